@@ -1,0 +1,157 @@
+#include "platform/interaction/ui/WidgetAnswerer.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace interaction {
+
+namespace {
+QWidget *parentWindow()
+{
+    return QApplication::activeWindow();
+}
+
+struct ButtonSpec {
+    QMessageBox::StandardButton button;
+    MsgBoxResult result;
+};
+
+QList<ButtonSpec> buttonsFor(int set)
+{
+    switch (set) {
+    case vbOKCancel:
+        return {{QMessageBox::Ok, vbOK}, {QMessageBox::Cancel, vbCancel}};
+    case vbAbortRetryIgnore:
+        return {{QMessageBox::Abort, vbAbort},
+                {QMessageBox::Retry, vbRetry},
+                {QMessageBox::Ignore, vbIgnore}};
+    case vbYesNoCancel:
+        return {{QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo}, {QMessageBox::Cancel, vbCancel}};
+    case vbYesNo:
+        return {{QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo}};
+    case vbRetryCancel:
+        return {{QMessageBox::Retry, vbRetry}, {QMessageBox::Cancel, vbCancel}};
+    default:
+        return {{QMessageBox::Ok, vbOK}};
+    }
+}
+} // namespace
+
+MsgBoxResult WidgetAnswerer::msgBox(const Question &q)
+{
+    QMessageBox box(parentWindow());
+    box.setWindowTitle(q.title);
+    box.setText(q.text);
+    switch (q.icon()) {
+    case vbCritical:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case vbQuestion:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case vbExclamation:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case vbInformation:
+        box.setIcon(QMessageBox::Information);
+        break;
+    default:
+        break;
+    }
+    const auto specs = buttonsFor(q.buttons());
+    QMessageBox::StandardButtons set;
+    for (const auto &s : specs)
+        set |= s.button;
+    box.setStandardButtons(set);
+    const int defIndex = (q.style & kDefaultMask) / 256;
+    if (defIndex < specs.size())
+        box.setDefaultButton(specs[defIndex].button);
+    // German captions, whatever the Qt translation loaded.
+    const QList<QPair<QMessageBox::StandardButton, QString>> captions = {
+        {QMessageBox::Yes, QStringLiteral("&Ja")},
+        {QMessageBox::No, QStringLiteral("&Nein")},
+        {QMessageBox::Cancel, QStringLiteral("Abbrechen")},
+        {QMessageBox::Abort, QStringLiteral("&Abbrechen")},
+        {QMessageBox::Retry, QStringLiteral("&Wiederholen")},
+        {QMessageBox::Ignore, QStringLiteral("&Ignorieren")},
+        {QMessageBox::Ok, QStringLiteral("OK")}};
+    for (const auto &c : captions)
+        if (QAbstractButton *b = box.button(c.first))
+            b->setText(c.second);
+    const auto clicked = static_cast<QMessageBox::StandardButton>(box.exec());
+    for (const auto &s : specs)
+        if (s.button == clicked)
+            return s.result;
+    // Closing the box with Escape or the title bar counts as Cancel where there is one.
+    for (const auto &s : specs)
+        if (s.result == vbCancel)
+            return vbCancel;
+    return specs.back().result;
+}
+
+std::optional<QString> WidgetAnswerer::inputBox(const Question &q)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(parentWindow(), q.title, q.text, QLineEdit::Normal,
+                                               q.defaultValue, &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
+std::optional<QString> WidgetAnswerer::fileDialog(const Question &q)
+{
+    QString result;
+    switch (q.kind) {
+    case QuestionKind::OpenFile:
+        if (q.style == 1) {
+            const QStringList files =
+                QFileDialog::getOpenFileNames(parentWindow(), q.title, q.defaultValue, q.filter);
+            result = files.join(QLatin1Char('\n'));
+        } else {
+            result = QFileDialog::getOpenFileName(parentWindow(), q.title, q.defaultValue, q.filter);
+        }
+        break;
+    case QuestionKind::SaveFile:
+        result = QFileDialog::getSaveFileName(parentWindow(), q.title, q.defaultValue, q.filter);
+        break;
+    case QuestionKind::Folder:
+        result = QFileDialog::getExistingDirectory(parentWindow(), q.title, q.defaultValue);
+        break;
+    default:
+        break;
+    }
+    if (result.isEmpty())
+        return std::nullopt;
+    return result;
+}
+
+std::optional<QFont> WidgetAnswerer::fontDialog(const Question &q, const QFont &initial)
+{
+    bool ok = false;
+    const QFont font = QFontDialog::getFont(&ok, initial, parentWindow(), q.title);
+    if (!ok)
+        return std::nullopt;
+    return font;
+}
+
+std::optional<QColor> WidgetAnswerer::colorDialog(const Question &q, const QColor &initial)
+{
+    const QColor color = QColorDialog::getColor(initial, parentWindow(), q.title);
+    if (!color.isValid())
+        return std::nullopt;
+    return color;
+}
+
+void installWidgetAnswerer()
+{
+    static WidgetAnswerer answerer;
+    setAnswerer(&answerer);
+}
+
+} // namespace interaction

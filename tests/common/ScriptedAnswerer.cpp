@@ -1,0 +1,118 @@
+#include "common/ScriptedAnswerer.h"
+
+#include <gtest/gtest.h>
+
+namespace testing_support {
+
+using namespace interaction;
+
+namespace {
+QString describe(const Question &q)
+{
+    return QStringLiteral("kind %1, title \"%2\", text \"%3\"")
+        .arg(int(q.kind))
+        .arg(q.title, q.text);
+}
+} // namespace
+
+ScriptedAnswerer::ScriptedAnswerer()
+    : m_previous(setAnswerer(this))
+{
+}
+
+ScriptedAnswerer::~ScriptedAnswerer()
+{
+    setAnswerer(m_previous);
+}
+
+ScriptedAnswerer &ScriptedAnswerer::answer(MsgBoxResult result)
+{
+    m_script.emplace_back(int(result));
+    return *this;
+}
+
+ScriptedAnswerer &ScriptedAnswerer::answerText(const QString &text)
+{
+    m_script.emplace_back(text);
+    return *this;
+}
+
+ScriptedAnswerer &ScriptedAnswerer::answerFont(const QFont &font)
+{
+    m_script.emplace_back(font);
+    return *this;
+}
+
+ScriptedAnswerer &ScriptedAnswerer::answerColor(const QColor &color)
+{
+    m_script.emplace_back(color);
+    return *this;
+}
+
+ScriptedAnswerer &ScriptedAnswerer::cancel()
+{
+    m_script.emplace_back(QVariant());
+    return *this;
+}
+
+const Question &ScriptedAnswerer::last() const
+{
+    static const Question none;
+    return m_asked.isEmpty() ? none : m_asked.last();
+}
+
+std::optional<QVariant> ScriptedAnswerer::next(const Question &q)
+{
+    m_asked.append(q);
+    if (m_script.empty()) {
+        ADD_FAILURE() << "Unscripted question: " << describe(q).toStdString();
+        return std::nullopt;
+    }
+    QVariant v = m_script.front();
+    m_script.pop_front();
+    return v;
+}
+
+MsgBoxResult ScriptedAnswerer::msgBox(const Question &q)
+{
+    const auto v = next(q);
+    if (!v || !v->isValid())
+        return q.buttons() == vbOKOnly ? vbOK : vbCancel;
+    if (v->typeId() != QMetaType::Int) {
+        ADD_FAILURE() << "Message box answered with a non-button answer: "
+                      << describe(q).toStdString();
+        return vbCancel;
+    }
+    return MsgBoxResult(v->toInt());
+}
+
+std::optional<QString> ScriptedAnswerer::inputBox(const Question &q)
+{
+    const auto v = next(q);
+    if (!v || !v->isValid())
+        return std::nullopt;
+    return v->toString();
+}
+
+std::optional<QString> ScriptedAnswerer::fileDialog(const Question &q)
+{
+    return inputBox(q);
+}
+
+std::optional<QFont> ScriptedAnswerer::fontDialog(const Question &q, const QFont &)
+{
+    const auto v = next(q);
+    if (!v || !v->isValid())
+        return std::nullopt;
+    return v->value<QFont>();
+}
+
+std::optional<QColor> ScriptedAnswerer::colorDialog(const Question &q, const QColor &)
+{
+    const auto v = next(q);
+    if (!v || !v->isValid())
+        return std::nullopt;
+    return v->value<QColor>();
+}
+
+} // namespace testing_support

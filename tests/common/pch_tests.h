@@ -1,0 +1,14 @@
+// Precompiled header of the test executables.
+#pragma once
+#include <gtest/gtest.h>
+#include <QByteArray>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QVariant>
+#include <memory>
+#include <optional>
+#include <vector>

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Installs what Tellaron needs on Debian 12, builds it, then starts it ("run") or runs all
+# tests ("test"). Usage: tools/tellaron.sh run|test|deps|build
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$(pwd)
+BUILD=${TELLARON_BUILD_DIR:-$ROOT/build}
+
+PACKAGES=(cmake ninja-build g++ pkg-config ccache git
+    qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev
+    libsqlite3-dev sqlite3 libzip-dev zip unzip libxlsxwriter-dev qtkeychain-qt6-dev
+    libgtest-dev poppler-utils)
+
+deps() {
+    local missing=()
+    for p in "${PACKAGES[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" \
+            || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends \
+        "${missing[@]}"
+}
+
+build() {
+    # ccache keys on relative paths, so another clone of the same sources reuses the cache.
+    export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=true
+    local start=$SECONDS
+    cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE="${TELLARON_BUILD_TYPE:-Debug}" >/dev/null
+    cmake --build "$BUILD" -j"$(nproc)"
+    echo "build time: $((SECONDS - start)) s"
+}
+
+case "${1:-}" in
+deps) deps ;;
+build) deps && build ;;
+run) deps && build && exec "$BUILD/src/tellaron" "${@:2}" ;;
+test)
+    deps && build
+    start=$SECONDS
+    QT_QPA_PLATFORM=offscreen ctest --test-dir "$BUILD" --output-on-failure -j"$(nproc)"
+    echo "test time: $((SECONDS - start)) s"
+    ;;
+*) echo "usage: $0 run|test|deps|build" >&2; exit 2 ;;
+esac
