@@ -35,8 +35,8 @@ public:
     std::optional<QString> inputBox(const interaction::Question &q) override;
     std::optional<QString> fileDialog(const interaction::Question &q) override;
     std::optional<QFont> fontDialog(const interaction::Question &q, const QFont &initial) override;
-    std::optional<QColor> colorDialog(const interaction::Question &q,
-                                      const QColor &initial) override;
+    std::optional<QColor> colorDialog(
+        const interaction::Question &q, const QColor &initial) override;
 
 private:
     // An empty QVariant is "cancel".

@@ -1,6 +1,5 @@
 // Precompiled header of the test executables.
 #pragma once
-#include <gtest/gtest.h>
 #include <QByteArray>
 #include <QDateTime>
 #include <QDir>
@@ -9,6 +8,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QVariant>
+#include <gtest/gtest.h>
 #include <memory>
 #include <optional>
 #include <vector>

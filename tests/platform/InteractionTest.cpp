@@ -1,5 +1,5 @@
-#include "common/ScriptedAnswerer.h"
 #include "platform/interaction/Interaction.h"
+#include "common/ScriptedAnswerer.h"
 
 #include <gtest/gtest-spi.h>
 
@@ -10,8 +10,8 @@ TEST(Interaction, ScriptedAnswerRecordsYesNoQuestion)
 {
     ScriptedAnswerer user;
     user.answer(vbNo);
-    EXPECT_EQ(MsgBox(QStringLiteral("Rezept löschen?"), vbYesNo | vbQuestion | vbDefaultButton2),
-              vbNo);
+    EXPECT_EQ(
+        MsgBox(QStringLiteral("Rezept löschen?"), vbYesNo | vbQuestion | vbDefaultButton2), vbNo);
     ASSERT_EQ(user.asked().size(), 1);
     const Question &q = user.last();
     EXPECT_EQ(q.kind, QuestionKind::MsgBox);
@@ -25,12 +25,12 @@ TEST(Interaction, CallerTitleAndInputAnswers)
 {
     ScriptedAnswerer user;
     user.answerText(QStringLiteral("Suppen")).cancel().answerText(QStringLiteral("/tmp/a.mmf"));
-    EXPECT_EQ(InputBox(QStringLiteral("Name?"), QStringLiteral("Kategorie")),
-              QStringLiteral("Suppen"));
+    EXPECT_EQ(
+        InputBox(QStringLiteral("Name?"), QStringLiteral("Kategorie")), QStringLiteral("Suppen"));
     EXPECT_EQ(user.last().title, QStringLiteral("Kategorie"));
     EXPECT_FALSE(AskInput(QStringLiteral("Name?")).has_value());
     EXPECT_EQ(AskOpenFile(QStringLiteral("Import"), QString(), QStringLiteral("*.mmf")).value(),
-              QStringLiteral("/tmp/a.mmf"));
+        QStringLiteral("/tmp/a.mmf"));
     EXPECT_EQ(user.last().kind, QuestionKind::OpenFile);
     EXPECT_EQ(user.pending(), 0);
 }

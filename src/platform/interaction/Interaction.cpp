@@ -87,8 +87,8 @@ MsgBoxResult MsgBox(const QString &text, int style, const QString &title)
     return current().msgBox(make(QuestionKind::MsgBox, text, title, style));
 }
 
-std::optional<QString> AskInput(const QString &prompt, const QString &title,
-                                const QString &defaultValue)
+std::optional<QString> AskInput(
+    const QString &prompt, const QString &title, const QString &defaultValue)
 {
     Question q = make(QuestionKind::InputBox, prompt, title);
     q.defaultValue = defaultValue;
@@ -100,8 +100,8 @@ QString InputBox(const QString &prompt, const QString &title, const QString &def
     return AskInput(prompt, title, defaultValue).value_or(QString());
 }
 
-std::optional<QString> AskOpenFile(const QString &title, const QString &startPath,
-                                   const QString &filter)
+std::optional<QString> AskOpenFile(
+    const QString &title, const QString &startPath, const QString &filter)
 {
     Question q = make(QuestionKind::OpenFile, QString(), title);
     q.defaultValue = startPath;
@@ -109,8 +109,8 @@ std::optional<QString> AskOpenFile(const QString &title, const QString &startPat
     return current().fileDialog(q);
 }
 
-std::optional<QStringList> AskOpenFiles(const QString &title, const QString &startPath,
-                                        const QString &filter)
+std::optional<QStringList> AskOpenFiles(
+    const QString &title, const QString &startPath, const QString &filter)
 {
     Question q = make(QuestionKind::OpenFile, QString(), title);
     q.defaultValue = startPath;
@@ -122,8 +122,8 @@ std::optional<QStringList> AskOpenFiles(const QString &title, const QString &sta
     return answer->split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-std::optional<QString> AskSaveFile(const QString &title, const QString &startPath,
-                                   const QString &filter)
+std::optional<QString> AskSaveFile(
+    const QString &title, const QString &startPath, const QString &filter)
 {
     Question q = make(QuestionKind::SaveFile, QString(), title);
     q.defaultValue = startPath;

@@ -47,11 +47,11 @@ enum class QuestionKind { MsgBox, InputBox, OpenFile, SaveFile, Folder, Font, Co
 
 struct Question {
     QuestionKind kind = QuestionKind::MsgBox;
-    QString text;  // message or prompt
+    QString text; // message or prompt
     QString title; // caption actually shown
     int style = vbOKOnly;
     QString defaultValue; // input box default, start folder or file name
-    QString filter;       // file dialog filter ("Rezepte (*.mmf);;Alle Dateien (*)")
+    QString filter; // file dialog filter ("Rezepte (*.mmf);;Alle Dateien (*)")
     int buttons() const { return style & kButtonMask; }
     int icon() const { return style & kIconMask; }
 };
@@ -79,16 +79,16 @@ void setApplicationTitle(const QString &title);
 MsgBoxResult MsgBox(const QString &text, int style = vbOKOnly, const QString &title = QString());
 // Returns the typed text; an empty text when cancelled (as VB's InputBox).
 QString InputBox(const QString &prompt, const QString &title = QString(),
-                 const QString &defaultValue = QString());
+    const QString &defaultValue = QString());
 // Same, but tells cancel apart from an empty answer.
 std::optional<QString> AskInput(const QString &prompt, const QString &title = QString(),
-                                const QString &defaultValue = QString());
-std::optional<QString> AskOpenFile(const QString &title, const QString &startPath,
-                                   const QString &filter);
-std::optional<QStringList> AskOpenFiles(const QString &title, const QString &startPath,
-                                        const QString &filter);
-std::optional<QString> AskSaveFile(const QString &title, const QString &startPath,
-                                   const QString &filter);
+    const QString &defaultValue = QString());
+std::optional<QString> AskOpenFile(
+    const QString &title, const QString &startPath, const QString &filter);
+std::optional<QStringList> AskOpenFiles(
+    const QString &title, const QString &startPath, const QString &filter);
+std::optional<QString> AskSaveFile(
+    const QString &title, const QString &startPath, const QString &filter);
 std::optional<QString> AskFolder(const QString &title, const QString &startPath);
 std::optional<QFont> AskFont(const QFont &initial, const QString &title = QString());
 std::optional<QColor> AskColor(const QColor &initial, const QString &title = QString());

@@ -1,10 +1,10 @@
-#include "common/ScriptedAnswerer.h"
 #include "platform/interaction/ui/WidgetAnswerer.h"
+#include "common/ScriptedAnswerer.h"
 
-#include <QApplication>
-#include <QTimer>
 #include <QAbstractButton>
+#include <QApplication>
 #include <QMessageBox>
+#include <QTimer>
 
 // The real message box maps its buttons back to VB answers.
 TEST(WidgetAnswerer, MessageBoxReturnsClickedButton)
@@ -19,6 +19,6 @@ TEST(WidgetAnswerer, MessageBoxReturnsClickedButton)
             }
     });
     EXPECT_EQ(interaction::MsgBox(QStringLiteral("Speichern?"), interaction::vbYesNoCancel),
-              interaction::vbNo);
+        interaction::vbNo);
     interaction::setAnswerer(previous);
 }

@@ -27,11 +27,11 @@ QList<ButtonSpec> buttonsFor(int set)
     case vbOKCancel:
         return {{QMessageBox::Ok, vbOK}, {QMessageBox::Cancel, vbCancel}};
     case vbAbortRetryIgnore:
-        return {{QMessageBox::Abort, vbAbort},
-                {QMessageBox::Retry, vbRetry},
-                {QMessageBox::Ignore, vbIgnore}};
+        return {{QMessageBox::Abort, vbAbort}, {QMessageBox::Retry, vbRetry},
+            {QMessageBox::Ignore, vbIgnore}};
     case vbYesNoCancel:
-        return {{QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo}, {QMessageBox::Cancel, vbCancel}};
+        return {
+            {QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo}, {QMessageBox::Cancel, vbCancel}};
     case vbYesNo:
         return {{QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo}};
     case vbRetryCancel:
@@ -72,14 +72,13 @@ MsgBoxResult WidgetAnswerer::msgBox(const Question &q)
     if (defIndex < specs.size())
         box.setDefaultButton(specs[defIndex].button);
     // German captions, whatever the Qt translation loaded.
-    const QList<QPair<QMessageBox::StandardButton, QString>> captions = {
-        {QMessageBox::Yes, QStringLiteral("&Ja")},
-        {QMessageBox::No, QStringLiteral("&Nein")},
-        {QMessageBox::Cancel, QStringLiteral("Abbrechen")},
-        {QMessageBox::Abort, QStringLiteral("&Abbrechen")},
-        {QMessageBox::Retry, QStringLiteral("&Wiederholen")},
-        {QMessageBox::Ignore, QStringLiteral("&Ignorieren")},
-        {QMessageBox::Ok, QStringLiteral("OK")}};
+    const QList<QPair<QMessageBox::StandardButton, QString>> captions
+        = {{QMessageBox::Yes, QStringLiteral("&Ja")}, {QMessageBox::No, QStringLiteral("&Nein")},
+            {QMessageBox::Cancel, QStringLiteral("Abbrechen")},
+            {QMessageBox::Abort, QStringLiteral("&Abbrechen")},
+            {QMessageBox::Retry, QStringLiteral("&Wiederholen")},
+            {QMessageBox::Ignore, QStringLiteral("&Ignorieren")},
+            {QMessageBox::Ok, QStringLiteral("OK")}};
     for (const auto &c : captions)
         if (QAbstractButton *b = box.button(c.first))
             b->setText(c.second);
@@ -97,8 +96,8 @@ MsgBoxResult WidgetAnswerer::msgBox(const Question &q)
 std::optional<QString> WidgetAnswerer::inputBox(const Question &q)
 {
     bool ok = false;
-    const QString text = QInputDialog::getText(parentWindow(), q.title, q.text, QLineEdit::Normal,
-                                               q.defaultValue, &ok);
+    const QString text = QInputDialog::getText(
+        parentWindow(), q.title, q.text, QLineEdit::Normal, q.defaultValue, &ok);
     if (!ok)
         return std::nullopt;
     return text;
@@ -110,11 +109,12 @@ std::optional<QString> WidgetAnswerer::fileDialog(const Question &q)
     switch (q.kind) {
     case QuestionKind::OpenFile:
         if (q.style == 1) {
-            const QStringList files =
-                QFileDialog::getOpenFileNames(parentWindow(), q.title, q.defaultValue, q.filter);
+            const QStringList files
+                = QFileDialog::getOpenFileNames(parentWindow(), q.title, q.defaultValue, q.filter);
             result = files.join(QLatin1Char('\n'));
         } else {
-            result = QFileDialog::getOpenFileName(parentWindow(), q.title, q.defaultValue, q.filter);
+            result
+                = QFileDialog::getOpenFileName(parentWindow(), q.title, q.defaultValue, q.filter);
         }
         break;
     case QuestionKind::SaveFile:
