@@ -1,0 +1,58 @@
+// Errors of the data-access layer. They carry the Jet/DAO error number that callers test for
+// (3022 duplicate key, 3021 no current record, 3163 field too small, 3265 item not found, ...)
+// and a German message.
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+
+namespace dao {
+
+// The error numbers callers test for. The layer may raise others with their own numbers.
+enum ErrorNumber : int {
+    errTypeMismatch = 13,
+    errNoCurrentRecord = 3021,
+    errDuplicateKey = 3022,
+    errFileNotFound = 3024,
+    errNotADatabase = 3049, // damaged or unrecognised database file
+    errDatabaseLocked = 3050,
+    errTooFewParameters = 3061, // unknown column or parameter in a query
+    errSyntax = 3075,
+    errTableNotFound = 3078,
+    errNotUpdatable = 3027,
+    errNoUpdateWithoutEdit = 3020,
+    errFieldTooSmall = 3163,
+    errItemNotFound = 3265,
+    errFieldRequired = 3314,
+    errZeroLengthNotAllowed = 3315,
+    errTableInUse = 3211,
+    errInvalidArgument = 3001,
+    errValueOutOfRange = 3349, // numeric field overflow
+    errCannotOpen = 3051,
+    errOdbcFailed = 3146,
+    errRecordLocked = 3260,
+    errNoTransaction = 3034,
+    errPrimaryKeyNull = 3058,
+    errIntegrity = 3320, // validation rule (used by the schema for constrained fields)
+};
+
+class Error : public std::runtime_error {
+public:
+    Error(int number, const QString &description, const QString &source = QString())
+        : std::runtime_error(description.toStdString())
+        , m_number(number)
+        , m_description(description)
+        , m_source(source)
+    {
+    }
+    int number() const { return m_number; }
+    const QString &description() const { return m_description; }
+    const QString &source() const { return m_source; }
+
+private:
+    int m_number;
+    QString m_description;
+    QString m_source;
+};
+
+} // namespace dao
