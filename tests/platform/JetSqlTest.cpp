@@ -309,6 +309,7 @@ TEST(JetCriteria, EvaluatesRowsInMemory)
         {"NOT (Leer = 'x')", false},
         {"Datum=#2024/03/05#", true},
         {"Datum>#03/05/2024 00:00:01#", false},
+        {"Datum=45356 AND Datum>0", true},
         {"Flag=True", true},
         {"No IN (1,2,3) AND NOT No BETWEEN 4 AND 9", true},
         {"No Mod 2 = 1 AND (ID - 1) * 2 = 12", true},

@@ -13,37 +13,79 @@ const char *const kInvalidPatternMessage = "Ungültige Musterzeichenfolge";
 
 namespace {
 
-// Base-letter key: accents dropped, case folded, ß as ss. Equal keys sort together.
-QString primaryKey(const QString &text)
+char16_t foldUnit(char16_t c)
 {
-    QString key;
-    key.reserve(text.size());
-    bool plain = true;
-    for (QChar c : text) {
-        if (c.unicode() >= 0x80) {
-            plain = false;
-            break;
-        }
-    }
-    if (plain)
-        return text.toLower();
-    const QString decomposed = text.normalized(QString::NormalizationForm_D);
-    for (QChar c : decomposed) {
-        if (c.category() == QChar::Mark_NonSpacing)
-            continue;
-        const QChar f = c.toCaseFolded();
-        if (f.unicode() == 0x00DF || f.unicode() == 0x1E9E)
-            key += QLatin1String("ss");
-        else
-            key += f;
-    }
-    return key;
+    if (c < 0x80)
+        return (c >= 'A' && c <= 'Z') ? char16_t(c + 32) : c;
+    return QChar(c).toCaseFolded().unicode();
 }
 
-int sign(int v)
+// Base letter of a character, case folded: 0 for a combining mark (skipped), 0xDF for ß.
+char16_t baseLetter(char16_t c)
 {
-    return v < 0 ? -1 : (v > 0 ? 1 : 0);
+    if (c < 0x80)
+        return foldUnit(c);
+    // The Latin letters of European languages, looked up once.
+    static const std::vector<char16_t> latin = [] {
+        std::vector<char16_t> table(0x250);
+        for (char16_t u = 0; u < 0x250; ++u) {
+            QChar ch(u);
+            if (ch.category() == QChar::Mark_NonSpacing) {
+                table[u] = 0;
+                continue;
+            }
+            if (ch.decompositionTag() == QChar::Canonical)
+                ch = ch.decomposition().at(0);
+            const char16_t f = ch.toCaseFolded().unicode();
+            table[u] = (f == 0x1E9E) ? char16_t(0xDF) : f;
+        }
+        return table;
+    }();
+    if (c < 0x250)
+        return latin[c];
+    const QChar ch(c);
+    if (ch.category() == QChar::Mark_NonSpacing)
+        return 0;
+    if (c == 0x1E9E)
+        return 0xDF;
+    if (ch.decompositionTag() == QChar::Canonical)
+        return ch.decomposition().at(0).toCaseFolded().unicode();
+    return ch.toCaseFolded().unicode();
 }
+
+// Reads the base-letter key of a text one unit at a time: accents dropped, case folded,
+// ß as ss. Texts with equal keys sort together.
+class KeyReader {
+public:
+    explicit KeyReader(QStringView s)
+        : m_s(s)
+    {
+    }
+    int next()
+    {
+        if (m_pending) {
+            const char16_t p = m_pending;
+            m_pending = 0;
+            return p;
+        }
+        while (m_i < m_s.size()) {
+            const char16_t b = baseLetter(m_s[m_i++].unicode());
+            if (b == 0)
+                continue;
+            if (b == 0xDF) {
+                m_pending = u's';
+                return u's';
+            }
+            return b;
+        }
+        return -1;
+    }
+
+private:
+    QStringView m_s;
+    qsizetype m_i = 0;
+    char16_t m_pending = 0;
+};
 
 bool isAsciiBytes(const unsigned char *s, int n)
 {
@@ -102,7 +144,8 @@ void likeFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 
 [[noreturn]] void invalidPattern(const QString &pattern)
 {
-    throw Error(93, QString::fromUtf8(kInvalidPatternMessage) + QStringLiteral(": ") + pattern);
+    throw Error(errInvalidPattern,
+        QString::fromUtf8(kInvalidPatternMessage) + QStringLiteral(": ") + pattern);
 }
 
 } // namespace
@@ -118,13 +161,6 @@ JetPattern::JetPattern() = default;
 JetPattern::~JetPattern() = default;
 JetPattern::JetPattern(const JetPattern &other) = default;
 JetPattern &JetPattern::operator=(const JetPattern &other) = default;
-
-static char16_t fold(char16_t c)
-{
-    if (c < 0x80)
-        return (c >= 'A' && c <= 'Z') ? char16_t(c + 32) : c;
-    return QChar(c).toCaseFolded().unicode();
-}
 
 JetPattern JetPattern::compile(const QString &pattern)
 {
@@ -159,9 +195,9 @@ JetPattern JetPattern::compile(const QString &pattern)
                 body = body.mid(1);
             }
             for (qsizetype k = 0; k < body.size(); ++k) {
-                const char16_t from = fold(body.at(k).unicode());
+                const char16_t from = foldUnit(body.at(k).unicode());
                 if (k + 2 < body.size() && body.at(k + 1) == u'-') {
-                    const char16_t to = fold(body.at(k + 2).unicode());
+                    const char16_t to = foldUnit(body.at(k + 2).unicode());
                     if (to < from)
                         invalidPattern(pattern);
                     item.ranges.emplace_back(from, to);
@@ -174,7 +210,7 @@ JetPattern JetPattern::compile(const QString &pattern)
         }
         default:
             item.kind = Item::Literal;
-            item.ch = fold(c);
+            item.ch = foldUnit(c);
         }
         items->push_back(std::move(item));
     }
@@ -220,7 +256,7 @@ bool JetPattern::matches(QStringView text) const
         if (p < items.size() && items[p].kind == Item::AnyRun) {
             starItem = p++;
             starText = t;
-        } else if (p < items.size() && one(items[p], fold(text[t].unicode()))) {
+        } else if (p < items.size() && one(items[p], foldUnit(text[t].unicode()))) {
             ++p;
             ++t;
         } else if (starItem != size_t(-1)) {
@@ -237,15 +273,30 @@ bool JetPattern::matches(QStringView text) const
 
 int JetCompareText(const QString &a, const QString &b)
 {
-    const int primary = sign(primaryKey(a).compare(primaryKey(b)));
-    if (primary != 0)
-        return primary;
-    return sign(a.toCaseFolded().compare(b.toCaseFolded()));
+    KeyReader ka(a), kb(b);
+    for (;;) {
+        const int x = ka.next(), y = kb.next();
+        if (x != y)
+            return x < y ? -1 : 1;
+        if (x < 0)
+            break;
+    }
+    // Same letters: accents decide, letter case never does.
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t x = foldUnit(a[i].unicode()), y = foldUnit(b[i].unicode());
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
 QString JetFoldText(const QString &text)
 {
-    return text.toCaseFolded();
+    QString folded(text.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i)
+        folded[i] = QChar(foldUnit(text[i].unicode()));
+    return folded;
 }
 
 bool JetLike(const QString &text, const QString &pattern)

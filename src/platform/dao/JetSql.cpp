@@ -294,7 +294,7 @@ std::vector<Out> translateTokens(const std::vector<Tok> &toks)
                 out.push_back({O::Kw, up});
             } else if (call && !(out.size() && out.back().text == QLatin1String("INTO"))) {
                 if (!functions.contains(up)) {
-                    throw Error(3085,
+                    throw Error(errUndefinedFunction,
                         QStringLiteral("Undefinierte Funktion '%1' in Ausdruck.").arg(t.text));
                 }
                 out.push_back({O::Func, up});
@@ -763,7 +763,7 @@ QString TranslateJetSql(const QString &jetSql, const DateColumnTest &isDateColum
         = toks.empty() || toks[0].kind != T::Word ? QString() : toks[0].text.toUpper();
     if (first != QLatin1String("SELECT") && first != QLatin1String("UPDATE")
         && first != QLatin1String("DELETE") && first != QLatin1String("INSERT")) {
-        throw Error(3129,
+        throw Error(errInvalidStatement,
             QStringLiteral("Ungültige SQL-Anweisung; 'DELETE', 'INSERT', 'PROCEDURE', 'SELECT' "
                            "oder 'UPDATE' erwartet."));
     }
@@ -1049,7 +1049,7 @@ private:
                     return constant(QVariant());
                 }
                 if (m_pos + 1 < m_toks.size() && m_toks[m_pos + 1].kind == T::LParen)
-                    throw Error(3085,
+                    throw Error(errUndefinedFunction,
                         QStringLiteral("Undefinierte Funktion '%1' in Ausdruck.").arg(t.text));
             }
             QString name = t.text;
@@ -1111,6 +1111,13 @@ QVariant normalize(const QVariant &v)
     }
 }
 
+bool looksLikeIsoDate(const QString &t)
+{
+    static const QRegularExpression iso(
+        QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"));
+    return t.size() == 19 && iso.match(t).hasMatch();
+}
+
 std::optional<int> compareValues(const QVariant &a, const QVariant &b)
 {
     if (!a.isValid() || !b.isValid())
@@ -1122,6 +1129,12 @@ std::optional<int> compareValues(const QVariant &a, const QVariant &b)
         const double y = nb ? b.toDouble() : b.toString().trimmed().toDouble(&okB);
         if (okA && okB)
             return x < y ? -1 : (x > y ? 1 : 0);
+        // A day number against a stored date.
+        const QString text = na ? b.toString() : a.toString();
+        if (looksLikeIsoDate(text)) {
+            const QString day = IsoFromDayNumber(na ? x : y);
+            return na ? day.compare(text) : text.compare(day);
+        }
     }
     return JetCompareText(a.toString(), b.toString());
 }
@@ -1255,7 +1268,7 @@ QVariant eval(const Node &n, const FieldFn &field)
             return ints ? QVariant(a.toLongLong() * b.toLongLong()) : QVariant(x * y);
         const qlonglong ix = std::llround(x), iy = std::llround(y);
         if ((o == QLatin1String("/") && y == 0) || (o != QLatin1String("/") && iy == 0))
-            throw Error(11, QStringLiteral("Division durch Null"));
+            throw Error(errDivisionByZero, QStringLiteral("Division durch Null"));
         if (o == QLatin1String("/"))
             return x / y;
         if (o == QLatin1String("\\"))
