@@ -1,0 +1,86 @@
+#include "database/OdbcPassword.h"
+
+#include <QEventLoop>
+#include <qt6keychain/keychain.h>
+
+namespace database {
+
+namespace {
+
+const QString kService = QStringLiteral("Tellaron");
+
+// Runs one keychain job to its end; the jobs report through a signal.
+bool runJob(QKeychain::Job &job)
+{
+    job.setAutoDelete(false);
+    QEventLoop loop;
+    QObject::connect(&job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
+    job.start();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    return job.error() == QKeychain::NoError;
+}
+
+class KeyringStore final : public SecretStore {
+public:
+    std::optional<QString> read(const QString &key) override
+    {
+        QKeychain::ReadPasswordJob job(kService);
+        job.setKey(key);
+        if (!runJob(job))
+            return std::nullopt;
+        return job.textData();
+    }
+    bool write(const QString &key, const QString &secret) override
+    {
+        QKeychain::WritePasswordJob job(kService);
+        job.setKey(key);
+        job.setTextData(secret);
+        return runJob(job);
+    }
+    bool remove(const QString &key) override
+    {
+        QKeychain::DeletePasswordJob job(kService);
+        job.setKey(key);
+        return runJob(job) || job.error() == QKeychain::EntryNotFound;
+    }
+};
+
+SecretStore *&installed()
+{
+    static SecretStore *store = nullptr;
+    return store;
+}
+
+SecretStore &store()
+{
+    static KeyringStore keyring;
+    return installed() ? *installed() : keyring;
+}
+
+} // namespace
+
+SecretStore *setSecretStore(SecretStore *store)
+{
+    SecretStore *previous = installed();
+    installed() = store;
+    return previous;
+}
+
+QString OdbcPasswordKey(const QString &dataSource)
+{
+    return QStringLiteral("DBPASSWORD/") + dataSource.trimmed();
+}
+
+QString ReadOdbcPassword(const QString &dataSource)
+{
+    return store().read(OdbcPasswordKey(dataSource)).value_or(QString());
+}
+
+bool SaveOdbcPassword(const QString &dataSource, const QString &password)
+{
+    if (password.isEmpty())
+        return store().remove(OdbcPasswordKey(dataSource));
+    return store().write(OdbcPasswordKey(dataSource), password);
+}
+
+} // namespace database

@@ -1,0 +1,88 @@
+#include "database/DatabaseSearch.h"
+#include "DbOpenFixture.h"
+#include "database/OdbcSources.h"
+
+using namespace database;
+
+namespace {
+
+class DatabaseSearchWalk : public testing_support::DbOpenFixture {
+protected:
+    QStringList found; // paths relative to the root
+    QString root() const { return path("root"); }
+    DatabaseSearch search {[this](const QString &folder, const QString &file) {
+        found << QDir(root()).relativeFilePath(folder + file);
+    }};
+};
+
+TEST_F(DatabaseSearchWalk, FindsDatabasesBelowWithoutLinksOrHiddenEntries)
+{
+    touch("root/top.db");
+    touch("root/a/one.DB");
+    touch("root/a/deep/two.db");
+    touch("root/a/note.txt");
+    touch("root/b/three.db");
+    touch("root/.hidden/secret.db");
+    touch("root/b/.secret.db");
+    touch("outside/far.db");
+    // A link back to the root would loop; a link to another folder leaves the tree.
+    ASSERT_TRUE(QFile::link(root(), path("root/a/loop")));
+    ASSERT_TRUE(QFile::link(path("outside"), path("root/b/away")));
+    ASSERT_TRUE(QFile::link(path("outside/far.db"), path("root/b/linked.db")));
+
+    std::vector<std::pair<int, int>> progress;
+    DatabaseSearch withProgress(
+        [this](const QString &folder, const QString &file) {
+            found << QDir(root()).relativeFilePath(folder + file);
+        },
+        [&](int total, int current) { progress.emplace_back(total, current); });
+    EXPECT_TRUE(withProgress.Run(root()));
+    // A folder's own files come after everything below it.
+    EXPECT_EQ(found, QStringList({"a/deep/two.db", "a/one.DB", "b/three.db", "top.db"}));
+    EXPECT_EQ(progress, (std::vector<std::pair<int, int>> {{2, 0}, {2, 1}}));
+}
+
+TEST_F(DatabaseSearchWalk, CancelStopsAndUnreadableRootFails)
+{
+    for (int i = 0; i < 5; ++i)
+        touch(QStringLiteral("root/f%1/x.db").arg(i));
+    DatabaseSearch cancelling([&](const QString &, const QString &) { cancelling.Cancel(); });
+    EXPECT_FALSE(cancelling.Run(root()));
+    EXPECT_TRUE(cancelling.Cancelled());
+
+    EXPECT_FALSE(search.Run(path("missing")));
+    EXPECT_TRUE(found.isEmpty());
+}
+
+class OdbcLists : public testing_support::DbOpenFixture { };
+
+TEST_F(OdbcLists, SourcesOfUserAndMachineWithTheirDrivers)
+{
+    const auto write = [this](const QString &name, const QByteArray &text) {
+        QFile f(path(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        return path(name);
+    };
+    OdbcFiles files;
+    files.driverIni = write("odbcinst.ini",
+        "[ODBC]\nTrace=No\n[PostgreSQL Unicode]\nDriver = /usr/lib/psqlodbcw.so\n"
+        "[SQLite3]\nDriver=/usr/lib/libsqlite3odbc.so\n");
+    files.userIni = write("user.ini",
+        "; mine\n[Kochen]\nDriver = postgresql unicode\nDatabase=kochen\n"
+        "[Alt]\nDriver=/USR/LIB/LIBSQLITE3ODBC.SO\n");
+    files.systemIni
+        = write("odbc.ini", "[ODBC Data Sources]\nKueche = x\n[Kueche]\nDriver=/opt/unknown.so\n");
+
+    const QList<OdbcDataSource> sources = ListOdbcDataSources(files);
+    QStringList entries;
+    for (const OdbcDataSource &s : sources)
+        entries << OdbcListEntry(s);
+    EXPECT_EQ(entries,
+        QStringList({"US: Kochen [PostgreSQL Unicode]", "US: Alt [SQLite3]", "WS: Kueche []"}));
+    EXPECT_EQ(OdbcNameFromEntry(entries.first()), "Kochen");
+    EXPECT_EQ(OdbcNameFromEntry("WS: plain"), "plain");
+    EXPECT_TRUE(ListOdbcDataSources({path("none1"), path("none2"), path("none3")}).isEmpty());
+}
+
+} // namespace
