@@ -190,3 +190,19 @@ void HandleError(const std::exception &error, bool askClose, const QString &sour
     }
     HandleError(ErrorInfo {0, QString::fromLocal8Bit(error.what()), source}, askClose);
 }
+
+void HandleError(bool askClose)
+{
+    const std::exception_ptr current = std::current_exception();
+    if (!current) {
+        HandleError(ErrorInfo {}, askClose);
+        return;
+    }
+    try {
+        std::rethrow_exception(current);
+    } catch (const std::exception &e) {
+        HandleError(e, askClose);
+    } catch (...) {
+        HandleError(ErrorInfo {}, askClose);
+    }
+}

@@ -26,6 +26,9 @@ struct ErrorHandlerHooks {
 };
 ErrorHandlerHooks &errorHandlerHooks();
 
+// Called inside a catch block: handles the exception being caught (the "current error").
+// Outside a catch block it reports an unknown error.
+void HandleError(bool askClose);
 void HandleError(const ErrorInfo &error, bool askClose);
 // For a caught exception: a dao::Error keeps its number, text and source; any other
 // exception is reported with the number 0 and its what() text.

@@ -70,6 +70,9 @@ QString ReformatParagraphMarks(const QVariant &value)
             } else {
                 at += 2 * brk.size();
             }
+            // A third break right behind a paragraph mark stays as it is.
+            if (QStringView(text).mid(at).startsWith(brk))
+                at += brk.size();
         } else {
             text.replace(at, brk.size(), u' ');
             at += 1;

@@ -155,7 +155,7 @@ bool clsFile::open(const QString &name, Mode mode)
         // Another file is open: never go on writing to it under the new name.
         const bool same
             = QFileInfo(name).absoluteFilePath() == QFileInfo(m_fileName).absoluteFilePath()
-            && (mode == m_mode || (mode == ModeOutput && m_mode == ModeAppend));
+            && mode == m_mode;
         return same;
     }
     m_fileName = name;

@@ -163,11 +163,15 @@ TEST_F(StatusAndErrors, LogIsPrivateAndOnlyAppended)
     old.close();
     testing_support::ScriptedAnswerer user;
     user.answer(interaction::vbOK);
-    HandleError(std::runtime_error("kaputt\nzweite Zeile"), false, "Test");
+    try {
+        throw dao::Error(3021, "kaputt\nzweite Zeile", "Test");
+    } catch (...) {
+        HandleError(false);
+    }
     const QStringList lines = logLines();
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[0], "alte Zeile");
-    EXPECT_TRUE(lines[1].endsWith("#0:kaputt zweite Zeile/Test on form "));
+    EXPECT_TRUE(lines[1].endsWith("#3021:kaputt zweite Zeile/Test on form "));
     EXPECT_EQ(QFile(ErrorLogPath()).permissions()
             & (QFileDevice::ReadOther | QFileDevice::ReadGroup | QFileDevice::WriteOther),
         QFileDevice::Permissions());

@@ -46,6 +46,8 @@ TEST(TextHelpers, ReformatParagraphMarks)
     EXPECT_EQ(ReformatParagraphMarks("x\ry"), "x y");
     EXPECT_EQ(ReformatParagraphMarks("x\ny"), "x\ny");
     EXPECT_EQ(ReformatParagraphMarks(QVariant()), "");
+    EXPECT_EQ(ReformatParagraphMarks("a\r\n\r\n\r\nb"), "a\r\n\r\n\r\nb");
+    EXPECT_EQ(ReformatParagraphMarks("a\r\n\r\n\r\n\r\nb"), "a\r\n\r\n\r\n b");
 }
 
 TEST(TextHelpers, EMailAddresses)
