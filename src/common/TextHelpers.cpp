@@ -189,25 +189,6 @@ QString SqlSafeText(const QString &text, qint16 mode)
     return out;
 }
 
-QString SqlQuote(const QString &text)
-{
-    QString out = text;
-    out.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + out + u'"';
-}
-
-QString SqlLikeEscape(const QString &text)
-{
-    QString out;
-    for (const QChar c : text) {
-        if (c == u'*' || c == u'?' || c == u'#' || c == u'[')
-            out += u'[' + QString(c) + u']';
-        else
-            out += c;
-    }
-    return out;
-}
-
 QString StripAccents(const QString &text)
 {
     static const QString from = QStringLiteral("éàèûùÙÛÉÀÈêÊ");

@@ -103,8 +103,6 @@ TEST(TextHelpers, SqlTexts)
     EXPECT_EQ(SqlSafeText("O\"Brien", 1), "O'Brien");
     EXPECT_EQ(SqlSafeText("50%[a]", 2), "50a");
     EXPECT_EQ(SqlSafeText("a'\"*", 3), "a'\"*");
-    EXPECT_EQ(SqlQuote("sag \"hi\""), "\"sag \"\"hi\"\"\"");
-    EXPECT_EQ(SqlLikeEscape("50*[a]?#"), "50[*][[]a][?][#]");
 }
 
 TEST(TextHelpers, StripAccents)
