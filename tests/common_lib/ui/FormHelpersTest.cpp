@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -222,6 +223,31 @@ TEST_F(FormHelpers, UnloadAllFormsExceptMain)
     EXPECT_TRUE(main.isVisible());
     EXPECT_FALSE(other.isVisible());
     EXPECT_TRUE(keep.isVisible());
+}
+
+TEST_F(FormHelpers, CenterFormAndIconButtons)
+{
+    QMainWindow main;
+    main.setObjectName("Mainform");
+    main.setGeometry(100, 100, 800, 600);
+    main.show();
+    appContext().MainWindowLoaded = true;
+    QDialog dialog;
+    dialog.resize(200, 100);
+    CenterForm(&dialog);
+    EXPECT_EQ(dialog.frameGeometry().topLeft(),
+        main.frameGeometry().topLeft()
+            + QPoint(main.frameGeometry().width() / 2 - dialog.frameGeometry().width() / 2,
+                main.frameGeometry().height() / 2 - dialog.frameGeometry().height() / 2));
+
+    setIconProvider([](const QString &) { return QIcon(); });
+    QPushButton button("&Speichern");
+    button.resize(80, 10);
+    ApplyIcon(&button, "save", true);
+    EXPECT_EQ(button.text(), "");
+    EXPECT_EQ(button.toolTip(), "Speichern");
+    EXPECT_GE(button.minimumHeight(), TwipsToPixels(495));
+    setIconProvider(nullptr);
 }
 
 } // namespace
