@@ -2,10 +2,10 @@
 
 #include "platform/interaction/Interaction.h"
 
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QCursor>
 #include <QGuiApplication>
 
 namespace {
@@ -46,7 +46,8 @@ private:
 
 void zipError(qint32 code, const QString &text)
 {
-    interaction::MsgBox(QStringLiteral("ZIP Error: (%1) ").arg(code) + text, interaction::vbCritical);
+    interaction::MsgBox(
+        QStringLiteral("ZIP Error: (%1) ").arg(code) + text, interaction::vbCritical);
 }
 
 // The file in folder whose name equals name in any case; an archive made on another system
@@ -65,7 +66,10 @@ bool existsAnyCase(const QString &folder, const QString &name)
 
 } // namespace
 
-void SetZipArchiveFactory(ZipArchiveFactory f) { factory() = std::move(f); }
+void SetZipArchiveFactory(ZipArchiveFactory f)
+{
+    factory() = std::move(f);
+}
 
 QString ZipArchiveNameFor(const QString &file)
 {
@@ -84,12 +88,14 @@ QString ZipFiles(const QString &file, qint32 addOption)
     // The archive replaces only an older archive, never the file itself or another file
     // that happens to carry the name.
     if (QFileInfo(archive) == QFileInfo(file)) {
-        zipError(-1, QStringLiteral("%1 ist bereits ein ZIP-Archiv.").arg(QDir::toNativeSeparators(file)));
+        zipError(-1,
+            QStringLiteral("%1 ist bereits ein ZIP-Archiv.").arg(QDir::toNativeSeparators(file)));
         return {};
     }
     if (QFileInfo::exists(archive) && !isZipArchive(archive)) {
-        zipError(-1, QStringLiteral("%1 ist kein ZIP-Archiv und wird nicht ersetzt.")
-                         .arg(QDir::toNativeSeparators(archive)));
+        zipError(-1,
+            QStringLiteral("%1 ist kein ZIP-Archiv und wird nicht ersetzt.")
+                .arg(QDir::toNativeSeparators(archive)));
         return {};
     }
     if (!factory()) {
@@ -138,8 +144,9 @@ bool PrepareInitFiles(bool &templateOnly, const QString &programFolder, const QS
     }
     if (missing.isEmpty())
         return false;
-    interaction::MsgBox(QStringLiteral("Die Datenbank-Initialisierung kann nicht durchgeführt werden, "
-                                       "da die folgenden Dateien fehlen:\n")
+    interaction::MsgBox(
+        QStringLiteral("Die Datenbank-Initialisierung kann nicht durchgeführt werden, "
+                       "da die folgenden Dateien fehlen:\n")
             + missing.join(QStringLiteral(" und ")),
         interaction::vbCritical);
     return true;

@@ -17,7 +17,8 @@ const QLatin1String kCrLf("\r\n");
 // Folder and name of an archive name, split at its last "/" or "\".
 void splitName(const QString &full, QString *folder, QString *name)
 {
-    const qsizetype cut = std::max(full.lastIndexOf(QLatin1Char('/')), full.lastIndexOf(QLatin1Char('\\')));
+    const qsizetype cut
+        = std::max(full.lastIndexOf(QLatin1Char('/')), full.lastIndexOf(QLatin1Char('\\')));
     *folder = cut < 0 ? QString() : full.left(cut);
     *name = full.mid(cut + 1);
 }
@@ -66,7 +67,10 @@ void put(QString &line, int column, const QString &text)
     line.replace(column - 1, text.size(), text);
 }
 
-QString twoDigits(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
+QString twoDigits(int v)
+{
+    return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
+}
 
 // An archive entry's path below the target folder, or empty when the name would leave it
 // (absolute paths, drive letters, "..") or names nothing.
@@ -92,7 +96,10 @@ QString defaultTargetFolder()
 
 } // namespace
 
-QDateTime clsZIP::zeroDate() { return QDateTime(QDate(1899, 12, 30), QTime(0, 0)); }
+QDateTime clsZIP::zeroDate()
+{
+    return QDateTime(QDate(1899, 12, 30), QTime(0, 0));
+}
 
 const ZipEntry *clsZIP::entry(qint32 index) const
 {
@@ -141,7 +148,8 @@ qint32 clsZIP::LoadZIPFile(const QString &path)
         put(line, 60, twoDigits(date.date().month()) + QLatin1Char('/'));
         put(line, 63, twoDigits(date.date().day()) + QLatin1Char('/'));
         put(line, 66, twoDigits(date.date().year() % 100));
-        put(line, 70, (QLatin1Char(' ') + QString::number(date.time().hour())).right(2) + QLatin1Char(':'));
+        put(line, 70,
+            (QLatin1Char(' ') + QString::number(date.time().hour())).right(2) + QLatin1Char(':'));
         put(line, 73, twoDigits(date.time().minute()));
         listing += line + kCrLf;
 
@@ -165,7 +173,8 @@ qint32 clsZIP::LoadZIPFile(const QString &path)
     zip_discard(za);
     m_shortListing = listing;
     m_lastResult = listing;
-    m_fileInfo = QStringLiteral("Zip Info: libzip %1").arg(QString::fromLatin1(zip_libzip_version()))
+    m_fileInfo
+        = QStringLiteral("Zip Info: libzip %1").arg(QString::fromLatin1(zip_libzip_version()))
         + kCrLf + kCrLf
         + QStringLiteral("Archive:  %1   %2 bytes   %3 files")
               .arg(QDir::toNativeSeparators(path))
@@ -300,12 +309,14 @@ qint32 clsZIP::Expand(const QString &targetIn, bool flag)
         if (!raw)
             continue;
         const QString archiveName = QString::fromUtf8(raw);
-        const bool isFolder = archiveName.endsWith(QLatin1Char('/')) || archiveName.endsWith(QLatin1Char('\\'));
+        const bool isFolder
+            = archiveName.endsWith(QLatin1Char('/')) || archiveName.endsWith(QLatin1Char('\\'));
         const QString rel = safeRelativePath(archiveName, flag);
         if (rel.isEmpty()) {
             if (!isFolder || archiveName.contains(QStringLiteral("..")))
                 fail(ZIP_ER_INVAL,
-                    QStringLiteral("%1: Name zeigt aus dem Zielordner heraus, nicht entpackt").arg(archiveName));
+                    QStringLiteral("%1: Name zeigt aus dem Zielordner heraus, nicht entpackt")
+                        .arg(archiveName));
             continue;
         }
         const QString dest = targetDir.filePath(rel);
@@ -320,11 +331,13 @@ qint32 clsZIP::Expand(const QString &targetIn, bool flag)
         if (!zf) {
             const int code = zip_error_code_zip(zip_get_error(za));
             if ((code == ZIP_ER_NOPASSWD || code == ZIP_ER_WRONGPASSWD) && !m_passwordDeclined) {
-                const QString pw = interaction::InputBox(QStringLiteral("Please Enter The Password!"));
+                const QString pw
+                    = interaction::InputBox(QStringLiteral("Please Enter The Password!"));
                 if (pw.isEmpty())
                     m_passwordDeclined = true;
                 else
-                    zf = zip_fopen_index_encrypted(za, zip_uint64_t(idx), 0, pw.toUtf8().constData());
+                    zf = zip_fopen_index_encrypted(
+                        za, zip_uint64_t(idx), 0, pw.toUtf8().constData());
             }
         }
         if (!zf) {
@@ -356,7 +369,8 @@ qint32 clsZIP::Expand(const QString &targetIn, bool flag)
         if (zip_stat_index(za, zip_uint64_t(idx), 0, &st) == 0 && (st.valid & ZIP_STAT_MTIME)) {
             QFile f(dest);
             if (f.open(QIODevice::ReadWrite))
-                f.setFileTime(QDateTime::fromSecsSinceEpoch(qint64(st.mtime)), QFileDevice::FileModificationTime);
+                f.setFileTime(QDateTime::fromSecsSinceEpoch(qint64(st.mtime)),
+                    QFileDevice::FileModificationTime);
         }
     }
     zip_discard(za);
@@ -392,7 +406,8 @@ qint32 clsZIP::Add(bool flag)
     for (const QString &n : names) {
         if (n.contains(QLatin1Char('?')) || n.contains(QLatin1Char('*'))) {
             const QFileInfo fi(n);
-            const QFileInfoList hits = QDir(fi.absolutePath()).entryInfoList({fi.fileName()}, QDir::Files, QDir::Name);
+            const QFileInfoList hits
+                = QDir(fi.absolutePath()).entryInfoList({fi.fileName()}, QDir::Files, QDir::Name);
             for (const QFileInfo &h : hits)
                 files << h.absoluteFilePath();
         } else {
@@ -416,9 +431,9 @@ qint32 clsZIP::Add(bool flag)
         if (entryName.startsWith(QLatin1String("../")) || QDir::isAbsolutePath(entryName))
             entryName = QFileInfo(file).fileName();
         zip_source_t *src = zip_source_file(za, QFile::encodeName(file).constData(), 0, -1);
-        const zip_int64_t idx = src
-            ? zip_file_add(za, entryName.toUtf8().constData(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8)
-            : -1;
+        const zip_int64_t idx = src ? zip_file_add(za, entryName.toUtf8().constData(), src,
+                                    ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8)
+                                    : -1;
         if (idx < 0) {
             if (src)
                 zip_source_free(src);

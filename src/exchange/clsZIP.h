@@ -73,7 +73,7 @@ public:
 private:
     const ZipEntry *entry(qint32 index) const;
 
-    std::array<ZipEntry, MaxEntries + 1> m_entries{};
+    std::array<ZipEntry, MaxEntries + 1> m_entries {};
     qint32 m_count = 0;
     QStringList m_pending;
     QString m_rootFolder;
