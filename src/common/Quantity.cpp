@@ -1,5 +1,8 @@
 #include "common/Quantity.h"
 
+#include "common/AppContext.h"
+#include "common/TextHelpers.h"
+
 #include <QLocale>
 #include <cmath>
 
@@ -13,8 +16,9 @@ QString localeDecimal(Currency value)
 
 } // namespace
 
-QString FormatQuantity(Currency x, qint32 editFlags)
+QString FormatQuantity(Currency x)
 {
+    const qint32 editFlags = appContext().EditFlags;
     if (x == Currency())
         return {};
     if (editFlags & kEditFlagDecimalQuantities)
@@ -47,58 +51,9 @@ QString FormatQuantity(Currency x, qint32 editFlags)
     return (wholeText + fraction).trimmed();
 }
 
-double ValNumber(const QString &text)
+Currency ParseQuantity(const QString &input, bool *ok)
 {
-    QString digits;
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    auto skipBlanks = [&] {
-        while (i < n
-            && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t')
-                || text[i] == QLatin1Char('\n') || text[i] == QLatin1Char('\r')))
-            ++i;
-    };
-    skipBlanks();
-    if (i < n && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+')))
-        digits += text[i++];
-    bool any = false;
-    bool point = false;
-    for (; i < n; ++i) {
-        skipBlanks();
-        if (i >= n)
-            break;
-        const QChar c = text[i];
-        if (c.isDigit() && c.unicode() < 128) {
-            digits += c;
-            any = true;
-        } else if (c == QLatin1Char('.') && !point) {
-            digits += c;
-            point = true;
-        } else {
-            break;
-        }
-    }
-    if (!any)
-        return 0;
-    // Optional exponent: E or D, a sign and at least one digit.
-    if (i < n && QStringLiteral("eEdD").contains(text[i])) {
-        qsizetype j = i + 1;
-        QString exp = QStringLiteral("e");
-        if (j < n && (text[j] == QLatin1Char('-') || text[j] == QLatin1Char('+')))
-            exp += text[j++];
-        bool expDigits = false;
-        while (j < n && text[j].isDigit() && text[j].unicode() < 128) {
-            exp += text[j++];
-            expDigits = true;
-        }
-        if (expDigits)
-            digits += exp;
-    }
-    return digits.toDouble();
-}
-
-Currency ParseQuantity(const QString &input, qint32 editFlags, bool *ok)
-{
+    const qint32 editFlags = appContext().EditFlags;
     if (ok)
         *ok = true;
     QString text = input.trimmed();
@@ -107,7 +62,7 @@ Currency ParseQuantity(const QString &input, qint32 editFlags, bool *ok)
     if (comma >= 0)
         text[comma] = QLatin1Char('.');
     if ((editFlags & kEditFlagDecimalQuantities) && !text.contains(QLatin1Char('/')))
-        return Currency::fromDouble(ValNumber(text));
+        return Currency::fromDouble(Val(text));
 
     QString wholePart;
     QString fractionPart = text;
@@ -116,18 +71,18 @@ Currency ParseQuantity(const QString &input, qint32 editFlags, bool *ok)
         wholePart = text.left(blank).trimmed();
         fractionPart = text.mid(blank + 1).trimmed();
     }
-    Currency fraction = Currency::fromDouble(ValNumber(fractionPart));
+    Currency fraction = Currency::fromDouble(Val(fractionPart));
     const qsizetype slash = fractionPart.indexOf(QLatin1Char('/'));
     if (slash >= 0 && slash < 7) {
-        const double denominator = ValNumber(fractionPart.mid(slash + 1));
+        const double denominator = Val(fractionPart.mid(slash + 1));
         if (denominator == 0) {
             if (ok)
                 *ok = false;
             return {};
         }
-        fraction = Currency::fromDouble(ValNumber(fractionPart) / denominator);
+        fraction = Currency::fromDouble(Val(fractionPart) / denominator);
     }
-    const Currency whole = Currency::fromDouble(ValNumber(wholePart));
+    const Currency whole = Currency::fromDouble(Val(wholePart));
     // "-1 1/2" is minus one and a half.
     if (whole < Currency() || (whole == Currency() && wholePart.startsWith(QLatin1Char('-'))))
         return whole - fraction;

@@ -9,13 +9,9 @@
 // EditFlags bit that selects decimal display of amounts.
 constexpr qint32 kEditFlagDecimalQuantities = 4;
 
-// The amount as text in the user's locale; empty for 0.
-QString FormatQuantity(Currency amount, qint32 editFlags);
+// The amount as text in the user's locale; empty for 0. Reads AppContext::EditFlags.
+QString FormatQuantity(Currency amount);
 
 // Reads an amount typed by the user. "," and "." are both decimal separators. A text without
 // a number gives 0; so does a fraction with denominator 0, which also sets *ok to false.
-Currency ParseQuantity(const QString &text, qint32 editFlags, bool *ok = nullptr);
-
-// VB's Val: the longest leading number (sign, digits, ".", exponent), skipping blanks, TABs
-// and line feeds inside it; 0 when the text does not begin with a number.
-double ValNumber(const QString &text);
+Currency ParseQuantity(const QString &text, bool *ok = nullptr);

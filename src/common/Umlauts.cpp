@@ -1,5 +1,6 @@
 #include "common/Umlauts.h"
 
+#include "common/AppContext.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/interaction/Interaction.h"
 
@@ -29,10 +30,10 @@ bool isSparedWord(const QString &word, const QString &exclusionList)
 
 } // namespace
 
-QString DigraphsToUmlauts(
-    const QString &text, qint16 convert, qint16 keepSS, const QString &umlautExclusionList)
+QString DigraphsToUmlauts(const QString &text, qint16 convert, qint16 keepSS)
 {
-    QString s = DecodeCharEscapes(text, 0, 0);
+    const QString &umlautExclusionList = appContext().UmlautExclusionList;
+    QString s = DecodeCharEscapes(text, 0);
     if (convert == 0)
         return s;
     static const char *const digraphs[]
@@ -67,8 +68,7 @@ QString DigraphsToUmlauts(
     return s;
 }
 
-QString UmlautsToDigraphs(
-    const QString &text, qint16 convert, bool baseLetterOnly, quint8 exportCodePageFlag)
+QString UmlautsToDigraphs(const QString &text, qint16 convert, bool baseLetterOnly)
 {
     QString s = text;
     if (convert != 0) {
@@ -93,7 +93,7 @@ QString UmlautsToDigraphs(
             }
         }
     }
-    if (exportCodePageFlag != 0)
+    if (appContext().ExportCodePageFlag != 0)
         s = codepage::textToOemView(s);
     return s;
 }
@@ -157,7 +157,7 @@ bool LooksLikeOemText(const QString &text)
     return evidence;
 }
 
-QString DecodeCharEscapes(const QString &text, qint16 toDigraphs, quint8 exportCodePageFlag)
+QString DecodeCharEscapes(const QString &text, qint16 toDigraphs)
 {
     QString s = LooksLikeOemText(text) ? codepage::oemViewToText(text) : text;
     if (s.contains(QLatin1Char('='))) {
@@ -172,7 +172,7 @@ QString DecodeCharEscapes(const QString &text, qint16 toDigraphs, quint8 exportC
         }
     }
     if (toDigraphs != 0)
-        s = UmlautsToDigraphs(s, 1, false, exportCodePageFlag);
+        s = UmlautsToDigraphs(s, 1, false);
     return s;
 }
 

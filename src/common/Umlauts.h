@@ -6,20 +6,20 @@
 #include <QStringList>
 
 // Turns "ue", "oe", "ae", "Ue", ... (and "ss" unless keepSS) back into umlauts, word by word,
-// sparing the words of the exclusion list (entries joined by commas, capitals only). The text
-// is first repaired by DecodeCharEscapes. With convert 0 only that repair is done.
-QString DigraphsToUmlauts(
-    const QString &text, qint16 convert, qint16 keepSS, const QString &umlautExclusionList);
+// sparing the words of the umlaut exclusion list (AppContext::UmlautExclusionList, capitals
+// only). The text is first repaired by DecodeCharEscapes. With convert 0 only that repair is
+// done.
+QString DigraphsToUmlauts(const QString &text, qint16 convert, qint16 keepSS);
 
 // Writes umlauts as digraphs ("Müller" -> "Mueller", "GRÜN" -> "GRUEN") or, with
-// baseLetterOnly, as the bare base letter ("Muller"). A non-zero exportCodePageFlag then
-// converts the whole text to the OEM code page (as a byte text).
-QString UmlautsToDigraphs(
-    const QString &text, qint16 convert, bool baseLetterOnly, quint8 exportCodePageFlag);
+// baseLetterOnly, as the bare base letter ("Muller"). A non-zero
+// AppContext::ExportCodePageFlag then converts the whole text to the OEM code page (as a byte
+// text).
+QString UmlautsToDigraphs(const QString &text, qint16 convert, bool baseLetterOnly);
 
 // Repairs OEM text read as ANSI and decodes "=E4"-style mail escapes; with toDigraphs the
 // result goes through UmlautsToDigraphs.
-QString DecodeCharEscapes(const QString &text, qint16 toDigraphs, quint8 exportCodePageFlag);
+QString DecodeCharEscapes(const QString &text, qint16 toDigraphs);
 
 // Whether a text reads like OEM (DOS) bytes shown in the ANSI code page.
 bool LooksLikeOemText(const QString &text);

@@ -1,7 +1,9 @@
 #include "common/ZipPacking.h"
 
+#include "common/AppContext.h"
 #include "platform/interaction/Interaction.h"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QDir>
 #include <QFile>
@@ -111,8 +113,14 @@ QString ZipFiles(const QString &file, qint32 addOption)
     return {};
 }
 
-bool PrepareInitFiles(bool &templateOnly, const QString &programFolder, const QString &tempFolder)
+bool PrepareInitFiles(bool &templateOnly)
 {
+    return PrepareInitFiles(templateOnly, QCoreApplication::applicationDirPath());
+}
+
+bool PrepareInitFiles(bool &templateOnly, const QString &programFolder)
+{
+    const QString tempFolder = appContext().TempFolder;
     QStringList missing;
     const QDir program(programFolder);
     const QDir temp(tempFolder);

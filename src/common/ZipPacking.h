@@ -39,7 +39,9 @@ QString ZipArchiveNameFor(const QString &file);
 // empty text.
 QString ZipFiles(const QString &file, qint32 addOption);
 
-// Unpacks the template (and, unless templateOnly, the base-data file) from INIT.ZIP in
-// programFolder into tempFolder. True when files are missing and the initialisation cannot
-// go on (the user has been told which).
-bool PrepareInitFiles(bool &templateOnly, const QString &programFolder, const QString &tempFolder);
+// Unpacks the template (and, unless templateOnly, the base-data file) from INIT.ZIP beside the
+// program into the program's temporary folder. True when files are missing and the
+// initialisation cannot go on (the user has been told which).
+bool PrepareInitFiles(bool &templateOnly);
+// The same with INIT.ZIP looked for in programFolder.
+bool PrepareInitFiles(bool &templateOnly, const QString &programFolder);

@@ -1,12 +1,12 @@
 #include "exchange/clsZIP.h"
 
+#include "common/AppContext.h"
 #include "platform/interaction/Interaction.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QTimeZone>
 #include <zip.h>
 
 namespace {
@@ -90,8 +90,7 @@ QString safeRelativePath(const QString &archiveName, bool keepFolders)
 
 QString defaultTargetFolder()
 {
-    // Seam: the program's own temporary folder once the application context provides it.
-    return QDir::tempPath();
+    return appContext().TempFolder;
 }
 
 } // namespace
@@ -271,6 +270,8 @@ qint32 clsZIP::Expand(const QString &targetIn, bool flag)
     if (m_archivePath.isEmpty() || m_count == 0)
         return -1;
     const QString target = targetIn.isEmpty() ? defaultTargetFolder() : targetIn;
+    if (target.isEmpty())
+        return -1;
     m_fileInfo.clear();
     m_lastResult.clear();
 

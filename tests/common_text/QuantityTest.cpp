@@ -1,4 +1,5 @@
 #include "common/Quantity.h"
+#include "common/AppContext.h"
 
 #include <QLocale>
 
@@ -9,8 +10,23 @@ protected:
     {
         saved = QLocale();
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        appContext() = AppContext {};
     }
-    void TearDown() override { QLocale::setDefault(saved); }
+    void TearDown() override
+    {
+        QLocale::setDefault(saved);
+        appContext() = AppContext {};
+    }
+    QString format(qint64 r, qint32 flags)
+    {
+        appContext().EditFlags = flags;
+        return FormatQuantity(Currency::fromRaw(r));
+    }
+    qint64 parse(const QString &text, qint32 flags, bool *ok = nullptr)
+    {
+        appContext().EditFlags = flags;
+        return ParseQuantity(text, ok).raw();
+    }
     QLocale saved;
 };
 constexpr qint32 kFractions = 8;
@@ -45,10 +61,10 @@ TEST_F(Quantity, FormatFractions)
         {1000, "0,1"}, {3000, "0,3"}, {13000, "1 0,3"}, {19000, "1 0,9"}, {9500, "0,95"},
         {-15000, "-1 1/2"}, {-5000, "-1/2"}};
     for (const Case &c : cases)
-        EXPECT_EQ(FormatQuantity(raw(c.raw), kFractions), QString::fromUtf8(c.text)) << c.raw;
-    EXPECT_EQ(FormatQuantity(raw(25000), kDecimals), QStringLiteral("2,5"));
-    EXPECT_EQ(FormatQuantity(raw(1), kDecimals), QStringLiteral("0,0001"));
-    EXPECT_EQ(FormatQuantity(Currency(), kDecimals), QString());
+        EXPECT_EQ(format(c.raw, kFractions), QString::fromUtf8(c.text)) << c.raw;
+    EXPECT_EQ(format(25000, kDecimals), QStringLiteral("2,5"));
+    EXPECT_EQ(format(1, kDecimals), QStringLiteral("0,0001"));
+    EXPECT_EQ(format(0, kDecimals), QString());
 }
 
 TEST_F(Quantity, Parse)
@@ -61,13 +77,13 @@ TEST_F(Quantity, Parse)
         {"etwas", 0, 0}, {"-1 1/2", -15000, -15000}, {"1/16", 625, 625}, {"1e2", 1000000, 1000000}};
     for (const Case &c : cases) {
         const QString t = QString::fromUtf8(c.text);
-        EXPECT_EQ(ParseQuantity(t, kFractions).raw(), c.fractions) << c.text;
-        EXPECT_EQ(ParseQuantity(t, kDecimals).raw(), c.decimals) << c.text;
+        EXPECT_EQ(parse(t, kFractions), c.fractions) << c.text;
+        EXPECT_EQ(parse(t, kDecimals), c.decimals) << c.text;
     }
     bool ok = true;
-    EXPECT_EQ(ParseQuantity(QStringLiteral("1/0"), kFractions, &ok).raw(), 0);
+    EXPECT_EQ(parse(QStringLiteral("1/0"), kFractions, &ok), 0);
     EXPECT_FALSE(ok);
-    ParseQuantity(QStringLiteral("1/2"), kFractions, &ok);
+    parse(QStringLiteral("1/2"), kFractions, &ok);
     EXPECT_TRUE(ok);
 }
 
@@ -75,5 +91,5 @@ TEST_F(Quantity, RoundTripThroughText)
 {
     for (qint64 r : {25000, 7500, 3333, 13000, -15000, 19000, 875})
         for (qint32 flags : {kFractions, kDecimals})
-            EXPECT_EQ(ParseQuantity(FormatQuantity(raw(r), flags), flags).raw(), r) << r;
+            EXPECT_EQ(parse(format(r, flags), flags), r) << r;
 }

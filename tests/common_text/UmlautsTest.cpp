@@ -1,5 +1,7 @@
 #include "common/Umlauts.h"
+#include "common/AppContext.h"
 #include "platform/codepage/CodePage.h"
+#include "platform/dao/JetFunctions.h"
 
 namespace {
 QString bytes(std::initializer_list<int> list)
@@ -9,9 +11,15 @@ QString bytes(std::initializer_list<int> list)
         b += char(v);
     return codepage::fromAnsi(b);
 }
+
+class Umlauts : public ::testing::Test {
+protected:
+    void SetUp() override { appContext() = AppContext {}; }
+    void TearDown() override { appContext() = AppContext {}; }
+};
 } // namespace
 
-TEST(Umlauts, DigraphsToUmlauts)
+TEST_F(Umlauts, DigraphsToUmlauts)
 {
     struct Case {
         const char16_t *in;
@@ -29,14 +37,15 @@ TEST(Umlauts, DigraphsToUmlauts)
         {u"Mueller", 1, 0, u"A,,B", u"Müller"}, // empty entries spare nothing
         {u"Mueller K=E4se", 0, 0, u"", u"Mueller Käse"},
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(DigraphsToUmlauts(QString::fromUtf16(c.in), c.convert, c.keepSS,
-                      QString::fromUtf16(c.exclusions)),
+    for (const Case &c : cases) {
+        appContext().UmlautExclusionList = QString::fromUtf16(c.exclusions);
+        EXPECT_EQ(DigraphsToUmlauts(QString::fromUtf16(c.in), c.convert, c.keepSS),
             QString::fromUtf16(c.out))
             << QString::fromUtf16(c.in).toStdString();
+    }
 }
 
-TEST(Umlauts, UmlautsToDigraphs)
+TEST_F(Umlauts, UmlautsToDigraphs)
 {
     struct Case {
         const char16_t *in;
@@ -53,24 +62,25 @@ TEST(Umlauts, UmlautsToDigraphs)
         {u"Ä", false, u"Ae"},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(UmlautsToDigraphs(QString::fromUtf16(c.in), 1, c.baseOnly, 0),
-            QString::fromUtf16(c.out));
-    EXPECT_EQ(UmlautsToDigraphs(QStringLiteral("Müller"), 0, false, 0), QStringLiteral("Müller"));
+        EXPECT_EQ(
+            UmlautsToDigraphs(QString::fromUtf16(c.in), 1, c.baseOnly), QString::fromUtf16(c.out));
+    EXPECT_EQ(UmlautsToDigraphs(QStringLiteral("Müller"), 0, false), QStringLiteral("Müller"));
     // The export flag converts to the OEM code page even without digraphs.
-    EXPECT_EQ(UmlautsToDigraphs(QStringLiteral("Käse"), 0, false, 1), bytes({'K', 0x84, 's', 'e'}));
-    EXPECT_EQ(UmlautsToDigraphs(QStringLiteral("Käse é"), 1, false, 1),
+    appContext().ExportCodePageFlag = 1;
+    EXPECT_EQ(UmlautsToDigraphs(QStringLiteral("Käse"), 0, false), bytes({'K', 0x84, 's', 'e'}));
+    EXPECT_EQ(UmlautsToDigraphs(QStringLiteral("Käse é"), 1, false),
         bytes({'K', 'a', 'e', 's', 'e', ' ', 0x82}));
 }
 
-TEST(Umlauts, DecodeCharEscapes)
+TEST_F(Umlauts, DecodeCharEscapes)
 {
-    EXPECT_EQ(DecodeCharEscapes(QStringLiteral("K=E4se"), 0, 0), QStringLiteral("Käse"));
-    EXPECT_EQ(DecodeCharEscapes(QStringLiteral("=3D3D"), 0, 0), QStringLiteral("="));
-    EXPECT_EQ(DecodeCharEscapes(QStringLiteral("=e4 =A4"), 0, 0), QStringLiteral("=e4 =A4"));
-    EXPECT_EQ(DecodeCharEscapes(QStringLiteral("K=E4se"), 1, 0), QStringLiteral("Kaese"));
+    EXPECT_EQ(DecodeCharEscapes(QStringLiteral("K=E4se"), 0), QStringLiteral("Käse"));
+    EXPECT_EQ(DecodeCharEscapes(QStringLiteral("=3D3D"), 0), QStringLiteral("="));
+    EXPECT_EQ(DecodeCharEscapes(QStringLiteral("=e4 =A4"), 0), QStringLiteral("=e4 =A4"));
+    EXPECT_EQ(DecodeCharEscapes(QStringLiteral("K=E4se"), 1), QStringLiteral("Kaese"));
 }
 
-TEST(Umlauts, OemDetectionRepairsDosTextButLeavesAnsiTypography)
+TEST_F(Umlauts, OemDetectionRepairsDosTextButLeavesAnsiTypography)
 {
     struct Case {
         QString in, out;
@@ -90,10 +100,10 @@ TEST(Umlauts, OemDetectionRepairsDosTextButLeavesAnsiTypography)
         {bytes({'K', 0x84, 's', 'e', ' ', 0xE4}), bytes({'K', 0x84, 's', 'e', ' ', 0xE4})},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(DecodeCharEscapes(c.in, 0, 0), c.out) << c.in.toStdString();
+        EXPECT_EQ(DecodeCharEscapes(c.in, 0), c.out) << c.in.toStdString();
 }
 
-TEST(Umlauts, ToUTF8KeepsEveryCharacter)
+TEST_F(Umlauts, ToUTF8KeepsEveryCharacter)
 {
     EXPECT_EQ(ToUTF8(QStringLiteral("Crème brûlée")),
         bytes({0x43, 0x72, 0xC3, 0xA8, 0x6D, 0x65, 0x20, 0x62, 0x72, 0xC3, 0xBB, 0x6C, 0xC3, 0xA9,
@@ -103,7 +113,7 @@ TEST(Umlauts, ToUTF8KeepsEveryCharacter)
     EXPECT_EQ(ToUTF8(QStringLiteral("\u00B7\tMehl")), QStringLiteral("Mehl"));
 }
 
-TEST(Umlauts, AccentPatterns)
+TEST_F(Umlauts, AccentPatterns)
 {
     InitAccentClasses();
     const QStringList &classes = AccentClasses();
@@ -115,4 +125,15 @@ TEST(Umlauts, AccentPatterns)
     EXPECT_EQ(MakeAccentPattern(QStringLiteral("Brot")), QStringLiteral("Br[oòóôõöø][tþ]"));
     EXPECT_EQ(MakeAccentPattern(QStringLiteral("BROT")), QStringLiteral("BROT"));
     EXPECT_EQ(MakeAccentPattern(QStringLiteral("kg")), QStringLiteral("kg"));
+}
+
+TEST_F(Umlauts, AccentPatternsFindAccentedWordsThroughJetLike)
+{
+    const QString creme = MakeAccentPattern(QStringLiteral("creme"));
+    for (const char16_t *word : {u"Crème fraîche", u"CRÈME", u"creme", u"Crême"})
+        EXPECT_TRUE(dao::JetLike(QString::fromUtf16(word), creme + QLatin1Char('*')))
+            << QString::fromUtf16(word).toStdString();
+    EXPECT_FALSE(dao::JetLike(QStringLiteral("Creme"), MakeAccentPattern(QStringLiteral("crama"))));
+    EXPECT_TRUE(
+        dao::JetLike(QStringLiteral("Brötchen"), MakeAccentPattern(QStringLiteral("brot*"))));
 }

@@ -2,6 +2,7 @@
 #include "platform/interaction/Interaction.h"
 using namespace interaction;
 using testing_support::ScriptedAnswerer;
+#include "common/AppContext.h"
 #include "common/ZipPacking.h"
 #include "exchange/clsZIP.h"
 
@@ -237,17 +238,19 @@ TEST(ClsZip, PrepareInitFiles)
     QDir().mkpath(program);
     QDir().mkpath(temp);
     ScriptedAnswerer user;
+    appContext() = AppContext {};
+    appContext().TempFolder = temp + QLatin1Char('/');
     bool templateOnly = false;
 
     user.answer(vbOK);
-    EXPECT_TRUE(PrepareInitFiles(templateOnly, program, temp));
+    EXPECT_TRUE(PrepareInitFiles(templateOnly, program));
     EXPECT_EQ(user.last().text,
         QStringLiteral("Die Datenbank-Initialisierung kann nicht durchgeführt werden, da die "
                        "folgenden Dateien fehlen:\nINIT.ZIP"));
 
     const QString initZip = program + QStringLiteral("/INIT.ZIP");
     makeArchive(initZip, {{"INIT.db", "t"}, {"init.alx", "a"}, {"README", "r"}});
-    EXPECT_FALSE(PrepareInitFiles(templateOnly, program, temp));
+    EXPECT_FALSE(PrepareInitFiles(templateOnly, program));
     EXPECT_TRUE(QFile::exists(temp + QStringLiteral("/INIT.ALX")));
     EXPECT_FALSE(QFile::exists(temp + QStringLiteral("/README")));
 
@@ -255,13 +258,13 @@ TEST(ClsZip, PrepareInitFiles)
     QDir(temp).removeRecursively();
     QDir().mkpath(temp);
     templateOnly = true;
-    EXPECT_FALSE(PrepareInitFiles(templateOnly, program, temp));
+    EXPECT_FALSE(PrepareInitFiles(templateOnly, program));
     EXPECT_EQ(QDir(temp).entryList(QDir::Files), QStringList({QStringLiteral("INIT.db")}));
 
     makeArchive(initZip, {{"other.txt", "x"}});
     templateOnly = false;
     user.answer(vbOK);
-    EXPECT_TRUE(PrepareInitFiles(templateOnly, program, temp));
+    EXPECT_TRUE(PrepareInitFiles(templateOnly, program));
     EXPECT_EQ(user.last().text.section(QLatin1Char('\n'), 1),
         QDir::toNativeSeparators(temp + QStringLiteral("/INIT.CSV")) + QStringLiteral(" und ")
             + QDir::toNativeSeparators(temp + QStringLiteral("/INIT.db")));
