@@ -1,6 +1,7 @@
 #include "exchange/clsZIP.h"
 
 #include "common/AppContext.h"
+#include "common/TextHelpers.h"
 #include "platform/interaction/Interaction.h"
 
 #include <QDir>
@@ -13,15 +14,6 @@ namespace {
 
 constexpr int kListingWidth = 80;
 const QLatin1String kCrLf("\r\n");
-
-// Folder and name of an archive name, split at its last "/" or "\".
-void splitName(const QString &full, QString *folder, QString *name)
-{
-    const qsizetype cut
-        = std::max(full.lastIndexOf(QLatin1Char('/')), full.lastIndexOf(QLatin1Char('\\')));
-    *folder = cut < 0 ? QString() : full.left(cut);
-    *name = full.mid(cut + 1);
-}
 
 QString fullName(const ZipEntry &e)
 {
@@ -155,7 +147,7 @@ qint32 clsZIP::LoadZIPFile(const QString &path)
         if (m_count >= MaxEntries)
             continue;
         QString folder, name;
-        splitName(full, &folder, &name);
+        SplitPath(full, name, folder);
         if (name.isEmpty())
             continue; // folder entries
         ZipEntry &e = m_entries[size_t(++m_count)];
