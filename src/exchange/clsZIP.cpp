@@ -287,6 +287,10 @@ qint32 clsZIP::Expand(const QString &targetIn, bool flag)
 
     int result = 0;
     QStringList problems;
+    // A password typed once serves the further entries; an empty answer ends the asking for
+    // this extraction.
+    QByteArray password;
+    m_passwordDeclined = false;
     auto fail = [&](int code, const QString &text) {
         if (result == 0)
             result = code;
@@ -321,16 +325,19 @@ qint32 clsZIP::Expand(const QString &targetIn, bool flag)
         QDir().mkpath(QFileInfo(dest).absolutePath());
 
         zip_file_t *zf = zip_fopen_index(za, zip_uint64_t(idx), 0);
+        if (!zf && !password.isEmpty())
+            zf = zip_fopen_index_encrypted(za, zip_uint64_t(idx), 0, password.constData());
         if (!zf) {
             const int code = zip_error_code_zip(zip_get_error(za));
             if ((code == ZIP_ER_NOPASSWD || code == ZIP_ER_WRONGPASSWD) && !m_passwordDeclined) {
-                const QString pw
+                const QString answer
                     = interaction::InputBox(QStringLiteral("Please Enter The Password!"));
-                if (pw.isEmpty())
+                if (answer.isEmpty()) {
                     m_passwordDeclined = true;
-                else
-                    zf = zip_fopen_index_encrypted(
-                        za, zip_uint64_t(idx), 0, pw.toUtf8().constData());
+                } else {
+                    password = answer.toUtf8();
+                    zf = zip_fopen_index_encrypted(za, zip_uint64_t(idx), 0, password.constData());
+                }
             }
         }
         if (!zf) {

@@ -270,3 +270,35 @@ TEST(ClsZip, PrepareInitFiles)
             + QDir::toNativeSeparators(temp + QStringLiteral("/INIT.db")));
     EXPECT_FALSE(QFile::exists(temp + QStringLiteral("/other.txt")));
 }
+
+TEST(ClsZip, EncryptedEntriesAskForThePasswordOnce)
+{
+    if (!zip_encryption_method_supported(ZIP_EM_AES_256, 1))
+        GTEST_SKIP() << "libzip built without AES";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("geheim.zip"));
+    makeArchive(path, {{"a.txt", "A"}, {"b.txt", "B"}});
+    {
+        int err = 0;
+        zip_t *za = zip_open(QFile::encodeName(path).constData(), 0, &err);
+        ASSERT_NE(za, nullptr);
+        for (zip_uint64_t i = 0; i < 2; ++i)
+            ASSERT_EQ(zip_file_set_encryption(za, i, ZIP_EM_AES_256, "Kümmel"), 0);
+        ASSERT_EQ(zip_close(za), 0);
+    }
+    ScriptedAnswerer user;
+    user.answerText(QStringLiteral("Kümmel"));
+    clsZIP zip;
+    ASSERT_EQ(zip.LoadZIPFile(path), 2);
+    EXPECT_EQ(zip.Expand(dir.filePath(QStringLiteral("x")), false), 0);
+    EXPECT_EQ(user.asked().size(), 1);
+    EXPECT_EQ(user.last().text, QStringLiteral("Please Enter The Password!"));
+    EXPECT_EQ(readFile(dir.filePath(QStringLiteral("x/a.txt"))), QByteArray("A"));
+    EXPECT_EQ(readFile(dir.filePath(QStringLiteral("x/b.txt"))), QByteArray("B"));
+
+    // Declined once, the run asks no more and reports the entries it could not read.
+    user.cancel();
+    EXPECT_EQ(zip.Expand(dir.filePath(QStringLiteral("y")), false), ZIP_ER_NOPASSWD);
+    EXPECT_EQ(user.asked().size(), 2);
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("y/a.txt"))));
+}
