@@ -1,6 +1,7 @@
 #include "common/ZipPacking.h"
 
 #include "common/AppContext.h"
+#include "common/Status.h"
 #include "platform/interaction/Interaction.h"
 
 #include <QCoreApplication>
@@ -128,8 +129,7 @@ bool PrepareInitFiles(bool &templateOnly, const QString &programFolder)
     if (!QFileInfo::exists(initZip) || !factory()) {
         missing << QLatin1String(kInitArchive);
     } else {
-        // Seam: status text "Bereitstellen der temporären INIT-Dateien" once the status
-        // routine is available.
+        ShowStatus(100, 0, QStringLiteral("Bereitstellen der temporären INIT-Dateien"));
         // Copies left from an earlier run must not stand in for files the archive lacks.
         for (const char *name : {kInitTemplate, kInitCsv, kInitAlx})
             QFile::remove(temp.filePath(QLatin1String(name)));
@@ -144,6 +144,7 @@ bool PrepareInitFiles(bool &templateOnly, const QString &programFolder)
         // With nothing selected the archive would be unpacked whole.
         if (zip->ZIPSelectCount() > 0)
             zip->Expand(tempFolder, false);
+        ShowStatus(-1, -1, QString());
         if (!templateOnly && !existsAnyCase(tempFolder, QLatin1String(kInitCsv))
             && !existsAnyCase(tempFolder, QLatin1String(kInitAlx)))
             missing << QDir::toNativeSeparators(temp.filePath(QLatin1String(kInitCsv)));

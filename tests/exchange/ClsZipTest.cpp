@@ -3,6 +3,7 @@
 using namespace interaction;
 using testing_support::ScriptedAnswerer;
 #include "common/AppContext.h"
+#include "common/Status.h"
 #include "common/ZipPacking.h"
 #include "exchange/clsZIP.h"
 
@@ -42,6 +43,16 @@ void makeArchive(const QString &path, const std::vector<std::pair<QByteArray, QB
     }
     ASSERT_EQ(zip_close(za), 0);
 }
+
+class RecordingStatus : public StatusDisplay {
+public:
+    void setSplashText(const QString &) override { }
+    void beginProgress() override { shown << QStringLiteral("begin"); }
+    void setStatusText(const QString &text) override { shown << text; }
+    void endProgress() override { shown << QStringLiteral("end"); }
+    QString simpleStatusText() const override { return {}; }
+    QStringList shown;
+};
 
 } // namespace
 
@@ -250,7 +261,15 @@ TEST(ClsZip, PrepareInitFiles)
 
     const QString initZip = program + QStringLiteral("/INIT.ZIP");
     makeArchive(initZip, {{"INIT.db", "t"}, {"init.alx", "a"}, {"README", "r"}});
+    RecordingStatus status;
+    StatusDisplay *previous = setStatusDisplay(&status);
+    appContext().MainWindowLoaded = true;
     EXPECT_FALSE(PrepareInitFiles(templateOnly, program));
+    setStatusDisplay(previous);
+    appContext().MainWindowLoaded = false;
+    EXPECT_EQ(status.shown,
+        QStringList({QStringLiteral("begin"),
+            QStringLiteral(" Bereitstellen der temporären INIT-Dateien"), QStringLiteral("end")}));
     EXPECT_TRUE(QFile::exists(temp + QStringLiteral("/INIT.ALX")));
     EXPECT_FALSE(QFile::exists(temp + QStringLiteral("/README")));
 
