@@ -1,5 +1,6 @@
 #include "common/ui/FrmTastaturSuche.h"
 
+#include "common/ui/TranslateForm.h"
 #include "ui_FrmTastaturSuche.h"
 
 #include <QKeyEvent>
@@ -10,6 +11,7 @@ FrmTastaturSuche::FrmTastaturSuche(QWidget *parent)
     , ui(std::make_unique<Ui::FrmTastaturSuche>())
 {
     ui->setupUi(this);
+    TranslateForm(this);
     ui->tbText->installEventFilter(this);
 }
 
