@@ -105,6 +105,9 @@ public:
     void beginTrans();
     void commitTrans();
     void rollback();
+    // Reads the rest of every scrollable set that is still reading, so that a write through
+    // this connection does not show up in sets opened before it.
+    void settleReaders(const RecordsetImpl *except = nullptr);
 
     // Schema
     QString realTableName(const QString &name); // case-insensitive; empty when unknown

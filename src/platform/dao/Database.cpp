@@ -144,6 +144,7 @@ qint64 DatabaseImpl::execute(const QString &jetSql, int options)
         return 0;
     }
     const QString sql = translate(jetSql);
+    settleReaders();
     const QByteArray utf8 = sql.toUtf8();
     const char *tail = nullptr;
     sqlite3_stmt *raw = nullptr;
@@ -172,6 +173,14 @@ qint64 DatabaseImpl::execute(const QString &jetSql, int options)
     return affected;
 }
 
+void DatabaseImpl::settleReaders(const RecordsetImpl *except)
+{
+    for (RecordsetImpl *rs : recordsets) {
+        if (rs != except && rs->scrollable && !rs->selectDone)
+            rs->fetchAll();
+    }
+}
+
 void DatabaseImpl::savepoint(const char *name)
 {
     exec(QByteArray("SAVEPOINT ").append(name).constData());
@@ -192,6 +201,7 @@ void DatabaseImpl::beginTrans()
 {
     if (!db)
         raise(errInvalidArgument, QStringLiteral("Datenbank geschlossen"));
+    settleReaders();
     if (transLevel == 0)
         exec("BEGIN");
     else
@@ -215,10 +225,7 @@ void DatabaseImpl::rollback()
     if (transLevel == 0)
         raise(errNoTransaction);
     // Open record sets keep their rows: read what is still pending before it is undone.
-    for (RecordsetImpl *rs : recordsets) {
-        if (rs->scrollable)
-            rs->fetchAll();
-    }
+    settleReaders();
     if (transLevel == 1)
         exec("ROLLBACK");
     else

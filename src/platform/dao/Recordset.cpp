@@ -416,8 +416,7 @@ void RecordsetImpl::update()
     if (editMode == dbEditNone)
         raise(errNoUpdateWithoutEdit);
     // A pending read could otherwise meet the row written now a second time.
-    if (!selectDone)
-        fetchAll();
+    db->settleReaders();
     if (rowidAlias >= 0 && buffer[rowidAlias].isNull())
         raise(errPrimaryKeyNull);
     const bool adding = editMode == dbEditAdd;
@@ -482,8 +481,7 @@ void RecordsetImpl::remove()
         raise(errNotUpdatable);
     editMode = dbEditNone;
     requireCurrent();
-    if (!selectDone)
-        fetchAll();
+    db->settleReaders();
     if (!deleteStmt)
         deleteStmt
             = db->prepare(QStringLiteral("DELETE FROM %1 WHERE rowid=?").arg(quoteIdent(table)));
