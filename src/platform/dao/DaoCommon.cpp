@@ -31,6 +31,9 @@ QString message(int number, const QString &arg)
             = QStringLiteral("Die Datenbank ist gesperrt, sie wird von einem anderen Benutzer oder "
                              "Programm verwendet.");
         break;
+    case errTableInUse:
+        text = QStringLiteral("Die Tabelle wird bereits verwendet und kann nicht geändert werden.");
+        break;
     case errCannotOpen:
         text = QStringLiteral("Die Datei '%1' kann nicht geöffnet werden.");
         break;
@@ -180,8 +183,12 @@ Error sqliteError(sqlite3 *db, int rc)
         case SQLITE_MISMATCH:
             number = errConversion;
             break;
-        case SQLITE_BUSY:
         case SQLITE_LOCKED:
+            // A statement of this connection still reads the table.
+            number = msg.contains(QLatin1String("table is locked")) ? errTableInUse
+                                                                    : errDatabaseLocked;
+            break;
+        case SQLITE_BUSY:
             number = errDatabaseLocked;
             break;
         case SQLITE_READONLY:

@@ -218,6 +218,7 @@ void DatabaseImpl::createIndex(const QString &table, const Index &idx)
                           cols.join(QLatin1Char(',')));
     if (idx.IgnoreNulls())
         sql += QStringLiteral(" WHERE ") + notNull.join(QStringLiteral(" AND "));
+    settleReaders();
     exec(sql.toUtf8().constData());
 }
 
@@ -248,6 +249,7 @@ void DatabaseImpl::rebuildTable(
     if (readOnly)
         raise(errNotUpdatable);
     const QString temp = QStringLiteral("__dao_rebuild");
+    settleReaders();
     savepoint("dao_rebuild");
     try {
         exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(quoteIdent(temp)).toUtf8().constData());
@@ -457,6 +459,7 @@ void DatabaseImpl::dropTable(const QString &name)
     if (readOnly)
         raise(errNotUpdatable);
     const QString real = requireTable(*this, name);
+    settleReaders();
     exec(QStringLiteral("DROP TABLE %1").arg(quoteIdent(real)).toUtf8().constData());
     tableCache.clear();
 }
