@@ -494,7 +494,6 @@ QVariant toFieldValue(const QVariant &value, int type, int size)
 {
     if (value.isNull() || !value.isValid())
         return QVariant();
-    const QString shown = value.toString().left(40);
     bool ok = true;
     switch (type) {
     case dbBoolean: {
@@ -511,7 +510,7 @@ QVariant toFieldValue(const QVariant &value, int type, int size)
         }
         double d = value.toDouble(&ok);
         if (!ok)
-            raise(errConversion, shown);
+            raise(errConversion, value.toString().left(40));
         return d != 0;
     }
     case dbByte:
@@ -520,7 +519,7 @@ QVariant toFieldValue(const QVariant &value, int type, int size)
     case dbBigInt: {
         qint64 v = toWhole(value, &ok);
         if (!ok)
-            raise(errConversion, shown);
+            raise(errConversion, value.toString().left(40));
         qint64 lo = std::numeric_limits<qint64>::min(), hi = std::numeric_limits<qint64>::max();
         if (type == dbByte) {
             lo = 0;
@@ -533,7 +532,7 @@ QVariant toFieldValue(const QVariant &value, int type, int size)
             hi = std::numeric_limits<qint32>::max();
         }
         if (v < lo || v > hi)
-            raise(errValueOutOfRange, shown);
+            raise(errValueOutOfRange, value.toString().left(40));
         if (type == dbBigInt)
             return QVariant(v);
         return QVariant(int(v));
@@ -542,9 +541,9 @@ QVariant toFieldValue(const QVariant &value, int type, int size)
         double d = value.typeId() == QMetaType::QString ? value.toString().trimmed().toDouble(&ok)
                                                         : value.toDouble(&ok);
         if (!ok || !std::isfinite(d))
-            raise(errConversion, shown);
+            raise(errConversion, value.toString().left(40));
         if (std::fabs(d) > 922337203685477.0)
-            raise(errValueOutOfRange, shown);
+            raise(errValueOutOfRange, value.toString().left(40));
         return std::nearbyint(d * 10000.0) / 10000.0;
     }
     case dbSingle:
@@ -553,9 +552,9 @@ QVariant toFieldValue(const QVariant &value, int type, int size)
         double d = value.typeId() == QMetaType::QString ? value.toString().trimmed().toDouble(&ok)
                                                         : value.toDouble(&ok);
         if (!ok)
-            raise(errConversion, shown);
+            raise(errConversion, value.toString().left(40));
         if (type == dbSingle && std::fabs(d) > double(std::numeric_limits<float>::max()))
-            raise(errValueOutOfRange, shown);
+            raise(errValueOutOfRange, value.toString().left(40));
         return d;
     }
     case dbDate: {
@@ -563,7 +562,6 @@ QVariant toFieldValue(const QVariant &value, int type, int size)
         switch (value.typeId()) {
         case QMetaType::QDateTime:
             dt = value.toDateTime();
-            dt = QDateTime(dt.date(), dt.time());
             break;
         case QMetaType::QDate:
             dt = QDateTime(value.toDate(), QTime(0, 0));
@@ -581,10 +579,9 @@ QVariant toFieldValue(const QVariant &value, int type, int size)
         }
         }
         if (!dt.isValid())
-            raise(errConversion, shown);
+            raise(errConversion, value.toString().left(40));
         // Jet keeps whole seconds.
-        QTime t = dt.time();
-        return QDateTime(dt.date(), QTime(t.hour(), t.minute(), t.second()));
+        return dateToText(dt);
     }
     case dbText:
     case dbMemo: {
@@ -605,6 +602,12 @@ QVariant toFieldValue(const QVariant &value, int type, int size)
     default:
         return value;
     }
+}
+
+static void bindText(sqlite3_stmt *stmt, int index, const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_bind_text(stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
 }
 
 void bindValue(sqlite3_stmt *stmt, int index, const QVariant &value, int type)
@@ -629,11 +632,18 @@ void bindValue(sqlite3_stmt *stmt, int index, const QVariant &value, int type)
     case dbDecimal:
         sqlite3_bind_double(stmt, index, value.toDouble());
         return;
-    case dbDate: {
-        QByteArray t = dateToText(value.toDateTime()).toLatin1();
-        sqlite3_bind_text(stmt, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+    case dbDate:
+        if (value.typeId() == QMetaType::QString) {
+            bindText(stmt, index, value.toString());
+        } else {
+            QByteArray t = dateToText(value.toDateTime()).toLatin1();
+            sqlite3_bind_text(stmt, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        }
         return;
-    }
+    case dbText:
+    case dbMemo:
+        bindText(stmt, index, value.toString());
+        return;
     case dbBinary:
     case dbLongBinary: {
         QByteArray b = value.toByteArray();
@@ -668,11 +678,9 @@ void bindValue(sqlite3_stmt *stmt, int index, const QVariant &value, int type)
         sqlite3_bind_text(stmt, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
         return;
     }
-    default: {
-        const QString s = value.toString();
-        sqlite3_bind_text16(stmt, index, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
+    default:
+        bindText(stmt, index, value.toString());
         return;
-    }
     }
 }
 
@@ -712,11 +720,9 @@ QVariant columnValue(sqlite3_stmt *stmt, int column, int type)
     case dbDecimal:
         return sqlite3_column_double(stmt, column);
     case dbDate:
-        if (storage == SQLITE_TEXT) {
-            QDateTime dt = dateFromText(columnText(stmt, column));
-            return dt.isValid() ? QVariant(dt) : QVariant(columnText(stmt, column));
-        }
-        return dateFromDays(sqlite3_column_double(stmt, column));
+        if (storage == SQLITE_TEXT)
+            return columnText(stmt, column);
+        return dateToText(dateFromDays(sqlite3_column_double(stmt, column)));
     case dbText:
     case dbMemo:
         if (storage == SQLITE_BLOB)
@@ -744,6 +750,14 @@ QVariant columnValue(sqlite3_stmt *stmt, int column, int type)
     default:
         return columnText(stmt, column);
     }
+}
+
+QVariant present(const QVariant &stored, int type)
+{
+    if (type != dbDate || stored.typeId() != QMetaType::QString)
+        return stored;
+    const QDateTime dt = dateFromText(stored.toString());
+    return dt.isValid() ? QVariant(dt) : stored;
 }
 
 QString defaultToSql(const QString &jetDefault, int type)

@@ -28,12 +28,17 @@ ColumnType typeFromDecl(const char *decl);
 QString declFor(int type, int size);
 int defaultSize(int type, int size);
 
+// Record sets hold values in their stored form: as the field type presents them, except
+// Date/Time, which stays the stored ISO text until a caller reads it (local-time conversions
+// are costly and most dates are only passed on).
 // Checks and converts a value assigned to a field of the given type (raises 3163, 3349, 3421).
 QVariant toFieldValue(const QVariant &value, int type, int size);
 // Binds a value produced by toFieldValue.
 void bindValue(sqlite3_stmt *stmt, int index, const QVariant &value, int type);
-// Reads a column as the field type presents it.
+// Reads a column in its stored form.
 QVariant columnValue(sqlite3_stmt *stmt, int column, int type);
+// The stored form as callers see it.
+QVariant present(const QVariant &stored, int type);
 QString dateToText(const QDateTime &dt);
 // Jet default text <-> SQL default expression.
 QString defaultToSql(const QString &jetDefault, int type);

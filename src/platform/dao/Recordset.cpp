@@ -336,12 +336,13 @@ qint64 RecordsetImpl::liveCount()
 
 QVariant RecordsetImpl::value(int column) const
 {
+    const int type = columns[column].type;
     if (editMode != dbEditNone)
-        return buffer[column];
+        return present(buffer[column], type);
     requireCurrent();
     if (scrollable)
-        return rows[pos][column];
-    return columnValue(select, column + offset, columns[column].type);
+        return present(rows[pos][column], type);
+    return present(columnValue(select, column + offset, type), type);
 }
 
 void RecordsetImpl::setValue(int column, const QVariant &v)
@@ -552,7 +553,7 @@ void RecordsetImpl::find(const QString &text, int start, int direction)
             if (!keyIndexValid || keyColumn != column) {
                 keyIndex.clear();
                 for (qint64 r = 0; r < count; ++r) {
-                    const QVariant &v = rows[r][column];
+                    const QVariant v = present(rows[r][column], t);
                     if (v.isNull())
                         continue;
                     keyIndex[numeric ? numberKey(v.toDouble()) : v.toString().toCaseFolded()]
@@ -601,7 +602,7 @@ void RecordsetImpl::find(const QString &text, int start, int direction)
         int c = e != exactNames.constEnd() ? e.value() : fields.indexOf(fieldName);
         if (c < 0)
             raise(errTooFewParameters, fieldName);
-        const QVariant &v = rows[r][c];
+        const QVariant v = present(rows[r][c], columns[c].type);
         if (v.typeId() == QMetaType::Bool)
             return v.toBool() ? -1 : 0;
         return v;
