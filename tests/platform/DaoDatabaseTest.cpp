@@ -76,7 +76,7 @@ TEST_F(DaoFixture, ExecuteReportsRecordsAffectedAndJetErrors)
     };
     const std::vector<Case> cases {
         {"SELECT * FROM T_REZ_KOPF", errSelectExecuted},
-        {"DELETE FROM T_REZ_KOPF; DELETE FROM T_REZ_KOPF", errTextAfterStatement},
+        {"DELETE FROM T_REZ_KOPF; DELETE FROM T_REZ_KOPF", errTextAfterEnd},
         {"UPDATE T_REZ_KOPF SET Unbekannt=1", errTooFewParameters},
         {"DELETE FROM T_FEHLT", errTableNotFound},
         {"DELETE T_REZ_KOPF WHERE", errSyntax},

@@ -63,7 +63,7 @@ TEST_F(DaoFixture, JetTypesAreStoredAndReadAsJetDoes)
         rs->Fields(S(c.field)).setValue(c.in);
         rs->Update();
         auto back = db->OpenRecordset(
-            QStringLiteral("SELECT %1, %1 || '' AS Raw FROM T_REZ_KOPF WHERE ID=%2")
+            QStringLiteral("SELECT %1, %1 & '' AS Raw FROM T_REZ_KOPF WHERE ID=%2")
                 .arg(S(c.field))
                 .arg(id),
             dbOpenForwardOnly);

@@ -1,5 +1,6 @@
 // Error texts, type mapping and value conversion of the data-access layer.
 #include "platform/dao/DaoInternal.h"
+#include "platform/dao/JetFunctions.h"
 
 #include <QRegularExpression>
 #include <cmath>
@@ -105,7 +106,7 @@ QString message(int number, const QString &arg)
     case errSelectExecuted:
         text = QStringLiteral("Eine Auswahlabfrage kann nicht ausgeführt werden.");
         break;
-    case errTextAfterStatement:
+    case errTextAfterEnd:
         text = QStringLiteral("Zeichen nach dem Ende der SQL-Anweisung gefunden.");
         break;
     case errDiskFull:
@@ -207,7 +208,9 @@ Error sqliteError(sqlite3 *db, int rc)
             number = errDiskFull;
             break;
         case SQLITE_ERROR:
-            if (msg.startsWith(QLatin1String("no such table"))) {
+            if (msg.startsWith(QString::fromUtf8(kInvalidPatternMessage))) {
+                return Error(errInvalidPattern, msg, QStringLiteral("DAO"));
+            } else if (msg.startsWith(QLatin1String("no such table"))) {
                 number = errTableNotFound;
                 arg = afterColon(msg);
             } else if (msg.startsWith(QLatin1String("no such column"))) {

@@ -146,9 +146,13 @@ public:
     QHash<QString, QString> translated;
     int cachedSchemaVersion = -1;
     QHash<QString, TableDef> tableCache;
+    // Lower-case "column" and "table.column" names of all Date/Time columns.
+    QSet<QString> dateColumns;
+    int dateColumnsVersion = -1;
+
+    int schemaVersion();
 
 private:
-    int schemaVersion();
     void savepoint(const char *name);
     void release(const char *name);
     void rollbackTo(const char *name);

@@ -38,10 +38,30 @@ Stmt DatabaseImpl::prepare(const QString &sql)
 
 QString DatabaseImpl::translate(const QString &jetSql)
 {
+    // Translations depend on which columns hold dates, so they last as long as the schema.
+    const int version = schemaVersion();
+    if (version != dateColumnsVersion) {
+        translated.clear();
+        dateColumns.clear();
+        for (const QString &table : tableNames()) {
+            for (const Field &f : cachedTable(table)->d->fields) {
+                if (f.Type() == dbDate) {
+                    dateColumns.insert(f.Name().toLower());
+                    dateColumns.insert((table + QLatin1Char('.') + f.Name()).toLower());
+                }
+            }
+        }
+        dateColumnsVersion = version;
+    }
     auto it = translated.constFind(jetSql);
     if (it != translated.constEnd())
         return it.value();
-    QString sql = TranslateJetSql(jetSql);
+    QString sql = TranslateJetSql(jetSql, [this](const QString &name) {
+        const QString lower = name.toLower();
+        // Table aliases are not known here: the column name alone decides then.
+        return dateColumns.contains(lower)
+            || dateColumns.contains(lower.section(QLatin1Char('.'), -1));
+    });
     if (translated.size() > 2000)
         translated.clear();
     translated.insert(jetSql, sql);
@@ -127,20 +147,12 @@ qint64 DatabaseImpl::execute(const QString &jetSql, int options)
 {
     affected = 0;
     // Jet's way to widen a Text column; SQLite has no ALTER COLUMN.
-    static const QRegularExpression alter(
-        QStringLiteral(
-            R"x(^\s*ALTER\s+TABLE\s+(\[[^\]]+\]|"[^"]+"|\S+)\s+ALTER\s+COLUMN\s+(\[[^\]]+\]|"[^"]+"|\S+)\s+(?:TEXT|VARCHAR|CHAR)\s*\(\s*(\d+)\s*\)\s*;?\s*$)x"),
-        QRegularExpression::CaseInsensitiveOption);
-    auto m = alter.match(jetSql);
-    if (m.hasMatch()) {
-        auto unquote = [](QString n) {
-            if (n.size() >= 2 && (n.startsWith(QLatin1Char('[')) || n.startsWith(QLatin1Char('"'))))
-                n = n.mid(1, n.size() - 2);
-            return n;
-        };
+    QString alterTable, alterColumn;
+    int alterSize = 0;
+    if (ParseAlterColumn(jetSql, &alterTable, &alterColumn, &alterSize)) {
         if (readOnly)
             raise(errNotUpdatable);
-        alterTextColumn(unquote(m.captured(1)), unquote(m.captured(2)), m.captured(3).toInt());
+        alterTextColumn(alterTable, alterColumn, alterSize);
         return 0;
     }
     const QString sql = translate(jetSql);
@@ -156,7 +168,7 @@ qint64 DatabaseImpl::execute(const QString &jetSql, int options)
         raise(errSyntax, jetSql);
     for (const char *p = tail; p && *p; ++p) {
         if (!std::isspace(static_cast<unsigned char>(*p)) && *p != ';')
-            raise(errTextAfterStatement);
+            raise(errTextAfterEnd);
     }
     if (sqlite3_stmt_readonly(s) && sqlite3_column_count(s) > 0)
         raise(errSelectExecuted);

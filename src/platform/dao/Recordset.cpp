@@ -1,6 +1,7 @@
 // Record sets: forward-only streams straight from a statement, scrollable sets that keep the
 // rows they have read, and writes through cached prepared statements.
 #include "platform/dao/DaoInternal.h"
+#include "platform/dao/JetFunctions.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -556,7 +557,7 @@ void RecordsetImpl::find(const QString &text, int start, int direction)
                     const QVariant v = present(rows[r][column], t);
                     if (v.isNull())
                         continue;
-                    keyIndex[numeric ? numberKey(v.toDouble()) : v.toString().toCaseFolded()]
+                    keyIndex[numeric ? numberKey(v.toDouble()) : JetFoldText(v.toString())]
                         .push_back(r);
                 }
                 keyColumn = column;
@@ -569,7 +570,7 @@ void RecordsetImpl::find(const QString &text, int start, int direction)
                 const QChar q = literal[0];
                 key = literal.mid(1, literal.size() - 2);
                 key.replace(QString(2, q), QString(q));
-                key = key.toCaseFolded();
+                key = JetFoldText(key);
             }
             auto it = keyIndex.constFind(key);
             if (it == keyIndex.constEnd())
