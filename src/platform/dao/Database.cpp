@@ -72,6 +72,9 @@ static void configure(sqlite3 *db, bool readOnly)
 {
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, 5000);
+    // A misspelt "column" must be an error, not a text value.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     RegisterJetFunctions(db);
     char *err = nullptr;
     sqlite3_exec(db, "PRAGMA foreign_keys=OFF", nullptr, nullptr, &err);
