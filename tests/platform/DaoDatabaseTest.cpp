@@ -349,7 +349,8 @@ TEST_F(DaoFixture, RepairRecoversRowsOfADamagedFile)
 // Jet texts as the data classes write them run on the layer with Jet's meaning.
 TEST_F(DaoFixture, JetStatementsKeepTheirMeaning)
 {
-    const QStringList titles { S("Äpfel im Schlafrock"), S("apfelmus"), S("Birne Helene"), S("Müsli") };
+    const QStringList titles {
+        S("Äpfel im Schlafrock"), S("apfelmus"), S("Birne Helene"), S("Müsli")};
     for (int i = 0; i < titles.size(); ++i)
         addRecipe(i + 1, titles[i], i == 1);
     auto rs = db->OpenRecordset(S("T_REZ_KOPF"));
@@ -363,18 +364,18 @@ TEST_F(DaoFixture, JetStatementsKeepTheirMeaning)
         const char *ids;
     };
     const std::vector<Case> cases {
-        { "RezTitle=\"APFELMUS\"", "2" },
-        { "RezTitle LIKE \"m?sli\" OR RezTitle LIKE 'ä*'", "1,4" },
-        { "FlagDeleted=True", "2" },
-        { "FlagDeleted=False AND NOT (RezTitle Like \"B*\")", "1,4" },
-        { "RezImportDate=#05/06/2024 07:08:09#", "1" },
-        { "RezImportDate=#2024/05/06#", "" },
-        { "[RezImportDate] Is Null AND ID<3", "2" },
-        { "AnwText=Null", "" },
+        {"RezTitle=\"APFELMUS\"", "2"},
+        {"RezTitle LIKE \"m?sli\" OR RezTitle LIKE 'ä*'", "1,4"},
+        {"FlagDeleted=True", "2"},
+        {"FlagDeleted=False AND NOT (RezTitle Like \"B*\")", "1,4"},
+        {"RezImportDate=#05/06/2024 07:08:09#", "1"},
+        {"RezImportDate=#2024/05/06#", ""},
+        {"[RezImportDate] Is Null AND ID<3", "2"},
+        {"AnwText=Null", ""},
     };
     for (const Case &c : cases) {
-        auto q = db->OpenRecordset(S("SELECT DISTINCTROW ID FROM T_REZ_KOPF WHERE ") + S(c.where)
-                + S(" ORDER BY ID"),
+        auto q = db->OpenRecordset(
+            S("SELECT DISTINCTROW ID FROM T_REZ_KOPF WHERE ") + S(c.where) + S(" ORDER BY ID"),
             dbOpenForwardOnly);
         QStringList ids;
         for (; !q->EOF(); q->MoveNext())
@@ -382,16 +383,40 @@ TEST_F(DaoFixture, JetStatementsKeepTheirMeaning)
         EXPECT_EQ(ids.join(QLatin1Char(',')), S(c.ids)) << c.where;
     }
     // German order: umlauts with their base letter, case ignored.
-    auto ordered = db->OpenRecordset(S("SELECT RezTitle FROM T_REZ_KOPF ORDER BY RezTitle"), dbOpenForwardOnly);
+    auto ordered = db->OpenRecordset(
+        S("SELECT RezTitle FROM T_REZ_KOPF ORDER BY RezTitle"), dbOpenForwardOnly);
     QStringList order;
     for (; !ordered->EOF(); ordered->MoveNext())
         order << ordered->Fields(0).Value().toString();
-    EXPECT_EQ(order, (QStringList { S("Äpfel im Schlafrock"), S("apfelmus"), S("Birne Helene"), S("Müsli") }));
+    EXPECT_EQ(order,
+        (QStringList {S("Äpfel im Schlafrock"), S("apfelmus"), S("Birne Helene"), S("Müsli")}));
 
     EXPECT_EQ(db->Execute(S("DELETE * FROM T_REZ_KOPF WHERE RezTitle LIKE \"*Helene\"")), 1);
     EXPECT_EQ(db->Execute(S("UPDATE T_REZ_KOPF SET RezImportDate=0 WHERE ID=1")), 1);
     auto zero = db->OpenRecordset(S("SELECT RezImportDate FROM T_REZ_KOPF WHERE ID=1"));
     EXPECT_EQ(zero->Fields(0).Value().toDateTime(), QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
-    EXPECT_EQ(daoErrorOf([&] { db->OpenRecordset(S("SELECT * FROM T_REZ_KOPF WHERE RezTitle LIKE '[a-'")); }),
+    EXPECT_EQ(daoErrorOf([&] {
+        db->OpenRecordset(S("SELECT * FROM T_REZ_KOPF WHERE RezTitle LIKE '[a-'"));
+    }),
         errInvalidPattern);
+}
+
+TEST_F(DaoFixture, WorkspaceTransactionCoversEveryOpenDatabase)
+{
+    auto other = CreateDatabase(dir.filePath(S("Zweite.db")));
+    TableDef td = other->CreateTableDef(S("T_LOG"));
+    td.Fields().Append(td.CreateField(S("Info"), dbText, 50));
+    other->TableDefs().Append(td);
+    Workspace::BeginTrans();
+    addRecipe(1, S("Apfelkuchen"));
+    other->Execute(S("INSERT INTO T_LOG (Info) VALUES ('neu')"));
+    Workspace::Rollback();
+    EXPECT_EQ(countRows(*db), 0);
+    EXPECT_EQ(other->OpenRecordset(S("SELECT COUNT(*) FROM T_LOG"))->Fields(0).Value().toInt(), 0);
+    Workspace::BeginTrans();
+    addRecipe(1, S("Apfelkuchen"));
+    other->Close(); // a database closed inside the transaction simply leaves it
+    Workspace::CommitTrans();
+    EXPECT_EQ(countRows(*db), 1);
+    EXPECT_EQ(Workspace::TransactionLevel(), 0);
 }

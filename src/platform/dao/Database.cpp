@@ -3,12 +3,27 @@
 #include "platform/dao/JetFunctions.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace dao {
 namespace detail {
+
+namespace {
+std::set<DatabaseImpl *> &openDatabases()
+{
+    static std::set<DatabaseImpl *> all;
+    return all;
+}
+// Databases in each open workspace transaction, outermost first.
+std::vector<std::vector<DatabaseImpl *>> &workspaceLevels()
+{
+    static std::vector<std::vector<DatabaseImpl *>> levels;
+    return levels;
+}
+} // namespace
 
 DatabaseImpl::~DatabaseImpl()
 {
@@ -121,6 +136,7 @@ void DatabaseImpl::open(const QString &file, bool create, bool ro)
     configure(db, ro);
     path = info.absoluteFilePath();
     readOnly = ro;
+    openDatabases().insert(this);
 }
 
 void DatabaseImpl::close()
@@ -129,6 +145,9 @@ void DatabaseImpl::close()
         rs->detach();
     recordsets.clear();
     tableCache.clear();
+    openDatabases().erase(this);
+    for (auto &level : workspaceLevels())
+        level.erase(std::remove(level.begin(), level.end(), this), level.end());
     if (db) {
         if (transLevel > 0)
             sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -252,6 +271,49 @@ void DatabaseImpl::rollback()
 } // namespace detail
 
 // ---------------------------------------------------------------------------------------------
+
+void Workspace::BeginTrans()
+{
+    std::vector<detail::DatabaseImpl *> members;
+    try {
+        for (detail::DatabaseImpl *db : detail::openDatabases()) {
+            db->beginTrans();
+            members.push_back(db);
+        }
+    } catch (...) {
+        for (detail::DatabaseImpl *db : members)
+            db->rollback();
+        throw;
+    }
+    detail::workspaceLevels().push_back(std::move(members));
+}
+
+void Workspace::CommitTrans()
+{
+    auto &levels = detail::workspaceLevels();
+    if (levels.empty())
+        detail::raise(errNoTransaction);
+    const std::vector<detail::DatabaseImpl *> members = std::move(levels.back());
+    levels.pop_back();
+    for (detail::DatabaseImpl *db : members)
+        db->commitTrans();
+}
+
+void Workspace::Rollback()
+{
+    auto &levels = detail::workspaceLevels();
+    if (levels.empty())
+        detail::raise(errNoTransaction);
+    const std::vector<detail::DatabaseImpl *> members = std::move(levels.back());
+    levels.pop_back();
+    for (auto it = members.rbegin(); it != members.rend(); ++it)
+        (*it)->rollback();
+}
+
+int Workspace::TransactionLevel()
+{
+    return int(detail::workspaceLevels().size());
+}
 
 Database::Database()
     : d(std::make_unique<detail::DatabaseImpl>())

@@ -53,6 +53,16 @@ private:
     std::unique_ptr<detail::DatabaseImpl> d;
 };
 
+// The default workspace (DAO's Workspaces(0)): its transactions cover every database open at
+// BeginTrans. Each database commits or rolls back on its own; nesting works as on a Database.
+class Workspace {
+public:
+    static void BeginTrans();
+    static void CommitTrans();
+    static void Rollback();
+    static int TransactionLevel();
+};
+
 // Opens an existing file (3024 when it is missing, 3049 when it is no database). A file the
 // user may not write is opened read-only.
 std::unique_ptr<Database> OpenDatabase(
