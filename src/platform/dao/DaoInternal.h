@@ -118,7 +118,9 @@ public:
     QString realTableName(const QString &name); // case-insensitive; empty when unknown
     QStringList tableNames();
     TableDef loadTable(const QString &realName);
-    // Cached definition (refreshed when the schema changes).
+    // Drops cached definitions and translations when the schema has changed.
+    void syncSchema();
+    // Cached definition (valid until the next syncSchema that sees a change).
     const TableDef *cachedTable(const QString &realName);
     void createTable(const TableDef &def, const QString &name);
     void createIndex(const QString &table, const Index &index);
@@ -148,7 +150,6 @@ public:
     QHash<QString, TableDef> tableCache;
     // Lower-case "column" and "table.column" names of all Date/Time columns.
     QSet<QString> dateColumns;
-    int dateColumnsVersion = -1;
 
     int schemaVersion();
 

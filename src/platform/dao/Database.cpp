@@ -51,23 +51,29 @@ Stmt DatabaseImpl::prepare(const QString &sql)
     return Stmt(s);
 }
 
-QString DatabaseImpl::translate(const QString &jetSql)
+void DatabaseImpl::syncSchema()
 {
-    // Translations depend on which columns hold dates, so they last as long as the schema.
+    // Cached definitions and translations (which depend on the date columns) last as long as
+    // the schema; another connection may have changed it.
     const int version = schemaVersion();
-    if (version != dateColumnsVersion) {
-        translated.clear();
-        dateColumns.clear();
-        for (const QString &table : tableNames()) {
-            for (const Field &f : cachedTable(table)->d->fields) {
-                if (f.Type() == dbDate) {
-                    dateColumns.insert(f.Name().toLower());
-                    dateColumns.insert((table + QLatin1Char('.') + f.Name()).toLower());
-                }
+    if (version == cachedSchemaVersion)
+        return;
+    tableCache.clear();
+    translated.clear();
+    dateColumns.clear();
+    cachedSchemaVersion = version;
+    for (const QString &table : tableNames()) {
+        for (const Field &f : cachedTable(table)->d->fields) {
+            if (f.Type() == dbDate) {
+                dateColumns.insert(f.Name().toLower());
+                dateColumns.insert((table + QLatin1Char('.') + f.Name()).toLower());
             }
         }
-        dateColumnsVersion = version;
     }
+}
+
+QString DatabaseImpl::translate(const QString &jetSql)
+{
     auto it = translated.constFind(jetSql);
     if (it != translated.constEnd())
         return it.value();
@@ -123,6 +129,7 @@ void DatabaseImpl::open(const QString &file, bool create, bool ro)
             raise(errCannotOpen, file);
         throw e;
     }
+    sqlite3_busy_timeout(db, 5000);
     // Reading the schema tells a database from any other file.
     rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
@@ -177,6 +184,7 @@ qint64 DatabaseImpl::execute(const QString &jetSql, int options)
         alterTextColumn(alterTable, alterColumn, alterSize);
         return 0;
     }
+    syncSchema();
     const QString sql = translate(jetSql);
     settleReaders();
     const QByteArray utf8 = sql.toUtf8();

@@ -48,6 +48,7 @@ std::unique_ptr<Recordset> DatabaseImpl::openRecordset(const QString &source, in
 {
     if (!db)
         raise(errObjectClosed);
+    syncSchema();
     static const QRegularExpression identRx(
         QStringLiteral(R"x(^\s*(\[[^\]]+\]|"[^"]+"|[\w$]+)\s*;?\s*$)x"));
     static const QRegularExpression singleRx(

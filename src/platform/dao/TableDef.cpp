@@ -137,11 +137,6 @@ TableDef DatabaseImpl::loadTable(const QString &realName)
 
 const TableDef *DatabaseImpl::cachedTable(const QString &realName)
 {
-    const int version = schemaVersion();
-    if (version != cachedSchemaVersion) {
-        tableCache.clear();
-        cachedSchemaVersion = version;
-    }
     auto it = tableCache.find(realName);
     if (it == tableCache.end())
         it = tableCache.insert(realName, loadTable(realName));
@@ -829,6 +824,7 @@ dao::TableDefs Database::TableDefs()
 {
     if (!d->db)
         detail::raise(errInvalidArgument, QStringLiteral("Datenbank geschlossen"));
+    d->syncSchema();
     dao::TableDefs defs;
     defs.m_db = d.get();
     for (const QString &name : d->tableNames()) {
