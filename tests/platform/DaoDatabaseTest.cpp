@@ -215,6 +215,21 @@ TEST_F(DaoFixture, TableChangesKeepTheRows)
     EXPECT_EQ(rs->Fields(S("RezSource")).Value().toString(), S("Eigenes"));
     EXPECT_EQ(daoErrorOf([&] { db->OpenRecordset(S("T_REZ_KOPF")); }), errTableNotFound);
 
+    rs->Close();
+
+    // Indexes come and go on a stored table; a primary key added later refuses duplicates.
+    back.Indexes().Delete(S("PrimaryKey"));
+    back.Indexes().Delete(S("ITitle"));
+    EXPECT_EQ(db->TableDefs()(S("T_REZEPT")).Indexes().Count(), 0);
+    EXPECT_EQ(db->Execute(S("UPDATE T_REZEPT SET ID=1")), 2);
+    Index pk = back.CreateIndex(S("PrimaryKey"));
+    pk.setPrimary(true);
+    pk.Fields().Append(pk.CreateField(S("ID")));
+    EXPECT_EQ(daoErrorOf([&] { back.Indexes().Append(pk); }), errDuplicateKey);
+    EXPECT_EQ(db->Execute(S("UPDATE T_REZEPT SET ID=2 WHERE RezTitle='Birnenkuchen'")), 1);
+    back.Indexes().Append(pk);
+    EXPECT_TRUE(db->TableDefs()(S("T_REZEPT")).Indexes()(S("PrimaryKey")).Primary());
+
     db->TableDefs().Delete(S("T_REZEPT"));
     EXPECT_EQ(db->TableDefs().Count(), 0);
 }
