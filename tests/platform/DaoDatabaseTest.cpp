@@ -33,6 +33,10 @@ TEST(DaoOpen, MissingDamagedAndExistingFiles)
     EXPECT_EQ(daoErrorOf([&] { OpenDatabase(missing); }), errFileNotFound);
     EXPECT_EQ(daoErrorOf([&] { OpenDatabase(text); }), errNotADatabase);
     EXPECT_EQ(daoErrorOf([&] { CreateDatabase(text); }), errDatabaseExists);
+    // Nothing to recover from a file that never was a database; it stays as it is.
+    EXPECT_EQ(daoErrorOf([&] { RepairDatabase(text); }), errNotADatabase);
+    EXPECT_EQ(QFileInfo(text).size(), 4096);
+    EXPECT_FALSE(QFileInfo::exists(text + S(".rep")));
     try {
         OpenDatabase(missing);
     } catch (const Error &e) {

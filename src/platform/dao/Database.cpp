@@ -244,8 +244,10 @@ void DatabaseImpl::beginTrans()
     if (!db)
         raise(errInvalidArgument, QStringLiteral("Datenbank geschlossen"));
     settleReaders();
+    // Take the write lock at once: a transaction that first reads and then writes could
+    // otherwise fail without waiting when another program wrote in between.
     if (transLevel == 0)
-        exec("BEGIN");
+        exec(readOnly ? "BEGIN" : "BEGIN IMMEDIATE");
     else
         savepoint(QByteArray("t").append(QByteArray::number(transLevel)).constData());
     ++transLevel;
@@ -546,6 +548,17 @@ bool RepairDatabase(const QString &path)
         removeSideFiles(fresh);
         Connection dst;
         dst.open(fresh, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        struct Cleanup {
+            QString file;
+            bool done = false;
+            ~Cleanup()
+            {
+                if (!done) {
+                    QFile::remove(file);
+                    removeSideFiles(file);
+                }
+            }
+        } cleanup {fresh};
         // Tables first, rows, then indexes (an index that the rows no longer satisfy is left out).
         QList<QPair<QString, QString>> tables; // name, sql
         QStringList indexes;
@@ -622,6 +635,7 @@ bool RepairDatabase(const QString &path)
             sqlite3_exec(dst.db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
         dst.exec(QStringLiteral("COMMIT"));
         dst.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        cleanup.done = true;
     }
     removeSideFiles(fresh);
     syncFile(fresh);
