@@ -313,3 +313,46 @@ TEST_F(DaoFixture, RecordsetsSurviveARollback)
     writer->Update();
     EXPECT_EQ(db->OpenRecordset(S("SELECT MAX(ID) FROM T_REZ_KOPF"))->Fields(0).Value().toInt(), 5);
 }
+
+// A key that is not SQLite's rowid (composite here) is rewritten without losing track of the row.
+TEST_F(DaoFixture, CompositeKeysAreEditedAndRefuseNull)
+{
+    TableDef td = db->CreateTableDef(S("T_REZ_CAT_NDX"));
+    td.Fields().Append(td.CreateField(S("ID"), dbLong));
+    td.Fields().Append(td.CreateField(S("CatID"), dbLong));
+    td.Fields().Append(td.CreateField(S("CatPrimary"), dbBoolean));
+    Index pk = td.CreateIndex(S("PrimaryKey"));
+    pk.setPrimary(true);
+    pk.Fields().Append(pk.CreateField(S("ID")));
+    pk.Fields().Append(pk.CreateField(S("CatID")));
+    td.Indexes().Append(pk);
+    db->TableDefs().Append(td);
+    auto rs = db->OpenRecordset(S("T_REZ_CAT_NDX"));
+    for (int cat : {5, 3, 4}) {
+        rs->AddNew();
+        rs->Fields(S("ID")).setValue(1);
+        rs->Fields(S("CatID")).setValue(cat);
+        rs->Fields(S("CatPrimary")).setValue(cat == 4);
+        rs->Update();
+    }
+    rs->AddNew();
+    rs->Fields(S("ID")).setValue(2);
+    EXPECT_EQ(daoErrorOf([&] { rs->Update(); }), errPrimaryKeyNull);
+    rs->CancelUpdate();
+    rs->FindFirst(S("CatID=3"));
+    rs->Edit();
+    rs->Fields(S("CatID")).setValue(30);
+    rs->Update();
+    rs->Edit();
+    rs->Fields(S("ID")).setValue(7);
+    rs->Update();
+    rs->Close();
+    // The primary link (True = -1) sorts first.
+    auto check = db->OpenRecordset(
+        S("SELECT ID, CatID FROM T_REZ_CAT_NDX ORDER BY CatPrimary, CatID"), dbOpenForwardOnly);
+    QStringList rows;
+    for (; !check->EOF(); check->MoveNext())
+        rows << check->Fields(0).Value().toString() + QLatin1Char('/')
+                + check->Fields(1).Value().toString();
+    EXPECT_EQ(rows, (QStringList {S("1/4"), S("1/5"), S("7/30")}));
+}

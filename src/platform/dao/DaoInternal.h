@@ -221,6 +221,7 @@ public:
     std::vector<QVariant> defaults;
     QStringList writeColumns;
     int rowidAlias = -1; // result column that is the table's rowid alias
+    std::vector<int> keyColumns; // result columns of the primary key (Jet refuses Null there)
     Stmt insertStmt, updateStmt, deleteStmt;
     QVariant lastModified;
 

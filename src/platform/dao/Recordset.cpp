@@ -160,12 +160,14 @@ void RecordsetImpl::open(const QString &sql, const QString &updTable)
                 info.tableColumn = int(writeColumns.size());
                 writeColumns << f.m_sourceField;
                 f.m_attributes |= dbUpdatableField;
-                // A single Long primary key is SQLite's rowid.
                 const TableDef *t = db->cachedTable(table);
                 for (const Index &idx : t->d->indexes.m_items) {
-                    if (idx.Primary() && idx.Fields().Count() == 1
-                        && idx.Fields()(0).Name().compare(f.m_sourceField, Qt::CaseInsensitive) == 0
-                        && f.m_type == dbLong)
+                    if (!idx.Primary() || idx.Fields().indexOf(f.m_sourceField) < 0)
+                        continue;
+                    keyColumns.push_back(i - offset);
+                    // A single primary key declared exactly INTEGER is SQLite's rowid.
+                    const char *decl = sqlite3_column_decltype(select, i);
+                    if (idx.Fields().Count() == 1 && decl && qstricmp(decl, "INTEGER") == 0)
                         rowidAlias = i - offset;
                 }
             }
@@ -420,8 +422,10 @@ void RecordsetImpl::update()
         raise(errNoUpdateWithoutEdit);
     // A pending read could otherwise meet the row written now a second time.
     db->settleReaders();
-    if (rowidAlias >= 0 && buffer[rowidAlias].isNull())
-        raise(errPrimaryKeyNull);
+    for (int c : keyColumns) {
+        if (buffer[c].isNull())
+            raise(errPrimaryKeyNull);
+    }
     const bool adding = editMode == dbEditAdd;
     Stmt &stmt = adding ? insertStmt : updateStmt;
     if (!stmt) {
