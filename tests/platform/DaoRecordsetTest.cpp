@@ -356,3 +356,22 @@ TEST_F(DaoFixture, CompositeKeysAreEditedAndRefuseNull)
                 + check->Fields(1).Value().toString();
     EXPECT_EQ(rows, (QStringList {S("1/4"), S("1/5"), S("7/30")}));
 }
+
+TEST_F(DaoFixture, ForwardOnlyReadGoesOnAcrossACommit)
+{
+    for (int id = 1; id <= 3; ++id)
+        addRecipe(id, QStringLiteral("Rezept %1").arg(id));
+    auto reader = db->OpenRecordset(S("SELECT ID FROM T_REZ_KOPF"), dbOpenForwardOnly);
+    auto writer = db->OpenRecordset(S("SELECT * FROM T_REZ_KOPF WHERE ID=1"));
+    int sum = 0;
+    for (; !reader->EOF(); reader->MoveNext()) {
+        db->BeginTrans();
+        writer->Edit();
+        writer->Fields(S("Portions")).setValue(reader->Fields(0).Value());
+        writer->Update();
+        db->CommitTrans();
+        sum += reader->Fields(0).Value().toInt();
+    }
+    EXPECT_EQ(sum, 6);
+    EXPECT_EQ(reader->RecordCount(), 3);
+}
