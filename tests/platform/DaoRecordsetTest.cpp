@@ -357,7 +357,7 @@ TEST_F(DaoFixture, CompositeKeysAreEditedAndRefuseNull)
     EXPECT_EQ(rows, (QStringList {S("1/4"), S("1/5"), S("7/30")}));
 }
 
-TEST_F(DaoFixture, ForwardOnlyReadGoesOnAcrossACommit)
+TEST_F(DaoFixture, ForwardOnlyReadGoesOnAcrossCommitAndRollback)
 {
     for (int id = 1; id <= 3; ++id)
         addRecipe(id, QStringLiteral("Rezept %1").arg(id));
@@ -369,7 +369,10 @@ TEST_F(DaoFixture, ForwardOnlyReadGoesOnAcrossACommit)
         writer->Edit();
         writer->Fields(S("Portions")).setValue(reader->Fields(0).Value());
         writer->Update();
-        db->CommitTrans();
+        if (reader->Fields(0).Value().toInt() == 2)
+            db->Rollback();
+        else
+            db->CommitTrans();
         sum += reader->Fields(0).Value().toInt();
     }
     EXPECT_EQ(sum, 6);
