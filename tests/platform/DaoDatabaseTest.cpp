@@ -148,7 +148,7 @@ TEST_F(DaoFixture, TableDefinitionsReadBackAsCreated)
         {"Portions", dbInteger, 2, false, true, ""},
         {"ZutAnz", dbCurrency, 8, false, true, ""},
         {"RezImportDate", dbDate, 8, false, true, ""},
-        {"AnwText", dbMemo, 0, false, true, ""},
+        {"AnwText", dbMemo, 0, false, false, ""},
         {"RezBild", dbLongBinary, 0, false, true, ""},
     };
     ASSERT_EQ(td.Fields().Count(), int(expected.size()));

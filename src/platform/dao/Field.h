@@ -60,6 +60,7 @@ public:
     void setSize(int size) { m_size = size; }
     bool Required() const { return m_required; }
     void setRequired(bool required) { m_required = required; }
+    // New Text and Memo fields refuse "" unless this is set, as with DAO's CreateField.
     bool AllowZeroLength() const { return m_allowZeroLength; }
     void setAllowZeroLength(bool allow) { m_allowZeroLength = allow; }
     // Jet/SQL literal text, as DAO keeps it ("0", "\"abc\"", empty = none).
@@ -97,7 +98,7 @@ private:
     int m_type = dbText;
     int m_size = 0;
     bool m_required = false;
-    bool m_allowZeroLength = true;
+    bool m_allowZeroLength = true; // DAO's CreateField makes it False (see the constructor)
     bool m_descending = false;
     QString m_defaultValue;
     int m_attributes = dbVariableField | dbUpdatableField;

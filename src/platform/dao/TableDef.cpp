@@ -468,6 +468,8 @@ Field::Field(const QString &name, int type, int size)
     , m_type(type)
     , m_size(detail::defaultSize(type, size))
 {
+    if (type == dbText || type == dbMemo)
+        m_allowZeroLength = false;
     if (type == dbText || type == dbMemo || type == dbBinary || type == dbLongBinary)
         m_attributes = dbVariableField | dbUpdatableField;
     else
