@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <sqlite3.h>
 
@@ -242,17 +243,30 @@ int main(int argc, char **argv)
     const std::vector<Row> rows = makeRows(insertRows);
     const std::vector<Row> few(rows.begin(), rows.begin() + findRows);
 
-    auto db = dao::CreateDatabase(dir.filePath(QStringLiteral("layer.db")));
-    const QString createSql = createTable(*db);
-    sqlite3 *raw = openRaw(dir.filePath(QStringLiteral("raw.db")), createSql);
-
-    const double insertLayer = seconds([&] { layerInsert(*db, rows); });
-    const double insertRaw = seconds([&] { rawInsert(raw, rows); });
+    // Each side runs every workload three times, alternating; the best time counts, so a
+    // cold cache or a busy moment does not decide the ratio.
+    constexpr int rounds = 3;
+    std::unique_ptr<dao::Database> db;
+    sqlite3 *raw = nullptr;
+    QString createSql;
+    double insertLayer = 1e9, insertRaw = 1e9;
+    for (int round = 0; round < rounds; ++round) {
+        if (raw)
+            sqlite3_close(raw);
+        db = dao::CreateDatabase(dir.filePath(QStringLiteral("layer%1.db").arg(round)));
+        createSql = createTable(*db);
+        raw = openRaw(dir.filePath(QStringLiteral("raw%1.db").arg(round)), createSql);
+        insertLayer = std::min(insertLayer, seconds([&] { layerInsert(*db, rows); }));
+        insertRaw = std::min(insertRaw, seconds([&] { rawInsert(raw, rows); }));
+    }
     report("insert", insertLayer, insertRaw);
 
     qint64 a = 0, b = 0;
-    const double readLayer = seconds([&] { a = layerRead(*db); });
-    const double readRaw = seconds([&] { b = rawRead(raw); });
+    double readLayer = 1e9, readRaw = 1e9;
+    for (int round = 0; round < rounds; ++round) {
+        readLayer = std::min(readLayer, seconds([&] { a = layerRead(*db); }));
+        readRaw = std::min(readRaw, seconds([&] { b = rawRead(raw); }));
+    }
     if (a != b)
         std::fprintf(stderr, "read sums differ: %lld %lld\n", a, b);
     report("read", readLayer, readRaw);
@@ -262,8 +276,11 @@ int main(int argc, char **argv)
     layerInsert(*small, few);
     sqlite3 *rawSmall = openRaw(dir.filePath(QStringLiteral("raw-small.db")), createSql);
     rawInsert(rawSmall, few);
-    const double findLayer = seconds([&] { a = layerFind(*small); });
-    const double findRaw = seconds([&] { b = rawFind(rawSmall); });
+    double findLayer = 1e9, findRaw = 1e9;
+    for (int round = 0; round < rounds; ++round) {
+        findLayer = std::min(findLayer, seconds([&] { a = layerFind(*small); }));
+        findRaw = std::min(findRaw, seconds([&] { b = rawFind(rawSmall); }));
+    }
     if (a != b)
         std::fprintf(stderr, "find sums differ: %lld %lld\n", a, b);
     report("findfirst", findLayer, findRaw);
