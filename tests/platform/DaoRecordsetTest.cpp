@@ -183,6 +183,12 @@ TEST_F(DaoFixture, EditAndDeleteThroughADynaset)
     rs->Edit();
     rs->Fields(S("RezTitle")).setValue(S("Wieder"));
     rs->Update();
+    EXPECT_FALSE(
+        db->OpenRecordset(S("SELECT * FROM T_REZ_KOPF WHERE ID=20 AND RezTitle='Wieder'"))->EOF());
+    // A row deleted behind the set's back cannot be edited.
+    EXPECT_EQ(db->Execute(S("DELETE FROM T_REZ_KOPF WHERE ID=20")), 1);
+    rs->Edit();
+    EXPECT_EQ(daoErrorOf([&] { rs->Update(); }), errRecordDeleted);
     rs->Close();
     EXPECT_EQ(daoErrorOf([&] { rs->MoveFirst(); }), errObjectClosed);
 
@@ -191,7 +197,7 @@ TEST_F(DaoFixture, EditAndDeleteThroughADynaset)
     for (; !check->EOF(); check->MoveNext())
         seen << check->Fields(0).Value().toString() + QLatin1Char(' ')
                 + check->Fields(1).Value().toString();
-    EXPECT_EQ(seen, (QStringList {S("1 Rezept 1"), S("20 Wieder")}));
+    EXPECT_EQ(seen, (QStringList {S("1 Rezept 1")}));
 }
 
 TEST_F(DaoFixture, FindFirstNextLastPrevious)

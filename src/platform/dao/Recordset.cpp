@@ -460,6 +460,9 @@ void RecordsetImpl::update()
         throw e;
     }
     sqlite3_reset(stmt);
+    // The row went away under the set (deleted by a statement since it was read).
+    if (!adding && sqlite3_changes(db->db) == 0)
+        raise(errRecordDeleted);
     if (adding) {
         const qint64 rowid = sqlite3_last_insert_rowid(db->db);
         if (options & dbAppendOnly && rows.empty()) {
@@ -500,9 +503,12 @@ void RecordsetImpl::remove()
         throw e;
     }
     sqlite3_reset(deleteStmt);
+    const bool gone = sqlite3_changes(db->db) == 0;
     deleted[pos] = 1;
     ++deletedCount;
     keyIndexValid = false;
+    if (gone)
+        raise(errRecordDeleted);
 }
 
 void RecordsetImpl::moveTo(qint64 index, int direction)
