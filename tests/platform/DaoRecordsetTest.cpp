@@ -292,6 +292,16 @@ TEST_F(DaoFixture, JoinsNameDuplicateColumnsByTable)
     EXPECT_EQ(daoErrorOf([&] { rs->Edit(); }), errNotUpdatable);
 }
 
+// Words such as UNION or LIMIT inside a text literal do not make a query read-only.
+TEST_F(DaoFixture, KeywordsInLiteralsKeepASetUpdatable)
+{
+    addRecipe(1, S("Union Pacific Kuchen"));
+    auto rs = db->OpenRecordset(
+        S("SELECT * FROM T_REZ_KOPF WHERE RezTitle='Union Pacific Kuchen' OR RezTitle=\"limit\""));
+    EXPECT_TRUE(rs->Updatable());
+    EXPECT_EQ(rs->RecordCount(), 1);
+}
+
 TEST_F(DaoFixture, TextComparisonIgnoresCase)
 {
     addRecipe(1, S("Müllers Apfelkuchen"));

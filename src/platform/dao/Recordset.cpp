@@ -73,8 +73,14 @@ std::unique_ptr<Recordset> DatabaseImpl::openRecordset(const QString &source, in
         sql = translate(source).trimmed();
         while (sql.endsWith(QLatin1Char(';')))
             sql.chop(1);
+        // Compound selects and LIMIT take no added rowid or ORDER BY (literals do not count).
+        static const QRegularExpression literalRx(QStringLiteral("'(?:[^']|'')*'"));
+        static const QRegularExpression compoundRx(
+            QStringLiteral("\\b(UNION|INTERSECT|EXCEPT|LIMIT)\\b"),
+            QRegularExpression::CaseInsensitiveOption);
+        const bool compound = QString(sql).remove(literalRx).contains(compoundRx);
         auto m = singleRx.match(sql);
-        if (m.hasMatch()) {
+        if (m.hasMatch() && !compound) {
             table = realTableName(
                 unbracket(m.captured(3)).replace(QLatin1String("\"\""), QLatin1String("\"")));
             distinct
