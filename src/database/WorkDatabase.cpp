@@ -1,0 +1,280 @@
+#include "database/WorkDatabase.h"
+
+#include "common/AppContext.h"
+#include "common/ResText.h"
+#include "common/Settings.h"
+#include "common/Status.h"
+#include "common/TextHelpers.h"
+#include "database/DataFolder.h"
+#include "platform/dao/Database.h"
+#include "platform/interaction/Interaction.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <memory>
+
+using namespace interaction;
+
+namespace database {
+
+namespace {
+
+const QString kProduct = QStringLiteral("Tellaron");
+const QString kQuote = QStringLiteral("\"");
+
+std::unique_ptr<dao::Database> &workDatabase()
+{
+    static std::unique_ptr<dao::Database> db;
+    return db;
+}
+
+QString setting(const char *key, const QString &def = QString())
+{
+    return GetSetting(QString(), QString::fromLatin1(key), def, true);
+}
+
+void call(const std::function<void()> &hook)
+{
+    if (hook)
+        hook();
+}
+
+void splashNotTopmost()
+{
+    call(openingHooks().splashNotTopmost);
+}
+
+// The database chooser during start-up; without a database afterwards the program ends.
+void chooseDatabaseOrEnd()
+{
+    call(openingHooks().unloadSplash);
+    if (!openingHooks().showDBOpen)
+        EndProgram();
+    openingHooks().showDBOpen(true);
+    if (!WorkDatabase())
+        EndProgram();
+}
+
+bool isSeparatorFree(const QString &path)
+{
+    return !path.contains(u'/') && !path.contains(u'\\');
+}
+
+// The origin record marks transfer and export databases; those are refused.
+bool refuseTransferDatabase(dao::Database &db)
+{
+    std::unique_ptr<dao::Recordset> rs;
+    try {
+        rs = db.OpenRecordset(
+            QStringLiteral("SELECT * FROM T_LICENSE"), dao::dbOpenForwardOnly, dao::dbReadOnly);
+    } catch (const dao::Error &) {
+        return false; // no origin table: an older work database
+    }
+    bool refused = false;
+    try {
+        if (!rs->EOF() && rs->Fields(QStringLiteral("WorkDB")).Value().toInt() == 0) {
+            const QVariant created = rs->Fields(QStringLiteral("Created")).Value();
+            const QString createdText = created.typeId() == QMetaType::QDateTime
+                ? QLocale().toString(created.toDateTime(), QLocale::ShortFormat)
+                : created.toString();
+            MsgBox(LoadResText(422) + kProduct + LoadResText(423) + kQuote
+                    + rs->Fields(QStringLiteral("Exporter")).Value().toString() + kQuote
+                    + LoadResText(424) + createdText + LoadResText(425) + kProduct
+                    + LoadResText(426),
+                vbOKOnly | vbCritical);
+            refused = true;
+        }
+    } catch (const dao::Error &) {
+        // A damaged origin record does not make the database a transfer database.
+    }
+    rs->Close();
+    return refused;
+}
+
+} // namespace
+
+OpeningHooks &openingHooks()
+{
+    static OpeningHooks hooks;
+    return hooks;
+}
+
+dao::Database *WorkDatabase()
+{
+    return workDatabase() && workDatabase()->IsOpen() ? workDatabase().get() : nullptr;
+}
+
+void CloseWorkDatabase()
+{
+    if (workDatabase())
+        workDatabase()->Close();
+    workDatabase().reset();
+}
+
+void EndProgram()
+{
+    if (openingHooks().endProgram)
+        openingHooks().endProgram();
+    throw ProgramEnd();
+}
+
+QString OpeningErrorText(int number, const QString &description)
+{
+    return QStringLiteral("(#%1) ").arg(number) + description;
+}
+
+void ClearDatabasePath()
+{
+    dbGlobals().WorkDatabasePath.clear();
+    SaveSetting(QString(), QStringLiteral("Database"), QString(), true);
+}
+
+void SaveDatabaseType()
+{
+    DatabaseGlobals &g = dbGlobals();
+    SaveSetting(QString(), QStringLiteral("Database"), g.WorkDatabasePath, true);
+    static const char *const kTexts[] = {"ACCESS", "ODBC", "SQL"};
+    if (g.DatabaseType >= 0 && g.DatabaseType <= 2)
+        g.DatabaseTypeText = QString::fromLatin1(kTexts[g.DatabaseType]);
+    SaveSetting(QString(), QStringLiteral("DBType"), g.DatabaseTypeText, true);
+}
+
+qint32 GetDatabaseConnection()
+{
+    DatabaseGlobals &g = dbGlobals();
+    g.DatabaseTypeText = setting("DBTYPE");
+    const QString upper = g.DatabaseTypeText.toUpper();
+    if (upper == QLatin1String("ODBC") || upper == QLatin1String("SQL")) {
+        g.DatabaseType = upper == QLatin1String("ODBC") ? kOdbc : kSqlServer;
+        g.ODBCDataSource = setting("DBDSN").trimmed();
+        g.ODBCLogonType = qint32(Val(setting("DBLogonType", QStringLiteral("2"))));
+        g.WorkDatabasePath = g.ODBCDataSource;
+        if (g.ODBCDataSource.isEmpty()) {
+            MsgBox(LoadResText(413), vbOKOnly | vbCritical);
+            call(openingHooks().showOptions);
+            EndProgram();
+        }
+        return 0;
+    }
+    g.DatabaseType = kAccessFile;
+    g.DatabaseTypeText = QStringLiteral("ACCESS");
+    g.WorkDatabasePath = setting("Database");
+    if (!g.WorkDatabasePath.isEmpty())
+        return 0;
+
+    CloseWorkDatabase();
+    QDir().mkpath(DatabaseFolder());
+    g.WorkDatabasePath = DefaultDatabaseFile();
+    if (!openingHooks().showInitSystem)
+        EndProgram();
+    const InitChoice choice = openingHooks().showInitSystem();
+    switch (choice.mode) {
+    case 0:
+        SaveDatabaseType();
+        if (openingHooks().createNewDatabase)
+            openingHooks().createNewDatabase();
+        return 1;
+    case 1:
+        g.WorkDatabasePath = choice.entryData == 1
+            ? AddBackslash(DataFolderOrProgramFolder()) + choice.entryText
+            : choice.entryText;
+        break;
+    case 2:
+        // A chooser left without a choice brings the initialisation window back.
+        call(openingHooks().unloadSplash);
+        if (openingHooks().showDBOpen)
+            openingHooks().showDBOpen(true);
+        return 1;
+    default:
+        break;
+    }
+    SaveDatabaseType();
+    if (!QFileInfo(g.WorkDatabasePath).isFile()) {
+        MsgBox(LoadResText(416), vbOKOnly | vbCritical);
+        if (openingHooks().showDBOpen)
+            openingHooks().showDBOpen(false);
+        return 1;
+    }
+    return 0;
+}
+
+void OpenWorkDatabase()
+{
+    DatabaseGlobals &g = dbGlobals();
+    if (appContext().SplashLoaded)
+        ShowStatus(0, 0, LoadResText(412));
+    DoEvents();
+    for (;;) {
+        while (GetDatabaseConnection() == 1)
+            DoEvents();
+        if (g.DatabaseType == kAccessFile && isSeparatorFree(g.WorkDatabasePath))
+            g.WorkDatabasePath = AddBackslash(ProgramFolder()) + g.WorkDatabasePath;
+
+        CloseWorkDatabase();
+        bool opened = false;
+        if (g.DatabaseType != kAccessFile) {
+            // Data sources of a database server are reached through a later part; until then
+            // the settings fall back to a database file.
+            splashNotTopmost();
+            MsgBox(QStringLiteral("Die ODBC-Datenquelle \"") + g.WorkDatabasePath
+                    + QStringLiteral("\" kann nicht geöffnet werden: Datenbank-Server werden in "
+                                     "dieser Version von Tellaron noch nicht unterstützt."),
+                vbOKOnly | vbCritical);
+            SaveSetting(QString(), QStringLiteral("DBTYPE"), QStringLiteral("ACCESS"), true);
+            g.DatabaseType = kAccessFile;
+            ClearDatabasePath();
+        } else {
+            try {
+                workDatabase() = dao::OpenDatabase(g.WorkDatabasePath);
+                opened = true;
+            } catch (const dao::Error &e) {
+                QString errorText = OpeningErrorText(e.number(), e.description());
+                splashNotTopmost();
+                if (e.number() == dao::errFileNotFound) {
+                    if (MsgBox(LoadResText(417) + kQuote + g.WorkDatabasePath + kQuote
+                                + LoadResText(418),
+                            vbYesNo | vbQuestion)
+                        == vbYes) {
+                        if (openingHooks().createNewDatabase)
+                            openingHooks().createNewDatabase();
+                        g.WorkDatabasePath.clear();
+                    }
+                } else if (MsgBox(LoadResText(419) + kQuote + errorText + kQuote + LoadResText(420),
+                               vbYesNo | vbQuestion)
+                    == vbYes) {
+                    try {
+                        dao::RepairDatabase(g.WorkDatabasePath);
+                        g.WorkDatabasePath.clear();
+                    } catch (const dao::Error &repairError) {
+                        errorText = repairError.description();
+                    }
+                }
+                if (!g.WorkDatabasePath.isEmpty()) {
+                    MsgBox(LoadResText(419) + kQuote + errorText + kQuote, vbOKOnly | vbCritical);
+                    ClearDatabasePath();
+                }
+            }
+        }
+        if (!opened) {
+            // Created, repaired or given up: the user picks what to open next.
+            chooseDatabaseOrEnd();
+            g.WorkDatabasePath.clear();
+            continue;
+        }
+        if (openingHooks().checkDatabaseVersion
+            && !openingHooks().checkDatabaseVersion(workDatabase(), true))
+            ClearDatabasePath();
+        if (!g.WorkDatabasePath.isEmpty()
+            && (!WorkDatabase() || refuseTransferDatabase(*workDatabase())))
+            ClearDatabasePath();
+        if (!g.WorkDatabasePath.isEmpty())
+            break;
+        CloseWorkDatabase();
+    }
+    SaveDatabaseType();
+    call(openingHooks().loadGlobalData);
+    call(openingHooks().login);
+}
+
+} // namespace database

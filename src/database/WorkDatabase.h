@@ -1,0 +1,110 @@
+// Finding and opening the work database: the connection settings, the opening loop with its
+// questions (create a missing database, repair a damaged one, refuse a transfer database) and
+// the hooks through which it reaches windows and later parts of the program.
+#pragma once
+
+#include "database/DatabaseGlobals.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+namespace dao {
+class Database;
+}
+
+namespace database {
+
+// What the initialisation window hands back.
+struct InitChoice {
+    qint32 mode = -1; // 0 new standard database, 1 a listed file, 2 the chooser, 3 the
+                      // existing standard database; -1 nothing chosen
+    QString entryText; // option 1: the selected list entry
+    qint32 entryData = 0; // 1: a file name inside the data folder, 0: a full path
+};
+
+// The origin record of the work database and the texts around it.
+struct DatabaseOwnerInfo {
+    QString created;
+    QString creator;
+    QString description;
+    QString statistics;
+    QString path;
+    QString typeText;
+    bool locked = true; // the description may not be edited
+};
+
+// Thrown by the default end-of-program hook: the opening cannot go on without a database.
+struct ProgramEnd : std::runtime_error {
+    ProgramEnd()
+        : std::runtime_error("program end requested")
+    {
+    }
+};
+
+// Windows and services the opening calls. The window library installs the windows, the shell
+// the splash and end-of-program hooks; later parts fill the version check, the global data
+// and the login. A hook left empty does nothing (the window hooks end the program).
+struct OpeningHooks {
+    // FrmInitSystem, modal. Returns the choice; cmdExit ends the program inside the hook.
+    std::function<InitChoice()> showInitSystem;
+    // FrmDBOpen, modal; startupMode tells it that the opening waits for it.
+    std::function<void(bool startupMode)> showDBOpen;
+    // frmOptions1, modal (ODBC without a data source name).
+    std::function<void()> showOptions;
+    // Ends the program; must not return. Default: throws ProgramEnd.
+    std::function<void()> endProgram;
+    // The splash window's topmost state and its unloading.
+    std::function<void()> splashNotTopmost;
+    std::function<void()> unloadSplash;
+    // Schema version check with its upgrade; false when the database cannot be used. It may
+    // reopen the database (read-only). Empty: every database counts as current.
+    std::function<bool(std::unique_ptr<dao::Database> &, bool interactive)> checkDatabaseVersion;
+    // Creates the database named by the connection settings from the init files.
+    std::function<bool()> createNewDatabase;
+    // Global data of the open work database, and the login when users are enabled.
+    std::function<void()> loadGlobalData;
+    std::function<void()> login;
+    // The database chooser's neighbours: the recycle-bin question before a database is left
+    // (returns false on Cancel), the main window's rights and status refresh after another
+    // database was opened, the program-wide weekly-plan levels of the new database, the
+    // active cookbook reset to the base cookbook (returns its title), and the restart of the
+    // whole start-up after a database was created.
+    std::function<bool()> emptyTrash;
+    std::function<void()> refreshMainWindow;
+    std::function<void()> reloadWeeklyPlanLevels;
+    std::function<QString()> activateBaseCookbook;
+    std::function<void()> restartProgram;
+    // Statistics line of an open database (lexicon texts, foods, recipes).
+    std::function<QString(dao::Database &)> statisticsText;
+    // Origin record, statistics, path and type of the work database.
+    std::function<DatabaseOwnerInfo(dao::Database &)> ownerInfo;
+};
+
+OpeningHooks &openingHooks();
+
+// The open work database, or null.
+dao::Database *WorkDatabase();
+// Closes the work database (when one is open).
+void CloseWorkDatabase();
+
+// Fills the connection globals from the settings; asks through the initialisation window when
+// no database file is configured. 0: WorkDatabasePath names a database to open; 1: read the
+// settings again.
+qint32 GetDatabaseConnection();
+// WorkDatabasePath becomes empty and the setting Database is stored empty.
+void ClearDatabasePath();
+// Stores Database = WorkDatabasePath and the type text under DBType.
+void SaveDatabaseType();
+// Opens the work database named by the settings, asking until one is open and accepted, then
+// loads the global data. Returns with WorkDatabase() open, or ends the program.
+void OpenWorkDatabase();
+
+// Opening error text as the messages show it: "(#number) description".
+QString OpeningErrorText(int number, const QString &description);
+
+// Calls the end-of-program hook; never returns.
+[[noreturn]] void EndProgram();
+
+} // namespace database

@@ -1,0 +1,210 @@
+#include "database/WorkDatabase.h"
+#include "DbOpenFixture.h"
+#include "TestDatabases.h"
+#include "common/ResText.h"
+#include "common/ScriptedAnswerer.h"
+#include "common/Settings.h"
+
+using namespace database;
+using namespace interaction;
+using testing_support::makeTestDatabase;
+
+namespace {
+
+class OpenWork : public testing_support::DbOpenFixture {
+protected:
+    void SetUp() override
+    {
+        DbOpenFixture::SetUp();
+        openingHooks() = OpeningHooks {};
+        openingHooks().loadGlobalData = [this] { ++globalDataLoads; };
+        dbGlobals().BaseFolderMode = 0;
+        InitDataFolder();
+        good = path("good.db");
+        makeTestDatabase(good);
+    }
+    void TearDown() override
+    {
+        CloseWorkDatabase();
+        openingHooks() = OpeningHooks {};
+        DbOpenFixture::TearDown();
+    }
+    static void setDatabase(const QString &value)
+    {
+        SaveSetting(QString(), QStringLiteral("Database"), value, true);
+    }
+    static QString setting(const char *key)
+    {
+        return GetSetting(QString(), QString::fromLatin1(key), QString(), true);
+    }
+    QString openName() const { return WorkDatabase() ? WorkDatabase()->Name() : QString(); }
+
+    testing_support::ScriptedAnswerer user;
+    QString good;
+    int globalDataLoads = 0;
+};
+
+TEST_F(OpenWork, ConfiguredDatabaseOpensAndTypeIsStored)
+{
+    setDatabase(good);
+    SaveSetting(QString(), QStringLiteral("DBTYPE"), QStringLiteral("access"), true);
+    OpenWorkDatabase();
+    EXPECT_EQ(openName(), good);
+    EXPECT_EQ(setting("DBTYPE"), "ACCESS");
+    EXPECT_EQ(dbGlobals().DatabaseTypeText, "ACCESS");
+    EXPECT_EQ(globalDataLoads, 1);
+    EXPECT_TRUE(user.asked().isEmpty());
+}
+
+TEST_F(OpenWork, BareFileNameIsTakenFromTheProgramFolder)
+{
+    makeTestDatabase(path("prog/Local.db"));
+    setDatabase("Local.db");
+    OpenWorkDatabase();
+    EXPECT_EQ(openName(), path("prog/Local.db"));
+    EXPECT_EQ(setting("Database"), path("prog/Local.db"));
+}
+
+TEST_F(OpenWork, TransferDatabaseIsRefusedThenTheInitialisationChoiceDecides)
+{
+    const QString transfer = path("transfer.db");
+    makeTestDatabase(transfer, {.workDb = false, .exporter = "Bert"});
+    setDatabase(transfer);
+    int initShown = 0;
+    openingHooks().showInitSystem = [&] {
+        ++initShown;
+        return InitChoice {1, good, 0};
+    };
+    user.answer(vbOK);
+    OpenWorkDatabase();
+    ASSERT_EQ(user.asked().size(), 1);
+    EXPECT_TRUE(user.last().text.contains("Transfer-Datenbank (erstellt von \"Bert\" am "));
+    EXPECT_EQ(user.last().icon(), vbCritical);
+    EXPECT_EQ(initShown, 1);
+    EXPECT_EQ(openName(), good);
+    EXPECT_EQ(setting("Database"), good);
+}
+
+TEST_F(OpenWork, RefusedVersionClearsThePath)
+{
+    setDatabase(good);
+    int checks = 0;
+    openingHooks().checkDatabaseVersion = [&](std::unique_ptr<dao::Database> &, bool interactive) {
+        EXPECT_TRUE(interactive);
+        return ++checks > 1;
+    };
+    const QString other = path("other.db");
+    makeTestDatabase(other);
+    openingHooks().showInitSystem = [&] { return InitChoice {1, other, 0}; };
+    OpenWorkDatabase();
+    EXPECT_EQ(checks, 2);
+    EXPECT_EQ(openName(), other);
+}
+
+TEST_F(OpenWork, MissingDatabaseIsCreatedOnRequestThenChosen)
+{
+    const QString missing = path("neu/Kochen.db");
+    setDatabase(missing);
+    openingHooks().createNewDatabase = [&] {
+        EXPECT_EQ(dbGlobals().WorkDatabasePath, missing);
+        QDir().mkpath(path("neu"));
+        makeTestDatabase(missing);
+        return true;
+    };
+    // The chooser confirms the new database: it opens it itself.
+    openingHooks().showDBOpen = [&](bool startupMode) {
+        EXPECT_TRUE(startupMode);
+        OpenWorkDatabase();
+    };
+    user.answer(vbYes);
+    OpenWorkDatabase();
+    ASSERT_EQ(user.asked().size(), 1);
+    EXPECT_EQ(user.last().text,
+        "Die Datenbank \"" + missing
+            + "\" konnte nicht gefunden werden. Soll diese Datenbank neu angelegt werden ?");
+    EXPECT_EQ(openName(), missing);
+}
+
+TEST_F(OpenWork, DamagedDatabaseOffersRepairAndEndsWithoutAnyDatabase)
+{
+    touch("broken.db");
+    {
+        QFile f(path("broken.db"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+    }
+    setDatabase(path("broken.db"));
+    bool chooserShown = false;
+    openingHooks().showDBOpen = [&](bool) { chooserShown = true; };
+    user.answer(vbYes).answer(vbOK);
+    EXPECT_THROW(OpenWorkDatabase(), ProgramEnd);
+    ASSERT_EQ(user.asked().size(), 2);
+    EXPECT_TRUE(user.asked().at(0).text.startsWith(LoadResText(419) + "\"(#"));
+    EXPECT_TRUE(user.asked().at(0).text.endsWith("\". Reparatur versuchen ?"));
+    EXPECT_EQ(user.asked().at(1).icon(), vbCritical);
+    EXPECT_TRUE(chooserShown);
+    EXPECT_EQ(setting("Database"), "");
+    EXPECT_EQ(WorkDatabase(), nullptr);
+}
+
+TEST_F(OpenWork, InitialisationChoicesOnAnEmptyConfiguration)
+{
+    // Option 0 creates the standard database and reads the settings again.
+    int created = 0;
+    openingHooks().createNewDatabase = [&] {
+        ++created;
+        EXPECT_EQ(dbGlobals().WorkDatabasePath, DefaultDatabaseFile());
+        makeTestDatabase(DefaultDatabaseFile());
+        return true;
+    };
+    openingHooks().showInitSystem = [] {
+        InitChoice choice;
+        choice.mode = 0;
+        return choice;
+    };
+    OpenWorkDatabase();
+    EXPECT_EQ(created, 1);
+    EXPECT_EQ(openName(), DefaultDatabaseFile());
+
+    // Option 1 with a file of the data folder; a chosen file that vanished says so.
+    CloseWorkDatabase();
+    setDatabase("");
+    QList<InitChoice> choices {{1, "gone.db", 1}, {1, "DB/Tellaron.db", 1}};
+    openingHooks().showInitSystem = [&] { return choices.takeFirst(); };
+    int chooser = 0;
+    openingHooks().showDBOpen = [&](bool startupMode) {
+        EXPECT_FALSE(startupMode);
+        ++chooser;
+        setDatabase("");
+    };
+    user.answer(vbOK);
+    OpenWorkDatabase();
+    EXPECT_EQ(user.last().text, LoadResText(416));
+    EXPECT_EQ(chooser, 1);
+    EXPECT_EQ(openName(), DefaultDatabaseFile());
+}
+
+TEST_F(OpenWork, OdbcSettingsFallBackToADatabaseFile)
+{
+    SaveSetting(QString(), QStringLiteral("DBTYPE"), QStringLiteral("odbc"), true);
+    SaveSetting(QString(), QStringLiteral("DBDSN"), QStringLiteral(" Kochen "), true);
+    openingHooks().showDBOpen = [&](bool) {
+        EXPECT_EQ(setting("DBTYPE"), "ACCESS");
+        setDatabase(good);
+        OpenWorkDatabase();
+    };
+    user.answer(vbOK);
+    OpenWorkDatabase();
+    EXPECT_TRUE(user.asked().first().text.contains("\"Kochen\""));
+    EXPECT_EQ(openName(), good);
+
+    // Without a data source name the program cannot go on.
+    CloseWorkDatabase();
+    SaveSetting(QString(), QStringLiteral("DBTYPE"), QStringLiteral("SQL"), true);
+    SaveSetting(QString(), QStringLiteral("DBDSN"), QString(), true);
+    user.answer(vbOK);
+    EXPECT_THROW(OpenWorkDatabase(), ProgramEnd);
+    EXPECT_EQ(user.last().text, LoadResText(413));
+}
+
+} // namespace

@@ -1,0 +1,382 @@
+#include "../DbOpenFixture.h"
+#include "../TestDatabases.h"
+#include "common/ResText.h"
+#include "common/ScriptedAnswerer.h"
+#include "common/Settings.h"
+#include "database/OdbcPassword.h"
+#include "database/WorkDatabase.h"
+#include "database/ui/FrmDBEigenschaften.h"
+#include "database/ui/FrmDBOpen.h"
+#include "database/ui/FrmInitSystem.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTreeWidget>
+#include <map>
+
+using namespace database;
+using namespace database::ui;
+using namespace interaction;
+using testing_support::makeTestDatabase;
+using testing_support::TestDbSpec;
+
+namespace {
+
+template<typename T> T *ctl(QWidget *window, const char *name)
+{
+    T *control = window->findChild<T *>(QString::fromLatin1(name));
+    EXPECT_NE(control, nullptr) << name;
+    return control;
+}
+
+class MemoryStore final : public SecretStore {
+public:
+    std::map<QString, QString> values;
+    std::optional<QString> read(const QString &key) override
+    {
+        auto it = values.find(key);
+        return it == values.end() ? std::nullopt : std::optional<QString>(it->second);
+    }
+    bool write(const QString &key, const QString &secret) override
+    {
+        values[key] = secret;
+        return true;
+    }
+    bool remove(const QString &key) override
+    {
+        values.erase(key);
+        return true;
+    }
+};
+
+class DbWindows : public testing_support::DbOpenFixture {
+protected:
+    void SetUp() override
+    {
+        DbOpenFixture::SetUp();
+        openingHooks() = OpeningHooks {};
+        previousStore = setSecretStore(&secrets);
+        for (const char *name : {"ODBCSYSINI", "ODBCINI", "ODBCINSTINI"})
+            saved[name] = qgetenv(name);
+        qputenv("ODBCSYSINI", path("odbc").toLocal8Bit());
+        qputenv("ODBCINI", path("odbc/user.ini").toLocal8Bit());
+        qunsetenv("ODBCINSTINI");
+        InitDataFolder();
+    }
+    void TearDown() override
+    {
+        CloseWorkDatabase();
+        openingHooks() = OpeningHooks {};
+        setSecretStore(previousStore);
+        for (const auto &[name, value] : saved)
+            qputenv(name, value);
+        DbOpenFixture::TearDown();
+    }
+    static QString setting(const char *key)
+    {
+        return GetSetting(QString(), QString::fromLatin1(key), QString(), true);
+    }
+    static QStringList column(QTreeWidget *list, int c)
+    {
+        QStringList out;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            out << list->topLevelItem(i)->text(c);
+        return out;
+    }
+    QString openName() const { return WorkDatabase() ? WorkDatabase()->Name() : QString(); }
+    QString dbFolder() const { return dbGlobals().DataFolder + QStringLiteral("/DB/"); }
+
+    testing_support::ScriptedAnswerer user;
+    MemoryStore secrets;
+    SecretStore *previousStore = nullptr;
+    std::map<const char *, QByteArray> saved;
+};
+
+TEST_F(DbWindows, InitSystemOffersOnlyTellaronWorkDatabases)
+{
+    QDir().mkpath(dbFolder());
+    makeTestDatabase(dbFolder() + "Tellaron.db");
+    makeTestDatabase(dbFolder() + "Kochen.db");
+    makeTestDatabase(dbFolder() + "Export.db", {.workDb = false});
+    makeTestDatabase(dbFolder() + "Fremd.db", {.origin = false});
+    touch("xdg/Tellaron/DB/Leer.db");
+    makeTestDatabase(dbGlobals().DataFolder + "/Beispiel.db");
+    makeTestDatabase(path("anderswo.db"));
+    SaveSetting(QString(), "DBLastUse1", path("anderswo.db"), true);
+    SaveSetting(QString(), "DBLastUse2", path("fehlt.db"), true);
+    SaveSetting(QString(), "DBLastUse3", dbFolder() + "Kochen.db", true);
+
+    FrmInitSystem window;
+    EXPECT_EQ(window.windowTitle(), "Datenbank - Aktivierung");
+    EXPECT_TRUE(window.optMode[3]->isEnabled());
+    EXPECT_TRUE(window.optMode[1]->isChecked());
+    EXPECT_TRUE(ctl<QComboBox>(&window, "lbdb")->isEnabled());
+    QStringList entries;
+    for (int i = 0; i < ctl<QComboBox>(&window, "lbdb")->count(); ++i)
+        entries << ctl<QComboBox>(&window, "lbdb")->itemText(i) + "|"
+                + ctl<QComboBox>(&window, "lbdb")->itemData(i).toString();
+    EXPECT_EQ(
+        entries, QStringList({"DB/Kochen.db|1", "Beispiel.db|1", path("anderswo.db") + "|0"}));
+    const InitChoice choice = window.Choice();
+    EXPECT_EQ(choice.mode, 1);
+    EXPECT_EQ(choice.entryText, "DB/Kochen.db");
+
+    // The manual choice asks first; No keeps the window open.
+    window.optMode[2]->click();
+    user.answer(vbNo).answer(vbYes);
+    ctl<QPushButton>(&window, "cmdContinue")->click();
+    EXPECT_NE(window.result(), QDialog::Accepted);
+    EXPECT_EQ(user.last().text, LoadResText(759));
+    EXPECT_EQ(user.last().style & kDefaultMask, vbDefaultButton2);
+    ctl<QPushButton>(&window, "cmdContinue")->click();
+    EXPECT_EQ(window.result(), QDialog::Accepted);
+    EXPECT_EQ(window.Choice().mode, 2);
+}
+
+TEST_F(DbWindows, InitSystemOnAnEmptyDataFolder)
+{
+    FrmInitSystem window;
+    EXPECT_TRUE(window.optMode[0]->isChecked());
+    EXPECT_FALSE(window.optMode[1]->isEnabled());
+    EXPECT_FALSE(window.optMode[3]->isEnabled());
+    EXPECT_TRUE(window.optMode[2]->isEnabled());
+    EXPECT_EQ(ctl<QComboBox>(&window, "lbdb")->count(), 0);
+    ctl<QPushButton>(&window, "cmdExit")->click();
+    EXPECT_TRUE(window.ExitRequested());
+}
+
+// From an empty data folder through the initialisation window to a new standard database,
+// then to a second database and back through the chooser.
+TEST_F(DbWindows, FirstStartCreatesTheStandardDatabaseAndTheChooserSwitches)
+{
+    openingHooks().showInitSystem = [] {
+        FrmInitSystem window;
+        EXPECT_FALSE(window.optMode[3]->isEnabled());
+        window.optMode[0]->click();
+        ctl<QPushButton>(&window, "cmdContinue")->click();
+        return window.Choice();
+    };
+    openingHooks().createNewDatabase = [] {
+        makeTestDatabase(dbGlobals().WorkDatabasePath, {.recipes = 3});
+        return true;
+    };
+    OpenWorkDatabase();
+    const QString standard = DefaultDatabaseFile();
+    ASSERT_EQ(openName(), standard);
+    EXPECT_EQ(setting("Database"), standard);
+
+    const QString second = path("Zweite.db");
+    makeTestDatabase(second, {.recipes = 10, .description = "Zweite"});
+    QDialog other;
+    other.setObjectName("FrmOther");
+    other.show();
+    {
+        FrmDBOpen chooser;
+        EXPECT_EQ(ctl<QLineEdit>(&chooser, "tbAlgDatenbank")->text(), standard);
+        EXPECT_TRUE(ctl<QLabel>(&chooser, "lblInfo")->text().startsWith("Meine Rezepte\n"));
+        EXPECT_FALSE(chooser.Changed());
+        ctl<QLineEdit>(&chooser, "tbAlgDatenbank")->setText(second);
+        ctl<QPushButton>(&chooser, "cmdOK")->click();
+        EXPECT_EQ(chooser.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(openName(), second);
+    EXPECT_FALSE(other.isVisible());
+    EXPECT_EQ(setting("DBLastUse1"), standard);
+    EXPECT_EQ(GetSetting(QString(), "Book", QString(), false), "0,Basiskochbuch");
+
+    {
+        FrmDBOpen chooser;
+        QTreeWidget *list = ctl<QTreeWidget>(&chooser, "lbResultMDB");
+        ASSERT_EQ(list->topLevelItemCount(), 1);
+        EXPECT_EQ(list->topLevelItem(0)->text(1), "3 Rezepte");
+        list->itemClicked(list->topLevelItem(0), 0);
+        ASSERT_TRUE(ctl<QPushButton>(&chooser, "cmdSelectResult")->isEnabled());
+        ctl<QPushButton>(&chooser, "cmdSelectResult")->click();
+        EXPECT_EQ(ctl<QLineEdit>(&chooser, "tbAlgDatenbank")->text(), standard);
+        ctl<QPushButton>(&chooser, "cmdOK")->click();
+    }
+    EXPECT_EQ(openName(), standard);
+    EXPECT_EQ(setting("DBLastUse1"), second);
+    EXPECT_EQ(setting("DBLastUse2"), standard);
+    EXPECT_TRUE(user.asked().isEmpty());
+}
+
+TEST_F(DbWindows, SearchListsEachDatabaseOnceAndSortsCountsAndDates)
+{
+    const QString root = path("suche");
+    makeTestDatabase(
+        root + "/a/Neun.db", {.recipes = 9, .created = QDateTime(QDate(2024, 12, 1), QTime(8, 0))});
+    makeTestDatabase(
+        root + "/b/Zehn.db", {.recipes = 10, .created = QDateTime(QDate(2023, 2, 1), QTime(8, 0))});
+    makeTestDatabase(root + "/Export.db", {.recipes = 2, .workDb = false});
+    makeTestDatabase(root + "/Fremd.db", {.recipeTable = false});
+    touch("suche/kaputt.db");
+    SaveSetting(QString(), "DBLastUse1", root + "/a/Neun.db", true);
+
+    FrmDBOpen chooser;
+    QTreeWidget *list = ctl<QTreeWidget>(&chooser, "lbResultMDB");
+    EXPECT_EQ(column(list, 0), QStringList({"Neun.db"}));
+    EXPECT_EQ(list->headerItem()->text(1), "Rezepte");
+    ctl<QLineEdit>(&chooser, "tbSearchDrive")->setText(root);
+    ctl<QPushButton>(&chooser, "cmdSearch")->click();
+    EXPECT_EQ(column(list, 0), QStringList({"Neun.db", "Zehn.db", "Export.db"}));
+    EXPECT_EQ(column(list, 2), QStringList({"Meine Rezepte", "Meine Rezepte", "Transfer-DB"}));
+    EXPECT_EQ(column(list, 5), QStringList({root + "/a", root + "/b", root}));
+
+    list->header()->sectionClicked(1);
+    EXPECT_EQ(column(list, 0), QStringList({"Export.db", "Neun.db", "Zehn.db"}));
+    list->header()->sectionClicked(4);
+    EXPECT_EQ(column(list, 0), QStringList({"Zehn.db", "Export.db", "Neun.db"}));
+
+    ctl<QLineEdit>(&chooser, "tbSearchDrive")->clear();
+    EXPECT_FALSE(ctl<QPushButton>(&chooser, "cmdSearch")->isEnabled());
+}
+
+TEST_F(DbWindows, OdbcSourcesAreListedAndThePasswordStaysOutOfTheSettingsFile)
+{
+    QDir().mkpath(path("odbc"));
+    {
+        QFile f(path("odbc/odbc.ini"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Kueche]\nDriver=PostgreSQL\n");
+        QFile u(path("odbc/user.ini"));
+        ASSERT_TRUE(u.open(QIODevice::WriteOnly));
+        u.write("[Kochen]\nDriver=PostgreSQL\n");
+        QFile d(path("odbc/odbcinst.ini"));
+        ASSERT_TRUE(d.open(QIODevice::WriteOnly));
+        d.write("[PostgreSQL]\nDriver=/usr/lib/psqlodbcw.so\n");
+    }
+    const QString current = path("Aktuell.db");
+    makeTestDatabase(current);
+    SaveSetting(QString(), "Database", current, true);
+    openingHooks().showInitSystem = [] { return InitChoice {}; };
+    OpenWorkDatabase();
+    {
+        FrmDBOpen chooser;
+        QStringList entries;
+        for (int i = 0; i < ctl<QComboBox>(&chooser, "lbDSN")->count(); ++i)
+            entries << ctl<QComboBox>(&chooser, "lbDSN")->itemText(i);
+        EXPECT_EQ(entries, QStringList({"US: Kochen [PostgreSQL]", "WS: Kueche [PostgreSQL]"}));
+        chooser.OptAlgType[1]->click();
+        EXPECT_EQ(ctl<QStackedWidget>(&chooser, "PictureDBType")->currentIndex(), 1);
+        ctl<QComboBox>(&chooser, "lbDSN")->setCurrentIndex(1);
+        chooser.OptDBLogon[0]->click();
+        EXPECT_TRUE(ctl<QLineEdit>(&chooser, "tbPassword")->isEnabled());
+        ctl<QLineEdit>(&chooser, "tbUsername")->setText("koch");
+        ctl<QLineEdit>(&chooser, "tbPassword")->setText("Geheim!42");
+        user.answer(vbOK);
+        ctl<QPushButton>(&chooser, "cmdOK")->click();
+        EXPECT_TRUE(user.last().text.contains("noch nicht unterstützt"));
+        EXPECT_NE(chooser.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(openName(), current);
+    EXPECT_EQ(setting("DBDSN"), "Kueche");
+    EXPECT_EQ(setting("DBUSER"), "koch");
+    EXPECT_EQ(setting("DBLogonType"), "0");
+    EXPECT_NE(setting("DBTYPE").toUpper(), "ODBC");
+    EXPECT_EQ(secrets.values[OdbcPasswordKey("Kueche")], "Geheim!42");
+    QFile ini(appContext().SettingsFilePath);
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(ini.readAll().contains("Geheim!42"));
+
+    FrmDBOpen again;
+    EXPECT_EQ(ctl<QLineEdit>(&again, "tbPassword")->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(ctl<QLineEdit>(&again, "tbUsername")->text(), "koch");
+    EXPECT_TRUE(again.OptDBLogon[0]->isChecked());
+}
+
+TEST_F(DbWindows, CreateAsksBeforeReplacingAndActivatesTheNewDatabase)
+{
+    const QString current = path("Aktuell.db");
+    makeTestDatabase(current);
+    SaveSetting(QString(), "Database", current, true);
+    openingHooks().showInitSystem = [] { return InitChoice {}; };
+    OpenWorkDatabase();
+    const QString target = path("Neu.db");
+    touch("Neu.db");
+    int created = 0;
+    openingHooks().createNewDatabase = [&] {
+        ++created;
+        EXPECT_EQ(dbGlobals().WorkDatabasePath, target);
+        QFile::remove(target);
+        makeTestDatabase(target);
+        return true;
+    };
+    FrmDBOpen chooser;
+    user.answerText(path("Neu")).answer(vbNo);
+    ctl<QPushButton>(&chooser, "cmdCreate")->click();
+    EXPECT_EQ(created, 0);
+    EXPECT_EQ(user.last().text, target + "\n" + LoadResText(824));
+    EXPECT_EQ(openName(), current);
+
+    user.answerText(target).answer(vbYes).answer(vbYes);
+    ctl<QPushButton>(&chooser, "cmdCreate")->click();
+    EXPECT_EQ(created, 1);
+    EXPECT_EQ(openName(), target);
+    EXPECT_EQ(setting("Database"), target);
+    EXPECT_EQ(setting("DBLastUse1"), current);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DbWindows, PropertiesShowOriginHistoryAndSaveTheComment)
+{
+    const QString file = path("Eigen.db");
+    makeTestDatabase(file,
+        {.recipes = 4,
+            .versions = {{1, 9, 103, QDate(2020, 1, 2), "Upgrade"},
+                {2, 123, 7, QDate(2022, 5, 6), "Dreistellig"},
+                {1, 0, 1, QDate(2019, 1, 1), "Neu erstellt"}}});
+    SaveSetting(QString(), "Database", file, true);
+    OpenWorkDatabase();
+    openingHooks().ownerInfo = [](dao::Database &) {
+        DatabaseOwnerInfo info;
+        info.created = "05.03.2024 14:30";
+        info.creator = "Anna";
+        info.description = "Meine Rezepte";
+        info.statistics = "Rezepte: 4";
+        info.path = dbGlobals().WorkDatabasePath;
+        info.typeText = dbGlobals().DatabaseTypeText;
+        info.locked = false;
+        return info;
+    };
+    {
+        FrmDBEigenschaften window;
+        EXPECT_EQ(window.windowTitle(), "Datenbank Eigenschaften");
+        EXPECT_EQ(ctl<QLabel>(&window, "lblOwner")->text(), "Anna");
+        EXPECT_EQ(ctl<QLabel>(&window, "lblFilename")->text(), file);
+        EXPECT_EQ(ctl<QLabel>(&window, "lblDBTyp")->text(), "ACCESS");
+        EXPECT_EQ(ctl<QLabel>(&window, "lblLexData")->text(), "Rezepte: 4");
+        QTreeWidget *history = ctl<QTreeWidget>(&window, "lbHistory");
+        EXPECT_EQ(
+            column(history, 1), QStringList({"2.23 Build 7", "1.09 Build 103", "1.00 Build 1"}));
+        EXPECT_EQ(column(history, 2), QStringList({"Dreistellig", "Upgrade", "Neu erstellt"}));
+        EXPECT_FALSE(window.Changed());
+
+        QLineEdit *comment = ctl<QLineEdit>(&window, "tbComment");
+        EXPECT_EQ(comment->maxLength(), 255);
+        comment->setText("Familienrezepte");
+        EXPECT_EQ(ctl<QLabel>(&window, "lblccount")->text(), "240");
+        window.reject(); // closing without OK discards the change
+    }
+    auto description = [] {
+        auto rs = WorkDatabase()->OpenRecordset("SELECT Description FROM T_LICENSE");
+        return rs->Fields(0).Value().toString();
+    };
+    EXPECT_EQ(description(), "Meine Rezepte");
+    {
+        FrmDBEigenschaften window;
+        ctl<QLineEdit>(&window, "tbComment")->setText("Familienrezepte");
+        ctl<QPushButton>(&window, "cmdOK")->click();
+    }
+    EXPECT_EQ(description(), "Familienrezepte");
+}
+
+} // namespace
