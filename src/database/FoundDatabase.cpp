@@ -2,8 +2,8 @@
 
 #include "common/TextHelpers.h"
 #include "database/DataFolder.h"
+#include "database/DatabaseOwnerInfo.h"
 #include "database/RecentDatabases.h"
-#include "database/WorkDatabase.h"
 #include "platform/dao/Database.h"
 
 #include <QDir>
@@ -111,17 +111,14 @@ QString DatabaseInfoText(const QString &path, QString &error)
         error = e.description();
         return {};
     }
-    FoundDatabase origin;
-    readOrigin(*db, origin);
-    QString text = origin.description + u'\n';
-    if (origin.created.isValid())
-        text += QLocale().toString(origin.created, QLocale::ShortFormat);
-    if (!origin.exporter.isEmpty())
-        text += QStringLiteral(", ") + origin.exporter;
-    text += u'\n';
-    if (openingHooks().statisticsText)
-        text += openingHooks().statisticsText(*db);
+    const DatabaseStatistics stats = GetDatabaseStatisticsText(*db);
     db->Close();
+    QString text = stats.description + u'\n';
+    if (stats.created.isValid())
+        text += QLocale().toString(stats.created, QLocale::ShortFormat);
+    if (!stats.creator.isEmpty())
+        text += QStringLiteral(", ") + stats.creator;
+    text += u'\n' + stats.text;
     return text;
 }
 

@@ -24,17 +24,6 @@ struct InitChoice {
     qint32 entryData = 0; // 1: a file name inside the data folder, 0: a full path
 };
 
-// The origin record of the work database and the texts around it.
-struct DatabaseOwnerInfo {
-    QString created;
-    QString creator;
-    QString description;
-    QString statistics;
-    QString path;
-    QString typeText;
-    bool locked = true; // the description may not be edited
-};
-
 // Thrown by the default end-of-program hook: the opening cannot go on without a database.
 struct ProgramEnd : std::runtime_error {
     ProgramEnd()
@@ -76,10 +65,6 @@ struct OpeningHooks {
     std::function<void()> reloadWeeklyPlanLevels;
     std::function<QString()> activateBaseCookbook;
     std::function<void()> restartProgram;
-    // Statistics line of an open database (lexicon texts, foods, recipes).
-    std::function<QString(dao::Database &)> statisticsText;
-    // Origin record, statistics, path and type of the work database.
-    std::function<DatabaseOwnerInfo(dao::Database &)> ownerInfo;
 };
 
 OpeningHooks &openingHooks();

@@ -1,7 +1,9 @@
 #include "database/ui/FrmDBEigenschaften.h"
 
+#include "common/ResText.h"
 #include "common/ui/TranslateForm.h"
 #include "common/ui/WindowHelpers.h"
+#include "database/DatabaseOwnerInfo.h"
 #include "database/WorkDatabase.h"
 #include "platform/dao/Database.h"
 #include "platform/interaction/Interaction.h"
@@ -58,8 +60,14 @@ void FrmDBEigenschaften::Form_Load()
         return;
     ui->tbComment->setMaxLength(descriptionSize(*db));
     DatabaseOwnerInfo info;
-    if (openingHooks().ownerInfo)
-        info = openingHooks().ownerInfo(*db);
+    try {
+        info = GetDatabaseOwnerInfo(db);
+    } catch (const dao::Error &) {
+        // No origin table: shown like a database without an origin record.
+        info.description = LoadResText(4357);
+        info.path = dbGlobals().WorkDatabasePath;
+        info.typeText = dbGlobals().DatabaseTypeText;
+    }
     ui->lblCreated->setText(info.created);
     ui->lblOwner->setText(info.creator);
     ui->tbComment->setText(info.description);

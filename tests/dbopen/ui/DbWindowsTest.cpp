@@ -336,24 +336,15 @@ TEST_F(DbWindows, PropertiesShowOriginHistoryAndSaveTheComment)
                 {1, 0, 1, QDate(2019, 1, 1), "Neu erstellt"}}});
     SaveSetting(QString(), "Database", file, true);
     OpenWorkDatabase();
-    openingHooks().ownerInfo = [](dao::Database &) {
-        DatabaseOwnerInfo info;
-        info.created = "05.03.2024 14:30";
-        info.creator = "Anna";
-        info.description = "Meine Rezepte";
-        info.statistics = "Rezepte: 4";
-        info.path = dbGlobals().WorkDatabasePath;
-        info.typeText = dbGlobals().DatabaseTypeText;
-        info.locked = false;
-        return info;
-    };
     {
         FrmDBEigenschaften window;
         EXPECT_EQ(window.windowTitle(), "Datenbank Eigenschaften");
         EXPECT_EQ(ctl<QLabel>(&window, "lblOwner")->text(), "Anna");
         EXPECT_EQ(ctl<QLabel>(&window, "lblFilename")->text(), file);
         EXPECT_EQ(ctl<QLabel>(&window, "lblDBTyp")->text(), "ACCESS");
-        EXPECT_EQ(ctl<QLabel>(&window, "lblLexData")->text(), "Rezepte: 4");
+        EXPECT_EQ(ctl<QLabel>(&window, "lblLexData")->text(),
+            "Lexikon: 0 Texte, 0 Suchbegriffe, Nahrungsmittel: 0, Rezepte: 4");
+        EXPECT_FALSE(ctl<QLineEdit>(&window, "tbComment")->isReadOnly());
         QTreeWidget *history = ctl<QTreeWidget>(&window, "lbHistory");
         EXPECT_EQ(
             column(history, 1), QStringList({"2.23 Build 7", "1.09 Build 103", "1.00 Build 1"}));
@@ -377,6 +368,23 @@ TEST_F(DbWindows, PropertiesShowOriginHistoryAndSaveTheComment)
         ctl<QPushButton>(&window, "cmdOK")->click();
     }
     EXPECT_EQ(description(), "Familienrezepte");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DbWindows, PropertiesWithoutOriginRecordAreLocked)
+{
+    const QString file = path("Ohne.db");
+    makeTestDatabase(file, {.origin = false});
+    SaveSetting(QString(), "Database", file, true);
+    OpenWorkDatabase();
+    FrmDBEigenschaften window;
+    QLineEdit *comment = ctl<QLineEdit>(&window, "tbComment");
+    EXPECT_EQ(comment->text(), LoadResText(4357));
+    EXPECT_TRUE(comment->isReadOnly());
+    EXPECT_TRUE(ctl<QLabel>(&window, "lblCreated")->text().isEmpty());
 }
 
 } // namespace
