@@ -1,0 +1,349 @@
+#include "database/BaseDataText.h"
+
+#include "database/WorkSchema.h"
+
+#include <QLocale>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <cmath>
+
+namespace database::basedata {
+
+namespace {
+
+const QDate kDayZero(1899, 12, 30);
+
+bool isNumberType(int type)
+{
+    switch (type) {
+    case jetByte:
+    case jetInteger:
+    case jetLong:
+    case jetCurrency:
+    case jetSingle:
+    case jetDouble:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString plainNumber(double value)
+{
+    // Fixed notation with the fewest digits that read back to the same value.
+    QString s = QLocale::c().toString(value, 'f', QLocale::FloatingPointShortest);
+    if (s == QLatin1String("-0"))
+        s = QStringLiteral("0");
+    return s;
+}
+
+// Length of the leading number of text from position 0 (after leading blanks), 0 when none.
+qsizetype leadingNumberEnd(const QString &text, qsizetype start)
+{
+    qsizetype i = start;
+    const qsizetype n = text.size();
+    if (i < n && (text[i] == u'-' || text[i] == u'+'))
+        ++i;
+    const qsizetype digitsStart = i;
+    while (i < n && text[i].isDigit() && text[i].unicode() < 128)
+        ++i;
+    qsizetype digits = i - digitsStart;
+    if (i < n && text[i] == u'.') {
+        ++i;
+        const qsizetype fracStart = i;
+        while (i < n && text[i].isDigit() && text[i].unicode() < 128)
+            ++i;
+        digits += i - fracStart;
+    }
+    if (digits == 0)
+        return start;
+    if (i < n && (text[i] == u'e' || text[i] == u'E')) {
+        qsizetype j = i + 1;
+        if (j < n && (text[j] == u'-' || text[j] == u'+'))
+            ++j;
+        const qsizetype expStart = j;
+        while (j < n && text[j].isDigit() && text[j].unicode() < 128)
+            ++j;
+        if (j > expStart)
+            i = j;
+    }
+    return i;
+}
+
+bool hasLeadingNumber(const QString &text)
+{
+    qsizetype start = 0;
+    while (start < text.size() && text[start] == u' ')
+        ++start;
+    return leadingNumberEnd(text, start) > start;
+}
+
+} // namespace
+
+QString HeaderLine()
+{
+    return QStringLiteral("VERSION\tProgVer\tDATE");
+}
+
+QString VersionLine(const QString &programVersion, const QDate &date)
+{
+    // One fixed date form, whatever the system's language.
+    return QStringLiteral("VERSION\t") + programVersion + u'\t'
+        + date.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QStringList ExportTables(int areaMask)
+{
+    QStringList tables;
+    if (areaMask & 1)
+        tables << QStringLiteral("T_CAT_TYPE") << QStringLiteral("T_CAT");
+    if (areaMask & 2)
+        tables << QStringLiteral("T_UNIT") << QStringLiteral("T_REZ_KOPFEINHEIT");
+    if (areaMask & 4) {
+        tables << QStringLiteral("T_BLS_DAT") << QStringLiteral("T_BLS_FDESC")
+               << QStringLiteral("T_BLS_INFO") << QStringLiteral("T_BLS_KEY")
+               << QStringLiteral("T_BLS_TREE");
+    }
+    if (areaMask & 504)
+        tables << QStringLiteral("T_INFO_KEY") << QStringLiteral("T_LEXIKON");
+    if (areaMask & 64)
+        tables << QStringLiteral("T_GERAET");
+    return tables;
+}
+
+bool IsBaseDataTable(const QString &table)
+{
+    return ExportTables(areaAll).contains(table.trimmed(), Qt::CaseInsensitive);
+}
+
+QString FormatExportValue(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + 2);
+    out += u'"';
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 32 || u == u'"' || u == u'\\')
+            out += u'\\' + QStringLiteral("%1").arg(int(u), 3, 10, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    out += u'"';
+    return out;
+}
+
+QString UnescapeImportValue(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    qsizetype i = 0;
+    while (i < text.size()) {
+        if (text[i] != u'\\') {
+            out += text[i++];
+            continue;
+        }
+        // The three characters after the backslash, read by their leading digits.
+        const QString code = text.mid(i + 1, 3);
+        int value = 0;
+        for (QChar c : code) {
+            if (!c.isDigit() || c.unicode() >= 128)
+                break;
+            value = value * 10 + c.digitValue();
+        }
+        out += FromAnsi(QByteArray(1, char(value & 0xFF)));
+        i += 1 + code.size();
+    }
+    return out;
+}
+
+QStringList SplitFields(const QString &line)
+{
+    QStringList fields;
+    qsizetype i = 0;
+    const qsizetype n = line.size();
+    while (true) {
+        QString field;
+        if (i < n && line[i] == u'"') {
+            ++i;
+            while (i < n) {
+                if (line[i] == u'"') {
+                    if (i + 1 < n && line[i + 1] == u'"') {
+                        field += u'"';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                field += line[i++];
+            }
+            // Anything between the closing quote and the next TAB is not part of the value.
+            while (i < n && line[i] != u'\t')
+                ++i;
+        } else {
+            const qsizetype tab = line.indexOf(u'\t', i);
+            const qsizetype end = tab < 0 ? n : tab;
+            field = line.mid(i, end - i);
+            i = end;
+        }
+        fields << field;
+        if (i >= n)
+            break;
+        ++i; // the TAB
+    }
+    return fields;
+}
+
+QStringList SplitLines(const QString &content)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype n = content.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (content[i] == u'\r' || content[i] == u'\n') {
+            lines << content.mid(start, i - start);
+            if (content[i] == u'\r' && i + 1 < n && content[i + 1] == u'\n')
+                ++i;
+            start = i + 1;
+        }
+    }
+    if (start < n)
+        lines << content.mid(start);
+    return lines;
+}
+
+QString FormatValue(const QVariant &value, int jetType)
+{
+    const bool isNull = !value.isValid() || value.isNull();
+    if (isNumberType(jetType)) {
+        if (isNull)
+            return QString();
+        if (jetType == jetCurrency) {
+            const double v = std::round(value.toDouble() * 10000.0) / 10000.0;
+            return plainNumber(v);
+        }
+        if (jetType == jetSingle || jetType == jetDouble)
+            return plainNumber(value.toDouble());
+        return QString::number(value.toLongLong());
+    }
+    switch (jetType) {
+    case jetBoolean:
+        if (isNull)
+            return QString();
+        // One fixed form whatever the system's language.
+        return value.toLongLong() != 0 || value.toBool() ? QStringLiteral("True")
+                                                         : QStringLiteral("False");
+    case jetText:
+        return FormatExportValue(isNull ? QString() : value.toString());
+    case jetDate:
+        if (isNull)
+            return QString();
+        return QString::number(DayNumber(value.toDateTime()));
+    case jetLongBinary: {
+        const QByteArray bytes = isNull ? QByteArray() : value.toByteArray();
+        return u'"' + QString::fromLatin1(bytes.toBase64()) + u'"';
+    }
+    default: {
+        const QByteArray bytes = isNull ? QByteArray() : ToAnsi(value.toString());
+        return u'"' + QString::fromLatin1(bytes.toBase64()) + u'"';
+    }
+    }
+}
+
+std::optional<QVariant> ParseValue(const QString &field, int jetType, bool allowZeroLength)
+{
+    if (isNumberType(jetType)) {
+        const double v = LeadingNumber(field);
+        switch (jetType) {
+        case jetCurrency:
+            return QVariant(std::round(v * 10000.0) / 10000.0);
+        case jetSingle:
+        case jetDouble:
+            return QVariant(v);
+        default:
+            return QVariant(qint64(std::nearbyint(v)));
+        }
+    }
+    switch (jetType) {
+    case jetBoolean: {
+        const QString upper = field.trimmed().toUpper();
+        const bool truth = upper == QLatin1String("TRUE") || upper == QLatin1String("WAHR")
+            || LeadingNumber(field) != 0;
+        return QVariant(truth);
+    }
+    case jetText: {
+        const QString text = UnescapeImportValue(field);
+        if (text.isEmpty() && !allowZeroLength)
+            return QVariant(QStringLiteral(" "));
+        return QVariant(text);
+    }
+    case jetDate:
+        if (!hasLeadingNumber(field))
+            return std::nullopt;
+        return QVariant(FromDayNumber(qint64(std::nearbyint(LeadingNumber(field)))));
+    default: {
+        const QByteArray bytes = QByteArray::fromBase64(field.trimmed().toLatin1());
+        if (bytes.isEmpty()) {
+            if (!allowZeroLength)
+                return QVariant();
+            return jetType == jetLongBinary ? QVariant(QByteArray("")) : QVariant(QString(""));
+        }
+        if (jetType == jetLongBinary)
+            return QVariant(bytes);
+        return QVariant(FromAnsi(bytes));
+    }
+    }
+}
+
+double LeadingNumber(const QString &text)
+{
+    qsizetype start = 0;
+    while (start < text.size() && text[start] == u' ')
+        ++start;
+    const qsizetype end = leadingNumberEnd(text, start);
+    if (end == start)
+        return 0;
+    bool ok = false;
+    const double v = text.mid(start, end - start).toDouble(&ok);
+    return ok ? v : 0;
+}
+
+QByteArray ToAnsi(const QString &text, bool *lossless)
+{
+    QStringEncoder encoder("windows-1252");
+    if (!encoder.isValid()) {
+        // Without the converter only Latin-1 is safe.
+        if (lossless) {
+            *lossless
+                = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 256; });
+        }
+        return text.toLatin1();
+    }
+    QByteArray bytes = encoder.encode(text);
+    if (lossless)
+        *lossless = !encoder.hasError();
+    return bytes;
+}
+
+QString FromAnsi(const QByteArray &bytes)
+{
+    QStringDecoder decoder("windows-1252");
+    if (!decoder.isValid())
+        return QString::fromLatin1(bytes);
+    return decoder.decode(bytes);
+}
+
+qint64 DayNumber(const QDateTime &dateTime)
+{
+    qint64 days = kDayZero.daysTo(dateTime.date());
+    if (dateTime.time().isValid() && dateTime.time().msecsSinceStartOfDay() >= 12 * 3600 * 1000)
+        ++days;
+    return days;
+}
+
+QDateTime FromDayNumber(qint64 days)
+{
+    return QDateTime(kDayZero.addDays(days), QTime(0, 0));
+}
+
+} // namespace database::basedata
