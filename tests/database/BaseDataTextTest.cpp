@@ -110,8 +110,9 @@ TEST(WorkSchema, IndexesNameExistingColumnsAndNamesAreUnique)
         for (const ColumnDef &c : t.columns) {
             EXPECT_FALSE(columns.contains(c.name, Qt::CaseInsensitive)) << c.name.toStdString();
             columns << c.name;
-            if (c.type == jetText)
+            if (c.type == jetText) {
                 EXPECT_TRUE(c.size > 0 && c.size <= 255) << c.name.toStdString();
+            }
         }
         int primaries = 0;
         for (const IndexDef &ix : t.indexes) {
