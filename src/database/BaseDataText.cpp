@@ -1,5 +1,6 @@
 #include "database/BaseDataText.h"
 
+#include "common/TextHelpers.h"
 #include "database/WorkSchema.h"
 
 #include <QLocale>
@@ -37,45 +38,14 @@ QString plainNumber(double value)
     return s;
 }
 
-// Length of the leading number of text from position 0 (after leading blanks), 0 when none.
-qsizetype leadingNumberEnd(const QString &text, qsizetype start)
-{
-    qsizetype i = start;
-    const qsizetype n = text.size();
-    if (i < n && (text[i] == u'-' || text[i] == u'+'))
-        ++i;
-    const qsizetype digitsStart = i;
-    while (i < n && text[i].isDigit() && text[i].unicode() < 128)
-        ++i;
-    qsizetype digits = i - digitsStart;
-    if (i < n && text[i] == u'.') {
-        ++i;
-        const qsizetype fracStart = i;
-        while (i < n && text[i].isDigit() && text[i].unicode() < 128)
-            ++i;
-        digits += i - fracStart;
-    }
-    if (digits == 0)
-        return start;
-    if (i < n && (text[i] == u'e' || text[i] == u'E')) {
-        qsizetype j = i + 1;
-        if (j < n && (text[j] == u'-' || text[j] == u'+'))
-            ++j;
-        const qsizetype expStart = j;
-        while (j < n && text[j].isDigit() && text[j].unicode() < 128)
-            ++j;
-        if (j > expStart)
-            i = j;
-    }
-    return i;
-}
-
+// A field that starts like a number (blanks skipped).
 bool hasLeadingNumber(const QString &text)
 {
-    qsizetype start = 0;
-    while (start < text.size() && text[start] == u' ')
-        ++start;
-    return leadingNumberEnd(text, start) > start;
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return false;
+    const QChar c = t[0];
+    return (c.isDigit() && c.unicode() < 128) || c == u'-' || c == u'+' || c == u'.';
 }
 
 } // namespace
@@ -253,7 +223,7 @@ QString FormatValue(const QVariant &value, int jetType)
 std::optional<QVariant> ParseValue(const QString &field, int jetType, bool allowZeroLength)
 {
     if (isNumberType(jetType)) {
-        const double v = LeadingNumber(field);
+        const double v = Val(field);
         switch (jetType) {
         case jetCurrency:
             return QVariant(std::round(v * 10000.0) / 10000.0);
@@ -267,8 +237,8 @@ std::optional<QVariant> ParseValue(const QString &field, int jetType, bool allow
     switch (jetType) {
     case jetBoolean: {
         const QString upper = field.trimmed().toUpper();
-        const bool truth = upper == QLatin1String("TRUE") || upper == QLatin1String("WAHR")
-            || LeadingNumber(field) != 0;
+        const bool truth
+            = upper == QLatin1String("TRUE") || upper == QLatin1String("WAHR") || Val(field) != 0;
         return QVariant(truth);
     }
     case jetText: {
@@ -280,7 +250,7 @@ std::optional<QVariant> ParseValue(const QString &field, int jetType, bool allow
     case jetDate:
         if (!hasLeadingNumber(field))
             return std::nullopt;
-        return QVariant(FromDayNumber(qint64(std::nearbyint(LeadingNumber(field)))));
+        return QVariant(FromDayNumber(qint64(std::nearbyint(Val(field)))));
     default: {
         const QByteArray bytes = QByteArray::fromBase64(field.trimmed().toLatin1());
         if (bytes.isEmpty()) {
@@ -293,19 +263,6 @@ std::optional<QVariant> ParseValue(const QString &field, int jetType, bool allow
         return QVariant(FromAnsi(bytes));
     }
     }
-}
-
-double LeadingNumber(const QString &text)
-{
-    qsizetype start = 0;
-    while (start < text.size() && text[start] == u' ')
-        ++start;
-    const qsizetype end = leadingNumberEnd(text, start);
-    if (end == start)
-        return 0;
-    bool ok = false;
-    const double v = text.mid(start, end - start).toDouble(&ok);
-    return ok ? v : 0;
 }
 
 QByteArray ToAnsi(const QString &text, bool *lossless)

@@ -50,9 +50,6 @@ QString FormatValue(const QVariant &value, int jetType);
 // (a null QVariant stores Null).
 std::optional<QVariant> ParseValue(const QString &field, int jetType, bool allowZeroLength);
 
-// The leading decimal number of a text ("12.5kg" gives 12.5, "" and "abc" give 0).
-double LeadingNumber(const QString &text);
-
 // Windows-1252, the code page of the file. lossless is cleared when a character had no
 // Windows-1252 form (it is written as "?").
 QByteArray ToAnsi(const QString &text, bool *lossless = nullptr);
