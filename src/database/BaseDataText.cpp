@@ -2,10 +2,9 @@
 
 #include "common/TextHelpers.h"
 #include "database/WorkSchema.h"
+#include "platform/codepage/CodePage.h"
 
 #include <QLocale>
-#include <QStringDecoder>
-#include <QStringEncoder>
 #include <cmath>
 
 namespace database::basedata {
@@ -134,6 +133,7 @@ QStringList SplitFields(const QString &line)
     while (true) {
         QString field;
         if (i < n && line[i] == u'"') {
+            field = QStringLiteral("");
             ++i;
             while (i < n) {
                 if (line[i] == u'"') {
@@ -153,7 +153,9 @@ QStringList SplitFields(const QString &line)
         } else {
             const qsizetype tab = line.indexOf(u'\t', i);
             const qsizetype end = tab < 0 ? n : tab;
-            field = line.mid(i, end - i);
+            // An empty unquoted field stays a null text: it stands for Null.
+            if (end > i)
+                field = line.mid(i, end - i);
             i = end;
         }
         fields << field;
@@ -204,24 +206,34 @@ QString FormatValue(const QVariant &value, int jetType)
         return value.toLongLong() != 0 || value.toBool() ? QStringLiteral("True")
                                                          : QStringLiteral("False");
     case jetText:
-        return FormatExportValue(isNull ? QString() : value.toString());
+        // Null is an empty field, the empty text two double quotes.
+        return isNull ? QString() : FormatExportValue(value.toString());
     case jetDate:
         if (isNull)
             return QString();
         return QString::number(DayNumber(value.toDateTime()));
     case jetLongBinary: {
-        const QByteArray bytes = isNull ? QByteArray() : value.toByteArray();
+        if (isNull)
+            return QString();
+        const QByteArray bytes = value.toByteArray();
         return u'"' + QString::fromLatin1(bytes.toBase64()) + u'"';
     }
     default: {
-        const QByteArray bytes = isNull ? QByteArray() : ToAnsi(value.toString());
+        if (isNull)
+            return QString();
+        const QByteArray bytes = ToAnsi(value.toString());
         return u'"' + QString::fromLatin1(bytes.toBase64()) + u'"';
     }
     }
 }
 
-std::optional<QVariant> ParseValue(const QString &field, int jetType, bool allowZeroLength)
+std::optional<QVariant> ParseValue(
+    const QString &field, int jetType, bool allowZeroLength, bool required)
 {
+    // An empty unquoted field is Null for the column types whose empty value is quoted.
+    const bool quotedType = !isNumberType(jetType) && jetType != jetBoolean && jetType != jetDate;
+    if (quotedType && field.isNull() && !required)
+        return QVariant();
     if (isNumberType(jetType)) {
         const double v = Val(field);
         switch (jetType) {
@@ -267,28 +279,23 @@ std::optional<QVariant> ParseValue(const QString &field, int jetType, bool allow
 
 QByteArray ToAnsi(const QString &text, bool *lossless)
 {
-    QStringEncoder encoder("windows-1252");
-    if (!encoder.isValid()) {
-        // Without the converter only Latin-1 is safe.
-        if (lossless) {
-            *lossless
-                = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 256; });
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    bool all = true;
+    for (QChar c : text) {
+        int b = codepage::toAnsiByte(c);
+        if (b < 0) {
+            all = false;
+            b = codepage::toAnsiByteBestFit(c);
         }
-        return text.toLatin1();
+        bytes.append(char(b));
     }
-    QByteArray bytes = encoder.encode(text);
     if (lossless)
-        *lossless = !encoder.hasError();
+        *lossless = all;
     return bytes;
 }
 
-QString FromAnsi(const QByteArray &bytes)
-{
-    QStringDecoder decoder("windows-1252");
-    if (!decoder.isValid())
-        return QString::fromLatin1(bytes);
-    return decoder.decode(bytes);
-}
+QString FromAnsi(const QByteArray &bytes) { return codepage::fromAnsi(bytes); }
 
 qint64 DayNumber(const QDateTime &dateTime)
 {

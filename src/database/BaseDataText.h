@@ -38,7 +38,7 @@ QString FormatExportValue(const QString &text);
 QString UnescapeImportValue(const QString &text);
 
 // The fields of one line, split at TAB; a field starting with a double quote runs to the next
-// double quote that is not doubled.
+// double quote that is not doubled. An empty unquoted field is a null QString.
 QStringList SplitFields(const QString &line);
 // The file's lines; CR LF, CR and LF all end a line.
 QStringList SplitLines(const QString &content);
@@ -47,11 +47,13 @@ QStringList SplitLines(const QString &content);
 QString FormatValue(const QVariant &value, int jetType);
 
 // What the reader stores for a field: nothing (the column keeps its default), or a value
-// (a null QVariant stores Null).
-std::optional<QVariant> ParseValue(const QString &field, int jetType, bool allowZeroLength);
+// (a null QVariant stores Null). Texts, memos and binaries are written quoted, so an empty
+// unquoted field (a null field of SplitFields) reads back as Null where the column allows it.
+std::optional<QVariant> ParseValue(
+    const QString &field, int jetType, bool allowZeroLength, bool required = false);
 
 // Windows-1252, the code page of the file. lossless is cleared when a character had no
-// Windows-1252 form (it is written as "?").
+// Windows-1252 form (it is written in its best-fit form).
 QByteArray ToAnsi(const QString &text, bool *lossless = nullptr);
 QString FromAnsi(const QByteArray &bytes);
 

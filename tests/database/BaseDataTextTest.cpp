@@ -23,6 +23,9 @@ TEST(BaseDataText, SplitsFieldsAndLines)
     EXPECT_EQ(SplitFields(QStringLiteral("T_CAT\t1\t\"a\"\"b\"\t\t\"x\ty\"")),
         (QStringList {"T_CAT", "1", "a\"b", "", "x\ty"}));
     EXPECT_EQ(SplitFields(QString()), QStringList {QString()});
+    // An empty unquoted field is null (Null), a quoted one the empty text.
+    EXPECT_TRUE(SplitFields(QStringLiteral("a\t\tb"))[1].isNull());
+    EXPECT_FALSE(SplitFields(QStringLiteral("a\t\"\""))[1].isNull());
     EXPECT_EQ(SplitLines(QStringLiteral("a\r\nb\rc\nd")), (QStringList {"a", "b", "c", "d"}));
 }
 
@@ -44,6 +47,11 @@ TEST(BaseDataText, ValuesRoundTripByColumnType)
         {jetMemo, QVariant(QStringLiteral("{\\rtf1 Zwiebeln\r\nfein würfeln}"))},
         {jetLongBinary, QVariant(QByteArray("\x00\x01\xff", 3))},
         {jetDate, QVariant(QDateTime(QDate(2024, 2, 29), QTime(0, 0)))},
+        // Null and the empty value stay apart for the quoted types.
+        {jetText, QVariant(QStringLiteral(""))},
+        {jetText, QVariant()},
+        {jetMemo, QVariant()},
+        {jetLongBinary, QVariant()},
     };
     for (const Case &c : cases) {
         const QString field = FormatValue(c.value, c.type);
@@ -76,7 +84,7 @@ TEST(BaseDataText, ReaderRules)
     for (const char *no : {"False", "Falsch", "0", ""})
         EXPECT_FALSE(ParseValue(QString::fromLatin1(no), jetBoolean, true)->toBool()) << no;
     // An empty text goes into a column without empty texts as one blank.
-    EXPECT_EQ(ParseValue(QString(), jetText, false)->toString(), QStringLiteral(" "));
+    EXPECT_EQ(ParseValue(QStringLiteral(""), jetText, false)->toString(), QStringLiteral(" "));
     // An unreadable date leaves the column unset; an empty memo is Null where empty texts are
     // not allowed.
     EXPECT_FALSE(ParseValue(QStringLiteral("x"), jetDate, true).has_value());
