@@ -295,7 +295,10 @@ QByteArray ToAnsi(const QString &text, bool *lossless)
     return bytes;
 }
 
-QString FromAnsi(const QByteArray &bytes) { return codepage::fromAnsi(bytes); }
+QString FromAnsi(const QByteArray &bytes)
+{
+    return codepage::fromAnsi(bytes);
+}
 
 qint64 DayNumber(const QDateTime &dateTime)
 {
