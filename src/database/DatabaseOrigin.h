@@ -2,6 +2,7 @@
 // export database, who made it and when.
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
 namespace dao {
@@ -19,5 +20,11 @@ void SetOwnerName(const QString &name);
 // Created now; Description the description, or "Export" when it is empty. Errors reach the
 // caller (dao::Error).
 void WriteDatabaseOrigin(dao::Database &db, bool transferDB, const QString &description);
+
+// The short statistics text of any open database ("Lexikon: 12 Texte, 30 Suchbegriffe,
+// Nahrungsmittel: 5, Rezepte: 7") and its origin record's description, creator and date (the
+// zero date when there is none). A count that cannot be read counts 0; nothing raises.
+void GetDatabaseStatisticsText(dao::Database &db, QString &statistics, QString &description,
+    QString &owner, QDateTime &created);
 
 } // namespace database

@@ -327,7 +327,7 @@ TEST_F(NewDatabase, ImportWritesOnlyBaseDataTablesByNameInOneTransaction)
     EXPECT_TRUE(rs->EOF());
 }
 
-TEST_F(NewDatabase, OriginRecordIsReplacedAsAWhole)
+TEST_F(NewDatabase, OriginRecordIsReplacedAsAWholeAndShownInTheStatistics)
 {
     auto db = schemaDatabase(path("Herkunft.db"));
     db->Execute(QStringLiteral("INSERT INTO T_LICENSE (WorkDB, Description) VALUES (1, \"a\")"));
@@ -349,6 +349,29 @@ TEST_F(NewDatabase, OriginRecordIsReplacedAsAWhole)
         EXPECT_EQ(rs->Fields(QStringLiteral("WorkDB")).Value().toInt(), 0);
     }
     SetOwnerName(QString());
+
+    QString statistics, description, owner;
+    QDateTime created;
+    db->Execute(
+        QStringLiteral("INSERT INTO T_REZ_KOPF (ID, Template, FlagDeleted) VALUES (1, 0, 0)"));
+    db->Execute(
+        QStringLiteral("INSERT INTO T_REZ_KOPF (ID, Template, FlagDeleted) VALUES (2, 1, 0)"));
+    db->Execute(
+        QStringLiteral("INSERT INTO T_REZ_KOPF (ID, Template, FlagDeleted) VALUES (3, 0, -1)"));
+    GetDatabaseStatisticsText(*db, statistics, description, owner, created);
+    EXPECT_EQ(statistics,
+        QStringLiteral("Lexikon: 0 Texte, 0 Suchbegriffe, Nahrungsmittel: 0, Rezepte: 1"));
+    EXPECT_EQ(description, QStringLiteral("  "));
+    EXPECT_EQ(owner, QStringLiteral("Zemu"));
+    EXPECT_EQ(created.date(), QDate::currentDate());
+    // Without lexicon tables the counts are 0 and the rest still counts.
+    dao::TableDefs tables = db->TableDefs();
+    tables.Delete(QStringLiteral("T_LEXIKON"));
+    tables.Delete(QStringLiteral("T_LICENSE"));
+    GetDatabaseStatisticsText(*db, statistics, description, owner, created);
+    EXPECT_TRUE(statistics.endsWith(QStringLiteral("Rezepte: 1")));
+    EXPECT_TRUE(owner.isEmpty());
+    EXPECT_EQ(created.date(), QDate(1899, 12, 30));
 }
 
 TEST_F(NewDatabase, TemplateTablesCopiedToAnotherDatabase)
