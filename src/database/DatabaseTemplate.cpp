@@ -218,10 +218,12 @@ void CopyTemplateTables(dao::Database &templ, dao::Database &target)
     int i = 0;
     for (dao::TableDef &t : templateTables) {
         ShowStatus(n, i++, QString());
-        {
+        try {
             dao::TableDefs targetTables = target.TableDefs();
             if (targetTables.find(t.Name()))
                 targetTables.Delete(t.Name());
+        } catch (const dao::Error &) {
+            // A table that cannot be dropped makes the append below fail, which is reported.
         }
         if (!isUserTable(t))
             continue;
