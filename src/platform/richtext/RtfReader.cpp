@@ -294,12 +294,15 @@ void Reader::controlWord(const QString &w, bool hasParam, int p)
         return;
     }
     if (w == QLatin1String("fonttbl")) {
+        flush(); // pending text keeps the fonts it was written with
         st.dest = Dest::FontTable;
         fontIndex = -1;
         fontName.clear();
         return;
     }
     if (w == QLatin1String("colortbl")) {
+        flush();
+        colors.clear();
         st.dest = Dest::ColorTable;
         colorSet = false;
         red = green = blue = 0;
