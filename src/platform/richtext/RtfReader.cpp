@@ -118,7 +118,6 @@ private:
     bool colorSet = false;
 
     PictState pict;
-    int pictureCount = 0;
 
     QString run_;
     CharState runFormat;
@@ -675,6 +674,8 @@ void Reader::finishPicture()
     if (!reader.read(&image) || image.isNull())
         return;
 
+    // Names unique in the program, so documents can be merged without their pictures clashing.
+    static quint64 pictureCount = 0;
     const QString name = QStringLiteral("rtfpict:%1").arg(++pictureCount);
     doc->addResource(QTextDocument::ImageResource, QUrl(name), image);
     QTextImageFormat f;
