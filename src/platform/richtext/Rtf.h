@@ -13,7 +13,8 @@ namespace richtext {
 
 // Limits that keep hostile input from exhausting the stack or memory.
 constexpr int kMaxGroupDepth = 256;
-constexpr qint64 kMaxPicturePixels = 40'000'000;
+constexpr qint64 kMaxPicturePixels = 40'000'000; // one picture
+constexpr qint64 kMaxDocumentPixels = 80'000'000; // all pictures of one document
 
 // QTextFormat properties under which a picture read from RTF keeps its original bytes and
 // kind ("png", "jpg", "bmp"), so writing it again does not re-encode it.

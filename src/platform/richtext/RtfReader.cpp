@@ -118,6 +118,7 @@ private:
     bool colorSet = false;
 
     PictState pict;
+    qint64 picturePixels = 0;
 
     QString run_;
     CharState runFormat;
@@ -317,6 +318,21 @@ void Reader::controlWord(const QString &w, bool hasParam, int p)
         return;
     }
 
+    if (w == QLatin1String("uc")) {
+        st.uc = std::clamp(p, 0, 16);
+        return;
+    }
+    if (w == QLatin1String("u") && hasParam) {
+        // Its fallback characters are skipped in every destination.
+        const QChar ch(char16_t(p < 0 ? p + 65536 : p));
+        if (st.dest == Dest::Text)
+            addText(ch);
+        else if (st.dest == Dest::FontTable && fontName.size() < 256)
+            fontName += ch;
+        ucPending = st.uc;
+        return;
+    }
+
     switch (st.dest) {
     case Dest::FontTable:
         if (w == QLatin1String("f") && hasParam)
@@ -376,11 +392,6 @@ void Reader::controlWord(const QString &w, bool hasParam, int p)
         addText(u'\t');
     } else if (w == QLatin1String("row")) {
         endParagraph();
-    } else if (w == QLatin1String("u") && hasParam) {
-        addText(QChar(char16_t(p < 0 ? p + 65536 : p)));
-        ucPending = st.uc;
-    } else if (w == QLatin1String("uc")) {
-        st.uc = std::clamp(p, 0, 16);
     } else if (w == QLatin1String("plain")) {
         const int font = defaultFont;
         c = CharState();
@@ -668,8 +679,10 @@ void Reader::finishPicture()
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, pic.dib ? QByteArray("bmp") : pic.format);
     const QSize size = reader.size();
-    if (!size.isValid() || qint64(size.width()) * size.height() > kMaxPicturePixels)
+    const qint64 pixels = size.isValid() ? qint64(size.width()) * size.height() : 0;
+    if (pixels <= 0 || pixels > kMaxPicturePixels || picturePixels + pixels > kMaxDocumentPixels)
         return;
+    picturePixels += pixels;
     QImage image;
     if (!reader.read(&image) || image.isNull())
         return;
