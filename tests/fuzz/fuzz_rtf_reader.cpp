@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the RTF reader (as a file's bytes and as a stored text) and writes
-// the result again: nothing may crash, hang or grow without bound.
+// the result again: nothing may crash, hang or grow without bound. Run with
+// -dict=tests/fuzz/rtf.dict to reach the control words quickly.
 #include "platform/richtext/Rtf.h"
 
 #include <QGuiApplication>

@@ -145,6 +145,7 @@ TEST(Rtf, ReadsWhatTheTextSays)
         {"{\\rtf1 a}garbage after the end", "a"},
         {"{\\rtf1 unclosed {\\b group", "unclosed group"},
         {"{\\rtf1 x\\bin3 {}}y}", "xy"},
+        {"{\\rtf1 a{\\v versteckt}b\\page c}", "ab\u2029c"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.rtf);

@@ -33,6 +33,7 @@ struct CharState {
     bool strike = false;
     int color = 0;
     int highlight = 0;
+    bool hidden = false;
     bool operator==(const CharState &) const = default;
 };
 
@@ -390,8 +391,11 @@ void Reader::controlWord(const QString &w, bool hasParam, int p)
         addText(QChar::LineSeparator);
     } else if (w == QLatin1String("tab") || w == QLatin1String("cell")) {
         addText(u'\t');
-    } else if (w == QLatin1String("row")) {
+    } else if (w == QLatin1String("row") || w == QLatin1String("page")
+        || w == QLatin1String("sect")) {
         endParagraph();
+    } else if (w == QLatin1String("v")) {
+        c.hidden = on;
     } else if (w == QLatin1String("plain")) {
         const int font = defaultFont;
         c = CharState();
@@ -567,6 +571,8 @@ void Reader::readBinary(int count)
 
 void Reader::addText(QChar c)
 {
+    if (st.chr.hidden)
+        return;
     if (!run_.isEmpty() && !(runFormat == st.chr))
         flush();
     if (run_.isEmpty())
