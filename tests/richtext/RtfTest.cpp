@@ -146,6 +146,7 @@ TEST(Rtf, ReadsWhatTheTextSays)
         {"{\\rtf1 unclosed {\\b group", "unclosed group"},
         {"{\\rtf1 x\\bin3 {}}y}", "xy"},
         {"{\\rtf1 a{\\v versteckt}b\\page c}", "ab\u2029c"},
+        {"{\\rtf1 a\\u8233?b\\u-4?\\u-560?\\u-559?c}", "a\u2028bc"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.rtf);

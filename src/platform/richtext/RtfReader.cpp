@@ -573,6 +573,19 @@ void Reader::addText(QChar c)
 {
     if (st.chr.hidden)
         return;
+    // Characters that carry document structure in QTextDocument never come in as text.
+    switch (c.unicode()) {
+    case QChar::ParagraphSeparator:
+        c = QChar::LineSeparator;
+        break;
+    case QChar::ObjectReplacementCharacter:
+    case 0xFDD0: // frame start
+    case 0xFDD1: // frame end
+    case 0:
+        return;
+    default:
+        break;
+    }
     if (!run_.isEmpty() && !(runFormat == st.chr))
         flush();
     if (run_.isEmpty())
