@@ -98,6 +98,7 @@ public:
     void run();
 
 private:
+    void parse();
     QStringView s;
     qsizetype pos = 0;
     bool bytesMode;
@@ -124,6 +125,9 @@ private:
     QString run_;
     CharState runFormat;
     bool needNewBlock = false;
+    QTextList *lastList = nullptr;
+    int lastListItems = 0;
+    static constexpr int kMaxListItems = 256;
 
     bool skipping() const { return overflow > 0 || st.dest == Dest::Skip; }
     void openGroup();
@@ -142,6 +146,18 @@ private:
 };
 
 void Reader::run()
+{
+    // One edit without undo steps: the document is built, not edited, and each undo step
+    // would keep a copy of what was inserted.
+    const bool undo = doc->isUndoRedoEnabled();
+    doc->setUndoRedoEnabled(false);
+    cursor.beginEditBlock();
+    parse();
+    cursor.endEditBlock();
+    doc->setUndoRedoEnabled(undo);
+}
+
+void Reader::parse()
 {
     const qsizetype n = s.size();
     while (pos < n) {
@@ -624,7 +640,7 @@ void Reader::flush()
 void Reader::ensureBlock()
 {
     if (needNewBlock) {
-        cursor.insertBlock();
+        cursor.insertBlock(QTextBlockFormat()); // outside any list until its format is known
         needNewBlock = false;
     }
 }
@@ -654,13 +670,18 @@ void Reader::applyBlockFormat()
         = p.list == ListKind::Bullet ? QTextListFormat::ListDisc : QTextListFormat::ListDecimal;
     const QTextBlock prev = cursor.block().previous();
     QTextList *list = prev.isValid() ? prev.textList() : nullptr;
-    if (list && list->format().style() == style) {
+    // Every change of a list touches all its items, so a long run of list paragraphs is split
+    // into lists of bounded length to keep reading linear.
+    if (list && list == lastList && list->format().style() == style
+        && lastListItems < kMaxListItems) {
         list->add(cursor.block());
+        ++lastListItems;
     } else {
         QTextListFormat lf;
         lf.setStyle(style);
         lf.setIndent(0);
-        cursor.createList(lf);
+        lastList = cursor.createList(lf);
+        lastListItems = 1;
     }
 }
 
