@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <QColor>
+#include <QHash>
 #include <QImage>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -99,25 +100,27 @@ private:
     QList<QColor> colors; // index 0 is "automatic"
     QString out;
 
+    QHash<QString, int> fontIndexes;
+    QHash<QRgb, int> colorIndexes;
+
     int fontIndex(const QString &family)
     {
-        qsizetype i = fonts.indexOf(family);
-        if (i < 0) {
-            fonts.append(family);
-            i = fonts.size() - 1;
-        }
-        return int(i);
+        const auto it = fontIndexes.constFind(family);
+        if (it != fontIndexes.constEnd())
+            return *it;
+        fonts.append(family);
+        return fontIndexes[family] = int(fonts.size() - 1);
     }
     int colorIndex(const QColor &c)
     {
         if (!c.isValid())
             return 0;
-        const QColor rgb = c.toRgb();
-        for (qsizetype i = 1; i < colors.size(); ++i)
-            if (colors[i].rgb() == rgb.rgb())
-                return int(i);
-        colors.append(rgb);
-        return int(colors.size() - 1);
+        const QRgb rgb = c.rgb();
+        const auto it = colorIndexes.constFind(rgb);
+        if (it != colorIndexes.constEnd())
+            return *it;
+        colors.append(QColor(rgb));
+        return colorIndexes[rgb] = int(colors.size() - 1);
     }
     void gather();
     void writeBlock(const QTextBlock &block);
