@@ -1,7 +1,7 @@
 #include "common/Pictures.h"
+#include "platform/codepage/CodePage.h"
 #include "platform/interaction/Interaction.h"
 #include "platform/interaction/VbFilter.h"
-#include "platform/richtext/RtfCodePage.h"
 
 #include <cmath>
 
@@ -50,10 +50,9 @@ QString PictureAnalysisCode(const QByteArray &head)
     QString code;
     for (qsizetype i = 0; i < n; ++i)
         code += QStringLiteral("%1 ").arg(uchar(head[i]), 2, 16, QLatin1Char('0')).toUpper();
-    const auto &cp = richtext::CodePage::windows1252();
     for (qsizetype i = 0; i < n; ++i) {
         const uchar b = uchar(head[i]);
-        code += b < 32 ? QChar(u'0') : cp.toUnicode(b);
+        code += b < 32 ? QChar(u'0') : codepage::ansiChar(b);
     }
     return code;
 }

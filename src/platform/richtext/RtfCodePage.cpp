@@ -1,4 +1,5 @@
 #include "platform/richtext/RtfCodePage.h"
+#include "platform/codepage/CodePage.h"
 
 #include <QSet>
 #include <QStringDecoder>
@@ -24,12 +25,9 @@ const CodePage &CodePage::windows1252()
 {
     static const CodePage page = [] {
         CodePage p;
-        if (!build("windows-1252", p)) {
-            // Without a system converter Latin-1 is the closest stand-in.
-            for (int b = 0; b < 256; ++b) {
-                p.table_[b] = QChar(b);
-                p.reverse_.insert(char16_t(b), uchar(b));
-            }
+        for (int b = 0; b < 256; ++b) {
+            p.table_[b] = codepage::ansiChar(uchar(b));
+            p.reverse_.insert(p.table_[b].unicode(), uchar(b));
         }
         return p;
     }();

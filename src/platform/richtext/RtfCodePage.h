@@ -1,5 +1,6 @@
-// The ANSI code page of an RTF text (\ansicpg): a byte-to-character table built once from
-// the system's converter, and the reverse look-up for the writer.
+// The ANSI code page of an RTF text (\ansicpg): Windows-1252 from our own tables, any other
+// Windows code page from the system's converter; a byte-to-character table and the reverse
+// look-up for the writer.
 #pragma once
 
 #include <QChar>
