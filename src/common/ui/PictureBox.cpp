@@ -1,6 +1,7 @@
 #include "common/ui/PictureBox.h"
 #include "common/AppContext.h"
 #include "common/Pictures.h"
+#include "common/Status.h"
 #include "platform/interaction/Interaction.h"
 #include "platform/interaction/VbFilter.h"
 
@@ -46,9 +47,12 @@ void LoadPictureFile(QLabel *control)
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
     DoEvents();
+    ShowStatus(0, 100, QStringLiteral("Lade Bilddatei: ") + path);
+    DoEvents();
     QImageReader reader(path);
     QImage image;
     const bool loaded = reader.read(&image) && !image.isNull();
+    ShowStatus(-1, -1, QString());
     QApplication::restoreOverrideCursor();
     DoEvents();
 

@@ -1,6 +1,7 @@
 #include "common/ui/PictureBox.h"
 #include "common/AppContext.h"
 #include "common/ScriptedAnswerer.h"
+#include "common/Status.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -10,6 +11,15 @@ using testing_support::ScriptedAnswerer;
 using namespace interaction;
 
 namespace {
+
+struct RecordingDisplay : StatusDisplay {
+    QStringList seen;
+    void setSplashText(const QString &) override { }
+    void beginProgress() override { }
+    void setStatusText(const QString &text) override { seen << text; }
+    void endProgress() override { seen << QStringLiteral("<end>"); }
+    QString simpleStatusText() const override { return QString(); }
+};
 
 QByteArray encoded(int w, int h, const char *format)
 {
@@ -72,8 +82,14 @@ TEST(PictureBox, LoadPictureFileAsksAboutSizeAndRemoval)
         QStringLiteral("Die Bilddatei ist mit 146 KBytes relativ gross. Wirklich fortfahren?"));
     EXPECT_TRUE(control.property("tag").toString().isEmpty());
 
+    RecordingDisplay display;
+    StatusDisplay *previous = setStatusDisplay(&display);
+    appContext().MainWindowLoaded = true;
     user.answerText(limit);
     LoadPictureFile(&control);
+    setStatusDisplay(previous);
+    EXPECT_EQ(display.seen,
+        (QStringList {QStringLiteral(" Lade Bilddatei: ") + limit, QStringLiteral("<end>")}));
     EXPECT_EQ(control.property("tag").toString(), limit);
     EXPECT_EQ(control.pixmap().size(), QSize(10, 10));
 
