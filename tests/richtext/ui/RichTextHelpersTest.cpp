@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -172,5 +173,13 @@ TEST(RichTextHelpers, SnippetGoesInAtTheCaret)
     EXPECT_EQ(box->toPlainText(), QStringLiteral("a{+}^%~ b"));
     box->setReadOnly(true);
     InsertFloskel(3);
+    EXPECT_EQ(box->toPlainText(), QStringLiteral("a{+}^%~ b"));
+
+    // Any other control gets nothing: no keystrokes are simulated.
+    auto *button = new QPushButton(QStringLiteral("OK"));
+    layout->addWidget(button);
+    button->setFocus();
+    InsertFloskel(3);
+    EXPECT_EQ(line->text(), QStringLiteral("Prise {+}^%~ Salz"));
     EXPECT_EQ(box->toPlainText(), QStringLiteral("a{+}^%~ b"));
 }
