@@ -1,4 +1,5 @@
 #include "common/RichText.h"
+#include "platform/dao/Recordset.h"
 #include "platform/richtext/Rtf.h"
 
 bool IsRTF(const QString &text)
@@ -7,17 +8,17 @@ bool IsRTF(const QString &text)
 }
 
 QString GatherRecordsetText(
-    TextRows *rows, const QString &fieldName, bool joinRows, const QString &givenText)
+    dao::Recordset *rs, const QString &fieldName, bool joinRows, const QString &givenText)
 {
-    if (rows && givenText.isEmpty()) {
+    if (rs && givenText.isEmpty()) {
         QString text;
-        while (!rows->EndOfRows()) {
-            const QVariant v = rows->Value(fieldName);
+        while (!rs->EOF()) {
+            const QVariant v = rs->Fields(fieldName).Value();
             if (!v.isNull())
                 text += v.toString();
             if (!joinRows)
                 break;
-            rows->MoveNext();
+            rs->MoveNext();
         }
         return text;
     }

@@ -1,39 +1,37 @@
 #include "common/RichText.h"
-
-namespace {
-class FakeRows : public TextRows {
-public:
-    explicit FakeRows(QList<QVariant> rows)
-        : rows_(std::move(rows))
-    {
-    }
-    bool EndOfRows() const override { return pos_ >= rows_.size(); }
-    QVariant Value(const QString &field) const override
-    {
-        return field == QLatin1String("Text") ? rows_[pos_] : QVariant();
-    }
-    void MoveNext() override { ++pos_; }
-    qsizetype pos_ = 0;
-
-private:
-    QList<QVariant> rows_;
-};
-} // namespace
+#include "platform/dao/Dao.h"
 
 TEST(RichText, GatherRecordsetTextJoinsRows)
 {
+    QTemporaryDir dir;
+    auto db = dao::CreateDatabase(dir.filePath(QStringLiteral("Tellaron.db")));
+    dao::TableDef td = db->CreateTableDef(QStringLiteral("T_REZ_ANWEIS"));
+    td.Fields().Append(td.CreateField(QStringLiteral("Nr"), dao::dbLong));
+    td.Fields().Append(td.CreateField(QStringLiteral("AnwText"), dao::dbMemo));
+    db->TableDefs().Append(td);
     const QList<QVariant> parts {
         QString(16384, u'a'), QVariant(), QString(16384, u'b'), QString(100, u'c')};
-    FakeRows joined(parts);
-    EXPECT_EQ(GatherRecordsetText(&joined, QStringLiteral("Text"), true, QString()),
+    {
+        auto rs = db->OpenRecordset(QStringLiteral("T_REZ_ANWEIS"), dao::dbOpenDynaset);
+        for (int i = 0; i < parts.size(); ++i) {
+            rs->AddNew();
+            rs->Fields(QStringLiteral("Nr")).setValue(i);
+            rs->Fields(QStringLiteral("AnwText")).setValue(parts[i]);
+            rs->Update();
+        }
+    }
+    const QString sql = QStringLiteral("SELECT AnwText FROM T_REZ_ANWEIS ORDER BY Nr");
+    auto joined = db->OpenRecordset(sql, dao::dbOpenSnapshot);
+    EXPECT_EQ(GatherRecordsetText(joined.get(), QStringLiteral("AnwText"), true, QString()),
         QString(16384, u'a') + QString(16384, u'b') + QString(100, u'c'));
-    EXPECT_TRUE(joined.EndOfRows());
-    FakeRows single(parts);
-    EXPECT_EQ(GatherRecordsetText(&single, QStringLiteral("Text"), false, QString()),
+    EXPECT_TRUE(joined->EOF());
+    auto single = db->OpenRecordset(sql, dao::dbOpenSnapshot);
+    EXPECT_EQ(GatherRecordsetText(single.get(), QStringLiteral("AnwText"), false, QString()),
         QString(16384, u'a'));
-    EXPECT_EQ(single.pos_, 0);
+    EXPECT_EQ(single->Fields(QStringLiteral("AnwText")).Value().toString().size(), 16384);
     // A given text wins over the record set; without both the field name is the text.
-    EXPECT_EQ(GatherRecordsetText(&single, QStringLiteral("Text"), true, QStringLiteral("x")),
+    EXPECT_EQ(
+        GatherRecordsetText(single.get(), QStringLiteral("AnwText"), true, QStringLiteral("x")),
         QStringLiteral("x"));
     EXPECT_EQ(GatherRecordsetText(nullptr, QStringLiteral("fertig"), false, QString()),
         QStringLiteral("fertig"));

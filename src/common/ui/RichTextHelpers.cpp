@@ -61,10 +61,10 @@ bool hasStyle(const QTextCharFormat &f, qint16 key)
 
 } // namespace
 
-void LoadTextFromRecordset(TextRows *rows, const QString &fieldName, QTextEdit *box, bool joinRows,
-    const QString &givenText)
+void LoadTextFromRecordset(dao::Recordset *rs, const QString &fieldName, QTextEdit *box,
+    bool joinRows, const QString &givenText)
 {
-    const QString text = GatherRecordsetText(rows, fieldName, joinRows, givenText);
+    const QString text = GatherRecordsetText(rs, fieldName, joinRows, givenText);
     resetBox(box);
     if (IsRTF(text)) {
         richtext::ReadRtf(text, box->document());

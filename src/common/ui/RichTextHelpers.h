@@ -12,8 +12,8 @@ class QTextEdit;
 
 // Fills the box with the text gathered from the record set (see GatherRecordsetText): RTF as
 // it is, plain text in Arial 9.75 with lines that begin with ":" in Courier New.
-void LoadTextFromRecordset(TextRows *rows, const QString &fieldName, QTextEdit *box, bool joinRows,
-    const QString &givenText);
+void LoadTextFromRecordset(dao::Recordset *rs, const QString &fieldName, QTextEdit *box,
+    bool joinRows, const QString &givenText);
 
 // Appends the text at the end of the box. A plain text continues the last paragraph with the
 // given bold and underline, and an indent above 0 (twips) becomes that paragraph's left
