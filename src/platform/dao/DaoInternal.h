@@ -5,6 +5,7 @@
 #include "platform/dao/JetSql.h"
 
 #include <QHash>
+#include <QSet>
 #include <optional>
 #include <set>
 #include <sqlite3.h>
