@@ -832,7 +832,10 @@ dao::TableDefs Database::TableDefs()
     for (const QString &name : d->tableNames()) {
         if (name.startsWith(QLatin1String("__dao_")))
             continue;
-        defs.m_items.push_back(d->loadTable(name));
+        // A private copy of the cached definition: callers may change it.
+        TableDef def = detail::DatabaseImpl::copyOf(*d->cachedTable(name));
+        def.d->db = d.get();
+        defs.m_items.push_back(def);
     }
     return defs;
 }
