@@ -49,6 +49,7 @@ TEST_F(DaoFixture, ReadOnlyFileOpensReadOnly)
     addRecipe(1, S("Apfelkuchen"));
     db->Close();
     EXPECT_TRUE(db->Name().isEmpty());
+    EXPECT_EQ(daoErrorOf([&] { db->Execute(S("DELETE FROM T_REZ_KOPF")); }), errObjectClosed);
     auto ro = OpenDatabase(path, false, true);
     EXPECT_FALSE(ro->Updatable());
     EXPECT_EQ(ro->Name(), QFileInfo(path).absoluteFilePath());

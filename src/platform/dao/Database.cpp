@@ -42,7 +42,7 @@ void DatabaseImpl::exec(const char *sql)
 Stmt DatabaseImpl::prepare(const QString &sql)
 {
     if (!db)
-        raise(errInvalidArgument, QStringLiteral("Datenbank geschlossen"));
+        raise(errObjectClosed);
     sqlite3_stmt *s = nullptr;
     const QByteArray utf8 = sql.toUtf8();
     int rc = sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &s, nullptr);
@@ -242,7 +242,7 @@ void DatabaseImpl::rollbackTo(const char *name)
 void DatabaseImpl::beginTrans()
 {
     if (!db)
-        raise(errInvalidArgument, QStringLiteral("Datenbank geschlossen"));
+        raise(errObjectClosed);
     settleReaders();
     // Take the write lock at once: a transaction that first reads and then writes could
     // otherwise fail without waiting when another program wrote in between.
@@ -360,7 +360,7 @@ void Database::Close()
 qint64 Database::Execute(const QString &sql, int options)
 {
     if (!d->db)
-        detail::raise(errInvalidArgument, QStringLiteral("Datenbank geschlossen"));
+        detail::raise(errObjectClosed);
     return d->execute(sql, options);
 }
 

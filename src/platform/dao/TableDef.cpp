@@ -825,7 +825,7 @@ void TableDefs::Delete(const QString &name)
 dao::TableDefs Database::TableDefs()
 {
     if (!d->db)
-        detail::raise(errInvalidArgument, QStringLiteral("Datenbank geschlossen"));
+        detail::raise(errObjectClosed);
     d->syncSchema();
     dao::TableDefs defs;
     defs.m_db = d.get();
