@@ -100,7 +100,7 @@ class RecordsetImpl;
 class DatabaseImpl {
 public:
     ~DatabaseImpl();
-    void open(const QString &path, bool create, bool readOnly);
+    void open(const QString &path, bool create, bool readOnly, bool exclusive = false);
     void close();
     void exec(const char *sql);
     Stmt prepare(const QString &sql);

@@ -107,7 +107,7 @@ static void configure(sqlite3 *db, bool readOnly)
     }
 }
 
-void DatabaseImpl::open(const QString &file, bool create, bool ro)
+void DatabaseImpl::open(const QString &file, bool create, bool ro, bool exclusive)
 {
     const QFileInfo info(file);
     if (create && info.exists())
@@ -141,6 +141,17 @@ void DatabaseImpl::open(const QString &file, bool create, bool ro)
         throw e;
     }
     configure(db, ro);
+    if (exclusive && !ro) {
+        // Keep the lock from now on: no other program may open the file meanwhile.
+        rc = sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT", nullptr,
+            nullptr, nullptr);
+        if (rc != SQLITE_OK) {
+            Error e = sqliteError(db, rc);
+            sqlite3_close_v2(db);
+            db = nullptr;
+            throw e;
+        }
+    }
     path = info.absoluteFilePath();
     readOnly = ro;
     openDatabases().insert(this);
@@ -394,10 +405,10 @@ int Database::TransactionLevel() const
     return d->transLevel;
 }
 
-std::unique_ptr<Database> OpenDatabase(const QString &path, bool /*exclusive*/, bool readOnly)
+std::unique_ptr<Database> OpenDatabase(const QString &path, bool exclusive, bool readOnly)
 {
     std::unique_ptr<Database> db(new Database());
-    db->d->open(path, false, readOnly);
+    db->d->open(path, false, readOnly, exclusive);
     return db;
 }
 
