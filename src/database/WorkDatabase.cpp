@@ -6,6 +6,7 @@
 #include "common/Status.h"
 #include "common/TextHelpers.h"
 #include "database/DataFolder.h"
+#include "database/NewDatabase.h"
 #include "platform/dao/Database.h"
 #include "platform/interaction/Interaction.h"
 
@@ -22,6 +23,9 @@ namespace {
 
 const QString kProduct = QStringLiteral("Tellaron");
 const QString kQuote = QStringLiteral("\"");
+const QString kServerNotAvailable
+    = QStringLiteral("Datenbank-Server werden in dieser Version von Tellaron noch nicht "
+                     "unterstützt.");
 
 std::unique_ptr<dao::Database> &workDatabase()
 {
@@ -124,6 +128,16 @@ QString OpeningErrorText(int number, const QString &description)
     return QStringLiteral("(#%1) ").arg(number) + description;
 }
 
+bool CreateNewWorkDatabase()
+{
+    const DatabaseGlobals &g = dbGlobals();
+    if (g.DatabaseType != kAccessFile) {
+        MsgBox(kServerNotAvailable, vbOKOnly | vbCritical);
+        return false;
+    }
+    return CreateNewDatabase(g.WorkDatabasePath, false, QString(), ProgramFolder());
+}
+
 void ClearDatabasePath()
 {
     dbGlobals().WorkDatabasePath.clear();
@@ -172,8 +186,7 @@ qint32 GetDatabaseConnection()
     switch (choice.mode) {
     case 0:
         SaveDatabaseType();
-        if (openingHooks().createNewDatabase)
-            openingHooks().createNewDatabase();
+        CreateNewWorkDatabase();
         return 1;
     case 1:
         g.WorkDatabasePath = choice.entryData == 1
@@ -236,8 +249,7 @@ void OpenWorkDatabase()
                                 + LoadResText(418),
                             vbYesNo | vbQuestion)
                         == vbYes) {
-                        if (openingHooks().createNewDatabase)
-                            openingHooks().createNewDatabase();
+                        CreateNewWorkDatabase();
                         g.WorkDatabasePath.clear();
                     }
                 } else if (MsgBox(LoadResText(419) + kQuote + errorText + kQuote + LoadResText(420),

@@ -50,8 +50,6 @@ struct OpeningHooks {
     // Schema version check with its upgrade; false when the database cannot be used. It may
     // reopen the database (read-only). Empty: every database counts as current.
     std::function<bool(std::unique_ptr<dao::Database> &, bool interactive)> checkDatabaseVersion;
-    // Creates the database named by the connection settings from the init files.
-    std::function<bool()> createNewDatabase;
     // Global data of the open work database, and the login when users are enabled.
     std::function<void()> loadGlobalData;
     std::function<void()> login;
@@ -85,6 +83,10 @@ void SaveDatabaseType();
 // Opens the work database named by the settings, asking until one is open and accepted, then
 // loads the global data. Returns with WorkDatabase() open, or ends the program.
 void OpenWorkDatabase();
+
+// Creates the database the connection settings name (WorkDatabasePath) from the init files
+// beside the program. Database servers are not reached yet: false after a message.
+bool CreateNewWorkDatabase();
 
 // Opening error text as the messages show it: "(#number) description".
 QString OpeningErrorText(int number, const QString &description);

@@ -5,6 +5,7 @@
 #include "common/AppContext.h"
 #include "database/DataFolder.h"
 #include "database/DatabaseGlobals.h"
+#include "exchange/clsZIP.h"
 #include "platform/registry/Registry.h"
 
 #include <QDir>
@@ -27,6 +28,13 @@ protected:
         QDir().mkpath(path("prog"));
         database::SetProgramFolder(path("prog"));
         database::dbGlobals() = database::DatabaseGlobals {};
+        QDir().mkpath(path("tmp"));
+        appContext().TempFolder = path("tmp") + u'/';
+#ifdef TELLARON_INIT_DIR
+        // New databases come from the init archive beside the program.
+        QFile::copy(QStringLiteral(TELLARON_INIT_DIR "/INIT.ZIP"), path("prog/INIT.ZIP"));
+        exchange::registerZipArchive();
+#endif
     }
     void TearDown() override
     {
@@ -34,7 +42,10 @@ protected:
         database::SetProgramFolder(QString());
         qputenv("XDG_DATA_HOME", oldXdg);
     }
-    QString path(const QString &relative) const { return dir.filePath(relative); }
+    QString path(const QString &relative) const
+    {
+        return dir.filePath(relative);
+    }
     // An empty file (enough where only names matter).
     void touch(const QString &relative) const
     {

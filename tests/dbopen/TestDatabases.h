@@ -12,6 +12,18 @@
 
 namespace testing_support {
 
+struct TestDbVersion {
+    int major, minor, build;
+    QDate date;
+    const char *desc;
+};
+
+// The version row of a database that the running program takes as current.
+inline TestDbVersion currentVersion()
+{
+    return {2, 10, 134, QDate(2024, 3, 5), "Neu erstellt"};
+}
+
 struct TestDbSpec {
     int recipes = 0; // plain recipes; one template and one deleted recipe come on top
     bool origin = true; // an origin row
@@ -20,12 +32,8 @@ struct TestDbSpec {
     QString exporter = QStringLiteral("Anna");
     QDateTime created = QDateTime(QDate(2024, 3, 5), QTime(14, 30));
     bool recipeTable = true;
-    struct Version {
-        int major, minor, build;
-        QDate date;
-        const char *desc;
-    };
-    std::vector<Version> versions {{2, 10, 134, QDate(2024, 3, 5), "Neu erstellt"}};
+    bool versionTable = true;
+    std::vector<TestDbVersion> versions {currentVersion()};
 };
 
 inline void addRow(dao::Database &db, const QString &table,
@@ -69,10 +77,11 @@ inline void makeTestDatabase(const QString &path, const TestDbSpec &spec = {})
         addRow(*db, QStringLiteral("T_LICENSE"),
             {{"WorkDB", spec.workDb ? 1 : 0}, {"Exporter", spec.exporter},
                 {"Created", spec.created}, {"Description", spec.description}});
-    addTable(*db, QStringLiteral("T_VERSION"),
-        {{"Major", dao::dbInteger, 0}, {"Minor", dao::dbInteger, 0}, {"Build", dao::dbInteger, 0},
-            {"Date", dao::dbDate, 0}, {"Desc", dao::dbText, 64}});
-    for (const TestDbSpec::Version &v : spec.versions)
+    if (spec.versionTable)
+        addTable(*db, QStringLiteral("T_VERSION"),
+            {{"Major", dao::dbInteger, 0}, {"Minor", dao::dbInteger, 0},
+                {"Build", dao::dbInteger, 0}, {"Date", dao::dbDate, 0}, {"Desc", dao::dbText, 64}});
+    for (const TestDbVersion &v : spec.versionTable ? spec.versions : std::vector<TestDbVersion> {})
         addRow(*db, QStringLiteral("T_VERSION"),
             {{"Major", v.major}, {"Minor", v.minor}, {"Build", v.build},
                 {"Date", QDateTime(v.date, QTime(12, 0))}, {"Desc", QString::fromUtf8(v.desc)}});

@@ -103,23 +103,17 @@ TEST_F(OpenWork, RefusedVersionClearsThePath)
 
 TEST_F(OpenWork, MissingDatabaseIsCreatedOnRequestThenChosen)
 {
-    const QString missing = path("neu/Kochen.db");
+    const QString missing = path("Kochen.db");
     setDatabase(missing);
-    openingHooks().createNewDatabase = [&] {
-        EXPECT_EQ(dbGlobals().WorkDatabasePath, missing);
-        QDir().mkpath(path("neu"));
-        makeTestDatabase(missing);
-        return true;
-    };
     // The chooser confirms the new database: it opens it itself.
     openingHooks().showDBOpen = [&](bool startupMode) {
         EXPECT_TRUE(startupMode);
         OpenWorkDatabase();
     };
-    user.answer(vbYes);
+    user.answer(vbYes).answer(vbYes).answerText("Neu");
     OpenWorkDatabase();
-    ASSERT_EQ(user.asked().size(), 1);
-    EXPECT_EQ(user.last().text,
+    ASSERT_EQ(user.asked().size(), 3);
+    EXPECT_EQ(user.asked().first().text,
         "Die Datenbank \"" + missing
             + "\" konnte nicht gefunden werden. Soll diese Datenbank neu angelegt werden ?");
     EXPECT_EQ(openName(), missing);
@@ -150,20 +144,15 @@ TEST_F(OpenWork, DamagedDatabaseOffersRepairAndEndsWithoutAnyDatabase)
 TEST_F(OpenWork, InitialisationChoicesOnAnEmptyConfiguration)
 {
     // Option 0 creates the standard database and reads the settings again.
-    int created = 0;
-    openingHooks().createNewDatabase = [&] {
-        ++created;
-        EXPECT_EQ(dbGlobals().WorkDatabasePath, DefaultDatabaseFile());
-        makeTestDatabase(DefaultDatabaseFile());
-        return true;
-    };
     openingHooks().showInitSystem = [] {
         InitChoice choice;
         choice.mode = 0;
         return choice;
     };
+    user.answer(vbYes).answerText("");
     OpenWorkDatabase();
-    EXPECT_EQ(created, 1);
+    EXPECT_EQ(user.asked().first().text,
+        "Die Datenbank \"" + DefaultDatabaseFile() + "\" wird nun erstellt. Fortfahren ?");
     EXPECT_EQ(openName(), DefaultDatabaseFile());
 
     // Option 1 with a file of the data folder; a chosen file that vanished says so.

@@ -365,7 +365,7 @@ void FrmDBOpen::cmdCreate_Click()
     SaveDBSettings();
     CloseWorkDatabase();
     hide();
-    const bool created = openingHooks().createNewDatabase && openingHooks().createNewDatabase();
+    const bool created = CreateNewWorkDatabase();
     if (created
         && MsgBox(QStringLiteral("Soll die neu erstellte Datenbank jetzt aktiviert werden?"),
                vbYesNo | vbQuestion)

@@ -3,6 +3,8 @@
 #include "common/ResText.h"
 #include "common/ScriptedAnswerer.h"
 #include "common/Settings.h"
+#include "database/DatabaseOrigin.h"
+#include "database/DatabaseOwnerInfo.h"
 #include "database/OdbcPassword.h"
 #include "database/WorkDatabase.h"
 #include "database/ui/FrmDBEigenschaften.h"
@@ -161,10 +163,7 @@ TEST_F(DbWindows, FirstStartCreatesTheStandardDatabaseAndTheChooserSwitches)
         ctl<QPushButton>(&window, "cmdContinue")->click();
         return window.Choice();
     };
-    openingHooks().createNewDatabase = [] {
-        makeTestDatabase(dbGlobals().WorkDatabasePath, {.recipes = 3});
-        return true;
-    };
+    user.answer(vbYes).answerText("Meine Rezepte");
     OpenWorkDatabase();
     const QString standard = DefaultDatabaseFile();
     ASSERT_EQ(openName(), standard);
@@ -193,7 +192,7 @@ TEST_F(DbWindows, FirstStartCreatesTheStandardDatabaseAndTheChooserSwitches)
         FrmDBOpen chooser;
         QTreeWidget *list = ctl<QTreeWidget>(&chooser, "lbResultMDB");
         ASSERT_EQ(list->topLevelItemCount(), 1);
-        EXPECT_EQ(list->topLevelItem(0)->text(1), "3 Rezepte");
+        EXPECT_EQ(list->topLevelItem(0)->text(1), "0 Rezepte");
         list->itemClicked(list->topLevelItem(0), 0);
         ASSERT_TRUE(ctl<QPushButton>(&chooser, "cmdSelectResult")->isEnabled());
         ctl<QPushButton>(&chooser, "cmdSelectResult")->click();
@@ -203,7 +202,15 @@ TEST_F(DbWindows, FirstStartCreatesTheStandardDatabaseAndTheChooserSwitches)
     EXPECT_EQ(openName(), standard);
     EXPECT_EQ(setting("DBLastUse1"), second);
     EXPECT_EQ(setting("DBLastUse2"), standard);
-    EXPECT_TRUE(user.asked().isEmpty());
+    EXPECT_EQ(user.asked().size(), 2); // the creation question and the description
+
+    FrmDBEigenschaften properties;
+    EXPECT_EQ(ctl<QLabel>(&properties, "lblFilename")->text(), standard);
+    EXPECT_EQ(ctl<QLabel>(&properties, "lblOwner")->text(), OwnerName());
+    EXPECT_FALSE(ctl<QLabel>(&properties, "lblCreated")->text().isEmpty());
+    EXPECT_EQ(ctl<QLineEdit>(&properties, "tbComment")->text(), "Meine Rezepte");
+    EXPECT_TRUE(ctl<QLabel>(&properties, "lblLexData")->text().startsWith("Lexikon: "));
+    EXPECT_EQ(ctl<QTreeWidget>(&properties, "lbHistory")->topLevelItemCount(), 1);
 }
 
 TEST_F(DbWindows, SearchListsEachDatabaseOnceAndSortsCountsAndDates)
@@ -299,25 +306,17 @@ TEST_F(DbWindows, CreateAsksBeforeReplacingAndActivatesTheNewDatabase)
     OpenWorkDatabase();
     const QString target = path("Neu.db");
     touch("Neu.db");
-    int created = 0;
-    openingHooks().createNewDatabase = [&] {
-        ++created;
-        EXPECT_EQ(dbGlobals().WorkDatabasePath, target);
-        QFile::remove(target);
-        makeTestDatabase(target);
-        return true;
-    };
     FrmDBOpen chooser;
     user.answerText(path("Neu")).answer(vbNo);
     ctl<QPushButton>(&chooser, "cmdCreate")->click();
-    EXPECT_EQ(created, 0);
     EXPECT_EQ(user.last().text, target + "\n" + LoadResText(824));
     EXPECT_EQ(openName(), current);
 
-    user.answerText(target).answer(vbYes).answer(vbYes);
+    user.answerText(target).answer(vbYes).answer(vbYes).answerText("Neu").answer(vbYes);
     ctl<QPushButton>(&chooser, "cmdCreate")->click();
-    EXPECT_EQ(created, 1);
+    EXPECT_EQ(user.asked().size(), 7);
     EXPECT_EQ(openName(), target);
+    EXPECT_EQ(GetDatabaseOwnerInfo().description, "Neu");
     EXPECT_EQ(setting("Database"), target);
     EXPECT_EQ(setting("DBLastUse1"), current);
 }
@@ -332,8 +331,8 @@ TEST_F(DbWindows, PropertiesShowOriginHistoryAndSaveTheComment)
     makeTestDatabase(file,
         {.recipes = 4,
             .versions = {{1, 9, 103, QDate(2020, 1, 2), "Upgrade"},
-                {2, 123, 7, QDate(2022, 5, 6), "Dreistellig"},
-                {1, 0, 1, QDate(2019, 1, 1), "Neu erstellt"}}});
+                {1, 123, 7, QDate(2022, 5, 6), "Dreistellig"},
+                {1, 0, 1, QDate(2019, 1, 1), "Neu erstellt"}, testing_support::currentVersion()}});
     SaveSetting(QString(), "Database", file, true);
     OpenWorkDatabase();
     {
@@ -346,9 +345,10 @@ TEST_F(DbWindows, PropertiesShowOriginHistoryAndSaveTheComment)
             "Lexikon: 0 Texte, 0 Suchbegriffe, Nahrungsmittel: 0, Rezepte: 4");
         EXPECT_FALSE(ctl<QLineEdit>(&window, "tbComment")->isReadOnly());
         QTreeWidget *history = ctl<QTreeWidget>(&window, "lbHistory");
-        EXPECT_EQ(
-            column(history, 1), QStringList({"2.23 Build 7", "1.09 Build 103", "1.00 Build 1"}));
-        EXPECT_EQ(column(history, 2), QStringList({"Dreistellig", "Upgrade", "Neu erstellt"}));
+        EXPECT_EQ(column(history, 1).mid(1),
+            QStringList({"1.23 Build 7", "1.09 Build 103", "1.00 Build 1"}));
+        EXPECT_EQ(column(history, 2),
+            QStringList({"Neu erstellt", "Dreistellig", "Upgrade", "Neu erstellt"}));
         EXPECT_FALSE(window.Changed());
 
         QLineEdit *comment = ctl<QLineEdit>(&window, "tbComment");
