@@ -1,8 +1,6 @@
-// The statistics line of a database and the origin record of the work database as the
-// chooser, the properties window and other windows show them.
+// The origin record of the work database as the properties window and other windows show it.
 #pragma once
 
-#include <QDateTime>
 #include <QString>
 
 namespace dao {
@@ -10,16 +8,6 @@ class Database;
 }
 
 namespace database {
-
-struct DatabaseStatistics {
-    QString text; // "Lexikon: 12 Texte, 30 Suchbegriffe, Nahrungsmittel: 5, Rezepte: 7"
-    QString description; // of the origin record; empty without one
-    QString creator;
-    QDateTime created; // invalid without an origin record
-};
-
-// Counts that cannot be read count 0; a missing origin table leaves its fields empty.
-DatabaseStatistics GetDatabaseStatisticsText(dao::Database &db);
 
 // The origin record of the work database and the texts around it.
 struct DatabaseOwnerInfo {

@@ -2,7 +2,7 @@
 
 #include "common/TextHelpers.h"
 #include "database/DataFolder.h"
-#include "database/DatabaseOwnerInfo.h"
+#include "database/DatabaseOrigin.h"
 #include "database/RecentDatabases.h"
 #include "platform/dao/Database.h"
 
@@ -111,14 +111,17 @@ QString DatabaseInfoText(const QString &path, QString &error)
         error = e.description();
         return {};
     }
-    const DatabaseStatistics stats = GetDatabaseStatisticsText(*db);
+    QString statistics, description, creator;
+    QDateTime created;
+    GetDatabaseStatisticsText(*db, statistics, description, creator, created);
     db->Close();
-    QString text = stats.description + u'\n';
-    if (stats.created.isValid())
-        text += QLocale().toString(stats.created, QLocale::ShortFormat);
-    if (!stats.creator.isEmpty())
-        text += QStringLiteral(", ") + stats.creator;
-    text += u'\n' + stats.text;
+    QString text = description + u'\n';
+    // The zero date stands for a database without origin record.
+    if (created.date() != QDate(1899, 12, 30))
+        text += QLocale().toString(created, QLocale::ShortFormat);
+    if (!creator.isEmpty())
+        text += QStringLiteral(", ") + creator;
+    text += u'\n' + statistics;
     return text;
 }
 
