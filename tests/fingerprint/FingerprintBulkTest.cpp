@@ -1,0 +1,82 @@
+#include "database/FingerprintBulk.h"
+#include "database/ClFingerprint.h"
+
+#include <gtest/gtest.h>
+
+using namespace fingerprints;
+
+namespace {
+
+TEST(FingerprintBulk, StampQueriesPerAreaAndOption)
+{
+    StampOptions all;
+    all.range = StampRange::All;
+    EXPECT_EQ(StampSql(all, 6),
+        QStringLiteral("SELECT Fingerprint1,Fingerprint2 FROM T_LEXIKON  WHERE Type=6"));
+    EXPECT_EQ(StampSql(all, 3), QStringLiteral("SELECT Fingerprint1,Fingerprint2 FROM T_BLS_KEY "));
+
+    StampOptions mine;
+    mine.byUser = true;
+    mine.userName = QStringLiteral("abc");
+    EXPECT_EQ(StampSql(mine, 4),
+        QStringLiteral("SELECT Fingerprint1,Fingerprint2 FROM T_REZ_KOPF  WHERE Fingerprint1=0 AND "
+                       "Fingerprint2=0 AND (Fingerprint2 BETWEEN 417333248 AND 418381823)"));
+
+    StampOptions older;
+    older.range = StampRange::OlderThan;
+    older.rangeDate = QDateTime(QDate(2005, 3, 12), QTime(0, 0));
+    EXPECT_EQ(StampCondition(older, 10),
+        QStringLiteral(" WHERE Fingerprint1<") + QString::number(26436513 - 14 * 64 - 33)
+            + QStringLiteral(" AND Type=10"));
+}
+
+TEST(FingerprintBulk, CreatorRangesCoverExactlyOneCreator)
+{
+    // "ZZZZZZZZZ" has the creator id 4050.
+    const auto [lower, upper] = CreatorRange(QStringLiteral("ZZZZZZZZZ"), false);
+    EXPECT_EQ(ClFingerprint::CreatorOf(lower), 4050);
+    EXPECT_EQ(ClFingerprint::CreatorOf(upper), 4050);
+    EXPECT_EQ(upper - lower, 1048575);
+    EXPECT_LT(upper, 0);
+    EXPECT_EQ(ClFingerprint::CreatorOf(lower - 1), 4051);
+    EXPECT_EQ(ClFingerprint::CreatorOf(upper + 1), 4049);
+
+    // Old format: the unmasked id fills bits 30..16.
+    EXPECT_EQ(CreatorRange(QStringLiteral("abc"), true), std::make_pair(26083328, 26148863));
+}
+
+TEST(FingerprintBulk, IdentityIndexSeesMovesOfEarlierRows)
+{
+    IdentityIndex index;
+    index.add(1, 417333253);
+    index.add(2, 417333253);
+    index.add(3, 417333253 + 1);
+    index.add(4, 0);
+    index.add(4, 0);
+    index.add(5, 7);
+    index.add(5, 7);
+
+    EXPECT_TRUE(index.sharedWithOther(1, 417333253));
+    EXPECT_FALSE(index.sharedWithOther(3, 417333254));
+    EXPECT_FALSE(index.sharedWithOther(4, 0)) << "rows without fingerprint have no identity";
+    EXPECT_FALSE(index.sharedWithOther(5, 7)) << "the same id is the same row";
+
+    index.move(1, 417333253, 417333299);
+    EXPECT_FALSE(index.sharedWithOther(2, 417333253));
+    EXPECT_TRUE(index.contains(417333299));
+}
+
+TEST(FingerprintBulk, FreshIdentityKeepsTheCreatorAndAvoidsTakenSerials)
+{
+    const qint32 saved = LastFPCounter;
+    LastFPCounter = 9;
+    IdentityIndex index;
+    index.add(1, ClFingerprint::PackFingerprint2(3000, 10));
+    const qint32 fresh = FreshIdentity(ClFingerprint::PackFingerprint2(3000, 5), index);
+    EXPECT_EQ(ClFingerprint::CreatorOf(fresh), 3000);
+    EXPECT_EQ(ClFingerprint::SerialOf(fresh), 11);
+    EXPECT_LT(fresh, 0);
+    LastFPCounter = saved;
+}
+
+} // namespace
