@@ -88,6 +88,25 @@ QString StampSql(const StampOptions &options, int area)
         + QLatin1Char(' ') + StampCondition(options, area);
 }
 
+std::pair<qint32, qint32> StampRow(
+    const StampOptions &options, qint32 windowFP1, qint32 windowFP2, qint32 rowFP1, qint32 rowFP2)
+{
+    ClFingerprint working;
+    working.setFP1(windowFP1);
+    working.setFP2(windowFP2);
+    if (options.convertOld) {
+        working.setFP1(rowFP1);
+        working.setFP2(rowFP2);
+        if (options.byUser)
+            working.setCreatorID(working.GetFingerprintAktCreator(options.userName, false));
+    }
+    // Every row gets a serial of its own: one shared Fingerprint2 would make distinct records
+    // the same record in every later transfer.
+    working.Serial(); // a working copy without values creates its fingerprint first
+    working.setSerial(ClFingerprint::SerialInc());
+    return {working.FP1(), working.FP2()};
+}
+
 void IdentityIndex::add(qint32 id, qint32 fp2)
 {
     if (fp2 != 0)

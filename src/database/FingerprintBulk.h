@@ -7,8 +7,13 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <utility>
+
+namespace dao {
+class Database;
+}
 
 namespace fingerprints {
 
@@ -38,6 +43,12 @@ QString StampCondition(const StampOptions &options, int area);
 // The query that opens an area's rows for stamping.
 QString StampSql(const StampOptions &options, int area);
 
+// The values a row receives when stamped with the window's values: the window's date and
+// creator (the row's own values when converting the old format, the filter user's creator when
+// restricted to one user) and a serial of its own, so that no two stamped rows share an identity.
+std::pair<qint32, qint32> StampRow(
+    const StampOptions &options, qint32 windowFP1, qint32 windowFP2, qint32 rowFP1, qint32 rowFP2);
+
 // Which rows share an identity. Built from all rows of a table in one read; a row keeps its
 // entry up to date when it moves to a new identity, so later rows see the change.
 class IdentityIndex {
@@ -55,5 +66,34 @@ private:
 // A Fingerprint2 with the same creator and a fresh serial from the program's counter that no
 // row of the index carries yet.
 qint32 FreshIdentity(qint32 fp2, const IdentityIndex &index);
+
+// One row that received a new identity.
+struct SerialChange {
+    QString table;
+    qint32 id = 0;
+    qint32 oldFP2 = 0;
+    qint32 newFP2 = 0;
+};
+
+struct BulkResult {
+    int changed = 0; // rows written
+    int failedRows = 0; // rows that could not be written (not counted as changed)
+    QStringList failedAreas; // tables whose rows could not be opened, skipped
+    QList<SerialChange> changes; // the clean-up's changes, in order
+};
+
+// Called when an area's processing begins (the window unchecks its box and lets events run).
+using AreaStarted = std::function<void(int area)>;
+
+// Stamps the rows of each area that the options select, each area in its own transaction.
+BulkResult StampFingerprints(dao::Database &db, const QList<int> &areas,
+    const StampOptions &options, qint32 windowFP1, qint32 windowFP2,
+    const AreaStarted &started = {});
+
+// Gives every row changed at or after minFP1 whose Fingerprint2 another row of the same table
+// (or lexicon area) also carries a fresh serial of the same creator. Rows are read once and
+// kept in an identity index; older rows are never changed.
+BulkResult RemoveDuplicateSerials(
+    dao::Database &db, const QList<int> &areas, qint32 minFP1, const AreaStarted &started = {});
 
 } // namespace fingerprints

@@ -45,6 +45,30 @@ TEST(FingerprintBulk, CreatorRangesCoverExactlyOneCreator)
     EXPECT_EQ(CreatorRange(QStringLiteral("abc"), true), std::make_pair(26083328, 26148863));
 }
 
+TEST(FingerprintBulk, EveryStampedRowGetsAnIdentityOfItsOwn)
+{
+    const qint32 saved = LastFPCounter;
+    LastFPCounter = 41;
+    StampOptions options;
+    const qint32 window1 = 26436513;
+    const qint32 window2 = ClFingerprint::PackFingerprint2(398, 5);
+    const auto first = StampRow(options, window1, window2, 0, 0);
+    const auto second = StampRow(options, window1, window2, 0, 0);
+    EXPECT_EQ(first.first, window1);
+    EXPECT_EQ(first.second, ClFingerprint::PackFingerprint2(398, 42));
+    EXPECT_EQ(second.second, ClFingerprint::PackFingerprint2(398, 43));
+
+    // Converting the old format keeps the row's date and, for one user, sets that creator.
+    options.convertOld = true;
+    options.byUser = true;
+    options.userName = QStringLiteral("ZZZZZZZZZ");
+    const auto converted = StampRow(options, window1, window2, 1000, 26083333);
+    EXPECT_EQ(converted.first, 1000);
+    EXPECT_EQ(ClFingerprint::CreatorOf(converted.second), 4050);
+    EXPECT_EQ(ClFingerprint::SerialOf(converted.second), 44);
+    LastFPCounter = saved;
+}
+
 TEST(FingerprintBulk, IdentityIndexSeesMovesOfEarlierRows)
 {
     IdentityIndex index;

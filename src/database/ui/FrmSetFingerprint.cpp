@@ -1,0 +1,258 @@
+#include "database/ui/FrmSetFingerprint.h"
+
+#include "database/FingerprintBulk.h"
+#include "platform/interaction/Interaction.h"
+#include "ui_FrmSetFingerprint.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <cmath>
+#include <stdexcept>
+
+using namespace fingerprints;
+
+namespace {
+
+// The leading number of a text, rounded; 0 when there is none or it does not fit 32 bits.
+qint32 leadingNumber(const QString &text)
+{
+    const QString t = text.trimmed();
+    qsizetype end = 0;
+    if (end < t.size() && (t[end] == QLatin1Char('-') || t[end] == QLatin1Char('+')))
+        ++end;
+    while (end < t.size() && (t[end].isDigit() || t[end] == QLatin1Char('.')))
+        ++end;
+    bool ok = false;
+    const double value = t.left(end).toDouble(&ok);
+    if (!ok || !std::isfinite(value) || std::fabs(value) > 2147483647.0)
+        return 0;
+    return qint32(std::llround(value));
+}
+
+// A date typed the German way, with or without a time; invalid when the text is none.
+QDateTime parseDate(const QString &text)
+{
+    const QString t = text.simplified();
+    static const char *const formats[] = {"d.M.yyyy H:mm:ss", "d.M.yyyy H:mm", "d.M.yyyy", "d.M.yy",
+        "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-dd"};
+    for (const char *format : formats) {
+        const QString f = QString::fromLatin1(format);
+        QDateTime dt = QDateTime::fromString(t, f);
+        if (!dt.isValid()) {
+            const QDate d = QDate::fromString(t, f);
+            if (d.isValid())
+                dt = QDateTime(d, QTime(0, 0));
+        }
+        if (dt.isValid()) {
+            if (f.endsWith(QLatin1String("yy")) && !f.endsWith(QLatin1String("yyyy"))
+                && dt.date().year() < 1930)
+                dt = dt.addYears(100);
+            return dt;
+        }
+    }
+    return QDateTime();
+}
+
+QString shortDate(const QDate &date)
+{
+    return date.toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+QString countMessage(int changed, const BulkResult &result)
+{
+    QString text
+        = QString::number(changed) + QStringLiteral(" Fingerprints wurden generiert/verändert.");
+    if (result.failedRows > 0 || !result.failedAreas.isEmpty()) {
+        text += QStringLiteral("\n\n");
+        if (result.failedRows > 0)
+            text += QString::number(result.failedRows)
+                + QStringLiteral(" Datensätze konnten nicht geändert werden. ");
+        if (!result.failedAreas.isEmpty())
+            text += QStringLiteral("Nicht bearbeitet: ")
+                + result.failedAreas.join(QStringLiteral(", "));
+    }
+    return text;
+}
+
+} // namespace
+
+FrmSetFingerprint::FrmSetFingerprint(dao::Database &db, QWidget *parent)
+    : QDialog(parent)
+    , ui(std::make_unique<Ui::FrmSetFingerprint>())
+    , m_db(db)
+{
+    ui->setupUi(this);
+    tbFingerprint
+        = {ui->tbFingerprint_0, ui->tbFingerprint_1, ui->tbFingerprint_2, ui->tbFingerprint_3};
+    OptRange = {ui->OptRange_0, ui->OptRange_1, ui->OptRange_2, ui->OptRange_3};
+    for (int area : FingerprintAreas()) {
+        if (auto *box = findChild<QCheckBox *>(QStringLiteral("chkLexType_%1").arg(area)))
+            chkLexType.insert(area, box);
+    }
+    for (int i = 0; i < 4; ++i) {
+        connect(tbFingerprint[i], &QLineEdit::textChanged, this,
+            [this, i] { tbFingerprint_Change(i); });
+        connect(OptRange[i], &QRadioButton::clicked, this, [this, i] { OptRange_Click(i); });
+    }
+    connect(
+        ui->chkSerialUpdate, &QCheckBox::clicked, this, &FrmSetFingerprint::chkSerialUpdate_Click);
+    connect(ui->cmdOK, &QPushButton::clicked, this, &FrmSetFingerprint::cmdOK_Click);
+    connect(ui->cmdDupeKill, &QPushButton::clicked, this, &FrmSetFingerprint::cmdDupeKill_Click);
+    Form_Load();
+}
+
+FrmSetFingerprint::~FrmSetFingerprint() = default;
+
+void FrmSetFingerprint::Form_Load()
+{
+    ClFingerprint fresh;
+    tbFingerprint[0]->setText(QString::number(fresh.FP1()));
+    tbFingerprint[1]->setText(QString::number(fresh.FP2()));
+    tbFingerprint[2]->setText(fresh.Winuserid());
+    tbFingerprint[3]->setText(ClFingerprint::GeneralDateText(fresh.Datum()));
+    ui->tbfpDateRange->setText(shortDate(QDate::currentDate()));
+    ui->tbFPUserRange->setText(qEnvironmentVariable("USER"));
+    if (ui->tbFPUserRange->text().isEmpty())
+        ui->OptUser->setEnabled(false);
+}
+
+void FrmSetFingerprint::tbFingerprint_Change(int index)
+{
+    ClFingerprint calc;
+    calc.setFP1(leadingNumber(tbFingerprint[0]->text()));
+    calc.setFP2(leadingNumber(tbFingerprint[1]->text()));
+    if (index <= 1) {
+        ui->lblFPInfo->setText(calc.FingerprintInfoText());
+        return;
+    }
+    try {
+        const QDateTime date = parseDate(tbFingerprint[3]->text());
+        if (date.isValid())
+            calc.setDatum(date);
+        const QString user = tbFingerprint[2]->text();
+        if (!user.isEmpty())
+            calc.setCreatorID(calc.GetFingerprintAktCreator(user, false));
+    } catch (const std::overflow_error &) {
+        return; // a date beyond the packable range leaves the values as they are
+    }
+    tbFingerprint[0]->setText(QString::number(calc.FP1()));
+    tbFingerprint[1]->setText(QString::number(calc.FP2()));
+}
+
+void FrmSetFingerprint::OptRange_Click(int index)
+{
+    ui->cmdDupeKill->setEnabled(index == 3 && OptRange[3]->isChecked());
+}
+
+void FrmSetFingerprint::chkSerialUpdate_Click()
+{
+    if (!ui->chkSerialUpdate->isChecked())
+        return;
+    OptRange[2]->setChecked(true);
+    ui->cmdDupeKill->setEnabled(false);
+    ui->tbfpDateRange->setText(shortDate(QDate(2001, 5, 1)));
+}
+
+QList<int> FrmSetFingerprint::checkedAreas() const
+{
+    QList<int> areas;
+    for (auto it = chkLexType.cbegin(); it != chkLexType.cend(); ++it) {
+        if (it.value()->isChecked())
+            areas.append(it.key());
+    }
+    return areas;
+}
+
+void FrmSetFingerprint::uncheckArea(int area)
+{
+    if (QCheckBox *box = chkLexType.value(area))
+        box->setChecked(false);
+    interaction::DoEvents();
+}
+
+void FrmSetFingerprint::setBusy(bool busy)
+{
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+    ui->cmdOK->setEnabled(!busy);
+    ui->cmdDupeKill->setEnabled(!busy && OptRange[3]->isChecked());
+}
+
+void FrmSetFingerprint::cmdOK_Click()
+{
+    m_fingerprint.setFP1(leadingNumber(tbFingerprint[0]->text()));
+    m_fingerprint.setFP2(leadingNumber(tbFingerprint[1]->text()));
+
+    StampOptions options;
+    for (int i = 0; i < 4; ++i) {
+        if (OptRange[i]->isChecked())
+            options.range = StampRange(i);
+    }
+    if (options.range == StampRange::OlderThan) {
+        options.rangeDate = parseDate(ui->tbfpDateRange->text());
+        bool packable = options.rangeDate.isValid();
+        if (packable) {
+            try {
+                ClFingerprint::PackFingerprint1(options.rangeDate.date(), options.rangeDate.time());
+            } catch (const std::overflow_error &) {
+                packable = false;
+            }
+        }
+        if (!packable) {
+            interaction::MsgBox(QStringLiteral("Ungültiges Datum..."), interaction::vbOKOnly);
+            ui->tbfpDateRange->setFocus();
+            return;
+        }
+    }
+    options.byUser = ui->OptUser->isChecked();
+    options.userName = ui->tbFPUserRange->text();
+    options.convertOld = ui->chkSerialUpdate->isChecked();
+
+    setBusy(true);
+    interaction::DoEvents();
+    const BulkResult result = StampFingerprints(m_db, checkedAreas(), options, m_fingerprint.FP1(),
+        m_fingerprint.FP2(), [this](int area) { uncheckArea(area); });
+    setBusy(false);
+    close();
+    interaction::MsgBox(countMessage(result.changed, result), interaction::vbInformation);
+}
+
+void FrmSetFingerprint::cmdDupeKill_Click()
+{
+    ClFingerprint working;
+    const QDateTime date = parseDate(ui->tbfpDateRange->text());
+    bool valid = date.isValid();
+    if (valid) {
+        try {
+            working.setDatum(date);
+        } catch (const std::overflow_error &) {
+            valid = false;
+        }
+    }
+    if (!valid) {
+        interaction::MsgBox(QStringLiteral("Ungültiges Datum..."), interaction::vbOKOnly);
+        ui->tbfpDateRange->setFocus();
+        return;
+    }
+    const QString question = QStringLiteral("Dieser Vorgang wird alle Rezepte, die neuer als ")
+        + ClFingerprint::GeneralDateText(working.Datum())
+        + QStringLiteral(", 00:00 Uhr sind, eine neuere Serial zuweisen, wenn diese in älteren "
+                         "Daten gefunden wird. Dieser Vorgang ist aufwändig und wird eine Weile "
+                         "dauern.\r\n\r\nFortfahren?");
+    if (interaction::MsgBox(question,
+            interaction::vbYesNo | interaction::vbQuestion | interaction::vbDefaultButton2)
+        != interaction::vbYes)
+        return;
+
+    setBusy(true);
+    interaction::DoEvents();
+    const BulkResult result = RemoveDuplicateSerials(
+        m_db, checkedAreas(), working.FP1(), [this](int area) { uncheckArea(area); });
+    setBusy(false);
+    close();
+    interaction::MsgBox(countMessage(result.changed, result), interaction::vbInformation);
+}
