@@ -62,8 +62,8 @@ TEST(FingerprintBulk, EveryStampedRowGetsAnIdentityOfItsOwn)
     options.convertOld = true;
     options.byUser = true;
     options.userName = QStringLiteral("ZZZZZZZZZ");
-    const auto converted = StampRow(options, window1, window2, 1000, 26083333);
-    EXPECT_EQ(converted.first, 1000);
+    const auto converted = StampRow(options, window1 + 1, window2, window1, 26083333);
+    EXPECT_EQ(converted.first, window1);
     EXPECT_EQ(ClFingerprint::CreatorOf(converted.second), 4050);
     EXPECT_EQ(ClFingerprint::SerialOf(converted.second), 44);
     LastFPCounter = saved;
