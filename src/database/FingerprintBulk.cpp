@@ -84,12 +84,12 @@ QString StampCondition(const StampOptions &options, int area)
 
 QString StampSql(const StampOptions &options, int area)
 {
-    return QStringLiteral("SELECT Fingerprint1,Fingerprint2 FROM ") + FingerprintAreaTable(area)
+    return QStringLiteral("SELECT Fingerprint1,Fingerprint2,ID FROM ") + FingerprintAreaTable(area)
         + QLatin1Char(' ') + StampCondition(options, area);
 }
 
-std::pair<qint32, qint32> StampRow(
-    const StampOptions &options, qint32 windowFP1, qint32 windowFP2, qint32 rowFP1, qint32 rowFP2)
+std::pair<qint32, qint32> StampRow(const StampOptions &options, qint32 windowFP1, qint32 windowFP2,
+    qint32 rowFP1, qint32 rowFP2, qint32 serial)
 {
     ClFingerprint working;
     working.setFP1(windowFP1);
@@ -100,10 +100,8 @@ std::pair<qint32, qint32> StampRow(
         if (options.byUser)
             working.setCreatorID(working.GetFingerprintAktCreator(options.userName, false));
     }
-    // Every row gets a serial of its own: one shared Fingerprint2 would make distinct records
-    // the same record in every later transfer.
     working.Serial(); // a working copy without values creates its fingerprint first
-    working.setSerial(ClFingerprint::SerialInc());
+    working.setSerial(serial);
     return {working.FP1(), working.FP2()};
 }
 

@@ -40,14 +40,16 @@ struct StampOptions {
 std::pair<qint32, qint32> CreatorRange(const QString &userName, bool oldFormat);
 // The row condition of an area, beginning with " WHERE" (or empty).
 QString StampCondition(const StampOptions &options, int area);
-// The query that opens an area's rows for stamping.
+// The query that opens an area's rows for stamping (with the record id, so that the rows of one
+// record, such as the languages of a lexicon entry, keep one identity).
 QString StampSql(const StampOptions &options, int area);
 
 // The values a row receives when stamped with the window's values: the window's date and
-// creator (the row's own values when converting the old format, the filter user's creator when
-// restricted to one user) and a serial of its own, so that no two stamped rows share an identity.
-std::pair<qint32, qint32> StampRow(
-    const StampOptions &options, qint32 windowFP1, qint32 windowFP2, qint32 rowFP1, qint32 rowFP2);
+// creator (the row's own values when converting the old format, then the filter user's creator
+// when restricted to one user) and the given serial. The caller hands every record a serial of
+// its own, so that no two stamped records share an identity.
+std::pair<qint32, qint32> StampRow(const StampOptions &options, qint32 windowFP1, qint32 windowFP2,
+    qint32 rowFP1, qint32 rowFP2, qint32 serial);
 
 // Which rows share an identity. Built from all rows of a table in one read; a row keeps its
 // entry up to date when it moves to a new identity, so later rows see the change.

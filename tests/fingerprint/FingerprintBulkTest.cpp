@@ -12,15 +12,17 @@ TEST(FingerprintBulk, StampQueriesPerAreaAndOption)
     StampOptions all;
     all.range = StampRange::All;
     EXPECT_EQ(StampSql(all, 6),
-        QStringLiteral("SELECT Fingerprint1,Fingerprint2 FROM T_LEXIKON  WHERE Type=6"));
-    EXPECT_EQ(StampSql(all, 3), QStringLiteral("SELECT Fingerprint1,Fingerprint2 FROM T_BLS_KEY "));
+        QStringLiteral("SELECT Fingerprint1,Fingerprint2,ID FROM T_LEXIKON  WHERE Type=6"));
+    EXPECT_EQ(
+        StampSql(all, 3), QStringLiteral("SELECT Fingerprint1,Fingerprint2,ID FROM T_BLS_KEY "));
 
     StampOptions mine;
     mine.byUser = true;
     mine.userName = QStringLiteral("abc");
     EXPECT_EQ(StampSql(mine, 4),
-        QStringLiteral("SELECT Fingerprint1,Fingerprint2 FROM T_REZ_KOPF  WHERE Fingerprint1=0 AND "
-                       "Fingerprint2=0 AND (Fingerprint2 BETWEEN 417333248 AND 418381823)"));
+        QStringLiteral(
+            "SELECT Fingerprint1,Fingerprint2,ID FROM T_REZ_KOPF  WHERE Fingerprint1=0 AND "
+            "Fingerprint2=0 AND (Fingerprint2 BETWEEN 417333248 AND 418381823)"));
 
     StampOptions older;
     older.range = StampRange::OlderThan;
@@ -45,28 +47,23 @@ TEST(FingerprintBulk, CreatorRangesCoverExactlyOneCreator)
     EXPECT_EQ(CreatorRange(QStringLiteral("abc"), true), std::make_pair(26083328, 26148863));
 }
 
-TEST(FingerprintBulk, EveryStampedRowGetsAnIdentityOfItsOwn)
+TEST(FingerprintBulk, StampedRowsTakeTheWindowsDateAndCreator)
 {
-    const qint32 saved = LastFPCounter;
-    LastFPCounter = 41;
     StampOptions options;
     const qint32 window1 = 26436513;
     const qint32 window2 = ClFingerprint::PackFingerprint2(398, 5);
-    const auto first = StampRow(options, window1, window2, 0, 0);
-    const auto second = StampRow(options, window1, window2, 0, 0);
-    EXPECT_EQ(first.first, window1);
-    EXPECT_EQ(first.second, ClFingerprint::PackFingerprint2(398, 42));
-    EXPECT_EQ(second.second, ClFingerprint::PackFingerprint2(398, 43));
+    const auto stamped = StampRow(options, window1, window2, 0, 0, 42);
+    EXPECT_EQ(stamped.first, window1);
+    EXPECT_EQ(stamped.second, ClFingerprint::PackFingerprint2(398, 42));
 
     // Converting the old format keeps the row's date and, for one user, sets that creator.
     options.convertOld = true;
     options.byUser = true;
     options.userName = QStringLiteral("ZZZZZZZZZ");
-    const auto converted = StampRow(options, window1 + 1, window2, window1, 26083333);
+    const auto converted = StampRow(options, window1 + 1, window2, window1, 26083333, 44);
     EXPECT_EQ(converted.first, window1);
     EXPECT_EQ(ClFingerprint::CreatorOf(converted.second), 4050);
     EXPECT_EQ(ClFingerprint::SerialOf(converted.second), 44);
-    LastFPCounter = saved;
 }
 
 TEST(FingerprintBulk, IdentityIndexSeesMovesOfEarlierRows)
