@@ -1,12 +1,14 @@
 #include "database/ClFingerprint.h"
 
+#include "common/AppContext.h"
+#include "common/IdLists.h"
+#include "common/Settings.h"
+#include "common/TextHelpers.h"
+
 #include <QLocale>
-#include <QTimeZone>
 #include <cmath>
 #include <random>
 #include <stdexcept>
-
-qint32 LastFPCounter = 0;
 
 namespace {
 
@@ -14,38 +16,20 @@ constexpr qint32 kSerialMask = 0xFFFFF;
 constexpr qint32 kCreatorLowMask = 0x7FF;
 constexpr qint64 k2p20 = 1 << 20;
 
-// Days since 1970-01-01 of a proleptic Gregorian date with astronomical years (0 = 1 BC), so
-// that month and day may run over their ranges and every packed value unpacks without failing.
-qint64 daysFromCivil(qint64 y, qint64 m, qint64 d)
+qint32 &counter()
 {
-    y -= m <= 2;
-    const qint64 era = (y >= 0 ? y : y - 399) / 400;
-    const qint64 yoe = y - era * 400;
-    const qint64 doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const qint64 doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
+    return appContext().LastFPCounter;
 }
-
-constexpr qint64 kJulianDayOf1970 = 2440588;
 
 // The serial counter advanced by one, a new random start instead of 0.
 qint32 advanceCounter()
 {
-    if (LastFPCounter == 0)
+    if (counter() == 0)
         ClFingerprint::SerialInit();
-    LastFPCounter = (LastFPCounter + 1) & kSerialMask;
-    if (LastFPCounter == 0)
+    counter() = (counter() + 1) & kSerialMask;
+    if (counter() == 0)
         ClFingerprint::SerialInit();
-    return LastFPCounter;
-}
-
-// The user name the system reports for this process; empty when it has none.
-QString systemUserName()
-{
-    QString name = qEnvironmentVariable("USER");
-    if (name.isEmpty())
-        name = qEnvironmentVariable("LOGNAME");
-    return name.left(63);
+    return counter();
 }
 
 // The character's code in the ANSI code page (Windows-1252).
@@ -71,7 +55,19 @@ bool isDayZero(const QDateTime &value)
 
 } // namespace
 
-void SaveLastFPCounter() { }
+constexpr char16_t kCounterKey[] = u"EditLastFPCounter";
+
+void LoadLastFPCounter()
+{
+    const double value = Val(GetSetting(QString(), QString::fromUtf16(kCounterKey), "0", false));
+    const double rounded = std::nearbyint(value);
+    counter() = rounded >= 0 && rounded <= kSerialMask ? qint32(rounded) : 0;
+}
+
+void SaveLastFPCounter()
+{
+    SaveSetting(QString(), QString::fromUtf16(kCounterKey), QString::number(counter()), false);
+}
 
 // --- packing ------------------------------------------------------------------------------
 
@@ -98,13 +94,9 @@ QDateTime ClFingerprint::UnpackFingerprint1(qint32 fp1)
     const qint64 hour = (fp1 / 64) & 31;
     const qint64 minute = fp1 & 63;
     // Month 0 is December of the year before, day 0 the last day of the month before; hours
-    // and minutes beyond their range carry.
-    const qint64 monthIndex = year * 12 + (month - 1);
-    const qint64 y = monthIndex >= 0 ? monthIndex / 12 : -((-monthIndex + 11) / 12);
-    const qint64 m = monthIndex - y * 12 + 1;
+    // and minutes beyond their range carry into the next day.
     const qint64 totalMinutes = hour * 60 + minute;
-    const qint64 days = daysFromCivil(y, m, 1) + (day - 1) + totalMinutes / 1440;
-    const QDate date = QDate::fromJulianDay(days + kJulianDayOf1970);
+    const QDate date = DateSerial(int(year), int(month), int(day)).addDays(totalMinutes / 1440);
     const int rest = int(totalMinutes % 1440);
     return QDateTime(date, QTime(rest / 60, rest % 60));
 }
@@ -140,10 +132,10 @@ qint32 ClFingerprint::CreatorIdOfName(const QString &userName, bool noMask)
 
 QString ClFingerprint::GeneralDateText(const QDateTime &value)
 {
-    const QLocale german(QLocale::German, QLocale::Germany);
+    const QString date = ShortDateText(value.date());
     if (value.time() == QTime(0, 0))
-        return german.toString(value.date(), QStringLiteral("dd.MM.yyyy"));
-    return german.toString(value, QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+        return date;
+    return date + QLatin1Char(' ') + value.time().toString(QStringLiteral("HH:mm:ss"));
 }
 
 // --- conversion between packed and unpacked values -----------------------------------------
@@ -250,7 +242,7 @@ void ClFingerprint::setSerial(qint32 value)
     m_serial = value & kSerialMask;
     if (m_serial == 0) {
         SerialInit();
-        m_serial = LastFPCounter;
+        m_serial = counter();
     }
     Convert2Bin();
 }
@@ -259,7 +251,7 @@ void ClFingerprint::setSerial(qint32 value)
 
 void ClFingerprint::SerialInit()
 {
-    if (LastFPCounter != 0)
+    if (counter() != 0)
         return;
     // Seeded from the time of day as a fraction of a day rounded to the nearest whole day,
     // times 10000 (-5000 .. 5000).
@@ -269,7 +261,7 @@ void ClFingerprint::SerialInit()
         fraction -= 1.0;
     std::mt19937 generator(quint32(qint32(std::lround(fraction * 10000))));
     const double random = std::uniform_real_distribution<double>(0.0, 1.0)(generator);
-    LastFPCounter = qint32(std::lround(random * kSerialMask));
+    counter() = qint32(std::lround(random * kSerialMask));
 }
 
 qint32 ClFingerprint::SerialInc()
@@ -356,7 +348,7 @@ qint32 ClFingerprint::CompareFingerprint(qint32 otherFP1, qint32 otherFP2) const
 QString ClFingerprint::GetWinuserid()
 {
     if (m_winUser.isEmpty()) {
-        QString name = systemUserName();
+        QString name = appContext().WindowsUserName.left(63);
         const qsizetype nul = name.indexOf(QChar(0));
         if (nul >= 0)
             name.truncate(nul);
@@ -389,9 +381,10 @@ QString ClFingerprint::FingerprintInfo(bool multiLine)
                              : QStringLiteral("Fingerprint: ");
     text += GeneralDateText(QDateTime(m_date, m_time));
     // "000,000": at least six digits, grouped by thousands.
+    const QChar group = QLocale().groupSeparator().at(0);
     QString digits = QString::number(m_serial).rightJustified(6, QLatin1Char('0'));
     for (qsizetype pos = digits.size() - 3; pos > 0; pos -= 3)
-        digits.insert(pos, QLatin1Char('.'));
+        digits.insert(pos, group);
     text += QStringLiteral(" (Serial ") + digits + QStringLiteral(").");
     text += separator + QStringLiteral("Der Ersteller ist ");
     if (m_creatorId != GetFingerprintAktCreator(QString(), false))
@@ -436,5 +429,17 @@ QString ClFingerprint::GetRID() const
 
 void ClFingerprint::RIDZerlegen(const QString &recordId)
 {
-    Q_UNUSED(recordId);
+    QString list = recordId;
+    const qsizetype point = list.indexOf(QLatin1Char('.'));
+    if (point >= 0)
+        list[point] = QLatin1Char(',');
+    m_set = true;
+    // A value that is no number, or one beyond 32 bits, counts as 0.
+    const auto next = [&list] {
+        const double value
+            = std::nearbyint(Val(GetToken(list, QStringLiteral(","), true).toString()));
+        return std::fabs(value) <= 2147483647.0 ? qint32(value) : 0;
+    };
+    m_fp1 = next();
+    m_fp2 = next();
 }

@@ -9,10 +9,10 @@
 #include <QString>
 #include <QTime>
 
-// The program-wide serial counter, 0 .. 1048575; 0 means "not seeded yet". Start-up loads it
-// with LoadLastFPCounter(); every advance is saved at once (SaveLastFPCounter()), so a crash
-// never hands out a serial twice.
-extern qint32 LastFPCounter;
+// The program-wide serial counter is appContext().LastFPCounter, 0 .. 1048575, 0 meaning "not
+// seeded yet". Start-up loads it from the setting EditLastFPCounter; every advance is saved at
+// once, so a crash never hands out a serial twice.
+void LoadLastFPCounter();
 void SaveLastFPCounter();
 
 class ClFingerprint {
@@ -56,6 +56,8 @@ public:
     QString FingerprintInfoText();
     // Forgets the stored values and makes a brand-new fingerprint.
     void Initialize();
+    // The logged-in user's name (appContext().WindowsUserName, read from the system at
+    // start-up), upper-cased; fetched once per object.
     QString GetWinuserid();
     QString Winuserid() { return GetWinuserid(); }
     // Creator id of a user name (12 bits unless noMask); the empty name is the logged-in user,
@@ -78,7 +80,7 @@ public:
     static qint32 SerialOf(qint32 fp2);
     // Creator id of a non-empty name: sum of position times ANSI code of the upper-cased name.
     static qint32 CreatorIdOfName(const QString &userName, bool noMask);
-    // The program's general date text: date, and the time unless it is midnight.
+    // The general date text: the short date of the locale, and the time unless it is midnight.
     static QString GeneralDateText(const QDateTime &value);
 
 private:

@@ -1,4 +1,6 @@
 #include "database/ClFingerprint.h"
+#include "common/Settings.h"
+#include "fingerprint/FingerprintTestEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -7,26 +9,12 @@
 
 namespace {
 
-// Runs a test as a given logged-in user with a known counter.
-class FingerprintTest : public ::testing::Test {
+class FingerprintTest : public FingerprintEnv {
 protected:
-    void SetUp() override
+    static void useUser(const char *name)
     {
-        m_savedUser = qgetenv("USER");
-        m_savedCounter = LastFPCounter;
-        useUser("tester");
-        LastFPCounter = 100;
+        appContext().WindowsUserName = QString::fromUtf8(name);
     }
-    void TearDown() override
-    {
-        qputenv("USER", m_savedUser);
-        LastFPCounter = m_savedCounter;
-    }
-    static void useUser(const char *name) { qputenv("USER", name); }
-
-private:
-    QByteArray m_savedUser;
-    qint32 m_savedCounter = 0;
 };
 
 TEST(FingerprintPacking, SecondValuePacksCreatorAndSerial)
@@ -176,23 +164,23 @@ TEST_F(FingerprintTest, NewFingerprintsOfAHighCreatorDropTheTwelfthBit)
 
 TEST_F(FingerprintTest, SerialCounterWrapsToANewRandomStart)
 {
-    LastFPCounter = 1048575;
+    appContext().LastFPCounter = 1048575;
     const qint32 next = ClFingerprint::SerialInc();
     EXPECT_GT(next, 0);
     EXPECT_LE(next, 1048575);
-    EXPECT_EQ(LastFPCounter, next);
+    EXPECT_EQ(appContext().LastFPCounter, next);
 
-    LastFPCounter = 0;
+    appContext().LastFPCounter = 0;
     ClFingerprint::SerialInit();
-    EXPECT_GE(LastFPCounter, 0);
-    EXPECT_LE(LastFPCounter, 1048575);
+    EXPECT_GE(appContext().LastFPCounter, 0);
+    EXPECT_LE(appContext().LastFPCounter, 1048575);
 
     // A serial of 0 takes the counter without advancing it.
-    LastFPCounter = 77;
+    appContext().LastFPCounter = 77;
     ClFingerprint fp;
     fp.setSerial(1048576);
     EXPECT_EQ(fp.Serial(), 77);
-    EXPECT_EQ(LastFPCounter, 77);
+    EXPECT_EQ(appContext().LastFPCounter, 77);
 }
 
 TEST_F(FingerprintTest, StampingKeepsTheIdentity)
@@ -266,13 +254,51 @@ TEST_F(FingerprintTest, OriginSentences)
                              "importiert"));
 }
 
-TEST(FingerprintRecordId, TextJoinsBothValues)
+TEST_F(FingerprintTest, RecordIdText)
 {
     ClFingerprint fp;
     fp.SetFPBin(26436513, 417333253);
     EXPECT_EQ(fp.GetRID(), QStringLiteral("26436513,417333253"));
     fp.SetFPBin(26436513, -998244357);
     EXPECT_EQ(fp.GetRID(), QStringLiteral("26436513,-998244357"));
+
+    struct Case {
+        const char *text;
+        qint32 fp1, fp2;
+    };
+    const Case cases[] = {
+        {"123.456", 123, 456},
+        {"26436513,-998244357", 26436513, -998244357},
+        {"abc", 0, 0},
+        {"12x,7.6", 12, 7}, // the first "." separates: "12x,7,6"
+        {"99999999999,5", 0, 5},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        ClFingerprint read;
+        read.SetFPBin(26436513, 417333253);
+        read.RIDZerlegen(QString::fromUtf8(c.text));
+        EXPECT_TRUE(read.isSet());
+        EXPECT_EQ(read.FP1(), c.fp1);
+        EXPECT_EQ(read.FP2(), c.fp2);
+        EXPECT_EQ(read.GetRID(), QString::number(c.fp1) + "," + QString::number(c.fp2));
+    }
+}
+
+TEST_F(FingerprintTest, CounterIsSavedWhenItAdvances)
+{
+    ClFingerprint fresh;
+    EXPECT_EQ(fresh.Serial(), 101);
+    EXPECT_EQ(GetSetting(QString(), "EditLastFPCounter", "0", false), "101");
+    EXPECT_EQ(ClFingerprint::SerialInc(), 102);
+    EXPECT_EQ(GetSetting(QString(), "EditLastFPCounter", "0", false), "102");
+
+    appContext().LastFPCounter = 0;
+    LoadLastFPCounter();
+    EXPECT_EQ(appContext().LastFPCounter, 102);
+    SaveSetting(QString(), "EditLastFPCounter", "kein Wert", false);
+    LoadLastFPCounter();
+    EXPECT_EQ(appContext().LastFPCounter, 0);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "database/FingerprintBulk.h"
 #include "database/ClFingerprint.h"
+#include "fingerprint/FingerprintTestEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,7 @@ using namespace fingerprints;
 
 namespace {
 
-TEST(FingerprintBulk, StampQueriesPerAreaAndOption)
+TEST_F(FingerprintEnv, StampQueriesPerAreaAndOption)
 {
     StampOptions all;
     all.range = StampRange::All;
@@ -32,7 +33,7 @@ TEST(FingerprintBulk, StampQueriesPerAreaAndOption)
             + QStringLiteral(" AND Type=10"));
 }
 
-TEST(FingerprintBulk, CreatorRangesCoverExactlyOneCreator)
+TEST_F(FingerprintEnv, CreatorRangesCoverExactlyOneCreator)
 {
     // "ZZZZZZZZZ" has the creator id 4050.
     const auto [lower, upper] = CreatorRange(QStringLiteral("ZZZZZZZZZ"), false);
@@ -47,7 +48,7 @@ TEST(FingerprintBulk, CreatorRangesCoverExactlyOneCreator)
     EXPECT_EQ(CreatorRange(QStringLiteral("abc"), true), std::make_pair(26083328, 26148863));
 }
 
-TEST(FingerprintBulk, StampedRowsTakeTheWindowsDateAndCreator)
+TEST_F(FingerprintEnv, StampedRowsTakeTheWindowsDateAndCreator)
 {
     StampOptions options;
     const qint32 window1 = 26436513;
@@ -66,7 +67,7 @@ TEST(FingerprintBulk, StampedRowsTakeTheWindowsDateAndCreator)
     EXPECT_EQ(ClFingerprint::SerialOf(converted.second), 44);
 }
 
-TEST(FingerprintBulk, IdentityIndexSeesMovesOfEarlierRows)
+TEST_F(FingerprintEnv, IdentityIndexSeesMovesOfEarlierRows)
 {
     IdentityIndex index;
     index.add(1, 417333253);
@@ -87,17 +88,15 @@ TEST(FingerprintBulk, IdentityIndexSeesMovesOfEarlierRows)
     EXPECT_TRUE(index.contains(417333299));
 }
 
-TEST(FingerprintBulk, FreshIdentityKeepsTheCreatorAndAvoidsTakenSerials)
+TEST_F(FingerprintEnv, FreshIdentityKeepsTheCreatorAndAvoidsTakenSerials)
 {
-    const qint32 saved = LastFPCounter;
-    LastFPCounter = 9;
+    appContext().LastFPCounter = 9;
     IdentityIndex index;
     index.add(1, ClFingerprint::PackFingerprint2(3000, 10));
     const qint32 fresh = FreshIdentity(ClFingerprint::PackFingerprint2(3000, 5), index);
     EXPECT_EQ(ClFingerprint::CreatorOf(fresh), 3000);
     EXPECT_EQ(ClFingerprint::SerialOf(fresh), 11);
     EXPECT_LT(fresh, 0);
-    LastFPCounter = saved;
 }
 
 } // namespace

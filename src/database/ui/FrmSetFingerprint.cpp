@@ -1,5 +1,8 @@
 #include "database/ui/FrmSetFingerprint.h"
 
+#include "common/AppContext.h"
+#include "common/ResText.h"
+#include "common/TextHelpers.h"
 #include "database/FingerprintBulk.h"
 #include "platform/interaction/Interaction.h"
 #include "ui_FrmSetFingerprint.h"
@@ -18,46 +21,38 @@ namespace {
 // The leading number of a text, rounded; 0 when there is none or it does not fit 32 bits.
 qint32 leadingNumber(const QString &text)
 {
-    const QString t = text.trimmed();
-    qsizetype end = 0;
-    if (end < t.size() && (t[end] == QLatin1Char('-') || t[end] == QLatin1Char('+')))
-        ++end;
-    while (end < t.size() && (t[end].isDigit() || t[end] == QLatin1Char('.')))
-        ++end;
-    bool ok = false;
-    const double value = t.left(end).toDouble(&ok);
-    if (!ok || !std::isfinite(value) || std::fabs(value) > 2147483647.0)
-        return 0;
-    return qint32(std::llround(value));
+    const double value = std::nearbyint(Val(text));
+    return std::fabs(value) <= 2147483647.0 ? qint32(value) : 0;
 }
 
-// A date typed the German way, with or without a time; invalid when the text is none.
+// A date in the short form the program shows (also with two-digit years), with or without a
+// time, or an ISO date; invalid when the text is none.
 QDateTime parseDate(const QString &text)
 {
     const QString t = text.simplified();
-    static const char *const formats[] = {"d.M.yyyy H:mm:ss", "d.M.yyyy H:mm", "d.M.yyyy", "d.M.yy",
-        "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-dd"};
-    for (const char *format : formats) {
-        const QString f = QString::fromLatin1(format);
-        QDateTime dt = QDateTime::fromString(t, f);
+    QString shortFormat = QLocale().dateFormat(QLocale::ShortFormat);
+    if (!shortFormat.contains(QStringLiteral("yyyy")))
+        shortFormat.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
+    QString twoDigits = shortFormat;
+    twoDigits.replace(QStringLiteral("yyyy"), QStringLiteral("yy"));
+    const QStringList formats
+        = {shortFormat + QStringLiteral(" H:mm:ss"), shortFormat + QStringLiteral(" H:mm"),
+            shortFormat, twoDigits, QStringLiteral("yyyy-MM-dd HH:mm:ss"),
+            QStringLiteral("yyyy-MM-dd HH:mm"), QStringLiteral("yyyy-MM-dd")};
+    for (const QString &format : formats) {
+        QDateTime dt = QLocale().toDateTime(t, format);
         if (!dt.isValid()) {
-            const QDate d = QDate::fromString(t, f);
+            const QDate d = QLocale().toDate(t, format);
             if (d.isValid())
                 dt = QDateTime(d, QTime(0, 0));
         }
-        if (dt.isValid()) {
-            if (f.endsWith(QLatin1String("yy")) && !f.endsWith(QLatin1String("yyyy"))
-                && dt.date().year() < 1930)
-                dt = dt.addYears(100);
-            return dt;
-        }
+        if (!dt.isValid())
+            continue;
+        if (format == twoDigits && dt.date().year() < 1930)
+            dt = dt.addYears(100);
+        return dt;
     }
     return QDateTime();
-}
-
-QString shortDate(const QDate &date)
-{
-    return date.toString(QStringLiteral("dd.MM.yyyy"));
 }
 
 QString countMessage(int changed, const BulkResult &result)
@@ -112,8 +107,8 @@ void FrmSetFingerprint::Form_Load()
     tbFingerprint[1]->setText(QString::number(fresh.FP2()));
     tbFingerprint[2]->setText(fresh.Winuserid());
     tbFingerprint[3]->setText(ClFingerprint::GeneralDateText(fresh.Datum()));
-    ui->tbfpDateRange->setText(shortDate(QDate::currentDate()));
-    ui->tbFPUserRange->setText(qEnvironmentVariable("USER"));
+    ui->tbfpDateRange->setText(ShortDateText(QDate::currentDate()));
+    ui->tbFPUserRange->setText(appContext().WindowsUserName);
     if (ui->tbFPUserRange->text().isEmpty())
         ui->OptUser->setEnabled(false);
 }
@@ -152,7 +147,7 @@ void FrmSetFingerprint::chkSerialUpdate_Click()
         return;
     OptRange[2]->setChecked(true);
     ui->cmdDupeKill->setEnabled(false);
-    ui->tbfpDateRange->setText(shortDate(QDate(2001, 5, 1)));
+    ui->tbfpDateRange->setText(ShortDateText(QDate(2001, 5, 1)));
 }
 
 QList<int> FrmSetFingerprint::checkedAreas() const
@@ -203,7 +198,7 @@ void FrmSetFingerprint::cmdOK_Click()
             }
         }
         if (!packable) {
-            interaction::MsgBox(QStringLiteral("Ungültiges Datum..."), interaction::vbOKOnly);
+            interaction::MsgBox(LoadResText(3971), interaction::vbOKOnly);
             ui->tbfpDateRange->setFocus();
             return;
         }
@@ -234,7 +229,7 @@ void FrmSetFingerprint::cmdDupeKill_Click()
         }
     }
     if (!valid) {
-        interaction::MsgBox(QStringLiteral("Ungültiges Datum..."), interaction::vbOKOnly);
+        interaction::MsgBox(LoadResText(3971), interaction::vbOKOnly);
         ui->tbfpDateRange->setFocus();
         return;
     }

@@ -10,7 +10,9 @@ namespace dao {
 
 // The error numbers callers test for. The layer may raise others with their own numbers.
 enum ErrorNumber : int {
+    errDivisionByZero = 11,
     errTypeMismatch = 13,
+    errInvalidPattern = 93, // LIKE pattern that Jet cannot read
     errNoCurrentRecord = 3021,
     errDuplicateKey = 3022,
     errFileNotFound = 3024,
@@ -18,6 +20,9 @@ enum ErrorNumber : int {
     errDatabaseLocked = 3050,
     errTooFewParameters = 3061, // unknown column or parameter in a query
     errSyntax = 3075,
+    errUndefinedFunction = 3085,
+    errInvalidStatement = 3129, // not SELECT, UPDATE, DELETE or INSERT
+    errTextAfterEnd = 3142, // characters after the end of the statement
     errTableNotFound = 3078,
     errNotUpdatable = 3027,
     errNoUpdateWithoutEdit = 3020,

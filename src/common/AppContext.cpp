@@ -1,0 +1,7 @@
+#include "common/AppContext.h"
+
+AppContext &appContext()
+{
+    static AppContext context;
+    return context;
+}

@@ -1,0 +1,114 @@
+#include "common/IdLists.h"
+
+#include "common/TextHelpers.h"
+
+QVariant GetToken(QString &list, const QString &separator, bool keepText)
+{
+    if (list.isEmpty())
+        return QString();
+    const QString crlf = QStringLiteral("\r\n");
+    if (!list.startsWith(u'"')) {
+        const qsizetype p = separator.isEmpty() ? -1 : list.indexOf(separator);
+        const qsizetype c = list.indexOf(crlf);
+        QString token;
+        if (p < 0 || (c >= 0 && c <= p)) {
+            if (c < 0) {
+                token = list;
+                list.clear();
+            } else {
+                token = list.left(c);
+                list = list.mid(c + 2);
+            }
+        } else {
+            token = list.left(p);
+            list = list.mid(p + separator.size());
+        }
+        if (!keepText && IsNumeric(token))
+            return Val(token);
+        return token;
+    }
+
+    // Quoted token: runs to the first quote that is not doubled.
+    bool doubled = false;
+    qsizetype close = -1;
+    for (qsizetype i = 1; i < list.size(); ++i) {
+        if (list.at(i) != u'"')
+            continue;
+        if (i + 1 < list.size() && list.at(i + 1) == u'"') {
+            doubled = true;
+            ++i;
+            continue;
+        }
+        close = i;
+        break;
+    }
+    QString token;
+    QString rest;
+    if (close < 0) {
+        token = list.mid(1);
+    } else {
+        token = list.mid(1, close - 1);
+        rest = list.mid(close + 1);
+    }
+    const qsizetype sep = separator.isEmpty() ? -1 : rest.indexOf(separator);
+    const QString between = sep < 0 ? rest : rest.left(sep);
+    if (!between.isEmpty())
+        token = u'"' + token + u'"' + between;
+    list = sep < 0 ? QString() : rest.mid(sep + separator.size());
+    if (doubled) {
+        for (qsizetype i = 0; i < token.size(); ++i) {
+            if (token.at(i) == u'"')
+                token.remove(i, 1); // the character behind it stays and is passed
+        }
+    }
+    return token;
+}
+
+QString TakeTokens(QString &list, QString &count)
+{
+    const qint64 n = qRound64(Val(count));
+    QString result;
+    qint64 taken = 0;
+    while (taken < n && !list.isEmpty()) {
+        const QVariant token = GetToken(list, QStringLiteral(","), false);
+        result += u',';
+        result += token.typeId() == QMetaType::Double ? NumberText(token.toDouble())
+                                                      : token.toString();
+        ++taken;
+    }
+    count = QString::number(taken);
+    return result.mid(1);
+}
+
+qint32 CountTokens(const QString &text)
+{
+    return static_cast<qint32>(text.count(u',')) + 1;
+}
+
+bool ParseIdList(const QString &list, QList<qint32> &ids)
+{
+    ids.clear();
+    if (VbTrim(list).isEmpty())
+        return true;
+    QList<qint32> parsed;
+    for (const QString &token : list.split(u',')) {
+        bool ok = false;
+        const qint32 id = token.trimmed().toInt(&ok);
+        if (!ok)
+            return false;
+        parsed.append(id);
+    }
+    ids = parsed;
+    return true;
+}
+
+QString SafeIdList(const QString &list)
+{
+    QList<qint32> ids;
+    if (!ParseIdList(list, ids))
+        return QString();
+    QStringList parts;
+    for (const qint32 id : ids)
+        parts.append(QString::number(id));
+    return parts.join(u',');
+}

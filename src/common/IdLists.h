@@ -1,0 +1,23 @@
+// Comma id lists ("12,417,3") and the token reader that also takes apart search definitions,
+// recent-item rings, multi-value settings and separated text lines.
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+// Removes the first token and its separator from list. A numeric plain token comes back as a
+// double unless keepText is set; a quoted token ("a,b", with "" for a quote) always as text.
+// A CR LF also ends a plain token.
+QVariant GetToken(QString &list, const QString &separator, bool keepText = false);
+// Removes up to count tokens (separator ",") and returns them as a comma list; count receives
+// the number taken, as text.
+QString TakeTokens(QString &list, QString &count);
+// Commas plus one.
+qint32 CountTokens(const QString &text);
+
+// Ids of a comma id list that is about to reach SQL: every token must be a whole number.
+// Returns false (and leaves ids empty) when any token is not; an empty list gives no ids.
+bool ParseIdList(const QString &list, QList<qint32> &ids);
+// The list rebuilt from parsed ids ("12,417,3"), safe to put into "IN (...)"; an empty text
+// when the list holds anything but whole numbers.
+QString SafeIdList(const QString &list);

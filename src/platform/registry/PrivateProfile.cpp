@@ -1,0 +1,162 @@
+#include "platform/registry/PrivateProfile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+namespace profile {
+
+namespace {
+
+bool isBlank(QChar c)
+{
+    return c == u' ' || c == u'\t';
+}
+
+QStringView trimBlanks(QStringView s)
+{
+    while (!s.isEmpty() && isBlank(s.front()))
+        s = s.mid(1);
+    while (!s.isEmpty() && isBlank(s.back()))
+        s.chop(1);
+    return s;
+}
+
+// Settings files written by us are UTF-8; older ones are in the ANSI code page.
+QString decode(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    QStringDecoder ansi("windows-1252");
+    if (ansi.isValid())
+        return ansi.decode(bytes);
+    return QString::fromLatin1(bytes);
+}
+
+// "[ name ]" -> "name"; an empty optional for a line that opens no section.
+std::optional<QStringView> sectionName(QStringView line)
+{
+    line = trimBlanks(line);
+    if (!line.startsWith(u'['))
+        return std::nullopt;
+    const qsizetype close = line.indexOf(u']');
+    if (close < 0)
+        return std::nullopt;
+    return trimBlanks(line.mid(1, close - 1));
+}
+
+std::optional<std::pair<QStringView, QStringView>> keyValue(QStringView line)
+{
+    const qsizetype eq = line.indexOf(u'=');
+    if (eq < 0)
+        return std::nullopt;
+    return std::pair {trimBlanks(line.left(eq)), line.mid(eq + 1)};
+}
+
+QStringList readLines(const QString &filePath, QString *lineEnd)
+{
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QString all = decode(file.readAll());
+    if (lineEnd)
+        *lineEnd
+            = all.contains(QStringLiteral("\r\n")) ? QStringLiteral("\r\n") : QStringLiteral("\n");
+    QStringList lines = all.split(u'\n');
+    for (QString &l : lines)
+        if (l.endsWith(u'\r'))
+            l.chop(1);
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+} // namespace
+
+QString readString(const QString &section, const QString &key, const QString &def,
+    const QString &filePath, int bufferSize)
+{
+    QString result = trimBlanks(def).toString();
+    const QStringList lines = readLines(filePath, nullptr);
+    bool inSection = false;
+    for (const QString &line : lines) {
+        if (const auto name = sectionName(line)) {
+            inSection = name->compare(trimBlanks(section), Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        if (!inSection)
+            continue;
+        const auto kv = keyValue(line);
+        if (!kv || kv->first.compare(trimBlanks(key), Qt::CaseInsensitive) != 0)
+            continue;
+        QStringView value = trimBlanks(kv->second);
+        if (value.size() >= 2
+            && ((value.front() == u'"' && value.back() == u'"')
+                || (value.front() == u'\'' && value.back() == u'\'')))
+            value = value.mid(1, value.size() - 2);
+        result = value.toString();
+        break;
+    }
+    if (bufferSize > 0 && result.size() > bufferSize - 1)
+        result.truncate(bufferSize - 1);
+    return result;
+}
+
+bool writeString(
+    const QString &section, const QString &key, const QString &value, const QString &filePath)
+{
+    if (filePath.isEmpty() || key.trimmed().isEmpty())
+        return false;
+    // A line break would end the value and let the rest stand as lines of their own.
+    QString safeValue = value;
+    safeValue.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    safeValue.replace(u'\r', u' ');
+    safeValue.replace(u'\n', u' ');
+
+    QLockFile lock(filePath + QStringLiteral(".lock"));
+    lock.tryLock(5000);
+    QString lineEnd = QStringLiteral("\n");
+    QStringList lines = readLines(filePath, &lineEnd);
+    const QString newLine = trimBlanks(key).toString() + u'=' + safeValue;
+
+    qsizetype sectionAt = -1; // index of the section's header line
+    qsizetype lastEntry = -1; // last non-blank line of the section
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (const auto name = sectionName(lines[i])) {
+            if (sectionAt >= 0)
+                break;
+            if (name->compare(trimBlanks(section), Qt::CaseInsensitive) == 0)
+                sectionAt = lastEntry = i;
+            continue;
+        }
+        if (sectionAt < 0)
+            continue;
+        if (!trimBlanks(lines[i]).isEmpty())
+            lastEntry = i;
+        const auto kv = keyValue(lines[i]);
+        if (kv && kv->first.compare(trimBlanks(key), Qt::CaseInsensitive) == 0) {
+            lines[i] = newLine;
+            sectionAt = -2; // done
+            break;
+        }
+    }
+    if (sectionAt >= 0) {
+        lines.insert(lastEntry + 1, newLine);
+    } else if (sectionAt == -1) {
+        lines.append(u'[' + trimBlanks(section).toString() + u']');
+        lines.append(newLine);
+    }
+
+    QSaveFile file(filePath);
+    file.setDirectWriteFallback(true);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write((lines.join(lineEnd) + lineEnd).toUtf8());
+    return file.commit();
+}
+
+} // namespace profile

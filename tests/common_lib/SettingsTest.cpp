@@ -1,0 +1,195 @@
+#include "common/Settings.h"
+#include "common/AppContext.h"
+#include "common/ScriptedAnswerer.h" // test support
+#include "platform/registry/Registry.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace registry;
+
+namespace {
+
+class Settings : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        appContext() = AppContext {};
+        appContext().SettingsFilePath = dir.filePath("Tellaron.INI");
+        appContext().WindowsUserName = "anna";
+        setStoreFolder(dir.filePath("store"));
+    }
+    void TearDown() override { setStoreFolder(QString()); }
+
+    void writeIni(const QByteArray &content)
+    {
+        QFile f(appContext().SettingsFilePath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    QByteArray readIni()
+    {
+        QFile f(appContext().SettingsFilePath);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(Settings, CommandLineOverridesAnySetting)
+{
+    struct Case {
+        const char *commandLine;
+        const char *expected;
+    } cases[] = {
+        {"X BOOK=\"3,Mein Buch\" Y", "3,Mein Buch"}, {"BOOK= 3", ""}, {"EBOOK=7", "7"},
+        {"book=AbC def", "AbC"}, {"BOOK=\"open end ", "open end"},
+        {"B", "0"}, // one character: never searched
+    };
+    for (const Case &c : cases) {
+        appContext().CommandLine = c.commandLine;
+        EXPECT_EQ(GetSetting("", "Book", "0", false), c.expected) << c.commandLine;
+    }
+    // Upper-casing that would change the length must not shift the value.
+    appContext().CommandLine = QString::fromUtf8("straße KEY=wert");
+    EXPECT_EQ(GetSetting("", "Key", "", true), "wert");
+}
+
+TEST_F(Settings, IniFileReadRules)
+{
+    writeIni("[tellaron]\r\n  Blank =  value with blanks  \r\n"
+             "Quoted=\"SOURCE\",\"QUELLE\"\r\nSingle='x'\r\nLong="
+        + QByteArray(1500, 'a') + "\r\n[Other]\r\nBlank=other\r\n");
+    EXPECT_EQ(GetSetting("", "BLANK", "d", true), "value with blanks");
+    EXPECT_EQ(GetSetting("Tellaron", "Quoted", "", true), "SOURCE\",\"QUELLE");
+    EXPECT_EQ(GetSetting("", "Single", "", true), "x");
+    EXPECT_EQ(GetSetting("", "Long", "", true).size(), 1022);
+    EXPECT_EQ(GetSetting("OTHER", "blank", "", true), "other");
+    EXPECT_EQ(GetSetting("", "Missing", "def  ", true), "def");
+    EXPECT_EQ(GetSetting("", "Missing", 12, true), "12");
+    appContext().SettingsFilePath = dir.filePath("none.ini");
+    EXPECT_EQ(GetSetting("", "Blank", "fallback", true), "fallback");
+}
+
+TEST_F(Settings, IniFileWriteKeepsOtherLines)
+{
+    writeIni("; comment\r\n[Tellaron]\r\nA=1\r\n\r\n[Window]\r\nTop=5\r\n");
+    SaveSetting("", "a", 2, true);
+    SaveSetting("", "B", "x", true);
+    SaveSetting("New", "K", true, true);
+    SaveSetting("", "Multi", "line1\r\nline2", true);
+    EXPECT_EQ(readIni(),
+        "; comment\r\n[Tellaron]\r\na=2\r\nB=x\r\nMulti=line1 line2\r\n\r\n"
+        "[Window]\r\nTop=5\r\n[New]\r\nK=True\r\n");
+    EXPECT_EQ(GetSetting("new", "k", "", true), "True");
+}
+
+TEST_F(Settings, UserRelevantSettingsUsePerUserStore)
+{
+    writeIni("[Foo]\nBook=from ini\n");
+    // Not in the per-user store yet: the settings file serves as default, and the key is made.
+    EXPECT_EQ(GetSetting("Foo", "Book", "0", false), "from ini");
+    EXPECT_TRUE(openKey(HKEY_CURRENT_USER, "SOFTWARE\\Zemu\\Tellaron\\Foo", false));
+    SaveSetting("Foo", "Book", " 5 ", false);
+    EXPECT_EQ(GetSetting("foo", "book", "0", false), " 5 "); // as stored, not trimmed
+    SaveSetting("Tellaron", "Language", 1, false);
+    QString v;
+    EXPECT_TRUE(RegReadValue(HKEY_CURRENT_USER, "SOFTWARE\\Zemu\\Tellaron", "Language", v, false));
+    EXPECT_EQ(v, "1");
+    EXPECT_EQ(readIni(), "[Foo]\nBook=from ini\n");
+
+    // Without a user name, or with SaveUserRelevant off, the settings file is used.
+    for (int variant = 0; variant < 2; ++variant) {
+        appContext().WindowsUserName = variant == 0 ? "" : "anna";
+        appContext().SaveUserRelevant = variant != 0 ? false : true;
+        SaveSetting("Foo", "Book", variant, false);
+        EXPECT_EQ(GetSetting("Foo", "Book", "0", false), QString::number(variant));
+    }
+}
+
+TEST_F(Settings, OverriddenGlobalSettingIsNotStored)
+{
+    testing_support::ScriptedAnswerer user;
+    user.answer(interaction::vbOK);
+    appContext().CommandLine = "LANGUAGE=1";
+    SaveSetting("", "Language", 3, true);
+    ASSERT_EQ(user.asked().size(), 1);
+    EXPECT_TRUE(
+        user.last().text.startsWith("Die Einstellung \"Language=3\" wurde nicht dauerhaft"));
+    EXPECT_TRUE(user.last().text.endsWith("Dokumentation zu Tellaron"));
+    EXPECT_EQ(user.last().icon(), interaction::vbInformation);
+    EXPECT_TRUE(readIni().isEmpty());
+    SaveSetting("", "Language", 3, false); // user-relevant: stored as usual, no message
+    appContext().CommandLine.clear();
+    EXPECT_EQ(GetSetting("", "Language", "0", false), "3");
+}
+
+TEST_F(Settings, RegistryValueTypes)
+{
+    const QString key = "SOFTWARE\\Test";
+    qputenv("TELLARON_TEST_DIR", "/home/x");
+    qunsetenv("TELLARON_UNSET");
+    ASSERT_TRUE(setValue(HKEY_CURRENT_USER, key, "Exp",
+        Value {REG_EXPAND_SZ, "%TELLARON_UNSET%\\x;%TELLARON_TEST_DIR%/a;50%"}));
+    ASSERT_TRUE(setValue(HKEY_CURRENT_USER, key, "Num", Value {REG_DWORD, "-2"}));
+    ASSERT_TRUE(setValue(HKEY_CURRENT_USER, key, "Empty", Value {REG_NONE, ""}));
+    ASSERT_TRUE(setValue(HKEY_CURRENT_USER, key, "Long", Value {REG_SZ, QString(3000, 'x')}));
+    QString v = "old";
+    EXPECT_TRUE(RegReadValue(HKEY_CURRENT_USER, key, "exp", v, false));
+    EXPECT_EQ(v, "\\x;/home/x/a;50%");
+    EXPECT_TRUE(RegReadValue(HKEY_CURRENT_USER, key, "Num", v, false));
+    EXPECT_EQ(v, "-2");
+    v = "old";
+    EXPECT_FALSE(RegReadValue(HKEY_CURRENT_USER, key, "Empty", v, false));
+    EXPECT_EQ(v, "old");
+    EXPECT_FALSE(RegReadValue(HKEY_CURRENT_USER, key, "Long", v, false));
+    EXPECT_EQ(v, "");
+    EXPECT_FALSE(RegReadValue(HKEY_CURRENT_USER, "SOFTWARE\\Missing", "x", v, false));
+    EXPECT_FALSE(openKey(HKEY_CURRENT_USER, "SOFTWARE\\Missing", false));
+    EXPECT_FALSE(RegWriteValue(HKEY_LOCAL_MACHINE, key, "x", "y"));
+
+    // Names with the characters the store uses itself survive.
+    ASSERT_TRUE(RegWriteValue(HKEY_CURRENT_USER, "SOFTWARE\\[odd]=", "a=b\nc", "v=\\1\n"));
+    EXPECT_TRUE(RegReadValue(HKEY_CURRENT_USER, "software\\[ODD]=", "A=B\nC", v, false));
+    EXPECT_EQ(v, "v=\\1\n");
+}
+
+TEST_F(Settings, EnumeratesSubKeys)
+{
+    for (const char *name : {"Beta", "alpha", "Gamma\\Deep"})
+        ASSERT_TRUE(openKey(HKEY_CURRENT_USER, QString("SOFTWARE\\E\\") + name, true));
+    QStringList names;
+    for (int i = 0;; ++i) {
+        const QString name = RegEnumSubKey(HKEY_CURRENT_USER, "SOFTWARE\\E", i);
+        if (name.isEmpty())
+            break;
+        names << name;
+    }
+    EXPECT_EQ(names, QStringList({"alpha", "Beta", "Gamma"}));
+    EXPECT_EQ(RegEnumSubKey(HKEY_CURRENT_USER, "SOFTWARE\\None", 0), "");
+}
+
+TEST_F(Settings, Booleans)
+{
+    for (const char *t : {"wahr", "TRUE", "-1", " 2.5x"})
+        EXPECT_TRUE(TextToBool(t)) << t;
+    for (const char *t : {"Falsch", "0", "", "x1", "0.0"})
+        EXPECT_FALSE(TextToBool(t)) << t;
+    EXPECT_EQ(BoolToText(true), "True");
+    EXPECT_EQ(BoolToText(false), "False");
+}
+
+TEST_F(Settings, ImportSourceWords)
+{
+    LoadImportSourceWords();
+    EXPECT_EQ(appContext().ImportSourceWords,
+        QStringList({"SOURCE", "QUELLE", "ERFASST", QString::fromUtf8("ERFAßT")}));
+    writeIni("[Tellaron]\nImportSource=\"Von\",\"\", \"Aus\"\n");
+    LoadImportSourceWords();
+    EXPECT_EQ(appContext().ImportSourceWords, QStringList({"Von", "Aus"}));
+    writeIni("[Tellaron]\nImportSource=\n");
+    LoadImportSourceWords();
+    EXPECT_TRUE(appContext().ImportSourceWords.isEmpty());
+}
+
+} // namespace
