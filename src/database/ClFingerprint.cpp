@@ -21,6 +21,35 @@ qint32 &counter()
     return appContext().LastFPCounter;
 }
 
+constexpr char16_t kCounterKey[] = u"EditLastFPCounter";
+
+void writeCounterSetting(qint32 value)
+{
+    SaveSetting(QString(), QString::fromUtf16(kCounterKey), QString::number(value), false);
+}
+
+// Serials of this block are already covered by the stored value: a crash restarts above it.
+// Saving a block ahead keeps bulk runs from writing the settings once per row.
+constexpr qint32 kReserveBlock = 1024;
+qint32 reservedFloor = 0;
+qint32 reservedCeiling = -1;
+
+void reserve(qint32 value)
+{
+    reservedFloor = value;
+    reservedCeiling = value;
+}
+
+void persistAdvance()
+{
+    const qint32 value = counter();
+    if (value >= reservedFloor && value <= reservedCeiling)
+        return;
+    reservedFloor = value;
+    reservedCeiling = std::min(value + kReserveBlock - 1, kSerialMask);
+    writeCounterSetting(reservedCeiling);
+}
+
 // The serial counter advanced by one, a new random start instead of 0.
 qint32 advanceCounter()
 {
@@ -29,6 +58,7 @@ qint32 advanceCounter()
     counter() = (counter() + 1) & kSerialMask;
     if (counter() == 0)
         ClFingerprint::SerialInit();
+    persistAdvance();
     return counter();
 }
 
@@ -55,18 +85,18 @@ bool isDayZero(const QDateTime &value)
 
 } // namespace
 
-constexpr char16_t kCounterKey[] = u"EditLastFPCounter";
-
 void LoadLastFPCounter()
 {
     const double value = Val(GetSetting(QString(), QString::fromUtf16(kCounterKey), "0", false));
     const double rounded = std::nearbyint(value);
     counter() = rounded >= 0 && rounded <= kSerialMask ? qint32(rounded) : 0;
+    reserve(counter());
 }
 
 void SaveLastFPCounter()
 {
-    SaveSetting(QString(), QString::fromUtf16(kCounterKey), QString::number(counter()), false);
+    writeCounterSetting(counter());
+    reserve(counter());
 }
 
 // --- packing ------------------------------------------------------------------------------
@@ -266,9 +296,7 @@ void ClFingerprint::SerialInit()
 
 qint32 ClFingerprint::SerialInc()
 {
-    const qint32 serial = advanceCounter();
-    SaveLastFPCounter();
-    return serial;
+    return advanceCounter();
 }
 
 void ClFingerprint::SerialNew()
@@ -287,8 +315,7 @@ void ClFingerprint::NewFingerprint()
     const QDateTime now = QDateTime::currentDateTime();
     m_date = now.date();
     m_time = now.time();
-    // Saved at once (unlike a counter kept until shut-down), so a crash cannot reuse serials.
-    m_serial = SerialInc();
+    m_serial = advanceCounter();
     m_creatorId = GetFingerprintAktCreator(QString(), false) & kCreatorLowMask;
     Convert2Bin();
 }

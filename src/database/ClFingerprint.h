@@ -10,8 +10,10 @@
 #include <QTime>
 
 // The program-wide serial counter is appContext().LastFPCounter, 0 .. 1048575, 0 meaning "not
-// seeded yet". Start-up loads it from the setting EditLastFPCounter; every advance is saved at
-// once, so a crash never hands out a serial twice.
+// seeded yet", kept in the setting EditLastFPCounter. Every advance is covered by the stored
+// value before the serial is handed out (the setting runs a block ahead of the counter), so a
+// crash never hands out a serial twice. Start-up calls LoadLastFPCounter, shut-down
+// SaveLastFPCounter (the exact value).
 void LoadLastFPCounter();
 void SaveLastFPCounter();
 
@@ -39,7 +41,7 @@ public:
     // A value whose low 20 bits are 0 takes the counter's current value instead.
     void setSerial(qint32 value);
 
-    // Advances the counter (a new random start instead of 0), saves it and returns it.
+    // Advances the counter (a new random start instead of 0) and returns it; saved as above.
     static qint32 SerialInc();
     // Seeds the counter when it is 0.
     static void SerialInit();

@@ -285,17 +285,26 @@ TEST_F(FingerprintTest, RecordIdText)
     }
 }
 
-TEST_F(FingerprintTest, CounterIsSavedWhenItAdvances)
+TEST_F(FingerprintTest, CounterIsStoredAheadOfEveryServedSerial)
 {
+    const auto stored = [] { return GetSetting(QString(), "EditLastFPCounter", "0", false); };
     ClFingerprint fresh;
     EXPECT_EQ(fresh.Serial(), 101);
-    EXPECT_EQ(GetSetting(QString(), "EditLastFPCounter", "0", false), "101");
+    EXPECT_EQ(stored(), "1124");
     EXPECT_EQ(ClFingerprint::SerialInc(), 102);
-    EXPECT_EQ(GetSetting(QString(), "EditLastFPCounter", "0", false), "102");
+    EXPECT_EQ(stored(), "1124");
 
+    // After a crash the next run starts above every serial handed out.
     appContext().LastFPCounter = 0;
     LoadLastFPCounter();
-    EXPECT_EQ(appContext().LastFPCounter, 102);
+    EXPECT_EQ(appContext().LastFPCounter, 1124);
+    EXPECT_EQ(ClFingerprint::SerialInc(), 1125);
+    EXPECT_EQ(stored(), "2148");
+
+    // Shut-down stores the exact value.
+    SaveLastFPCounter();
+    EXPECT_EQ(stored(), "1125");
+
     SaveSetting(QString(), "EditLastFPCounter", "kein Wert", false);
     LoadLastFPCounter();
     EXPECT_EQ(appContext().LastFPCounter, 0);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "common/AppContext.h"
+#include "database/ClFingerprint.h"
 #include "platform/registry/Registry.h"
 
 #include <QLocale>
@@ -19,6 +20,7 @@ protected:
         appContext().WindowsUserName = QStringLiteral("tester");
         appContext().LastFPCounter = 100;
         registry::setStoreFolder(m_dir.filePath("store"));
+        SaveLastFPCounter();
         m_locale = QLocale();
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     }
