@@ -129,7 +129,7 @@ void IdentityIndex::move(qint32 id, qint32 oldFp2, qint32 newFp2)
 {
     const auto it = m_ids.find(oldFp2);
     if (it != m_ids.end()) {
-        it->removeOne(id);
+        it->removeAll(id);
         if (it->isEmpty())
             m_ids.erase(it);
     }

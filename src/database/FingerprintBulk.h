@@ -59,6 +59,7 @@ public:
     // True when another row (other id) has the same non-zero Fingerprint2.
     bool sharedWithOther(qint32 id, qint32 fp2) const;
     bool contains(qint32 fp2) const { return m_ids.contains(fp2); }
+    // All rows of the record id move from oldFp2 to newFp2.
     void move(qint32 id, qint32 oldFp2, qint32 newFp2);
 
 private:

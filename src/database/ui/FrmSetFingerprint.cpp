@@ -3,6 +3,7 @@
 #include "common/AppContext.h"
 #include "common/ResText.h"
 #include "common/TextHelpers.h"
+#include "common/ui/TranslateForm.h"
 #include "database/FingerprintBulk.h"
 #include "platform/interaction/Interaction.h"
 #include "ui_FrmSetFingerprint.h"
@@ -102,6 +103,8 @@ FrmSetFingerprint::~FrmSetFingerprint() = default;
 
 void FrmSetFingerprint::Form_Load()
 {
+    // The area boxes carry the area names as text codes, so they are translated with the rest.
+    TranslateForm(this);
     ClFingerprint fresh;
     tbFingerprint[0]->setText(QString::number(fresh.FP1()));
     tbFingerprint[1]->setText(QString::number(fresh.FP2()));
