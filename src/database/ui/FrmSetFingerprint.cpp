@@ -1,6 +1,7 @@
 #include "database/ui/FrmSetFingerprint.h"
 
 #include "common/AppContext.h"
+#include "common/ErrorHandler.h"
 #include "common/ResText.h"
 #include "common/TextHelpers.h"
 #include "common/ui/TranslateForm.h"
@@ -248,8 +249,15 @@ void FrmSetFingerprint::cmdDupeKill_Click()
 
     setBusy(true);
     interaction::DoEvents();
-    const BulkResult result = RemoveDuplicateSerials(
-        m_db, checkedAreas(), working.FP1(), [this](int area) { uncheckArea(area); });
+    BulkResult result;
+    try {
+        result = RemoveDuplicateSerials(
+            m_db, checkedAreas(), working.FP1(), [this](int area) { uncheckArea(area); });
+    } catch (const std::exception &e) {
+        setBusy(false);
+        HandleError(e, false, objectName());
+        return;
+    }
     setBusy(false);
     close();
     interaction::MsgBox(countMessage(result.changed, result), interaction::vbInformation);
