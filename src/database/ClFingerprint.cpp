@@ -4,6 +4,7 @@
 #include "common/IdLists.h"
 #include "common/Settings.h"
 #include "common/TextHelpers.h"
+#include "platform/codepage/CodePage.h"
 
 #include <QLocale>
 #include <cmath>
@@ -60,22 +61,6 @@ qint32 advanceCounter()
         ClFingerprint::SerialInit();
     persistAdvance();
     return counter();
-}
-
-// The character's code in the ANSI code page (Windows-1252).
-int ansiCode(QChar c)
-{
-    static const char16_t high[32] = {0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-        0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0, 0, 0x2018, 0x2019, 0x201C, 0x201D,
-        0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
-    const char16_t u = c.unicode();
-    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
-        return u;
-    for (int i = 0; i < 32; ++i) {
-        if (high[i] == u)
-            return 0x80 + i;
-    }
-    return '?';
 }
 
 bool isDayZero(const QDateTime &value)
@@ -155,7 +140,7 @@ qint32 ClFingerprint::CreatorIdOfName(const QString &userName, bool noMask)
 {
     qint64 sum = 0;
     for (qsizetype i = 0; i < userName.size(); ++i)
-        sum += qint64(i + 1) * ansiCode(userName.at(i).toUpper());
+        sum += qint64(i + 1) * codepage::toAnsiByteBestFit(userName.at(i).toUpper());
     const qint32 id = qint32(quint32(sum));
     return noMask ? id : id & 0xFFF;
 }

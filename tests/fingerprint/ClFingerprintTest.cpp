@@ -88,6 +88,7 @@ TEST(FingerprintPacking, CreatorIdIsPositionWeightedAnsiSum)
         {u"ABC", false, 398},
         {u"ä", false, 196}, // upper-cased to Ä, ANSI 196
         {u"€", false, 128}, // ANSI code, not the Unicode one
+        {u"ā", false, 65}, // outside the code page: best fit, Ā -> A
         {u"ß", false, 223}, // has no single upper-case letter and stays
         {u"ZZZZZZZZZZZZ", false, 7020 & 0xFFF},
         {u"ZZZZZZZZZZZZ", true, 7020},
