@@ -21,6 +21,7 @@ class FrmSetFingerprint;
 }
 
 class FrmSetFingerprint : public QDialog {
+    Q_OBJECT
 public:
     // The window works on the given database, which must outlive it.
     explicit FrmSetFingerprint(dao::Database &db, QWidget *parent = nullptr);
