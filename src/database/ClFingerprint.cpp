@@ -257,6 +257,7 @@ void ClFingerprint::setSerial(qint32 value)
     m_serial = value & kSerialMask;
     if (m_serial == 0) {
         SerialInit();
+        persistAdvance();
         m_serial = counter();
     }
     Convert2Bin();

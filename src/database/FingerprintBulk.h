@@ -81,7 +81,7 @@ struct SerialChange {
 struct BulkResult {
     int changed = 0; // rows written
     int failedRows = 0; // rows that could not be written (not counted as changed)
-    QStringList failedAreas; // tables whose rows could not be opened, skipped
+    QList<int> failedAreas; // areas whose rows could not be opened or committed, left unchanged
     QList<SerialChange> changes; // the clean-up's changes, in order
 };
 

@@ -42,7 +42,7 @@ void runArea(
                 // the connection is gone; nothing of this area was committed
             }
         }
-        result.failedAreas.append(table);
+        result.failedAreas.append(area);
         return;
     }
     result.changed += areaResult.changed;

@@ -50,7 +50,7 @@ TEST_F(FingerprintDb, AnAreaWithoutTableIsSkippedAndReported)
 {
     addRecipe(1, 0, 0);
     const BulkResult result = StampFingerprints(*db, {2, 4}, StampOptions {}, kNew, fp2(398, 5));
-    EXPECT_EQ(result.failedAreas, QStringList {"T_GERAET"});
+    EXPECT_EQ(result.failedAreas, QList<int> {2});
     EXPECT_EQ(result.changed, 1);
     EXPECT_NE(fp2Of(1), 0);
 }

@@ -57,18 +57,19 @@ QDateTime parseDate(const QString &text)
     return QDateTime();
 }
 
-QString countMessage(int changed, const BulkResult &result)
+QString countMessage(const BulkResult &result, const QMap<int, QCheckBox *> &areaBoxes)
 {
-    QString text
-        = QString::number(changed) + QStringLiteral(" Fingerprints wurden generiert/verändert.");
-    if (result.failedRows > 0 || !result.failedAreas.isEmpty()) {
-        text += QStringLiteral("\n\n");
-        if (result.failedRows > 0)
-            text += QString::number(result.failedRows)
-                + QStringLiteral(" Datensätze konnten nicht geändert werden. ");
-        if (!result.failedAreas.isEmpty())
-            text += QStringLiteral("Nicht bearbeitet: ")
-                + result.failedAreas.join(QStringLiteral(", "));
+    QString text = QString::number(result.changed) + LoadResText(3972);
+    if (result.failedRows > 0)
+        text += QStringLiteral("\n\n") + QString::number(result.failedRows)
+            + QStringLiteral(" Datensätze konnten nicht geändert werden.");
+    if (!result.failedAreas.isEmpty()) {
+        QStringList names;
+        for (int area : result.failedAreas)
+            names.append(areaBoxes.contains(area) ? areaBoxes.value(area)->text().remove(u'&')
+                                                  : QString::number(area));
+        text += QStringLiteral("\n\nNicht bearbeitet (Fehler beim Zugriff): ")
+            + names.join(QStringLiteral(", "));
     }
     return text;
 }
@@ -217,7 +218,7 @@ void FrmSetFingerprint::cmdOK_Click()
         m_fingerprint.FP2(), [this](int area) { uncheckArea(area); });
     setBusy(false);
     close();
-    interaction::MsgBox(countMessage(result.changed, result), interaction::vbInformation);
+    interaction::MsgBox(countMessage(result, chkLexType), interaction::vbInformation);
 }
 
 void FrmSetFingerprint::cmdDupeKill_Click()
@@ -260,5 +261,5 @@ void FrmSetFingerprint::cmdDupeKill_Click()
     }
     setBusy(false);
     close();
-    interaction::MsgBox(countMessage(result.changed, result), interaction::vbInformation);
+    interaction::MsgBox(countMessage(result, chkLexType), interaction::vbInformation);
 }

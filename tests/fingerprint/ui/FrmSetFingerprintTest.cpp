@@ -90,13 +90,19 @@ TEST_F(FingerprintWindow, StartStampsTheCheckedAreasAndReports)
     w.show();
     auto *recipes = control<QCheckBox>(w, "chkLexType_4");
     recipes->setChecked(true);
+    auto *utensils = control<QCheckBox>(w, "chkLexType_2"); // the test database has no table
+    EXPECT_EQ(utensils->text(), "Utensilien");
+    utensils->setChecked(true);
     user.answer(vbOK);
     control<QPushButton>(w, "cmdOK")->click();
 
-    EXPECT_EQ(user.last().text, "2 Fingerprints wurden generiert/verändert.");
+    EXPECT_EQ(user.last().text,
+        "2 Fingerprints wurden generiert/verändert.\n\n"
+        "Nicht bearbeitet (Fehler beim Zugriff): Utensilien");
     EXPECT_EQ(user.last().icon(), interaction::vbInformation);
     EXPECT_FALSE(w.isVisible());
     EXPECT_FALSE(recipes->isChecked());
+    EXPECT_FALSE(utensils->isChecked());
     EXPECT_NE(fp2Of(1), 0);
     EXPECT_NE(fp2Of(1), fp2Of(2));
     EXPECT_EQ(fp2Of(3), 417333253);
