@@ -48,6 +48,7 @@ TEST_F(FingerprintDb, StampingGivesEveryRecordItsOwnIdentity)
 
 TEST_F(FingerprintDb, AnAreaWithoutTableIsSkippedAndReported)
 {
+    db->TableDefs().Delete(QStringLiteral("T_GERAET"));
     addRecipe(1, 0, 0);
     const BulkResult result = StampFingerprints(*db, {2, 4}, StampOptions {}, kNew, fp2(398, 5));
     EXPECT_EQ(result.failedAreas, QList<int> {2});
@@ -58,6 +59,7 @@ TEST_F(FingerprintDb, AnAreaWithoutTableIsSkippedAndReported)
 TEST_F(FingerprintDb, RowsThatCannotBeWrittenAreNotCounted)
 {
     // A 16-bit Fingerprint2 column cannot hold a stamped value.
+    db->TableDefs().Delete(QStringLiteral("T_GERAET"));
     dao::TableDef td = db->CreateTableDef(QStringLiteral("T_GERAET"));
     td.Fields().Append(td.CreateField(QStringLiteral("ID"), dao::dbLong));
     td.Fields().Append(td.CreateField(QStringLiteral("Fingerprint1"), dao::dbLong));

@@ -1,6 +1,8 @@
-// A small work database with the fingerprint columns of three area tables.
+// A fresh work database with the full schema, and helpers to fill and read the fingerprint
+// columns of the area tables.
 #pragma once
 
+#include "database/SchemaBuilder.h"
 #include "fingerprint/FingerprintTestEnv.h"
 #include "platform/dao/Database.h"
 
@@ -13,8 +15,7 @@ protected:
     {
         FingerprintEnv::SetUp();
         db = dao::CreateDatabase(tempPath(QStringLiteral("Tellaron.db")));
-        makeTable(QStringLiteral("T_REZ_KOPF"), false);
-        makeTable(QStringLiteral("T_LEXIKON"), true);
+        database::CreateWorkSchema(*db);
     }
     void TearDown() override
     {
@@ -22,18 +23,6 @@ protected:
         FingerprintEnv::TearDown();
     }
 
-    void makeTable(const QString &name, bool lexicon)
-    {
-        dao::TableDef td = db->CreateTableDef(name);
-        td.Fields().Append(td.CreateField(QStringLiteral("ID"), dao::dbLong));
-        if (lexicon) {
-            td.Fields().Append(td.CreateField(QStringLiteral("Type"), dao::dbInteger));
-            td.Fields().Append(td.CreateField(QStringLiteral("Language"), dao::dbInteger));
-        }
-        td.Fields().Append(td.CreateField(QStringLiteral("Fingerprint1"), dao::dbLong));
-        td.Fields().Append(td.CreateField(QStringLiteral("Fingerprint2"), dao::dbLong));
-        db->TableDefs().Append(td);
-    }
     void addRecipe(qint32 id, qint32 fp1, qint32 fp2)
     {
         db->Execute(QStringLiteral(

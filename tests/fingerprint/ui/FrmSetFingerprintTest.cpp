@@ -86,11 +86,12 @@ TEST_F(FingerprintWindow, StartStampsTheCheckedAreasAndReports)
     addRecipe(1, 0, 0);
     addRecipe(2, 0, 0);
     addRecipe(3, 26436513, 417333253);
+    db->TableDefs().Delete(QStringLiteral("T_GERAET"));
     FrmSetFingerprint w(*db);
     w.show();
     auto *recipes = control<QCheckBox>(w, "chkLexType_4");
     recipes->setChecked(true);
-    auto *utensils = control<QCheckBox>(w, "chkLexType_2"); // the test database has no table
+    auto *utensils = control<QCheckBox>(w, "chkLexType_2"); // its table is gone
     EXPECT_EQ(utensils->text(), "Utensilien");
     utensils->setChecked(true);
     user.answer(vbOK);
