@@ -46,28 +46,57 @@ def read_quoted(s, i):
         j = k + 1
 
 
-QUOTE_WORDS = r"(?:a|one) double[- ]quote(?: character)?"
+QUOTE_WORDS = r"(?:a|one|another) (?:double[- ]quot(?:e|ation mark)|closing double[- ]quote)(?: character)?"
+JOIN = r"(?:\s*,\s*(?:and\s+|then\s+)?|\s+and\s+|\s+followed by\s+)"
+
+
+def read_piece(s, i):
+    """One piece of a described text: a quoted text (optionally introduced by "the words" or
+    "the characters") or the words for one double quote. Returns (text, end, is_quote_word)."""
+    m = re.match(QUOTE_WORDS, s[i:])
+    if m:
+        return '"', i + m.end(), True
+    m = re.match(r"a blank\b", s[i:])
+    if m:
+        return " ", i + m.end(), True
+    m = re.match(r"the (?:words|characters) ", s[i:])
+    j = i + m.end() if m else i
+    q = read_quoted(s, j)
+    if q is None:
+        return None
+    if m and re.match(r"\s*between double quotation marks", s[q[1]:]):
+        end = q[1] + re.match(r"\s*between double quotation marks", s[q[1]:]).end()
+        return '"' + q[0] + '"', end, True
+    return q[0], q[1], False
 
 
 def read_text(s, i):
-    """Like read_quoted, but also understands a text described as starting or ending with a
-    double quote ("one double-quote character followed by "..."", ""..." followed by a
-    double quote)" and the doubled quotes of `"Traubenanteil von ""` and `"" in Prozent"`."""
-    lead = ""
-    m = re.match(QUOTE_WORDS + r" followed by ", s[i:])
-    if m:
-        lead, i = '"', i + m.end()
-    elif s[i:i + 2] == '""' and re.match(r" [A-Za-zÄÖÜäöü]", s[i + 2:i + 4]):
-        lead, i = '"', i + 1
-    q = read_quoted(s, i)
-    if q is None:
+    """Like read_quoted, but also understands texts described piece by piece, such as
+    ""Kolonne " followed by a double quote, "F", a double quote and "/Kategorie"" or "a double
+    quotation mark, the characters " enthalten" and a double quotation mark", and the doubled
+    quotes of `"Traubenanteil von ""` and `"" in Prozent"`. A quoted piece is only joined
+    behind the words for a double quote, so lists of separate texts stay apart."""
+    if s[i:i + 2] == '""' and re.match(r" [A-Za-zÄÖÜäöü]", s[i + 2:i + 4]):
+        q = read_quoted(s, i + 1)
+        if q is None:
+            return None
+        return '"' + q[0], q[1]
+    piece = read_piece(s, i)
+    if piece is None:
         return None
-    value, end = lead + q[0], q[1]
-    if s[end:end + 1] == '"' and not s[end + 1:end + 2].isalnum():
+    value, end, last_was_quote = piece
+    if not last_was_quote and s[end:end + 1] == '"' and not s[end + 1:end + 2].isalnum():
         return value + '"', end + 1
-    m = re.match(r"\s*(?:followed by|and) " + QUOTE_WORDS + r"\s*[);]", s[end:])
-    if m:
-        value += '"'
+    while True:
+        m = re.match(JOIN, s[end:])
+        if not m:
+            break
+        nxt = read_piece(s, end + m.end())
+        if nxt is None or (not nxt[2] and not last_was_quote):
+            break
+        value += nxt[0]
+        end = nxt[1]
+        last_was_quote = nxt[2]
     return value, end
 
 
@@ -131,7 +160,8 @@ def collect(path, found):
                         add(n, v)
                 continue
             j = i
-            mm = re.match(r"(?:\((?:the words )?|:\s*|,?\s*(?:which is|being|is)\s+|,\s*)", line[j:])
+            mm = re.match(
+                r"(?:\(|:\s*|,?\s*(?:which is|which reads|being|is|reads)\s+|,\s*)", line[j:])
             if mm:
                 j += mm.end()
             q = read_text(line, j)
@@ -159,12 +189,13 @@ def collect(path, found):
         # the same, so powers of two on lines about bits or rights are left out.
         for m in re.finditer(r'(?<![\w"#.\-/])(\d{3,4}) \((?=["«])', line):
             n = int(m.group(1))
-            if line[:m.start()].rstrip().endswith(("to", "and", ",")):
+            if line[:m.start()].rstrip().endswith("to"):
                 continue
             if n & (n - 1) == 0 and re.search(r"\b(bits?|rights?)\b", line):
                 continue
             q = read_text(line, m.end())
-            if q and n >= 99:
+            # Only a single text in the parentheses; a list belongs to a range before it.
+            if q and n >= 99 and line[q[1]:q[1] + 1] == ")":
                 add(n, q[0])
         # The text first, its number behind it: `"Sichern" (text number 4770)`, `"Datei" (3013)`.
         for m in re.finditer(r'["»]\s*\((?:numbered text |text number |text )?(\d{3,4})\)', line):
@@ -185,7 +216,7 @@ def collect(path, found):
                 start = line.rfind('"', 0, start)
         # Window codes: "#3450" "Caption", "#3450", "Caption", "#3450" ("Caption"),
         # "#2102"/"#2106" "Caption".
-        for m in re.finditer(r'"#(\d{1,4})"((?:/"#\d{1,4}")*)\s*,?\s*\(?', line):
+        for m in re.finditer(r'"#(\d{1,4})"((?:/"#\d{1,4}")*)\s*,?\s*(?:\((?:text )?)?', line):
             q = read_text(line, m.end())
             if q and not q[0].startswith("#"):
                 add(int(m.group(1)), q[0])

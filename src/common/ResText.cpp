@@ -1,6 +1,7 @@
 #include "common/ResText.h"
 
 #include "common/AppContext.h"
+#include "common/TextHelpers.h"
 
 #include <QFile>
 #include <QHash>
@@ -25,30 +26,11 @@ void ensureLoaded()
         LoadTextTable();
 }
 
-// The leading number of a text as VB's Val reads it (blanks skipped, "." as decimal point),
-// rounded to a whole number.
+// The leading number of a text, rounded to a whole number.
 qint64 leadingNumber(const QString &text)
 {
-    QString digits;
-    bool seenPoint = false;
-    int i = 0;
-    while (i < text.size() && text.at(i).isSpace())
-        ++i;
-    if (i < text.size() && (text.at(i) == u'-' || text.at(i) == u'+'))
-        digits += text.at(i++);
-    for (; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c.isDigit())
-            digits += c;
-        else if (c == u'.' && !seenPoint) {
-            seenPoint = true;
-            digits += c;
-        } else if (c != u' ')
-            break;
-    }
-    bool ok = false;
-    const double value = digits.toDouble(&ok);
-    if (!ok)
+    const double value = Val(text);
+    if (!(value > -9.2e18 && value < 9.2e18))
         return 0;
     return qRound64(value);
 }

@@ -39,7 +39,7 @@ QString overrideValue(const QString &key, qsizetype at)
     }
     if (end < 0)
         end = commandLine.size();
-    return commandLine.mid(start, end - start).trimmed();
+    return VbTrim(commandLine.mid(start, end - start));
 }
 
 QString registryPath(const QString &section)
@@ -109,7 +109,7 @@ QString GetSetting(const QString &section, const QString &key, const QVariant &d
     const qsizetype zero = value.indexOf(QChar(0));
     if (zero >= 0)
         value.truncate(zero);
-    return value.trimmed();
+    return VbTrim(value);
 }
 
 void SaveSetting(const QString &section, const QString &key, const QVariant &value, bool iniOnly)

@@ -70,6 +70,9 @@ QString ReformatParagraphMarks(const QVariant &value)
             } else {
                 at += 2 * brk.size();
             }
+            // A third break right behind a paragraph mark stays as it is.
+            if (QStringView(text).mid(at).startsWith(brk))
+                at += brk.size();
         } else {
             text.replace(at, brk.size(), u' ');
             at += 1;
@@ -182,25 +185,6 @@ QString SqlSafeText(const QString &text, qint16 mode)
         break;
     default:
         break;
-    }
-    return out;
-}
-
-QString SqlQuote(const QString &text)
-{
-    QString out = text;
-    out.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + out + u'"';
-}
-
-QString SqlLikeEscape(const QString &text)
-{
-    QString out;
-    for (const QChar c : text) {
-        if (c == u'*' || c == u'?' || c == u'#' || c == u'[')
-            out += u'[' + QString(c) + u']';
-        else
-            out += c;
     }
     return out;
 }

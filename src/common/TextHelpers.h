@@ -25,12 +25,8 @@ void SplitPath(const QString &path, QString &fileName, QString &folder);
 // Character substitution for user text inside a Jet literal: mode 0 apostrophe -> double
 // quote, mode 1 double quote -> apostrophe, mode 2 removes "|?*%[]", other modes unchanged.
 // It is no escape: text that reaches SQL by concatenation must still be bound as a parameter
-// or go through SqlQuote/SqlLikeEscape.
+// or go through dao::SqlQuote / dao::LikeEscape (platform/dao/JetSql.h).
 QString SqlSafeText(const QString &text, qint16 mode);
-// A Jet string literal holding text exactly: "..." with every double quote doubled.
-QString SqlQuote(const QString &text);
-// text for use inside a LIKE pattern, matching itself: the wildcards *, ?, # and [ in brackets.
-QString SqlLikeEscape(const QString &text);
 // Replaces the twelve accented letters of "éàèûùÙÛÉÀÈêÊ" by their plain letters.
 QString StripAccents(const QString &text);
 

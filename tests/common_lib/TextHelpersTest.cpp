@@ -46,6 +46,8 @@ TEST(TextHelpers, ReformatParagraphMarks)
     EXPECT_EQ(ReformatParagraphMarks("x\ry"), "x y");
     EXPECT_EQ(ReformatParagraphMarks("x\ny"), "x\ny");
     EXPECT_EQ(ReformatParagraphMarks(QVariant()), "");
+    EXPECT_EQ(ReformatParagraphMarks("a\r\n\r\n\r\nb"), "a\r\n\r\n\r\nb");
+    EXPECT_EQ(ReformatParagraphMarks("a\r\n\r\n\r\n\r\nb"), "a\r\n\r\n\r\n b");
 }
 
 TEST(TextHelpers, EMailAddresses)
@@ -101,8 +103,6 @@ TEST(TextHelpers, SqlTexts)
     EXPECT_EQ(SqlSafeText("O\"Brien", 1), "O'Brien");
     EXPECT_EQ(SqlSafeText("50%[a]", 2), "50a");
     EXPECT_EQ(SqlSafeText("a'\"*", 3), "a'\"*");
-    EXPECT_EQ(SqlQuote("sag \"hi\""), "\"sag \"\"hi\"\"\"");
-    EXPECT_EQ(SqlLikeEscape("50*[a]?#"), "50[*][[]a][?][#]");
 }
 
 TEST(TextHelpers, StripAccents)

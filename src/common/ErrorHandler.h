@@ -1,0 +1,45 @@
+// The central error handler: logs one line per error to the error log, ends any progress
+// display and tells the user what happened; optionally offers to close the window.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <exception>
+#include <functional>
+
+struct ErrorInfo {
+    qint32 number = 0;
+    QString description;
+    QString source;
+};
+
+// What the handler needs from the windows and the database layer; filled at start-up.
+struct ErrorHandlerHooks {
+    struct ActiveWindow {
+        QString name;
+        std::function<void()> unload;
+    };
+    // The active window (empty name and no unload when there is none).
+    std::function<ActiveWindow()> activeWindow;
+    // Descriptions of all entries of the database engine's error list, in order.
+    std::function<QStringList()> engineErrors;
+};
+ErrorHandlerHooks &errorHandlerHooks();
+
+// Called inside a catch block: handles the exception being caught (the "current error").
+// Outside a catch block it reports an unknown error.
+void HandleError(bool askClose);
+void HandleError(const ErrorInfo &error, bool askClose);
+// For a caught exception: a dao::Error keeps its number, text and source; any other
+// exception is reported with the number 0 and its what() text.
+void HandleError(const std::exception &error, bool askClose, const QString &source = QString());
+
+// Full path of the error log ("Tellaron.LOG" in the user's own state folder).
+QString ErrorLogPath();
+// Tests point the log elsewhere; an empty folder restores the default.
+void setErrorLogFolder(const QString &folder);
+
+// The record line written for an error (without the line end).
+QString ErrorLogLine(const ErrorInfo &error, const QString &windowName, const QString &statusText);
+// The runtime's standard message of an error number.
+QString StandardErrorText(qint32 number);

@@ -1,0 +1,366 @@
+#include "common/ui/WindowHelpers.h"
+
+#include "common/AppContext.h"
+#include "common/ErrorHandler.h"
+#include "common/Settings.h"
+#include "common/TextHelpers.h"
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QIcon>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTextEdit>
+#include <QTreeWidget>
+#include <cmath>
+
+namespace {
+
+std::function<QIcon(const QString &)> g_iconProvider;
+
+// The widget that carries position and size: the MDI frame of a child window.
+QWidget *placed(QWidget *window)
+{
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget()))
+        return sub;
+    return window;
+}
+
+bool isMdiChild(QWidget *window)
+{
+    return qobject_cast<QMdiSubWindow *>(window->parentWidget()) != nullptr;
+}
+
+bool isSizable(QWidget *w)
+{
+    if (w->windowFlags() & Qt::MSWindowsFixedSizeDialogHint)
+        return false;
+    return w->minimumSize() != w->maximumSize();
+}
+
+QRect screenRect(QWidget *w)
+{
+    QScreen *screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+}
+
+int stateOf(QWidget *w)
+{
+    if (w->isMinimized())
+        return 1;
+    if (w->isMaximized())
+        return 2;
+    return 0;
+}
+
+QString windowName(QWidget *w)
+{
+    return w->objectName();
+}
+
+QString readNumber(const QString &section, const QString &key, int current)
+{
+    return GetSetting(section, key, current, false);
+}
+
+} // namespace
+
+double TwipsPerPixel()
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    const double dpi = screen ? screen->logicalDotsPerInch() : 96.0;
+    return 1440.0 / (dpi > 0 ? dpi : 96.0);
+}
+
+int PixelsToTwips(int pixels)
+{
+    return static_cast<int>(std::lround(pixels * TwipsPerPixel()));
+}
+
+int TwipsToPixels(int twips)
+{
+    return static_cast<int>(std::lround(twips / TwipsPerPixel()));
+}
+
+QWidget *MainForm()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == u"Mainform")
+            return w;
+    return nullptr;
+}
+
+void CenterForm(QWidget *window)
+{
+    if (!window || isMdiChild(window))
+        return;
+    const QRect screen = screenRect(window);
+    const int w = window->frameGeometry().width();
+    const int h = window->frameGeometry().height();
+    int top = screen.height() / 2 - h / 2;
+    int left = screen.width() / 2 - w / 2;
+    QWidget *main = MainForm();
+    if (main && main != window && appContext().MainWindowLoaded) {
+        const QRect m = main->frameGeometry();
+        if (w < m.width() && h < m.height()) {
+            top = m.top() + (m.height() / 2 - h / 2);
+            left = m.left() + (m.width() / 2 - w / 2);
+            if (top < 0)
+                top = screen.height() / 2 - h / 2;
+            if (left < 0)
+                left = screen.width() / 2 - w / 2;
+        }
+    }
+    window->move(left, top);
+}
+
+void RestoreFormPosition(QWidget *window, QString &key)
+{
+    if (!window)
+        return;
+    if (key.isEmpty())
+        key = windowName(window);
+    const QString section = QStringLiteral("Window") + key;
+    QWidget *w = placed(window);
+    const int state = qRound(Val(GetSetting(section, QStringLiteral("WindowState"), "0", false)));
+    if (state == 1)
+        w->setWindowState(Qt::WindowMinimized);
+    else if (state == 2)
+        w->setWindowState(Qt::WindowMaximized);
+    else
+        w->setWindowState(Qt::WindowNoState);
+    if (state != 0)
+        return;
+    if (isSizable(window)) {
+        const int height = qRound(
+            Val(readNumber(section, QStringLiteral("Height"), PixelsToTwips(w->height()))));
+        const int width
+            = qRound(Val(readNumber(section, QStringLiteral("Width"), PixelsToTwips(w->width()))));
+        if (height > 0 && width > 0)
+            w->resize(TwipsToPixels(width), TwipsToPixels(height));
+    }
+    int top = TwipsToPixels(
+        qRound(Val(readNumber(section, QStringLiteral("Top"), PixelsToTwips(w->y())))));
+    int left = TwipsToPixels(
+        qRound(Val(readNumber(section, QStringLiteral("Left"), PixelsToTwips(w->x())))));
+    const QRect screen = screenRect(w);
+    QWidget *main = MainForm();
+    const bool mainLoaded = appContext().MainWindowLoaded && main;
+    if (left > screen.width()
+        || (left < 0 && (!mainLoaded || main->x() > 0 || w == main || window == main)))
+        left = screen.width() - w->width();
+    if (top > screen.height())
+        top = screen.height() - w->height();
+    w->move(left, top);
+}
+
+void SaveFormPosition(QWidget *window, QString &key)
+{
+    if (!window)
+        return;
+    if (key.isEmpty())
+        key = windowName(window);
+    const QString section = QStringLiteral("Window") + key;
+    QWidget *w = placed(window);
+    const int state = stateOf(w);
+    SaveSetting(section, QStringLiteral("WindowState"), state, false);
+    if (state != 0)
+        return;
+    if (isSizable(window)) {
+        SaveSetting(section, QStringLiteral("Height"), PixelsToTwips(w->height()), false);
+        SaveSetting(section, QStringLiteral("Width"), PixelsToTwips(w->width()), false);
+    }
+    SaveSetting(section, QStringLiteral("Top"), PixelsToTwips(w->y()), false);
+    SaveSetting(section, QStringLiteral("Left"), PixelsToTwips(w->x()), false);
+}
+
+void UnloadAllFormsExceptMain(QWidget *keep)
+{
+    const QString keepName = keep ? windowName(keep) : QString();
+    QList<QWidget *> windows;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        windows.append(w);
+        for (QMdiArea *area : w->findChildren<QMdiArea *>())
+            for (QMdiSubWindow *sub : area->subWindowList())
+                if (sub->widget())
+                    windows.append(sub->widget());
+    }
+    for (QWidget *w : windows) {
+        const QString name = windowName(w);
+        if (name == u"Mainform" || name == keepName || w == keep || !w->isVisible())
+            continue;
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget()))
+            sub->close();
+        else
+            w->close();
+    }
+}
+
+void setIconProvider(std::function<QIcon(const QString &)> provider)
+{
+    g_iconProvider = std::move(provider);
+}
+
+void ApplyIcon(
+    QAbstractButton *button, const QString &imageKey, bool fixHeight, const QString &tooltip)
+{
+    if (!button)
+        return;
+    const int minHeight = TwipsToPixels(495);
+    if (fixHeight && button->height() < minHeight)
+        button->setMinimumHeight(minHeight);
+    QString tip = tooltip;
+    if (tip.isEmpty())
+        tip = button->toolTip();
+    if (tip.isEmpty())
+        tip = button->text();
+    if (!tip.isEmpty()) {
+        const qsizetype amp = tip.indexOf(u'&');
+        if (amp >= 0)
+            tip.remove(amp, 1);
+        button->setToolTip(tip);
+    }
+    if (g_iconProvider)
+        button->setIcon(g_iconProvider(imageKey));
+    button->setText(QString());
+}
+
+void EnableFrameControls(QWidget *window, QWidget *frame, bool enabled, bool locked)
+{
+    Q_UNUSED(window);
+    if (!frame)
+        return;
+    // The frame's own setting, not the state it inherits from its parent.
+    const bool current = !frame->testAttribute(Qt::WA_ForceDisabled);
+    if (current == enabled)
+        return;
+    frame->setEnabled(enabled);
+    for (QObject *child : frame->children()) {
+        auto *w = qobject_cast<QWidget *>(child);
+        if (!w || w->isWindow())
+            continue;
+        if (auto *edit = qobject_cast<QLineEdit *>(w))
+            edit->setReadOnly(locked);
+        else if (auto *text = qobject_cast<QTextEdit *>(w))
+            text->setReadOnly(locked);
+        else if (auto *plain = qobject_cast<QPlainTextEdit *>(w))
+            plain->setReadOnly(locked);
+        else if (auto *spin = qobject_cast<QAbstractSpinBox *>(w))
+            spin->setReadOnly(locked);
+        // A frame inside the frame is treated the same way (QLabel and the like also
+        // derive from QFrame, so only plain frames and group boxes count).
+        if (qobject_cast<QGroupBox *>(w) || w->metaObject() == &QFrame::staticMetaObject) {
+            EnableFrameControls(window, w, enabled, locked);
+            continue;
+        }
+        w->setEnabled(enabled);
+    }
+}
+
+void AutoSizeListViewColumns(
+    QWidget *window, QTreeWidget *listView, bool alignNumbers, bool formatNumbers)
+{
+    Q_UNUSED(window);
+    if (!listView)
+        return;
+    const QFontMetrics fm(listView->font());
+    const int columns = listView->columnCount();
+    if (columns == 0)
+        return;
+    QTreeWidgetItem *header = listView->headerItem();
+    QList<int> widths(columns, 0);
+    QList<bool> leftAligned(columns, false);
+    for (int c = 0; c < columns; ++c) {
+        widths[c] = fm.horizontalAdvance(header->text(c));
+        leftAligned[c] = c == 0 || !alignNumbers;
+    }
+    const QLocale locale;
+    for (int i = 0; i < listView->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = listView->topLevelItem(i);
+        widths[0] = qMax(widths[0], fm.horizontalAdvance(item->text(0)));
+        for (int c = 1; c < columns; ++c) {
+            QString s = item->text(c);
+            if (alignNumbers || formatNumbers) {
+                if (IsNumeric(s)) {
+                    if (formatNumbers) {
+                        bool ok = false;
+                        double v = locale.toDouble(s.trimmed(), &ok);
+                        if (!ok)
+                            v = Val(s);
+                        s = locale.toString(static_cast<qlonglong>(std::nearbyint(v)));
+                        item->setText(c, s);
+                    }
+                } else if (!s.isEmpty() && alignNumbers) {
+                    leftAligned[c] = true;
+                }
+            }
+            widths[c] = qMax(widths[c], fm.horizontalAdvance(s));
+        }
+    }
+    const int pad = TwipsToPixels(300);
+    const int sumPad = TwipsToPixels(350);
+    int sum = 0;
+    for (int c = 0; c < columns; ++c) {
+        const Qt::Alignment align
+            = (leftAligned[c] ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter;
+        header->setTextAlignment(c, align);
+        for (int i = 0; i < listView->topLevelItemCount(); ++i)
+            listView->topLevelItem(i)->setTextAlignment(c, align);
+        if (c < columns - 1) {
+            listView->setColumnWidth(c, widths[c] + pad);
+            sum += widths[c] + sumPad;
+        }
+    }
+    const int last = columns - 1;
+    const int rest = listView->viewport()->width() - sum;
+    listView->setColumnWidth(last, qMax(widths[last], rest));
+}
+
+qint16 SelectComboByItemData(QComboBox *combo, qint32 itemData)
+{
+    if (!combo)
+        return -1;
+    for (int i = 0; i < combo->count(); ++i) {
+        const QVariant data = combo->itemData(i);
+        if (data.isValid() && data.toInt() == itemData) {
+            combo->setCurrentIndex(i);
+            break;
+        }
+    }
+    return static_cast<qint16>(combo->currentIndex());
+}
+
+void InstallWidgetErrorHooks()
+{
+    errorHandlerHooks().activeWindow = [] {
+        QWidget *active = QApplication::activeWindow();
+        if (active && active->objectName() == u"Mainform") {
+            if (auto *area = active->findChild<QMdiArea *>())
+                if (QMdiSubWindow *sub = area->activeSubWindow(); sub && sub->widget())
+                    active = sub->widget();
+        }
+        if (!active)
+            return ErrorHandlerHooks::ActiveWindow {};
+        QPointer<QWidget> target(active);
+        return ErrorHandlerHooks::ActiveWindow {
+            active->objectName(), [target] {
+                if (!target)
+                    return;
+                if (auto *sub = qobject_cast<QMdiSubWindow *>(target->parentWidget()))
+                    sub->close();
+                else
+                    target->close();
+            }};
+    };
+}

@@ -1,0 +1,37 @@
+// Window placement (stored per window key in the settings sections "Window" + key, in twips),
+// centring, unloading all windows, icon buttons, frames, list-view columns and combo boxes.
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QAbstractButton;
+class QComboBox;
+class QIcon;
+class QTreeWidget;
+class QWidget;
+
+// Twips per pixel of the primary screen (15 at 96 dpi).
+double TwipsPerPixel();
+int PixelsToTwips(int pixels);
+int TwipsToPixels(int twips);
+
+// The main window ("Mainform") when it exists.
+QWidget *MainForm();
+
+void CenterForm(QWidget *window);
+// An empty key is replaced by the window's name, also in the caller's variable.
+void RestoreFormPosition(QWidget *window, QString &key);
+void SaveFormPosition(QWidget *window, QString &key);
+void UnloadAllFormsExceptMain(QWidget *keep);
+// Pictures of the main window's icon list by key; the shell installs the look-up.
+void setIconProvider(std::function<QIcon(const QString &key)> provider);
+void ApplyIcon(QAbstractButton *button, const QString &imageKey, bool fixHeight,
+    const QString &tooltip = QString());
+void EnableFrameControls(QWidget *window, QWidget *frame, bool enabled, bool locked);
+void AutoSizeListViewColumns(
+    QWidget *window, QTreeWidget *listView, bool alignNumbers, bool formatNumbers);
+qint16 SelectComboByItemData(QComboBox *combo, qint32 itemData);
+
+// Fills the error handler's hooks with the active window of the application.
+void InstallWidgetErrorHooks();

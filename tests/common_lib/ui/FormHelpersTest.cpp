@@ -1,0 +1,253 @@
+#include "common/AppContext.h"
+#include "common/ResText.h"
+#include "common/Settings.h"
+#include "common/ui/StatusBarDriver.h"
+#include "common/ui/TranslateForm.h"
+#include "common/ui/WindowHelpers.h"
+#include "platform/registry/Registry.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDialog>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+class FormHelpers : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        appContext() = AppContext {};
+        appContext().SettingsFilePath = dir.filePath("Tellaron.INI");
+        appContext().WindowsUserName = "anna";
+        registry::setStoreFolder(dir.filePath("store"));
+        QFile f(dir.filePath("t.tsv"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("10\tZehn\n11\tElf\n12\tZwölf\n13\tDreizehn\n");
+        f.close();
+        ASSERT_TRUE(LoadTextTable(f.fileName()));
+    }
+    void TearDown() override
+    {
+        LoadTextTable();
+        registry::setStoreFolder(QString());
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(FormHelpers, TranslateFormReplacesTextCodes)
+{
+    QDialog window;
+    window.setWindowTitle("#10");
+    auto *label = new QLabel("#11", &window);
+    auto *tagged = new QPushButton("Design", &window);
+    tagged->setProperty("tag", "#12");
+    tagged->setToolTip("#13");
+    auto *plain = new QPushButton("#0", &window);
+    plain->setProperty("tag", "REZDISPL");
+    auto *unknown = new QLabel("#99", &window);
+    auto *frame = new QGroupBox("#10", &window);
+    auto *tabs = new QTabWidget(&window);
+    tabs->addTab(new QWidget, "#11");
+    auto *page = new QWidget;
+    page->setProperty("tag", "#12");
+    tabs->addTab(page, "Seite");
+    auto *grid = new QTableWidget(1, 1, &window);
+    grid->setHorizontalHeaderItem(0, new QTableWidgetItem("#13"));
+    auto *list = new QTreeWidget(&window);
+    list->setHeaderLabels({"#10", "Menge"});
+    list->headerItem()->setData(1, Qt::UserRole, "#11");
+    auto *toolbar = new QToolBar(&window);
+    QAction *action = toolbar->addAction("#12");
+    action->setToolTip("#13");
+
+    TranslateForm(&window);
+    EXPECT_EQ(window.windowTitle(), "Zehn");
+    EXPECT_EQ(label->text(), "Elf");
+    EXPECT_EQ(tagged->text(), QString::fromUtf8("Zwölf"));
+    EXPECT_EQ(tagged->toolTip(), "Dreizehn");
+    EXPECT_EQ(plain->text(), "#0");
+    EXPECT_EQ(unknown->text(), "#99");
+    EXPECT_EQ(frame->title(), "Zehn");
+    EXPECT_EQ(tabs->tabText(0), "Elf");
+    EXPECT_EQ(tabs->tabText(1), QString::fromUtf8("Zwölf"));
+    EXPECT_EQ(grid->horizontalHeaderItem(0)->text(), "Dreizehn");
+    EXPECT_EQ(list->headerItem()->text(0), "Zehn");
+    EXPECT_EQ(list->headerItem()->text(1), "Elf");
+    EXPECT_EQ(action->text(), QString::fromUtf8("Zwölf"));
+    EXPECT_EQ(action->toolTip(), "Dreizehn");
+
+    QToolBar narrow;
+    QAction *a = narrow.addAction("#10");
+    a->setToolTip("#11");
+    TranslateToolbar(&narrow, true);
+    EXPECT_EQ(a->text(), "#10");
+    EXPECT_EQ(a->toolTip(), "Elf");
+}
+
+TEST_F(FormHelpers, StatusBarDriverShowsProgress)
+{
+    QMainWindow main;
+    auto *progress = new QProgressBar;
+    auto *percent = new QLineEdit;
+    main.statusBar()->addPermanentWidget(progress);
+    main.statusBar()->addPermanentWidget(percent);
+    progress->hide();
+    percent->hide();
+    QLabel splash;
+    StatusBarDriver driver(main.statusBar(), progress, percent);
+    driver.setSplashLabel(&splash);
+    StatusDisplay *previous = setStatusDisplay(&driver);
+
+    appContext().SplashLoaded = true;
+    ShowStatus(0, 0, "Starte");
+    EXPECT_EQ(splash.text(), "Starte");
+    appContext().SplashLoaded = false;
+    appContext().MainWindowLoaded = true;
+    ShowStatus(8, 3, "Suche");
+    EXPECT_FALSE(progress->isHidden());
+    EXPECT_FALSE(percent->isHidden());
+    EXPECT_TRUE(driver.timer()->isActive());
+    EXPECT_EQ(driver.timer()->interval(), 500);
+    EXPECT_EQ(main.statusBar()->currentMessage(), " Suche");
+    EXPECT_EQ(progress->value(), 0); // the timer does the counting
+    driver.TimerStatusbar_Timer();
+    EXPECT_EQ(progress->value(), 38);
+    EXPECT_EQ(percent->text(), "38%");
+    ShowStatus(-1, -1, "");
+    EXPECT_TRUE(progress->isHidden());
+    EXPECT_TRUE(percent->isHidden());
+    EXPECT_FALSE(driver.timer()->isActive());
+    EXPECT_EQ(main.statusBar()->currentMessage(), "");
+    setStatusDisplay(previous);
+}
+
+TEST_F(FormHelpers, WindowPlacementRoundTrip)
+{
+    QWidget window;
+    window.setObjectName("FrmTest");
+    window.resize(300, 200);
+    window.move(40, 60);
+    QString key;
+    SaveFormPosition(&window, key);
+    EXPECT_EQ(key, "FrmTest");
+    EXPECT_EQ(GetSetting("WindowFrmTest", "Width", "", false), QString::number(PixelsToTwips(300)));
+
+    QWidget again;
+    again.setObjectName("FrmTest");
+    QString key2 = "FrmTest";
+    RestoreFormPosition(&again, key2);
+    EXPECT_EQ(again.size(), QSize(300, 200));
+    EXPECT_EQ(again.pos(), QPoint(40, 60));
+
+    // A dialog with a fixed size keeps its designed size; a left beyond the screen comes
+    // back with the right edge at the screen's edge.
+    const int screenWidth = QGuiApplication::primaryScreen()->geometry().width();
+    SaveSetting("WindowFixed", "Width", 9000, false);
+    SaveSetting("WindowFixed", "Left", PixelsToTwips(screenWidth + 100), false);
+    QDialog fixed;
+    fixed.setFixedSize(120, 80);
+    QString fixedKey = "Fixed";
+    RestoreFormPosition(&fixed, fixedKey);
+    EXPECT_EQ(fixed.size(), QSize(120, 80));
+    EXPECT_EQ(fixed.x(), screenWidth - 120);
+
+    SaveSetting("WindowMax", "WindowState", 2, false);
+    SaveSetting("WindowMax", "Width", 1, false);
+    QWidget max;
+    max.resize(300, 200);
+    QString maxKey = "Max";
+    RestoreFormPosition(&max, maxKey);
+    EXPECT_TRUE(max.windowState() & Qt::WindowMaximized);
+}
+
+TEST_F(FormHelpers, FramesCombosAndColumns)
+{
+    QWidget window;
+    auto *frame = new QGroupBox(&window);
+    auto *edit = new QLineEdit(frame);
+    auto *inner = new QFrame(frame);
+    auto *innerEdit = new QLineEdit(inner);
+    EnableFrameControls(&window, frame, true, true); // already enabled: nothing changes
+    EXPECT_FALSE(edit->isReadOnly());
+    EnableFrameControls(&window, frame, false, true);
+    EXPECT_FALSE(frame->isEnabled());
+    EXPECT_TRUE(edit->isReadOnly());
+    EXPECT_TRUE(innerEdit->isReadOnly());
+    EXPECT_TRUE(innerEdit->testAttribute(Qt::WA_ForceDisabled));
+
+    QComboBox combo;
+    combo.addItem("a", 5);
+    combo.addItem("b", 7);
+    combo.setCurrentIndex(0);
+    EXPECT_EQ(SelectComboByItemData(&combo, 7), 1);
+    EXPECT_EQ(SelectComboByItemData(&combo, 99), 1);
+
+    QTreeWidget list;
+    list.setHeaderLabels({"Name", "Anzahl"});
+    AutoSizeListViewColumns(&window, &list, true, true);
+    EXPECT_GE(list.columnWidth(0), list.fontMetrics().horizontalAdvance("Name"));
+    auto *item = new QTreeWidgetItem(&list, QStringList {"Mehl", "12345"});
+    AutoSizeListViewColumns(&window, &list, true, true);
+    EXPECT_EQ(item->text(1), QLocale().toString(12345));
+    EXPECT_EQ(item->textAlignment(1) & Qt::AlignRight, Qt::AlignRight);
+}
+
+TEST_F(FormHelpers, UnloadAllFormsExceptMain)
+{
+    QMainWindow main;
+    main.setObjectName("Mainform");
+    QWidget other, keep;
+    other.setObjectName("FrmOther");
+    keep.setObjectName("FrmKeep");
+    for (QWidget *w : {static_cast<QWidget *>(&main), &other, &keep})
+        w->show();
+    UnloadAllFormsExceptMain(&keep);
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_FALSE(other.isVisible());
+    EXPECT_TRUE(keep.isVisible());
+}
+
+TEST_F(FormHelpers, CenterFormAndIconButtons)
+{
+    QMainWindow main;
+    main.setObjectName("Mainform");
+    main.setGeometry(100, 100, 800, 600);
+    main.show();
+    appContext().MainWindowLoaded = true;
+    QDialog dialog;
+    dialog.resize(200, 100);
+    CenterForm(&dialog);
+    EXPECT_EQ(dialog.frameGeometry().topLeft(),
+        main.frameGeometry().topLeft()
+            + QPoint(main.frameGeometry().width() / 2 - dialog.frameGeometry().width() / 2,
+                main.frameGeometry().height() / 2 - dialog.frameGeometry().height() / 2));
+
+    setIconProvider([](const QString &) { return QIcon(); });
+    QPushButton button("&Speichern");
+    button.resize(80, 10);
+    ApplyIcon(&button, "save", true);
+    EXPECT_EQ(button.text(), "");
+    EXPECT_EQ(button.toolTip(), "Speichern");
+    EXPECT_GE(button.minimumHeight(), TwipsToPixels(495));
+    setIconProvider(nullptr);
+}
+
+} // namespace
