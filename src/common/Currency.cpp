@@ -1,0 +1,80 @@
+#include "common/Currency.h"
+
+#include <QString>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Rounds a/b to the nearest integer, a tie going to the even one.
+qint64 divideRoundEven(__int128 a, __int128 b)
+{
+    if (b < 0) {
+        a = -a;
+        b = -b;
+    }
+    __int128 q = a / b;
+    __int128 r = a % b;
+    if (r < 0) {
+        r += b;
+        --q;
+    }
+    if (2 * r > b || (2 * r == b && (q & 1)))
+        ++q;
+    constexpr __int128 maxV = std::numeric_limits<qint64>::max();
+    constexpr __int128 minV = std::numeric_limits<qint64>::min();
+    return qint64(q > maxV ? maxV : (q < minV ? minV : q));
+}
+
+} // namespace
+
+Currency Currency::fromDouble(double value)
+{
+    if (std::isnan(value))
+        return {};
+    const double scaled = value * Scale;
+    constexpr double limit = 9.2e18;
+    if (scaled >= limit)
+        return fromRaw(std::numeric_limits<qint64>::max());
+    if (scaled <= -limit)
+        return fromRaw(std::numeric_limits<qint64>::min());
+    return fromRaw(qint64(std::nearbyint(scaled))); // default rounding mode: ties to even
+}
+
+bool Currency::parse(const QString &text, Currency *out)
+{
+    QString t = text.trimmed();
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (!ok || !std::isfinite(v) || std::fabs(v) >= 9.2e14)
+        return false;
+    // Reading the decimal text directly avoids 0.1 * 10000 turning into 999.9999.
+    *out = fromDouble(v);
+    return true;
+}
+
+QString Currency::toString() const
+{
+    const bool negative = m_raw < 0;
+    const quint64 mag = negative ? quint64(0) - quint64(m_raw) : quint64(m_raw);
+    QString s = QString::number(mag / Scale);
+    quint64 frac = mag % Scale;
+    if (frac != 0) {
+        QString digits = QStringLiteral("%1").arg(frac, 4, 10, QLatin1Char('0'));
+        while (digits.endsWith(QLatin1Char('0')))
+            digits.chop(1);
+        s += QLatin1Char('.') + digits;
+    }
+    return negative ? QLatin1Char('-') + s : s;
+}
+
+Currency Currency::operator*(Currency o) const
+{
+    return fromRaw(divideRoundEven(__int128(m_raw) * o.m_raw, Scale));
+}
+
+Currency Currency::operator/(Currency o) const
+{
+    return fromRaw(divideRoundEven(__int128(m_raw) * Scale, o.m_raw));
+}

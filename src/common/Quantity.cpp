@@ -1,0 +1,90 @@
+#include "common/Quantity.h"
+
+#include "common/AppContext.h"
+#include "common/TextHelpers.h"
+
+#include <QLocale>
+#include <cmath>
+
+namespace {
+
+QString localeDecimal(Currency value)
+{
+    QString s = value.toString();
+    return s.replace(QLatin1Char('.'), QLocale().decimalPoint());
+}
+
+} // namespace
+
+QString FormatQuantity(Currency x)
+{
+    const qint32 editFlags = appContext().EditFlags;
+    if (x == Currency())
+        return {};
+    if (editFlags & kEditFlagDecimalQuantities)
+        return localeDecimal(x);
+
+    // The whole part is the integer part; the rest keeps the sign of the amount, so 1.9 reads
+    // "1 0,9" and -1.5 reads "-1 1/2".
+    const Currency whole = Currency::fromRaw(x.wholePart() * Currency::Scale);
+    const Currency rest = x - whole;
+    QString wholeText;
+    if (whole != Currency())
+        wholeText = QString::number(x.wholePart()) + QLatin1Char(' ');
+    else if (rest < Currency())
+        wholeText = QStringLiteral("-");
+    QString fraction;
+    if (rest != Currency()) {
+        const Currency r = rest < Currency() ? -rest : rest;
+        fraction = localeDecimal(r) + QLatin1Char(' ');
+        bool found = false;
+        for (int b = 2; b <= 8 && !found; ++b) {
+            for (int a = 1; a < b && !found; ++a) {
+                const Currency diff = Currency(a) / Currency(b) - r;
+                if (std::llabs(diff.raw()) < Currency::Scale / 100) {
+                    fraction = QStringLiteral("%1/%2 ").arg(a).arg(b);
+                    found = true;
+                }
+            }
+        }
+    }
+    return (wholeText + fraction).trimmed();
+}
+
+Currency ParseQuantity(const QString &input, bool *ok)
+{
+    const qint32 editFlags = appContext().EditFlags;
+    if (ok)
+        *ok = true;
+    QString text = input.trimmed();
+    // German users type a decimal comma in either display.
+    const qsizetype comma = text.indexOf(QLatin1Char(','));
+    if (comma >= 0)
+        text[comma] = QLatin1Char('.');
+    if ((editFlags & kEditFlagDecimalQuantities) && !text.contains(QLatin1Char('/')))
+        return Currency::fromDouble(Val(text));
+
+    QString wholePart;
+    QString fractionPart = text;
+    const qsizetype blank = text.indexOf(QLatin1Char(' '));
+    if (blank >= 0) {
+        wholePart = text.left(blank).trimmed();
+        fractionPart = text.mid(blank + 1).trimmed();
+    }
+    Currency fraction = Currency::fromDouble(Val(fractionPart));
+    const qsizetype slash = fractionPart.indexOf(QLatin1Char('/'));
+    if (slash >= 0 && slash < 7) {
+        const double denominator = Val(fractionPart.mid(slash + 1));
+        if (denominator == 0) {
+            if (ok)
+                *ok = false;
+            return {};
+        }
+        fraction = Currency::fromDouble(Val(fractionPart) / denominator);
+    }
+    const Currency whole = Currency::fromDouble(Val(wholePart));
+    // "-1 1/2" is minus one and a half.
+    if (whole < Currency() || (whole == Currency() && wholePart.startsWith(QLatin1Char('-'))))
+        return whole - fraction;
+    return whole + fraction;
+}

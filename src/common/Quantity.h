@@ -1,0 +1,17 @@
+// Ingredient amounts as cooks write them: "1 1/2", "3/4" (fractions of denominator 2 to 8)
+// or plain decimal numbers, as the user chose in the options (EditFlags value 4).
+#pragma once
+
+#include "common/Currency.h"
+
+#include <QString>
+
+// EditFlags bit that selects decimal display of amounts.
+constexpr qint32 kEditFlagDecimalQuantities = 4;
+
+// The amount as text in the user's locale; empty for 0. Reads AppContext::EditFlags.
+QString FormatQuantity(Currency amount);
+
+// Reads an amount typed by the user. "," and "." are both decimal separators. A text without
+// a number gives 0; so does a fraction with denominator 0, which also sets *ok to false.
+Currency ParseQuantity(const QString &text, bool *ok = nullptr);

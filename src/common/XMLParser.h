@@ -1,0 +1,70 @@
+// Small forward-only XML reader over one document held whole in a text. It builds no tree:
+// it hands the document out part by part (a part is the complete text of one element), and
+// within a part steps from tag to tag, giving the tag, its upper-cased name, attributes, the
+// text that follows it and an element path such as "/RECIPE/HEAD/CAT". Nested elements are
+// walked by handing a part to a fresh reader together with the parent's path.
+//
+// Positions count from 1. Texts handed out are decoded from UTF-8 (byte texts) and from
+// entity and numeric character references. Comments, processing instructions and document
+// type declarations are skipped wherever they stand; CDATA sections are read as text.
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+class XMLParser {
+public:
+    // The element at or after position (through its end tag and the text behind it up to
+    // the next tag); moves position behind it. An element that never closes gives the empty
+    // text and moves position past the end, so later calls give the empty text too.
+    QString FillCurrentPart(const QString &text, qint32 &position, qint32 depth);
+    // Primes the reader on the first element of the document.
+    void SetXMLStream(const QString &document, const QString &basePath);
+    // Reads the next tag of the current part; returns it converted (XMLElement), empty at
+    // the end of the part.
+    QString NextPartElement();
+    QString RemainPart() const;
+    // The next whole child element of the current part; empty after the last one.
+    QString NextSubPart();
+    // The next element of the document as the new current part; empty at the end.
+    QString NextPart();
+    // An attribute of the last tag read, by name (any case) or by number (1 = first).
+    QString GetElementAttribut(const QVariant &key) const;
+
+    static QString Ansi2UTF8(const QString &text);
+    static QString UTF82Ansi(const QString &text);
+
+    QString XMLElement() const { return UTF82Ansi(m_elementTag); }
+    QString XMLElementValue() const { return UTF82Ansi(m_elementValue); }
+    bool XMLElementComplete() const { return m_elementComplete; }
+    QString XMLPart() const { return m_part; }
+    qint32 XMLPartPtr() const { return m_partPos; }
+    QString XMLStream() const { return m_stream; }
+    qint32 XMLPtr() const { return m_streamPos; }
+    QString XMLName() const { return m_name; }
+    QString XMLPath() const { return m_path; }
+
+private:
+    struct Tag {
+        QString text, value;
+        qint32 start = 0, end = 0;
+        bool complete = false;
+    };
+    static qint32 FindNextTagStart(const QString &text, qint32 start);
+    // Reads one tag at or after position; name is left unchanged when there is none.
+    static void ParseTag(const QString &text, qint32 &position, Tag &tag, QString &name);
+
+    QString m_path;
+    QString m_basePath;
+    QString m_stream;
+    qint32 m_streamPos = 0;
+    qint32 m_partPos = 0;
+    qint32 m_restPos = 0;
+    QString m_elementTag;
+    qint32 m_tagStart = 0;
+    qint32 m_tagEnd = 0;
+    QString m_part;
+    QString m_elementValue;
+    bool m_elementComplete = false;
+    QString m_name;
+};

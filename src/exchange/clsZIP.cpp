@@ -1,0 +1,523 @@
+#include "exchange/clsZIP.h"
+
+#include "common/AppContext.h"
+#include "common/TextHelpers.h"
+#include "platform/interaction/Interaction.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <zip.h>
+
+namespace {
+
+constexpr int kListingWidth = 80;
+const QLatin1String kCrLf("\r\n");
+
+QString fullName(const ZipEntry &e)
+{
+    return e.folder.isEmpty() ? e.name : e.folder + QLatin1Char('/') + e.name;
+}
+
+QString libzipText(zip_error_t *error)
+{
+    return QString::fromLocal8Bit(zip_error_strerror(error));
+}
+
+QString libzipText(int code)
+{
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    const QString text = libzipText(&error);
+    zip_error_fini(&error);
+    return text;
+}
+
+QString methodName(zip_uint16_t method)
+{
+    switch (method) {
+    case ZIP_CM_STORE:
+        return QStringLiteral("none (stored)");
+    case ZIP_CM_DEFLATE:
+        return QStringLiteral("deflated");
+    case ZIP_CM_DEFLATE64:
+        return QStringLiteral("deflated (64k)");
+    case ZIP_CM_BZIP2:
+        return QStringLiteral("bzipped");
+    case ZIP_CM_LZMA:
+        return QStringLiteral("LZMA");
+    case ZIP_CM_XZ:
+        return QStringLiteral("xz");
+    default:
+        return QStringLiteral("unknown (%1)").arg(method);
+    }
+}
+
+void put(QString &line, int column, const QString &text)
+{
+    line.replace(column - 1, text.size(), text);
+}
+
+QString twoDigits(int v)
+{
+    return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
+}
+
+// An archive entry's path below the target folder, or empty when the name would leave it
+// (absolute paths, drive letters, "..") or names nothing.
+QString safeRelativePath(const QString &archiveName, bool keepFolders)
+{
+    QString n = archiveName;
+    n.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (n.startsWith(QLatin1Char('/')) || (n.size() >= 2 && n[1] == QLatin1Char(':'))
+        || n.contains(QChar(0)))
+        return {};
+    QStringList parts = n.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    parts.removeAll(QStringLiteral("."));
+    if (parts.isEmpty() || parts.contains(QStringLiteral("..")))
+        return {};
+    return keepFolders ? parts.join(QLatin1Char('/')) : parts.last();
+}
+
+QString defaultTargetFolder()
+{
+    return appContext().TempFolder;
+}
+
+} // namespace
+
+QDateTime clsZIP::zeroDate()
+{
+    return QDateTime(QDate(1899, 12, 30), QTime(0, 0));
+}
+
+const ZipEntry *clsZIP::entry(qint32 index) const
+{
+    return index >= 1 && index <= m_count ? &m_entries[size_t(index)] : nullptr;
+}
+
+qint32 clsZIP::LoadZIPFile(const QString &path)
+{
+    m_fileInfo.clear();
+    m_lastResult.clear();
+    m_count = 0;
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return -1;
+    m_archivePath = path;
+    m_replaceOnAdd = false;
+    m_shortListing.clear();
+
+    int err = 0;
+    zip_t *za = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &err);
+    if (!za) {
+        m_lastResult = QStringLiteral("%1: %2").arg(path, libzipText(err));
+        return 0;
+    }
+    const zip_int64_t n = zip_get_num_entries(za, 0);
+    QString listing;
+    for (zip_int64_t i = 0; i < n; ++i) {
+        zip_stat_t st;
+        if (zip_stat_index(za, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
+            continue;
+        const QString full = QString::fromUtf8(st.name);
+        const QDateTime date = (st.valid & ZIP_STAT_MTIME)
+            ? QDateTime::fromSecsSinceEpoch(qint64(st.mtime))
+            : zeroDate();
+        // Short listing line: name, size, date and time in fixed columns.
+        if (listing.isEmpty()) {
+            QString header(kListingWidth, QLatin1Char(' '));
+            put(header, 1, QStringLiteral("Filename:"));
+            put(header, 53, QStringLiteral("Size"));
+            put(header, 62, QStringLiteral("Date"));
+            put(header, 71, QStringLiteral("Time"));
+            listing = header + kCrLf;
+        }
+        QString line(kListingWidth, QLatin1Char(' '));
+        put(line, 1, full.left(50));
+        put(line, 51, (QStringLiteral("        ") + QString::number(st.size)).right(7));
+        put(line, 60, twoDigits(date.date().month()) + QLatin1Char('/'));
+        put(line, 63, twoDigits(date.date().day()) + QLatin1Char('/'));
+        put(line, 66, twoDigits(date.date().year() % 100));
+        put(line, 70,
+            (QLatin1Char(' ') + QString::number(date.time().hour())).right(2) + QLatin1Char(':'));
+        put(line, 73, twoDigits(date.time().minute()));
+        listing += line + kCrLf;
+
+        if (m_count >= MaxEntries)
+            continue;
+        QString folder, name;
+        SplitPath(full, name, folder);
+        if (name.isEmpty())
+            continue; // folder entries
+        ZipEntry &e = m_entries[size_t(++m_count)];
+        e = ZipEntry();
+        e.name = name;
+        e.folder = folder;
+        e.size = Currency::fromRaw(qint64(st.size) * Currency::Scale);
+        e.compressedSize = Currency::fromRaw(qint64(st.comp_size) * Currency::Scale);
+        e.date = date;
+        e.CRC = QStringLiteral("%1").arg(st.crc, 8, 16, QLatin1Char('0'));
+        e.method = methodName(st.comp_method);
+        e.index = i;
+    }
+    zip_discard(za);
+    m_shortListing = listing;
+    m_lastResult = listing;
+    m_fileInfo
+        = QStringLiteral("Zip Info: libzip %1").arg(QString::fromLatin1(zip_libzip_version()))
+        + kCrLf + kCrLf
+        + QStringLiteral("Archive:  %1   %2 bytes   %3 files")
+              .arg(QDir::toNativeSeparators(path))
+              .arg(QFileInfo(path).size())
+              .arg(n)
+        + kCrLf;
+    return m_count;
+}
+
+QString clsZIP::ZIPFilename(qint32 index) const
+{
+    const ZipEntry *e = entry(index);
+    return e ? e->name : QString();
+}
+
+QString clsZIP::ZIPFileFolder(qint32 index) const
+{
+    const ZipEntry *e = entry(index);
+    return e ? e->folder : QString();
+}
+
+QDateTime clsZIP::ZIPFiledate(qint32 index) const
+{
+    const ZipEntry *e = entry(index);
+    return e ? e->date : zeroDate();
+}
+
+Currency clsZIP::ZIPFilesize(qint32 index) const
+{
+    const ZipEntry *e = entry(index);
+    return e ? e->size : Currency();
+}
+
+Currency clsZIP::ZIPFilesizeCompressed(qint32 index) const
+{
+    const ZipEntry *e = entry(index);
+    return e ? e->compressedSize : Currency();
+}
+
+Currency clsZIP::ZIPFileRatio(qint32 index) const
+{
+    const ZipEntry *e = entry(index);
+    if (!e || e->size.raw() == 0)
+        return {};
+    return Currency::fromRaw(e->compressedSize.raw() * 100 / e->size.raw() * Currency::Scale);
+}
+
+QString clsZIP::ZIPFileCRC(qint32 index) const
+{
+    const ZipEntry *e = entry(index);
+    return e ? e->CRC : QString();
+}
+
+QString clsZIP::ZIPFilecompressionType(qint32 index) const
+{
+    const ZipEntry *e = entry(index);
+    return e ? e->method : QStringLiteral("0");
+}
+
+void clsZIP::ZIPSelect(qint32 index, qint16 value)
+{
+    if (index >= 1 && index <= m_count)
+        m_entries[size_t(index)].selected = value;
+}
+
+qint16 clsZIP::ZIPSelect(qint32 index) const
+{
+    const ZipEntry *e = entry(index);
+    return e ? e->selected : 0;
+}
+
+void clsZIP::ZipSelectName(const QString &name)
+{
+    for (qint32 i = 1; i <= m_count; ++i) {
+        ZipEntry &e = m_entries[size_t(i)];
+        if (fullName(e).compare(name, Qt::CaseInsensitive) == 0
+            || e.name.compare(name, Qt::CaseInsensitive) == 0) {
+            e.selected = -1;
+            return;
+        }
+    }
+}
+
+qint32 clsZIP::ZIPSelectCount() const
+{
+    qint32 n = 0;
+    for (qint32 i = 1; i <= m_count; ++i)
+        n += m_entries[size_t(i)].selected != 0 ? 1 : 0;
+    return n;
+}
+
+qint32 clsZIP::Expand(const QString &targetIn, bool flag)
+{
+    if (m_archivePath.isEmpty() || m_count == 0)
+        return -1;
+    const QString target = targetIn.isEmpty() ? defaultTargetFolder() : targetIn;
+    if (target.isEmpty())
+        return -1;
+    m_fileInfo.clear();
+    m_lastResult.clear();
+
+    std::vector<qint64> wanted;
+    for (qint32 i = 1; i <= m_count; ++i) {
+        ZipEntry &e = m_entries[size_t(i)];
+        if (e.selected != 0) {
+            wanted.push_back(e.index);
+            e.selected = 0;
+        }
+    }
+    int err = 0;
+    zip_t *za = zip_open(QFile::encodeName(m_archivePath).constData(), ZIP_RDONLY, &err);
+    if (!za) {
+        m_lastResult = QStringLiteral("%1: %2").arg(m_archivePath, libzipText(err));
+        return err;
+    }
+    if (wanted.empty()) // nothing selected: the whole archive
+        for (zip_int64_t i = 0, n = zip_get_num_entries(za, 0); i < n; ++i)
+            wanted.push_back(i);
+
+    int result = 0;
+    QStringList problems;
+    // A password typed once serves the further entries; an empty answer ends the asking for
+    // this extraction.
+    QByteArray password;
+    m_passwordDeclined = false;
+    auto fail = [&](int code, const QString &text) {
+        if (result == 0)
+            result = code;
+        problems << text;
+    };
+    const QDir targetDir(target);
+    if (!targetDir.exists() && !QDir().mkpath(target))
+        fail(ZIP_ER_OPEN, QStringLiteral("%1: %2").arg(target, libzipText(ZIP_ER_OPEN)));
+    for (const qint64 idx : wanted) {
+        if (result != 0 && !targetDir.exists())
+            break;
+        const char *raw = zip_get_name(za, zip_uint64_t(idx), 0);
+        if (!raw)
+            continue;
+        const QString archiveName = QString::fromUtf8(raw);
+        const bool isFolder
+            = archiveName.endsWith(QLatin1Char('/')) || archiveName.endsWith(QLatin1Char('\\'));
+        const QString rel = safeRelativePath(archiveName, flag);
+        if (rel.isEmpty()) {
+            if (!isFolder || archiveName.contains(QStringLiteral("..")))
+                fail(ZIP_ER_INVAL,
+                    QStringLiteral("%1: Name zeigt aus dem Zielordner heraus, nicht entpackt")
+                        .arg(archiveName));
+            continue;
+        }
+        const QString dest = targetDir.filePath(rel);
+        if (isFolder) {
+            if (flag)
+                QDir().mkpath(dest);
+            continue;
+        }
+        QDir().mkpath(QFileInfo(dest).absolutePath());
+
+        zip_file_t *zf = zip_fopen_index(za, zip_uint64_t(idx), 0);
+        if (!zf && !password.isEmpty())
+            zf = zip_fopen_index_encrypted(za, zip_uint64_t(idx), 0, password.constData());
+        if (!zf) {
+            const int code = zip_error_code_zip(zip_get_error(za));
+            if ((code == ZIP_ER_NOPASSWD || code == ZIP_ER_WRONGPASSWD) && !m_passwordDeclined) {
+                const QString answer
+                    = interaction::InputBox(QStringLiteral("Please Enter The Password!"));
+                if (answer.isEmpty()) {
+                    m_passwordDeclined = true;
+                } else {
+                    password = answer.toUtf8();
+                    zf = zip_fopen_index_encrypted(za, zip_uint64_t(idx), 0, password.constData());
+                }
+            }
+        }
+        if (!zf) {
+            zip_error_t *ze = zip_get_error(za);
+            fail(zip_error_code_zip(ze), QStringLiteral("%1: %2").arg(archiveName, libzipText(ze)));
+            continue;
+        }
+        QSaveFile out(dest);
+        bool ok = out.open(QIODevice::WriteOnly);
+        char buffer[65536];
+        zip_int64_t got = 0;
+        while (ok && (got = zip_fread(zf, buffer, sizeof buffer)) > 0)
+            ok = out.write(buffer, got) == got;
+        const bool readFailed = got < 0;
+        zip_error_t *fileError = zip_file_get_error(zf);
+        const QString readText = readFailed ? libzipText(fileError) : QString();
+        const int readCode = readFailed ? zip_error_code_zip(fileError) : 0;
+        zip_fclose(zf);
+        if (readFailed) {
+            out.cancelWriting();
+            fail(readCode, QStringLiteral("%1: %2").arg(archiveName, readText));
+            continue;
+        }
+        if (!ok || !out.commit()) {
+            fail(ZIP_ER_WRITE, QStringLiteral("%1: %2").arg(dest, out.errorString()));
+            continue;
+        }
+        zip_stat_t st;
+        if (zip_stat_index(za, zip_uint64_t(idx), 0, &st) == 0 && (st.valid & ZIP_STAT_MTIME)) {
+            QFile f(dest);
+            if (f.open(QIODevice::ReadWrite))
+                f.setFileTime(QDateTime::fromSecsSinceEpoch(qint64(st.mtime)),
+                    QFileDevice::FileModificationTime);
+        }
+    }
+    zip_discard(za);
+    m_lastResult = result == 0 ? m_shortListing : problems.join(kCrLf);
+    return result;
+}
+
+bool clsZIP::AddFile(const QString &pathIn)
+{
+    QString path = pathIn;
+    const bool hasFolder = path.contains(QLatin1Char('/')) || path.contains(QLatin1Char('\\'));
+    if (!QFileInfo(path).isFile() && !hasFolder && !m_pending.isEmpty())
+        path = QDir(m_rootFolder).filePath(path);
+    if (m_pending.size() >= MaxPending)
+        return false;
+    const bool pattern = path.contains(QLatin1Char('?')) || path.contains(QLatin1Char('*'));
+    if (!pattern && !QFileInfo(path).isFile())
+        return false;
+    m_pending << path;
+    if (m_pending.size() == 1)
+        m_rootFolder = QFileInfo(path).absolutePath();
+    return true;
+}
+
+qint32 clsZIP::Add(bool flag)
+{
+    const QStringList names = m_pending;
+    m_pending.clear();
+    if (m_archivePath.isEmpty())
+        return -1;
+    // Patterns name the matching files of their folder.
+    QStringList files;
+    for (const QString &n : names) {
+        if (n.contains(QLatin1Char('?')) || n.contains(QLatin1Char('*'))) {
+            const QFileInfo fi(n);
+            const QFileInfoList hits
+                = QDir(fi.absolutePath()).entryInfoList({fi.fileName()}, QDir::Files, QDir::Name);
+            for (const QFileInfo &h : hits)
+                files << h.absoluteFilePath();
+        } else {
+            files << QFileInfo(n).absoluteFilePath();
+        }
+    }
+    if (files.isEmpty()) {
+        m_lastResult = QStringLiteral("%1: keine Datei zum Packen").arg(m_archivePath);
+        return ZIP_ER_INVAL;
+    }
+    int err = 0;
+    const int mode = ZIP_CREATE | (m_replaceOnAdd ? ZIP_TRUNCATE : 0);
+    zip_t *za = zip_open(QFile::encodeName(m_archivePath).constData(), mode, &err);
+    if (!za) {
+        m_lastResult = QStringLiteral("%1: %2").arg(m_archivePath, libzipText(err));
+        return err;
+    }
+    const QDir root(m_rootFolder);
+    for (const QString &file : files) {
+        QString entryName = root.relativeFilePath(file);
+        if (entryName.startsWith(QLatin1String("../")) || QDir::isAbsolutePath(entryName))
+            entryName = QFileInfo(file).fileName();
+        zip_source_t *src = zip_source_file(za, QFile::encodeName(file).constData(), 0, -1);
+        const zip_int64_t idx = src ? zip_file_add(za, entryName.toUtf8().constData(), src,
+                                    ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8)
+                                    : -1;
+        if (idx < 0) {
+            if (src)
+                zip_source_free(src);
+            zip_error_t *ze = zip_get_error(za);
+            const int code = zip_error_code_zip(ze);
+            m_lastResult = QStringLiteral("%1: %2").arg(file, libzipText(ze));
+            zip_discard(za);
+            return code;
+        }
+        zip_set_file_compression(za, zip_uint64_t(idx), ZIP_CM_DEFLATE, 9);
+    }
+    if (zip_close(za) != 0) {
+        zip_error_t *ze = zip_get_error(za);
+        const int code = zip_error_code_zip(ze);
+        m_lastResult = QStringLiteral("%1: %2").arg(m_archivePath, libzipText(ze));
+        zip_discard(za);
+        return code;
+    }
+    m_replaceOnAdd = false;
+    if (flag)
+        for (const QString &file : files)
+            QFile::remove(file);
+    LoadZIPFile(m_archivePath);
+    return 0;
+}
+
+qint32 clsZIP::Del()
+{
+    m_pending.clear();
+    if (m_archivePath.isEmpty() || m_count == 0)
+        return -1;
+    std::vector<qint64> doomed;
+    for (qint32 i = 1; i <= m_count; ++i) {
+        ZipEntry &e = m_entries[size_t(i)];
+        if (e.selected != 0) {
+            doomed.push_back(e.index);
+            e.selected = 0;
+        }
+    }
+    if (doomed.empty())
+        return 0;
+    int err = 0;
+    zip_t *za = zip_open(QFile::encodeName(m_archivePath).constData(), 0, &err);
+    if (!za) {
+        m_lastResult = QStringLiteral("%1: %2").arg(m_archivePath, libzipText(err));
+        return err;
+    }
+    for (const qint64 idx : doomed)
+        zip_delete(za, zip_uint64_t(idx));
+    if (zip_close(za) != 0) {
+        zip_error_t *ze = zip_get_error(za);
+        const int code = zip_error_code_zip(ze);
+        m_lastResult = QStringLiteral("%1: %2").arg(m_archivePath, libzipText(ze));
+        zip_discard(za);
+        return code;
+    }
+    // libzip removes an archive left without entries; an empty table shows that.
+    if (!QFileInfo::exists(m_archivePath)) {
+        m_count = 0;
+        m_lastResult.clear();
+        return 0;
+    }
+    LoadZIPFile(m_archivePath);
+    return 0;
+}
+
+bool clsZIP::NewZIPFile(const QString &pathIn)
+{
+    QString path = pathIn;
+    if (path.isEmpty())
+        return false;
+    if (!QFileInfo(path).fileName().contains(QLatin1Char('.')))
+        path += QStringLiteral(".ZIP");
+    const QFileInfo fi(path);
+    if (fi.isDir() || !fi.absoluteDir().exists())
+        return false;
+    m_archivePath = path;
+    m_count = 0;
+    m_replaceOnAdd = true;
+    m_lastResult.clear();
+    return true;
+}
+
+void exchange::registerZipArchive()
+{
+    SetZipArchiveFactory([] { return std::make_unique<clsZIP>(); });
+}

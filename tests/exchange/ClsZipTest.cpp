@@ -1,0 +1,323 @@
+#include "common/ScriptedAnswerer.h"
+#include "platform/interaction/Interaction.h"
+using namespace interaction;
+using testing_support::ScriptedAnswerer;
+#include "common/AppContext.h"
+#include "common/Status.h"
+#include "common/ZipPacking.h"
+#include "exchange/clsZIP.h"
+
+#include <zip.h>
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &data)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Writes an archive with exactly the given entry names (made by another program, say).
+void makeArchive(const QString &path, const std::vector<std::pair<QByteArray, QByteArray>> &entries)
+{
+    int err = 0;
+    zip_t *za = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    ASSERT_NE(za, nullptr);
+    for (const auto &[name, data] : entries) {
+        if (name.endsWith('/')) {
+            zip_dir_add(za, name.constData(), ZIP_FL_ENC_UTF_8);
+            continue;
+        }
+        char *copy = static_cast<char *>(malloc(size_t(data.size()) + 1));
+        memcpy(copy, data.constData(), size_t(data.size()));
+        zip_source_t *src = zip_source_buffer(za, copy, zip_uint64_t(data.size()), 1);
+        ASSERT_GE(zip_file_add(za, name.constData(), src, ZIP_FL_ENC_UTF_8), 0);
+    }
+    ASSERT_EQ(zip_close(za), 0);
+}
+
+class RecordingStatus : public StatusDisplay {
+public:
+    void setSplashText(const QString &) override { }
+    void beginProgress() override { shown << QStringLiteral("begin"); }
+    void setStatusText(const QString &text) override { shown << text; }
+    void endProgress() override { shown << QStringLiteral("end"); }
+    QString simpleStatusText() const override { return {}; }
+    QStringList shown;
+};
+
+} // namespace
+
+TEST(ClsZip, RoundTripWithGermanNamesAndFolders)
+{
+    QTemporaryDir dir;
+    const QString src = dir.filePath(QStringLiteral("Quelle"));
+    const QByteArray big(200, 'x');
+    writeFile(src + QStringLiteral("/Kochbuch Größe.db"), big);
+    writeFile(src + QStringLiteral("/Übersicht.txt"), "Äpfel");
+    writeFile(src + QStringLiteral("/sub/Soße.txt"), "fein");
+
+    clsZIP zip;
+    ASSERT_TRUE(zip.NewZIPFile(dir.filePath(QStringLiteral("Sicherung"))));
+    EXPECT_EQ(zip.ArchivePath(), dir.filePath(QStringLiteral("Sicherung.ZIP")));
+    EXPECT_TRUE(zip.AddFile(src + QStringLiteral("/Kochbuch Größe.db")));
+    EXPECT_TRUE(zip.AddFile(QStringLiteral("Übersicht.txt"))); // taken from the first file's folder
+    EXPECT_TRUE(zip.AddFile(src + QStringLiteral("/sub/Soße.txt")));
+    EXPECT_FALSE(zip.AddFile(QStringLiteral("fehlt.txt")));
+    ASSERT_EQ(zip.Add(false), 0) << zip.LastResult().toStdString();
+    EXPECT_TRUE(QFile::exists(src + QStringLiteral("/Übersicht.txt")));
+
+    clsZIP reader;
+    ASSERT_EQ(reader.LoadZIPFile(zip.ArchivePath()), 3);
+    EXPECT_EQ(reader.ZIPFilename(1), QStringLiteral("Kochbuch Größe.db"));
+    EXPECT_EQ(reader.ZIPFilename(3), QStringLiteral("Soße.txt"));
+    EXPECT_EQ(reader.ZIPFileFolder(3), QStringLiteral("sub"));
+    EXPECT_EQ(reader.ZIPFilesize(1), Currency(200));
+    EXPECT_LT(reader.ZIPFilesizeCompressed(1), Currency(200));
+    EXPECT_EQ(reader.ZIPFileRatio(1).raw() % Currency::Scale, 0);
+    EXPECT_EQ(reader.ZIPFilecompressionType(1), QStringLiteral("deflated"));
+    EXPECT_EQ(reader.ZIPFileCRC(2).size(), 8);
+    EXPECT_GT(reader.ZIPFiledate(1).date().year(), 2000);
+    EXPECT_TRUE(reader.LastResult().startsWith(QStringLiteral("Filename:")));
+    EXPECT_TRUE(reader.LastResult().contains(QStringLiteral("sub/Soße.txt")));
+    EXPECT_TRUE(reader.FileInfo().contains(QStringLiteral("libzip")));
+
+    // Out-of-range indexes.
+    EXPECT_EQ(reader.ZIPFilename(0), QString());
+    EXPECT_EQ(reader.ZIPFilecompressionType(0), QStringLiteral("0"));
+    EXPECT_EQ(reader.ZIPFilesize(4), Currency());
+    EXPECT_EQ(reader.ZIPFiledate(0), clsZIP::zeroDate());
+
+    reader.ZipSelectName(QStringLiteral("SUB/SOßE.TXT"));
+    reader.ZipSelectName(QStringLiteral("übersicht.txt"));
+    EXPECT_EQ(reader.ZIPSelectCount(), 2);
+    const QString flat = dir.filePath(QStringLiteral("flach"));
+    ASSERT_EQ(reader.Expand(flat, false), 0);
+    EXPECT_EQ(reader.ZIPSelectCount(), 0);
+    EXPECT_EQ(readFile(flat + QStringLiteral("/Soße.txt")), QByteArray("fein"));
+    EXPECT_EQ(readFile(flat + QStringLiteral("/Übersicht.txt")), QByteArray("Äpfel"));
+    EXPECT_FALSE(QFile::exists(flat + QStringLiteral("/Kochbuch Größe.db")));
+
+    // Nothing selected: everything, here with folders kept.
+    const QString tree = dir.filePath(QStringLiteral("baum"));
+    ASSERT_EQ(reader.Expand(tree, true), 0);
+    EXPECT_EQ(readFile(tree + QStringLiteral("/sub/Soße.txt")), QByteArray("fein"));
+    EXPECT_EQ(readFile(tree + QStringLiteral("/Kochbuch Größe.db")), big);
+
+    // Delete the selected entry; the table is reloaded with nothing selected.
+    reader.ZIPSelect(1, -1);
+    ASSERT_EQ(reader.Del(), 0);
+    EXPECT_EQ(reader.ZIPFilecount(), 2);
+    EXPECT_EQ(reader.ZIPFilename(1), QStringLiteral("Übersicht.txt"));
+    EXPECT_EQ(reader.ZIPSelectCount(), 0);
+}
+
+TEST(ClsZip, ListingOfForeignArchives)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.zip"));
+    const QByteArray longName = QByteArray(70, 'n') + ".txt";
+    makeArchive(path, {{"sub/", ""}, {"sub/a.txt", "a"}, {longName, "l"}, {"0012", ""}});
+    clsZIP zip;
+    EXPECT_EQ(zip.LoadZIPFile(dir.filePath(QStringLiteral("fehlt.zip"))), -1);
+    EXPECT_EQ(zip.LastResult(), QString());
+    ASSERT_EQ(zip.LoadZIPFile(path), 3);
+    EXPECT_EQ(zip.ZIPFilename(1), QStringLiteral("a.txt"));
+    EXPECT_EQ(zip.ZIPFileFolder(1), QStringLiteral("sub"));
+    EXPECT_EQ(zip.ZIPFilename(2), QString::fromLatin1(longName));
+    EXPECT_EQ(zip.ZIPFilename(3), QStringLiteral("0012"));
+    EXPECT_EQ(zip.ZIPFileRatio(3), Currency());
+    zip.ZipSelectName(QStringLiteral("A.TXT"));
+    EXPECT_EQ(zip.ZIPSelect(1), -1);
+    zip.ZipSelectName(QStringLiteral("fehlt"));
+    EXPECT_EQ(zip.ZIPSelectCount(), 1);
+
+    // A line of the short listing: name, size, date and time in fixed columns.
+    const QStringList lines = zip.LastResult().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_EQ(lines[0].mid(52, 4), QStringLiteral("Size"));
+    EXPECT_EQ(lines[2].left(9), QStringLiteral("sub/a.txt"));
+    EXPECT_EQ(lines[2].mid(50, 7), QStringLiteral("      1"));
+    EXPECT_EQ(lines[2].mid(61, 1), QStringLiteral("/"));
+
+    // 120 entries: the first 99 are listed.
+    std::vector<std::pair<QByteArray, QByteArray>> many;
+    for (int i = 0; i < 120; ++i)
+        many.push_back({QByteArray::number(1000 + i), "x"});
+    makeArchive(path, many);
+    ASSERT_EQ(zip.LoadZIPFile(path), 99);
+    EXPECT_EQ(zip.ZIPFilename(99), QStringLiteral("1098"));
+
+    // An empty archive after a full one.
+    const QString empty = dir.filePath(QStringLiteral("leer.zip"));
+    writeFile(empty, QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0'));
+    EXPECT_EQ(zip.LoadZIPFile(empty), 0);
+    EXPECT_EQ(zip.LastResult(), QString());
+    EXPECT_EQ(zip.Expand(dir.path(), false), -1);
+}
+
+TEST(ClsZip, ExtractionRefusesNamesLeavingTheTarget)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("evil.zip"));
+    makeArchive(path,
+        {{"../outside.txt", "bad"}, {"/abs.txt", "bad"}, {"a/../../up.txt", "bad"},
+            {"C:\\win.txt", "bad"}, {"..\\back.txt", "bad"}, {"ok/good.txt", "good"}});
+    const QString target = dir.filePath(QStringLiteral("ziel/inner"));
+    clsZIP zip;
+    ASSERT_EQ(zip.LoadZIPFile(path), 6);
+    EXPECT_EQ(zip.Expand(target, true), ZIP_ER_INVAL);
+    EXPECT_TRUE(zip.LastResult().contains(QStringLiteral("../outside.txt")));
+    EXPECT_EQ(readFile(target + QStringLiteral("/ok/good.txt")), QByteArray("good"));
+    const QStringList everything = QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot);
+    EXPECT_EQ(everything, QStringList({QStringLiteral("evil.zip")}));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("ziel/outside.txt"))));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("ziel/up.txt"))));
+    EXPECT_FALSE(QFile::exists(QStringLiteral("/abs.txt")));
+}
+
+TEST(ClsZip, PendingListLimitAndMove)
+{
+    QTemporaryDir dir;
+    clsZIP zip;
+    ASSERT_TRUE(zip.NewZIPFile(dir.filePath(QStringLiteral("viele.zip"))));
+    for (int i = 0; i < 100; ++i)
+        writeFile(dir.filePath(QStringLiteral("f%1.txt").arg(i)), QByteArray::number(i));
+    for (int i = 0; i < 99; ++i)
+        ASSERT_TRUE(zip.AddFile(dir.filePath(QStringLiteral("f%1.txt").arg(i))));
+    EXPECT_FALSE(zip.AddFile(dir.filePath(QStringLiteral("f99.txt"))));
+    ASSERT_EQ(zip.Add(true), 0);
+    EXPECT_EQ(zip.ZIPFilecount(), 99);
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("f0.txt"))));
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("f99.txt"))));
+    // The pending list is empty after Add.
+    EXPECT_NE(zip.Add(false), 0);
+}
+
+TEST(ClsZip, ZipFilesMakesTheArchiveBesideTheFile)
+{
+    exchange::registerZipArchive();
+    QTemporaryDir dir;
+    ScriptedAnswerer user;
+    struct Case {
+        const char *file, *archive;
+    } names[] = {{"/x/Tellaron.db", "/x/Tellaron.zip"}, {"/x.y/backup", "/x.y/backup.zip"},
+        {"a.b.mdb", "a.b.zip"}, {"/x/.profile", "/x/.profile.zip"}};
+    for (const Case &c : names)
+        EXPECT_EQ(ZipArchiveNameFor(QString::fromUtf8(c.file)), QString::fromUtf8(c.archive));
+
+    const QString db = dir.filePath(QStringLiteral("Küche.db"));
+    writeFile(db, "neu");
+    const QString archive = dir.filePath(QStringLiteral("Küche.zip"));
+    makeArchive(archive, {{"alt.txt", "alt"}});
+    EXPECT_EQ(ZipFiles(db, 0), QString());
+    clsZIP check;
+    ASSERT_EQ(check.LoadZIPFile(archive), 1);
+    EXPECT_EQ(check.ZIPFilename(1), QStringLiteral("Küche.db"));
+    EXPECT_TRUE(QFile::exists(db));
+
+    // A file of the archive's name that is no archive is left alone, and so is an archive
+    // that would be packed into itself.
+    const QString notes = dir.filePath(QStringLiteral("Notizen.txt"));
+    const QString notesZip = dir.filePath(QStringLiteral("Notizen.zip"));
+    writeFile(notes, "n");
+    writeFile(notesZip, "meine Daten");
+    user.answer(vbOK).answer(vbOK);
+    ZipFiles(notes, 0);
+    EXPECT_EQ(readFile(notesZip), QByteArray("meine Daten"));
+    ZipFiles(archive, 0);
+    ASSERT_EQ(user.asked().size(), 2);
+    EXPECT_TRUE(user.asked()[0].text.startsWith(QStringLiteral("ZIP Error: (-1) ")));
+    EXPECT_EQ(user.asked()[0].icon(), vbCritical);
+    EXPECT_EQ(check.LoadZIPFile(archive), 1);
+}
+
+TEST(ClsZip, PrepareInitFiles)
+{
+    exchange::registerZipArchive();
+    QTemporaryDir dir;
+    const QString program = dir.filePath(QStringLiteral("prog"));
+    const QString temp = dir.filePath(QStringLiteral("tmp"));
+    QDir().mkpath(program);
+    QDir().mkpath(temp);
+    ScriptedAnswerer user;
+    appContext() = AppContext {};
+    appContext().TempFolder = temp + QLatin1Char('/');
+    bool templateOnly = false;
+
+    user.answer(vbOK);
+    EXPECT_TRUE(PrepareInitFiles(templateOnly, program));
+    EXPECT_EQ(user.last().text,
+        QStringLiteral("Die Datenbank-Initialisierung kann nicht durchgeführt werden, da die "
+                       "folgenden Dateien fehlen:\nINIT.ZIP"));
+
+    const QString initZip = program + QStringLiteral("/INIT.ZIP");
+    makeArchive(initZip, {{"INIT.db", "t"}, {"init.alx", "a"}, {"README", "r"}});
+    RecordingStatus status;
+    StatusDisplay *previous = setStatusDisplay(&status);
+    appContext().MainWindowLoaded = true;
+    EXPECT_FALSE(PrepareInitFiles(templateOnly, program));
+    setStatusDisplay(previous);
+    appContext().MainWindowLoaded = false;
+    EXPECT_EQ(status.shown,
+        QStringList({QStringLiteral("begin"),
+            QStringLiteral(" Bereitstellen der temporären INIT-Dateien"), QStringLiteral("end")}));
+    EXPECT_TRUE(QFile::exists(temp + QStringLiteral("/INIT.ALX")));
+    EXPECT_FALSE(QFile::exists(temp + QStringLiteral("/README")));
+
+    makeArchive(initZip, {{"INIT.db", "t"}, {"INIT.CSV", "c"}, {"INIT.ALX", "a"}});
+    QDir(temp).removeRecursively();
+    QDir().mkpath(temp);
+    templateOnly = true;
+    EXPECT_FALSE(PrepareInitFiles(templateOnly, program));
+    EXPECT_EQ(QDir(temp).entryList(QDir::Files), QStringList({QStringLiteral("INIT.db")}));
+
+    makeArchive(initZip, {{"other.txt", "x"}});
+    templateOnly = false;
+    user.answer(vbOK);
+    EXPECT_TRUE(PrepareInitFiles(templateOnly, program));
+    EXPECT_EQ(user.last().text.section(QLatin1Char('\n'), 1),
+        QDir::toNativeSeparators(temp + QStringLiteral("/INIT.CSV")) + QStringLiteral(" und ")
+            + QDir::toNativeSeparators(temp + QStringLiteral("/INIT.db")));
+    EXPECT_FALSE(QFile::exists(temp + QStringLiteral("/other.txt")));
+}
+
+TEST(ClsZip, EncryptedEntriesAskForThePasswordOnce)
+{
+    if (!zip_encryption_method_supported(ZIP_EM_AES_256, 1))
+        GTEST_SKIP() << "libzip built without AES";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("geheim.zip"));
+    makeArchive(path, {{"a.txt", "A"}, {"b.txt", "B"}});
+    {
+        int err = 0;
+        zip_t *za = zip_open(QFile::encodeName(path).constData(), 0, &err);
+        ASSERT_NE(za, nullptr);
+        for (zip_uint64_t i = 0; i < 2; ++i)
+            ASSERT_EQ(zip_file_set_encryption(za, i, ZIP_EM_AES_256, "Kümmel"), 0);
+        ASSERT_EQ(zip_close(za), 0);
+    }
+    ScriptedAnswerer user;
+    user.answerText(QStringLiteral("Kümmel"));
+    clsZIP zip;
+    ASSERT_EQ(zip.LoadZIPFile(path), 2);
+    EXPECT_EQ(zip.Expand(dir.filePath(QStringLiteral("x")), false), 0);
+    EXPECT_EQ(user.asked().size(), 1);
+    EXPECT_EQ(user.last().text, QStringLiteral("Please Enter The Password!"));
+    EXPECT_EQ(readFile(dir.filePath(QStringLiteral("x/a.txt"))), QByteArray("A"));
+    EXPECT_EQ(readFile(dir.filePath(QStringLiteral("x/b.txt"))), QByteArray("B"));
+
+    // Declined once, the run asks no more and reports the entries it could not read.
+    user.cancel();
+    EXPECT_EQ(zip.Expand(dir.filePath(QStringLiteral("y")), false), ZIP_ER_NOPASSWD);
+    EXPECT_EQ(user.asked().size(), 2);
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("y/a.txt"))));
+}
