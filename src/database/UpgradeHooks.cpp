@@ -1,8 +1,9 @@
 #include "database/UpgradeHooks.h"
 
 #include "common/AppContext.h"
+#include "common/ErrorHandler.h"
+#include "common/Status.h"
 #include "database/SchemaVersion.h"
-#include "platform/dao/DaoError.h"
 #include "platform/interaction/Interaction.h"
 
 #include <cstdlib>
@@ -37,36 +38,16 @@ void RequestProgramEnd()
     std::exit(0);
 }
 
-QString ShowSplashStatus(const QString &text)
+void ShowSplashStatus(const QString &text)
 {
-    const UpgradeHooks &hooks = upgradeHooks();
-    if (!appContext().SplashLoaded)
-        return QString();
-    const QString previous = hooks.splashText ? hooks.splashText() : QString();
-    if (hooks.setSplashText)
-        hooks.setSplashText(text);
-    interaction::DoEvents();
-    return previous;
+    if (appContext().SplashLoaded)
+        ShowStatus(0, 0, text);
 }
-
-void ReportProgress(qint32 total, qint32 current, const QString &text)
-{
-    Q_UNUSED(total);
-    Q_UNUSED(current);
-    if (!appContext().MainWindowLoaded)
-        ShowSplashStatus(text);
-}
-
-} // namespace database
-
-namespace database {
 
 void ReportUpgradeError(const std::exception &error)
 {
-    const auto *dao = dynamic_cast<const dao::Error *>(&error);
-    const QString text = dao ? QStringLiteral("(#%1) %2").arg(dao->number()).arg(dao->description())
-                             : QString::fromLocal8Bit(error.what());
-    interaction::MsgBox(text, interaction::vbCritical);
+    HandleError(error, true, QStringLiteral("CheckDatabaseVersion"));
 }
 
 } // namespace database
+

@@ -1,7 +1,6 @@
 // What the schema upgrade needs from the windows and the shell. The UI library installs the
 // confirmation window and the splash status; the shell installs the program end. Without
-// them the upgrade runs unattended: the question takes its designed defaults, and the splash
-// status is not shown.
+// them the upgrade runs unattended: the question takes its designed defaults.
 #pragma once
 
 #include <QString>
@@ -28,8 +27,6 @@ struct UpgradeHooks {
     std::function<UpgradeAnswer(const UpgradeQuestion &)> updateQuestion;
     // Ends the program at once. When it returns (tests), the upgrade stops without changes.
     std::function<void()> endProgram;
-    std::function<QString()> splashText;
-    std::function<void(const QString &)> setSplashText;
 };
 UpgradeHooks &upgradeHooks();
 
@@ -41,11 +38,9 @@ UpgradeAnswer DefaultUpgradeAnswer(const UpgradeQuestion &question);
 // Calls the installed program end (it normally does not return).
 void RequestProgramEnd();
 // Shows a text on the splash window's status line while the splash window is loaded, and lets
-// pending events run; the previous text is returned so it can be put back.
-QString ShowSplashStatus(const QString &text);
+// pending events run.
+void ShowSplashStatus(const QString &text);
 // A failed upgrade step goes to the central error handler.
 void ReportUpgradeError(const std::exception &error);
-// Progress of the compaction through the program's status display.
-void ReportProgress(qint32 total, qint32 current, const QString &text);
 
 } // namespace database

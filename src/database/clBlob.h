@@ -5,10 +5,12 @@
 
 #include <QByteArray>
 #include <QString>
+#include <memory>
 
 namespace dao {
 class Database;
 }
+class clsFile;
 
 class clBlob {
 public:
@@ -47,6 +49,9 @@ public:
     void setBlobData(const QByteArray &data);
     bool isPath() const { return m_isPath; }
     bool isBlob() const { return m_isBlob; }
+    // A path attachment's file, opened for block access; nullptr for embedded data. When the
+    // file cannot be opened the object is still returned and the next call tries again.
+    clsFile *FileObject();
 
     // Highest IDNum stored for the owner (0 when none); negative arguments mean the object's own.
     qint32 BlobCount(qint32 xType = -1, qint32 xRef = -1);
@@ -64,6 +69,8 @@ public:
     bool PrepareForTransfer();
 
 private:
+    std::unique_ptr<clsFile> m_file;
+    bool m_fileOpen = false;
     qint32 m_id = 0;
     qint32 m_idReference = 0;
     qint32 m_idType = 0;

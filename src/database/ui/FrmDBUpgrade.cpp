@@ -1,6 +1,7 @@
 #include "database/ui/FrmDBUpgrade.h"
 
 #include "common/AppContext.h"
+#include "common/ui/TranslateForm.h"
 #include "database/SchemaVersion.h"
 #include "database/UpgradeHooks.h"
 #include "platform/interaction/Interaction.h"
@@ -16,6 +17,7 @@ FrmDBUpgrade::FrmDBUpgrade(QWidget *parent)
     , ui(std::make_unique<::Ui::FrmDBUpgrade>())
 {
     ui->setupUi(this);
+    TranslateForm(this);
     connect(ui->chkBackup, &QCheckBox::clicked, this, [this] { chkBackup_Click(); });
     connect(ui->chkOptimise, &QCheckBox::clicked, this, [this] { chkOptimise_Click(); });
     connect(ui->cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
