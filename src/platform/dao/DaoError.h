@@ -39,6 +39,17 @@ enum ErrorNumber : int {
     errNoTransaction = 3034,
     errPrimaryKeyNull = 3058,
     errIntegrity = 3320, // validation rule (used by the schema for constrained fields)
+    errConversion = 3421, // value does not fit the field's data type
+    errRecordDeleted = 3167,
+    errNotSupported = 3251, // operation not supported by this kind of record set
+    errDatabaseExists = 3204,
+    errTableExists = 3010,
+    errFieldExists = 3191,
+    errFieldInIndex = 3280,
+    errSelectExecuted = 3065,
+    errDiskFull = 3026,
+    errObjectClosed = 3420, // object invalid or no longer set (closed record set or database)
+    errInvalidBookmark = 3159,
 };
 
 class Error : public std::runtime_error {

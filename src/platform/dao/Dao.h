@@ -1,0 +1,8 @@
+// The data-access layer in one include.
+#pragma once
+
+#include "platform/dao/DaoError.h"
+#include "platform/dao/Database.h"
+#include "platform/dao/Field.h"
+#include "platform/dao/Recordset.h"
+#include "platform/dao/TableDef.h"

@@ -1,0 +1,236 @@
+// Internals of the data-access layer, shared by its .cpp files only.
+#pragma once
+
+#include "platform/dao/Database.h"
+#include "platform/dao/JetSql.h"
+
+#include <QHash>
+#include <optional>
+#include <set>
+#include <sqlite3.h>
+
+namespace dao::detail {
+
+// German text of a layer error; %1 is filled with arg.
+QString message(int number, const QString &arg = QString());
+[[noreturn]] void raise(int number, const QString &arg = QString());
+// Turns the connection's last SQLite error into a dao::Error.
+Error sqliteError(sqlite3 *db, int rc);
+[[noreturn]] void raiseSqlite(sqlite3 *db, int rc);
+
+QString quoteIdent(const QString &name);
+
+struct ColumnType {
+    int type = 0; // 0 = not known (expression): values keep their storage class
+    int size = 0;
+};
+ColumnType typeFromDecl(const char *decl);
+QString declFor(int type, int size);
+int defaultSize(int type, int size);
+
+// Record sets hold values in their stored form: as the field type presents them, except
+// Date/Time, which stays the stored ISO text until a caller reads it (local-time conversions
+// are costly and most dates are only passed on).
+// Checks and converts a value assigned to a field of the given type (raises 3163, 3349, 3421).
+QVariant toFieldValue(const QVariant &value, int type, int size);
+// Binds a value produced by toFieldValue.
+void bindValue(sqlite3_stmt *stmt, int index, const QVariant &value, int type);
+// Reads a column in its stored form.
+QVariant columnValue(sqlite3_stmt *stmt, int column, int type);
+// The stored form as callers see it.
+QVariant present(const QVariant &stored, int type);
+QString dateToText(const QDateTime &dt);
+// Jet default text <-> SQL default expression.
+QString defaultToSql(const QString &jetDefault, int type);
+QString defaultFromSql(const QString &sqlDefault);
+
+// A statement that finalizes itself.
+class Stmt {
+public:
+    Stmt() = default;
+    explicit Stmt(sqlite3_stmt *s)
+        : m_s(s)
+    {
+    }
+    ~Stmt() { sqlite3_finalize(m_s); }
+    Stmt(const Stmt &) = delete;
+    Stmt &operator=(const Stmt &) = delete;
+    Stmt(Stmt &&o) noexcept
+        : m_s(o.m_s)
+    {
+        o.m_s = nullptr;
+    }
+    Stmt &operator=(Stmt &&o) noexcept
+    {
+        std::swap(m_s, o.m_s);
+        return *this;
+    }
+    sqlite3_stmt *get() const { return m_s; }
+    operator sqlite3_stmt *() const { return m_s; }
+
+private:
+    sqlite3_stmt *m_s = nullptr;
+};
+
+struct IndexData {
+    QString name;
+    bool primary = false;
+    bool unique = false;
+    bool ignoreNulls = false;
+    bool required = false;
+    Fields fields;
+};
+
+struct TableDefData {
+    QString name;
+    DatabaseImpl *db = nullptr; // set while the table is stored in a database
+    int attributes = 0;
+    Fields fields;
+    Indexes indexes;
+    TableDefData()
+    {
+        fields.m_table = this;
+        indexes.m_table = this;
+    }
+};
+
+class RecordsetImpl;
+
+class DatabaseImpl {
+public:
+    ~DatabaseImpl();
+    void open(const QString &path, bool create, bool readOnly);
+    void close();
+    void exec(const char *sql);
+    Stmt prepare(const QString &sql);
+    QString translate(const QString &jetSql);
+
+    qint64 execute(const QString &sql, int options);
+    std::unique_ptr<Recordset> openRecordset(const QString &source, int type, int options);
+    void beginTrans();
+    void commitTrans();
+    void rollback();
+    // Reads the rest of every scrollable set that is still reading, so that a write through
+    // this connection does not show up in sets opened before it.
+    void settleReaders(const RecordsetImpl *except = nullptr);
+
+    // Schema
+    QString realTableName(const QString &name); // case-insensitive; empty when unknown
+    QStringList tableNames();
+    TableDef loadTable(const QString &realName);
+    // Drops cached definitions and translations when the schema has changed.
+    void syncSchema();
+    // Cached definition (valid until the next syncSchema that sees a change).
+    const TableDef *cachedTable(const QString &realName);
+    void createTable(const TableDef &def, const QString &name);
+    void createIndex(const QString &table, const Index &index);
+    // Recreates a table from a new definition; sources maps new column -> old column.
+    void rebuildTable(
+        const QString &oldName, const TableDef &def, const QHash<QString, QString> &sources);
+    void alterTextColumn(const QString &table, const QString &column, int size);
+    void appendField(TableDefData &table, const Field &field);
+    void deleteField(TableDefData &table, const QString &name);
+    void renameField(TableDefData &table, const QString &oldName, const QString &newName);
+    void renameTable(TableDefData &table, const QString &newName);
+    void appendIndex(TableDefData &table, const Index &index);
+    void deleteIndex(TableDefData &table, const QString &name);
+    void dropTable(const QString &name);
+    static TableDef copyOf(const TableDef &def);
+    static QHash<QString, QString> identity(const TableDef &def);
+    void createTableOnly(const TableDef &def, const QString &name);
+
+    sqlite3 *db = nullptr;
+    QString path;
+    bool readOnly = false;
+    int transLevel = 0;
+    qint64 affected = 0;
+    std::set<RecordsetImpl *> recordsets;
+    QHash<QString, QString> translated;
+    int cachedSchemaVersion = -1;
+    QHash<QString, TableDef> tableCache;
+    // Lower-case "column" and "table.column" names of all Date/Time columns.
+    QSet<QString> dateColumns;
+
+    int schemaVersion();
+
+private:
+    void savepoint(const char *name);
+    void release(const char *name);
+    void rollbackTo(const char *name);
+};
+
+struct ColumnInfo {
+    int type = 0;
+    int size = 0;
+    int tableColumn = -1; // position in the insert/update column list, -1 = not writable
+};
+
+class RecordsetImpl {
+public:
+    RecordsetImpl(DatabaseImpl *db, const QString &name, int type, int options);
+    ~RecordsetImpl();
+    void open(const QString &sql, const QString &table);
+    void detach();
+
+    bool fetchOne();
+    void fetchAll();
+    bool ensureRow(qint64 index);
+    void requireCurrent() const;
+    void requireScrollable() const;
+    void discardEdit();
+    qint64 liveCount();
+    void moveTo(qint64 index, int direction);
+    void find(const QString &criteria, int start, int direction);
+
+    QVariant value(int column) const;
+    void setValue(int column, const QVariant &value);
+    void appendChunk(int column, const QVariant &piece);
+
+    void addNew();
+    void edit();
+    void update();
+    void remove();
+    void close();
+
+    DatabaseImpl *db;
+    QString name;
+    int type;
+    int options;
+    bool scrollable;
+    bool updatable = false;
+    QString table;
+    Stmt select;
+    bool selectDone = true;
+    int offset = 0; // 1 when the first result column is the rowid
+    Fields fields;
+    std::vector<ColumnInfo> columns;
+    QHash<QString, int> exactNames;
+
+    std::vector<std::vector<QVariant>> rows;
+    std::vector<qint64> rowids;
+    std::vector<char> deleted;
+    qint64 deletedCount = 0;
+    qint64 pos = -1;
+    bool bof = true;
+    bool eof = true;
+    qint64 forwardCount = 0;
+
+    int editMode = dbEditNone;
+    std::vector<QVariant> buffer;
+    std::vector<char> chunkStarted;
+    std::vector<QVariant> defaults;
+    QStringList writeColumns;
+    int rowidAlias = -1; // result column that is the table's rowid alias
+    std::vector<int> keyColumns; // result columns of the primary key (Jet refuses Null there)
+    Stmt insertStmt, updateStmt, deleteStmt;
+    QVariant lastModified;
+
+    bool noMatch = false;
+    QString criteriaText;
+    std::optional<JetCriteria> criteria;
+    int keyColumn = -1;
+    QHash<QString, std::vector<qint64>> keyIndex;
+    bool keyIndexValid = false;
+};
+
+} // namespace dao::detail

@@ -1,0 +1,655 @@
+// Databases: connections, Execute, transactions, compaction and repair.
+#include "platform/dao/DaoInternal.h"
+#include "platform/dao/JetFunctions.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace dao {
+namespace detail {
+
+namespace {
+std::set<DatabaseImpl *> &openDatabases()
+{
+    static std::set<DatabaseImpl *> all;
+    return all;
+}
+// Databases in each open workspace transaction, outermost first.
+std::vector<std::vector<DatabaseImpl *>> &workspaceLevels()
+{
+    static std::vector<std::vector<DatabaseImpl *>> levels;
+    return levels;
+}
+} // namespace
+
+DatabaseImpl::~DatabaseImpl()
+{
+    close();
+}
+
+void DatabaseImpl::exec(const char *sql)
+{
+    char *err = nullptr;
+    int rc = sqlite3_exec(db, sql, nullptr, nullptr, &err);
+    sqlite3_free(err);
+    if (rc != SQLITE_OK)
+        raiseSqlite(db, rc);
+}
+
+Stmt DatabaseImpl::prepare(const QString &sql)
+{
+    if (!db)
+        raise(errInvalidArgument, QStringLiteral("Datenbank geschlossen"));
+    sqlite3_stmt *s = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    int rc = sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &s, nullptr);
+    if (rc != SQLITE_OK)
+        raiseSqlite(db, rc);
+    return Stmt(s);
+}
+
+void DatabaseImpl::syncSchema()
+{
+    // Cached definitions and translations (which depend on the date columns) last as long as
+    // the schema; another connection may have changed it.
+    const int version = schemaVersion();
+    if (version == cachedSchemaVersion)
+        return;
+    tableCache.clear();
+    translated.clear();
+    dateColumns.clear();
+    cachedSchemaVersion = version;
+    for (const QString &table : tableNames()) {
+        for (const Field &f : cachedTable(table)->d->fields) {
+            if (f.Type() == dbDate) {
+                dateColumns.insert(f.Name().toLower());
+                dateColumns.insert((table + QLatin1Char('.') + f.Name()).toLower());
+            }
+        }
+    }
+}
+
+QString DatabaseImpl::translate(const QString &jetSql)
+{
+    auto it = translated.constFind(jetSql);
+    if (it != translated.constEnd())
+        return it.value();
+    QString sql = TranslateJetSql(jetSql, [this](const QString &name) {
+        const QString lower = name.toLower();
+        // Table aliases are not known here: the column name alone decides then.
+        return dateColumns.contains(lower)
+            || dateColumns.contains(lower.section(QLatin1Char('.'), -1));
+    });
+    if (translated.size() > 2000)
+        translated.clear();
+    translated.insert(jetSql, sql);
+    return sql;
+}
+
+static void configure(sqlite3 *db, bool readOnly)
+{
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, 5000);
+    // A misspelt "column" must be an error, not a text value.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    RegisterJetFunctions(db);
+    char *err = nullptr;
+    sqlite3_exec(db, "PRAGMA foreign_keys=OFF", nullptr, nullptr, &err);
+    sqlite3_free(err);
+    if (!readOnly) {
+        sqlite3_exec(
+            db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr, &err);
+        sqlite3_free(err);
+    }
+}
+
+void DatabaseImpl::open(const QString &file, bool create, bool ro)
+{
+    const QFileInfo info(file);
+    if (create && info.exists())
+        raise(errDatabaseExists, file);
+    if (!create && !info.exists())
+        raise(errFileNotFound, file);
+    if (!create && !info.isWritable())
+        ro = true;
+    int flags = ro ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    if (create)
+        flags |= SQLITE_OPEN_CREATE;
+    flags |= SQLITE_OPEN_NOMUTEX;
+    int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        Error e = sqliteError(db, rc);
+        sqlite3_close_v2(db);
+        db = nullptr;
+        if (e.number() == errCannotOpen || e.number() == 3000)
+            raise(errCannotOpen, file);
+        throw e;
+    }
+    sqlite3_busy_timeout(db, 5000);
+    // Reading the schema tells a database from any other file.
+    rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        Error e = sqliteError(db, rc);
+        sqlite3_close_v2(db);
+        db = nullptr;
+        if ((rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT)
+            raise(errNotADatabase, file);
+        throw e;
+    }
+    configure(db, ro);
+    path = info.absoluteFilePath();
+    readOnly = ro;
+    openDatabases().insert(this);
+}
+
+void DatabaseImpl::close()
+{
+    for (RecordsetImpl *rs : std::set<RecordsetImpl *>(recordsets))
+        rs->detach();
+    recordsets.clear();
+    tableCache.clear();
+    openDatabases().erase(this);
+    for (auto &level : workspaceLevels())
+        level.erase(std::remove(level.begin(), level.end(), this), level.end());
+    if (db) {
+        if (transLevel > 0)
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(db);
+    }
+    db = nullptr;
+    transLevel = 0;
+    path.clear();
+}
+
+int DatabaseImpl::schemaVersion()
+{
+    Stmt s = prepare(QStringLiteral("PRAGMA schema_version"));
+    sqlite3_step(s);
+    return sqlite3_column_int(s, 0);
+}
+
+qint64 DatabaseImpl::execute(const QString &jetSql, int options)
+{
+    affected = 0;
+    // Jet's way to widen a Text column; SQLite has no ALTER COLUMN.
+    QString alterTable, alterColumn;
+    int alterSize = 0;
+    if (ParseAlterColumn(jetSql, &alterTable, &alterColumn, &alterSize)) {
+        if (readOnly)
+            raise(errNotUpdatable);
+        alterTextColumn(alterTable, alterColumn, alterSize);
+        return 0;
+    }
+    syncSchema();
+    const QString sql = translate(jetSql);
+    settleReaders();
+    const QByteArray utf8 = sql.toUtf8();
+    const char *tail = nullptr;
+    sqlite3_stmt *raw = nullptr;
+    int rc = sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &raw, &tail);
+    if (rc != SQLITE_OK)
+        raiseSqlite(db, rc);
+    Stmt s(raw);
+    if (!s)
+        raise(errSyntax, jetSql);
+    for (const char *p = tail; p && *p; ++p) {
+        if (!std::isspace(static_cast<unsigned char>(*p)) && *p != ';')
+            raise(errTextAfterEnd);
+    }
+    if (sqlite3_stmt_readonly(s) && sqlite3_column_count(s) > 0)
+        raise(errSelectExecuted);
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) { }
+    if (rc != SQLITE_DONE) {
+        Error e = sqliteError(db, rc);
+        // Without dbFailOnError Jet skips refused rows silently; SQLite refuses the whole
+        // statement, so nothing changed.
+        if ((rc & 0xff) == SQLITE_CONSTRAINT && !(options & dbFailOnError))
+            return 0;
+        throw e;
+    }
+    affected = sqlite3_changes64(db);
+    return affected;
+}
+
+void DatabaseImpl::settleReaders(const RecordsetImpl *except)
+{
+    for (RecordsetImpl *rs : recordsets) {
+        if (rs != except && rs->scrollable && !rs->selectDone)
+            rs->fetchAll();
+    }
+}
+
+void DatabaseImpl::savepoint(const char *name)
+{
+    exec(QByteArray("SAVEPOINT ").append(name).constData());
+}
+
+void DatabaseImpl::release(const char *name)
+{
+    exec(QByteArray("RELEASE ").append(name).constData());
+}
+
+void DatabaseImpl::rollbackTo(const char *name)
+{
+    exec(QByteArray("ROLLBACK TO ").append(name).constData());
+    release(name);
+}
+
+void DatabaseImpl::beginTrans()
+{
+    if (!db)
+        raise(errInvalidArgument, QStringLiteral("Datenbank geschlossen"));
+    settleReaders();
+    // Take the write lock at once: a transaction that first reads and then writes could
+    // otherwise fail without waiting when another program wrote in between.
+    if (transLevel == 0)
+        exec(readOnly ? "BEGIN" : "BEGIN IMMEDIATE");
+    else
+        savepoint(QByteArray("t").append(QByteArray::number(transLevel)).constData());
+    ++transLevel;
+}
+
+void DatabaseImpl::commitTrans()
+{
+    if (transLevel == 0)
+        raise(errNoTransaction);
+    if (transLevel == 1)
+        exec("COMMIT");
+    else
+        release(QByteArray("t").append(QByteArray::number(transLevel - 1)).constData());
+    --transLevel;
+}
+
+void DatabaseImpl::rollback()
+{
+    if (transLevel == 0)
+        raise(errNoTransaction);
+    // Open record sets keep their rows: read what is still pending before it is undone.
+    settleReaders();
+    if (transLevel == 1)
+        exec("ROLLBACK");
+    else
+        rollbackTo(QByteArray("t").append(QByteArray::number(transLevel - 1)).constData());
+    --transLevel;
+    tableCache.clear();
+}
+
+} // namespace detail
+
+// ---------------------------------------------------------------------------------------------
+
+void Workspace::BeginTrans()
+{
+    std::vector<detail::DatabaseImpl *> members;
+    try {
+        for (detail::DatabaseImpl *db : detail::openDatabases()) {
+            db->beginTrans();
+            members.push_back(db);
+        }
+    } catch (...) {
+        for (detail::DatabaseImpl *db : members)
+            db->rollback();
+        throw;
+    }
+    detail::workspaceLevels().push_back(std::move(members));
+}
+
+void Workspace::CommitTrans()
+{
+    auto &levels = detail::workspaceLevels();
+    if (levels.empty())
+        detail::raise(errNoTransaction);
+    const std::vector<detail::DatabaseImpl *> members = std::move(levels.back());
+    levels.pop_back();
+    for (detail::DatabaseImpl *db : members)
+        db->commitTrans();
+}
+
+void Workspace::Rollback()
+{
+    auto &levels = detail::workspaceLevels();
+    if (levels.empty())
+        detail::raise(errNoTransaction);
+    const std::vector<detail::DatabaseImpl *> members = std::move(levels.back());
+    levels.pop_back();
+    for (auto it = members.rbegin(); it != members.rend(); ++it)
+        (*it)->rollback();
+}
+
+int Workspace::TransactionLevel()
+{
+    return int(detail::workspaceLevels().size());
+}
+
+Database::Database()
+    : d(std::make_unique<detail::DatabaseImpl>())
+{
+}
+
+Database::~Database() = default;
+
+const QString &Database::Name() const
+{
+    return d->path;
+}
+
+bool Database::Updatable() const
+{
+    return d->db && !d->readOnly;
+}
+
+QString Database::Version() const
+{
+    return QStringLiteral("SQLite ") + QString::fromLatin1(sqlite3_libversion());
+}
+
+bool Database::IsOpen() const
+{
+    return d->db != nullptr;
+}
+
+void Database::Close()
+{
+    d->close();
+}
+
+qint64 Database::Execute(const QString &sql, int options)
+{
+    if (!d->db)
+        detail::raise(errInvalidArgument, QStringLiteral("Datenbank geschlossen"));
+    return d->execute(sql, options);
+}
+
+qint64 Database::RecordsAffected() const
+{
+    return d->affected;
+}
+
+std::unique_ptr<Recordset> Database::OpenRecordset(const QString &source, int type, int options)
+{
+    return d->openRecordset(source, type, options);
+}
+
+void Database::BeginTrans()
+{
+    d->beginTrans();
+}
+
+void Database::CommitTrans()
+{
+    d->commitTrans();
+}
+
+void Database::Rollback()
+{
+    d->rollback();
+}
+
+int Database::TransactionLevel() const
+{
+    return d->transLevel;
+}
+
+std::unique_ptr<Database> OpenDatabase(const QString &path, bool /*exclusive*/, bool readOnly)
+{
+    std::unique_ptr<Database> db(new Database());
+    db->d->open(path, false, readOnly);
+    return db;
+}
+
+std::unique_ptr<Database> CreateDatabase(const QString &path)
+{
+    std::unique_ptr<Database> db(new Database());
+    db->d->open(path, true, false);
+    return db;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Compaction and repair
+
+namespace {
+
+struct Connection {
+    sqlite3 *db = nullptr;
+    ~Connection() { sqlite3_close_v2(db); }
+    void open(const QString &path, int flags)
+    {
+        int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
+        if (rc != SQLITE_OK)
+            detail::raiseSqlite(db, rc);
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, 5000);
+        RegisterJetFunctions(db);
+    }
+    void exec(const QString &sql)
+    {
+        int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            detail::raiseSqlite(db, rc);
+    }
+    QString integrity()
+    {
+        QStringList out;
+        sqlite3_stmt *s = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &s, nullptr) != SQLITE_OK)
+            return QString::fromUtf8(sqlite3_errmsg(db));
+        int rc;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+            out << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)));
+        if (rc != SQLITE_DONE)
+            out << QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_finalize(s);
+        return out.join(QLatin1Char('\n'));
+    }
+};
+
+void syncFile(const QString &path)
+{
+    int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+void syncFolder(const QString &path)
+{
+    syncFile(QFileInfo(path).absolutePath());
+}
+
+void removeSideFiles(const QString &path)
+{
+    QFile::remove(path + QStringLiteral("-wal"));
+    QFile::remove(path + QStringLiteral("-shm"));
+    QFile::remove(path + QStringLiteral("-journal"));
+}
+
+} // namespace
+
+void CompactDatabase(const QString &source, const QString &destination)
+{
+    if (!QFileInfo::exists(source))
+        detail::raise(errFileNotFound, source);
+    if (QFileInfo::exists(destination))
+        detail::raise(errDatabaseExists, destination);
+    Connection src;
+    src.open(source, SQLITE_OPEN_READONLY);
+    sqlite3_stmt *s = nullptr;
+    int rc = sqlite3_prepare_v2(src.db, "VACUUM INTO ?", -1, &s, nullptr);
+    if (rc != SQLITE_OK)
+        detail::raiseSqlite(src.db, rc);
+    detail::Stmt guard(s);
+    const QByteArray dst = QFile::encodeName(destination);
+    sqlite3_bind_text(s, 1, dst.constData(), int(dst.size()), SQLITE_TRANSIENT);
+    rc = sqlite3_step(s);
+    if (rc != SQLITE_DONE) {
+        Error e = detail::sqliteError(src.db, rc);
+        QFile::remove(destination);
+        throw e;
+    }
+    syncFile(destination);
+}
+
+void CompactDatabase(const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        detail::raise(errFileNotFound, path);
+    const QString temp = path + QStringLiteral(".$$$");
+    QFile::remove(temp);
+    removeSideFiles(temp);
+    {
+        // Bring everything from the write-ahead log into the file first; the log belongs to
+        // the old file and must not survive next to its replacement.
+        Connection src;
+        src.open(path, SQLITE_OPEN_READWRITE);
+        src.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    }
+    if (QFileInfo::exists(path + QStringLiteral("-wal")))
+        detail::raise(errDatabaseLocked);
+    try {
+        CompactDatabase(path, temp);
+        Connection check;
+        check.open(temp, SQLITE_OPEN_READWRITE);
+        const QString result = check.integrity();
+        if (result != QLatin1String("ok"))
+            detail::raise(errNotADatabase, temp);
+        check.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    } catch (...) {
+        QFile::remove(temp);
+        removeSideFiles(temp);
+        throw;
+    }
+    removeSideFiles(temp);
+    syncFile(temp);
+    // rename() replaces the old file in one step: either the old or the new file is there.
+    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData())
+        != 0) {
+        QFile::remove(temp);
+        detail::raise(errCannotOpen, path);
+    }
+    syncFolder(path);
+}
+
+bool RepairDatabase(const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        detail::raise(errFileNotFound, path);
+    const QString fresh = path + QStringLiteral(".rep");
+    {
+        Connection src;
+        src.open(path, SQLITE_OPEN_READWRITE);
+        if (src.integrity() == QLatin1String("ok"))
+            return false;
+        QFile::remove(fresh);
+        removeSideFiles(fresh);
+        Connection dst;
+        dst.open(fresh, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        struct Cleanup {
+            QString file;
+            bool done = false;
+            ~Cleanup()
+            {
+                if (!done) {
+                    QFile::remove(file);
+                    removeSideFiles(file);
+                }
+            }
+        } cleanup {fresh};
+        // Tables first, rows, then indexes (an index that the rows no longer satisfy is left out).
+        QList<QPair<QString, QString>> tables; // name, sql
+        QStringList indexes;
+        {
+            sqlite3_stmt *s = nullptr;
+            if (sqlite3_prepare_v2(src.db,
+                    "SELECT type, name, sql FROM sqlite_schema WHERE sql IS NOT NULL AND name NOT "
+                    "LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid",
+                    -1, &s, nullptr)
+                != SQLITE_OK)
+                detail::raise(errNotADatabase, path);
+            detail::Stmt guard(s);
+            while (sqlite3_step(s) == SQLITE_ROW) {
+                const QString type
+                    = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)));
+                const QString name
+                    = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 1)));
+                const QString sql
+                    = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 2)));
+                if (type == QLatin1String("table"))
+                    tables.append({name, sql});
+                else
+                    indexes << sql;
+            }
+        }
+        dst.exec(QStringLiteral("BEGIN"));
+        for (const auto &[name, sql] : tables) {
+            dst.exec(sql);
+            sqlite3_stmt *probe = nullptr;
+            const QString select
+                = QStringLiteral("SELECT rowid, * FROM %1 WHERE rowid > ? ORDER BY rowid")
+                      .arg(detail::quoteIdent(name));
+            if (sqlite3_prepare_v2(src.db, select.toUtf8().constData(), -1, &probe, nullptr)
+                != SQLITE_OK)
+                continue;
+            detail::Stmt read(probe);
+            const int n = sqlite3_column_count(read) - 1;
+            QStringList marks;
+            for (int i = 0; i < n + 1; ++i)
+                marks << QStringLiteral("?");
+            sqlite3_stmt *ins = nullptr;
+            QStringList colNames {QStringLiteral("rowid")};
+            for (int i = 1; i <= n; ++i)
+                colNames << detail::quoteIdent(QString::fromUtf8(sqlite3_column_name(read, i)));
+            const QString insert
+                = QStringLiteral("INSERT OR IGNORE INTO %1 (%2) VALUES (%3)")
+                      .arg(detail::quoteIdent(name), colNames.join(QLatin1Char(',')),
+                          marks.join(QLatin1Char(',')));
+            if (sqlite3_prepare_v2(dst.db, insert.toUtf8().constData(), -1, &ins, nullptr)
+                != SQLITE_OK)
+                detail::raiseSqlite(dst.db, SQLITE_ERROR);
+            detail::Stmt write(ins);
+            sqlite3_int64 last = std::numeric_limits<sqlite3_int64>::min();
+            sqlite3_int64 skip = 1;
+            for (int attempt = 0; attempt < 64; ++attempt) {
+                sqlite3_reset(read);
+                sqlite3_bind_int64(read, 1, last);
+                int rc;
+                while ((rc = sqlite3_step(read)) == SQLITE_ROW) {
+                    for (int i = 0; i <= n; ++i)
+                        sqlite3_bind_value(write, i + 1, sqlite3_column_value(read, i));
+                    sqlite3_step(write);
+                    sqlite3_reset(write);
+                    last = sqlite3_column_int64(read, 0);
+                }
+                if (rc == SQLITE_DONE)
+                    break;
+                // A damaged page: go on behind it.
+                last = (last == std::numeric_limits<sqlite3_int64>::min() ? 0 : last) + skip;
+                skip *= 4;
+            }
+        }
+        for (const QString &sql : indexes)
+            sqlite3_exec(dst.db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+        dst.exec(QStringLiteral("COMMIT"));
+        dst.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        cleanup.done = true;
+    }
+    removeSideFiles(fresh);
+    syncFile(fresh);
+    const QString backup = path + QStringLiteral(".bak");
+    QFile::remove(backup);
+    // Keep the damaged file as the backup, then replace it in one step.
+    if (::link(QFile::encodeName(path).constData(), QFile::encodeName(backup).constData()) != 0
+        && !QFile::copy(path, backup))
+        detail::raise(errCannotOpen, backup);
+    removeSideFiles(path);
+    if (std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()) != 0)
+        detail::raise(errCannotOpen, path);
+    syncFolder(path);
+    return true;
+}
+
+} // namespace dao

@@ -1,0 +1,907 @@
+// Record sets: forward-only streams straight from a statement, scrollable sets that keep the
+// rows they have read, and writes through cached prepared statements.
+#include "platform/dao/DaoInternal.h"
+#include "platform/dao/JetFunctions.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+
+namespace dao {
+namespace detail {
+
+namespace {
+
+QString unbracket(QString name)
+{
+    if (name.size() >= 2
+        && ((name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']')))
+            || (name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"')))))
+        name = name.mid(1, name.size() - 2);
+    return name;
+}
+
+bool isNumeric(int type)
+{
+    switch (type) {
+    case dbByte:
+    case dbInteger:
+    case dbLong:
+    case dbBigInt:
+    case dbCurrency:
+    case dbSingle:
+    case dbDouble:
+    case dbDecimal:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString numberKey(double v)
+{
+    return QString::number(v, 'g', 17);
+}
+
+} // namespace
+
+std::unique_ptr<Recordset> DatabaseImpl::openRecordset(const QString &source, int type, int options)
+{
+    if (!db)
+        raise(errObjectClosed);
+    syncSchema();
+    static const QRegularExpression identRx(
+        QStringLiteral(R"x(^\s*(\[[^\]]+\]|"[^"]+"|[\w$]+)\s*;?\s*$)x"));
+    static const QRegularExpression singleRx(
+        QStringLiteral(
+            R"x(^\s*SELECT\s+(DISTINCT\s+|DISTINCTROW\s+|ALL\s+)?(.+?)\s+FROM\s+(\[[^\]]+\]|"(?:[^"]|"")+"|[\w$]+)(?:\s+(?:AS\s+)?(?!WHERE\b|ORDER\b|GROUP\b|LIMIT\b)\w+)?\s*(?:(WHERE|ORDER|GROUP|LIMIT)\b.*?)?\s*;?\s*$)x"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression orderRx(
+        QStringLiteral(R"x(\bORDER\s+BY\b)x"), QRegularExpression::CaseInsensitiveOption);
+
+    QString sql;
+    QString table;
+    bool distinct = false;
+    bool grouped = false;
+    auto ident = identRx.match(source);
+    if (ident.hasMatch()
+        && ident.captured(1).compare(QLatin1String("SELECT"), Qt::CaseInsensitive)) {
+        table = realTableName(unbracket(ident.captured(1)));
+        if (table.isEmpty())
+            raise(errTableNotFound, unbracket(ident.captured(1)));
+        sql = QStringLiteral("SELECT * FROM ") + quoteIdent(table);
+    } else {
+        sql = translate(source).trimmed();
+        while (sql.endsWith(QLatin1Char(';')))
+            sql.chop(1);
+        // Compound selects and LIMIT take no added rowid or ORDER BY (literals do not count).
+        static const QRegularExpression literalRx(QStringLiteral("'(?:[^']|'')*'"));
+        static const QRegularExpression compoundRx(
+            QStringLiteral("\\b(UNION|INTERSECT|EXCEPT|LIMIT)\\b"),
+            QRegularExpression::CaseInsensitiveOption);
+        const bool compound = QString(sql).remove(literalRx).contains(compoundRx);
+        auto m = singleRx.match(sql);
+        if (m.hasMatch() && !compound) {
+            table = realTableName(
+                unbracket(m.captured(3)).replace(QLatin1String("\"\""), QLatin1String("\"")));
+            distinct
+                = m.captured(1).trimmed().compare(QLatin1String("DISTINCT"), Qt::CaseInsensitive)
+                == 0;
+            grouped = m.captured(4).compare(QLatin1String("GROUP"), Qt::CaseInsensitive) == 0;
+        }
+    }
+    const bool scrollable = type != dbOpenForwardOnly && !(options & dbForwardOnly);
+    const bool wantUpdates = scrollable && type != dbOpenSnapshot && !(options & dbReadOnly)
+        && !readOnly && !table.isEmpty() && !distinct && !grouped;
+    if (!table.isEmpty() && !distinct && !grouped && !orderRx.match(sql).hasMatch()) {
+        // Jet hands out single-table rows in primary-key order; callers rely on it.
+        const TableDef *def = cachedTable(table);
+        for (const Index &idx : def->d->indexes.m_items) {
+            if (!idx.Primary())
+                continue;
+            QStringList cols;
+            for (const Field &f : idx.Fields())
+                cols << quoteIdent(f.Name());
+            sql += QStringLiteral(" ORDER BY ") + cols.join(QLatin1Char(','));
+        }
+    }
+    if (wantUpdates) {
+        static const QRegularExpression selectRx(
+            QStringLiteral(R"x(^\s*SELECT\s+(DISTINCTROW\s+|ALL\s+)?)x"),
+            QRegularExpression::CaseInsensitiveOption);
+        auto m = selectRx.match(sql);
+        sql = QStringLiteral("SELECT rowid AS __dao_rowid, ") + sql.mid(m.capturedEnd());
+    }
+    auto impl = std::make_unique<RecordsetImpl>(this, source, type, options);
+    impl->scrollable = scrollable;
+    impl->open(sql, wantUpdates ? table : QString());
+    recordsets.insert(impl.get());
+    return std::unique_ptr<Recordset>(new Recordset(std::move(impl)));
+}
+
+RecordsetImpl::RecordsetImpl(DatabaseImpl *database, const QString &n, int t, int o)
+    : db(database)
+    , name(n)
+    , type(t)
+    , options(o)
+    , scrollable(t != dbOpenForwardOnly)
+{
+    fields.m_readOnly = true;
+}
+
+RecordsetImpl::~RecordsetImpl()
+{
+    close();
+}
+
+void RecordsetImpl::open(const QString &sql, const QString &updTable)
+{
+    select = db->prepare(sql);
+    const int n = sqlite3_column_count(select);
+    offset = (n > 0 && qstrcmp(sqlite3_column_name(select, 0), "__dao_rowid") == 0) ? 1 : 0;
+    table = updTable;
+    QHash<QString, int> nameCount;
+    for (int i = offset; i < n; ++i) {
+        Field f;
+        f.m_name = QString::fromUtf8(sqlite3_column_name(select, i));
+        f.m_sourceTable = QString::fromUtf8(sqlite3_column_table_name(select, i));
+        f.m_sourceField = QString::fromUtf8(sqlite3_column_origin_name(select, i));
+        ColumnType ct = typeFromDecl(sqlite3_column_decltype(select, i));
+        f.m_type = ct.type;
+        f.m_size = ct.size;
+        f.m_attributes = dbFixedField;
+        ColumnInfo info;
+        if (!f.m_sourceTable.isEmpty()) {
+            const TableDef *def = db->cachedTable(f.m_sourceTable);
+            if (const Field *tf = def->d->fields.find(f.m_sourceField)) {
+                f.m_type = tf->m_type;
+                f.m_size = tf->m_size;
+                f.m_required = tf->m_required;
+                f.m_allowZeroLength = tf->m_allowZeroLength;
+                f.m_defaultValue = tf->m_defaultValue;
+                f.m_attributes = tf->m_attributes & ~dbUpdatableField;
+                f.m_ordinal = tf->m_ordinal;
+            }
+            if (!table.isEmpty() && f.m_sourceTable.compare(table, Qt::CaseInsensitive) == 0
+                && !writeColumns.contains(f.m_sourceField, Qt::CaseInsensitive)) {
+                info.tableColumn = int(writeColumns.size());
+                writeColumns << f.m_sourceField;
+                f.m_attributes |= dbUpdatableField;
+                const TableDef *t = db->cachedTable(table);
+                for (const Index &idx : t->d->indexes.m_items) {
+                    if (!idx.Primary() || idx.Fields().indexOf(f.m_sourceField) < 0)
+                        continue;
+                    keyColumns.push_back(i - offset);
+                    // A single primary key declared exactly INTEGER is SQLite's rowid.
+                    const char *decl = sqlite3_column_decltype(select, i);
+                    if (idx.Fields().Count() == 1 && decl && qstricmp(decl, "INTEGER") == 0)
+                        rowidAlias = i - offset;
+                }
+            }
+        }
+        info.type = f.m_type;
+        info.size = f.m_size;
+        f.m_rs = this;
+        f.m_column = i - offset;
+        f.m_ordinal = i - offset;
+        nameCount[f.m_name.toLower()]++;
+        columns.push_back(info);
+        fields.m_items.push_back(f);
+    }
+    // Columns of the same name from several tables are called "table.column", as in DAO.
+    for (Field &f : fields.m_items) {
+        if (nameCount.value(f.m_name.toLower()) > 1 && !f.m_sourceTable.isEmpty())
+            f.m_name = f.m_sourceTable + QLatin1Char('.') + f.m_name;
+        exactNames.insert(f.m_name, f.m_column);
+    }
+    updatable = offset == 1 && !writeColumns.isEmpty();
+    if (updatable) {
+        defaults.resize(columns.size());
+        for (size_t c = 0; c < columns.size(); ++c) {
+            const Field &f = fields.m_items[c];
+            const QString expr = defaultToSql(f.m_defaultValue, f.m_type);
+            if (columns[c].tableColumn < 0 || expr.isEmpty())
+                continue;
+            Stmt s = db->prepare(QStringLiteral("SELECT ") + expr);
+            if (sqlite3_step(s) == SQLITE_ROW)
+                defaults[c] = columnValue(s, 0, f.m_type);
+        }
+    }
+    if (updatable && (options & dbAppendOnly)) {
+        selectDone = true;
+        bof = eof = true;
+        return;
+    }
+    selectDone = false;
+    if (scrollable) {
+        if (fetchOne()) {
+            pos = 0;
+            bof = eof = false;
+        }
+    } else {
+        int rc = sqlite3_step(select);
+        if (rc == SQLITE_ROW) {
+            bof = eof = false;
+            forwardCount = 1;
+        } else if (rc == SQLITE_DONE) {
+            selectDone = true;
+            sqlite3_reset(select);
+        } else {
+            raiseSqlite(db->db, rc);
+        }
+    }
+    // Expression columns take the type of their first value.
+    if (!eof) {
+        for (size_t c = 0; c < columns.size(); ++c) {
+            if (columns[c].type != 0)
+                continue;
+            switch (sqlite3_column_type(select, int(c) + offset)) {
+            case SQLITE_INTEGER:
+                fields.m_items[c].m_type = dbLong;
+                break;
+            case SQLITE_FLOAT:
+                fields.m_items[c].m_type = dbDouble;
+                break;
+            case SQLITE_BLOB:
+                fields.m_items[c].m_type = dbLongBinary;
+                break;
+            case SQLITE_TEXT:
+                fields.m_items[c].m_type = dbMemo;
+                break;
+            default:
+                break;
+            }
+        }
+    }
+}
+
+bool RecordsetImpl::fetchOne()
+{
+    if (selectDone)
+        return false;
+    int rc = sqlite3_step(select);
+    if (rc == SQLITE_ROW) {
+        const int n = int(columns.size());
+        std::vector<QVariant> row;
+        row.reserve(n);
+        for (int c = 0; c < n; ++c)
+            row.push_back(columnValue(select, c + offset, columns[c].type));
+        rows.push_back(std::move(row));
+        rowids.push_back(offset ? sqlite3_column_int64(select, 0) : 0);
+        deleted.push_back(0);
+        return true;
+    }
+    selectDone = true;
+    sqlite3_reset(select);
+    if (rc != SQLITE_DONE)
+        raiseSqlite(db->db, rc);
+    return false;
+}
+
+void RecordsetImpl::fetchAll()
+{
+    while (fetchOne()) { }
+}
+
+bool RecordsetImpl::ensureRow(qint64 index)
+{
+    while (qint64(rows.size()) <= index && fetchOne()) { }
+    return index >= 0 && index < qint64(rows.size());
+}
+
+void RecordsetImpl::detach()
+{
+    insertStmt = Stmt();
+    updateStmt = Stmt();
+    deleteStmt = Stmt();
+    select = Stmt();
+    selectDone = true;
+    db = nullptr;
+}
+
+void RecordsetImpl::close()
+{
+    if (!db)
+        return;
+    db->recordsets.erase(this);
+    detach();
+    rows.clear();
+    rowids.clear();
+    deleted.clear();
+    bof = eof = true;
+    editMode = dbEditNone;
+}
+
+void RecordsetImpl::requireCurrent() const
+{
+    if (!db)
+        raise(errObjectClosed);
+    if (bof || eof)
+        raise(errNoCurrentRecord);
+    if (scrollable && deleted[pos])
+        raise(errRecordDeleted);
+}
+
+void RecordsetImpl::requireScrollable() const
+{
+    if (!db)
+        raise(errObjectClosed);
+    if (!scrollable)
+        raise(errNotSupported);
+}
+
+void RecordsetImpl::discardEdit()
+{
+    editMode = dbEditNone;
+}
+
+qint64 RecordsetImpl::liveCount()
+{
+    if (!scrollable)
+        return forwardCount;
+    if (updatable && (options & dbAppendOnly) && rows.empty())
+        return lastModified.isValid() ? qint64(lastModified.toLongLong()) + 1 : 0;
+    fetchAll();
+    return qint64(rows.size()) - deletedCount;
+}
+
+QVariant RecordsetImpl::value(int column) const
+{
+    const int type = columns[column].type;
+    if (editMode != dbEditNone)
+        return present(buffer[column], type);
+    requireCurrent();
+    if (scrollable)
+        return present(rows[pos][column], type);
+    return present(columnValue(select, column + offset, type), type);
+}
+
+void RecordsetImpl::setValue(int column, const QVariant &v)
+{
+    if (!db)
+        raise(errObjectClosed);
+    if (editMode == dbEditNone)
+        raise(errNoUpdateWithoutEdit);
+    const ColumnInfo &info = columns[column];
+    if (info.tableColumn < 0)
+        raise(errNotUpdatable);
+    try {
+        buffer[column] = toFieldValue(v, info.type, info.size);
+    } catch (const Error &e) {
+        // Name the field, as Jet does.
+        throw Error(e.number(),
+            e.description() + QStringLiteral(" [") + fields.m_items[column].m_name
+                + QLatin1Char(']'),
+            e.source());
+    }
+}
+
+void RecordsetImpl::appendChunk(int column, const QVariant &piece)
+{
+    if (editMode == dbEditNone)
+        raise(errNoUpdateWithoutEdit);
+    const ColumnInfo &info = columns[column];
+    QVariant joined;
+    const bool first = !chunkStarted[column];
+    if (info.type == dbBinary || info.type == dbLongBinary) {
+        QByteArray b = first ? QByteArray() : buffer[column].toByteArray();
+        b += piece.typeId() == QMetaType::QString ? piece.toString().toUtf8() : piece.toByteArray();
+        joined = b;
+    } else {
+        QString s = first ? QString() : buffer[column].toString();
+        s += piece.toString();
+        joined = s;
+    }
+    setValue(column, joined);
+    chunkStarted[column] = 1;
+}
+
+void RecordsetImpl::addNew()
+{
+    if (!db)
+        raise(errObjectClosed);
+    if (!updatable)
+        raise(errNotUpdatable);
+    // A pending, failed AddNew or Edit is dropped, as in DAO.
+    buffer = defaults;
+    chunkStarted.assign(columns.size(), 0);
+    editMode = dbEditAdd;
+}
+
+void RecordsetImpl::edit()
+{
+    if (!db)
+        raise(errObjectClosed);
+    if (!updatable)
+        raise(errNotUpdatable);
+    editMode = dbEditNone;
+    requireCurrent();
+    buffer = rows[pos];
+    chunkStarted.assign(columns.size(), 0);
+    editMode = dbEditInProgress;
+}
+
+void RecordsetImpl::update()
+{
+    if (!db)
+        raise(errObjectClosed);
+    if (editMode == dbEditNone)
+        raise(errNoUpdateWithoutEdit);
+    // A pending read could otherwise meet the row written now a second time.
+    db->settleReaders();
+    for (int c : keyColumns) {
+        if (buffer[c].isNull())
+            raise(errPrimaryKeyNull);
+    }
+    const bool adding = editMode == dbEditAdd;
+    Stmt &stmt = adding ? insertStmt : updateStmt;
+    if (!stmt) {
+        QStringList cols, marks;
+        for (const QString &c : writeColumns) {
+            cols << quoteIdent(c);
+            marks << QStringLiteral("?");
+        }
+        if (adding) {
+            stmt = db->prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                   .arg(quoteIdent(table), cols.join(QLatin1Char(',')),
+                                       marks.join(QLatin1Char(','))));
+        } else {
+            QStringList sets;
+            for (const QString &c : cols)
+                sets << c + QStringLiteral("=?");
+            stmt = db->prepare(QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?")
+                                   .arg(quoteIdent(table), sets.join(QLatin1Char(','))));
+        }
+    }
+    const int n = int(columns.size());
+    for (int c = 0; c < n; ++c) {
+        if (columns[c].tableColumn >= 0)
+            bindValue(stmt, columns[c].tableColumn + 1, buffer[c], columns[c].type);
+    }
+    if (!adding)
+        sqlite3_bind_int64(stmt, int(writeColumns.size()) + 1, rowids[pos]);
+    int rc = sqlite3_step(stmt);
+    if (rc != SQLITE_DONE) {
+        Error e = sqliteError(db->db, rc);
+        sqlite3_reset(stmt);
+        throw e;
+    }
+    sqlite3_reset(stmt);
+    // The row went away under the set (deleted by a statement since it was read).
+    if (!adding && sqlite3_changes(db->db) == 0)
+        raise(errRecordDeleted);
+    if (adding) {
+        const qint64 rowid = sqlite3_last_insert_rowid(db->db);
+        if (options & dbAppendOnly && rows.empty()) {
+            lastModified = lastModified.isValid() ? lastModified.toLongLong() + 1 : 0;
+        } else {
+            rows.push_back(buffer);
+            rowids.push_back(rowid);
+            deleted.push_back(0);
+            lastModified = qint64(rows.size() - 1);
+        }
+    } else {
+        rows[pos] = buffer;
+        if (rowidAlias >= 0)
+            rowids[pos] = buffer[rowidAlias].toLongLong();
+        lastModified = pos;
+    }
+    keyIndexValid = false;
+    editMode = dbEditNone;
+}
+
+void RecordsetImpl::remove()
+{
+    if (!db)
+        raise(errObjectClosed);
+    if (!updatable)
+        raise(errNotUpdatable);
+    editMode = dbEditNone;
+    requireCurrent();
+    db->settleReaders();
+    if (!deleteStmt)
+        deleteStmt
+            = db->prepare(QStringLiteral("DELETE FROM %1 WHERE rowid=?").arg(quoteIdent(table)));
+    sqlite3_bind_int64(deleteStmt, 1, rowids[pos]);
+    int rc = sqlite3_step(deleteStmt);
+    if (rc != SQLITE_DONE) {
+        Error e = sqliteError(db->db, rc);
+        sqlite3_reset(deleteStmt);
+        throw e;
+    }
+    sqlite3_reset(deleteStmt);
+    const bool gone = sqlite3_changes(db->db) == 0;
+    deleted[pos] = 1;
+    ++deletedCount;
+    keyIndexValid = false;
+    if (gone)
+        raise(errRecordDeleted);
+}
+
+void RecordsetImpl::moveTo(qint64 index, int direction)
+{
+    editMode = dbEditNone;
+    if (direction >= 0) {
+        while (ensureRow(index) && deleted[index])
+            ++index;
+        if (!ensureRow(index)) {
+            pos = qint64(rows.size());
+            eof = true;
+            bof = rows.size() == size_t(deletedCount);
+            return;
+        }
+    } else {
+        while (index >= 0 && deleted[index])
+            --index;
+        if (index < 0) {
+            pos = -1;
+            bof = true;
+            eof = rows.size() == size_t(deletedCount) && selectDone;
+            return;
+        }
+    }
+    pos = index;
+    bof = eof = false;
+}
+
+void RecordsetImpl::find(const QString &text, int start, int direction)
+{
+    requireScrollable();
+    editMode = dbEditNone;
+    fetchAll();
+    const qint64 count = qint64(rows.size());
+    auto accept = [&](qint64 r) {
+        pos = r;
+        bof = eof = false;
+        noMatch = false;
+    };
+    noMatch = true;
+    // Fast path: "field = literal" looks the value up in a hash of the column.
+    static const QRegularExpression eqRx(QStringLiteral(
+        R"x(^\s*(\[[^\]]+\]|[\w.]+)\s*=\s*("(?:[^"]|"")*"|'(?:[^']|'')*'|-?\d+(?:\.\d+)?)\s*$)x"));
+    auto m = eqRx.match(text);
+    if (m.hasMatch()) {
+        const int column = fields.indexOf(unbracket(m.captured(1)));
+        const QString literal = m.captured(2);
+        const bool quoted
+            = literal.startsWith(QLatin1Char('"')) || literal.startsWith(QLatin1Char('\''));
+        const int t = column >= 0 ? columns[column].type : 0;
+        const bool numeric = isNumeric(t) && !quoted;
+        const bool textual = (t == dbText || t == dbMemo) && quoted;
+        if (numeric || textual) {
+            if (!keyIndexValid || keyColumn != column) {
+                keyIndex.clear();
+                for (qint64 r = 0; r < count; ++r) {
+                    const QVariant v = present(rows[r][column], t);
+                    if (v.isNull())
+                        continue;
+                    keyIndex[numeric ? numberKey(v.toDouble()) : JetFoldText(v.toString())]
+                        .push_back(r);
+                }
+                keyColumn = column;
+                keyIndexValid = true;
+            }
+            QString key;
+            if (numeric) {
+                key = numberKey(literal.toDouble());
+            } else {
+                const QChar q = literal[0];
+                key = literal.mid(1, literal.size() - 2);
+                key.replace(QString(2, q), QString(q));
+                key = JetFoldText(key);
+            }
+            auto it = keyIndex.constFind(key);
+            if (it == keyIndex.constEnd())
+                return;
+            const std::vector<qint64> &hits = it.value();
+            if (direction > 0) {
+                for (auto h = std::lower_bound(hits.begin(), hits.end(), qint64(start));
+                     h != hits.end(); ++h) {
+                    if (!deleted[*h])
+                        return accept(*h);
+                }
+            } else {
+                auto h = std::upper_bound(hits.begin(), hits.end(), qint64(start));
+                while (h != hits.begin()) {
+                    --h;
+                    if (!deleted[*h])
+                        return accept(*h);
+                }
+            }
+            return;
+        }
+    }
+    if (!criteria || criteriaText != text) {
+        criteria = JetCriteria::parse(text);
+        criteriaText = text;
+    }
+    qint64 r = start;
+    auto lookup = [&](const QString &fieldName) -> QVariant {
+        auto e = exactNames.constFind(fieldName);
+        int c = e != exactNames.constEnd() ? e.value() : fields.indexOf(fieldName);
+        if (c < 0)
+            raise(errTooFewParameters, fieldName);
+        const QVariant v = present(rows[r][c], columns[c].type);
+        if (v.typeId() == QMetaType::Bool)
+            return v.toBool() ? -1 : 0;
+        return v;
+    };
+    for (; r >= 0 && r < count; r += direction) {
+        if (!deleted[r] && criteria->matches(lookup))
+            return accept(r);
+    }
+}
+
+} // namespace detail
+
+// ---------------------------------------------------------------------------------------------
+
+Recordset::Recordset(std::unique_ptr<detail::RecordsetImpl> impl)
+    : d(std::move(impl))
+{
+}
+
+Recordset::~Recordset() = default;
+
+bool Recordset::EOF() const
+{
+    return d->eof;
+}
+
+bool Recordset::BOF() const
+{
+    return d->bof;
+}
+
+void Recordset::MoveFirst()
+{
+    if (!d->db)
+        detail::raise(errObjectClosed);
+    if (!d->scrollable) {
+        if (d->forwardCount <= 1 && !d->eof)
+            return;
+        detail::raise(errNotSupported);
+    }
+    d->moveTo(0, 1);
+    if (d->eof)
+        detail::raise(errNoCurrentRecord);
+}
+
+void Recordset::MoveLast()
+{
+    d->requireScrollable();
+    d->fetchAll();
+    d->moveTo(qint64(d->rows.size()) - 1, -1);
+    if (d->bof)
+        detail::raise(errNoCurrentRecord);
+}
+
+void Recordset::MoveNext()
+{
+    if (!d->db)
+        detail::raise(errObjectClosed);
+    if (d->eof)
+        detail::raise(errNoCurrentRecord);
+    if (d->scrollable) {
+        d->moveTo(d->pos + 1, 1);
+        return;
+    }
+    d->editMode = dbEditNone;
+    int rc = sqlite3_step(d->select);
+    if (rc == SQLITE_ROW) {
+        ++d->forwardCount;
+        return;
+    }
+    d->eof = true;
+    d->selectDone = true;
+    sqlite3_reset(d->select);
+    if (rc != SQLITE_DONE)
+        detail::raiseSqlite(d->db->db, rc);
+}
+
+void Recordset::MovePrevious()
+{
+    d->requireScrollable();
+    if (d->bof)
+        detail::raise(errNoCurrentRecord);
+    d->moveTo(d->pos - 1, -1);
+}
+
+qint64 Recordset::RecordCount()
+{
+    if (!d->db)
+        detail::raise(errObjectClosed);
+    return d->liveCount();
+}
+
+qint64 Recordset::AbsolutePosition() const
+{
+    if (d->bof || d->eof)
+        return -1;
+    return d->pos;
+}
+
+void Recordset::setAbsolutePosition(qint64 position)
+{
+    d->requireScrollable();
+    if (!d->ensureRow(position) || d->deleted[position])
+        detail::raise(errInvalidArgument, QString::number(position));
+    d->moveTo(position, 1);
+}
+
+QVariant Recordset::Bookmark() const
+{
+    d->requireScrollable();
+    d->requireCurrent();
+    return QVariant(qint64(d->pos));
+}
+
+void Recordset::setBookmark(const QVariant &bookmark)
+{
+    d->requireScrollable();
+    bool ok = false;
+    const qint64 p = bookmark.toLongLong(&ok);
+    if (!ok || p < 0 || p >= qint64(d->rows.size()) || d->deleted[p])
+        detail::raise(errInvalidBookmark);
+    d->moveTo(p, 1);
+}
+
+bool Recordset::Bookmarkable() const
+{
+    return d->scrollable;
+}
+
+QVariant Recordset::LastModified() const
+{
+    return d->lastModified;
+}
+
+void Recordset::FindFirst(const QString &criteria)
+{
+    d->find(criteria, 0, 1);
+}
+
+void Recordset::FindLast(const QString &criteria)
+{
+    d->requireScrollable();
+    d->fetchAll();
+    d->find(criteria, int(d->rows.size()) - 1, -1);
+}
+
+void Recordset::FindNext(const QString &criteria)
+{
+    d->requireScrollable();
+    if (d->eof) {
+        d->noMatch = true;
+        return;
+    }
+    d->find(criteria, d->bof ? 0 : int(d->pos) + 1, 1);
+}
+
+void Recordset::FindPrevious(const QString &criteria)
+{
+    d->requireScrollable();
+    if (d->bof) {
+        d->noMatch = true;
+        return;
+    }
+    d->fetchAll();
+    d->find(criteria, d->eof ? int(d->rows.size()) - 1 : int(d->pos) - 1, -1);
+}
+
+bool Recordset::NoMatch() const
+{
+    return d->noMatch;
+}
+
+void Recordset::AddNew()
+{
+    d->addNew();
+}
+
+void Recordset::Edit()
+{
+    d->edit();
+}
+
+void Recordset::Update()
+{
+    d->update();
+}
+
+void Recordset::CancelUpdate()
+{
+    d->editMode = dbEditNone;
+}
+
+void Recordset::Delete()
+{
+    d->remove();
+}
+
+int Recordset::EditMode() const
+{
+    return d->editMode;
+}
+
+bool Recordset::Updatable() const
+{
+    return d->db && d->updatable;
+}
+
+dao::Fields &Recordset::Fields()
+{
+    return d->fields;
+}
+
+Field &Recordset::Fields(const QString &name)
+{
+    auto it = d->exactNames.constFind(name);
+    if (it != d->exactNames.constEnd())
+        return d->fields.m_items[it.value()];
+    return d->fields(name);
+}
+
+Field &Recordset::Fields(int index)
+{
+    return d->fields(index);
+}
+
+int Recordset::Type() const
+{
+    return d->type;
+}
+
+const QString &Recordset::Name() const
+{
+    return d->name;
+}
+
+void Recordset::Close()
+{
+    d->close();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+QVariant Field::Value() const
+{
+    if (!m_rs)
+        return QVariant();
+    return m_rs->value(m_column);
+}
+
+void Field::setValue(const QVariant &value)
+{
+    if (!m_rs)
+        detail::raise(errNotSupported);
+    m_rs->setValue(m_column, value);
+}
+
+qint64 Field::FieldSize() const
+{
+    const QVariant v = Value();
+    if (v.isNull())
+        return 0;
+    if (v.typeId() == QMetaType::QByteArray)
+        return v.toByteArray().size();
+    return v.toString().size();
+}
+
+QVariant Field::GetChunk(qint64 offset, qint64 bytes) const
+{
+    const QVariant v = Value();
+    if (v.isNull())
+        return QVariant();
+    if (v.typeId() == QMetaType::QByteArray)
+        return v.toByteArray().mid(offset, bytes);
+    return v.toString().mid(offset, bytes);
+}
+
+void Field::AppendChunk(const QVariant &piece)
+{
+    if (!m_rs)
+        detail::raise(errNotSupported);
+    m_rs->appendChunk(m_column, piece);
+}
+
+} // namespace dao

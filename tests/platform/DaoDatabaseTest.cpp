@@ -1,0 +1,441 @@
+#include "DaoTestSupport.h"
+
+#include "platform/dao/JetSql.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <sqlite3.h>
+
+using namespace dao;
+
+namespace {
+QString S(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+
+int countRows(Database &db, const QString &where = QString())
+{
+    auto rs = db.OpenRecordset(S("SELECT COUNT(*) FROM T_REZ_KOPF ") + where, dbOpenForwardOnly);
+    return rs->Fields(0).Value().toInt();
+}
+} // namespace
+
+TEST(DaoOpen, MissingDamagedAndExistingFiles)
+{
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(S("fehlt.db"));
+    const QString text = dir.filePath(S("notiz.db"));
+    QFile f(text);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(4096, 'x'));
+    f.close();
+    EXPECT_EQ(daoErrorOf([&] { OpenDatabase(missing); }), errFileNotFound);
+    EXPECT_EQ(daoErrorOf([&] { OpenDatabase(text); }), errNotADatabase);
+    EXPECT_EQ(daoErrorOf([&] { CreateDatabase(text); }), errDatabaseExists);
+    // Nothing to recover from a file that never was a database; it stays as it is.
+    EXPECT_EQ(daoErrorOf([&] { RepairDatabase(text); }), errNotADatabase);
+    EXPECT_EQ(QFileInfo(text).size(), 4096);
+    EXPECT_FALSE(QFileInfo::exists(text + S(".rep")));
+    try {
+        OpenDatabase(missing);
+    } catch (const Error &e) {
+        EXPECT_TRUE(e.description().contains(missing));
+    }
+}
+
+TEST_F(DaoFixture, ReadOnlyFileOpensReadOnly)
+{
+    addRecipe(1, S("Apfelkuchen"));
+    db->Close();
+    EXPECT_TRUE(db->Name().isEmpty());
+    auto ro = OpenDatabase(path, false, true);
+    EXPECT_FALSE(ro->Updatable());
+    EXPECT_EQ(ro->Name(), QFileInfo(path).absoluteFilePath());
+    EXPECT_EQ(countRows(*ro), 1);
+    EXPECT_EQ(daoErrorOf([&] { ro->Execute(S("DELETE FROM T_REZ_KOPF")); }), errNotUpdatable);
+    auto rs = ro->OpenRecordset(S("T_REZ_KOPF"));
+    EXPECT_FALSE(rs->Updatable());
+    EXPECT_EQ(daoErrorOf([&] { rs->AddNew(); }), errNotUpdatable);
+    ro->Close();
+
+    QFile::setPermissions(path, QFile::ReadOwner);
+    if (QFileInfo(path).isWritable())
+        GTEST_SKIP() << "running as a user who may write any file";
+    EXPECT_FALSE(OpenDatabase(path)->Updatable());
+}
+
+TEST_F(DaoFixture, ExecuteReportsRecordsAffectedAndJetErrors)
+{
+    for (int id = 1; id <= 4; ++id)
+        addRecipe(id, QStringLiteral("Rezept %1").arg(id), id % 2 == 0);
+    EXPECT_EQ(db->Execute(S("UPDATE T_REZ_KOPF SET FlagDeleted=-1 WHERE ID IN (1,2,3)")), 3);
+    EXPECT_EQ(db->RecordsAffected(), 3);
+    EXPECT_EQ(db->Execute(S("DELETE FROM T_REZ_KOPF WHERE ID=99;")), 0);
+    EXPECT_EQ(db->Execute(S("DELETE FROM T_REZ_KOPF WHERE FlagDeleted<>0")), 4);
+
+    struct Case {
+        const char *sql;
+        int error;
+    };
+    const std::vector<Case> cases {
+        {"SELECT * FROM T_REZ_KOPF", errSelectExecuted},
+        {"DELETE FROM T_REZ_KOPF; DELETE FROM T_REZ_KOPF", errTextAfterEnd},
+        {"UPDATE T_REZ_KOPF SET Unbekannt=1", errTooFewParameters},
+        {"DELETE FROM T_FEHLT", errTableNotFound},
+        {"DELETE T_REZ_KOPF WHERE", errSyntax},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(daoErrorOf([&] { db->Execute(S(c.sql)); }), c.error) << c.sql;
+}
+
+TEST_F(DaoFixture, RefusedExecuteChangesNothingAndFailsOnlyWhenAsked)
+{
+    addRecipe(1, S("Apfelkuchen"));
+    addRecipe(2, S("Birnenkuchen"));
+    const QString swap = S("UPDATE T_REZ_KOPF SET ID=2 WHERE ID=1");
+    EXPECT_EQ(db->Execute(swap), 0);
+    EXPECT_EQ(daoErrorOf([&] { db->Execute(swap, dbFailOnError); }), errDuplicateKey);
+    EXPECT_EQ(daoErrorOf([&] {
+        db->Execute(S("UPDATE T_REZ_KOPF SET RezTitle='123456789012345678901'"), dbFailOnError);
+    }),
+        errFieldTooSmall);
+    EXPECT_EQ(countRows(*db, S("WHERE ID=1 AND RezTitle='Apfelkuchen'")), 1);
+}
+
+TEST_F(DaoFixture, NestedTransactions)
+{
+    db->BeginTrans();
+    addRecipe(1, S("außen"));
+    db->BeginTrans();
+    addRecipe(2, S("innen verworfen"));
+    db->Rollback();
+    db->BeginTrans();
+    addRecipe(3, S("innen behalten"));
+    db->CommitTrans();
+    EXPECT_EQ(db->TransactionLevel(), 1);
+    db->CommitTrans();
+    EXPECT_EQ(countRows(*db), 2);
+    EXPECT_EQ(countRows(*db, S("WHERE ID=2")), 0);
+
+    db->BeginTrans();
+    db->Execute(S("DELETE FROM T_REZ_KOPF"));
+    db->Rollback();
+    EXPECT_EQ(countRows(*db), 2);
+    EXPECT_EQ(daoErrorOf([&] { db->CommitTrans(); }), errNoTransaction);
+    EXPECT_EQ(daoErrorOf([&] { db->Rollback(); }), errNoTransaction);
+}
+
+TEST_F(DaoFixture, TableDefinitionsReadBackAsCreated)
+{
+    TableDefs defs = db->TableDefs();
+    ASSERT_EQ(defs.Count(), 1);
+    TableDef &td = defs(S("t_rez_kopf"));
+    EXPECT_EQ(td.Name(), S("T_REZ_KOPF"));
+    EXPECT_EQ(td.Attributes() & dbSystemObject, 0);
+    struct Expect {
+        const char *name;
+        int type;
+        int size;
+        bool required;
+        bool allowZeroLength;
+        const char *defaultValue;
+    };
+    const std::vector<Expect> expected {
+        {"ID", dbLong, 4, true, true, ""},
+        {"RezTitle", dbText, 20, false, false, ""},
+        {"FlagDeleted", dbBoolean, 1, false, true, "0"},
+        {"Portions", dbInteger, 2, false, true, ""},
+        {"ZutAnz", dbCurrency, 8, false, true, ""},
+        {"RezImportDate", dbDate, 8, false, true, ""},
+        {"AnwText", dbMemo, 0, false, false, ""},
+        {"RezBild", dbLongBinary, 0, false, true, ""},
+    };
+    ASSERT_EQ(td.Fields().Count(), int(expected.size()));
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const Field &f = td.Fields()(int(i));
+        const Expect &e = expected[i];
+        SCOPED_TRACE(e.name);
+        EXPECT_EQ(f.Name(), S(e.name));
+        EXPECT_EQ(f.Type(), e.type);
+        EXPECT_EQ(f.Size(), e.size);
+        EXPECT_EQ(f.Required(), e.required);
+        EXPECT_EQ(f.AllowZeroLength(), e.allowZeroLength);
+        EXPECT_EQ(f.DefaultValue(), S(e.defaultValue));
+        EXPECT_TRUE(f.Attributes() & dbUpdatableField);
+    }
+    ASSERT_EQ(td.Indexes().Count(), 2);
+    Index &pk = td.Indexes()(S("PrimaryKey"));
+    EXPECT_TRUE(pk.Primary());
+    EXPECT_TRUE(pk.Unique());
+    EXPECT_EQ(pk.Fields()(0).Name(), S("ID"));
+    Index &title = td.Indexes()(S("ITitle"));
+    EXPECT_FALSE(title.Primary());
+    EXPECT_FALSE(title.Unique());
+    EXPECT_EQ(daoErrorOf([&] { td.Fields()(S("Fehlt")); }), errItemNotFound);
+    EXPECT_EQ(daoErrorOf([&] { db->TableDefs()(S("T_FEHLT")); }), errItemNotFound);
+
+    // An index that ignores Nulls but refuses duplicates.
+    Index code = td.CreateIndex(S("ICode"));
+    code.setUnique(true);
+    code.setIgnoreNulls(true);
+    code.Fields().Append(code.CreateField(S("Portions")));
+    td.Indexes().Append(code);
+    addRecipe(1, S("a"));
+    addRecipe(2, S("b")); // two Nulls are fine
+    EXPECT_EQ(db->Execute(S("UPDATE T_REZ_KOPF SET Portions=4")), 0);
+    Index &back = db->TableDefs()(S("T_REZ_KOPF")).Indexes()(S("ICode"));
+    EXPECT_TRUE(back.IgnoreNulls() && back.Unique());
+}
+
+TEST_F(DaoFixture, TableChangesKeepTheRows)
+{
+    addRecipe(1, S("Apfelkuchen"));
+    addRecipe(2, S("Birnenkuchen"));
+    TableDef td = db->TableDefs()(S("T_REZ_KOPF"));
+
+    Field source = td.CreateField(S("RezSource"), dbText, 50);
+    source.setDefaultValue(S("\"Eigenes\""));
+    td.Fields().Append(source);
+    td.Fields()(S("Portions")).setName(S("RezPortions"));
+    td.Fields().Delete(S("ZutAnz"));
+    EXPECT_EQ(daoErrorOf([&] { td.Fields().Delete(S("RezTitle")); }), errFieldInIndex);
+    EXPECT_EQ(daoErrorOf([&] { td.Fields().Append(td.CreateField(S("rezsource"), dbLong)); }),
+        errFieldExists);
+    td.setName(S("T_REZEPT"));
+
+    TableDef back = db->TableDefs()(S("T_REZEPT"));
+    EXPECT_EQ(back.RecordCount(), 2);
+    EXPECT_TRUE(back.Fields().find(S("RezPortions")));
+    EXPECT_FALSE(back.Fields().find(S("ZutAnz")));
+    EXPECT_EQ(back.Fields()(S("RezSource")).Size(), 50);
+    EXPECT_EQ(back.Indexes()(S("ITitle")).Fields()(0).Name(), S("RezTitle"));
+    EXPECT_EQ(back.Indexes()(S("PrimaryKey")).Fields()(0).Name(), S("ID"));
+    auto rs = db->OpenRecordset(S("SELECT * FROM T_REZEPT WHERE ID=2"));
+    EXPECT_EQ(rs->Fields(S("RezTitle")).Value().toString(), S("Birnenkuchen"));
+    EXPECT_EQ(rs->Fields(S("RezSource")).Value().toString(), S("Eigenes"));
+    // A new row takes the default too.
+    rs->AddNew();
+    EXPECT_EQ(rs->Fields(S("RezSource")).Value().toString(), S("Eigenes"));
+    EXPECT_EQ(daoErrorOf([&] { db->OpenRecordset(S("T_REZ_KOPF")); }), errTableNotFound);
+
+    rs->Close();
+
+    // Indexes come and go on a stored table; a primary key added later refuses duplicates.
+    back.Indexes().Delete(S("PrimaryKey"));
+    back.Indexes().Delete(S("ITitle"));
+    EXPECT_EQ(db->TableDefs()(S("T_REZEPT")).Indexes().Count(), 0);
+    EXPECT_EQ(db->Execute(S("UPDATE T_REZEPT SET ID=1")), 2);
+    Index pk = back.CreateIndex(S("PrimaryKey"));
+    pk.setPrimary(true);
+    pk.Fields().Append(pk.CreateField(S("ID")));
+    EXPECT_EQ(daoErrorOf([&] { back.Indexes().Append(pk); }), errDuplicateKey);
+    EXPECT_EQ(db->Execute(S("UPDATE T_REZEPT SET ID=2 WHERE RezTitle='Birnenkuchen'")), 1);
+    back.Indexes().Append(pk);
+    EXPECT_TRUE(db->TableDefs()(S("T_REZEPT")).Indexes()(S("PrimaryKey")).Primary());
+
+    db->TableDefs().Delete(S("T_REZEPT"));
+    EXPECT_EQ(db->TableDefs().Count(), 0);
+}
+
+TEST_F(DaoFixture, AlterColumnWidensAText)
+{
+    addRecipe(1, S("Apfelkuchen"));
+    const QString longTitle = QString(100, QLatin1Char('x'));
+    auto rs = db->OpenRecordset(S("T_REZ_KOPF"));
+    rs->Edit();
+    EXPECT_EQ(daoErrorOf([&] { rs->Fields(S("RezTitle")).setValue(longTitle); }), errFieldTooSmall);
+    rs->Close();
+
+    EXPECT_EQ(db->Execute(S("ALTER TABLE T_REZ_KOPF ALTER COLUMN [RezTitle] TEXT(128);")), 0);
+    EXPECT_EQ(db->TableDefs()(S("T_REZ_KOPF")).Fields()(S("RezTitle")).Size(), 128);
+    rs = db->OpenRecordset(S("T_REZ_KOPF"));
+    EXPECT_EQ(rs->Fields(S("RezTitle")).Size(), 128);
+    rs->Edit();
+    rs->Fields(S("RezTitle")).setValue(longTitle);
+    rs->Update();
+    rs->Close();
+    // Narrowing below the stored data is refused and changes nothing.
+    EXPECT_EQ(daoErrorOf(
+                  [&] { db->Execute(S("ALTER TABLE T_REZ_KOPF ALTER COLUMN RezTitle TEXT(10)")); }),
+        errFieldTooSmall);
+    EXPECT_EQ(db->TableDefs()(S("T_REZ_KOPF")).Fields()(S("RezTitle")).Size(), 128);
+    EXPECT_EQ(countRows(*db), 1);
+}
+
+TEST_F(DaoFixture, UserTextInSqlCannotChangeTheStatement)
+{
+    addRecipe(1, S("Apfelkuchen"));
+    const std::vector<const char *> hostile {
+        "x' OR '1'='1",
+        "x'; DELETE FROM T_REZ_KOPF; --",
+        "\"Apfelkuchen\"",
+        "Apfel*",
+    };
+    for (const char *text : hostile) {
+        SCOPED_TRACE(text);
+        const QString sql = S("DELETE FROM T_REZ_KOPF WHERE RezTitle=") + SqlQuote(S(text));
+        EXPECT_EQ(db->Execute(sql), 0);
+    }
+    EXPECT_EQ(countRows(*db), 1);
+    EXPECT_EQ(db->Execute(
+                  S("UPDATE T_REZ_KOPF SET AnwText=") + SqlQuote(S("it's; DROP TABLE T_REZ_KOPF"))),
+        1);
+    auto rs = db->OpenRecordset(S("SELECT AnwText FROM T_REZ_KOPF"), dbOpenForwardOnly);
+    EXPECT_EQ(rs->Fields(0).Value().toString(), S("it's; DROP TABLE T_REZ_KOPF"));
+}
+
+TEST_F(DaoFixture, FilesAreReadableWithThePlainSqliteTool)
+{
+    const QString tool = QStandardPaths::findExecutable(S("sqlite3"));
+    if (tool.isEmpty())
+        GTEST_SKIP() << "sqlite3 not installed";
+    auto rs = db->OpenRecordset(S("T_REZ_KOPF"));
+    rs->AddNew();
+    rs->Fields(S("ID")).setValue(7);
+    rs->Fields(S("RezTitle")).setValue(S("Käsespätzle"));
+    rs->Fields(S("FlagDeleted")).setValue(true);
+    rs->Fields(S("RezImportDate")).setValue(QDateTime(QDate(2024, 2, 29), QTime(18, 30)));
+    rs->Update();
+    rs->Close();
+    db->Close();
+    QProcess p;
+    p.start(tool, {path, S("SELECT ID, RezTitle, FlagDeleted, RezImportDate FROM T_REZ_KOPF")});
+    ASSERT_TRUE(p.waitForFinished(10000));
+    EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).trimmed(),
+        S("7|Käsespätzle|-1|2024-02-29 18:30:00"));
+}
+
+TEST_F(DaoFixture, CompactInPlaceKeepsData)
+{
+    for (int id = 1; id <= 200; ++id)
+        addRecipe(id, QStringLiteral("Rezept %1").arg(id));
+    db->Execute(S("DELETE FROM T_REZ_KOPF WHERE ID > 10"));
+    db->Close();
+    CompactDatabase(path);
+    EXPECT_FALSE(QFileInfo::exists(path + S(".$$$")));
+    auto again = OpenDatabase(path);
+    EXPECT_EQ(countRows(*again), 10);
+    again->Close();
+
+    const QString copy = dir.filePath(S("Kopie.db"));
+    CompactDatabase(path, copy);
+    EXPECT_EQ(countRows(*OpenDatabase(copy)), 10);
+    EXPECT_EQ(daoErrorOf([&] { CompactDatabase(path, copy); }), errDatabaseExists);
+    EXPECT_EQ(daoErrorOf([&] { CompactDatabase(dir.filePath(S("fehlt.db"))); }), errFileNotFound);
+}
+
+TEST_F(DaoFixture, RepairRecoversRowsOfADamagedFile)
+{
+    db->BeginTrans();
+    for (int id = 1; id <= 2000; ++id)
+        addRecipe(id, QStringLiteral("Rezept %1").arg(id));
+    db->CommitTrans();
+    db->Close();
+    EXPECT_FALSE(RepairDatabase(path));
+
+    // Overwrite one page of the title index.
+    int page = 0, pageSize = 0;
+    {
+        sqlite3 *raw = nullptr;
+        ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &raw), SQLITE_OK);
+        sqlite3_stmt *s = nullptr;
+        sqlite3_prepare_v2(raw,
+            "SELECT pageno, (SELECT page_size FROM pragma_page_size) FROM dbstat "
+            "WHERE name='T_REZ_KOPF.ITitle' AND pagetype='leaf' LIMIT 1",
+            -1, &s, nullptr);
+        ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+        page = sqlite3_column_int(s, 0);
+        pageSize = sqlite3_column_int(s, 1);
+        sqlite3_finalize(s);
+        sqlite3_close(raw);
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    file.seek(qint64(page - 1) * pageSize + 8);
+    file.write(QByteArray(pageSize - 16, '\x7f'));
+    file.close();
+
+    EXPECT_TRUE(RepairDatabase(path));
+    EXPECT_TRUE(QFileInfo::exists(path + S(".bak")));
+    auto repaired = OpenDatabase(path);
+    EXPECT_EQ(countRows(*repaired), 2000);
+    EXPECT_TRUE(repaired->TableDefs()(S("T_REZ_KOPF")).Indexes().find(S("ITitle")));
+    repaired->Close();
+    EXPECT_FALSE(RepairDatabase(path));
+}
+
+// Jet texts as the data classes write them run on the layer with Jet's meaning.
+TEST_F(DaoFixture, JetStatementsKeepTheirMeaning)
+{
+    const QStringList titles {
+        S("Äpfel im Schlafrock"), S("apfelmus"), S("Birne Helene"), S("Müsli")};
+    for (int i = 0; i < titles.size(); ++i)
+        addRecipe(i + 1, titles[i], i == 1);
+    auto rs = db->OpenRecordset(S("T_REZ_KOPF"));
+    rs->Edit();
+    rs->Fields(S("RezImportDate")).setValue(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)));
+    rs->Update();
+    rs->Close();
+
+    struct Case {
+        const char *where;
+        const char *ids;
+    };
+    const std::vector<Case> cases {
+        {"RezTitle=\"APFELMUS\"", "2"},
+        {"RezTitle LIKE \"m?sli\" OR RezTitle LIKE 'ä*'", "1,4"},
+        {"FlagDeleted=True", "2"},
+        {"FlagDeleted=False AND NOT (RezTitle Like \"B*\")", "1,4"},
+        {"RezImportDate=#05/06/2024 07:08:09#", "1"},
+        {"RezImportDate=#2024/05/06#", ""},
+        {"[RezImportDate] Is Null AND ID<3", "2"},
+        {"AnwText=Null", ""},
+    };
+    for (const Case &c : cases) {
+        auto q = db->OpenRecordset(
+            S("SELECT DISTINCTROW ID FROM T_REZ_KOPF WHERE ") + S(c.where) + S(" ORDER BY ID"),
+            dbOpenForwardOnly);
+        QStringList ids;
+        for (; !q->EOF(); q->MoveNext())
+            ids << q->Fields(0).Value().toString();
+        EXPECT_EQ(ids.join(QLatin1Char(',')), S(c.ids)) << c.where;
+    }
+    // German order: umlauts with their base letter, case ignored.
+    auto ordered = db->OpenRecordset(
+        S("SELECT RezTitle FROM T_REZ_KOPF ORDER BY RezTitle"), dbOpenForwardOnly);
+    QStringList order;
+    for (; !ordered->EOF(); ordered->MoveNext())
+        order << ordered->Fields(0).Value().toString();
+    EXPECT_EQ(order,
+        (QStringList {S("Äpfel im Schlafrock"), S("apfelmus"), S("Birne Helene"), S("Müsli")}));
+
+    EXPECT_EQ(db->Execute(S("DELETE * FROM T_REZ_KOPF WHERE RezTitle LIKE \"*Helene\"")), 1);
+    EXPECT_EQ(db->Execute(S("UPDATE T_REZ_KOPF SET RezImportDate=0 WHERE ID=1")), 1);
+    auto zero = db->OpenRecordset(S("SELECT RezImportDate FROM T_REZ_KOPF WHERE ID=1"));
+    EXPECT_EQ(zero->Fields(0).Value().toDateTime(), QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
+    EXPECT_EQ(daoErrorOf([&] {
+        db->OpenRecordset(S("SELECT * FROM T_REZ_KOPF WHERE RezTitle LIKE '[a-'"));
+    }),
+        errInvalidPattern);
+}
+
+TEST_F(DaoFixture, WorkspaceTransactionCoversEveryOpenDatabase)
+{
+    auto other = CreateDatabase(dir.filePath(S("Zweite.db")));
+    TableDef td = other->CreateTableDef(S("T_LOG"));
+    td.Fields().Append(td.CreateField(S("Info"), dbText, 50));
+    other->TableDefs().Append(td);
+    Workspace::BeginTrans();
+    addRecipe(1, S("Apfelkuchen"));
+    other->Execute(S("INSERT INTO T_LOG (Info) VALUES ('neu')"));
+    Workspace::Rollback();
+    EXPECT_EQ(countRows(*db), 0);
+    EXPECT_EQ(other->OpenRecordset(S("SELECT COUNT(*) FROM T_LOG"))->Fields(0).Value().toInt(), 0);
+    Workspace::BeginTrans();
+    addRecipe(1, S("Apfelkuchen"));
+    other->Close(); // a database closed inside the transaction simply leaves it
+    Workspace::CommitTrans();
+    EXPECT_EQ(countRows(*db), 1);
+    EXPECT_EQ(Workspace::TransactionLevel(), 0);
+}
