@@ -18,7 +18,8 @@ QString ReadDatabaseVersion(dao::Database &db);
 // upgrade steps one after the other, each with its version row in one transaction. A failed
 // step is rolled back, reported and not recorded; the steps after it do not run. A database
 // newer than the program is reopened read-only after a warning and never written to.
-// False only when the database has no version table.
+// False when the database has no version table (or, newer than the program, could not be
+// opened again for reading only; db is then null).
 bool CheckDatabaseVersion(std::unique_ptr<dao::Database> &db, bool interactive);
 
 } // namespace database

@@ -50,4 +50,3 @@ void ReportUpgradeError(const std::exception &error)
 }
 
 } // namespace database
-
