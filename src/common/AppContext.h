@@ -48,7 +48,7 @@ struct AppContext {
     bool HelpFilePresent = false;
     QString HelpFilePath;
     QString PictureFilter = QStringLiteral(
-        "Alle Bilder|*.gif;*.jpg;*.jpeg;*.bmp;*.ico;*.rle;*.wmf;*.emf|JPEG|*.jpg|Windows "
+        "Alle Bilder|*.gif;*.jpg;*.jpeg;*.png;*.bmp;*.ico;*.rle;*.wmf;*.emf|JPEG|*.jpg|Windows "
         "BMP|*.bmp|Alle Dateien|*.*");
     QString MarkedRecipes; // comma id list of the recipes a bulk action works on
     qint32 LastFPCounter = 0;

@@ -49,6 +49,7 @@ TEST_F(DaoFixture, ReadOnlyFileOpensReadOnly)
     addRecipe(1, S("Apfelkuchen"));
     db->Close();
     EXPECT_TRUE(db->Name().isEmpty());
+    EXPECT_EQ(daoErrorOf([&] { db->Execute(S("DELETE FROM T_REZ_KOPF")); }), errObjectClosed);
     auto ro = OpenDatabase(path, false, true);
     EXPECT_FALSE(ro->Updatable());
     EXPECT_EQ(ro->Name(), QFileInfo(path).absoluteFilePath());
@@ -438,4 +439,26 @@ TEST_F(DaoFixture, WorkspaceTransactionCoversEveryOpenDatabase)
     Workspace::CommitTrans();
     EXPECT_EQ(countRows(*db), 1);
     EXPECT_EQ(Workspace::TransactionLevel(), 0);
+}
+
+TEST_F(DaoFixture, ExclusiveOpenKeepsOthersOut)
+{
+    addRecipe(1, S("Apfelkuchen"));
+    db->Close();
+    auto mine = OpenDatabase(path, true);
+    EXPECT_EQ(countRows(*mine), 1);
+    auto probe = [&] {
+        sqlite3 *other = nullptr;
+        sqlite3_open(path.toUtf8().constData(), &other);
+        const int rc
+            = sqlite3_exec(other, "SELECT max(ID) FROM T_REZ_KOPF", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK && rc != SQLITE_BUSY)
+            ADD_FAILURE() << sqlite3_errmsg(other);
+        sqlite3_close(other);
+        return rc;
+    };
+    EXPECT_EQ(probe(), SQLITE_BUSY);
+    EXPECT_EQ(mine->Execute(S("UPDATE T_REZ_KOPF SET Portions=2")), 1);
+    mine->Close();
+    EXPECT_EQ(probe(), SQLITE_OK);
 }

@@ -5,6 +5,7 @@
 #include "platform/dao/JetSql.h"
 
 #include <QHash>
+#include <QSet>
 #include <optional>
 #include <set>
 #include <sqlite3.h>
@@ -99,7 +100,7 @@ class RecordsetImpl;
 class DatabaseImpl {
 public:
     ~DatabaseImpl();
-    void open(const QString &path, bool create, bool readOnly);
+    void open(const QString &path, bool create, bool readOnly, bool exclusive = false);
     void close();
     void exec(const char *sql);
     Stmt prepare(const QString &sql);

@@ -42,7 +42,7 @@ void DatabaseImpl::exec(const char *sql)
 Stmt DatabaseImpl::prepare(const QString &sql)
 {
     if (!db)
-        raise(errInvalidArgument, QStringLiteral("Datenbank geschlossen"));
+        raise(errObjectClosed);
     sqlite3_stmt *s = nullptr;
     const QByteArray utf8 = sql.toUtf8();
     int rc = sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &s, nullptr);
@@ -107,7 +107,7 @@ static void configure(sqlite3 *db, bool readOnly)
     }
 }
 
-void DatabaseImpl::open(const QString &file, bool create, bool ro)
+void DatabaseImpl::open(const QString &file, bool create, bool ro, bool exclusive)
 {
     const QFileInfo info(file);
     if (create && info.exists())
@@ -141,6 +141,17 @@ void DatabaseImpl::open(const QString &file, bool create, bool ro)
         throw e;
     }
     configure(db, ro);
+    if (exclusive && !ro) {
+        // Keep the lock from now on: no other program may open the file meanwhile.
+        rc = sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT", nullptr,
+            nullptr, nullptr);
+        if (rc != SQLITE_OK) {
+            Error e = sqliteError(db, rc);
+            sqlite3_close_v2(db);
+            db = nullptr;
+            throw e;
+        }
+    }
     path = info.absoluteFilePath();
     readOnly = ro;
     openDatabases().insert(this);
@@ -242,7 +253,7 @@ void DatabaseImpl::rollbackTo(const char *name)
 void DatabaseImpl::beginTrans()
 {
     if (!db)
-        raise(errInvalidArgument, QStringLiteral("Datenbank geschlossen"));
+        raise(errObjectClosed);
     settleReaders();
     // Take the write lock at once: a transaction that first reads and then writes could
     // otherwise fail without waiting when another program wrote in between.
@@ -360,7 +371,7 @@ void Database::Close()
 qint64 Database::Execute(const QString &sql, int options)
 {
     if (!d->db)
-        detail::raise(errInvalidArgument, QStringLiteral("Datenbank geschlossen"));
+        detail::raise(errObjectClosed);
     return d->execute(sql, options);
 }
 
@@ -394,10 +405,10 @@ int Database::TransactionLevel() const
     return d->transLevel;
 }
 
-std::unique_ptr<Database> OpenDatabase(const QString &path, bool /*exclusive*/, bool readOnly)
+std::unique_ptr<Database> OpenDatabase(const QString &path, bool exclusive, bool readOnly)
 {
     std::unique_ptr<Database> db(new Database());
-    db->d->open(path, false, readOnly);
+    db->d->open(path, false, readOnly, exclusive);
     return db;
 }
 

@@ -64,7 +64,8 @@ public:
 };
 
 // Opens an existing file (3024 when it is missing, 3049 when it is no database). A file the
-// user may not write is opened read-only.
+// user may not write is opened read-only. Exclusive: no other connection may use the file
+// until Close.
 std::unique_ptr<Database> OpenDatabase(
     const QString &path, bool exclusive = false, bool readOnly = false);
 // Creates a new, empty database file (3204 when the file exists).

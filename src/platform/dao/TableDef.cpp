@@ -825,14 +825,17 @@ void TableDefs::Delete(const QString &name)
 dao::TableDefs Database::TableDefs()
 {
     if (!d->db)
-        detail::raise(errInvalidArgument, QStringLiteral("Datenbank geschlossen"));
+        detail::raise(errObjectClosed);
     d->syncSchema();
     dao::TableDefs defs;
     defs.m_db = d.get();
     for (const QString &name : d->tableNames()) {
         if (name.startsWith(QLatin1String("__dao_")))
             continue;
-        defs.m_items.push_back(d->loadTable(name));
+        // A private copy of the cached definition: callers may change it.
+        TableDef def = detail::DatabaseImpl::copyOf(*d->cachedTable(name));
+        def.d->db = d.get();
+        defs.m_items.push_back(def);
     }
     return defs;
 }

@@ -1,0 +1,21 @@
+#include "platform/interaction/VbFilter.h"
+
+#include <QStringList>
+
+namespace interaction {
+
+QString QtFilterFromVb(const QString &vbFilter)
+{
+    const QStringList parts = vbFilter.split(u'|');
+    QStringList entries;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(u';', u' ');
+        if (patterns.trimmed() == QLatin1String("*.*"))
+            patterns = QStringLiteral("*");
+        entries << QStringLiteral("%1 (%2)").arg(parts[i], patterns.trimmed());
+    }
+    return entries.join(QStringLiteral(";;"));
+}
+
+} // namespace interaction

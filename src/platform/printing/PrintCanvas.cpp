@@ -1,0 +1,197 @@
+#include "platform/printing/PrintCanvas.h"
+
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPdfWriter>
+
+namespace printing {
+
+namespace {
+constexpr double kTwipsPerInch = 1440.0;
+
+// Without ligatures: a PDF's text then searches and copies as it was printed.
+QFont unshaped(QFont font)
+{
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    return font;
+}
+} // namespace
+
+PrintCanvas::PrintCanvas(QPagedPaintDevice *device)
+    : device_(device)
+    , font_(QStringLiteral("Arial"), 10)
+{
+}
+
+PrintCanvas::~PrintCanvas()
+{
+    if (!ended_)
+        EndDoc();
+}
+
+void PrintCanvas::SetFontName(const QString &name)
+{
+    font_.setFamilies(QStringList {name});
+}
+
+void PrintCanvas::SetFontSize(double points)
+{
+    if (points > 0)
+        font_.setPointSizeF(points);
+}
+
+double PrintCanvas::dpiX() const
+{
+    const int dpi = device_->logicalDpiX();
+    return dpi > 0 ? dpi : 72;
+}
+
+double PrintCanvas::dpiY() const
+{
+    const int dpi = device_->logicalDpiY();
+    return dpi > 0 ? dpi : 72;
+}
+
+QPainter *PrintCanvas::painter()
+{
+    if (!painter_ && !ended_ && ok_) {
+        painter_ = std::make_unique<QPainter>();
+        if (!painter_->begin(device_)) {
+            ok_ = false;
+            painter_.reset();
+        }
+    }
+    return painter_.get();
+}
+
+double PrintCanvas::ScaleWidth() const
+{
+    return device_->pageLayout().paintRect(QPageLayout::Inch).width() * kTwipsPerInch;
+}
+
+double PrintCanvas::ScaleHeight() const
+{
+    return device_->pageLayout().paintRect(QPageLayout::Inch).height() * kTwipsPerInch;
+}
+
+double PrintCanvas::TextWidth(const QString &text) const
+{
+    const QFontMetricsF fm(unshaped(font_), device_);
+    double widest = 0;
+    for (const QString &line : text.split(QStringLiteral("\r\n")))
+        widest = std::max(widest, fm.horizontalAdvance(line));
+    return widest * kTwipsPerInch / dpiX();
+}
+
+double PrintCanvas::TextHeight(const QString &text) const
+{
+    const QFontMetricsF fm(unshaped(font_), device_);
+    const auto lines = std::max<qsizetype>(1, text.count(QStringLiteral("\r\n")) + 1);
+    return fm.height() * double(lines) * kTwipsPerInch / dpiY();
+}
+
+qint16 PrintCanvas::Orientation() const
+{
+    return device_->pageLayout().orientation() == QPageLayout::Landscape ? vbPRORLandscape
+                                                                         : vbPRORPortrait;
+}
+
+void PrintCanvas::SetOrientation(qint16 orientation)
+{
+    if (orientation != vbPRORPortrait && orientation != vbPRORLandscape)
+        return;
+    device_->setPageOrientation(
+        orientation == vbPRORLandscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+}
+
+void PrintCanvas::Print(const QString &text, bool lineEnd)
+{
+    const QStringList lines = text.split(QStringLiteral("\r\n"));
+    const double lineHeight = TextHeight(QString());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0) {
+            x_ = 0;
+            y_ += lineHeight;
+        }
+        const QString &line = lines[i];
+        if (line.isEmpty())
+            continue;
+        if (QPainter *p = painter()) {
+            p->setFont(unshaped(font_));
+            const QFontMetricsF fm(unshaped(font_), device_);
+            p->drawText(
+                QPointF(x_ * dpiX() / kTwipsPerInch, y_ * dpiY() / kTwipsPerInch + fm.ascent()),
+                line);
+        }
+        x_ += TextWidth(line);
+    }
+    if (lineEnd) {
+        x_ = 0;
+        y_ += lineHeight;
+    }
+}
+
+void PrintCanvas::PaintPicture(
+    const QImage &picture, double x, double y, double width, double height)
+{
+    if (picture.isNull() || width <= 0 || height <= 0)
+        return;
+    if (QPainter *p = painter()) {
+        const QRectF target(x * dpiX() / kTwipsPerInch, y * dpiY() / kTwipsPerInch,
+            width * dpiX() / kTwipsPerInch, height * dpiY() / kTwipsPerInch);
+        p->setRenderHint(QPainter::SmoothPixmapTransform);
+        p->drawImage(target, picture);
+    }
+}
+
+void PrintCanvas::Line(double x1, double y1, double x2, double y2)
+{
+    if (QPainter *p = painter()) {
+        // One screen pixel (15 twips) wide, as a line drawn with the default width.
+        p->setPen(QPen(Qt::black, 15 * dpiX() / kTwipsPerInch));
+        p->drawLine(QPointF(x1 * dpiX() / kTwipsPerInch, y1 * dpiY() / kTwipsPerInch),
+            QPointF(x2 * dpiX() / kTwipsPerInch, y2 * dpiY() / kTwipsPerInch));
+    }
+}
+
+void PrintCanvas::NewPage()
+{
+    // A page with nothing drawn yet still counts, as on a printer.
+    painter();
+    if (!device_->newPage())
+        ok_ = false;
+    ++page_;
+    x_ = 0;
+    y_ = 0;
+}
+
+bool PrintCanvas::EndDoc()
+{
+    if (ended_)
+        return ok_;
+    painter(); // an empty document still gets its one page
+    if (painter_)
+        painter_->end();
+    painter_.reset();
+    ended_ = true;
+    return ok_;
+}
+
+bool PrintToPdf(
+    const QString &path, const std::function<void(PrintCanvas &)> &draw, const QString &title)
+{
+    QPdfWriter writer(path);
+    writer.setResolution(1200);
+    writer.setCreator(QStringLiteral("Tellaron"));
+    if (!title.isEmpty())
+        writer.setTitle(title);
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+        QMarginsF(5, 5, 5, 5), QPageLayout::Millimeter));
+    PrintCanvas canvas(&writer);
+    draw(canvas);
+    return canvas.EndDoc();
+}
+
+} // namespace printing

@@ -1,0 +1,101 @@
+// The printer object of the printouts: a canvas in twips (1/1440 inch) measured from the top
+// left corner of the printable area, drawn with QPainter on any paged device - QPdfWriter in
+// the core library and its tests, QPrinter for paper and the preview in ui/.
+#pragma once
+
+#include <QFont>
+#include <QImage>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QPagedPaintDevice;
+class QPainter;
+
+namespace printing {
+
+constexpr qint16 vbPRORPortrait = 1;
+constexpr qint16 vbPRORLandscape = 2;
+
+class PrintCanvas {
+public:
+    // Draws on the device, which must outlive the canvas. Painting starts with the first
+    // drawing call, so an orientation set before it applies to the first page.
+    explicit PrintCanvas(QPagedPaintDevice *device);
+    ~PrintCanvas(); // ends the document when EndDoc was not called
+    PrintCanvas(const PrintCanvas &) = delete;
+    PrintCanvas &operator=(const PrintCanvas &) = delete;
+
+    // Font of the following texts.
+    QString FontName() const { return font_.family(); }
+    void SetFontName(const QString &name);
+    double FontSize() const { return font_.pointSizeF(); }
+    void SetFontSize(double points);
+    bool FontBold() const { return font_.bold(); }
+    void SetFontBold(bool on) { font_.setBold(on); }
+    bool FontItalic() const { return font_.italic(); }
+    void SetFontItalic(bool on) { font_.setItalic(on); }
+    bool FontUnderline() const { return font_.underline(); }
+    void SetFontUnderline(bool on) { font_.setUnderline(on); }
+    bool FontStrikethru() const { return font_.strikeOut(); }
+    void SetFontStrikethru(bool on) { font_.setStrikeOut(on); }
+    QFont Font() const { return font_; }
+    void SetFont(const QFont &font) { font_ = font; }
+
+    // Print position of the next text (top left corner of its line), in twips.
+    double CurrentX() const { return x_; }
+    void SetCurrentX(double twips) { x_ = twips; }
+    double CurrentY() const { return y_; }
+    void SetCurrentY(double twips) { y_ = twips; }
+
+    // Size of the printable area of the page, in twips.
+    double ScaleWidth() const;
+    double ScaleHeight() const;
+
+    // Size of a text in the current font, in twips (a text of several lines is as high as
+    // its lines together).
+    double TextWidth(const QString &text) const;
+    double TextHeight(const QString &text) const;
+
+    // Number of the page being drawn, from 1.
+    int Page() const { return page_; }
+    // 1 portrait, 2 landscape; a change applies to the next page begun (the first page too
+    // while nothing is drawn on it).
+    qint16 Orientation() const;
+    void SetOrientation(qint16 orientation);
+
+    // Prints the text at the print position; CR LF inside it starts a new line. Without line
+    // end the position moves to the end of the text, with it to the start of the next line.
+    void Print(const QString &text, bool lineEnd = true);
+    // Draws the picture stretched into the box.
+    void PaintPicture(const QImage &picture, double x, double y, double width, double height);
+    void Line(double x1, double y1, double x2, double y2);
+    void NewPage();
+    // Ends the document (the file is complete afterwards). Returns false when the device
+    // could not be painted on.
+    bool EndDoc();
+
+    // False when painting failed to start (an unwritable PDF file, say).
+    bool ok() const { return ok_; }
+
+private:
+    QPagedPaintDevice *device_;
+    std::unique_ptr<QPainter> painter_;
+    QFont font_;
+    double x_ = 0;
+    double y_ = 0;
+    int page_ = 1;
+    bool ended_ = false;
+    bool ok_ = true;
+
+    QPainter *painter();
+    double dpiX() const;
+    double dpiY() const;
+};
+
+// Prints to a PDF file: creates the writer (A4, small margins), lets draw fill the pages and
+// ends the document. Returns false when the file could not be written.
+bool PrintToPdf(const QString &path, const std::function<void(PrintCanvas &)> &draw,
+    const QString &title = QString());
+
+} // namespace printing

@@ -1,0 +1,278 @@
+// RTF writer: one \pard paragraph per block, one group per run of equal formatting, a font
+// and a colour table gathered from the document first. Pictures keep their original bytes
+// when they came from RTF, others are written as PNG.
+#include "platform/richtext/Rtf.h"
+#include "platform/richtext/RtfCodePage.h"
+
+#include <QBuffer>
+#include <QColor>
+#include <QHash>
+#include <QImage>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFragment>
+#include <QTextList>
+#include <QUrl>
+#include <cmath>
+
+namespace richtext {
+
+namespace {
+
+int pxToTwips(double px)
+{
+    return int(std::lround(px * 15.0));
+}
+
+QString fontFamilyOf(const QTextCharFormat &f, const QTextDocument *doc)
+{
+    const QStringList families = f.fontFamilies().toStringList();
+    if (!families.isEmpty() && !families.first().isEmpty())
+        return families.first();
+    return doc->defaultFont().family();
+}
+
+double pointSizeOf(const QTextCharFormat &f, const QTextDocument *doc)
+{
+    if (f.fontPointSize() > 0)
+        return f.fontPointSize();
+    const double size = doc->defaultFont().pointSizeF();
+    return size > 0 ? size : 12.0;
+}
+
+QColor foregroundOf(const QTextCharFormat &f)
+{
+    return f.hasProperty(QTextFormat::ForegroundBrush) && f.foreground().style() != Qt::NoBrush
+        ? f.foreground().color()
+        : QColor();
+}
+
+QColor backgroundOf(const QTextCharFormat &f)
+{
+    return f.hasProperty(QTextFormat::BackgroundBrush) && f.background().style() != Qt::NoBrush
+        ? f.background().color()
+        : QColor();
+}
+
+void appendEscaped(QString &out, QStringView text)
+{
+    const CodePage &cp = CodePage::windows1252();
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'\\' || u == u'{' || u == u'}') {
+            out += u'\\';
+            out += c;
+        } else if (u == u'\t') {
+            out += QLatin1String("\\tab ");
+        } else if (u == QChar::LineSeparator || u == u'\n' || u == u'\r') {
+            out += QLatin1String("\\line ");
+        } else if (u == QChar::ParagraphSeparator) {
+            out += QLatin1String("\\par ");
+        } else if (u == 0xA0) {
+            out += QLatin1String("\\~");
+        } else if (u >= 0x20 && u < 0x80) {
+            out += c;
+        } else if (u < 0x20) {
+            continue;
+        } else {
+            const int b = cp.fromUnicode(c);
+            if (b >= 0x80) {
+                out += QStringLiteral("\\'%1").arg(b, 2, 16, QLatin1Char('0'));
+            } else {
+                // \uN takes a signed 16-bit number; the '?' is what older readers show.
+                out += QStringLiteral("\\u%1?").arg(int(qint16(u)));
+            }
+        }
+    }
+}
+
+class Writer {
+public:
+    explicit Writer(const QTextDocument *doc)
+        : doc(doc)
+    {
+    }
+    QString write();
+
+private:
+    const QTextDocument *doc;
+    QStringList fonts;
+    QList<QColor> colors; // index 0 is "automatic"
+    QString out;
+
+    QHash<QString, int> fontIndexes;
+    QHash<QRgb, int> colorIndexes;
+
+    int fontIndex(const QString &family)
+    {
+        const auto it = fontIndexes.constFind(family);
+        if (it != fontIndexes.constEnd())
+            return *it;
+        fonts.append(family);
+        return fontIndexes[family] = int(fonts.size() - 1);
+    }
+    int colorIndex(const QColor &c)
+    {
+        if (!c.isValid())
+            return 0;
+        const QRgb rgb = c.rgb();
+        const auto it = colorIndexes.constFind(rgb);
+        if (it != colorIndexes.constEnd())
+            return *it;
+        colors.append(QColor(rgb));
+        return colorIndexes[rgb] = int(colors.size() - 1);
+    }
+    void gather();
+    void writeBlock(const QTextBlock &block);
+    void writePicture(const QTextImageFormat &f);
+};
+
+void Writer::gather()
+{
+    fontIndex(doc->defaultFont().family());
+    colors.append(QColor());
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            fontIndex(fontFamilyOf(f, doc));
+            colorIndex(foregroundOf(f));
+            colorIndex(backgroundOf(f));
+        }
+    }
+}
+
+QString Writer::write()
+{
+    gather();
+    out += QLatin1String("{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1{\\fonttbl");
+    for (qsizetype i = 0; i < fonts.size(); ++i) {
+        out += QStringLiteral("{\\f%1\\fnil\\fcharset0 ").arg(i);
+        appendEscaped(out, fonts[i]);
+        out += QLatin1String(";}");
+    }
+    out += QLatin1String("}\n{\\colortbl ;");
+    for (qsizetype i = 1; i < colors.size(); ++i)
+        out += QStringLiteral("\\red%1\\green%2\\blue%3;")
+                   .arg(colors[i].red())
+                   .arg(colors[i].green())
+                   .arg(colors[i].blue());
+    out += QLatin1String("}\n");
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        writeBlock(b);
+    out += QLatin1String("}\n");
+    return out;
+}
+
+void Writer::writeBlock(const QTextBlock &block)
+{
+    const QTextBlockFormat bf = block.blockFormat();
+    out += QLatin1String("\\pard");
+    if (const QTextList *list = block.textList()) {
+        const auto style = list->format().style();
+        if (style == QTextListFormat::ListDecimal) {
+            out += QStringLiteral("{\\pntext %1.\\tab}{\\*\\pn\\pnlvlbody\\pndec\\pnstart1"
+                                  "\\pnindent0{\\pntxta .}}")
+                       .arg(list->itemNumber(block) + 1);
+        } else {
+            out += QLatin1String(
+                "{\\pntext \\'95\\tab}{\\*\\pn\\pnlvlblt\\pnindent0{\\pntxtb \\'95}}");
+        }
+    }
+    const Qt::Alignment align = bf.alignment() & Qt::AlignHorizontal_Mask;
+    if (align & Qt::AlignHCenter)
+        out += QLatin1String("\\qc");
+    else if (align & Qt::AlignJustify)
+        out += QLatin1String("\\qj");
+    else if (align & Qt::AlignRight)
+        out += QLatin1String("\\qr");
+    const auto measure = [&](const char *word, double px) {
+        const int twips = pxToTwips(px);
+        if (twips != 0)
+            out += QStringLiteral("\\%1%2").arg(QLatin1String(word)).arg(twips);
+    };
+    measure("li", bf.leftMargin());
+    measure("ri", bf.rightMargin());
+    measure("fi", bf.textIndent());
+    measure("sb", bf.topMargin());
+    measure("sa", bf.bottomMargin());
+    if (!out.endsWith(u'}'))
+        out += u' '; // ends the last control word; after a group it would be text
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment frag = it.fragment();
+        const QTextCharFormat f = frag.charFormat();
+        if (f.isImageFormat()) {
+            // One replacement character per picture; equal neighbours share a fragment.
+            for (qsizetype k = 0; k < frag.length(); ++k)
+                writePicture(f.toImageFormat());
+            continue;
+        }
+        out += QStringLiteral("{\\f%1\\fs%2")
+                   .arg(fontIndex(fontFamilyOf(f, doc)))
+                   .arg(int(std::lround(pointSizeOf(f, doc) * 2)));
+        if (f.fontWeight() >= QFont::DemiBold)
+            out += QLatin1String("\\b");
+        if (f.fontItalic())
+            out += QLatin1String("\\i");
+        if (f.fontUnderline())
+            out += QLatin1String("\\ul");
+        if (f.fontStrikeOut())
+            out += QLatin1String("\\strike");
+        if (const int c = colorIndex(foregroundOf(f)))
+            out += QStringLiteral("\\cf%1").arg(c);
+        if (const int c = colorIndex(backgroundOf(f)))
+            out += QStringLiteral("\\highlight%1").arg(c);
+        out += u' ';
+        appendEscaped(out, frag.text());
+        out += u'}';
+    }
+    out += QLatin1String("\\par\n");
+}
+
+void Writer::writePicture(const QTextImageFormat &f)
+{
+    QByteArray data = f.property(kPictureDataProperty).toByteArray();
+    QString type = f.property(kPictureTypeProperty).toString();
+    QImage image;
+    const QVariant res = doc->resource(QTextDocument::ImageResource, QUrl(f.name()));
+    if (res.canConvert<QImage>())
+        image = res.value<QImage>();
+    if (data.isEmpty() || type.isEmpty()) {
+        if (image.isNull())
+            return;
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        type = QStringLiteral("png");
+    }
+    QString blip = QStringLiteral("\\pngblip");
+    if (type == QLatin1String("jpg")) {
+        blip = QStringLiteral("\\jpegblip");
+    } else if (type == QLatin1String("bmp")) {
+        blip = QStringLiteral("\\dibitmap0");
+        data = data.mid(14); // the bitmap without its file header
+    }
+    const QSize natural = image.isNull() ? QSize(int(f.width()), int(f.height())) : image.size();
+    const double w = f.width() > 0 ? f.width() : natural.width();
+    const double h = f.height() > 0 ? f.height() : natural.height();
+    out += QStringLiteral("{\\pict%1\\picw%2\\pich%3\\picwgoal%4\\pichgoal%5\n")
+               .arg(blip)
+               .arg(natural.width())
+               .arg(natural.height())
+               .arg(pxToTwips(w))
+               .arg(pxToTwips(h));
+    const QByteArray hex = data.toHex();
+    for (qsizetype i = 0; i < hex.size(); i += 128) {
+        out += QLatin1String(hex.mid(i, 128));
+        out += u'\n';
+    }
+    out += u'}';
+}
+
+} // namespace
+
+QString WriteRtf(const QTextDocument *doc)
+{
+    return Writer(doc).write();
+}
+
+} // namespace richtext

@@ -1,0 +1,184 @@
+#include "platform/richtext/Rtf.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFragment>
+#include <QTextList>
+#include <QUrl>
+
+using namespace richtext;
+
+namespace {
+
+// Everything of a document a recipe text relies on, one line per block and one entry per
+// run of formatting, so that two documents compare as texts and a failure shows the difference.
+QString describe(const QTextDocument &doc)
+{
+    QStringList lines;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        const QTextBlockFormat bf = b.blockFormat();
+        QString line = QStringLiteral("[align=%1 li=%2 ri=%3 fi=%4 sb=%5 sa=%6 list=%7]")
+                           .arg(int(bf.alignment() & Qt::AlignHorizontal_Mask))
+                           .arg(qRound(bf.leftMargin() * 15))
+                           .arg(qRound(bf.rightMargin() * 15))
+                           .arg(qRound(bf.textIndent() * 15))
+                           .arg(qRound(bf.topMargin() * 15))
+                           .arg(qRound(bf.bottomMargin() * 15))
+                           .arg(b.textList() ? int(b.textList()->format().style()) : 0);
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment frag = it.fragment();
+            const QTextCharFormat f = frag.charFormat();
+            if (f.isImageFormat()) {
+                const QTextImageFormat img = f.toImageFormat();
+                const QImage image
+                    = doc.resource(QTextDocument::ImageResource, QUrl(img.name())).value<QImage>();
+                line += QStringLiteral("<img %1x%2 shown %3x%4 pixel0=%5>")
+                            .arg(image.width())
+                            .arg(image.height())
+                            .arg(qRound(img.width()))
+                            .arg(qRound(img.height()))
+                            .arg(image.isNull() ? 0 : image.pixel(0, 0), 0, 16);
+                continue;
+            }
+            const QStringList fam = f.fontFamilies().toStringList();
+            line += QStringLiteral("<%1 %2%3%4%5%6 fg=%7 bg=%8>")
+                        .arg(fam.isEmpty() ? doc.defaultFont().family() : fam.first())
+                        .arg(f.fontPointSize() > 0 ? f.fontPointSize()
+                                                   : doc.defaultFont().pointSizeF())
+                        .arg(f.fontWeight() >= QFont::DemiBold ? " b" : "")
+                        .arg(f.fontItalic() ? " i" : "")
+                        .arg(f.fontUnderline() ? " u" : "")
+                        .arg(f.fontStrikeOut() ? " s" : "")
+                        .arg(f.foreground().style() != Qt::NoBrush ? f.foreground().color().name()
+                                                                   : "-")
+                        .arg(f.background().style() != Qt::NoBrush ? f.background().color().name()
+                                                                   : "-");
+            line += frag.text();
+        }
+        lines << line;
+    }
+    return lines.join(u'\n');
+}
+
+QByteArray imageBytes(const QColor &color, int w, int h, const char *format)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+} // namespace
+
+// RTF -> document -> RTF -> document keeps text and formatting, and writing is stable.
+TEST(Rtf, RoundTripKeepsTextAndFormatting)
+{
+    const QString png = QString::fromLatin1(imageBytes(Qt::red, 4, 3, "PNG").toHex());
+    const QString jpg = QString::fromLatin1(imageBytes(Qt::blue, 8, 8, "JPG").toHex());
+    const QString dib = QString::fromLatin1(imageBytes(Qt::green, 2, 2, "BMP").mid(14).toHex());
+    const struct {
+        const char *name;
+        QString rtf;
+    } cases[] = {
+        {"paragraphs",
+            QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}"
+                           "\\pard\\qc\\fs28 Kartoffelsuppe\\par\\pard\\li720\\ri360\\fi-360\\sb120"
+                           "\\sa60\\qj Die Kartoffeln sch\\'e4len.\\par\\pard\\qr rechts\\par\\par"
+                           "\\pard Ende}")},
+        {"character styles",
+            QStringLiteral(
+                "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}{\\f1\\fmodern "
+                "Courier New;}}{\\colortbl ;\\red255\\green0\\blue0;\\red0\\green128\\blue0;}"
+                "\\f0\\fs20 normal {\\b fett} {\\i kursiv} {\\ul unter}\\ulnone  {\\strike "
+                "durch} {\\f1\\fs18 :Courier} {\\cf1 rot} {\\highlight2 markiert}\\b\\i "
+                "beides\\b0\\i0 \\par}")},
+        {"lists",
+            QStringLiteral(
+                "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1 Symbol;}}"
+                "\\pard{\\pntext\\f1\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnf1\\pnindent0{\\pntxtb"
+                "\\'b7}}\\fi-720\\li720 Mehl\\par{\\pntext\\f1\\'b7\\tab}Zucker\\par"
+                "\\pard{\\pntext 1.\\tab}{\\*\\pn\\pnlvlbody\\pndec\\pnstart1{\\pntxta .}}"
+                " R\\'fchren\\par{\\pntext 2.\\tab}Backen\\par\\pard Guten Appetit\\par}")},
+        {"special characters",
+            QStringLiteral(
+                "{\\rtf1\\ansi\\ansicpg1252\\uc1 a\\tab b\\line c \\'80 \\'96 "
+                "\\u8364?\\u-10179?\\u-8704? \\{x\\} \\\\ \\~\\emdash\\ldblquote q\\rdblquote"
+                "{\\uc2\\u8482\\'99\\'99}\\'fc\\par}")},
+        {"pictures",
+            QStringLiteral("{\\rtf1\\ansi Bild {\\pict\\pngblip\\picw4\\pich3\\picwgoal600"
+                           "\\pichgoal450 ")
+                + png + QStringLiteral("} und {\\*\\shppict{\\pict\\jpegblip ") + jpg
+                + QStringLiteral("}}{\\nonshppict{\\pict\\wmetafile8 0102}} {\\pict\\dibitmap0 ")
+                + dib + QStringLiteral("}\\par}")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTextDocument first;
+        ASSERT_TRUE(ReadRtf(c.rtf, &first));
+        const QString written = WriteRtf(&first);
+        QTextDocument second;
+        ASSERT_TRUE(ReadRtf(written, &second));
+        EXPECT_EQ(describe(second).toStdString(), describe(first).toStdString());
+        EXPECT_EQ(WriteRtf(&second).toStdString(), written.toStdString());
+        for (const QChar ch : written)
+            ASSERT_LT(ch.unicode(), 0x80) << "RTF output must be 7-bit";
+    }
+}
+
+TEST(Rtf, ReadsWhatTheTextSays)
+{
+    const struct {
+        const char *rtf;
+        const char *text; // UTF-8, blocks separated by U+2029
+    } cases[] = {
+        {"{\\rtf1 Sch\\'e4len, 5 \\'80, \\'93q\\'94\\par}", "Schälen, 5 €, “q”"},
+        {"{\\rtf1\\uc1 \\u8364?x{\\uc2\\u252\\'fc\\'fc}y\\u-10179?\\u-8704?}", "€xüy😀"},
+        {"{\\rtf1 a{\\*\\unknown {b}c}d{\\foo e}f\\par}", "adef"},
+        {"{\\rtf1{\\info{\\title Titel}}{\\stylesheet{\\s0 Normal;}}Text}", "Text"},
+        {"{\\rtf1 Zeile\\line zwei\\tab x\\par\\par}", "Zeile\u2028zwei\tx\u2029"},
+        {"{\\rtf1 {\\field{\\*\\fldinst HYPERLINK \"x\"}{\\fldrslt Link}}}", "Link"},
+        {"{\\rtf1 a}garbage after the end", "a"},
+        {"{\\rtf1 unclosed {\\b group", "unclosed group"},
+        {"{\\rtf1 x\\bin3 {}}y}", "xy"},
+        {"{\\rtf1 a{\\v versteckt}b\\page c}", "ab\u2029c"},
+        {"{\\rtf1 a\\u8233?b\\u-4?\\u-560?\\u-559?c}", "a\u2028bc"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.rtf);
+        QTextDocument doc;
+        ASSERT_TRUE(ReadRtf(QString::fromLatin1(c.rtf), &doc));
+        EXPECT_EQ(doc.toRawText().toStdString(), c.text);
+    }
+    QTextDocument doc;
+    EXPECT_FALSE(ReadRtf(QStringLiteral("{\\rt"), &doc));
+    EXPECT_TRUE(ReadRtf(QStringLiteral("{\\RTF1 x}"), &doc));
+    // Bytes from a file: 8-bit characters are in the code page.
+    EXPECT_TRUE(ReadRtf(QByteArray("{\\rtf1\\ansi K\xe4se \x80}"), &doc));
+    EXPECT_EQ(doc.toPlainText(), QStringLiteral("Käse €"));
+    EXPECT_TRUE(ReadRtf(QByteArray("{\\rtf1\\ansi\\ansicpg1251 \\'c0}"), &doc));
+    EXPECT_EQ(doc.toPlainText(), QStringLiteral("А"));
+}
+
+TEST(Rtf, HostileInputStaysBounded)
+{
+    QTextDocument doc;
+    // Deep nesting is cut off without recursion; the text around it survives.
+    const QString deep = QStringLiteral("{\\rtf1 a") + QString(100000, u'{') + QStringLiteral("x")
+        + QString(100000, u'}') + QStringLiteral("b}");
+    ASSERT_TRUE(ReadRtf(deep, &doc));
+    EXPECT_TRUE(doc.toPlainText().startsWith(u'a'));
+    // A picture whose header claims an enormous size is dropped, not allocated.
+    QByteArray dib = imageBytes(Qt::red, 1, 1, "BMP").mid(14);
+    dib[6] = char(0x7f), dib[10] = char(0x7f); // width and height above 8 million pixels
+    ASSERT_TRUE(ReadRtf(QStringLiteral("{\\rtf1 {\\pict\\dibitmap0 ")
+            + QString::fromLatin1(dib.toHex()) + QStringLiteral("}}"),
+        &doc));
+    EXPECT_EQ(doc.toPlainText(), QString());
+    // A huge \bin count and parameters are clamped to the input.
+    ASSERT_TRUE(ReadRtf(QStringLiteral("{\\rtf1 \\fs99999999999999 \\bin999999999999 x}"), &doc));
+}
