@@ -1,10 +1,11 @@
 #include "database/clBlob.h"
+#include "common/clsFile.h"
 #include "database/UpgradeSteps.h"
 #include "platform/dao/Dao.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
 
 namespace {
 
@@ -115,6 +116,28 @@ TEST_F(ClBlobTest, PathAttachmentsAndDeletion)
     EXPECT_FALSE(r.Loadr(clBlob::RecipePicture, 3, 2));
     EXPECT_TRUE(r.Clear(0, clBlob::RecipePicture, 3));
     EXPECT_EQ(r.BlobCount(clBlob::RecipePicture, 3), 0);
+}
+
+TEST_F(ClBlobTest, PathAttachmentGivesItsFile)
+{
+    const QString file = dir.filePath(QStringLiteral("bild.jpg"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("JFIF");
+    }
+    clBlob b(db.get());
+    b.SetDB(db.get());
+    EXPECT_EQ(b.FileObject(), nullptr);
+    b.setPath(file);
+    clsFile *f = b.FileObject();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->mode(), clsFile::ModeBinary);
+    EXPECT_EQ(f->GetBlock(4), QStringLiteral("JFIF"));
+    EXPECT_EQ(b.FileObject(), f);
+    b.setBlobData("eingebettet");
+    EXPECT_EQ(b.FileObject(), nullptr);
+    b.MarkAsUnchanged();
 }
 
 TEST_F(ClBlobTest, NothingIsSavedWithoutDataOwnerOrWriteAccess)
