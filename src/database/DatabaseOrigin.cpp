@@ -1,0 +1,98 @@
+#include "database/DatabaseOrigin.h"
+
+#include "platform/dao/Dao.h"
+
+#include <QDateTime>
+#include <QProcessEnvironment>
+
+namespace database {
+
+namespace {
+QString &ownerName()
+{
+    static QString name;
+    return name;
+}
+qint64 countOf(dao::Database &db, const QString &sql)
+{
+    try {
+        auto rs = db.OpenRecordset(sql, dao::dbOpenForwardOnly, dao::dbReadOnly);
+        return rs->EOF() ? 0 : rs->Fields(0).Value().toLongLong();
+    } catch (const dao::Error &) {
+        return 0;
+    }
+}
+
+} // namespace
+
+QString OwnerName()
+{
+    if (!ownerName().isEmpty())
+        return ownerName();
+    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    return env.value(QStringLiteral("USER"), env.value(QStringLiteral("LOGNAME")));
+}
+
+void SetOwnerName(const QString &name)
+{
+    ownerName() = name;
+}
+
+void WriteDatabaseOrigin(dao::Database &db, bool transferDB, const QString &description)
+{
+    // The delete and the new row belong together: never leave a database without its record.
+    db.BeginTrans();
+    try {
+        db.Execute(QStringLiteral("DELETE FROM T_LICENSE"), dao::dbFailOnError);
+        auto rs = db.OpenRecordset(
+            QStringLiteral("SELECT * FROM T_LICENSE"), dao::dbOpenDynaset, dao::dbAppendOnly);
+        rs->AddNew();
+        rs->Fields(QStringLiteral("WorkDB")).setValue(transferDB ? 0 : 1);
+        rs->Fields(QStringLiteral("Exporter")).setValue(OwnerName());
+        rs->Fields(QStringLiteral("Created")).setValue(QDateTime::currentDateTime());
+        rs->Fields(QStringLiteral("Description"))
+            .setValue(description.isEmpty() ? QStringLiteral("Export") : description);
+        rs->Update();
+        rs->Close();
+        db.CommitTrans();
+    } catch (...) {
+        db.Rollback();
+        throw;
+    }
+}
+
+void GetDatabaseStatisticsText(dao::Database &db, QString &statistics, QString &description,
+    QString &owner, QDateTime &created)
+{
+    const qint64 texts = countOf(db, QStringLiteral("SELECT COUNT(*) FROM T_LEXIKON"))
+        + countOf(db, QStringLiteral("SELECT COUNT(*) FROM T_GERAET"))
+        + countOf(db, QStringLiteral("SELECT COUNT(*) FROM T_GIFT"));
+    const qint64 keywords = countOf(db, QStringLiteral("SELECT COUNT(*) FROM T_INFO_KEY"));
+    const qint64 foods = countOf(db, QStringLiteral("SELECT COUNT(*) FROM T_BLS_KEY"));
+    // The recipes that are neither in the recycle bin nor templates.
+    const qint64 recipes = countOf(
+        db, QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF WHERE FlagDeleted=0 AND Template=0"));
+    statistics = QStringLiteral("Lexikon: ") + QString::number(texts) + QStringLiteral(" Texte, ")
+        + QString::number(keywords) + QStringLiteral(" Suchbegriffe") + QStringLiteral(", ")
+        + QStringLiteral("Nahrungsmittel: ") + QString::number(foods)
+        + QStringLiteral(", Rezepte: ") + QString::number(recipes);
+
+    description.clear();
+    owner.clear();
+    created = QDateTime(QDate(1899, 12, 30), QTime(0, 0));
+    try {
+        auto rs = db.OpenRecordset(
+            QStringLiteral("SELECT * FROM T_LICENSE"), dao::dbOpenForwardOnly, dao::dbReadOnly);
+        if (!rs->EOF()) {
+            owner = rs->Fields(QStringLiteral("Exporter")).Value().toString();
+            description = rs->Fields(QStringLiteral("Description")).Value().toString();
+            const QVariant when = rs->Fields(QStringLiteral("Created")).Value();
+            if (!when.isNull())
+                created = when.toDateTime();
+        }
+    } catch (const dao::Error &) {
+        // A database without origin table has no origin record.
+    }
+}
+
+} // namespace database

@@ -1,0 +1,284 @@
+#include "database/DatabaseTemplate.h"
+
+#include "common/AppContext.h"
+#include "common/ErrorHandler.h"
+#include "common/Status.h"
+#include "common/ZipPacking.h"
+#include "database/DatabaseOrigin.h"
+#include "platform/dao/Dao.h"
+#include "platform/interaction/Interaction.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QVersionNumber>
+#include <filesystem>
+
+namespace database {
+
+namespace {
+
+OdbcOpener &odbcOpener()
+{
+    static OdbcOpener opener;
+    return opener;
+}
+
+QString joinPath(const QString &folder, const QString &name)
+{
+    return QDir(folder).filePath(name);
+}
+
+bool isUserTable(dao::TableDef &def)
+{
+    return (def.Attributes() & dao::dbSystemObject) == 0;
+}
+
+const QString kSource = QStringLiteral("CreateDatabaseFromTemplate");
+
+// Failures go to the central error handler, which logs them and tells the user.
+void reportError(const QString &what, const QString &detail, int number = 0)
+{
+    HandleError(ErrorInfo {number, what + QStringLiteral(" ") + detail, kSource}, true);
+}
+
+// The side files SQLite keeps beside a database.
+void removeSideFiles(const QString &path)
+{
+    for (const char *suffix : {"-wal", "-shm", "-journal"})
+        QFile::remove(path + QLatin1String(suffix));
+}
+
+bool createFileTarget(
+    const QString &templatePath, const QString &target, bool transferDB, const QString &description)
+{
+    // The template itself opens read-only first, so a damaged template is told as such.
+    try {
+        auto templ = dao::OpenDatabase(templatePath, false, true);
+        templ->Close();
+    } catch (const dao::Error &e) {
+        interaction::MsgBox(QStringLiteral("Die Initialisierungs-Datenbank ") + templatePath
+            + QStringLiteral(" konnte nicht geöffnet werden !"));
+        reportError(
+            QStringLiteral("Fehler beim Öffnen der Initialisierungs-Datenbank"), e.description());
+        return false;
+    }
+
+    // Build the new database beside the target; the target is replaced only when it is done.
+    const QString fresh = target + QStringLiteral(".new");
+    QFile::remove(fresh);
+    removeSideFiles(fresh);
+    if (!QFile::copy(templatePath, fresh)) {
+        reportError(QStringLiteral("Die Datenbank ") + target
+                + QStringLiteral(" konnte nicht erstellt werden."),
+            QStringLiteral("Die Vorlage kann nicht nach %1 kopiert werden.").arg(fresh));
+        return false;
+    }
+    QFile(fresh).setPermissions(QFile(fresh).permissions() | QFileDevice::WriteOwner);
+    try {
+        auto db = dao::OpenDatabase(fresh, false, false);
+        ShowStatus(100, 99, QStringLiteral("Datenbank Versions-Information"));
+        WriteDatabaseOrigin(*db, transferDB, description);
+        WriteCreationRow(*db);
+        db->Close();
+    } catch (const dao::Error &e) {
+        QFile::remove(fresh);
+        removeSideFiles(fresh);
+        reportError(QStringLiteral("Die Datenbank ") + target
+                + QStringLiteral(" konnte nicht erstellt werden."),
+            e.description(), e.number());
+        return false;
+    }
+    std::error_code ec;
+    removeSideFiles(target);
+    std::filesystem::rename(fresh.toStdString(), target.toStdString(), ec);
+    if (ec) {
+        QFile::remove(fresh);
+        reportError(QStringLiteral("Die Datenbank ") + target
+                + QStringLiteral(" konnte nicht erstellt werden."),
+            QString::fromStdString(ec.message()));
+        return false;
+    }
+    return true;
+}
+
+// The ODBC road: the template's tables are created anew in the data source.
+bool createOdbcTarget(const QString &templatePath, const QString &dataSource,
+    const QString &connect, bool transferDB, const QString &description)
+{
+    std::unique_ptr<dao::Database> templ;
+    try {
+        templ = dao::OpenDatabase(templatePath, false, true);
+    } catch (const dao::Error &e) {
+        interaction::MsgBox(QStringLiteral("Die Initialisierungs-Datenbank ") + templatePath
+            + QStringLiteral(" konnte nicht geöffnet werden !"));
+        reportError(
+            QStringLiteral("Fehler beim Öffnen der Initialisierungs-Datenbank"), e.description());
+        return false;
+    }
+    std::unique_ptr<dao::Database> target;
+    try {
+        target = OpenOdbcDataSource(dataSource, connect);
+    } catch (const dao::Error &e) {
+        reportError(QStringLiteral("Die Datenquelle ") + dataSource
+                + QStringLiteral(" kann nicht geöffnet werden."),
+            e.description(), e.number());
+        return false;
+    }
+    try {
+        // Tables of the template that the source holds already are replaced only on Yes.
+        dao::TableDefs templateTables = templ->TableDefs();
+        dao::TableDefs targetTables = target->TableDefs();
+        QStringList present;
+        for (dao::TableDef &t : templateTables) {
+            if (isUserTable(t) && targetTables.find(t.Name()))
+                present << t.Name();
+        }
+        if (!present.isEmpty()) {
+            const int answer = interaction::MsgBox(
+                QStringLiteral("Diese Datenbank enthält bereits Tellaron-Daten.\r\n"
+                               "Fortfahren und Daten löschen, Fortfahren ohne Daten zu löschen "
+                               "(ohne Gewähr!) oder Abbrechen ?"),
+                interaction::vbYesNoCancel);
+            if (answer == interaction::vbCancel)
+                return false;
+            if (answer == interaction::vbNo)
+                return true;
+        }
+        CopyTemplateTables(*templ, *target);
+        ShowStatus(100, 99, QStringLiteral("Datenbank Versions-Information"));
+        WriteDatabaseOrigin(*target, transferDB, description);
+        WriteCreationRow(*target);
+        target->Close();
+        templ->Close();
+    } catch (const dao::Error &e) {
+        reportError(QStringLiteral("Die Datenbank ") + dataSource
+                + QStringLiteral(" konnte nicht erstellt werden."),
+            e.description(), e.number());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void SetOdbcOpener(OdbcOpener opener)
+{
+    odbcOpener() = std::move(opener);
+}
+
+std::unique_ptr<dao::Database> OpenOdbcDataSource(const QString &dataSource, const QString &connect)
+{
+    if (!odbcOpener()) {
+        throw dao::Error(dao::errOdbcFailed,
+            QStringLiteral("ODBC-Datenquellen werden von dieser Programmversion nicht "
+                           "unterstützt."));
+    }
+    return odbcOpener()(dataSource, connect);
+}
+
+bool CreateDatabaseFromTemplate(QString &databasePath, bool isODBC, const QString &connect,
+    bool transferDB, const QString &description)
+{
+    return CreateDatabaseFromTemplate(databasePath, isODBC, connect, transferDB, description,
+        QCoreApplication::applicationDirPath());
+}
+
+bool CreateDatabaseFromTemplate(QString &databasePath, bool isODBC, const QString &connect,
+    bool transferDB, const QString &description, const QString &programFolder)
+{
+    const QString tempFolder = appContext().TempFolder;
+    ShowStatus(100, 0, QStringLiteral("Erzeugen der Tellaron Datenbank"));
+    interaction::DoEvents();
+    bool templateOnly = transferDB;
+    if (PrepareInitFiles(templateOnly, programFolder)) {
+        ShowStatus(-1, -1, QString());
+        return false;
+    }
+    ShowStatus(100, 0, QStringLiteral("Öffnen der Initialisierungs-Datenbank"));
+    const QString templatePath = joinPath(tempFolder, QString::fromLatin1(kInitTemplate));
+    const bool ok = isODBC
+        ? createOdbcTarget(templatePath, databasePath, connect, transferDB, description)
+        : createFileTarget(templatePath, databasePath, transferDB, description);
+    ShowStatus(-1, -1, QString());
+    QFile::remove(templatePath);
+    removeSideFiles(templatePath);
+    if (transferDB)
+        QFile::remove(joinPath(tempFolder, QString::fromLatin1(kInitAlx)));
+    return ok;
+}
+
+void CopyTemplateTables(dao::Database &templ, dao::Database &target)
+{
+    dao::TableDefs templateTables = templ.TableDefs();
+    const int n = templateTables.Count();
+    ShowStatus(n, 0, QStringLiteral("Erzeugen der Datenbank"));
+    int i = 0;
+    for (dao::TableDef &t : templateTables) {
+        ShowStatus(n, i++, QString());
+        try {
+            dao::TableDefs targetTables = target.TableDefs();
+            if (targetTables.find(t.Name()))
+                targetTables.Delete(t.Name());
+        } catch (const dao::Error &) {
+            // A table that cannot be dropped makes the append below fail, which is reported.
+        }
+        if (!isUserTable(t))
+            continue;
+        // Yes/No fields that an index uses become 16-bit integers.
+        QStringList indexed;
+        for (dao::Index &ix : t.Indexes()) {
+            for (const dao::Field &f : ix.Fields())
+                indexed << f.Name();
+        }
+        dao::TableDef def = target.CreateTableDef(t.Name().toUpper());
+        for (const dao::Field &f : t.Fields()) {
+            const bool asInteger
+                = f.Type() == dao::dbBoolean && indexed.contains(f.Name(), Qt::CaseInsensitive);
+            dao::Field nf = asInteger ? def.CreateField(f.Name(), dao::dbInteger, 2)
+                                      : def.CreateField(f.Name(), f.Type(), f.Size());
+            nf.setAllowZeroLength(f.AllowZeroLength());
+            nf.setAttributes(f.Attributes());
+            nf.setDefaultValue(f.DefaultValue());
+            nf.setRequired(f.Required());
+            def.Fields().Append(nf);
+        }
+        for (dao::Index &ix : t.Indexes()) {
+            dao::Index ni = def.CreateIndex(ix.Name());
+            for (const dao::Field &f : ix.Fields())
+                ni.Fields().Append(ni.CreateField(f.Name()));
+            ni.setPrimary(ix.Primary());
+            ni.setUnique(ix.Unique());
+            def.Indexes().Append(ni);
+        }
+        dao::TableDefs targetTables = target.TableDefs();
+        targetTables.Append(def);
+    }
+}
+
+void WriteCreationRow(dao::Database &db)
+{
+    const QVersionNumber version = QVersionNumber::fromString(QStringLiteral(TELLARON_VERSION));
+    db.BeginTrans();
+    try {
+        db.Execute(QStringLiteral("DELETE FROM T_VERSION"), dao::dbFailOnError);
+        auto rs = db.OpenRecordset(
+            QStringLiteral("SELECT * FROM T_VERSION"), dao::dbOpenDynaset, dao::dbAppendOnly);
+        rs->AddNew();
+        rs->Fields(QStringLiteral("Major")).setValue(version.majorVersion());
+        rs->Fields(QStringLiteral("Minor")).setValue(version.minorVersion());
+        rs->Fields(QStringLiteral("Build")).setValue(version.microVersion());
+        rs->Fields(QStringLiteral("Date")).setValue(QDateTime::currentDateTime());
+        rs->Fields(QStringLiteral("Desc")).setValue(QStringLiteral("DB Created"));
+        rs->Update();
+        rs->Close();
+        db.CommitTrans();
+    } catch (...) {
+        db.Rollback();
+        throw;
+    }
+}
+
+} // namespace database

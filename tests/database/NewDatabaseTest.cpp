@@ -1,0 +1,413 @@
+#include "database/NewDatabase.h"
+#include "common/AppContext.h"
+#include "common/ErrorHandler.h"
+#include "common/ScriptedAnswerer.h"
+#include "database/BaseDataTransfer.h"
+#include "database/DatabaseOrigin.h"
+#include "database/DatabaseTemplate.h"
+#include "database/SchemaBuilder.h"
+#include "database/WorkSchema.h"
+#include "exchange/clsZIP.h"
+#include "platform/dao/Dao.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace database;
+using testing_support::ScriptedAnswerer;
+
+namespace {
+
+const QString kInitDir = QStringLiteral(TELLARON_INIT_DIR);
+
+QList<QVariantList> rowsOf(dao::Database &db, const QString &table)
+{
+    QList<QVariantList> rows;
+    auto rs = db.OpenRecordset(table, dao::dbOpenSnapshot, dao::dbReadOnly);
+    while (!rs->EOF()) {
+        QVariantList row;
+        for (int i = 0; i < rs->Fields().Count(); ++i)
+            row << rs->Fields(i).Value();
+        rows << row;
+        rs->MoveNext();
+    }
+    return rows;
+}
+
+qint64 count(dao::Database &db, const QString &table)
+{
+    return rowsOf(db, table).size();
+}
+
+std::unique_ptr<dao::Database> schemaDatabase(const QString &path)
+{
+    auto db = dao::CreateDatabase(path);
+    CreateWorkSchema(*db);
+    return db;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// An INIT.ZIP in folder holding the given files.
+void makeArchive(const QString &folder, const QStringList &files)
+{
+    clsZIP zip;
+    ASSERT_TRUE(zip.NewZIPFile(folder + QStringLiteral("/INIT.ZIP")));
+    for (const QString &f : files)
+        ASSERT_TRUE(zip.AddFile(f));
+    ASSERT_EQ(zip.Add(false), 0) << zip.LastResult().toStdString();
+}
+
+class NewDatabase : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString temp = dir.filePath(QStringLiteral("tmp"));
+    void SetUp() override
+    {
+        QDir().mkpath(temp);
+        appContext() = AppContext {};
+        appContext().TempFolder = temp + QDir::separator();
+        exchange::registerZipArchive();
+        setErrorLogFolder(dir.path());
+    }
+    void TearDown() override { setErrorLogFolder(QString()); }
+    QString path(const char *name) const { return dir.filePath(QString::fromLatin1(name)); }
+};
+
+} // namespace
+
+TEST_F(NewDatabase, TemplateGivesFullSchemaOriginAndOneCreationRow)
+{
+    ScriptedAnswerer user;
+    QString target = path("Export.db");
+    writeFile(target, "an older file");
+    ASSERT_TRUE(CreateDatabaseFromTemplate(
+        target, false, QString(), true, QStringLiteral("Kochbuch-Export"), kInitDir));
+    EXPECT_TRUE(user.asked().isEmpty());
+    EXPECT_FALSE(QFile::exists(temp + QStringLiteral("/INIT.db")));
+
+    auto db = dao::OpenDatabase(target);
+    dao::TableDefs tables = db->TableDefs();
+    for (const TableSchema &t : WorkSchema()) {
+        dao::TableDef *def = tables.find(t.name);
+        ASSERT_NE(def, nullptr) << t.name.toStdString();
+        ASSERT_EQ(def->Fields().Count(), int(t.columns.size())) << t.name.toStdString();
+        for (const ColumnDef &c : t.columns) {
+            const dao::Field &f = def->Fields()(c.name);
+            EXPECT_EQ(f.Type(), c.type) << t.name.toStdString() << "." << c.name.toStdString();
+            if (c.type == jetText) {
+                EXPECT_EQ(f.Size(), c.size) << c.name.toStdString();
+            }
+            EXPECT_EQ(f.Required(), c.required) << c.name.toStdString();
+        }
+        for (const IndexDef &ix : t.indexes) {
+            dao::Index *index = def->Indexes().find(ix.name);
+            ASSERT_NE(index, nullptr) << t.name.toStdString() << " " << ix.name.toStdString();
+            EXPECT_EQ(index->Primary(), ix.primary);
+            EXPECT_EQ(index->Unique(), ix.unique || ix.primary);
+            EXPECT_EQ(index->Fields().Count(), ix.fields.size());
+        }
+    }
+
+    const auto version = rowsOf(*db, QStringLiteral("T_VERSION"));
+    ASSERT_EQ(version.size(), 1);
+    auto rs = db->OpenRecordset(QStringLiteral("SELECT * FROM T_VERSION"));
+    EXPECT_EQ(rs->Fields(QStringLiteral("Desc")).Value().toString(), QStringLiteral("DB Created"));
+    rs = db->OpenRecordset(QStringLiteral("SELECT * FROM T_LICENSE"));
+    EXPECT_EQ(rs->Fields(QStringLiteral("WorkDB")).Value().toInt(), 0);
+    EXPECT_EQ(rs->Fields(QStringLiteral("Description")).Value().toString(),
+        QStringLiteral("Kochbuch-Export"));
+    EXPECT_EQ(count(*db, QStringLiteral("T_LICENSE")), 1);
+    // The template carries the base data and the lexicon levels.
+    EXPECT_GT(count(*db, QStringLiteral("T_UNIT")), 30);
+    EXPECT_GT(count(*db, QStringLiteral("T_INFO_TREE")), 20);
+
+    // One owner holds several attachments.
+    for (int n = 1; n <= 3; ++n) {
+        db->Execute(QStringLiteral("INSERT INTO T_BLOB (ID, IDReference, IDType, IDNum, Property) "
+                                   "VALUES (1, 42, 5, %1, 0)")
+                        .arg(n),
+            dao::dbFailOnError);
+    }
+    EXPECT_EQ(count(*db, QStringLiteral("T_BLOB")), 3);
+    EXPECT_THROW(db->Execute(QStringLiteral("INSERT INTO T_BLOB (ID, IDReference, IDType, IDNum, "
+                                            "Property) VALUES (2, 42, 5, 3, 0)"),
+                     dao::dbFailOnError),
+        dao::Error);
+}
+
+TEST_F(NewDatabase, ExistingTargetSurvivesAFailedCreation)
+{
+    QString target = path("Tellaron.db");
+    writeFile(target, "the user's data");
+
+    {
+        // No INIT.ZIP: the missing file is named, nothing is touched.
+        ScriptedAnswerer user;
+        user.answer(interaction::vbOK);
+        EXPECT_FALSE(CreateDatabaseFromTemplate(
+            target, false, QString(), false, QString(), dir.filePath("none")));
+        EXPECT_TRUE(user.last().text.contains(QStringLiteral("INIT.ZIP")));
+    }
+    {
+        // A template without the origin table: the failure is reported.
+        QTemporaryDir program;
+        const QString broken = program.filePath(QStringLiteral("INIT.db"));
+        auto db = dao::CreateDatabase(broken);
+        dao::TableDefs tables = db->TableDefs();
+        for (const TableSchema &t : WorkSchema()) {
+            if (t.name != QLatin1String("T_LICENSE"))
+                tables.Append(BuildTableDef(*db, t));
+        }
+        db->Close();
+        makeArchive(program.path(), {broken});
+        ScriptedAnswerer user;
+        user.answer(interaction::vbNo);
+        EXPECT_FALSE(
+            CreateDatabaseFromTemplate(target, false, QString(), true, QString(), program.path()));
+        EXPECT_EQ(user.last().icon(), interaction::vbCritical);
+    }
+    EXPECT_EQ(readFile(target), QByteArray("the user's data"));
+    EXPECT_FALSE(QFile::exists(target + QStringLiteral(".new")));
+}
+
+TEST_F(NewDatabase, CreateNewDatabaseFillsBaseDataAndStampsTheDescription)
+{
+    const QString target = path("Tellaron.db");
+    ScriptedAnswerer user;
+    user.answer(interaction::vbYes).answerText(QStringLiteral(" Testküche "));
+    ASSERT_TRUE(CreateNewDatabase(target, false, QString(), kInitDir));
+    EXPECT_TRUE(user.asked()[0].text.contains(target));
+    EXPECT_TRUE(QDir(temp).isEmpty());
+
+    auto db = dao::OpenDatabase(target);
+    auto rs = db->OpenRecordset(QStringLiteral("SELECT * FROM T_LICENSE"));
+    EXPECT_EQ(
+        rs->Fields(QStringLiteral("Description")).Value().toString(), QStringLiteral("Testküche"));
+    EXPECT_EQ(rs->Fields(QStringLiteral("WorkDB")).Value().toInt(), 1);
+    rs = db->OpenRecordset(
+        QStringLiteral("SELECT UnitNameD, ConvMetrisch, NoFractionOnScale FROM T_UNIT WHERE "
+                       "UnitShortUK=\"oz\""));
+    ASSERT_FALSE(rs->EOF());
+    EXPECT_EQ(rs->Fields(0).Value().toString(), QStringLiteral("Gramm"));
+    EXPECT_DOUBLE_EQ(rs->Fields(1).Value().toDouble(), 28.3495);
+    rs = db->OpenRecordset(
+        QStringLiteral("SELECT COUNT(*) FROM T_CAT WHERE LaenderCode<>0 AND CatNameD=\"Italien\""));
+    EXPECT_EQ(rs->Fields(0).Value().toInt(), 1);
+    EXPECT_EQ(count(*db, QStringLiteral("T_VERSION")), 1);
+
+    // Declined: nothing happens.
+    ScriptedAnswerer again;
+    again.answer(interaction::vbNo);
+    EXPECT_FALSE(CreateNewDatabase(path("Zweite.db"), false, QString(), kInitDir));
+    EXPECT_FALSE(QFile::exists(path("Zweite.db")));
+}
+
+TEST_F(NewDatabase, ExportAndImportRoundTripEveryRow)
+{
+    ScriptedAnswerer user;
+    QString source = path("Quelle.db");
+    ASSERT_TRUE(CreateDatabaseFromTemplate(source, false, QString(), true, QString(), kInitDir));
+    auto db = dao::OpenDatabase(source);
+    {
+        auto rs = db->OpenRecordset(QStringLiteral("T_GERAET"));
+        rs->AddNew();
+        rs->Fields(QStringLiteral("ID")).setValue(7);
+        rs->Fields(QStringLiteral("KEY")).setValue(QStringLiteral("Schneebesen \"groß\"\t\\ €"));
+        rs->Fields(QStringLiteral("GerMerkmalD"))
+            .setValue(QStringLiteral("{\\rtf1 Zum Schlagen\r\nvon Sahne}"));
+        rs->Fields(QStringLiteral("GerBild")).setValue(QByteArray("\x89PNG\0\x01\xff", 7));
+        rs->Fields(QStringLiteral("Userflag")).setValue(true);
+        rs->Fields(QStringLiteral("Language")).setValue(1);
+        rs->Update();
+        rs = db->OpenRecordset(QStringLiteral("T_INFO_KEY"));
+        rs->AddNew();
+        rs->Fields(QStringLiteral("ID")).setValue(7);
+        rs->Fields(QStringLiteral("KEYTYPE")).setValue(2);
+        rs->Fields(QStringLiteral("KEY")).setValue(QStringLiteral("Schneebesen"));
+        rs->Fields(QStringLiteral("SprachCode")).setValue(1);
+        rs->Fields(QStringLiteral("TREE")).setValue(QStringLiteral("E"));
+        rs->Update();
+    }
+    const QString file = path("basis.csv");
+    QString error;
+    ASSERT_TRUE(basedata::ExportInitData(
+        *db, file, nullptr, basedata::areaAll, 0, QDate(), QDate(), &error))
+        << error.toStdString();
+
+    auto fresh = schemaDatabase(path("Neu.db"));
+    basedata::ImportOptions options;
+    options.askDescription = false;
+    ASSERT_TRUE(basedata::ImportInitData(*fresh, file, nullptr, options, &error))
+        << error.toStdString();
+    for (const QString &table : basedata::ExportTables(basedata::areaAll))
+        EXPECT_EQ(rowsOf(*fresh, table), rowsOf(*db, table)) << table.toStdString();
+    EXPECT_EQ(count(*fresh, QStringLiteral("T_GERAET")), 1);
+
+    // A failed export is reported as failed.
+    EXPECT_FALSE(basedata::ExportInitData(*db, path("kein/Ordner/basis.csv"), nullptr,
+        basedata::areaAll, 0, QDate(), QDate(), &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST_F(NewDatabase, ImportWritesOnlyBaseDataTablesByNameInOneTransaction)
+{
+    auto db = schemaDatabase(path("Ziel.db"));
+    db->Execute(QStringLiteral("INSERT INTO T_USER (ID, Username) VALUES (1, \"admin\")"));
+    db->Execute(QStringLiteral("INSERT INTO T_UNIT (ID, UnitShortD) VALUES (99, \"ALT\")"));
+    const QByteArray header = "VERSION\tProgVer\tDATE\r\nVERSION\t000.01.000\t2026-12-14\r\n";
+    basedata::ImportOptions options;
+    options.askDescription = false;
+
+    struct Case {
+        const char *name;
+        QByteArray body;
+    };
+    const Case refused[] = {
+        {"another table",
+            "T_UNIT\tID\tUnitShortD\r\nT_UNIT\t1\t\"GR\"\r\n"
+            "T_USER\tID\r\nT_USER\t2\r\n"},
+        {"duplicate key", "T_UNIT\tID\tUnitShortD\r\nT_UNIT\t1\t\"GR\"\r\nT_UNIT\t1\t\"KG\"\r\n"},
+    };
+    for (const Case &c : refused) {
+        const QString file = path("fehler.csv");
+        writeFile(file, header + c.body);
+        ScriptedAnswerer user;
+        user.answer(interaction::vbOK);
+        EXPECT_FALSE(basedata::ImportInitData(*db, file, nullptr, options)) << c.name;
+        EXPECT_EQ(user.last().title, QStringLiteral("Fehler beim Erstellen einer neuen Datenbank"));
+        // The database is as it was.
+        EXPECT_EQ(count(*db, QStringLiteral("T_USER")), 1) << c.name;
+        auto rs = db->OpenRecordset(QStringLiteral("SELECT ID FROM T_UNIT"));
+        ASSERT_FALSE(rs->EOF()) << c.name;
+        EXPECT_EQ(rs->Fields(0).Value().toInt(), 99) << c.name;
+    }
+
+    // Not a base-data file: false without a question, nothing touched.
+    const QString notBase = path("anders.csv");
+    writeFile(notBase, "Version\tProgVer\tDATE\r\nVERSION\tx\r\nT_UNIT\tID\r\nT_UNIT\t5\r\n");
+    {
+        ScriptedAnswerer user;
+        EXPECT_FALSE(basedata::ImportInitData(*db, notBase, nullptr, options));
+    }
+    EXPECT_EQ(count(*db, QStringLiteral("T_UNIT")), 1);
+
+    // Values go to the columns the column line names, in any order; unknown names are passed
+    // over, columns left out keep their defaults.
+    const QString good = path("gut.csv");
+    writeFile(good,
+        header
+            + "# comment\r\nT_UNIT\tUnitNameD\tGibtsNicht\tID\tConvMetrisch\tUnscaled\r\n"
+              "T_UNIT\t\"Gramm\"\tx\t1\t1.5\tWahr\r\n\r\n");
+    {
+        ScriptedAnswerer user;
+        ASSERT_TRUE(basedata::ImportInitData(*db, good, nullptr, options));
+    }
+    auto rs = db->OpenRecordset(QStringLiteral("SELECT * FROM T_UNIT"));
+    ASSERT_FALSE(rs->EOF());
+    EXPECT_EQ(rs->Fields(QStringLiteral("ID")).Value().toInt(), 1);
+    EXPECT_EQ(rs->Fields(QStringLiteral("UnitNameD")).Value().toString(), QStringLiteral("Gramm"));
+    EXPECT_DOUBLE_EQ(rs->Fields(QStringLiteral("ConvMetrisch")).Value().toDouble(), 1.5);
+    EXPECT_TRUE(rs->Fields(QStringLiteral("Unscaled")).Value().toBool());
+    EXPECT_DOUBLE_EQ(rs->Fields(QStringLiteral("AutoScaleValue")).Value().toDouble(), 0);
+    rs->MoveNext();
+    EXPECT_TRUE(rs->EOF());
+}
+
+TEST_F(NewDatabase, OriginRecordIsReplacedAsAWholeAndShownInTheStatistics)
+{
+    auto db = schemaDatabase(path("Herkunft.db"));
+    db->Execute(QStringLiteral("INSERT INTO T_LICENSE (WorkDB, Description) VALUES (1, \"a\")"));
+    db->Execute(QStringLiteral("INSERT INTO T_LICENSE (WorkDB, Description) VALUES (1, \"b\")"));
+    SetOwnerName(QStringLiteral("Zemu"));
+    const struct {
+        QString given;
+        QString stored;
+    } cases[]
+        = {{QString(), QStringLiteral("Export")}, {QStringLiteral("  "), QStringLiteral("  ")}};
+    for (const auto &c : cases) {
+        WriteDatabaseOrigin(*db, true, c.given);
+        const auto rows = rowsOf(*db, QStringLiteral("T_LICENSE"));
+        ASSERT_EQ(rows.size(), 1);
+        auto rs = db->OpenRecordset(QStringLiteral("SELECT * FROM T_LICENSE"));
+        EXPECT_EQ(rs->Fields(QStringLiteral("Description")).Value().toString(), c.stored);
+        EXPECT_EQ(
+            rs->Fields(QStringLiteral("Exporter")).Value().toString(), QStringLiteral("Zemu"));
+        EXPECT_EQ(rs->Fields(QStringLiteral("WorkDB")).Value().toInt(), 0);
+    }
+    SetOwnerName(QString());
+
+    QString statistics, description, owner;
+    QDateTime created;
+    db->Execute(
+        QStringLiteral("INSERT INTO T_REZ_KOPF (ID, Template, FlagDeleted) VALUES (1, 0, 0)"));
+    db->Execute(
+        QStringLiteral("INSERT INTO T_REZ_KOPF (ID, Template, FlagDeleted) VALUES (2, 1, 0)"));
+    db->Execute(
+        QStringLiteral("INSERT INTO T_REZ_KOPF (ID, Template, FlagDeleted) VALUES (3, 0, -1)"));
+    GetDatabaseStatisticsText(*db, statistics, description, owner, created);
+    EXPECT_EQ(statistics,
+        QStringLiteral("Lexikon: 0 Texte, 0 Suchbegriffe, Nahrungsmittel: 0, Rezepte: 1"));
+    EXPECT_EQ(description, QStringLiteral("  "));
+    EXPECT_EQ(owner, QStringLiteral("Zemu"));
+    EXPECT_EQ(created.date(), QDate::currentDate());
+    // Without lexicon tables the counts are 0 and the rest still counts.
+    dao::TableDefs tables = db->TableDefs();
+    tables.Delete(QStringLiteral("T_LEXIKON"));
+    tables.Delete(QStringLiteral("T_LICENSE"));
+    GetDatabaseStatisticsText(*db, statistics, description, owner, created);
+    EXPECT_TRUE(statistics.endsWith(QStringLiteral("Rezepte: 1")));
+    EXPECT_TRUE(owner.isEmpty());
+    EXPECT_EQ(created.date(), QDate(1899, 12, 30));
+}
+
+TEST_F(NewDatabase, TemplateTablesCopiedToAnotherDatabase)
+{
+    auto templ = dao::CreateDatabase(path("Vorlage.db"));
+    {
+        dao::TableDef def = templ->CreateTableDef(QStringLiteral("T_WPLevel"));
+        dao::Field id = def.CreateField(QStringLiteral("ID"), dao::dbLong);
+        id.setRequired(true);
+        def.Fields().Append(id);
+        def.Fields().Append(def.CreateField(QStringLiteral("WPName"), dao::dbText, 32));
+        def.Fields().Append(def.CreateField(QStringLiteral("Flag"), dao::dbBoolean));
+        def.Fields().Append(def.CreateField(QStringLiteral("Other"), dao::dbBoolean));
+        dao::Index ix = def.CreateIndex(QStringLiteral("FlagIndex"));
+        ix.Fields().Append(ix.CreateField(QStringLiteral("Flag")));
+        def.Indexes().Append(ix);
+        dao::TableDefs tables = templ->TableDefs();
+        tables.Append(def);
+    }
+    auto target = dao::CreateDatabase(path("Server.db"));
+    {
+        // A table of the same name in other letter case is replaced.
+        dao::TableDef old = target->CreateTableDef(QStringLiteral("t_wplevel"));
+        old.Fields().Append(old.CreateField(QStringLiteral("x"), dao::dbLong));
+        dao::TableDefs tables = target->TableDefs();
+        tables.Append(old);
+    }
+    CopyTemplateTables(*templ, *target);
+    dao::TableDefs tables = target->TableDefs();
+    dao::TableDef *def = tables.find(QStringLiteral("T_WPLEVEL"));
+    ASSERT_NE(def, nullptr);
+    EXPECT_EQ(def->Name(), QStringLiteral("T_WPLEVEL"));
+    EXPECT_EQ(def->Fields().Count(), 4);
+    EXPECT_EQ(def->Fields()(QStringLiteral("WPName")).Size(), 32);
+    EXPECT_TRUE(def->Fields()(QStringLiteral("ID")).Required());
+    EXPECT_EQ(def->Fields()(QStringLiteral("Flag")).Type(), dao::dbInteger);
+    EXPECT_EQ(def->Fields()(QStringLiteral("Other")).Type(), dao::dbBoolean);
+    EXPECT_NE(def->Indexes().find(QStringLiteral("FlagIndex")), nullptr);
+}

@@ -1,0 +1,118 @@
+// Build-time generator of INIT.ZIP: the template database INIT.db with the whole schema and the
+// template rows, and the base-data text INIT.CSV, both made from the sources in resources/init.
+// Usage: make_init <resources/init folder> <output folder>
+#include "database/BaseDataText.h"
+#include "database/BaseDataTransfer.h"
+#include "database/DatabaseOrigin.h"
+#include "database/DatabaseTemplate.h"
+#include "database/SchemaBuilder.h"
+#include "exchange/clsZIP.h"
+#include "platform/dao/Dao.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <filesystem>
+
+namespace {
+
+[[noreturn]] void fail(const QString &message)
+{
+    std::fprintf(stderr, "make_init: %s\n", qPrintable(message));
+    std::exit(1);
+}
+
+// The sources are kept in UTF-8; the shipped file is in the code page of the format.
+void writeAnsiCopy(const QString &source, const QString &target)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("cannot read %1").arg(source));
+    bool lossless = true;
+    const QByteArray bytes = database::basedata::ToAnsi(QString::fromUtf8(in.readAll()), &lossless);
+    if (!lossless)
+        fail(QStringLiteral("%1 holds characters outside Windows-1252").arg(source));
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+        fail(QStringLiteral("cannot write %1").arg(target));
+}
+
+void import(dao::Database &db, const QString &file, const QStringList &tables)
+{
+    database::basedata::ImportOptions options;
+    options.askDescription = false;
+    options.tables = tables;
+    QString error;
+    if (!database::basedata::ImportInitData(db, file, nullptr, options, &error))
+        fail(QStringLiteral("%1: %2").arg(file, error));
+}
+
+void pack(const QString &archive, const QStringList &files)
+{
+    clsZIP zip;
+    if (!zip.NewZIPFile(archive))
+        fail(QStringLiteral("cannot create %1").arg(archive));
+    for (const QString &f : files) {
+        if (!zip.AddFile(f))
+            fail(QStringLiteral("cannot add %1 to %2").arg(f, archive));
+    }
+    const qint32 rc = zip.Add(false);
+    if (rc != 0)
+        fail(QStringLiteral("cannot write %1: %2 (%3)").arg(archive, zip.LastResult()).arg(rc));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 3)
+        fail(QStringLiteral("usage: make_init <resources/init folder> <output folder>"));
+    const QDir sources(args[1]);
+    const QDir output(args[2]);
+    QTemporaryDir work;
+    if (!work.isValid())
+        fail(QStringLiteral("no temporary folder"));
+
+    const QString baseRows = work.filePath(QStringLiteral("basedata.csv"));
+    const QString templateRows = work.filePath(QStringLiteral("template.csv"));
+    writeAnsiCopy(sources.filePath(QStringLiteral("basedata.tsv")), baseRows);
+    writeAnsiCopy(sources.filePath(QStringLiteral("template.tsv")), templateRows);
+
+    const QString dbPath = work.filePath(QStringLiteral("INIT.db"));
+    const QString csv = work.filePath(QStringLiteral("INIT.CSV"));
+    try {
+        auto db = dao::CreateDatabase(dbPath);
+        database::CreateWorkSchema(*db);
+        import(*db, templateRows, {QStringLiteral("T_INFO_TREE")});
+        import(*db, baseRows, {});
+        database::SetOwnerName(QStringLiteral("Tellaron"));
+        database::WriteDatabaseOrigin(*db, false, QStringLiteral("Vorlage"));
+        database::WriteCreationRow(*db);
+        // INIT.CSV is the program's own export of what the template now holds.
+        QString error;
+        if (!database::basedata::ExportInitData(
+                *db, csv, nullptr, database::basedata::areaAll, 0, QDate(), QDate(), &error))
+            fail(QStringLiteral("INIT.CSV: %1").arg(error));
+        db->Close();
+    } catch (const dao::Error &e) {
+        fail(QStringLiteral("INIT.db: %1").arg(e.description()));
+    }
+
+    // The archive replaces the old one only when it is complete.
+    if (!output.exists() && !QDir().mkpath(output.path()))
+        fail(QStringLiteral("cannot create %1").arg(output.path()));
+    const QString archive = output.filePath(QStringLiteral("INIT.ZIP"));
+    const QString partial = archive + QStringLiteral(".part");
+    QFile::remove(partial);
+    pack(partial, {dbPath, csv});
+    std::error_code ec;
+    std::filesystem::rename(partial.toStdString(), archive.toStdString(), ec);
+    if (ec)
+        fail(QStringLiteral("cannot write %1: %2")
+                 .arg(archive, QString::fromStdString(ec.message())));
+    return 0;
+}
