@@ -118,6 +118,7 @@ bool CheckDatabaseVersion(std::unique_ptr<dao::Database> &db, bool interactive)
     }
 
     bool compactAfter = false;
+    bool applied = false;
     if (version > program) {
         MsgBox(LoadResText(507) + program + LoadResText(508) + version + LoadResText(509),
             vbCritical | vbOKOnly);
@@ -168,12 +169,19 @@ bool CheckDatabaseVersion(std::unique_ptr<dao::Database> &db, bool interactive)
             if (!applyStep(*db, step, target, before))
                 break;
             version = target;
+            applied = true;
         }
     }
 
     if (isFile && db && db->IsOpen()) {
         if (compactAfter)
             CompactDatabase(db);
+        if (!compactAfter && applied) {
+            // The file's length counts once the write-ahead log is folded back into it.
+            const bool updatable = db->Updatable();
+            db->Close();
+            db = dao::OpenDatabase(path, false, !updatable);
+        }
         if (!compactAfter && QFileInfo(path).size() > sizeBefore + 32767) {
             MsgBox(QStringLiteral("Durch die Anpassung der Datenbank ist die Grösse gewachsen. Es "
                                   "wird empfohlen, die Datenbankoptimierung im "

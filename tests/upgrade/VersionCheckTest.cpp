@@ -167,6 +167,20 @@ TEST_F(VersionCheck, OptimiseAfterTheUpgradeCompactsTheFile)
     EXPECT_FALSE(user.saw(QStringLiteral("Grösse gewachsen")));
 }
 
+TEST_F(VersionCheck, GrownFileAdvisesTheOptimisation)
+{
+    auto db = CreateDatabaseAtVersion(path(), QStringLiteral("001.19.103"));
+    FillSampleRows(*db);
+    // Long notes in a table that a later step rebuilds: the file grows by their size.
+    db->Execute(QStringLiteral("UPDATE T_MENU_GANG SET GangDesc=\"") + QString(100000, u'x')
+        + QStringLiteral("\""));
+    EXPECT_TRUE(CheckDatabaseVersion(db, false));
+    EXPECT_TRUE(
+        user.saw(QStringLiteral("Durch die Anpassung der Datenbank ist die Grösse gewachsen")));
+    ASSERT_TRUE(db && db->IsOpen());
+    EXPECT_TRUE(db->Updatable());
+}
+
 TEST_F(VersionCheck, FailedStepIsReportedNotRecordedAndKeepsThePictures)
 {
     auto db = CreateDatabaseAtVersion(path(), QStringLiteral("001.19.108"));
