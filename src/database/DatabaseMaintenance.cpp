@@ -57,18 +57,21 @@ bool MakeSafetyCopy(const QString &path, QString *error)
 bool PrepareDatabaseUpgrade(std::unique_ptr<dao::Database> &db, bool alreadyPrepared,
     bool interactive, const QString &databaseVersion, bool &compactAfter)
 {
-    if (alreadyPrepared) {
+    // A write-protected database cannot take the step: say so instead of failing in it.
+    auto writable = [&] {
         if (db && db->Updatable())
             return true;
         MsgBox(LoadResText(524) + QStringLiteral("Tellaron") + LoadResText(525) + QLatin1Char('\n')
                 + (db ? db->Name() : QString()),
             vbOKOnly);
-        // A database opened for reading only (an import source) is left alone; the
-        // work database cannot be used un-upgraded, so the program ends.
+        // A database opened for reading only (an import source) is left alone; the work
+        // database cannot be used un-upgraded, so the program ends.
         if (interactive)
             RequestProgramEnd();
         return false;
-    }
+    };
+    if (alreadyPrepared)
+        return writable();
 
     UpgradeQuestion question;
     question.databaseVersion = databaseVersion;
@@ -106,7 +109,7 @@ bool PrepareDatabaseUpgrade(std::unique_ptr<dao::Database> &db, bool alreadyPrep
         db = dao::OpenDatabase(path);
     }
     ShowSplashStatus(LoadResText(526));
-    return true;
+    return writable();
 }
 
 void DBAlterTextColumn(dao::Database &db, const QString &table, const QString &column, qint32 size)

@@ -167,6 +167,23 @@ TEST_F(VersionCheck, OptimiseAfterTheUpgradeCompactsTheFile)
     EXPECT_FALSE(user.saw(QStringLiteral("Grösse gewachsen")));
 }
 
+TEST_F(VersionCheck, WriteProtectedDatabaseIsNamedNotUpgraded)
+{
+    CreateDatabaseAtVersion(path(), QStringLiteral("001.19.111"));
+    for (const bool interactive : {false, true}) {
+        auto db = dao::OpenDatabase(path(), false, true);
+        EXPECT_TRUE(CheckDatabaseVersion(db, interactive));
+        EXPECT_EQ(ReadDatabaseVersion(*db), QStringLiteral("001.19.111"));
+        ASSERT_FALSE(user.texts().isEmpty());
+        EXPECT_TRUE(user.texts().last().startsWith(
+            QStringLiteral("Die Datenbank ist schreibgeschützt und kann nicht verändert werden.")));
+        EXPECT_TRUE(user.texts().last().endsWith(path()));
+    }
+    // Only the work database (interactive) cannot go on without the upgrade.
+    EXPECT_EQ(programEnds, 1);
+    EXPECT_EQ(questions, 1);
+}
+
 TEST_F(VersionCheck, GrownFileAdvisesTheOptimisation)
 {
     auto db = CreateDatabaseAtVersion(path(), QStringLiteral("001.19.103"));
