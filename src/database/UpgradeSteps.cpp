@@ -13,8 +13,7 @@ namespace database {
 
 namespace {
 
-// One field as a step defines it; properties left unset keep the engine's
-// defaults.
+// One field as a step defines it; size and default left unset keep the engine's defaults.
 struct FieldSpec {
     const char *name;
     int type;
