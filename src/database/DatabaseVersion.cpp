@@ -139,7 +139,10 @@ bool CheckDatabaseVersion(std::unique_ptr<dao::Database> &db, bool interactive)
                             + LoadResText(513),
                         vbYesNo)
                     == vbNo) {
-                    RequestProgramEnd();
+                    // Only the work database cannot be used as it is; a database opened for
+                    // an import is just left alone.
+                    if (interactive)
+                        RequestProgramEnd();
                     break;
                 }
                 step = &steps.front();

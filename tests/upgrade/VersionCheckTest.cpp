@@ -87,6 +87,10 @@ TEST_F(VersionCheck, TooOldDatabaseRefusedEndsWithoutChange)
     EXPECT_FALSE(hasColumn(*db, QStringLiteral("T_REZ_ZUTAT"), QStringLiteral("ZutVerarbeitung")));
     EXPECT_TRUE(user.texts().front().startsWith(
         QStringLiteral("Der Stand der Datenbank ist mit Version 000.50.036 wahrscheinlich")));
+
+    CheckDatabaseVersion(db, false); // an import source: refused, the program goes on
+    EXPECT_EQ(programEnds, 1);
+    EXPECT_EQ(versionRowCount(*db), 0);
 }
 
 TEST_F(VersionCheck, IgnoreLeavesTheDatabaseAndAsksAgainNextTime)
