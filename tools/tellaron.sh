@@ -27,7 +27,9 @@ deps() {
 
 build() {
     # ccache keys on relative paths, so another clone of the same sources reuses the cache.
+    # Precompiled headers need these sloppiness settings, or ccache caches nothing.
     export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=true
+    export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
     local start=$SECONDS
     cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE="${TELLARON_BUILD_TYPE:-Debug}" >/dev/null
     cmake --build "$BUILD" -j"$(nproc)"

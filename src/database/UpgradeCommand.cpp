@@ -1,0 +1,45 @@
+#include "database/UpgradeCommand.h"
+
+#include "database/DatabaseVersion.h"
+#include "platform/dao/Dao.h"
+#include "platform/interaction/Interaction.h"
+
+namespace database {
+
+std::optional<QString> UpgradeVersionArgument(const QString &commandLine)
+{
+    static const QString kSwitch = QStringLiteral("/UPGRADEVERSION ");
+    const qsizetype at = commandLine.indexOf(kSwitch, 0, Qt::CaseInsensitive);
+    if (at < 0)
+        return std::nullopt;
+    QString path = commandLine.mid(at + kSwitch.size());
+    if (path.size() >= 2 && path.startsWith(QLatin1Char('"')) && path.endsWith(QLatin1Char('"')))
+        path = path.mid(1, path.size() - 2);
+    return path;
+}
+
+bool RunUpgradeVersion(const QString &path)
+{
+    std::unique_ptr<dao::Database> db;
+    try {
+        db = dao::OpenDatabase(path);
+    } catch (const dao::Error &e) {
+        interaction::MsgBox(
+            QStringLiteral("Die Datenbank \"%1\" kann nicht geöffnet werden: (#%2) %3")
+                .arg(path)
+                .arg(e.number())
+                .arg(e.description()),
+            interaction::vbCritical);
+        return false;
+    }
+    try {
+        CheckDatabaseVersion(db, true);
+    } catch (const std::exception &e) {
+        interaction::MsgBox(QString::fromLocal8Bit(e.what()), interaction::vbCritical);
+    }
+    if (db)
+        db->Close();
+    return true;
+}
+
+} // namespace database

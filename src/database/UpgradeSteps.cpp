@@ -1,0 +1,554 @@
+#include "database/UpgradeSteps.h"
+
+#include "common/ResText.h"
+#include "database/DatabaseMaintenance.h"
+#include "database/LevelSetRewrite.h"
+#include "database/UpgradeHooks.h"
+#include "database/clBlob.h"
+#include "platform/dao/Dao.h"
+
+#include <optional>
+
+namespace database {
+
+namespace {
+
+// One field as a step defines it; size and default left unset keep the engine's defaults.
+struct FieldSpec {
+    const char *name;
+    int type;
+    int size = 0;
+    bool required = false;
+    const char *defaultValue = nullptr; // Jet literal: "0", "\"\"", "True"
+    std::optional<bool> zeroLength = std::nullopt;
+};
+
+struct IndexSpec {
+    const char *name;
+    QStringList fields;
+    bool primary = false;
+    bool unique = false;
+    bool ignoreNulls = false;
+};
+
+constexpr const char *kEmpty = "\"\"";
+
+QString str(const char *s)
+{
+    return QString::fromLatin1(s);
+}
+
+dao::Field makeField(const dao::TableDef &def, const FieldSpec &spec)
+{
+    dao::Field f = def.CreateField(str(spec.name), spec.type, spec.size);
+    f.setAttributes(dao::dbUpdatableField | (spec.type == dao::dbText ? dao::dbVariableField : 0));
+    f.setRequired(spec.required);
+    if (spec.defaultValue)
+        f.setDefaultValue(str(spec.defaultValue));
+    // Texts may be empty unless the step says otherwise (the empty text is what several
+    // steps write as a first value).
+    f.setAllowZeroLength(spec.zeroLength.value_or(true));
+    return f;
+}
+
+dao::Index makeIndex(const dao::TableDef &def, const IndexSpec &spec)
+{
+    dao::Index idx = def.CreateIndex(str(spec.name));
+    for (const QString &name : spec.fields)
+        idx.Fields().Append(idx.CreateField(name));
+    idx.setPrimary(spec.primary);
+    idx.setUnique(spec.unique);
+    idx.setIgnoreNulls(spec.ignoreNulls);
+    return idx;
+}
+
+bool hasTable(dao::Database &db, const QString &table)
+{
+    return db.TableDefs().find(table) != nullptr;
+}
+
+bool hasField(dao::Database &db, const QString &table, const QString &field)
+{
+    dao::TableDefs defs = db.TableDefs();
+    dao::TableDef *def = defs.find(table);
+    return def && def->Fields().find(field);
+}
+
+// Adds the field unless the table is missing or has it; true when it was added
+// now.
+bool addField(dao::Database &db, const char *table, const FieldSpec &spec)
+{
+    dao::TableDefs defs = db.TableDefs();
+    dao::TableDef *def = defs.find(str(table));
+    if (!def || def->Fields().find(str(spec.name)))
+        return false;
+    def->Fields().Append(makeField(*def, spec));
+    return true;
+}
+
+bool addIndex(dao::Database &db, const char *table, const IndexSpec &spec)
+{
+    dao::TableDefs defs = db.TableDefs();
+    dao::TableDef *def = defs.find(str(table));
+    if (!def || def->Indexes().find(str(spec.name)))
+        return false;
+    def->Indexes().Append(makeIndex(*def, spec));
+    return true;
+}
+
+// Creates the table unless it exists; true when it was created now.
+bool createTable(dao::Database &db, const char *table, const std::vector<FieldSpec> &fields,
+    const std::vector<IndexSpec> &indexes)
+{
+    if (hasTable(db, str(table)))
+        return false;
+    dao::TableDef def = db.CreateTableDef(str(table));
+    for (const FieldSpec &f : fields)
+        def.Fields().Append(makeField(def, f));
+    for (const IndexSpec &i : indexes)
+        def.Indexes().Append(makeIndex(def, i));
+    db.TableDefs().Append(def);
+    return true;
+}
+
+bool deleteField(dao::Database &db, const QString &table, const QString &field)
+{
+    dao::TableDefs defs = db.TableDefs();
+    dao::TableDef *def = defs.find(table);
+    if (!def || !def->Fields().find(field))
+        return false;
+    def->Fields().Delete(field);
+    return true;
+}
+
+// Renames the field unless it is missing or the new name is taken.
+bool renameField(dao::Database &db, const QString &table, const QString &from, const QString &to)
+{
+    dao::TableDefs defs = db.TableDefs();
+    dao::TableDef *def = defs.find(table);
+    if (!def)
+        return false;
+    dao::Field *f = def->Fields().find(from);
+    if (!f || def->Fields().find(to))
+        return false;
+    f->setName(to);
+    return true;
+}
+
+void run(dao::Database &db, const QString &sql)
+{
+    db.Execute(sql, dao::dbFailOnError);
+}
+
+// Moves the single pictures of an old column into attachments number 1 of their
+// owners. Returns the number of pictures that could not be moved and stay in
+// the column.
+int movePicturesToAttachments(dao::Database &db, const char *table, const char *column,
+    const char *idColumn, qint32 ownerKind)
+{
+    if (!hasField(db, str(table), str(column)))
+        return 0;
+    auto rs = db.OpenRecordset(QStringLiteral("SELECT %1,%2 FROM %3 WHERE %1 Is Not Null")
+                                   .arg(str(column), str(idColumn), str(table)));
+    int left = 0;
+    while (!rs->EOF()) {
+        const QByteArray data = rs->Fields(str(column)).Value().toByteArray();
+        const qint32 owner = rs->Fields(str(idColumn)).Value().toInt();
+        clBlob blob(&db);
+        blob.SetDB(&db);
+        // Attachment 1 may exist already: the same picture from an interrupted run counts as
+        // moved; another picture is kept and this one gets the next number.
+        bool moved = data.isEmpty(); // an empty picture is no picture
+        if (!moved && blob.Loadr(ownerKind, owner, 1))
+            moved = blob.BlobData() == data;
+        if (!moved) {
+            const bool numberOneTaken = blob.IsUsed();
+            blob.Void();
+            blob.SetDB(&db);
+            blob.setIDReference(owner);
+            blob.setIDNum(numberOneTaken ? 0 : 1);
+            blob.setIDType(ownerKind);
+            blob.setBlobData(data);
+            moved = blob.Save();
+        }
+        if (moved) {
+            rs->Edit();
+            rs->Fields(str(column)).setValue(QVariant());
+            rs->Update();
+        } else {
+            blob.MarkAsUnchanged();
+            ++left;
+        }
+        rs->MoveNext();
+    }
+    return left;
+}
+
+int convertPictures(dao::Database &db, const char *table, const char *column, const char *idColumn,
+    qint32 ownerKind, const QString &status)
+{
+    ShowSplashStatus(status);
+    const int left = movePicturesToAttachments(db, table, column, idColumn, ownerKind);
+    ShowSplashStatus(LoadResText(526)); // what the upgrade showed before
+
+    return left;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The steps.
+
+void step_000_50_073(UpgradeStepContext &c)
+{
+    const bool processing
+        = addField(c.db, "T_REZ_ZUTAT", {"ZutVerarbeitung", dao::dbText, 64, false, kEmpty, true});
+    const bool preparation
+        = addField(c.db, "T_REZ_ZUTAT", {"ZutZubereitung", dao::dbMemo, 0, false, kEmpty, true});
+    if (processing)
+        run(c.db, QStringLiteral("UPDATE T_REZ_ZUTAT SET ZutVerarbeitung=\"\""));
+    if (preparation)
+        run(c.db, QStringLiteral("UPDATE T_REZ_ZUTAT SET ZutZubereitung=Null"));
+}
+
+void step_001_10_090(UpgradeStepContext &c)
+{
+    dao::Database &db = c.db;
+    if (c.versionBefore < QLatin1String("001.10.089")) {
+        const bool parent = addField(db, "T_ADRESSE", {"ParentID", dao::dbLong, 0, false, "0"});
+        const bool picture = addField(db, "T_ADRESSE", {"Picture", dao::dbLongBinary});
+        if (parent)
+            run(db, QStringLiteral("UPDATE T_ADRESSE SET ParentID=0"));
+        if (picture)
+            run(db, QStringLiteral("UPDATE T_ADRESSE SET Picture=Null"));
+
+        createTable(db, "T_LITERATUR",
+            {{"QuelleID", dao::dbLong, 0, true, "0"}, {"Title", dao::dbText, 64, true, kEmpty},
+                {"Jahrgang", dao::dbLong, 0, true, "0"},
+                {"ISBN", dao::dbText, 10, false, kEmpty, true},
+                {"EAN", dao::dbText, 13, false, kEmpty, true},
+                {"AutorID", dao::dbLong, 0, true, "0"}, {"VerlagID", dao::dbLong, 0, true, "0"},
+                {"AusgabeNr", dao::dbText, 10, false, kEmpty, true}, {"Notiz", dao::dbMemo},
+                {"DeckblattBild", dao::dbLongBinary}},
+            {{"PrimaryKey", {QStringLiteral("QuelleID")}, true, true}});
+
+        for (const char *name : {"ProduzentID", "KellermeisterID", "ViticulturistID"}) {
+            if (addField(db, "T_WEIN", {name, dao::dbLong, 0, false, "0"}))
+                run(db, QStringLiteral("UPDATE T_WEIN SET %1=0").arg(str(name)));
+        }
+
+        createTable(db, "T_MENU_GAST",
+            {{"MenuID", dao::dbLong, 0, true, "0"}, {"No", dao::dbLong, 0, true, "0"},
+                {"AdressID", dao::dbLong, 0, true, "0"},
+                {"Notiz", dao::dbMemo, 0, false, nullptr, true}},
+            {{"PrimaryKey", {QStringLiteral("MenuID"), QStringLiteral("No")}, true, true}});
+
+        if (addField(db, "T_REZ_KOPF", {"RezQuelleID", dao::dbLong, 0, false, "0"}))
+            run(db, QStringLiteral("UPDATE T_REZ_KOPF SET RezQuelleID=0"));
+        if (addField(db, "T_REZ_KOPF", {"RezQuellePage", dao::dbText, 8, false, kEmpty, true}))
+            run(db, QStringLiteral("UPDATE T_REZ_KOPF SET RezQuellePage=\"\""));
+        addField(db, "T_REZ_KOPF", {"RezWeinTipp", dao::dbMemo});
+    }
+
+    // The guests of the recipe era become the guests of menus.
+    const QString oldGuests = QStringLiteral("T_REZ_GAST");
+    const QString guests = QStringLiteral("T_MENU_GAST");
+    QString addressed;
+    if (hasTable(db, oldGuests)) {
+        if (!hasTable(db, guests)) {
+            db.TableDefs()(oldGuests).setName(guests);
+            addressed = guests;
+        } else {
+            addressed = oldGuests;
+        }
+    } else if (hasField(db, guests, QStringLiteral("RezID"))) {
+        addressed = guests; // renamed before, fields not yet changed
+    }
+    if (!addressed.isEmpty()) {
+        renameField(db, addressed, QStringLiteral("RezID"), QStringLiteral("MenuID"));
+        deleteField(db, addressed, QStringLiteral("Anlass"));
+        deleteField(db, addressed, QStringLiteral("Datum"));
+    }
+
+    deleteField(db, QStringLiteral("T_REZ_KOPF"), QStringLiteral("RezWeinLexID"));
+    addField(db, "T_REZ_KOPF", {"RezWeinTipp", dao::dbMemo});
+    // Only tips that are still unset become the empty text; written tips stay.
+    if (hasField(db, QStringLiteral("T_REZ_KOPF"), QStringLiteral("RezWeinTipp")))
+        run(db,
+            QStringLiteral("UPDATE T_REZ_KOPF SET RezWeinTipp=\"\" WHERE "
+                           "RezWeinTipp Is Null"));
+}
+
+void step_001_10_091(UpgradeStepContext &c)
+{
+    if (addField(c.db, "T_MENU_KOPF", {"MenuDatum", dao::dbDate, 0, false, "0"}))
+        run(c.db, QStringLiteral("UPDATE T_MENU_KOPF SET MenuDatum=0"));
+    // The guests are kept: they were renamed into T_MENU_GAST by the step before.
+}
+
+void step_001_10_092(UpgradeStepContext &c)
+{
+    if (addField(c.db, "T_MENU_GANG", {"WeinID", dao::dbLong, 0, true, "0"}))
+        run(c.db, QStringLiteral("UPDATE T_MENU_GANG SET WeinID=0"));
+}
+
+void step_001_10_093(UpgradeStepContext &c)
+{
+    if (addField(c.db, "T_ADRESSE", {"AliasID", dao::dbLong, 0, true, "0"}))
+        run(c.db, QStringLiteral("UPDATE T_ADRESSE SET AliasID=0"));
+}
+
+void step_001_10_094(UpgradeStepContext &c)
+{
+    // A missing ISBN column is what this step leaves behind anyway.
+    deleteField(c.db, QStringLiteral("T_LITERATUR"), QStringLiteral("ISBN"));
+}
+
+void step_001_10_095(UpgradeStepContext &c)
+{
+    dao::Database &db = c.db;
+    const QString head = QStringLiteral("T_REZ_KOPF");
+    {
+        dao::TableDefs defs = db.TableDefs();
+        dao::TableDef *def = defs.find(head);
+        dao::Field *card = def ? def->Fields().find(QStringLiteral("RezMenuCard")) : nullptr;
+        if (card && card->Type() == dao::dbText && card->Size() < 128)
+            DBAlterTextColumn(db, head, QStringLiteral("RezMenuCard"), 128);
+    }
+    const QString oldTip = QStringLiteral("RezWeinTip");
+    const QString tip = QStringLiteral("RezWeinTipp");
+    if (!renameField(db, head, oldTip, tip) && hasField(db, head, oldTip)
+        && hasField(db, head, tip)) {
+        // Both columns: the tips written under the old name must not vanish behind
+        // the empty new column.
+        run(db,
+            QStringLiteral("UPDATE T_REZ_KOPF SET RezWeinTipp=RezWeinTip WHERE "
+                           "(RezWeinTipp Is "
+                           "Null OR RezWeinTipp=\"\") AND RezWeinTip Is Not Null"));
+    }
+}
+
+void step_001_10_099(UpgradeStepContext &c)
+{
+    for (const char *table : {"T_LITERATUR", "T_ADRESSE"}) {
+        for (const char *name : {"Fingerprint1", "Fingerprint2"}) {
+            if (addField(c.db, table, {name, dao::dbLong, 0, false, "0"}))
+                run(c.db, QStringLiteral("UPDATE %1 SET %2=0").arg(str(table), str(name)));
+        }
+    }
+}
+
+void step_001_19_103(UpgradeStepContext &c)
+{
+    for (const FieldSpec &f : {FieldSpec {"CatParent", dao::dbLong, 0, false, "0"},
+             FieldSpec {"CatWPLevel", dao::dbLong, 0, false, "0"},
+             FieldSpec {"CatWPRepeat", dao::dbInteger, 0, false, "0"}}) {
+        if (addField(c.db, "T_CAT", f))
+            run(c.db, QStringLiteral("UPDATE T_CAT SET %1=0").arg(str(f.name)));
+    }
+    // Plan locks and parent links already set are kept.
+    for (const char *name : {"WPExclude", "RezParent"}) {
+        if (addField(c.db, "T_REZ_KOPF", {name, dao::dbLong, 0, false, "0"}))
+            run(c.db, QStringLiteral("UPDATE T_REZ_KOPF SET %1=0").arg(str(name)));
+    }
+    addIndex(c.db, "T_REZ_KOPF", {"IParent", {QStringLiteral("RezParent")}, false, false, true});
+}
+
+void step_001_19_104(UpgradeStepContext &c)
+{
+    for (const char *name : {"WPLevel", "WPDay"}) {
+        if (addField(c.db, "T_MENU_GANG", {name, dao::dbLong, 0, false, "0"}))
+            run(c.db, QStringLiteral("UPDATE T_MENU_GANG SET %1=0").arg(str(name)));
+    }
+}
+
+void step_001_19_107(UpgradeStepContext &c)
+{
+    // Several attachments of one owner share ID, IDType and IDReference and
+    // differ in IDNum.
+    createTable(c.db, "T_BLOB",
+        {{"ID", dao::dbLong, 0, true, "0"}, {"IDReference", dao::dbLong, 0, true, "0"},
+            {"IDType", dao::dbLong, 0, true, "0"}, {"IDNum", dao::dbLong, 0, true, "0"},
+            {"Property", dao::dbLong, 0, true, "0"},
+            {"BlobPath", dao::dbText, 255, false, kEmpty, true},
+            {"Blob", dao::dbLongBinary, 0, false, nullptr, true}},
+        {{"PrimIndex", {QStringLiteral("ID"), QStringLiteral("IDNum")}, true, true},
+            {"RefIndex",
+                {QStringLiteral("IDType"), QStringLiteral("IDReference"), QStringLiteral("IDNum")},
+                false, true}});
+    convertPictures(c.db, "T_REZ_KOPF", "RezBild", "ID", clBlob::RecipePicture,
+        QStringLiteral("Rezept-Bilder werden konvertiert"));
+}
+
+void step_001_19_108(UpgradeStepContext &c)
+{
+    dao::Database &db = c.db;
+    createTable(db, "T_WPLevel",
+        {{"ID", dao::dbLong, 0, true, "0"}, {"WPOrder", dao::dbLong, 0, true, "0"},
+            {"WPName", dao::dbText, 32, true, nullptr, false},
+            {"WPCost", dao::dbCurrency, 0, true, "0"}, {"WPPrint", dao::dbBoolean, 0, true, "True"},
+            {"WPRepeat", dao::dbBoolean, 0, true, "False"}},
+        {{"PrimIndex", {QStringLiteral("ID")}, true, true},
+            {"RefIndex", {QStringLiteral("WPOrder")}, false, true}});
+
+    auto rs
+        = db.OpenRecordset(QStringLiteral("SELECT MenuQuelle FROM T_MENU_KOPF WHERE MenuTree=-3"));
+    while (!rs->EOF()) {
+        const QVariant value = rs->Fields(QStringLiteral("MenuQuelle")).Value();
+        const QString text = value.isNull() ? QString() : value.toString();
+        const QString rewritten = RewriteLevelSet(text);
+        if (value.isNull() || rewritten != text) {
+            rs->Edit();
+            rs->Fields(QStringLiteral("MenuQuelle"))
+                .setValue(rewritten.isNull() ? QStringLiteral("") : rewritten);
+            rs->Update();
+        }
+        rs->MoveNext();
+    }
+}
+
+void step_001_19_109(UpgradeStepContext &c)
+{
+    // The column goes only once every picture in it has its attachment.
+    const int left = convertPictures(c.db, "T_REZ_KOPF", "RezBild", "ID", clBlob::RecipePicture,
+        QStringLiteral("Rezept-Bilder werden konvertiert"));
+    if (left > 0) {
+        throw dao::Error(dao::errIntegrity,
+            QStringLiteral("%1 Rezept-Bilder konnten nicht übernommen "
+                           "werden; die Spalte RezBild "
+                           "bleibt erhalten.")
+                .arg(left));
+    }
+    deleteField(c.db, QStringLiteral("T_REZ_KOPF"), QStringLiteral("RezBild"));
+    addField(c.db, "T_BLOB", {"Description", dao::dbMemo, 0, false, nullptr, true});
+}
+
+void step_001_19_110(UpgradeStepContext &c)
+{
+    addField(c.db, "T_LITERATUR", {"Lagerort", dao::dbText, 16, false, nullptr, true});
+}
+
+void step_001_19_111(UpgradeStepContext &c)
+{
+    createTable(c.db, "T_LITERATUR_Cat_Ndx",
+        {{"ID", dao::dbLong, 0, true, "0"}, {"CatID", dao::dbLong, 0, true, "0"},
+            {"CatPrimary", dao::dbBoolean, 0, true, "0"}},
+        {{"PrimIndex", {QStringLiteral("ID"), QStringLiteral("CatID")}, true, true}});
+    if (addField(c.db, "T_LITERATUR", {"Borrowed", dao::dbText, 32, false, kEmpty, true}))
+        run(c.db, QStringLiteral("UPDATE T_LITERATUR SET Borrowed=''"));
+    if (addField(c.db, "T_LITERATUR", {"Rating", dao::dbInteger, 2, true, "0"}))
+        run(c.db, QStringLiteral("UPDATE T_LITERATUR SET Rating=0"));
+}
+
+void step_001_19_112(UpgradeStepContext &c)
+{
+    dao::Database &db = c.db;
+    const QString cat = QStringLiteral("T_CAT");
+    const QString parent = QStringLiteral("CatParent");
+    const QString temp = QStringLiteral("temp");
+    if (!hasTable(db, cat))
+        return;
+    int parentType = -1;
+    {
+        dao::TableDefs defs = db.TableDefs();
+        if (const dao::Field *f = defs(cat).Fields().find(parent))
+            parentType = f->Type();
+    }
+    const bool haveTemp = hasField(db, cat, temp);
+    if (parentType == dao::dbLong) {
+        if (haveTemp)
+            deleteField(db, cat, temp);
+        return;
+    }
+    if (parentType < 0) {
+        // An earlier run copied the values and dropped the column: finish the
+        // rename.
+        if (haveTemp)
+            renameField(db, cat, temp, parent);
+        return;
+    }
+    // Indexes on the column are taken off for the swap and put back on the new
+    // column.
+    std::vector<dao::Index> parentIndexes;
+    {
+        dao::TableDefs defs = db.TableDefs();
+        dao::TableDef &def = defs(cat);
+        QStringList names;
+        for (dao::Index &idx : def.Indexes()) {
+            if (idx.Fields().find(parent))
+                names << idx.Name();
+        }
+        for (const QString &name : names) {
+            dao::Index copy = def.CreateIndex(name);
+            const dao::Index &orig = def.Indexes()(name);
+            for (const dao::Field &f : orig.Fields())
+                copy.Fields().Append(copy.CreateField(f.Name()));
+            copy.setPrimary(orig.Primary());
+            copy.setUnique(orig.Unique());
+            copy.setIgnoreNulls(orig.IgnoreNulls());
+            parentIndexes.push_back(copy);
+            def.Indexes().Delete(name);
+        }
+    }
+    if (!haveTemp) {
+        dao::TableDefs defs = db.TableDefs();
+        dao::TableDef &def = defs(cat);
+        def.Fields().Append(def.CreateField(temp, dao::dbLong));
+    }
+    run(db, QStringLiteral("Update T_CAT set temp=CatParent"));
+    deleteField(db, cat, parent);
+    renameField(db, cat, temp, parent);
+    for (const dao::Index &idx : parentIndexes) {
+        dao::TableDefs defs = db.TableDefs();
+        defs(cat).Indexes().Append(idx);
+    }
+}
+
+void step_001_99_114(UpgradeStepContext &c)
+{
+    // The cover column stays; a cover that cannot be moved is still read from it.
+    convertPictures(c.db, "T_LITERATUR", "DeckblattBild", "QuelleID", clBlob::LiteratureCover,
+        QStringLiteral("Literatur-Bilder werden konvertiert"));
+}
+
+void step_002_00_126(UpgradeStepContext &c)
+{
+    dao::TableDefs defs = c.db.TableDefs();
+    dao::TableDef *def = defs.find(QStringLiteral("T_UNIT"));
+    if (!def)
+        return;
+    if (def->Fields().find(QStringLiteral("NoFractionOnScale")))
+        return; // set by an earlier run; the user may have changed the flags since
+    def->Fields().Append(def->CreateField(QStringLiteral("NoFractionOnScale"), dao::dbBoolean));
+    run(c.db, QStringLiteral("Update T_UNIT set NoFractionOnScale=False"));
+    run(c.db,
+        QStringLiteral("Update T_Unit set NoFractionOnScale=True WHERE UnitShortD IN "
+                       "(\"ML\",\"GR\",\"PR\", \"TR\", \"SP\")"));
+}
+
+} // namespace
+
+const std::vector<UpgradeStep> &UpgradeSteps()
+{
+    static const std::vector<UpgradeStep> steps = {
+        {"000.50.073", step_000_50_073},
+        {"001.10.090", step_001_10_090},
+        {"001.10.091", step_001_10_091},
+        {"001.10.092", step_001_10_092},
+        {"001.10.093", step_001_10_093},
+        {"001.10.094", step_001_10_094},
+        {"001.10.095", step_001_10_095},
+        {"001.10.099", step_001_10_099},
+        {"001.19.103", step_001_19_103},
+        {"001.19.104", step_001_19_104},
+        {"001.19.107", step_001_19_107},
+        {"001.19.108", step_001_19_108},
+        {"001.19.109", step_001_19_109},
+        {"001.19.110", step_001_19_110},
+        {"001.19.111", step_001_19_111},
+        {"001.19.112", step_001_19_112},
+        {"001.99.114", step_001_99_114},
+        {"002.00.126", step_002_00_126},
+    };
+    return steps;
+}
+
+} // namespace database

@@ -1,0 +1,207 @@
+#include "OldVersionDatabase.h"
+#include "UpgradeTestSupport.h"
+
+#include "database/DatabaseVersion.h"
+#include "database/LevelSetRewrite.h"
+#include "database/WorkSchema.h"
+#include "platform/dao/Dao.h"
+
+using namespace database;
+using namespace testing_support;
+
+namespace {
+
+QStringList versionRows(dao::Database &db)
+{
+    QStringList out;
+    auto rs = db.OpenRecordset(
+        QStringLiteral("SELECT * FROM T_VERSION ORDER BY Major,Minor,Build"), dao::dbOpenSnapshot);
+    while (!rs->EOF()) {
+        out << FormatVersionText(rs->Fields(QStringLiteral("Major")).Value().toInt(),
+                   rs->Fields(QStringLiteral("Minor")).Value().toInt(),
+                   rs->Fields(QStringLiteral("Build")).Value().toInt())
+                + QLatin1Char(' ') + rs->Fields(QStringLiteral("Desc")).Value().toString();
+        rs->MoveNext();
+    }
+    return out;
+}
+
+// What the rows of an old database must look like after the upgrade: the same values under
+// the surviving columns, with the conversions the steps make.
+Snapshot expectedAfterUpgrade(const Snapshot &old)
+{
+    Snapshot out;
+    for (auto it = old.begin(); it != old.end(); ++it) {
+        QString table = it.key();
+        if (table == QLatin1String("T_REZ_GAST") && !old.contains(QStringLiteral("T_MENU_GAST")))
+            table = QStringLiteral("T_MENU_GAST");
+        TableRows rows;
+        for (Row r : it.value()) {
+            for (const char *gone : {"REZWEINLEXID", "REZBILD", "ISBN", "ANLASS", "DATUM"})
+                r.remove(QString::fromLatin1(gone));
+            if (r.contains(QStringLiteral("REZWEINTIP")))
+                r.insert(QStringLiteral("REZWEINTIPP"), r.take(QStringLiteral("REZWEINTIP")));
+            if (r.contains(QStringLiteral("REZID")) && it.key() == QLatin1String("T_REZ_GAST"))
+                r.insert(QStringLiteral("MENUID"), r.take(QStringLiteral("REZID")));
+            if (table == QLatin1String("T_REZ_KOPF") && r.contains(QStringLiteral("REZWEINTIPP"))
+                && r.value(QStringLiteral("REZWEINTIPP")).isNull())
+                r.insert(QStringLiteral("REZWEINTIPP"), QStringLiteral(""));
+            if (table == QLatin1String("T_LITERATUR")
+                && r.contains(QStringLiteral("DECKBLATTBILD")))
+                r.insert(QStringLiteral("DECKBLATTBILD"), QVariant());
+            if (table == QLatin1String("T_MENU_KOPF")
+                && r.value(QStringLiteral("MENUTREE")).toInt() == -3) {
+                const QString levels = r.value(QStringLiteral("MENUQUELLE")).toString();
+                r.insert(QStringLiteral("MENUQUELLE"),
+                    levels.isEmpty() ? QStringLiteral("") : RewriteLevelSet(levels));
+            }
+            if (table == QLatin1String("T_BLOB"))
+                r.remove(QStringLiteral("DESCRIPTION"));
+            rows.push_back(r);
+        }
+        out.insert(table, rows);
+    }
+    return out;
+}
+
+// The pictures the old columns held, as "kind/owner -> bytes".
+QMap<QString, QByteArray> oldPictures(const Snapshot &old)
+{
+    QMap<QString, QByteArray> out;
+    for (const Row &r : old.value(QStringLiteral("T_REZ_KOPF"))) {
+        if (!r.value(QStringLiteral("REZBILD")).isNull())
+            out.insert(QStringLiteral("5/%1").arg(r.value(QStringLiteral("ID")).toInt()),
+                r.value(QStringLiteral("REZBILD")).toByteArray());
+    }
+    for (const Row &r : old.value(QStringLiteral("T_LITERATUR"))) {
+        if (!r.value(QStringLiteral("DECKBLATTBILD")).isNull())
+            out.insert(QStringLiteral("12/%1").arg(r.value(QStringLiteral("QUELLEID")).toInt()),
+                r.value(QStringLiteral("DECKBLATTBILD")).toByteArray());
+    }
+    return out;
+}
+
+void expectRowsIntact(const Snapshot &expected, const Snapshot &actual)
+{
+    for (auto it = expected.begin(); it != expected.end(); ++it) {
+        ASSERT_TRUE(actual.contains(it.key())) << it.key().toStdString();
+        const QStringList columns = it.value().empty() ? QStringList() : it.value().front().keys();
+        TableRows have = actual.value(it.key());
+        if (it.key() == QLatin1String("T_BLOB")) {
+            std::erase_if(have, [](const Row &r) {
+                const int kind = r.value(QStringLiteral("IDTYPE")).toInt();
+                return kind == 5 || kind == 12;
+            });
+        }
+        EXPECT_EQ(Canonical(have, columns), Canonical(it.value(), columns))
+            << "table " << it.key().toStdString();
+    }
+}
+
+void expectCurrentSchema(dao::Database &db)
+{
+    dao::TableDefs defs = db.TableDefs();
+    for (const TableSchema &t : WorkSchema()) {
+        dao::TableDef *def = defs.find(t.name);
+        ASSERT_NE(def, nullptr) << t.name.toStdString();
+        for (const ColumnDef &c : t.columns) {
+            const dao::Field *f = def->Fields().find(c.name);
+            ASSERT_NE(f, nullptr) << t.name.toStdString() << "." << c.name.toStdString();
+            EXPECT_EQ(f->Type(), c.type) << t.name.toStdString() << "." << c.name.toStdString();
+        }
+    }
+}
+
+class UpgradeChain : public UpgradeFixture, public ::testing::WithParamInterface<QString> { };
+
+} // namespace
+
+TEST_P(UpgradeChain, ReachesTheCurrentSchemaWithAllRowsAndRerunsChangeNothing)
+{
+    const QString start = GetParam();
+    auto db = CreateDatabaseAtVersion(path(), start);
+    FillSampleRows(*db);
+    const Snapshot old = TakeSnapshot(*db);
+
+    ASSERT_TRUE(CheckDatabaseVersion(db, false));
+    ASSERT_TRUE(db && db->Updatable());
+    EXPECT_EQ(ReadDatabaseVersion(*db), QStringLiteral("002.10.134"));
+    EXPECT_EQ(programEnds, 0);
+    EXPECT_EQ(questions, 0); // not interactive
+    EXPECT_FALSE(user.saw(QStringLiteral("Fehler")));
+    expectCurrentSchema(*db);
+
+    // One row per step after the start, then the program's version, each naming its origin.
+    QStringList expectedRows;
+    if (start != QLatin1String(kUnknownDatabaseVersion))
+        expectedRows << start + QStringLiteral(" Erstellt");
+    QString before = start;
+    for (const QString &step : StepVersions()) {
+        if (step > start) {
+            expectedRows << step + QStringLiteral(" Migration from ") + before;
+            before = step;
+        }
+    }
+    expectedRows << QStringLiteral("002.10.134 Migration from ") + before;
+    EXPECT_EQ(versionRows(*db), expectedRows);
+
+    const Snapshot upgraded = TakeSnapshot(*db);
+    expectRowsIntact(expectedAfterUpgrade(old), upgraded);
+
+    // Every picture of the old columns is an attachment number 1 of its owner.
+    const QMap<QString, QByteArray> pictures = oldPictures(old);
+    QMap<QString, QByteArray> attached;
+    for (const Row &r : upgraded.value(QStringLiteral("T_BLOB"))) {
+        const int kind = r.value(QStringLiteral("IDTYPE")).toInt();
+        if (kind != 5 && kind != 12)
+            continue;
+        EXPECT_EQ(r.value(QStringLiteral("IDNUM")).toInt(), 1);
+        attached.insert(
+            QStringLiteral("%1/%2").arg(kind).arg(r.value(QStringLiteral("IDREFERENCE")).toInt()),
+            r.value(QStringLiteral("BLOB")).toByteArray());
+    }
+    EXPECT_EQ(attached, pictures);
+
+    // New columns get their first values; exactly ML and SP scale without fractions.
+    if (start < QLatin1String("002.00.126")) {
+        auto rs = db->OpenRecordset(
+            QStringLiteral("SELECT UnitShortD FROM T_UNIT WHERE NoFractionOnScale<>0 ORDER BY ID"));
+        QStringList units;
+        for (; !rs->EOF(); rs->MoveNext())
+            units << rs->Fields(0).Value().toString();
+        EXPECT_EQ(units, (QStringList {QStringLiteral("ML"), QStringLiteral("SP")}));
+    }
+
+    // The user works with the upgraded database, then every step runs again as after an
+    // interruption that lost the version rows: nothing of the work may change.
+    db->Execute(QStringLiteral("UPDATE T_REZ_KOPF SET RezParent=7, WPExclude=40000, "
+                               "RezWeinTipp=\"Spätburgunder\", RezQuelleID=3"));
+    db->Execute(QStringLiteral("UPDATE T_CAT SET CatParent=2, CatWPLevel=3, CatWPRepeat=1"));
+    db->Execute(QStringLiteral("UPDATE T_MENU_GANG SET WPLevel=2, WPDay=5, WeinID=4"));
+    db->Execute(QStringLiteral("UPDATE T_UNIT SET NoFractionOnScale=True"));
+    db->Execute(QStringLiteral("UPDATE T_LITERATUR SET Rating=4, Borrowed=\"Anna\", "
+                               "Fingerprint1=11"));
+    db->Execute(QStringLiteral("UPDATE T_ADRESSE SET AliasID=6, ParentID=2, Fingerprint2=12"));
+    db->Execute(QStringLiteral("UPDATE T_REZ_ZUTAT SET ZutVerarbeitung=\"fein\", "
+                               "ZutZubereitung=\"gehackt\""));
+    db->Execute(QStringLiteral("UPDATE T_WEIN SET ProduzentID=9"));
+    db->Execute(
+        QStringLiteral("INSERT INTO T_MENU_GAST (MenuID, [No], AdressID) VALUES (1, 9, 2)"));
+    db->Execute(QStringLiteral("UPDATE T_MENU_KOPF SET MenuDatum=#03/04/2020#"));
+    const Snapshot worked = TakeSnapshot(*db);
+    db->Execute(QStringLiteral("DELETE FROM T_VERSION WHERE Major>0 OR Minor>50"));
+    db->Execute(QStringLiteral(
+        "INSERT INTO T_VERSION (Major, Minor, Build, [Desc]) VALUES (0, 50, 73, \"x\")"));
+    ASSERT_TRUE(CheckDatabaseVersion(db, false));
+    EXPECT_EQ(ReadDatabaseVersion(*db), QStringLiteral("002.10.134"));
+    const Snapshot rerun = TakeSnapshot(*db);
+    for (auto it = worked.begin(); it != worked.end(); ++it)
+        EXPECT_EQ(Canonical(rerun.value(it.key())), Canonical(it.value()))
+            << "table " << it.key().toStdString();
+    EXPECT_EQ(rerun.keys(), worked.keys());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryOldVersion, UpgradeChain, ::testing::ValuesIn(BuildableVersions()),
+    [](const ::testing::TestParamInfo<QString> &info) {
+        return QString(info.param).replace(QLatin1Char('.'), QLatin1Char('_')).toStdString();
+    });

@@ -1,0 +1,310 @@
+#include "OldVersionDatabase.h"
+#include "UpgradeTestSupport.h"
+
+#include "database/DatabaseMaintenance.h"
+#include "database/DatabaseVersion.h"
+#include "database/UpgradeCommand.h"
+#include "platform/dao/Dao.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+using namespace database;
+using namespace testing_support;
+
+namespace {
+
+int count(dao::Database &db, const QString &sql)
+{
+    auto rs = db.OpenRecordset(sql, dao::dbOpenSnapshot);
+    return rs->EOF() ? 0 : rs->Fields(0).Value().toInt();
+}
+
+int versionRowCount(dao::Database &db)
+{
+    return count(db, QStringLiteral("SELECT COUNT(*) FROM T_VERSION"));
+}
+
+bool hasColumn(dao::Database &db, const QString &table, const QString &column)
+{
+    dao::TableDefs defs = db.TableDefs();
+    dao::TableDef *t = defs.find(table);
+    return t && t->Fields().find(column);
+}
+
+using VersionCheck = UpgradeFixture;
+
+} // namespace
+
+TEST_F(VersionCheck, CurrentDatabaseIsOnlyRead)
+{
+    auto db = CreateDatabaseAtVersion(path(), QStringLiteral("002.10.134"));
+    EXPECT_TRUE(CheckDatabaseVersion(db, true));
+    EXPECT_EQ(versionRowCount(*db), 1);
+    EXPECT_EQ(questions, 0);
+    EXPECT_TRUE(user.texts().isEmpty());
+    EXPECT_TRUE(db->Updatable());
+}
+
+TEST_F(VersionCheck, NewerDatabaseIsWarnedAboutAndOpenedReadOnly)
+{
+    auto db = CreateDatabaseAtVersion(path(), QStringLiteral("002.10.135"));
+    EXPECT_TRUE(CheckDatabaseVersion(db, true));
+    ASSERT_EQ(user.texts().size(), 1);
+    EXPECT_EQ(user.texts().front(),
+        QStringLiteral("Die aktuelle Software-Version ist älter (002.10.134) als der Stand der "
+                       "Datenbank (002.10.135). Dies könnte zu Problemen führen !"));
+    ASSERT_TRUE(db && db->IsOpen());
+    EXPECT_FALSE(db->Updatable());
+    EXPECT_THROW(
+        db->Execute(QStringLiteral("DELETE FROM T_VERSION"), dao::dbFailOnError), dao::Error);
+    EXPECT_EQ(versionRowCount(*db), 1);
+    EXPECT_EQ(questions, 0);
+}
+
+TEST_F(VersionCheck, DatabaseWithoutVersionTableIsRefused)
+{
+    auto db = dao::CreateDatabase(path());
+    dao::TableDef t = db->CreateTableDef(QStringLiteral("T_OTHER"));
+    t.Fields().Append(t.CreateField(QStringLiteral("ID"), dao::dbLong));
+    db->TableDefs().Append(t);
+    interaction::setApplicationTitle(QStringLiteral("Tellaron"));
+    EXPECT_FALSE(CheckDatabaseVersion(db, true));
+    ASSERT_EQ(user.texts().size(), 1);
+    EXPECT_EQ(user.texts().front(),
+        QStringLiteral("Die vorliegende Datenbank sieht nicht wie eine Tellaron-Datenbank aus !"));
+}
+
+TEST_F(VersionCheck, TooOldDatabaseRefusedEndsWithoutChange)
+{
+    auto db = CreateDatabaseAtVersion(path(), QStringLiteral("000.50.036"));
+    user.answerFor(QStringLiteral("wahrscheinlich zu alt"), interaction::vbNo);
+    CheckDatabaseVersion(db, true);
+    EXPECT_EQ(programEnds, 1);
+    EXPECT_EQ(questions, 0);
+    EXPECT_EQ(versionRowCount(*db), 0);
+    EXPECT_FALSE(hasColumn(*db, QStringLiteral("T_REZ_ZUTAT"), QStringLiteral("ZutVerarbeitung")));
+    EXPECT_TRUE(user.texts().front().startsWith(
+        QStringLiteral("Der Stand der Datenbank ist mit Version 000.50.036 wahrscheinlich")));
+
+    CheckDatabaseVersion(db, false); // an import source: refused, the program goes on
+    EXPECT_EQ(programEnds, 1);
+    EXPECT_EQ(versionRowCount(*db), 0);
+}
+
+TEST_F(VersionCheck, IgnoreLeavesTheDatabaseAndAsksAgainNextTime)
+{
+    auto db = CreateDatabaseAtVersion(path(), QStringLiteral("002.00.126"));
+    answer.answer = UpgradeAnswer::Ignore;
+    EXPECT_TRUE(CheckDatabaseVersion(db, true));
+    EXPECT_EQ(versionRowCount(*db), 1);
+    EXPECT_TRUE(CheckDatabaseVersion(db, true));
+    EXPECT_EQ(questions, 2);
+    EXPECT_EQ(lastQuestion.databaseVersion, QStringLiteral("002.00.126"));
+    EXPECT_EQ(versionRowCount(*db), 1);
+}
+
+TEST_F(VersionCheck, CancelEndsTheProgramBeforeAnyStep)
+{
+    auto db = CreateDatabaseAtVersion(path(), QStringLiteral("001.19.111"));
+    answer.answer = UpgradeAnswer::Cancel;
+    CheckDatabaseVersion(db, true);
+    EXPECT_EQ(programEnds, 1);
+    EXPECT_EQ(ReadDatabaseVersion(*db), QStringLiteral("001.19.111"));
+}
+
+TEST_F(VersionCheck, NewerBuildIsRecordedWithoutQuestion)
+{
+    auto db = CreateDatabaseAtVersion(path(), QStringLiteral("002.10.130"));
+    EXPECT_TRUE(CheckDatabaseVersion(db, true));
+    EXPECT_EQ(questions, 0);
+    auto rs = db->OpenRecordset(
+        QStringLiteral("SELECT * FROM T_VERSION WHERE Build=134"), dao::dbOpenSnapshot);
+    ASSERT_FALSE(rs->EOF());
+    EXPECT_EQ(rs->Fields(QStringLiteral("Desc")).Value().toString(),
+        QStringLiteral("Migration from 002.10.130"));
+}
+
+TEST_F(VersionCheck, OneQuestionAndOneSafetyCopyForAllSteps)
+{
+    auto db = CreateDatabaseAtVersion(path(), QStringLiteral("001.19.111"));
+    FillSampleRows(*db);
+    // A copy from an earlier upgrade must survive the new one.
+    {
+        QFile older(path() + QStringLiteral(".BAK"));
+        ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+        older.write("older copy");
+    }
+    answer.backup = true;
+    EXPECT_TRUE(CheckDatabaseVersion(db, true));
+    EXPECT_EQ(questions, 1);
+    EXPECT_EQ(lastQuestion.databaseVersion, QStringLiteral("001.19.111"));
+    EXPECT_EQ(versionRowCount(*db), 5); // 112, 114, 126 and the program version
+    ASSERT_TRUE(db->IsOpen());
+    EXPECT_TRUE(db->Updatable());
+
+    // The new copy is the database as it was before the upgrade.
+    auto copy = dao::OpenDatabase(path() + QStringLiteral(".BAK"), false, true);
+    EXPECT_EQ(ReadDatabaseVersion(*copy), QStringLiteral("001.19.111"));
+    copy.reset();
+    const QStringList kept = QDir(dir.path()).entryList({QStringLiteral("Tellaron.db.BAK.*")});
+    ASSERT_EQ(kept.size(), 1);
+    QFile older(dir.filePath(kept.front()));
+    ASSERT_TRUE(older.open(QIODevice::ReadOnly));
+    EXPECT_EQ(older.readAll(), QByteArray("older copy"));
+}
+
+TEST_F(VersionCheck, OptimiseAfterTheUpgradeCompactsTheFile)
+{
+    auto db = CreateDatabaseAtVersion(path(), QStringLiteral("001.19.103"));
+    FillSampleRows(*db);
+    answer.backup = true;
+    answer.optimise = true;
+    EXPECT_TRUE(CheckDatabaseVersion(db, true));
+    ASSERT_TRUE(db && db->IsOpen());
+    EXPECT_TRUE(db->Updatable());
+    EXPECT_EQ(ReadDatabaseVersion(*db), QStringLiteral("002.10.134"));
+    EXPECT_EQ(count(*db, QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF")), 3);
+    EXPECT_FALSE(QFileInfo::exists(path() + QStringLiteral(".$$$")));
+    // No advice to optimise after an optimisation.
+    EXPECT_FALSE(user.saw(QStringLiteral("Grösse gewachsen")));
+}
+
+TEST_F(VersionCheck, WriteProtectedDatabaseIsNamedNotUpgraded)
+{
+    CreateDatabaseAtVersion(path(), QStringLiteral("001.19.111"));
+    for (const bool interactive : {false, true}) {
+        auto db = dao::OpenDatabase(path(), false, true);
+        EXPECT_TRUE(CheckDatabaseVersion(db, interactive));
+        EXPECT_EQ(ReadDatabaseVersion(*db), QStringLiteral("001.19.111"));
+        ASSERT_FALSE(user.texts().isEmpty());
+        EXPECT_TRUE(user.texts().last().startsWith(
+            QStringLiteral("Die Datenbank ist schreibgeschützt und kann nicht verändert werden.")));
+        EXPECT_TRUE(user.texts().last().endsWith(path()));
+    }
+    // Only the work database (interactive) cannot go on without the upgrade.
+    EXPECT_EQ(programEnds, 1);
+    EXPECT_EQ(questions, 1);
+}
+
+TEST_F(VersionCheck, GrownFileAdvisesTheOptimisation)
+{
+    auto db = CreateDatabaseAtVersion(path(), QStringLiteral("001.19.103"));
+    FillSampleRows(*db);
+    // Long notes in a table that a later step rebuilds: the file grows by their size.
+    db->Execute(QStringLiteral("UPDATE T_MENU_GANG SET GangDesc=\"") + QString(100000, u'x')
+        + QStringLiteral("\""));
+    EXPECT_TRUE(CheckDatabaseVersion(db, false));
+    EXPECT_TRUE(
+        user.saw(QStringLiteral("Durch die Anpassung der Datenbank ist die Grösse gewachsen")));
+    ASSERT_TRUE(db && db->IsOpen());
+    EXPECT_TRUE(db->Updatable());
+}
+
+TEST_F(VersionCheck, FailedStepIsReportedNotRecordedAndKeepsThePictures)
+{
+    auto db = CreateDatabaseAtVersion(path(), QStringLiteral("001.19.108"));
+    FillSampleRows(*db);
+    // Pictures that the earlier move left behind, and an attachment table that refuses every
+    // new row: they cannot move now either.
+    {
+        auto rs = db->OpenRecordset(QStringLiteral("SELECT * FROM T_REZ_KOPF WHERE ID<3"));
+        for (; !rs->EOF(); rs->MoveNext()) {
+            rs->Edit();
+            rs->Fields(QStringLiteral("RezBild")).setValue(QByteArray("Bild"));
+            rs->Update();
+        }
+    }
+    db->Execute(QStringLiteral("DELETE FROM T_BLOB"));
+    {
+        dao::TableDefs defs = db->TableDefs();
+        dao::TableDef &blob = defs(QStringLiteral("T_BLOB"));
+        dao::Field extra = blob.CreateField(QStringLiteral("Extra"), dao::dbLong);
+        extra.setRequired(true);
+        blob.Fields().Append(extra);
+    }
+    EXPECT_TRUE(CheckDatabaseVersion(db, true));
+    EXPECT_EQ(ReadDatabaseVersion(*db), QStringLiteral("001.19.108"));
+    EXPECT_TRUE(hasColumn(*db, QStringLiteral("T_REZ_KOPF"), QStringLiteral("RezBild")));
+    EXPECT_EQ(
+        count(*db, QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF WHERE RezBild Is Not Null")), 2);
+    EXPECT_FALSE(hasColumn(*db, QStringLiteral("T_LITERATUR"), QStringLiteral("Lagerort")));
+    EXPECT_TRUE(user.saw(QStringLiteral("Der aufgetretene Fehler könnte verhindern")));
+}
+
+TEST_F(VersionCheck, MissingIsbnDoesNotBlockTheUpgrade)
+{
+    auto db = CreateDatabaseAtVersion(path(), QStringLiteral("001.10.093"));
+    db->TableDefs()(QStringLiteral("T_LITERATUR")).Fields().Delete(QStringLiteral("ISBN"));
+    EXPECT_TRUE(CheckDatabaseVersion(db, false));
+    EXPECT_EQ(ReadDatabaseVersion(*db), QStringLiteral("002.10.134"));
+}
+
+TEST_F(VersionCheck, MisspeltWineTipKeepsItsText)
+{
+    OldDatabaseOptions options;
+    options.wineTipMisspelt = true;
+    auto db = CreateDatabaseAtVersion(path(), QStringLiteral("001.10.090"), options);
+    FillSampleRows(*db);
+    EXPECT_TRUE(CheckDatabaseVersion(db, false));
+    EXPECT_FALSE(hasColumn(*db, QStringLiteral("T_REZ_KOPF"), QStringLiteral("RezWeinTip")));
+    EXPECT_EQ(
+        count(*db,
+            QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF WHERE RezWeinTipp LIKE \"Riesling*\"")),
+        2);
+}
+
+TEST_F(VersionCheck, OldGuestTableBelowTheRenameKeepsItsName)
+{
+    OldDatabaseOptions options;
+    options.oldGuestTable = true;
+    auto db = CreateDatabaseAtVersion(path(), QStringLiteral("001.10.088"), options);
+    FillSampleRows(*db);
+    EXPECT_TRUE(CheckDatabaseVersion(db, false));
+    EXPECT_TRUE(hasColumn(*db, QStringLiteral("T_REZ_GAST"), QStringLiteral("MenuID")));
+    EXPECT_FALSE(hasColumn(*db, QStringLiteral("T_REZ_GAST"), QStringLiteral("Anlass")));
+    EXPECT_EQ(count(*db, QStringLiteral("SELECT COUNT(*) FROM T_REZ_GAST")), 3);
+    EXPECT_EQ(count(*db, QStringLiteral("SELECT COUNT(*) FROM T_MENU_GAST")), 0);
+}
+
+TEST_F(VersionCheck, UpgradeVersionSwitch)
+{
+    EXPECT_FALSE(UpgradeVersionArgument(QStringLiteral("/IMPORT x.mmf")).has_value());
+    EXPECT_EQ(UpgradeVersionArgument(QStringLiteral("/upgradeversion /data/Mein Kochbuch.db")),
+        QStringLiteral("/data/Mein Kochbuch.db"));
+    EXPECT_EQ(UpgradeVersionArgument(QStringLiteral("x=1 /UPGRADEVERSION \"/d/a b.db\"")),
+        QStringLiteral("/d/a b.db"));
+
+    CreateDatabaseAtVersion(path(), QStringLiteral("001.19.111"));
+    EXPECT_TRUE(RunUpgradeVersion(path()));
+    EXPECT_EQ(questions, 1);
+    EXPECT_EQ(ReadDatabaseVersion(*dao::OpenDatabase(path())), QStringLiteral("002.10.134"));
+
+    EXPECT_FALSE(RunUpgradeVersion(dir.filePath(QStringLiteral("fehlt.db"))));
+    EXPECT_TRUE(user.saw(QStringLiteral("fehlt.db")));
+}
+
+TEST_F(VersionCheck, SafetyCopyNeverReplacesAnOlderOne)
+{
+    QFile db(path());
+    ASSERT_TRUE(db.open(QIODevice::WriteOnly));
+    db.write("new state");
+    db.close();
+    QFile bak(path() + QStringLiteral(".BAK"));
+    ASSERT_TRUE(bak.open(QIODevice::WriteOnly));
+    bak.write("first");
+    bak.close();
+    ASSERT_TRUE(MakeSafetyCopy(path()));
+    ASSERT_TRUE(MakeSafetyCopy(path()));
+    QStringList contents;
+    for (const QString &name : QDir(dir.path()).entryList(QDir::Files, QDir::Name)) {
+        QFile f(dir.filePath(name));
+        f.open(QIODevice::ReadOnly);
+        contents << QString::fromLatin1(f.readAll());
+    }
+    contents.sort();
+    EXPECT_EQ(contents,
+        (QStringList {QStringLiteral("first"), QStringLiteral("new state"),
+            QStringLiteral("new state"), QStringLiteral("new state")}));
+}
