@@ -6,6 +6,7 @@
 #include "common/Status.h"
 #include "common/TextHelpers.h"
 #include "database/DataFolder.h"
+#include "database/DatabaseVersion.h"
 #include "database/NewDatabase.h"
 #include "platform/dao/Database.h"
 #include "platform/interaction/Interaction.h"
@@ -274,8 +275,7 @@ void OpenWorkDatabase()
             g.WorkDatabasePath.clear();
             continue;
         }
-        if (openingHooks().checkDatabaseVersion
-            && !openingHooks().checkDatabaseVersion(workDatabase(), true))
+        if (!CheckDatabaseVersion(workDatabase(), true))
             ClearDatabasePath();
         if (!g.WorkDatabasePath.isEmpty()
             && (!WorkDatabase() || refuseTransferDatabase(*workDatabase())))

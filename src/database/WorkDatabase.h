@@ -47,9 +47,6 @@ struct OpeningHooks {
     // The splash window's topmost state and its unloading.
     std::function<void()> splashNotTopmost;
     std::function<void()> unloadSplash;
-    // Schema version check with its upgrade; false when the database cannot be used. It may
-    // reopen the database (read-only). Empty: every database counts as current.
-    std::function<bool(std::unique_ptr<dao::Database> &, bool interactive)> checkDatabaseVersion;
     // Global data of the open work database, and the login when users are enabled.
     std::function<void()> loadGlobalData;
     std::function<void()> login;

@@ -2,6 +2,7 @@
 // record and the version rows, built through the data-access layer.
 #pragma once
 
+#include "database/SchemaVersion.h"
 #include "platform/dao/Database.h"
 
 #include <QDateTime>
@@ -21,7 +22,8 @@ struct TestDbVersion {
 // The version row of a database that the running program takes as current.
 inline TestDbVersion currentVersion()
 {
-    return {2, 10, 134, QDate(2024, 3, 5), "Neu erstellt"};
+    const database::VersionParts v = database::SplitVersionText(database::ProgramVersionText());
+    return {v.major, v.minor, v.build, QDate(2024, 3, 5), "Neu erstellt"};
 }
 
 struct TestDbSpec {

@@ -85,20 +85,17 @@ TEST_F(OpenWork, TransferDatabaseIsRefusedThenTheInitialisationChoiceDecides)
     EXPECT_EQ(setting("Database"), good);
 }
 
-TEST_F(OpenWork, RefusedVersionClearsThePath)
+TEST_F(OpenWork, DatabaseWithoutVersionTableIsGivenUp)
 {
-    setDatabase(good);
-    int checks = 0;
-    openingHooks().checkDatabaseVersion = [&](std::unique_ptr<dao::Database> &, bool interactive) {
-        EXPECT_TRUE(interactive);
-        return ++checks > 1;
-    };
-    const QString other = path("other.db");
-    makeTestDatabase(other);
-    openingHooks().showInitSystem = [&] { return InitChoice {1, other, 0}; };
+    const QString old = path("old.db");
+    makeTestDatabase(old, {.versionTable = false});
+    setDatabase(old);
+    openingHooks().showInitSystem = [&] { return InitChoice {1, good, 0}; };
+    user.answer(vbOK);
     OpenWorkDatabase();
-    EXPECT_EQ(checks, 2);
-    EXPECT_EQ(openName(), other);
+    ASSERT_EQ(user.asked().size(), 1);
+    EXPECT_TRUE(user.last().text.startsWith(LoadResText(501)));
+    EXPECT_EQ(openName(), good);
 }
 
 TEST_F(OpenWork, MissingDatabaseIsCreatedOnRequestThenChosen)
