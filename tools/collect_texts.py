@@ -138,10 +138,42 @@ def expand_numbers(text):
     return nums
 
 
+TEXT_TABLE_KEYS = {"no.", "no", "number", "nr.", "text", "id"}
+
+
 def collect(path, found):
     text = path.read_text(encoding="utf-8")
+    table_header = None
     for line_no, line in enumerate(text.splitlines(), 1):
         where = f"{path.name}:{line_no}"
+        # Tables whose first column holds text numbers: `| 556 | "..." |`.
+        if not line.startswith("|"):
+            table_header = None
+        elif table_header is None:
+            table_header = [c.strip().lower() for c in line.strip("|").split("|")]
+        elif (table_header[0] in TEXT_TABLE_KEYS and len(table_header) > 1
+              and table_header[1].startswith(("text", "content", "wording"))):
+            m = re.match(r"^\|\s*([\d, ]+?)\s*\|\s*", line)
+            if m:
+                nums = expand_numbers(m.group(1)) or []
+                values = []
+                i = m.end()
+                while True:
+                    q = read_text(line, i)
+                    if not q:
+                        break
+                    values.append(q[0])
+                    sep = re.match(r"\s*,\s*", line[q[1]:])
+                    if not sep:
+                        break
+                    i = q[1] + sep.end()
+                # One text for several numbers, or one text each.
+                if len(values) == 1:
+                    values = values * len(nums)
+                if values and len(values) == len(nums):
+                    for n, v in zip(nums, values):
+                        if LOW <= n <= HIGH:
+                            found.setdefault(n, []).append((v, where))
 
         def add(num, value):
             if LOW <= num <= HIGH:
