@@ -1,0 +1,1 @@
+// Holder of the precompiled header shared by the window tests.
