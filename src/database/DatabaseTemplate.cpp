@@ -2,9 +2,12 @@
 
 #include "common/AppContext.h"
 #include "common/ErrorHandler.h"
+#include "common/ResText.h"
 #include "common/Status.h"
 #include "common/ZipPacking.h"
 #include "database/DatabaseOrigin.h"
+#include "database/DatabaseVersion.h"
+#include "database/SchemaVersion.h"
 #include "platform/dao/Dao.h"
 #include "platform/interaction/Interaction.h"
 
@@ -13,7 +16,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QVersionNumber>
 #include <filesystem>
 
 namespace database {
@@ -51,20 +53,35 @@ void removeSideFiles(const QString &path)
         QFile::remove(path + QLatin1String(suffix));
 }
 
+// Opens the template read-only and runs the version check on it; null (reported) when it
+// cannot be opened.
+std::unique_ptr<dao::Database> openTemplate(const QString &templatePath)
+{
+    std::unique_ptr<dao::Database> templ;
+    QString detail;
+    try {
+        templ = dao::OpenDatabase(templatePath, false, true);
+        CheckDatabaseVersion(templ, false);
+    } catch (const dao::Error &e) {
+        templ.reset();
+        detail = e.description();
+    }
+    if (!templ || !templ->IsOpen()) {
+        interaction::MsgBox(LoadResText(557) + templatePath + LoadResText(558));
+        reportError(QStringLiteral("Fehler beim Öffnen der Initialisierungs-Datenbank"), detail);
+        return nullptr;
+    }
+    return templ;
+}
+
 bool createFileTarget(
     const QString &templatePath, const QString &target, bool transferDB, const QString &description)
 {
-    // The template itself opens read-only first, so a damaged template is told as such.
-    try {
-        auto templ = dao::OpenDatabase(templatePath, false, true);
+    // The template itself opens first, so a damaged template is told as such.
+    if (auto templ = openTemplate(templatePath))
         templ->Close();
-    } catch (const dao::Error &e) {
-        interaction::MsgBox(QStringLiteral("Die Initialisierungs-Datenbank ") + templatePath
-            + QStringLiteral(" konnte nicht geöffnet werden !"));
-        reportError(
-            QStringLiteral("Fehler beim Öffnen der Initialisierungs-Datenbank"), e.description());
+    else
         return false;
-    }
 
     // Build the new database beside the target; the target is replaced only when it is done.
     const QString fresh = target + QStringLiteral(".new");
@@ -79,7 +96,7 @@ bool createFileTarget(
     QFile(fresh).setPermissions(QFile(fresh).permissions() | QFileDevice::WriteOwner);
     try {
         auto db = dao::OpenDatabase(fresh, false, false);
-        ShowStatus(100, 99, QStringLiteral("Datenbank Versions-Information"));
+        ShowStatus(100, 99, LoadResText(565));
         WriteDatabaseOrigin(*db, transferDB, description);
         WriteCreationRow(*db);
         db->Close();
@@ -108,16 +125,9 @@ bool createFileTarget(
 bool createOdbcTarget(const QString &templatePath, const QString &dataSource,
     const QString &connect, bool transferDB, const QString &description)
 {
-    std::unique_ptr<dao::Database> templ;
-    try {
-        templ = dao::OpenDatabase(templatePath, false, true);
-    } catch (const dao::Error &e) {
-        interaction::MsgBox(QStringLiteral("Die Initialisierungs-Datenbank ") + templatePath
-            + QStringLiteral(" konnte nicht geöffnet werden !"));
-        reportError(
-            QStringLiteral("Fehler beim Öffnen der Initialisierungs-Datenbank"), e.description());
+    std::unique_ptr<dao::Database> templ = openTemplate(templatePath);
+    if (!templ)
         return false;
-    }
     std::unique_ptr<dao::Database> target;
     try {
         target = OpenOdbcDataSource(dataSource, connect);
@@ -137,18 +147,19 @@ bool createOdbcTarget(const QString &templatePath, const QString &dataSource,
                 present << t.Name();
         }
         if (!present.isEmpty()) {
-            const int answer = interaction::MsgBox(
-                QStringLiteral("Diese Datenbank enthält bereits Tellaron-Daten.\r\n"
-                               "Fortfahren und Daten löschen, Fortfahren ohne Daten zu löschen "
-                               "(ohne Gewähr!) oder Abbrechen ?"),
+            const int answer = interaction::MsgBox(LoadResText(561) + QStringLiteral("Tellaron")
+                    + LoadResText(562) + QLatin1Char('\n') + LoadResText(563),
                 interaction::vbYesNoCancel);
             if (answer == interaction::vbCancel)
                 return false;
-            if (answer == interaction::vbNo)
+            if (answer == interaction::vbNo) {
+                // The data stay; the schema is still brought up to date.
+                CheckDatabaseVersion(target, false);
                 return true;
+            }
         }
         CopyTemplateTables(*templ, *target);
-        ShowStatus(100, 99, QStringLiteral("Datenbank Versions-Information"));
+        ShowStatus(100, 99, LoadResText(565));
         WriteDatabaseOrigin(*target, transferDB, description);
         WriteCreationRow(*target);
         target->Close();
@@ -190,14 +201,14 @@ bool CreateDatabaseFromTemplate(QString &databasePath, bool isODBC, const QStrin
     bool transferDB, const QString &description, const QString &programFolder)
 {
     const QString tempFolder = appContext().TempFolder;
-    ShowStatus(100, 0, QStringLiteral("Erzeugen der Tellaron Datenbank"));
+    ShowStatus(100, 0, LoadResText(559) + QStringLiteral("Tellaron") + LoadResText(560));
     interaction::DoEvents();
     bool templateOnly = transferDB;
     if (PrepareInitFiles(templateOnly, programFolder)) {
         ShowStatus(-1, -1, QString());
         return false;
     }
-    ShowStatus(100, 0, QStringLiteral("Öffnen der Initialisierungs-Datenbank"));
+    ShowStatus(100, 0, LoadResText(556));
     const QString templatePath = joinPath(tempFolder, QString::fromLatin1(kInitTemplate));
     const bool ok = isODBC
         ? createOdbcTarget(templatePath, databasePath, connect, transferDB, description)
@@ -214,7 +225,7 @@ void CopyTemplateTables(dao::Database &templ, dao::Database &target)
 {
     dao::TableDefs templateTables = templ.TableDefs();
     const int n = templateTables.Count();
-    ShowStatus(n, 0, QStringLiteral("Erzeugen der Datenbank"));
+    ShowStatus(n, 0, LoadResText(564));
     int i = 0;
     for (dao::TableDef &t : templateTables) {
         ShowStatus(n, i++, QString());
@@ -260,16 +271,16 @@ void CopyTemplateTables(dao::Database &templ, dao::Database &target)
 
 void WriteCreationRow(dao::Database &db)
 {
-    const QVersionNumber version = QVersionNumber::fromString(QStringLiteral(TELLARON_VERSION));
+    const VersionParts version = SplitVersionText(ProgramVersionText());
     db.BeginTrans();
     try {
         db.Execute(QStringLiteral("DELETE FROM T_VERSION"), dao::dbFailOnError);
         auto rs = db.OpenRecordset(
             QStringLiteral("SELECT * FROM T_VERSION"), dao::dbOpenDynaset, dao::dbAppendOnly);
         rs->AddNew();
-        rs->Fields(QStringLiteral("Major")).setValue(version.majorVersion());
-        rs->Fields(QStringLiteral("Minor")).setValue(version.minorVersion());
-        rs->Fields(QStringLiteral("Build")).setValue(version.microVersion());
+        rs->Fields(QStringLiteral("Major")).setValue(version.major);
+        rs->Fields(QStringLiteral("Minor")).setValue(version.minor);
+        rs->Fields(QStringLiteral("Build")).setValue(version.build);
         rs->Fields(QStringLiteral("Date")).setValue(QDateTime::currentDateTime());
         rs->Fields(QStringLiteral("Desc")).setValue(QStringLiteral("DB Created"));
         rs->Update();

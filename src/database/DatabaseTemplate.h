@@ -25,8 +25,8 @@ std::unique_ptr<dao::Database> OpenOdbcDataSource(
 // Turns the target into a database of the current schema. INIT.ZIP is taken from the
 // program folder (or programFolder) and unpacked into the program's temporary folder. An existing
 // target file is replaced only once the new database is complete. Returns true when the target was
-// made (or, for a data source whose tables the user chose to keep, left as it was). Failures are
-// shown.
+// made (or, for a data source whose tables the user chose to keep, left with its rows and only
+// brought up to the current schema). The template's version is checked too. Failures are shown.
 bool CreateDatabaseFromTemplate(QString &databasePath, bool isODBC, const QString &connect,
     bool transferDB, const QString &description);
 bool CreateDatabaseFromTemplate(QString &databasePath, bool isODBC, const QString &connect,
@@ -37,7 +37,8 @@ bool CreateDatabaseFromTemplate(QString &databasePath, bool isODBC, const QStrin
 // Rows are not copied. Errors reach the caller.
 void CopyTemplateTables(dao::Database &templ, dao::Database &target);
 
-// Replaces the rows of T_VERSION by one creation row with the program's version.
+// Replaces the rows of T_VERSION by one creation row with the program's version
+// (ProgramVersionText).
 void WriteCreationRow(dao::Database &db);
 
 } // namespace database

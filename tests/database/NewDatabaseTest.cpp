@@ -172,6 +172,7 @@ TEST_F(NewDatabase, ExistingTargetSurvivesAFailedCreation)
             if (t.name != QLatin1String("T_LICENSE"))
                 tables.Append(BuildTableDef(*db, t));
         }
+        WriteCreationRow(*db);
         db->Close();
         makeArchive(program.path(), {broken});
         ScriptedAnswerer user;
