@@ -43,7 +43,7 @@ run) deps && build && exec "$BUILD/src/tellaron" "${@:2}" ;;
 test)
     deps && build
     start=$SECONDS
-    QT_QPA_PLATFORM=offscreen ctest --test-dir "$BUILD" --output-on-failure -j"$(nproc)"
+    ctest --test-dir "$BUILD" --output-on-failure -j"$(nproc)"
     echo "test time: $((SECONDS - start)) s"
     ;;
 *) echo "usage: $0 run|test|deps|build" >&2; exit 2 ;;
