@@ -115,7 +115,7 @@ std::optional<QStringList> AskOpenFiles(
     Question q = make(QuestionKind::OpenFile, QString(), title);
     q.defaultValue = startPath;
     q.filter = filter;
-    q.style = 1; // several files allowed
+    q.multiSelect = true;
     auto answer = current().fileDialog(q);
     if (!answer)
         return std::nullopt;

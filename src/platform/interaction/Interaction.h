@@ -52,6 +52,7 @@ struct Question {
     int style = vbOKOnly;
     QString defaultValue; // input box default, start folder or file name
     QString filter; // file dialog filter ("Rezepte (*.mmf);;Alle Dateien (*)")
+    bool multiSelect = false; // open dialog: several files, answered separated by newlines
     int buttons() const { return style & kButtonMask; }
     int icon() const { return style & kIconMask; }
 };

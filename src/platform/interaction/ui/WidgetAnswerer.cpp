@@ -108,7 +108,7 @@ std::optional<QString> WidgetAnswerer::fileDialog(const Question &q)
     QString result;
     switch (q.kind) {
     case QuestionKind::OpenFile:
-        if (q.style == 1) {
+        if (q.multiSelect) {
             const QStringList files
                 = QFileDialog::getOpenFileNames(parentWindow(), q.title, q.defaultValue, q.filter);
             result = files.join(QLatin1Char('\n'));
