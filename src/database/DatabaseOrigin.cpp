@@ -61,6 +61,25 @@ void WriteDatabaseOrigin(dao::Database &db, bool transferDB, const QString &desc
     }
 }
 
+std::optional<DatabaseOriginRecord> ReadDatabaseOrigin(dao::Database &db)
+{
+    try {
+        auto rs = db.OpenRecordset(
+            QStringLiteral("SELECT * FROM T_LICENSE"), dao::dbOpenForwardOnly, dao::dbReadOnly);
+        if (rs->EOF())
+            return std::nullopt;
+        DatabaseOriginRecord origin;
+        origin.workDatabase = rs->Fields(QStringLiteral("WorkDB")).Value().toInt() != 0;
+        origin.description = rs->Fields(QStringLiteral("Description")).Value().toString();
+        origin.exporter = rs->Fields(QStringLiteral("Exporter")).Value().toString();
+        origin.created = rs->Fields(QStringLiteral("Created")).Value();
+        rs->Close();
+        return origin;
+    } catch (const dao::Error &) {
+        return std::nullopt;
+    }
+}
+
 void GetDatabaseStatisticsText(dao::Database &db, QString &statistics, QString &description,
     QString &owner, QDateTime &created)
 {
@@ -80,18 +99,11 @@ void GetDatabaseStatisticsText(dao::Database &db, QString &statistics, QString &
     description.clear();
     owner.clear();
     created = QDateTime(QDate(1899, 12, 30), QTime(0, 0));
-    try {
-        auto rs = db.OpenRecordset(
-            QStringLiteral("SELECT * FROM T_LICENSE"), dao::dbOpenForwardOnly, dao::dbReadOnly);
-        if (!rs->EOF()) {
-            owner = rs->Fields(QStringLiteral("Exporter")).Value().toString();
-            description = rs->Fields(QStringLiteral("Description")).Value().toString();
-            const QVariant when = rs->Fields(QStringLiteral("Created")).Value();
-            if (!when.isNull())
-                created = when.toDateTime();
-        }
-    } catch (const dao::Error &) {
-        // A database without origin table has no origin record.
+    if (const auto origin = ReadDatabaseOrigin(db)) {
+        owner = origin->exporter;
+        description = origin->description;
+        if (!origin->created.isNull())
+            created = origin->created.toDateTime();
     }
 }
 

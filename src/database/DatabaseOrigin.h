@@ -4,6 +4,8 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QVariant>
+#include <optional>
 
 namespace dao {
 class Database;
@@ -20,6 +22,15 @@ void SetOwnerName(const QString &name);
 // Created now; Description the description, or "Export" when it is empty. Errors reach the
 // caller (dao::Error).
 void WriteDatabaseOrigin(dao::Database &db, bool transferDB, const QString &description);
+
+struct DatabaseOriginRecord {
+    bool workDatabase = true; // false: a transfer or export database
+    QString description;
+    QString exporter;
+    QVariant created; // as stored; may be null
+};
+// The origin record; nothing when the table is missing, empty or cannot be read.
+std::optional<DatabaseOriginRecord> ReadDatabaseOrigin(dao::Database &db);
 
 // The short statistics text of any open database ("Lexikon: 12 Texte, 30 Suchbegriffe,
 // Nahrungsmittel: 5, Rezepte: 7") and its origin record's description, creator and date (the

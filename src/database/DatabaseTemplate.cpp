@@ -12,7 +12,6 @@
 #include "platform/interaction/Interaction.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -271,20 +270,10 @@ void CopyTemplateTables(dao::Database &templ, dao::Database &target)
 
 void WriteCreationRow(dao::Database &db)
 {
-    const VersionParts version = SplitVersionText(ProgramVersionText());
     db.BeginTrans();
     try {
         db.Execute(QStringLiteral("DELETE FROM T_VERSION"), dao::dbFailOnError);
-        auto rs = db.OpenRecordset(
-            QStringLiteral("SELECT * FROM T_VERSION"), dao::dbOpenDynaset, dao::dbAppendOnly);
-        rs->AddNew();
-        rs->Fields(QStringLiteral("Major")).setValue(version.major);
-        rs->Fields(QStringLiteral("Minor")).setValue(version.minor);
-        rs->Fields(QStringLiteral("Build")).setValue(version.build);
-        rs->Fields(QStringLiteral("Date")).setValue(QDateTime::currentDateTime());
-        rs->Fields(QStringLiteral("Desc")).setValue(QStringLiteral("DB Created"));
-        rs->Update();
-        rs->Close();
+        AppendVersionRow(db, ProgramVersionText(), QStringLiteral("DB Created"));
         db.CommitTrans();
     } catch (...) {
         db.Rollback();

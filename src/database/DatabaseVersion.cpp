@@ -17,20 +17,6 @@ using namespace interaction;
 
 namespace {
 
-void writeVersionRow(dao::Database &db, const QString &version, const QString &before)
-{
-    const VersionParts p = SplitVersionText(version);
-    auto rs = db.OpenRecordset(
-        QStringLiteral("SELECT * FROM T_VERSION"), dao::dbOpenDynaset, dao::dbAppendOnly);
-    rs->AddNew();
-    rs->Fields(QStringLiteral("Major")).setValue(p.major);
-    rs->Fields(QStringLiteral("Minor")).setValue(p.minor);
-    rs->Fields(QStringLiteral("Build")).setValue(p.build);
-    rs->Fields(QStringLiteral("Date")).setValue(QDateTime::currentDateTime());
-    rs->Fields(QStringLiteral("Desc")).setValue(QStringLiteral("Migration from ") + before);
-    rs->Update();
-}
-
 void reportFailedStep(const std::exception &error)
 {
     ReportUpgradeError(error);
@@ -50,7 +36,7 @@ bool applyStep(
             UpgradeStepContext ctx {db, before};
             step->body(ctx);
         }
-        writeVersionRow(db, version, before);
+        AppendVersionRow(db, version, QStringLiteral("Migration from ") + before);
         db.CommitTrans();
         return true;
     } catch (const std::exception &e) {
@@ -80,6 +66,20 @@ bool reopenReadOnly(std::unique_ptr<dao::Database> &db)
 }
 
 } // namespace
+
+void AppendVersionRow(dao::Database &db, const QString &version, const QString &description)
+{
+    const VersionParts p = SplitVersionText(version);
+    auto rs = db.OpenRecordset(
+        QStringLiteral("SELECT * FROM T_VERSION"), dao::dbOpenDynaset, dao::dbAppendOnly);
+    rs->AddNew();
+    rs->Fields(QStringLiteral("Major")).setValue(p.major);
+    rs->Fields(QStringLiteral("Minor")).setValue(p.minor);
+    rs->Fields(QStringLiteral("Build")).setValue(p.build);
+    rs->Fields(QStringLiteral("Date")).setValue(QDateTime::currentDateTime());
+    rs->Fields(QStringLiteral("Desc")).setValue(description);
+    rs->Update();
+}
 
 QString ReadDatabaseVersion(dao::Database &db)
 {

@@ -14,6 +14,9 @@ namespace database {
 // empty or a field cannot be read. A missing T_VERSION raises (dao::Error).
 QString ReadDatabaseVersion(dao::Database &db);
 
+// Appends a T_VERSION row for the version text, dated now; the caller owns the transaction.
+void AppendVersionRow(dao::Database &db, const QString &version, const QString &description);
+
 // Compares the database's version with the program's and, for an older database, runs the
 // upgrade steps one after the other, each with its version row in one transaction. A failed
 // step is rolled back, reported and not recorded; the steps after it do not run. A database

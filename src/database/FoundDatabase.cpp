@@ -31,20 +31,14 @@ std::optional<QVariant> firstValue(dao::Database &db, const QString &sql)
 
 bool readOrigin(dao::Database &db, FoundDatabase &row)
 {
-    try {
-        auto rs = db.OpenRecordset(
-            QStringLiteral("SELECT * FROM T_LICENSE"), dao::dbOpenForwardOnly, dao::dbReadOnly);
-        if (rs->EOF())
-            return false;
-        row.workDatabase = rs->Fields(QStringLiteral("WorkDB")).Value().toInt() != 0;
-        row.description = rs->Fields(QStringLiteral("Description")).Value().toString();
-        row.exporter = rs->Fields(QStringLiteral("Exporter")).Value().toString();
-        row.created = rs->Fields(QStringLiteral("Created")).Value().toDateTime();
-        rs->Close();
-        return true;
-    } catch (const dao::Error &) {
+    const auto origin = ReadDatabaseOrigin(db);
+    if (!origin)
         return false;
-    }
+    row.workDatabase = origin->workDatabase;
+    row.description = origin->description;
+    row.exporter = origin->exporter;
+    row.created = origin->created.toDateTime();
+    return true;
 }
 
 bool isWorkDatabase(const QString &path)

@@ -6,6 +6,7 @@
 #include "common/Status.h"
 #include "common/TextHelpers.h"
 #include "database/DataFolder.h"
+#include "database/DatabaseOrigin.h"
 #include "database/DatabaseVersion.h"
 #include "database/NewDatabase.h"
 #include "platform/dao/Database.h"
@@ -69,32 +70,17 @@ bool isSeparatorFree(const QString &path)
 // The origin record marks transfer and export databases; those are refused.
 bool refuseTransferDatabase(dao::Database &db)
 {
-    std::unique_ptr<dao::Recordset> rs;
-    try {
-        rs = db.OpenRecordset(
-            QStringLiteral("SELECT * FROM T_LICENSE"), dao::dbOpenForwardOnly, dao::dbReadOnly);
-    } catch (const dao::Error &) {
-        return false; // no origin table: an older work database
-    }
-    bool refused = false;
-    try {
-        if (!rs->EOF() && rs->Fields(QStringLiteral("WorkDB")).Value().toInt() == 0) {
-            const QVariant created = rs->Fields(QStringLiteral("Created")).Value();
-            const QString createdText = created.typeId() == QMetaType::QDateTime
-                ? QLocale().toString(created.toDateTime(), QLocale::ShortFormat)
-                : created.toString();
-            MsgBox(LoadResText(422) + kProduct + LoadResText(423) + kQuote
-                    + rs->Fields(QStringLiteral("Exporter")).Value().toString() + kQuote
-                    + LoadResText(424) + createdText + LoadResText(425) + kProduct
-                    + LoadResText(426),
-                vbOKOnly | vbCritical);
-            refused = true;
-        }
-    } catch (const dao::Error &) {
-        // A damaged origin record does not make the database a transfer database.
-    }
-    rs->Close();
-    return refused;
+    // No origin table (an older work database) or a damaged record: not a transfer database.
+    const auto origin = ReadDatabaseOrigin(db);
+    if (!origin || origin->workDatabase)
+        return false;
+    const QString createdText = origin->created.typeId() == QMetaType::QDateTime
+        ? QLocale().toString(origin->created.toDateTime(), QLocale::ShortFormat)
+        : origin->created.toString();
+    MsgBox(LoadResText(422) + kProduct + LoadResText(423) + kQuote + origin->exporter + kQuote
+            + LoadResText(424) + createdText + LoadResText(425) + kProduct + LoadResText(426),
+        vbOKOnly | vbCritical);
+    return true;
 }
 
 } // namespace

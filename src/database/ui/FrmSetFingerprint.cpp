@@ -57,6 +57,23 @@ QDateTime parseDate(const QString &text)
     return QDateTime();
 }
 
+// The box's date when a fingerprint can hold it; otherwise the user is told, the box gets the
+// focus and the result is invalid.
+QDateTime packableDate(QLineEdit *box)
+{
+    const QDateTime date = parseDate(box->text());
+    if (date.isValid()) {
+        try {
+            ClFingerprint::PackFingerprint1(date.date(), date.time());
+            return date;
+        } catch (const std::overflow_error &) {
+        }
+    }
+    interaction::MsgBox(LoadResText(3971), interaction::vbOKOnly);
+    box->setFocus();
+    return QDateTime();
+}
+
 QString countMessage(const BulkResult &result, const QMap<int, QCheckBox *> &areaBoxes)
 {
     QString text = QString::number(result.changed) + LoadResText(3972);
@@ -193,20 +210,9 @@ void FrmSetFingerprint::cmdOK_Click()
             options.range = StampRange(i);
     }
     if (options.range == StampRange::OlderThan) {
-        options.rangeDate = parseDate(ui->tbfpDateRange->text());
-        bool packable = options.rangeDate.isValid();
-        if (packable) {
-            try {
-                ClFingerprint::PackFingerprint1(options.rangeDate.date(), options.rangeDate.time());
-            } catch (const std::overflow_error &) {
-                packable = false;
-            }
-        }
-        if (!packable) {
-            interaction::MsgBox(LoadResText(3971), interaction::vbOKOnly);
-            ui->tbfpDateRange->setFocus();
+        options.rangeDate = packableDate(ui->tbfpDateRange);
+        if (!options.rangeDate.isValid())
             return;
-        }
     }
     options.byUser = ui->OptUser->isChecked();
     options.userName = ui->tbFPUserRange->text();
@@ -223,21 +229,11 @@ void FrmSetFingerprint::cmdOK_Click()
 
 void FrmSetFingerprint::cmdDupeKill_Click()
 {
-    ClFingerprint working;
-    const QDateTime date = parseDate(ui->tbfpDateRange->text());
-    bool valid = date.isValid();
-    if (valid) {
-        try {
-            working.setDatum(date);
-        } catch (const std::overflow_error &) {
-            valid = false;
-        }
-    }
-    if (!valid) {
-        interaction::MsgBox(LoadResText(3971), interaction::vbOKOnly);
-        ui->tbfpDateRange->setFocus();
+    const QDateTime date = packableDate(ui->tbfpDateRange);
+    if (!date.isValid())
         return;
-    }
+    ClFingerprint working;
+    working.setDatum(date);
     const QString question = QStringLiteral("Dieser Vorgang wird alle Rezepte, die neuer als ")
         + ClFingerprint::GeneralDateText(working.Datum())
         + QStringLiteral(", 00:00 Uhr sind, eine neuere Serial zuweisen, wenn diese in älteren "
