@@ -1,9 +1,9 @@
 #include "common/Settings.h"
 #include "common/AppContext.h"
 #include "common/ScriptedAnswerer.h" // test support
+#include "common/SettingsSandbox.h"
 #include "platform/registry/Registry.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace registry;
@@ -12,15 +12,7 @@ namespace {
 
 class Settings : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        appContext() = AppContext {};
-        appContext().SettingsFilePath = dir.filePath("Tellaron.INI");
-        appContext().WindowsUserName = "anna";
-        setStoreFolder(dir.filePath("store"));
-    }
-    void TearDown() override { setStoreFolder(QString()); }
+    void SetUp() override { ASSERT_TRUE(env.isValid()); }
 
     void writeIni(const QByteArray &content)
     {
@@ -33,7 +25,7 @@ protected:
         QFile f(appContext().SettingsFilePath);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
-    QTemporaryDir dir;
+    testing_support::SettingsSandbox env;
 };
 
 TEST_F(Settings, CommandLineOverridesAnySetting)
@@ -67,7 +59,7 @@ TEST_F(Settings, IniFileReadRules)
     EXPECT_EQ(GetSetting("OTHER", "blank", "", true), "other");
     EXPECT_EQ(GetSetting("", "Missing", "def  ", true), "def");
     EXPECT_EQ(GetSetting("", "Missing", 12, true), "12");
-    appContext().SettingsFilePath = dir.filePath("none.ini");
+    appContext().SettingsFilePath = env.filePath("none.ini");
     EXPECT_EQ(GetSetting("", "Blank", "fallback", true), "fallback");
 }
 

@@ -1,9 +1,12 @@
 #include "common/clsFile.h"
 #include "common/AppContext.h"
+#include "common/TestFiles.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+using testing_support::readFile;
 
 namespace {
 
@@ -21,15 +24,8 @@ protected:
     QString write(const QString &name, const QByteArray &bytes)
     {
         const QString path = dir.filePath(name);
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
+        testing_support::writeFile(path, bytes);
         return path;
-    }
-    QByteArray read(const QString &path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     QTemporaryDir dir;
     QByteArray oldTemp;
@@ -85,7 +81,7 @@ TEST_F(FileHelper, Blocks)
     EXPECT_EQ(f.CurrentPosition(), 40003);
     f.WriteBlockatPosition(2, QString::fromUtf8("€ü"));
     f.CloseFile();
-    EXPECT_EQ(read(dir.filePath("big.bin")).left(4), QByteArray("A\x80\xfcx"));
+    EXPECT_EQ(readFile(dir.filePath("big.bin")).left(4), QByteArray("A\x80\xfcx"));
     EXPECT_EQ(f.UsedFilename(), dir.filePath("big.bin"));
     EXPECT_EQ(f.Length(), 40000);
     EXPECT_EQ(f.GetBlock(5), ""); // nothing open
@@ -107,14 +103,14 @@ TEST_F(FileHelper, OutputAndAppend)
         ASSERT_TRUE(f.OpenForAppend(path));
         f.WriteText("mehr");
     }
-    EXPECT_EQ(read(path),
+    EXPECT_EQ(readFile(path),
         QByteArray("Gr\xfc\xdf"
                    "e\r\nmehr"));
     clsFile f;
     ASSERT_TRUE(f.DoesFileExists(path));
     ASSERT_TRUE(f.OpenForOutput()); // the name found last, emptied
     f.CloseFile();
-    EXPECT_EQ(read(path), QByteArray());
+    EXPECT_EQ(readFile(path), QByteArray());
 }
 
 TEST_F(FileHelper, SecondOpenNeverSwitchesFiles)
@@ -128,8 +124,8 @@ TEST_F(FileHelper, SecondOpenNeverSwitchesFiles)
     EXPECT_TRUE(f.OpenForOutput(dir.filePath("c.txt")));
     f.WriteText("c");
     f.CloseFile();
-    EXPECT_EQ(read(a), "alt\n");
-    EXPECT_EQ(read(dir.filePath("c.txt")), "c");
+    EXPECT_EQ(readFile(a), "alt\n");
+    EXPECT_EQ(readFile(dir.filePath("c.txt")), "c");
 }
 
 TEST_F(FileHelper, TemporaryFolderIsPrivateToTheInstance)

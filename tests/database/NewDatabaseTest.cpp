@@ -2,6 +2,7 @@
 #include "common/AppContext.h"
 #include "common/ErrorHandler.h"
 #include "common/ScriptedAnswerer.h"
+#include "common/TestFiles.h"
 #include "database/BaseDataTransfer.h"
 #include "database/DatabaseOrigin.h"
 #include "database/DatabaseTemplate.h"
@@ -16,7 +17,9 @@
 #include <gtest/gtest.h>
 
 using namespace database;
+using testing_support::readFile;
 using testing_support::ScriptedAnswerer;
+using testing_support::writeFile;
 
 namespace {
 
@@ -46,19 +49,6 @@ std::unique_ptr<dao::Database> schemaDatabase(const QString &path)
     auto db = dao::CreateDatabase(path);
     CreateWorkSchema(*db);
     return db;
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // An INIT.ZIP in folder holding the given files.

@@ -1,7 +1,10 @@
 #include "common/ScriptedAnswerer.h"
+#include "common/TestFiles.h"
 #include "platform/interaction/Interaction.h"
 using namespace interaction;
+using testing_support::readFile;
 using testing_support::ScriptedAnswerer;
+using testing_support::writeFile;
 #include "common/AppContext.h"
 #include "common/Status.h"
 #include "common/ZipPacking.h"
@@ -10,20 +13,6 @@ using testing_support::ScriptedAnswerer;
 #include <zip.h>
 
 namespace {
-
-void writeFile(const QString &path, const QByteArray &data)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // Writes an archive with exactly the given entry names (made by another program, say).
 void makeArchive(const QString &path, const std::vector<std::pair<QByteArray, QByteArray>> &entries)

@@ -1,6 +1,6 @@
 #include "platform/richtext/Rtf.h"
+#include "common/TestFiles.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -9,6 +9,8 @@
 #include <QUrl>
 
 using namespace richtext;
+
+using testing_support::encodedImage;
 
 namespace {
 
@@ -62,25 +64,14 @@ QString describe(const QTextDocument &doc)
     return lines.join(u'\n');
 }
 
-QByteArray imageBytes(const QColor &color, int w, int h, const char *format)
-{
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
-
 } // namespace
 
 // RTF -> document -> RTF -> document keeps text and formatting, and writing is stable.
 TEST(Rtf, RoundTripKeepsTextAndFormatting)
 {
-    const QString png = QString::fromLatin1(imageBytes(Qt::red, 4, 3, "PNG").toHex());
-    const QString jpg = QString::fromLatin1(imageBytes(Qt::blue, 8, 8, "JPG").toHex());
-    const QString dib = QString::fromLatin1(imageBytes(Qt::green, 2, 2, "BMP").mid(14).toHex());
+    const QString png = QString::fromLatin1(encodedImage(Qt::red, 4, 3, "PNG").toHex());
+    const QString jpg = QString::fromLatin1(encodedImage(Qt::blue, 8, 8, "JPG").toHex());
+    const QString dib = QString::fromLatin1(encodedImage(Qt::green, 2, 2, "BMP").mid(14).toHex());
     const struct {
         const char *name;
         QString rtf;
@@ -173,7 +164,7 @@ TEST(Rtf, HostileInputStaysBounded)
     ASSERT_TRUE(ReadRtf(deep, &doc));
     EXPECT_TRUE(doc.toPlainText().startsWith(u'a'));
     // A picture whose header claims an enormous size is dropped, not allocated.
-    QByteArray dib = imageBytes(Qt::red, 1, 1, "BMP").mid(14);
+    QByteArray dib = encodedImage(Qt::red, 1, 1, "BMP").mid(14);
     dib[6] = char(0x7f), dib[10] = char(0x7f); // width and height above 8 million pixels
     ASSERT_TRUE(ReadRtf(QStringLiteral("{\\rtf1 {\\pict\\dibitmap0 ")
             + QString::fromLatin1(dib.toHex()) + QStringLiteral("}}"),

@@ -1,10 +1,10 @@
 #include "common/AppContext.h"
 #include "common/ResText.h"
 #include "common/Settings.h"
+#include "common/SettingsSandbox.h"
 #include "common/ui/StatusBarDriver.h"
 #include "common/ui/TranslateForm.h"
 #include "common/ui/WindowHelpers.h"
-#include "platform/registry/Registry.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -21,7 +21,6 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -33,23 +32,15 @@ class FormHelpers : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        appContext() = AppContext {};
-        appContext().SettingsFilePath = dir.filePath("Tellaron.INI");
-        appContext().WindowsUserName = "anna";
-        registry::setStoreFolder(dir.filePath("store"));
-        QFile f(dir.filePath("t.tsv"));
+        ASSERT_TRUE(env.isValid());
+        QFile f(env.filePath("t.tsv"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("10\tZehn\n11\tElf\n12\tZwölf\n13\tDreizehn\n");
         f.close();
         ASSERT_TRUE(LoadTextTable(f.fileName()));
     }
-    void TearDown() override
-    {
-        LoadTextTable();
-        registry::setStoreFolder(QString());
-    }
-    QTemporaryDir dir;
+    void TearDown() override { LoadTextTable(); }
+    testing_support::SettingsSandbox env;
 };
 
 TEST_F(FormHelpers, TranslateFormReplacesTextCodes)

@@ -2,13 +2,14 @@
 #include "common/AppContext.h"
 #include "common/ScriptedAnswerer.h"
 #include "common/Status.h"
+#include "common/TestFiles.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QLabel>
 
 using testing_support::ScriptedAnswerer;
 using namespace interaction;
+using testing_support::encodedImage;
 
 namespace {
 
@@ -21,35 +22,26 @@ struct RecordingDisplay : StatusDisplay {
     QString simpleStatusText() const override { return QString(); }
 };
 
-QByteArray encoded(int w, int h, const char *format)
-{
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(Qt::yellow);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
-
 } // namespace
 
 TEST(PictureBox, FieldPicturesAndScaledDisplay)
 {
     QLabel holder, image;
-    EXPECT_EQ(LoadPictureFromField(&holder, encoded(800, 600, "JPG")), QStringLiteral("jpg"));
+    EXPECT_EQ(LoadPictureFromField(&holder, encodedImage(Qt::yellow, 800, 600, "JPG")),
+        QStringLiteral("jpg"));
     EXPECT_EQ(holder.property("tag").toString(), QStringLiteral("jpg"));
     ShowPictureScaled(&image, &holder, 200, 200);
     EXPECT_EQ(image.size(), QSize(200, 150));
     EXPECT_EQ(image.toolTip(), QStringLiteral("jpg, Anzeige: 200x150 Pixel, 800x600 im Original"));
 
-    EXPECT_EQ(LoadPictureFromField(&holder, encoded(30, 60, "PNG")), QStringLiteral("png"));
+    EXPECT_EQ(LoadPictureFromField(&holder, encodedImage(Qt::yellow, 30, 60, "PNG")),
+        QStringLiteral("png"));
     EXPECT_EQ(holder.pixmap().size(), QSize(30, 60));
 
     // Unknown data: no picture left behind, tag "!", no type in the tool tip.
     EXPECT_EQ(LoadPictureFromField(&holder, QByteArray("no picture at all")), QStringLiteral("!"));
     EXPECT_TRUE(holder.pixmap().isNull());
-    holder.setPixmap(QPixmap::fromImage(QImage::fromData(encoded(40, 20, "PNG"))));
+    holder.setPixmap(QPixmap::fromImage(QImage::fromData(encodedImage(Qt::yellow, 40, 20, "PNG"))));
     ShowPictureScaled(&image, &holder, 100, 100);
     EXPECT_EQ(image.toolTip(), QStringLiteral("Anzeige: 100x50 Pixel, 40x20 im Original"));
 
@@ -69,8 +61,10 @@ TEST(PictureBox, LoadPictureFileAsksAboutSizeAndRemoval)
         f.write(bytes);
         return f.fileName();
     };
-    const QString big = write(QStringLiteral("big.png"), encoded(10, 10, "PNG"), 150001);
-    const QString limit = write(QStringLiteral("limit.png"), encoded(10, 10, "PNG"), 150000);
+    const QString big
+        = write(QStringLiteral("big.png"), encodedImage(Qt::yellow, 10, 10, "PNG"), 150001);
+    const QString limit
+        = write(QStringLiteral("limit.png"), encodedImage(Qt::yellow, 10, 10, "PNG"), 150000);
     const QString broken = write(QStringLiteral("broken.jpg"), QByteArray("xx"), 10);
 
     QLabel control;

@@ -1,0 +1,17 @@
+// Small file and image helpers the tests share.
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QString>
+
+namespace testing_support {
+
+// Writes bytes to path, creating missing folders; fails the test when that is not possible.
+void writeFile(const QString &path, const QByteArray &bytes);
+// The file's bytes, or nothing when it cannot be read.
+QByteArray readFile(const QString &path);
+// A w x h image filled with color, encoded in the given format ("PNG", "JPG", "BMP"...).
+QByteArray encodedImage(const QColor &color, int w, int h, const char *format);
+
+} // namespace testing_support
