@@ -178,7 +178,7 @@ public:
     bool ensureRow(qint64 index);
     void requireCurrent() const;
     void requireScrollable() const;
-    void discardEdit();
+    void requireUpdatable() const;
     qint64 liveCount();
     void moveTo(qint64 index, int direction);
     void find(const QString &criteria, int start, int direction);
