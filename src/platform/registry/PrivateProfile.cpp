@@ -1,4 +1,5 @@
 #include "platform/registry/PrivateProfile.h"
+#include "platform/codepage/CodePage.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -31,10 +32,7 @@ QString decode(const QByteArray &bytes)
     QString text = utf8.decode(bytes);
     if (!utf8.hasError())
         return text;
-    QStringDecoder ansi("windows-1252");
-    if (ansi.isValid())
-        return ansi.decode(bytes);
-    return QString::fromLatin1(bytes);
+    return codepage::fromAnsi(bytes);
 }
 
 // "[ name ]" -> "name"; an empty optional for a line that opens no section.
