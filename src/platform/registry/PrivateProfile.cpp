@@ -2,7 +2,6 @@
 #include "platform/codepage/CodePage.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QLockFile>
 #include <QSaveFile>
 #include <QStringDecoder>
