@@ -607,10 +607,15 @@ QVariant toFieldValue(const QVariant &value, int type, int size)
     }
 }
 
-static void bindText(sqlite3_stmt *stmt, int index, const QString &text)
+void bindText(sqlite3_stmt *stmt, int index, const QString &text)
 {
     const QByteArray utf8 = text.toUtf8();
     sqlite3_bind_text(stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
+static void bindBlob(sqlite3_stmt *stmt, int index, const QByteArray &bytes)
+{
+    sqlite3_bind_blob(stmt, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
 }
 
 void bindValue(sqlite3_stmt *stmt, int index, const QVariant &value, int type)
@@ -636,23 +641,18 @@ void bindValue(sqlite3_stmt *stmt, int index, const QVariant &value, int type)
         sqlite3_bind_double(stmt, index, value.toDouble());
         return;
     case dbDate:
-        if (value.typeId() == QMetaType::QString) {
-            bindText(stmt, index, value.toString());
-        } else {
-            QByteArray t = dateToText(value.toDateTime()).toLatin1();
-            sqlite3_bind_text(stmt, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-        }
+        bindText(stmt, index,
+            value.typeId() == QMetaType::QString ? value.toString()
+                                                 : dateToText(value.toDateTime()));
         return;
     case dbText:
     case dbMemo:
         bindText(stmt, index, value.toString());
         return;
     case dbBinary:
-    case dbLongBinary: {
-        QByteArray b = value.toByteArray();
-        sqlite3_bind_blob(stmt, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+    case dbLongBinary:
+        bindBlob(stmt, index, value.toByteArray());
         return;
-    }
     default:
         break;
     }
@@ -670,17 +670,13 @@ void bindValue(sqlite3_stmt *stmt, int index, const QVariant &value, int type)
     case QMetaType::Float:
         sqlite3_bind_double(stmt, index, value.toDouble());
         return;
-    case QMetaType::QByteArray: {
-        QByteArray b = value.toByteArray();
-        sqlite3_bind_blob(stmt, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+    case QMetaType::QByteArray:
+        bindBlob(stmt, index, value.toByteArray());
         return;
-    }
     case QMetaType::QDateTime:
-    case QMetaType::QDate: {
-        QByteArray t = dateToText(value.toDateTime()).toLatin1();
-        sqlite3_bind_text(stmt, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+    case QMetaType::QDate:
+        bindText(stmt, index, dateToText(value.toDateTime()));
         return;
-    }
     default:
         bindText(stmt, index, value.toString());
         return;

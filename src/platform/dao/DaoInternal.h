@@ -36,6 +36,7 @@ int defaultSize(int type, int size);
 QVariant toFieldValue(const QVariant &value, int type, int size);
 // Binds a value produced by toFieldValue.
 void bindValue(sqlite3_stmt *stmt, int index, const QVariant &value, int type);
+void bindText(sqlite3_stmt *stmt, int index, const QString &text);
 // Reads a column in its stored form.
 QVariant columnValue(sqlite3_stmt *stmt, int column, int type);
 // The stored form as callers see it.
@@ -178,7 +179,7 @@ public:
     bool ensureRow(qint64 index);
     void requireCurrent() const;
     void requireScrollable() const;
-    void discardEdit();
+    void requireUpdatable() const;
     qint64 liveCount();
     void moveTo(qint64 index, int direction);
     void find(const QString &criteria, int start, int direction);

@@ -309,24 +309,27 @@ void Workspace::BeginTrans()
     detail::workspaceLevels().push_back(std::move(members));
 }
 
-void Workspace::CommitTrans()
+// Ends the innermost workspace transaction level and hands back its databases.
+static std::vector<detail::DatabaseImpl *> takeWorkspaceLevel()
 {
     auto &levels = detail::workspaceLevels();
     if (levels.empty())
         detail::raise(errNoTransaction);
-    const std::vector<detail::DatabaseImpl *> members = std::move(levels.back());
+    std::vector<detail::DatabaseImpl *> members = std::move(levels.back());
     levels.pop_back();
+    return members;
+}
+
+void Workspace::CommitTrans()
+{
+    const std::vector<detail::DatabaseImpl *> members = takeWorkspaceLevel();
     for (detail::DatabaseImpl *db : members)
         db->commitTrans();
 }
 
 void Workspace::Rollback()
 {
-    auto &levels = detail::workspaceLevels();
-    if (levels.empty())
-        detail::raise(errNoTransaction);
-    const std::vector<detail::DatabaseImpl *> members = std::move(levels.back());
-    levels.pop_back();
+    const std::vector<detail::DatabaseImpl *> members = takeWorkspaceLevel();
     for (auto it = members.rbegin(); it != members.rend(); ++it)
         (*it)->rollback();
 }

@@ -329,9 +329,12 @@ void RecordsetImpl::requireScrollable() const
         raise(errNotSupported);
 }
 
-void RecordsetImpl::discardEdit()
+void RecordsetImpl::requireUpdatable() const
 {
-    editMode = dbEditNone;
+    if (!db)
+        raise(errObjectClosed);
+    if (!updatable)
+        raise(errNotUpdatable);
 }
 
 qint64 RecordsetImpl::liveCount()
@@ -397,10 +400,7 @@ void RecordsetImpl::appendChunk(int column, const QVariant &piece)
 
 void RecordsetImpl::addNew()
 {
-    if (!db)
-        raise(errObjectClosed);
-    if (!updatable)
-        raise(errNotUpdatable);
+    requireUpdatable();
     // A pending, failed AddNew or Edit is dropped, as in DAO.
     buffer = defaults;
     chunkStarted.assign(columns.size(), 0);
@@ -409,10 +409,7 @@ void RecordsetImpl::addNew()
 
 void RecordsetImpl::edit()
 {
-    if (!db)
-        raise(errObjectClosed);
-    if (!updatable)
-        raise(errNotUpdatable);
+    requireUpdatable();
     editMode = dbEditNone;
     requireCurrent();
     buffer = rows[pos];
@@ -491,10 +488,7 @@ void RecordsetImpl::update()
 
 void RecordsetImpl::remove()
 {
-    if (!db)
-        raise(errObjectClosed);
-    if (!updatable)
-        raise(errNotUpdatable);
+    requireUpdatable();
     editMode = dbEditNone;
     requireCurrent();
     db->settleReaders();

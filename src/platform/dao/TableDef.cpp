@@ -27,8 +27,7 @@ QString DatabaseImpl::realTableName(const QString &name)
 {
     Stmt s = prepare(QStringLiteral(
         "SELECT name FROM sqlite_schema WHERE type='table' AND name=?1 COLLATE NOCASE"));
-    const QByteArray n = name.toUtf8();
-    sqlite3_bind_text(s, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+    bindText(s, 1, name);
     if (sqlite3_step(s) == SQLITE_ROW)
         return text(s, 0);
     return QString();
@@ -52,8 +51,7 @@ TableDef DatabaseImpl::loadTable(const QString &realName)
     QString createSql;
     {
         Stmt s = prepare(QStringLiteral("SELECT sql FROM sqlite_schema WHERE name=?1"));
-        const QByteArray n = realName.toUtf8();
-        sqlite3_bind_text(s, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+        bindText(s, 1, realName);
         if (sqlite3_step(s) == SQLITE_ROW)
             createSql = text(s, 0);
     }

@@ -1,7 +1,7 @@
 #include "platform/registry/PrivateProfile.h"
+#include "platform/codepage/CodePage.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QLockFile>
 #include <QSaveFile>
 #include <QStringDecoder>
@@ -31,10 +31,7 @@ QString decode(const QByteArray &bytes)
     QString text = utf8.decode(bytes);
     if (!utf8.hasError())
         return text;
-    QStringDecoder ansi("windows-1252");
-    if (ansi.isValid())
-        return ansi.decode(bytes);
-    return QString::fromLatin1(bytes);
+    return codepage::fromAnsi(bytes);
 }
 
 // "[ name ]" -> "name"; an empty optional for a line that opens no section.

@@ -2,11 +2,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QMap>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <QStringConverter>
 
 namespace registry {
 
