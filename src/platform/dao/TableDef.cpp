@@ -764,7 +764,10 @@ qint64 TableDef::RecordCount() const
         return 0;
     detail::Stmt s = d->db->prepare(
         QStringLiteral("SELECT count(*) FROM %1").arg(detail::quoteIdent(d->name)));
-    sqlite3_step(s);
+    // A busy or damaged file must not read as an empty table.
+    const int rc = sqlite3_step(s);
+    if (rc != SQLITE_ROW)
+        detail::raiseSqlite(d->db->db, rc);
     return sqlite3_column_int64(s, 0);
 }
 
