@@ -32,7 +32,7 @@ build() {
     export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
     local start=$SECONDS
     cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE="${TELLARON_BUILD_TYPE:-Debug}" >/dev/null
-    cmake --build "$BUILD" -j"$(nproc)"
+    cmake --build "$BUILD" -j"${TELLARON_JOBS:-$(nproc)}"
     echo "build time: $((SECONDS - start)) s"
 }
 
@@ -43,7 +43,7 @@ run) deps && build && exec "$BUILD/src/tellaron" "${@:2}" ;;
 test)
     deps && build
     start=$SECONDS
-    ctest --test-dir "$BUILD" --output-on-failure -j"$(nproc)"
+    ctest --test-dir "$BUILD" --output-on-failure -j"${TELLARON_JOBS:-$(nproc)}"
     echo "test time: $((SECONDS - start)) s"
     ;;
 *) echo "usage: $0 run|test|deps|build" >&2; exit 2 ;;

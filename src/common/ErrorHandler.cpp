@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <QStandardPaths>
+#include "platform/clock/Clock.h"
 
 namespace {
 QString g_logFolder;
@@ -101,7 +102,7 @@ QString ErrorLogLine(const ErrorInfo &error, const QString &windowName, const QS
         = separatorOf(locale.dateFormat(QLocale::ShortFormat), QStringLiteral("/"));
     const QString timeSep
         = separatorOf(locale.timeFormat(QLocale::ShortFormat), QStringLiteral(":"));
-    const QString stamp = QDateTime::currentDateTime().toString(
+    const QString stamp = Clock::Now().toString(
         QStringLiteral("dd'%1'MM'%1'yyyy hh'%2'mm").arg(dateSep, timeSep));
     const AppContext &app = appContext();
     QString line = stamp + u'\t' + app.VersionText + QStringLiteral(" [") + app.BuildDate

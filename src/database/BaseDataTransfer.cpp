@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include "platform/clock/Clock.h"
 
 namespace database::basedata {
 
@@ -115,7 +116,7 @@ bool ExportInitData(dao::Database &db, const QString &fileName, Progress *progre
 {
     try {
         QString out = HeaderLine() + QStringLiteral("\r\n")
-            + VersionLine(QStringLiteral(TELLARON_VERSION), QDate::currentDate())
+            + VersionLine(QStringLiteral(TELLARON_VERSION), Clock::Today())
             + QStringLiteral("\r\n");
         const QStringList tables = ExportTables(areaMask);
         if (progress) {

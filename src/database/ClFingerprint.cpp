@@ -10,6 +10,7 @@
 #include <cmath>
 #include <random>
 #include <stdexcept>
+#include "platform/clock/Clock.h"
 
 namespace {
 
@@ -298,7 +299,7 @@ void ClFingerprint::NewFingerprint()
     if (m_set)
         return;
     m_set = true;
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = Clock::Now();
     m_date = now.date();
     m_time = now.time();
     m_serial = advanceCounter();
@@ -319,7 +320,7 @@ void ClFingerprint::Update()
         NewFingerprint();
     }
     m_set = true;
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = Clock::Now();
     m_date = now.date();
     m_time = now.time();
     Convert2Bin();
@@ -330,7 +331,7 @@ void ClFingerprint::UpdateFingerprint(const QString &userName, const QDateTime &
     if (m_fp1 == 0 && m_fp2 == 0)
         m_set = false;
     NewFingerprint();
-    const QDateTime stamp = isDayZero(date) ? QDateTime::currentDateTime() : date;
+    const QDateTime stamp = isDayZero(date) ? Clock::Now() : date;
     PackFingerprint1(stamp.date(), stamp.time());
     m_date = stamp.date();
     m_time = stamp.time();

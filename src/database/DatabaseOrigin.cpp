@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QProcessEnvironment>
+#include "platform/clock/Clock.h"
 
 namespace database {
 
@@ -49,7 +50,7 @@ void WriteDatabaseOrigin(dao::Database &db, bool transferDB, const QString &desc
         rs->AddNew();
         rs->Fields(QStringLiteral("WorkDB")).setValue(transferDB ? 0 : 1);
         rs->Fields(QStringLiteral("Exporter")).setValue(OwnerName());
-        rs->Fields(QStringLiteral("Created")).setValue(QDateTime::currentDateTime());
+        rs->Fields(QStringLiteral("Created")).setValue(Clock::Now());
         rs->Fields(QStringLiteral("Description"))
             .setValue(description.isEmpty() ? QStringLiteral("Export") : description);
         rs->Update();

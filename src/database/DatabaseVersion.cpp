@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include "platform/clock/Clock.h"
 
 namespace database {
 
@@ -76,7 +77,7 @@ void AppendVersionRow(dao::Database &db, const QString &version, const QString &
     rs->Fields(QStringLiteral("Major")).setValue(p.major);
     rs->Fields(QStringLiteral("Minor")).setValue(p.minor);
     rs->Fields(QStringLiteral("Build")).setValue(p.build);
-    rs->Fields(QStringLiteral("Date")).setValue(QDateTime::currentDateTime());
+    rs->Fields(QStringLiteral("Date")).setValue(Clock::Now());
     rs->Fields(QStringLiteral("Desc")).setValue(description);
     rs->Update();
 }

@@ -1,6 +1,7 @@
 #include "DaoTestSupport.h"
 
 #include "platform/dao/JetSql.h"
+#include "platform/dao/Transaction.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -125,6 +126,29 @@ TEST_F(DaoFixture, NestedTransactions)
     EXPECT_EQ(countRows(*db), 2);
     EXPECT_EQ(daoErrorOf([&] { db->CommitTrans(); }), errNoTransaction);
     EXPECT_EQ(daoErrorOf([&] { db->Rollback(); }), errNoTransaction);
+}
+
+TEST_F(DaoFixture, TransactionGuardCommitsOnlyWhenTold)
+{
+    {
+        Transaction outer(*db);
+        addRecipe(1, S("behalten"));
+        try {
+            Transaction inner(*db);
+            addRecipe(2, S("verworfen"));
+            throw std::runtime_error("abgebrochen");
+        } catch (const std::runtime_error &) {
+        }
+        EXPECT_EQ(db->TransactionLevel(), 1);
+        outer.Commit();
+    }
+    {
+        Transaction forgotten(*db);
+        addRecipe(3, S("nie bestätigt"));
+    }
+    EXPECT_EQ(db->TransactionLevel(), 0);
+    EXPECT_EQ(countRows(*db), 1);
+    EXPECT_EQ(countRows(*db, S("WHERE ID=1")), 1);
 }
 
 TEST_F(DaoFixture, TableDefinitionsReadBackAsCreated)

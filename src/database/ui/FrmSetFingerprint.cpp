@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <cmath>
 #include <stdexcept>
+#include "platform/clock/Clock.h"
 
 using namespace fingerprints;
 
@@ -129,7 +130,7 @@ void FrmSetFingerprint::Form_Load()
     tbFingerprint[1]->setText(QString::number(fresh.FP2()));
     tbFingerprint[2]->setText(fresh.Winuserid());
     tbFingerprint[3]->setText(ClFingerprint::GeneralDateText(fresh.Datum()));
-    ui->tbfpDateRange->setText(ShortDateText(QDate::currentDate()));
+    ui->tbfpDateRange->setText(ShortDateText(Clock::Today()));
     ui->tbFPUserRange->setText(appContext().WindowsUserName);
     if (ui->tbFPUserRange->text().isEmpty())
         ui->OptUser->setEnabled(false);
