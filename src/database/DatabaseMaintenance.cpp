@@ -4,6 +4,7 @@
 #include "common/ResText.h"
 #include "common/Status.h"
 #include "database/SchemaVersion.h"
+#include "database/ProgramEnd.h"
 #include "database/UpgradeHooks.h"
 #include "platform/dao/Dao.h"
 #include "platform/interaction/Interaction.h"
@@ -67,7 +68,7 @@ bool PrepareDatabaseUpgrade(std::unique_ptr<dao::Database> &db, bool alreadyPrep
         // A database opened for reading only (an import source) is left alone; the work
         // database cannot be used un-upgraded, so the program ends.
         if (interactive)
-            RequestProgramEnd();
+            EndProgram();
         return false;
     };
     if (alreadyPrepared)
@@ -82,8 +83,7 @@ bool PrepareDatabaseUpgrade(std::unique_ptr<dao::Database> &db, bool alreadyPrep
     const UpgradeAnswer answer
         = hooks.updateQuestion ? hooks.updateQuestion(question) : DefaultUpgradeAnswer(question);
     if (answer.answer == UpgradeAnswer::Cancel) {
-        RequestProgramEnd();
-        return false;
+        EndProgram();
     }
     if (answer.answer == UpgradeAnswer::Ignore)
         return false;
@@ -102,8 +102,7 @@ bool PrepareDatabaseUpgrade(std::unique_ptr<dao::Database> &db, bool alreadyPrep
                        vbYesNo | vbCritical)
             == vbYes) {
             db = dao::OpenDatabase(path);
-            RequestProgramEnd();
-            return false;
+            EndProgram();
         }
         ShowSplashStatus(QStringLiteral("Datenbank für den Upgrade vorbereiten..."));
         db = dao::OpenDatabase(path);

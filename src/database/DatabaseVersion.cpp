@@ -3,6 +3,7 @@
 #include "common/ResText.h"
 #include "database/DatabaseMaintenance.h"
 #include "database/SchemaVersion.h"
+#include "database/ProgramEnd.h"
 #include "database/UpgradeHooks.h"
 #include "database/UpgradeSteps.h"
 #include "platform/dao/Dao.h"
@@ -143,7 +144,7 @@ bool CheckDatabaseVersion(std::unique_ptr<dao::Database> &db, bool interactive)
                     // Only the work database cannot be used as it is; a database opened for
                     // an import is just left alone.
                     if (interactive)
-                        RequestProgramEnd();
+                        EndProgram();
                     break;
                 }
                 step = &steps.front();

@@ -31,8 +31,10 @@ const QString kServerNotAvailable
 
 std::unique_ptr<dao::Database> &workDatabase()
 {
-    static std::unique_ptr<dao::Database> db;
-    return db;
+    // Never destroyed: exit handlers must not close a database after the data-access layer's
+    // own statics are gone. CloseOpenDatabases closes it at shut-down.
+    static auto *db = new std::unique_ptr<dao::Database>();
+    return *db;
 }
 
 QString setting(const char *key, const QString &def = QString())
@@ -101,13 +103,6 @@ void CloseWorkDatabase()
     if (workDatabase())
         workDatabase()->Close();
     workDatabase().reset();
-}
-
-void EndProgram()
-{
-    if (openingHooks().endProgram)
-        openingHooks().endProgram();
-    throw ProgramEnd();
 }
 
 QString OpeningErrorText(int number, const QString &description)
