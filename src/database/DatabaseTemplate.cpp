@@ -45,11 +45,41 @@ void reportError(const QString &what, const QString &detail, int number = 0)
     HandleError(ErrorInfo {number, what + QStringLiteral(" ") + detail, kSource}, true);
 }
 
+std::function<void()> &beforeReplaceHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
 // The side files SQLite keeps beside a database.
 void removeSideFiles(const QString &path)
 {
     for (const char *suffix : {"-wal", "-shm", "-journal"})
         QFile::remove(path + QLatin1String(suffix));
+}
+
+bool hasLog(const QString &path)
+{
+    return QFileInfo::exists(path + QStringLiteral("-wal"))
+        || QFileInfo::exists(path + QStringLiteral("-journal"));
+}
+
+// Brings the commits an existing database still keeps in its log back into its main file, so
+// the file alone is whole and its side files may go. False when the log stays (the database
+// is in use or cannot be written); a file that is no database has no commits to keep.
+bool settleExistingDatabase(const QString &path)
+{
+    if (!hasLog(path))
+        return true;
+    try {
+        auto db = dao::OpenDatabase(path, false, false);
+        db->Close();
+    } catch (const dao::Error &e) {
+        if (e.number() == dao::errNotADatabase)
+            return true;
+        return false;
+    }
+    return !hasLog(path);
 }
 
 // Opens the template read-only and runs the version check on it; null (reported) when it
@@ -107,8 +137,19 @@ bool createFileTarget(
             e.description(), e.number());
         return false;
     }
+    // The old file must stay whole until the new one replaces it in one step: its log is folded
+    // into it first, never simply deleted.
+    if (!settleExistingDatabase(target)) {
+        QFile::remove(fresh);
+        reportError(QStringLiteral("Die Datenbank ") + target
+                + QStringLiteral(" konnte nicht erstellt werden."),
+            QStringLiteral("Die vorhandene Datei ist in Benutzung oder schreibgeschützt."));
+        return false;
+    }
     std::error_code ec;
     removeSideFiles(target);
+    if (beforeReplaceHook())
+        beforeReplaceHook()();
     std::filesystem::rename(fresh.toStdString(), target.toStdString(), ec);
     if (ec) {
         QFile::remove(fresh);
@@ -173,6 +214,11 @@ bool createOdbcTarget(const QString &templatePath, const QString &dataSource,
 }
 
 } // namespace
+
+void SetBeforeReplaceHook(std::function<void()> hook)
+{
+    beforeReplaceHook() = std::move(hook);
+}
 
 void SetOdbcOpener(OdbcOpener opener)
 {
