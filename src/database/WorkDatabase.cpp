@@ -5,6 +5,7 @@
 #include "common/Settings.h"
 #include "common/Status.h"
 #include "common/TextHelpers.h"
+#include "database/CrashLeftovers.h"
 #include "database/DataFolder.h"
 #include "database/DatabaseOrigin.h"
 #include "database/DatabaseVersion.h"
@@ -220,6 +221,7 @@ void OpenWorkDatabase()
             g.DatabaseType = kAccessFile;
             ClearDatabasePath();
         } else {
+            RemoveDatabaseLeftovers(g.WorkDatabasePath);
             try {
                 workDatabase() = dao::OpenDatabase(g.WorkDatabasePath);
                 opened = true;
