@@ -23,6 +23,26 @@ bool IsDatabaseFile(const dao::Database &db)
     return !db.Name().isEmpty() && QFileInfo(db.Name()).isFile();
 }
 
+namespace {
+bool hasLog(const QString &path)
+{
+    return QFileInfo::exists(path + QStringLiteral("-wal"))
+        || QFileInfo::exists(path + QStringLiteral("-journal"));
+}
+} // namespace
+
+bool FoldDatabaseLog(const QString &path)
+{
+    if (!hasLog(path))
+        return true;
+    try {
+        dao::OpenDatabase(path, false, false)->Close();
+    } catch (const dao::Error &e) {
+        return e.number() == dao::errNotADatabase;
+    }
+    return !hasLog(path);
+}
+
 bool MakeSafetyCopy(const QString &path, QString *error)
 {
     const QString target = path + QStringLiteral(".BAK");
@@ -34,6 +54,8 @@ bool MakeSafetyCopy(const QString &path, QString *error)
         return false;
     };
     QFile::remove(partial);
+    if (!FoldDatabaseLog(path))
+        return fail(QStringLiteral("Die Datenbank ist in Benutzung."));
     QFile source(path);
     if (!source.copy(partial))
         return fail(source.errorString());

@@ -18,8 +18,14 @@ namespace database {
 bool PrepareDatabaseUpgrade(std::unique_ptr<dao::Database> &db, bool alreadyPrepared,
     bool interactive, const QString &databaseVersion, bool &compactAfter);
 
+// Brings the commits a closed database file still keeps in its log (after a crash) back into
+// the file, so the file alone is whole. True when no log is left, or when the file is no
+// database at all; false when the log stays (the database is in use or cannot be written).
+bool FoldDatabaseLog(const QString &path);
+
 // Copies the closed database file to path + ".BAK". An older copy of that name is kept under
-// path + ".BAK." + its time stamp. True when the new copy is complete; error gets the reason.
+// path + ".BAK." + its time stamp. Commits still in the file's log are folded into it first.
+// True when the new copy is complete; error gets the reason.
 bool MakeSafetyCopy(const QString &path, QString *error = nullptr);
 
 // Compacts the database file of db (closed for it, opened again afterwards, read-only when it

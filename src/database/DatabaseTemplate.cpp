@@ -6,6 +6,7 @@
 #include "common/Status.h"
 #include "common/ZipPacking.h"
 #include "database/DatabaseOrigin.h"
+#include "database/DatabaseMaintenance.h"
 #include "database/DatabaseVersion.h"
 #include "database/SchemaVersion.h"
 #include "platform/dao/Dao.h"
@@ -56,30 +57,6 @@ void removeSideFiles(const QString &path)
 {
     for (const char *suffix : {"-wal", "-shm", "-journal"})
         QFile::remove(path + QLatin1String(suffix));
-}
-
-bool hasLog(const QString &path)
-{
-    return QFileInfo::exists(path + QStringLiteral("-wal"))
-        || QFileInfo::exists(path + QStringLiteral("-journal"));
-}
-
-// Brings the commits an existing database still keeps in its log back into its main file, so
-// the file alone is whole and its side files may go. False when the log stays (the database
-// is in use or cannot be written); a file that is no database has no commits to keep.
-bool settleExistingDatabase(const QString &path)
-{
-    if (!hasLog(path))
-        return true;
-    try {
-        auto db = dao::OpenDatabase(path, false, false);
-        db->Close();
-    } catch (const dao::Error &e) {
-        if (e.number() == dao::errNotADatabase)
-            return true;
-        return false;
-    }
-    return !hasLog(path);
 }
 
 // Opens the template read-only and runs the version check on it; null (reported) when it
@@ -139,7 +116,7 @@ bool createFileTarget(
     }
     // The old file must stay whole until the new one replaces it in one step: its log is folded
     // into it first, never simply deleted.
-    if (!settleExistingDatabase(target)) {
+    if (!FoldDatabaseLog(target)) {
         QFile::remove(fresh);
         reportError(QStringLiteral("Die Datenbank ") + target
                 + QStringLiteral(" konnte nicht erstellt werden."),

@@ -7,6 +7,7 @@
 #include "common/TextHelpers.h"
 #include "database/CrashLeftovers.h"
 #include "database/DataFolder.h"
+#include "database/DatabaseMaintenance.h"
 #include "database/DatabaseOrigin.h"
 #include "database/DatabaseVersion.h"
 #include "database/NewDatabase.h"
@@ -84,6 +85,23 @@ bool refuseTransferDatabase(dao::Database &db)
             + LoadResText(424) + createdText + LoadResText(425) + kProduct + LoadResText(426),
         vbOKOnly | vbCritical);
     return true;
+}
+
+// Asks before an existing database file is replaced by a new one and keeps a safety copy of
+// it. False when the user says No or the copy could not be made.
+bool confirmReplacingWithCopy(const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        return true;
+    if (MsgBox(path + u'\n' + LoadResText(824), vbYesNo) != vbYes)
+        return false;
+    QString error;
+    if (MakeSafetyCopy(path, &error))
+        return true;
+    MsgBox(QStringLiteral("Es ist ein Fehler beim Erstellen der Sicherheitskopie aufgetreten:")
+            + u'\n' + error,
+        vbOKOnly | vbCritical);
+    return false;
 }
 
 } // namespace
@@ -168,6 +186,10 @@ qint32 GetDatabaseConnection()
     const InitChoice choice = openingHooks().showInitSystem();
     switch (choice.mode) {
     case 0:
+        // The standard database may exist (the setting was only cleared): it is replaced only
+        // on request, and a copy of it is kept.
+        if (!confirmReplacingWithCopy(g.WorkDatabasePath))
+            return 1;
         SaveDatabaseType();
         CreateNewWorkDatabase();
         return 1;
