@@ -70,6 +70,12 @@ QString databaseFilter()
     return filters.join(QStringLiteral(";;"));
 }
 
+// The file type this program really uses, in place of the old "Access (.MDB Datei)".
+QString databaseFileTypeCaption()
+{
+    return QStringLiteral("SQLite (.%1 Datei)").arg(QString::fromUtf16(kDatabaseSuffix));
+}
+
 QString completePath(const QString &name)
 {
     return QDir::isAbsolutePath(name) ? name : QDir::current().absoluteFilePath(name);
@@ -133,11 +139,14 @@ FrmDBOpen::~FrmDBOpen()
 void FrmDBOpen::MeTranslate()
 {
     TranslateForm(this);
+    OptAlgType[0]->setText(databaseFileTypeCaption());
     TranslateColumnHeaders(ui->lbResultMDB);
 }
 
 void FrmDBOpen::Form_Load()
 {
+    // Centred unless a placement was stored.
+    CenterForm(this);
     QString key = QStringLiteral("DBOpen");
     RestoreFormPosition(this, key);
     StartupMode = false;

@@ -15,6 +15,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -171,9 +174,9 @@ TEST_F(DbWindows, FirstStartCreatesTheStandardDatabaseAndTheChooserSwitches)
 
     const QString second = path("Zweite.db");
     makeTestDatabase(second, {.recipes = 10, .description = "Zweite"});
-    QDialog other;
-    other.setObjectName("FrmOther");
-    other.show();
+    QPointer<QDialog> other = new QDialog;
+    other->setObjectName("FrmOther");
+    other->show();
     {
         FrmDBOpen chooser;
         EXPECT_EQ(ctl<QLineEdit>(&chooser, "tbAlgDatenbank")->text(), standard);
@@ -184,7 +187,8 @@ TEST_F(DbWindows, FirstStartCreatesTheStandardDatabaseAndTheChooserSwitches)
         EXPECT_EQ(chooser.result(), QDialog::Accepted);
     }
     EXPECT_EQ(openName(), second);
-    EXPECT_FALSE(other.isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(other.isNull()); // no window of the old database stays
     EXPECT_EQ(setting("DBLastUse1"), standard);
     EXPECT_EQ(GetSetting(QString(), "Book", QString(), false), "0,Basiskochbuch");
 
@@ -211,6 +215,20 @@ TEST_F(DbWindows, FirstStartCreatesTheStandardDatabaseAndTheChooserSwitches)
     EXPECT_EQ(ctl<QLineEdit>(&properties, "tbComment")->text(), "Meine Rezepte");
     EXPECT_TRUE(ctl<QLabel>(&properties, "lblLexData")->text().startsWith("Lexikon: "));
     EXPECT_EQ(ctl<QTreeWidget>(&properties, "lbHistory")->topLevelItemCount(), 1);
+}
+
+TEST_F(DbWindows, ChooserNamesTheRealFileTypeAndOpensCentred)
+{
+    FrmDBOpen chooser;
+    const QString type = ctl<QRadioButton>(&chooser, "OptAlgType_0")->text();
+    EXPECT_TRUE(type.contains(".db")) << type.toStdString();
+    EXPECT_FALSE(type.contains("MDB", Qt::CaseInsensitive)) << type.toStdString();
+    EXPECT_FALSE(type.contains("Access")) << type.toStdString();
+
+    chooser.show();
+    const QPoint offset = chooser.frameGeometry().center()
+        - QGuiApplication::primaryScreen()->geometry().center();
+    EXPECT_LE(offset.manhattanLength(), 10) << offset.x() << "," << offset.y();
 }
 
 TEST_F(DbWindows, SearchListsEachDatabaseOnceAndSortsCountsAndDates)
