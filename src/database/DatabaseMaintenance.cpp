@@ -139,13 +139,16 @@ void DBAlterTextColumn(dao::Database &db, const QString &table, const QString &c
         + QStringLiteral("] TEXT(") + QString::number(size) + QStringLiteral(");"));
 }
 
-void CompactDatabase(std::unique_ptr<dao::Database> &db)
+void CompactDatabase(
+    std::unique_ptr<dao::Database> &db, const std::function<void()> &closeOtherWindows)
 {
     if (!db || !IsDatabaseFile(*db))
         return;
     const QString path = db->Name();
     if (!appContext().SplashLoaded)
         ShowStatus(100, 50, QStringLiteral("Prüfen auf Fehler in der Datenbank"));
+    if (closeOtherWindows)
+        closeOtherWindows();
     const bool updatable = db->Updatable();
     db->Close();
     const qint64 before = QFileInfo(path).size();

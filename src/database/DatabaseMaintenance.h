@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace dao {
@@ -30,8 +31,11 @@ bool MakeSafetyCopy(const QString &path, QString *error = nullptr);
 
 // Compacts the database file of db (closed for it, opened again afterwards, read-only when it
 // was so before) and reports a change of size above 32000 bytes. Does nothing for a database
-// that is not a file. A failed compaction leaves the file as it was.
-void CompactDatabase(std::unique_ptr<dao::Database> &db);
+// that is not a file. A failed compaction leaves the file as it was. closeOtherWindows, when
+// given, runs before the database is closed: a calling window closes every window but the main
+// window and itself, so none keeps using the database while it is away.
+void CompactDatabase(
+    std::unique_ptr<dao::Database> &db, const std::function<void()> &closeOtherWindows = {});
 
 // Gives a text column a new maximum length. Errors reach the caller.
 void DBAlterTextColumn(dao::Database &db, const QString &table, const QString &column, qint32 size);

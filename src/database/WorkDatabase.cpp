@@ -124,6 +124,12 @@ void CloseWorkDatabase()
     workDatabase().reset();
 }
 
+void CompactWorkDatabase(const std::function<void()> &closeOtherWindows)
+{
+    if (WorkDatabase())
+        CompactDatabase(workDatabase(), closeOtherWindows);
+}
+
 QString OpeningErrorText(int number, const QString &description)
 {
     return QStringLiteral("(#%1) ").arg(number) + description;

@@ -58,6 +58,9 @@ OpeningHooks &openingHooks();
 dao::Database *WorkDatabase();
 // Closes the work database (when one is open).
 void CloseWorkDatabase();
+// Compacts the work database file (CompactDatabase in DatabaseMaintenance.h); closeOtherWindows
+// runs first, before the database is closed.
+void CompactWorkDatabase(const std::function<void()> &closeOtherWindows = {});
 
 // Fills the connection globals from the settings; asks through the initialisation window when
 // no database file is configured. 0: WorkDatabasePath names a database to open; 1: read the

@@ -171,6 +171,20 @@ TEST_F(VersionCheck, OptimiseAfterTheUpgradeCompactsTheFile)
     EXPECT_FALSE(user.saw(QStringLiteral("Grösse gewachsen")));
 }
 
+TEST_F(VersionCheck, CompactionLetsTheCallerCloseItsWindowsWhileTheDatabaseIsOpen)
+{
+    auto db = CreateDatabaseAtVersion(path(), QStringLiteral("002.10.134"));
+    int calls = 0;
+    bool openAtCall = false;
+    CompactDatabase(db, [&] {
+        ++calls;
+        openAtCall = db && db->IsOpen();
+    });
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(openAtCall);
+    ASSERT_TRUE(db && db->IsOpen());
+}
+
 TEST_F(VersionCheck, WriteProtectedDatabaseIsNamedNotUpgraded)
 {
     CreateDatabaseAtVersion(path(), QStringLiteral("001.19.111"));

@@ -7,6 +7,7 @@
 #include "database/DatabaseOwnerInfo.h"
 #include "database/OdbcPassword.h"
 #include "database/WorkDatabase.h"
+#include "database/ui/DatabaseWindows.h"
 #include "database/ui/FrmDBEigenschaften.h"
 #include "database/ui/FrmDBOpen.h"
 #include "database/ui/FrmInitSystem.h"
@@ -229,6 +230,27 @@ TEST_F(DbWindows, ChooserNamesTheRealFileTypeAndOpensCentred)
     const QPoint offset = chooser.frameGeometry().center()
         - QGuiApplication::primaryScreen()->geometry().center();
     EXPECT_LE(offset.manhattanLength(), 10) << offset.x() << "," << offset.y();
+}
+
+TEST_F(DbWindows, CompactionFromAWindowUnloadsTheOthersFirst)
+{
+    const QString file = path("Kompakt.db");
+    makeTestDatabase(file, {.recipes = 3});
+    SaveSetting(QString(), "Database", file, true);
+    OpenWorkDatabase();
+    QWidget caller;
+    caller.setObjectName("frmOptions1");
+    caller.show();
+    QPointer<QWidget> other = new QWidget;
+    other->show();
+    database::ui::CompactDatabase(&caller);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(other.isNull());
+    EXPECT_TRUE(caller.isVisible());
+    ASSERT_NE(WorkDatabase(), nullptr);
+    EXPECT_EQ(openName(), file);
+    EXPECT_FALSE(QFileInfo::exists(file + ".$$$"));
+    EXPECT_TRUE(user.asked().isEmpty());
 }
 
 TEST_F(DbWindows, SearchListsEachDatabaseOnceAndSortsCountsAndDates)
