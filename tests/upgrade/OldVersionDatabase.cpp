@@ -240,6 +240,39 @@ QString canonicalValue(const QVariant &v)
 
 } // namespace
 
+QStringList DescribeSchema(dao::Database &db)
+{
+    QStringList out;
+    dao::TableDefs defs = db.TableDefs();
+    for (dao::TableDef &def : defs) {
+        if (def.Attributes() != 0)
+            continue;
+        const QString table = def.Name().toUpper();
+        for (const dao::Field &f : def.Fields()) {
+            out << QStringLiteral("%1.%2 type=%3 size=%4 required=%5 zerolength=%6 default=%7")
+                       .arg(table, f.Name())
+                       .arg(f.Type())
+                       .arg(f.Size())
+                       .arg(f.Required())
+                       .arg(f.AllowZeroLength())
+                       .arg(f.DefaultValue().isNull() ? QStringLiteral("<none>")
+                                                      : f.DefaultValue());
+        }
+        for (dao::Index &ix : def.Indexes()) {
+            QStringList fields;
+            for (const dao::Field &f : ix.Fields())
+                fields << f.Name();
+            out << QStringLiteral("%1 index %2 (%3) primary=%4 unique=%5 ignorenulls=%6")
+                       .arg(table, ix.Name(), fields.join(QLatin1Char(',')))
+                       .arg(ix.Primary())
+                       .arg(ix.Unique())
+                       .arg(ix.IgnoreNulls());
+        }
+    }
+    out.sort();
+    return out;
+}
+
 QStringList StepVersions()
 {
     QStringList out;

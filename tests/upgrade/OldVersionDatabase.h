@@ -50,6 +50,10 @@ Snapshot TakeSnapshot(dao::Database &db);
 // The rows as canonical sorted texts, only the given columns (all when empty).
 QStringList Canonical(const TableRows &rows, const QStringList &columns = {});
 
+// Every table's full definition as sorted lines, one per column (type, size, Required,
+// AllowZeroLength, default) and one per index (fields, Primary, Unique, IgnoreNulls).
+QStringList DescribeSchema(dao::Database &db);
+
 // The upgrade steps' versions, oldest first, and the versions a database can be built at.
 QStringList StepVersions();
 QStringList BuildableVersions();
