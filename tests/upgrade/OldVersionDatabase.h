@@ -1,5 +1,6 @@
-// Databases as older program versions left them: the current schema with the changes of every
-// later upgrade step taken back, filled with rows of every kind the steps touch.
+// Databases as older program versions left them, their tables written out from the schema
+// documentation of each version (not taken from the current schema), filled with rows of every
+// kind the steps touch.
 #pragma once
 
 #include <QMap>
