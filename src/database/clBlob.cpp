@@ -1,6 +1,7 @@
 #include "database/clBlob.h"
 
 #include "common/clsFile.h"
+#include "database/WorkDatabase.h"
 #include "platform/dao/Dao.h"
 
 #include <QDebug>
@@ -15,7 +16,7 @@ QString num(qint32 n)
 } // namespace
 
 clBlob::clBlob(dao::Database *db)
-    : m_db(db)
+    : m_db(db ? db : database::WorkDatabase())
 {
 }
 

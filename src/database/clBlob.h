@@ -16,7 +16,8 @@ class clBlob {
 public:
     enum OwnerKind : qint32 { RecipePicture = 5, LiteratureCover = 12 };
 
-    // Bound to db (not owned; null leaves the object unbound until SetDB).
+    // Bound to db, not owned; without one, to the open work database (or unbound when none is
+    // open). Owners of another database call SetDB.
     explicit clBlob(dao::Database *db = nullptr);
     // Saves pending changes; a failure is logged, never thrown.
     ~clBlob();

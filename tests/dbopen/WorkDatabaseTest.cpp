@@ -5,6 +5,9 @@
 #include "common/ScriptedAnswerer.h"
 #include "common/Settings.h"
 #include "common/TestFiles.h"
+#include "database/DatabaseTemplate.h"
+#include "database/SchemaBuilder.h"
+#include "database/clBlob.h"
 
 using namespace database;
 using namespace interaction;
@@ -195,6 +198,32 @@ TEST_F(OpenWork, NewStandardDatabaseOverAnExistingOneAsksAndKeepsACopy)
     EXPECT_EQ(openName(), DefaultDatabaseFile());
     auto rs = WorkDatabase()->OpenRecordset("SELECT COUNT(*) FROM T_REZ_KOPF");
     EXPECT_EQ(rs->Fields(0).Value().toInt(), 0);
+}
+
+TEST_F(OpenWork, AttachmentsMadeWithoutADatabaseBelongToTheWorkDatabase)
+{
+    const QString file = path("voll.db");
+    {
+        auto db = dao::CreateDatabase(file);
+        CreateWorkSchema(*db);
+        WriteCreationRow(*db);
+    }
+    setDatabase(file);
+    OpenWorkDatabase();
+    ASSERT_NE(WorkDatabase(), nullptr);
+    {
+        clBlob picture;
+        EXPECT_EQ(picture.DB(), WorkDatabase());
+        EXPECT_FALSE(picture.ROMode());
+        picture.setIDType(clBlob::RecipePicture);
+        picture.setIDReference(7);
+        picture.setIDNum(1);
+        picture.setBlobData("bild");
+        EXPECT_TRUE(picture.Save());
+    }
+    clBlob again;
+    ASSERT_TRUE(again.Loadr(clBlob::RecipePicture, 7, 1));
+    EXPECT_EQ(again.BlobData(), QByteArray("bild"));
 }
 
 TEST_F(OpenWork, OdbcSettingsFallBackToADatabaseFile)
