@@ -10,6 +10,7 @@
 #include "database/DatabaseVersion.h"
 #include "database/SchemaVersion.h"
 #include "platform/dao/Dao.h"
+#include "platform/dao/Transaction.h"
 #include "platform/interaction/Interaction.h"
 
 #include <QCoreApplication>
@@ -293,15 +294,10 @@ void CopyTemplateTables(dao::Database &templ, dao::Database &target)
 
 void WriteCreationRow(dao::Database &db)
 {
-    db.BeginTrans();
-    try {
-        db.Execute(QStringLiteral("DELETE FROM T_VERSION"), dao::dbFailOnError);
-        AppendVersionRow(db, ProgramVersionText(), QStringLiteral("DB Created"));
-        db.CommitTrans();
-    } catch (...) {
-        db.Rollback();
-        throw;
-    }
+    dao::Transaction transaction(db);
+    db.Execute(QStringLiteral("DELETE FROM T_VERSION"), dao::dbFailOnError);
+    AppendVersionRow(db, ProgramVersionText(), QStringLiteral("DB Created"));
+    transaction.Commit();
 }
 
 } // namespace database

@@ -7,6 +7,7 @@
 #include "database/UpgradeHooks.h"
 #include "database/UpgradeSteps.h"
 #include "platform/dao/Dao.h"
+#include "platform/dao/Transaction.h"
 #include "platform/interaction/Interaction.h"
 
 #include <QDateTime>
@@ -32,20 +33,16 @@ void reportFailedStep(const std::exception &error)
 bool applyStep(
     dao::Database &db, const UpgradeStep *step, const QString &version, const QString &before)
 {
-    db.BeginTrans();
     try {
+        dao::Transaction transaction(db);
         if (step) {
             UpgradeStepContext ctx {db, before};
             step->body(ctx);
         }
         AppendVersionRow(db, version, QStringLiteral("Migration from ") + before);
-        db.CommitTrans();
+        transaction.Commit();
         return true;
     } catch (const std::exception &e) {
-        try {
-            db.Rollback();
-        } catch (const std::exception &) {
-        }
         reportFailedStep(e);
         return false;
     }

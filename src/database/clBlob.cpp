@@ -3,6 +3,7 @@
 #include "common/clsFile.h"
 #include "database/WorkDatabase.h"
 #include "platform/dao/Dao.h"
+#include "platform/dao/Transaction.h"
 
 #include <QDebug>
 
@@ -189,8 +190,8 @@ bool clBlob::Save()
     if (!IsUsed() || !m_changed || m_readOnly || m_idType < 0 || m_idReference < 1)
         return false;
     // The row and a removal of an emptied path attachment belong together.
-    m_db->BeginTrans();
     try {
+        dao::Transaction transaction(*m_db);
         if (m_id == 0)
             SetNewID();
         if (m_idNum == 0)
@@ -226,9 +227,8 @@ bool clBlob::Save()
                 dao::dbFailOnError);
             m_idReference = 0;
         }
-        m_db->CommitTrans();
+        transaction.Commit();
     } catch (const std::exception &e) {
-        m_db->Rollback();
         qWarning("clBlob: attachment not saved: %s", e.what());
         return false;
     }
