@@ -1,4 +1,5 @@
 #include "../DbOpenFixture.h"
+#include "../MemorySecretStore.h"
 #include "../TestDatabases.h"
 #include "common/ResText.h"
 #include "common/ScriptedAnswerer.h"
@@ -23,7 +24,6 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTreeWidget>
-#include <map>
 
 using namespace database;
 using namespace database::ui;
@@ -40,25 +40,7 @@ template<typename T> T *ctl(QWidget *window, const char *name)
     return control;
 }
 
-class MemoryStore final : public SecretStore {
-public:
-    std::map<QString, QString> values;
-    std::optional<QString> read(const QString &key) override
-    {
-        auto it = values.find(key);
-        return it == values.end() ? std::nullopt : std::optional<QString>(it->second);
-    }
-    bool write(const QString &key, const QString &secret) override
-    {
-        values[key] = secret;
-        return true;
-    }
-    bool remove(const QString &key) override
-    {
-        values.erase(key);
-        return true;
-    }
-};
+using MemoryStore = testing_support::MemorySecretStore;
 
 class DbWindows : public testing_support::DbOpenFixture {
 protected:
