@@ -2,6 +2,7 @@
 
 #include "common/Status.h"
 #include "database/DatabaseOrigin.h"
+#include "database/SchemaVersion.h"
 #include "platform/clock/Clock.h"
 #include "platform/dao/Dao.h"
 #include "platform/dao/Transaction.h"
@@ -76,6 +77,13 @@ void exportTableRows(dao::Database &db, const QString &table, QString &out, Prog
     ShowStatus(-1, -1, QString());
 }
 
+// "2.10.134": the program's version as the file's version line names it.
+QString programVersionForFiles()
+{
+    const VersionParts v = SplitVersionText(ProgramVersionText());
+    return QStringLiteral("%1.%2.%3").arg(v.major).arg(v.minor).arg(v.build);
+}
+
 QString firstField(const QString &line)
 {
     const qsizetype tab = line.indexOf(u'\t');
@@ -118,7 +126,7 @@ bool ExportInitData(dao::Database &db, const QString &fileName, Progress *progre
 {
     try {
         QString out = HeaderLine() + QStringLiteral("\r\n")
-            + VersionLine(QStringLiteral(TELLARON_VERSION), Clock::Today())
+            + VersionLine(programVersionForFiles(), Clock::Today())
             + QStringLiteral("\r\n");
         const QStringList tables = ExportTables(areaMask);
         if (progress) {
