@@ -6,7 +6,6 @@
 #include "common/Settings.h"
 #include "common/TestFiles.h"
 
-#include <sqlite3.h>
 
 using namespace database;
 using namespace interaction;
@@ -202,16 +201,7 @@ TEST_F(OpenWork, OdbcSettingsFallBackToADatabaseFile)
 TEST_F(OpenWork, ForeignDatabaseIsRefusedUnchanged)
 {
     const QString foreign = path("fremd.db");
-    {
-        sqlite3 *raw = nullptr;
-        ASSERT_EQ(sqlite3_open(foreign.toUtf8().constData(), &raw), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(raw,
-                      "PRAGMA journal_mode=DELETE; CREATE TABLE notes(x TEXT); "
-                      "INSERT INTO notes VALUES('a')",
-                      nullptr, nullptr, nullptr),
-            SQLITE_OK);
-        sqlite3_close(raw);
-    }
+    testing_support::writeForeignSqliteFile(foreign);
     const QByteArray before = testing_support::readFile(foreign);
     setDatabase(foreign);
     openingHooks().showInitSystem = [&] { return InitChoice {1, good, 0}; };

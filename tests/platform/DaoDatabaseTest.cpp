@@ -1,4 +1,5 @@
 #include "DaoTestSupport.h"
+#include "common/TestFiles.h"
 
 #include "platform/dao/JetSql.h"
 #include "platform/dao/Transaction.h"
@@ -498,16 +499,7 @@ TEST(DaoOpen, RefusedOrForeignFilesStayAsTheyWere)
     EXPECT_EQ(QFileInfo(empty).size(), 0);
 
     const QString foreign = dir.filePath(S("fremd.db"));
-    {
-        sqlite3 *raw = nullptr;
-        ASSERT_EQ(sqlite3_open(foreign.toUtf8().constData(), &raw), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(raw,
-                      "PRAGMA journal_mode=DELETE; CREATE TABLE notes(x TEXT); "
-                      "INSERT INTO notes VALUES('a')",
-                      nullptr, nullptr, nullptr),
-            SQLITE_OK);
-        sqlite3_close(raw);
-    }
+    testing_support::writeForeignSqliteFile(foreign);
     QFile before(foreign);
     ASSERT_TRUE(before.open(QIODevice::ReadOnly));
     const QByteArray bytes = before.readAll();
