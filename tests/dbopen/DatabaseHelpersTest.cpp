@@ -1,5 +1,6 @@
 #include "database/DatabaseHelpers.h"
 #include "DbOpenFixture.h"
+#include "MemorySecretStore.h"
 #include "TestDatabases.h"
 #include "common/Settings.h"
 #include "database/OdbcPassword.h"
@@ -44,20 +45,6 @@ protected:
     }
 };
 
-struct MemoryStore : SecretStore {
-    std::map<QString, QString> secrets;
-    std::optional<QString> read(const QString &key) override
-    {
-        auto it = secrets.find(key);
-        return it == secrets.end() ? std::nullopt : std::optional<QString>(it->second);
-    }
-    bool write(const QString &key, const QString &secret) override
-    {
-        secrets[key] = secret;
-        return true;
-    }
-    bool remove(const QString &key) override { return secrets.erase(key) > 0; }
-};
 
 // Addresses of a database in memory: id -> parent.
 struct FakeAddresses {
@@ -127,7 +114,7 @@ TEST_F(DbHelpers, LexiconNameInThePreferredLanguageElseTheBestOther)
 
 TEST(OdbcConnect, UserAndKeyringPasswordOnlyForLogonTypeZero)
 {
-    MemoryStore store;
+    testing_support::MemoryStore store;
     SecretStore *previous = setSecretStore(&store);
     store.write(OdbcPasswordKey(QStringLiteral("Kueche")), QStringLiteral("geheim"));
     store.write(OdbcPasswordKey(QStringLiteral("Keller")), QStringLiteral("a;b}c"));
