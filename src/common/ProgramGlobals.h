@@ -62,6 +62,7 @@ struct ProgramGlobals {
     QString LanguageCode = QStringLiteral("DE");
     QString LanguageName = QStringLiteral("Deutsch");
     QElapsedTimer SplashStart; // monotonic: the minimum splash time survives midnight
+    qint32 SplashMinimumMs = 3000;
     bool ShiftHeld = false;
     bool UpdateAvailable = false;
     bool ShowIcons = false;

@@ -349,7 +349,7 @@ void Mainform::MDIForm_Load()
 
     // The splash stays at least three seconds, counted on a monotonic clock.
     ProgramGlobals &g = programGlobals();
-    while (g.SplashStart.isValid() && g.SplashStart.elapsed() < 3000 && Splash())
+    while (g.SplashStart.isValid() && g.SplashStart.elapsed() < g.SplashMinimumMs)
         QApplication::processEvents(QEventLoop::AllEvents, 50);
 
     show();
@@ -433,7 +433,8 @@ void Mainform::applyCommandStates()
     dao::Database *db = database::WorkDatabase();
     m_context.writable = db && db->Updatable();
     for (QAction *action : findChildren<QAction *>()) {
-        const QString name = action->objectName();
+        // A sub-menu's entry carries the menu's name.
+        const QString name = action->menu() ? action->menu()->objectName() : action->objectName();
         if (isFrameEntry(name) || name.contains(u'_') || name.endsWith(QStringLiteral("Trenner")))
             continue;
         const bool enabled = CommandEnabled(name, m_context);
@@ -453,8 +454,7 @@ void Mainform::applyCommandStates()
         bool any = false;
         for (QAction *a : sub->actions())
             any = any || (!a->isSeparator() && a->isEnabled());
-        if (!any)
-            sub->menuAction()->setEnabled(false);
+        sub->menuAction()->setEnabled(any && CommandEnabled(sub->objectName(), m_context));
     }
     // Toolbar buttons follow the commands they stand for.
     const std::pair<const char *, const char *> follow[] = {{"Database", "Mnu01DBOpen"},

@@ -92,7 +92,7 @@ void frmSplash::setInfo(const QString &text)
 
 void frmSplash::keyPressEvent(QKeyEvent *event)
 {
-    if (event->modifiers() & Qt::ShiftModifier)
+    if (event->key() == Qt::Key_Shift || (event->modifiers() & Qt::ShiftModifier))
         programGlobals().ShiftHeld = true;
     if (!event->text().isEmpty() && event->text().at(0).isPrint())
         close();
@@ -100,7 +100,7 @@ void frmSplash::keyPressEvent(QKeyEvent *event)
 
 void frmSplash::keyReleaseEvent(QKeyEvent *event)
 {
-    if (!(event->modifiers() & Qt::ShiftModifier))
+    if (event->key() == Qt::Key_Shift || !(event->modifiers() & Qt::ShiftModifier))
         programGlobals().ShiftHeld = false;
 }
 
