@@ -114,6 +114,15 @@ QString ProgramBuildDate()
     return date.isValid() ? date.toString(Qt::ISODate) : QString();
 }
 
+QString ProgramBuildComment()
+{
+#ifdef TELLARON_BUILD_COMMENT
+    return QStringLiteral(TELLARON_BUILD_COMMENT);
+#else
+    return QString();
+#endif
+}
+
 QString GetLanguageName(qint32)
 {
     return QStringLiteral("DE,Deutsch");

@@ -19,6 +19,8 @@ QString MakeVersionText(int major, int minor, int revision);
 QString ProgramVersionTextShort();
 // The build date, yyyy-mm-dd.
 QString ProgramBuildDate();
+// The build comment ("Beta 2", "Release Candidate"); empty for a release.
+QString ProgramBuildComment();
 // "DE,Deutsch" for every language number.
 QString GetLanguageName(qint32 languageNo);
 // "DE" -> "D", "EN" -> "E", "FR" -> "F", "IT" -> "I", "ES" -> "S", anything else "D".

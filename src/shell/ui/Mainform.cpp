@@ -95,15 +95,6 @@ bool isFrameEntry(const QString &name)
         || name == u"MnuExtraS" || name == u"MnuHilfe";
 }
 
-QString buildComment()
-{
-#ifdef TELLARON_BUILD_COMMENT
-    return QStringLiteral(TELLARON_BUILD_COMMENT);
-#else
-    return QString();
-#endif
-}
-
 // Runs one step of the shut-down; a failing step is reported and the others still run.
 template <typename F>
 void step(const char *what, F &&f)
@@ -315,7 +306,7 @@ void Mainform::MDIForm_Load()
     CheckDocumentation();
 
     QString caption = QStringLiteral("Tellaron");
-    const QString comment = buildComment();
+    const QString comment = ProgramBuildComment();
     if (comment.contains(QStringLiteral("Beta")))
         caption += QStringLiteral(" BETA");
     if (comment.contains(QStringLiteral("Candidate")))

@@ -22,16 +22,6 @@ QPointer<frmSplash> &splashWindow()
     return window;
 }
 
-// The build comment of this build; release builds have none.
-QString buildComment()
-{
-#ifdef TELLARON_BUILD_COMMENT
-    return QStringLiteral(TELLARON_BUILD_COMMENT);
-#else
-    return QString();
-#endif
-}
-
 } // namespace
 
 frmSplash::frmSplash(QWidget *parent)
@@ -52,7 +42,7 @@ frmSplash::frmSplash(QWidget *parent)
     ui->Frame1->setStyleSheet(QStringLiteral(
         "#Frame1 { background: #fff8f0; border: 1px solid #c2571a; } #lblProduct { color: #c2571a; }"));
     appContext().SplashLoaded = true;
-    ui->lblVersion->setText(VersionLine(appContext().VersionText, buildComment()));
+    ui->lblVersion->setText(VersionLine(appContext().VersionText, ProgramBuildComment()));
     const QString greetings = GetSetting(QString(), QStringLiteral("Greetings"), QString(), true);
     if (!greetings.isEmpty()) {
         QFont bold = ui->lblWarning->font();
