@@ -62,14 +62,13 @@ qint32 RunAndWait(const QString &program, const QStringList &arguments,
     qint32 result = 0;
     for (;;) {
         interaction::DoEvents();
-        if (process->waitForFinished(300)) {
+        // The end may already have been delivered while events ran.
+        if (process->state() == QProcess::NotRunning || process->waitForFinished(300)) {
             result = process->exitStatus() == QProcess::NormalExit ? process->exitCode() : 0;
             if (result < 0)
                 result = 0;
             break;
         }
-        if (process->state() == QProcess::NotRunning)
-            break;
         if (clock.elapsed() >= limitMs) {
             result = kTimeLimitReached;
             break;
