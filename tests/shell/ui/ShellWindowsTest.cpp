@@ -143,6 +143,9 @@ TEST_F(ShellWindows, StartFromAnEmptyDataFolderAndAgainFromTheSavedSettings)
     EXPECT_EQ(main->size(), QSize(900, 640));
     EXPECT_EQ(programGlobals().RecipeRing.mid(0, 2), QList<qint32>({7, 5}));
     EXPECT_EQ(user.asked().size(), 2);
+
+    // Qt's own dialogs speak German.
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Abbrechen");
 }
 
 TEST_F(ShellWindows, RightsOfALoggedInUserAndAfterLogout)
