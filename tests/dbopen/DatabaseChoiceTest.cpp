@@ -16,7 +16,7 @@ using testing_support::makeTestDatabase;
 
 namespace {
 
-using MemoryStore = testing_support::MemorySecretStore;
+using testing_support::MemoryStore;
 
 class ChooserSettings : public testing_support::DbOpenFixture {
 protected:

@@ -1,4 +1,4 @@
-// A keyring in memory, so tests never touch the desktop's.
+// Secrets kept in memory instead of the desktop keyring.
 #pragma once
 
 #include "database/OdbcPassword.h"
@@ -7,7 +7,7 @@
 
 namespace testing_support {
 
-class MemorySecretStore final : public database::SecretStore {
+class MemoryStore final : public database::SecretStore {
 public:
     std::map<QString, QString> values;
     std::optional<QString> read(const QString &key) override

@@ -40,7 +40,7 @@ template<typename T> T *ctl(QWidget *window, const char *name)
     return control;
 }
 
-using MemoryStore = testing_support::MemorySecretStore;
+using testing_support::MemoryStore;
 
 class DbWindows : public testing_support::DbOpenFixture {
 protected:
