@@ -13,6 +13,7 @@
 #include "common/ui/StatusBarDriver.h"
 #include "common/ui/WindowHelpers.h"
 #include "database/ClFingerprint.h"
+#include "database/CrashLeftovers.h"
 #include "database/DataFolder.h"
 #include "database/UpgradeCommand.h"
 #include "database/WorkDatabase.h"
@@ -289,6 +290,7 @@ std::optional<int> Main()
     ctx.WindowsUserName = windowsUser();
     locateSettingsFile();
     ctx.TempFolder = clsFile().GenTempDir(kProduct);
+    database::RemoveTemporaryLeftovers();
     ctx.SaveUserRelevant = TextToBool(
         GetSetting(QString(), QStringLiteral("SaveUserRelevant"), QStringLiteral("True"), true));
     readLanguage();
