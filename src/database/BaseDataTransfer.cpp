@@ -126,8 +126,7 @@ bool ExportInitData(dao::Database &db, const QString &fileName, Progress *progre
 {
     try {
         QString out = HeaderLine() + QStringLiteral("\r\n")
-            + VersionLine(programVersionForFiles(), Clock::Today())
-            + QStringLiteral("\r\n");
+            + VersionLine(programVersionForFiles(), Clock::Today()) + QStringLiteral("\r\n");
         const QStringList tables = ExportTables(areaMask);
         if (progress) {
             progress->setPercent(0);

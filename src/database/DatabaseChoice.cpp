@@ -20,7 +20,8 @@ bool SameDatabase(const QString &a, const QString &b, bool files)
 void SaveDatabaseChoice(const DatabaseChoice &choice)
 {
     DatabaseGlobals &g = dbGlobals();
-    if (!SameDatabase(choice.name, g.WorkDatabasePath, choice.file && g.DatabaseType == kAccessFile)) {
+    if (!SameDatabase(
+            choice.name, g.WorkDatabasePath, choice.file && g.DatabaseType == kAccessFile)) {
         const QString title = openingHooks().activateBaseCookbook
             ? openingHooks().activateBaseCookbook()
             : QStringLiteral("Basiskochbuch");
@@ -42,8 +43,7 @@ bool SaveOdbcLogon(const OdbcLogon &logon)
     SaveSetting(QString(), QStringLiteral("DBUSER"), withPassword ? logon.user : QString(), true);
     const bool stored
         = SaveOdbcPassword(logon.dataSource, withPassword ? logon.password : QString());
-    SaveSetting(
-        QString(), QStringLiteral("DBLogonType"), QString::number(logon.logonType), true);
+    SaveSetting(QString(), QStringLiteral("DBLogonType"), QString::number(logon.logonType), true);
     return stored;
 }
 

@@ -2,8 +2,8 @@
 
 #include "common/ResText.h"
 #include "database/DatabaseMaintenance.h"
-#include "database/SchemaVersion.h"
 #include "database/ProgramEnd.h"
+#include "database/SchemaVersion.h"
 #include "database/UpgradeHooks.h"
 #include "database/UpgradeSteps.h"
 #include "platform/dao/Dao.h"

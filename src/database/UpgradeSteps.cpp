@@ -162,8 +162,7 @@ void redefineTable(dao::Database &db, const char *table, const std::vector<Field
     createTable(db, qPrintable(fresh), fields, indexes);
     if (!shared.isEmpty()) {
         const QString columns = shared.join(QLatin1Char(','));
-        run(db,
-            QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3").arg(fresh, columns, name));
+        run(db, QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3").arg(fresh, columns, name));
     }
     db.TableDefs().Delete(name);
     db.TableDefs()(fresh).setName(name);

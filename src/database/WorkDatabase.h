@@ -25,8 +25,9 @@ struct InitChoice {
 };
 
 // Windows and services the opening calls. The window library installs the windows, the shell
-// the splash hooks (the program end is EndProgram, ProgramEnd.h); later parts fill the version check, the global data
-// and the login. A hook left empty does nothing (the window hooks end the program).
+// the splash hooks (the program end is EndProgram, ProgramEnd.h); later parts fill the version
+// check, the global data and the login. A hook left empty does nothing (the window hooks end the
+// program).
 struct OpeningHooks {
     // FrmInitSystem, modal. Returns the choice; cmdExit ends the program inside the hook.
     std::function<InitChoice()> showInitSystem;

@@ -161,9 +161,10 @@ qint32 clBlob::BlobCount(qint32 xType, qint32 xRef)
         xRef = m_idReference;
     if (xRef <= 0 || !database())
         return 0;
-    auto rs = database()->OpenRecordset(QStringLiteral("SELECT MAX(IDNum) FROM T_BLOB WHERE IDType=")
-            + num(xType) + QStringLiteral(" AND IDReference=") + num(xRef),
-        dao::dbOpenForwardOnly, dao::dbReadOnly);
+    auto rs
+        = database()->OpenRecordset(QStringLiteral("SELECT MAX(IDNum) FROM T_BLOB WHERE IDType=")
+                + num(xType) + QStringLiteral(" AND IDReference=") + num(xRef),
+            dao::dbOpenForwardOnly, dao::dbReadOnly);
     if (rs->EOF() || rs->Fields(0).IsNull())
         return 0;
     return rs->Fields(0).Value().toInt();
@@ -204,8 +205,8 @@ bool clBlob::Save()
             SetNewID();
         if (m_idNum == 0)
             SetNewNum();
-        auto rs = database()->OpenRecordset(QStringLiteral("SELECT * FROM T_BLOB WHERE ID=") + num(m_id)
-            + QStringLiteral(" AND IDReference=") + num(m_idReference)
+        auto rs = database()->OpenRecordset(QStringLiteral("SELECT * FROM T_BLOB WHERE ID=")
+            + num(m_id) + QStringLiteral(" AND IDReference=") + num(m_idReference)
             + QStringLiteral(" AND IDNum=") + num(m_idNum));
         qint32 stored = 0;
         if (!rs->EOF()) {
@@ -248,9 +249,9 @@ bool clBlob::Loadr(qint32 xType, qint32 xRef, qint32 xNum)
 {
     if (!database())
         return false;
-    auto rs = database()->OpenRecordset(QStringLiteral("SELECT * FROM T_BLOB WHERE IDType=") + num(xType)
-            + QStringLiteral(" AND IDReference=") + num(xRef) + QStringLiteral(" AND IDNum=")
-            + num(xNum),
+    auto rs = database()->OpenRecordset(QStringLiteral("SELECT * FROM T_BLOB WHERE IDType=")
+            + num(xType) + QStringLiteral(" AND IDReference=") + num(xRef)
+            + QStringLiteral(" AND IDNum=") + num(xNum),
         dao::dbOpenForwardOnly, dao::dbReadOnly);
     bool found = false;
     if (rs->EOF()) {

@@ -30,16 +30,16 @@ TEST(BaseDataExport, WritesTheCheckedInFile)
     basedata::ImportOptions options;
     options.askDescription = false;
     QString error;
-    ASSERT_TRUE(basedata::ImportInitData(*db,
-        testing_support::fixturePath("basedata/export-input.txt"), nullptr, options, &error))
+    ASSERT_TRUE(basedata::ImportInitData(
+        *db, testing_support::fixturePath("basedata/export-input.txt"), nullptr, options, &error))
         << error.toStdString();
 
     const QString out = dir.filePath("export.txt");
-    ASSERT_TRUE(basedata::ExportInitData(
-        *db, out, nullptr, basedata::areaAll, 0, QDate(), QDate(), &error))
+    ASSERT_TRUE(
+        basedata::ExportInitData(*db, out, nullptr, basedata::areaAll, 0, QDate(), QDate(), &error))
         << error.toStdString();
-    EXPECT_TRUE(
-        testing_support::matchesGolden(testing_support::readFile(out), "basedata/export-expected.txt"));
+    EXPECT_TRUE(testing_support::matchesGolden(
+        testing_support::readFile(out), "basedata/export-expected.txt"));
     SetProgramVersionText(QString());
 }
 

@@ -182,7 +182,8 @@ TEST_F(NewDatabase, ReplacingADatabaseKeepsItsLoggedCommitsUntilTheNewOneIsInPla
     {
         const QString live = path("live.db");
         auto db = schemaDatabase(live);
-        db->Execute(QStringLiteral("INSERT INTO T_CAT (ID, CatNameD) VALUES (99077, \"Testkategorie\")"),
+        db->Execute(
+            QStringLiteral("INSERT INTO T_CAT (ID, CatNameD) VALUES (99077, \"Testkategorie\")"),
             dao::dbFailOnError);
         ASSERT_TRUE(QFile::exists(live + QStringLiteral("-wal")));
         ASSERT_TRUE(QFile::copy(live, target));

@@ -31,12 +31,13 @@ TEST_F(CrashLeftovers, CompactionAndCreationRemainsGoWhenTheDatabaseOpens)
 {
     const QString good = path("good.db");
     testing_support::makeTestDatabase(good);
-    touchAll({"good.db.$$$", "good.db.$$$-wal", "good.db.new", "good.db.new-journal",
-        "good.db.bak"});
+    touchAll(
+        {"good.db.$$$", "good.db.$$$-wal", "good.db.new", "good.db.new-journal", "good.db.bak"});
     SaveSetting(QString(), QStringLiteral("Database"), good, true);
     OpenWorkDatabase();
     ASSERT_NE(WorkDatabase(), nullptr);
-    for (const char *gone : {"good.db.$$$", "good.db.$$$-wal", "good.db.new", "good.db.new-journal"})
+    for (const char *gone :
+        {"good.db.$$$", "good.db.$$$-wal", "good.db.new", "good.db.new-journal"})
         EXPECT_FALSE(exists(gone)) << gone;
     // A repair's copy of the damaged original is the user's, not a leftover.
     EXPECT_TRUE(exists("good.db.bak"));
@@ -46,8 +47,8 @@ TEST_F(CrashLeftovers, InitFilesOfThisAndOfEndedRunsGoAtStartUp)
 {
     appContext().TempFolder = path("base/Tellaron-own") + u'/';
     const QStringList init {"INIT.db", "INIT.db-wal", "INIT.CSV", "INIT.ALX"};
-    for (const char *folder : {"base/Tellaron-own/", "base/Tellaron-ended/", "base/Tellaron-live/",
-             "base/Other-1/"})
+    for (const char *folder :
+        {"base/Tellaron-own/", "base/Tellaron-ended/", "base/Tellaron-live/", "base/Other-1/"})
         for (const QString &f : init)
             touch(QString::fromLatin1(folder) + f);
     touch("base/Tellaron-own/recipe.tmp");

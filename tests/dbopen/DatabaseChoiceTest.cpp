@@ -1,6 +1,6 @@
 #include "database/DatabaseChoice.h"
-#include "MemorySecretStore.h"
 #include "DbOpenFixture.h"
+#include "MemorySecretStore.h"
 #include "TestDatabases.h"
 #include "common/ResText.h"
 #include "common/Settings.h"
@@ -9,7 +9,6 @@
 #include "database/RecentDatabases.h"
 #include "database/WorkDatabase.h"
 #include "platform/dao/Dao.h"
-
 
 using namespace database;
 using testing_support::makeTestDatabase;

@@ -8,8 +8,8 @@
 #include "platform/dao/Dao.h"
 
 #include <QDateTime>
-#include <gtest/gtest.h>
 #include <algorithm>
+#include <gtest/gtest.h>
 
 using namespace database;
 
@@ -40,16 +40,36 @@ ColumnDef parseColumn(const QString &token)
     const int size = rest.left(i).toInt();
     rest.remove(0, i);
     switch (type.toLatin1()) {
-    case 'L': c = {c.name, jetLong, 4, false, QStringLiteral("0"), false}; break;
-    case 'I': c = {c.name, jetInteger, 2, false, QStringLiteral("0"), false}; break;
-    case 'C': c = {c.name, jetCurrency, 8, false, QStringLiteral("0"), false}; break;
-    case 'F': c = {c.name, jetDouble, 8, false, QStringLiteral("0"), false}; break;
-    case 'B': c = {c.name, jetBoolean, 1, false, QStringLiteral("False"), false}; break;
-    case 'D': c = {c.name, jetDate, 8, false, QString(), false}; break;
-    case 'T': c = {c.name, jetText, size, false, QString(), true}; break;
-    case 'M': c = {c.name, jetMemo, 0, false, QString(), true}; break;
-    case 'X': c = {c.name, jetLongBinary, 0, false, QString(), false}; break;
-    default: ADD_FAILURE() << "column type in " << token.toStdString(); break;
+    case 'L':
+        c = {c.name, jetLong, 4, false, QStringLiteral("0"), false};
+        break;
+    case 'I':
+        c = {c.name, jetInteger, 2, false, QStringLiteral("0"), false};
+        break;
+    case 'C':
+        c = {c.name, jetCurrency, 8, false, QStringLiteral("0"), false};
+        break;
+    case 'F':
+        c = {c.name, jetDouble, 8, false, QStringLiteral("0"), false};
+        break;
+    case 'B':
+        c = {c.name, jetBoolean, 1, false, QStringLiteral("False"), false};
+        break;
+    case 'D':
+        c = {c.name, jetDate, 8, false, QString(), false};
+        break;
+    case 'T':
+        c = {c.name, jetText, size, false, QString(), true};
+        break;
+    case 'M':
+        c = {c.name, jetMemo, 0, false, QString(), true};
+        break;
+    case 'X':
+        c = {c.name, jetLongBinary, 0, false, QString(), false};
+        break;
+    default:
+        ADD_FAILURE() << "column type in " << token.toStdString();
+        break;
     }
     if (rest.endsWith(u'~')) {
         c.allowZeroLength = false;
@@ -132,8 +152,8 @@ public:
         const QString name = QString::fromLatin1(column);
         std::erase_if(t->columns,
             [&](const ColumnDef &c) { return c.name.compare(name, Qt::CaseInsensitive) == 0; });
-        std::erase_if(
-            t->indexes, [&](const IndexDef &i) { return i.fields.contains(name, Qt::CaseInsensitive); });
+        std::erase_if(t->indexes,
+            [&](const IndexDef &i) { return i.fields.contains(name, Qt::CaseInsensitive); });
     }
     ColumnDef *column(const char *tableName, const char *name)
     {
@@ -164,8 +184,8 @@ void oldestTables(OldSchema &s)
         "ID:L! No:L! ZutTrenner:B ZutAnz:C ZutEinh:L ZutText:T255 ZutRezept:B ZutBLSID:L",
         "PrimaryKey*:ID,No ZutBLSID:ZutBLSID");
     s.create("T_REZ_ANWEIS", "ID:L! No:L! AnwText:M", "PrimaryKey*:ID,No");
-    s.create("T_REZ_CAT_NDX", "ID:L! CatID:L! CatPrimary:B No:L",
-        "PrimaryKey*:ID,CatID CatID:CatID");
+    s.create(
+        "T_REZ_CAT_NDX", "ID:L! CatID:L! CatPrimary:B No:L", "PrimaryKey*:ID,CatID CatID:CatID");
     s.create("T_REZ_KOCHBUCH", "RezID:L BuchID:L", "RezID:RezID BuchID:BuchID");
     s.create("T_REZ_GERAET", "RezID:L GeraetID:L", "RezID:RezID GeraetID:GeraetID");
     s.create("T_REZ_KOPFGEFRIER", "KopfID:L!", "PrimaryKey*:KopfID");
@@ -180,8 +200,7 @@ void oldestTables(OldSchema &s)
         "PrimaryKey*:ID CatNameD:CatNameD");
     s.create("T_CAT_TYPE", "CatTypeID:L! CatTypeName:T50 CatParentID:L CatClassified:B",
         "PrimaryKey*:CatTypeID");
-    s.create("T_BUCH",
-        "ID:L! BuchTitel:T128 BuchBeschreib:T255 BuchDatum:D BuchModifiziert:D",
+    s.create("T_BUCH", "ID:L! BuchTitel:T128 BuchBeschreib:T255 BuchDatum:D BuchModifiziert:D",
         "PrimaryKey*:ID");
     s.create("T_SUCHE_KOPF", "ID:L! Suchname:T64 Owner:T64 Daten:M", "PrimaryKey*:ID");
     s.create("T_REZ_IMPORT", "FName:T255! Datum:D", "PrimaryKey*:FName");
@@ -194,8 +213,8 @@ void oldestTables(OldSchema &s)
         "PrimaryKey*:MenuID,GangNr RezID:RezID");
     s.create("T_MENU_TREE", "ID:L! Parent:L Beschreibung:T64", "PrimaryKey*:ID");
     s.create("T_SHOPPING_KOPF", "ID:L! Owner:T64 Bezeichnung:T128 Datum:D", "PrimaryKey*:ID");
-    s.create("T_SHOPPING_PART",
-        "ID:L! Num:L! RezName:T128 BaseRecipeID:L Unit:L UnitNum:C", "PrimaryKey*:ID,Num");
+    s.create("T_SHOPPING_PART", "ID:L! Num:L! RezName:T128 BaseRecipeID:L Unit:L UnitNum:C",
+        "PrimaryKey*:ID,Num");
     s.create("T_SHOPPING_DETAIL",
         "ID:L! No:L! ZutRecipe:L ZutAnz:C ZutEinh:L ZutText:T255 ZutBLSID:T16 ZutAnzText:T32 "
         "ZutEinhText:T32",
@@ -211,8 +230,8 @@ void oldestTables(OldSchema &s)
         "PrimaryKey*:ID Lieferant:Lieferant");
     s.create("T_USER", "ID:L! Username:T64 Desc:T128 Pwd:T255 Flags:L",
         "PrimaryKey*:ID Username:Username");
-    s.create("T_INFO_KEY", "ID:L! KEYTYPE:I KEY:T128 SprachCode:I TREE:T7",
-        "ID:ID,KEYTYPE KEY:KEY");
+    s.create(
+        "T_INFO_KEY", "ID:L! KEYTYPE:I KEY:T128 SprachCode:I TREE:T7", "ID:ID,KEYTYPE KEY:KEY");
     s.create("T_INFO_TREE", "KEY:T7! KEYTYPE:I! KEYDESC:T64", "PrimaryKey*:KEYTYPE,KEY");
     s.create("T_GIFT",
         "ID:L! KEY:T16 GiftKey:T16 Info:M Farbe:T32 EnthaltenIn:M Gefahr:I ADI:F Language:I "
@@ -236,10 +255,9 @@ void oldestTables(OldSchema &s)
         "Fingerprint1:L Fingerprint2:L",
         "PrimaryKey*:ID SBLS:SBLS ST:ST");
     s.create("T_BLS_DAT", "SBLS:T7! SKT:T64 GP:F GD:F", "PrimaryKey*:SBLS");
-    s.create("T_BLS_INFO", "BLSID:L! KEYID:L! KEYTYPE:I Prefered:I",
-        "BLSID:BLSID KEYID:KEYID,KEYTYPE");
-    s.create("T_BLS_FDESC",
-        "DINDEX:L! DKEY:T16 DDESC:T64 DDESCE:T64 DDESCF:T64 DDESCI:T64 DDIM:T8",
+    s.create(
+        "T_BLS_INFO", "BLSID:L! KEYID:L! KEYTYPE:I Prefered:I", "BLSID:BLSID KEYID:KEYID,KEYTYPE");
+    s.create("T_BLS_FDESC", "DINDEX:L! DKEY:T16 DDESC:T64 DDESCE:T64 DDESCF:T64 DDESCI:T64 DDIM:T8",
         "PrimaryKey*:DINDEX");
     s.create("T_BLS_TREE",
         "BLSKEY:T8! BLSDesc:T128 BLSDescE:T128 BLSDescF:T128 BLSDescI:T128 BLSDescS:T128",
@@ -306,8 +324,7 @@ OldSchema schemaAt(const QString &version, const OldDatabaseOptions &options)
             "PrimIndex*:ID,IDNum RefIndex+:IDType,IDReference,IDNum");
     }
     if (reached("001.19.108")) {
-        s.create("T_WPLevel",
-            "ID:L! WPOrder:L! WPName:T32!~ WPCost:C! WPPrint:B!=True WPRepeat:B!",
+        s.create("T_WPLevel", "ID:L! WPOrder:L! WPName:T32!~ WPCost:C! WPPrint:B!=True WPRepeat:B!",
             "PrimIndex*:ID RefIndex+:WPOrder");
     }
     if (reached("001.19.109")) {
@@ -416,8 +433,8 @@ QStringList DescribeSchema(dao::Database &db)
                        .arg(f.Size())
                        .arg(f.Required())
                        .arg(f.AllowZeroLength())
-                       .arg(f.DefaultValue().isNull() ? QStringLiteral("<none>")
-                                                      : f.DefaultValue());
+                       .arg(
+                           f.DefaultValue().isNull() ? QStringLiteral("<none>") : f.DefaultValue());
         }
         for (dao::Index &ix : def.Indexes()) {
             QStringList fields;

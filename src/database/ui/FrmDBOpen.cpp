@@ -288,8 +288,8 @@ void FrmDBOpen::SaveDBSettings()
     ui->cmdCancel->setEnabled(false);
     DatabaseChoice choice;
     choice.file = OptAlgType[0]->isChecked();
-    choice.name = choice.file ? ui->tbAlgDatenbank->text()
-                              : OdbcNameFromEntry(ui->lbDSN->currentText());
+    choice.name
+        = choice.file ? ui->tbAlgDatenbank->text() : OdbcNameFromEntry(ui->lbDSN->currentText());
     SaveDatabaseChoice(choice);
     if (!choice.file)
         saveOdbcLogon();

@@ -14,14 +14,14 @@
 #include "database/ui/FrmInitSystem.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QGuiApplication>
 #include <QPointer>
-#include <QScreen>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTreeWidget>
 
@@ -209,8 +209,8 @@ TEST_F(DbWindows, ChooserNamesTheRealFileTypeAndOpensCentred)
     EXPECT_FALSE(type.contains("Access")) << type.toStdString();
 
     chooser.show();
-    const QPoint offset = chooser.frameGeometry().center()
-        - QGuiApplication::primaryScreen()->geometry().center();
+    const QPoint offset
+        = chooser.frameGeometry().center() - QGuiApplication::primaryScreen()->geometry().center();
     EXPECT_LE(offset.manhattanLength(), 10) << offset.x() << "," << offset.y();
 }
 
