@@ -87,11 +87,11 @@ double twipsToPx(int twips)
 
 class Reader {
 public:
-    Reader(QStringView text, bool bytes, QTextDocument *doc)
+    Reader(QStringView text, bool bytes, QTextDocument *target)
         : s(text)
         , bytesMode(bytes)
-        , doc(doc)
-        , cursor(doc)
+        , doc(target)
+        , cursor(target)
     {
     }
 

@@ -88,8 +88,8 @@ void appendEscaped(QString &out, QStringView text)
 
 class Writer {
 public:
-    explicit Writer(const QTextDocument *doc)
-        : doc(doc)
+    explicit Writer(const QTextDocument *source)
+        : doc(source)
     {
     }
     QString write();
