@@ -1,4 +1,4 @@
-// A scripted stand-in for the user: answers questions in the order they were scripted,
+// A scripted user: answers questions in the order they were scripted,
 // records every question asked, and fails the running test on a question nobody scripted and
 // on scripted answers still unused when it goes.
 #pragma once

@@ -1,4 +1,4 @@
-// Stand-in for the Windows private-profile functions on a settings file of the form
+// The private-profile functions on a settings file of the form
 // "[Section]" / "key=value". Sections and keys are matched without regard to case.
 #pragma once
 

@@ -1,4 +1,4 @@
-// RTF in and out of a QTextDocument: the stand-in for the rich-text box's RTF content. Covers
+// RTF in and out of a QTextDocument: the rich-text box's RTF content. Covers
 // what recipe texts use: paragraphs with alignment, indents and spacing, bullet and numbered
 // paragraphs, bold/italic/underline/strike, fonts and sizes, colours, tabs, line breaks,
 // Unicode and code-page escapes and embedded PNG/JPEG/BMP pictures. Unknown groups are skipped.
