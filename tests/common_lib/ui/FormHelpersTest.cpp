@@ -46,6 +46,20 @@ protected:
     testing_support::SettingsSandbox env;
 };
 
+// A main window whose status bar holds the progress bar and the percent box, both hidden.
+struct StatusWindow {
+    StatusWindow()
+    {
+        main.statusBar()->addPermanentWidget(progress);
+        main.statusBar()->addPermanentWidget(percent);
+        progress->hide();
+        percent->hide();
+    }
+    QMainWindow main;
+    QProgressBar *progress = new QProgressBar;
+    QLineEdit *percent = new QLineEdit;
+};
+
 TEST_F(FormHelpers, TranslateFormReplacesTextCodes)
 {
     QDialog window;
@@ -117,13 +131,10 @@ TEST_F(FormHelpers, TranslateFormLeavesToolbarButtonsToTranslateToolbar)
 
 TEST_F(FormHelpers, StatusBarDriverShowsProgress)
 {
-    QMainWindow main;
-    auto *progress = new QProgressBar;
-    auto *percent = new QLineEdit;
-    main.statusBar()->addPermanentWidget(progress);
-    main.statusBar()->addPermanentWidget(percent);
-    progress->hide();
-    percent->hide();
+    StatusWindow w;
+    QMainWindow &main = w.main;
+    QProgressBar *progress = w.progress;
+    QLineEdit *percent = w.percent;
     QLabel splash;
     StatusBarDriver driver(main.statusBar(), progress, percent);
     driver.setSplashLabel(&splash);
@@ -156,13 +167,10 @@ TEST_F(FormHelpers, StatusBarDriverShowsProgress)
 // the timer is started once, not restarted by every report. Real event loop, real timer.
 TEST_F(FormHelpers, StatusBarRisesDuringAFastLoop)
 {
-    QMainWindow main;
-    auto *progress = new QProgressBar;
-    auto *percent = new QLineEdit;
-    main.statusBar()->addPermanentWidget(progress);
-    main.statusBar()->addPermanentWidget(percent);
-    progress->hide();
-    percent->hide();
+    StatusWindow w;
+    QMainWindow &main = w.main;
+    QProgressBar *progress = w.progress;
+    QLineEdit *percent = w.percent;
     StatusBarDriver driver(main.statusBar(), progress, percent);
     StatusDisplay *previous = setStatusDisplay(&driver);
     appContext().MainWindowLoaded = true;
