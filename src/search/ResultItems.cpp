@@ -1,0 +1,35 @@
+#include "search/ResultItems.h"
+
+namespace search {
+
+void ResultItems::clear()
+{
+    m_items.clear();
+    m_index.clear();
+    selectedKey.clear();
+}
+
+bool ResultItems::add(const ResultItem &item)
+{
+    if (!item.key.isEmpty()) {
+        if (m_index.contains(item.key))
+            return false;
+        m_index.insert(item.key, qsizetype(m_items.size()));
+    }
+    m_items.push_back(item);
+    return true;
+}
+
+const ResultItem *ResultItems::find(const QString &key) const
+{
+    const auto it = m_index.constFind(key);
+    return it == m_index.constEnd() ? nullptr : &m_items[size_t(it.value())];
+}
+
+ResultItem *ResultItems::find(const QString &key)
+{
+    const auto it = m_index.constFind(key);
+    return it == m_index.constEnd() ? nullptr : &m_items[size_t(it.value())];
+}
+
+} // namespace search
