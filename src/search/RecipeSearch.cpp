@@ -722,8 +722,11 @@ qint32 RecipeSearch::runCriteria(Criteria &c)
             words.append(u'(' + alternatives.join(QStringLiteral(" OR ")) + u')');
         }
         QString condition = words.join(c.anyWord ? QStringLiteral(" OR ") : QStringLiteral(" AND "));
+        // NOT over the matching recipes rather than over the row, so an empty menu-card
+        // title (Null) does not hide a recipe from the negated search.
         if (c.textNot)
-            condition = QStringLiteral("NOT (") + condition + u')';
+            condition = QStringLiteral("T_REZ_KOPF.ID NOT IN (SELECT T_REZ_KOPF.ID FROM T_REZ_KOPF WHERE ")
+                + condition + u')';
         QStringList conditions {u'(' + condition + u')', c.scopeCondition(QStringLiteral("T_REZ_KOPF.ID"))};
         if (c.parentsOnly)
             conditions.append(QStringLiteral("RezParent=0"));
