@@ -4,6 +4,7 @@
 #include "common/IdLists.h"
 #include "common/Status.h"
 #include "common/Umlauts.h"
+#include "database/ClFingerprint.h"
 #include "platform/dao/Database.h"
 #include "platform/dao/JetSql.h"
 #include "platform/interaction/Interaction.h"
@@ -591,7 +592,8 @@ qint32 RecipeSearch::runSpecial(const Criteria &c)
         where.append(QStringLiteral("Template=1"));
         break;
     case 6: {
-        const qint32 creator = searchHooks().creatorId ? searchHooks().creatorId() : 0;
+        // The creator id of the current user, without drawing a new serial.
+        const qint32 creator = ClFingerprint().GetFingerprintAktCreator(QString(), false);
         const qint32 low = qint32(quint32(creator) << 20);
         where.append(QStringLiteral("(Fingerprint2 BETWEEN %1 AND %2)")
                 .arg(low)

@@ -29,7 +29,6 @@ struct SearchHooks {
     // The German name of a yield unit the recipe units know; nullopt for an unknown id.
     std::function<std::optional<QString>(qint32 unitId)> unitName;
     std::function<QList<qint32>()> recentRecipes; // RecipeRing, most recent first
-    std::function<qint32()> creatorId; // ClFingerprint().CreatorID() of the current user
     // Sets or clears the busy mouse pointer.
     std::function<void(bool busy)> busyPointer;
 };

@@ -1,4 +1,6 @@
+#include "common/AppContext.h"
 #include "common/ScriptedAnswerer.h"
+#include "database/ClFingerprint.h"
 #include "search/SearchTestDb.h"
 
 using search::RecipeSearch;
@@ -146,6 +148,14 @@ TEST_F(RecipeSearchTest, CookbookListings)
 
 TEST_F(RecipeSearchTest, SpecialSearches)
 {
+    // Recipe 1 is the current user's own; recipe 2 another user's.
+    const AppContext saved = appContext();
+    appContext().WindowsUserName = QStringLiteral("Anna");
+    const qint32 creator = ClFingerprint().GetFingerprintAktCreator(QString(), false);
+    sql(QStringLiteral("UPDATE T_REZ_KOPF SET Fingerprint2=%1 WHERE ID=1")
+            .arg(qint32(quint32(creator) << 20) + 1));
+    sql(QStringLiteral("UPDATE T_REZ_KOPF SET Fingerprint2=%1 WHERE ID=2")
+            .arg(qint32(quint32((creator + 1) & 0xFFF) << 20) + 1));
     expectCases({
                     {"5,0,6,3", {8}},
                     {"5,0,6,4", {6}},
@@ -179,6 +189,7 @@ TEST_F(RecipeSearchTest, SpecialSearches)
     EXPECT_EQ(s.FindFirst(QStringLiteral("5,1,6,2,4"), 0, 1, noCriteria), 3);
     EXPECT_EQ(s.FindResultList(), QStringLiteral("9,7,6"));
     EXPECT_TRUE(s.FindResultCaption().isEmpty());
+    appContext() = saved;
 }
 
 TEST_F(RecipeSearchTest, SortModes)

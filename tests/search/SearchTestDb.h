@@ -38,7 +38,6 @@ protected:
                 return QStringLiteral("Stück");
             return std::nullopt;
         };
-        search::searchHooks().creatorId = [] { return 1; };
         search::searchHooks().recentRecipes = [] { return QList<qint32> {5, 99, 2, 5, 6}; };
     }
     void TearDown() override
