@@ -70,19 +70,21 @@ void fill(sqlite3 *db)
         QStringLiteral("Schnitzel"), QStringLiteral("Apfelstrudel"), QStringLiteral("Linsensuppe"),
         QStringLiteral("Gemüseauflauf"), QStringLiteral("Nusstorte"), QStringLiteral("Eintopf"),
         QStringLiteral("Gulasch"), QStringLiteral("Pfannkuchen"), QStringLiteral("Früchtebrot"),
-        QStringLiteral("Sauerbraten"), QStringLiteral("Flammkuchen"), QStringLiteral("Zwiebelkuchen")};
+        QStringLiteral("Sauerbraten"), QStringLiteral("Flammkuchen"),
+        QStringLiteral("Zwiebelkuchen")};
     const QStringList styles {QStringLiteral("mit Sahne"), QStringLiteral("nach Omas Art"),
         QStringLiteral("überbacken"), QStringLiteral("süß-sauer"), QStringLiteral("vom Blech"),
         QStringLiteral("für Kinder"), QStringLiteral("aus dem Ofen"), QStringLiteral("mit Äpfeln"),
         QStringLiteral("fränkisch"), QStringLiteral("schnell")};
-    const QStringList foods {QStringLiteral("Äpfel"), QStringLiteral("Butter"), QStringLiteral("Mehl"),
-        QStringLiteral("Zucker"), QStringLiteral("Eier"), QStringLiteral("Milch"),
-        QStringLiteral("Zwiebeln"), QStringLiteral("Möhren"), QStringLiteral("Kürbis"),
-        QStringLiteral("Sahne"), QStringLiteral("Salz"), QStringLiteral("Pfeffer"),
-        QStringLiteral("Käse"), QStringLiteral("Kartoffeln"), QStringLiteral("Knoblauch"),
-        QStringLiteral("Petersilie"), QStringLiteral("Rindfleisch"), QStringLiteral("Nüsse"),
-        QStringLiteral("Hefe"), QStringLiteral("Öl"), QStringLiteral("Brühe"), QStringLiteral("Speck"),
-        QStringLiteral("Lauch"), QStringLiteral("Sellerie"), QStringLiteral("Zimt")};
+    const QStringList foods {QStringLiteral("Äpfel"), QStringLiteral("Butter"),
+        QStringLiteral("Mehl"), QStringLiteral("Zucker"), QStringLiteral("Eier"),
+        QStringLiteral("Milch"), QStringLiteral("Zwiebeln"), QStringLiteral("Möhren"),
+        QStringLiteral("Kürbis"), QStringLiteral("Sahne"), QStringLiteral("Salz"),
+        QStringLiteral("Pfeffer"), QStringLiteral("Käse"), QStringLiteral("Kartoffeln"),
+        QStringLiteral("Knoblauch"), QStringLiteral("Petersilie"), QStringLiteral("Rindfleisch"),
+        QStringLiteral("Nüsse"), QStringLiteral("Hefe"), QStringLiteral("Öl"),
+        QStringLiteral("Brühe"), QStringLiteral("Speck"), QStringLiteral("Lauch"),
+        QStringLiteral("Sellerie"), QStringLiteral("Zimt")};
     const QStringList amounts {QStringLiteral("200 g"), QStringLiteral("1 EL"),
         QStringLiteral("2 Stück"), QStringLiteral("1 Prise"), QStringLiteral("500 ml"),
         QStringLiteral("etwas")};
@@ -97,8 +99,8 @@ void fill(sqlite3 *db)
     Insert line(db, "INSERT INTO T_REZ_ZUTAT (ID,No,ZutText,ZutBLSID) VALUES (?,?,?,?)");
     Insert category(db, "INSERT INTO T_REZ_CAT_NDX (ID,CatID,CatPrimary) VALUES (?,?,?)");
     Insert book(db, "INSERT INTO T_REZ_KOCHBUCH (RezID,BuchID) VALUES (?,?)");
-    Insert picture(db,
-        "INSERT INTO T_BLOB (ID,IDReference,IDType,IDNum,Property) VALUES (?,?,5,?,0)");
+    Insert picture(
+        db, "INSERT INTO T_BLOB (ID,IDReference,IDType,IDNum,Property) VALUES (?,?,5,?,0)");
     qint64 blobId = 0;
     for (int id = 1; id <= kRecipes; ++id) {
         const QString title = dishes[pick(dishes.size())] + u' ' + styles[pick(styles.size())];
@@ -221,8 +223,8 @@ QList<qint32> viaRaw(sqlite3 *db, const Kind &kind)
     while (sqlite3_step(stmt) == SQLITE_ROW) {
         ids.append(sqlite3_column_int(stmt, 0));
         // Read the row as a result list would.
-        QString::fromUtf8(
-            reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1)), sqlite3_column_bytes(stmt, 1));
+        QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1)),
+            sqlite3_column_bytes(stmt, 1));
         (void)sqlite3_column_int(stmt, 2);
         (void)sqlite3_column_int(stmt, 3);
     }

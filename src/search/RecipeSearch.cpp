@@ -4,13 +4,13 @@
 #include "common/IdLists.h"
 #include "common/Status.h"
 #include "common/Umlauts.h"
+#include "database/BaseDataText.h"
 #include "database/ClFingerprint.h"
 #include "platform/dao/Database.h"
 #include "platform/dao/JetSql.h"
 #include "platform/interaction/Interaction.h"
 #include "search/SearchDefinition.h"
 
-#include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
 #include <cmath>
@@ -34,8 +34,8 @@ const QString kDisplayQuery = QStringLiteral(
     "SELECT T_REZ_KOPF.ID, RezTitle, RezParent, "
     "(T_REZ_KOPF.ID IN (SELECT IDReference FROM T_BLOB WHERE IDType=5)) AS HasPicture "
     "FROM T_REZ_KOPF ");
-const QString kPictureCondition =
-    QStringLiteral("T_REZ_KOPF.ID IN (SELECT IDReference FROM T_BLOB WHERE IDType=5)");
+const QString kPictureCondition
+    = QStringLiteral("T_REZ_KOPF.ID IN (SELECT IDReference FROM T_BLOB WHERE IDType=5)");
 
 // Temporary id sets are named by nesting depth: a search started while another one lets
 // window events run must not overwrite the other's working set.
@@ -153,22 +153,11 @@ QString firstNames(const QList<qint32> &ids, const std::function<QString(qint32)
     return out;
 }
 
-qint32 dayNumber(const QDateTime &dt)
-{
-    const double days = double(QDate(1899, 12, 30).daysTo(dt.date()))
-        + dt.time().msecsSinceStartOfDay() / 86400000.0;
-    return qint32(std::nearbyint(days));
-}
-
 } // namespace
 
 QString ImportTimeText(const QDateTime &dateTime)
 {
-    const QLocale locale = QLocale::system();
-    QString text = locale.toString(dateTime.date(), QLocale::ShortFormat);
-    if (dateTime.time() != QTime(0, 0))
-        text += u' ' + dateTime.time().toString(QStringLiteral("HH:mm:ss"));
-    return text;
+    return ClFingerprint::GeneralDateText(dateTime);
 }
 
 struct Ingredient {
@@ -227,7 +216,8 @@ struct RecipeSearch::Criteria {
         if (scopeAll())
             return {};
         if (recycleBin())
-            return idColumn + QStringLiteral(" IN (SELECT ID FROM T_REZ_KOPF WHERE FlagDeleted<>0)");
+            return idColumn
+                + QStringLiteral(" IN (SELECT ID FROM T_REZ_KOPF WHERE FlagDeleted<>0)");
         return idColumn + QStringLiteral(" IN (SELECT RezID FROM T_REZ_KOCHBUCH WHERE BuchID IN (")
             + joinIds(scopeList) + QStringLiteral("))");
     }
@@ -254,7 +244,8 @@ void readCriteria(const SearchDefinition &def, qint32 cookbookId, RecipeSearch::
         const qint64 n = v.number();
         if (!v.isNumber() || n < std::numeric_limits<qint32>::min()
             || n > std::numeric_limits<qint32>::max())
-            fail(QStringLiteral("keine gültige Zahl zu Code %1: %2").arg(code).arg(v.text.left(20)));
+            fail(
+                QStringLiteral("keine gültige Zahl zu Code %1: %2").arg(code).arg(v.text.left(20)));
         return qint32(n);
     };
     auto appendCounted = [&](QList<qint32> &list, qint32 v) {
@@ -547,7 +538,8 @@ qint32 RecipeSearch::runSpecial(const Criteria &c)
         if (!ring.isEmpty()) {
             const QString set = setName("Ids");
             m_db.FillIdSet(set, ring);
-            m_lastSql = QStringLiteral("SELECT ID FROM T_REZ_KOPF WHERE ") + inSet(QStringLiteral("ID"), set);
+            m_lastSql = QStringLiteral("SELECT ID FROM T_REZ_KOPF WHERE ")
+                + inSet(QStringLiteral("ID"), set);
             const auto rs = m_db.OpenRecordset(m_lastSql, dao::dbOpenForwardOnly);
             for (; !rs->EOF(); rs->MoveNext())
                 existing.insert(rs->Fields(0).Value().toInt());
@@ -578,7 +570,8 @@ qint32 RecipeSearch::runSpecial(const Criteria &c)
     } else if (c.scopeId == kRecycleBin) {
         where.append(QStringLiteral("FlagDeleted<>0"));
     } else {
-        where.append(QStringLiteral("T_REZ_KOPF.ID IN (SELECT RezID FROM T_REZ_KOCHBUCH WHERE BuchID=%1)")
+        where.append(
+            QStringLiteral("T_REZ_KOPF.ID IN (SELECT RezID FROM T_REZ_KOCHBUCH WHERE BuchID=%1)")
                 .arg(c.scopeId));
         where.append(QStringLiteral("FlagDeleted=0"));
     }
@@ -595,9 +588,8 @@ qint32 RecipeSearch::runSpecial(const Criteria &c)
         // The creator id of the current user, without drawing a new serial.
         const qint32 creator = ClFingerprint().GetFingerprintAktCreator(QString(), false);
         const qint32 low = qint32(quint32(creator) << 20);
-        where.append(QStringLiteral("(Fingerprint2 BETWEEN %1 AND %2)")
-                .arg(low)
-                .arg(qint64(low) + 1048575));
+        where.append(
+            QStringLiteral("(Fingerprint2 BETWEEN %1 AND %2)").arg(low).arg(qint64(low) + 1048575));
         break;
     }
     case 7: {
@@ -605,8 +597,8 @@ qint32 RecipeSearch::runSpecial(const Criteria &c)
             return finish(QString()); // no import time chosen: nothing matches
         const std::optional<QDateTime> when = ParseImportDateLiteral(value.text);
         if (!when)
-            throw MalformedDefinition {
-                malformedMessage(QStringLiteral("ungültiges Importdatum %1").arg(value.text.left(24)))};
+            throw MalformedDefinition {malformedMessage(
+                QStringLiteral("ungültiges Importdatum %1").arg(value.text.left(24)))};
         where.append(QStringLiteral("RezImportDate=") + ImportDateLiteral(*when));
         break;
     }
@@ -710,7 +702,8 @@ qint32 RecipeSearch::runCriteria(Criteria &c)
             }
             QString a, b;
             likeForms(w, prefix, a, b);
-            QStringList alternatives {QStringLiteral("RezTitle") + a, QStringLiteral("RezMenuCard") + a};
+            QStringList alternatives {
+                QStringLiteral("RezTitle") + a, QStringLiteral("RezMenuCard") + a};
             if (b != a)
                 alternatives << QStringLiteral("RezTitle") + b << QStringLiteral("RezMenuCard") + b;
             if (c.freeSearch) {
@@ -718,18 +711,22 @@ qint32 RecipeSearch::runCriteria(Criteria &c)
                 QString anw = QStringLiteral("AnwText") + a;
                 if (b != a)
                     anw += QStringLiteral(" OR AnwText") + b;
-                alternatives << QStringLiteral("T_REZ_KOPF.ID IN (SELECT ID FROM T_REZ_ANWEIS WHERE ")
+                alternatives << QStringLiteral(
+                                    "T_REZ_KOPF.ID IN (SELECT ID FROM T_REZ_ANWEIS WHERE ")
                         + anw + u')';
             }
             words.append(u'(' + alternatives.join(QStringLiteral(" OR ")) + u')');
         }
-        QString condition = words.join(c.anyWord ? QStringLiteral(" OR ") : QStringLiteral(" AND "));
+        QString condition
+            = words.join(c.anyWord ? QStringLiteral(" OR ") : QStringLiteral(" AND "));
         // NOT over the matching recipes rather than over the row, so an empty menu-card
         // title (Null) does not hide a recipe from the negated search.
         if (c.textNot)
-            condition = QStringLiteral("T_REZ_KOPF.ID NOT IN (SELECT T_REZ_KOPF.ID FROM T_REZ_KOPF WHERE ")
+            condition = QStringLiteral(
+                            "T_REZ_KOPF.ID NOT IN (SELECT T_REZ_KOPF.ID FROM T_REZ_KOPF WHERE ")
                 + condition + u')';
-        QStringList conditions {u'(' + condition + u')', c.scopeCondition(QStringLiteral("T_REZ_KOPF.ID"))};
+        QStringList conditions {
+            u'(' + condition + u')', c.scopeCondition(QStringLiteral("T_REZ_KOPF.ID"))};
         if (c.parentsOnly)
             conditions.append(QStringLiteral("RezParent=0"));
         if (!step(QStringLiteral("SELECT T_REZ_KOPF.ID FROM T_REZ_KOPF") + where(conditions)))
@@ -742,10 +739,11 @@ qint32 RecipeSearch::runCriteria(Criteria &c)
         auto categoryStep = [&](const QString &catCondition) {
             if (c.catNot) {
                 return step(QStringLiteral("SELECT T_REZ_KOPF.ID FROM T_REZ_KOPF")
-                    + where({QStringLiteral("T_REZ_KOPF.ID NOT IN (SELECT ID FROM T_REZ_CAT_NDX WHERE ")
+                    + where(
+                        {QStringLiteral("T_REZ_KOPF.ID NOT IN (SELECT ID FROM T_REZ_CAT_NDX WHERE ")
                                 + catCondition + primary + u')',
-                        c.scopeCondition(QStringLiteral("T_REZ_KOPF.ID")),
-                        working(QStringLiteral("T_REZ_KOPF.ID"))}));
+                            c.scopeCondition(QStringLiteral("T_REZ_KOPF.ID")),
+                            working(QStringLiteral("T_REZ_KOPF.ID"))}));
             }
             return step(QStringLiteral("SELECT ID FROM T_REZ_CAT_NDX")
                 + where({catCondition + primary, c.scopeCondition(QStringLiteral("ID")),
@@ -753,7 +751,7 @@ qint32 RecipeSearch::runCriteria(Criteria &c)
         };
         if (!c.allCategories && c.categories.size() >= 2) {
             progress(QStringLiteral("Selektion nach %1 Kategorien")
-                    .arg(c.categories.size() + c.origins.size()));
+                         .arg(c.categories.size() + c.origins.size()));
             stepNo += qint32(c.categories.size()) - 1;
             if (!categoryStep(QStringLiteral("CatID IN (") + joinIds(c.categories) + u')'))
                 return endEmpty();
@@ -795,8 +793,9 @@ qint32 RecipeSearch::runCriteria(Criteria &c)
                 return QStringLiteral("ZutBLSID=%1").arg(ing.key);
             QString a, b;
             likeForms(ing.text, QStringLiteral("*"), a, b);
-            return b != a ? QStringLiteral("(ZutText") + a + QStringLiteral(" OR ZutText") + b + u')'
-                          : QStringLiteral("(ZutText") + a + u')';
+            return b != a
+                ? QStringLiteral("(ZutText") + a + QStringLiteral(" OR ZutText") + b + u')'
+                : QStringLiteral("(ZutText") + a + u')';
         };
         const bool oneByOne = !c.ingredientsNot && (c.ingredients.size() == 1 || c.allIngredients);
         if (oneByOne) {
@@ -805,7 +804,8 @@ qint32 RecipeSearch::runCriteria(Criteria &c)
                 ShowStatus(100, qint32(std::lround(double(k + 1) * 10.0 / double(n) + 40.0)),
                     QStringLiteral("Suchen nach Zutat %1").arg(k + 1));
                 if (!step(QStringLiteral("SELECT ID FROM T_REZ_ZUTAT")
-                        + where({lineCondition(c.ingredients[k]), c.scopeCondition(QStringLiteral("ID")),
+                        + where({lineCondition(c.ingredients[k]),
+                            c.scopeCondition(QStringLiteral("ID")),
                             working(QStringLiteral("ID"))})))
                     return endEmpty();
             }
@@ -816,7 +816,8 @@ qint32 RecipeSearch::runCriteria(Criteria &c)
             const QString lines = QStringLiteral("SELECT ID FROM T_REZ_ZUTAT WHERE ")
                 + any.join(QStringLiteral(" OR "));
             const QString condition = QStringLiteral("T_REZ_KOPF.ID")
-                + (c.ingredientsNot ? QStringLiteral(" NOT IN (") : QStringLiteral(" IN (")) + lines + u')';
+                + (c.ingredientsNot ? QStringLiteral(" NOT IN (") : QStringLiteral(" IN (")) + lines
+                + u')';
             if (!step(QStringLiteral("SELECT T_REZ_KOPF.ID FROM T_REZ_KOPF")
                     + where({condition, c.scopeCondition(QStringLiteral("T_REZ_KOPF.ID")),
                         working(QStringLiteral("T_REZ_KOPF.ID"))})))
@@ -833,10 +834,11 @@ qint32 RecipeSearch::runCriteria(Criteria &c)
         bool found;
         if (c.devicesNot) {
             found = step(QStringLiteral("SELECT T_REZ_KOPF.ID FROM T_REZ_KOPF")
-                + where({QStringLiteral("T_REZ_KOPF.ID NOT IN (SELECT RezID FROM T_REZ_GERAET WHERE ")
+                + where(
+                    {QStringLiteral("T_REZ_KOPF.ID NOT IN (SELECT RezID FROM T_REZ_GERAET WHERE ")
                             + devices + u')',
-                    c.scopeCondition(QStringLiteral("T_REZ_KOPF.ID")),
-                    working(QStringLiteral("T_REZ_KOPF.ID"))}));
+                        c.scopeCondition(QStringLiteral("T_REZ_KOPF.ID")),
+                        working(QStringLiteral("T_REZ_KOPF.ID"))}));
         } else {
             found = step(QStringLiteral("SELECT RezID FROM T_REZ_GERAET")
                 + where({devices, c.scopeCondition(QStringLiteral("RezID")),
@@ -896,7 +898,8 @@ qint32 RecipeSearch::runCriteria(Criteria &c)
     ShowStatus(100, 100, QStringLiteral("Sortieren des Ergebnisses"));
     qint32 count = 0;
     if (current >= 0) {
-        QStringList conditions {working(QStringLiteral("T_REZ_KOPF.ID")), QStringLiteral("Template=0")};
+        QStringList conditions {
+            working(QStringLiteral("T_REZ_KOPF.ID")), QStringLiteral("Template=0")};
         if (!c.recycleBin())
             conditions.append(QStringLiteral("FlagDeleted=0"));
         if (c.picturesOnly)
@@ -1109,7 +1112,7 @@ bool RecipeSearch::FillImportdate(ResultItems &combo)
             if (texts.contains(item.text))
                 continue;
             texts.insert(item.text);
-            item.data = dayNumber(when);
+            item.data = qint32(database::basedata::DayNumber(when));
             combo.add(item);
         }
     } catch (const dao::Error &e) {
@@ -1184,7 +1187,8 @@ bool RecipeSearch::FindParentTree(
                 node.expanded = true;
                 tree.add(node);
                 const auto children = m_db.OpenRecordset(
-                    QStringLiteral("SELECT ID FROM T_REZ_KOPF WHERE RezParent=%1 ORDER BY RezTitle, ID")
+                    QStringLiteral(
+                        "SELECT ID FROM T_REZ_KOPF WHERE RezParent=%1 ORDER BY RezTitle, ID")
                         .arg(p.id),
                     dao::dbOpenForwardOnly);
                 std::vector<qint32> ids;

@@ -42,8 +42,8 @@ struct ResultRow {
     bool picture = false;
 };
 
-// An import time as the import-date list shows it: the date in the system's short format and,
-// unless it is midnight, the time.
+// An import time as the import-date list shows it: the short date and, unless it is midnight,
+// the time.
 QString ImportTimeText(const QDateTime &dateTime);
 
 class RecipeSearch {
@@ -57,8 +57,8 @@ public:
     // the user has been told about. cookbookId 0 takes the scope from the definition.
     // noCriteria: in True lists the whole scope; in False it is set True when the definition
     // holds no criterion. Sort mode 1 orders by last change, anything else by title.
-    qint32 FindFirst(const QString &definition, qint32 cookbookId, qint32 sortMode,
-        bool &noCriteria);
+    qint32 FindFirst(
+        const QString &definition, qint32 cookbookId, qint32 sortMode, bool &noCriteria);
 
     enum class Path { None, Special, Listing, Criteria };
     // The path the last FindFirst took; after a listing the caller loads the first recipe

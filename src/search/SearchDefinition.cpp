@@ -88,9 +88,9 @@ std::optional<SearchDefinition> SearchDefinition::Parse(const QString &text, QSt
             token.text = text.mid(start, i - start);
             if (!parseNumber(token.text, nullptr)) {
                 if (error)
-                    *error = malformed(
-                        QStringLiteral("keine Zahl an Stelle %1: %2").arg(start + 1).arg(
-                            token.text.left(20)));
+                    *error = malformed(QStringLiteral("keine Zahl an Stelle %1: %2")
+                                           .arg(start + 1)
+                                           .arg(token.text.left(20)));
                 return std::nullopt;
             }
         }

@@ -117,8 +117,8 @@ TEST(SearchDefinition, WriterCases)
                 p.picturesOnly = p.parentsOnly = true;
             },
             "5,0,1005,1006,1,\"apfel\",1004,1001,1002,1003"},
-        {"text flags only with a text",
-            [](SearchPageState &p) { p.freeSearch = p.anyWord = true; }, "5,0"},
+        {"text flags only with a text", [](SearchPageState &p) { p.freeSearch = p.anyWord = true; },
+            "5,0"},
         {"quotes become apostrophes, commas stay inside",
             [](SearchPageState &p) { p.searchText = QStringLiteral("\"Omas\" Kuchen, warm"); },
             "5,0,1,\"'Omas' Kuchen, warm\""},
@@ -151,43 +151,54 @@ TEST(SearchDefinition, WriterCases)
                 p.languages = {0, 2};
             },
             "5,0,7,7,7,8,7001,1,2,12,2001,0,2002,1,4,40,4001,1,4002,0,4002,2"},
-        {"literature", [](SearchPageState &p) {
-             p.special = Special::Literature;
-             p.literatureId = 33;
-         }, "5,0,8,33"},
+        {"literature",
+            [](SearchPageState &p) {
+                p.special = Special::Literature;
+                p.literatureId = 33;
+            },
+            "5,0,8,33"},
         {"literature without a choice matches nothing",
             [](SearchPageState &p) { p.special = Special::Literature; }, "5,0,8,0"},
         {"recent ring", [](SearchPageState &p) { p.special = Special::RecentRing; }, "5,0,6,1"},
-        {"import kind", [](SearchPageState &p) {
-             p.special = Special::ImportType;
-             p.importType = 4;
-         }, "5,0,6,2,4"},
-        {"import kind without a choice", [](SearchPageState &p) { p.special = Special::ImportType; },
-            ""},
+        {"import kind",
+            [](SearchPageState &p) {
+                p.special = Special::ImportType;
+                p.importType = 4;
+            },
+            "5,0,6,2,4"},
+        {"import kind without a choice",
+            [](SearchPageState &p) { p.special = Special::ImportType; }, ""},
         {"generic", [](SearchPageState &p) { p.special = Special::Generic; }, "5,0,6,3"},
         {"templates", [](SearchPageState &p) { p.special = Special::Template; }, "5,0,6,4"},
         {"pictures", [](SearchPageState &p) { p.special = Special::Pictures; }, "5,0,6,5"},
-        {"own recipes", [](SearchPageState &p) {
-             p.scopeBookId = 2;
-             p.special = Special::OwnRecipes;
-         }, "5,2,6,6"},
-        {"import date", [when](SearchPageState &p) {
-             p.special = Special::ImportDate;
-             p.importDate = when;
-         }, "5,0,6,7,\"#11/30/2023 08:15:00#\""},
+        {"own recipes",
+            [](SearchPageState &p) {
+                p.scopeBookId = 2;
+                p.special = Special::OwnRecipes;
+            },
+            "5,2,6,6"},
+        {"import date",
+            [when](SearchPageState &p) {
+                p.special = Special::ImportDate;
+                p.importDate = when;
+            },
+            "5,0,6,7,\"#11/30/2023 08:15:00#\""},
         {"import date without a choice",
             [](SearchPageState &p) { p.special = Special::ImportDate; }, "5,0,6,7,\"##\""},
-        {"numbers as typed", [](SearchPageState &p) {
-             p.special = Special::Numbers;
-             p.numbers = QStringLiteral("10-20");
-         }, "5,0,6,8,\"10-20\""},
-        {"numbers empty", [](SearchPageState &p) { p.special = Special::Numbers; },
-            "5,0,6,8,\"\""},
-        {"special ignores ordinary criteria", [](SearchPageState &p) {
-             p.special = Special::Generic;
-             p.searchText = QStringLiteral("apfel");
-             p.categories = {1};
-         }, "5,0,6,3"},
+        {"numbers as typed",
+            [](SearchPageState &p) {
+                p.special = Special::Numbers;
+                p.numbers = QStringLiteral("10-20");
+            },
+            "5,0,6,8,\"10-20\""},
+        {"numbers empty", [](SearchPageState &p) { p.special = Special::Numbers; }, "5,0,6,8,\"\""},
+        {"special ignores ordinary criteria",
+            [](SearchPageState &p) {
+                p.special = Special::Generic;
+                p.searchText = QStringLiteral("apfel");
+                p.categories = {1};
+            },
+            "5,0,6,3"},
     };
     for (const Case &c : cases) {
         SearchPageState page;

@@ -143,7 +143,8 @@ TEST_F(SearchResultTest, FlatTreeOfAResult)
     ASSERT_TRUE(s.FindIDList(QStringLiteral("1,3,4"), 1));
     ResultItems tree;
     ASSERT_TRUE(s.FindFillTree(tree));
-    ASSERT_EQ(keys(tree), (QStringList {QStringLiteral("R3"), QStringLiteral("R1"), QStringLiteral("R4")}));
+    ASSERT_EQ(keys(tree),
+        (QStringList {QStringLiteral("R3"), QStringLiteral("R1"), QStringLiteral("R4")}));
     EXPECT_EQ(tree.items()[0].text, QStringLiteral("Rote Grütze [*]"));
     EXPECT_EQ(tree.find(QStringLiteral("R4"))->parentKey, QStringLiteral("R3"));
     EXPECT_TRUE(tree.find(QStringLiteral("R1"))->parentKey.isEmpty());

@@ -31,7 +31,8 @@ protected:
         search::searchHooks().bookName = [](qint32 id) {
             return id == 0 ? QStringLiteral("Basiskochbuch") : QStringLiteral("Buch %1").arg(id);
         };
-        search::searchHooks().categoryName = [](qint32 id) { return QStringLiteral("K%1").arg(id); };
+        search::searchHooks().categoryName
+            = [](qint32 id) { return QStringLiteral("K%1").arg(id); };
         search::searchHooks().deviceName = [](qint32 id) { return QStringLiteral("G%1").arg(id); };
         search::searchHooks().unitName = [](qint32 id) -> std::optional<QString> {
             if (id == 3)
@@ -88,8 +89,8 @@ protected:
         recipe(9, QStringLiteral("Crème brûlée"), QStringLiteral("RezQuelleID=9"));
         recipe(10, QStringLiteral("Kuchen ohne Äpfel"));
 
-        const char *categories[] = {"1,10,-1", "1,20,0", "2,20,-1", "3,30,-1", "4,30,-1",
-            "6,10,-1", "7,10,-1", "8,10,-1", "8,30,0", "9,50,-1"};
+        const char *categories[] = {"1,10,-1", "1,20,0", "2,20,-1", "3,30,-1", "4,30,-1", "6,10,-1",
+            "7,10,-1", "8,10,-1", "8,30,0", "9,50,-1"};
         for (const char *c : categories)
             sql(QStringLiteral("INSERT INTO T_REZ_CAT_NDX (ID,CatID,CatPrimary) VALUES (%1)")
                     .arg(QLatin1String(c)));
@@ -97,10 +98,10 @@ protected:
         for (const char *b : books)
             sql(QStringLiteral("INSERT INTO T_REZ_KOCHBUCH (RezID,BuchID) VALUES (%1)")
                     .arg(QLatin1String(b)));
-        const char *ingredients[] = {"1,1,'Äpfel',0", "1,2,'Mehl',500",
-            "2,1,'Aepfel, säuerlich',0", "2,2,'Zucker',0", "3,1,'Kirschen',0",
-            "3,2,'Zucker',0", "4,1,'Vanille',0", "5,1,'Kartoffeln',600", "5,2,'Mehl',500",
-            "8,1,'äpfel',0", "9,1,'Sahne',0", "10,1,'Birnen',0"};
+        const char *ingredients[]
+            = {"1,1,'Äpfel',0", "1,2,'Mehl',500", "2,1,'Aepfel, säuerlich',0", "2,2,'Zucker',0",
+                "3,1,'Kirschen',0", "3,2,'Zucker',0", "4,1,'Vanille',0", "5,1,'Kartoffeln',600",
+                "5,2,'Mehl',500", "8,1,'äpfel',0", "9,1,'Sahne',0", "10,1,'Birnen',0"};
         for (const char *i : ingredients)
             sql(QStringLiteral("INSERT INTO T_REZ_ZUTAT (ID,No,ZutText,ZutBLSID) VALUES (%1)")
                     .arg(QString::fromUtf8(i)));
@@ -108,8 +109,8 @@ protected:
         for (const char *d : devices)
             sql(QStringLiteral("INSERT INTO T_REZ_GERAET (RezID,GeraetID) VALUES (%1)")
                     .arg(QLatin1String(d)));
-        const char *steps[] = {
-            "2,1,'Teig dünn ausrollen'", "2,2,'Füllung mit Zimt'", "5,1,'Kartoffeln schälen'"};
+        const char *steps[]
+            = {"2,1,'Teig dünn ausrollen'", "2,2,'Füllung mit Zimt'", "5,1,'Kartoffeln schälen'"};
         for (const char *s : steps)
             sql(QStringLiteral("INSERT INTO T_REZ_ANWEIS (ID,No,AnwText) VALUES (%1)")
                     .arg(QString::fromUtf8(s)));

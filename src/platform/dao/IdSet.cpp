@@ -28,8 +28,8 @@ QString idSetTable(detail::DatabaseImpl &d, const QString &name)
 void Database::FillIdSet(const QString &name, const QList<qint32> &ids)
 {
     const QString table = idSetTable(*d, name);
-    detail::Stmt insert =
-        d->prepare(QStringLiteral("INSERT OR IGNORE INTO %1 (ID) VALUES (?)").arg(table));
+    detail::Stmt insert
+        = d->prepare(QStringLiteral("INSERT OR IGNORE INTO %1 (ID) VALUES (?)").arg(table));
     for (const qint32 id : ids) {
         sqlite3_bind_int(insert, 1, id);
         const int rc = sqlite3_step(insert);
@@ -44,8 +44,8 @@ qint64 Database::FillIdSet(const QString &name, const QString &jetSelect)
     d->syncSchema();
     const QString select = d->translate(jetSelect);
     const QString table = idSetTable(*d, name);
-    detail::Stmt insert =
-        d->prepare(QStringLiteral("INSERT OR IGNORE INTO %1 (ID) %2").arg(table, select));
+    detail::Stmt insert
+        = d->prepare(QStringLiteral("INSERT OR IGNORE INTO %1 (ID) %2").arg(table, select));
     const int rc = sqlite3_step(insert);
     if (rc != SQLITE_DONE)
         detail::raiseSqlite(d->db, rc);
