@@ -20,6 +20,8 @@ class Database;
 
 namespace search {
 
+struct SearchCriteria;
+
 // What the search needs of other subsystems; the shell fills these at start-up. An empty
 // function counts as "nothing known" (an empty name, an empty ring, creator 0).
 struct SearchHooks {
@@ -103,16 +105,14 @@ public:
     // The order clause of a sort mode, as the display query uses it.
     static QString OrderClause(qint32 sortMode);
 
-    struct Criteria;
-
 private:
     void releaseCursor();
     void openCursor(const QString &whereAndOrder);
     bool cursorOnIds(const QString &idList, qint32 sortMode);
     void setResultList(const QString &list);
-    qint32 runSpecial(const Criteria &c);
-    qint32 runListing(Criteria &c);
-    qint32 runCriteria(Criteria &c);
+    qint32 runSpecial(const SearchCriteria &c);
+    qint32 runListing(SearchCriteria &c);
+    qint32 runCriteria(SearchCriteria &c);
     std::optional<ResultRow> loadHeader(qint32 id);
 
     dao::Database &m_db;

@@ -21,13 +21,13 @@ bool parseNumber(const QString &text, double *value)
     return ok;
 }
 
-QString malformed(const QString &detail)
+} // namespace
+
+QString MalformedDefinitionMessage(const QString &detail)
 {
     return QStringLiteral("Die Suchdefinition ist fehlerhaft (%1) und wird nicht ausgeführt.")
         .arg(detail);
 }
-
-} // namespace
 
 bool DefinitionToken::isNumber() const
 {
@@ -73,12 +73,13 @@ std::optional<SearchDefinition> SearchDefinition::Parse(const QString &text, QSt
             }
             if (!closed) {
                 if (error)
-                    *error = malformed(QStringLiteral("Anführungszeichen nicht geschlossen"));
+                    *error = MalformedDefinitionMessage(
+                        QStringLiteral("Anführungszeichen nicht geschlossen"));
                 return std::nullopt;
             }
             if (i < n && text.at(i) != u',') {
                 if (error)
-                    *error = malformed(
+                    *error = MalformedDefinitionMessage(
                         QStringLiteral("Zeichen nach dem Text an Stelle %1").arg(i + 1));
                 return std::nullopt;
             }
@@ -88,9 +89,10 @@ std::optional<SearchDefinition> SearchDefinition::Parse(const QString &text, QSt
             token.text = text.mid(start, i - start);
             if (!parseNumber(token.text, nullptr)) {
                 if (error)
-                    *error = malformed(QStringLiteral("keine Zahl an Stelle %1: %2")
-                                           .arg(start + 1)
-                                           .arg(token.text.left(20)));
+                    *error
+                        = MalformedDefinitionMessage(QStringLiteral("keine Zahl an Stelle %1: %2")
+                                                         .arg(start + 1)
+                                                         .arg(token.text.left(20)));
                 return std::nullopt;
             }
         }
@@ -100,7 +102,7 @@ std::optional<SearchDefinition> SearchDefinition::Parse(const QString &text, QSt
         ++i; // the comma
         if (i >= n) {
             if (error)
-                *error = malformed(QStringLiteral("Komma am Ende"));
+                *error = MalformedDefinitionMessage(QStringLiteral("Komma am Ende"));
             return std::nullopt;
         }
     }

@@ -45,6 +45,9 @@ private:
     QList<DefinitionToken> m_tokens;
 };
 
+// The message for a definition that cannot be read; detail says what is wrong.
+QString MalformedDefinitionMessage(const QString &detail);
+
 // The import date as the definition holds it: "#mm/dd/yyyy hh:mm:ss#".
 QString ImportDateLiteral(const QDateTime &dateTime);
 // Reads that form back; nullopt when the text is anything else.
