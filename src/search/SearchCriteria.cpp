@@ -159,7 +159,7 @@ SearchCriteria ReadSearchCriteria(const SearchDefinition &definition, qint32 coo
         }
         case 6:
             c.special = true;
-            c.specialCode = value(code).number();
+            c.specialCode = id(code);
             if (i < t.size())
                 c.specialValue = t[i];
             return c;
