@@ -275,3 +275,31 @@ TEST_F(RecipeSearchTest, Captions)
         EXPECT_EQ(s.FindResultCaption(), QString::fromUtf8(c.caption)) << c.definition;
     }
 }
+
+TEST_F(RecipeSearchTest, LongIdListsNeverSkipAStep)
+{
+    // 6,000 recipes: every step carries more ids than an "IN (...)" text of 32,767 characters
+    // would hold.
+    QList<qint32> ids;
+    for (qint32 id = 100000; id < 106000; ++id)
+        ids.append(id);
+    db->FillIdSet(QStringLiteral("Generated"), ids);
+    sql(QStringLiteral("INSERT INTO T_REZ_KOPF (ID,RezTitle) SELECT ID, 'Massenrezept' FROM "
+                       "Generated"));
+    sql(QStringLiteral("INSERT INTO T_REZ_CAT_NDX (ID,CatID,CatPrimary) SELECT ID, 77, -1 FROM "
+                       "Generated WHERE ID Mod 2 = 0"));
+    sql(QStringLiteral("INSERT INTO T_REZ_ZUTAT (ID,No,ZutText) SELECT ID, 1, 'Salz' FROM "
+                       "Generated WHERE ID Mod 3 = 0"));
+
+    RecipeSearch s(*db);
+    bool noCriteria = false;
+    EXPECT_EQ(s.FindFirst(QStringLiteral("5,0,1,\"massen\""), 0, 0, noCriteria), 6000);
+    EXPECT_GT(s.FindResultList().size(), 32767);
+    EXPECT_EQ(s.FindFirst(QStringLiteral("5,0,1,\"massen\",2,77"), 0, 0, noCriteria), 3000);
+    EXPECT_EQ(
+        s.FindFirst(QStringLiteral("5,0,1,\"massen\",2,77,3,\"salz\""), 0, 0, noCriteria), 1000);
+    EXPECT_EQ(
+        s.FindFirst(QStringLiteral("5,0,1,\"massen\",2,77,3,\"salz\",3003"), 0, 0, noCriteria),
+        2000);
+    EXPECT_EQ(allIds(s).size(), 2000);
+}
