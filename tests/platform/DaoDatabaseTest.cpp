@@ -630,6 +630,7 @@ TEST_F(DaoFixture, ConcatenationTreatsNullAsEmptyText)
     EXPECT_EQ(
         db->Execute(S("UPDATE T_REZ_KOPF SET AnwText = AnwText & \"Teig\" WHERE ID = 1")), 1);
     EXPECT_EQ(countRows(*db, S("WHERE AnwText = \"Teig\"")), 1);
+}
 
 TEST_F(DaoFixture, IdSetsCarryLongListsIntoQueries)
 {
