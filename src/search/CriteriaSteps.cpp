@@ -2,9 +2,12 @@
 
 #include "common/Status.h"
 #include "common/Umlauts.h"
+#include "database/DatabaseHelpers.h"
 #include "platform/dao/Database.h"
 #include "platform/dao/JetSql.h"
 #include "platform/interaction/Interaction.h"
+#include "recipes/RecipeHelpers.h"
+#include "recipes/clsRecipeUnit.h"
 #include "search/RecipeSearch.h"
 
 #include <QRegularExpression>
@@ -54,11 +57,11 @@ QString ingredientCondition(const SearchIngredient &ingredient)
 }
 
 // The first three names of a list, joined by ",", with ",..." when there are more.
-QString firstNames(const QList<qint32> &ids, const std::function<QString(qint32)> &name)
+QString firstNames(const QList<qint32> &ids, QString (*name)(qint32))
 {
     QStringList names;
     for (qsizetype i = 0; i < ids.size() && i < 3; ++i)
-        names.append(name ? name(ids[i]) : QString());
+        names.append(name(ids[i]));
     QString out = names.join(u',');
     if (ids.size() > 3)
         out += QStringLiteral(",...");
@@ -290,27 +293,27 @@ bool CriteriaSteps::literature()
     return recipeStep(InIdSet(QStringLiteral("RezQuelleID"), set));
 }
 
-QString CriteriaCaptionText(const SearchCriteria &c)
+QString CriteriaCaptionText(const SearchCriteria &c, const clsRecipeUnit *units)
 {
-    const SearchHooks &hooks = searchHooks();
     QString parts;
     if (!c.categories.isEmpty()) {
         parts += QStringLiteral("und %1 Kategorie").arg(c.categories.size())
             + (c.categories.size() > 1 ? QStringLiteral("n") : QString()) + u'('
-            + firstNames(c.categories, hooks.categoryName) + QStringLiteral(") ");
+            + firstNames(c.categories, recipes::GetCategoryName) + QStringLiteral(") ");
     }
     if (!c.devices.isEmpty()) {
         parts += QStringLiteral("und %1 Gerät").arg(c.devices.size())
             + (c.devices.size() > 1 ? QStringLiteral("n") : QString()) + u'('
-            + firstNames(c.devices, hooks.deviceName) + QStringLiteral(") ");
+            + firstNames(c.devices, database::GetLexiconKeyType2) + QStringLiteral(") ");
     }
     if (!c.origins.isEmpty()) {
         parts += QStringLiteral("und Herkunftsländern (")
-            + firstNames(c.origins, hooks.categoryName) + QStringLiteral(") ");
+            + firstNames(c.origins, recipes::GetCategoryName) + QStringLiteral(") ");
     }
-    if (c.yieldUnit && hooks.unitName) {
-        if (const std::optional<QString> unit = hooks.unitName(*c.yieldUnit))
-            parts += QStringLiteral(" und Rezepteinheit: ") + *unit + u' ';
+    if (c.yieldUnit && units) {
+        const qint32 index = units->SearchID(QString::number(*c.yieldUnit));
+        if (index > 0)
+            parts += QStringLiteral(" und Rezepteinheit: ") + units->UnitNameD(index) + u' ';
     }
     if (!c.publishers.isEmpty())
         parts += QStringLiteral("     Verlagen");

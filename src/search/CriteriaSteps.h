@@ -6,6 +6,7 @@
 
 #include "search/SearchCriteria.h"
 
+class clsRecipeUnit;
 namespace dao {
 class Database;
 }
@@ -49,8 +50,7 @@ private:
     qint32 m_stepNo = 0;
 };
 
-// The text after " nach " in a criteria search's caption (the names of categories, devices,
-// origins and the yield unit through searchHooks()).
-QString CriteriaCaptionText(const SearchCriteria &criteria);
+// The text after " nach " in a criteria search's caption; units names the yield unit.
+QString CriteriaCaptionText(const SearchCriteria &criteria, const clsRecipeUnit *units);
 
 } // namespace search

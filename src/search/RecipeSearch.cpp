@@ -1,12 +1,16 @@
 #include "search/RecipeSearch.h"
 
+#include "categories/clBook.h"
 #include "common/ErrorHandler.h"
+#include "common/FillSink.h"
 #include "common/IdLists.h"
+#include "common/ProgramGlobals.h"
 #include "common/Status.h"
 #include "database/BaseDataText.h"
 #include "database/ClFingerprint.h"
 #include "platform/dao/Database.h"
 #include "platform/interaction/Interaction.h"
+#include "recipes/clsRecipeUnit.h"
 #include "search/CriteriaSteps.h"
 #include "search/SearchDefinition.h"
 
@@ -50,12 +54,14 @@ void busy(bool on)
         searchHooks().busyPointer(on);
 }
 
-QString bookName(qint32 id)
-{
-    return searchHooks().bookName ? searchHooks().bookName(id) : QString();
-}
-
 } // namespace
+
+QString RecipeSearch::bookName(qint32 id)
+{
+    clBook book;
+    book.SetDB(m_db);
+    return book.GetBookName(id);
+}
 
 QString ImportTimeText(const QDateTime &dateTime)
 {
@@ -159,7 +165,7 @@ qint32 RecipeSearch::FindFirst(
         const std::optional<SearchDefinition> def = SearchDefinition::Parse(definition, &error);
         if (!def)
             throw MalformedDefinition {error};
-        c = ReadSearchCriteria(*def, cookbookId, searchHooks().bookName);
+        c = ReadSearchCriteria(*def, cookbookId, [this](qint32 id) { return bookName(id); });
         if (c.special) {
             m_path = Path::Special;
             return runSpecial(c);
@@ -208,11 +214,9 @@ qint32 RecipeSearch::runSpecial(const SearchCriteria &c)
     if (c.specialCode == 1) {
         // Recently used recipes in ring order, each once, only while they exist.
         QList<qint32> ring;
-        if (searchHooks().recentRecipes) {
-            for (const qint32 id : searchHooks().recentRecipes()) {
-                if (id != 0 && !ring.contains(id))
-                    ring.append(id);
-            }
+        for (const qint32 id : std::as_const(programGlobals().RecipeRing)) {
+            if (id != 0 && !ring.contains(id))
+                ring.append(id);
         }
         QSet<qint32> existing;
         if (!ring.isEmpty()) {
@@ -368,7 +372,7 @@ qint32 RecipeSearch::runCriteria(SearchCriteria &c)
     ShowStatus(-1, -1, QString());
     m_savedList = m_resultList;
     m_caption = QStringLiteral("Suchergebnis in \"") + c.scopeName + QStringLiteral("\" nach ")
-        + CriteriaCaptionText(c);
+        + CriteriaCaptionText(c, m_units ? m_units : GlobalRecipeUnits());
     return count;
 }
 
@@ -468,7 +472,7 @@ bool RecipeSearch::HasChilds(qint32 id)
     }
 }
 
-bool RecipeSearch::FindFillList(ResultItems &list, bool byTitle, bool keepSelection)
+bool RecipeSearch::FindFillList(ResultList &list, bool byTitle, bool keepSelection)
 {
     const QString remembered = keepSelection ? list.selectedKey : QString();
     list.clear();
@@ -483,7 +487,7 @@ bool RecipeSearch::FindFillList(ResultItems &list, bool byTitle, bool keepSelect
         return false;
     for (; m_pos < m_rows.size(); ++m_pos) {
         const ResultRow &r = m_rows[m_pos];
-        ResultItem item;
+        ResultListItem item;
         item.key = QStringLiteral("R%1").arg(r.id);
         item.text = r.title;
         item.subItems = {r.parent > 0 ? QStringLiteral(">") : QString(),
@@ -495,25 +499,22 @@ bool RecipeSearch::FindFillList(ResultItems &list, bool byTitle, bool keepSelect
     return true;
 }
 
-bool RecipeSearch::FindFillTree(ResultItems &tree)
+bool RecipeSearch::FindFillTree(fill::TreeSink &tree)
 {
     tree.clear();
     if (!m_cursorOpen)
         return false;
     for (; m_pos < m_rows.size(); ++m_pos) {
         const ResultRow &r = m_rows[m_pos];
-        ResultItem node;
-        node.key = QStringLiteral("R%1").arg(r.id);
-        node.text = r.picture ? r.title + QStringLiteral(" [*]") : r.title;
         const QString parentKey = QStringLiteral("R%1").arg(r.parent);
-        if (r.parent >= 1 && tree.contains(parentKey))
-            node.parentKey = parentKey;
-        tree.add(node);
+        tree.addNode(r.parent >= 1 && tree.hasNode(parentKey) ? parentKey : QString(),
+            QStringLiteral("R%1").arg(r.id),
+            r.picture ? r.title + QStringLiteral(" [*]") : r.title);
     }
     return true;
 }
 
-bool RecipeSearch::FillImportdate(ResultItems &combo)
+bool RecipeSearch::FillImportdate(fill::ListSink &combo)
 {
     releaseCursor();
     combo.clear();
@@ -527,18 +528,16 @@ bool RecipeSearch::FillImportdate(ResultItems &combo)
             const QDateTime when = rs->Fields(0).Value().toDateTime();
             if (!when.isValid())
                 continue;
-            ResultItem item;
-            item.text = ImportTimeText(when);
-            if (texts.contains(item.text))
+            const QString text = ImportTimeText(when);
+            if (texts.contains(text))
                 continue;
-            texts.insert(item.text);
-            item.data = qint32(database::basedata::DayNumber(when));
-            combo.add(item);
+            texts.insert(text);
+            combo.addItem(text, qint32(database::basedata::DayNumber(when)));
         }
     } catch (const dao::Error &e) {
         HandleError(e, false, QStringLiteral("ClRecipe.FillImportdate"));
     }
-    return combo.size() > 0;
+    return combo.count() > 0;
 }
 
 std::optional<ResultRow> RecipeSearch::loadHeader(qint32 id)
@@ -556,9 +555,18 @@ std::optional<ResultRow> RecipeSearch::loadHeader(qint32 id)
 }
 
 bool RecipeSearch::FindParentTree(
-    ResultItems &tree, qint32 recipeId, qint32 ownId, qint32 ownParent)
+    fill::TreeSink &tree, qint32 recipeId, qint32 ownId, qint32 ownParent, QString *selectKey)
 {
     tree.clear();
+    if (selectKey)
+        selectKey->clear();
+    bool any = false;
+    auto addNode = [&](const QString &parentKey, const QString &key, const QString &text) {
+        if (tree.addNode(parentKey, key, text)) {
+            tree.setExpanded(key, true);
+            any = true;
+        }
+    };
     try {
         // The root: the given id, or the oldest ancestor reachable from the own recipe. A
         // recipe seen twice ends the climb, so a cycle of parent links cannot loop.
@@ -600,12 +608,8 @@ bool RecipeSearch::FindParentTree(
                 if (!r)
                     continue;
                 placed.insert(p.id);
-                ResultItem node;
-                node.key = QStringLiteral("R%1").arg(p.id);
-                node.text = r->title;
-                node.parentKey = p.parentKey;
-                node.expanded = true;
-                tree.add(node);
+                const QString key = QStringLiteral("R%1").arg(p.id);
+                addNode(p.parentKey, key, r->title);
                 const auto children = m_db.OpenRecordset(
                     QStringLiteral(
                         "SELECT ID FROM T_REZ_KOPF WHERE RezParent=%1 ORDER BY RezTitle, ID")
@@ -615,7 +619,7 @@ bool RecipeSearch::FindParentTree(
                 for (; !children->EOF(); children->MoveNext())
                     ids.push_back(children->Fields(0).Value().toInt());
                 for (auto it = ids.rbegin(); it != ids.rend(); ++it)
-                    stack.push_back({*it, node.key});
+                    stack.push_back({*it, key});
             }
         };
 
@@ -623,23 +627,20 @@ bool RecipeSearch::FindParentTree(
             if (loadHeader(root)) {
                 addSubtree(root, QString());
             } else {
-                ResultItem unknown;
-                unknown.key = QStringLiteral("R%1").arg(root);
-                unknown.text = QStringLiteral("Unbekanntes Rezept #%1").arg(root);
-                unknown.expanded = true;
-                tree.add(unknown);
+                const QString unknown = QStringLiteral("R%1").arg(root);
+                addNode(QString(), unknown, QStringLiteral("Unbekanntes Rezept #%1").arg(root));
                 placed.insert(root);
                 if (belowMissingRoot >= 1 && belowMissingRoot != root)
-                    addSubtree(belowMissingRoot, unknown.key);
+                    addSubtree(belowMissingRoot, unknown);
             }
         }
         const QString ownKey = QStringLiteral("R%1").arg(ownId);
-        if (tree.contains(ownKey))
-            tree.selectedKey = ownKey;
+        if (selectKey && tree.hasNode(ownKey))
+            *selectKey = ownKey;
     } catch (const dao::Error &e) {
         HandleError(e, false, QStringLiteral("ClRecipe.FindParentTree"));
     }
-    return tree.size() > 0;
+    return any;
 }
 
 } // namespace search

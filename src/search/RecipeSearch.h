@@ -4,7 +4,7 @@
 // with ClRecipe.
 #pragma once
 
-#include "search/ResultItems.h"
+#include "search/ResultList.h"
 
 #include <QDateTime>
 #include <QList>
@@ -14,23 +14,21 @@
 #include <optional>
 #include <vector>
 
+class clsRecipeUnit;
 namespace dao {
 class Database;
 }
+namespace fill {
+class ListSink;
+class TreeSink;
+} // namespace fill
 
 namespace search {
 
 struct SearchCriteria;
 
-// What the search needs of other subsystems; the shell fills these at start-up. An empty
-// function counts as "nothing known" (an empty name, an empty ring, creator 0).
+// What the search needs of the windows; the UI fills it at start-up. Empty: nothing happens.
 struct SearchHooks {
-    std::function<QString(qint32 bookId)> bookName; // clBook.GetBookName
-    std::function<QString(qint32 categoryId)> categoryName; // GetCategoryName
-    std::function<QString(qint32 deviceId)> deviceName; // GetLexiconKeyType2
-    // The German name of a yield unit the recipe units know; nullopt for an unknown id.
-    std::function<std::optional<QString>(qint32 unitId)> unitName;
-    std::function<QList<qint32>()> recentRecipes; // RecipeRing, most recent first
     // Sets or clears the busy mouse pointer.
     std::function<void(bool busy)> busyPointer;
 };
@@ -93,14 +91,21 @@ public:
 
     // The result as list items: key "R" + id, the title, sub-items ">" for a child recipe and
     // "*" for a recipe with a picture.
-    bool FindFillList(ResultItems &list, bool byTitle, bool keepSelection);
-    bool FindFillTree(ResultItems &tree);
-    // Every import time of imported recipes, newest first: text in the system's date format,
-    // data the day number. Closes the cursor.
-    bool FillImportdate(ResultItems &combo);
-    // The family tree around a recipe: recipeId 0 climbs from the caller's own recipe (ownId,
-    // ownParent) to its oldest ancestor. The node of ownId is selected.
-    bool FindParentTree(ResultItems &tree, qint32 recipeId, qint32 ownId, qint32 ownParent);
+    bool FindFillList(ResultList &list, bool byTitle, bool keepSelection);
+    // The result as tree nodes "R" + id; a child under its parent when that came first.
+    bool FindFillTree(fill::TreeSink &tree);
+    // Every import time of imported recipes, newest first: the general date text with the day
+    // number as item data. Closes the cursor.
+    bool FillImportdate(fill::ListSink &combo);
+    // The family tree around a recipe, every node expanded: recipeId 0 climbs from the
+    // caller's own recipe (ownId, ownParent) to its oldest ancestor. selectKey receives the
+    // key of the own recipe's node (to be selected and scrolled into view), or empty.
+    bool FindParentTree(fill::TreeSink &tree, qint32 recipeId, qint32 ownId, qint32 ownParent,
+        QString *selectKey = nullptr);
+
+    // The yield units that name the unit in captions (the recipe object's table); null: the
+    // global one. Not owned.
+    void SetRecipeUnits(const clsRecipeUnit *units) { m_units = units; }
 
     // The order clause of a sort mode, as the display query uses it.
     static QString OrderClause(qint32 sortMode);
@@ -114,8 +119,10 @@ private:
     qint32 runListing(SearchCriteria &c);
     qint32 runCriteria(SearchCriteria &c);
     std::optional<ResultRow> loadHeader(qint32 id);
+    QString bookName(qint32 id);
 
     dao::Database &m_db;
+    const clsRecipeUnit *m_units = nullptr;
     Path m_path = Path::None;
     QString m_resultList;
     qsizetype m_listPos = 0; // FindNext's position in m_resultList

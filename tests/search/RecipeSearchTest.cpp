@@ -144,7 +144,7 @@ TEST_F(RecipeSearchTest, CookbookListings)
     EXPECT_EQ(s.FindFirst(QStringLiteral("5,1,2,30"), 0, 0, noCriteria), 2);
     EXPECT_EQ(s.FindFirst(QStringLiteral("5,1,5,2,1005"), 0, 0, noCriteria), 2);
     EXPECT_EQ(s.FindResultCaption(),
-        QStringLiteral("Alle Rezepte aus Kochbuch \"Buch 1, Buch 2\" (Rezepte mit Bildern)"));
+        QStringLiteral("Alle Rezepte aus Kochbuch \"Kuchenbuch, Desserts\" (Rezepte mit Bildern)"));
     // The cookbook argument is the first cookbook of the scope.
     noCriteria = false;
     EXPECT_EQ(s.FindFirst(QString(), 2, 0, noCriteria), 3);
@@ -256,10 +256,11 @@ TEST_F(RecipeSearchTest, Captions)
     };
     const Case cases[] = {
         {"5,1,2,10,2,20,2,30,2,50,2001,0,1,\"apfel\",3,\"mehl\"",
-            "Suchergebnis in \"Buch 1\" nach 4 Kategorien(K10,K20,K30,...) und Titel(n) und "
+            "Suchergebnis in \"Kuchenbuch\" nach 4 Kategorien(Fingerfood,Hauptzutat,Fisch,...) und "
+            "Titel(n) und "
             "Zutaten"},
         {"5,0,7,100,4,40,2004,3",
-            "Suchergebnis in \"Basiskochbuch\" nach 1 Gerät(G100) und Herkunftsländern (K40)  "
+            "Suchergebnis in \"Basiskochbuch\" nach 1 Gerät(Backofen) und Herkunftsländern (Käse)  "
             "und Rezepteinheit: Stück"},
         {"5,0,8001,900", "Suchergebnis in \"Basiskochbuch\" nach Autoren"},
         {"5,0,8,7", "Suchergebnis in \"Basiskochbuch\" nach Literatur"},

@@ -1,15 +1,16 @@
 #include "search/SearchTestDb.h"
 
-#include <QLocale>
+#include "common/FillSink.h"
+#include "common/TextHelpers.h"
 
 using search::RecipeSearch;
-using search::ResultItems;
+using search::ResultList;
 using search::ResultRow;
 using Step = search::RecipeSearch::Step;
 
 namespace {
 
-QStringList keys(const ResultItems &items)
+QStringList keys(const ResultList &items)
 {
     QStringList out;
     for (const auto &item : items.items())
@@ -73,7 +74,7 @@ TEST_F(SearchResultTest, IterationOverAListAndACursor)
 TEST_F(SearchResultTest, ResultListHoldsEachRecipeOnce)
 {
     RecipeSearch s(*db);
-    ResultItems list;
+    ResultList list;
     EXPECT_FALSE(s.FindFillList(list, true, false));
 
     ASSERT_EQ(find(s, "5,0,1005"), 2);
@@ -111,7 +112,7 @@ TEST_F(SearchResultTest, IdListsOfAnyLengthAndImportTimes)
     const QString longList = ids.join(u',');
     ASSERT_GT(longList.size(), 32767);
     ASSERT_TRUE(s.FindIDList(longList, 0));
-    ResultItems list;
+    ResultList list;
     ASSERT_TRUE(s.FindFillList(list, true, false));
     EXPECT_EQ(list.size(), 10); // templates and deleted recipes of a given list included
     EXPECT_TRUE(s.FindResultList().isEmpty());
@@ -125,29 +126,29 @@ TEST_F(SearchResultTest, IdListsOfAnyLengthAndImportTimes)
     EXPECT_EQ(s.CurrentRow()->id, 2);
     EXPECT_FALSE(s.FindImportDate(imported.addSecs(1), 0));
 
-    ResultItems combo;
+    fill::MemoryListSink combo;
+    combo.addItem(QStringLiteral("alt"), 1);
     ASSERT_TRUE(s.FillImportdate(combo));
     EXPECT_FALSE(s.HasCursor());
-    ASSERT_EQ(combo.size(), 2); // two recipes share the newest time; hand-entered ones are left out
-    const QLocale locale = QLocale::system();
-    EXPECT_EQ(combo.items()[0].text,
-        locale.toString(QDate(2024, 3, 5), QLocale::ShortFormat) + QStringLiteral(" 14:07:09"));
-    EXPECT_EQ(combo.items()[0].data.toInt(), QDate(1899, 12, 30).daysTo(QDate(2024, 3, 6)));
-    EXPECT_EQ(combo.items()[1].text, locale.toString(QDate(2023, 1, 2), QLocale::ShortFormat));
-    EXPECT_EQ(combo.items()[1].data.toInt(), QDate(1899, 12, 30).daysTo(QDate(2023, 1, 2)));
+    // Two recipes share the newest time; hand-entered recipes are left out.
+    ASSERT_EQ(combo.count(), 2);
+    EXPECT_EQ(combo.items[0].text, ShortDateText(QDate(2024, 3, 5)) + QStringLiteral(" 14:07:09"));
+    EXPECT_EQ(combo.items[0].id, QDate(1899, 12, 30).daysTo(QDate(2024, 3, 6)));
+    EXPECT_EQ(combo.items[1].text, ShortDateText(QDate(2023, 1, 2)));
+    EXPECT_EQ(combo.items[1].id, QDate(1899, 12, 30).daysTo(QDate(2023, 1, 2)));
+    EXPECT_EQ(search::ImportTimeText(imported), combo.items[0].text);
 }
 
 TEST_F(SearchResultTest, FlatTreeOfAResult)
 {
     RecipeSearch s(*db);
     ASSERT_TRUE(s.FindIDList(QStringLiteral("1,3,4"), 1));
-    ResultItems tree;
+    fill::MemoryTreeSink tree;
     ASSERT_TRUE(s.FindFillTree(tree));
-    ASSERT_EQ(keys(tree),
-        (QStringList {QStringLiteral("R3"), QStringLiteral("R1"), QStringLiteral("R4")}));
-    EXPECT_EQ(tree.items()[0].text, QStringLiteral("Rote Grütze [*]"));
-    EXPECT_EQ(tree.find(QStringLiteral("R4"))->parentKey, QStringLiteral("R3"));
-    EXPECT_TRUE(tree.find(QStringLiteral("R1"))->parentKey.isEmpty());
+    ASSERT_EQ(tree.children(QString()), (QStringList {QStringLiteral("R3"), QStringLiteral("R1")}));
+    EXPECT_EQ(tree.children(QStringLiteral("R3")), QStringList {QStringLiteral("R4")});
+    EXPECT_EQ(tree.node(QStringLiteral("R3"))->text, QStringLiteral("Rote Grütze [*]"));
+    EXPECT_EQ(tree.node(QStringLiteral("R1"))->text, QStringLiteral("Apfelkuchen [*]"));
 }
 
 TEST_F(SearchResultTest, FamilyTrees)
@@ -178,18 +179,19 @@ TEST_F(SearchResultTest, FamilyTrees)
     };
     RecipeSearch s(*db);
     for (const Case &c : cases) {
-        ResultItems tree;
-        ASSERT_TRUE(s.FindParentTree(tree, c.recipeId, c.ownId, c.ownParent)) << c.ownId;
+        fill::MemoryTreeSink tree;
+        QString selected;
+        ASSERT_TRUE(s.FindParentTree(tree, c.recipeId, c.ownId, c.ownParent, &selected)) << c.ownId;
         QStringList nodes;
-        for (const auto &item : tree.items()) {
-            nodes.append(item.key + u':' + item.parentKey);
-            EXPECT_TRUE(item.expanded);
+        for (const auto &node : tree.nodes) {
+            nodes.append(node.key + u':' + node.parentKey);
+            EXPECT_TRUE(node.expanded);
         }
         EXPECT_EQ(nodes, c.nodes) << c.ownId;
-        EXPECT_EQ(tree.selectedKey, QString::fromUtf8(c.selected)) << c.ownId;
+        EXPECT_EQ(selected, QString::fromUtf8(c.selected)) << c.ownId;
     }
-    ResultItems tree;
+    fill::MemoryTreeSink tree;
     s.FindParentTree(tree, 0, 31, 30);
-    EXPECT_EQ(tree.find(QStringLiteral("R99"))->text, QStringLiteral("Unbekanntes Rezept #99"));
+    EXPECT_EQ(tree.node(QStringLiteral("R99"))->text, QStringLiteral("Unbekanntes Rezept #99"));
     EXPECT_FALSE(s.FindParentTree(tree, 0, 0, 0));
 }

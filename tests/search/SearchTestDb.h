@@ -1,50 +1,39 @@
-// A fresh work database with a small recipe collection for the search tests: titles with
-// umlauts and digraphs, categories, cookbooks, ingredients, devices, pictures, literature,
-// a template and a deleted recipe. Rows go in through plain SQL.
+// A work database made from the template and opened as the program opens it, with a small
+// recipe collection for the search tests: titles with umlauts and digraphs, categories of the
+// base data, cookbooks, ingredients, devices, pictures, literature, a template and a deleted
+// recipe. Rows go in through plain SQL.
 #pragma once
 
-#include "database/SchemaBuilder.h"
-#include "platform/dao/Database.h"
-#include "platform/dao/Recordset.h"
+#include "common/ProgramGlobals.h"
+#include "recipes/RecipeDbFixture.h"
 #include "search/RecipeSearch.h"
 
-#include <QDir>
-#include <QTemporaryDir>
 #include <algorithm>
-#include <gtest/gtest.h>
-#include <memory>
+#include <ostream>
 
 inline void PrintTo(const QString &text, std::ostream *os)
 {
     *os << '"' << text.toStdString() << '"';
 }
 
-class SearchDb : public ::testing::Test {
+class SearchDb : public testing_support::RecipeDbFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        db = dao::CreateDatabase(dir.filePath(QStringLiteral("Tellaron.db")));
-        database::CreateWorkSchema(*db);
+        RecipeDbFixture::SetUp();
+        openWork(work);
+        db = database::WorkDatabase();
+        ASSERT_TRUE(db);
         fill();
         hooks = search::searchHooks();
-        search::searchHooks().bookName = [](qint32 id) {
-            return id == 0 ? QStringLiteral("Basiskochbuch") : QStringLiteral("Buch %1").arg(id);
-        };
-        search::searchHooks().categoryName
-            = [](qint32 id) { return QStringLiteral("K%1").arg(id); };
-        search::searchHooks().deviceName = [](qint32 id) { return QStringLiteral("G%1").arg(id); };
-        search::searchHooks().unitName = [](qint32 id) -> std::optional<QString> {
-            if (id == 3)
-                return QStringLiteral("Stück");
-            return std::nullopt;
-        };
-        search::searchHooks().recentRecipes = [] { return QList<qint32> {5, 99, 2, 5, 6}; };
+        rings = programGlobals();
+        programGlobals().RecipeRing = {5, 99, 2, 5, 6, 0, 0};
     }
     void TearDown() override
     {
         search::searchHooks() = hooks;
-        db.reset();
+        programGlobals() = rings;
+        RecipeDbFixture::TearDown();
     }
 
     void sql(const QString &statement) { db->Execute(statement, dao::dbFailOnError); }
@@ -121,6 +110,14 @@ protected:
             sql(QStringLiteral(
                 "INSERT INTO T_BLOB (ID,IDReference,IDType,IDNum,Property) VALUES (%1,0)")
                     .arg(QLatin1String(b)));
+        const char *bookNames[] = {"1,'Kuchenbuch'", "2,'Desserts'", "3,'Suppen'"};
+        for (const char *b : bookNames)
+            sql(QStringLiteral("INSERT INTO T_BUCH (ID,BuchTitel) VALUES (%1)")
+                    .arg(QLatin1String(b)));
+        const char *utensils[] = {"100,2,'Backofen',0", "101,2,'Mixer',0"};
+        for (const char *u : utensils)
+            sql(QStringLiteral("INSERT INTO T_INFO_KEY (ID,KEYTYPE,KEY,SprachCode) VALUES (%1)")
+                    .arg(QLatin1String(u)));
         const char *literature[] = {"7,'Backbuch',900,800", "8,'Suppen',901,800",
             "9,'Desserts',900,801", "10,'Ungenutzt',902,802"};
         for (const char *l : literature)
@@ -156,7 +153,7 @@ protected:
         return ids;
     }
 
-    QTemporaryDir dir;
-    std::unique_ptr<dao::Database> db;
+    dao::Database *db = nullptr;
     search::SearchHooks hooks;
+    ProgramGlobals rings;
 };
