@@ -62,7 +62,7 @@ struct Insert {
 
 // German recipe titles and ingredient lines with umlauts; fixed seed, so every run searches
 // the same collection.
-void fill(sqlite3 *db)
+void fillCollection(sqlite3 *db)
 {
     const QStringList dishes {QStringLiteral("Apfelkuchen"), QStringLiteral("Kürbissuppe"),
         QStringLiteral("Rote Grütze"), QStringLiteral("Käsespätzle"), QStringLiteral("Möhrensalat"),
@@ -246,7 +246,7 @@ int main(int argc, char **argv)
     sqlite3 *raw = nullptr;
     check(sqlite3_open(path.toUtf8().constData(), &raw), raw);
     dao::RegisterJetFunctions(raw);
-    fill(raw);
+    fillCollection(raw);
     exec(raw, "ANALYZE");
 
     auto db = dao::OpenDatabase(path);
