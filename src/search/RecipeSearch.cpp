@@ -54,22 +54,6 @@ void busy(bool on)
         searchHooks().busyPointer(on);
 }
 
-} // namespace
-
-QString RecipeSearch::bookName(qint32 id)
-{
-    clBook book;
-    book.SetDB(m_db);
-    return book.GetBookName(id);
-}
-
-QString ImportTimeText(const QDateTime &dateTime)
-{
-    return ClFingerprint::GeneralDateText(dateTime);
-}
-
-namespace {
-
 // The ids of "n", "n,m,...", or "n-m" (both ends included); nullopt for anything else.
 std::optional<QString> recipeNumberCondition(const QString &text)
 {
@@ -98,12 +82,24 @@ std::optional<QString> recipeNumberCondition(const QString &text)
 
 } // namespace
 
+QString ImportTimeText(const QDateTime &dateTime)
+{
+    return ClFingerprint::GeneralDateText(dateTime);
+}
+
 RecipeSearch::RecipeSearch(dao::Database &db)
     : m_db(db)
 {
 }
 
 RecipeSearch::~RecipeSearch() = default;
+
+QString RecipeSearch::bookName(qint32 id)
+{
+    clBook book;
+    book.SetDB(m_db);
+    return book.GetBookName(id);
+}
 
 QString RecipeSearch::OrderClause(qint32 sortMode)
 {
@@ -127,7 +123,8 @@ void RecipeSearch::releaseCursor()
 void RecipeSearch::openCursor(const QString &whereAndOrder)
 {
     releaseCursor();
-    const auto rs = m_db.OpenRecordset(kDisplayQuery + whereAndOrder, dao::dbOpenForwardOnly);
+    m_lastSql = kDisplayQuery + whereAndOrder;
+    const auto rs = m_db.OpenRecordset(m_lastSql, dao::dbOpenForwardOnly);
     while (!rs->EOF()) {
         ResultRow row;
         row.id = rs->Fields(0).Value().toInt();
@@ -183,6 +180,7 @@ qint32 RecipeSearch::FindFirst(
     } catch (const MalformedDefinition &e) {
         releaseCursor();
         setResultList(QString());
+        m_savedList.clear();
         interaction::MsgBox(e.message, interaction::vbExclamation);
         return -1;
     } catch (const dao::Error &e) {
@@ -239,8 +237,7 @@ qint32 RecipeSearch::runSpecial(const SearchCriteria &c)
         if (!value.isNumber())
             throw MalformedDefinition {
                 MalformedDefinitionMessage(QStringLiteral("Import-Art fehlt"))};
-        m_lastSql = QStringLiteral("WHERE RezImportSource=%1").arg(value.number()) + m_orderClause;
-        openCursor(m_lastSql);
+        openCursor(QStringLiteral("WHERE RezImportSource=%1").arg(value.number()) + m_orderClause);
         const QString list = joinIds(m_rows);
         releaseCursor(); // the import-kind list leaves no cursor
         return finish(list);
@@ -302,8 +299,7 @@ qint32 RecipeSearch::runSpecial(const SearchCriteria &c)
     }
     if (c.specialCode != 4)
         where.append(QStringLiteral("Template=0"));
-    m_lastSql = QStringLiteral("WHERE ") + AndJoin(where) + m_orderClause;
-    openCursor(m_lastSql);
+    openCursor(QStringLiteral("WHERE ") + AndJoin(where) + m_orderClause);
     return finish(joinIds(m_rows));
 }
 
@@ -331,8 +327,7 @@ qint32 RecipeSearch::runListing(SearchCriteria &c)
     if (c.parentsOnly)
         where.append(QStringLiteral("RezParent=0"));
     where.append(QStringLiteral("Template=0"));
-    m_lastSql = QStringLiteral("WHERE ") + AndJoin(where) + m_orderClause;
-    openCursor(m_lastSql);
+    openCursor(QStringLiteral("WHERE ") + AndJoin(where) + m_orderClause);
     // A listing hands its rows through the cursor; FindResultList stays empty.
     return qint32(m_rows.size());
 }
@@ -362,8 +357,7 @@ qint32 RecipeSearch::runCriteria(SearchCriteria &c)
             conditions.append(QStringLiteral("RezParent=0"));
         if (c.wpExclude)
             conditions.append(QStringLiteral("(WPExclude<%1)").arg(*c.wpExclude));
-        m_lastSql = QStringLiteral("WHERE ") + AndJoin(conditions) + m_orderClause;
-        openCursor(m_lastSql);
+        openCursor(QStringLiteral("WHERE ") + AndJoin(conditions) + m_orderClause);
         setResultList(joinIds(m_rows));
         count = qint32(m_rows.size());
     }
