@@ -27,6 +27,7 @@
 #include "platform/interaction/Interaction.h"
 #include "platform/printing/ui/PrinterOutput.h"
 #include "platform/shellexec/ShellExec.h"
+#include "recipes/RecipeHelpers.h"
 #include "shell/MenuCommands.h"
 #include "shell/ShellGlobals.h"
 #include "shell/ShellHooks.h"
@@ -223,6 +224,12 @@ void installDatabaseCommands()
 
 } // namespace
 
+void InstallRecycleBinQuestions()
+{
+    shellHooks().emptyTrashOnExit = [] { return recipes::EmptyTrash(-3, vbYesNoCancel); };
+    database::openingHooks().emptyTrash = [] { return recipes::EmptyTrash(-3, vbYesNo); };
+}
+
 void InstallShellServices()
 {
     loadQtTranslations();
@@ -234,6 +241,7 @@ void InstallShellServices()
     InstallWidgetErrorHooks();
     InstallToolWaitWindow();
     installDatabaseCommands();
+    InstallRecycleBinQuestions();
 
     database::OpeningHooks &opening = database::openingHooks();
     // Ending the program from below is database::EndProgram: it closes the databases and
