@@ -1,0 +1,259 @@
+// One recipe in memory: the header row of T_REZ_KOPF, its preparation text, and its lists of
+// pictures, cookbooks, utensils, categories and ingredient lines, each read on first use and
+// written back by Save in one transaction.
+#pragma once
+
+#include "common/Currency.h"
+#include "database/ClFingerprint.h"
+#include "recipes/ClIngredient.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace dao {
+class Database;
+}
+class clBlob;
+class clsRecipeUnit;
+
+// The header values of a recipe: the current ones and the snapshot the change test compares.
+struct RecipeHeader {
+    qint32 ID = 0;
+    qint32 RezParent = 0;
+    bool FullDataLoaded = false;
+    qint32 OriginID = 0; // T_CAT.ID of the geographic origin
+    QString Title;
+    QString TitleMenuCard;
+    qint32 LanguageID = 0;
+    qint32 Yield = 0;
+    qint32 YieldUnitIndex = 0; // the yield unit's ID; -99 while the stored ID is unknown
+    QString YieldUnitText;
+    QString Zubereitung;
+    QString Notizen;
+    QString WineDegustation;
+    QString SourceText;
+    qint32 SourcebookID = 0; // T_LITERATUR.QuelleID, 0 for none
+    qint32 SourcePage = 0;
+    bool IsTemplate = false;
+    qint32 ImportMode = 0;
+    QDateTime Importdate;
+    qint32 ImportSource = 0;
+    QDateTime PreparationTime;
+    QDateTime CookingTime;
+    std::array<qint32, 4> StorageTime {}; // 1..3 used, days
+    bool IsGeneric = false;
+    bool isDeleted = false;
+    QString ParentTitle;
+    qint32 WPExclude = 0;
+    QDateTime TS;
+};
+
+class ClRecipe {
+public:
+    static constexpr int kMaxPictures = 32;
+    static constexpr int kMaxBooks = 32;
+    static constexpr int kMaxTools = 32;
+    static constexpr int kMaxCategories = 16;
+    static constexpr int kInstructionPiece = 16384;
+
+    // An empty new recipe bound to the work database.
+    ClRecipe();
+    // A recipe with unsaved changes saves itself (not a read-only copy); a failure goes to the
+    // error handler, never out of the destructor.
+    ~ClRecipe();
+    ClRecipe(const ClRecipe &) = delete;
+    ClRecipe &operator=(const ClRecipe &) = delete;
+
+    // ---- record and loading ----
+    qint32 LastError() const { return m_lastError; }
+    QString LastErrorText() const;
+    void LastErrorClear();
+    void IgnoreChange();
+    void CancelChange();
+    void setNocache(bool) {}
+    // The database must outlive the recipe.
+    void SetDB(dao::Database &db);
+    bool LoadbyName(const QString &title);
+    bool LoadByFingerprint(const QString &fingerprint, qint16 mode = 1, bool tempOnly = false);
+    // mode 0 header only, 2 details only, anything else both.
+    bool LoadByID(qint32 id, qint16 mode = 1, bool tempOnly = false);
+    void SetTempOnly();
+    bool ReadOnly() const { return m_readOnly; }
+    bool FullDataLoaded() const { return m_cur.FullDataLoaded; }
+
+    // ---- header properties ----
+    QDateTime PreparationTime() const { return m_cur.PreparationTime; }
+    void setPreparationTime(const QDateTime &value);
+    QDateTime CookingTime() const { return m_cur.CookingTime; }
+    void setCookingTime(const QDateTime &value);
+    qint32 StorageTime(qint32 index) const;
+    void setStorageTime(qint32 index, qint32 days);
+    bool isDeleted() const { return m_cur.isDeleted; }
+    QDateTime TS() const { return m_cur.TS; }
+    void setTS(const QDateTime &value) { m_cur.TS = value; }
+    qint32 id() const { return m_cur.ID; }
+    void setId(qint32 value);
+    void Clone();
+    QString Title() const { return m_cur.Title; }
+    void setTitle(const QString &title);
+    QString TitleMenuCard() const { return m_cur.TitleMenuCard; }
+    void setTitleMenuCard(const QString &title);
+    QString WineDegustation() const { return m_cur.WineDegustation; }
+    void setWineDegustation(const QString &value);
+    ClFingerprint &Fingerprint();
+    void FingerprintUpdate();
+    // Whether the recipe is incomplete; reads (details, categories) but never changes it.
+    bool IsGeneric();
+    bool IsStructuredIngred() const;
+    QString WhyGeneric();
+    qint32 Yield() const { return m_cur.Yield; }
+    void setYield(qint32 value);
+    bool IsTemplate() const { return m_cur.IsTemplate; }
+    void setIsTemplate(bool value);
+    QString SourceText() const { return m_cur.SourceText; }
+    void setSourceText(const QString &value);
+    qint32 SourcebookID();
+    bool SourcebookSetID(qint32 id);
+    void ClearSourcebook() { m_cur.SourcebookID = 0; }
+    qint32 SourcePage() const { return m_cur.SourcePage; }
+    void setSourcePage(qint32 value);
+    qint32 OriginID();
+    QString OriginName();
+    bool SetOriginID(qint32 id);
+    qint32 LanguageID() const { return m_cur.LanguageID; }
+    void setLanguageID(qint32 value);
+    QString LanguageText() const;
+    QString YieldUnitText() const { return m_cur.YieldUnitText; }
+    void setYieldUnitText(const QString &name);
+    qint32 YieldUnitIndex() const { return m_cur.YieldUnitIndex; }
+    void setYieldUnitIndex(qint32 id);
+    QString Zubereitung();
+    void setZubereitung(const QString &value);
+    QString Notizen();
+    void setNotizen(const QString &value);
+    qint32 ImportMode() const { return m_cur.ImportMode; }
+    void setImportMode(qint32 value);
+    QDateTime Importdate() const { return m_cur.Importdate; }
+    void setImportdate(const QDateTime &value);
+    qint32 ImportSource() const { return m_cur.ImportSource; }
+    void setImportSource(qint32 value);
+    qint32 rezparent() const { return m_cur.RezParent; }
+    void setRezparent(qint32 value);
+    qint32 WPExclude() const { return m_cur.WPExclude; }
+    void setWPExclude(qint32 value);
+
+    // ---- lists ----
+    QByteArray Picture(qint32 index);
+    void setPicture(qint32 index, const QByteArray &data);
+    qint32 PictureCount();
+    qint32 BookCount();
+    qint32 BookID(qint32 index);
+    QString BookName(qint32 index);
+    bool BookAdd(qint32 id);
+    bool BookDel(qint32 index);
+    qint32 ToolCount();
+    qint32 ToolID(qint32 index);
+    QString ToolName(qint32 index);
+    bool ToolAdd(qint32 id);
+    bool ToolDel(qint32 index);
+    qint32 IngredCount();
+    // The line itself (changes made through it change the recipe); null outside the range.
+    ClIngredient *Ingredient(qint32 index);
+    void setIngredient(qint32 index, std::unique_ptr<ClIngredient> line);
+    bool IngredDel(qint32 index);
+    // Inserts a copy of line at position (0 or beyond the end: at the end).
+    bool IngredAdd(ClIngredient &line, qint32 position);
+    bool IsIngredientAlreadyLoaded() const { return m_ingredState != ListState::NotLoaded; }
+    qint32 CatCount();
+    qint32 CatID(qint32 index);
+    QString CatName(qint32 index);
+    bool CatDel(qint32 index);
+    bool CatAddID(qint32 id);
+    bool CatAddName(const QString &name);
+    bool CatSetPrimary(qint32 index);
+    bool IsChanged();
+    void SetConvtype(qint32 flags) { m_convtype = flags; }
+
+    // ---- saving ----
+    qint32 SetNewID(qint32 offset = 0);
+    bool SaveAs();
+    bool SaveAsChild();
+    bool Save(bool noFingerprintUpdate = false);
+    // The texts the recipe search stores in the object.
+    QString FindResultList() const { return m_findResultList; }
+    QString FindResultDecoded() const { return m_findResultDecoded; }
+    QString FindResultCaption() const { return m_findResultCaption; }
+    void setFindResult(const QString &list, const QString &decoded, const QString &caption);
+
+private:
+    enum class ListState { NotLoaded, Loaded, Incomplete };
+    struct Category {
+        qint32 id = 0;
+        QString name;
+    };
+    struct Tool {
+        qint32 id = 0;
+        QString name;
+    };
+
+    void SetError(qint32 code, const QString &text);
+    void Clear();
+    void ReadRecord(dao::Recordset &rs, qint16 mode);
+    void loadDetails();
+    dao::Database &db() const;
+    clsRecipeUnit *yieldUnits() const;
+    clBlob &slot(qint32 number);
+    bool tooMany(const QString &what, qint32 limit, qint64 found);
+    bool genericVerdict();
+    void takeLoadedCopies();
+    void writeHeader(dao::Database &db);
+    void writePictures();
+    void writeLists(dao::Database &db);
+
+    RecipeHeader m_cur;
+    RecipeHeader m_snap;
+    ClFingerprint m_fingerprint;
+
+    std::array<std::unique_ptr<clBlob>, kMaxPictures + 1> m_pictures;
+    qint32 m_pictureCount = 0;
+
+    QList<qint32> m_books;
+    QList<qint32> m_loadedBooks;
+    ListState m_bookState = ListState::Loaded;
+
+    QList<Tool> m_tools;
+    QList<Tool> m_loadedTools;
+    ListState m_toolState = ListState::NotLoaded;
+
+    QList<Category> m_cats;
+    QList<qint32> m_loadedCats;
+    ListState m_catState = ListState::Loaded;
+
+    std::vector<std::unique_ptr<ClIngredient>> m_lines;
+    std::vector<std::unique_ptr<ClIngredient>> m_loadedLines;
+    ListState m_ingredState = ListState::Loaded;
+
+    bool m_changed = false;
+    bool m_pictureChanged = false;
+    bool m_catChanged = false;
+    bool m_bookChanged = false;
+    bool m_toolChanged = false;
+    bool m_ingredChanged = false;
+    qint32 m_convtype = 1;
+    qint32 m_titleSize = 0;
+    qint32 m_menuCardSize = 0;
+    bool m_readOnly = false;
+    bool m_writeAll = true;
+    dao::Database *m_db = nullptr; // null: the work database
+    std::unique_ptr<clsRecipeUnit> m_ownUnits;
+    QString m_findResultList;
+    QString m_findResultDecoded;
+    QString m_findResultCaption;
+    QString m_lastErrorText;
+    qint32 m_lastError = 0;
+};
