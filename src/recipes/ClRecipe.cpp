@@ -219,6 +219,7 @@ void ClRecipe::Clear()
             m_pictures[size_t(i)]->MarkAsUnchanged();
         }
     m_pictureCount = 0;
+    m_picturesRead = true;
     m_cats.clear();
     m_loadedCats.clear();
     m_catState = ListState::Loaded;
@@ -342,20 +343,14 @@ void ClRecipe::ReadRecord(dao::Recordset &rs, qint16 mode)
 
 void ClRecipe::loadDetails()
 {
-    // Pictures: counted, their data read; an empty slot is only left out of the count (reading
-    // never marks the recipe changed).
+    // Pictures are counted and read on their first use (PictureCount).
     m_pictureCount = 0;
+    m_picturesRead = false;
     for (qint32 i = 1; i <= kMaxPictures; ++i)
         if (m_pictures[size_t(i)]) {
             m_pictures[size_t(i)]->Void();
             m_pictures[size_t(i)]->MarkAsUnchanged();
         }
-    const qint32 stored = PictureCount();
-    qint32 count = stored;
-    for (qint32 i = 1; i <= stored && i <= kMaxPictures; ++i)
-        if (Picture(i).isEmpty() && slot(i).Path().isEmpty())
-            --count;
-    m_pictureCount = count;
     m_cur.Zubereitung.clear();
     auto rs = db().OpenRecordset(
         QStringLiteral("SELECT AnwText FROM T_REZ_ANWEIS WHERE ID =%1 ORDER BY [No]").arg(m_cur.ID),
@@ -489,6 +484,7 @@ void ClRecipe::setId(qint32 value)
 
 void ClRecipe::Clone()
 {
+    PictureCount(); // the copy takes the pictures along
     if (m_cur.ID != 0) {
         m_cur.ID = 0;
         m_changed = true;
@@ -740,14 +736,29 @@ void ClRecipe::setWPExclude(qint32 value)
 
 qint32 ClRecipe::PictureCount()
 {
-    if (m_pictureCount <= 0 && m_cur.ID != 0) {
+    if (m_picturesRead)
+        return m_pictureCount;
+    m_picturesRead = true;
+    m_pictureCount = 0;
+    if (m_cur.ID == 0)
+        return 0;
+    qint32 stored = 0;
+    {
         auto rs = db().OpenRecordset(
             QStringLiteral("SELECT MAX(IDNum) FROM T_BLOB WHERE IDType=%1 AND IDReference=%2")
                 .arg(qint32(clBlob::RecipePicture))
                 .arg(m_cur.ID),
             dao::dbOpenForwardOnly, dao::dbReadOnly);
-        m_pictureCount = rs->EOF() || rs->Fields(0).IsNull() ? 0 : qMin(rs->Fields(0).Value().toInt(), kMaxPictures);
+        stored = rs->EOF() || rs->Fields(0).IsNull() ? 0 : qMin(rs->Fields(0).Value().toInt(), kMaxPictures);
     }
+    // Every picture's data is read; an empty slot is only left out of the count (reading never
+    // marks the recipe changed).
+    m_pictureCount = stored;
+    qint32 count = stored;
+    for (qint32 i = 1; i <= stored; ++i)
+        if (Picture(i).isEmpty() && slot(i).Path().isEmpty())
+            --count;
+    m_pictureCount = count;
     return m_pictureCount;
 }
 
@@ -1160,6 +1171,7 @@ qint32 ClRecipe::SetNewID(qint32 offset)
 
 bool ClRecipe::SaveAs()
 {
+    PictureCount();
     m_cur.ID = 0;
     return Save();
 }
@@ -1168,6 +1180,7 @@ bool ClRecipe::SaveAsChild()
 {
     if (m_cur.ID == 0)
         return false;
+    PictureCount();
     m_changed = true;
     m_cur.RezParent = m_cur.ID;
     m_cur.ID = 0;
@@ -1181,11 +1194,14 @@ void ClRecipe::setFindResult(const QString &list, const QString &decoded, const 
     m_findResultCaption = caption;
 }
 
-void ClRecipe::writeHeader(dao::Database &database)
+void ClRecipe::writeHeader(dao::Database &database, bool freshId)
 {
-    auto rs = database.OpenRecordset(
-        QStringLiteral("SELECT * FROM T_REZ_KOPF WHERE ID=%1").arg(m_cur.ID), dao::dbOpenDynaset);
-    if (rs->EOF() || m_writeAll)
+    // A recipe numbered by this save has no row yet: it is appended without reading any.
+    auto rs = freshId
+        ? database.OpenRecordset(QStringLiteral("T_REZ_KOPF"), dao::dbOpenDynaset, dao::dbAppendOnly)
+        : database.OpenRecordset(
+              QStringLiteral("SELECT * FROM T_REZ_KOPF WHERE ID=%1").arg(m_cur.ID), dao::dbOpenDynaset);
+    if (freshId || rs->EOF() || m_writeAll)
         rs->AddNew();
     else
         rs->Edit();
@@ -1262,8 +1278,7 @@ void ClRecipe::writeLists(dao::Database &database)
     // A list that was never read, or read only in part, is never rewritten.
     if ((m_catChanged || m_writeAll) && m_catState == ListState::Loaded) {
         database.Execute(QStringLiteral("DELETE FROM T_REZ_CAT_NDX WHERE ID=") + id, dao::dbFailOnError);
-        auto rs = database.OpenRecordset(QStringLiteral("SELECT * FROM T_REZ_CAT_NDX WHERE ID=") + id,
-            dao::dbOpenDynaset, dao::dbAppendOnly);
+        auto rs = database.OpenRecordset(QStringLiteral("T_REZ_CAT_NDX"), dao::dbOpenDynaset, dao::dbAppendOnly);
         for (qsizetype i = 0; i < m_cats.size(); ++i) {
             rs->AddNew();
             rs->Fields(QStringLiteral("ID")).setValue(m_cur.ID);
@@ -1275,8 +1290,7 @@ void ClRecipe::writeLists(dao::Database &database)
     }
     if ((m_toolChanged || m_writeAll) && m_toolState == ListState::Loaded) {
         database.Execute(QStringLiteral("DELETE FROM T_REZ_GERAET WHERE RezID=") + id, dao::dbFailOnError);
-        auto rs = database.OpenRecordset(QStringLiteral("SELECT * FROM T_REZ_GERAET WHERE RezID=") + id,
-            dao::dbOpenDynaset, dao::dbAppendOnly);
+        auto rs = database.OpenRecordset(QStringLiteral("T_REZ_GERAET"), dao::dbOpenDynaset, dao::dbAppendOnly);
         for (const Tool &t : m_tools) {
             rs->AddNew();
             rs->Fields(QStringLiteral("RezID")).setValue(m_cur.ID);
@@ -1286,8 +1300,7 @@ void ClRecipe::writeLists(dao::Database &database)
     }
     if ((m_bookChanged || m_writeAll) && m_bookState == ListState::Loaded) {
         database.Execute(QStringLiteral("DELETE FROM T_REZ_KOCHBUCH WHERE RezID=") + id, dao::dbFailOnError);
-        auto rs = database.OpenRecordset(QStringLiteral("SELECT * FROM T_REZ_KOCHBUCH WHERE RezID=") + id,
-            dao::dbOpenDynaset, dao::dbAppendOnly);
+        auto rs = database.OpenRecordset(QStringLiteral("T_REZ_KOCHBUCH"), dao::dbOpenDynaset, dao::dbAppendOnly);
         for (qint32 book : m_books) {
             rs->AddNew();
             rs->Fields(QStringLiteral("RezID")).setValue(m_cur.ID);
@@ -1303,8 +1316,7 @@ void ClRecipe::writeLists(dao::Database &database)
             }
     if ((m_ingredChanged || m_writeAll) && m_ingredState == ListState::Loaded) {
         database.Execute(QStringLiteral("DELETE FROM T_REZ_ZUTAT WHERE ID=") + id, dao::dbFailOnError);
-        auto rs = database.OpenRecordset(QStringLiteral("SELECT * FROM T_REZ_ZUTAT WHERE ID=") + id,
-            dao::dbOpenDynaset, dao::dbAppendOnly);
+        auto rs = database.OpenRecordset(QStringLiteral("T_REZ_ZUTAT"), dao::dbOpenDynaset, dao::dbAppendOnly);
         for (size_t i = 0; i < m_lines.size(); ++i) {
             ClIngredient &line = *m_lines[i];
             line.setRezID(m_cur.ID);
@@ -1315,8 +1327,7 @@ void ClRecipe::writeLists(dao::Database &database)
     }
     database.Execute(QStringLiteral("DELETE FROM T_REZ_ANWEIS WHERE ID=") + id, dao::dbFailOnError);
     if (!m_cur.Zubereitung.isEmpty()) {
-        auto rs = database.OpenRecordset(QStringLiteral("SELECT * FROM T_REZ_ANWEIS WHERE ID=") + id,
-            dao::dbOpenDynaset, dao::dbAppendOnly);
+        auto rs = database.OpenRecordset(QStringLiteral("T_REZ_ANWEIS"), dao::dbOpenDynaset, dao::dbAppendOnly);
         for (qint32 no = 0; qsizetype(no) * kInstructionPiece < m_cur.Zubereitung.size(); ++no) {
             rs->AddNew();
             rs->Fields(QStringLiteral("ID")).setValue(m_cur.ID);
@@ -1360,7 +1371,8 @@ bool ClRecipe::Save(bool noFingerprintUpdate)
     try {
         m_cur.IsGeneric = genericVerdict();
         dao::Transaction transaction(database);
-        if (m_cur.ID == 0) {
+        const bool freshId = m_cur.ID == 0;
+        if (freshId) {
             // The new id is taken inside the writing transaction, so no other writer takes it.
             SetNewID(0);
             if (!m_fingerprint.isSet())
@@ -1368,7 +1380,7 @@ bool ClRecipe::Save(bool noFingerprintUpdate)
         } else if (!noFingerprintUpdate) {
             m_fingerprint.Update();
         }
-        writeHeader(database);
+        writeHeader(database, freshId);
         writePictures();
         writeLists(database);
         transaction.Commit();

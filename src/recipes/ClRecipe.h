@@ -211,7 +211,7 @@ private:
     bool tooMany(const QString &what, qint32 limit, qint64 found);
     bool genericVerdict();
     void takeLoadedCopies();
-    void writeHeader(dao::Database &db);
+    void writeHeader(dao::Database &db, bool freshId);
     void writePictures();
     void writeLists(dao::Database &db);
 
@@ -221,6 +221,7 @@ private:
 
     std::array<std::unique_ptr<clBlob>, kMaxPictures + 1> m_pictures;
     qint32 m_pictureCount = 0;
+    bool m_picturesRead = true;
 
     QList<qint32> m_books;
     QList<qint32> m_loadedBooks;

@@ -154,6 +154,9 @@ public:
     QSet<QString> dateColumns;
 
     int schemaVersion();
+    // The layer's own look-ups run on every open: prepared once per connection.
+    Stmt schemaVersionStmt;
+    Stmt tableNameStmt;
 
 private:
     void savepoint(const char *name);
