@@ -214,8 +214,8 @@ void OpenWorkDatabase()
         CloseWorkDatabase();
         bool opened = false;
         if (g.DatabaseType != kAccessFile) {
-            // Data sources of a database server are reached through a later part; until then
-            // the settings fall back to a database file.
+            // Data sources of a database server cannot be opened in this version; the settings
+            // fall back to a database file.
             splashNotTopmost();
             MsgBox(QStringLiteral("Die ODBC-Datenquelle \"") + g.WorkDatabasePath
                     + QStringLiteral("\" kann nicht geöffnet werden: Datenbank-Server werden in "
