@@ -39,7 +39,6 @@ struct AppContext {
 
     // Options read at start-up
     qint32 EditFlags = 12;
-    qint32 DefaultConvtype = 2; // unit system of amounts, from EditMasse (8 UK, 4 US, 2 metric)
     quint8 ExportCodePageFlag = 0;
     bool SaveToRecycleBin = true;
     bool ExcludeFoodXY = true;

@@ -1,20 +1,18 @@
 #include "recipes/ClIngredient.h"
 
 #include "common/AppContext.h"
+#include "common/ProgramGlobals.h"
 #include "common/Quantity.h"
 #include "database/WorkDatabase.h"
 #include "platform/clock/Clock.h"
 #include "platform/dao/Dao.h"
 #include "platform/dao/JetSql.h"
+#include "recipes/RecordValues.h"
 
 #include <cmath>
 
 namespace {
 
-QString textOf(const QVariant &v)
-{
-    return v.isNull() ? QString() : v.toString();
-}
 
 // The whole number a text starts with (0 when it holds none); leading blanks are skipped.
 bool wholeNumber(const QString &text, qint64 *value)
@@ -26,13 +24,6 @@ bool wholeNumber(const QString &text, qint64 *value)
     return ok;
 }
 
-// A text value cut to the column's defined size, so an over-long text never fails a save.
-void setText(dao::Field &field, const QString &text)
-{
-    const int size = field.Size();
-    field.setValue(field.Type() == dao::dbText && size > 0 && text.size() > size ? text.left(size)
-                                                                                   : text);
-}
 
 } // namespace
 
@@ -44,26 +35,6 @@ dao::Database *ClIngredient::database() const
     return m_db ? m_db : database::WorkDatabase();
 }
 
-QString ClIngredient::LastErrorText() const
-{
-    if (m_lastError == 0)
-        return QString();
-    if (m_lastError > 0)
-        return QStringLiteral("[%1] ").arg(m_lastError) + m_lastErrorText;
-    return m_lastErrorText;
-}
-
-void ClIngredient::LastErrorClear()
-{
-    m_lastError = 0;
-    m_lastErrorText.clear();
-}
-
-void ClIngredient::SetError(qint32 number, const QString &text)
-{
-    m_lastError = number;
-    m_lastErrorText = text;
-}
 
 void ClIngredient::SetDB(dao::Database &db)
 {
@@ -118,7 +89,7 @@ void ClIngredient::Loadr(dao::Recordset &rs, qint32 position)
         m_menge = Currency();
         clearUnit();
         m_unitId = 0;
-        setTrennzeile(textOf(rs.Fields(QStringLiteral("ZutText")).Value()).trimmed());
+        setTrennzeile(recipes::TextOf(rs.Fields(QStringLiteral("ZutText")).Value()).trimmed());
     } else {
         m_isTrenner = false;
         m_orgMeasurement
@@ -139,9 +110,9 @@ void ClIngredient::Loadr(dao::Recordset &rs, qint32 position)
                 failed = true;
             }
         };
-        tolerant([&] { setZubereitung(textOf(rs.Fields(QStringLiteral("ZutZubereitung")).Value()).trimmed()); });
-        tolerant([&] { m_verarbeitung = textOf(rs.Fields(QStringLiteral("ZutVerarbeitung")).Value()).trimmed(); });
-        tolerant([&] { setIngredient(textOf(rs.Fields(QStringLiteral("ZutText")).Value()).trimmed()); });
+        tolerant([&] { setZubereitung(recipes::TextOf(rs.Fields(QStringLiteral("ZutZubereitung")).Value()).trimmed()); });
+        tolerant([&] { m_verarbeitung = recipes::TextOf(rs.Fields(QStringLiteral("ZutVerarbeitung")).Value()).trimmed(); });
+        tolerant([&] { setIngredient(recipes::TextOf(rs.Fields(QStringLiteral("ZutText")).Value()).trimmed()); });
         tolerant([&] { m_isRecipe = rs.Fields(QStringLiteral("ZutRezept")).Value().toBool(); });
         tolerant([&] {
             const QVariant food = rs.Fields(QStringLiteral("ZutBLSid")).Value();
@@ -251,7 +222,7 @@ void ClIngredient::Saver(dao::Recordset &rs, qint32 recipeRef)
     rs.Fields(QStringLiteral("ID")).setValue(m_rezId);
     rs.Fields(QStringLiteral("No")).setValue(m_ingredNo);
     if (m_isTrenner) {
-        setText(rs.Fields(QStringLiteral("ZutText")), Trennzeile());
+        recipes::SetTextCut(rs.Fields(QStringLiteral("ZutText")), Trennzeile());
         rs.Fields(QStringLiteral("ZutTrenner")).setValue(true);
         rs.Fields(QStringLiteral("ZutRezept")).setValue(false);
     } else {
@@ -260,8 +231,8 @@ void ClIngredient::Saver(dao::Recordset &rs, qint32 recipeRef)
         rs.Fields(QStringLiteral("ZutAnz")).setValue(m_orgMeasurement.toDouble());
         rs.Fields(QStringLiteral("ZutTrenner")).setValue(false);
         rs.Fields(QStringLiteral("ZutZubereitung")).setValue(m_zubereitung);
-        setText(rs.Fields(QStringLiteral("ZutVerarbeitung")), m_verarbeitung);
-        setText(rs.Fields(QStringLiteral("ZutText")), m_ingredient);
+        recipes::SetTextCut(rs.Fields(QStringLiteral("ZutVerarbeitung")), m_verarbeitung);
+        recipes::SetTextCut(rs.Fields(QStringLiteral("ZutText")), m_ingredient);
         qint64 food = 0;
         wholeNumber(m_blsId, &food);
         if (m_isRecipe && recipeRef >= 1)
@@ -459,8 +430,11 @@ void ClIngredient::setOrgMeasurement(Currency value)
 
 void ClIngredient::UpdateUnitText(qint32 flags)
 {
-    if (!(flags & (kMetric | kUS | kUK)))
-        flags |= appContext().DefaultConvtype;
+    if (!(flags & (kMetric | kUS | kUK))) {
+        // The program-wide unit system from the setting EditMasse: 1 UK, 2 US, else metric.
+        const qint32 masse = programGlobals().Settings.EditMasse;
+        flags |= masse == 1 ? kUK : masse == 2 ? kUS : kMetric;
+    }
     if (appContext().LanguageLetter == QStringLiteral("E") && (flags & kMetric))
         flags = (flags & ~kMetric) | kUK;
     const bool shortNames = flags & kShortNames;
@@ -520,19 +494,19 @@ void ClIngredient::setBLSid(const QString &value)
         auto rs = db->OpenRecordset(
             QStringLiteral("SELECT SBLS, %1 FROM T_BLS_KEY WHERE ID=%2").arg(nameColumn).arg(number),
             dao::dbOpenForwardOnly, dao::dbReadOnly);
-        if (!rs->EOF() && !textOf(rs->Fields(0).Value()).isEmpty()) {
-            m_blsCode = textOf(rs->Fields(0).Value());
-            m_blsText = textOf(rs->Fields(1).Value());
+        if (!rs->EOF() && !recipes::TextOf(rs->Fields(0).Value()).isEmpty()) {
+            m_blsCode = recipes::TextOf(rs->Fields(0).Value());
+            m_blsText = recipes::TextOf(rs->Fields(1).Value());
         }
         return;
     }
     auto rs = db->OpenRecordset(QStringLiteral("SELECT [ID], %1 FROM T_BLS_KEY WHERE SBLS=%2")
                                     .arg(nameColumn, dao::SqlQuote(value)),
         dao::dbOpenForwardOnly, dao::dbReadOnly);
-    if (!rs->EOF() && !textOf(rs->Fields(0).Value()).isEmpty()) {
-        m_blsId = textOf(rs->Fields(0).Value());
+    if (!rs->EOF() && !recipes::TextOf(rs->Fields(0).Value()).isEmpty()) {
+        m_blsId = recipes::TextOf(rs->Fields(0).Value());
         m_blsCode = value;
-        m_blsText = textOf(rs->Fields(1).Value());
+        m_blsText = recipes::TextOf(rs->Fields(1).Value());
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "common/Currency.h"
 #include "recipes/ClUnit.h"
+#include "recipes/RecordValues.h"
 
 #include <QDateTime>
 #include <QString>
@@ -25,9 +26,9 @@ public:
     ClIngredient(const ClIngredient &) = delete;
     ClIngredient &operator=(const ClIngredient &) = delete;
 
-    qint32 LastError() const { return m_lastError; }
-    QString LastErrorText() const;
-    void LastErrorClear();
+    qint32 LastError() const { return m_lastError.number; }
+    QString LastErrorText() const { return m_lastError.formatted(); }
+    void LastErrorClear() { m_lastError.clear(); }
 
     // The database must outlive the line; the work database is looked up at each use.
     void SetDB(dao::Database &db);
@@ -95,7 +96,7 @@ public:
     void Copy2Me(const ClIngredient &source, bool keepChanged);
 
 private:
-    void SetError(qint32 number, const QString &text);
+    void SetError(qint32 number, const QString &text) { m_lastError.set(number, text); }
     void UpdateUnitText(qint32 flags);
     void clearUnit();
     void lookUpFood(bool keepChanged);
@@ -127,7 +128,6 @@ private:
     std::unique_ptr<dao::Recordset> m_reader;
     qint32 m_nextPosition = 0;
     qint32 m_highestPosition = 0;
-    QString m_lastErrorText;
-    qint32 m_lastError = 0;
+    recipes::LastErrorRecord m_lastError;
     qint32 m_convtype = 1;
 };

@@ -2,6 +2,7 @@
 
 #include "common/AppContext.h"
 #include "common/ErrorHandler.h"
+#include "common/ProgramGlobals.h"
 #include "common/ResText.h"
 #include "common/TextHelpers.h"
 #include "database/DatabaseHelpers.h"
@@ -10,6 +11,7 @@
 #include "platform/clock/Clock.h"
 #include "platform/dao/Dao.h"
 #include "platform/dao/JetSql.h"
+#include "recipes/RecordValues.h"
 #include "platform/dao/Transaction.h"
 #include "platform/interaction/Interaction.h"
 #include "recipes/RecipeHelpers.h"
@@ -31,10 +33,6 @@ bool isDayZero(const QDateTime &value)
     return !value.isValid() || value == dayZero();
 }
 
-QString textOf(const QVariant &v)
-{
-    return v.isNull() ? QString() : v.toString();
-}
 
 // A column read as "number": the leading number of its text, halves to the even integer.
 qint32 numberOf(const QVariant &v)
@@ -73,12 +71,6 @@ QDateTime dateOf(const QVariant &v)
     return d;
 }
 
-void setText(dao::Field &field, const QString &text)
-{
-    const int size = field.Size();
-    field.setValue(field.Type() == dao::dbText && size > 0 && text.size() > size ? text.left(size)
-                                                                                   : text);
-}
 
 const QString kTitle = QStringLiteral("Tellaron");
 
@@ -100,7 +92,7 @@ ClRecipe::~ClRecipe()
         if (bound) {
             try {
                 if (!Save())
-                    HandleError(ErrorInfo {m_lastError, m_lastErrorText, QStringLiteral("ClRecipe")}, false);
+                    HandleError(ErrorInfo {m_lastError.number, m_lastError.text, QStringLiteral("ClRecipe")}, false);
             } catch (const std::exception &e) {
                 HandleError(e, false, QStringLiteral("ClRecipe"));
             }
@@ -125,26 +117,6 @@ clsRecipeUnit *ClRecipe::yieldUnits() const
     return m_ownUnits ? m_ownUnits.get() : GlobalRecipeUnits();
 }
 
-QString ClRecipe::LastErrorText() const
-{
-    if (m_lastError == 0)
-        return QString();
-    if (m_lastError > 0)
-        return QStringLiteral("[%1] ").arg(m_lastError) + m_lastErrorText;
-    return m_lastErrorText;
-}
-
-void ClRecipe::LastErrorClear()
-{
-    m_lastError = 0;
-    m_lastErrorText.clear();
-}
-
-void ClRecipe::SetError(qint32 code, const QString &text)
-{
-    m_lastError = code;
-    m_lastErrorText = text;
-}
 
 void ClRecipe::SetDB(dao::Database &database)
 {
@@ -212,7 +184,7 @@ void ClRecipe::Clear()
     m_cur.Importdate = dayZero();
     m_cur.PreparationTime = dayZero();
     m_cur.CookingTime = dayZero();
-    m_cur.LanguageID = appContext().TextOffset / 6000;
+    m_cur.LanguageID = programGlobals().LanguageNo;
     for (qint32 i = 1; i <= kMaxPictures; ++i)
         if (m_pictures[size_t(i)]) {
             m_pictures[size_t(i)]->Void();
@@ -271,13 +243,13 @@ void ClRecipe::ReadRecord(dao::Recordset &rs, qint16 mode)
             if (const dao::Field *f = rs.Fields().find(QStringLiteral("RezMenuCard")))
                 m_menuCardSize = f->Size();
         }
-        read("RezTitle", [&](const QVariant &v) { m_cur.Title = textOf(v); });
-        read("RezMenuCard", [&](const QVariant &v) { m_cur.TitleMenuCard = textOf(v); });
+        read("RezTitle", [&](const QVariant &v) { m_cur.Title = recipes::TextOf(v); });
+        read("RezMenuCard", [&](const QVariant &v) { m_cur.TitleMenuCard = recipes::TextOf(v); });
         read("RezYield", [&](const QVariant &v) { m_cur.Yield = numberOf(v); });
         m_cur.YieldUnitIndex = -99;
         read("RezYieldEinh", [&](const QVariant &v) { setYieldUnitIndex(numberOf(v)); });
         read("Generic", [&](const QVariant &v) { m_cur.IsGeneric = numberOf(v) != 0; });
-        read("RezQuelle", [&](const QVariant &v) { m_cur.SourceText = textOf(v); });
+        read("RezQuelle", [&](const QVariant &v) { m_cur.SourceText = recipes::TextOf(v); });
         m_cur.OriginID = 0;
         read("RezSprache", [&](const QVariant &v) { m_cur.LanguageID = numberOf(v); });
         const char *storage[] = {"RezHaltbarLagern", "RezHaltbarKuehl", "RezHaltbarTiefkuehl"};
@@ -296,7 +268,7 @@ void ClRecipe::ReadRecord(dao::Recordset &rs, qint16 mode)
         }
         read("Template", [&](const QVariant &v) { m_cur.IsTemplate = numberOf(v) != 0; });
         read("FlagDeleted", [&](const QVariant &v) { m_cur.isDeleted = numberOf(v) != 0; });
-        read("RezWeinTipp", [&](const QVariant &v) { m_cur.WineDegustation = textOf(v); });
+        read("RezWeinTipp", [&](const QVariant &v) { m_cur.WineDegustation = recipes::TextOf(v); });
         read("RezImportDate", [&](const QVariant &v) { m_cur.Importdate = dateOf(v); });
         read("RezImportSource", [&](const QVariant &v) { m_cur.ImportSource = numberOf(v); });
         m_cur.SourcebookID = 0;
@@ -331,7 +303,7 @@ void ClRecipe::ReadRecord(dao::Recordset &rs, qint16 mode)
     if (mode != 0) {
         read("RezQuelleID", [&](const QVariant &v) { m_cur.SourcebookID = numberOf(v); });
         read("RezHerkunft", [&](const QVariant &v) { m_cur.OriginID = numberOf(v); });
-        read("RezNotizen", [&](const QVariant &v) { m_cur.Notizen = textOf(v); });
+        read("RezNotizen", [&](const QVariant &v) { m_cur.Notizen = recipes::TextOf(v); });
         loadDetails();
     }
     m_snap = m_cur;
@@ -356,7 +328,7 @@ void ClRecipe::loadDetails()
         QStringLiteral("SELECT AnwText FROM T_REZ_ANWEIS WHERE ID =%1 ORDER BY [No]").arg(m_cur.ID),
         dao::dbOpenForwardOnly, dao::dbReadOnly);
     while (!rs->EOF()) {
-        m_cur.Zubereitung += textOf(rs->Fields(0).Value());
+        m_cur.Zubereitung += recipes::TextOf(rs->Fields(0).Value());
         rs->MoveNext();
     }
     m_cur.FullDataLoaded = true;
@@ -624,7 +596,7 @@ QString ClRecipe::OriginName()
         return QString();
     auto rs = db().OpenRecordset(QStringLiteral("SELECT CatNameD FROM T_CAT WHERE ID=%1").arg(origin),
         dao::dbOpenForwardOnly, dao::dbReadOnly);
-    return rs->EOF() ? QString() : textOf(rs->Fields(0).Value());
+    return rs->EOF() ? QString() : recipes::TextOf(rs->Fields(0).Value());
 }
 
 bool ClRecipe::SetOriginID(qint32 id)
@@ -937,7 +909,7 @@ qint32 ClRecipe::CatCount()
                 .arg(m_cur.ID),
             dao::dbOpenForwardOnly, dao::dbReadOnly);
         for (; !rs->EOF(); rs->MoveNext()) {
-            const QString name = textOf(rs->Fields(1).Value());
+            const QString name = recipes::TextOf(rs->Fields(1).Value());
             if (name.trimmed().isEmpty())
                 continue;
             ++found;
@@ -986,7 +958,7 @@ bool ClRecipe::CatAddID(qint32 id)
         dao::dbOpenForwardOnly, dao::dbReadOnly);
     if (rs->EOF())
         return false;
-    m_cats.append({id, textOf(rs->Fields(0).Value())});
+    m_cats.append({id, recipes::TextOf(rs->Fields(0).Value())});
     m_catChanged = m_changed = true;
     return true;
 }
@@ -1010,7 +982,7 @@ bool ClRecipe::CatAddName(const QString &name)
     for (const Category &c : m_cats)
         if (c.id == id)
             return false;
-    m_cats.append({id, textOf(rs->Fields(1).Value())});
+    m_cats.append({id, recipes::TextOf(rs->Fields(1).Value())});
     m_catChanged = m_changed = true;
     return true;
 }
@@ -1215,11 +1187,11 @@ void ClRecipe::writeHeader(dao::Database &database, bool freshId)
     field("RezImportSource").setValue(m_cur.ImportSource);
     field("Fingerprint1").setValue(m_fingerprint.FP1());
     field("Fingerprint2").setValue(m_fingerprint.FP2());
-    setText(field("RezTitle"), m_cur.Title);
-    setText(field("RezMenuCard"), m_cur.TitleMenuCard);
-    setText(field("RezQuelle"), m_cur.SourceText);
+    recipes::SetTextCut(field("RezTitle"), m_cur.Title);
+    recipes::SetTextCut(field("RezMenuCard"), m_cur.TitleMenuCard);
+    recipes::SetTextCut(field("RezQuelle"), m_cur.SourceText);
     field("RezQuelleID").setValue(m_cur.SourcebookID);
-    setText(field("RezQuellePage"),
+    recipes::SetTextCut(field("RezQuellePage"),
         m_cur.SourcebookID == 0 ? QString() : QString::number(m_cur.SourcePage));
     field("RezYield").setValue(m_cur.Yield);
     field("Template").setValue(m_cur.IsTemplate ? -1 : 0);

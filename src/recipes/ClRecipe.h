@@ -70,9 +70,9 @@ public:
     ClRecipe &operator=(const ClRecipe &) = delete;
 
     // ---- record and loading ----
-    qint32 LastError() const { return m_lastError; }
-    QString LastErrorText() const;
-    void LastErrorClear();
+    qint32 LastError() const { return m_lastError.number; }
+    QString LastErrorText() const { return m_lastError.formatted(); }
+    void LastErrorClear() { m_lastError.clear(); }
     void IgnoreChange();
     void CancelChange();
     void setNocache(bool) {}
@@ -201,7 +201,7 @@ private:
         QString name;
     };
 
-    void SetError(qint32 code, const QString &text);
+    void SetError(qint32 number, const QString &text) { m_lastError.set(number, text); }
     void Clear();
     void ReadRecord(dao::Recordset &rs, qint16 mode);
     void loadDetails();
@@ -255,6 +255,5 @@ private:
     QString m_findResultList;
     QString m_findResultDecoded;
     QString m_findResultCaption;
-    QString m_lastErrorText;
-    qint32 m_lastError = 0;
+    recipes::LastErrorRecord m_lastError;
 };

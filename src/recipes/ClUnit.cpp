@@ -6,6 +6,7 @@
 #include "database/WorkDatabase.h"
 #include "platform/dao/Dao.h"
 #include "platform/dao/Transaction.h"
+#include "recipes/RecordValues.h"
 #include "platform/interaction/Interaction.h"
 
 #include <cmath>
@@ -18,15 +19,11 @@ std::unique_ptr<ClUnit> &globalUnits()
     return units;
 }
 
-QString textOf(const QVariant &v)
-{
-    return v.isNull() ? QString() : v.toString();
-}
 
 // The leading number of the value's text form, as the index and value columns are read.
 double leadingNumber(const QVariant &v)
 {
-    return Val(textOf(v));
+    return Val(recipes::TextOf(v));
 }
 
 qint32 roundEven(double value)
@@ -130,12 +127,12 @@ void ClUnit::load()
         }
         UnitRecord &r = units[size_t(++count)];
         auto readFixed = [&] {
-            r.UnitShortD = textOf(rs->Fields(QStringLiteral("UnitShortD")).Value()).toUpper();
-            r.UnitShortUK = textOf(rs->Fields(QStringLiteral("UnitShortUK")).Value()).toUpper();
-            r.UnitShortUS = textOf(rs->Fields(QStringLiteral("UnitShortUS")).Value()).toUpper();
-            r.UnitNameD = textOf(rs->Fields(QStringLiteral("UnitNameD")).Value());
-            r.UnitNameUK = textOf(rs->Fields(QStringLiteral("UnitNameUK")).Value());
-            r.UnitNameUS = textOf(rs->Fields(QStringLiteral("UnitNameUS")).Value());
+            r.UnitShortD = recipes::TextOf(rs->Fields(QStringLiteral("UnitShortD")).Value()).toUpper();
+            r.UnitShortUK = recipes::TextOf(rs->Fields(QStringLiteral("UnitShortUK")).Value()).toUpper();
+            r.UnitShortUS = recipes::TextOf(rs->Fields(QStringLiteral("UnitShortUS")).Value()).toUpper();
+            r.UnitNameD = recipes::TextOf(rs->Fields(QStringLiteral("UnitNameD")).Value());
+            r.UnitNameUK = recipes::TextOf(rs->Fields(QStringLiteral("UnitNameUK")).Value());
+            r.UnitNameUS = recipes::TextOf(rs->Fields(QStringLiteral("UnitNameUS")).Value());
             r.Unscaled = rs->Fields(QStringLiteral("Unscaled")).Value().toDouble() != 0;
             r.ID = rs->Fields(QStringLiteral("ID")).Value().toInt();
             r.ConvMetrisch

@@ -1,6 +1,7 @@
 #include "RecipeDbFixture.h"
 
 #include "common/AppContext.h"
+#include "common/ProgramGlobals.h"
 #include "recipes/ClIngredient.h"
 
 using namespace testing_support;
@@ -23,7 +24,7 @@ protected:
     void TearDown() override
     {
         appContext().LanguageLetter = QStringLiteral("D");
-        appContext().DefaultConvtype = 2;
+        programGlobals().Settings.EditMasse = 0;
         RecipeDbFixture::TearDown();
     }
 };
@@ -103,7 +104,7 @@ TEST_F(Ingredient, AmountsFollowTheUnitSystem)
         EXPECT_EQ(l.EinheitTxt(), QString::fromUtf8(c.unit));
     }
     appContext().LanguageLetter = QStringLiteral("D");
-    appContext().DefaultConvtype = 4;
+    programGlobals().Settings.EditMasse = 2; // US
     ClIngredient us;
     us.setEinheitID(90);
     us.setMenge(Currency(3));
