@@ -179,6 +179,18 @@ public:
     bool IsChanged();
     void SetConvtype(qint32 flags) { m_convtype = flags; }
 
+    // ---- recycle bin, purge, dependencies (ids of the list, or this recipe for an empty one) ----
+    // Into the recycle bin, or purged for good in one transaction (all tables or none). False
+    // when nothing could be done or the database refused; failedIds (when given) receives the
+    // ids that were not moved or purged. A list holding anything but whole numbers is refused.
+    bool Delete(bool toRecycleBin, const QString &idList, QString *failedIds = nullptr);
+    bool Undelete(const QString &idList);
+    // Sorts the ids into those used by other recipes (usingRecipes names the users), those in
+    // menu courses (inMenus) and the free ones; returns the number of dependencies, -1 for a
+    // list that is not whole numbers.
+    qint32 CheckDependency(const QString &idList, qint16 checkIngredient, bool checkMenus,
+        QString &usingRecipes, QString &inMenus, QString &freeList);
+
     // ---- saving ----
     qint32 SetNewID(qint32 offset = 0);
     bool SaveAs();
@@ -202,6 +214,8 @@ private:
     };
 
     void SetError(qint32 number, const QString &text) { m_lastError.set(number, text); }
+    // The ids of idList, or this recipe's own id for an empty list; false for anything else.
+    bool idsOf(const QString &idList, QList<qint32> &ids);
     void Clear();
     void ReadRecord(dao::Recordset &rs, qint16 mode);
     void loadDetails();

@@ -8,6 +8,7 @@
 #include "platform/dao/Dao.h"
 #include "platform/dao/Transaction.h"
 #include "platform/interaction/Interaction.h"
+#include "recipes/ClRecipe.h"
 #include "recipes/clsRecipeUnit.h"
 
 namespace recipes {
@@ -24,9 +25,10 @@ QString idText(const QList<qint32> &ids, qsizetype from, qsizetype count)
 
 bool deletePortion(const QString &ids, bool toRecycleBin)
 {
-    if (!recipeHelperHooks().deleteRecipes)
-        throw dao::Error(dao::errNotSupported, QStringLiteral("Rezepte können nicht gelöscht werden."));
-    return recipeHelperHooks().deleteRecipes(ids, toRecycleBin);
+    if (recipeHelperHooks().deleteRecipes)
+        return recipeHelperHooks().deleteRecipes(ids, toRecycleBin);
+    ClRecipe recipe;
+    return recipe.Delete(toRecycleBin, ids);
 }
 
 void refreshMainStatus()

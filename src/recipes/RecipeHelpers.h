@@ -13,8 +13,8 @@ namespace recipes {
 
 // What the helpers reach outside this folder.
 struct RecipeHelperHooks {
-    // Deletes the recipes of a comma id list (whole numbers only): into the recycle bin or
-    // for good. False when it failed (nothing deleted).
+    // Replaces ClRecipe::Delete for the recipes of a comma id list (tests). False when it
+    // failed (nothing deleted).
     std::function<bool(const QString &ids, bool toRecycleBin)> deleteRecipes;
     // The main window's status bar after recipes were deleted.
     std::function<void()> refreshMainStatus;
