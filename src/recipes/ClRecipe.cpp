@@ -1549,3 +1549,72 @@ qint32 ClRecipe::CheckDependency(const QString &idList, qint16 checkIngredient, 
     freeList = joinIds(free);
     return count;
 }
+
+// ---- scaling ----
+
+void ClRecipe::SetConvtype(qint32 flags)
+{
+    m_convtype = flags;
+    const qint32 count = IngredCount();
+    for (qint32 i = 1; i <= count; ++i)
+        m_lines[size_t(i - 1)]->setConvtype(flags);
+}
+
+Currency ClRecipe::ScaleFactor(qint32 oldYield, qint32 newYield)
+{
+    if (oldYield == 0 || newYield <= 0 || newYield == oldYield)
+        return Currency(1);
+    const double ratio = double(qMax(oldYield, newYield)) / double(qMin(oldYield, newYield));
+    // Three decimals, cut.
+    return Currency::fromRaw(Currency::fromDouble(ratio).raw() / 10 * 10);
+}
+
+Currency ClRecipe::ScaleAmount(Currency amount, Currency factor, bool up, bool noFraction)
+{
+    const double f = factor.toDouble();
+    double a = up ? std::nearbyint(double((amount * factor).raw()) / 10.0) / 1000.0
+                  : std::nearbyint(amount.toDouble() / f * 1000.0) / 1000.0;
+    auto whole = [](double x) { return std::fabs(x - std::nearbyint(x)) < 1e-9; };
+    const bool evenFactor = f / 2.0 == double(qint64(std::nearbyint(f)) / 2);
+    if (!noFraction && !evenFactor && !(whole(a) && up)) {
+        if (a > 100) {
+            if (!whole(a))
+                a = std::nearbyint(a);
+            // Only amounts just below a hundred are lifted to it (196 to 199 become 200).
+            const double upper = std::floor((a + 4) / 100);
+            if (upper != std::floor(a / 100))
+                a = upper * 100;
+        } else if (!(a == 100 || a <= 1 || whole(a * 100))) {
+            auto tenthsThenWhole = [](double x) { return std::nearbyint(std::nearbyint(x * 10) / 10); };
+            const double t = tenthsThenWhole(a);
+            if (tenthsThenWhole(a + 0.4) != t)
+                a = tenthsThenWhole(a + 0.4);
+            else if (tenthsThenWhole(a - 0.4) != t && a > 10)
+                a = tenthsThenWhole(a - 0.4);
+        }
+    }
+    return Currency::fromDouble(a);
+}
+
+void ClRecipe::ScaleRecipe(qint32 newYield)
+{
+    const qint32 oldYield = m_cur.Yield;
+    const Currency f = ScaleFactor(oldYield, newYield);
+    if (f == Currency(1))
+        return;
+    const bool up = newYield > oldYield;
+    ClUnit *units = GlobalUnits();
+    const qint32 count = IngredCount();
+    for (qint32 i = 1; i <= count; ++i) {
+        ClIngredient &line = *m_lines[size_t(i - 1)];
+        qint32 p = line.EinheitPtr();
+        if (!units || p < 0 || p > units->Count())
+            p = 0;
+        if (line.IsTrenner() || (units && units->Unscaled(p)))
+            continue;
+        const bool noFraction = units && units->NoFractionOnScale(p);
+        line.setMenge(ScaleAmount(line.Menge(), f, up, noFraction));
+    }
+    m_cur.Yield = newYield;
+    m_changed = true;
+}

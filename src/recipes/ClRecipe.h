@@ -177,7 +177,14 @@ public:
     bool CatAddName(const QString &name);
     bool CatSetPrimary(qint32 index);
     bool IsChanged();
-    void SetConvtype(qint32 flags) { m_convtype = flags; }
+    // Unit system of the lines (ClIngredient::ConvFlags), given to every line.
+    void SetConvtype(qint32 flags);
+    // Scales every amount from Yield to newYield with kitchen rounding; nothing happens for a
+    // yield of 0, a new yield of 0 or less, the same yield, or a factor of 1.
+    void ScaleRecipe(qint32 newYield);
+    // The factor of a scaling (at least 1, three decimals cut) and one amount scaled by it.
+    static Currency ScaleFactor(qint32 oldYield, qint32 newYield);
+    static Currency ScaleAmount(Currency amount, Currency factor, bool up, bool noFraction);
 
     // ---- recycle bin, purge, dependencies (ids of the list, or this recipe for an empty one) ----
     // Into the recycle bin, or purged for good in one transaction (all tables or none). False
