@@ -198,6 +198,48 @@ public:
     qint32 CheckDependency(const QString &idList, qint16 checkIngredient, bool checkMenus,
         QString &usingRecipes, QString &inMenus, QString &freeList);
 
+    // ---- relations ----
+    // Counts (and lists) the ingredient rows and menu courses that use this recipe.
+    qint32 GetAttachementCount();
+    QString GetChainedRecipeList();
+    QString GetChainedMenuList();
+    QString RezParentTitle();
+    // Whether recipe id (-1: this one) has child recipes.
+    bool HasChilds(qint32 id);
+    // Loads the first child (by title) of recipe id; header-only objects become read-only.
+    bool FindFirstChild(qint32 id, bool headerOnly);
+    struct Guest {
+        qint32 AddressID = 0;
+        QDateTime Date;
+        QString Event;
+        QString Remark;
+        qint32 No = 0;
+    };
+    qint32 GetGuestCount();
+    qint32 GetGuestadr(qint32 index); // the guest's address id; 0 outside the range
+    QDateTime GetGuestDate(qint32 index);
+    QString GetGuestEvent(qint32 index);
+    QString GetGuestRemark(qint32 index);
+
+    // ---- services ----
+    // Mode 1: new recipe in the duplicates cookbook only; 3: new recipe with the given
+    // cookbooks; else new when it has no id, or update of recipeId (an id the caller mapped into
+    // target; 0 makes a new one). Returns the id in target, 0 when the save failed.
+    qint32 ImportUpdate(dao::Database &target, qint32 mode, const QString &categoryIDs,
+        const QString &cookbookIDs, const QString &toolIDs, qint32 sourcebookID,
+        qint32 yieldUnitID, qint32 targetId = 0);
+    void Copy2Me(ClRecipe &source);
+    // Reads a picture file into slot index; true when it was loaded.
+    bool LoadPicture(const QString &fileName, qint32 index);
+    // Writes picture index into folder; an existing file is only replaced when overwrite says
+    // so (asked through the interaction layer when not given). Returns 1 when written.
+    qint32 SaveRezPicture(qint32 index, const QString &folder, QString &fileName);
+    qint32 ChangeOrigin(const QString &idList, qint32 originID, bool overwrite);
+    void GetRecipeCategories(qint16 flags, QString &primary, QString &list, QString &origin,
+        qint32 maxCount, bool withTemplate);
+    // The summary shown next to result lists; loads recipe id when the object holds none.
+    QString RecipeCellTip(qint32 id);
+
     // ---- saving ----
     qint32 SetNewID(qint32 offset = 0);
     bool SaveAs();
@@ -273,6 +315,12 @@ private:
     bool m_writeAll = true;
     dao::Database *m_db = nullptr; // null: the work database
     std::unique_ptr<clsRecipeUnit> m_ownUnits;
+    QString m_usingRecipes;
+    QString m_usingMenus;
+    QList<Guest> m_guests;
+    qint32 m_guestCount = 0; // -1: not read yet
+    QString m_parentTitle;
+    bool m_parentTitleKnown = false;
     QString m_findResultList;
     QString m_findResultDecoded;
     QString m_findResultCaption;
