@@ -1245,6 +1245,12 @@ void ClRecipe::writePictures()
         if (!b)
             continue;
         if (b->IsUsed() && i <= m_pictureCount && (b->IsChanged() || b->IDReference() != m_cur.ID)) {
+            if (b->IDReference() != m_cur.ID) // a picture arriving from elsewhere replaces this number
+                db().Execute(QStringLiteral("DELETE FROM T_BLOB WHERE IDType=%1 AND IDReference=%2 AND IDNum=%3")
+                                 .arg(qint32(clBlob::RecipePicture))
+                                 .arg(m_cur.ID)
+                                 .arg(i),
+                    dao::dbFailOnError);
             b->setIDReference(m_cur.ID);
             b->setIDNum(i);
             if (!b->Save())
@@ -1955,7 +1961,6 @@ qint32 ClRecipe::SaveRezPicture(qint32 index, const QString &folder, QString &fi
     }
     name += u'.' + ext;
     const QString path = folder.isEmpty() ? name : AddBackslash(folder) + name;
-    fileName = name;
     if (QFile::exists(path)
         && interaction::MsgBox(QStringLiteral("Die Datei \"%1\" gibt es bereits. Soll sie ersetzt werden ?").arg(path),
                interaction::vbYesNo | interaction::vbQuestion | interaction::vbDefaultButton2, kTitle)
@@ -1965,6 +1970,7 @@ qint32 ClRecipe::SaveRezPicture(qint32 index, const QString &folder, QString &fi
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit())
         return 0;
+    fileName = name;
     return 1;
 }
 

@@ -59,7 +59,6 @@ protected:
             r.setStorageTime(i, i * 7);
         r.setImportdate(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)));
         r.setImportSource(3);
-        r.setRezparent(77);
         r.setWPExclude(45000);
         for (int cat : {3, 4, 2})
             ASSERT_TRUE(r.CatAddID(cat));
@@ -117,6 +116,8 @@ TEST_F(Recipe, FullRecipeSavesAndLoadsBackEqual)
         ASSERT_TRUE(r.Save()) << r.LastErrorText().toStdString();
         id = r.id();
         EXPECT_EQ(r.Fingerprint().GetRID(), fingerprint); // made once, kept by the save
+        r.setRezparent(77); // a parent needs a saved recipe
+        ASSERT_TRUE(r.Save(true));
         EXPECT_FALSE(r.IsChanged());
     }
     EXPECT_EQ(rows(QStringLiteral("T_REZ_ANWEIS"), QStringLiteral("ID=%1").arg(id)), 2);
