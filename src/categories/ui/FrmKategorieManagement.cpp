@@ -127,6 +127,7 @@ FrmKategorieManagement::FrmKategorieManagement(QWidget *parent, dao::Database *d
     }
     enableFrame(ui->FrameProperty, writable());
     enableFrame(ui->FrameWochenplan, false);
+    ui->chkLaender->setEnabled(!ui->chkPrimary->isChecked());
     ui->lbBuch->clearSelection();
     m_refreshing = false;
     RefreshCategoryList();
@@ -613,7 +614,7 @@ void FrmKategorieManagement::cmdNeu_Click()
     if (!mayChange())
         return;
     const qint32 type = KeyId(fill::TreeWidgetSink::keyOf(m_typeNode));
-    FrmKategorieManagementNeu dialog(this);
+    FrmKategorieManagementNeu dialog(this, m_db);
     dialog.ui->chkAktviert->setEnabled(type == 1);
     dialog.ui->chkParent->setEnabled(type == 1);
     if (type == 1)
@@ -648,7 +649,7 @@ void FrmKategorieManagement::cmdEdit_Click()
     if (!m_cat || m_cat->id() == 0 || !m_node || !mayChange())
         return;
     const qint32 oldParent = m_cat->Parent();
-    FrmKategorieManagementNeu dialog(this);
+    FrmKategorieManagementNeu dialog(this, m_db);
     dialog.LoadCat(ui->lbCat, *m_cat);
     dialog.exec();
     if (dialog.Name().isEmpty())

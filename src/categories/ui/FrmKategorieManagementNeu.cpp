@@ -15,9 +15,10 @@
 
 namespace categories::ui {
 
-FrmKategorieManagementNeu::FrmKategorieManagementNeu(QWidget *parent)
+FrmKategorieManagementNeu::FrmKategorieManagementNeu(QWidget *parent, dao::Database *db)
     : QDialog(parent)
     , ui(std::make_unique<::Ui::FrmKategorieManagementNeu>())
+    , m_db(db)
 {
     ui->setupUi(this);
     TranslateForm(this);
@@ -117,6 +118,8 @@ void FrmKategorieManagementNeu::cmdOK_Click()
 {
     if (!m_category) {
         m_newCategory = std::make_unique<ClCategory>();
+        if (m_db)
+            m_newCategory->SetDB(*m_db);
         m_newCategory->LoadByID(0);
         m_category = m_newCategory.get();
     }

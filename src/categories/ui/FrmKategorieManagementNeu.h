@@ -8,6 +8,9 @@
 
 class ClCategory;
 class QTreeWidget;
+namespace dao {
+class Database;
+}
 
 namespace Ui {
 class FrmKategorieManagementNeu;
@@ -18,7 +21,8 @@ namespace categories::ui {
 class FrmKategorieManagementNeu : public QDialog {
     Q_OBJECT
 public:
-    explicit FrmKategorieManagementNeu(QWidget *parent = nullptr);
+    // db null: the work database (the name test of a new category runs there).
+    explicit FrmKategorieManagementNeu(QWidget *parent = nullptr, dao::Database *db = nullptr);
     ~FrmKategorieManagementNeu() override;
 
     // Offers every node of the tree as a parent except ownID and its sub-categories;
@@ -41,6 +45,7 @@ protected:
 
 private:
     void tbName_Change();
+    dao::Database *m_db;
     ClCategory *m_category = nullptr;
     std::unique_ptr<ClCategory> m_newCategory;
 };
