@@ -3,6 +3,8 @@
 #include "categories/CategoryDb.h"
 #include "categories/ClCategory.h"
 #include "common/FillSink.h"
+#include "common/ProgramGlobals.h"
+#include "platform/clock/Clock.h"
 #include "common/TextHelpers.h"
 #include "platform/dao/Dao.h"
 #include "platform/dao/JetSql.h"
@@ -17,12 +19,10 @@ namespace {
 
 bool hasRight(qint32 right)
 {
-    const AdminHooks &h = adminHooks();
-    const QString user = h.userName ? h.userName() : QString();
-    if (user.isEmpty())
+    const CurrentUser &user = programGlobals().User;
+    if (user.TellaronUser.isEmpty())
         return true;
-    const qint32 flags = h.userFlags ? h.userFlags() : 0;
-    return (flags & 1) != 0 || (flags & right) != 0;
+    return (user.TellaronUserFlag & 1) != 0 || (user.TellaronUserFlag & right) != 0;
 }
 
 // The label cut to the column's stored size.
@@ -55,8 +55,7 @@ AdminHooks &adminHooks()
 
 void NoteDataChange()
 {
-    if (adminHooks().dataChanged)
-        adminHooks().dataChanged();
+    programGlobals().LastDataChange = Clock::Now();
 }
 
 bool MayManageCookbooks()

@@ -18,19 +18,15 @@ class TreeSink;
 
 namespace categories {
 
-// Filled at start-up by the users and weekly-plan subsystems. Empty hooks: nobody is logged
-// in (every right), and the weekly-plan levels come from T_WPLevel.
+// Filled at start-up by the weekly-plan subsystem; while empty the levels come from T_WPLevel.
 struct AdminHooks {
-    std::function<QString()> userName; // "" when nobody is logged in
-    std::function<qint32()> userFlags; // 1 supervisor, 2 categories, 4 cookbooks
     // Levels 1..Max with their names ("" for a level without a name).
     std::function<QStringList()> weeklyPlanLevels;
-    // Recipe data changed (the shell's time of the last data change).
-    std::function<void()> dataChanged;
 };
-// Tells the shell that recipe data changed.
-void NoteDataChange();
 AdminHooks &adminHooks();
+
+// Recipe data changed: stamps the program's time of the last data change.
+void NoteDataChange();
 
 // A command the current user has no right to.
 class RightsError : public std::runtime_error {
@@ -46,6 +42,7 @@ private:
     QString m_text;
 };
 
+// The logged-in user's rights (programGlobals().User); everything while nobody is logged in.
 bool MayManageCookbooks();
 bool MayManageCategories();
 // Throw RightsError when the right is missing.

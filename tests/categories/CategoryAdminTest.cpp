@@ -2,6 +2,7 @@
 
 #include "categories/CategoryAdmin.h"
 #include "common/FillSink.h"
+#include "common/ProgramGlobals.h"
 
 using namespace categories;
 using testing_support::CategoryDbTest;
@@ -80,8 +81,7 @@ TEST(CategoryAdmin, RightsFollowTheLoggedInUser)
     } cases[] = {{"", 0, true, true}, {"Anna", 0, false, false}, {"Anna", 1, true, true},
         {"Anna", 4, true, false}, {"Anna", 2, false, true}};
     for (const auto &c : cases) {
-        adminHooks().userName = [&] { return QString::fromLatin1(c.user); };
-        adminHooks().userFlags = [&] { return c.flags; };
+        programGlobals().User = {QString::fromLatin1(c.user), c.flags};
         EXPECT_EQ(MayManageCookbooks(), c.books) << c.user << c.flags;
         EXPECT_EQ(MayManageCategories(), c.categories) << c.user << c.flags;
         if (c.categories)
@@ -89,7 +89,7 @@ TEST(CategoryAdmin, RightsFollowTheLoggedInUser)
         else
             EXPECT_THROW(RequireCategoryRight(), RightsError);
     }
-    adminHooks() = AdminHooks {};
+    programGlobals().User = {};
 }
 
 TEST_F(CategoryDbTest, LevelAndFolderStores)

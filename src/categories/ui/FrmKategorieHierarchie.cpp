@@ -4,6 +4,7 @@
 #include "categories/CategoryDb.h"
 #include "categories/ClCategory.h"
 #include "common/ErrorHandler.h"
+#include "common/OutsidePrograms.h"
 #include "common/ResText.h"
 #include "common/TextHelpers.h"
 #include "common/ui/FillSinkWidgets.h"
@@ -12,6 +13,7 @@
 #include "platform/interaction/Interaction.h"
 #include "ui_FrmKategorieHierarchie.h"
 
+#include <QKeyEvent>
 #include <QTreeWidget>
 
 namespace categories::ui {
@@ -256,6 +258,15 @@ void FrmKategorieHierarchie::cmdDel_Click()
         TrClass_NodeClick(ui->TrClass->currentItem());
     }
     IsChanged = true;
+}
+
+void FrmKategorieHierarchie::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+        ShowHelpTopic(0);
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 } // namespace categories::ui

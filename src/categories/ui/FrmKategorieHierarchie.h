@@ -6,6 +6,7 @@
 #include <memory>
 
 class QTreeWidgetItem;
+class QKeyEvent;
 namespace dao {
 class Database;
 }
@@ -33,6 +34,7 @@ public:
     std::unique_ptr<::Ui::FrmKategorieHierarchie> ui;
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
     void reject() override;
 
 private:

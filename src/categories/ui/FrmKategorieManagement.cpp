@@ -9,11 +9,13 @@
 #include "categories/ui/FrmKategorieHierarchie.h"
 #include "categories/ui/FrmKategorieManagementNeu.h"
 #include "common/ErrorHandler.h"
+#include "common/OutsidePrograms.h"
 #include "common/FillSink.h"
 #include "common/IdLists.h"
 #include "common/ResText.h"
 #include "common/Status.h"
 #include "common/ui/FillSinkWidgets.h"
+#include "common/ui/RecipeWindows.h"
 #include "common/ui/TranslateForm.h"
 #include "common/ui/WindowHelpers.h"
 #include "platform/dao/Dao.h"
@@ -841,9 +843,14 @@ void FrmKategorieManagement::cmdShowRecipes_Click()
         }
         ShowStatus(-1, -1, QString());
     }
-    if (n > 0 && hooks.showRecipeList) {
-        hooks.showRecipeList(idList, 0, caption, definition, this);
-        hide();
+    if (n > 0) {
+        // Errors of the list window are not the manager's: it stays as it is.
+        try {
+            bool newWindow = true;
+            QWidget *list = nullptr;
+            ShowRecipeList(idList, 0, caption, definition, newWindow, list);
+        } catch (const std::exception &) {
+        }
     }
 }
 
@@ -889,6 +896,15 @@ void FrmKategorieManagement::closeEvent(QCloseEvent *event)
     if (QWidget *main = MainForm())
         main->setFocus();
     event->accept();
+}
+
+void FrmKategorieManagement::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+        ShowHelpTopic(521);
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 } // namespace categories::ui

@@ -8,6 +8,7 @@
 
 class ClCategory;
 class QTreeWidgetItem;
+class QKeyEvent;
 namespace dao {
 class Database;
 }
@@ -56,6 +57,7 @@ public:
     std::unique_ptr<::Ui::FrmKategorieManagement> ui;
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 

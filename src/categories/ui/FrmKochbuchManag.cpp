@@ -3,9 +3,10 @@
 #include "categories/CategoryAdmin.h"
 #include "categories/CategoryDb.h"
 #include "categories/clBook.h"
-#include "categories/ui/CategoryWindows.h"
 #include "categories/ui/FrmKochbuchEigenschaften.h"
 #include "common/ErrorHandler.h"
+#include "common/OutsidePrograms.h"
+#include "common/MainStatus.h"
 #include "common/ResText.h"
 #include "common/Status.h"
 #include "common/ui/FillSinkWidgets.h"
@@ -233,8 +234,7 @@ void FrmKochbuchManag::cmdAktiv_Click()
         HandleError(e, false, objectName());
         return;
     }
-    if (windowHooks().refreshMainStatus)
-        windowHooks().refreshMainStatus();
+    RefreshMainStatus();
     accept();
 }
 
@@ -394,6 +394,15 @@ void FrmKochbuchManag::cmdMove_Click()
     }
     NoteDataChange();
     deleteSelected(false);
+}
+
+void FrmKochbuchManag::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+        ShowHelpTopic(520);
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 } // namespace categories::ui

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <memory>
 
+class QKeyEvent;
 namespace dao {
 class Database;
 }
@@ -34,6 +35,7 @@ public:
     std::unique_ptr<::Ui::FrmKochbuchManag> ui;
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -11,6 +11,8 @@
 #include "categories/ui/FrmKategorieManagementNeu.h"
 #include "categories/ui/FrmKochbuchEigenschaften.h"
 #include "categories/ui/FrmKochbuchManag.h"
+#include "common/MainStatus.h"
+#include "common/ProgramGlobals.h"
 #include "common/ScriptedAnswerer.h"
 #include "common/ui/FillSinkWidgets.h"
 
@@ -85,6 +87,8 @@ protected:
     {
         ActivateBaseCookbook();
         categories::adminHooks() = categories::AdminHooks {};
+        programGlobals().User = {};
+        mainWindowHooks() = MainWindowHooks {};
         CategoryDbTest::TearDown();
     }
     qint32 idOf(const QString &name)
@@ -309,12 +313,12 @@ TEST_F(Windows, CookbookManagerCommands)
 
     // Aktivieren: the global active cookbook takes the entry and the window closes.
     int refreshed = 0;
-    windowHooks().refreshMainStatus = [&] { ++refreshed; };
+    mainWindowHooks().refreshMainStatus = [&] { ++refreshed; };
+    appContext().MainWindowLoaded = true;
     window.cmdAktiv_Click();
     EXPECT_EQ(ActiveCookbook().Title(), QStringLiteral("Gamma"));
     EXPECT_EQ(refreshed, 1);
     EXPECT_EQ(window.result(), QDialog::Accepted);
-    windowHooks() = WindowHooks {};
 }
 
 TEST_F(Windows, CookbookManagerChecksRightsInTheCommands)
@@ -322,8 +326,7 @@ TEST_F(Windows, CookbookManagerChecksRightsInTheCommands)
     emptyTables();
     addBook(1, QStringLiteral("Alpha"));
     addBook(2, QStringLiteral("Beta"));
-    categories::adminHooks().userName = [] { return QStringLiteral("Gast"); };
-    categories::adminHooks().userFlags = [] { return 2; };
+    programGlobals().User = {QStringLiteral("Gast"), 2};
     FrmKochbuchManag window(nullptr, db.get());
     window.ui->lbKochbuch->setCurrentRow(0);
     EXPECT_FALSE(window.ui->cmdLoeschen->isEnabled());
@@ -336,7 +339,7 @@ TEST_F(Windows, CookbookManagerChecksRightsInTheCommands)
     EXPECT_TRUE(user.last().text.contains(QStringLiteral("Recht")));
     EXPECT_EQ(intOf(QStringLiteral("SELECT COUNT(*) FROM T_BUCH")), 2);
 
-    categories::adminHooks().userFlags = [] { return 4; };
+    programGlobals().User.TellaronUserFlag = 4;
     FrmKochbuchManag manager(nullptr, db.get());
     manager.ui->lbKochbuch->setCurrentRow(0);
     EXPECT_TRUE(manager.ui->cmdLoeschen->isEnabled());
@@ -590,8 +593,7 @@ TEST_F(Windows, CategoryManagerCommandsChangeTheDatabase)
     EXPECT_EQ(intOf(QStringLiteral("SELECT COUNT(*) FROM T_CAT WHERE CatParent=%1 AND ErfassungsFlag=0").arg(menue)), 0);
 
     // Without the category right a command refuses, however it is called.
-    categories::adminHooks().userName = [] { return QStringLiteral("Gast"); };
-    categories::adminHooks().userFlags = [] { return 4; };
+    programGlobals().User = {QStringLiteral("Gast"), 4};
     user.answer(interaction::vbOK);
     window.cmdDel_Click();
     EXPECT_TRUE(user.last().text.contains(QStringLiteral("Recht")));

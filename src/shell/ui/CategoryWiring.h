@@ -1,0 +1,10 @@
+// The cookbook and category managers on the main menu, and the active cookbook behind the
+// shell's hooks.
+#pragma once
+
+namespace shell::ui {
+
+// Registers "Mnu02Kochbuch" and "Mnu02Kategorie" and fills the active-cookbook hooks.
+void InstallCategoryWindows();
+
+} // namespace shell::ui
