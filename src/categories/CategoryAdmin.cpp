@@ -45,6 +45,28 @@ qint32 nextId(dao::Database &db, const QString &table, const QString &column, qi
     return qint32(std::max<qint64>(next, minimum));
 }
 
+// Appends one row: the key column takes id, the others their values.
+void appendRow(dao::Database &db, const QString &table, const QString &keyColumn, qint32 id,
+    std::initializer_list<std::pair<const char *, QVariant>> values)
+{
+    auto rs = db.OpenRecordset(QStringLiteral("SELECT * FROM %1 WHERE %2=%3").arg(table, keyColumn).arg(id));
+    rs->AddNew();
+    rs->Fields(keyColumn).setValue(id);
+    for (const auto &[column, value] : values)
+        rs->Fields(QString::fromLatin1(column)).setValue(value);
+    rs->Update();
+}
+
+// A new label, cut to the column, bound as a literal.
+void renameRow(dao::Database &db, const QString &table, const QString &column, const QString &keyColumn,
+    qint32 id, const QString &label)
+{
+    db.Execute(QStringLiteral("UPDATE %1 SET %2=%3 WHERE %4=%5")
+                   .arg(table, column, dao::SqlQuote(fitColumn(db, table, column, label)), keyColumn)
+                   .arg(id),
+        dao::dbFailOnError);
+}
+
 } // namespace
 
 AdminHooks &adminHooks()
@@ -155,24 +177,15 @@ qint16 ParseRepeatWeeks(const QString &text, bool *ok)
 qint32 AddTypeLevel(dao::Database &db, const QString &label, qint32 parent, bool classified)
 {
     const qint32 id = nextId(db, QStringLiteral("T_CAT_TYPE"), QStringLiteral("CatTypeID"), 4);
-    const QString name = fitColumn(db, QStringLiteral("T_CAT_TYPE"), QStringLiteral("CatTypeName"), label);
-    auto rs = db.OpenRecordset(QStringLiteral("SELECT * FROM T_CAT_TYPE WHERE CatTypeID=%1").arg(id));
-    rs->AddNew();
-    rs->Fields(QStringLiteral("CatTypeID")).setValue(id);
-    rs->Fields(QStringLiteral("CatTypeName")).setValue(name);
-    rs->Fields(QStringLiteral("CatParentID")).setValue(parent);
-    rs->Fields(QStringLiteral("CatClassified")).setValue(classified);
-    rs->Update();
+    appendRow(db, QStringLiteral("T_CAT_TYPE"), QStringLiteral("CatTypeID"), id,
+        {{"CatTypeName", fitColumn(db, QStringLiteral("T_CAT_TYPE"), QStringLiteral("CatTypeName"), label)},
+            {"CatParentID", parent}, {"CatClassified", classified}});
     return id;
 }
 
 void RenameTypeLevel(dao::Database &db, qint32 id, const QString &label)
 {
-    db.Execute(QStringLiteral("UPDATE T_CAT_TYPE SET CatTypeName=%1 WHERE CatTypeID=%2")
-                   .arg(dao::SqlQuote(fitColumn(db, QStringLiteral("T_CAT_TYPE"),
-                            QStringLiteral("CatTypeName"), label)))
-                   .arg(id),
-        dao::dbFailOnError);
+    renameRow(db, QStringLiteral("T_CAT_TYPE"), QStringLiteral("CatTypeName"), QStringLiteral("CatTypeID"), id, label);
 }
 
 qint32 DeleteTypeLevel(dao::Database &db, qint32 id, qint32 parent)
@@ -189,23 +202,15 @@ qint32 DeleteTypeLevel(dao::Database &db, qint32 id, qint32 parent)
 qint32 AddMenuFolder(dao::Database &db, const QString &label, qint32 parent)
 {
     const qint32 id = nextId(db, QStringLiteral("T_MENU_TREE"), QStringLiteral("ID"), 1);
-    const QString name = fitColumn(db, QStringLiteral("T_MENU_TREE"), QStringLiteral("Beschreibung"), label);
-    auto rs = db.OpenRecordset(QStringLiteral("SELECT * FROM T_MENU_TREE WHERE ID=%1").arg(id));
-    rs->AddNew();
-    rs->Fields(QStringLiteral("ID")).setValue(id);
-    rs->Fields(QStringLiteral("Parent")).setValue(parent);
-    rs->Fields(QStringLiteral("Beschreibung")).setValue(name);
-    rs->Update();
+    appendRow(db, QStringLiteral("T_MENU_TREE"), QStringLiteral("ID"), id,
+        {{"Parent", parent},
+            {"Beschreibung", fitColumn(db, QStringLiteral("T_MENU_TREE"), QStringLiteral("Beschreibung"), label)}});
     return id;
 }
 
 void RenameMenuFolder(dao::Database &db, qint32 id, const QString &label)
 {
-    db.Execute(QStringLiteral("UPDATE T_Menu_TREE SET Beschreibung=%1 WHERE ID=%2")
-                   .arg(dao::SqlQuote(fitColumn(db, QStringLiteral("T_MENU_TREE"),
-                            QStringLiteral("Beschreibung"), label)))
-                   .arg(id),
-        dao::dbFailOnError);
+    renameRow(db, QStringLiteral("T_MENU_TREE"), QStringLiteral("Beschreibung"), QStringLiteral("ID"), id, label);
 }
 
 qint32 MenuFolderUseCount(dao::Database &db, qint32 id)

@@ -4,13 +4,13 @@
 #include "categories/CategoryDb.h"
 #include "categories/ClCategory.h"
 #include "common/ErrorHandler.h"
-#include "common/OutsidePrograms.h"
 #include "common/ResText.h"
 #include "common/TextHelpers.h"
 #include "common/ui/FillSinkWidgets.h"
 #include "common/ui/TranslateForm.h"
 #include "platform/dao/Dao.h"
 #include "platform/interaction/Interaction.h"
+#include "categories/ui/WindowSupport.h"
 #include "ui_FrmKategorieHierarchie.h"
 
 #include <QKeyEvent>
@@ -262,11 +262,8 @@ void FrmKategorieHierarchie::cmdDel_Click()
 
 void FrmKategorieHierarchie::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
-        ShowHelpTopic(0);
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!HelpKey(event, 0))
+        QDialog::keyPressEvent(event);
 }
 
 } // namespace categories::ui

@@ -8,8 +8,8 @@
 #include "categories/ui/FrmCatSelect.h"
 #include "categories/ui/FrmKategorieHierarchie.h"
 #include "categories/ui/FrmKategorieManagementNeu.h"
+#include "categories/ui/WindowSupport.h"
 #include "common/ErrorHandler.h"
-#include "common/OutsidePrograms.h"
 #include "common/FillSink.h"
 #include "common/IdLists.h"
 #include "common/ResText.h"
@@ -34,11 +34,6 @@ namespace {
 
 const QString kPlacementKey = QStringLiteral("FrmKategorieManagement");
 const QString kCrLf = QStringLiteral("\r\n");
-
-struct WaitCursor {
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-};
 
 // Sets a box without running the rule of that box.
 void setBox(QAbstractButton *box, bool checked)
@@ -164,17 +159,7 @@ void FrmKategorieManagement::enableFrame(QWidget *frame, bool enabled)
 
 bool FrmKategorieManagement::mayChange()
 {
-    try {
-        RequireCategoryRight();
-        if (!writable())
-            RaiseReadOnly();
-        return true;
-    } catch (const RightsError &e) {
-        interaction::MsgBox(e.text(), interaction::vbExclamation);
-    } catch (const dao::Error &e) {
-        interaction::MsgBox(e.description(), interaction::vbExclamation);
-    }
-    return false;
+    return MayChangeOrSay(false, db());
 }
 
 void FrmKategorieManagement::reportError(const std::exception &e)
@@ -502,7 +487,9 @@ void FrmKategorieManagement::chkEditEnabled_Click()
                     m_node = nullptr;
                 }
             } else {
-                setBox(ui->chkEditEnabled, false);
+                // Cancel changes nothing: the box shows the stored state again.
+                setBox(ui->chkEditEnabled, m_cat->IsEdit() && m_cat->TypeID() == 1);
+                return;
             }
         }
         m_cat->setIsEdit(ui->chkEditEnabled->isChecked());
@@ -556,9 +543,10 @@ void FrmKategorieManagement::chkHerkunft_Click()
     } else if (interaction::MsgBox(LoadResText(2736) + name + LoadResText(2737), interaction::vbYesNo,
                    QStringLiteral("Herkunftsanpassung"))
         != interaction::vbYes) {
-        // No: the country stays as it is, and nothing is converted.
+        // No: the country and its activation stay as they are.
         setBox(ui->chkHerkunft, true);
         ui->chkEditEnabled->setEnabled(false);
+        return;
     }
     {
         WaitCursor wait;
@@ -900,11 +888,8 @@ void FrmKategorieManagement::closeEvent(QCloseEvent *event)
 
 void FrmKategorieManagement::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
-        ShowHelpTopic(521);
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    if (!HelpKey(event, 521))
+        QWidget::keyPressEvent(event);
 }
 
 } // namespace categories::ui

@@ -5,7 +5,6 @@
 #include "categories/clBook.h"
 #include "categories/ui/FrmKochbuchEigenschaften.h"
 #include "common/ErrorHandler.h"
-#include "common/OutsidePrograms.h"
 #include "common/MainStatus.h"
 #include "common/ResText.h"
 #include "common/Status.h"
@@ -15,6 +14,7 @@
 #include "platform/dao/Dao.h"
 #include "platform/interaction/Interaction.h"
 #include "ui_FrmKochbuchEigenschaften.h"
+#include "categories/ui/WindowSupport.h"
 #include "ui_FrmKochbuchManag.h"
 
 #include <QGuiApplication>
@@ -26,11 +26,6 @@ namespace categories::ui {
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
-
-struct WaitCursor {
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-};
 
 } // namespace
 
@@ -211,17 +206,7 @@ bool FrmKochbuchManag::eventFilter(QObject *watched, QEvent *event)
 
 bool FrmKochbuchManag::mayChange()
 {
-    try {
-        RequireCookbookRight();
-        if (!db().Updatable())
-            RaiseReadOnly();
-        return true;
-    } catch (const RightsError &e) {
-        interaction::MsgBox(e.text(), interaction::vbExclamation);
-    } catch (const dao::Error &e) {
-        interaction::MsgBox(e.description(), interaction::vbExclamation);
-    }
-    return false;
+    return MayChangeOrSay(true, db());
 }
 
 void FrmKochbuchManag::cmdAktiv_Click()
@@ -341,28 +326,37 @@ void FrmKochbuchManag::cmdErase_Click()
     deleteSelected(true);
 }
 
-void FrmKochbuchManag::cmdKopieren_Click()
+bool FrmKochbuchManag::onSourceAfterAsking(
+    qint32 before, qint32 middle, qint32 after, const std::function<void(clBook &, qint32)> &work)
 {
     if (ui->lbZiel->currentIndex() < 0 || !mayChange())
-        return;
+        return false;
     const qint32 target = ui->lbZiel->currentData().toInt();
-    if (interaction::MsgBox(LoadResText(2426) + selectedName() + LoadResText(2427)
-                + ui->lbZiel->currentText() + LoadResText(2428),
+    if (interaction::MsgBox(LoadResText(before) + selectedName() + LoadResText(middle)
+                + ui->lbZiel->currentText() + LoadResText(after),
             interaction::vbYesNo | interaction::vbQuestion)
         != interaction::vbYes)
-        return;
-    qint32 n = 0;
+        return false;
     try {
         WaitCursor wait;
         clBook book;
         if (m_db)
             book.SetDB(*m_db);
         if (book.LoadByID(selectedId()))
-            n = book.AddToNewBook(target);
+            work(book, target);
     } catch (const std::exception &e) {
+        // Nothing was copied or moved.
         HandleError(e, false, objectName());
-        return;
+        return false;
     }
+    return true;
+}
+
+void FrmKochbuchManag::cmdKopieren_Click()
+{
+    qint32 n = 0;
+    if (!onSourceAfterAsking(2426, 2427, 2428, [&](clBook &book, qint32 target) { n = book.AddToNewBook(target); }))
+        return;
     if (n != 0) {
         NoteDataChange();
         interaction::MsgBox(QString::number(n) + LoadResText(2429), interaction::vbInformation);
@@ -372,37 +366,16 @@ void FrmKochbuchManag::cmdKopieren_Click()
 
 void FrmKochbuchManag::cmdMove_Click()
 {
-    if (ui->lbZiel->currentIndex() < 0 || !mayChange())
+    if (!onSourceAfterAsking(2434, 2435, 2436, [](clBook &book, qint32 target) { book.Move(target); }))
         return;
-    const qint32 target = ui->lbZiel->currentData().toInt();
-    if (interaction::MsgBox(LoadResText(2434) + selectedName() + LoadResText(2435)
-                + ui->lbZiel->currentText() + LoadResText(2436),
-            interaction::vbYesNo | interaction::vbQuestion)
-        != interaction::vbYes)
-        return;
-    try {
-        WaitCursor wait;
-        clBook book;
-        if (m_db)
-            book.SetDB(*m_db);
-        if (book.LoadByID(selectedId()))
-            book.Move(target);
-    } catch (const std::exception &e) {
-        // Nothing moved: the source keeps its recipes and is not offered for deletion.
-        HandleError(e, false, objectName());
-        return;
-    }
     NoteDataChange();
     deleteSelected(false);
 }
 
 void FrmKochbuchManag::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
-        ShowHelpTopic(520);
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!HelpKey(event, 520))
+        QDialog::keyPressEvent(event);
 }
 
 } // namespace categories::ui

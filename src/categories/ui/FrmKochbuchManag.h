@@ -3,9 +3,11 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 #include <memory>
 
 class QKeyEvent;
+class clBook;
 namespace dao {
 class Database;
 }
@@ -48,6 +50,10 @@ private:
     void deleteSelected(bool withRecipes);
     void removeEntries(qint32 id);
     bool mayChange();
+    // Asks texts before + source + middle + target + after; on Yes runs work on the loaded
+    // source cookbook. False when declined or failed.
+    bool onSourceAfterAsking(
+        qint32 before, qint32 middle, qint32 after, const std::function<void(clBook &, qint32)> &work);
     dao::Database *m_db;
     bool m_inTargetClick = false;
 };

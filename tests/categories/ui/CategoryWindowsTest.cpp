@@ -572,11 +572,29 @@ TEST_F(Windows, CategoryManagerCommandsChangeTheDatabase)
         QStringLiteral("3"));
     EXPECT_FALSE(window.ui->chkEditEnabled->isChecked());
     EXPECT_EQ(intOf(QStringLiteral("SELECT ErfassungsFlag FROM T_CAT WHERE ID=%1").arg(eintopf)), 0);
-    // No to the way back leaves the country as it is.
+    // No to the way back leaves the country and its activation as they are.
+    exec(QStringLiteral("UPDATE T_CAT SET ErfassungsFlag=-1 WHERE ID=%1").arg(eintopf));
+    window.lbCat_NodeClick(node(tree, eintopf));
     user.answer(interaction::vbNo);
     window.ui->chkHerkunft->click();
     EXPECT_TRUE(window.ui->chkHerkunft->isChecked());
     EXPECT_EQ(intOf(QStringLiteral("SELECT LaenderCode FROM T_CAT WHERE ID=%1").arg(eintopf)), -1);
+    EXPECT_EQ(intOf(QStringLiteral("SELECT ErfassungsFlag FROM T_CAT WHERE ID=%1").arg(eintopf)), -1);
+
+    // Activating a category of another level: Cancel changes nothing, OK moves it to "Eigene".
+    const qint32 vorspeise = idOf(QStringLiteral("Vorspeise"));
+    exec(QStringLiteral("UPDATE T_CAT SET CatType=4, ErfassungsFlag=0 WHERE ID=%1").arg(vorspeise));
+    window.lbCat_NodeClick(node(tree, vorspeise));
+    user.answer(interaction::vbCancel);
+    window.ui->chkEditEnabled->click();
+    EXPECT_FALSE(window.ui->chkEditEnabled->isChecked());
+    EXPECT_EQ(listOf(QStringLiteral("SELECT CatType & \":\" & ErfassungsFlag FROM T_CAT WHERE ID=%1").arg(vorspeise)),
+        QStringLiteral("4:0"));
+    user.answer(interaction::vbOK);
+    window.ui->chkEditEnabled->click();
+    EXPECT_EQ(listOf(QStringLiteral("SELECT CatType & \":\" & ErfassungsFlag FROM T_CAT WHERE ID=%1").arg(vorspeise)),
+        QStringLiteral("1:-1"));
+    EXPECT_FALSE(node(tree, vorspeise));
 
     // Delete "Eintöpfe".
     window.lbCat_NodeClick(node(tree, eintopf));
