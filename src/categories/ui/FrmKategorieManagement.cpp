@@ -50,7 +50,7 @@ FrmKategorieManagement::FrmKategorieManagement(QWidget *parent, dao::Database *d
     , m_db(db)
 {
     ui->setupUi(this);
-    setMinimumWidth(TwipsToPixels(11595) * 2 / 3);
+    setMinimumWidth(TwipsToPixels(11595));
 
     // Filters: a change, by the user or by the window's own interlocks, refreshes.
     connect(ui->chkBenutzt, &QCheckBox::toggled, this, &FrmKategorieManagement::RefreshCategoryList);

@@ -2,6 +2,8 @@
 
 #include "categories/clBook.h"
 #include "categories/ui/CategoryWindows.h"
+#include "database/WorkDatabase.h"
+#include "search/RecipeSearch.h"
 #include "shell/MenuCommands.h"
 #include "shell/ShellHooks.h"
 #include "shell/ui/Mainform.h"
@@ -14,6 +16,20 @@ void InstallCategoryWindows()
         [] { categories::ui::ShowCookbookManager(MainWindow()); });
     RegisterMenuCommand(QStringLiteral("Mnu02Kategorie"),
         [] { categories::ui::ShowCategoryManager(MainWindow()); });
+
+    // The category manager's recipe search runs through the recipe search.
+    categories::ui::windowHooks().findRecipes = [](const QString &definition, QString *idList,
+                                                    QString *caption) -> qint32 {
+        dao::Database *db = database::WorkDatabase();
+        if (!db)
+            return 0;
+        search::RecipeSearch recipes(*db);
+        bool noCriteria = false;
+        const qint32 n = recipes.FindFirst(definition, 0, 0, noCriteria);
+        *idList = recipes.FindResultList();
+        *caption = recipes.FindResultCaption();
+        return n;
+    };
 
     ShellHooks &hooks = shellHooks();
     hooks.loadActiveCookbook = [](qint32 id) {

@@ -4,7 +4,8 @@
 
 namespace shell::ui {
 
-// Registers "Mnu02Kochbuch" and "Mnu02Kategorie" and fills the active-cookbook hooks.
+// Registers "Mnu02Kochbuch" and "Mnu02Kategorie", fills the active-cookbook hooks and the
+// category manager's recipe search.
 void InstallCategoryWindows();
 
 } // namespace shell::ui
