@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QPointer>
 
 namespace categories::ui {
@@ -15,15 +16,16 @@ WindowHooks &windowHooks()
     return hooks;
 }
 
-void ShowCookbookManager(QWidget *mainWindow)
+void ShowCookbookManager(QWidget *mainWindow, const QIcon &icon)
 {
     FrmKochbuchManag window(mainWindow);
+    window.setWindowIcon(icon);
     window.exec();
     if (mainWindow)
         mainWindow->setFocus();
 }
 
-void ShowCategoryManager(QWidget *mainWindow)
+void ShowCategoryManager(QWidget *mainWindow, const QIcon &icon)
 {
     static QPointer<FrmKategorieManagement> window;
     if (!window) {
@@ -31,6 +33,7 @@ void ShowCategoryManager(QWidget *mainWindow)
         QCoreApplication::processEvents();
         window = new FrmKategorieManagement(mainWindow);
         window->setAttribute(Qt::WA_DeleteOnClose);
+        window->setWindowIcon(icon);
         QGuiApplication::restoreOverrideCursor();
     }
     window->show();

@@ -5,6 +5,7 @@
 #include <QString>
 #include <functional>
 
+class QIcon;
 class QWidget;
 
 namespace categories::ui {
@@ -19,9 +20,9 @@ struct WindowHooks {
 };
 WindowHooks &windowHooks();
 
-// The cookbook manager, modal.
-void ShowCookbookManager(QWidget *mainWindow);
-// The category manager: one instance, not modal, owned by the main window.
-void ShowCategoryManager(QWidget *mainWindow);
+// The cookbook manager, modal; icon: the main window's picture "Buch".
+void ShowCookbookManager(QWidget *mainWindow, const QIcon &icon);
+// The category manager: one instance, not modal, owned by the main window; icon: "Kategorie".
+void ShowCategoryManager(QWidget *mainWindow, const QIcon &icon);
 
 } // namespace categories::ui

@@ -21,6 +21,8 @@ FrmKochbuchEigenschaften::FrmKochbuchEigenschaften(QWidget *parent, dao::Databas
 {
     ui->setupUi(this);
     TranslateForm(this);
+    if (parent)
+        setWindowIcon(parent->windowIcon()); // the cookbook picture of the manager
     connect(ui->cmdSave, &QPushButton::clicked, this, &FrmKochbuchEigenschaften::cmdSave_Click);
     connect(ui->cmdExit, &QPushButton::clicked, this, &FrmKochbuchEigenschaften::cmdExit_Click);
 }

@@ -7,15 +7,18 @@
 #include "shell/MenuCommands.h"
 #include "shell/ShellHooks.h"
 #include "shell/ui/Mainform.h"
+#include "shell/ui/ShellIcons.h"
+
+#include <QIcon>
 
 namespace shell::ui {
 
 void InstallCategoryWindows()
 {
     RegisterMenuCommand(QStringLiteral("Mnu02Kochbuch"),
-        [] { categories::ui::ShowCookbookManager(MainWindow()); });
+        [] { categories::ui::ShowCookbookManager(MainWindow(), ShellIcon(QStringLiteral("Buch"))); });
     RegisterMenuCommand(QStringLiteral("Mnu02Kategorie"),
-        [] { categories::ui::ShowCategoryManager(MainWindow()); });
+        [] { categories::ui::ShowCategoryManager(MainWindow(), ShellIcon(QStringLiteral("Kategorie"))); });
 
     // The category manager's recipe search runs through the recipe search.
     categories::ui::windowHooks().findRecipes = [](const QString &definition, QString *idList,
