@@ -459,6 +459,23 @@ TEST_F(Windows, CategoryManagerFiltersAndPanes)
     EXPECT_FALSE(window.ui->chkLaender->isEnabled());
     window.ui->chkPrimary->setChecked(false);
 
+    // A cookbook: "used" is ticked and locked, the tree keeps that cookbook's categories.
+    addBook(5, QStringLiteral("Leer"));
+    window.ui->lbKochbuch->addItem(QStringLiteral("Leer"), 5);
+    window.ui->chkPrimary->setChecked(false);
+    window.ui->chkBenutzt->setChecked(false);
+    window.ui->lbKochbuch->setCurrentIndex(window.ui->lbKochbuch->findData(5));
+    EXPECT_TRUE(window.ui->chkBenutzt->isChecked());
+    EXPECT_FALSE(window.ui->chkBenutzt->isEnabled());
+    EXPECT_EQ(window.CategoryNodeCount(), 0);
+    EXPECT_FALSE(window.ui->FrameEdit->isEnabled());
+    EXPECT_EQ(window.CurrentCategory(), nullptr);
+    bookLink(1, 5);
+    window.lbImportSource_NodeClick(fill::TreeWidgetSink::findKey(window.ui->lbImportSource, QStringLiteral("T1")));
+    EXPECT_EQ(window.CategoryNodeCount(), 2); // "Suppe" below "Menüfolge"
+    window.ui->lbKochbuch->setCurrentIndex(0);
+    EXPECT_TRUE(window.ui->chkBenutzt->isEnabled());
+
     // Countries: the tree holds the origin tree.
     window.ui->chkBenutzt->setChecked(false);
     tree->setCurrentItem(nullptr);
