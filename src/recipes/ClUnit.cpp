@@ -1,6 +1,7 @@
 #include "recipes/ClUnit.h"
 
 #include "common/ErrorHandler.h"
+#include "common/FillSink.h"
 #include "common/RecordHelpers.h"
 #include "common/TextHelpers.h"
 #include "database/WorkDatabase.h"
@@ -9,6 +10,7 @@
 #include "recipes/RecordValues.h"
 #include "platform/interaction/Interaction.h"
 
+#include <QSet>
 #include <cmath>
 
 namespace {
@@ -437,12 +439,13 @@ qint32 ClUnit::SearchforName(const QString &name)
     return 0;
 }
 
-void ClUnit::FillUnitNameD(UnitListSink &list, bool metricOnly)
+void ClUnit::FillUnitNameD(fill::ListSink &list, bool metricOnly)
 {
     qint32 selected = -1;
-    if (list.ListIndex() >= 0)
-        selected = list.ItemData(list.ListIndex());
-    list.Clear();
+    if (list.selectedIndex() >= 0)
+        selected = list.itemData(list.selectedIndex());
+    list.clear();
+    QSet<QString> listed; // the first unit with a text wins
     const qint32 count = Count();
     for (qint32 i = 1; i <= count; ++i) {
         const UnitRecord &r = m_units[size_t(i)];
@@ -451,13 +454,11 @@ void ClUnit::FillUnitNameD(UnitListSink &list, bool metricOnly)
         const QString text = metricOnly
             ? r.UnitNameD
             : r.UnitShortUK + QStringLiteral(" [") + r.UnitNameD + QStringLiteral("]");
-        bool present = false;
-        for (int k = 0; k < list.ListCount() && !present; ++k)
-            present = list.List(k) == text;
-        if (present)
+        if (listed.contains(text))
             continue;
-        const int item = list.AddItem(text, r.ID);
+        listed.insert(text);
+        const int item = list.addItem(text, r.ID);
         if (r.ID == selected)
-            list.setListIndex(item);
+            list.setSelectedIndex(item);
     }
 }
