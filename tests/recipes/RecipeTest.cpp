@@ -420,3 +420,23 @@ TEST_F(Recipe, LoadingEdgeCases)
     fresh.setZubereitung(QString());
     EXPECT_EQ(fresh.WhyGeneric(), "Zubereitung, Menge, Kategorie, Zutaten");
 }
+
+TEST_F(Recipe, CopiesAndChildrenGetNewIds)
+{
+    ClRecipe r;
+    EXPECT_FALSE(r.SaveAsChild()); // nothing saved yet
+    r.setTitle(QStringLiteral("Grundrezept"));
+    r.setPicture(0, "PNGDATA");
+    ASSERT_TRUE(r.Save());
+    const qint32 parent = r.id();
+    ASSERT_TRUE(r.SaveAsChild());
+    EXPECT_EQ(r.id(), parent + 1);
+    EXPECT_EQ(value(QStringLiteral("SELECT RezParent FROM T_REZ_KOPF WHERE ID=%1").arg(r.id())).toInt(), parent);
+
+    ClRecipe loaded;
+    ASSERT_TRUE(loaded.LoadByID(parent));
+    ASSERT_TRUE(loaded.SaveAs());
+    EXPECT_EQ(loaded.id(), parent + 2);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM T_BLOB WHERE IDType=5 AND IDReference=%1").arg(loaded.id())).toInt(), 1);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM T_BLOB WHERE IDType=5 AND IDReference=%1").arg(parent)).toInt(), 1);
+}
