@@ -2059,8 +2059,9 @@ QString literatureTitleText(dao::Database &db, qint32 sourcebookId)
 
 QString ClRecipe::RecipeCellTip(qint32 id)
 {
+    // Hovering over a row must never write: a recipe loaded for the summary is a read-only copy.
     if (m_cur.ID == 0 && id >= 1)
-        LoadByID(id, 1, false);
+        LoadByID(id, 1, true);
     if (m_cur.ID == 0)
         return QString();
     QStringList lines;

@@ -237,7 +237,8 @@ public:
     qint32 ChangeOrigin(const QString &idList, qint32 originID, bool overwrite);
     void GetRecipeCategories(qint16 flags, QString &primary, QString &list, QString &origin,
         qint32 maxCount, bool withTemplate);
-    // The summary shown next to result lists; loads recipe id when the object holds none.
+    // The summary shown next to result lists; loads recipe id as a read-only copy when the
+    // object holds none.
     QString RecipeCellTip(qint32 id);
 
     // ---- saving ----

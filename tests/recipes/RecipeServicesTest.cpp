@@ -181,6 +181,7 @@ TEST_F(RecipeServices, RelationsAndTooltip)
     ClRecipe r;
     EXPECT_EQ(r.RecipeCellTip(0), ""); // nothing loaded
     const QString tip = r.RecipeCellTip(base);
+    EXPECT_TRUE(r.ReadOnly()) << "the summary's recipe is a read-only copy";
     EXPECT_EQ(r.GetAttachementCount(), 3);
     EXPECT_EQ(r.GetChainedRecipeList(), QString::number(child));
     EXPECT_EQ(r.GetChainedMenuList(), "12,13");
@@ -213,6 +214,14 @@ TEST_F(RecipeServices, RelationsAndTooltip)
     ASSERT_TRUE(c.LoadByID(child));
     EXPECT_TRUE(c.RecipeCellTip(0).contains(QStringLiteral("Basiert auf: Grundteig")));
     EXPECT_TRUE(c.RecipeCellTip(0).contains(QStringLiteral("Quellenangabe: Heft Seite 3")));
+
+    {
+        ClRecipe hover;
+        hover.RecipeCellTip(base);
+        hover.setYield(9); // released with a change: a read-only copy never saves
+    }
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT RezYield FROM T_REZ_KOPF WHERE ID=%1").arg(base)).toInt(), 4);
 
     ClRecipe walker;
     ASSERT_TRUE(walker.FindFirstChild(base, true));
