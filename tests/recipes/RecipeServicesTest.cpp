@@ -1,7 +1,9 @@
 #include "RecipeDbFixture.h"
 
+#include "common/Pictures.h"
 #include "common/TestFiles.h"
 #include "recipes/ClRecipe.h"
+#include "recipes/RecipePictureExport.h"
 
 #include <QLocale>
 
@@ -153,6 +155,29 @@ TEST_F(RecipeServices, PictureFiles)
     EXPECT_EQ(r.PictureCount(), 2);
     ASSERT_TRUE(r.Save());
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM T_BLOB WHERE IDType=5 AND IDReference=%1").arg(id)).toInt(), 2);
+}
+
+TEST_F(RecipeServices, PictureExportWritesTheStoredPictureToTheChosenFile)
+{
+    const qint32 id = makeRecipe(QStringLiteral("Brot"));
+    pictureHooks() = PictureHooks {};
+    recipes::InstallRecipePictureExport();
+    QDir().mkpath(path("out"));
+
+    ScriptedAnswerer user;
+    user.answerText(path("out/mein brot.png")).answer(vbOK);
+    QString suggested;
+    qint16 number = 1;
+    EXPECT_EQ(ExportRecipePicture(id, QString(), suggested, number), 1);
+    EXPECT_EQ(readFile(path("out/mein brot.png")), png());
+    EXPECT_TRUE(user.last().text.contains(path("out/mein brot.png")));
+
+    // Nothing to write: no such picture, no such recipe; an existing file stays.
+    writeFile(path("out/alt.png"), "older picture");
+    EXPECT_EQ(recipes::WriteRecipePictureFile(id, 2, path("out/alt.png")), 0);
+    EXPECT_EQ(recipes::WriteRecipePictureFile(id + 100, 1, path("out/alt.png")), 0);
+    EXPECT_EQ(readFile(path("out/alt.png")), "older picture");
+    pictureHooks() = PictureHooks {};
 }
 
 TEST_F(RecipeServices, RelationsAndTooltip)

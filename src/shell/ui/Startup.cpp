@@ -28,6 +28,7 @@
 #include "platform/printing/ui/PrinterOutput.h"
 #include "platform/shellexec/ShellExec.h"
 #include "recipes/RecipeHelpers.h"
+#include "recipes/RecipePictureExport.h"
 #include "shell/MenuCommands.h"
 #include "shell/ShellGlobals.h"
 #include "shell/ShellHooks.h"
@@ -229,6 +230,7 @@ void InstallRecycleBinQuestions()
 {
     shellHooks().emptyTrashOnExit = [] { return recipes::EmptyTrash(-3, vbYesNoCancel); };
     database::openingHooks().emptyTrash = [] { return recipes::EmptyTrash(-3, vbYesNo); };
+    recipes::recipeHelperHooks().refreshMainStatus = [] { RefreshMainStatus(); };
 }
 
 void InstallShellServices()
@@ -244,6 +246,7 @@ void InstallShellServices()
     installDatabaseCommands();
     InstallCategoryWindows();
     InstallRecycleBinQuestions();
+    recipes::InstallRecipePictureExport();
 
     database::OpeningHooks &opening = database::openingHooks();
     // Ending the program from below is database::EndProgram: it closes the databases and

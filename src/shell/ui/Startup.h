@@ -12,7 +12,8 @@ namespace shell::ui {
 // texts of Qt's own dialogs). Once per process.
 void InstallShellServices();
 // The recycle-bin question (part of InstallShellServices): with Yes and No before another
-// database is opened, with Yes, No and Cancel when the program ends (Cancel keeps it open).
+// database is opened, with Yes, No and Cancel when the program ends (Cancel keeps it open);
+// deleting recipes refreshes the main window's status panels.
 void InstallRecycleBinQuestions();
 
 // Runs the start-up. Returns an exit code when the program ends inside it (after an upgrade

@@ -225,9 +225,13 @@ TEST_F(ShellWindows, TheRecycleBinIsOfferedForEmptyingWhenTheProgramEnds)
     EXPECT_EQ(user.last().buttons(), int(vbYesNoCancel));
     EXPECT_TRUE(database::WorkDatabase()) << "Cancel keeps the program open";
 
-    user.answer(vbNo);
+    const QString file = database::WorkDatabase()->Name();
+    user.answer(vbYes);
     main->Mnu01Beenden_Click();
     EXPECT_FALSE(database::WorkDatabase());
+    auto db = dao::OpenDatabase(file);
+    auto rs = db->OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF WHERE ID=3"));
+    EXPECT_EQ(rs->Fields(0).Value().toInt(), 0) << "Yes purged the recycle bin";
 }
 
 TEST_F(ShellWindows, ToolMenusToolbarCaptionsAndToolbarKeys)
