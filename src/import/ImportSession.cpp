@@ -242,7 +242,7 @@ bool ImportSession::IsSectionLine(QString &line)
         qsizetype e = s.size();
         while (e > 0 && s[e - 1] == u'-')
             --e;
-        line = s.left(e);
+        line = VbTrim(s.left(e));
         return true;
     }
     if (line.size() < 40 && line.startsWith(QLatin1String("      H    "))) {
