@@ -15,20 +15,25 @@ namespace {
 
 // The code-page repair of one line: DOS (OEM) text shown as ANSI is decoded with the run's
 // OEM code page, then the mail escapes and the digraph option as the common helper does them.
-QString repairLine(const QString &line, codepage::OemCodePage cp, bool toDigraphs)
+void repairLine(QString &line, codepage::OemCodePage cp, bool toDigraphs)
 {
-    bool plain = true;
-    for (const QChar c : line)
-        if (c.unicode() >= 0x80 || c == u'=') {
-            plain = false;
-            break;
+    // Only the ANSI view of OEM letters can make a line read as OEM text; lines without any
+    // (most lines) skip the full check.
+    bool oemSuspect = false;
+    bool escapes = false;
+    for (const QChar c : std::as_const(line)) {
+        const char16_t u = c.unicode();
+        if (u < 0x80) {
+            escapes |= u == u'=';
+        } else if (u == 0x81 || u == 0xE1 || u == 0x192 || u == 0x17D || u == 0x161
+            || u == 0x2C6 || (u >= 0x2013 && u <= 0x2026) || u == 0x2122) {
+            oemSuspect = true;
         }
-    if (plain && !toDigraphs)
-        return line;
-    const QString decoded = LooksLikeOemText(line)
-        ? codepage::fromOem(codepage::byteTextToBytes(line), cp)
-        : line;
-    return DecodeCharEscapes(decoded, toDigraphs ? 1 : 0);
+    }
+    if (oemSuspect && LooksLikeOemText(line))
+        line = codepage::fromOem(codepage::byteTextToBytes(line), cp);
+    if (toDigraphs || escapes)
+        line = DecodeCharEscapes(line, toDigraphs ? 1 : 0);
 }
 
 // Clears the program-wide OEM export flag for the life of the object.
@@ -115,6 +120,7 @@ void ImportSession::ReadStream(
 void ImportSession::ResetRecipe()
 {
     Rec = ImportedRecipe {};
+    Rec.Ingredients.reserve(16);
     Rec.ImportDate = ImportDate;
     Rec.SourceLine = LineNumber();
 }
@@ -122,6 +128,11 @@ void ImportSession::ResetRecipe()
 void ImportSession::AddIngredientRecord(const IngredientRecord &record)
 {
     Rec.Ingredients.append(record);
+}
+
+void ImportSession::AddIngredientRecord(IngredientRecord &&record)
+{
+    Rec.Ingredients.append(std::move(record));
 }
 
 qint32 ImportSession::LineNumber() const
@@ -168,28 +179,60 @@ QString ImportSession::ReadNextLine()
     }
     QString line = m_input->NextLine(RawLines);
     if (!RawLines) {
-        if (!m_input->IsUtf8())
-            line = repairLine(line, m_options.OemCodePage, m_options.NoUmlaute);
+        if (!m_input->IsUtf8() && (!m_input->LastLinePlain() || m_options.NoUmlaute))
+            repairLine(line, m_options.OemCodePage, m_options.NoUmlaute);
         else if (m_options.NoUmlaute || line.contains(u'='))
             line = DecodeCharEscapes(line, m_options.NoUmlaute ? 1 : 0);
-        line = XRegenerateUmlaute(line);
+        if (m_options.Umlaute)
+            line = XRegenerateUmlaute(line);
     }
     return line;
 }
 
+namespace {
+
+QStringView trimmedView(QStringView v)
+{
+    qsizetype b = 0;
+    qsizetype e = v.size();
+    while (b < e && v[b] == u' ')
+        ++b;
+    while (e > b && v[e - 1] == u' ')
+        --e;
+    return v.mid(b, e - b);
+}
+
+} // namespace
+
+namespace {
+
+// Five times the character at the start of v.
+bool startsWithFive(QStringView v, char16_t c)
+{
+    if (v.size() < 5)
+        return false;
+    for (int i = 0; i < 5; ++i)
+        if (v[i].unicode() != c)
+            return false;
+    return true;
+}
+
+} // namespace
+
 bool ImportSession::IsMealMasterHeader(const QString &line)
 {
-    if (!line.contains(QLatin1String("MEAL-MASTER"), Qt::CaseInsensitive))
-        return false;
     qsizetype i = 0;
     while (i < line.size() && line[i] == u' ')
         ++i;
     const QStringView rest = QStringView(line).mid(i);
-    return rest.startsWith(u"-----") || rest.startsWith(u"MMMMM");
+    return (startsWithFive(rest, u'-') || startsWithFive(rest, u'M'))
+        && rest.contains(QLatin1String("MEAL-MASTER"), Qt::CaseInsensitive);
 }
 
 bool ImportSession::IsCookMLStart(const QString &line)
 {
+    if (!line.contains(u'<'))
+        return false;
     const qsizetype p
         = line.indexOf(QLatin1String("<?xml-stylesheet href="), 0, Qt::CaseInsensitive);
     return p >= 0 && line.indexOf(QLatin1String("\"cookml.xsl\""), p, Qt::CaseInsensitive) > p;
@@ -197,12 +240,28 @@ bool ImportSession::IsCookMLStart(const QString &line)
 
 bool ImportSession::IsExtensionStart(const QString &line)
 {
-    return line.contains(QLatin1String("EEEEE-----"), Qt::CaseInsensitive);
+    // "EEEEE-----" in any case; most lines have no dash, so the dash is sought first.
+    const QStringView v(line);
+    for (qsizetype p = v.indexOf(u'-', 5); p >= 5 && p + 5 <= v.size(); p = v.indexOf(u'-', p + 1)) {
+        if (startsWithFive(v.mid(p), u'-')
+            && v.mid(p - 5, 5).compare(QLatin1String("EEEEE"), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
 }
 
 bool ImportSession::IsStartLine(const QString &line)
 {
-    return IsMealMasterHeader(line) || IsCookMLStart(line) || IsExtensionStart(line);
+    // One pass tells which tests can apply: every start line holds "-" (a header names
+    // MEAL-MASTER) or "<"; most lines have neither.
+    bool dash = false;
+    bool lt = false;
+    for (const QChar c : line) {
+        dash |= c == u'-';
+        lt |= c == u'<';
+    }
+    return (dash && IsMealMasterHeader(line))
+        || (lt && IsCookMLStart(line)) || (dash && IsExtensionStart(line));
 }
 
 void ImportSession::FindHeader()
@@ -227,26 +286,26 @@ void ImportSession::FindHeader()
 
 bool ImportSession::IsSectionLine(QString &line)
 {
-    const QString t = VbTrim(line);
-    const bool frame = t.startsWith(QLatin1String("MMMMM-----"))
-        || ((line.startsWith(QLatin1String("MMMMM")) || line.startsWith(QLatin1String("-----")))
+    const QStringView t = trimmedView(line);
+    if (t.isEmpty() || (t[0] != u'M' && t[0] != u'-' && line[0] != u' '))
+        return false;
+    const bool frame = (startsWithFive(t, u'M') && startsWithFive(t.mid(5), u'-'))
+        || ((startsWithFive(line, u'M') || startsWithFive(line, u'-'))
             && t.contains(QLatin1String("MEAL-MASTER"), Qt::CaseInsensitive))
-        || (t.size() >= 13 && t.startsWith(QLatin1String("-----"))
-            && t.endsWith(QLatin1String("-----")));
+        || (t.size() >= 13 && startsWithFive(t, u'-') && startsWithFive(t.right(5), u'-'));
     if (frame) {
-        QString s = t.mid(5);
-        qsizetype i = 0;
-        while (i < s.size() && s[i] == u'-')
-            ++i;
-        s = VbTrim(s.mid(i));
-        qsizetype e = s.size();
-        while (e > 0 && s[e - 1] == u'-')
-            --e;
-        line = VbTrim(s.left(e));
+        QStringView s = t.mid(5);
+        while (!s.isEmpty() && s.front() == u'-')
+            s = s.mid(1);
+        s = trimmedView(s);
+        while (!s.isEmpty() && s.back() == u'-')
+            s.chop(1);
+        line = trimmedView(s).toString();
         return true;
     }
-    if (line.size() < 40 && line.startsWith(QLatin1String("      H    "))) {
-        line = VbTrim(line.mid(11));
+    if (line.size() < 40 && line.size() > 11 && line[6] == u'H'
+        && line.startsWith(QLatin1String("      H    "))) {
+        line = trimmedView(QStringView(line).mid(11)).toString();
         return true;
     }
     return false;
@@ -290,12 +349,18 @@ qsizetype ImportSession::findCategory(const QString &name) const
 
 void ImportSession::FindOrAddCategory(const QString &name, bool asOrigin)
 {
-    QString u, d;
-    {
+    // The spellings of a name are remembered: the same categories come back in every recipe.
+    auto forms = m_nameForms.constFind(name);
+    if (forms == m_nameForms.cend()) {
         ExportFlagOff flagOff;
-        u = DigraphsToUmlauts(name, 1, 0);
-        d = UmlautsToDigraphs(DigraphsToUmlauts(name, 0, 0), 1, false);
+        if (m_nameForms.size() > 10000)
+            m_nameForms.clear();
+        forms = m_nameForms.insert(name,
+            {DigraphsToUmlauts(name, 1, 0),
+                UmlautsToDigraphs(DigraphsToUmlauts(name, 0, 0), 1, false)});
     }
+    const QString &u = forms->first;
+    const QString &d = forms->second;
     qsizetype pos = findCategory(d);
     if (pos < 0)
         pos = findCategory(u);

@@ -64,6 +64,7 @@ public:
     // Empties Rec before a recipe is read.
     void ResetRecipe();
     void AddIngredientRecord(const IngredientRecord &record);
+    void AddIngredientRecord(IngredientRecord &&record);
 
     // The next line of the input with the character repairs of the options (none while
     // RawLines is set); "" and AtEOF at the end.
@@ -139,4 +140,5 @@ private:
     QStringList m_fileReport;
     QStringList m_pending;
     QHash<QString, qsizetype> m_catIndex; // upper-cased name -> first cache position
+    QHash<QString, std::pair<QString, QString>> m_nameForms; // name -> umlaut and digraph forms
 };

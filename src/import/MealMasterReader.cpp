@@ -36,8 +36,62 @@ QString ltrim(const QString &s)
 // "MMMMM" or "-----" alone: the end line of a recipe.
 bool isEndLine(const QString &line)
 {
-    const QString t = rtrim(line);
+    if (line.size() < 5 || (line[0] != u'-' && line[0] != u'M' && line[0] != u'm'))
+        return false;
+    QStringView t(line);
+    while (t.size() > 5 && t.back() == u' ')
+        t.chop(1);
     return t == QLatin1String("-----") || t.compare(QLatin1String("MMMMM"), Qt::CaseInsensitive) == 0;
+}
+
+QStringView trimmed(QStringView v)
+{
+    while (!v.isEmpty() && v.front() == u' ')
+        v = v.mid(1);
+    while (!v.isEmpty() && v.back() == u' ')
+        v.chop(1);
+    return v;
+}
+
+// Digits only, as a number; -1 for anything else.
+qint64 digitsValue(QStringView v)
+{
+    if (v.isEmpty() || v.size() > 9)
+        return -1;
+    qint64 value = 0;
+    for (const QChar c : v) {
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c.unicode() - u'0');
+    }
+    return value;
+}
+
+// The amount in columns 1-8. The common forms "2", "1/2" and "1 1/2" are read directly;
+// everything else goes through the general amount reader.
+Currency amountOf(const QString &line)
+{
+    const QStringView field = trimmed(QStringView(line).left(8));
+    if (field.isEmpty())
+        return {};
+    const qsizetype blank = field.indexOf(u' ');
+    const QStringView whole = blank < 0 ? QStringView() : field.left(blank);
+    const QStringView fraction = blank < 0 ? field : field.mid(blank + 1);
+    const qsizetype slash = fraction.indexOf(u'/');
+    const qint64 w = blank < 0 ? 0 : digitsValue(whole);
+    if (w >= 0) {
+        if (slash < 0 && blank < 0) {
+            const qint64 n = digitsValue(fraction);
+            if (n >= 0)
+                return Currency::fromRaw(n * Currency::Scale);
+        } else if (slash > 0) {
+            const qint64 num = digitsValue(fraction.left(slash));
+            const qint64 den = digitsValue(fraction.mid(slash + 1));
+            if (num >= 0 && den > 0)
+                return Currency::fromRaw(w * Currency::Scale) + Currency(qint32(num)) / Currency(qint32(den));
+        }
+    }
+    return ParseQuantity(line.left(8));
 }
 
 bool isHeading(const QString &line)
@@ -168,21 +222,29 @@ void MealMasterReader::ReadHeaderLines(ImportSession &s)
         }
         if (VbTrim(s.CurLine).isEmpty())
             continue;
-        QString c = s.CurLine;
-        c.replace(QChar(0xA0), QChar(u' '));
-        c = ltrim(c);
+        QString copy;
+        QStringView c(s.CurLine);
+        if (s.CurLine.contains(QChar(0xA0))) {
+            copy = s.CurLine;
+            copy.replace(QChar(0xA0), QChar(u' '));
+            c = copy;
+        }
+        while (!c.isEmpty() && c.front() == u' ')
+            c = c.mid(1);
         const qsizetype colon = c.indexOf(u':');
-        const QString key = (colon >= 0 ? c.left(colon) : c).toUpper();
-        const QString value
-            = VbTrim(SqlSafeText(colon >= 0 ? c.mid(colon + 1) : c, 1));
-        if (key == QLatin1String("TITLE")) {
-            QString title = value;
+        const QStringView key = colon >= 0 ? c.left(colon) : c;
+        auto value = [&] {
+            return VbTrim(SqlSafeText((colon >= 0 ? c.mid(colon + 1) : c).toString(), 1));
+        };
+        if (key.compare(QLatin1String("TITLE"), Qt::CaseInsensitive) == 0) {
+            QString title = value();
             if (title.size() >= 2 && title.startsWith(u'\'') && title.endsWith(u'\''))
                 title = VbTrim(title.mid(1, title.size() - 2));
             s.Rec.Title = title;
-        } else if (key == QLatin1String("YIELD") || key == QLatin1String("SERVINGS")) {
-            s.Rec.YieldText = value;
-        } else if (key == QLatin1String("CATEGORIES")) {
+        } else if (key.compare(QLatin1String("YIELD"), Qt::CaseInsensitive) == 0
+            || key.compare(QLatin1String("SERVINGS"), Qt::CaseInsensitive) == 0) {
+            s.Rec.YieldText = value();
+        } else if (key.compare(QLatin1String("CATEGORIES"), Qt::CaseInsensitive) == 0) {
             s.ImportCategories();
         } else if (ImportZutaten(s)) {
             return;
@@ -269,7 +331,7 @@ bool MealMasterReader::ImportZutaten(ImportSession &s)
                 IngredientRecord r;
                 r.IsTrenner = true;
                 r.Ingredient = heading;
-                s.AddIngredientRecord(r);
+                s.AddIngredientRecord(std::move(r));
                 continue;
             }
             // A line off the column layout ends the section; it and the lines after it are
@@ -283,17 +345,18 @@ bool MealMasterReader::ImportZutaten(ImportSession &s)
                 return result;
             }
             IngredientRecord r;
-            r.Menge = ParseQuantity(l.left(8));
-            const QString unit = VbTrim(l.mid(8, 2)).toUpper();
+            r.Menge = amountOf(l);
+            const QStringView unitView = trimmed(QStringView(l).mid(8, 2));
+            const QString unit = unitView.isEmpty() ? QString() : unitView.toString().toUpper();
             const qint32 unitId = unit.isEmpty() ? 0 : lookup.FindUnit(unit);
             QString text;
             if (!unit.isEmpty() && unitId == 0) {
                 // An unknown unit stays part of the text, as a cook would read it.
-                text = VbTrim(l.mid(8));
+                text = trimmed(QStringView(l).mid(8)).toString();
             } else {
                 r.EinheitPtr = unitId;
                 r.EinheitTxt = unit;
-                text = VbTrim(l.mid(11));
+                text = trimmed(QStringView(l).mid(11)).toString();
             }
             result = true;
             splitProcessing(text, r.Ingredient, r.Verarbeitung);
@@ -304,7 +367,7 @@ bool MealMasterReader::ImportZutaten(ImportSession &s)
             if (r.Ingredient.startsWith(u'-') && !rec.Ingredients.isEmpty()
                 && continueLast(rec, r.Ingredient, text))
                 continue;
-            s.AddIngredientRecord(r);
+            s.AddIngredientRecord(std::move(r));
         }
         while (line.isEmpty() && !s.AtEOF)
             line = rtrim(s.ReadNextLine());
@@ -340,7 +403,7 @@ void MealMasterReader::ImportZubereitung(ImportSession &s)
         // A heading inside the preparation (a frame line too) keeps its text as a line of it.
         QString line = s.CurLine;
         ImportSession::IsSectionLine(line);
-        line = VbTrim(line);
+        line = trimmed(line).toString();
         if (line.startsWith(u':')) {
             const qsizetype second = line.indexOf(u':', 1);
             if (second > 0) {

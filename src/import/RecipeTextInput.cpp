@@ -21,6 +21,27 @@ bool isUtf8Text(const QByteArray &bytes)
     return !decoder.hasError();
 }
 
+// Windows-1252 bytes as text: Latin-1 but for the bytes 80 to 9F. plain tells whether the
+// line is pure ASCII without "=".
+QString ansiText(QByteArrayView bytes, bool *plain = nullptr)
+{
+    QString s = QString::fromLatin1(bytes);
+    bool ascii = true;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if (c >= 0x80) {
+            ascii = false;
+            if (c < 0xA0)
+                s[i] = codepage::ansiChar(c);
+        } else if (c == '=') {
+            ascii = false;
+        }
+    }
+    if (plain)
+        *plain = ascii;
+    return s;
+}
+
 } // namespace
 
 RecipeTextInput::RecipeTextInput(QByteArray bytes, QString fileName, bool binaryMode)
@@ -39,6 +60,7 @@ QString RecipeTextInput::NextLine(bool raw)
     if (m_pos >= n)
         return {};
     ++m_line;
+    m_lastPlain = false;
     const char *data = m_bytes.constData();
     qint64 end = m_pos;
     m_lastStart = m_pos;
@@ -58,7 +80,7 @@ QString RecipeTextInput::NextLine(bool raw)
     } else {
         while (end < n && data[end] != '\n' && data[end] != '\r')
             ++end;
-        line = QByteArray(data + m_pos, end - m_pos);
+        const qint64 start = m_pos;
         m_lastEnd = end;
         m_pos = end;
         if (m_pos < n) {
@@ -68,13 +90,16 @@ QString RecipeTextInput::NextLine(bool raw)
             else
                 ++m_pos;
         }
+        if (m_utf8 && !raw)
+            return QString::fromUtf8(data + start, end - start);
+        return ansiText(QByteArrayView(data + start, end - start), &m_lastPlain);
     }
     if (m_utf8 && !raw)
         return QString::fromUtf8(line);
-    return codepage::fromAnsi(line);
+    return ansiText(line, &m_lastPlain);
 }
 
 QString RecipeTextInput::LastRawLine() const
 {
-    return codepage::fromAnsi(m_bytes.mid(m_lastStart, m_lastEnd - m_lastStart));
+    return ansiText(m_bytes.mid(m_lastStart, m_lastEnd - m_lastStart));
 }

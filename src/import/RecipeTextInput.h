@@ -20,6 +20,8 @@ public:
     // The line handed out last, undecoded, as byte text.
     QString LastRawLine() const;
     bool IsUtf8() const { return m_utf8; }
+    // The line handed out last was plain ASCII without "=" (ANSI files only).
+    bool LastLinePlain() const { return m_lastPlain; }
     const QString &FileName() const { return m_fileName; }
     // Line number of the line handed out last (1-based).
     qint32 LineNumber() const { return m_line; }
@@ -35,4 +37,5 @@ private:
     qint32 m_line = 0;
     qint64 m_lastStart = 0;
     qint64 m_lastEnd = 0;
+    bool m_lastPlain = false;
 };
