@@ -9,7 +9,7 @@ BUILD=${TELLARON_BUILD_DIR:-$ROOT/build}
 PACKAGES=(cmake ninja-build g++ pkg-config ccache git
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev
     libsqlite3-dev sqlite3 libzip-dev zip unzip libxlsxwriter-dev qtkeychain-qt6-dev
-    libgtest-dev poppler-utils fonts-dejavu-core)
+    libgtest-dev poppler-utils fonts-dejavu-core qt6-translations-l10n adwaita-icon-theme)
 
 deps() {
     local missing=()

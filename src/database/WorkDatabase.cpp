@@ -214,8 +214,8 @@ void OpenWorkDatabase()
         CloseWorkDatabase();
         bool opened = false;
         if (g.DatabaseType != kAccessFile) {
-            // Data sources of a database server are reached through a later part; until then
-            // the settings fall back to a database file.
+            // Data sources of a database server cannot be opened in this version; the settings
+            // fall back to a database file.
             splashNotTopmost();
             MsgBox(QStringLiteral("Die ODBC-Datenquelle \"") + g.WorkDatabasePath
                     + QStringLiteral("\" kann nicht geöffnet werden: Datenbank-Server werden in "
@@ -266,12 +266,20 @@ void OpenWorkDatabase()
         if (!g.WorkDatabasePath.isEmpty()
             && (!WorkDatabase() || refuseTransferDatabase(*workDatabase())))
             ClearDatabasePath();
-        if (!g.WorkDatabasePath.isEmpty())
-            break;
+        if (!g.WorkDatabasePath.isEmpty()) {
+            SaveDatabaseType();
+            call(openingHooks().loadGlobalData);
+            if (!g.WorkDatabasePath.isEmpty())
+                break;
+            // The global data could not be read (the loader told the user why): offer another
+            // database rather than ending, so the user is never locked out of the program.
+            CloseWorkDatabase();
+            chooseDatabaseOrEnd();
+            g.WorkDatabasePath.clear();
+            continue;
+        }
         CloseWorkDatabase();
     }
-    SaveDatabaseType();
-    call(openingHooks().loadGlobalData);
     call(openingHooks().login);
 }
 

@@ -1,6 +1,6 @@
 // Finding and opening the work database: the connection settings, the opening loop with its
 // questions (create a missing database, repair a damaged one, refuse a transfer database) and
-// the hooks through which it reaches windows and later parts of the program.
+// the hooks through which it reaches windows and the rest of the program.
 #pragma once
 
 #include "database/DatabaseGlobals.h"
@@ -33,8 +33,8 @@ struct ProgramEnd : std::runtime_error {
 };
 
 // Windows and services the opening calls. The window library installs the windows, the shell
-// the splash and end-of-program hooks; later parts fill the version check, the global data
-// and the login. A hook left empty does nothing (the window hooks end the program).
+// the splash and end-of-program hooks; the version check, the global data and the login
+// are filled by the subsystems that own them. A hook left empty does nothing (the window hooks end the program).
 struct OpeningHooks {
     // FrmInitSystem, modal. Returns the choice; cmdExit ends the program inside the hook.
     std::function<InitChoice()> showInitSystem;
@@ -47,7 +47,9 @@ struct OpeningHooks {
     // The splash window's topmost state and its unloading.
     std::function<void()> splashNotTopmost;
     std::function<void()> unloadSplash;
-    // Global data of the open work database, and the login when users are enabled.
+    // Global data of the open work database, and the login when users are enabled. A loader
+    // that finds the database unusable clears WorkDatabasePath; the opening then offers
+    // the database chooser.
     std::function<void()> loadGlobalData;
     std::function<void()> login;
     // The database chooser's neighbours: the recycle-bin question before a database is left

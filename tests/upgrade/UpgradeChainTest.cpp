@@ -202,6 +202,6 @@ TEST_P(UpgradeChain, ReachesTheCurrentSchemaWithAllRowsAndRerunsChangeNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryOldVersion, UpgradeChain, ::testing::ValuesIn(BuildableVersions()),
-    [](const ::testing::TestParamInfo<QString> &info) {
-        return QString(info.param).replace(QLatin1Char('.'), QLatin1Char('_')).toStdString();
+    [](const ::testing::TestParamInfo<QString> &param) {
+        return QString(param.param).replace(QLatin1Char('.'), QLatin1Char('_')).toStdString();
     });
