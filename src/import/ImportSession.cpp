@@ -255,12 +255,8 @@ bool ImportSession::IsStartLine(const QString &line)
 {
     // One pass tells which tests can apply: every start line holds "-" (a header names
     // MEAL-MASTER) or "<"; most lines have neither.
-    bool dash = false;
-    bool lt = false;
-    for (const QChar c : line) {
-        dash |= c == u'-';
-        lt |= c == u'<';
-    }
+    const bool dash = line.contains(u'-');
+    const bool lt = line.contains(u'<');
     return (dash && IsMealMasterHeader(line))
         || (lt && IsCookMLStart(line)) || (dash && IsExtensionStart(line));
 }
