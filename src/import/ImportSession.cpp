@@ -1,5 +1,6 @@
 #include "import/ImportSession.h"
 
+#include "categories/ClCategory.h"
 #include "common/AppContext.h"
 #include "common/IdLists.h"
 #include "common/TextHelpers.h"
@@ -7,7 +8,6 @@
 #include "import/CookMLReader.h"
 #include "import/MealMasterReader.h"
 #include "import/RecipeTextInput.h"
-#include "categories/ClCategory.h"
 #include "platform/clock/Clock.h"
 
 #include <exception>
@@ -26,8 +26,8 @@ void repairLine(QString &line, codepage::OemCodePage cp, bool toDigraphs)
         const char16_t u = c.unicode();
         if (u < 0x80) {
             escapes |= u == u'=';
-        } else if (u == 0x81 || u == 0xE1 || u == 0x192 || u == 0x17D || u == 0x161
-            || u == 0x2C6 || (u >= 0x2013 && u <= 0x2026) || u == 0x2122) {
+        } else if (u == 0x81 || u == 0xE1 || u == 0x192 || u == 0x17D || u == 0x161 || u == 0x2C6
+            || (u >= 0x2013 && u <= 0x2026) || u == 0x2122) {
             oemSuspect = true;
         }
     }
@@ -243,7 +243,8 @@ bool ImportSession::IsExtensionStart(const QString &line)
 {
     // "EEEEE-----" in any case; most lines have no dash, so the dash is sought first.
     const QStringView v(line);
-    for (qsizetype p = v.indexOf(u'-', 5); p >= 5 && p + 5 <= v.size(); p = v.indexOf(u'-', p + 1)) {
+    for (qsizetype p = v.indexOf(u'-', 5); p >= 5 && p + 5 <= v.size();
+         p = v.indexOf(u'-', p + 1)) {
         if (startsWithFive(v.mid(p), u'-')
             && v.mid(p - 5, 5).compare(QLatin1String("EEEEE"), Qt::CaseInsensitive) == 0)
             return true;
@@ -257,8 +258,8 @@ bool ImportSession::IsStartLine(const QString &line)
     // MEAL-MASTER) or "<"; most lines have neither.
     const bool dash = line.contains(u'-');
     const bool lt = line.contains(u'<');
-    return (dash && IsMealMasterHeader(line))
-        || (lt && IsCookMLStart(line)) || (dash && IsExtensionStart(line));
+    return (dash && IsMealMasterHeader(line)) || (lt && IsCookMLStart(line))
+        || (dash && IsExtensionStart(line));
 }
 
 void ImportSession::FindHeader()
@@ -275,8 +276,7 @@ void ImportSession::FindHeader()
     if (m_options.NoUmlaute)
         CurLine = UmlautsToDigraphs(CurLine, 1, false);
     qsizetype i = 0;
-    while (i < CurLine.size()
-        && (CurLine[i] == u'-' || CurLine[i] == u'M' || CurLine[i] == u' '))
+    while (i < CurLine.size() && (CurLine[i] == u'-' || CurLine[i] == u'M' || CurLine[i] == u' '))
         ++i;
     HeaderText = CurLine.mid(i);
 }
@@ -392,9 +392,8 @@ void ImportSession::FindOrAddCategory(const QString &name, bool asOrigin)
     } else if (Rec.Cats.size() < ImportedRecipe::kMaxCats) {
         Rec.Cats.append({entry.ID, entry.Name, entry.IsCountry});
     } else {
-        Rec.Warnings.append(
-            QStringLiteral("Mehr als %1 Kategorien, \"%2\" nicht übernommen")
-                .arg(ImportedRecipe::kMaxCats)
-                .arg(name));
+        Rec.Warnings.append(QStringLiteral("Mehr als %1 Kategorien, \"%2\" nicht übernommen")
+                                .arg(ImportedRecipe::kMaxCats)
+                                .arg(name));
     }
 }
