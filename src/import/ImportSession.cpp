@@ -55,6 +55,13 @@ private:
 
 } // namespace
 
+void UmlautAndDigraphForms(const QString &text, QString &umlauts, QString &digraphs)
+{
+    ExportFlagOff flagOff;
+    umlauts = DigraphsToUmlauts(text, 1, 0);
+    digraphs = UmlautsToDigraphs(DigraphsToUmlauts(text, 0, 0), 1, false);
+}
+
 ImportSession::ImportSession(ImportLookup &lookup, ImportOptions options)
     : m_lookup(lookup)
     , m_options(std::move(options))
@@ -349,12 +356,11 @@ void ImportSession::FindOrAddCategory(const QString &name, bool asOrigin)
     // The spellings of a name are remembered: the same categories come back in every recipe.
     auto forms = m_nameForms.constFind(name);
     if (forms == m_nameForms.cend()) {
-        ExportFlagOff flagOff;
         if (m_nameForms.size() > 10000)
             m_nameForms.clear();
-        forms = m_nameForms.insert(name,
-            {DigraphsToUmlauts(name, 1, 0),
-                UmlautsToDigraphs(DigraphsToUmlauts(name, 0, 0), 1, false)});
+        QString umlauts, digraphs;
+        UmlautAndDigraphForms(name, umlauts, digraphs);
+        forms = m_nameForms.insert(name, {umlauts, digraphs});
     }
     const QString &u = forms->first;
     const QString &d = forms->second;
