@@ -7,8 +7,7 @@
 #include "import/ImportSession.h"
 #include "platform/dao/Database.h"
 #include "platform/dao/JetSql.h"
-
-#include <QStringList>
+#include "search/SearchCriteria.h"
 
 namespace {
 
@@ -35,15 +34,6 @@ std::optional<DuplicateCandidate> readCandidates(dao::Database &db, const QStrin
         rs->MoveNext();
     }
     return c;
-}
-
-QString idList(const QList<qint32> &ids)
-{
-    QStringList parts;
-    parts.reserve(ids.size());
-    for (const qint32 id : ids)
-        parts.append(QString::number(id));
-    return parts.join(u',');
 }
 
 QString likeTitle(const QString &title)
@@ -85,7 +75,7 @@ std::optional<DuplicateCandidate> FindDuplicate(dao::Database &db, ImportedRecip
     auto count = db.OpenRecordset(
         QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOCHBUCH WHERE BuchID=%1 AND RezID IN (%2)")
             .arg(clBook::kDuplicatesBook)
-            .arg(idList(known->IDs)),
+            .arg(search::JoinIds(known->IDs)),
         dao::dbOpenForwardOnly, dao::dbReadOnly);
     const qint64 inDuplicatesBook = count->EOF() ? 0 : count->Fields(0).Value().toLongLong();
     if (inDuplicatesBook == known->IDs.size())
@@ -147,7 +137,7 @@ DuplicateQuestion BuildDuplicateQuestion(dao::Database &db, const ImportedRecipe
         auto rs = db.OpenRecordset(
             QStringLiteral(
                 "SELECT BuchID FROM T_REZ_KOCHBUCH WHERE RezID IN (%1) ORDER BY BuchID DESC")
-                .arg(idList(ids)),
+                .arg(search::JoinIds(ids)),
             dao::dbOpenForwardOnly, dao::dbReadOnly);
         clBook book;
         book.SetDB(db);
