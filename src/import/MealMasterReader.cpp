@@ -156,20 +156,24 @@ bool continueLast(ImportedRecipe &rec, const QString &ingredient, const QString 
 
 double LeadingNumber(const QString &text)
 {
-    QString digits;
+    // Digits are gathered as a whole number and divided once, so "2.5" is exactly 2.5.
+    double mantissa = 0;
+    double divisor = 1;
     bool point = false;
     for (const QChar c : text) {
         if (c == u' ')
             continue;
-        if (c >= u'0' && c <= u'9')
-            digits += c;
-        else if (c == u'.' && !point) {
+        if (c >= u'0' && c <= u'9') {
+            mantissa = mantissa * 10 + (c.unicode() - u'0');
+            if (point)
+                divisor *= 10;
+        } else if (c == u'.' && !point) {
             point = true;
-            digits += c;
-        } else
+        } else {
             break;
+        }
     }
-    return digits.isEmpty() ? 0.0 : digits.toDouble();
+    return mantissa / divisor;
 }
 
 qint32 WholeNumber(double value)

@@ -24,11 +24,12 @@ bool isUtf8Text(const QByteArray &bytes)
 }
 
 // Windows-1252 bytes as text: Latin-1 but for the bytes 80 to 9F. plain tells whether the
-// line is pure ASCII without "=".
+// line needs no repair: no "=" and no byte that the ANSI view of a DOS letter can hold
+// (80 to 9F, E1); ANSI umlauts and other letters need none.
 QString ansiText(QByteArrayView bytes, bool *plain = nullptr)
 {
     QString s = QString::fromLatin1(bytes);
-    bool ascii = true;
+    bool needsNoRepair = true;
     // Eight bytes at a time while they hold neither a byte above 7F nor "=".
     constexpr quint64 ones = 0x0101010101010101ULL;
     constexpr quint64 highs = 0x8080808080808080ULL;
@@ -43,15 +44,18 @@ QString ansiText(QByteArrayView bytes, bool *plain = nullptr)
     for (; i < bytes.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(bytes[i]);
         if (c >= 0x80) {
-            ascii = false;
-            if (c < 0xA0)
+            if (c < 0xA0) {
+                needsNoRepair = false;
                 s[i] = codepage::ansiChar(c);
+            } else if (c == 0xE1) {
+                needsNoRepair = false;
+            }
         } else if (c == '=') {
-            ascii = false;
+            needsNoRepair = false;
         }
     }
     if (plain)
-        *plain = ascii;
+        *plain = needsNoRepair;
     return s;
 }
 
