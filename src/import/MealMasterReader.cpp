@@ -302,7 +302,6 @@ bool MealMasterReader::ImportZutaten(ImportSession &s)
         }
         for (qsizetype i = 0; i < block.size(); ++i) {
             const QString &l = block[i];
-            s.CurLine = l;
             if (sourceMode) {
                 QString t = VbTrim(l);
                 if (t.startsWith(u'-') && !t.startsWith(QLatin1String("--")))
@@ -347,6 +346,7 @@ bool MealMasterReader::ImportZutaten(ImportSession &s)
                 QStringList rest = block.mid(i + 1);
                 if (!s.AtEOF)
                     rest.append(line);
+                s.CurLine = l;
                 s.PushBackLines(rest);
                 s.AtEOF = false;
                 return result;

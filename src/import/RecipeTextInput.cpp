@@ -3,7 +3,6 @@
 #include "platform/codepage/CodePage.h"
 
 #include <QStringDecoder>
-#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -59,6 +58,26 @@ QString ansiText(QByteArrayView bytes, bool *plain = nullptr)
     return s;
 }
 
+// Position of the first CR or LF at or after from (n when there is none), eight bytes at a
+// time.
+qint64 lineEnd(const char *data, qint64 from, qint64 n)
+{
+    constexpr quint64 ones = 0x0101010101010101ULL;
+    constexpr quint64 highs = 0x8080808080808080ULL;
+    qint64 i = from;
+    for (; i + 8 <= n; i += 8) {
+        quint64 word;
+        std::memcpy(&word, data + i, 8);
+        const quint64 lf = word ^ (ones * '\n');
+        const quint64 cr = word ^ (ones * '\r');
+        if ((((lf - ones) & ~lf) | ((cr - ones) & ~cr)) & highs)
+            break;
+    }
+    while (i < n && data[i] != '\n' && data[i] != '\r')
+        ++i;
+    return i;
+}
+
 } // namespace
 
 RecipeTextInput::RecipeTextInput(QByteArray bytes, QString fileName, bool binaryMode)
@@ -95,16 +114,7 @@ QString RecipeTextInput::NextLine(bool raw)
         m_lastEnd = end;
         m_pos = end < n ? end + 1 : end;
     } else {
-        // The next LF and CR are remembered, so a file with only one kind of line end is
-        // still searched once.
-        auto next = [&](char c, qint64 &cached) {
-            if (cached < m_pos) {
-                const void *p = std::memchr(data + m_pos, c, size_t(n - m_pos));
-                cached = p ? static_cast<const char *>(p) - data : n;
-            }
-            return cached;
-        };
-        end = std::min(next('\n', m_nextLf), next('\r', m_nextCr));
+        end = lineEnd(data, m_pos, n);
         const qint64 start = m_pos;
         m_lastEnd = end;
         m_pos = end;
