@@ -3,9 +3,9 @@
 #include "common/ResText.h"
 #include "common/Status.h"
 #include "exchange/clsZIP.h"
+#include "import/ImportHistory.h"
 #include "platform/clock/Clock.h"
 #include "platform/dao/Database.h"
-#include "platform/dao/JetSql.h"
 
 #include <QDir>
 #include <QFile>
@@ -129,19 +129,8 @@ void ImportRun::addHistoryRow(const QString &listedName)
 {
     if (m_session.AutoImport)
         return;
-    // The file name is a bound value; a file read again keeps one row with the newer time.
     try {
-        auto rs = m_db.OpenRecordset(QStringLiteral("SELECT * FROM T_REZ_IMPORT WHERE FName=%1")
-                                         .arg(dao::SqlQuote(listedName)),
-            dao::dbOpenDynaset);
-        if (rs->EOF()) {
-            rs->AddNew();
-            rs->Fields(QStringLiteral("FName")).setValue(listedName);
-        } else {
-            rs->Edit();
-        }
-        rs->Fields(QStringLiteral("Datum")).setValue(Clock::Now());
-        rs->Update();
+        AddImportHistoryRow(m_db, listedName, Clock::Now());
     } catch (const std::exception &e) {
         m_result.Messages.append(QStringLiteral("%1: Import-Verlauf nicht geschrieben: %2")
                                      .arg(listedName, QString::fromUtf8(e.what())));
