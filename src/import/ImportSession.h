@@ -137,7 +137,7 @@ public:
 
 private:
     void indexCategory(qsizetype position);
-    qsizetype findCategory(const QString &name) const;
+    qsizetype findCategory(const QString &name, const QString &upperName) const;
 
     ImportLookup &m_lookup;
     ImportOptions m_options;
@@ -146,5 +146,8 @@ private:
     QStringList m_fileReport;
     QStringList m_pending;
     QHash<QString, qsizetype> m_catIndex; // upper-cased name -> first cache position
-    QHash<QString, std::pair<QString, QString>> m_nameForms; // name -> umlaut and digraph forms
+    struct NameForms {
+        QString umlauts, digraphs, umlautsUpper, digraphsUpper;
+    };
+    QHash<QString, NameForms> m_nameForms; // a category name in its search spellings
 };
