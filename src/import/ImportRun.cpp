@@ -94,6 +94,18 @@ void ImportRun::readInput(const QByteArray &bytes, const QString &name)
 
 void ImportRun::recipeRead(ImportedRecipe &rec, const QString &error)
 {
+    // What was dropped or cut on the way is shown with the result, naming file and line.
+    struct Warnings {
+        ImportSession &session;
+        ImportedRecipe &rec;
+        QStringList &messages;
+        ~Warnings()
+        {
+            const QString file = session.InputName() + QStringLiteral(", Zeile ");
+            for (const QString &w : std::as_const(rec.Warnings))
+                messages.append(w.startsWith(file) ? w : session.MessageAt(rec.SourceLine, w));
+        }
+    } warnings {m_session, rec, m_result.Messages};
     if (!error.isEmpty()) {
         ++m_result.Failed;
         m_result.Messages.append(error);

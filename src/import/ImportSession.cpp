@@ -148,6 +148,11 @@ qint32 ImportSession::LineNumber() const
     return m_input ? m_input->LineNumber() : 0;
 }
 
+QString ImportSession::InputName() const
+{
+    return m_input ? m_input->FileName() : QString();
+}
+
 QString ImportSession::RawLine() const
 {
     return m_input ? m_input->LastRawLine() : QString();

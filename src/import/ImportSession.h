@@ -96,6 +96,8 @@ public:
     QString MessageAt(qint32 line, const QString &text) const;
     void ReportFile(const QString &text) { m_fileReport.append(text); }
     qint32 LineNumber() const;
+    // The name of the input being read (empty outside ReadStream).
+    QString InputName() const;
     // The line read last, without any decoding (byte text).
     QString RawLine() const;
 

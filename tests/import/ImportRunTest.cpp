@@ -43,7 +43,11 @@ protected:
         const QString m1 = dir.filePath(QStringLiteral("m1.mmf"));
         const QString m2 = dir.filePath(QStringLiteral("m2.mmf"));
         writeFile(m1, recipes({"Eins"}));
-        writeFile(m2, recipes({"Zwei", "Drei"}));
+        QByteArray many = recipes({"Zwei", "Drei"});
+        many.replace("      Title: Zwei\r\n",
+            "      Title: Zwei\r\n Categories: "
+            "A1,A2,A3,A4,A5,A6,A7,A8,A9,B1,B2,B3,B4,B5,B6,B7,B8\r\n");
+        writeFile(m2, many);
         zip = dir.filePath(QStringLiteral("pack.ZIP"));
         clsZIP packer;
         ASSERT_TRUE(packer.NewZIPFile(zip));
@@ -85,6 +89,10 @@ TEST_F(ImportRunFiles, EveryRecipeOnceAndOneHistoryRowPerListedFile)
     EXPECT_EQ(r.Inputs, 4);
     EXPECT_TRUE(session.ImportDone);
     EXPECT_TRUE(r.Messages.join(u'\n').contains(QStringLiteral("Platte voll")));
+    // A reader's warning reaches the result with its file and line.
+    EXPECT_TRUE(r.Messages.join(u'\n').contains(
+        QStringLiteral("(ZIP: m2.mmf), Zeile 3: Mehr als 16 Kategorien")))
+        << r.Messages.join(u'\n').toStdString();
     EXPECT_TRUE(r.Messages.join(u'\n').contains(QStringLiteral("fehlt.mmf: Datei nicht gefunden")));
     // a, b and the archive: both members name the archive, which keeps one row.
     EXPECT_EQ(historyRows(), 3);
