@@ -78,6 +78,8 @@ ImportRunResult ImportRun::Run(const QStringList &files)
     }
     ShowStatus(-1, -1, QString());
     m_session.ImportDone = true;
+    if (m_session.TempDBMode && m_hooks.TransferToWork)
+        m_hooks.TransferToWork(m_session, m_db);
     return m_result;
 }
 

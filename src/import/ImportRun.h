@@ -21,6 +21,9 @@ struct ImportRunHooks {
     std::function<QString(ImportSession &, ImportedRecipe &)> SaveRecipe;
     // Asked while the session's AskDupe is set.
     DuplicateAsker AskDuplicate;
+    // Fully interactive run: receives the temporary database the run wrote, for the user's
+    // review and the copy into the work database (the transfer window fills it).
+    std::function<void(ImportSession &, dao::Database &source)> TransferToWork;
 };
 
 struct ImportRunResult {

@@ -63,7 +63,7 @@ void UmlautAndDigraphForms(const QString &text, QString &umlauts, QString &digra
 }
 
 ImportSession::ImportSession(ImportLookup &lookup, ImportOptions options)
-    : m_lookup(lookup)
+    : m_lookup(&lookup)
     , m_options(std::move(options))
 {
     if (m_options.SourceWords.isEmpty())
@@ -83,7 +83,7 @@ void ImportSession::BeginRun()
     ImportDate = Clock::Now();
     CatCache.clear();
     m_catIndex.clear();
-    for (const CatCacheEntry &e : m_lookup.LoadCategories()) {
+    for (const CatCacheEntry &e : m_lookup->LoadCategories()) {
         CatCache.append(e);
         indexCategory(CatCache.size() - 1);
     }
@@ -383,7 +383,7 @@ void ImportSession::FindOrAddCategory(const QString &name, bool asOrigin)
             ++CatKnownAnzahl;
         }
     } else {
-        const CatCacheEntry added = m_lookup.AddCategory(d, asOrigin);
+        const CatCacheEntry added = m_lookup->AddCategory(d, asOrigin);
         if (added.ID == 0)
             return;
         CatCache.append(added);

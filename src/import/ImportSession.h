@@ -55,7 +55,10 @@ public:
     ImportSession &operator=(const ImportSession &) = delete;
 
     ImportOptions &Options() { return m_options; }
-    ImportLookup &Lookup() { return m_lookup; }
+    ImportLookup &Lookup() { return *m_lookup; }
+    // The run decides which database it writes (the work database or a temporary one); the
+    // look-up of that database replaces the one given at construction.
+    void SetLookup(ImportLookup &lookup) { m_lookup = &lookup; }
 
     // Takes the run's time stamp and reads the category cache.
     void BeginRun();
@@ -141,7 +144,7 @@ private:
     void indexCategory(qsizetype position);
     qsizetype findCategory(const QString &name, const QString &upperName) const;
 
-    ImportLookup &m_lookup;
+    ImportLookup *m_lookup;
     ImportOptions m_options;
     std::vector<std::unique_ptr<RecipeReader>> m_readers;
     RecipeTextInput *m_input = nullptr;
