@@ -2,6 +2,8 @@
 // display and tells the user what happened; optionally offers to close the window.
 #pragma once
 
+#include "platform/dao/DaoError.h"
+
 #include <QString>
 #include <QStringList>
 #include <exception>
@@ -22,7 +24,7 @@ struct ErrorHandlerHooks {
     // The active window (empty name and no unload when there is none).
     std::function<ActiveWindow()> activeWindow;
     // Descriptions of all entries of the database engine's error list, in order.
-    std::function<QStringList()> engineErrors;
+    std::function<QStringList()> engineErrors = dao::EngineErrors;
 };
 ErrorHandlerHooks &errorHandlerHooks();
 

@@ -266,12 +266,20 @@ void OpenWorkDatabase()
         if (!g.WorkDatabasePath.isEmpty()
             && (!WorkDatabase() || refuseTransferDatabase(*workDatabase())))
             ClearDatabasePath();
-        if (!g.WorkDatabasePath.isEmpty())
-            break;
+        if (!g.WorkDatabasePath.isEmpty()) {
+            SaveDatabaseType();
+            call(openingHooks().loadGlobalData);
+            if (!g.WorkDatabasePath.isEmpty())
+                break;
+            // The global data could not be read (the loader told the user why): offer another
+            // database rather than ending, so the user is never locked out of the program.
+            CloseWorkDatabase();
+            chooseDatabaseOrEnd();
+            g.WorkDatabasePath.clear();
+            continue;
+        }
         CloseWorkDatabase();
     }
-    SaveDatabaseType();
-    call(openingHooks().loadGlobalData);
     call(openingHooks().login);
 }
 

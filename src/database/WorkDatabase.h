@@ -47,7 +47,9 @@ struct OpeningHooks {
     // The splash window's topmost state and its unloading.
     std::function<void()> splashNotTopmost;
     std::function<void()> unloadSplash;
-    // Global data of the open work database, and the login when users are enabled.
+    // Global data of the open work database, and the login when users are enabled. A loader
+    // that finds the database unusable clears WorkDatabasePath; the opening then offers
+    // the database chooser.
     std::function<void()> loadGlobalData;
     std::function<void()> login;
     // The database chooser's neighbours: the recycle-bin question before a database is left

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace testing_support {
 
@@ -15,6 +16,18 @@ void writeFile(const QString &path, const QByteArray &bytes)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
     f.write(bytes);
+}
+
+void writeForeignSqliteFile(const QString &path)
+{
+    sqlite3 *raw = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &raw), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(raw,
+                  "PRAGMA journal_mode=DELETE; CREATE TABLE notes(x TEXT); "
+                  "INSERT INTO notes VALUES('a')",
+                  nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    sqlite3_close(raw);
 }
 
 QByteArray readFile(const QString &path)

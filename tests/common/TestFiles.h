@@ -9,6 +9,8 @@ namespace testing_support {
 
 // Writes bytes to path, creating missing folders; fails the test when that is not possible.
 void writeFile(const QString &path, const QByteArray &bytes);
+// Another program's SQLite database (rollback journal, one table "notes" with the row 'a').
+void writeForeignSqliteFile(const QString &path);
 // The file's bytes, or nothing when it cannot be read.
 QByteArray readFile(const QString &path);
 // A w x h image filled with color, encoded in the given format ("PNG", "JPG", "BMP"...).

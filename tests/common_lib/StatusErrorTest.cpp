@@ -2,7 +2,7 @@
 #include "common/ErrorHandler.h"
 #include "common/ScriptedAnswerer.h"
 #include "common/Status.h"
-#include "platform/dao/DaoError.h"
+#include "platform/dao/Dao.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -184,3 +184,22 @@ TEST_F(StatusAndErrors, LogIsPrivateAndOnlyAppended)
 }
 
 } // namespace
+
+// A database error shows the engine's whole error list: its own text and the layer's.
+TEST_F(StatusAndErrors, DatabaseErrorShowsTheEnginesErrorList)
+{
+    auto db = dao::CreateDatabase(dir.filePath("liste.db"));
+    testing_support::ScriptedAnswerer user;
+    user.answer(interaction::vbOK);
+    try {
+        db->Execute("DELETE FROM T_FEHLT", dao::dbFailOnError);
+        ADD_FAILURE() << "no error";
+    } catch (const dao::Error &e) {
+        HandleError(e, false);
+    }
+    ASSERT_EQ(user.asked().size(), 1);
+    const QString text = user.asked().at(0).text;
+    EXPECT_TRUE(text.contains("#3078:no such table: T_FEHLT, Die Eingabetabelle oder -abfrage "
+                              "'T_FEHLT' wurde nicht gefunden./DAO"))
+        << text.toStdString();
+}

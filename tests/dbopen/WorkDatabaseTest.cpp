@@ -4,6 +4,8 @@
 #include "common/ResText.h"
 #include "common/ScriptedAnswerer.h"
 #include "common/Settings.h"
+#include "common/TestFiles.h"
+
 
 using namespace database;
 using namespace interaction;
@@ -194,3 +196,37 @@ TEST_F(OpenWork, OdbcSettingsFallBackToADatabaseFile)
 }
 
 } // namespace
+
+// A file that is not the program's database is refused without a change to it.
+TEST_F(OpenWork, ForeignDatabaseIsRefusedUnchanged)
+{
+    const QString foreign = path("fremd.db");
+    testing_support::writeForeignSqliteFile(foreign);
+    const QByteArray before = testing_support::readFile(foreign);
+    setDatabase(foreign);
+    openingHooks().showInitSystem = [&] { return InitChoice {1, good, 0}; };
+    user.answer(vbOK);
+    OpenWorkDatabase();
+    ASSERT_EQ(user.asked().size(), 1);
+    EXPECT_EQ(
+        user.last().text, "Die vorliegende Datenbank sieht nicht wie eine Tellaron-Datenbank aus !");
+    EXPECT_EQ(openName(), good);
+    EXPECT_EQ(testing_support::readFile(foreign), before);
+    EXPECT_FALSE(QFileInfo::exists(foreign + "-wal"));
+}
+
+// When the repair itself fails, its message names the file.
+TEST_F(OpenWork, FailedRepairNamesTheFile)
+{
+    const QString broken = path("broken.db");
+    testing_support::writeFile(broken, QByteArray(4096, 'x'));
+    // The repair cannot write its new file beside the damaged one.
+    ASSERT_TRUE(QDir().mkpath(broken + ".rep"));
+    setDatabase(broken);
+    openingHooks().showDBOpen = [&](bool) {};
+    user.answer(vbYes).answer(vbOK);
+    EXPECT_THROW(OpenWorkDatabase(), ProgramEnd);
+    ASSERT_EQ(user.asked().size(), 2);
+    EXPECT_TRUE(user.asked().at(1).text.contains("'" + broken))
+        << user.asked().at(1).text.toStdString();
+}

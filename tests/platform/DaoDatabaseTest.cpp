@@ -1,4 +1,5 @@
 #include "DaoTestSupport.h"
+#include "common/TestFiles.h"
 
 #include "platform/dao/JetSql.h"
 #include "platform/dao/Transaction.h"
@@ -485,4 +486,148 @@ TEST_F(DaoFixture, ExclusiveOpenKeepsOthersOut)
     EXPECT_EQ(mine->Execute(S("UPDATE T_REZ_KOPF SET Portions=2")), 1);
     mine->Close();
     EXPECT_EQ(probe(), SQLITE_OK);
+}
+
+// A file the program refuses stays exactly as it was: no header written into an empty file, no
+// change of journal mode in another program's database.
+TEST(DaoOpen, RefusedOrForeignFilesStayAsTheyWere)
+{
+    QTemporaryDir dir;
+    const QString empty = dir.filePath(S("leer.db"));
+    QFile(empty).open(QIODevice::WriteOnly);
+    EXPECT_EQ(daoErrorOf([&] { OpenDatabase(empty); }), errNotADatabase);
+    EXPECT_EQ(QFileInfo(empty).size(), 0);
+
+    const QString foreign = dir.filePath(S("fremd.db"));
+    testing_support::writeForeignSqliteFile(foreign);
+    QFile before(foreign);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray bytes = before.readAll();
+    before.close();
+    for (bool readOnly : {false, true}) {
+        auto db = OpenDatabase(foreign, false, readOnly);
+        auto rs = db->OpenRecordset(S("SELECT x FROM notes"), dbOpenForwardOnly);
+        EXPECT_EQ(rs->Fields(0).Value().toString(), S("a"));
+        rs->Close();
+        db->Close();
+        QFile after(foreign);
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+        EXPECT_EQ(after.readAll(), bytes) << "read-only: " << readOnly;
+        EXPECT_FALSE(QFileInfo::exists(foreign + S("-wal")));
+    }
+}
+
+// SQLite gives its side files the database file's permissions; after a session on a file the
+// user may not write, a later session on the file made writable again must still write.
+TEST_F(DaoFixture, ReadOnlySessionLeavesUsableSideFiles)
+{
+    addRecipe(1, S("Apfelkuchen"));
+    db->Close();
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    {
+        auto ro = OpenDatabase(path, false, true);
+        EXPECT_EQ(countRows(*ro), 1);
+        auto other = OpenDatabase(path, false, true);
+        EXPECT_EQ(countRows(*other), 1);
+    }
+    for (const char *suffix : {"-wal", "-shm"}) {
+        const QFileInfo side(path + S(suffix));
+        if (side.exists()) {
+            EXPECT_TRUE(side.permissions() & QFile::WriteOwner) << suffix;
+        }
+    }
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    auto rw = OpenDatabase(path);
+    EXPECT_TRUE(rw->Updatable());
+    EXPECT_EQ(rw->Execute(S("UPDATE T_REZ_KOPF SET Portions = 4"), dbFailOnError), 1);
+}
+
+// Values written through SQL are stored as a field stores them, so both paths agree.
+TEST_F(DaoFixture, SqlWritesStoreWhatFieldsStore)
+{
+    addRecipe(1, S("Apfelkuchen"));
+    const struct {
+        const char *write;
+        const char *where; // must find the written row
+    } cases[] = {
+        {"UPDATE T_REZ_KOPF SET FlagDeleted = 5 WHERE ID = 1", "ID = 1 AND FlagDeleted = True"},
+        {"UPDATE T_REZ_KOPF SET FlagDeleted = 0.5, Portions = 2 WHERE ID = 1",
+            "ID = 1 AND FlagDeleted = True AND Portions = 2"},
+        {"INSERT INTO T_REZ_KOPF (ID, RezTitle, FlagDeleted, ZutAnz) VALUES (2, \"x\", 7, 0.1)",
+            "ID = 2 AND FlagDeleted = True AND ZutAnz = 0.1"},
+        {"UPDATE T_REZ_KOPF SET ZutAnz = ZutAnz + 0.2 WHERE ID = 2", "ID = 2 AND ZutAnz = 0.3"},
+        {"UPDATE T_REZ_KOPF SET ZutAnz = 1 / 3.0 WHERE ID = 2", "ID = 2 AND ZutAnz = 0.3333"},
+        {"INSERT INTO T_REZ_KOPF (ID, RezTitle, FlagDeleted, ZutAnz) "
+         "SELECT ID + 10 AS N, RezTitle, -Portions, ZutAnz * 3 FROM T_REZ_KOPF WHERE ID = 1",
+            "ID = 11 AND FlagDeleted = True AND ZutAnz Is Null"},
+        {"UPDATE T_REZ_KOPF SET FlagDeleted = Null WHERE ID = 11", "ID = 11 AND FlagDeleted Is Null"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(db->Execute(S(c.write), dbFailOnError), 1) << c.write;
+        EXPECT_EQ(countRows(*db, S("WHERE ") + S(c.where)), 1) << c.write;
+    }
+    auto rs = db->OpenRecordset(S("SELECT * FROM T_REZ_KOPF WHERE ID = 2"));
+    EXPECT_EQ(rs->Fields(S("FlagDeleted")).Value(), QVariant(true));
+    EXPECT_EQ(rs->Fields(S("ZutAnz")).Value().toDouble(), 0.3333);
+}
+
+// Text(n) counts UTF-16 units on both paths: outside the Basic Multilingual Plane a character
+// counts two.
+TEST_F(DaoFixture, TextSizeCountsTheSameOnBothPaths)
+{
+    addRecipe(1, S("Apfelkuchen"));
+    const QString pear = S("\U0001F350"); // two UTF-16 units
+    const struct {
+        QString title;
+        int error;
+    } cases[] = {
+        {pear.repeated(10), 0},
+        {pear.repeated(10) + S("x"), errFieldTooSmall},
+        {S("x").repeated(19) + pear, errFieldTooSmall},
+        {S("ä").repeated(20), 0},
+    };
+    for (const auto &c : cases) {
+        auto rs = db->OpenRecordset(S("T_REZ_KOPF"));
+        rs->Edit();
+        EXPECT_EQ(daoErrorOf([&] { rs->Fields(S("RezTitle")).setValue(c.title); }), c.error)
+            << c.title.toStdString();
+        rs->Close();
+        EXPECT_EQ(daoErrorOf([&] {
+            db->Execute(S("UPDATE T_REZ_KOPF SET RezTitle = ") + SqlQuote(c.title), dbFailOnError);
+        }),
+            c.error)
+            << c.title.toStdString();
+    }
+}
+
+// Jet's & treats Null as empty text (Null only when every part is Null); + propagates Null.
+TEST_F(DaoFixture, ConcatenationTreatsNullAsEmptyText)
+{
+    addRecipe(1, S("Apfelkuchen"));
+    const struct {
+        const char *expr;
+        QVariant expected;
+    } cases[] = {
+        {"RezTitle & AnwText & \"!\"", S("Apfelkuchen!")},
+        {"AnwText & RezTitle", S("Apfelkuchen")},
+        {"AnwText & AnwText", QVariant()},
+        {"(AnwText & \"-\") & Portions & ID", S("-1")},
+        {"RezTitle + AnwText", QVariant()},
+        {"\"a\" & \"b\"", S("ab")},
+        {"ID + 1 & ID", S("21")},
+    };
+    for (const auto &c : cases) {
+        auto rs = db->OpenRecordset(
+            S("SELECT ") + S(c.expr) + S(" AS X FROM T_REZ_KOPF"), dbOpenForwardOnly);
+        const QVariant v = rs->Fields(0).Value();
+        if (c.expected.isNull()) {
+            EXPECT_TRUE(v.isNull()) << c.expr << ": " << v.toString().toStdString();
+        } else {
+            EXPECT_EQ(v.toString(), c.expected.toString()) << c.expr;
+        }
+    }
+    EXPECT_EQ(countRows(*db, S("WHERE AnwText & RezTitle LIKE \"apfel*\"")), 1);
+    EXPECT_EQ(
+        db->Execute(S("UPDATE T_REZ_KOPF SET AnwText = AnwText & \"Teig\" WHERE ID = 1")), 1);
+    EXPECT_EQ(countRows(*db, S("WHERE AnwText = \"Teig\"")), 1);
 }

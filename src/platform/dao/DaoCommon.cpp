@@ -6,6 +6,31 @@
 #include <cmath>
 #include <limits>
 
+namespace dao {
+
+namespace {
+// Never destroyed: errors may still be raised while the exit handlers run.
+QStringList &engineErrorList()
+{
+    static auto *list = new QStringList;
+    return *list;
+}
+} // namespace
+
+void detail::recordEngineErrors(const Error &error)
+{
+    QStringList &list = engineErrorList();
+    list = error.details();
+    list.append(error.description());
+}
+
+QStringList EngineErrors()
+{
+    return engineErrorList();
+}
+
+} // namespace dao
+
 namespace dao::detail {
 
 QString message(int number, const QString &arg)
@@ -87,6 +112,11 @@ QString message(int number, const QString &arg)
         break;
     case errRecordDeleted:
         text = QStringLiteral("Der Datensatz ist gelöscht.");
+        break;
+    case errDataChanged:
+        text = QStringLiteral("Das Datenbankmodul hat den Vorgang angehalten, da Sie und ein "
+                              "anderer Benutzer gleichzeitig versuchen, dieselben Daten zu "
+                              "ändern.");
         break;
     case errNotSupported:
         text = QStringLiteral("Die Operation wird für diesen Objekttyp nicht unterstützt.");
@@ -233,7 +263,9 @@ Error sqliteError(sqlite3 *db, int rc)
             break;
         }
     }
-    return Error(number, message(number, arg), QStringLiteral("DAO"));
+    const QString description = message(number, arg);
+    return Error(number, description, QStringLiteral("DAO"),
+        description.contains(msg) ? QStringList() : QStringList {msg});
 }
 
 void raiseSqlite(sqlite3 *db, int rc)

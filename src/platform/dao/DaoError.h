@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <stdexcept>
 
 namespace dao {
@@ -41,6 +42,7 @@ enum ErrorNumber : int {
     errIntegrity = 3320, // validation rule (used by the schema for constrained fields)
     errConversion = 3421, // value does not fit the field's data type
     errRecordDeleted = 3167,
+    errDataChanged = 3197, // the row changed since it was read: reload and try again
     errNotSupported = 3251, // operation not supported by this kind of record set
     errDatabaseExists = 3204,
     errTableExists = 3010,
@@ -52,23 +54,38 @@ enum ErrorNumber : int {
     errInvalidBookmark = 3159,
 };
 
+class Error;
+namespace detail {
+void recordEngineErrors(const Error &error);
+}
+
+// The engine's error list of the error raised last (DAO's DBEngine.Errors): the database
+// engine's own texts first, the layer's description last.
+QStringList EngineErrors();
+
 class Error : public std::runtime_error {
 public:
-    Error(int number, const QString &description, const QString &source = QString())
+    // details: the database engine's own texts behind this error, if any.
+    Error(int number, const QString &description, const QString &source = QString(),
+        const QStringList &details = QStringList())
         : std::runtime_error(description.toStdString())
         , m_number(number)
         , m_description(description)
         , m_source(source)
+        , m_details(details)
     {
+        detail::recordEngineErrors(*this);
     }
     int number() const { return m_number; }
     const QString &description() const { return m_description; }
     const QString &source() const { return m_source; }
+    const QStringList &details() const { return m_details; }
 
 private:
     int m_number;
     QString m_description;
     QString m_source;
+    QStringList m_details;
 };
 
 } // namespace dao

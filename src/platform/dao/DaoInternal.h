@@ -152,6 +152,9 @@ public:
     QHash<QString, TableDef> tableCache;
     // Lower-case "column" and "table.column" names of all Date/Time columns.
     QSet<QString> dateColumns;
+    // Lower-case "table.column" -> type of the Yes/No and Currency columns, whose values SQL
+    // assignments store as fields do.
+    QHash<QString, int> convertedColumns;
 
     int schemaVersion();
 
@@ -224,7 +227,13 @@ public:
     QStringList writeColumns;
     int rowidAlias = -1; // result column that is the table's rowid alias
     std::vector<int> keyColumns; // result columns of the primary key (Jet refuses Null there)
-    Stmt insertStmt, updateStmt, deleteStmt;
+    Stmt insertStmt, updateStmt, deleteStmt, rereadStmt;
+    // The stored values of the written columns as Edit read them: Update writes only when the
+    // row still holds them.
+    std::vector<sqlite3_value *> original;
+    void dropOriginal();
+    // Reads the current row's written columns afresh (no change when it is gone).
+    void reread();
     QVariant lastModified;
 
     bool noMatch = false;

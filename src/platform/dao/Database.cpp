@@ -6,22 +6,25 @@
 #include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace dao {
 namespace detail {
 
 namespace {
+// These registries are never destroyed: a database held by a static object closes during the
+// exit handlers, possibly after any static set would have been destroyed.
 std::set<DatabaseImpl *> &openDatabases()
 {
-    static std::set<DatabaseImpl *> all;
-    return all;
+    static auto *all = new std::set<DatabaseImpl *>;
+    return *all;
 }
 // Databases in each open workspace transaction, outermost first.
 std::vector<std::vector<DatabaseImpl *>> &workspaceLevels()
 {
-    static std::vector<std::vector<DatabaseImpl *>> levels;
-    return levels;
+    static auto *levels = new std::vector<std::vector<DatabaseImpl *>>;
+    return *levels;
 }
 } // namespace
 
@@ -61,12 +64,15 @@ void DatabaseImpl::syncSchema()
     tableCache.clear();
     translated.clear();
     dateColumns.clear();
+    convertedColumns.clear();
     cachedSchemaVersion = version;
     for (const QString &table : tableNames()) {
         for (const Field &f : cachedTable(table)->d->fields) {
             if (f.Type() == dbDate) {
                 dateColumns.insert(f.Name().toLower());
                 dateColumns.insert((table + QLatin1Char('.') + f.Name()).toLower());
+            } else if (f.Type() == dbBoolean || f.Type() == dbCurrency) {
+                convertedColumns.insert((table + QLatin1Char('.') + f.Name()).toLower(), f.Type());
             }
         }
     }
@@ -77,19 +83,24 @@ QString DatabaseImpl::translate(const QString &jetSql)
     auto it = translated.constFind(jetSql);
     if (it != translated.constEnd())
         return it.value();
-    QString sql = TranslateJetSql(jetSql, [this](const QString &name) {
-        const QString lower = name.toLower();
-        // Table aliases are not known here: the column name alone decides then.
-        return dateColumns.contains(lower)
-            || dateColumns.contains(lower.section(QLatin1Char('.'), -1));
-    });
+    QString sql = TranslateJetSql(
+        jetSql,
+        [this](const QString &name) {
+            const QString lower = name.toLower();
+            // Table aliases are not known here: the column name alone decides then.
+            return dateColumns.contains(lower)
+                || dateColumns.contains(lower.section(QLatin1Char('.'), -1));
+        },
+        [this](const QString &table, const QString &column) {
+            return convertedColumns.value((table + QLatin1Char('.') + column).toLower());
+        });
     if (translated.size() > 2000)
         translated.clear();
     translated.insert(jetSql, sql);
     return sql;
 }
 
-static void configure(sqlite3 *db, bool readOnly)
+static void configure(sqlite3 *db, bool create)
 {
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, 5000);
@@ -100,10 +111,25 @@ static void configure(sqlite3 *db, bool readOnly)
     char *err = nullptr;
     sqlite3_exec(db, "PRAGMA foreign_keys=OFF", nullptr, nullptr, &err);
     sqlite3_free(err);
-    if (!readOnly) {
-        sqlite3_exec(
-            db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr, &err);
-        sqlite3_free(err);
+    // New files get the write-ahead log for good; an existing file keeps its journal mode, so
+    // opening a file that the program then refuses changes nothing in it.
+    sqlite3_exec(db,
+        create ? "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=NORMAL",
+        nullptr, nullptr, &err);
+    sqlite3_free(err);
+}
+
+// SQLite creates the log and shared-memory files with the database file's permissions. After a
+// session on a file the user may not write, they would stay unwritable and make every later
+// session on the file (once writable again) read-only: give the owner write access to them.
+static void keepSideFilesWritable(const QString &file)
+{
+    for (const char *suffix : {"-wal", "-shm"}) {
+        const QByteArray side = QFile::encodeName(file + QLatin1String(suffix));
+        struct stat st;
+        if (::stat(side.constData(), &st) == 0 && st.st_uid == ::geteuid()
+            && !(st.st_mode & S_IWUSR))
+            ::chmod(side.constData(), (st.st_mode & 07777) | S_IWUSR);
     }
 }
 
@@ -116,6 +142,11 @@ void DatabaseImpl::open(const QString &file, bool create, bool ro, bool exclusiv
         raise(errFileNotFound, file);
     if (!create && !info.isWritable())
         ro = true;
+    // An empty file is no database; SQLite would take it for one and write a header into it.
+    if (!create && info.isFile() && info.size() == 0)
+        raise(errNotADatabase, file);
+    if (!create)
+        keepSideFilesWritable(file);
     int flags = ro ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     if (create)
         flags |= SQLITE_OPEN_CREATE;
@@ -140,7 +171,8 @@ void DatabaseImpl::open(const QString &file, bool create, bool ro, bool exclusiv
             raise(errNotADatabase, file);
         throw e;
     }
-    configure(db, ro);
+    configure(db, create);
+    keepSideFilesWritable(file);
     if (exclusive && !ro) {
         // Keep the lock from now on: no other program may open the file meanwhile.
         rc = sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT", nullptr,
@@ -433,8 +465,13 @@ struct Connection {
     void open(const QString &path, int flags)
     {
         int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
-        if (rc != SQLITE_OK)
-            detail::raiseSqlite(db, rc);
+        if (rc != SQLITE_OK) {
+            // A connection that failed to open knows no file name: name it here.
+            const Error e = detail::sqliteError(db, rc);
+            if (e.number() == errCannotOpen || e.number() == errNotADatabase)
+                detail::raise(e.number(), path);
+            throw e;
+        }
         sqlite3_extended_result_codes(db, 1);
         sqlite3_busy_timeout(db, 5000);
         RegisterJetFunctions(db);

@@ -1,6 +1,7 @@
 #include "platform/dao/JetFunctions.h"
 
 #include "platform/dao/DaoError.h"
+#include "platform/dao/JetSqlInternal.h"
 
 #include <QDate>
 #include <cmath>
@@ -318,8 +319,92 @@ QString IsoFromDayNumber(double days)
         .arg(s % 60, 2, 10, QLatin1Char('0'));
 }
 
+namespace {
+
+// Text length in UTF-16 units, as Jet and the fields count (a character outside the Basic
+// Multilingual Plane counts two); bytes for binary data.
+void lengthFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_NULL:
+        return;
+    case SQLITE_BLOB:
+        sqlite3_result_int(ctx, sqlite3_value_bytes(argv[0]));
+        return;
+    default: {
+        const auto *p = sqlite3_value_text(argv[0]);
+        const int n = sqlite3_value_bytes(argv[0]);
+        sqlite3_int64 units = 0;
+        for (int i = 0; i < n; ++i) {
+            const unsigned char c = p[i];
+            if ((c & 0xC0) != 0x80)
+                units += c >= 0xF0 ? 2 : 1;
+        }
+        sqlite3_result_int64(ctx, units);
+    }
+    }
+}
+
+// Jet's &: Null counts as empty text; only when every part is Null is the result Null.
+void concatFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    QByteArray out;
+    bool any = false;
+    for (int i = 0; i < argc; ++i) {
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL)
+            continue;
+        any = true;
+        out.append(reinterpret_cast<const char *>(sqlite3_value_text(argv[i])),
+            sqlite3_value_bytes(argv[i]));
+    }
+    if (any)
+        sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
+}
+
+// A value stored in a Yes/No column: any non-zero number is True (-1).
+void boolFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    sqlite3_value *v = argv[0];
+    if (sqlite3_value_type(v) == SQLITE_NULL)
+        return;
+    sqlite3_result_int(ctx, sqlite3_value_double(v) != 0 ? -1 : 0);
+}
+
+// A value stored in a Currency column: four decimals, as a field rounds it.
+void currencyFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    sqlite3_value *v = argv[0];
+    const int kind = sqlite3_value_numeric_type(v);
+    if (kind == SQLITE_NULL)
+        return;
+    if (kind != SQLITE_INTEGER && kind != SQLITE_FLOAT) {
+        sqlite3_result_value(ctx, v); // the column refuses what is no number
+        return;
+    }
+    sqlite3_result_double(ctx, std::nearbyint(sqlite3_value_double(v) * 10000.0) / 10000.0);
+}
+
+} // namespace
+
 void RegisterJetFunctions(sqlite3 *db)
 {
+    // Usable in the schema's checks: innocuous.
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+    const struct {
+        const char *name;
+        int args;
+        void (*fn)(sqlite3_context *, int, sqlite3_value **);
+    } functions[] = {
+        {"length", 1, lengthFunction},
+        {jet::kConcatFunction, -1, concatFunction},
+        {jet::kBoolFunction, 1, boolFunction},
+        {jet::kCurrencyFunction, 1, currencyFunction},
+    };
+    for (const auto &f : functions) {
+        if (sqlite3_create_function(db, f.name, f.args, flags, nullptr, f.fn, nullptr, nullptr)
+            != SQLITE_OK)
+            throw Error(errCannotOpen, QString::fromUtf8(sqlite3_errmsg(db)));
+    }
     int rc = sqlite3_create_collation(db, "JETNOCASE", SQLITE_UTF8, nullptr, collateJet);
     if (rc == SQLITE_OK) {
         rc = sqlite3_create_function(db, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,

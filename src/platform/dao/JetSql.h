@@ -12,11 +12,17 @@ namespace dao {
 // "T_MENU_KOPF.MenuDatum", brackets removed), names a Date/Time column.
 using DateColumnTest = std::function<bool(const QString &name)>;
 
+// The DAO type of a table's column (0 when unknown); table and column as written.
+using ColumnTypeOf = std::function<int(const QString &table, const QString &column)>;
+
 // Translates one Jet statement (SELECT, UPDATE, DELETE, INSERT) into SQLite SQL. With a
 // DateColumnTest, day numbers compared with or assigned to a date column become ISO dates and
 // "number + date" arithmetic runs on the calendar. Throws dao::Error (3075 unreadable text,
-// 3129 other statement kinds, 3142 text after the end, 3085 unknown function).
-QString TranslateJetSql(const QString &jetSql, const DateColumnTest &isDateColumn = {});
+// 3129 other statement kinds, 3142 text after the end, 3085 unknown function). With a
+// ColumnTypeOf, values that UPDATE and INSERT assign to Yes/No and Currency columns are stored
+// as a field stores them (-1/0; four decimals). Jet's & treats Null as empty text.
+QString TranslateJetSql(const QString &jetSql, const DateColumnTest &isDateColumn = {},
+    const ColumnTypeOf &columnType = {});
 
 // Translates a FindFirst/Filter criteria text into a SQLite boolean expression.
 QString TranslateJetCriteria(const QString &criteria, const DateColumnTest &isDateColumn = {});

@@ -288,8 +288,17 @@ bool RecordsetImpl::ensureRow(qint64 index)
     return index >= 0 && index < qint64(rows.size());
 }
 
+void RecordsetImpl::dropOriginal()
+{
+    for (sqlite3_value *v : original)
+        sqlite3_value_free(v);
+    original.clear();
+}
+
 void RecordsetImpl::detach()
 {
+    dropOriginal();
+    rereadStmt = Stmt();
     insertStmt = Stmt();
     updateStmt = Stmt();
     deleteStmt = Stmt();
@@ -407,11 +416,47 @@ void RecordsetImpl::addNew()
     editMode = dbEditAdd;
 }
 
+void RecordsetImpl::reread()
+{
+    if (!rereadStmt) {
+        QStringList cols;
+        for (const QString &c : writeColumns)
+            cols << quoteIdent(c);
+        rereadStmt = db->prepare(QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?")
+                                     .arg(cols.join(QLatin1Char(',')), quoteIdent(table)));
+    }
+    sqlite3_bind_int64(rereadStmt, 1, rowids[pos]);
+    const int rc = sqlite3_step(rereadStmt);
+    dropOriginal();
+    original.resize(writeColumns.size(), nullptr);
+    if (rc != SQLITE_ROW) {
+        // Deleted meanwhile: Update tells so.
+        sqlite3_reset(rereadStmt);
+        if (rc != SQLITE_DONE)
+            raiseSqlite(db->db, rc);
+        return;
+    }
+    for (size_t c = 0; c < columns.size(); ++c) {
+        const int t = columns[c].tableColumn;
+        if (t < 0)
+            continue;
+        rows[pos][c] = columnValue(rereadStmt, t, columns[c].type);
+        if (!original[t])
+            original[t] = sqlite3_value_dup(sqlite3_column_value(rereadStmt, t));
+    }
+    sqlite3_reset(rereadStmt);
+}
+
 void RecordsetImpl::edit()
 {
     requireUpdatable();
     editMode = dbEditNone;
     requireCurrent();
+    // Edit starts from the row as it is stored now (another program may have changed it since
+    // the set read it); Update then writes only when nobody changed it in between.
+    db->settleReaders();
+    reread();
+    keyIndexValid = false;
     buffer = rows[pos];
     chunkStarted.assign(columns.size(), 0);
     editMode = dbEditInProgress;
@@ -442,11 +487,14 @@ void RecordsetImpl::update()
                                    .arg(quoteIdent(table), cols.join(QLatin1Char(',')),
                                        marks.join(QLatin1Char(','))));
         } else {
-            QStringList sets;
-            for (const QString &c : cols)
+            QStringList sets, same;
+            for (const QString &c : cols) {
                 sets << c + QStringLiteral("=?");
-            stmt = db->prepare(QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?")
-                                   .arg(quoteIdent(table), sets.join(QLatin1Char(','))));
+                same << c + QStringLiteral(" IS ? COLLATE BINARY");
+            }
+            stmt = db->prepare(QStringLiteral("UPDATE %1 SET %2 WHERE rowid=? AND %3")
+                                   .arg(quoteIdent(table), sets.join(QLatin1Char(',')),
+                                       same.join(QStringLiteral(" AND "))));
         }
     }
     const int n = int(columns.size());
@@ -454,8 +502,16 @@ void RecordsetImpl::update()
         if (columns[c].tableColumn >= 0)
             bindValue(stmt, columns[c].tableColumn + 1, buffer[c], columns[c].type);
     }
-    if (!adding)
-        sqlite3_bind_int64(stmt, int(writeColumns.size()) + 1, rowids[pos]);
+    if (!adding) {
+        const int nw = int(writeColumns.size());
+        sqlite3_bind_int64(stmt, nw + 1, rowids[pos]);
+        for (int t = 0; t < nw; ++t) {
+            if (t < int(original.size()) && original[t])
+                sqlite3_bind_value(stmt, nw + 2 + t, original[t]);
+            else
+                sqlite3_bind_null(stmt, nw + 2 + t);
+        }
+    }
     int rc = sqlite3_step(stmt);
     if (rc != SQLITE_DONE) {
         Error e = sqliteError(db->db, rc);
@@ -463,9 +519,14 @@ void RecordsetImpl::update()
         throw e;
     }
     sqlite3_reset(stmt);
-    // The row went away under the set (deleted by a statement since it was read).
-    if (!adding && sqlite3_changes(db->db) == 0)
-        raise(errRecordDeleted);
+    // Nothing written: the row was deleted, or changed since Edit read it. The edit buffer stays;
+    // the caller reloads with Edit and tries again.
+    if (!adding && sqlite3_changes(db->db) == 0) {
+        sqlite3_bind_int64(rereadStmt, 1, rowids[pos]);
+        const int found = sqlite3_step(rereadStmt);
+        sqlite3_reset(rereadStmt);
+        raise(found == SQLITE_ROW ? errDataChanged : errRecordDeleted);
+    }
     if (adding) {
         const qint64 rowid = sqlite3_last_insert_rowid(db->db);
         if (options & dbAppendOnly && rows.empty()) {
@@ -477,6 +538,7 @@ void RecordsetImpl::update()
             lastModified = qint64(rows.size() - 1);
         }
     } else {
+        dropOriginal();
         rows[pos] = buffer;
         if (rowidAlias >= 0)
             rowids[pos] = buffer[rowidAlias].toLongLong();

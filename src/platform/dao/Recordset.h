@@ -70,6 +70,9 @@ public:
     bool NoMatch() const;
 
     void AddNew();
+    // Edit starts from the row as stored now. Update writes only when nobody changed the row
+    // since Edit read it: otherwise 3197 (call Edit again and repeat the change), 3167 when it
+    // was deleted.
     void Edit();
     void Update();
     void CancelUpdate();

@@ -1,5 +1,6 @@
 #include "../DbOpenFixture.h"
 #include "../TestDatabases.h"
+#include "../MemorySecretStore.h"
 #include "common/ResText.h"
 #include "common/ScriptedAnswerer.h"
 #include "common/Settings.h"
@@ -36,25 +37,7 @@ template<typename T> T *ctl(QWidget *window, const char *name)
     return control;
 }
 
-class MemoryStore final : public SecretStore {
-public:
-    std::map<QString, QString> values;
-    std::optional<QString> read(const QString &key) override
-    {
-        auto it = values.find(key);
-        return it == values.end() ? std::nullopt : std::optional<QString>(it->second);
-    }
-    bool write(const QString &key, const QString &secret) override
-    {
-        values[key] = secret;
-        return true;
-    }
-    bool remove(const QString &key) override
-    {
-        values.erase(key);
-        return true;
-    }
-};
+using testing_support::MemoryStore;
 
 class DbWindows : public testing_support::DbOpenFixture {
 protected:

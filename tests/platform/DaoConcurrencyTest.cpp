@@ -1,0 +1,173 @@
+// Several programs on one database file, and a database still open when the program ends. The
+// other programs are this test executable run again on one of the child cases below (disabled
+// in a normal run), told what to do through the environment.
+#include "DaoTestSupport.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+
+using namespace dao;
+
+namespace {
+
+QString S(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+
+const char *const kFileVar = "TELLARON_DAO_CHILD_FILE";
+const char *const kCountVar = "TELLARON_DAO_CHILD_COUNT";
+
+// Constructed before any database opens, destroyed by the exit handlers after every static
+// the layer made on the way.
+std::unique_ptr<Database> g_openAtExit;
+
+QProcess *startChild(const char *testName, const QString &file, int count = 0)
+{
+    auto *p = new QProcess;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kFileVar), file);
+    env.insert(QString::fromLatin1(kCountVar), QString::number(count));
+    p->setProcessEnvironment(env);
+    p->start(QCoreApplication::applicationFilePath(),
+        {S("--gtest_also_run_disabled_tests"), S("--gtest_filter=DaoChild.") + S(testName)});
+    return p;
+}
+
+void createCounter(const QString &path)
+{
+    auto db = CreateDatabase(path);
+    TableDef td = db->CreateTableDef(S("T_COUNTER"));
+    Field id = td.CreateField(S("ID"), dbLong);
+    id.setRequired(true);
+    td.Fields().Append(id);
+    td.Fields().Append(td.CreateField(S("N"), dbLong));
+    td.Fields().Append(td.CreateField(S("Note"), dbText, 50));
+    Index pk = td.CreateIndex(S("PrimaryKey"));
+    pk.setPrimary(true);
+    pk.Fields().Append(pk.CreateField(S("ID")));
+    td.Indexes().Append(pk);
+    db->TableDefs().Append(td);
+    db->Execute(S("INSERT INTO T_COUNTER (ID, N, Note) VALUES (1, 0, \"apfel\")"), dbFailOnError);
+}
+
+int counterValue(Database &db)
+{
+    auto rs = db.OpenRecordset(S("SELECT N FROM T_COUNTER WHERE ID=1"), dbOpenForwardOnly);
+    return rs->Fields(0).Value().toInt();
+}
+
+} // namespace
+
+TEST(DaoChild, DISABLED_EndWithOpenDatabase)
+{
+    g_openAtExit = OpenDatabase(qEnvironmentVariable(kFileVar));
+    ASSERT_TRUE(g_openAtExit->IsOpen());
+}
+
+// Increments the counter row the given number of times through a dynaset opened once, retrying
+// every refused Update; prints the number of retries.
+TEST(DaoChild, DISABLED_Increment)
+{
+    auto db = OpenDatabase(qEnvironmentVariable(kFileVar));
+    const int count = qEnvironmentVariableIntValue(kCountVar);
+    auto rs = db->OpenRecordset(S("SELECT * FROM T_COUNTER WHERE ID=1"));
+    int retries = 0;
+    for (int i = 0; i < count; ++i) {
+        for (;;) {
+            rs->Edit();
+            rs->Fields(S("N")).setValue(rs->Fields(S("N")).Value().toInt() + 1);
+            try {
+                rs->Update();
+                break;
+            } catch (const Error &e) {
+                ASSERT_TRUE(e.number() == errDataChanged || e.number() == errDatabaseLocked)
+                    << e.number() << ' ' << e.description().toStdString();
+                ++retries;
+            }
+        }
+    }
+    std::printf("retries %d\n", retries);
+}
+
+TEST(DaoExit, DatabaseOpenWhenTheProgramEnds)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(S("Tellaron.db"));
+    createCounter(path);
+    std::unique_ptr<QProcess> child(startChild("DISABLED_EndWithOpenDatabase", path));
+    ASSERT_TRUE(child->waitForFinished(60000));
+    const QByteArray err = child->readAllStandardError();
+    EXPECT_EQ(child->exitStatus(), QProcess::NormalExit) << err.constData();
+    EXPECT_EQ(child->exitCode(), 0) << err.constData();
+    EXPECT_TRUE(child->readAllStandardOutput().contains("[  PASSED  ] 1 test"));
+    auto db = OpenDatabase(path);
+    EXPECT_EQ(counterValue(*db), 0);
+}
+
+TEST(DaoConcurrency, UpdateRefusesARowChangedSinceEdit)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(S("Tellaron.db"));
+    createCounter(path);
+    auto mine = OpenDatabase(path);
+    auto theirs = OpenDatabase(path);
+
+    // A set read before the other program wrote: Edit starts from the stored row.
+    auto rs = mine->OpenRecordset(S("T_COUNTER"));
+    theirs->Execute(S("UPDATE T_COUNTER SET N = 5 WHERE ID = 1"), dbFailOnError);
+    rs->Edit();
+    EXPECT_EQ(rs->Fields(S("N")).Value().toInt(), 5);
+
+    // Changed between Edit and Update (a change of letter case only counts too).
+    const struct {
+        const char *change;
+    } cases[] = {
+        {"UPDATE T_COUNTER SET N = N + 1 WHERE ID = 1"},
+        {"UPDATE T_COUNTER SET Note = \"Apfel\" WHERE ID = 1"},
+        {"UPDATE T_COUNTER SET Note = Null WHERE ID = 1"},
+    };
+    for (const auto &c : cases) {
+        rs->Edit();
+        rs->Fields(S("N")).setValue(100);
+        theirs->Execute(S(c.change), dbFailOnError);
+        try {
+            rs->Update();
+            ADD_FAILURE() << "no conflict after " << c.change;
+        } catch (const Error &e) {
+            EXPECT_EQ(e.number(), errDataChanged) << c.change;
+            EXPECT_TRUE(e.description().contains(S("gleichzeitig"))) << c.change;
+        }
+        // Their change stands; reading again and repeating the edit succeeds.
+        EXPECT_NE(counterValue(*theirs), 100) << c.change;
+        rs->Edit();
+        rs->Fields(S("N")).setValue(rs->Fields(S("N")).Value().toInt() + 1);
+        rs->Update();
+    }
+    EXPECT_EQ(counterValue(*theirs), 9);
+    auto check = theirs->OpenRecordset(S("T_COUNTER"), dbOpenSnapshot);
+    EXPECT_TRUE(check->Fields(S("Note")).Value().isNull());
+
+    // Deleted meanwhile: still "deleted", not "changed".
+    rs->Edit();
+    theirs->Execute(S("DELETE FROM T_COUNTER"), dbFailOnError);
+    EXPECT_EQ(daoErrorOf([&] { rs->Update(); }), errRecordDeleted);
+}
+
+TEST(DaoConcurrency, TwoProgramsIncrementingOneRowLoseNothing)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(S("Tellaron.db"));
+    createCounter(path);
+    const int each = 2000;
+    std::unique_ptr<QProcess> a(startChild("DISABLED_Increment", path, each));
+    std::unique_ptr<QProcess> b(startChild("DISABLED_Increment", path, each));
+    for (QProcess *p : {a.get(), b.get()}) {
+        ASSERT_TRUE(p->waitForFinished(300000));
+        const QByteArray out = p->readAllStandardOutput();
+        EXPECT_EQ(p->exitCode(), 0) << out.constData() << p->readAllStandardError().constData();
+        EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.constData();
+    }
+    auto db = OpenDatabase(path);
+    EXPECT_EQ(counterValue(*db), 2 * each);
+}
