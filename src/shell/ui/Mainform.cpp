@@ -12,12 +12,14 @@
 #include "common/ui/StatusBarDriver.h"
 #include "common/ui/TranslateForm.h"
 #include "common/ui/WindowHelpers.h"
+#include "categories/clBook.h"
 #include "database/ClFingerprint.h"
 #include "database/WorkDatabase.h"
 #include "platform/clock/Clock.h"
 #include "platform/dao/Database.h"
 #include "platform/interaction/Interaction.h"
 #include "platform/shellexec/ShellExec.h"
+#include "recipes/RecipeHelpers.h"
 #include "shell/ExternalTools.h"
 #include "shell/ShellGlobals.h"
 #include "shell/ShellHooks.h"
@@ -472,7 +474,7 @@ void Mainform::RefreshMainStatus()
         ? database::dbGlobals().DataFolder
         : database::dbGlobals().WorkDatabasePath;
     QLabel *book = panel(QStringLiteral("Kochbuch"));
-    book->setText(ActiveCookbookTitle());
+    book->setText(ActiveCookbook().Title());
     book->setToolTip(CookbookPanelTooltip(dataFolder));
     panel(QStringLiteral("User"))
         ->setText(UserPanelText(appContext().WindowsUserName, programGlobals().User.TellaronUser));
@@ -482,9 +484,9 @@ void Mainform::RefreshMainStatus()
     panel(QStringLiteral("Printer"))->setText(printer.isEmpty() ? QStringLiteral("undefiniert") : printer);
     try {
         panel(QStringLiteral("RezepteAnzahl"))
-            ->setText(QStringLiteral("Rezepte: %1").arg(RecipeCount(ActiveCookbookId())));
-        m_context.duplicatesHaveRecipes = RecipeCount(-2) != 0;
-        m_context.trashHasRecipes = RecipeCount(-3) != 0;
+            ->setText(QStringLiteral("Rezepte: %1").arg(ActiveCookbook().RezCount()));
+        m_context.duplicatesHaveRecipes = ActiveCookbook().RezCount(clBook::kDuplicatesBook) != 0;
+        m_context.trashHasRecipes = ActiveCookbook().RezCount(clBook::kRecycleBin) != 0;
     } catch (const std::exception &) {
         // A database without recipe tables shows no counts.
         panel(QStringLiteral("RezepteAnzahl"))->setText(QStringLiteral("Rezepte: 0"));
@@ -531,7 +533,7 @@ void Mainform::ShowAllRecipes()
 {
     bool newWindow = true;
     QWidget *window = nullptr;
-    ShowRecipeList(QString(), ActiveCookbookId(), QString(), QString(), newWindow, window);
+    ShowRecipeList(QString(), ActiveCookbook().id(), QString(), QString(), newWindow, window);
 }
 
 void Mainform::BuildToolMenus()
@@ -620,15 +622,12 @@ bool Mainform::MDIForm_QueryUnload()
 {
     if (m_shutDown)
         return true;
-    if (shellHooks().emptyTrashOnExit) {
-        bool keepOpen = false;
-        try {
-            keepOpen = !shellHooks().emptyTrashOnExit();
-        } catch (const std::exception &) {
-            keepOpen = true;
-        }
-        if (keepOpen)
+    // Cancel in the recycle-bin question keeps the program open.
+    try {
+        if (!recipes::EmptyTrash(clBook::kRecycleBin, vbYesNoCancel))
             return false;
+    } catch (const std::exception &e) {
+        HandleError(e, false, QStringLiteral("EmptyTrash"));
     }
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     DoEvents();
@@ -643,7 +642,7 @@ bool Mainform::MDIForm_QueryUnload()
         });
         step("Book", [] {
             SaveSetting(QString(), QStringLiteral("Book"),
-                QString::number(ActiveCookbookId()) + u',' + ActiveCookbookTitle(), false);
+                QString::number(ActiveCookbook().id()) + u',' + ActiveCookbook().Title(), false);
         });
         step("EditLastFPCounter", [] { SaveLastFPCounter(); });
         step("Rings", [] { SaveRecentRings(); });

@@ -1,5 +1,6 @@
 #include "shell/ui/Startup.h"
 
+#include "categories/clBook.h"
 #include "common/AppContext.h"
 #include "common/ErrorHandler.h"
 #include "common/MainStatus.h"
@@ -27,6 +28,8 @@
 #include "platform/interaction/Interaction.h"
 #include "platform/printing/ui/PrinterOutput.h"
 #include "platform/shellexec/ShellExec.h"
+#include "recipes/GlobalData.h"
+#include "recipes/RecipeHelpers.h"
 #include "shell/MenuCommands.h"
 #include "shell/ShellGlobals.h"
 #include "shell/ShellHooks.h"
@@ -250,10 +253,18 @@ void InstallShellServices()
         RefreshMainStatus();
     };
     opening.restartProgram = [] { RequestRestart(); };
-    opening.activateBaseCookbook = [] {
-        if (shellHooks().loadActiveCookbook)
-            shellHooks().loadActiveCookbook(0);
-        return ActiveCookbookTitle();
+    opening.activateBaseCookbook = [] { return ActivateBaseCookbook(); };
+    recipes::InstallGlobalDataLoader();
+    recipes::recipeHelperHooks().refreshMainStatus = [] { RefreshMainStatus(); };
+    // Before another database is opened, the recycle bin of this one is offered for emptying.
+    opening.emptyTrash = [] { return recipes::EmptyTrash(clBook::kRecycleBin, vbYesNo); };
+    // The active cookbook follows the work database to the newly opened one.
+    recipes::globalDataHooks().attachActiveBook = [](dao::Database &) {
+        clBook &book = ActiveCookbook();
+        const qint32 id = book.id();
+        book.UseWorkDatabase();
+        if (id != clBook::kNoBook)
+            book.LoadByID(id);
     };
     recipeWindowFactories().showWindow = [](QWidget *w) {
         if (Mainform *main = MainWindow())
@@ -328,11 +339,11 @@ std::optional<int> Main()
     // A read-only database gets nothing written at start-up.
     if (writable && shellHooks().initWeeklyPlanLevels)
         shellHooks().initWeeklyPlanLevels();
-    if (shellHooks().createRecipeUnits)
-        shellHooks().createRecipeUnits(!writable);
-    QString book = GetSetting(QString(), QStringLiteral("Book"), QStringLiteral("0,Basiskochbuch"), false);
-    if (shellHooks().loadActiveCookbook)
-        shellHooks().loadActiveCookbook(static_cast<qint32>(Val(book)));
+    // The yield units were read with the global data of the database (read-only when it is).
+    const QString book = GetSetting(QString(), QStringLiteral("Book"),
+        QStringLiteral("0,") + clBook::DefaultName(clBook::kBaseBook), false);
+    ActiveCookbook().UseWorkDatabase();
+    ActiveCookbook().LoadByID(static_cast<qint32>(Val(book)));
     splashText(QStringLiteral("Hauptprogramm starten ..."));
 
     auto *main = new Mainform;

@@ -10,6 +10,9 @@
 #include "database/ui/FrmInitSystem.h"
 #include "dbopen/DbOpenFixture.h"
 #include "platform/dao/Database.h"
+#include "platform/dao/Recordset.h"
+#include "recipes/ClUnit.h"
+#include "recipes/clsRecipeUnit.h"
 #include "shell/MenuCommands.h"
 #include "shell/ShellHooks.h"
 #include "shell/ui/Mainform.h"
@@ -186,24 +189,25 @@ TEST_F(ShellWindows, CancelInTheRecycleBinQuestionKeepsTheProgramOpen)
 {
     Mainform *main = startFresh();
     ASSERT_TRUE(main);
-    bool answer = false;
-    int asked = 0;
-    shellHooks().emptyTrashOnExit = [&] {
-        ++asked;
-        return answer;
-    };
+    ASSERT_TRUE(GlobalUnits() && GlobalRecipeUnits());
+    database::WorkDatabase()->Execute(
+        "INSERT INTO T_REZ_KOPF (ID, RezTitle, FlagDeleted) VALUES (1, 'Alter Eintopf', True)",
+        dao::dbFailOnError);
     PushRecentRecipe(9);
+    user.answer(vbCancel).answer(vbCancel).answer(vbNo);
     main->Mnu01Beenden_Click();
     EXPECT_TRUE(main->isVisible());
-    EXPECT_TRUE(main->close() == false);
-    EXPECT_EQ(asked, 2);
+    EXPECT_FALSE(main->close());
+    ASSERT_EQ(user.asked().size(), 4);
+    EXPECT_EQ(user.last().title, "Papierkorb");
+    EXPECT_EQ(user.last().buttons(), vbYesNoCancel);
     EXPECT_TRUE(appContext().MainWindowLoaded);
     EXPECT_TRUE(database::WorkDatabase());
     EXPECT_EQ(userSetting("EditRing"), "<none>") << "nothing is written on Cancel";
 
-    answer = true;
+    // No keeps the recipe in the bin and ends the program.
     main->Mnu01Beenden_Click();
-    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(user.asked().size(), 5);
     EXPECT_FALSE(database::WorkDatabase());
     EXPECT_EQ(userSetting("EditRing"), "25,9");
 }
