@@ -29,11 +29,13 @@
 #include "platform/printing/ui/PrinterOutput.h"
 #include "platform/shellexec/ShellExec.h"
 #include "recipes/GlobalData.h"
+#include "recipes/ui/FrmUnitManagement.h"
+#include "categories/ui/FrmCatSelect.h"
+#include "shell/ui/CategoryWiring.h"
 #include "recipes/RecipeHelpers.h"
 #include "shell/MenuCommands.h"
 #include "shell/ShellGlobals.h"
 #include "shell/ShellHooks.h"
-#include "shell/ui/CategoryWiring.h"
 #include "shell/ui/Mainform.h"
 #include "shell/ui/ShellIcons.h"
 #include "shell/ui/ToolWaitWindow.h"
@@ -206,6 +208,29 @@ int runImportSwitch(Mainform *main, const QString &file)
     return code;
 }
 
+void installUnitWindow()
+{
+    RegisterMenuCommand(QStringLiteral("Mnu02Unit"), [] {
+        recipes::ui::ShowUnitManagement([](QWidget *w) {
+            if (Mainform *main = MainWindow())
+                main->showChild(w);
+            else
+                w->show();
+        });
+    });
+    recipes::ui::unitWindowHooks().findRecipes = RunRecipeSearch;
+    recipes::ui::unitWindowHooks().pickOne
+        = [](const QString &caption, const QList<std::pair<QString, qint32>> &entries) {
+              categories::ui::FrmCatSelect dialog(MainWindow());
+              dialog.setWindowTitle(caption);
+              for (const auto &[text, id] : entries)
+                  dialog.AddEntry(text, id);
+              dialog.ScaleForm();
+              dialog.exec();
+              return dialog.SelectedID;
+          };
+}
+
 void installDatabaseCommands()
 {
     RegisterMenuCommand(QStringLiteral("Mnu01DBOpen"), [] {
@@ -238,6 +263,7 @@ void InstallShellServices()
     InstallWidgetErrorHooks();
     InstallToolWaitWindow();
     installDatabaseCommands();
+    installUnitWindow();
     InstallCategoryWindows();
 
     database::OpeningHooks &opening = database::openingHooks();
@@ -265,6 +291,7 @@ void InstallShellServices()
         clBook &book = ActiveCookbook();
         const qint32 id = book.id();
         book.UseWorkDatabase();
+        book.Void(); // a new database: load even when the id is the same
         if (id != clBook::kNoBook)
             book.LoadByID(id);
     };
@@ -345,6 +372,7 @@ std::optional<int> Main()
     const QString book = GetSetting(QString(), QStringLiteral("Book"),
         QStringLiteral("0,") + clBook::DefaultName(clBook::kBaseBook), false);
     ActiveCookbook().UseWorkDatabase();
+    ActiveCookbook().Void();
     ActiveCookbook().LoadByID(static_cast<qint32>(Val(book)));
     splashText(QStringLiteral("Hauptprogramm starten ..."));
 
