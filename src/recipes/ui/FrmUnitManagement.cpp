@@ -647,14 +647,15 @@ void ShowUnitManagement(const std::function<void(QWidget *)> &showChild)
     auto *window = new FrmUnitManagement;
     openWindow() = window;
     window->Form_Load();
+    window->setProperty("fixedFrame", true);
     if (showChild)
         showChild(window);
     else
         window->show();
-    // Fixed size: the layout's own size.
+    // Fixed size: the layout's own as shown.
     window->setFixedSize(window->sizeHint());
     if (QWidget *frame = window->parentWidget())
-        frame->setWindowFlags(frame->windowFlags() & ~(Qt::WindowMinMaxButtonsHint));
+        frame->adjustSize();
     FrmUnitManagement::ShowCompatibilityWarning();
 }
 

@@ -123,6 +123,15 @@ Mainform::Mainform(QWidget *parent)
     setObjectName(QStringLiteral("Mainform"));
     mainWindow() = this;
     ui->MdiArea->setViewMode(QMdiArea::SubWindowView);
+    // Windows larger than the frame stay reachable.
+    ui->MdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    ui->MdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Until a placement is stored: most of the screen, centred.
+    if (const QScreen *primary = QGuiApplication::primaryScreen()) {
+        const QRect area = primary->availableGeometry();
+        resize(qMin(1280, area.width() * 9 / 10), qMin(960, area.height() * 9 / 10));
+        move(area.center() - rect().center());
+    }
     ui->MdiArea->setBackground(QColor(0xE8, 0xE4, 0xDF));
     ui->HideTools->menuAction()->setVisible(false);
     ui->Mnu02Icons->setVisible(false);
@@ -601,9 +610,14 @@ void Mainform::showChild(QWidget *window)
         window->show();
         return;
     }
-    QMdiSubWindow *sub = ui->MdiArea->addSubWindow(window);
+    // A window marked "fixedFrame" gets a frame without minimize and maximize buttons.
+    const Qt::WindowFlags flags = window->property("fixedFrame").toBool()
+        ? Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
+        : Qt::WindowFlags();
+    QMdiSubWindow *sub = ui->MdiArea->addSubWindow(window, flags);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->show();
+    sub->adjustSize();
 }
 
 QList<QWidget *> Mainform::openWindows() const
