@@ -24,6 +24,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolBar>
@@ -155,9 +157,15 @@ TEST_F(ShellWindows, RightsOfALoggedInUserAndAfterLogout)
 {
     Mainform *main = startFresh();
     ASSERT_TRUE(main);
+    // Commands whose windows exist keep their handlers; the others get a stand-in here.
+    QStringList added;
     for (const char *name : {"Mnu02Kategorie", "Mnu01NeuBlanko", "Mnu02Unit", "LexikonAnsehen",
-             "MenuExtraUser", "MenuExtraChangePwd"})
-        RegisterMenuCommand(QString::fromLatin1(name), [] {});
+             "MenuExtraUser", "MenuExtraChangePwd"}) {
+        if (!HasMenuCommand(QString::fromLatin1(name))) {
+            RegisterMenuCommand(QString::fromLatin1(name), [] {});
+            added << QString::fromLatin1(name);
+        }
+    }
     programGlobals().User = CurrentUser {"koch", (1 << 1) | (1 << 5)};
     main->SetUserSecurity();
     EXPECT_FALSE(main->entry("MnuHilfeOnlineTest")->isVisible());
@@ -180,9 +188,26 @@ TEST_F(ShellWindows, RightsOfALoggedInUserAndAfterLogout)
     EXPECT_FALSE(main->entry("MenuExtraChangePwd")->isVisible());
     EXPECT_TRUE(main->entry("Mnu02Unit")->isEnabled());
     EXPECT_TRUE(main->entry("MenuExtraUser")->isEnabled());
-    for (const char *name : {"Mnu02Kategorie", "Mnu01NeuBlanko", "Mnu02Unit", "LexikonAnsehen",
-             "MenuExtraUser", "MenuExtraChangePwd"})
-        RegisterMenuCommand(QString::fromLatin1(name), {});
+    for (const QString &name : added)
+        RegisterMenuCommand(name, {});
+}
+
+TEST_F(ShellWindows, UnitCommandOpensOneUnitWindowInsideTheFrame)
+{
+    Mainform *main = startFresh();
+    ASSERT_TRUE(main);
+    QAction *units = main->entry("Mnu02Unit");
+    ASSERT_TRUE(units->isEnabled());
+    user.answer(vbOK); // the compatibility warning
+    units->trigger();
+    ASSERT_EQ(main->mdiArea()->subWindowList().size(), 1);
+    QWidget *window = main->mdiArea()->subWindowList().first()->widget();
+    EXPECT_EQ(window->objectName(), "FrmUnitManagement");
+    EXPECT_TRUE(user.last().text.startsWith("Warnung: Änderungen"));
+    units->trigger(); // brought to the front, not opened again
+    EXPECT_EQ(main->mdiArea()->subWindowList().size(), 1);
+    // Closing the main window closes it too.
+    EXPECT_TRUE(main->close());
 }
 
 TEST_F(ShellWindows, CancelInTheRecycleBinQuestionKeepsTheProgramOpen)
@@ -249,13 +274,14 @@ TEST_F(ShellWindows, ToolMenusToolbarCaptionsAndToolbarKeys)
     EXPECT_EQ(main.findChild<QAction *>("Database")->text(), "Datenbank");
 
     int opened = 0;
-    RegisterMenuCommand("Mnu01DBOpen", [&] { ++opened; });
+    ASSERT_FALSE(HasMenuCommand("Mnu01Druckereinrichtung"));
+    RegisterMenuCommand("Mnu01Druckereinrichtung", [&] { ++opened; });
     main.RefreshMainStatus();
     main.SetUserSecurity();
-    main.DoToolbarAction("database");
-    main.DoToolbarAction("Database");
+    main.DoToolbarAction("printer");
+    main.DoToolbarAction("Printer");
     EXPECT_EQ(opened, 1);
-    RegisterMenuCommand("Mnu01DBOpen", {});
+    RegisterMenuCommand("Mnu01Druckereinrichtung", {});
 }
 
 TEST_F(ShellWindows, SplashVersionLineGreetingAndKeys)
