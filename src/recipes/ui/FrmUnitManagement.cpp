@@ -1,6 +1,7 @@
 #include "recipes/ui/FrmUnitManagement.h"
 
 #include "common/AppContext.h"
+#include "common/FillSink.h"
 #include "common/ErrorHandler.h"
 #include "common/OutsidePrograms.h"
 #include "common/ResText.h"
@@ -50,27 +51,26 @@ public:
 };
 
 // A combo box as the unit table fills it: entries sorted by text, letter case ignored.
-class ComboUnitSink : public UnitListSink {
+class ComboUnitSink : public fill::ListSink {
 public:
     explicit ComboUnitSink(QComboBox *combo)
         : m_combo(combo)
     {
     }
-    int ListIndex() const override { return m_combo->currentIndex(); }
-    void setListIndex(int index) override { m_combo->setCurrentIndex(index); }
-    qint32 ItemData(int index) const override { return m_combo->itemData(index).toInt(); }
-    void Clear() override { m_combo->clear(); }
-    int ListCount() const override { return m_combo->count(); }
-    QString List(int index) const override { return m_combo->itemText(index); }
-    int AddItem(const QString &text, qint32 itemData) override
+    void clear() override { m_combo->clear(); }
+    int addItem(const QString &text, qint32 id) override
     {
         int at = 0;
         while (at < m_combo->count()
             && QString::compare(m_combo->itemText(at), text, Qt::CaseInsensitive) <= 0)
             ++at;
-        m_combo->insertItem(at, text, itemData);
+        m_combo->insertItem(at, text, id);
         return at;
     }
+    int count() const override { return m_combo->count(); }
+    qint32 itemData(int index) const override { return m_combo->itemData(index).toInt(); }
+    int selectedIndex() const override { return m_combo->currentIndex(); }
+    void setSelectedIndex(int index) override { m_combo->setCurrentIndex(index); }
 
 private:
     QComboBox *m_combo;
@@ -199,7 +199,7 @@ void FrmUnitManagement::ChkMetrisch_Click()
     ClUnit &u = units();
     for (qint32 i = 1; i <= u.Count(); ++i)
         if ((u.id(i) == 25 || u.id(i) == 31) && ui->lbScaleUnit->findData(u.id(i)) < 0)
-            scale.AddItem(u.UnitLongD(i), u.id(i));
+            scale.addItem(u.UnitLongD(i), u.id(i));
     ui->lbScaleUnit->setCurrentIndex(-1);
     // The shown unit stays shown; it is selected again when the new list holds it.
     if (m_currentUnitIndex >= 1)
