@@ -4,10 +4,14 @@
 #include "recipes/RecipeDbFixture.h"
 #include "recipes/UnitMaintenance.h"
 #include "recipes/ui/FrmUnitManagement.h"
+#include "platform/shellexec/ShellExec.h"
 
 #include "ui_FrmUnitManagement.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
+#include <QUrl>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -318,4 +322,37 @@ TEST_F(UnitManagement, DuplicatesKeepTheFirstEntryAndItsRecipes)
     EXPECT_EQ(value("SELECT COUNT(*) FROM T_REZ_KOPF WHERE RezYieldEinh=901").toInt(), 2);
     EXPECT_EQ(w.ui->lbRezEinheit->currentRow(), 0);
     EXPECT_TRUE(w.ui->cmdRezUnitDupe->isEnabled());
+}
+
+TEST_F(UnitManagement, HelpKeyAndEmptyNamesKeepingTheFocus)
+{
+    QList<QUrl> opened;
+    shellexec::setDesktopOpener([&](const QUrl &url) {
+        opened << url;
+        return true;
+    });
+    appContext().HelpFilePresent = true;
+    appContext().HelpFilePath = path("help/Tellaron.html");
+    FrmUnitManagement w;
+    w.Form_Load();
+    QKeyEvent shiftF1(QEvent::KeyPress, Qt::Key_F1, Qt::ShiftModifier);
+    QApplication::sendEvent(&w, &shiftF1);
+    EXPECT_TRUE(opened.isEmpty());
+    QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    QApplication::sendEvent(&w, &f1);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.first().fragment(), "topic524");
+    shellexec::setDesktopOpener({});
+
+    w.show();
+    QApplication::setActiveWindow(&w);
+    w.ui->tbUKShort->setFocus();
+    w.ui->tbUKShort->setText("  ");
+    w.ui->tbUSLong->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(w.ui->tbUKShort->hasFocus()) << "a blank-only name keeps the focus";
+    w.ui->tbUKShort->setText("G");
+    w.ui->tbUSLong->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(w.ui->tbUSLong->hasFocus());
 }

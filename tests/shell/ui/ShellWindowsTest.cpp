@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -281,6 +282,15 @@ TEST_F(ShellWindows, ToolMenusToolbarCaptionsAndToolbarKeys)
     main.DoToolbarAction("printer");
     main.DoToolbarAction("Printer");
     EXPECT_EQ(opened, 1);
+    // A click on the printer panel acts like its button; other panels do nothing.
+    auto click = [](QWidget *panel) {
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), panel->mapToGlobal(QPointF(2, 2)),
+            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(panel, &release);
+    };
+    click(main.panel("Printer"));
+    click(main.panel("RezepteAnzahl"));
+    EXPECT_EQ(opened, 2);
     RegisterMenuCommand("Mnu01Druckereinrichtung", {});
 }
 
