@@ -154,6 +154,37 @@ TEST_F(ShellWindows, StartFromAnEmptyDataFolderAndAgainFromTheSavedSettings)
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Abbrechen");
 }
 
+TEST_F(ShellWindows, CommandLineSwitchesReportFailuresWithAnExitCode)
+{
+    appContext().CommandLine = "/UPGRADEVERSION " + path("fehlt.db");
+    user.answer(vbOK);
+    EXPECT_EQ(Main(), 2);
+    EXPECT_TRUE(user.last().text.contains("fehlt.db"));
+    EXPECT_FALSE(MainWindow()) << "the main window never shows";
+
+    // A database that is current: the check runs and the program ends with 0.
+    appContext().CommandLine.clear();
+    Mainform *main = startFresh();
+    ASSERT_TRUE(main);
+    const QString db = database::WorkDatabase()->Name();
+    EXPECT_TRUE(main->close());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    appContext().CommandLine = "/upgradeversion " + db;
+    EXPECT_EQ(Main(), 0);
+    EXPECT_FALSE(MainWindow());
+
+    // The import switch without the import window: reported, non-zero, program ended.
+    appContext().CommandLine = "  /IMPORT \"" + path("Meine Rezepte.mmf") + "\"";
+    QFile mmf(path("Meine Rezepte.mmf"));
+    ASSERT_TRUE(mmf.open(QIODevice::WriteOnly));
+    mmf.close();
+    user.answer(vbOK);
+    EXPECT_EQ(Main(), 1);
+    EXPECT_TRUE(user.last().text.contains("Meine Rezepte.mmf"));
+    EXPECT_FALSE(database::WorkDatabase()) << "the program ended";
+    appContext().CommandLine.clear();
+}
+
 TEST_F(ShellWindows, RightsOfALoggedInUserAndAfterLogout)
 {
     Mainform *main = startFresh();
