@@ -57,17 +57,17 @@ QVariant timeValue(const QDateTime &t)
     return t.isValid() ? QVariant(t) : QVariant();
 }
 
-void addLinks(dao::Database &db, const char *table, const char *column, qint32 recipe,
-    const QList<qint32> &ids)
+enum Table { kHead, kLines, kCats, kText, kBooks, kDevices };
+const char *const kTableNames[] = {
+    "T_REZ_KOPF", "T_REZ_ZUTAT", "T_REZ_CAT_NDX", "T_REZ_ANWEIS", "T_REZ_KOCHBUCH", "T_REZ_GERAET"};
+
+void addLinks(dao::Recordset &rs, const char *column, qint32 recipe, const QList<qint32> &ids)
 {
-    if (ids.isEmpty())
-        return;
-    auto rs = db.OpenRecordset(QLatin1String(table), dao::dbOpenDynaset, dao::dbAppendOnly);
     for (const qint32 id : ids) {
-        rs->AddNew();
-        rs->Fields(QStringLiteral("RezID")).setValue(recipe);
-        rs->Fields(QLatin1String(column)).setValue(id);
-        rs->Update();
+        rs.AddNew();
+        rs.Fields(QStringLiteral("RezID")).setValue(recipe);
+        rs.Fields(QLatin1String(column)).setValue(id);
+        rs.Update();
     }
 }
 
@@ -102,6 +102,16 @@ ImportSaver::ImportSaver(ImportSession &session, dao::Database &db, ImportSaveOp
     , m_db(db)
     , m_options(std::move(options))
 {
+}
+
+ImportSaver::~ImportSaver() = default;
+
+dao::Recordset &ImportSaver::table(int which)
+{
+    if (!m_tables[which])
+        m_tables[which] = m_db.OpenRecordset(
+            QLatin1String(kTableNames[which]), dao::dbOpenDynaset, dao::dbAppendOnly);
+    return *m_tables[which];
 }
 
 QString ImportSaver::SaveRez()
@@ -161,8 +171,7 @@ QString ImportSaver::SaveRez()
         if (rec.MenuCardTitle.isEmpty())
             rec.MenuCardTitle = rec.Title;
 
-        auto head = m_db.OpenRecordset(
-            QStringLiteral("T_REZ_KOPF"), dao::dbOpenDynaset, dao::dbAppendOnly);
+        dao::Recordset *head = &table(kHead);
         head->AddNew();
         head->Fields(QStringLiteral("ID")).setValue(rec.ID);
         head->Fields(QStringLiteral("Fingerprint1")).setValue(rec.Fingerprint1);
@@ -189,8 +198,7 @@ QString ImportSaver::SaveRez()
 
         const QString id = QString::number(rec.ID);
         m_db.Execute(QStringLiteral("DELETE FROM T_REZ_ZUTAT WHERE ID=") + id, dao::dbFailOnError);
-        auto lines = m_db.OpenRecordset(
-            QStringLiteral("T_REZ_ZUTAT"), dao::dbOpenDynaset, dao::dbAppendOnly);
+        dao::Recordset *lines = &table(kLines);
         for (qsizetype i = 0; i < rec.Ingredients.size(); ++i) {
             IngredientRecord &line = rec.Ingredients[i];
             // Food keys the file named stay; the others are matched when asked for.
@@ -225,8 +233,7 @@ QString ImportSaver::SaveRez()
 
         m_db.Execute(
             QStringLiteral("DELETE FROM T_REZ_CAT_NDX WHERE ID=") + id, dao::dbFailOnError);
-        auto cats = m_db.OpenRecordset(
-            QStringLiteral("T_REZ_CAT_NDX"), dao::dbOpenDynaset, dao::dbAppendOnly);
+        dao::Recordset *cats = &table(kCats);
         for (qsizetype i = 0; i < rec.Cats.size(); ++i) {
             cats->AddNew();
             cats->Fields(QStringLiteral("ID")).setValue(rec.ID);
@@ -240,8 +247,7 @@ QString ImportSaver::SaveRez()
         QString preparation = rec.Preparation.isEmpty() ? QStringLiteral("\r\n") : rec.Preparation;
         if (m_options.Reformat && rec.ImportSource != 6)
             preparation = normalizeLineBreaks(preparation);
-        auto text = m_db.OpenRecordset(
-            QStringLiteral("T_REZ_ANWEIS"), dao::dbOpenDynaset, dao::dbAppendOnly);
+        dao::Recordset *text = &table(kText);
         text->AddNew();
         text->Fields(QStringLiteral("ID")).setValue(rec.ID);
         text->Fields(QStringLiteral("No")).setValue(1);
@@ -251,10 +257,10 @@ QString ImportSaver::SaveRez()
 
         m_db.Execute(
             QStringLiteral("DELETE FROM T_REZ_KOCHBUCH WHERE RezID=") + id, dao::dbFailOnError);
-        addLinks(m_db, "T_REZ_KOCHBUCH", "BuchID", rec.ID, rec.Books);
+        addLinks(table(kBooks), "BuchID", rec.ID, rec.Books);
         m_db.Execute(
             QStringLiteral("DELETE FROM T_REZ_GERAET WHERE RezID=") + id, dao::dbFailOnError);
-        addLinks(m_db, "T_REZ_GERAET", "GeraetID", rec.ID, rec.Devices);
+        addLinks(table(kDevices), "GeraetID", rec.ID, rec.Devices);
 
         transaction.Commit();
     } catch (const std::exception &e) {
