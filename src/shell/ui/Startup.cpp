@@ -33,6 +33,7 @@
 #include "categories/ui/FrmCatSelect.h"
 #include "shell/ui/CategoryWiring.h"
 #include "recipes/RecipeHelpers.h"
+#include "recipes/RecipePictureExport.h"
 #include "shell/MenuCommands.h"
 #include "shell/ShellGlobals.h"
 #include "shell/ShellHooks.h"
@@ -252,6 +253,14 @@ void installDatabaseCommands()
 
 } // namespace
 
+void InstallRecycleBinQuestions()
+{
+    // The main window's shut-down asks with Yes, No and Cancel itself (Mainform).
+    database::openingHooks().emptyTrash
+        = [] { return recipes::EmptyTrash(clBook::kRecycleBin, vbYesNo); };
+    recipes::recipeHelperHooks().refreshMainStatus = [] { RefreshMainStatus(); };
+}
+
 void InstallShellServices()
 {
     loadQtTranslations();
@@ -265,6 +274,8 @@ void InstallShellServices()
     installDatabaseCommands();
     installUnitWindow();
     InstallCategoryWindows();
+    InstallRecycleBinQuestions();
+    recipes::InstallRecipePictureExport();
 
     database::OpeningHooks &opening = database::openingHooks();
     // Ending the program from below is database::EndProgram: it closes the databases and
@@ -283,9 +294,6 @@ void InstallShellServices()
     opening.restartProgram = [] { RequestRestart(); };
     opening.activateBaseCookbook = [] { return ActivateBaseCookbook(); };
     recipes::InstallGlobalDataLoader();
-    recipes::recipeHelperHooks().refreshMainStatus = [] { RefreshMainStatus(); };
-    // Before another database is opened, the recycle bin of this one is offered for emptying.
-    opening.emptyTrash = [] { return recipes::EmptyTrash(clBook::kRecycleBin, vbYesNo); };
     // The active cookbook follows the work database to the newly opened one.
     recipes::globalDataHooks().attachActiveBook = [](dao::Database &) {
         clBook &book = ActiveCookbook();
