@@ -29,11 +29,11 @@
 #include "platform/printing/ui/PrinterOutput.h"
 #include "platform/shellexec/ShellExec.h"
 #include "recipes/GlobalData.h"
+#include "recipes/RecipeHelpers.h"
+#include "recipes/RecipePictureExport.h"
 #include "recipes/ui/FrmUnitManagement.h"
 #include "categories/ui/FrmCatSelect.h"
 #include "shell/ui/CategoryWiring.h"
-#include "recipes/RecipeHelpers.h"
-#include "recipes/RecipePictureExport.h"
 #include "shell/MenuCommands.h"
 #include "shell/ShellGlobals.h"
 #include "shell/ShellHooks.h"
@@ -253,14 +253,6 @@ void installDatabaseCommands()
 
 } // namespace
 
-void InstallRecycleBinQuestions()
-{
-    // The main window's shut-down asks with Yes, No and Cancel itself (Mainform).
-    database::openingHooks().emptyTrash
-        = [] { return recipes::EmptyTrash(clBook::kRecycleBin, vbYesNo); };
-    recipes::recipeHelperHooks().refreshMainStatus = [] { RefreshMainStatus(); };
-}
-
 void InstallShellServices()
 {
     loadQtTranslations();
@@ -274,7 +266,6 @@ void InstallShellServices()
     installDatabaseCommands();
     installUnitWindow();
     InstallCategoryWindows();
-    InstallRecycleBinQuestions();
     recipes::InstallRecipePictureExport();
 
     database::OpeningHooks &opening = database::openingHooks();
@@ -294,6 +285,9 @@ void InstallShellServices()
     opening.restartProgram = [] { RequestRestart(); };
     opening.activateBaseCookbook = [] { return ActivateBaseCookbook(); };
     recipes::InstallGlobalDataLoader();
+    recipes::recipeHelperHooks().refreshMainStatus = [] { RefreshMainStatus(); };
+    // Before another database is opened, the recycle bin of this one is offered for emptying.
+    opening.emptyTrash = [] { return recipes::EmptyTrash(clBook::kRecycleBin, vbYesNo); };
     // The active cookbook follows the work database to the newly opened one.
     recipes::globalDataHooks().attachActiveBook = [](dao::Database &) {
         clBook &book = ActiveCookbook();

@@ -288,7 +288,6 @@ TEST_F(ShellWindows, CancelInTheRecycleBinQuestionKeepsTheProgramOpen)
 
 TEST_F(ShellWindows, TheRecycleBinIsOfferedForEmptyingWhenTheProgramEnds)
 {
-    InstallRecycleBinQuestions();
     Mainform *main = startFresh();
     ASSERT_TRUE(main);
     database::WorkDatabase()->Execute(
