@@ -185,6 +185,23 @@ TEST_F(ShellWindows, CommandLineSwitchesReportFailuresWithAnExitCode)
     appContext().CommandLine.clear();
 }
 
+TEST_F(ShellWindows, ANewDatabaseRestartsTheStartUp)
+{
+    Mainform *main = startFresh();
+    ASSERT_TRUE(main);
+    database::openingHooks().restartProgram(); // what the chooser calls after creating one
+    EXPECT_TRUE(main->isVisible()) << "the chooser finishes first";
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(MainWindow());
+    EXPECT_FALSE(database::WorkDatabase());
+    EXPECT_TRUE(TakeRestartRequest());
+    EXPECT_FALSE(TakeRestartRequest());
+    // The start-up runs again from the settings.
+    EXPECT_FALSE(Main().has_value());
+    EXPECT_TRUE(MainWindow());
+}
+
 TEST_F(ShellWindows, RightsOfALoggedInUserAndAfterLogout)
 {
     Mainform *main = startFresh();
