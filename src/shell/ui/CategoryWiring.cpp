@@ -3,6 +3,7 @@
 #include "categories/clBook.h"
 #include "categories/ui/CategoryWindows.h"
 #include "database/WorkDatabase.h"
+#include "recipes/GlobalData.h"
 #include "search/RecipeSearch.h"
 #include "shell/MenuCommands.h"
 #include "shell/ShellHooks.h"
@@ -39,6 +40,16 @@ void InstallCategoryWindows()
         clBook &active = ActiveCookbook();
         active.UseWorkDatabase();
         active.Void(); // a new database: load even when the id is the same
+        active.LoadByID(id);
+    };
+    // Every opened work database: the active cookbook follows it and is read again there.
+    recipes::globalDataHooks().attachActiveBook = [](dao::Database &) {
+        clBook &active = ActiveCookbook();
+        const qint32 id = active.id();
+        active.UseWorkDatabase();
+        if (id == clBook::kNoBook)
+            return;
+        active.Void();
         active.LoadByID(id);
     };
     hooks.activeCookbookId = [] { return ActiveCookbook().id(); };

@@ -4,8 +4,8 @@
 
 namespace shell::ui {
 
-// Registers "Mnu02Kochbuch" and "Mnu02Kategorie", fills the active-cookbook hooks and the
-// category manager's recipe search.
+// Registers "Mnu02Kochbuch" and "Mnu02Kategorie", fills the active-cookbook hooks (the shell's
+// and the opening's) and the category manager's recipe search.
 void InstallCategoryWindows();
 
 } // namespace shell::ui

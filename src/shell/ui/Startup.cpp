@@ -27,6 +27,7 @@
 #include "platform/interaction/Interaction.h"
 #include "platform/printing/ui/PrinterOutput.h"
 #include "platform/shellexec/ShellExec.h"
+#include "recipes/GlobalData.h"
 #include "shell/MenuCommands.h"
 #include "shell/ShellGlobals.h"
 #include "shell/ShellHooks.h"
@@ -236,6 +237,7 @@ void InstallShellServices()
     InstallToolWaitWindow();
     installDatabaseCommands();
     InstallCategoryWindows();
+    recipes::InstallGlobalDataLoader();
 
     database::OpeningHooks &opening = database::openingHooks();
     // Ending the program from below is database::EndProgram: it closes the databases and
