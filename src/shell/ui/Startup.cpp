@@ -28,6 +28,8 @@
 #include "platform/printing/ui/PrinterOutput.h"
 #include "platform/shellexec/ShellExec.h"
 #include "recipes/GlobalData.h"
+#include "recipes/RecipeHelpers.h"
+#include "recipes/RecipePictureExport.h"
 #include "shell/MenuCommands.h"
 #include "shell/ShellGlobals.h"
 #include "shell/ShellHooks.h"
@@ -225,6 +227,13 @@ void installDatabaseCommands()
 
 } // namespace
 
+void InstallRecycleBinQuestions()
+{
+    shellHooks().emptyTrashOnExit = [] { return recipes::EmptyTrash(-3, vbYesNoCancel); };
+    database::openingHooks().emptyTrash = [] { return recipes::EmptyTrash(-3, vbYesNo); };
+    recipes::recipeHelperHooks().refreshMainStatus = [] { RefreshMainStatus(); };
+}
+
 void InstallShellServices()
 {
     loadQtTranslations();
@@ -237,6 +246,8 @@ void InstallShellServices()
     InstallToolWaitWindow();
     installDatabaseCommands();
     InstallCategoryWindows();
+    InstallRecycleBinQuestions();
+    recipes::InstallRecipePictureExport();
     recipes::InstallGlobalDataLoader();
 
     database::OpeningHooks &opening = database::openingHooks();

@@ -272,6 +272,32 @@ TEST_F(ShellWindows, CancelInTheRecycleBinQuestionKeepsTheProgramOpen)
     EXPECT_EQ(userSetting("EditRing"), "25,9");
 }
 
+TEST_F(ShellWindows, TheRecycleBinIsOfferedForEmptyingWhenTheProgramEnds)
+{
+    InstallRecycleBinQuestions();
+    Mainform *main = startFresh();
+    ASSERT_TRUE(main);
+    database::WorkDatabase()->Execute(
+        QStringLiteral("INSERT INTO T_REZ_KOPF (ID,RezTitle,FlagDeleted) VALUES (3,'Alt',-1)"),
+        dao::dbFailOnError);
+
+    user.answer(vbCancel);
+    EXPECT_FALSE(main->close());
+    EXPECT_EQ(user.last().text,
+        QStringLiteral("Im \"[Rezept-Papierkorb]\" sind 1 Rezepte enthalten, die jetzt gelöscht "
+                       "werden können."));
+    EXPECT_EQ(user.last().buttons(), int(vbYesNoCancel));
+    EXPECT_TRUE(database::WorkDatabase()) << "Cancel keeps the program open";
+
+    const QString file = database::WorkDatabase()->Name();
+    user.answer(vbYes);
+    main->Mnu01Beenden_Click();
+    EXPECT_FALSE(database::WorkDatabase());
+    auto db = dao::OpenDatabase(file);
+    auto rs = db->OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF WHERE ID=3"));
+    EXPECT_EQ(rs->Fields(0).Value().toInt(), 0) << "Yes purged the recycle bin";
+}
+
 TEST_F(ShellWindows, ToolMenusToolbarCaptionsAndToolbarKeys)
 {
     Mainform main;
