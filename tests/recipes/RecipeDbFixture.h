@@ -43,18 +43,18 @@ protected:
         DbOpenFixture::TearDown();
     }
 
-    // A database from the template; smallFoodData swaps the template's nutrient descriptors
-    // and food groups for one known row each.
-    QString makeWorkDatabase(const QString &name, bool smallFoodData = true)
+    // A database from the template with a little food data, so it can serve as work database.
+    QString makeWorkDatabase(const QString &name, bool foodData = true)
     {
         QString target = path(name);
         ScriptedAnswerer quiet;
         EXPECT_TRUE(database::CreateDatabaseFromTemplate(target, false, QString(), false,
             QStringLiteral("Test"), QStringLiteral(TELLARON_INIT_DIR)));
-        if (smallFoodData) {
-            auto db = dao::OpenDatabase(target);
-            db->Execute(QStringLiteral("DELETE FROM T_BLS_FDESC"), dao::dbFailOnError);
-            db->Execute(QStringLiteral("DELETE FROM T_BLS_TREE"), dao::dbFailOnError);
+        // The template ships a few food groups and nutrients; these tests set their own.
+        auto db = dao::OpenDatabase(target);
+        db->Execute(QStringLiteral("DELETE FROM T_BLS_FDESC"));
+        db->Execute(QStringLiteral("DELETE FROM T_BLS_TREE"));
+        if (foodData) {
             db->Execute(QStringLiteral("INSERT INTO T_BLS_FDESC (DINDEX,DKEY,DDESC,DDESCE,DDIM) "
                                        "VALUES (7,'ZE',' Eiweiß','Protein','g/100 g')"));
             db->Execute(QStringLiteral("INSERT INTO T_BLS_TREE (BLSKEY,BLSDesc,BLSDescE) "

@@ -11,10 +11,6 @@ namespace shell::ui {
 // Installs what the lower layers call upward (windows, program end, status, errors, German
 // texts of Qt's own dialogs). Once per process.
 void InstallShellServices();
-// The recycle-bin question (part of InstallShellServices): with Yes and No before another
-// database is opened, with Yes, No and Cancel when the program ends (Cancel keeps it open);
-// deleting recipes refreshes the main window's status panels.
-void InstallRecycleBinQuestions();
 
 // Runs the start-up. Returns an exit code when the program ends inside it (after an upgrade
 // run, a failed import, or when no database was opened); no value when the main window is
