@@ -145,9 +145,7 @@ int main(int argc, char **argv)
     DatabaseImportLookup lookup(*db);
     ImportSession session(lookup);
     ImportSaver saver(session, *db, {});
-    ImportRunHooks hooks;
-    hooks.SaveRecipe = [&saver](ImportSession &, ImportedRecipe &) { return saver.SaveRez(); };
-    ImportRun run(session, *db, hooks);
+    ImportRun run(session, *db, SavingHooks(saver));
     QElapsedTimer timer;
     timer.start();
     const ImportRunResult result = run.Run({file});

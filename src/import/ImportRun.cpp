@@ -4,6 +4,7 @@
 #include "common/Status.h"
 #include "exchange/clsZIP.h"
 #include "import/ImportHistory.h"
+#include "import/ImportSave.h"
 #include "platform/clock/Clock.h"
 #include "platform/dao/Database.h"
 
@@ -25,6 +26,13 @@ bool readFile(const QString &path, QByteArray &bytes)
 }
 
 } // namespace
+
+ImportRunHooks SavingHooks(ImportSaver &saver)
+{
+    ImportRunHooks hooks;
+    hooks.SaveRecipe = [&saver](ImportSession &, ImportedRecipe &) { return saver.SaveRez(); };
+    return hooks;
+}
 
 ImportRun::ImportRun(ImportSession &session, dao::Database &importDb, ImportRunHooks hooks)
     : m_session(session)

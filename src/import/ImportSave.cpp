@@ -9,9 +9,11 @@
 #include "import/ImportSession.h"
 #include "platform/dao/Database.h"
 #include "platform/dao/Transaction.h"
+#include "recipes/ClRecipe.h"
 #include "search/SearchCriteria.h"
 
 #include <exception>
+#include <stdexcept>
 
 namespace {
 
@@ -71,28 +73,14 @@ void addLinks(dao::Recordset &rs, const char *column, qint32 recipe, const QList
     }
 }
 
-// Removes the replaced recipes: into the recycle bin, or with every row that belongs to them.
+// Removes the replaced recipes, into the recycle bin or with every row that belongs to them
+// (the recipe class's delete, a savepoint inside the caller's transaction).
 void removeReplaced(dao::Database &db, const QList<qint32> &ids, bool toRecycleBin)
 {
-    const QString list = search::JoinIds(ids);
-    if (toRecycleBin) {
-        db.Execute(
-            QStringLiteral("UPDATE T_REZ_KOPF SET FlagDeleted=-1 WHERE ID IN (%1)").arg(list),
-            dao::dbFailOnError);
-        return;
-    }
-    static const char *const byId[]
-        = {"T_REZ_ZUTAT", "T_REZ_ANWEIS", "T_REZ_CAT_NDX", "T_REZ_KOPF"};
-    for (const char *table : byId)
-        db.Execute(
-            QStringLiteral("DELETE FROM %1 WHERE ID IN (%2)").arg(QLatin1String(table), list),
-            dao::dbFailOnError);
-    for (const char *table : {"T_REZ_KOCHBUCH", "T_REZ_GERAET"})
-        db.Execute(
-            QStringLiteral("DELETE FROM %1 WHERE RezID IN (%2)").arg(QLatin1String(table), list),
-            dao::dbFailOnError);
-    db.Execute(QStringLiteral("DELETE FROM T_REZ_KOPFGEFRIER WHERE KopfID IN (%1)").arg(list),
-        dao::dbFailOnError);
+    ClRecipe recipe;
+    recipe.SetDB(db);
+    if (!recipe.Delete(toRecycleBin, search::JoinIds(ids)))
+        throw std::runtime_error(recipe.LastErrorText().toStdString());
 }
 
 } // namespace
