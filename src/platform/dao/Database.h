@@ -13,17 +13,30 @@ namespace detail {
 class DatabaseImpl;
 }
 
+// Where a database on a PostgreSQL server is: libpq's settings (empty = libpq's default, which
+// also reads PGHOST, PGPORT, PGUSER, PGDATABASE). The password goes to the server only.
+struct ServerLogin {
+    QString host;
+    QString port;
+    QString user;
+    QString database;
+    QString schema; // empty: the user's default search path
+    QString password;
+};
+
 class Database {
 public:
     ~Database();
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
 
-    // Path of the file; empty after Close.
+    // Path of the file (database@host on a server); empty after Close.
     const QString &Name() const;
     bool Updatable() const;
     QString Version() const;
     bool IsOpen() const;
+    // True for a database on a server: compaction and repair are for files only.
+    bool IsServer() const;
     void Close();
 
     // Runs a Jet SQL statement and returns the number of rows it changed. Without
@@ -49,6 +62,7 @@ public:
 private:
     friend std::unique_ptr<Database> OpenDatabase(const QString &, bool, bool);
     friend std::unique_ptr<Database> CreateDatabase(const QString &);
+    friend std::unique_ptr<Database> OpenServerDatabase(const ServerLogin &, bool);
     Database();
     std::unique_ptr<detail::DatabaseImpl> d;
 };
@@ -70,6 +84,11 @@ std::unique_ptr<Database> OpenDatabase(
     const QString &path, bool exclusive = false, bool readOnly = false);
 // Creates a new, empty database file (3204 when the file exists).
 std::unique_ptr<Database> CreateDatabase(const QString &path);
+// Opens a database on a PostgreSQL server (3146 with the server's reason when that fails). The
+// layer's collation and helper functions are created in it when missing.
+std::unique_ptr<Database> OpenServerDatabase(const ServerLogin &login, bool readOnly = false);
+// The settings in the libpq environment variables (tests and benchmarks find their server so).
+ServerLogin ServerLoginFromEnvironment();
 // Writes a compacted copy of source to destination (which must not exist).
 void CompactDatabase(const QString &source, const QString &destination);
 // Compacts the file in place: a compacted copy beside it replaces it only when complete.

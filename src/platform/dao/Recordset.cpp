@@ -46,7 +46,7 @@ QString numberKey(double v)
 
 std::unique_ptr<Recordset> DatabaseImpl::openRecordset(const QString &source, int type, int options)
 {
-    if (!db)
+    if (!isOpen())
         raise(errObjectClosed);
     syncSchema();
     static const QRegularExpression identRx(
@@ -89,6 +89,12 @@ std::unique_ptr<Recordset> DatabaseImpl::openRecordset(const QString &source, in
             grouped = m.captured(4).compare(QLatin1String("GROUP"), Qt::CaseInsensitive) == 0;
         }
     }
+    // An aggregate over the table has no row order (and the server refuses one).
+    static const QRegularExpression aggregateRx(
+        QStringLiteral(R"x(^\s*SELECT\s+(COUNT|SUM|MIN|MAX|AVG)\s*\()x"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (aggregateRx.match(sql).hasMatch())
+        grouped = true;
     const bool scrollable = type != dbOpenForwardOnly && !(options & dbForwardOnly);
     const bool wantUpdates = scrollable && type != dbOpenSnapshot && !(options & dbReadOnly)
         && !readOnly && !table.isEmpty() && !distinct && !grouped;
@@ -104,6 +110,8 @@ std::unique_ptr<Recordset> DatabaseImpl::openRecordset(const QString &source, in
             sql += QStringLiteral(" ORDER BY ") + cols.join(QLatin1Char(','));
         }
     }
+    if (server)
+        return openServerRecordset(sql, table, wantUpdates, type, options, source);
     if (wantUpdates) {
         static const QRegularExpression selectRx(
             QStringLiteral(R"x(^\s*SELECT\s+(DISTINCTROW\s+|ALL\s+)?)x"),
@@ -455,7 +463,10 @@ void RecordsetImpl::edit()
     // Edit starts from the row as it is stored now (another program may have changed it since
     // the set read it); Update then writes only when nobody changed it in between.
     db->settleReaders();
-    reread();
+    if (db->server)
+        serverReread();
+    else
+        reread();
     keyIndexValid = false;
     buffer = rows[pos];
     chunkStarted.assign(columns.size(), 0);
@@ -475,6 +486,12 @@ void RecordsetImpl::update()
             raise(errPrimaryKeyNull);
     }
     const bool adding = editMode == dbEditAdd;
+    if (db->server) {
+        serverUpdate(adding);
+        keyIndexValid = false;
+        editMode = dbEditNone;
+        return;
+    }
     Stmt &stmt = adding ? insertStmt : updateStmt;
     if (!stmt) {
         QStringList cols, marks;
@@ -554,6 +571,15 @@ void RecordsetImpl::remove()
     editMode = dbEditNone;
     requireCurrent();
     db->settleReaders();
+    if (db->server) {
+        const bool gone = !serverRemove();
+        deleted[pos] = 1;
+        ++deletedCount;
+        keyIndexValid = false;
+        if (gone)
+            raise(errRecordDeleted);
+        return;
+    }
     if (!deleteStmt)
         deleteStmt
             = db->prepare(QStringLiteral("DELETE FROM %1 WHERE rowid=?").arg(quoteIdent(table)));
