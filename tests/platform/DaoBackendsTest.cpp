@@ -2,9 +2,6 @@
 // find their server through PGHOST/PGPORT/PGUSER/PGDATABASE and are skipped, visibly, without.
 #include "DaoTestSupport.h"
 
-#include <QCoreApplication>
-#include <libpq-fe.h>
-
 using namespace dao;
 
 namespace {
@@ -13,38 +10,6 @@ QString S(const char *s)
 {
     return QString::fromUtf8(s);
 }
-
-bool serverConfigured()
-{
-    return !qEnvironmentVariableIsEmpty("PGHOST") || !qEnvironmentVariableIsEmpty("PGDATABASE")
-        || !qEnvironmentVariableIsEmpty("PGPORT") || !qEnvironmentVariableIsEmpty("PGUSER");
-}
-
-// A schema of its own per test, so tests may run side by side on one server.
-class ServerSchema {
-public:
-    ServerSchema()
-    {
-        static int counter = 0;
-        name = QStringLiteral("tellaron_test_%1_%2")
-                   .arg(QCoreApplication::applicationPid())
-                   .arg(++counter);
-        run("DROP SCHEMA IF EXISTS " + name + " CASCADE; CREATE SCHEMA " + name);
-    }
-    ~ServerSchema() { run("DROP SCHEMA IF EXISTS " + name + " CASCADE"); }
-    QString name;
-
-private:
-    static void run(const QString &sql)
-    {
-        PGconn *c = PQconnectdb("");
-        ASSERT_EQ(PQstatus(c), CONNECTION_OK) << PQerrorMessage(c);
-        PGresult *r = PQexec(c, sql.toUtf8().constData());
-        EXPECT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQresultErrorMessage(r);
-        PQclear(r);
-        PQfinish(c);
-    }
-};
 
 class DaoBackends : public ::testing::TestWithParam<const char *> {
 protected:

@@ -369,17 +369,15 @@ TEST(JetSqlText, TranslatesForTheServer)
             "JOIN \"T_B\" ON \"T_A\".\"ID\" = \"T_B\".\"ID\" WHERE \"T_B\".\"X\" = 1)"},
     };
     // Names as stored: the server compares quoted names exactly.
-    const StoredName upper = [](const QString &name) {
-        return name.size() <= 3 ? name.toUpper() : name;
-    };
+    const StoredName upper
+        = [](const QString &name) { return name.size() <= 3 ? name.toUpper() : name; };
     for (const auto &c : cases) {
-        EXPECT_EQ(
-            TranslateJetSql(QString::fromUtf8(c.jet), {}, {}, SqlDialect::PostgreSQL, upper),
+        EXPECT_EQ(TranslateJetSql(QString::fromUtf8(c.jet), {}, {}, SqlDialect::PostgreSQL, upper),
             QString::fromUtf8(c.server))
             << c.jet;
     }
-    EXPECT_EQ(TranslateJetSql("UPDATE T SET MenuDatum = MenuDatum + 7", isMenuDate, {},
-                  SqlDialect::PostgreSQL),
+    EXPECT_EQ(TranslateJetSql(
+                  "UPDATE T SET MenuDatum = MenuDatum + 7", isMenuDate, {}, SqlDialect::PostgreSQL),
         "UPDATE \"T\" SET \"MenuDatum\" = (\"MenuDatum\" + (0 + 7) * INTERVAL '1 day')");
     EXPECT_EQ(daoErrorOf([] {
         TranslateJetSql("SELECT * FROM T WHERE a LIKE \"[ab\"", {}, {}, SqlDialect::PostgreSQL);

@@ -468,6 +468,20 @@ int Database::TransactionLevel() const
     return d->transLevel;
 }
 
+void Database::LockTableForWriting(const QString &table)
+{
+    if (!d->isOpen())
+        detail::raise(errObjectClosed);
+    if (d->transLevel == 0)
+        detail::raise(errNoTransaction);
+    const QString real = d->realTableName(table);
+    if (real.isEmpty())
+        detail::raise(errTableNotFound, table);
+    if (d->server)
+        d->execServer(QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE")
+                          .arg(detail::quoteIdent(real)));
+}
+
 std::unique_ptr<Database> OpenDatabase(const QString &path, bool exclusive, bool readOnly)
 {
     std::unique_ptr<Database> db(new Database());

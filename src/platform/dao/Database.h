@@ -55,6 +55,12 @@ public:
     void Rollback();
     int TransactionLevel() const;
 
+    // Keeps other programs from writing the table until the current transaction ends (3034
+    // outside a transaction). Inside it, "largest id + 1" and the insert that uses it are safe
+    // with several writers: on a file BeginTrans holds the write lock already, on a server the
+    // table is locked against other writers (readers go on).
+    void LockTableForWriting(const QString &table);
+
     // A fresh view of the stored tables.
     dao::TableDefs TableDefs();
     TableDef CreateTableDef(const QString &name) const { return TableDef(name); }
