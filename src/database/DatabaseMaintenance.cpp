@@ -19,7 +19,7 @@ using namespace interaction;
 
 bool IsDatabaseFile(const dao::Database &db)
 {
-    return !db.Name().isEmpty() && QFileInfo(db.Name()).isFile();
+    return !db.IsServer() && !db.Name().isEmpty() && QFileInfo(db.Name()).isFile();
 }
 
 bool MakeSafetyCopy(const QString &path, QString *error)
@@ -120,6 +120,12 @@ void DBAlterTextColumn(dao::Database &db, const QString &table, const QString &c
 
 void CompactDatabase(std::unique_ptr<dao::Database> &db)
 {
+    if (db && db->IsServer()) {
+        MsgBox(QStringLiteral("Das Optimieren ist nur für Datenbank-Dateien möglich; den "
+                              "Datenbank-Server pflegt sein Verwalter."),
+            vbInformation);
+        return;
+    }
     if (!db || !IsDatabaseFile(*db))
         return;
     const QString path = db->Name();

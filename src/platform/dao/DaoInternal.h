@@ -101,7 +101,7 @@ struct ServerConnection;
 
 // The server's column type for a Jet type; its default expression for the layer's SQLite one.
 QString serverDeclFor(int type, int size);
-QString serverDefault(const QString &sqliteDefault);
+QString serverDefault(const QString &sqliteDefault, int type);
 
 class DatabaseImpl {
 public:

@@ -2,6 +2,8 @@
 // record sets, behind the same Database/Recordset/TableDef objects as the database files.
 #include "platform/dao/DaoInternal.h"
 
+#include "platform/dao/JetFunctions.h"
+
 #include <QRegularExpression>
 #include <libpq-fe.h>
 
@@ -229,7 +231,10 @@ QVariant valueOf(const Result &r, int row, int col, int type)
 
 // The server's helpers for Jet semantics: case-insensitive, accent-sensitive comparison and
 // order; Yes/No and Byte columns told apart from Integer ones; Jet's & and LIKE.
+// Programs starting together take turns (one lock per database).
 const char *const kSetup = R"sql(
+BEGIN;
+SELECT pg_advisory_xact_lock(hashtext('tellaron layer setup'));
 DO $$ BEGIN
   IF NOT EXISTS (SELECT 1 FROM pg_collation WHERE collname = 'jetnocase'
                  AND collnamespace = current_schema()::regnamespace) THEN
@@ -276,6 +281,7 @@ BEGIN
   RETURN t COLLATE "und-x-icu" ~* (re || '$');
 END
 $f$;
+COMMIT;
 )sql";
 
 QString storedIndexName(const QString &table, const QString &index)
@@ -573,8 +579,12 @@ QString serverDeclFor(int type, int size)
     }
 }
 
-QString serverDefault(const QString &sqliteDefault)
+QString serverDefault(const QString &sqliteDefault, int type)
 {
+    bool number = false;
+    const double days = sqliteDefault.toDouble(&number);
+    if (type == dbDate && number)
+        return SqlQuote(IsoFromDayNumber(days)); // a day number, as Jet keeps dates
     if (sqliteDefault.contains(QLatin1String("datetime(")))
         return QStringLiteral("LOCALTIMESTAMP(0)");
     if (sqliteDefault.contains(QLatin1String("date(")))
@@ -614,9 +624,11 @@ void RecordsetImpl::serverOpen(const QString &sql, const QString &updTable)
             for (const Field &f : idx.Fields())
                 keyNames << f.Name();
         }
-        if (keyNames.isEmpty()) {
-            table.clear(); // no key: rows cannot be found again to write them
-        } else {
+        // Without a primary key a row is found again by its physical place, which the server
+        // hands back after every write.
+        if (keyNames.isEmpty())
+            keyNames << QStringLiteral("ctid");
+        {
             static const QRegularExpression selectRx(
                 QStringLiteral(R"x(^\s*SELECT\s+(DISTINCTROW\s+|ALL\s+)?)x"),
                 QRegularExpression::CaseInsensitiveOption);
@@ -694,7 +706,7 @@ void RecordsetImpl::serverOpen(const QString &sql, const QString &updTable)
         defaults.resize(columns.size());
         for (size_t c = 0; c < columns.size(); ++c) {
             const Field &f = fields.m_items[c];
-            const QString expr = serverDefault(defaultToSql(f.m_defaultValue, f.m_type));
+            const QString expr = serverDefault(defaultToSql(f.m_defaultValue, f.m_type), f.m_type);
             if (columns[c].tableColumn < 0 || expr.isEmpty())
                 continue;
             Result d = run(s, QStringLiteral("SELECT ") + expr);
@@ -826,11 +838,11 @@ void RecordsetImpl::serverUpdate(bool adding)
     if (serverOriginal.empty())
         same = QStringList {QStringLiteral("false")};
     Result r = run(s,
-        QStringLiteral("UPDATE %1 SET %2 WHERE %3 AND %4")
+        QStringLiteral("UPDATE %1 SET %2 WHERE %3 AND %4 RETURNING %5")
             .arg(quoteIdent(table), sets.join(QLatin1Char(',')), keyCondition,
-                same.join(QStringLiteral(" AND "))),
+                same.join(QStringLiteral(" AND ")), keyList.join(QLatin1Char(','))),
         &p);
-    if (QByteArray(PQcmdTuples(r.r)).toLongLong() == 0) {
+    if (r.rows() == 0) {
         Params key;
         for (const QVariant &k : serverKeys[size_t(pos)])
             key.add(k, dbText);
@@ -842,18 +854,9 @@ void RecordsetImpl::serverUpdate(bool adding)
     }
     // The key may have changed with the row.
     std::vector<QVariant> key;
-    for (const QString &k : serverKeyNames) {
-        for (size_t c = 0; c < columns.size(); ++c) {
-            if (columns[c].tableColumn >= 0
-                && writeColumns[columns[c].tableColumn].compare(k, Qt::CaseInsensitive) == 0) {
-                Params one;
-                one.add(buffer[c], columns[c].type);
-                key.push_back(QString::fromUtf8(one.data[0]));
-            }
-        }
-    }
-    if (key.size() == size_t(serverKeyNames.size()))
-        serverKeys[size_t(pos)] = std::move(key);
+    for (int k = 0; k < PQnfields(r.r); ++k)
+        key.push_back(r.isNull(0, k) ? QVariant() : QVariant(r.text(0, k)));
+    serverKeys[size_t(pos)] = std::move(key);
     rows[size_t(pos)] = buffer;
     serverOriginal.clear();
     lastModified = pos;

@@ -155,7 +155,7 @@ static QString columnSql(const Field &f, bool server)
         sql += QStringLiteral(" NOT NULL");
     QString dflt = defaultToSql(f.DefaultValue(), f.Type());
     if (server)
-        dflt = serverDefault(dflt);
+        dflt = serverDefault(dflt, f.Type());
     if (!dflt.isEmpty())
         sql += QStringLiteral(" DEFAULT ") + dflt;
     if (isText(f.Type()))
