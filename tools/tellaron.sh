@@ -9,7 +9,7 @@ BUILD=${TELLARON_BUILD_DIR:-$ROOT/build}
 PACKAGES=(cmake ninja-build g++ pkg-config ccache git
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev
     libsqlite3-dev sqlite3 libzip-dev zip unzip libxlsxwriter-dev qtkeychain-qt6-dev
-    libgtest-dev poppler-utils fonts-dejavu-core
+    libgtest-dev poppler-utils fonts-dejavu-core qt6-translations-l10n adwaita-icon-theme
     libpq-dev postgresql)
 
 deps() {
@@ -32,7 +32,8 @@ build() {
     export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=true
     export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
     local start=$SECONDS
-    cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE="${TELLARON_BUILD_TYPE:-Debug}" >/dev/null
+    cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE="${TELLARON_BUILD_TYPE:-Debug}" \
+        -DTELLARON_WARNINGS_AS_ERRORS="${TELLARON_WERROR:-OFF}" >/dev/null
     cmake --build "$BUILD" -j"${TELLARON_JOBS:-$(nproc)}"
     echo "build time: $((SECONDS - start)) s"
 }

@@ -32,6 +32,11 @@ PageHeaderInfoRecord &PageHeaderInfo()
     return info;
 }
 
+QImage ProgramLogoImage()
+{
+    return QImage(QString::fromLatin1(kProgramLogoResource));
+}
+
 PrintHooks &printHooks()
 {
     static PrintHooks hooks;

@@ -18,9 +18,14 @@ struct PageHeaderInfoRecord {
 };
 PageHeaderInfoRecord &PageHeaderInfo();
 
-// The program logo of the page header; the shell installs the splash window's picture.
+// The program logo (a cooking pot with the name), compiled into the program; printouts show
+// it in their page header and the main window may use it as its icon.
+inline constexpr char kProgramLogoResource[] = ":/images/TellaronLogo.png";
+QImage ProgramLogoImage();
+
+// The picture of the page header: the program logo unless the shell installs another.
 struct PrintHooks {
-    std::function<QImage()> ProgramLogo;
+    std::function<QImage()> ProgramLogo = ProgramLogoImage;
 };
 PrintHooks &printHooks();
 

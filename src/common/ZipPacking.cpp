@@ -90,7 +90,8 @@ QString ZipFiles(const QString &file, qint32 addOption)
     const QString archive = ZipArchiveNameFor(file);
     // The archive replaces only an older archive, never the file itself or another file
     // that happens to carry the name.
-    if (QFileInfo(archive) == QFileInfo(file)) {
+    // (QFileInfo's own comparison calls any two missing files equal.)
+    if (QFileInfo(archive).absoluteFilePath() == QFileInfo(file).absoluteFilePath()) {
         zipError(-1,
             QStringLiteral("%1 ist bereits ein ZIP-Archiv.").arg(QDir::toNativeSeparators(file)));
         return {};
@@ -101,16 +102,37 @@ QString ZipFiles(const QString &file, qint32 addOption)
                 .arg(QDir::toNativeSeparators(archive)));
         return {};
     }
+    const QString nativeFile = QDir::toNativeSeparators(file);
+    const QString nativeArchive = QDir::toNativeSeparators(archive);
     if (!factory()) {
-        zipError(-1, QString());
+        zipError(-1,
+            QStringLiteral("%1: Keine ZIP-Unterstützung geladen, das Archiv %2 wurde nicht "
+                           "erstellt.")
+                .arg(nativeFile, nativeArchive));
         return {};
     }
     std::unique_ptr<ZipArchiveAccess> zip = factory()();
-    zip->NewZIPFile(archive);
-    zip->AddFile(file);
+    if (!zip->NewZIPFile(archive)) {
+        zipError(-1,
+            QStringLiteral("%1: Das Archiv kann in diesem Ordner nicht angelegt werden.")
+                .arg(nativeArchive));
+        return {};
+    }
+    if (!zip->AddFile(file)) {
+        zipError(-1,
+            QStringLiteral("%1: Die Datei ist nicht vorhanden und wurde nicht gepackt.")
+                .arg(nativeFile));
+        return {};
+    }
     const qint32 code = zip->Add(addOption != 0);
-    if (code != 0)
-        zipError(code, zip->LastResult());
+    if (code != 0) {
+        const QString text = zip->LastResult();
+        zipError(code,
+            text.isEmpty()
+                ? QStringLiteral("%1: Das Archiv %2 wurde nicht geschrieben.")
+                      .arg(nativeFile, nativeArchive)
+                : text);
+    }
     return {};
 }
 
@@ -142,9 +164,10 @@ bool PrepareInitFiles(bool &templateOnly, const QString &programFolder)
                 zip->ZipSelectName(QLatin1String(kInitAlx));
         }
         // With nothing selected the archive would be unpacked whole.
-        if (zip->ZIPSelectCount() > 0)
-            zip->Expand(tempFolder, false);
+        const qint32 code = zip->ZIPSelectCount() > 0 ? zip->Expand(tempFolder, false) : 0;
         ShowStatus(-1, -1, QString());
+        if (code != 0)
+            zipError(code, zip->LastResult());
         if (!templateOnly && !existsAnyCase(tempFolder, QLatin1String(kInitCsv))
             && !existsAnyCase(tempFolder, QLatin1String(kInitAlx)))
             missing << QDir::toNativeSeparators(temp.filePath(QLatin1String(kInitCsv)));

@@ -105,9 +105,9 @@ QDateTime ClFingerprint::UnpackFingerprint1(qint32 fp1)
     const qint64 year = (fp1 >> 20) + 1980;
     const qint64 month = (fp1 & 0xF0000) >> 16;
     const qint64 day = (fp1 & 0xF800) >> 11;
-    // Integer division truncates toward zero, as the original unpacking does for negative
-    // values (years before 1980).
-    const qint64 hour = (fp1 / 64) & 31;
+    // A shift, not a division: dividing a negative value (before 1980) truncates toward zero
+    // and would give the hour one too late whenever the minute field is not zero.
+    const qint64 hour = (fp1 >> 6) & 31;
     const qint64 minute = fp1 & 63;
     // Month 0 is December of the year before, day 0 the last day of the month before; hours
     // and minutes beyond their range carry into the next day.

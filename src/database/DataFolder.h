@@ -1,7 +1,6 @@
 // Where the program's data live: the data folder, the folder of database files inside it and
-// the standard work database. On Linux the machine-wide application-data folder of the
-// original layout becomes the user's XDG data folder, and a program folder that cannot be
-// written is replaced by that folder as well.
+// the standard work database. The common application-data folder is the user's XDG data
+// folder, and a program folder that cannot be written is replaced by that folder as well.
 #pragma once
 
 #include <QString>
@@ -17,7 +16,7 @@ QString ProgramFolder();
 void SetProgramFolder(const QString &folder);
 
 // "$XDG_DATA_HOME/Tellaron" (by default ~/.local/share/Tellaron), without a closing separator:
-// the stand-in for the common application-data folder.
+// the common application-data folder.
 QString CommonDataFolder();
 
 // Sets DataFolder from BaseFolderMode: 0 the common data folder, 1 the program folder (with a

@@ -6,7 +6,9 @@
 #include "common/Settings.h"
 #include "common/Status.h"
 #include "common/TextHelpers.h"
+#include "database/CrashLeftovers.h"
 #include "database/DataFolder.h"
+#include "database/DatabaseMaintenance.h"
 #include "database/DatabaseOrigin.h"
 #include "database/DatabaseVersion.h"
 #include "database/NewDatabase.h"
@@ -29,8 +31,10 @@ const QString kQuote = QStringLiteral("\"");
 
 std::unique_ptr<dao::Database> &workDatabase()
 {
-    static std::unique_ptr<dao::Database> db;
-    return db;
+    // Never destroyed: exit handlers must not close a database after the data-access layer's
+    // own statics are gone. CloseOpenDatabases closes it at shut-down.
+    static auto *db = new std::unique_ptr<dao::Database>();
+    return *db;
 }
 
 QString setting(const char *key, const QString &def = QString())
@@ -81,6 +85,23 @@ bool refuseTransferDatabase(dao::Database &db)
     return true;
 }
 
+// Asks before an existing database file is replaced by a new one and keeps a safety copy of
+// it. False when the user says No or the copy could not be made.
+bool confirmReplacingWithCopy(const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        return true;
+    if (MsgBox(path + u'\n' + LoadResText(824), vbYesNo) != vbYes)
+        return false;
+    QString error;
+    if (MakeSafetyCopy(path, &error))
+        return true;
+    MsgBox(QStringLiteral("Es ist ein Fehler beim Erstellen der Sicherheitskopie aufgetreten:")
+            + u'\n' + error,
+        vbOKOnly | vbCritical);
+    return false;
+}
+
 } // namespace
 
 OpeningHooks &openingHooks()
@@ -101,11 +122,10 @@ void CloseWorkDatabase()
     workDatabase().reset();
 }
 
-void EndProgram()
+void CompactWorkDatabase(const std::function<void()> &closeOtherWindows)
 {
-    if (openingHooks().endProgram)
-        openingHooks().endProgram();
-    throw ProgramEnd();
+    if (WorkDatabase())
+        CompactDatabase(workDatabase(), closeOtherWindows);
 }
 
 QString OpeningErrorText(int number, const QString &description)
@@ -170,6 +190,10 @@ qint32 GetDatabaseConnection()
     const InitChoice choice = openingHooks().showInitSystem();
     switch (choice.mode) {
     case 0:
+        // The standard database may exist (the setting was only cleared): it is replaced only
+        // on request, and a copy of it is kept.
+        if (!confirmReplacingWithCopy(g.WorkDatabasePath))
+            return 1;
         SaveDatabaseType();
         CreateNewWorkDatabase();
         return 1;
@@ -223,6 +247,7 @@ void OpenWorkDatabase()
                     vbOKOnly | vbCritical);
             }
         } else {
+            RemoveDatabaseLeftovers(g.WorkDatabasePath);
             try {
                 workDatabase() = dao::OpenDatabase(g.WorkDatabasePath);
                 opened = true;
@@ -264,12 +289,20 @@ void OpenWorkDatabase()
         if (!g.WorkDatabasePath.isEmpty()
             && (!WorkDatabase() || refuseTransferDatabase(*workDatabase())))
             ClearDatabasePath();
-        if (!g.WorkDatabasePath.isEmpty())
-            break;
+        if (!g.WorkDatabasePath.isEmpty()) {
+            SaveDatabaseType();
+            call(openingHooks().loadGlobalData);
+            if (!g.WorkDatabasePath.isEmpty())
+                break;
+            // The global data could not be read (the loader told the user why): offer another
+            // database rather than ending, so the user is never locked out of the program.
+            CloseWorkDatabase();
+            chooseDatabaseOrEnd();
+            g.WorkDatabasePath.clear();
+            continue;
+        }
         CloseWorkDatabase();
     }
-    SaveDatabaseType();
-    call(openingHooks().loadGlobalData);
     call(openingHooks().login);
 }
 

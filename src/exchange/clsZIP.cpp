@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
 #include <zip.h>
 
 namespace {
@@ -85,6 +86,27 @@ QString defaultTargetFolder()
     return appContext().TempFolder;
 }
 
+// Limits against archives built to fill the disk: no extraction writes more than this in all,
+// and no compressed entry above a megabyte may expand more than this many times (recipe
+// databases and pictures stay far below; deflate's limit of about 1000 is reached only by
+// crafted data).
+constexpr zip_uint64_t kMaxTotalSize = zip_uint64_t(4) << 30;
+constexpr zip_uint64_t kRatioCheckedFrom = zip_uint64_t(1) << 20;
+constexpr zip_uint64_t kMaxRatio = 200;
+
+// True when a folder or file on the way from target to rel is a symbolic link, which the
+// extraction would follow out of the target.
+bool passesSymLink(const QString &target, const QString &rel)
+{
+    QString at = target;
+    for (const QString &part : rel.split(QLatin1Char('/'))) {
+        at += QLatin1Char('/') + part;
+        if (QFileInfo(at).isSymLink())
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 QDateTime clsZIP::zeroDate()
@@ -134,8 +156,12 @@ qint32 clsZIP::LoadZIPFile(const QString &path)
             listing = header + kCrLf;
         }
         QString line(kListingWidth, QLatin1Char(' '));
-        put(line, 1, full.left(50));
-        put(line, 51, (QStringLiteral("        ") + QString::number(st.size)).right(7));
+        // The size ends in column 57; one longer than seven digits takes room from the name,
+        // never loses digits.
+        const QString size = QString::number(st.size);
+        const int sizeAt = 58 - int(size.size());
+        put(line, 1, full.left(size.size() <= 7 ? 50 : sizeAt - 2));
+        put(line, sizeAt, size);
         put(line, 60, twoDigits(date.date().month()) + QLatin1Char('/'));
         put(line, 63, twoDigits(date.date().day()) + QLatin1Char('/'));
         put(line, 66, twoDigits(date.date().year() % 100));
@@ -296,10 +322,38 @@ qint32 clsZIP::Expand(const QString &targetIn, bool flag)
             result = code;
         problems << text;
     };
+    // Sizes are checked before anything is written: an archive whose entries declare an
+    // absurd total or expansion is refused as a whole or entry by entry.
+    std::vector<zip_stat_t> stats(wanted.size());
+    zip_uint64_t total = 0;
+    zip_uint64_t packed = 0;
+    for (size_t i = 0; i < wanted.size(); ++i) {
+        zip_stat_init(&stats[i]);
+        zip_stat_index(za, zip_uint64_t(wanted[i]), 0, &stats[i]);
+        if (stats[i].valid & ZIP_STAT_SIZE)
+            total += stats[i].size;
+        if (stats[i].valid & ZIP_STAT_COMP_SIZE)
+            packed += stats[i].comp_size;
+    }
+    // Entries that share their packed data (to multiply it) claim more than the archive holds.
+    if (total > kMaxTotalSize || packed > zip_uint64_t(QFileInfo(m_archivePath).size())) {
+        m_lastResult
+            = QStringLiteral("%1: Die Einträge würden zusammen %2 Bytes belegen (gepackt %3); "
+                             "das Archiv wird nicht entpackt.")
+                  .arg(QDir::toNativeSeparators(m_archivePath))
+                  .arg(total)
+                  .arg(packed);
+        zip_discard(za);
+        return ZIP_ER_INCONS;
+    }
+
     const QDir targetDir(target);
     if (!targetDir.exists() && !QDir().mkpath(target))
         fail(ZIP_ER_OPEN, QStringLiteral("%1: %2").arg(target, libzipText(ZIP_ER_OPEN)));
-    for (const qint64 idx : wanted) {
+    QSet<QString> written;
+    for (size_t at = 0; at < wanted.size(); ++at) {
+        const qint64 idx = wanted[at];
+        const zip_stat_t &declared = stats[at];
         if (result != 0 && !targetDir.exists())
             break;
         const char *raw = zip_get_name(za, zip_uint64_t(idx), 0);
@@ -316,10 +370,40 @@ qint32 clsZIP::Expand(const QString &targetIn, bool flag)
                         .arg(archiveName));
             continue;
         }
+        if (passesSymLink(target, rel)) {
+            fail(ZIP_ER_INVAL,
+                QStringLiteral("%1: Im Zielordner steht an dieser Stelle eine symbolische "
+                               "Verknüpfung, nicht entpackt")
+                    .arg(archiveName));
+            continue;
+        }
         const QString dest = targetDir.filePath(rel);
         if (isFolder) {
             if (flag)
                 QDir().mkpath(dest);
+            continue;
+        }
+        if (written.contains(dest)) {
+            fail(ZIP_ER_EXISTS,
+                QStringLiteral("%1: Eintrag doppelt im Archiv, nur der erste wurde entpackt")
+                    .arg(archiveName));
+            continue;
+        }
+        written.insert(dest);
+        if (!(declared.valid & ZIP_STAT_SIZE)) {
+            fail(ZIP_ER_INCONS,
+                QStringLiteral("%1: Größe unbekannt, nicht entpackt").arg(archiveName));
+            continue;
+        }
+        if (declared.comp_method != ZIP_CM_STORE && declared.size > kRatioCheckedFrom
+            && (!(declared.valid & ZIP_STAT_COMP_SIZE)
+                || declared.size / kMaxRatio > declared.comp_size)) {
+            fail(ZIP_ER_INCONS,
+                QStringLiteral("%1: %2 Bytes aus %3 gepackten Bytes sind unglaubwürdig, nicht "
+                               "entpackt")
+                    .arg(archiveName)
+                    .arg(declared.size)
+                    .arg(declared.comp_size));
             continue;
         }
         QDir().mkpath(QFileInfo(dest).absolutePath());
@@ -349,13 +433,30 @@ qint32 clsZIP::Expand(const QString &targetIn, bool flag)
         bool ok = out.open(QIODevice::WriteOnly);
         char buffer[65536];
         zip_int64_t got = 0;
-        while (ok && (got = zip_fread(zf, buffer, sizeof buffer)) > 0)
+        zip_uint64_t left = declared.size;
+        bool tooLong = false;
+        // Reads stop at the declared size: an entry never writes more than it announced.
+        while (ok && (got = zip_fread(zf, buffer, sizeof buffer)) > 0) {
+            if (zip_uint64_t(got) > left) {
+                tooLong = true;
+                break;
+            }
+            left -= zip_uint64_t(got);
             ok = out.write(buffer, got) == got;
+        }
         const bool readFailed = got < 0;
         zip_error_t *fileError = zip_file_get_error(zf);
         const QString readText = readFailed ? libzipText(fileError) : QString();
         const int readCode = readFailed ? zip_error_code_zip(fileError) : 0;
         zip_fclose(zf);
+        if (tooLong) {
+            out.cancelWriting();
+            fail(ZIP_ER_INCONS,
+                QStringLiteral("%1: mehr Daten als die angegebenen %2 Bytes, nicht entpackt")
+                    .arg(archiveName)
+                    .arg(declared.size));
+            continue;
+        }
         if (readFailed) {
             out.cancelWriting();
             fail(readCode, QStringLiteral("%1: %2").arg(archiveName, readText));
@@ -365,11 +466,10 @@ qint32 clsZIP::Expand(const QString &targetIn, bool flag)
             fail(ZIP_ER_WRITE, QStringLiteral("%1: %2").arg(dest, out.errorString()));
             continue;
         }
-        zip_stat_t st;
-        if (zip_stat_index(za, zip_uint64_t(idx), 0, &st) == 0 && (st.valid & ZIP_STAT_MTIME)) {
+        if (declared.valid & ZIP_STAT_MTIME) {
             QFile f(dest);
             if (f.open(QIODevice::ReadWrite))
-                f.setFileTime(QDateTime::fromSecsSinceEpoch(qint64(st.mtime)),
+                f.setFileTime(QDateTime::fromSecsSinceEpoch(qint64(declared.mtime)),
                     QFileDevice::FileModificationTime);
         }
     }
@@ -399,8 +499,11 @@ qint32 clsZIP::Add(bool flag)
 {
     const QStringList names = m_pending;
     m_pending.clear();
-    if (m_archivePath.isEmpty())
+    if (m_archivePath.isEmpty()) {
+        m_lastResult = QStringLiteral("Kein Archiv angelegt, %1 nicht gepackt")
+                           .arg(names.isEmpty() ? QStringLiteral("nichts") : names.join(u", "));
         return -1;
+    }
     // Patterns name the matching files of their folder.
     QStringList files;
     for (const QString &n : names) {
@@ -417,6 +520,15 @@ qint32 clsZIP::Add(bool flag)
     if (files.isEmpty()) {
         m_lastResult = QStringLiteral("%1: keine Datei zum Packen").arg(m_archivePath);
         return ZIP_ER_INVAL;
+    }
+    // libzip opens the files only while it writes the archive and then cannot say which one
+    // it could not read; they are tried first.
+    for (const QString &file : files) {
+        QFile probe(file);
+        if (!probe.open(QIODevice::ReadOnly)) {
+            m_lastResult = QStringLiteral("%1: %2").arg(file, probe.errorString());
+            return ZIP_ER_OPEN;
+        }
     }
     int err = 0;
     const int mode = ZIP_CREATE | (m_replaceOnAdd ? ZIP_TRUNCATE : 0);

@@ -48,7 +48,10 @@ public:
 
     // Extracts the selected entries (every entry when none is selected) into target (the
     // program's temporary folder when empty), keeping their folders when flag is set,
-    // overwriting existing files. Entries whose names would leave target are refused.
+    // overwriting existing files. Refused, each with a line in LastResult: entries whose
+    // names would leave target or pass a symbolic link there, a second entry for the same
+    // file, entries expanding absurdly, data beyond an entry's declared size; an archive
+    // whose entries declare an absurd total is not unpacked at all.
     qint32 Expand(const QString &target, bool flag) override;
     void ZIPSelect(qint32 index, qint16 value);
     qint16 ZIPSelect(qint32 index) const;

@@ -1,23 +1,37 @@
-// Entry point. Until the application shell is built, Tellaron opens a plain main window.
+// Entry point: the application object, the shell's services, then the start-up, the event loop,
+// and the start-up again when a new database asked for it.
+#include "common/AppContext.h"
+#include "database/WorkDatabase.h"
 #include "platform/interaction/ui/WidgetAnswerer.h"
+#include "shell/ui/Startup.h"
+#include "shell/ui/TellaronApplication.h"
 
-#include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
+#include <QStringList>
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    shell::ui::TellaronApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tellaron"));
     QApplication::setOrganizationName(QStringLiteral("Zemu"));
+    QApplication::setDesktopFileName(QStringLiteral("tellaron"));
+    // The switches are read from the arguments as one text, as they were typed.
+    appContext().CommandLine = QApplication::arguments().mid(1).join(u' ');
     interaction::installWidgetAnswerer();
-
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Tellaron"));
-    auto *label = new QLabel(QStringLiteral("Tellaron %1").arg(QStringLiteral(TELLARON_VERSION)));
-    label->setAlignment(Qt::AlignCenter);
-    window.setCentralWidget(label);
-    window.resize(900, 600);
-    window.show();
-    return app.exec();
+    shell::ui::InstallShellServices();
+    int code = 0;
+    do {
+        std::optional<int> ended;
+        try {
+            ended = shell::ui::Main();
+        } catch (const database::ProgramEnd &) {
+            shell::ui::EndWithoutMainWindow();
+            ended = 0;
+        }
+        if (ended)
+            return *ended;
+        code = app.exec();
+        if (app.endRequested())
+            shell::ui::EndWithoutMainWindow();
+    } while (shell::ui::TakeRestartRequest());
+    return code;
 }

@@ -23,6 +23,9 @@ ScriptedAnswerer::ScriptedAnswerer()
 ScriptedAnswerer::~ScriptedAnswerer()
 {
     setAnswerer(m_previous);
+    if (!m_script.empty())
+        ADD_FAILURE() << m_script.size() << " scripted answer(s) left unused; the first: "
+                      << m_script.front().toString().toStdString();
 }
 
 ScriptedAnswerer &ScriptedAnswerer::answer(MsgBoxResult result)

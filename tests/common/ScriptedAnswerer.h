@@ -1,5 +1,6 @@
-// A scripted stand-in for the user: answers questions in the order they were scripted,
-// records every question asked, and fails the running test on a question nobody scripted.
+// A scripted user: answers questions in the order they were scripted,
+// records every question asked, and fails the running test on a question nobody scripted and
+// on scripted answers still unused when it goes.
 #pragma once
 
 #include "platform/interaction/Interaction.h"

@@ -12,6 +12,8 @@ using testing_support::writeFile;
 
 #include <zip.h>
 
+#include <optional>
+
 namespace {
 
 // Writes an archive with exactly the given entry names (made by another program, say).
@@ -31,6 +33,40 @@ void makeArchive(const QString &path, const std::vector<std::pair<QByteArray, QB
         ASSERT_GE(zip_file_add(za, name.constData(), src, ZIP_FL_ENC_UTF_8), 0);
     }
     ASSERT_EQ(zip_close(za), 0);
+}
+
+void putLe32(QByteArray &bytes, qsizetype at, quint32 v)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = char((v >> (8 * i)) & 0xFF);
+}
+
+// Rewrites an entry's headers as a crafted archive would have them: the uncompressed size
+// it declares and, optionally, its name (same length).
+void patchEntry(const QString &path, const QByteArray &name, std::optional<quint32> size,
+    const QByteArray &newName = {})
+{
+    QByteArray bytes = readFile(path);
+    struct Header {
+        QByteArray signature;
+        int sizeAt, nameAt;
+    };
+    const Header headers[] = {{QByteArray("PK\x03\x04", 4), 22, 30},
+        {QByteArray("PK\x01\x02", 4), 24, 46}};
+    int patched = 0;
+    for (const Header &h : headers)
+        for (qsizetype at = bytes.indexOf(h.signature); at >= 0;
+             at = bytes.indexOf(h.signature, at + 4)) {
+            if (bytes.mid(at + h.nameAt, name.size()) != name)
+                continue;
+            if (size)
+                putLe32(bytes, at + h.sizeAt, *size);
+            if (!newName.isEmpty())
+                bytes.replace(at + h.nameAt, newName.size(), newName);
+            ++patched;
+        }
+    ASSERT_EQ(patched, 2) << name.constData();
+    writeFile(path, bytes);
 }
 
 class RecordingStatus : public StatusDisplay {
@@ -309,4 +345,132 @@ TEST(ClsZip, EncryptedEntriesAskForThePasswordOnce)
     EXPECT_EQ(zip.Expand(dir.filePath(QStringLiteral("y")), false), ZIP_ER_NOPASSWD);
     EXPECT_EQ(user.asked().size(), 2);
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("y/a.txt"))));
+}
+
+// Archives built to fill the disk or to write where they should not are refused entry by
+// entry, each refusal named in LastResult; the other entries are unpacked.
+TEST(ClsZip, ExtractionRefusesHostileEntries)
+{
+    QTemporaryDir dir;
+    const QString outside = dir.filePath(QStringLiteral("draussen"));
+    writeFile(outside + QStringLiteral("/opfer.txt"), "unberührt");
+    const QString target = dir.filePath(QStringLiteral("ziel"));
+    QDir().mkpath(target);
+    ASSERT_TRUE(QFile::link(outside + QStringLiteral("/opfer.txt"),
+        target + QStringLiteral("/link.txt")));
+    ASSERT_TRUE(QFile::link(outside, target + QStringLiteral("/linkdir")));
+
+    const QString path = dir.filePath(QStringLiteral("feind.zip"));
+    const QByteArray zeros(20 << 20, '\0');
+    makeArchive(path,
+        {{"ok.txt", "gut"}, {"link.txt", "böse"}, {"linkdir/x.txt", "böse"},
+            {"bombe.bin", zeros}, {"lang.bin", QByteArray(100000, 'a')}, {"a/doppelt.txt", "1"},
+            {"b/doppelt.txt", "2"}, {"dup1.txt", "erst"}, {"dup2.txt", "dann"}});
+    patchEntry(path, "lang.bin", 1000);
+    patchEntry(path, "dup2.txt", std::nullopt, "dup1.txt");
+
+    clsZIP zip;
+    ASSERT_EQ(zip.LoadZIPFile(path), 9);
+    EXPECT_NE(zip.Expand(target, true), 0);
+    const QString report = zip.LastResult();
+    const struct {
+        const char *entry;
+        const char16_t *says;
+    } refused[] = {
+        {"link.txt", u"symbolische Verknüpfung"},
+        {"linkdir/x.txt", u"symbolische Verknüpfung"},
+        {"bombe.bin", u"unglaubwürdig"},
+        {"lang.bin", u"mehr Daten als die angegebenen 1000 Bytes"},
+        {"dup1.txt", u"doppelt"},
+    };
+    const QStringList lines = report.split(QStringLiteral("\r\n"));
+    for (const auto &r : refused) {
+        const QString start = QString::fromUtf8(r.entry) + QStringLiteral(": ");
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+            [&](const QString &l) {
+                return l.startsWith(start) && l.contains(QString::fromUtf16(r.says));
+            }))
+            << r.entry << " in:\n" << report.toStdString();
+    }
+    EXPECT_EQ(readFile(target + QStringLiteral("/ok.txt")), QByteArray("gut"));
+    EXPECT_EQ(readFile(outside + QStringLiteral("/opfer.txt")), QByteArray("unberührt"));
+    EXPECT_FALSE(QFile::exists(outside + QStringLiteral("/x.txt")));
+    EXPECT_FALSE(QFile::exists(target + QStringLiteral("/bombe.bin")));
+    EXPECT_FALSE(QFile::exists(target + QStringLiteral("/lang.bin")));
+    EXPECT_EQ(readFile(target + QStringLiteral("/dup1.txt")), QByteArray("erst"));
+
+    // Without folders two entries land on one file: the second is named, not written over.
+    const QString flat = dir.filePath(QStringLiteral("flach"));
+    zip.ZipSelectName(QStringLiteral("a/doppelt.txt"));
+    zip.ZipSelectName(QStringLiteral("b/doppelt.txt"));
+    EXPECT_EQ(zip.Expand(flat, false), ZIP_ER_EXISTS);
+    EXPECT_TRUE(zip.LastResult().startsWith(QStringLiteral("b/doppelt.txt: ")));
+    EXPECT_EQ(readFile(flat + QStringLiteral("/doppelt.txt")), QByteArray("1"));
+}
+
+// An archive whose entries together declare more than any extraction may write is not
+// unpacked at all, and says why; the listing shows such sizes with every digit.
+TEST(ClsZip, AbsurdTotalSizeRefusedAndListedUncut)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("riesig.zip"));
+    makeArchive(path, {{"a.bin", "a"}, {"b.bin", "b"}, {"klein.txt", "k"}});
+    {
+        int err = 0;
+        zip_t *za = zip_open(QFile::encodeName(path).constData(), 0, &err);
+        ASSERT_NE(za, nullptr);
+        for (zip_uint64_t i = 0; i < 3; ++i)
+            zip_set_file_compression(za, i, ZIP_CM_STORE, 0);
+        ASSERT_EQ(zip_close(za), 0);
+    }
+    patchEntry(path, "a.bin", 3000000000U);
+    patchEntry(path, "b.bin", 3000000000U);
+
+    clsZIP zip;
+    ASSERT_EQ(zip.LoadZIPFile(path), 3);
+    const QStringList lines = zip.LastResult().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines[1].left(57), QStringLiteral("a.bin").leftJustified(47) + QStringLiteral("3000000000"));
+    EXPECT_EQ(lines[3].mid(50, 7), QStringLiteral("      1"));
+
+    const QString target = dir.filePath(QStringLiteral("ziel"));
+    EXPECT_EQ(zip.Expand(target, false), ZIP_ER_INCONS);
+    EXPECT_TRUE(zip.LastResult().contains(QStringLiteral("6000000001 Bytes")))
+        << zip.LastResult().toStdString();
+    EXPECT_TRUE(zip.LastResult().contains(QDir::toNativeSeparators(path)));
+    EXPECT_FALSE(QFile::exists(target + QStringLiteral("/klein.txt")));
+}
+
+// Every failure of ZipFiles says what failed and on which file.
+TEST(ClsZip, ZipFilesFailuresNameTheFile)
+{
+    QTemporaryDir dir;
+    ScriptedAnswerer user;
+    const QString missingFolder = dir.filePath(QStringLiteral("fehlt/Küche.db"));
+    const QString missingFile = dir.filePath(QStringLiteral("Küche.db"));
+    const struct {
+        QString file;
+        bool withFactory;
+        QString named;
+        const char16_t *says;
+    } cases[] = {
+        {missingFolder, true, QDir::toNativeSeparators(dir.filePath(QStringLiteral("fehlt"))),
+            u"kann in diesem Ordner nicht angelegt werden"},
+        {missingFile, true, QDir::toNativeSeparators(missingFile), u"nicht vorhanden"},
+        {missingFile, false, QDir::toNativeSeparators(missingFile), u"Keine ZIP-Unterstützung"},
+    };
+    for (const auto &c : cases) {
+        if (c.withFactory)
+            exchange::registerZipArchive();
+        else
+            SetZipArchiveFactory(nullptr);
+        user.answer(vbOK);
+        ZipFiles(c.file, 0);
+        ASSERT_FALSE(user.asked().isEmpty());
+        const QString text = user.last().text;
+        EXPECT_TRUE(text.startsWith(QStringLiteral("ZIP Error: (")));
+        EXPECT_TRUE(text.contains(c.named)) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromUtf16(c.says))) << text.toStdString();
+    }
+    exchange::registerZipArchive();
 }

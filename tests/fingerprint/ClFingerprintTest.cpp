@@ -67,6 +67,25 @@ TEST(FingerprintPacking, FirstValuePacksTheMinuteOfTheChange)
         ClFingerprint::PackFingerprint1(QDate(4028, 1, 1), QTime(0, 0)), std::overflow_error);
 }
 
+// Unpacking is the exact inverse of packing for every date the packing holds, negative
+// values (before 1980) included: every minute of a day either side of 1980, and every day
+// of the date range (years 100 to 4027) at a time with non-zero hour and minute fields.
+TEST(FingerprintPacking, UnpackInvertsPackOverTheWholeRange)
+{
+    const auto roundTrips = [](const QDate &d, const QTime &t) {
+        return ClFingerprint::UnpackFingerprint1(ClFingerprint::PackFingerprint1(d, t))
+            == QDateTime(d, t);
+    };
+    for (const QDate &day : {QDate(1979, 12, 31), QDate(1980, 1, 1), QDate(1899, 12, 30)})
+        for (int minute = 0; minute < 24 * 60; ++minute) {
+            const QTime t(minute / 60, minute % 60);
+            ASSERT_TRUE(roundTrips(day, t)) << day.toString(Qt::ISODate).toStdString() << ' '
+                                            << t.toString().toStdString();
+        }
+    for (QDate d(100, 1, 1); d <= QDate(4027, 12, 31); d = d.addDays(1))
+        ASSERT_TRUE(roundTrips(d, QTime(23, 59))) << d.toString(Qt::ISODate).toStdString();
+}
+
 TEST(FingerprintPacking, OutOfRangeFieldsUnpackWithCarry)
 {
     // 0: month 0 and day 0 of 1980 run back to 30 November 1979.

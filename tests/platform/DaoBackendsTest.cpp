@@ -245,4 +245,4 @@ TEST_P(DaoBackends, ConcurrentEditIsRefusedNotLost)
 }
 
 INSTANTIATE_TEST_SUITE_P(Dao, DaoBackends, ::testing::Values("Datei", "Server"),
-    [](const auto &info) { return std::string(info.param); });
+    [](const auto &p) { return std::string(p.param); });

@@ -248,4 +248,4 @@ TEST_P(DaoTwoPrograms, NextIdInsideALockedTransactionIsNeverTwice)
 }
 
 INSTANTIATE_TEST_SUITE_P(Dao, DaoTwoPrograms, ::testing::Values("Datei", "Server"),
-    [](const auto &info) { return std::string(info.param); });
+    [](const auto &p) { return std::string(p.param); });

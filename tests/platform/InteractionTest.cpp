@@ -45,6 +45,18 @@ TEST(Interaction, UnscriptedQuestionFailsTheTest)
         "Unscripted question");
 }
 
+// A scripted answer nobody asked for means the code under test skipped a question.
+TEST(Interaction, UnusedScriptedAnswerFailsTheTest)
+{
+    EXPECT_NONFATAL_FAILURE(
+        {
+            ScriptedAnswerer user;
+            user.answer(vbYes).answerText(QStringLiteral("x"));
+            MsgBox(QStringLiteral("Frage"), vbYesNo);
+        },
+        "1 scripted answer(s) left unused");
+}
+
 TEST(Interaction, WithoutAnswererTheDefaultButtonIsTaken)
 {
     EXPECT_EQ(MsgBox(QStringLiteral("x"), vbYesNoCancel | vbDefaultButton3), vbCancel);

@@ -28,3 +28,69 @@ TEST(PrivateProfile, ReadsUtf8AndAnsiFiles)
             << c.name;
     }
 }
+
+// A file that is UTF-8 but for one stray ANSI byte: saving a setting must leave every valid
+// UTF-8 line byte for byte as it was; the stray line is read as ANSI and written as UTF-8.
+TEST(PrivateProfile, StrayAnsiByteDoesNotReencodeUtf8Lines)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("mixed.ini"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Rezepte]\nZutat=K\xC3\xA4se\nNotiz=Gr\xFC\xDF" "e\n");
+    f.close();
+
+    EXPECT_EQ(profile::readString(QStringLiteral("Rezepte"), QStringLiteral("Zutat"), {}, path),
+        QStringLiteral("Käse"));
+    EXPECT_EQ(profile::readString(QStringLiteral("Rezepte"), QStringLiteral("Notiz"), {}, path),
+        QStringLiteral("Grüße"));
+    ASSERT_TRUE(profile::writeString(
+        QStringLiteral("Rezepte"), QStringLiteral("Menge"), QStringLiteral("Öl"), path));
+
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(),
+        QByteArray("[Rezepte]\nZutat=K\xC3\xA4se\nNotiz=Gr\xC3\xBC\xC3\x9F" "e\nMenge=\xC3\x96l\n"));
+    f.close();
+    const std::pair<const char16_t *, const char16_t *> expected[] = {
+        {u"Zutat", u"Käse"}, {u"Notiz", u"Grüße"}, {u"Menge", u"Öl"}};
+    for (const auto &[key, value] : expected)
+        EXPECT_EQ(profile::readString(QStringLiteral("Rezepte"), QString::fromUtf16(key), {}, path),
+            QString::fromUtf16(value));
+}
+
+// Names that would write a line reading back as other keys or sections are refused, and the
+// file stays as it was.
+TEST(PrivateProfile, RefusesNamesThatWouldCreateOtherEntries)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("names.ini"));
+    const QByteArray before("[A]\nx=1\n");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(before);
+    f.close();
+
+    const struct {
+        const char16_t *section;
+        const char16_t *key;
+    } cases[] = {
+        {u"A", u"k\nother"},
+        {u"A", u"k\r\n[B]"},
+        {u"A", u"k=v"},
+        {u"A", u"[B]"},
+        {u"A\n[B]", u"k"},
+        {u"A=B", u"k"},
+        {u"A]\nx", u"k"},
+        {u"A]x", u"k"},
+    };
+    for (const auto &c : cases) {
+        const QString section = QString::fromUtf16(c.section);
+        const QString key = QString::fromUtf16(c.key);
+        EXPECT_FALSE(profile::writeString(section, key, QStringLiteral("v"), path))
+            << section.toStdString() << " / " << key.toStdString();
+    }
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+}

@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QPdfWriter>
+#include <QProcess>
 
 using printing::PrintCanvas;
 using testing_support::PdfText;
@@ -65,6 +66,41 @@ TEST_F(PrintHelpers, PageHeaderAndFooterInPdf)
     EXPECT_TRUE(has(2, "Seite 3")) << pages[2].toStdString();
     EXPECT_TRUE(has(2, "Menükarte"));
     EXPECT_FALSE(has(2, "v1.02.003"));
+}
+
+// Without a picture installed by the shell, every page header shows the program logo that
+// ships with the program.
+TEST_F(PrintHelpers, PageHeaderShowsTheProgramLogo)
+{
+    printHooks() = PrintHooks {};
+    const QImage logo = ProgramLogoImage();
+    ASSERT_FALSE(logo.isNull());
+    EXPECT_GE(logo.width(), 100);
+
+    const QString path = dir.filePath(QStringLiteral("logo.pdf"));
+    ASSERT_TRUE(printing::PrintToPdf(path, [&](PrintCanvas &p) {
+        PrintPageHeader(p, QStringLiteral("Rezepte"), printing::vbPRORPortrait, QString());
+        PrintPageFrame(p, 1, true);
+        PrintPageHeader(p, QString(), printing::vbPRORPortrait, QString());
+        PrintPageFrame(p, 1, false);
+    }));
+    const PageHeaderInfoRecord &info = PageHeaderInfo();
+    EXPECT_EQ(std::max(info.LogoWidth, info.LogoHeight), 1500);
+    EXPECT_NEAR(double(info.LogoWidth) / info.LogoHeight, double(logo.width()) / logo.height(),
+        0.01);
+
+    // One picture on each page of the PDF.
+    QProcess list;
+    list.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path});
+    ASSERT_TRUE(list.waitForFinished(30000));
+    const QStringList rows = QString::fromUtf8(list.readAllStandardOutput())
+                                 .split(u'\n', Qt::SkipEmptyParts)
+                                 .mid(2); // two header lines
+    QStringList pages;
+    for (const QString &row : rows)
+        if (row.section(u' ', 2, 2, QString::SectionSkipEmpty) == u"image")
+            pages << row.section(u' ', 0, 0, QString::SectionSkipEmpty);
+    EXPECT_EQ(pages, (QStringList {QStringLiteral("1"), QStringLiteral("2")})) << rows.join(u"\n").toStdString();
 }
 
 TEST_F(PrintHelpers, ProductInfoAndTitleCutOff)

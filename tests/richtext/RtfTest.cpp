@@ -1,4 +1,5 @@
 #include "platform/richtext/Rtf.h"
+#include "common/GoldenFile.h"
 #include "common/TestFiles.h"
 
 #include <QImage>
@@ -21,14 +22,22 @@ QString describe(const QTextDocument &doc)
     QStringList lines;
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
         const QTextBlockFormat bf = b.blockFormat();
-        QString line = QStringLiteral("[align=%1 li=%2 ri=%3 fi=%4 sb=%5 sa=%6 list=%7]")
+        const QTextList *list = b.textList();
+        QString line = QStringLiteral("[align=%1 li=%2 ri=%3 fi=%4 sb=%5 sa=%6 list=%7")
                            .arg(int(bf.alignment() & Qt::AlignHorizontal_Mask))
                            .arg(qRound(bf.leftMargin() * 15))
                            .arg(qRound(bf.rightMargin() * 15))
                            .arg(qRound(bf.textIndent() * 15))
                            .arg(qRound(bf.topMargin() * 15))
                            .arg(qRound(bf.bottomMargin() * 15))
-                           .arg(b.textList() ? int(b.textList()->format().style()) : 0);
+                           .arg(list ? int(list->format().style()) : 0);
+        if (list)
+            line += QStringLiteral(" level=%1 item=%2")
+                        .arg(list->format().intProperty(kListLevelProperty))
+                        .arg(list->itemText(b));
+        if (bf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
+            line += QStringLiteral(" pagebreak");
+        line += u']';
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();
             const QTextCharFormat f = frag.charFormat();
@@ -57,7 +66,7 @@ QString describe(const QTextDocument &doc)
                                                                    : "-")
                         .arg(f.background().style() != Qt::NoBrush ? f.background().color().name()
                                                                    : "-");
-            line += frag.text();
+            line += QString(frag.text()).replace(u'\t', QStringLiteral("\\t"));
         }
         lines << line;
     }
@@ -172,4 +181,72 @@ TEST(Rtf, HostileInputStaysBounded)
     EXPECT_EQ(doc.toPlainText(), QString());
     // A huge \bin count and parameters are clamped to the input.
     ASSERT_TRUE(ReadRtf(QStringLiteral("{\\rtf1 \\fs99999999999999 \\bin999999999999 x}"), &doc));
+}
+
+// Documents LibreOffice wrote (fonts with alternative names, character backgrounds, nested
+// bulleted and numbered lists, pictures as characters and in shapes, page breaks, a table)
+// read as their checked-in dumps say, and our own RTF of them reads back the same.
+TEST(Rtf, ReadsRtfWrittenByLibreOffice)
+{
+    for (const char *name : {"fonts", "lists", "shapes", "pagebreak", "table"}) {
+        SCOPED_TRACE(name);
+        const QString base = QStringLiteral("rtf/libreoffice/") + QString::fromLatin1(name);
+        QTextDocument doc;
+        ASSERT_TRUE(ReadRtf(testing_support::readFixture(base + QStringLiteral(".rtf")), &doc));
+        const QString dump = describe(doc);
+        EXPECT_TRUE(testing_support::matchesGolden(
+            dump.toUtf8() + '\n', base + QStringLiteral(".txt")));
+
+        const QString written = WriteRtf(&doc);
+        QTextDocument again;
+        ASSERT_TRUE(ReadRtf(written, &again));
+        EXPECT_EQ(describe(again).toStdString(), dump.toStdString());
+    }
+}
+
+// A page break, as a character (\page) or as a paragraph property (\pagebb), makes the next
+// paragraph start a page, adds no empty paragraph, and is written back.
+TEST(Rtf, PageBreaksSurviveReadAndWrite)
+{
+    const struct {
+        const char *rtf;
+        const char *blocks; // text of each block, "|" between, "^" before one that starts a page
+    } cases[] = {
+        {"{\\rtf1 a\\page b\\par}", "a|^b"},
+        {"{\\rtf1 a\\par\\page b\\par}", "a|^b"},
+        {"{\\rtf1 a\\par\\pard\\pagebb b\\par\\pard c\\par}", "a|^b|c"},
+        {"{\\rtf1\\page a\\par}", "^a"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.rtf);
+        QTextDocument doc;
+        ASSERT_TRUE(ReadRtf(QString::fromLatin1(c.rtf), &doc));
+        QTextDocument again;
+        ASSERT_TRUE(ReadRtf(WriteRtf(&doc), &again));
+        for (const QTextDocument *d : {&doc, &again}) {
+            QStringList blocks;
+            for (QTextBlock b = d->begin(); b.isValid(); b = b.next())
+                if (b.length() > 1 || b.next().isValid())
+                    blocks << ((b.blockFormat().pageBreakPolicy()
+                                   & QTextFormat::PageBreak_AlwaysBefore)
+                                      ? QStringLiteral("^")
+                                      : QString())
+                            + b.text();
+            EXPECT_EQ(blocks.join(u'|').toStdString(), c.blocks);
+        }
+    }
+
+    // A break after a paragraph (from HTML, say) is written as a break before the next one.
+    QTextDocument doc;
+    QTextCursor cursor(&doc);
+    cursor.insertText(QStringLiteral("eins"));
+    QTextBlockFormat after;
+    after.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysAfter);
+    cursor.setBlockFormat(after);
+    cursor.insertBlock(QTextBlockFormat());
+    cursor.insertText(QStringLiteral("zwei"));
+    QTextDocument read;
+    ASSERT_TRUE(ReadRtf(WriteRtf(&doc), &read));
+    EXPECT_TRUE(read.lastBlock().blockFormat().pageBreakPolicy()
+        & QTextFormat::PageBreak_AlwaysBefore);
 }

@@ -37,7 +37,10 @@ void StatusBarDriver::beginProgress()
             m_percentBox->show();
         }
     }
-    m_timer->start();
+    // Restarting the timer on every report would keep it from ever firing while a loop
+    // reports faster than its interval.
+    if (!m_timer->isActive())
+        m_timer->start();
 }
 
 void StatusBarDriver::setStatusText(const QString &text)

@@ -13,7 +13,9 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
+#include <QSet>
 
 namespace {
 
@@ -184,7 +186,24 @@ void TranslateForm(QWidget *window)
         return;
     TranslateControl(window);
     const QList<QObject *> all = window->findChildren<QObject *>();
+    // Toolbar buttons are left to TranslateToolbar, whose keep-captions mode would have no
+    // effect on buttons already translated here. An action that a menu shows too is a menu
+    // item and translated as one.
+    QSet<QAction *> toolbarOnly;
+    for (QObject *o : all)
+        if (auto *bar = qobject_cast<QToolBar *>(o))
+            for (QAction *a : bar->actions())
+                toolbarOnly.insert(a);
+    for (QObject *o : all)
+        if (auto *menu = qobject_cast<QMenu *>(o))
+            for (QAction *a : menu->actions())
+                toolbarOnly.remove(a);
     for (QObject *o : all) {
+        if (auto *a = qobject_cast<QAction *>(o); a && toolbarOnly.contains(a))
+            continue;
+        if (auto *b = qobject_cast<QToolButton *>(o);
+            b && qobject_cast<QToolBar *>(b->parent()) && b->defaultAction())
+            continue;
         if (auto *tabs = qobject_cast<QTabWidget *>(o)) {
             TranslateTabStrip(tabs);
             TranslateControl(tabs);

@@ -21,6 +21,6 @@ void TranslateGrid(QTableWidget *grid);
 // List-view column headers: text from the header's tag (Qt::UserRole) and text.
 void TranslateColumnHeaders(QTreeWidget *list);
 void TranslateToolbar(QToolBar *toolbar, bool keepCaptions);
-// The whole window: its caption, every control, tab texts, table and tree headers, toolbar
-// and menu actions.
+// The whole window: its caption, every control, tab texts, table and tree headers and menu
+// actions. Toolbar buttons are not reached: the window calls TranslateToolbar for them.
 void TranslateForm(QWidget *window);

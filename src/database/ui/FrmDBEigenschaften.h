@@ -20,12 +20,11 @@ public:
     bool Changed() const { return m_changed; }
     void cmdOK_Click();
 
-    std::unique_ptr<::Ui::FrmDBEigenschaften> ui;
-
 protected:
     void done(int result) override;
 
 private:
+    std::unique_ptr<::Ui::FrmDBEigenschaften> ui;
     void Form_Load();
     void tbComment_Change();
     bool m_changed = false;

@@ -36,7 +36,6 @@ public:
     void FileSearch(const QString &folder);
     void MeTranslate();
 
-    std::unique_ptr<::Ui::FrmDBOpen> ui;
     std::array<QRadioButton *, 2> OptAlgType {};
     std::array<QRadioButton *, 3> OptDBLogon {};
 
@@ -57,6 +56,7 @@ public:
     void done(int result) override;
 
 private:
+    std::unique_ptr<::Ui::FrmDBOpen> ui;
     void Form_Load();
     void fillDataSources();
     void listRecentDatabases();

@@ -35,12 +35,11 @@ public:
     void cmdIgnore_Click();
     void cmdCancel_Click();
 
-    std::unique_ptr<::Ui::FrmDBUpgrade> ui;
-
 protected:
     void reject() override; // Esc is Abbruch
 
 private:
+    std::unique_ptr<::Ui::FrmDBUpgrade> ui;
     qint32 m_answer = AnswerUpdate;
     bool m_isDatabaseFile = true;
 };

@@ -25,7 +25,6 @@ public:
     InitChoice Choice() const;
     bool ExitRequested() const { return m_exit; }
 
-    std::unique_ptr<::Ui::FrmInitSystem> ui;
     std::array<QRadioButton *, 4> optMode {};
 
     void optMode_Click(int index);
@@ -36,6 +35,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    std::unique_ptr<::Ui::FrmInitSystem> ui;
     void Form_Load();
     bool m_exit = false;
 };

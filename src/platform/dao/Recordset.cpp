@@ -366,13 +366,13 @@ qint64 RecordsetImpl::liveCount()
 
 QVariant RecordsetImpl::value(int column) const
 {
-    const int type = columns[column].type;
+    const int columnType = columns[column].type;
     if (editMode != dbEditNone)
-        return present(buffer[column], type);
+        return present(buffer[column], columnType);
     requireCurrent();
     if (scrollable)
-        return present(rows[pos][column], type);
-    return present(columnValue(select, column + offset, type), type);
+        return present(rows[pos][column], columnType);
+    return present(columnValue(select, column + offset, columnType), columnType);
 }
 
 void RecordsetImpl::setValue(int column, const QVariant &v)

@@ -827,9 +827,9 @@ void RecordsetImpl::serverUpdate(bool adding)
         p.add(k, dbText);
     next += int(serverKeyNames.size());
     for (int t = 0; t < int(writeColumns.size()); ++t) {
-        const QVariant original
+        const QVariant read
             = t < int(serverOriginal.size()) ? serverOriginal[size_t(t)] : QVariant();
-        p.add(original, typeOfWrite[size_t(t)]);
+        p.add(read, typeOfWrite[size_t(t)]);
         // Exact comparison, letter case included.
         const bool text = typeOfWrite[size_t(t)] == dbText || typeOfWrite[size_t(t)] == dbMemo;
         same << (text ? cols[t] + QStringLiteral(" COLLATE \"C\"") : cols[t])

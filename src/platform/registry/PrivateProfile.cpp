@@ -24,14 +24,30 @@ QStringView trimBlanks(QStringView s)
     return s;
 }
 
-// Settings files written by us are UTF-8; older ones are in the ANSI code page.
-QString decode(const QByteArray &bytes)
+// Settings files written by us are UTF-8; older ones are in the ANSI code page. Each line is
+// decoded on its own: one stray ANSI byte (a line pasted in by hand) must not turn the UTF-8
+// text around it into ANSI, or the next save would write every umlaut double-encoded.
+QString decodeLine(QByteArrayView bytes)
 {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(bytes);
     if (!utf8.hasError())
         return text;
-    return codepage::fromAnsi(bytes);
+    return codepage::fromAnsi(bytes.toByteArray());
+}
+
+QString decode(const QByteArray &bytes)
+{
+    QString text;
+    text.reserve(bytes.size());
+    qsizetype from = 0;
+    while (from < bytes.size()) {
+        qsizetype end = bytes.indexOf('\n', from);
+        end = end < 0 ? bytes.size() : end + 1;
+        text += decodeLine(QByteArrayView(bytes).sliced(from, end - from));
+        from = end;
+    }
+    return text;
 }
 
 // "[ name ]" -> "name"; an empty optional for a line that opens no section.
@@ -107,6 +123,14 @@ bool writeString(
     const QString &section, const QString &key, const QString &value, const QString &filePath)
 {
     if (filePath.isEmpty() || key.trimmed().isEmpty())
+        return false;
+    // A line break or '=' in a name would write a line that reads back as other keys or
+    // sections; such names are refused rather than stored under a different meaning.
+    const auto hasBreak = [](const QString &s) {
+        return s.contains(u'\n') || s.contains(u'\r') || s.contains(u'=');
+    };
+    if (hasBreak(key) || hasBreak(section) || section.contains(u']')
+        || trimBlanks(key).startsWith(u'['))
         return false;
     // A line break would end the value and let the rest stand as lines of their own.
     QString safeValue = value;

@@ -1,4 +1,4 @@
-// Stand-in for the Windows private-profile functions on a settings file of the form
+// The private-profile functions on a settings file of the form
 // "[Section]" / "key=value". Sections and keys are matched without regard to case.
 #pragma once
 
@@ -14,6 +14,8 @@ QString readString(const QString &section, const QString &key, const QString &de
 
 // Stores key=value in section, creating the file, section or key when missing. Other lines,
 // comments and the line-end style of the file are kept. The file is replaced atomically.
+// False, and nothing written, for a key or section name holding a line break or '=' (or a
+// section name holding ']', a key starting with '['): stored, it would read as other entries.
 bool writeString(
     const QString &section, const QString &key, const QString &value, const QString &filePath);
 

@@ -1,8 +1,9 @@
-// Stand-in for the Windows registry. The per-user branch (HKEY_CURRENT_USER) is an INI-style
-// file "registry.ini" in $XDG_CONFIG_HOME/Zemu/Tellaron/: one section per key path, one line
-// per value, with the value's type. The machine-wide roots are read-only and answered by
-// providers that other parts install (ODBC data sources, file types); without one they are
-// empty. Key and value names are compared without regard to case, as in the registry.
+// Keys and typed values organised as in the Windows registry. The per-user branch
+// (HKEY_CURRENT_USER) is an INI-style file "registry.ini" in $XDG_CONFIG_HOME/Zemu/Tellaron/:
+// one section per key path, one line per value, with the value's type. The machine-wide
+// roots are read-only and answered by providers that other parts install (ODBC data sources,
+// file types); without one they are empty. Key and value names are compared without regard
+// to case, as in the registry.
 #pragma once
 
 #include <QString>

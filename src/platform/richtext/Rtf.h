@@ -1,7 +1,9 @@
-// RTF in and out of a QTextDocument: the stand-in for the rich-text box's RTF content. Covers
+// RTF in and out of a QTextDocument: the rich-text box's RTF content. Covers
 // what recipe texts use: paragraphs with alignment, indents and spacing, bullet and numbered
 // paragraphs, bold/italic/underline/strike, fonts and sizes, colours, tabs, line breaks,
-// Unicode and code-page escapes and embedded PNG/JPEG/BMP pictures. Unknown groups are skipped.
+// Unicode and code-page escapes, embedded PNG/JPEG/BMP pictures (also inside shapes), nested
+// numbered and bulleted lists of a list table, page breaks and table rows (cells separated by
+// tabs). Unknown groups are skipped.
 #pragma once
 
 #include <QByteArray>
@@ -20,6 +22,9 @@ constexpr qint64 kMaxDocumentPixels = 80'000'000; // all pictures of one documen
 // kind ("png", "jpg", "bmp"), so writing it again does not re-encode it.
 constexpr int kPictureDataProperty = 0x100000 + 1; // QTextFormat::UserProperty + 1
 constexpr int kPictureTypeProperty = 0x100000 + 2;
+// QTextListFormat property: the list's level (0 to 8) in a nested RTF list. The level is kept
+// here rather than in the list's indent, since the paragraphs' own margins already show it.
+constexpr int kListLevelProperty = 0x100000 + 3;
 
 // True when the text starts with "{\rtf" in any letter case.
 bool LooksLikeRtf(const QString &text);

@@ -15,13 +15,14 @@
 #include <QTextDocument>
 #include <QTextList>
 #include <QUrl>
+#include <array>
 #include <vector>
 
 namespace richtext {
 
 namespace {
 
-enum class Dest { Text, FontTable, ColorTable, Pict, Pn, Skip };
+enum class Dest { Text, FontTable, ColorTable, Pict, Pn, ListTable, ListOverrideTable, Shape, Skip };
 enum class ListKind { None, Bullet, Decimal };
 
 struct CharState {
@@ -40,8 +41,135 @@ struct CharState {
 struct ParaState {
     Qt::Alignment align = Qt::AlignLeft;
     int left = 0, right = 0, first = 0, before = 0, after = 0;
-    ListKind list = ListKind::None;
+    ListKind list = ListKind::None; // from an old-style \pn group
+    int listOverride = 0; // \ls: a list of the list table, through the override table
+    int listLevel = 0; // \ilvl
+    bool pageBreakBefore = false;
 };
+
+// One level of a list of the list table: its number format (\levelnfc).
+constexpr int kNfcDecimal = 0, kNfcUpperRoman = 1, kNfcLowerRoman = 2, kNfcUpperLetter = 3,
+              kNfcLowerLetter = 4, kNfcBullet = 23, kNfcNone = 255;
+constexpr int kMaxListLevels = 9;
+
+// What a control word does. Words that only mean something inside one destination (the colour
+// components, the picture's kind and size, the list table's words) are looked up in the same
+// table and act only there.
+enum class Cw : quint8 {
+    SkipDest, FontTable, ColorTable, Pict, Pn, ListTable, ListOverrideTable, Shape,
+    Uc, U,
+    Par, Line, Tab, Cell, Row, Page, Sect,
+    Hidden, Plain, Bold, Italic, Underline, UnderlineNone, Strike, Font, FontSize, Color,
+    Background,
+    Pard, Align, LeftIndent, RightIndent, FirstIndent, SpaceBefore, SpaceAfter, PageBreakBefore,
+    ListOverride, ListLevel, DefaultFont, AnsiCodePage, Char,
+    ColorPart, PictKind, PictMeasure, PnKind,
+    List, ListLevelDef, LevelNfc, LevelStart, ListId,
+};
+
+struct ControlWordDef {
+    Cw kind;
+    int arg = 0;
+};
+
+enum PictMeasureArg { PicW, PicH, PicWGoal, PicHGoal, PicScaleX, PicScaleY };
+
+const QHash<QString, ControlWordDef> &controlWordTable()
+{
+    static const QHash<QString, ControlWordDef> table = [] {
+        QHash<QString, ControlWordDef> t;
+        const auto add = [&](std::initializer_list<const char *> words, Cw kind, int arg = 0) {
+            for (const char *w : words)
+                t.insert(QString::fromLatin1(w), ControlWordDef {kind, arg});
+        };
+        // Destinations whose content is not shown.
+        add({"stylesheet", "info", "pntext", "listtext", "header", "headerl", "headerr",
+                "headerf", "footer", "footerl", "footerr", "footerf", "footnote", "fldinst",
+                "objdata", "objclass", "nonshppict", "shprslt", "pntxtb", "pntxta", "revtbl",
+                "rsidtbl", "generator", "xmlnstbl", "themedata", "colorschememapping",
+                "latentstyles", "datastore", "filetbl", "author", "operator", "title", "comment",
+                "bkmkstart", "bkmkend", "atnid", "annotation", "falt", "panose", "listname",
+                "leveltext", "levelnumbers"},
+            Cw::SkipDest);
+        add({"fonttbl"}, Cw::FontTable);
+        add({"colortbl"}, Cw::ColorTable);
+        add({"pict"}, Cw::Pict);
+        add({"pn"}, Cw::Pn);
+        add({"listtable"}, Cw::ListTable);
+        add({"listoverridetable"}, Cw::ListOverrideTable);
+        add({"shp", "shpinst"}, Cw::Shape);
+        add({"uc"}, Cw::Uc);
+        add({"u"}, Cw::U);
+        add({"par"}, Cw::Par);
+        add({"line"}, Cw::Line);
+        add({"tab"}, Cw::Tab);
+        add({"cell", "nestcell"}, Cw::Cell);
+        add({"row", "nestrow"}, Cw::Row);
+        add({"page"}, Cw::Page);
+        add({"sect"}, Cw::Sect);
+        add({"v"}, Cw::Hidden);
+        add({"plain"}, Cw::Plain);
+        add({"b"}, Cw::Bold);
+        add({"i"}, Cw::Italic);
+        add({"ul", "uld", "uldb", "ulw", "uldash", "ulth"}, Cw::Underline);
+        add({"ulnone"}, Cw::UnderlineNone);
+        add({"strike", "striked"}, Cw::Strike);
+        add({"f"}, Cw::Font);
+        add({"fs"}, Cw::FontSize);
+        add({"cf"}, Cw::Color);
+        add({"highlight", "cb", "chcbpat"}, Cw::Background);
+        add({"pard"}, Cw::Pard);
+        add({"ql"}, Cw::Align, int(Qt::AlignLeft));
+        add({"qc"}, Cw::Align, int(Qt::AlignHCenter));
+        add({"qr"}, Cw::Align, int(Qt::AlignRight));
+        add({"qj"}, Cw::Align, int(Qt::AlignJustify));
+        add({"li"}, Cw::LeftIndent);
+        add({"ri"}, Cw::RightIndent);
+        add({"fi"}, Cw::FirstIndent);
+        add({"sb"}, Cw::SpaceBefore);
+        add({"sa"}, Cw::SpaceAfter);
+        add({"pagebb"}, Cw::PageBreakBefore);
+        add({"ls"}, Cw::ListOverride);
+        add({"ilvl"}, Cw::ListLevel);
+        add({"deff"}, Cw::DefaultFont);
+        add({"ansicpg"}, Cw::AnsiCodePage);
+        add({"emdash"}, Cw::Char, 0x2014);
+        add({"endash"}, Cw::Char, 0x2013);
+        add({"bullet"}, Cw::Char, 0x2022);
+        add({"lquote"}, Cw::Char, 0x2018);
+        add({"rquote"}, Cw::Char, 0x2019);
+        add({"ldblquote"}, Cw::Char, 0x201C);
+        add({"rdblquote"}, Cw::Char, 0x201D);
+        add({"red"}, Cw::ColorPart, 0);
+        add({"green"}, Cw::ColorPart, 1);
+        add({"blue"}, Cw::ColorPart, 2);
+        add({"pngblip"}, Cw::PictKind, 0);
+        add({"jpegblip"}, Cw::PictKind, 1);
+        add({"dibitmap"}, Cw::PictKind, 2);
+        add({"picw"}, Cw::PictMeasure, PicW);
+        add({"pich"}, Cw::PictMeasure, PicH);
+        add({"picwgoal"}, Cw::PictMeasure, PicWGoal);
+        add({"pichgoal"}, Cw::PictMeasure, PicHGoal);
+        add({"picscalex"}, Cw::PictMeasure, PicScaleX);
+        add({"picscaley"}, Cw::PictMeasure, PicScaleY);
+        add({"pnlvlblt"}, Cw::PnKind, int(ListKind::Bullet));
+        add({"pndec", "pnlvlbody"}, Cw::PnKind, int(ListKind::Decimal));
+        add({"list"}, Cw::List);
+        add({"listlevel"}, Cw::ListLevelDef);
+        add({"levelnfc", "levelnfcn"}, Cw::LevelNfc);
+        add({"levelstartat"}, Cw::LevelStart);
+        add({"listid"}, Cw::ListId);
+        return t;
+    }();
+    return table;
+}
+
+// Optional destinations ("{\*\word ...}") that are read rather than skipped.
+bool isKnownOptionalDestination(QStringView word)
+{
+    return word == u"pn" || word == u"shppict" || word == u"listtable"
+        || word == u"listoverridetable" || word == u"shpinst";
+}
 
 struct GroupState {
     CharState chr;
@@ -87,11 +215,11 @@ double twipsToPx(int twips)
 
 class Reader {
 public:
-    Reader(QStringView text, bool bytes, QTextDocument *doc)
+    Reader(QStringView text, bool bytes, QTextDocument *target)
         : s(text)
         , bytesMode(bytes)
-        , doc(doc)
-        , cursor(doc)
+        , doc(target)
+        , cursor(target)
     {
     }
 
@@ -125,9 +253,21 @@ private:
     QString run_;
     CharState runFormat;
     bool needNewBlock = false;
+    bool pageBreakPending = false; // \page seen: the next paragraph starts a page
+    bool cellPending = false; // \cell seen: a tab comes before further text of the row
     QTextList *lastList = nullptr;
     int lastListItems = 0;
     static constexpr int kMaxListItems = 256;
+
+    // The list table: number format per level of each list id, and \ls -> list id.
+    QHash<int, std::array<int, kMaxListLevels>> listDefs;
+    std::array<int, kMaxListLevels> listLevels {};
+    int listLevelCount = 0;
+    QHash<int, int> listOverrides;
+    int overrideListId = 0;
+    // The open list of each \ls and level, so items of one list continue its numbering.
+    QHash<std::pair<int, int>, std::pair<QTextList *, int>> openLists;
+    size_t fontTableLevel = 0; // group depth of the font table's own group
 
     bool skipping() const { return overflow > 0 || st.dest == Dest::Skip; }
     void openGroup();
@@ -140,6 +280,7 @@ private:
     void ensureBlock();
     void endParagraph();
     void applyBlockFormat();
+    void applyTableList(const ParaState &p);
     void finishPicture();
     void readBinary(int count);
     QTextCharFormat makeFormat(const CharState &c) const;
@@ -253,11 +394,12 @@ void Reader::openGroup()
         ++overflow;
         return;
     }
-    stack.push_back(st);
-    if (st.dest == Dest::FontTable) {
+    // A new entry of the font table; a group nested in an entry ({\\*\\falt ...}) is not.
+    if (st.dest == Dest::FontTable && stack.size() == fontTableLevel) {
         fontIndex = -1;
         fontName.clear();
     }
+    stack.push_back(st);
 }
 
 void Reader::closeGroup()
@@ -290,195 +432,232 @@ void Reader::controlWord(const QString &w, bool hasParam, int p)
     }
     if (st.dest == Dest::Skip)
         return;
+    const auto found = controlWordTable().constFind(w);
+    if (found == controlWordTable().constEnd())
+        return; // every other control word is ignored
+    const ControlWordDef def = *found;
+    CharState &c = st.chr;
+    ParaState &para = st.para;
+    const bool on = !hasParam || p != 0;
+    const auto measure = [p](int low, int high) { return std::clamp(p, low, high); };
 
-    // Destinations (a control word that starts a group of its own kind).
-    static const QSet<QString> skipped = {QStringLiteral("stylesheet"), QStringLiteral("info"),
-        QStringLiteral("pntext"), QStringLiteral("listtext"), QStringLiteral("listtable"),
-        QStringLiteral("listoverridetable"), QStringLiteral("header"), QStringLiteral("headerl"),
-        QStringLiteral("headerr"), QStringLiteral("headerf"), QStringLiteral("footer"),
-        QStringLiteral("footerl"), QStringLiteral("footerr"), QStringLiteral("footerf"),
-        QStringLiteral("footnote"), QStringLiteral("fldinst"), QStringLiteral("objdata"),
-        QStringLiteral("objclass"), QStringLiteral("nonshppict"), QStringLiteral("pntxtb"),
-        QStringLiteral("pntxta"), QStringLiteral("revtbl"), QStringLiteral("rsidtbl"),
-        QStringLiteral("generator"), QStringLiteral("xmlnstbl"), QStringLiteral("themedata"),
-        QStringLiteral("colorschememapping"), QStringLiteral("latentstyles"),
-        QStringLiteral("datastore"), QStringLiteral("filetbl"), QStringLiteral("author"),
-        QStringLiteral("operator"), QStringLiteral("title"), QStringLiteral("comment"),
-        QStringLiteral("bkmkstart"), QStringLiteral("bkmkend"), QStringLiteral("atnid"),
-        QStringLiteral("annotation"), QStringLiteral("falt"), QStringLiteral("panose")};
-    if (skipped.contains(w)) {
+    // Destinations (a control word that starts a group of its own kind) and words that act
+    // in every destination.
+    switch (def.kind) {
+    case Cw::SkipDest:
         st.dest = Dest::Skip;
         return;
-    }
-    if (w == QLatin1String("fonttbl")) {
+    case Cw::FontTable:
         flush(); // pending text keeps the fonts it was written with
         st.dest = Dest::FontTable;
+        fontTableLevel = stack.size();
         fontIndex = -1;
         fontName.clear();
         return;
-    }
-    if (w == QLatin1String("colortbl")) {
+    case Cw::ColorTable:
         flush();
         colors.clear();
         st.dest = Dest::ColorTable;
         colorSet = false;
         red = green = blue = 0;
         return;
-    }
-    if (w == QLatin1String("pict")) {
+    case Cw::Pict:
         st.dest = Dest::Pict;
         pict = PictState();
         return;
-    }
-    if (w == QLatin1String("pn")) {
+    case Cw::Pn:
         st.dest = Dest::Pn;
         return;
-    }
-
-    if (w == QLatin1String("uc")) {
-        st.uc = std::clamp(p, 0, 16);
+    case Cw::ListTable:
+        st.dest = Dest::ListTable;
         return;
-    }
-    if (w == QLatin1String("u") && hasParam) {
+    case Cw::ListOverrideTable:
+        st.dest = Dest::ListOverrideTable;
+        return;
+    case Cw::Shape:
+        // Only pictures of a shape are shown; its properties' names and values are no text.
+        st.dest = Dest::Shape;
+        return;
+    case Cw::Uc:
+        st.uc = measure(0, 16);
+        return;
+    case Cw::U:
+        if (!hasParam)
+            return;
         // Its fallback characters are skipped in every destination.
-        const QChar ch(char16_t(p < 0 ? p + 65536 : p));
         if (st.dest == Dest::Text)
-            addText(ch);
+            addText(QChar(char16_t(p < 0 ? p + 65536 : p)));
         else if (st.dest == Dest::FontTable && fontName.size() < 256)
-            fontName += ch;
+            fontName += QChar(char16_t(p < 0 ? p + 65536 : p));
         ucPending = st.uc;
         return;
+    default:
+        break;
     }
 
     switch (st.dest) {
     case Dest::FontTable:
-        if (w == QLatin1String("f") && hasParam)
+        if (def.kind == Cw::Font && hasParam)
             fontIndex = p;
         return;
     case Dest::ColorTable:
-        if (w == QLatin1String("red"))
-            red = std::clamp(p, 0, 255), colorSet = true;
-        else if (w == QLatin1String("green"))
-            green = std::clamp(p, 0, 255), colorSet = true;
-        else if (w == QLatin1String("blue"))
-            blue = std::clamp(p, 0, 255), colorSet = true;
+        if (def.kind == Cw::ColorPart) {
+            (def.arg == 0 ? red : def.arg == 1 ? green : blue) = measure(0, 255);
+            colorSet = true;
+        }
         return;
     case Dest::Pict:
-        if (w == QLatin1String("pngblip"))
-            pict.format = "png";
-        else if (w == QLatin1String("jpegblip"))
-            pict.format = "jpg";
-        else if (w == QLatin1String("dibitmap"))
-            pict.format = "bmp", pict.dib = true;
-        else if (w == QLatin1String("picw"))
-            pict.picw = p;
-        else if (w == QLatin1String("pich"))
-            pict.pich = p;
-        else if (w == QLatin1String("picwgoal"))
-            pict.goalw = p;
-        else if (w == QLatin1String("pichgoal"))
-            pict.goalh = p;
-        else if (w == QLatin1String("picscalex"))
-            pict.scalex = p;
-        else if (w == QLatin1String("picscaley"))
-            pict.scaley = p;
+        if (def.kind == Cw::PictKind) {
+            pict.format = def.arg == 0 ? "png" : def.arg == 1 ? "jpg" : "bmp";
+            pict.dib = def.arg == 2;
+        } else if (def.kind == Cw::PictMeasure) {
+            int *fields[] = {&pict.picw, &pict.pich, &pict.goalw, &pict.goalh, &pict.scalex,
+                &pict.scaley};
+            *fields[def.arg] = p;
+        }
         return;
     case Dest::Pn:
         // The list kind belongs to the paragraph around the \pn group.
-        if (!stack.empty()) {
-            if (w == QLatin1String("pnlvlblt"))
-                stack.back().para.list = ListKind::Bullet;
-            else if (w == QLatin1String("pndec") || w == QLatin1String("pnlvlbody"))
-                stack.back().para.list = ListKind::Decimal;
+        if (def.kind == Cw::PnKind && !stack.empty())
+            stack.back().para.list = ListKind(def.arg);
+        return;
+    case Dest::ListTable:
+        if (def.kind == Cw::List) {
+            listLevels.fill(kNfcDecimal);
+            listLevelCount = 0;
+        } else if (def.kind == Cw::ListLevelDef) {
+            ++listLevelCount;
+        } else if (def.kind == Cw::LevelNfc && listLevelCount > 0
+            && listLevelCount <= kMaxListLevels) {
+            listLevels[size_t(listLevelCount - 1)] = p;
+        } else if (def.kind == Cw::ListId && listDefs.size() < 10000) {
+            listDefs.insert(p, listLevels);
         }
         return;
+    case Dest::ListOverrideTable:
+        if (def.kind == Cw::ListId)
+            overrideListId = p;
+        else if (def.kind == Cw::ListOverride && listOverrides.size() < 10000)
+            listOverrides.insert(p, overrideListId);
+        return;
+    case Dest::Shape:
     case Dest::Skip:
         return;
     case Dest::Text:
         break;
     }
 
-    CharState &c = st.chr;
-    ParaState &para = st.para;
-    const bool on = !hasParam || p != 0;
-    if (w == QLatin1String("par")) {
+    switch (def.kind) {
+    case Cw::Par:
+    case Cw::Sect:
         endParagraph();
-    } else if (w == QLatin1String("line")) {
+        break;
+    case Cw::Row:
+        cellPending = false; // the last cell's end is no gap before further text
+        endParagraph();
+        break;
+    case Cw::Page:
+        // A page break ends the paragraph it stands in; the next one starts the new page.
+        if (!run_.isEmpty() || (!needNewBlock && cursor.block().length() > 1))
+            endParagraph();
+        pageBreakPending = true;
+        break;
+    case Cw::Line:
         addText(QChar::LineSeparator);
-    } else if (w == QLatin1String("tab") || w == QLatin1String("cell")) {
+        break;
+    case Cw::Tab:
         addText(u'\t');
-    } else if (w == QLatin1String("row") || w == QLatin1String("page")
-        || w == QLatin1String("sect")) {
-        endParagraph();
-    } else if (w == QLatin1String("v")) {
+        break;
+    case Cw::Cell:
+        // Cells are separated by one tab, written when text follows in the same row, so the
+        // row's end leaves none behind.
+        if (cellPending) {
+            cellPending = false;
+            addText(u'\t'); // the cell that just ended was empty
+        }
+        cellPending = true;
+        break;
+    case Cw::Hidden:
         c.hidden = on;
-    } else if (w == QLatin1String("plain")) {
+        break;
+    case Cw::Plain: {
         const int font = defaultFont;
         c = CharState();
         c.font = font;
-    } else if (w == QLatin1String("b")) {
+        break;
+    }
+    case Cw::Bold:
         c.bold = on;
-    } else if (w == QLatin1String("i")) {
+        break;
+    case Cw::Italic:
         c.italic = on;
-    } else if (w == QLatin1String("ul") || w == QLatin1String("uld") || w == QLatin1String("uldb")
-        || w == QLatin1String("ulw") || w == QLatin1String("uldash")
-        || w == QLatin1String("ulth")) {
+        break;
+    case Cw::Underline:
         c.underline = on;
-    } else if (w == QLatin1String("ulnone")) {
+        break;
+    case Cw::UnderlineNone:
         c.underline = false;
-    } else if (w == QLatin1String("strike") || w == QLatin1String("striked")) {
+        break;
+    case Cw::Strike:
         c.strike = on;
-    } else if (w == QLatin1String("f") && hasParam) {
-        c.font = p;
-    } else if (w == QLatin1String("fs") && hasParam) {
-        c.halfPoints = std::clamp(p, 2, 3276);
-    } else if (w == QLatin1String("cf")) {
+        break;
+    case Cw::Font:
+        if (hasParam)
+            c.font = p;
+        break;
+    case Cw::FontSize:
+        if (hasParam)
+            c.halfPoints = measure(2, 3276);
+        break;
+    case Cw::Color:
         c.color = p;
-    } else if (w == QLatin1String("highlight") || w == QLatin1String("cb")) {
+        break;
+    case Cw::Background:
         c.highlight = p;
-    } else if (w == QLatin1String("pard")) {
+        break;
+    case Cw::Pard:
         para = ParaState();
-    } else if (w == QLatin1String("ql")) {
-        para.align = Qt::AlignLeft;
-    } else if (w == QLatin1String("qc")) {
-        para.align = Qt::AlignHCenter;
-    } else if (w == QLatin1String("qr")) {
-        para.align = Qt::AlignRight;
-    } else if (w == QLatin1String("qj")) {
-        para.align = Qt::AlignJustify;
-    } else if (w == QLatin1String("li")) {
-        para.left = std::clamp(p, -1'000'000, 1'000'000);
-    } else if (w == QLatin1String("ri")) {
-        para.right = std::clamp(p, -1'000'000, 1'000'000);
-    } else if (w == QLatin1String("fi")) {
-        para.first = std::clamp(p, -1'000'000, 1'000'000);
-    } else if (w == QLatin1String("sb")) {
-        para.before = std::clamp(p, 0, 1'000'000);
-    } else if (w == QLatin1String("sa")) {
-        para.after = std::clamp(p, 0, 1'000'000);
-    } else if (w == QLatin1String("ls")) {
-        para.list = ListKind::Bullet;
-    } else if (w == QLatin1String("deff")) {
+        break;
+    case Cw::Align:
+        para.align = Qt::Alignment(def.arg);
+        break;
+    case Cw::LeftIndent:
+        para.left = measure(-1'000'000, 1'000'000);
+        break;
+    case Cw::RightIndent:
+        para.right = measure(-1'000'000, 1'000'000);
+        break;
+    case Cw::FirstIndent:
+        para.first = measure(-1'000'000, 1'000'000);
+        break;
+    case Cw::SpaceBefore:
+        para.before = measure(0, 1'000'000);
+        break;
+    case Cw::SpaceAfter:
+        para.after = measure(0, 1'000'000);
+        break;
+    case Cw::PageBreakBefore:
+        para.pageBreakBefore = on;
+        break;
+    case Cw::ListOverride:
+        para.listOverride = p;
+        break;
+    case Cw::ListLevel:
+        para.listLevel = measure(0, kMaxListLevels - 1);
+        break;
+    case Cw::DefaultFont:
         defaultFont = p;
         c.font = p;
-    } else if (w == QLatin1String("ansicpg")) {
+        break;
+    case Cw::AnsiCodePage:
         codePage = CodePage::forWindowsNumber(p);
-    } else if (w == QLatin1String("emdash")) {
-        addText(QChar(0x2014));
-    } else if (w == QLatin1String("endash")) {
-        addText(QChar(0x2013));
-    } else if (w == QLatin1String("bullet")) {
-        addText(QChar(0x2022));
-    } else if (w == QLatin1String("lquote")) {
-        addText(QChar(0x2018));
-    } else if (w == QLatin1String("rquote")) {
-        addText(QChar(0x2019));
-    } else if (w == QLatin1String("ldblquote")) {
-        addText(QChar(0x201C));
-    } else if (w == QLatin1String("rdblquote")) {
-        addText(QChar(0x201D));
+        break;
+    case Cw::Char:
+        addText(QChar(char16_t(def.arg)));
+        break;
+    default:
+        break;
     }
-    // Every other control word is ignored.
 }
 
 void Reader::controlSymbol(QChar d)
@@ -494,8 +673,7 @@ void Reader::controlSymbol(QChar d)
             qsizetype e = p + 1;
             while (e < s.size() && isLetter(s[e]))
                 ++e;
-            const auto word = s.mid(p + 1, e - p - 1);
-            if (word == QLatin1String("pn") || word == QLatin1String("shppict"))
+            if (isKnownOptionalDestination(s.mid(p + 1, e - p - 1)))
                 return;
         }
         st.dest = Dest::Skip;
@@ -602,6 +780,10 @@ void Reader::addText(QChar c)
     default:
         break;
     }
+    if (cellPending) {
+        cellPending = false;
+        addText(u'\t');
+    }
     if (!run_.isEmpty() && !(runFormat == st.chr))
         flush();
     if (run_.isEmpty())
@@ -647,6 +829,7 @@ void Reader::ensureBlock()
 
 void Reader::endParagraph()
 {
+    cellPending = false;
     flush();
     ensureBlock();
     applyBlockFormat();
@@ -663,7 +846,14 @@ void Reader::applyBlockFormat()
     bf.setTextIndent(twipsToPx(p.first));
     bf.setTopMargin(twipsToPx(p.before));
     bf.setBottomMargin(twipsToPx(p.after));
+    if (pageBreakPending || p.pageBreakBefore)
+        bf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+    pageBreakPending = false;
     cursor.setBlockFormat(bf);
+    if (p.listOverride > 0) {
+        applyTableList(p);
+        return;
+    }
     if (p.list == ListKind::None)
         return;
     const auto style
@@ -680,9 +870,61 @@ void Reader::applyBlockFormat()
         QTextListFormat lf;
         lf.setStyle(style);
         lf.setIndent(0);
+        lf.setProperty(kListLevelProperty, 0);
         lastList = cursor.createList(lf);
         lastListItems = 1;
     }
+}
+
+// A paragraph of a list of the list table (\ls, \ilvl): the level's number format decides
+// the style; items of one list and level continue its numbering until an item of a higher
+// level of that list ends the deeper levels.
+void Reader::applyTableList(const ParaState &p)
+{
+    const int level = p.listLevel;
+    int nfc = kNfcBullet;
+    const auto listId = listOverrides.constFind(p.listOverride);
+    if (listId != listOverrides.constEnd()) {
+        const auto levels = listDefs.constFind(*listId);
+        if (levels != listDefs.constEnd())
+            nfc = (*levels)[size_t(level)];
+    }
+    if (nfc == kNfcNone)
+        return;
+    QTextListFormat::Style style = QTextListFormat::ListDecimal;
+    switch (nfc) {
+    case kNfcBullet:
+        style = QTextListFormat::ListDisc;
+        break;
+    case kNfcUpperRoman:
+        style = QTextListFormat::ListUpperRoman;
+        break;
+    case kNfcLowerRoman:
+        style = QTextListFormat::ListLowerRoman;
+        break;
+    case kNfcUpperLetter:
+        style = QTextListFormat::ListUpperAlpha;
+        break;
+    case kNfcLowerLetter:
+        style = QTextListFormat::ListLowerAlpha;
+        break;
+    default:
+        break;
+    }
+    for (int deeper = level + 1; deeper < kMaxListLevels; ++deeper)
+        openLists.remove({p.listOverride, deeper});
+    auto &[list, items] = openLists[{p.listOverride, level}];
+    if (list && list->format().style() == style && items < kMaxListItems) {
+        list->add(cursor.block());
+        ++items;
+        return;
+    }
+    QTextListFormat lf;
+    lf.setStyle(style);
+    lf.setIndent(0);
+    lf.setProperty(kListLevelProperty, level);
+    list = cursor.createList(lf);
+    items = 1;
 }
 
 void Reader::finishPicture()

@@ -88,8 +88,8 @@ void appendEscaped(QString &out, QStringView text)
 
 class Writer {
 public:
-    explicit Writer(const QTextDocument *doc)
-        : doc(doc)
+    explicit Writer(const QTextDocument *source)
+        : doc(source)
     {
     }
     QString write();
@@ -102,6 +102,8 @@ private:
 
     QHash<QString, int> fontIndexes;
     QHash<QRgb, int> colorIndexes;
+    QHash<const QTextList *, int> listNumbers; // \ls of each list, from 1
+    QList<const QTextList *> lists;
 
     int fontIndex(const QString &family)
     {
@@ -123,6 +125,7 @@ private:
         return colorIndexes[rgb] = int(colors.size() - 1);
     }
     void gather();
+    void writeListTable();
     void writeBlock(const QTextBlock &block);
     void writePicture(const QTextImageFormat &f);
 };
@@ -138,7 +141,65 @@ void Writer::gather()
             colorIndex(foregroundOf(f));
             colorIndex(backgroundOf(f));
         }
+        if (const QTextList *list = b.textList(); list && !listNumbers.contains(list)) {
+            lists.append(list);
+            listNumbers.insert(list, int(lists.size()));
+        }
     }
+}
+
+int levelOf(const QTextList *list)
+{
+    const QTextListFormat f = list->format();
+    const int level = f.hasProperty(kListLevelProperty) ? f.intProperty(kListLevelProperty)
+                                                        : f.indent() - 1;
+    return std::clamp(level, 0, 8);
+}
+
+int levelNfc(QTextListFormat::Style style)
+{
+    switch (style) {
+    case QTextListFormat::ListDecimal:
+        return 0;
+    case QTextListFormat::ListUpperRoman:
+        return 1;
+    case QTextListFormat::ListLowerRoman:
+        return 2;
+    case QTextListFormat::ListUpperAlpha:
+        return 3;
+    case QTextListFormat::ListLowerAlpha:
+        return 4;
+    default:
+        return 23; // bullet
+    }
+}
+
+// One list of the list table per list of the document; all nine levels carry the list's
+// number format, so the level a paragraph names keeps the list's style.
+void Writer::writeListTable()
+{
+    if (lists.isEmpty())
+        return;
+    out += QLatin1String("{\\*\\listtable");
+    for (qsizetype i = 0; i < lists.size(); ++i) {
+        const int nfc = levelNfc(lists[i]->format().style());
+        out += QStringLiteral("{\\list\\listtemplateid%1").arg(i + 1);
+        for (int level = 0; level < 9; ++level) {
+            out += QStringLiteral("{\\listlevel\\levelnfc%1\\levelnfcn%1\\leveljc0\\levelstartat1"
+                                  "\\levelfollow0")
+                       .arg(nfc);
+            if (nfc == 23)
+                out += QLatin1String("{\\leveltext\\'01\\u8226 ?;}{\\levelnumbers;}}");
+            else
+                out += QStringLiteral("{\\leveltext\\'02\\'0%1.;}{\\levelnumbers\\'01;}}")
+                           .arg(level);
+        }
+        out += QStringLiteral("\\listid%1}\n").arg(i + 1);
+    }
+    out += QLatin1String("}\n{\\*\\listoverridetable");
+    for (qsizetype i = 0; i < lists.size(); ++i)
+        out += QStringLiteral("{\\listoverride\\listid%1\\listoverridecount0\\ls%1}").arg(i + 1);
+    out += QLatin1String("}\n");
 }
 
 QString Writer::write()
@@ -157,6 +218,7 @@ QString Writer::write()
                    .arg(colors[i].green())
                    .arg(colors[i].blue());
     out += QLatin1String("}\n");
+    writeListTable();
     for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
         writeBlock(b);
     out += QLatin1String("}\n");
@@ -168,16 +230,22 @@ void Writer::writeBlock(const QTextBlock &block)
     const QTextBlockFormat bf = block.blockFormat();
     out += QLatin1String("\\pard");
     if (const QTextList *list = block.textList()) {
-        const auto style = list->format().style();
-        if (style == QTextListFormat::ListDecimal) {
-            out += QStringLiteral("{\\pntext %1.\\tab}{\\*\\pn\\pnlvlbody\\pndec\\pnstart1"
-                                  "\\pnindent0{\\pntxta .}}")
-                       .arg(list->itemNumber(block) + 1);
-        } else {
-            out += QLatin1String(
-                "{\\pntext \\'95\\tab}{\\*\\pn\\pnlvlblt\\pnindent0{\\pntxtb \\'95}}");
-        }
+        // The number or bullet as text for readers without lists, then the list and level.
+        const QString number = list->itemText(block);
+        out += QLatin1String("{\\listtext ");
+        if (levelNfc(list->format().style()) == 23)
+            out += QLatin1String("\\'95");
+        else
+            appendEscaped(out, number);
+        out += QStringLiteral("\\tab}\\ls%1\\ilvl%2")
+                   .arg(listNumbers.value(list))
+                   .arg(levelOf(list));
     }
+    const QTextBlock previous = block.previous();
+    if ((bf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
+        || (previous.isValid()
+            && (previous.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysAfter)))
+        out += QLatin1String("\\pagebb");
     const Qt::Alignment align = bf.alignment() & Qt::AlignHorizontal_Mask;
     if (align & Qt::AlignHCenter)
         out += QLatin1String("\\qc");

@@ -15,12 +15,18 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QElapsedTimer>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -41,6 +47,20 @@ protected:
     }
     void TearDown() override { LoadTextTable(); }
     testing_support::SettingsSandbox env;
+};
+
+// A main window whose status bar holds the progress bar and the percent box, both hidden.
+struct StatusWindow {
+    StatusWindow()
+    {
+        main.statusBar()->addPermanentWidget(progress);
+        main.statusBar()->addPermanentWidget(percent);
+        progress->hide();
+        percent->hide();
+    }
+    QMainWindow main;
+    QProgressBar *progress = new QProgressBar;
+    QLineEdit *percent = new QLineEdit;
 };
 
 TEST_F(FormHelpers, TranslateFormReplacesTextCodes)
@@ -65,9 +85,6 @@ TEST_F(FormHelpers, TranslateFormReplacesTextCodes)
     auto *list = new QTreeWidget(&window);
     list->setHeaderLabels({"#10", "Menge"});
     list->headerItem()->setData(1, Qt::UserRole, "#11");
-    auto *toolbar = new QToolBar(&window);
-    QAction *action = toolbar->addAction("#12");
-    action->setToolTip("#13");
 
     TranslateForm(&window);
     EXPECT_EQ(window.windowTitle(), "Zehn");
@@ -82,8 +99,6 @@ TEST_F(FormHelpers, TranslateFormReplacesTextCodes)
     EXPECT_EQ(grid->horizontalHeaderItem(0)->text(), "Dreizehn");
     EXPECT_EQ(list->headerItem()->text(0), "Zehn");
     EXPECT_EQ(list->headerItem()->text(1), "Elf");
-    EXPECT_EQ(action->text(), QString::fromUtf8("Zwölf"));
-    EXPECT_EQ(action->toolTip(), "Dreizehn");
 
     QToolBar narrow;
     QAction *a = narrow.addAction("#10");
@@ -93,15 +108,36 @@ TEST_F(FormHelpers, TranslateFormReplacesTextCodes)
     EXPECT_EQ(a->toolTip(), "Elf");
 }
 
+// Toolbar buttons belong to TranslateToolbar: after TranslateForm its keep-captions mode still
+// keeps the designed captions. An action that a menu shows as well is translated as a menu item.
+TEST_F(FormHelpers, TranslateFormLeavesToolbarButtonsToTranslateToolbar)
+{
+    for (const bool keepCaptions : {true, false}) {
+        QMainWindow window;
+        QToolBar *toolbar = window.addToolBar("Werkzeuge");
+        QAction *button = toolbar->addAction("#12");
+        button->setToolTip("#13");
+        QAction *shared = new QAction("#10", &window);
+        toolbar->addAction(shared);
+        window.menuBar()->addMenu("#11")->addAction(shared);
+        window.show();
+
+        TranslateForm(&window);
+        EXPECT_EQ(button->text(), "#12");
+        EXPECT_EQ(button->toolTip(), "#13");
+        EXPECT_EQ(shared->text(), "Zehn");
+        TranslateToolbar(toolbar, keepCaptions);
+        EXPECT_EQ(button->text(), keepCaptions ? QString("#12") : QString::fromUtf8("Zwölf"));
+        EXPECT_EQ(button->toolTip(), "Dreizehn");
+    }
+}
+
 TEST_F(FormHelpers, StatusBarDriverShowsProgress)
 {
-    QMainWindow main;
-    auto *progress = new QProgressBar;
-    auto *percent = new QLineEdit;
-    main.statusBar()->addPermanentWidget(progress);
-    main.statusBar()->addPermanentWidget(percent);
-    progress->hide();
-    percent->hide();
+    StatusWindow w;
+    QMainWindow &main = w.main;
+    QProgressBar *progress = w.progress;
+    QLineEdit *percent = w.percent;
     QLabel splash;
     StatusBarDriver driver(main.statusBar(), progress, percent);
     driver.setSplashLabel(&splash);
@@ -128,6 +164,39 @@ TEST_F(FormHelpers, StatusBarDriverShowsProgress)
     EXPECT_FALSE(driver.timer()->isActive());
     EXPECT_EQ(main.statusBar()->currentMessage(), "");
     setStatusDisplay(previous);
+}
+
+// A loop that reports more often than the status timer's interval still sees the bar rise:
+// the timer is started once, not restarted by every report. Real event loop, real timer.
+TEST_F(FormHelpers, StatusBarRisesDuringAFastLoop)
+{
+    StatusWindow w;
+    QMainWindow &main = w.main;
+    QProgressBar *progress = w.progress;
+    QLineEdit *percent = w.percent;
+    StatusBarDriver driver(main.statusBar(), progress, percent);
+    StatusDisplay *previous = setStatusDisplay(&driver);
+    appContext().MainWindowLoaded = true;
+
+    constexpr int kSteps = 100;
+    QList<int> seen;
+    QElapsedTimer clock;
+    clock.start();
+    for (int step = 1; step <= kSteps; ++step) {
+        // About 20 ms of work per step: two seconds in all.
+        while (clock.elapsed() < qint64(step) * 20)
+            QThread::msleep(1);
+        ShowStatus(kSteps, step, "Arbeite");
+        if (seen.isEmpty() || seen.last() != progress->value())
+            seen << progress->value();
+    }
+    ShowStatus(-1, -1, "");
+    appContext().MainWindowLoaded = false;
+    setStatusDisplay(previous);
+
+    ASSERT_GE(seen.size(), 3) << "bar values seen: " << seen.size();
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_GT(seen.last(), 50);
 }
 
 TEST_F(FormHelpers, WindowPlacementRoundTrip)
@@ -205,15 +274,39 @@ TEST_F(FormHelpers, UnloadAllFormsExceptMain)
 {
     QMainWindow main;
     main.setObjectName("Mainform");
-    QWidget other, keep;
-    other.setObjectName("FrmOther");
+    auto *area = new QMdiArea;
+    main.setCentralWidget(area);
+    QWidget keep;
     keep.setObjectName("FrmKeep");
-    for (QWidget *w : {static_cast<QWidget *>(&main), &other, &keep})
-        w->show();
+    auto *keepsQuestion = new QDialog(&keep);
+
+    // Every window of the old database: shown, hidden, closed (only hidden in Qt), an MDI child
+    // and a dialog of the main window.
+    auto *shown = new QWidget;
+    shown->show();
+    auto *hidden = new QWidget;
+    auto *closed = new QWidget;
+    closed->show();
+    closed->close();
+    auto *child = new QWidget;
+    child->setObjectName("FrmChild");
+    area->addSubWindow(child)->show();
+    auto *mainsDialog = new QDialog(&main);
+    mainsDialog->show();
+    const QList<QPointer<QWidget>> others {shown, hidden, closed, child, mainsDialog};
+
+    main.show();
+    keep.show();
+    keepsQuestion->show();
+    ASSERT_TRUE(keepsQuestion->isVisible());
     UnloadAllFormsExceptMain(&keep);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (int i = 0; i < others.size(); ++i)
+        EXPECT_TRUE(others[i].isNull()) << "window " << i;
+    EXPECT_TRUE(area->subWindowList().isEmpty());
     EXPECT_TRUE(main.isVisible());
-    EXPECT_FALSE(other.isVisible());
     EXPECT_TRUE(keep.isVisible());
+    EXPECT_TRUE(keepsQuestion->isVisible());
 }
 
 TEST_F(FormHelpers, CenterFormAndIconButtons)

@@ -1,0 +1,66 @@
+#include "common/FillSink.h"
+
+#include <QStringList>
+
+namespace fill {
+
+void MemoryListSink::clear()
+{
+    items.clear();
+    selected = -1;
+}
+
+int MemoryListSink::addItem(const QString &text, qint32 id)
+{
+    items.push_back({text, id});
+    return int(items.size()) - 1;
+}
+
+qint32 MemoryListSink::itemData(int i) const
+{
+    return i >= 0 && i < count() ? items[size_t(i)].id : 0;
+}
+
+void MemoryTreeSink::clear()
+{
+    nodes.clear();
+    index.clear();
+}
+
+bool MemoryTreeSink::addNode(const QString &parentKey, const QString &key, const QString &text)
+{
+    if (index.contains(key) || (!parentKey.isEmpty() && !index.contains(parentKey)))
+        return false;
+    index.insert(key, int(nodes.size()));
+    nodes.push_back({parentKey, key, text, false, false});
+    return true;
+}
+
+void MemoryTreeSink::setSorted(const QString &key)
+{
+    if (auto it = index.constFind(key); it != index.constEnd())
+        nodes[size_t(*it)].sorted = true;
+}
+
+void MemoryTreeSink::setExpanded(const QString &key, bool expanded)
+{
+    if (auto it = index.constFind(key); it != index.constEnd())
+        nodes[size_t(*it)].expanded = expanded;
+}
+
+const MemoryTreeSink::Node *MemoryTreeSink::node(const QString &key) const
+{
+    auto it = index.constFind(key);
+    return it == index.constEnd() ? nullptr : &nodes[size_t(*it)];
+}
+
+QStringList MemoryTreeSink::children(const QString &parentKey) const
+{
+    QStringList keys;
+    for (const Node &n : nodes)
+        if (n.parentKey == parentKey)
+            keys << n.key;
+    return keys;
+}
+
+} // namespace fill

@@ -1,0 +1,163 @@
+#include "common/ui/FillSinkWidgets.h"
+
+#include <QComboBox>
+#include <QListWidget>
+#include <QTreeWidget>
+
+namespace fill {
+
+namespace {
+
+// Where a text goes among sorted siblings (after equal texts, so the order of adding holds).
+int sortedPosition(const QList<QString> &texts, const QString &text)
+{
+    int lo = 0, hi = int(texts.size());
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        if (QString::localeAwareCompare(texts[mid], text) <= 0)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+} // namespace
+
+void ListWidgetSink::clear()
+{
+    m_list->clear();
+}
+
+int ListWidgetSink::addItem(const QString &text, qint32 id)
+{
+    auto *item = new QListWidgetItem(text);
+    item->setData(Qt::UserRole, id);
+    m_list->addItem(item);
+    return m_list->row(item);
+}
+
+int ListWidgetSink::count() const
+{
+    return m_list->count();
+}
+
+qint32 ListWidgetSink::itemData(int index) const
+{
+    const QListWidgetItem *item = m_list->item(index);
+    return item ? item->data(Qt::UserRole).toInt() : 0;
+}
+
+int ListWidgetSink::selectedIndex() const
+{
+    return m_list->currentRow();
+}
+
+void ListWidgetSink::setSelectedIndex(int index)
+{
+    m_list->setCurrentRow(index);
+}
+
+void ComboBoxSink::clear()
+{
+    m_combo->clear();
+}
+
+int ComboBoxSink::addItem(const QString &text, qint32 id)
+{
+    m_combo->addItem(text, id);
+    return m_combo->count() - 1;
+}
+
+int ComboBoxSink::count() const
+{
+    return m_combo->count();
+}
+
+qint32 ComboBoxSink::itemData(int index) const
+{
+    return m_combo->itemData(index).toInt();
+}
+
+int ComboBoxSink::selectedIndex() const
+{
+    return m_combo->currentIndex();
+}
+
+void ComboBoxSink::setSelectedIndex(int index)
+{
+    m_combo->setCurrentIndex(index);
+}
+
+TreeWidgetSink::TreeWidgetSink(QTreeWidget *tree, bool sortRoots)
+    : m_tree(tree)
+    , m_sortRoots(sortRoots)
+{
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        m_items.insert(keyOf(*it), *it);
+}
+
+void TreeWidgetSink::clear()
+{
+    m_tree->clear();
+    m_items.clear();
+    m_sorted.clear();
+}
+
+bool TreeWidgetSink::addNode(const QString &parentKey, const QString &key, const QString &text)
+{
+    if (m_items.contains(key))
+        return false;
+    QTreeWidgetItem *parent = nullptr;
+    if (!parentKey.isEmpty()) {
+        parent = m_items.value(parentKey);
+        if (!parent)
+            return false;
+    }
+    auto *item = new QTreeWidgetItem(QStringList {text});
+    item->setData(0, Qt::UserRole, key);
+    const bool sorted = parent ? m_sorted.contains(parentKey) : m_sortRoots;
+    const int n = parent ? parent->childCount() : m_tree->topLevelItemCount();
+    int at = n;
+    if (sorted) {
+        QList<QString> texts;
+        texts.reserve(n);
+        for (int i = 0; i < n; ++i)
+            texts << (parent ? parent->child(i) : m_tree->topLevelItem(i))->text(0);
+        at = sortedPosition(texts, text);
+    }
+    if (parent)
+        parent->insertChild(at, item);
+    else
+        m_tree->insertTopLevelItem(at, item);
+    m_items.insert(key, item);
+    return true;
+}
+
+void TreeWidgetSink::setSorted(const QString &key)
+{
+    m_sorted.insert(key);
+    if (QTreeWidgetItem *item = m_items.value(key))
+        item->sortChildren(0, Qt::AscendingOrder);
+}
+
+void TreeWidgetSink::setExpanded(const QString &key, bool expanded)
+{
+    if (QTreeWidgetItem *item = m_items.value(key))
+        item->setExpanded(expanded);
+}
+
+QString TreeWidgetSink::keyOf(const QTreeWidgetItem *item)
+{
+    return item ? item->data(0, Qt::UserRole).toString() : QString();
+}
+
+QTreeWidgetItem *TreeWidgetSink::findKey(QTreeWidget *tree, const QString &key)
+{
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if (keyOf(*it) == key)
+            return *it;
+    return nullptr;
+}
+
+} // namespace fill

@@ -1,0 +1,138 @@
+#include "common/ui/RecipeWindows.h"
+
+#include "common/ErrorHandler.h"
+#include "common/Status.h"
+#include "platform/interaction/Interaction.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+
+using namespace interaction;
+
+namespace {
+
+const QString kResultTag = QStringLiteral("REZDISPL");
+
+bool isSearchWindow(QWidget *w)
+{
+    return w && w->property("tag").toString() == kResultTag
+        && dynamic_cast<RecipeListWindow *>(w);
+}
+
+QList<QWidget *> openWindows()
+{
+    const auto &f = recipeWindowFactories();
+    return f.openWindows ? f.openWindows() : QApplication::topLevelWidgets();
+}
+
+void showWindow(QWidget *w)
+{
+    if (recipeWindowFactories().showWindow)
+        recipeWindowFactories().showWindow(w);
+    else
+        w->show();
+    w->activateWindow();
+    w->setFocus();
+}
+
+class BusyCursor {
+public:
+    BusyCursor()
+    {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        DoEvents();
+    }
+    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
+};
+
+} // namespace
+
+RecipeWindowFactories &recipeWindowFactories()
+{
+    static RecipeWindowFactories factories;
+    return factories;
+}
+
+QWidget *ShowRecipeList(const QString &idList, qint32 bookID, const QString &caption,
+    const QString &searchDefinition, bool &newWindow, QWidget *&window)
+{
+    BusyCursor busy;
+    QWidget *chosen = nullptr;
+    if (window) {
+        if (isSearchWindow(window)) {
+            chosen = window;
+            newWindow = false;
+        } else {
+            window = nullptr;
+        }
+    }
+    if (!chosen && !newWindow) {
+        for (QWidget *w : openWindows()) {
+            if (!isSearchWindow(w))
+                continue;
+            chosen = w;
+            if (w->windowTitle() == caption)
+                break;
+        }
+    }
+    if (newWindow || !chosen) {
+        if (!recipeWindowFactories().createSearchWindow) {
+            MsgBox(QStringLiteral("Das Suchfenster ist in dieser Version noch nicht verfügbar."),
+                vbInformation);
+            return nullptr;
+        }
+        chosen = recipeWindowFactories().createSearchWindow();
+        if (!chosen)
+            return nullptr;
+        chosen->setProperty("tag", kResultTag);
+    }
+    auto *list = dynamic_cast<RecipeListWindow *>(chosen);
+    list->setFixedListMode(false);
+    list->clearMultiSelection();
+    if (!idList.isEmpty()) {
+        list->SetRezListe(idList);
+    } else if (!searchDefinition.isEmpty()) {
+        list->setFixedListMode(true);
+        list->setSearchParam(searchDefinition);
+    } else if (bookID == -3 || bookID == -2) {
+        list->setHelpTopic(bookID == -3 ? 595 : 504);
+        list->SetCookbook(bookID);
+    } else {
+        list->SetSearch_All();
+    }
+    showWindow(chosen);
+    list->showResultPage();
+    return chosen;
+}
+
+void OpenRecipeEditor(qint32 recipeID, qint16 mode, qint16 templateFlag)
+{
+    BusyCursor busy;
+    ShowStatus(100, 0, QStringLiteral("Rezept wird aktiviert"));
+    if (recipeID == 0) {
+        MsgBox(QStringLiteral("Es gibt ein Problem, das Rezept #%1 anzuzeigen...").arg(recipeID),
+            vbCritical | vbOKOnly);
+        ShowStatus(-1, -1, QString());
+        return;
+    }
+    ShowStatus(100, 0,
+        QStringLiteral("Detailformular für Rezept #%1 wird aktiviert").arg(recipeID));
+    try {
+        if (!recipeWindowFactories().createRecipeWindow) {
+            MsgBox(QStringLiteral("Das Rezeptfenster ist in dieser Version noch nicht verfügbar."),
+                vbInformation);
+        } else if (QWidget *w = recipeWindowFactories().createRecipeWindow()) {
+            auto *editor = dynamic_cast<RecipeEditorWindow *>(w);
+            editor->setOpener(QApplication::activeWindow());
+            editor->setRezNummer(recipeID);
+            if (mode == 1)
+                editor->makeCopy();
+            else if (templateFlag != 0)
+                editor->markAsTemplate();
+            showWindow(w);
+        }
+    } catch (const std::exception &e) {
+        HandleError(e, true, QStringLiteral("OpenRecipeEditor"));
+    }
+    ShowStatus(-1, -1, QString());
+}

@@ -1,0 +1,104 @@
+#include "platform/shellexec/ShellExec.h"
+
+#include "platform/interaction/Interaction.h"
+
+#include <QDesktopServices>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QUrl>
+
+namespace shellexec {
+
+namespace {
+
+std::function<bool(const QUrl &)> &desktopOpener()
+{
+    static std::function<bool(const QUrl &)> opener;
+    return opener;
+}
+
+} // namespace
+
+WaitHooks &waitHooks()
+{
+    static WaitHooks hooks;
+    return hooks;
+}
+
+bool StartProgram(
+    const QString &program, const QStringList &arguments, const QString &workingFolder, QString *error)
+{
+    qint64 pid = 0;
+    const bool started = !program.isEmpty()
+        && QProcess::startDetached(program, arguments, workingFolder, &pid);
+    if (!started && error)
+        *error = QStringLiteral("Das Programm \"%1\" konnte nicht gestartet werden.").arg(program);
+    return started;
+}
+
+qint32 RunAndWait(const QString &program, const QStringList &arguments,
+    const QString &workingFolder, qint32 limitSeconds, QString *error)
+{
+    // Heap-allocated and detached on leaving: a program still running after the time limit or
+    // a cancel must not be killed by the QProcess destructor.
+    auto *process = new QProcess;
+    process->setProgram(program);
+    process->setArguments(arguments);
+    if (!workingFolder.isEmpty())
+        process->setWorkingDirectory(workingFolder);
+    process->start();
+    if (program.isEmpty() || !process->waitForStarted(10000)) {
+        if (error)
+            *error = process->errorString();
+        delete process;
+        return kStartFailed;
+    }
+    const WaitHooks &hooks = waitHooks();
+    if (hooks.begin)
+        hooks.begin(program);
+    QElapsedTimer clock; // monotonic: a wait across midnight is not cut short
+    clock.start();
+    const qint64 limitMs = qint64(limitSeconds) * 1000;
+    qint32 result = 0;
+    for (;;) {
+        interaction::DoEvents();
+        // The end may already have been delivered while events ran.
+        if (process->state() == QProcess::NotRunning || process->waitForFinished(300)) {
+            result = process->exitStatus() == QProcess::NormalExit ? process->exitCode() : 0;
+            if (result < 0)
+                result = 0;
+            break;
+        }
+        if (clock.elapsed() >= limitMs) {
+            result = kTimeLimitReached;
+            break;
+        }
+        if (hooks.cancelled && hooks.cancelled()) {
+            result = kWaitCancelled;
+            break;
+        }
+    }
+    if (hooks.end)
+        hooks.end();
+    if (process->state() == QProcess::NotRunning) {
+        delete process;
+    } else {
+        // Leave the program running; the object goes when it ends.
+        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    }
+    return result;
+}
+
+bool OpenWithDesktop(const QUrl &url)
+{
+    if (desktopOpener())
+        return desktopOpener()(url);
+    return QDesktopServices::openUrl(url);
+}
+
+void setDesktopOpener(std::function<bool(const QUrl &)> opener)
+{
+    desktopOpener() = std::move(opener);
+}
+
+} // namespace shellexec

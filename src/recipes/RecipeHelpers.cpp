@@ -1,0 +1,182 @@
+#include "recipes/RecipeHelpers.h"
+
+#include "common/AppContext.h"
+#include "common/ErrorHandler.h"
+#include "common/IdLists.h"
+#include "common/Status.h"
+#include "database/WorkDatabase.h"
+#include "platform/dao/Dao.h"
+#include "platform/dao/Transaction.h"
+#include "platform/interaction/Interaction.h"
+#include "recipes/clsRecipeUnit.h"
+
+namespace recipes {
+
+namespace {
+
+QString idText(const QList<qint32> &ids, qsizetype from, qsizetype count)
+{
+    QStringList parts;
+    for (qsizetype i = from; i < from + count && i < ids.size(); ++i)
+        parts << QString::number(ids[i]);
+    return parts.join(u',');
+}
+
+bool deletePortion(const QString &ids, bool toRecycleBin)
+{
+    if (!recipeHelperHooks().deleteRecipes)
+        throw dao::Error(dao::errNotSupported, QStringLiteral("Rezepte können nicht gelöscht werden."));
+    return recipeHelperHooks().deleteRecipes(ids, toRecycleBin);
+}
+
+void refreshMainStatus()
+{
+    if (recipeHelperHooks().refreshMainStatus)
+        recipeHelperHooks().refreshMainStatus();
+}
+
+QString bookName(dao::Database &db, qint32 bookId)
+{
+    if (bookId == -3)
+        return QStringLiteral("[Rezept-Papierkorb]");
+    if (bookId == -2)
+        return QStringLiteral("[Doppelte Rezepte]");
+    auto rs = db.OpenRecordset(QStringLiteral("SELECT BuchTitel FROM T_BUCH WHERE ID=%1").arg(bookId),
+        dao::dbOpenForwardOnly, dao::dbReadOnly);
+    const QString title = rs->EOF() ? QStringLiteral("Unbekanntes Kochbuch #%1").arg(bookId)
+                                    : rs->Fields(0).Value().toString();
+    rs->Close();
+    return title;
+}
+
+} // namespace
+
+RecipeHelperHooks &recipeHelperHooks()
+{
+    static RecipeHelperHooks hooks;
+    return hooks;
+}
+
+bool DeleteRecipes(const QString &ids, bool showProgress, qint16 mode)
+{
+    QList<qint32> list;
+    if (!ParseIdList(ids, list))
+        return false;
+    if (list.isEmpty())
+        return true;
+    if (mode == 99)
+        mode = appContext().SaveToRecycleBin ? -1 : 0;
+    const bool toRecycleBin = mode != 0;
+    const QString verb = mode == 0 ? QStringLiteral("gelöscht")
+                                   : QStringLiteral("in den Papierkorb geworfen");
+    interaction::DoEvents();
+    qsizetype from = 0;
+    bool ok = true;
+    if (!ids.contains(u',')) {
+        if (showProgress) {
+            ShowStatus(100, 0, QStringLiteral("Rezept %1 wird ").arg(list.first()) + verb);
+            interaction::DoEvents();
+        }
+    } else if (showProgress) {
+        constexpr qsizetype kPortion = 501;
+        while (list.size() - from >= kPortion) {
+            ok = deletePortion(idText(list, from, kPortion), toRecycleBin) && ok;
+            from += kPortion;
+            refreshMainStatus();
+            interaction::DoEvents();
+        }
+        if (from < list.size()) {
+            ShowStatus(100, 0,
+                QStringLiteral("%1 Rezepte werden ").arg(list.size() - from) + verb);
+            interaction::DoEvents();
+        }
+    }
+    if (from < list.size())
+        ok = deletePortion(idText(list, from, list.size() - from), toRecycleBin) && ok;
+    if (showProgress)
+        ShowStatus(-1, -1, QString());
+    return ok;
+}
+
+bool EmptyTrash(qint32 bookId, qint32 buttons)
+{
+    dao::Database *db = database::WorkDatabase();
+    if (!db)
+        return true;
+    const QString name = bookName(*db, bookId);
+    QList<qint32> ids;
+    {
+        const QString sql = bookId == -3
+            ? QStringLiteral("SELECT ID FROM T_REZ_KOPF WHERE FlagDeleted<>0")
+            : QStringLiteral("SELECT REZID FROM T_REZ_KOCHBUCH WHERE BUCHID=%1").arg(bookId);
+        auto rs = db->OpenRecordset(sql, dao::dbOpenForwardOnly, dao::dbReadOnly);
+        while (!rs->EOF()) {
+            ids.append(rs->Fields(0).Value().toInt());
+            rs->MoveNext();
+        }
+        rs->Close();
+    }
+    if (ids.isEmpty())
+        return true;
+    const int answer = interaction::MsgBox(QStringLiteral("Im \"") + name
+            + QStringLiteral("\" sind %1 Rezepte enthalten, die jetzt gelöscht werden können.")
+                  .arg(ids.size()),
+        buttons, QStringLiteral("Papierkorb"));
+    if (answer == interaction::vbCancel)
+        return false;
+    if (answer == interaction::vbYes) {
+        const qint32 count = qint32(ids.size());
+        ShowStatus(count, 0, QStringLiteral("Vorbereitung zum Löschen des Papierkorbes"));
+        // Portions of 1000, then 1001 each, the rest last.
+        qsizetype from = 0;
+        qsizetype portion = 1000;
+        try {
+            while (from < ids.size()) {
+                const bool last = ids.size() - from <= portion;
+                if (last)
+                    ShowStatus(count, 0, QStringLiteral("Papierkorb \"ausleeren\""));
+                else
+                    ShowStatus(count, qint32(from + portion),
+                        QStringLiteral("Löschen des Kochbuches ") + name);
+                dao::Transaction transaction(*db);
+                if (!DeleteRecipes(idText(ids, from, portion), false, 0))
+                    throw dao::Error(0, QStringLiteral("Rezepte konnten nicht gelöscht werden."));
+                transaction.Commit();
+                from += portion;
+                portion = 1001;
+            }
+        } catch (const dao::Error &e) {
+            ShowStatus(-1, -1, QString());
+            HandleError(e, false, QStringLiteral("EmptyTrash"));
+        }
+        ShowStatus(-1, -1, QString());
+        interaction::DoEvents();
+    }
+    refreshMainStatus();
+    return true;
+}
+
+QString GetCategoryName(qint32 id)
+{
+    dao::Database *db = database::WorkDatabase();
+    if (!db || id == 0)
+        return QString();
+    auto rs = db->OpenRecordset(QStringLiteral("SELECT CatNameD FROM T_CAT WHERE ID=%1").arg(id),
+        dao::dbOpenForwardOnly, dao::dbReadOnly);
+    const QString name = rs->EOF() || rs->Fields(0).IsNull() ? QString() : rs->Fields(0).Value().toString();
+    rs->Close();
+    return name;
+}
+
+qint32 LookupUnit(const QString &name, qint32 &idOrIndex)
+{
+    clsRecipeUnit *units = GlobalRecipeUnits();
+    if (!units)
+        return -1;
+    idOrIndex = name.isEmpty() ? units->SearchID(QString::number(idOrIndex)) : units->SearchName(name);
+    if (idOrIndex < 1)
+        return -1;
+    return units->UnitCompatible(idOrIndex);
+}
+
+} // namespace recipes

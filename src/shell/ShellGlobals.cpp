@@ -1,0 +1,396 @@
+#include "shell/ShellGlobals.h"
+
+#include "common/AppContext.h"
+#include "common/IdLists.h"
+#include "common/ResText.h"
+#include "common/Settings.h"
+#include "common/TextHelpers.h"
+#include "database/DataFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
+
+namespace shell {
+
+namespace {
+
+const QString kProduct = QStringLiteral("Tellaron");
+
+QString userSetting(const QString &key, const QString &def)
+{
+    return GetSetting(QString(), key, def, false);
+}
+
+QString globalSetting(const QString &section, const QString &key, const QString &def)
+{
+    return GetSetting(section, key, def, true);
+}
+
+// Whole numbers by the leading-number rule, kept inside the range of their global.
+qint32 wholeNumber(const QString &text)
+{
+    const double v = Val(text);
+    if (!std::isfinite(v) || v > 2147483647.0 || v < -2147483648.0)
+        return 0;
+    return static_cast<qint32>(std::llround(v));
+}
+
+quint8 byteValue(const QString &text, quint8 def)
+{
+    const qint32 v = wholeNumber(text);
+    return v < 0 || v > 255 ? def : static_cast<quint8>(v);
+}
+
+qint32 userNumber(const char *key, const char *def)
+{
+    return wholeNumber(userSetting(QString::fromLatin1(key), QString::fromLatin1(def)));
+}
+
+quint8 userByte(const char *key, quint8 def)
+{
+    return byteValue(userSetting(QString::fromLatin1(key), QString::number(def)), def);
+}
+
+bool userFlag(const char *key, const char *def)
+{
+    return userNumber(key, def) != 0;
+}
+
+void fillRing(QList<qint32> &ring, QString text)
+{
+    int slot = 0;
+    while (!text.isEmpty() && slot < ring.size()) {
+        // Empty and repeated entries of a hand-edited setting are dropped.
+        const qint32 id = wholeNumber(GetToken(text, QStringLiteral(","), true).toString());
+        if (id != 0 && !ring.mid(0, slot).contains(id))
+            ring[slot++] = id;
+    }
+}
+
+QString joinRing(const QList<qint32> &ring)
+{
+    QStringList ids;
+    for (qint32 id : ring)
+        if (id != 0)
+            ids << QString::number(id);
+    return ids.join(u',');
+}
+
+QList<int> versionNumbers(const QString &text)
+{
+    static const QRegularExpression number(QStringLiteral("\\d+"));
+    QList<int> parts;
+    auto it = number.globalMatch(text);
+    while (it.hasNext())
+        parts << it.next().captured().toInt();
+    return parts;
+}
+
+} // namespace
+
+QString MakeVersionText(int major, int minor, int revision)
+{
+    return QStringLiteral("v%1.%2.%3")
+        .arg(major)
+        .arg(minor, 2, 10, QLatin1Char('0'))
+        .arg(revision, 3, 10, QLatin1Char('0'));
+}
+
+QString ProgramVersionTextShort()
+{
+    const QStringList parts = QStringLiteral(TELLARON_VERSION).split(u'.');
+    auto part = [&](int i) { return i < parts.size() ? parts[i].toInt() : 0; };
+    return MakeVersionText(part(0), part(1), part(2));
+}
+
+QString ProgramBuildDate()
+{
+    const QDate date = QLocale::c().toDate(
+        QString::fromLatin1(__DATE__).simplified(), QStringLiteral("MMM d yyyy"));
+    return date.isValid() ? date.toString(Qt::ISODate) : QString();
+}
+
+QString ProgramBuildComment()
+{
+#ifdef TELLARON_BUILD_COMMENT
+    return QStringLiteral(TELLARON_BUILD_COMMENT);
+#else
+    return QString();
+#endif
+}
+
+QString GetLanguageName(qint32)
+{
+    return QStringLiteral("DE,Deutsch");
+}
+
+QString LanguageLetterOf(const QString &languageCode)
+{
+    const QString code = languageCode.toUpper();
+    if (code == u"EN")
+        return QStringLiteral("E");
+    if (code == u"FR")
+        return QStringLiteral("F");
+    if (code == u"IT")
+        return QStringLiteral("I");
+    if (code == u"ES")
+        return QStringLiteral("S");
+    return QStringLiteral("D");
+}
+
+void ReadToolTable()
+{
+    QList<ToolDefinition> tools;
+    const qint32 count = std::max(0, wholeNumber(globalSetting(QString(), QStringLiteral("ToolCount"), QStringLiteral("0"))));
+    for (qint32 n = 1; n <= count; ++n) {
+        const QString section = QStringLiteral("TOOLS%1").arg(n);
+        ToolDefinition tool;
+        tool.Name = globalSetting(section, QStringLiteral("Name"), QString());
+        if (!tool.Name.isEmpty()) {
+            tool.Command = globalSetting(section, QStringLiteral("Command"), QString());
+            tool.Action = wholeNumber(globalSetting(section, QStringLiteral("Action"), QStringLiteral("0")));
+            tool.ActionType
+                = wholeNumber(globalSetting(section, QStringLiteral("ActionType"), QStringLiteral("0")));
+            tool.ActionFilename = globalSetting(section, QStringLiteral("ActionFilename"), QString());
+            tool.Workingdir = globalSetting(section, QStringLiteral("Workingdir"), QString());
+        } else {
+            tool.Action = -1;
+        }
+        tools << tool;
+    }
+    appContext().ToolDefinitions = tools;
+}
+
+void ReadUserSettings()
+{
+    UserSettings &s = programGlobals().Settings;
+    s.RezSearchType = userNumber("RezSearchType", "0");
+    s.ImportMode = userByte("ImportMode", 0);
+    s.ImportBLSStrong = userFlag("ImportBLSStrong", "1");
+    s.ImportUmlaute = userByte("ImportUmlaute", 0);
+    s.ImportNoUmlaute = userByte("ImportNoUmlaute", 0);
+    s.ExportUmlautConvert = userByte("ExportUmlautConvert", 0);
+    s.ExportUmlautAnsi = userByte("ExportUmlautAnsi", 0);
+    s.ExportNoPictures = userByte("ExportNoPictures", 0);
+    s.ExportNoBLS = userByte("ExportNoBLS", 0);
+    s.ExportTitelIndex = userByte("ExportTitelIndex", 0);
+    s.ExportBreak = userByte("ExportBreak", 70);
+    s.ExportFingerprint = userNumber("ExportFingerprint", "1");
+    s.ExportAbhaengigkeiten = userByte("ExportAbhaengigkeiten", 1);
+    s.ExportHTMLBild = userByte("ExportHTMLBild", 0);
+    s.PrintSimple = userNumber("PrintSimple", "16");
+    s.PrintArbeit = userNumber("PrintArbeit", "3");
+    s.PrintStandardMode = userNumber("PrintStandardMode", "1");
+    s.ShowTips = userFlag("ShowTips", "1");
+    s.ShowSearch = userFlag("ShowSearch", "0");
+    programGlobals().PrintCopies = 1;
+    s.EditFlags = userNumber("EditFlags", "12");
+    s.EditKochBuch = userNumber("EditKochBuch", "0");
+    s.EditSprache = userNumber("EditSprache", "1");
+    s.EditWord = userFlag("EditWord", "0");
+    s.EditNoBLS = userFlag("EditNoBLS", "0");
+    s.EditNoBLSXY = userFlag("EditNoBLSXY", "1");
+    s.EditFPWarnung = userFlag("EditFPWarnung", "0");
+    s.EditShowAttachement = userFlag("EditShowAttachement", "0");
+    s.EditMasse = userNumber("EditMasse", "0");
+    s.DecimalPlaces = s.EditMasse == 1 ? 8 : s.EditMasse == 2 ? 4 : 2;
+    s.EditAlternativDisplay = userFlag("EditAlternativDisplay", "0");
+    s.EditSortModus = userNumber("EditSortModus", "0");
+    if (s.EditSortModus < 0 || s.EditSortModus > 1)
+        s.EditSortModus = 0;
+    s.EditOwnCat = userFlag("EditOwnCat", "0");
+    s.EditMainCat = userFlag("EditMainCat", "1");
+    s.EditLastFPCounter = userNumber("EditLastFPCounter", "0");
+    s.EditSaveDel = userFlag("EditSaveDel", "1");
+    s.WPDisplayMode = userNumber("WPDisplayMode", "0");
+    s.BackupReminder = userFlag("BackupReminder", "1");
+
+    // The common library reads its share of them.
+    AppContext &ctx = appContext();
+    ctx.EditFlags = s.EditFlags;
+    ctx.ExportCodePageFlag = s.ExportUmlautAnsi;
+    ctx.PreferredLanguage = static_cast<qint16>(std::clamp(s.EditSprache, 0, 9));
+    ctx.SaveToRecycleBin = s.EditSaveDel;
+    ctx.ExcludeFoodXY = s.EditNoBLSXY;
+}
+
+void LoadRecentRings()
+{
+    ProgramGlobals &g = programGlobals();
+    QString ring = userSetting(QStringLiteral("EditRing"), QStringLiteral("25"));
+    g.RingSize = std::max(20, wholeNumber(GetToken(ring, QStringLiteral(","), true).toString()));
+    g.RecipeRing = QList<qint32>(g.RingSize, 0);
+    g.MenuRing = QList<qint32>(g.RingSize, 0);
+    fillRing(g.RecipeRing, ring);
+    fillRing(g.MenuRing, userSetting(QStringLiteral("EditMenuRing"), QString()));
+}
+
+QString RecipeRingSettingText()
+{
+    const ProgramGlobals &g = programGlobals();
+    const QString ids = joinRing(g.RecipeRing);
+    return QString::number(g.RingSize) + (ids.isEmpty() ? QString() : u',' + ids);
+}
+
+QString MenuRingSettingText()
+{
+    return joinRing(programGlobals().MenuRing);
+}
+
+void SaveRecentRings()
+{
+    SaveSetting(QString(), QStringLiteral("EditRing"), RecipeRingSettingText(), false);
+    SaveSetting(QString(), QStringLiteral("EditMenuRing"), MenuRingSettingText(), false);
+}
+
+void LoadTextSnippets()
+{
+    const QString marker = LoadResText(1815);
+    for (int n = 0; n < 10; ++n) {
+        const QString value = userSetting(QStringLiteral("Floskel%1").arg(n), QString());
+        appContext().FloskelText[n]
+            = value.compare(marker, Qt::CaseInsensitive) == 0 ? QString() : value;
+    }
+}
+
+void LoadUmlautExclusionList(const QString &programListPath)
+{
+    const QString settings = appContext().SettingsFilePath;
+    const QString beside = settings.left(settings.size() - 3) + QStringLiteral("UML");
+    const QFileInfo own(beside);
+    const QFileInfo program(programListPath);
+    if (program.exists()) {
+        const bool differ = QDir::cleanPath(own.absoluteFilePath()).toUpper()
+            != QDir::cleanPath(program.absoluteFilePath()).toUpper();
+        if (!own.exists() || (differ && own.lastModified() < program.lastModified())) {
+            QFile::remove(beside);
+            QFile::copy(programListPath, beside);
+        }
+    }
+    QStringList words;
+    QFile file(beside);
+    if (file.open(QIODevice::ReadOnly)) {
+        QString text = QString::fromUtf8(file.readAll());
+        while (!text.isEmpty()) {
+            QString token = GetToken(text, QStringLiteral(","), true).toString();
+            const qsizetype cut = token.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
+            if (cut >= 0)
+                token.truncate(cut);
+            words << token.toUpper();
+        }
+    }
+    appContext().UmlautExclusionList = words.join(u',');
+}
+
+int CompareProgramVersions(const QString &a, const QString &b)
+{
+    const QList<int> x = versionNumbers(a);
+    const QList<int> y = versionNumbers(b);
+    if (x.isEmpty() || y.isEmpty())
+        return QString::compare(a, b);
+    for (qsizetype i = 0; i < std::max(x.size(), y.size()); ++i) {
+        const int p = i < x.size() ? x[i] : 0;
+        const int q = i < y.size() ? y[i] : 0;
+        if (p != q)
+            return p < q ? -1 : 1;
+    }
+    return 0;
+}
+
+bool CheckNewProgramVersion()
+{
+    const QString title = programGlobals().ProgramTitle;
+    const QString key = QStringLiteral("ProgVersion");
+    bool changed = false;
+    const QString shared = GetSetting(QString(), key, QString(), true);
+    if (!shared.isEmpty() && CompareProgramVersions(shared, title) < 0) {
+        SaveSetting(QString(), key, title, true);
+        const qsizetype head = kProduct.size() + 4;
+        if (shared.left(head) != title.left(head))
+            changed = true;
+    }
+    const QString personal = GetSetting(QString(), key, QString(), false);
+    if (personal != title) {
+        changed = true;
+        SaveSetting(QString(), key, title, false);
+    }
+    return changed;
+}
+
+std::optional<QString> OldBackupToOffer(const QString &databasePath, const QDate &today)
+{
+    const QString backup = databasePath + QStringLiteral(".BAK");
+    const QFileInfo info(backup);
+    if (databasePath.isEmpty() || !info.exists())
+        return std::nullopt;
+    const QDateTime limit(today.addDays(-61), QTime(0, 0));
+    if (info.lastModified() < limit)
+        return backup;
+    return std::nullopt;
+}
+
+std::optional<QString> ImportArgument(const QString &commandLine)
+{
+    static const QString kSwitch = QStringLiteral("/IMPORT ");
+    // Search and cut in the same (trimmed) text, so leading blanks cannot shift the name.
+    const QString text = commandLine.trimmed();
+    const qsizetype at = text.indexOf(kSwitch, 0, Qt::CaseInsensitive);
+    if (at < 0)
+        return std::nullopt;
+    QString rest = text.mid(at + kSwitch.size()).trimmed();
+    const QString file = GetToken(rest, QStringLiteral(","), true).toString().trimmed();
+    if (file.isEmpty())
+        return std::nullopt;
+    return file;
+}
+
+bool HasSpecialSwitch(const QString &commandLine)
+{
+    return (u' ' + commandLine.toUpper() + u' ').contains(QStringLiteral(" /SPECIAL "));
+}
+
+QString UserPanelText(const QString &windowsUser, const QString &loggedInUser)
+{
+    QString s = windowsUser.isEmpty() ? QStringLiteral("Kein Netzwerk")
+                                      : QStringLiteral("Benutzer ") + windowsUser;
+    if (!loggedInUser.isEmpty()) {
+        if (windowsUser.isEmpty())
+            s.clear();
+        s = (s + QStringLiteral(" [") + loggedInUser + u']').trimmed();
+    }
+    return u' ' + s + u' ';
+}
+
+QString CookbookPanelTooltip(const QString &dataFolder)
+{
+    return QStringLiteral("Kochbuch in ...") + dataFolder.right(34);
+}
+
+QString SetupHelpFile()
+{
+    ProgramGlobals &g = programGlobals();
+    g.HelpAvailable = false;
+    appContext().HelpFilePresent = false;
+    appContext().HelpFilePath.clear();
+    const QString path
+        = QDir(database::ProgramFolder()).filePath(QStringLiteral("help/Tellaron.html"));
+    const QFileInfo info(path);
+    if (!info.exists())
+        return QString();
+    g.HelpAvailable = true;
+    appContext().HelpFilePresent = true;
+    appContext().HelpFilePath = path;
+    return info.lastModified().date().toString(Qt::ISODate);
+}
+
+QString ManualPath()
+{
+    const QString path = QDir(database::ProgramFolder()).filePath(kProduct + QStringLiteral(".pdf"));
+    return QFileInfo::exists(path) ? path : QString();
+}
+
+} // namespace shell

@@ -1,0 +1,697 @@
+#include "shell/ui/Mainform.h"
+
+#include "common/AppContext.h"
+#include "common/MainStatus.h"
+#include "common/ProgramGlobals.h"
+#include "common/ResText.h"
+#include "common/Settings.h"
+#include "common/clsFile.h"
+#include "common/ErrorHandler.h"
+#include "common/OutsidePrograms.h"
+#include "common/ui/RecipeWindows.h"
+#include "common/ui/StatusBarDriver.h"
+#include "common/ui/TranslateForm.h"
+#include "common/ui/WindowHelpers.h"
+#include "database/ClFingerprint.h"
+#include "database/WorkDatabase.h"
+#include "platform/clock/Clock.h"
+#include "platform/dao/Database.h"
+#include "platform/interaction/Interaction.h"
+#include "platform/shellexec/ShellExec.h"
+#include "shell/ExternalTools.h"
+#include "shell/ShellGlobals.h"
+#include "shell/ShellHooks.h"
+#include "shell/ui/ShellIcons.h"
+#include "shell/ui/frmSplash.h"
+
+#include "ui_Mainform.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPrinterInfo>
+#include <QProgressBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QUrl>
+
+using namespace interaction;
+
+namespace shell::ui {
+
+namespace {
+
+QPointer<Mainform> &mainWindow()
+{
+    static QPointer<Mainform> window;
+    return window;
+}
+
+const QString kNotAvailable = QStringLiteral("In dieser Version noch nicht verfügbar");
+
+// Status panels: key, tooltip code, stretch.
+struct PanelDef {
+    const char *key;
+    const char *tooltip;
+    int stretch;
+};
+constexpr PanelDef kPanels[] = {
+    {"Kochbuch", "#117", 3},
+    {"RezepteAnzahl", "#118", 1},
+    {"User", "#119", 2},
+    {"Printer", "#120", 2},
+    {"Marked", "#121", 1},
+    {"Info", "", 0},
+};
+
+// Toolbar buttons and their pictures.
+constexpr std::pair<const char *, const char *> kToolbarPictures[] = {
+    {"Kochbuch", "Buch"},
+    {"Printer", "Drucker"},
+    {"Options", "OK"},
+    {"Rezepte", "Lupe"},
+    {"All3", "Lupe"},
+    {"Lexikon", "Folder"},
+    {"RezepteNeu", "Notiz"},
+    {"Menu", "Folders"},
+    {"Database", "Save"},
+};
+
+// Entries that are no commands of their own (menus, the window list).
+bool isFrameEntry(const QString &name)
+{
+    return name.isEmpty() || name.startsWith(u"Hide") || name == u"MnuFenster"
+        || name == u"Menu01" || name == u"Menu02" || name == u"MenuImport"
+        || name == u"MnuExtraS" || name == u"MnuHilfe";
+}
+
+// Runs one step of the shut-down; a failing step is reported and the others still run.
+template <typename F>
+void step(const char *what, F &&f)
+{
+    try {
+        f();
+    } catch (const std::exception &e) {
+        HandleError(e, false, QString::fromLatin1(what));
+    }
+}
+
+} // namespace
+
+Mainform *MainWindow()
+{
+    return mainWindow();
+}
+
+Mainform::Mainform(QWidget *parent)
+    : QMainWindow(parent)
+    , ui(std::make_unique<::Ui::Mainform>())
+{
+    ui->setupUi(this);
+    setObjectName(QStringLiteral("Mainform"));
+    mainWindow() = this;
+    ui->MdiArea->setViewMode(QMdiArea::SubWindowView);
+    ui->MdiArea->setBackground(QColor(0xE8, 0xE4, 0xDF));
+    ui->HideTools->menuAction()->setVisible(false);
+    ui->Mnu02Icons->setVisible(false);
+    ui->HideRecipeActionImpPicture->setVisible(false);
+    ui->HideLexikonPrintEnd->setVisible(false);
+    ui->HideLexikonPrintClipboard->setVisible(false);
+    ui->TeamSpecials->menuAction()->setVisible(false);
+    ui->MenuExtraChangePwd->setEnabled(false);
+    for (QMenu *m : findChildren<QMenu *>())
+        m->setToolTipsVisible(true);
+    createStatusPanels();
+    createProgressDisplay();
+    createToolEntries();
+    installCommands();
+    connectEntries();
+    connect(ui->MnuFenster, &QMenu::aboutToShow, this, [this] { fillWindowMenu(); });
+    setWindowIcon(ShellIcon(QStringLiteral("Standard")));
+}
+
+Mainform::~Mainform()
+{
+    if (mainWindow() == this)
+        mainWindow() = nullptr;
+    if (statusDisplay() == m_driver)
+        setStatusDisplay(nullptr);
+    mainWindowHooks() = MainWindowHooks {};
+}
+
+QAction *Mainform::entry(const QString &name) const
+{
+    if (QMenu *m = findChild<QMenu *>(name))
+        return m->menuAction();
+    return findChild<QAction *>(name);
+}
+
+QMenu *Mainform::menu(const QString &name) const
+{
+    return findChild<QMenu *>(name);
+}
+
+QLabel *Mainform::panel(const QString &key) const
+{
+    return ui->StatusBar->findChild<QLabel *>(key);
+}
+
+QMdiArea *Mainform::mdiArea() const
+{
+    return ui->MdiArea;
+}
+
+QToolBar *Mainform::toolbar() const
+{
+    return ui->Toolbar1;
+}
+
+void Mainform::createStatusPanels()
+{
+    for (const PanelDef &def : kPanels) {
+        auto *label = new QLabel(ui->StatusBar);
+        label->setObjectName(QString::fromLatin1(def.key));
+        label->setToolTip(QString::fromLatin1(def.tooltip));
+        label->setFrameShape(QFrame::StyledPanel);
+        label->setFrameShadow(QFrame::Sunken);
+        label->setMargin(1);
+        label->setTextFormat(Qt::PlainText);
+        if (def.stretch == 0)
+            label->setVisible(false);
+        ui->StatusBar->addWidget(label, def.stretch);
+        label->installEventFilter(this);
+    }
+    ui->StatusBar->setSizeGripEnabled(true);
+}
+
+void Mainform::createProgressDisplay()
+{
+    m_percent = new QLineEdit(this);
+    m_percent->setObjectName(QStringLiteral("StatusText"));
+    m_percent->setReadOnly(true);
+    m_percent->setAlignment(Qt::AlignRight);
+    m_percent->setFixedWidth(m_percent->fontMetrics().horizontalAdvance(QStringLiteral("100 %")) + 16);
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("StatusProzent"));
+    m_progress->setMaximum(100);
+    m_progress->setTextVisible(false);
+    // One container in the toolbar row, so the two can be shown and hidden on their own and
+    // the bar takes the rest of the row.
+    auto *box = new QWidget(this);
+    auto *layout = new QHBoxLayout(box);
+    layout->setContentsMargins(12, 0, 6, 0);
+    layout->addWidget(m_percent);
+    layout->addWidget(m_progress, 1);
+    box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    ui->Toolbar1->addWidget(box);
+    m_percent->hide();
+    m_progress->hide();
+    m_driver = new StatusBarDriver(ui->StatusBar, m_progress, m_percent, this);
+    m_driver->timer()->setObjectName(QStringLiteral("TimerStatusbar"));
+}
+
+void Mainform::createToolEntries()
+{
+    auto make = [this](QMenu *menu, std::array<QAction *, 5> &items, QAction *&separator,
+                    const QString &base, QAction *before) {
+        separator = new QAction(this);
+        separator->setSeparator(true);
+        separator->setObjectName(base == u"MenuImportTool" ? QStringLiteral("ImportToolTrenner")
+                : base == u"MenuExtraTools"               ? QStringLiteral("ExtraToolTrenner")
+                                                           : QStringLiteral("ActionToolTrenner"));
+        separator->setVisible(false);
+        menu->insertAction(before, separator);
+        for (int i = 1; i <= 4; ++i) {
+            auto *item = new QAction(this);
+            item->setObjectName(base + QStringLiteral("_%1").arg(i));
+            item->setVisible(false);
+            menu->insertAction(before, item);
+            items[i] = item;
+            connect(item, &QAction::triggered, this, [item] {
+                RunExternalTool(item->property("tag").toInt(), false);
+            });
+        }
+    };
+    make(ui->MenuImport, m_importTools, m_importToolSeparator, QStringLiteral("MenuImportTool"),
+        nullptr);
+    make(ui->MnuExtraS, m_extraTools, m_extraToolSeparator, QStringLiteral("MenuExtraTools"),
+        ui->TeamSpecials->menuAction());
+    make(ui->HideRecipeAction, m_actionTools, m_actionToolSeparator,
+        QStringLiteral("HideRecipeActionTool"), nullptr);
+}
+
+void Mainform::connectEntries()
+{
+    for (QAction *action : findChildren<QAction *>()) {
+        const QString name = action->objectName();
+        if (isFrameEntry(name) || action->menu() || name.contains(u'_')
+            || name.endsWith(QStringLiteral("Trenner")))
+            continue;
+        connect(action, &QAction::triggered, this, [this, action] { onEntryTriggered(action); });
+    }
+}
+
+void Mainform::onEntryTriggered(QAction *action)
+{
+    const QString name = action->objectName();
+    try {
+        if (ui->Toolbar1->actions().contains(action))
+            DoToolbarAction(name);
+        else
+            RunMenuCommand(name);
+    } catch (const database::ProgramEnd &) {
+        throw;
+    } catch (const std::exception &e) {
+        HandleError(e, false, name);
+    }
+}
+
+void Mainform::installCommands()
+{
+    RegisterMenuCommand(QStringLiteral("Mnu01Beenden"), [this] { Mnu01Beenden_Click(); });
+    RegisterMenuCommand(QStringLiteral("MnuFCascaded"), [this] { ui->MdiArea->cascadeSubWindows(); });
+    RegisterMenuCommand(QStringLiteral("MnuFVertikal"), [this] { ui->MdiArea->tileSubWindows(); });
+    RegisterMenuCommand(QStringLiteral("MnuFHorizontal"), [this] { ui->MdiArea->tileSubWindows(); });
+    RegisterMenuCommand(QStringLiteral("Mnu02Icons"), [this] {
+        programGlobals().ShowIcons = ui->Mnu02Icons->isChecked();
+    });
+    RegisterMenuCommand(QStringLiteral("MnuHilfeHandbuch"), [] {
+        const QString manual = ManualPath();
+        if (!manual.isEmpty())
+            shellexec::OpenWithDesktop(QUrl::fromLocalFile(manual));
+    });
+    RegisterMenuCommand(QStringLiteral("MnuHilfeOverview"), [] { ShowHelpTopic(0); });
+    RegisterMenuCommand(QStringLiteral("MnuHilfeContent"), [] { ShowHelpTopic(0); });
+}
+
+void Mainform::MDIForm_Load()
+{
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    MeTranslate();
+    appContext().MainWindowLoaded = true;
+    mainWindowHooks().refreshMainStatus = [this] { RefreshMainStatus(); };
+    mainWindowHooks().setUserSecurity = [this] { SetUserSecurity(); };
+    setStatusDisplay(m_driver);
+    SetUserSecurity();
+    CheckDocumentation();
+
+    QString caption = QStringLiteral("Tellaron");
+    const QString comment = ProgramBuildComment();
+    if (comment.contains(QStringLiteral("Beta")))
+        caption += QStringLiteral(" BETA");
+    if (comment.contains(QStringLiteral("Candidate")))
+        caption += QStringLiteral(" Release Candidate");
+    setWindowTitle(caption);
+    setWindowIcon(ShellIcon(QStringLiteral("Standard")));
+    BuildToolMenus();
+    if (HasSpecialSwitch(appContext().CommandLine))
+        ui->TeamSpecials->menuAction()->setVisible(true);
+
+    dao::Database *db = database::WorkDatabase();
+    QString dbName;
+    try {
+        dbName = db ? db->Name() : QString();
+    } catch (const std::exception &) {
+        dbName.clear();
+    }
+    if (dbName.isEmpty()) {
+        QGuiApplication::restoreOverrideCursor();
+        return;
+    }
+    QString key;
+    RestoreFormPosition(this, key);
+    const bool toolbarOn = TextToBool(GetSetting(QString(), QStringLiteral("Toolbar"), QStringLiteral("1"), false));
+    Toolbar_Resize();
+    programGlobals().ShowIcons
+        = TextToBool(GetSetting(QString(), QStringLiteral("ShowIcons"), QStringLiteral("FALSE"), false));
+    ui->Mnu02Icons->setChecked(programGlobals().ShowIcons);
+    ui->Toolbar1->setVisible(toolbarOn);
+    RefreshMainStatus();
+
+    // The splash stays at least three seconds, counted on a monotonic clock.
+    ProgramGlobals &g = programGlobals();
+    while (g.SplashStart.isValid() && g.SplashStart.elapsed() < g.SplashMinimumMs)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+
+    show();
+    DoEvents();
+    bool newVersion = CheckNewProgramVersion();
+    UnloadSplash();
+    if (newVersion && shellHooks().showInfoFile)
+        shellHooks().showInfoFile();
+    QGuiApplication::restoreOverrideCursor();
+
+    const UserSettings &s = g.Settings;
+    if (s.ShowTips && !g.ShiftHeld && shellHooks().showStartPage)
+        shellHooks().showStartPage();
+    if (s.EditWord && GetWordVersion().isEmpty()) {
+        MsgBox(LoadResText(351), vbInformation);
+        g.Settings.EditWord = false;
+    }
+    if (db && !db->Updatable())
+        MsgBox(LoadResText(352), vbInformation, dbName);
+    if (s.ShowSearch && !g.ShiftHeld && HasMenuCommand(QStringLiteral("Mnu01Suchen")))
+        RunMenuCommand(QStringLiteral("Mnu01Suchen"));
+    if (g.UpdateAvailable
+        && MsgBox(QStringLiteral("Es liegt eine neue Programmversion oder aktualisierte "
+                                 "Programmteile vor. Interessiert an den Details?"),
+               vbYesNo | vbQuestion, QStringLiteral("Tellaron-Aktualisierung"))
+            == vbYes
+        && shellHooks().showSoftwareUpdate)
+        shellHooks().showSoftwareUpdate();
+    if (shellHooks().checkInstallRegistration)
+        shellHooks().checkInstallRegistration(false);
+    if (database::dbGlobals().DatabaseType == database::kAccessFile) {
+        if (const auto backup = OldBackupToOffer(dbName, Clock::Today())) {
+            if (MsgBox(QStringLiteral("Es besteht für die aktuelle Datenbank eine "
+                                      "Sicherungsdatei, die älter als 61 Tage ist. Soll diese "
+                                      "jetzt gelöscht werden?"),
+                    vbYesNo | vbQuestion, *backup)
+                == vbYes)
+                QFile::remove(*backup);
+        }
+    }
+}
+
+void Mainform::MeTranslate()
+{
+    for (const PanelDef &def : kPanels)
+        TranslateControl(panel(QString::fromLatin1(def.key)));
+    TranslateForm(this);
+    // The application help-file name stays empty: the help opens in the browser instead.
+    ui->MnuHilfeContent->setVisible(false);
+}
+
+void Mainform::Toolbar_Resize()
+{
+    const int height = m_screenHeightForTest > 0 ? m_screenHeightForTest
+        : screen()                               ? screen()->size().height()
+                                                 : 800;
+    const bool captions = height >= 800;
+    TranslateToolbar(ui->Toolbar1, !captions);
+    ui->Toolbar1->setToolButtonStyle(
+        captions ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
+    for (const auto &[key, picture] : kToolbarPictures)
+        if (QAction *a = findChild<QAction *>(QString::fromLatin1(key)))
+            a->setIcon(ShellIcon(QString::fromLatin1(picture)));
+}
+
+void Mainform::CheckDocumentation()
+{
+    ui->MnuHilfeHandbuch->setVisible(!ManualPath().isEmpty());
+    SetupHelpFile();
+    ui->MnuHilfeOverview->setVisible(programGlobals().HelpAvailable);
+}
+
+void Mainform::SetUserSecurity()
+{
+    applyCommandStates();
+}
+
+void Mainform::applyCommandStates()
+{
+    m_context.rights = CurrentRights();
+    dao::Database *db = database::WorkDatabase();
+    m_context.writable = db && db->Updatable();
+    for (QAction *action : findChildren<QAction *>()) {
+        // A sub-menu's entry carries the menu's name.
+        const QString name = action->menu() ? action->menu()->objectName() : action->objectName();
+        if (isFrameEntry(name) || name.contains(u'_') || name.endsWith(QStringLiteral("Trenner")))
+            continue;
+        const bool enabled = CommandEnabled(name, m_context);
+        action->setEnabled(enabled);
+        if (!CommandVisible(name, m_context.rights))
+            action->setVisible(false);
+        else if (name == u"MenuExtraChangePwd" || name == u"MnuHilfeOnlineTest")
+            action->setVisible(true);
+        const bool missing = !HasMenuCommand(name) && !action->menu()
+            && !ui->Toolbar1->actions().contains(action);
+        if (missing)
+            action->setToolTip(kNotAvailable);
+    }
+    // A sub-menu whose entries are all unavailable is unavailable too.
+    for (const char *name : {"Mnu01Neu", "Mnu02Trash", "MnuExtraDupe", "TeamSpecials"}) {
+        QMenu *sub = menu(QString::fromLatin1(name));
+        bool any = false;
+        for (QAction *a : sub->actions())
+            any = any || (!a->isSeparator() && a->isEnabled());
+        sub->menuAction()->setEnabled(any && CommandEnabled(sub->objectName(), m_context));
+    }
+    // Toolbar buttons follow the commands they stand for.
+    const std::pair<const char *, const char *> follow[] = {{"Database", "Mnu01DBOpen"},
+        {"Kochbuch", "Mnu02Kochbuch"}, {"Printer", "Mnu01Druckereinrichtung"},
+        {"Options", "Mnu01Einstellungen"}, {"Rezepte", "Mnu01Suchen"}, {"All3", "Mnu01Suchen"},
+        {"Lexikon", "LexikonView"}, {"RezepteNeu", "Mnu01NeuBlanko"}, {"Menu", "Mnu02Menue"}};
+    for (const auto &[button, command] : follow) {
+        QAction *a = findChild<QAction *>(QString::fromLatin1(button));
+        const QString cmd = QString::fromLatin1(command);
+        bool enabled = CommandEnabled(cmd, m_context);
+        if (a->objectName() == u"RezepteNeu")
+            enabled = enabled && CommandEnabled(QStringLiteral("RezepteNeu"), m_context);
+        a->setEnabled(enabled);
+        if (!HasMenuCommand(cmd))
+            a->setToolTip(a->toolTip().split(u'\n').first() + u'\n' + kNotAvailable);
+    }
+}
+
+void Mainform::RefreshMainStatus()
+{
+    if (!appContext().MainWindowLoaded)
+        return;
+    const QString dataFolder = database::dbGlobals().WorkDatabasePath.isEmpty()
+        ? database::dbGlobals().DataFolder
+        : database::dbGlobals().WorkDatabasePath;
+    QLabel *book = panel(QStringLiteral("Kochbuch"));
+    book->setText(ActiveCookbookTitle());
+    book->setToolTip(CookbookPanelTooltip(dataFolder));
+    panel(QStringLiteral("User"))
+        ->setText(UserPanelText(appContext().WindowsUserName, programGlobals().User.TellaronUser));
+    m_progress->hide();
+    m_progress->setValue(0);
+    QString printer = QPrinterInfo::defaultPrinterName();
+    panel(QStringLiteral("Printer"))->setText(printer.isEmpty() ? QStringLiteral("undefiniert") : printer);
+    try {
+        panel(QStringLiteral("RezepteAnzahl"))
+            ->setText(QStringLiteral("Rezepte: %1").arg(RecipeCount(ActiveCookbookId())));
+        m_context.duplicatesHaveRecipes = RecipeCount(-2) != 0;
+        m_context.trashHasRecipes = RecipeCount(-3) != 0;
+    } catch (const std::exception &) {
+        // A database without recipe tables shows no counts.
+        panel(QStringLiteral("RezepteAnzahl"))->setText(QStringLiteral("Rezepte: 0"));
+    }
+    applyCommandStates();
+    QLabel *info = panel(QStringLiteral("Info"));
+    if (m_context.writable) {
+        info->setVisible(false);
+    } else {
+        info->setText(QStringLiteral(" Schreibschutz! "));
+        info->setToolTip(QStringLiteral("Die aktuelle Datenbank ist schreibgeschützt"));
+        info->setVisible(true);
+    }
+}
+
+void Mainform::DoToolbarAction(const QString &key)
+{
+    auto runIfEnabled = [this](const QString &command) {
+        if (CommandEnabled(command, m_context))
+            RunMenuCommand(command);
+    };
+    if (key == u"Kochbuch")
+        runIfEnabled(QStringLiteral("Mnu02Kochbuch"));
+    else if (key == u"Lexikon")
+        runIfEnabled(QStringLiteral("LexikonView"));
+    else if (key == u"Rezepte")
+        runIfEnabled(QStringLiteral("Mnu01Suchen"));
+    else if (key == u"All3")
+        ShowAllRecipes();
+    else if (key == u"RezepteNeu") {
+        if (CommandEnabled(QStringLiteral("Mnu01Neu"), m_context))
+            runIfEnabled(QStringLiteral("Mnu01NeuBlanko"));
+    } else if (key == u"Options")
+        runIfEnabled(QStringLiteral("Mnu01Einstellungen"));
+    else if (key == u"Printer")
+        runIfEnabled(QStringLiteral("Mnu01Druckereinrichtung"));
+    else if (key == u"Menu")
+        runIfEnabled(QStringLiteral("Mnu02Menue"));
+    else if (key == u"Database")
+        runIfEnabled(QStringLiteral("Mnu01DBOpen"));
+}
+
+void Mainform::ShowAllRecipes()
+{
+    bool newWindow = true;
+    QWidget *window = nullptr;
+    ShowRecipeList(QString(), ActiveCookbookId(), QString(), QString(), newWindow, window);
+}
+
+void Mainform::BuildToolMenus()
+{
+    for (int i = 1; i <= 4; ++i) {
+        m_importTools[i]->setVisible(false);
+        m_extraTools[i]->setVisible(false);
+        m_actionTools[i]->setVisible(false);
+    }
+    m_importToolSeparator->setVisible(false);
+    m_extraToolSeparator->setVisible(false);
+    m_actionToolSeparator->setVisible(false);
+    int counts[3] = {0, 0, 0};
+    const QList<ToolDefinition> &tools = appContext().ToolDefinitions;
+    for (qsizetype i = 0; i < tools.size(); ++i) {
+        const ToolDefinition &tool = tools.at(i);
+        int group = tool.Action == 1 ? 0 : tool.Action == 3 ? 1 : tool.Action == 5 ? 2 : -1;
+        if (group < 0 || tool.Name.isEmpty())
+            continue;
+        const int n = ++counts[group];
+        QAction *separator = group == 0 ? m_importToolSeparator
+            : group == 1                ? m_extraToolSeparator
+                                        : m_actionToolSeparator;
+        if (n == 1)
+            separator->setVisible(true);
+        if (n >= 5)
+            continue;
+        QAction *item = (group == 0 ? m_importTools : group == 1 ? m_extraTools : m_actionTools)[n];
+        item->setVisible(true);
+        item->setText(tool.Name);
+        item->setProperty("tag", QString::number(i + 1));
+    }
+    for (const char *name : {"Mnu02Zutaten", "Menu", "MenuExtraUser", "HideRecipeActionBLS"})
+        if (QAction *a = entry(QString::fromLatin1(name)))
+            a->setVisible(true);
+    // The password entry stays as the rights decide.
+    applyCommandStates();
+}
+
+void Mainform::fillWindowMenu()
+{
+    for (QAction *a : m_windowEntries)
+        ui->MnuFenster->removeAction(a);
+    qDeleteAll(m_windowEntries);
+    m_windowEntries.clear();
+    const QList<QMdiSubWindow *> windows = ui->MdiArea->subWindowList();
+    if (windows.isEmpty())
+        return;
+    m_windowEntries << ui->MnuFenster->addSeparator();
+    int n = 0;
+    for (QMdiSubWindow *w : windows) {
+        QAction *a = ui->MnuFenster->addAction(QStringLiteral("&%1 %2").arg(++n).arg(w->windowTitle()));
+        a->setCheckable(true);
+        a->setChecked(w == ui->MdiArea->activeSubWindow());
+        connect(a, &QAction::triggered, this, [this, w] { ui->MdiArea->setActiveSubWindow(w); });
+        m_windowEntries << a;
+    }
+}
+
+void Mainform::showChild(QWidget *window)
+{
+    if (!window)
+        return;
+    if (qobject_cast<QDialog *>(window)) {
+        window->show();
+        return;
+    }
+    QMdiSubWindow *sub = ui->MdiArea->addSubWindow(window);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->show();
+}
+
+QList<QWidget *> Mainform::openWindows() const
+{
+    QList<QWidget *> list;
+    for (QMdiSubWindow *sub : ui->MdiArea->subWindowList())
+        if (sub->widget())
+            list << sub->widget();
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w != this && w->isVisible())
+            list << w;
+    return list;
+}
+
+bool Mainform::MDIForm_QueryUnload()
+{
+    if (m_shutDown)
+        return true;
+    if (shellHooks().emptyTrashOnExit) {
+        bool keepOpen = false;
+        try {
+            keepOpen = !shellHooks().emptyTrashOnExit();
+        } catch (const std::exception &) {
+            keepOpen = true;
+        }
+        if (keepOpen)
+            return false;
+    }
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    DoEvents();
+    ProgramGlobals &g = programGlobals();
+    if (isVisible()) {
+        step("SaveFormPosition", [this] {
+            QString key;
+            SaveFormPosition(this, key);
+        });
+        step("ShowIcons", [&] {
+            SaveSetting(QString(), QStringLiteral("ShowIcons"), BoolToText(g.ShowIcons), false);
+        });
+        step("Book", [] {
+            SaveSetting(QString(), QStringLiteral("Book"),
+                QString::number(ActiveCookbookId()) + u',' + ActiveCookbookTitle(), false);
+        });
+        step("EditLastFPCounter", [] { SaveLastFPCounter(); });
+        step("Rings", [] { SaveRecentRings(); });
+    }
+    appContext().MainWindowLoaded = false;
+    step("Windows", [this] {
+        for (QMdiSubWindow *sub : ui->MdiArea->subWindowList())
+            sub->close();
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w != this && w->isVisible())
+                w->close();
+    });
+    m_shutDown = true;
+    step("CloseDatabase", [] { database::CloseWorkDatabase(); });
+    step("TempFolder", [] { clsFile().RemoveTempDir(QStringLiteral("Tellaron")); });
+    QGuiApplication::restoreOverrideCursor();
+    return true;
+}
+
+void Mainform::closeEvent(QCloseEvent *event)
+{
+    if (!MDIForm_QueryUnload()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    QMainWindow::closeEvent(event);
+}
+
+void Mainform::Mnu01Beenden_Click()
+{
+    // Cancel in the recycle-bin question keeps the program open here too.
+    close();
+}
+
+bool Mainform::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonRelease) {
+        auto *label = qobject_cast<QLabel *>(watched);
+        if (label && label->parent() == ui->StatusBar) {
+            const QString key = label->objectName();
+            // Only the cookbook and printer panels act, like their toolbar buttons.
+            if (key == u"Kochbuch" || key == u"Printer")
+                DoToolbarAction(key);
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+} // namespace shell::ui

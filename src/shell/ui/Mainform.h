@@ -1,0 +1,102 @@
+// The program's main window: the frame every other window opens in, with the whole menu
+// tree, the toolbar, the status panels and the progress display. Closing it ends the program.
+#pragma once
+
+#include "shell/MenuCommands.h"
+
+#include <QMainWindow>
+#include <array>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMdiArea;
+class QMenu;
+class QProgressBar;
+class QStatusBar;
+class QToolBar;
+class StatusBarDriver;
+
+namespace Ui {
+class Mainform;
+}
+
+namespace shell::ui {
+
+class Mainform : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit Mainform(QWidget *parent = nullptr);
+    ~Mainform() override;
+
+    // Runs the load steps: translation, rights, placement, status, messages of the start.
+    void MDIForm_Load();
+
+    // Public members other windows call.
+    void CheckDocumentation();
+    void SetUserSecurity();
+    void MeTranslate();
+    void Toolbar_Resize();
+    void RefreshMainStatus();
+    void DoToolbarAction(const QString &key);
+    void BuildToolMenus();
+    void Mnu01Beenden_Click();
+
+    // Shut-down; false when the user cancelled (the program stays open).
+    bool MDIForm_QueryUnload();
+
+    // A menu entry, toolbar button or sub-menu by its name (null when there is none).
+    QAction *entry(const QString &name) const;
+    QMenu *menu(const QString &name) const;
+    QLabel *panel(const QString &key) const;
+    QMdiArea *mdiArea() const;
+    QToolBar *toolbar() const;
+    QProgressBar *progressBar() const { return m_progress; }
+    QLineEdit *percentBox() const { return m_percent; }
+    StatusBarDriver *statusDriver() const { return m_driver; }
+    // The screen height Toolbar_Resize decides by; tests set it.
+    void setScreenHeightForTest(int pixels) { m_screenHeightForTest = pixels; }
+
+    // Shows a window as a child of the frame.
+    void showChild(QWidget *window);
+    // The open windows: frame children first, then the other top-level windows.
+    QList<QWidget *> openWindows() const;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void createStatusPanels();
+    void createProgressDisplay();
+    void createToolEntries();
+    void connectEntries();
+    void installCommands();
+    // Applies the one enable rule to every entry.
+    void applyCommandStates();
+    void fillWindowMenu();
+    void onEntryTriggered(QAction *action);
+    void ShowAllRecipes();
+    void markNotAvailable();
+
+    std::unique_ptr<::Ui::Mainform> ui;
+    QLineEdit *m_percent = nullptr;
+    QProgressBar *m_progress = nullptr;
+    StatusBarDriver *m_driver = nullptr;
+    std::array<QAction *, 5> m_importTools {};
+    std::array<QAction *, 5> m_extraTools {};
+    std::array<QAction *, 5> m_actionTools {};
+    QAction *m_importToolSeparator = nullptr;
+    QAction *m_extraToolSeparator = nullptr;
+    QAction *m_actionToolSeparator = nullptr;
+    QList<QAction *> m_windowEntries;
+    CommandContext m_context;
+    int m_screenHeightForTest = 0;
+    bool m_shutDown = false;
+};
+
+// The main window while it is loaded.
+Mainform *MainWindow();
+
+} // namespace shell::ui

@@ -1,0 +1,378 @@
+#include "shell/ui/Startup.h"
+
+#include "common/AppContext.h"
+#include "common/ErrorHandler.h"
+#include "common/MainStatus.h"
+#include "common/ProgramGlobals.h"
+#include "common/ResText.h"
+#include "common/Settings.h"
+#include "common/Status.h"
+#include "common/TextHelpers.h"
+#include "common/clsFile.h"
+#include "common/ui/RecipeWindows.h"
+#include "common/ui/StatusBarDriver.h"
+#include "common/ui/WindowHelpers.h"
+#include "database/ClFingerprint.h"
+#include "database/CrashLeftovers.h"
+#include "database/DataFolder.h"
+#include "database/UpgradeCommand.h"
+#include "database/WorkDatabase.h"
+#include "database/ui/DatabaseWindows.h"
+#include "database/ui/FrmDBEigenschaften.h"
+#include "database/ui/FrmDBInitExportImport.h"
+#include "database/ui/FrmDBUpgrade.h"
+#include "database/ui/FrmSetFingerprint.h"
+#include "exchange/clsZIP.h"
+#include "platform/dao/Database.h"
+#include "platform/interaction/Interaction.h"
+#include "platform/printing/ui/PrinterOutput.h"
+#include "platform/shellexec/ShellExec.h"
+#include "shell/MenuCommands.h"
+#include "shell/ShellGlobals.h"
+#include "shell/ShellHooks.h"
+#include "shell/ui/Mainform.h"
+#include "shell/ui/ShellIcons.h"
+#include "shell/ui/ToolWaitWindow.h"
+#include "shell/ui/frmSplash.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QPointer>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QTimer>
+#include <QTranslator>
+
+using namespace interaction;
+
+namespace shell::ui {
+
+namespace {
+
+const QString kProduct = QStringLiteral("Tellaron");
+bool g_restart = false;
+
+// The splash window's share of the status display while no main window exists.
+StatusBarDriver *splashStatus()
+{
+    static QPointer<StatusBarDriver> driver;
+    if (!driver)
+        driver = new StatusBarDriver(nullptr, nullptr, nullptr, qApp);
+    return driver;
+}
+
+void loadQtTranslations()
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    for (const char *name : {"qtbase_de", "qt_de"}) {
+        auto *translator = new QTranslator(qApp);
+        if (translator->load(QString::fromLatin1(name), folder))
+            QCoreApplication::installTranslator(translator);
+        else
+            delete translator;
+    }
+}
+
+QString windowsUser()
+{
+    QString user = qEnvironmentVariable("USER");
+    if (user.isEmpty())
+        user = qEnvironmentVariable("LOGNAME");
+    return user.left(63);
+}
+
+// Settings file and data folder.
+void locateSettingsFile()
+{
+    const QString programFolder = database::ProgramFolder();
+    const QString fileName = kProduct + QStringLiteral(".INI");
+    AppContext &ctx = appContext();
+    if (ctx.SettingsFilePath.isEmpty())
+        ctx.SettingsFilePath = QDir(programFolder).filePath(fileName);
+    try {
+        database::dbGlobals().BaseFolderMode = static_cast<qint32>(
+            Val(GetSetting(QString(), QStringLiteral("BaseDirType"), QStringLiteral("0"), true)));
+        database::InitDataFolder();
+    } catch (const std::exception &e) {
+        HandleError(e, false, QStringLiteral("InitDataFolder"));
+    }
+    const QString dataFolder = QDir::cleanPath(database::dbGlobals().DataFolder);
+    const bool baseInUse = !dataFolder.isEmpty() && dataFolder != QDir::cleanPath(programFolder);
+    ProgramGlobals &g = programGlobals();
+    g.BaseFolder = baseInUse ? dataFolder : QString();
+    const QString beside = QDir(programFolder).filePath(fileName);
+    if (!baseInUse || QFileInfo::exists(beside))
+        ctx.SettingsFilePath = beside;
+    else
+        ctx.SettingsFilePath = QDir(dataFolder).filePath(fileName);
+}
+
+void readLanguage()
+{
+    ProgramGlobals &g = programGlobals();
+    const QString shared = GetSetting(QString(), QStringLiteral("Language"), QStringLiteral("0"), true);
+    g.LanguageNo = static_cast<qint32>(
+        Val(GetSetting(QString(), QStringLiteral("Language"), shared, false)));
+    if (g.LanguageNo < 0 || g.LanguageNo > 9)
+        g.LanguageNo = 0;
+    const QString name = GetLanguageName(g.LanguageNo);
+    g.LanguageCode = name.section(u',', 0, 0);
+    g.LanguageName = name.section(u',', 1);
+    appContext().LanguageLetter = LanguageLetterOf(g.LanguageCode);
+    appContext().TextOffset = g.LanguageNo * 6000;
+    SetupHelpFile();
+    LoadImportSourceWords();
+}
+
+void chooseStandardPrinter()
+{
+    const QString wanted = GetSetting(QString(), QStringLiteral("StdPrinter"), QString(), false);
+    if (wanted.isEmpty())
+        return;
+    for (const QString &name : QPrinterInfo::availablePrinterNames()) {
+        if (name.toUpper() == wanted.toUpper()) {
+            printing::StandardPrinter().setPrinterName(name);
+            return;
+        }
+    }
+}
+
+void splashText(const QString &text)
+{
+    if (frmSplash *splash = Splash()) {
+        splash->setInfo(text);
+        DoEvents();
+    }
+}
+
+int runUpgradeSwitch(const QString &path)
+{
+    UnloadSplash();
+    if (path.trimmed().isEmpty() || !QFileInfo::exists(path)) {
+        const QString text = QStringLiteral("Die Datenbank \"%1\" für /UPGRADEVERSION wurde nicht "
+                                            "gefunden.")
+                                 .arg(path);
+        HandleError(ErrorInfo {53, text, QStringLiteral("/UPGRADEVERSION")}, false);
+        return 2;
+    }
+    try {
+        return database::RunUpgradeVersion(path) ? 0 : 1;
+    } catch (const database::ProgramEnd &) {
+        return 1;
+    } catch (const std::exception &e) {
+        HandleError(e, false, QStringLiteral("/UPGRADEVERSION"));
+        return 1;
+    }
+}
+
+// The import switch: the recipe import window with the file; the program ends afterwards.
+int runImportSwitch(Mainform *main, const QString &file)
+{
+    int code = 0;
+    if (!QFileInfo::exists(file)) {
+        HandleError(ErrorInfo {53,
+                        QStringLiteral("Die Datei \"%1\" für /IMPORT wurde nicht gefunden.").arg(file),
+                        QStringLiteral("/IMPORT")},
+            false);
+        code = 2;
+    } else if (!shellHooks().importRecipeFile) {
+        HandleError(ErrorInfo {0,
+                        QStringLiteral("Der Rezept-Import ist in dieser Version noch nicht "
+                                       "verfügbar; \"%1\" wurde nicht importiert.")
+                            .arg(file),
+                        QStringLiteral("/IMPORT")},
+            false);
+        code = 1;
+    } else {
+        try {
+            if (!shellHooks().importRecipeFile(file))
+                code = 1;
+        } catch (const std::exception &e) {
+            HandleError(e, false, QStringLiteral("/IMPORT"));
+            code = 1;
+        }
+    }
+    main->close();
+    delete main;
+    return code;
+}
+
+void installDatabaseCommands()
+{
+    RegisterMenuCommand(QStringLiteral("Mnu01DBOpen"), [] {
+        if (database::openingHooks().showDBOpen)
+            database::openingHooks().showDBOpen(false);
+    });
+    RegisterMenuCommand(QStringLiteral("Mnu01DBProperties"), [] {
+        database::ui::FrmDBEigenschaften window(MainWindow());
+        window.exec();
+    });
+    RegisterMenuCommand(QStringLiteral("MenuExtraFP"), [] {
+        if (dao::Database *db = database::WorkDatabase()) {
+            FrmSetFingerprint window(*db, MainWindow());
+            window.exec();
+            RefreshMainStatus();
+        }
+    });
+}
+
+} // namespace
+
+void InstallShellServices()
+{
+    loadQtTranslations();
+    InstallShellIcons();
+    exchange::registerZipArchive();
+    RegisterBaseDataImportWindow();
+    database::ui::InstallDatabaseWindows();
+    database::ui::InstallUpgradeWindow();
+    InstallWidgetErrorHooks();
+    InstallToolWaitWindow();
+    installDatabaseCommands();
+
+    database::OpeningHooks &opening = database::openingHooks();
+    // Ending the program from below is database::EndProgram: it closes the databases and
+    // throws ProgramEnd, which travels up to main().
+    opening.splashNotTopmost = [] {
+        if (frmSplash *splash = Splash()) {
+            splash->setWindowFlag(Qt::WindowStaysOnTopHint, false);
+            splash->show();
+        }
+    };
+    opening.unloadSplash = [] { UnloadSplash(); };
+    opening.refreshMainWindow = [] {
+        SetUserSecurity();
+        RefreshMainStatus();
+    };
+    opening.restartProgram = [] { RequestRestart(); };
+    opening.activateBaseCookbook = [] {
+        if (shellHooks().loadActiveCookbook)
+            shellHooks().loadActiveCookbook(0);
+        return ActiveCookbookTitle();
+    };
+    recipeWindowFactories().showWindow = [](QWidget *w) {
+        if (Mainform *main = MainWindow())
+            main->showChild(w);
+        else
+            w->show();
+    };
+    recipeWindowFactories().openWindows = [] {
+        return MainWindow() ? MainWindow()->openWindows() : QApplication::topLevelWidgets();
+    };
+}
+
+std::optional<int> Main()
+{
+    AppContext &ctx = appContext();
+    ProgramGlobals &g = programGlobals();
+    QCoreApplication::setApplicationName(kProduct);
+    g.ShiftHeld = false;
+    ctx.MainWindowLoaded = false;
+    // A leftover updater is removed.
+    const QString temp = qEnvironmentVariable("TEMP");
+    const QString installer
+        = (temp.isEmpty() ? QString() : AddBackslash(temp)) + QStringLiteral("TellaronUpdate.EXE");
+    if (!temp.isEmpty() && QFileInfo::exists(installer))
+        QFile::remove(installer);
+
+    ctx.VersionText = ProgramVersionTextShort();
+    ctx.BuildDate = ProgramBuildDate();
+    g.ProgramTitle = kProduct + u' ' + ctx.VersionText;
+    g.FingerprintChangeQuestion
+        = QStringLiteral("Achtung: Fingerprint wird verändert. Fortfahren ?");
+    setApplicationTitle(kProduct);
+    DoEvents();
+    ctx.WindowsUserName = windowsUser();
+    locateSettingsFile();
+    ctx.TempFolder = clsFile().GenTempDir(kProduct);
+    database::RemoveTemporaryLeftovers();
+    ctx.SaveUserRelevant = TextToBool(
+        GetSetting(QString(), QStringLiteral("SaveUserRelevant"), QStringLiteral("True"), true));
+    readLanguage();
+
+    const std::optional<QString> upgrade = database::UpgradeVersionArgument(ctx.CommandLine);
+    if (!upgrade) {
+        ShowSplash();
+        g.SplashStart.start();
+        splashStatus()->setSplashLabel(Splash()->findChild<QLabel *>(QStringLiteral("lblInfo")));
+        setStatusDisplay(splashStatus());
+        DoEvents();
+    }
+
+    ReadToolTable();
+    ReadUserSettings();
+    LoadLastFPCounter();
+    LoadRecentRings();
+    LoadTextSnippets();
+    LoadUmlautExclusionList(QDir(database::ProgramFolder()).filePath(kProduct + QStringLiteral(".UML")));
+    chooseStandardPrinter();
+
+    if (upgrade)
+        return runUpgradeSwitch(*upgrade);
+
+    try {
+        database::OpenWorkDatabase();
+    } catch (const database::ProgramEnd &) {
+        EndWithoutMainWindow();
+        return 0;
+    }
+    dao::Database *db = database::WorkDatabase();
+    const bool writable = db && db->Updatable();
+    if (shellHooks().silentUpdateCheck)
+        g.UpdateAvailable = shellHooks().silentUpdateCheck();
+    // A read-only database gets nothing written at start-up.
+    if (writable && shellHooks().initWeeklyPlanLevels)
+        shellHooks().initWeeklyPlanLevels();
+    if (shellHooks().createRecipeUnits)
+        shellHooks().createRecipeUnits(!writable);
+    QString book = GetSetting(QString(), QStringLiteral("Book"), QStringLiteral("0,Basiskochbuch"), false);
+    if (shellHooks().loadActiveCookbook)
+        shellHooks().loadActiveCookbook(static_cast<qint32>(Val(book)));
+    splashText(QStringLiteral("Hauptprogramm starten ..."));
+
+    auto *main = new Mainform;
+    main->setAttribute(Qt::WA_DeleteOnClose);
+    main->MDIForm_Load();
+    if (!main->isVisible())
+        main->show();
+
+    if (const std::optional<QString> file = ImportArgument(ctx.CommandLine)) {
+        main->setAttribute(Qt::WA_DeleteOnClose, false);
+        return runImportSwitch(main, *file);
+    }
+    return std::nullopt;
+}
+
+void RequestRestart()
+{
+    g_restart = true;
+    if (Mainform *main = MainWindow())
+        QTimer::singleShot(0, main, [main] { main->close(); });
+}
+
+bool TakeRestartRequest()
+{
+    const bool restart = g_restart;
+    g_restart = false;
+    return restart;
+}
+
+void EndWithoutMainWindow()
+{
+    appContext().MainWindowLoaded = false;
+    UnloadSplash();
+    try {
+        SaveLastFPCounter();
+    } catch (const std::exception &e) {
+        HandleError(e, false, QStringLiteral("SaveLastFPCounter"));
+    }
+    database::CloseWorkDatabase();
+    clsFile().RemoveTempDir(kProduct);
+}
+
+} // namespace shell::ui

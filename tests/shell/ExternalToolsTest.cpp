@@ -1,0 +1,190 @@
+// External tools: macros, argument lists, waiting for a program, and a whole tool run.
+#include "common/AppContext.h"
+#include "common/OutsidePrograms.h"
+#include "common/ScriptedAnswerer.h"
+#include "common/SettingsSandbox.h"
+#include "common/TestFiles.h"
+#include "database/DatabaseGlobals.h"
+#include "platform/shellexec/ShellExec.h"
+#include "shell/ExternalTools.h"
+#include "shell/ShellHooks.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+using namespace shell;
+using namespace interaction;
+
+namespace {
+
+class ExternalTools : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        appContext().TempFolder = temp.path() + u'/';
+        database::dbGlobals() = database::DatabaseGlobals {};
+        database::dbGlobals().WorkDatabasePath = "/daten/Rezepte & Co.db";
+        shellHooks() = ShellHooks {};
+        shellHooks().activeCookbookId = [] { return 7; };
+        shellHooks().activeCookbookTitle = [this] { return cookbook; };
+        qputenv("TELLARON_TOOLTEST", "wert");
+    }
+    void TearDown() override
+    {
+        shellHooks() = ShellHooks {};
+        qunsetenv("TELLARON_TOOLTEST");
+    }
+    testing_support::SettingsSandbox sandbox;
+    QTemporaryDir temp;
+    QString cookbook = "Omas Küche";
+};
+
+} // namespace
+
+TEST_F(ExternalTools, MacrosExpandOnceFromLeftToRight)
+{
+    ToolRunFiles files;
+    files.tempMacroFile = "/tmp/x/ABC.TMP";
+    struct Case {
+        QString text;
+        QString expanded;
+    } cases[] = {
+        {"&kbi/&kb", "7/Omas Küche"},
+        {"&KBI &Kb &DB", "7 Omas Küche /daten/Rezepte & Co.db"},
+        {"&~tmp|&TMP", "/tmp/x/ABC|/tmp/x/ABC.TMP"},
+        {"%TELLARON_TOOLTEST% 100%% &x", "wert 100% &x"},
+        {"50% Rabatt", "50% Rabatt"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ExpandToolMacros(c.text, files), c.expanded) << qPrintable(c.text);
+
+    // A value holding macro or environment syntax is inserted as it is.
+    cookbook = "&db %TELLARON_TOOLTEST%";
+    EXPECT_EQ(ExpandToolMacros("[&kb]", files), "[&db %TELLARON_TOOLTEST%]");
+}
+
+TEST_F(ExternalTools, CommandSplitsBeforeMacrosExpand)
+{
+    ToolRunFiles files;
+    cookbook = "Omas Küche; rm -rf ~";
+    EXPECT_EQ(ToolCommandArguments("\"/opt/my tool/run\" --book &kb --id=&kbi", files),
+        QStringList({"/opt/my tool/run", "--book", "Omas Küche; rm -rf ~", "--id=7"}));
+
+    // A cancelled file choice leaves the program alone.
+    testing_support::ScriptedAnswerer user;
+    user.cancel();
+    EXPECT_EQ(ToolCommandArguments("viewer &fil", files), QStringList({"viewer"}));
+    EXPECT_EQ(user.asked().size(), 1);
+    EXPECT_EQ(ToolCommandArguments("viewer &fil", files), QStringList({"viewer"}))
+        << "the file is asked once per run";
+}
+
+TEST_F(ExternalTools, WaitingReportsExitCodesFailuresAndTheTimeLimit)
+{
+    EXPECT_EQ(shellexec::RunAndWait("sh", {"-c", "exit 3"}, QString(), 30), 3);
+    EXPECT_EQ(shellexec::RunAndWait("/nonexistent/tool", {}, QString(), 30), shellexec::kStartFailed);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(shellexec::RunAndWait("sleep", {"5"}, QString(), 1), shellexec::kTimeLimitReached);
+    EXPECT_LT(clock.elapsed(), 4000);
+
+    bool cancel = false;
+    shellexec::waitHooks().cancelled = [&] { return cancel = true; };
+    EXPECT_EQ(shellexec::RunAndWait("sleep", {"5"}, QString(), 30), shellexec::kWaitCancelled);
+    shellexec::waitHooks() = shellexec::WaitHooks {};
+
+    testing_support::ScriptedAnswerer user;
+    user.answer(vbOK);
+    EXPECT_EQ(ShellAndWait("/nonexistent/tool", {}, 30), -1);
+    EXPECT_TRUE(user.last().text.startsWith("Bei dem Versuch, das externe Werkzeug"));
+}
+
+TEST_F(ExternalTools, RunHandsTheClipboardToTheToolAndImportsItsResult)
+{
+    const QString result = temp.filePath("ergebnis.txt");
+    ToolDefinition tool;
+    tool.Name = "Kopierer";
+    tool.Command = "cp &clp &~tmp.OUT";
+    tool.ActionFilename = "&~tmp.OUT";
+    tool.ActionType = kImportActionFile;
+    appContext().ToolDefinitions = {tool};
+    QGuiApplication::clipboard()->setText("MMMMM Rezept");
+    QString imported;
+    QString importedText;
+    shellHooks().importRecipeFile = [&](const QString &file) {
+        imported = file;
+        importedText = QString::fromUtf8(testing_support::readFile(file));
+        return true;
+    };
+    RunExternalTool(1, false);
+    EXPECT_TRUE(imported.endsWith(".OUT"));
+    EXPECT_EQ(importedText, "MMMMM Rezept\n");
+    // The run's own files are gone again.
+    const QStringList left = QDir(temp.path()).entryList({"*.TMP"}, QDir::Files);
+    EXPECT_TRUE(left.isEmpty()) << qPrintable(left.join(u' '));
+}
+
+TEST_F(ExternalTools, ExportStepsNeedMarkedRecipesAndAResultFile)
+{
+    ToolDefinition tool;
+    tool.Name = "Export";
+    tool.Command = "true";
+    tool.ActionType = kExportToTempMacro;
+    appContext().ToolDefinitions = {tool};
+    testing_support::ScriptedAnswerer user;
+    user.answer(vbOK).answer(vbOK);
+    RunExternalTool(1, false);
+    EXPECT_EQ(user.asked().at(0).text,
+        "Diese Aktion kann nur ausgeführt werden, wenn für den Export Rezepte angewählt wurden!");
+    appContext().MarkedRecipes = "3,4";
+    QString exportedIds;
+    shellHooks().exportForTool = [&](const QString &ids, const QString &file) {
+        exportedIds = ids;
+        QFile::remove(file); // the export wrote nothing
+    };
+    RunExternalTool(1, false);
+    EXPECT_EQ(exportedIds, "3,4");
+    EXPECT_TRUE(user.asked().at(1).text.startsWith("Die Ausgabedatei wurde nicht erstellt"));
+}
+
+TEST_F(ExternalTools, BrowserMailAndHelpGoThroughTheDesktop)
+{
+    QList<QUrl> opened;
+    bool succeed = true;
+    shellexec::setDesktopOpener([&](const QUrl &url) {
+        opened << url;
+        return succeed;
+    });
+    testing_support::ScriptedAnswerer user;
+    user.answer(vbOK).answer(vbCancel).answer(vbOK);
+    OpenURL("www.example.org/rezepte?id=3");
+    OpenURL("https://example.org"); // cancelled
+    SendMail("koch@example.org");
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened[0].toString(), "http://www.example.org/rezepte?id=3");
+    EXPECT_EQ(opened[1].toString(), "mailto:koch@example.org");
+    succeed = false;
+    user.answer(vbOK);
+    OpenURL("https://example.org/x", true);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "https://example.org/x");
+    EXPECT_TRUE(user.last().text.startsWith("Es gab ein Problem, den Standard-Webbrowser"));
+
+    opened.clear();
+    ShowHelpTopic(12);
+    EXPECT_TRUE(opened.isEmpty()) << "no help pages present";
+    appContext().HelpFilePresent = true;
+    appContext().HelpFilePath = "/opt/tellaron/help/Tellaron.html";
+    ShowHelpTopic(-1);
+    ShowHelpTopic(12);
+    ShowHelpTopic(0);
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened[0].fragment(), "topic12");
+    EXPECT_FALSE(opened[1].hasFragment());
+    shellexec::setDesktopOpener({});
+}

@@ -1,0 +1,336 @@
+// The program's start from an empty data folder to the main window, the main window's rights,
+// status and tool menus, its shut-down, the splash window and the opening of result lists.
+#include "common/AppContext.h"
+#include "common/MainStatus.h"
+#include "common/ProgramGlobals.h"
+#include "common/ScriptedAnswerer.h"
+#include "common/Settings.h"
+#include "common/ui/RecipeWindows.h"
+#include "database/WorkDatabase.h"
+#include "database/ui/FrmInitSystem.h"
+#include "dbopen/DbOpenFixture.h"
+#include "platform/dao/Database.h"
+#include "shell/MenuCommands.h"
+#include "shell/ShellHooks.h"
+#include "shell/ui/Mainform.h"
+#include "shell/ui/Startup.h"
+#include "shell/ui/frmSplash.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolBar>
+#include <gtest/gtest.h>
+
+using namespace shell;
+using namespace shell::ui;
+using namespace interaction;
+
+namespace {
+
+class ShellWindows : public testing_support::DbOpenFixture {
+protected:
+    void SetUp() override
+    {
+        DbOpenFixture::SetUp();
+        programGlobals() = ProgramGlobals {};
+        programGlobals().SplashMinimumMs = 0;
+        shellHooks() = ShellHooks {};
+        static bool installed = false;
+        if (!installed) {
+            InstallShellServices();
+            installed = true;
+        }
+        database::openingHooks().showInitSystem = [] {
+            database::ui::FrmInitSystem window;
+            window.optMode[0]->click();
+            window.findChild<QPushButton *>("cmdContinue")->click();
+            return window.Choice();
+        };
+        qputenv("USER", "anna");
+    }
+    void TearDown() override
+    {
+        delete MainWindow();
+        UnloadSplash();
+        database::CloseWorkDatabase();
+        appContext().MainWindowLoaded = false;
+        shellHooks() = ShellHooks {};
+        DbOpenFixture::TearDown();
+    }
+    static QString userSetting(const char *key)
+    {
+        return GetSetting(QString(), QString::fromLatin1(key), QString("<none>"), false);
+    }
+    // Runs the start-up against a new standard database.
+    Mainform *startFresh()
+    {
+        user.answer(vbYes).answerText("Meine Rezepte");
+        EXPECT_FALSE(Main().has_value());
+        return MainWindow();
+    }
+
+    testing_support::ScriptedAnswerer user;
+};
+
+} // namespace
+
+TEST_F(ShellWindows, StartFromAnEmptyDataFolderAndAgainFromTheSavedSettings)
+{
+    Mainform *main = startFresh();
+    ASSERT_TRUE(main);
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_TRUE(appContext().MainWindowLoaded);
+    EXPECT_FALSE(Splash());
+    EXPECT_EQ(appContext().VersionText, "v2.10.134");
+    EXPECT_EQ(programGlobals().ProgramTitle, "Tellaron v2.10.134");
+    EXPECT_EQ(appContext().WindowsUserName, "anna");
+    EXPECT_FALSE(appContext().TempFolder.isEmpty());
+    ASSERT_TRUE(database::WorkDatabase());
+    EXPECT_TRUE(database::WorkDatabase()->Name().endsWith("Tellaron.db"));
+
+    // Menus, toolbar and status panels are filled in German.
+    QStringList titles;
+    for (QAction *a : main->menuBar()->actions())
+        titles << a->text();
+    EXPECT_EQ(titles,
+        QStringList({"&Tellaron", "&Bearbeiten", "&Importieren", "&Extras", "&Fenster", "&Hilfe"}));
+    EXPECT_EQ(main->entry("Mnu02Unit")->text(), "M&asseinheiten");
+    EXPECT_EQ(main->entry("MnuExtraImportMealMaster")->text(), "CookML && &Mealmaster Format (Text)");
+    EXPECT_FALSE(main->entry("HideTools")->isVisible());
+    EXPECT_EQ(main->panel("Kochbuch")->text(), "Basiskochbuch");
+    EXPECT_EQ(main->panel("RezepteAnzahl")->text(), "Rezepte: 0");
+    EXPECT_EQ(main->panel("User")->text(), " Benutzer anna ");
+    EXPECT_FALSE(main->panel("Printer")->text().isEmpty());
+    EXPECT_EQ(main->panel("RezepteAnzahl")->toolTip(), "Anzahl Rezepte im eingestellten Kochbuch");
+    EXPECT_FALSE(main->panel("Info")->isVisible());
+    EXPECT_TRUE(main->entry("Mnu01DBOpen")->isEnabled());
+    EXPECT_FALSE(main->entry("MenuExtraZIP")->isEnabled());
+    EXPECT_EQ(main->entry("MenuExtraZIP")->toolTip(), "In dieser Version noch nicht verfügbar");
+    EXPECT_FALSE(main->entry("Mnu02Trash")->isEnabled());
+
+    // Closing stores placement, rings and cookbook, closes the database and the temporary
+    // folder.
+    const QString tempFolder = appContext().TempFolder;
+    main->setGeometry(120, 80, 900, 640);
+    PushRecentRecipe(5);
+    PushRecentRecipe(7);
+    EXPECT_TRUE(main->close());
+    EXPECT_FALSE(appContext().MainWindowLoaded);
+    EXPECT_FALSE(database::WorkDatabase());
+    EXPECT_FALSE(QDir(tempFolder).exists());
+    EXPECT_EQ(userSetting("EditRing"), "25,7,5");
+    EXPECT_EQ(userSetting("EditMenuRing"), "");
+    EXPECT_EQ(userSetting("Book"), "0,Basiskochbuch");
+    EXPECT_EQ(userSetting("ShowIcons"), "False");
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(MainWindow());
+
+    // The second start goes straight to the same database, with the window where it was.
+    database::openingHooks().showInitSystem = [] {
+        ADD_FAILURE() << "the initialisation window came again";
+        return database::InitChoice {};
+    };
+    programGlobals() = ProgramGlobals {};
+    programGlobals().SplashMinimumMs = 0;
+    EXPECT_FALSE(Main().has_value());
+    main = MainWindow();
+    ASSERT_TRUE(main);
+    EXPECT_EQ(main->size(), QSize(900, 640));
+    EXPECT_EQ(programGlobals().RecipeRing.mid(0, 2), QList<qint32>({7, 5}));
+    EXPECT_EQ(user.asked().size(), 2);
+
+    // Qt's own dialogs speak German.
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Abbrechen");
+}
+
+TEST_F(ShellWindows, RightsOfALoggedInUserAndAfterLogout)
+{
+    Mainform *main = startFresh();
+    ASSERT_TRUE(main);
+    for (const char *name : {"Mnu02Kategorie", "Mnu01NeuBlanko", "Mnu02Unit", "LexikonAnsehen",
+             "MenuExtraUser", "MenuExtraChangePwd"})
+        RegisterMenuCommand(QString::fromLatin1(name), [] {});
+    programGlobals().User = CurrentUser {"koch", (1 << 1) | (1 << 5)};
+    main->SetUserSecurity();
+    EXPECT_FALSE(main->entry("MnuHilfeOnlineTest")->isVisible());
+    EXPECT_FALSE(main->entry("MenuExtraUser")->isEnabled());
+    EXPECT_TRUE(main->entry("Mnu02Kategorie")->isEnabled());
+    EXPECT_TRUE(main->entry("Mnu01Neu")->isEnabled());
+    EXPECT_FALSE(main->entry("Mnu02Unit")->isEnabled());
+    EXPECT_FALSE(main->entry("LexikonAnsehen")->isEnabled());
+    EXPECT_TRUE(main->entry("MenuExtraChangePwd")->isVisible());
+    EXPECT_FALSE(main->entry("MenuExtraChangePwd")->isEnabled());
+    // A status refresh (another window changed the cookbook) re-enables nothing denied.
+    RefreshMainStatus();
+    EXPECT_FALSE(main->entry("Mnu02Unit")->isEnabled());
+    EXPECT_FALSE(main->entry("MenuExtraUser")->isEnabled());
+
+    // After a new login of nobody (another database) everything comes back.
+    programGlobals().User = CurrentUser {};
+    SetUserSecurity();
+    EXPECT_TRUE(main->entry("MnuHilfeOnlineTest")->isVisible());
+    EXPECT_FALSE(main->entry("MenuExtraChangePwd")->isVisible());
+    EXPECT_TRUE(main->entry("Mnu02Unit")->isEnabled());
+    EXPECT_TRUE(main->entry("MenuExtraUser")->isEnabled());
+    for (const char *name : {"Mnu02Kategorie", "Mnu01NeuBlanko", "Mnu02Unit", "LexikonAnsehen",
+             "MenuExtraUser", "MenuExtraChangePwd"})
+        RegisterMenuCommand(QString::fromLatin1(name), {});
+}
+
+TEST_F(ShellWindows, CancelInTheRecycleBinQuestionKeepsTheProgramOpen)
+{
+    Mainform *main = startFresh();
+    ASSERT_TRUE(main);
+    bool answer = false;
+    int asked = 0;
+    shellHooks().emptyTrashOnExit = [&] {
+        ++asked;
+        return answer;
+    };
+    PushRecentRecipe(9);
+    main->Mnu01Beenden_Click();
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_TRUE(main->close() == false);
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(appContext().MainWindowLoaded);
+    EXPECT_TRUE(database::WorkDatabase());
+    EXPECT_EQ(userSetting("EditRing"), "<none>") << "nothing is written on Cancel";
+
+    answer = true;
+    main->Mnu01Beenden_Click();
+    EXPECT_EQ(asked, 3);
+    EXPECT_FALSE(database::WorkDatabase());
+    EXPECT_EQ(userSetting("EditRing"), "25,9");
+}
+
+TEST_F(ShellWindows, ToolMenusToolbarCaptionsAndToolbarKeys)
+{
+    Mainform main;
+    QList<ToolDefinition> tools;
+    for (int i = 1; i <= 6; ++i)
+        tools << ToolDefinition {QStringLiteral("Import %1").arg(i), "true", 1, 0, {}, {}};
+    tools << ToolDefinition {{}, {}, -1, 0, {}, {}};
+    tools << ToolDefinition {"Extra", "true", 3, 0, {}, {}};
+    appContext().ToolDefinitions = tools;
+    main.BuildToolMenus();
+    QStringList imports;
+    for (int i = 1; i <= 4; ++i) {
+        QAction *a = main.findChild<QAction *>(QStringLiteral("MenuImportTool_%1").arg(i));
+        if (a->isVisible())
+            imports << a->text() + u'=' + a->property("tag").toString();
+    }
+    EXPECT_EQ(imports, QStringList({"Import 1=1", "Import 2=2", "Import 3=3", "Import 4=4"}));
+    EXPECT_TRUE(main.findChild<QAction *>("ImportToolTrenner")->isVisible());
+    EXPECT_TRUE(main.findChild<QAction *>("ExtraToolTrenner")->isVisible());
+    EXPECT_EQ(main.findChild<QAction *>("MenuExtraTools_1")->property("tag").toString(), "8");
+    EXPECT_FALSE(main.findChild<QAction *>("ActionToolTrenner")->isVisible());
+    appContext().ToolDefinitions.clear();
+    main.BuildToolMenus();
+    EXPECT_FALSE(main.findChild<QAction *>("ImportToolTrenner")->isVisible());
+    EXPECT_FALSE(main.findChild<QAction *>("MenuImportTool_1")->isVisible());
+
+    main.MeTranslate();
+    main.setScreenHeightForTest(768);
+    main.Toolbar_Resize();
+    EXPECT_EQ(main.toolbar()->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    EXPECT_EQ(main.findChild<QAction *>("Kochbuch")->toolTip(), "Aktives Kochbuch auswählen");
+    main.setScreenHeightForTest(800);
+    main.Toolbar_Resize();
+    EXPECT_EQ(main.toolbar()->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+    EXPECT_EQ(main.findChild<QAction *>("Database")->text(), "Datenbank");
+
+    int opened = 0;
+    RegisterMenuCommand("Mnu01DBOpen", [&] { ++opened; });
+    main.RefreshMainStatus();
+    main.SetUserSecurity();
+    main.DoToolbarAction("database");
+    main.DoToolbarAction("Database");
+    EXPECT_EQ(opened, 1);
+    RegisterMenuCommand("Mnu01DBOpen", {});
+}
+
+TEST_F(ShellWindows, SplashVersionLineGreetingAndKeys)
+{
+    EXPECT_EQ(frmSplash::VersionLine("v2.10.134", "Production Release"), "Version v2.10.134");
+    EXPECT_EQ(frmSplash::VersionLine("v2.10.134", "Beta 2"), "Version v2.10.134 Beta 2");
+    EXPECT_EQ(frmSplash::VersionLine("v2.10.134", "beta 2"), "Version v2.10.134");
+    SaveSetting(QString(), "Greetings", "Willkommen im Team", true);
+    frmSplash *splash = ShowSplash();
+    EXPECT_TRUE(appContext().SplashLoaded);
+    EXPECT_EQ(splash->greeting(), "Willkommen im Team");
+    ASSERT_TRUE(splash->isVisible());
+    QKeyEvent shift(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+    QApplication::sendEvent(splash, &shift);
+    EXPECT_TRUE(programGlobals().ShiftHeld);
+    EXPECT_TRUE(splash->isVisible()) << "Shift alone does not close the window";
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
+    QApplication::sendEvent(splash, &release);
+    EXPECT_FALSE(programGlobals().ShiftHeld);
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+    QApplication::sendEvent(splash, &key);
+    EXPECT_FALSE(appContext().SplashLoaded);
+}
+
+namespace {
+
+// A search window as ShowRecipeList sees it.
+class FakeSearchWindow : public QWidget, public RecipeListWindow {
+public:
+    explicit FakeSearchWindow(const QString &caption)
+    {
+        setProperty("tag", "REZDISPL");
+        setWindowTitle(caption);
+    }
+    void setFixedListMode(bool fixed) override { log << QStringLiteral("fixed=%1").arg(fixed); }
+    void clearMultiSelection() override {}
+    void SetRezListe(const QString &ids) override { log << "list " + ids; }
+    void setSearchParam(const QString &definition) override { log << "search " + definition; }
+    void setHelpTopic(qint32 topic) override { log << QStringLiteral("help %1").arg(topic); }
+    void SetCookbook(qint32 id) override { log << QStringLiteral("book %1").arg(id); }
+    void SetSearch_All() override { log << "all"; }
+    void showResultPage() override {}
+    QStringList log;
+};
+
+} // namespace
+
+TEST_F(ShellWindows, ResultListsReuseTheRightWindow)
+{
+    const RecipeWindowFactories saved = recipeWindowFactories();
+    FakeSearchWindow first("Suche A");
+    FakeSearchWindow second("Suche B");
+    QWidget other;
+    QList<FakeSearchWindow *> made;
+    recipeWindowFactories().openWindows = [&] { return QList<QWidget *>({&first, &other, &second}); };
+    recipeWindowFactories().createSearchWindow = [&] {
+        made << new FakeSearchWindow("neu");
+        return made.last();
+    };
+    bool newWindow = false;
+    QWidget *window = nullptr;
+    EXPECT_EQ(ShowRecipeList("", 5, "Suche X", "", newWindow, window), &second);
+    EXPECT_EQ(second.log.last(), "all") << "any other cookbook lists the whole active one";
+    EXPECT_EQ(ShowRecipeList("", 0, "Suche A", "", newWindow, window), &first);
+    window = &other;
+    EXPECT_EQ(ShowRecipeList("1,2", 0, "Suche A", "6,1", newWindow, window), &first);
+    EXPECT_EQ(window, nullptr);
+    EXPECT_EQ(first.log.last(), "list 1,2") << "the id list wins over a definition";
+    newWindow = true;
+    window = &second;
+    EXPECT_EQ(ShowRecipeList("", -3, "", "", newWindow, window), &second);
+    EXPECT_FALSE(newWindow);
+    EXPECT_EQ(second.log.mid(second.log.size() - 2), QStringList({"help 595", "book -3"}));
+    newWindow = true;
+    window = nullptr;
+    QWidget *fresh = ShowRecipeList("", 0, "", "6,1", newWindow, window);
+    ASSERT_EQ(made.size(), 1);
+    EXPECT_EQ(fresh, made.first());
+    EXPECT_EQ(made.first()->log, QStringList({"fixed=0", "fixed=1", "search 6,1"}));
+    qDeleteAll(made);
+    recipeWindowFactories() = saved;
+}
