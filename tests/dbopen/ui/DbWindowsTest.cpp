@@ -4,9 +4,13 @@
 #include "common/ResText.h"
 #include "common/ScriptedAnswerer.h"
 #include "common/Settings.h"
+#include "common/TestFiles.h"
 #include "database/DatabaseOrigin.h"
 #include "database/DatabaseOwnerInfo.h"
+#include "database/DatabaseTemplate.h"
 #include "database/OdbcPassword.h"
+#include "database/SchemaBuilder.h"
+#include "database/ServerDatabase.h"
 #include "database/WorkDatabase.h"
 #include "database/ui/DatabaseWindows.h"
 #include "database/ui/FrmDBEigenschaften.h"
@@ -14,6 +18,7 @@
 #include "database/ui/FrmInitSystem.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -24,6 +29,7 @@
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTreeWidget>
+#include <libpq-fe.h>
 
 using namespace database;
 using namespace database::ui;
@@ -272,7 +278,8 @@ TEST_F(DbWindows, OdbcSourcesAreListedAndThePasswordStaysOutOfTheSettingsFile)
     {
         QFile f(path("odbc/odbc.ini"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("[Kueche]\nDriver=PostgreSQL\n");
+        // A server that is not there: the chooser tells so and keeps the current database.
+        f.write("[Kueche]\nDriver=PostgreSQL\nServername=/nonexistent-tellaron-socket\n");
         QFile u(path("odbc/user.ini"));
         ASSERT_TRUE(u.open(QIODevice::WriteOnly));
         u.write("[Kochen]\nDriver=PostgreSQL\n");
@@ -300,7 +307,8 @@ TEST_F(DbWindows, OdbcSourcesAreListedAndThePasswordStaysOutOfTheSettingsFile)
         ctl<QLineEdit>(&chooser, "tbPassword")->setText("Geheim!42");
         user.answer(vbOK);
         ctl<QPushButton>(&chooser, "cmdOK")->click();
-        EXPECT_TRUE(user.last().text.contains("noch nicht unterstützt"));
+        EXPECT_TRUE(user.last().text.contains("Datenbank-Server"))
+            << user.last().text.toStdString();
         EXPECT_NE(chooser.result(), QDialog::Accepted);
     }
     EXPECT_EQ(openName(), current);
@@ -410,3 +418,59 @@ TEST_F(DbWindows, PropertiesWithoutOriginRecordAreLocked)
 }
 
 } // namespace
+
+// A configured PostgreSQL data source is listed, chosen and opened as the work database.
+TEST_F(DbWindows, ChooserOpensAServerDataSource)
+{
+    if (qEnvironmentVariableIsEmpty("PGHOST") && qEnvironmentVariableIsEmpty("PGDATABASE"))
+        GTEST_SKIP() << "no PostgreSQL server: set PGHOST, PGPORT, PGUSER, PGDATABASE to run "
+                        "the server cases";
+    const QString name
+        = QStringLiteral("tellaron_chooser_%1").arg(QCoreApplication::applicationPid());
+    const auto onServer = [](const QString &sql) {
+        PGconn *c = PQconnectdb("");
+        PGresult *r = PQexec(c, sql.toUtf8().constData());
+        EXPECT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQresultErrorMessage(r);
+        PQclear(r);
+        PQfinish(c);
+    };
+    onServer("DROP DATABASE IF EXISTS " + name);
+    onServer("CREATE DATABASE " + name);
+    testing_support::writeFile(
+        path("odbc/odbcinst.ini"), "[PostgreSQL Unicode]\nDriver=psqlodbcw.so\n");
+    testing_support::writeFile(path("odbc/user.ini"),
+        QStringLiteral("[Gemeinsam]\nDriver=PostgreSQL Unicode\nServername=%1\nPort=%2\n"
+                       "Database=%3\nUsername=%4\n")
+            .arg(qEnvironmentVariable("PGHOST"), qEnvironmentVariable("PGPORT"), name,
+                qEnvironmentVariable("PGUSER"))
+            .toUtf8());
+    {
+        auto db = OpenServerWorkDatabase("Gemeinsam");
+        CreateWorkSchema(*db);
+        WriteCreationRow(*db);
+    }
+    const QString current = path("Aktuell.db");
+    makeTestDatabase(current);
+    SaveSetting(QString(), "Database", current, true);
+    openingHooks().showInitSystem = [] { return InitChoice {}; };
+    OpenWorkDatabase();
+    {
+        FrmDBOpen chooser;
+        auto *sources = ctl<QComboBox>(&chooser, "lbDSN");
+        ASSERT_EQ(sources->count(), 1);
+        EXPECT_EQ(sources->itemText(0), "US: Gemeinsam [PostgreSQL Unicode]");
+        chooser.OptAlgType[1]->click();
+        sources->setCurrentIndex(0);
+        chooser.OptDBLogon[2]->click();
+        ctl<QPushButton>(&chooser, "cmdOK")->click();
+        EXPECT_EQ(chooser.result(), QDialog::Accepted);
+    }
+    ASSERT_NE(WorkDatabase(), nullptr);
+    EXPECT_TRUE(WorkDatabase()->IsServer());
+    EXPECT_EQ(setting("DBTYPE").toUpper(), "ODBC");
+    EXPECT_EQ(setting("DBDSN"), "Gemeinsam");
+    auto rs = WorkDatabase()->OpenRecordset("SELECT COUNT(*) FROM T_VERSION");
+    EXPECT_EQ(rs->Fields(0).Value().toInt(), 1);
+    CloseWorkDatabase();
+    onServer("DROP DATABASE IF EXISTS " + name);
+}
