@@ -7,6 +7,10 @@
 #include "database/WorkSchema.h"
 #include "platform/dao/Dao.h"
 
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <libpq-fe.h>
+
 using namespace database;
 using namespace testing_support;
 
@@ -205,6 +209,41 @@ TEST_P(UpgradeChain, ReachesTheCurrentSchemaWithAllRowsAndRerunsChangeNothing)
         EXPECT_EQ(Canonical(rerun.value(it.key())), Canonical(it.value()))
             << "table " << it.key().toStdString();
     EXPECT_EQ(rerun.keys(), worked.keys());
+}
+
+// The same upgrade of an old database on a PostgreSQL server.
+TEST_P(UpgradeChain, OnAServerReachesTheCurrentSchemaWithAllRows)
+{
+    if (qEnvironmentVariableIsEmpty("PGHOST") && qEnvironmentVariableIsEmpty("PGDATABASE"))
+        GTEST_SKIP() << "no PostgreSQL server: set PGHOST, PGPORT, PGUSER, PGDATABASE to run "
+                        "the server cases";
+    const QString start = GetParam();
+    const QString schema = QStringLiteral("tellaron_upgrade_%1_%2")
+                               .arg(QCoreApplication::applicationPid())
+                               .arg(QString(start).replace(QLatin1Char('.'), QLatin1Char('_')));
+    const auto onServer = [](const QString &sql) {
+        PGconn *c = PQconnectdb("");
+        PGresult *r = PQexec(c, sql.toUtf8().constData());
+        EXPECT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQresultErrorMessage(r);
+        PQclear(r);
+        PQfinish(c);
+    };
+    onServer("DROP SCHEMA IF EXISTS " + schema + " CASCADE; CREATE SCHEMA " + schema);
+    {
+        dao::ServerLogin login = dao::ServerLoginFromEnvironment();
+        login.schema = schema;
+        auto db = FillDatabaseAtVersion(dao::OpenServerDatabase(login), start);
+        FillSampleRows(*db);
+        const Snapshot old = TakeSnapshot(*db);
+        ASSERT_TRUE(CheckDatabaseVersion(db, false));
+        ASSERT_TRUE(db && db->Updatable());
+        EXPECT_EQ(ReadDatabaseVersion(*db), QStringLiteral("002.10.134"));
+        EXPECT_FALSE(user.saw(QStringLiteral("Fehler")));
+        QTemporaryDir compare;
+        expectCurrentSchema(*db, compare.path());
+        expectRowsIntact(expectedAfterUpgrade(old), TakeSnapshot(*db));
+    }
+    onServer("DROP SCHEMA IF EXISTS " + schema + " CASCADE");
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryOldVersion, UpgradeChain, ::testing::ValuesIn(BuildableVersions()),

@@ -299,7 +299,9 @@ void DatabaseImpl::openServer(const ServerLogin &login, bool ro)
     const QByteArray host = login.host.toUtf8(), port = login.port.toUtf8(),
                      user = login.user.toUtf8(), dbname = login.database.toUtf8(),
                      password = login.password.toUtf8();
-    QByteArray options = "-c DateStyle=ISO -c extra_float_digits=3 -c client_min_messages=warning";
+    // A lock held elsewhere is waited for as long as a busy database file is (then 3050).
+    QByteArray options = "-c DateStyle=ISO -c extra_float_digits=3 -c client_min_messages=warning "
+                         "-c lock_timeout=5000";
     if (!login.schema.isEmpty())
         options += " -c search_path=" + login.schema.toUtf8();
     // Settings go as separate parameters: the password never becomes part of a connection
@@ -503,6 +505,19 @@ TableDef DatabaseImpl::loadServerTable(const QString &realName)
             dflt = QStringLiteral("Now()");
         if (dflt.startsWith(QLatin1Char('(')) && dflt.endsWith(QLatin1Char(')')))
             dflt = dflt.mid(1, dflt.size() - 2);
+        // Numbers and dates read back as Jet wrote them: unquoted, a date as its day number.
+        if (f.m_type != dbText && f.m_type != dbMemo && dflt.size() >= 2
+            && dflt.startsWith(QLatin1Char('\'')) && dflt.endsWith(QLatin1Char('\''))) {
+            dflt = dflt.mid(1, dflt.size() - 2);
+            if (f.m_type == dbDate) {
+                const QDateTime dt
+                    = QDateTime::fromString(dflt, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+                if (dt.isValid()) {
+                    const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0));
+                    dflt = QString::number(double(epoch.secsTo(dt)) / 86400.0, 'g', 15);
+                }
+            }
+        }
         f.m_defaultValue = defaultFromSql(dflt);
         const bool text = f.m_type == dbText || f.m_type == dbMemo;
         f.m_allowZeroLength = !(text && notEmpty.contains(f.m_name));
