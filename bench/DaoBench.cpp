@@ -330,6 +330,7 @@ void serverBench(const std::vector<Row> &rows, const std::vector<Row> &few)
         return;
     }
     PGconn *admin = PQconnectdb("");
+    pgRun(admin, "SET client_min_messages = warning");
     const QByteArray base
         = "tellaron_bench_" + QByteArray::number(QCoreApplication::applicationPid());
     const auto schemaName = [&](const char *what) { return base + "_" + what; };

@@ -35,9 +35,13 @@ public:
         name = QStringLiteral("tellaron_test_%1_%2")
                    .arg(QCoreApplication::applicationPid())
                    .arg(++counter);
-        run("DROP SCHEMA IF EXISTS " + name + " CASCADE; CREATE SCHEMA " + name);
+        run("SET client_min_messages = warning; DROP SCHEMA IF EXISTS " + name
+            + " CASCADE; CREATE SCHEMA " + name);
     }
-    ~ServerSchema() { run("DROP SCHEMA IF EXISTS " + name + " CASCADE"); }
+    ~ServerSchema()
+    {
+        run("SET client_min_messages = warning; DROP SCHEMA IF EXISTS " + name + " CASCADE");
+    }
     QString name;
 
 private:

@@ -228,7 +228,8 @@ TEST_P(UpgradeChain, OnAServerReachesTheCurrentSchemaWithAllRows)
         PQclear(r);
         PQfinish(c);
     };
-    onServer("DROP SCHEMA IF EXISTS " + schema + " CASCADE; CREATE SCHEMA " + schema);
+    onServer("SET client_min_messages = warning; DROP SCHEMA IF EXISTS " + schema
+        + " CASCADE; CREATE SCHEMA " + schema);
     {
         dao::ServerLogin login = dao::ServerLoginFromEnvironment();
         login.schema = schema;
@@ -243,7 +244,7 @@ TEST_P(UpgradeChain, OnAServerReachesTheCurrentSchemaWithAllRows)
         expectCurrentSchema(*db, compare.path());
         expectRowsIntact(expectedAfterUpgrade(old), TakeSnapshot(*db));
     }
-    onServer("DROP SCHEMA IF EXISTS " + schema + " CASCADE");
+    onServer("SET client_min_messages = warning; DROP SCHEMA IF EXISTS " + schema + " CASCADE");
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryOldVersion, UpgradeChain, ::testing::ValuesIn(BuildableVersions()),
