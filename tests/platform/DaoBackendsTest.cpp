@@ -244,5 +244,15 @@ TEST_P(DaoBackends, ConcurrentEditIsRefusedNotLost)
     EXPECT_EQ(daoErrorOf([&] { mine->Update(); }), errRecordDeleted);
 }
 
+TEST_P(DaoBackends, IdSetsCarryListsIntoQueries)
+{
+    for (int id : {1, 2, 3})
+        add(id, QStringLiteral("Kuchen %1").arg(id));
+    db->FillIdSet(S("Wanted"), QList<qint32> {3, 1, -5, 3});
+    EXPECT_EQ(count(S("ID IN (SELECT ID FROM Wanted)")), 2);
+    EXPECT_EQ(db->FillIdSet(S("Wanted"), S("SELECT ID FROM T_REZ_KOPF WHERE ID > 1")), 2);
+    EXPECT_EQ(count(S("ID IN (SELECT ID FROM Wanted)")), 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(Dao, DaoBackends, ::testing::Values("Datei", "Server"),
     [](const auto &p) { return std::string(p.param); });

@@ -30,6 +30,7 @@
 #include "shell/MenuCommands.h"
 #include "shell/ShellGlobals.h"
 #include "shell/ShellHooks.h"
+#include "shell/ui/CategoryWiring.h"
 #include "shell/ui/Mainform.h"
 #include "shell/ui/ShellIcons.h"
 #include "shell/ui/ToolWaitWindow.h"
@@ -234,6 +235,7 @@ void InstallShellServices()
     InstallWidgetErrorHooks();
     InstallToolWaitWindow();
     installDatabaseCommands();
+    InstallCategoryWindows();
 
     database::OpeningHooks &opening = database::openingHooks();
     // Ending the program from below is database::EndProgram: it closes the databases and
