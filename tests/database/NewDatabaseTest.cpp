@@ -2,6 +2,7 @@
 #include "common/AppContext.h"
 #include "common/ErrorHandler.h"
 #include "common/ScriptedAnswerer.h"
+#include "common/ServerTestSupport.h"
 #include "common/TestFiles.h"
 #include "database/BaseDataTransfer.h"
 #include "database/DatabaseOrigin.h"
@@ -13,12 +14,10 @@
 #include "exchange/clsZIP.h"
 #include "platform/dao/Dao.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <libpq-fe.h>
 
 using namespace database;
 using testing_support::readFile;
@@ -453,29 +452,16 @@ public:
     bool remove(const QString &) override { return true; }
 };
 
-bool runOnServer(const QString &sql)
-{
-    PGconn *c = PQconnectdb("");
-    PGresult *r = PQexec(c, sql.toUtf8().constData());
-    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
-    if (!ok)
-        ADD_FAILURE() << PQresultErrorMessage(r) << PQerrorMessage(c);
-    PQclear(r);
-    PQfinish(c);
-    return ok;
-}
-
 } // namespace
 
 // The shared database on a server is made from the same template and base data as a file.
 TEST_F(NewDatabase, ServerDatabaseFromTheTemplateEqualsAFileDatabase)
 {
-    if (qEnvironmentVariableIsEmpty("PGHOST") && qEnvironmentVariableIsEmpty("PGDATABASE"))
-        GTEST_SKIP() << "no PostgreSQL server: set PGHOST, PGPORT, PGUSER, PGDATABASE to run "
-                        "the server cases";
-    const QString name = QStringLiteral("tellaron_new_%1").arg(QCoreApplication::applicationPid());
-    runOnServer(QStringLiteral("DROP DATABASE IF EXISTS ") + name);
-    ASSERT_TRUE(runOnServer(QStringLiteral("CREATE DATABASE ") + name));
+    if (!testing_support::serverConfigured())
+        GTEST_SKIP() << testing_support::kNoServerMessage;
+    testing_support::ServerScratch scratch(
+        testing_support::ServerScratch::Database, QStringLiteral("new"));
+    const QString name = scratch.name();
     writeFile(path("etc/odbcinst.ini"), "[PostgreSQL Unicode]\nDriver = psqlodbcw.so\n");
     writeFile(path("odbc.ini"),
         QStringLiteral("[Kochen]\nDriver = PostgreSQL Unicode\nServername = %1\nPort = %2\n"
@@ -518,5 +504,4 @@ TEST_F(NewDatabase, ServerDatabaseFromTheTemplateEqualsAFileDatabase)
     setSecretStore(previous);
     qunsetenv("ODBCINI");
     qunsetenv("ODBCSYSINI");
-    runOnServer(QStringLiteral("DROP DATABASE IF EXISTS ") + name);
 }

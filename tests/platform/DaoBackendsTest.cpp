@@ -16,9 +16,8 @@ protected:
     void SetUp() override
     {
         server = QByteArray(GetParam()) == "Server";
-        if (server && !serverConfigured())
-            GTEST_SKIP() << "no PostgreSQL server: set PGHOST, PGPORT, PGUSER, PGDATABASE to run "
-                            "the server cases";
+        if (server && !testing_support::serverConfigured())
+            GTEST_SKIP() << testing_support::kNoServerMessage;
         db = open();
         TableDef td = db->CreateTableDef(S("T_REZ_KOPF"));
         Field id = td.CreateField(S("ID"), dbLong);
@@ -53,9 +52,10 @@ protected:
             return QFileInfo::exists(path) ? OpenDatabase(path) : CreateDatabase(path);
         }
         if (!schema)
-            schema = std::make_unique<ServerSchema>();
+            schema = std::make_unique<testing_support::ServerScratch>(
+                testing_support::ServerScratch::Schema, QStringLiteral("dao"));
         ServerLogin login = ServerLoginFromEnvironment();
-        login.schema = schema->name;
+        login.schema = schema->name();
         return OpenServerDatabase(login);
     }
 
@@ -85,7 +85,7 @@ protected:
 
     bool server = false;
     QTemporaryDir dir;
-    std::unique_ptr<ServerSchema> schema;
+    std::unique_ptr<testing_support::ServerScratch> schema;
     std::unique_ptr<Database> db;
 };
 

@@ -198,11 +198,11 @@ protected:
     void SetUp() override
     {
         if (QByteArray(GetParam()) == "Server") {
-            if (!serverConfigured())
-                GTEST_SKIP() << "no PostgreSQL server: set PGHOST, PGPORT, PGUSER, PGDATABASE "
-                                "to run the server cases";
-            schema = std::make_unique<ServerSchema>();
-            createCounter(*openServer(schema->name));
+            if (!testing_support::serverConfigured())
+                GTEST_SKIP() << testing_support::kNoServerMessage;
+            schema = std::make_unique<testing_support::ServerScratch>(
+                testing_support::ServerScratch::Schema, QStringLiteral("dao"));
+            createCounter(*openServer(schema->name()));
         } else {
             path = dir.filePath(S("Tellaron.db"));
             createCounter(path);
@@ -210,11 +210,11 @@ protected:
     }
     std::unique_ptr<Database> open()
     {
-        return schema ? openServer(schema->name) : OpenDatabase(path);
+        return schema ? openServer(schema->name()) : OpenDatabase(path);
     }
     void runTwo(const char *child, int each)
     {
-        const QString name = schema ? schema->name : QString();
+        const QString name = schema ? schema->name() : QString();
         std::unique_ptr<QProcess> a(startChild(child, path, each, name));
         std::unique_ptr<QProcess> b(startChild(child, path, each, name));
         for (QProcess *p : {a.get(), b.get()}) {
@@ -226,7 +226,7 @@ protected:
     }
     QTemporaryDir dir;
     QString path;
-    std::unique_ptr<ServerSchema> schema;
+    std::unique_ptr<testing_support::ServerScratch> schema;
 };
 
 TEST_P(DaoTwoPrograms, IncrementingOneRowLosesNothing)

@@ -651,8 +651,9 @@ TEST_F(DaoFixture, IdSetsCarryLongListsIntoQueries)
     EXPECT_EQ(found, (QList<qint32> {1, 2, 3}));
 
     // A fill from a Jet query replaces the set and counts each id once.
-    EXPECT_EQ(db->FillIdSet(S("Wanted"),
-                  S("SELECT ID FROM T_REZ_KOPF WHERE FlagDeleted=False AND RezTitle LIKE \"*kuchen\"")),
+    EXPECT_EQ(
+        db->FillIdSet(S("Wanted"),
+            S("SELECT ID FROM T_REZ_KOPF WHERE FlagDeleted=False AND RezTitle LIKE \"*kuchen\"")),
         2);
     db->FillIdSet(S("Wanted"), QList<qint32> {});
     EXPECT_EQ(countRows(*db, S("WHERE ID IN (SELECT ID FROM Wanted)")), 0);

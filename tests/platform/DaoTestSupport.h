@@ -1,12 +1,11 @@
 // A fresh database with a small recipe-like table for the data-access tests.
 #pragma once
 
+#include "common/ServerTestSupport.h"
 #include "platform/dao/Dao.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <libpq-fe.h>
 
 // Runs a statement and reports the dao::Error number it raises (0 when none).
 template<typename F> int daoErrorOf(F &&f)
@@ -18,43 +17,6 @@ template<typename F> int daoErrorOf(F &&f)
     }
     return 0;
 }
-
-// True when the libpq variables name a PostgreSQL server for the server cases.
-inline bool serverConfigured()
-{
-    return !qEnvironmentVariableIsEmpty("PGHOST") || !qEnvironmentVariableIsEmpty("PGDATABASE")
-        || !qEnvironmentVariableIsEmpty("PGPORT") || !qEnvironmentVariableIsEmpty("PGUSER");
-}
-
-// A schema of its own per test, so tests may run side by side on one server.
-class ServerSchema {
-public:
-    ServerSchema()
-    {
-        static int counter = 0; // one per test executable and process
-        name = QStringLiteral("tellaron_test_%1_%2")
-                   .arg(QCoreApplication::applicationPid())
-                   .arg(++counter);
-        run("SET client_min_messages = warning; DROP SCHEMA IF EXISTS " + name
-            + " CASCADE; CREATE SCHEMA " + name);
-    }
-    ~ServerSchema()
-    {
-        run("SET client_min_messages = warning; DROP SCHEMA IF EXISTS " + name + " CASCADE");
-    }
-    QString name;
-
-private:
-    static void run(const QString &sql)
-    {
-        PGconn *c = PQconnectdb("");
-        ASSERT_EQ(PQstatus(c), CONNECTION_OK) << PQerrorMessage(c);
-        PGresult *r = PQexec(c, sql.toUtf8().constData());
-        EXPECT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQresultErrorMessage(r);
-        PQclear(r);
-        PQfinish(c);
-    }
-};
 
 class DaoFixture : public ::testing::Test {
 protected:

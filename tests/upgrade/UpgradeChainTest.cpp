@@ -1,5 +1,6 @@
 #include "OldVersionDatabase.h"
 #include "UpgradeTestSupport.h"
+#include "common/ServerTestSupport.h"
 
 #include "database/DatabaseVersion.h"
 #include "database/LevelSetRewrite.h"
@@ -7,9 +8,7 @@
 #include "database/WorkSchema.h"
 #include "platform/dao/Dao.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
-#include <libpq-fe.h>
 
 using namespace database;
 using namespace testing_support;
@@ -214,25 +213,14 @@ TEST_P(UpgradeChain, ReachesTheCurrentSchemaWithAllRowsAndRerunsChangeNothing)
 // The same upgrade of an old database on a PostgreSQL server.
 TEST_P(UpgradeChain, OnAServerReachesTheCurrentSchemaWithAllRows)
 {
-    if (qEnvironmentVariableIsEmpty("PGHOST") && qEnvironmentVariableIsEmpty("PGDATABASE"))
-        GTEST_SKIP() << "no PostgreSQL server: set PGHOST, PGPORT, PGUSER, PGDATABASE to run "
-                        "the server cases";
+    if (!testing_support::serverConfigured())
+        GTEST_SKIP() << testing_support::kNoServerMessage;
     const QString start = GetParam();
-    const QString schema = QStringLiteral("tellaron_upgrade_%1_%2")
-                               .arg(QCoreApplication::applicationPid())
-                               .arg(QString(start).replace(QLatin1Char('.'), QLatin1Char('_')));
-    const auto onServer = [](const QString &sql) {
-        PGconn *c = PQconnectdb("");
-        PGresult *r = PQexec(c, sql.toUtf8().constData());
-        EXPECT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQresultErrorMessage(r);
-        PQclear(r);
-        PQfinish(c);
-    };
-    onServer("SET client_min_messages = warning; DROP SCHEMA IF EXISTS " + schema
-        + " CASCADE; CREATE SCHEMA " + schema);
+    testing_support::ServerScratch schema(
+        testing_support::ServerScratch::Schema, QStringLiteral("upgrade"));
     {
         dao::ServerLogin login = dao::ServerLoginFromEnvironment();
-        login.schema = schema;
+        login.schema = schema.name();
         auto db = FillDatabaseAtVersion(dao::OpenServerDatabase(login), start);
         FillSampleRows(*db);
         const Snapshot old = TakeSnapshot(*db);
@@ -244,7 +232,6 @@ TEST_P(UpgradeChain, OnAServerReachesTheCurrentSchemaWithAllRows)
         expectCurrentSchema(*db, compare.path());
         expectRowsIntact(expectedAfterUpgrade(old), TakeSnapshot(*db));
     }
-    onServer("SET client_min_messages = warning; DROP SCHEMA IF EXISTS " + schema + " CASCADE");
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryOldVersion, UpgradeChain, ::testing::ValuesIn(BuildableVersions()),

@@ -198,6 +198,12 @@ public:
     RecordsetImpl(DatabaseImpl *db, const QString &name, int type, int options);
     ~RecordsetImpl();
     void open(const QString &sql, const QString &table);
+    // Completes a result column's field from its table's definition; true when the column is
+    // written by this set (its place in writeColumns goes into info).
+    bool describeColumn(Field &f, ColumnInfo &info);
+    void appendColumn(Field f, ColumnInfo info, int column);
+    // Gives the fields their DAO names once every column is in.
+    void nameColumns();
     void detach();
 
     bool fetchOne();

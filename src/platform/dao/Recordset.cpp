@@ -141,13 +141,58 @@ RecordsetImpl::~RecordsetImpl()
     close();
 }
 
+bool RecordsetImpl::describeColumn(Field &f, ColumnInfo &info)
+{
+    if (f.m_sourceTable.isEmpty())
+        return false;
+    const TableDef *def = db->cachedTable(f.m_sourceTable);
+    if (const Field *tf = def->d->fields.find(f.m_sourceField)) {
+        f.m_type = tf->m_type;
+        f.m_size = tf->m_size;
+        f.m_required = tf->m_required;
+        f.m_allowZeroLength = tf->m_allowZeroLength;
+        f.m_defaultValue = tf->m_defaultValue;
+        f.m_attributes = tf->m_attributes & ~dbUpdatableField;
+    }
+    if (table.isEmpty() || f.m_sourceTable.compare(table, Qt::CaseInsensitive) != 0
+        || writeColumns.contains(f.m_sourceField, Qt::CaseInsensitive))
+        return false;
+    info.tableColumn = int(writeColumns.size());
+    writeColumns << f.m_sourceField;
+    f.m_attributes |= dbUpdatableField;
+    return true;
+}
+
+void RecordsetImpl::appendColumn(Field f, ColumnInfo info, int column)
+{
+    info.type = f.m_type;
+    info.size = f.m_size;
+    f.m_rs = this;
+    f.m_column = column;
+    f.m_ordinal = column;
+    columns.push_back(info);
+    fields.m_items.push_back(f);
+}
+
+void RecordsetImpl::nameColumns()
+{
+    // Columns of the same name from several tables are called "table.column", as in DAO.
+    QHash<QString, int> nameCount;
+    for (const Field &f : fields.m_items)
+        nameCount[f.m_name.toLower()]++;
+    for (Field &f : fields.m_items) {
+        if (nameCount.value(f.m_name.toLower()) > 1 && !f.m_sourceTable.isEmpty())
+            f.m_name = f.m_sourceTable + QLatin1Char('.') + f.m_name;
+        exactNames.insert(f.m_name, f.m_column);
+    }
+}
+
 void RecordsetImpl::open(const QString &sql, const QString &updTable)
 {
     select = db->prepare(sql);
     const int n = sqlite3_column_count(select);
     offset = (n > 0 && qstrcmp(sqlite3_column_name(select, 0), "__dao_rowid") == 0) ? 1 : 0;
     table = updTable;
-    QHash<QString, int> nameCount;
     for (int i = offset; i < n; ++i) {
         Field f;
         f.m_name = QString::fromUtf8(sqlite3_column_name(select, i));
@@ -158,49 +203,21 @@ void RecordsetImpl::open(const QString &sql, const QString &updTable)
         f.m_size = ct.size;
         f.m_attributes = dbFixedField;
         ColumnInfo info;
-        if (!f.m_sourceTable.isEmpty()) {
-            const TableDef *def = db->cachedTable(f.m_sourceTable);
-            if (const Field *tf = def->d->fields.find(f.m_sourceField)) {
-                f.m_type = tf->m_type;
-                f.m_size = tf->m_size;
-                f.m_required = tf->m_required;
-                f.m_allowZeroLength = tf->m_allowZeroLength;
-                f.m_defaultValue = tf->m_defaultValue;
-                f.m_attributes = tf->m_attributes & ~dbUpdatableField;
-                f.m_ordinal = tf->m_ordinal;
-            }
-            if (!table.isEmpty() && f.m_sourceTable.compare(table, Qt::CaseInsensitive) == 0
-                && !writeColumns.contains(f.m_sourceField, Qt::CaseInsensitive)) {
-                info.tableColumn = int(writeColumns.size());
-                writeColumns << f.m_sourceField;
-                f.m_attributes |= dbUpdatableField;
-                const TableDef *t = db->cachedTable(table);
-                for (const Index &idx : t->d->indexes.m_items) {
-                    if (!idx.Primary() || idx.Fields().indexOf(f.m_sourceField) < 0)
-                        continue;
-                    keyColumns.push_back(i - offset);
-                    // A single primary key declared exactly INTEGER is SQLite's rowid.
-                    const char *decl = sqlite3_column_decltype(select, i);
-                    if (idx.Fields().Count() == 1 && decl && qstricmp(decl, "INTEGER") == 0)
-                        rowidAlias = i - offset;
-                }
+        if (describeColumn(f, info)) {
+            const TableDef *t = db->cachedTable(table);
+            for (const Index &idx : t->d->indexes.m_items) {
+                if (!idx.Primary() || idx.Fields().indexOf(f.m_sourceField) < 0)
+                    continue;
+                keyColumns.push_back(i - offset);
+                // A single primary key declared exactly INTEGER is SQLite's rowid.
+                const char *decl = sqlite3_column_decltype(select, i);
+                if (idx.Fields().Count() == 1 && decl && qstricmp(decl, "INTEGER") == 0)
+                    rowidAlias = i - offset;
             }
         }
-        info.type = f.m_type;
-        info.size = f.m_size;
-        f.m_rs = this;
-        f.m_column = i - offset;
-        f.m_ordinal = i - offset;
-        nameCount[f.m_name.toLower()]++;
-        columns.push_back(info);
-        fields.m_items.push_back(f);
+        appendColumn(f, info, i - offset);
     }
-    // Columns of the same name from several tables are called "table.column", as in DAO.
-    for (Field &f : fields.m_items) {
-        if (nameCount.value(f.m_name.toLower()) > 1 && !f.m_sourceTable.isEmpty())
-            f.m_name = f.m_sourceTable + QLatin1Char('.') + f.m_name;
-        exactNames.insert(f.m_name, f.m_column);
-    }
+    nameColumns();
     updatable = offset == 1 && !writeColumns.isEmpty();
     if (updatable) {
         defaults.resize(columns.size());

@@ -658,7 +658,6 @@ void RecordsetImpl::serverOpen(const QString &sql, const QString &updTable)
     Result r = run(s, query);
     offset = table.isEmpty() ? 0 : int(keyNames.size());
     const int n = PQnfields(r.r);
-    QHash<QString, int> nameCount;
     for (int i = offset; i < n; ++i) {
         Field f;
         f.m_name = QString::fromUtf8(PQfname(r.r, i));
@@ -682,39 +681,11 @@ void RecordsetImpl::serverOpen(const QString &sql, const QString &updTable)
             f.m_sourceField = s.columnOfNumber.value(f.m_sourceTable).value(columnNumber);
         }
         ColumnInfo info;
-        if (!f.m_sourceTable.isEmpty()) {
-            const TableDef *def = db->cachedTable(f.m_sourceTable);
-            if (const Field *tf = def->d->fields.find(f.m_sourceField)) {
-                f.m_type = tf->m_type;
-                f.m_size = tf->m_size;
-                f.m_required = tf->m_required;
-                f.m_allowZeroLength = tf->m_allowZeroLength;
-                f.m_defaultValue = tf->m_defaultValue;
-                f.m_attributes = tf->m_attributes & ~dbUpdatableField;
-            }
-            if (!table.isEmpty() && f.m_sourceTable.compare(table, Qt::CaseInsensitive) == 0
-                && !writeColumns.contains(f.m_sourceField, Qt::CaseInsensitive)) {
-                info.tableColumn = int(writeColumns.size());
-                writeColumns << f.m_sourceField;
-                f.m_attributes |= dbUpdatableField;
-                if (keyNames.contains(f.m_sourceField, Qt::CaseInsensitive))
-                    keyColumns.push_back(i - offset);
-            }
-        }
-        info.type = f.m_type;
-        info.size = f.m_size;
-        f.m_rs = this;
-        f.m_column = i - offset;
-        f.m_ordinal = i - offset;
-        nameCount[f.m_name.toLower()]++;
-        columns.push_back(info);
-        fields.m_items.push_back(f);
+        if (describeColumn(f, info) && keyNames.contains(f.m_sourceField, Qt::CaseInsensitive))
+            keyColumns.push_back(i - offset);
+        appendColumn(f, info, i - offset);
     }
-    for (Field &f : fields.m_items) {
-        if (nameCount.value(f.m_name.toLower()) > 1 && !f.m_sourceTable.isEmpty())
-            f.m_name = f.m_sourceTable + QLatin1Char('.') + f.m_name;
-        exactNames.insert(f.m_name, f.m_column);
-    }
+    nameColumns();
     serverKeyNames = keyNames;
     updatable = !table.isEmpty() && !writeColumns.isEmpty();
     if (updatable) {

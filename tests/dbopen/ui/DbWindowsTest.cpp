@@ -3,6 +3,7 @@
 #include "../TestDatabases.h"
 #include "common/ResText.h"
 #include "common/ScriptedAnswerer.h"
+#include "common/ServerTestSupport.h"
 #include "common/Settings.h"
 #include "common/TestFiles.h"
 #include "database/DatabaseOrigin.h"
@@ -18,7 +19,6 @@
 #include "database/ui/FrmInitSystem.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -29,7 +29,6 @@
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTreeWidget>
-#include <libpq-fe.h>
 
 using namespace database;
 using namespace database::ui;
@@ -422,20 +421,11 @@ TEST_F(DbWindows, PropertiesWithoutOriginRecordAreLocked)
 // A configured PostgreSQL data source is listed, chosen and opened as the work database.
 TEST_F(DbWindows, ChooserOpensAServerDataSource)
 {
-    if (qEnvironmentVariableIsEmpty("PGHOST") && qEnvironmentVariableIsEmpty("PGDATABASE"))
-        GTEST_SKIP() << "no PostgreSQL server: set PGHOST, PGPORT, PGUSER, PGDATABASE to run "
-                        "the server cases";
-    const QString name
-        = QStringLiteral("tellaron_chooser_%1").arg(QCoreApplication::applicationPid());
-    const auto onServer = [](const QString &sql) {
-        PGconn *c = PQconnectdb("");
-        PGresult *r = PQexec(c, sql.toUtf8().constData());
-        EXPECT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQresultErrorMessage(r);
-        PQclear(r);
-        PQfinish(c);
-    };
-    onServer("DROP DATABASE IF EXISTS " + name);
-    onServer("CREATE DATABASE " + name);
+    if (!testing_support::serverConfigured())
+        GTEST_SKIP() << testing_support::kNoServerMessage;
+    testing_support::ServerScratch scratch(
+        testing_support::ServerScratch::Database, QStringLiteral("chooser"));
+    const QString name = scratch.name();
     testing_support::writeFile(
         path("odbc/odbcinst.ini"), "[PostgreSQL Unicode]\nDriver=psqlodbcw.so\n");
     testing_support::writeFile(path("odbc/user.ini"),
@@ -472,5 +462,4 @@ TEST_F(DbWindows, ChooserOpensAServerDataSource)
     auto rs = WorkDatabase()->OpenRecordset("SELECT COUNT(*) FROM T_VERSION");
     EXPECT_EQ(rs->Fields(0).Value().toInt(), 1);
     CloseWorkDatabase();
-    onServer("DROP DATABASE IF EXISTS " + name);
 }
