@@ -82,6 +82,16 @@ protected:
         return out;
     }
     QString openName() const { return WorkDatabase() ? WorkDatabase()->Name() : QString(); }
+    // A work database file is open, as when the chooser is called from the main window.
+    QString openCurrentDatabase()
+    {
+        const QString current = path("Aktuell.db");
+        makeTestDatabase(current);
+        SaveSetting(QString(), "Database", current, true);
+        openingHooks().showInitSystem = [] { return InitChoice {}; };
+        OpenWorkDatabase();
+        return current;
+    }
     QString dbFolder() const { return dbGlobals().DataFolder + QStringLiteral("/DB/"); }
 
     testing_support::ScriptedAnswerer user;
@@ -286,11 +296,7 @@ TEST_F(DbWindows, OdbcSourcesAreListedAndThePasswordStaysOutOfTheSettingsFile)
         ASSERT_TRUE(d.open(QIODevice::WriteOnly));
         d.write("[PostgreSQL]\nDriver=/usr/lib/psqlodbcw.so\n");
     }
-    const QString current = path("Aktuell.db");
-    makeTestDatabase(current);
-    SaveSetting(QString(), "Database", current, true);
-    openingHooks().showInitSystem = [] { return InitChoice {}; };
-    OpenWorkDatabase();
+    const QString current = openCurrentDatabase();
     {
         FrmDBOpen chooser;
         QStringList entries;
@@ -439,11 +445,7 @@ TEST_F(DbWindows, ChooserOpensAServerDataSource)
         CreateWorkSchema(*db);
         WriteCreationRow(*db);
     }
-    const QString current = path("Aktuell.db");
-    makeTestDatabase(current);
-    SaveSetting(QString(), "Database", current, true);
-    openingHooks().showInitSystem = [] { return InitChoice {}; };
-    OpenWorkDatabase();
+    openCurrentDatabase();
     {
         FrmDBOpen chooser;
         auto *sources = ctl<QComboBox>(&chooser, "lbDSN");
