@@ -2,6 +2,7 @@
 // other programs are this test executable run again on one of the child cases below (disabled
 // in a normal run), told what to do through the environment.
 #include "DaoTestSupport.h"
+#include "common/RecordHelpers.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -111,17 +112,14 @@ TEST(DaoChild, DISABLED_Increment)
     std::printf("retries %d\n", retries);
 }
 
-// Appends the given number of rows, each with the largest id + 1, as GetNextID does.
+// Appends the given number of rows, each with the id GetNextID gives inside the transaction.
 TEST(DaoChild, DISABLED_AppendNextId)
 {
     auto db = openChildDatabase();
     const int count = qEnvironmentVariableIntValue(kCountVar);
     for (int i = 0; i < count; ++i) {
         db->BeginTrans();
-        db->LockTableForWriting(S("T_COUNTER"));
-        auto rs = db->OpenRecordset(S("SELECT MAX(ID) FROM T_COUNTER"), dbOpenSnapshot);
-        const int next = rs->Fields(0).Value().toInt() + 1;
-        rs->Close();
+        const qint32 next = GetNextID(*db, S("T_COUNTER"), S("ID"));
         db->Execute(QStringLiteral("INSERT INTO T_COUNTER (ID, N) VALUES (%1, 0)").arg(next),
             dbFailOnError);
         db->CommitTrans();
