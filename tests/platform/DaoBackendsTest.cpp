@@ -219,6 +219,10 @@ TEST_P(DaoBackends, TransactionsCommitAndRollBack)
     db->CommitTrans();
     db->BeginTrans();
     add(3, S("Kirsche"));
+    // A statement refused without dbFailOnError leaves the transaction usable.
+    EXPECT_EQ(db->Execute(S("INSERT INTO T_REZ_KOPF (ID, RezTitle) VALUES (3, \"Doppelt\")")), 0);
+    add(4, S("Pflaume"));
+    EXPECT_EQ(count(S("ID IN (3, 4)")), 2);
     db->Rollback();
     EXPECT_EQ(count(S("ID > 0")), 1);
     EXPECT_EQ(count(S("ID = 1")), 1);

@@ -396,12 +396,23 @@ void DatabaseImpl::loadServerNames()
 qint64 DatabaseImpl::executeServer(const QString &sql, int options)
 {
     Result r = [&] {
-        // Without dbFailOnError a refused statement changes nothing and counts 0 rows.
-        if (options & dbFailOnError || transLevel > 0)
+        // Without dbFailOnError a refused statement changes nothing and counts 0 rows. Inside a
+        // transaction a savepoint keeps the server's transaction usable after the refusal.
+        if (options & dbFailOnError)
             return run(*server, sql);
+        const bool guarded = transLevel > 0;
+        if (guarded)
+            run(*server, QStringLiteral("SAVEPOINT dao_execute"));
         try {
-            return run(*server, sql);
+            Result done = run(*server, sql);
+            if (guarded)
+                run(*server, QStringLiteral("RELEASE SAVEPOINT dao_execute"));
+            return done;
         } catch (const Error &e) {
+            if (guarded) {
+                run(*server, QStringLiteral("ROLLBACK TO SAVEPOINT dao_execute"));
+                run(*server, QStringLiteral("RELEASE SAVEPOINT dao_execute"));
+            }
             if (e.number() == errDuplicateKey || e.number() == errFieldRequired
                 || e.number() == errIntegrity || e.number() == errFieldTooSmall
                 || e.number() == errZeroLengthNotAllowed)
