@@ -223,6 +223,10 @@ TEST_P(DaoBackends, TransactionsCommitAndRollBack)
     EXPECT_EQ(db->Execute(S("INSERT INTO T_REZ_KOPF (ID, RezTitle) VALUES (3, \"Doppelt\")")), 0);
     add(4, S("Pflaume"));
     EXPECT_EQ(count(S("ID IN (3, 4)")), 2);
+    // So does a refused record-set write.
+    EXPECT_EQ(daoErrorOf([&] { add(4, S("Doppelt")); }), errDuplicateKey);
+    add(5, S("Quitte"));
+    EXPECT_EQ(count(S("ID IN (3, 4, 5)")), 3);
     db->Rollback();
     EXPECT_EQ(count(S("ID > 0")), 1);
     EXPECT_EQ(count(S("ID = 1")), 1);

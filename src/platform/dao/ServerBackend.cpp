@@ -165,6 +165,60 @@ Result run(ServerConnection &s, const QString &sql, const Params *params = nullp
     return r;
 }
 
+// A write inside a transaction: a refused row must not end the server's transaction (a file's
+// transaction goes on after a refused row, and callers rely on it). Savepoint, statement and
+// release travel together in one round trip.
+Result runGuarded(ServerConnection &s, bool inTransaction, const QString &sql, const Params &params)
+{
+    if (!inTransaction)
+        return run(s, sql, &params);
+    const QByteArray utf8 = sql.toUtf8();
+    std::vector<const char *> values;
+    std::vector<int> lengths, formats;
+    const int n = int(params.data.size());
+    for (int i = 0; i < n; ++i) {
+        values.push_back(params.isBinary[i] < 0 ? nullptr : params.data[i].constData());
+        lengths.push_back(int(params.data[i].size()));
+        formats.push_back(params.isBinary[i] > 0 ? 1 : 0);
+    }
+    PGconn *c = s.conn;
+    if (!PQenterPipelineMode(c))
+        return run(s, sql, &params);
+    PQsendQueryParams(c, "SAVEPOINT dao_write", 0, nullptr, nullptr, nullptr, nullptr, 0);
+    PQsendQueryParams(
+        c, utf8.constData(), n, nullptr, values.data(), lengths.data(), formats.data(), 0);
+    PQsendQueryParams(c, "RELEASE SAVEPOINT dao_write", 0, nullptr, nullptr, nullptr, nullptr, 0);
+    PQpipelineSync(c);
+    Result statement(nullptr);
+    bool failed = false;
+    for (int query = 0; query < 3; ++query) {
+        while (PGresult *r = PQgetResult(c)) {
+            const ExecStatusType st = PQresultStatus(r);
+            if (st == PGRES_FATAL_ERROR)
+                failed = true;
+            if (query == 1 || (st == PGRES_FATAL_ERROR && !statement.r)) {
+                PQclear(statement.r);
+                statement.r = r;
+            } else {
+                PQclear(r);
+            }
+        }
+    }
+    while (PGresult *r = PQgetResult(c)) { // the sync
+        const bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+        PQclear(r);
+        if (sync)
+            break;
+    }
+    PQexitPipelineMode(c);
+    if (failed) {
+        const Error e = serverError(c, statement.r);
+        PQclear(PQexec(c, "ROLLBACK TO SAVEPOINT dao_write; RELEASE SAVEPOINT dao_write"));
+        throw e;
+    }
+    return statement;
+}
+
 int typeOfOid(unsigned oid)
 {
     switch (oid) {
@@ -798,12 +852,13 @@ void RecordsetImpl::serverUpdate(bool adding)
     QStringList keyList;
     for (const QString &k : serverKeyNames)
         keyList << quoteIdent(k);
+    const bool inTransaction = db->transLevel > 0;
     if (adding) {
-        Result r = run(s,
+        Result r = runGuarded(s, inTransaction,
             QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
                 .arg(quoteIdent(table), cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')),
                     keyList.join(QLatin1Char(','))),
-            &p);
+            p);
         std::vector<QVariant> key;
         for (int k = 0; k < PQnfields(r.r); ++k)
             key.push_back(r.isNull(0, k) ? QVariant() : QVariant(r.text(0, k)));
@@ -834,11 +889,11 @@ void RecordsetImpl::serverUpdate(bool adding)
     }
     if (serverOriginal.empty())
         same = QStringList {QStringLiteral("false")};
-    Result r = run(s,
+    Result r = runGuarded(s, inTransaction,
         QStringLiteral("UPDATE %1 SET %2 WHERE %3 AND %4 RETURNING %5")
             .arg(quoteIdent(table), sets.join(QLatin1Char(',')), keyCondition,
                 same.join(QStringLiteral(" AND ")), keyList.join(QLatin1Char(','))),
-        &p);
+        p);
     if (r.rows() == 0) {
         Params key;
         for (const QVariant &k : serverKeys[size_t(pos)])
@@ -864,9 +919,8 @@ bool RecordsetImpl::serverRemove()
     Params p;
     for (const QVariant &k : serverKeys[size_t(pos)])
         p.add(k, dbText);
-    Result r = run(*db->server,
-        QStringLiteral("DELETE FROM %1 WHERE %2").arg(quoteIdent(table), serverKeyCondition(1)),
-        &p);
+    Result r = runGuarded(*db->server, db->transLevel > 0,
+        QStringLiteral("DELETE FROM %1 WHERE %2").arg(quoteIdent(table), serverKeyCondition(1)), p);
     return QByteArray(PQcmdTuples(r.r)).toLongLong() > 0;
 }
 
