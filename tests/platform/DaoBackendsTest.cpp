@@ -158,6 +158,8 @@ TEST_P(DaoBackends, TextFollowsJetRules)
         {"RezTitle LIKE \"a[*]b\"", 1},
         {"RezTitle NOT LIKE \"*e*\"", 1},
         {"RezTitle IN (\"birne\", \"APFEL 2\")", 2},
+        {"NOT FlagDeleted AND (RezTitle LIKE \"a*\" OR FlagDeleted)", 3},
+        {"FlagDeleted", 0},
     };
     for (const auto &c : cases)
         EXPECT_EQ(count(S(c.where)), c.rows) << c.where;

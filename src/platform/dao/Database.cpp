@@ -84,6 +84,8 @@ void DatabaseImpl::syncSchema()
                 dateColumns.insert((table + QLatin1Char('.') + f.Name()).toLower());
             } else if (f.Type() == dbBoolean || f.Type() == dbCurrency) {
                 convertedColumns.insert((table + QLatin1Char('.') + f.Name()).toLower(), f.Type());
+                if (f.Type() == dbBoolean)
+                    convertedColumns.insert(QLatin1Char('.') + f.Name().toLower(), f.Type());
             }
         }
     }

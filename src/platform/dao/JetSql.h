@@ -16,7 +16,8 @@ using DateColumnTest = std::function<bool(const QString &name)>;
 // database holds the layer's collation "jetnocase" and its jet_* functions).
 enum class SqlDialect { SQLite, PostgreSQL };
 
-// The DAO type of a table's column (0 when unknown); table and column as written.
+// The DAO type of a table's column (0 when unknown); table and column as written. An empty
+// table asks for a column name used without one (a Yes/No condition on the server).
 using ColumnTypeOf = std::function<int(const QString &table, const QString &column)>;
 
 // Translates one Jet statement (SELECT, UPDATE, DELETE, INSERT) into SQLite SQL. With a

@@ -492,6 +492,44 @@ void rewriteAssignments(std::vector<Out> &o, const ColumnTypeOf &typeOf)
 // What the server needs instead of SQLite's forms: ctid for rowid, LIKE as a case-insensitive
 // regular expression (a literal pattern is converted here, any other by jet_like), & parts
 // as text.
+// Jet takes a Yes/No column (-1/0) as a condition by itself ("WHERE NOT FlagDeleted"); the
+// server wants a truth value there: such a column becomes "(column <> 0)".
+void rewriteYesNoConditions(std::vector<Out> &o, const ColumnTypeOf &columnType)
+{
+    if (!columnType)
+        return;
+    const auto opensCondition = [&](size_t i) {
+        if (i == 0)
+            return false;
+        const Out &p = o[i - 1];
+        if (p.kind == O::Kw)
+            return p.text == QLatin1String("WHERE") || p.text == QLatin1String("AND")
+                || p.text == QLatin1String("OR") || p.text == QLatin1String("NOT")
+                || p.text == QLatin1String("ON") || p.text == QLatin1String("HAVING");
+        return p.kind == O::LParen && (i < 2 || o[i - 2].kind != O::Func);
+    };
+    const auto closesCondition = [&](size_t e) {
+        if (e >= o.size())
+            return true;
+        const Out &n = o[e];
+        if (n.kind == O::Kw)
+            return n.text == QLatin1String("AND") || n.text == QLatin1String("OR")
+                || n.text == QLatin1String("ORDER") || n.text == QLatin1String("GROUP")
+                || n.text == QLatin1String("HAVING");
+        return n.kind == O::RParen;
+    };
+    for (size_t i = 0; i < o.size(); ++i) {
+        if (o[i].kind != O::Ident || !opensCondition(i))
+            continue;
+        const size_t end = operandForward(o, i);
+        if (!closesCondition(end) || columnType(QString(), o[end - 1].text) != dbBoolean)
+            continue;
+        o.insert(o.begin() + qsizetype(end), {{O::Op, "<>"}, {O::Num, "0"}, {O::RParen, ")"}});
+        o.insert(o.begin() + qsizetype(i), {O::LParen, "("});
+        i = end + 3;
+    }
+}
+
 void rewriteForServer(std::vector<Out> &o, const StoredName &storedName)
 {
     for (size_t i = 0; i < o.size(); ++i) {
@@ -667,8 +705,10 @@ QString TranslateJetSql(const QString &jetSql, const DateColumnTest &isDateColum
     }
     rewriteConcat(o);
     rewriteAssignments(o, columnType);
-    if (server)
+    if (server) {
+        rewriteYesNoConditions(o, columnType);
         rewriteForServer(o, storedName);
+    }
     return render(o);
 }
 
