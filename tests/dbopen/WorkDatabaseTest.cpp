@@ -246,19 +246,28 @@ TEST_F(OpenWork, AttachmentsMadeWithoutADatabaseBelongToTheWorkDatabase)
     EXPECT_EQ(again.BlobData(), QByteArray("bild"));
 }
 
-TEST_F(OpenWork, OdbcSettingsFallBackToADatabaseFile)
+// A data source that cannot be opened is told and stays configured; the chooser decides.
+TEST_F(OpenWork, OdbcSourceThatCannotBeOpenedStaysConfigured)
 {
     SaveSetting(QString(), QStringLiteral("DBTYPE"), QStringLiteral("odbc"), true);
     SaveSetting(QString(), QStringLiteral("DBDSN"), QStringLiteral(" Kochen "), true);
+    qputenv("ODBCINI", path("keine.odbc.ini").toUtf8());
+    qputenv("ODBCSYSINI", path("keine").toUtf8());
     openingHooks().showDBOpen = [&](bool) {
-        EXPECT_EQ(setting("DBTYPE"), "ACCESS");
+        EXPECT_EQ(setting("DBTYPE"), "odbc");
+        EXPECT_EQ(setting("DBDSN").trimmed(), "Kochen");
+        // The chooser stores the file the user picks.
+        SaveSetting(QString(), QStringLiteral("DBTYPE"), QStringLiteral("ACCESS"), true);
         setDatabase(good);
         OpenWorkDatabase();
     };
     user.answer(vbOK);
     OpenWorkDatabase();
-    EXPECT_TRUE(user.asked().first().text.contains("\"Kochen\""));
+    EXPECT_TRUE(user.asked().first().text.contains("\"Kochen\" ist nicht eingerichtet"))
+        << user.asked().first().text.toStdString();
     EXPECT_EQ(openName(), good);
+    qunsetenv("ODBCINI");
+    qunsetenv("ODBCSYSINI");
 
     // Without a data source name the program cannot go on.
     CloseWorkDatabase();
@@ -282,8 +291,8 @@ TEST_F(OpenWork, ForeignDatabaseIsRefusedUnchanged)
     user.answer(vbOK);
     OpenWorkDatabase();
     ASSERT_EQ(user.asked().size(), 1);
-    EXPECT_EQ(
-        user.last().text, "Die vorliegende Datenbank sieht nicht wie eine Tellaron-Datenbank aus !");
+    EXPECT_EQ(user.last().text,
+        "Die vorliegende Datenbank sieht nicht wie eine Tellaron-Datenbank aus !");
     EXPECT_EQ(openName(), good);
     EXPECT_EQ(testing_support::readFile(foreign), before);
     EXPECT_FALSE(QFileInfo::exists(foreign + "-wal"));
