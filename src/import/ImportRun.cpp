@@ -1,0 +1,647 @@
+#include "import/ImportRun.h"
+
+#include "categories/clBook.h"
+#include "common/AppContext.h"
+#include "common/RecordHelpers.h"
+#include "common/ResText.h"
+#include "common/Status.h"
+#include "common/TextHelpers.h"
+#include "common/Umlauts.h"
+#include "common/clsFile.h"
+#include "database/ClFingerprint.h"
+#include "database/DatabaseTemplate.h"
+#include "database/WorkDatabase.h"
+#include "exchange/clsZIP.h"
+#include "import/ImportLookup.h"
+#include "import/ImportRecipeWriter.h"
+#include "platform/clock/Clock.h"
+#include "platform/dao/Dao.h"
+#include "platform/dao/JetSql.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace import {
+
+std::function<void(dao::Database &, dao::Database &, qint16)> &importTransferHook()
+{
+    static std::function<void(dao::Database &, dao::Database &, qint16)> hook;
+    return hook;
+}
+
+namespace history {
+
+std::optional<QDateTime> LastImport(dao::Database &db, const QString &fileName)
+{
+    try {
+        // The key column ignores letter case; file names on this system do not.
+        auto rs = db.OpenRecordset(
+            QStringLiteral("SELECT FName,Datum FROM T_REZ_IMPORT WHERE FName=") + dao::SqlQuote(fileName),
+            dao::dbOpenForwardOnly, dao::dbReadOnly);
+        for (; !rs->EOF(); rs->MoveNext())
+            if (rs->Fields(QStringLiteral("FName")).Value().toString() == fileName)
+                return rs->Fields(QStringLiteral("Datum")).Value().toDateTime();
+    } catch (const dao::Error &) {
+    }
+    return std::nullopt;
+}
+
+void Record(dao::Database &db, const QString &fileName, const QDateTime &date)
+{
+    auto rs = db.OpenRecordset(
+        QStringLiteral("SELECT * FROM T_REZ_IMPORT WHERE FName=") + dao::SqlQuote(fileName));
+    // One row per name: a file imported again carries the date of its last import.
+    if (rs->EOF())
+        rs->AddNew();
+    else
+        rs->Edit();
+    if (rs->EditMode() == dao::dbEditAdd)
+        rs->Fields(QStringLiteral("FName")).setValue(fileName);
+    rs->Fields(QStringLiteral("Datum")).setValue(date);
+    rs->Update();
+}
+
+QList<Entry> List(dao::Database &db)
+{
+    QList<Entry> list;
+    auto rs = db.OpenRecordset(QStringLiteral("SELECT FName,Datum FROM T_REZ_IMPORT ORDER BY DATUM DESC"),
+        dao::dbOpenForwardOnly, dao::dbReadOnly);
+    for (; !rs->EOF(); rs->MoveNext())
+        list.append({rs->Fields(QStringLiteral("FName")).Value().toString(),
+            rs->Fields(QStringLiteral("Datum")).Value().toDateTime()});
+    return list;
+}
+
+qint64 Remove(dao::Database &db, const QString &fileName)
+{
+    return db.Execute(
+        QStringLiteral("DELETE FROM T_REZ_IMPORT WHERE FName=") + dao::SqlQuote(fileName), dao::dbFailOnError);
+}
+
+} // namespace history
+
+QString CompletePattern(const QString &pattern)
+{
+    QString p = pattern;
+    const qsizetype dot = p.indexOf(u'.');
+    if (dot >= 0) {
+        if (p.indexOf(u'*', dot) < 0)
+            p += u'*';
+    } else {
+        if (!p.contains(u'*'))
+            p += u'*';
+        p += QStringLiteral(".*");
+    }
+    return p;
+}
+
+namespace {
+
+// Clears the program-wide OEM export flag for the life of the object.
+class ExportFlagOff {
+public:
+    ExportFlagOff()
+        : m_saved(appContext().ExportCodePageFlag)
+    {
+        appContext().ExportCodePageFlag = 0;
+    }
+    ~ExportFlagOff() { appContext().ExportCodePageFlag = m_saved; }
+    ExportFlagOff(const ExportFlagOff &) = delete;
+    ExportFlagOff &operator=(const ExportFlagOff &) = delete;
+
+private:
+    quint8 m_saved;
+};
+
+struct Candidate {
+    qint32 ID = 0;
+    QString Title;
+    QDateTime ImportDate;
+    qint32 Source = 0;
+    qint32 FP1 = 0;
+    qint32 FP2 = 0;
+};
+
+const QString kCandidateSelect = QStringLiteral(
+    "SELECT ID,RezTitle,RezImportDate,RezImportSource,Fingerprint1,Fingerprint2 FROM T_REZ_KOPF "
+    "WHERE FlagDeleted=0 AND ");
+
+Candidate readCandidate(dao::Recordset &rs)
+{
+    Candidate c;
+    c.ID = rs.Fields(QStringLiteral("ID")).Value().toInt();
+    c.Title = rs.Fields(QStringLiteral("RezTitle")).Value().toString();
+    c.ImportDate = rs.Fields(QStringLiteral("RezImportDate")).Value().toDateTime();
+    c.Source = rs.Fields(QStringLiteral("RezImportSource")).Value().toInt();
+    c.FP1 = rs.Fields(QStringLiteral("Fingerprint1")).Value().toInt();
+    c.FP2 = rs.Fields(QStringLiteral("Fingerprint2")).Value().toInt();
+    return c;
+}
+
+QString idList(const QList<Candidate> &candidates)
+{
+    QStringList ids;
+    for (const Candidate &c : candidates)
+        ids.append(QString::number(c.ID));
+    return ids.join(u',');
+}
+
+QString dupeModeCaption(qint32 mode)
+{
+    switch (mode) {
+    case 1:
+        return LoadResText(2205);
+    case 2:
+        return LoadResText(2207);
+    default:
+        return LoadResText(2206);
+    }
+}
+
+} // namespace
+
+ImportRun::ImportRun(dao::Database &workDb, ImportRunOptions options, ImportRunHooks hooks)
+    : m_workDb(workDb)
+    , m_options(std::move(options))
+    , m_hooks(std::move(hooks))
+{
+}
+
+ImportRun::~ImportRun()
+{
+    m_writer.reset();
+    m_session.reset();
+    m_lookup.reset();
+    if (m_tempDb) {
+        m_tempDb->Close();
+        m_tempDb.reset();
+        QFile::remove(m_tempDBFile);
+    }
+}
+
+void ImportRun::events()
+{
+    if (m_hooks.doEvents)
+        m_hooks.doEvents();
+    if (m_session)
+        m_session->AbortImport = AbortImport;
+}
+
+void ImportRun::count(qint32 ImportCounters::*counter)
+{
+    ++(m_counters.*counter);
+    if (m_hooks.countersChanged)
+        m_hooks.countersChanged();
+}
+
+void ImportRun::Prepare(dao::Database &importDb)
+{
+    m_db = &importDb;
+    m_lookup = std::make_unique<TableImportLookup>(importDb);
+    m_session = std::make_unique<ImportSession>(*m_lookup, m_options.Reading);
+    m_session->AutoImport = m_options.AutoImport;
+    m_session->TempDBMode = m_tempDBMode;
+    m_session->IsEnglish = GetLanguageDesc(qint16(m_options.Reading.Language), 1) == u"E";
+    m_session->DupeMode = m_options.DupeMode;
+    m_session->AskDupe = m_options.AskDupe;
+    m_session->TargetBook = m_options.TargetBook;
+    m_session->BeginRun();
+    m_importDate = m_session->ImportDate;
+    m_writer = std::make_unique<TableRecipeWriter>(importDb);
+}
+
+void ImportRun::Finish()
+{
+    ShowStatus(-1, -1, QString());
+    m_writer.reset();
+    if (m_session) {
+        m_counters.CatKnown = m_session->CatKnownAnzahl;
+        m_counters.CatNew = m_session->CatNewAnzahl;
+    }
+    if (m_hooks.showFile)
+        m_hooks.showFile(QString());
+    if (m_hooks.showTitle)
+        m_hooks.showTitle(QString());
+}
+
+bool ImportRun::tempDatabase()
+{
+    if (m_hooks.showTitle)
+        m_hooks.showTitle(LoadResText(2255));
+    m_tempDBFile = MakeTempFileName(QStringLiteral("db"));
+    if (!database::CreateDatabaseFromTemplate(m_tempDBFile, false, QString(), true, QStringLiteral("Interactive"),
+            m_options.TemplateFolder))
+        return false;
+    m_tempDb = dao::OpenDatabase(m_tempDBFile);
+    clBook book;
+    book.SetDB(*m_tempDb);
+    book.setTitle(m_options.TargetBook == -1 ? m_options.NewBookName : m_options.BookTitle);
+    book.setDescription(LoadResText(2256));
+    book.Save();
+    m_options.TargetBook = book.id();
+    return true;
+}
+
+void ImportRun::Run(const QStringList &files)
+{
+    m_error.clear();
+    m_tempDBMode = m_options.TotalInteraktiv;
+    try {
+        if (m_tempDBMode) {
+            if (!tempDatabase()) {
+                m_error = LoadResText(2255);
+                ImportDone = true;
+                return;
+            }
+            Prepare(*m_tempDb);
+        } else {
+            Prepare(m_workDb);
+        }
+    } catch (const std::exception &e) {
+        m_error = QString::fromUtf8(e.what());
+        ImportDone = true;
+        return;
+    }
+    if (m_hooks.showTitle)
+        m_hooks.showTitle(LoadResText(2257));
+    events();
+
+    runFiles(files);
+    Finish();
+
+    if (m_tempDBMode) {
+        if (m_error.isEmpty()) {
+            const auto &transfer = m_hooks.transfer ? m_hooks.transfer : importTransferHook();
+            if (transfer)
+                transfer(*m_tempDb, m_workDb, m_options.DupeMode);
+            else
+                m_error = QStringLiteral("Die Übernahme aus der Zwischendatenbank ist in dieser "
+                                         "Version nicht verfügbar; es wurde nichts übernommen.");
+        }
+        m_writer.reset();
+        m_session.reset();
+        m_lookup.reset();
+        m_db = nullptr;
+        m_tempDb->Close();
+        m_tempDb.reset();
+        QFile::remove(m_tempDBFile);
+    }
+    ImportDone = true;
+}
+
+void ImportRun::runFiles(const QStringList &files)
+{
+    const qint32 total = qint32(files.size());
+    for (qint32 i = 0; i < total && !AbortImport && m_error.isEmpty(); ++i) {
+        const QString &entry = files[i];
+        if (m_hooks.showTitle)
+            m_hooks.showTitle(QString());
+        if (m_hooks.progress)
+            m_hooks.progress(i + 1, total);
+        events();
+        if (m_hooks.showFile)
+            m_hooks.showFile(entry);
+        if (!QFileInfo(entry).isFile())
+            continue;
+
+        if (entry.endsWith(QStringLiteral(".zip"), Qt::CaseInsensitive)) {
+            clsZIP zip;
+            const qint32 members = zip.LoadZIPFile(entry);
+            if (members > 0) {
+                QTemporaryDir unpacked(AddBackslash(TempBaseFolder()) + QStringLiteral("zipimport-XXXXXX"));
+                for (qint32 m = 1; m <= members && !AbortImport && m_error.isEmpty(); ++m) {
+                    for (qint32 j = 1; j <= members; ++j)
+                        zip.ZIPSelect(j, j == m ? 1 : 0);
+                    if (!unpacked.isValid() || zip.Expand(unpacked.path(), false) != 0)
+                        continue;
+                    const QString path = AddBackslash(unpacked.path()) + zip.ZIPFilename(m);
+                    const QString status = QStringLiteral(" (ZIP:%1%2%3: %4)")
+                                               .arg(m)
+                                               .arg(LoadResText(2260))
+                                               .arg(members)
+                                               .arg(zip.ZIPFilename(m));
+                    if (QFileInfo(path).isFile())
+                        readInput(entry, path, status);
+                    QFile::remove(path);
+                }
+                continue;
+            }
+        }
+        readInput(entry, entry, QString());
+    }
+}
+
+void ImportRun::readInput(const QString &entry, const QString &path, const QString &statusText)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return; // skipped without a history row
+    const QByteArray bytes = file.readAll();
+    file.close();
+    m_currentFile = path == entry ? entry : entry + u'/' + QFileInfo(path).fileName();
+    ShowStatus(qint32(bytes.size()), 0,
+        LoadResText(2258) + QString::number(bytes.size()) + LoadResText(2259) + statusText);
+    try {
+        m_session->ReadStream(bytes, m_currentFile,
+            [this](ImportedRecipe &rec, const QString &error) { handleRecipe(rec, error); });
+        m_messages.append(m_session->FileReport());
+    } catch (const std::exception &e) {
+        // What was saved stays saved; the file still counts as read.
+        m_error = m_currentFile + QStringLiteral(": ") + QString::fromUtf8(e.what());
+    }
+    ShowStatus(-1, -1, QString());
+    addHistory(entry);
+}
+
+void ImportRun::addHistory(const QString &entry)
+{
+    if (m_options.AutoImport || !m_db)
+        return;
+    try {
+        history::Record(*m_db, entry, Clock::Now());
+    } catch (const dao::Error &) {
+        // The history is a convenience; the recipes are what counts.
+    }
+}
+
+void ImportRun::handleRecipe(ImportedRecipe &rec, const QString &error)
+{
+    if (!error.isEmpty()) {
+        m_messages.append(error);
+        count(&ImportCounters::Failed);
+        return;
+    }
+    if (AbortImport)
+        return;
+    if (m_hooks.showTitle)
+        m_hooks.showTitle(rec.Title);
+    events();
+    if (AbortImport)
+        return;
+    const QString where = m_session->MessageAt(rec.SourceLine, QString());
+    try {
+        CheckTitle(rec);
+    } catch (const std::exception &e) {
+        m_messages.append(where + QString::fromUtf8(e.what()));
+        count(&ImportCounters::Failed);
+        return;
+    }
+    SaveRez(rec, where);
+    m_counters.CatKnown = m_session->CatKnownAnzahl;
+    m_counters.CatNew = m_session->CatNewAnzahl;
+}
+
+void ImportRun::CheckTitle(ImportedRecipe &rec)
+{
+    m_replaceId = 0;
+    m_replaceToTrash = false;
+    rec.Decision = DecisionImport;
+    if (m_tempDBMode)
+        return;
+    dao::Database &db = *m_db;
+
+    QList<Candidate> candidates;
+    if (rec.Fingerprint2 != 0) {
+        auto rs = db.OpenRecordset(kCandidateSelect + QStringLiteral("Fingerprint2=") + QString::number(rec.Fingerprint2)
+                + QStringLiteral(" ORDER BY ID"),
+            dao::dbOpenForwardOnly, dao::dbReadOnly);
+        if (!rs->EOF())
+            candidates.append(readCandidate(*rs));
+    }
+    bool byTitle = false;
+    if (candidates.isEmpty()) {
+        byTitle = true;
+        QString u, d;
+        {
+            ExportFlagOff flagOff;
+            rec.Title = SqlSafeText(SqlSafeText(rec.Title, 2), 1);
+            u = DigraphsToUmlauts(rec.Title, 1, 0);
+            d = SqlSafeText(UmlautsToDigraphs(DigraphsToUmlauts(rec.Title, 0, 0), 1, false), 2);
+        }
+        // Equality under the case-blind collation is what a LIKE without wildcards means,
+        // and it can use the title index.
+        auto rs = db.OpenRecordset(kCandidateSelect + QStringLiteral("RezTitle IN (%1,%2,%3) ORDER BY ID")
+                                                          .arg(dao::SqlQuote(d), dao::SqlQuote(u), dao::SqlQuote(rec.Title)),
+            dao::dbOpenForwardOnly, dao::dbReadOnly);
+        for (; !rs->EOF(); rs->MoveNext())
+            candidates.append(readCandidate(*rs));
+        if (!candidates.isEmpty()) {
+            auto count = db.OpenRecordset(
+                QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOCHBUCH WHERE BuchID=-2 AND RezID IN (%1)")
+                    .arg(idList(candidates)),
+                dao::dbOpenForwardOnly, dao::dbReadOnly);
+            const qint64 inDuplicates = count->EOF() ? 0 : count->Fields(0).Value().toLongLong();
+            if (inDuplicates >= candidates.size())
+                candidates.clear();
+        }
+    }
+    if (candidates.isEmpty())
+        return;
+
+    const Candidate &known = candidates.first();
+    qint32 answer = DupeIgnore;
+    if (m_options.AskDupe && !m_options.AutoImport && m_hooks.askDupe) {
+        DupeQuestion q;
+        q.DupeMode = m_options.DupeMode;
+        q.NewTitle = rec.Title;
+        q.KnownTitle = known.Title;
+        ClFingerprint knownFp;
+        knownFp.SetFPBin(known.FP1, known.FP2);
+        ClFingerprint newFp;
+        newFp.SetFPBin(rec.Fingerprint1, rec.Fingerprint2);
+        try {
+            q.KnownFingerprint = knownFp.InfotextAndSource(known.Source, known.ImportDate);
+            if (newFp.isSet())
+                q.NewFingerprint = newFp.FingerprintInfoText();
+            clBook books;
+            books.SetDB(db);
+            auto rs = db.OpenRecordset(QStringLiteral("SELECT BuchID FROM T_REZ_KOCHBUCH WHERE RezID IN (%1) "
+                                                      "ORDER BY BuchID DESC")
+                                           .arg(byTitle ? idList(candidates) : QString::number(known.ID)),
+                dao::dbOpenForwardOnly, dao::dbReadOnly);
+            for (; !rs->EOF(); rs->MoveNext())
+                q.KnownFingerprint += u'\n' + LoadResText(2265)
+                    + books.GetBookName(rs->Fields(0).Value().toInt());
+        } catch (const std::exception &) {
+            // The dialog shows what could be read.
+        }
+        q.Tip = LoadResText(2266) + u'\n';
+        if (rec.Fingerprint1 != 0 && rec.Title.compare(known.Title, Qt::CaseInsensitive) == 0) {
+            switch (newFp.CompareFingerprint(known.FP1, known.FP2)) {
+            case 1:
+                q.Tip += LoadResText(2269);
+                break;
+            case 0:
+            case -1:
+                q.Tip += LoadResText(2268);
+                break;
+            case 2:
+            case -2:
+                q.Tip += LoadResText(2267) + QStringLiteral("\"Serial-ID\".");
+                break;
+            default:
+                break;
+            }
+        } else {
+            q.Tip = LoadResText(2272) + u'\n' + dupeModeCaption(m_options.DupeMode);
+        }
+        const std::optional<DupeReply> reply = m_hooks.askDupe(q);
+        // Closed without a button: this recipe is skipped, whatever was answered before.
+        answer = reply ? reply->Answer : DupeIgnore;
+        if (reply && reply->NeverAgain) {
+            m_options.AskDupe = false;
+            m_session->AskDupe = false;
+        }
+    } else {
+        answer = m_options.DupeMode == 1 ? DupeReplace
+            : m_options.DupeMode == 2    ? DupeIntoDuplicates
+                                         : DupeIgnore;
+    }
+
+    switch (answer) {
+    case DupeReplace:
+        m_replaceId = known.ID;
+        m_replaceToTrash = m_options.DupeTrash;
+        if (!m_replaceToTrash)
+            rec.ID = known.ID;
+        rec.Decision = DecisionReplace;
+        break;
+    case DupeIntoDuplicates:
+        rec.Decision = DecisionDuplicates;
+        break;
+    case DupeAbort:
+        AbortImport = true;
+        m_session->AbortImport = true;
+        rec.Decision = DecisionSkip;
+        break;
+    case DupeImport:
+        rec.Decision = DecisionImport;
+        break;
+    default:
+        rec.Decision = DecisionSkip;
+        break;
+    }
+}
+
+void ImportRun::deleteKnown(qint32 id, bool toTrash)
+{
+    if (toTrash)
+        m_db->Execute(QStringLiteral("UPDATE T_REZ_KOPF SET FlagDeleted=-1 WHERE ID=%1").arg(id),
+            dao::dbFailOnError);
+    else // the rows hanging off it go with the save under the same ID
+        m_db->Execute(QStringLiteral("DELETE FROM T_REZ_KOPF WHERE ID=%1").arg(id), dao::dbFailOnError);
+}
+
+bool ImportRun::SaveRez(ImportedRecipe &rec, const QString &where)
+{
+    if (rec.Decision == DecisionSkip) {
+        count(&ImportCounters::Skipped);
+        return false;
+    }
+    const ImportedRecipe before = rec;
+    const qint32 targetBefore = m_options.TargetBook;
+    try {
+        if (rec.Fingerprint1 == 0 && rec.Fingerprint2 == 0 && !m_tempDBMode) {
+            ClFingerprint fp;
+            fp.Initialize();
+            rec.Fingerprint1 = fp.FP1();
+            rec.Fingerprint2 = fp.FP2();
+        } else if (!m_tempDBMode && rec.Decision == DecisionImport) {
+            // The same fingerprint exactly: the same recipe in the same version.
+            auto rs = m_db->OpenRecordset(
+                QStringLiteral("SELECT ID FROM T_REZ_KOPF WHERE FlagDeleted=0 AND Fingerprint2=%1 AND Fingerprint1=%2")
+                    .arg(rec.Fingerprint2)
+                    .arg(rec.Fingerprint1),
+                dao::dbOpenForwardOnly, dao::dbReadOnly);
+            if (!rs->EOF()) {
+                const qint32 known = rs->Fields(0).Value().toInt();
+                if (m_options.DupeMode == 0) {
+                    count(&ImportCounters::FPKill);
+                    events();
+                    return false;
+                }
+                if (m_options.DupeMode == 2) {
+                    rec.Decision = DecisionDuplicates;
+                } else {
+                    // Replacing keeps one recipe per fingerprint.
+                    rec.Decision = DecisionReplace;
+                    m_replaceId = known;
+                    m_replaceToTrash = m_options.DupeTrash;
+                    if (!m_replaceToTrash)
+                        rec.ID = known;
+                }
+            }
+        }
+
+        dao::Transaction tx(*m_db);
+        qint32 createdBook = 0;
+        if (m_options.TargetBook != 0 || rec.Decision == DecisionDuplicates) {
+            if (m_options.TargetBook == -1 && rec.Decision != DecisionDuplicates) {
+                clBook book;
+                book.SetDB(*m_db);
+                book.setTitle(m_options.NewBookName);
+                book.setDescription(LoadResText(2264));
+                book.Save();
+                createdBook = book.id();
+                m_options.TargetBook = createdBook;
+            }
+            if (rec.Books.size() < ImportedRecipe::kMaxBooks)
+                rec.Books.append(rec.Decision == DecisionDuplicates ? clBook::kDuplicatesBook : m_options.TargetBook);
+        }
+        if (rec.Decision == DecisionReplace && m_replaceId != 0)
+            deleteKnown(m_replaceId, m_replaceToTrash);
+        if (rec.ID == 0)
+            rec.ID = GetNextID(*m_db, QStringLiteral("T_REZ_KOPF"), QStringLiteral("ID"));
+
+        if (m_options.BLS && m_hooks.matchIngredient) {
+            const bool english = m_session && m_session->IsEnglish;
+            for (IngredientRecord &line : rec.Ingredients) {
+                if (line.IsTrenner || line.Ingredient.startsWith(u'-') || line.Ingredient.startsWith(u';'))
+                    continue;
+                qint32 k = m_hooks.matchIngredient(line.Ingredient, english);
+                if (k == 0)
+                    k = m_hooks.matchIngredient(DigraphsToUmlauts(line.Ingredient, 1, 0), english);
+                line.BLSid = QString::number(k);
+            }
+        }
+
+        RecipeWriteOptions options;
+        options.DeleteOldRows = !m_tempDBMode;
+        options.Reformat = m_options.Reformat && rec.ImportSource != 6;
+        options.DefaultLanguage = m_options.Reading.Language;
+        m_writer->Write(rec, options);
+        tx.Commit();
+
+        if (createdBook != 0 && m_db == database::WorkDatabase())
+            ActiveCookbook().LoadByID(createdBook);
+    } catch (const std::exception &e) {
+        // Nothing of the recipe stays, and a Replace keeps the known recipe.
+        const QString text = QString::fromUtf8(e.what());
+        const qint32 decision = rec.Decision;
+        rec = before;
+        rec.Decision = decision;
+        m_options.TargetBook = targetBefore;
+        m_replaceId = 0;
+        m_messages.append((where.isEmpty() ? QString() : where) + text);
+        count(&ImportCounters::Failed);
+        return false;
+    }
+    m_replaceId = 0;
+    switch (rec.Decision) {
+    case DecisionReplace:
+        ++m_counters.Replaced;
+        count(&ImportCounters::Imported);
+        break;
+    case DecisionDuplicates:
+        count(&ImportCounters::Dupe);
+        break;
+    default:
+        count(&ImportCounters::Imported);
+        break;
+    }
+    return true;
+}
+
+} // namespace import
