@@ -110,7 +110,7 @@ int main(int argc, char **argv)
     }
     const double lineSeconds = cpuSeconds() - start;
 
-    TableImportLookup lookup(*db);
+    DatabaseImportLookup lookup(*db);
     ImportSession session(lookup);
     session.BeginRun();
     qint64 recipes = 0;

@@ -1,84 +1,72 @@
 #include "import/ImportLookup.h"
 
-#include "common/TextHelpers.h"
+#include "categories/ClCategory.h"
 #include "platform/dao/Database.h"
 #include "platform/dao/JetSql.h"
+#include "recipes/ClUnit.h"
+#include "recipes/clsRecipeUnit.h"
 
-QString NormalizeCategoryName(const QString &name)
-{
-    QString s = SqlSafeText(SqlSafeText(name, 1), 2);
-    if (s.isEmpty())
-        s = QStringLiteral("<>");
-    return s.left(20);
-}
-
-TableImportLookup::TableImportLookup(dao::Database &db)
+DatabaseImportLookup::DatabaseImportLookup(dao::Database &db)
     : m_db(db)
 {
 }
 
-void TableImportLookup::loadUnits()
-{
-    m_unitsLoaded = true;
-    auto rs = m_db.OpenRecordset(QStringLiteral("SELECT * FROM T_UNIT ORDER BY ID"),
-        dao::dbOpenForwardOnly, dao::dbReadOnly);
-    static const char *const names[] = {"UnitShortD", "UnitNameD", "UnitShortUK", "UnitNameUK",
-        "UnitShortUS", "UnitNameUS"};
-    // The first unit (by ID) that carries a name wins, as the unit table is searched in order.
-    while (!rs->EOF()) {
-        const qint32 id = rs->Fields(QStringLiteral("ID")).Value().toInt();
-        for (const char *n : names) {
-            const QString v = rs->Fields(QLatin1String(n)).Value().toString().toUpper();
-            if (!v.isEmpty() && !m_units.contains(v))
-                m_units.insert(v, id);
-        }
-        rs->MoveNext();
-    }
-}
+DatabaseImportLookup::~DatabaseImportLookup() = default;
 
-qint32 TableImportLookup::FindUnit(const QString &name)
+qint32 DatabaseImportLookup::FindUnit(const QString &name)
 {
-    if (!m_unitsLoaded)
-        loadUnits();
     if (name.isEmpty())
         return 0;
-    return m_units.value(name.toUpper(), 0);
-}
-
-qint32 TableImportLookup::FindOrAddYieldUnit(const QString &name)
-{
-    const QString key = name.toUpper();
-    const auto cached = m_yieldUnits.constFind(key);
-    if (cached != m_yieldUnits.cend())
+    const auto cached = m_unitIds.constFind(name);
+    if (cached != m_unitIds.cend())
         return cached.value();
-    const QString pattern = dao::SqlQuote(dao::LikeEscape(name) + QLatin1Char('*'));
-    auto rs = m_db.OpenRecordset(
-        QStringLiteral("SELECT ID FROM T_REZ_KOPFEINHEIT WHERE NameD LIKE %1 OR NameE LIKE %1 "
-                       "ORDER BY ID")
-            .arg(pattern),
-        dao::dbOpenForwardOnly, dao::dbReadOnly);
-    qint32 id = 0;
-    if (!rs->EOF()) {
-        id = rs->Fields(0).Value().toInt();
-    } else {
-        auto last = m_db.OpenRecordset(QStringLiteral("SELECT MAX(ID) FROM T_REZ_KOPFEINHEIT"),
-            dao::dbOpenForwardOnly, dao::dbReadOnly);
-        id = (last->EOF() ? 0 : last->Fields(0).Value().toInt()) + 1;
-        auto add = m_db.OpenRecordset(
-            QStringLiteral("T_REZ_KOPFEINHEIT"), dao::dbOpenDynaset, dao::dbAppendOnly);
-        add->AddNew();
-        const int size = add->Fields(QStringLiteral("NameD")).Size();
-        const QString stored = size > 0 ? name.left(size).trimmed() : name.trimmed();
-        add->Fields(QStringLiteral("ID")).setValue(id);
-        add->Fields(QStringLiteral("NameD")).setValue(stored);
-        add->Fields(QStringLiteral("NameE")).setValue(stored);
-        add->Update();
+    if (!m_units) {
+        m_units = std::make_unique<ClUnit>();
+        m_units->SetDB(m_db);
     }
-    m_yieldUnits.insert(key, id);
+    const qint32 index = m_units->SearchforName(name);
+    const qint32 id = index >= 1 && index <= m_units->Count() ? m_units->id(index) : 0;
+    m_unitIds.insert(name, id);
     return id;
 }
 
-qint32 TableImportLookup::FindFood(const QString &code)
+qint32 DatabaseImportLookup::FindOrAddYieldUnit(const QString &name)
+{
+    const QString key = name.toUpper();
+    const auto cached = m_yieldIds.constFind(key);
+    if (cached != m_yieldIds.cend())
+        return cached.value();
+    if (!m_yieldUnits) {
+        m_yieldUnits = std::make_unique<clsRecipeUnit>();
+        m_yieldUnits->Init(m_db, false);
+        m_yieldUnits->setReadOnly(false);
+    }
+    // The lowest ID whose German or English name begins with the text. The names are compared
+    // in memory, so no character of the text acts as a wildcard.
+    qint32 id = 0;
+    for (qint32 i = 1; i <= m_yieldUnits->Count(); ++i) {
+        const qint32 candidate = m_yieldUnits->id(i);
+        if ((m_yieldUnits->UnitNameD(i).startsWith(name, Qt::CaseInsensitive)
+                || m_yieldUnits->UnitNameE(i).startsWith(name, Qt::CaseInsensitive))
+            && candidate >= 1 && (id == 0 || candidate < id))
+            id = candidate;
+    }
+    if (id == 0) {
+        const auto shape = m_db.OpenRecordset(QStringLiteral("T_REZ_KOPFEINHEIT"),
+            dao::dbOpenDynaset, dao::dbAppendOnly);
+        const int nameSize = shape->Fields(QStringLiteral("NameD")).Size();
+        const QString stored = (nameSize > 0 ? name.left(nameSize) : name).trimmed();
+        const qint32 index = m_yieldUnits->NewEntry(stored, stored, QString());
+        if (index > 0) {
+            m_yieldUnits->RefreshDB();
+            id = m_yieldUnits->id(index);
+        }
+    }
+    m_yieldIds.insert(key, id);
+    return id;
+}
+
+qint32 DatabaseImportLookup::FindFood(const QString &code)
 {
     const auto cached = m_foods.constFind(code);
     if (cached != m_foods.cend())
@@ -91,7 +79,7 @@ qint32 TableImportLookup::FindFood(const QString &code)
     return id;
 }
 
-qint32 TableImportLookup::FindRecipeByFingerprint(qint32 fp1, qint32 fp2)
+qint32 DatabaseImportLookup::FindRecipeByFingerprint(qint32 fp1, qint32 fp2)
 {
     if (fp1 == 0 || fp2 == 0)
         return 0;
@@ -103,50 +91,32 @@ qint32 TableImportLookup::FindRecipeByFingerprint(qint32 fp1, qint32 fp2)
     return rs->EOF() ? 0 : rs->Fields(0).Value().toInt();
 }
 
-std::vector<CatCacheEntry> TableImportLookup::LoadCategories()
+std::vector<CatCacheEntry> DatabaseImportLookup::LoadCategories()
 {
     std::vector<CatCacheEntry> out;
-    for (const bool countries : {false, true}) {
-        auto rs = m_db.OpenRecordset(
-            QStringLiteral("SELECT ID, CatNameD FROM T_CAT WHERE %1 ORDER BY ID")
-                .arg(countries ? QStringLiteral("LaenderCode<>0")
-                               : QStringLiteral("(LaenderCode=0 OR LaenderCode IS NULL)")),
-            dao::dbOpenForwardOnly, dao::dbReadOnly);
-        while (!rs->EOF()) {
-            out.push_back({rs->Fields(1).Value().toString().toUpper(),
-                rs->Fields(0).Value().toInt(), countries});
-            rs->MoveNext();
-        }
+    ClCategory cat;
+    cat.SetDB(m_db);
+    cat.setReadOnly(true);
+    // Ordinary categories first, then the countries.
+    for (const qint16 country : {qint16(0), qint16(-1)}) {
+        for (bool found = cat.FindFirst(QString(), country, -1, false, false, false, 0, false, 1);
+             found; found = cat.FindNext())
+            out.push_back({cat.Description().toUpper(), cat.id(), cat.IsCountry()});
     }
     return out;
 }
 
-CatCacheEntry TableImportLookup::AddCategory(const QString &name, bool isCountry)
+CatCacheEntry DatabaseImportLookup::AddCategory(const QString &name, bool isCountry)
 {
-    const QString stored = NormalizeCategoryName(name);
-    if (stored == QLatin1String("<>"))
+    ClCategory cat;
+    cat.SetDB(m_db);
+    cat.setDescription(name);
+    if (cat.Description().isEmpty() || cat.Description() == QLatin1String("<>")) {
+        cat.CancelChange();
         return {};
-    // The lowest free ID, as categories are numbered.
-    qint32 id = 1;
-    {
-        auto rs = m_db.OpenRecordset(QStringLiteral("SELECT ID FROM T_CAT ORDER BY ID"),
-            dao::dbOpenForwardOnly, dao::dbReadOnly);
-        while (!rs->EOF() && rs->Fields(0).Value().toInt() <= id) {
-            if (rs->Fields(0).Value().toInt() == id)
-                ++id;
-            rs->MoveNext();
-        }
     }
-    auto add = m_db.OpenRecordset(QStringLiteral("T_CAT"), dao::dbOpenDynaset, dao::dbAppendOnly);
-    add->AddNew();
-    add->Fields(QStringLiteral("ID")).setValue(id);
-    add->Fields(QStringLiteral("CatNameD")).setValue(stored);
-    add->Fields(QStringLiteral("ErfassungsFlag")).setValue(0);
-    add->Fields(QStringLiteral("LaenderCode")).setValue(isCountry ? 1 : 0);
-    add->Fields(QStringLiteral("CatType")).setValue(2);
-    add->Fields(QStringLiteral("CatParent")).setValue(0);
-    add->Fields(QStringLiteral("CatWPLevel")).setValue(0);
-    add->Fields(QStringLiteral("CatWPRepeat")).setValue(0);
-    add->Update();
-    return {stored.toUpper(), id, isCountry};
+    cat.setIsCountry(isCountry);
+    cat.setTypeID(2);
+    cat.Save();
+    return {cat.Description().toUpper(), cat.id(), isCountry};
 }

@@ -13,6 +13,8 @@
 namespace dao {
 class Database;
 }
+class ClUnit;
+class clsRecipeUnit;
 
 class ImportLookup {
 public:
@@ -36,15 +38,13 @@ public:
     virtual CatCacheEntry AddCategory(const QString &name, bool isCountry) = 0;
 };
 
-// The category name as it is stored: double quotes become apostrophes, the characters
-// |?*%[] go, an empty result reads "<>", at most 20 characters.
-QString NormalizeCategoryName(const QString &name);
-
-// Reads the tables of one database directly. Units and food codes are read once and looked up
-// in memory; yield units are cached by name after their first look-up.
-class TableImportLookup : public ImportLookup {
+// Works on one database through the unit table, the yield-unit list and the category class
+// bound to it. Units are looked up in memory and remembered by name; food codes and recipe
+// fingerprints are asked of the tables with the text as a quoted value.
+class DatabaseImportLookup : public ImportLookup {
 public:
-    explicit TableImportLookup(dao::Database &db);
+    explicit DatabaseImportLookup(dao::Database &db);
+    ~DatabaseImportLookup() override;
 
     qint32 FindUnit(const QString &name) override;
     qint32 FindOrAddYieldUnit(const QString &name) override;
@@ -54,11 +54,10 @@ public:
     CatCacheEntry AddCategory(const QString &name, bool isCountry) override;
 
 private:
-    void loadUnits();
-
     dao::Database &m_db;
-    bool m_unitsLoaded = false;
-    QHash<QString, qint32> m_units; // upper-cased name -> ID of the first unit with it
-    QHash<QString, qint32> m_yieldUnits;
+    std::unique_ptr<ClUnit> m_units;
+    std::unique_ptr<clsRecipeUnit> m_yieldUnits;
+    QHash<QString, qint32> m_unitIds; // name as asked -> ID (0: none)
+    QHash<QString, qint32> m_yieldIds; // upper-cased name -> ID
     QHash<QString, qint32> m_foods;
 };

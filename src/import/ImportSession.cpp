@@ -7,6 +7,7 @@
 #include "import/CookMLReader.h"
 #include "import/MealMasterReader.h"
 #include "import/RecipeTextInput.h"
+#include "categories/ClCategory.h"
 #include "platform/clock/Clock.h"
 
 #include <exception>

@@ -10,7 +10,7 @@
 
 namespace {
 
-class TableLookup : public ::testing::Test {
+class DatabaseLookup : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -39,9 +39,9 @@ protected:
     std::unique_ptr<dao::Database> db;
 };
 
-TEST_F(TableLookup, UnitsFoodsAndRecipes)
+TEST_F(DatabaseLookup, UnitsFoodsAndRecipes)
 {
-    TableImportLookup lookup(*db);
+    DatabaseImportLookup lookup(*db);
     EXPECT_EQ(lookup.FindUnit(QStringLiteral("gr")), 1);
     EXPECT_EQ(lookup.FindUnit(QStringLiteral("G")), 1); // the first unit carrying the name
     EXPECT_EQ(lookup.FindUnit(QStringLiteral("TBSP")), 8);
@@ -54,9 +54,9 @@ TEST_F(TableLookup, UnitsFoodsAndRecipes)
     EXPECT_EQ(lookup.FindRecipeByFingerprint(111, 0), 0);
 }
 
-TEST_F(TableLookup, HostileTextChangesNothing)
+TEST_F(DatabaseLookup, HostileTextChangesNothing)
 {
-    TableImportLookup lookup(*db);
+    DatabaseImportLookup lookup(*db);
     const QString hostile[] = {QStringLiteral("B1\"00' OR '1'='1"),
         QStringLiteral("x'); DELETE FROM T_CAT; --"), QStringLiteral("[a-z]*"),
         QStringLiteral("#"), QStringLiteral("%_")};
@@ -76,7 +76,7 @@ TEST_F(TableLookup, HostileTextChangesNothing)
     EXPECT_EQ(bracket, 4);
     EXPECT_EQ(hash, 5);
     EXPECT_EQ(quote, 6);
-    TableImportLookup fresh(*db);
+    DatabaseImportLookup fresh(*db);
     EXPECT_EQ(fresh.FindOrAddYieldUnit(QStringLiteral("[P]ortionen")), 4);
     EXPECT_EQ(fresh.FindOrAddYieldUnit(QStringLiteral("#")), 5);
     EXPECT_EQ(fresh.FindOrAddYieldUnit(QStringLiteral("pers")), 2);
@@ -86,9 +86,9 @@ TEST_F(TableLookup, HostileTextChangesNothing)
     EXPECT_EQ(rs->Fields(0).Value().toString(), QStringLiteral("Omas \"Teller\" '1'"));
 }
 
-TEST_F(TableLookup, CategoriesCountriesLastAndNewOnesOfTheImportLevel)
+TEST_F(DatabaseLookup, CategoriesCountriesLastAndNewOnesOfTheImportLevel)
 {
-    TableImportLookup lookup(*db);
+    DatabaseImportLookup lookup(*db);
     const std::vector<CatCacheEntry> cats = lookup.LoadCategories();
     ASSERT_EQ(cats.size(), 2u);
     EXPECT_EQ(cats[0].Name, QStringLiteral("SUPPE"));
@@ -111,9 +111,9 @@ TEST_F(TableLookup, CategoriesCountriesLastAndNewOnesOfTheImportLevel)
 }
 
 // A whole file read against a real database: categories go into that database.
-TEST_F(TableLookup, SessionCreatesCategoriesInItsOwnDatabase)
+TEST_F(DatabaseLookup, SessionCreatesCategoriesInItsOwnDatabase)
 {
-    TableImportLookup lookup(*db);
+    DatabaseImportLookup lookup(*db);
     ImportSession session(lookup);
     session.BeginRun();
     std::vector<ImportedRecipe> recs;

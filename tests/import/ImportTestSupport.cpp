@@ -1,5 +1,6 @@
 #include "import/ImportTestSupport.h"
 
+#include "categories/ClCategory.h"
 #include "platform/clock/Clock.h"
 
 #include <QCryptographicHash>
