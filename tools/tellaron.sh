@@ -31,7 +31,8 @@ build() {
     export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=true
     export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
     local start=$SECONDS
-    cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE="${TELLARON_BUILD_TYPE:-Debug}" >/dev/null
+    cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE="${TELLARON_BUILD_TYPE:-Debug}" \
+        -DTELLARON_WARNINGS_AS_ERRORS="${TELLARON_WERROR:-OFF}" >/dev/null
     cmake --build "$BUILD" -j"${TELLARON_JOBS:-$(nproc)}"
     echo "build time: $((SECONDS - start)) s"
 }

@@ -2,13 +2,16 @@
 
 #include "common/Status.h"
 #include "database/DatabaseOrigin.h"
+#include "database/SchemaVersion.h"
+#include "platform/clock/Clock.h"
 #include "platform/dao/Dao.h"
+#include "platform/dao/Transaction.h"
 #include "platform/interaction/Interaction.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include "platform/clock/Clock.h"
+#include <optional>
 
 namespace database::basedata {
 
@@ -74,6 +77,13 @@ void exportTableRows(dao::Database &db, const QString &table, QString &out, Prog
     ShowStatus(-1, -1, QString());
 }
 
+// "2.10.134": the program's version as the file's version line names it.
+QString programVersionForFiles()
+{
+    const VersionParts v = SplitVersionText(ProgramVersionText());
+    return QStringLiteral("%1.%2.%3").arg(v.major).arg(v.minor).arg(v.build);
+}
+
 QString firstField(const QString &line)
 {
     const qsizetype tab = line.indexOf(u'\t');
@@ -116,8 +126,7 @@ bool ExportInitData(dao::Database &db, const QString &fileName, Progress *progre
 {
     try {
         QString out = HeaderLine() + QStringLiteral("\r\n")
-            + VersionLine(QStringLiteral(TELLARON_VERSION), Clock::Today())
-            + QStringLiteral("\r\n");
+            + VersionLine(programVersionForFiles(), Clock::Today()) + QStringLiteral("\r\n");
         const QStringList tables = ExportTables(areaMask);
         if (progress) {
             progress->setPercent(0);
@@ -157,36 +166,97 @@ bool ExportInitData(dao::Database &db, const QString &fileName, Progress *progre
     }
 }
 
-bool ImportInitData(dao::Database &db, const QString &fileName, Progress *progress,
-    const ImportOptions &options, QString *error)
+namespace {
+
+// The lines of a base-data file; nothing (with the reason in error) when it cannot be read or
+// does not start with both header lines.
+std::optional<QStringList> readBaseDataText(const QString &fileName, QString *error)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
         if (error)
             *error = QStringLiteral("Die Datei '%1' kann nicht gelesen werden.").arg(fileName);
-        return false;
+        return std::nullopt;
     }
-    const QStringList lines = SplitLines(FromAnsi(file.readAll()));
-    file.close();
-    // Without both header lines the file is not a base-data text; nothing is touched.
+    QStringList lines = SplitLines(FromAnsi(file.readAll()));
     if (lines.size() < 2 || lines[0].trimmed() != HeaderLine()
         || firstField(lines[1]) != QLatin1String("VERSION")) {
         if (error)
             *error = QStringLiteral("Die Datei '%1' ist keine Basis-Daten-Datei.").arg(fileName);
-        return false;
+        return std::nullopt;
     }
-    const QStringList allowed = options.tables.isEmpty() ? ExportTables(areaAll) : options.tables;
-    if (progress) {
-        progress->setPercent(0);
-        progress->startTimer();
-    }
+    return lines;
+}
 
+// Appends the rows of one table block; i is the first line after the column line and ends on
+// the first line of the next block.
+std::optional<ImportFailure> importTableBlock(dao::Database &db, const QString &table,
+    const QStringList &names, const QStringList &lines, int &i, const ImportOptions &options,
+    Progress *progress)
+{
+    const int total = int(lines.size());
+    // The columns by the names of the column line; unknown names are passed over.
+    const QList<ColumnInfo> columns = tableColumns(db, table);
+    QList<std::optional<ColumnInfo>> byPosition;
+    for (int n = 1; n < names.size(); ++n) {
+        std::optional<ColumnInfo> match;
+        for (const ColumnInfo &c : columns) {
+            if (c.name.compare(names[n].trimmed(), Qt::CaseInsensitive) == 0)
+                match = c;
+        }
+        byPosition.append(match);
+    }
+    if (options.clearTables)
+        db.Execute(QStringLiteral("DELETE FROM [") + table + u']');
+    auto rs = db.OpenRecordset(table, dao::dbOpenDynaset, dao::dbAppendOnly);
+    int counter = 0;
+    for (; i < total; ++i) {
+        const QString &line = lines[i];
+        if (isCommentOrEmpty(line))
+            continue;
+        if (firstField(line).compare(table, Qt::CaseInsensitive) != 0)
+            break; // the next block
+        ++counter;
+        if (progress) {
+            progress->setCounter(counter);
+            progress->setPercent(int(qint64(i) * 100 / total));
+        }
+        const QStringList values = SplitFields(line);
+        rs->AddNew();
+        for (int v = 1; v < values.size() && v - 1 < byPosition.size(); ++v) {
+            const std::optional<ColumnInfo> &c = byPosition[v - 1];
+            if (!c)
+                continue;
+            const std::optional<QVariant> value
+                = ParseValue(values[v], c->type, c->allowZeroLength, c->required);
+            if (!value)
+                continue;
+            try {
+                rs->Fields(c->name).setValue(*value);
+            } catch (const dao::Error &) {
+                // A value that cannot be stored keeps the column's default.
+            }
+        }
+        try {
+            rs->Update();
+        } catch (const dao::Error &e) {
+            rs->CancelUpdate();
+            return ImportFailure {i + 1, e.description(), line};
+        }
+        interaction::DoEvents();
+    }
+    rs->Close();
+    return std::nullopt;
+}
+
+// Every table block after the header lines, in file order.
+std::optional<ImportFailure> importBlocks(dao::Database &db, const QStringList &lines,
+    const QStringList &allowed, const ImportOptions &options, Progress *progress)
+{
     const int total = int(lines.size());
     int i = 2;
-    std::optional<ImportFailure> failure;
-    db.BeginTrans();
     try {
-        while (i < total && !failure) {
+        while (i < total) {
             const QString &columnLine = lines[i];
             if (isCommentOrEmpty(columnLine)) {
                 ++i;
@@ -203,11 +273,10 @@ bool ImportInitData(dao::Database &db, const QString &fileName, Progress *progre
                     table = t;
             }
             if (table.isEmpty()) {
-                failure = ImportFailure {i + 1,
+                return ImportFailure {i + 1,
                     QStringLiteral("Die Tabelle '%1' gehört nicht zu den Basis-Daten.")
                         .arg(requested),
                     columnLine};
-                break;
             }
             if (progress) {
                 progress->setInfo(QStringLiteral("Bitte Geduld, Daten für Tabelle ") + table
@@ -219,68 +288,37 @@ bool ImportInitData(dao::Database &db, const QString &fileName, Progress *progre
             // A column line that ends the file ends the import before its table is cleared.
             if (i >= total)
                 break;
-
-            // The columns by the names of the column line; unknown names are passed over.
-            const QList<ColumnInfo> columns = tableColumns(db, table);
-            QList<std::optional<ColumnInfo>> byPosition;
-            for (int n = 1; n < names.size(); ++n) {
-                std::optional<ColumnInfo> match;
-                for (const ColumnInfo &c : columns) {
-                    if (c.name.compare(names[n].trimmed(), Qt::CaseInsensitive) == 0)
-                        match = c;
-                }
-                byPosition.append(match);
-            }
-            if (options.clearTables)
-                db.Execute(QStringLiteral("DELETE FROM [") + table + u']');
-            auto rs = db.OpenRecordset(table, dao::dbOpenDynaset, dao::dbAppendOnly);
-            int counter = 0;
-            for (; i < total; ++i) {
-                const QString &line = lines[i];
-                if (isCommentOrEmpty(line))
-                    continue;
-                if (firstField(line).compare(table, Qt::CaseInsensitive) != 0)
-                    break; // the next block
-                ++counter;
-                if (progress) {
-                    progress->setCounter(counter);
-                    progress->setPercent(int(qint64(i) * 100 / total));
-                }
-                const QStringList values = SplitFields(line);
-                rs->AddNew();
-                for (int v = 1; v < values.size() && v - 1 < byPosition.size(); ++v) {
-                    const std::optional<ColumnInfo> &c = byPosition[v - 1];
-                    if (!c)
-                        continue;
-                    const std::optional<QVariant> value
-                        = ParseValue(values[v], c->type, c->allowZeroLength, c->required);
-                    if (!value)
-                        continue;
-                    try {
-                        rs->Fields(c->name).setValue(*value);
-                    } catch (const dao::Error &) {
-                        // A value that cannot be stored keeps the column's default.
-                    }
-                }
-                try {
-                    rs->Update();
-                } catch (const dao::Error &e) {
-                    rs->CancelUpdate();
-                    failure = ImportFailure {i + 1, e.description(), line};
-                    break;
-                }
-                interaction::DoEvents();
-            }
-            rs->Close();
+            if (auto failure = importTableBlock(db, table, names, lines, i, options, progress))
+                return failure;
         }
     } catch (const dao::Error &e) {
-        failure
-            = ImportFailure {qMin(i + 1, total), e.description(), i < total ? lines[i] : QString()};
+        return ImportFailure {
+            qMin(i + 1, total), e.description(), i < total ? lines[i] : QString()};
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+bool ImportInitData(dao::Database &db, const QString &fileName, Progress *progress,
+    const ImportOptions &options, QString *error)
+{
+    // Without both header lines the file is not a base-data text; nothing is touched.
+    const std::optional<QStringList> lines = readBaseDataText(fileName, error);
+    if (!lines)
+        return false;
+    const QStringList allowed = options.tables.isEmpty() ? ExportTables(areaAll) : options.tables;
+    if (progress) {
+        progress->setPercent(0);
+        progress->startTimer();
     }
 
+    dao::Transaction transaction(db);
+    const std::optional<ImportFailure> failure
+        = importBlocks(db, *lines, allowed, options, progress);
     ShowStatus(-1, -1, QString());
     if (failure) {
-        db.Rollback();
+        transaction.Rollback();
         if (progress)
             progress->stopTimer();
         if (error)
@@ -288,7 +326,7 @@ bool ImportInitData(dao::Database &db, const QString &fileName, Progress *progre
         showImportError(failure->lineNumber, failure->text, failure->line);
         return false;
     }
-    db.CommitTrans();
+    transaction.Commit();
     if (progress)
         progress->setPercent(100);
 

@@ -3,6 +3,7 @@
 #include "common/AppContext.h"
 #include "common/ResText.h"
 #include "common/Status.h"
+#include "database/ProgramEnd.h"
 #include "database/SchemaVersion.h"
 #include "database/UpgradeHooks.h"
 #include "platform/dao/Dao.h"
@@ -22,6 +23,26 @@ bool IsDatabaseFile(const dao::Database &db)
     return !db.Name().isEmpty() && QFileInfo(db.Name()).isFile();
 }
 
+namespace {
+bool hasLog(const QString &path)
+{
+    return QFileInfo::exists(path + QStringLiteral("-wal"))
+        || QFileInfo::exists(path + QStringLiteral("-journal"));
+}
+} // namespace
+
+bool FoldDatabaseLog(const QString &path)
+{
+    if (!hasLog(path))
+        return true;
+    try {
+        dao::OpenDatabase(path, false, false)->Close();
+    } catch (const dao::Error &e) {
+        return e.number() == dao::errNotADatabase;
+    }
+    return !hasLog(path);
+}
+
 bool MakeSafetyCopy(const QString &path, QString *error)
 {
     const QString target = path + QStringLiteral(".BAK");
@@ -33,6 +54,8 @@ bool MakeSafetyCopy(const QString &path, QString *error)
         return false;
     };
     QFile::remove(partial);
+    if (!FoldDatabaseLog(path))
+        return fail(QStringLiteral("Die Datenbank ist in Benutzung."));
     QFile source(path);
     if (!source.copy(partial))
         return fail(source.errorString());
@@ -67,7 +90,7 @@ bool PrepareDatabaseUpgrade(std::unique_ptr<dao::Database> &db, bool alreadyPrep
         // A database opened for reading only (an import source) is left alone; the work
         // database cannot be used un-upgraded, so the program ends.
         if (interactive)
-            RequestProgramEnd();
+            EndProgram();
         return false;
     };
     if (alreadyPrepared)
@@ -82,8 +105,7 @@ bool PrepareDatabaseUpgrade(std::unique_ptr<dao::Database> &db, bool alreadyPrep
     const UpgradeAnswer answer
         = hooks.updateQuestion ? hooks.updateQuestion(question) : DefaultUpgradeAnswer(question);
     if (answer.answer == UpgradeAnswer::Cancel) {
-        RequestProgramEnd();
-        return false;
+        EndProgram();
     }
     if (answer.answer == UpgradeAnswer::Ignore)
         return false;
@@ -102,8 +124,7 @@ bool PrepareDatabaseUpgrade(std::unique_ptr<dao::Database> &db, bool alreadyPrep
                        vbYesNo | vbCritical)
             == vbYes) {
             db = dao::OpenDatabase(path);
-            RequestProgramEnd();
-            return false;
+            EndProgram();
         }
         ShowSplashStatus(QStringLiteral("Datenbank für den Upgrade vorbereiten..."));
         db = dao::OpenDatabase(path);
@@ -118,13 +139,16 @@ void DBAlterTextColumn(dao::Database &db, const QString &table, const QString &c
         + QStringLiteral("] TEXT(") + QString::number(size) + QStringLiteral(");"));
 }
 
-void CompactDatabase(std::unique_ptr<dao::Database> &db)
+void CompactDatabase(
+    std::unique_ptr<dao::Database> &db, const std::function<void()> &closeOtherWindows)
 {
     if (!db || !IsDatabaseFile(*db))
         return;
     const QString path = db->Name();
     if (!appContext().SplashLoaded)
         ShowStatus(100, 50, QStringLiteral("Prüfen auf Fehler in der Datenbank"));
+    if (closeOtherWindows)
+        closeOtherWindows();
     const bool updatable = db->Updatable();
     db->Close();
     const qint64 before = QFileInfo(path).size();

@@ -1,6 +1,7 @@
 #include "database/DatabaseOrigin.h"
 
 #include "platform/dao/Dao.h"
+#include "platform/dao/Transaction.h"
 
 #include <QDateTime>
 #include <QProcessEnvironment>
@@ -42,24 +43,19 @@ void SetOwnerName(const QString &name)
 void WriteDatabaseOrigin(dao::Database &db, bool transferDB, const QString &description)
 {
     // The delete and the new row belong together: never leave a database without its record.
-    db.BeginTrans();
-    try {
-        db.Execute(QStringLiteral("DELETE FROM T_LICENSE"), dao::dbFailOnError);
-        auto rs = db.OpenRecordset(
-            QStringLiteral("SELECT * FROM T_LICENSE"), dao::dbOpenDynaset, dao::dbAppendOnly);
-        rs->AddNew();
-        rs->Fields(QStringLiteral("WorkDB")).setValue(transferDB ? 0 : 1);
-        rs->Fields(QStringLiteral("Exporter")).setValue(OwnerName());
-        rs->Fields(QStringLiteral("Created")).setValue(Clock::Now());
-        rs->Fields(QStringLiteral("Description"))
-            .setValue(description.isEmpty() ? QStringLiteral("Export") : description);
-        rs->Update();
-        rs->Close();
-        db.CommitTrans();
-    } catch (...) {
-        db.Rollback();
-        throw;
-    }
+    dao::Transaction transaction(db);
+    db.Execute(QStringLiteral("DELETE FROM T_LICENSE"), dao::dbFailOnError);
+    auto rs = db.OpenRecordset(
+        QStringLiteral("SELECT * FROM T_LICENSE"), dao::dbOpenDynaset, dao::dbAppendOnly);
+    rs->AddNew();
+    rs->Fields(QStringLiteral("WorkDB")).setValue(transferDB ? 0 : 1);
+    rs->Fields(QStringLiteral("Exporter")).setValue(OwnerName());
+    rs->Fields(QStringLiteral("Created")).setValue(Clock::Now());
+    rs->Fields(QStringLiteral("Description"))
+        .setValue(description.isEmpty() ? QStringLiteral("Export") : description);
+    rs->Update();
+    rs->Close();
+    transaction.Commit();
 }
 
 std::optional<DatabaseOriginRecord> ReadDatabaseOrigin(dao::Database &db)

@@ -4,7 +4,7 @@
 #include "database/DatabaseGlobals.h"
 #include "database/DatabaseOrigin.h"
 #include "database/WorkDatabase.h"
-#include "platform/dao/Database.h"
+#include "platform/dao/Dao.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -20,7 +20,70 @@ QString dateTimeText(const QVariant &value)
         : value.toString();
 }
 
+QString versionText(const QVariant &major, const QVariant &minor, const QVariant &build)
+{
+    return major.toString() + u'.' + (QStringLiteral("00") + minor.toString()).right(2)
+        + QStringLiteral(" Build ") + build.toString();
+}
+
 } // namespace
+
+DatabaseOwnerInfo ReadDatabaseProperties(dao::Database &db)
+{
+    try {
+        return GetDatabaseOwnerInfo(&db);
+    } catch (const dao::Error &) {
+        DatabaseOwnerInfo info;
+        info.description = LoadResText(4357);
+        info.path = dbGlobals().WorkDatabasePath;
+        info.typeText = dbGlobals().DatabaseTypeText;
+        return info;
+    }
+}
+
+int DescriptionMaxLength(dao::Database &db)
+{
+    try {
+        dao::TableDefs tables = db.TableDefs();
+        if (dao::TableDef *table = tables.find(QStringLiteral("T_LICENSE")))
+            if (dao::Field *field = table->Fields().find(QStringLiteral("Description")))
+                if (field->Size() > 0)
+                    return field->Size();
+    } catch (const dao::Error &) {
+    }
+    return 255;
+}
+
+void SaveDatabaseDescription(dao::Database &db, const QString &description)
+{
+    auto rs = db.OpenRecordset(QStringLiteral("SELECT * FROM T_LICENSE"));
+    if (!rs->EOF()) {
+        rs->Edit();
+        rs->Fields(QStringLiteral("Description")).setValue(description);
+        rs->Update();
+    }
+    rs->Close();
+}
+
+QList<VersionHistoryEntry> ReadVersionHistory(dao::Database &db)
+{
+    QList<VersionHistoryEntry> history;
+    try {
+        auto rs = db.OpenRecordset(QStringLiteral("SELECT * FROM T_VERSION ORDER BY [Date] Desc"),
+            dao::dbOpenForwardOnly, dao::dbReadOnly);
+        for (; !rs->EOF(); rs->MoveNext()) {
+            history.append({dateTimeText(rs->Fields(QStringLiteral("Date")).Value()),
+                versionText(rs->Fields(QStringLiteral("Major")).Value(),
+                    rs->Fields(QStringLiteral("Minor")).Value(),
+                    rs->Fields(QStringLiteral("Build")).Value()),
+                rs->Fields(QStringLiteral("Desc")).Value().toString()});
+        }
+        rs->Close();
+    } catch (const dao::Error &) {
+        // No version table: an empty history.
+    }
+    return history;
+}
 
 DatabaseOwnerInfo GetDatabaseOwnerInfo(dao::Database *db)
 {

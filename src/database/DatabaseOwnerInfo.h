@@ -1,6 +1,8 @@
-// The origin record of the work database as the properties window and other windows show it.
+// The origin record of the work database as the properties window and other windows show it,
+// the version history and the saving of the description: what that window reads and writes.
 #pragma once
 
+#include <QList>
 #include <QString>
 
 namespace dao {
@@ -24,5 +26,24 @@ struct DatabaseOwnerInfo {
 // is locked; with one it is locked when the work database cannot be written. A database without
 // the origin table raises dao::Error.
 DatabaseOwnerInfo GetDatabaseOwnerInfo(dao::Database *db = nullptr);
+
+// As GetDatabaseOwnerInfo, but a database without the origin table is shown like one without
+// an origin record (locked) instead of raising.
+DatabaseOwnerInfo ReadDatabaseProperties(dao::Database &db);
+
+// The longest description the origin record holds (255 when the size cannot be read).
+int DescriptionMaxLength(dao::Database &db);
+
+// Stores the description in the origin record (nothing without one). Errors reach the caller.
+void SaveDatabaseDescription(dao::Database &db, const QString &description);
+
+// One row of the version history as the list shows it.
+struct VersionHistoryEntry {
+    QString date; // local short format
+    QString version; // "1.09 Build 103"
+    QString description;
+};
+// Every version row, newest first; empty when the database has no version table.
+QList<VersionHistoryEntry> ReadVersionHistory(dao::Database &db);
 
 } // namespace database

@@ -5,10 +5,12 @@
 #include "common/ResText.h"
 #include "common/Status.h"
 #include "common/ZipPacking.h"
+#include "database/DatabaseMaintenance.h"
 #include "database/DatabaseOrigin.h"
 #include "database/DatabaseVersion.h"
 #include "database/SchemaVersion.h"
 #include "platform/dao/Dao.h"
+#include "platform/dao/Transaction.h"
 #include "platform/interaction/Interaction.h"
 
 #include <QCoreApplication>
@@ -43,6 +45,12 @@ const QString kSource = QStringLiteral("CreateDatabaseFromTemplate");
 void reportError(const QString &what, const QString &detail, int number = 0)
 {
     HandleError(ErrorInfo {number, what + QStringLiteral(" ") + detail, kSource}, true);
+}
+
+std::function<void()> &beforeReplaceHook()
+{
+    static std::function<void()> hook;
+    return hook;
 }
 
 // The side files SQLite keeps beside a database.
@@ -107,8 +115,19 @@ bool createFileTarget(
             e.description(), e.number());
         return false;
     }
+    // The old file must stay whole until the new one replaces it in one step: its log is folded
+    // into it first, never simply deleted.
+    if (!FoldDatabaseLog(target)) {
+        QFile::remove(fresh);
+        reportError(QStringLiteral("Die Datenbank ") + target
+                + QStringLiteral(" konnte nicht erstellt werden."),
+            QStringLiteral("Die vorhandene Datei ist in Benutzung oder schreibgeschützt."));
+        return false;
+    }
     std::error_code ec;
     removeSideFiles(target);
+    if (beforeReplaceHook())
+        beforeReplaceHook()();
     std::filesystem::rename(fresh.toStdString(), target.toStdString(), ec);
     if (ec) {
         QFile::remove(fresh);
@@ -173,6 +192,11 @@ bool createOdbcTarget(const QString &templatePath, const QString &dataSource,
 }
 
 } // namespace
+
+void SetBeforeReplaceHook(std::function<void()> hook)
+{
+    beforeReplaceHook() = std::move(hook);
+}
 
 void SetOdbcOpener(OdbcOpener opener)
 {
@@ -270,15 +294,10 @@ void CopyTemplateTables(dao::Database &templ, dao::Database &target)
 
 void WriteCreationRow(dao::Database &db)
 {
-    db.BeginTrans();
-    try {
-        db.Execute(QStringLiteral("DELETE FROM T_VERSION"), dao::dbFailOnError);
-        AppendVersionRow(db, ProgramVersionText(), QStringLiteral("DB Created"));
-        db.CommitTrans();
-    } catch (...) {
-        db.Rollback();
-        throw;
-    }
+    dao::Transaction transaction(db);
+    db.Execute(QStringLiteral("DELETE FROM T_VERSION"), dao::dbFailOnError);
+    AppendVersionRow(db, ProgramVersionText(), QStringLiteral("DB Created"));
+    transaction.Commit();
 }
 
 } // namespace database

@@ -37,6 +37,10 @@ bool CreateDatabaseFromTemplate(QString &databasePath, bool isODBC, const QStrin
 // Rows are not copied. Errors reach the caller.
 void CopyTemplateTables(dao::Database &templ, dao::Database &target);
 
+// Tests only: runs just before a finished new database is renamed over an existing target, so
+// a test can stop there as a crash would.
+void SetBeforeReplaceHook(std::function<void()> hook);
+
 // Replaces the rows of T_VERSION by one creation row with the program's version
 // (ProgramVersionText).
 void WriteCreationRow(dao::Database &db);

@@ -2,10 +2,12 @@
 
 #include "common/ResText.h"
 #include "database/DatabaseMaintenance.h"
+#include "database/ProgramEnd.h"
 #include "database/SchemaVersion.h"
 #include "database/UpgradeHooks.h"
 #include "database/UpgradeSteps.h"
 #include "platform/dao/Dao.h"
+#include "platform/dao/Transaction.h"
 #include "platform/interaction/Interaction.h"
 
 #include <QDateTime>
@@ -31,20 +33,16 @@ void reportFailedStep(const std::exception &error)
 bool applyStep(
     dao::Database &db, const UpgradeStep *step, const QString &version, const QString &before)
 {
-    db.BeginTrans();
     try {
+        dao::Transaction transaction(db);
         if (step) {
             UpgradeStepContext ctx {db, before};
             step->body(ctx);
         }
         AppendVersionRow(db, version, QStringLiteral("Migration from ") + before);
-        db.CommitTrans();
+        transaction.Commit();
         return true;
     } catch (const std::exception &e) {
-        try {
-            db.Rollback();
-        } catch (const std::exception &) {
-        }
         reportFailedStep(e);
         return false;
     }
@@ -143,7 +141,7 @@ bool CheckDatabaseVersion(std::unique_ptr<dao::Database> &db, bool interactive)
                     // Only the work database cannot be used as it is; a database opened for
                     // an import is just left alone.
                     if (interactive)
-                        RequestProgramEnd();
+                        EndProgram();
                     break;
                 }
                 step = &steps.front();

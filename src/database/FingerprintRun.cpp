@@ -3,6 +3,7 @@
 
 #include "database/ClFingerprint.h"
 #include "platform/dao/Database.h"
+#include "platform/dao/Transaction.h"
 #include "platform/interaction/Interaction.h"
 
 #include <QHash>
@@ -28,20 +29,12 @@ void runArea(
     if (started)
         started(area);
     BulkResult areaResult;
-    bool begun = false;
     try {
-        db.BeginTrans();
-        begun = true;
+        dao::Transaction transaction(db);
         work(table, areaResult);
-        db.CommitTrans();
+        transaction.Commit();
     } catch (const std::exception &) {
-        if (begun) {
-            try {
-                db.Rollback();
-            } catch (const std::exception &) {
-                // the connection is gone; nothing of this area was committed
-            }
-        }
+        // Rolled back by the guard; nothing of this area was committed.
         result.failedAreas.append(area);
         return;
     }

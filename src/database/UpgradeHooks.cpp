@@ -6,8 +6,6 @@
 #include "database/SchemaVersion.h"
 #include "platform/interaction/Interaction.h"
 
-#include <cstdlib>
-
 namespace database {
 
 UpgradeHooks &upgradeHooks()
@@ -27,15 +25,6 @@ UpgradeAnswer DefaultUpgradeAnswer(const UpgradeQuestion &question)
         a.optimise = question.optimiseFlag;
     }
     return a;
-}
-
-void RequestProgramEnd()
-{
-    if (upgradeHooks().endProgram) {
-        upgradeHooks().endProgram();
-        return;
-    }
-    std::exit(0);
 }
 
 void ShowSplashStatus(const QString &text)

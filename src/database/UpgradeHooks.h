@@ -1,6 +1,6 @@
 // What the schema upgrade needs from the windows and the shell. The UI library installs the
-// confirmation window and the splash status; the shell installs the program end. Without
-// them the upgrade runs unattended: the question takes its designed defaults.
+// confirmation window and the splash status. Without them the upgrade runs unattended: the
+// question takes its designed defaults. Ending the program goes through EndProgram.
 #pragma once
 
 #include <QString>
@@ -25,8 +25,6 @@ struct UpgradeAnswer {
 
 struct UpgradeHooks {
     std::function<UpgradeAnswer(const UpgradeQuestion &)> updateQuestion;
-    // Ends the program at once. When it returns (tests), the upgrade stops without changes.
-    std::function<void()> endProgram;
 };
 UpgradeHooks &upgradeHooks();
 
@@ -35,8 +33,6 @@ UpgradeHooks &upgradeHooks();
 // an ODBC data source).
 UpgradeAnswer DefaultUpgradeAnswer(const UpgradeQuestion &question);
 
-// Calls the installed program end (it normally does not return).
-void RequestProgramEnd();
 // Shows a text on the splash window's status line while the splash window is loaded, and lets
 // pending events run.
 void ShowSplashStatus(const QString &text);

@@ -140,6 +140,34 @@ void run(dao::Database &db, const QString &sql)
     db.Execute(sql, dao::dbFailOnError);
 }
 
+// Gives an existing table exactly the given definition, keeping its rows in the columns both
+// share: a new table is filled from the old one, which then gives way to it.
+void redefineTable(dao::Database &db, const char *table, const std::vector<FieldSpec> &fields,
+    const std::vector<IndexSpec> &indexes)
+{
+    const QString name = str(table);
+    const QString fresh = name + QStringLiteral("_NEW");
+    QStringList shared;
+    {
+        dao::TableDefs defs = db.TableDefs();
+        dao::TableDef *def = defs.find(name);
+        if (!def)
+            return;
+        for (const FieldSpec &f : fields)
+            if (def->Fields().find(str(f.name)))
+                shared << QLatin1Char('[') + str(f.name) + QLatin1Char(']');
+    }
+    if (hasTable(db, fresh))
+        db.TableDefs().Delete(fresh);
+    createTable(db, qPrintable(fresh), fields, indexes);
+    if (!shared.isEmpty()) {
+        const QString columns = shared.join(QLatin1Char(','));
+        run(db, QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3").arg(fresh, columns, name));
+    }
+    db.TableDefs().Delete(name);
+    db.TableDefs()(fresh).setName(name);
+}
+
 // Moves the single pictures of an old column into attachments number 1 of their
 // owners. Returns the number of pictures that could not be moved and stay in
 // the column.
@@ -209,6 +237,12 @@ void step_000_50_073(UpgradeStepContext &c)
         run(c.db, QStringLiteral("UPDATE T_REZ_ZUTAT SET ZutZubereitung=Null"));
 }
 
+const std::vector<FieldSpec> kGuestFields {{"MenuID", dao::dbLong, 0, true, "0"},
+    {"No", dao::dbLong, 0, true, "0"}, {"AdressID", dao::dbLong, 0, true, "0"},
+    {"Notiz", dao::dbMemo, 0, false, nullptr, true}};
+const std::vector<IndexSpec> kGuestIndexes {
+    {"PrimaryKey", {QStringLiteral("MenuID"), QStringLiteral("No")}, true, true}};
+
 void step_001_10_090(UpgradeStepContext &c)
 {
     dao::Database &db = c.db;
@@ -217,16 +251,19 @@ void step_001_10_090(UpgradeStepContext &c)
         const bool picture = addField(db, "T_ADRESSE", {"Picture", dao::dbLongBinary});
         if (parent)
             run(db, QStringLiteral("UPDATE T_ADRESSE SET ParentID=0"));
+        addIndex(db, "T_ADRESSE", {"ParentID", {QStringLiteral("ParentID")}});
         if (picture)
             run(db, QStringLiteral("UPDATE T_ADRESSE SET Picture=Null"));
 
         createTable(db, "T_LITERATUR",
-            {{"QuelleID", dao::dbLong, 0, true, "0"}, {"Title", dao::dbText, 64, true, kEmpty},
+            {{"QuelleID", dao::dbLong, 0, true, "0"},
+                {"Title", dao::dbText, 64, true, kEmpty, false},
                 {"Jahrgang", dao::dbLong, 0, true, "0"},
                 {"ISBN", dao::dbText, 10, false, kEmpty, true},
                 {"EAN", dao::dbText, 13, false, kEmpty, true},
                 {"AutorID", dao::dbLong, 0, true, "0"}, {"VerlagID", dao::dbLong, 0, true, "0"},
-                {"AusgabeNr", dao::dbText, 10, false, kEmpty, true}, {"Notiz", dao::dbMemo},
+                {"AusgabeNr", dao::dbText, 10, false, kEmpty, true},
+                {"Notiz", dao::dbMemo, 0, false, nullptr, false},
                 {"DeckblattBild", dao::dbLongBinary}},
             {{"PrimaryKey", {QStringLiteral("QuelleID")}, true, true}});
 
@@ -235,11 +272,7 @@ void step_001_10_090(UpgradeStepContext &c)
                 run(db, QStringLiteral("UPDATE T_WEIN SET %1=0").arg(str(name)));
         }
 
-        createTable(db, "T_MENU_GAST",
-            {{"MenuID", dao::dbLong, 0, true, "0"}, {"No", dao::dbLong, 0, true, "0"},
-                {"AdressID", dao::dbLong, 0, true, "0"},
-                {"Notiz", dao::dbMemo, 0, false, nullptr, true}},
-            {{"PrimaryKey", {QStringLiteral("MenuID"), QStringLiteral("No")}, true, true}});
+        createTable(db, "T_MENU_GAST", kGuestFields, kGuestIndexes);
 
         if (addField(db, "T_REZ_KOPF", {"RezQuelleID", dao::dbLong, 0, false, "0"}))
             run(db, QStringLiteral("UPDATE T_REZ_KOPF SET RezQuelleID=0"));
@@ -266,6 +299,9 @@ void step_001_10_090(UpgradeStepContext &c)
         renameField(db, addressed, QStringLiteral("RezID"), QStringLiteral("MenuID"));
         deleteField(db, addressed, QStringLiteral("Anlass"));
         deleteField(db, addressed, QStringLiteral("Datum"));
+        // The renamed table takes the definition a new guest table has, rows kept.
+        if (addressed == guests)
+            redefineTable(db, "T_MENU_GAST", kGuestFields, kGuestIndexes);
     }
 
     deleteField(db, QStringLiteral("T_REZ_KOPF"), QStringLiteral("RezWeinLexID"));
@@ -294,6 +330,7 @@ void step_001_10_093(UpgradeStepContext &c)
 {
     if (addField(c.db, "T_ADRESSE", {"AliasID", dao::dbLong, 0, true, "0"}))
         run(c.db, QStringLiteral("UPDATE T_ADRESSE SET AliasID=0"));
+    addIndex(c.db, "T_ADRESSE", {"AliasID", {QStringLiteral("AliasID")}});
 }
 
 void step_001_10_094(UpgradeStepContext &c)
@@ -453,16 +490,19 @@ void step_001_19_112(UpgradeStepContext &c)
             parentType = f->Type();
     }
     const bool haveTemp = hasField(db, cat, temp);
+    // The parent column carries the index a new database has on it.
+    const IndexSpec parentIndex {"CatParent", {parent}};
     if (parentType == dao::dbLong) {
         if (haveTemp)
             deleteField(db, cat, temp);
+        addIndex(db, "T_CAT", parentIndex);
         return;
     }
     if (parentType < 0) {
         // An earlier run copied the values and dropped the column: finish the
         // rename.
-        if (haveTemp)
-            renameField(db, cat, temp, parent);
+        if (haveTemp && renameField(db, cat, temp, parent))
+            addIndex(db, "T_CAT", parentIndex);
         return;
     }
     // Indexes on the column are taken off for the swap and put back on the new
@@ -491,7 +531,9 @@ void step_001_19_112(UpgradeStepContext &c)
     if (!haveTemp) {
         dao::TableDefs defs = db.TableDefs();
         dao::TableDef &def = defs(cat);
-        def.Fields().Append(def.CreateField(temp, dao::dbLong));
+        dao::Field f = def.CreateField(temp, dao::dbLong);
+        f.setDefaultValue(QStringLiteral("0")); // as the column of a new database
+        def.Fields().Append(f);
     }
     run(db, QStringLiteral("Update T_CAT set temp=CatParent"));
     deleteField(db, cat, parent);
@@ -500,6 +542,7 @@ void step_001_19_112(UpgradeStepContext &c)
         dao::TableDefs defs = db.TableDefs();
         defs(cat).Indexes().Append(idx);
     }
+    addIndex(db, "T_CAT", parentIndex);
 }
 
 void step_001_99_114(UpgradeStepContext &c)
@@ -517,7 +560,9 @@ void step_002_00_126(UpgradeStepContext &c)
         return;
     if (def->Fields().find(QStringLiteral("NoFractionOnScale")))
         return; // set by an earlier run; the user may have changed the flags since
-    def->Fields().Append(def->CreateField(QStringLiteral("NoFractionOnScale"), dao::dbBoolean));
+    dao::Field flag = def->CreateField(QStringLiteral("NoFractionOnScale"), dao::dbBoolean);
+    flag.setDefaultValue(QStringLiteral("False")); // as the column of a new database
+    def->Fields().Append(flag);
     run(c.db, QStringLiteral("Update T_UNIT set NoFractionOnScale=False"));
     run(c.db,
         QStringLiteral("Update T_Unit set NoFractionOnScale=True WHERE UnitShortD IN "

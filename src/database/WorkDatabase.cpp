@@ -5,7 +5,9 @@
 #include "common/Settings.h"
 #include "common/Status.h"
 #include "common/TextHelpers.h"
+#include "database/CrashLeftovers.h"
 #include "database/DataFolder.h"
+#include "database/DatabaseMaintenance.h"
 #include "database/DatabaseOrigin.h"
 #include "database/DatabaseVersion.h"
 #include "database/NewDatabase.h"
@@ -31,8 +33,10 @@ const QString kServerNotAvailable
 
 std::unique_ptr<dao::Database> &workDatabase()
 {
-    static std::unique_ptr<dao::Database> db;
-    return db;
+    // Never destroyed: exit handlers must not close a database after the data-access layer's
+    // own statics are gone. CloseOpenDatabases closes it at shut-down.
+    static auto *db = new std::unique_ptr<dao::Database>();
+    return *db;
 }
 
 QString setting(const char *key, const QString &def = QString())
@@ -83,6 +87,23 @@ bool refuseTransferDatabase(dao::Database &db)
     return true;
 }
 
+// Asks before an existing database file is replaced by a new one and keeps a safety copy of
+// it. False when the user says No or the copy could not be made.
+bool confirmReplacingWithCopy(const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        return true;
+    if (MsgBox(path + u'\n' + LoadResText(824), vbYesNo) != vbYes)
+        return false;
+    QString error;
+    if (MakeSafetyCopy(path, &error))
+        return true;
+    MsgBox(QStringLiteral("Es ist ein Fehler beim Erstellen der Sicherheitskopie aufgetreten:")
+            + u'\n' + error,
+        vbOKOnly | vbCritical);
+    return false;
+}
+
 } // namespace
 
 OpeningHooks &openingHooks()
@@ -103,11 +124,10 @@ void CloseWorkDatabase()
     workDatabase().reset();
 }
 
-void EndProgram()
+void CompactWorkDatabase(const std::function<void()> &closeOtherWindows)
 {
-    if (openingHooks().endProgram)
-        openingHooks().endProgram();
-    throw ProgramEnd();
+    if (WorkDatabase())
+        CompactDatabase(workDatabase(), closeOtherWindows);
 }
 
 QString OpeningErrorText(int number, const QString &description)
@@ -172,6 +192,10 @@ qint32 GetDatabaseConnection()
     const InitChoice choice = openingHooks().showInitSystem();
     switch (choice.mode) {
     case 0:
+        // The standard database may exist (the setting was only cleared): it is replaced only
+        // on request, and a copy of it is kept.
+        if (!confirmReplacingWithCopy(g.WorkDatabasePath))
+            return 1;
         SaveDatabaseType();
         CreateNewWorkDatabase();
         return 1;
@@ -225,6 +249,7 @@ void OpenWorkDatabase()
             g.DatabaseType = kAccessFile;
             ClearDatabasePath();
         } else {
+            RemoveDatabaseLeftovers(g.WorkDatabasePath);
             try {
                 workDatabase() = dao::OpenDatabase(g.WorkDatabasePath);
                 opened = true;

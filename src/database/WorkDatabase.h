@@ -4,11 +4,11 @@
 #pragma once
 
 #include "database/DatabaseGlobals.h"
+#include "database/ProgramEnd.h"
 
 #include <QString>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 
 namespace dao {
 class Database;
@@ -24,17 +24,10 @@ struct InitChoice {
     qint32 entryData = 0; // 1: a file name inside the data folder, 0: a full path
 };
 
-// Thrown by the default end-of-program hook: the opening cannot go on without a database.
-struct ProgramEnd : std::runtime_error {
-    ProgramEnd()
-        : std::runtime_error("program end requested")
-    {
-    }
-};
-
 // Windows and services the opening calls. The window library installs the windows, the shell
-// the splash and end-of-program hooks; the version check, the global data and the login
-// are filled by the subsystems that own them. A hook left empty does nothing (the window hooks end the program).
+// the splash hooks (the program end is EndProgram, ProgramEnd.h); the version check, the global
+// data and the login are filled by the subsystems that own them. A hook left empty does nothing
+// (the window hooks end the program).
 struct OpeningHooks {
     // FrmInitSystem, modal. Returns the choice; cmdExit ends the program inside the hook.
     std::function<InitChoice()> showInitSystem;
@@ -42,8 +35,6 @@ struct OpeningHooks {
     std::function<void(bool startupMode)> showDBOpen;
     // frmOptions1, modal (ODBC without a data source name).
     std::function<void()> showOptions;
-    // Ends the program; must not return. Default: throws ProgramEnd.
-    std::function<void()> endProgram;
     // The splash window's topmost state and its unloading.
     std::function<void()> splashNotTopmost;
     std::function<void()> unloadSplash;
@@ -70,6 +61,9 @@ OpeningHooks &openingHooks();
 dao::Database *WorkDatabase();
 // Closes the work database (when one is open).
 void CloseWorkDatabase();
+// Compacts the work database file (CompactDatabase in DatabaseMaintenance.h); closeOtherWindows
+// runs first, before the database is closed.
+void CompactWorkDatabase(const std::function<void()> &closeOtherWindows = {});
 
 // Fills the connection globals from the settings; asks through the initialisation window when
 // no database file is configured. 0: WorkDatabasePath names a database to open; 1: read the
@@ -89,8 +83,5 @@ bool CreateNewWorkDatabase();
 
 // Opening error text as the messages show it: "(#number) description".
 QString OpeningErrorText(int number, const QString &description);
-
-// Calls the end-of-program hook; never returns.
-[[noreturn]] void EndProgram();
 
 } // namespace database

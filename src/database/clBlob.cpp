@@ -1,7 +1,9 @@
 #include "database/clBlob.h"
 
 #include "common/clsFile.h"
+#include "database/WorkDatabase.h"
 #include "platform/dao/Dao.h"
+#include "platform/dao/Transaction.h"
 
 #include <QDebug>
 
@@ -17,6 +19,13 @@ QString num(qint32 n)
 clBlob::clBlob(dao::Database *db)
     : m_db(db)
 {
+}
+
+dao::Database *clBlob::database() const
+{
+    // Unbound: whatever database is the work database at this call, so an object never
+    // writes into one closed since.
+    return m_db ? m_db : ::database::WorkDatabase();
 }
 
 clBlob::~clBlob()
@@ -46,12 +55,13 @@ void clBlob::SetDB(dao::Database *db)
 {
     if (db)
         m_db = db;
-    m_readOnly = !(m_db && m_db->IsOpen() && m_db->Updatable());
+    dao::Database *bound = database();
+    m_readOnly = !(bound && bound->IsOpen() && bound->Updatable());
 }
 
 void clBlob::setROMode(bool readOnly)
 {
-    m_readOnly = readOnly || !(m_db && m_db->Updatable());
+    m_readOnly = readOnly || !(database() && database()->Updatable());
 }
 
 void clBlob::MarkAsChanged()
@@ -62,15 +72,15 @@ void clBlob::MarkAsChanged()
 
 qint32 clBlob::SetNewID()
 {
-    if (!m_db)
+    if (!database())
         return 0;
-    auto rs = m_db->OpenRecordset(QStringLiteral("SELECT ID FROM T_BLOB WHERE IDReference=")
+    auto rs = database()->OpenRecordset(QStringLiteral("SELECT ID FROM T_BLOB WHERE IDReference=")
             + num(m_idReference) + QStringLiteral(" AND IDType=") + num(m_idType),
         dao::dbOpenForwardOnly, dao::dbReadOnly);
     if (!rs->EOF()) {
         m_id = rs->Fields(0).Value().toInt();
     } else {
-        auto mx = m_db->OpenRecordset(
+        auto mx = database()->OpenRecordset(
             QStringLiteral("SELECT MAX(ID) FROM T_BLOB"), dao::dbOpenForwardOnly, dao::dbReadOnly);
         const qint32 largest = mx->EOF() ? 0 : mx->Fields(0).Value().toInt();
         m_id = qMax(largest + 1, 1);
@@ -149,11 +159,12 @@ qint32 clBlob::BlobCount(qint32 xType, qint32 xRef)
         xType = m_idType;
     if (xRef < 0)
         xRef = m_idReference;
-    if (xRef <= 0 || !m_db)
+    if (xRef <= 0 || !database())
         return 0;
-    auto rs = m_db->OpenRecordset(QStringLiteral("SELECT MAX(IDNum) FROM T_BLOB WHERE IDType=")
-            + num(xType) + QStringLiteral(" AND IDReference=") + num(xRef),
-        dao::dbOpenForwardOnly, dao::dbReadOnly);
+    auto rs
+        = database()->OpenRecordset(QStringLiteral("SELECT MAX(IDNum) FROM T_BLOB WHERE IDType=")
+                + num(xType) + QStringLiteral(" AND IDReference=") + num(xRef),
+            dao::dbOpenForwardOnly, dao::dbReadOnly);
     if (rs->EOF() || rs->Fields(0).IsNull())
         return 0;
     return rs->Fields(0).Value().toInt();
@@ -167,12 +178,12 @@ bool clBlob::Clear(qint32 xNum, qint32 xType, qint32 xRef)
         xType = m_idType;
     if (xRef < 0)
         xRef = m_idReference;
-    if (xRef >= 1 && !m_readOnly && m_db) {
+    if (xRef >= 1 && !m_readOnly && database()) {
         QString sql = QStringLiteral("DELETE FROM T_BLOB WHERE IDType=") + num(xType)
             + QStringLiteral(" AND IDReference=") + num(xRef);
         if (xNum >= 1)
             sql += QStringLiteral(" AND IDNum=") + num(xNum);
-        m_db->Execute(sql, dao::dbFailOnError);
+        database()->Execute(sql, dao::dbFailOnError);
     }
     if (xNum == m_idNum && xType == m_idType && xRef == m_idReference) {
         m_idReference = 0;
@@ -183,19 +194,19 @@ bool clBlob::Clear(qint32 xNum, qint32 xType, qint32 xRef)
 
 bool clBlob::Save()
 {
-    if (!m_db || !m_db->IsOpen() || m_db->Name().isEmpty())
+    if (!database() || !database()->IsOpen() || database()->Name().isEmpty())
         return false;
     if (!IsUsed() || !m_changed || m_readOnly || m_idType < 0 || m_idReference < 1)
         return false;
     // The row and a removal of an emptied path attachment belong together.
-    m_db->BeginTrans();
     try {
+        dao::Transaction transaction(*database());
         if (m_id == 0)
             SetNewID();
         if (m_idNum == 0)
             SetNewNum();
-        auto rs = m_db->OpenRecordset(QStringLiteral("SELECT * FROM T_BLOB WHERE ID=") + num(m_id)
-            + QStringLiteral(" AND IDReference=") + num(m_idReference)
+        auto rs = database()->OpenRecordset(QStringLiteral("SELECT * FROM T_BLOB WHERE ID=")
+            + num(m_id) + QStringLiteral(" AND IDReference=") + num(m_idReference)
             + QStringLiteral(" AND IDNum=") + num(m_idNum));
         qint32 stored = 0;
         if (!rs->EOF()) {
@@ -219,15 +230,14 @@ bool clBlob::Save()
         rs->Update();
         rs->Close();
         if (m_isPath && m_path.isEmpty()) {
-            m_db->Execute(QStringLiteral("DELETE FROM T_BLOB WHERE IDType=") + num(m_idType)
+            database()->Execute(QStringLiteral("DELETE FROM T_BLOB WHERE IDType=") + num(m_idType)
                     + QStringLiteral(" AND IDReference=") + num(m_idReference)
                     + QStringLiteral(" AND IDNum=") + num(m_idNum),
                 dao::dbFailOnError);
             m_idReference = 0;
         }
-        m_db->CommitTrans();
+        transaction.Commit();
     } catch (const std::exception &e) {
-        m_db->Rollback();
         qWarning("clBlob: attachment not saved: %s", e.what());
         return false;
     }
@@ -237,11 +247,11 @@ bool clBlob::Save()
 
 bool clBlob::Loadr(qint32 xType, qint32 xRef, qint32 xNum)
 {
-    if (!m_db)
+    if (!database())
         return false;
-    auto rs = m_db->OpenRecordset(QStringLiteral("SELECT * FROM T_BLOB WHERE IDType=") + num(xType)
-            + QStringLiteral(" AND IDReference=") + num(xRef) + QStringLiteral(" AND IDNum=")
-            + num(xNum),
+    auto rs = database()->OpenRecordset(QStringLiteral("SELECT * FROM T_BLOB WHERE IDType=")
+            + num(xType) + QStringLiteral(" AND IDReference=") + num(xRef)
+            + QStringLiteral(" AND IDNum=") + num(xNum),
         dao::dbOpenForwardOnly, dao::dbReadOnly);
     bool found = false;
     if (rs->EOF()) {

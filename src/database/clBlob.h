@@ -16,7 +16,8 @@ class clBlob {
 public:
     enum OwnerKind : qint32 { RecipePicture = 5, LiteratureCover = 12 };
 
-    // Bound to db (not owned; null leaves the object unbound until SetDB).
+    // Bound to db, not owned; without one, the object uses whatever database is the work
+    // database at each call. Owners of another database call SetDB.
     explicit clBlob(dao::Database *db = nullptr);
     // Saves pending changes; a failure is logged, never thrown.
     ~clBlob();
@@ -26,7 +27,7 @@ public:
     void Void();
     // Binds another database (null keeps the current one); read-only unless it is updatable.
     void SetDB(dao::Database *db);
-    dao::Database *DB() const { return m_db; }
+    dao::Database *DB() const { return database(); }
     // Writes the attachment; true when the row was written.
     bool Save();
     void setROMode(bool readOnly);
@@ -84,4 +85,5 @@ private:
     bool m_changed = false;
     bool m_readOnly = false;
     dao::Database *m_db = nullptr;
+    dao::Database *database() const;
 };

@@ -175,6 +175,42 @@ TEST_F(NewDatabase, ExistingTargetSurvivesAFailedCreation)
     EXPECT_FALSE(QFile::exists(target + QStringLiteral(".new")));
 }
 
+TEST_F(NewDatabase, ReplacingADatabaseKeepsItsLoggedCommitsUntilTheNewOneIsInPlace)
+{
+    // An old database whose last commit lives only in its log, as a crash leaves it.
+    const QString target = path("Tellaron.db");
+    {
+        const QString live = path("live.db");
+        auto db = schemaDatabase(live);
+        db->Execute(
+            QStringLiteral("INSERT INTO T_CAT (ID, CatNameD) VALUES (99077, \"Testkategorie\")"),
+            dao::dbFailOnError);
+        ASSERT_TRUE(QFile::exists(live + QStringLiteral("-wal")));
+        ASSERT_TRUE(QFile::copy(live, target));
+        ASSERT_TRUE(QFile::copy(live + QStringLiteral("-wal"), target + QStringLiteral("-wal")));
+    }
+    auto catCount = [&] {
+        auto db = dao::OpenDatabase(target, false, true);
+        auto rs = db->OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM T_CAT WHERE ID=99077"));
+        return rs->Fields(0).Value().toInt();
+    };
+    ScriptedAnswerer user;
+
+    // Stopped just before the new file takes the old one's place: the old one is whole.
+    SetBeforeReplaceHook([] { throw std::runtime_error("killed"); });
+    QString name = target;
+    EXPECT_THROW(CreateDatabaseFromTemplate(name, false, QString(), false, QString(), kInitDir),
+        std::runtime_error);
+    SetBeforeReplaceHook({});
+    EXPECT_EQ(catCount(), 1);
+
+    // Run to its end the new database replaces it completely, without the old log.
+    ASSERT_TRUE(CreateDatabaseFromTemplate(name, false, QString(), false, QString(), kInitDir));
+    EXPECT_EQ(catCount(), 0);
+    auto db = dao::OpenDatabase(target, false, true);
+    EXPECT_EQ(count(*db, QStringLiteral("T_LICENSE")), 1);
+}
+
 TEST_F(NewDatabase, CreateNewDatabaseFillsBaseDataAndStampsTheDescription)
 {
     const QString target = path("Tellaron.db");

@@ -5,7 +5,9 @@
 #include "common/ScriptedAnswerer.h"
 #include "common/Settings.h"
 #include "common/TestFiles.h"
-
+#include "database/DatabaseTemplate.h"
+#include "database/SchemaBuilder.h"
+#include "database/clBlob.h"
 
 using namespace database;
 using namespace interaction;
@@ -170,6 +172,58 @@ TEST_F(OpenWork, InitialisationChoicesOnAnEmptyConfiguration)
     EXPECT_EQ(user.last().text, LoadResText(416));
     EXPECT_EQ(chooser, 1);
     EXPECT_EQ(openName(), DefaultDatabaseFile());
+}
+
+TEST_F(OpenWork, NewStandardDatabaseOverAnExistingOneAsksAndKeepsACopy)
+{
+    QDir().mkpath(QFileInfo(DefaultDatabaseFile()).absolutePath());
+    makeTestDatabase(DefaultDatabaseFile(), {.recipes = 5});
+    const QByteArray before = testing_support::readFile(DefaultDatabaseFile());
+    int initShown = 0;
+    openingHooks().showInitSystem = [&] {
+        ++initShown;
+        return InitChoice {0, QString(), 0};
+    };
+    // No keeps the database and brings the initialisation window back.
+    user.answer(vbNo).answer(vbYes).answer(vbYes).answerText("");
+    OpenWorkDatabase();
+    EXPECT_EQ(initShown, 2);
+    ASSERT_GE(user.asked().size(), 3);
+    for (int i : {0, 1})
+        EXPECT_EQ(user.asked().at(i).text, DefaultDatabaseFile() + "\n" + LoadResText(824));
+    EXPECT_EQ(user.asked().at(2).text,
+        "Die Datenbank \"" + DefaultDatabaseFile() + "\" wird nun erstellt. Fortfahren ?");
+    // Yes replaced it, and the old file lives on as the safety copy.
+    EXPECT_EQ(testing_support::readFile(DefaultDatabaseFile() + ".BAK"), before);
+    EXPECT_EQ(openName(), DefaultDatabaseFile());
+    auto rs = WorkDatabase()->OpenRecordset("SELECT COUNT(*) FROM T_REZ_KOPF");
+    EXPECT_EQ(rs->Fields(0).Value().toInt(), 0);
+}
+
+TEST_F(OpenWork, AttachmentsMadeWithoutADatabaseBelongToTheWorkDatabase)
+{
+    const QString file = path("voll.db");
+    {
+        auto db = dao::CreateDatabase(file);
+        CreateWorkSchema(*db);
+        WriteCreationRow(*db);
+    }
+    setDatabase(file);
+    OpenWorkDatabase();
+    ASSERT_NE(WorkDatabase(), nullptr);
+    {
+        clBlob picture;
+        EXPECT_EQ(picture.DB(), WorkDatabase());
+        EXPECT_FALSE(picture.ROMode());
+        picture.setIDType(clBlob::RecipePicture);
+        picture.setIDReference(7);
+        picture.setIDNum(1);
+        picture.setBlobData("bild");
+        EXPECT_TRUE(picture.Save());
+    }
+    clBlob again;
+    ASSERT_TRUE(again.Loadr(clBlob::RecipePicture, 7, 1));
+    EXPECT_EQ(again.BlobData(), QByteArray("bild"));
 }
 
 TEST_F(OpenWork, OdbcSettingsFallBackToADatabaseFile)

@@ -1,5 +1,6 @@
-// Databases as older program versions left them: the current schema with the changes of every
-// later upgrade step taken back, filled with rows of every kind the steps touch.
+// Databases as older program versions left them, their tables written out from the schema
+// documentation of each version (not taken from the current schema), filled with rows of every
+// kind the steps touch.
 #pragma once
 
 #include <QMap>
@@ -49,6 +50,10 @@ using Snapshot = QMap<QString, TableRows>; // table name (upper case) -> rows
 Snapshot TakeSnapshot(dao::Database &db);
 // The rows as canonical sorted texts, only the given columns (all when empty).
 QStringList Canonical(const TableRows &rows, const QStringList &columns = {});
+
+// Every table's full definition as sorted lines, one per column (type, size, Required,
+// AllowZeroLength, default) and one per index (fields, Primary, Unique, IgnoreNulls).
+QStringList DescribeSchema(dao::Database &db);
 
 // The upgrade steps' versions, oldest first, and the versions a database can be built at.
 QStringList StepVersions();

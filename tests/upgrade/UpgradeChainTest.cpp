@@ -3,6 +3,7 @@
 
 #include "database/DatabaseVersion.h"
 #include "database/LevelSetRewrite.h"
+#include "database/SchemaBuilder.h"
 #include "database/WorkSchema.h"
 #include "platform/dao/Dao.h"
 
@@ -98,18 +99,23 @@ void expectRowsIntact(const Snapshot &expected, const Snapshot &actual)
     }
 }
 
-void expectCurrentSchema(dao::Database &db)
+// Upgraded databases must equal new ones, column by column and index by index.
+void expectCurrentSchema(dao::Database &db, const QString &folder)
 {
-    dao::TableDefs defs = db.TableDefs();
-    for (const TableSchema &t : WorkSchema()) {
-        dao::TableDef *def = defs.find(t.name);
-        ASSERT_NE(def, nullptr) << t.name.toStdString();
-        for (const ColumnDef &c : t.columns) {
-            const dao::Field *f = def->Fields().find(c.name);
-            ASSERT_NE(f, nullptr) << t.name.toStdString() << "." << c.name.toStdString();
-            EXPECT_EQ(f->Type(), c.type) << t.name.toStdString() << "." << c.name.toStdString();
-        }
-    }
+    auto fresh = dao::CreateDatabase(folder + QStringLiteral("/new.db"));
+    CreateWorkSchema(*fresh);
+    const QStringList want = DescribeSchema(*fresh);
+    const QStringList have = DescribeSchema(db);
+    QStringList missing, extra;
+    for (const QString &line : want)
+        if (!have.contains(line))
+            missing << line;
+    for (const QString &line : have)
+        if (!want.contains(line))
+            extra << line;
+    EXPECT_TRUE(missing.isEmpty() && extra.isEmpty())
+        << "new database only:\n  " << missing.join(QStringLiteral("\n  ")).toStdString()
+        << "\nupgraded database only:\n  " << extra.join(QStringLiteral("\n  ")).toStdString();
 }
 
 class UpgradeChain : public UpgradeFixture, public ::testing::WithParamInterface<QString> { };
@@ -129,7 +135,7 @@ TEST_P(UpgradeChain, ReachesTheCurrentSchemaWithAllRowsAndRerunsChangeNothing)
     EXPECT_EQ(programEnds, 0);
     EXPECT_EQ(questions, 0); // not interactive
     EXPECT_FALSE(user.saw(QStringLiteral("Fehler")));
-    expectCurrentSchema(*db);
+    expectCurrentSchema(*db, dir.path());
 
     // One row per step after the start, then the program's version, each naming its origin.
     QStringList expectedRows;

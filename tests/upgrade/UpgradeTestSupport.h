@@ -3,6 +3,7 @@
 #pragma once
 
 #include "common/ErrorHandler.h"
+#include "database/ProgramEnd.h"
 #include "database/SchemaVersion.h"
 #include "database/UpgradeHooks.h"
 #include "platform/interaction/Interaction.h"
@@ -71,7 +72,7 @@ protected:
         setErrorLogFolder(dir.path());
         database::SetProgramVersionText(QStringLiteral("002.10.134"));
         database::upgradeHooks() = {};
-        database::upgradeHooks().endProgram = [this] { ++programEnds; };
+        database::SetProgramEndHandler([this] { ++programEnds; });
         database::upgradeHooks().updateQuestion = [this](const database::UpgradeQuestion &q) {
             ++questions;
             lastQuestion = q;
@@ -82,6 +83,7 @@ protected:
     {
         database::SetProgramVersionText(QString());
         database::upgradeHooks() = {};
+        database::SetProgramEndHandler({});
         setErrorLogFolder(QString());
     }
     QString path(const QString &name = QStringLiteral("Tellaron.db")) const

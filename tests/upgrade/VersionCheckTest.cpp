@@ -80,7 +80,7 @@ TEST_F(VersionCheck, TooOldDatabaseRefusedEndsWithoutChange)
 {
     auto db = CreateDatabaseAtVersion(path(), QStringLiteral("000.50.036"));
     user.answerFor(QStringLiteral("wahrscheinlich zu alt"), interaction::vbNo);
-    CheckDatabaseVersion(db, true);
+    EXPECT_THROW(CheckDatabaseVersion(db, true), ProgramEnd);
     EXPECT_EQ(programEnds, 1);
     EXPECT_EQ(questions, 0);
     EXPECT_EQ(versionRowCount(*db), 0);
@@ -109,7 +109,7 @@ TEST_F(VersionCheck, CancelEndsTheProgramBeforeAnyStep)
 {
     auto db = CreateDatabaseAtVersion(path(), QStringLiteral("001.19.111"));
     answer.answer = UpgradeAnswer::Cancel;
-    CheckDatabaseVersion(db, true);
+    EXPECT_THROW(CheckDatabaseVersion(db, true), ProgramEnd);
     EXPECT_EQ(programEnds, 1);
     EXPECT_EQ(ReadDatabaseVersion(*db), QStringLiteral("001.19.111"));
 }
@@ -171,12 +171,29 @@ TEST_F(VersionCheck, OptimiseAfterTheUpgradeCompactsTheFile)
     EXPECT_FALSE(user.saw(QStringLiteral("Grösse gewachsen")));
 }
 
+TEST_F(VersionCheck, CompactionLetsTheCallerCloseItsWindowsWhileTheDatabaseIsOpen)
+{
+    auto db = CreateDatabaseAtVersion(path(), QStringLiteral("002.10.134"));
+    int calls = 0;
+    bool openAtCall = false;
+    CompactDatabase(db, [&] {
+        ++calls;
+        openAtCall = db && db->IsOpen();
+    });
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(openAtCall);
+    ASSERT_TRUE(db && db->IsOpen());
+}
+
 TEST_F(VersionCheck, WriteProtectedDatabaseIsNamedNotUpgraded)
 {
     CreateDatabaseAtVersion(path(), QStringLiteral("001.19.111"));
     for (const bool interactive : {false, true}) {
         auto db = dao::OpenDatabase(path(), false, true);
-        EXPECT_TRUE(CheckDatabaseVersion(db, interactive));
+        if (interactive)
+            EXPECT_THROW(CheckDatabaseVersion(db, interactive), ProgramEnd);
+        else
+            EXPECT_TRUE(CheckDatabaseVersion(db, interactive));
         EXPECT_EQ(ReadDatabaseVersion(*db), QStringLiteral("001.19.111"));
         ASSERT_FALSE(user.texts().isEmpty());
         EXPECT_TRUE(user.texts().last().startsWith(

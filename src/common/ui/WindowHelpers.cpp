@@ -20,6 +20,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScreen>
 #include <QTextEdit>
 #include <QTreeWidget>
@@ -188,22 +189,42 @@ void SaveFormPosition(QWidget *window, QString &key)
 void UnloadAllFormsExceptMain(QWidget *keep)
 {
     const QString keepName = keep ? windowName(keep) : QString();
-    QList<QWidget *> windows;
+    // Every window of the program counts, hidden ones too; menus, tool tips and the like are
+    // parts of other windows.
+    QList<QPointer<QWidget>> windows;
     for (QWidget *w : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = w->windowType();
+        if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::Desktop)
+            continue;
         windows.append(w);
         for (QMdiArea *area : w->findChildren<QMdiArea *>())
             for (QMdiSubWindow *sub : area->subWindowList())
-                if (sub->widget())
-                    windows.append(sub->widget());
+                windows.append(sub);
     }
-    for (QWidget *w : windows) {
-        const QString name = windowName(w);
-        if (name == u"Mainform" || name == keepName || w == keep || !w->isVisible())
+    // isAncestorOf stops at window borders; the owner chain of windows does not.
+    auto owns = [](const QWidget *owner, const QWidget *w) {
+        for (; w; w = w->parentWidget())
+            if (w == owner)
+                return true;
+        return false;
+    };
+    auto related = [&](QWidget *w) { return keep && (owns(w, keep) || owns(keep, w)); };
+    for (const QPointer<QWidget> &w : windows) {
+        if (!w)
             continue;
-        if (auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget()))
-            sub->close();
-        else
-            w->close();
+        QWidget *content = w.data();
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(content); sub && sub->widget())
+            content = sub->widget();
+        const QString name = windowName(content);
+        if (name == u"Mainform" || name == keepName || related(w) || related(content))
+            continue;
+        auto *dialog = qobject_cast<QDialog *>(content);
+        const bool running = dialog && dialog->isModal() && dialog->isVisible();
+        w->close();
+        // A modal dialog still running its own loop belongs to the code that opened it, which
+        // deletes it once the close has ended that loop; every other window is unloaded.
+        if (!running && w)
+            w->deleteLater();
     }
 }
 

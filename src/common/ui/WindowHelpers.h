@@ -23,6 +23,9 @@ void CenterForm(QWidget *window);
 // An empty key is replaced by the window's name, also in the caller's variable.
 void RestoreFormPosition(QWidget *window, QString &key);
 void SaveFormPosition(QWidget *window, QString &key);
+// Closes and deletes (deleteLater) every window, hidden ones included, except the main window,
+// keep and the windows that contain or belong to keep. A modal dialog still in its exec() is
+// only closed; the code that opened it deletes it. Hold other windows through QPointer.
 void UnloadAllFormsExceptMain(QWidget *keep);
 // Pictures of the main window's icon list by key; the shell installs the look-up.
 void setIconProvider(std::function<QIcon(const QString &key)> provider);

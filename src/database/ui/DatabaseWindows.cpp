@@ -1,5 +1,6 @@
 #include "database/ui/DatabaseWindows.h"
 
+#include "common/ui/WindowHelpers.h"
 #include "database/WorkDatabase.h"
 #include "database/ui/FrmDBOpen.h"
 #include "database/ui/FrmInitSystem.h"
@@ -28,6 +29,15 @@ void InstallDatabaseWindows()
         window.StartupMode = startupMode;
         window.exec();
     };
+}
+
+void CompactDatabase(QWidget *callingWindow)
+{
+    if (!callingWindow) {
+        CompactWorkDatabase();
+        return;
+    }
+    CompactWorkDatabase([callingWindow] { UnloadAllFormsExceptMain(callingWindow); });
 }
 
 } // namespace database::ui

@@ -7,6 +7,7 @@
 #include "common/ui/TranslateForm.h"
 #include "common/ui/WindowHelpers.h"
 #include "database/DataFolder.h"
+#include "database/DatabaseChoice.h"
 #include "database/DatabaseSearch.h"
 #include "database/FoundDatabase.h"
 #include "database/OdbcPassword.h"
@@ -70,16 +71,15 @@ QString databaseFilter()
     return filters.join(QStringLiteral(";;"));
 }
 
+// The file type this program really uses, in place of the old "Access (.MDB Datei)".
+QString databaseFileTypeCaption()
+{
+    return QStringLiteral("SQLite (.%1 Datei)").arg(QString::fromUtf16(kDatabaseSuffix));
+}
+
 QString completePath(const QString &name)
 {
     return QDir::isAbsolutePath(name) ? name : QDir::current().absoluteFilePath(name);
-}
-
-bool sameDatabase(const QString &a, const QString &b, bool file)
-{
-    if (file)
-        return QDir::cleanPath(a) == QDir::cleanPath(b);
-    return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
@@ -133,11 +133,14 @@ FrmDBOpen::~FrmDBOpen()
 void FrmDBOpen::MeTranslate()
 {
     TranslateForm(this);
+    OptAlgType[0]->setText(databaseFileTypeCaption());
     TranslateColumnHeaders(ui->lbResultMDB);
 }
 
 void FrmDBOpen::Form_Load()
 {
+    // Centred unless a placement was stored.
+    CenterForm(this);
     QString key = QStringLiteral("DBOpen");
     RestoreFormPosition(this, key);
     StartupMode = false;
@@ -262,46 +265,33 @@ void FrmDBOpen::cmdBrowseDB_Click()
 
 void FrmDBOpen::saveOdbcLogon()
 {
-    const QString dataSource = OdbcNameFromEntry(ui->lbDSN->currentText());
-    SaveSetting(QString(), QStringLiteral("DBDSN"), dataSource, true);
-    if (!OptDBLogon[0]->isChecked()) {
+    OdbcLogon logon;
+    logon.dataSource = OdbcNameFromEntry(ui->lbDSN->currentText());
+    for (int i = 0; i < int(OptDBLogon.size()); ++i)
+        if (OptDBLogon[i]->isChecked())
+            logon.logonType = i;
+    if (logon.logonType != 0) {
         ui->tbUsername->clear();
         ui->tbPassword->clear();
     }
-    SaveSetting(QString(), QStringLiteral("DBUSER"), ui->tbUsername->text(), true);
-    if (!SaveOdbcPassword(dataSource, ui->tbPassword->text()))
+    logon.user = ui->tbUsername->text();
+    logon.password = ui->tbPassword->text();
+    if (!SaveOdbcLogon(logon))
         MsgBox(QStringLiteral("Das Passwort konnte nicht im Schlüsselbund des Desktops "
                               "gespeichert werden und muss bei der nächsten Anmeldung erneut "
                               "eingegeben werden."),
             vbOKOnly | vbExclamation);
-    int logon = 2;
-    for (int i = 0; i < int(OptDBLogon.size()); ++i)
-        if (OptDBLogon[i]->isChecked())
-            logon = i;
-    SaveSetting(QString(), QStringLiteral("DBLogonType"), QString::number(logon), true);
 }
 
 void FrmDBOpen::SaveDBSettings()
 {
-    DatabaseGlobals &g = dbGlobals();
     ui->cmdCancel->setEnabled(false);
-    const bool file = OptAlgType[0]->isChecked();
-    const QString newName
-        = file ? ui->tbAlgDatenbank->text() : OdbcNameFromEntry(ui->lbDSN->currentText());
-    if (!sameDatabase(newName, g.WorkDatabasePath, file && g.DatabaseType == kAccessFile)) {
-        const QString title = openingHooks().activateBaseCookbook
-            ? openingHooks().activateBaseCookbook()
-            : QStringLiteral("Basiskochbuch");
-        SaveSetting(QString(), QStringLiteral("Book"), QStringLiteral("0,") + title, false);
-        PushRecentDatabase(g.WorkDatabasePath);
-    }
-    g.WorkDatabasePath = newName;
-    g.DatabaseType = file ? kAccessFile : kOdbc;
-    g.DatabaseTypeText = file ? QStringLiteral("Access") : QStringLiteral("ODBC");
-    SaveSetting(QString(), QStringLiteral("DBTYPE"), g.DatabaseTypeText, true);
-    if (file)
-        SaveSetting(QString(), QStringLiteral("Database"), newName, true);
-    else
+    DatabaseChoice choice;
+    choice.file = OptAlgType[0]->isChecked();
+    choice.name
+        = choice.file ? ui->tbAlgDatenbank->text() : OdbcNameFromEntry(ui->lbDSN->currentText());
+    SaveDatabaseChoice(choice);
+    if (!choice.file)
         saveOdbcLogon();
     m_changed = false;
 }

@@ -13,9 +13,9 @@
 #include "common/ui/StatusBarDriver.h"
 #include "common/ui/WindowHelpers.h"
 #include "database/ClFingerprint.h"
+#include "database/CrashLeftovers.h"
 #include "database/DataFolder.h"
 #include "database/UpgradeCommand.h"
-#include "database/UpgradeHooks.h"
 #include "database/WorkDatabase.h"
 #include "database/ui/DatabaseWindows.h"
 #include "database/ui/FrmDBEigenschaften.h"
@@ -236,9 +236,8 @@ void InstallShellServices()
     installDatabaseCommands();
 
     database::OpeningHooks &opening = database::openingHooks();
-    // The one way to end the program from below: ProgramEnd travels up to main().
-    opening.endProgram = [] { throw database::ProgramEnd(); };
-    database::upgradeHooks().endProgram = [] { throw database::ProgramEnd(); };
+    // Ending the program from below is database::EndProgram: it closes the databases and
+    // throws ProgramEnd, which travels up to main().
     opening.splashNotTopmost = [] {
         if (frmSplash *splash = Splash()) {
             splash->setWindowFlag(Qt::WindowStaysOnTopHint, false);
@@ -291,6 +290,7 @@ std::optional<int> Main()
     ctx.WindowsUserName = windowsUser();
     locateSettingsFile();
     ctx.TempFolder = clsFile().GenTempDir(kProduct);
+    database::RemoveTemporaryLeftovers();
     ctx.SaveUserRelevant = TextToBool(
         GetSetting(QString(), QStringLiteral("SaveUserRelevant"), QStringLiteral("True"), true));
     readLanguage();

@@ -15,8 +15,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
-#include <QMenuBar>
 #include <QElapsedTimer>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -271,15 +274,39 @@ TEST_F(FormHelpers, UnloadAllFormsExceptMain)
 {
     QMainWindow main;
     main.setObjectName("Mainform");
-    QWidget other, keep;
-    other.setObjectName("FrmOther");
+    auto *area = new QMdiArea;
+    main.setCentralWidget(area);
+    QWidget keep;
     keep.setObjectName("FrmKeep");
-    for (QWidget *w : {static_cast<QWidget *>(&main), &other, &keep})
-        w->show();
+    auto *keepsQuestion = new QDialog(&keep);
+
+    // Every window of the old database: shown, hidden, closed (only hidden in Qt), an MDI child
+    // and a dialog of the main window.
+    auto *shown = new QWidget;
+    shown->show();
+    auto *hidden = new QWidget;
+    auto *closed = new QWidget;
+    closed->show();
+    closed->close();
+    auto *child = new QWidget;
+    child->setObjectName("FrmChild");
+    area->addSubWindow(child)->show();
+    auto *mainsDialog = new QDialog(&main);
+    mainsDialog->show();
+    const QList<QPointer<QWidget>> others {shown, hidden, closed, child, mainsDialog};
+
+    main.show();
+    keep.show();
+    keepsQuestion->show();
+    ASSERT_TRUE(keepsQuestion->isVisible());
     UnloadAllFormsExceptMain(&keep);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (int i = 0; i < others.size(); ++i)
+        EXPECT_TRUE(others[i].isNull()) << "window " << i;
+    EXPECT_TRUE(area->subWindowList().isEmpty());
     EXPECT_TRUE(main.isVisible());
-    EXPECT_FALSE(other.isVisible());
     EXPECT_TRUE(keep.isVisible());
+    EXPECT_TRUE(keepsQuestion->isVisible());
 }
 
 TEST_F(FormHelpers, CenterFormAndIconButtons)

@@ -1,6 +1,6 @@
 #include "../DbOpenFixture.h"
-#include "../TestDatabases.h"
 #include "../MemorySecretStore.h"
+#include "../TestDatabases.h"
 #include "common/ResText.h"
 #include "common/ScriptedAnswerer.h"
 #include "common/Settings.h"
@@ -8,19 +8,22 @@
 #include "database/DatabaseOwnerInfo.h"
 #include "database/OdbcPassword.h"
 #include "database/WorkDatabase.h"
+#include "database/ui/DatabaseWindows.h"
 #include "database/ui/FrmDBEigenschaften.h"
 #include "database/ui/FrmDBOpen.h"
 #include "database/ui/FrmInitSystem.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTreeWidget>
-#include <map>
 
 using namespace database;
 using namespace database::ui;
@@ -154,9 +157,9 @@ TEST_F(DbWindows, FirstStartCreatesTheStandardDatabaseAndTheChooserSwitches)
 
     const QString second = path("Zweite.db");
     makeTestDatabase(second, {.recipes = 10, .description = "Zweite"});
-    QDialog other;
-    other.setObjectName("FrmOther");
-    other.show();
+    QPointer<QDialog> other = new QDialog;
+    other->setObjectName("FrmOther");
+    other->show();
     {
         FrmDBOpen chooser;
         EXPECT_EQ(ctl<QLineEdit>(&chooser, "tbAlgDatenbank")->text(), standard);
@@ -167,7 +170,8 @@ TEST_F(DbWindows, FirstStartCreatesTheStandardDatabaseAndTheChooserSwitches)
         EXPECT_EQ(chooser.result(), QDialog::Accepted);
     }
     EXPECT_EQ(openName(), second);
-    EXPECT_FALSE(other.isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(other.isNull()); // no window of the old database stays
     EXPECT_EQ(setting("DBLastUse1"), standard);
     EXPECT_EQ(GetSetting(QString(), "Book", QString(), false), "0,Basiskochbuch");
 
@@ -194,6 +198,41 @@ TEST_F(DbWindows, FirstStartCreatesTheStandardDatabaseAndTheChooserSwitches)
     EXPECT_EQ(ctl<QLineEdit>(&properties, "tbComment")->text(), "Meine Rezepte");
     EXPECT_TRUE(ctl<QLabel>(&properties, "lblLexData")->text().startsWith("Lexikon: "));
     EXPECT_EQ(ctl<QTreeWidget>(&properties, "lbHistory")->topLevelItemCount(), 1);
+}
+
+TEST_F(DbWindows, ChooserNamesTheRealFileTypeAndOpensCentred)
+{
+    FrmDBOpen chooser;
+    const QString type = ctl<QRadioButton>(&chooser, "OptAlgType_0")->text();
+    EXPECT_TRUE(type.contains(".db")) << type.toStdString();
+    EXPECT_FALSE(type.contains("MDB", Qt::CaseInsensitive)) << type.toStdString();
+    EXPECT_FALSE(type.contains("Access")) << type.toStdString();
+
+    chooser.show();
+    const QPoint offset
+        = chooser.frameGeometry().center() - QGuiApplication::primaryScreen()->geometry().center();
+    EXPECT_LE(offset.manhattanLength(), 10) << offset.x() << "," << offset.y();
+}
+
+TEST_F(DbWindows, CompactionFromAWindowUnloadsTheOthersFirst)
+{
+    const QString file = path("Kompakt.db");
+    makeTestDatabase(file, {.recipes = 3});
+    SaveSetting(QString(), "Database", file, true);
+    OpenWorkDatabase();
+    QWidget caller;
+    caller.setObjectName("frmOptions1");
+    caller.show();
+    QPointer<QWidget> other = new QWidget;
+    other->show();
+    database::ui::CompactDatabase(&caller);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(other.isNull());
+    EXPECT_TRUE(caller.isVisible());
+    ASSERT_NE(WorkDatabase(), nullptr);
+    EXPECT_EQ(openName(), file);
+    EXPECT_FALSE(QFileInfo::exists(file + ".$$$"));
+    EXPECT_TRUE(user.asked().isEmpty());
 }
 
 TEST_F(DbWindows, SearchListsEachDatabaseOnceAndSortsCountsAndDates)

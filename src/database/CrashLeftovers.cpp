@@ -1,0 +1,85 @@
+#include "database/CrashLeftovers.h"
+
+#include "common/AppContext.h"
+#include "common/ZipPacking.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <memory>
+
+namespace database {
+
+namespace {
+
+const QString kInstanceLock = QStringLiteral("instance.lock");
+
+void removeWithSideFiles(const QString &path)
+{
+    for (const char *suffix : {"", "-wal", "-shm", "-journal"})
+        QFile::remove(path + QLatin1String(suffix));
+}
+
+void removeInitFiles(const QDir &folder)
+{
+    removeWithSideFiles(folder.filePath(QString::fromLatin1(kInitTemplate)));
+    QFile::remove(folder.filePath(QString::fromLatin1(kInitCsv)));
+    QFile::remove(folder.filePath(QString::fromLatin1(kInitAlx)));
+}
+
+// Held until the program ends; a lock whose process is gone counts as free.
+std::unique_ptr<QLockFile> &ownLock()
+{
+    static auto *lock = new std::unique_ptr<QLockFile>();
+    return *lock;
+}
+
+} // namespace
+
+void RemoveDatabaseLeftovers(const QString &databasePath)
+{
+    if (databasePath.isEmpty())
+        return;
+    removeWithSideFiles(databasePath + QStringLiteral(".$$$"));
+    removeWithSideFiles(databasePath + QStringLiteral(".new"));
+}
+
+void RemoveTemporaryLeftovers()
+{
+    const QString own = appContext().TempFolder;
+    if (own.isEmpty())
+        return;
+    const QDir ownDir(own);
+    if (!ownLock()) {
+        ownLock() = std::make_unique<QLockFile>(ownDir.filePath(kInstanceLock));
+        ownLock()->setStaleLockTime(0); // only a lock whose process is gone is stale
+        ownLock()->tryLock(0);
+    }
+    removeInitFiles(ownDir);
+
+    // Folders of other runs share the own folder's name up to its unique ending.
+    const QString ownName = QFileInfo(QDir::cleanPath(own)).fileName();
+    const qsizetype dash = ownName.lastIndexOf(u'-');
+    if (dash <= 0)
+        return;
+    QDir base(QFileInfo(QDir::cleanPath(own)).absolutePath());
+    const QStringList siblings = base.entryList(
+        {ownName.left(dash + 1) + u'*'}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QString &name : siblings) {
+        if (name == ownName)
+            continue;
+        const QDir other(base.filePath(name));
+        if (!QFileInfo(other.path()).isWritable())
+            continue;
+        QLockFile lock(other.filePath(kInstanceLock));
+        lock.setStaleLockTime(0);
+        if (!lock.tryLock(0))
+            continue; // that run is still going
+        removeInitFiles(other);
+        lock.unlock();
+        base.rmdir(name); // only when nothing else is left in it
+    }
+}
+
+} // namespace database

@@ -1,0 +1,20 @@
+// Files a crash can leave behind, removed on the next run. None of them is ever the only copy
+// of anything: the compaction and the creation of a database replace the file only by a final
+// rename, and the unpacked init files are copies of INIT.ZIP.
+#pragma once
+
+#include <QString>
+
+namespace database {
+
+// Beside a database file: the compaction's "<path>.$$$" and a creation's "<path>.new", each
+// with its SQLite side files. The opening of the work database calls it.
+void RemoveDatabaseLeftovers(const QString &databasePath);
+
+// The unpacked init files (INIT.*) in the program's temporary folder (TempFolder) and in the
+// temporary folders of earlier runs that ended without removing them. The folder of this run
+// is marked as in use for as long as the program runs, so another running instance keeps its
+// files. The shell calls it once at start-up, after TempFolder is set.
+void RemoveTemporaryLeftovers();
+
+} // namespace database

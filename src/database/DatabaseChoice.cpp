@@ -1,0 +1,50 @@
+#include "database/DatabaseChoice.h"
+
+#include "common/Settings.h"
+#include "database/DatabaseGlobals.h"
+#include "database/OdbcPassword.h"
+#include "database/RecentDatabases.h"
+#include "database/WorkDatabase.h"
+
+#include <QDir>
+
+namespace database {
+
+bool SameDatabase(const QString &a, const QString &b, bool files)
+{
+    if (files)
+        return QDir::cleanPath(a) == QDir::cleanPath(b);
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+void SaveDatabaseChoice(const DatabaseChoice &choice)
+{
+    DatabaseGlobals &g = dbGlobals();
+    if (!SameDatabase(
+            choice.name, g.WorkDatabasePath, choice.file && g.DatabaseType == kAccessFile)) {
+        const QString title = openingHooks().activateBaseCookbook
+            ? openingHooks().activateBaseCookbook()
+            : QStringLiteral("Basiskochbuch");
+        SaveSetting(QString(), QStringLiteral("Book"), QStringLiteral("0,") + title, false);
+        PushRecentDatabase(g.WorkDatabasePath);
+    }
+    g.WorkDatabasePath = choice.name;
+    g.DatabaseType = choice.file ? kAccessFile : kOdbc;
+    g.DatabaseTypeText = choice.file ? QStringLiteral("Access") : QStringLiteral("ODBC");
+    SaveSetting(QString(), QStringLiteral("DBTYPE"), g.DatabaseTypeText, true);
+    if (choice.file)
+        SaveSetting(QString(), QStringLiteral("Database"), choice.name, true);
+}
+
+bool SaveOdbcLogon(const OdbcLogon &logon)
+{
+    const bool withPassword = logon.logonType == 0;
+    SaveSetting(QString(), QStringLiteral("DBDSN"), logon.dataSource, true);
+    SaveSetting(QString(), QStringLiteral("DBUSER"), withPassword ? logon.user : QString(), true);
+    const bool stored
+        = SaveOdbcPassword(logon.dataSource, withPassword ? logon.password : QString());
+    SaveSetting(QString(), QStringLiteral("DBLogonType"), QString::number(logon.logonType), true);
+    return stored;
+}
+
+} // namespace database

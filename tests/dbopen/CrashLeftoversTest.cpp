@@ -1,0 +1,70 @@
+#include "database/CrashLeftovers.h"
+#include "DbOpenFixture.h"
+#include "TestDatabases.h"
+#include "common/Settings.h"
+#include "database/WorkDatabase.h"
+
+#include <QLockFile>
+
+using namespace database;
+
+namespace {
+
+class CrashLeftovers : public testing_support::DbOpenFixture {
+protected:
+    void TearDown() override
+    {
+        CloseWorkDatabase();
+        openingHooks() = OpeningHooks {};
+        DbOpenFixture::TearDown();
+    }
+    // Files named relative to the temporary folder.
+    void touchAll(const QStringList &names) const
+    {
+        for (const QString &n : names)
+            touch(n);
+    }
+    bool exists(const QString &relative) const { return QFileInfo::exists(path(relative)); }
+};
+
+TEST_F(CrashLeftovers, CompactionAndCreationRemainsGoWhenTheDatabaseOpens)
+{
+    const QString good = path("good.db");
+    testing_support::makeTestDatabase(good);
+    touchAll(
+        {"good.db.$$$", "good.db.$$$-wal", "good.db.new", "good.db.new-journal", "good.db.bak"});
+    SaveSetting(QString(), QStringLiteral("Database"), good, true);
+    OpenWorkDatabase();
+    ASSERT_NE(WorkDatabase(), nullptr);
+    for (const char *gone :
+        {"good.db.$$$", "good.db.$$$-wal", "good.db.new", "good.db.new-journal"})
+        EXPECT_FALSE(exists(gone)) << gone;
+    // A repair's copy of the damaged original is the user's, not a leftover.
+    EXPECT_TRUE(exists("good.db.bak"));
+}
+
+TEST_F(CrashLeftovers, InitFilesOfThisAndOfEndedRunsGoAtStartUp)
+{
+    appContext().TempFolder = path("base/Tellaron-own") + u'/';
+    const QStringList init {"INIT.db", "INIT.db-wal", "INIT.CSV", "INIT.ALX"};
+    for (const char *folder :
+        {"base/Tellaron-own/", "base/Tellaron-ended/", "base/Tellaron-live/", "base/Other-1/"})
+        for (const QString &f : init)
+            touch(QString::fromLatin1(folder) + f);
+    touch("base/Tellaron-own/recipe.tmp");
+    // Another instance that is still running holds its folder's mark.
+    QLockFile live(path("base/Tellaron-live/instance.lock"));
+    ASSERT_TRUE(live.tryLock(0));
+
+    RemoveTemporaryLeftovers();
+
+    for (const QString &f : init) {
+        EXPECT_FALSE(exists("base/Tellaron-own/" + f)) << f.toStdString();
+        EXPECT_TRUE(exists("base/Tellaron-live/" + f)) << f.toStdString();
+        EXPECT_TRUE(exists("base/Other-1/" + f)) << f.toStdString();
+    }
+    EXPECT_TRUE(exists("base/Tellaron-own/recipe.tmp"));
+    EXPECT_FALSE(exists("base/Tellaron-ended"));
+}
+
+} // namespace
