@@ -199,7 +199,7 @@ void ImportRun::count(qint32 ImportCounters::*counter)
 void ImportRun::Prepare(dao::Database &importDb)
 {
     m_db = &importDb;
-    m_lookup = std::make_unique<TableImportLookup>(importDb);
+    m_lookup = std::make_unique<DatabaseImportLookup>(importDb);
     m_session = std::make_unique<ImportSession>(*m_lookup, m_options.Reading);
     m_session->AutoImport = m_options.AutoImport;
     m_session->TempDBMode = m_tempDBMode;

@@ -20,7 +20,7 @@ class Recordset;
 } // namespace dao
 
 class ImportRecipeWriter;
-class TableImportLookup;
+class DatabaseImportLookup;
 
 namespace import {
 
@@ -173,7 +173,7 @@ private:
     bool m_tempDBMode = false;
     ImportRunOptions m_options;
     ImportRunHooks m_hooks;
-    std::unique_ptr<TableImportLookup> m_lookup;
+    std::unique_ptr<DatabaseImportLookup> m_lookup;
     std::unique_ptr<ImportSession> m_session;
     std::unique_ptr<ImportRecipeWriter> m_writer;
     ImportCounters m_counters;

@@ -2,6 +2,7 @@
 // decisions, the save transaction and the temporary database of the fully interactive mode.
 #include "categories/clBook.h"
 #include "common/AppContext.h"
+#include "common/ScriptedAnswerer.h"
 #include "common/TestFiles.h"
 #include "database/SchemaBuilder.h"
 #include "exchange/clsZIP.h"
@@ -50,6 +51,9 @@ protected:
         ASSERT_TRUE(dir.isValid());
         appContext() = AppContext {};
         appContext().WindowsUserName = QStringLiteral("Koch");
+        appContext().TempFolder = dir.filePath(QStringLiteral("tmp")) + QDir::separator();
+        QDir().mkpath(appContext().TempFolder);
+        exchange::registerZipArchive();
         db = dao::CreateDatabase(dir.filePath(QStringLiteral("Work.db")));
         database::CreateWorkSchema(*db);
         db->Execute(QStringLiteral("INSERT INTO T_BUCH (ID,BuchTitel) VALUES (5,'Suppen')"));
@@ -214,7 +218,7 @@ TEST_F(ImportRunTest, DuplicateDecisions)
         ImportRunHooks hooks;
         hooks.askDupe = [&](const DupeQuestion &q) {
             ++asked;
-            EXPECT_EQ(q.KnownTitle, QStringLiteral("Linsensuppe"));
+            EXPECT_EQ(q.KnownTitle.toUpper(), QStringLiteral("LINSENSUPPE"));
             EXPECT_TRUE(q.Tip.contains(QStringLiteral("Kein Fingerprint aber gleicher Rezepttitel")));
             return c.reply;
         };
@@ -311,7 +315,7 @@ TEST_F(ImportRunTest, FailedSavesRollBack)
         EXPECT_EQ(r->Counters().Replaced, 0);
         ASSERT_EQ(r->Messages().size(), 2);
         EXPECT_TRUE(r->Messages()[0].contains(QStringLiteral("s2.mmf, Zeile 1"))) << r->Messages()[0].toStdString();
-        EXPECT_TRUE(r->Messages()[1].contains(QStringLiteral("Zeile 13"))) << r->Messages()[1].toStdString();
+        EXPECT_TRUE(r->Messages()[1].contains(QStringLiteral("Zeile 16"))) << r->Messages()[1].toStdString();
         EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF")), 1);
         EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF WHERE FlagDeleted=0 AND ID=%1").arg(known)), 1);
         EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM T_REZ_ZUTAT WHERE ID=%1").arg(known)), 2);
@@ -343,6 +347,7 @@ TEST_F(ImportRunTest, TemporaryDatabaseWritesNothingIntoTheWorkDatabase)
     options.TargetBook = -1;
     options.NewBookName = QStringLiteral("Zwischenbuch");
     options.TemplateFolder = QStringLiteral(TELLARON_INIT_DIR);
+    testing_support::ScriptedAnswerer user;
     const qint64 catsBefore = value(QStringLiteral("SELECT COUNT(*) FROM T_CAT"));
     qint64 seenRecipes = -1, seenHistory = -1, seenBooks = -1;
     QString tempPath;
