@@ -23,6 +23,7 @@
 #include "database/ui/FrmDBUpgrade.h"
 #include "database/ui/FrmSetFingerprint.h"
 #include "exchange/clsZIP.h"
+#include "import/ui/FrmMMImport.h"
 #include "platform/dao/Database.h"
 #include "platform/interaction/Interaction.h"
 #include "platform/printing/ui/PrinterOutput.h"
@@ -221,6 +222,22 @@ void installDatabaseCommands()
     });
 }
 
+// The recipe-file import: the wizard from the menu and the clipboard, unattended for /IMPORT
+// and the external tools.
+void installImportCommands()
+{
+    RegisterMenuCommand(QStringLiteral("MnuExtraImportMealMaster"),
+        [] { import::ui::ShowImportWindow(MainWindow()); });
+    RegisterMenuCommand(QStringLiteral("MnuExtraImportMealMasterClipbrd"), [] {
+        import::ui::ImportFromClipboard(MainWindow(), ActiveCookbookId(), [](const QString &file) {
+            return !shellHooks().editToolFile || shellHooks().editToolFile(file, QString());
+        });
+    });
+    shellHooks().importRecipeFile = [](const QString &file) {
+        return import::ui::ImportFileUnattended(MainWindow(), file, ActiveCookbookId());
+    };
+}
+
 } // namespace
 
 void InstallShellServices()
@@ -234,6 +251,7 @@ void InstallShellServices()
     InstallWidgetErrorHooks();
     InstallToolWaitWindow();
     installDatabaseCommands();
+    installImportCommands();
 
     database::OpeningHooks &opening = database::openingHooks();
     // Ending the program from below is database::EndProgram: it closes the databases and
