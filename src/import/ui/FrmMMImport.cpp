@@ -99,6 +99,7 @@ FrmMMImport::FrmMMImport(QWidget *parent, dao::Database *db)
             }
         });
     connect(ui->File1, &QListWidget::itemSelectionChanged, this, &FrmMMImport::File1_Click);
+    connect(ui->File1, &QListWidget::currentItemChanged, this, &FrmMMImport::File1_Click);
     connect(ui->File1, &QListWidget::itemDoubleClicked, this, &FrmMMImport::cmdFileAdd_Click);
     connect(ui->cmdFileAdd, &QPushButton::clicked, this, &FrmMMImport::cmdFileAdd_Click);
     connect(ui->cmdDupeCheck, &QPushButton::clicked, this, &FrmMMImport::cmdDupeCheck_Click);
@@ -464,6 +465,8 @@ void FrmMMImport::Drive1_Change()
 void FrmMMImport::File1_Click()
 {
     QListWidgetItem *item = ui->File1->currentItem();
+    if (!item && !ui->File1->selectedItems().isEmpty())
+        item = ui->File1->selectedItems().first();
     ui->cmdZIP->setEnabled(item && item->text().endsWith(QStringLiteral(".zip"), Qt::CaseInsensitive));
 }
 
@@ -527,6 +530,8 @@ void FrmMMImport::cmdDupeCheck_Click()
 void FrmMMImport::cmdZIP_Click()
 {
     QListWidgetItem *item = ui->File1->currentItem();
+    if (!item && !ui->File1->selectedItems().isEmpty())
+        item = ui->File1->selectedItems().first();
     if (!item)
         return;
     const QString path = QDir(m_folder).filePath(item->text());
