@@ -127,7 +127,7 @@ void FrmMMImport::Form_Load()
 
     // Languages 0 to 9 by their short codes, each carrying its number.
     for (qint16 i = 0; i <= 9; ++i) {
-        QString code = GetLanguageDesc(i, 0);
+        QString code = GetLanguageDesc(i, -1);
         code.remove(u'[').remove(u']');
         ui->lbLanguage->addItem(code, i);
     }

@@ -33,6 +33,7 @@ FrmMMImportDupe::FrmMMImportDupe(QWidget *parent)
     connect(ui->cmdDupeBook, &QPushButton::clicked, this, &FrmMMImportDupe::cmdDupeBook_Click);
     connect(ui->cmdImportieren, &QPushButton::clicked, this, &FrmMMImportDupe::cmdImportieren_Click);
     connect(ui->cmdAbort, &QPushButton::clicked, this, &FrmMMImportDupe::cmdAbort_Click);
+    CenterForm(this);
     QString key = kPlacementKey;
     RestoreFormPosition(this, key);
 }
