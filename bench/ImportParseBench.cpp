@@ -35,9 +35,9 @@ QByteArray makeFile()
 {
     QString s;
     s.reserve(kRecipes * 700);
-    const QStringList cats = {QStringLiteral("Suppe"), QStringLiteral("Dessert"),
-        QStringLiteral("Gemüse"), QStringLiteral("Italien"), QStringLiteral("Soups"),
-        QStringLiteral("Breads")};
+    const QStringList cats
+        = {QStringLiteral("Suppe"), QStringLiteral("Dessert"), QStringLiteral("Gemüse"),
+            QStringLiteral("Italien"), QStringLiteral("Soups"), QStringLiteral("Breads")};
     for (int i = 0; i < kRecipes; ++i) {
         const bool german = i % 2 == 0;
         const bool twoColumns = i % 3 == 0;
@@ -53,8 +53,8 @@ QByteArray makeFile()
         QStringList lines;
         if (german)
             lines = {ing("500", "g", "Kartoffeln; geschält"), ing("2", "", "Zwiebeln"),
-                ing("1", "EL", "Öl"), ing("1 1/2", "l", "Gemüsebrühe"),
-                ing("1", "PR", "Salz"), "           -frisch gemahlen"};
+                ing("1", "EL", "Öl"), ing("1 1/2", "l", "Gemüsebrühe"), ing("1", "PR", "Salz"),
+                "           -frisch gemahlen"};
         else
             lines = {ing("1", "lb", "Potatoes; peeled"), ing("2", "", "Onions"),
                 ing("1", "tb", "Oil"), ing("1 1/2", "c", "Stock"), ing("1", "pn", "Salt"),
@@ -89,13 +89,27 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     auto db = dao::CreateDatabase(dir.filePath(QStringLiteral("bench.db")));
     database::CreateWorkSchema(*db);
-    exec(*db, "INSERT INTO T_UNIT (ID,UnitShortD,UnitNameD,UnitShortUK,UnitShortUS) VALUES (1,'GR','Gramm','g','g')");
-    exec(*db, "INSERT INTO T_UNIT (ID,UnitShortD,UnitNameD,UnitShortUK,UnitShortUS) VALUES (7,'L','Liter','l','l')");
-    exec(*db, "INSERT INTO T_UNIT (ID,UnitShortD,UnitNameD,UnitShortUK,UnitShortUS) VALUES (8,'EL','Esslöffel','tbsp','tb')");
-    exec(*db, "INSERT INTO T_UNIT (ID,UnitShortD,UnitNameD,UnitShortUK,UnitShortUS) VALUES (9,'TL','Teelöffel','tsp','ts')");
-    exec(*db, "INSERT INTO T_UNIT (ID,UnitShortD,UnitNameD,UnitShortUK,UnitShortUS) VALUES (11,'PR','Prise','pn','pn')");
-    exec(*db, "INSERT INTO T_UNIT (ID,UnitShortD,UnitNameD,UnitShortUK,UnitShortUS) VALUES (36,'GR','Gramm','lb','lb')");
-    exec(*db, "INSERT INTO T_UNIT (ID,UnitShortD,UnitNameD,UnitShortUK,UnitShortUS) VALUES (38,'ML','Milliliter','c','c')");
+    exec(*db,
+        "INSERT INTO T_UNIT (ID,UnitShortD,UnitNameD,UnitShortUK,UnitShortUS) VALUES "
+        "(1,'GR','Gramm','g','g')");
+    exec(*db,
+        "INSERT INTO T_UNIT (ID,UnitShortD,UnitNameD,UnitShortUK,UnitShortUS) VALUES "
+        "(7,'L','Liter','l','l')");
+    exec(*db,
+        "INSERT INTO T_UNIT (ID,UnitShortD,UnitNameD,UnitShortUK,UnitShortUS) VALUES "
+        "(8,'EL','Esslöffel','tbsp','tb')");
+    exec(*db,
+        "INSERT INTO T_UNIT (ID,UnitShortD,UnitNameD,UnitShortUK,UnitShortUS) VALUES "
+        "(9,'TL','Teelöffel','tsp','ts')");
+    exec(*db,
+        "INSERT INTO T_UNIT (ID,UnitShortD,UnitNameD,UnitShortUK,UnitShortUS) VALUES "
+        "(11,'PR','Prise','pn','pn')");
+    exec(*db,
+        "INSERT INTO T_UNIT (ID,UnitShortD,UnitNameD,UnitShortUK,UnitShortUS) VALUES "
+        "(36,'GR','Gramm','lb','lb')");
+    exec(*db,
+        "INSERT INTO T_UNIT (ID,UnitShortD,UnitNameD,UnitShortUK,UnitShortUS) VALUES "
+        "(38,'ML','Milliliter','c','c')");
     exec(*db, "INSERT INTO T_REZ_KOPFEINHEIT (ID,NameD,NameE) VALUES (1,'Portionen','servings')");
 
     const QByteArray bytes = makeFile();
@@ -116,8 +130,8 @@ int main(int argc, char **argv)
     qint64 recipes = 0;
     qint64 ingredients = 0;
     start = cpuSeconds();
-    session.ReadStream(bytes, QStringLiteral("bench.mmf"),
-        [&](ImportedRecipe &rec, const QString &error) {
+    session.ReadStream(
+        bytes, QStringLiteral("bench.mmf"), [&](ImportedRecipe &rec, const QString &error) {
             if (error.isEmpty())
                 ++recipes;
             ingredients += rec.Ingredients.size();

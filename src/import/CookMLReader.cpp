@@ -45,8 +45,7 @@ void readRecordId(const QString &rid, qint32 &fp1, qint32 &fp2)
 }
 
 // Walks the child elements of the reader's current element, each in a reader of its own.
-template <typename F>
-void walkChildren(XMLParser &parent, F &&visit)
+template<typename F> void walkChildren(XMLParser &parent, F &&visit)
 {
     if (parent.XMLElementComplete())
         return;
@@ -170,10 +169,9 @@ void CookMLReader::ImportCMLPart(ImportSession &s, XMLParser &root, const Recipe
         child.SetXMLStream(childText, QString());
         if (child.XMLName() == QLatin1String("RECIPE")) {
             // The line of the recipe in the input, for messages.
-            const qsizetype start = partStart
-                + std::max<qsizetype>(0, root.XMLPartPtr() - 1 - childText.size());
-            m_recipeLine
-                = m_firstLine + qint32(QStringView(m_document).left(start).count(u'\n'));
+            const qsizetype start
+                = partStart + std::max<qsizetype>(0, root.XMLPartPtr() - 1 - childText.size());
+            m_recipeLine = m_firstLine + qint32(QStringView(m_document).left(start).count(u'\n'));
             ImportCMLRecipe(s, child, sink);
         } else if (child.XMLName() == QLatin1String("MENU") && s.CookMLMenuHook) {
             s.CookMLMenuHook(s, child);
@@ -201,8 +199,9 @@ void CookMLReader::ImportCMLRecipe(ImportSession &s, XMLParser &reader, const Re
     try {
         ImportCMLRecipePart(s, reader);
     } catch (const std::exception &e) {
-        error = s.MessageAt(m_recipeLine, QStringLiteral("Rezept \"%1\" übersprungen: %2")
-                                .arg(rec.Title, QString::fromUtf8(e.what())));
+        error = s.MessageAt(m_recipeLine,
+            QStringLiteral("Rezept \"%1\" übersprungen: %2")
+                .arg(rec.Title, QString::fromUtf8(e.what())));
     }
     rec.ImportSource = 6;
     if (error.isEmpty() && VbTrim(rec.Title).isEmpty())

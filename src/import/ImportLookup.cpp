@@ -52,8 +52,8 @@ qint32 DatabaseImportLookup::FindOrAddYieldUnit(const QString &name)
             id = candidate;
     }
     if (id == 0) {
-        const auto shape = m_db.OpenRecordset(QStringLiteral("T_REZ_KOPFEINHEIT"),
-            dao::dbOpenDynaset, dao::dbAppendOnly);
+        const auto shape = m_db.OpenRecordset(
+            QStringLiteral("T_REZ_KOPFEINHEIT"), dao::dbOpenDynaset, dao::dbAppendOnly);
         const int nameSize = shape->Fields(QStringLiteral("NameD")).Size();
         const QString stored = (nameSize > 0 ? name.left(nameSize) : name).trimmed();
         const qint32 index = m_yieldUnits->NewEntry(stored, stored, QString());

@@ -99,67 +99,6 @@ QString CompletePattern(const QString &pattern)
 
 namespace {
 
-// Clears the program-wide OEM export flag for the life of the object.
-class ExportFlagOff {
-public:
-    ExportFlagOff()
-        : m_saved(appContext().ExportCodePageFlag)
-    {
-        appContext().ExportCodePageFlag = 0;
-    }
-    ~ExportFlagOff() { appContext().ExportCodePageFlag = m_saved; }
-    ExportFlagOff(const ExportFlagOff &) = delete;
-    ExportFlagOff &operator=(const ExportFlagOff &) = delete;
-
-private:
-    quint8 m_saved;
-};
-
-struct Candidate {
-    qint32 ID = 0;
-    QString Title;
-    QDateTime ImportDate;
-    qint32 Source = 0;
-    qint32 FP1 = 0;
-    qint32 FP2 = 0;
-};
-
-const QString kCandidateSelect = QStringLiteral(
-    "SELECT ID,RezTitle,RezImportDate,RezImportSource,Fingerprint1,Fingerprint2 FROM T_REZ_KOPF "
-    "WHERE FlagDeleted=0 AND ");
-
-Candidate readCandidate(dao::Recordset &rs)
-{
-    Candidate c;
-    c.ID = rs.Fields(QStringLiteral("ID")).Value().toInt();
-    c.Title = rs.Fields(QStringLiteral("RezTitle")).Value().toString();
-    c.ImportDate = rs.Fields(QStringLiteral("RezImportDate")).Value().toDateTime();
-    c.Source = rs.Fields(QStringLiteral("RezImportSource")).Value().toInt();
-    c.FP1 = rs.Fields(QStringLiteral("Fingerprint1")).Value().toInt();
-    c.FP2 = rs.Fields(QStringLiteral("Fingerprint2")).Value().toInt();
-    return c;
-}
-
-QString idList(const QList<Candidate> &candidates)
-{
-    QStringList ids;
-    for (const Candidate &c : candidates)
-        ids.append(QString::number(c.ID));
-    return ids.join(u',');
-}
-
-QString dupeModeCaption(qint32 mode)
-{
-    switch (mode) {
-    case 1:
-        return LoadResText(2205);
-    case 2:
-        return LoadResText(2207);
-    default:
-        return LoadResText(2206);
-    }
-}
-
 } // namespace
 
 ImportRun::ImportRun(dao::Database &workDb, ImportRunOptions options, ImportRunHooks hooks)
@@ -303,8 +242,10 @@ void ImportRun::runFiles(const QStringList &files)
         events();
         if (m_hooks.showFile)
             m_hooks.showFile(entry);
-        if (!QFileInfo(entry).isFile())
+        if (!QFileInfo(entry).isFile()) {
+            m_messages.append(QStringLiteral("%1: Datei nicht gefunden, übersprungen").arg(entry));
             continue;
+        }
 
         if (entry.endsWith(QStringLiteral(".zip"), Qt::CaseInsensitive)) {
             clsZIP zip;
@@ -395,143 +336,41 @@ void ImportRun::handleRecipe(ImportedRecipe &rec, const QString &error)
 
 void ImportRun::CheckTitle(ImportedRecipe &rec)
 {
-    m_replaceId = 0;
-    m_replaceToTrash = false;
-    rec.Decision = DecisionImport;
-    if (m_tempDBMode)
-        return;
-    dao::Database &db = *m_db;
-
-    QList<Candidate> candidates;
-    if (rec.Fingerprint2 != 0) {
-        auto rs = db.OpenRecordset(kCandidateSelect + QStringLiteral("Fingerprint2=") + QString::number(rec.Fingerprint2)
-                + QStringLiteral(" ORDER BY ID"),
-            dao::dbOpenForwardOnly, dao::dbReadOnly);
-        if (!rs->EOF())
-            candidates.append(readCandidate(*rs));
-    }
-    bool byTitle = false;
-    if (candidates.isEmpty()) {
-        byTitle = true;
-        QString u, d;
-        {
-            ExportFlagOff flagOff;
-            rec.Title = SqlSafeText(SqlSafeText(rec.Title, 2), 1);
-            u = DigraphsToUmlauts(rec.Title, 1, 0);
-            d = SqlSafeText(UmlautsToDigraphs(DigraphsToUmlauts(rec.Title, 0, 0), 1, false), 2);
-        }
-        // Equality under the case-blind collation is what a LIKE without wildcards means,
-        // and it can use the title index.
-        auto rs = db.OpenRecordset(kCandidateSelect + QStringLiteral("RezTitle IN (%1,%2,%3) ORDER BY ID")
-                                                          .arg(dao::SqlQuote(d), dao::SqlQuote(u), dao::SqlQuote(rec.Title)),
-            dao::dbOpenForwardOnly, dao::dbReadOnly);
-        for (; !rs->EOF(); rs->MoveNext())
-            candidates.append(readCandidate(*rs));
-        if (!candidates.isEmpty()) {
-            auto count = db.OpenRecordset(
-                QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOCHBUCH WHERE BuchID=-2 AND RezID IN (%1)")
-                    .arg(idList(candidates)),
-                dao::dbOpenForwardOnly, dao::dbReadOnly);
-            const qint64 inDuplicates = count->EOF() ? 0 : count->Fields(0).Value().toLongLong();
-            if (inDuplicates >= candidates.size())
-                candidates.clear();
-        }
-    }
-    if (candidates.isEmpty())
-        return;
-
-    const Candidate &known = candidates.first();
-    qint32 answer = DupeIgnore;
-    if (m_options.AskDupe && !m_options.AutoImport && m_hooks.askDupe) {
-        DupeQuestion q;
-        q.DupeMode = m_options.DupeMode;
-        q.NewTitle = rec.Title;
-        q.KnownTitle = known.Title;
-        ClFingerprint knownFp;
-        knownFp.SetFPBin(known.FP1, known.FP2);
-        ClFingerprint newFp;
-        newFp.SetFPBin(rec.Fingerprint1, rec.Fingerprint2);
-        try {
-            q.KnownFingerprint = knownFp.InfotextAndSource(known.Source, known.ImportDate);
-            if (newFp.isSet())
-                q.NewFingerprint = newFp.FingerprintInfoText();
-            clBook books;
-            books.SetDB(db);
-            auto rs = db.OpenRecordset(QStringLiteral("SELECT BuchID FROM T_REZ_KOCHBUCH WHERE RezID IN (%1) "
-                                                      "ORDER BY BuchID DESC")
-                                           .arg(byTitle ? idList(candidates) : QString::number(known.ID)),
-                dao::dbOpenForwardOnly, dao::dbReadOnly);
-            for (; !rs->EOF(); rs->MoveNext())
-                q.KnownFingerprint += u'\n' + LoadResText(2265)
-                    + books.GetBookName(rs->Fields(0).Value().toInt());
-        } catch (const std::exception &) {
-            // The dialog shows what could be read.
-        }
-        q.Tip = LoadResText(2266) + u'\n';
-        if (rec.Fingerprint1 != 0 && rec.Title.compare(known.Title, Qt::CaseInsensitive) == 0) {
-            switch (newFp.CompareFingerprint(known.FP1, known.FP2)) {
-            case 1:
-                q.Tip += LoadResText(2269);
-                break;
-            case 0:
-            case -1:
-                q.Tip += LoadResText(2268);
-                break;
-            case 2:
-            case -2:
-                q.Tip += LoadResText(2267) + QStringLiteral("\"Serial-ID\".");
-                break;
-            default:
-                break;
-            }
-        } else {
-            q.Tip = LoadResText(2272) + u'\n' + dupeModeCaption(m_options.DupeMode);
-        }
-        const std::optional<DupeReply> reply = m_hooks.askDupe(q);
-        // Closed without a button: this recipe is skipped, whatever was answered before.
-        answer = reply ? reply->Answer : DupeIgnore;
-        if (reply && reply->NeverAgain) {
-            m_options.AskDupe = false;
-            m_session->AskDupe = false;
-        }
-    } else {
-        answer = m_options.DupeMode == 1 ? DupeReplace
-            : m_options.DupeMode == 2    ? DupeIntoDuplicates
-                                         : DupeIgnore;
-    }
-
-    switch (answer) {
-    case DupeReplace:
-        m_replaceId = known.ID;
-        m_replaceToTrash = m_options.DupeTrash;
-        if (!m_replaceToTrash)
-            rec.ID = known.ID;
-        rec.Decision = DecisionReplace;
-        break;
-    case DupeIntoDuplicates:
-        rec.Decision = DecisionDuplicates;
-        break;
-    case DupeAbort:
-        AbortImport = true;
-        m_session->AbortImport = true;
-        rec.Decision = DecisionSkip;
-        break;
-    case DupeImport:
-        rec.Decision = DecisionImport;
-        break;
-    default:
-        rec.Decision = DecisionSkip;
-        break;
+    ImportSession &s = *m_session;
+    s.TempDBMode = m_tempDBMode;
+    s.DupeMode = m_options.DupeMode;
+    s.DupeTrash = m_options.DupeTrash;
+    // An unattended run asks nothing: the duplicate option decides.
+    const bool asking = m_options.AskDupe && !m_options.AutoImport && bool(m_hooks.askDupe);
+    s.AskDupe = asking;
+    s.AbortImport = AbortImport;
+    ::CheckTitle(s, *m_db, m_hooks.askDupe);
+    if (asking && !s.AskDupe) // "never again": the option decides the rest of the run
+        m_options.AskDupe = false;
+    AbortImport = s.AbortImport;
+    if (&rec != &s.Rec) { // a record read elsewhere
+        rec.Decision = s.Rec.Decision;
+        rec.ReplaceIDs = s.Rec.ReplaceIDs;
+        rec.ReplaceToRecycleBin = s.Rec.ReplaceToRecycleBin;
+        rec.ID = s.Rec.ID;
+        rec.Title = s.Rec.Title;
     }
 }
 
-void ImportRun::deleteKnown(qint32 id, bool toTrash)
+void ImportRun::deleteKnown(const QList<qint32> &ids, bool toTrash)
 {
-    if (toTrash)
-        m_db->Execute(QStringLiteral("UPDATE T_REZ_KOPF SET FlagDeleted=-1 WHERE ID=%1").arg(id),
-            dao::dbFailOnError);
-    else // the rows hanging off it go with the save under the same ID
-        m_db->Execute(QStringLiteral("DELETE FROM T_REZ_KOPF WHERE ID=%1").arg(id), dao::dbFailOnError);
+    for (const qint32 id : ids) {
+        if (toTrash)
+            m_db->Execute(QStringLiteral("UPDATE T_REZ_KOPF SET FlagDeleted=-1 WHERE ID=%1").arg(id),
+                dao::dbFailOnError);
+        else // the rows hanging off the one whose ID the new recipe takes go with the save
+            for (const char *table : {"T_REZ_KOPF ID", "T_REZ_ZUTAT ID", "T_REZ_ANWEIS ID", "T_REZ_CAT_NDX ID",
+                     "T_REZ_KOCHBUCH RezID", "T_REZ_GERAET RezID"}) {
+                const QStringList parts = QString::fromLatin1(table).split(u' ');
+                m_db->Execute(QStringLiteral("DELETE FROM %1 WHERE %2=%3").arg(parts[0], parts[1]).arg(id),
+                    dao::dbFailOnError);
+            }
+    }
 }
 
 bool ImportRun::SaveRez(ImportedRecipe &rec, const QString &where)
@@ -567,9 +406,9 @@ bool ImportRun::SaveRez(ImportedRecipe &rec, const QString &where)
                 } else {
                     // Replacing keeps one recipe per fingerprint.
                     rec.Decision = DecisionReplace;
-                    m_replaceId = known;
-                    m_replaceToTrash = m_options.DupeTrash;
-                    if (!m_replaceToTrash)
+                    rec.ReplaceIDs = {known};
+                    rec.ReplaceToRecycleBin = m_options.DupeTrash;
+                    if (!rec.ReplaceToRecycleBin)
                         rec.ID = known;
                 }
             }
@@ -590,8 +429,8 @@ bool ImportRun::SaveRez(ImportedRecipe &rec, const QString &where)
             if (rec.Books.size() < ImportedRecipe::kMaxBooks)
                 rec.Books.append(rec.Decision == DecisionDuplicates ? clBook::kDuplicatesBook : m_options.TargetBook);
         }
-        if (rec.Decision == DecisionReplace && m_replaceId != 0)
-            deleteKnown(m_replaceId, m_replaceToTrash);
+        if (rec.Decision == DecisionReplace)
+            deleteKnown(rec.ReplaceIDs, rec.ReplaceToRecycleBin);
         if (rec.ID == 0)
             rec.ID = GetNextID(*m_db, QStringLiteral("T_REZ_KOPF"), QStringLiteral("ID"));
 
@@ -623,12 +462,10 @@ bool ImportRun::SaveRez(ImportedRecipe &rec, const QString &where)
         rec = before;
         rec.Decision = decision;
         m_options.TargetBook = targetBefore;
-        m_replaceId = 0;
         m_messages.append((where.isEmpty() ? QString() : where) + text);
         count(&ImportCounters::Failed);
         return false;
     }
-    m_replaceId = 0;
     switch (rec.Decision) {
     case DecisionReplace:
         ++m_counters.Replaced;

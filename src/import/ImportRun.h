@@ -5,6 +5,7 @@
 // same run unattended.
 #pragma once
 
+#include "import/DuplicateCheck.h"
 #include "import/ImportSession.h"
 
 #include <QDateTime>
@@ -23,15 +24,6 @@ class ImportRecipeWriter;
 class DatabaseImportLookup;
 
 namespace import {
-
-// Answers of the duplicate dialog.
-enum DupeAnswer : qint32 {
-    DupeIgnore = 0,
-    DupeReplace = 1,
-    DupeIntoDuplicates = 3,
-    DupeAbort = 4,
-    DupeImport = 5,
-};
 
 // Decisions on an imported recipe.
 enum Decision : qint32 {
@@ -67,24 +59,9 @@ struct ImportCounters {
     qint32 CatNew = 0;
 };
 
-// What the duplicate dialog shows.
-struct DupeQuestion {
-    QString NewTitle;
-    QString NewFingerprint;
-    QString KnownTitle;
-    QString KnownFingerprint; // with the cookbook lines of the known recipe
-    QString Tip;
-    qint32 DupeMode = 0;
-};
-
-struct DupeReply {
-    qint32 Answer = DupeIgnore;
-    bool NeverAgain = false;
-};
-
 struct ImportRunHooks {
-    // Asks about one duplicate; nullopt when the dialog was closed without a button.
-    std::function<std::optional<DupeReply>(const DupeQuestion &)> askDupe;
+    // Asks about one duplicate (never in an unattended run).
+    DuplicateAsker askDupe;
     std::function<void(const QString &)> showFile; // entry being read
     std::function<void(const QString &)> showTitle; // recipe or step
     std::function<void(qint32 position, qint32 count)> progress; // entries done
@@ -121,7 +98,7 @@ qint64 Remove(dao::Database &db, const QString &fileName);
 // The pattern of the file page completed so longer extensions match too.
 QString CompletePattern(const QString &pattern);
 
-class ImportRun {
+class ImportRun final {
 public:
     // workDb: the database the program works in (the run writes into it, or into a temporary
     // database it creates when TotalInteraktiv is set).
@@ -161,7 +138,7 @@ private:
     void readInput(const QString &entry, const QString &path, const QString &statusText);
     void handleRecipe(ImportedRecipe &rec, const QString &error);
     void addHistory(const QString &entry);
-    void deleteKnown(qint32 id, bool toTrash);
+    void deleteKnown(const QList<qint32> &ids, bool toTrash);
     void count(qint32 ImportCounters::*counter);
     void events();
     bool tempDatabase();
@@ -181,9 +158,6 @@ private:
     QString m_error;
     QStringList m_messages;
     QString m_currentFile;
-    // Known recipe a Replace removes inside the save's transaction.
-    qint32 m_replaceId = 0;
-    bool m_replaceToTrash = false;
 };
 
 } // namespace import

@@ -1,5 +1,6 @@
 #include "import/ImportSession.h"
 
+#include "categories/ClCategory.h"
 #include "common/AppContext.h"
 #include "common/IdLists.h"
 #include "common/TextHelpers.h"
@@ -7,7 +8,6 @@
 #include "import/CookMLReader.h"
 #include "import/MealMasterReader.h"
 #include "import/RecipeTextInput.h"
-#include "categories/ClCategory.h"
 #include "platform/clock/Clock.h"
 
 #include <exception>
@@ -26,8 +26,8 @@ void repairLine(QString &line, codepage::OemCodePage cp, bool toDigraphs)
         const char16_t u = c.unicode();
         if (u < 0x80) {
             escapes |= u == u'=';
-        } else if (u == 0x81 || u == 0xE1 || u == 0x192 || u == 0x17D || u == 0x161
-            || u == 0x2C6 || (u >= 0x2013 && u <= 0x2026) || u == 0x2122) {
+        } else if (u == 0x81 || u == 0xE1 || u == 0x192 || u == 0x17D || u == 0x161 || u == 0x2C6
+            || (u >= 0x2013 && u <= 0x2026) || u == 0x2122) {
             oemSuspect = true;
         }
     }
@@ -54,6 +54,13 @@ private:
 };
 
 } // namespace
+
+void UmlautAndDigraphForms(const QString &text, QString &umlauts, QString &digraphs)
+{
+    ExportFlagOff flagOff;
+    umlauts = DigraphsToUmlauts(text, 1, 0);
+    digraphs = UmlautsToDigraphs(DigraphsToUmlauts(text, 0, 0), 1, false);
+}
 
 ImportSession::ImportSession(ImportLookup &lookup, ImportOptions options)
     : m_lookup(lookup)
@@ -243,7 +250,8 @@ bool ImportSession::IsExtensionStart(const QString &line)
 {
     // "EEEEE-----" in any case; most lines have no dash, so the dash is sought first.
     const QStringView v(line);
-    for (qsizetype p = v.indexOf(u'-', 5); p >= 5 && p + 5 <= v.size(); p = v.indexOf(u'-', p + 1)) {
+    for (qsizetype p = v.indexOf(u'-', 5); p >= 5 && p + 5 <= v.size();
+         p = v.indexOf(u'-', p + 1)) {
         if (startsWithFive(v.mid(p), u'-')
             && v.mid(p - 5, 5).compare(QLatin1String("EEEEE"), Qt::CaseInsensitive) == 0)
             return true;
@@ -255,14 +263,10 @@ bool ImportSession::IsStartLine(const QString &line)
 {
     // One pass tells which tests can apply: every start line holds "-" (a header names
     // MEAL-MASTER) or "<"; most lines have neither.
-    bool dash = false;
-    bool lt = false;
-    for (const QChar c : line) {
-        dash |= c == u'-';
-        lt |= c == u'<';
-    }
-    return (dash && IsMealMasterHeader(line))
-        || (lt && IsCookMLStart(line)) || (dash && IsExtensionStart(line));
+    const bool dash = line.contains(u'-');
+    const bool lt = line.contains(u'<');
+    return (dash && IsMealMasterHeader(line)) || (lt && IsCookMLStart(line))
+        || (dash && IsExtensionStart(line));
 }
 
 void ImportSession::FindHeader()
@@ -279,8 +283,7 @@ void ImportSession::FindHeader()
     if (m_options.NoUmlaute)
         CurLine = UmlautsToDigraphs(CurLine, 1, false);
     qsizetype i = 0;
-    while (i < CurLine.size()
-        && (CurLine[i] == u'-' || CurLine[i] == u'M' || CurLine[i] == u' '))
+    while (i < CurLine.size() && (CurLine[i] == u'-' || CurLine[i] == u'M' || CurLine[i] == u' '))
         ++i;
     HeaderText = CurLine.mid(i);
 }
@@ -353,12 +356,11 @@ void ImportSession::FindOrAddCategory(const QString &name, bool asOrigin)
     // The spellings of a name are remembered: the same categories come back in every recipe.
     auto forms = m_nameForms.constFind(name);
     if (forms == m_nameForms.cend()) {
-        ExportFlagOff flagOff;
         if (m_nameForms.size() > 10000)
             m_nameForms.clear();
-        forms = m_nameForms.insert(name,
-            {DigraphsToUmlauts(name, 1, 0),
-                UmlautsToDigraphs(DigraphsToUmlauts(name, 0, 0), 1, false)});
+        QString umlauts, digraphs;
+        UmlautAndDigraphForms(name, umlauts, digraphs);
+        forms = m_nameForms.insert(name, {umlauts, digraphs});
     }
     const QString &u = forms->first;
     const QString &d = forms->second;
@@ -396,9 +398,8 @@ void ImportSession::FindOrAddCategory(const QString &name, bool asOrigin)
     } else if (Rec.Cats.size() < ImportedRecipe::kMaxCats) {
         Rec.Cats.append({entry.ID, entry.Name, entry.IsCountry});
     } else {
-        Rec.Warnings.append(
-            QStringLiteral("Mehr als %1 Kategorien, \"%2\" nicht übernommen")
-                .arg(ImportedRecipe::kMaxCats)
-                .arg(name));
+        Rec.Warnings.append(QStringLiteral("Mehr als %1 Kategorien, \"%2\" nicht übernommen")
+                                .arg(ImportedRecipe::kMaxCats)
+                                .arg(name));
     }
 }

@@ -31,6 +31,10 @@ struct MenuCourseRecord {
     QString Description;
 };
 
+// A name in its two search spellings: digraphs turned into umlauts, and umlauts written as
+// digraphs (never converted to the OEM code page).
+void UmlautAndDigraphForms(const QString &text, QString &umlauts, QString &digraphs);
+
 struct ImportOptions {
     bool NoUmlaute = false; // umlauts and "ß" of each line are written as digraphs
     bool Umlaute = false; // digraphs of each line become umlauts again
@@ -104,6 +108,8 @@ public:
     bool IsEnglish = false;
     bool AskDupe = false;
     qint16 DupeMode = 0;
+    bool DupeTrash = false; // a replaced recipe goes into the recycle bin
+    qint32 DupeAnswer = 0; // the answer given last to the duplicate question
     qint16 CurPage = 0;
     qint32 TargetBook = 0;
     QDateTime ImportDate;

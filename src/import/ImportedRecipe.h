@@ -71,6 +71,10 @@ struct ImportedRecipe {
     QString Source;
     bool IsTemplate = false;
     qint32 Decision = 0; // 0 import, 1 replace, 3 duplicates cookbook, 4 skip
+    // With Decision 1: the known recipes the save replaces, into the recycle bin or for good
+    // (then the new recipe takes the first one's ID).
+    QList<qint32> ReplaceIDs;
+    bool ReplaceToRecycleBin = false;
     QDateTime ImportDate;
     qint32 ImportSource = 2; // 2 Meal-Master, 6 CookML
     QDateTime PrepTime;

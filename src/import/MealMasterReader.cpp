@@ -41,7 +41,8 @@ bool isEndLine(const QString &line)
     QStringView t(line);
     while (t.size() > 5 && t.back() == u' ')
         t.chop(1);
-    return t == QLatin1String("-----") || t.compare(QLatin1String("MMMMM"), Qt::CaseInsensitive) == 0;
+    return t == QLatin1String("-----")
+        || t.compare(QLatin1String("MMMMM"), Qt::CaseInsensitive) == 0;
 }
 
 QStringView trimmed(QStringView v)
@@ -88,7 +89,8 @@ Currency amountOf(const QString &line)
             const qint64 num = digitsValue(fraction.left(slash));
             const qint64 den = digitsValue(fraction.mid(slash + 1));
             if (num >= 0 && den > 0)
-                return Currency::fromRaw(w * Currency::Scale) + Currency(qint32(num)) / Currency(qint32(den));
+                return Currency::fromRaw(w * Currency::Scale)
+                    + Currency(qint32(num)) / Currency(qint32(den));
         }
     }
     return ParseQuantity(line.left(8));
@@ -193,7 +195,8 @@ void MealMasterReader::Read(ImportSession &s, const RecipeSink &sink)
         ImportYield(s);
         ImportZubereitung(s);
     } catch (const std::exception &e) {
-        error = s.MessageAt(QStringLiteral("Rezept übersprungen: %1").arg(QString::fromUtf8(e.what())));
+        error = s.MessageAt(
+            QStringLiteral("Rezept übersprungen: %1").arg(QString::fromUtf8(e.what())));
     }
     if (s.AbortImport)
         return;
@@ -420,7 +423,8 @@ void MealMasterReader::ImportZubereitung(ImportSession &s)
                         rec.Fingerprint2 = fp2;
                     } else {
                         rec.Warnings.append(s.MessageAt(
-                            QStringLiteral("Fingerabdruck \"%1\" nicht lesbar, verworfen").arg(value)));
+                            QStringLiteral("Fingerabdruck \"%1\" nicht lesbar, verworfen")
+                                .arg(value)));
                     }
                     s.CurLine = s.ReadNextLine();
                     continue;
@@ -496,8 +500,8 @@ void MealMasterReader::ImportMMX(ImportSession &s)
             try {
                 s.FindOrAddCategory(v, true);
             } catch (const std::exception &e) {
-                rec.Warnings.append(s.MessageAt(QStringLiteral("Herkunft \"%1\": %2")
-                                                    .arg(v, QString::fromUtf8(e.what()))));
+                rec.Warnings.append(s.MessageAt(
+                    QStringLiteral("Herkunft \"%1\": %2").arg(v, QString::fromUtf8(e.what()))));
             }
         } else if (k == QLatin1String("BLS:")) {
             notesMode = false;

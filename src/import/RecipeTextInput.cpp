@@ -3,6 +3,8 @@
 #include "platform/codepage/CodePage.h"
 
 #include <QStringDecoder>
+#include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -27,7 +29,18 @@ QString ansiText(QByteArrayView bytes, bool *plain = nullptr)
 {
     QString s = QString::fromLatin1(bytes);
     bool ascii = true;
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
+    // Eight bytes at a time while they hold neither a byte above 7F nor "=".
+    constexpr quint64 ones = 0x0101010101010101ULL;
+    constexpr quint64 highs = 0x8080808080808080ULL;
+    qsizetype i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        quint64 word;
+        std::memcpy(&word, bytes.data() + i, 8);
+        const quint64 eq = word ^ (ones * '=');
+        if ((word & highs) != 0 || ((eq - ones) & ~eq & highs) != 0)
+            break;
+    }
+    for (; i < bytes.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(bytes[i]);
         if (c >= 0x80) {
             ascii = false;
@@ -78,8 +91,16 @@ QString RecipeTextInput::NextLine(bool raw)
         m_lastEnd = end;
         m_pos = end < n ? end + 1 : end;
     } else {
-        while (end < n && data[end] != '\n' && data[end] != '\r')
-            ++end;
+        // The next LF and CR are remembered, so a file with only one kind of line end is
+        // still searched once.
+        auto next = [&](char c, qint64 &cached) {
+            if (cached < m_pos) {
+                const void *p = std::memchr(data + m_pos, c, size_t(n - m_pos));
+                cached = p ? static_cast<const char *>(p) - data : n;
+            }
+            return cached;
+        };
+        end = std::min(next('\n', m_nextLf), next('\r', m_nextCr));
         const qint64 start = m_pos;
         m_lastEnd = end;
         m_pos = end;

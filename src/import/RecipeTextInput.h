@@ -38,4 +38,6 @@ private:
     qint64 m_lastStart = 0;
     qint64 m_lastEnd = 0;
     bool m_lastPlain = false;
+    qint64 m_nextLf = -1;
+    qint64 m_nextCr = -1;
 };

@@ -1,7 +1,7 @@
 // The look-up over the tables of the import database: file text reaches SQL only as values,
 // so hostile names change nothing and match only themselves.
-#include "database/SchemaBuilder.h"
 #include "import/ImportLookup.h"
+#include "database/SchemaBuilder.h"
 #include "import/ImportTestSupport.h"
 #include "platform/dao/Database.h"
 
@@ -17,9 +17,12 @@ protected:
         ASSERT_TRUE(dir.isValid());
         db = dao::CreateDatabase(dir.filePath(QStringLiteral("Import.db")));
         database::CreateWorkSchema(*db);
-        exec("INSERT INTO T_UNIT (ID,UnitShortD,UnitNameD,UnitShortUK) VALUES (1,'GR','Gramm','g')");
-        exec("INSERT INTO T_UNIT (ID,UnitShortD,UnitNameD,UnitShortUK) VALUES (8,'EL','Esslöffel','tbsp')");
-        exec("INSERT INTO T_UNIT (ID,UnitShortD,UnitNameD,UnitShortUK) VALUES (9,'g','Gramm2','x')");
+        exec(
+            "INSERT INTO T_UNIT (ID,UnitShortD,UnitNameD,UnitShortUK) VALUES (1,'GR','Gramm','g')");
+        exec("INSERT INTO T_UNIT (ID,UnitShortD,UnitNameD,UnitShortUK) VALUES "
+             "(8,'EL','Esslöffel','tbsp')");
+        exec(
+            "INSERT INTO T_UNIT (ID,UnitShortD,UnitNameD,UnitShortUK) VALUES (9,'g','Gramm2','x')");
         exec("INSERT INTO T_REZ_KOPFEINHEIT (ID,NameD,NameE) VALUES (1,'Portionen','servings')");
         exec("INSERT INTO T_REZ_KOPFEINHEIT (ID,NameD,NameE) VALUES (2,'Personen','persons')");
         exec("INSERT INTO T_BLS_KEY (ID,SBLS) VALUES (501,'B100100')");
@@ -57,9 +60,9 @@ TEST_F(DatabaseLookup, UnitsFoodsAndRecipes)
 TEST_F(DatabaseLookup, HostileTextChangesNothing)
 {
     DatabaseImportLookup lookup(*db);
-    const QString hostile[] = {QStringLiteral("B1\"00' OR '1'='1"),
-        QStringLiteral("x'); DELETE FROM T_CAT; --"), QStringLiteral("[a-z]*"),
-        QStringLiteral("#"), QStringLiteral("%_")};
+    const QString hostile[]
+        = {QStringLiteral("B1\"00' OR '1'='1"), QStringLiteral("x'); DELETE FROM T_CAT; --"),
+            QStringLiteral("[a-z]*"), QStringLiteral("#"), QStringLiteral("%_")};
     for (const QString &text : hostile) {
         EXPECT_EQ(lookup.FindFood(text), 0) << text.toStdString();
         EXPECT_EQ(lookup.FindUnit(text), 0) << text.toStdString();
@@ -96,7 +99,8 @@ TEST_F(DatabaseLookup, CategoriesCountriesLastAndNewOnesOfTheImportLevel)
     EXPECT_EQ(cats[1].Name, QStringLiteral("ITALIEN"));
     EXPECT_TRUE(cats[1].IsCountry);
 
-    const CatCacheEntry added = lookup.AddCategory(QStringLiteral("Tom's \"Beste\" [Suppe]*"), true);
+    const CatCacheEntry added
+        = lookup.AddCategory(QStringLiteral("Tom's \"Beste\" [Suppe]*"), true);
     EXPECT_EQ(added.ID, 2); // the lowest free ID
     EXPECT_EQ(added.Name, QStringLiteral("TOM'S 'BESTE' SUPPE"));
     EXPECT_TRUE(added.IsCountry);
@@ -117,8 +121,9 @@ TEST_F(DatabaseLookup, SessionCreatesCategoriesInItsOwnDatabase)
     ImportSession session(lookup);
     session.BeginRun();
     std::vector<ImportedRecipe> recs;
-    session.ReadStream("MMMMM----- Meal-Master\r\n      Title: Suppe\r\n Categories: Suppe, Eintopf\r\n"
-                       "      Yield: 2 Teller\r\n\r\n      1 GR Salz\r\n\r\n  Kochen.\r\nMMMMM\r\n",
+    session.ReadStream(
+        "MMMMM----- Meal-Master\r\n      Title: Suppe\r\n Categories: Suppe, Eintopf\r\n"
+        "      Yield: 2 Teller\r\n\r\n      1 GR Salz\r\n\r\n  Kochen.\r\nMMMMM\r\n",
         QStringLiteral("x.mmf"), [&](ImportedRecipe &r, const QString &) { recs.push_back(r); });
     ASSERT_EQ(recs.size(), 1u);
     ASSERT_EQ(recs[0].Cats.size(), 2);

@@ -184,7 +184,7 @@ TEST_F(ImportRunTest, DuplicateDecisions)
         const char *name;
         qint16 dupeMode;
         bool trash;
-        std::optional<DupeReply> reply; // asked when set
+        DuplicateReply reply; // when asked
         bool ask;
         qint32 live; // live recipes titled like it afterwards
         qint32 binned;
@@ -196,9 +196,9 @@ TEST_F(ImportRunTest, DuplicateDecisions)
         {"rule replace into bin", 1, true, {}, false, 1, 1, 1, 1, 0, 0, false},
         {"rule replace for good", 1, false, {}, false, 1, 0, 1, 1, 0, 0, false},
         {"rule duplicates book", 2, true, {}, false, 2, 0, 0, 0, 1, 0, false},
-        {"answer import", 0, true, DupeReply {DupeImport, false}, true, 2, 0, 1, 0, 0, 0, false},
-        {"answer abort", 1, true, DupeReply {DupeAbort, false}, true, 1, 0, 0, 0, 0, 1, true},
-        {"close box skips", 1, true, std::nullopt, true, 1, 0, 0, 0, 0, 1, false},
+        {"answer import", 0, true, DuplicateReply {kDupeImport, false}, true, 2, 0, 1, 0, 0, 0, false},
+        {"answer abort", 1, true, DuplicateReply {kDupeAbort, false}, true, 1, 0, 0, 0, 0, 1, true},
+        {"answer ignore", 1, true, DuplicateReply {kDupeIgnore, false}, true, 1, 0, 0, 0, 0, 1, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -216,7 +216,7 @@ TEST_F(ImportRunTest, DuplicateDecisions)
         options.AskDupe = c.ask;
         int asked = 0;
         ImportRunHooks hooks;
-        hooks.askDupe = [&](const DupeQuestion &q) {
+        hooks.askDupe = [&](const DuplicateQuestion &q) {
             ++asked;
             EXPECT_EQ(q.KnownTitle.toUpper(), QStringLiteral("LINSENSUPPE"));
             EXPECT_TRUE(q.Tip.contains(QStringLiteral("Kein Fingerprint aber gleicher Rezepttitel")));
@@ -276,9 +276,9 @@ TEST_F(ImportRunTest, ReplaceKeepsOneRecipePerFingerprint)
     options.DupeMode = 1;
     options.AskDupe = true;
     ImportRunHooks hooks;
-    hooks.askDupe = [](const DupeQuestion &q) {
+    hooks.askDupe = [](const DuplicateQuestion &q) {
         EXPECT_TRUE(q.Tip.contains(QStringLiteral("älter oder gleich")));
-        return std::optional<DupeReply>(DupeReply {DupeImport, false});
+        return DuplicateReply {kDupeImport, false};
     };
     auto r = run({file(QStringLiteral("g2.mmf"), bytes)}, options, hooks);
     EXPECT_EQ(r->Counters().Replaced, 1);
@@ -393,6 +393,44 @@ TEST_F(ImportRunTest, AbortStopsBeforeTheNextRecipe)
         mealMaster({{QStringLiteral("Rezept 1")}, {QStringLiteral("Rezept 2")}, {QStringLiteral("Rezept 3")}}))});
     EXPECT_EQ(r.Counters().Imported, 1);
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM T_REZ_IMPORT")), 1);
+}
+
+// A listed file that is gone, a recipe without title and an abort answer: the run says what
+// it skipped and stops after the answer; an unattended run is never asked.
+TEST_F(ImportRunTest, MissingFilesUnreadableRecipesAndAbortAnswer)
+{
+    run({file(QStringLiteral("k.mmf"), mealMaster({{QStringLiteral("Brot")}}))});
+    const QString a = file(QStringLiteral("a.mmf"),
+        mealMaster({{QStringLiteral("Suppe")}, {QStringLiteral("Brot")}, {QStringLiteral("Salat")}}));
+    const QString b = file(QStringLiteral("b.mmf"), mealMaster({{QStringLiteral("Kuchen")}, {QString()}}));
+    const QString gone = dir.filePath(QStringLiteral("fehlt.mmf"));
+
+    auto first = run({b, gone});
+    EXPECT_EQ(first->Counters().Imported, 1);
+    EXPECT_EQ(first->Counters().Failed, 1); // the recipe without title
+    const QString messages = first->Messages().join(u'\n');
+    EXPECT_TRUE(messages.contains(QStringLiteral("fehlt.mmf: Datei nicht gefunden"))) << messages.toStdString();
+    EXPECT_TRUE(messages.contains(QStringLiteral("ohne Titel"))) << messages.toStdString();
+
+    ImportRunOptions options;
+    options.AskDupe = true;
+    int asked = 0;
+    ImportRunHooks hooks;
+    hooks.askDupe = [&](const DuplicateQuestion &) {
+        ++asked;
+        return DuplicateReply {kDupeAbort, false};
+    };
+    auto aborted = run({a}, options, hooks);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(aborted->Counters().Imported, 1); // "Suppe"; the answer at "Brot" ends the run
+    EXPECT_EQ(aborted->Counters().Skipped, 1);
+    EXPECT_TRUE(aborted->AbortImport);
+
+    options.AutoImport = true;
+    auto unattended = run({a}, options, hooks);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(unattended->Counters().Skipped, 2); // "Suppe" and "Brot" known, ignored by rule
+    EXPECT_EQ(unattended->Counters().Imported, 1);
 }
 
 } // namespace

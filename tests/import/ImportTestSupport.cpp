@@ -16,8 +16,8 @@ MemoryImportLookup::MemoryImportLookup()
         {{"ST", "Stück", "pc", "ea"}, 15}, {{"BD", "Bund"}, 16}, {{"DS", "Dose", "cn", "can"}, 17},
         {{"ZE", "Zehe", "clv"}, 20}, {{"GR", "oz", "ounce"}, 35}, {{"GR", "lb", "pound"}, 36},
         {{"ML", "c", "cup"}, 38}};
-    yieldUnits = {{"Portionen", 1}, {"servings", 1}, {"Personen", 2}, {"persons", 2},
-        {"Stück", 3}, {"pieces", 3}, {"Gläser", 4}, {"Kuchen", 8}};
+    yieldUnits = {{"Portionen", 1}, {"servings", 1}, {"Personen", 2}, {"persons", 2}, {"Stück", 3},
+        {"pieces", 3}, {"Gläser", 4}, {"Kuchen", 8}};
     foods = {{"B100100", 501}, {"C200300", 502}, {"G620100", 503}, {"007", 504}};
     categories = {{"SUPPE", 1, false}, {"DESSERT", 2, false}, {"VORSPEISE", 3, false},
         {"GEMUESE", 4, false}, {"ITALIEN", 40, true}, {"FRANKREICH", 41, true}};

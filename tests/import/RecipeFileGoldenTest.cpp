@@ -1,8 +1,8 @@
 // Recipe files of every shape the import meets, read into import records and compared as a
 // canonical text dump with the checked-in expected dumps.
 #include "common/GoldenFile.h"
-#include "import/ImportTestSupport.h"
 #include "common/ScriptedAnswerer.h"
+#include "import/ImportTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ struct GoldenCase {
     bool umlauts = false; // digraphs turned into umlauts
 };
 
-class RecipeFileGolden : public ::testing::TestWithParam<GoldenCase> {};
+class RecipeFileGolden : public ::testing::TestWithParam<GoldenCase> { };
 
 TEST_P(RecipeFileGolden, DumpMatchesExpected)
 {
@@ -41,8 +41,7 @@ INSTANTIATE_TEST_SUITE_P(Shapes, RecipeFileGolden,
         GoldenCase {"mm-cp437.mmf", "mm-cp437.dump.txt", codepage::OemCodePage::Cp437},
         GoldenCase {"mm-utf8.mmf", "mm-utf8.dump.txt"},
         GoldenCase {"mm-broken.mmf", "mm-broken.dump.txt"},
-        GoldenCase {"mm-utf8.mmf", "mm-utf8-digraphs.dump.txt", codepage::OemCodePage::Cp850,
-            true},
+        GoldenCase {"mm-utf8.mmf", "mm-utf8-digraphs.dump.txt", codepage::OemCodePage::Cp850, true},
         GoldenCase {"cookml-pictures.cml", "cookml-pictures.dump.txt"},
         GoldenCase {"cookml-no-end.cml", "cookml-no-end.dump.txt"}));
 
@@ -52,8 +51,9 @@ TEST(CookMLEndMark, AttendedRunAsksAndNoReadsNothing)
     ScriptedAnswerer answers;
     answers.answer(interaction::vbNo);
     MemoryImportLookup lookup;
-    const QByteArray dump = DumpImport(lookup, readFixture(QStringLiteral("import/cookml-no-end.cml")),
-        QStringLiteral("cookml-no-end.cml"), {}, false);
+    const QByteArray dump
+        = DumpImport(lookup, readFixture(QStringLiteral("import/cookml-no-end.cml")),
+            QStringLiteral("cookml-no-end.cml"), {}, false);
     EXPECT_FALSE(dump.contains("RECIPE")) << dump.constData();
     ASSERT_EQ(answers.asked().size(), 1);
     EXPECT_TRUE(answers.last().text.contains(QStringLiteral("</cookml> nicht gefunden")));

@@ -17,8 +17,8 @@ std::vector<ImportedRecipe> readAll(MemoryImportLookup &lookup, const QByteArray
     ImportSession session(lookup, options);
     session.BeginRun();
     std::vector<ImportedRecipe> out;
-    session.ReadStream(text, QStringLiteral("test.mmf"),
-        [&](ImportedRecipe &rec, const QString &error) {
+    session.ReadStream(
+        text, QStringLiteral("test.mmf"), [&](ImportedRecipe &rec, const QString &error) {
             out.push_back(rec);
             if (errors && !error.isEmpty())
                 errors->append(error);
@@ -72,12 +72,22 @@ TEST(SectionLines, HeaderTextDropsFrameAndCapitalM)
 
 TEST(LineReader, LineEndsAndBinaryMode)
 {
-    RecipeTextInput plain(QByteArray("a\r\nb\rc\nd\x01\x00" "e\n", 12), QStringLiteral("x"));
+    RecipeTextInput plain(QByteArray("a\r\nb\rc\nd\x01\x00"
+                                     "e\n",
+                              12),
+        QStringLiteral("x"));
     QStringList got;
     while (!plain.AtEnd())
         got << plain.NextLine(false);
-    EXPECT_EQ(got, (QStringList {"a", "b", "c", QString::fromLatin1("d\x01\x00" "e", 4)}));
-    RecipeTextInput binary(QByteArray("a\r\nb\rc\nd\x01\x00" "e\n", 12), QStringLiteral("x"), true);
+    EXPECT_EQ(got,
+        (QStringList {"a", "b", "c",
+            QString::fromLatin1("d\x01\x00"
+                                "e",
+                4)}));
+    RecipeTextInput binary(QByteArray("a\r\nb\rc\nd\x01\x00"
+                                      "e\n",
+                               12),
+        QStringLiteral("x"), true);
     got.clear();
     while (!binary.AtEnd())
         got << binary.NextLine(false);
@@ -94,11 +104,18 @@ TEST(LineReader, UmlautOptionsAndEscapes)
         QString title;
     };
     const Case cases[] = {
-        {false, true, false, "Gruene Sosse aus der Quelle", QStringLiteral("Grüne Soße aus der Quelle")},
+        {false, true, false, "Gruene Sosse aus der Quelle",
+            QStringLiteral("Grüne Soße aus der Quelle")},
         {false, true, true, "Gruene Sosse", QStringLiteral("Grüne Sosse")},
-        {true, false, false, "Gr\xfcne So\xdf" "e", QStringLiteral("Gruene Sosse")},
+        {true, false, false,
+            "Gr\xfcne So\xdf"
+            "e",
+            QStringLiteral("Gruene Sosse")},
         {false, false, false, "K=E4se mit Kr=E4utern", QStringLiteral("Käse mit Kräutern")},
-        {false, false, false, "K\x84se f\x81r Fr\x81hst\x81" "ck", QStringLiteral("Käse für Frühstück")},
+        {false, false, false,
+            "K\x84se f\x81r Fr\x81hst\x81"
+            "ck",
+            QStringLiteral("Käse für Frühstück")},
     };
     for (const Case &c : cases) {
         MemoryImportLookup lookup;
@@ -151,8 +168,7 @@ TEST(MealMasterSections, LongTextsAreKeptWhole)
     for (int i = 1; i <= 200; ++i)
         prep += "  Schritt " + QByteArray::number(i) + "\r\n";
     prep += "\r\n\r\n\r\n\r\n\r\n  Ende\r\n";
-    const QByteArray longHeading
-        = "MMMMM-----" + QByteArray(80, 'U') + "-----\r\n";
+    const QByteArray longHeading = "MMMMM-----" + QByteArray(80, 'U') + "-----\r\n";
     const auto recs = readAll(lookup,
         recipe("", longHeading + "           -frisch gehackt\r\n      1    Ei\r\n\r\n" + prep));
     ASSERT_EQ(recs.size(), 1u);
@@ -170,9 +186,10 @@ TEST(MealMasterSections, HeadingWithYieldInAlternateHeaderFamily)
 {
     // "B&S " headers put the yield in a heading; the heading drops the line before it.
     MemoryImportLookup lookup;
-    const QByteArray text = "MMMMM----- B&S Meal-Master\r\n      Title: Brot\r\n\r\n"
-                            "    500 g  Mehl\r\n      1 PR Salz\r\n"
-                            "MMMMM-----2 Laibe-----\r\n      1 TL Hefe\r\n\r\n  Backen.\r\nMMMMM\r\n";
+    const QByteArray text
+        = "MMMMM----- B&S Meal-Master\r\n      Title: Brot\r\n\r\n"
+          "    500 g  Mehl\r\n      1 PR Salz\r\n"
+          "MMMMM-----2 Laibe-----\r\n      1 TL Hefe\r\n\r\n  Backen.\r\nMMMMM\r\n";
     const auto recs = readAll(lookup, text);
     ASSERT_EQ(recs.size(), 1u);
     ASSERT_EQ(recs[0].Ingredients.size(), 2);
@@ -188,8 +205,7 @@ TEST(CategoryCache, NamesFoundAgainInEverySpelling)
     const auto recs = readAll(lookup,
         recipe(cats, "      1    Ei\r\n\r\n  A.") + recipe(cats, "      1    Ei\r\n\r\n  B."));
     ASSERT_EQ(recs.size(), 2u);
-    EXPECT_EQ(lookup.added,
-        QStringList {QStringLiteral("category Eine wirklich sehr l = 100")});
+    EXPECT_EQ(lookup.added, QStringList {QStringLiteral("category Eine wirklich sehr l = 100")});
     for (const ImportedRecipe &r : recs) {
         ASSERT_EQ(r.Cats.size(), 2);
         EXPECT_EQ(r.Cats[0].ID, 9);

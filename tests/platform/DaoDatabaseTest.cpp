@@ -631,3 +631,38 @@ TEST_F(DaoFixture, ConcatenationTreatsNullAsEmptyText)
         db->Execute(S("UPDATE T_REZ_KOPF SET AnwText = AnwText & \"Teig\" WHERE ID = 1")), 1);
     EXPECT_EQ(countRows(*db, S("WHERE AnwText = \"Teig\"")), 1);
 }
+
+TEST_F(DaoFixture, IdSetsCarryLongListsIntoQueries)
+{
+    addRecipe(1, S("Apfelkuchen"));
+    addRecipe(2, S("Birnenkuchen"));
+    addRecipe(3, S("Zwetschgenkuchen"), true);
+    QList<qint32> many;
+    for (qint32 i = 3; i >= -20000; --i)
+        many.append(i);
+    many.append(3);
+    db->FillIdSet(S("Wanted"), many);
+    auto rs = db->OpenRecordset(
+        S("SELECT ID FROM T_REZ_KOPF WHERE ID IN (SELECT ID FROM Wanted) ORDER BY ID"),
+        dbOpenForwardOnly);
+    QList<qint32> found;
+    for (; !rs->EOF(); rs->MoveNext())
+        found.append(rs->Fields(0).Value().toInt());
+    EXPECT_EQ(found, (QList<qint32> {1, 2, 3}));
+
+    // A fill from a Jet query replaces the set and counts each id once.
+    EXPECT_EQ(db->FillIdSet(S("Wanted"),
+                  S("SELECT ID FROM T_REZ_KOPF WHERE FlagDeleted=False AND RezTitle LIKE \"*kuchen\"")),
+        2);
+    db->FillIdSet(S("Wanted"), QList<qint32> {});
+    EXPECT_EQ(countRows(*db, S("WHERE ID IN (SELECT ID FROM Wanted)")), 0);
+    EXPECT_EQ(daoErrorOf([&] { db->FillIdSet(S("Wanted; DROP TABLE T_REZ_KOPF"), many); }),
+        errInvalidArgument);
+    EXPECT_EQ(daoErrorOf([&] { db->FillIdSet(S("Wanted"), S("SELECT Nix FROM T_REZ_KOPF")); }),
+        errTooFewParameters);
+
+    // Sets are private to the connection and work on a file opened read-only.
+    db->Close();
+    auto ro = OpenDatabase(path, false, true);
+    EXPECT_EQ(ro->FillIdSet(S("Wanted"), S("SELECT ID FROM T_REZ_KOPF")), 3);
+}

@@ -603,7 +603,7 @@ void FrmMMImport::startRun()
     o.Reading.Language = ui->lbLanguage->currentData().toInt();
 
     ImportRunHooks h;
-    h.askDupe = [this](const DupeQuestion &q) -> std::optional<DupeReply> {
+    h.askDupe = [this](const DuplicateQuestion &q) {
         if (!m_dupe) {
             m_dupe = new FrmMMImportDupe(this);
             m_dupe->setWindowIcon(windowIcon());

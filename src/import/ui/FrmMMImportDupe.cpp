@@ -40,19 +40,19 @@ FrmMMImportDupe::FrmMMImportDupe(QWidget *parent)
 
 FrmMMImportDupe::~FrmMMImportDupe() = default;
 
-std::optional<DupeReply> FrmMMImportDupe::Ask(const DupeQuestion &q)
+DuplicateReply FrmMMImportDupe::Ask(const DuplicateQuestion &q)
 {
     ui->lblTip->clear();
     ui->lblTitle_0->setText(q.NewTitle);
     ui->lblTitle_1->setText(q.KnownTitle);
-    ui->lblFingerprint_0->setText(q.NewFingerprint);
-    ui->lblFingerprint_1->setText(q.KnownFingerprint);
+    ui->lblFingerprint_0->setText(q.NewFingerprintText);
+    ui->lblFingerprint_1->setText(q.KnownFingerprintText);
     ui->lblTip->setText(q.Tip);
     m_answered = false;
     exec();
     if (!m_answered)
-        return std::nullopt;
-    return DupeReply {DupeAnswer, ui->chkNeverAgain->isChecked()};
+        return DuplicateReply {kDupeIgnore, false};
+    return DuplicateReply {DupeAnswer, ui->chkNeverAgain->isChecked()};
 }
 
 void FrmMMImportDupe::answer(qint32 value)
@@ -72,16 +72,16 @@ void FrmMMImportDupe::Form_Activate()
 {
     // The focus starts on the button answered last.
     switch (DupeAnswer) {
-    case DupeIgnore:
+    case kDupeIgnore:
         ui->cmdIgnore->setFocus();
         break;
-    case DupeReplace:
+    case kDupeReplace:
         ui->cmdReplace->setFocus();
         break;
-    case DupeIntoDuplicates:
+    case kDupeIntoDuplicatesBook:
         ui->cmdDupeBook->setFocus();
         break;
-    case DupeImport:
+    case kDupeImport:
         ui->cmdImportieren->setFocus();
         break;
     default:

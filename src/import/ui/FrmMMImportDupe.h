@@ -2,7 +2,7 @@
 // side with their fingerprints, the known recipe's cookbooks and a recommendation.
 #pragma once
 
-#include "import/ImportRun.h"
+#include "import/DuplicateCheck.h"
 
 #include <QDialog>
 #include <memory>
@@ -19,16 +19,17 @@ public:
     explicit FrmMMImportDupe(QWidget *parent = nullptr);
     ~FrmMMImportDupe() override;
 
-    // Shows the question modally; nullopt when the dialog was closed without a button.
-    std::optional<DupeReply> Ask(const DupeQuestion &question);
+    // Shows the question modally. Closed without a button, the recipe is skipped (Ignore),
+    // whatever was answered before.
+    DuplicateReply Ask(const DuplicateQuestion &question);
 
-    qint32 DupeAnswer = DupeIgnore;
+    qint32 DupeAnswer = kDupeIgnore;
 
-    void cmdIgnore_Click() { answer(DupeIgnore); }
-    void cmdReplace_Click() { answer(DupeReplace); }
-    void cmdDupeBook_Click() { answer(DupeIntoDuplicates); }
-    void cmdImportieren_Click() { answer(DupeImport); }
-    void cmdAbort_Click() { answer(DupeAbort); }
+    void cmdIgnore_Click() { answer(kDupeIgnore); }
+    void cmdReplace_Click() { answer(kDupeReplace); }
+    void cmdDupeBook_Click() { answer(kDupeIntoDuplicatesBook); }
+    void cmdImportieren_Click() { answer(kDupeImport); }
+    void cmdAbort_Click() { answer(kDupeAbort); }
 
 protected:
     void showEvent(QShowEvent *event) override;

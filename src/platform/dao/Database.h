@@ -5,6 +5,7 @@
 #include "platform/dao/Recordset.h"
 #include "platform/dao/TableDef.h"
 
+#include <QList>
 #include <memory>
 
 namespace dao {
@@ -41,6 +42,14 @@ public:
     void CommitTrans();
     void Rollback();
     int TransactionLevel() const;
+
+    // Connection-private id sets for queries that would otherwise carry a long "IN (...)" list:
+    // "... ID IN (SELECT ID FROM <name>)". A set is a temporary table with the one column ID
+    // (each value once); it lives until the connection closes, can be written when the file is
+    // read-only, and each fill replaces its contents. Names: letters, digits and "_" (3001).
+    void FillIdSet(const QString &name, const QList<qint32> &ids);
+    // Fills the set from the first column of a Jet SELECT; returns the number of distinct ids.
+    qint64 FillIdSet(const QString &name, const QString &jetSelect);
 
     // A fresh view of the stored tables.
     dao::TableDefs TableDefs();
