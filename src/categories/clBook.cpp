@@ -290,11 +290,12 @@ void clBook::GetBooklist2List(fill::ListSink &list, bool omitBase)
     const int sel = list.selectedIndex();
     const qint32 prev = list.count() > 0 && sel >= 0 ? list.itemData(sel) : kNoBook;
     list.clear();
-    int selected = -1;
+    // The chosen entry is remembered by id: a sorting control moves entries while they come.
+    qint32 selectedID = kNoBook;
     const auto add = [&](const QString &title, qint32 bookID) {
-        const int at = list.addItem(title, bookID);
+        list.addItem(title, bookID);
         if ((prev == kNoBook && bookID == active) || (prev != kNoBook && prev == bookID))
-            selected = at;
+            selectedID = bookID;
     };
     if (!omitBase)
         add(Index(kBaseBook).Title(), kBaseBook);
@@ -307,6 +308,12 @@ void clBook::GetBooklist2List(fill::ListSink &list, bool omitBase)
         const clBook &entry = Index(i);
         add(entry.Title(), entry.id());
     }
+    int selected = -1;
+    for (int i = 0; i < list.count() && selectedID != kNoBook; ++i)
+        if (list.itemData(i) == selectedID) {
+            selected = i;
+            break;
+        }
     if (selected < 0 && list.count() > 0)
         selected = 0;
     if (selected >= 0)

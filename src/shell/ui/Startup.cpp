@@ -31,6 +31,7 @@
 #include "shell/MenuCommands.h"
 #include "shell/ShellGlobals.h"
 #include "shell/ShellHooks.h"
+#include "shell/ui/CategoryWiring.h"
 #include "shell/ui/Mainform.h"
 #include "shell/ui/ShellIcons.h"
 #include "shell/ui/ToolWaitWindow.h"
@@ -252,6 +253,7 @@ void InstallShellServices()
     InstallToolWaitWindow();
     installDatabaseCommands();
     installImportCommands();
+    InstallCategoryWindows();
 
     database::OpeningHooks &opening = database::openingHooks();
     // Ending the program from below is database::EndProgram: it closes the databases and

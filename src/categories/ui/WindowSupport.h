@@ -1,0 +1,27 @@
+// Small helpers the cookbook and category windows share.
+#pragma once
+
+class QKeyEvent;
+namespace dao {
+class Database;
+}
+
+namespace categories::ui {
+
+// The wait pointer for one scope.
+class WaitCursor {
+public:
+    WaitCursor();
+    ~WaitCursor();
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+};
+
+// F1 without Shift, Ctrl or Alt opens the help topic; true when the key was taken.
+bool HelpKey(QKeyEvent *event, int topic);
+
+// The user may change cookbooks (cookbooks true) or categories in db; otherwise says why
+// (missing right, read-only database) and returns false.
+bool MayChangeOrSay(bool cookbooks, dao::Database &db);
+
+} // namespace categories::ui
