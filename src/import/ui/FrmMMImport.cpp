@@ -619,7 +619,10 @@ void FrmMMImport::startRun()
         ui->Prozent->setRange(0, count);
         ui->Prozent->setValue(position);
     };
-    h.countersChanged = [this] { refreshCounters(); };
+    h.countersChanged = [this] {
+        refreshCounters();
+        ui->lblCMLInfo->setText(m_run->Session().CMLInfo);
+    };
     h.doEvents = [] { DoEvents(); };
 
     m_run = std::make_unique<ImportRun>(*m_db, o, h);

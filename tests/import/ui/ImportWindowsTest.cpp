@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QKeyEvent>
 #include <QTimer>
 #include <deque>
 #include <gtest/gtest.h>
@@ -178,7 +179,7 @@ TEST_F(ImportWindows, WizardWithArchiveDuplicatesAndResult)
     DupeAnswers answers({[](FrmMMImportDupe *d) { child<QPushButton>(d, "cmdReplace")->click(); },
         [](FrmMMImportDupe *d) { child<QPushButton>(d, "cmdDupeBook")->click(); },
         [](FrmMMImportDupe *d) {
-            EXPECT_TRUE(child<QPushButton>(d, "cmdDupeBook")->hasFocus()) << "focus on the last answer";
+            EXPECT_EQ(d->focusWidget(), child<QPushButton>(d, "cmdDupeBook")) << "focus on the last answer";
             d->close(); // the close box: this recipe is skipped
         }});
     start->click();
@@ -203,6 +204,42 @@ TEST_F(ImportWindows, WizardWithArchiveDuplicatesAndResult)
     user.answer(interaction::vbOK);
     weiter->click();
     EXPECT_FALSE(w.isVisible());
+}
+
+// Every button gives its answer; Escape is the abort button; the close box skips the recipe
+// even after another answer.
+TEST_F(ImportWindows, DuplicateDialogAnswers)
+{
+    FrmMMImportDupe dlg;
+    DuplicateQuestion q;
+    q.NewTitle = QStringLiteral("Neu");
+    q.KnownTitle = QStringLiteral("Alt");
+    q.Tip = QStringLiteral("Empfehlung:");
+    const std::pair<const char *, qint32> buttons[] = {{"cmdIgnore", kDupeIgnore}, {"cmdReplace", kDupeReplace},
+        {"cmdDupeBook", kDupeIntoDuplicatesBook}, {"cmdImportieren", kDupeImport}, {"cmdAbort", kDupeAbort}};
+    for (const auto &[name, answer] : buttons) {
+        SCOPED_TRACE(name);
+        DupeAnswers click({[n = name](FrmMMImportDupe *d) {
+            EXPECT_EQ(child<QLabel>(d, "lblTitle_0")->text(), QStringLiteral("Neu"));
+            child<QPushButton>(d, n)->click();
+        }});
+        const DuplicateReply reply = dlg.Ask(q);
+        EXPECT_EQ(reply.Answer, answer);
+        EXPECT_FALSE(reply.NeverAgain);
+    }
+    DupeAnswers neverAgain({[](FrmMMImportDupe *d) {
+        child<QCheckBox>(d, "chkNeverAgain")->setChecked(true);
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(d, &escape);
+    }});
+    DuplicateReply reply = dlg.Ask(q);
+    EXPECT_EQ(reply.Answer, kDupeAbort);
+    EXPECT_TRUE(reply.NeverAgain);
+    DupeAnswers replaced({[](FrmMMImportDupe *d) { child<QPushButton>(d, "cmdReplace")->click(); }});
+    EXPECT_EQ(dlg.Ask(q).Answer, kDupeReplace);
+    DupeAnswers closeBox({[](FrmMMImportDupe *d) { d->close(); }});
+    reply = dlg.Ask(q);
+    EXPECT_EQ(reply.Answer, kDupeIgnore);
 }
 
 TEST_F(ImportWindows, OptionsFromSettingsAndUnattendedStart)
