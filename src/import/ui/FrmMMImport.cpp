@@ -479,23 +479,30 @@ void FrmMMImport::updateFileCount()
         ui->cmdStart->setEnabled(ui->lbDateien->count() > 0);
 }
 
-void FrmMMImport::cmdFileAdd_Click()
+void FrmMMImport::forSelectedFiles(const std::function<void(int row, const QString &path)> &action)
 {
-    std::optional<BusyCursor> busy(std::in_place);
-    DoEvents();
+    // From the last to the first, so removing an entry keeps the rows still to come.
     const QDir dir(m_folder);
     for (int i = ui->File1->count() - 1; i >= 0; --i) {
         QListWidgetItem *item = ui->File1->item(i);
         if (!item->isSelected())
             continue;
         item->setSelected(false);
-        const QString path = dir.filePath(item->text().trimmed());
+        action(i, dir.filePath(item->text().trimmed()));
+    }
+}
+
+void FrmMMImport::cmdFileAdd_Click()
+{
+    std::optional<BusyCursor> busy(std::in_place);
+    DoEvents();
+    forSelectedFiles([&](int row, const QString &path) {
         if (listed(path))
-            continue;
+            return;
         const std::optional<QDateTime> before = m_db ? history::LastImport(*m_db, path) : std::nullopt;
         if (!before) {
             ui->lbDateien->addItem(path);
-            delete ui->File1->takeItem(i);
+            delete ui->File1->takeItem(row);
         } else {
             busy.reset();
             const QString text = LoadResText(2249) + u'\n' + path + u'\n' + LoadResText(2250)
@@ -505,7 +512,7 @@ void FrmMMImport::cmdFileAdd_Click()
             busy.emplace();
         }
         DoEvents();
-    }
+    });
     updateFileCount();
     ui->cmdWeiter->setEnabled(ui->lbDateien->count() > 0);
     SaveSetting(QString(), kPathSetting, m_folder, false);
@@ -515,16 +522,10 @@ void FrmMMImport::cmdDupeCheck_Click()
 {
     BusyCursor busy;
     DoEvents();
-    const QDir dir(m_folder);
-    for (int i = ui->File1->count() - 1; i >= 0; --i) {
-        QListWidgetItem *item = ui->File1->item(i);
-        if (!item->isSelected())
-            continue;
-        item->setSelected(false);
-        const QString path = dir.filePath(item->text().trimmed());
+    forSelectedFiles([&](int row, const QString &path) {
         if (listed(path) || (m_db && history::LastImport(*m_db, path)))
-            delete ui->File1->takeItem(i);
-    }
+            delete ui->File1->takeItem(row);
+    });
 }
 
 void FrmMMImport::cmdZIP_Click()

@@ -86,6 +86,7 @@ private:
     void updateFileCount();
     bool bookNameUsable() const;
     bool listed(const QString &path) const;
+    void forSelectedFiles(const std::function<void(int row, const QString &path)> &action);
     qint16 dupeMode() const;
     void unload();
 
