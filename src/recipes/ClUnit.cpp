@@ -1,13 +1,16 @@
 #include "recipes/ClUnit.h"
 
 #include "common/ErrorHandler.h"
+#include "common/FillSink.h"
 #include "common/RecordHelpers.h"
 #include "common/TextHelpers.h"
 #include "database/WorkDatabase.h"
 #include "platform/dao/Dao.h"
 #include "platform/dao/Transaction.h"
+#include "recipes/RecordValues.h"
 #include "platform/interaction/Interaction.h"
 
+#include <QSet>
 #include <cmath>
 
 namespace {
@@ -18,15 +21,11 @@ std::unique_ptr<ClUnit> &globalUnits()
     return units;
 }
 
-QString textOf(const QVariant &v)
-{
-    return v.isNull() ? QString() : v.toString();
-}
 
 // The leading number of the value's text form, as the index and value columns are read.
 double leadingNumber(const QVariant &v)
 {
-    return Val(textOf(v));
+    return Val(recipes::TextOf(v));
 }
 
 qint32 roundEven(double value)
@@ -130,12 +129,12 @@ void ClUnit::load()
         }
         UnitRecord &r = units[size_t(++count)];
         auto readFixed = [&] {
-            r.UnitShortD = textOf(rs->Fields(QStringLiteral("UnitShortD")).Value()).toUpper();
-            r.UnitShortUK = textOf(rs->Fields(QStringLiteral("UnitShortUK")).Value()).toUpper();
-            r.UnitShortUS = textOf(rs->Fields(QStringLiteral("UnitShortUS")).Value()).toUpper();
-            r.UnitNameD = textOf(rs->Fields(QStringLiteral("UnitNameD")).Value());
-            r.UnitNameUK = textOf(rs->Fields(QStringLiteral("UnitNameUK")).Value());
-            r.UnitNameUS = textOf(rs->Fields(QStringLiteral("UnitNameUS")).Value());
+            r.UnitShortD = recipes::TextOf(rs->Fields(QStringLiteral("UnitShortD")).Value()).toUpper();
+            r.UnitShortUK = recipes::TextOf(rs->Fields(QStringLiteral("UnitShortUK")).Value()).toUpper();
+            r.UnitShortUS = recipes::TextOf(rs->Fields(QStringLiteral("UnitShortUS")).Value()).toUpper();
+            r.UnitNameD = recipes::TextOf(rs->Fields(QStringLiteral("UnitNameD")).Value());
+            r.UnitNameUK = recipes::TextOf(rs->Fields(QStringLiteral("UnitNameUK")).Value());
+            r.UnitNameUS = recipes::TextOf(rs->Fields(QStringLiteral("UnitNameUS")).Value());
             r.Unscaled = rs->Fields(QStringLiteral("Unscaled")).Value().toDouble() != 0;
             r.ID = rs->Fields(QStringLiteral("ID")).Value().toInt();
             r.ConvMetrisch
@@ -440,12 +439,13 @@ qint32 ClUnit::SearchforName(const QString &name)
     return 0;
 }
 
-void ClUnit::FillUnitNameD(UnitListSink &list, bool metricOnly)
+void ClUnit::FillUnitNameD(fill::ListSink &list, bool metricOnly)
 {
     qint32 selected = -1;
-    if (list.ListIndex() >= 0)
-        selected = list.ItemData(list.ListIndex());
-    list.Clear();
+    if (list.selectedIndex() >= 0)
+        selected = list.itemData(list.selectedIndex());
+    list.clear();
+    QSet<QString> listed; // the first unit with a text wins
     const qint32 count = Count();
     for (qint32 i = 1; i <= count; ++i) {
         const UnitRecord &r = m_units[size_t(i)];
@@ -454,13 +454,11 @@ void ClUnit::FillUnitNameD(UnitListSink &list, bool metricOnly)
         const QString text = metricOnly
             ? r.UnitNameD
             : r.UnitShortUK + QStringLiteral(" [") + r.UnitNameD + QStringLiteral("]");
-        bool present = false;
-        for (int k = 0; k < list.ListCount() && !present; ++k)
-            present = list.List(k) == text;
-        if (present)
+        if (listed.contains(text))
             continue;
-        const int item = list.AddItem(text, r.ID);
+        listed.insert(text);
+        const int item = list.addItem(text, r.ID);
         if (r.ID == selected)
-            list.setListIndex(item);
+            list.setSelectedIndex(item);
     }
 }

@@ -12,6 +12,9 @@
 namespace dao {
 class Database;
 }
+namespace fill {
+class ListSink;
+}
 
 // One unit, and the record units are handed out in (GlobalUnitRecord).
 struct UnitRecord {
@@ -36,20 +39,6 @@ struct UnitRecord {
 
 // GetData fills it, StoreData reads it.
 UnitRecord &GlobalUnitRecord();
-
-// What FillUnitNameD drives: any list or combo box, adapted by the window library.
-class UnitListSink {
-public:
-    virtual ~UnitListSink() = default;
-    virtual int ListIndex() const = 0; // -1: nothing selected
-    virtual void setListIndex(int index) = 0;
-    virtual qint32 ItemData(int index) const = 0;
-    virtual void Clear() = 0;
-    virtual int ListCount() const = 0;
-    virtual QString List(int index) const = 0;
-    // Returns the new item's index.
-    virtual int AddItem(const QString &text, qint32 itemData) = 0;
-};
 
 class ClUnit {
 public:
@@ -121,7 +110,8 @@ public:
     void StoreData(qint32 index);
     qint32 GetIndexforID(qint32 id);
     qint32 SearchforName(const QString &name);
-    void FillUnitNameD(UnitListSink &list, bool metricOnly);
+    // Lists the units (each text once), keeping the selected unit selected.
+    void FillUnitNameD(fill::ListSink &list, bool metricOnly);
 
 private:
     bool inRange(qint32 index);

@@ -8,6 +8,7 @@
 #include "platform/dao/Dao.h"
 #include "platform/dao/Transaction.h"
 #include "platform/interaction/Interaction.h"
+#include "recipes/ClRecipe.h"
 #include "recipes/clsRecipeUnit.h"
 
 namespace recipes {
@@ -24,9 +25,10 @@ QString idText(const QList<qint32> &ids, qsizetype from, qsizetype count)
 
 bool deletePortion(const QString &ids, bool toRecycleBin)
 {
-    if (!recipeHelperHooks().deleteRecipes)
-        throw dao::Error(dao::errNotSupported, QStringLiteral("Rezepte können nicht gelöscht werden."));
-    return recipeHelperHooks().deleteRecipes(ids, toRecycleBin);
+    if (recipeHelperHooks().deleteRecipes)
+        return recipeHelperHooks().deleteRecipes(ids, toRecycleBin);
+    ClRecipe recipe;
+    return recipe.Delete(toRecycleBin, ids);
 }
 
 void refreshMainStatus()
@@ -35,21 +37,27 @@ void refreshMainStatus()
         recipeHelperHooks().refreshMainStatus();
 }
 
-QString bookName(dao::Database &db, qint32 bookId)
+} // namespace
+
+QString CookbookTitle(dao::Database &db, qint32 bookId)
 {
-    if (bookId == -3)
-        return QStringLiteral("[Rezept-Papierkorb]");
-    if (bookId == -2)
+    switch (bookId) {
+    case 0:
+        return QStringLiteral("Basiskochbuch");
+    case -1:
+        return QStringLiteral("[Neu/Undefiniert - Fehler!]");
+    case -2:
         return QStringLiteral("[Doppelte Rezepte]");
+    case -3:
+        return QStringLiteral("[Rezept-Papierkorb]");
+    default:
+        break;
+    }
     auto rs = db.OpenRecordset(QStringLiteral("SELECT BuchTitel FROM T_BUCH WHERE ID=%1").arg(bookId),
         dao::dbOpenForwardOnly, dao::dbReadOnly);
-    const QString title = rs->EOF() ? QStringLiteral("Unbekanntes Kochbuch #%1").arg(bookId)
-                                    : rs->Fields(0).Value().toString();
-    rs->Close();
-    return title;
+    return rs->EOF() ? QStringLiteral("Unbekanntes Kochbuch #%1").arg(bookId)
+                     : rs->Fields(0).Value().toString();
 }
-
-} // namespace
 
 RecipeHelperHooks &recipeHelperHooks()
 {
@@ -103,7 +111,7 @@ bool EmptyTrash(qint32 bookId, qint32 buttons)
     dao::Database *db = database::WorkDatabase();
     if (!db)
         return true;
-    const QString name = bookName(*db, bookId);
+    const QString name = CookbookTitle(*db, bookId);
     QList<qint32> ids;
     {
         const QString sql = bookId == -3

@@ -5,12 +5,16 @@
 #include <QString>
 #include <functional>
 
+namespace dao {
+class Database;
+}
+
 namespace recipes {
 
 // What the helpers reach outside this folder.
 struct RecipeHelperHooks {
-    // Deletes the recipes of a comma id list (whole numbers only): into the recycle bin or
-    // for good. False when it failed (nothing deleted).
+    // Replaces ClRecipe::Delete for the recipes of a comma id list (tests). False when it
+    // failed (nothing deleted).
     std::function<bool(const QString &ids, bool toRecycleBin)> deleteRecipes;
     // The main window's status bar after recipes were deleted.
     std::function<void()> refreshMainStatus;
@@ -27,6 +31,10 @@ bool EmptyTrash(qint32 bookId, qint32 buttons);
 // recipes into the recycle bin. ids: one id or a comma id list; a list holding anything but
 // whole numbers is refused (false). With progress, long lists go in portions of 501.
 bool DeleteRecipes(const QString &ids, bool showProgress, qint16 mode);
+
+// The title of a cookbook, the special ids (0, -1, -2, -3) by their fixed names; a missing
+// cookbook is named as such.
+QString CookbookTitle(dao::Database &db, qint32 bookId);
 
 // The category's name, "" when unknown.
 QString GetCategoryName(qint32 id);

@@ -6,6 +6,7 @@
 #include "platform/dao/Dao.h"
 #include "platform/dao/JetSql.h"
 #include "platform/dao/Transaction.h"
+#include "recipes/RecordValues.h"
 #include "recipes/ClUnit.h"
 
 #include <cmath>
@@ -18,10 +19,6 @@ std::unique_ptr<clsRecipeUnit> &globalRecipeUnits()
     return units;
 }
 
-QString textOf(const QVariant &v)
-{
-    return v.isNull() ? QString() : v.toString();
-}
 
 QString nameKey(const QString &name)
 {
@@ -77,9 +74,9 @@ QList<RecipeUnitRecord> clsRecipeUnit::loadList(dao::Database &db)
         RecipeUnitRecord r;
         try {
             r.ID = rs->Fields(QStringLiteral("ID")).Value().toInt();
-            r.NameD = textOf(rs->Fields(QStringLiteral("NameD")).Value());
-            r.NameE = textOf(rs->Fields(QStringLiteral("NameE")).Value());
-            r.NameF = textOf(rs->Fields(QStringLiteral("NameF")).Value());
+            r.NameD = recipes::TextOf(rs->Fields(QStringLiteral("NameD")).Value());
+            r.NameE = recipes::TextOf(rs->Fields(QStringLiteral("NameE")).Value());
+            r.NameF = recipes::TextOf(rs->Fields(QStringLiteral("NameF")).Value());
         } catch (const dao::Error &) {
             // tolerant reading: what could not be read stays empty
         }

@@ -1,5 +1,7 @@
 #include "RecipeDbFixture.h"
 
+#include "common/FillSink.h"
+
 #include <QSet>
 #include <map>
 
@@ -24,28 +26,6 @@ protected:
                  .arg(dao::SqlQuote(shortD), noFraction));
     }
     qint64 unitRows() { return value(QStringLiteral("SELECT COUNT(*) FROM T_UNIT")).toLongLong(); }
-};
-
-// A list box in memory.
-class ListStub : public UnitListSink {
-public:
-    int index = -1;
-    QList<std::pair<QString, qint32>> items;
-    int ListIndex() const override { return index; }
-    void setListIndex(int i) override { index = i; }
-    qint32 ItemData(int i) const override { return items[i].second; }
-    void Clear() override
-    {
-        items.clear();
-        index = -1;
-    }
-    int ListCount() const override { return int(items.size()); }
-    QString List(int i) const override { return items[i].first; }
-    int AddItem(const QString &text, qint32 data) override
-    {
-        items.append({text, data});
-        return int(items.size()) - 1;
-    }
 };
 
 } // namespace
@@ -209,11 +189,11 @@ TEST_F(UnitTable, FillListsUnitsOnceAndKeepsTheSelection)
     addUnit(201, QStringLiteral("XY"));
     exec(QStringLiteral("UPDATE T_UNIT SET ConvMetrischUS=2,UnitNameD='Fremd' WHERE ID=201"));
     ClUnit fresh;
-    ListStub list;
+    fill::MemoryListSink list;
     fresh.FillUnitNameD(list, true);
     QStringList texts;
-    for (const auto &[text, data] : list.items)
-        texts << text;
+    for (const auto &item : list.items)
+        texts << item.text;
     EXPECT_EQ(texts.count(QStringLiteral("Neu")), 1);
     EXPECT_EQ(texts.count(QStringLiteral("Liter")), 1);
     QSet<QString> metricNames;
@@ -223,10 +203,10 @@ TEST_F(UnitTable, FillListsUnitsOnceAndKeepsTheSelection)
     EXPECT_FALSE(texts.contains(QStringLiteral("Fremd")));
     EXPECT_EQ(list.items.size(), metricNames.size());
 
-    list.index = int(texts.indexOf(QStringLiteral("Liter")));
+    list.selected = int(texts.indexOf(QStringLiteral("Liter")));
     fresh.FillUnitNameD(list, false);
-    ASSERT_GE(list.index, 0);
-    EXPECT_EQ(list.items[list.index].first, "L [Liter]");
-    EXPECT_EQ(list.items[list.index].second, 7);
+    ASSERT_GE(list.selected, 0);
+    EXPECT_EQ(list.items[size_t(list.selected)].text, "L [Liter]");
+    EXPECT_EQ(list.items[size_t(list.selected)].id, 7);
     EXPECT_EQ(units.Count(), fresh.Count() - 3);
 }

@@ -157,6 +157,9 @@ public:
     QHash<QString, int> convertedColumns;
 
     int schemaVersion();
+    // The layer's own look-ups run on every open: prepared once per connection.
+    Stmt schemaVersionStmt;
+    Stmt tableNameStmt;
 
 private:
     void savepoint(const char *name);

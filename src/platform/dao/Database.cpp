@@ -195,6 +195,8 @@ void DatabaseImpl::close()
         rs->detach();
     recordsets.clear();
     tableCache.clear();
+    schemaVersionStmt = Stmt();
+    tableNameStmt = Stmt();
     openDatabases().erase(this);
     for (auto &level : workspaceLevels())
         level.erase(std::remove(level.begin(), level.end(), this), level.end());
@@ -210,9 +212,13 @@ void DatabaseImpl::close()
 
 int DatabaseImpl::schemaVersion()
 {
-    Stmt s = prepare(QStringLiteral("PRAGMA schema_version"));
+    if (!schemaVersionStmt.get())
+        schemaVersionStmt = prepare(QStringLiteral("PRAGMA schema_version"));
+    sqlite3_stmt *s = schemaVersionStmt;
     sqlite3_step(s);
-    return sqlite3_column_int(s, 0);
+    const int version = sqlite3_column_int(s, 0);
+    sqlite3_reset(s);
+    return version;
 }
 
 qint64 DatabaseImpl::execute(const QString &jetSql, int options)

@@ -25,12 +25,17 @@ static bool isText(int type)
 
 QString DatabaseImpl::realTableName(const QString &name)
 {
-    Stmt s = prepare(QStringLiteral(
-        "SELECT name FROM sqlite_schema WHERE type='table' AND name=?1 COLLATE NOCASE"));
+    if (!tableNameStmt.get())
+        tableNameStmt = prepare(QStringLiteral(
+            "SELECT name FROM sqlite_schema WHERE type='table' AND name=?1 COLLATE NOCASE"));
+    sqlite3_stmt *s = tableNameStmt;
     bindText(s, 1, name);
+    QString real;
     if (sqlite3_step(s) == SQLITE_ROW)
-        return text(s, 0);
-    return QString();
+        real = text(s, 0);
+    sqlite3_reset(s);
+    sqlite3_clear_bindings(s);
+    return real;
 }
 
 QStringList DatabaseImpl::tableNames()

@@ -1,0 +1,553 @@
+#include "recipes/ClIngredient.h"
+
+#include "common/AppContext.h"
+#include "common/ProgramGlobals.h"
+#include "common/Quantity.h"
+#include "database/WorkDatabase.h"
+#include "platform/clock/Clock.h"
+#include "platform/dao/Dao.h"
+#include "platform/dao/JetSql.h"
+#include "recipes/RecordValues.h"
+
+#include <cmath>
+
+namespace {
+
+
+// The whole number a text starts with (0 when it holds none); leading blanks are skipped.
+bool wholeNumber(const QString &text, qint64 *value)
+{
+    bool ok = false;
+    const qint64 v = text.trimmed().toLongLong(&ok);
+    if (ok && value)
+        *value = v;
+    return ok;
+}
+
+
+} // namespace
+
+ClIngredient::ClIngredient() = default;
+ClIngredient::~ClIngredient() = default;
+
+dao::Database *ClIngredient::database() const
+{
+    return m_db ? m_db : database::WorkDatabase();
+}
+
+
+void ClIngredient::SetDB(dao::Database &db)
+{
+    dao::Database *work = database::WorkDatabase();
+    m_foreign = !work || work->Name() != db.Name();
+    m_db = &db == work ? nullptr : &db;
+    if (!db.Updatable())
+        SetTempOnly();
+}
+
+qint32 ClIngredient::CacheUpdate()
+{
+    if (!m_foreign)
+        m_ts = Clock::Now();
+    return 0;
+}
+
+// ---- reading ----
+
+void ClIngredient::Loadr(dao::Recordset &rs, qint32 position)
+{
+    LastErrorClear();
+    if (position > 0) {
+        if (position > m_highestPosition && m_highestPosition > 0)
+            return;
+        if (rs.EOF())
+            rs.MoveFirst();
+        if (rs.EOF())
+            return;
+        if (rs.Fields(QStringLiteral("No")).Value().toInt() != position) {
+            rs.MoveFirst();
+            while (!rs.EOF() && rs.Fields(QStringLiteral("No")).Value().toInt() != position)
+                rs.MoveNext();
+            if (rs.EOF())
+                return;
+        }
+    }
+    m_rezId = rs.Fields(0).Value().toInt();
+    m_ingredNo = rs.Fields(QStringLiteral("No")).Value().toInt();
+    m_isRecipe = false;
+    m_isGegliedert = false;
+    m_zubereitung.clear();
+    m_verarbeitung.clear();
+    m_blsId.clear();
+    m_blsCode.clear();
+    m_blsText.clear();
+    if (rs.Fields(QStringLiteral("ZutTrenner")).Value().toBool()) {
+        m_isTrenner = false;
+        m_ingredient.clear();
+        // Nothing of the line read before stays with a heading.
+        m_orgMeasurement = Currency();
+        m_menge = Currency();
+        clearUnit();
+        m_unitId = 0;
+        setTrennzeile(recipes::TextOf(rs.Fields(QStringLiteral("ZutText")).Value()).trimmed());
+    } else {
+        m_isTrenner = false;
+        m_orgMeasurement
+            = Currency::fromDouble(rs.Fields(QStringLiteral("ZutAnz")).Value().toDouble());
+        const QVariant unit = rs.Fields(QStringLiteral("ZutEinh")).Value();
+        const qint32 unitId = unit.isNull() ? 0 : unit.toInt();
+        if (unitId > 0 && unitId != m_unit.ID)
+            setEinheitID(unitId);
+        m_unitId = unitId;
+        UpdateUnitText(m_convtype);
+        dao::Error pending(0, QString());
+        bool failed = false;
+        auto tolerant = [&](auto read) {
+            try {
+                read();
+            } catch (const dao::Error &e) {
+                pending = e;
+                failed = true;
+            }
+        };
+        tolerant([&] { setZubereitung(recipes::TextOf(rs.Fields(QStringLiteral("ZutZubereitung")).Value()).trimmed()); });
+        tolerant([&] { m_verarbeitung = recipes::TextOf(rs.Fields(QStringLiteral("ZutVerarbeitung")).Value()).trimmed(); });
+        tolerant([&] { setIngredient(recipes::TextOf(rs.Fields(QStringLiteral("ZutText")).Value()).trimmed()); });
+        tolerant([&] { m_isRecipe = rs.Fields(QStringLiteral("ZutRezept")).Value().toBool(); });
+        tolerant([&] {
+            const QVariant food = rs.Fields(QStringLiteral("ZutBLSid")).Value();
+            m_blsId = food.isNull() ? QString() : food.toString();
+        });
+        if (failed)
+            SetError(pending.number(), pending.description());
+    }
+    CacheUpdate();
+    m_changed = false;
+}
+
+bool ClIngredient::LoadByID(qint32 recipeId, qint32 position)
+{
+    auto rs = database()->OpenRecordset(
+        QStringLiteral("SELECT * FROM T_REZ_ZUTAT WHERE ID=%1 AND No=%2").arg(recipeId).arg(position),
+        dao::dbOpenForwardOnly, dao::dbReadOnly);
+    if (rs->EOF())
+        return false;
+    Loadr(*rs, -1);
+    return true;
+}
+
+qint32 ClIngredient::FindRecipeIngredientCount(qint32 recipeId)
+{
+    auto rs = database()->OpenRecordset(
+        QStringLiteral("SELECT COUNT(*) FROM T_REZ_ZUTAT WHERE ID=%1").arg(recipeId),
+        dao::dbOpenForwardOnly, dao::dbReadOnly);
+    return rs->EOF() ? 0 : rs->Fields(0).Value().toInt();
+}
+
+qint32 ClIngredient::FindMaxRecipeIngredient(qint32 recipeId)
+{
+    m_reader.reset();
+    m_highestPosition = 0;
+    try {
+        auto rs = database()->OpenRecordset(
+            QStringLiteral("SELECT MAX([No]) FROM T_REZ_ZUTAT WHERE ID=%1").arg(recipeId),
+            dao::dbOpenForwardOnly, dao::dbReadOnly);
+        if (!rs->EOF() && !rs->Fields(0).IsNull())
+            m_highestPosition = rs->Fields(0).Value().toInt();
+    } catch (const dao::Error &) {
+        m_highestPosition = 0; // no lines to read
+    }
+    return m_highestPosition;
+}
+
+bool ClIngredient::FindFirstRecipeIngredient(qint32 recipeId)
+{
+    // One pass over the recipe's rows in position order; a gap in the positions is skipped,
+    // never read as a repeat of the previous line.
+    m_reader.reset();
+    m_highestPosition = 0;
+    try {
+        m_reader = database()->OpenRecordset(
+            QStringLiteral("SELECT * FROM T_REZ_ZUTAT WHERE ID=%1 ORDER BY [No]").arg(recipeId),
+            dao::dbOpenForwardOnly, dao::dbReadOnly);
+    } catch (const dao::Error &) {
+        m_reader.reset();
+        return false;
+    }
+    if (m_reader->EOF()) {
+        m_reader.reset();
+        return false;
+    }
+    return FindNextRecipeIngredient();
+}
+
+bool ClIngredient::FindNextRecipeIngredient()
+{
+    if (!m_reader || m_reader->EOF())
+        return false;
+    Loadr(*m_reader, 0);
+    m_highestPosition = qMax(m_highestPosition, m_ingredNo);
+    m_nextPosition = m_ingredNo + 1;
+    m_reader->MoveNext();
+    return true;
+}
+
+// ---- writing ----
+
+void ClIngredient::Save()
+{
+    if (!m_readOnly)
+        SaveID();
+}
+
+void ClIngredient::SaveID()
+{
+    auto rs = database()->OpenRecordset(
+        QStringLiteral("SELECT * FROM T_REZ_ZUTAT WHERE ID=%1 AND No=%2").arg(m_rezId).arg(m_ingredNo),
+        dao::dbOpenDynaset);
+    if (!rs->EOF())
+        rs->Delete();
+    Saver(*rs, 0);
+}
+
+void ClIngredient::Saver(dao::Recordset &rs, qint32 recipeRef)
+{
+    LastErrorClear();
+    if (!(rs.EOF() && rs.BOF())) {
+        rs.FindFirst(QStringLiteral("No=%1").arg(m_ingredNo));
+        if (!rs.NoMatch())
+            rs.Delete();
+    }
+    rs.AddNew();
+    rs.Fields(QStringLiteral("ID")).setValue(m_rezId);
+    rs.Fields(QStringLiteral("No")).setValue(m_ingredNo);
+    if (m_isTrenner) {
+        recipes::SetTextCut(rs.Fields(QStringLiteral("ZutText")), Trennzeile());
+        rs.Fields(QStringLiteral("ZutTrenner")).setValue(true);
+        rs.Fields(QStringLiteral("ZutRezept")).setValue(false);
+    } else {
+        rs.Fields(QStringLiteral("ZutEinh")).setValue(m_unitId);
+        // The stored amount: what was loaded, or what the amount setter derived from Menge.
+        rs.Fields(QStringLiteral("ZutAnz")).setValue(m_orgMeasurement.toDouble());
+        rs.Fields(QStringLiteral("ZutTrenner")).setValue(false);
+        rs.Fields(QStringLiteral("ZutZubereitung")).setValue(m_zubereitung);
+        recipes::SetTextCut(rs.Fields(QStringLiteral("ZutVerarbeitung")), m_verarbeitung);
+        recipes::SetTextCut(rs.Fields(QStringLiteral("ZutText")), m_ingredient);
+        qint64 food = 0;
+        wholeNumber(m_blsId, &food);
+        if (m_isRecipe && recipeRef >= 1)
+            food = recipeRef;
+        rs.Fields(QStringLiteral("ZutBLSid")).setValue(food);
+        rs.Fields(QStringLiteral("ZutRezept")).setValue(m_isRecipe);
+    }
+    rs.Update();
+    m_changed = false;
+}
+
+// ---- fields ----
+
+void ClIngredient::setIsTrenner(bool value)
+{
+    if (value != m_isTrenner)
+        m_changed = true;
+    m_isTrenner = value;
+    if (value) {
+        m_unitId = 0;
+        m_menge = Currency();
+        m_blsId.clear();
+        m_verarbeitung.clear();
+    }
+}
+
+void ClIngredient::setTrennzeile(const QString &text)
+{
+    if (!text.isEmpty()) {
+        setIsTrenner(true);
+        if (m_ingredient != text)
+            m_changed = true;
+        m_ingredient = text;
+        m_zutatVerarbeitung = text;
+    } else {
+        setIsTrenner(false);
+    }
+}
+
+qint32 ClIngredient::IsRecipeID() const
+{
+    if (!m_isRecipe)
+        return 0;
+    qint64 id = 0;
+    return wholeNumber(m_blsId, &id) && id > 0 && id <= std::numeric_limits<qint32>::max() ? qint32(id)
+                                                                                          : 0;
+}
+
+void ClIngredient::setIsRecipeID(qint32 recipeId)
+{
+    if (recipeId >= 1) {
+        const QString text = QString::number(recipeId);
+        if (!m_isRecipe || m_blsId != text)
+            m_changed = true;
+        m_isRecipe = true;
+        m_blsId = text;
+    } else {
+        if (m_isRecipe)
+            m_changed = true;
+        m_isRecipe = false;
+    }
+}
+
+void ClIngredient::setIsGegliedert(bool value)
+{
+    if (value == m_isGegliedert)
+        return;
+    m_isGegliedert = value;
+    if (!value)
+        m_zubereitung.clear();
+    m_changed = true;
+}
+
+Currency ClIngredient::usFactor() const
+{
+    if (m_unitId <= 0)
+        return Currency(1);
+    const Currency f = m_unit.ConvMetrischUS;
+    return f == Currency(0) ? Currency(1) : f;
+}
+
+void ClIngredient::setMenge(Currency amount)
+{
+    m_menge = amount;
+    const Currency f = usFactor();
+    m_orgMeasurement = f == Currency(1) ? amount : amount / f;
+    m_changed = true;
+}
+
+QString ClIngredient::MengeTxt() const
+{
+    return FormatQuantity(m_menge);
+}
+
+qint32 ClIngredient::EinheitPtr() const
+{
+    if (m_unitId <= 0 || !GlobalUnits())
+        return 0;
+    return GlobalUnits()->GetIndexforID(m_unitId);
+}
+
+void ClIngredient::clearUnit()
+{
+    m_unit.ID = -1;
+    m_unit.ConvMetrischUS = Currency(1);
+    m_unit.ConvMetrisch = Currency(1);
+    m_unit.UnitShortD.clear();
+    m_unit.UnitShortUK.clear();
+    m_unit.UnitShortUS.clear();
+    m_unit.UnitNameD.clear();
+    m_unit.UnitNameUK.clear();
+    m_unit.UnitNameUS.clear();
+    m_unit.Unscaled = true;
+    m_einheitTxt.clear();
+}
+
+void ClIngredient::setEinheitPtr(qint32 position)
+{
+    ClUnit *units = GlobalUnits();
+    const qint32 before = m_unitId;
+    if (!units || position < 1 || position > units->Count()) {
+        m_unitId = -1;
+        clearUnit();
+    } else {
+        units->GetData(position);
+        m_unit = GlobalUnitRecord();
+        m_unitId = m_unit.ID;
+        UpdateUnitText(m_convtype);
+    }
+    if (m_unitId != before && !(before <= 0 && m_unitId <= 0))
+        m_changed = true;
+}
+
+void ClIngredient::setEinheitID(qint32 unitId)
+{
+    ClUnit *units = GlobalUnits();
+    setEinheitPtr(units && unitId > 0 ? units->GetIndexforID(unitId) : 0);
+}
+
+void ClIngredient::setIngredient(const QString &text)
+{
+    const QString oldName = m_ingredient;
+    const QString oldProcessing = m_verarbeitung;
+    m_ingredient = text;
+    const qsizetype p = text.indexOf(u';');
+    if (m_verarbeitung.isEmpty() && p >= 0) {
+        QString after = text.mid(p + 1);
+        while (after.startsWith(u' '))
+            after.remove(0, 1);
+        QString before = text.left(p);
+        while (before.endsWith(u' '))
+            before.chop(1);
+        m_verarbeitung = after;
+        m_ingredient = before;
+    }
+    if (!m_verarbeitung.isEmpty() && m_ingredient.isEmpty()) {
+        m_ingredient = m_verarbeitung;
+        m_verarbeitung.clear();
+    }
+    m_zutatVerarbeitung = m_verarbeitung.isEmpty()
+        ? m_ingredient
+        : m_ingredient + QStringLiteral("; ") + m_verarbeitung;
+    if (m_ingredient != oldName || m_verarbeitung != oldProcessing)
+        m_changed = true;
+}
+
+void ClIngredient::setZubereitung(const QString &text)
+{
+    if (text != m_zubereitung)
+        m_changed = true;
+    m_zubereitung = text;
+    m_isGegliedert = !text.isEmpty();
+}
+
+void ClIngredient::setVerarbeitung(const QString &text)
+{
+    if (text != m_verarbeitung)
+        m_changed = true;
+    m_verarbeitung = text;
+    setIngredient(m_ingredient);
+}
+
+void ClIngredient::setConvtype(qint32 flags)
+{
+    m_convtype = flags;
+    UpdateUnitText(flags);
+}
+
+void ClIngredient::setOrgMeasurement(Currency value)
+{
+    if (value != m_orgMeasurement)
+        m_changed = true;
+    m_orgMeasurement = value;
+}
+
+void ClIngredient::UpdateUnitText(qint32 flags)
+{
+    if (!(flags & (kMetric | kUS | kUK))) {
+        // The program-wide unit system from the setting EditMasse: 1 UK, 2 US, else metric.
+        const qint32 masse = programGlobals().Settings.EditMasse;
+        flags |= masse == 1 ? kUK : masse == 2 ? kUS : kMetric;
+    }
+    if (appContext().LanguageLetter == QStringLiteral("E") && (flags & kMetric))
+        flags = (flags & ~kMetric) | kUK;
+    const bool shortNames = flags & kShortNames;
+    if (flags & kUK)
+        m_einheitTxt = shortNames ? m_unit.UnitShortUK : m_unit.UnitNameUK;
+    else if (flags & kUS)
+        m_einheitTxt = shortNames ? m_unit.UnitShortUS : m_unit.UnitNameUS;
+    else
+        m_einheitTxt = shortNames ? m_unit.UnitShortD : m_unit.UnitNameD;
+    if (m_unitId <= 0) {
+        m_menge = m_orgMeasurement;
+        return;
+    }
+    Currency x = m_orgMeasurement;
+    const Currency one(1);
+    if ((flags & kMetric) && m_unit.ConvMetrisch != Currency(0) && m_unit.ConvMetrisch != one)
+        x = x * m_unit.ConvMetrisch;
+    if ((flags & kUS) && m_unit.ConvMetrischUS != Currency(0) && m_unit.ConvMetrischUS != one)
+        x = x * m_unit.ConvMetrischUS;
+    // Snap to a whole number within 0.001, then three decimals, halves upward.
+    const qint64 raw = x.raw();
+    const qint64 whole = qint64(std::llround(double(raw) / Currency::Scale)) * Currency::Scale;
+    if (std::llabs(raw - whole) < Currency::Scale / 1000)
+        x = Currency::fromRaw(whole);
+    else
+        x = Currency::fromRaw(qint64(std::floor((double(raw) + 5.0) / 10.0)) * 10);
+    m_menge = x;
+}
+
+void ClIngredient::lookUpFood(bool keepChanged)
+{
+    const bool changed = m_changed;
+    setBLSid(m_blsId);
+    if (keepChanged)
+        m_changed = changed;
+}
+
+void ClIngredient::setBLSid(const QString &value)
+{
+    if (value != m_blsId) {
+        m_blsId = value;
+        m_changed = true;
+    }
+    if (m_isRecipe)
+        return;
+    m_blsCode.clear();
+    m_blsText.clear();
+    const QString nameColumn
+        = appContext().LanguageLetter == QStringLiteral("E") ? QStringLiteral("STE") : QStringLiteral("ST");
+    dao::Database *db = database();
+    if (!db || value.trimmed().isEmpty())
+        return;
+    qint64 number = 0;
+    if (wholeNumber(value, &number)) {
+        if (number <= 0)
+            return;
+        auto rs = db->OpenRecordset(
+            QStringLiteral("SELECT SBLS, %1 FROM T_BLS_KEY WHERE ID=%2").arg(nameColumn).arg(number),
+            dao::dbOpenForwardOnly, dao::dbReadOnly);
+        if (!rs->EOF() && !recipes::TextOf(rs->Fields(0).Value()).isEmpty()) {
+            m_blsCode = recipes::TextOf(rs->Fields(0).Value());
+            m_blsText = recipes::TextOf(rs->Fields(1).Value());
+        }
+        return;
+    }
+    auto rs = db->OpenRecordset(QStringLiteral("SELECT [ID], %1 FROM T_BLS_KEY WHERE SBLS=%2")
+                                    .arg(nameColumn, dao::SqlQuote(value)),
+        dao::dbOpenForwardOnly, dao::dbReadOnly);
+    if (!rs->EOF() && !recipes::TextOf(rs->Fields(0).Value()).isEmpty()) {
+        m_blsId = recipes::TextOf(rs->Fields(0).Value());
+        m_blsCode = value;
+        m_blsText = recipes::TextOf(rs->Fields(1).Value());
+    }
+}
+
+QString ClIngredient::BLSCode()
+{
+    qint64 number = 0;
+    if (!m_isRecipe && m_blsCode.isEmpty() && wholeNumber(m_blsId, &number) && number != 0)
+        lookUpFood(true);
+    return m_blsCode;
+}
+
+QString ClIngredient::BLSText()
+{
+    qint64 number = 0;
+    if (!m_isRecipe && m_blsText.isEmpty() && wholeNumber(m_blsId, &number) && number != 0)
+        lookUpFood(true);
+    return m_blsText;
+}
+
+void ClIngredient::Copy2Me(const ClIngredient &source, bool keepChanged)
+{
+    m_changed = false;
+    m_convtype = source.m_convtype;
+    m_isRecipe = source.m_isRecipe;
+    m_blsId = source.m_blsId;
+    m_blsCode = source.m_isRecipe ? QString() : source.m_blsCode;
+    m_blsText = source.m_isRecipe ? QString() : source.m_blsText;
+    m_unitId = source.m_unitId;
+    m_unit = source.m_unit;
+    m_einheitTxt = source.m_einheitTxt;
+    m_ingredNo = source.m_ingredNo;
+    m_isGegliedert = source.m_isGegliedert;
+    m_isTrenner = source.m_isTrenner;
+    // The stored amount travels as it is, so an unchanged line is written back unchanged.
+    m_menge = source.m_menge;
+    m_orgMeasurement = source.m_orgMeasurement;
+    m_rezId = source.m_rezId;
+    m_verarbeitung = source.m_verarbeitung;
+    m_zubereitung = source.m_zubereitung;
+    m_ingredient = source.m_ingredient;
+    m_zutatVerarbeitung = source.m_zutatVerarbeitung;
+    m_ts = source.m_ts;
+    m_changed = keepChanged;
+}

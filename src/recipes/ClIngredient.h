@@ -1,0 +1,133 @@
+// One ingredient line of a recipe (a row of T_REZ_ZUTAT): a heading, another recipe used as an
+// ingredient, or an amount with unit, name, processing form, own preparation and food link.
+// The line keeps its unit by T_UNIT.ID; positions in GlobalUnits are only looked up.
+#pragma once
+
+#include "common/Currency.h"
+#include "recipes/ClUnit.h"
+#include "recipes/RecordValues.h"
+
+#include <QDateTime>
+#include <QString>
+#include <memory>
+
+namespace dao {
+class Database;
+class Recordset;
+} // namespace dao
+
+class ClIngredient {
+public:
+    // Display flag bits (Convtype).
+    enum ConvFlags : qint32 { kMetric = 2, kUS = 4, kUK = 8, kShortNames = 16 };
+
+    ClIngredient();
+    ~ClIngredient();
+    ClIngredient(const ClIngredient &) = delete;
+    ClIngredient &operator=(const ClIngredient &) = delete;
+
+    qint32 LastError() const { return m_lastError.number; }
+    QString LastErrorText() const { return m_lastError.formatted(); }
+    void LastErrorClear() { m_lastError.clear(); }
+
+    // The database must outlive the line; the work database is looked up at each use.
+    void SetDB(dao::Database &db);
+    void SetTempOnly() { m_readOnly = true; }
+    qint32 CacheUpdate();
+
+    // Reads the row rs stands on (position <= 0) or the row of that position.
+    void Loadr(dao::Recordset &rs, qint32 position);
+    bool LoadByID(qint32 recipeId, qint32 position);
+    void Save();
+    void SaveID();
+    // Appends the line as a new row of rs (an updatable set over T_REZ_ZUTAT).
+    void Saver(dao::Recordset &rs, qint32 recipeRef);
+
+    qint32 FindRecipeIngredientCount(qint32 recipeId);
+    qint32 FindMaxRecipeIngredient(qint32 recipeId);
+    bool FindFirstRecipeIngredient(qint32 recipeId);
+    bool FindNextRecipeIngredient();
+
+    bool IsTrenner() const { return m_isTrenner; }
+    void setIsTrenner(bool value);
+    QString Trennzeile() const { return m_isTrenner ? m_ingredient : QString(); }
+    void setTrennzeile(const QString &text);
+    bool IsRecipe() const { return m_isRecipe; }
+    qint32 IsRecipeID() const;
+    void setIsRecipeID(qint32 recipeId);
+    bool IsGegliedert() const { return m_isGegliedert; }
+    void setIsGegliedert(bool value);
+    Currency Menge() const { return m_menge; }
+    void setMenge(Currency amount);
+    QString MengeTxt() const;
+    qint32 RezID() const { return m_rezId; }
+    void setRezID(qint32 value) { m_rezId = value; }
+    qint32 IngredNo() const { return m_ingredNo; }
+    void setIngredNo(qint32 value) { m_ingredNo = value; }
+    // Position of the line's unit in GlobalUnits (0: none).
+    qint32 EinheitPtr() const;
+    // Takes the unit at that position of GlobalUnits; outside the table the line has no unit.
+    void setEinheitPtr(qint32 position);
+    // T_UNIT.ID of the line's unit (0 or -1: none).
+    qint32 EinheitID() const { return m_unitId; }
+    // Takes the unit with that ID; an unknown ID leaves the line without unit.
+    void setEinheitID(qint32 unitId);
+    QString EinheitTxt() const { return m_einheitTxt; }
+    const UnitRecord &Unit() const { return m_unit; }
+    QString Ingredient() const { return m_ingredient; }
+    void setIngredient(const QString &text);
+    QString Zubereitung() const { return m_zubereitung; }
+    void setZubereitung(const QString &text);
+    QString Verarbeitung() const { return m_verarbeitung; }
+    void setVerarbeitung(const QString &text);
+    QString ZutatVerarbeitung() const { return m_zutatVerarbeitung; }
+    qint32 Convtype() const { return m_convtype; }
+    void setConvtype(qint32 flags);
+    QString BLSid() const { return m_blsId; }
+    void setBLSid(const QString &value);
+    QString BLSCode();
+    QString BLSText();
+    QDateTime TS() const { return m_ts; }
+    void setTS(const QDateTime &value) { m_ts = value; }
+    Currency OrgMeasurement() const { return m_orgMeasurement; }
+    void setOrgMeasurement(Currency value);
+    bool IsChanged() const { return m_changed; }
+    // Makes this line a copy of source; the change flag becomes keepChanged.
+    void Copy2Me(const ClIngredient &source, bool keepChanged);
+
+private:
+    void SetError(qint32 number, const QString &text) { m_lastError.set(number, text); }
+    void UpdateUnitText(qint32 flags);
+    void clearUnit();
+    void lookUpFood(bool keepChanged);
+    dao::Database *database() const;
+    Currency usFactor() const;
+
+    bool m_isTrenner = false;
+    bool m_isRecipe = false;
+    bool m_isGegliedert = false;
+    Currency m_menge;
+    Currency m_orgMeasurement;
+    qint32 m_unitId = 0;
+    QString m_einheitTxt;
+    UnitRecord m_unit;
+    QString m_blsId;
+    QString m_blsCode;
+    QString m_blsText;
+    QString m_ingredient;
+    QString m_verarbeitung;
+    QString m_zubereitung;
+    QString m_zutatVerarbeitung;
+    qint32 m_ingredNo = 0;
+    qint32 m_rezId = 0;
+    QDateTime m_ts;
+    bool m_changed = false;
+    bool m_readOnly = false;
+    bool m_foreign = false;
+    dao::Database *m_db = nullptr; // null: the work database
+    std::unique_ptr<dao::Recordset> m_reader;
+    qint32 m_nextPosition = 0;
+    qint32 m_highestPosition = 0;
+    recipes::LastErrorRecord m_lastError;
+    qint32 m_convtype = 1;
+};

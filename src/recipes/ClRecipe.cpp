@@ -1,0 +1,2130 @@
+#include "recipes/ClRecipe.h"
+
+#include "common/AppContext.h"
+#include "common/ErrorHandler.h"
+#include "common/IdLists.h"
+#include "common/ProgramGlobals.h"
+#include "common/ResText.h"
+#include "common/Pictures.h"
+#include "common/TextHelpers.h"
+#include "common/Umlauts.h"
+#include "database/DatabaseHelpers.h"
+#include "database/WorkDatabase.h"
+#include "database/clBlob.h"
+#include "platform/clock/Clock.h"
+#include "platform/dao/Dao.h"
+#include "platform/dao/JetSql.h"
+#include "platform/dao/Transaction.h"
+#include "platform/interaction/Interaction.h"
+#include "recipes/RecipeHelpers.h"
+#include "recipes/RecordValues.h"
+#include "recipes/clsRecipeUnit.h"
+
+#include <QFile>
+#include <QLocale>
+#include <QSaveFile>
+#include <cmath>
+
+namespace {
+
+const QDate kDayZero(1899, 12, 30);
+
+QDateTime dayZero()
+{
+    return QDateTime(kDayZero, QTime(0, 0));
+}
+
+bool isDayZero(const QDateTime &value)
+{
+    return !value.isValid() || value == dayZero();
+}
+
+
+// A column read as "number": the leading number of its text, halves to the even integer.
+qint32 numberOf(const QVariant &v)
+{
+    if (v.isNull())
+        return 0;
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Bool:
+        return v.toInt();
+    case QMetaType::Double:
+        return qint32(std::nearbyint(v.toDouble()));
+    default:
+        return qint32(std::nearbyint(Val(v.toString())));
+    }
+}
+
+// A 32-bit integer column: a Null cannot be converted.
+qint32 integerOf(const QVariant &v)
+{
+    if (v.isNull())
+        throw dao::Error(dao::errTypeMismatch, QStringLiteral("Typen unverträglich"));
+    return v.toInt();
+}
+
+QDateTime dateOf(const QVariant &v)
+{
+    if (v.isNull())
+        return QDateTime();
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime();
+    const QDateTime d = QDateTime::fromString(v.toString(), Qt::ISODate);
+    if (!d.isValid())
+        throw dao::Error(dao::errTypeMismatch, QStringLiteral("Typen unverträglich"));
+    return d;
+}
+
+
+const QString kTitle = QStringLiteral("Tellaron");
+
+} // namespace
+
+// ---- creation, errors, binding ----
+
+ClRecipe::ClRecipe()
+{
+    Clear();
+    LastErrorClear();
+}
+
+ClRecipe::~ClRecipe()
+{
+    if (!m_readOnly && (m_changed || m_pictureChanged)) {
+        dao::Database *work = database::WorkDatabase();
+        const bool bound = m_db ? m_db->IsOpen() && !m_db->Name().isEmpty() : work != nullptr;
+        if (bound) {
+            try {
+                if (!Save())
+                    HandleError(ErrorInfo {m_lastError.number, m_lastError.text, QStringLiteral("ClRecipe")}, false);
+            } catch (const std::exception &e) {
+                HandleError(e, false, QStringLiteral("ClRecipe"));
+            }
+        }
+    }
+    // The recipe decides what is written: its picture slots never save on their own.
+    for (auto &picture : m_pictures)
+        if (picture)
+            picture->MarkAsUnchanged();
+}
+
+dao::Database &ClRecipe::db() const
+{
+    dao::Database *d = m_db ? m_db : database::WorkDatabase();
+    if (!d)
+        throw dao::Error(dao::errObjectClosed, QStringLiteral("Keine Datenbank geöffnet."));
+    return *d;
+}
+
+clsRecipeUnit *ClRecipe::yieldUnits() const
+{
+    return m_ownUnits ? m_ownUnits.get() : GlobalRecipeUnits();
+}
+
+
+void ClRecipe::SetDB(dao::Database &database)
+{
+    dao::Database *work = database::WorkDatabase();
+    m_db = &database == work ? nullptr : &database;
+    m_ownUnits = std::make_unique<clsRecipeUnit>();
+    m_ownUnits->Init(database, false);
+    m_ownUnits->setReadOnly(true);
+    if (!database.Updatable())
+        SetTempOnly();
+    for (auto &picture : m_pictures)
+        if (picture)
+            picture->SetDB(&database);
+}
+
+void ClRecipe::SetTempOnly()
+{
+    // The yield-unit table is not touched: the shared one must stay writable for others.
+    m_readOnly = true;
+}
+
+clBlob &ClRecipe::slot(qint32 number)
+{
+    auto &p = m_pictures[size_t(number)];
+    if (!p) {
+        p = std::make_unique<clBlob>(&db());
+        p->setIDType(clBlob::RecipePicture);
+    }
+    return *p;
+}
+
+bool ClRecipe::tooMany(const QString &what, qint32 limit, qint64 found)
+{
+    if (found <= limit)
+        return false;
+    interaction::MsgBox(QStringLiteral("Das Rezept \"%1\" hat %2 %3; Tellaron kann nur %4 davon "
+                                       "verwalten. Diese Liste wird beim Speichern nicht verändert.")
+                            .arg(m_cur.Title)
+                            .arg(found)
+                            .arg(what)
+                            .arg(limit),
+        interaction::vbOKOnly | interaction::vbExclamation, kTitle);
+    return true;
+}
+
+void ClRecipe::IgnoreChange()
+{
+    m_snap = m_cur;
+    m_changed = m_catChanged = m_bookChanged = m_toolChanged = m_ingredChanged = false;
+}
+
+void ClRecipe::CancelChange()
+{
+    m_changed = m_pictureChanged = m_catChanged = m_bookChanged = m_toolChanged = m_ingredChanged
+        = false;
+    for (qint32 i = 1; i <= m_pictureCount && i <= kMaxPictures; ++i)
+        slot(i).MarkAsUnchanged();
+}
+
+void ClRecipe::Clear()
+{
+    const QDateTime ts = m_cur.TS;
+    m_cur = RecipeHeader {};
+    m_cur.TS = ts;
+    m_cur.Importdate = dayZero();
+    m_cur.PreparationTime = dayZero();
+    m_cur.CookingTime = dayZero();
+    m_cur.LanguageID = programGlobals().LanguageNo;
+    for (qint32 i = 1; i <= kMaxPictures; ++i)
+        if (m_pictures[size_t(i)]) {
+            m_pictures[size_t(i)]->Void();
+            m_pictures[size_t(i)]->MarkAsUnchanged();
+        }
+    m_pictureCount = 0;
+    m_picturesRead = true;
+    m_cats.clear();
+    m_loadedCats.clear();
+    m_catState = ListState::Loaded;
+    m_books.clear();
+    m_loadedBooks.clear();
+    m_bookState = ListState::Loaded;
+    m_tools.clear();
+    m_loadedTools.clear();
+    m_toolState = ListState::NotLoaded;
+    m_lines.clear();
+    m_loadedLines.clear();
+    m_ingredState = ListState::Loaded;
+    m_guests.clear();
+    m_guestCount = 0;
+    m_parentTitleKnown = false;
+    CancelChange();
+    m_readOnly = false;
+    m_writeAll = true;
+}
+
+// ---- loading ----
+
+void ClRecipe::ReadRecord(dao::Recordset &rs, qint16 mode)
+{
+    LastErrorClear();
+    int failedNumber = 0;
+    QString failedText;
+    // Every column on its own: one that cannot be read keeps its field, the rest still load.
+    auto read = [&](const char *column, auto apply) {
+        try {
+            apply(rs.Fields(QString::fromLatin1(column)).Value());
+        } catch (const dao::Error &e) {
+            if (failedNumber == 0) {
+                failedNumber = e.number();
+                failedText = e.description();
+            }
+        }
+    };
+    if (mode != 2) {
+        read("ID", [&](const QVariant &v) { m_cur.ID = integerOf(v); });
+        {
+            qint32 fp1 = 0;
+            qint32 fp2 = 0;
+            read("Fingerprint1", [&](const QVariant &v) { fp1 = integerOf(v); });
+            read("Fingerprint2", [&](const QVariant &v) { fp2 = integerOf(v); });
+            m_fingerprint = ClFingerprint();
+            m_fingerprint.SetFPBin(fp1, fp2);
+        }
+        if (m_titleSize == 0) {
+            if (const dao::Field *f = rs.Fields().find(QStringLiteral("RezTitle")))
+                m_titleSize = f->Size();
+            if (const dao::Field *f = rs.Fields().find(QStringLiteral("RezMenuCard")))
+                m_menuCardSize = f->Size();
+        }
+        read("RezTitle", [&](const QVariant &v) { m_cur.Title = recipes::TextOf(v); });
+        read("RezMenuCard", [&](const QVariant &v) { m_cur.TitleMenuCard = recipes::TextOf(v); });
+        read("RezYield", [&](const QVariant &v) { m_cur.Yield = numberOf(v); });
+        m_cur.YieldUnitIndex = -99;
+        read("RezYieldEinh", [&](const QVariant &v) { setYieldUnitIndex(numberOf(v)); });
+        read("Generic", [&](const QVariant &v) { m_cur.IsGeneric = numberOf(v) != 0; });
+        read("RezQuelle", [&](const QVariant &v) { m_cur.SourceText = recipes::TextOf(v); });
+        m_cur.OriginID = 0;
+        read("RezSprache", [&](const QVariant &v) { m_cur.LanguageID = numberOf(v); });
+        const char *storage[] = {"RezHaltbarLagern", "RezHaltbarKuehl", "RezHaltbarTiefkuehl"};
+        for (int i = 0; i < 3; ++i) {
+            m_cur.StorageTime[size_t(i + 1)] = 0;
+            read(storage[i], [&](const QVariant &v) {
+                // A day count, stored as a date or (in this schema) as the number itself.
+                if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong
+                    || v.typeId() == QMetaType::Double) {
+                    m_cur.StorageTime[size_t(i + 1)] = numberOf(v);
+                    return;
+                }
+                const QDateTime d = dateOf(v);
+                m_cur.StorageTime[size_t(i + 1)] = isDayZero(d) ? 0 : qint32(kDayZero.daysTo(d.date()));
+            });
+        }
+        read("Template", [&](const QVariant &v) { m_cur.IsTemplate = numberOf(v) != 0; });
+        read("FlagDeleted", [&](const QVariant &v) { m_cur.isDeleted = numberOf(v) != 0; });
+        read("RezWeinTipp", [&](const QVariant &v) { m_cur.WineDegustation = recipes::TextOf(v); });
+        read("RezImportDate", [&](const QVariant &v) { m_cur.Importdate = dateOf(v); });
+        read("RezImportSource", [&](const QVariant &v) { m_cur.ImportSource = numberOf(v); });
+        m_cur.SourcebookID = 0;
+        read("RezQuellePage", [&](const QVariant &v) { m_cur.SourcePage = numberOf(v); });
+        m_cur.PreparationTime = dayZero();
+        m_cur.CookingTime = dayZero();
+        m_cur.RezParent = 0;
+        read("RezParent", [&](const QVariant &v) { m_cur.RezParent = integerOf(v); });
+        if (m_cur.RezParent == m_cur.ID)
+            m_cur.RezParent = 0;
+        m_cur.ParentTitle.clear();
+        m_cur.WPExclude = 0;
+        read("WPExclude", [&](const QVariant &v) { m_cur.WPExclude = integerOf(v); });
+        // The times load whatever failed before them.
+        read("RezZeitVorher", [&](const QVariant &v) {
+            const QDateTime d = dateOf(v);
+            m_cur.PreparationTime = d.isValid() ? d : dayZero();
+        });
+        read("RezZeitKochen", [&](const QVariant &v) {
+            const QDateTime d = dateOf(v);
+            m_cur.CookingTime = d.isValid() ? d : dayZero();
+        });
+        m_catState = m_toolState = m_bookState = m_ingredState = ListState::NotLoaded;
+        m_cats.clear();
+        m_tools.clear();
+        m_books.clear();
+        m_lines.clear();
+        m_loadedLines.clear();
+        m_catChanged = m_toolChanged = m_bookChanged = m_ingredChanged = false;
+        m_cur.FullDataLoaded = false;
+        m_guestCount = -1;
+        m_guests.clear();
+        m_parentTitleKnown = false;
+    }
+    if (mode != 0) {
+        read("RezQuelleID", [&](const QVariant &v) { m_cur.SourcebookID = numberOf(v); });
+        read("RezHerkunft", [&](const QVariant &v) { m_cur.OriginID = numberOf(v); });
+        read("RezNotizen", [&](const QVariant &v) { m_cur.Notizen = recipes::TextOf(v); });
+        loadDetails();
+    }
+    m_snap = m_cur;
+    if (failedNumber != 0)
+        SetError(failedNumber, failedText);
+    m_changed = false;
+    m_writeAll = false;
+}
+
+void ClRecipe::loadDetails()
+{
+    // Pictures are counted and read on their first use (PictureCount).
+    m_pictureCount = 0;
+    m_picturesRead = false;
+    for (qint32 i = 1; i <= kMaxPictures; ++i)
+        if (m_pictures[size_t(i)]) {
+            m_pictures[size_t(i)]->Void();
+            m_pictures[size_t(i)]->MarkAsUnchanged();
+        }
+    m_cur.Zubereitung.clear();
+    auto rs = db().OpenRecordset(
+        QStringLiteral("SELECT AnwText FROM T_REZ_ANWEIS WHERE ID =%1 ORDER BY [No]").arg(m_cur.ID),
+        dao::dbOpenForwardOnly, dao::dbReadOnly);
+    while (!rs->EOF()) {
+        m_cur.Zubereitung += recipes::TextOf(rs->Fields(0).Value());
+        rs->MoveNext();
+    }
+    m_cur.FullDataLoaded = true;
+}
+
+bool ClRecipe::LoadByID(qint32 id, qint16 mode, bool tempOnly)
+{
+    if (id == 0) {
+        m_cur.FullDataLoaded = true;
+        return true;
+    }
+    bool found = false;
+    {
+        auto rs = db().OpenRecordset(QStringLiteral("SELECT * FROM T_REZ_KOPF WHERE ID=%1").arg(id),
+            dao::dbOpenForwardOnly, dao::dbReadOnly);
+        if (!rs->EOF()) {
+            found = true;
+            const bool keepSnapshot = mode == 2;
+            const RecipeHeader snapshot = m_snap;
+            const bool changed = m_changed;
+            ReadRecord(*rs, mode);
+            if (keepSnapshot) {
+                // A detail load answers a property; it does not accept the caller's changes.
+                RecipeHeader s = snapshot;
+                s.Zubereitung = m_cur.Zubereitung;
+                s.Notizen = m_cur.Notizen;
+                s.SourcebookID = m_cur.SourcebookID;
+                s.OriginID = m_cur.OriginID;
+                s.FullDataLoaded = true;
+                m_snap = s;
+                m_changed = changed;
+            }
+        }
+    }
+    if (tempOnly)
+        SetTempOnly();
+    return found;
+}
+
+bool ClRecipe::LoadbyName(const QString &title)
+{
+    Clear();
+    // The title as the user typed it, quoted; nothing is removed from it.
+    auto rs = db().OpenRecordset(
+        QStringLiteral("SELECT ID FROM T_REZ_KOPF WHERE RezTitle=") + dao::SqlQuote(title),
+        dao::dbOpenForwardOnly, dao::dbReadOnly);
+    if (rs->EOF())
+        return false;
+    const qint32 id = rs->Fields(0).Value().toInt();
+    rs->Close();
+    return LoadByID(id, 1, false);
+}
+
+bool ClRecipe::LoadByFingerprint(const QString &fingerprint, qint16 mode, bool tempOnly)
+{
+    if (fingerprint.isEmpty())
+        return false;
+    ClFingerprint fp;
+    fp.RIDZerlegen(fingerprint);
+    const qint32 fp1 = fp.isSet() ? fp.FP1() : 0;
+    const qint32 fp2 = fp.isSet() ? fp.FP2() : 0;
+    if (fp1 == 0 || fp2 == 0)
+        return false;
+    bool found = false;
+    {
+        auto rs = db().OpenRecordset(
+            QStringLiteral("SELECT * FROM T_REZ_KOPF WHERE Fingerprint1=%1 AND Fingerprint2=%2")
+                .arg(fp1)
+                .arg(fp2),
+            dao::dbOpenForwardOnly, dao::dbReadOnly);
+        if (!rs->EOF()) {
+            found = true;
+            ReadRecord(*rs, mode);
+        }
+    }
+    if (tempOnly)
+        SetTempOnly();
+    return found;
+}
+
+// ---- header properties ----
+
+namespace {
+
+template <typename T> bool assign(T &field, const T &value)
+{
+    if (field == value)
+        return false;
+    field = value;
+    return true;
+}
+
+} // namespace
+
+void ClRecipe::setPreparationTime(const QDateTime &value)
+{
+    m_changed = assign(m_cur.PreparationTime, value) || m_changed;
+}
+
+void ClRecipe::setCookingTime(const QDateTime &value)
+{
+    m_changed = assign(m_cur.CookingTime, value) || m_changed;
+}
+
+qint32 ClRecipe::StorageTime(qint32 index) const
+{
+    return index >= 1 && index <= 3 ? m_cur.StorageTime[size_t(index)] : 0;
+}
+
+void ClRecipe::setStorageTime(qint32 index, qint32 days)
+{
+    if (index >= 1 && index <= 3)
+        m_changed = assign(m_cur.StorageTime[size_t(index)], days) || m_changed;
+}
+
+void ClRecipe::setId(qint32 value)
+{
+    if (value == m_cur.ID)
+        return;
+    m_cur.ID = value;
+    m_changed = true;
+    if (value == 0)
+        Clear();
+}
+
+void ClRecipe::Clone()
+{
+    PictureCount(); // the copy takes the pictures along
+    if (m_cur.ID != 0) {
+        m_cur.ID = 0;
+        m_changed = true;
+    }
+    m_catChanged = m_bookChanged = m_toolChanged = m_ingredChanged = true;
+}
+
+void ClRecipe::setTitle(const QString &title)
+{
+    const QString text = m_titleSize > 0 ? title.left(m_titleSize) : title;
+    if (text == m_cur.Title)
+        return;
+    m_cur.Title = text;
+    m_changed = true;
+    if (m_cur.TitleMenuCard.isEmpty())
+        m_cur.TitleMenuCard = m_menuCardSize > 0 ? text.left(m_menuCardSize) : text;
+}
+
+void ClRecipe::setTitleMenuCard(const QString &title)
+{
+    const QString text = m_menuCardSize > 0 ? title.left(m_menuCardSize) : title;
+    m_changed = assign(m_cur.TitleMenuCard, text) || m_changed;
+}
+
+void ClRecipe::setWineDegustation(const QString &value)
+{
+    m_changed = assign(m_cur.WineDegustation, value) || m_changed;
+}
+
+ClFingerprint &ClRecipe::Fingerprint()
+{
+    // A new recipe gets its fingerprint once; it stays the same until it is saved.
+    if (m_cur.ID == 0 && !m_fingerprint.isSet())
+        m_fingerprint.Initialize();
+    return m_fingerprint;
+}
+
+void ClRecipe::FingerprintUpdate()
+{
+    m_fingerprint.Update();
+}
+
+bool ClRecipe::genericVerdict()
+{
+    if (!m_cur.FullDataLoaded)
+        LoadByID(m_cur.ID, 2, false);
+    if (m_cur.Zubereitung.isEmpty() || m_cur.Yield == 0 || CatCount() == 0)
+        return true;
+    if (m_ingredState == ListState::NotLoaded)
+        return false;
+    for (const auto &line : m_lines)
+        if (line->Menge() != Currency(0))
+            return false;
+    return true;
+}
+
+bool ClRecipe::IsGeneric()
+{
+    return genericVerdict();
+}
+
+bool ClRecipe::IsStructuredIngred() const
+{
+    for (const auto &line : m_lines)
+        if (line->IsGegliedert())
+            return true;
+    return false;
+}
+
+QString ClRecipe::WhyGeneric()
+{
+    if (!IsGeneric())
+        return QString();
+    QString text;
+    if (m_cur.Zubereitung.isEmpty())
+        text += QStringLiteral(", Zubereitung");
+    if (m_cur.Yield == 0)
+        text += QStringLiteral(", Menge");
+    if (CatCount() == 0)
+        text += QStringLiteral(", Kategorie");
+    if (m_ingredState != ListState::NotLoaded && m_lines.empty())
+        text += QStringLiteral(", Zutaten");
+    return text.mid(2);
+}
+
+void ClRecipe::setYield(qint32 value)
+{
+    m_changed = assign(m_cur.Yield, value) || m_changed;
+}
+
+void ClRecipe::setIsTemplate(bool value)
+{
+    m_changed = assign(m_cur.IsTemplate, value) || m_changed;
+}
+
+void ClRecipe::setSourceText(const QString &value)
+{
+    m_changed = assign(m_cur.SourceText, value) || m_changed;
+}
+
+qint32 ClRecipe::SourcebookID()
+{
+    if (!m_cur.FullDataLoaded)
+        LoadByID(m_cur.ID, 2, false);
+    return m_cur.SourcebookID;
+}
+
+bool ClRecipe::SourcebookSetID(qint32 id)
+{
+    if (id < 1)
+        return false;
+    auto rs = db().OpenRecordset(
+        QStringLiteral("SELECT QuelleID FROM T_LITERATUR WHERE QuelleID=%1").arg(id),
+        dao::dbOpenForwardOnly, dao::dbReadOnly);
+    if (rs->EOF())
+        return false;
+    m_changed = assign(m_cur.SourcebookID, id) || m_changed;
+    return true;
+}
+
+void ClRecipe::setSourcePage(qint32 value)
+{
+    m_changed = assign(m_cur.SourcePage, value) || m_changed;
+}
+
+qint32 ClRecipe::OriginID()
+{
+    if (!m_cur.FullDataLoaded)
+        LoadByID(m_cur.ID, 2, false);
+    return m_cur.OriginID;
+}
+
+QString ClRecipe::OriginName()
+{
+    const qint32 origin = OriginID();
+    if (origin == 0)
+        return QString();
+    auto rs = db().OpenRecordset(QStringLiteral("SELECT CatNameD FROM T_CAT WHERE ID=%1").arg(origin),
+        dao::dbOpenForwardOnly, dao::dbReadOnly);
+    return rs->EOF() ? QString() : recipes::TextOf(rs->Fields(0).Value());
+}
+
+bool ClRecipe::SetOriginID(qint32 id)
+{
+    if (id == OriginID())
+        return false;
+    m_changed = true;
+    if (id == 0) {
+        m_cur.OriginID = 0;
+        return false;
+    }
+    auto rs = db().OpenRecordset(QStringLiteral("SELECT ID FROM T_CAT WHERE ID=%1").arg(id),
+        dao::dbOpenForwardOnly, dao::dbReadOnly);
+    if (rs->EOF())
+        return false;
+    m_cur.OriginID = id;
+    return true;
+}
+
+void ClRecipe::setLanguageID(qint32 value)
+{
+    m_changed = assign(m_cur.LanguageID, value) || m_changed;
+}
+
+QString ClRecipe::LanguageText() const
+{
+    return GetLanguageDesc(qint16(m_cur.LanguageID), 0);
+}
+
+void ClRecipe::setYieldUnitIndex(qint32 id)
+{
+    if (id == m_cur.YieldUnitIndex)
+        return;
+    clsRecipeUnit *units = yieldUnits();
+    if (!units)
+        return;
+    const qint32 index = units->SearchID(QString::number(id));
+    if (index > 0) {
+        m_cur.YieldUnitText = units->UnitNameD(index);
+        m_cur.YieldUnitIndex = id;
+        m_changed = true;
+    }
+}
+
+void ClRecipe::setYieldUnitText(const QString &name)
+{
+    clsRecipeUnit *units = yieldUnits();
+    if (!units)
+        return;
+    const qint32 index = units->SearchName(name);
+    if (index > 0)
+        setYieldUnitIndex(units->id(index));
+}
+
+QString ClRecipe::Zubereitung()
+{
+    if (!m_cur.FullDataLoaded)
+        LoadByID(m_cur.ID, 2, false);
+    return m_cur.Zubereitung;
+}
+
+void ClRecipe::setZubereitung(const QString &value)
+{
+    if (!m_cur.FullDataLoaded)
+        LoadByID(m_cur.ID, 2, false);
+    m_changed = assign(m_cur.Zubereitung, value) || m_changed;
+}
+
+QString ClRecipe::Notizen()
+{
+    if (!m_cur.FullDataLoaded)
+        LoadByID(m_cur.ID, 2, false);
+    return m_cur.Notizen;
+}
+
+void ClRecipe::setNotizen(const QString &value)
+{
+    if (!m_cur.FullDataLoaded)
+        LoadByID(m_cur.ID, 2, false);
+    m_changed = assign(m_cur.Notizen, value) || m_changed;
+}
+
+void ClRecipe::setImportMode(qint32 value)
+{
+    m_changed = assign(m_cur.ImportMode, value) || m_changed;
+}
+
+void ClRecipe::setImportdate(const QDateTime &value)
+{
+    m_changed = assign(m_cur.Importdate, value) || m_changed;
+}
+
+void ClRecipe::setImportSource(qint32 value)
+{
+    m_changed = assign(m_cur.ImportSource, value) || m_changed;
+}
+
+void ClRecipe::setRezparent(qint32 value)
+{
+    // A parent link needs a saved recipe.
+    if (m_cur.ID == 0)
+        return;
+    m_cur.RezParent = value;
+    m_parentTitleKnown = false;
+    m_changed = true;
+}
+
+void ClRecipe::setWPExclude(qint32 value)
+{
+    m_changed = assign(m_cur.WPExclude, value) || m_changed;
+}
+
+// ---- pictures ----
+
+qint32 ClRecipe::PictureCount()
+{
+    if (m_picturesRead)
+        return m_pictureCount;
+    m_picturesRead = true;
+    m_pictureCount = 0;
+    if (m_cur.ID == 0)
+        return 0;
+    qint32 stored = 0;
+    {
+        auto rs = db().OpenRecordset(
+            QStringLiteral("SELECT MAX(IDNum) FROM T_BLOB WHERE IDType=%1 AND IDReference=%2")
+                .arg(qint32(clBlob::RecipePicture))
+                .arg(m_cur.ID),
+            dao::dbOpenForwardOnly, dao::dbReadOnly);
+        stored = rs->EOF() || rs->Fields(0).IsNull() ? 0 : qMin(rs->Fields(0).Value().toInt(), kMaxPictures);
+    }
+    // Every picture's data is read; an empty slot is only left out of the count (reading never
+    // marks the recipe changed).
+    m_pictureCount = stored;
+    qint32 count = stored;
+    for (qint32 i = 1; i <= stored; ++i)
+        if (Picture(i).isEmpty() && slot(i).Path().isEmpty())
+            --count;
+    m_pictureCount = count;
+    return m_pictureCount;
+}
+
+QByteArray ClRecipe::Picture(qint32 index)
+{
+    if (index < 1 || index > PictureCount())
+        return QByteArray();
+    clBlob &b = slot(index);
+    if (b.IDReference() != m_cur.ID || (!b.isBlob() && b.id() < 1))
+        b.Loadr(clBlob::RecipePicture, m_cur.ID, index);
+    return b.BlobData();
+}
+
+void ClRecipe::setPicture(qint32 index, const QByteArray &data)
+{
+    const qint32 count = PictureCount();
+    qint32 number = index;
+    if (index < 1 || index > count) {
+        number = index >= kMaxPictures ? kMaxPictures : qMin(count + 1, kMaxPictures);
+        m_pictureCount = number;
+    }
+    clBlob &b = slot(number);
+    b.Void();
+    b.setIDReference(m_cur.ID);
+    b.setIDNum(number);
+    b.setIDType(clBlob::RecipePicture);
+    b.setBlobData(data);
+    m_pictureChanged = true;
+    m_changed = true;
+}
+
+// ---- cookbooks ----
+
+qint32 ClRecipe::BookCount()
+{
+    if (m_bookState != ListState::NotLoaded)
+        return qint32(m_books.size());
+    if (!m_cur.FullDataLoaded)
+        LoadByID(m_cur.ID, 2, false);
+    m_books.clear();
+    if (m_cur.isDeleted)
+        m_books.append(-3);
+    qint64 found = m_books.size();
+    auto rs = db().OpenRecordset(
+        QStringLiteral("SELECT DISTINCT BuchID FROM T_REZ_KOCHBUCH WHERE RezID = %1").arg(m_cur.ID),
+        dao::dbOpenForwardOnly, dao::dbReadOnly);
+    for (; !rs->EOF(); rs->MoveNext()) {
+        const qint32 book = rs->Fields(0).Value().toInt();
+        if (m_books.contains(book))
+            continue;
+        ++found;
+        if (m_books.size() < kMaxBooks)
+            m_books.append(book);
+    }
+    m_bookState = tooMany(QStringLiteral("Kochbücher"), kMaxBooks, found) ? ListState::Incomplete
+                                                                          : ListState::Loaded;
+    m_loadedBooks = m_books;
+    return qint32(m_books.size());
+}
+
+qint32 ClRecipe::BookID(qint32 index)
+{
+    return index >= 1 && index <= BookCount() ? m_books[index - 1] : 0;
+}
+
+QString ClRecipe::BookName(qint32 index)
+{
+    return index >= 1 && index <= BookCount() ? recipes::CookbookTitle(db(), m_books[index - 1])
+                                              : QString();
+}
+
+bool ClRecipe::BookAdd(qint32 id)
+{
+    const qint32 count = BookCount();
+    if (m_books.contains(id))
+        return false; // one link per cookbook
+    if (count >= kMaxBooks) {
+        tooMany(QStringLiteral("Kochbücher"), kMaxBooks, count + 1);
+        return false;
+    }
+    m_books.append(id);
+    m_bookChanged = m_changed = true;
+    return true;
+}
+
+bool ClRecipe::BookDel(qint32 index)
+{
+    if (index < 1 || index > BookCount())
+        return false;
+    m_books.removeAt(index - 1);
+    m_bookChanged = m_changed = true;
+    return true;
+}
+
+// ---- utensils ----
+
+qint32 ClRecipe::ToolCount()
+{
+    if (m_toolState != ListState::NotLoaded)
+        return qint32(m_tools.size());
+    m_tools.clear();
+    qint64 found = 0;
+    if (m_cur.ID != 0) {
+        QList<qint32> ids;
+        {
+            auto rs = db().OpenRecordset(
+                QStringLiteral("SELECT DISTINCT GeraetID FROM T_REZ_GERAET WHERE RezID = %1").arg(m_cur.ID),
+                dao::dbOpenForwardOnly, dao::dbReadOnly);
+            for (; !rs->EOF(); rs->MoveNext())
+                ids.append(rs->Fields(0).Value().toInt());
+        }
+        found = ids.size();
+        for (qint32 id : ids) {
+            if (m_tools.size() >= kMaxTools)
+                break;
+            m_tools.append({id, database::GetLexiconKeyType2(id)});
+        }
+    }
+    m_toolState = tooMany(QStringLiteral("Geräte"), kMaxTools, found) ? ListState::Incomplete
+                                                                     : ListState::Loaded;
+    m_loadedTools = m_tools;
+    return qint32(m_tools.size());
+}
+
+qint32 ClRecipe::ToolID(qint32 index)
+{
+    return index >= 1 && index <= ToolCount() ? m_tools[index - 1].id : 0;
+}
+
+QString ClRecipe::ToolName(qint32 index)
+{
+    return index >= 1 && index <= ToolCount() ? m_tools[index - 1].name : QString();
+}
+
+bool ClRecipe::ToolAdd(qint32 id)
+{
+    const qint32 count = ToolCount();
+    for (const Tool &t : m_tools)
+        if (t.id == id)
+            return false; // one link per utensil
+    if (count >= kMaxTools) {
+        tooMany(QStringLiteral("Geräte"), kMaxTools, count + 1);
+        return false;
+    }
+    const QString name = database::GetLexiconKeyType2(id);
+    if (name.isEmpty())
+        return false;
+    m_tools.append({id, name});
+    m_toolChanged = m_changed = true;
+    return true;
+}
+
+bool ClRecipe::ToolDel(qint32 index)
+{
+    if (index < 1 || index > ToolCount())
+        return false;
+    m_tools.removeAt(index - 1);
+    m_toolChanged = m_changed = true;
+    return true;
+}
+
+// ---- categories ----
+
+qint32 ClRecipe::CatCount()
+{
+    if (m_catState != ListState::NotLoaded)
+        return qint32(m_cats.size());
+    m_cats.clear();
+    qint64 found = 0;
+    if (m_cur.ID >= 1) {
+        // The primary category first (True is stored as -1), the others in their order.
+        auto rs = db().OpenRecordset(
+            QStringLiteral("SELECT T_REZ_CAT_NDX.CatID, T_CAT.CatNameD FROM T_REZ_CAT_NDX INNER "
+                           "JOIN T_CAT ON T_REZ_CAT_NDX.CatID = T_CAT.ID WHERE T_REZ_CAT_NDX.ID=%1 "
+                           "ORDER BY T_REZ_CAT_NDX.CatPrimary, T_REZ_CAT_NDX.[No]")
+                .arg(m_cur.ID),
+            dao::dbOpenForwardOnly, dao::dbReadOnly);
+        for (; !rs->EOF(); rs->MoveNext()) {
+            const QString name = recipes::TextOf(rs->Fields(1).Value());
+            if (name.trimmed().isEmpty())
+                continue;
+            ++found;
+            if (m_cats.size() < kMaxCategories)
+                m_cats.append({rs->Fields(0).Value().toInt(), name});
+        }
+    }
+    m_catState = tooMany(QStringLiteral("Kategorien"), kMaxCategories, found) ? ListState::Incomplete
+                                                                              : ListState::Loaded;
+    m_loadedCats.clear();
+    for (const Category &c : m_cats)
+        m_loadedCats.append(c.id);
+    return qint32(m_cats.size());
+}
+
+qint32 ClRecipe::CatID(qint32 index)
+{
+    return index >= 1 && index <= CatCount() ? m_cats[index - 1].id : 0;
+}
+
+QString ClRecipe::CatName(qint32 index)
+{
+    return index >= 1 && index <= CatCount() ? m_cats[index - 1].name : QString();
+}
+
+bool ClRecipe::CatDel(qint32 index)
+{
+    if (index < 1 || index > CatCount())
+        return false;
+    m_cats.removeAt(index - 1);
+    m_catChanged = m_changed = true;
+    return true;
+}
+
+bool ClRecipe::CatAddID(qint32 id)
+{
+    const qint32 count = CatCount();
+    for (const Category &c : m_cats)
+        if (c.id == id)
+            return false;
+    if (count >= kMaxCategories) {
+        tooMany(QStringLiteral("Kategorien"), kMaxCategories, count + 1);
+        return false;
+    }
+    auto rs = db().OpenRecordset(QStringLiteral("SELECT CatNameD FROM T_CAT WHERE ID=%1").arg(id),
+        dao::dbOpenForwardOnly, dao::dbReadOnly);
+    if (rs->EOF())
+        return false;
+    m_cats.append({id, recipes::TextOf(rs->Fields(0).Value())});
+    m_catChanged = m_changed = true;
+    return true;
+}
+
+bool ClRecipe::CatAddName(const QString &name)
+{
+    const qint32 count = CatCount();
+    for (const Category &c : m_cats)
+        if (c.name.size() == name.size() && c.name.compare(name, Qt::CaseInsensitive) == 0)
+            return false;
+    if (count >= kMaxCategories) {
+        tooMany(QStringLiteral("Kategorien"), kMaxCategories, count + 1);
+        return false;
+    }
+    auto rs = db().OpenRecordset(
+        QStringLiteral("SELECT ID, CatNameD FROM T_CAT WHERE CatNameD=") + dao::SqlQuote(name),
+        dao::dbOpenForwardOnly, dao::dbReadOnly);
+    if (rs->EOF())
+        return false;
+    const qint32 id = rs->Fields(0).Value().toInt();
+    for (const Category &c : m_cats)
+        if (c.id == id)
+            return false;
+    m_cats.append({id, recipes::TextOf(rs->Fields(1).Value())});
+    m_catChanged = m_changed = true;
+    return true;
+}
+
+bool ClRecipe::CatSetPrimary(qint32 index)
+{
+    const qint32 count = CatCount();
+    if (index == 1 && count >= 1)
+        return true;
+    if (index < 2 || index > count)
+        return false;
+    std::swap(m_cats[0], m_cats[index - 1]);
+    m_catChanged = m_changed = true;
+    return true;
+}
+
+// ---- ingredient lines ----
+
+qint32 ClRecipe::IngredCount()
+{
+    if (m_ingredState != ListState::NotLoaded)
+        return qint32(m_lines.size());
+    m_lines.clear();
+    m_loadedLines.clear();
+    if (m_cur.ID != 0) {
+        ClIngredient reader;
+        if (m_db)
+            reader.SetDB(*m_db);
+        for (bool more = reader.FindFirstRecipeIngredient(m_cur.ID); more;
+             more = reader.FindNextRecipeIngredient()) {
+            auto line = std::make_unique<ClIngredient>();
+            auto copy = std::make_unique<ClIngredient>();
+            line->Copy2Me(reader, false);
+            copy->Copy2Me(reader, false);
+            if (m_db) {
+                line->SetDB(*m_db);
+                copy->SetDB(*m_db);
+            }
+            m_lines.push_back(std::move(line));
+            m_loadedLines.push_back(std::move(copy));
+        }
+    }
+    m_ingredState = ListState::Loaded;
+    return qint32(m_lines.size());
+}
+
+ClIngredient *ClRecipe::Ingredient(qint32 index)
+{
+    return index >= 1 && index <= IngredCount() ? m_lines[size_t(index - 1)].get() : nullptr;
+}
+
+void ClRecipe::setIngredient(qint32 index, std::unique_ptr<ClIngredient> line)
+{
+    if (index >= 1 && index <= IngredCount() && line) {
+        m_lines[size_t(index - 1)] = std::move(line);
+        m_ingredChanged = m_changed = true;
+    }
+}
+
+bool ClRecipe::IngredDel(qint32 index)
+{
+    if (index < 1 || index > IngredCount())
+        return false;
+    m_lines.erase(m_lines.begin() + (index - 1));
+    m_ingredChanged = m_changed = true;
+    return true;
+}
+
+bool ClRecipe::IngredAdd(ClIngredient &line, qint32 position)
+{
+    const qint32 count = IngredCount() + 1;
+    line.setConvtype(m_convtype);
+    if (position < 1 || position > count)
+        position = count;
+    for (qint32 i = position; i < count; ++i)
+        m_lines[size_t(i - 1)]->setIngredNo(i + 1);
+    line.setIngredNo(position);
+    auto copy = std::make_unique<ClIngredient>();
+    copy->Copy2Me(line, true);
+    if (m_db)
+        copy->SetDB(*m_db);
+    m_lines.insert(m_lines.begin() + (position - 1), std::move(copy));
+    m_ingredChanged = m_changed = true;
+    return true;
+}
+
+// ---- change test ----
+
+bool ClRecipe::IsChanged()
+{
+    if (!db().Updatable()) {
+        m_changed = false;
+        return false;
+    }
+    if (m_cur.ID == 0) {
+        m_changed = true;
+        return true;
+    }
+    const RecipeHeader &c = m_cur;
+    const RecipeHeader &s = m_snap;
+    // Every group is examined, so each list flag tells whether that list must be written.
+    bool result = c.Title != s.Title || c.TitleMenuCard != s.TitleMenuCard
+        || c.LanguageID != s.LanguageID || c.Yield != s.Yield || c.YieldUnitIndex != s.YieldUnitIndex
+        || c.Zubereitung != s.Zubereitung || c.Notizen != s.Notizen || c.SourceText != s.SourceText
+        || c.SourcePage != s.SourcePage || c.SourcebookID != s.SourcebookID
+        || c.WineDegustation != s.WineDegustation || m_pictureChanged;
+    result = result || c.IsTemplate != s.IsTemplate || c.ImportMode != s.ImportMode
+        || c.Importdate != s.Importdate || c.ImportSource != s.ImportSource
+        || c.PreparationTime != s.PreparationTime || c.CookingTime != s.CookingTime
+        || c.StorageTime != s.StorageTime || c.IsGeneric != s.IsGeneric
+        || c.RezParent != s.RezParent || c.WPExclude != s.WPExclude || c.OriginID != s.OriginID;
+    if (m_bookState != ListState::NotLoaded) {
+        m_bookChanged = m_books != m_loadedBooks;
+        result = result || m_bookChanged;
+    }
+    if (m_catState != ListState::NotLoaded) {
+        QList<qint32> ids;
+        for (const Category &cat : m_cats)
+            ids.append(cat.id);
+        m_catChanged = ids != m_loadedCats;
+        result = result || m_catChanged;
+    }
+    if (m_toolState != ListState::NotLoaded) {
+        m_toolChanged = m_tools.size() != m_loadedTools.size();
+        for (qsizetype i = 0; !m_toolChanged && i < m_tools.size(); ++i)
+            m_toolChanged = m_tools[i].id != m_loadedTools[i].id;
+        result = result || m_toolChanged;
+    }
+    if (m_ingredState != ListState::NotLoaded) {
+        m_ingredChanged = m_lines.size() != m_loadedLines.size();
+        for (size_t i = 0; !m_ingredChanged && i < m_lines.size(); ++i) {
+            const ClIngredient &a = *m_lines[i];
+            const ClIngredient &b = *m_loadedLines[i];
+            m_ingredChanged = a.Ingredient() != b.Ingredient() || a.Menge() != b.Menge()
+                || a.OrgMeasurement() != b.OrgMeasurement() || a.Zubereitung() != b.Zubereitung()
+                || a.Verarbeitung() != b.Verarbeitung() || a.EinheitID() != b.EinheitID()
+                || a.BLSid() != b.BLSid() || a.IsTrenner() != b.IsTrenner()
+                || a.IsRecipe() != b.IsRecipe();
+        }
+        result = result || m_ingredChanged;
+    }
+    m_changed = result;
+    return result;
+}
+
+// ---- saving ----
+
+qint32 ClRecipe::SetNewID(qint32 offset)
+{
+    auto rs = db().OpenRecordset(QStringLiteral("SELECT MAX(ID) FROM T_REZ_KOPF"),
+        dao::dbOpenForwardOnly, dao::dbReadOnly);
+    const qint32 largest = rs->EOF() || rs->Fields(0).IsNull() ? 0 : rs->Fields(0).Value().toInt();
+    m_cur.ID = largest + 1 + offset;
+    m_changed = true;
+    m_writeAll = true;
+    return m_cur.ID;
+}
+
+bool ClRecipe::SaveAs()
+{
+    PictureCount();
+    m_cur.ID = 0;
+    return Save();
+}
+
+bool ClRecipe::SaveAsChild()
+{
+    if (m_cur.ID == 0)
+        return false;
+    PictureCount();
+    m_changed = true;
+    m_cur.RezParent = m_cur.ID;
+    m_cur.ID = 0;
+    return Save();
+}
+
+void ClRecipe::setFindResult(const QString &list, const QString &decoded, const QString &caption)
+{
+    m_findResultList = list;
+    m_findResultDecoded = decoded;
+    m_findResultCaption = caption;
+}
+
+void ClRecipe::writeHeader(dao::Database &database, bool freshId)
+{
+    // A recipe numbered by this save has no row yet: it is appended without reading any.
+    auto rs = freshId
+        ? database.OpenRecordset(QStringLiteral("T_REZ_KOPF"), dao::dbOpenDynaset, dao::dbAppendOnly)
+        : database.OpenRecordset(
+              QStringLiteral("SELECT * FROM T_REZ_KOPF WHERE ID=%1").arg(m_cur.ID), dao::dbOpenDynaset);
+    if (freshId || rs->EOF() || m_writeAll)
+        rs->AddNew();
+    else
+        rs->Edit();
+    auto field = [&](const char *name) -> dao::Field & { return rs->Fields(QString::fromLatin1(name)); };
+    field("ID").setValue(m_cur.ID);
+    if (isDayZero(m_cur.Importdate))
+        m_cur.Importdate = Clock::Now();
+    if (m_cur.ImportSource == 0)
+        m_cur.ImportSource = 1;
+    field("RezImportDate").setValue(m_cur.Importdate);
+    field("RezImportSource").setValue(m_cur.ImportSource);
+    field("Fingerprint1").setValue(m_fingerprint.FP1());
+    field("Fingerprint2").setValue(m_fingerprint.FP2());
+    recipes::SetTextCut(field("RezTitle"), m_cur.Title);
+    recipes::SetTextCut(field("RezMenuCard"), m_cur.TitleMenuCard);
+    recipes::SetTextCut(field("RezQuelle"), m_cur.SourceText);
+    field("RezQuelleID").setValue(m_cur.SourcebookID);
+    recipes::SetTextCut(field("RezQuellePage"),
+        m_cur.SourcebookID == 0 ? QString() : QString::number(m_cur.SourcePage));
+    field("RezYield").setValue(m_cur.Yield);
+    field("Template").setValue(m_cur.IsTemplate ? -1 : 0);
+    field("RezYieldEinh").setValue(m_cur.YieldUnitIndex);
+    field("RezSprache").setValue(m_cur.LanguageID);
+    field("RezHerkunft").setValue(m_cur.OriginID);
+    field("RezNotizen").setValue(m_cur.Notizen);
+    field("RezWeinTipp").setValue(m_cur.WineDegustation);
+    field("RezZeitVorher").setValue(m_cur.PreparationTime.isValid() ? m_cur.PreparationTime : dayZero());
+    field("RezZeitKochen").setValue(m_cur.CookingTime.isValid() ? m_cur.CookingTime : dayZero());
+    const char *storage[] = {"RezHaltbarLagern", "RezHaltbarKuehl", "RezHaltbarTiefkuehl"};
+    for (int i = 0; i < 3; ++i) {
+        dao::Field &f = field(storage[i]);
+        const qint32 days = m_cur.StorageTime[size_t(i + 1)];
+        if (f.Type() == dao::dbDate)
+            f.setValue(dayZero().addDays(days));
+        else
+            f.setValue(days);
+    }
+    field("Generic").setValue(m_cur.IsGeneric ? -1 : 0);
+    if (m_cur.RezParent == m_cur.ID)
+        m_cur.RezParent = 0;
+    field("RezParent").setValue(m_cur.RezParent);
+    field("WPExclude").setValue(m_cur.WPExclude);
+    rs->Update();
+}
+
+void ClRecipe::writePictures()
+{
+    if (!m_pictureChanged && !m_writeAll)
+        return;
+    for (qint32 i = 1; i <= kMaxPictures; ++i) {
+        clBlob *b = m_pictures[size_t(i)].get();
+        if (!b)
+            continue;
+        if (b->IsUsed() && i <= m_pictureCount && (b->IsChanged() || b->IDReference() != m_cur.ID)) {
+            if (b->IDReference() != m_cur.ID) // a picture arriving from elsewhere replaces this number
+                db().Execute(QStringLiteral("DELETE FROM T_BLOB WHERE IDType=%1 AND IDReference=%2 AND IDNum=%3")
+                                 .arg(qint32(clBlob::RecipePicture))
+                                 .arg(m_cur.ID)
+                                 .arg(i),
+                    dao::dbFailOnError);
+            b->setIDReference(m_cur.ID);
+            b->setIDNum(i);
+            if (!b->Save())
+                throw dao::Error(0, QStringLiteral("Bild %1 konnte nicht gespeichert werden.").arg(i));
+        } else if (b->IDReference() >= 1 && !b->IsUsed()) {
+            b->Delete();
+        }
+    }
+    // Stored pictures beyond the count belong to slots that were emptied or never held one.
+    db().Execute(QStringLiteral("DELETE FROM T_BLOB WHERE IDType=%1 AND IDReference=%2 AND IDNum>%3")
+                     .arg(qint32(clBlob::RecipePicture))
+                     .arg(m_cur.ID)
+                     .arg(m_pictureCount),
+        dao::dbFailOnError);
+}
+
+void ClRecipe::writeLists(dao::Database &database)
+{
+    const QString id = QString::number(m_cur.ID);
+    // A list that was never read, or read only in part, is never rewritten.
+    if ((m_catChanged || m_writeAll) && m_catState == ListState::Loaded) {
+        database.Execute(QStringLiteral("DELETE FROM T_REZ_CAT_NDX WHERE ID=") + id, dao::dbFailOnError);
+        auto rs = database.OpenRecordset(QStringLiteral("T_REZ_CAT_NDX"), dao::dbOpenDynaset, dao::dbAppendOnly);
+        for (qsizetype i = 0; i < m_cats.size(); ++i) {
+            rs->AddNew();
+            rs->Fields(QStringLiteral("ID")).setValue(m_cur.ID);
+            rs->Fields(QStringLiteral("No")).setValue(qint32(i + 1));
+            rs->Fields(QStringLiteral("CatID")).setValue(m_cats[i].id);
+            rs->Fields(QStringLiteral("CatPrimary")).setValue(i == 0);
+            rs->Update();
+        }
+    }
+    if ((m_toolChanged || m_writeAll) && m_toolState == ListState::Loaded) {
+        database.Execute(QStringLiteral("DELETE FROM T_REZ_GERAET WHERE RezID=") + id, dao::dbFailOnError);
+        auto rs = database.OpenRecordset(QStringLiteral("T_REZ_GERAET"), dao::dbOpenDynaset, dao::dbAppendOnly);
+        for (const Tool &t : m_tools) {
+            rs->AddNew();
+            rs->Fields(QStringLiteral("RezID")).setValue(m_cur.ID);
+            rs->Fields(QStringLiteral("GeraetID")).setValue(t.id);
+            rs->Update();
+        }
+    }
+    if ((m_bookChanged || m_writeAll) && m_bookState == ListState::Loaded) {
+        database.Execute(QStringLiteral("DELETE FROM T_REZ_KOCHBUCH WHERE RezID=") + id, dao::dbFailOnError);
+        auto rs = database.OpenRecordset(QStringLiteral("T_REZ_KOCHBUCH"), dao::dbOpenDynaset, dao::dbAppendOnly);
+        for (qint32 book : m_books) {
+            rs->AddNew();
+            rs->Fields(QStringLiteral("RezID")).setValue(m_cur.ID);
+            rs->Fields(QStringLiteral("BuchID")).setValue(book);
+            rs->Update();
+        }
+    }
+    if (!m_ingredChanged && !m_writeAll)
+        for (const auto &line : m_lines)
+            if (line->IsChanged()) {
+                m_ingredChanged = true;
+                break;
+            }
+    if ((m_ingredChanged || m_writeAll) && m_ingredState == ListState::Loaded) {
+        database.Execute(QStringLiteral("DELETE FROM T_REZ_ZUTAT WHERE ID=") + id, dao::dbFailOnError);
+        auto rs = database.OpenRecordset(QStringLiteral("T_REZ_ZUTAT"), dao::dbOpenDynaset, dao::dbAppendOnly);
+        for (size_t i = 0; i < m_lines.size(); ++i) {
+            ClIngredient &line = *m_lines[i];
+            line.setRezID(m_cur.ID);
+            line.setIngredNo(qint32(i + 1));
+            line.Saver(*rs, line.IsRecipeID());
+            line.CacheUpdate();
+        }
+    }
+    database.Execute(QStringLiteral("DELETE FROM T_REZ_ANWEIS WHERE ID=") + id, dao::dbFailOnError);
+    if (!m_cur.Zubereitung.isEmpty()) {
+        auto rs = database.OpenRecordset(QStringLiteral("T_REZ_ANWEIS"), dao::dbOpenDynaset, dao::dbAppendOnly);
+        for (qint32 no = 0; qsizetype(no) * kInstructionPiece < m_cur.Zubereitung.size(); ++no) {
+            rs->AddNew();
+            rs->Fields(QStringLiteral("ID")).setValue(m_cur.ID);
+            rs->Fields(QStringLiteral("No")).setValue(no);
+            rs->Fields(QStringLiteral("AnwText"))
+                .setValue(m_cur.Zubereitung.mid(qsizetype(no) * kInstructionPiece, kInstructionPiece));
+            rs->Update();
+        }
+    }
+}
+
+void ClRecipe::takeLoadedCopies()
+{
+    m_loadedBooks = m_books;
+    m_loadedTools = m_tools;
+    m_loadedCats.clear();
+    for (const Category &c : m_cats)
+        m_loadedCats.append(c.id);
+    m_loadedLines.clear();
+    for (const auto &line : m_lines) {
+        auto copy = std::make_unique<ClIngredient>();
+        copy->Copy2Me(*line, false);
+        m_loadedLines.push_back(std::move(copy));
+    }
+}
+
+bool ClRecipe::Save(bool noFingerprintUpdate)
+{
+    LastErrorClear();
+    if (m_readOnly)
+        return false;
+    if (m_cur.Title.isEmpty()) {
+        SetError(-1, QStringLiteral("Titel"));
+        return false;
+    }
+    if (m_cur.TitleMenuCard.isEmpty())
+        m_cur.TitleMenuCard = m_cur.Title;
+    dao::Database &database = db();
+    const qint32 oldId = m_cur.ID;
+    const bool oldWriteAll = m_writeAll;
+    try {
+        m_cur.IsGeneric = genericVerdict();
+        dao::Transaction transaction(database);
+        const bool freshId = m_cur.ID == 0;
+        if (freshId) {
+            // The new id is taken inside the writing transaction, so no other writer takes it.
+            SetNewID(0);
+            if (!m_fingerprint.isSet())
+                m_fingerprint.Initialize();
+        } else if (!noFingerprintUpdate) {
+            m_fingerprint.Update();
+        }
+        writeHeader(database, freshId);
+        writePictures();
+        writeLists(database);
+        transaction.Commit();
+    } catch (const dao::Error &e) {
+        m_cur.ID = oldId;
+        m_writeAll = oldWriteAll;
+        SetError(e.number() == 0 ? 1 : e.number(), e.description());
+        return false;
+    } catch (const std::exception &e) {
+        m_cur.ID = oldId;
+        m_writeAll = oldWriteAll;
+        SetError(1, QString::fromLocal8Bit(e.what()));
+        return false;
+    }
+    for (auto &picture : m_pictures)
+        if (picture)
+            picture->MarkAsUnchanged();
+    takeLoadedCopies();
+    IgnoreChange();
+    m_pictureChanged = false;
+    m_writeAll = false;
+    return true;
+}
+
+// ---- recycle bin, purge, dependencies ----
+
+namespace {
+
+QString joinIds(const QList<qint32> &ids)
+{
+    QStringList parts;
+    for (qint32 id : ids)
+        parts << QString::number(id);
+    return parts.join(u',');
+}
+
+QString condition(const QList<qint32> &ids)
+{
+    return ids.size() == 1 ? QStringLiteral("=%1").arg(ids.first())
+                           : QStringLiteral(" IN (") + joinIds(ids) + u')';
+}
+
+} // namespace
+
+bool ClRecipe::idsOf(const QString &idList, QList<qint32> &ids)
+{
+    ids.clear();
+    if (idList.trimmed().isEmpty()) {
+        if (m_cur.ID == 0)
+            return false;
+        ids.append(m_cur.ID);
+        return true;
+    }
+    if (!ParseIdList(idList, ids) || ids.isEmpty()) {
+        SetError(dao::errInvalidArgument, QStringLiteral("Ungültige Rezeptliste: ") + idList);
+        return false;
+    }
+    return true;
+}
+
+bool ClRecipe::Delete(bool toRecycleBin, const QString &idList, QString *failedIds)
+{
+    LastErrorClear();
+    if (failedIds)
+        failedIds->clear();
+    QList<qint32> ids;
+    if (!idsOf(idList, ids))
+        return false;
+    dao::Database &database = db();
+    const QString where = condition(ids);
+    try {
+        dao::Transaction transaction(database);
+        if (toRecycleBin) {
+            database.Execute(QStringLiteral("UPDATE T_REZ_KOPF SET FlagDeleted=-1 WHERE ID") + where,
+                dao::dbFailOnError);
+        } else {
+            // All eight tables or none: a recipe is never left without its lines or header.
+            for (const char *statement :
+                {"DELETE FROM T_REZ_ZUTAT WHERE ID", "DELETE FROM T_REZ_CAT_NDX WHERE ID",
+                    "DELETE FROM T_REZ_ANWEIS WHERE ID", "DELETE FROM T_REZ_KOCHBUCH WHERE RezID",
+                    "DELETE FROM T_REZ_GERAET WHERE RezID",
+                    "DELETE FROM T_REZ_KOPFGEFRIER WHERE KopfID",
+                    "DELETE FROM T_BLOB WHERE IDType=5 AND IDReference",
+                    "DELETE FROM T_REZ_KOPF WHERE ID"})
+                database.Execute(QString::fromLatin1(statement) + where, dao::dbFailOnError);
+        }
+        transaction.Commit();
+    } catch (const dao::Error &e) {
+        SetError(e.number(), e.description());
+        if (failedIds)
+            *failedIds = joinIds(ids);
+        return false;
+    }
+    // What was not done: recipes still there after a purge (purging an unknown id is no
+    // failure); recipes not marked, or unknown, after a move into the recycle bin.
+    QList<qint32> missed;
+    auto rs = database.OpenRecordset(
+        toRecycleBin ? QStringLiteral("SELECT ID FROM T_REZ_KOPF WHERE FlagDeleted=0 AND ID") + where
+                     : QStringLiteral("SELECT ID FROM T_REZ_KOPF WHERE ID") + where,
+        dao::dbOpenForwardOnly, dao::dbReadOnly);
+    for (; !rs->EOF(); rs->MoveNext())
+        missed.append(rs->Fields(0).Value().toInt());
+    if (toRecycleBin) {
+        QList<qint32> present;
+        auto all = database.OpenRecordset(QStringLiteral("SELECT ID FROM T_REZ_KOPF WHERE ID") + where,
+            dao::dbOpenForwardOnly, dao::dbReadOnly);
+        for (; !all->EOF(); all->MoveNext())
+            present.append(all->Fields(0).Value().toInt());
+        for (qint32 id : ids)
+            if (!present.contains(id) && !missed.contains(id))
+                missed.append(id);
+    }
+    if (failedIds)
+        *failedIds = joinIds(missed);
+    if (!missed.isEmpty()) {
+        SetError(dao::errNoCurrentRecord, QStringLiteral("Nicht verarbeitet: ") + joinIds(missed));
+        return false;
+    }
+    return true;
+}
+
+bool ClRecipe::Undelete(const QString &idList)
+{
+    LastErrorClear();
+    QList<qint32> ids;
+    if (!idsOf(idList, ids))
+        return false;
+    try {
+        db().Execute(QStringLiteral("UPDATE T_REZ_KOPF SET FlagDeleted=0 WHERE ID IN (") + joinIds(ids) + u')',
+            dao::dbFailOnError);
+    } catch (const dao::Error &e) {
+        SetError(e.number(), e.description());
+        return false;
+    }
+    return true;
+}
+
+qint32 ClRecipe::CheckDependency(const QString &idList, qint16 checkIngredient, bool checkMenus,
+    QString &usingRecipes, QString &inMenus, QString &freeList)
+{
+    usingRecipes.clear();
+    inMenus.clear();
+    freeList.clear();
+    QList<qint32> ids;
+    if (idList.trimmed().isEmpty() && m_cur.ID == 0)
+        return 0;
+    if (!idsOf(idList, ids))
+        return -1;
+    qint32 count = 0;
+    QList<qint32> users;
+    QList<qint32> free;
+    if (checkIngredient != 0) {
+        for (qint32 id : ids) {
+            interaction::DoEvents();
+            if (id == 0)
+                continue;
+            // Every using line counts: one user outside the selection keeps the recipe.
+            bool blocked = false;
+            auto rs = db().OpenRecordset(
+                QStringLiteral("SELECT ID FROM T_REZ_ZUTAT WHERE ZutBLSID=%1 AND ZutRezept<>0").arg(id),
+                dao::dbOpenForwardOnly, dao::dbReadOnly);
+            for (; !rs->EOF(); rs->MoveNext()) {
+                const qint32 user = rs->Fields(0).Value().toInt();
+                if (ids.contains(user) || user == id)
+                    continue;
+                blocked = true;
+                if (!users.contains(user)) {
+                    users.append(user);
+                    ++count;
+                }
+            }
+            if (!blocked)
+                free.append(id);
+        }
+    } else {
+        free = ids;
+    }
+    if (checkMenus && !free.isEmpty()) {
+        QList<qint32> menus;
+        auto rs = db().OpenRecordset(
+            QStringLiteral("SELECT MenuID,RezID FROM T_MENU_GANG WHERE RezID IN (") + joinIds(free) + u')',
+            dao::dbOpenForwardOnly, dao::dbReadOnly);
+        for (; !rs->EOF(); rs->MoveNext()) {
+            const qint32 recipe = rs->Fields(1).Value().toInt();
+            if (!menus.contains(recipe))
+                menus.append(recipe);
+            if (free.removeOne(recipe))
+                ++count;
+        }
+        inMenus = joinIds(menus);
+    }
+    usingRecipes = joinIds(users);
+    freeList = joinIds(free);
+    return count;
+}
+
+// ---- scaling ----
+
+void ClRecipe::SetConvtype(qint32 flags)
+{
+    m_convtype = flags;
+    const qint32 count = IngredCount();
+    for (qint32 i = 1; i <= count; ++i)
+        m_lines[size_t(i - 1)]->setConvtype(flags);
+}
+
+Currency ClRecipe::ScaleFactor(qint32 oldYield, qint32 newYield)
+{
+    if (oldYield == 0 || newYield <= 0 || newYield == oldYield)
+        return Currency(1);
+    const double ratio = double(qMax(oldYield, newYield)) / double(qMin(oldYield, newYield));
+    // Three decimals, cut.
+    return Currency::fromRaw(Currency::fromDouble(ratio).raw() / 10 * 10);
+}
+
+Currency ClRecipe::ScaleAmount(Currency amount, Currency factor, bool up, bool noFraction)
+{
+    const double f = factor.toDouble();
+    double a = up ? std::nearbyint(double((amount * factor).raw()) / 10.0) / 1000.0
+                  : std::nearbyint(amount.toDouble() / f * 1000.0) / 1000.0;
+    auto whole = [](double x) { return std::fabs(x - std::nearbyint(x)) < 1e-9; };
+    const bool evenFactor = f / 2.0 == double(qint64(std::nearbyint(f)) / 2);
+    if (!noFraction && !evenFactor && !(whole(a) && up)) {
+        if (a > 100) {
+            if (!whole(a))
+                a = std::nearbyint(a);
+            // Only amounts just below a hundred are lifted to it (196 to 199 become 200).
+            const double upper = std::floor((a + 4) / 100);
+            if (upper != std::floor(a / 100))
+                a = upper * 100;
+        } else if (!(a == 100 || a <= 1 || whole(a * 100))) {
+            auto tenthsThenWhole = [](double x) { return std::nearbyint(std::nearbyint(x * 10) / 10); };
+            const double t = tenthsThenWhole(a);
+            if (tenthsThenWhole(a + 0.4) != t)
+                a = tenthsThenWhole(a + 0.4);
+            else if (tenthsThenWhole(a - 0.4) != t && a > 10)
+                a = tenthsThenWhole(a - 0.4);
+        }
+    }
+    return Currency::fromDouble(a);
+}
+
+void ClRecipe::ScaleRecipe(qint32 newYield)
+{
+    const qint32 oldYield = m_cur.Yield;
+    const Currency f = ScaleFactor(oldYield, newYield);
+    if (f == Currency(1))
+        return;
+    const bool up = newYield > oldYield;
+    ClUnit *units = GlobalUnits();
+    const qint32 count = IngredCount();
+    for (qint32 i = 1; i <= count; ++i) {
+        ClIngredient &line = *m_lines[size_t(i - 1)];
+        qint32 p = line.EinheitPtr();
+        if (!units || p < 0 || p > units->Count())
+            p = 0;
+        if (line.IsTrenner() || (units && units->Unscaled(p)))
+            continue;
+        const bool noFraction = units && units->NoFractionOnScale(p);
+        line.setMenge(ScaleAmount(line.Menge(), f, up, noFraction));
+    }
+    m_cur.Yield = newYield;
+    m_changed = true;
+}
+
+// ---- relations ----
+
+qint32 ClRecipe::GetAttachementCount()
+{
+    m_usingRecipes.clear();
+    m_usingMenus.clear();
+    qint32 count = 0;
+    QStringList recipes, menus;
+    {
+        auto rs = db().OpenRecordset(
+            QStringLiteral("SELECT ID FROM T_REZ_ZUTAT WHERE ZutRezept<>0 AND ZutBLSID=%1").arg(m_cur.ID),
+            dao::dbOpenForwardOnly, dao::dbReadOnly);
+        for (; !rs->EOF(); rs->MoveNext(), ++count)
+            recipes << rs->Fields(0).Value().toString();
+    }
+    try {
+        auto rs = db().OpenRecordset(
+            QStringLiteral("SELECT MenuID FROM T_MENU_GANG WHERE RezID=%1").arg(m_cur.ID),
+            dao::dbOpenForwardOnly, dao::dbReadOnly);
+        for (; !rs->EOF(); rs->MoveNext(), ++count)
+            menus << rs->Fields(0).Value().toString();
+    } catch (const dao::Error &) {
+        // the lists hold what could be read
+    }
+    m_usingRecipes = recipes.join(u',');
+    m_usingMenus = menus.join(u',');
+    return count;
+}
+
+QString ClRecipe::GetChainedRecipeList()
+{
+    if (m_usingRecipes.isEmpty())
+        GetAttachementCount();
+    return m_usingRecipes;
+}
+
+QString ClRecipe::GetChainedMenuList()
+{
+    if (m_usingMenus.isEmpty())
+        GetAttachementCount();
+    return m_usingMenus;
+}
+
+QString ClRecipe::RezParentTitle()
+{
+    if (m_cur.RezParent <= 0)
+        return QString();
+    if (!m_parentTitleKnown) {
+        auto rs = db().OpenRecordset(
+            QStringLiteral("SELECT RezTitle FROM T_REZ_KOPF WHERE ID=%1").arg(m_cur.RezParent),
+            dao::dbOpenForwardOnly, dao::dbReadOnly);
+        m_parentTitle = rs->EOF() ? QString() : recipes::TextOf(rs->Fields(0).Value());
+        m_parentTitleKnown = true;
+    }
+    return m_parentTitle;
+}
+
+bool ClRecipe::HasChilds(qint32 id)
+{
+    if (id == -1)
+        id = m_cur.ID;
+    if (id < 1)
+        return false;
+    auto rs = db().OpenRecordset(
+        QStringLiteral("SELECT ID FROM T_REZ_KOPF WHERE RezParent=%1 AND ID<>%1").arg(id),
+        dao::dbOpenForwardOnly, dao::dbReadOnly);
+    return !rs->EOF();
+}
+
+bool ClRecipe::FindFirstChild(qint32 id, bool headerOnly)
+{
+    if (id == -1)
+        id = m_cur.ID;
+    if (id < 1)
+        return false;
+    qint32 child = 0;
+    QString title;
+    {
+        auto rs = db().OpenRecordset(QStringLiteral("SELECT ID,RezTitle,RezParent FROM T_REZ_KOPF "
+                                                    "WHERE RezParent=%1 AND ID<>%1 ORDER BY RezTitle")
+                                         .arg(id),
+            dao::dbOpenForwardOnly, dao::dbReadOnly);
+        if (rs->EOF())
+            return false;
+        child = rs->Fields(0).Value().toInt();
+        title = recipes::TextOf(rs->Fields(1).Value());
+    }
+    if (headerOnly) {
+        // Only id, title and parent are the child's: such an object must never be saved.
+        m_cur.ID = child;
+        m_cur.Title = title;
+        m_cur.RezParent = id;
+        SetTempOnly();
+        return true;
+    }
+    return LoadByID(child, 0, false);
+}
+
+qint32 ClRecipe::GetGuestCount()
+{
+    if (m_guestCount >= 0)
+        return m_guestCount;
+    m_guests.clear();
+    // The guests of the database the recipe is bound to.
+    auto rs = db().OpenRecordset(
+        QStringLiteral("SELECT T_MENU_KOPF.MenuTitle, T_MENU_KOPF.MenuDatum, T_MENU_GAST.AdressID, "
+                       "T_MENU_GAST.Notiz, T_MENU_GAST.[No] FROM (T_MENU_GAST INNER JOIN T_MENU_GANG ON "
+                       "(T_MENU_GAST.MenuID=T_MENU_GANG.MenuID)) INNER JOIN T_MENU_KOPF ON "
+                       "T_MENU_GANG.MenuID=T_MENU_KOPF.MenuID WHERE T_MENU_GANG.RezID=%1 ORDER BY "
+                       "T_MENU_KOPF.MenuDatum DESC")
+            .arg(m_cur.ID),
+        dao::dbOpenForwardOnly, dao::dbReadOnly);
+    for (; !rs->EOF(); rs->MoveNext()) {
+        Guest g;
+        g.Event = recipes::TextOf(rs->Fields(0).Value());
+        g.Date = rs->Fields(1).Value().toDateTime();
+        g.AddressID = rs->Fields(2).Value().toInt();
+        g.Remark = recipes::TextOf(rs->Fields(3).Value());
+        g.No = rs->Fields(4).Value().toInt();
+        m_guests.append(g);
+    }
+    m_guestCount = qint32(m_guests.size());
+    return m_guestCount;
+}
+
+qint32 ClRecipe::GetGuestadr(qint32 index)
+{
+    return index >= 1 && index <= GetGuestCount() ? m_guests[index - 1].AddressID : 0;
+}
+
+QDateTime ClRecipe::GetGuestDate(qint32 index)
+{
+    return index >= 1 && index <= GetGuestCount() ? m_guests[index - 1].Date : dayZero();
+}
+
+QString ClRecipe::GetGuestEvent(qint32 index)
+{
+    return index >= 1 && index <= GetGuestCount() ? m_guests[index - 1].Event : QString();
+}
+
+QString ClRecipe::GetGuestRemark(qint32 index)
+{
+    return index >= 1 && index <= GetGuestCount() ? m_guests[index - 1].Remark : QString();
+}
+
+// ---- services ----
+
+namespace {
+
+QList<qint32> positiveTokens(const QString &list, qsizetype limit)
+{
+    QList<qint32> ids;
+    for (const QString &token : list.split(u',', Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const qint32 id = token.trimmed().toInt(&ok);
+        if (ok && id > 0 && ids.size() < limit)
+            ids.append(id);
+    }
+    return ids;
+}
+
+} // namespace
+
+qint32 ClRecipe::ImportUpdate(dao::Database &target, qint32 mode, const QString &categoryIDs,
+    const QString &cookbookIDs, const QString &toolIDs, qint32 sourcebookID, qint32 yieldUnitID,
+    qint32 targetId)
+{
+    // Everything of the source that the save writes is read before the recipe changes sides.
+    PictureCount();
+    CatCount();
+    IngredCount();
+    Zubereitung();
+    const QList<qint32> cats = positiveTokens(categoryIDs, kMaxCategories);
+    const QList<qint32> books = positiveTokens(cookbookIDs, kMaxBooks);
+    const QList<qint32> tools = positiveTokens(toolIDs, kMaxTools);
+    SetDB(target);
+    m_readOnly = false;
+    // Never over an unrelated recipe: an update needs the id the caller mapped into target.
+    if (mode == 1 || mode == 3 || targetId < 1)
+        m_cur.ID = 0;
+    else
+        m_cur.ID = targetId;
+    for (qint32 i = 1; i <= m_pictureCount; ++i)
+        if (m_pictures[size_t(i)] && m_pictures[size_t(i)]->IsUsed()) {
+            m_pictures[size_t(i)]->SetDB(&target);
+            m_pictures[size_t(i)]->PrepareForTransfer();
+        }
+    for (qsizetype i = 0; i < m_cats.size(); ++i)
+        m_cats[i].id = i < cats.size() ? cats[i] : 0;
+    m_cats.removeIf([](const Category &c) { return c.id <= 0; });
+    m_books.clear();
+    if (mode == 1)
+        m_books.append(-2);
+    else
+        m_books = books;
+    m_bookState = ListState::Loaded;
+    m_tools.clear();
+    for (qint32 t : tools)
+        m_tools.append({t, QString()});
+    m_toolState = ListState::Loaded;
+    m_cur.SourcebookID = 0;
+    if (sourcebookID > 0)
+        SourcebookSetID(sourcebookID);
+    m_cur.YieldUnitIndex = yieldUnitID;
+    for (auto &line : m_lines)
+        if (m_db)
+            line->SetDB(*m_db);
+    m_pictureChanged = m_catChanged = m_bookChanged = m_toolChanged = m_ingredChanged = true;
+    m_changed = true;
+    return Save(true) ? m_cur.ID : 0;
+}
+
+void ClRecipe::Copy2Me(ClRecipe &source)
+{
+    const bool details = source.m_cur.FullDataLoaded;
+    const RecipeHeader h = source.m_cur;
+    m_cur.FullDataLoaded = details;
+    m_cur.ID = h.ID;
+    m_cur.Yield = h.Yield;
+    m_cur.YieldUnitIndex = h.YieldUnitIndex;
+    m_cur.YieldUnitText = h.YieldUnitText;
+    m_cur.isDeleted = h.isDeleted;
+    m_cur.ImportMode = h.ImportMode;
+    m_cur.Importdate = h.Importdate;
+    m_cur.ImportSource = h.ImportSource;
+    m_cur.IsTemplate = h.IsTemplate;
+    m_cur.SourceText = h.SourceText;
+    m_cur.SourcePage = h.SourcePage;
+    m_cur.LanguageID = h.LanguageID;
+    m_cur.Title = h.Title;
+    m_cur.TitleMenuCard = h.TitleMenuCard;
+    m_cur.PreparationTime = h.PreparationTime;
+    m_cur.CookingTime = h.CookingTime;
+    m_cur.WineDegustation = h.WineDegustation;
+    m_cur.StorageTime = h.StorageTime;
+    m_fingerprint = ClFingerprint();
+    m_fingerprint.SetFPBin(source.m_fingerprint.isSet() ? source.m_fingerprint.FP1() : 0,
+        source.m_fingerprint.isSet() ? source.m_fingerprint.FP2() : 0);
+    m_cur.RezParent = h.RezParent;
+    m_parentTitleKnown = false;
+    m_cur.WPExclude = h.WPExclude;
+    m_cur.SourcebookID = 0;
+    m_catState = m_bookState = m_toolState = m_ingredState = ListState::NotLoaded;
+    m_guestCount = -1;
+    m_lines.clear();
+    m_loadedLines.clear();
+    if (source.m_ingredState != ListState::NotLoaded) {
+        for (size_t i = 0; i < source.m_lines.size(); ++i) {
+            auto line = std::make_unique<ClIngredient>();
+            line->Copy2Me(*source.m_lines[i], false);
+            m_lines.push_back(std::move(line));
+            auto copy = std::make_unique<ClIngredient>();
+            copy->Copy2Me(*source.m_lines[i], false);
+            m_loadedLines.push_back(std::move(copy));
+        }
+        m_ingredState = ListState::Loaded;
+    }
+    if (details) {
+        m_cur.IsGeneric = h.IsGeneric;
+        m_cur.Notizen = h.Notizen;
+        m_cur.Zubereitung = h.Zubereitung;
+        m_cur.SourcebookID = h.SourcebookID;
+        m_cur.OriginID = h.OriginID;
+        CatCount();
+        BookCount();
+        const qint32 pictures = source.PictureCount();
+        for (qint32 i = 1; i <= pictures; ++i) {
+            const QByteArray data = source.Picture(i);
+            if (data.isEmpty())
+                continue;
+            clBlob &b = slot(i);
+            b.Void();
+            b.setIDNum(i);
+            b.setIDReference(m_cur.ID);
+            b.setIDType(clBlob::RecipePicture);
+            b.setBlobData(data);
+            b.MarkAsUnchanged();
+        }
+        m_pictureCount = pictures;
+        m_picturesRead = true;
+    }
+    m_snap = m_cur;
+    m_changed = m_catChanged = m_bookChanged = m_toolChanged = m_ingredChanged = false;
+}
+
+bool ClRecipe::LoadPicture(const QString &fileName, qint32 index)
+{
+    if (fileName.isEmpty() || fileName.startsWith(u'!'))
+        return false;
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray data = file.readAll();
+    if (data.isEmpty())
+        return false;
+    setPicture(index, data);
+    return true;
+}
+
+qint32 ClRecipe::SaveRezPicture(qint32 index, const QString &folder, QString &fileName)
+{
+    if (index < 1 || index > PictureCount())
+        return 0;
+    const QByteArray data = Picture(index);
+    const QString title = m_cur.Title;
+    if (title.isEmpty() || data.size() <= 20)
+        return 0;
+    QString name = fileName.isEmpty() ? title : fileName;
+    name = UmlautsToDigraphs(name, 1, false);
+    for (QChar c : QStringLiteral("<>/\\?*:"))
+        name.replace(c, u'-');
+    name.replace(u' ', u'_');
+    name += QStringLiteral("[%1]").arg(m_cur.ID);
+    const QString ext = DetectPictureType(data, false).toUpper();
+    if (ext.isEmpty()) {
+        fileName.clear();
+        return 0;
+    }
+    name += u'.' + ext;
+    const QString path = folder.isEmpty() ? name : AddBackslash(folder) + name;
+    if (QFile::exists(path)
+        && interaction::MsgBox(QStringLiteral("Die Datei \"%1\" gibt es bereits. Soll sie ersetzt werden ?").arg(path),
+               interaction::vbYesNo | interaction::vbQuestion | interaction::vbDefaultButton2, kTitle)
+            != interaction::vbYes)
+        return 0;
+    // The new file replaces the old one only once it is complete.
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit())
+        return 0;
+    fileName = name;
+    return 1;
+}
+
+qint32 ClRecipe::ChangeOrigin(const QString &idList, qint32 originID, bool overwrite)
+{
+    QList<qint32> ids;
+    if (!ParseIdList(idList, ids))
+        throw dao::Error(dao::errInvalidArgument, QStringLiteral("Ungültige Rezeptliste: ") + idList);
+    qint64 total = 0;
+    for (qsizetype from = 0; from < ids.size(); from += 500) {
+        interaction::DoEvents();
+        QString sql = QStringLiteral("UPDATE T_REZ_KOPF SET RezHerkunft=%1 WHERE ID IN (").arg(originID)
+            + joinIds(ids.mid(from, 500)) + u')';
+        if (!overwrite)
+            sql += QStringLiteral(" AND RezHerkunft=0");
+        total += db().Execute(sql, dao::dbFailOnError);
+    }
+    return qint32(total);
+}
+
+void ClRecipe::GetRecipeCategories(qint16 flags, QString &primary, QString &list, QString &origin,
+    qint32 maxCount, bool withTemplate)
+{
+    primary.clear();
+    list.clear();
+    origin.clear();
+    qint32 n = 0;
+    if (OriginID() > 0)
+        origin = OriginName();
+    bool first = true;
+    const qint32 count = CatCount();
+    for (qint32 i = 1; i <= count; ++i) {
+        if (m_cats[i - 1].id <= 0)
+            continue;
+        const QString name = m_cats[i - 1].name;
+        if (first) {
+            first = false;
+            primary = name;
+            if (flags == 1 || flags == 3) {
+                list += QStringLiteral(", ") + name;
+                ++n;
+            }
+        } else if (n < maxCount) {
+            list += QStringLiteral(", ") + name;
+            ++n;
+        }
+    }
+    if (m_cur.IsTemplate && withTemplate && n < maxCount)
+        list += QStringLiteral(", Template");
+    if (!origin.isEmpty() && (flags & 2) && n < maxCount
+        && !(list + QStringLiteral(", ")).contains(origin + QStringLiteral(", "), Qt::CaseInsensitive))
+        list += QStringLiteral(", ") + origin;
+    if (list.startsWith(QStringLiteral(", ")))
+        list.remove(0, 2);
+}
+
+namespace {
+
+// The citation of a literature entry from its own data: title, publisher, year and issue.
+QString literatureTitleText(dao::Database &db, qint32 sourcebookId)
+{
+    auto rs = db.OpenRecordset(
+        QStringLiteral("SELECT T_LITERATUR.Title, T_LITERATUR.Jahrgang, T_LITERATUR.AusgabeNr, "
+                       "T_ADRESSE.Name FROM T_LITERATUR LEFT JOIN T_ADRESSE ON "
+                       "T_LITERATUR.VerlagID = T_ADRESSE.ID WHERE T_LITERATUR.QuelleID=%1")
+            .arg(sourcebookId),
+        dao::dbOpenForwardOnly, dao::dbReadOnly);
+    if (rs->EOF())
+        return QString();
+    QString text = recipes::TextOf(rs->Fields(0).Value());
+    if (text.isEmpty())
+        return QString();
+    const QString publisher = recipes::TextOf(rs->Fields(3).Value());
+    const qint32 year = rs->Fields(1).Value().toInt();
+    const QString issue = recipes::TextOf(rs->Fields(2).Value());
+    if (publisher.size() > 1)
+        text += QStringLiteral(" (") + publisher + u')';
+    if (year > 0)
+        text += QStringLiteral(", %1").arg(year);
+    if (!issue.isEmpty())
+        text += (year > 0 ? QStringLiteral("/") : QStringLiteral(", ")) + issue;
+    return text;
+}
+
+} // namespace
+
+QString ClRecipe::RecipeCellTip(qint32 id)
+{
+    if (m_cur.ID == 0 && id >= 1)
+        LoadByID(id, 1, false);
+    if (m_cur.ID == 0)
+        return QString();
+    QStringList lines;
+    lines << QStringLiteral("Angaben für: %1 ").arg(m_cur.Yield) + m_cur.YieldUnitText;
+    const QString originName = OriginName();
+    if (!originName.isEmpty())
+        lines << QStringLiteral("Herkunft: ") + originName;
+    const QString book = SourcebookID() > 0 ? literatureTitleText(db(), m_cur.SourcebookID) : QString();
+    QString source = m_cur.SourceText;
+    source.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    source.replace(u'\n', u' ').replace(u'\r', u' ');
+    if (!book.isEmpty())
+        lines << QStringLiteral("Quellenangabe: ") + book
+                + (m_cur.SourcePage != 0 ? QStringLiteral(", Seite %1").arg(m_cur.SourcePage) : QString());
+    else if (!source.isEmpty())
+        lines << QStringLiteral("Quellenangabe: ") + source;
+    if (m_fingerprint.isSet())
+        lines << m_fingerprint.FingerprintInfoText();
+    if (m_cur.LanguageID != 0)
+        lines << QStringLiteral("Sprache: ") + LanguageText();
+    dao::Database *work = database::WorkDatabase();
+    if (work && work->Name() == db().Name()) {
+        QString primary, list, origin;
+        GetRecipeCategories(1, primary, list, origin, 5, true);
+        if (!list.isEmpty())
+            lines << QStringLiteral("Kategorien: ") + list;
+        QStringList books;
+        for (qint32 i = 1; i <= BookCount(); ++i)
+            books << BookName(i);
+        if (!books.isEmpty())
+            lines << QStringLiteral("Kochbücher: ") + books.join(u',');
+    }
+    if (m_cur.RezParent > 0 && !RezParentTitle().isEmpty())
+        lines << QStringLiteral("Basiert auf: ") + RezParentTitle();
+    if (HasChilds(-1))
+        lines << QStringLiteral("Andere Rezepte basieren auf diesem Rezept");
+    if (m_cur.WPExclude > 0)
+        lines << QStringLiteral("Im Wochenplan letztmals am ")
+                + QLocale().toString(kDayZero.addDays(m_cur.WPExclude), QLocale::ShortFormat);
+    const QString menus = GetChainedMenuList();
+    QList<qint32> menuIds;
+    if (!menus.isEmpty() && ParseIdList(menus, menuIds)) {
+        QString text;
+        try {
+            auto rs = db().OpenRecordset(QStringLiteral("SELECT DISTINCT MenuTitle,MenuDatum FROM "
+                                                        "T_MENU_KOPF WHERE MenuID IN (")
+                    + joinIds(menuIds) + u')',
+                dao::dbOpenForwardOnly, dao::dbReadOnly);
+            for (; !rs->EOF(); rs->MoveNext()) {
+                if (!text.isEmpty())
+                    text += QStringLiteral(", ");
+                text += recipes::TextOf(rs->Fields(0).Value());
+                const QDateTime date = rs->Fields(1).Value().toDateTime();
+                if (date.isValid() && date.date() > kDayZero.addDays(1))
+                    text += QStringLiteral(" [") + QLocale().toString(date.date(), QLocale::ShortFormat) + u']';
+            }
+        } catch (const dao::Error &) {
+            // the text holds what could be read
+        }
+        if (!text.isEmpty())
+            lines << QStringLiteral("In Menüs genutzt: ") + text;
+    }
+    if (m_cur.TitleMenuCard.compare(m_cur.Title, Qt::CaseInsensitive) != 0)
+        lines << QStringLiteral("Menütitel: ") + m_cur.TitleMenuCard;
+    lines << QStringLiteral("#%1").arg(m_cur.ID);
+    return lines.join(QStringLiteral("\r\n"));
+}

@@ -1,0 +1,328 @@
+// One recipe in memory: the header row of T_REZ_KOPF, its preparation text, and its lists of
+// pictures, cookbooks, utensils, categories and ingredient lines, each read on first use and
+// written back by Save in one transaction.
+#pragma once
+
+#include "common/Currency.h"
+#include "database/ClFingerprint.h"
+#include "recipes/ClIngredient.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace dao {
+class Database;
+}
+class clBlob;
+class clsRecipeUnit;
+
+// The header values of a recipe: the current ones and the snapshot the change test compares.
+struct RecipeHeader {
+    qint32 ID = 0;
+    qint32 RezParent = 0;
+    bool FullDataLoaded = false;
+    qint32 OriginID = 0; // T_CAT.ID of the geographic origin
+    QString Title;
+    QString TitleMenuCard;
+    qint32 LanguageID = 0;
+    qint32 Yield = 0;
+    qint32 YieldUnitIndex = 0; // the yield unit's ID; -99 while the stored ID is unknown
+    QString YieldUnitText;
+    QString Zubereitung;
+    QString Notizen;
+    QString WineDegustation;
+    QString SourceText;
+    qint32 SourcebookID = 0; // T_LITERATUR.QuelleID, 0 for none
+    qint32 SourcePage = 0;
+    bool IsTemplate = false;
+    qint32 ImportMode = 0;
+    QDateTime Importdate;
+    qint32 ImportSource = 0;
+    QDateTime PreparationTime;
+    QDateTime CookingTime;
+    std::array<qint32, 4> StorageTime {}; // 1..3 used, days
+    bool IsGeneric = false;
+    bool isDeleted = false;
+    QString ParentTitle;
+    qint32 WPExclude = 0;
+    QDateTime TS;
+};
+
+class ClRecipe {
+public:
+    static constexpr int kMaxPictures = 32;
+    static constexpr int kMaxBooks = 32;
+    static constexpr int kMaxTools = 32;
+    static constexpr int kMaxCategories = 16;
+    static constexpr int kInstructionPiece = 16384;
+
+    // An empty new recipe bound to the work database.
+    ClRecipe();
+    // A recipe with unsaved changes saves itself (not a read-only copy); a failure goes to the
+    // error handler, never out of the destructor.
+    ~ClRecipe();
+    ClRecipe(const ClRecipe &) = delete;
+    ClRecipe &operator=(const ClRecipe &) = delete;
+
+    // ---- record and loading ----
+    qint32 LastError() const { return m_lastError.number; }
+    QString LastErrorText() const { return m_lastError.formatted(); }
+    void LastErrorClear() { m_lastError.clear(); }
+    void IgnoreChange();
+    void CancelChange();
+    void setNocache(bool) {}
+    // The database must outlive the recipe.
+    void SetDB(dao::Database &db);
+    bool LoadbyName(const QString &title);
+    bool LoadByFingerprint(const QString &fingerprint, qint16 mode = 1, bool tempOnly = false);
+    // mode 0 header only, 2 details only, anything else both.
+    bool LoadByID(qint32 id, qint16 mode = 1, bool tempOnly = false);
+    void SetTempOnly();
+    bool ReadOnly() const { return m_readOnly; }
+    bool FullDataLoaded() const { return m_cur.FullDataLoaded; }
+
+    // ---- header properties ----
+    QDateTime PreparationTime() const { return m_cur.PreparationTime; }
+    void setPreparationTime(const QDateTime &value);
+    QDateTime CookingTime() const { return m_cur.CookingTime; }
+    void setCookingTime(const QDateTime &value);
+    qint32 StorageTime(qint32 index) const;
+    void setStorageTime(qint32 index, qint32 days);
+    bool isDeleted() const { return m_cur.isDeleted; }
+    QDateTime TS() const { return m_cur.TS; }
+    void setTS(const QDateTime &value) { m_cur.TS = value; }
+    qint32 id() const { return m_cur.ID; }
+    void setId(qint32 value);
+    void Clone();
+    QString Title() const { return m_cur.Title; }
+    void setTitle(const QString &title);
+    QString TitleMenuCard() const { return m_cur.TitleMenuCard; }
+    void setTitleMenuCard(const QString &title);
+    QString WineDegustation() const { return m_cur.WineDegustation; }
+    void setWineDegustation(const QString &value);
+    ClFingerprint &Fingerprint();
+    void FingerprintUpdate();
+    // Whether the recipe is incomplete; reads (details, categories) but never changes it.
+    bool IsGeneric();
+    bool IsStructuredIngred() const;
+    QString WhyGeneric();
+    qint32 Yield() const { return m_cur.Yield; }
+    void setYield(qint32 value);
+    bool IsTemplate() const { return m_cur.IsTemplate; }
+    void setIsTemplate(bool value);
+    QString SourceText() const { return m_cur.SourceText; }
+    void setSourceText(const QString &value);
+    qint32 SourcebookID();
+    bool SourcebookSetID(qint32 id);
+    void ClearSourcebook() { m_cur.SourcebookID = 0; }
+    qint32 SourcePage() const { return m_cur.SourcePage; }
+    void setSourcePage(qint32 value);
+    qint32 OriginID();
+    QString OriginName();
+    bool SetOriginID(qint32 id);
+    qint32 LanguageID() const { return m_cur.LanguageID; }
+    void setLanguageID(qint32 value);
+    QString LanguageText() const;
+    QString YieldUnitText() const { return m_cur.YieldUnitText; }
+    void setYieldUnitText(const QString &name);
+    qint32 YieldUnitIndex() const { return m_cur.YieldUnitIndex; }
+    void setYieldUnitIndex(qint32 id);
+    QString Zubereitung();
+    void setZubereitung(const QString &value);
+    QString Notizen();
+    void setNotizen(const QString &value);
+    qint32 ImportMode() const { return m_cur.ImportMode; }
+    void setImportMode(qint32 value);
+    QDateTime Importdate() const { return m_cur.Importdate; }
+    void setImportdate(const QDateTime &value);
+    qint32 ImportSource() const { return m_cur.ImportSource; }
+    void setImportSource(qint32 value);
+    qint32 rezparent() const { return m_cur.RezParent; }
+    void setRezparent(qint32 value);
+    qint32 WPExclude() const { return m_cur.WPExclude; }
+    void setWPExclude(qint32 value);
+
+    // ---- lists ----
+    QByteArray Picture(qint32 index);
+    void setPicture(qint32 index, const QByteArray &data);
+    qint32 PictureCount();
+    qint32 BookCount();
+    qint32 BookID(qint32 index);
+    QString BookName(qint32 index);
+    bool BookAdd(qint32 id);
+    bool BookDel(qint32 index);
+    qint32 ToolCount();
+    qint32 ToolID(qint32 index);
+    QString ToolName(qint32 index);
+    bool ToolAdd(qint32 id);
+    bool ToolDel(qint32 index);
+    qint32 IngredCount();
+    // The line itself (changes made through it change the recipe); null outside the range.
+    ClIngredient *Ingredient(qint32 index);
+    void setIngredient(qint32 index, std::unique_ptr<ClIngredient> line);
+    bool IngredDel(qint32 index);
+    // Inserts a copy of line at position (0 or beyond the end: at the end).
+    bool IngredAdd(ClIngredient &line, qint32 position);
+    bool IsIngredientAlreadyLoaded() const { return m_ingredState != ListState::NotLoaded; }
+    qint32 CatCount();
+    qint32 CatID(qint32 index);
+    QString CatName(qint32 index);
+    bool CatDel(qint32 index);
+    bool CatAddID(qint32 id);
+    bool CatAddName(const QString &name);
+    bool CatSetPrimary(qint32 index);
+    bool IsChanged();
+    // Unit system of the lines (ClIngredient::ConvFlags), given to every line.
+    void SetConvtype(qint32 flags);
+    // Scales every amount from Yield to newYield with kitchen rounding; nothing happens for a
+    // yield of 0, a new yield of 0 or less, the same yield, or a factor of 1.
+    void ScaleRecipe(qint32 newYield);
+    // The factor of a scaling (at least 1, three decimals cut) and one amount scaled by it.
+    static Currency ScaleFactor(qint32 oldYield, qint32 newYield);
+    static Currency ScaleAmount(Currency amount, Currency factor, bool up, bool noFraction);
+
+    // ---- recycle bin, purge, dependencies (ids of the list, or this recipe for an empty one) ----
+    // Into the recycle bin, or purged for good in one transaction (all tables or none). False
+    // when nothing could be done or the database refused; failedIds (when given) receives the
+    // ids that were not moved or purged. A list holding anything but whole numbers is refused.
+    bool Delete(bool toRecycleBin, const QString &idList, QString *failedIds = nullptr);
+    bool Undelete(const QString &idList);
+    // Sorts the ids into those used by other recipes (usingRecipes names the users), those in
+    // menu courses (inMenus) and the free ones; returns the number of dependencies, -1 for a
+    // list that is not whole numbers.
+    qint32 CheckDependency(const QString &idList, qint16 checkIngredient, bool checkMenus,
+        QString &usingRecipes, QString &inMenus, QString &freeList);
+
+    // ---- relations ----
+    // Counts (and lists) the ingredient rows and menu courses that use this recipe.
+    qint32 GetAttachementCount();
+    QString GetChainedRecipeList();
+    QString GetChainedMenuList();
+    QString RezParentTitle();
+    // Whether recipe id (-1: this one) has child recipes.
+    bool HasChilds(qint32 id);
+    // Loads the first child (by title) of recipe id; header-only objects become read-only.
+    bool FindFirstChild(qint32 id, bool headerOnly);
+    struct Guest {
+        qint32 AddressID = 0;
+        QDateTime Date;
+        QString Event;
+        QString Remark;
+        qint32 No = 0;
+    };
+    qint32 GetGuestCount();
+    qint32 GetGuestadr(qint32 index); // the guest's address id; 0 outside the range
+    QDateTime GetGuestDate(qint32 index);
+    QString GetGuestEvent(qint32 index);
+    QString GetGuestRemark(qint32 index);
+
+    // ---- services ----
+    // Mode 1: new recipe in the duplicates cookbook only; 3: new recipe with the given
+    // cookbooks; else new when it has no id, or update of recipeId (an id the caller mapped into
+    // target; 0 makes a new one). Returns the id in target, 0 when the save failed.
+    qint32 ImportUpdate(dao::Database &target, qint32 mode, const QString &categoryIDs,
+        const QString &cookbookIDs, const QString &toolIDs, qint32 sourcebookID,
+        qint32 yieldUnitID, qint32 targetId = 0);
+    void Copy2Me(ClRecipe &source);
+    // Reads a picture file into slot index; true when it was loaded.
+    bool LoadPicture(const QString &fileName, qint32 index);
+    // Writes picture index into folder; an existing file is only replaced when overwrite says
+    // so (asked through the interaction layer when not given). Returns 1 when written.
+    qint32 SaveRezPicture(qint32 index, const QString &folder, QString &fileName);
+    qint32 ChangeOrigin(const QString &idList, qint32 originID, bool overwrite);
+    void GetRecipeCategories(qint16 flags, QString &primary, QString &list, QString &origin,
+        qint32 maxCount, bool withTemplate);
+    // The summary shown next to result lists; loads recipe id when the object holds none.
+    QString RecipeCellTip(qint32 id);
+
+    // ---- saving ----
+    qint32 SetNewID(qint32 offset = 0);
+    bool SaveAs();
+    bool SaveAsChild();
+    bool Save(bool noFingerprintUpdate = false);
+    // The texts the recipe search stores in the object.
+    QString FindResultList() const { return m_findResultList; }
+    QString FindResultDecoded() const { return m_findResultDecoded; }
+    QString FindResultCaption() const { return m_findResultCaption; }
+    void setFindResult(const QString &list, const QString &decoded, const QString &caption);
+
+private:
+    enum class ListState { NotLoaded, Loaded, Incomplete };
+    struct Category {
+        qint32 id = 0;
+        QString name;
+    };
+    struct Tool {
+        qint32 id = 0;
+        QString name;
+    };
+
+    void SetError(qint32 number, const QString &text) { m_lastError.set(number, text); }
+    // The ids of idList, or this recipe's own id for an empty list; false for anything else.
+    bool idsOf(const QString &idList, QList<qint32> &ids);
+    void Clear();
+    void ReadRecord(dao::Recordset &rs, qint16 mode);
+    void loadDetails();
+    dao::Database &db() const;
+    clsRecipeUnit *yieldUnits() const;
+    clBlob &slot(qint32 number);
+    bool tooMany(const QString &what, qint32 limit, qint64 found);
+    bool genericVerdict();
+    void takeLoadedCopies();
+    void writeHeader(dao::Database &db, bool freshId);
+    void writePictures();
+    void writeLists(dao::Database &db);
+
+    RecipeHeader m_cur;
+    RecipeHeader m_snap;
+    ClFingerprint m_fingerprint;
+
+    std::array<std::unique_ptr<clBlob>, kMaxPictures + 1> m_pictures;
+    qint32 m_pictureCount = 0;
+    bool m_picturesRead = true;
+
+    QList<qint32> m_books;
+    QList<qint32> m_loadedBooks;
+    ListState m_bookState = ListState::Loaded;
+
+    QList<Tool> m_tools;
+    QList<Tool> m_loadedTools;
+    ListState m_toolState = ListState::NotLoaded;
+
+    QList<Category> m_cats;
+    QList<qint32> m_loadedCats;
+    ListState m_catState = ListState::Loaded;
+
+    std::vector<std::unique_ptr<ClIngredient>> m_lines;
+    std::vector<std::unique_ptr<ClIngredient>> m_loadedLines;
+    ListState m_ingredState = ListState::Loaded;
+
+    bool m_changed = false;
+    bool m_pictureChanged = false;
+    bool m_catChanged = false;
+    bool m_bookChanged = false;
+    bool m_toolChanged = false;
+    bool m_ingredChanged = false;
+    qint32 m_convtype = 1;
+    qint32 m_titleSize = 0;
+    qint32 m_menuCardSize = 0;
+    bool m_readOnly = false;
+    bool m_writeAll = true;
+    dao::Database *m_db = nullptr; // null: the work database
+    std::unique_ptr<clsRecipeUnit> m_ownUnits;
+    QString m_usingRecipes;
+    QString m_usingMenus;
+    QList<Guest> m_guests;
+    qint32 m_guestCount = 0; // -1: not read yet
+    QString m_parentTitle;
+    bool m_parentTitleKnown = false;
+    QString m_findResultList;
+    QString m_findResultDecoded;
+    QString m_findResultCaption;
+    recipes::LastErrorRecord m_lastError;
+};

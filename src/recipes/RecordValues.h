@@ -1,0 +1,50 @@
+// Small helpers the recipe classes share: column values as texts, texts cut to their column,
+// and the last-error record of the recipe and its ingredient lines.
+#pragma once
+
+#include "platform/dao/Field.h"
+
+#include <QString>
+#include <QVariant>
+
+namespace recipes {
+
+// A Null becomes the empty text.
+inline QString TextOf(const QVariant &value)
+{
+    return value.isNull() ? QString() : value.toString();
+}
+
+// Writes a text cut to the column's defined size, so an over-long text never fails a save.
+inline void SetTextCut(dao::Field &field, const QString &text)
+{
+    const int size = field.Size();
+    field.setValue(field.Type() == dao::dbText && size > 0 && text.size() > size ? text.left(size)
+                                                                                   : text);
+}
+
+// The last error: a number (negative for the class's own checks) and its text.
+struct LastErrorRecord {
+    qint32 number = 0;
+    QString text;
+
+    void clear()
+    {
+        number = 0;
+        text.clear();
+    }
+    void set(qint32 n, const QString &t)
+    {
+        number = n;
+        text = t;
+    }
+    // "" without an error, "[n] text" for an error number, the text alone for an own check.
+    QString formatted() const
+    {
+        if (number == 0)
+            return QString();
+        return number > 0 ? QStringLiteral("[%1] ").arg(number) + text : text;
+    }
+};
+
+} // namespace recipes

@@ -1,0 +1,442 @@
+#include "RecipeDbFixture.h"
+
+#include "common/AppContext.h"
+#include "database/clBlob.h"
+#include "dbopen/TestDatabases.h"
+#include "recipes/ClRecipe.h"
+
+#include <functional>
+
+using namespace testing_support;
+using testing_support::addRow;
+
+namespace {
+
+class Recipe : public RecipeDbFixture {
+protected:
+    void SetUp() override
+    {
+        RecipeDbFixture::SetUp();
+        openWork(work);
+        ASSERT_NE(database::WorkDatabase(), nullptr);
+        for (int id : {9001, 9002, 9003})
+            exec(QStringLiteral("INSERT INTO T_INFO_KEY (ID,KEYTYPE,[KEY],SprachCode) VALUES (%1,2,'Gerät %1',1)")
+                     .arg(id));
+        exec(QStringLiteral("INSERT INTO T_BUCH (ID,BuchTitel) VALUES (1,'Sonntagsküche')"));
+        exec(QStringLiteral("INSERT INTO T_BUCH (ID,BuchTitel) VALUES (2,'Backen')"));
+        exec(QStringLiteral("INSERT INTO T_LITERATUR (QuelleID,Title,Jahrgang,AutorID,VerlagID,Rating) "
+                            "VALUES (3,'Kochschule',1999,0,0,0)"));
+    }
+
+    // A line of each kind; unit by ID.
+    static std::unique_ptr<ClIngredient> line(const QString &name, Currency amount, qint32 unitId)
+    {
+        auto l = std::make_unique<ClIngredient>();
+        l->setEinheitID(unitId);
+        l->setMenge(amount);
+        l->setIngredient(name);
+        return l;
+    }
+
+    // Fills r with every header field and all lists.
+    void fillFull(ClRecipe &r, const QString &preparation)
+    {
+        r.setTitle(QStringLiteral("Großer \"Test\" 100% [fein] *"));
+        r.setTitleMenuCard(QStringLiteral("Menükarte"));
+        r.setYield(4);
+        r.setYieldUnitIndex(1);
+        r.setLanguageID(2);
+        r.setSourceText(QStringLiteral("Omas Heft"));
+        ASSERT_TRUE(r.SourcebookSetID(3));
+        r.setSourcePage(42);
+        ASSERT_TRUE(r.SetOriginID(5));
+        r.setNotizen(QStringLiteral("{\\rtf1 Notiz}"));
+        r.setZubereitung(preparation);
+        r.setWineDegustation(QStringLiteral("Riesling"));
+        r.setPreparationTime(QDateTime(QDate(1899, 12, 30), QTime(0, 20)));
+        r.setCookingTime(QDateTime(QDate(1899, 12, 30), QTime(1, 5)));
+        for (int i = 1; i <= 3; ++i)
+            r.setStorageTime(i, i * 7);
+        r.setImportdate(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)));
+        r.setImportSource(3);
+        r.setWPExclude(45000);
+        for (int cat : {3, 4, 2})
+            ASSERT_TRUE(r.CatAddID(cat));
+        ASSERT_TRUE(r.BookAdd(1));
+        ASSERT_TRUE(r.BookAdd(2));
+        ASSERT_TRUE(r.ToolAdd(9001));
+        ASSERT_TRUE(r.ToolAdd(9002));
+        for (int i = 0; i < 3; ++i)
+            r.setPicture(0, QByteArray("PNGDATA") + QByteArray::number(i));
+        const qint32 units[] = {1, 4, 8, 35, 37, 38, 40, 0};
+        for (int i = 1; i <= 40; ++i) {
+            std::unique_ptr<ClIngredient> l;
+            if (i % 10 == 1) {
+                l = std::make_unique<ClIngredient>();
+                l->setTrennzeile(QStringLiteral("Teil %1").arg(i / 10 + 1));
+            } else if (i % 10 == 5) {
+                l = line(QStringLiteral("Grundteig"), Currency(1), 0);
+                l->setIsRecipeID(500 + i);
+            } else {
+                l = line(QStringLiteral("Zutat %1; fein gehackt").arg(i), Currency::fromRaw(12345 * i),
+                    units[i % 8]);
+                if (i % 4 == 0)
+                    l->setZubereitung(QStringLiteral("vorher einweichen"));
+            }
+            ASSERT_TRUE(r.IngredAdd(*l, 0));
+        }
+    }
+
+    int rows(const QString &table, const QString &where)
+    {
+        return value(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(table, where)).toInt();
+    }
+};
+
+QString richText(int size)
+{
+    QString text = QStringLiteral("{\\rtf1\\ansi ");
+    while (text.size() < size - 1)
+        text += QStringLiteral("Zwiebeln würfeln, Äpfel schälen. ");
+    text.truncate(size - 1);
+    return text + u'}';
+}
+
+} // namespace
+
+TEST_F(Recipe, FullRecipeSavesAndLoadsBackEqual)
+{
+    const QString preparation = richText(20000);
+    qint32 id = 0;
+    QString fingerprint;
+    {
+        ClRecipe r;
+        fillFull(r, preparation);
+        fingerprint = r.Fingerprint().GetRID();
+        ASSERT_TRUE(r.Save()) << r.LastErrorText().toStdString();
+        id = r.id();
+        EXPECT_EQ(r.Fingerprint().GetRID(), fingerprint); // made once, kept by the save
+        r.setRezparent(77); // a parent needs a saved recipe
+        ASSERT_TRUE(r.Save(true));
+        EXPECT_FALSE(r.IsChanged());
+    }
+    EXPECT_EQ(rows(QStringLiteral("T_REZ_ANWEIS"), QStringLiteral("ID=%1").arg(id)), 2);
+
+    ClRecipe r;
+    ASSERT_TRUE(r.LoadByID(id));
+    EXPECT_EQ(r.Title(), "Großer \"Test\" 100% [fein] *");
+    EXPECT_EQ(r.TitleMenuCard(), "Menükarte");
+    EXPECT_EQ(r.Yield(), 4);
+    EXPECT_EQ(r.YieldUnitIndex(), 1);
+    EXPECT_EQ(r.YieldUnitText(), "Portionen");
+    EXPECT_EQ(r.LanguageID(), 2);
+    EXPECT_EQ(r.SourceText(), "Omas Heft");
+    EXPECT_EQ(r.SourcebookID(), 3);
+    EXPECT_EQ(r.SourcePage(), 42);
+    EXPECT_EQ(r.OriginID(), 5);
+    EXPECT_EQ(r.Notizen(), "{\\rtf1 Notiz}");
+    EXPECT_EQ(r.Zubereitung(), preparation);
+    EXPECT_EQ(r.WineDegustation(), "Riesling");
+    EXPECT_EQ(r.PreparationTime().time(), QTime(0, 20));
+    EXPECT_EQ(r.CookingTime().time(), QTime(1, 5));
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(r.StorageTime(i), i * 7);
+    EXPECT_EQ(r.Importdate(), QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)));
+    EXPECT_EQ(r.ImportSource(), 3);
+    EXPECT_EQ(r.rezparent(), 77);
+    EXPECT_EQ(r.WPExclude(), 45000);
+    EXPECT_EQ(r.Fingerprint().GetRID(), fingerprint);
+    EXPECT_FALSE(r.IsGeneric());
+
+    ASSERT_EQ(r.CatCount(), 3);
+    EXPECT_EQ((QList<qint32> {r.CatID(1), r.CatID(2), r.CatID(3)}), (QList<qint32> {3, 4, 2}));
+    EXPECT_EQ(r.CatName(1), "Suppe");
+    ASSERT_EQ(r.BookCount(), 2);
+    EXPECT_EQ(r.BookName(1), "Sonntagsküche");
+    ASSERT_EQ(r.ToolCount(), 2);
+    EXPECT_EQ(r.ToolName(2), "Gerät 9002");
+    ASSERT_EQ(r.PictureCount(), 3);
+    EXPECT_EQ(r.Picture(3), "PNGDATA2");
+
+    ClRecipe original;
+    fillFull(original, preparation);
+    ASSERT_EQ(r.IngredCount(), 40);
+    for (int i = 1; i <= 40; ++i) {
+        const ClIngredient &a = *r.Ingredient(i);
+        const ClIngredient &b = *original.Ingredient(i);
+        SCOPED_TRACE(i);
+        EXPECT_EQ(a.IngredNo(), i);
+        EXPECT_EQ(a.IsTrenner(), b.IsTrenner());
+        EXPECT_EQ(a.Trennzeile(), b.Trennzeile());
+        EXPECT_EQ(a.IsRecipeID(), b.IsRecipeID());
+        EXPECT_EQ(a.Ingredient(), b.Ingredient());
+        EXPECT_EQ(a.Verarbeitung(), b.Verarbeitung());
+        EXPECT_EQ(a.Zubereitung(), b.Zubereitung());
+        EXPECT_EQ(a.EinheitID(), b.EinheitID());
+        EXPECT_EQ(a.OrgMeasurement(), b.OrgMeasurement());
+    }
+    EXPECT_FALSE(r.IsChanged());
+
+    // Saved again unchanged, every amount stays exactly as stored.
+    const QVariant before = value(QStringLiteral("SELECT SUM(ZutAnz) FROM T_REZ_ZUTAT WHERE ID=%1").arg(id));
+    r.Ingredient(2)->setIngredient(QStringLiteral("Zutat 2; fein gehackt"));
+    r.Clone();
+    ASSERT_TRUE(r.Save());
+    EXPECT_EQ(value(QStringLiteral("SELECT SUM(ZutAnz) FROM T_REZ_ZUTAT WHERE ID=%1").arg(r.id())), before);
+}
+
+TEST_F(Recipe, ChangeDetection)
+{
+    qint32 id = 0;
+    {
+        ClRecipe r;
+        r.setTitle(QStringLiteral("Suppe"));
+        r.setZubereitung(QStringLiteral("kochen"));
+        r.setYield(2);
+        ASSERT_TRUE(r.CatAddID(3));
+        ASSERT_TRUE(r.BookAdd(1));
+        ASSERT_TRUE(r.ToolAdd(9001));
+        ASSERT_TRUE(r.IngredAdd(*line(QStringLiteral("Wasser"), Currency(1), 7), 0));
+        ASSERT_TRUE(r.Save());
+        id = r.id();
+    }
+    const struct {
+        const char *name;
+        std::function<void(ClRecipe &)> change;
+    } cases[] = {
+        {"title", [](ClRecipe &r) { r.setTitle(QStringLiteral("SUPPE")); }},
+        {"yield", [](ClRecipe &r) { r.setYield(3); }},
+        {"preparation", [](ClRecipe &r) { r.setZubereitung(QStringLiteral("köcheln")); }},
+        {"wine", [](ClRecipe &r) { r.setWineDegustation(QStringLiteral("Wasser")); }},
+        {"storage", [](ClRecipe &r) { r.setStorageTime(2, 5); }},
+        {"template", [](ClRecipe &r) { r.setIsTemplate(true); }},
+        {"category added by name", [](ClRecipe &r) { ASSERT_TRUE(r.CatAddName(QStringLiteral("salat"))); }},
+        {"primary category", [](ClRecipe &r) {
+             ASSERT_TRUE(r.CatAddID(4));
+             r.IgnoreChange();
+             ASSERT_TRUE(r.CatSetPrimary(2));
+         }},
+        {"cookbook", [](ClRecipe &r) { ASSERT_TRUE(r.BookDel(1)); }},
+        {"utensil", [](ClRecipe &r) { ASSERT_TRUE(r.ToolAdd(9002)); }},
+        {"ingredient amount", [](ClRecipe &r) { r.Ingredient(1)->setMenge(Currency(2)); }},
+        {"ingredient unit", [](ClRecipe &r) { r.Ingredient(1)->setEinheitID(6); }},
+        {"ingredient preparation", [](ClRecipe &r) { r.Ingredient(1)->setZubereitung(QStringLiteral("kalt")); }},
+        {"ingredient food", [](ClRecipe &r) { r.Ingredient(1)->setBLSid(QStringLiteral("12")); }},
+        {"picture", [](ClRecipe &r) { r.setPicture(0, "GIF"); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ClRecipe r;
+        ASSERT_TRUE(r.LoadByID(id));
+        r.IngredCount();
+        EXPECT_FALSE(r.IsChanged());
+        c.change(r);
+        EXPECT_TRUE(r.IsChanged());
+        r.CancelChange();
+    }
+
+    // Unchanged values leave the recipe unchanged.
+    ClRecipe r;
+    ASSERT_TRUE(r.LoadByID(id));
+    r.setTitle(r.Title());
+    r.setYield(r.Yield());
+    r.setStorageTime(4, 9);
+    EXPECT_FALSE(r.IsChanged());
+    EXPECT_EQ(r.CatCount(), 1);
+    EXPECT_FALSE(r.IsChanged());
+
+    // Edit, save, edit back, save: the reverted value is stored.
+    r.setYield(7);
+    r.Ingredient(1)->setMenge(Currency(5));
+    ASSERT_TRUE(r.Save());
+    r.setYield(2);
+    r.Ingredient(1)->setMenge(Currency(1));
+    EXPECT_TRUE(r.IsChanged());
+    ASSERT_TRUE(r.Save());
+    EXPECT_EQ(value(QStringLiteral("SELECT RezYield FROM T_REZ_KOPF WHERE ID=%1").arg(id)).toInt(), 2);
+    EXPECT_EQ(value(QStringLiteral("SELECT ZutAnz FROM T_REZ_ZUTAT WHERE ID=%1").arg(id)).toDouble(), 1.0);
+}
+
+TEST_F(Recipe, LoadingNeverWritesAndKeepsReadableColumns)
+{
+    exec(QStringLiteral("INSERT INTO T_REZ_KOPF (ID,RezTitle,RezYield,Generic,RezZeitVorher,RezZeitKochen,"
+                        "RezParent) VALUES (5,'Alt',3,0,'1899-12-30 00:15:00','1899-12-30 00:45:00',NULL)"));
+    addRow(db(), QStringLiteral("T_BLOB"),
+        {{"ID", 1}, {"IDReference", 5}, {"IDType", 5}, {"IDNum", 2}, {"Property", 0},
+            {"Blob", QByteArray("\x89PNG")}});
+    exec(QStringLiteral("INSERT INTO T_REZ_ANWEIS (ID,No,AnwText) VALUES (5,1,'b')"));
+    exec(QStringLiteral("INSERT INTO T_REZ_ANWEIS (ID,No,AnwText) VALUES (5,0,'a')"));
+    const QVariant blobsBefore = value(QStringLiteral("SELECT COUNT(*) FROM T_BLOB"));
+    {
+        ClRecipe r;
+        ASSERT_TRUE(r.LoadByID(5));
+        EXPECT_EQ(r.rezparent(), 0);
+        EXPECT_NE(r.LastError(), 0); // the empty parent column is reported
+        EXPECT_EQ(r.PreparationTime().time(), QTime(0, 15));
+        EXPECT_EQ(r.CookingTime().time(), QTime(0, 45));
+        EXPECT_EQ(r.Yield(), 3);
+        EXPECT_EQ(r.Zubereitung(), "ab");
+        EXPECT_EQ(r.PictureCount(), 1); // slot 1 is empty
+        EXPECT_TRUE(r.IsGeneric()); // no category
+        EXPECT_FALSE(r.IsChanged());
+    }
+    EXPECT_EQ(value(QStringLiteral("SELECT Generic FROM T_REZ_KOPF WHERE ID=5")).toInt(), 0);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM T_BLOB")), blobsBefore);
+    EXPECT_TRUE(value(QStringLiteral("SELECT Fingerprint1 FROM T_REZ_KOPF WHERE ID=5")).toInt() == 0);
+}
+
+TEST_F(Recipe, TitlesAreKeptAsTypedAndFoundByName)
+{
+    ClRecipe r;
+    const QString title = QStringLiteral("Omas \"beste\" 100% [Apfel]*torte?");
+    r.setTitle(title);
+    r.setTitleMenuCard(QString(200, u'm'));
+    r.setZubereitung(QStringLiteral("backen"));
+    ASSERT_TRUE(r.Save()) << r.LastErrorText().toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT RezMenuCard FROM T_REZ_KOPF WHERE ID=%1").arg(r.id())).toString().size(), 128);
+
+    ClRecipe found;
+    ASSERT_TRUE(found.LoadbyName(title));
+    EXPECT_EQ(found.id(), r.id());
+    EXPECT_EQ(found.Title(), title);
+    ASSERT_TRUE(found.LoadByID(r.id()));
+    EXPECT_FALSE(found.LoadbyName(QStringLiteral("x' OR ''='")));
+    EXPECT_EQ(found.id(), 0); // an empty new recipe, not the one held before
+
+    found.setTitle(QString(300, u't'));
+    EXPECT_EQ(found.Title().size(), 128); // the column's size is known from the row read
+    ClRecipe fresh;
+    fresh.setTitle(QString(300, u't'));
+    EXPECT_EQ(fresh.Title().size(), 300); // never read a row: cut when saved
+    ASSERT_TRUE(fresh.Save());
+    EXPECT_EQ(value(QStringLiteral("SELECT RezTitle FROM T_REZ_KOPF WHERE ID=%1").arg(fresh.id())).toString().size(), 128);
+}
+
+TEST_F(Recipe, ListsNotReadOrReadInPartAreNeverRewritten)
+{
+    exec(QStringLiteral("INSERT INTO T_REZ_KOPF (ID,RezTitle,RezYield) VALUES (9,'Viele',1)"));
+    for (int i = 0; i < 40; ++i)
+        exec(QStringLiteral("INSERT INTO T_REZ_KOCHBUCH (RezID,BuchID) VALUES (9,%1)").arg(100 + i));
+    exec(QStringLiteral("INSERT INTO T_REZ_CAT_NDX (ID,CatID,CatPrimary,No) VALUES (9,3,-1,1)"));
+    exec(QStringLiteral("INSERT INTO T_REZ_ZUTAT (ID,No,ZutAnz,ZutEinh,ZutText) VALUES (9,1,2,1,'Mehl')"));
+
+    ClRecipe r;
+    ASSERT_TRUE(r.LoadByID(9));
+    ScriptedAnswerer user;
+    user.answer(interaction::vbOK);
+    EXPECT_EQ(r.BookCount(), 32);
+    EXPECT_TRUE(user.last().text.contains(QStringLiteral("40")));
+    EXPECT_FALSE(r.BookAdd(100)); // no second link to the same cookbook
+    ASSERT_TRUE(r.BookDel(1));
+    ASSERT_TRUE(r.LoadByID(9));
+    r.setYield(2);
+    ASSERT_TRUE(r.Save());
+    EXPECT_EQ(rows(QStringLiteral("T_REZ_ZUTAT"), QStringLiteral("ID=9")), 1);
+    EXPECT_EQ(rows(QStringLiteral("T_REZ_CAT_NDX"), QStringLiteral("ID=9")), 1);
+    EXPECT_EQ(rows(QStringLiteral("T_REZ_KOCHBUCH"), QStringLiteral("RezID=9")), 40);
+
+    user.answer(interaction::vbOK);
+    EXPECT_EQ(r.BookCount(), 32);
+    ASSERT_TRUE(r.BookDel(1));
+    ASSERT_TRUE(r.Save());
+    EXPECT_EQ(rows(QStringLiteral("T_REZ_KOCHBUCH"), QStringLiteral("RezID=9")), 40);
+}
+
+TEST_F(Recipe, FailedSaveRollsBackEverythingAndSaysWhy)
+{
+    ClRecipe r;
+    r.setTitle(QStringLiteral("Kuchen"));
+    r.setZubereitung(QStringLiteral("backen"));
+    ASSERT_TRUE(r.Save());
+    const qint32 id = r.id();
+    r.setYield(12);
+    r.setZubereitung(QStringLiteral("neu"));
+    // A line whose recipe number cannot be stored makes the line step fail.
+    auto bad = line(QStringLiteral("Teig"), Currency(1), 1);
+    ASSERT_TRUE(r.IngredAdd(*bad, 0));
+    r.Ingredient(1)->setBLSid(QStringLiteral("99999999999"));
+    EXPECT_FALSE(r.Save());
+    EXPECT_NE(r.LastError(), 0);
+    EXPECT_FALSE(r.LastErrorText().isEmpty());
+    EXPECT_EQ(value(QStringLiteral("SELECT RezYield FROM T_REZ_KOPF WHERE ID=%1").arg(id)).toInt(), 0);
+    EXPECT_EQ(value(QStringLiteral("SELECT AnwText FROM T_REZ_ANWEIS WHERE ID=%1").arg(id)), "backen");
+    EXPECT_TRUE(r.IsChanged());
+
+    ClRecipe empty;
+    EXPECT_FALSE(empty.Save());
+    EXPECT_EQ(empty.LastErrorText(), "Titel");
+    ClRecipe readOnly;
+    ASSERT_TRUE(readOnly.LoadByID(id, 1, true));
+    readOnly.setYield(3);
+    EXPECT_FALSE(readOnly.Save());
+    EXPECT_EQ(readOnly.LastError(), 0);
+}
+
+TEST_F(Recipe, ReleasingAChangedRecipeSavesItButNotACopy)
+{
+    qint32 id = 0;
+    {
+        ClRecipe r;
+        r.setTitle(QStringLiteral("Brot"));
+        ASSERT_TRUE(r.Save());
+        id = r.id();
+        r.setYield(5);
+    }
+    EXPECT_EQ(value(QStringLiteral("SELECT RezYield FROM T_REZ_KOPF WHERE ID=%1").arg(id)).toInt(), 5);
+    {
+        ClRecipe copy;
+        ASSERT_TRUE(copy.LoadByID(id, 1, true));
+        copy.setYield(9);
+    }
+    EXPECT_EQ(value(QStringLiteral("SELECT RezYield FROM T_REZ_KOPF WHERE ID=%1").arg(id)).toInt(), 5);
+}
+
+TEST_F(Recipe, LoadingEdgeCases)
+{
+    exec(QStringLiteral("INSERT INTO T_REZ_KOPF (ID,RezTitle,RezYieldEinh,RezParent,RezHaltbarKuehl,"
+                        "FlagDeleted,Fingerprint1,Fingerprint2) VALUES (8,'Eigen',999,8,14,-1,11,22)"));
+    ClRecipe r;
+    EXPECT_TRUE(r.LoadByID(0, 1, true));
+    EXPECT_FALSE(r.ReadOnly());
+    EXPECT_FALSE(r.LoadByID(4711, 1, true));
+    EXPECT_TRUE(r.ReadOnly());
+
+    ClRecipe e;
+    EXPECT_FALSE(e.LoadByFingerprint(QString()));
+    EXPECT_FALSE(e.LoadByFingerprint(QStringLiteral("0,22")));
+    ASSERT_TRUE(e.LoadByFingerprint(QStringLiteral("11,22")));
+    EXPECT_EQ(e.id(), 8);
+    EXPECT_EQ(e.rezparent(), 0);
+    EXPECT_EQ(e.YieldUnitIndex(), -99);
+    EXPECT_EQ(e.StorageTime(2), 14);
+    ASSERT_EQ(e.BookCount(), 1);
+    EXPECT_EQ(e.BookName(1), "[Rezept-Papierkorb]");
+    EXPECT_FALSE(e.IsChanged());
+
+    ClRecipe fresh;
+    EXPECT_EQ(fresh.IngredCount(), 0);
+    EXPECT_EQ(fresh.CatCount(), 0);
+    EXPECT_TRUE(fresh.IsChanged());
+    fresh.setZubereitung(QString());
+    EXPECT_EQ(fresh.WhyGeneric(), "Zubereitung, Menge, Kategorie, Zutaten");
+}
+
+TEST_F(Recipe, CopiesAndChildrenGetNewIds)
+{
+    ClRecipe r;
+    EXPECT_FALSE(r.SaveAsChild()); // nothing saved yet
+    r.setTitle(QStringLiteral("Grundrezept"));
+    r.setPicture(0, "PNGDATA");
+    ASSERT_TRUE(r.Save());
+    const qint32 parent = r.id();
+    ASSERT_TRUE(r.SaveAsChild());
+    EXPECT_EQ(r.id(), parent + 1);
+    EXPECT_EQ(value(QStringLiteral("SELECT RezParent FROM T_REZ_KOPF WHERE ID=%1").arg(r.id())).toInt(), parent);
+
+    ClRecipe loaded;
+    ASSERT_TRUE(loaded.LoadByID(parent));
+    ASSERT_TRUE(loaded.SaveAs());
+    EXPECT_EQ(loaded.id(), parent + 2);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM T_BLOB WHERE IDType=5 AND IDReference=%1").arg(loaded.id())).toInt(), 1);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM T_BLOB WHERE IDType=5 AND IDReference=%1").arg(parent)).toInt(), 1);
+}

@@ -1,0 +1,104 @@
+#include "RecipeDbFixture.h"
+
+#include "recipes/ClRecipe.h"
+
+using namespace testing_support;
+
+namespace {
+
+Currency amount(const char *text)
+{
+    Currency c;
+    EXPECT_TRUE(Currency::parse(QString::fromLatin1(text), &c)) << text;
+    return c;
+}
+
+class Scaling : public RecipeDbFixture {
+protected:
+    void SetUp() override
+    {
+        RecipeDbFixture::SetUp();
+        openWork(work);
+        ASSERT_NE(database::WorkDatabase(), nullptr);
+    }
+    static void add(ClRecipe &r, const char *menge, qint32 unitId, bool heading = false)
+    {
+        ClIngredient l;
+        if (heading) {
+            l.setTrennzeile(QStringLiteral("Belag"));
+        } else {
+            l.setEinheitID(unitId);
+            l.setMenge(amount(menge));
+            l.setIngredient(QStringLiteral("Zutat"));
+        }
+        r.IngredAdd(l, 0);
+    }
+};
+
+} // namespace
+
+TEST(ScaleRules, WorkedResults)
+{
+    const struct {
+        qint32 from, to;
+        const char *factor, *amount, *result;
+        bool noFraction;
+    } cases[] = {
+        {4, 6, "1.5", "1", "1.5", false},
+        {4, 6, "1.5", "250", "375", false},
+        {4, 8, "2", "1.5", "3", false},
+        {4, 8, "2", "1.333", "2.666", false},
+        {3, 4, "1.333", "1", "2", false},
+        {3, 4, "1.333", "2", "2.666", false},
+        {3, 4, "1.333", "13", "18", false},
+        {3, 4, "1.333", "20", "26.66", false},
+        {3, 4, "1.333", "110", "147", false},
+        {3, 4, "1.333", "197", "263", false},
+        {3, 4, "1.333", "146", "195", false},
+        {3, 4, "1.333", "149", "200", false}, // 198.617 is just below the hundred
+        {3, 4, "1.333", "13", "17.329", true},
+        {6, 4, "1.5", "1", "0.667", false},
+        {6, 4, "1.5", "100", "66", false},
+        {3, 2, "1.5", "0", "0", false},
+        {2, 3, "1.5", "2", "3", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 to %2, %3").arg(c.from).arg(c.to).arg(QString::fromLatin1(c.amount)).toStdString());
+        const Currency f = ClRecipe::ScaleFactor(c.from, c.to);
+        EXPECT_EQ(f, amount(c.factor));
+        EXPECT_EQ(ClRecipe::ScaleAmount(amount(c.amount), f, c.to > c.from, c.noFraction), amount(c.result));
+    }
+    EXPECT_EQ(ClRecipe::ScaleFactor(2000, 2001), Currency(1));
+}
+
+TEST_F(Scaling, RecipeLinesAndYield)
+{
+    exec(QStringLiteral("UPDATE T_UNIT SET Unscaled=-1 WHERE ID=11")); // Prise
+    openWork(work);
+    ClRecipe r;
+    r.setTitle(QStringLiteral("Pizza"));
+    r.setYield(3);
+    add(r, "0", 0, true);
+    add(r, "13", 9); // Teelöffel
+    add(r, "13", 4); // Milliliter: no kitchen rounding
+    add(r, "1", 11); // Prise: never scaled
+    add(r, "1", 0); // no unit: scaled and rounded
+    r.IgnoreChange();
+    r.ScaleRecipe(4);
+    EXPECT_EQ(r.Yield(), 4);
+    EXPECT_TRUE(r.IsChanged());
+    EXPECT_TRUE(r.Ingredient(1)->IsTrenner());
+    EXPECT_EQ(r.Ingredient(2)->Menge(), amount("18"));
+    EXPECT_EQ(r.Ingredient(3)->Menge(), amount("17.329"));
+    EXPECT_EQ(r.Ingredient(4)->Menge(), amount("1"));
+    EXPECT_EQ(r.Ingredient(5)->Menge(), amount("2"));
+
+    for (qint32 target : {4, 0, -3}) {
+        r.IgnoreChange();
+        r.ScaleRecipe(target);
+        EXPECT_EQ(r.Yield(), 4);
+    }
+    ClRecipe none;
+    none.ScaleRecipe(5);
+    EXPECT_EQ(none.Yield(), 0);
+}
