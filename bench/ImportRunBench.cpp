@@ -75,11 +75,20 @@ void check(int rc, sqlite3 *db)
     }
 }
 
+// The schema's text columns compare case-blind; a plain comparison of that kind for the raw
+// connection.
+int noCase(void *, int n1, const void *a, int n2, const void *b)
+{
+    return QString::fromUtf8(static_cast<const char *>(a), n1)
+        .compare(QString::fromUtf8(static_cast<const char *>(b), n2), Qt::CaseInsensitive);
+}
+
 // The same rows through prepared statements in one transaction.
 double rawSeconds(const QString &path)
 {
     sqlite3 *db = nullptr;
     check(sqlite3_open(path.toUtf8().constData(), &db), db);
+    sqlite3_create_collation(db, "JETNOCASE", SQLITE_UTF8, nullptr, noCase);
     sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
     sqlite3_stmt *head = nullptr, *line = nullptr, *cat = nullptr;
     check(sqlite3_prepare_v2(db,
