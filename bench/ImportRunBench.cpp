@@ -16,16 +16,27 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <chrono>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <sqlite3.h>
+#include <ctime>
 #include <sys/resource.h>
 
 namespace {
 
-constexpr int kRecipes = 100000;
+int kRecipes = 100000; // a first argument sets another number
 constexpr int kLines = 12;
 
+// CPU time of the process: the machine is shared, so wall time would count other programs.
 double now()
+{
+    timespec t {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+double wall()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
@@ -149,6 +160,8 @@ double rawSeconds(const QString &path)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc > 1)
+        kRecipes = std::max(1, std::atoi(argv[1]));
     QTemporaryDir dir;
     appContext().TempFolder = dir.filePath(QStringLiteral("tmp")) + QDir::separator();
     QDir().mkpath(appContext().TempFolder);
@@ -170,10 +183,12 @@ int main(int argc, char **argv)
     import::ImportRunOptions options;
     options.DupeMode = 0; // duplicates are checked (by title, as the file has no fingerprints)
     options.AutoImport = true;
+    const double startWall = wall();
     double start = now();
     import::ImportRun run(*db, options);
     run.Run({file});
     const double importSeconds = now() - start;
+    const double importWall = wall() - startWall;
     const qint32 imported = run.Counters().Imported;
 
     rusage usage {};
@@ -184,7 +199,7 @@ int main(int argc, char **argv)
     const double rate = imported / importSeconds;
     const double rawRate = kRecipes / raw;
     std::printf("recipes %d failed %d categories-new %d\n", imported, run.Counters().Failed, run.Counters().CatNew);
-    std::printf("import-seconds %.2f raw-seconds %.2f\n", importSeconds, raw);
+    std::printf("import-cpu-seconds %.2f (wall %.2f) raw-cpu-seconds %.2f\n", importSeconds, importWall, raw);
     std::printf("recipes-per-second %.0f\n", rate);
     std::printf("peak-rss-mb %.0f\n", peakMb);
     std::printf("ratio mm-import %.3f\n", rate / rawRate);

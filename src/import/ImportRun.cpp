@@ -99,6 +99,9 @@ QString CompletePattern(const QString &pattern)
 
 namespace {
 
+// Recipes saved under one outer transaction before it is committed.
+constexpr qsizetype kBatchSize = 500;
+
 } // namespace
 
 ImportRun::ImportRun(dao::Database &workDb, ImportRunOptions options, ImportRunHooks hooks)
@@ -110,6 +113,10 @@ ImportRun::ImportRun(dao::Database &workDb, ImportRunOptions options, ImportRunH
 
 ImportRun::~ImportRun()
 {
+    try {
+        commitBatch();
+    } catch (const std::exception &) {
+    }
     m_writer.reset();
     m_session.reset();
     m_lookup.reset();
@@ -117,6 +124,36 @@ ImportRun::~ImportRun()
         m_tempDb->Close();
         m_tempDb.reset();
         QFile::remove(m_tempDBFile);
+    }
+}
+
+void ImportRun::commitBatch()
+{
+    std::unique_ptr<dao::Transaction> batch = std::move(m_batch);
+    QList<qint32> decisions;
+    decisions.swap(m_batchDecisions);
+    if (!batch)
+        return;
+    try {
+        batch->Commit();
+    } catch (const std::exception &e) {
+        // None of the batch's recipes is stored: the counters say so.
+        for (const qint32 d : std::as_const(decisions)) {
+            if (d == DecisionDuplicates) {
+                --m_counters.Dupe;
+            } else {
+                --m_counters.Imported;
+                if (d == DecisionReplace)
+                    --m_counters.Replaced;
+            }
+            ++m_counters.Failed;
+        }
+        m_messages.append(QStringLiteral("%1 Rezepte nicht gespeichert: %2")
+                              .arg(decisions.size())
+                              .arg(QString::fromUtf8(e.what())));
+        if (m_hooks.countersChanged)
+            m_hooks.countersChanged();
+        throw;
     }
 }
 
@@ -149,10 +186,25 @@ void ImportRun::Prepare(dao::Database &importDb)
     m_session->BeginRun();
     m_importDate = m_session->ImportDate;
     m_writer = std::make_unique<TableRecipeWriter>(importDb);
+    m_rowsIdCeiling = 0;
+    for (const char *maximum : {"MAX(ID) FROM T_REZ_ZUTAT", "MAX(ID) FROM T_REZ_ANWEIS",
+             "MAX(ID) FROM T_REZ_CAT_NDX", "MAX(RezID) FROM T_REZ_KOCHBUCH", "MAX(RezID) FROM T_REZ_GERAET",
+             "MAX(ID) FROM T_REZ_KOPF"}) {
+        auto rs = importDb.OpenRecordset(QStringLiteral("SELECT ") + QLatin1String(maximum),
+            dao::dbOpenForwardOnly, dao::dbReadOnly);
+        if (!rs->EOF())
+            m_rowsIdCeiling = std::max(m_rowsIdCeiling, rs->Fields(0).Value().toInt());
+    }
 }
 
 void ImportRun::Finish()
 {
+    try {
+        commitBatch();
+    } catch (const std::exception &e) {
+        if (m_error.isEmpty())
+            m_error = QString::fromUtf8(e.what());
+    }
     ShowStatus(-1, -1, QString());
     m_writer.reset();
     if (m_session) {
@@ -292,6 +344,11 @@ void ImportRun::readInput(const QString &entry, const QString &path, const QStri
         // What was saved stays saved; the file still counts as read.
         m_error = m_currentFile + QStringLiteral(": ") + QString::fromUtf8(e.what());
     }
+    try {
+        commitBatch();
+    } catch (const std::exception &e) {
+        m_error = m_currentFile + QStringLiteral(": ") + QString::fromUtf8(e.what());
+    }
     ShowStatus(-1, -1, QString());
     addHistory(entry);
 }
@@ -344,6 +401,8 @@ void ImportRun::CheckTitle(ImportedRecipe &rec)
     const bool asking = m_options.AskDupe && !m_options.AutoImport && bool(m_hooks.askDupe);
     s.AskDupe = asking;
     s.AbortImport = AbortImport;
+    if (asking)
+        commitBatch(); // nothing waits uncommitted while the user thinks
     ::CheckTitle(s, *m_db, m_hooks.askDupe);
     if (asking && !s.AskDupe) // "never again": the option decides the rest of the run
         m_options.AskDupe = false;
@@ -381,6 +440,7 @@ bool ImportRun::SaveRez(ImportedRecipe &rec, const QString &where)
     }
     const ImportedRecipe before = rec;
     const qint32 targetBefore = m_options.TargetBook;
+    qint32 createdBookHere = 0;
     try {
         if (rec.Fingerprint1 == 0 && rec.Fingerprint2 == 0 && !m_tempDBMode) {
             ClFingerprint fp;
@@ -414,6 +474,8 @@ bool ImportRun::SaveRez(ImportedRecipe &rec, const QString &where)
             }
         }
 
+        if (!m_batch)
+            m_batch = std::make_unique<dao::Transaction>(*m_db);
         dao::Transaction tx(*m_db);
         qint32 createdBook = 0;
         if (m_options.TargetBook != 0 || rec.Decision == DecisionDuplicates) {
@@ -433,6 +495,7 @@ bool ImportRun::SaveRez(ImportedRecipe &rec, const QString &where)
             deleteKnown(rec.ReplaceIDs, rec.ReplaceToRecycleBin);
         if (rec.ID == 0)
             rec.ID = GetNextID(*m_db, QStringLiteral("T_REZ_KOPF"), QStringLiteral("ID"));
+        const bool oldRowsPossible = rec.ID <= m_rowsIdCeiling;
 
         if (m_options.BLS && m_hooks.matchIngredient) {
             const bool english = m_session && m_session->IsEnglish;
@@ -447,14 +510,12 @@ bool ImportRun::SaveRez(ImportedRecipe &rec, const QString &where)
         }
 
         RecipeWriteOptions options;
-        options.DeleteOldRows = !m_tempDBMode;
+        options.DeleteOldRows = !m_tempDBMode && oldRowsPossible;
         options.Reformat = m_options.Reformat && rec.ImportSource != 6;
         options.DefaultLanguage = m_options.Reading.Language;
         m_writer->Write(rec, options);
         tx.Commit();
-
-        if (createdBook != 0 && m_db == database::WorkDatabase())
-            ActiveCookbook().LoadByID(createdBook);
+        createdBookHere = createdBook;
     } catch (const std::exception &e) {
         // Nothing of the recipe stays, and a Replace keeps the known recipe.
         const QString text = QString::fromUtf8(e.what());
@@ -478,6 +539,18 @@ bool ImportRun::SaveRez(ImportedRecipe &rec, const QString &where)
         count(&ImportCounters::Imported);
         break;
     }
+    m_batchDecisions.append(rec.Decision);
+    if (createdBookHere != 0 || m_batchDecisions.size() >= kBatchSize) {
+        try {
+            commitBatch();
+        } catch (const std::exception &) {
+            m_options.TargetBook = createdBookHere != 0 ? targetBefore : m_options.TargetBook;
+            return false;
+        }
+    }
+    // The cookbook made for the run is the active one once a recipe is stored in it.
+    if (createdBookHere != 0 && m_db == database::WorkDatabase())
+        ActiveCookbook().LoadByID(createdBookHere);
     return true;
 }
 

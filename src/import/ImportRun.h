@@ -12,12 +12,14 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 
 namespace dao {
 class Database;
 class Recordset;
+class Transaction;
 } // namespace dao
 
 class ImportRecipeWriter;
@@ -142,6 +144,7 @@ private:
     void count(qint32 ImportCounters::*counter);
     void events();
     bool tempDatabase();
+    void commitBatch();
 
     dao::Database &m_workDb;
     dao::Database *m_db = nullptr; // the import database
@@ -158,6 +161,14 @@ private:
     QString m_error;
     QStringList m_messages;
     QString m_currentFile;
+    // Saves are grouped under one outer transaction that is committed every few hundred
+    // recipes, at the end of each input and before the user is asked anything; each recipe
+    // still is its own savepoint inside it, so a failed one is undone alone.
+    std::unique_ptr<dao::Transaction> m_batch;
+    QList<qint32> m_batchDecisions;
+    // The highest recipe ID the rows hanging off recipes carried when the run began: a new
+    // ID above it cannot meet old rows, so they need not be deleted first.
+    qint32 m_rowsIdCeiling = std::numeric_limits<qint32>::max(); // decisions of the recipes saved in the open batch
 };
 
 } // namespace import

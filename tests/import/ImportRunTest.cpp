@@ -325,6 +325,18 @@ TEST_F(ImportRunTest, FailedSavesRollBack)
     }
 }
 
+// Rows left behind by a recipe whose header is gone do not stick to the recipe that gets its ID.
+TEST_F(ImportRunTest, LeftoverRowsOfAnIdAreCleared)
+{
+    db->Execute(QStringLiteral("INSERT INTO T_REZ_ZUTAT (ID,No,ZutText) VALUES (1,1,'alt')"));
+    db->Execute(QStringLiteral("INSERT INTO T_REZ_KOCHBUCH (RezID,BuchID) VALUES (1,5)"));
+    auto r = run({file(QStringLiteral("l.mmf"), mealMaster({{QStringLiteral("Neu"), QStringLiteral("Suppe"), 0, 0, 3}}))});
+    EXPECT_EQ(r->Counters().Imported, 1);
+    EXPECT_EQ(value(QStringLiteral("SELECT ID FROM T_REZ_KOPF")), 1);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM T_REZ_ZUTAT WHERE ID=1")), 3);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOCHBUCH WHERE RezID=1")), 0);
+}
+
 TEST_F(ImportRunTest, NewCookbookOnFirstSave)
 {
     ImportRunOptions options;
