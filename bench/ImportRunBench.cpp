@@ -198,7 +198,8 @@ int main(int argc, char **argv)
     const double raw = rawSeconds(rawTarget);
     const double rate = imported / importSeconds;
     const double rawRate = kRecipes / raw;
-    std::printf("recipes %d failed %d categories-new %d\n", imported, run.Counters().Failed, run.Counters().CatNew);
+    std::printf("recipes %d failed %d categories-new %d messages %lld\n", imported, run.Counters().Failed,
+        run.Counters().CatNew, static_cast<long long>(run.Messages().size()));
     std::printf("import-cpu-seconds %.2f (wall %.2f) raw-cpu-seconds %.2f\n", importSeconds, importWall, raw);
     std::printf("recipes-per-second %.0f\n", rate);
     std::printf("peak-rss-mb %.0f\n", peakMb);
