@@ -1,5 +1,5 @@
 // Imports a generated Meal-Master file of 100,000 recipes (12 ingredient lines and 2 categories
-// each, German and English, Windows-1252) through the real import run into a new database made
+// each, German and English, Windows-1252) through the real import run (reader, duplicate check, save step) into a new database made
 // from the template: fingerprints, categories and the duplicate check on. Compares the rate
 // with raw sqlite3 inserting the same header, line and category rows in one transaction.
 // Prints "recipes-per-second <n>", "peak-rss-mb <n>" and "ratio mm-import <x>".
@@ -7,7 +7,9 @@
 #include "common/ProgramGlobals.h"
 #include "database/DatabaseTemplate.h"
 #include "exchange/clsZIP.h"
+#include "import/ImportLookup.h"
 #include "import/ImportRun.h"
+#include "import/ImportSave.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/dao/Database.h"
 
@@ -180,16 +182,20 @@ int main(int argc, char **argv)
     }
 
     auto db = dao::OpenDatabase(target);
-    import::ImportRunOptions options;
-    options.DupeMode = 0; // duplicates are checked (by title, as the file has no fingerprints)
-    options.AutoImport = true;
     const double startWall = wall();
     double start = now();
-    import::ImportRun run(*db, options);
-    run.Run({file});
+    DatabaseImportLookup lookup(*db);
+    ImportSession session(lookup);
+    session.AutoImport = true;
+    session.DupeMode = 0; // duplicates are checked (by title, as the file has no fingerprints)
+    ImportSaver saver(session, *db, {});
+    ImportRunHooks hooks;
+    hooks.SaveRecipe = [&](ImportSession &, ImportedRecipe &) { return saver.SaveRez(); };
+    ImportRun run(session, *db, hooks);
+    const ImportRunResult result = run.Run({file});
     const double importSeconds = now() - start;
     const double importWall = wall() - startWall;
-    const qint32 imported = run.Counters().Imported;
+    const qint32 imported = result.Imported;
 
     rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
@@ -198,8 +204,8 @@ int main(int argc, char **argv)
     const double raw = rawSeconds(rawTarget);
     const double rate = imported / importSeconds;
     const double rawRate = kRecipes / raw;
-    std::printf("recipes %d failed %d categories-new %d messages %lld\n", imported, run.Counters().Failed,
-        run.Counters().CatNew, static_cast<long long>(run.Messages().size()));
+    std::printf("recipes %d failed %d categories-new %d messages %lld\n", imported, result.Failed,
+        session.CatNewAnzahl, static_cast<long long>(result.Messages.size()));
     std::printf("import-cpu-seconds %.2f (wall %.2f) raw-cpu-seconds %.2f\n", importSeconds, importWall, raw);
     std::printf("recipes-per-second %.0f\n", rate);
     std::printf("peak-rss-mb %.0f\n", peakMb);

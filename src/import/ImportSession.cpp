@@ -63,7 +63,7 @@ void UmlautAndDigraphForms(const QString &text, QString &umlauts, QString &digra
 }
 
 ImportSession::ImportSession(ImportLookup &lookup, ImportOptions options)
-    : m_lookup(lookup)
+    : m_lookup(&lookup)
     , m_options(std::move(options))
 {
     if (m_options.SourceWords.isEmpty())
@@ -83,7 +83,7 @@ void ImportSession::BeginRun()
     ImportDate = Clock::Now();
     CatCache.clear();
     m_catIndex.clear();
-    for (const CatCacheEntry &e : m_lookup.LoadCategories()) {
+    for (const CatCacheEntry &e : m_lookup->LoadCategories()) {
         CatCache.append(e);
         indexCategory(CatCache.size() - 1);
     }
@@ -146,6 +146,11 @@ void ImportSession::AddIngredientRecord(IngredientRecord &&record)
 qint32 ImportSession::LineNumber() const
 {
     return m_input ? m_input->LineNumber() : 0;
+}
+
+QString ImportSession::InputName() const
+{
+    return m_input ? m_input->FileName() : QString();
 }
 
 QString ImportSession::RawLine() const
@@ -273,11 +278,9 @@ void ImportSession::FindHeader()
 {
     if (AtEOF)
         return;
-    do {
+    do
         CurLine = ReadNextLine();
-        if (IsMealMasterHeader(CurLine) || IsCookMLStart(CurLine))
-            break;
-    } while (!IsExtensionStart(CurLine) && !AtEOF);
+    while (!AtEOF && !IsStartLine(CurLine));
     if (AtEOF)
         return;
     if (m_options.NoUmlaute)
@@ -340,11 +343,11 @@ void ImportSession::indexCategory(qsizetype position)
         m_catIndex.insert(e.Name, position);
 }
 
-qsizetype ImportSession::findCategory(const QString &name) const
+qsizetype ImportSession::findCategory(const QString &name, const QString &upperName) const
 {
     // The name as given, and as it is stored (cleaned and shortened), so a category created
     // from a long name is found again by that name.
-    const auto hit = m_catIndex.constFind(name.toUpper());
+    const auto hit = m_catIndex.constFind(upperName);
     if (hit != m_catIndex.cend())
         return hit.value();
     const auto stored = m_catIndex.constFind(NormalizeCategoryName(name).toUpper());
@@ -358,15 +361,16 @@ void ImportSession::FindOrAddCategory(const QString &name, bool asOrigin)
     if (forms == m_nameForms.cend()) {
         if (m_nameForms.size() > 10000)
             m_nameForms.clear();
-        QString umlauts, digraphs;
-        UmlautAndDigraphForms(name, umlauts, digraphs);
-        forms = m_nameForms.insert(name, {umlauts, digraphs});
+        NameForms f;
+        UmlautAndDigraphForms(name, f.umlauts, f.digraphs);
+        f.umlautsUpper = f.umlauts.toUpper();
+        f.digraphsUpper = f.digraphs.toUpper();
+        forms = m_nameForms.insert(name, f);
     }
-    const QString &u = forms->first;
-    const QString &d = forms->second;
-    qsizetype pos = findCategory(d);
+    const QString &d = forms->digraphs;
+    qsizetype pos = findCategory(d, forms->digraphsUpper);
     if (pos < 0)
-        pos = findCategory(u);
+        pos = findCategory(forms->umlauts, forms->umlautsUpper);
     if (pos >= 0) {
         if (asOrigin) {
             if (CatCache[pos].IsCountry)
@@ -379,7 +383,7 @@ void ImportSession::FindOrAddCategory(const QString &name, bool asOrigin)
             ++CatKnownAnzahl;
         }
     } else {
-        const CatCacheEntry added = m_lookup.AddCategory(d, asOrigin);
+        const CatCacheEntry added = m_lookup->AddCategory(d, asOrigin);
         if (added.ID == 0)
             return;
         CatCache.append(added);

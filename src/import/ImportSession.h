@@ -55,7 +55,10 @@ public:
     ImportSession &operator=(const ImportSession &) = delete;
 
     ImportOptions &Options() { return m_options; }
-    ImportLookup &Lookup() { return m_lookup; }
+    ImportLookup &Lookup() { return *m_lookup; }
+    // The run decides which database it writes (the work database or a temporary one); the
+    // look-up of that database replaces the one given at construction.
+    void SetLookup(ImportLookup &lookup) { m_lookup = &lookup; }
 
     // Takes the run's time stamp and reads the category cache.
     void BeginRun();
@@ -96,6 +99,8 @@ public:
     QString MessageAt(qint32 line, const QString &text) const;
     void ReportFile(const QString &text) { m_fileReport.append(text); }
     qint32 LineNumber() const;
+    // The name of the input being read (empty outside ReadStream).
+    QString InputName() const;
     // The line read last, without any decoding (byte text).
     QString RawLine() const;
 
@@ -137,14 +142,17 @@ public:
 
 private:
     void indexCategory(qsizetype position);
-    qsizetype findCategory(const QString &name) const;
+    qsizetype findCategory(const QString &name, const QString &upperName) const;
 
-    ImportLookup &m_lookup;
+    ImportLookup *m_lookup;
     ImportOptions m_options;
     std::vector<std::unique_ptr<RecipeReader>> m_readers;
     RecipeTextInput *m_input = nullptr;
     QStringList m_fileReport;
     QStringList m_pending;
     QHash<QString, qsizetype> m_catIndex; // upper-cased name -> first cache position
-    QHash<QString, std::pair<QString, QString>> m_nameForms; // name -> umlaut and digraph forms
+    struct NameForms {
+        QString umlauts, digraphs, umlautsUpper, digraphsUpper;
+    };
+    QHash<QString, NameForms> m_nameForms; // a category name in its search spellings
 };

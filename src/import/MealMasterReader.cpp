@@ -156,20 +156,24 @@ bool continueLast(ImportedRecipe &rec, const QString &ingredient, const QString 
 
 double LeadingNumber(const QString &text)
 {
-    QString digits;
+    // Digits are gathered as a whole number and divided once, so "2.5" is exactly 2.5.
+    double mantissa = 0;
+    double divisor = 1;
     bool point = false;
     for (const QChar c : text) {
         if (c == u' ')
             continue;
-        if (c >= u'0' && c <= u'9')
-            digits += c;
-        else if (c == u'.' && !point) {
+        if (c >= u'0' && c <= u'9') {
+            mantissa = mantissa * 10 + (c.unicode() - u'0');
+            if (point)
+                divisor *= 10;
+        } else if (c == u'.' && !point) {
             point = true;
-            digits += c;
-        } else
+        } else {
             break;
+        }
     }
-    return digits.isEmpty() ? 0.0 : digits.toDouble();
+    return mantissa / divisor;
 }
 
 qint32 WholeNumber(double value)
@@ -298,7 +302,6 @@ bool MealMasterReader::ImportZutaten(ImportSession &s)
         }
         for (qsizetype i = 0; i < block.size(); ++i) {
             const QString &l = block[i];
-            s.CurLine = l;
             if (sourceMode) {
                 QString t = VbTrim(l);
                 if (t.startsWith(u'-') && !t.startsWith(QLatin1String("--")))
@@ -343,6 +346,7 @@ bool MealMasterReader::ImportZutaten(ImportSession &s)
                 QStringList rest = block.mid(i + 1);
                 if (!s.AtEOF)
                     rest.append(line);
+                s.CurLine = l;
                 s.PushBackLines(rest);
                 s.AtEOF = false;
                 return result;

@@ -2,7 +2,6 @@
 
 #include "platform/codepage/CodePage.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -52,11 +51,12 @@ bool isUtf8Text(const QByteArray &bytes)
 }
 
 // Windows-1252 bytes as text: Latin-1 but for the bytes 80 to 9F. plain tells whether the
-// line is pure ASCII without "=".
+// line needs no repair: no "=" and no byte that the ANSI view of a DOS letter can hold
+// (80 to 9F, E1); ANSI umlauts and other letters need none.
 QString ansiText(QByteArrayView bytes, bool *plain = nullptr)
 {
     QString s = QString::fromLatin1(bytes);
-    bool ascii = true;
+    bool needsNoRepair = true;
     // Eight bytes at a time while they hold neither a byte above 7F nor "=".
     constexpr quint64 ones = 0x0101010101010101ULL;
     constexpr quint64 highs = 0x8080808080808080ULL;
@@ -71,16 +71,39 @@ QString ansiText(QByteArrayView bytes, bool *plain = nullptr)
     for (; i < bytes.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(bytes[i]);
         if (c >= 0x80) {
-            ascii = false;
-            if (c < 0xA0)
+            if (c < 0xA0) {
+                needsNoRepair = false;
                 s[i] = codepage::ansiChar(c);
+            } else if (c == 0xE1) {
+                needsNoRepair = false;
+            }
         } else if (c == '=') {
-            ascii = false;
+            needsNoRepair = false;
         }
     }
     if (plain)
-        *plain = ascii;
+        *plain = needsNoRepair;
     return s;
+}
+
+// Position of the first CR or LF at or after from (n when there is none), eight bytes at a
+// time.
+qint64 lineEnd(const char *data, qint64 from, qint64 n)
+{
+    constexpr quint64 ones = 0x0101010101010101ULL;
+    constexpr quint64 highs = 0x8080808080808080ULL;
+    qint64 i = from;
+    for (; i + 8 <= n; i += 8) {
+        quint64 word;
+        std::memcpy(&word, data + i, 8);
+        const quint64 lf = word ^ (ones * '\n');
+        const quint64 cr = word ^ (ones * '\r');
+        if ((((lf - ones) & ~lf) | ((cr - ones) & ~cr)) & highs)
+            break;
+    }
+    while (i < n && data[i] != '\n' && data[i] != '\r')
+        ++i;
+    return i;
 }
 
 } // namespace
@@ -119,16 +142,7 @@ QString RecipeTextInput::NextLine(bool raw)
         m_lastEnd = end;
         m_pos = end < n ? end + 1 : end;
     } else {
-        // The next LF and CR are remembered, so a file with only one kind of line end is
-        // still searched once.
-        auto next = [&](char c, qint64 &cached) {
-            if (cached < m_pos) {
-                const void *p = std::memchr(data + m_pos, c, size_t(n - m_pos));
-                cached = p ? static_cast<const char *>(p) - data : n;
-            }
-            return cached;
-        };
-        end = std::min(next('\n', m_nextLf), next('\r', m_nextCr));
+        end = lineEnd(data, m_pos, n);
         const qint64 start = m_pos;
         m_lastEnd = end;
         m_pos = end;

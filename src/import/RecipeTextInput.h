@@ -20,7 +20,7 @@ public:
     // The line handed out last, undecoded, as byte text.
     QString LastRawLine() const;
     bool IsUtf8() const { return m_utf8; }
-    // The line handed out last was plain ASCII without "=" (ANSI files only).
+    // The line handed out last needs no code-page repair and holds no "=" (ANSI files only).
     bool LastLinePlain() const { return m_lastPlain; }
     const QString &FileName() const { return m_fileName; }
     // Line number of the line handed out last (1-based).
@@ -38,6 +38,4 @@ private:
     qint64 m_lastStart = 0;
     qint64 m_lastEnd = 0;
     bool m_lastPlain = false;
-    qint64 m_nextLf = -1;
-    qint64 m_nextCr = -1;
 };

@@ -16,6 +16,11 @@
 #include "database/DataFolder.h"
 #include "database/WorkDatabase.h"
 #include "exchange/clsZIP.h"
+#include "import/DuplicateCheck.h"
+#include "import/ImportHistory.h"
+#include "import/ImportLookup.h"
+#include "import/ImportSave.h"
+#include "import/ImportTempDatabase.h"
 #include "import/ui/FrmMMImportDupe.h"
 #include "import/ui/FrmMMImportFList.h"
 #include "platform/dao/Dao.h"
@@ -188,7 +193,7 @@ void FrmMMImport::setKochbuch(qint32 bookId)
 
 QDateTime FrmMMImport::GetImportDate() const
 {
-    return m_run ? m_run->ImportDate() : QDateTime();
+    return m_session ? m_session->ImportDate : QDateTime();
 }
 
 void FrmMMImport::AddFile(const QString &path)
@@ -279,8 +284,8 @@ void FrmMMImport::cmdZurueck_Click()
 void FrmMMImport::cmdAbbruch_Click()
 {
     if (m_running) {
-        if (MsgBox(LoadResText(2248), vbYesNo | vbQuestion) == vbYes && m_run) {
-            m_run->Abort();
+        if (MsgBox(LoadResText(2248), vbYesNo | vbQuestion) == vbYes && m_session) {
+            m_session->AbortImport = true;
             ui->cmdAbbruch->setEnabled(false);
             DoEvents();
         }
@@ -443,7 +448,7 @@ void FrmMMImport::Dir1_Change()
     DoEvents();
     ui->File1->clear();
     ui->cmdZIP->setEnabled(false);
-    QString pattern = CompletePattern(ui->tbPattern->text());
+    QString pattern = CompleteFilePattern(ui->tbPattern->text());
     if (pattern == QLatin1String("*.*"))
         pattern = QStringLiteral("*"); // every file, with or without an extension
     const QDir dir(m_folder);
@@ -499,14 +504,14 @@ void FrmMMImport::cmdFileAdd_Click()
     forSelectedFiles([&](int row, const QString &path) {
         if (listed(path))
             return;
-        const std::optional<QDateTime> before = m_db ? history::LastImport(*m_db, path) : std::nullopt;
-        if (!before) {
+        const QDateTime before = m_db ? LastImportDate(*m_db, path) : QDateTime();
+        if (!before.isValid()) {
             ui->lbDateien->addItem(path);
             delete ui->File1->takeItem(row);
         } else {
             busy.reset();
             const QString text = LoadResText(2249) + u'\n' + path + u'\n' + LoadResText(2250)
-                + QLocale().toString(*before, QLocale::ShortFormat) + LoadResText(2251);
+                + QLocale().toString(before, QLocale::ShortFormat) + LoadResText(2251);
             if (MsgBox(text, vbYesNo | vbQuestion | vbDefaultButton2) == vbYes)
                 ui->lbDateien->addItem(path);
             busy.emplace();
@@ -523,7 +528,7 @@ void FrmMMImport::cmdDupeCheck_Click()
     BusyCursor busy;
     DoEvents();
     forSelectedFiles([&](int row, const QString &path) {
-        if (listed(path) || (m_db && history::LastImport(*m_db, path)))
+        if (listed(path) || (m_db && LastImportDate(*m_db, path).isValid()))
             delete ui->File1->takeItem(row);
     });
 }
@@ -561,19 +566,43 @@ void FrmMMImport::cmdFileDel_Click()
 
 // The run.
 
+std::function<void(dao::Database &, dao::Database &, qint16)> &FrmMMImport::transferHook()
+{
+    static std::function<void(dao::Database &, dao::Database &, qint16)> hook;
+    return hook;
+}
+
+ImportCounts FrmMMImport::Counters() const
+{
+    ImportCounts c;
+    if (m_saver) {
+        const ImportSaveCounters &s = m_saver->Counters();
+        // "Rezepte importiert" counts the replacements too; only the duplicates cookbook not.
+        c.Imported = s.Imported + s.Replaced;
+        c.Replaced = s.Replaced;
+        c.Dupe = s.Dupe;
+        c.Skipped = s.Skipped;
+        c.FPKill = s.FPKill;
+    }
+    c.Skipped = std::max(c.Skipped, m_result.Skipped);
+    c.Failed = m_result.Failed;
+    return c;
+}
+
 void FrmMMImport::refreshCounters()
 {
-    if (!m_run)
-        return;
-    const ImportCounters &c = m_run->Counters();
+    const ImportCounts c = Counters();
     ui->Anzahl->setText(QString::number(c.Imported));
     ui->lblReplaced->setText(QString::number(c.Replaced));
     ui->lblDupe->setText(QString::number(c.Dupe));
     ui->lblSkipped->setText(QString::number(c.Skipped));
     ui->lblFPKill->setText(QString::number(c.FPKill));
     ui->lblFailed->setText(QString::number(c.Failed));
-    ui->CatKnownAnzahl->setText(QString::number(c.CatKnown));
-    ui->CatNewAnzahl->setText(QString::number(c.CatNew));
+    if (m_session) {
+        ui->CatKnownAnzahl->setText(QString::number(m_session->CatKnownAnzahl));
+        ui->CatNewAnzahl->setText(QString::number(m_session->CatNewAnzahl));
+        ui->lblCMLInfo->setText(m_session->CMLInfo);
+    }
 }
 
 void FrmMMImport::startRun()
@@ -586,54 +615,111 @@ void FrmMMImport::startRun()
     setWindowTitle(LoadResText(2253));
     DoEvents();
 
-    ImportRunOptions o;
-    o.TotalInteraktiv = ui->chkTotalInteraktiv->isChecked();
-    o.Reformat = ui->chkreformat->isChecked();
-    o.BLS = ui->chkBLS->isChecked();
-    o.DupeMode = dupeMode();
-    o.AskDupe = ui->chkSingleInteraktiv->isChecked() && ui->chkSingleInteraktiv->isEnabled();
-    o.DupeTrash = ui->chkDupeTrash->isChecked();
-    o.TargetBook = m_targetBook;
-    o.NewBookName = ui->tbKochbuchname->text().trimmed();
-    o.BookTitle = ui->lbKochbuch->currentText();
-    o.AutoImport = AutoImport;
-    o.Reading.NoUmlaute = ui->ChkNoUmlaute->isChecked();
-    o.Reading.Umlaute = ui->chkUmlaute->isChecked();
-    o.Reading.UmlauteSS = ui->chkUmlauteSS->isChecked();
-    o.Reading.BinaryMode = ui->chkBin->isChecked();
-    o.Reading.Language = ui->lbLanguage->currentData().toInt();
+    ImportOptions reading;
+    reading.NoUmlaute = ui->ChkNoUmlaute->isChecked();
+    reading.Umlaute = ui->chkUmlaute->isChecked();
+    reading.UmlauteSS = ui->chkUmlauteSS->isChecked();
+    reading.BinaryMode = ui->chkBin->isChecked();
+    reading.Language = ui->lbLanguage->currentData().toInt();
+    m_lookup = std::make_unique<DatabaseImportLookup>(*m_db);
+    m_session = std::make_unique<ImportSession>(*m_lookup, reading);
+    ImportSession &s = *m_session;
+    s.AutoImport = AutoImport;
+    s.IsEnglish = GetLanguageDesc(qint16(reading.Language), 1) == u"E";
+    s.DupeMode = dupeMode();
+    // An unattended run asks nothing: the duplicate option decides.
+    s.AskDupe = ui->chkSingleInteraktiv->isChecked() && ui->chkSingleInteraktiv->isEnabled() && !AutoImport;
+    s.DupeTrash = ui->chkDupeTrash->isChecked();
+    s.TargetBook = m_targetBook;
+    m_error.clear();
+    m_result = {};
+
+    dao::Database *importDb = m_db;
+    m_tempMode = ui->chkTotalInteraktiv->isChecked();
+    if (m_tempMode) {
+        ui->lblTitle->setText(LoadResText(2255));
+        DoEvents();
+        m_tempDb = CreateImportTempDatabase(s,
+            ui->chkNeuesKochbuch->isChecked() ? ui->tbKochbuchname->text().trimmed() : ui->lbKochbuch->currentText());
+        if (!m_tempDb) {
+            m_error = LoadResText(2255);
+            m_done = true;
+            if (AutoImport)
+                showResult();
+            else
+                unload();
+            return;
+        }
+        m_tempLookup = std::make_unique<DatabaseImportLookup>(*m_tempDb);
+        s.SetLookup(*m_tempLookup);
+        importDb = m_tempDb.get();
+    }
+    ui->lblTitle->setText(LoadResText(2257));
+    DoEvents();
+
+    ImportSaveOptions so;
+    so.MatchFoods = ui->chkBLS->isChecked();
+    so.Reformat = ui->chkreformat->isChecked();
+    so.Language = reading.Language;
+    so.NewBookTitle = ui->tbKochbuchname->text().trimmed();
+    m_saver = std::make_unique<ImportSaver>(s, *importDb, so);
 
     ImportRunHooks h;
-    h.askDupe = [this](const DuplicateQuestion &q) {
+    h.SaveRecipe = [this](ImportSession &, ImportedRecipe &) {
+        const QString error = m_saver->SaveRez();
+        refreshCounters();
+        return error;
+    };
+    h.AskDuplicate = [this](const DuplicateQuestion &q) {
         if (!m_dupe) {
             m_dupe = new FrmMMImportDupe(this);
             m_dupe->setWindowIcon(windowIcon());
         }
         QApplication::restoreOverrideCursor();
-        auto reply = m_dupe->Ask(q);
+        const DuplicateReply reply = m_dupe->Ask(q);
         QApplication::setOverrideCursor(Qt::WaitCursor);
         return reply;
     };
-    h.showFile = [this](const QString &t) { ui->lblFilename->setText(t); };
-    h.showTitle = [this](const QString &t) { ui->lblTitle->setText(t); };
-    h.progress = [this](qint32 position, qint32 count) {
+    h.TransferToWork = [this](ImportSession &, dao::Database &source) {
+        if (transferHook()) {
+            hide();
+            transferHook()(source, *m_db, dupeMode());
+        } else {
+            m_error = QStringLiteral("Die Übernahme aus der Zwischendatenbank ist in dieser Version "
+                                     "nicht verfügbar; es wurde nichts übernommen.");
+        }
+    };
+    h.Progress = [this](qint32 position, qint32 count, const QString &entry) {
         ui->Prozent->setRange(0, count);
         ui->Prozent->setValue(position);
+        ui->lblTitle->clear();
+        ui->lblFilename->setText(entry);
+        DoEvents();
     };
-    h.countersChanged = [this] {
+    h.RecipeRead = [this](const ImportedRecipe &rec) {
+        ui->lblTitle->setText(rec.Title);
         refreshCounters();
-        ui->lblCMLInfo->setText(m_run->Session().CMLInfo);
+        DoEvents();
     };
-    h.doEvents = [] { DoEvents(); };
 
-    m_run = std::make_unique<ImportRun>(*m_db, o, h);
     m_running = true;
     ui->Prozent->show();
-    {
+    try {
         BusyCursor busy;
-        m_run->Run(Files());
+        ImportRun run(s, *importDb, h);
+        m_result = run.Run(Files());
+    } catch (const std::exception &e) {
+        // What was saved stays saved; the result page shows it.
+        m_error = QString::fromUtf8(e.what());
     }
     m_running = false;
+    m_done = true;
+    if (m_tempMode) {
+        m_saver.reset();
+        s.SetLookup(*m_lookup);
+        m_tempLookup.reset();
+        RemoveImportTempDatabase(s, m_tempDb);
+    }
     ui->cmdAbbruch->setEnabled(true);
     refreshCounters();
     ui->Prozent->hide();
@@ -641,11 +727,11 @@ void FrmMMImport::startRun()
     ui->lblTitle->clear();
     RefreshMainStatus();
 
-    QStringList report = m_run->Messages();
-    if (!m_run->Error().isEmpty()) {
-        report.prepend(m_run->Error());
+    QStringList report = m_result.Messages;
+    if (!m_error.isEmpty()) {
+        report.prepend(m_error);
         if (!AutoImport)
-            MsgBox(m_run->Error(), vbExclamation);
+            MsgBox(m_error, vbExclamation);
     }
     if (!report.isEmpty()) {
         ui->txtMessages->setPlainText(report.join(u'\n'));
@@ -653,7 +739,7 @@ void FrmMMImport::startRun()
         if (AutoImport)
             qWarning("%s", qPrintable(report.join(u'\n')));
     }
-    if (m_run->TempDBMode()) {
+    if (m_tempMode) {
         hide();
     } else {
         ui->cmdWeiter->show();
@@ -668,15 +754,15 @@ void FrmMMImport::startRun()
 void FrmMMImport::showResult()
 {
     DoEvents();
-    const ImportCounters &c = m_run ? m_run->Counters() : ImportCounters {};
+    const ImportCounts c = Counters();
     const bool listInWindow = recipeWindowFactories().createSearchWindow || !AutoImport;
-    if (m_run && !m_run->TempDBMode() && c.Imported + c.Replaced + c.Dupe > 0) {
+    if (m_session && !m_tempMode && c.Imported + c.Replaced + c.Dupe > 0) {
         if (listInWindow) {
             QStringList ids;
             try {
                 auto rs = m_db->OpenRecordset(
                     QStringLiteral("SELECT ID FROM T_REZ_KOPF WHERE FlagDeleted=0 AND RezImportDate=")
-                        + jetDate(m_run->ImportDate()),
+                        + jetDate(m_session->ImportDate),
                     dao::dbOpenForwardOnly, dao::dbReadOnly);
                 for (; !rs->EOF(); rs->MoveNext())
                     ids << rs->Fields(0).Value().toString();
@@ -685,13 +771,13 @@ void FrmMMImport::showResult()
             }
             clBook book;
             book.SetDB(*m_db);
-            const QString caption = LoadResText(2254) + book.GetBookName(m_run->TargetBook()) + u'"';
+            const QString caption = LoadResText(2254) + book.GetBookName(m_session->TargetBook) + u'"';
             hide();
             bool newWindow = true;
             QWidget *window = nullptr;
-            ShowRecipeList(ids.join(u','), m_run->TargetBook(), caption, QString(), newWindow, window);
+            ShowRecipeList(ids.join(u','), m_session->TargetBook, caption, QString(), newWindow, window);
         }
-    } else if (m_run && !m_run->TempDBMode() && !AutoImport) {
+    } else if (m_session && !m_tempMode && !AutoImport) {
         MsgBox(QStringLiteral("Es wurden keine neuen Rezepte importiert"), vbInformation);
     }
     unload();
@@ -710,8 +796,7 @@ bool ImportFileUnattended(QWidget *parent, const QString &file, qint32 bookId)
     // Nobody is there to press Start.
     QTimer::singleShot(0, &window, [&window] { window.cmdStart_Click(); });
     window.exec();
-    const ImportRun *run = window.Run();
-    return run && run->Error().isEmpty();
+    return window.ImportDone() && window.RunError().isEmpty();
 }
 
 void ShowImportWindow(QWidget *parent)

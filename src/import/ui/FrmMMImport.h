@@ -5,6 +5,7 @@
 #pragma once
 
 #include "import/ImportRun.h"
+#include "import/ImportSave.h"
 
 #include <QDateTime>
 #include <QDialog>
@@ -18,10 +19,21 @@ namespace dao {
 class Database;
 }
 class QFileSystemModel;
+class DatabaseImportLookup;
 
 namespace import::ui {
 
 class FrmMMImportDupe;
+
+// What the result page shows.
+struct ImportCounts {
+    qint32 Imported = 0; // saved as new recipes or replacements
+    qint32 Replaced = 0;
+    qint32 Dupe = 0; // into the duplicates cookbook
+    qint32 Skipped = 0;
+    qint32 FPKill = 0;
+    qint32 Failed = 0;
+};
 
 class FrmMMImport : public QDialog {
     Q_OBJECT
@@ -40,8 +52,11 @@ public:
     QStringList Files() const;
     void Setframe(int page);
     int CurPage() const { return m_curPage; }
-    bool ImportDone() const { return m_run && m_run->ImportDone; }
-    const ImportRun *Run() const { return m_run.get(); }
+    bool ImportDone() const { return m_done; }
+    ImportCounts Counters() const;
+    // Why the run ended early, empty when it did not.
+    const QString &RunError() const { return m_error; }
+    const QStringList &Messages() const { return m_result.Messages; }
     FrmMMImportDupe *DupeDialog() const { return m_dupe; }
     // The folder the file page lists.
     void setFolder(const QString &folder);
@@ -63,6 +78,9 @@ public:
 
     // Opens an archive for browsing (the archive window fills it); false when not available.
     static std::function<bool(QWidget *parent, const QString &path)> &archiveWindowHook();
+    // The transfer review of a fully interactive run: copies what the user accepts from the
+    // temporary database into the work database (the transfer window fills it).
+    static std::function<void(dao::Database &source, dao::Database &target, qint16 dupeMode)> &transferHook();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -96,7 +114,14 @@ private:
     QString m_folder;
     int m_curPage = 0;
     qint32 m_targetBook = 0;
-    std::unique_ptr<ImportRun> m_run;
+    std::unique_ptr<DatabaseImportLookup> m_lookup, m_tempLookup;
+    std::unique_ptr<ImportSession> m_session;
+    std::unique_ptr<dao::Database> m_tempDb;
+    std::unique_ptr<ImportSaver> m_saver;
+    ImportRunResult m_result;
+    QString m_error;
+    bool m_done = false;
+    bool m_tempMode = false;
     FrmMMImportDupe *m_dupe = nullptr;
     bool m_running = false;
     bool m_unloading = false;

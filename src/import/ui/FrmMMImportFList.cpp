@@ -6,7 +6,7 @@
 #include "common/ui/TranslateForm.h"
 #include "common/ui/WindowHelpers.h"
 #include "database/WorkDatabase.h"
-#include "import/ImportRun.h"
+#include "import/ImportHistory.h"
 #include "platform/dao/Dao.h"
 #include "platform/interaction/Interaction.h"
 #include "ui_FrmMMImportFList.h"
@@ -46,7 +46,7 @@ void FrmMMImportFList::Form_Load()
         ShowStatus(total, 0, LoadResText(3782));
         try {
             qint32 k = 0;
-            for (const history::Entry &e : history::List(*m_db)) {
+            for (const ImportHistoryRow &e : ImportHistoryRows(*m_db)) {
                 ShowStatus(total, ++k, QString());
                 // The name rides in the item data, so a name with blanks is deleted whole.
                 auto *item = new QListWidgetItem(ShortDateText(e.Datum.date()) + u' ' + e.FName);
@@ -87,7 +87,7 @@ void FrmMMImportFList::cmdDel_Click()
         item->setSelected(false);
         const QString name = item->data(Qt::UserRole).toString();
         try {
-            if (history::Remove(*m_db, name) == 1)
+            if (RemoveImportHistoryRows(*m_db, name) == 1)
                 delete ui->lbList->takeItem(i);
         } catch (const dao::Error &e) {
             failed << name + QStringLiteral(": ") + e.description();

@@ -7,7 +7,10 @@
 #include "common/ui/WindowHelpers.h"
 #include "database/SchemaBuilder.h"
 #include "exchange/clsZIP.h"
+#include "import/ImportHistory.h"
+#include "import/ImportLookup.h"
 #include "import/ImportRun.h"
+#include "import/ImportSave.h"
 #include "import/ui/FrmMMImport.h"
 #include "import/ui/FrmMMImportDupe.h"
 #include "import/ui/FrmMMImportFList.h"
@@ -108,10 +111,15 @@ protected:
 TEST_F(ImportWindows, WizardWithArchiveDuplicatesAndResult)
 {
     {
-        ImportRun known(*db, {});
-        known.Run({file(QStringLiteral("known/known.mmf"),
+        DatabaseImportLookup lookup(*db);
+        ImportSession session(lookup);
+        ImportSaver saver(session, *db, {});
+        ImportRunHooks hooks;
+        hooks.SaveRecipe = [&](ImportSession &, ImportedRecipe &) { return saver.SaveRez(); };
+        ImportRun known(session, *db, hooks);
+        const ImportRunResult r = known.Run({file(QStringLiteral("known/known.mmf"),
             mealMaster({QStringLiteral("Linsensuppe"), QStringLiteral("Erbsensuppe"), QStringLiteral("Bohnensuppe")}))});
-        ASSERT_EQ(known.Counters().Imported, 3);
+        ASSERT_EQ(r.Imported, 3);
     }
     const QString folder = dir.filePath(QStringLiteral("in"));
     const QString one = file(QStringLiteral("parts/one.mmf"), mealMaster({QStringLiteral("Linsensuppe"), QStringLiteral("Neu A")}));
@@ -198,7 +206,7 @@ TEST_F(ImportWindows, WizardWithArchiveDuplicatesAndResult)
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF WHERE FlagDeleted<>0")), 1);
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOCHBUCH WHERE BuchID=5")), 3);
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOCHBUCH WHERE BuchID=-2")), 1);
-    EXPECT_TRUE(history::LastImport(*db, zipPath).has_value());
+    EXPECT_TRUE(LastImportDate(*db, zipPath).isValid());
 
     // No search window in this program yet: the result says so, and the wizard closes.
     user.answer(interaction::vbOK);
@@ -274,9 +282,9 @@ TEST_F(ImportWindows, OptionsFromSettingsAndUnattendedStart)
     EXPECT_FALSE(child<QPushButton>(&w, "cmdWeiter")->isVisible());
     child<QPushButton>(&w, "cmdStart")->click();
     EXPECT_FALSE(w.isVisible());
-    ASSERT_NE(w.Run(), nullptr);
-    EXPECT_EQ(w.Run()->Counters().Imported, 1);
-    EXPECT_EQ(w.Run()->Counters().Skipped, 1);
+    ASSERT_TRUE(w.ImportDone());
+    EXPECT_EQ(w.Counters().Imported, 1);
+    EXPECT_EQ(w.Counters().Skipped, 1);
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOCHBUCH WHERE BuchID=5")), 1);
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM T_REZ_IMPORT")), 0);
 }
@@ -284,7 +292,7 @@ TEST_F(ImportWindows, OptionsFromSettingsAndUnattendedStart)
 TEST_F(ImportWindows, AddingAFileTheHistoryNames)
 {
     const QString path = file(QStringLiteral("in/old.mmf"), mealMaster({QStringLiteral("Alt")}));
-    history::Record(*db, path, QDateTime(QDate(2026, 3, 1), QTime(8, 0)));
+    AddImportHistoryRow(*db, path, QDateTime(QDate(2026, 3, 1), QTime(8, 0)));
     FrmMMImport w(nullptr, db.get());
     child<QPushButton>(&w, "cmdWeiter")->click();
     w.setFolder(dir.filePath(QStringLiteral("in")));
@@ -314,9 +322,9 @@ TEST_F(ImportWindows, AddingAFileTheHistoryNames)
 TEST_F(ImportWindows, HistoryWindowListsAndDeletes)
 {
     const QString spaced = QStringLiteral("/home/anna/Meine Rezepte/Suppen 2.mmf");
-    history::Record(*db, QStringLiteral("/a.mmf"), QDateTime(QDate(2026, 3, 1), QTime(8, 0)));
-    history::Record(*db, spaced, QDateTime(QDate(2026, 3, 5), QTime(8, 0)));
-    history::Record(*db, QStringLiteral("/c.mmf"), QDateTime(QDate(2026, 3, 2), QTime(8, 0)));
+    AddImportHistoryRow(*db, QStringLiteral("/a.mmf"), QDateTime(QDate(2026, 3, 1), QTime(8, 0)));
+    AddImportHistoryRow(*db, spaced, QDateTime(QDate(2026, 3, 5), QTime(8, 0)));
+    AddImportHistoryRow(*db, QStringLiteral("/c.mmf"), QDateTime(QDate(2026, 3, 2), QTime(8, 0)));
     FrmMMImportFList w(nullptr, db.get());
     auto *list = child<QListWidget>(&w, "lbList");
     auto *del = child<QPushButton>(&w, "cmdDel");
@@ -338,7 +346,7 @@ TEST_F(ImportWindows, HistoryWindowListsAndDeletes)
     del->click();
     ASSERT_EQ(list->count(), 1);
     EXPECT_TRUE(list->item(0)->text().endsWith(QStringLiteral("/c.mmf")));
-    EXPECT_EQ(history::List(*db).size(), 1);
+    EXPECT_EQ(ImportHistoryRows(*db).size(), 1);
     EXPECT_FALSE(del->isEnabled());
 
     db->Execute(QStringLiteral("DELETE FROM T_REZ_IMPORT"));
