@@ -10,10 +10,12 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 namespace dao {
 class Database;
-}
+class Transaction;
+} // namespace dao
 
 struct ImportRunHooks {
     // Saves a checked recipe (Rec.Decision is 0, 1 or 3); returns an error text, empty when
@@ -44,6 +46,9 @@ class ImportRun {
 public:
     // The session must be bound to a look-up of importDb; both must outlive the run.
     ImportRun(ImportSession &session, dao::Database &importDb, ImportRunHooks hooks);
+    ~ImportRun();
+    ImportRun(const ImportRun &) = delete;
+    ImportRun &operator=(const ImportRun &) = delete;
 
     // Takes the run's time stamp, reads every file and ends with ImportDone.
     ImportRunResult Run(const QStringList &files);
@@ -52,9 +57,15 @@ private:
     void readInput(const QByteArray &bytes, const QString &name);
     void recipeRead(ImportedRecipe &rec, const QString &error);
     void addHistoryRow(const QString &listedName);
+    void commitBatch();
 
     ImportSession &m_session;
     dao::Database &m_db;
     ImportRunHooks m_hooks;
     ImportRunResult m_result;
+    // Saves are grouped under one outer transaction, committed every few hundred recipes, at
+    // the end of each input and before the user is asked; each save stays its own savepoint
+    // inside it, so a failed recipe is undone alone.
+    std::unique_ptr<dao::Transaction> m_batch;
+    qint32 m_batchSaves = 0;
 };

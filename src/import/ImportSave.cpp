@@ -57,12 +57,8 @@ QVariant timeValue(const QDateTime &t)
     return t.isValid() ? QVariant(t) : QVariant();
 }
 
-void addLinks(dao::Database &db, const char *table, const char *column, qint32 recipe,
-    const QList<qint32> &ids)
+void addLinks(dao::Recordset *rs, const char *column, qint32 recipe, const QList<qint32> &ids)
 {
-    if (ids.isEmpty())
-        return;
-    auto rs = db.OpenRecordset(QLatin1String(table), dao::dbOpenDynaset, dao::dbAppendOnly);
     for (const qint32 id : ids) {
         rs->AddNew();
         rs->Fields(QStringLiteral("RezID")).setValue(recipe);
@@ -102,6 +98,16 @@ ImportSaver::ImportSaver(ImportSession &session, dao::Database &db, ImportSaveOp
     , m_db(db)
     , m_options(std::move(options))
 {
+}
+
+ImportSaver::~ImportSaver() = default;
+
+dao::Recordset &ImportSaver::appendSet(std::unique_ptr<dao::Recordset> &set, const char *table)
+{
+    // Opened once per run: opening a record set prepares its statements anew.
+    if (!set)
+        set = m_db.OpenRecordset(QLatin1String(table), dao::dbOpenDynaset, dao::dbAppendOnly);
+    return *set;
 }
 
 QString ImportSaver::SaveRez()
@@ -161,8 +167,7 @@ QString ImportSaver::SaveRez()
         if (rec.MenuCardTitle.isEmpty())
             rec.MenuCardTitle = rec.Title;
 
-        auto head = m_db.OpenRecordset(
-            QStringLiteral("T_REZ_KOPF"), dao::dbOpenDynaset, dao::dbAppendOnly);
+        dao::Recordset *head = &appendSet(m_head, "T_REZ_KOPF");
         head->AddNew();
         head->Fields(QStringLiteral("ID")).setValue(rec.ID);
         head->Fields(QStringLiteral("Fingerprint1")).setValue(rec.Fingerprint1);
@@ -189,8 +194,7 @@ QString ImportSaver::SaveRez()
 
         const QString id = QString::number(rec.ID);
         m_db.Execute(QStringLiteral("DELETE FROM T_REZ_ZUTAT WHERE ID=") + id, dao::dbFailOnError);
-        auto lines = m_db.OpenRecordset(
-            QStringLiteral("T_REZ_ZUTAT"), dao::dbOpenDynaset, dao::dbAppendOnly);
+        dao::Recordset *lines = &appendSet(m_lines, "T_REZ_ZUTAT");
         for (qsizetype i = 0; i < rec.Ingredients.size(); ++i) {
             IngredientRecord &line = rec.Ingredients[i];
             // Food keys the file named stay; the others are matched when asked for.
@@ -225,8 +229,7 @@ QString ImportSaver::SaveRez()
 
         m_db.Execute(
             QStringLiteral("DELETE FROM T_REZ_CAT_NDX WHERE ID=") + id, dao::dbFailOnError);
-        auto cats = m_db.OpenRecordset(
-            QStringLiteral("T_REZ_CAT_NDX"), dao::dbOpenDynaset, dao::dbAppendOnly);
+        dao::Recordset *cats = &appendSet(m_cats, "T_REZ_CAT_NDX");
         for (qsizetype i = 0; i < rec.Cats.size(); ++i) {
             cats->AddNew();
             cats->Fields(QStringLiteral("ID")).setValue(rec.ID);
@@ -240,8 +243,7 @@ QString ImportSaver::SaveRez()
         QString preparation = rec.Preparation.isEmpty() ? QStringLiteral("\r\n") : rec.Preparation;
         if (m_options.Reformat && rec.ImportSource != 6)
             preparation = normalizeLineBreaks(preparation);
-        auto text = m_db.OpenRecordset(
-            QStringLiteral("T_REZ_ANWEIS"), dao::dbOpenDynaset, dao::dbAppendOnly);
+        dao::Recordset *text = &appendSet(m_text, "T_REZ_ANWEIS");
         text->AddNew();
         text->Fields(QStringLiteral("ID")).setValue(rec.ID);
         text->Fields(QStringLiteral("No")).setValue(1);
@@ -251,10 +253,12 @@ QString ImportSaver::SaveRez()
 
         m_db.Execute(
             QStringLiteral("DELETE FROM T_REZ_KOCHBUCH WHERE RezID=") + id, dao::dbFailOnError);
-        addLinks(m_db, "T_REZ_KOCHBUCH", "BuchID", rec.ID, rec.Books);
+        if (!rec.Books.isEmpty())
+            addLinks(&appendSet(m_books, "T_REZ_KOCHBUCH"), "BuchID", rec.ID, rec.Books);
         m_db.Execute(
             QStringLiteral("DELETE FROM T_REZ_GERAET WHERE RezID=") + id, dao::dbFailOnError);
-        addLinks(m_db, "T_REZ_GERAET", "GeraetID", rec.ID, rec.Devices);
+        if (!rec.Devices.isEmpty())
+            addLinks(&appendSet(m_devices, "T_REZ_GERAET"), "GeraetID", rec.ID, rec.Devices);
 
         transaction.Commit();
     } catch (const std::exception &e) {

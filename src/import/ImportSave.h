@@ -8,10 +8,12 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 
 namespace dao {
 class Database;
-}
+class Recordset;
+} // namespace dao
 class ImportSession;
 
 struct ImportSaveOptions {
@@ -41,9 +43,17 @@ public:
     QString SaveRez();
     const ImportSaveCounters &Counters() const { return m_counters; }
 
+    ~ImportSaver();
+    ImportSaver(const ImportSaver &) = delete;
+    ImportSaver &operator=(const ImportSaver &) = delete;
+
 private:
+    // The append-only record set of a table, opened on first use and kept for the run.
+    dao::Recordset &appendSet(std::unique_ptr<dao::Recordset> &set, const char *table);
+
     ImportSession &m_session;
     dao::Database &m_db;
     ImportSaveOptions m_options;
     ImportSaveCounters m_counters;
+    std::unique_ptr<dao::Recordset> m_head, m_lines, m_cats, m_text, m_books, m_devices;
 };
