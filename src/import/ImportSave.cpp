@@ -100,6 +100,22 @@ ImportSaver::ImportSaver(ImportSession &session, dao::Database &db, ImportSaveOp
 {
 }
 
+qint32 ImportSaver::rowsIdCeiling()
+{
+    if (m_rowsIdCeiling < 0) {
+        m_rowsIdCeiling = 0;
+        for (const char *maximum : {"MAX(ID) FROM T_REZ_ZUTAT", "MAX(ID) FROM T_REZ_ANWEIS",
+                 "MAX(ID) FROM T_REZ_CAT_NDX", "MAX(RezID) FROM T_REZ_KOCHBUCH",
+                 "MAX(RezID) FROM T_REZ_GERAET", "MAX(ID) FROM T_REZ_KOPF"}) {
+            auto rs = m_db.OpenRecordset(QStringLiteral("SELECT ") + QLatin1String(maximum),
+                dao::dbOpenForwardOnly, dao::dbReadOnly);
+            if (!rs->EOF())
+                m_rowsIdCeiling = std::max(m_rowsIdCeiling, rs->Fields(0).Value().toInt());
+        }
+    }
+    return m_rowsIdCeiling;
+}
+
 ImportSaver::~ImportSaver() = default;
 
 dao::Recordset &ImportSaver::appendSet(std::unique_ptr<dao::Recordset> &set, const char *table)
@@ -162,8 +178,12 @@ QString ImportSaver::SaveRez()
 
         if (rec.Decision == 1 && !rec.ReplaceIDs.isEmpty())
             removeReplaced(m_db, rec.ReplaceIDs, rec.ReplaceToRecycleBin);
-        if (rec.ID == 0)
+        const bool newId = rec.ID == 0;
+        if (newId)
             rec.ID = GetNextID(m_db, QStringLiteral("T_REZ_KOPF"), QStringLiteral("ID"));
+        // Rows still carrying the ID are removed first; a new ID above every ID the recipe
+        // rows carried when the run began cannot meet any.
+        const bool oldRows = !newId || rec.ID <= rowsIdCeiling();
         if (rec.MenuCardTitle.isEmpty())
             rec.MenuCardTitle = rec.Title;
 
@@ -193,7 +213,8 @@ QString ImportSaver::SaveRez()
         head->Update();
 
         const QString id = QString::number(rec.ID);
-        m_db.Execute(QStringLiteral("DELETE FROM T_REZ_ZUTAT WHERE ID=") + id, dao::dbFailOnError);
+        if (oldRows)
+            m_db.Execute(QStringLiteral("DELETE FROM T_REZ_ZUTAT WHERE ID=") + id, dao::dbFailOnError);
         dao::Recordset *lines = &appendSet(m_lines, "T_REZ_ZUTAT");
         for (qsizetype i = 0; i < rec.Ingredients.size(); ++i) {
             IngredientRecord &line = rec.Ingredients[i];
@@ -227,8 +248,9 @@ QString ImportSaver::SaveRez()
             lines->Update();
         }
 
-        m_db.Execute(
-            QStringLiteral("DELETE FROM T_REZ_CAT_NDX WHERE ID=") + id, dao::dbFailOnError);
+        if (oldRows)
+            m_db.Execute(
+                QStringLiteral("DELETE FROM T_REZ_CAT_NDX WHERE ID=") + id, dao::dbFailOnError);
         dao::Recordset *cats = &appendSet(m_cats, "T_REZ_CAT_NDX");
         for (qsizetype i = 0; i < rec.Cats.size(); ++i) {
             cats->AddNew();
@@ -239,7 +261,8 @@ QString ImportSaver::SaveRez()
             cats->Update();
         }
 
-        m_db.Execute(QStringLiteral("DELETE FROM T_REZ_ANWEIS WHERE ID=") + id, dao::dbFailOnError);
+        if (oldRows)
+            m_db.Execute(QStringLiteral("DELETE FROM T_REZ_ANWEIS WHERE ID=") + id, dao::dbFailOnError);
         QString preparation = rec.Preparation.isEmpty() ? QStringLiteral("\r\n") : rec.Preparation;
         if (m_options.Reformat && rec.ImportSource != 6)
             preparation = normalizeLineBreaks(preparation);
@@ -251,12 +274,14 @@ QString ImportSaver::SaveRez()
             .setValue(preparation.isEmpty() ? QVariant() : QVariant(preparation));
         text->Update();
 
-        m_db.Execute(
-            QStringLiteral("DELETE FROM T_REZ_KOCHBUCH WHERE RezID=") + id, dao::dbFailOnError);
+        if (oldRows)
+            m_db.Execute(
+                QStringLiteral("DELETE FROM T_REZ_KOCHBUCH WHERE RezID=") + id, dao::dbFailOnError);
         if (!rec.Books.isEmpty())
             addLinks(&appendSet(m_books, "T_REZ_KOCHBUCH"), "BuchID", rec.ID, rec.Books);
-        m_db.Execute(
-            QStringLiteral("DELETE FROM T_REZ_GERAET WHERE RezID=") + id, dao::dbFailOnError);
+        if (oldRows)
+            m_db.Execute(
+                QStringLiteral("DELETE FROM T_REZ_GERAET WHERE RezID=") + id, dao::dbFailOnError);
         if (!rec.Devices.isEmpty())
             addLinks(&appendSet(m_devices, "T_REZ_GERAET"), "GeraetID", rec.ID, rec.Devices);
 

@@ -50,10 +50,13 @@ public:
 private:
     // The append-only record set of a table, opened on first use and kept for the run.
     dao::Recordset &appendSet(std::unique_ptr<dao::Recordset> &set, const char *table);
+    // The highest recipe ID that rows of the recipe tables carried at the first save.
+    qint32 rowsIdCeiling();
 
     ImportSession &m_session;
     dao::Database &m_db;
     ImportSaveOptions m_options;
     ImportSaveCounters m_counters;
     std::unique_ptr<dao::Recordset> m_head, m_lines, m_cats, m_text, m_books, m_devices;
+    qint32 m_rowsIdCeiling = -1; // not read yet
 };
