@@ -1,6 +1,7 @@
 #include "import/ui/FrmMMImport.h"
 
 #include "categories/clBook.h"
+#include "categories/ui/WindowSupport.h"
 #include "common/ErrorHandler.h"
 #include "common/MainStatus.h"
 #include "common/OutsidePrograms.h"
@@ -46,13 +47,7 @@ namespace {
 constexpr qint32 kHelpTopic = 503;
 const QString kPathSetting = QStringLiteral("MMImportPath");
 
-class BusyCursor {
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor &) = delete;
-    BusyCursor &operator=(const BusyCursor &) = delete;
-};
+using BusyCursor = categories::ui::WaitCursor;
 
 QString jetDate(const QDateTime &d)
 {
@@ -160,6 +155,7 @@ void FrmMMImport::Form_Load()
         l->hide();
 
     Setframe(0);
+    categories::ui::FitToScreen(this);
     CenterForm(this);
 }
 
@@ -327,11 +323,8 @@ void FrmMMImport::reject()
 
 void FrmMMImport::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
-        ShowHelpTopic(kHelpTopic);
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!categories::ui::HelpKey(event, kHelpTopic))
+        QDialog::keyPressEvent(event);
 }
 
 qint16 FrmMMImport::dupeMode() const
