@@ -61,9 +61,9 @@ std::optional<DuplicateCandidate> FindDuplicate(dao::Database &db, ImportedRecip
     QString umlauts, digraphs;
     UmlautAndDigraphForms(rec.Title, umlauts, digraphs);
     digraphs = SqlSafeText(digraphs, 2);
-    // The title variants are compared as they stand ("#", "*" and the like match themselves):
-    // equality under the column's case-blind collation is a LIKE without wildcards, and it
-    // uses the title index instead of reading every recipe.
+    // The title variants are compared as they stand ("#" and the like match themselves), so an
+    // equality in the column's case-blind collation does what a pattern without wildcards
+    // does, and the title index serves it.
     auto known = readCandidates(db,
         QStringLiteral("RezTitle IN (%1,%2,%3)")
             .arg(dao::SqlQuote(digraphs), dao::SqlQuote(umlauts), dao::SqlQuote(rec.Title)));

@@ -9,9 +9,11 @@
 #include "import/ImportSession.h"
 #include "platform/dao/Database.h"
 #include "platform/dao/Transaction.h"
+#include "recipes/ClRecipe.h"
 #include "search/SearchCriteria.h"
 
 #include <exception>
+#include <stdexcept>
 
 namespace {
 
@@ -57,38 +59,28 @@ QVariant timeValue(const QDateTime &t)
     return t.isValid() ? QVariant(t) : QVariant();
 }
 
-void addLinks(dao::Recordset *rs, const char *column, qint32 recipe, const QList<qint32> &ids)
+enum Table { kHead, kLines, kCats, kText, kBooks, kDevices };
+const char *const kTableNames[] = {
+    "T_REZ_KOPF", "T_REZ_ZUTAT", "T_REZ_CAT_NDX", "T_REZ_ANWEIS", "T_REZ_KOCHBUCH", "T_REZ_GERAET"};
+
+void addLinks(dao::Recordset &rs, const char *column, qint32 recipe, const QList<qint32> &ids)
 {
     for (const qint32 id : ids) {
-        rs->AddNew();
-        rs->Fields(QStringLiteral("RezID")).setValue(recipe);
-        rs->Fields(QLatin1String(column)).setValue(id);
-        rs->Update();
+        rs.AddNew();
+        rs.Fields(QStringLiteral("RezID")).setValue(recipe);
+        rs.Fields(QLatin1String(column)).setValue(id);
+        rs.Update();
     }
 }
 
-// Removes the replaced recipes: into the recycle bin, or with every row that belongs to them.
+// Removes the replaced recipes, into the recycle bin or with every row that belongs to them
+// (the recipe class's delete, a savepoint inside the caller's transaction).
 void removeReplaced(dao::Database &db, const QList<qint32> &ids, bool toRecycleBin)
 {
-    const QString list = search::JoinIds(ids);
-    if (toRecycleBin) {
-        db.Execute(
-            QStringLiteral("UPDATE T_REZ_KOPF SET FlagDeleted=-1 WHERE ID IN (%1)").arg(list),
-            dao::dbFailOnError);
-        return;
-    }
-    static const char *const byId[]
-        = {"T_REZ_ZUTAT", "T_REZ_ANWEIS", "T_REZ_CAT_NDX", "T_REZ_KOPF"};
-    for (const char *table : byId)
-        db.Execute(
-            QStringLiteral("DELETE FROM %1 WHERE ID IN (%2)").arg(QLatin1String(table), list),
-            dao::dbFailOnError);
-    for (const char *table : {"T_REZ_KOCHBUCH", "T_REZ_GERAET"})
-        db.Execute(
-            QStringLiteral("DELETE FROM %1 WHERE RezID IN (%2)").arg(QLatin1String(table), list),
-            dao::dbFailOnError);
-    db.Execute(QStringLiteral("DELETE FROM T_REZ_KOPFGEFRIER WHERE KopfID IN (%1)").arg(list),
-        dao::dbFailOnError);
+    ClRecipe recipe;
+    recipe.SetDB(db);
+    if (!recipe.Delete(toRecycleBin, search::JoinIds(ids)))
+        throw std::runtime_error(recipe.LastErrorText().toStdString());
 }
 
 } // namespace
@@ -100,30 +92,14 @@ ImportSaver::ImportSaver(ImportSession &session, dao::Database &db, ImportSaveOp
 {
 }
 
-qint32 ImportSaver::rowsIdCeiling()
-{
-    if (m_rowsIdCeiling < 0) {
-        m_rowsIdCeiling = 0;
-        for (const char *maximum : {"MAX(ID) FROM T_REZ_ZUTAT", "MAX(ID) FROM T_REZ_ANWEIS",
-                 "MAX(ID) FROM T_REZ_CAT_NDX", "MAX(RezID) FROM T_REZ_KOCHBUCH",
-                 "MAX(RezID) FROM T_REZ_GERAET", "MAX(ID) FROM T_REZ_KOPF"}) {
-            auto rs = m_db.OpenRecordset(QStringLiteral("SELECT ") + QLatin1String(maximum),
-                dao::dbOpenForwardOnly, dao::dbReadOnly);
-            if (!rs->EOF())
-                m_rowsIdCeiling = std::max(m_rowsIdCeiling, rs->Fields(0).Value().toInt());
-        }
-    }
-    return m_rowsIdCeiling;
-}
-
 ImportSaver::~ImportSaver() = default;
 
-dao::Recordset &ImportSaver::appendSet(std::unique_ptr<dao::Recordset> &set, const char *table)
+dao::Recordset &ImportSaver::table(int which)
 {
-    // Opened once per run: opening a record set prepares its statements anew.
-    if (!set)
-        set = m_db.OpenRecordset(QLatin1String(table), dao::dbOpenDynaset, dao::dbAppendOnly);
-    return *set;
+    if (!m_tables[which])
+        m_tables[which] = m_db.OpenRecordset(
+            QLatin1String(kTableNames[which]), dao::dbOpenDynaset, dao::dbAppendOnly);
+    return *m_tables[which];
 }
 
 QString ImportSaver::SaveRez()
@@ -178,16 +154,12 @@ QString ImportSaver::SaveRez()
 
         if (rec.Decision == 1 && !rec.ReplaceIDs.isEmpty())
             removeReplaced(m_db, rec.ReplaceIDs, rec.ReplaceToRecycleBin);
-        const bool newId = rec.ID == 0;
-        if (newId)
+        if (rec.ID == 0)
             rec.ID = GetNextID(m_db, QStringLiteral("T_REZ_KOPF"), QStringLiteral("ID"));
-        // Rows still carrying the ID are removed first; a new ID above every ID the recipe
-        // rows carried when the run began cannot meet any.
-        const bool oldRows = !newId || rec.ID <= rowsIdCeiling();
         if (rec.MenuCardTitle.isEmpty())
             rec.MenuCardTitle = rec.Title;
 
-        dao::Recordset *head = &appendSet(m_head, "T_REZ_KOPF");
+        dao::Recordset *head = &table(kHead);
         head->AddNew();
         head->Fields(QStringLiteral("ID")).setValue(rec.ID);
         head->Fields(QStringLiteral("Fingerprint1")).setValue(rec.Fingerprint1);
@@ -213,9 +185,8 @@ QString ImportSaver::SaveRez()
         head->Update();
 
         const QString id = QString::number(rec.ID);
-        if (oldRows)
-            m_db.Execute(QStringLiteral("DELETE FROM T_REZ_ZUTAT WHERE ID=") + id, dao::dbFailOnError);
-        dao::Recordset *lines = &appendSet(m_lines, "T_REZ_ZUTAT");
+        m_db.Execute(QStringLiteral("DELETE FROM T_REZ_ZUTAT WHERE ID=") + id, dao::dbFailOnError);
+        dao::Recordset *lines = &table(kLines);
         for (qsizetype i = 0; i < rec.Ingredients.size(); ++i) {
             IngredientRecord &line = rec.Ingredients[i];
             // Food keys the file named stay; the others are matched when asked for.
@@ -248,10 +219,9 @@ QString ImportSaver::SaveRez()
             lines->Update();
         }
 
-        if (oldRows)
-            m_db.Execute(
-                QStringLiteral("DELETE FROM T_REZ_CAT_NDX WHERE ID=") + id, dao::dbFailOnError);
-        dao::Recordset *cats = &appendSet(m_cats, "T_REZ_CAT_NDX");
+        m_db.Execute(
+            QStringLiteral("DELETE FROM T_REZ_CAT_NDX WHERE ID=") + id, dao::dbFailOnError);
+        dao::Recordset *cats = &table(kCats);
         for (qsizetype i = 0; i < rec.Cats.size(); ++i) {
             cats->AddNew();
             cats->Fields(QStringLiteral("ID")).setValue(rec.ID);
@@ -261,12 +231,11 @@ QString ImportSaver::SaveRez()
             cats->Update();
         }
 
-        if (oldRows)
-            m_db.Execute(QStringLiteral("DELETE FROM T_REZ_ANWEIS WHERE ID=") + id, dao::dbFailOnError);
+        m_db.Execute(QStringLiteral("DELETE FROM T_REZ_ANWEIS WHERE ID=") + id, dao::dbFailOnError);
         QString preparation = rec.Preparation.isEmpty() ? QStringLiteral("\r\n") : rec.Preparation;
         if (m_options.Reformat && rec.ImportSource != 6)
             preparation = normalizeLineBreaks(preparation);
-        dao::Recordset *text = &appendSet(m_text, "T_REZ_ANWEIS");
+        dao::Recordset *text = &table(kText);
         text->AddNew();
         text->Fields(QStringLiteral("ID")).setValue(rec.ID);
         text->Fields(QStringLiteral("No")).setValue(1);
@@ -274,16 +243,12 @@ QString ImportSaver::SaveRez()
             .setValue(preparation.isEmpty() ? QVariant() : QVariant(preparation));
         text->Update();
 
-        if (oldRows)
-            m_db.Execute(
-                QStringLiteral("DELETE FROM T_REZ_KOCHBUCH WHERE RezID=") + id, dao::dbFailOnError);
-        if (!rec.Books.isEmpty())
-            addLinks(&appendSet(m_books, "T_REZ_KOCHBUCH"), "BuchID", rec.ID, rec.Books);
-        if (oldRows)
-            m_db.Execute(
-                QStringLiteral("DELETE FROM T_REZ_GERAET WHERE RezID=") + id, dao::dbFailOnError);
-        if (!rec.Devices.isEmpty())
-            addLinks(&appendSet(m_devices, "T_REZ_GERAET"), "GeraetID", rec.ID, rec.Devices);
+        m_db.Execute(
+            QStringLiteral("DELETE FROM T_REZ_KOCHBUCH WHERE RezID=") + id, dao::dbFailOnError);
+        addLinks(table(kBooks), "BuchID", rec.ID, rec.Books);
+        m_db.Execute(
+            QStringLiteral("DELETE FROM T_REZ_GERAET WHERE RezID=") + id, dao::dbFailOnError);
+        addLinks(table(kDevices), "GeraetID", rec.ID, rec.Devices);
 
         transaction.Commit();
     } catch (const std::exception &e) {

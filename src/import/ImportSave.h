@@ -37,26 +37,22 @@ class ImportSaver {
 public:
     // Both must outlive the saver.
     ImportSaver(ImportSession &session, dao::Database &db, ImportSaveOptions options);
+    ~ImportSaver();
+    ImportSaver(const ImportSaver &) = delete;
+    ImportSaver &operator=(const ImportSaver &) = delete;
 
     // Saves session.Rec as Rec.Decision says. Returns an error text; empty when the recipe was
     // saved or deliberately left out (the counters tell which).
     QString SaveRez();
     const ImportSaveCounters &Counters() const { return m_counters; }
 
-    ~ImportSaver();
-    ImportSaver(const ImportSaver &) = delete;
-    ImportSaver &operator=(const ImportSaver &) = delete;
-
 private:
-    // The append-only record set of a table, opened on first use and kept for the run.
-    dao::Recordset &appendSet(std::unique_ptr<dao::Recordset> &set, const char *table);
-    // The highest recipe ID that rows of the recipe tables carried at the first save.
-    qint32 rowsIdCeiling();
+    // The tables written are opened once for the run, append-only.
+    dao::Recordset &table(int which);
 
+    std::unique_ptr<dao::Recordset> m_tables[6];
     ImportSession &m_session;
     dao::Database &m_db;
     ImportSaveOptions m_options;
     ImportSaveCounters m_counters;
-    std::unique_ptr<dao::Recordset> m_head, m_lines, m_cats, m_text, m_books, m_devices;
-    qint32 m_rowsIdCeiling = -1; // not read yet
 };
