@@ -421,6 +421,12 @@ QString DatabaseImpl::storedName(const QString &name)
     return server->storedNames.value(name.toLower(), name);
 }
 
+QString DatabaseImpl::serverVersion() const
+{
+    const int v = PQserverVersion(server->conn);
+    return QStringLiteral("PostgreSQL %1.%2").arg(v / 10000).arg(v % 10000);
+}
+
 int DatabaseImpl::serverSchemaVersion()
 {
     return server->schemaVersion;
