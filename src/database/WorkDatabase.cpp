@@ -266,8 +266,10 @@ void OpenWorkDatabase()
                                vbYesNo | vbQuestion)
                     == vbYes) {
                     try {
-                        dao::RepairDatabase(g.WorkDatabasePath);
-                        g.WorkDatabasePath.clear();
+                        // A file the repair finds sound (an empty one, say) is still refused:
+                        // the user is told so rather than shown the chooser without a word.
+                        if (dao::RepairDatabase(g.WorkDatabasePath))
+                            g.WorkDatabasePath.clear();
                     } catch (const dao::Error &repairError) {
                         errorText = repairError.description();
                     }

@@ -142,6 +142,26 @@ TEST_F(OpenWork, DamagedDatabaseOffersRepairAndEndsWithoutAnyDatabase)
     EXPECT_EQ(WorkDatabase(), nullptr);
 }
 
+// An empty file is no database, yet the repair finds nothing to mend in it: the refusal is
+// told and the file stays as it was.
+TEST_F(OpenWork, EmptyFileIsRefusedAfterTheRepairAndStaysEmpty)
+{
+    const QString empty = path("leer.db");
+    touch("leer.db");
+    setDatabase(empty);
+    bool chooserShown = false;
+    openingHooks().showDBOpen = [&](bool) { chooserShown = true; };
+    user.answer(vbYes).answer(vbOK);
+    EXPECT_THROW(OpenWorkDatabase(), ProgramEnd);
+    ASSERT_EQ(user.asked().size(), 2);
+    EXPECT_TRUE(user.asked().at(1).text.startsWith(LoadResText(419) + "\"(#3049)"))
+        << user.asked().at(1).text.toStdString();
+    EXPECT_EQ(user.asked().at(1).icon(), vbCritical);
+    EXPECT_TRUE(chooserShown);
+    EXPECT_EQ(QFileInfo(empty).size(), 0);
+    EXPECT_FALSE(QFileInfo::exists(empty + ".bak"));
+}
+
 TEST_F(OpenWork, InitialisationChoicesOnAnEmptyConfiguration)
 {
     // Option 0 creates the standard database and reads the settings again.
