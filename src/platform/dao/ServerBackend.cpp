@@ -338,11 +338,6 @@ $f$;
 COMMIT;
 )sql";
 
-QString storedIndexName(const QString &table, const QString &index)
-{
-    return table + QLatin1Char('.') + index;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -676,11 +671,6 @@ QString serverDefault(const QString &sqliteDefault, int type)
     if (sqliteDefault.contains(QLatin1String("date(")))
         return QStringLiteral("CAST(CURRENT_DATE AS timestamp(0))");
     return sqliteDefault;
-}
-
-QString serverIndexName(const QString &table, const QString &index)
-{
-    return storedIndexName(table, index);
 }
 
 // ---------------------------------------------------------------------------------------------
