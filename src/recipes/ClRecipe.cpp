@@ -40,6 +40,22 @@ bool isDayZero(const QDateTime &value)
     return !value.isValid() || value == dayZero();
 }
 
+// The header row's values by column; FlagDeleted is left out, the recycle bin sets it and Save
+// never writes it. An unreadable column is left out too.
+QVariantMap headerRowOf(dao::Recordset &rs)
+{
+    QVariantMap row;
+    for (dao::Field &f : rs.Fields()) {
+        if (f.Name().compare(QLatin1String("FlagDeleted"), Qt::CaseInsensitive) == 0)
+            continue;
+        try {
+            row.insert(f.Name(), f.Value());
+        } catch (const dao::Error &) {
+        }
+    }
+    return row;
+}
+
 
 // A column read as "number": the leading number of its text, halves to the even integer.
 qint32 numberOf(const QVariant &v)
@@ -128,7 +144,10 @@ clsRecipeUnit *ClRecipe::yieldUnits() const
 void ClRecipe::SetDB(dao::Database &database)
 {
     dao::Database *work = database::WorkDatabase();
+    dao::Database *before = m_db;
     m_db = &database == work ? nullptr : &database;
+    if (m_db != before) // the row read belongs to the other database
+        m_storedHeader.clear();
     m_ownUnits = std::make_unique<clsRecipeUnit>();
     m_ownUnits->Init(database, false);
     m_ownUnits->setReadOnly(true);
@@ -188,6 +207,7 @@ void ClRecipe::Clear()
     const QDateTime ts = m_cur.TS;
     m_cur = RecipeHeader {};
     m_cur.TS = ts;
+    m_storedHeader.clear();
     m_cur.Importdate = dayZero();
     m_cur.PreparationTime = dayZero();
     m_cur.CookingTime = dayZero();
@@ -238,7 +258,9 @@ void ClRecipe::ReadRecord(dao::Recordset &rs, qint16 mode)
         }
     };
     if (mode != 2) {
+        m_storedHeader = headerRowOf(rs);
         read("ID", [&](const QVariant &v) { m_cur.ID = integerOf(v); });
+        m_storedHeaderId = m_cur.ID;
         {
             qint32 fp1 = 0;
             qint32 fp2 = 0;
@@ -1184,17 +1206,26 @@ void ClRecipe::setFindResult(const QString &list, const QString &decoded, const 
     m_findResultCaption = caption;
 }
 
-void ClRecipe::writeHeader(dao::Database &database, bool freshId)
+QVariantMap ClRecipe::writeHeader(dao::Database &database, bool freshId)
 {
     // A recipe numbered by this save has no row yet: it is appended without reading any.
     auto rs = freshId
         ? database.OpenRecordset(QStringLiteral("T_REZ_KOPF"), dao::dbOpenDynaset, dao::dbAppendOnly)
         : database.OpenRecordset(
               QStringLiteral("SELECT * FROM T_REZ_KOPF WHERE ID=%1").arg(m_cur.ID), dao::dbOpenDynaset);
-    if (freshId || rs->EOF() || m_writeAll)
+    if (freshId || rs->EOF() || m_writeAll) {
         rs->AddNew();
-    else
+    } else {
         rs->Edit();
+        // Inside the writing transaction: a row another program saved since this object read
+        // it is not overwritten; the caller loads the recipe again and repeats the change.
+        if (m_storedHeaderId == m_cur.ID)
+            for (auto it = m_storedHeader.cbegin(); it != m_storedHeader.cend(); ++it) {
+                const dao::Field *f = rs->Fields().find(it.key());
+                if (f && f->Value() != it.value())
+                    throw dao::MakeError(dao::errDataChanged);
+            }
+    }
     auto field = [&](const char *name) -> dao::Field & { return rs->Fields(QString::fromLatin1(name)); };
     field("ID").setValue(m_cur.ID);
     if (isDayZero(m_cur.Importdate))
@@ -1235,6 +1266,12 @@ void ClRecipe::writeHeader(dao::Database &database, bool freshId)
     field("RezParent").setValue(m_cur.RezParent);
     field("WPExclude").setValue(m_cur.WPExclude);
     rs->Update();
+    rs->Close();
+    // The row as stored now, for the next save's check.
+    auto stored
+        = database.OpenRecordset(QStringLiteral("SELECT * FROM T_REZ_KOPF WHERE ID=%1").arg(m_cur.ID),
+            dao::dbOpenForwardOnly, dao::dbReadOnly);
+    return stored->EOF() ? QVariantMap() : headerRowOf(*stored);
 }
 
 void ClRecipe::writePictures()
@@ -1364,6 +1401,8 @@ bool ClRecipe::Save(bool noFingerprintUpdate)
     dao::Database &database = db();
     const qint32 oldId = m_cur.ID;
     const bool oldWriteAll = m_writeAll;
+    const ClFingerprint oldFingerprint = m_fingerprint;
+    QVariantMap storedHeader;
     try {
         m_cur.IsGeneric = genericVerdict();
         dao::Transaction transaction(database);
@@ -1376,21 +1415,25 @@ bool ClRecipe::Save(bool noFingerprintUpdate)
         } else if (!noFingerprintUpdate) {
             m_fingerprint.Update();
         }
-        writeHeader(database, freshId);
+        storedHeader = writeHeader(database, freshId);
         writePictures();
         writeLists(database);
         transaction.Commit();
     } catch (const dao::Error &e) {
         m_cur.ID = oldId;
         m_writeAll = oldWriteAll;
+        m_fingerprint = oldFingerprint;
         SetError(e.number() == 0 ? 1 : e.number(), e.description());
         return false;
     } catch (const std::exception &e) {
         m_cur.ID = oldId;
         m_writeAll = oldWriteAll;
+        m_fingerprint = oldFingerprint;
         SetError(1, QString::fromLocal8Bit(e.what()));
         return false;
     }
+    m_storedHeader = storedHeader;
+    m_storedHeaderId = m_cur.ID;
     for (auto &picture : m_pictures)
         if (picture)
             picture->MarkAsUnchanged();

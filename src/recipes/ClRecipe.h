@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QVariantMap>
 #include <array>
 #include <memory>
 #include <vector>
@@ -276,12 +277,16 @@ private:
     bool tooMany(const QString &what, qint32 limit, qint64 found);
     bool genericVerdict();
     void takeLoadedCopies();
-    void writeHeader(dao::Database &db, bool freshId);
+    QVariantMap writeHeader(dao::Database &db, bool freshId);
     void writePictures();
     void writeLists(dao::Database &db);
 
     RecipeHeader m_cur;
     RecipeHeader m_snap;
+    // The stored header row as this object last read or wrote it; Save refuses (3197) when the
+    // row now differs, so another program's change is never overwritten. Empty: not known.
+    QVariantMap m_storedHeader;
+    qint32 m_storedHeaderId = 0; // the recipe that row belongs to
     ClFingerprint m_fingerprint;
 
     std::array<std::unique_ptr<clBlob>, kMaxPictures + 1> m_pictures;

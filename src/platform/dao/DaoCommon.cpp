@@ -835,3 +835,12 @@ QString defaultFromSql(const QString &sqlDefault)
 }
 
 } // namespace dao::detail
+
+namespace dao {
+
+Error MakeError(int number, const QString &arg)
+{
+    return Error(number, detail::message(number, arg), QStringLiteral("DAO"));
+}
+
+} // namespace dao

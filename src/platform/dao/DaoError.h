@@ -88,4 +88,8 @@ private:
     QStringList m_details;
 };
 
+// The layer's error of that number with its German text, for callers that find a condition the
+// layer reports itself (a row another program changed since it was read: 3197).
+Error MakeError(int number, const QString &arg = QString());
+
 } // namespace dao
