@@ -63,6 +63,9 @@ void DatabaseImpl::syncSchema()
         return;
     tableCache.clear();
     translated.clear();
+    shapes.clear();
+    columnTemplates.clear();
+    dropIdleStatements();
     dateColumns.clear();
     convertedColumns.clear();
     cachedSchemaVersion = version;
@@ -197,6 +200,9 @@ void DatabaseImpl::close()
     tableCache.clear();
     schemaVersionStmt = Stmt();
     tableNameStmt = Stmt();
+    shapes.clear();
+    columnTemplates.clear();
+    dropIdleStatements();
     openDatabases().erase(this);
     for (auto &level : workspaceLevels())
         level.erase(std::remove(level.begin(), level.end(), this), level.end());
@@ -234,21 +240,32 @@ qint64 DatabaseImpl::execute(const QString &jetSql, int options)
         return 0;
     }
     syncSchema();
-    const QString sql = translate(jetSql);
+    std::vector<Literal> values;
+    const ShapePlan *plan = shapeOf(jetSql, &values);
+    const QString sql = plan ? plan->sql : translate(jetSql);
     settleReaders();
-    const QByteArray utf8 = sql.toUtf8();
-    const char *tail = nullptr;
-    sqlite3_stmt *raw = nullptr;
-    int rc = sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &raw, &tail);
-    if (rc != SQLITE_OK)
-        raiseSqlite(db, rc);
-    Stmt s(raw);
-    if (!s)
-        raise(errSyntax, jetSql);
-    for (const char *p = tail; p && *p; ++p) {
-        if (!std::isspace(static_cast<unsigned char>(*p)) && *p != ';')
-            raise(errTextAfterEnd);
+    const QByteArray utf8 = plan ? plan->utf8 : sql.toUtf8();
+    auto it = plan ? idleStmts.find(utf8) : idleStmts.end();
+    Stmt s;
+    int rc = SQLITE_OK;
+    if (it != idleStmts.end() && !it->empty()) {
+        s = take(utf8);
+    } else {
+        const char *tail = nullptr;
+        sqlite3_stmt *raw = nullptr;
+        rc = sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &raw, &tail);
+        if (rc != SQLITE_OK)
+            raiseSqlite(db, rc);
+        Stmt checked(raw);
+        if (!checked)
+            raise(errSyntax, jetSql);
+        for (const char *p = tail; p && *p; ++p) {
+            if (!std::isspace(static_cast<unsigned char>(*p)) && *p != ';')
+                raise(errTextAfterEnd);
+        }
+        s = plan ? Stmt(checked.release(), this, stmtGeneration) : std::move(checked);
     }
+    bindLiterals(s, values);
     if (sqlite3_stmt_readonly(s) && sqlite3_column_count(s) > 0)
         raise(errSelectExecuted);
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) { }
@@ -325,6 +342,8 @@ void DatabaseImpl::rollback()
         rollbackTo(QByteArray("t").append(QByteArray::number(transLevel - 1)).constData());
     --transLevel;
     tableCache.clear();
+    shapes.clear();
+    columnTemplates.clear();
 }
 
 } // namespace detail

@@ -44,11 +44,10 @@ QString numberKey(double v)
 
 } // namespace
 
-std::unique_ptr<Recordset> DatabaseImpl::openRecordset(const QString &source, int type, int options)
+// Table, order and updatability of a record set's source (a table name, or a statement with its
+// translated text when known).
+void DatabaseImpl::analyseSource(const QString &source, const QString *translatedSql, ShapePlan &plan)
 {
-    if (!db)
-        raise(errObjectClosed);
-    syncSchema();
     static const QRegularExpression identRx(
         QStringLiteral(R"x(^\s*(\[[^\]]+\]|"[^"]+"|[\w$]+)\s*;?\s*$)x"));
     static const QRegularExpression singleRx(
@@ -69,8 +68,9 @@ std::unique_ptr<Recordset> DatabaseImpl::openRecordset(const QString &source, in
         if (table.isEmpty())
             raise(errTableNotFound, unbracket(ident.captured(1)));
         sql = QStringLiteral("SELECT * FROM ") + quoteIdent(table);
+        plan.isTable = true;
     } else {
-        sql = translate(source).trimmed();
+        sql = (translatedSql ? *translatedSql : translate(source)).trimmed();
         while (sql.endsWith(QLatin1Char(';')))
             sql.chop(1);
         // Compound selects and LIMIT take no added rowid or ORDER BY (literals do not count).
@@ -89,9 +89,6 @@ std::unique_ptr<Recordset> DatabaseImpl::openRecordset(const QString &source, in
             grouped = m.captured(4).compare(QLatin1String("GROUP"), Qt::CaseInsensitive) == 0;
         }
     }
-    const bool scrollable = type != dbOpenForwardOnly && !(options & dbForwardOnly);
-    const bool wantUpdates = scrollable && type != dbOpenSnapshot && !(options & dbReadOnly)
-        && !readOnly && !table.isEmpty() && !distinct && !grouped;
     if (!table.isEmpty() && !distinct && !grouped && !orderRx.match(sql).hasMatch()) {
         // Jet hands out single-table rows in primary-key order; callers rely on it.
         const TableDef *def = cachedTable(table);
@@ -104,6 +101,48 @@ std::unique_ptr<Recordset> DatabaseImpl::openRecordset(const QString &source, in
             sql += QStringLiteral(" ORDER BY ") + cols.join(QLatin1Char(','));
         }
     }
+    plan.selectSql = sql;
+    plan.table = table;
+    plan.distinct = distinct;
+    plan.grouped = grouped;
+    plan.analysed = true;
+}
+
+std::unique_ptr<Recordset> DatabaseImpl::openRecordset(const QString &source, int type, int options)
+{
+    if (!db)
+        raise(errObjectClosed);
+    syncSchema();
+    // A table name or a statement whose shape was seen before: analysed once, its prepared
+    // statement reused with this statement's literals bound. Table names are kept under their
+    // own text.
+    std::vector<Literal> values;
+    auto known = shapes.find(source);
+    ShapePlan *plan = known != shapes.end() && known->isTable ? &known.value()
+                                                              : shapeOf(source, &values);
+    if (!plan) {
+        ShapePlan once;
+        analyseSource(source, nullptr, once);
+        if (once.isTable) {
+            once.reusable = true;
+            if (shapes.size() < 2000)
+                shapes.insert(source, once);
+        }
+        return openRecordsetWith(source, type, options, once, {}, once.isTable);
+    }
+    if (!plan->analysed)
+        analyseSource(source, &plan->sql, *plan);
+    return openRecordsetWith(source, type, options, *plan, values, true);
+}
+
+std::unique_ptr<Recordset> DatabaseImpl::openRecordsetWith(const QString &source, int type,
+    int options, const ShapePlan &plan, const std::vector<Literal> &values, bool pooled)
+{
+    const QString &table = plan.table;
+    const bool scrollable = type != dbOpenForwardOnly && !(options & dbForwardOnly);
+    const bool wantUpdates = scrollable && type != dbOpenSnapshot && !(options & dbReadOnly)
+        && !readOnly && !table.isEmpty() && !plan.distinct && !plan.grouped;
+    QString sql = plan.selectSql;
     if (wantUpdates) {
         static const QRegularExpression selectRx(
             QStringLiteral(R"x(^\s*SELECT\s+(DISTINCTROW\s+|ALL\s+)?)x"),
@@ -113,7 +152,7 @@ std::unique_ptr<Recordset> DatabaseImpl::openRecordset(const QString &source, in
     }
     auto impl = std::make_unique<RecordsetImpl>(this, source, type, options);
     impl->scrollable = scrollable;
-    impl->open(sql, wantUpdates ? table : QString());
+    impl->open(sql, wantUpdates ? table : QString(), pooled, values);
     recordsets.insert(impl.get());
     return std::unique_ptr<Recordset>(new Recordset(std::move(impl)));
 }
@@ -133,12 +172,104 @@ RecordsetImpl::~RecordsetImpl()
     close();
 }
 
-void RecordsetImpl::open(const QString &sql, const QString &updTable)
+void RecordsetImpl::open(const QString &sql, const QString &updTable, bool pooled,
+    const std::vector<Literal> &values)
 {
-    select = db->prepare(sql);
+    const QByteArray utf8 = sql.toUtf8();
+    select = pooled ? db->take(utf8) : db->prepare(sql);
+    bindLiterals(select, values);
+    table = updTable;
+    // The columns of a reused statement are worked out once.
+    const QByteArray key = pooled ? utf8 + '\0' + updTable.toUtf8() : QByteArray();
+    auto known = pooled ? db->columnTemplates.constFind(key) : db->columnTemplates.constEnd();
+    if (known != db->columnTemplates.constEnd()) {
+        const ColumnTemplate &t = known.value();
+        offset = t.offset;
+        fields.m_items = t.fields;
+        for (Field &f : fields.m_items)
+            f.m_rs = this;
+        columns = t.columns;
+        writeColumns = t.writeColumns;
+        keyColumns = t.keyColumns;
+        rowidAlias = t.rowidAlias;
+        exactNames = t.exactNames;
+        defaultSql = t.defaultSql;
+    } else {
+        describe();
+        if (pooled) {
+            if (db->columnTemplates.size() >= 500)
+                db->columnTemplates.clear();
+            ColumnTemplate t {offset, fields.m_items, columns, writeColumns, keyColumns,
+                rowidAlias, exactNames, defaultSql};
+            for (Field &f : t.fields)
+                f.m_rs = nullptr;
+            db->columnTemplates.insert(key, t);
+        }
+    }
+    updatable = offset == 1 && !writeColumns.isEmpty();
+    if (updatable) {
+        defaults.resize(columns.size());
+        for (size_t c = 0; c < columns.size(); ++c) {
+            if (defaultSql[c].isEmpty())
+                continue;
+            Stmt s = db->take(defaultSql[c]);
+            if (sqlite3_step(s) == SQLITE_ROW)
+                defaults[c] = columnValue(s, 0, columns[c].type);
+        }
+    }
+    if (updatable && (options & dbAppendOnly)) {
+        selectDone = true;
+        bof = eof = true;
+        return;
+    }
+    selectDone = false;
+    if (scrollable) {
+        if (fetchOne()) {
+            pos = 0;
+            bof = eof = false;
+        }
+    } else {
+        int rc = sqlite3_step(select);
+        if (rc == SQLITE_ROW) {
+            bof = eof = false;
+            forwardCount = 1;
+        } else if (rc == SQLITE_DONE) {
+            selectDone = true;
+            sqlite3_reset(select);
+        } else {
+            raiseSqlite(db->db, rc);
+        }
+    }
+    // Expression columns take the type of their first value.
+    if (!eof) {
+        for (size_t c = 0; c < columns.size(); ++c) {
+            if (columns[c].type != 0)
+                continue;
+            switch (sqlite3_column_type(select, int(c) + offset)) {
+            case SQLITE_INTEGER:
+                fields.m_items[c].m_type = dbLong;
+                break;
+            case SQLITE_FLOAT:
+                fields.m_items[c].m_type = dbDouble;
+                break;
+            case SQLITE_BLOB:
+                fields.m_items[c].m_type = dbLongBinary;
+                break;
+            case SQLITE_TEXT:
+                fields.m_items[c].m_type = dbMemo;
+                break;
+            default:
+                break;
+            }
+        }
+    }
+}
+
+// Names, types and writable columns of the result.
+void RecordsetImpl::describe()
+{
     const int n = sqlite3_column_count(select);
     offset = (n > 0 && qstrcmp(sqlite3_column_name(select, 0), "__dao_rowid") == 0) ? 1 : 0;
-    table = updTable;
     QHash<QString, int> nameCount;
     for (int i = offset; i < n; ++i) {
         Field f;
@@ -193,64 +324,12 @@ void RecordsetImpl::open(const QString &sql, const QString &updTable)
             f.m_name = f.m_sourceTable + QLatin1Char('.') + f.m_name;
         exactNames.insert(f.m_name, f.m_column);
     }
-    updatable = offset == 1 && !writeColumns.isEmpty();
-    if (updatable) {
-        defaults.resize(columns.size());
-        for (size_t c = 0; c < columns.size(); ++c) {
-            const Field &f = fields.m_items[c];
-            const QString expr = defaultToSql(f.m_defaultValue, f.m_type);
-            if (columns[c].tableColumn < 0 || expr.isEmpty())
-                continue;
-            Stmt s = db->prepare(QStringLiteral("SELECT ") + expr);
-            if (sqlite3_step(s) == SQLITE_ROW)
-                defaults[c] = columnValue(s, 0, f.m_type);
-        }
-    }
-    if (updatable && (options & dbAppendOnly)) {
-        selectDone = true;
-        bof = eof = true;
-        return;
-    }
-    selectDone = false;
-    if (scrollable) {
-        if (fetchOne()) {
-            pos = 0;
-            bof = eof = false;
-        }
-    } else {
-        int rc = sqlite3_step(select);
-        if (rc == SQLITE_ROW) {
-            bof = eof = false;
-            forwardCount = 1;
-        } else if (rc == SQLITE_DONE) {
-            selectDone = true;
-            sqlite3_reset(select);
-        } else {
-            raiseSqlite(db->db, rc);
-        }
-    }
-    // Expression columns take the type of their first value.
-    if (!eof) {
-        for (size_t c = 0; c < columns.size(); ++c) {
-            if (columns[c].type != 0)
-                continue;
-            switch (sqlite3_column_type(select, int(c) + offset)) {
-            case SQLITE_INTEGER:
-                fields.m_items[c].m_type = dbLong;
-                break;
-            case SQLITE_FLOAT:
-                fields.m_items[c].m_type = dbDouble;
-                break;
-            case SQLITE_BLOB:
-                fields.m_items[c].m_type = dbLongBinary;
-                break;
-            case SQLITE_TEXT:
-                fields.m_items[c].m_type = dbMemo;
-                break;
-            default:
-                break;
-            }
-        }
+    defaultSql.assign(columns.size(), QByteArray());
+    for (size_t c = 0; c < columns.size(); ++c) {
+        const Field &f = fields.m_items[c];
+        const QString expr = defaultToSql(f.m_defaultValue, f.m_type);
+        if (columns[c].tableColumn >= 0 && !expr.isEmpty())
+            defaultSql[c] = (QStringLiteral("SELECT ") + expr).toUtf8();
     }
 }
 
@@ -422,8 +501,9 @@ void RecordsetImpl::reread()
         QStringList cols;
         for (const QString &c : writeColumns)
             cols << quoteIdent(c);
-        rereadStmt = db->prepare(QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?")
-                                     .arg(cols.join(QLatin1Char(',')), quoteIdent(table)));
+        rereadStmt = db->take(QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?")
+                                  .arg(cols.join(QLatin1Char(',')), quoteIdent(table))
+                                  .toUtf8());
     }
     sqlite3_bind_int64(rereadStmt, 1, rowids[pos]);
     const int rc = sqlite3_step(rereadStmt);
@@ -483,18 +563,20 @@ void RecordsetImpl::update()
             marks << QStringLiteral("?");
         }
         if (adding) {
-            stmt = db->prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                   .arg(quoteIdent(table), cols.join(QLatin1Char(',')),
-                                       marks.join(QLatin1Char(','))));
+            stmt = db->take(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                .arg(quoteIdent(table), cols.join(QLatin1Char(',')),
+                                    marks.join(QLatin1Char(',')))
+                                .toUtf8());
         } else {
             QStringList sets, same;
             for (const QString &c : cols) {
                 sets << c + QStringLiteral("=?");
                 same << c + QStringLiteral(" IS ? COLLATE BINARY");
             }
-            stmt = db->prepare(QStringLiteral("UPDATE %1 SET %2 WHERE rowid=? AND %3")
-                                   .arg(quoteIdent(table), sets.join(QLatin1Char(',')),
-                                       same.join(QStringLiteral(" AND "))));
+            stmt = db->take(QStringLiteral("UPDATE %1 SET %2 WHERE rowid=? AND %3")
+                                .arg(quoteIdent(table), sets.join(QLatin1Char(',')),
+                                    same.join(QStringLiteral(" AND ")))
+                                .toUtf8());
         }
     }
     const int n = int(columns.size());
@@ -555,8 +637,8 @@ void RecordsetImpl::remove()
     requireCurrent();
     db->settleReaders();
     if (!deleteStmt)
-        deleteStmt
-            = db->prepare(QStringLiteral("DELETE FROM %1 WHERE rowid=?").arg(quoteIdent(table)));
+        deleteStmt = db->take(
+            QStringLiteral("DELETE FROM %1 WHERE rowid=?").arg(quoteIdent(table)).toUtf8());
     sqlite3_bind_int64(deleteStmt, 1, rowids[pos]);
     int rc = sqlite3_step(deleteStmt);
     if (rc != SQLITE_DONE) {
