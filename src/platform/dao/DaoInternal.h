@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <memory>
 #include <optional>
 #include <set>
 #include <utility>
@@ -54,9 +55,14 @@ class DatabaseImpl;
 class Stmt {
 public:
     Stmt() = default;
-    explicit Stmt(sqlite3_stmt *s, DatabaseImpl *pool = nullptr, int generation = 0)
+    explicit Stmt(sqlite3_stmt *s)
+        : m_s(s)
+    {
+    }
+    Stmt(sqlite3_stmt *s, DatabaseImpl *pool, const QByteArray &text, int generation)
         : m_s(s)
         , m_pool(pool)
+        , m_text(text)
         , m_generation(generation)
     {
     }
@@ -66,6 +72,7 @@ public:
     Stmt(Stmt &&o) noexcept
         : m_s(o.m_s)
         , m_pool(o.m_pool)
+        , m_text(std::move(o.m_text))
         , m_generation(o.m_generation)
     {
         o.m_s = nullptr;
@@ -75,6 +82,7 @@ public:
     {
         std::swap(m_s, o.m_s);
         std::swap(m_pool, o.m_pool);
+        std::swap(m_text, o.m_text);
         std::swap(m_generation, o.m_generation);
         return *this;
     }
@@ -89,6 +97,7 @@ public:
 private:
     sqlite3_stmt *m_s = nullptr;
     DatabaseImpl *m_pool = nullptr;
+    QByteArray m_text; // the pool's key
     int m_generation = 0; // the pool's generation when the statement was prepared
 };
 
@@ -103,6 +112,24 @@ struct Literal {
     }
 };
 void bindLiterals(sqlite3_stmt *stmt, const std::vector<Literal> &values);
+
+struct ColumnInfo {
+    int type = 0;
+    int size = 0;
+    int tableColumn = -1; // position in the insert/update column list, -1 = not writable
+};
+
+// What a record set learns about its columns from a statement (kept for reused statements).
+struct ColumnTemplate {
+    int offset = 0;
+    std::deque<Field> fields;
+    std::vector<ColumnInfo> columns;
+    QStringList writeColumns;
+    std::vector<int> keyColumns;
+    int rowidAlias = -1;
+    QHash<QString, int> exactNames;
+    std::vector<QByteArray> defaultSql; // per column: the statement reading its default
+};
 
 // What a Jet statement of one shape (the text with its literals taken out) becomes: the SQLite
 // text with a ? for every integer and text literal, so one prepared statement serves every
@@ -121,6 +148,10 @@ struct ShapePlan {
     QString table;
     bool distinct = false;
     bool grouped = false;
+    // What record sets open, without and with the row id of an updatable set, and their columns.
+    QString openSql[2];
+    QByteArray openUtf8[2];
+    std::shared_ptr<const ColumnTemplate> columns[2];
 };
 
 struct IndexData {
@@ -145,24 +176,6 @@ struct TableDefData {
     }
 };
 
-struct ColumnInfo {
-    int type = 0;
-    int size = 0;
-    int tableColumn = -1; // position in the insert/update column list, -1 = not writable
-};
-
-// What a record set learns about its columns from a statement (kept for reused statements).
-struct ColumnTemplate {
-    int offset = 0;
-    std::deque<Field> fields;
-    std::vector<ColumnInfo> columns;
-    QStringList writeColumns;
-    std::vector<int> keyColumns;
-    int rowidAlias = -1;
-    QHash<QString, int> exactNames;
-    std::vector<QByteArray> defaultSql; // per column: the statement reading its default
-};
-
 class RecordsetImpl;
 
 class DatabaseImpl {
@@ -178,7 +191,7 @@ public:
     std::unique_ptr<Recordset> openRecordset(const QString &source, int type, int options);
     void analyseSource(const QString &source, const QString *translatedSql, ShapePlan &plan);
     std::unique_ptr<Recordset> openRecordsetWith(const QString &source, int type, int options,
-        const ShapePlan &plan, const std::vector<Literal> &values, bool pooled);
+        ShapePlan &plan, const std::vector<Literal> &values, bool pooled);
     void beginTrans();
     void commitTrans();
     void rollback();
@@ -243,9 +256,7 @@ public:
     ShapePlan *shapeOf(const QString &jetSql, std::vector<Literal> *values);
     // A prepared statement of this text from the pool, or a new one that returns to it.
     Stmt take(const QByteArray &utf8);
-    // Column descriptions by statement text and updatable table (dropped with the schema).
-    QHash<QByteArray, ColumnTemplate> columnTemplates;
-    void giveBack(sqlite3_stmt *stmt, int generation);
+    void giveBack(sqlite3_stmt *stmt, const QByteArray &text, int generation);
     void dropIdleStatements();
 
 private:
@@ -259,8 +270,9 @@ class RecordsetImpl {
 public:
     RecordsetImpl(DatabaseImpl *db, const QString &name, int type, int options);
     ~RecordsetImpl();
-    void open(const QString &sql, const QString &table, bool pooled = false,
-        const std::vector<Literal> &values = {});
+    // With a template slot, the columns are taken from it or described into it.
+    void open(const QString &sql, const QByteArray &utf8, const QString &table, bool pooled,
+        const std::vector<Literal> &values, std::shared_ptr<const ColumnTemplate> *known);
     void detach();
     void describe();
 

@@ -64,7 +64,6 @@ void DatabaseImpl::syncSchema()
     tableCache.clear();
     translated.clear();
     shapes.clear();
-    columnTemplates.clear();
     dropIdleStatements();
     dateColumns.clear();
     convertedColumns.clear();
@@ -201,7 +200,6 @@ void DatabaseImpl::close()
     schemaVersionStmt = Stmt();
     tableNameStmt = Stmt();
     shapes.clear();
-    columnTemplates.clear();
     dropIdleStatements();
     openDatabases().erase(this);
     for (auto &level : workspaceLevels())
@@ -263,7 +261,7 @@ qint64 DatabaseImpl::execute(const QString &jetSql, int options)
             if (!std::isspace(static_cast<unsigned char>(*p)) && *p != ';')
                 raise(errTextAfterEnd);
         }
-        s = plan ? Stmt(checked.release(), this, stmtGeneration) : std::move(checked);
+        s = plan ? Stmt(checked.release(), this, utf8, stmtGeneration) : std::move(checked);
     }
     bindLiterals(s, values);
     if (sqlite3_stmt_readonly(s) && sqlite3_column_count(s) > 0)
@@ -343,7 +341,6 @@ void DatabaseImpl::rollback()
     --transLevel;
     tableCache.clear();
     shapes.clear();
-    columnTemplates.clear();
 }
 
 } // namespace detail

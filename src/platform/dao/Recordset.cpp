@@ -136,23 +136,29 @@ std::unique_ptr<Recordset> DatabaseImpl::openRecordset(const QString &source, in
 }
 
 std::unique_ptr<Recordset> DatabaseImpl::openRecordsetWith(const QString &source, int type,
-    int options, const ShapePlan &plan, const std::vector<Literal> &values, bool pooled)
+    int options, ShapePlan &plan, const std::vector<Literal> &values, bool pooled)
 {
     const QString &table = plan.table;
     const bool scrollable = type != dbOpenForwardOnly && !(options & dbForwardOnly);
     const bool wantUpdates = scrollable && type != dbOpenSnapshot && !(options & dbReadOnly)
         && !readOnly && !table.isEmpty() && !plan.distinct && !plan.grouped;
-    QString sql = plan.selectSql;
-    if (wantUpdates) {
-        static const QRegularExpression selectRx(
-            QStringLiteral(R"x(^\s*SELECT\s+(DISTINCTROW\s+|ALL\s+)?)x"),
-            QRegularExpression::CaseInsensitiveOption);
-        auto m = selectRx.match(sql);
-        sql = QStringLiteral("SELECT rowid AS __dao_rowid, ") + sql.mid(m.capturedEnd());
+    const int variant = wantUpdates ? 1 : 0;
+    if (plan.openSql[variant].isEmpty()) {
+        QString sql = plan.selectSql;
+        if (wantUpdates) {
+            static const QRegularExpression selectRx(
+                QStringLiteral(R"x(^\s*SELECT\s+(DISTINCTROW\s+|ALL\s+)?)x"),
+                QRegularExpression::CaseInsensitiveOption);
+            auto m = selectRx.match(sql);
+            sql = QStringLiteral("SELECT rowid AS __dao_rowid, ") + sql.mid(m.capturedEnd());
+        }
+        plan.openSql[variant] = sql;
+        plan.openUtf8[variant] = sql.toUtf8();
     }
     auto impl = std::make_unique<RecordsetImpl>(this, source, type, options);
     impl->scrollable = scrollable;
-    impl->open(sql, wantUpdates ? table : QString(), pooled, values);
+    impl->open(plan.openSql[variant], plan.openUtf8[variant], wantUpdates ? table : QString(),
+        pooled, values, pooled ? &plan.columns[variant] : nullptr);
     recordsets.insert(impl.get());
     return std::unique_ptr<Recordset>(new Recordset(std::move(impl)));
 }
@@ -172,18 +178,15 @@ RecordsetImpl::~RecordsetImpl()
     close();
 }
 
-void RecordsetImpl::open(const QString &sql, const QString &updTable, bool pooled,
-    const std::vector<Literal> &values)
+void RecordsetImpl::open(const QString &sql, const QByteArray &utf8, const QString &updTable,
+    bool pooled, const std::vector<Literal> &values, std::shared_ptr<const ColumnTemplate> *known)
 {
-    const QByteArray utf8 = sql.toUtf8();
     select = pooled ? db->take(utf8) : db->prepare(sql);
     bindLiterals(select, values);
     table = updTable;
     // The columns of a reused statement are worked out once.
-    const QByteArray key = pooled ? utf8 + '\0' + updTable.toUtf8() : QByteArray();
-    auto known = pooled ? db->columnTemplates.constFind(key) : db->columnTemplates.constEnd();
-    if (known != db->columnTemplates.constEnd()) {
-        const ColumnTemplate &t = known.value();
+    if (known && *known) {
+        const ColumnTemplate &t = **known;
         offset = t.offset;
         fields.m_items = t.fields;
         for (Field &f : fields.m_items)
@@ -196,14 +199,12 @@ void RecordsetImpl::open(const QString &sql, const QString &updTable, bool poole
         defaultSql = t.defaultSql;
     } else {
         describe();
-        if (pooled) {
-            if (db->columnTemplates.size() >= 500)
-                db->columnTemplates.clear();
-            ColumnTemplate t {offset, fields.m_items, columns, writeColumns, keyColumns,
-                rowidAlias, exactNames, defaultSql};
-            for (Field &f : t.fields)
+        if (known) {
+            auto t = std::make_shared<ColumnTemplate>(ColumnTemplate {offset, fields.m_items,
+                columns, writeColumns, keyColumns, rowidAlias, exactNames, defaultSql});
+            for (Field &f : t->fields)
                 f.m_rs = nullptr;
-            db->columnTemplates.insert(key, t);
+            *known = std::move(t);
         }
     }
     updatable = offset == 1 && !writeColumns.isEmpty();

@@ -276,7 +276,7 @@ bool liftLiterals(const QString &sql, QString *templ, std::vector<Literal> *valu
 Stmt::~Stmt()
 {
     if (m_pool && m_s)
-        m_pool->giveBack(m_s, m_generation);
+        m_pool->giveBack(m_s, m_text, m_generation);
     else
         sqlite3_finalize(m_s);
 }
@@ -301,16 +301,16 @@ Stmt DatabaseImpl::take(const QByteArray &utf8)
         sqlite3_stmt *s = it->back();
         it->pop_back();
         --idleCount;
-        return Stmt(s, this, stmtGeneration);
+        return Stmt(s, this, utf8, stmtGeneration);
     }
     sqlite3_stmt *s = nullptr;
     const int rc = sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &s, nullptr);
     if (rc != SQLITE_OK)
         raiseSqlite(db, rc);
-    return Stmt(s, this, stmtGeneration);
+    return Stmt(s, this, utf8, stmtGeneration);
 }
 
-void DatabaseImpl::giveBack(sqlite3_stmt *stmt, int generation)
+void DatabaseImpl::giveBack(sqlite3_stmt *stmt, const QByteArray &text, int generation)
 {
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
@@ -320,7 +320,7 @@ void DatabaseImpl::giveBack(sqlite3_stmt *stmt, int generation)
     }
     if (idleCount >= kMaxIdle)
         dropIdleStatements();
-    std::vector<sqlite3_stmt *> &idle = idleStmts[QByteArray(sqlite3_sql(stmt))];
+    std::vector<sqlite3_stmt *> &idle = idleStmts[text];
     if (int(idle.size()) >= kMaxIdlePerText) {
         sqlite3_finalize(stmt);
         return;
