@@ -117,6 +117,21 @@ QString ErrorLogLine(const ErrorInfo &error, const QString &windowName, const QS
     return line;
 }
 
+void WriteErrorLog(const ErrorInfo &error, const QString &windowName)
+{
+    QString statusText;
+    if (appContext().MainWindowLoaded && statusDisplay())
+        statusText = statusDisplay()->simpleStatusText();
+    const QString logPath = ErrorLogPath();
+    QDir().mkpath(QFileInfo(logPath).absolutePath());
+    QFile log(logPath);
+    if (log.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        log.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        log.write((ErrorLogLine(error, windowName, statusText) + QStringLiteral("\r\n")).toUtf8());
+        log.close();
+    }
+}
+
 void HandleError(const ErrorInfo &current, bool askClose)
 {
     ErrorInfo error = current;
@@ -140,18 +155,8 @@ void HandleError(const ErrorInfo &current, bool askClose)
     }
 
     const AppContext &app = appContext();
-    QString statusText;
-    if (app.MainWindowLoaded && statusDisplay())
-        statusText = statusDisplay()->simpleStatusText();
-
+    WriteErrorLog(error, window.name);
     const QString logPath = ErrorLogPath();
-    QDir().mkpath(QFileInfo(logPath).absolutePath());
-    QFile log(logPath);
-    if (log.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        log.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        log.write((ErrorLogLine(error, window.name, statusText) + QStringLiteral("\r\n")).toUtf8());
-        log.close();
-    }
 
     ShowStatus(-1, -1, QString());
     while (QGuiApplication::overrideCursor())

@@ -36,6 +36,10 @@ void HandleError(const ErrorInfo &error, bool askClose);
 // exception is reported with the number 0 and its what() text.
 void HandleError(const std::exception &error, bool askClose, const QString &source = QString());
 
+// Appends the error's record to the error log and tells nobody; for callers that show the
+// user a message of their own.
+void WriteErrorLog(const ErrorInfo &error, const QString &windowName = QString());
+
 // Full path of the error log ("Tellaron.LOG" in the user's own state folder).
 QString ErrorLogPath();
 // Tests point the log elsewhere; an empty folder restores the default.

@@ -51,8 +51,9 @@ void RemoveTemporaryLeftovers()
     if (own.isEmpty())
         return;
     const QDir ownDir(own);
-    if (!ownLock()) {
-        ownLock() = std::make_unique<QLockFile>(ownDir.filePath(kInstanceLock));
+    const QString ownLockPath = ownDir.filePath(kInstanceLock);
+    if (!ownLock() || ownLock()->fileName() != ownLockPath) {
+        ownLock() = std::make_unique<QLockFile>(ownLockPath);
         ownLock()->setStaleLockTime(0); // only a lock whose process is gone is stale
         ownLock()->tryLock(0);
     }
@@ -72,7 +73,12 @@ void RemoveTemporaryLeftovers()
         const QDir other(base.filePath(name));
         if (!QFileInfo(other.path()).isWritable())
             continue;
-        QLockFile lock(other.filePath(kInstanceLock));
+        // Only a run that marked its folder and whose process is gone has ended; a folder
+        // without a mark may belong to a run that has not got that far yet.
+        const QString lockPath = other.filePath(kInstanceLock);
+        if (!QFileInfo::exists(lockPath))
+            continue;
+        QLockFile lock(lockPath);
         lock.setStaleLockTime(0);
         if (!lock.tryLock(0))
             continue; // that run is still going

@@ -21,6 +21,7 @@
 #include "recipes/clsRecipeUnit.h"
 
 #include <QFile>
+#include <QHash>
 #include <QLocale>
 #include <QSaveFile>
 #include <cmath>
@@ -1527,6 +1528,7 @@ qint32 ClRecipe::CheckDependency(const QString &idList, qint16 checkIngredient, 
     qint32 count = 0;
     QList<qint32> users;
     QList<qint32> free;
+    QHash<qint32, QList<qint32>> selectedUsers; // users of each id inside the selection
     if (checkIngredient != 0) {
         for (qint32 id : ids) {
             interaction::DoEvents();
@@ -1539,8 +1541,12 @@ qint32 ClRecipe::CheckDependency(const QString &idList, qint16 checkIngredient, 
                 dao::dbOpenForwardOnly, dao::dbReadOnly);
             for (; !rs->EOF(); rs->MoveNext()) {
                 const qint32 user = rs->Fields(0).Value().toInt();
-                if (ids.contains(user) || user == id)
+                if (user == id)
                     continue;
+                if (ids.contains(user)) {
+                    selectedUsers[id].append(user);
+                    continue;
+                }
                 blocked = true;
                 if (!users.contains(user)) {
                     users.append(user);
@@ -1566,6 +1572,24 @@ qint32 ClRecipe::CheckDependency(const QString &idList, qint16 checkIngredient, 
                 ++count;
         }
         inMenus = joinIds(menus);
+    }
+    // A selected recipe that is kept back keeps what it uses as well; each round keeps back
+    // at least one more recipe, so this ends.
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (qsizetype i = 0; i < free.size() && !changed; ++i) {
+            for (const qint32 user : selectedUsers.value(free[i])) {
+                if (free.contains(user))
+                    continue;
+                if (!users.contains(user)) {
+                    users.append(user);
+                    ++count;
+                }
+                free.removeAt(i);
+                changed = true;
+                break;
+            }
+        }
     }
     usingRecipes = joinIds(users);
     freeList = joinIds(free);
@@ -2059,8 +2083,9 @@ QString literatureTitleText(dao::Database &db, qint32 sourcebookId)
 
 QString ClRecipe::RecipeCellTip(qint32 id)
 {
+    // Hovering over a row must never write: a recipe loaded for the summary is a read-only copy.
     if (m_cur.ID == 0 && id >= 1)
-        LoadByID(id, 1, false);
+        LoadByID(id, 1, true);
     if (m_cur.ID == 0)
         return QString();
     QStringList lines;

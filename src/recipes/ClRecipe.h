@@ -192,9 +192,10 @@ public:
     // ids that were not moved or purged. A list holding anything but whole numbers is refused.
     bool Delete(bool toRecycleBin, const QString &idList, QString *failedIds = nullptr);
     bool Undelete(const QString &idList);
-    // Sorts the ids into those used by other recipes (usingRecipes names the users), those in
-    // menu courses (inMenus) and the free ones; returns the number of dependencies, -1 for a
-    // list that is not whole numbers.
+    // Sorts the ids into those used by other recipes (usingRecipes names the users that stay,
+    // a selected recipe kept back for a menu or a user of its own included), those in menu
+    // courses (inMenus) and the free ones; returns the number of dependencies, -1 for a list
+    // that is not whole numbers.
     qint32 CheckDependency(const QString &idList, qint16 checkIngredient, bool checkMenus,
         QString &usingRecipes, QString &inMenus, QString &freeList);
 
@@ -237,7 +238,8 @@ public:
     qint32 ChangeOrigin(const QString &idList, qint32 originID, bool overwrite);
     void GetRecipeCategories(qint16 flags, QString &primary, QString &list, QString &origin,
         qint32 maxCount, bool withTemplate);
-    // The summary shown next to result lists; loads recipe id when the object holds none.
+    // The summary shown next to result lists; loads recipe id as a read-only copy when the
+    // object holds none.
     QString RecipeCellTip(qint32 id);
 
     // ---- saving ----

@@ -190,8 +190,13 @@ qint32 RecipeSearch::FindFirst(
         setResultList(QString());
         m_savedList.clear();
         if (e.number() == dao::errTooFewParameters) {
+            // The query text is for the error log; the user gets the reason in words.
+            WriteErrorLog({e.number(), e.description() + QStringLiteral(" / SQL: ") + m_lastSql,
+                QStringLiteral("ClRecipe.FindFirst")});
             interaction::MsgBox(e.description()
-                    + QStringLiteral(", ausgelöst durch den folgenden SQL Befehl:\n") + m_lastSql,
+                    + QStringLiteral(", ausgelöst durch die Suchabfrage. Die Suche wurde "
+                                     "abgebrochen.\nProtokolliert in Datei: ")
+                    + ErrorLogPath(),
                 interaction::vbCritical);
         } else {
             HandleError(e, true, QStringLiteral("ClRecipe.FindFirst"));

@@ -7,6 +7,7 @@
 #include "database/DatabaseGlobals.h"
 #include "platform/interaction/Interaction.h"
 #include "platform/shellexec/ShellExec.h"
+#include "categories/clBook.h"
 #include "shell/ShellHooks.h"
 
 #include <QClipboard>
@@ -85,16 +86,14 @@ QString newTempFile()
     return MakeTempFileName(QStringLiteral("TMP"));
 }
 
-QString macroValue(const QString &name, ToolRunFiles &files)
+QString macroValue(const QString &name, ToolRunFiles &files, const ToolMacroValues &values)
 {
-    const database::DatabaseGlobals &g = database::dbGlobals();
     if (name == u"db")
-        return (g.DatabaseType == database::kOdbc ? QStringLiteral("ODBC:") : QString())
-            + g.WorkDatabasePath;
+        return values.database;
     if (name == u"kbi")
-        return QString::number(ActiveCookbookId());
+        return QString::number(values.bookId);
     if (name == u"kb")
-        return ActiveCookbookTitle();
+        return values.bookTitle;
     if (name == u"fil") {
         if (files.fileMacroFile.isEmpty() && !files.fileMacroAsked) {
             files.fileMacroAsked = true;
@@ -134,7 +133,18 @@ void endStatus()
 
 } // namespace
 
-QString ExpandToolMacros(const QString &text, ToolRunFiles &files)
+ToolMacroValues CurrentToolMacroValues()
+{
+    const database::DatabaseGlobals &g = database::dbGlobals();
+    ToolMacroValues values;
+    values.database = (g.DatabaseType == database::kOdbc ? QStringLiteral("ODBC:") : QString())
+        + g.WorkDatabasePath;
+    values.bookId = ActiveCookbook().id();
+    values.bookTitle = ActiveCookbook().Title();
+    return values;
+}
+
+QString ExpandToolMacros(const QString &text, ToolRunFiles &files, const ToolMacroValues &values)
 {
     const QString source = expandEnvironment(text);
     QString out;
@@ -146,7 +156,7 @@ QString ExpandToolMacros(const QString &text, ToolRunFiles &files)
             const qsizetype start = i + (bare ? 2 : 1);
             const QString name = macroAt(source, start);
             if (!name.isEmpty()) {
-                const QString value = macroValue(name, files);
+                const QString value = macroValue(name, files, values);
                 out += bare ? withoutExtension(value) : value;
                 i = start + name.size();
                 continue;
@@ -158,11 +168,12 @@ QString ExpandToolMacros(const QString &text, ToolRunFiles &files)
     return out;
 }
 
-QStringList ToolCommandArguments(const QString &command, ToolRunFiles &files)
+QStringList ToolCommandArguments(
+    const QString &command, ToolRunFiles &files, const ToolMacroValues &values)
 {
     QStringList parts;
     for (const QString &part : QProcess::splitCommand(command)) {
-        const QString expanded = ExpandToolMacros(part, files);
+        const QString expanded = ExpandToolMacros(part, files, values);
         if (!expanded.isEmpty())
             parts << expanded;
     }
@@ -182,9 +193,10 @@ void RunExternalTool(qint32 toolIndex, bool testMode)
     ShowStatus(100, 0,
         QStringLiteral("Warten auf die Ausführung von \"") + tool.Name + QStringLiteral("\"."));
 
-    const QStringList command = ToolCommandArguments(tool.Command, files);
-    QString actionFile = ExpandToolMacros(tool.ActionFilename, files);
-    QString workingFolder = ExpandToolMacros(tool.Workingdir, files);
+    const ToolMacroValues values = CurrentToolMacroValues();
+    const QStringList command = ToolCommandArguments(tool.Command, files, values);
+    QString actionFile = ExpandToolMacros(tool.ActionFilename, files, values);
+    QString workingFolder = ExpandToolMacros(tool.Workingdir, files, values);
     if (!workingFolder.isEmpty() && !QFileInfo(workingFolder).isDir())
         workingFolder = QFileInfo(workingFolder).absolutePath();
     if (!QFileInfo(workingFolder).isDir())

@@ -36,15 +36,26 @@ struct ToolRunFiles {
     bool fileMacroAsked = false;
 };
 
+// The values of &db, &kbi and &kb.
+struct ToolMacroValues {
+    QString database; // path, or "ODBC:" and the data source
+    qint32 bookId = 0;
+    QString bookTitle;
+};
+// The values of the open work database and the active cookbook.
+ToolMacroValues CurrentToolMacroValues();
+
 // Expands &db, &kbi, &kb, &fil, &clp, &tmp (any case; "&~name" without the extension) in one
 // pass from left to right: an inserted value is never looked at again. Environment references
 // (%NAME%, %% for one %) are expanded before, so a value cannot bring in new ones.
-QString ExpandToolMacros(const QString &text, ToolRunFiles &files);
+QString ExpandToolMacros(
+    const QString &text, ToolRunFiles &files, const ToolMacroValues &values);
 
 // The command line split into program and arguments first (quotes group words), then each
 // part expanded on its own: a macro value stays one argument whatever it holds. Parts that a
 // macro left empty are dropped.
-QStringList ToolCommandArguments(const QString &command, ToolRunFiles &files);
+QStringList ToolCommandArguments(
+    const QString &command, ToolRunFiles &files, const ToolMacroValues &values);
 
 // Runs the tool with this index (1 = the first tool) with its steps before and after; test
 // mode asks before each step.

@@ -3,6 +3,7 @@
 #include "categories/ClCategory.h"
 #include "common/FillSink.h"
 #include "common/ScriptedAnswerer.h"
+#include "common/TestFiles.h"
 #include "platform/dao/JetSql.h"
 
 using testing_support::CategoryDbTest;
@@ -571,6 +572,84 @@ TEST_F(Category, NewNameCheck)
     for (const auto &c : cases)
         EXPECT_EQ(obj->IsNewNameOK(c.name), c.ok) << c.name.toStdString();
     EXPECT_FALSE(cat()->IsNewNameOK(QStringLiteral("suppe")));
+}
+
+TEST_F(Category, UmlautsCompareWithoutLetterCase)
+{
+    emptyTables();
+    addCat(1, QStringLiteral("Äpfel"));
+    addCat(2, QStringLiteral("Öl und Essig"));
+    addCat(3, QStringLiteral("Ölsardinen"));
+    const struct {
+        QString asked;
+        qint32 byName; // LoadbyName: 0 = not found
+        QString byPrefix; // FindFirst with the asked text as prefix
+    } cases[] = {
+        {QStringLiteral("äpfel"), 1, QStringLiteral("Äpfel")},
+        {QStringLiteral("ÄPFEL"), 1, QStringLiteral("Äpfel")},
+        {QStringLiteral("öl und essig"), 2, QStringLiteral("Öl und Essig")},
+        {QStringLiteral("öl"), 0, QStringLiteral("Öl und Essig,Ölsardinen")},
+        {QStringLiteral("ÖLS"), 0, QStringLiteral("Ölsardinen")},
+        {QStringLiteral("apfel"), 0, QString()},
+    };
+    for (const auto &c : cases) {
+        auto byName = cat();
+        EXPECT_EQ(byName->LoadbyName(c.asked), c.byName != 0) << c.asked.toStdString();
+        EXPECT_EQ(byName->id(), c.byName) << c.asked.toStdString();
+        // A new category may not take a name that differs only in letter case.
+        EXPECT_EQ(cat()->IsNewNameOK(c.asked), c.byName == 0) << c.asked.toStdString();
+        auto byPrefix = cat();
+        QStringList names;
+        for (bool ok = byPrefix->FindFirst(c.asked, 0, -1, false, false, false, 0, false, 2); ok;
+             ok = byPrefix->FindNext())
+            names << byPrefix->Description();
+        names.sort();
+        EXPECT_EQ(names.join(u','), c.byPrefix) << c.asked.toStdString();
+    }
+}
+
+TEST_F(Category, MaintenanceRefusedHalfWayChangesNothing)
+{
+    // Each step is refused at its last statement, after the earlier ones have run.
+    const struct {
+        const char *what, *trigger;
+        qint32 loaded;
+        std::function<void(ClCategory &)> run;
+    } cases[] = {
+        {"merge", "BEFORE DELETE ON T_CAT", 1, [](ClCategory &c) { c.Merge(2); }},
+        {"to country", "BEFORE DELETE ON T_REZ_CAT_NDX", 1, [](ClCategory &c) { c.SetCountry(true); }},
+        {"delete", "BEFORE DELETE ON T_CAT", 2, [](ClCategory &c) { c.Delete(); }},
+    };
+    const auto state = [&] {
+        return listOf(QStringLiteral("SELECT ID & ':' & CatParent & ':' & LaenderCode FROM T_CAT ORDER BY ID"))
+            + u'|'
+            + listOf(QStringLiteral("SELECT ID & ':' & CatID & ':' & CatPrimary FROM T_REZ_CAT_NDX ORDER BY ID, CatID"))
+            + u'|' + listOf(QStringLiteral("SELECT ID & ':' & RezHerkunft FROM T_REZ_KOPF ORDER BY ID"));
+    };
+    for (const auto &c : cases) {
+        emptyTables();
+        addCat(1, QStringLiteral("Ziel"));
+        addCat(2, QStringLiteral("Quelle"));
+        addCat(3, QStringLiteral("Kind"), 2);
+        addCat(4, QStringLiteral("Spanien"), 0, true);
+        addRecipe(1, 4);
+        addRecipe(2);
+        link(1, 1, false, 1);
+        link(1, 2, true, 2);
+        link(2, 1, true, 1);
+        const QString before = state();
+        testing_support::execSqlite(db->Name(),
+            (QStringLiteral("CREATE TRIGGER refuse %1 BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                    .arg(QLatin1String(c.trigger)))
+                .toUtf8()
+                .constData());
+        auto obj = cat();
+        ASSERT_TRUE(obj->LoadByID(c.loaded));
+        EXPECT_THROW(c.run(*obj), dao::Error) << c.what;
+        obj->CancelChange();
+        EXPECT_EQ(state(), before) << c.what;
+        testing_support::execSqlite(db->Name(), "DROP TRIGGER refuse");
+    }
 }
 
 TEST_F(Category, ImportUpdateFindsOrCreatesInTheTarget)

@@ -2,6 +2,7 @@
 
 #include "categories/clBook.h"
 #include "common/FillSink.h"
+#include "common/TestFiles.h"
 #include "platform/clock/Clock.h"
 
 using testing_support::CategoryDbTest;
@@ -232,6 +233,29 @@ TEST_F(Cookbook, FailedDeleteChangesNothing)
     EXPECT_THROW(b->Delete(true), dao::Error);
     EXPECT_EQ(intOf(QStringLiteral("SELECT COUNT(*) FROM T_BUCH")), 1);
     EXPECT_EQ(intOf(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF WHERE FlagDeleted<>0")), 0);
+}
+
+TEST_F(Cookbook, MoveRefusedHalfWayKeepsEveryLink)
+{
+    addBook(1, QStringLiteral("A"));
+    addBook(2, QStringLiteral("B"));
+    for (int r = 1; r <= 3; ++r) {
+        addRecipe(r);
+        bookLink(r, 1);
+    }
+    bookLink(2, 2);
+    // The duplicate link goes first; moving the others is refused afterwards.
+    testing_support::execSqlite(db->Name(),
+        "CREATE TRIGGER refuse BEFORE UPDATE ON T_REZ_KOCHBUCH "
+        "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    const QString links
+        = QStringLiteral("SELECT BuchID & ':' & RezID FROM T_REZ_KOCHBUCH ORDER BY BuchID, RezID");
+    const QString before = listOf(links);
+    auto a = book();
+    ASSERT_TRUE(a->LoadByID(1));
+    EXPECT_THROW(a->Move(2), dao::Error);
+    EXPECT_EQ(listOf(links), before);
+    testing_support::execSqlite(db->Name(), "DROP TRIGGER refuse");
 }
 
 TEST_F(Cookbook, MoveAndCopyKeepEveryRecipeReachable)

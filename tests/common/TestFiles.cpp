@@ -30,6 +30,17 @@ void writeForeignSqliteFile(const QString &path)
     sqlite3_close(raw);
 }
 
+void execSqlite(const QString &path, const char *sql)
+{
+    sqlite3 *raw = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &raw), SQLITE_OK);
+    sqlite3_busy_timeout(raw, 5000);
+    char *error = nullptr;
+    EXPECT_EQ(sqlite3_exec(raw, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(raw);
+}
+
 QByteArray readFile(const QString &path)
 {
     QFile f(path);

@@ -11,6 +11,9 @@ namespace testing_support {
 void writeFile(const QString &path, const QByteArray &bytes);
 // Another program's SQLite database (rollback journal, one table "notes" with the row 'a').
 void writeForeignSqliteFile(const QString &path);
+// Runs plain SQLite statements on the file through a connection of its own (for what the
+// database layer does not offer, such as a trigger that makes a later statement fail).
+void execSqlite(const QString &path, const char *sql);
 // The file's bytes, or nothing when it cannot be read.
 QByteArray readFile(const QString &path);
 // A w x h image filled with color, encoded in the given format ("PNG", "JPG", "BMP"...).

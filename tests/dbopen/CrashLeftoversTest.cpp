@@ -4,7 +4,10 @@
 #include "common/Settings.h"
 #include "database/WorkDatabase.h"
 
+#include "common/TestFiles.h"
+
 #include <QLockFile>
+#include <QSysInfo>
 
 using namespace database;
 
@@ -48,13 +51,18 @@ TEST_F(CrashLeftovers, InitFilesOfThisAndOfEndedRunsGoAtStartUp)
     appContext().TempFolder = path("base/Tellaron-own") + u'/';
     const QStringList init {"INIT.db", "INIT.db-wal", "INIT.CSV", "INIT.ALX"};
     for (const char *folder :
-        {"base/Tellaron-own/", "base/Tellaron-ended/", "base/Tellaron-live/", "base/Other-1/"})
+        {"base/Tellaron-own/", "base/Tellaron-ended/", "base/Tellaron-live/",
+            "base/Tellaron-unmarked/", "base/Other-1/"})
         for (const QString &f : init)
             touch(QString::fromLatin1(folder) + f);
     touch("base/Tellaron-own/recipe.tmp");
     // Another instance that is still running holds its folder's mark.
     QLockFile live(path("base/Tellaron-live/instance.lock"));
     ASSERT_TRUE(live.tryLock(0));
+    // An ended run left its mark behind, naming a process that is gone.
+    touch("base/Tellaron-ended/instance.lock");
+    testing_support::writeFile(path("base/Tellaron-ended/instance.lock"),
+        "2147483646\ntellaron\n" + QSysInfo::machineHostName().toUtf8() + "\n");
 
     RemoveTemporaryLeftovers();
 
@@ -62,6 +70,8 @@ TEST_F(CrashLeftovers, InitFilesOfThisAndOfEndedRunsGoAtStartUp)
         EXPECT_FALSE(exists("base/Tellaron-own/" + f)) << f.toStdString();
         EXPECT_TRUE(exists("base/Tellaron-live/" + f)) << f.toStdString();
         EXPECT_TRUE(exists("base/Other-1/" + f)) << f.toStdString();
+        // A run that has not marked its folder yet keeps its files.
+        EXPECT_TRUE(exists("base/Tellaron-unmarked/" + f)) << f.toStdString();
     }
     EXPECT_TRUE(exists("base/Tellaron-own/recipe.tmp"));
     EXPECT_FALSE(exists("base/Tellaron-ended"));

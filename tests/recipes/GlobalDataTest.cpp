@@ -82,11 +82,25 @@ TEST_F(GlobalData, OpeningFillsEveryGlobalInTheInterfaceLanguage)
 TEST_F(GlobalData, SwitchingDatabasesRenewsUnitsAndYieldUnits)
 {
     const QString second = makeWorkDatabase(QStringLiteral("second.db"));
+    exec0(work, QStringLiteral("INSERT INTO T_BLS_FDESC (DINDEX,DKEY,DDESC) VALUES (40,'NUR1','Nur in eins')"));
+    exec0(work, QStringLiteral("INSERT INTO T_BLS_TREE (BLSKEY,BLSDesc) VALUES ('X1','Nur in eins')"));
+    exec0(second, QStringLiteral("INSERT INTO T_BLS_FDESC (DINDEX,DKEY,DDESC) VALUES (41,'NUR2','Nur in zwei')"));
+    exec0(second, QStringLiteral("INSERT INTO T_BLS_TREE (BLSKEY,BLSDesc) VALUES ('X2','Nur in zwei')"));
+    QStringList attachedTo;
+    recipes::globalDataHooks().attachActiveBook = [&](dao::Database &d) { attachedTo << d.Name(); };
+    const auto nutrientKeys = [] {
+        QStringList keys;
+        for (const auto &n : recipes::NutrientDescriptors())
+            keys << n.DKey;
+        return keys;
+    };
     exec0(second, QStringLiteral("DELETE FROM T_UNIT WHERE ID>3"));
     exec0(second, QStringLiteral("DELETE FROM T_REZ_KOPFEINHEIT"));
     exec0(second, QStringLiteral("INSERT INTO T_REZ_KOPFEINHEIT (ID,NameD,NameE,NameF) VALUES (1,'Gramm','gram','gramme')"));
 
     openWork(work);
+    EXPECT_TRUE(nutrientKeys().contains(QStringLiteral("NUR1")));
+    EXPECT_TRUE(recipes::FoodTreeList().contains(QStringLiteral("X1        Nur in eins")));
     const qint32 firstUnits = GlobalUnits()->Count();
     ASSERT_GT(firstUnits, 3);
     ASSERT_GT(GlobalRecipeUnits()->Count(), 1);
@@ -95,6 +109,12 @@ TEST_F(GlobalData, SwitchingDatabasesRenewsUnitsAndYieldUnits)
 
     openWork(second);
     EXPECT_EQ(database::WorkDatabase()->Name(), second);
+    // Nutrients, food groups and the active cookbook belong to the second database now.
+    EXPECT_FALSE(nutrientKeys().contains(QStringLiteral("NUR1")));
+    EXPECT_TRUE(nutrientKeys().contains(QStringLiteral("NUR2")));
+    EXPECT_FALSE(recipes::FoodTreeList().contains(QStringLiteral("X1        Nur in eins")));
+    EXPECT_TRUE(recipes::FoodTreeList().contains(QStringLiteral("X2        Nur in zwei")));
+    EXPECT_EQ(attachedTo, (QStringList {work, second}));
     EXPECT_EQ(GlobalUnits()->Count(), 3);
     EXPECT_EQ(GlobalUnits()->UnitLongD(1), "Gramm");
     ASSERT_EQ(GlobalRecipeUnits()->Count(), 1);

@@ -1,7 +1,9 @@
 #include "RecipeDbFixture.h"
 
+#include "common/Pictures.h"
 #include "common/TestFiles.h"
 #include "recipes/ClRecipe.h"
+#include "recipes/RecipePictureExport.h"
 
 #include <QLocale>
 
@@ -155,6 +157,29 @@ TEST_F(RecipeServices, PictureFiles)
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM T_BLOB WHERE IDType=5 AND IDReference=%1").arg(id)).toInt(), 2);
 }
 
+TEST_F(RecipeServices, PictureExportWritesTheStoredPictureToTheChosenFile)
+{
+    const qint32 id = makeRecipe(QStringLiteral("Brot"));
+    pictureHooks() = PictureHooks {};
+    recipes::InstallRecipePictureExport();
+    QDir().mkpath(path("out"));
+
+    ScriptedAnswerer user;
+    user.answerText(path("out/mein brot.png")).answer(vbOK);
+    QString suggested;
+    qint16 number = 1;
+    EXPECT_EQ(ExportRecipePicture(id, QString(), suggested, number), 1);
+    EXPECT_EQ(readFile(path("out/mein brot.png")), png());
+    EXPECT_TRUE(user.last().text.contains(path("out/mein brot.png")));
+
+    // Nothing to write: no such picture, no such recipe; an existing file stays.
+    writeFile(path("out/alt.png"), "older picture");
+    EXPECT_EQ(recipes::WriteRecipePictureFile(id, 2, path("out/alt.png")), 0);
+    EXPECT_EQ(recipes::WriteRecipePictureFile(id + 100, 1, path("out/alt.png")), 0);
+    EXPECT_EQ(readFile(path("out/alt.png")), "older picture");
+    pictureHooks() = PictureHooks {};
+}
+
 TEST_F(RecipeServices, RelationsAndTooltip)
 {
     const qint32 base = makeRecipe(QStringLiteral("Grundteig"));
@@ -181,6 +206,7 @@ TEST_F(RecipeServices, RelationsAndTooltip)
     ClRecipe r;
     EXPECT_EQ(r.RecipeCellTip(0), ""); // nothing loaded
     const QString tip = r.RecipeCellTip(base);
+    EXPECT_TRUE(r.ReadOnly()) << "the summary's recipe is a read-only copy";
     EXPECT_EQ(r.GetAttachementCount(), 3);
     EXPECT_EQ(r.GetChainedRecipeList(), QString::number(child));
     EXPECT_EQ(r.GetChainedMenuList(), "12,13");
@@ -213,6 +239,14 @@ TEST_F(RecipeServices, RelationsAndTooltip)
     ASSERT_TRUE(c.LoadByID(child));
     EXPECT_TRUE(c.RecipeCellTip(0).contains(QStringLiteral("Basiert auf: Grundteig")));
     EXPECT_TRUE(c.RecipeCellTip(0).contains(QStringLiteral("Quellenangabe: Heft Seite 3")));
+
+    {
+        ClRecipe hover;
+        hover.RecipeCellTip(base);
+        hover.setYield(9); // released with a change: a read-only copy never saves
+    }
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT RezYield FROM T_REZ_KOPF WHERE ID=%1").arg(base)).toInt(), 4);
 
     ClRecipe walker;
     ASSERT_TRUE(walker.FindFirstChild(base, true));

@@ -100,14 +100,16 @@ TEST_F(RecycleBin, PurgeIsAllOrNothing)
 
 TEST_F(RecycleBin, DependenciesThroughEveryUsingRow)
 {
-    // 5 is used by 7 and 9; 4 stands in two menu courses.
-    for (const auto &[user, used] : std::initializer_list<std::pair<int, int>> {{7, 5}, {9, 5}})
+    // 5 is used by 7 and 9; 4 stands in two menu courses; 25 is used by 29, which a menu serves.
+    for (const auto &[user, used] :
+        std::initializer_list<std::pair<int, int>> {{7, 5}, {9, 5}, {29, 25}})
         exec(QStringLiteral("INSERT INTO T_REZ_ZUTAT (ID,No,ZutAnz,ZutText,ZutRezept,ZutBLSID) "
                             "VALUES (%1,2,1,'Teig',-1,%2)")
                  .arg(user)
                  .arg(used));
     for (int menu : {1, 2})
         exec(QStringLiteral("INSERT INTO T_MENU_GANG (MenuID,GangNr,RezID,WeinID) VALUES (%1,1,4,0)").arg(menu));
+    exec(QStringLiteral("INSERT INTO T_MENU_GANG (MenuID,GangNr,RezID,WeinID) VALUES (3,1,29,0)"));
     const struct {
         const char *list;
         bool menus;
@@ -119,6 +121,9 @@ TEST_F(RecycleBin, DependenciesThroughEveryUsingRow)
         {"5,7,9", false, 0, "", "", "5,7,9"},
         {"4,9", true, 1, "", "4", "9"},
         {"4,0", false, 0, "", "", "4"},
+        {"25,29", false, 0, "", "", "25,29"},
+        // 29 stays for its menu, so 25 stays for 29.
+        {"25,29", true, 2, "29", "29", ""},
     };
     ClRecipe r;
     for (const auto &c : cases) {

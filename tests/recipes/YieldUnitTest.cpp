@@ -1,4 +1,5 @@
 #include "RecipeDbFixture.h"
+#include "common/TestFiles.h"
 
 using namespace testing_support;
 
@@ -147,6 +148,35 @@ TEST_F(YieldUnits, FailedDeletionKeepsTheEntryAndTheRecipes)
     EXPECT_THROW(units.Deleteentry(1, 2), dao::Error);
     EXPECT_EQ(units.Count(), count);
     units.setReadOnly(true);
+}
+
+TEST_F(YieldUnits, DeletionRefusedHalfWayMovesNoRecipe)
+{
+    // The recipes move first; the table refuses the deletion after that.
+    testing_support::execSqlite(work,
+        "CREATE TRIGGER keep_units BEFORE DELETE ON T_REZ_KOPFEINHEIT "
+        "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    clsRecipeUnit &units = *GlobalRecipeUnits();
+    units.setReadOnly(false);
+    const qint32 portions = indexOf(units, "Portionen");
+    EXPECT_THROW(units.Deleteentry(portions, 3), dao::Error);
+    EXPECT_EQ(yieldOf(), (QList<qint32> {1, 1, 1, 1, 2}));
+    EXPECT_EQ(units.Count(), 4);
+    EXPECT_EQ(indexOf(units, "Portionen"), portions);
+    testing_support::execSqlite(work, "DROP TRIGGER keep_units");
+}
+
+TEST_F(YieldUnits, DuplicateNamesAreRefusedInAnyLetterCase)
+{
+    clsRecipeUnit &units = *GlobalRecipeUnits();
+    units.setReadOnly(false);
+    const qint32 liter = indexOf(units, "Liter");
+    for (const char *taken : {"stück", "STÜCK", " Kuchen ", "portionen"}) {
+        EXPECT_EQ(units.NewEntry(QString::fromUtf8(taken), {}, {}), 0) << taken;
+        EXPECT_FALSE(units.setUnitNameD(liter, QString::fromUtf8(taken))) << taken;
+    }
+    EXPECT_EQ(units.Count(), 4);
+    EXPECT_EQ(units.UnitNameD(liter), "Liter");
 }
 
 TEST_F(YieldUnits, EntriesNeverSavedAreDroppedOnlyWithAMark)

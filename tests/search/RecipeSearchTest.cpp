@@ -1,4 +1,5 @@
 #include "common/AppContext.h"
+#include "common/ErrorHandler.h"
 #include "common/ScriptedAnswerer.h"
 #include "database/ClFingerprint.h"
 #include "search/SearchTestDb.h"
@@ -241,11 +242,33 @@ TEST_F(RecipeSearchTest, DatabaseErrorsReachTheUser)
     bool noCriteria = false;
     EXPECT_EQ(s.FindFirst(QStringLiteral("5,0,2,10,4002,1"), 0, 0, noCriteria), -1);
     ASSERT_EQ(answers.asked().size(), 1);
+    // The user reads the reason and where it was logged; the query text goes to the log only.
     const QString text = answers.last().text;
-    EXPECT_TRUE(text.contains(QStringLiteral(", ausgelöst durch den folgenden SQL Befehl:\n")));
-    EXPECT_TRUE(text.contains(QStringLiteral("RezSprache IN (1)")));
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Zu wenig Parameter.")));
+    EXPECT_TRUE(text.contains(QStringLiteral(", ausgelöst durch die Suchabfrage.")));
+    EXPECT_TRUE(text.endsWith(ErrorLogPath()));
+    for (const char *sqlWord : {"SELECT", "WHERE", "T_REZ_KOPF", "IN ("})
+        EXPECT_FALSE(text.contains(QLatin1String(sqlWord))) << sqlWord;
+    EXPECT_EQ(answers.last().icon(), interaction::vbCritical);
+    QFile log(ErrorLogPath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(logged.contains(QStringLiteral("#3061:")));
+    EXPECT_TRUE(logged.contains(QStringLiteral("RezSprache IN (1)")));
     EXPECT_TRUE(s.FindResultList().isEmpty());
     EXPECT_TRUE(s.FindResultCaption().isEmpty());
+
+    // Any other failure goes through the central error handler, without the query either.
+    db->TableDefs().Delete(QStringLiteral("T_REZ_CAT_NDX"));
+    answers.answer(interaction::vbNo);
+    EXPECT_EQ(s.FindFirst(QStringLiteral("5,0,2,10"), 0, 0, noCriteria), -1);
+    ASSERT_EQ(answers.asked().size(), 2);
+    const QString handled = answers.last().text;
+    EXPECT_TRUE(handled.startsWith(QStringLiteral("Der folgende Fehler ist aufgetreten:")));
+    EXPECT_TRUE(handled.contains(QStringLiteral("T_REZ_CAT_NDX")));
+    for (const char *sqlWord : {"SELECT", "WHERE", "CatID IN"})
+        EXPECT_FALSE(handled.contains(QLatin1String(sqlWord))) << sqlWord;
+    EXPECT_TRUE(s.FindResultList().isEmpty());
 }
 
 TEST_F(RecipeSearchTest, Captions)

@@ -29,10 +29,8 @@ protected:
     {
         appContext().TempFolder = temp.path() + u'/';
         database::dbGlobals() = database::DatabaseGlobals {};
-        database::dbGlobals().WorkDatabasePath = "/daten/Rezepte & Co.db";
         shellHooks() = ShellHooks {};
-        shellHooks().activeCookbookId = [] { return 7; };
-        shellHooks().activeCookbookTitle = [this] { return cookbook; };
+        values = {"/daten/Rezepte & Co.db", 7, "Omas Küche"};
         qputenv("TELLARON_TOOLTEST", "wert");
     }
     void TearDown() override
@@ -42,7 +40,7 @@ protected:
     }
     testing_support::SettingsSandbox sandbox;
     QTemporaryDir temp;
-    QString cookbook = "Omas Küche";
+    ToolMacroValues values;
 };
 
 } // namespace
@@ -62,26 +60,26 @@ TEST_F(ExternalTools, MacrosExpandOnceFromLeftToRight)
         {"50% Rabatt", "50% Rabatt"},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(ExpandToolMacros(c.text, files), c.expanded) << qPrintable(c.text);
+        EXPECT_EQ(ExpandToolMacros(c.text, files, values), c.expanded) << qPrintable(c.text);
 
     // A value holding macro or environment syntax is inserted as it is.
-    cookbook = "&db %TELLARON_TOOLTEST%";
-    EXPECT_EQ(ExpandToolMacros("[&kb]", files), "[&db %TELLARON_TOOLTEST%]");
+    values.bookTitle = "&db %TELLARON_TOOLTEST%";
+    EXPECT_EQ(ExpandToolMacros("[&kb]", files, values), "[&db %TELLARON_TOOLTEST%]");
 }
 
 TEST_F(ExternalTools, CommandSplitsBeforeMacrosExpand)
 {
     ToolRunFiles files;
-    cookbook = "Omas Küche; rm -rf ~";
-    EXPECT_EQ(ToolCommandArguments("\"/opt/my tool/run\" --book &kb --id=&kbi", files),
+    values.bookTitle = "Omas Küche; rm -rf ~";
+    EXPECT_EQ(ToolCommandArguments("\"/opt/my tool/run\" --book &kb --id=&kbi", files, values),
         QStringList({"/opt/my tool/run", "--book", "Omas Küche; rm -rf ~", "--id=7"}));
 
     // A cancelled file choice leaves the program alone.
     testing_support::ScriptedAnswerer user;
     user.cancel();
-    EXPECT_EQ(ToolCommandArguments("viewer &fil", files), QStringList({"viewer"}));
+    EXPECT_EQ(ToolCommandArguments("viewer &fil", files, values), QStringList({"viewer"}));
     EXPECT_EQ(user.asked().size(), 1);
-    EXPECT_EQ(ToolCommandArguments("viewer &fil", files), QStringList({"viewer"}))
+    EXPECT_EQ(ToolCommandArguments("viewer &fil", files, values), QStringList({"viewer"}))
         << "the file is asked once per run";
 }
 

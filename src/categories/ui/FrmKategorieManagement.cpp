@@ -98,6 +98,7 @@ FrmKategorieManagement::FrmKategorieManagement(QWidget *parent, dao::Database *d
     // Opening: no refresh until every state is set.
     m_refreshing = true;
     TranslateForm(this);
+    FitToScreen(this);
     CenterForm(this);
     QString key = kPlacementKey;
     RestoreFormPosition(this, key);

@@ -8,6 +8,9 @@
 
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLayout>
+#include <QScreen>
+#include <QWidget>
 
 namespace categories::ui {
 
@@ -19,6 +22,20 @@ WaitCursor::WaitCursor()
 WaitCursor::~WaitCursor()
 {
     QGuiApplication::restoreOverrideCursor();
+}
+
+void FitToScreen(QWidget *window)
+{
+    QScreen *screen = window->screen();
+    if (!screen)
+        return;
+    const QSize free = screen->availableGeometry().size();
+    QSize needed = window->minimumSize();
+    if (window->layout())
+        needed = needed.expandedTo(window->layout()->minimumSize());
+    const QSize fitted = window->size().boundedTo(free).expandedTo(needed);
+    if (fitted != window->size())
+        window->resize(fitted);
 }
 
 bool HelpKey(QKeyEvent *event, int topic)

@@ -2,6 +2,7 @@
 #pragma once
 
 class QKeyEvent;
+class QWidget;
 namespace dao {
 class Database;
 }
@@ -16,6 +17,10 @@ public:
     WaitCursor(const WaitCursor &) = delete;
     WaitCursor &operator=(const WaitCursor &) = delete;
 };
+
+// Shrinks the window to the screen's free area (never below what its layout needs), so a
+// large scale factor does not push its right part off the screen.
+void FitToScreen(QWidget *window);
 
 // F1 without Shift, Ctrl or Alt opens the help topic; true when the key was taken.
 bool HelpKey(QKeyEvent *event, int topic);

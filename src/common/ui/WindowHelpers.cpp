@@ -24,6 +24,7 @@
 #include <QScreen>
 #include <QTextEdit>
 #include <QTreeWidget>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -123,6 +124,9 @@ void CenterForm(QWidget *window)
                 left = screen.width() / 2 - w / 2;
         }
     }
+    // A main window larger than the screen (a large scale factor) would centre it off screen.
+    left = std::max(screen.left(), std::min(left, screen.right() + 1 - w));
+    top = std::max(screen.top(), std::min(top, screen.bottom() + 1 - h));
     window->move(left, top);
 }
 

@@ -5,13 +5,25 @@
 #include "database/WorkDatabase.h"
 #include "search/RecipeSearch.h"
 #include "shell/MenuCommands.h"
-#include "shell/ShellHooks.h"
 #include "shell/ui/Mainform.h"
 #include "shell/ui/ShellIcons.h"
 
 #include <QIcon>
 
 namespace shell::ui {
+
+qint32 RunRecipeSearch(const QString &definition, QString *idList, QString *caption)
+{
+    dao::Database *db = database::WorkDatabase();
+    if (!db)
+        return 0;
+    search::RecipeSearch recipes(*db);
+    bool noCriteria = false;
+    const qint32 n = recipes.FindFirst(definition, 0, 0, noCriteria);
+    *idList = recipes.FindResultList();
+    *caption = recipes.FindResultCaption();
+    return n;
+}
 
 void InstallCategoryWindows()
 {
@@ -21,29 +33,7 @@ void InstallCategoryWindows()
         [] { categories::ui::ShowCategoryManager(MainWindow(), ShellIcon(QStringLiteral("Kategorie"))); });
 
     // The category manager's recipe search runs through the recipe search.
-    categories::ui::windowHooks().findRecipes = [](const QString &definition, QString *idList,
-                                                    QString *caption) -> qint32 {
-        dao::Database *db = database::WorkDatabase();
-        if (!db)
-            return 0;
-        search::RecipeSearch recipes(*db);
-        bool noCriteria = false;
-        const qint32 n = recipes.FindFirst(definition, 0, 0, noCriteria);
-        *idList = recipes.FindResultList();
-        *caption = recipes.FindResultCaption();
-        return n;
-    };
-
-    ShellHooks &hooks = shellHooks();
-    hooks.loadActiveCookbook = [](qint32 id) {
-        clBook &active = ActiveCookbook();
-        active.UseWorkDatabase();
-        active.Void(); // a new database: load even when the id is the same
-        active.LoadByID(id);
-    };
-    hooks.activeCookbookId = [] { return ActiveCookbook().id(); };
-    hooks.activeCookbookTitle = [] { return ActiveCookbook().Title(); };
-    hooks.recipeCount = [](qint32 bookId) { return ActiveCookbook().RezCount(bookId); };
+    categories::ui::windowHooks().findRecipes = RunRecipeSearch;
 }
 
 } // namespace shell::ui

@@ -12,12 +12,14 @@
 #include "common/ui/StatusBarDriver.h"
 #include "common/ui/TranslateForm.h"
 #include "common/ui/WindowHelpers.h"
+#include "categories/clBook.h"
 #include "database/ClFingerprint.h"
 #include "database/WorkDatabase.h"
 #include "platform/clock/Clock.h"
 #include "platform/dao/Database.h"
 #include "platform/interaction/Interaction.h"
 #include "platform/shellexec/ShellExec.h"
+#include "recipes/RecipeHelpers.h"
 #include "shell/ExternalTools.h"
 #include "shell/ShellGlobals.h"
 #include "shell/ShellHooks.h"
@@ -30,6 +32,7 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QGuiApplication>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -121,6 +124,15 @@ Mainform::Mainform(QWidget *parent)
     setObjectName(QStringLiteral("Mainform"));
     mainWindow() = this;
     ui->MdiArea->setViewMode(QMdiArea::SubWindowView);
+    // Windows larger than the frame stay reachable.
+    ui->MdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    ui->MdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Until a placement is stored: most of the screen, centred.
+    if (const QScreen *primary = QGuiApplication::primaryScreen()) {
+        const QRect area = primary->availableGeometry();
+        resize(qMin(1280, area.width() * 9 / 10), qMin(960, area.height() * 9 / 10));
+        move(area.center() - rect().center());
+    }
     ui->MdiArea->setBackground(QColor(0xE8, 0xE4, 0xDF));
     ui->HideTools->menuAction()->setVisible(false);
     ui->Mnu02Icons->setVisible(false);
@@ -178,7 +190,22 @@ QToolBar *Mainform::toolbar() const
 
 void Mainform::createStatusPanels()
 {
+    // Pictures beside the panels that have one.
+    const QHash<QString, QString> pictures = {{QStringLiteral("Kochbuch"), QStringLiteral("Buch")},
+        {QStringLiteral("User"), QStringLiteral("Network")},
+        {QStringLiteral("Printer"), QStringLiteral("Drucker")},
+        {QStringLiteral("Info"), QStringLiteral("Info")}};
+    const int side = fontMetrics().height();
     for (const PanelDef &def : kPanels) {
+        const QString key = QString::fromLatin1(def.key);
+        if (pictures.contains(key)) {
+            auto *picture = new QLabel(ui->StatusBar);
+            picture->setObjectName(key + QStringLiteral("Picture"));
+            picture->setPixmap(ShellIcon(pictures.value(key)).pixmap(side, side));
+            ui->StatusBar->addWidget(picture);
+            if (def.stretch == 0)
+                picture->setVisible(false);
+        }
         auto *label = new QLabel(ui->StatusBar);
         label->setObjectName(QString::fromLatin1(def.key));
         label->setToolTip(QString::fromLatin1(def.tooltip));
@@ -472,7 +499,7 @@ void Mainform::RefreshMainStatus()
         ? database::dbGlobals().DataFolder
         : database::dbGlobals().WorkDatabasePath;
     QLabel *book = panel(QStringLiteral("Kochbuch"));
-    book->setText(ActiveCookbookTitle());
+    book->setText(ActiveCookbook().Title());
     book->setToolTip(CookbookPanelTooltip(dataFolder));
     panel(QStringLiteral("User"))
         ->setText(UserPanelText(appContext().WindowsUserName, programGlobals().User.TellaronUser));
@@ -482,15 +509,17 @@ void Mainform::RefreshMainStatus()
     panel(QStringLiteral("Printer"))->setText(printer.isEmpty() ? QStringLiteral("undefiniert") : printer);
     try {
         panel(QStringLiteral("RezepteAnzahl"))
-            ->setText(QStringLiteral("Rezepte: %1").arg(RecipeCount(ActiveCookbookId())));
-        m_context.duplicatesHaveRecipes = RecipeCount(-2) != 0;
-        m_context.trashHasRecipes = RecipeCount(-3) != 0;
+            ->setText(QStringLiteral("Rezepte: %1").arg(ActiveCookbook().RezCount()));
+        m_context.duplicatesHaveRecipes = ActiveCookbook().RezCount(clBook::kDuplicatesBook) != 0;
+        m_context.trashHasRecipes = ActiveCookbook().RezCount(clBook::kRecycleBin) != 0;
     } catch (const std::exception &) {
         // A database without recipe tables shows no counts.
         panel(QStringLiteral("RezepteAnzahl"))->setText(QStringLiteral("Rezepte: 0"));
     }
     applyCommandStates();
     QLabel *info = panel(QStringLiteral("Info"));
+    QLabel *infoPicture = ui->StatusBar->findChild<QLabel *>(QStringLiteral("InfoPicture"));
+    infoPicture->setVisible(!m_context.writable);
     if (m_context.writable) {
         info->setVisible(false);
     } else {
@@ -531,7 +560,7 @@ void Mainform::ShowAllRecipes()
 {
     bool newWindow = true;
     QWidget *window = nullptr;
-    ShowRecipeList(QString(), ActiveCookbookId(), QString(), QString(), newWindow, window);
+    ShowRecipeList(QString(), ActiveCookbook().id(), QString(), QString(), newWindow, window);
 }
 
 void Mainform::BuildToolMenus()
@@ -599,9 +628,14 @@ void Mainform::showChild(QWidget *window)
         window->show();
         return;
     }
-    QMdiSubWindow *sub = ui->MdiArea->addSubWindow(window);
+    // A window marked "fixedFrame" gets a frame without minimize and maximize buttons.
+    const Qt::WindowFlags flags = window->property("fixedFrame").toBool()
+        ? Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
+        : Qt::WindowFlags();
+    QMdiSubWindow *sub = ui->MdiArea->addSubWindow(window, flags);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->show();
+    sub->adjustSize();
 }
 
 QList<QWidget *> Mainform::openWindows() const
@@ -620,15 +654,12 @@ bool Mainform::MDIForm_QueryUnload()
 {
     if (m_shutDown)
         return true;
-    if (shellHooks().emptyTrashOnExit) {
-        bool keepOpen = false;
-        try {
-            keepOpen = !shellHooks().emptyTrashOnExit();
-        } catch (const std::exception &) {
-            keepOpen = true;
-        }
-        if (keepOpen)
+    // Cancel in the recycle-bin question keeps the program open.
+    try {
+        if (!recipes::EmptyTrash(clBook::kRecycleBin, vbYesNoCancel))
             return false;
+    } catch (const std::exception &e) {
+        HandleError(e, false, QStringLiteral("EmptyTrash"));
     }
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     DoEvents();
@@ -643,7 +674,7 @@ bool Mainform::MDIForm_QueryUnload()
         });
         step("Book", [] {
             SaveSetting(QString(), QStringLiteral("Book"),
-                QString::number(ActiveCookbookId()) + u',' + ActiveCookbookTitle(), false);
+                QString::number(ActiveCookbook().id()) + u',' + ActiveCookbook().Title(), false);
         });
         step("EditLastFPCounter", [] { SaveLastFPCounter(); });
         step("Rings", [] { SaveRecentRings(); });

@@ -1,5 +1,6 @@
 #include "shell/ui/Startup.h"
 
+#include "categories/clBook.h"
 #include "common/AppContext.h"
 #include "common/ErrorHandler.h"
 #include "common/MainStatus.h"
@@ -27,10 +28,15 @@
 #include "platform/interaction/Interaction.h"
 #include "platform/printing/ui/PrinterOutput.h"
 #include "platform/shellexec/ShellExec.h"
+#include "recipes/GlobalData.h"
+#include "recipes/RecipeHelpers.h"
+#include "recipes/RecipePictureExport.h"
+#include "recipes/ui/FrmUnitManagement.h"
+#include "categories/ui/FrmCatSelect.h"
+#include "shell/ui/CategoryWiring.h"
 #include "shell/MenuCommands.h"
 #include "shell/ShellGlobals.h"
 #include "shell/ShellHooks.h"
-#include "shell/ui/CategoryWiring.h"
 #include "shell/ui/Mainform.h"
 #include "shell/ui/ShellIcons.h"
 #include "shell/ui/ToolWaitWindow.h"
@@ -203,6 +209,29 @@ int runImportSwitch(Mainform *main, const QString &file)
     return code;
 }
 
+void installUnitWindow()
+{
+    RegisterMenuCommand(QStringLiteral("Mnu02Unit"), [] {
+        recipes::ui::ShowUnitManagement([](QWidget *w) {
+            if (Mainform *main = MainWindow())
+                main->showChild(w);
+            else
+                w->show();
+        });
+    });
+    recipes::ui::unitWindowHooks().findRecipes = RunRecipeSearch;
+    recipes::ui::unitWindowHooks().pickOne
+        = [](const QString &caption, const QList<std::pair<QString, qint32>> &entries) {
+              categories::ui::FrmCatSelect dialog(MainWindow());
+              dialog.setWindowTitle(caption);
+              for (const auto &[text, id] : entries)
+                  dialog.AddEntry(text, id);
+              dialog.ScaleForm();
+              dialog.exec();
+              return dialog.SelectedID;
+          };
+}
+
 void installDatabaseCommands()
 {
     RegisterMenuCommand(QStringLiteral("Mnu01DBOpen"), [] {
@@ -235,7 +264,9 @@ void InstallShellServices()
     InstallWidgetErrorHooks();
     InstallToolWaitWindow();
     installDatabaseCommands();
+    installUnitWindow();
     InstallCategoryWindows();
+    recipes::InstallRecipePictureExport();
 
     database::OpeningHooks &opening = database::openingHooks();
     // Ending the program from below is database::EndProgram: it closes the databases and
@@ -252,10 +283,19 @@ void InstallShellServices()
         RefreshMainStatus();
     };
     opening.restartProgram = [] { RequestRestart(); };
-    opening.activateBaseCookbook = [] {
-        if (shellHooks().loadActiveCookbook)
-            shellHooks().loadActiveCookbook(0);
-        return ActiveCookbookTitle();
+    opening.activateBaseCookbook = [] { return ActivateBaseCookbook(); };
+    recipes::InstallGlobalDataLoader();
+    recipes::recipeHelperHooks().refreshMainStatus = [] { RefreshMainStatus(); };
+    // Before another database is opened, the recycle bin of this one is offered for emptying.
+    opening.emptyTrash = [] { return recipes::EmptyTrash(clBook::kRecycleBin, vbYesNo); };
+    // The active cookbook follows the work database to the newly opened one.
+    recipes::globalDataHooks().attachActiveBook = [](dao::Database &) {
+        clBook &book = ActiveCookbook();
+        const qint32 id = book.id();
+        book.UseWorkDatabase();
+        book.Void(); // a new database: load even when the id is the same
+        if (id != clBook::kNoBook)
+            book.LoadByID(id);
     };
     recipeWindowFactories().showWindow = [](QWidget *w) {
         if (Mainform *main = MainWindow())
@@ -330,11 +370,12 @@ std::optional<int> Main()
     // A read-only database gets nothing written at start-up.
     if (writable && shellHooks().initWeeklyPlanLevels)
         shellHooks().initWeeklyPlanLevels();
-    if (shellHooks().createRecipeUnits)
-        shellHooks().createRecipeUnits(!writable);
-    QString book = GetSetting(QString(), QStringLiteral("Book"), QStringLiteral("0,Basiskochbuch"), false);
-    if (shellHooks().loadActiveCookbook)
-        shellHooks().loadActiveCookbook(static_cast<qint32>(Val(book)));
+    // The yield units were read with the global data of the database (read-only when it is).
+    const QString book = GetSetting(QString(), QStringLiteral("Book"),
+        QStringLiteral("0,") + clBook::DefaultName(clBook::kBaseBook), false);
+    ActiveCookbook().UseWorkDatabase();
+    ActiveCookbook().Void();
+    ActiveCookbook().LoadByID(static_cast<qint32>(Val(book)));
     splashText(QStringLiteral("Hauptprogramm starten ..."));
 
     auto *main = new Mainform;

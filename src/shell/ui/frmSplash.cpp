@@ -31,8 +31,13 @@ frmSplash::frmSplash(QWidget *parent)
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
     TranslateForm(this);
-    const QPixmap logo(QStringLiteral(":/images/tellaron.png"));
-    ui->imgLogo->setPixmap(logo.scaled(128, 128, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    // Sharp on scaled screens: scaled to the device pixels, then marked with their ratio.
+    const qreal ratio = devicePixelRatioF();
+    QPixmap logo = QPixmap(QStringLiteral(":/images/tellaron.png"))
+                       .scaled(qRound(128 * ratio), qRound(128 * ratio), Qt::KeepAspectRatio,
+                           Qt::SmoothTransformation);
+    logo.setDevicePixelRatio(ratio);
+    ui->imgLogo->setPixmap(logo);
     if (appContext().LanguageLetter == u"E")
         ui->ImgLogoE->setVisible(true);
     QFont title = ui->lblProduct->font();

@@ -14,6 +14,7 @@
 #include "common/MainStatus.h"
 #include "common/ProgramGlobals.h"
 #include "common/ScriptedAnswerer.h"
+#include "common/TestFiles.h"
 #include "common/ui/FillSinkWidgets.h"
 
 #include <QApplication>
@@ -74,6 +75,42 @@ QString rowTexts(const QListWidget *list, bool selectedOnly = false)
             out << list->item(i)->text();
     return out.join(u',');
 }
+
+// Notes whether the database had a transaction open whenever the user was asked something,
+// then lets the scripted user answer.
+class TransactionWatch final : public interaction::Answerer {
+public:
+    explicit TransactionWatch(dao::Database &db)
+        : m_db(db)
+        , m_next(interaction::setAnswerer(this))
+    {
+    }
+    ~TransactionWatch() override { interaction::setAnswerer(m_next); }
+    QList<int> levels;
+    interaction::MsgBoxResult msgBox(const interaction::Question &q) override
+    {
+        levels << m_db.TransactionLevel();
+        return m_next->msgBox(q);
+    }
+    std::optional<QString> inputBox(const interaction::Question &q) override
+    {
+        levels << m_db.TransactionLevel();
+        return m_next->inputBox(q);
+    }
+    std::optional<QString> fileDialog(const interaction::Question &q) override { return m_next->fileDialog(q); }
+    std::optional<QFont> fontDialog(const interaction::Question &q, const QFont &f) override
+    {
+        return m_next->fontDialog(q, f);
+    }
+    std::optional<QColor> colorDialog(const interaction::Question &q, const QColor &c) override
+    {
+        return m_next->colorDialog(q, c);
+    }
+
+private:
+    dao::Database &m_db;
+    interaction::Answerer *m_next;
+};
 
 class Windows : public CategoryDbTest {
 protected:
@@ -408,6 +445,7 @@ TEST_F(Windows, LevelEditorMenuFolders)
     EXPECT_EQ(editor.windowTitle(), QStringLiteral("Menüstufen-Hierarchie"));
     QTreeWidget *tree = editor.ui->TrClass;
     ScriptedAnswerer user;
+    TransactionWatch watch(*db);
     tree->setCurrentItem(fill::TreeWidgetSink::findKey(tree, QStringLiteral("T-1")));
     EXPECT_FALSE(editor.ui->cmdRen->isEnabled());
     user.answerText(QStringLiteral("Datenblätter"));
@@ -429,6 +467,8 @@ TEST_F(Windows, LevelEditorMenuFolders)
     EXPECT_EQ(intOf(QStringLiteral("SELECT COUNT(*) FROM T_MENU_TREE WHERE ID=2")), 0);
     EXPECT_EQ(intOf(QStringLiteral("SELECT MenuTree FROM T_MENU_KOPF WHERE MenuID=1")), 0);
     EXPECT_FALSE(fill::TreeWidgetSink::findKey(tree, QStringLiteral("T2")));
+    // No question waited inside an open transaction.
+    EXPECT_EQ(watch.levels, (QList<int> {0, 0, 0, 0}));
 }
 
 TEST_F(Windows, CategoryManagerFiltersAndPanes)
@@ -440,8 +480,11 @@ TEST_F(Windows, CategoryManagerFiltersAndPanes)
                  .arg(QString::fromLatin1(name)));
     const qint32 suppe = idOf(QStringLiteral("Suppe"));
     const qint32 italien = idOf(QStringLiteral("Italien"));
+    const qint32 salat = idOf(QStringLiteral("Salat"));
     addRecipe(1, italien);
     link(1, suppe, true, 1);
+    addRecipe(2);
+    link(2, salat, false, 1); // used, but by no recipe as its main category
 
     FrmKategorieManagement window(nullptr, db.get());
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Kategorie - Management"));
@@ -449,9 +492,11 @@ TEST_F(Windows, CategoryManagerFiltersAndPanes)
     // Used only (ticked at design): "Suppe" with the path above it.
     EXPECT_EQ(window.ui->lblCatCnt->text(), QStringLiteral("2"));
     ASSERT_TRUE(node(tree, suppe));
+    EXPECT_FALSE(node(tree, salat)); // main categories only (ticked at design)
     EXPECT_FALSE(window.ui->chkLaender->isEnabled());
     window.ui->chkPrimary->setChecked(false);
     EXPECT_TRUE(window.ui->chkLaender->isEnabled());
+    EXPECT_TRUE(node(tree, salat));
     window.ui->chkBenutzt->setChecked(false);
     EXPECT_GT(window.CategoryNodeCount(), 10);
     window.ui->chkPrimary->setChecked(true); // ticks "used" again and blocks "countries"
@@ -649,4 +694,43 @@ TEST_F(Windows, CategoryManagerRefusedDeleteKeepsTheNode)
     EXPECT_TRUE(user.last().text.contains(QStringLiteral("T_REZ_KOPF")));
     EXPECT_TRUE(node(window.ui->lbCat, salat));
     EXPECT_EQ(intOf(QStringLiteral("SELECT COUNT(*) FROM T_CAT WHERE ID=%1").arg(salat)), 1);
+}
+
+TEST_F(Windows, RefusedRenameAndCookbookDeleteKeepTheLists)
+{
+    const qint32 salat = idOf(QStringLiteral("Salat"));
+    addBook(5, QStringLiteral("Sommer"));
+    testing_support::execSqlite(db->Name(),
+        "CREATE TRIGGER refuse_rename BEFORE UPDATE OF CatNameD ON T_CAT "
+        "BEGIN SELECT RAISE(ABORT, 'refused'); END; "
+        "CREATE TRIGGER refuse_book BEFORE DELETE ON T_BUCH "
+        "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    ScriptedAnswerer user;
+    {
+        FrmKategorieManagement window(nullptr, db.get());
+        window.ui->chkPrimary->setChecked(false);
+        window.ui->chkBenutzt->setChecked(false);
+        window.lbCat_NodeClick(node(window.ui->lbCat, salat));
+        onNextDialog<FrmKategorieManagementNeu>([](FrmKategorieManagementNeu &d) {
+            d.ui->tbName->setText(QStringLiteral("Salate"));
+            d.cmdOK_Click();
+        });
+        user.answer(interaction::vbOK);
+        window.cmdEdit_Click();
+        EXPECT_EQ(user.asked().size(), 1);
+        ASSERT_TRUE(node(window.ui->lbCat, salat));
+        EXPECT_EQ(node(window.ui->lbCat, salat)->text(0), QStringLiteral("Salat"));
+        EXPECT_EQ(textOf(QStringLiteral("SELECT CatNameD FROM T_CAT WHERE ID=%1").arg(salat)),
+            QStringLiteral("Salat"));
+    }
+    FrmKochbuchManag manager(nullptr, db.get());
+    QListWidget *books = manager.ui->lbKochbuch;
+    const QString before = rowTexts(books);
+    books->setCurrentItem(books->findItems(QStringLiteral("Sommer"), Qt::MatchExactly).value(0));
+    user.answer(interaction::vbYes).answer(interaction::vbOK);
+    manager.cmdLoeschen_Click();
+    EXPECT_EQ(user.asked().size(), 3);
+    EXPECT_EQ(rowTexts(books), before);
+    EXPECT_EQ(intOf(QStringLiteral("SELECT COUNT(*) FROM T_BUCH WHERE ID=5")), 1);
+    testing_support::execSqlite(db->Name(), "DROP TRIGGER refuse_rename; DROP TRIGGER refuse_book");
 }

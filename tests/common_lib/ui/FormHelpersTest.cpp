@@ -324,6 +324,14 @@ TEST_F(FormHelpers, CenterFormAndIconButtons)
             + QPoint(main.frameGeometry().width() / 2 - dialog.frameGeometry().width() / 2,
                 main.frameGeometry().height() / 2 - dialog.frameGeometry().height() / 2));
 
+    // A main window larger than the screen: the dialog stays on the screen.
+    const QRect screen = main.screen()->geometry();
+    main.setGeometry(screen.left(), screen.top(), screen.width() * 2, screen.height() * 2);
+    dialog.resize(screen.width() - 100, 100);
+    CenterForm(&dialog);
+    EXPECT_TRUE(screen.contains(QRect(dialog.pos(), dialog.frameGeometry().size())))
+        << dialog.x() << "," << dialog.y();
+
     setIconProvider([](const QString &) { return QIcon(); });
     QPushButton button("&Speichern");
     button.resize(80, 10);

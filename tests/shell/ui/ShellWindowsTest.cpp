@@ -1,15 +1,23 @@
 // The program's start from an empty data folder to the main window, the main window's rights,
-// status and tool menus, its shut-down, the splash window and the opening of result lists.
+// status and tool menus, its shut-down, the splash window, the opening of result lists and the
+// global data of every opened database.
+#include "categories/clBook.h"
 #include "common/AppContext.h"
 #include "common/MainStatus.h"
 #include "common/ProgramGlobals.h"
 #include "common/ScriptedAnswerer.h"
 #include "common/Settings.h"
 #include "common/ui/RecipeWindows.h"
+#include "database/DatabaseTemplate.h"
 #include "database/WorkDatabase.h"
 #include "database/ui/FrmInitSystem.h"
 #include "dbopen/DbOpenFixture.h"
+#include "platform/dao/Dao.h"
 #include "platform/dao/Database.h"
+#include "platform/dao/Recordset.h"
+#include "recipes/ClUnit.h"
+#include "recipes/GlobalData.h"
+#include "recipes/clsRecipeUnit.h"
 #include "shell/MenuCommands.h"
 #include "shell/ShellHooks.h"
 #include "shell/ui/Mainform.h"
@@ -18,9 +26,12 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolBar>
@@ -148,13 +159,124 @@ TEST_F(ShellWindows, StartFromAnEmptyDataFolderAndAgainFromTheSavedSettings)
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Abbrechen");
 }
 
+TEST_F(ShellWindows, EveryOpenedDatabaseRenewsItsGlobalDataAndTheActiveCookbook)
+{
+    ASSERT_TRUE(startFresh());
+    QString second = path("second.db");
+    {
+        testing_support::ScriptedAnswerer quiet;
+        ASSERT_TRUE(database::CreateDatabaseFromTemplate(second, false, QString(), false,
+            QStringLiteral("Zweite"), QStringLiteral(TELLARON_INIT_DIR)));
+    }
+    const auto run = [](const QString &file, const char *sql) {
+        auto db = dao::OpenDatabase(file);
+        db->Execute(QString::fromUtf8(sql), dao::dbFailOnError);
+    };
+    run(second, "UPDATE T_BLS_FDESC SET DDESC='Energie in kJ' WHERE DKEY='ENERCJ'");
+    run(second, "DELETE FROM T_BLS_TREE WHERE BLSKEY<>'U'");
+    run(second, "DELETE FROM T_UNIT WHERE ID>3");
+    run(second, "DELETE FROM T_REZ_KOPFEINHEIT WHERE ID>1");
+    database::WorkDatabase()->Execute(
+        QStringLiteral("INSERT INTO T_BUCH (ID,BuchTitel) VALUES (5,'Suppen')"), dao::dbFailOnError);
+    run(second, "INSERT INTO T_BUCH (ID,BuchTitel) VALUES (5,'Kuchen')");
+
+    // The template's base data are the work database's globals from the start on.
+    const auto &nutrients = recipes::NutrientDescriptors();
+    ASSERT_EQ(nutrients.size(), 138);
+    EXPECT_EQ(nutrients[0].DIndex, 7);
+    EXPECT_EQ(nutrients[0].DKey, "ENERCJ");
+    EXPECT_EQ(nutrients[0].DDesc, "Energie (Kilojoule)");
+    EXPECT_EQ(nutrients[0].DDim, "kJ");
+    EXPECT_EQ(nutrients[2].DKey, "ZW");
+    EXPECT_EQ(nutrients[2].DDim, "g");
+    EXPECT_EQ(nutrients.last().DIndex, 144);
+    const QStringList &tree = recipes::FoodTreeList();
+    ASSERT_EQ(tree.size(), 20);
+    EXPECT_EQ(tree.first(), QString::fromUtf8("B         Brot und Kleingebäck"));
+    EXPECT_EQ(tree.last().left(10).trimmed(), "Y");
+    ASSERT_NE(GlobalUnits(), nullptr);
+    const qint32 firstUnits = GlobalUnits()->Count();
+    EXPECT_GT(firstUnits, 3);
+    ASSERT_NE(GlobalRecipeUnits(), nullptr);
+    EXPECT_GT(GlobalRecipeUnits()->Count(), 1);
+    ActiveCookbook().LoadByID(5);
+    EXPECT_EQ(ActiveCookbook().Title(), "Suppen");
+
+    SaveSetting(QString(), QStringLiteral("Database"), second, true);
+    database::OpenWorkDatabase();
+    ASSERT_NE(database::WorkDatabase(), nullptr);
+    ASSERT_EQ(database::WorkDatabase()->Name(), second);
+    EXPECT_EQ(recipes::NutrientDescriptors().size(), 138);
+    EXPECT_EQ(recipes::NutrientDescriptors()[0].DDesc, "Energie in kJ");
+    EXPECT_EQ(recipes::FoodTreeList(), QStringList {QStringLiteral("U         Fleisch")});
+    EXPECT_EQ(GlobalUnits()->Count(), 3);
+    EXPECT_EQ(GlobalRecipeUnits()->Count(), 1);
+    EXPECT_EQ(ActiveCookbook().id(), 5);
+    EXPECT_EQ(ActiveCookbook().Title(), "Kuchen");
+    EXPECT_EQ(ActiveCookbook().DB().Name(), second);
+}
+
+TEST_F(ShellWindows, CommandLineSwitchesReportFailuresWithAnExitCode)
+{
+    appContext().CommandLine = "/UPGRADEVERSION " + path("fehlt.db");
+    user.answer(vbOK);
+    EXPECT_EQ(Main(), 2);
+    EXPECT_TRUE(user.last().text.contains("fehlt.db"));
+    EXPECT_FALSE(MainWindow()) << "the main window never shows";
+
+    // A database that is current: the check runs and the program ends with 0.
+    appContext().CommandLine.clear();
+    Mainform *main = startFresh();
+    ASSERT_TRUE(main);
+    const QString db = database::WorkDatabase()->Name();
+    EXPECT_TRUE(main->close());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    appContext().CommandLine = "/upgradeversion " + db;
+    EXPECT_EQ(Main(), 0);
+    EXPECT_FALSE(MainWindow());
+
+    // The import switch without the import window: reported, non-zero, program ended.
+    appContext().CommandLine = "  /IMPORT \"" + path("Meine Rezepte.mmf") + "\"";
+    QFile mmf(path("Meine Rezepte.mmf"));
+    ASSERT_TRUE(mmf.open(QIODevice::WriteOnly));
+    mmf.close();
+    user.answer(vbOK);
+    EXPECT_EQ(Main(), 1);
+    EXPECT_TRUE(user.last().text.contains("Meine Rezepte.mmf"));
+    EXPECT_FALSE(database::WorkDatabase()) << "the program ended";
+    appContext().CommandLine.clear();
+}
+
+TEST_F(ShellWindows, ANewDatabaseRestartsTheStartUp)
+{
+    Mainform *main = startFresh();
+    ASSERT_TRUE(main);
+    database::openingHooks().restartProgram(); // what the chooser calls after creating one
+    EXPECT_TRUE(main->isVisible()) << "the chooser finishes first";
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(MainWindow());
+    EXPECT_FALSE(database::WorkDatabase());
+    EXPECT_TRUE(TakeRestartRequest());
+    EXPECT_FALSE(TakeRestartRequest());
+    // The start-up runs again from the settings.
+    EXPECT_FALSE(Main().has_value());
+    EXPECT_TRUE(MainWindow());
+}
+
 TEST_F(ShellWindows, RightsOfALoggedInUserAndAfterLogout)
 {
     Mainform *main = startFresh();
     ASSERT_TRUE(main);
+    // Commands whose windows exist keep their handlers; the others get a stand-in here.
+    QStringList added;
     for (const char *name : {"Mnu02Kategorie", "Mnu01NeuBlanko", "Mnu02Unit", "LexikonAnsehen",
-             "MenuExtraUser", "MenuExtraChangePwd"})
-        RegisterMenuCommand(QString::fromLatin1(name), [] {});
+             "MenuExtraUser", "MenuExtraChangePwd"}) {
+        if (!HasMenuCommand(QString::fromLatin1(name))) {
+            RegisterMenuCommand(QString::fromLatin1(name), [] {});
+            added << QString::fromLatin1(name);
+        }
+    }
     programGlobals().User = CurrentUser {"koch", (1 << 1) | (1 << 5)};
     main->SetUserSecurity();
     EXPECT_FALSE(main->entry("MnuHilfeOnlineTest")->isVisible());
@@ -177,35 +299,78 @@ TEST_F(ShellWindows, RightsOfALoggedInUserAndAfterLogout)
     EXPECT_FALSE(main->entry("MenuExtraChangePwd")->isVisible());
     EXPECT_TRUE(main->entry("Mnu02Unit")->isEnabled());
     EXPECT_TRUE(main->entry("MenuExtraUser")->isEnabled());
-    for (const char *name : {"Mnu02Kategorie", "Mnu01NeuBlanko", "Mnu02Unit", "LexikonAnsehen",
-             "MenuExtraUser", "MenuExtraChangePwd"})
-        RegisterMenuCommand(QString::fromLatin1(name), {});
+    for (const QString &name : added)
+        RegisterMenuCommand(name, {});
+}
+
+TEST_F(ShellWindows, UnitCommandOpensOneUnitWindowInsideTheFrame)
+{
+    Mainform *main = startFresh();
+    ASSERT_TRUE(main);
+    QAction *units = main->entry("Mnu02Unit");
+    ASSERT_TRUE(units->isEnabled());
+    user.answer(vbOK); // the compatibility warning
+    units->trigger();
+    ASSERT_EQ(main->mdiArea()->subWindowList().size(), 1);
+    QWidget *window = main->mdiArea()->subWindowList().first()->widget();
+    EXPECT_EQ(window->objectName(), "FrmUnitManagement");
+    EXPECT_TRUE(user.last().text.startsWith("Warnung: Änderungen"));
+    units->trigger(); // brought to the front, not opened again
+    EXPECT_EQ(main->mdiArea()->subWindowList().size(), 1);
+    // Closing the main window closes it too.
+    EXPECT_TRUE(main->close());
 }
 
 TEST_F(ShellWindows, CancelInTheRecycleBinQuestionKeepsTheProgramOpen)
 {
     Mainform *main = startFresh();
     ASSERT_TRUE(main);
-    bool answer = false;
-    int asked = 0;
-    shellHooks().emptyTrashOnExit = [&] {
-        ++asked;
-        return answer;
-    };
+    ASSERT_TRUE(GlobalUnits() && GlobalRecipeUnits());
+    database::WorkDatabase()->Execute(
+        "INSERT INTO T_REZ_KOPF (ID, RezTitle, FlagDeleted) VALUES (1, 'Alter Eintopf', True)",
+        dao::dbFailOnError);
     PushRecentRecipe(9);
+    user.answer(vbCancel).answer(vbCancel).answer(vbNo);
     main->Mnu01Beenden_Click();
     EXPECT_TRUE(main->isVisible());
-    EXPECT_TRUE(main->close() == false);
-    EXPECT_EQ(asked, 2);
+    EXPECT_FALSE(main->close());
+    ASSERT_EQ(user.asked().size(), 4);
+    EXPECT_EQ(user.last().title, "Papierkorb");
+    EXPECT_EQ(user.last().buttons(), vbYesNoCancel);
     EXPECT_TRUE(appContext().MainWindowLoaded);
     EXPECT_TRUE(database::WorkDatabase());
     EXPECT_EQ(userSetting("EditRing"), "<none>") << "nothing is written on Cancel";
 
-    answer = true;
+    // No keeps the recipe in the bin and ends the program.
     main->Mnu01Beenden_Click();
-    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(user.asked().size(), 5);
     EXPECT_FALSE(database::WorkDatabase());
     EXPECT_EQ(userSetting("EditRing"), "25,9");
+}
+
+TEST_F(ShellWindows, TheRecycleBinIsOfferedForEmptyingWhenTheProgramEnds)
+{
+    Mainform *main = startFresh();
+    ASSERT_TRUE(main);
+    database::WorkDatabase()->Execute(
+        QStringLiteral("INSERT INTO T_REZ_KOPF (ID,RezTitle,FlagDeleted) VALUES (3,'Alt',-1)"),
+        dao::dbFailOnError);
+
+    user.answer(vbCancel);
+    EXPECT_FALSE(main->close());
+    EXPECT_EQ(user.last().text,
+        QStringLiteral("Im \"[Rezept-Papierkorb]\" sind 1 Rezepte enthalten, die jetzt gelöscht "
+                       "werden können."));
+    EXPECT_EQ(user.last().buttons(), int(vbYesNoCancel));
+    EXPECT_TRUE(database::WorkDatabase()) << "Cancel keeps the program open";
+
+    const QString file = database::WorkDatabase()->Name();
+    user.answer(vbYes);
+    main->Mnu01Beenden_Click();
+    EXPECT_FALSE(database::WorkDatabase());
+    auto db = dao::OpenDatabase(file);
+    auto rs = db->OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF WHERE ID=3"));
+    EXPECT_EQ(rs->Fields(0).Value().toInt(), 0) << "Yes purged the recycle bin";
 }
 
 TEST_F(ShellWindows, ToolMenusToolbarCaptionsAndToolbarKeys)
@@ -245,13 +410,23 @@ TEST_F(ShellWindows, ToolMenusToolbarCaptionsAndToolbarKeys)
     EXPECT_EQ(main.findChild<QAction *>("Database")->text(), "Datenbank");
 
     int opened = 0;
-    RegisterMenuCommand("Mnu01DBOpen", [&] { ++opened; });
+    ASSERT_FALSE(HasMenuCommand("Mnu01Druckereinrichtung"));
+    RegisterMenuCommand("Mnu01Druckereinrichtung", [&] { ++opened; });
     main.RefreshMainStatus();
     main.SetUserSecurity();
-    main.DoToolbarAction("database");
-    main.DoToolbarAction("Database");
+    main.DoToolbarAction("printer");
+    main.DoToolbarAction("Printer");
     EXPECT_EQ(opened, 1);
-    RegisterMenuCommand("Mnu01DBOpen", {});
+    // A click on the printer panel acts like its button; other panels do nothing.
+    auto click = [](QWidget *panel) {
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), panel->mapToGlobal(QPointF(2, 2)),
+            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(panel, &release);
+    };
+    click(main.panel("Printer"));
+    click(main.panel("RezepteAnzahl"));
+    EXPECT_EQ(opened, 2);
+    RegisterMenuCommand("Mnu01Druckereinrichtung", {});
 }
 
 TEST_F(ShellWindows, SplashVersionLineGreetingAndKeys)

@@ -1,0 +1,321 @@
+#include "import/CookMLReader.h"
+
+#include "common/Base64.h"
+#include "common/IdLists.h"
+#include "common/Pictures.h"
+#include "common/ResText.h"
+#include "common/TextHelpers.h"
+#include "common/XMLParser.h"
+#include "import/ImportSession.h"
+#include "import/MealMasterReader.h"
+#include "platform/interaction/Interaction.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace {
+
+const QLatin1String kEndTag("</cookml>");
+
+QDateTime minutesToTime(const QString &text)
+{
+    const qint32 minutes = WholeNumber(LeadingNumber(text));
+    if (minutes == 0)
+        return {};
+    return QDateTime(QDate(1899, 12, 30), QTime(0, 0)).addSecs(qint64(minutes) * 60);
+}
+
+void appendLine(QString &target, const QString &text)
+{
+    if (!target.isEmpty())
+        target += QLatin1String("\r\n");
+    target += text;
+}
+
+// "fp1,fp2" (a first "." also separates); unreadable parts read as 0.
+void readRecordId(const QString &rid, qint32 &fp1, qint32 &fp2)
+{
+    QString t = rid;
+    const qsizetype dot = t.indexOf(u'.');
+    if (dot >= 0 && !t.contains(u','))
+        t[dot] = u',';
+    const qsizetype comma = t.indexOf(u',');
+    fp1 = VbTrim(comma < 0 ? t : t.left(comma)).toInt();
+    fp2 = comma < 0 ? 0 : VbTrim(t.mid(comma + 1)).toInt();
+}
+
+// Walks the child elements of the reader's current element, each in a reader of its own.
+template<typename F> void walkChildren(XMLParser &parent, F &&visit)
+{
+    if (parent.XMLElementComplete())
+        return;
+    for (;;) {
+        const QString child = parent.NextSubPart();
+        if (child.isEmpty())
+            return;
+        XMLParser reader;
+        reader.SetXMLStream(child, parent.XMLPath());
+        visit(reader);
+    }
+}
+
+} // namespace
+
+bool CookMLReader::StartsHere(const QString &headerLine) const
+{
+    return ImportSession::IsCookMLStart(headerLine);
+}
+
+void CookMLReader::CMLNodeError(const XMLParser &reader, const QString &expected)
+{
+    QString text = QStringLiteral("CookML/XML Fehler: Knoten \"%1\" wird nicht unterstützt und "
+                                  "daher ignoriert.")
+                       .arg(reader.XMLPath());
+    if (!expected.isEmpty())
+        text += QStringLiteral(" Erwartet: ") + expected;
+    if (!m_nodeErrors.contains(text))
+        m_nodeErrors.append(text);
+}
+
+void CookMLReader::Read(ImportSession &s, const RecipeSink &sink)
+{
+    m_nodeErrors.clear();
+    s.RawLines = true;
+    // The document starts at the line holding "<cookml " (which may be the line of the
+    // stylesheet instruction itself).
+    QString document = s.RawLine();
+    while (!document.contains(QLatin1String("<cookml "), Qt::CaseInsensitive)) {
+        document = s.ReadNextLine();
+        if (s.AtEOF) {
+            s.RawLines = false;
+            s.FindHeader();
+            return;
+        }
+    }
+    const qint32 firstLine = s.LineNumber();
+    bool complete = document.contains(kEndTag, Qt::CaseInsensitive);
+    while (!complete) {
+        s.CurLine = VbTrim(s.ReadNextLine());
+        if (s.AtEOF)
+            break;
+        document += QLatin1String("\r\n") + s.CurLine;
+        complete = s.CurLine.contains(kEndTag, Qt::CaseInsensitive);
+    }
+    s.RawLines = false;
+    if (!complete) {
+        const QString question = QStringLiteral(
+            "Warnung: COOKML/XML Endmarke </cookml> nicht gefunden. Die Import-Daten sind "
+            "eventuell fehlerhaft.\nTrotzdem fortfahren ?");
+        if (!s.AutoImport
+            && interaction::MsgBox(question, interaction::vbYesNo | interaction::vbExclamation)
+                != interaction::vbYes) {
+            s.FindHeader();
+            return;
+        }
+        s.ReportFile(s.MessageAt(firstLine,
+            QStringLiteral("CookML-Endmarke </cookml> fehlt; nur vollständige Rezepte gelesen")));
+        // The document is closed after its last complete recipe or menu; a recipe cut off at
+        // the end is not read.
+        const qsizetype recipeEnd
+            = document.lastIndexOf(QLatin1String("</recipe>"), -1, Qt::CaseInsensitive);
+        const qsizetype menuEnd
+            = document.lastIndexOf(QLatin1String("</menu>"), -1, Qt::CaseInsensitive);
+        qsizetype cut = -1;
+        if (recipeEnd >= 0)
+            cut = recipeEnd + 9;
+        if (menuEnd >= 0)
+            cut = std::max(cut, menuEnd + 7);
+        if (cut >= 0)
+            document = document.left(cut);
+        document += QLatin1String("\r\n") + kEndTag;
+    }
+    m_document = document;
+    m_firstLine = firstLine;
+
+    XMLParser root;
+    root.SetXMLStream(document, QString());
+    const QString version = root.GetElementAttribut(QStringLiteral("version"));
+    const QString name = root.GetElementAttribut(QStringLiteral("name"));
+    const QString prog = root.GetElementAttribut(QStringLiteral("prog"));
+    const QString progVer = root.GetElementAttribut(QStringLiteral("Progver"));
+    s.CMLInfo = QStringLiteral("CookML Information: Version = %1, Export Program = %2 v.%3\n")
+                    .arg(version, prog, progVer);
+    if (!name.isEmpty())
+        s.CMLInfo += QStringLiteral("Import-Set-Name = ") + name;
+    while (!s.AbortImport && !root.NextPart().isEmpty())
+        ImportCMLPart(s, root, sink);
+    for (const QString &e : std::as_const(m_nodeErrors))
+        s.ReportFile(s.MessageAt(firstLine, e));
+    s.FindHeader();
+}
+
+void CookMLReader::ImportCMLPart(ImportSession &s, XMLParser &root, const RecipeSink &sink)
+{
+    root.NextPartElement();
+    if (root.XMLName() != QLatin1String("COOKML")) {
+        CMLNodeError(root, QStringLiteral("COOKML"));
+        return;
+    }
+    if (root.XMLElementComplete())
+        return;
+    const qsizetype partStart = std::max<qsizetype>(0, m_document.indexOf(root.XMLPart()));
+    for (;;) {
+        if (s.AbortImport)
+            return;
+        const QString childText = root.NextSubPart();
+        if (childText.isEmpty())
+            return;
+        XMLParser child;
+        child.SetXMLStream(childText, QString());
+        if (child.XMLName() == QLatin1String("RECIPE")) {
+            // The line of the recipe in the input, for messages.
+            const qsizetype start
+                = partStart + std::max<qsizetype>(0, root.XMLPartPtr() - 1 - childText.size());
+            m_recipeLine = m_firstLine + qint32(QStringView(m_document).left(start).count(u'\n'));
+            ImportCMLRecipe(s, child, sink);
+        } else if (child.XMLName() == QLatin1String("MENU") && s.CookMLMenuHook) {
+            s.CookMLMenuHook(s, child);
+        } else {
+            CMLNodeError(child, QStringLiteral("RECIPE, MENU"));
+        }
+    }
+}
+
+void CookMLReader::ImportCMLRecipe(ImportSession &s, XMLParser &reader, const RecipeSink &sink)
+{
+    s.ResetRecipe();
+    ImportedRecipe &rec = s.Rec;
+    rec.SourceLine = m_recipeLine;
+    rec.Language = s.Options().Language;
+    rec.YieldUnitText.clear();
+    const QString lang = reader.GetElementAttribut(QStringLiteral("lang")).toUpper();
+    for (qint16 i = 1; i <= 9 && !lang.isEmpty(); ++i) {
+        if (GetLanguageDesc(i, -1).mid(1, 2) == lang) {
+            rec.Language = i;
+            break;
+        }
+    }
+    QString error;
+    try {
+        ImportCMLRecipePart(s, reader);
+    } catch (const std::exception &e) {
+        error = s.MessageAt(m_recipeLine,
+            QStringLiteral("Rezept \"%1\" übersprungen: %2")
+                .arg(rec.Title, QString::fromUtf8(e.what())));
+    }
+    rec.ImportSource = 6;
+    if (error.isEmpty() && VbTrim(rec.Title).isEmpty())
+        error = s.MessageAt(m_recipeLine, QStringLiteral("CookML-Rezept ohne Titel übersprungen"));
+    sink(rec, error);
+}
+
+void CookMLReader::ImportCMLRecipePart(ImportSession &s, XMLParser &r)
+{
+    ImportedRecipe &rec = s.Rec;
+    ImportLookup &lookup = s.Lookup();
+    const QString path = r.XMLPath();
+    auto attr = [&r](const char *name) { return r.GetElementAttribut(QLatin1String(name)); };
+
+    if (path == QLatin1String("/RECIPE") || path == QLatin1String("/RECIPE/HEAD/PICTURE")
+        || path == QLatin1String("/RECIPE/HEAD/CUSTOM")
+        || path == QLatin1String("/RECIPE/HEAD/CONTENT")
+        || path == QLatin1String("/RECIPE/HEAD/REMARK")
+        || path == QLatin1String("/RECIPE/PREPARATION")
+        || path == QLatin1String("/RECIPE/PREPARATION/REMARK")
+        || path == QLatin1String("/RECIPE/REMARK") || path == QLatin1String("/RECIPE/CUSTOM")) {
+        // Containers: only their children are read.
+    } else if (path == QLatin1String("/RECIPE/HEAD")) {
+        const QString title = attr("TITLE");
+        rec.Title = title;
+        rec.MenuCardTitle = title;
+        rec.Yield = WholeNumber(LeadingNumber(attr("SERVINGQTY")));
+        rec.YieldUnitText = attr("SERVINGTYPE");
+        // The serving type names the yield unit, as the Meal-Master yield does.
+        if (!VbTrim(rec.YieldUnitText).isEmpty())
+            rec.YieldUnit = lookup.FindOrAddYieldUnit(VbTrim(rec.YieldUnitText));
+        readRecordId(attr("RID"), rec.Fingerprint1, rec.Fingerprint2);
+        rec.PrepTime = minutesToTime(attr("TIMEPREPQTY"));
+        rec.CookTime = minutesToTime(attr("TIMECOOKQTY"));
+        if (!rec.CookTime.isValid())
+            rec.CookTime = minutesToTime(attr("TIMEALLQTY"));
+    } else if (path == QLatin1String("/RECIPE/HEAD/CAT")) {
+        const QString name = VbTrim(r.XMLElementValue());
+        if (!name.isEmpty())
+            s.FindOrAddCategory(name, false);
+    } else if (path == QLatin1String("/RECIPE/HEAD/HINT")) {
+        QString list = r.XMLElementValue();
+        while (!list.isEmpty()) {
+            const QString item = VbTrim(GetToken(list, QStringLiteral(","), true).toString());
+            if (!item.isEmpty())
+                s.FindOrAddCategory(item, false);
+        }
+    } else if (path == QLatin1String("/RECIPE/HEAD/SOURCELINE")) {
+        appendLine(rec.Source, r.XMLElementValue());
+    } else if (path == QLatin1String("/RECIPE/HEAD/CARD")) {
+        rec.MenuCardTitle = r.XMLElementValue();
+    } else if (path == QLatin1String("/RECIPE/HEAD/PICBIN")) {
+        ImportPicture picture;
+        picture.Format = attr("FORMAT");
+        picture.Data = Base64::decodeBytes(r.XMLElementValue().toLatin1());
+        picture.Type = DetectPictureType(picture.Data, true);
+        rec.Pictures.append(picture);
+    } else if (path == QLatin1String("/RECIPE/HEAD/REMARK/LINE")
+        || path == QLatin1String("/RECIPE/REMARK/LINE")) {
+        appendLine(rec.Notes, r.XMLElementValue());
+    } else if (path == QLatin1String("/RECIPE/PART")) {
+        const QString title = attr("TITLE");
+        if (!title.isEmpty() || !rec.Ingredients.isEmpty()) {
+            IngredientRecord heading;
+            heading.IsTrenner = true;
+            heading.EinheitPtr = -1;
+            heading.Ingredient = title;
+            s.AddIngredientRecord(heading);
+        }
+    } else if (path == QLatin1String("/RECIPE/PART/INGREDIENT")) {
+        IngredientRecord &ing = s.CmlIngredient;
+        ing = IngredientRecord {};
+        qint32 fp1 = 0, fp2 = 0;
+        readRecordId(attr("RID"), fp1, fp2);
+        if (const qint32 recipe = lookup.FindRecipeByFingerprint(fp1, fp2)) {
+            ing.IsRecipe = true;
+            ing.BLSid = QString::number(recipe);
+        }
+        ing.Menge = Currency::fromDouble(LeadingNumber(attr("QTY")));
+        ing.MengeTxt = ing.Menge.toString();
+        const QString unit = attr("UNIT");
+        const qint32 unitId = unit.isEmpty() ? 0 : lookup.FindUnit(unit);
+        ing.Ingredient = attr("ITEM");
+        if (unitId != 0) {
+            ing.EinheitPtr = unitId;
+            ing.EinheitTxt = unit;
+        } else if (!VbTrim(unit).isEmpty()) {
+            // An unknown unit stays part of the text, as a cook would read it.
+            ing.Ingredient = VbTrim(VbTrim(unit) + u' ' + ing.Ingredient);
+        }
+        const QString bls = attr("BLS");
+        if (!ing.IsRecipe && !bls.isEmpty()) {
+            if (const qint32 food = lookup.FindFood(bls))
+                ing.BLSid = QString::number(food);
+        }
+        s.AddIngredientRecord(ing);
+    } else if (path == QLatin1String("/RECIPE/PART/INGREDIENT/INOTE")) {
+        if (!rec.Ingredients.isEmpty()) {
+            IngredientRecord &last = rec.Ingredients.last();
+            last.Verarbeitung = r.XMLElementValue();
+            last.ZutatNote = last.Ingredient + QStringLiteral("; ") + last.Verarbeitung;
+        }
+    } else if (path == QLatin1String("/RECIPE/PART/INGREDIENT/PREPARATION")) {
+        if (!rec.Ingredients.isEmpty())
+            rec.Ingredients.last().Zubereitung = r.XMLElementValue();
+    } else if (path == QLatin1String("/RECIPE/PREPARATION/TEXT")) {
+        appendLine(rec.Preparation, r.XMLElementValue());
+    } else if (path == QLatin1String("/RECIPE/PREPARATION/STEP")) {
+        if (rec.Preparation.size() > 1)
+            rec.Preparation += QLatin1String("\r\n");
+        rec.Preparation += r.XMLElementValue();
+    } else {
+        CMLNodeError(r, QString());
+        return;
+    }
+    walkChildren(r, [&](XMLParser &child) { ImportCMLRecipePart(s, child); });
+}

@@ -1,0 +1,28 @@
+// CookML documents: the recipes of the document into import records. Elements the reader
+// does not know are skipped and listed once in the file's report, so a run never stops on
+// them.
+#pragma once
+
+#include "import/RecipeReader.h"
+
+#include <QString>
+#include <QStringList>
+
+class XMLParser;
+
+class CookMLReader : public RecipeReader {
+public:
+    bool StartsHere(const QString &headerLine) const override;
+    void Read(ImportSession &session, const RecipeSink &sink) override;
+
+private:
+    void ImportCMLPart(ImportSession &s, XMLParser &root, const RecipeSink &sink);
+    void ImportCMLRecipePart(ImportSession &s, XMLParser &reader);
+    void ImportCMLRecipe(ImportSession &s, XMLParser &reader, const RecipeSink &sink);
+    void CMLNodeError(const XMLParser &reader, const QString &expected);
+
+    QStringList m_nodeErrors;
+    QString m_document;
+    qint32 m_firstLine = 0;
+    qint32 m_recipeLine = 0;
+};

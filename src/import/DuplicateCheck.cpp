@@ -1,0 +1,197 @@
+#include "import/DuplicateCheck.h"
+
+#include "categories/clBook.h"
+#include "common/ResText.h"
+#include "common/TextHelpers.h"
+#include "database/ClFingerprint.h"
+#include "import/ImportSession.h"
+#include "platform/dao/Database.h"
+#include "platform/dao/JetSql.h"
+#include "search/SearchCriteria.h"
+
+namespace {
+
+const QString kCandidateColumns = QStringLiteral(
+    "SELECT ID,RezTitle,RezImportDate,RezImportSource,Fingerprint1,Fingerprint2 FROM T_REZ_KOPF "
+    "WHERE (FlagDeleted=0 OR FlagDeleted IS NULL) AND ");
+
+// Every row of the candidate query; the first one is the known recipe.
+std::optional<DuplicateCandidate> readCandidates(dao::Database &db, const QString &where)
+{
+    auto rs = db.OpenRecordset(kCandidateColumns + where + QStringLiteral(" ORDER BY ID"),
+        dao::dbOpenForwardOnly, dao::dbReadOnly);
+    if (rs->EOF())
+        return std::nullopt;
+    DuplicateCandidate c;
+    c.ID = rs->Fields(0).Value().toInt();
+    c.Title = rs->Fields(1).Value().toString();
+    c.ImportDate = rs->Fields(2).Value().toDateTime();
+    c.ImportSource = rs->Fields(3).Value().toInt();
+    c.Fingerprint1 = rs->Fields(4).Value().toInt();
+    c.Fingerprint2 = rs->Fields(5).Value().toInt();
+    while (!rs->EOF()) {
+        c.IDs.append(rs->Fields(0).Value().toInt());
+        rs->MoveNext();
+    }
+    return c;
+}
+
+bool hasFingerprint(qint32 fp1, qint32 fp2)
+{
+    return fp1 != 0 && fp2 != 0;
+}
+
+} // namespace
+
+QString CleanImportTitle(const QString &title)
+{
+    return SqlSafeText(SqlSafeText(title, 2), 1);
+}
+
+std::optional<DuplicateCandidate> FindDuplicate(dao::Database &db, ImportedRecipe &rec)
+{
+    if (rec.Fingerprint2 != 0) {
+        if (auto known
+            = readCandidates(db, QStringLiteral("Fingerprint2=%1").arg(rec.Fingerprint2))) {
+            known->ByIdentity = true;
+            return known;
+        }
+    }
+    rec.Title = CleanImportTitle(rec.Title);
+    QString umlauts, digraphs;
+    UmlautAndDigraphForms(rec.Title, umlauts, digraphs);
+    digraphs = SqlSafeText(digraphs, 2);
+    // The title variants are compared as they stand ("#" and the like match themselves), so an
+    // equality in the column's case-blind collation does what a pattern without wildcards
+    // does, and the title index serves it.
+    auto known = readCandidates(db,
+        QStringLiteral("RezTitle IN (%1,%2,%3)")
+            .arg(dao::SqlQuote(digraphs), dao::SqlQuote(umlauts), dao::SqlQuote(rec.Title)));
+    if (!known)
+        return std::nullopt;
+    auto count = db.OpenRecordset(
+        QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOCHBUCH WHERE BuchID=%1 AND RezID IN (%2)")
+            .arg(clBook::kDuplicatesBook)
+            .arg(search::JoinIds(known->IDs)),
+        dao::dbOpenForwardOnly, dao::dbReadOnly);
+    const qint64 inDuplicatesBook = count->EOF() ? 0 : count->Fields(0).Value().toLongLong();
+    if (inDuplicatesBook == known->IDs.size())
+        return std::nullopt;
+    return known;
+}
+
+QString DuplicateRecommendation(
+    const ImportedRecipe &rec, const DuplicateCandidate &known, qint16 dupeMode)
+{
+    if (rec.Fingerprint1 != 0 && rec.Title.compare(known.Title, Qt::CaseInsensitive) == 0) {
+        ClFingerprint fingerprint;
+        fingerprint.SetFPBin(rec.Fingerprint1, rec.Fingerprint2);
+        QString tip = LoadResText(2266) + u'\n';
+        switch (fingerprint.CompareFingerprint(known.Fingerprint1, known.Fingerprint2)) {
+        case 1:
+            tip += LoadResText(2269);
+            break;
+        case 0:
+        case -1:
+            tip += LoadResText(2268);
+            break;
+        case 2:
+        case -2:
+            tip += LoadResText(2267) + QStringLiteral("\"Serial-ID\".");
+            break;
+        default:
+            break;
+        }
+        return tip;
+    }
+    const qint32 caption = dupeMode == 1 ? 2205 : dupeMode == 2 ? 2207 : 2206;
+    return LoadResText(2272) + u'\n' + LoadResText(caption);
+}
+
+DuplicateQuestion BuildDuplicateQuestion(dao::Database &db, const ImportedRecipe &rec,
+    const DuplicateCandidate &known, qint16 dupeMode, qint32 previousAnswer)
+{
+    DuplicateQuestion q;
+    q.NewTitle = rec.Title;
+    q.KnownTitle = known.Title;
+    q.PreviousAnswer = previousAnswer;
+    q.Tip = DuplicateRecommendation(rec, known, dupeMode);
+    // What the dialog shows besides the titles is information only: a part that cannot be
+    // read stays empty.
+    try {
+        if (hasFingerprint(rec.Fingerprint1, rec.Fingerprint2)) {
+            ClFingerprint fingerprint;
+            fingerprint.SetFPBin(rec.Fingerprint1, rec.Fingerprint2);
+            q.NewFingerprintText = fingerprint.FingerprintInfoText();
+        }
+        if (hasFingerprint(known.Fingerprint1, known.Fingerprint2)) {
+            ClFingerprint fingerprint;
+            fingerprint.SetFPBin(known.Fingerprint1, known.Fingerprint2);
+            q.KnownFingerprintText
+                = fingerprint.InfotextAndSource(known.ImportSource, known.ImportDate);
+        }
+        const QList<qint32> ids = known.ByIdentity ? QList<qint32> {known.ID} : known.IDs;
+        auto rs = db.OpenRecordset(
+            QStringLiteral(
+                "SELECT BuchID FROM T_REZ_KOCHBUCH WHERE RezID IN (%1) ORDER BY BuchID DESC")
+                .arg(search::JoinIds(ids)),
+            dao::dbOpenForwardOnly, dao::dbReadOnly);
+        clBook book;
+        book.SetDB(db);
+        for (; !rs->EOF(); rs->MoveNext())
+            q.KnownFingerprintText
+                += u'\n' + LoadResText(2265) + book.GetBookName(rs->Fields(0).Value().toInt());
+    } catch (const std::exception &) {
+    }
+    return q;
+}
+
+void CheckTitle(ImportSession &session, dao::Database &db, const DuplicateAsker &ask)
+{
+    ImportedRecipe &rec = session.Rec;
+    rec.Decision = 0;
+    rec.ReplaceIDs.clear();
+    rec.ReplaceToRecycleBin = false;
+    if (session.TempDBMode)
+        return;
+    const std::optional<DuplicateCandidate> known = FindDuplicate(db, rec);
+    if (!known)
+        return;
+    qint32 answer = kDupeIgnore;
+    if (session.AskDupe && ask) {
+        const DuplicateReply reply
+            = ask(BuildDuplicateQuestion(db, rec, *known, session.DupeMode, session.DupeAnswer));
+        answer = reply.Answer;
+        session.DupeAnswer = answer;
+        if (reply.NeverAgain)
+            session.AskDupe = false;
+    } else {
+        answer = session.DupeMode == 1 ? kDupeReplace
+            : session.DupeMode == 2    ? kDupeIntoDuplicatesBook
+                                       : kDupeIgnore;
+    }
+    // The import date stays the run's, so the run's result lists replaced and moved recipes.
+    switch (answer) {
+    case kDupeIgnore:
+        rec.Decision = 4;
+        break;
+    case kDupeReplace:
+        rec.Decision = 1;
+        // Every stored recipe of the same identity goes, so no two keep one fingerprint.
+        rec.ReplaceIDs = known->ByIdentity ? known->IDs : QList<qint32> {known->ID};
+        rec.ReplaceToRecycleBin = session.DupeTrash;
+        if (!session.DupeTrash)
+            rec.ID = known->ID;
+        break;
+    case kDupeIntoDuplicatesBook:
+        rec.Decision = 3;
+        break;
+    case kDupeAbort:
+        rec.Decision = 4;
+        session.AbortImport = true;
+        break;
+    default:
+        rec.Decision = 0;
+        break;
+    }
+}

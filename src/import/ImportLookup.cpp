@@ -1,0 +1,122 @@
+#include "import/ImportLookup.h"
+
+#include "categories/ClCategory.h"
+#include "platform/dao/Database.h"
+#include "platform/dao/JetSql.h"
+#include "recipes/ClUnit.h"
+#include "recipes/clsRecipeUnit.h"
+
+DatabaseImportLookup::DatabaseImportLookup(dao::Database &db)
+    : m_db(db)
+{
+}
+
+DatabaseImportLookup::~DatabaseImportLookup() = default;
+
+qint32 DatabaseImportLookup::FindUnit(const QString &name)
+{
+    if (name.isEmpty())
+        return 0;
+    const auto cached = m_unitIds.constFind(name);
+    if (cached != m_unitIds.cend())
+        return cached.value();
+    if (!m_units) {
+        m_units = std::make_unique<ClUnit>();
+        m_units->SetDB(m_db);
+    }
+    const qint32 index = m_units->SearchforName(name);
+    const qint32 id = index >= 1 && index <= m_units->Count() ? m_units->id(index) : 0;
+    m_unitIds.insert(name, id);
+    return id;
+}
+
+qint32 DatabaseImportLookup::FindOrAddYieldUnit(const QString &name)
+{
+    const QString key = name.toUpper();
+    const auto cached = m_yieldIds.constFind(key);
+    if (cached != m_yieldIds.cend())
+        return cached.value();
+    if (!m_yieldUnits) {
+        m_yieldUnits = std::make_unique<clsRecipeUnit>();
+        m_yieldUnits->Init(m_db, false);
+        m_yieldUnits->setReadOnly(false);
+    }
+    // The lowest ID whose German or English name begins with the text. The names are compared
+    // in memory, so no character of the text acts as a wildcard.
+    qint32 id = 0;
+    for (qint32 i = 1; i <= m_yieldUnits->Count(); ++i) {
+        const qint32 candidate = m_yieldUnits->id(i);
+        if ((m_yieldUnits->UnitNameD(i).startsWith(name, Qt::CaseInsensitive)
+                || m_yieldUnits->UnitNameE(i).startsWith(name, Qt::CaseInsensitive))
+            && candidate >= 1 && (id == 0 || candidate < id))
+            id = candidate;
+    }
+    if (id == 0) {
+        const auto shape = m_db.OpenRecordset(
+            QStringLiteral("T_REZ_KOPFEINHEIT"), dao::dbOpenDynaset, dao::dbAppendOnly);
+        const int nameSize = shape->Fields(QStringLiteral("NameD")).Size();
+        const QString stored = (nameSize > 0 ? name.left(nameSize) : name).trimmed();
+        const qint32 index = m_yieldUnits->NewEntry(stored, stored, QString());
+        if (index > 0) {
+            m_yieldUnits->RefreshDB();
+            id = m_yieldUnits->id(index);
+        }
+    }
+    m_yieldIds.insert(key, id);
+    return id;
+}
+
+qint32 DatabaseImportLookup::FindFood(const QString &code)
+{
+    const auto cached = m_foods.constFind(code);
+    if (cached != m_foods.cend())
+        return cached.value();
+    auto rs = m_db.OpenRecordset(
+        QStringLiteral("SELECT ID FROM T_BLS_KEY WHERE SBLS=%1").arg(dao::SqlQuote(code)),
+        dao::dbOpenForwardOnly, dao::dbReadOnly);
+    const qint32 id = rs->EOF() ? 0 : rs->Fields(0).Value().toInt();
+    m_foods.insert(code, id);
+    return id;
+}
+
+qint32 DatabaseImportLookup::FindRecipeByFingerprint(qint32 fp1, qint32 fp2)
+{
+    if (fp1 == 0 || fp2 == 0)
+        return 0;
+    auto rs = m_db.OpenRecordset(
+        QStringLiteral("SELECT ID FROM T_REZ_KOPF WHERE Fingerprint1=%1 AND Fingerprint2=%2")
+            .arg(fp1)
+            .arg(fp2),
+        dao::dbOpenForwardOnly, dao::dbReadOnly);
+    return rs->EOF() ? 0 : rs->Fields(0).Value().toInt();
+}
+
+std::vector<CatCacheEntry> DatabaseImportLookup::LoadCategories()
+{
+    std::vector<CatCacheEntry> out;
+    ClCategory cat;
+    cat.SetDB(m_db);
+    cat.setReadOnly(true);
+    // Ordinary categories first, then the countries.
+    for (const qint16 country : {qint16(0), qint16(-1)}) {
+        for (bool found = cat.FindFirst(QString(), country, -1, false, false, false, 0, false, 1);
+             found; found = cat.FindNext())
+            out.push_back({cat.Description().toUpper(), cat.id(), cat.IsCountry()});
+    }
+    return out;
+}
+
+CatCacheEntry DatabaseImportLookup::AddCategory(const QString &name, bool isCountry)
+{
+    ClCategory cat;
+    cat.SetDB(m_db);
+    cat.setDescription(name);
+    if (cat.Description().isEmpty() || cat.Description() == QLatin1String("<>")) {
+        cat.CancelChange();
+        return {};
+    }
+    cat.setIsCountry(isCountry);
+    cat.setTypeID(2);
+    cat.Save();
+    return {cat.Description().toUpper(), cat.id(), isCountry};
+}

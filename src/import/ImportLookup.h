@@ -1,0 +1,63 @@
+// What the recipe-file readers ask of the database they import into: units, yield units,
+// categories, food keys and recipes by fingerprint. The session is given one look-up bound to
+// its import database, so nothing is ever looked up in or written to another database.
+#pragma once
+
+#include "import/ImportedRecipe.h"
+
+#include <QHash>
+#include <QString>
+#include <memory>
+#include <vector>
+
+namespace dao {
+class Database;
+}
+class ClUnit;
+class clsRecipeUnit;
+
+class ImportLookup {
+public:
+    virtual ~ImportLookup() = default;
+
+    // The T_UNIT ID of the unit one of whose names equals name (any case; blanks count, so
+    // " g" is no unit); 0 when there is none.
+    virtual qint32 FindUnit(const QString &name) = 0;
+    // The ID of the first yield unit (lowest ID) whose German or English name begins with name
+    // (any case, wildcards match only themselves); a missing one is added. 0 when none can be
+    // added.
+    virtual qint32 FindOrAddYieldUnit(const QString &name) = 0;
+    // The T_BLS_KEY ID of a food code; 0 when unknown.
+    virtual qint32 FindFood(const QString &code) = 0;
+    // The ID of the recipe carrying both fingerprint numbers; 0 when none (or either is 0).
+    virtual qint32 FindRecipeByFingerprint(qint32 fp1, qint32 fp2) = 0;
+    // Every category: first the ordinary ones, then the countries.
+    virtual std::vector<CatCacheEntry> LoadCategories() = 0;
+    // Stores a new category of the level "created by the recipe file import". The entry
+    // carries the stored name (upper case) and ID; ID 0 when the name is unusable.
+    virtual CatCacheEntry AddCategory(const QString &name, bool isCountry) = 0;
+};
+
+// Works on one database through the unit table, the yield-unit list and the category class
+// bound to it. Units are looked up in memory and remembered by name; food codes and recipe
+// fingerprints are asked of the tables with the text as a quoted value.
+class DatabaseImportLookup : public ImportLookup {
+public:
+    explicit DatabaseImportLookup(dao::Database &db);
+    ~DatabaseImportLookup() override;
+
+    qint32 FindUnit(const QString &name) override;
+    qint32 FindOrAddYieldUnit(const QString &name) override;
+    qint32 FindFood(const QString &code) override;
+    qint32 FindRecipeByFingerprint(qint32 fp1, qint32 fp2) override;
+    std::vector<CatCacheEntry> LoadCategories() override;
+    CatCacheEntry AddCategory(const QString &name, bool isCountry) override;
+
+private:
+    dao::Database &m_db;
+    std::unique_ptr<ClUnit> m_units;
+    std::unique_ptr<clsRecipeUnit> m_yieldUnits;
+    QHash<QString, qint32> m_unitIds; // name as asked -> ID (0: none)
+    QHash<QString, qint32> m_yieldIds; // upper-cased name -> ID
+    QHash<QString, qint32> m_foods;
+};

@@ -1,0 +1,165 @@
+#include "import/ImportRun.h"
+
+#include "common/AppContext.h"
+#include "common/ResText.h"
+#include "common/Status.h"
+#include "exchange/clsZIP.h"
+#include "import/ImportHistory.h"
+#include "import/ImportSave.h"
+#include "platform/clock/Clock.h"
+#include "platform/dao/Database.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <exception>
+
+namespace {
+
+bool readFile(const QString &path, QByteArray &bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    bytes = f.readAll();
+    return true;
+}
+
+} // namespace
+
+ImportRunHooks SavingHooks(ImportSaver &saver)
+{
+    ImportRunHooks hooks;
+    hooks.SaveRecipe = [&saver](ImportSession &, ImportedRecipe &) { return saver.SaveRez(); };
+    return hooks;
+}
+
+ImportRun::ImportRun(ImportSession &session, dao::Database &importDb, ImportRunHooks hooks)
+    : m_session(session)
+    , m_db(importDb)
+    , m_hooks(std::move(hooks))
+{
+}
+
+ImportRunResult ImportRun::Run(const QStringList &files)
+{
+    m_result = {};
+    m_session.BeginRun();
+    for (const QString &file : files) {
+        if (m_session.AbortImport)
+            break;
+        if (!QFileInfo(file).isFile()) {
+            m_result.Messages.append(
+                QStringLiteral("%1: Datei nicht gefunden, übersprungen").arg(file));
+            continue;
+        }
+        clsZIP zip;
+        const qint32 members
+            = file.endsWith(QLatin1String(".ZIP"), Qt::CaseInsensitive) ? zip.LoadZIPFile(file) : 0;
+        if (members < 1) {
+            QByteArray bytes;
+            if (!readFile(file, bytes)) {
+                m_result.Messages.append(
+                    QStringLiteral("%1: Datei nicht lesbar, übersprungen").arg(file));
+                continue;
+            }
+            readInput(bytes, file);
+            addHistoryRow(file);
+            continue;
+        }
+        // Each member is unpacked alone into a folder of its own in the program's temporary
+        // folder, read and removed again.
+        const QString tempBase = appContext().TempFolder.isEmpty()
+            ? QDir::tempPath() + QDir::separator()
+            : appContext().TempFolder;
+        for (qint32 m = 1; m <= members && !m_session.AbortImport; ++m) {
+            QTemporaryDir folder(tempBase + QStringLiteral("import-XXXXXX"));
+            for (qint32 k = 1; k <= members; ++k)
+                zip.ZIPSelect(k, k == m ? 1 : 0);
+            QByteArray bytes;
+            const QString member = zip.ZIPFilename(m);
+            if (!folder.isValid() || zip.Expand(folder.path(), false) != 0
+                || !readFile(QDir(folder.path()).filePath(member), bytes)) {
+                m_result.Messages.append(
+                    QStringLiteral("%1 (ZIP: %2): nicht entpackt, übersprungen").arg(file, member));
+                continue;
+            }
+            readInput(bytes, QStringLiteral("%1 (ZIP: %2)").arg(file, member));
+            addHistoryRow(file);
+        }
+    }
+    ShowStatus(-1, -1, QString());
+    m_session.ImportDone = true;
+    if (m_session.TempDBMode && m_hooks.TransferToWork)
+        m_hooks.TransferToWork(m_session, m_db);
+    return m_result;
+}
+
+void ImportRun::readInput(const QByteArray &bytes, const QString &name)
+{
+    ++m_result.Inputs;
+    ShowStatus(qint32(std::min<qint64>(bytes.size(), INT_MAX)), 0,
+        LoadResText(2258) + QString::number(bytes.size()) + LoadResText(2259));
+    m_session.ReadStream(
+        bytes, name, [this](ImportedRecipe &rec, const QString &error) { recipeRead(rec, error); });
+    m_result.Messages.append(m_session.FileReport());
+    ShowStatus(-1, -1, QString());
+}
+
+void ImportRun::recipeRead(ImportedRecipe &rec, const QString &error)
+{
+    // What was dropped or cut on the way is shown with the result, naming file and line.
+    struct Warnings {
+        ImportSession &session;
+        ImportedRecipe &rec;
+        QStringList &messages;
+        ~Warnings()
+        {
+            const QString file = session.InputName() + QStringLiteral(", Zeile ");
+            for (const QString &w : std::as_const(rec.Warnings))
+                messages.append(w.startsWith(file) ? w : session.MessageAt(rec.SourceLine, w));
+        }
+    } warnings {m_session, rec, m_result.Messages};
+    if (!error.isEmpty()) {
+        ++m_result.Failed;
+        m_result.Messages.append(error);
+        return;
+    }
+    try {
+        CheckTitle(m_session, m_db, m_hooks.AskDuplicate);
+    } catch (const std::exception &e) {
+        ++m_result.Failed;
+        m_result.Messages.append(m_session.MessageAt(rec.SourceLine,
+            QStringLiteral("Doppelprüfung fehlgeschlagen: %1").arg(QString::fromUtf8(e.what()))));
+        return;
+    }
+    // An abort answer skips this recipe too.
+    if (rec.Decision == 4) {
+        ++m_result.Skipped;
+        return;
+    }
+    const QString saveError = m_hooks.SaveRecipe ? m_hooks.SaveRecipe(m_session, rec)
+                                                 : QStringLiteral("kein Speichern");
+    if (!saveError.isEmpty()) {
+        ++m_result.Failed;
+        m_result.Messages.append(m_session.MessageAt(rec.SourceLine, saveError));
+        return;
+    }
+    if (rec.Decision == 1)
+        ++m_result.Replaced;
+    else
+        ++m_result.Imported;
+}
+
+void ImportRun::addHistoryRow(const QString &listedName)
+{
+    if (m_session.AutoImport)
+        return;
+    try {
+        AddImportHistoryRow(m_db, listedName, Clock::Now());
+    } catch (const std::exception &e) {
+        m_result.Messages.append(QStringLiteral("%1: Import-Verlauf nicht geschrieben: %2")
+                                     .arg(listedName, QString::fromUtf8(e.what())));
+    }
+}

@@ -1,0 +1,278 @@
+#include "import/ImportSave.h"
+
+#include "categories/clBook.h"
+#include "common/RecordHelpers.h"
+#include "common/ResText.h"
+#include "common/TextHelpers.h"
+#include "common/Umlauts.h"
+#include "database/ClFingerprint.h"
+#include "import/ImportSession.h"
+#include "platform/dao/Database.h"
+#include "platform/dao/Transaction.h"
+#include "recipes/ClRecipe.h"
+#include "search/SearchCriteria.h"
+
+#include <exception>
+#include <stdexcept>
+
+namespace {
+
+// Every lone CR or LF becomes CR LF; blanks at both ends go.
+QString normalizeLineBreaks(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + 16);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\r') {
+            out += QLatin1String("\r\n");
+            if (i + 1 < text.size() && text[i + 1] == u'\n')
+                ++i;
+        } else if (c == u'\n') {
+            out += QLatin1String("\r\n");
+        } else {
+            out += c;
+        }
+    }
+    return VbTrim(out);
+}
+
+// A text column: cut to its size, with a warning naming what was cut; an empty text is
+// stored as Null (the text columns take no empty texts).
+void setText(dao::Recordset &rs, const char *column, const QString &text, ImportedRecipe &rec,
+    const QString &what)
+{
+    dao::Field &field = rs.Fields(QLatin1String(column));
+    QString value = text;
+    if (field.Size() > 0 && value.size() > field.Size()) {
+        rec.Warnings.append(QStringLiteral("%1 auf %2 Zeichen gekürzt: \"%3\"")
+                                .arg(what)
+                                .arg(field.Size())
+                                .arg(value));
+        value = value.left(field.Size());
+    }
+    field.setValue(value.isEmpty() ? QVariant() : QVariant(value));
+}
+
+QVariant timeValue(const QDateTime &t)
+{
+    return t.isValid() ? QVariant(t) : QVariant();
+}
+
+enum Table { kHead, kLines, kCats, kText, kBooks, kDevices };
+const char *const kTableNames[] = {
+    "T_REZ_KOPF", "T_REZ_ZUTAT", "T_REZ_CAT_NDX", "T_REZ_ANWEIS", "T_REZ_KOCHBUCH", "T_REZ_GERAET"};
+
+void addLinks(dao::Recordset &rs, const char *column, qint32 recipe, const QList<qint32> &ids)
+{
+    for (const qint32 id : ids) {
+        rs.AddNew();
+        rs.Fields(QStringLiteral("RezID")).setValue(recipe);
+        rs.Fields(QLatin1String(column)).setValue(id);
+        rs.Update();
+    }
+}
+
+// Removes the replaced recipes, into the recycle bin or with every row that belongs to them
+// (the recipe class's delete, a savepoint inside the caller's transaction).
+void removeReplaced(dao::Database &db, const QList<qint32> &ids, bool toRecycleBin)
+{
+    ClRecipe recipe;
+    recipe.SetDB(db);
+    if (!recipe.Delete(toRecycleBin, search::JoinIds(ids)))
+        throw std::runtime_error(recipe.LastErrorText().toStdString());
+}
+
+} // namespace
+
+ImportSaver::ImportSaver(ImportSession &session, dao::Database &db, ImportSaveOptions options)
+    : m_session(session)
+    , m_db(db)
+    , m_options(std::move(options))
+{
+}
+
+ImportSaver::~ImportSaver() = default;
+
+dao::Recordset &ImportSaver::table(int which)
+{
+    if (!m_tables[which])
+        m_tables[which] = m_db.OpenRecordset(
+            QLatin1String(kTableNames[which]), dao::dbOpenDynaset, dao::dbAppendOnly);
+    return *m_tables[which];
+}
+
+QString ImportSaver::SaveRez()
+{
+    ImportedRecipe &rec = m_session.Rec;
+    if (rec.Decision == 4) {
+        ++m_counters.Skipped;
+        return {};
+    }
+    // A recipe without fingerprint gets one, except in the temporary database.
+    if (rec.Fingerprint1 == 0 && rec.Fingerprint2 == 0 && !m_session.TempDBMode) {
+        ClFingerprint fingerprint;
+        fingerprint.Initialize();
+        rec.Fingerprint1 = fingerprint.FP1();
+        rec.Fingerprint2 = fingerprint.FP2();
+    } else if (rec.Decision == 0 && !m_session.TempDBMode) {
+        // The very same recipe (both numbers) stored already.
+        auto twin = m_db.OpenRecordset(
+            QStringLiteral("SELECT ID FROM T_REZ_KOPF WHERE Fingerprint1=%1 AND Fingerprint2=%2 "
+                           "AND (FlagDeleted=0 OR FlagDeleted IS NULL)")
+                .arg(rec.Fingerprint1)
+                .arg(rec.Fingerprint2),
+            dao::dbOpenForwardOnly, dao::dbReadOnly);
+        if (!twin->EOF()) {
+            if (m_session.DupeMode == 0) {
+                ++m_counters.FPKill;
+                return {};
+            }
+            if (m_session.DupeMode == 2)
+                rec.Decision = 3;
+        }
+    }
+
+    const qint32 idBefore = rec.ID;
+    const QList<qint32> booksBefore = rec.Books;
+    qint32 createdBook = 0;
+    try {
+        dao::Transaction transaction(m_db);
+        // The run's cookbook is made with its first recipe, so a run that saves nothing leaves
+        // none behind.
+        if (m_session.TargetBook == -1 && rec.Decision != 3) {
+            clBook book;
+            book.SetDB(m_db);
+            book.setTitle(m_options.NewBookTitle);
+            book.setDescription(LoadResText(2264));
+            book.Save();
+            createdBook = book.id();
+        }
+        const qint32 target = createdBook != 0 ? createdBook : m_session.TargetBook;
+        if ((target != 0 || rec.Decision == 3) && rec.Books.size() < ImportedRecipe::kMaxBooks)
+            rec.Books.append(rec.Decision == 3 ? -2 : target);
+
+        if (rec.Decision == 1 && !rec.ReplaceIDs.isEmpty())
+            removeReplaced(m_db, rec.ReplaceIDs, rec.ReplaceToRecycleBin);
+        if (rec.ID == 0)
+            rec.ID = GetNextID(m_db, QStringLiteral("T_REZ_KOPF"), QStringLiteral("ID"));
+        if (rec.MenuCardTitle.isEmpty())
+            rec.MenuCardTitle = rec.Title;
+
+        dao::Recordset *head = &table(kHead);
+        head->AddNew();
+        head->Fields(QStringLiteral("ID")).setValue(rec.ID);
+        head->Fields(QStringLiteral("Fingerprint1")).setValue(rec.Fingerprint1);
+        head->Fields(QStringLiteral("Fingerprint2")).setValue(rec.Fingerprint2);
+        head->Fields(QStringLiteral("Template")).setValue(rec.IsTemplate ? 1 : 0);
+        setText(*head, "RezTitle", VbTrim(rec.Title), rec, QStringLiteral("Titel"));
+        setText(*head, "RezMenuCard", VbTrim(rec.MenuCardTitle), rec, QStringLiteral("Menükarte"));
+        setText(*head, "RezNotizen", rec.Notes, rec, QStringLiteral("Notizen"));
+        head->Fields(QStringLiteral("RezYield")).setValue(rec.Yield);
+        head->Fields(QStringLiteral("RezYieldEinh")).setValue(rec.YieldUnit);
+        head->Fields(QStringLiteral("RezImportDate")).setValue(timeValue(rec.ImportDate));
+        head->Fields(QStringLiteral("RezImportSource")).setValue(rec.ImportSource);
+        setText(*head, "RezQuelle", rec.Source, rec, QStringLiteral("Quelle"));
+        head->Fields(QStringLiteral("RezZeitVorher")).setValue(timeValue(rec.PrepTime));
+        head->Fields(QStringLiteral("RezZeitKochen")).setValue(timeValue(rec.CookTime));
+        head->Fields(QStringLiteral("RezHaltbarLagern")).setValue(rec.Keep[0]);
+        head->Fields(QStringLiteral("RezHaltbarKuehl")).setValue(rec.Keep[1]);
+        head->Fields(QStringLiteral("RezHaltbarTiefkuehl")).setValue(rec.Keep[2]);
+        head->Fields(QStringLiteral("RezHerkunft")).setValue(rec.Origin.ID);
+        head->Fields(QStringLiteral("RezSprache"))
+            .setValue(rec.Language >= 0 ? rec.Language : m_options.Language);
+        head->Fields(QStringLiteral("FlagDeleted")).setValue(0);
+        head->Update();
+
+        const QString id = QString::number(rec.ID);
+        m_db.Execute(QStringLiteral("DELETE FROM T_REZ_ZUTAT WHERE ID=") + id, dao::dbFailOnError);
+        dao::Recordset *lines = &table(kLines);
+        for (qsizetype i = 0; i < rec.Ingredients.size(); ++i) {
+            IngredientRecord &line = rec.Ingredients[i];
+            // Food keys the file named stay; the others are matched when asked for.
+            if (m_options.MatchFoods && m_options.MatchFood && !line.IsTrenner
+                && line.BLSid == QLatin1String("0") && !line.Ingredient.startsWith(u'-')
+                && !line.Ingredient.startsWith(u';')) {
+                qint32 food = m_options.MatchFood(line.Ingredient, m_session.IsEnglish);
+                if (food == 0)
+                    food = m_options.MatchFood(
+                        DigraphsToUmlauts(line.Ingredient, 1, 0), m_session.IsEnglish);
+                line.BLSid = QString::number(food);
+            }
+            lines->AddNew();
+            lines->Fields(QStringLiteral("ID")).setValue(rec.ID);
+            lines->Fields(QStringLiteral("No")).setValue(qint32(i + 1));
+            lines->Fields(QStringLiteral("ZutTrenner")).setValue(line.IsTrenner);
+            lines->Fields(QStringLiteral("ZutAnz")).setValue(line.Menge.toDouble());
+            lines->Fields(QStringLiteral("ZutEinh")).setValue(line.EinheitPtr);
+            lines->Fields(QStringLiteral("ZutBLSID")).setValue(line.BLSid.toInt());
+            QString text = line.Ingredient;
+            if (text.size() > 64) {
+                rec.Warnings.append(
+                    QStringLiteral("Zutat auf 64 Zeichen gekürzt: \"%1\"").arg(text));
+                text = text.left(64);
+            }
+            setText(*lines, "ZutText", text, rec, QStringLiteral("Zutat"));
+            lines->Fields(QStringLiteral("ZutRezept")).setValue(false);
+            setText(
+                *lines, "ZutVerarbeitung", line.Verarbeitung, rec, QStringLiteral("Verarbeitung"));
+            lines->Update();
+        }
+
+        m_db.Execute(
+            QStringLiteral("DELETE FROM T_REZ_CAT_NDX WHERE ID=") + id, dao::dbFailOnError);
+        dao::Recordset *cats = &table(kCats);
+        for (qsizetype i = 0; i < rec.Cats.size(); ++i) {
+            cats->AddNew();
+            cats->Fields(QStringLiteral("ID")).setValue(rec.ID);
+            cats->Fields(QStringLiteral("No")).setValue(qint32(i + 1));
+            cats->Fields(QStringLiteral("CatPrimary")).setValue(i == 0);
+            cats->Fields(QStringLiteral("CatID")).setValue(rec.Cats[i].ID);
+            cats->Update();
+        }
+
+        m_db.Execute(QStringLiteral("DELETE FROM T_REZ_ANWEIS WHERE ID=") + id, dao::dbFailOnError);
+        QString preparation = rec.Preparation.isEmpty() ? QStringLiteral("\r\n") : rec.Preparation;
+        if (m_options.Reformat && rec.ImportSource != 6)
+            preparation = normalizeLineBreaks(preparation);
+        dao::Recordset *text = &table(kText);
+        text->AddNew();
+        text->Fields(QStringLiteral("ID")).setValue(rec.ID);
+        text->Fields(QStringLiteral("No")).setValue(1);
+        text->Fields(QStringLiteral("AnwText"))
+            .setValue(preparation.isEmpty() ? QVariant() : QVariant(preparation));
+        text->Update();
+
+        m_db.Execute(
+            QStringLiteral("DELETE FROM T_REZ_KOCHBUCH WHERE RezID=") + id, dao::dbFailOnError);
+        addLinks(table(kBooks), "BuchID", rec.ID, rec.Books);
+        m_db.Execute(
+            QStringLiteral("DELETE FROM T_REZ_GERAET WHERE RezID=") + id, dao::dbFailOnError);
+        addLinks(table(kDevices), "GeraetID", rec.ID, rec.Devices);
+
+        transaction.Commit();
+    } catch (const std::exception &e) {
+        rec.ID = idBefore;
+        rec.Books = booksBefore;
+        return QStringLiteral("Rezept \"%1\" nicht gespeichert: %2")
+            .arg(rec.Title, QString::fromUtf8(e.what()));
+    }
+
+    if (createdBook != 0) {
+        m_session.TargetBook = createdBook;
+        if (!m_session.TempDBMode) {
+            try {
+                ActiveCookbook().LoadByID(createdBook);
+            } catch (const std::exception &) {
+                // Only the status display follows the active cookbook.
+            }
+        }
+    }
+    if (rec.Decision == 1)
+        ++m_counters.Replaced;
+    else if (rec.Decision == 3)
+        ++m_counters.Dupe;
+    else
+        ++m_counters.Imported;
+    return {};
+}

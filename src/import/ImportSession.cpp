@@ -1,0 +1,411 @@
+#include "import/ImportSession.h"
+
+#include "categories/ClCategory.h"
+#include "common/AppContext.h"
+#include "common/TextHelpers.h"
+#include "common/Umlauts.h"
+#include "import/CookMLReader.h"
+#include "import/MealMasterReader.h"
+#include "import/RecipeTextInput.h"
+#include "platform/clock/Clock.h"
+
+#include <QStringTokenizer>
+#include <exception>
+
+namespace {
+
+// The code-page repair of one line: DOS (OEM) text shown as ANSI is decoded with the run's
+// OEM code page, then the mail escapes and the digraph option as the common helper does them.
+void repairLine(QString &line, codepage::OemCodePage cp, bool toDigraphs)
+{
+    // Only the ANSI view of OEM letters can make a line read as OEM text; lines without any
+    // (most lines) skip the full check.
+    bool oemSuspect = false;
+    bool escapes = false;
+    for (const QChar c : std::as_const(line)) {
+        const char16_t u = c.unicode();
+        if (u < 0x80) {
+            escapes |= u == u'=';
+        } else if (u == 0x81 || u == 0xE1 || u == 0x192 || u == 0x17D || u == 0x161 || u == 0x2C6
+            || (u >= 0x2013 && u <= 0x2026) || u == 0x2122) {
+            oemSuspect = true;
+        }
+    }
+    if (oemSuspect && LooksLikeOemText(line))
+        line = codepage::fromOem(codepage::byteTextToBytes(line), cp);
+    if (toDigraphs || escapes)
+        line = DecodeCharEscapes(line, toDigraphs ? 1 : 0);
+}
+
+// Clears the program-wide OEM export flag for the life of the object.
+class ExportFlagOff {
+public:
+    ExportFlagOff()
+        : m_saved(appContext().ExportCodePageFlag)
+    {
+        appContext().ExportCodePageFlag = 0;
+    }
+    ~ExportFlagOff() { appContext().ExportCodePageFlag = m_saved; }
+    ExportFlagOff(const ExportFlagOff &) = delete;
+    ExportFlagOff &operator=(const ExportFlagOff &) = delete;
+
+private:
+    quint8 m_saved;
+};
+
+} // namespace
+
+void UmlautAndDigraphForms(const QString &text, QString &umlauts, QString &digraphs)
+{
+    ExportFlagOff flagOff;
+    umlauts = DigraphsToUmlauts(text, 1, 0);
+    digraphs = UmlautsToDigraphs(DigraphsToUmlauts(text, 0, 0), 1, false);
+}
+
+ImportSession::ImportSession(ImportLookup &lookup, ImportOptions options)
+    : m_lookup(&lookup)
+    , m_options(std::move(options))
+{
+    if (m_options.SourceWords.isEmpty())
+        m_options.SourceWords = appContext().ImportSourceWords;
+    if (m_options.SourceWords.isEmpty())
+        m_options.SourceWords = {QStringLiteral("SOURCE"), QStringLiteral("QUELLE"),
+            QStringLiteral("ERFASST"), QStringLiteral("ERFAßT")};
+    m_readers.push_back(std::make_unique<MealMasterReader>());
+    m_readers.push_back(std::make_unique<CookMLReader>());
+}
+
+ImportSession::~ImportSession() = default;
+
+void ImportSession::BeginRun()
+{
+    CurPage = 3;
+    ImportDate = Clock::Now();
+    CatCache.clear();
+    m_catIndex.clear();
+    for (const CatCacheEntry &e : m_lookup->LoadCategories()) {
+        CatCache.append(e);
+        indexCategory(CatCache.size() - 1);
+    }
+}
+
+void ImportSession::ReadStream(
+    const QByteArray &bytes, const QString &fileName, const RecipeSink &sink)
+{
+    RecipeTextInput input(bytes, fileName, m_options.BinaryMode);
+    m_input = &input;
+    m_fileReport.clear();
+    m_pending.clear();
+    RawLines = false;
+    AtEOF = false;
+    CurLine.clear();
+    struct Reset {
+        RecipeTextInput *&p;
+        ~Reset() { p = nullptr; }
+    } reset {m_input};
+
+    FindHeader();
+    while (!AtEOF && !AbortImport) {
+        RecipeReader *reader = nullptr;
+        for (const auto &r : m_readers)
+            if (r->StartsHere(CurLine)) {
+                reader = r.get();
+                break;
+            }
+        if (!reader) {
+            // An extension block with no recipe before it, or a header line the readers do not
+            // take: passed over, and the next header is sought.
+            ReportFile(MessageAt(IsExtensionStart(CurLine)
+                    ? QStringLiteral("Zusatzblock ohne Rezept übersprungen")
+                    : QStringLiteral("Kopfzeile nicht lesbar, übersprungen")));
+            FindHeader();
+            continue;
+        }
+        reader->Read(*this, sink);
+    }
+}
+
+void ImportSession::ResetRecipe()
+{
+    Rec = ImportedRecipe {};
+    Rec.Ingredients.reserve(16);
+    Rec.ImportDate = ImportDate;
+    Rec.SourceLine = LineNumber();
+}
+
+void ImportSession::AddIngredientRecord(const IngredientRecord &record)
+{
+    Rec.Ingredients.append(record);
+}
+
+void ImportSession::AddIngredientRecord(IngredientRecord &&record)
+{
+    Rec.Ingredients.append(std::move(record));
+}
+
+qint32 ImportSession::LineNumber() const
+{
+    return m_input ? m_input->LineNumber() : 0;
+}
+
+QString ImportSession::InputName() const
+{
+    return m_input ? m_input->FileName() : QString();
+}
+
+QString ImportSession::RawLine() const
+{
+    return m_input ? m_input->LastRawLine() : QString();
+}
+
+QString ImportSession::MessageAt(const QString &text) const
+{
+    return MessageAt(LineNumber(), text);
+}
+
+QString ImportSession::MessageAt(qint32 line, const QString &text) const
+{
+    const QString file = m_input ? m_input->FileName() : QString();
+    return QStringLiteral("%1, Zeile %2: %3").arg(file).arg(line).arg(text);
+}
+
+QString ImportSession::XRegenerateUmlaute(const QString &text) const
+{
+    if (!m_options.Umlaute)
+        return text;
+    return DigraphsToUmlauts(text, 1, m_options.UmlauteSS ? 1 : 0);
+}
+
+void ImportSession::PushBackLines(const QStringList &lines)
+{
+    m_pending = lines + m_pending;
+}
+
+QString ImportSession::ReadNextLine()
+{
+    AtEOF = false;
+    if (!m_pending.isEmpty())
+        return m_pending.takeFirst();
+    if (!m_input || m_input->AtEnd()) {
+        AtEOF = true;
+        return {};
+    }
+    QString line = m_input->NextLine(RawLines);
+    if (!RawLines) {
+        if (!m_input->IsUtf8() && (!m_input->LastLinePlain() || m_options.NoUmlaute))
+            repairLine(line, m_options.OemCodePage, m_options.NoUmlaute);
+        else if (m_options.NoUmlaute || line.contains(u'='))
+            line = DecodeCharEscapes(line, m_options.NoUmlaute ? 1 : 0);
+        if (m_options.Umlaute)
+            line = XRegenerateUmlaute(line);
+    }
+    return line;
+}
+
+namespace {
+
+QStringView trimmedView(QStringView v)
+{
+    qsizetype b = 0;
+    qsizetype e = v.size();
+    while (b < e && v[b] == u' ')
+        ++b;
+    while (e > b && v[e - 1] == u' ')
+        --e;
+    return v.mid(b, e - b);
+}
+
+} // namespace
+
+namespace {
+
+// Five times the character at the start of v.
+bool startsWithFive(QStringView v, char16_t c)
+{
+    if (v.size() < 5)
+        return false;
+    for (int i = 0; i < 5; ++i)
+        if (v[i].unicode() != c)
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool ImportSession::IsMealMasterHeader(const QString &line)
+{
+    qsizetype i = 0;
+    while (i < line.size() && line[i] == u' ')
+        ++i;
+    const QStringView rest = QStringView(line).mid(i);
+    return (startsWithFive(rest, u'-') || startsWithFive(rest, u'M'))
+        && rest.contains(QLatin1String("MEAL-MASTER"), Qt::CaseInsensitive);
+}
+
+bool ImportSession::IsCookMLStart(const QString &line)
+{
+    if (!line.contains(u'<'))
+        return false;
+    const qsizetype p
+        = line.indexOf(QLatin1String("<?xml-stylesheet href="), 0, Qt::CaseInsensitive);
+    return p >= 0 && line.indexOf(QLatin1String("\"cookml.xsl\""), p, Qt::CaseInsensitive) > p;
+}
+
+bool ImportSession::IsExtensionStart(const QString &line)
+{
+    // "EEEEE-----" in any case; most lines have no dash, so the dash is sought first.
+    const QStringView v(line);
+    for (qsizetype p = v.indexOf(u'-', 5); p >= 5 && p + 5 <= v.size();
+         p = v.indexOf(u'-', p + 1)) {
+        if (startsWithFive(v.mid(p), u'-')
+            && v.mid(p - 5, 5).compare(QLatin1String("EEEEE"), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool ImportSession::IsStartLine(const QString &line)
+{
+    // One pass tells which tests can apply: every start line holds "-" (a header names
+    // MEAL-MASTER) or "<"; most lines have neither.
+    const bool dash = line.contains(u'-');
+    const bool lt = line.contains(u'<');
+    return (dash && IsMealMasterHeader(line)) || (lt && IsCookMLStart(line))
+        || (dash && IsExtensionStart(line));
+}
+
+void ImportSession::FindHeader()
+{
+    if (AtEOF)
+        return;
+    do
+        CurLine = ReadNextLine();
+    while (!AtEOF && !IsStartLine(CurLine));
+    if (AtEOF)
+        return;
+    if (m_options.NoUmlaute)
+        CurLine = UmlautsToDigraphs(CurLine, 1, false);
+    qsizetype i = 0;
+    while (i < CurLine.size() && (CurLine[i] == u'-' || CurLine[i] == u'M' || CurLine[i] == u' '))
+        ++i;
+    HeaderText = CurLine.mid(i);
+}
+
+bool ImportSession::IsSectionLine(QString &line)
+{
+    const QStringView t = trimmedView(line);
+    if (t.isEmpty() || (t[0] != u'M' && t[0] != u'-' && line[0] != u' '))
+        return false;
+    const bool frame = (startsWithFive(t, u'M') && startsWithFive(t.mid(5), u'-'))
+        || ((startsWithFive(line, u'M') || startsWithFive(line, u'-'))
+            && t.contains(QLatin1String("MEAL-MASTER"), Qt::CaseInsensitive))
+        || (t.size() >= 13 && startsWithFive(t, u'-') && startsWithFive(t.right(5), u'-'));
+    if (frame) {
+        QStringView s = t.mid(5);
+        while (!s.isEmpty() && s.front() == u'-')
+            s = s.mid(1);
+        s = trimmedView(s);
+        while (!s.isEmpty() && s.back() == u'-')
+            s.chop(1);
+        line = trimmedView(s).toString();
+        return true;
+    }
+    if (line.size() < 40 && line.size() > 11 && line[6] == u'H'
+        && line.startsWith(QLatin1String("      H    "))) {
+        line = trimmedView(QStringView(line).mid(11)).toString();
+        return true;
+    }
+    return false;
+}
+
+void ImportSession::ImportCategories()
+{
+    const qsizetype colon = CurLine.indexOf(u':');
+    const QString list = SqlSafeText(colon >= 0 ? CurLine.mid(colon + 1) : CurLine, 1);
+    // The list holds no double quote any more, so its tokens are plain: split at the commas.
+    // Tokens stay text: a category "007" is "007", not 7.
+    for (const QStringView part : QStringTokenizer(list, u',')) {
+        const QStringView trimmed = trimmedView(part);
+        if (trimmed.isEmpty())
+            continue;
+        const QString token = trimmed.toString();
+        if (token.compare(QLatin1String("VORLAGE"), Qt::CaseInsensitive) == 0
+            || token.compare(QLatin1String("TEMPLATE"), Qt::CaseInsensitive) == 0)
+            Rec.IsTemplate = true;
+        else
+            FindOrAddCategory(token, false);
+    }
+    CurLine.clear();
+}
+
+void ImportSession::indexCategory(qsizetype position)
+{
+    const CatCacheEntry &e = CatCache[position];
+    if (!m_catIndex.contains(e.Name))
+        m_catIndex.insert(e.Name, position);
+}
+
+qsizetype ImportSession::findCategory(const QString &name, const QString &upperName) const
+{
+    // The name as given, and as it is stored (cleaned and shortened), so a category created
+    // from a long name is found again by that name.
+    const auto hit = m_catIndex.constFind(upperName);
+    if (hit != m_catIndex.cend())
+        return hit.value();
+    const auto stored = m_catIndex.constFind(NormalizeCategoryName(name).toUpper());
+    return stored != m_catIndex.cend() ? stored.value() : -1;
+}
+
+void ImportSession::FindOrAddCategory(const QString &name, bool asOrigin)
+{
+    // The spellings of a name are remembered: the same categories come back in every recipe.
+    auto forms = m_nameForms.constFind(name);
+    if (forms == m_nameForms.cend()) {
+        if (m_nameForms.size() > 10000)
+            m_nameForms.clear();
+        NameForms f;
+        UmlautAndDigraphForms(name, f.umlauts, f.digraphs);
+        f.umlautsUpper = f.umlauts.toUpper();
+        f.digraphsUpper = f.digraphs.toUpper();
+        forms = m_nameForms.insert(name, f);
+    }
+    const QString &d = forms->digraphs;
+    qsizetype pos = findCategory(d, forms->digraphsUpper);
+    if (pos < 0)
+        pos = findCategory(forms->umlauts, forms->umlautsUpper);
+    if (pos >= 0) {
+        if (asOrigin) {
+            if (CatCache[pos].IsCountry)
+                Rec.Origin = {};
+            else
+                Rec.Warnings.append(QStringLiteral("Herkunft \"%1\" ist kein Land, als Kategorie "
+                                                   "übernommen")
+                                        .arg(name));
+        } else {
+            ++CatKnownAnzahl;
+        }
+    } else {
+        const CatCacheEntry added = m_lookup->AddCategory(d, asOrigin);
+        if (added.ID == 0)
+            return;
+        CatCache.append(added);
+        pos = CatCache.size() - 1;
+        indexCategory(pos);
+        ++CatNewAnzahl;
+    }
+    const CatCacheEntry entry = CatCache[pos];
+    if (entry.ID == Rec.Origin.ID)
+        return;
+    for (const ImportCategory &c : std::as_const(Rec.Cats))
+        if (c.ID == entry.ID)
+            return;
+    if (Rec.Origin.ID == 0 && entry.IsCountry) {
+        Rec.Origin = {entry.ID, entry.Name, true};
+    } else if (Rec.Cats.size() < ImportedRecipe::kMaxCats) {
+        Rec.Cats.append({entry.ID, entry.Name, entry.IsCountry});
+    } else {
+        Rec.Warnings.append(QStringLiteral("Mehr als %1 Kategorien, \"%2\" nicht übernommen")
+                                .arg(ImportedRecipe::kMaxCats)
+                                .arg(name));
+    }
+}

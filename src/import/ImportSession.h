@@ -1,0 +1,158 @@
+// The state one import run shares between its steps, free of any window: the options chosen
+// for the run, the recipe being read, the reader's place in the input, the category cache and
+// the counters. The line layer of the recipe files lives here too (reading a line with the
+// chosen character repairs, finding the next header, frame and heading lines, categories).
+#pragma once
+
+#include "import/ImportLookup.h"
+#include "import/ImportedRecipe.h"
+#include "import/RecipeReader.h"
+#include "platform/codepage/CodePage.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class RecipeTextInput;
+class XMLParser;
+
+// One course of a CookML menu.
+struct MenuCourseRecord {
+    qint32 Fingerprint1 = 0;
+    qint32 Fingerprint2 = 0;
+    qint32 RecipeID = 0;
+    QString Title;
+    Currency Amount;
+    QString Description;
+};
+
+// A name in its two search spellings: digraphs turned into umlauts, and umlauts written as
+// digraphs (never converted to the OEM code page).
+void UmlautAndDigraphForms(const QString &text, QString &umlauts, QString &digraphs);
+
+struct ImportOptions {
+    bool NoUmlaute = false; // umlauts and "ß" of each line are written as digraphs
+    bool Umlaute = false; // digraphs of each line become umlauts again
+    bool UmlauteSS = false; // with Umlaute: "ss" is never turned into "ß"
+    bool BinaryMode = false; // binary line mode (control characters read as blanks)
+    qint32 Language = 1; // language of recipes whose file does not name one
+    codepage::OemCodePage OemCodePage = codepage::oemCodePage();
+    // Headings naming one of these (upper case) start the recipe's source text.
+    QStringList SourceWords;
+};
+
+class ImportSession {
+public:
+    // lookup answers for the database the run imports into; it must outlive the session.
+    explicit ImportSession(ImportLookup &lookup, ImportOptions options = {});
+    ~ImportSession();
+    ImportSession(const ImportSession &) = delete;
+    ImportSession &operator=(const ImportSession &) = delete;
+
+    ImportOptions &Options() { return m_options; }
+    ImportLookup &Lookup() { return *m_lookup; }
+    // The run decides which database it writes (the work database or a temporary one); the
+    // look-up of that database replaces the one given at construction.
+    void SetLookup(ImportLookup &lookup) { m_lookup = &lookup; }
+
+    // Takes the run's time stamp and reads the category cache.
+    void BeginRun();
+    // Reads every recipe of one input and hands each to sink. Messages about the input as a
+    // whole (unsupported CookML elements, a stray extension block) are in FileReport()
+    // afterwards.
+    void ReadStream(const QByteArray &bytes, const QString &fileName, const RecipeSink &sink);
+    const QStringList &FileReport() const { return m_fileReport; }
+
+    // Empties Rec before a recipe is read.
+    void ResetRecipe();
+    void AddIngredientRecord(const IngredientRecord &record);
+    void AddIngredientRecord(IngredientRecord &&record);
+
+    // The next line of the input with the character repairs of the options (none while
+    // RawLines is set); "" and AtEOF at the end.
+    QString ReadNextLine();
+    // Lines handed back to the reader: the next calls of ReadNextLine give them again first.
+    void PushBackLines(const QStringList &lines);
+    // Reads up to the next recipe header, CookML start or extension block into CurLine.
+    void FindHeader();
+    // Frame and heading lines: true, and line becomes the inner text.
+    static bool IsSectionLine(QString &line);
+    static bool IsMealMasterHeader(const QString &line);
+    static bool IsCookMLStart(const QString &line);
+    static bool IsExtensionStart(const QString &line);
+    // A line that starts something new: a recipe header, a CookML document or an extension
+    // block. Such a line ends a recipe even when its end line is missing.
+    static bool IsStartLine(const QString &line);
+    // Categories of the header line in CurLine.
+    void ImportCategories();
+    // Finds or creates the category and attaches it to Rec.
+    void FindOrAddCategory(const QString &name, bool asOrigin);
+    QString XRegenerateUmlaute(const QString &text) const;
+
+    // A message that names the input and the line the reader stands at.
+    QString MessageAt(const QString &text) const;
+    QString MessageAt(qint32 line, const QString &text) const;
+    void ReportFile(const QString &text) { m_fileReport.append(text); }
+    qint32 LineNumber() const;
+    // The name of the input being read (empty outside ReadStream).
+    QString InputName() const;
+    // The line read last, without any decoding (byte text).
+    QString RawLine() const;
+
+    // Run state (the options and counters of the wizard, the recipe being read).
+    bool AutoImport = false;
+    bool AbortImport = false;
+    bool ImportDone = false;
+    bool TempDBMode = false;
+    QString TempDBFile;
+    bool IsEnglish = false;
+    bool AskDupe = false;
+    qint16 DupeMode = 0;
+    bool DupeTrash = false; // a replaced recipe goes into the recycle bin
+    qint32 DupeAnswer = 0; // the answer given last to the duplicate question
+    qint16 CurPage = 0;
+    qint32 TargetBook = 0;
+    QDateTime ImportDate;
+    qint32 CatKnownAnzahl = 0;
+    qint32 CatNewAnzahl = 0;
+
+    ImportedRecipe Rec;
+    IngredientRecord CmlIngredient;
+    QString CurLine;
+    QString HeaderText;
+    bool AtEOF = false;
+    bool RawLines = false;
+    QList<CatCacheEntry> CatCache;
+    QString CMLInfo; // what the last CookML document says about itself
+
+    // Reads a CookML menu element; without it, menus are listed in the file's report as not
+    // read.
+    std::function<void(ImportSession &, XMLParser &)> CookMLMenuHook;
+
+    // The CookML menu being read.
+    QString MenuDesc, MenuTitle, MenuNotices;
+    qint32 MenuYield = 0;
+    QDateTime MenuDate;
+    QList<MenuCourseRecord> MenuCourses;
+
+private:
+    void indexCategory(qsizetype position);
+    qsizetype findCategory(const QString &name, const QString &upperName) const;
+
+    ImportLookup *m_lookup;
+    ImportOptions m_options;
+    std::vector<std::unique_ptr<RecipeReader>> m_readers;
+    RecipeTextInput *m_input = nullptr;
+    QStringList m_fileReport;
+    QStringList m_pending;
+    QHash<QString, qsizetype> m_catIndex; // upper-cased name -> first cache position
+    struct NameForms {
+        QString umlauts, digraphs, umlautsUpper, digraphsUpper;
+    };
+    QHash<QString, NameForms> m_nameForms; // a category name in its search spellings
+};

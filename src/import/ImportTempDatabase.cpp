@@ -1,0 +1,48 @@
+#include "import/ImportTempDatabase.h"
+
+#include "categories/clBook.h"
+#include "common/ResText.h"
+#include "common/clsFile.h"
+#include "database/DatabaseTemplate.h"
+#include "import/ImportSession.h"
+#include "platform/dao/Database.h"
+
+#include <QFile>
+
+std::unique_ptr<dao::Database> CreateImportTempDatabase(
+    ImportSession &session, const QString &bookTitle, const QString &programFolder)
+{
+    QString path = MakeTempFileName(QStringLiteral("db"));
+    const QString description = QStringLiteral("Interactive");
+    const bool made = programFolder.isEmpty()
+        ? database::CreateDatabaseFromTemplate(path, false, QString(), true, description)
+        : database::CreateDatabaseFromTemplate(
+            path, false, QString(), true, description, programFolder);
+    if (!made)
+        return nullptr;
+    auto db = dao::OpenDatabase(path);
+    clBook book;
+    book.SetDB(*db);
+    book.setTitle(bookTitle);
+    book.setDescription(LoadResText(2256));
+    book.Save();
+    session.TempDBMode = true;
+    session.TempDBFile = path;
+    session.TargetBook = book.id();
+    return db;
+}
+
+void RemoveImportTempDatabase(ImportSession &session, std::unique_ptr<dao::Database> &db)
+{
+    if (db)
+        db->Close();
+    db.reset();
+    if (!session.TempDBFile.isEmpty()) {
+        QFile::remove(session.TempDBFile);
+        // SQLite's companion files of a database in WAL mode.
+        QFile::remove(session.TempDBFile + QStringLiteral("-wal"));
+        QFile::remove(session.TempDBFile + QStringLiteral("-shm"));
+    }
+    session.TempDBFile.clear();
+    session.TempDBMode = false;
+}

@@ -1,0 +1,528 @@
+#include "import/MealMasterReader.h"
+
+#include "common/IdLists.h"
+#include "common/Quantity.h"
+#include "common/TextHelpers.h"
+#include "import/ImportSession.h"
+
+#include <cmath>
+#include <exception>
+#include <limits>
+
+namespace {
+
+// Column k (from 1) of a line whose trailing blanks were removed: missing columns are blanks.
+QChar col(const QString &line, qsizetype k)
+{
+    return k <= line.size() ? line[k - 1] : QChar(u' ');
+}
+
+QString rtrim(const QString &s)
+{
+    qsizetype e = s.size();
+    while (e > 0 && s[e - 1] == u' ')
+        --e;
+    return e == s.size() ? s : s.left(e);
+}
+
+QString ltrim(const QString &s)
+{
+    qsizetype i = 0;
+    while (i < s.size() && s[i] == u' ')
+        ++i;
+    return i == 0 ? s : s.mid(i);
+}
+
+// "MMMMM" or "-----" alone: the end line of a recipe.
+bool isEndLine(const QString &line)
+{
+    if (line.size() < 5 || (line[0] != u'-' && line[0] != u'M' && line[0] != u'm'))
+        return false;
+    QStringView t(line);
+    while (t.size() > 5 && t.back() == u' ')
+        t.chop(1);
+    return t == QLatin1String("-----")
+        || t.compare(QLatin1String("MMMMM"), Qt::CaseInsensitive) == 0;
+}
+
+QStringView trimmed(QStringView v)
+{
+    while (!v.isEmpty() && v.front() == u' ')
+        v = v.mid(1);
+    while (!v.isEmpty() && v.back() == u' ')
+        v.chop(1);
+    return v;
+}
+
+// Digits only, as a number; -1 for anything else.
+qint64 digitsValue(QStringView v)
+{
+    if (v.isEmpty() || v.size() > 9)
+        return -1;
+    qint64 value = 0;
+    for (const QChar c : v) {
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c.unicode() - u'0');
+    }
+    return value;
+}
+
+// The amount in columns 1-8. The common forms "2", "1/2" and "1 1/2" are read directly;
+// everything else goes through the general amount reader.
+Currency amountOf(const QString &line)
+{
+    const QStringView field = trimmed(QStringView(line).left(8));
+    if (field.isEmpty())
+        return {};
+    const qsizetype blank = field.indexOf(u' ');
+    const QStringView whole = blank < 0 ? QStringView() : field.left(blank);
+    const QStringView fraction = blank < 0 ? field : field.mid(blank + 1);
+    const qsizetype slash = fraction.indexOf(u'/');
+    const qint64 w = blank < 0 ? 0 : digitsValue(whole);
+    if (w >= 0) {
+        if (slash < 0 && blank < 0) {
+            const qint64 n = digitsValue(fraction);
+            if (n >= 0)
+                return Currency::fromRaw(n * Currency::Scale);
+        } else if (slash > 0) {
+            const qint64 num = digitsValue(fraction.left(slash));
+            const qint64 den = digitsValue(fraction.mid(slash + 1));
+            if (num >= 0 && den > 0)
+                return Currency::fromRaw(w * Currency::Scale)
+                    + Currency(qint32(num)) / Currency(qint32(den));
+        }
+    }
+    return ParseQuantity(line.left(8));
+}
+
+bool isHeading(const QString &line)
+{
+    QString copy = line;
+    return ImportSession::IsSectionLine(copy);
+}
+
+// The first line of an ingredient section: blanks in columns 8 and 11, and an amount field
+// that is empty or starts with a number other than 0.
+bool looksLikeFirstIngredient(const QString &line)
+{
+    if (col(line, 8) != u' ' || col(line, 11) != u' ')
+        return false;
+    const QString amount = ltrim(line.left(7));
+    return amount.isEmpty() || LeadingNumber(amount) != 0;
+}
+
+void splitProcessing(const QString &text, QString &ingredient, QString &processing)
+{
+    const qsizetype semi = text.indexOf(u';');
+    if (semi < 0) {
+        ingredient = text;
+        processing.clear();
+    } else {
+        ingredient = rtrim(text.left(semi));
+        processing = ltrim(text.mid(semi + 1));
+    }
+}
+
+// A continuation line ("-fein gehackt") extends the last record; false when the merged text
+// would be too long, so the line stands on its own.
+bool continueLast(ImportedRecipe &rec, const QString &ingredient, const QString &field)
+{
+    IngredientRecord &p = rec.Ingredients.last();
+    if (!p.Verarbeitung.isEmpty()) {
+        QString c = ingredient.mid(1);
+        if (c.startsWith(u'-'))
+            c = c.mid(1);
+        c = ltrim(c);
+        if (p.Verarbeitung.size() + c.size() > 63)
+            return false;
+        p.Verarbeitung += u' ' + c;
+        return true;
+    }
+    if (p.Ingredient.size() + field.size() > 64)
+        return false;
+    QString c = field.mid(1);
+    if (c.startsWith(u'-'))
+        c = c.mid(1);
+    p.Ingredient += u' ' + c;
+    if (c.contains(u';')) {
+        const QString merged = p.Ingredient;
+        splitProcessing(merged, p.Ingredient, p.Verarbeitung);
+    }
+    return true;
+}
+
+} // namespace
+
+double LeadingNumber(const QString &text)
+{
+    // Digits are gathered as a whole number and divided once, so "2.5" is exactly 2.5.
+    double mantissa = 0;
+    double divisor = 1;
+    bool point = false;
+    for (const QChar c : text) {
+        if (c == u' ')
+            continue;
+        if (c >= u'0' && c <= u'9') {
+            mantissa = mantissa * 10 + (c.unicode() - u'0');
+            if (point)
+                divisor *= 10;
+        } else if (c == u'.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    return mantissa / divisor;
+}
+
+qint32 WholeNumber(double value)
+{
+    const double r = std::nearbyint(value); // the default rounding: halves to even
+    if (!(r >= std::numeric_limits<qint32>::min() && r <= std::numeric_limits<qint32>::max()))
+        return 0;
+    return static_cast<qint32>(r);
+}
+
+bool MealMasterReader::StartsHere(const QString &headerLine) const
+{
+    return ImportSession::IsMealMasterHeader(headerLine);
+}
+
+void MealMasterReader::Read(ImportSession &s, const RecipeSink &sink)
+{
+    s.ResetRecipe();
+    const qint32 startLine = s.LineNumber();
+    QString error;
+    try {
+        ReadHeaderLines(s);
+        ImportYield(s);
+        ImportZubereitung(s);
+    } catch (const std::exception &e) {
+        error = s.MessageAt(
+            QStringLiteral("Rezept übersprungen: %1").arg(QString::fromUtf8(e.what())));
+    }
+    if (s.AbortImport)
+        return;
+    // A recipe without end line ends at the next header, which is then not read past.
+    if (!error.isEmpty() || s.LineNumber() == startLine || !ImportSession::IsStartLine(s.CurLine))
+        s.FindHeader();
+    if (!s.AtEOF && ImportSession::IsExtensionStart(s.CurLine)) {
+        ImportMMX(s);
+        if (!ImportSession::IsStartLine(s.CurLine) || ImportSession::IsExtensionStart(s.CurLine))
+            s.FindHeader();
+    }
+    if (error.isEmpty() && VbTrim(s.Rec.Title).isEmpty())
+        error = s.MessageAt(s.Rec.SourceLine, QStringLiteral("Rezept ohne Titel übersprungen"));
+    sink(s.Rec, error);
+}
+
+void MealMasterReader::ReadHeaderLines(ImportSession &s)
+{
+    while (!s.AtEOF && !s.AbortImport) {
+        s.CurLine = s.ReadNextLine();
+        if (isEndLine(s.CurLine) || ImportSession::IsStartLine(s.CurLine))
+            return;
+        if (isHeading(s.CurLine)) {
+            ImportZutaten(s);
+            return;
+        }
+        if (VbTrim(s.CurLine).isEmpty())
+            continue;
+        QString copy;
+        QStringView c(s.CurLine);
+        if (s.CurLine.contains(QChar(0xA0))) {
+            copy = s.CurLine;
+            copy.replace(QChar(0xA0), QChar(u' '));
+            c = copy;
+        }
+        while (!c.isEmpty() && c.front() == u' ')
+            c = c.mid(1);
+        const qsizetype colon = c.indexOf(u':');
+        const QStringView key = colon >= 0 ? c.left(colon) : c;
+        auto value = [&] {
+            return VbTrim(SqlSafeText((colon >= 0 ? c.mid(colon + 1) : c).toString(), 1));
+        };
+        if (key.compare(QLatin1String("TITLE"), Qt::CaseInsensitive) == 0) {
+            QString title = value();
+            if (title.size() >= 2 && title.startsWith(u'\'') && title.endsWith(u'\''))
+                title = VbTrim(title.mid(1, title.size() - 2));
+            s.Rec.Title = title;
+        } else if (key.compare(QLatin1String("YIELD"), Qt::CaseInsensitive) == 0
+            || key.compare(QLatin1String("SERVINGS"), Qt::CaseInsensitive) == 0) {
+            s.Rec.YieldText = value();
+        } else if (key.compare(QLatin1String("CATEGORIES"), Qt::CaseInsensitive) == 0) {
+            s.ImportCategories();
+        } else if (ImportZutaten(s)) {
+            return;
+        }
+    }
+    if (!s.AbortImport)
+        ImportZutaten(s);
+}
+
+bool MealMasterReader::ImportZutaten(ImportSession &s)
+{
+    bool result = false;
+    bool sourceMode = false;
+    ImportedRecipe &rec = s.Rec;
+    ImportLookup &lookup = s.Lookup();
+    const QStringList &sourceWords = s.Options().SourceWords;
+    QString line = rtrim(s.CurLine);
+    for (;;) {
+        // Gather one block of non-empty lines.
+        QStringList block;
+        for (;;) {
+            if (isEndLine(line) || ImportSession::IsStartLine(line))
+                break;
+            if (block.isEmpty() && !isHeading(line)) {
+                if (!rec.Ingredients.isEmpty() || !rec.Source.isEmpty()
+                    || !looksLikeFirstIngredient(line)) {
+                    s.CurLine = line;
+                    return result;
+                }
+            }
+            block.append(line);
+            line = rtrim(s.ReadNextLine());
+            if (line.isEmpty() || s.AtEOF)
+                break;
+        }
+        if (block.isEmpty()) {
+            s.CurLine = line;
+            return result;
+        }
+        // Two-column lines: the right columns follow all left columns.
+        const qsizetype gathered = block.size();
+        for (qsizetype i = 0; i < gathered; ++i) {
+            const QString &l = block[i];
+            if (l.size() > 40 && col(l, 8) == u' ' && col(l, 11) == u' ') {
+                block.append(rtrim(l.mid(41)));
+                block[i] = rtrim(l.left(40));
+            }
+        }
+        for (qsizetype i = 0; i < block.size(); ++i) {
+            const QString &l = block[i];
+            if (sourceMode) {
+                QString t = VbTrim(l);
+                if (t.startsWith(u'-') && !t.startsWith(QLatin1String("--")))
+                    t = t.mid(1);
+                t = ltrim(t);
+                if (!rec.Source.isEmpty())
+                    rec.Source += QLatin1String("\r\n");
+                rec.Source = VbTrim(rec.Source) + t;
+                continue;
+            }
+            QString heading = l;
+            if (ImportSession::IsSectionLine(heading)) {
+                result = true;
+                const QString h = heading.toUpper();
+                if (s.HeaderText.toUpper().contains(QLatin1String("B&S "))
+                    && LeadingNumber(rec.YieldText) == 0 && LeadingNumber(h) != 0) {
+                    // Such headings carry the yield, not an ingredient group.
+                    if (!rec.Ingredients.isEmpty())
+                        rec.Ingredients.removeLast();
+                    continue;
+                }
+                bool source = false;
+                for (const QString &w : sourceWords)
+                    if (!w.isEmpty() && h.contains(w)) {
+                        source = true;
+                        break;
+                    }
+                if (source) {
+                    sourceMode = true;
+                    rec.Source.clear();
+                    continue;
+                }
+                IngredientRecord r;
+                r.IsTrenner = true;
+                r.Ingredient = heading;
+                s.AddIngredientRecord(std::move(r));
+                continue;
+            }
+            // A line off the column layout ends the section; it and the lines after it are
+            // handed back, so the preparation starts with them and nothing is lost.
+            if (col(l, 8) != u' ' || col(l, 11) != u' ') {
+                QStringList rest = block.mid(i + 1);
+                if (!s.AtEOF)
+                    rest.append(line);
+                s.CurLine = l;
+                s.PushBackLines(rest);
+                s.AtEOF = false;
+                return result;
+            }
+            IngredientRecord r;
+            r.Menge = amountOf(l);
+            const QStringView unitView = trimmed(QStringView(l).mid(8, 2));
+            const QString unit = unitView.isEmpty() ? QString() : unitView.toString().toUpper();
+            const qint32 unitId = unit.isEmpty() ? 0 : lookup.FindUnit(unit);
+            QString text;
+            if (!unit.isEmpty() && unitId == 0) {
+                // An unknown unit stays part of the text, as a cook would read it.
+                text = trimmed(QStringView(l).mid(8)).toString();
+            } else {
+                r.EinheitPtr = unitId;
+                r.EinheitTxt = unit;
+                text = trimmed(QStringView(l).mid(11)).toString();
+            }
+            result = true;
+            splitProcessing(text, r.Ingredient, r.Verarbeitung);
+            if (r.Ingredient.isEmpty()) {
+                r.Ingredient = r.Verarbeitung;
+                r.Verarbeitung.clear();
+            }
+            if (r.Ingredient.startsWith(u'-') && !rec.Ingredients.isEmpty()
+                && continueLast(rec, r.Ingredient, text))
+                continue;
+            s.AddIngredientRecord(std::move(r));
+        }
+        while (line.isEmpty() && !s.AtEOF)
+            line = rtrim(s.ReadNextLine());
+        s.CurLine = line;
+        if (s.AtEOF)
+            return result;
+    }
+}
+
+void MealMasterReader::ImportYield(ImportSession &s)
+{
+    ImportedRecipe &rec = s.Rec;
+    if (LeadingNumber(rec.YieldText) == 0)
+        rec.YieldText = QStringLiteral("1");
+    const qsizetype p = rec.YieldText.indexOf(u' ');
+    rec.Yield = WholeNumber(LeadingNumber(p < 0 ? rec.YieldText : rec.YieldText.left(p)));
+    QString u = p < 0 ? QString() : VbTrim(SqlSafeText(rec.YieldText.mid(p + 1), 1));
+    if (u.isEmpty())
+        u = QStringLiteral("Servings");
+    else if (u.toUpper() == QLatin1String("KEINE ANGABE"))
+        u = QStringLiteral("Rezept");
+    rec.YieldUnitText = u;
+    rec.YieldUnit = s.Lookup().FindOrAddYieldUnit(u);
+}
+
+void MealMasterReader::ImportZubereitung(ImportSession &s)
+{
+    ImportedRecipe &rec = s.Rec;
+    QString buffer;
+    while (!s.AtEOF) {
+        if (isEndLine(s.CurLine) || ImportSession::IsStartLine(s.CurLine))
+            break;
+        // A heading inside the preparation (a frame line too) keeps its text as a line of it.
+        QString line = s.CurLine;
+        ImportSession::IsSectionLine(line);
+        line = trimmed(line).toString();
+        if (line.startsWith(u':')) {
+            const qsizetype second = line.indexOf(u':', 1);
+            if (second > 0) {
+                const QString key = VbTrim(line.mid(1, second - 1)).toUpper();
+                const QString value = VbTrim(line.mid(second + 1));
+                if (key == QLatin1String("FINGERPRINT")) {
+                    QString rest = value;
+                    bool ok1 = false, ok2 = false;
+                    const qint32 fp1
+                        = VbTrim(GetToken(rest, QStringLiteral(","), true).toString()).toInt(&ok1);
+                    const qint32 fp2 = VbTrim(rest).toInt(&ok2);
+                    if (ok1 && ok2) {
+                        rec.Fingerprint1 = fp1;
+                        rec.Fingerprint2 = fp2;
+                    } else {
+                        rec.Warnings.append(s.MessageAt(
+                            QStringLiteral("Fingerabdruck \"%1\" nicht lesbar, verworfen")
+                                .arg(value)));
+                    }
+                    s.CurLine = s.ReadNextLine();
+                    continue;
+                }
+                if (key == QLatin1String("NOTIZEN")) {
+                    if (!rec.Notes.isEmpty())
+                        rec.Notes += QLatin1String("\r\n");
+                    rec.Notes += value;
+                    s.CurLine = s.ReadNextLine();
+                    continue;
+                }
+            }
+        }
+        if (!buffer.isEmpty())
+            buffer += u'\r';
+        buffer += line;
+        if (buffer.endsWith(QLatin1String("\r\r\r")))
+            buffer.chop(1);
+        s.CurLine = s.ReadNextLine();
+    }
+    rec.Preparation = buffer.isEmpty() ? QStringLiteral(" ") : buffer;
+}
+
+void MealMasterReader::ImportMMX(ImportSession &s)
+{
+    ImportedRecipe &rec = s.Rec;
+    bool blsMode = false;
+    bool notesMode = false;
+    qsizetype n = 0;
+    QString notes;
+    auto takeItems = [&](QString v) {
+        while (!v.isEmpty()) {
+            // Codes stay text: "007" is "007".
+            const QString item = VbTrim(GetToken(v, QStringLiteral(","), true).toString());
+            ++n;
+            if (item.isEmpty())
+                continue;
+            try {
+                const qint32 food = s.Lookup().FindFood(item);
+                if (food != 0 && n <= rec.Ingredients.size())
+                    rec.Ingredients[n - 1].BLSid = QString::number(food);
+            } catch (const std::exception &e) {
+                rec.Warnings.append(s.MessageAt(QStringLiteral("Lebensmittel \"%1\": %2")
+                                                    .arg(item, QString::fromUtf8(e.what()))));
+            }
+        }
+    };
+    auto addNote = [&](const QString &v) {
+        if (!notes.isEmpty())
+            notes += QLatin1String("\r\n");
+        notes += v;
+    };
+    for (;;) {
+        s.CurLine = s.ReadNextLine();
+        if (s.AtEOF)
+            break;
+        // A block without end line ends at the next recipe.
+        if (ImportSession::IsStartLine(s.CurLine))
+            break;
+        const QString k = VbTrim(s.CurLine.left(13).toUpper());
+        if (k == QLatin1String("EEEEE"))
+            break;
+        QString v;
+        if (k.isEmpty()) {
+            v = VbTrim(s.CurLine);
+        } else {
+            const qsizetype p = s.CurLine.indexOf(k, 0, Qt::CaseInsensitive);
+            v = VbTrim(s.CurLine.mid(p < 0 ? 0 : p + k.size()));
+        }
+        if (v.isEmpty())
+            continue;
+        if (k == QLatin1String("ORIGIN:")) {
+            try {
+                s.FindOrAddCategory(v, true);
+            } catch (const std::exception &e) {
+                rec.Warnings.append(s.MessageAt(
+                    QStringLiteral("Herkunft \"%1\": %2").arg(v, QString::fromUtf8(e.what()))));
+            }
+        } else if (k == QLatin1String("BLS:")) {
+            notesMode = false;
+            n = 0;
+            blsMode = true;
+            takeItems(v);
+        } else if (k == QLatin1String("NOTICES:")) {
+            blsMode = false;
+            notesMode = true;
+            notes.clear();
+            addNote(v);
+        } else if (blsMode) {
+            takeItems(v);
+        } else if (notesMode) {
+            addNote(v);
+        }
+    }
+    if (!notes.isEmpty())
+        rec.Notes = notes;
+}

@@ -1,0 +1,140 @@
+#include "import/RecipeTextInput.h"
+
+#include "platform/codepage/CodePage.h"
+
+#include <QStringDecoder>
+#include <cstring>
+
+namespace {
+
+bool isUtf8Text(const QByteArray &bytes)
+{
+    bool ascii = true;
+    for (const char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    if (ascii)
+        return false;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder(bytes);
+    return !decoder.hasError();
+}
+
+// Windows-1252 bytes as text: Latin-1 but for the bytes 80 to 9F. plain tells whether the
+// line needs no repair: no "=" and no byte that the ANSI view of a DOS letter can hold
+// (80 to 9F, E1); ANSI umlauts and other letters need none.
+QString ansiText(QByteArrayView bytes, bool *plain = nullptr)
+{
+    QString s = QString::fromLatin1(bytes);
+    bool needsNoRepair = true;
+    // Eight bytes at a time while they hold neither a byte above 7F nor "=".
+    constexpr quint64 ones = 0x0101010101010101ULL;
+    constexpr quint64 highs = 0x8080808080808080ULL;
+    qsizetype i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        quint64 word;
+        std::memcpy(&word, bytes.data() + i, 8);
+        const quint64 eq = word ^ (ones * '=');
+        if ((word & highs) != 0 || ((eq - ones) & ~eq & highs) != 0)
+            break;
+    }
+    for (; i < bytes.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if (c >= 0x80) {
+            if (c < 0xA0) {
+                needsNoRepair = false;
+                s[i] = codepage::ansiChar(c);
+            } else if (c == 0xE1) {
+                needsNoRepair = false;
+            }
+        } else if (c == '=') {
+            needsNoRepair = false;
+        }
+    }
+    if (plain)
+        *plain = needsNoRepair;
+    return s;
+}
+
+// Position of the first CR or LF at or after from (n when there is none), eight bytes at a
+// time.
+qint64 lineEnd(const char *data, qint64 from, qint64 n)
+{
+    constexpr quint64 ones = 0x0101010101010101ULL;
+    constexpr quint64 highs = 0x8080808080808080ULL;
+    qint64 i = from;
+    for (; i + 8 <= n; i += 8) {
+        quint64 word;
+        std::memcpy(&word, data + i, 8);
+        const quint64 lf = word ^ (ones * '\n');
+        const quint64 cr = word ^ (ones * '\r');
+        if ((((lf - ones) & ~lf) | ((cr - ones) & ~cr)) & highs)
+            break;
+    }
+    while (i < n && data[i] != '\n' && data[i] != '\r')
+        ++i;
+    return i;
+}
+
+} // namespace
+
+RecipeTextInput::RecipeTextInput(QByteArray bytes, QString fileName, bool binaryMode)
+    : m_bytes(std::move(bytes))
+    , m_fileName(std::move(fileName))
+    , m_binary(binaryMode)
+{
+    m_utf8 = isUtf8Text(m_bytes);
+    if (m_utf8 && m_bytes.startsWith("\xEF\xBB\xBF"))
+        m_pos = 3;
+}
+
+QString RecipeTextInput::NextLine(bool raw)
+{
+    const qint64 n = m_bytes.size();
+    if (m_pos >= n)
+        return {};
+    ++m_line;
+    m_lastPlain = false;
+    const char *data = m_bytes.constData();
+    qint64 end = m_pos;
+    m_lastStart = m_pos;
+    QByteArray line;
+    if (m_binary) {
+        while (end < n && data[end] != '\n')
+            ++end;
+        line.reserve(end - m_pos);
+        for (qint64 i = m_pos; i < end; ++i) {
+            const unsigned char c = static_cast<unsigned char>(data[i]);
+            if (c == '\r' || c == 0)
+                continue;
+            line.append(c < 32 && c != '\t' ? ' ' : static_cast<char>(c));
+        }
+        m_lastEnd = end;
+        m_pos = end < n ? end + 1 : end;
+    } else {
+        end = lineEnd(data, m_pos, n);
+        const qint64 start = m_pos;
+        m_lastEnd = end;
+        m_pos = end;
+        if (m_pos < n) {
+            // CR LF is one line end; a lone CR or LF ends the line too.
+            if (data[m_pos] == '\r' && m_pos + 1 < n && data[m_pos + 1] == '\n')
+                m_pos += 2;
+            else
+                ++m_pos;
+        }
+        if (m_utf8 && !raw)
+            return QString::fromUtf8(data + start, end - start);
+        return ansiText(QByteArrayView(data + start, end - start), &m_lastPlain);
+    }
+    if (m_utf8 && !raw)
+        return QString::fromUtf8(line);
+    return ansiText(line, &m_lastPlain);
+}
+
+QString RecipeTextInput::LastRawLine() const
+{
+    return ansiText(m_bytes.mid(m_lastStart, m_lastEnd - m_lastStart));
+}

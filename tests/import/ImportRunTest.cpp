@@ -1,0 +1,126 @@
+// A run over files and a ZIP archive: every recipe reaches the save step once, duplicates are
+// decided, and the history gets one row per listed file unless the run is unattended.
+#include "import/ImportRun.h"
+#include "common/TestFiles.h"
+#include "database/SchemaBuilder.h"
+#include "exchange/clsZIP.h"
+#include "import/ImportLookup.h"
+#include "platform/clock/Clock.h"
+#include "platform/dao/Database.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace testing_support;
+
+namespace {
+
+QByteArray recipes(const QStringList &titles)
+{
+    QByteArray out = "Von: jemand\r\n\r\n";
+    for (const QString &t : titles)
+        out += "MMMMM----- Recipe via Meal-Master (tm) v8.06\r\n\r\n      Title: " + t.toLatin1()
+            + "\r\n      Yield: 2 Portionen\r\n\r\n      1    Ei\r\n\r\n  "
+              "Kochen.\r\n\r\nMMMMM\r\n\r\n";
+    return out;
+}
+
+class ImportRunFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        db = dao::CreateDatabase(dir.filePath(QStringLiteral("Import.db")));
+        database::CreateWorkSchema(*db);
+        db->Execute(QStringLiteral(
+            "INSERT INTO T_REZ_KOPFEINHEIT (ID,NameD,NameE) VALUES (1,'Portionen','servings')"));
+        db->Execute(QStringLiteral("INSERT INTO T_REZ_KOPF (ID,RezTitle) VALUES (1,'Brot')"));
+        a = dir.filePath(QStringLiteral("a \"eins\".mmf"));
+        b = dir.filePath(QStringLiteral("b.mmf"));
+        writeFile(a, recipes({"Suppe", "Brot", "Salat"}));
+        writeFile(b, recipes({"Kuchen", "", "Torte"}));
+        const QString m1 = dir.filePath(QStringLiteral("m1.mmf"));
+        const QString m2 = dir.filePath(QStringLiteral("m2.mmf"));
+        writeFile(m1, recipes({"Eins"}));
+        QByteArray many = recipes({"Zwei", "Drei"});
+        many.replace("      Title: Zwei\r\n",
+            "      Title: Zwei\r\n Categories: "
+            "A1,A2,A3,A4,A5,A6,A7,A8,A9,B1,B2,B3,B4,B5,B6,B7,B8\r\n");
+        writeFile(m2, many);
+        zip = dir.filePath(QStringLiteral("pack.ZIP"));
+        clsZIP packer;
+        ASSERT_TRUE(packer.NewZIPFile(zip));
+        ASSERT_TRUE(packer.AddFile(m1));
+        ASSERT_TRUE(packer.AddFile(m2));
+        ASSERT_EQ(packer.Add(true), 0);
+    }
+    qint64 historyRows()
+    {
+        auto rs = db->OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM T_REZ_IMPORT"));
+        return rs->Fields(0).Value().toLongLong();
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<dao::Database> db;
+    QString a, b, zip;
+};
+
+TEST_F(ImportRunFiles, EveryRecipeOnceAndOneHistoryRowPerListedFile)
+{
+    FixedClock clock(QDateTime(QDate(2026, 5, 4), QTime(10, 0)));
+    DatabaseImportLookup lookup(*db);
+    ImportSession session(lookup);
+    QStringList saved;
+    ImportRunHooks hooks;
+    hooks.SaveRecipe = [&](ImportSession &s, ImportedRecipe &rec) {
+        EXPECT_EQ(rec.ImportDate, s.ImportDate);
+        if (rec.Title == QLatin1String("Torte"))
+            return QStringLiteral("Platte voll");
+        saved.append(rec.Title);
+        return QString();
+    };
+    ImportRun run(session, *db, hooks);
+    const ImportRunResult r = run.Run({a, b, zip, dir.filePath(QStringLiteral("fehlt.mmf"))});
+    EXPECT_EQ(saved, (QStringList {"Suppe", "Salat", "Kuchen", "Eins", "Zwei", "Drei"}));
+    EXPECT_EQ(r.Imported, 6);
+    EXPECT_EQ(r.Skipped, 1); // "Brot" is known and the duplicate option ignores it
+    EXPECT_EQ(r.Failed, 2); // the recipe without title, the one that could not be saved
+    EXPECT_EQ(r.Inputs, 4);
+    EXPECT_TRUE(session.ImportDone);
+    EXPECT_TRUE(r.Messages.join(u'\n').contains(QStringLiteral("Platte voll")));
+    // A reader's warning reaches the result with its file and line.
+    EXPECT_TRUE(r.Messages.join(u'\n').contains(
+        QStringLiteral("(ZIP: m2.mmf), Zeile 3: Mehr als 16 Kategorien")))
+        << r.Messages.join(u'\n').toStdString();
+    EXPECT_TRUE(r.Messages.join(u'\n').contains(QStringLiteral("fehlt.mmf: Datei nicht gefunden")));
+    // a, b and the archive: both members name the archive, which keeps one row.
+    EXPECT_EQ(historyRows(), 3);
+    auto rs = db->OpenRecordset(QStringLiteral("SELECT FName FROM T_REZ_IMPORT ORDER BY FName"));
+    EXPECT_EQ(rs->Fields(0).Value().toString(), a);
+}
+
+TEST_F(ImportRunFiles, UnattendedRunWritesNoHistoryAndAbortStops)
+{
+    DatabaseImportLookup lookup(*db);
+    ImportSession session(lookup);
+    session.AutoImport = true;
+    session.AskDupe = true;
+    qint32 saves = 0;
+    ImportRunHooks hooks;
+    hooks.SaveRecipe = [&](ImportSession &, ImportedRecipe &) {
+        ++saves;
+        return QString();
+    };
+    hooks.AskDuplicate = [](const DuplicateQuestion &) {
+        return DuplicateReply {kDupeAbort, false};
+    };
+    ImportRun run(session, *db, hooks);
+    const ImportRunResult r = run.Run({a, b});
+    EXPECT_EQ(saves, 1); // "Suppe"; the abort answer at "Brot" ends the run
+    EXPECT_EQ(r.Skipped, 1);
+    EXPECT_TRUE(session.AbortImport);
+    EXPECT_EQ(historyRows(), 0);
+}
+
+} // namespace

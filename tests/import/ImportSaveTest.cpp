@@ -1,0 +1,240 @@
+// Saving imported recipes: every table written in one transaction, replacements in the same
+// transaction, the run's cookbook made with the first saved recipe, failures leave nothing.
+#include "import/ImportSave.h"
+#include "common/AppContext.h"
+#include "common/GoldenFile.h"
+#include "common/SettingsSandbox.h"
+#include "database/SchemaBuilder.h"
+#include "import/ImportRun.h"
+#include "import/ImportTestSupport.h"
+#include "platform/dao/Database.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+using namespace testing_support;
+
+namespace {
+
+class ImportSave : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(env.isValid());
+        openFresh(0);
+    }
+    void openFresh(int n)
+    {
+        db.reset();
+        db = dao::CreateDatabase(env.filePath(QStringLiteral("Import%1.db").arg(n)));
+        database::CreateWorkSchema(*db);
+        // A recipe the imports may replace, with rows in every table.
+        exec("INSERT INTO T_REZ_KOPF (ID,RezTitle,Fingerprint1,Fingerprint2,FlagDeleted) "
+             "VALUES (5,'Alt',10,20,0)");
+        exec("INSERT INTO T_REZ_ZUTAT (ID,[No],ZutText) VALUES (5,1,'alt')");
+        exec("INSERT INTO T_REZ_ANWEIS (ID,[No],AnwText) VALUES (5,1,'alt')");
+        exec("INSERT INTO T_REZ_CAT_NDX (ID,CatID,CatPrimary,[No]) VALUES (5,9,-1,1)");
+        exec("INSERT INTO T_REZ_KOCHBUCH (RezID,BuchID) VALUES (5,7)");
+    }
+    void TearDown() override
+    {
+        db.reset();
+        appContext() = AppContext {};
+    }
+    void exec(const char *sql) { db->Execute(QString::fromUtf8(sql)); }
+    QString value(const QString &sql)
+    {
+        auto rs = db->OpenRecordset(sql);
+        return rs->EOF() ? QStringLiteral("<none>") : rs->Fields(0).Value().toString();
+    }
+    void fillRecipe(ImportedRecipe &rec)
+    {
+        rec.Title = QStringLiteral("  Neue Suppe ");
+        rec.Cats = {{1, QStringLiteral("SUPPE"), false}, {3, QStringLiteral("WINTER"), false}};
+        rec.Origin = {40, QStringLiteral("ITALIEN"), true};
+        IngredientRecord heading;
+        heading.IsTrenner = true;
+        heading.Ingredient = QStringLiteral("Teig");
+        IngredientRecord flour;
+        flour.Menge = Currency::fromDouble(1.5);
+        flour.EinheitPtr = 8;
+        flour.Ingredient = QString(80, u'M');
+        flour.Verarbeitung = QStringLiteral("gesiebt");
+        IngredientRecord salt;
+        salt.Ingredient = QStringLiteral("Salz");
+        salt.BLSid = QStringLiteral("77");
+        rec.Ingredients = {heading, flour, salt};
+        rec.Preparation = QStringLiteral("Kochen.\rEssen.");
+        rec.Notes = QStringLiteral("Notiz");
+        rec.YieldUnit = 2;
+        rec.Yield = 4;
+    }
+
+    SettingsSandbox env {QStringLiteral("tester")};
+    std::unique_ptr<dao::Database> db;
+};
+
+TEST_F(ImportSave, NewRecipeIsWrittenWholeIntoTheRunsNewCookbook)
+{
+    MemoryImportLookup lookup;
+    ImportSession session(lookup);
+    session.TargetBook = -1;
+    ImportSaveOptions options;
+    options.NewBookTitle = QStringLiteral("Import März");
+    options.Reformat = true;
+    ImportSaver saver(session, *db, options);
+    fillRecipe(session.Rec);
+    ASSERT_EQ(saver.SaveRez(), QString());
+    const ImportedRecipe &rec = session.Rec;
+    EXPECT_EQ(rec.ID, 6);
+    EXPECT_NE(rec.Fingerprint1, 0);
+    EXPECT_NE(rec.Fingerprint2, 0);
+    EXPECT_EQ(value("SELECT RezTitle FROM T_REZ_KOPF WHERE ID=6"), QStringLiteral("Neue Suppe"));
+    EXPECT_EQ(value("SELECT RezMenuCard FROM T_REZ_KOPF WHERE ID=6"), QStringLiteral("Neue Suppe"));
+    EXPECT_EQ(value("SELECT RezHerkunft FROM T_REZ_KOPF WHERE ID=6"), QStringLiteral("40"));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM T_REZ_ZUTAT WHERE ID=6"), QStringLiteral("3"));
+    EXPECT_EQ(value("SELECT ZutText FROM T_REZ_ZUTAT WHERE ID=6 AND [No]=2"), QString(64, u'M'));
+    EXPECT_EQ(value("SELECT ZutAnz FROM T_REZ_ZUTAT WHERE ID=6 AND [No]=2"), QStringLiteral("1.5"));
+    EXPECT_EQ(
+        value("SELECT ZutBLSID FROM T_REZ_ZUTAT WHERE ID=6 AND [No]=3"), QStringLiteral("77"));
+    EXPECT_EQ(
+        value("SELECT CatID FROM T_REZ_CAT_NDX WHERE ID=6 AND CatPrimary<>0"), QStringLiteral("1"));
+    EXPECT_EQ(
+        value("SELECT AnwText FROM T_REZ_ANWEIS WHERE ID=6"), QStringLiteral("Kochen.\r\nEssen."));
+    EXPECT_TRUE(rec.Warnings.join(u'\n').contains(QStringLiteral("auf 64 Zeichen gekürzt")));
+    const QString book = value("SELECT ID FROM T_BUCH WHERE BuchTitel='Import März'");
+    EXPECT_EQ(QString::number(session.TargetBook), book);
+    EXPECT_EQ(value("SELECT BuchID FROM T_REZ_KOCHBUCH WHERE RezID=6"), book);
+
+    // The next recipe goes into the same cookbook; none is made twice.
+    session.Rec = ImportedRecipe {};
+    fillRecipe(session.Rec);
+    ASSERT_EQ(saver.SaveRez(), QString());
+    EXPECT_EQ(value("SELECT COUNT(*) FROM T_BUCH"), QStringLiteral("1"));
+    EXPECT_EQ(saver.Counters().Imported, 2);
+}
+
+TEST_F(ImportSave, ReplacementsHappenInTheSaveAndFailuresLeaveEverything)
+{
+    struct Case {
+        bool toBin;
+        bool fail;
+        QString oldFlag; // FlagDeleted of recipe 5 afterwards, "<none>" when purged
+        qint32 newId;
+    };
+    const Case cases[] = {
+        {false, false, QStringLiteral("<none>"), 5},
+        {true, false, QStringLiteral("-1"), 6},
+        {false, true, QStringLiteral("0"), 0},
+        {true, true, QStringLiteral("0"), 0},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        openFresh(++n);
+        MemoryImportLookup lookup;
+        ImportSession session(lookup);
+        session.TargetBook = -1;
+        ImportSaveOptions options;
+        options.NewBookTitle = QStringLiteral("Neu");
+        options.MatchFoods = true;
+        options.MatchFood = [&c](const QString &, bool) -> qint32 {
+            if (c.fail)
+                throw std::runtime_error("Lebensmittel nicht lesbar");
+            return 0;
+        };
+        ImportSaver saver(session, *db, options);
+        fillRecipe(session.Rec);
+        session.Rec.Decision = 1;
+        session.Rec.ReplaceIDs = {5};
+        session.Rec.ReplaceToRecycleBin = c.toBin;
+        session.Rec.ID = c.toBin ? 0 : 5;
+        const QString error = saver.SaveRez();
+        EXPECT_EQ(error.isEmpty(), !c.fail) << error.toStdString();
+        EXPECT_EQ(value("SELECT FlagDeleted FROM T_REZ_KOPF WHERE RezTitle='Alt'"), c.oldFlag);
+        if (c.fail) {
+            EXPECT_EQ(value("SELECT COUNT(*) FROM T_REZ_ZUTAT WHERE ID=5"), QStringLiteral("1"));
+            EXPECT_EQ(value("SELECT COUNT(*) FROM T_BUCH"), QStringLiteral("0"));
+            EXPECT_EQ(session.TargetBook, -1);
+            EXPECT_EQ(saver.Counters().Replaced, 0);
+            EXPECT_EQ(session.Rec.ID, 5 * !c.toBin);
+        } else {
+            EXPECT_EQ(session.Rec.ID, c.newId);
+            EXPECT_EQ(
+                value(QStringLiteral("SELECT RezTitle FROM T_REZ_KOPF WHERE ID=%1").arg(c.newId)),
+                QStringLiteral("Neue Suppe"));
+            EXPECT_EQ(value("SELECT COUNT(*) FROM T_REZ_ZUTAT WHERE ZutText='alt'"),
+                c.toBin ? QStringLiteral("1") : QStringLiteral("0"));
+            EXPECT_EQ(saver.Counters().Replaced, 1);
+        }
+    }
+}
+
+TEST_F(ImportSave, SkipsAndFingerprintTwins)
+{
+    struct Case {
+        qint32 decision;
+        qint16 dupeMode;
+        qint32 imported, dupe, skipped, fpKill;
+    };
+    const Case cases[] = {
+        {4, 0, 0, 0, 1, 0}, // skipped: nothing written
+        {0, 0, 0, 0, 0, 1}, // the same fingerprint is stored: left out
+        {0, 2, 0, 1, 0, 0}, // ... or moved into the duplicates cookbook
+        {0, 1, 1, 0, 0, 0}, // ... or imported
+    };
+    for (const Case &c : cases) {
+        MemoryImportLookup lookup;
+        ImportSession session(lookup);
+        session.DupeMode = c.dupeMode;
+        ImportSaver saver(session, *db, {});
+        fillRecipe(session.Rec);
+        session.Rec.Decision = c.decision;
+        session.Rec.Fingerprint1 = 10;
+        session.Rec.Fingerprint2 = 20;
+        EXPECT_EQ(saver.SaveRez(), QString());
+        const ImportSaveCounters &n = saver.Counters();
+        EXPECT_EQ(n.Imported, c.imported) << c.decision << c.dupeMode;
+        EXPECT_EQ(n.Dupe, c.dupe) << c.decision << c.dupeMode;
+        EXPECT_EQ(n.Skipped, c.skipped);
+        EXPECT_EQ(n.FPKill, c.fpKill);
+        if (c.dupe) {
+            EXPECT_EQ(value(QStringLiteral("SELECT BuchID FROM T_REZ_KOCHBUCH WHERE RezID=%1")
+                                .arg(session.Rec.ID)),
+                QStringLiteral("-2"));
+        }
+    }
+    EXPECT_EQ(value("SELECT COUNT(*) FROM T_REZ_KOPF"), QStringLiteral("3"));
+}
+
+} // namespace
+
+namespace {
+
+// Files through the run into the database: what the readers found arrives in the tables.
+TEST_F(ImportSave, RunSavesTheRecipesOfItsFiles)
+{
+    exec("INSERT INTO T_REZ_KOPFEINHEIT (ID,NameD,NameE) VALUES (1,'Portionen','servings')");
+    exec("INSERT INTO T_UNIT (ID,UnitShortD,UnitNameD,UnitShortUK) VALUES "
+         "(8,'EL','Esslöffel','tbsp')");
+    exec("INSERT INTO T_CAT (ID,CatNameD,LaenderCode,CatType) VALUES (40,'Italien',-1,0)");
+    const QString cml = env.filePath(QStringLiteral("rezepte.cml"));
+    const QString mm = env.filePath(QStringLiteral("rezepte.mmf"));
+    QFile(fixturePath(QStringLiteral("import/cookml-pictures.cml"))).copy(cml);
+    QFile(fixturePath(QStringLiteral("import/mm-extension-block.mmf"))).copy(mm);
+    DatabaseImportLookup lookup(*db);
+    ImportSession session(lookup);
+    ImportSaver saver(session, *db, {});
+    ImportRun run(session, *db, SavingHooks(saver));
+    const ImportRunResult r = run.Run({mm, cml});
+    EXPECT_EQ(r.Imported, 5) << r.Messages.join(u'\n').toStdString();
+    EXPECT_EQ(saver.Counters().Imported, 5);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM T_REZ_KOPF"), QStringLiteral("6"));
+    EXPECT_EQ(value("SELECT RezHerkunft FROM T_REZ_KOPF WHERE RezTitle='Minestrone'"),
+        QStringLiteral("40"));
+    EXPECT_EQ(value("SELECT RezImportSource FROM T_REZ_KOPF WHERE RezTitle LIKE 'Apple*'"),
+        QStringLiteral("6"));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM T_REZ_IMPORT"), QStringLiteral("2"));
+}
+
+} // namespace

@@ -1,0 +1,62 @@
+// Recipe files of every shape the import meets, read into import records and compared as a
+// canonical text dump with the checked-in expected dumps.
+#include "common/GoldenFile.h"
+#include "common/ScriptedAnswerer.h"
+#include "import/ImportTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace testing_support;
+
+namespace {
+
+struct GoldenCase {
+    const char *input;
+    const char *expected;
+    codepage::OemCodePage oem = codepage::OemCodePage::Cp850;
+    bool digraphs = false; // umlauts written as digraphs
+    bool umlauts = false; // digraphs turned into umlauts
+};
+
+class RecipeFileGolden : public ::testing::TestWithParam<GoldenCase> { };
+
+TEST_P(RecipeFileGolden, DumpMatchesExpected)
+{
+    const GoldenCase &c = GetParam();
+    MemoryImportLookup lookup;
+    ImportOptions options;
+    options.OemCodePage = c.oem;
+    options.NoUmlaute = c.digraphs;
+    options.Umlaute = c.umlauts;
+    const QString input = QStringLiteral("import/") + QLatin1String(c.input);
+    const QByteArray dump = DumpImport(lookup, readFixture(input), QLatin1String(c.input), options);
+    EXPECT_TRUE(matchesGolden(dump, QStringLiteral("import/") + QLatin1String(c.expected)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, RecipeFileGolden,
+    ::testing::Values(GoldenCase {"mm-dashes.mmf", "mm-dashes.dump.txt"},
+        GoldenCase {"mm-mmmmm-two-columns.mmf", "mm-mmmmm-two-columns.dump.txt"},
+        GoldenCase {"mm-extension-block.mmf", "mm-extension-block.dump.txt"},
+        GoldenCase {"mm-cp850.mmf", "mm-cp850.dump.txt"},
+        GoldenCase {"mm-cp437.mmf", "mm-cp437.dump.txt", codepage::OemCodePage::Cp437},
+        GoldenCase {"mm-utf8.mmf", "mm-utf8.dump.txt"},
+        GoldenCase {"mm-broken.mmf", "mm-broken.dump.txt"},
+        GoldenCase {"mm-utf8.mmf", "mm-utf8-digraphs.dump.txt", codepage::OemCodePage::Cp850, true},
+        GoldenCase {"cookml-pictures.cml", "cookml-pictures.dump.txt"},
+        GoldenCase {"cookml-no-end.cml", "cookml-no-end.dump.txt"}));
+
+// Asked in an attended run, No leaves the document unread.
+TEST(CookMLEndMark, AttendedRunAsksAndNoReadsNothing)
+{
+    ScriptedAnswerer answers;
+    answers.answer(interaction::vbNo);
+    MemoryImportLookup lookup;
+    const QByteArray dump
+        = DumpImport(lookup, readFixture(QStringLiteral("import/cookml-no-end.cml")),
+            QStringLiteral("cookml-no-end.cml"), {}, false);
+    EXPECT_FALSE(dump.contains("RECIPE")) << dump.constData();
+    ASSERT_EQ(answers.asked().size(), 1);
+    EXPECT_TRUE(answers.last().text.contains(QStringLiteral("</cookml> nicht gefunden")));
+}
+
+} // namespace

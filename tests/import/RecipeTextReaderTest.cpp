@@ -1,0 +1,244 @@
+// The line layer and the Meal-Master sections on small inputs: frame and heading lines,
+// character options, line ends, yields, long texts and the category cache.
+#include "common/AppContext.h"
+#include "import/ImportTestSupport.h"
+#include "import/MealMasterReader.h"
+#include "import/RecipeTextInput.h"
+
+#include <gtest/gtest.h>
+
+using namespace testing_support;
+
+namespace {
+
+std::vector<ImportedRecipe> readAll(MemoryImportLookup &lookup, const QByteArray &text,
+    const ImportOptions &options = {}, QStringList *errors = nullptr)
+{
+    ImportSession session(lookup, options);
+    session.BeginRun();
+    std::vector<ImportedRecipe> out;
+    session.ReadStream(
+        text, QStringLiteral("test.mmf"), [&](ImportedRecipe &rec, const QString &error) {
+            out.push_back(rec);
+            if (errors && !error.isEmpty())
+                errors->append(error);
+        });
+    return out;
+}
+
+QByteArray recipe(const QByteArray &header, const QByteArray &body)
+{
+    return "MMMMM----- Recipe via Meal-Master (tm) v8.06\r\n\r\n      Title: T\r\n" + header
+        + "\r\n" + body + "\r\nMMMMM\r\n";
+}
+
+TEST(SectionLines, FrameAndHeadingLines)
+{
+    struct Case {
+        QString line;
+        bool section;
+        QString text;
+    };
+    const QString h39 = QStringLiteral("      H    ") + QString(28, u'x');
+    const Case cases[] = {
+        {QStringLiteral("MMMMM----- Recipe via Meal-Master (tm) v8.06"), true,
+            QStringLiteral("Recipe via Meal-Master (tm) v8.06")},
+        {QStringLiteral("----- Exported by Meal-Master"), true,
+            QStringLiteral("Exported by Meal-Master")},
+        {QStringLiteral("-----"), false, QStringLiteral("-----")},
+        {QStringLiteral("------------ Wort ------------"), true, QStringLiteral("Wort")},
+        {QStringLiteral("MMMMM-----------------FÜLLUNG-------------"), true,
+            QStringLiteral("FÜLLUNG")},
+        {QStringLiteral("   MMMMM-----Teig-----"), true, QStringLiteral("Teig")},
+        {h39, true, QString(28, u'x')},
+        {h39 + u'x', false, h39 + u'x'},
+        {QStringLiteral("      1 EL Zucker"), false, QStringLiteral("      1 EL Zucker")},
+    };
+    for (const Case &c : cases) {
+        QString line = c.line;
+        EXPECT_EQ(ImportSession::IsSectionLine(line), c.section) << c.line.toStdString();
+        EXPECT_EQ(line, c.text) << c.line.toStdString();
+    }
+}
+
+TEST(SectionLines, HeaderTextDropsFrameAndCapitalM)
+{
+    MemoryImportLookup lookup;
+    ImportSession session(lookup);
+    session.ReadStream("junk\r\nMMMMM----- Meal-Master Export\r\n", QStringLiteral("x"),
+        [](ImportedRecipe &, const QString &) {});
+    EXPECT_EQ(session.HeaderText, QStringLiteral("eal-Master Export"));
+}
+
+TEST(LineReader, LineEndsAndBinaryMode)
+{
+    RecipeTextInput plain(QByteArray("a\r\nb\rc\nd\x01\x00"
+                                     "e\n",
+                              12),
+        QStringLiteral("x"));
+    QStringList got;
+    while (!plain.AtEnd())
+        got << plain.NextLine(false);
+    EXPECT_EQ(got,
+        (QStringList {"a", "b", "c",
+            QString::fromLatin1("d\x01\x00"
+                                "e",
+                4)}));
+    RecipeTextInput binary(QByteArray("a\r\nb\rc\nd\x01\x00"
+                                      "e\n",
+                               12),
+        QStringLiteral("x"), true);
+    got.clear();
+    while (!binary.AtEnd())
+        got << binary.NextLine(false);
+    EXPECT_EQ(got, (QStringList {"a", "bc", "d e"}));
+}
+
+TEST(LineReader, UmlautOptionsAndEscapes)
+{
+    const AppContext saved = appContext();
+    appContext().UmlautExclusionList = QStringLiteral("QUELL,AKTUELL");
+    struct Case {
+        bool noUmlaute, umlaute, keepSS;
+        const char *input; // Windows-1252
+        QString title;
+    };
+    const Case cases[] = {
+        {false, true, false, "Gruene Sosse aus der Quelle",
+            QStringLiteral("Grüne Soße aus der Quelle")},
+        {false, true, true, "Gruene Sosse", QStringLiteral("Grüne Sosse")},
+        {true, false, false,
+            "Gr\xfcne So\xdf"
+            "e",
+            QStringLiteral("Gruene Sosse")},
+        {false, false, false, "K=E4se mit Kr=E4utern", QStringLiteral("Käse mit Kräutern")},
+        {false, false, false,
+            "K\x84se f\x81r Fr\x81hst\x81"
+            "ck",
+            QStringLiteral("Käse für Frühstück")},
+    };
+    for (const Case &c : cases) {
+        MemoryImportLookup lookup;
+        ImportOptions options;
+        options.NoUmlaute = c.noUmlaute;
+        options.Umlaute = c.umlaute;
+        options.UmlauteSS = c.keepSS;
+        const QByteArray text = "MMMMM----- Meal-Master\r\n      Title: " + QByteArray(c.input)
+            + "\r\n\r\n  Text.\r\nMMMMM\r\n";
+        const auto recs = readAll(lookup, text, options);
+        ASSERT_EQ(recs.size(), 1u) << c.input;
+        EXPECT_EQ(recs[0].Title, c.title) << c.input;
+    }
+    appContext() = saved;
+}
+
+TEST(MealMasterSections, YieldTexts)
+{
+    struct Case {
+        const char *yield;
+        qint32 value;
+        QString unit;
+        qint32 unitId;
+    };
+    const Case cases[] = {
+        {"4 Personen", 4, QStringLiteral("Personen"), 2},
+        {"2.5 Stück", 2, QStringLiteral("Stück"), 3},
+        {"3.5 Stück", 4, QStringLiteral("Stück"), 3},
+        {"", 1, QStringLiteral("Servings"), 1},
+        {"Personen", 1, QStringLiteral("Servings"), 1},
+        {"1 1/2 Portionen", 1, QStringLiteral("1/2 Portionen"), 9},
+        {"2 keine Angabe", 2, QStringLiteral("Rezept"), 9},
+        {"99999999999 Gl", 0, QStringLiteral("Gl"), 4},
+    };
+    for (const Case &c : cases) {
+        MemoryImportLookup lookup;
+        const auto recs = readAll(lookup,
+            recipe("      Yield: " + QByteArray(c.yield), "      1    Ei\r\n\r\n  Kochen."));
+        ASSERT_EQ(recs.size(), 1u);
+        EXPECT_EQ(recs[0].Yield, c.value) << c.yield;
+        EXPECT_EQ(recs[0].YieldUnitText, c.unit) << c.yield;
+        EXPECT_EQ(recs[0].YieldUnit, c.unitId) << c.yield;
+    }
+}
+
+TEST(MealMasterSections, LongTextsAreKeptWhole)
+{
+    MemoryImportLookup lookup;
+    QByteArray prep;
+    for (int i = 1; i <= 200; ++i)
+        prep += "  Schritt " + QByteArray::number(i) + "\r\n";
+    prep += "\r\n\r\n\r\n\r\n\r\n  Ende\r\n";
+    const QByteArray longHeading = "MMMMM-----" + QByteArray(80, 'U') + "-----\r\n";
+    const auto recs = readAll(lookup,
+        recipe("", longHeading + "           -frisch gehackt\r\n      1    Ei\r\n\r\n" + prep));
+    ASSERT_EQ(recs.size(), 1u);
+    const ImportedRecipe &r = recs[0];
+    EXPECT_EQ(r.Ingredients.value(0).Ingredient, QString(80, u'U'));
+    // A continuation that would pass 64 characters stands on its own line.
+    ASSERT_EQ(r.Ingredients.size(), 3);
+    EXPECT_EQ(r.Ingredients[1].Ingredient, QStringLiteral("-frisch gehackt"));
+    EXPECT_TRUE(r.Preparation.contains(QLatin1String("Schritt 200\r")));
+    EXPECT_TRUE(r.Preparation.contains(QLatin1String("Schritt 200\r\r\rEnde")))
+        << r.Preparation.right(40).toStdString();
+}
+
+TEST(MealMasterSections, HeadingWithYieldInAlternateHeaderFamily)
+{
+    // "B&S " headers put the yield in a heading; the heading drops the line before it.
+    MemoryImportLookup lookup;
+    const QByteArray text
+        = "MMMMM----- B&S Meal-Master\r\n      Title: Brot\r\n\r\n"
+          "    500 g  Mehl\r\n      1 PR Salz\r\n"
+          "MMMMM-----2 Laibe-----\r\n      1 TL Hefe\r\n\r\n  Backen.\r\nMMMMM\r\n";
+    const auto recs = readAll(lookup, text);
+    ASSERT_EQ(recs.size(), 1u);
+    ASSERT_EQ(recs[0].Ingredients.size(), 2);
+    EXPECT_EQ(recs[0].Ingredients[0].Ingredient, QStringLiteral("Mehl"));
+    EXPECT_EQ(recs[0].Ingredients[1].Ingredient, QStringLiteral("Hefe"));
+}
+
+TEST(CategoryCache, NamesFoundAgainInEverySpelling)
+{
+    MemoryImportLookup lookup;
+    lookup.categories.push_back({QStringLiteral("AEPFEL"), 9, false});
+    const QByteArray cats = " Categories: Äpfel, Eine wirklich sehr lange Kategorie, vorlage";
+    const auto recs = readAll(lookup,
+        recipe(cats, "      1    Ei\r\n\r\n  A.") + recipe(cats, "      1    Ei\r\n\r\n  B."));
+    ASSERT_EQ(recs.size(), 2u);
+    EXPECT_EQ(lookup.added, QStringList {QStringLiteral("category Eine wirklich sehr l = 100")});
+    for (const ImportedRecipe &r : recs) {
+        ASSERT_EQ(r.Cats.size(), 2);
+        EXPECT_EQ(r.Cats[0].ID, 9);
+        EXPECT_EQ(r.Cats[1].ID, 100);
+        EXPECT_TRUE(r.IsTemplate);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(RecipeErrors, AFailingRecipeIsReportedWithFileAndLineAndTheNextIsRead)
+{
+    struct FailingLookup : MemoryImportLookup {
+        qint32 FindOrAddYieldUnit(const QString &name) override
+        {
+            if (name == QLatin1String("Kaputt"))
+                throw std::runtime_error("Datenbank gesperrt");
+            return MemoryImportLookup::FindOrAddYieldUnit(name);
+        }
+    } lookup;
+    QStringList errors;
+    const auto recs = readAll(lookup,
+        recipe("      Yield: 2 Kaputt", "      1    Ei\r\n\r\n  A.")
+            + recipe("      Yield: 2 Portionen", "      1    Ei\r\n\r\n  B."),
+        {}, &errors);
+    ASSERT_EQ(recs.size(), 2u);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].startsWith(QLatin1String("test.mmf, Zeile ")));
+    EXPECT_TRUE(errors[0].contains(QLatin1String("Datenbank gesperrt")));
+    EXPECT_EQ(recs[1].YieldUnit, 1);
+    EXPECT_EQ(recs[1].Preparation, QStringLiteral("B."));
+}
+
+} // namespace
