@@ -184,6 +184,7 @@ public:
     void open(const QString &path, bool create, bool readOnly, bool exclusive = false);
     void close();
     void exec(const char *sql);
+    void execKept(const char *sql); // one statement, prepared once per connection
     Stmt prepare(const QString &sql);
     QString translate(const QString &jetSql);
 

@@ -42,6 +42,17 @@ void DatabaseImpl::exec(const char *sql)
         raiseSqlite(db, rc);
 }
 
+void DatabaseImpl::execKept(const char *sql)
+{
+    // Transaction statements run for every save: kept prepared like any other.
+    if (!db)
+        raise(errObjectClosed);
+    Stmt s = take(QByteArray(sql));
+    const int rc = sqlite3_step(s);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+        raiseSqlite(db, rc);
+}
+
 Stmt DatabaseImpl::prepare(const QString &sql)
 {
     if (!db)
@@ -289,17 +300,17 @@ void DatabaseImpl::settleReaders(const RecordsetImpl *except)
 
 void DatabaseImpl::savepoint(const char *name)
 {
-    exec(QByteArray("SAVEPOINT ").append(name).constData());
+    execKept(QByteArray("SAVEPOINT ").append(name).constData());
 }
 
 void DatabaseImpl::release(const char *name)
 {
-    exec(QByteArray("RELEASE ").append(name).constData());
+    execKept(QByteArray("RELEASE ").append(name).constData());
 }
 
 void DatabaseImpl::rollbackTo(const char *name)
 {
-    exec(QByteArray("ROLLBACK TO ").append(name).constData());
+    execKept(QByteArray("ROLLBACK TO ").append(name).constData());
     release(name);
 }
 
@@ -311,7 +322,7 @@ void DatabaseImpl::beginTrans()
     // Take the write lock at once: a transaction that first reads and then writes could
     // otherwise fail without waiting when another program wrote in between.
     if (transLevel == 0)
-        exec(readOnly ? "BEGIN" : "BEGIN IMMEDIATE");
+        execKept(readOnly ? "BEGIN" : "BEGIN IMMEDIATE");
     else
         savepoint(QByteArray("t").append(QByteArray::number(transLevel)).constData());
     ++transLevel;
@@ -322,7 +333,7 @@ void DatabaseImpl::commitTrans()
     if (transLevel == 0)
         raise(errNoTransaction);
     if (transLevel == 1)
-        exec("COMMIT");
+        execKept("COMMIT");
     else
         release(QByteArray("t").append(QByteArray::number(transLevel - 1)).constData());
     --transLevel;
@@ -335,7 +346,7 @@ void DatabaseImpl::rollback()
     // Open record sets keep their rows: read what is still pending before it is undone.
     settleReaders();
     if (transLevel == 1)
-        exec("ROLLBACK");
+        execKept("ROLLBACK");
     else
         rollbackTo(QByteArray("t").append(QByteArray::number(transLevel - 1)).constData());
     --transLevel;

@@ -977,7 +977,12 @@ Field &Recordset::Fields(const QString &name)
     auto it = d->exactNames.constFind(name);
     if (it != d->exactNames.constEnd())
         return d->fields.m_items[it.value()];
-    return d->fields(name);
+    // Callers read row after row by the same name: the next look-up finds it at once.
+    const int i = d->fields.indexOf(name);
+    if (i < 0)
+        return d->fields(name); // raises "not found"
+    d->exactNames.insert(name, i);
+    return d->fields.m_items[size_t(i)];
 }
 
 Field &Recordset::Fields(int index)
