@@ -341,6 +341,8 @@ void DatabaseImpl::dropIdleStatements()
 
 ShapePlan *DatabaseImpl::shapeOf(const QString &jetSql, std::vector<Literal> *values)
 {
+    if (server)
+        return nullptr; // the server keeps its own statement plans
     QString key;
     std::vector<JetLiteral> literals;
     if (!jetShape(jetSql, &key, &literals))
