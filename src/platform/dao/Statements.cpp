@@ -2,6 +2,7 @@
 // in their literals. Each shape is translated once; its integer and text literals become bound
 // parameters of one prepared statement that is kept between uses.
 #include "platform/dao/DaoInternal.h"
+#include "platform/dao/JetSqlInternal.h"
 
 namespace dao::detail {
 
@@ -33,20 +34,9 @@ bool jetShape(const QString &sql, QString *key, std::vector<JetLiteral> *literal
         const QChar c = sql.at(i);
         if (c == u'"' || c == u'\'') {
             QString text;
-            qsizetype j = i + 1;
-            for (;;) {
-                if (j >= n)
-                    return false;
-                if (sql.at(j) == c) {
-                    if (j + 1 < n && sql.at(j + 1) == c) {
-                        text += c;
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                text += sql.at(j++);
-            }
+            const qsizetype j = jet::quotedEnd(sql, i, &text);
+            if (j < 0)
+                return false;
             literals->push_back({'s', text});
             *key += QLatin1String("\x01s");
             i = j + 1;
@@ -57,24 +47,8 @@ bool jetShape(const QString &sql, QString *key, std::vector<JetLiteral> *literal
             *key += QStringView(sql).mid(i, close + 1 - i);
             i = close + 1;
         } else if (c.isDigit() || (c == u'.' && i + 1 < n && sql.at(i + 1).isDigit())) {
-            qsizetype j = i;
-            while (j < n && sql.at(j).isDigit())
-                ++j;
             bool integer = true;
-            if (j < n && sql.at(j) == u'.') {
-                integer = false;
-                ++j;
-                while (j < n && sql.at(j).isDigit())
-                    ++j;
-            }
-            if (j < n && (sql.at(j) == u'e' || sql.at(j) == u'E')) {
-                integer = false;
-                ++j;
-                if (j < n && (sql.at(j) == u'+' || sql.at(j) == u'-'))
-                    ++j;
-                while (j < n && sql.at(j).isDigit())
-                    ++j;
-            }
+            const qsizetype j = jet::numberEnd(sql, i, &integer);
             if (j < n && isWordChar(sql.at(j)))
                 return false;
             literals->push_back({integer ? 'i' : 'r', sql.mid(i, j - i)});
@@ -157,20 +131,9 @@ bool liftLiterals(const QString &sql, QString *templ, std::vector<Literal> *valu
         const QChar c = sql.at(i);
         if (c == u'\'') {
             QString text;
-            qsizetype j = i + 1;
-            for (;;) {
-                if (j >= n)
-                    return false;
-                if (sql.at(j) == u'\'') {
-                    if (j + 1 < n && sql.at(j + 1) == u'\'') {
-                        text += u'\'';
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                text += sql.at(j++);
-            }
+            const qsizetype j = jet::quotedEnd(sql, i, &text);
+            if (j < 0)
+                return false;
             // X'..' is a blob.
             const bool blob = i > 0 && (sql.at(i - 1) == u'x' || sql.at(i - 1) == u'X');
             if (!blob && liftable()) {
@@ -182,41 +145,16 @@ bool liftLiterals(const QString &sql, QString *templ, std::vector<Literal> *valu
             i = j + 1;
             previousWord = QStringView();
         } else if (c == u'"' || c == u'[' || c == u'`') {
-            const QChar close = c == u'[' ? u']' : c;
-            qsizetype j = i + 1;
-            for (;;) {
-                if (j >= n)
-                    return false;
-                if (sql.at(j) == close) {
-                    if (close != u']' && j + 1 < n && sql.at(j + 1) == close) {
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++j;
-            }
+            const qsizetype j = c == u'[' ? sql.indexOf(u']', i + 1) : jet::quotedEnd(sql, i, nullptr);
+            if (j < 0)
+                return false;
             *templ += QStringView(sql).mid(i, j + 1 - i);
             i = j + 1;
             previousWord = QStringView();
         } else if (c.isDigit() || (c == u'.' && i + 1 < n && sql.at(i + 1).isDigit())) {
             // A number; only a plain integer is lifted.
-            qsizetype j = i;
-            while (j < n && sql.at(j).isDigit())
-                ++j;
             bool integer = true;
-            if (j < n && sql.at(j) == u'.') {
-                integer = false;
-                ++j;
-                while (j < n && sql.at(j).isDigit())
-                    ++j;
-            }
-            if (j < n && (sql.at(j) == u'e' || sql.at(j) == u'E')) {
-                integer = false;
-                ++j;
-                if (j < n && (sql.at(j) == u'+' || sql.at(j) == u'-'))
-                    ++j;
-            }
+            qsizetype j = jet::numberEnd(sql, i, &integer);
             while (j < n && isWordChar(sql.at(j))) {
                 integer = false;
                 ++j;
