@@ -127,8 +127,17 @@ void ImportSession::ReadStream(
 
 void ImportSession::ResetRecipe()
 {
+    // The lists' storage is kept for the next recipe (a list the sink still shares is left to
+    // it), which saves two allocations per recipe.
+    QList<IngredientRecord> ingredients = std::move(Rec.Ingredients);
+    QList<ImportCategory> cats = std::move(Rec.Cats);
     Rec = ImportedRecipe {};
-    Rec.Ingredients.reserve(16);
+    ingredients.clear();
+    cats.clear();
+    Rec.Ingredients = std::move(ingredients);
+    Rec.Cats = std::move(cats);
+    if (Rec.Ingredients.capacity() < 16)
+        Rec.Ingredients.reserve(16);
     Rec.ImportDate = ImportDate;
     Rec.SourceLine = LineNumber();
 }

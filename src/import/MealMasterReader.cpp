@@ -133,21 +133,24 @@ bool looksLikeFirstIngredient(const QString &line)
     return amount.isEmpty() || LeadingNumber(amount) != 0;
 }
 
-void splitProcessing(const QString &text, QString &ingredient, QString &processing)
+void splitProcessing(QStringView text, QString &ingredient, QString &processing)
 {
     const qsizetype semi = text.indexOf(u';');
     if (semi < 0) {
-        ingredient = text;
+        ingredient = text.toString();
         processing.clear();
     } else {
-        ingredient = rtrim(text.left(semi));
-        processing = ltrim(text.mid(semi + 1));
+        ingredient = rtrimmed(text.left(semi)).toString();
+        QStringView rest = text.mid(semi + 1);
+        while (!rest.isEmpty() && rest.front() == u' ')
+            rest = rest.mid(1);
+        processing = rest.toString();
     }
 }
 
 // A continuation line ("-fein gehackt") extends the last record; false when the merged text
 // would be too long, so the line stands on its own.
-bool continueLast(ImportedRecipe &rec, const QString &ingredient, const QString &field)
+bool continueLast(ImportedRecipe &rec, const QString &ingredient, QStringView field)
 {
     IngredientRecord &p = rec.Ingredients.last();
     if (!p.Verarbeitung.isEmpty()) {
@@ -162,10 +165,11 @@ bool continueLast(ImportedRecipe &rec, const QString &ingredient, const QString 
     }
     if (p.Ingredient.size() + field.size() > 64)
         return false;
-    QString c = field.mid(1);
+    QStringView c = field.mid(1);
     if (c.startsWith(u'-'))
         c = c.mid(1);
-    p.Ingredient += u' ' + c;
+    p.Ingredient += u' ';
+    p.Ingredient += c;
     if (c.contains(u';')) {
         const QString merged = p.Ingredient;
         splitProcessing(merged, p.Ingredient, p.Verarbeitung);
@@ -380,14 +384,14 @@ bool MealMasterReader::ImportZutaten(ImportSession &s)
             const QStringView unitView = trimmed(QStringView(l).mid(8, 2));
             const QString unit = unitView.isEmpty() ? QString() : upperOf(unitView);
             const qint32 unitId = unit.isEmpty() ? 0 : lookup.FindUnit(unit);
-            QString text;
+            QStringView text;
             if (!unit.isEmpty() && unitId == 0) {
                 // An unknown unit stays part of the text, as a cook would read it.
-                text = trimmed(QStringView(l).mid(8)).toString();
+                text = trimmed(QStringView(l).mid(8));
             } else {
                 r.EinheitPtr = unitId;
                 r.EinheitTxt = unit;
-                text = trimmed(QStringView(l).mid(11)).toString();
+                text = trimmed(QStringView(l).mid(11));
             }
             result = true;
             splitProcessing(text, r.Ingredient, r.Verarbeitung);
