@@ -252,7 +252,7 @@ void MealMasterReader::ReadHeaderLines(ImportSession &s)
             ImportZutaten(s);
             return;
         }
-        if (VbTrim(s.CurLine).isEmpty())
+        if (trimmed(s.CurLine).isEmpty())
             continue;
         QString copy;
         QStringView c(s.CurLine);
