@@ -440,3 +440,102 @@ TEST_F(Recipe, CopiesAndChildrenGetNewIds)
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM T_BLOB WHERE IDType=5 AND IDReference=%1").arg(loaded.id())).toInt(), 1);
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM T_BLOB WHERE IDType=5 AND IDReference=%1").arg(parent)).toInt(), 1);
 }
+
+TEST_F(Recipe, AHeaderChangeDoesNotHideChangedLists)
+{
+    qint32 id = 0;
+    {
+        ClRecipe r;
+        r.setTitle(QStringLiteral("Eintopf"));
+        ASSERT_TRUE(r.CatAddID(3));
+        ASSERT_TRUE(r.BookAdd(1));
+        ASSERT_TRUE(r.ToolAdd(9001));
+        ASSERT_TRUE(r.IngredAdd(*line(QStringLiteral("Linsen"), Currency(1), 1), 0));
+        ASSERT_TRUE(r.Save());
+        id = r.id();
+    }
+    {
+        ClRecipe r;
+        ASSERT_TRUE(r.LoadByID(id));
+        r.IngredCount();
+        r.setTitle(QStringLiteral("Linseneintopf")); // found first by the change check
+        ASSERT_TRUE(r.CatAddID(4));
+        ASSERT_TRUE(r.BookAdd(2));
+        ASSERT_TRUE(r.ToolAdd(9002));
+        r.Ingredient(1)->setMenge(Currency(3));
+        ASSERT_TRUE(r.Save()) << r.LastErrorText().toStdString();
+    }
+    EXPECT_EQ(rows(QStringLiteral("T_REZ_CAT_NDX"), QStringLiteral("ID=%1").arg(id)), 2);
+    EXPECT_EQ(rows(QStringLiteral("T_REZ_KOCHBUCH"), QStringLiteral("RezID=%1").arg(id)), 2);
+    EXPECT_EQ(rows(QStringLiteral("T_REZ_GERAET"), QStringLiteral("RezID=%1").arg(id)), 2);
+    ClRecipe back;
+    ASSERT_TRUE(back.LoadByID(id));
+    ASSERT_EQ(back.IngredCount(), 1);
+    EXPECT_EQ(back.Ingredient(1)->Menge(), Currency(3));
+}
+
+TEST_F(Recipe, LinksAreStoredOnceAndFullSlotTablesSaySo)
+{
+    ClRecipe r;
+    r.setTitle(QStringLiteral("Viele Links"));
+    ASSERT_TRUE(r.BookAdd(1));
+    EXPECT_FALSE(r.BookAdd(1));
+    ASSERT_TRUE(r.ToolAdd(9001));
+    EXPECT_FALSE(r.ToolAdd(9001));
+    EXPECT_EQ(r.BookCount(), 1);
+    EXPECT_EQ(r.ToolCount(), 1);
+
+    // One more entry than a slot table holds: refused with a message, nothing dropped silently.
+    for (int i = 0; i <= ClRecipe::kMaxTools; ++i)
+        exec(QStringLiteral("INSERT INTO T_INFO_KEY (ID,KEYTYPE,[KEY],SprachCode) VALUES (%1,2,'Gerät %1',1)")
+                 .arg(9100 + i));
+    const struct {
+        const char *list;
+        int capacity;
+        std::function<bool(ClRecipe &, int)> add;
+        std::function<int(ClRecipe &)> count;
+    } cases[] = {
+        {"cookbooks", ClRecipe::kMaxBooks, [](ClRecipe &x, int i) { return x.BookAdd(100 + i); },
+            [](ClRecipe &x) { return int(x.BookCount()); }},
+        {"utensils", ClRecipe::kMaxTools, [](ClRecipe &x, int i) { return x.ToolAdd(9100 + i); },
+            [](ClRecipe &x) { return int(x.ToolCount()); }},
+        {"categories", ClRecipe::kMaxCategories, [](ClRecipe &x, int i) { return x.CatAddID(100 + i); },
+            [](ClRecipe &x) { return int(x.CatCount()); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.list);
+        ClRecipe full;
+        full.setTitle(QStringLiteral("Voll"));
+        for (int i = 0; i < c.capacity; ++i)
+            ASSERT_TRUE(c.add(full, i));
+        ScriptedAnswerer user;
+        user.answer(interaction::vbOK);
+        EXPECT_FALSE(c.add(full, c.capacity));
+        EXPECT_EQ(user.pending(), 0) << "the user is told";
+        EXPECT_EQ(c.count(full), c.capacity);
+    }
+}
+
+TEST_F(Recipe, AFailedSaveOnReleaseIsReportedNotThrown)
+{
+    qint32 id = 0;
+    {
+        ClRecipe r;
+        r.setTitle(QStringLiteral("Auflauf"));
+        ASSERT_TRUE(r.Save());
+        id = r.id();
+    }
+    ScriptedAnswerer user;
+    user.answer(interaction::vbOK);
+    EXPECT_NO_THROW({
+        ClRecipe r;
+        ASSERT_TRUE(r.LoadByID(id));
+        r.setYield(6);
+        ASSERT_TRUE(r.IngredAdd(*line(QStringLiteral("Nudeln"), Currency(1), 1), 0));
+        r.Ingredient(1)->setBLSid(QStringLiteral("99999999999")); // the line write fails
+    });
+    EXPECT_EQ(user.pending(), 0) << "the failed save reaches the error handler";
+    EXPECT_EQ(user.asked().size(), 1);
+    EXPECT_EQ(value(QStringLiteral("SELECT RezYield FROM T_REZ_KOPF WHERE ID=%1").arg(id)).toInt(), 0);
+    EXPECT_EQ(rows(QStringLiteral("T_REZ_ZUTAT"), QStringLiteral("ID=%1").arg(id)), 0);
+}
