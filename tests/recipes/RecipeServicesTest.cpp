@@ -6,6 +6,7 @@
 #include "recipes/RecipePictureExport.h"
 
 #include <QLocale>
+#include <sqlite3.h>
 
 using namespace testing_support;
 using namespace interaction;
@@ -92,6 +93,39 @@ TEST_F(RecipeServices, ImportUpdateMapsEverythingIntoASecondDatabase)
     EXPECT_EQ(update.ImportUpdate(*other, 2, QStringLiteral("5,6"), QString(), QString(), 0, 1, 2), 2);
     EXPECT_EQ(count(QStringLiteral("SELECT RezYield FROM T_REZ_KOPF WHERE ID=2")), 9);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF")), 3);
+}
+
+TEST_F(RecipeServices, ImportUpdateReportsAFailedSaveAndWritesNothingLater)
+{
+    const qint32 id = makeRecipe(QStringLiteral("Brot"));
+    const QString otherFile = makeWorkDatabase(QStringLiteral("refusing.db"));
+    auto other = dao::OpenDatabase(otherFile);
+    sqlite3 *raw = nullptr;
+    ASSERT_EQ(sqlite3_open(otherFile.toUtf8().constData(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw,
+                  "CREATE TRIGGER refuse_lines BEFORE INSERT ON T_REZ_ZUTAT "
+                  "BEGIN SELECT RAISE(ABORT, 'refused'); END;",
+                  nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    sqlite3_close(raw);
+    auto count = [&](const QString &sql) {
+        auto rs = other->OpenRecordset(sql, dao::dbOpenSnapshot);
+        return rs->Fields(0).Value().toInt();
+    };
+    const int before = count(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF"));
+    {
+        ClRecipe r;
+        ASSERT_TRUE(r.LoadByID(id));
+        EXPECT_EQ(r.ImportUpdate(*other, 2, QStringLiteral("5"), QStringLiteral("7"), QString(), 0, 1), 0);
+        EXPECT_NE(r.LastError(), 0);
+        // The target accepts writes again before the object is released: the caller was told
+        // the update failed, so nothing is written behind its back.
+        ASSERT_EQ(sqlite3_open(otherFile.toUtf8().constData(), &raw), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(raw, "DROP TRIGGER refuse_lines", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(raw);
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF")), before);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM T_REZ_CAT_NDX")), 0);
 }
 
 TEST_F(RecipeServices, CategoryTextsAndOrigin)
