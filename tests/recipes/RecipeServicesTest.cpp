@@ -128,6 +128,29 @@ TEST_F(RecipeServices, ImportUpdateReportsAFailedSaveAndWritesNothingLater)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM T_REZ_CAT_NDX")), 0);
 }
 
+TEST_F(RecipeServices, GuestHistoryComesFromTheRecipesOwnDatabase)
+{
+    const QString otherFile = makeWorkDatabase(QStringLiteral("guests.db"));
+    auto other = dao::OpenDatabase(otherFile);
+    other->Execute(QStringLiteral("INSERT INTO T_REZ_KOPF (ID,RezTitle) VALUES (40,'Gulasch')"));
+    other->Execute(QStringLiteral("INSERT INTO T_MENU_KOPF (MenuID,MenuTitle,MenuDatum) VALUES (5,'Feier','2024-06-01 00:00:00')"));
+    other->Execute(QStringLiteral("INSERT INTO T_MENU_GANG (MenuID,GangNr,RezID,WeinID) VALUES (5,1,40,0)"));
+    other->Execute(QStringLiteral("INSERT INTO T_MENU_GAST (MenuID,[No],AdressID,Notiz) VALUES (5,1,77,'scharf')"));
+    // The work database knows a recipe 40 served to somebody else.
+    exec(QStringLiteral("INSERT INTO T_REZ_KOPF (ID,RezTitle) VALUES (40,'Anderes')"));
+    exec(QStringLiteral("INSERT INTO T_MENU_KOPF (MenuID,MenuTitle,MenuDatum) VALUES (5,'Alltag','2024-01-01 00:00:00')"));
+    exec(QStringLiteral("INSERT INTO T_MENU_GANG (MenuID,GangNr,RezID,WeinID) VALUES (5,1,40,0)"));
+    exec(QStringLiteral("INSERT INTO T_MENU_GAST (MenuID,[No],AdressID,Notiz) VALUES (5,1,12,'')"));
+
+    ClRecipe r;
+    r.SetDB(*other);
+    ASSERT_TRUE(r.LoadByID(40, 1, true));
+    ASSERT_EQ(r.GetGuestCount(), 1);
+    EXPECT_EQ(r.GetGuestadr(1), 77);
+    EXPECT_EQ(r.GetGuestEvent(1), "Feier");
+    EXPECT_EQ(r.GetGuestRemark(1), "scharf");
+}
+
 TEST_F(RecipeServices, CategoryTextsAndOrigin)
 {
     ClRecipe r;
