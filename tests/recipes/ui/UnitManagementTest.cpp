@@ -171,6 +171,50 @@ TEST_F(UnitManagement, EveryBoxIsStoredAndTheAdjustmentLinkSurvives)
     EXPECT_EQ(user.pending(), 0);
 }
 
+TEST_F(UnitManagement, AdjustmentUnitIsChosenFromTheListAndClearedOnlyByItsBox)
+{
+    // Gramm's adjustment and nutrition units are ones the metric-only lists do not show.
+    exec("UPDATE T_UNIT SET AutoScaleIndex=37, AutoScaleValue=5, NaehrScaleIndex=38 WHERE ID=1");
+    openWork(work);
+    FrmUnitManagement w;
+    w.Form_Load();
+    testing_support::ScriptedAnswerer user;
+    chooseUnit(w, "Gramm");
+    ASSERT_EQ(GlobalUnits()->id(w.CurrentUnitIndex()), 1);
+    ASSERT_TRUE(w.ui->ChkMasterUnit->isChecked());
+    ASSERT_LT(w.ui->lbFaktor->findData(37), 0) << "the linked unit is not listed";
+    type(w.ui->tbUKLong, "grams");
+    user.answer(vbYes);
+    chooseUnit(w, "Milliliter");
+    EXPECT_EQ(unitField(1, "UnitNameUK").toString(), "grams");
+    EXPECT_EQ(unitField(1, "AutoScaleIndex").toInt(), 37) << "an unlisted link is kept";
+    EXPECT_DOUBLE_EQ(unitField(1, "AutoScaleValue").toDouble(), 5.0);
+    EXPECT_EQ(unitField(1, "NaehrScaleIndex").toInt(), 38);
+
+    // Milliliter: another adjustment unit and factor chosen in the boxes are stored.
+    const qint32 ml = GlobalUnits()->id(w.CurrentUnitIndex());
+    ASSERT_EQ(ml, 4);
+    const int deciliter = w.ui->lbFaktor->findText("Deziliter");
+    ASSERT_GE(deciliter, 0);
+    w.ui->lbFaktor->setCurrentIndex(deciliter);
+    emit w.ui->lbFaktor->activated(deciliter);
+    type(w.ui->tbFaktor, "100");
+    user.answer(vbYes);
+    chooseUnit(w, "Gramm");
+    EXPECT_EQ(unitField(ml, "AutoScaleIndex").toInt(), 6);
+    EXPECT_DOUBLE_EQ(unitField(ml, "AutoScaleValue").toDouble(), 100.0);
+
+    // Clearing the box is what removes the link.
+    chooseUnit(w, "Milliliter");
+    EXPECT_EQ(w.ui->lbFaktor->currentText(), "Deziliter");
+    w.ui->ChkMasterUnit->click();
+    ASSERT_FALSE(w.ui->ChkMasterUnit->isChecked());
+    user.answer(vbYes);
+    chooseUnit(w, "Gramm");
+    EXPECT_EQ(unitField(ml, "AutoScaleIndex").toInt(), 0);
+    EXPECT_EQ(user.pending(), 0);
+}
+
 TEST_F(UnitManagement, NewUnitIsAppendedWhenTheWindowCloses)
 {
     const qint32 before = GlobalUnits()->Count();
