@@ -300,6 +300,53 @@ TEST_F(UnitManagement, YieldUnitsNewRenameAndDeleteAreStoredAtOnce)
     EXPECT_FALSE(w.ui->cmdRezRename->isEnabled());
 }
 
+TEST_F(UnitManagement, YieldUnitButtonsFollowTheSelectionAndEveryUse)
+{
+    const qint32 cups = yieldId("Tassen");
+    ASSERT_GT(cups, 0);
+    const struct {
+        const char *use;
+        bool templ, deleted;
+        const char *shownCount;
+        bool deletable;
+    } cases[] = {
+        {"unused", false, false, "0", true},
+        {"a recipe", false, false, "1", false},
+        {"a template", true, false, "0", false},
+        {"a recipe in the recycle bin", false, true, "0", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.use);
+        exec("DELETE FROM T_REZ_KOPF");
+        if (std::string(c.use) != "unused")
+            addRecipe(1, cups, c.templ, c.deleted);
+        openWork(work); // the shown count is read once per unit
+        FrmUnitManagement w;
+        w.Form_Load();
+        w.ui->lbRezEinheit->clearSelection();
+        EXPECT_FALSE(w.ui->cmdRezRename->isEnabled());
+        EXPECT_FALSE(w.ui->cmdRezReo->isEnabled());
+        EXPECT_FALSE(w.ui->cmdRezDel->isEnabled());
+        selectYield(w, "Tassen");
+        EXPECT_EQ(w.ui->lblRezUsed->text(), c.shownCount);
+        EXPECT_EQ(w.ui->cmdRezDel->isEnabled(), c.deletable);
+        EXPECT_TRUE(w.ui->cmdRezRename->isEnabled());
+        EXPECT_TRUE(w.ui->cmdRezReo->isEnabled());
+    }
+
+    // A new entry under a name already there is refused and nothing is added.
+    FrmUnitManagement w;
+    w.Form_Load();
+    const int rows = w.ui->lbRezEinheit->count();
+    const QVariant stored = value("SELECT COUNT(*) FROM T_REZ_KOPFEINHEIT");
+    testing_support::ScriptedAnswerer user;
+    user.answerText("tassen").answer(vbOK);
+    w.cmdRezNeu_Click();
+    EXPECT_TRUE(user.last().text.contains("gibt es bereits"));
+    EXPECT_EQ(w.ui->lbRezEinheit->count(), rows);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM T_REZ_KOPFEINHEIT"), stored);
+}
+
 TEST_F(UnitManagement, MergeMovesEveryRecipeToTheChosenYieldUnit)
 {
     const qint32 cups = yieldId("Tassen");
