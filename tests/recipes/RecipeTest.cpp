@@ -539,3 +539,26 @@ TEST_F(Recipe, AFailedSaveOnReleaseIsReportedNotThrown)
     EXPECT_EQ(value(QStringLiteral("SELECT RezYield FROM T_REZ_KOPF WHERE ID=%1").arg(id)).toInt(), 0);
     EXPECT_EQ(rows(QStringLiteral("T_REZ_ZUTAT"), QStringLiteral("ID=%1").arg(id)), 0);
 }
+
+TEST_F(Recipe, TextsLongerThanTheirColumnsAreCutNotRefused)
+{
+    ClRecipe r;
+    r.setTitle(QStringLiteral("Lange Texte"));
+    r.setSourceText(QString(300, u'q'));
+    auto l = line(QString(300, u'z'), Currency(1), 1);
+    l->setVerarbeitung(QString(100, u'v'));
+    ASSERT_TRUE(r.IngredAdd(*l, 0));
+    ASSERT_TRUE(r.Save()) << r.LastErrorText().toStdString();
+    const struct {
+        const char *sql;
+        int size;
+    } cases[] = {
+        {"SELECT RezQuelle FROM T_REZ_KOPF WHERE ID=%1", 255},
+        {"SELECT ZutText FROM T_REZ_ZUTAT WHERE ID=%1", 255},
+        {"SELECT ZutVerarbeitung FROM T_REZ_ZUTAT WHERE ID=%1", 64},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sql);
+        EXPECT_EQ(value(QString::fromLatin1(c.sql).arg(r.id())).toString().size(), c.size);
+    }
+}
