@@ -36,11 +36,6 @@ std::optional<DuplicateCandidate> readCandidates(dao::Database &db, const QStrin
     return c;
 }
 
-QString likeTitle(const QString &title)
-{
-    return QStringLiteral("RezTitle LIKE ") + dao::SqlQuote(dao::LikeEscape(title));
-}
-
 bool hasFingerprint(qint32 fp1, qint32 fp2)
 {
     return fp1 != 0 && fp2 != 0;
@@ -66,10 +61,12 @@ std::optional<DuplicateCandidate> FindDuplicate(dao::Database &db, ImportedRecip
     QString umlauts, digraphs;
     UmlautAndDigraphForms(rec.Title, umlauts, digraphs);
     digraphs = SqlSafeText(digraphs, 2);
-    // The title variants are compared as they stand: "#", "*" and the like match themselves.
+    // The title variants are compared as they stand ("#" and the like match themselves), so an
+    // equality in the column's case-blind collation does what a pattern without wildcards
+    // does, and the title index serves it.
     auto known = readCandidates(db,
-        QStringLiteral("(%1 OR %2 OR %3)")
-            .arg(likeTitle(digraphs), likeTitle(umlauts), likeTitle(rec.Title)));
+        QStringLiteral("RezTitle IN (%1,%2,%3)")
+            .arg(dao::SqlQuote(digraphs), dao::SqlQuote(umlauts), dao::SqlQuote(rec.Title)));
     if (!known)
         return std::nullopt;
     auto count = db.OpenRecordset(

@@ -1,9 +1,11 @@
 #include "import/ImportRun.h"
 
+#include "common/AppContext.h"
 #include "common/ResText.h"
 #include "common/Status.h"
 #include "exchange/clsZIP.h"
 #include "import/ImportHistory.h"
+#include "import/ImportSave.h"
 #include "platform/clock/Clock.h"
 #include "platform/dao/Database.h"
 
@@ -25,6 +27,13 @@ bool readFile(const QString &path, QByteArray &bytes)
 }
 
 } // namespace
+
+ImportRunHooks SavingHooks(ImportSaver &saver)
+{
+    ImportRunHooks hooks;
+    hooks.SaveRecipe = [&saver](ImportSession &, ImportedRecipe &) { return saver.SaveRez(); };
+    return hooks;
+}
 
 ImportRun::ImportRun(ImportSession &session, dao::Database &importDb, ImportRunHooks hooks)
     : m_session(session)
@@ -59,9 +68,13 @@ ImportRunResult ImportRun::Run(const QStringList &files)
             addHistoryRow(file);
             continue;
         }
-        // Each member is unpacked alone into a folder of its own, read and removed again.
+        // Each member is unpacked alone into a folder of its own in the program's temporary
+        // folder, read and removed again.
+        const QString tempBase = appContext().TempFolder.isEmpty()
+            ? QDir::tempPath() + QDir::separator()
+            : appContext().TempFolder;
         for (qint32 m = 1; m <= members && !m_session.AbortImport; ++m) {
-            QTemporaryDir folder;
+            QTemporaryDir folder(tempBase + QStringLiteral("import-XXXXXX"));
             for (qint32 k = 1; k <= members; ++k)
                 zip.ZIPSelect(k, k == m ? 1 : 0);
             QByteArray bytes;

@@ -26,6 +26,10 @@ struct ImportRunHooks {
     std::function<void(ImportSession &, dao::Database &source)> TransferToWork;
 };
 
+class ImportSaver;
+// Hooks that save every checked recipe with the saver (which must outlive them).
+ImportRunHooks SavingHooks(ImportSaver &saver);
+
 struct ImportRunResult {
     qint32 Imported = 0; // saved as new recipes (into the duplicates cookbook included)
     qint32 Replaced = 0;

@@ -9,9 +9,11 @@
 #include "import/ImportSession.h"
 #include "platform/dao/Database.h"
 #include "platform/dao/Transaction.h"
+#include "recipes/ClRecipe.h"
 #include "search/SearchCriteria.h"
 
 #include <exception>
+#include <stdexcept>
 
 namespace {
 
@@ -57,42 +59,28 @@ QVariant timeValue(const QDateTime &t)
     return t.isValid() ? QVariant(t) : QVariant();
 }
 
-void addLinks(dao::Database &db, const char *table, const char *column, qint32 recipe,
-    const QList<qint32> &ids)
+enum Table { kHead, kLines, kCats, kText, kBooks, kDevices };
+const char *const kTableNames[] = {
+    "T_REZ_KOPF", "T_REZ_ZUTAT", "T_REZ_CAT_NDX", "T_REZ_ANWEIS", "T_REZ_KOCHBUCH", "T_REZ_GERAET"};
+
+void addLinks(dao::Recordset &rs, const char *column, qint32 recipe, const QList<qint32> &ids)
 {
-    if (ids.isEmpty())
-        return;
-    auto rs = db.OpenRecordset(QLatin1String(table), dao::dbOpenDynaset, dao::dbAppendOnly);
     for (const qint32 id : ids) {
-        rs->AddNew();
-        rs->Fields(QStringLiteral("RezID")).setValue(recipe);
-        rs->Fields(QLatin1String(column)).setValue(id);
-        rs->Update();
+        rs.AddNew();
+        rs.Fields(QStringLiteral("RezID")).setValue(recipe);
+        rs.Fields(QLatin1String(column)).setValue(id);
+        rs.Update();
     }
 }
 
-// Removes the replaced recipes: into the recycle bin, or with every row that belongs to them.
+// Removes the replaced recipes, into the recycle bin or with every row that belongs to them
+// (the recipe class's delete, a savepoint inside the caller's transaction).
 void removeReplaced(dao::Database &db, const QList<qint32> &ids, bool toRecycleBin)
 {
-    const QString list = search::JoinIds(ids);
-    if (toRecycleBin) {
-        db.Execute(
-            QStringLiteral("UPDATE T_REZ_KOPF SET FlagDeleted=-1 WHERE ID IN (%1)").arg(list),
-            dao::dbFailOnError);
-        return;
-    }
-    static const char *const byId[]
-        = {"T_REZ_ZUTAT", "T_REZ_ANWEIS", "T_REZ_CAT_NDX", "T_REZ_KOPF"};
-    for (const char *table : byId)
-        db.Execute(
-            QStringLiteral("DELETE FROM %1 WHERE ID IN (%2)").arg(QLatin1String(table), list),
-            dao::dbFailOnError);
-    for (const char *table : {"T_REZ_KOCHBUCH", "T_REZ_GERAET"})
-        db.Execute(
-            QStringLiteral("DELETE FROM %1 WHERE RezID IN (%2)").arg(QLatin1String(table), list),
-            dao::dbFailOnError);
-    db.Execute(QStringLiteral("DELETE FROM T_REZ_KOPFGEFRIER WHERE KopfID IN (%1)").arg(list),
-        dao::dbFailOnError);
+    ClRecipe recipe;
+    recipe.SetDB(db);
+    if (!recipe.Delete(toRecycleBin, search::JoinIds(ids)))
+        throw std::runtime_error(recipe.LastErrorText().toStdString());
 }
 
 } // namespace
@@ -102,6 +90,16 @@ ImportSaver::ImportSaver(ImportSession &session, dao::Database &db, ImportSaveOp
     , m_db(db)
     , m_options(std::move(options))
 {
+}
+
+ImportSaver::~ImportSaver() = default;
+
+dao::Recordset &ImportSaver::table(int which)
+{
+    if (!m_tables[which])
+        m_tables[which] = m_db.OpenRecordset(
+            QLatin1String(kTableNames[which]), dao::dbOpenDynaset, dao::dbAppendOnly);
+    return *m_tables[which];
 }
 
 QString ImportSaver::SaveRez()
@@ -161,8 +159,7 @@ QString ImportSaver::SaveRez()
         if (rec.MenuCardTitle.isEmpty())
             rec.MenuCardTitle = rec.Title;
 
-        auto head = m_db.OpenRecordset(
-            QStringLiteral("T_REZ_KOPF"), dao::dbOpenDynaset, dao::dbAppendOnly);
+        dao::Recordset *head = &table(kHead);
         head->AddNew();
         head->Fields(QStringLiteral("ID")).setValue(rec.ID);
         head->Fields(QStringLiteral("Fingerprint1")).setValue(rec.Fingerprint1);
@@ -189,8 +186,7 @@ QString ImportSaver::SaveRez()
 
         const QString id = QString::number(rec.ID);
         m_db.Execute(QStringLiteral("DELETE FROM T_REZ_ZUTAT WHERE ID=") + id, dao::dbFailOnError);
-        auto lines = m_db.OpenRecordset(
-            QStringLiteral("T_REZ_ZUTAT"), dao::dbOpenDynaset, dao::dbAppendOnly);
+        dao::Recordset *lines = &table(kLines);
         for (qsizetype i = 0; i < rec.Ingredients.size(); ++i) {
             IngredientRecord &line = rec.Ingredients[i];
             // Food keys the file named stay; the others are matched when asked for.
@@ -225,8 +221,7 @@ QString ImportSaver::SaveRez()
 
         m_db.Execute(
             QStringLiteral("DELETE FROM T_REZ_CAT_NDX WHERE ID=") + id, dao::dbFailOnError);
-        auto cats = m_db.OpenRecordset(
-            QStringLiteral("T_REZ_CAT_NDX"), dao::dbOpenDynaset, dao::dbAppendOnly);
+        dao::Recordset *cats = &table(kCats);
         for (qsizetype i = 0; i < rec.Cats.size(); ++i) {
             cats->AddNew();
             cats->Fields(QStringLiteral("ID")).setValue(rec.ID);
@@ -240,8 +235,7 @@ QString ImportSaver::SaveRez()
         QString preparation = rec.Preparation.isEmpty() ? QStringLiteral("\r\n") : rec.Preparation;
         if (m_options.Reformat && rec.ImportSource != 6)
             preparation = normalizeLineBreaks(preparation);
-        auto text = m_db.OpenRecordset(
-            QStringLiteral("T_REZ_ANWEIS"), dao::dbOpenDynaset, dao::dbAppendOnly);
+        dao::Recordset *text = &table(kText);
         text->AddNew();
         text->Fields(QStringLiteral("ID")).setValue(rec.ID);
         text->Fields(QStringLiteral("No")).setValue(1);
@@ -251,10 +245,10 @@ QString ImportSaver::SaveRez()
 
         m_db.Execute(
             QStringLiteral("DELETE FROM T_REZ_KOCHBUCH WHERE RezID=") + id, dao::dbFailOnError);
-        addLinks(m_db, "T_REZ_KOCHBUCH", "BuchID", rec.ID, rec.Books);
+        addLinks(table(kBooks), "BuchID", rec.ID, rec.Books);
         m_db.Execute(
             QStringLiteral("DELETE FROM T_REZ_GERAET WHERE RezID=") + id, dao::dbFailOnError);
-        addLinks(m_db, "T_REZ_GERAET", "GeraetID", rec.ID, rec.Devices);
+        addLinks(table(kDevices), "GeraetID", rec.ID, rec.Devices);
 
         transaction.Commit();
     } catch (const std::exception &e) {

@@ -8,10 +8,12 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 
 namespace dao {
 class Database;
-}
+class Recordset;
+} // namespace dao
 class ImportSession;
 
 struct ImportSaveOptions {
@@ -35,6 +37,9 @@ class ImportSaver {
 public:
     // Both must outlive the saver.
     ImportSaver(ImportSession &session, dao::Database &db, ImportSaveOptions options);
+    ~ImportSaver();
+    ImportSaver(const ImportSaver &) = delete;
+    ImportSaver &operator=(const ImportSaver &) = delete;
 
     // Saves session.Rec as Rec.Decision says. Returns an error text; empty when the recipe was
     // saved or deliberately left out (the counters tell which).
@@ -42,6 +47,10 @@ public:
     const ImportSaveCounters &Counters() const { return m_counters; }
 
 private:
+    // The tables written are opened once for the run, append-only.
+    dao::Recordset &table(int which);
+
+    std::unique_ptr<dao::Recordset> m_tables[6];
     ImportSession &m_session;
     dao::Database &m_db;
     ImportSaveOptions m_options;

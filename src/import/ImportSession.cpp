@@ -2,7 +2,6 @@
 
 #include "categories/ClCategory.h"
 #include "common/AppContext.h"
-#include "common/IdLists.h"
 #include "common/TextHelpers.h"
 #include "common/Umlauts.h"
 #include "import/CookMLReader.h"
@@ -10,6 +9,7 @@
 #include "import/RecipeTextInput.h"
 #include "platform/clock/Clock.h"
 
+#include <QStringTokenizer>
 #include <exception>
 
 namespace {
@@ -321,12 +321,14 @@ bool ImportSession::IsSectionLine(QString &line)
 void ImportSession::ImportCategories()
 {
     const qsizetype colon = CurLine.indexOf(u':');
-    QString list = SqlSafeText(colon >= 0 ? CurLine.mid(colon + 1) : CurLine, 1);
-    while (!list.isEmpty()) {
-        // Tokens stay text: a category "007" is "007", not 7.
-        const QString token = VbTrim(GetToken(list, QStringLiteral(","), true).toString());
-        if (token.isEmpty())
+    const QString list = SqlSafeText(colon >= 0 ? CurLine.mid(colon + 1) : CurLine, 1);
+    // The list holds no double quote any more, so its tokens are plain: split at the commas.
+    // Tokens stay text: a category "007" is "007", not 7.
+    for (const QStringView part : QStringTokenizer(list, u',')) {
+        const QStringView trimmed = trimmedView(part);
+        if (trimmed.isEmpty())
             continue;
+        const QString token = trimmed.toString();
         if (token.compare(QLatin1String("VORLAGE"), Qt::CaseInsensitive) == 0
             || token.compare(QLatin1String("TEMPLATE"), Qt::CaseInsensitive) == 0)
             Rec.IsTemplate = true;

@@ -12,6 +12,8 @@
 #include "platform/dao/Dao.h"
 
 #include <QDir>
+#include <QHash>
+#include <QRegularExpression>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -241,6 +243,53 @@ TEST_F(NewDatabase, CreateNewDatabaseFillsBaseDataAndStampsTheDescription)
     again.answer(interaction::vbNo);
     EXPECT_FALSE(CreateNewDatabase(path("Zweite.db"), false, QString(), kInitDir));
     EXPECT_FALSE(QFile::exists(path("Zweite.db")));
+}
+
+// The nutrient keys go into SQL column lists (also joined with T_BLS_KEY), the tree's
+// one-letter keys become the food browser's root nodes.
+TEST_F(NewDatabase, FoodBaseDataHoldUsableNutrientKeysAndTheMainGroups)
+{
+    const QString target = path("Tellaron.db");
+    ScriptedAnswerer user;
+    user.answer(interaction::vbYes).answerText(QStringLiteral("Test"));
+    ASSERT_TRUE(CreateNewDatabase(target, false, QString(), kInitDir));
+    auto db = dao::OpenDatabase(target);
+
+    QStringList taken;
+    for (const char *table : {"T_BLS_KEY", "T_BLS_DAT"}) {
+        for (const ColumnDef &c : FindSchemaTable(QString::fromLatin1(table))->columns)
+            taken << c.name.toUpper();
+    }
+    const QRegularExpression plainName(QStringLiteral("^[A-Z][A-Z0-9_]*$"));
+    const QStringList units {"g", "mg", QString::fromUtf8("µg"), "kJ", "kcal"};
+    QHash<QString, QString> unitOf;
+    int expectedIndex = 7;
+    for (const QVariantList &row : rowsOf(*db, QStringLiteral("SELECT DINDEX,DKEY,DDESC,DDESCE,DDIM "
+                                                             "FROM T_BLS_FDESC ORDER BY DINDEX"))) {
+        const QString key = row[1].toString();
+        EXPECT_EQ(row[0].toInt(), expectedIndex++) << key.toStdString();
+        EXPECT_TRUE(plainName.match(key.toUpper()).hasMatch()) << key.toStdString();
+        EXPECT_FALSE(taken.contains(key.toUpper())) << key.toStdString();
+        taken << key.toUpper();
+        EXPECT_FALSE(row[2].toString().trimmed().isEmpty()) << key.toStdString();
+        EXPECT_FALSE(row[3].toString().trimmed().isEmpty()) << key.toStdString();
+        EXPECT_TRUE(units.contains(row[4].toString())) << key.toStdString();
+        unitOf.insert(key, row[4].toString());
+    }
+    EXPECT_EQ(expectedIndex, 7 + 138);
+    // The main constituents, which add up to the weight of a food, in grams.
+    for (const char *key : {"ZW", "ZE", "ZF", "ZK", "ZB", "ZM", "ZO", "ZA"})
+        EXPECT_EQ(unitOf.value(QString::fromLatin1(key)), "g") << key;
+    EXPECT_EQ(unitOf.value(QStringLiteral("VITB12")), QString::fromUtf8("µg"));
+
+    QString letters;
+    for (const QVariantList &row : rowsOf(*db, QStringLiteral("SELECT BLSKEY,BLSDesc,BLSDescE "
+                                                             "FROM T_BLS_TREE ORDER BY BLSKEY"))) {
+        letters += row[0].toString();
+        EXPECT_FALSE(row[1].toString().isEmpty()) << row[0].toString().toStdString();
+        EXPECT_FALSE(row[2].toString().isEmpty()) << row[0].toString().toStdString();
+    }
+    EXPECT_EQ(letters, "BCDEFGHKMNPQRSTUVWXY");
 }
 
 TEST_F(NewDatabase, ExportAndImportRoundTripEveryRow)

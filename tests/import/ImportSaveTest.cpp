@@ -225,9 +225,7 @@ TEST_F(ImportSave, RunSavesTheRecipesOfItsFiles)
     DatabaseImportLookup lookup(*db);
     ImportSession session(lookup);
     ImportSaver saver(session, *db, {});
-    ImportRunHooks hooks;
-    hooks.SaveRecipe = [&saver](ImportSession &, ImportedRecipe &) { return saver.SaveRez(); };
-    ImportRun run(session, *db, hooks);
+    ImportRun run(session, *db, SavingHooks(saver));
     const ImportRunResult r = run.Run({mm, cml});
     EXPECT_EQ(r.Imported, 5) << r.Messages.join(u'\n').toStdString();
     EXPECT_EQ(saver.Counters().Imported, 5);

@@ -56,8 +56,7 @@ TEST(ImportTempDatabase, RunWritesOnlyTheTemporaryDatabaseAndHandsItOver)
         session.SetLookup(lookup);
         ImportSaver saver(session, *db, {});
         qint32 handedOver = 0;
-        ImportRunHooks hooks;
-        hooks.SaveRecipe = [&saver](ImportSession &, ImportedRecipe &) { return saver.SaveRez(); };
+        ImportRunHooks hooks = SavingHooks(saver);
         hooks.TransferToWork = [&](ImportSession &, dao::Database &source) {
             EXPECT_EQ(&source, db.get());
             handedOver = valueOf(source, QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF")).toInt();

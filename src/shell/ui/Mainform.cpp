@@ -32,6 +32,7 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QGuiApplication>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -189,7 +190,22 @@ QToolBar *Mainform::toolbar() const
 
 void Mainform::createStatusPanels()
 {
+    // Pictures beside the panels that have one.
+    const QHash<QString, QString> pictures = {{QStringLiteral("Kochbuch"), QStringLiteral("Buch")},
+        {QStringLiteral("User"), QStringLiteral("Network")},
+        {QStringLiteral("Printer"), QStringLiteral("Drucker")},
+        {QStringLiteral("Info"), QStringLiteral("Info")}};
+    const int side = fontMetrics().height();
     for (const PanelDef &def : kPanels) {
+        const QString key = QString::fromLatin1(def.key);
+        if (pictures.contains(key)) {
+            auto *picture = new QLabel(ui->StatusBar);
+            picture->setObjectName(key + QStringLiteral("Picture"));
+            picture->setPixmap(ShellIcon(pictures.value(key)).pixmap(side, side));
+            ui->StatusBar->addWidget(picture);
+            if (def.stretch == 0)
+                picture->setVisible(false);
+        }
         auto *label = new QLabel(ui->StatusBar);
         label->setObjectName(QString::fromLatin1(def.key));
         label->setToolTip(QString::fromLatin1(def.tooltip));
@@ -502,6 +518,8 @@ void Mainform::RefreshMainStatus()
     }
     applyCommandStates();
     QLabel *info = panel(QStringLiteral("Info"));
+    QLabel *infoPicture = ui->StatusBar->findChild<QLabel *>(QStringLiteral("InfoPicture"));
+    infoPicture->setVisible(!m_context.writable);
     if (m_context.writable) {
         info->setVisible(false);
     } else {

@@ -1,17 +1,22 @@
 // The program's start from an empty data folder to the main window, the main window's rights,
-// status and tool menus, its shut-down, the splash window and the opening of result lists.
+// status and tool menus, its shut-down, the splash window, the opening of result lists and the
+// global data of every opened database.
+#include "categories/clBook.h"
 #include "common/AppContext.h"
 #include "common/MainStatus.h"
 #include "common/ProgramGlobals.h"
 #include "common/ScriptedAnswerer.h"
 #include "common/Settings.h"
 #include "common/ui/RecipeWindows.h"
+#include "database/DatabaseTemplate.h"
 #include "database/WorkDatabase.h"
 #include "database/ui/FrmInitSystem.h"
 #include "dbopen/DbOpenFixture.h"
+#include "platform/dao/Dao.h"
 #include "platform/dao/Database.h"
 #include "platform/dao/Recordset.h"
 #include "recipes/ClUnit.h"
+#include "recipes/GlobalData.h"
 #include "recipes/clsRecipeUnit.h"
 #include "shell/MenuCommands.h"
 #include "shell/ShellHooks.h"
@@ -154,6 +159,63 @@ TEST_F(ShellWindows, StartFromAnEmptyDataFolderAndAgainFromTheSavedSettings)
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Abbrechen");
 }
 
+TEST_F(ShellWindows, EveryOpenedDatabaseRenewsItsGlobalDataAndTheActiveCookbook)
+{
+    ASSERT_TRUE(startFresh());
+    QString second = path("second.db");
+    {
+        testing_support::ScriptedAnswerer quiet;
+        ASSERT_TRUE(database::CreateDatabaseFromTemplate(second, false, QString(), false,
+            QStringLiteral("Zweite"), QStringLiteral(TELLARON_INIT_DIR)));
+    }
+    const auto run = [](const QString &file, const char *sql) {
+        auto db = dao::OpenDatabase(file);
+        db->Execute(QString::fromUtf8(sql), dao::dbFailOnError);
+    };
+    run(second, "UPDATE T_BLS_FDESC SET DDESC='Energie in kJ' WHERE DKEY='ENERCJ'");
+    run(second, "DELETE FROM T_BLS_TREE WHERE BLSKEY<>'U'");
+    run(second, "DELETE FROM T_UNIT WHERE ID>3");
+    run(second, "DELETE FROM T_REZ_KOPFEINHEIT WHERE ID>1");
+    database::WorkDatabase()->Execute(
+        QStringLiteral("INSERT INTO T_BUCH (ID,BuchTitel) VALUES (5,'Suppen')"), dao::dbFailOnError);
+    run(second, "INSERT INTO T_BUCH (ID,BuchTitel) VALUES (5,'Kuchen')");
+
+    // The template's base data are the work database's globals from the start on.
+    const auto &nutrients = recipes::NutrientDescriptors();
+    ASSERT_EQ(nutrients.size(), 138);
+    EXPECT_EQ(nutrients[0].DIndex, 7);
+    EXPECT_EQ(nutrients[0].DKey, "ENERCJ");
+    EXPECT_EQ(nutrients[0].DDesc, "Energie (Kilojoule)");
+    EXPECT_EQ(nutrients[0].DDim, "kJ");
+    EXPECT_EQ(nutrients[2].DKey, "ZW");
+    EXPECT_EQ(nutrients[2].DDim, "g");
+    EXPECT_EQ(nutrients.last().DIndex, 144);
+    const QStringList &tree = recipes::FoodTreeList();
+    ASSERT_EQ(tree.size(), 20);
+    EXPECT_EQ(tree.first(), QString::fromUtf8("B         Brot und Kleingebäck"));
+    EXPECT_EQ(tree.last().left(10).trimmed(), "Y");
+    ASSERT_NE(GlobalUnits(), nullptr);
+    const qint32 firstUnits = GlobalUnits()->Count();
+    EXPECT_GT(firstUnits, 3);
+    ASSERT_NE(GlobalRecipeUnits(), nullptr);
+    EXPECT_GT(GlobalRecipeUnits()->Count(), 1);
+    ActiveCookbook().LoadByID(5);
+    EXPECT_EQ(ActiveCookbook().Title(), "Suppen");
+
+    SaveSetting(QString(), QStringLiteral("Database"), second, true);
+    database::OpenWorkDatabase();
+    ASSERT_NE(database::WorkDatabase(), nullptr);
+    ASSERT_EQ(database::WorkDatabase()->Name(), second);
+    EXPECT_EQ(recipes::NutrientDescriptors().size(), 138);
+    EXPECT_EQ(recipes::NutrientDescriptors()[0].DDesc, "Energie in kJ");
+    EXPECT_EQ(recipes::FoodTreeList(), QStringList {QStringLiteral("U         Fleisch")});
+    EXPECT_EQ(GlobalUnits()->Count(), 3);
+    EXPECT_EQ(GlobalRecipeUnits()->Count(), 1);
+    EXPECT_EQ(ActiveCookbook().id(), 5);
+    EXPECT_EQ(ActiveCookbook().Title(), "Kuchen");
+    EXPECT_EQ(ActiveCookbook().DB().Name(), second);
+}
+
 TEST_F(ShellWindows, CommandLineSwitchesReportFailuresWithAnExitCode)
 {
     appContext().CommandLine = "/UPGRADEVERSION " + path("fehlt.db");
@@ -183,6 +245,23 @@ TEST_F(ShellWindows, CommandLineSwitchesReportFailuresWithAnExitCode)
     EXPECT_TRUE(user.last().text.contains("Meine Rezepte.mmf"));
     EXPECT_FALSE(database::WorkDatabase()) << "the program ended";
     appContext().CommandLine.clear();
+}
+
+TEST_F(ShellWindows, ANewDatabaseRestartsTheStartUp)
+{
+    Mainform *main = startFresh();
+    ASSERT_TRUE(main);
+    database::openingHooks().restartProgram(); // what the chooser calls after creating one
+    EXPECT_TRUE(main->isVisible()) << "the chooser finishes first";
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(MainWindow());
+    EXPECT_FALSE(database::WorkDatabase());
+    EXPECT_TRUE(TakeRestartRequest());
+    EXPECT_FALSE(TakeRestartRequest());
+    // The start-up runs again from the settings.
+    EXPECT_FALSE(Main().has_value());
+    EXPECT_TRUE(MainWindow());
 }
 
 TEST_F(ShellWindows, RightsOfALoggedInUserAndAfterLogout)
