@@ -6,7 +6,6 @@
 #include "recipes/RecipePictureExport.h"
 
 #include <QLocale>
-#include <sqlite3.h>
 
 using namespace testing_support;
 using namespace interaction;
@@ -100,14 +99,8 @@ TEST_F(RecipeServices, ImportUpdateReportsAFailedSaveAndWritesNothingLater)
     const qint32 id = makeRecipe(QStringLiteral("Brot"));
     const QString otherFile = makeWorkDatabase(QStringLiteral("refusing.db"));
     auto other = dao::OpenDatabase(otherFile);
-    sqlite3 *raw = nullptr;
-    ASSERT_EQ(sqlite3_open(otherFile.toUtf8().constData(), &raw), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(raw,
-                  "CREATE TRIGGER refuse_lines BEFORE INSERT ON T_REZ_ZUTAT "
-                  "BEGIN SELECT RAISE(ABORT, 'refused'); END;",
-                  nullptr, nullptr, nullptr),
-        SQLITE_OK);
-    sqlite3_close(raw);
+    execSqlite(otherFile, "CREATE TRIGGER refuse_lines BEFORE INSERT ON T_REZ_ZUTAT "
+                          "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
     auto count = [&](const QString &sql) {
         auto rs = other->OpenRecordset(sql, dao::dbOpenSnapshot);
         return rs->Fields(0).Value().toInt();
@@ -120,9 +113,7 @@ TEST_F(RecipeServices, ImportUpdateReportsAFailedSaveAndWritesNothingLater)
         EXPECT_NE(r.LastError(), 0);
         // The target accepts writes again before the object is released: the caller was told
         // the update failed, so nothing is written behind its back.
-        ASSERT_EQ(sqlite3_open(otherFile.toUtf8().constData(), &raw), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(raw, "DROP TRIGGER refuse_lines", nullptr, nullptr, nullptr), SQLITE_OK);
-        sqlite3_close(raw);
+        execSqlite(otherFile, "DROP TRIGGER refuse_lines");
     }
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF")), before);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM T_REZ_CAT_NDX")), 0);

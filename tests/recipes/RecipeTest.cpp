@@ -87,6 +87,14 @@ protected:
         }
     }
 
+    // A recipe with only a title, saved; its id.
+    static qint32 savedRecipe(const QString &title)
+    {
+        ClRecipe r;
+        r.setTitle(title);
+        return r.Save() ? r.id() : 0;
+    }
+
     int rows(const QString &table, const QString &where)
     {
         return value(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(table, where)).toInt();
@@ -518,13 +526,8 @@ TEST_F(Recipe, LinksAreStoredOnceAndFullSlotTablesSaySo)
 
 TEST_F(Recipe, AFailedSaveOnReleaseIsReportedNotThrown)
 {
-    qint32 id = 0;
-    {
-        ClRecipe r;
-        r.setTitle(QStringLiteral("Auflauf"));
-        ASSERT_TRUE(r.Save());
-        id = r.id();
-    }
+    const qint32 id = savedRecipe(QStringLiteral("Auflauf"));
+    ASSERT_GT(id, 0);
     ScriptedAnswerer user;
     user.answer(interaction::vbOK);
     EXPECT_NO_THROW({
