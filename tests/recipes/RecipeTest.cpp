@@ -310,6 +310,8 @@ TEST_F(Recipe, TitlesAreKeptAsTypedAndFoundByName)
     ASSERT_TRUE(found.LoadByID(r.id()));
     EXPECT_FALSE(found.LoadbyName(QStringLiteral("x' OR ''='")));
     EXPECT_EQ(found.id(), 0); // an empty new recipe, not the one held before
+    EXPECT_FALSE(found.CatAddName(QStringLiteral("x' OR ''='"))); // no such category, no SQL error
+    EXPECT_EQ(found.CatCount(), 0);
 
     found.setTitle(QString(300, u't'));
     EXPECT_EQ(found.Title().size(), 128); // the column's size is known from the row read
