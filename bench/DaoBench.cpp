@@ -1,5 +1,7 @@
 // Compares the data-access layer with raw sqlite3 prepared statements on the same work, in one
 // process and one run, and prints "ratio <workload> <x>" (layer throughput / raw throughput).
+// With a PostgreSQL server in the libpq variables (PGHOST, PGPORT, PGUSER, PGDATABASE) it does
+// the same against the server and raw libpq and prints "ratio pg-<workload> <x>".
 #include "platform/dao/Dao.h"
 #include "platform/dao/JetFunctions.h"
 
@@ -8,6 +10,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 namespace {
@@ -69,6 +72,8 @@ QString createTable(dao::Database &db)
     pk.Fields().Append(pk.CreateField(QStringLiteral("ID")));
     td.Indexes().Append(pk);
     db.TableDefs().Append(td);
+    if (db.IsServer())
+        return QString();
     auto rs
         = db.OpenRecordset(QStringLiteral("SELECT sql FROM sqlite_schema WHERE name='T_REZ_KOPF'"),
             dao::dbOpenForwardOnly);
@@ -234,6 +239,167 @@ void report(const char *workload, double layer, double raw)
     std::fprintf(stderr, "  %s: layer %.3f s, raw %.3f s\n", workload, layer, raw);
 }
 
+// ---------------------------------------------------------------------------------------------
+// The same work on a PostgreSQL server: the layer against raw libpq.
+
+PGresult *pgCheck(PGconn *c, PGresult *r)
+{
+    const ExecStatusType st = PQresultStatus(r);
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
+        std::fprintf(stderr, "libpq: %s\n", PQresultErrorMessage(r));
+        std::exit(1);
+    }
+    (void)c;
+    return r;
+}
+
+void pgRun(PGconn *c, const QByteArray &sql)
+{
+    PQclear(pgCheck(c, PQexec(c, sql.constData())));
+}
+
+void pgRawInsert(PGconn *c, const std::vector<Row> &rows)
+{
+    static int generation = 0;
+    const QByteArray name = "ins" + QByteArray::number(++generation);
+    PQclear(pgCheck(c,
+        PQprepare(c, name.constData(),
+            "INSERT INTO \"T_REZ_KOPF\" (\"ID\",\"RezTitle\",\"RezMenuCard\",\"FlagDeleted\","
+            "\"Fingerprint1\",\"Fingerprint2\",\"RezYield\",\"RezImportDate\","
+            "\"RezImportSource\",\"AnwText\") VALUES ($1,$2,$3,$4,$5,$6,$7,$8,$9,$10)",
+            10, nullptr)));
+    pgRun(c, "BEGIN");
+    for (const Row &r : rows) {
+        const QByteArray v[10] = {QByteArray::number(r.id), r.title.toUtf8(), r.menuCard.toUtf8(),
+            r.deleted ? "-1" : "0", QByteArray::number(r.fingerprint1),
+            QByteArray::number(r.fingerprint2), QByteArray::number(r.yield, 'g', 17),
+            r.imported.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8(),
+            QByteArray::number(r.source), r.text.toUtf8()};
+        const char *values[10];
+        for (int i = 0; i < 10; ++i)
+            values[i] = v[i].constData();
+        PQclear(pgCheck(c, PQexecPrepared(c, name.constData(), 10, values, nullptr, nullptr, 0)));
+    }
+    pgRun(c, "COMMIT");
+}
+
+qint64 pgRawRead(PGconn *c)
+{
+    PGresult *r = pgCheck(c, PQexec(c, "SELECT * FROM \"T_REZ_KOPF\" ORDER BY \"ID\""));
+    qint64 sum = 0;
+    const auto text = [&](int row, int col) {
+        return QString::fromUtf8(PQgetvalue(r, row, col), PQgetlength(r, row, col));
+    };
+    for (int i = 0; i < PQntuples(r); ++i) {
+        sum += text(i, 0).toInt() + text(i, 1).size() + text(i, 2).size();
+        sum += (text(i, 3).toInt() != 0 ? -1 : 0) + text(i, 4).toInt() + text(i, 5).toInt();
+        sum += qint64(text(i, 6).toDouble());
+        sum += QDateTime::fromString(text(i, 7), QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                   .time()
+                   .second();
+        sum += text(i, 8).toInt() + text(i, 9).size();
+    }
+    PQclear(r);
+    return sum;
+}
+
+qint64 pgRawFind(PGconn *c)
+{
+    static int generation = 0;
+    const QByteArray name = "find" + QByteArray::number(++generation);
+    PQclear(pgCheck(c,
+        PQprepare(
+            c, name.constData(), "SELECT * FROM \"T_REZ_KOPF\" WHERE \"ID\"=$1", 1, nullptr)));
+    qint64 sum = 0;
+    for (int i = 0; i < lookups; ++i) {
+        const QByteArray id = QByteArray::number((i * 7919) % findRows + 1);
+        const char *values[1] = {id.constData()};
+        PGresult *r
+            = pgCheck(c, PQexecPrepared(c, name.constData(), 1, values, nullptr, nullptr, 0));
+        if (PQntuples(r) > 0)
+            sum += QString::fromUtf8(PQgetvalue(r, 0, 1)).size();
+        PQclear(r);
+    }
+    return sum;
+}
+
+void serverBench(const std::vector<Row> &rows, const std::vector<Row> &few)
+{
+    if (qEnvironmentVariableIsEmpty("PGHOST") && qEnvironmentVariableIsEmpty("PGDATABASE")) {
+        std::printf("pg: skipped (no PostgreSQL server in PGHOST, PGPORT, PGUSER, PGDATABASE)\n");
+        return;
+    }
+    PGconn *admin = PQconnectdb("");
+    pgRun(admin, "SET client_min_messages = warning");
+    const QByteArray base
+        = "tellaron_bench_" + QByteArray::number(QCoreApplication::applicationPid());
+    const auto schemaName = [&](const char *what) { return base + "_" + what; };
+    const auto fresh = [&](const char *what) {
+        pgRun(admin, "DROP SCHEMA IF EXISTS " + schemaName(what) + " CASCADE");
+        pgRun(admin, "CREATE SCHEMA " + schemaName(what));
+    };
+    const auto layerDb = [&](const char *what) {
+        fresh(what);
+        dao::ServerLogin login = dao::ServerLoginFromEnvironment();
+        login.schema = QString::fromLatin1(schemaName(what));
+        auto db = dao::OpenServerDatabase(login);
+        createTable(*db);
+        return db;
+    };
+    // The raw side's table is the layer's, made in a schema of its own.
+    const auto rawDb = [&](const char *what, const char *like) {
+        fresh(what);
+        pgRun(admin,
+            "CREATE TABLE " + schemaName(what) + ".\"T_REZ_KOPF\" (LIKE " + schemaName(like)
+                + ".\"T_REZ_KOPF\" INCLUDING ALL)");
+        PGconn *c = PQconnectdb("");
+        pgRun(c, "SET search_path = " + schemaName(what) + ", " + schemaName(like));
+        return c;
+    };
+    constexpr int rounds = 3;
+    const std::vector<Row> part(rows.begin(), rows.begin() + insertRows / 5);
+    std::unique_ptr<dao::Database> db;
+    PGconn *raw = nullptr;
+    double insertLayer = 1e9, insertRaw = 1e9;
+    for (int round = 0; round < rounds; ++round) {
+        if (raw)
+            PQfinish(raw);
+        db = layerDb("layer");
+        raw = rawDb("raw", "layer");
+        insertLayer = std::min(insertLayer, seconds([&] { layerInsert(*db, part); }));
+        insertRaw = std::min(insertRaw, seconds([&] { pgRawInsert(raw, part); }));
+    }
+    report("pg-insert", insertLayer, insertRaw);
+    qint64 a = 0, b = 0;
+    double readLayer = 1e9, readRaw = 1e9;
+    for (int round = 0; round < rounds; ++round) {
+        readLayer = std::min(readLayer, seconds([&] { a = layerRead(*db); }));
+        readRaw = std::min(readRaw, seconds([&] { b = pgRawRead(raw); }));
+    }
+    if (a != b)
+        std::fprintf(stderr, "pg read sums differ: %lld %lld\n", a, b);
+    report("pg-read", readLayer, readRaw);
+    auto small = layerDb("small");
+    layerInsert(*small, few);
+    PGconn *rawSmall = rawDb("rawsmall", "small");
+    pgRawInsert(rawSmall, few);
+    double findLayer = 1e9, findRaw = 1e9;
+    for (int round = 0; round < rounds; ++round) {
+        findLayer = std::min(findLayer, seconds([&] { a = layerFind(*small); }));
+        findRaw = std::min(findRaw, seconds([&] { b = pgRawFind(rawSmall); }));
+    }
+    if (a != b)
+        std::fprintf(stderr, "pg find sums differ: %lld %lld\n", a, b);
+    report("pg-findfirst", findLayer, findRaw);
+    db.reset();
+    small.reset();
+    PQfinish(raw);
+    PQfinish(rawSmall);
+    for (const char *what : {"layer", "raw", "small", "rawsmall"})
+        pgRun(admin, "DROP SCHEMA IF EXISTS " + schemaName(what) + " CASCADE");
+    PQfinish(admin);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -287,5 +453,6 @@ int main(int argc, char **argv)
 
     sqlite3_close(raw);
     sqlite3_close(rawSmall);
+    serverBench(rows, few);
     return 0;
 }

@@ -9,7 +9,8 @@ BUILD=${TELLARON_BUILD_DIR:-$ROOT/build}
 PACKAGES=(cmake ninja-build g++ pkg-config ccache git
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev
     libsqlite3-dev sqlite3 libzip-dev zip unzip libxlsxwriter-dev qtkeychain-qt6-dev
-    libgtest-dev poppler-utils fonts-dejavu-core qt6-translations-l10n adwaita-icon-theme)
+    libgtest-dev poppler-utils fonts-dejavu-core qt6-translations-l10n adwaita-icon-theme
+    libpq-dev postgresql)
 
 deps() {
     local missing=()
@@ -37,15 +38,56 @@ build() {
     echo "build time: $((SECONDS - start)) s"
 }
 
+# A throw-away PostgreSQL cluster for the server test cases: an unprivileged user's cluster in a
+# temporary folder, reached only through a Unix socket there, removed when the script ends.
+# Sets the libpq variables the tests read; does nothing when PGHOST is set already.
+pg_start() {
+    [ -n "${PGHOST:-}" ] && return 0
+    local bin
+    bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1)
+    if [ -z "$bin" ]; then
+        echo "PostgreSQL not installed: server test cases will be skipped"
+        return 0
+    fi
+    PG_DIR=$(mktemp -d /tmp/tellaron-pg.XXXXXX)
+    local as=()
+    if [ "$(id -u)" -eq 0 ]; then
+        chown nobody "$PG_DIR"
+        as=(runuser -u nobody --)
+    fi
+    trap 'pg_stop' EXIT
+    "${as[@]}" "$bin/initdb" -D "$PG_DIR/data" -U tellaron -A trust -E UTF8 --locale=C.UTF-8 \
+        >"$PG_DIR/initdb.log" 2>&1 || { cat "$PG_DIR/initdb.log"; return 1; }
+    "${as[@]}" "$bin/pg_ctl" -D "$PG_DIR/data" -l "$PG_DIR/server.log" -w \
+        -o "-k $PG_DIR -c listen_addresses= -F -c max_connections=200" start >/dev/null \
+        || { cat "$PG_DIR/server.log"; return 1; }
+    PG_BIN=$bin
+    export PGHOST=$PG_DIR PGPORT=5432 PGUSER=tellaron PGDATABASE=postgres
+    echo "PostgreSQL test server on $PGHOST"
+}
+
+pg_stop() {
+    [ -n "${PG_DIR:-}" ] || return 0
+    local as=()
+    [ "$(id -u)" -eq 0 ] && as=(runuser -u nobody --)
+    "${as[@]}" "$PG_BIN/pg_ctl" -D "$PG_DIR/data" -m immediate stop >/dev/null 2>&1 || true
+    rm -rf "$PG_DIR"
+}
+
 case "${1:-}" in
 deps) deps ;;
 build) deps && build ;;
 run) deps && build && exec "$BUILD/src/tellaron" "${@:2}" ;;
 test)
     deps && build
+    pg_start
     start=$SECONDS
     ctest --test-dir "$BUILD" --output-on-failure -j"${TELLARON_JOBS:-$(nproc)}"
     echo "test time: $((SECONDS - start)) s"
     ;;
-*) echo "usage: $0 run|test|deps|build" >&2; exit 2 ;;
+pg-shell)
+    # A server for running single tests by hand: prints the variables, waits for Enter.
+    pg_start && echo "export PGHOST=$PGHOST PGPORT=$PGPORT PGUSER=$PGUSER PGDATABASE=$PGDATABASE" \
+        && read -r ;;
+*) echo "usage: $0 run|test|deps|build|pg-shell" >&2; exit 2 ;;
 esac

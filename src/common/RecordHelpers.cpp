@@ -65,6 +65,9 @@ qint32 GetNextID(dao::Database &db, const QString &table, const QString &field)
     if (!isPlainName(table) || !isPlainName(field))
         throw dao::Error(dao::errInvalidArgument,
             QStringLiteral("Ungültiger Tabellen- oder Feldname: ") + table + u'.' + field);
+    // Other writers wait until the transaction that writes the row ends (on a server too).
+    if (db.TransactionLevel() > 0)
+        db.LockTableForWriting(table);
     auto rs = db.OpenRecordset(QStringLiteral("SELECT MAX(%1) FROM %2").arg(field, table),
         dao::dbOpenForwardOnly, dao::dbReadOnly);
     qint64 next = 1;

@@ -152,7 +152,7 @@ bool PrepareInitFiles(bool &templateOnly, const QString &programFolder)
         missing << QLatin1String(kInitArchive);
     } else {
         ShowStatus(100, 0, QStringLiteral("Bereitstellen der temporären INIT-Dateien"));
-        // Copies left from an earlier run must not stand in for files the archive lacks.
+        // Copies left from an earlier run must not be taken for files the archive lacks.
         for (const char *name : {kInitTemplate, kInitCsv, kInitAlx})
             QFile::remove(temp.filePath(QLatin1String(name)));
         std::unique_ptr<ZipArchiveAccess> zip = factory()();

@@ -272,7 +272,7 @@ void ClFingerprint::SerialInit()
         return;
     // Seeded from the time of day as a fraction of a day rounded to the nearest whole day,
     // times 10000 (-5000 .. 5000).
-    const QTime now = QTime::currentTime();
+    const QTime now = Clock::Now().time();
     double fraction = now.msecsSinceStartOfDay() / 86400000.0;
     if (fraction >= 0.5)
         fraction -= 1.0;

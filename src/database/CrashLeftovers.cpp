@@ -43,6 +43,9 @@ void RemoveDatabaseLeftovers(const QString &databasePath)
         return;
     removeWithSideFiles(databasePath + QStringLiteral(".$$$"));
     removeWithSideFiles(databasePath + QStringLiteral(".new"));
+    // A repair's new file and a safety copy still being written, both unfinished.
+    removeWithSideFiles(databasePath + QStringLiteral(".rep"));
+    QFile::remove(databasePath + QStringLiteral(".BAK.part"));
 }
 
 void RemoveTemporaryLeftovers()

@@ -7,8 +7,9 @@
 
 namespace database {
 
-// Beside a database file: the compaction's "<path>.$$$" and a creation's "<path>.new", each
-// with its SQLite side files. The opening of the work database calls it.
+// Beside a database file: the compaction's "<path>.$$$", a creation's "<path>.new" and a
+// repair's "<path>.rep", each with its SQLite side files, and an unfinished safety copy
+// "<path>.BAK.part". The opening of the work database calls it.
 void RemoveDatabaseLeftovers(const QString &databasePath);
 
 // The unpacked init files (INIT.*) in the program's temporary folder (TempFolder) and in the

@@ -20,7 +20,7 @@ using namespace interaction;
 
 bool IsDatabaseFile(const dao::Database &db)
 {
-    return !db.Name().isEmpty() && QFileInfo(db.Name()).isFile();
+    return !db.IsServer() && !db.Name().isEmpty() && QFileInfo(db.Name()).isFile();
 }
 
 namespace {
@@ -142,6 +142,12 @@ void DBAlterTextColumn(dao::Database &db, const QString &table, const QString &c
 void CompactDatabase(
     std::unique_ptr<dao::Database> &db, const std::function<void()> &closeOtherWindows)
 {
+    if (db && db->IsServer()) {
+        MsgBox(QStringLiteral("Das Optimieren ist nur für Datenbank-Dateien möglich; den "
+                              "Datenbank-Server pflegt sein Verwalter."),
+            vbInformation);
+        return;
+    }
     if (!db || !IsDatabaseFile(*db))
         return;
     const QString path = db->Name();

@@ -1,4 +1,5 @@
 #include "database/DatabaseTemplate.h"
+#include "platform/dao/Transaction.h"
 
 #include "common/AppContext.h"
 #include "common/ErrorHandler.h"
@@ -139,6 +140,26 @@ bool createFileTarget(
     return true;
 }
 
+// The rows the template holds (the lexicon levels) belong to a new database on a server as they
+// do to a copied file.
+void copyTemplateRows(dao::Database &templ, dao::Database &target)
+{
+    dao::Transaction transaction(target);
+    for (dao::TableDef &t : templ.TableDefs()) {
+        if (!isUserTable(t) || t.RecordCount() == 0)
+            continue;
+        auto from = templ.OpenRecordset(t.Name(), dao::dbOpenSnapshot);
+        auto to = target.OpenRecordset(t.Name(), dao::dbOpenDynaset, dao::dbAppendOnly);
+        for (; !from->EOF(); from->MoveNext()) {
+            to->AddNew();
+            for (int i = 0; i < from->Fields().Count(); ++i)
+                to->Fields(from->Fields(i).Name()).setValue(from->Fields(i).Value());
+            to->Update();
+        }
+    }
+    transaction.Commit();
+}
+
 // The ODBC road: the template's tables are created anew in the data source.
 bool createOdbcTarget(const QString &templatePath, const QString &dataSource,
     const QString &connect, bool transferDB, const QString &description)
@@ -177,6 +198,7 @@ bool createOdbcTarget(const QString &templatePath, const QString &dataSource,
             }
         }
         CopyTemplateTables(*templ, *target);
+        copyTemplateRows(*templ, *target);
         ShowStatus(100, 99, LoadResText(565));
         WriteDatabaseOrigin(*target, transferDB, description);
         WriteCreationRow(*target);

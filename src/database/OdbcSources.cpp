@@ -102,6 +102,33 @@ QList<OdbcDataSource> ListOdbcDataSources(const OdbcFiles &files)
     return out;
 }
 
+QList<QPair<QString, QString>> OdbcDataSourceSettings(const QString &name, const OdbcFiles &files)
+{
+    const std::vector<IniSection> drivers = readIni(files.driverIni);
+    for (const bool user : {true, false}) {
+        for (const IniSection &s : readIni(user ? files.userIni : files.systemIni)) {
+            if (isSpecialSection(s.name) || s.name.compare(name, Qt::CaseInsensitive) != 0)
+                continue;
+            QList<QPair<QString, QString>> out;
+            const QString driver = s.value(QStringLiteral("Driver"));
+            const QString installed = driverName(driver, drivers);
+            QString library = driver;
+            for (const IniSection &d : drivers) {
+                if (d.name == installed)
+                    library = d.value(QStringLiteral("Driver"));
+            }
+            for (const auto &[k, v] : s.values) {
+                if (k.compare(QStringLiteral("Driver"), Qt::CaseInsensitive) != 0)
+                    out.append({k, v});
+            }
+            out.append({QStringLiteral("Driver"), installed.isEmpty() ? driver : installed});
+            out.append({QStringLiteral("DriverLibrary"), library});
+            return out;
+        }
+    }
+    return {};
+}
+
 QString OdbcListEntry(const OdbcDataSource &source)
 {
     return (source.user ? QStringLiteral("US: ") : QStringLiteral("WS: ")) + source.name

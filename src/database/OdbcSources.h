@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QList>
+#include <QPair>
 #include <QString>
 
 namespace database {
@@ -26,6 +27,12 @@ OdbcFiles DefaultOdbcFiles();
 // an installed driver either directly or by the driver's library path (compared ignoring
 // case); a driver that matches neither leaves the name empty.
 QList<OdbcDataSource> ListOdbcDataSources(const OdbcFiles &files = DefaultOdbcFiles());
+
+// The settings of one data source ("Servername", "Port", "Database", "Username", ...; keys as
+// written), user sources before the machine's; "Driver" is replaced by the installed driver's
+// name and "DriverLibrary" added. Empty when no such source exists.
+QList<QPair<QString, QString>> OdbcDataSourceSettings(
+    const QString &name, const OdbcFiles &files = DefaultOdbcFiles());
 
 // "US: name [driver]" for a user source, "WS: name [driver]" for one of the machine.
 QString OdbcListEntry(const OdbcDataSource &source);

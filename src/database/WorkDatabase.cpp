@@ -1,4 +1,5 @@
 #include "database/WorkDatabase.h"
+#include "database/ServerDatabase.h"
 
 #include "common/AppContext.h"
 #include "common/ResText.h"
@@ -27,9 +28,6 @@ namespace {
 
 const QString kProduct = QStringLiteral("Tellaron");
 const QString kQuote = QStringLiteral("\"");
-const QString kServerNotAvailable
-    = QStringLiteral("Datenbank-Server werden in dieser Version von Tellaron noch nicht "
-                     "unterstützt.");
 
 std::unique_ptr<dao::Database> &workDatabase()
 {
@@ -139,8 +137,8 @@ bool CreateNewWorkDatabase()
 {
     const DatabaseGlobals &g = dbGlobals();
     if (g.DatabaseType != kAccessFile) {
-        MsgBox(kServerNotAvailable, vbOKOnly | vbCritical);
-        return false;
+        InstallServerOpener();
+        return CreateNewDatabase(g.ODBCDataSource, true, QString(), ProgramFolder());
     }
     return CreateNewDatabase(g.WorkDatabasePath, false, QString(), ProgramFolder());
 }
@@ -238,16 +236,16 @@ void OpenWorkDatabase()
         CloseWorkDatabase();
         bool opened = false;
         if (g.DatabaseType != kAccessFile) {
-            // Data sources of a database server cannot be opened in this version; the settings
-            // fall back to a database file.
-            splashNotTopmost();
-            MsgBox(QStringLiteral("Die ODBC-Datenquelle \"") + g.WorkDatabasePath
-                    + QStringLiteral("\" kann nicht geöffnet werden: Datenbank-Server werden in "
-                                     "dieser Version von Tellaron noch nicht unterstützt."),
-                vbOKOnly | vbCritical);
-            SaveSetting(QString(), QStringLiteral("DBTYPE"), QStringLiteral("ACCESS"), true);
-            g.DatabaseType = kAccessFile;
-            ClearDatabasePath();
+            // A data source that cannot be opened stays configured: the user picks again.
+            try {
+                workDatabase() = OpenServerWorkDatabase(g.ODBCDataSource);
+                opened = true;
+            } catch (const dao::Error &e) {
+                splashNotTopmost();
+                MsgBox(LoadResText(419) + kQuote + OpeningErrorText(e.number(), e.description())
+                        + kQuote,
+                    vbOKOnly | vbCritical);
+            }
         } else {
             RemoveDatabaseLeftovers(g.WorkDatabasePath);
             try {
@@ -268,8 +266,10 @@ void OpenWorkDatabase()
                                vbYesNo | vbQuestion)
                     == vbYes) {
                     try {
-                        dao::RepairDatabase(g.WorkDatabasePath);
-                        g.WorkDatabasePath.clear();
+                        // A file the repair finds sound (an empty one, say) is still refused:
+                        // the user is told so rather than shown the chooser without a word.
+                        if (dao::RepairDatabase(g.WorkDatabasePath))
+                            g.WorkDatabasePath.clear();
                     } catch (const dao::Error &repairError) {
                         errorText = repairError.description();
                     }

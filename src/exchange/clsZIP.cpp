@@ -335,8 +335,11 @@ qint32 clsZIP::Expand(const QString &targetIn, bool flag)
         if (stats[i].valid & ZIP_STAT_COMP_SIZE)
             packed += stats[i].comp_size;
     }
-    // Entries that share their packed data (to multiply it) claim more than the archive holds.
-    if (total > kMaxTotalSize || packed > zip_uint64_t(QFileInfo(m_archivePath).size())) {
+    // Entries that share their packed data (to multiply it) claim more than the archive holds;
+    // many small entries of crafted data together expand as absurdly as one large one.
+    const zip_uint64_t archiveSize = zip_uint64_t(QFileInfo(m_archivePath).size());
+    if (total > kMaxTotalSize || packed > archiveSize
+        || (total > kRatioCheckedFrom && total / kMaxRatio > archiveSize)) {
         m_lastResult
             = QStringLiteral("%1: Die Einträge würden zusammen %2 Bytes belegen (gepackt %3); "
                              "das Archiv wird nicht entpackt.")

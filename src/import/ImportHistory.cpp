@@ -58,3 +58,19 @@ QString CompleteFilePattern(const QString &pattern)
     }
     return p;
 }
+
+QList<ImportHistoryRow> ImportHistoryRows(dao::Database &db)
+{
+    QList<ImportHistoryRow> rows;
+    auto rs = db.OpenRecordset(QStringLiteral("SELECT FName,Datum FROM T_REZ_IMPORT ORDER BY DATUM DESC"),
+        dao::dbOpenForwardOnly, dao::dbReadOnly);
+    for (; !rs->EOF(); rs->MoveNext())
+        rows.append({rs->Fields(0).Value().toString(), rs->Fields(1).Value().toDateTime()});
+    return rows;
+}
+
+qint64 RemoveImportHistoryRows(dao::Database &db, const QString &path)
+{
+    return db.Execute(
+        QStringLiteral("DELETE FROM T_REZ_IMPORT WHERE FName=") + dao::SqlQuote(path), dao::dbFailOnError);
+}

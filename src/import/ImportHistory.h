@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
 namespace dao {
@@ -14,5 +15,14 @@ QDateTime LastImportDate(dao::Database &db, const QString &path);
 // Records that the file was imported at that time: its row is added, or updated when the file
 // was imported before. Database errors reach the caller.
 void AddImportHistoryRow(dao::Database &db, const QString &path, const QDateTime &when);
+struct ImportHistoryRow {
+    QString FName;
+    QDateTime Datum;
+};
+// Every row, newest first.
+QList<ImportHistoryRow> ImportHistoryRows(dao::Database &db);
+// Deletes the rows of the file; the number of rows deleted. Database errors reach the caller.
+qint64 RemoveImportHistoryRows(dao::Database &db, const QString &path);
+
 // The folder search pattern completed: "*.mm" -> "*.mm*", "rez" -> "rez*.*", "*.*" stays.
 QString CompleteFilePattern(const QString &pattern);

@@ -8,6 +8,7 @@
 #include "import/ImportSave.h"
 #include "platform/clock/Clock.h"
 #include "platform/dao/Database.h"
+#include "platform/dao/Transaction.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,13 +43,47 @@ ImportRun::ImportRun(ImportSession &session, dao::Database &importDb, ImportRunH
 {
 }
 
+ImportRun::~ImportRun()
+{
+    try {
+        commitBatch();
+    } catch (const std::exception &) {
+        // Reported by Run already when it could be; nothing may leave a destructor.
+    }
+}
+
+namespace {
+constexpr qint32 kBatchSaves = 500;
+} // namespace
+
+void ImportRun::commitBatch()
+{
+    std::unique_ptr<dao::Transaction> batch = std::move(m_batch);
+    const qint32 saves = m_batchSaves;
+    m_batchSaves = 0;
+    if (!batch)
+        return;
+    try {
+        batch->Commit();
+    } catch (const std::exception &e) {
+        // None of the batch is stored.
+        m_result.Failed += saves;
+        m_result.Messages.append(QStringLiteral("%1 Rezepte nicht gespeichert: %2")
+                                     .arg(saves)
+                                     .arg(QString::fromUtf8(e.what())));
+    }
+}
+
 ImportRunResult ImportRun::Run(const QStringList &files)
 {
     m_result = {};
     m_session.BeginRun();
+    qint32 position = 0;
     for (const QString &file : files) {
         if (m_session.AbortImport)
             break;
+        if (m_hooks.Progress)
+            m_hooks.Progress(++position, qint32(files.size()), file);
         if (!QFileInfo(file).isFile()) {
             m_result.Messages.append(
                 QStringLiteral("%1: Datei nicht gefunden, übersprungen").arg(file));
@@ -89,6 +124,7 @@ ImportRunResult ImportRun::Run(const QStringList &files)
             addHistoryRow(file);
         }
     }
+    commitBatch();
     ShowStatus(-1, -1, QString());
     m_session.ImportDone = true;
     if (m_session.TempDBMode && m_hooks.TransferToWork)
@@ -104,6 +140,7 @@ void ImportRun::readInput(const QByteArray &bytes, const QString &name)
     m_session.ReadStream(
         bytes, name, [this](ImportedRecipe &rec, const QString &error) { recipeRead(rec, error); });
     m_result.Messages.append(m_session.FileReport());
+    commitBatch();
     ShowStatus(-1, -1, QString());
 }
 
@@ -126,8 +163,19 @@ void ImportRun::recipeRead(ImportedRecipe &rec, const QString &error)
         m_result.Messages.append(error);
         return;
     }
+    if (m_hooks.RecipeRead) {
+        m_hooks.RecipeRead(rec);
+        if (m_session.AbortImport)
+            return; // cancelled while it was read: not saved
+    }
     try {
-        CheckTitle(m_session, m_db, m_hooks.AskDuplicate);
+        DuplicateAsker ask;
+        if (m_hooks.AskDuplicate)
+            ask = [this](const DuplicateQuestion &q) {
+                commitBatch(); // nothing waits uncommitted while the user thinks
+                return m_hooks.AskDuplicate(q);
+            };
+        CheckTitle(m_session, m_db, ask);
     } catch (const std::exception &e) {
         ++m_result.Failed;
         m_result.Messages.append(m_session.MessageAt(rec.SourceLine,
@@ -139,8 +187,15 @@ void ImportRun::recipeRead(ImportedRecipe &rec, const QString &error)
         ++m_result.Skipped;
         return;
     }
+    if (!m_batch)
+        m_batch = std::make_unique<dao::Transaction>(m_db);
+    const qint32 bookBefore = m_session.TargetBook;
     const QString saveError = m_hooks.SaveRecipe ? m_hooks.SaveRecipe(m_session, rec)
                                                  : QStringLiteral("kein Speichern");
+    // The cookbook made for the run is stored at once: it is the active cookbook now.
+    if (saveError.isEmpty()
+        && (++m_batchSaves >= kBatchSaves || (bookBefore == -1 && m_session.TargetBook != -1)))
+        commitBatch();
     if (!saveError.isEmpty()) {
         ++m_result.Failed;
         m_result.Messages.append(m_session.MessageAt(rec.SourceLine, saveError));

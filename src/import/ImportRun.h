@@ -10,10 +10,12 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 namespace dao {
 class Database;
-}
+class Transaction;
+} // namespace dao
 
 struct ImportRunHooks {
     // Saves a checked recipe (Rec.Decision is 0, 1 or 3); returns an error text, empty when
@@ -24,6 +26,11 @@ struct ImportRunHooks {
     // Fully interactive run: receives the temporary database the run wrote, for the user's
     // review and the copy into the work database (the transfer window fills it).
     std::function<void(ImportSession &, dao::Database &source)> TransferToWork;
+    // The window's view of the run: the listed entry being read (position from 1), and each
+    // recipe read, before its duplicate check (pending events may run there; a recipe read
+    // while the session's AbortImport is set is not saved).
+    std::function<void(qint32 position, qint32 count, const QString &entry)> Progress;
+    std::function<void(const ImportedRecipe &rec)> RecipeRead;
 };
 
 class ImportSaver;
@@ -43,6 +50,9 @@ class ImportRun {
 public:
     // The session must be bound to a look-up of importDb; both must outlive the run.
     ImportRun(ImportSession &session, dao::Database &importDb, ImportRunHooks hooks);
+    ~ImportRun();
+    ImportRun(const ImportRun &) = delete;
+    ImportRun &operator=(const ImportRun &) = delete;
 
     // Takes the run's time stamp, reads every file and ends with ImportDone.
     ImportRunResult Run(const QStringList &files);
@@ -51,9 +61,15 @@ private:
     void readInput(const QByteArray &bytes, const QString &name);
     void recipeRead(ImportedRecipe &rec, const QString &error);
     void addHistoryRow(const QString &listedName);
+    void commitBatch();
 
     ImportSession &m_session;
     dao::Database &m_db;
     ImportRunHooks m_hooks;
     ImportRunResult m_result;
+    // Saves are grouped under one outer transaction, committed every few hundred recipes, at
+    // the end of each input and before the user is asked; each save stays its own savepoint
+    // inside it, so a failed recipe is undone alone.
+    std::unique_ptr<dao::Transaction> m_batch;
+    qint32 m_batchSaves = 0;
 };

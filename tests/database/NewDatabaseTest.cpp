@@ -2,11 +2,14 @@
 #include "common/AppContext.h"
 #include "common/ErrorHandler.h"
 #include "common/ScriptedAnswerer.h"
+#include "common/ServerTestSupport.h"
 #include "common/TestFiles.h"
 #include "database/BaseDataTransfer.h"
 #include "database/DatabaseOrigin.h"
 #include "database/DatabaseTemplate.h"
+#include "database/OdbcPassword.h"
 #include "database/SchemaBuilder.h"
+#include "database/ServerDatabase.h"
 #include "database/WorkSchema.h"
 #include "exchange/clsZIP.h"
 #include "platform/dao/Dao.h"
@@ -486,4 +489,68 @@ TEST_F(NewDatabase, TemplateTablesCopiedToAnotherDatabase)
     EXPECT_EQ(def->Fields()(QStringLiteral("Flag")).Type(), dao::dbInteger);
     EXPECT_EQ(def->Fields()(QStringLiteral("Other")).Type(), dao::dbBoolean);
     EXPECT_NE(def->Indexes().find(QStringLiteral("FlagIndex")), nullptr);
+}
+
+namespace {
+
+// The keyring of the test: empty, so nothing reaches the desktop's keyring.
+class NoSecrets final : public SecretStore {
+public:
+    std::optional<QString> read(const QString &) override { return std::nullopt; }
+    bool write(const QString &, const QString &) override { return true; }
+    bool remove(const QString &) override { return true; }
+};
+
+} // namespace
+
+// The shared database on a server is made from the same template and base data as a file.
+TEST_F(NewDatabase, ServerDatabaseFromTheTemplateEqualsAFileDatabase)
+{
+    if (!testing_support::serverConfigured())
+        GTEST_SKIP() << testing_support::kNoServerMessage;
+    testing_support::ServerScratch scratch(
+        testing_support::ServerScratch::Database, QStringLiteral("new"));
+    const QString name = scratch.name();
+    writeFile(path("etc/odbcinst.ini"), "[PostgreSQL Unicode]\nDriver = psqlodbcw.so\n");
+    writeFile(path("odbc.ini"),
+        QStringLiteral("[Kochen]\nDriver = PostgreSQL Unicode\nServername = %1\nPort = %2\n"
+                       "Database = %3\nUsername = %4\n")
+            .arg(qEnvironmentVariable("PGHOST"), qEnvironmentVariable("PGPORT"), name,
+                qEnvironmentVariable("PGUSER"))
+            .toUtf8());
+    qputenv("ODBCINI", path("odbc.ini").toUtf8());
+    qputenv("ODBCSYSINI", path("etc").toUtf8());
+    NoSecrets secrets;
+    SecretStore *previous = setSecretStore(&secrets);
+    InstallServerOpener();
+    {
+        ScriptedAnswerer user;
+        user.answer(interaction::vbYes).answerText(QStringLiteral("Küche"));
+        user.answer(interaction::vbYes).answerText(QStringLiteral("Küche"));
+        ASSERT_TRUE(CreateNewDatabase(QStringLiteral("Kochen"), true, QString(), kInitDir));
+        ASSERT_TRUE(CreateNewDatabase(path("Tellaron.db"), false, QString(), kInitDir));
+    }
+    auto server = OpenServerWorkDatabase(QStringLiteral("Kochen"));
+    auto file = dao::OpenDatabase(path("Tellaron.db"));
+    QStringList serverTables, fileTables;
+    for (dao::TableDef &t : server->TableDefs())
+        serverTables << t.Name();
+    for (dao::TableDef &t : file->TableDefs())
+        fileTables << t.Name();
+    // The server's tables are named in capitals, as the template copy names them.
+    EXPECT_EQ(serverTables.join(' ').toUpper().toStdString(),
+        fileTables.join(' ').toUpper().toStdString());
+    for (const QString &t : fileTables) {
+        EXPECT_EQ(count(*server, t), count(*file, t)) << t.toStdString();
+        EXPECT_EQ(server->TableDefs()(t).Fields().Count(), file->TableDefs()(t).Fields().Count())
+            << t.toStdString();
+    }
+    auto rs = server->OpenRecordset(
+        QStringLiteral("SELECT UnitNameD FROM T_UNIT WHERE UnitShortUK=\"OZ\""));
+    ASSERT_FALSE(rs->EOF());
+    EXPECT_EQ(rs->Fields(0).Value().toString(), QStringLiteral("Gramm"));
+    server->Close();
+    setSecretStore(previous);
+    qunsetenv("ODBCINI");
+    qunsetenv("ODBCSYSINI");
 }

@@ -34,16 +34,17 @@ TEST_F(CrashLeftovers, CompactionAndCreationRemainsGoWhenTheDatabaseOpens)
 {
     const QString good = path("good.db");
     testing_support::makeTestDatabase(good);
-    touchAll(
-        {"good.db.$$$", "good.db.$$$-wal", "good.db.new", "good.db.new-journal", "good.db.bak"});
+    touchAll({"good.db.$$$", "good.db.$$$-wal", "good.db.new", "good.db.new-journal",
+        "good.db.rep", "good.db.rep-wal", "good.db.BAK.part", "good.db.bak", "good.db.BAK"});
     SaveSetting(QString(), QStringLiteral("Database"), good, true);
     OpenWorkDatabase();
     ASSERT_NE(WorkDatabase(), nullptr);
-    for (const char *gone :
-        {"good.db.$$$", "good.db.$$$-wal", "good.db.new", "good.db.new-journal"})
+    for (const char *gone : {"good.db.$$$", "good.db.$$$-wal", "good.db.new",
+             "good.db.new-journal", "good.db.rep", "good.db.rep-wal", "good.db.BAK.part"})
         EXPECT_FALSE(exists(gone)) << gone;
-    // A repair's copy of the damaged original is the user's, not a leftover.
+    // A repair's copy of the damaged original and a finished safety copy are the user's.
     EXPECT_TRUE(exists("good.db.bak"));
+    EXPECT_TRUE(exists("good.db.BAK"));
 }
 
 TEST_F(CrashLeftovers, InitFilesOfThisAndOfEndedRunsGoAtStartUp)

@@ -142,6 +142,26 @@ TEST_F(OpenWork, DamagedDatabaseOffersRepairAndEndsWithoutAnyDatabase)
     EXPECT_EQ(WorkDatabase(), nullptr);
 }
 
+// An empty file is no database, yet the repair finds nothing to mend in it: the refusal is
+// told and the file stays as it was.
+TEST_F(OpenWork, EmptyFileIsRefusedAfterTheRepairAndStaysEmpty)
+{
+    const QString empty = path("leer.db");
+    touch("leer.db");
+    setDatabase(empty);
+    bool chooserShown = false;
+    openingHooks().showDBOpen = [&](bool) { chooserShown = true; };
+    user.answer(vbYes).answer(vbOK);
+    EXPECT_THROW(OpenWorkDatabase(), ProgramEnd);
+    ASSERT_EQ(user.asked().size(), 2);
+    EXPECT_TRUE(user.asked().at(1).text.startsWith(LoadResText(419) + "\"(#3049)"))
+        << user.asked().at(1).text.toStdString();
+    EXPECT_EQ(user.asked().at(1).icon(), vbCritical);
+    EXPECT_TRUE(chooserShown);
+    EXPECT_EQ(QFileInfo(empty).size(), 0);
+    EXPECT_FALSE(QFileInfo::exists(empty + ".bak"));
+}
+
 TEST_F(OpenWork, InitialisationChoicesOnAnEmptyConfiguration)
 {
     // Option 0 creates the standard database and reads the settings again.
@@ -226,19 +246,28 @@ TEST_F(OpenWork, AttachmentsMadeWithoutADatabaseBelongToTheWorkDatabase)
     EXPECT_EQ(again.BlobData(), QByteArray("bild"));
 }
 
-TEST_F(OpenWork, OdbcSettingsFallBackToADatabaseFile)
+// A data source that cannot be opened is told and stays configured; the chooser decides.
+TEST_F(OpenWork, OdbcSourceThatCannotBeOpenedStaysConfigured)
 {
     SaveSetting(QString(), QStringLiteral("DBTYPE"), QStringLiteral("odbc"), true);
     SaveSetting(QString(), QStringLiteral("DBDSN"), QStringLiteral(" Kochen "), true);
+    qputenv("ODBCINI", path("keine.odbc.ini").toUtf8());
+    qputenv("ODBCSYSINI", path("keine").toUtf8());
     openingHooks().showDBOpen = [&](bool) {
-        EXPECT_EQ(setting("DBTYPE"), "ACCESS");
+        EXPECT_EQ(setting("DBTYPE"), "odbc");
+        EXPECT_EQ(setting("DBDSN").trimmed(), "Kochen");
+        // The chooser stores the file the user picks.
+        SaveSetting(QString(), QStringLiteral("DBTYPE"), QStringLiteral("ACCESS"), true);
         setDatabase(good);
         OpenWorkDatabase();
     };
     user.answer(vbOK);
     OpenWorkDatabase();
-    EXPECT_TRUE(user.asked().first().text.contains("\"Kochen\""));
+    EXPECT_TRUE(user.asked().first().text.contains("\"Kochen\" ist nicht eingerichtet"))
+        << user.asked().first().text.toStdString();
     EXPECT_EQ(openName(), good);
+    qunsetenv("ODBCINI");
+    qunsetenv("ODBCSYSINI");
 
     // Without a data source name the program cannot go on.
     CloseWorkDatabase();
@@ -262,8 +291,8 @@ TEST_F(OpenWork, ForeignDatabaseIsRefusedUnchanged)
     user.answer(vbOK);
     OpenWorkDatabase();
     ASSERT_EQ(user.asked().size(), 1);
-    EXPECT_EQ(
-        user.last().text, "Die vorliegende Datenbank sieht nicht wie eine Tellaron-Datenbank aus !");
+    EXPECT_EQ(user.last().text,
+        "Die vorliegende Datenbank sieht nicht wie eine Tellaron-Datenbank aus !");
     EXPECT_EQ(openName(), good);
     EXPECT_EQ(testing_support::readFile(foreign), before);
     EXPECT_FALSE(QFileInfo::exists(foreign + "-wal"));

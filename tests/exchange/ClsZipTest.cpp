@@ -10,6 +10,7 @@ using testing_support::writeFile;
 #include "common/ZipPacking.h"
 #include "exchange/clsZIP.h"
 
+#include <QRandomGenerator>
 #include <zip.h>
 
 #include <optional>
@@ -362,15 +363,20 @@ TEST(ClsZip, ExtractionRefusesHostileEntries)
 
     const QString path = dir.filePath(QStringLiteral("feind.zip"));
     const QByteArray zeros(20 << 20, '\0');
+    // A picture that does not pack keeps the archive as a whole believable.
+    QByteArray picture(300000, '\0');
+    QRandomGenerator noise(7);
+    for (char &c : picture)
+        c = char(noise.generate());
     makeArchive(path,
-        {{"ok.txt", "gut"}, {"link.txt", "böse"}, {"linkdir/x.txt", "böse"},
+        {{"ok.txt", "gut"}, {"bild.jpg", picture}, {"link.txt", "böse"}, {"linkdir/x.txt", "böse"},
             {"bombe.bin", zeros}, {"lang.bin", QByteArray(100000, 'a')}, {"a/doppelt.txt", "1"},
             {"b/doppelt.txt", "2"}, {"dup1.txt", "erst"}, {"dup2.txt", "dann"}});
     patchEntry(path, "lang.bin", 1000);
     patchEntry(path, "dup2.txt", std::nullopt, "dup1.txt");
 
     clsZIP zip;
-    ASSERT_EQ(zip.LoadZIPFile(path), 9);
+    ASSERT_EQ(zip.LoadZIPFile(path), 10);
     EXPECT_NE(zip.Expand(target, true), 0);
     const QString report = zip.LastResult();
     const struct {
@@ -393,6 +399,7 @@ TEST(ClsZip, ExtractionRefusesHostileEntries)
             << r.entry << " in:\n" << report.toStdString();
     }
     EXPECT_EQ(readFile(target + QStringLiteral("/ok.txt")), QByteArray("gut"));
+    EXPECT_EQ(readFile(target + QStringLiteral("/bild.jpg")), picture);
     EXPECT_EQ(readFile(outside + QStringLiteral("/opfer.txt")), QByteArray("unberührt"));
     EXPECT_FALSE(QFile::exists(outside + QStringLiteral("/x.txt")));
     EXPECT_FALSE(QFile::exists(target + QStringLiteral("/bombe.bin")));
@@ -439,6 +446,28 @@ TEST(ClsZip, AbsurdTotalSizeRefusedAndListedUncut)
         << zip.LastResult().toStdString();
     EXPECT_TRUE(zip.LastResult().contains(QDir::toNativeSeparators(path)));
     EXPECT_FALSE(QFile::exists(target + QStringLiteral("/klein.txt")));
+}
+
+// Many entries, each too small for the check of a single entry, that together expand a small
+// archive absurdly: nothing is unpacked.
+TEST(ClsZip, ManySmallBombsTogetherAreRefused)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("viele.zip"));
+    const QByteArray zeros(1 << 20, '\0');
+    std::vector<std::pair<QByteArray, QByteArray>> entries;
+    for (int i = 0; i < 40; ++i)
+        entries.emplace_back("teil" + QByteArray::number(i) + ".bin", zeros);
+    makeArchive(path, entries);
+    ASSERT_LT(QFileInfo(path).size(), 200000);
+
+    clsZIP zip;
+    ASSERT_EQ(zip.LoadZIPFile(path), 40);
+    const QString target = dir.filePath(QStringLiteral("ziel"));
+    EXPECT_EQ(zip.Expand(target, false), ZIP_ER_INCONS);
+    EXPECT_TRUE(zip.LastResult().contains(QStringLiteral("41943040 Bytes")))
+        << zip.LastResult().toStdString();
+    EXPECT_FALSE(QFile::exists(target + QStringLiteral("/teil0.bin")));
 }
 
 // Every failure of ZipFiles says what failed and on which file.

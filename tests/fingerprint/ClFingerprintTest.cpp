@@ -1,5 +1,6 @@
 #include "database/ClFingerprint.h"
 #include "common/Settings.h"
+#include "platform/clock/Clock.h"
 #include "fingerprint/FingerprintTestEnv.h"
 
 #include <gtest/gtest.h>
@@ -194,6 +195,22 @@ TEST_F(FingerprintTest, SerialCounterWrapsToANewRandomStart)
     ClFingerprint::SerialInit();
     EXPECT_GE(appContext().LastFPCounter, 0);
     EXPECT_LE(appContext().LastFPCounter, 1048575);
+
+    // The random start is seeded from the program's clock, so a test can repeat it.
+    {
+        FixedClock clock(QDateTime(QDate(2024, 3, 5), QTime(14, 30)));
+        appContext().LastFPCounter = 0;
+        ClFingerprint::SerialInit();
+        const qint32 first = appContext().LastFPCounter;
+        clock.Advance(3 * 3600);
+        appContext().LastFPCounter = 0;
+        ClFingerprint::SerialInit();
+        EXPECT_NE(appContext().LastFPCounter, first);
+        clock.Set(QDateTime(QDate(2030, 1, 1), QTime(14, 30)));
+        appContext().LastFPCounter = 0;
+        ClFingerprint::SerialInit();
+        EXPECT_EQ(appContext().LastFPCounter, first);
+    }
 
     // A serial of 0 takes the counter without advancing it.
     appContext().LastFPCounter = 77;

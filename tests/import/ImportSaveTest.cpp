@@ -115,6 +115,27 @@ TEST_F(ImportSave, NewRecipeIsWrittenWholeIntoTheRunsNewCookbook)
     EXPECT_EQ(saver.Counters().Imported, 2);
 }
 
+// Rows left behind by a recipe whose header is gone do not stick to the recipe that gets its
+// ID; rows of IDs no recipe row ever carried need no clearing.
+TEST_F(ImportSave, LeftoverRowsOfANewIdAreCleared)
+{
+    exec("INSERT INTO T_REZ_ZUTAT (ID,[No],ZutText) VALUES (6,1,'verwaist')");
+    exec("INSERT INTO T_REZ_KOCHBUCH (RezID,BuchID) VALUES (6,7)");
+    MemoryImportLookup lookup;
+    ImportSession session(lookup);
+    ImportSaver saver(session, *db, {});
+    for (const int expectedId : {6, 7}) {
+        session.Rec = ImportedRecipe {};
+        fillRecipe(session.Rec);
+        ASSERT_EQ(saver.SaveRez(), QString());
+        EXPECT_EQ(session.Rec.ID, expectedId);
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM T_REZ_ZUTAT WHERE ID=%1").arg(expectedId)),
+            QStringLiteral("3"));
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOCHBUCH WHERE RezID=%1").arg(expectedId)),
+            QStringLiteral("0"));
+    }
+}
+
 TEST_F(ImportSave, ReplacementsHappenInTheSaveAndFailuresLeaveEverything)
 {
     struct Case {

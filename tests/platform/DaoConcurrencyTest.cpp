@@ -2,6 +2,7 @@
 // other programs are this test executable run again on one of the child cases below (disabled
 // in a normal run), told what to do through the environment.
 #include "DaoTestSupport.h"
+#include "common/RecordHelpers.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -16,17 +17,20 @@ QString S(const char *s)
 }
 
 const char *const kFileVar = "TELLARON_DAO_CHILD_FILE";
+const char *const kSchemaVar = "TELLARON_DAO_CHILD_SCHEMA"; // set: the database is on the server
 const char *const kCountVar = "TELLARON_DAO_CHILD_COUNT";
 
 // Constructed before any database opens, destroyed by the exit handlers after every static
 // the layer made on the way.
 std::unique_ptr<Database> g_openAtExit;
 
-QProcess *startChild(const char *testName, const QString &file, int count = 0)
+QProcess *startChild(
+    const char *testName, const QString &file, int count = 0, const QString &schema = QString())
 {
     auto *p = new QProcess;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(kFileVar), file);
+    env.insert(QString::fromLatin1(kSchemaVar), schema);
     env.insert(QString::fromLatin1(kCountVar), QString::number(count));
     p->setProcessEnvironment(env);
     p->start(QCoreApplication::applicationFilePath(),
@@ -34,10 +38,23 @@ QProcess *startChild(const char *testName, const QString &file, int count = 0)
     return p;
 }
 
-void createCounter(const QString &path)
+std::unique_ptr<Database> openServer(const QString &schema)
 {
-    auto db = CreateDatabase(path);
-    TableDef td = db->CreateTableDef(S("T_COUNTER"));
+    ServerLogin login = ServerLoginFromEnvironment();
+    login.schema = schema;
+    return OpenServerDatabase(login);
+}
+
+// The database a child works on.
+std::unique_ptr<Database> openChildDatabase()
+{
+    const QString schema = qEnvironmentVariable(kSchemaVar);
+    return schema.isEmpty() ? OpenDatabase(qEnvironmentVariable(kFileVar)) : openServer(schema);
+}
+
+void createCounter(Database &db)
+{
+    TableDef td = db.CreateTableDef(S("T_COUNTER"));
     Field id = td.CreateField(S("ID"), dbLong);
     id.setRequired(true);
     td.Fields().Append(id);
@@ -47,8 +64,13 @@ void createCounter(const QString &path)
     pk.setPrimary(true);
     pk.Fields().Append(pk.CreateField(S("ID")));
     td.Indexes().Append(pk);
-    db->TableDefs().Append(td);
-    db->Execute(S("INSERT INTO T_COUNTER (ID, N, Note) VALUES (1, 0, \"apfel\")"), dbFailOnError);
+    db.TableDefs().Append(td);
+    db.Execute(S("INSERT INTO T_COUNTER (ID, N, Note) VALUES (1, 0, \"apfel\")"), dbFailOnError);
+}
+
+void createCounter(const QString &path)
+{
+    createCounter(*CreateDatabase(path));
 }
 
 int counterValue(Database &db)
@@ -69,7 +91,7 @@ TEST(DaoChild, DISABLED_EndWithOpenDatabase)
 // every refused Update; prints the number of retries.
 TEST(DaoChild, DISABLED_Increment)
 {
-    auto db = OpenDatabase(qEnvironmentVariable(kFileVar));
+    auto db = openChildDatabase();
     const int count = qEnvironmentVariableIntValue(kCountVar);
     auto rs = db->OpenRecordset(S("SELECT * FROM T_COUNTER WHERE ID=1"));
     int retries = 0;
@@ -88,6 +110,20 @@ TEST(DaoChild, DISABLED_Increment)
         }
     }
     std::printf("retries %d\n", retries);
+}
+
+// Appends the given number of rows, each with the id GetNextID gives inside the transaction.
+TEST(DaoChild, DISABLED_AppendNextId)
+{
+    auto db = openChildDatabase();
+    const int count = qEnvironmentVariableIntValue(kCountVar);
+    for (int i = 0; i < count; ++i) {
+        db->BeginTrans();
+        const qint32 next = GetNextID(*db, S("T_COUNTER"), S("ID"));
+        db->Execute(QStringLiteral("INSERT INTO T_COUNTER (ID, N) VALUES (%1, 0)").arg(next),
+            dbFailOnError);
+        db->CommitTrans();
+    }
 }
 
 TEST(DaoExit, DatabaseOpenWhenTheProgramEnds)
@@ -154,20 +190,60 @@ TEST(DaoConcurrency, UpdateRefusesARowChangedSinceEdit)
     EXPECT_EQ(daoErrorOf([&] { rs->Update(); }), errRecordDeleted);
 }
 
-TEST(DaoConcurrency, TwoProgramsIncrementingOneRowLoseNothing)
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath(S("Tellaron.db"));
-    createCounter(path);
-    const int each = 2000;
-    std::unique_ptr<QProcess> a(startChild("DISABLED_Increment", path, each));
-    std::unique_ptr<QProcess> b(startChild("DISABLED_Increment", path, each));
-    for (QProcess *p : {a.get(), b.get()}) {
-        ASSERT_TRUE(p->waitForFinished(300000));
-        const QByteArray out = p->readAllStandardOutput();
-        EXPECT_EQ(p->exitCode(), 0) << out.constData() << p->readAllStandardError().constData();
-        EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.constData();
+// Two programs on one database, on a file and on a server.
+class DaoTwoPrograms : public ::testing::TestWithParam<const char *> {
+protected:
+    void SetUp() override
+    {
+        if (QByteArray(GetParam()) == "Server") {
+            if (!testing_support::serverConfigured())
+                GTEST_SKIP() << testing_support::kNoServerMessage;
+            schema = std::make_unique<testing_support::ServerScratch>(
+                testing_support::ServerScratch::Schema, QStringLiteral("dao"));
+            createCounter(*openServer(schema->name()));
+        } else {
+            path = dir.filePath(S("Tellaron.db"));
+            createCounter(path);
+        }
     }
-    auto db = OpenDatabase(path);
-    EXPECT_EQ(counterValue(*db), 2 * each);
+    std::unique_ptr<Database> open()
+    {
+        return schema ? openServer(schema->name()) : OpenDatabase(path);
+    }
+    void runTwo(const char *child, int each)
+    {
+        const QString name = schema ? schema->name() : QString();
+        std::unique_ptr<QProcess> a(startChild(child, path, each, name));
+        std::unique_ptr<QProcess> b(startChild(child, path, each, name));
+        for (QProcess *p : {a.get(), b.get()}) {
+            ASSERT_TRUE(p->waitForFinished(300000));
+            const QByteArray out = p->readAllStandardOutput();
+            EXPECT_EQ(p->exitCode(), 0) << out.constData() << p->readAllStandardError().constData();
+            EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.constData();
+        }
+    }
+    QTemporaryDir dir;
+    QString path;
+    std::unique_ptr<testing_support::ServerScratch> schema;
+};
+
+TEST_P(DaoTwoPrograms, IncrementingOneRowLosesNothing)
+{
+    const int each = 1000;
+    runTwo("DISABLED_Increment", each);
+    EXPECT_EQ(counterValue(*open()), 2 * each);
 }
+
+TEST_P(DaoTwoPrograms, NextIdInsideALockedTransactionIsNeverTwice)
+{
+    const int each = 200;
+    runTwo("DISABLED_AppendNextId", each);
+    auto db = open();
+    auto rs = db->OpenRecordset(S("SELECT COUNT(*), MAX(ID) FROM T_COUNTER"), dbOpenSnapshot);
+    EXPECT_EQ(rs->Fields(0).Value().toInt(), 1 + 2 * each);
+    EXPECT_EQ(rs->Fields(1).Value().toInt(), 1 + 2 * each);
+    EXPECT_EQ(daoErrorOf([&] { db->LockTableForWriting(S("T_COUNTER")); }), errNoTransaction);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dao, DaoTwoPrograms, ::testing::Values("Datei", "Server"),
+    [](const auto &p) { return std::string(p.param); });

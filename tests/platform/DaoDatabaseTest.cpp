@@ -560,7 +560,8 @@ TEST_F(DaoFixture, SqlWritesStoreWhatFieldsStore)
         {"INSERT INTO T_REZ_KOPF (ID, RezTitle, FlagDeleted, ZutAnz) "
          "SELECT ID + 10 AS N, RezTitle, -Portions, ZutAnz * 3 FROM T_REZ_KOPF WHERE ID = 1",
             "ID = 11 AND FlagDeleted = True AND ZutAnz Is Null"},
-        {"UPDATE T_REZ_KOPF SET FlagDeleted = Null WHERE ID = 11", "ID = 11 AND FlagDeleted Is Null"},
+        {"UPDATE T_REZ_KOPF SET FlagDeleted = Null WHERE ID = 11",
+            "ID = 11 AND FlagDeleted Is Null"},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(db->Execute(S(c.write), dbFailOnError), 1) << c.write;
@@ -627,8 +628,7 @@ TEST_F(DaoFixture, ConcatenationTreatsNullAsEmptyText)
         }
     }
     EXPECT_EQ(countRows(*db, S("WHERE AnwText & RezTitle LIKE \"apfel*\"")), 1);
-    EXPECT_EQ(
-        db->Execute(S("UPDATE T_REZ_KOPF SET AnwText = AnwText & \"Teig\" WHERE ID = 1")), 1);
+    EXPECT_EQ(db->Execute(S("UPDATE T_REZ_KOPF SET AnwText = AnwText & \"Teig\" WHERE ID = 1")), 1);
     EXPECT_EQ(countRows(*db, S("WHERE AnwText = \"Teig\"")), 1);
 }
 
@@ -651,8 +651,9 @@ TEST_F(DaoFixture, IdSetsCarryLongListsIntoQueries)
     EXPECT_EQ(found, (QList<qint32> {1, 2, 3}));
 
     // A fill from a Jet query replaces the set and counts each id once.
-    EXPECT_EQ(db->FillIdSet(S("Wanted"),
-                  S("SELECT ID FROM T_REZ_KOPF WHERE FlagDeleted=False AND RezTitle LIKE \"*kuchen\"")),
+    EXPECT_EQ(
+        db->FillIdSet(S("Wanted"),
+            S("SELECT ID FROM T_REZ_KOPF WHERE FlagDeleted=False AND RezTitle LIKE \"*kuchen\"")),
         2);
     db->FillIdSet(S("Wanted"), QList<qint32> {});
     EXPECT_EQ(countRows(*db, S("WHERE ID IN (SELECT ID FROM Wanted)")), 0);

@@ -1,6 +1,7 @@
 // A fresh database with a small recipe-like table for the data-access tests.
 #pragma once
 
+#include "common/ServerTestSupport.h"
 #include "platform/dao/Dao.h"
 
 #include <QTemporaryDir>

@@ -1,6 +1,7 @@
 #include "platform/dao/JetSql.h"
 #include "platform/dao/DaoError.h"
 
+#include "DaoTestSupport.h"
 #include "JetTestDb.h"
 
 using namespace dao;
@@ -347,4 +348,39 @@ TEST_F(JetSql, CriteriaTranslateToSqlite)
     EXPECT_EQ(db.rows(QStringLiteral("SELECT ID FROM T_REZ_KOPF WHERE ")
                   + TranslateJetCriteria(QStringLiteral("RezTitle LIKE \"*kuchen\" AND ID<>2"))),
         QStringLiteral("1"));
+}
+
+TEST(JetSqlText, TranslatesForTheServer)
+{
+    const struct {
+        const char *jet;
+        const char *server;
+    } cases[] = {
+        {"SELECT * FROM T WHERE Name LIKE \"äp*[!a-c]#?\"",
+            "SELECT * FROM \"T\" WHERE (CAST(\"Name\" AS text) COLLATE \"und-x-icu\" ~* "
+            "'^äp.*[^a-c][0-9].$')"},
+        {"SELECT * FROM T WHERE a NOT LIKE \"x.(y)\" AND b Like c",
+            "SELECT * FROM \"T\" WHERE NOT (CAST(\"A\" AS text) COLLATE \"und-x-icu\" ~* "
+            "'^x\\.\\(y\\)$') AND (jet_like(CAST(\"B\" AS text), \"C\"))"},
+        {"SELECT a & b FROM T",
+            "SELECT jet_concat(CAST(\"A\" AS text), CAST(\"B\" AS text)) FROM \"T\""},
+        {"DELETE T_A.* FROM T_A INNER JOIN T_B ON T_A.ID = T_B.ID WHERE T_B.X = 1",
+            "DELETE FROM \"T_A\" WHERE \"ctid\" IN (SELECT \"T_A\".\"ctid\" FROM \"T_A\" INNER "
+            "JOIN \"T_B\" ON \"T_A\".\"ID\" = \"T_B\".\"ID\" WHERE \"T_B\".\"X\" = 1)"},
+    };
+    // Names as stored: the server compares quoted names exactly.
+    const StoredName upper
+        = [](const QString &name) { return name.size() <= 3 ? name.toUpper() : name; };
+    for (const auto &c : cases) {
+        EXPECT_EQ(TranslateJetSql(QString::fromUtf8(c.jet), {}, {}, SqlDialect::PostgreSQL, upper),
+            QString::fromUtf8(c.server))
+            << c.jet;
+    }
+    EXPECT_EQ(TranslateJetSql(
+                  "UPDATE T SET MenuDatum = MenuDatum + 7", isMenuDate, {}, SqlDialect::PostgreSQL),
+        "UPDATE \"T\" SET \"MenuDatum\" = (\"MenuDatum\" + (0 + 7) * INTERVAL '1 day')");
+    EXPECT_EQ(daoErrorOf([] {
+        TranslateJetSql("SELECT * FROM T WHERE a LIKE \"[ab\"", {}, {}, SqlDialect::PostgreSQL);
+    }),
+        errInvalidPattern);
 }

@@ -38,7 +38,8 @@ TEST(PrivateProfile, StrayAnsiByteDoesNotReencodeUtf8Lines)
     const QString path = dir.filePath(QStringLiteral("mixed.ini"));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("[Rezepte]\nZutat=K\xC3\xA4se\nNotiz=Gr\xFC\xDF" "e\n");
+    f.write("[Rezepte]\nZutat=K\xC3\xA4se\nNotiz=Gr\xFC\xDF"
+            "e\n");
     f.close();
 
     EXPECT_EQ(profile::readString(QStringLiteral("Rezepte"), QStringLiteral("Zutat"), {}, path),
@@ -50,10 +51,11 @@ TEST(PrivateProfile, StrayAnsiByteDoesNotReencodeUtf8Lines)
 
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(),
-        QByteArray("[Rezepte]\nZutat=K\xC3\xA4se\nNotiz=Gr\xC3\xBC\xC3\x9F" "e\nMenge=\xC3\x96l\n"));
+        QByteArray("[Rezepte]\nZutat=K\xC3\xA4se\nNotiz=Gr\xC3\xBC\xC3\x9F"
+                   "e\nMenge=\xC3\x96l\n"));
     f.close();
-    const std::pair<const char16_t *, const char16_t *> expected[] = {
-        {u"Zutat", u"Käse"}, {u"Notiz", u"Grüße"}, {u"Menge", u"Öl"}};
+    const std::pair<const char16_t *, const char16_t *> expected[]
+        = {{u"Zutat", u"Käse"}, {u"Notiz", u"Grüße"}, {u"Menge", u"Öl"}};
     for (const auto &[key, value] : expected)
         EXPECT_EQ(profile::readString(QStringLiteral("Rezepte"), QString::fromUtf16(key), {}, path),
             QString::fromUtf16(value));

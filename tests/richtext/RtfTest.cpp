@@ -204,6 +204,20 @@ TEST(Rtf, ReadsRtfWrittenByLibreOffice)
     }
 }
 
+// Files cut off in the middle (a list item, a picture's data), as a broken transfer leaves
+// them: everything before the cut is kept, the half picture is dropped, nothing more is made up.
+TEST(Rtf, CutOffFilesKeepWhatCameBeforeTheCut)
+{
+    for (const char *name : {"lists-cut", "shapes-cut"}) {
+        SCOPED_TRACE(name);
+        const QString base = QStringLiteral("rtf/broken/") + QString::fromLatin1(name);
+        QTextDocument doc;
+        ReadRtf(testing_support::readFixture(base + QStringLiteral(".rtf")), &doc);
+        EXPECT_TRUE(testing_support::matchesGolden(
+            describe(doc).toUtf8() + '\n', base + QStringLiteral(".txt")));
+    }
+}
+
 // A page break, as a character (\page) or as a paragraph property (\pagebb), makes the next
 // paragraph start a page, adds no empty paragraph, and is written back.
 TEST(Rtf, PageBreaksSurviveReadAndWrite)

@@ -471,8 +471,13 @@ QStringList BuildableVersions()
 std::unique_ptr<dao::Database> CreateDatabaseAtVersion(
     const QString &path, const QString &version, const OldDatabaseOptions &options)
 {
+    return FillDatabaseAtVersion(dao::CreateDatabase(path), version, options);
+}
+
+std::unique_ptr<dao::Database> FillDatabaseAtVersion(
+    std::unique_ptr<dao::Database> db, const QString &version, const OldDatabaseOptions &options)
+{
     const OldSchema schema = schemaAt(version, options);
-    auto db = dao::CreateDatabase(path);
     dao::TableDefs defs = db->TableDefs();
     for (const TableSchema &t : schema.tables())
         defs.Append(BuildTableDef(*db, t));

@@ -37,6 +37,9 @@ struct OldDatabaseOptions {
 // for "000.50.036", the version of a database without rows). The database stays open.
 std::unique_ptr<dao::Database> CreateDatabaseAtVersion(
     const QString &path, const QString &version, const OldDatabaseOptions &options = {});
+// The same in an empty database of any kind (a server database, say).
+std::unique_ptr<dao::Database> FillDatabaseAtVersion(std::unique_ptr<dao::Database> db,
+    const QString &version, const OldDatabaseOptions &options = {});
 
 // Puts a few rows into every table: numbers, texts, dates, flags and pictures that differ per
 // row, weekly plans with level sets in the old form, units that scale without fractions.

@@ -1,11 +1,14 @@
 #include "OldVersionDatabase.h"
 #include "UpgradeTestSupport.h"
+#include "common/ServerTestSupport.h"
 
 #include "database/DatabaseVersion.h"
 #include "database/LevelSetRewrite.h"
 #include "database/SchemaBuilder.h"
 #include "database/WorkSchema.h"
 #include "platform/dao/Dao.h"
+
+#include <QTemporaryDir>
 
 using namespace database;
 using namespace testing_support;
@@ -205,6 +208,30 @@ TEST_P(UpgradeChain, ReachesTheCurrentSchemaWithAllRowsAndRerunsChangeNothing)
         EXPECT_EQ(Canonical(rerun.value(it.key())), Canonical(it.value()))
             << "table " << it.key().toStdString();
     EXPECT_EQ(rerun.keys(), worked.keys());
+}
+
+// The same upgrade of an old database on a PostgreSQL server.
+TEST_P(UpgradeChain, OnAServerReachesTheCurrentSchemaWithAllRows)
+{
+    if (!testing_support::serverConfigured())
+        GTEST_SKIP() << testing_support::kNoServerMessage;
+    const QString start = GetParam();
+    testing_support::ServerScratch schema(
+        testing_support::ServerScratch::Schema, QStringLiteral("upgrade"));
+    {
+        dao::ServerLogin login = dao::ServerLoginFromEnvironment();
+        login.schema = schema.name();
+        auto db = FillDatabaseAtVersion(dao::OpenServerDatabase(login), start);
+        FillSampleRows(*db);
+        const Snapshot old = TakeSnapshot(*db);
+        ASSERT_TRUE(CheckDatabaseVersion(db, false));
+        ASSERT_TRUE(db && db->Updatable());
+        EXPECT_EQ(ReadDatabaseVersion(*db), QStringLiteral("002.10.134"));
+        EXPECT_FALSE(user.saw(QStringLiteral("Fehler")));
+        QTemporaryDir compare;
+        expectCurrentSchema(*db, compare.path());
+        expectRowsIntact(expectedAfterUpgrade(old), TakeSnapshot(*db));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryOldVersion, UpgradeChain, ::testing::ValuesIn(BuildableVersions()),

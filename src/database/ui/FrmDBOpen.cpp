@@ -13,6 +13,7 @@
 #include "database/OdbcPassword.h"
 #include "database/OdbcSources.h"
 #include "database/RecentDatabases.h"
+#include "database/ServerDatabase.h"
 #include "database/WorkDatabase.h"
 #include "platform/interaction/Interaction.h"
 #include "ui_FrmDBOpen.h"
@@ -33,9 +34,10 @@ enum Column { colFile, colRecipes, colComment, colCreator, colDate, colFolder };
 constexpr int kSortRole = Qt::UserRole;
 constexpr int kKeyRole = Qt::UserRole + 1;
 
-const QString kOdbcNotAvailable = QStringLiteral(
-    "Datenbank-Server über ODBC werden in dieser Version von Tellaron noch nicht unterstützt. "
-    "Bitte wählen Sie eine Datenbank-Datei.");
+const QString kOdbcSetup = QStringLiteral(
+    "Datenquellen werden in der Datei ~/.odbc.ini (eigene) oder /etc/odbc.ini (alle Benutzer) "
+    "eingerichtet: ein Abschnitt [Name] mit Driver = PostgreSQL Unicode, Servername, Port, "
+    "Database und Username. Das Passwort speichert Tellaron im Schlüsselbund.");
 
 // Counts sort as numbers and dates as dates; the other columns as text.
 class FoundItem final : public QTreeWidgetItem {
@@ -299,10 +301,23 @@ void FrmDBOpen::SaveDBSettings()
 void FrmDBOpen::cmdOK_Click()
 {
     if (OptAlgType[1]->isChecked()) {
-        // The logon is kept for later; the work database stays as it is.
+        // The logon is kept; the current database is closed only when the data source opens.
         saveOdbcLogon();
-        MsgBox(kOdbcNotAvailable, vbOKOnly | vbInformation);
-        return;
+        const QString source = OdbcNameFromEntry(ui->lbDSN->currentText());
+        int logonType = 2;
+        for (int i = 0; i < int(OptDBLogon.size()); ++i)
+            if (OptDBLogon[i]->isChecked())
+                logonType = i;
+        try {
+            dao::OpenServerDatabase(
+                ServerLoginForDataSource(source, logonType, ui->tbUsername->text()))
+                ->Close();
+        } catch (const dao::Error &e) {
+            MsgBox(LoadResText(419) + QLatin1Char('"') + e.description() + QLatin1Char('"'),
+                vbOKOnly | vbCritical);
+            return;
+        }
+        m_changed = true;
     }
     if (m_changed)
         SaveDBSettings();
@@ -379,7 +394,7 @@ void FrmDBOpen::cmdCreate_Click()
 
 void FrmDBOpen::cmdDSNInit_Click()
 {
-    MsgBox(kOdbcNotAvailable, vbOKOnly | vbInformation);
+    MsgBox(kOdbcSetup, vbOKOnly | vbInformation);
 }
 
 void FrmDBOpen::FileSearch(const QString &folder)

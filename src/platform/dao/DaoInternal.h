@@ -97,10 +97,17 @@ struct TableDefData {
 };
 
 class RecordsetImpl;
+struct ServerConnection;
+
+// The server's column type for a Jet type; its default expression for the layer's SQLite one.
+QString serverDeclFor(int type, int size);
+QString serverDefault(const QString &sqliteDefault, int type);
 
 class DatabaseImpl {
 public:
     ~DatabaseImpl();
+    bool isOpen() const { return db || server; }
+    void registerOpen();
     void open(const QString &path, bool create, bool readOnly, bool exclusive = false);
     void close();
     void exec(const char *sql);
@@ -141,7 +148,24 @@ public:
     static QHash<QString, QString> identity(const TableDef &def);
     void createTableOnly(const TableDef &def, const QString &name);
 
+    // A database on a server (ServerBackend.cpp); db is null then.
+    void openServer(const ServerLogin &login, bool readOnly);
+    void closeServer();
+    void execServer(const QString &sql);
+    qint64 executeServer(const QString &sql, int options);
+    QString storedName(const QString &name);
+    int serverSchemaVersion();
+    QString serverVersion() const;
+    void serverSchemaChanged();
+    void loadServerNames();
+    QStringList serverTableNames();
+    QString serverRealTableName(const QString &name);
+    TableDef loadServerTable(const QString &realName);
+    std::unique_ptr<Recordset> openServerRecordset(const QString &sql, const QString &table,
+        bool wantUpdates, int type, int options, const QString &source);
+
     sqlite3 *db = nullptr;
+    ServerConnection *server = nullptr;
     QString path;
     bool readOnly = false;
     int transLevel = 0;
@@ -178,6 +202,12 @@ public:
     RecordsetImpl(DatabaseImpl *db, const QString &name, int type, int options);
     ~RecordsetImpl();
     void open(const QString &sql, const QString &table);
+    // Completes a result column's field from its table's definition; true when the column is
+    // written by this set (its place in writeColumns goes into info).
+    bool describeColumn(Field &f, ColumnInfo &info);
+    void appendColumn(Field f, ColumnInfo info, int column);
+    // Gives the fields their DAO names once every column is in.
+    void nameColumns();
     void detach();
 
     bool fetchOne();
@@ -238,6 +268,16 @@ public:
     // Reads the current row's written columns afresh (no change when it is gone).
     void reread();
     QVariant lastModified;
+
+    // Server sets: every row is read at open; rows are found again by their primary key.
+    void serverOpen(const QString &sql, const QString &table);
+    QString serverKeyCondition(int firstParam) const;
+    void serverReread();
+    void serverUpdate(bool adding);
+    bool serverRemove();
+    QStringList serverKeyNames;
+    std::vector<std::vector<QVariant>> serverKeys;
+    std::vector<QVariant> serverOriginal;
 
     bool noMatch = false;
     QString criteriaText;

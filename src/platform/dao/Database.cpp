@@ -33,8 +33,17 @@ DatabaseImpl::~DatabaseImpl()
     close();
 }
 
+void DatabaseImpl::registerOpen()
+{
+    openDatabases().insert(this);
+}
+
 void DatabaseImpl::exec(const char *sql)
 {
+    if (server) {
+        execServer(QString::fromUtf8(sql));
+        return;
+    }
     char *err = nullptr;
     int rc = sqlite3_exec(db, sql, nullptr, nullptr, &err);
     sqlite3_free(err);
@@ -58,9 +67,11 @@ void DatabaseImpl::syncSchema()
 {
     // Cached definitions and translations (which depend on the date columns) last as long as
     // the schema; another connection may have changed it.
-    const int version = schemaVersion();
+    const int version = server ? serverSchemaVersion() : schemaVersion();
     if (version == cachedSchemaVersion)
         return;
+    if (server)
+        loadServerNames();
     tableCache.clear();
     translated.clear();
     dateColumns.clear();
@@ -73,6 +84,8 @@ void DatabaseImpl::syncSchema()
                 dateColumns.insert((table + QLatin1Char('.') + f.Name()).toLower());
             } else if (f.Type() == dbBoolean || f.Type() == dbCurrency) {
                 convertedColumns.insert((table + QLatin1Char('.') + f.Name()).toLower(), f.Type());
+                if (f.Type() == dbBoolean)
+                    convertedColumns.insert(QLatin1Char('.') + f.Name().toLower(), f.Type());
             }
         }
     }
@@ -93,7 +106,10 @@ QString DatabaseImpl::translate(const QString &jetSql)
         },
         [this](const QString &table, const QString &column) {
             return convertedColumns.value((table + QLatin1Char('.') + column).toLower());
-        });
+        },
+        server ? SqlDialect::PostgreSQL : SqlDialect::SQLite,
+        server ? StoredName([this](const QString &name) { return storedName(name); })
+               : StoredName());
     if (translated.size() > 2000)
         translated.clear();
     translated.insert(jetSql, sql);
@@ -186,7 +202,7 @@ void DatabaseImpl::open(const QString &file, bool create, bool ro, bool exclusiv
     }
     path = info.absoluteFilePath();
     readOnly = ro;
-    openDatabases().insert(this);
+    registerOpen();
 }
 
 void DatabaseImpl::close()
@@ -205,6 +221,7 @@ void DatabaseImpl::close()
             sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_close_v2(db);
     }
+    closeServer();
     db = nullptr;
     transLevel = 0;
     path.clear();
@@ -236,6 +253,12 @@ qint64 DatabaseImpl::execute(const QString &jetSql, int options)
     syncSchema();
     const QString sql = translate(jetSql);
     settleReaders();
+    if (server) {
+        if (readOnly)
+            raise(errNotUpdatable);
+        affected = executeServer(sql, options);
+        return affected;
+    }
     const QByteArray utf8 = sql.toUtf8();
     const char *tail = nullptr;
     sqlite3_stmt *raw = nullptr;
@@ -290,13 +313,13 @@ void DatabaseImpl::rollbackTo(const char *name)
 
 void DatabaseImpl::beginTrans()
 {
-    if (!db)
+    if (!isOpen())
         raise(errObjectClosed);
     settleReaders();
     // Take the write lock at once: a transaction that first reads and then writes could
     // otherwise fail without waiting when another program wrote in between.
     if (transLevel == 0)
-        exec(readOnly ? "BEGIN" : "BEGIN IMMEDIATE");
+        exec(readOnly || server ? "BEGIN" : "BEGIN IMMEDIATE");
     else
         savepoint(QByteArray("t").append(QByteArray::number(transLevel)).constData());
     ++transLevel;
@@ -391,17 +414,24 @@ const QString &Database::Name() const
 
 bool Database::Updatable() const
 {
-    return d->db && !d->readOnly;
+    return d->isOpen() && !d->readOnly;
 }
 
 QString Database::Version() const
 {
+    if (d->server)
+        return d->serverVersion();
     return QStringLiteral("SQLite ") + QString::fromLatin1(sqlite3_libversion());
 }
 
 bool Database::IsOpen() const
 {
-    return d->db != nullptr;
+    return d->isOpen();
+}
+
+bool Database::IsServer() const
+{
+    return d->server != nullptr;
 }
 
 void Database::Close()
@@ -411,7 +441,7 @@ void Database::Close()
 
 qint64 Database::Execute(const QString &sql, int options)
 {
-    if (!d->db)
+    if (!d->isOpen())
         detail::raise(errObjectClosed);
     return d->execute(sql, options);
 }
@@ -444,6 +474,20 @@ void Database::Rollback()
 int Database::TransactionLevel() const
 {
     return d->transLevel;
+}
+
+void Database::LockTableForWriting(const QString &table)
+{
+    if (!d->isOpen())
+        detail::raise(errObjectClosed);
+    if (d->transLevel == 0)
+        detail::raise(errNoTransaction);
+    const QString real = d->realTableName(table);
+    if (real.isEmpty())
+        detail::raise(errTableNotFound, table);
+    if (d->server)
+        d->execServer(QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE")
+                          .arg(detail::quoteIdent(real)));
 }
 
 std::unique_ptr<Database> OpenDatabase(const QString &path, bool exclusive, bool readOnly)

@@ -14,17 +14,30 @@ namespace detail {
 class DatabaseImpl;
 }
 
+// Where a database on a PostgreSQL server is: libpq's settings (empty = libpq's default, which
+// also reads PGHOST, PGPORT, PGUSER, PGDATABASE). The password goes to the server only.
+struct ServerLogin {
+    QString host;
+    QString port;
+    QString user;
+    QString database;
+    QString schema; // empty: the user's default search path
+    QString password;
+};
+
 class Database {
 public:
     ~Database();
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
 
-    // Path of the file; empty after Close.
+    // Path of the file (database@host on a server); empty after Close.
     const QString &Name() const;
     bool Updatable() const;
     QString Version() const;
     bool IsOpen() const;
+    // True for a database on a server: compaction and repair are for files only.
+    bool IsServer() const;
     void Close();
 
     // Runs a Jet SQL statement and returns the number of rows it changed. Without
@@ -43,6 +56,12 @@ public:
     void Rollback();
     int TransactionLevel() const;
 
+    // Keeps other programs from writing the table until the current transaction ends (3034
+    // outside a transaction). Inside it, "largest id + 1" and the insert that uses it are safe
+    // with several writers: on a file BeginTrans holds the write lock already, on a server the
+    // table is locked against other writers (readers go on).
+    void LockTableForWriting(const QString &table);
+
     // Connection-private id sets for queries that would otherwise carry a long "IN (...)" list:
     // "... ID IN (SELECT ID FROM <name>)". A set is a temporary table with the one column ID
     // (each value once); it lives until the connection closes, can be written when the file is
@@ -58,6 +77,7 @@ public:
 private:
     friend std::unique_ptr<Database> OpenDatabase(const QString &, bool, bool);
     friend std::unique_ptr<Database> CreateDatabase(const QString &);
+    friend std::unique_ptr<Database> OpenServerDatabase(const ServerLogin &, bool);
     Database();
     std::unique_ptr<detail::DatabaseImpl> d;
 };
@@ -79,6 +99,11 @@ std::unique_ptr<Database> OpenDatabase(
     const QString &path, bool exclusive = false, bool readOnly = false);
 // Creates a new, empty database file (3204 when the file exists).
 std::unique_ptr<Database> CreateDatabase(const QString &path);
+// Opens a database on a PostgreSQL server (3146 with the server's reason when that fails). The
+// layer's collation and helper functions are created in it when missing.
+std::unique_ptr<Database> OpenServerDatabase(const ServerLogin &login, bool readOnly = false);
+// The settings in the libpq environment variables (tests and benchmarks find their server so).
+ServerLogin ServerLoginFromEnvironment();
 // Writes a compacted copy of source to destination (which must not exist).
 void CompactDatabase(const QString &source, const QString &destination);
 // Compacts the file in place: a compacted copy beside it replaces it only when complete.

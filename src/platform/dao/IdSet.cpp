@@ -7,15 +7,16 @@ namespace {
 
 QString idSetTable(detail::DatabaseImpl &d, const QString &name)
 {
-    if (!d.db)
+    if (!d.isOpen())
         detail::raise(errObjectClosed);
     bool valid = !name.isEmpty();
     for (const QChar c : name)
         valid = valid && (c.isLetterOrNumber() || c == QLatin1Char('_')) && c.unicode() < 128;
     if (!valid)
         detail::raise(errInvalidArgument);
-    const QString table = QStringLiteral("temp.") + detail::quoteIdent(name);
-    d.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (ID INTEGER PRIMARY KEY)")
+    const QString table = (d.server ? QStringLiteral("pg_temp.") : QStringLiteral("temp."))
+        + detail::quoteIdent(name);
+    d.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (\"ID\" INTEGER PRIMARY KEY)")
                .arg(detail::quoteIdent(name))
                .toUtf8()
                .constData());
@@ -28,6 +29,15 @@ QString idSetTable(detail::DatabaseImpl &d, const QString &name)
 void Database::FillIdSet(const QString &name, const QList<qint32> &ids)
 {
     const QString table = idSetTable(*d, name);
+    if (d->server) {
+        QStringList values;
+        for (const qint32 id : ids)
+            values << QStringLiteral("(%1)").arg(id);
+        if (!values.isEmpty())
+            d->execServer(QStringLiteral("INSERT INTO %1 (\"ID\") VALUES %2 ON CONFLICT DO NOTHING")
+                              .arg(table, values.join(QLatin1Char(','))));
+        return;
+    }
     detail::Stmt insert
         = d->prepare(QStringLiteral("INSERT OR IGNORE INTO %1 (ID) VALUES (?)").arg(table));
     for (const qint32 id : ids) {
@@ -44,6 +54,13 @@ qint64 Database::FillIdSet(const QString &name, const QString &jetSelect)
     d->syncSchema();
     const QString select = d->translate(jetSelect);
     const QString table = idSetTable(*d, name);
+    if (d->server)
+        return d->executeServer(
+            QStringLiteral(
+                "INSERT INTO %1 (\"ID\") SELECT DISTINCT * FROM (%2) AS s ON CONFLICT DO "
+                "NOTHING")
+                .arg(table, select),
+            dbFailOnError);
     detail::Stmt insert
         = d->prepare(QStringLiteral("INSERT OR IGNORE INTO %1 (ID) %2").arg(table, select));
     const int rc = sqlite3_step(insert);

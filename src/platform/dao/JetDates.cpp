@@ -79,7 +79,7 @@ size_t operandBackward(const std::vector<Out> &o, size_t e)
     return e;
 }
 
-void rewriteDates(std::vector<Out> &o, const DateColumnTest &isDate)
+void rewriteDates(std::vector<Out> &o, const DateColumnTest &isDate, bool server)
 {
     if (!isDate)
         return;
@@ -138,6 +138,22 @@ void rewriteDates(std::vector<Out> &o, const DateColumnTest &isDate)
             || (chainEnd < o.size() && isArith(o[chainEnd])))
             continue; // inside a product: leave it to SQLite
         std::vector<Out> col = slice(o, i, end);
+        if (server) {
+            // (date + (chain with the date as 0) * INTERVAL '1 day')
+            std::vector<Out> shifted = {{O::LParen, "("}};
+            append(shifted, col);
+            append(shifted, {{O::Op, "+"}, {O::LParen, "("}});
+            append(shifted, slice(o, chainStart, i));
+            shifted.push_back({O::Num, "0"});
+            append(shifted, slice(o, end, chainEnd));
+            append(shifted,
+                {{O::RParen, ")"}, {O::Op, "*"}, {O::Kw, "INTERVAL"}, {O::Lit, "'1 day'"},
+                    {O::RParen, ")"}});
+            o.erase(o.begin() + qsizetype(chainStart), o.begin() + qsizetype(chainEnd));
+            o.insert(o.begin() + qsizetype(chainStart), shifted.begin(), shifted.end());
+            i = chainStart + shifted.size() - 1;
+            continue;
+        }
         std::vector<Out> jd = {{O::Func, QStringLiteral("julianday")}, {O::LParen, "("}};
         append(jd, col);
         jd.push_back({O::RParen, ")"});

@@ -12,7 +12,12 @@ namespace dao {
 // "T_MENU_KOPF.MenuDatum", brackets removed), names a Date/Time column.
 using DateColumnTest = std::function<bool(const QString &name)>;
 
-// The DAO type of a table's column (0 when unknown); table and column as written.
+// The SQL the translation is for: the embedded SQLite files or a PostgreSQL server (whose
+// database holds the layer's collation "jetnocase" and its jet_* functions).
+enum class SqlDialect { SQLite, PostgreSQL };
+
+// The DAO type of a table's column (0 when unknown); table and column as written. An empty
+// table asks for a column name used without one (a Yes/No condition on the server).
 using ColumnTypeOf = std::function<int(const QString &table, const QString &column)>;
 
 // Translates one Jet statement (SELECT, UPDATE, DELETE, INSERT) into SQLite SQL. With a
@@ -21,11 +26,17 @@ using ColumnTypeOf = std::function<int(const QString &table, const QString &colu
 // 3129 other statement kinds, 3142 text after the end, 3085 unknown function). With a
 // ColumnTypeOf, values that UPDATE and INSERT assign to Yes/No and Currency columns are stored
 // as a field stores them (-1/0; four decimals). Jet's & treats Null as empty text.
+// The server compares quoted names exactly: storedName gives a table's or column's name as
+// stored for a name as written (unknown names come back unchanged).
+using StoredName = std::function<QString(const QString &name)>;
+
 QString TranslateJetSql(const QString &jetSql, const DateColumnTest &isDateColumn = {},
-    const ColumnTypeOf &columnType = {});
+    const ColumnTypeOf &columnType = {}, SqlDialect dialect = SqlDialect::SQLite,
+    const StoredName &storedName = {});
 
 // Translates a FindFirst/Filter criteria text into a SQLite boolean expression.
-QString TranslateJetCriteria(const QString &criteria, const DateColumnTest &isDateColumn = {});
+QString TranslateJetCriteria(const QString &criteria, const DateColumnTest &isDateColumn = {},
+    SqlDialect dialect = SqlDialect::SQLite, const StoredName &storedName = {});
 
 // Text as a SQL literal: '...' with inner apostrophes doubled.
 QString SqlQuote(const QString &text);

@@ -41,11 +41,14 @@ size_t operandBackward(const std::vector<Out> &o, size_t e);
 
 // Day numbers compared with or assigned to a date column become ISO dates; number + date
 // runs on the calendar.
-void rewriteDates(std::vector<Out> &o, const DateColumnTest &isDate);
+void rewriteDates(std::vector<Out> &o, const DateColumnTest &isDate, bool server);
 
 // Names of the SQL functions the layer registers on every connection for the translated text.
 inline constexpr const char *kConcatFunction = "jet_concat"; // Jet's &: Null counts as ""
 inline constexpr const char *kBoolFunction = "jet_bool"; // non-zero -> -1
 inline constexpr const char *kCurrencyFunction = "jet_currency"; // four decimals
+
+// A Jet LIKE pattern as an anchored regular expression (raises 93 when Jet cannot read it).
+QString likePatternToRegex(const QString &pattern);
 
 } // namespace dao::jet

@@ -3,6 +3,7 @@
 
 #include "platform/dao/DaoError.h"
 #include "platform/dao/Field.h"
+#include "platform/dao/JetFunctions.h"
 #include "platform/dao/JetSql.h"
 
 #include <QSet>
@@ -488,6 +489,108 @@ void rewriteAssignments(std::vector<Out> &o, const ColumnTypeOf &typeOf)
     }
 }
 
+// What the server needs instead of SQLite's forms: ctid for rowid, LIKE as a case-insensitive
+// regular expression (a literal pattern is converted here, any other by jet_like), & parts
+// as text.
+// Jet takes a Yes/No column (-1/0) as a condition by itself ("WHERE NOT FlagDeleted"); the
+// server wants a truth value there: such a column becomes "(column <> 0)".
+void rewriteYesNoConditions(std::vector<Out> &o, const ColumnTypeOf &columnType)
+{
+    if (!columnType)
+        return;
+    const auto opensCondition = [&](size_t i) {
+        if (i == 0)
+            return false;
+        const Out &p = o[i - 1];
+        if (p.kind == O::Kw)
+            return p.text == QLatin1String("WHERE") || p.text == QLatin1String("AND")
+                || p.text == QLatin1String("OR") || p.text == QLatin1String("NOT")
+                || p.text == QLatin1String("ON") || p.text == QLatin1String("HAVING");
+        return p.kind == O::LParen && (i < 2 || o[i - 2].kind != O::Func);
+    };
+    const auto closesCondition = [&](size_t e) {
+        if (e >= o.size())
+            return true;
+        const Out &n = o[e];
+        if (n.kind == O::Kw)
+            return n.text == QLatin1String("AND") || n.text == QLatin1String("OR")
+                || n.text == QLatin1String("ORDER") || n.text == QLatin1String("GROUP")
+                || n.text == QLatin1String("HAVING");
+        return n.kind == O::RParen;
+    };
+    for (size_t i = 0; i < o.size(); ++i) {
+        if (o[i].kind != O::Ident || !opensCondition(i))
+            continue;
+        const size_t end = operandForward(o, i);
+        if (!closesCondition(end) || columnType(QString(), o[end - 1].text) != dbBoolean)
+            continue;
+        o.insert(o.begin() + qsizetype(end), {{O::Op, "<>"}, {O::Num, "0"}, {O::RParen, ")"}});
+        o.insert(o.begin() + qsizetype(i), {O::LParen, "("});
+        i = end + 3;
+    }
+}
+
+void rewriteForServer(std::vector<Out> &o, const StoredName &storedName)
+{
+    for (size_t i = 0; i < o.size(); ++i) {
+        if (o[i].kind == O::Ident && storedName)
+            o[i].text = storedName(o[i].text);
+        if (o[i].kind == O::Ident && o[i].text == QLatin1String("rowid"))
+            o[i].text = QStringLiteral("ctid");
+        if (o[i].kind == O::Func && o[i].text == QLatin1String(kConcatFunction)) {
+            // Every part as text: the server's function takes text only.
+            size_t k = i + 2;
+            while (k < o.size() && o[k].kind != O::RParen) {
+                const size_t e = expressionEnd(o, k, false);
+                std::vector<Out> cast = {{O::Func, "CAST"}, {O::LParen, "("}};
+                append(cast, slice(o, k, e));
+                append(cast, {{O::Kw, "AS"}, {O::Kw, "text"}, {O::RParen, ")"}});
+                o.erase(o.begin() + qsizetype(k), o.begin() + qsizetype(e));
+                o.insert(o.begin() + qsizetype(k), cast.begin(), cast.end());
+                k += cast.size();
+                if (k < o.size() && o[k].kind == O::Comma)
+                    ++k;
+            }
+        }
+    }
+    for (size_t i = 0; i < o.size(); ++i) {
+        if (!isKw(o, i, "LIKE"))
+            continue;
+        const bool negated = i > 0 && isKw(o, i - 1, "NOT");
+        const size_t leftEnd = negated ? i - 1 : i;
+        const size_t leftStart = operandBackward(o, leftEnd);
+        const size_t rightEnd = operandForward(o, i + 1);
+        if (leftStart == leftEnd || rightEnd == i + 1)
+            syntaxError(render(o));
+        std::vector<Out> r;
+        if (negated)
+            r.push_back({O::Kw, "NOT"});
+        r.push_back({O::LParen, "("});
+        const std::vector<Out> left = slice(o, leftStart, leftEnd);
+        if (rightEnd == i + 2 && o[i + 1].kind == O::Lit) {
+            QString pattern = o[i + 1].text.mid(1, o[i + 1].text.size() - 2);
+            pattern.replace(QLatin1String("''"), QLatin1String("'"));
+            append(r, {{O::Func, "CAST"}, {O::LParen, "("}});
+            append(r, left);
+            append(r,
+                {{O::Kw, "AS"}, {O::Kw, "text"}, {O::RParen, ")"}, {O::Kw, "COLLATE"},
+                    {O::Ident, "und-x-icu"}, {O::Op, "~*"},
+                    {O::Lit, SqlQuote(likePatternToRegex(pattern))}});
+        } else {
+            append(
+                r, {{O::Func, "jet_like"}, {O::LParen, "("}, {O::Func, "CAST"}, {O::LParen, "("}});
+            append(r, left);
+            append(r, {{O::Kw, "AS"}, {O::Kw, "text"}, {O::RParen, ")"}, {O::Comma, ","}});
+            append(r, slice(o, i + 1, rightEnd));
+            r.push_back({O::RParen, ")"});
+        }
+        r.push_back({O::RParen, ")"});
+        o.erase(o.begin() + qsizetype(leftStart), o.begin() + qsizetype(rightEnd));
+        o.insert(o.begin() + qsizetype(leftStart), r.begin(), r.end());
+        i = leftStart + r.size() - 1;
+    }
+}
+
 QString render(const std::vector<Out> &o)
 {
     QString s;
@@ -516,6 +619,44 @@ QString render(const std::vector<Out> &o)
 
 using namespace jet;
 
+QString jet::likePatternToRegex(const QString &pattern)
+{
+    static const QString special = QStringLiteral(".^$|()[]{}*+?\\");
+    QString re = QStringLiteral("^");
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern[i];
+        if (c == u'*') {
+            re += QLatin1String(".*");
+        } else if (c == u'?') {
+            re += QLatin1Char('.');
+        } else if (c == u'#') {
+            re += QLatin1String("[0-9]");
+        } else if (c == u'[') {
+            const qsizetype close = pattern.indexOf(u']', i + 1);
+            if (close < 0)
+                throw Error(errInvalidPattern, QString::fromUtf8(kInvalidPatternMessage));
+            QString body = pattern.mid(i + 1, close - i - 1);
+            re += QLatin1Char('[');
+            if (body.startsWith(u'!')) {
+                re += QLatin1Char('^');
+                body.remove(0, 1);
+            }
+            for (const QChar b : body) {
+                if (b == u'\\' || b == u'^' || b == u'[')
+                    re += QLatin1Char('\\');
+                re += b;
+            }
+            re += QLatin1Char(']');
+            i = close;
+        } else {
+            if (special.contains(c))
+                re += QLatin1Char('\\');
+            re += c;
+        }
+    }
+    return re + QLatin1Char('$');
+}
+
 QString SqlQuote(const QString &text)
 {
     QString s = text;
@@ -539,8 +680,8 @@ QString LikeEscape(const QString &text)
     return s;
 }
 
-QString TranslateJetSql(
-    const QString &jetSql, const DateColumnTest &isDateColumn, const ColumnTypeOf &columnType)
+QString TranslateJetSql(const QString &jetSql, const DateColumnTest &isDateColumn,
+    const ColumnTypeOf &columnType, SqlDialect dialect, const StoredName &storedName)
 {
     const std::vector<Tok> toks = lex(jetSql);
     const QString first
@@ -551,8 +692,9 @@ QString TranslateJetSql(
             QStringLiteral("Ungültige SQL-Anweisung; 'DELETE', 'INSERT', 'PROCEDURE', 'SELECT' "
                            "oder 'UPDATE' erwartet."));
     }
+    const bool server = dialect == SqlDialect::PostgreSQL;
     std::vector<Out> o = translateTokens(toks);
-    rewriteDates(o, isDateColumn);
+    rewriteDates(o, isDateColumn, server);
     if (isKw(o, 0, "UPDATE"))
         rewriteUpdate(o, jetSql);
     else if (isKw(o, 0, "DELETE"))
@@ -563,16 +705,24 @@ QString TranslateJetSql(
     }
     rewriteConcat(o);
     rewriteAssignments(o, columnType);
+    if (server) {
+        rewriteYesNoConditions(o, columnType);
+        rewriteForServer(o, storedName);
+    }
     return render(o);
 }
 
-QString TranslateJetCriteria(const QString &criteria, const DateColumnTest &isDateColumn)
+QString TranslateJetCriteria(const QString &criteria, const DateColumnTest &isDateColumn,
+    SqlDialect dialect, const StoredName &storedName)
 {
     std::vector<Out> o = translateTokens(lex(criteria));
     if (o.empty())
         syntaxError(criteria);
-    rewriteDates(o, isDateColumn);
+    const bool server = dialect == SqlDialect::PostgreSQL;
+    rewriteDates(o, isDateColumn, server);
     rewriteConcat(o);
+    if (server)
+        rewriteForServer(o, storedName);
     return render(o);
 }
 

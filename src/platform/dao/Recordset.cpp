@@ -46,7 +46,7 @@ QString numberKey(double v)
 
 std::unique_ptr<Recordset> DatabaseImpl::openRecordset(const QString &source, int type, int options)
 {
-    if (!db)
+    if (!isOpen())
         raise(errObjectClosed);
     syncSchema();
     static const QRegularExpression identRx(
@@ -89,6 +89,12 @@ std::unique_ptr<Recordset> DatabaseImpl::openRecordset(const QString &source, in
             grouped = m.captured(4).compare(QLatin1String("GROUP"), Qt::CaseInsensitive) == 0;
         }
     }
+    // An aggregate over the table has no row order (and the server refuses one).
+    static const QRegularExpression aggregateRx(
+        QStringLiteral(R"x(^\s*SELECT\s+(COUNT|SUM|MIN|MAX|AVG)\s*\()x"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (aggregateRx.match(sql).hasMatch())
+        grouped = true;
     const bool scrollable = type != dbOpenForwardOnly && !(options & dbForwardOnly);
     const bool wantUpdates = scrollable && type != dbOpenSnapshot && !(options & dbReadOnly)
         && !readOnly && !table.isEmpty() && !distinct && !grouped;
@@ -104,6 +110,8 @@ std::unique_ptr<Recordset> DatabaseImpl::openRecordset(const QString &source, in
             sql += QStringLiteral(" ORDER BY ") + cols.join(QLatin1Char(','));
         }
     }
+    if (server)
+        return openServerRecordset(sql, table, wantUpdates, type, options, source);
     if (wantUpdates) {
         static const QRegularExpression selectRx(
             QStringLiteral(R"x(^\s*SELECT\s+(DISTINCTROW\s+|ALL\s+)?)x"),
@@ -133,13 +141,58 @@ RecordsetImpl::~RecordsetImpl()
     close();
 }
 
+bool RecordsetImpl::describeColumn(Field &f, ColumnInfo &info)
+{
+    if (f.m_sourceTable.isEmpty())
+        return false;
+    const TableDef *def = db->cachedTable(f.m_sourceTable);
+    if (const Field *tf = def->d->fields.find(f.m_sourceField)) {
+        f.m_type = tf->m_type;
+        f.m_size = tf->m_size;
+        f.m_required = tf->m_required;
+        f.m_allowZeroLength = tf->m_allowZeroLength;
+        f.m_defaultValue = tf->m_defaultValue;
+        f.m_attributes = tf->m_attributes & ~dbUpdatableField;
+    }
+    if (table.isEmpty() || f.m_sourceTable.compare(table, Qt::CaseInsensitive) != 0
+        || writeColumns.contains(f.m_sourceField, Qt::CaseInsensitive))
+        return false;
+    info.tableColumn = int(writeColumns.size());
+    writeColumns << f.m_sourceField;
+    f.m_attributes |= dbUpdatableField;
+    return true;
+}
+
+void RecordsetImpl::appendColumn(Field f, ColumnInfo info, int column)
+{
+    info.type = f.m_type;
+    info.size = f.m_size;
+    f.m_rs = this;
+    f.m_column = column;
+    f.m_ordinal = column;
+    columns.push_back(info);
+    fields.m_items.push_back(f);
+}
+
+void RecordsetImpl::nameColumns()
+{
+    // Columns of the same name from several tables are called "table.column", as in DAO.
+    QHash<QString, int> nameCount;
+    for (const Field &f : fields.m_items)
+        nameCount[f.m_name.toLower()]++;
+    for (Field &f : fields.m_items) {
+        if (nameCount.value(f.m_name.toLower()) > 1 && !f.m_sourceTable.isEmpty())
+            f.m_name = f.m_sourceTable + QLatin1Char('.') + f.m_name;
+        exactNames.insert(f.m_name, f.m_column);
+    }
+}
+
 void RecordsetImpl::open(const QString &sql, const QString &updTable)
 {
     select = db->prepare(sql);
     const int n = sqlite3_column_count(select);
     offset = (n > 0 && qstrcmp(sqlite3_column_name(select, 0), "__dao_rowid") == 0) ? 1 : 0;
     table = updTable;
-    QHash<QString, int> nameCount;
     for (int i = offset; i < n; ++i) {
         Field f;
         f.m_name = QString::fromUtf8(sqlite3_column_name(select, i));
@@ -150,49 +203,21 @@ void RecordsetImpl::open(const QString &sql, const QString &updTable)
         f.m_size = ct.size;
         f.m_attributes = dbFixedField;
         ColumnInfo info;
-        if (!f.m_sourceTable.isEmpty()) {
-            const TableDef *def = db->cachedTable(f.m_sourceTable);
-            if (const Field *tf = def->d->fields.find(f.m_sourceField)) {
-                f.m_type = tf->m_type;
-                f.m_size = tf->m_size;
-                f.m_required = tf->m_required;
-                f.m_allowZeroLength = tf->m_allowZeroLength;
-                f.m_defaultValue = tf->m_defaultValue;
-                f.m_attributes = tf->m_attributes & ~dbUpdatableField;
-                f.m_ordinal = tf->m_ordinal;
-            }
-            if (!table.isEmpty() && f.m_sourceTable.compare(table, Qt::CaseInsensitive) == 0
-                && !writeColumns.contains(f.m_sourceField, Qt::CaseInsensitive)) {
-                info.tableColumn = int(writeColumns.size());
-                writeColumns << f.m_sourceField;
-                f.m_attributes |= dbUpdatableField;
-                const TableDef *t = db->cachedTable(table);
-                for (const Index &idx : t->d->indexes.m_items) {
-                    if (!idx.Primary() || idx.Fields().indexOf(f.m_sourceField) < 0)
-                        continue;
-                    keyColumns.push_back(i - offset);
-                    // A single primary key declared exactly INTEGER is SQLite's rowid.
-                    const char *decl = sqlite3_column_decltype(select, i);
-                    if (idx.Fields().Count() == 1 && decl && qstricmp(decl, "INTEGER") == 0)
-                        rowidAlias = i - offset;
-                }
+        if (describeColumn(f, info)) {
+            const TableDef *t = db->cachedTable(table);
+            for (const Index &idx : t->d->indexes.m_items) {
+                if (!idx.Primary() || idx.Fields().indexOf(f.m_sourceField) < 0)
+                    continue;
+                keyColumns.push_back(i - offset);
+                // A single primary key declared exactly INTEGER is SQLite's rowid.
+                const char *decl = sqlite3_column_decltype(select, i);
+                if (idx.Fields().Count() == 1 && decl && qstricmp(decl, "INTEGER") == 0)
+                    rowidAlias = i - offset;
             }
         }
-        info.type = f.m_type;
-        info.size = f.m_size;
-        f.m_rs = this;
-        f.m_column = i - offset;
-        f.m_ordinal = i - offset;
-        nameCount[f.m_name.toLower()]++;
-        columns.push_back(info);
-        fields.m_items.push_back(f);
+        appendColumn(f, info, i - offset);
     }
-    // Columns of the same name from several tables are called "table.column", as in DAO.
-    for (Field &f : fields.m_items) {
-        if (nameCount.value(f.m_name.toLower()) > 1 && !f.m_sourceTable.isEmpty())
-            f.m_name = f.m_sourceTable + QLatin1Char('.') + f.m_name;
-        exactNames.insert(f.m_name, f.m_column);
-    }
+    nameColumns();
     updatable = offset == 1 && !writeColumns.isEmpty();
     if (updatable) {
         defaults.resize(columns.size());
@@ -455,7 +480,10 @@ void RecordsetImpl::edit()
     // Edit starts from the row as it is stored now (another program may have changed it since
     // the set read it); Update then writes only when nobody changed it in between.
     db->settleReaders();
-    reread();
+    if (db->server)
+        serverReread();
+    else
+        reread();
     keyIndexValid = false;
     buffer = rows[pos];
     chunkStarted.assign(columns.size(), 0);
@@ -475,6 +503,12 @@ void RecordsetImpl::update()
             raise(errPrimaryKeyNull);
     }
     const bool adding = editMode == dbEditAdd;
+    if (db->server) {
+        serverUpdate(adding);
+        keyIndexValid = false;
+        editMode = dbEditNone;
+        return;
+    }
     Stmt &stmt = adding ? insertStmt : updateStmt;
     if (!stmt) {
         QStringList cols, marks;
@@ -554,6 +588,15 @@ void RecordsetImpl::remove()
     editMode = dbEditNone;
     requireCurrent();
     db->settleReaders();
+    if (db->server) {
+        const bool gone = !serverRemove();
+        deleted[pos] = 1;
+        ++deletedCount;
+        keyIndexValid = false;
+        if (gone)
+            raise(errRecordDeleted);
+        return;
+    }
     if (!deleteStmt)
         deleteStmt
             = db->prepare(QStringLiteral("DELETE FROM %1 WHERE rowid=?").arg(quoteIdent(table)));

@@ -25,6 +25,8 @@ static bool isText(int type)
 
 QString DatabaseImpl::realTableName(const QString &name)
 {
+    if (server)
+        return serverRealTableName(name);
     if (!tableNameStmt.get())
         tableNameStmt = prepare(QStringLiteral(
             "SELECT name FROM sqlite_schema WHERE type='table' AND name=?1 COLLATE NOCASE"));
@@ -40,6 +42,8 @@ QString DatabaseImpl::realTableName(const QString &name)
 
 QStringList DatabaseImpl::tableNames()
 {
+    if (server)
+        return serverTableNames();
     Stmt s = prepare(QStringLiteral("SELECT name FROM sqlite_schema WHERE type='table' AND name "
                                     "NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name"));
     QStringList names;
@@ -50,6 +54,8 @@ QStringList DatabaseImpl::tableNames()
 
 TableDef DatabaseImpl::loadTable(const QString &realName)
 {
+    if (server)
+        return loadServerTable(realName);
     TableDef def(realName);
     TableDefData &t = *def.d;
     t.db = this;
@@ -146,20 +152,24 @@ const TableDef *DatabaseImpl::cachedTable(const QString &realName)
     return &it.value();
 }
 
-static QString columnSql(const Field &f)
+static QString columnSql(const Field &f, bool server)
 {
-    QString sql = quoteIdent(f.Name()) + QLatin1Char(' ') + declFor(f.Type(), f.Size());
+    QString sql = quoteIdent(f.Name()) + QLatin1Char(' ')
+        + (server ? serverDeclFor(f.Type(), f.Size()) : declFor(f.Type(), f.Size()));
     if (f.Required())
         sql += QStringLiteral(" NOT NULL");
-    const QString dflt = defaultToSql(f.DefaultValue(), f.Type());
+    QString dflt = defaultToSql(f.DefaultValue(), f.Type());
+    if (server)
+        dflt = serverDefault(dflt, f.Type());
     if (!dflt.isEmpty())
         sql += QStringLiteral(" DEFAULT ") + dflt;
     if (isText(f.Type()))
         sql += QStringLiteral(" COLLATE JETNOCASE");
     if (f.Type() == dbText)
-        sql += QStringLiteral(" CONSTRAINT %1 CHECK (length(%2) <= %3)")
+        sql += QStringLiteral(" CONSTRAINT %1 CHECK (%4(%2) <= %3)")
                    .arg(quoteIdent(f.Name() + QStringLiteral(": size")), quoteIdent(f.Name()))
-                   .arg(f.Size() > 0 ? f.Size() : 255);
+                   .arg(f.Size() > 0 ? f.Size() : 255)
+                   .arg(server ? QStringLiteral("jet_len") : QStringLiteral("length"));
     if (isText(f.Type()) && !f.AllowZeroLength())
         sql += QStringLiteral(" CONSTRAINT %1 CHECK (%2 <> '')")
                    .arg(quoteIdent(f.Name() + QStringLiteral(": not empty")), quoteIdent(f.Name()));
@@ -184,7 +194,7 @@ void DatabaseImpl::createTableOnly(const TableDef &def, const QString &name)
         if (seen.contains(f.Name().toLower()))
             raise(errFieldExists, f.Name());
         seen.insert(f.Name().toLower());
-        parts << columnSql(f);
+        parts << columnSql(f, server != nullptr);
     }
     for (const Index &idx : t.indexes.m_items) {
         if (!idx.Primary())
@@ -192,8 +202,10 @@ void DatabaseImpl::createTableOnly(const TableDef &def, const QString &name)
         QStringList cols;
         for (const Field &f : idx.d->fields)
             cols << quoteIdent(f.Name());
+        // Index names are unique per schema on the server.
         parts << QStringLiteral("CONSTRAINT %1 PRIMARY KEY (%2)")
-                     .arg(quoteIdent(idx.Name()), cols.join(QLatin1Char(',')));
+                     .arg(quoteIdent(server ? storedIndexName(name, idx.Name()) : idx.Name()),
+                         cols.join(QLatin1Char(',')));
     }
     const QString sql = QStringLiteral("CREATE TABLE %1 (%2)")
                             .arg(quoteIdent(name), parts.join(QStringLiteral(", ")));
@@ -227,7 +239,9 @@ void DatabaseImpl::createTable(const TableDef &def, const QString &name)
         raise(errNotUpdatable);
     if (!realTableName(name).isEmpty())
         raise(errTableExists, name);
-    savepoint("dao_create");
+    // A server knows savepoints only inside a transaction.
+    const bool own = server && transLevel == 0;
+    own ? exec("BEGIN") : savepoint("dao_create");
     try {
         createTableOnly(def, name);
         for (const Index &idx : def.d->indexes.m_items) {
@@ -235,10 +249,14 @@ void DatabaseImpl::createTable(const TableDef &def, const QString &name)
                 createIndex(name, idx);
         }
     } catch (...) {
-        rollbackTo("dao_create");
+        own ? exec("ROLLBACK") : rollbackTo("dao_create");
+        if (server)
+            serverSchemaChanged();
         throw;
     }
-    release("dao_create");
+    own ? exec("COMMIT") : release("dao_create");
+    if (server)
+        serverSchemaChanged();
 }
 
 void DatabaseImpl::rebuildTable(
@@ -248,7 +266,8 @@ void DatabaseImpl::rebuildTable(
         raise(errNotUpdatable);
     const QString temp = QStringLiteral("__dao_rebuild");
     settleReaders();
-    savepoint("dao_rebuild");
+    const bool own = server && transLevel == 0;
+    own ? exec("BEGIN") : savepoint("dao_rebuild");
     try {
         exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(quoteIdent(temp)).toUtf8().constData());
         createTableOnly(def, temp);
@@ -261,9 +280,10 @@ void DatabaseImpl::rebuildTable(
             source << quoteIdent(it.value());
         }
         if (!target.isEmpty()) {
-            exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4 ORDER BY rowid")
+            exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4%5")
                      .arg(quoteIdent(temp), target.join(QLatin1Char(',')),
-                         source.join(QLatin1Char(',')), quoteIdent(oldName))
+                         source.join(QLatin1Char(',')), quoteIdent(oldName),
+                         server ? QString() : QStringLiteral(" ORDER BY rowid"))
                      .toUtf8()
                      .constData());
         }
@@ -275,14 +295,24 @@ void DatabaseImpl::rebuildTable(
         for (const Index &idx : def.d->indexes.m_items) {
             if (!idx.Primary())
                 createIndex(def.Name(), idx);
+            else if (server)
+                exec(QStringLiteral("ALTER INDEX %1 RENAME TO %2")
+                         .arg(quoteIdent(storedIndexName(temp, idx.Name())),
+                             quoteIdent(storedIndexName(def.Name(), idx.Name())))
+                         .toUtf8()
+                         .constData());
         }
     } catch (...) {
-        rollbackTo("dao_rebuild");
+        own ? exec("ROLLBACK") : rollbackTo("dao_rebuild");
         tableCache.clear();
+        if (server)
+            serverSchemaChanged();
         throw;
     }
-    release("dao_rebuild");
+    own ? exec("COMMIT") : release("dao_rebuild");
     tableCache.clear();
+    if (server)
+        serverSchemaChanged();
 }
 
 QHash<QString, QString> DatabaseImpl::identity(const TableDef &def)
@@ -328,6 +358,21 @@ void DatabaseImpl::alterTextColumn(const QString &table, const QString &column, 
         raise(errItemNotFound, column);
     f->m_type = dbText;
     f->m_size = size;
+    if (server) {
+        // The server changes a column's type in place.
+        const QString t = quoteIdent(real), c = quoteIdent(f->Name());
+        const QString check = quoteIdent(f->Name() + QStringLiteral(": size"));
+        exec(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE varchar(%3), DROP CONSTRAINT IF "
+                            "EXISTS %4, ADD CONSTRAINT %4 CHECK (jet_len(%2) <= %3)")
+                 .arg(t, c)
+                 .arg(size)
+                 .arg(check)
+                 .toUtf8()
+                 .constData());
+        tableCache.clear();
+        serverSchemaChanged();
+        return;
+    }
     rebuildTable(real, def, identity(def));
 }
 
@@ -460,6 +505,8 @@ void DatabaseImpl::dropTable(const QString &name)
     settleReaders();
     exec(QStringLiteral("DROP TABLE %1").arg(quoteIdent(real)).toUtf8().constData());
     tableCache.clear();
+    if (server)
+        serverSchemaChanged();
 }
 
 } // namespace detail
@@ -767,6 +814,11 @@ qint64 TableDef::RecordCount() const
 {
     if (!d->db)
         return 0;
+    if (d->db->server) {
+        auto rs = d->db->openRecordset(
+            QStringLiteral("SELECT count(*) FROM [%1]").arg(d->name), dbOpenSnapshot, 0);
+        return rs->Fields(0).Value().toLongLong();
+    }
     detail::Stmt s = d->db->prepare(
         QStringLiteral("SELECT count(*) FROM %1").arg(detail::quoteIdent(d->name)));
     // A busy or damaged file must not read as an empty table.
@@ -830,7 +882,7 @@ void TableDefs::Delete(const QString &name)
 
 dao::TableDefs Database::TableDefs()
 {
-    if (!d->db)
+    if (!d->isOpen())
         detail::raise(errObjectClosed);
     d->syncSchema();
     dao::TableDefs defs;

@@ -24,6 +24,7 @@
 #include "database/ui/FrmDBUpgrade.h"
 #include "database/ui/FrmSetFingerprint.h"
 #include "exchange/clsZIP.h"
+#include "import/ui/FrmMMImport.h"
 #include "platform/dao/Database.h"
 #include "platform/interaction/Interaction.h"
 #include "platform/printing/ui/PrinterOutput.h"
@@ -251,6 +252,28 @@ void installDatabaseCommands()
     });
 }
 
+// The recipe-file import: the wizard from the menu and the clipboard, unattended for /IMPORT
+// and the external tools.
+qint32 activeCookbookId()
+{
+    const qint32 id = ActiveCookbook().id();
+    return id == clBook::kNoBook ? 0 : id;
+}
+
+void installImportCommands()
+{
+    RegisterMenuCommand(QStringLiteral("MnuExtraImportMealMaster"),
+        [] { import::ui::ShowImportWindow(MainWindow()); });
+    RegisterMenuCommand(QStringLiteral("MnuExtraImportMealMasterClipbrd"), [] {
+        import::ui::ImportFromClipboard(MainWindow(), activeCookbookId(), [](const QString &file) {
+            return !shellHooks().editToolFile || shellHooks().editToolFile(file, QString());
+        });
+    });
+    shellHooks().importRecipeFile = [](const QString &file) {
+        return import::ui::ImportFileUnattended(MainWindow(), file, activeCookbookId());
+    };
+}
+
 } // namespace
 
 void InstallShellServices()
@@ -264,6 +287,7 @@ void InstallShellServices()
     InstallWidgetErrorHooks();
     InstallToolWaitWindow();
     installDatabaseCommands();
+    installImportCommands();
     installUnitWindow();
     InstallCategoryWindows();
     recipes::InstallRecipePictureExport();

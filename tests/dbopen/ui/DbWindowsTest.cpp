@@ -3,10 +3,15 @@
 #include "../TestDatabases.h"
 #include "common/ResText.h"
 #include "common/ScriptedAnswerer.h"
+#include "common/ServerTestSupport.h"
 #include "common/Settings.h"
+#include "common/TestFiles.h"
 #include "database/DatabaseOrigin.h"
 #include "database/DatabaseOwnerInfo.h"
+#include "database/DatabaseTemplate.h"
 #include "database/OdbcPassword.h"
+#include "database/SchemaBuilder.h"
+#include "database/ServerDatabase.h"
 #include "database/WorkDatabase.h"
 #include "database/ui/DatabaseWindows.h"
 #include "database/ui/FrmDBEigenschaften.h"
@@ -77,6 +82,16 @@ protected:
         return out;
     }
     QString openName() const { return WorkDatabase() ? WorkDatabase()->Name() : QString(); }
+    // A work database file is open, as when the chooser is called from the main window.
+    QString openCurrentDatabase()
+    {
+        const QString current = path("Aktuell.db");
+        makeTestDatabase(current);
+        SaveSetting(QString(), "Database", current, true);
+        openingHooks().showInitSystem = [] { return InitChoice {}; };
+        OpenWorkDatabase();
+        return current;
+    }
     QString dbFolder() const { return dbGlobals().DataFolder + QStringLiteral("/DB/"); }
 
     testing_support::ScriptedAnswerer user;
@@ -272,7 +287,8 @@ TEST_F(DbWindows, OdbcSourcesAreListedAndThePasswordStaysOutOfTheSettingsFile)
     {
         QFile f(path("odbc/odbc.ini"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("[Kueche]\nDriver=PostgreSQL\n");
+        // A server that is not there: the chooser tells so and keeps the current database.
+        f.write("[Kueche]\nDriver=PostgreSQL\nServername=/nonexistent-tellaron-socket\n");
         QFile u(path("odbc/user.ini"));
         ASSERT_TRUE(u.open(QIODevice::WriteOnly));
         u.write("[Kochen]\nDriver=PostgreSQL\n");
@@ -280,11 +296,7 @@ TEST_F(DbWindows, OdbcSourcesAreListedAndThePasswordStaysOutOfTheSettingsFile)
         ASSERT_TRUE(d.open(QIODevice::WriteOnly));
         d.write("[PostgreSQL]\nDriver=/usr/lib/psqlodbcw.so\n");
     }
-    const QString current = path("Aktuell.db");
-    makeTestDatabase(current);
-    SaveSetting(QString(), "Database", current, true);
-    openingHooks().showInitSystem = [] { return InitChoice {}; };
-    OpenWorkDatabase();
+    const QString current = openCurrentDatabase();
     {
         FrmDBOpen chooser;
         QStringList entries;
@@ -300,7 +312,8 @@ TEST_F(DbWindows, OdbcSourcesAreListedAndThePasswordStaysOutOfTheSettingsFile)
         ctl<QLineEdit>(&chooser, "tbPassword")->setText("Geheim!42");
         user.answer(vbOK);
         ctl<QPushButton>(&chooser, "cmdOK")->click();
-        EXPECT_TRUE(user.last().text.contains("noch nicht unterstützt"));
+        EXPECT_TRUE(user.last().text.contains("Datenbank-Server"))
+            << user.last().text.toStdString();
         EXPECT_NE(chooser.result(), QDialog::Accepted);
     }
     EXPECT_EQ(openName(), current);
@@ -410,3 +423,45 @@ TEST_F(DbWindows, PropertiesWithoutOriginRecordAreLocked)
 }
 
 } // namespace
+
+// A configured PostgreSQL data source is listed, chosen and opened as the work database.
+TEST_F(DbWindows, ChooserOpensAServerDataSource)
+{
+    if (!testing_support::serverConfigured())
+        GTEST_SKIP() << testing_support::kNoServerMessage;
+    testing_support::ServerScratch scratch(
+        testing_support::ServerScratch::Database, QStringLiteral("chooser"));
+    const QString name = scratch.name();
+    testing_support::writeFile(
+        path("odbc/odbcinst.ini"), "[PostgreSQL Unicode]\nDriver=psqlodbcw.so\n");
+    testing_support::writeFile(path("odbc/user.ini"),
+        QStringLiteral("[Gemeinsam]\nDriver=PostgreSQL Unicode\nServername=%1\nPort=%2\n"
+                       "Database=%3\nUsername=%4\n")
+            .arg(qEnvironmentVariable("PGHOST"), qEnvironmentVariable("PGPORT"), name,
+                qEnvironmentVariable("PGUSER"))
+            .toUtf8());
+    {
+        auto db = OpenServerWorkDatabase("Gemeinsam");
+        CreateWorkSchema(*db);
+        WriteCreationRow(*db);
+    }
+    openCurrentDatabase();
+    {
+        FrmDBOpen chooser;
+        auto *sources = ctl<QComboBox>(&chooser, "lbDSN");
+        ASSERT_EQ(sources->count(), 1);
+        EXPECT_EQ(sources->itemText(0), "US: Gemeinsam [PostgreSQL Unicode]");
+        chooser.OptAlgType[1]->click();
+        sources->setCurrentIndex(0);
+        chooser.OptDBLogon[2]->click();
+        ctl<QPushButton>(&chooser, "cmdOK")->click();
+        EXPECT_EQ(chooser.result(), QDialog::Accepted);
+    }
+    ASSERT_NE(WorkDatabase(), nullptr);
+    EXPECT_TRUE(WorkDatabase()->IsServer());
+    EXPECT_EQ(setting("DBTYPE").toUpper(), "ODBC");
+    EXPECT_EQ(setting("DBDSN"), "Gemeinsam");
+    auto rs = WorkDatabase()->OpenRecordset("SELECT COUNT(*) FROM T_VERSION");
+    EXPECT_EQ(rs->Fields(0).Value().toInt(), 1);
+    CloseWorkDatabase();
+}

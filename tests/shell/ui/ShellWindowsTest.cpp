@@ -268,7 +268,7 @@ TEST_F(ShellWindows, RightsOfALoggedInUserAndAfterLogout)
 {
     Mainform *main = startFresh();
     ASSERT_TRUE(main);
-    // Commands whose windows exist keep their handlers; the others get a stand-in here.
+    // Commands whose windows exist keep their handlers; the others get an empty handler here.
     QStringList added;
     for (const char *name : {"Mnu02Kategorie", "Mnu01NeuBlanko", "Mnu02Unit", "LexikonAnsehen",
              "MenuExtraUser", "MenuExtraChangePwd"}) {

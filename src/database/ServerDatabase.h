@@ -1,0 +1,27 @@
+// The shared work database on a PostgreSQL server, named by an ODBC data source whose driver is
+// PostgreSQL's. The layer talks to the server directly; the data source only says where it is.
+#pragma once
+
+#include "database/OdbcSources.h"
+#include "platform/dao/Database.h"
+
+#include <memory>
+
+namespace database {
+
+// True for PostgreSQL's ODBC driver (by name or library).
+bool IsPostgresDriver(const QString &driver, const QString &library);
+
+// Where the data source's server is: host, port, database and user from its settings; for
+// logon type 0 the user given here; the password only from the keyring. Raises 3146 with a
+// clear text for an unknown source or one of another kind of server.
+dao::ServerLogin ServerLoginForDataSource(const QString &dataSource, int logonType,
+    const QString &user, const OdbcFiles &files = DefaultOdbcFiles());
+
+// Opens the data source with the logon type and user of the settings.
+std::unique_ptr<dao::Database> OpenServerWorkDatabase(const QString &dataSource);
+
+// Lets the template copy reach data sources (SetOdbcOpener).
+void InstallServerOpener();
+
+} // namespace database

@@ -1,0 +1,358 @@
+// The import wizard walked as a user would: options, files (an archive of two files), the
+// list, the run with duplicates answered in the dialog, the result; the history window.
+#include "common/ProgramGlobals.h"
+#include "common/ScriptedAnswerer.h"
+#include "common/SettingsSandbox.h"
+#include "common/TestFiles.h"
+#include "common/ui/WindowHelpers.h"
+#include "database/SchemaBuilder.h"
+#include "exchange/clsZIP.h"
+#include "import/ImportHistory.h"
+#include "import/ImportLookup.h"
+#include "import/ImportRun.h"
+#include "import/ImportSave.h"
+#include "import/ui/FrmMMImport.h"
+#include "import/ui/FrmMMImportDupe.h"
+#include "import/ui/FrmMMImportFList.h"
+#include "platform/dao/Dao.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QKeyEvent>
+#include <QTimer>
+#include <deque>
+#include <gtest/gtest.h>
+
+using namespace import;
+using namespace import::ui;
+using testing_support::ScriptedAnswerer;
+
+namespace {
+
+QByteArray mealMaster(const QStringList &titles)
+{
+    QString s;
+    for (const QString &t : titles)
+        s += QStringLiteral("MMMMM----- Recipe via Meal-Master (tm) v8.06\r\n\r\n      Title: %1\r\n"
+                            " Categories: Suppe\r\n      Yield: 2 Portionen\r\n\r\n    100 g  Linsen\r\n\r\n"
+                            "  Kochen.\r\n\r\nMMMMM\r\n\r\n")
+                 .arg(t);
+    return s.toLatin1();
+}
+
+// Answers the duplicate dialog each time it comes up, with the next action of the queue.
+class DupeAnswers {
+public:
+    explicit DupeAnswers(std::deque<std::function<void(FrmMMImportDupe *)>> actions)
+        : m_actions(std::move(actions))
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto *dlg = qobject_cast<FrmMMImportDupe *>(QApplication::activeModalWidget());
+            if (!dlg || !dlg->isVisible() || m_actions.empty())
+                return;
+            seen.append(dlg->findChild<QLabel *>(QStringLiteral("lblTitle_1"))->text());
+            auto action = std::move(m_actions.front());
+            m_actions.pop_front();
+            action(dlg);
+        });
+        m_timer.start();
+    }
+    bool done() const { return m_actions.empty(); }
+    QStringList seen;
+
+private:
+    std::deque<std::function<void(FrmMMImportDupe *)>> m_actions;
+    QTimer m_timer;
+};
+
+template <class T>
+T *child(QWidget *w, const char *name)
+{
+    T *c = w->findChild<T *>(QString::fromLatin1(name));
+    EXPECT_NE(c, nullptr) << name;
+    return c;
+}
+
+class ImportWindows : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        programGlobals().Settings = UserSettings {};
+        db = dao::CreateDatabase(dir.filePath(QStringLiteral("Work.db")));
+        database::CreateWorkSchema(*db);
+        db->Execute(QStringLiteral("INSERT INTO T_BUCH (ID,BuchTitel) VALUES (5,'Suppen')"));
+    }
+    qint64 value(const QString &sql)
+    {
+        auto rs = db->OpenRecordset(sql);
+        return rs->EOF() ? -1 : rs->Fields(0).Value().toLongLong();
+    }
+    QString file(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = dir.filePath(name);
+        testing_support::writeFile(path, bytes);
+        return path;
+    }
+
+    testing_support::SettingsSandbox settings;
+    QTemporaryDir dir;
+    std::unique_ptr<dao::Database> db;
+};
+
+TEST_F(ImportWindows, WizardWithArchiveDuplicatesAndResult)
+{
+    {
+        DatabaseImportLookup lookup(*db);
+        ImportSession session(lookup);
+        ImportSaver saver(session, *db, {});
+        ImportRunHooks hooks;
+        hooks.SaveRecipe = [&](ImportSession &, ImportedRecipe &) { return saver.SaveRez(); };
+        ImportRun known(session, *db, hooks);
+        const ImportRunResult r = known.Run({file(QStringLiteral("known/known.mmf"),
+            mealMaster({QStringLiteral("Linsensuppe"), QStringLiteral("Erbsensuppe"), QStringLiteral("Bohnensuppe")}))});
+        ASSERT_EQ(r.Imported, 3);
+    }
+    const QString folder = dir.filePath(QStringLiteral("in"));
+    const QString one = file(QStringLiteral("parts/one.mmf"), mealMaster({QStringLiteral("Linsensuppe"), QStringLiteral("Neu A")}));
+    const QString two = file(QStringLiteral("parts/two.mmf"),
+        mealMaster({QStringLiteral("Erbsensuppe"), QStringLiteral("Bohnensuppe"), QStringLiteral("Neu B")}));
+    file(QStringLiteral("in/notes.txt"), "no recipes");
+    const QString zipPath = folder + QStringLiteral("/Pack.zip");
+    {
+        clsZIP zip;
+        ASSERT_TRUE(zip.NewZIPFile(zipPath));
+        ASSERT_TRUE(zip.AddFile(one));
+        ASSERT_TRUE(zip.AddFile(two));
+        ASSERT_EQ(zip.Add(false), 0);
+    }
+    programGlobals().Settings.ImportMode = 16; // ask; ignore when not asked
+
+    ScriptedAnswerer user;
+    FrmMMImport w(nullptr, db.get());
+    w.show();
+
+    // Page 0: options and the target cookbook.
+    EXPECT_EQ(w.CurPage(), 0);
+    auto *weiter = child<QPushButton>(&w, "cmdWeiter");
+    auto *books = child<QComboBox>(&w, "lbKochbuch");
+    EXPECT_FALSE(child<QPushButton>(&w, "cmdZurueck")->isEnabled());
+    EXPECT_TRUE(child<QCheckBox>(&w, "chkSingleInteraktiv")->isChecked());
+    EXPECT_TRUE(child<QRadioButton>(&w, "chkImpDupe_0")->isChecked());
+    for (int i = 0; i < books->count(); ++i)
+        EXPECT_GE(books->itemData(i).toInt(), 0) << "special cookbooks are no targets";
+    auto *newBook = child<QCheckBox>(&w, "chkNeuesKochbuch");
+    auto *bookName = child<QLineEdit>(&w, "tbKochbuchname");
+    bookName->setText(QStringLiteral("  suppen "));
+    newBook->setChecked(true);
+    EXPECT_FALSE(weiter->isEnabled()) << "a taken name in other letter case";
+    bookName->setText(QStringLiteral("   "));
+    EXPECT_FALSE(weiter->isEnabled()) << "blanks only";
+    newBook->setChecked(false);
+    EXPECT_TRUE(weiter->isEnabled());
+    ASSERT_GE(SelectComboByItemData(books, 5), 0);
+    weiter->click();
+
+    // Page 1: the folder's files; the archive is added.
+    ASSERT_EQ(w.CurPage(), 1);
+    w.setFolder(folder);
+    auto *files = child<QListWidget>(&w, "File1");
+    QStringList names;
+    for (int i = 0; i < files->count(); ++i)
+        names << files->item(i)->text();
+    EXPECT_EQ(names, (QStringList {QStringLiteral("Pack.zip"), QStringLiteral("notes.txt")}));
+    files->item(0)->setSelected(true);
+    files->setCurrentRow(0);
+    EXPECT_TRUE(child<QPushButton>(&w, "cmdZIP")->isEnabled());
+    child<QPushButton>(&w, "cmdFileAdd")->click();
+    EXPECT_EQ(files->count(), 1);
+    EXPECT_EQ(child<QLabel>(&w, "lblFileanz")->text(), QStringLiteral("1 Dateien"));
+    w.Dir1_Change();
+    EXPECT_EQ(files->count(), 1) << "a listed file does not come back";
+    weiter->click();
+
+    // Page 2: the list; Start runs the import.
+    ASSERT_EQ(w.CurPage(), 2);
+    EXPECT_EQ(w.Files(), QStringList {zipPath});
+    auto *start = child<QPushButton>(&w, "cmdStart");
+    EXPECT_TRUE(start->isVisible());
+    DupeAnswers answers({[](FrmMMImportDupe *d) { child<QPushButton>(d, "cmdReplace")->click(); },
+        [](FrmMMImportDupe *d) { child<QPushButton>(d, "cmdDupeBook")->click(); },
+        [](FrmMMImportDupe *d) {
+            EXPECT_EQ(d->focusWidget(), child<QPushButton>(d, "cmdDupeBook")) << "focus on the last answer";
+            d->close(); // the close box: this recipe is skipped
+        }});
+    start->click();
+
+    // Page 3: the result.
+    EXPECT_TRUE(answers.done());
+    EXPECT_EQ(answers.seen.size(), 3);
+    ASSERT_EQ(w.CurPage(), 3);
+    EXPECT_TRUE(w.ImportDone());
+    EXPECT_EQ(child<QLabel>(&w, "Anzahl")->text(), QStringLiteral("3"));
+    EXPECT_EQ(child<QLabel>(&w, "lblReplaced")->text(), QStringLiteral("1"));
+    EXPECT_EQ(child<QLabel>(&w, "lblDupe")->text(), QStringLiteral("1"));
+    EXPECT_EQ(child<QLabel>(&w, "lblSkipped")->text(), QStringLiteral("1"));
+    EXPECT_EQ(weiter->text(), QStringLiteral("Ergebnis"));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF WHERE FlagDeleted=0")), 3 + 3);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF WHERE FlagDeleted<>0")), 1);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOCHBUCH WHERE BuchID=5")), 3);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOCHBUCH WHERE BuchID=-2")), 1);
+    EXPECT_TRUE(LastImportDate(*db, zipPath).isValid());
+
+    // No search window in this program yet: the result says so, and the wizard closes.
+    user.answer(interaction::vbOK);
+    weiter->click();
+    EXPECT_FALSE(w.isVisible());
+}
+
+// Every button gives its answer; Escape is the abort button; the close box skips the recipe
+// even after another answer.
+TEST_F(ImportWindows, DuplicateDialogAnswers)
+{
+    FrmMMImportDupe dlg;
+    DuplicateQuestion q;
+    q.NewTitle = QStringLiteral("Neu");
+    q.KnownTitle = QStringLiteral("Alt");
+    q.Tip = QStringLiteral("Empfehlung:");
+    const std::pair<const char *, qint32> buttons[] = {{"cmdIgnore", kDupeIgnore}, {"cmdReplace", kDupeReplace},
+        {"cmdDupeBook", kDupeIntoDuplicatesBook}, {"cmdImportieren", kDupeImport}, {"cmdAbort", kDupeAbort}};
+    for (const auto &[name, answer] : buttons) {
+        SCOPED_TRACE(name);
+        DupeAnswers click({[n = name](FrmMMImportDupe *d) {
+            EXPECT_EQ(child<QLabel>(d, "lblTitle_0")->text(), QStringLiteral("Neu"));
+            child<QPushButton>(d, n)->click();
+        }});
+        const DuplicateReply reply = dlg.Ask(q);
+        EXPECT_EQ(reply.Answer, answer);
+        EXPECT_FALSE(reply.NeverAgain);
+    }
+    DupeAnswers neverAgain({[](FrmMMImportDupe *d) {
+        child<QCheckBox>(d, "chkNeverAgain")->setChecked(true);
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(d, &escape);
+    }});
+    DuplicateReply reply = dlg.Ask(q);
+    EXPECT_EQ(reply.Answer, kDupeAbort);
+    EXPECT_TRUE(reply.NeverAgain);
+    DupeAnswers replaced({[](FrmMMImportDupe *d) { child<QPushButton>(d, "cmdReplace")->click(); }});
+    EXPECT_EQ(dlg.Ask(q).Answer, kDupeReplace);
+    DupeAnswers closeBox({[](FrmMMImportDupe *d) { d->close(); }});
+    reply = dlg.Ask(q);
+    EXPECT_EQ(reply.Answer, kDupeIgnore);
+}
+
+TEST_F(ImportWindows, OptionsFromSettingsAndUnattendedStart)
+{
+    programGlobals().Settings.ImportMode = 17;
+    programGlobals().Settings.ImportUmlaute = 17;
+    {
+        FrmMMImport w(nullptr, db.get());
+        EXPECT_TRUE(child<QRadioButton>(&w, "chkImpDupe_1")->isChecked());
+        EXPECT_TRUE(child<QCheckBox>(&w, "chkSingleInteraktiv")->isChecked());
+        EXPECT_TRUE(child<QCheckBox>(&w, "chkDupeTrash")->isEnabled());
+        EXPECT_TRUE(child<QCheckBox>(&w, "chkUmlaute")->isChecked());
+        EXPECT_TRUE(child<QCheckBox>(&w, "chkUmlauteSS")->isChecked());
+        EXPECT_FALSE(child<QCheckBox>(&w, "ChkNoUmlaute")->isEnabled());
+        child<QRadioButton>(&w, "chkImpDupe_2")->setChecked(true);
+        EXPECT_FALSE(child<QCheckBox>(&w, "chkDupeTrash")->isEnabled());
+        child<QCheckBox>(&w, "chkTotalInteraktiv")->setChecked(true);
+        EXPECT_FALSE(child<QCheckBox>(&w, "chkSingleInteraktiv")->isEnabled());
+    }
+
+    // Unattended: Start on the first page runs everything; duplicates are not asked about,
+    // no history row is written.
+    programGlobals().Settings.ImportMode = 16;
+    const QString path = file(QStringLiteral("auto.mmf"), mealMaster({QStringLiteral("Eins"), QStringLiteral("Eins")}));
+    FrmMMImport w(nullptr, db.get());
+    w.AutoImport = true;
+    w.AddFile(path);
+    w.setKochbuch(5);
+    w.Setframe(0);
+    w.show();
+    EXPECT_TRUE(child<QPushButton>(&w, "cmdStart")->isVisible());
+    EXPECT_FALSE(child<QPushButton>(&w, "cmdWeiter")->isVisible());
+    child<QPushButton>(&w, "cmdStart")->click();
+    EXPECT_FALSE(w.isVisible());
+    ASSERT_TRUE(w.ImportDone());
+    EXPECT_EQ(w.Counters().Imported, 1);
+    EXPECT_EQ(w.Counters().Skipped, 1);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOCHBUCH WHERE BuchID=5")), 1);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM T_REZ_IMPORT")), 0);
+}
+
+TEST_F(ImportWindows, AddingAFileTheHistoryNames)
+{
+    const QString path = file(QStringLiteral("in/old.mmf"), mealMaster({QStringLiteral("Alt")}));
+    AddImportHistoryRow(*db, path, QDateTime(QDate(2026, 3, 1), QTime(8, 0)));
+    FrmMMImport w(nullptr, db.get());
+    child<QPushButton>(&w, "cmdWeiter")->click();
+    w.setFolder(dir.filePath(QStringLiteral("in")));
+    auto *files = child<QListWidget>(&w, "File1");
+    ASSERT_EQ(files->count(), 1);
+
+    ScriptedAnswerer user;
+    user.answer(interaction::vbNo);
+    files->item(0)->setSelected(true);
+    child<QPushButton>(&w, "cmdFileAdd")->click();
+    EXPECT_TRUE(user.last().text.contains(QStringLiteral("wurde bereits am ")));
+    EXPECT_TRUE(user.last().text.contains(path));
+    EXPECT_TRUE(w.Files().isEmpty());
+    EXPECT_EQ(files->count(), 1);
+    EXPECT_FALSE(files->item(0)->isSelected());
+
+    user.answer(interaction::vbYes);
+    files->item(0)->setSelected(true);
+    child<QPushButton>(&w, "cmdFileAdd")->click();
+    EXPECT_EQ(w.Files(), QStringList {path});
+    // Added twice: nothing happens the second time.
+    files->item(0)->setSelected(true);
+    child<QPushButton>(&w, "cmdFileAdd")->click();
+    EXPECT_EQ(w.Files(), QStringList {path});
+}
+
+TEST_F(ImportWindows, HistoryWindowListsAndDeletes)
+{
+    const QString spaced = QStringLiteral("/home/anna/Meine Rezepte/Suppen 2.mmf");
+    AddImportHistoryRow(*db, QStringLiteral("/a.mmf"), QDateTime(QDate(2026, 3, 1), QTime(8, 0)));
+    AddImportHistoryRow(*db, spaced, QDateTime(QDate(2026, 3, 5), QTime(8, 0)));
+    AddImportHistoryRow(*db, QStringLiteral("/c.mmf"), QDateTime(QDate(2026, 3, 2), QTime(8, 0)));
+    FrmMMImportFList w(nullptr, db.get());
+    auto *list = child<QListWidget>(&w, "lbList");
+    auto *del = child<QPushButton>(&w, "cmdDel");
+    ASSERT_EQ(list->count(), 3);
+    EXPECT_TRUE(list->item(0)->text().endsWith(spaced));
+    EXPECT_TRUE(list->item(1)->text().endsWith(QStringLiteral("/c.mmf")));
+    EXPECT_TRUE(list->item(2)->text().endsWith(QStringLiteral("/a.mmf")));
+    EXPECT_FALSE(del->isEnabled());
+
+    list->item(0)->setSelected(true);
+    list->item(2)->setSelected(true);
+    EXPECT_TRUE(del->isEnabled());
+    ScriptedAnswerer user;
+    user.answer(interaction::vbNo);
+    del->click();
+    EXPECT_EQ(list->count(), 3);
+    EXPECT_TRUE(user.last().text.startsWith(QStringLiteral("Sollen jetzt wirklich 2 Einträge")));
+    user.answer(interaction::vbYes);
+    del->click();
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_TRUE(list->item(0)->text().endsWith(QStringLiteral("/c.mmf")));
+    EXPECT_EQ(ImportHistoryRows(*db).size(), 1);
+    EXPECT_FALSE(del->isEnabled());
+
+    db->Execute(QStringLiteral("DELETE FROM T_REZ_IMPORT"));
+    FrmMMImportFList none(nullptr, db.get());
+    EXPECT_EQ(child<QListWidget>(&none, "lbList")->count(), 0);
+    EXPECT_FALSE(child<QPushButton>(&none, "cmdDel")->isEnabled());
+}
+
+} // namespace

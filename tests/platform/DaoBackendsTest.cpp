@@ -1,0 +1,270 @@
+// The same data-access cases on a database file and on a PostgreSQL server. The server cases
+// find their server through PGHOST/PGPORT/PGUSER/PGDATABASE and are skipped, visibly, without.
+#include "DaoTestSupport.h"
+
+using namespace dao;
+
+namespace {
+
+QString S(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+
+class DaoBackends : public ::testing::TestWithParam<const char *> {
+protected:
+    void SetUp() override
+    {
+        server = QByteArray(GetParam()) == "Server";
+        if (server && !testing_support::serverConfigured())
+            GTEST_SKIP() << testing_support::kNoServerMessage;
+        db = open();
+        TableDef td = db->CreateTableDef(S("T_REZ_KOPF"));
+        Field id = td.CreateField(S("ID"), dbLong);
+        id.setRequired(true);
+        td.Fields().Append(id);
+        Field title = td.CreateField(S("RezTitle"), dbText, 20);
+        title.setAllowZeroLength(false);
+        title.setRequired(true);
+        td.Fields().Append(title);
+        Field flag = td.CreateField(S("FlagDeleted"), dbBoolean);
+        flag.setDefaultValue(S("False"));
+        td.Fields().Append(flag);
+        td.Fields().Append(td.CreateField(S("Portions"), dbInteger));
+        td.Fields().Append(td.CreateField(S("ZutAnz"), dbCurrency));
+        td.Fields().Append(td.CreateField(S("RezImportDate"), dbDate));
+        td.Fields().Append(td.CreateField(S("AnwText"), dbMemo));
+        td.Fields().Append(td.CreateField(S("RezBild"), dbLongBinary));
+        Index pk = td.CreateIndex(S("PrimaryKey"));
+        pk.setPrimary(true);
+        pk.Fields().Append(pk.CreateField(S("ID")));
+        td.Indexes().Append(pk);
+        Index byTitle = td.CreateIndex(S("ITitle"));
+        byTitle.Fields().Append(byTitle.CreateField(S("RezTitle")));
+        td.Indexes().Append(byTitle);
+        db->TableDefs().Append(td);
+    }
+
+    std::unique_ptr<Database> open()
+    {
+        if (!server) {
+            const QString path = dir.filePath(S("Tellaron.db"));
+            return QFileInfo::exists(path) ? OpenDatabase(path) : CreateDatabase(path);
+        }
+        if (!schema)
+            schema = std::make_unique<testing_support::ServerScratch>(
+                testing_support::ServerScratch::Schema, QStringLiteral("dao"));
+        ServerLogin login = ServerLoginFromEnvironment();
+        login.schema = schema->name();
+        return OpenServerDatabase(login);
+    }
+
+    void add(int id, const QString &title)
+    {
+        auto rs = db->OpenRecordset(S("T_REZ_KOPF"), dbOpenDynaset, dbAppendOnly);
+        rs->AddNew();
+        rs->Fields(S("ID")).setValue(id);
+        rs->Fields(S("RezTitle")).setValue(title);
+        rs->Update();
+    }
+
+    int count(const QString &where)
+    {
+        auto rs = db->OpenRecordset(S("SELECT COUNT(*) FROM T_REZ_KOPF WHERE ") + where);
+        return rs->Fields(0).Value().toInt();
+    }
+
+    QStringList titles(const QString &sql)
+    {
+        QStringList out;
+        auto rs = db->OpenRecordset(sql, dbOpenSnapshot);
+        for (; !rs->EOF(); rs->MoveNext())
+            out << rs->Fields(0).Value().toString();
+        return out;
+    }
+
+    bool server = false;
+    QTemporaryDir dir;
+    std::unique_ptr<testing_support::ServerScratch> schema;
+    std::unique_ptr<Database> db;
+};
+
+} // namespace
+
+TEST_P(DaoBackends, ValuesRoundTripAsJetTypes)
+{
+    auto rs = db->OpenRecordset(S("T_REZ_KOPF"));
+    rs->AddNew();
+    rs->Fields(S("ID")).setValue(1);
+    rs->Fields(S("RezTitle")).setValue(S("Äpfel \U0001F34E"));
+    rs->Fields(S("FlagDeleted")).setValue(true);
+    rs->Fields(S("Portions")).setValue(4);
+    rs->Fields(S("ZutAnz")).setValue(12.34567);
+    rs->Fields(S("RezImportDate")).setValue(QDateTime(QDate(2024, 3, 5), QTime(10, 20, 30)));
+    rs->Fields(S("AnwText")).setValue(S("Zeile 1\nZeile 2 'x' \"y\""));
+    rs->Fields(S("RezBild")).setValue(QByteArray("\x00\x01\xff", 3));
+    rs->Update();
+    add(2, S("Birne"));
+
+    auto read = db->OpenRecordset(S("SELECT * FROM T_REZ_KOPF WHERE ID = 1"), dbOpenSnapshot);
+    EXPECT_EQ(read->Fields(S("RezTitle")).Value().toString(), S("Äpfel \U0001F34E"));
+    EXPECT_EQ(read->Fields(S("FlagDeleted")).Value(), QVariant(true));
+    EXPECT_EQ(read->Fields(S("Portions")).Value().toInt(), 4);
+    EXPECT_EQ(read->Fields(S("ZutAnz")).Value().toDouble(), 12.3457);
+    EXPECT_EQ(read->Fields(S("RezImportDate")).Value().toDateTime(),
+        QDateTime(QDate(2024, 3, 5), QTime(10, 20, 30)));
+    EXPECT_EQ(read->Fields(S("AnwText")).Value().toString(), S("Zeile 1\nZeile 2 'x' \"y\""));
+    EXPECT_EQ(read->Fields(S("RezBild")).Value().toByteArray(), QByteArray("\x00\x01\xff", 3));
+    EXPECT_EQ(read->Fields(S("RezTitle")).Type(), dbText);
+    EXPECT_EQ(read->Fields(S("RezTitle")).Size(), 20);
+    EXPECT_EQ(read->Fields(S("FlagDeleted")).Type(), dbBoolean);
+    EXPECT_EQ(count(S("FlagDeleted = False")), 1);
+    EXPECT_EQ(count(S("RezImportDate = #03/05/2024 10:20:30#")), 1);
+    EXPECT_EQ(count(S("ZutAnz > 12.3 AND Portions = 4")), 1);
+
+    TableDef def = db->TableDefs()(S("T_REZ_KOPF"));
+    EXPECT_EQ(def.Fields().Count(), 8);
+    EXPECT_TRUE(def.Fields()(S("ID")).Required());
+    EXPECT_FALSE(def.Fields()(S("RezTitle")).AllowZeroLength());
+    EXPECT_EQ(def.Fields()(S("ZutAnz")).Type(), dbCurrency);
+    EXPECT_EQ(def.Fields()(S("RezImportDate")).Type(), dbDate);
+    EXPECT_EQ(def.Fields()(S("AnwText")).Type(), dbMemo);
+    EXPECT_EQ(def.Fields()(S("RezBild")).Type(), dbLongBinary);
+    ASSERT_TRUE(def.Indexes().find(S("PrimaryKey")));
+    EXPECT_TRUE(def.Indexes()(S("PrimaryKey")).Primary());
+    EXPECT_TRUE(def.Indexes().find(S("ITitle")));
+    EXPECT_EQ(def.RecordCount(), 2);
+    EXPECT_EQ(db->IsServer(), server);
+    EXPECT_TRUE(db->Version().startsWith(server ? S("PostgreSQL ") : S("SQLite ")));
+}
+
+// Text comparison, order and LIKE follow Jet: letter case ignored for every letter, accents
+// count, Jet's wildcards.
+TEST_P(DaoBackends, TextFollowsJetRules)
+{
+    int id = 0;
+    for (const char *t : {"Apfelkuchen", "äpfelstrudel", "Birne", "ÄPFEL", "Apfel 2", "a*b"})
+        add(++id, S(t));
+    const struct {
+        const char *where;
+        int rows;
+    } cases[] = {
+        {"RezTitle = \"apfelkuchen\"", 1},
+        {"RezTitle = \"ÄPFELSTRUDEL\"", 1},
+        {"RezTitle = \"apfel\"", 0}, // accents count
+        {"RezTitle LIKE \"äpfel*\"", 2},
+        {"RezTitle LIKE \"?pfel*\"", 4},
+        {"RezTitle LIKE \"apfel #\"", 1},
+        {"RezTitle LIKE \"[a-b]*\"", 4},
+        {"RezTitle LIKE \"[!a]*\"", 3},
+        {"RezTitle LIKE \"a[*]b\"", 1},
+        {"RezTitle NOT LIKE \"*e*\"", 1},
+        {"RezTitle IN (\"birne\", \"APFEL 2\")", 2},
+        {"NOT FlagDeleted AND (RezTitle LIKE \"a*\" OR FlagDeleted)", 3},
+        {"FlagDeleted", 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(count(S(c.where)), c.rows) << c.where;
+    EXPECT_EQ(titles(S("SELECT RezTitle FROM T_REZ_KOPF WHERE ID < 4 ORDER BY RezTitle")),
+        (QStringList {S("Apfelkuchen"), S("äpfelstrudel"), S("Birne")}));
+    EXPECT_EQ(
+        titles(S("SELECT DISTINCT RezTitle FROM T_REZ_KOPF WHERE RezTitle LIKE \"ä*\"")).size(), 2);
+    EXPECT_EQ(daoErrorOf([&] { count(S("RezTitle LIKE \"[ab\"")); }), errInvalidPattern);
+}
+
+TEST_P(DaoBackends, ErrorsCarryJetNumbers)
+{
+    add(1, S("Apfelkuchen"));
+    const struct {
+        const char *sql;
+        int error;
+    } cases[] = {
+        {"INSERT INTO T_REZ_KOPF (ID, RezTitle) VALUES (1, \"Doppelt\")", errDuplicateKey},
+        {"INSERT INTO T_REZ_KOPF (ID) VALUES (5)", errFieldRequired},
+        {"UPDATE T_REZ_KOPF SET RezTitle = \"123456789012345678901\"", errFieldTooSmall},
+        {"UPDATE T_REZ_KOPF SET RezTitle = \"\"", errZeroLengthNotAllowed},
+        {"UPDATE T_REZ_KOPF SET Fehlt = 1", errTooFewParameters},
+        {"DELETE FROM T_FEHLT", errTableNotFound},
+        {"SELECT * FROM T_REZ_KOPF", errSelectExecuted},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(daoErrorOf([&] { db->Execute(S(c.sql), dbFailOnError); }), c.error) << c.sql;
+    // Without dbFailOnError a refused statement changes nothing and counts no rows.
+    EXPECT_EQ(db->Execute(S("INSERT INTO T_REZ_KOPF (ID, RezTitle) VALUES (1, \"x\")")), 0);
+    auto rs = db->OpenRecordset(S("T_REZ_KOPF"));
+    rs->Edit();
+    EXPECT_EQ(daoErrorOf([&] { rs->Fields(S("RezTitle")).setValue(S("x").repeated(21)); }),
+        errFieldTooSmall);
+    rs->Fields(S("ID")).setValue(2);
+    rs->Update();
+    EXPECT_EQ(count(S("ID = 2")), 1);
+}
+
+TEST_P(DaoBackends, SqlWritesAndConcatenationFollowJet)
+{
+    add(1, S("Apfelkuchen"));
+    EXPECT_EQ(
+        db->Execute(S("UPDATE T_REZ_KOPF SET FlagDeleted = 5, ZutAnz = 0.1"), dbFailOnError), 1);
+    db->Execute(S("UPDATE T_REZ_KOPF SET ZutAnz = ZutAnz + 0.2"), dbFailOnError);
+    EXPECT_EQ(count(S("FlagDeleted = True AND ZutAnz = 0.3")), 1);
+    EXPECT_EQ(titles(S("SELECT RezTitle & AnwText & \"!\" FROM T_REZ_KOPF")),
+        QStringList {S("Apfelkuchen!")});
+    auto rs = db->OpenRecordset(S("SELECT AnwText & AnwText AS X FROM T_REZ_KOPF"));
+    EXPECT_TRUE(rs->Fields(0).Value().isNull());
+}
+
+TEST_P(DaoBackends, TransactionsCommitAndRollBack)
+{
+    db->BeginTrans();
+    add(1, S("Apfelkuchen"));
+    db->BeginTrans();
+    add(2, S("Birne"));
+    db->Rollback();
+    db->CommitTrans();
+    db->BeginTrans();
+    add(3, S("Kirsche"));
+    // A statement refused without dbFailOnError leaves the transaction usable.
+    EXPECT_EQ(db->Execute(S("INSERT INTO T_REZ_KOPF (ID, RezTitle) VALUES (3, \"Doppelt\")")), 0);
+    add(4, S("Pflaume"));
+    EXPECT_EQ(count(S("ID IN (3, 4)")), 2);
+    // So does a refused record-set write.
+    EXPECT_EQ(daoErrorOf([&] { add(4, S("Doppelt")); }), errDuplicateKey);
+    add(5, S("Quitte"));
+    EXPECT_EQ(count(S("ID IN (3, 4, 5)")), 3);
+    db->Rollback();
+    EXPECT_EQ(count(S("ID > 0")), 1);
+    EXPECT_EQ(count(S("ID = 1")), 1);
+}
+
+// Two programs editing one row: the later Update is refused with 3197, never lost.
+TEST_P(DaoBackends, ConcurrentEditIsRefusedNotLost)
+{
+    add(1, S("Apfelkuchen"));
+    auto other = open();
+    auto mine = db->OpenRecordset(S("T_REZ_KOPF"));
+    mine->Edit();
+    mine->Fields(S("Portions")).setValue(2);
+    other->Execute(S("UPDATE T_REZ_KOPF SET RezTitle = \"APFELKUCHEN\""), dbFailOnError);
+    EXPECT_EQ(daoErrorOf([&] { mine->Update(); }), errDataChanged);
+    mine->Edit();
+    EXPECT_EQ(mine->Fields(S("RezTitle")).Value().toString(), S("APFELKUCHEN"));
+    mine->Fields(S("Portions")).setValue(2);
+    mine->Update();
+    EXPECT_EQ(count(S("Portions = 2 AND RezTitle = \"Apfelkuchen\"")), 1);
+    mine->Edit();
+    other->Execute(S("DELETE FROM T_REZ_KOPF"), dbFailOnError);
+    EXPECT_EQ(daoErrorOf([&] { mine->Update(); }), errRecordDeleted);
+}
+
+TEST_P(DaoBackends, IdSetsCarryListsIntoQueries)
+{
+    for (int id : {1, 2, 3})
+        add(id, QStringLiteral("Kuchen %1").arg(id));
+    db->FillIdSet(S("Wanted"), QList<qint32> {3, 1, -5, 3});
+    EXPECT_EQ(count(S("ID IN (SELECT ID FROM Wanted)")), 2);
+    EXPECT_EQ(db->FillIdSet(S("Wanted"), S("SELECT ID FROM T_REZ_KOPF WHERE ID > 1")), 2);
+    EXPECT_EQ(count(S("ID IN (SELECT ID FROM Wanted)")), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dao, DaoBackends, ::testing::Values("Datei", "Server"),
+    [](const auto &p) { return std::string(p.param); });
