@@ -34,8 +34,8 @@ void exec(sqlite3 *db, const char *sql)
 }
 
 struct Insert {
-    Insert(sqlite3 *db, const char *sql)
-        : db(db)
+    Insert(sqlite3 *database, const char *sql)
+        : db(database)
     {
         check(sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr), db);
     }
