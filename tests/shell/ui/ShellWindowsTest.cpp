@@ -25,6 +25,7 @@
 #include "shell/ui/frmSplash.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QLabel>
@@ -346,6 +347,26 @@ TEST_F(ShellWindows, CancelInTheRecycleBinQuestionKeepsTheProgramOpen)
     EXPECT_EQ(user.asked().size(), 5);
     EXPECT_FALSE(database::WorkDatabase());
     EXPECT_EQ(userSetting("EditRing"), "25,9");
+}
+
+// A window that will not close does not keep the settings from being stored, the database
+// from being closed or the temporary folder from being removed.
+TEST_F(ShellWindows, AWindowThatRefusesToCloseDoesNotStopTheShutDown)
+{
+    class Stubborn : public QWidget {
+    protected:
+        void closeEvent(QCloseEvent *event) override { event->ignore(); }
+    };
+    Mainform *main = startFresh();
+    ASSERT_TRUE(main);
+    main->mdiArea()->addSubWindow(new Stubborn)->show();
+    const QString tempFolder = appContext().TempFolder;
+    PushRecentRecipe(4);
+    EXPECT_TRUE(main->close());
+    EXPECT_EQ(userSetting("EditRing"), "25,4");
+    EXPECT_EQ(userSetting("Book"), "0,Basiskochbuch");
+    EXPECT_FALSE(database::WorkDatabase());
+    EXPECT_FALSE(QDir(tempFolder).exists());
 }
 
 TEST_F(ShellWindows, TheRecycleBinIsOfferedForEmptyingWhenTheProgramEnds)
