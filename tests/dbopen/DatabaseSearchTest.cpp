@@ -1,6 +1,9 @@
 #include "database/DatabaseSearch.h"
 #include "DbOpenFixture.h"
+#include "MemorySecretStore.h"
+#include "database/OdbcPassword.h"
 #include "database/OdbcSources.h"
+#include "database/ServerDatabase.h"
 
 using namespace database;
 
@@ -86,3 +89,53 @@ TEST_F(OdbcLists, SourcesOfUserAndMachineWithTheirDrivers)
 }
 
 } // namespace
+
+// Where a data source's server is: from its settings, the logon's user, the keyring's password;
+// sources of other servers are refused with a clear text.
+TEST_F(OdbcLists, ServerLoginComesFromTheSourceAndTheKeyring)
+{
+    const auto write = [this](const QString &name, const QByteArray &text) {
+        QFile f(path(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        return path(name);
+    };
+    OdbcFiles files;
+    files.driverIni = write("odbcinst.ini",
+        "[PostgreSQL Unicode]\nDriver = /usr/lib/psqlodbcw.so\n"
+        "[MariaDB]\nDriver = /usr/lib/libmaodbc.so\n");
+    files.userIni = write("user.ini",
+        "[Kochen]\nDriver = PostgreSQL Unicode\nServername = kueche.lan\nPort = 5433\n"
+        "Database = rezepte\nUsername = anna\n[Laden]\nDriver = MariaDB\nServer = laden\n");
+    testing_support::MemoryStore secrets;
+    SecretStore *previous = setSecretStore(&secrets);
+    ASSERT_TRUE(SaveOdbcPassword("Kochen", "Geheim!42"));
+
+    dao::ServerLogin login = ServerLoginForDataSource("Kochen", 2, "bert", files);
+    EXPECT_EQ(login.host, "kueche.lan");
+    EXPECT_EQ(login.port, "5433");
+    EXPECT_EQ(login.database, "rezepte");
+    EXPECT_EQ(login.user, "anna"); // logon type 2: the source's user
+    EXPECT_EQ(login.password, "Geheim!42");
+    EXPECT_EQ(ServerLoginForDataSource("kochen", 0, "bert", files).user, "bert");
+
+    const struct {
+        const char *source;
+        const char *text;
+    } refused[] = {
+        {"Laden", "verwendet den Treiber \"MariaDB\""},
+        {"Fehlt", "\"Fehlt\" ist nicht eingerichtet"},
+    };
+    for (const auto &c : refused) {
+        try {
+            ServerLoginForDataSource(c.source, 2, QString(), files);
+            ADD_FAILURE() << c.source;
+        } catch (const dao::Error &e) {
+            EXPECT_EQ(e.number(), dao::errOdbcFailed);
+            EXPECT_TRUE(e.description().contains(QString::fromUtf8(c.text)))
+                << e.description().toStdString();
+            EXPECT_FALSE(e.description().contains("Geheim"));
+        }
+    }
+    setSecretStore(previous);
+}

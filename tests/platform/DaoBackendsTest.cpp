@@ -134,6 +134,8 @@ TEST_P(DaoBackends, ValuesRoundTripAsJetTypes)
     EXPECT_TRUE(def.Indexes()(S("PrimaryKey")).Primary());
     EXPECT_TRUE(def.Indexes().find(S("ITitle")));
     EXPECT_EQ(def.RecordCount(), 2);
+    EXPECT_EQ(db->IsServer(), server);
+    EXPECT_TRUE(db->Version().startsWith(server ? S("PostgreSQL ") : S("SQLite ")));
 }
 
 // Text comparison, order and LIKE follow Jet: letter case ignored for every letter, accents

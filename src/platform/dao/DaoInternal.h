@@ -155,6 +155,7 @@ public:
     qint64 executeServer(const QString &sql, int options);
     QString storedName(const QString &name);
     int serverSchemaVersion();
+    QString serverVersion() const;
     void serverSchemaChanged();
     void loadServerNames();
     QStringList serverTableNames();

@@ -420,7 +420,7 @@ bool Database::Updatable() const
 QString Database::Version() const
 {
     if (d->server)
-        return QStringLiteral("PostgreSQL");
+        return d->serverVersion();
     return QStringLiteral("SQLite ") + QString::fromLatin1(sqlite3_libversion());
 }
 

@@ -338,11 +338,6 @@ $f$;
 COMMIT;
 )sql";
 
-QString storedIndexName(const QString &table, const QString &index)
-{
-    return table + QLatin1Char('.') + index;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -419,6 +414,12 @@ void DatabaseImpl::execServer(const QString &sql)
 QString DatabaseImpl::storedName(const QString &name)
 {
     return server->storedNames.value(name.toLower(), name);
+}
+
+QString DatabaseImpl::serverVersion() const
+{
+    const int v = PQserverVersion(server->conn);
+    return QStringLiteral("PostgreSQL %1.%2").arg(v / 10000).arg(v % 10000);
 }
 
 int DatabaseImpl::serverSchemaVersion()
@@ -670,11 +671,6 @@ QString serverDefault(const QString &sqliteDefault, int type)
     if (sqliteDefault.contains(QLatin1String("date(")))
         return QStringLiteral("CAST(CURRENT_DATE AS timestamp(0))");
     return sqliteDefault;
-}
-
-QString serverIndexName(const QString &table, const QString &index)
-{
-    return storedIndexName(table, index);
 }
 
 // ---------------------------------------------------------------------------------------------
