@@ -125,6 +125,7 @@ TEST_F(ImportWindows, WizardWithArchiveDuplicatesAndResult)
             mealMaster({QStringLiteral("Linsensuppe"), QStringLiteral("Erbsensuppe"), QStringLiteral("Bohnensuppe")}))});
         ASSERT_EQ(r.Imported, 3);
     }
+    db->Execute(QStringLiteral("UPDATE T_REZ_KOPF SET RezImportDate=#01/01/2020 08:00:00#"));
     const QString folder = dir.filePath(QStringLiteral("in"));
     const QString one = file(QStringLiteral("parts/one.mmf"), mealMaster({QStringLiteral("Linsensuppe"), QStringLiteral("Neu A")}));
     const QString two = file(QStringLiteral("parts/two.mmf"),
@@ -211,6 +212,18 @@ TEST_F(ImportWindows, WizardWithArchiveDuplicatesAndResult)
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOCHBUCH WHERE BuchID=5")), 3);
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOCHBUCH WHERE BuchID=-2")), 1);
     EXPECT_TRUE(LastImportDate(*db, zipPath).isValid());
+    // The replaced and the duplicates-cookbook recipe carry the run's date, so the result
+    // list shows them with the new ones.
+    QStringList ofThisRun;
+    for (auto rs = db->OpenRecordset(
+             QStringLiteral("SELECT RezTitle FROM T_REZ_KOPF WHERE FlagDeleted=0 AND RezImportDate=")
+             + w.GetImportDate().toString(QStringLiteral("'#'MM/dd/yyyy hh:mm:ss'#'"))
+             + QStringLiteral(" ORDER BY RezTitle"));
+         !rs->EOF(); rs->MoveNext())
+        ofThisRun << rs->Fields(0).Value().toString();
+    EXPECT_EQ(ofThisRun,
+        (QStringList {QStringLiteral("Erbsensuppe"), QStringLiteral("Linsensuppe"),
+            QStringLiteral("Neu A"), QStringLiteral("Neu B")}));
 
     // No search window in this program yet: the result says so, and the wizard closes.
     user.answer(interaction::vbOK);
