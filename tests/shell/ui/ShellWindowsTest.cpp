@@ -33,6 +33,7 @@
 #include <QMenuBar>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolBar>
@@ -158,6 +159,41 @@ TEST_F(ShellWindows, StartFromAnEmptyDataFolderAndAgainFromTheSavedSettings)
 
     // Qt's own dialogs speak German.
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Abbrechen");
+}
+
+// A database the user may not write is opened with a warning, and the start-up writes
+// nothing into it (the weekly-plan levels are left alone). The file is made immutable, which
+// holds for root too; where that is not allowed the case is skipped.
+TEST_F(ShellWindows, AReadOnlyDatabaseGetsNothingWrittenAtStartUp)
+{
+    Mainform *main = startFresh();
+    ASSERT_TRUE(main);
+    const QString file = database::WorkDatabase()->Name();
+    ASSERT_TRUE(main->close());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), file}) != 0)
+        GTEST_SKIP() << "chattr +i is not allowed here";
+    struct Unlock {
+        QString file;
+        ~Unlock() { QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), file}); }
+    } unlock {file};
+
+    int levelWrites = 0;
+    shellHooks().initWeeklyPlanLevels = [&] { ++levelWrites; };
+    programGlobals() = ProgramGlobals {};
+    programGlobals().SplashMinimumMs = 0;
+    const qsizetype askedBefore = user.asked().size();
+    user.answer(vbOK);
+    EXPECT_FALSE(Main().has_value());
+    ASSERT_TRUE(MainWindow());
+    ASSERT_TRUE(database::WorkDatabase());
+    EXPECT_FALSE(database::WorkDatabase()->Updatable());
+    ASSERT_EQ(user.asked().size(), askedBefore + 1) << "only the read-only warning";
+    EXPECT_TRUE(user.last().text.contains(QStringLiteral("schreibgeschützt")));
+    EXPECT_EQ(levelWrites, 0);
+    EXPECT_FALSE(MainWindow()->entry("Mnu02Unit")->isEnabled());
+    delete MainWindow();
+    database::CloseWorkDatabase();
 }
 
 TEST_F(ShellWindows, EveryOpenedDatabaseRenewsItsGlobalDataAndTheActiveCookbook)
