@@ -284,6 +284,41 @@ TEST_F(ShellWindows, CommandLineSwitchesReportFailuresWithAnExitCode)
     appContext().CommandLine.clear();
 }
 
+// With the import window installed, /IMPORT reads the file into the open database without a
+// question and the program ends with 0.
+TEST_F(ShellWindows, ImportSwitchImportsUnattendedAndEnds)
+{
+    Mainform *main = startFresh();
+    ASSERT_TRUE(main);
+    const QString db = database::WorkDatabase()->Name();
+    ASSERT_TRUE(main->close());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    const QString file = path("Zwei Suppen.mmf");
+    QFile mmf(file);
+    ASSERT_TRUE(mmf.open(QIODevice::WriteOnly));
+    for (const char *title : {"Linsensuppe", "Erbsensuppe"})
+        mmf.write(QByteArray("MMMMM----- Recipe via Meal-Master (tm) v8.06\r\n\r\n      Title: ") + title
+            + "\r\n Categories: Suppe\r\n      Yield: 2 Portionen\r\n\r\n    100 g  Linsen\r\n\r\n"
+              "  Kochen.\r\n\r\nMMMMM\r\n\r\n");
+    mmf.close();
+
+    InstallShellServices(); // the fixture cleared the import hook
+    programGlobals() = ProgramGlobals {};
+    programGlobals().SplashMinimumMs = 0;
+    const qsizetype askedBefore = user.asked().size();
+    appContext().CommandLine = " /IMPORT " + file;
+    EXPECT_EQ(Main(), 0);
+    appContext().CommandLine.clear();
+    EXPECT_EQ(user.asked().size(), askedBefore) << "an unattended import asks nothing";
+    EXPECT_FALSE(MainWindow());
+    EXPECT_FALSE(database::WorkDatabase()) << "the program ended";
+    auto check = dao::OpenDatabase(db);
+    auto rs = check->OpenRecordset(
+        QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF WHERE FlagDeleted=0"));
+    EXPECT_EQ(rs->Fields(0).Value().toInt(), 2);
+}
+
 TEST_F(ShellWindows, ANewDatabaseRestartsTheStartUp)
 {
     Mainform *main = startFresh();
