@@ -127,8 +127,17 @@ void ImportSession::ReadStream(
 
 void ImportSession::ResetRecipe()
 {
+    // The lists' storage is kept for the next recipe (a list the sink still shares is left to
+    // it), which saves two allocations per recipe.
+    QList<IngredientRecord> ingredients = std::move(Rec.Ingredients);
+    QList<ImportCategory> cats = std::move(Rec.Cats);
     Rec = ImportedRecipe {};
-    Rec.Ingredients.reserve(16);
+    ingredients.clear();
+    cats.clear();
+    Rec.Ingredients = std::move(ingredients);
+    Rec.Cats = std::move(cats);
+    if (Rec.Ingredients.capacity() < 16)
+        Rec.Ingredients.reserve(16);
     Rec.ImportDate = ImportDate;
     Rec.SourceLine = LineNumber();
 }
@@ -194,7 +203,8 @@ QString ImportSession::ReadNextLine()
     if (!RawLines) {
         if (!m_input->IsUtf8() && (!m_input->LastLinePlain() || m_options.NoUmlaute))
             repairLine(line, m_options.OemCodePage, m_options.NoUmlaute);
-        else if (m_options.NoUmlaute || line.contains(u'='))
+        // Here an ANSI line is a plain one, known to hold no "=".
+        else if (m_options.NoUmlaute || (m_input->IsUtf8() && line.contains(u'=')))
             line = DecodeCharEscapes(line, m_options.NoUmlaute ? 1 : 0);
         if (m_options.Umlaute)
             line = XRegenerateUmlaute(line);
@@ -230,6 +240,35 @@ bool startsWithFive(QStringView v, char16_t c)
     return true;
 }
 
+// "MEAL-MASTER" in any case. ASCII letters are compared directly; only a line holding other
+// characters (some fold to ASCII letters) needs the general case-insensitive search.
+bool containsMealMaster(QStringView v)
+{
+    static constexpr char16_t word[] = u"MEAL-MASTER";
+    constexpr qsizetype n = 11;
+    bool ascii = true;
+    for (qsizetype i = 0; i < v.size(); ++i) {
+        const char16_t c = v[i].unicode();
+        if (c >= 0x80) {
+            ascii = false;
+            continue;
+        }
+        if ((c & ~0x20) != u'M' || i + n > v.size())
+            continue;
+        qsizetype k = 1;
+        while (k < n) {
+            const char16_t d = v[i + k].unicode();
+            const char16_t up = d >= u'a' && d <= u'z' ? char16_t(d - 0x20) : d;
+            if (up != word[k])
+                break;
+            ++k;
+        }
+        if (k == n)
+            return true;
+    }
+    return !ascii && v.contains(QLatin1String("MEAL-MASTER"), Qt::CaseInsensitive);
+}
+
 } // namespace
 
 bool ImportSession::IsMealMasterHeader(const QString &line)
@@ -238,8 +277,7 @@ bool ImportSession::IsMealMasterHeader(const QString &line)
     while (i < line.size() && line[i] == u' ')
         ++i;
     const QStringView rest = QStringView(line).mid(i);
-    return (startsWithFive(rest, u'-') || startsWithFive(rest, u'M'))
-        && rest.contains(QLatin1String("MEAL-MASTER"), Qt::CaseInsensitive);
+    return (startsWithFive(rest, u'-') || startsWithFive(rest, u'M')) && containsMealMaster(rest);
 }
 
 bool ImportSession::IsCookMLStart(const QString &line)
@@ -293,12 +331,13 @@ void ImportSession::FindHeader()
 
 bool ImportSession::IsSectionLine(QString &line)
 {
-    const QStringView t = trimmedView(line);
-    if (t.isEmpty() || (t[0] != u'M' && t[0] != u'-' && line[0] != u' '))
+    // Read through a view: indexing the string itself would copy it whenever it is shared.
+    const QStringView l(line);
+    const QStringView t = trimmedView(l);
+    if (t.isEmpty() || (t[0] != u'M' && t[0] != u'-' && l[0] != u' '))
         return false;
     const bool frame = (startsWithFive(t, u'M') && startsWithFive(t.mid(5), u'-'))
-        || ((startsWithFive(line, u'M') || startsWithFive(line, u'-'))
-            && t.contains(QLatin1String("MEAL-MASTER"), Qt::CaseInsensitive))
+        || ((startsWithFive(l, u'M') || startsWithFive(l, u'-')) && containsMealMaster(t))
         || (t.size() >= 13 && startsWithFive(t, u'-') && startsWithFive(t.right(5), u'-'));
     if (frame) {
         QStringView s = t.mid(5);
@@ -310,9 +349,9 @@ bool ImportSession::IsSectionLine(QString &line)
         line = trimmedView(s).toString();
         return true;
     }
-    if (line.size() < 40 && line.size() > 11 && line[6] == u'H'
-        && line.startsWith(QLatin1String("      H    "))) {
-        line = trimmedView(QStringView(line).mid(11)).toString();
+    if (l.size() < 40 && l.size() > 11 && l[6] == u'H'
+        && l.startsWith(QLatin1String("      H    "))) {
+        line = trimmedView(l.mid(11)).toString();
         return true;
     }
     return false;

@@ -25,6 +25,13 @@ QString rtrim(const QString &s)
     return e == s.size() ? s : s.left(e);
 }
 
+QStringView rtrimmed(QStringView v)
+{
+    while (!v.isEmpty() && v.back() == u' ')
+        v.chop(1);
+    return v;
+}
+
 QString ltrim(const QString &s)
 {
     qsizetype i = 0;
@@ -96,6 +103,20 @@ Currency amountOf(const QString &line)
     return ParseQuantity(line.left(8));
 }
 
+// Upper case of a short field; ASCII (nearly every unit) without the general case mapping.
+QString upperOf(QStringView v)
+{
+    QString u = v.toString();
+    for (QChar &c : u) {
+        const char16_t x = c.unicode();
+        if (x >= 0x80)
+            return std::move(u).toUpper();
+        if (x >= u'a' && x <= u'z')
+            c = QChar(char16_t(x - 0x20));
+    }
+    return u;
+}
+
 bool isHeading(const QString &line)
 {
     QString copy = line;
@@ -112,21 +133,24 @@ bool looksLikeFirstIngredient(const QString &line)
     return amount.isEmpty() || LeadingNumber(amount) != 0;
 }
 
-void splitProcessing(const QString &text, QString &ingredient, QString &processing)
+void splitProcessing(QStringView text, QString &ingredient, QString &processing)
 {
     const qsizetype semi = text.indexOf(u';');
     if (semi < 0) {
-        ingredient = text;
+        ingredient = text.toString();
         processing.clear();
     } else {
-        ingredient = rtrim(text.left(semi));
-        processing = ltrim(text.mid(semi + 1));
+        ingredient = rtrimmed(text.left(semi)).toString();
+        QStringView rest = text.mid(semi + 1);
+        while (!rest.isEmpty() && rest.front() == u' ')
+            rest = rest.mid(1);
+        processing = rest.toString();
     }
 }
 
 // A continuation line ("-fein gehackt") extends the last record; false when the merged text
 // would be too long, so the line stands on its own.
-bool continueLast(ImportedRecipe &rec, const QString &ingredient, const QString &field)
+bool continueLast(ImportedRecipe &rec, const QString &ingredient, QStringView field)
 {
     IngredientRecord &p = rec.Ingredients.last();
     if (!p.Verarbeitung.isEmpty()) {
@@ -141,10 +165,11 @@ bool continueLast(ImportedRecipe &rec, const QString &ingredient, const QString 
     }
     if (p.Ingredient.size() + field.size() > 64)
         return false;
-    QString c = field.mid(1);
+    QStringView c = field.mid(1);
     if (c.startsWith(u'-'))
         c = c.mid(1);
-    p.Ingredient += u' ' + c;
+    p.Ingredient += u' ';
+    p.Ingredient += c;
     if (c.contains(u';')) {
         const QString merged = p.Ingredient;
         splitProcessing(merged, p.Ingredient, p.Verarbeitung);
@@ -227,7 +252,7 @@ void MealMasterReader::ReadHeaderLines(ImportSession &s)
             ImportZutaten(s);
             return;
         }
-        if (VbTrim(s.CurLine).isEmpty())
+        if (trimmed(s.CurLine).isEmpty())
             continue;
         QString copy;
         QStringView c(s.CurLine);
@@ -272,6 +297,7 @@ bool MealMasterReader::ImportZutaten(ImportSession &s)
     for (;;) {
         // Gather one block of non-empty lines.
         QStringList block;
+        block.reserve(16);
         for (;;) {
             if (isEndLine(line) || ImportSession::IsStartLine(line))
                 break;
@@ -296,8 +322,10 @@ bool MealMasterReader::ImportZutaten(ImportSession &s)
         for (qsizetype i = 0; i < gathered; ++i) {
             const QString &l = block[i];
             if (l.size() > 40 && col(l, 8) == u' ' && col(l, 11) == u' ') {
-                block.append(rtrim(l.mid(41)));
-                block[i] = rtrim(l.left(40));
+                // Both halves are taken before the list grows: appending may move l.
+                QString right = rtrimmed(QStringView(l).mid(41)).toString();
+                block[i] = rtrimmed(QStringView(l).left(40)).toString();
+                block.append(std::move(right));
             }
         }
         for (qsizetype i = 0; i < block.size(); ++i) {
@@ -354,16 +382,16 @@ bool MealMasterReader::ImportZutaten(ImportSession &s)
             IngredientRecord r;
             r.Menge = amountOf(l);
             const QStringView unitView = trimmed(QStringView(l).mid(8, 2));
-            const QString unit = unitView.isEmpty() ? QString() : unitView.toString().toUpper();
+            const QString unit = unitView.isEmpty() ? QString() : upperOf(unitView);
             const qint32 unitId = unit.isEmpty() ? 0 : lookup.FindUnit(unit);
-            QString text;
+            QStringView text;
             if (!unit.isEmpty() && unitId == 0) {
                 // An unknown unit stays part of the text, as a cook would read it.
-                text = trimmed(QStringView(l).mid(8)).toString();
+                text = trimmed(QStringView(l).mid(8));
             } else {
                 r.EinheitPtr = unitId;
                 r.EinheitTxt = unit;
-                text = trimmed(QStringView(l).mid(11)).toString();
+                text = trimmed(QStringView(l).mid(11));
             }
             result = true;
             splitProcessing(text, r.Ingredient, r.Verarbeitung);
@@ -394,7 +422,7 @@ void MealMasterReader::ImportYield(ImportSession &s)
     QString u = p < 0 ? QString() : VbTrim(SqlSafeText(rec.YieldText.mid(p + 1), 1));
     if (u.isEmpty())
         u = QStringLiteral("Servings");
-    else if (u.toUpper() == QLatin1String("KEINE ANGABE"))
+    else if (u.size() == 12 && u.toUpper() == QLatin1String("KEINE ANGABE"))
         u = QStringLiteral("Rezept");
     rec.YieldUnitText = u;
     rec.YieldUnit = s.Lookup().FindOrAddYieldUnit(u);
@@ -408,14 +436,14 @@ void MealMasterReader::ImportZubereitung(ImportSession &s)
         if (isEndLine(s.CurLine) || ImportSession::IsStartLine(s.CurLine))
             break;
         // A heading inside the preparation (a frame line too) keeps its text as a line of it.
-        QString line = s.CurLine;
-        ImportSession::IsSectionLine(line);
-        line = trimmed(line).toString();
+        QString section = s.CurLine;
+        ImportSession::IsSectionLine(section);
+        const QStringView line = trimmed(section);
         if (line.startsWith(u':')) {
             const qsizetype second = line.indexOf(u':', 1);
             if (second > 0) {
-                const QString key = VbTrim(line.mid(1, second - 1)).toUpper();
-                const QString value = VbTrim(line.mid(second + 1));
+                const QString key = VbTrim(line.mid(1, second - 1).toString()).toUpper();
+                const QString value = VbTrim(line.mid(second + 1).toString());
                 if (key == QLatin1String("FINGERPRINT")) {
                     QString rest = value;
                     bool ok1 = false, ok2 = false;

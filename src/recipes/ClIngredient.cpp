@@ -100,13 +100,16 @@ void ClIngredient::Loadr(dao::Recordset &rs, qint32 position)
             setEinheitID(unitId);
         m_unitId = unitId;
         UpdateUnitText(m_convtype);
-        dao::Error pending(0, QString());
+        // Only a real failure makes an error (making one records it as the engine's last).
+        int failedNumber = 0;
+        QString failedText;
         bool failed = false;
         auto tolerant = [&](auto read) {
             try {
                 read();
             } catch (const dao::Error &e) {
-                pending = e;
+                failedNumber = e.number();
+                failedText = e.description();
                 failed = true;
             }
         };
@@ -119,7 +122,7 @@ void ClIngredient::Loadr(dao::Recordset &rs, qint32 position)
             m_blsId = food.isNull() ? QString() : food.toString();
         });
         if (failed)
-            SetError(pending.number(), pending.description());
+            SetError(failedNumber, failedText);
     }
     CacheUpdate();
     m_changed = false;

@@ -1874,7 +1874,11 @@ qint32 ClRecipe::ImportUpdate(dao::Database &target, qint32 mode, const QString 
             line->SetDB(*m_db);
     m_pictureChanged = m_catChanged = m_bookChanged = m_toolChanged = m_ingredChanged = true;
     m_changed = true;
-    return Save(true) ? m_cur.ID : 0;
+    if (Save(true))
+        return m_cur.ID;
+    // The caller is told it failed: releasing the object must not try the write again.
+    m_readOnly = true;
+    return 0;
 }
 
 void ClRecipe::Copy2Me(ClRecipe &source)

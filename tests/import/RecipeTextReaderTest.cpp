@@ -61,6 +61,24 @@ TEST(SectionLines, FrameAndHeadingLines)
     }
 }
 
+TEST(SectionLines, MealMasterHeaderInAnyCase)
+{
+    const std::pair<QString, bool> cases[] = {
+        {QStringLiteral("MMMMM----- Recipe via Meal-Master (tm) v8.06"), true},
+        {QStringLiteral("  ---------- Recipe via MEAL-MASTER (tm) v8.02"), true},
+        {QStringLiteral("-----meal-master"), true},
+        {QStringLiteral("MMMMM Gemüse nach mEAL-mASTER Art"), true},
+        // A letter outside ASCII whose case folding is an ASCII letter.
+        {QStringLiteral("----- Meal-Ma\u017Fter"), true},
+        {QStringLiteral("----- Meal-Maste"), false},
+        {QStringLiteral("----- Meal Master"), false},
+        {QStringLiteral("---- Meal-Master"), false},
+        {QStringLiteral("Recipe via Meal-Master"), false},
+    };
+    for (const auto &[line, header] : cases)
+        EXPECT_EQ(ImportSession::IsMealMasterHeader(line), header) << line.toStdString();
+}
+
 TEST(SectionLines, HeaderTextDropsFrameAndCapitalM)
 {
     MemoryImportLookup lookup;
@@ -180,6 +198,27 @@ TEST(MealMasterSections, LongTextsAreKeptWhole)
     EXPECT_TRUE(r.Preparation.contains(QLatin1String("Schritt 200\r")));
     EXPECT_TRUE(r.Preparation.contains(QLatin1String("Schritt 200\r\r\rEnde")))
         << r.Preparation.right(40).toStdString();
+}
+
+TEST(MealMasterSections, LongTwoColumnBlockKeepsBothColumns)
+{
+    // More lines than the block starts with room for: the right halves follow all left ones.
+    MemoryImportLookup lookup;
+    QByteArray body;
+    for (int i = 1; i <= 24; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        body += ("      1    Links " + n).leftJustified(40) + " " + "      2    Rechts " + n
+            + "\r\n";
+    }
+    const auto recs = readAll(lookup, recipe("", body + "\r\n  Mischen."));
+    ASSERT_EQ(recs.size(), 1u);
+    const auto &ings = recs[0].Ingredients;
+    ASSERT_EQ(ings.size(), 48);
+    for (int i = 1; i <= 24; ++i) {
+        EXPECT_EQ(ings[i - 1].Ingredient, QStringLiteral("Links %1").arg(i));
+        EXPECT_EQ(ings[i + 23].Ingredient, QStringLiteral("Rechts %1").arg(i));
+        EXPECT_EQ(ings[i + 23].Menge, Currency(2));
+    }
 }
 
 TEST(MealMasterSections, HeadingWithYieldInAlternateHeaderFamily)

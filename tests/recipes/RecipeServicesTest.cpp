@@ -94,6 +94,54 @@ TEST_F(RecipeServices, ImportUpdateMapsEverythingIntoASecondDatabase)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF")), 3);
 }
 
+TEST_F(RecipeServices, ImportUpdateReportsAFailedSaveAndWritesNothingLater)
+{
+    const qint32 id = makeRecipe(QStringLiteral("Brot"));
+    const QString otherFile = makeWorkDatabase(QStringLiteral("refusing.db"));
+    auto other = dao::OpenDatabase(otherFile);
+    execSqlite(otherFile, "CREATE TRIGGER refuse_lines BEFORE INSERT ON T_REZ_ZUTAT "
+                          "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    auto count = [&](const QString &sql) {
+        auto rs = other->OpenRecordset(sql, dao::dbOpenSnapshot);
+        return rs->Fields(0).Value().toInt();
+    };
+    const int before = count(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF"));
+    {
+        ClRecipe r;
+        ASSERT_TRUE(r.LoadByID(id));
+        EXPECT_EQ(r.ImportUpdate(*other, 2, QStringLiteral("5"), QStringLiteral("7"), QString(), 0, 1), 0);
+        EXPECT_NE(r.LastError(), 0);
+        // The target accepts writes again before the object is released: the caller was told
+        // the update failed, so nothing is written behind its back.
+        execSqlite(otherFile, "DROP TRIGGER refuse_lines");
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF")), before);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM T_REZ_CAT_NDX")), 0);
+}
+
+TEST_F(RecipeServices, GuestHistoryComesFromTheRecipesOwnDatabase)
+{
+    const QString otherFile = makeWorkDatabase(QStringLiteral("guests.db"));
+    auto other = dao::OpenDatabase(otherFile);
+    other->Execute(QStringLiteral("INSERT INTO T_REZ_KOPF (ID,RezTitle) VALUES (40,'Gulasch')"));
+    other->Execute(QStringLiteral("INSERT INTO T_MENU_KOPF (MenuID,MenuTitle,MenuDatum) VALUES (5,'Feier','2024-06-01 00:00:00')"));
+    other->Execute(QStringLiteral("INSERT INTO T_MENU_GANG (MenuID,GangNr,RezID,WeinID) VALUES (5,1,40,0)"));
+    other->Execute(QStringLiteral("INSERT INTO T_MENU_GAST (MenuID,[No],AdressID,Notiz) VALUES (5,1,77,'scharf')"));
+    // The work database knows a recipe 40 served to somebody else.
+    exec(QStringLiteral("INSERT INTO T_REZ_KOPF (ID,RezTitle) VALUES (40,'Anderes')"));
+    exec(QStringLiteral("INSERT INTO T_MENU_KOPF (MenuID,MenuTitle,MenuDatum) VALUES (5,'Alltag','2024-01-01 00:00:00')"));
+    exec(QStringLiteral("INSERT INTO T_MENU_GANG (MenuID,GangNr,RezID,WeinID) VALUES (5,1,40,0)"));
+    exec(QStringLiteral("INSERT INTO T_MENU_GAST (MenuID,[No],AdressID,Notiz) VALUES (5,1,12,'')"));
+
+    ClRecipe r;
+    r.SetDB(*other);
+    ASSERT_TRUE(r.LoadByID(40, 1, true));
+    ASSERT_EQ(r.GetGuestCount(), 1);
+    EXPECT_EQ(r.GetGuestadr(1), 77);
+    EXPECT_EQ(r.GetGuestEvent(1), "Feier");
+    EXPECT_EQ(r.GetGuestRemark(1), "scharf");
+}
+
 TEST_F(RecipeServices, CategoryTextsAndOrigin)
 {
     ClRecipe r;

@@ -87,6 +87,14 @@ protected:
         }
     }
 
+    // A recipe with only a title, saved; its id.
+    static qint32 savedRecipe(const QString &title)
+    {
+        ClRecipe r;
+        r.setTitle(title);
+        return r.Save() ? r.id() : 0;
+    }
+
     int rows(const QString &table, const QString &where)
     {
         return value(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(table, where)).toInt();
@@ -302,6 +310,8 @@ TEST_F(Recipe, TitlesAreKeptAsTypedAndFoundByName)
     ASSERT_TRUE(found.LoadByID(r.id()));
     EXPECT_FALSE(found.LoadbyName(QStringLiteral("x' OR ''='")));
     EXPECT_EQ(found.id(), 0); // an empty new recipe, not the one held before
+    EXPECT_FALSE(found.CatAddName(QStringLiteral("x' OR ''='"))); // no such category, no SQL error
+    EXPECT_EQ(found.CatCount(), 0);
 
     found.setTitle(QString(300, u't'));
     EXPECT_EQ(found.Title().size(), 128); // the column's size is known from the row read
@@ -439,4 +449,121 @@ TEST_F(Recipe, CopiesAndChildrenGetNewIds)
     EXPECT_EQ(loaded.id(), parent + 2);
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM T_BLOB WHERE IDType=5 AND IDReference=%1").arg(loaded.id())).toInt(), 1);
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM T_BLOB WHERE IDType=5 AND IDReference=%1").arg(parent)).toInt(), 1);
+}
+
+TEST_F(Recipe, AHeaderChangeDoesNotHideChangedLists)
+{
+    qint32 id = 0;
+    {
+        ClRecipe r;
+        r.setTitle(QStringLiteral("Eintopf"));
+        ASSERT_TRUE(r.CatAddID(3));
+        ASSERT_TRUE(r.BookAdd(1));
+        ASSERT_TRUE(r.ToolAdd(9001));
+        ASSERT_TRUE(r.IngredAdd(*line(QStringLiteral("Linsen"), Currency(1), 1), 0));
+        ASSERT_TRUE(r.Save());
+        id = r.id();
+    }
+    {
+        ClRecipe r;
+        ASSERT_TRUE(r.LoadByID(id));
+        r.IngredCount();
+        r.setTitle(QStringLiteral("Linseneintopf")); // found first by the change check
+        ASSERT_TRUE(r.CatAddID(4));
+        ASSERT_TRUE(r.BookAdd(2));
+        ASSERT_TRUE(r.ToolAdd(9002));
+        r.Ingredient(1)->setMenge(Currency(3));
+        ASSERT_TRUE(r.Save()) << r.LastErrorText().toStdString();
+    }
+    EXPECT_EQ(rows(QStringLiteral("T_REZ_CAT_NDX"), QStringLiteral("ID=%1").arg(id)), 2);
+    EXPECT_EQ(rows(QStringLiteral("T_REZ_KOCHBUCH"), QStringLiteral("RezID=%1").arg(id)), 2);
+    EXPECT_EQ(rows(QStringLiteral("T_REZ_GERAET"), QStringLiteral("RezID=%1").arg(id)), 2);
+    ClRecipe back;
+    ASSERT_TRUE(back.LoadByID(id));
+    ASSERT_EQ(back.IngredCount(), 1);
+    EXPECT_EQ(back.Ingredient(1)->Menge(), Currency(3));
+}
+
+TEST_F(Recipe, LinksAreStoredOnceAndFullSlotTablesSaySo)
+{
+    ClRecipe r;
+    r.setTitle(QStringLiteral("Viele Links"));
+    ASSERT_TRUE(r.BookAdd(1));
+    EXPECT_FALSE(r.BookAdd(1));
+    ASSERT_TRUE(r.ToolAdd(9001));
+    EXPECT_FALSE(r.ToolAdd(9001));
+    EXPECT_EQ(r.BookCount(), 1);
+    EXPECT_EQ(r.ToolCount(), 1);
+
+    // One more entry than a slot table holds: refused with a message, nothing dropped silently.
+    for (int i = 0; i <= ClRecipe::kMaxTools; ++i)
+        exec(QStringLiteral("INSERT INTO T_INFO_KEY (ID,KEYTYPE,[KEY],SprachCode) VALUES (%1,2,'Gerät %1',1)")
+                 .arg(9100 + i));
+    const struct {
+        const char *list;
+        int capacity;
+        std::function<bool(ClRecipe &, int)> add;
+        std::function<int(ClRecipe &)> count;
+    } cases[] = {
+        {"cookbooks", ClRecipe::kMaxBooks, [](ClRecipe &x, int i) { return x.BookAdd(100 + i); },
+            [](ClRecipe &x) { return int(x.BookCount()); }},
+        {"utensils", ClRecipe::kMaxTools, [](ClRecipe &x, int i) { return x.ToolAdd(9100 + i); },
+            [](ClRecipe &x) { return int(x.ToolCount()); }},
+        {"categories", ClRecipe::kMaxCategories, [](ClRecipe &x, int i) { return x.CatAddID(100 + i); },
+            [](ClRecipe &x) { return int(x.CatCount()); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.list);
+        ClRecipe full;
+        full.setTitle(QStringLiteral("Voll"));
+        for (int i = 0; i < c.capacity; ++i)
+            ASSERT_TRUE(c.add(full, i));
+        ScriptedAnswerer user;
+        user.answer(interaction::vbOK);
+        EXPECT_FALSE(c.add(full, c.capacity));
+        EXPECT_EQ(user.pending(), 0) << "the user is told";
+        EXPECT_EQ(c.count(full), c.capacity);
+    }
+}
+
+TEST_F(Recipe, AFailedSaveOnReleaseIsReportedNotThrown)
+{
+    const qint32 id = savedRecipe(QStringLiteral("Auflauf"));
+    ASSERT_GT(id, 0);
+    ScriptedAnswerer user;
+    user.answer(interaction::vbOK);
+    EXPECT_NO_THROW({
+        ClRecipe r;
+        ASSERT_TRUE(r.LoadByID(id));
+        r.setYield(6);
+        ASSERT_TRUE(r.IngredAdd(*line(QStringLiteral("Nudeln"), Currency(1), 1), 0));
+        r.Ingredient(1)->setBLSid(QStringLiteral("99999999999")); // the line write fails
+    });
+    EXPECT_EQ(user.pending(), 0) << "the failed save reaches the error handler";
+    EXPECT_EQ(user.asked().size(), 1);
+    EXPECT_EQ(value(QStringLiteral("SELECT RezYield FROM T_REZ_KOPF WHERE ID=%1").arg(id)).toInt(), 0);
+    EXPECT_EQ(rows(QStringLiteral("T_REZ_ZUTAT"), QStringLiteral("ID=%1").arg(id)), 0);
+}
+
+TEST_F(Recipe, TextsLongerThanTheirColumnsAreCutNotRefused)
+{
+    ClRecipe r;
+    r.setTitle(QStringLiteral("Lange Texte"));
+    r.setSourceText(QString(300, u'q'));
+    auto l = line(QString(300, u'z'), Currency(1), 1);
+    l->setVerarbeitung(QString(100, u'v'));
+    ASSERT_TRUE(r.IngredAdd(*l, 0));
+    ASSERT_TRUE(r.Save()) << r.LastErrorText().toStdString();
+    const struct {
+        const char *sql;
+        int size;
+    } cases[] = {
+        {"SELECT RezQuelle FROM T_REZ_KOPF WHERE ID=%1", 255},
+        {"SELECT ZutText FROM T_REZ_ZUTAT WHERE ID=%1", 255},
+        {"SELECT ZutVerarbeitung FROM T_REZ_ZUTAT WHERE ID=%1", 64},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sql);
+        EXPECT_EQ(value(QString::fromLatin1(c.sql).arg(r.id())).toString().size(), c.size);
+    }
 }

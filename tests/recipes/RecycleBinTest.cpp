@@ -76,6 +76,16 @@ TEST_F(RecycleBin, MoveRestoreAndPurge)
 
     EXPECT_FALSE(r.Delete(false, QStringLiteral("4) OR (1=1")));
     EXPECT_EQ(rowsOf(4), 8);
+
+    // Anything but whole numbers in a list is refused before any statement runs.
+    ASSERT_TRUE(r.Delete(true, QStringLiteral("4")));
+    for (const char *list : {"4) OR (1=1", "4,x", "4;7", "4.5"}) {
+        SCOPED_TRACE(list);
+        EXPECT_FALSE(r.Undelete(QString::fromLatin1(list)));
+        EXPECT_EQ(deletedFlag(4), -1);
+        EXPECT_FALSE(r.Delete(true, QString::fromLatin1(list).replace(u'4', u'7')));
+        EXPECT_EQ(deletedFlag(7), 0);
+    }
 }
 
 TEST_F(RecycleBin, PurgeIsAllOrNothing)

@@ -93,11 +93,20 @@ TEST_F(Scaling, RecipeLinesAndYield)
     EXPECT_EQ(r.Ingredient(4)->Menge(), amount("1"));
     EXPECT_EQ(r.Ingredient(5)->Menge(), amount("2"));
 
+    ASSERT_TRUE(r.Save()) << r.LastErrorText().toStdString(); // a new recipe always counts as changed
     for (qint32 target : {4, 0, -3}) {
         r.IgnoreChange();
         r.ScaleRecipe(target);
         EXPECT_EQ(r.Yield(), 4);
+        EXPECT_FALSE(r.IsChanged()) << target;
     }
+    // Factor 1: nothing changes and the yield stays.
+    r.setYield(2000);
+    r.IgnoreChange();
+    r.ScaleRecipe(2001);
+    EXPECT_EQ(r.Yield(), 2000);
+    EXPECT_EQ(r.Ingredient(2)->Menge(), amount("18"));
+    EXPECT_FALSE(r.IsChanged());
     ClRecipe none;
     none.ScaleRecipe(5);
     EXPECT_EQ(none.Yield(), 0);

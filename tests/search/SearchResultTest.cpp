@@ -195,3 +195,24 @@ TEST_F(SearchResultTest, FamilyTrees)
     EXPECT_EQ(tree.node(QStringLiteral("R99"))->text, QStringLiteral("Unbekanntes Rezept #99"));
     EXPECT_FALSE(s.FindParentTree(tree, 0, 0, 0));
 }
+
+TEST_F(SearchResultTest, ChildrenAreListedOnceWithTheirOwnPictures)
+{
+    // 1 has two pictures; 5 shares its number with another owner's attachment; 8 has an
+    // attachment of another kind only.
+    recipe(60, QStringLiteral("Grundrezept"));
+    sql(QStringLiteral("UPDATE T_REZ_KOPF SET RezParent=60 WHERE ID IN (1,5,8)"));
+    RecipeSearch s(*db);
+    ASSERT_TRUE(s.HasChilds(60));
+    QMap<qint32, bool> children;
+    auto take = [&](const ResultRow &r) {
+        EXPECT_FALSE(children.contains(r.id)) << "child " << r.id << " listed twice";
+        children.insert(r.id, r.picture);
+    };
+    ASSERT_TRUE(s.CurrentRow());
+    take(*s.CurrentRow());
+    ResultRow row;
+    while (s.FindNext(row) != Step::End)
+        take(row);
+    EXPECT_EQ(children, (QMap<qint32, bool> {{1, true}, {5, false}, {8, false}}));
+}

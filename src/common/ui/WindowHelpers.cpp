@@ -167,6 +167,22 @@ void RestoreFormPosition(QWidget *window, QString &key)
         left = screen.width() - w->width();
     if (top > screen.height())
         top = screen.height() - w->height();
+    // A placement stored under a smaller scale factor (or on a larger screen) may not fit any
+    // more: the whole window, its status bar included, stays on the usable part of the screen.
+    if (!isMdiChild(window)) {
+        QScreen *on = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+        if (on) {
+            const QRect area = on->availableGeometry();
+            const QSize frame = w->frameGeometry().size() - w->size();
+            if (isSizable(window))
+                w->resize(std::min(w->width(), area.width() - frame.width()),
+                    std::min(w->height(), area.height() - frame.height()));
+            const int outerWidth = w->width() + frame.width();
+            const int outerHeight = w->height() + frame.height();
+            left = std::max(area.left(), std::min(left, area.right() + 1 - outerWidth));
+            top = std::max(area.top(), std::min(top, area.bottom() + 1 - outerHeight));
+        }
+    }
     w->move(left, top);
 }
 

@@ -463,8 +463,24 @@ static QDateTime dateFromText(const QString &s)
         }
         QDate date(y, m, d);
         QTime time(hh, mm, ss);
-        if (date.isValid() && time.isValid())
-            return QDateTime(date, time);
+        if (date.isValid() && time.isValid()) {
+            // A local time costs a time-zone look-up; rows of a table repeat a few dates
+            // (empty times, one import run), so the last ones are kept.
+            struct Recent {
+                QString text;
+                QDateTime value;
+            };
+            thread_local Recent recent[4];
+            thread_local int next = 0;
+            for (const Recent &r : recent)
+                if (r.text == s)
+                    return r.value;
+            Recent &slot = recent[next];
+            next = (next + 1) % 4;
+            slot.text = s;
+            slot.value = QDateTime(date, time);
+            return slot.value;
+        }
     }
     QDateTime dt = QDateTime::fromString(s, Qt::ISODate);
     if (!dt.isValid())
@@ -717,9 +733,9 @@ void bindValue(sqlite3_stmt *stmt, int index, const QVariant &value, int type)
 
 static QString columnText(sqlite3_stmt *stmt, int column)
 {
-    const void *p = sqlite3_column_text16(stmt, column);
-    int bytes = sqlite3_column_bytes16(stmt, column);
-    return QString(reinterpret_cast<const QChar *>(p), bytes / 2);
+    // SQLite keeps text as UTF-8; Qt decodes it faster than SQLite's own UTF-16 conversion.
+    const char *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, column));
+    return QString::fromUtf8(p, sqlite3_column_bytes(stmt, column));
 }
 
 QVariant columnValue(sqlite3_stmt *stmt, int column, int type)

@@ -6,8 +6,11 @@
 
 #include <QHash>
 #include <QSet>
+#include <memory>
 #include <optional>
 #include <set>
+#include <utility>
+#include <vector>
 #include <sqlite3.h>
 
 namespace dao::detail {
@@ -46,7 +49,9 @@ QString dateToText(const QDateTime &dt);
 QString defaultToSql(const QString &jetDefault, int type);
 QString defaultFromSql(const QString &sqlDefault);
 
-// A statement that finalizes itself.
+class DatabaseImpl;
+
+// A statement that finalizes itself, or goes back to its connection's pool of idle statements.
 class Stmt {
 public:
     Stmt() = default;
@@ -54,24 +59,99 @@ public:
         : m_s(s)
     {
     }
-    ~Stmt() { sqlite3_finalize(m_s); }
+    Stmt(sqlite3_stmt *s, DatabaseImpl *pool, const QByteArray &text, int generation)
+        : m_s(s)
+        , m_pool(pool)
+        , m_text(text)
+        , m_generation(generation)
+    {
+    }
+    ~Stmt();
     Stmt(const Stmt &) = delete;
     Stmt &operator=(const Stmt &) = delete;
     Stmt(Stmt &&o) noexcept
         : m_s(o.m_s)
+        , m_pool(o.m_pool)
+        , m_text(std::move(o.m_text))
+        , m_generation(o.m_generation)
     {
         o.m_s = nullptr;
+        o.m_pool = nullptr;
     }
     Stmt &operator=(Stmt &&o) noexcept
     {
         std::swap(m_s, o.m_s);
+        std::swap(m_pool, o.m_pool);
+        std::swap(m_text, o.m_text);
+        std::swap(m_generation, o.m_generation);
         return *this;
     }
     sqlite3_stmt *get() const { return m_s; }
     operator sqlite3_stmt *() const { return m_s; }
+    sqlite3_stmt *release()
+    {
+        m_pool = nullptr;
+        return std::exchange(m_s, nullptr);
+    }
 
 private:
     sqlite3_stmt *m_s = nullptr;
+    DatabaseImpl *m_pool = nullptr;
+    QByteArray m_text; // the pool's key
+    int m_generation = 0; // the pool's generation when the statement was prepared
+};
+
+// An integer or text literal lifted out of a statement and bound instead.
+struct Literal {
+    bool isText = false;
+    qint64 number = 0;
+    QString text;
+    bool operator==(const Literal &o) const
+    {
+        return isText == o.isText && (isText ? text == o.text : number == o.number);
+    }
+};
+void bindLiterals(sqlite3_stmt *stmt, const std::vector<Literal> &values);
+
+struct ColumnInfo {
+    int type = 0;
+    int size = 0;
+    int tableColumn = -1; // position in the insert/update column list, -1 = not writable
+};
+
+// What a record set learns about its columns from a statement (kept for reused statements).
+struct ColumnTemplate {
+    int offset = 0;
+    std::deque<Field> fields;
+    std::vector<ColumnInfo> columns;
+    QStringList writeColumns;
+    std::vector<int> keyColumns;
+    int rowidAlias = -1;
+    QHash<QString, int> exactNames;
+    std::vector<QByteArray> defaultSql; // per column: the statement reading its default
+};
+
+// What a Jet statement of one shape (the text with its literals taken out) becomes: the SQLite
+// text with a ? for every integer and text literal, so one prepared statement serves every
+// statement of that shape. Select analysis is filled by openRecordset.
+struct ShapePlan {
+    bool reusable = false;
+    bool isTable = false; // the source is a table name (record sets only)
+    QString sql;
+    QByteArray utf8;
+    int literalCount = 0;
+    std::vector<int> source; // per ?: index of the Jet literal, -1 = the constant below
+    std::vector<Literal> constants;
+    std::vector<std::pair<int, QString>> fixed; // Jet literals left in the text, as written
+    bool analysed = false;
+    QString selectSql; // with the primary-key order added
+    QString table;
+    bool distinct = false;
+    bool grouped = false;
+    // What record sets open, without and with the row id of an updatable set, and their columns.
+    QString openSql[2];
+    QByteArray openUtf8[2];
+    std::shared_ptr<const ColumnTemplate> columns[2];
 };
 
 struct IndexData {
@@ -111,11 +191,15 @@ public:
     void open(const QString &path, bool create, bool readOnly, bool exclusive = false);
     void close();
     void exec(const char *sql);
+    void execKept(const char *sql); // one statement, prepared once per connection
     Stmt prepare(const QString &sql);
     QString translate(const QString &jetSql);
 
     qint64 execute(const QString &sql, int options);
     std::unique_ptr<Recordset> openRecordset(const QString &source, int type, int options);
+    void analyseSource(const QString &source, const QString *translatedSql, ShapePlan &plan);
+    std::unique_ptr<Recordset> openRecordsetWith(const QString &source, int type, int options,
+        ShapePlan &plan, const std::vector<Literal> &values, bool pooled);
     void beginTrans();
     void commitTrans();
     void rollback();
@@ -185,23 +269,35 @@ public:
     Stmt schemaVersionStmt;
     Stmt tableNameStmt;
 
+    // Plans by statement shape (dropped with the schema) and idle prepared statements by text.
+    QHash<QString, ShapePlan> shapes;
+    QHash<QByteArray, std::vector<sqlite3_stmt *>> idleStmts;
+    int idleCount = 0;
+    // Raised when the schema changes: a statement prepared before describes old columns until
+    // it runs again, so it does not go back to the pool.
+    int stmtGeneration = 0;
+    // The plan of a Jet statement's shape, values = the literals to bind; nullptr when the
+    // statement has none that can be reused (it then runs translated and prepared on its own).
+    ShapePlan *shapeOf(const QString &jetSql, std::vector<Literal> *values);
+    // A prepared statement of this text from the pool, or a new one that returns to it.
+    Stmt take(const QByteArray &utf8);
+    void giveBack(sqlite3_stmt *stmt, const QByteArray &text, int generation);
+    void dropIdleStatements();
+
 private:
     void savepoint(const char *name);
     void release(const char *name);
     void rollbackTo(const char *name);
 };
 
-struct ColumnInfo {
-    int type = 0;
-    int size = 0;
-    int tableColumn = -1; // position in the insert/update column list, -1 = not writable
-};
 
 class RecordsetImpl {
 public:
     RecordsetImpl(DatabaseImpl *db, const QString &name, int type, int options);
     ~RecordsetImpl();
-    void open(const QString &sql, const QString &table);
+    // With a template slot, the columns are taken from it or described into it.
+    void open(const QString &sql, const QByteArray &utf8, const QString &table, bool pooled,
+        const std::vector<Literal> &values, std::shared_ptr<const ColumnTemplate> *known);
     // Completes a result column's field from its table's definition; true when the column is
     // written by this set (its place in writeColumns goes into info).
     bool describeColumn(Field &f, ColumnInfo &info);
@@ -209,6 +305,7 @@ public:
     // Gives the fields their DAO names once every column is in.
     void nameColumns();
     void detach();
+    void describe();
 
     bool fetchOne();
     void fetchAll();
@@ -257,6 +354,7 @@ public:
     std::vector<QVariant> buffer;
     std::vector<char> chunkStarted;
     std::vector<QVariant> defaults;
+    std::vector<QByteArray> defaultSql;
     QStringList writeColumns;
     int rowidAlias = -1; // result column that is the table's rowid alias
     std::vector<int> keyColumns; // result columns of the primary key (Jet refuses Null there)

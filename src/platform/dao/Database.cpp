@@ -51,6 +51,21 @@ void DatabaseImpl::exec(const char *sql)
         raiseSqlite(db, rc);
 }
 
+void DatabaseImpl::execKept(const char *sql)
+{
+    if (server) {
+        execServer(QString::fromUtf8(sql));
+        return;
+    }
+    // Transaction statements run for every save: kept prepared like any other.
+    if (!db)
+        raise(errObjectClosed);
+    Stmt s = take(QByteArray(sql));
+    const int rc = sqlite3_step(s);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+        raiseSqlite(db, rc);
+}
+
 Stmt DatabaseImpl::prepare(const QString &sql)
 {
     if (!db)
@@ -74,6 +89,8 @@ void DatabaseImpl::syncSchema()
         loadServerNames();
     tableCache.clear();
     translated.clear();
+    shapes.clear();
+    dropIdleStatements();
     dateColumns.clear();
     convertedColumns.clear();
     cachedSchemaVersion = version;
@@ -213,6 +230,8 @@ void DatabaseImpl::close()
     tableCache.clear();
     schemaVersionStmt = Stmt();
     tableNameStmt = Stmt();
+    shapes.clear();
+    dropIdleStatements();
     openDatabases().erase(this);
     for (auto &level : workspaceLevels())
         level.erase(std::remove(level.begin(), level.end(), this), level.end());
@@ -251,7 +270,9 @@ qint64 DatabaseImpl::execute(const QString &jetSql, int options)
         return 0;
     }
     syncSchema();
-    const QString sql = translate(jetSql);
+    std::vector<Literal> values;
+    const ShapePlan *plan = shapeOf(jetSql, &values);
+    const QString sql = plan ? plan->sql : translate(jetSql);
     settleReaders();
     if (server) {
         if (readOnly)
@@ -259,19 +280,28 @@ qint64 DatabaseImpl::execute(const QString &jetSql, int options)
         affected = executeServer(sql, options);
         return affected;
     }
-    const QByteArray utf8 = sql.toUtf8();
-    const char *tail = nullptr;
-    sqlite3_stmt *raw = nullptr;
-    int rc = sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &raw, &tail);
-    if (rc != SQLITE_OK)
-        raiseSqlite(db, rc);
-    Stmt s(raw);
-    if (!s)
-        raise(errSyntax, jetSql);
-    for (const char *p = tail; p && *p; ++p) {
-        if (!std::isspace(static_cast<unsigned char>(*p)) && *p != ';')
-            raise(errTextAfterEnd);
+    const QByteArray utf8 = plan ? plan->utf8 : sql.toUtf8();
+    auto it = plan ? idleStmts.find(utf8) : idleStmts.end();
+    Stmt s;
+    int rc = SQLITE_OK;
+    if (it != idleStmts.end() && !it->empty()) {
+        s = take(utf8);
+    } else {
+        const char *tail = nullptr;
+        sqlite3_stmt *raw = nullptr;
+        rc = sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &raw, &tail);
+        if (rc != SQLITE_OK)
+            raiseSqlite(db, rc);
+        Stmt checked(raw);
+        if (!checked)
+            raise(errSyntax, jetSql);
+        for (const char *p = tail; p && *p; ++p) {
+            if (!std::isspace(static_cast<unsigned char>(*p)) && *p != ';')
+                raise(errTextAfterEnd);
+        }
+        s = plan ? Stmt(checked.release(), this, utf8, stmtGeneration) : std::move(checked);
     }
+    bindLiterals(s, values);
     if (sqlite3_stmt_readonly(s) && sqlite3_column_count(s) > 0)
         raise(errSelectExecuted);
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) { }
@@ -297,17 +327,17 @@ void DatabaseImpl::settleReaders(const RecordsetImpl *except)
 
 void DatabaseImpl::savepoint(const char *name)
 {
-    exec(QByteArray("SAVEPOINT ").append(name).constData());
+    execKept(QByteArray("SAVEPOINT ").append(name).constData());
 }
 
 void DatabaseImpl::release(const char *name)
 {
-    exec(QByteArray("RELEASE ").append(name).constData());
+    execKept(QByteArray("RELEASE ").append(name).constData());
 }
 
 void DatabaseImpl::rollbackTo(const char *name)
 {
-    exec(QByteArray("ROLLBACK TO ").append(name).constData());
+    execKept(QByteArray("ROLLBACK TO ").append(name).constData());
     release(name);
 }
 
@@ -319,7 +349,7 @@ void DatabaseImpl::beginTrans()
     // Take the write lock at once: a transaction that first reads and then writes could
     // otherwise fail without waiting when another program wrote in between.
     if (transLevel == 0)
-        exec(readOnly || server ? "BEGIN" : "BEGIN IMMEDIATE");
+        execKept(readOnly || server ? "BEGIN" : "BEGIN IMMEDIATE");
     else
         savepoint(QByteArray("t").append(QByteArray::number(transLevel)).constData());
     ++transLevel;
@@ -330,7 +360,7 @@ void DatabaseImpl::commitTrans()
     if (transLevel == 0)
         raise(errNoTransaction);
     if (transLevel == 1)
-        exec("COMMIT");
+        execKept("COMMIT");
     else
         release(QByteArray("t").append(QByteArray::number(transLevel - 1)).constData());
     --transLevel;
@@ -343,11 +373,12 @@ void DatabaseImpl::rollback()
     // Open record sets keep their rows: read what is still pending before it is undone.
     settleReaders();
     if (transLevel == 1)
-        exec("ROLLBACK");
+        execKept("ROLLBACK");
     else
         rollbackTo(QByteArray("t").append(QByteArray::number(transLevel - 1)).constData());
     --transLevel;
     tableCache.clear();
+    shapes.clear();
 }
 
 } // namespace detail

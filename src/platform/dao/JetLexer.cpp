@@ -74,6 +74,56 @@ bool isWordChar(QChar c)
     return c.isLetterOrNumber() || c == u'_';
 }
 
+qsizetype quotedEnd(const QString &sql, qsizetype i, QString *text)
+{
+    const QChar quote = sql.at(i);
+    const qsizetype n = sql.size();
+    qsizetype j = i + 1;
+    for (;;) {
+        if (j >= n)
+            return -1;
+        if (sql.at(j) == quote) {
+            if (j + 1 < n && sql.at(j + 1) == quote) {
+                if (text)
+                    *text += quote;
+                j += 2;
+                continue;
+            }
+            return j;
+        }
+        if (text)
+            *text += sql.at(j);
+        ++j;
+    }
+}
+
+qsizetype numberEnd(const QString &sql, qsizetype i, bool *integer)
+{
+    const qsizetype n = sql.size();
+    qsizetype j = i;
+    *integer = true;
+    while (j < n && sql.at(j).isDigit())
+        ++j;
+    if (j < n && sql.at(j) == u'.') {
+        *integer = false;
+        ++j;
+        while (j < n && sql.at(j).isDigit())
+            ++j;
+    }
+    if (j < n && (sql.at(j) == u'e' || sql.at(j) == u'E')) {
+        qsizetype k = j + 1;
+        if (k < n && (sql.at(k) == u'+' || sql.at(k) == u'-'))
+            ++k;
+        if (k < n && sql.at(k).isDigit()) {
+            while (k < n && sql.at(k).isDigit())
+                ++k;
+            j = k;
+            *integer = false;
+        }
+    }
+    return j;
+}
+
 std::vector<Tok> lex(const QString &sql)
 {
     std::vector<Tok> out;
@@ -87,20 +137,9 @@ std::vector<Tok> lex(const QString &sql)
         }
         if (c == u'"' || c == u'\'') {
             QString text;
-            qsizetype j = i + 1;
-            for (;;) {
-                if (j >= n)
-                    syntaxError(sql);
-                if (sql.at(j) == c) {
-                    if (j + 1 < n && sql.at(j + 1) == c) {
-                        text += c;
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                text += sql.at(j++);
-            }
+            const qsizetype j = quotedEnd(sql, i, &text);
+            if (j < 0)
+                syntaxError(sql);
             out.push_back({T::Str, text});
             i = j + 1;
         } else if (c == u'[') {
@@ -119,24 +158,8 @@ std::vector<Tok> lex(const QString &sql)
             out.push_back({T::Date, *iso});
             i = close + 1;
         } else if (c.isDigit() || (c == u'.' && i + 1 < n && sql.at(i + 1).isDigit())) {
-            qsizetype j = i;
-            while (j < n && sql.at(j).isDigit())
-                ++j;
-            if (j < n && sql.at(j) == u'.') {
-                ++j;
-                while (j < n && sql.at(j).isDigit())
-                    ++j;
-            }
-            if (j < n && (sql.at(j) == u'e' || sql.at(j) == u'E')) {
-                qsizetype k = j + 1;
-                if (k < n && (sql.at(k) == u'+' || sql.at(k) == u'-'))
-                    ++k;
-                if (k < n && sql.at(k).isDigit()) {
-                    while (k < n && sql.at(k).isDigit())
-                        ++k;
-                    j = k;
-                }
-            }
+            bool integer = true;
+            const qsizetype j = numberEnd(sql, i, &integer);
             if (j < n && isWordChar(sql.at(j)))
                 syntaxError(sql);
             out.push_back({T::Num, sql.mid(i, j - i)});

@@ -20,6 +20,12 @@ struct Tok {
 [[noreturn]] void syntaxError(const QString &sql);
 // Throws 3075 on unreadable text (unclosed literal or bracket, unbalanced parentheses).
 std::vector<Tok> lex(const QString &sql);
+// The literal quoted by sql[i], the quote doubled inside: the index of its closing quote (text =
+// the contents when given), or -1 when it is not closed.
+qsizetype quotedEnd(const QString &sql, qsizetype i, QString *text);
+// End of the number starting at sql[i]: digits, a fraction, an exponent with digits; integer
+// tells whether it had neither.
+qsizetype numberEnd(const QString &sql, qsizetype i, bool *integer);
 
 // Tokens of the SQLite text.
 enum class O { Kw, Ident, Lit, Num, Op, LParen, RParen, Comma, Dot, Star, Func };

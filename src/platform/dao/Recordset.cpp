@@ -44,11 +44,10 @@ QString numberKey(double v)
 
 } // namespace
 
-std::unique_ptr<Recordset> DatabaseImpl::openRecordset(const QString &source, int type, int options)
+// Table, order and updatability of a record set's source (a table name, or a statement with its
+// translated text when known).
+void DatabaseImpl::analyseSource(const QString &source, const QString *translatedSql, ShapePlan &plan)
 {
-    if (!isOpen())
-        raise(errObjectClosed);
-    syncSchema();
     static const QRegularExpression identRx(
         QStringLiteral(R"x(^\s*(\[[^\]]+\]|"[^"]+"|[\w$]+)\s*;?\s*$)x"));
     static const QRegularExpression singleRx(
@@ -69,8 +68,9 @@ std::unique_ptr<Recordset> DatabaseImpl::openRecordset(const QString &source, in
         if (table.isEmpty())
             raise(errTableNotFound, unbracket(ident.captured(1)));
         sql = QStringLiteral("SELECT * FROM ") + quoteIdent(table);
+        plan.isTable = true;
     } else {
-        sql = translate(source).trimmed();
+        sql = (translatedSql ? *translatedSql : translate(source)).trimmed();
         while (sql.endsWith(QLatin1Char(';')))
             sql.chop(1);
         // Compound selects and LIMIT take no added rowid or ORDER BY (literals do not count).
@@ -95,9 +95,6 @@ std::unique_ptr<Recordset> DatabaseImpl::openRecordset(const QString &source, in
         QRegularExpression::CaseInsensitiveOption);
     if (aggregateRx.match(sql).hasMatch())
         grouped = true;
-    const bool scrollable = type != dbOpenForwardOnly && !(options & dbForwardOnly);
-    const bool wantUpdates = scrollable && type != dbOpenSnapshot && !(options & dbReadOnly)
-        && !readOnly && !table.isEmpty() && !distinct && !grouped;
     if (!table.isEmpty() && !distinct && !grouped && !orderRx.match(sql).hasMatch()) {
         // Jet hands out single-table rows in primary-key order; callers rely on it.
         const TableDef *def = cachedTable(table);
@@ -110,18 +107,66 @@ std::unique_ptr<Recordset> DatabaseImpl::openRecordset(const QString &source, in
             sql += QStringLiteral(" ORDER BY ") + cols.join(QLatin1Char(','));
         }
     }
+    plan.selectSql = sql;
+    plan.table = table;
+    plan.distinct = distinct;
+    plan.grouped = grouped;
+    plan.analysed = true;
+}
+
+std::unique_ptr<Recordset> DatabaseImpl::openRecordset(const QString &source, int type, int options)
+{
+    if (!isOpen())
+        raise(errObjectClosed);
+    syncSchema();
+    // A table name or a statement whose shape was seen before: analysed once, its prepared
+    // statement reused with this statement's literals bound. Table names are kept under their
+    // own text.
+    std::vector<Literal> values;
+    auto known = shapes.find(source);
+    ShapePlan *plan = known != shapes.end() && known->isTable ? &known.value()
+                                                              : shapeOf(source, &values);
+    if (!plan) {
+        ShapePlan once;
+        analyseSource(source, nullptr, once);
+        if (once.isTable && !server) {
+            once.reusable = true;
+            if (shapes.size() < 2000)
+                shapes.insert(source, once);
+        }
+        return openRecordsetWith(source, type, options, once, {}, once.isTable);
+    }
+    if (!plan->analysed)
+        analyseSource(source, &plan->sql, *plan);
+    return openRecordsetWith(source, type, options, *plan, values, true);
+}
+
+std::unique_ptr<Recordset> DatabaseImpl::openRecordsetWith(const QString &source, int type,
+    int options, ShapePlan &plan, const std::vector<Literal> &values, bool pooled)
+{
+    const QString &table = plan.table;
+    const bool scrollable = type != dbOpenForwardOnly && !(options & dbForwardOnly);
+    const bool wantUpdates = scrollable && type != dbOpenSnapshot && !(options & dbReadOnly)
+        && !readOnly && !table.isEmpty() && !plan.distinct && !plan.grouped;
     if (server)
-        return openServerRecordset(sql, table, wantUpdates, type, options, source);
-    if (wantUpdates) {
-        static const QRegularExpression selectRx(
-            QStringLiteral(R"x(^\s*SELECT\s+(DISTINCTROW\s+|ALL\s+)?)x"),
-            QRegularExpression::CaseInsensitiveOption);
-        auto m = selectRx.match(sql);
-        sql = QStringLiteral("SELECT rowid AS __dao_rowid, ") + sql.mid(m.capturedEnd());
+        return openServerRecordset(plan.selectSql, table, wantUpdates, type, options, source);
+    const int variant = wantUpdates ? 1 : 0;
+    if (plan.openSql[variant].isEmpty()) {
+        QString sql = plan.selectSql;
+        if (wantUpdates) {
+            static const QRegularExpression selectRx(
+                QStringLiteral(R"x(^\s*SELECT\s+(DISTINCTROW\s+|ALL\s+)?)x"),
+                QRegularExpression::CaseInsensitiveOption);
+            auto m = selectRx.match(sql);
+            sql = QStringLiteral("SELECT rowid AS __dao_rowid, ") + sql.mid(m.capturedEnd());
+        }
+        plan.openSql[variant] = sql;
+        plan.openUtf8[variant] = sql.toUtf8();
     }
     auto impl = std::make_unique<RecordsetImpl>(this, source, type, options);
     impl->scrollable = scrollable;
-    impl->open(sql, wantUpdates ? table : QString());
+    impl->open(plan.openSql[variant], plan.openUtf8[variant], wantUpdates ? table : QString(),
+        pooled, values, pooled ? &plan.columns[variant] : nullptr);
     recordsets.insert(impl.get());
     return std::unique_ptr<Recordset>(new Recordset(std::move(impl)));
 }
@@ -139,6 +184,94 @@ RecordsetImpl::RecordsetImpl(DatabaseImpl *database, const QString &n, int t, in
 RecordsetImpl::~RecordsetImpl()
 {
     close();
+}
+
+void RecordsetImpl::open(const QString &sql, const QByteArray &utf8, const QString &updTable,
+    bool pooled, const std::vector<Literal> &values, std::shared_ptr<const ColumnTemplate> *known)
+{
+    select = pooled ? db->take(utf8) : db->prepare(sql);
+    bindLiterals(select, values);
+    table = updTable;
+    // The columns of a reused statement are worked out once.
+    if (known && *known) {
+        const ColumnTemplate &t = **known;
+        offset = t.offset;
+        fields.m_items = t.fields;
+        for (Field &f : fields.m_items)
+            f.m_rs = this;
+        columns = t.columns;
+        writeColumns = t.writeColumns;
+        keyColumns = t.keyColumns;
+        rowidAlias = t.rowidAlias;
+        exactNames = t.exactNames;
+        defaultSql = t.defaultSql;
+    } else {
+        describe();
+        if (known) {
+            auto t = std::make_shared<ColumnTemplate>(ColumnTemplate {offset, fields.m_items,
+                columns, writeColumns, keyColumns, rowidAlias, exactNames, defaultSql});
+            for (Field &f : t->fields)
+                f.m_rs = nullptr;
+            *known = std::move(t);
+        }
+    }
+    updatable = offset == 1 && !writeColumns.isEmpty();
+    if (updatable) {
+        defaults.resize(columns.size());
+        for (size_t c = 0; c < columns.size(); ++c) {
+            if (defaultSql[c].isEmpty())
+                continue;
+            Stmt s = db->take(defaultSql[c]);
+            if (sqlite3_step(s) == SQLITE_ROW)
+                defaults[c] = columnValue(s, 0, columns[c].type);
+        }
+    }
+    if (updatable && (options & dbAppendOnly)) {
+        selectDone = true;
+        bof = eof = true;
+        return;
+    }
+    selectDone = false;
+    if (scrollable) {
+        if (fetchOne()) {
+            pos = 0;
+            bof = eof = false;
+        }
+    } else {
+        int rc = sqlite3_step(select);
+        if (rc == SQLITE_ROW) {
+            bof = eof = false;
+            forwardCount = 1;
+        } else if (rc == SQLITE_DONE) {
+            selectDone = true;
+            sqlite3_reset(select);
+        } else {
+            raiseSqlite(db->db, rc);
+        }
+    }
+    // Expression columns take the type of their first value.
+    if (!eof) {
+        for (size_t c = 0; c < columns.size(); ++c) {
+            if (columns[c].type != 0)
+                continue;
+            switch (sqlite3_column_type(select, int(c) + offset)) {
+            case SQLITE_INTEGER:
+                fields.m_items[c].m_type = dbLong;
+                break;
+            case SQLITE_FLOAT:
+                fields.m_items[c].m_type = dbDouble;
+                break;
+            case SQLITE_BLOB:
+                fields.m_items[c].m_type = dbLongBinary;
+                break;
+            case SQLITE_TEXT:
+                fields.m_items[c].m_type = dbMemo;
+                break;
+            default:
+                break;
+            }
+        }
+    }
 }
 
 bool RecordsetImpl::describeColumn(Field &f, ColumnInfo &info)
@@ -187,12 +320,11 @@ void RecordsetImpl::nameColumns()
     }
 }
 
-void RecordsetImpl::open(const QString &sql, const QString &updTable)
+// Names, types and writable columns of the result.
+void RecordsetImpl::describe()
 {
-    select = db->prepare(sql);
     const int n = sqlite3_column_count(select);
     offset = (n > 0 && qstrcmp(sqlite3_column_name(select, 0), "__dao_rowid") == 0) ? 1 : 0;
-    table = updTable;
     for (int i = offset; i < n; ++i) {
         Field f;
         f.m_name = QString::fromUtf8(sqlite3_column_name(select, i));
@@ -218,64 +350,12 @@ void RecordsetImpl::open(const QString &sql, const QString &updTable)
         appendColumn(f, info, i - offset);
     }
     nameColumns();
-    updatable = offset == 1 && !writeColumns.isEmpty();
-    if (updatable) {
-        defaults.resize(columns.size());
-        for (size_t c = 0; c < columns.size(); ++c) {
-            const Field &f = fields.m_items[c];
-            const QString expr = defaultToSql(f.m_defaultValue, f.m_type);
-            if (columns[c].tableColumn < 0 || expr.isEmpty())
-                continue;
-            Stmt s = db->prepare(QStringLiteral("SELECT ") + expr);
-            if (sqlite3_step(s) == SQLITE_ROW)
-                defaults[c] = columnValue(s, 0, f.m_type);
-        }
-    }
-    if (updatable && (options & dbAppendOnly)) {
-        selectDone = true;
-        bof = eof = true;
-        return;
-    }
-    selectDone = false;
-    if (scrollable) {
-        if (fetchOne()) {
-            pos = 0;
-            bof = eof = false;
-        }
-    } else {
-        int rc = sqlite3_step(select);
-        if (rc == SQLITE_ROW) {
-            bof = eof = false;
-            forwardCount = 1;
-        } else if (rc == SQLITE_DONE) {
-            selectDone = true;
-            sqlite3_reset(select);
-        } else {
-            raiseSqlite(db->db, rc);
-        }
-    }
-    // Expression columns take the type of their first value.
-    if (!eof) {
-        for (size_t c = 0; c < columns.size(); ++c) {
-            if (columns[c].type != 0)
-                continue;
-            switch (sqlite3_column_type(select, int(c) + offset)) {
-            case SQLITE_INTEGER:
-                fields.m_items[c].m_type = dbLong;
-                break;
-            case SQLITE_FLOAT:
-                fields.m_items[c].m_type = dbDouble;
-                break;
-            case SQLITE_BLOB:
-                fields.m_items[c].m_type = dbLongBinary;
-                break;
-            case SQLITE_TEXT:
-                fields.m_items[c].m_type = dbMemo;
-                break;
-            default:
-                break;
-            }
-        }
+    defaultSql.assign(columns.size(), QByteArray());
+    for (size_t c = 0; c < columns.size(); ++c) {
+        const Field &f = fields.m_items[c];
+        const QString expr = defaultToSql(f.m_defaultValue, f.m_type);
+        if (columns[c].tableColumn >= 0 && !expr.isEmpty())
+            defaultSql[c] = (QStringLiteral("SELECT ") + expr).toUtf8();
     }
 }
 
@@ -447,8 +527,9 @@ void RecordsetImpl::reread()
         QStringList cols;
         for (const QString &c : writeColumns)
             cols << quoteIdent(c);
-        rereadStmt = db->prepare(QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?")
-                                     .arg(cols.join(QLatin1Char(',')), quoteIdent(table)));
+        rereadStmt = db->take(QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?")
+                                  .arg(cols.join(QLatin1Char(',')), quoteIdent(table))
+                                  .toUtf8());
     }
     sqlite3_bind_int64(rereadStmt, 1, rowids[pos]);
     const int rc = sqlite3_step(rereadStmt);
@@ -517,18 +598,20 @@ void RecordsetImpl::update()
             marks << QStringLiteral("?");
         }
         if (adding) {
-            stmt = db->prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                   .arg(quoteIdent(table), cols.join(QLatin1Char(',')),
-                                       marks.join(QLatin1Char(','))));
+            stmt = db->take(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                .arg(quoteIdent(table), cols.join(QLatin1Char(',')),
+                                    marks.join(QLatin1Char(',')))
+                                .toUtf8());
         } else {
             QStringList sets, same;
             for (const QString &c : cols) {
                 sets << c + QStringLiteral("=?");
                 same << c + QStringLiteral(" IS ? COLLATE BINARY");
             }
-            stmt = db->prepare(QStringLiteral("UPDATE %1 SET %2 WHERE rowid=? AND %3")
-                                   .arg(quoteIdent(table), sets.join(QLatin1Char(',')),
-                                       same.join(QStringLiteral(" AND "))));
+            stmt = db->take(QStringLiteral("UPDATE %1 SET %2 WHERE rowid=? AND %3")
+                                .arg(quoteIdent(table), sets.join(QLatin1Char(',')),
+                                    same.join(QStringLiteral(" AND ")))
+                                .toUtf8());
         }
     }
     const int n = int(columns.size());
@@ -598,8 +681,8 @@ void RecordsetImpl::remove()
         return;
     }
     if (!deleteStmt)
-        deleteStmt
-            = db->prepare(QStringLiteral("DELETE FROM %1 WHERE rowid=?").arg(quoteIdent(table)));
+        deleteStmt = db->take(
+            QStringLiteral("DELETE FROM %1 WHERE rowid=?").arg(quoteIdent(table)).toUtf8());
     sqlite3_bind_int64(deleteStmt, 1, rowids[pos]);
     int rc = sqlite3_step(deleteStmt);
     if (rc != SQLITE_DONE) {
@@ -937,7 +1020,12 @@ Field &Recordset::Fields(const QString &name)
     auto it = d->exactNames.constFind(name);
     if (it != d->exactNames.constEnd())
         return d->fields.m_items[it.value()];
-    return d->fields(name);
+    // Callers read row after row by the same name: the next look-up finds it at once.
+    const int i = d->fields.indexOf(name);
+    if (i < 0)
+        return d->fields(name); // raises "not found"
+    d->exactNames.insert(name, i);
+    return d->fields.m_items[size_t(i)];
 }
 
 Field &Recordset::Fields(int index)

@@ -304,13 +304,15 @@ void FrmUnitManagement::SaveUnit(qint32 index)
     u.setUK2DFactor(index, amountOf(ui->tbUKConv));
     u.setUS2DFactor(index, amountOf(ui->tbUSConv));
     u.setNaehrScaleValue(index, amountOf(ui->tbScaleFactor));
-    u.setNaehrScaleIndex(
-        index, ui->lbScaleUnit->currentIndex() >= 0 ? ui->lbScaleUnit->currentData().toInt() : 0);
+    // A list without a selection is one that does not show the stored unit (metric units
+    // only): the stored link stays.
+    if (ui->lbScaleUnit->currentIndex() >= 0)
+        u.setNaehrScaleIndex(index, ui->lbScaleUnit->currentData().toInt());
     // The automatic adjustment is kept as the boxes show it; the unit link is only cleared
     // when the box is cleared.
     if (ui->ChkMasterUnit->isChecked()) {
-        u.setAutoScaleIndex(
-            index, ui->lbFaktor->currentIndex() >= 0 ? ui->lbFaktor->currentData().toInt() : 0);
+        if (ui->lbFaktor->currentIndex() >= 0)
+            u.setAutoScaleIndex(index, ui->lbFaktor->currentData().toInt());
         u.setAutoScaleValue(index, amountOf(ui->tbFaktor));
     } else {
         u.setAutoScaleIndex(index, 0);

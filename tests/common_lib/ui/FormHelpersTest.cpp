@@ -229,6 +229,20 @@ TEST_F(FormHelpers, WindowPlacementRoundTrip)
     EXPECT_EQ(fixed.size(), QSize(120, 80));
     EXPECT_EQ(fixed.x(), screenWidth - 120);
 
+    // Stored under a smaller scale factor: bigger than the screen now. The window shrinks to
+    // the usable area and lies wholly on it.
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    SaveSetting("WindowHuge", "Width", PixelsToTwips(area.width() * 2), false);
+    SaveSetting("WindowHuge", "Height", PixelsToTwips(area.height() * 2), false);
+    SaveSetting("WindowHuge", "Left", PixelsToTwips(area.width() / 2), false);
+    SaveSetting("WindowHuge", "Top", PixelsToTwips(area.height() / 2), false);
+    QWidget huge;
+    QString hugeKey = "Huge";
+    RestoreFormPosition(&huge, hugeKey);
+    EXPECT_TRUE(area.contains(huge.frameGeometry())) << huge.frameGeometry().width() << "x"
+                                                     << huge.frameGeometry().height();
+    EXPECT_EQ(huge.size(), area.size());
+
     SaveSetting("WindowMax", "WindowState", 2, false);
     SaveSetting("WindowMax", "Width", 1, false);
     QWidget max;

@@ -171,6 +171,50 @@ TEST_F(UnitManagement, EveryBoxIsStoredAndTheAdjustmentLinkSurvives)
     EXPECT_EQ(user.pending(), 0);
 }
 
+TEST_F(UnitManagement, AdjustmentUnitIsChosenFromTheListAndClearedOnlyByItsBox)
+{
+    // Gramm's adjustment and nutrition units are ones the metric-only lists do not show.
+    exec("UPDATE T_UNIT SET AutoScaleIndex=37, AutoScaleValue=5, NaehrScaleIndex=38 WHERE ID=1");
+    openWork(work);
+    FrmUnitManagement w;
+    w.Form_Load();
+    testing_support::ScriptedAnswerer user;
+    chooseUnit(w, "Gramm");
+    ASSERT_EQ(GlobalUnits()->id(w.CurrentUnitIndex()), 1);
+    ASSERT_TRUE(w.ui->ChkMasterUnit->isChecked());
+    ASSERT_LT(w.ui->lbFaktor->findData(37), 0) << "the linked unit is not listed";
+    type(w.ui->tbUKLong, "grams");
+    user.answer(vbYes);
+    chooseUnit(w, "Milliliter");
+    EXPECT_EQ(unitField(1, "UnitNameUK").toString(), "grams");
+    EXPECT_EQ(unitField(1, "AutoScaleIndex").toInt(), 37) << "an unlisted link is kept";
+    EXPECT_DOUBLE_EQ(unitField(1, "AutoScaleValue").toDouble(), 5.0);
+    EXPECT_EQ(unitField(1, "NaehrScaleIndex").toInt(), 38);
+
+    // Milliliter: another adjustment unit and factor chosen in the boxes are stored.
+    const qint32 ml = GlobalUnits()->id(w.CurrentUnitIndex());
+    ASSERT_EQ(ml, 4);
+    const int deciliter = w.ui->lbFaktor->findText("Deziliter");
+    ASSERT_GE(deciliter, 0);
+    w.ui->lbFaktor->setCurrentIndex(deciliter);
+    emit w.ui->lbFaktor->activated(deciliter);
+    type(w.ui->tbFaktor, "100");
+    user.answer(vbYes);
+    chooseUnit(w, "Gramm");
+    EXPECT_EQ(unitField(ml, "AutoScaleIndex").toInt(), 6);
+    EXPECT_DOUBLE_EQ(unitField(ml, "AutoScaleValue").toDouble(), 100.0);
+
+    // Clearing the box is what removes the link.
+    chooseUnit(w, "Milliliter");
+    EXPECT_EQ(w.ui->lbFaktor->currentText(), "Deziliter");
+    w.ui->ChkMasterUnit->click();
+    ASSERT_FALSE(w.ui->ChkMasterUnit->isChecked());
+    user.answer(vbYes);
+    chooseUnit(w, "Gramm");
+    EXPECT_EQ(unitField(ml, "AutoScaleIndex").toInt(), 0);
+    EXPECT_EQ(user.pending(), 0);
+}
+
 TEST_F(UnitManagement, NewUnitIsAppendedWhenTheWindowCloses)
 {
     const qint32 before = GlobalUnits()->Count();
@@ -254,6 +298,53 @@ TEST_F(UnitManagement, YieldUnitsNewRenameAndDeleteAreStoredAtOnce)
     EXPECT_TRUE(w.ui->lbRezEinheit->selectedItems().isEmpty());
     EXPECT_FALSE(w.ui->cmdRezDel->isEnabled());
     EXPECT_FALSE(w.ui->cmdRezRename->isEnabled());
+}
+
+TEST_F(UnitManagement, YieldUnitButtonsFollowTheSelectionAndEveryUse)
+{
+    const qint32 cups = yieldId("Tassen");
+    ASSERT_GT(cups, 0);
+    const struct {
+        const char *use;
+        bool templ, deleted;
+        const char *shownCount;
+        bool deletable;
+    } cases[] = {
+        {"unused", false, false, "0", true},
+        {"a recipe", false, false, "1", false},
+        {"a template", true, false, "0", false},
+        {"a recipe in the recycle bin", false, true, "0", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.use);
+        exec("DELETE FROM T_REZ_KOPF");
+        if (std::string(c.use) != "unused")
+            addRecipe(1, cups, c.templ, c.deleted);
+        openWork(work); // the shown count is read once per unit
+        FrmUnitManagement w;
+        w.Form_Load();
+        w.ui->lbRezEinheit->clearSelection();
+        EXPECT_FALSE(w.ui->cmdRezRename->isEnabled());
+        EXPECT_FALSE(w.ui->cmdRezReo->isEnabled());
+        EXPECT_FALSE(w.ui->cmdRezDel->isEnabled());
+        selectYield(w, "Tassen");
+        EXPECT_EQ(w.ui->lblRezUsed->text(), c.shownCount);
+        EXPECT_EQ(w.ui->cmdRezDel->isEnabled(), c.deletable);
+        EXPECT_TRUE(w.ui->cmdRezRename->isEnabled());
+        EXPECT_TRUE(w.ui->cmdRezReo->isEnabled());
+    }
+
+    // A new entry under a name already there is refused and nothing is added.
+    FrmUnitManagement w;
+    w.Form_Load();
+    const int rows = w.ui->lbRezEinheit->count();
+    const QVariant stored = value("SELECT COUNT(*) FROM T_REZ_KOPFEINHEIT");
+    testing_support::ScriptedAnswerer user;
+    user.answerText("tassen").answer(vbOK);
+    w.cmdRezNeu_Click();
+    EXPECT_TRUE(user.last().text.contains("gibt es bereits"));
+    EXPECT_EQ(w.ui->lbRezEinheit->count(), rows);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM T_REZ_KOPFEINHEIT"), stored);
 }
 
 TEST_F(UnitManagement, MergeMovesEveryRecipeToTheChosenYieldUnit)

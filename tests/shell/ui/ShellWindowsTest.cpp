@@ -129,7 +129,7 @@ TEST_F(ShellWindows, StartFromAnEmptyDataFolderAndAgainFromTheSavedSettings)
     // Closing stores placement, rings and cookbook, closes the database and the temporary
     // folder.
     const QString tempFolder = appContext().TempFolder;
-    main->setGeometry(120, 80, 900, 640);
+    main->setGeometry(40, 30, 700, 500); // on the 800x600 test screen
     PushRecentRecipe(5);
     PushRecentRecipe(7);
     EXPECT_TRUE(main->close());
@@ -153,7 +153,7 @@ TEST_F(ShellWindows, StartFromAnEmptyDataFolderAndAgainFromTheSavedSettings)
     EXPECT_FALSE(Main().has_value());
     main = MainWindow();
     ASSERT_TRUE(main);
-    EXPECT_EQ(main->size(), QSize(900, 640));
+    EXPECT_EQ(main->size(), QSize(700, 500));
     EXPECT_EQ(programGlobals().RecipeRing.mid(0, 2), QList<qint32>({7, 5}));
     EXPECT_EQ(user.asked().size(), 2);
 

@@ -1,0 +1,381 @@
+// Statement reuse: callers splice ids and texts into their Jet SQL, so most statements differ only
+// in their literals. Each shape is translated once; its integer and text literals become bound
+// parameters of one prepared statement that is kept between uses.
+#include "platform/dao/DaoInternal.h"
+#include "platform/dao/JetSqlInternal.h"
+
+namespace dao::detail {
+
+namespace {
+
+constexpr int kMaxIdlePerText = 4;
+constexpr int kMaxIdle = 400;
+constexpr int kMaxShapes = 2000;
+
+// A literal of the Jet text: 'i' integer, 'r' other number (kept in the text), 's' text.
+struct JetLiteral {
+    char kind;
+    QString text; // integer/number as written, text unquoted
+};
+
+bool isWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_';
+}
+
+// The Jet text with every literal replaced by a mark (\x01 and its kind); false when the text
+// cannot be read this way (the translator then reports what is wrong with it).
+bool jetShape(const QString &sql, QString *key, std::vector<JetLiteral> *literals)
+{
+    const qsizetype n = sql.size();
+    key->reserve(n);
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = sql.at(i);
+        if (c == u'"' || c == u'\'') {
+            QString text;
+            const qsizetype j = jet::quotedEnd(sql, i, &text);
+            if (j < 0)
+                return false;
+            literals->push_back({'s', text});
+            *key += QLatin1String("\x01s");
+            i = j + 1;
+        } else if (c == u'[' || c == u'#') {
+            const qsizetype close = sql.indexOf(c == u'[' ? u']' : u'#', i + 1);
+            if (close < 0)
+                return false;
+            *key += QStringView(sql).mid(i, close + 1 - i);
+            i = close + 1;
+        } else if (c.isDigit() || (c == u'.' && i + 1 < n && sql.at(i + 1).isDigit())) {
+            bool integer = true;
+            const qsizetype j = jet::numberEnd(sql, i, &integer);
+            if (j < n && isWordChar(sql.at(j)))
+                return false;
+            literals->push_back({integer ? 'i' : 'r', sql.mid(i, j - i)});
+            *key += integer ? QLatin1String("\x01i") : QLatin1String("\x01r");
+            i = j;
+        } else if (isWordChar(c)) {
+            qsizetype j = i;
+            while (j < n && isWordChar(sql.at(j)))
+                ++j;
+            *key += QStringView(sql).mid(i, j - i);
+            i = j;
+        } else {
+            // Control characters cannot be marks of the caller's own.
+            if (c.unicode() < 0x20 && !c.isSpace())
+                return false;
+            *key += c;
+            ++i;
+        }
+    }
+    return true;
+}
+
+// Jet text of a shape with the given literal texts ('s' quoted here).
+QString jetText(const QString &key, const std::vector<JetLiteral> &literals)
+{
+    QString out;
+    out.reserve(key.size() + 16 * qsizetype(literals.size()));
+    size_t k = 0;
+    for (qsizetype i = 0; i < key.size(); ++i) {
+        if (key.at(i) != u'\x01') {
+            out += key.at(i);
+            continue;
+        }
+        const JetLiteral &l = literals[k++];
+        ++i;
+        if (l.kind == 's') {
+            out += u'\'';
+            out += QString(l.text).replace(QLatin1String("'"), QLatin1String("''"));
+            out += u'\'';
+        } else {
+            out += l.text;
+        }
+    }
+    return out;
+}
+
+bool parseInteger(const QString &digits, qint64 *value)
+{
+    bool ok = false;
+    *value = digits.toLongLong(&ok);
+    return ok;
+}
+
+bool isKeyword(QStringView word, const char *kw)
+{
+    return word.compare(QLatin1String(kw), Qt::CaseInsensitive) == 0;
+}
+
+// Replaces the integer and text literals of translated SQL by ? (values in order). Literals of
+// select lists (they name result columns) and of ORDER/GROUP BY lists (a number there is a column
+// position) stay. False when the text is not one this can read safely.
+bool liftLiterals(const QString &sql, QString *templ, std::vector<Literal> *values)
+{
+    struct Level {
+        bool selectList = false;
+        bool byList = false;
+    };
+    std::vector<Level> levels(1);
+    const auto liftable = [&] {
+        for (const Level &l : levels)
+            if (l.selectList || l.byList)
+                return false;
+        return true;
+    };
+    const qsizetype n = sql.size();
+    templ->reserve(n);
+    QStringView previousWord;
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = sql.at(i);
+        if (c == u'\'') {
+            QString text;
+            const qsizetype j = jet::quotedEnd(sql, i, &text);
+            if (j < 0)
+                return false;
+            // X'..' is a blob.
+            const bool blob = i > 0 && (sql.at(i - 1) == u'x' || sql.at(i - 1) == u'X');
+            if (!blob && liftable()) {
+                values->push_back({true, 0, text});
+                *templ += u'?';
+            } else {
+                *templ += QStringView(sql).mid(i, j + 1 - i);
+            }
+            i = j + 1;
+            previousWord = QStringView();
+        } else if (c == u'"' || c == u'[' || c == u'`') {
+            const qsizetype j = c == u'[' ? sql.indexOf(u']', i + 1) : jet::quotedEnd(sql, i, nullptr);
+            if (j < 0)
+                return false;
+            *templ += QStringView(sql).mid(i, j + 1 - i);
+            i = j + 1;
+            previousWord = QStringView();
+        } else if (c.isDigit() || (c == u'.' && i + 1 < n && sql.at(i + 1).isDigit())) {
+            // A number; only a plain integer is lifted.
+            bool integer = true;
+            qsizetype j = jet::numberEnd(sql, i, &integer);
+            while (j < n && isWordChar(sql.at(j))) {
+                integer = false;
+                ++j;
+            }
+            qint64 v = 0;
+            if (integer && liftable() && parseInteger(sql.mid(i, j - i), &v)) {
+                values->push_back({false, v, QString()});
+                *templ += u'?';
+            } else {
+                *templ += QStringView(sql).mid(i, j - i);
+            }
+            previousWord = QStringView();
+            i = j;
+        } else if (isWordChar(c)) {
+            qsizetype j = i;
+            while (j < n && isWordChar(sql.at(j)))
+                ++j;
+            const QStringView word = QStringView(sql).mid(i, j - i);
+            *templ += word;
+            Level &top = levels.back();
+            if (isKeyword(word, "SELECT")) {
+                top.selectList = true;
+                top.byList = false;
+            } else if (isKeyword(word, "FROM")) {
+                top.selectList = false;
+            } else if (isKeyword(word, "BY")
+                && (isKeyword(previousWord, "ORDER") || isKeyword(previousWord, "GROUP"))) {
+                top.byList = true;
+            } else if (isKeyword(word, "LIMIT") || isKeyword(word, "HAVING")
+                || isKeyword(word, "UNION") || isKeyword(word, "INTERSECT")
+                || isKeyword(word, "EXCEPT") || isKeyword(word, "WINDOW")) {
+                top.byList = false;
+            }
+            previousWord = word;
+            i = j;
+        } else if (c == u'?' || c == u':' || c == u'@' || c == u'$' || (c == u'-' && i + 1 < n && sql.at(i + 1) == u'-')
+            || (c == u'/' && i + 1 < n && sql.at(i + 1) == u'*')) {
+            return false; // parameters or comments of its own
+        } else {
+            if (c == u'(') {
+                levels.push_back(Level());
+            } else if (c == u')') {
+                if (levels.size() > 1)
+                    levels.pop_back();
+            }
+            *templ += c;
+            if (!c.isSpace())
+                previousWord = QStringView();
+            ++i;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+Stmt::~Stmt()
+{
+    if (m_pool && m_s)
+        m_pool->giveBack(m_s, m_text, m_generation);
+    else
+        sqlite3_finalize(m_s);
+}
+
+void bindLiterals(sqlite3_stmt *stmt, const std::vector<Literal> &values)
+{
+    for (size_t k = 0; k < values.size(); ++k) {
+        const Literal &v = values[k];
+        if (v.isText)
+            bindText(stmt, int(k) + 1, v.text);
+        else
+            sqlite3_bind_int64(stmt, int(k) + 1, v.number);
+    }
+}
+
+Stmt DatabaseImpl::take(const QByteArray &utf8)
+{
+    if (!db)
+        raise(errObjectClosed);
+    auto it = idleStmts.find(utf8);
+    if (it != idleStmts.end() && !it->empty()) {
+        sqlite3_stmt *s = it->back();
+        it->pop_back();
+        --idleCount;
+        return Stmt(s, this, utf8, stmtGeneration);
+    }
+    sqlite3_stmt *s = nullptr;
+    const int rc = sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &s, nullptr);
+    if (rc != SQLITE_OK)
+        raiseSqlite(db, rc);
+    return Stmt(s, this, utf8, stmtGeneration);
+}
+
+void DatabaseImpl::giveBack(sqlite3_stmt *stmt, const QByteArray &text, int generation)
+{
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    if (!db || sqlite3_db_handle(stmt) != db || generation != stmtGeneration) {
+        sqlite3_finalize(stmt);
+        return;
+    }
+    if (idleCount >= kMaxIdle)
+        dropIdleStatements();
+    std::vector<sqlite3_stmt *> &idle = idleStmts[text];
+    if (int(idle.size()) >= kMaxIdlePerText) {
+        sqlite3_finalize(stmt);
+        return;
+    }
+    idle.push_back(stmt);
+    ++idleCount;
+}
+
+void DatabaseImpl::dropIdleStatements()
+{
+    ++stmtGeneration;
+    for (auto &idle : idleStmts)
+        for (sqlite3_stmt *s : idle)
+            sqlite3_finalize(s);
+    idleStmts.clear();
+    idleCount = 0;
+}
+
+ShapePlan *DatabaseImpl::shapeOf(const QString &jetSql, std::vector<Literal> *values)
+{
+    if (server)
+        return nullptr; // the server keeps its own statement plans
+    QString key;
+    std::vector<JetLiteral> literals;
+    if (!jetShape(jetSql, &key, &literals))
+        return nullptr;
+    auto it = shapes.find(key);
+    if (it == shapes.end()) {
+        if (shapes.size() >= kMaxShapes)
+            shapes.clear();
+        ShapePlan plan;
+        plan.literalCount = int(literals.size());
+        // The same shape translated with other literals must give the same text with exactly
+        // those literals in place: then (and only then) the literals can be bound.
+        std::vector<JetLiteral> probe = literals;
+        bool distinct = true;
+        for (size_t k = 0; k < probe.size(); ++k) {
+            if (probe[k].kind == 's')
+                probe[k].text = QStringLiteral("\x02%1\x03").arg(k);
+            else if (probe[k].kind == 'i')
+                probe[k].text = QString::number(1000000007 + qint64(k) * 1000);
+            distinct = distinct && (probe[k].kind == 'r' || probe[k].text != literals[k].text);
+        }
+        try {
+            QString templ, probeTempl;
+            std::vector<Literal> bound, probeBound;
+            if (distinct && liftLiterals(translate(jetSql), &templ, &bound)
+                && liftLiterals(translate(jetText(key, probe)), &probeTempl, &probeBound)
+                && templ == probeTempl && bound.size() == probeBound.size()) {
+                plan.reusable = true;
+                std::vector<char> used(literals.size(), 0);
+                for (size_t j = 0; j < bound.size() && plan.reusable; ++j) {
+                    if (bound[j] == probeBound[j]) {
+                        plan.source.push_back(-1); // the translator's own constant
+                        plan.constants.push_back(bound[j]);
+                        continue;
+                    }
+                    int from = -1;
+                    for (size_t k = 0; k < literals.size() && from < 0; ++k) {
+                        if (literals[k].kind == 'r' || used[k])
+                            continue;
+                        const bool isText = literals[k].kind == 's';
+                        Literal original {isText, 0, isText ? literals[k].text : QString()};
+                        Literal probed {isText, 0, isText ? probe[k].text : QString()};
+                        if (!isText
+                            && (!parseInteger(literals[k].text, &original.number)
+                                || !parseInteger(probe[k].text, &probed.number)))
+                            continue;
+                        if (bound[j] == original && probeBound[j] == probed)
+                            from = int(k);
+                    }
+                    if (from < 0) {
+                        plan.reusable = false;
+                        break;
+                    }
+                    used[size_t(from)] = 1;
+                    plan.source.push_back(from);
+                    plan.constants.push_back(Literal());
+                }
+                // A literal that stayed in the text must come again exactly as written.
+                for (size_t k = 0; k < literals.size() && plan.reusable; ++k) {
+                    if (used[k])
+                        continue;
+                    plan.fixed.push_back({int(k), literals[k].text});
+                }
+                if (plan.reusable) {
+                    plan.sql = templ;
+                    plan.utf8 = templ.toUtf8();
+                }
+            }
+        } catch (const Error &) {
+            plan.reusable = false; // the text itself reports its error on the ordinary path
+        }
+        it = shapes.insert(key, plan);
+    }
+    ShapePlan &plan = it.value();
+    if (!plan.reusable || plan.isTable || plan.literalCount != int(literals.size()))
+        return nullptr;
+    for (const auto &[k, text] : plan.fixed)
+        if (literals[size_t(k)].text != text)
+            return nullptr;
+    values->clear();
+    values->reserve(plan.source.size());
+    for (size_t j = 0; j < plan.source.size(); ++j) {
+        const int k = plan.source[j];
+        if (k < 0) {
+            values->push_back(plan.constants[j]);
+        } else if (literals[size_t(k)].kind == 's') {
+            values->push_back({true, 0, literals[size_t(k)].text});
+        } else {
+            Literal v;
+            if (!parseInteger(literals[size_t(k)].text, &v.number))
+                return nullptr;
+            values->push_back(v);
+        }
+    }
+    return &plan;
+}
+
+} // namespace dao::detail
