@@ -86,6 +86,18 @@ protected:
         EXPECT_FALSE(Main().has_value());
         return MainWindow();
     }
+    // A first start that makes the standard database, closed again; its file name.
+    QString firstStartClosed()
+    {
+        Mainform *main = startFresh();
+        EXPECT_TRUE(main && database::WorkDatabase());
+        if (!main || !database::WorkDatabase())
+            return QString();
+        const QString file = database::WorkDatabase()->Name();
+        EXPECT_TRUE(main->close());
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return file;
+    }
 
     testing_support::ScriptedAnswerer user;
 };
@@ -166,11 +178,8 @@ TEST_F(ShellWindows, StartFromAnEmptyDataFolderAndAgainFromTheSavedSettings)
 // holds for root too; where that is not allowed the case is skipped.
 TEST_F(ShellWindows, AReadOnlyDatabaseGetsNothingWrittenAtStartUp)
 {
-    Mainform *main = startFresh();
-    ASSERT_TRUE(main);
-    const QString file = database::WorkDatabase()->Name();
-    ASSERT_TRUE(main->close());
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QString file = firstStartClosed();
+    ASSERT_FALSE(file.isEmpty());
     if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), file}) != 0)
         GTEST_SKIP() << "chattr +i is not allowed here";
     struct Unlock {
@@ -288,12 +297,8 @@ TEST_F(ShellWindows, CommandLineSwitchesReportFailuresWithAnExitCode)
 // question and the program ends with 0.
 TEST_F(ShellWindows, ImportSwitchImportsUnattendedAndEnds)
 {
-    Mainform *main = startFresh();
-    ASSERT_TRUE(main);
-    const QString db = database::WorkDatabase()->Name();
-    ASSERT_TRUE(main->close());
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-
+    const QString db = firstStartClosed();
+    ASSERT_FALSE(db.isEmpty());
     const QString file = path("Zwei Suppen.mmf");
     QFile mmf(file);
     ASSERT_TRUE(mmf.open(QIODevice::WriteOnly));
