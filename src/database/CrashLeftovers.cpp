@@ -91,4 +91,9 @@ void RemoveTemporaryLeftovers()
     }
 }
 
+void ReleaseTemporaryFolderMark()
+{
+    ownLock().reset();
+}
+
 } // namespace database

@@ -17,5 +17,7 @@ void RemoveDatabaseLeftovers(const QString &databasePath);
 // is marked as in use for as long as the program runs, so another running instance keeps its
 // files. The shell calls it once at start-up, after TempFolder is set.
 void RemoveTemporaryLeftovers();
+// Gives up this run's mark before its temporary folder is removed at the end.
+void ReleaseTemporaryFolderMark();
 
 } // namespace database

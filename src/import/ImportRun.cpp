@@ -99,8 +99,8 @@ ImportRunResult ImportRun::Run(const QStringList &files)
                     QStringLiteral("%1: Datei nicht lesbar, übersprungen").arg(file));
                 continue;
             }
-            readInput(bytes, file);
-            addHistoryRow(file);
+            if (!readInputOf(file, bytes, file))
+                break;
             continue;
         }
         // Each member is unpacked alone into a folder of its own in the program's temporary
@@ -120,9 +120,11 @@ ImportRunResult ImportRun::Run(const QStringList &files)
                     QStringLiteral("%1 (ZIP: %2): nicht entpackt, übersprungen").arg(file, member));
                 continue;
             }
-            readInput(bytes, QStringLiteral("%1 (ZIP: %2)").arg(file, member));
-            addHistoryRow(file);
+            if (!readInputOf(file, bytes, QStringLiteral("%1 (ZIP: %2)").arg(file, member)))
+                break;
         }
+        if (!m_result.Error.isEmpty())
+            break;
     }
     commitBatch();
     ShowStatus(-1, -1, QString());
@@ -130,6 +132,23 @@ ImportRunResult ImportRun::Run(const QStringList &files)
     if (m_session.TempDBMode && m_hooks.TransferToWork)
         m_hooks.TransferToWork(m_session, m_db);
     return m_result;
+}
+
+bool ImportRun::readInputOf(const QString &listedFile, const QByteArray &bytes, const QString &name)
+{
+    // An error in the middle of a file ends the run, but what was saved stays and the file
+    // still gets its history row.
+    bool ok = true;
+    try {
+        readInput(bytes, name);
+    } catch (const std::exception &e) {
+        m_result.Error = QStringLiteral("%1: Import abgebrochen: %2")
+                             .arg(name, QString::fromUtf8(e.what()));
+        ok = false;
+    }
+    commitBatch();
+    addHistoryRow(listedFile);
+    return ok;
 }
 
 void ImportRun::readInput(const QByteArray &bytes, const QString &name)

@@ -44,6 +44,7 @@ struct ImportRunResult {
     qint32 Failed = 0; // recipes that could not be read, checked or saved
     qint32 Inputs = 0; // files and archive members read
     QStringList Messages; // one per failure and per file report line
+    QString Error; // the error that ended the run early; empty when every file was read
 };
 
 class ImportRun {
@@ -58,6 +59,9 @@ public:
     ImportRunResult Run(const QStringList &files);
 
 private:
+    // Reads one input and writes the history row of its listed file; false when an error
+    // ended the run.
+    bool readInputOf(const QString &listedFile, const QByteArray &bytes, const QString &name);
     void readInput(const QByteArray &bytes, const QString &name);
     void recipeRead(ImportedRecipe &rec, const QString &error);
     void addHistoryRow(const QString &listedName);

@@ -3,6 +3,7 @@
 #include "categories/clBook.h"
 #include "common/ResText.h"
 #include "common/clsFile.h"
+#include "database/DataFolder.h"
 #include "database/DatabaseTemplate.h"
 #include "import/ImportSession.h"
 #include "platform/dao/Database.h"
@@ -14,10 +15,10 @@ std::unique_ptr<dao::Database> CreateImportTempDatabase(
 {
     QString path = MakeTempFileName(QStringLiteral("db"));
     const QString description = QStringLiteral("Interactive");
-    const bool made = programFolder.isEmpty()
-        ? database::CreateDatabaseFromTemplate(path, false, QString(), true, description)
-        : database::CreateDatabaseFromTemplate(
-            path, false, QString(), true, description, programFolder);
+    // The template lies in the program folder the rest of the program uses (a moved
+    // installation or a test points it elsewhere).
+    const bool made = database::CreateDatabaseFromTemplate(path, false, QString(), true,
+        description, programFolder.isEmpty() ? database::ProgramFolder() : programFolder);
     if (!made)
         return nullptr;
     auto db = dao::OpenDatabase(path);

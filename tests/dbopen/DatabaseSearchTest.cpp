@@ -57,16 +57,20 @@ TEST_F(DatabaseSearchWalk, CancelStopsAndUnreadableRootFails)
     EXPECT_TRUE(found.isEmpty());
 }
 
-class OdbcLists : public testing_support::DbOpenFixture { };
-
-TEST_F(OdbcLists, SourcesOfUserAndMachineWithTheirDrivers)
-{
-    const auto write = [this](const QString &name, const QByteArray &text) {
+class OdbcLists : public testing_support::DbOpenFixture {
+protected:
+    // Writes a settings file into the test folder and returns its path.
+    QString write(const QString &name, const QByteArray &text) const
+    {
         QFile f(path(name));
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(text);
         return path(name);
-    };
+    }
+};
+
+TEST_F(OdbcLists, SourcesOfUserAndMachineWithTheirDrivers)
+{
     OdbcFiles files;
     files.driverIni = write("odbcinst.ini",
         "[ODBC]\nTrace=No\n[PostgreSQL Unicode]\nDriver = /usr/lib/psqlodbcw.so\n"
@@ -94,12 +98,6 @@ TEST_F(OdbcLists, SourcesOfUserAndMachineWithTheirDrivers)
 // sources of other servers are refused with a clear text.
 TEST_F(OdbcLists, ServerLoginComesFromTheSourceAndTheKeyring)
 {
-    const auto write = [this](const QString &name, const QByteArray &text) {
-        QFile f(path(name));
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(text);
-        return path(name);
-    };
     OdbcFiles files;
     files.driverIni = write("odbcinst.ini",
         "[PostgreSQL Unicode]\nDriver = /usr/lib/psqlodbcw.so\n"

@@ -96,6 +96,10 @@ TEST_F(DuplicateCheck, TitleMatchesAllInTheDuplicatesCookbookDoNotCount)
     EXPECT_EQ(known->ID, 1); // the first in row order, whichever it is
     addToBook(3, -2);
     EXPECT_FALSE(FindDuplicate(*db, rec).has_value());
+
+    // A count that cannot be made is an error, never "not a duplicate" or "a duplicate".
+    db->TableDefs().Delete(QStringLiteral("T_REZ_KOCHBUCH"));
+    EXPECT_ANY_THROW(FindDuplicate(*db, rec));
 }
 
 TEST_F(DuplicateCheck, AutomaticDecisions)

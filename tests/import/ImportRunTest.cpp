@@ -100,6 +100,37 @@ TEST_F(ImportRunFiles, EveryRecipeOnceAndOneHistoryRowPerListedFile)
     EXPECT_EQ(rs->Fields(0).Value().toString(), a);
 }
 
+// An error that escapes a file's reading ends the run: what was saved stays saved, the file
+// keeps its history row and the result names the error.
+TEST_F(ImportRunFiles, AnErrorInTheMiddleKeepsWhatWasSavedAndTheHistoryRow)
+{
+    DatabaseImportLookup lookup(*db);
+    ImportSession session(lookup);
+    qint32 saves = 0;
+    ImportRunHooks hooks;
+    hooks.SaveRecipe = [&](ImportSession &, ImportedRecipe &rec) {
+        db->Execute(QStringLiteral("INSERT INTO T_REZ_KOPF (ID,RezTitle) VALUES (%1,'%2')")
+                        .arg(100 + ++saves)
+                        .arg(rec.Title));
+        return QString();
+    };
+    hooks.RecipeRead = [](const ImportedRecipe &rec) {
+        if (rec.Title == QLatin1String("Salat"))
+            throw std::runtime_error("Verbindung verloren");
+    };
+    {
+        ImportRun run(session, *db, hooks);
+        const ImportRunResult r = run.Run({a, b});
+        EXPECT_EQ(r.Imported, 1); // "Suppe"; "Brot" is known, "Salat" breaks the run
+        EXPECT_TRUE(r.Error.contains(QStringLiteral("Verbindung verloren")))
+            << r.Error.toStdString();
+        EXPECT_EQ(historyRows(), 1) << "the broken file has its row, the next was not read";
+    }
+    auto rs = db->OpenRecordset(QStringLiteral("SELECT RezTitle FROM T_REZ_KOPF WHERE ID=101"));
+    ASSERT_FALSE(rs->EOF()) << "the recipe saved before the error stays saved";
+    EXPECT_EQ(rs->Fields(0).Value().toString(), QStringLiteral("Suppe"));
+}
+
 TEST_F(ImportRunFiles, UnattendedRunWritesNoHistoryAndAbortStops)
 {
     DatabaseImportLookup lookup(*db);

@@ -701,6 +701,7 @@ void FrmMMImport::startRun()
         BusyCursor busy;
         ImportRun run(s, *importDb, h);
         m_result = run.Run(Files());
+        m_error = m_result.Error;
     } catch (const std::exception &e) {
         // What was saved stays saved; the result page shows it.
         m_error = QString::fromUtf8(e.what());

@@ -1,19 +1,20 @@
 #include "shell/ui/Mainform.h"
 
+#include "categories/clBook.h"
 #include "common/AppContext.h"
+#include "common/ErrorHandler.h"
 #include "common/MainStatus.h"
+#include "common/OutsidePrograms.h"
 #include "common/ProgramGlobals.h"
 #include "common/ResText.h"
 #include "common/Settings.h"
 #include "common/clsFile.h"
-#include "common/ErrorHandler.h"
-#include "common/OutsidePrograms.h"
 #include "common/ui/RecipeWindows.h"
 #include "common/ui/StatusBarDriver.h"
 #include "common/ui/TranslateForm.h"
 #include "common/ui/WindowHelpers.h"
-#include "categories/clBook.h"
 #include "database/ClFingerprint.h"
+#include "database/CrashLeftovers.h"
 #include "database/WorkDatabase.h"
 #include "platform/clock/Clock.h"
 #include "platform/dao/Database.h"
@@ -32,11 +33,13 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPrinterInfo>
 #include <QProgressBar>
@@ -44,8 +47,6 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
-#include <QHBoxLayout>
-#include <QMouseEvent>
 #include <QUrl>
 
 using namespace interaction;
@@ -93,14 +94,13 @@ constexpr std::pair<const char *, const char *> kToolbarPictures[] = {
 // Entries that are no commands of their own (menus, the window list).
 bool isFrameEntry(const QString &name)
 {
-    return name.isEmpty() || name.startsWith(u"Hide") || name == u"MnuFenster"
-        || name == u"Menu01" || name == u"Menu02" || name == u"MenuImport"
-        || name == u"MnuExtraS" || name == u"MnuHilfe";
+    return name.isEmpty() || name.startsWith(u"Hide") || name == u"MnuFenster" || name == u"Menu01"
+        || name == u"Menu02" || name == u"MenuImport" || name == u"MnuExtraS"
+        || name == u"MnuHilfe";
 }
 
 // Runs one step of the shut-down; a failing step is reported and the others still run.
-template <typename F>
-void step(const char *what, F &&f)
+template<typename F> void step(const char *what, F &&f)
 {
     try {
         f();
@@ -227,7 +227,8 @@ void Mainform::createProgressDisplay()
     m_percent->setObjectName(QStringLiteral("StatusText"));
     m_percent->setReadOnly(true);
     m_percent->setAlignment(Qt::AlignRight);
-    m_percent->setFixedWidth(m_percent->fontMetrics().horizontalAdvance(QStringLiteral("100 %")) + 16);
+    m_percent->setFixedWidth(
+        m_percent->fontMetrics().horizontalAdvance(QStringLiteral("100 %")) + 16);
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("StatusProzent"));
     m_progress->setMaximum(100);
@@ -254,7 +255,7 @@ void Mainform::createToolEntries()
         separator = new QAction(this);
         separator->setSeparator(true);
         separator->setObjectName(base == u"MenuImportTool" ? QStringLiteral("ImportToolTrenner")
-                : base == u"MenuExtraTools"               ? QStringLiteral("ExtraToolTrenner")
+                : base == u"MenuExtraTools"                ? QStringLiteral("ExtraToolTrenner")
                                                            : QStringLiteral("ActionToolTrenner"));
         separator->setVisible(false);
         menu->insertAction(before, separator);
@@ -264,9 +265,8 @@ void Mainform::createToolEntries()
             item->setVisible(false);
             menu->insertAction(before, item);
             items[i] = item;
-            connect(item, &QAction::triggered, this, [item] {
-                RunExternalTool(item->property("tag").toInt(), false);
-            });
+            connect(item, &QAction::triggered, this,
+                [item] { RunExternalTool(item->property("tag").toInt(), false); });
         }
     };
     make(ui->MenuImport, m_importTools, m_importToolSeparator, QStringLiteral("MenuImportTool"),
@@ -306,12 +306,13 @@ void Mainform::onEntryTriggered(QAction *action)
 void Mainform::installCommands()
 {
     RegisterMenuCommand(QStringLiteral("Mnu01Beenden"), [this] { Mnu01Beenden_Click(); });
-    RegisterMenuCommand(QStringLiteral("MnuFCascaded"), [this] { ui->MdiArea->cascadeSubWindows(); });
+    RegisterMenuCommand(
+        QStringLiteral("MnuFCascaded"), [this] { ui->MdiArea->cascadeSubWindows(); });
     RegisterMenuCommand(QStringLiteral("MnuFVertikal"), [this] { ui->MdiArea->tileSubWindows(); });
-    RegisterMenuCommand(QStringLiteral("MnuFHorizontal"), [this] { ui->MdiArea->tileSubWindows(); });
-    RegisterMenuCommand(QStringLiteral("Mnu02Icons"), [this] {
-        programGlobals().ShowIcons = ui->Mnu02Icons->isChecked();
-    });
+    RegisterMenuCommand(
+        QStringLiteral("MnuFHorizontal"), [this] { ui->MdiArea->tileSubWindows(); });
+    RegisterMenuCommand(QStringLiteral("Mnu02Icons"),
+        [this] { programGlobals().ShowIcons = ui->Mnu02Icons->isChecked(); });
     RegisterMenuCommand(QStringLiteral("MnuHilfeHandbuch"), [] {
         const QString manual = ManualPath();
         if (!manual.isEmpty())
@@ -357,10 +358,11 @@ void Mainform::MDIForm_Load()
     }
     QString key;
     RestoreFormPosition(this, key);
-    const bool toolbarOn = TextToBool(GetSetting(QString(), QStringLiteral("Toolbar"), QStringLiteral("1"), false));
+    const bool toolbarOn
+        = TextToBool(GetSetting(QString(), QStringLiteral("Toolbar"), QStringLiteral("1"), false));
     Toolbar_Resize();
-    programGlobals().ShowIcons
-        = TextToBool(GetSetting(QString(), QStringLiteral("ShowIcons"), QStringLiteral("FALSE"), false));
+    programGlobals().ShowIcons = TextToBool(
+        GetSetting(QString(), QStringLiteral("ShowIcons"), QStringLiteral("FALSE"), false));
     ui->Mnu02Icons->setChecked(programGlobals().ShowIcons);
     ui->Toolbar1->setVisible(toolbarOn);
     RefreshMainStatus();
@@ -461,8 +463,8 @@ void Mainform::applyCommandStates()
             action->setVisible(false);
         else if (name == u"MenuExtraChangePwd" || name == u"MnuHilfeOnlineTest")
             action->setVisible(true);
-        const bool missing = !HasMenuCommand(name) && !action->menu()
-            && !ui->Toolbar1->actions().contains(action);
+        const bool missing
+            = !HasMenuCommand(name) && !action->menu() && !ui->Toolbar1->actions().contains(action);
         if (missing)
             action->setToolTip(kNotAvailable);
     }
@@ -506,7 +508,8 @@ void Mainform::RefreshMainStatus()
     m_progress->hide();
     m_progress->setValue(0);
     QString printer = QPrinterInfo::defaultPrinterName();
-    panel(QStringLiteral("Printer"))->setText(printer.isEmpty() ? QStringLiteral("undefiniert") : printer);
+    panel(QStringLiteral("Printer"))
+        ->setText(printer.isEmpty() ? QStringLiteral("undefiniert") : printer);
     try {
         panel(QStringLiteral("RezepteAnzahl"))
             ->setText(QStringLiteral("Rezepte: %1").arg(ActiveCookbook().RezCount()));
@@ -612,7 +615,8 @@ void Mainform::fillWindowMenu()
     m_windowEntries << ui->MnuFenster->addSeparator();
     int n = 0;
     for (QMdiSubWindow *w : windows) {
-        QAction *a = ui->MnuFenster->addAction(QStringLiteral("&%1 %2").arg(++n).arg(w->windowTitle()));
+        QAction *a
+            = ui->MnuFenster->addAction(QStringLiteral("&%1 %2").arg(++n).arg(w->windowTitle()));
         a->setCheckable(true);
         a->setChecked(w == ui->MdiArea->activeSubWindow());
         connect(a, &QAction::triggered, this, [this, w] { ui->MdiArea->setActiveSubWindow(w); });
@@ -689,7 +693,10 @@ bool Mainform::MDIForm_QueryUnload()
     });
     m_shutDown = true;
     step("CloseDatabase", [] { database::CloseWorkDatabase(); });
-    step("TempFolder", [] { clsFile().RemoveTempDir(QStringLiteral("Tellaron")); });
+    step("TempFolder", [] {
+        database::ReleaseTemporaryFolderMark();
+        clsFile().RemoveTempDir(QStringLiteral("Tellaron"));
+    });
     QGuiApplication::restoreOverrideCursor();
     return true;
 }

@@ -1,6 +1,7 @@
 #include "shell/ui/Startup.h"
 
 #include "categories/clBook.h"
+#include "categories/ui/FrmCatSelect.h"
 #include "common/AppContext.h"
 #include "common/ErrorHandler.h"
 #include "common/MainStatus.h"
@@ -33,11 +34,10 @@
 #include "recipes/RecipeHelpers.h"
 #include "recipes/RecipePictureExport.h"
 #include "recipes/ui/FrmUnitManagement.h"
-#include "categories/ui/FrmCatSelect.h"
-#include "shell/ui/CategoryWiring.h"
 #include "shell/MenuCommands.h"
 #include "shell/ShellGlobals.h"
 #include "shell/ShellHooks.h"
+#include "shell/ui/CategoryWiring.h"
 #include "shell/ui/Mainform.h"
 #include "shell/ui/ShellIcons.h"
 #include "shell/ui/ToolWaitWindow.h"
@@ -123,7 +123,8 @@ void locateSettingsFile()
 void readLanguage()
 {
     ProgramGlobals &g = programGlobals();
-    const QString shared = GetSetting(QString(), QStringLiteral("Language"), QStringLiteral("0"), true);
+    const QString shared
+        = GetSetting(QString(), QStringLiteral("Language"), QStringLiteral("0"), true);
     g.LanguageNo = static_cast<qint32>(
         Val(GetSetting(QString(), QStringLiteral("Language"), shared, false)));
     if (g.LanguageNo < 0 || g.LanguageNo > 9)
@@ -183,9 +184,10 @@ int runImportSwitch(Mainform *main, const QString &file)
 {
     int code = 0;
     if (!QFileInfo::exists(file)) {
-        HandleError(ErrorInfo {53,
-                        QStringLiteral("Die Datei \"%1\" für /IMPORT wurde nicht gefunden.").arg(file),
-                        QStringLiteral("/IMPORT")},
+        HandleError(
+            ErrorInfo {53,
+                QStringLiteral("Die Datei \"%1\" für /IMPORT wurde nicht gefunden.").arg(file),
+                QStringLiteral("/IMPORT")},
             false);
         code = 2;
     } else if (!shellHooks().importRecipeFile) {
@@ -267,11 +269,11 @@ void installImportCommands()
     RegisterMenuCommand(QStringLiteral("MnuExtraImportMealMasterClipbrd"), [] {
         import::ui::ImportFromClipboard(MainWindow(), activeCookbookId(), [](const QString &file) {
             return !shellHooks().editToolFile || shellHooks().editToolFile(file, QString());
-        });
     });
-    shellHooks().importRecipeFile = [](const QString &file) {
-        return import::ui::ImportFileUnattended(MainWindow(), file, activeCookbookId());
-    };
+});
+shellHooks().importRecipeFile = [](const QString &file) {
+    return import::ui::ImportFileUnattended(MainWindow(), file, activeCookbookId());
+};
 }
 
 } // namespace
@@ -375,7 +377,8 @@ std::optional<int> Main()
     LoadLastFPCounter();
     LoadRecentRings();
     LoadTextSnippets();
-    LoadUmlautExclusionList(QDir(database::ProgramFolder()).filePath(kProduct + QStringLiteral(".UML")));
+    LoadUmlautExclusionList(
+        QDir(database::ProgramFolder()).filePath(kProduct + QStringLiteral(".UML")));
     chooseStandardPrinter();
 
     if (upgrade)
@@ -439,6 +442,7 @@ void EndWithoutMainWindow()
         HandleError(e, false, QStringLiteral("SaveLastFPCounter"));
     }
     database::CloseWorkDatabase();
+    database::ReleaseTemporaryFolderMark();
     clsFile().RemoveTempDir(kProduct);
 }
 

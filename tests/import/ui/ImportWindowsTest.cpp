@@ -1,10 +1,12 @@
 // The import wizard walked as a user would: options, files (an archive of two files), the
 // list, the run with duplicates answered in the dialog, the result; the history window.
+#include "common/AppContext.h"
 #include "common/ProgramGlobals.h"
 #include "common/ScriptedAnswerer.h"
 #include "common/SettingsSandbox.h"
 #include "common/TestFiles.h"
 #include "common/ui/WindowHelpers.h"
+#include "database/DataFolder.h"
 #include "database/SchemaBuilder.h"
 #include "exchange/clsZIP.h"
 #include "import/ImportHistory.h"
@@ -19,6 +21,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -121,6 +125,7 @@ TEST_F(ImportWindows, WizardWithArchiveDuplicatesAndResult)
             mealMaster({QStringLiteral("Linsensuppe"), QStringLiteral("Erbsensuppe"), QStringLiteral("Bohnensuppe")}))});
         ASSERT_EQ(r.Imported, 3);
     }
+    db->Execute(QStringLiteral("UPDATE T_REZ_KOPF SET RezImportDate=#01/01/2020 08:00:00#"));
     const QString folder = dir.filePath(QStringLiteral("in"));
     const QString one = file(QStringLiteral("parts/one.mmf"), mealMaster({QStringLiteral("Linsensuppe"), QStringLiteral("Neu A")}));
     const QString two = file(QStringLiteral("parts/two.mmf"),
@@ -207,6 +212,18 @@ TEST_F(ImportWindows, WizardWithArchiveDuplicatesAndResult)
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOCHBUCH WHERE BuchID=5")), 3);
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOCHBUCH WHERE BuchID=-2")), 1);
     EXPECT_TRUE(LastImportDate(*db, zipPath).isValid());
+    // The replaced and the duplicates-cookbook recipe carry the run's date, so the result
+    // list shows them with the new ones.
+    QStringList ofThisRun;
+    for (auto rs = db->OpenRecordset(
+             QStringLiteral("SELECT RezTitle FROM T_REZ_KOPF WHERE FlagDeleted=0 AND RezImportDate=")
+             + w.GetImportDate().toString(QStringLiteral("'#'MM/dd/yyyy hh:mm:ss'#'"))
+             + QStringLiteral(" ORDER BY RezTitle"));
+         !rs->EOF(); rs->MoveNext())
+        ofThisRun << rs->Fields(0).Value().toString();
+    EXPECT_EQ(ofThisRun,
+        (QStringList {QStringLiteral("Erbsensuppe"), QStringLiteral("Linsensuppe"),
+            QStringLiteral("Neu A"), QStringLiteral("Neu B")}));
 
     // No search window in this program yet: the result says so, and the wizard closes.
     user.answer(interaction::vbOK);
@@ -287,6 +304,58 @@ TEST_F(ImportWindows, OptionsFromSettingsAndUnattendedStart)
     EXPECT_EQ(w.Counters().Skipped, 1);
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOCHBUCH WHERE BuchID=5")), 1);
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM T_REZ_IMPORT")), 0);
+}
+
+// The fully interactive mode reads into a temporary database: until the review takes the
+// recipes over, the work database gets no recipe, category, cookbook or history row.
+TEST_F(ImportWindows, TemporaryDatabaseModeLeavesTheWorkDatabaseAlone)
+{
+    const QString temp = dir.filePath(QStringLiteral("tmp"));
+    QDir().mkpath(temp);
+    appContext().TempFolder = temp + QDir::separator();
+    database::SetProgramFolder(QStringLiteral(TELLARON_INIT_DIR));
+    exchange::registerZipArchive();
+    const auto counts = [this] {
+        QStringList c;
+        for (const char *table : {"T_REZ_KOPF", "T_CAT", "T_REZ_CAT_NDX", "T_BUCH", "T_REZ_KOCHBUCH", "T_REZ_IMPORT"})
+            c << QString::number(value(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table)));
+        return c.join(u',').toStdString();
+    };
+    const std::string before = counts();
+    const QString path = file(QStringLiteral("review.mmf"), mealMaster({QStringLiteral("Eins"), QStringLiteral("Zwei")}));
+
+    qint64 inTemp = -1;
+    std::string atReview;
+    QString tempFile;
+    FrmMMImport::transferHook() = [&](dao::Database &source, dao::Database &work, qint16) {
+        EXPECT_EQ(&work, db.get());
+        tempFile = source.Name();
+        auto rs = source.OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF"));
+        inTemp = rs->Fields(0).Value().toLongLong();
+        atReview = counts();
+    };
+    {
+        ScriptedAnswerer user;
+        FrmMMImport w(nullptr, db.get());
+        w.AutoImport = true;
+        w.AddFile(path);
+        child<QCheckBox>(&w, "chkTotalInteraktiv")->setChecked(true);
+        child<QCheckBox>(&w, "chkNeuesKochbuch")->setChecked(true);
+        child<QLineEdit>(&w, "tbKochbuchname")->setText(QStringLiteral("Zum Prüfen"));
+        w.Setframe(0);
+        w.show();
+        child<QPushButton>(&w, "cmdStart")->click();
+        EXPECT_TRUE(w.ImportDone());
+    }
+    FrmMMImport::transferHook() = nullptr;
+    database::SetProgramFolder(QString());
+    appContext().TempFolder.clear();
+
+    EXPECT_EQ(inTemp, 2) << "the recipes reached the temporary database";
+    EXPECT_EQ(atReview, before) << "nothing in the work database before the review";
+    EXPECT_EQ(counts(), before);
+    EXPECT_FALSE(tempFile.isEmpty());
+    EXPECT_FALSE(QFile::exists(tempFile)) << "the temporary database is removed afterwards";
 }
 
 TEST_F(ImportWindows, AddingAFileTheHistoryNames)

@@ -25,6 +25,7 @@
 #include "shell/ui/frmSplash.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QLabel>
@@ -32,6 +33,7 @@
 #include <QMenuBar>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolBar>
@@ -83,6 +85,18 @@ protected:
         user.answer(vbYes).answerText("Meine Rezepte");
         EXPECT_FALSE(Main().has_value());
         return MainWindow();
+    }
+    // A first start that makes the standard database, closed again; its file name.
+    QString firstStartClosed()
+    {
+        Mainform *main = startFresh();
+        EXPECT_TRUE(main && database::WorkDatabase());
+        if (!main || !database::WorkDatabase())
+            return QString();
+        const QString file = database::WorkDatabase()->Name();
+        EXPECT_TRUE(main->close());
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return file;
     }
 
     testing_support::ScriptedAnswerer user;
@@ -157,6 +171,38 @@ TEST_F(ShellWindows, StartFromAnEmptyDataFolderAndAgainFromTheSavedSettings)
 
     // Qt's own dialogs speak German.
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Abbrechen");
+}
+
+// A database the user may not write is opened with a warning, and the start-up writes
+// nothing into it (the weekly-plan levels are left alone). The file is made immutable, which
+// holds for root too; where that is not allowed the case is skipped.
+TEST_F(ShellWindows, AReadOnlyDatabaseGetsNothingWrittenAtStartUp)
+{
+    const QString file = firstStartClosed();
+    ASSERT_FALSE(file.isEmpty());
+    if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), file}) != 0)
+        GTEST_SKIP() << "chattr +i is not allowed here";
+    struct Unlock {
+        QString file;
+        ~Unlock() { QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), file}); }
+    } unlock {file};
+
+    int levelWrites = 0;
+    shellHooks().initWeeklyPlanLevels = [&] { ++levelWrites; };
+    programGlobals() = ProgramGlobals {};
+    programGlobals().SplashMinimumMs = 0;
+    const qsizetype askedBefore = user.asked().size();
+    user.answer(vbOK);
+    EXPECT_FALSE(Main().has_value());
+    ASSERT_TRUE(MainWindow());
+    ASSERT_TRUE(database::WorkDatabase());
+    EXPECT_FALSE(database::WorkDatabase()->Updatable());
+    ASSERT_EQ(user.asked().size(), askedBefore + 1) << "only the read-only warning";
+    EXPECT_TRUE(user.last().text.contains(QStringLiteral("schreibgeschützt")));
+    EXPECT_EQ(levelWrites, 0);
+    EXPECT_FALSE(MainWindow()->entry("Mnu02Unit")->isEnabled());
+    delete MainWindow();
+    database::CloseWorkDatabase();
 }
 
 TEST_F(ShellWindows, EveryOpenedDatabaseRenewsItsGlobalDataAndTheActiveCookbook)
@@ -245,6 +291,37 @@ TEST_F(ShellWindows, CommandLineSwitchesReportFailuresWithAnExitCode)
     EXPECT_TRUE(user.last().text.contains("Meine Rezepte.mmf"));
     EXPECT_FALSE(database::WorkDatabase()) << "the program ended";
     appContext().CommandLine.clear();
+}
+
+// With the import window installed, /IMPORT reads the file into the open database without a
+// question and the program ends with 0.
+TEST_F(ShellWindows, ImportSwitchImportsUnattendedAndEnds)
+{
+    const QString db = firstStartClosed();
+    ASSERT_FALSE(db.isEmpty());
+    const QString file = path("Zwei Suppen.mmf");
+    QFile mmf(file);
+    ASSERT_TRUE(mmf.open(QIODevice::WriteOnly));
+    for (const char *title : {"Linsensuppe", "Erbsensuppe"})
+        mmf.write(QByteArray("MMMMM----- Recipe via Meal-Master (tm) v8.06\r\n\r\n      Title: ") + title
+            + "\r\n Categories: Suppe\r\n      Yield: 2 Portionen\r\n\r\n    100 g  Linsen\r\n\r\n"
+              "  Kochen.\r\n\r\nMMMMM\r\n\r\n");
+    mmf.close();
+
+    InstallShellServices(); // the fixture cleared the import hook
+    programGlobals() = ProgramGlobals {};
+    programGlobals().SplashMinimumMs = 0;
+    const qsizetype askedBefore = user.asked().size();
+    appContext().CommandLine = " /IMPORT " + file;
+    EXPECT_EQ(Main(), 0);
+    appContext().CommandLine.clear();
+    EXPECT_EQ(user.asked().size(), askedBefore) << "an unattended import asks nothing";
+    EXPECT_FALSE(MainWindow());
+    EXPECT_FALSE(database::WorkDatabase()) << "the program ended";
+    auto check = dao::OpenDatabase(db);
+    auto rs = check->OpenRecordset(
+        QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF WHERE FlagDeleted=0"));
+    EXPECT_EQ(rs->Fields(0).Value().toInt(), 2);
 }
 
 TEST_F(ShellWindows, ANewDatabaseRestartsTheStartUp)
@@ -346,6 +423,26 @@ TEST_F(ShellWindows, CancelInTheRecycleBinQuestionKeepsTheProgramOpen)
     EXPECT_EQ(user.asked().size(), 5);
     EXPECT_FALSE(database::WorkDatabase());
     EXPECT_EQ(userSetting("EditRing"), "25,9");
+}
+
+// A window that will not close does not keep the settings from being stored, the database
+// from being closed or the temporary folder from being removed.
+TEST_F(ShellWindows, AWindowThatRefusesToCloseDoesNotStopTheShutDown)
+{
+    class Stubborn : public QWidget {
+    protected:
+        void closeEvent(QCloseEvent *event) override { event->ignore(); }
+    };
+    Mainform *main = startFresh();
+    ASSERT_TRUE(main);
+    main->mdiArea()->addSubWindow(new Stubborn)->show();
+    const QString tempFolder = appContext().TempFolder;
+    PushRecentRecipe(4);
+    EXPECT_TRUE(main->close());
+    EXPECT_EQ(userSetting("EditRing"), "25,4");
+    EXPECT_EQ(userSetting("Book"), "0,Basiskochbuch");
+    EXPECT_FALSE(database::WorkDatabase());
+    EXPECT_FALSE(QDir(tempFolder).exists());
 }
 
 TEST_F(ShellWindows, TheRecycleBinIsOfferedForEmptyingWhenTheProgramEnds)
