@@ -1,5 +1,6 @@
 #include "database/DatabaseSearch.h"
 #include "DbOpenFixture.h"
+#include "common/TestFiles.h"
 #include "MemorySecretStore.h"
 #include "database/OdbcPassword.h"
 #include "database/OdbcSources.h"
@@ -62,9 +63,7 @@ protected:
     // Writes a settings file into the test folder and returns its path.
     QString write(const QString &name, const QByteArray &text) const
     {
-        QFile f(path(name));
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(text);
+        testing_support::writeFile(path(name), text);
         return path(name);
     }
 };
