@@ -1,5 +1,7 @@
 #include "common/ui/RecipeWindows.h"
 
+#include "common/ui/WindowHelpers.h"
+
 #include "common/ErrorHandler.h"
 #include "common/Status.h"
 #include "platform/interaction/Interaction.h"
@@ -15,8 +17,7 @@ const QString kResultTag = QStringLiteral("REZDISPL");
 
 bool isSearchWindow(QWidget *w)
 {
-    return w && w->property("tag").toString() == kResultTag
-        && dynamic_cast<RecipeListWindow *>(w);
+    return w && w->property("tag").toString() == kResultTag && dynamic_cast<RecipeListWindow *>(w);
 }
 
 QList<QWidget *> openWindows()
@@ -35,14 +36,13 @@ void showWindow(QWidget *w)
     w->setFocus();
 }
 
-class BusyCursor {
+// The wait pointer, shown at once.
+class BusyCursor : public WaitCursor {
 public:
     BusyCursor()
+        : WaitCursor(true)
     {
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        DoEvents();
     }
-    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
 };
 
 } // namespace
@@ -115,8 +115,8 @@ void OpenRecipeEditor(qint32 recipeID, qint16 mode, qint16 templateFlag)
         ShowStatus(-1, -1, QString());
         return;
     }
-    ShowStatus(100, 0,
-        QStringLiteral("Detailformular für Rezept #%1 wird aktiviert").arg(recipeID));
+    ShowStatus(
+        100, 0, QStringLiteral("Detailformular für Rezept #%1 wird aktiviert").arg(recipeID));
     try {
         if (!recipeWindowFactories().createRecipeWindow) {
             MsgBox(QStringLiteral("Das Rezeptfenster ist in dieser Version noch nicht verfügbar."),

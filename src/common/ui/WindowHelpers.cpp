@@ -2,8 +2,10 @@
 
 #include "common/AppContext.h"
 #include "common/ErrorHandler.h"
+#include "common/OutsidePrograms.h"
 #include "common/Settings.h"
 #include "common/TextHelpers.h"
+#include "platform/interaction/Interaction.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -13,8 +15,11 @@
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QIcon>
+#include <QKeyEvent>
+#include <QLayout>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMdiArea>
@@ -128,6 +133,40 @@ void CenterForm(QWidget *window)
     left = std::max(screen.left(), std::min(left, screen.right() + 1 - w));
     top = std::max(screen.top(), std::min(top, screen.bottom() + 1 - h));
     window->move(left, top);
+}
+
+WaitCursor::WaitCursor(bool letEventsRun)
+{
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    if (letEventsRun)
+        interaction::DoEvents();
+}
+
+WaitCursor::~WaitCursor()
+{
+    QGuiApplication::restoreOverrideCursor();
+}
+
+bool HelpKey(QKeyEvent *event, int topic)
+{
+    if (event->key() != Qt::Key_F1 || event->modifiers() != Qt::NoModifier)
+        return false;
+    ShowHelpTopic(topic);
+    return true;
+}
+
+void FitToScreen(QWidget *window)
+{
+    QScreen *screen = window->screen();
+    if (!screen)
+        return;
+    const QSize free = screen->availableGeometry().size();
+    QSize needed = window->minimumSize();
+    if (window->layout())
+        needed = needed.expandedTo(window->layout()->minimumSize());
+    const QSize fitted = window->size().boundedTo(free).expandedTo(needed);
+    if (fitted != window->size())
+        window->resize(fitted);
 }
 
 void RestoreFormPosition(QWidget *window, QString &key)

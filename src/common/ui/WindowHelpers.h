@@ -8,6 +8,7 @@
 class QAbstractButton;
 class QComboBox;
 class QIcon;
+class QKeyEvent;
 class QTreeWidget;
 class QWidget;
 
@@ -20,6 +21,21 @@ int TwipsToPixels(int twips);
 QWidget *MainForm();
 
 void CenterForm(QWidget *window);
+// Shrinks the window to the screen's free area (never below what its layout needs), so a
+// large scale factor does not push its right part off the screen.
+void FitToScreen(QWidget *window);
+
+// The wait pointer for one scope; letEventsRun lets pending events run so it shows at once.
+class WaitCursor {
+public:
+    explicit WaitCursor(bool letEventsRun = false);
+    ~WaitCursor();
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+};
+
+// F1 without Shift, Ctrl or Alt opens the help topic; true when the key was taken.
+bool HelpKey(QKeyEvent *event, int topic);
 // An empty key is replaced by the window's name, also in the caller's variable.
 void RestoreFormPosition(QWidget *window, QString &key);
 void SaveFormPosition(QWidget *window, QString &key);

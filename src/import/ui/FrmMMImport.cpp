@@ -1,7 +1,6 @@
 #include "import/ui/FrmMMImport.h"
 
 #include "categories/clBook.h"
-#include "categories/ui/WindowSupport.h"
 #include "common/ErrorHandler.h"
 #include "common/MainStatus.h"
 #include "common/OutsidePrograms.h"
@@ -47,7 +46,7 @@ namespace {
 constexpr qint32 kHelpTopic = 503;
 const QString kPathSetting = QStringLiteral("MMImportPath");
 
-using BusyCursor = categories::ui::WaitCursor;
+using BusyCursor = WaitCursor;
 
 QString jetDate(const QDateTime &d)
 {
@@ -84,7 +83,8 @@ FrmMMImport::FrmMMImport(QWidget *parent, dao::Database *db)
         connect(b, &QRadioButton::toggled, this, &FrmMMImport::chkImpDupe_Click);
     connect(ui->chkUmlaute, &QCheckBox::toggled, this, &FrmMMImport::chkUmlaute_Click);
     connect(ui->ChkNoUmlaute, &QCheckBox::toggled, this, &FrmMMImport::ChkNoUmlaute_Click);
-    connect(ui->chkTotalInteraktiv, &QCheckBox::toggled, this, &FrmMMImport::chkTotalInteraktiv_Click);
+    connect(
+        ui->chkTotalInteraktiv, &QCheckBox::toggled, this, &FrmMMImport::chkTotalInteraktiv_Click);
     connect(ui->chkBin, &QCheckBox::clicked, this, &FrmMMImport::chkBin_Click);
     connect(ui->chkBLS, &QCheckBox::clicked, this, &FrmMMImport::chkBLS_Click);
     connect(ui->chkNeuesKochbuch, &QCheckBox::toggled, this, &FrmMMImport::chkNeuesKochbuch_Click);
@@ -104,7 +104,8 @@ FrmMMImport::FrmMMImport(QWidget *parent, dao::Database *db)
     connect(ui->cmdFileAdd, &QPushButton::clicked, this, &FrmMMImport::cmdFileAdd_Click);
     connect(ui->cmdDupeCheck, &QPushButton::clicked, this, &FrmMMImport::cmdDupeCheck_Click);
     connect(ui->cmdZIP, &QPushButton::clicked, this, &FrmMMImport::cmdZIP_Click);
-    connect(ui->cmdImportFilesList, &QPushButton::clicked, this, &FrmMMImport::cmdImportFilesList_Click);
+    connect(ui->cmdImportFilesList, &QPushButton::clicked, this,
+        &FrmMMImport::cmdImportFilesList_Click);
     connect(ui->cmdFileDel, &QPushButton::clicked, this, &FrmMMImport::cmdFileDel_Click);
     Form_Load();
 }
@@ -136,7 +137,10 @@ void FrmMMImport::Form_Load()
 
     const UserSettings &s = programGlobals().Settings;
     const int mode = s.ImportMode % 16;
-    (mode == 1 ? ui->chkImpDupe_1 : mode == 2 ? ui->chkImpDupe_2 : ui->chkImpDupe_0)->setChecked(true);
+    (mode == 1          ? ui->chkImpDupe_1
+            : mode == 2 ? ui->chkImpDupe_2
+                        : ui->chkImpDupe_0)
+        ->setChecked(true);
     ui->chkSingleInteraktiv->setChecked((s.ImportMode & 16) != 0);
     ui->ChkNoUmlaute->setChecked(s.ImportNoUmlaute != 0);
     ui->chkUmlaute->setChecked(s.ImportUmlaute % 16 != 0);
@@ -151,11 +155,12 @@ void FrmMMImport::Form_Load()
     m_targetBook = ActiveCookbook().id() == clBook::kNoBook ? 0 : ActiveCookbook().id();
     fillBooks();
     ui->txtMessages->hide();
-    for (QLabel *l : {ui->Label12, ui->Label13, ui->Label14, ui->lblBLS_Count, ui->lblBLS_Hit, ui->lblBLS_Search})
+    for (QLabel *l : {ui->Label12, ui->Label13, ui->Label14, ui->lblBLS_Count, ui->lblBLS_Hit,
+             ui->lblBLS_Search})
         l->hide();
 
     Setframe(0);
-    categories::ui::FitToScreen(this);
+    FitToScreen(this);
     CenterForm(this);
 }
 
@@ -251,7 +256,8 @@ void FrmMMImport::cmdWeiter_Click()
         return;
     switch (m_curPage) {
     case 0:
-        m_targetBook = ui->chkNeuesKochbuch->isChecked() ? -1 : ui->lbKochbuch->currentData().toInt();
+        m_targetBook
+            = ui->chkNeuesKochbuch->isChecked() ? -1 : ui->lbKochbuch->currentData().toInt();
         if (AutoImport) {
             Setframe(2);
             startRun();
@@ -323,7 +329,7 @@ void FrmMMImport::reject()
 
 void FrmMMImport::keyPressEvent(QKeyEvent *event)
 {
-    if (!categories::ui::HelpKey(event, kHelpTopic))
+    if (!HelpKey(event, kHelpTopic))
         QDialog::keyPressEvent(event);
 }
 
@@ -365,7 +371,8 @@ void FrmMMImport::chkTotalInteraktiv_Click()
 
 void FrmMMImport::chkBin_Click(bool checked)
 {
-    if (checked && MsgBox(LoadResText(2240), vbYesNo | vbExclamation, QStringLiteral("Warnung")) != vbYes)
+    if (checked
+        && MsgBox(LoadResText(2240), vbYesNo | vbExclamation, QStringLiteral("Warnung")) != vbYes)
         ui->chkBin->setChecked(false);
 }
 
@@ -375,8 +382,8 @@ void FrmMMImport::chkBLS_Click(bool checked)
         return;
     const QString product = QStringLiteral("Tellaron");
     const QString text = LoadResText(2241) + product + LoadResText(2242) + u'\n' + LoadResText(2243)
-        + LoadResText(2244) + u'\n' + LoadResText(2245) + product + LoadResText(2246) + QStringLiteral("\n\n")
-        + LoadResText(2247);
+        + LoadResText(2244) + u'\n' + LoadResText(2245) + product + LoadResText(2246)
+        + QStringLiteral("\n\n") + LoadResText(2247);
     if (MsgBox(text, vbYesNo | vbQuestion | vbDefaultButton2) != vbYes)
         ui->chkBLS->setChecked(false);
 }
@@ -465,7 +472,8 @@ void FrmMMImport::File1_Click()
     QListWidgetItem *item = ui->File1->currentItem();
     if (!item && !ui->File1->selectedItems().isEmpty())
         item = ui->File1->selectedItems().first();
-    ui->cmdZIP->setEnabled(item && item->text().endsWith(QStringLiteral(".zip"), Qt::CaseInsensitive));
+    ui->cmdZIP->setEnabled(
+        item && item->text().endsWith(QStringLiteral(".zip"), Qt::CaseInsensitive));
 }
 
 void FrmMMImport::updateFileCount()
@@ -540,7 +548,8 @@ void FrmMMImport::cmdZIP_Click()
         return;
     }
     if (!archiveWindowHook() || !archiveWindowHook()(this, path))
-        MsgBox(QStringLiteral("Das Archivfenster ist in dieser Version noch nicht verfügbar."), vbInformation);
+        MsgBox(QStringLiteral("Das Archivfenster ist in dieser Version noch nicht verfügbar."),
+            vbInformation);
 }
 
 void FrmMMImport::cmdImportFilesList_Click()
@@ -621,7 +630,8 @@ void FrmMMImport::startRun()
     s.IsEnglish = GetLanguageDesc(qint16(reading.Language), 1) == u"E";
     s.DupeMode = dupeMode();
     // An unattended run asks nothing: the duplicate option decides.
-    s.AskDupe = ui->chkSingleInteraktiv->isChecked() && ui->chkSingleInteraktiv->isEnabled() && !AutoImport;
+    s.AskDupe = ui->chkSingleInteraktiv->isChecked() && ui->chkSingleInteraktiv->isEnabled()
+        && !AutoImport;
     s.DupeTrash = ui->chkDupeTrash->isChecked();
     s.TargetBook = m_targetBook;
     m_error.clear();
@@ -633,7 +643,8 @@ void FrmMMImport::startRun()
         ui->lblTitle->setText(LoadResText(2255));
         DoEvents();
         m_tempDb = CreateImportTempDatabase(s,
-            ui->chkNeuesKochbuch->isChecked() ? ui->tbKochbuchname->text().trimmed() : ui->lbKochbuch->currentText());
+            ui->chkNeuesKochbuch->isChecked() ? ui->tbKochbuchname->text().trimmed()
+                                              : ui->lbKochbuch->currentText());
         if (!m_tempDb) {
             m_error = LoadResText(2255);
             m_done = true;
@@ -678,8 +689,9 @@ void FrmMMImport::startRun()
             hide();
             transferHook()(source, *m_db, dupeMode());
         } else {
-            m_error = QStringLiteral("Die Übernahme aus der Zwischendatenbank ist in dieser Version "
-                                     "nicht verfügbar; es wurde nichts übernommen.");
+            m_error
+                = QStringLiteral("Die Übernahme aus der Zwischendatenbank ist in dieser Version "
+                                 "nicht verfügbar; es wurde nichts übernommen.");
         }
     };
     h.Progress = [this](qint32 position, qint32 count, const QString &entry) {
@@ -755,7 +767,8 @@ void FrmMMImport::showResult()
             QStringList ids;
             try {
                 auto rs = m_db->OpenRecordset(
-                    QStringLiteral("SELECT ID FROM T_REZ_KOPF WHERE FlagDeleted=0 AND RezImportDate=")
+                    QStringLiteral(
+                        "SELECT ID FROM T_REZ_KOPF WHERE FlagDeleted=0 AND RezImportDate=")
                         + jetDate(m_session->ImportDate),
                     dao::dbOpenForwardOnly, dao::dbReadOnly);
                 for (; !rs->EOF(); rs->MoveNext())
@@ -765,11 +778,13 @@ void FrmMMImport::showResult()
             }
             clBook book;
             book.SetDB(*m_db);
-            const QString caption = LoadResText(2254) + book.GetBookName(m_session->TargetBook) + u'"';
+            const QString caption
+                = LoadResText(2254) + book.GetBookName(m_session->TargetBook) + u'"';
             hide();
             bool newWindow = true;
             QWidget *window = nullptr;
-            ShowRecipeList(ids.join(u','), m_session->TargetBook, caption, QString(), newWindow, window);
+            ShowRecipeList(
+                ids.join(u','), m_session->TargetBook, caption, QString(), newWindow, window);
         }
     } else if (m_session && !m_tempMode && !AutoImport) {
         MsgBox(QStringLiteral("Es wurden keine neuen Rezepte importiert"), vbInformation);
@@ -805,7 +820,8 @@ void ShowImportWindow(QWidget *parent)
     current->show();
 }
 
-void ImportFromClipboard(QWidget *parent, qint32 bookId, const std::function<bool(const QString &)> &edit)
+void ImportFromClipboard(
+    QWidget *parent, qint32 bookId, const std::function<bool(const QString &)> &edit)
 {
     const QString text = QGuiApplication::clipboard()->text();
     const QString path = MakeTempFileName(QStringLiteral("mmf"));

@@ -1,8 +1,8 @@
 #include "recipes/ui/FrmUnitManagement.h"
 
 #include "common/AppContext.h"
-#include "common/FillSink.h"
 #include "common/ErrorHandler.h"
+#include "common/FillSink.h"
 #include "common/OutsidePrograms.h"
 #include "common/ResText.h"
 #include "common/Status.h"
@@ -40,14 +40,13 @@ QPointer<FrmUnitManagement> &openWindow()
     return window;
 }
 
-class BusyPointer {
+// The wait pointer, shown at once.
+class BusyPointer : public WaitCursor {
 public:
     BusyPointer()
+        : WaitCursor(true)
     {
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        DoEvents();
     }
-    ~BusyPointer() { QGuiApplication::restoreOverrideCursor(); }
 };
 
 // A combo box as the unit table fills it: entries sorted by text, letter case ignored.
@@ -131,13 +130,15 @@ FrmUnitManagement::FrmUnitManagement(QWidget *parent)
             lbUnit_Click();
     });
     connect(ui->cmdNeu, &QPushButton::clicked, this, [this] { cmdNeu_Click(); });
-    connect(ui->lbRezEinheit, &QListWidget::itemSelectionChanged, this, [this] { lbRezEinheit_Click(); });
+    connect(ui->lbRezEinheit, &QListWidget::itemSelectionChanged, this,
+        [this] { lbRezEinheit_Click(); });
     connect(ui->cmdRezNeu, &QPushButton::clicked, this, [this] { cmdRezNeu_Click(); });
     connect(ui->cmdRezRename, &QPushButton::clicked, this, [this] { cmdRezRename_Click(); });
     connect(ui->cmdRezDel, &QPushButton::clicked, this, [this] { cmdRezDel_Click(); });
     connect(ui->cmdRezReo, &QPushButton::clicked, this, [this] { cmdRezReo_Click(); });
     connect(ui->cmdRezUnitDupe, &QPushButton::clicked, this, [this] { cmdRezUnitDupe_Click(); });
-    connect(ui->cmdRezUnitSearch, &QPushButton::clicked, this, [this] { cmdRezUnitSearch_Click(); });
+    connect(
+        ui->cmdRezUnitSearch, &QPushButton::clicked, this, [this] { cmdRezUnitSearch_Click(); });
     for (QPushButton *b : {ui->cmdRezRename, ui->cmdRezDel, ui->cmdRezReo, ui->cmdRezUnitSearch})
         b->setEnabled(false);
     ui->lbRezEinheit->setSortingEnabled(true);
@@ -379,11 +380,8 @@ bool FrmUnitManagement::eventFilter(QObject *watched, QEvent *event)
 
 void FrmUnitManagement::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
-        ShowHelpTopic(kHelpTopic);
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    if (!HelpKey(event, kHelpTopic))
+        QWidget::keyPressEvent(event);
 }
 
 // Yield units -------------------------------------------------------------------------------
@@ -431,7 +429,8 @@ void FrmUnitManagement::lbRezEinheit_Click()
     const qint32 index = yieldIndexOfId(selectedYieldUnitId());
     clsRecipeUnit *y = GlobalRecipeUnits();
     if (index < 1 || !y) {
-        for (QPushButton *b : {ui->cmdRezRename, ui->cmdRezDel, ui->cmdRezReo, ui->cmdRezUnitSearch})
+        for (QPushButton *b :
+            {ui->cmdRezRename, ui->cmdRezDel, ui->cmdRezReo, ui->cmdRezUnitSearch})
             b->setEnabled(false);
         ui->lblRezUsed->setText(QStringLiteral("0"));
         return;
@@ -468,7 +467,8 @@ void FrmUnitManagement::cmdRezNeu_Click()
         return;
     const qint32 index = y->NewEntry(name, QString(), QString());
     if (index < 1) {
-        MsgBox(QStringLiteral("Die Rezept-Einheit \"%1\" gibt es bereits.").arg(name), vbExclamation);
+        MsgBox(
+            QStringLiteral("Die Rezept-Einheit \"%1\" gibt es bereits.").arg(name), vbExclamation);
         return;
     }
     storeYieldUnits(); // stored at once, so a crash loses nothing
@@ -492,7 +492,8 @@ void FrmUnitManagement::cmdRezRename_Click()
     if (!y || index < 1)
         return;
     if (name != y->UnitNameD(index) && !y->setUnitNameD(index, name)) {
-        MsgBox(QStringLiteral("Die Rezept-Einheit \"%1\" gibt es bereits.").arg(name), vbExclamation);
+        MsgBox(
+            QStringLiteral("Die Rezept-Einheit \"%1\" gibt es bereits.").arg(name), vbExclamation);
         return;
     }
     storeYieldUnits();
@@ -581,7 +582,8 @@ void FrmUnitManagement::cmdRezUnitDupe_Click()
         BusyPointer busy;
         try {
             total = RemoveDuplicateYieldUnits(*y, [](qint32 count, qint32 i) {
-                ShowStatus(count, i, QStringLiteral("Rezepteinheiten werden automatisch zusammen geführt"));
+                ShowStatus(count, i,
+                    QStringLiteral("Rezepteinheiten werden automatisch zusammen geführt"));
                 DoEvents();
             });
         } catch (const std::exception &e) {
