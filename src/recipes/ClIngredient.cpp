@@ -25,6 +25,21 @@ bool wholeNumber(const QString &text, qint64 *value)
 }
 
 
+// The line columns Loadr takes, in the table's column order (ID is column 0).
+enum LineColumn {
+    lNo,
+    lZutTrenner,
+    lZutAnz,
+    lZutEinh,
+    lZutText,
+    lZutRezept,
+    lZutBLSid,
+    lZutVerarbeitung,
+    lZutZubereitung
+};
+const char *const kLineNames[] = {"No", "ZutTrenner", "ZutAnz", "ZutEinh", "ZutText", "ZutRezept",
+    "ZutBLSid", "ZutVerarbeitung", "ZutZubereitung"};
+
 } // namespace
 
 ClIngredient::ClIngredient() = default;
@@ -54,9 +69,23 @@ qint32 ClIngredient::CacheUpdate()
 
 // ---- reading ----
 
+ClIngredient::LineColumns ClIngredient::findLineColumns(dao::Recordset &rs)
+{
+    static_assert(std::size(kLineNames) == kLineColumns);
+    LineColumns columns;
+    recipes::FindColumns(rs.Fields(), kLineNames, kLineColumns, columns.data());
+    return columns;
+}
+
 void ClIngredient::Loadr(dao::Recordset &rs, qint32 position)
 {
     LastErrorClear();
+    const LineColumns columns = findLineColumns(rs);
+    auto number = [&] {
+        return (columns[lNo] >= 0 ? rs.Fields(columns[lNo]) : rs.Fields(QStringLiteral("No")))
+            .Value()
+            .toInt();
+    };
     if (position > 0) {
         if (position > m_highestPosition && m_highestPosition > 0)
             return;
@@ -64,16 +93,26 @@ void ClIngredient::Loadr(dao::Recordset &rs, qint32 position)
             rs.MoveFirst();
         if (rs.EOF())
             return;
-        if (rs.Fields(QStringLiteral("No")).Value().toInt() != position) {
+        if (number() != position) {
             rs.MoveFirst();
-            while (!rs.EOF() && rs.Fields(QStringLiteral("No")).Value().toInt() != position)
+            while (!rs.EOF() && number() != position)
                 rs.MoveNext();
             if (rs.EOF())
                 return;
         }
     }
+    readRow(rs, columns);
+}
+
+void ClIngredient::readRow(dao::Recordset &rs, const LineColumns &columns)
+{
+    // A column the set lacks raises "not found" as a look-up by name does.
+    auto field = [&](LineColumn c) -> dao::Field & {
+        return columns[size_t(c)] >= 0 ? rs.Fields(columns[size_t(c)])
+                                       : rs.Fields(QString::fromLatin1(kLineNames[c]));
+    };
     m_rezId = rs.Fields(0).Value().toInt();
-    m_ingredNo = rs.Fields(QStringLiteral("No")).Value().toInt();
+    m_ingredNo = field(lNo).Value().toInt();
     m_isRecipe = false;
     m_isGegliedert = false;
     m_zubereitung.clear();
@@ -81,7 +120,7 @@ void ClIngredient::Loadr(dao::Recordset &rs, qint32 position)
     m_blsId.clear();
     m_blsCode.clear();
     m_blsText.clear();
-    if (rs.Fields(QStringLiteral("ZutTrenner")).Value().toBool()) {
+    if (field(lZutTrenner).Value().toBool()) {
         m_isTrenner = false;
         m_ingredient.clear();
         // Nothing of the line read before stays with a heading.
@@ -89,12 +128,11 @@ void ClIngredient::Loadr(dao::Recordset &rs, qint32 position)
         m_menge = Currency();
         clearUnit();
         m_unitId = 0;
-        setTrennzeile(recipes::TextOf(rs.Fields(QStringLiteral("ZutText")).Value()).trimmed());
+        setTrennzeile(recipes::TextOf(field(lZutText).Value()).trimmed());
     } else {
         m_isTrenner = false;
-        m_orgMeasurement
-            = Currency::fromDouble(rs.Fields(QStringLiteral("ZutAnz")).Value().toDouble());
-        const QVariant unit = rs.Fields(QStringLiteral("ZutEinh")).Value();
+        m_orgMeasurement = Currency::fromDouble(field(lZutAnz).Value().toDouble());
+        const QVariant unit = field(lZutEinh).Value();
         const qint32 unitId = unit.isNull() ? 0 : unit.toInt();
         if (unitId > 0 && unitId != m_unit.ID)
             setEinheitID(unitId);
@@ -113,12 +151,12 @@ void ClIngredient::Loadr(dao::Recordset &rs, qint32 position)
                 failed = true;
             }
         };
-        tolerant([&] { setZubereitung(recipes::TextOf(rs.Fields(QStringLiteral("ZutZubereitung")).Value()).trimmed()); });
-        tolerant([&] { m_verarbeitung = recipes::TextOf(rs.Fields(QStringLiteral("ZutVerarbeitung")).Value()).trimmed(); });
-        tolerant([&] { setIngredient(recipes::TextOf(rs.Fields(QStringLiteral("ZutText")).Value()).trimmed()); });
-        tolerant([&] { m_isRecipe = rs.Fields(QStringLiteral("ZutRezept")).Value().toBool(); });
+        tolerant([&] { setZubereitung(recipes::TextOf(field(lZutZubereitung).Value()).trimmed()); });
+        tolerant([&] { m_verarbeitung = recipes::TextOf(field(lZutVerarbeitung).Value()).trimmed(); });
+        tolerant([&] { setIngredient(recipes::TextOf(field(lZutText).Value()).trimmed()); });
+        tolerant([&] { m_isRecipe = field(lZutRezept).Value().toBool(); });
         tolerant([&] {
-            const QVariant food = rs.Fields(QStringLiteral("ZutBLSid")).Value();
+            const QVariant food = field(lZutBLSid).Value();
             m_blsId = food.isNull() ? QString() : food.toString();
         });
         if (failed)
@@ -181,6 +219,7 @@ bool ClIngredient::FindFirstRecipeIngredient(qint32 recipeId)
         m_reader.reset();
         return false;
     }
+    m_readerColumns = findLineColumns(*m_reader);
     return FindNextRecipeIngredient();
 }
 
@@ -188,7 +227,8 @@ bool ClIngredient::FindNextRecipeIngredient()
 {
     if (!m_reader || m_reader->EOF())
         return false;
-    Loadr(*m_reader, 0);
+    LastErrorClear();
+    readRow(*m_reader, m_readerColumns);
     m_highestPosition = qMax(m_highestPosition, m_ingredNo);
     m_nextPosition = m_ingredNo + 1;
     m_reader->MoveNext();

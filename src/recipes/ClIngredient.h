@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <array>
 #include <memory>
 
 namespace dao {
@@ -96,6 +97,10 @@ public:
     void Copy2Me(const ClIngredient &source, bool keepChanged);
 
 private:
+    static constexpr int kLineColumns = 9;
+    using LineColumns = std::array<int, kLineColumns>;
+    static LineColumns findLineColumns(dao::Recordset &rs);
+    void readRow(dao::Recordset &rs, const LineColumns &columns);
     void SetError(qint32 number, const QString &text) { m_lastError.set(number, text); }
     void UpdateUnitText(qint32 flags);
     void clearUnit();
@@ -126,6 +131,7 @@ private:
     bool m_foreign = false;
     dao::Database *m_db = nullptr; // null: the work database
     std::unique_ptr<dao::Recordset> m_reader;
+    LineColumns m_readerColumns {};
     qint32 m_nextPosition = 0;
     qint32 m_highestPosition = 0;
     recipes::LastErrorRecord m_lastError;

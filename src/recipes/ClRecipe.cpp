@@ -25,14 +25,17 @@
 #include <QLocale>
 #include <QSaveFile>
 #include <cmath>
+#include <exception>
 
 namespace {
 
 const QDate kDayZero(1899, 12, 30);
 
-QDateTime dayZero()
+// Built once: a local date-time asks the time zone when it is made.
+const QDateTime &dayZero()
 {
-    return QDateTime(kDayZero, QTime(0, 0));
+    static const QDateTime zero(kDayZero, QTime(0, 0));
+    return zero;
 }
 
 bool isDayZero(const QDateTime &value)
@@ -40,22 +43,117 @@ bool isDayZero(const QDateTime &value)
     return !value.isValid() || value == dayZero();
 }
 
-// The header row's values by column; FlagDeleted is left out, the recycle bin sets it and Save
-// never writes it. An unreadable column is left out too.
-QVariantMap headerRowOf(dao::Recordset &rs)
-{
-    QVariantMap row;
-    for (dao::Field &f : rs.Fields()) {
-        if (f.Name().compare(QLatin1String("FlagDeleted"), Qt::CaseInsensitive) == 0)
-            continue;
-        try {
-            row.insert(f.Name(), f.Value());
-        } catch (const dao::Error &) {
-        }
-    }
-    return row;
-}
+// The header columns ReadRecord takes, in the table's column order.
+enum HeaderColumn {
+    hID,
+    hRezTitle,
+    hRezMenuCard,
+    hRezYield,
+    hRezYieldEinh,
+    hRezZeitVorher,
+    hRezZeitKochen,
+    hRezNotizen,
+    hRezHerkunft,
+    hRezSprache,
+    hRezQuelle,
+    hRezQuelleID,
+    hRezQuellePage,
+    hRezWeinTipp,
+    hRezImportDate,
+    hRezImportSource,
+    hRezHaltbarLagern,
+    hRezHaltbarKuehl,
+    hRezHaltbarTiefkuehl,
+    hTemplate,
+    hGeneric,
+    hFlagDeleted,
+    hRezParent,
+    hWPExclude,
+    hFingerprint1,
+    hFingerprint2,
+    hColumnCount
+};
 
+const char *const kHeaderNames[hColumnCount] = {"ID", "RezTitle", "RezMenuCard", "RezYield",
+    "RezYieldEinh", "RezZeitVorher", "RezZeitKochen", "RezNotizen", "RezHerkunft", "RezSprache",
+    "RezQuelle", "RezQuelleID", "RezQuellePage", "RezWeinTipp", "RezImportDate", "RezImportSource",
+    "RezHaltbarLagern", "RezHaltbarKuehl", "RezHaltbarTiefkuehl", "Template", "Generic",
+    "FlagDeleted", "RezParent", "WPExclude", "Fingerprint1", "Fingerprint2"};
+
+// The header row a record set stands on, each column read once: a column that cannot be read
+// raises its error at every use, the others keep their values.
+class HeaderRow {
+public:
+    explicit HeaderRow(dao::Recordset &rs)
+        : m_rs(rs)
+        , m_cells(size_t(rs.Fields().Count()))
+    {
+        recipes::FindColumns(rs.Fields(), kHeaderNames, hColumnCount, m_positions);
+    }
+
+    const QVariant &value(HeaderColumn column)
+    {
+        const int i = m_positions[column];
+        if (i < 0) { // raises "not found" as a look-up by name does
+            m_missing = m_rs.Fields(QString::fromLatin1(kHeaderNames[column])).Value();
+            return m_missing;
+        }
+        return cell(i);
+    }
+
+    dao::Field *field(HeaderColumn column)
+    {
+        const int i = m_positions[column];
+        return i < 0 ? nullptr : &m_rs.Fields(i);
+    }
+
+    // The row by column; FlagDeleted is left out, the recycle bin sets it and Save never writes
+    // it. An unreadable column is left out too.
+    std::vector<recipes::StoredColumn> stored()
+    {
+        std::vector<recipes::StoredColumn> row;
+        row.reserve(m_cells.size());
+        int i = 0;
+        for (const dao::Field &f : m_rs.Fields()) {
+            const int column = i++;
+            if (f.Name().compare(QLatin1String("FlagDeleted"), Qt::CaseInsensitive) == 0)
+                continue;
+            try {
+                row.push_back({f.Name(), cell(column)});
+            } catch (const dao::Error &) {
+            }
+        }
+        return row;
+    }
+
+private:
+    struct Cell {
+        bool read = false;
+        QVariant value;
+        std::exception_ptr error;
+    };
+
+    const QVariant &cell(int i)
+    {
+        Cell &c = m_cells[size_t(i)];
+        if (!c.read) {
+            c.read = true;
+            try {
+                c.value = m_rs.Fields(i).Value();
+            } catch (const dao::Error &) {
+                c.error = std::current_exception();
+            }
+        }
+        if (c.error)
+            std::rethrow_exception(c.error);
+        return c.value;
+    }
+
+    dao::Recordset &m_rs;
+    std::vector<Cell> m_cells;
+    int m_positions[hColumnCount];
+    QVariant m_missing;
+};
 
 // A column read as "number": the leading number of its text, halves to the even integer.
 qint32 numberOf(const QVariant &v)
@@ -247,9 +345,10 @@ void ClRecipe::ReadRecord(dao::Recordset &rs, qint16 mode)
     int failedNumber = 0;
     QString failedText;
     // Every column on its own: one that cannot be read keeps its field, the rest still load.
-    auto read = [&](const char *column, auto apply) {
+    HeaderRow row(rs);
+    auto read = [&](HeaderColumn column, auto apply) {
         try {
-            apply(rs.Fields(QString::fromLatin1(column)).Value());
+            apply(row.value(column));
         } catch (const dao::Error &e) {
             if (failedNumber == 0) {
                 failedNumber = e.number();
@@ -258,33 +357,32 @@ void ClRecipe::ReadRecord(dao::Recordset &rs, qint16 mode)
         }
     };
     if (mode != 2) {
-        m_storedHeader = headerRowOf(rs);
-        read("ID", [&](const QVariant &v) { m_cur.ID = integerOf(v); });
+        read(hID, [&](const QVariant &v) { m_cur.ID = integerOf(v); });
         m_storedHeaderId = m_cur.ID;
         {
             qint32 fp1 = 0;
             qint32 fp2 = 0;
-            read("Fingerprint1", [&](const QVariant &v) { fp1 = integerOf(v); });
-            read("Fingerprint2", [&](const QVariant &v) { fp2 = integerOf(v); });
+            read(hFingerprint1, [&](const QVariant &v) { fp1 = integerOf(v); });
+            read(hFingerprint2, [&](const QVariant &v) { fp2 = integerOf(v); });
             m_fingerprint = ClFingerprint();
             m_fingerprint.SetFPBin(fp1, fp2);
         }
         if (m_titleSize == 0) {
-            if (const dao::Field *f = rs.Fields().find(QStringLiteral("RezTitle")))
+            if (const dao::Field *f = row.field(hRezTitle))
                 m_titleSize = f->Size();
-            if (const dao::Field *f = rs.Fields().find(QStringLiteral("RezMenuCard")))
+            if (const dao::Field *f = row.field(hRezMenuCard))
                 m_menuCardSize = f->Size();
         }
-        read("RezTitle", [&](const QVariant &v) { m_cur.Title = recipes::TextOf(v); });
-        read("RezMenuCard", [&](const QVariant &v) { m_cur.TitleMenuCard = recipes::TextOf(v); });
-        read("RezYield", [&](const QVariant &v) { m_cur.Yield = numberOf(v); });
+        read(hRezTitle, [&](const QVariant &v) { m_cur.Title = recipes::TextOf(v); });
+        read(hRezMenuCard, [&](const QVariant &v) { m_cur.TitleMenuCard = recipes::TextOf(v); });
+        read(hRezYield, [&](const QVariant &v) { m_cur.Yield = numberOf(v); });
         m_cur.YieldUnitIndex = -99;
-        read("RezYieldEinh", [&](const QVariant &v) { setYieldUnitIndex(numberOf(v)); });
-        read("Generic", [&](const QVariant &v) { m_cur.IsGeneric = numberOf(v) != 0; });
-        read("RezQuelle", [&](const QVariant &v) { m_cur.SourceText = recipes::TextOf(v); });
+        read(hRezYieldEinh, [&](const QVariant &v) { setYieldUnitIndex(numberOf(v)); });
+        read(hGeneric, [&](const QVariant &v) { m_cur.IsGeneric = numberOf(v) != 0; });
+        read(hRezQuelle, [&](const QVariant &v) { m_cur.SourceText = recipes::TextOf(v); });
         m_cur.OriginID = 0;
-        read("RezSprache", [&](const QVariant &v) { m_cur.LanguageID = numberOf(v); });
-        const char *storage[] = {"RezHaltbarLagern", "RezHaltbarKuehl", "RezHaltbarTiefkuehl"};
+        read(hRezSprache, [&](const QVariant &v) { m_cur.LanguageID = numberOf(v); });
+        const HeaderColumn storage[] = {hRezHaltbarLagern, hRezHaltbarKuehl, hRezHaltbarTiefkuehl};
         for (int i = 0; i < 3; ++i) {
             m_cur.StorageTime[size_t(i + 1)] = 0;
             read(storage[i], [&](const QVariant &v) {
@@ -298,28 +396,28 @@ void ClRecipe::ReadRecord(dao::Recordset &rs, qint16 mode)
                 m_cur.StorageTime[size_t(i + 1)] = isDayZero(d) ? 0 : qint32(kDayZero.daysTo(d.date()));
             });
         }
-        read("Template", [&](const QVariant &v) { m_cur.IsTemplate = numberOf(v) != 0; });
-        read("FlagDeleted", [&](const QVariant &v) { m_cur.isDeleted = numberOf(v) != 0; });
-        read("RezWeinTipp", [&](const QVariant &v) { m_cur.WineDegustation = recipes::TextOf(v); });
-        read("RezImportDate", [&](const QVariant &v) { m_cur.Importdate = dateOf(v); });
-        read("RezImportSource", [&](const QVariant &v) { m_cur.ImportSource = numberOf(v); });
+        read(hTemplate, [&](const QVariant &v) { m_cur.IsTemplate = numberOf(v) != 0; });
+        read(hFlagDeleted, [&](const QVariant &v) { m_cur.isDeleted = numberOf(v) != 0; });
+        read(hRezWeinTipp, [&](const QVariant &v) { m_cur.WineDegustation = recipes::TextOf(v); });
+        read(hRezImportDate, [&](const QVariant &v) { m_cur.Importdate = dateOf(v); });
+        read(hRezImportSource, [&](const QVariant &v) { m_cur.ImportSource = numberOf(v); });
         m_cur.SourcebookID = 0;
-        read("RezQuellePage", [&](const QVariant &v) { m_cur.SourcePage = numberOf(v); });
+        read(hRezQuellePage, [&](const QVariant &v) { m_cur.SourcePage = numberOf(v); });
         m_cur.PreparationTime = dayZero();
         m_cur.CookingTime = dayZero();
         m_cur.RezParent = 0;
-        read("RezParent", [&](const QVariant &v) { m_cur.RezParent = integerOf(v); });
+        read(hRezParent, [&](const QVariant &v) { m_cur.RezParent = integerOf(v); });
         if (m_cur.RezParent == m_cur.ID)
             m_cur.RezParent = 0;
         m_cur.ParentTitle.clear();
         m_cur.WPExclude = 0;
-        read("WPExclude", [&](const QVariant &v) { m_cur.WPExclude = integerOf(v); });
+        read(hWPExclude, [&](const QVariant &v) { m_cur.WPExclude = integerOf(v); });
         // The times load whatever failed before them.
-        read("RezZeitVorher", [&](const QVariant &v) {
+        read(hRezZeitVorher, [&](const QVariant &v) {
             const QDateTime d = dateOf(v);
             m_cur.PreparationTime = d.isValid() ? d : dayZero();
         });
-        read("RezZeitKochen", [&](const QVariant &v) {
+        read(hRezZeitKochen, [&](const QVariant &v) {
             const QDateTime d = dateOf(v);
             m_cur.CookingTime = d.isValid() ? d : dayZero();
         });
@@ -334,11 +432,12 @@ void ClRecipe::ReadRecord(dao::Recordset &rs, qint16 mode)
         m_guestCount = -1;
         m_guests.clear();
         m_parentTitleKnown = false;
+        m_storedHeader = row.stored();
     }
     if (mode != 0) {
-        read("RezQuelleID", [&](const QVariant &v) { m_cur.SourcebookID = numberOf(v); });
-        read("RezHerkunft", [&](const QVariant &v) { m_cur.OriginID = numberOf(v); });
-        read("RezNotizen", [&](const QVariant &v) { m_cur.Notizen = recipes::TextOf(v); });
+        read(hRezQuelleID, [&](const QVariant &v) { m_cur.SourcebookID = numberOf(v); });
+        read(hRezHerkunft, [&](const QVariant &v) { m_cur.OriginID = numberOf(v); });
+        read(hRezNotizen, [&](const QVariant &v) { m_cur.Notizen = recipes::TextOf(v); });
         loadDetails();
     }
     m_snap = m_cur;
@@ -382,12 +481,15 @@ bool ClRecipe::LoadByID(qint32 id, qint16 mode, bool tempOnly)
         if (!rs->EOF()) {
             found = true;
             const bool keepSnapshot = mode == 2;
-            const RecipeHeader snapshot = m_snap;
+            // Only a detail load needs the snapshot back.
+            RecipeHeader snapshot;
+            if (keepSnapshot)
+                snapshot = m_snap;
             const bool changed = m_changed;
             ReadRecord(*rs, mode);
             if (keepSnapshot) {
                 // A detail load answers a property; it does not accept the caller's changes.
-                RecipeHeader s = snapshot;
+                RecipeHeader s = std::move(snapshot);
                 s.Zubereitung = m_cur.Zubereitung;
                 s.Notizen = m_cur.Notizen;
                 s.SourcebookID = m_cur.SourcebookID;
@@ -1054,15 +1156,11 @@ qint32 ClRecipe::IngredCount()
         for (bool more = reader.FindFirstRecipeIngredient(m_cur.ID); more;
              more = reader.FindNextRecipeIngredient()) {
             auto line = std::make_unique<ClIngredient>();
-            auto copy = std::make_unique<ClIngredient>();
             line->Copy2Me(reader, false);
-            copy->Copy2Me(reader, false);
-            if (m_db) {
+            if (m_db)
                 line->SetDB(*m_db);
-                copy->SetDB(*m_db);
-            }
+            m_loadedLines.emplace_back(*line);
             m_lines.push_back(std::move(line));
-            m_loadedLines.push_back(std::move(copy));
         }
     }
     m_ingredState = ListState::Loaded;
@@ -1111,6 +1209,27 @@ bool ClRecipe::IngredAdd(ClIngredient &line, qint32 position)
 
 // ---- change test ----
 
+ClRecipe::LineSnapshot::LineSnapshot(const ClIngredient &line)
+    : ingredient(line.Ingredient())
+    , zubereitung(line.Zubereitung())
+    , verarbeitung(line.Verarbeitung())
+    , blsId(line.BLSid())
+    , menge(line.Menge())
+    , orgMeasurement(line.OrgMeasurement())
+    , einheitId(line.EinheitID())
+    , isTrenner(line.IsTrenner())
+    , isRecipe(line.IsRecipe())
+{
+}
+
+bool ClRecipe::LineSnapshot::differs(const ClIngredient &line) const
+{
+    return line.Ingredient() != ingredient || line.Menge() != menge
+        || line.OrgMeasurement() != orgMeasurement || line.Zubereitung() != zubereitung
+        || line.Verarbeitung() != verarbeitung || line.EinheitID() != einheitId
+        || line.BLSid() != blsId || line.IsTrenner() != isTrenner || line.IsRecipe() != isRecipe;
+}
+
 bool ClRecipe::IsChanged()
 {
     if (!db().Updatable()) {
@@ -1153,15 +1272,8 @@ bool ClRecipe::IsChanged()
     }
     if (m_ingredState != ListState::NotLoaded) {
         m_ingredChanged = m_lines.size() != m_loadedLines.size();
-        for (size_t i = 0; !m_ingredChanged && i < m_lines.size(); ++i) {
-            const ClIngredient &a = *m_lines[i];
-            const ClIngredient &b = *m_loadedLines[i];
-            m_ingredChanged = a.Ingredient() != b.Ingredient() || a.Menge() != b.Menge()
-                || a.OrgMeasurement() != b.OrgMeasurement() || a.Zubereitung() != b.Zubereitung()
-                || a.Verarbeitung() != b.Verarbeitung() || a.EinheitID() != b.EinheitID()
-                || a.BLSid() != b.BLSid() || a.IsTrenner() != b.IsTrenner()
-                || a.IsRecipe() != b.IsRecipe();
-        }
+        for (size_t i = 0; !m_ingredChanged && i < m_lines.size(); ++i)
+            m_ingredChanged = m_loadedLines[i].differs(*m_lines[i]);
         result = result || m_ingredChanged;
     }
     m_changed = result;
@@ -1206,7 +1318,7 @@ void ClRecipe::setFindResult(const QString &list, const QString &decoded, const 
     m_findResultCaption = caption;
 }
 
-QVariantMap ClRecipe::writeHeader(dao::Database &database, bool freshId)
+std::vector<recipes::StoredColumn> ClRecipe::writeHeader(dao::Database &database, bool freshId)
 {
     // A recipe numbered by this save has no row yet: it is appended without reading any.
     auto rs = freshId
@@ -1220,9 +1332,9 @@ QVariantMap ClRecipe::writeHeader(dao::Database &database, bool freshId)
         // Inside the writing transaction: a row another program saved since this object read
         // it is not overwritten; the caller loads the recipe again and repeats the change.
         if (m_storedHeaderId == m_cur.ID)
-            for (auto it = m_storedHeader.cbegin(); it != m_storedHeader.cend(); ++it) {
-                const dao::Field *f = rs->Fields().find(it.key());
-                if (f && f->Value() != it.value())
+            for (const recipes::StoredColumn &c : m_storedHeader) {
+                const dao::Field *f = rs->Fields().find(c.name);
+                if (f && f->Value() != c.value)
                     throw dao::MakeError(dao::errDataChanged);
             }
     }
@@ -1271,7 +1383,9 @@ QVariantMap ClRecipe::writeHeader(dao::Database &database, bool freshId)
     auto stored
         = database.OpenRecordset(QStringLiteral("SELECT * FROM T_REZ_KOPF WHERE ID=%1").arg(m_cur.ID),
             dao::dbOpenForwardOnly, dao::dbReadOnly);
-    return stored->EOF() ? QVariantMap() : headerRowOf(*stored);
+    if (stored->EOF())
+        return {};
+    return HeaderRow(*stored).stored();
 }
 
 void ClRecipe::writePictures()
@@ -1380,11 +1494,8 @@ void ClRecipe::takeLoadedCopies()
     for (const Category &c : m_cats)
         m_loadedCats.append(c.id);
     m_loadedLines.clear();
-    for (const auto &line : m_lines) {
-        auto copy = std::make_unique<ClIngredient>();
-        copy->Copy2Me(*line, false);
-        m_loadedLines.push_back(std::move(copy));
-    }
+    for (const auto &line : m_lines)
+        m_loadedLines.emplace_back(*line);
 }
 
 bool ClRecipe::Save(bool noFingerprintUpdate)
@@ -1402,7 +1513,7 @@ bool ClRecipe::Save(bool noFingerprintUpdate)
     const qint32 oldId = m_cur.ID;
     const bool oldWriteAll = m_writeAll;
     const ClFingerprint oldFingerprint = m_fingerprint;
-    QVariantMap storedHeader;
+    std::vector<recipes::StoredColumn> storedHeader;
     try {
         m_cur.IsGeneric = genericVerdict();
         dao::Transaction transaction(database);
@@ -1432,7 +1543,7 @@ bool ClRecipe::Save(bool noFingerprintUpdate)
         SetError(1, QString::fromLocal8Bit(e.what()));
         return false;
     }
-    m_storedHeader = storedHeader;
+    m_storedHeader = std::move(storedHeader);
     m_storedHeaderId = m_cur.ID;
     for (auto &picture : m_pictures)
         if (picture)
@@ -1962,10 +2073,8 @@ void ClRecipe::Copy2Me(ClRecipe &source)
         for (size_t i = 0; i < source.m_lines.size(); ++i) {
             auto line = std::make_unique<ClIngredient>();
             line->Copy2Me(*source.m_lines[i], false);
+            m_loadedLines.emplace_back(*line);
             m_lines.push_back(std::move(line));
-            auto copy = std::make_unique<ClIngredient>();
-            copy->Copy2Me(*source.m_lines[i], false);
-            m_loadedLines.push_back(std::move(copy));
         }
         m_ingredState = ListState::Loaded;
     }

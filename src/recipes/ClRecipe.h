@@ -11,7 +11,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
-#include <QVariantMap>
+#include <QVariant>
 #include <array>
 #include <memory>
 #include <vector>
@@ -21,6 +21,14 @@ class Database;
 }
 class clBlob;
 class clsRecipeUnit;
+
+namespace recipes {
+// A column of a stored row, as read.
+struct StoredColumn {
+    QString name;
+    QVariant value;
+};
+} // namespace recipes
 
 // The header values of a recipe: the current ones and the snapshot the change test compares.
 struct RecipeHeader {
@@ -277,7 +285,7 @@ private:
     bool tooMany(const QString &what, qint32 limit, qint64 found);
     bool genericVerdict();
     void takeLoadedCopies();
-    QVariantMap writeHeader(dao::Database &db, bool freshId);
+    std::vector<recipes::StoredColumn> writeHeader(dao::Database &db, bool freshId);
     void writePictures();
     void writeLists(dao::Database &db);
 
@@ -285,7 +293,7 @@ private:
     RecipeHeader m_snap;
     // The stored header row as this object last read or wrote it; Save refuses (3197) when the
     // row now differs, so another program's change is never overwritten. Empty: not known.
-    QVariantMap m_storedHeader;
+    std::vector<recipes::StoredColumn> m_storedHeader;
     qint32 m_storedHeaderId = 0; // the recipe that row belongs to
     ClFingerprint m_fingerprint;
 
@@ -306,7 +314,21 @@ private:
     ListState m_catState = ListState::Loaded;
 
     std::vector<std::unique_ptr<ClIngredient>> m_lines;
-    std::vector<std::unique_ptr<ClIngredient>> m_loadedLines;
+    // What the change test compares of each line as loaded or saved.
+    struct LineSnapshot {
+        explicit LineSnapshot(const ClIngredient &line);
+        bool differs(const ClIngredient &line) const;
+        QString ingredient;
+        QString zubereitung;
+        QString verarbeitung;
+        QString blsId;
+        Currency menge;
+        Currency orgMeasurement;
+        qint32 einheitId = 0;
+        bool isTrenner = false;
+        bool isRecipe = false;
+    };
+    std::vector<LineSnapshot> m_loadedLines;
     ListState m_ingredState = ListState::Loaded;
 
     bool m_changed = false;
