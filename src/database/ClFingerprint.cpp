@@ -158,19 +158,30 @@ QString ClFingerprint::GeneralDateText(const QDateTime &value)
 
 void ClFingerprint::Convert2Bin()
 {
+    unpackDate();
     m_fp1 = PackFingerprint1(m_date, m_time);
     m_fp2 = PackFingerprint2(m_creatorId, m_serial);
 }
 
 void ClFingerprint::Convert2Data()
 {
-    const QDateTime datum = UnpackFingerprint1(m_fp1);
-    m_date = datum.date();
-    m_time = datum.time();
+    // The date waits until it is asked for: making a local date-time reads the time zone, and
+    // most loaded records never show theirs.
+    m_datePending = true;
     m_creatorId = CreatorOf(m_fp2);
     m_serial = SerialOf(m_fp2);
     if (m_fp1 == 0 && m_fp2 == 0)
         m_set = false;
+}
+
+void ClFingerprint::unpackDate()
+{
+    if (!m_datePending)
+        return;
+    m_datePending = false;
+    const QDateTime datum = UnpackFingerprint1(m_fp1);
+    m_date = datum.date();
+    m_time = datum.time();
 }
 
 // --- properties ----------------------------------------------------------------------------
@@ -202,6 +213,7 @@ qint32 ClFingerprint::CreatorID()
 QDateTime ClFingerprint::Datum()
 {
     ensure();
+    unpackDate();
     return QDateTime(m_date, m_time);
 }
 
@@ -249,6 +261,7 @@ void ClFingerprint::setDatum(const QDateTime &value)
     m_set = true;
     m_date = value.date();
     m_time = value.time();
+    m_datePending = false;
     Convert2Bin();
 }
 
@@ -302,6 +315,7 @@ void ClFingerprint::NewFingerprint()
     const QDateTime now = Clock::Now();
     m_date = now.date();
     m_time = now.time();
+    m_datePending = false;
     m_serial = advanceCounter();
     m_creatorId = GetFingerprintAktCreator(QString(), false) & kCreatorLowMask;
     Convert2Bin();
@@ -323,6 +337,7 @@ void ClFingerprint::Update()
     const QDateTime now = Clock::Now();
     m_date = now.date();
     m_time = now.time();
+    m_datePending = false;
     Convert2Bin();
 }
 
@@ -335,6 +350,7 @@ void ClFingerprint::UpdateFingerprint(const QString &userName, const QDateTime &
     PackFingerprint1(stamp.date(), stamp.time());
     m_date = stamp.date();
     m_time = stamp.time();
+    m_datePending = false;
     if (!userName.isEmpty())
         m_creatorId = GetFingerprintAktCreator(userName, false);
     Convert2Bin();
@@ -393,6 +409,7 @@ QString ClFingerprint::FingerprintInfo(bool multiLine)
     QString text = multiLine ? QStringLiteral("Fingerprint-Information:") + separator
             + QStringLiteral("Letzte Bearbeitung am: ")
                              : QStringLiteral("Fingerprint: ");
+    unpackDate();
     text += GeneralDateText(QDateTime(m_date, m_time));
     // "000,000": at least six digits, grouped by thousands.
     const QChar group = QLocale().groupSeparator().at(0);

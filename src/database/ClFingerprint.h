@@ -89,10 +89,12 @@ private:
     void NewFingerprint();
     QString FingerprintInfo(bool multiLine);
     void ensure();
+    void unpackDate();
 
     bool m_set = false;
     QDate m_date {1899, 12, 30};
     QTime m_time {0, 0};
+    bool m_datePending = false; // m_date and m_time still to be unpacked from m_fp1
     qint32 m_creatorId = 0;
     qint32 m_serial = 0;
     qint32 m_fp1 = 0;
