@@ -84,9 +84,10 @@ const char *const kHeaderNames[hColumnCount] = {"ID", "RezTitle", "RezMenuCard",
 // raises its error at every use, the others keep their values.
 class HeaderRow {
 public:
-    explicit HeaderRow(dao::Recordset &rs)
+    // The header columns come first; any after them (the joined text) are not the header's.
+    HeaderRow(dao::Recordset &rs, int headerColumns)
         : m_rs(rs)
-        , m_cells(size_t(rs.Fields().Count()))
+        , m_cells(size_t(headerColumns))
     {
         recipes::FindColumns(rs.Fields(), kHeaderNames, hColumnCount, m_positions);
     }
@@ -113,9 +114,8 @@ public:
     {
         std::vector<recipes::StoredColumn> row;
         row.reserve(m_cells.size());
-        int i = 0;
-        for (const dao::Field &f : m_rs.Fields()) {
-            const int column = i++;
+        for (int column = 0; column < int(m_cells.size()); ++column) {
+            const dao::Field &f = m_rs.Fields(column);
             if (f.Name().compare(QLatin1String("FlagDeleted"), Qt::CaseInsensitive) == 0)
                 continue;
             try {
@@ -339,13 +339,13 @@ void ClRecipe::Clear()
 
 // ---- loading ----
 
-void ClRecipe::ReadRecord(dao::Recordset &rs, qint16 mode)
+void ClRecipe::ReadRecord(dao::Recordset &rs, qint16 mode, bool withText)
 {
     LastErrorClear();
     int failedNumber = 0;
     QString failedText;
     // Every column on its own: one that cannot be read keeps its field, the rest still load.
-    HeaderRow row(rs);
+    HeaderRow row(rs, rs.Fields().Count() - (withText ? 1 : 0));
     auto read = [&](HeaderColumn column, auto apply) {
         try {
             apply(row.value(column));
@@ -438,7 +438,7 @@ void ClRecipe::ReadRecord(dao::Recordset &rs, qint16 mode)
         read(hRezQuelleID, [&](const QVariant &v) { m_cur.SourcebookID = numberOf(v); });
         read(hRezHerkunft, [&](const QVariant &v) { m_cur.OriginID = numberOf(v); });
         read(hRezNotizen, [&](const QVariant &v) { m_cur.Notizen = recipes::TextOf(v); });
-        loadDetails();
+        loadDetails(withText ? &rs : nullptr);
     }
     m_snap = m_cur;
     if (failedNumber != 0)
@@ -447,7 +447,7 @@ void ClRecipe::ReadRecord(dao::Recordset &rs, qint16 mode)
     m_writeAll = false;
 }
 
-void ClRecipe::loadDetails()
+void ClRecipe::loadDetails(dao::Recordset *textRows)
 {
     // Pictures are counted and read on their first use (PictureCount).
     m_pictureCount = 0;
@@ -458,12 +458,19 @@ void ClRecipe::loadDetails()
             m_pictures[size_t(i)]->MarkAsUnchanged();
         }
     m_cur.Zubereitung.clear();
-    auto rs = db().OpenRecordset(
-        QStringLiteral("SELECT AnwText FROM T_REZ_ANWEIS WHERE ID =%1 ORDER BY [No]").arg(m_cur.ID),
-        dao::dbOpenForwardOnly, dao::dbReadOnly);
-    while (!rs->EOF()) {
-        m_cur.Zubereitung += recipes::TextOf(rs->Fields(0).Value());
-        rs->MoveNext();
+    std::unique_ptr<dao::Recordset> own;
+    int column = 0;
+    if (textRows) {
+        column = textRows->Fields().Count() - 1;
+    } else {
+        own = db().OpenRecordset(
+            QStringLiteral("SELECT AnwText FROM T_REZ_ANWEIS WHERE ID =%1 ORDER BY [No]").arg(m_cur.ID),
+            dao::dbOpenForwardOnly, dao::dbReadOnly);
+        textRows = own.get();
+    }
+    while (!textRows->EOF()) {
+        m_cur.Zubereitung += recipes::TextOf(textRows->Fields(column).Value());
+        textRows->MoveNext();
     }
     m_cur.FullDataLoaded = true;
 }
@@ -476,7 +483,15 @@ bool ClRecipe::LoadByID(qint32 id, qint16 mode, bool tempOnly)
     }
     bool found = false;
     {
-        auto rs = db().OpenRecordset(QStringLiteral("SELECT * FROM T_REZ_KOPF WHERE ID=%1").arg(id),
+        // With the details the preparation text comes in the same statement, one row per piece
+        // (a recipe without text gets one row with Null).
+        const bool withText = mode != 0;
+        auto rs = db().OpenRecordset(withText
+                ? QStringLiteral("SELECT T_REZ_KOPF.*, T_REZ_ANWEIS.AnwText FROM T_REZ_KOPF LEFT JOIN "
+                                 "T_REZ_ANWEIS ON T_REZ_KOPF.ID = T_REZ_ANWEIS.ID WHERE "
+                                 "T_REZ_KOPF.ID=%1 ORDER BY T_REZ_ANWEIS.[No]")
+                      .arg(id)
+                : QStringLiteral("SELECT * FROM T_REZ_KOPF WHERE ID=%1").arg(id),
             dao::dbOpenForwardOnly, dao::dbReadOnly);
         if (!rs->EOF()) {
             found = true;
@@ -486,7 +501,7 @@ bool ClRecipe::LoadByID(qint32 id, qint16 mode, bool tempOnly)
             if (keepSnapshot)
                 snapshot = m_snap;
             const bool changed = m_changed;
-            ReadRecord(*rs, mode);
+            ReadRecord(*rs, mode, withText);
             if (keepSnapshot) {
                 // A detail load answers a property; it does not accept the caller's changes.
                 RecipeHeader s = std::move(snapshot);
@@ -1385,7 +1400,7 @@ std::vector<recipes::StoredColumn> ClRecipe::writeHeader(dao::Database &database
             dao::dbOpenForwardOnly, dao::dbReadOnly);
     if (stored->EOF())
         return {};
-    return HeaderRow(*stored).stored();
+    return HeaderRow(*stored, stored->Fields().Count()).stored();
 }
 
 void ClRecipe::writePictures()

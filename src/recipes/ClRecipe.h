@@ -277,8 +277,10 @@ private:
     // The ids of idList, or this recipe's own id for an empty list; false for anything else.
     bool idsOf(const QString &idList, QList<qint32> &ids);
     void Clear();
-    void ReadRecord(dao::Recordset &rs, qint16 mode);
-    void loadDetails();
+    // withText: rs also carries the preparation text, one piece per row, in its last column.
+    void ReadRecord(dao::Recordset &rs, qint16 mode, bool withText = false);
+    // Reads the preparation text from textRows, or on its own when that is null.
+    void loadDetails(dao::Recordset *textRows = nullptr);
     dao::Database &db() const;
     clsRecipeUnit *yieldUnits() const;
     clBlob &slot(qint32 number);
