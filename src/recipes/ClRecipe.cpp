@@ -244,8 +244,10 @@ void ClRecipe::SetDB(dao::Database &database)
     dao::Database *work = database::WorkDatabase();
     dao::Database *before = m_db;
     m_db = &database == work ? nullptr : &database;
-    if (m_db != before) // the row read belongs to the other database
+    if (m_db != before) { // the rows read belong to the other database
         m_storedHeader.clear();
+        m_catRows.reset();
+    }
     m_ownUnits = std::make_unique<clsRecipeUnit>();
     m_ownUnits->Init(database, false);
     m_ownUnits->setReadOnly(true);
@@ -319,6 +321,7 @@ void ClRecipe::Clear()
     m_picturesRead = true;
     m_cats.clear();
     m_loadedCats.clear();
+    m_catRows.reset();
     m_catState = ListState::Loaded;
     m_books.clear();
     m_loadedBooks.clear();
@@ -339,13 +342,13 @@ void ClRecipe::Clear()
 
 // ---- loading ----
 
-void ClRecipe::ReadRecord(dao::Recordset &rs, qint16 mode, bool withText)
+void ClRecipe::ReadRecord(dao::Recordset &rs, qint16 mode, Joined joined)
 {
     LastErrorClear();
     int failedNumber = 0;
     QString failedText;
     // Every column on its own: one that cannot be read keeps its field, the rest still load.
-    HeaderRow row(rs, rs.Fields().Count() - (withText ? 1 : 0));
+    HeaderRow row(rs, rs.Fields().Count() - joinedColumns(joined));
     auto read = [&](HeaderColumn column, auto apply) {
         try {
             apply(row.value(column));
@@ -428,6 +431,7 @@ void ClRecipe::ReadRecord(dao::Recordset &rs, qint16 mode, bool withText)
         m_lines.clear();
         m_loadedLines.clear();
         m_catChanged = m_toolChanged = m_bookChanged = m_ingredChanged = false;
+        m_catRows.reset();
         m_cur.FullDataLoaded = false;
         m_guestCount = -1;
         m_guests.clear();
@@ -438,7 +442,7 @@ void ClRecipe::ReadRecord(dao::Recordset &rs, qint16 mode, bool withText)
         read(hRezQuelleID, [&](const QVariant &v) { m_cur.SourcebookID = numberOf(v); });
         read(hRezHerkunft, [&](const QVariant &v) { m_cur.OriginID = numberOf(v); });
         read(hRezNotizen, [&](const QVariant &v) { m_cur.Notizen = recipes::TextOf(v); });
-        loadDetails(withText ? &rs : nullptr);
+        loadDetails(joined == Joined::None ? nullptr : &rs, joined);
     }
     m_snap = m_cur;
     if (failedNumber != 0)
@@ -447,7 +451,12 @@ void ClRecipe::ReadRecord(dao::Recordset &rs, qint16 mode, bool withText)
     m_writeAll = false;
 }
 
-void ClRecipe::loadDetails(dao::Recordset *textRows)
+int ClRecipe::joinedColumns(Joined joined)
+{
+    return joined == Joined::Text ? 1 : joined == Joined::TextAndCategories ? 4 : 0;
+}
+
+void ClRecipe::loadDetails(dao::Recordset *rows, Joined joined)
 {
     // Pictures are counted and read on their first use (PictureCount).
     m_pictureCount = 0;
@@ -458,21 +467,61 @@ void ClRecipe::loadDetails(dao::Recordset *textRows)
             m_pictures[size_t(i)]->MarkAsUnchanged();
         }
     m_cur.Zubereitung.clear();
-    std::unique_ptr<dao::Recordset> own;
-    int column = 0;
-    if (textRows) {
-        column = textRows->Fields().Count() - 1;
+    if (joined == Joined::TextAndCategories) {
+        readTextAndCategories(*rows);
     } else {
-        own = db().OpenRecordset(
-            QStringLiteral("SELECT AnwText FROM T_REZ_ANWEIS WHERE ID =%1 ORDER BY [No]").arg(m_cur.ID),
-            dao::dbOpenForwardOnly, dao::dbReadOnly);
-        textRows = own.get();
-    }
-    while (!textRows->EOF()) {
-        m_cur.Zubereitung += recipes::TextOf(textRows->Fields(column).Value());
-        textRows->MoveNext();
+        std::unique_ptr<dao::Recordset> own;
+        int column = 0;
+        if (rows) {
+            column = rows->Fields().Count() - 1;
+        } else {
+            own = db().OpenRecordset(
+                QStringLiteral("SELECT AnwText FROM T_REZ_ANWEIS WHERE ID =%1 ORDER BY [No]").arg(m_cur.ID),
+                dao::dbOpenForwardOnly, dao::dbReadOnly);
+            rows = own.get();
+        }
+        while (!rows->EOF()) {
+            m_cur.Zubereitung += recipes::TextOf(rows->Fields(column).Value());
+            rows->MoveNext();
+        }
     }
     m_cur.FullDataLoaded = true;
+}
+
+void ClRecipe::readTextAndCategories(dao::Recordset &rows)
+{
+    // Rows: every text piece with every category. The text takes each piece once, the
+    // categories come from the rows of the first piece.
+    const int text = rows.Fields().Count() - joinedColumns(Joined::TextAndCategories);
+    QList<Category> cats;
+    bool catsRead = true;
+    bool first = true;
+    QVariant firstPiece;
+    QVariant lastPiece;
+    for (; !rows.EOF(); rows.MoveNext()) {
+        const QVariant piece = rows.Fields(text + 1).Value();
+        if (first || piece != lastPiece)
+            m_cur.Zubereitung += recipes::TextOf(rows.Fields(text).Value());
+        if (first)
+            firstPiece = piece;
+        first = false;
+        lastPiece = piece;
+        if (!catsRead || piece != firstPiece)
+            continue;
+        // A link to a missing category has no name: CatCount passes it over as it does a
+        // category without a name.
+        try {
+            const QVariant id = rows.Fields(text + 2).Value();
+            if (!id.isNull())
+                cats.append({id.toInt(), recipes::TextOf(rows.Fields(text + 3).Value())});
+        } catch (const dao::Error &) {
+            catsRead = false; // CatCount reads them on its own
+        }
+    }
+    if (catsRead) {
+        m_catRows = std::move(cats);
+        m_catRowsId = m_cur.ID;
+    }
 }
 
 bool ClRecipe::LoadByID(qint32 id, qint16 mode, bool tempOnly)
@@ -484,15 +533,29 @@ bool ClRecipe::LoadByID(qint32 id, qint16 mode, bool tempOnly)
     bool found = false;
     {
         // With the details the preparation text comes in the same statement, one row per piece
-        // (a recipe without text gets one row with Null).
-        const bool withText = mode != 0;
-        auto rs = db().OpenRecordset(withText
-                ? QStringLiteral("SELECT T_REZ_KOPF.*, T_REZ_ANWEIS.AnwText FROM T_REZ_KOPF LEFT JOIN "
+        // (a recipe without text gets one row with Null). A full load from the work database
+        // also takes the category rows, for the first CatCount: one statement instead of three.
+        const Joined joined = mode == 0 ? Joined::None
+            : mode == 1 && !m_db        ? Joined::TextAndCategories
+                                        : Joined::Text;
+        QString sql;
+        if (joined == Joined::None)
+            sql = QStringLiteral("SELECT * FROM T_REZ_KOPF WHERE ID=%1").arg(id);
+        else if (joined == Joined::Text)
+            sql = QStringLiteral("SELECT T_REZ_KOPF.*, T_REZ_ANWEIS.AnwText FROM T_REZ_KOPF LEFT JOIN "
                                  "T_REZ_ANWEIS ON T_REZ_KOPF.ID = T_REZ_ANWEIS.ID WHERE "
                                  "T_REZ_KOPF.ID=%1 ORDER BY T_REZ_ANWEIS.[No]")
-                      .arg(id)
-                : QStringLiteral("SELECT * FROM T_REZ_KOPF WHERE ID=%1").arg(id),
-            dao::dbOpenForwardOnly, dao::dbReadOnly);
+                      .arg(id);
+        else
+            sql = QStringLiteral(
+                "SELECT T_REZ_KOPF.*, T_REZ_ANWEIS.AnwText, T_REZ_ANWEIS.[No], T_REZ_CAT_NDX.CatID, "
+                "T_CAT.CatNameD FROM ((T_REZ_KOPF LEFT JOIN T_REZ_ANWEIS ON T_REZ_KOPF.ID = "
+                "T_REZ_ANWEIS.ID) LEFT JOIN T_REZ_CAT_NDX ON T_REZ_KOPF.ID = T_REZ_CAT_NDX.ID) LEFT "
+                "JOIN T_CAT ON T_REZ_CAT_NDX.CatID = T_CAT.ID WHERE T_REZ_KOPF.ID=%1 ORDER BY "
+                "T_REZ_ANWEIS.[No], T_REZ_CAT_NDX.CatPrimary, T_REZ_CAT_NDX.[No]")
+                      .arg(id);
+        m_catRows.reset();
+        auto rs = db().OpenRecordset(sql, dao::dbOpenForwardOnly, dao::dbReadOnly);
         if (!rs->EOF()) {
             found = true;
             const bool keepSnapshot = mode == 2;
@@ -501,7 +564,7 @@ bool ClRecipe::LoadByID(qint32 id, qint16 mode, bool tempOnly)
             if (keepSnapshot)
                 snapshot = m_snap;
             const bool changed = m_changed;
-            ReadRecord(*rs, mode, withText);
+            ReadRecord(*rs, mode, joined);
             if (keepSnapshot) {
                 // A detail load answers a property; it does not accept the caller's changes.
                 RecipeHeader s = std::move(snapshot);
@@ -1057,7 +1120,15 @@ qint32 ClRecipe::CatCount()
         return qint32(m_cats.size());
     m_cats.clear();
     qint64 found = 0;
-    if (m_cur.ID >= 1) {
+    if (m_catRows && m_catRowsId == m_cur.ID) {
+        for (const Category &c : *m_catRows) {
+            if (c.name.trimmed().isEmpty())
+                continue;
+            ++found;
+            if (m_cats.size() < kMaxCategories)
+                m_cats.append(c);
+        }
+    } else if (m_cur.ID >= 1) {
         // The primary category first (True is stored as -1), the others in their order.
         auto rs = db().OpenRecordset(
             QStringLiteral("SELECT T_REZ_CAT_NDX.CatID, T_CAT.CatNameD FROM T_REZ_CAT_NDX INNER "
@@ -1074,6 +1145,7 @@ qint32 ClRecipe::CatCount()
                 m_cats.append({rs->Fields(0).Value().toInt(), name});
         }
     }
+    m_catRows.reset();
     m_catState = tooMany(QStringLiteral("Kategorien"), kMaxCategories, found) ? ListState::Incomplete
                                                                               : ListState::Loaded;
     m_loadedCats.clear();
@@ -2081,6 +2153,7 @@ void ClRecipe::Copy2Me(ClRecipe &source)
     m_cur.WPExclude = h.WPExclude;
     m_cur.SourcebookID = 0;
     m_catState = m_bookState = m_toolState = m_ingredState = ListState::NotLoaded;
+    m_catRows.reset();
     m_guestCount = -1;
     m_lines.clear();
     m_loadedLines.clear();

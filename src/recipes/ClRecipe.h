@@ -14,6 +14,7 @@
 #include <QVariant>
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace dao {
@@ -277,10 +278,14 @@ private:
     // The ids of idList, or this recipe's own id for an empty list; false for anything else.
     bool idsOf(const QString &idList, QList<qint32> &ids);
     void Clear();
-    // withText: rs also carries the preparation text, one piece per row, in its last column.
-    void ReadRecord(dao::Recordset &rs, qint16 mode, bool withText = false);
-    // Reads the preparation text from textRows, or on its own when that is null.
-    void loadDetails(dao::Recordset *textRows = nullptr);
+    // What a header statement carries after the header columns: nothing; the preparation text
+    // (AnwText); or the text, its piece number and the category rows (CatID, CatNameD).
+    enum class Joined { None, Text, TextAndCategories };
+    static int joinedColumns(Joined joined);
+    void ReadRecord(dao::Recordset &rs, qint16 mode, Joined joined = Joined::None);
+    // Reads the preparation text from rows, or on its own when that is null.
+    void loadDetails(dao::Recordset *rows = nullptr, Joined joined = Joined::None);
+    void readTextAndCategories(dao::Recordset &rows);
     dao::Database &db() const;
     clsRecipeUnit *yieldUnits() const;
     clBlob &slot(qint32 number);
@@ -313,6 +318,9 @@ private:
 
     QList<Category> m_cats;
     QList<qint32> m_loadedCats;
+    // The category rows a full load read with the header, for the first CatCount.
+    std::optional<QList<Category>> m_catRows;
+    qint32 m_catRowsId = 0;
     ListState m_catState = ListState::Loaded;
 
     std::vector<std::unique_ptr<ClIngredient>> m_lines;

@@ -431,6 +431,63 @@ TEST_F(Recipe, LoadingEdgeCases)
     EXPECT_EQ(fresh.WhyGeneric(), "Zubereitung, Menge, Kategorie, Zutaten");
 }
 
+// A full load reads the text and the categories together with the header; a detail load and
+// CatCount read them on their own. Both must give the same text and categories.
+TEST_F(Recipe, TextAndCategoriesReadWithTheHeaderMatchTheirOwnReading)
+{
+    exec(QStringLiteral("INSERT INTO T_CAT (ID,CatNameD) VALUES (701,'Vorspeise')"));
+    exec(QStringLiteral("INSERT INTO T_CAT (ID,CatNameD) VALUES (702,'Hauptgang')"));
+    exec(QStringLiteral("INSERT INTO T_CAT (ID,CatNameD) VALUES (703,' ')"));
+    struct Case {
+        qint32 id;
+        QStringList pieces;
+        QList<qint32> links; // CatID in stored order; the first is the primary one
+        QList<qint32> expected;
+    };
+    const QString a = QStringLiteral("erster Teil; ");
+    const Case cases[] = {
+        {21, {}, {}, {}},
+        {22, {a}, {}, {}},
+        {23, {}, {702, 701}, {702, 701}},
+        // equal pieces stay two pieces; a missing or nameless category is passed over
+        {24, {a, a, QStringLiteral("Ende")}, {701, 999, 703, 702}, {701, 702}},
+    };
+    for (const Case &c : cases) {
+        exec(QStringLiteral("INSERT INTO T_REZ_KOPF (ID,RezTitle,RezYield) VALUES (%1,'R%1',1)").arg(c.id));
+        for (qsizetype i = 0; i < c.pieces.size(); ++i)
+            exec(QStringLiteral("INSERT INTO T_REZ_ANWEIS (ID,No,AnwText) VALUES (%1,%2,'%3')")
+                     .arg(c.id)
+                     .arg(i)
+                     .arg(c.pieces[i]));
+        for (qsizetype i = 0; i < c.links.size(); ++i)
+            exec(QStringLiteral("INSERT INTO T_REZ_CAT_NDX (ID,CatID,CatPrimary,No) VALUES (%1,%2,%3,%4)")
+                     .arg(c.id)
+                     .arg(c.links[i])
+                     .arg(i == 0 ? -1 : 0)
+                     .arg(c.links.size() - i));
+    }
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.id);
+        ClRecipe full;
+        ASSERT_TRUE(full.LoadByID(c.id, 1, false));
+        ClRecipe detail;
+        ASSERT_TRUE(detail.LoadByID(c.id, 0, false));
+        ASSERT_TRUE(detail.LoadByID(c.id, 2, false));
+        EXPECT_EQ(full.Zubereitung(), c.pieces.join(QString()));
+        EXPECT_EQ(detail.Zubereitung(), full.Zubereitung());
+        for (ClRecipe *r : {&full, &detail}) {
+            QList<qint32> ids;
+            for (qint32 i = 1; i <= r->CatCount(); ++i)
+                ids << r->CatID(i);
+            EXPECT_EQ(ids, c.expected);
+            EXPECT_FALSE(r->IsChanged());
+        }
+        if (!c.expected.isEmpty()) {
+            EXPECT_EQ(full.CatName(1), detail.CatName(1));
+        }
+    }
+}
+
 TEST_F(Recipe, CopiesAndChildrenGetNewIds)
 {
     ClRecipe r;
