@@ -209,7 +209,8 @@ bool ClIngredient::FindFirstRecipeIngredient(qint32 recipeId)
     m_highestPosition = 0;
     try {
         m_reader = database()->OpenRecordset(
-            QStringLiteral("SELECT * FROM T_REZ_ZUTAT WHERE ID=%1 ORDER BY [No]").arg(recipeId),
+            QStringLiteral("SELECT * FROM T_REZ_ZUTAT WHERE ID=") + QString::number(recipeId)
+                + QStringLiteral(" ORDER BY [No]"),
             dao::dbOpenForwardOnly, dao::dbReadOnly);
     } catch (const dao::Error &) {
         m_reader.reset();

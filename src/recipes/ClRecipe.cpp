@@ -538,22 +538,23 @@ bool ClRecipe::LoadByID(qint32 id, qint16 mode, bool tempOnly)
         const Joined joined = mode == 0 ? Joined::None
             : mode == 1 && !m_db        ? Joined::TextAndCategories
                                         : Joined::Text;
+        // Built by joining, not by arg(): this runs for every recipe loaded.
+        const QString where = QStringLiteral(" WHERE T_REZ_KOPF.ID=") + QString::number(id);
         QString sql;
         if (joined == Joined::None)
-            sql = QStringLiteral("SELECT * FROM T_REZ_KOPF WHERE ID=%1").arg(id);
+            sql = QStringLiteral("SELECT * FROM T_REZ_KOPF") + where;
         else if (joined == Joined::Text)
             sql = QStringLiteral("SELECT T_REZ_KOPF.*, T_REZ_ANWEIS.AnwText FROM T_REZ_KOPF LEFT JOIN "
-                                 "T_REZ_ANWEIS ON T_REZ_KOPF.ID = T_REZ_ANWEIS.ID WHERE "
-                                 "T_REZ_KOPF.ID=%1 ORDER BY T_REZ_ANWEIS.[No]")
-                      .arg(id);
+                                 "T_REZ_ANWEIS ON T_REZ_KOPF.ID = T_REZ_ANWEIS.ID")
+                + where + QStringLiteral(" ORDER BY T_REZ_ANWEIS.[No]");
         else
             sql = QStringLiteral(
-                "SELECT T_REZ_KOPF.*, T_REZ_ANWEIS.AnwText, T_REZ_ANWEIS.[No], T_REZ_CAT_NDX.CatID, "
-                "T_CAT.CatNameD FROM ((T_REZ_KOPF LEFT JOIN T_REZ_ANWEIS ON T_REZ_KOPF.ID = "
-                "T_REZ_ANWEIS.ID) LEFT JOIN T_REZ_CAT_NDX ON T_REZ_KOPF.ID = T_REZ_CAT_NDX.ID) LEFT "
-                "JOIN T_CAT ON T_REZ_CAT_NDX.CatID = T_CAT.ID WHERE T_REZ_KOPF.ID=%1 ORDER BY "
-                "T_REZ_ANWEIS.[No], T_REZ_CAT_NDX.CatPrimary, T_REZ_CAT_NDX.[No]")
-                      .arg(id);
+                      "SELECT T_REZ_KOPF.*, T_REZ_ANWEIS.AnwText, T_REZ_ANWEIS.[No], T_REZ_CAT_NDX.CatID, "
+                      "T_CAT.CatNameD FROM ((T_REZ_KOPF LEFT JOIN T_REZ_ANWEIS ON T_REZ_KOPF.ID = "
+                      "T_REZ_ANWEIS.ID) LEFT JOIN T_REZ_CAT_NDX ON T_REZ_KOPF.ID = T_REZ_CAT_NDX.ID) LEFT "
+                      "JOIN T_CAT ON T_REZ_CAT_NDX.CatID = T_CAT.ID")
+                + where
+                + QStringLiteral(" ORDER BY T_REZ_ANWEIS.[No], T_REZ_CAT_NDX.CatPrimary, T_REZ_CAT_NDX.[No]");
         m_catRows.reset();
         auto rs = db().OpenRecordset(sql, dao::dbOpenForwardOnly, dao::dbReadOnly);
         if (!rs->EOF()) {
@@ -848,7 +849,7 @@ void ClRecipe::setYieldUnitIndex(qint32 id)
     clsRecipeUnit *units = yieldUnits();
     if (!units)
         return;
-    const qint32 index = units->SearchID(QString::number(id));
+    const qint32 index = units->IndexOfID(id);
     if (index > 0) {
         m_cur.YieldUnitText = units->UnitNameD(index);
         m_cur.YieldUnitIndex = id;

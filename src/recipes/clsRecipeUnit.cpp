@@ -340,9 +340,13 @@ qint32 clsRecipeUnit::SearchID(const QString &text) const
     const double value = text.trimmed().toDouble(&numeric);
     if (!numeric)
         return SearchName(text);
-    const qint32 wanted = qint32(std::nearbyint(value));
+    return IndexOfID(qint32(std::nearbyint(value)));
+}
+
+qint32 clsRecipeUnit::IndexOfID(qint32 id) const
+{
     for (qint32 i = 1; i <= Count(); ++i)
-        if (m_main[i - 1].ID == wanted)
+        if (m_main[i - 1].ID == id)
             return i;
     return -1;
 }

@@ -58,6 +58,8 @@ public:
     qint32 id(qint32 index) const;
     qint32 SearchName(const QString &text) const;
     qint32 SearchID(const QString &text) const;
+    // The index of the unit with that ID, -1 when there is none.
+    qint32 IndexOfID(qint32 id) const;
     // The target's yield-unit id matching the source's, created when missing; 0 when the
     // source unit is unknown or has no German name.
     qint32 ImportUpdate(dao::Database &source, dao::Database &target, qint32 sourceId);
