@@ -197,6 +197,7 @@ public:
 
     qint64 execute(const QString &sql, int options);
     std::unique_ptr<Recordset> openRecordset(const QString &source, int type, int options);
+    std::unique_ptr<Recordset> openRecordsetOnce(const QString &source, int type, int options);
     void analyseSource(const QString &source, const QString *translatedSql, ShapePlan &plan);
     std::unique_ptr<Recordset> openRecordsetWith(const QString &source, int type, int options,
         ShapePlan &plan, const std::vector<Literal> &values, bool pooled);
@@ -211,8 +212,12 @@ public:
     QString realTableName(const QString &name); // case-insensitive; empty when unknown
     QStringList tableNames();
     TableDef loadTable(const QString &realName);
-    // Drops cached definitions and translations when the schema has changed.
-    void syncSchema();
+    // Drops cached definitions and translations when the schema has changed. With exact false
+    // the schema is read again only when a commit or a schema change of this connection came
+    // in since the last look (callers then check again after their statement started).
+    void syncSchema(bool exact = true);
+    // True when a commit became visible since the schema was last read.
+    bool dataVersionMoved();
     // Cached definition (valid until the next syncSchema that sees a change).
     const TableDef *cachedTable(const QString &realName);
     void createTable(const TableDef &def, const QString &name);
@@ -257,6 +262,9 @@ public:
     std::set<RecordsetImpl *> recordsets;
     QHash<QString, QString> translated;
     int cachedSchemaVersion = -1;
+    unsigned int checkedDataVersion = 0;
+    // Set by the authorizer when this connection prepares a statement that changes the schema.
+    bool ownSchemaChange = true;
     QHash<QString, TableDef> tableCache;
     // Lower-case "column" and "table.column" names of all Date/Time columns.
     QSet<QString> dateColumns;

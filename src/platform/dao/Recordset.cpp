@@ -118,7 +118,23 @@ std::unique_ptr<Recordset> DatabaseImpl::openRecordset(const QString &source, in
 {
     if (!isOpen())
         raise(errObjectClosed);
-    syncSchema();
+    syncSchema(false);
+    std::unique_ptr<Recordset> rs = openRecordsetOnce(source, type, options);
+    // The select's first step started its read transaction: a commit that came in meanwhile is
+    // visible now. Should it have changed the schema, the set was built from stale definitions.
+    if (!server && dataVersionMoved()) {
+        const int before = cachedSchemaVersion;
+        syncSchema(true);
+        if (cachedSchemaVersion != before) {
+            rs.reset();
+            rs = openRecordsetOnce(source, type, options);
+        }
+    }
+    return rs;
+}
+
+std::unique_ptr<Recordset> DatabaseImpl::openRecordsetOnce(const QString &source, int type, int options)
+{
     // A table name or a statement whose shape was seen before: analysed once, its prepared
     // statement reused with this statement's literals bound. Table names are kept under their
     // own text.
