@@ -151,7 +151,7 @@ struct ShapePlan {
     // What record sets open, without and with the row id of an updatable set, and their columns.
     QString openSql[2];
     QByteArray openUtf8[2];
-    std::shared_ptr<const ColumnTemplate> columns[2];
+    std::shared_ptr<ColumnTemplate> columns[2];
 };
 
 struct IndexData {
@@ -305,7 +305,10 @@ public:
     ~RecordsetImpl();
     // With a template slot, the columns are taken from it or described into it.
     void open(const QString &sql, const QByteArray &utf8, const QString &table, bool pooled,
-        const std::vector<Literal> &values, std::shared_ptr<const ColumnTemplate> *known);
+        const std::vector<Literal> &values, std::shared_ptr<ColumnTemplate> *known);
+    // The field of that name (as Fields::indexOf finds it); names once found are kept for every
+    // set of the same statement shape.
+    int fieldIndex(const QString &fieldName);
     // Completes a result column's field from its table's definition; true when the column is
     // written by this set (its place in writeColumns goes into info).
     bool describeColumn(Field &f, ColumnInfo &info);
@@ -348,6 +351,7 @@ public:
     Fields fields;
     std::vector<ColumnInfo> columns;
     QHash<QString, int> exactNames;
+    std::shared_ptr<ColumnTemplate> shape; // shared by the sets of one statement shape
 
     std::vector<std::vector<QVariant>> rows;
     std::vector<qint64> rowids;

@@ -203,7 +203,7 @@ RecordsetImpl::~RecordsetImpl()
 }
 
 void RecordsetImpl::open(const QString &sql, const QByteArray &utf8, const QString &updTable,
-    bool pooled, const std::vector<Literal> &values, std::shared_ptr<const ColumnTemplate> *known)
+    bool pooled, const std::vector<Literal> &values, std::shared_ptr<ColumnTemplate> *known)
 {
     select = pooled ? db->take(utf8) : db->prepare(sql);
     bindLiterals(select, values);
@@ -219,8 +219,8 @@ void RecordsetImpl::open(const QString &sql, const QByteArray &utf8, const QStri
         writeColumns = t.writeColumns;
         keyColumns = t.keyColumns;
         rowidAlias = t.rowidAlias;
-        exactNames = t.exactNames;
         defaultSql = t.defaultSql;
+        shape = *known;
     } else {
         describe();
         if (known) {
@@ -229,6 +229,8 @@ void RecordsetImpl::open(const QString &sql, const QByteArray &utf8, const QStri
             for (Field &f : t->fields)
                 f.m_rs = nullptr;
             *known = std::move(t);
+            shape = *known;
+            exactNames.clear();
         }
     }
     updatable = offset == 1 && !writeColumns.isEmpty();
@@ -321,6 +323,19 @@ void RecordsetImpl::appendColumn(Field f, ColumnInfo info, int column)
     f.m_ordinal = column;
     columns.push_back(info);
     fields.m_items.push_back(f);
+}
+
+int RecordsetImpl::fieldIndex(const QString &fieldName)
+{
+    // Callers read row after row, and set after set, by the same names.
+    QHash<QString, int> &known = shape ? shape->exactNames : exactNames;
+    auto it = known.constFind(fieldName);
+    if (it != known.constEnd())
+        return it.value();
+    const int i = fields.scanIndexOf(fieldName);
+    if (i >= 0)
+        known.insert(fieldName, i);
+    return i;
 }
 
 void RecordsetImpl::nameColumns()
@@ -814,8 +829,7 @@ void RecordsetImpl::find(const QString &text, int start, int direction)
     }
     qint64 r = start;
     auto lookup = [&](const QString &fieldName) -> QVariant {
-        auto e = exactNames.constFind(fieldName);
-        int c = e != exactNames.constEnd() ? e.value() : fields.indexOf(fieldName);
+        const int c = fieldIndex(fieldName);
         if (c < 0)
             raise(errTooFewParameters, fieldName);
         const QVariant v = present(rows[r][c], columns[c].type);
@@ -1033,14 +1047,9 @@ dao::Fields &Recordset::Fields()
 
 Field &Recordset::Fields(const QString &name)
 {
-    auto it = d->exactNames.constFind(name);
-    if (it != d->exactNames.constEnd())
-        return d->fields.m_items[it.value()];
-    // Callers read row after row by the same name: the next look-up finds it at once.
-    const int i = d->fields.indexOf(name);
+    const int i = d->fieldIndex(name);
     if (i < 0)
-        return d->fields(name); // raises "not found"
-    d->exactNames.insert(name, i);
+        detail::raise(errItemNotFound, name);
     return d->fields.m_items[size_t(i)];
 }
 
