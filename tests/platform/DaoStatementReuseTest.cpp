@@ -187,3 +187,18 @@ TEST_F(DaoStatementReuse, SchemaChangesOfAnyConnectionAreSeenAtOnce)
     db->Rollback();
     EXPECT_EQ(db->OpenRecordset(S("SELECT * FROM T_REZ_KOPF WHERE ID=1"))->Fields().Count(), 9);
 }
+
+TEST_F(DaoStatementReuse, ExpressionColumnsAreTypedByEachSetsOwnFirstRow)
+{
+    auto open = [&](int id) {
+        return db->OpenRecordset(S("SELECT ID+ID AS Twice FROM T_REZ_KOPF WHERE ID=%1").arg(id),
+            dbOpenForwardOnly, dbReadOnly);
+    };
+    const int untyped = open(99)->Fields(S("Twice")).Type();
+    {
+        auto rs = open(1);
+        EXPECT_EQ(rs->Fields(S("Twice")).Type(), dbLong);
+        EXPECT_EQ(rs->Fields(S("Twice")).Value().toInt(), 2);
+    }
+    EXPECT_EQ(open(98)->Fields(S("Twice")).Type(), untyped);
+}

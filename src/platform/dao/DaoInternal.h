@@ -129,6 +129,7 @@ struct ColumnTemplate {
     int rowidAlias = -1;
     QHash<QString, int> exactNames;
     std::vector<QByteArray> defaultSql; // per column: the statement reading its default
+    std::vector<std::deque<Field>> spare; // field lists of closed sets, to be used again
 };
 
 // What a Jet statement of one shape (the text with its literals taken out) becomes: the SQLite

@@ -200,6 +200,13 @@ RecordsetImpl::RecordsetImpl(DatabaseImpl *database, const QString &n, int t, in
 RecordsetImpl::~RecordsetImpl()
 {
     close();
+    // The field list goes back to its shape for the next set: copying it costs more than the
+    // rest of opening a small set.
+    if (shape && shape->spare.size() < 4 && fields.m_items.size() == shape->fields.size()) {
+        for (Field &f : fields.m_items)
+            f.m_rs = nullptr;
+        shape->spare.push_back(std::move(fields.m_items));
+    }
 }
 
 void RecordsetImpl::open(const QString &sql, const QByteArray &utf8, const QString &updTable,
@@ -210,9 +217,17 @@ void RecordsetImpl::open(const QString &sql, const QByteArray &utf8, const QStri
     table = updTable;
     // The columns of a reused statement are worked out once.
     if (known && *known) {
-        const ColumnTemplate &t = **known;
+        ColumnTemplate &t = **known;
         offset = t.offset;
-        fields.m_items = t.fields;
+        if (t.spare.empty()) {
+            fields.m_items = t.fields;
+        } else {
+            fields.m_items = std::move(t.spare.back());
+            t.spare.pop_back();
+            // The first row of the earlier set may have typed its expression columns.
+            for (size_t c = 0; c < t.fields.size(); ++c)
+                fields.m_items[c].m_type = t.fields[c].m_type;
+        }
         for (Field &f : fields.m_items)
             f.m_rs = this;
         columns = t.columns;
@@ -225,7 +240,7 @@ void RecordsetImpl::open(const QString &sql, const QByteArray &utf8, const QStri
         describe();
         if (known) {
             auto t = std::make_shared<ColumnTemplate>(ColumnTemplate {offset, fields.m_items,
-                columns, writeColumns, keyColumns, rowidAlias, exactNames, defaultSql});
+                columns, writeColumns, keyColumns, rowidAlias, exactNames, defaultSql, {}});
             for (Field &f : t->fields)
                 f.m_rs = nullptr;
             *known = std::move(t);
