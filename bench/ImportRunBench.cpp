@@ -10,6 +10,7 @@
 #include "import/ImportLookup.h"
 #include "import/ImportRun.h"
 #include "import/ImportSave.h"
+#include "platform/clock/Clock.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/dao/Database.h"
 
@@ -125,6 +126,7 @@ double rawSeconds(const QString &path, int recipes)
 
 int main(int argc, char **argv)
 {
+    Clock::SettleTimeZone();
     QCoreApplication app(argc, argv);
     const int recipes = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
     QTemporaryDir dir;
