@@ -24,8 +24,10 @@
 #include <QHash>
 #include <QLocale>
 #include <QSaveFile>
+#include <algorithm>
 #include <cmath>
 #include <exception>
+#include <tuple>
 
 namespace {
 
@@ -453,7 +455,7 @@ void ClRecipe::ReadRecord(dao::Recordset &rs, qint16 mode, Joined joined)
 
 int ClRecipe::joinedColumns(Joined joined)
 {
-    return joined == Joined::Text ? 1 : joined == Joined::TextAndCategories ? 4 : 0;
+    return joined == Joined::Text ? 1 : joined == Joined::TextAndCategories ? 6 : 0;
 }
 
 void ClRecipe::loadDetails(dao::Recordset *rows, Joined joined)
@@ -493,7 +495,19 @@ void ClRecipe::readTextAndCategories(dao::Recordset &rows)
     // Rows: every text piece with every category. The text takes each piece once, the
     // categories come from the rows of the first piece.
     const int text = rows.Fields().Count() - joinedColumns(Joined::TextAndCategories);
-    QList<Category> cats;
+    struct Row {
+        Category cat;
+        std::pair<bool, qint64> primary;
+        std::pair<bool, qint64> number;
+    };
+    // As SQL orders them: Null first, True (stored as -1) before False.
+    auto key = [](const QVariant &v) {
+        if (v.isNull())
+            return std::pair<bool, qint64>(false, 0);
+        return std::pair<bool, qint64>(
+            true, v.typeId() == QMetaType::Bool ? (v.toBool() ? -1 : 0) : v.toLongLong());
+    };
+    std::vector<Row> cats;
     bool catsRead = true;
     bool first = true;
     QVariant firstPiece;
@@ -513,13 +527,21 @@ void ClRecipe::readTextAndCategories(dao::Recordset &rows)
         try {
             const QVariant id = rows.Fields(text + 2).Value();
             if (!id.isNull())
-                cats.append({id.toInt(), recipes::TextOf(rows.Fields(text + 3).Value())});
+                cats.push_back({{id.toInt(), recipes::TextOf(rows.Fields(text + 3).Value())},
+                    key(rows.Fields(text + 4).Value()), key(rows.Fields(text + 5).Value())});
         } catch (const dao::Error &) {
             catsRead = false; // CatCount reads them on its own
         }
     }
     if (catsRead) {
-        m_catRows = std::move(cats);
+        // The primary category first, the others in their order; sorted here, so the statement
+        // needs no sort of whole rows.
+        std::stable_sort(cats.begin(), cats.end(), [](const Row &a, const Row &b) {
+            return std::tie(a.primary, a.number) < std::tie(b.primary, b.number);
+        });
+        m_catRows.emplace();
+        for (Row &r : cats)
+            m_catRows->append(std::move(r.cat));
         m_catRowsId = m_cur.ID;
     }
 }
@@ -550,11 +572,11 @@ bool ClRecipe::LoadByID(qint32 id, qint16 mode, bool tempOnly)
         else
             sql = QStringLiteral(
                       "SELECT T_REZ_KOPF.*, T_REZ_ANWEIS.AnwText, T_REZ_ANWEIS.[No], T_REZ_CAT_NDX.CatID, "
-                      "T_CAT.CatNameD FROM ((T_REZ_KOPF LEFT JOIN T_REZ_ANWEIS ON T_REZ_KOPF.ID = "
+                      "T_CAT.CatNameD, T_REZ_CAT_NDX.CatPrimary, T_REZ_CAT_NDX.[No] FROM ((T_REZ_KOPF LEFT JOIN T_REZ_ANWEIS ON T_REZ_KOPF.ID = "
                       "T_REZ_ANWEIS.ID) LEFT JOIN T_REZ_CAT_NDX ON T_REZ_KOPF.ID = T_REZ_CAT_NDX.ID) LEFT "
                       "JOIN T_CAT ON T_REZ_CAT_NDX.CatID = T_CAT.ID")
                 + where
-                + QStringLiteral(" ORDER BY T_REZ_ANWEIS.[No], T_REZ_CAT_NDX.CatPrimary, T_REZ_CAT_NDX.[No]");
+                + QStringLiteral(" ORDER BY T_REZ_ANWEIS.[No]");
         m_catRows.reset();
         auto rs = db().OpenRecordset(sql, dao::dbOpenForwardOnly, dao::dbReadOnly);
         if (!rs->EOF()) {

@@ -279,7 +279,8 @@ private:
     bool idsOf(const QString &idList, QList<qint32> &ids);
     void Clear();
     // What a header statement carries after the header columns: nothing; the preparation text
-    // (AnwText); or the text, its piece number and the category rows (CatID, CatNameD).
+    // (AnwText); or the text, its piece number and the category rows (CatID, CatNameD,
+    // CatPrimary, No).
     enum class Joined { None, Text, TextAndCategories };
     static int joinedColumns(Joined joined);
     void ReadRecord(dao::Recordset &rs, qint16 mode, Joined joined = Joined::None);

@@ -438,6 +438,7 @@ TEST_F(Recipe, TextAndCategoriesReadWithTheHeaderMatchTheirOwnReading)
     exec(QStringLiteral("INSERT INTO T_CAT (ID,CatNameD) VALUES (701,'Vorspeise')"));
     exec(QStringLiteral("INSERT INTO T_CAT (ID,CatNameD) VALUES (702,'Hauptgang')"));
     exec(QStringLiteral("INSERT INTO T_CAT (ID,CatNameD) VALUES (703,' ')"));
+    exec(QStringLiteral("INSERT INTO T_CAT (ID,CatNameD) VALUES (704,'Dessert')"));
     struct Case {
         qint32 id;
         QStringList pieces;
@@ -449,8 +450,9 @@ TEST_F(Recipe, TextAndCategoriesReadWithTheHeaderMatchTheirOwnReading)
         {21, {}, {}, {}},
         {22, {a}, {}, {}},
         {23, {}, {702, 701}, {702, 701}},
-        // equal pieces stay two pieces; a missing or nameless category is passed over
-        {24, {a, a, QStringLiteral("Ende")}, {701, 999, 703, 702}, {701, 702}},
+        // equal pieces stay two pieces; a missing or nameless category is passed over; the
+        // primary one comes first, the others by their stored number, not by id
+        {24, {a, a, QStringLiteral("Ende")}, {701, 702, 999, 703, 704}, {701, 704, 702}},
     };
     for (const Case &c : cases) {
         exec(QStringLiteral("INSERT INTO T_REZ_KOPF (ID,RezTitle,RezYield) VALUES (%1,'R%1',1)").arg(c.id));
