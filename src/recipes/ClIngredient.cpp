@@ -72,8 +72,13 @@ qint32 ClIngredient::CacheUpdate()
 ClIngredient::LineColumns ClIngredient::findLineColumns(dao::Recordset &rs)
 {
     static_assert(std::size(kLineNames) == kLineColumns);
+    int positions[kLineColumns];
+    recipes::FindColumns(rs.Fields(), kLineNames, kLineColumns, positions);
     LineColumns columns;
-    recipes::FindColumns(rs.Fields(), kLineNames, kLineColumns, columns.data());
+    if (rs.Fields().Count() > 0)
+        columns.id = &rs.Fields(0);
+    for (int i = 0; i < kLineColumns; ++i)
+        columns.named[size_t(i)] = positions[i] >= 0 ? &rs.Fields(positions[i]) : nullptr;
     return columns;
 }
 
@@ -82,7 +87,7 @@ void ClIngredient::Loadr(dao::Recordset &rs, qint32 position)
     LastErrorClear();
     const LineColumns columns = findLineColumns(rs);
     auto number = [&] {
-        return (columns[lNo] >= 0 ? rs.Fields(columns[lNo]) : rs.Fields(QStringLiteral("No")))
+        return (columns.named[lNo] ? *columns.named[lNo] : rs.Fields(QStringLiteral("No")))
             .Value()
             .toInt();
     };
@@ -108,10 +113,10 @@ void ClIngredient::readRow(dao::Recordset &rs, const LineColumns &columns)
 {
     // A column the set lacks raises "not found" as a look-up by name does.
     auto field = [&](LineColumn c) -> dao::Field & {
-        return columns[size_t(c)] >= 0 ? rs.Fields(columns[size_t(c)])
-                                       : rs.Fields(QString::fromLatin1(kLineNames[c]));
+        dao::Field *f = columns.named[size_t(c)];
+        return f ? *f : rs.Fields(QString::fromLatin1(kLineNames[c]));
     };
-    m_rezId = rs.Fields(0).Value().toInt();
+    m_rezId = (columns.id ? *columns.id : rs.Fields(0)).Value().toInt();
     m_ingredNo = field(lNo).Value().toInt();
     m_isRecipe = false;
     m_isGegliedert = false;
@@ -401,8 +406,7 @@ void ClIngredient::setEinheitPtr(qint32 position)
         m_unitId = -1;
         clearUnit();
     } else {
-        units->GetData(position);
-        m_unit = GlobalUnitRecord();
+        m_unit = units->Record(position);
         m_unitId = m_unit.ID;
         UpdateUnitText(m_convtype);
     }

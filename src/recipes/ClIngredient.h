@@ -14,6 +14,7 @@
 
 namespace dao {
 class Database;
+class Field;
 class Recordset;
 } // namespace dao
 
@@ -98,7 +99,12 @@ public:
 
 private:
     static constexpr int kLineColumns = 9;
-    using LineColumns = std::array<int, kLineColumns>;
+    // The fields of a record set's line columns, found once per set (null: the set lacks it);
+    // a set's fields stay where they are while it is open.
+    struct LineColumns {
+        dao::Field *id = nullptr;
+        std::array<dao::Field *, kLineColumns> named {};
+    };
     static LineColumns findLineColumns(dao::Recordset &rs);
     void readRow(dao::Recordset &rs, const LineColumns &columns);
     void SetError(qint32 number, const QString &text) { m_lastError.set(number, text); }

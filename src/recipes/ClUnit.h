@@ -107,6 +107,8 @@ public:
     bool Del(qint32 index);
     bool IsChanged(qint32 index);
     void GetData(qint32 index);
+    // The record at index (1..Count) itself, without filling GlobalUnitRecord.
+    const UnitRecord &Record(qint32 index) { return m_units[size_t(index)]; }
     void StoreData(qint32 index);
     qint32 GetIndexforID(qint32 id);
     qint32 SearchforName(const QString &name);
