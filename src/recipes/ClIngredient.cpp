@@ -37,8 +37,17 @@ enum LineColumn {
     lZutVerarbeitung,
     lZutZubereitung
 };
-const char *const kLineNames[] = {"No", "ZutTrenner", "ZutAnz", "ZutEinh", "ZutText", "ZutRezept",
-    "ZutBLSid", "ZutVerarbeitung", "ZutZubereitung"};
+const QString kLineNames[] = {
+    QStringLiteral("No"),
+    QStringLiteral("ZutTrenner"),
+    QStringLiteral("ZutAnz"),
+    QStringLiteral("ZutEinh"),
+    QStringLiteral("ZutText"),
+    QStringLiteral("ZutRezept"),
+    QStringLiteral("ZutBLSid"),
+    QStringLiteral("ZutVerarbeitung"),
+    QStringLiteral("ZutZubereitung"),
+};
 
 } // namespace
 
@@ -114,7 +123,7 @@ void ClIngredient::readRow(dao::Recordset &rs, const LineColumns &columns)
     // A column the set lacks raises "not found" as a look-up by name does.
     auto field = [&](LineColumn c) -> dao::Field & {
         dao::Field *f = columns.named[size_t(c)];
-        return f ? *f : rs.Fields(QString::fromLatin1(kLineNames[c]));
+        return f ? *f : rs.Fields(kLineNames[c]);
     };
     m_rezId = (columns.id ? *columns.id : rs.Fields(0)).Value().toInt();
     m_ingredNo = field(lNo).Value().toInt();

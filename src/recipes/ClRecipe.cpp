@@ -76,11 +76,34 @@ enum HeaderColumn {
     hColumnCount
 };
 
-const char *const kHeaderNames[hColumnCount] = {"ID", "RezTitle", "RezMenuCard", "RezYield",
-    "RezYieldEinh", "RezZeitVorher", "RezZeitKochen", "RezNotizen", "RezHerkunft", "RezSprache",
-    "RezQuelle", "RezQuelleID", "RezQuellePage", "RezWeinTipp", "RezImportDate", "RezImportSource",
-    "RezHaltbarLagern", "RezHaltbarKuehl", "RezHaltbarTiefkuehl", "Template", "Generic",
-    "FlagDeleted", "RezParent", "WPExclude", "Fingerprint1", "Fingerprint2"};
+const QString kHeaderNames[hColumnCount] = {
+    QStringLiteral("ID"),
+    QStringLiteral("RezTitle"),
+    QStringLiteral("RezMenuCard"),
+    QStringLiteral("RezYield"),
+    QStringLiteral("RezYieldEinh"),
+    QStringLiteral("RezZeitVorher"),
+    QStringLiteral("RezZeitKochen"),
+    QStringLiteral("RezNotizen"),
+    QStringLiteral("RezHerkunft"),
+    QStringLiteral("RezSprache"),
+    QStringLiteral("RezQuelle"),
+    QStringLiteral("RezQuelleID"),
+    QStringLiteral("RezQuellePage"),
+    QStringLiteral("RezWeinTipp"),
+    QStringLiteral("RezImportDate"),
+    QStringLiteral("RezImportSource"),
+    QStringLiteral("RezHaltbarLagern"),
+    QStringLiteral("RezHaltbarKuehl"),
+    QStringLiteral("RezHaltbarTiefkuehl"),
+    QStringLiteral("Template"),
+    QStringLiteral("Generic"),
+    QStringLiteral("FlagDeleted"),
+    QStringLiteral("RezParent"),
+    QStringLiteral("WPExclude"),
+    QStringLiteral("Fingerprint1"),
+    QStringLiteral("Fingerprint2"),
+};
 
 // The header row a record set stands on, each column read once: a column that cannot be read
 // raises its error at every use, the others keep their values.
@@ -98,7 +121,7 @@ public:
     {
         const int i = m_positions[column];
         if (i < 0) { // raises "not found" as a look-up by name does
-            m_missing = m_rs.Fields(QString::fromLatin1(kHeaderNames[column])).Value();
+            m_missing = m_rs.Fields(kHeaderNames[column]).Value();
             return m_missing;
         }
         return cell(i);
@@ -560,23 +583,21 @@ bool ClRecipe::LoadByID(qint32 id, qint16 mode, bool tempOnly)
         const Joined joined = mode == 0 ? Joined::None
             : mode == 1 && !m_db        ? Joined::TextAndCategories
                                         : Joined::Text;
-        // Built by joining, not by arg(): this runs for every recipe loaded.
-        const QString where = QStringLiteral(" WHERE T_REZ_KOPF.ID=") + QString::number(id);
+        // Built by joining, not by arg(), and kept short: this runs for every recipe loaded.
+        const QString number = QString::number(id);
         QString sql;
         if (joined == Joined::None)
-            sql = QStringLiteral("SELECT * FROM T_REZ_KOPF") + where;
+            sql = QStringLiteral("SELECT * FROM T_REZ_KOPF WHERE ID=") + number;
         else if (joined == Joined::Text)
-            sql = QStringLiteral("SELECT T_REZ_KOPF.*, T_REZ_ANWEIS.AnwText FROM T_REZ_KOPF LEFT JOIN "
-                                 "T_REZ_ANWEIS ON T_REZ_KOPF.ID = T_REZ_ANWEIS.ID")
-                + where + QStringLiteral(" ORDER BY T_REZ_ANWEIS.[No]");
+            sql = QStringLiteral("SELECT k.*, a.AnwText FROM T_REZ_KOPF AS k LEFT JOIN T_REZ_ANWEIS "
+                                 "AS a ON k.ID = a.ID WHERE k.ID=")
+                + number + QStringLiteral(" ORDER BY a.[No]");
         else
-            sql = QStringLiteral(
-                      "SELECT T_REZ_KOPF.*, T_REZ_ANWEIS.AnwText, T_REZ_ANWEIS.[No], T_REZ_CAT_NDX.CatID, "
-                      "T_CAT.CatNameD, T_REZ_CAT_NDX.CatPrimary, T_REZ_CAT_NDX.[No] FROM ((T_REZ_KOPF LEFT JOIN T_REZ_ANWEIS ON T_REZ_KOPF.ID = "
-                      "T_REZ_ANWEIS.ID) LEFT JOIN T_REZ_CAT_NDX ON T_REZ_KOPF.ID = T_REZ_CAT_NDX.ID) LEFT "
-                      "JOIN T_CAT ON T_REZ_CAT_NDX.CatID = T_CAT.ID")
-                + where
-                + QStringLiteral(" ORDER BY T_REZ_ANWEIS.[No]");
+            sql = QStringLiteral("SELECT k.*, a.AnwText, a.[No], n.CatID, c.CatNameD, n.CatPrimary, "
+                                 "n.[No] FROM ((T_REZ_KOPF AS k LEFT JOIN T_REZ_ANWEIS AS a ON k.ID "
+                                 "= a.ID) LEFT JOIN T_REZ_CAT_NDX AS n ON k.ID = n.ID) LEFT JOIN "
+                                 "T_CAT AS c ON n.CatID = c.ID WHERE k.ID=")
+                + number + QStringLiteral(" ORDER BY a.[No]");
         m_catRows.reset();
         auto rs = db().OpenRecordset(sql, dao::dbOpenForwardOnly, dao::dbReadOnly);
         if (!rs->EOF()) {

@@ -2,12 +2,12 @@
 
 namespace recipes {
 
-void FindColumns(const dao::Fields &fields, const char *const names[], int count, int positions[])
+void FindColumns(const dao::Fields &fields, const QString names[], int count, int positions[])
 {
     const int n = fields.Count();
     int cursor = 0;
     for (int j = 0; j < count; ++j) {
-        const QLatin1String name(names[j]);
+        const QString &name = names[j];
         int found = -1;
         // The search starts after the column found last, so a table-ordered list costs one
         // comparison per name.
@@ -17,7 +17,7 @@ void FindColumns(const dao::Fields &fields, const char *const names[], int count
                 found = i;
         }
         if (found < 0)
-            found = fields.indexOf(QString(name));
+            found = fields.indexOf(name);
         positions[j] = found;
         if (found >= 0)
             cursor = found + 1;

@@ -18,7 +18,7 @@ inline QString TextOf(const QVariant &value)
 // Positions of the named columns in a record set, looked up once per set instead of by name on
 // every row: -1 for a column the set lacks. Names are matched as Fields does (exact first, then
 // without regard to case); names listed in the table's column order are found fastest.
-void FindColumns(const dao::Fields &fields, const char *const names[], int count, int positions[]);
+void FindColumns(const dao::Fields &fields, const QString names[], int count, int positions[]);
 
 // Writes a text cut to the column's defined size, so an over-long text never fails a save.
 inline void SetTextCut(dao::Field &field, const QString &text)
