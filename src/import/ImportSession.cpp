@@ -96,6 +96,7 @@ void ImportSession::ReadStream(
     m_input = &input;
     m_fileReport.clear();
     m_pending.clear();
+    UnitFields.clear();
     RawLines = false;
     AtEOF = false;
     CurLine.clear();
@@ -192,14 +193,24 @@ void ImportSession::PushBackLines(const QStringList &lines)
 
 QString ImportSession::ReadNextLine()
 {
+    QString line;
+    ReadNextLine(line);
+    return line;
+}
+
+void ImportSession::ReadNextLine(QString &line)
+{
     AtEOF = false;
-    if (!m_pending.isEmpty())
-        return m_pending.takeFirst();
+    if (!m_pending.isEmpty()) {
+        line = m_pending.takeFirst();
+        return;
+    }
     if (!m_input || m_input->AtEnd()) {
         AtEOF = true;
-        return {};
+        line = QString();
+        return;
     }
-    QString line = m_input->NextLine(RawLines);
+    m_input->NextLine(line, RawLines);
     if (!RawLines) {
         if (!m_input->IsUtf8() && (!m_input->LastLinePlain() || m_options.NoUmlaute))
             repairLine(line, m_options.OemCodePage, m_options.NoUmlaute);
@@ -209,7 +220,6 @@ QString ImportSession::ReadNextLine()
         if (m_options.Umlaute)
             line = XRegenerateUmlaute(line);
     }
-    return line;
 }
 
 namespace {
@@ -304,12 +314,11 @@ bool ImportSession::IsExtensionStart(const QString &line)
 
 bool ImportSession::IsStartLine(const QString &line)
 {
-    // One pass tells which tests can apply: every start line holds "-" (a header names
-    // MEAL-MASTER) or "<"; most lines have neither.
-    const bool dash = line.contains(u'-');
-    const bool lt = line.contains(u'<');
-    return (dash && IsMealMasterHeader(line)) || (lt && IsCookMLStart(line))
-        || (dash && IsExtensionStart(line));
+    // Every start line holds "-" (a header's dashes or MEAL-MASTER, "EEEEE-----", the CookML
+    // "<?xml-stylesheet"); most lines have none, so one scan settles them.
+    if (!line.contains(u'-'))
+        return false;
+    return IsMealMasterHeader(line) || IsCookMLStart(line) || IsExtensionStart(line);
 }
 
 void ImportSession::FindHeader()
@@ -317,7 +326,7 @@ void ImportSession::FindHeader()
     if (AtEOF)
         return;
     do
-        CurLine = ReadNextLine();
+        ReadNextLine(CurLine);
     while (!AtEOF && !IsStartLine(CurLine));
     if (AtEOF)
         return;
@@ -331,8 +340,15 @@ void ImportSession::FindHeader()
 
 bool ImportSession::IsSectionLine(QString &line)
 {
-    // Read through a view: indexing the string itself would copy it whenever it is shared.
-    const QStringView l(line);
+    QStringView inner;
+    if (!SectionText(line, inner))
+        return false;
+    line = inner.toString();
+    return true;
+}
+
+bool ImportSession::SectionText(QStringView l, QStringView &inner)
+{
     const QStringView t = trimmedView(l);
     if (t.isEmpty() || (t[0] != u'M' && t[0] != u'-' && l[0] != u' '))
         return false;
@@ -346,12 +362,12 @@ bool ImportSession::IsSectionLine(QString &line)
         s = trimmedView(s);
         while (!s.isEmpty() && s.back() == u'-')
             s.chop(1);
-        line = trimmedView(s).toString();
+        inner = trimmedView(s);
         return true;
     }
     if (l.size() < 40 && l.size() > 11 && l[6] == u'H'
         && l.startsWith(QLatin1String("      H    "))) {
-        line = trimmedView(l.mid(11)).toString();
+        inner = trimmedView(l.mid(11));
         return true;
     }
     return false;
@@ -374,7 +390,7 @@ void ImportSession::ImportCategories()
         else
             FindOrAddCategory(token, false);
     }
-    CurLine.clear();
+    CurLine.truncate(0); // keeps its storage for the next line
 }
 
 void ImportSession::indexCategory(qsizetype position)

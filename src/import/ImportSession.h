@@ -58,7 +58,11 @@ public:
     ImportLookup &Lookup() { return *m_lookup; }
     // The run decides which database it writes (the work database or a temporary one); the
     // look-up of that database replaces the one given at construction.
-    void SetLookup(ImportLookup &lookup) { m_lookup = &lookup; }
+    void SetLookup(ImportLookup &lookup)
+    {
+        m_lookup = &lookup;
+        UnitFields.clear();
+    }
 
     // Takes the run's time stamp and reads the category cache.
     void BeginRun();
@@ -76,12 +80,16 @@ public:
     // The next line of the input with the character repairs of the options (none while
     // RawLines is set); "" and AtEOF at the end.
     QString ReadNextLine();
+    // The same into line, reusing its storage.
+    void ReadNextLine(QString &line);
     // Lines handed back to the reader: the next calls of ReadNextLine give them again first.
     void PushBackLines(const QStringList &lines);
     // Reads up to the next recipe header, CookML start or extension block into CurLine.
     void FindHeader();
     // Frame and heading lines: true, and line becomes the inner text.
     static bool IsSectionLine(QString &line);
+    // The same test on a view: inner is the part of line holding the inner text.
+    static bool SectionText(QStringView line, QStringView &inner);
     static bool IsMealMasterHeader(const QString &line);
     static bool IsCookMLStart(const QString &line);
     static bool IsExtensionStart(const QString &line);
@@ -128,6 +136,13 @@ public:
     bool AtEOF = false;
     bool RawLines = false;
     QList<CatCacheEntry> CatCache;
+    // Meal-Master unit fields met in the input being read (key: the field's characters and
+    // length): the unit in upper case and its ID.
+    struct UnitField {
+        QString Upper;
+        qint32 ID = 0;
+    };
+    QHash<quint64, UnitField> UnitFields;
     QString CMLInfo; // what the last CookML document says about itself
 
     // Reads a CookML menu element; without it, menus are listed in the file's report as not

@@ -5,6 +5,7 @@
 #include "common/TextHelpers.h"
 #include "import/ImportSession.h"
 
+#include <QVarLengthArray>
 #include <cmath>
 #include <exception>
 #include <limits>
@@ -12,17 +13,20 @@
 namespace {
 
 // Column k (from 1) of a line whose trailing blanks were removed: missing columns are blanks.
-QChar col(const QString &line, qsizetype k)
+QChar col(QStringView line, qsizetype k)
 {
     return k <= line.size() ? line[k - 1] : QChar(u' ');
 }
 
-QString rtrim(const QString &s)
+// Trailing blanks removed in place, so the line keeps its storage.
+void rtrimInPlace(QString &s)
 {
-    qsizetype e = s.size();
-    while (e > 0 && s[e - 1] == u' ')
+    const QStringView v(s);
+    qsizetype e = v.size();
+    while (e > 0 && v[e - 1] == u' ')
         --e;
-    return e == s.size() ? s : s.left(e);
+    if (e != v.size())
+        s.truncate(e);
 }
 
 QStringView rtrimmed(QStringView v)
@@ -77,7 +81,7 @@ qint64 digitsValue(QStringView v)
 
 // The amount in columns 1-8. The common forms "2", "1/2" and "1 1/2" are read directly;
 // everything else goes through the general amount reader.
-Currency amountOf(const QString &line)
+Currency amountOf(QStringView line)
 {
     const QStringView field = trimmed(QStringView(line).left(8));
     if (field.isEmpty())
@@ -100,7 +104,7 @@ Currency amountOf(const QString &line)
                     + Currency(qint32(num)) / Currency(qint32(den));
         }
     }
-    return ParseQuantity(line.left(8));
+    return ParseQuantity(line.left(8).toString());
 }
 
 // Upper case of a short field; ASCII (nearly every unit) without the general case mapping.
@@ -117,20 +121,38 @@ QString upperOf(QStringView v)
     return u;
 }
 
-bool isHeading(const QString &line)
+bool isHeading(QStringView line)
 {
-    QString copy = line;
-    return ImportSession::IsSectionLine(copy);
+    QStringView inner;
+    return ImportSession::SectionText(line, inner);
 }
 
 // The first line of an ingredient section: blanks in columns 8 and 11, and an amount field
 // that is empty or starts with a number other than 0.
-bool looksLikeFirstIngredient(const QString &line)
+bool looksLikeFirstIngredient(QStringView line)
 {
     if (col(line, 8) != u' ' || col(line, 11) != u' ')
         return false;
-    const QString amount = ltrim(line.left(7));
+    QStringView amount = line.left(7);
+    while (!amount.isEmpty() && amount.front() == u' ')
+        amount = amount.mid(1);
     return amount.isEmpty() || LeadingNumber(amount) != 0;
+}
+
+// The unit field (one or two characters) in upper case with its unit ID, remembered per
+// input: the same few units fill every recipe.
+const ImportSession::UnitField &unitField(ImportSession &s, QStringView field)
+{
+    const quint64 key = quint64(field[0].unicode()) | quint64(field.size()) << 32
+        | (field.size() > 1 ? quint64(field[1].unicode()) << 16 : 0);
+    auto hit = s.UnitFields.constFind(key);
+    if (hit == s.UnitFields.cend()) {
+        ImportSession::UnitField u;
+        u.Upper = upperOf(field);
+        u.ID = s.Lookup().FindUnit(u.Upper);
+        hit = s.UnitFields.insert(key, u);
+    }
+    return hit.value();
 }
 
 void splitProcessing(QStringView text, QString &ingredient, QString &processing)
@@ -179,7 +201,7 @@ bool continueLast(ImportedRecipe &rec, const QString &ingredient, QStringView fi
 
 } // namespace
 
-double LeadingNumber(const QString &text)
+double LeadingNumber(QStringView text)
 {
     // Digits are gathered as a whole number and divided once, so "2.5" is exactly 2.5.
     double mantissa = 0;
@@ -237,7 +259,7 @@ void MealMasterReader::Read(ImportSession &s, const RecipeSink &sink)
         if (!ImportSession::IsStartLine(s.CurLine) || ImportSession::IsExtensionStart(s.CurLine))
             s.FindHeader();
     }
-    if (error.isEmpty() && VbTrim(s.Rec.Title).isEmpty())
+    if (error.isEmpty() && trimmed(s.Rec.Title).isEmpty())
         error = s.MessageAt(s.Rec.SourceLine, QStringLiteral("Rezept ohne Titel übersprungen"));
     sink(s.Rec, error);
 }
@@ -245,7 +267,7 @@ void MealMasterReader::Read(ImportSession &s, const RecipeSink &sink)
 void MealMasterReader::ReadHeaderLines(ImportSession &s)
 {
     while (!s.AtEOF && !s.AbortImport) {
-        s.CurLine = s.ReadNextLine();
+        s.ReadNextLine(s.CurLine);
         if (isEndLine(s.CurLine) || ImportSession::IsStartLine(s.CurLine))
             return;
         if (isHeading(s.CurLine)) {
@@ -266,7 +288,7 @@ void MealMasterReader::ReadHeaderLines(ImportSession &s)
         const qsizetype colon = c.indexOf(u':');
         const QStringView key = colon >= 0 ? c.left(colon) : c;
         auto value = [&] {
-            return VbTrim(SqlSafeText((colon >= 0 ? c.mid(colon + 1) : c).toString(), 1));
+            return SqlSafeText(trimmed(colon >= 0 ? c.mid(colon + 1) : c).toString(), 1);
         };
         if (key.compare(QLatin1String("TITLE"), Qt::CaseInsensitive) == 0) {
             QString title = value();
@@ -291,59 +313,68 @@ bool MealMasterReader::ImportZutaten(ImportSession &s)
     bool result = false;
     bool sourceMode = false;
     ImportedRecipe &rec = s.Rec;
-    ImportLookup &lookup = s.Lookup();
     const QStringList &sourceWords = s.Options().SourceWords;
-    QString line = rtrim(s.CurLine);
+    // The line read last stays in CurLine; the lines of a block are copied into one buffer and
+    // handled as views of it, the right halves of two-column lines too.
+    QString &line = s.CurLine;
+    rtrimInPlace(line);
+    QString blockText;
+    QVarLengthArray<std::pair<qsizetype, qsizetype>, 32> spans;
+    QVarLengthArray<QStringView, 32> block;
     for (;;) {
         // Gather one block of non-empty lines.
-        QStringList block;
-        block.reserve(16);
+        blockText.truncate(0);
+        spans.clear();
         for (;;) {
             if (isEndLine(line) || ImportSession::IsStartLine(line))
                 break;
-            if (block.isEmpty() && !isHeading(line)) {
+            if (spans.isEmpty() && !isHeading(line)) {
                 if (!rec.Ingredients.isEmpty() || !rec.Source.isEmpty()
-                    || !looksLikeFirstIngredient(line)) {
-                    s.CurLine = line;
+                    || !looksLikeFirstIngredient(line))
                     return result;
-                }
             }
-            block.append(line);
-            line = rtrim(s.ReadNextLine());
+            if (blockText.isEmpty())
+                blockText.reserve(512);
+            spans.append({blockText.size(), line.size()});
+            blockText += line;
+            s.ReadNextLine(line);
+            rtrimInPlace(line);
             if (line.isEmpty() || s.AtEOF)
                 break;
         }
-        if (block.isEmpty()) {
-            s.CurLine = line;
+        if (spans.isEmpty())
             return result;
-        }
+        block.clear();
+        for (const auto &[start, size] : spans)
+            block.append(QStringView(blockText).mid(start, size));
         // Two-column lines: the right columns follow all left columns.
         const qsizetype gathered = block.size();
         for (qsizetype i = 0; i < gathered; ++i) {
-            const QString &l = block[i];
+            const QStringView l = block[i];
             if (l.size() > 40 && col(l, 8) == u' ' && col(l, 11) == u' ') {
-                // Both halves are taken before the list grows: appending may move l.
-                QString right = rtrimmed(QStringView(l).mid(41)).toString();
-                block[i] = rtrimmed(QStringView(l).left(40)).toString();
-                block.append(std::move(right));
+                block[i] = rtrimmed(l.left(40));
+                block.append(rtrimmed(l.mid(41)));
             }
         }
         for (qsizetype i = 0; i < block.size(); ++i) {
-            const QString &l = block[i];
+            const QStringView l = block[i];
             if (sourceMode) {
-                QString t = VbTrim(l);
+                QStringView t = trimmed(l);
                 if (t.startsWith(u'-') && !t.startsWith(QLatin1String("--")))
                     t = t.mid(1);
-                t = ltrim(t);
+                while (!t.isEmpty() && t.front() == u' ')
+                    t = t.mid(1);
                 if (!rec.Source.isEmpty())
                     rec.Source += QLatin1String("\r\n");
-                rec.Source = VbTrim(rec.Source) + t;
+                QString source = VbTrim(rec.Source);
+                source += t;
+                rec.Source = source;
                 continue;
             }
-            QString heading = l;
-            if (ImportSession::IsSectionLine(heading)) {
+            QStringView heading;
+            if (ImportSession::SectionText(l, heading)) {
                 result = true;
-                const QString h = heading.toUpper();
+                const QString h = heading.toString().toUpper();
                 if (s.HeaderText.toUpper().contains(QLatin1String("B&S "))
                     && LeadingNumber(rec.YieldText) == 0 && LeadingNumber(h) != 0) {
                     // Such headings carry the yield, not an ingredient group.
@@ -364,34 +395,38 @@ bool MealMasterReader::ImportZutaten(ImportSession &s)
                 }
                 IngredientRecord r;
                 r.IsTrenner = true;
-                r.Ingredient = heading;
+                r.Ingredient = heading.toString();
                 s.AddIngredientRecord(std::move(r));
                 continue;
             }
             // A line off the column layout ends the section; it and the lines after it are
             // handed back, so the preparation starts with them and nothing is lost.
             if (col(l, 8) != u' ' || col(l, 11) != u' ') {
-                QStringList rest = block.mid(i + 1);
+                QStringList rest;
+                for (qsizetype k = i + 1; k < block.size(); ++k)
+                    rest.append(block[k].toString());
                 if (!s.AtEOF)
                     rest.append(line);
-                s.CurLine = l;
+                s.CurLine = l.toString();
                 s.PushBackLines(rest);
                 s.AtEOF = false;
                 return result;
             }
             IngredientRecord r;
             r.Menge = amountOf(l);
-            const QStringView unitView = trimmed(QStringView(l).mid(8, 2));
-            const QString unit = unitView.isEmpty() ? QString() : upperOf(unitView);
-            const qint32 unitId = unit.isEmpty() ? 0 : lookup.FindUnit(unit);
+            const QStringView unitView = trimmed(l.mid(8, 2));
             QStringView text;
-            if (!unit.isEmpty() && unitId == 0) {
+            const ImportSession::UnitField *unit
+                = unitView.isEmpty() ? nullptr : &unitField(s, unitView);
+            if (unit && unit->ID == 0) {
                 // An unknown unit stays part of the text, as a cook would read it.
-                text = trimmed(QStringView(l).mid(8));
+                text = trimmed(l.mid(8));
             } else {
-                r.EinheitPtr = unitId;
-                r.EinheitTxt = unit;
-                text = trimmed(QStringView(l).mid(11));
+                if (unit) {
+                    r.EinheitPtr = unit->ID;
+                    r.EinheitTxt = unit->Upper;
+                }
+                text = trimmed(l.mid(11));
             }
             result = true;
             splitProcessing(text, r.Ingredient, r.Verarbeitung);
@@ -404,9 +439,10 @@ bool MealMasterReader::ImportZutaten(ImportSession &s)
                 continue;
             s.AddIngredientRecord(std::move(r));
         }
-        while (line.isEmpty() && !s.AtEOF)
-            line = rtrim(s.ReadNextLine());
-        s.CurLine = line;
+        while (line.isEmpty() && !s.AtEOF) {
+            s.ReadNextLine(line);
+            rtrimInPlace(line);
+        }
         if (s.AtEOF)
             return result;
     }
@@ -418,8 +454,9 @@ void MealMasterReader::ImportYield(ImportSession &s)
     if (LeadingNumber(rec.YieldText) == 0)
         rec.YieldText = QStringLiteral("1");
     const qsizetype p = rec.YieldText.indexOf(u' ');
-    rec.Yield = WholeNumber(LeadingNumber(p < 0 ? rec.YieldText : rec.YieldText.left(p)));
-    QString u = p < 0 ? QString() : VbTrim(SqlSafeText(rec.YieldText.mid(p + 1), 1));
+    const QStringView yield(rec.YieldText);
+    rec.Yield = WholeNumber(LeadingNumber(p < 0 ? yield : yield.left(p)));
+    QString u = p < 0 ? QString() : SqlSafeText(trimmed(yield.mid(p + 1)).toString(), 1);
     if (u.isEmpty())
         u = QStringLiteral("Servings");
     else if (u.size() == 12 && u.toUpper() == QLatin1String("KEINE ANGABE"))
@@ -436,8 +473,10 @@ void MealMasterReader::ImportZubereitung(ImportSession &s)
         if (isEndLine(s.CurLine) || ImportSession::IsStartLine(s.CurLine))
             break;
         // A heading inside the preparation (a frame line too) keeps its text as a line of it.
-        QString section = s.CurLine;
-        ImportSession::IsSectionLine(section);
+        QStringView section(s.CurLine);
+        QStringView inner;
+        if (ImportSession::SectionText(section, inner))
+            section = inner;
         const QStringView line = trimmed(section);
         if (line.startsWith(u':')) {
             const qsizetype second = line.indexOf(u':', 1);
@@ -458,14 +497,14 @@ void MealMasterReader::ImportZubereitung(ImportSession &s)
                             QStringLiteral("Fingerabdruck \"%1\" nicht lesbar, verworfen")
                                 .arg(value)));
                     }
-                    s.CurLine = s.ReadNextLine();
+                    s.ReadNextLine(s.CurLine);
                     continue;
                 }
                 if (key == QLatin1String("NOTIZEN")) {
                     if (!rec.Notes.isEmpty())
                         rec.Notes += QLatin1String("\r\n");
                     rec.Notes += value;
-                    s.CurLine = s.ReadNextLine();
+                    s.ReadNextLine(s.CurLine);
                     continue;
                 }
             }
@@ -475,7 +514,7 @@ void MealMasterReader::ImportZubereitung(ImportSession &s)
         buffer += line;
         if (buffer.endsWith(QLatin1String("\r\r\r")))
             buffer.chop(1);
-        s.CurLine = s.ReadNextLine();
+        s.ReadNextLine(s.CurLine);
     }
     rec.Preparation = buffer.isEmpty() ? QStringLiteral(" ") : buffer;
 }
@@ -510,7 +549,7 @@ void MealMasterReader::ImportMMX(ImportSession &s)
         notes += v;
     };
     for (;;) {
-        s.CurLine = s.ReadNextLine();
+        s.ReadNextLine(s.CurLine);
         if (s.AtEOF)
             break;
         // A block without end line ends at the next recipe.

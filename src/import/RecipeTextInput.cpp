@@ -86,6 +86,46 @@ QString ansiText(QByteArrayView bytes, bool *plain = nullptr)
     return s;
 }
 
+// Length of the leading run of bytes that are ASCII and not "=", eight bytes at a time.
+qsizetype plainPrefix(const char *data, qsizetype n)
+{
+    constexpr quint64 ones = 0x0101010101010101ULL;
+    constexpr quint64 highs = 0x8080808080808080ULL;
+    qsizetype i = 0;
+    for (quint64 word; i + 8 <= n; i += 8) {
+        std::memcpy(&word, data + i, 8);
+        const quint64 eq = word ^ (ones * '=');
+        if ((word | ((eq - ones) & ~eq)) & highs)
+            break;
+    }
+    while (i < n && static_cast<unsigned char>(data[i]) < 0x80 && data[i] != '=')
+        ++i;
+    return i;
+}
+
+// What ansiText gives, written into line's own storage when nothing else shares it; returns
+// whether the line needs no repair.
+bool ansiTextInto(QByteArrayView bytes, QString &line)
+{
+    if (line.isDetached())
+        line.resize(0);
+    else
+        line = QString();
+    const char *p = bytes.data();
+    const qsizetype n = bytes.size();
+    line.append(QLatin1String(p, n));
+    auto *out = reinterpret_cast<char16_t *>(line.data());
+    bool plain = true;
+    for (qsizetype i = plainPrefix(p, n); i < n; ++i) {
+        const auto c = static_cast<unsigned char>(p[i]);
+        const bool c1 = c >= 0x80 && c < 0xA0; // the C1 range, where Windows-1252 differs
+        if (c1)
+            out[i] = codepage::ansiChar(c).unicode();
+        plain = plain && !c1 && c != 0xE1 && c != '=';
+    }
+    return plain;
+}
+
 // Position of the first CR or LF at or after from (n when there is none), eight bytes at a
 // time.
 qint64 lineEnd(const char *data, qint64 from, qint64 n)
@@ -160,6 +200,26 @@ QString RecipeTextInput::NextLine(bool raw)
     if (m_utf8 && !raw)
         return QString::fromUtf8(line);
     return ansiText(line, &m_lastPlain);
+}
+
+void RecipeTextInput::NextLine(QString &line, bool raw)
+{
+    if (m_binary || (m_utf8 && !raw) || AtEnd()) {
+        line = NextLine(raw);
+        return;
+    }
+    ++m_line;
+    const char *data = m_bytes.constData();
+    const qint64 n = m_bytes.size();
+    const qint64 start = m_pos;
+    const qint64 end = lineEnd(data, start, n);
+    m_lastStart = start;
+    m_lastEnd = end;
+    // CR LF is one line end.
+    m_pos = end + (end + 1 < n && data[end] == '\r' && data[end + 1] == '\n' ? 2 : 1);
+    if (m_pos > n)
+        m_pos = n;
+    m_lastPlain = ansiTextInto(QByteArrayView(data + start, end - start), line);
 }
 
 QString RecipeTextInput::LastRawLine() const
