@@ -305,8 +305,11 @@ bool ImportSession::IsExtensionStart(const QString &line)
     const QStringView v(line);
     for (qsizetype p = v.indexOf(u'-', 5); p >= 5 && p + 5 <= v.size();
          p = v.indexOf(u'-', p + 1)) {
-        if (startsWithFive(v.mid(p), u'-')
-            && v.mid(p - 5, 5).compare(QLatin1String("EEEEE"), Qt::CaseInsensitive) == 0)
+        // No other character folds to "e", so the letters are compared directly.
+        qsizetype e = 0;
+        while (e < 5 && (v[p - 5 + e].unicode() | 0x20) == u'e')
+            ++e;
+        if (e == 5 && startsWithFive(v.mid(p), u'-'))
             return true;
     }
     return false;
@@ -349,12 +352,18 @@ bool ImportSession::IsSectionLine(QString &line)
 
 bool ImportSession::SectionText(QStringView l, QStringView &inner)
 {
-    const QStringView t = trimmedView(l);
-    if (t.isEmpty() || (t[0] != u'M' && t[0] != u'-' && l[0] != u' '))
+    qsizetype first = 0;
+    while (first < l.size() && l[first] == u' ')
+        ++first;
+    if (first == l.size())
         return false;
-    const bool frame = (startsWithFive(t, u'M') && startsWithFive(t.mid(5), u'-'))
+    // Frames start with "M" or "-" after their blanks; any other line can only be an "H" one.
+    const bool frameStart = l[first] == u'M' || l[first] == u'-';
+    const QStringView t = frameStart ? trimmedView(l) : QStringView();
+    const bool frame = frameStart
+        && ((startsWithFive(t, u'M') && startsWithFive(t.mid(5), u'-'))
         || ((startsWithFive(l, u'M') || startsWithFive(l, u'-')) && containsMealMaster(t))
-        || (t.size() >= 13 && startsWithFive(t, u'-') && startsWithFive(t.right(5), u'-'));
+        || (t.size() >= 13 && startsWithFive(t, u'-') && startsWithFive(t.right(5), u'-')));
     if (frame) {
         QStringView s = t.mid(5);
         while (!s.isEmpty() && s.front() == u'-')
@@ -376,7 +385,28 @@ bool ImportSession::SectionText(QStringView l, QStringView &inner)
 void ImportSession::ImportCategories()
 {
     const qsizetype colon = CurLine.indexOf(u':');
-    const QString list = SqlSafeText(colon >= 0 ? CurLine.mid(colon + 1) : CurLine, 1);
+    const QString text = colon >= 0 ? CurLine.mid(colon + 1) : CurLine;
+    // Most files repeat a few category lines. A line whose categories were all known is
+    // remembered with what they resolved to, until the cache gains a category.
+    if (m_catLinesFor != CatCache.size() || m_catLines.size() > 10000) {
+        m_catLines.clear();
+        m_catLinesFor = CatCache.size();
+    }
+    if (const auto known = m_catLines.constFind(text); known != m_catLines.cend()) {
+        for (const auto &[token, pos] : known.value()) {
+            if (pos < 0) {
+                Rec.IsTemplate = true;
+            } else {
+                ++CatKnownAnzahl;
+                attachCategory(pos, token);
+            }
+        }
+        CurLine.truncate(0); // keeps its storage for the next line
+        return;
+    }
+    QList<std::pair<QString, qsizetype>> resolved;
+    bool allKnown = true;
+    const QString list = SqlSafeText(text, 1);
     // The list holds no double quote any more, so its tokens are plain: split at the commas.
     // Tokens stay text: a category "007" is "007", not 7.
     for (const QStringView part : QStringTokenizer(list, u',')) {
@@ -385,12 +415,19 @@ void ImportSession::ImportCategories()
             continue;
         const QString token = trimmed.toString();
         if (token.compare(QLatin1String("VORLAGE"), Qt::CaseInsensitive) == 0
-            || token.compare(QLatin1String("TEMPLATE"), Qt::CaseInsensitive) == 0)
+            || token.compare(QLatin1String("TEMPLATE"), Qt::CaseInsensitive) == 0) {
             Rec.IsTemplate = true;
-        else
-            FindOrAddCategory(token, false);
+            resolved.append({token, -1});
+            continue;
+        }
+        const qsizetype pos = knownCategory(nameForms(token));
+        allKnown = allKnown && pos >= 0;
+        resolved.append({token, pos});
+        FindOrAddCategory(token, false);
     }
-    CurLine.truncate(0); // keeps its storage for the next line
+    if (allKnown && m_catLinesFor == CatCache.size())
+        m_catLines.insert(text, resolved);
+    CurLine.truncate(0);
 }
 
 void ImportSession::indexCategory(qsizetype position)
@@ -411,7 +448,7 @@ qsizetype ImportSession::findCategory(const QString &name, const QString &upperN
     return stored != m_catIndex.cend() ? stored.value() : -1;
 }
 
-void ImportSession::FindOrAddCategory(const QString &name, bool asOrigin)
+const ImportSession::NameForms &ImportSession::nameForms(const QString &name)
 {
     // The spellings of a name are remembered: the same categories come back in every recipe.
     auto forms = m_nameForms.constFind(name);
@@ -424,10 +461,20 @@ void ImportSession::FindOrAddCategory(const QString &name, bool asOrigin)
         f.digraphsUpper = f.digraphs.toUpper();
         forms = m_nameForms.insert(name, f);
     }
-    const QString &d = forms->digraphs;
-    qsizetype pos = findCategory(d, forms->digraphsUpper);
-    if (pos < 0)
-        pos = findCategory(forms->umlauts, forms->umlautsUpper);
+    return forms.value();
+}
+
+qsizetype ImportSession::knownCategory(const NameForms &forms) const
+{
+    const qsizetype pos = findCategory(forms.digraphs, forms.digraphsUpper);
+    return pos >= 0 ? pos : findCategory(forms.umlauts, forms.umlautsUpper);
+}
+
+void ImportSession::FindOrAddCategory(const QString &name, bool asOrigin)
+{
+    const NameForms &forms = nameForms(name);
+    const QString digraphs = forms.digraphs;
+    qsizetype pos = knownCategory(forms);
     if (pos >= 0) {
         if (asOrigin) {
             if (CatCache[pos].IsCountry)
@@ -440,7 +487,7 @@ void ImportSession::FindOrAddCategory(const QString &name, bool asOrigin)
             ++CatKnownAnzahl;
         }
     } else {
-        const CatCacheEntry added = m_lookup->AddCategory(d, asOrigin);
+        const CatCacheEntry added = m_lookup->AddCategory(digraphs, asOrigin);
         if (added.ID == 0)
             return;
         CatCache.append(added);
@@ -448,6 +495,11 @@ void ImportSession::FindOrAddCategory(const QString &name, bool asOrigin)
         indexCategory(pos);
         ++CatNewAnzahl;
     }
+    attachCategory(pos, name);
+}
+
+void ImportSession::attachCategory(qsizetype pos, const QString &name)
+{
     const CatCacheEntry entry = CatCache[pos];
     if (entry.ID == Rec.Origin.ID)
         return;

@@ -143,6 +143,8 @@ public:
         qint32 ID = 0;
     };
     QHash<quint64, UnitField> UnitFields;
+    // Working text a reader builds a long field in; its storage is kept between recipes.
+    QString TextBuffer;
     QString CMLInfo; // what the last CookML document says about itself
 
     // Reads a CookML menu element; without it, menus are listed in the file's report as not
@@ -158,6 +160,15 @@ public:
 private:
     void indexCategory(qsizetype position);
     qsizetype findCategory(const QString &name, const QString &upperName) const;
+    struct NameForms {
+        QString umlauts, digraphs, umlautsUpper, digraphsUpper;
+    };
+    // The search spellings of a category name (remembered: the same names come back).
+    const NameForms &nameForms(const QString &name);
+    // Cache position of a category in either spelling; -1 when unknown.
+    qsizetype knownCategory(const NameForms &forms) const;
+    // Puts the cached category on Rec (as its origin when it is the first country).
+    void attachCategory(qsizetype pos, const QString &name);
 
     ImportLookup *m_lookup;
     ImportOptions m_options;
@@ -166,8 +177,9 @@ private:
     QStringList m_fileReport;
     QStringList m_pending;
     QHash<QString, qsizetype> m_catIndex; // upper-cased name -> first cache position
-    struct NameForms {
-        QString umlauts, digraphs, umlautsUpper, digraphsUpper;
-    };
     QHash<QString, NameForms> m_nameForms; // a category name in its search spellings
+    // Category lines read before (text after the colon) -> each token with its cache position
+    // (-1: the template mark); valid while the cache holds m_catLinesFor entries.
+    QHash<QString, QList<std::pair<QString, qsizetype>>> m_catLines;
+    qsizetype m_catLinesFor = -1;
 };
