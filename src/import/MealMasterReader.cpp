@@ -468,7 +468,9 @@ void MealMasterReader::ImportYield(ImportSession &s)
 void MealMasterReader::ImportZubereitung(ImportSession &s)
 {
     ImportedRecipe &rec = s.Rec;
-    QString buffer;
+    // Built in storage kept from recipe to recipe, then copied once at its final size.
+    QString &buffer = s.TextBuffer;
+    buffer.truncate(0);
     while (!s.AtEOF) {
         if (isEndLine(s.CurLine) || ImportSession::IsStartLine(s.CurLine))
             break;
@@ -516,7 +518,8 @@ void MealMasterReader::ImportZubereitung(ImportSession &s)
             buffer.chop(1);
         s.ReadNextLine(s.CurLine);
     }
-    rec.Preparation = buffer.isEmpty() ? QStringLiteral(" ") : buffer;
+    rec.Preparation
+        = buffer.isEmpty() ? QStringLiteral(" ") : QString(buffer.constData(), buffer.size());
 }
 
 void MealMasterReader::ImportMMX(ImportSession &s)

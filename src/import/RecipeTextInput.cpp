@@ -86,46 +86,6 @@ QString ansiText(QByteArrayView bytes, bool *plain = nullptr)
     return s;
 }
 
-// Length of the leading run of bytes that are ASCII and not "=", eight bytes at a time.
-qsizetype plainPrefix(const char *data, qsizetype n)
-{
-    constexpr quint64 ones = 0x0101010101010101ULL;
-    constexpr quint64 highs = 0x8080808080808080ULL;
-    qsizetype i = 0;
-    for (quint64 word; i + 8 <= n; i += 8) {
-        std::memcpy(&word, data + i, 8);
-        const quint64 eq = word ^ (ones * '=');
-        if ((word | ((eq - ones) & ~eq)) & highs)
-            break;
-    }
-    while (i < n && static_cast<unsigned char>(data[i]) < 0x80 && data[i] != '=')
-        ++i;
-    return i;
-}
-
-// What ansiText gives, written into line's own storage when nothing else shares it; returns
-// whether the line needs no repair.
-bool ansiTextInto(QByteArrayView bytes, QString &line)
-{
-    if (line.isDetached())
-        line.resize(0);
-    else
-        line = QString();
-    const char *p = bytes.data();
-    const qsizetype n = bytes.size();
-    line.append(QLatin1String(p, n));
-    auto *out = reinterpret_cast<char16_t *>(line.data());
-    bool plain = true;
-    for (qsizetype i = plainPrefix(p, n); i < n; ++i) {
-        const auto c = static_cast<unsigned char>(p[i]);
-        const bool c1 = c >= 0x80 && c < 0xA0; // the C1 range, where Windows-1252 differs
-        if (c1)
-            out[i] = codepage::ansiChar(c).unicode();
-        plain = plain && !c1 && c != 0xE1 && c != '=';
-    }
-    return plain;
-}
-
 // Position of the first CR or LF at or after from (n when there is none), eight bytes at a
 // time.
 qint64 lineEnd(const char *data, qint64 from, qint64 n)
@@ -202,6 +162,51 @@ QString RecipeTextInput::NextLine(bool raw)
     return ansiText(line, &m_lastPlain);
 }
 
+namespace {
+
+constexpr quint64 kOnes = 0x0101010101010101ULL;
+constexpr quint64 kHighs = 0x8080808080808080ULL;
+
+// One Windows-1252 byte as a character; plain is cleared by the bytes ansiText names.
+inline char16_t ansiCharOf(unsigned char c, bool &plain)
+{
+    if (c < 0x80) {
+        plain = plain && c != '=';
+        return c;
+    }
+    if (c >= 0xA0) {
+        plain = plain && c != 0xE1;
+        return c;
+    }
+    plain = false;
+    return codepage::ansiChar(c).unicode();
+}
+
+// What ansiText gives, written to out (n characters); returns whether the line needs no repair.
+// Eight bytes at a time while they hold neither a byte above 7F nor "=".
+bool decodeAnsi(const char *p, qsizetype n, char16_t *out)
+{
+    bool plain = true;
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        quint64 word;
+        std::memcpy(&word, p + i, 8);
+        const quint64 eq = word ^ (kOnes * '=');
+        if (((word | ((eq - kOnes) & ~eq)) & kHighs) == 0) {
+            for (int k = 0; k < 8; ++k)
+                out[i + k] = static_cast<unsigned char>(p[i + k]);
+        } else {
+            for (int k = 0; k < 8; ++k)
+                out[i + k] = ansiCharOf(static_cast<unsigned char>(p[i + k]), plain);
+        }
+    }
+    for (; i < n; ++i)
+        out[i] = ansiCharOf(static_cast<unsigned char>(p[i]), plain);
+    return plain;
+}
+
+} // namespace
+
 void RecipeTextInput::NextLine(QString &line, bool raw)
 {
     if (m_binary || (m_utf8 && !raw) || AtEnd()) {
@@ -219,7 +224,11 @@ void RecipeTextInput::NextLine(QString &line, bool raw)
     m_pos = end + (end + 1 < n && data[end] == '\r' && data[end + 1] == '\n' ? 2 : 1);
     if (m_pos > n)
         m_pos = n;
-    m_lastPlain = ansiTextInto(QByteArrayView(data + start, end - start), line);
+    // The storage of line is used again when nothing else shares it.
+    if (!line.isDetached())
+        line = QString();
+    line.resize(end - start);
+    m_lastPlain = decodeAnsi(data + start, end - start, reinterpret_cast<char16_t *>(line.data()));
 }
 
 QString RecipeTextInput::LastRawLine() const
