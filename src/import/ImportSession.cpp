@@ -10,6 +10,7 @@
 #include "platform/clock/Clock.h"
 
 #include <QStringTokenizer>
+#include <cstring>
 #include <exception>
 
 namespace {
@@ -303,23 +304,50 @@ bool ImportSession::IsExtensionStart(const QString &line)
 {
     // "EEEEE-----" in any case; most lines have no dash, so the dash is sought first.
     const QStringView v(line);
-    for (qsizetype p = v.indexOf(u'-', 5); p >= 5 && p + 5 <= v.size();
-         p = v.indexOf(u'-', p + 1)) {
+    for (qsizetype p = v.indexOf(u'-', 5); p >= 5 && p + 5 <= v.size(); p = v.indexOf(u'-', p)) {
         // No other character folds to "e", so the letters are compared directly.
         qsizetype e = 0;
         while (e < 5 && (v[p - 5 + e].unicode() | 0x20) == u'e')
             ++e;
         if (e == 5 && startsWithFive(v.mid(p), u'-'))
             return true;
+        // Inside this run of dashes no other dash follows an "e".
+        while (p < v.size() && v[p] == u'-')
+            ++p;
     }
     return false;
 }
+
+namespace {
+
+// Whether v holds "-": four characters at a time, inline, as it runs on every line.
+bool hasDash(QStringView v)
+{
+    constexpr quint64 ones = 0x0001000100010001ULL;
+    constexpr quint64 highs = 0x8000800080008000ULL;
+    const char16_t *p = v.utf16();
+    const qsizetype n = v.size();
+    qsizetype i = 0;
+    for (; i + 4 <= n; i += 4) {
+        quint64 word;
+        std::memcpy(&word, p + i, 8);
+        const quint64 x = word ^ (ones * u'-');
+        if ((x - ones) & ~x & highs)
+            return true;
+    }
+    for (; i < n; ++i)
+        if (p[i] == u'-')
+            return true;
+    return false;
+}
+
+} // namespace
 
 bool ImportSession::IsStartLine(const QString &line)
 {
     // Every start line holds "-" (a header's dashes or MEAL-MASTER, "EEEEE-----", the CookML
     // "<?xml-stylesheet"); most lines have none, so one scan settles them.
-    if (!line.contains(u'-'))
+    if (!hasDash(line))
         return false;
     return IsMealMasterHeader(line) || IsCookMLStart(line) || IsExtensionStart(line);
 }
