@@ -143,7 +143,9 @@ public:
         qint32 ID = 0;
     };
     QHash<quint64, UnitField> UnitFields;
-    // Working text a reader builds a long field in; its storage is kept between recipes.
+    // Working texts the Meal-Master reader builds an ingredient block and a preparation in;
+    // their storage is kept between recipes.
+    QString BlockBuffer;
     QString TextBuffer;
     QString CMLInfo; // what the last CookML document says about itself
 

@@ -65,6 +65,15 @@ QStringView trimmed(QStringView v)
     return v;
 }
 
+// Position of c in a short field; -1 when it is not there.
+qsizetype indexIn(QStringView v, char16_t c)
+{
+    for (qsizetype i = 0; i < v.size(); ++i)
+        if (v[i] == c)
+            return i;
+    return -1;
+}
+
 // Digits only, as a number; -1 for anything else.
 qint64 digitsValue(QStringView v)
 {
@@ -86,10 +95,10 @@ Currency amountOf(QStringView line)
     const QStringView field = trimmed(QStringView(line).left(8));
     if (field.isEmpty())
         return {};
-    const qsizetype blank = field.indexOf(u' ');
+    const qsizetype blank = indexIn(field, u' ');
     const QStringView whole = blank < 0 ? QStringView() : field.left(blank);
     const QStringView fraction = blank < 0 ? field : field.mid(blank + 1);
-    const qsizetype slash = fraction.indexOf(u'/');
+    const qsizetype slash = indexIn(fraction, u'/');
     const qint64 w = blank < 0 ? 0 : digitsValue(whole);
     if (w >= 0) {
         if (slash < 0 && blank < 0) {
@@ -170,11 +179,10 @@ void splitProcessing(QStringView text, QString &ingredient, QString &processing)
     }
 }
 
-// A continuation line ("-fein gehackt") extends the last record; false when the merged text
+// A continuation line ("-fein gehackt") extends the record p; false when the merged text
 // would be too long, so the line stands on its own.
-bool continueLast(ImportedRecipe &rec, const QString &ingredient, QStringView field)
+bool continueLast(IngredientRecord &p, const QString &ingredient, QStringView field)
 {
-    IngredientRecord &p = rec.Ingredients.last();
     if (!p.Verarbeitung.isEmpty()) {
         QString c = ingredient.mid(1);
         if (c.startsWith(u'-'))
@@ -318,7 +326,7 @@ bool MealMasterReader::ImportZutaten(ImportSession &s)
     // handled as views of it, the right halves of two-column lines too.
     QString &line = s.CurLine;
     rtrimInPlace(line);
-    QString blockText;
+    QString &blockText = s.BlockBuffer;
     QVarLengthArray<std::pair<qsizetype, qsizetype>, 32> spans;
     QVarLengthArray<QStringView, 32> block;
     for (;;) {
@@ -333,8 +341,6 @@ bool MealMasterReader::ImportZutaten(ImportSession &s)
                     || !looksLikeFirstIngredient(line))
                     return result;
             }
-            if (blockText.isEmpty())
-                blockText.reserve(512);
             spans.append({blockText.size(), line.size()});
             blockText += line;
             s.ReadNextLine(line);
@@ -412,32 +418,31 @@ bool MealMasterReader::ImportZutaten(ImportSession &s)
                 s.AtEOF = false;
                 return result;
             }
-            IngredientRecord r;
-            r.Menge = amountOf(l);
+            const Currency amount = amountOf(l);
             const QStringView unitView = trimmed(l.mid(8, 2));
-            QStringView text;
             const ImportSession::UnitField *unit
                 = unitView.isEmpty() ? nullptr : &unitField(s, unitView);
-            if (unit && unit->ID == 0) {
-                // An unknown unit stays part of the text, as a cook would read it.
-                text = trimmed(l.mid(8));
-            } else {
-                if (unit) {
-                    r.EinheitPtr = unit->ID;
-                    r.EinheitTxt = unit->Upper;
-                }
-                text = trimmed(l.mid(11));
-            }
+            // An unknown unit stays part of the text, as a cook would read it.
+            const bool unknownUnit = unit && unit->ID == 0;
+            const QStringView text = trimmed(l.mid(unknownUnit ? 8 : 11));
             result = true;
+            // The record is built in its place in the list; a continuation line merged into
+            // the record before it is taken out again.
+            IngredientRecord &r = rec.Ingredients.emplaceBack();
+            r.Menge = amount;
+            if (unit && !unknownUnit) {
+                r.EinheitPtr = unit->ID;
+                r.EinheitTxt = unit->Upper;
+            }
             splitProcessing(text, r.Ingredient, r.Verarbeitung);
             if (r.Ingredient.isEmpty()) {
                 r.Ingredient = r.Verarbeitung;
                 r.Verarbeitung.clear();
             }
-            if (r.Ingredient.startsWith(u'-') && !rec.Ingredients.isEmpty()
-                && continueLast(rec, r.Ingredient, text))
-                continue;
-            s.AddIngredientRecord(std::move(r));
+            const qsizetype count = rec.Ingredients.size();
+            if (r.Ingredient.startsWith(u'-') && count > 1
+                && continueLast(rec.Ingredients[count - 2], r.Ingredient, text))
+                rec.Ingredients.removeLast();
         }
         while (line.isEmpty() && !s.AtEOF) {
             s.ReadNextLine(line);
@@ -514,7 +519,9 @@ void MealMasterReader::ImportZubereitung(ImportSession &s)
         if (!buffer.isEmpty())
             buffer += u'\r';
         buffer += line;
-        if (buffer.endsWith(QLatin1String("\r\r\r")))
+        const QStringView built(buffer);
+        const qsizetype len = built.size();
+        if (len >= 3 && built[len - 1] == u'\r' && built[len - 2] == u'\r' && built[len - 3] == u'\r')
             buffer.chop(1);
         s.ReadNextLine(s.CurLine);
     }
