@@ -363,10 +363,13 @@ void ImportSession::FindHeader()
         return;
     if (m_options.NoUmlaute)
         CurLine = UmlautsToDigraphs(CurLine, 1, false);
+    const QStringView line(CurLine);
     qsizetype i = 0;
-    while (i < CurLine.size() && (CurLine[i] == u'-' || CurLine[i] == u'M' || CurLine[i] == u' '))
+    while (i < line.size() && (line[i] == u'-' || line[i] == u'M' || line[i] == u' '))
         ++i;
-    HeaderText = CurLine.mid(i);
+    // Copied into the storage the text had, when nothing else holds it.
+    HeaderText.truncate(0);
+    HeaderText += line.mid(i);
 }
 
 bool ImportSession::IsSectionLine(QString &line)
@@ -413,7 +416,10 @@ bool ImportSession::SectionText(QStringView l, QStringView &inner)
 void ImportSession::ImportCategories()
 {
     const qsizetype colon = CurLine.indexOf(u':');
-    const QString text = colon >= 0 ? CurLine.mid(colon + 1) : CurLine;
+    // The list text goes into storage kept between recipes: most lines are found in the cache.
+    m_catText.truncate(0);
+    m_catText += colon >= 0 ? QStringView(CurLine).mid(colon + 1) : QStringView(CurLine);
+    const QString &text = m_catText;
     // Most files repeat a few category lines. A line whose categories were all known is
     // remembered with what they resolved to, until the cache gains a category.
     if (m_catLinesFor != CatCache.size() || m_catLines.size() > 10000) {

@@ -184,4 +184,5 @@ private:
     // (-1: the template mark); valid while the cache holds m_catLinesFor entries.
     QHash<QString, QList<std::pair<QString, qsizetype>>> m_catLines;
     qsizetype m_catLinesFor = -1;
+    QString m_catText; // the category line being read
 };

@@ -65,7 +65,7 @@ QStringView trimmed(QStringView v)
     return v;
 }
 
-// Position of c in a short field; -1 when it is not there.
+// Position of c in a short text; -1 when it is not there.
 qsizetype indexIn(QStringView v, char16_t c)
 {
     for (qsizetype i = 0; i < v.size(); ++i)
@@ -166,7 +166,7 @@ const ImportSession::UnitField &unitField(ImportSession &s, QStringView field)
 
 void splitProcessing(QStringView text, QString &ingredient, QString &processing)
 {
-    const qsizetype semi = text.indexOf(u';');
+    const qsizetype semi = indexIn(text, u';');
     if (semi < 0) {
         ingredient = text.toString();
         processing.clear();
@@ -286,27 +286,30 @@ void MealMasterReader::ReadHeaderLines(ImportSession &s)
             continue;
         QString copy;
         QStringView c(s.CurLine);
-        if (s.CurLine.contains(QChar(0xA0))) {
+        if (indexIn(c, 0xA0) >= 0) {
             copy = s.CurLine;
             copy.replace(QChar(0xA0), QChar(u' '));
             c = copy;
         }
         while (!c.isEmpty() && c.front() == u' ')
             c = c.mid(1);
-        const qsizetype colon = c.indexOf(u':');
+        const qsizetype colon = indexIn(c, u':');
         const QStringView key = colon >= 0 ? c.left(colon) : c;
+        // Case folding keeps the length, so only keys of the word's length can match.
+        const auto isKey = [&key](QLatin1String word) {
+            return key.size() == word.size() && key.compare(word, Qt::CaseInsensitive) == 0;
+        };
         auto value = [&] {
             return SqlSafeText(trimmed(colon >= 0 ? c.mid(colon + 1) : c).toString(), 1);
         };
-        if (key.compare(QLatin1String("TITLE"), Qt::CaseInsensitive) == 0) {
+        if (isKey(QLatin1String("TITLE"))) {
             QString title = value();
             if (title.size() >= 2 && title.startsWith(u'\'') && title.endsWith(u'\''))
                 title = VbTrim(title.mid(1, title.size() - 2));
             s.Rec.Title = title;
-        } else if (key.compare(QLatin1String("YIELD"), Qt::CaseInsensitive) == 0
-            || key.compare(QLatin1String("SERVINGS"), Qt::CaseInsensitive) == 0) {
+        } else if (isKey(QLatin1String("YIELD")) || isKey(QLatin1String("SERVINGS"))) {
             s.Rec.YieldText = value();
-        } else if (key.compare(QLatin1String("CATEGORIES"), Qt::CaseInsensitive) == 0) {
+        } else if (isKey(QLatin1String("CATEGORIES"))) {
             s.ImportCategories();
         } else if (ImportZutaten(s)) {
             return;
