@@ -56,13 +56,16 @@ bool isEndLine(const QString &line)
         || t.compare(QLatin1String("MMMMM"), Qt::CaseInsensitive) == 0;
 }
 
-QStringView trimmed(QStringView v)
+// Blanks (only they) trimmed off both ends; inline, as every line passes here.
+inline QStringView trimmed(QStringView v)
 {
-    while (!v.isEmpty() && v.front() == u' ')
-        v = v.mid(1);
-    while (!v.isEmpty() && v.back() == u' ')
-        v.chop(1);
-    return v;
+    qsizetype b = 0;
+    qsizetype e = v.size();
+    while (b < e && v[b] == u' ')
+        ++b;
+    while (e > b && v[e - 1] == u' ')
+        --e;
+    return v.sliced(b, e - b);
 }
 
 // Position of c in a short text; -1 when it is not there.
