@@ -2,6 +2,7 @@
 // process and one run, and prints "ratio <workload> <x>" (layer throughput / raw throughput).
 // With a PostgreSQL server in the libpq variables (PGHOST, PGPORT, PGUSER, PGDATABASE) it does
 // the same against the server and raw libpq and prints "ratio pg-<workload> <x>".
+#include "platform/clock/Clock.h"
 #include "platform/dao/Dao.h"
 #include "platform/dao/JetFunctions.h"
 
@@ -404,6 +405,7 @@ void serverBench(const std::vector<Row> &rows, const std::vector<Row> &few)
 
 int main(int argc, char **argv)
 {
+    Clock::SettleTimeZone();
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     const std::vector<Row> rows = makeRows(insertRows);

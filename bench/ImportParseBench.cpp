@@ -6,6 +6,7 @@
 #include "import/ImportLookup.h"
 #include "import/ImportSession.h"
 #include "import/RecipeTextInput.h"
+#include "platform/clock/Clock.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/dao/Database.h"
 
@@ -85,6 +86,7 @@ void exec(dao::Database &db, const char *sql)
 
 int main(int argc, char **argv)
 {
+    Clock::SettleTimeZone();
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     auto db = dao::CreateDatabase(dir.filePath(QStringLiteral("bench.db")));

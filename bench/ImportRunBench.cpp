@@ -10,6 +10,7 @@
 #include "import/ImportLookup.h"
 #include "import/ImportRun.h"
 #include "import/ImportSave.h"
+#include "platform/clock/Clock.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/dao/Database.h"
 
@@ -29,14 +30,16 @@ QString ing(const QString &amount, const QString &unit, const QString &text)
     return amount.rightJustified(7) + u' ' + unit.leftJustified(2) + u' ' + text;
 }
 
-QByteArray makeFile(int recipes)
+// Written recipe by recipe, so the peak memory measured is the import's, not the generator's.
+void writeFile(QFile &out, int recipes)
 {
-    QString s;
     const QStringList cats
         = {QStringLiteral("Suppe"), QStringLiteral("Dessert"), QStringLiteral("Gemüse"),
             QStringLiteral("Hauptgericht"), QStringLiteral("Soups"), QStringLiteral("Breads")};
+    QString s;
     for (int i = 0; i < recipes; ++i) {
         const bool german = i % 2 == 0;
+        s.clear();
         s += german ? QStringLiteral("MMMMM----- Recipe via Meal-Master (tm) v8.06\r\n\r\n")
                     : QStringLiteral("---------- Recipe via Meal-Master (tm) v8.02\r\n\r\n");
         s += QStringLiteral("      Title: %1 %2\r\n")
@@ -51,8 +54,8 @@ QByteArray makeFile(int recipes)
                          .arg(k))
                 + QLatin1String("\r\n");
         s += QStringLiteral("\r\n  Alles kochen und heiß servieren.\r\n\r\nMMMMM\r\n\r\n");
+        out.write(codepage::toAnsi(s));
     }
-    return codepage::toAnsi(s);
 }
 
 // The same header, line and category rows through prepared statements in one transaction.
@@ -123,6 +126,7 @@ double rawSeconds(const QString &path, int recipes)
 
 int main(int argc, char **argv)
 {
+    Clock::SettleTimeZone();
     QCoreApplication app(argc, argv);
     const int recipes = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
     QTemporaryDir dir;
@@ -133,7 +137,7 @@ int main(int argc, char **argv)
     {
         QFile f(file);
         f.open(QIODevice::WriteOnly);
-        f.write(makeFile(recipes));
+        writeFile(f, recipes);
     }
     QString target = dir.filePath(QStringLiteral("Import.db"));
     if (!database::CreateDatabaseFromTemplate(target, false, QString(), true,

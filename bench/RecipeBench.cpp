@@ -8,6 +8,7 @@
 #include "database/DatabaseTemplate.h"
 #include "database/SchemaBuilder.h"
 #include "database/WorkDatabase.h"
+#include "platform/clock/Clock.h"
 #include "platform/dao/Dao.h"
 #include "platform/dao/JetFunctions.h"
 #include "platform/registry/Registry.h"
@@ -271,6 +272,7 @@ struct Raw {
 
 int main(int argc, char *argv[])
 {
+    Clock::SettleTimeZone();
     QCoreApplication app(argc, argv);
     if (argc > 1)
         recipeCount = std::max(1, atoi(argv[1]));

@@ -4,6 +4,7 @@
 // to the last result.
 #include "common/Umlauts.h"
 #include "database/SchemaBuilder.h"
+#include "platform/clock/Clock.h"
 #include "platform/dao/Dao.h"
 #include "platform/dao/JetFunctions.h"
 #include "search/RecipeSearch.h"
@@ -236,6 +237,7 @@ QList<qint32> viaRaw(sqlite3 *db, const Kind &kind)
 
 int main(int argc, char **argv)
 {
+    Clock::SettleTimeZone();
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Tellaron.db"));

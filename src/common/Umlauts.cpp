@@ -42,7 +42,7 @@ QString DigraphsToUmlauts(const QString &text, qint16 convert, qint16 keepSS)
     for (int k = 0; k < 10; ++k) {
         if (k == 9 && keepSS != 0)
             break;
-        interaction::DoEvents();
+        interaction::DoEventsSometimes();
         const QString dg = QLatin1String(digraphs[k]);
         qsizetype p = s.indexOf(dg);
         while (p >= 0) {

@@ -64,9 +64,15 @@ std::optional<DuplicateCandidate> FindDuplicate(dao::Database &db, ImportedRecip
     // The title variants are compared as they stand ("#" and the like match themselves), so an
     // equality in the column's case-blind collation does what a pattern without wildcards
     // does, and the title index serves it.
+    // Most titles have one or two distinct spellings; a single equality spares the query its
+    // list and sort.
+    QStringList forms {digraphs, umlauts, rec.Title};
+    forms.removeDuplicates();
+    for (QString &form : forms)
+        form = dao::SqlQuote(form);
     auto known = readCandidates(db,
-        QStringLiteral("RezTitle IN (%1,%2,%3)")
-            .arg(dao::SqlQuote(digraphs), dao::SqlQuote(umlauts), dao::SqlQuote(rec.Title)));
+        forms.size() == 1 ? QStringLiteral("RezTitle=") + forms.first()
+                          : QStringLiteral("RezTitle IN (%1)").arg(forms.join(u',')));
     if (!known)
         return std::nullopt;
     auto count = db.OpenRecordset(

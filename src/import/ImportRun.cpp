@@ -53,7 +53,10 @@ ImportRun::~ImportRun()
 }
 
 namespace {
-constexpr qint32 kBatchSaves = 500;
+// A batch ends after this many saves or this long, whichever comes first: larger batches
+// write fewer pages per recipe, a short one keeps other writers' wait short.
+constexpr qint32 kBatchSaves = 2000;
+constexpr qint64 kBatchMs = 1000;
 } // namespace
 
 void ImportRun::commitBatch()
@@ -61,6 +64,7 @@ void ImportRun::commitBatch()
     std::unique_ptr<dao::Transaction> batch = std::move(m_batch);
     const qint32 saves = m_batchSaves;
     m_batchSaves = 0;
+    m_session.Batch = {};
     if (!batch)
         return;
     try {
@@ -142,8 +146,8 @@ bool ImportRun::readInputOf(const QString &listedFile, const QByteArray &bytes, 
     try {
         readInput(bytes, name);
     } catch (const std::exception &e) {
-        m_result.Error = QStringLiteral("%1: Import abgebrochen: %2")
-                             .arg(name, QString::fromUtf8(e.what()));
+        m_result.Error
+            = QStringLiteral("%1: Import abgebrochen: %2").arg(name, QString::fromUtf8(e.what()));
         ok = false;
     }
     commitBatch();
@@ -206,14 +210,19 @@ void ImportRun::recipeRead(ImportedRecipe &rec, const QString &error)
         ++m_result.Skipped;
         return;
     }
-    if (!m_batch)
+    if (!m_batch) {
         m_batch = std::make_unique<dao::Transaction>(m_db);
+        m_session.Batch = {};
+        m_session.Batch.Held = true;
+        m_batchTimer.start();
+    }
     const qint32 bookBefore = m_session.TargetBook;
     const QString saveError = m_hooks.SaveRecipe ? m_hooks.SaveRecipe(m_session, rec)
                                                  : QStringLiteral("kein Speichern");
     // The cookbook made for the run is stored at once: it is the active cookbook now.
     if (saveError.isEmpty()
-        && (++m_batchSaves >= kBatchSaves || (bookBefore == -1 && m_session.TargetBook != -1)))
+        && (++m_batchSaves >= kBatchSaves || m_batchTimer.elapsed() >= kBatchMs
+            || (bookBefore == -1 && m_session.TargetBook != -1)))
         commitBatch();
     if (!saveError.isEmpty()) {
         ++m_result.Failed;

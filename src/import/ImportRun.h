@@ -7,6 +7,7 @@
 #include "import/DuplicateCheck.h"
 #include "import/ImportSession.h"
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -71,9 +72,10 @@ private:
     dao::Database &m_db;
     ImportRunHooks m_hooks;
     ImportRunResult m_result;
-    // Saves are grouped under one outer transaction, committed every few hundred recipes, at
-    // the end of each input and before the user is asked; each save stays its own savepoint
-    // inside it, so a failed recipe is undone alone.
+    // Saves are grouped under one outer transaction, committed every two thousand recipes or
+    // every second, at the end of each input and before the user is asked; each save stays its
+    // own savepoint inside it, so a failed recipe is undone alone.
     std::unique_ptr<dao::Transaction> m_batch;
     qint32 m_batchSaves = 0;
+    QElapsedTimer m_batchTimer;
 };

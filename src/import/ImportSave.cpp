@@ -12,7 +12,9 @@
 #include "recipes/ClRecipe.h"
 #include "search/SearchCriteria.h"
 
+#include <algorithm>
 #include <exception>
+#include <limits>
 #include <stdexcept>
 
 namespace {
@@ -71,6 +73,24 @@ void addLinks(dao::Recordset &rs, const char *column, qint32 recipe, const QList
         rs.Fields(QLatin1String(column)).setValue(id);
         rs.Update();
     }
+}
+
+// The tables beside the header that carry a recipe's ID, and their ID column.
+const char *const kRecipeRowTables[][2] = {{"T_REZ_ZUTAT", "ID"}, {"T_REZ_CAT_NDX", "ID"},
+    {"T_REZ_ANWEIS", "ID"}, {"T_REZ_KOCHBUCH", "RezID"}, {"T_REZ_GERAET", "RezID"}};
+
+// One past the highest recipe ID any of those tables carries.
+qint32 recipeRowsEnd(dao::Database &db)
+{
+    qint64 end = 1;
+    for (const auto &t : kRecipeRowTables) {
+        auto rs = db.OpenRecordset(
+            QStringLiteral("SELECT MAX(%1) FROM %2").arg(QLatin1String(t[1]), QLatin1String(t[0])),
+            dao::dbOpenForwardOnly, dao::dbReadOnly);
+        if (!rs->EOF() && !rs->Fields(0).IsNull())
+            end = std::max(end, rs->Fields(0).Value().toLongLong() + 1);
+    }
+    return qint32(std::min<qint64>(end, std::numeric_limits<qint32>::max()));
 }
 
 // Removes the replaced recipes, into the recycle bin or with every row that belongs to them
@@ -154,8 +174,18 @@ QString ImportSaver::SaveRez()
 
         if (rec.Decision == 1 && !rec.ReplaceIDs.isEmpty())
             removeReplaced(m_db, rec.ReplaceIDs, rec.ReplaceToRecycleBin);
-        if (rec.ID == 0)
-            rec.ID = GetNextID(m_db, QStringLiteral("T_REZ_KOPF"), QStringLiteral("ID"));
+        // Inside the run's locked batch the IDs are counted on; rows left behind by a recipe
+        // deleted long ago can only carry an ID below FreeFrom, so a fresh ID above it needs
+        // no clearing of old rows.
+        ImportSession::WriteBatch &batch = m_session.Batch;
+        const bool fresh = rec.ID == 0;
+        if (fresh)
+            rec.ID = batch.Held && batch.NextID > 0
+                ? batch.NextID
+                : GetNextID(m_db, QStringLiteral("T_REZ_KOPF"), QStringLiteral("ID"));
+        if (batch.Held && batch.FreeFrom == 0)
+            batch.FreeFrom = recipeRowsEnd(m_db);
+        const bool clearRows = !fresh || !batch.Held || rec.ID < batch.FreeFrom;
         if (rec.MenuCardTitle.isEmpty())
             rec.MenuCardTitle = rec.Title;
 
@@ -185,7 +215,9 @@ QString ImportSaver::SaveRez()
         head->Update();
 
         const QString id = QString::number(rec.ID);
-        m_db.Execute(QStringLiteral("DELETE FROM T_REZ_ZUTAT WHERE ID=") + id, dao::dbFailOnError);
+        if (clearRows)
+            m_db.Execute(
+                QStringLiteral("DELETE FROM T_REZ_ZUTAT WHERE ID=") + id, dao::dbFailOnError);
         dao::Recordset *lines = &table(kLines);
         for (qsizetype i = 0; i < rec.Ingredients.size(); ++i) {
             IngredientRecord &line = rec.Ingredients[i];
@@ -219,8 +251,9 @@ QString ImportSaver::SaveRez()
             lines->Update();
         }
 
-        m_db.Execute(
-            QStringLiteral("DELETE FROM T_REZ_CAT_NDX WHERE ID=") + id, dao::dbFailOnError);
+        if (clearRows)
+            m_db.Execute(
+                QStringLiteral("DELETE FROM T_REZ_CAT_NDX WHERE ID=") + id, dao::dbFailOnError);
         dao::Recordset *cats = &table(kCats);
         for (qsizetype i = 0; i < rec.Cats.size(); ++i) {
             cats->AddNew();
@@ -231,7 +264,9 @@ QString ImportSaver::SaveRez()
             cats->Update();
         }
 
-        m_db.Execute(QStringLiteral("DELETE FROM T_REZ_ANWEIS WHERE ID=") + id, dao::dbFailOnError);
+        if (clearRows)
+            m_db.Execute(
+                QStringLiteral("DELETE FROM T_REZ_ANWEIS WHERE ID=") + id, dao::dbFailOnError);
         QString preparation = rec.Preparation.isEmpty() ? QStringLiteral("\r\n") : rec.Preparation;
         if (m_options.Reformat && rec.ImportSource != 6)
             preparation = normalizeLineBreaks(preparation);
@@ -243,14 +278,29 @@ QString ImportSaver::SaveRez()
             .setValue(preparation.isEmpty() ? QVariant() : QVariant(preparation));
         text->Update();
 
-        m_db.Execute(
-            QStringLiteral("DELETE FROM T_REZ_KOCHBUCH WHERE RezID=") + id, dao::dbFailOnError);
+        if (clearRows)
+            m_db.Execute(
+                QStringLiteral("DELETE FROM T_REZ_KOCHBUCH WHERE RezID=") + id, dao::dbFailOnError);
         addLinks(table(kBooks), "BuchID", rec.ID, rec.Books);
-        m_db.Execute(
-            QStringLiteral("DELETE FROM T_REZ_GERAET WHERE RezID=") + id, dao::dbFailOnError);
+        if (clearRows)
+            m_db.Execute(
+                QStringLiteral("DELETE FROM T_REZ_GERAET WHERE RezID=") + id, dao::dbFailOnError);
         addLinks(table(kDevices), "GeraetID", rec.ID, rec.Devices);
 
         transaction.Commit();
+        if (batch.Held) {
+            if (rec.Decision == 1 && !rec.ReplaceIDs.isEmpty()) {
+                batch.NextID = 0; // what the removal left is not known here
+                batch.FreeFrom = 0;
+            } else {
+                // An ID at the very top leaves nothing to count on.
+                const qint32 after = rec.ID < std::numeric_limits<qint32>::max() ? rec.ID + 1 : 0;
+                if (fresh || batch.NextID > 0)
+                    batch.NextID = after == 0 ? 0 : std::max(batch.NextID, after);
+                if (batch.FreeFrom > 0)
+                    batch.FreeFrom = after == 0 ? 0 : std::max(batch.FreeFrom, after);
+            }
+        }
     } catch (const std::exception &e) {
         rec.ID = idBefore;
         rec.Books = booksBefore;

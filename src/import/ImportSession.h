@@ -129,6 +129,15 @@ public:
     qint32 CatKnownAnzahl = 0;
     qint32 CatNewAnzahl = 0;
 
+    // What the saver may know about recipe IDs while the run's write transaction holds the
+    // lock (no one else adds recipes then). Only the run sets Held, for each batch of saves,
+    // and clears it all when the batch ends; 0 means "ask the database".
+    struct WriteBatch {
+        bool Held = false;
+        qint32 NextID = 0; // MAX(ID)+1 of the recipe headers
+        qint32 FreeFrom = 0; // no ingredient, category, text or link row has an ID this high
+    } Batch;
+
     ImportedRecipe Rec;
     IngredientRecord CmlIngredient;
     QString CurLine;

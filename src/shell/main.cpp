@@ -2,6 +2,7 @@
 // and the start-up again when a new database asked for it.
 #include "common/AppContext.h"
 #include "database/WorkDatabase.h"
+#include "platform/clock/Clock.h"
 #include "platform/interaction/ui/WidgetAnswerer.h"
 #include "shell/ui/Startup.h"
 #include "shell/ui/TellaronApplication.h"
@@ -10,6 +11,7 @@
 
 int main(int argc, char *argv[])
 {
+    Clock::SettleTimeZone();
     shell::ui::TellaronApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tellaron"));
     QApplication::setOrganizationName(QStringLiteral("Zemu"));

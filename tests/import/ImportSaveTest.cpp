@@ -129,9 +129,11 @@ TEST_F(ImportSave, LeftoverRowsOfANewIdAreCleared)
         fillRecipe(session.Rec);
         ASSERT_EQ(saver.SaveRez(), QString());
         EXPECT_EQ(session.Rec.ID, expectedId);
-        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM T_REZ_ZUTAT WHERE ID=%1").arg(expectedId)),
+        EXPECT_EQ(
+            value(QStringLiteral("SELECT COUNT(*) FROM T_REZ_ZUTAT WHERE ID=%1").arg(expectedId)),
             QStringLiteral("3"));
-        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOCHBUCH WHERE RezID=%1").arg(expectedId)),
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOCHBUCH WHERE RezID=%1")
+                            .arg(expectedId)),
             QStringLiteral("0"));
     }
 }
@@ -256,6 +258,55 @@ TEST_F(ImportSave, RunSavesTheRecipesOfItsFiles)
     EXPECT_EQ(value("SELECT RezImportSource FROM T_REZ_KOPF WHERE RezTitle LIKE 'Apple*'"),
         QStringLiteral("6"));
     EXPECT_EQ(value("SELECT COUNT(*) FROM T_REZ_IMPORT"), QStringLiteral("2"));
+}
+
+// Inside one batch of a run the saver counts IDs on instead of asking the database: a failed
+// recipe gives its ID back, a replacement in between changes nothing, and leftover rows of an
+// old recipe are still cleared for the ID that meets them.
+TEST_F(ImportSave, BatchedSavesKeepIdsExactAroundAFailureAndAReplacement)
+{
+    exec("INSERT INTO T_REZ_ZUTAT (ID,[No],ZutText) VALUES (7,1,'verwaist')");
+    exec("INSERT INTO T_REZ_KOCHBUCH (RezID,BuchID) VALUES (8,7)");
+    QByteArray text;
+    for (const char *title : {"Eins", "Zwei", "Alt", "Drei", "Vier"})
+        text += QByteArray("MMMMM----- Recipe via Meal-Master (tm) v8.06\r\n\r\n      Title: ")
+            + title
+            + "\r\n      Yield: 2\r\n\r\n      1    Ei\r\n\r\n  Kochen.\r\n\r\nMMMMM\r\n\r\n";
+    const QString file = env.filePath(QStringLiteral("batch.mmf"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    DatabaseImportLookup lookup(*db);
+    ImportSession session(lookup);
+    session.DupeMode = 1; // "Alt" replaces recipe 5 in place
+    ImportSaveOptions options;
+    options.MatchFoods = true;
+    options.MatchFood = [&session](const QString &, bool) -> qint32 {
+        if (session.Rec.Title == QLatin1String("Zwei"))
+            throw std::runtime_error("Lebensmittel nicht lesbar");
+        return 0;
+    };
+    ImportSaver saver(session, *db, options);
+    ImportRun run(session, *db, SavingHooks(saver));
+    const ImportRunResult r = run.Run({file});
+    EXPECT_EQ(r.Imported, 3) << r.Messages.join(u'\n').toStdString();
+    EXPECT_EQ(r.Replaced, 1);
+    EXPECT_EQ(r.Failed, 1);
+    const QStringList expected {"5 Alt 1", "6 Eins 1", "7 Drei 1", "8 Vier 1"};
+    QStringList stored;
+    auto rs = db->OpenRecordset(QStringLiteral(
+        "SELECT K.ID, K.RezTitle, COUNT(Z.ID) FROM T_REZ_KOPF AS K LEFT JOIN T_REZ_ZUTAT AS Z "
+        "ON K.ID=Z.ID GROUP BY K.ID, K.RezTitle ORDER BY K.ID"));
+    for (; !rs->EOF(); rs->MoveNext())
+        stored.append(QStringLiteral("%1 %2 %3")
+                          .arg(rs->Fields(0).Value().toString(), rs->Fields(1).Value().toString(),
+                              rs->Fields(2).Value().toString()));
+    EXPECT_EQ(stored, expected);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM T_REZ_ZUTAT WHERE ZutText='verwaist' OR ZutText='alt'"),
+        QStringLiteral("0"));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM T_REZ_KOCHBUCH WHERE RezID>5"), QStringLiteral("0"));
 }
 
 } // namespace

@@ -162,3 +162,43 @@ TEST_F(DaoStatementReuse, SchemaChangeIsSeenByReusedStatements)
     table->Update();
     EXPECT_EQ(db->OpenRecordset(S("SELECT Neu FROM T_REZ_KOPF WHERE ID=5"))->Fields(0).Value().toInt(), 7);
 }
+
+TEST_F(DaoStatementReuse, SchemaChangesOfAnyConnectionAreSeenAtOnce)
+{
+    EXPECT_EQ(titles(S("SELECT * FROM T_REZ_KOPF WHERE ID=1")), QStringList {S("Apfelkuchen")});
+    {
+        // Another program adds a date column and fills it; this connection has not written since.
+        auto other = OpenDatabase(path);
+        TableDef td = other->TableDefs()(S("T_REZ_KOPF"));
+        td.Fields().Append(td.CreateField(S("Bestellt"), dbDate));
+        other->Execute(S("UPDATE T_REZ_KOPF SET Bestellt=#2024-03-01# WHERE ID=3"));
+    }
+    auto rs = db->OpenRecordset(S("SELECT * FROM T_REZ_KOPF WHERE ID=3"), dbOpenForwardOnly, dbReadOnly);
+    ASSERT_EQ(rs->Fields().Count(), 9);
+    EXPECT_EQ(rs->Fields(S("Bestellt")).Value().toDateTime().date(), QDate(2024, 3, 1));
+    rs.reset();
+    EXPECT_EQ(titles(S("SELECT * FROM T_REZ_KOPF WHERE Bestellt=#2024-03-01#")), QStringList {S("Mama's \"Topf\"")});
+
+    // A column added and taken back in an undone transaction is gone for the next set.
+    db->BeginTrans();
+    TableDef td = db->TableDefs()(S("T_REZ_KOPF"));
+    td.Fields().Append(td.CreateField(S("Vorlaeufig"), dbLong));
+    EXPECT_EQ(db->OpenRecordset(S("SELECT * FROM T_REZ_KOPF WHERE ID=1"))->Fields().Count(), 10);
+    db->Rollback();
+    EXPECT_EQ(db->OpenRecordset(S("SELECT * FROM T_REZ_KOPF WHERE ID=1"))->Fields().Count(), 9);
+}
+
+TEST_F(DaoStatementReuse, ExpressionColumnsAreTypedByEachSetsOwnFirstRow)
+{
+    auto open = [&](int id) {
+        return db->OpenRecordset(S("SELECT ID+ID AS Twice FROM T_REZ_KOPF WHERE ID=%1").arg(id),
+            dbOpenForwardOnly, dbReadOnly);
+    };
+    const int untyped = open(99)->Fields(S("Twice")).Type();
+    {
+        auto rs = open(1);
+        EXPECT_EQ(rs->Fields(S("Twice")).Type(), dbLong);
+        EXPECT_EQ(rs->Fields(S("Twice")).Value().toInt(), 2);
+    }
+    EXPECT_EQ(open(98)->Fields(S("Twice")).Type(), untyped);
+}

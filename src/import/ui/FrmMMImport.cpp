@@ -31,6 +31,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileSystemModel>
 #include <QLocale>
@@ -669,12 +670,12 @@ void FrmMMImport::startRun()
     m_saver = std::make_unique<ImportSaver>(s, *importDb, so);
 
     ImportRunHooks h;
-    h.SaveRecipe = [this](ImportSession &, ImportedRecipe &) {
-        const QString error = m_saver->SaveRez();
-        refreshCounters();
-        return error;
-    };
+    // Title, counters and pending events follow the run at most every 50 ms: per recipe they
+    // cost more than saving it. The counters are brought up to date when the run ends.
+    QElapsedTimer shown;
+    h.SaveRecipe = [this](ImportSession &, ImportedRecipe &) { return m_saver->SaveRez(); };
     h.AskDuplicate = [this](const DuplicateQuestion &q) {
+        refreshCounters();
         if (!m_dupe) {
             m_dupe = new FrmMMImportDupe(this);
             m_dupe->setWindowIcon(windowIcon());
@@ -701,7 +702,10 @@ void FrmMMImport::startRun()
         ui->lblFilename->setText(entry);
         DoEvents();
     };
-    h.RecipeRead = [this](const ImportedRecipe &rec) {
+    h.RecipeRead = [this, &shown](const ImportedRecipe &rec) {
+        if (shown.isValid() && shown.elapsed() < 50)
+            return;
+        shown.start();
         ui->lblTitle->setText(rec.Title);
         refreshCounters();
         DoEvents();

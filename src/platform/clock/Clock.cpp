@@ -32,3 +32,10 @@ FixedClock::FixedClock(const QDateTime &at) : m_at(at) {
 }
 
 FixedClock::~FixedClock() { Clock::SetSource({}); }
+
+void Clock::SettleTimeZone()
+{
+    // The same zone as without TZ; a TZ the user set is kept.
+    if (!qEnvironmentVariableIsSet("TZ"))
+        qputenv("TZ", ":/etc/localtime");
+}

@@ -12,6 +12,9 @@ public:
     static QDate Today() { return Now().date(); }
     // Replaces the source of the time; an empty function restores the system clock.
     static void SetSource(std::function<QDateTime()> source);
+    // Run once at start-up, before any thread: the C library then reads the local time zone
+    // once instead of looking at /etc/localtime again on every local-time conversion.
+    static void SettleTimeZone();
 };
 
 // Holds the clock at a set time for the life of the object (tests).

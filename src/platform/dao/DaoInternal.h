@@ -129,6 +129,7 @@ struct ColumnTemplate {
     int rowidAlias = -1;
     QHash<QString, int> exactNames;
     std::vector<QByteArray> defaultSql; // per column: the statement reading its default
+    std::vector<std::deque<Field>> spare; // field lists of closed sets, to be used again
 };
 
 // What a Jet statement of one shape (the text with its literals taken out) becomes: the SQLite
@@ -151,7 +152,7 @@ struct ShapePlan {
     // What record sets open, without and with the row id of an updatable set, and their columns.
     QString openSql[2];
     QByteArray openUtf8[2];
-    std::shared_ptr<const ColumnTemplate> columns[2];
+    std::shared_ptr<ColumnTemplate> columns[2];
 };
 
 struct IndexData {
@@ -197,6 +198,7 @@ public:
 
     qint64 execute(const QString &sql, int options);
     std::unique_ptr<Recordset> openRecordset(const QString &source, int type, int options);
+    std::unique_ptr<Recordset> openRecordsetOnce(const QString &source, int type, int options);
     void analyseSource(const QString &source, const QString *translatedSql, ShapePlan &plan);
     std::unique_ptr<Recordset> openRecordsetWith(const QString &source, int type, int options,
         ShapePlan &plan, const std::vector<Literal> &values, bool pooled);
@@ -211,8 +213,12 @@ public:
     QString realTableName(const QString &name); // case-insensitive; empty when unknown
     QStringList tableNames();
     TableDef loadTable(const QString &realName);
-    // Drops cached definitions and translations when the schema has changed.
-    void syncSchema();
+    // Drops cached definitions and translations when the schema has changed. With exact false
+    // the schema is read again only when a commit or a schema change of this connection came
+    // in since the last look (callers then check again after their statement started).
+    void syncSchema(bool exact = true);
+    // True when a commit became visible since the schema was last read.
+    bool dataVersionMoved();
     // Cached definition (valid until the next syncSchema that sees a change).
     const TableDef *cachedTable(const QString &realName);
     void createTable(const TableDef &def, const QString &name);
@@ -257,6 +263,9 @@ public:
     std::set<RecordsetImpl *> recordsets;
     QHash<QString, QString> translated;
     int cachedSchemaVersion = -1;
+    unsigned int checkedDataVersion = 0;
+    // Set by the authorizer when this connection prepares a statement that changes the schema.
+    bool ownSchemaChange = true;
     QHash<QString, TableDef> tableCache;
     // Lower-case "column" and "table.column" names of all Date/Time columns.
     QSet<QString> dateColumns;
@@ -297,7 +306,10 @@ public:
     ~RecordsetImpl();
     // With a template slot, the columns are taken from it or described into it.
     void open(const QString &sql, const QByteArray &utf8, const QString &table, bool pooled,
-        const std::vector<Literal> &values, std::shared_ptr<const ColumnTemplate> *known);
+        const std::vector<Literal> &values, std::shared_ptr<ColumnTemplate> *known);
+    // The field of that name (as Fields::indexOf finds it); names once found are kept for every
+    // set of the same statement shape.
+    int fieldIndex(const QString &fieldName);
     // Completes a result column's field from its table's definition; true when the column is
     // written by this set (its place in writeColumns goes into info).
     bool describeColumn(Field &f, ColumnInfo &info);
@@ -340,6 +352,7 @@ public:
     Fields fields;
     std::vector<ColumnInfo> columns;
     QHash<QString, int> exactNames;
+    std::shared_ptr<ColumnTemplate> shape; // shared by the sets of one statement shape
 
     std::vector<std::vector<QVariant>> rows;
     std::vector<qint64> rowids;

@@ -78,11 +78,25 @@ Stmt DatabaseImpl::prepare(const QString &sql)
     return Stmt(s);
 }
 
-void DatabaseImpl::syncSchema()
+bool DatabaseImpl::dataVersionMoved()
+{
+    unsigned int version = 0;
+    sqlite3_file_control(db, "main", SQLITE_FCNTL_DATA_VERSION, &version);
+    return version != checkedDataVersion;
+}
+
+void DatabaseImpl::syncSchema(bool exact)
 {
     // Cached definitions and translations (which depend on the date columns) last as long as
-    // the schema; another connection may have changed it.
+    // the schema; another connection may have changed it. Reading the schema version costs a
+    // read transaction, so it is skipped while nothing was committed since the last look.
+    if (!server && !exact && !ownSchemaChange && cachedSchemaVersion != -1 && !dataVersionMoved())
+        return;
     const int version = server ? serverSchemaVersion() : schemaVersion();
+    if (!server) {
+        ownSchemaChange = false;
+        sqlite3_file_control(db, "main", SQLITE_FCNTL_DATA_VERSION, &checkedDataVersion);
+    }
     if (version == cachedSchemaVersion)
         return;
     if (server)
@@ -131,6 +145,39 @@ QString DatabaseImpl::translate(const QString &jetSql)
         translated.clear();
     translated.insert(jetSql, sql);
     return sql;
+}
+
+// Marks the cached schema as stale whenever this connection prepares a schema change, whichever
+// way the statement comes in.
+static int watchSchemaChanges(void *impl, int action, const char *, const char *, const char *,
+    const char *)
+{
+    switch (action) {
+    case SQLITE_CREATE_INDEX:
+    case SQLITE_CREATE_TABLE:
+    case SQLITE_CREATE_TEMP_INDEX:
+    case SQLITE_CREATE_TEMP_TABLE:
+    case SQLITE_CREATE_TEMP_TRIGGER:
+    case SQLITE_CREATE_TEMP_VIEW:
+    case SQLITE_CREATE_TRIGGER:
+    case SQLITE_CREATE_VIEW:
+    case SQLITE_DROP_INDEX:
+    case SQLITE_DROP_TABLE:
+    case SQLITE_DROP_TEMP_INDEX:
+    case SQLITE_DROP_TEMP_TABLE:
+    case SQLITE_DROP_TEMP_TRIGGER:
+    case SQLITE_DROP_TEMP_VIEW:
+    case SQLITE_DROP_TRIGGER:
+    case SQLITE_DROP_VIEW:
+    case SQLITE_ALTER_TABLE:
+    case SQLITE_CREATE_VTABLE:
+    case SQLITE_DROP_VTABLE:
+        static_cast<DatabaseImpl *>(impl)->ownSchemaChange = true;
+        break;
+    default:
+        break;
+    }
+    return SQLITE_OK;
 }
 
 static void configure(sqlite3 *db, bool create)
@@ -205,6 +252,8 @@ void DatabaseImpl::open(const QString &file, bool create, bool ro, bool exclusiv
         throw e;
     }
     configure(db, create);
+    ownSchemaChange = true;
+    sqlite3_set_authorizer(db, watchSchemaChanges, this);
     keepSideFilesWritable(file);
     if (exclusive && !ro) {
         // Keep the lock from now on: no other program may open the file meanwhile.
@@ -269,7 +318,9 @@ qint64 DatabaseImpl::execute(const QString &jetSql, int options)
         alterTextColumn(alterTable, alterColumn, alterSize);
         return 0;
     }
-    syncSchema();
+    // Inside a transaction the write lock was taken at its start, so the data version is
+    // current; outside one the statement's own read could meet a newer schema.
+    syncSchema(transLevel == 0);
     std::vector<Literal> values;
     const ShapePlan *plan = shapeOf(jetSql, &values);
     const QString sql = plan ? plan->sql : translate(jetSql);
@@ -379,6 +430,8 @@ void DatabaseImpl::rollback()
     --transLevel;
     tableCache.clear();
     shapes.clear();
+    // A schema change made in the undone part is gone again.
+    ownSchemaChange = true;
 }
 
 } // namespace detail

@@ -141,6 +141,7 @@ private:
     friend class Database;
     friend class Recordset;
     friend struct detail::TableDefData;
+    int scanIndexOf(const QString &name) const;
     std::deque<Field> m_items;
     detail::TableDefData *m_table = nullptr; // owning table definition (definition fields)
     bool m_readOnly = false; // record set fields

@@ -728,6 +728,9 @@ QString TranslateJetCriteria(const QString &criteria, const DateColumnTest &isDa
 
 bool ParseAlterColumn(const QString &sql, QString *table, QString *column, int *size)
 {
+    // Every Execute asks: spare the lexer for all that cannot be one.
+    if (!QStringView(sql).trimmed().startsWith(QLatin1String("ALTER"), Qt::CaseInsensitive))
+        return false;
     std::vector<Tok> t;
     try {
         t = lex(sql);

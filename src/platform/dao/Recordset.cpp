@@ -118,7 +118,23 @@ std::unique_ptr<Recordset> DatabaseImpl::openRecordset(const QString &source, in
 {
     if (!isOpen())
         raise(errObjectClosed);
-    syncSchema();
+    syncSchema(false);
+    std::unique_ptr<Recordset> rs = openRecordsetOnce(source, type, options);
+    // The select's first step started its read transaction: a commit that came in meanwhile is
+    // visible now. Should it have changed the schema, the set was built from stale definitions.
+    if (!server && dataVersionMoved()) {
+        const int before = cachedSchemaVersion;
+        syncSchema(true);
+        if (cachedSchemaVersion != before) {
+            rs.reset();
+            rs = openRecordsetOnce(source, type, options);
+        }
+    }
+    return rs;
+}
+
+std::unique_ptr<Recordset> DatabaseImpl::openRecordsetOnce(const QString &source, int type, int options)
+{
     // A table name or a statement whose shape was seen before: analysed once, its prepared
     // statement reused with this statement's literals bound. Table names are kept under their
     // own text.
@@ -184,35 +200,52 @@ RecordsetImpl::RecordsetImpl(DatabaseImpl *database, const QString &n, int t, in
 RecordsetImpl::~RecordsetImpl()
 {
     close();
+    // The field list goes back to its shape for the next set: copying it costs more than the
+    // rest of opening a small set.
+    if (shape && shape->spare.size() < 4 && fields.m_items.size() == shape->fields.size()) {
+        for (Field &f : fields.m_items)
+            f.m_rs = nullptr;
+        shape->spare.push_back(std::move(fields.m_items));
+    }
 }
 
 void RecordsetImpl::open(const QString &sql, const QByteArray &utf8, const QString &updTable,
-    bool pooled, const std::vector<Literal> &values, std::shared_ptr<const ColumnTemplate> *known)
+    bool pooled, const std::vector<Literal> &values, std::shared_ptr<ColumnTemplate> *known)
 {
     select = pooled ? db->take(utf8) : db->prepare(sql);
     bindLiterals(select, values);
     table = updTable;
     // The columns of a reused statement are worked out once.
     if (known && *known) {
-        const ColumnTemplate &t = **known;
+        ColumnTemplate &t = **known;
         offset = t.offset;
-        fields.m_items = t.fields;
+        if (t.spare.empty()) {
+            fields.m_items = t.fields;
+        } else {
+            fields.m_items = std::move(t.spare.back());
+            t.spare.pop_back();
+            // The first row of the earlier set may have typed its expression columns.
+            for (size_t c = 0; c < t.fields.size(); ++c)
+                fields.m_items[c].m_type = t.fields[c].m_type;
+        }
         for (Field &f : fields.m_items)
             f.m_rs = this;
         columns = t.columns;
         writeColumns = t.writeColumns;
         keyColumns = t.keyColumns;
         rowidAlias = t.rowidAlias;
-        exactNames = t.exactNames;
         defaultSql = t.defaultSql;
+        shape = *known;
     } else {
         describe();
         if (known) {
             auto t = std::make_shared<ColumnTemplate>(ColumnTemplate {offset, fields.m_items,
-                columns, writeColumns, keyColumns, rowidAlias, exactNames, defaultSql});
+                columns, writeColumns, keyColumns, rowidAlias, exactNames, defaultSql, {}});
             for (Field &f : t->fields)
                 f.m_rs = nullptr;
             *known = std::move(t);
+            shape = *known;
+            exactNames.clear();
         }
     }
     updatable = offset == 1 && !writeColumns.isEmpty();
@@ -305,6 +338,19 @@ void RecordsetImpl::appendColumn(Field f, ColumnInfo info, int column)
     f.m_ordinal = column;
     columns.push_back(info);
     fields.m_items.push_back(f);
+}
+
+int RecordsetImpl::fieldIndex(const QString &fieldName)
+{
+    // Callers read row after row, and set after set, by the same names.
+    QHash<QString, int> &known = shape ? shape->exactNames : exactNames;
+    auto it = known.constFind(fieldName);
+    if (it != known.constEnd())
+        return it.value();
+    const int i = fields.scanIndexOf(fieldName);
+    if (i >= 0)
+        known.insert(fieldName, i);
+    return i;
 }
 
 void RecordsetImpl::nameColumns()
@@ -798,8 +844,7 @@ void RecordsetImpl::find(const QString &text, int start, int direction)
     }
     qint64 r = start;
     auto lookup = [&](const QString &fieldName) -> QVariant {
-        auto e = exactNames.constFind(fieldName);
-        int c = e != exactNames.constEnd() ? e.value() : fields.indexOf(fieldName);
+        const int c = fieldIndex(fieldName);
         if (c < 0)
             raise(errTooFewParameters, fieldName);
         const QVariant v = present(rows[r][c], columns[c].type);
@@ -1017,14 +1062,9 @@ dao::Fields &Recordset::Fields()
 
 Field &Recordset::Fields(const QString &name)
 {
-    auto it = d->exactNames.constFind(name);
-    if (it != d->exactNames.constEnd())
-        return d->fields.m_items[it.value()];
-    // Callers read row after row by the same name: the next look-up finds it at once.
-    const int i = d->fields.indexOf(name);
+    const int i = d->fieldIndex(name);
     if (i < 0)
-        return d->fields(name); // raises "not found"
-    d->exactNames.insert(name, i);
+        detail::raise(errItemNotFound, name);
     return d->fields.m_items[size_t(i)];
 }
 

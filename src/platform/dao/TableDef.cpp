@@ -539,6 +539,14 @@ void Field::setName(const QString &name)
 
 int Fields::indexOf(const QString &name) const
 {
+    // A record set keeps the names it was asked for.
+    if (m_readOnly && !m_items.empty() && m_items.front().m_rs)
+        return m_items.front().m_rs->fieldIndex(name);
+    return scanIndexOf(name);
+}
+
+int Fields::scanIndexOf(const QString &name) const
+{
     const int n = int(m_items.size());
     for (int i = 0; i < n; ++i) {
         if (m_items[i].m_name.compare(name, Qt::CaseInsensitive) == 0)
@@ -547,7 +555,7 @@ int Fields::indexOf(const QString &name) const
     // "table.column" or "[column]"
     QString n2 = name;
     if (n2.startsWith(QLatin1Char('[')) && n2.endsWith(QLatin1Char(']')))
-        return indexOf(n2.mid(1, n2.size() - 2));
+        return scanIndexOf(n2.mid(1, n2.size() - 2));
     const int dot = name.lastIndexOf(QLatin1Char('.'));
     if (dot > 0) {
         auto strip = [](QString s) {

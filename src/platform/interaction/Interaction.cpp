@@ -1,6 +1,7 @@
 #include "platform/interaction/Interaction.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 
 namespace interaction {
@@ -155,6 +156,15 @@ void DoEvents()
     g_inDoEvents = true;
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     g_inDoEvents = false;
+}
+
+void DoEventsSometimes()
+{
+    static QElapsedTimer last; // monotonic
+    if (last.isValid() && last.elapsed() < 50)
+        return;
+    last.start();
+    DoEvents();
 }
 
 } // namespace interaction

@@ -97,5 +97,8 @@ std::optional<QColor> AskColor(const QColor &initial, const QString &title = QSt
 // Lets pending events run during a long operation (so a Cancel button can be clicked).
 // A call made from inside an event that DoEvents itself delivered does nothing.
 void DoEvents();
+// DoEvents for loops that call it per item: runs pending events at most every 50 ms, so the
+// window stays responsive without paying for the event loop on every item.
+void DoEventsSometimes();
 
 } // namespace interaction
