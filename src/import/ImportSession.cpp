@@ -225,21 +225,6 @@ void ImportSession::ReadNextLine(QString &line)
 
 namespace {
 
-QStringView trimmedView(QStringView v)
-{
-    qsizetype b = 0;
-    qsizetype e = v.size();
-    while (b < e && v[b] == u' ')
-        ++b;
-    while (e > b && v[e - 1] == u' ')
-        --e;
-    return v.mid(b, e - b);
-}
-
-} // namespace
-
-namespace {
-
 // Five times the character at the start of v.
 bool startsWithFive(QStringView v, char16_t c)
 {
@@ -390,7 +375,7 @@ bool ImportSession::SectionText(QStringView l, QStringView &inner)
         return false;
     // Frames start with "M" or "-" after their blanks; any other line can only be an "H" one.
     const bool frameStart = l[first] == u'M' || l[first] == u'-';
-    const QStringView t = frameStart ? trimmedView(l) : QStringView();
+    const QStringView t = frameStart ? BlankTrimmed(l) : QStringView();
     const bool frame = frameStart
         && ((startsWithFive(t, u'M') && startsWithFive(t.mid(5), u'-'))
         || ((startsWithFive(l, u'M') || startsWithFive(l, u'-')) && containsMealMaster(t))
@@ -399,15 +384,15 @@ bool ImportSession::SectionText(QStringView l, QStringView &inner)
         QStringView s = t.mid(5);
         while (!s.isEmpty() && s.front() == u'-')
             s = s.mid(1);
-        s = trimmedView(s);
+        s = BlankTrimmed(s);
         while (!s.isEmpty() && s.back() == u'-')
             s.chop(1);
-        inner = trimmedView(s);
+        inner = BlankTrimmed(s);
         return true;
     }
     if (l.size() < 40 && l.size() > 11 && l[6] == u'H'
         && l.startsWith(QLatin1String("      H    "))) {
-        inner = trimmedView(l.mid(11));
+        inner = BlankTrimmed(l.mid(11));
         return true;
     }
     return false;
@@ -444,7 +429,7 @@ void ImportSession::ImportCategories()
     // The list holds no double quote any more, so its tokens are plain: split at the commas.
     // Tokens stay text: a category "007" is "007", not 7.
     for (const QStringView part : QStringTokenizer(list, u',')) {
-        const QStringView trimmed = trimmedView(part);
+        const QStringView trimmed = BlankTrimmed(part);
         if (trimmed.isEmpty())
             continue;
         const QString token = trimmed.toString();

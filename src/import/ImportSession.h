@@ -35,6 +35,18 @@ struct MenuCourseRecord {
 // digraphs (never converted to the OEM code page).
 void UmlautAndDigraphForms(const QString &text, QString &umlauts, QString &digraphs);
 
+// v without the blanks (only they) at both ends; inline, as every line of a file passes here.
+inline QStringView BlankTrimmed(QStringView v)
+{
+    qsizetype b = 0;
+    qsizetype e = v.size();
+    while (b < e && v[b] == u' ')
+        ++b;
+    while (e > b && v[e - 1] == u' ')
+        --e;
+    return v.sliced(b, e - b);
+}
+
 struct ImportOptions {
     bool NoUmlaute = false; // umlauts and "ß" of each line are written as digraphs
     bool Umlaute = false; // digraphs of each line become umlauts again

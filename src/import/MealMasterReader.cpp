@@ -56,18 +56,6 @@ bool isEndLine(const QString &line)
         || t.compare(QLatin1String("MMMMM"), Qt::CaseInsensitive) == 0;
 }
 
-// Blanks (only they) trimmed off both ends; inline, as every line passes here.
-inline QStringView trimmed(QStringView v)
-{
-    qsizetype b = 0;
-    qsizetype e = v.size();
-    while (b < e && v[b] == u' ')
-        ++b;
-    while (e > b && v[e - 1] == u' ')
-        --e;
-    return v.sliced(b, e - b);
-}
-
 // Position of c in a short text; -1 when it is not there.
 qsizetype indexIn(QStringView v, char16_t c)
 {
@@ -95,7 +83,7 @@ qint64 digitsValue(QStringView v)
 // everything else goes through the general amount reader.
 Currency amountOf(QStringView line)
 {
-    const QStringView field = trimmed(QStringView(line).left(8));
+    const QStringView field = BlankTrimmed(QStringView(line).left(8));
     if (field.isEmpty())
         return {};
     const qsizetype blank = indexIn(field, u' ');
@@ -270,7 +258,7 @@ void MealMasterReader::Read(ImportSession &s, const RecipeSink &sink)
         if (!ImportSession::IsStartLine(s.CurLine) || ImportSession::IsExtensionStart(s.CurLine))
             s.FindHeader();
     }
-    if (error.isEmpty() && trimmed(s.Rec.Title).isEmpty())
+    if (error.isEmpty() && BlankTrimmed(s.Rec.Title).isEmpty())
         error = s.MessageAt(s.Rec.SourceLine, QStringLiteral("Rezept ohne Titel übersprungen"));
     sink(s.Rec, error);
 }
@@ -285,7 +273,7 @@ void MealMasterReader::ReadHeaderLines(ImportSession &s)
             ImportZutaten(s);
             return;
         }
-        if (trimmed(s.CurLine).isEmpty())
+        if (BlankTrimmed(s.CurLine).isEmpty())
             continue;
         QString copy;
         QStringView c(s.CurLine);
@@ -303,7 +291,7 @@ void MealMasterReader::ReadHeaderLines(ImportSession &s)
             return key.size() == word.size() && key.compare(word, Qt::CaseInsensitive) == 0;
         };
         auto value = [&] {
-            return SqlSafeText(trimmed(colon >= 0 ? c.mid(colon + 1) : c).toString(), 1);
+            return SqlSafeText(BlankTrimmed(colon >= 0 ? c.mid(colon + 1) : c).toString(), 1);
         };
         if (isKey(QLatin1String("TITLE"))) {
             QString title = value();
@@ -371,7 +359,7 @@ bool MealMasterReader::ImportZutaten(ImportSession &s)
         for (qsizetype i = 0; i < block.size(); ++i) {
             const QStringView l = block[i];
             if (sourceMode) {
-                QStringView t = trimmed(l);
+                QStringView t = BlankTrimmed(l);
                 if (t.startsWith(u'-') && !t.startsWith(QLatin1String("--")))
                     t = t.mid(1);
                 while (!t.isEmpty() && t.front() == u' ')
@@ -425,12 +413,12 @@ bool MealMasterReader::ImportZutaten(ImportSession &s)
                 return result;
             }
             const Currency amount = amountOf(l);
-            const QStringView unitView = trimmed(l.mid(8, 2));
+            const QStringView unitView = BlankTrimmed(l.mid(8, 2));
             const ImportSession::UnitField *unit
                 = unitView.isEmpty() ? nullptr : &unitField(s, unitView);
             // An unknown unit stays part of the text, as a cook would read it.
             const bool unknownUnit = unit && unit->ID == 0;
-            const QStringView text = trimmed(l.mid(unknownUnit ? 8 : 11));
+            const QStringView text = BlankTrimmed(l.mid(unknownUnit ? 8 : 11));
             result = true;
             // The record is built in its place in the list; a continuation line merged into
             // the record before it is taken out again.
@@ -467,7 +455,7 @@ void MealMasterReader::ImportYield(ImportSession &s)
     const qsizetype p = rec.YieldText.indexOf(u' ');
     const QStringView yield(rec.YieldText);
     rec.Yield = WholeNumber(LeadingNumber(p < 0 ? yield : yield.left(p)));
-    QString u = p < 0 ? QString() : SqlSafeText(trimmed(yield.mid(p + 1)).toString(), 1);
+    QString u = p < 0 ? QString() : SqlSafeText(BlankTrimmed(yield.mid(p + 1)).toString(), 1);
     if (u.isEmpty())
         u = QStringLiteral("Servings");
     else if (u.size() == 12 && u.toUpper() == QLatin1String("KEINE ANGABE"))
@@ -490,7 +478,7 @@ void MealMasterReader::ImportZubereitung(ImportSession &s)
         QStringView inner;
         if (ImportSession::SectionText(section, inner))
             section = inner;
-        const QStringView line = trimmed(section);
+        const QStringView line = BlankTrimmed(section);
         if (line.startsWith(u':')) {
             const qsizetype second = line.indexOf(u':', 1);
             if (second > 0) {
