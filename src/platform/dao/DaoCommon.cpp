@@ -3,6 +3,7 @@
 #include "platform/dao/JetFunctions.h"
 
 #include <QRegularExpression>
+#include <QStringEncoder>
 #include <cmath>
 #include <limits>
 
@@ -666,7 +667,21 @@ static void bindBlob(sqlite3_stmt *stmt, int index, const QByteArray &bytes)
     sqlite3_bind_blob(stmt, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
 }
 
-void bindValue(sqlite3_stmt *stmt, int index, const QVariant &value, int type)
+// The text stays in keep until the statement has run, so SQLite need not copy it.
+static void bindKeptText(sqlite3_stmt *stmt, int index, const QString &text, QByteArray &keep)
+{
+    if (text.isEmpty()) {
+        sqlite3_bind_text(stmt, index, "", 0, SQLITE_STATIC);
+        return;
+    }
+    keep.resize(text.size() * 3);
+    QStringEncoder utf8(QStringEncoder::Utf8);
+    char *end = utf8.appendToBuffer(keep.data(), text);
+    keep.truncate(end - keep.constData());
+    sqlite3_bind_text(stmt, index, keep.constData(), int(keep.size()), SQLITE_STATIC);
+}
+
+void bindValue(sqlite3_stmt *stmt, int index, const QVariant &value, int type, QByteArray &keep)
 {
     if (value.isNull() || !value.isValid()) {
         sqlite3_bind_null(stmt, index);
@@ -689,13 +704,14 @@ void bindValue(sqlite3_stmt *stmt, int index, const QVariant &value, int type)
         sqlite3_bind_double(stmt, index, value.toDouble());
         return;
     case dbDate:
-        bindText(stmt, index,
+        bindKeptText(stmt, index,
             value.typeId() == QMetaType::QString ? value.toString()
-                                                 : dateToText(value.toDateTime()));
+                                                 : dateToText(value.toDateTime()),
+            keep);
         return;
     case dbText:
     case dbMemo:
-        bindText(stmt, index, value.toString());
+        bindKeptText(stmt, index, value.toString(), keep);
         return;
     case dbBinary:
     case dbLongBinary:
@@ -723,10 +739,10 @@ void bindValue(sqlite3_stmt *stmt, int index, const QVariant &value, int type)
         return;
     case QMetaType::QDateTime:
     case QMetaType::QDate:
-        bindText(stmt, index, dateToText(value.toDateTime()));
+        bindKeptText(stmt, index, dateToText(value.toDateTime()), keep);
         return;
     default:
-        bindText(stmt, index, value.toString());
+        bindKeptText(stmt, index, value.toString(), keep);
         return;
     }
 }

@@ -38,7 +38,8 @@ int defaultSize(int type, int size);
 // Checks and converts a value assigned to a field of the given type (raises 3163, 3349, 3421).
 QVariant toFieldValue(const QVariant &value, int type, int size);
 // Binds a value produced by toFieldValue.
-void bindValue(sqlite3_stmt *stmt, int index, const QVariant &value, int type);
+// Text values are converted into keep, which must stay unchanged until the statement has run.
+void bindValue(sqlite3_stmt *stmt, int index, const QVariant &value, int type, QByteArray &keep);
 void bindText(sqlite3_stmt *stmt, int index, const QString &text);
 // Reads a column in its stored form.
 QVariant columnValue(sqlite3_stmt *stmt, int column, int type);
@@ -371,6 +372,7 @@ public:
     QStringList writeColumns;
     int rowidAlias = -1; // result column that is the table's rowid alias
     std::vector<int> keyColumns; // result columns of the primary key (Jet refuses Null there)
+    std::vector<QByteArray> bound; // the texts bound to the write statement, per column
     Stmt insertStmt, updateStmt, deleteStmt, rereadStmt;
     // The stored values of the written columns as Edit read them: Update writes only when the
     // row still holds them.

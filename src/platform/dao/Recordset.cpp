@@ -661,9 +661,10 @@ void RecordsetImpl::update()
         }
     }
     const int n = int(columns.size());
+    bound.resize(size_t(n));
     for (int c = 0; c < n; ++c) {
         if (columns[c].tableColumn >= 0)
-            bindValue(stmt, columns[c].tableColumn + 1, buffer[c], columns[c].type);
+            bindValue(stmt, columns[c].tableColumn + 1, buffer[c], columns[c].type, bound[size_t(c)]);
     }
     if (!adding) {
         const int nw = int(writeColumns.size());

@@ -4,6 +4,8 @@
 #include "platform/dao/DaoInternal.h"
 #include "platform/dao/JetSqlInternal.h"
 
+#include <algorithm>
+
 namespace dao::detail {
 
 namespace {
@@ -27,47 +29,60 @@ bool isWordChar(QChar c)
 // cannot be read this way (the translator then reports what is wrong with it).
 bool jetShape(const QString &sql, QString *key, std::vector<JetLiteral> *literals)
 {
+    // Every open and every Execute passes through here: the key is written into a buffer of
+    // its largest size (a one-digit number becomes a two-character mark) and cut to length.
     const qsizetype n = sql.size();
-    key->reserve(n);
+    key->resize(2 * n);
+    QChar *out = key->data();
+    const QChar *in = sql.constData();
+    const auto copy = [&](qsizetype from, qsizetype to) {
+        std::copy(in + from, in + to, out);
+        out += to - from;
+    };
+    const auto mark = [&](char kind) {
+        *out++ = QChar(0x01);
+        *out++ = QLatin1Char(kind);
+    };
     qsizetype i = 0;
     while (i < n) {
-        const QChar c = sql.at(i);
+        const QChar c = in[i];
         if (c == u'"' || c == u'\'') {
             QString text;
             const qsizetype j = jet::quotedEnd(sql, i, &text);
             if (j < 0)
                 return false;
             literals->push_back({'s', text});
-            *key += QLatin1String("\x01s");
+            mark('s');
             i = j + 1;
         } else if (c == u'[' || c == u'#') {
             const qsizetype close = sql.indexOf(c == u'[' ? u']' : u'#', i + 1);
             if (close < 0)
                 return false;
-            *key += QStringView(sql).mid(i, close + 1 - i);
+            copy(i, close + 1);
             i = close + 1;
-        } else if (c.isDigit() || (c == u'.' && i + 1 < n && sql.at(i + 1).isDigit())) {
+        } else if (c.isDigit() || (c == u'.' && i + 1 < n && in[i + 1].isDigit())) {
             bool integer = true;
             const qsizetype j = jet::numberEnd(sql, i, &integer);
-            if (j < n && isWordChar(sql.at(j)))
+            if (j < n && isWordChar(in[j]))
                 return false;
             literals->push_back({integer ? 'i' : 'r', sql.mid(i, j - i)});
-            *key += integer ? QLatin1String("\x01i") : QLatin1String("\x01r");
+            mark(integer ? 'i' : 'r');
             i = j;
         } else if (isWordChar(c)) {
-            qsizetype j = i;
-            while (j < n && isWordChar(sql.at(j)))
+            qsizetype j = i + 1;
+            while (j < n && isWordChar(in[j]))
                 ++j;
-            *key += QStringView(sql).mid(i, j - i);
+            copy(i, j);
             i = j;
         } else {
             // Control characters cannot be marks of the caller's own.
             if (c.unicode() < 0x20 && !c.isSpace())
                 return false;
-            *key += c;
+            *out++ = c;
             ++i;
         }
     }
+    key->truncate(out - key->constData());
     return true;
 }
 
