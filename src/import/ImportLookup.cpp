@@ -32,10 +32,17 @@ qint32 DatabaseImportLookup::FindUnit(const QString &name)
 
 qint32 DatabaseImportLookup::FindOrAddYieldUnit(const QString &name)
 {
+    // The spelling as given first: most files repeat one spelling, which then needs no upper
+    // case.
+    const auto asWritten = m_yieldSpellings.constFind(name);
+    if (asWritten != m_yieldSpellings.cend())
+        return asWritten.value();
     const QString key = name.toUpper();
     const auto cached = m_yieldIds.constFind(key);
-    if (cached != m_yieldIds.cend())
+    if (cached != m_yieldIds.cend()) {
+        m_yieldSpellings.insert(name, cached.value());
         return cached.value();
+    }
     if (!m_yieldUnits) {
         m_yieldUnits = std::make_unique<clsRecipeUnit>();
         m_yieldUnits->Init(m_db, false);
@@ -63,6 +70,7 @@ qint32 DatabaseImportLookup::FindOrAddYieldUnit(const QString &name)
         }
     }
     m_yieldIds.insert(key, id);
+    m_yieldSpellings.insert(name, id);
     return id;
 }
 

@@ -59,5 +59,6 @@ private:
     std::unique_ptr<clsRecipeUnit> m_yieldUnits;
     QHash<QString, qint32> m_unitIds; // name as asked -> ID (0: none)
     QHash<QString, qint32> m_yieldIds; // upper-cased name -> ID
+    QHash<QString, qint32> m_yieldSpellings; // name as asked -> ID
     QHash<QString, qint32> m_foods;
 };

@@ -10,6 +10,7 @@
 #include "platform/clock/Clock.h"
 
 #include <QStringTokenizer>
+#include <cstring>
 #include <exception>
 
 namespace {
@@ -96,6 +97,7 @@ void ImportSession::ReadStream(
     m_input = &input;
     m_fileReport.clear();
     m_pending.clear();
+    UnitFields.clear();
     RawLines = false;
     AtEOF = false;
     CurLine.clear();
@@ -192,14 +194,24 @@ void ImportSession::PushBackLines(const QStringList &lines)
 
 QString ImportSession::ReadNextLine()
 {
+    QString line;
+    ReadNextLine(line);
+    return line;
+}
+
+void ImportSession::ReadNextLine(QString &line)
+{
     AtEOF = false;
-    if (!m_pending.isEmpty())
-        return m_pending.takeFirst();
+    if (!m_pending.isEmpty()) {
+        line = m_pending.takeFirst();
+        return;
+    }
     if (!m_input || m_input->AtEnd()) {
         AtEOF = true;
-        return {};
+        line = QString();
+        return;
     }
-    QString line = m_input->NextLine(RawLines);
+    m_input->NextLine(line, RawLines);
     if (!RawLines) {
         if (!m_input->IsUtf8() && (!m_input->LastLinePlain() || m_options.NoUmlaute))
             repairLine(line, m_options.OemCodePage, m_options.NoUmlaute);
@@ -209,23 +221,7 @@ QString ImportSession::ReadNextLine()
         if (m_options.Umlaute)
             line = XRegenerateUmlaute(line);
     }
-    return line;
 }
-
-namespace {
-
-QStringView trimmedView(QStringView v)
-{
-    qsizetype b = 0;
-    qsizetype e = v.size();
-    while (b < e && v[b] == u' ')
-        ++b;
-    while (e > b && v[e - 1] == u' ')
-        --e;
-    return v.mid(b, e - b);
-}
-
-} // namespace
 
 namespace {
 
@@ -293,23 +289,52 @@ bool ImportSession::IsExtensionStart(const QString &line)
 {
     // "EEEEE-----" in any case; most lines have no dash, so the dash is sought first.
     const QStringView v(line);
-    for (qsizetype p = v.indexOf(u'-', 5); p >= 5 && p + 5 <= v.size();
-         p = v.indexOf(u'-', p + 1)) {
-        if (startsWithFive(v.mid(p), u'-')
-            && v.mid(p - 5, 5).compare(QLatin1String("EEEEE"), Qt::CaseInsensitive) == 0)
+    for (qsizetype p = v.indexOf(u'-', 5); p >= 5 && p + 5 <= v.size(); p = v.indexOf(u'-', p)) {
+        // No other character folds to "e", so the letters are compared directly.
+        qsizetype e = 0;
+        while (e < 5 && (v[p - 5 + e].unicode() | 0x20) == u'e')
+            ++e;
+        if (e == 5 && startsWithFive(v.mid(p), u'-'))
             return true;
+        // Inside this run of dashes no other dash follows an "e".
+        while (p < v.size() && v[p] == u'-')
+            ++p;
     }
     return false;
 }
 
+namespace {
+
+// Whether v holds "-": four characters at a time, inline, as it runs on every line.
+bool hasDash(QStringView v)
+{
+    constexpr quint64 ones = 0x0001000100010001ULL;
+    constexpr quint64 highs = 0x8000800080008000ULL;
+    const char16_t *p = v.utf16();
+    const qsizetype n = v.size();
+    qsizetype i = 0;
+    for (; i + 4 <= n; i += 4) {
+        quint64 word;
+        std::memcpy(&word, p + i, 8);
+        const quint64 x = word ^ (ones * u'-');
+        if ((x - ones) & ~x & highs)
+            return true;
+    }
+    for (; i < n; ++i)
+        if (p[i] == u'-')
+            return true;
+    return false;
+}
+
+} // namespace
+
 bool ImportSession::IsStartLine(const QString &line)
 {
-    // One pass tells which tests can apply: every start line holds "-" (a header names
-    // MEAL-MASTER) or "<"; most lines have neither.
-    const bool dash = line.contains(u'-');
-    const bool lt = line.contains(u'<');
-    return (dash && IsMealMasterHeader(line)) || (lt && IsCookMLStart(line))
-        || (dash && IsExtensionStart(line));
+    // Every start line holds "-" (a header's dashes or MEAL-MASTER, "EEEEE-----", the CookML
+    // "<?xml-stylesheet"); most lines have none, so one scan settles them.
+    if (!hasDash(line))
+        return false;
+    return IsMealMasterHeader(line) || IsCookMLStart(line) || IsExtensionStart(line);
 }
 
 void ImportSession::FindHeader()
@@ -317,41 +342,57 @@ void ImportSession::FindHeader()
     if (AtEOF)
         return;
     do
-        CurLine = ReadNextLine();
+        ReadNextLine(CurLine);
     while (!AtEOF && !IsStartLine(CurLine));
     if (AtEOF)
         return;
     if (m_options.NoUmlaute)
         CurLine = UmlautsToDigraphs(CurLine, 1, false);
+    const QStringView line(CurLine);
     qsizetype i = 0;
-    while (i < CurLine.size() && (CurLine[i] == u'-' || CurLine[i] == u'M' || CurLine[i] == u' '))
+    while (i < line.size() && (line[i] == u'-' || line[i] == u'M' || line[i] == u' '))
         ++i;
-    HeaderText = CurLine.mid(i);
+    // Copied into the storage the text had, when nothing else holds it.
+    HeaderText.truncate(0);
+    HeaderText += line.mid(i);
 }
 
 bool ImportSession::IsSectionLine(QString &line)
 {
-    // Read through a view: indexing the string itself would copy it whenever it is shared.
-    const QStringView l(line);
-    const QStringView t = trimmedView(l);
-    if (t.isEmpty() || (t[0] != u'M' && t[0] != u'-' && l[0] != u' '))
+    QStringView inner;
+    if (!SectionText(line, inner))
         return false;
-    const bool frame = (startsWithFive(t, u'M') && startsWithFive(t.mid(5), u'-'))
+    line = inner.toString();
+    return true;
+}
+
+bool ImportSession::SectionText(QStringView l, QStringView &inner)
+{
+    qsizetype first = 0;
+    while (first < l.size() && l[first] == u' ')
+        ++first;
+    if (first == l.size())
+        return false;
+    // Frames start with "M" or "-" after their blanks; any other line can only be an "H" one.
+    const bool frameStart = l[first] == u'M' || l[first] == u'-';
+    const QStringView t = frameStart ? BlankTrimmed(l) : QStringView();
+    const bool frame = frameStart
+        && ((startsWithFive(t, u'M') && startsWithFive(t.mid(5), u'-'))
         || ((startsWithFive(l, u'M') || startsWithFive(l, u'-')) && containsMealMaster(t))
-        || (t.size() >= 13 && startsWithFive(t, u'-') && startsWithFive(t.right(5), u'-'));
+        || (t.size() >= 13 && startsWithFive(t, u'-') && startsWithFive(t.right(5), u'-')));
     if (frame) {
         QStringView s = t.mid(5);
         while (!s.isEmpty() && s.front() == u'-')
             s = s.mid(1);
-        s = trimmedView(s);
+        s = BlankTrimmed(s);
         while (!s.isEmpty() && s.back() == u'-')
             s.chop(1);
-        line = trimmedView(s).toString();
+        inner = BlankTrimmed(s);
         return true;
     }
     if (l.size() < 40 && l.size() > 11 && l[6] == u'H'
         && l.startsWith(QLatin1String("      H    "))) {
-        line = trimmedView(l.mid(11)).toString();
+        inner = BlankTrimmed(l.mid(11));
         return true;
     }
     return false;
@@ -360,21 +401,52 @@ bool ImportSession::IsSectionLine(QString &line)
 void ImportSession::ImportCategories()
 {
     const qsizetype colon = CurLine.indexOf(u':');
-    const QString list = SqlSafeText(colon >= 0 ? CurLine.mid(colon + 1) : CurLine, 1);
+    // The list text goes into storage kept between recipes: most lines are found in the cache.
+    m_catText.truncate(0);
+    m_catText += colon >= 0 ? QStringView(CurLine).mid(colon + 1) : QStringView(CurLine);
+    const QString &text = m_catText;
+    // Most files repeat a few category lines. A line whose categories were all known is
+    // remembered with what they resolved to, until the cache gains a category.
+    if (m_catLinesFor != CatCache.size() || m_catLines.size() > 10000) {
+        m_catLines.clear();
+        m_catLinesFor = CatCache.size();
+    }
+    if (const auto known = m_catLines.constFind(text); known != m_catLines.cend()) {
+        for (const auto &[token, pos] : known.value()) {
+            if (pos < 0) {
+                Rec.IsTemplate = true;
+            } else {
+                ++CatKnownAnzahl;
+                attachCategory(pos, token);
+            }
+        }
+        CurLine.truncate(0); // keeps its storage for the next line
+        return;
+    }
+    QList<std::pair<QString, qsizetype>> resolved;
+    bool allKnown = true;
+    const QString list = SqlSafeText(text, 1);
     // The list holds no double quote any more, so its tokens are plain: split at the commas.
     // Tokens stay text: a category "007" is "007", not 7.
     for (const QStringView part : QStringTokenizer(list, u',')) {
-        const QStringView trimmed = trimmedView(part);
+        const QStringView trimmed = BlankTrimmed(part);
         if (trimmed.isEmpty())
             continue;
         const QString token = trimmed.toString();
         if (token.compare(QLatin1String("VORLAGE"), Qt::CaseInsensitive) == 0
-            || token.compare(QLatin1String("TEMPLATE"), Qt::CaseInsensitive) == 0)
+            || token.compare(QLatin1String("TEMPLATE"), Qt::CaseInsensitive) == 0) {
             Rec.IsTemplate = true;
-        else
-            FindOrAddCategory(token, false);
+            resolved.append({token, -1});
+            continue;
+        }
+        const qsizetype pos = knownCategory(nameForms(token));
+        allKnown = allKnown && pos >= 0;
+        resolved.append({token, pos});
+        FindOrAddCategory(token, false);
     }
-    CurLine.clear();
+    if (allKnown && m_catLinesFor == CatCache.size())
+        m_catLines.insert(text, resolved);
+    CurLine.truncate(0);
 }
 
 void ImportSession::indexCategory(qsizetype position)
@@ -395,7 +467,7 @@ qsizetype ImportSession::findCategory(const QString &name, const QString &upperN
     return stored != m_catIndex.cend() ? stored.value() : -1;
 }
 
-void ImportSession::FindOrAddCategory(const QString &name, bool asOrigin)
+const ImportSession::NameForms &ImportSession::nameForms(const QString &name)
 {
     // The spellings of a name are remembered: the same categories come back in every recipe.
     auto forms = m_nameForms.constFind(name);
@@ -408,10 +480,20 @@ void ImportSession::FindOrAddCategory(const QString &name, bool asOrigin)
         f.digraphsUpper = f.digraphs.toUpper();
         forms = m_nameForms.insert(name, f);
     }
-    const QString &d = forms->digraphs;
-    qsizetype pos = findCategory(d, forms->digraphsUpper);
-    if (pos < 0)
-        pos = findCategory(forms->umlauts, forms->umlautsUpper);
+    return forms.value();
+}
+
+qsizetype ImportSession::knownCategory(const NameForms &forms) const
+{
+    const qsizetype pos = findCategory(forms.digraphs, forms.digraphsUpper);
+    return pos >= 0 ? pos : findCategory(forms.umlauts, forms.umlautsUpper);
+}
+
+void ImportSession::FindOrAddCategory(const QString &name, bool asOrigin)
+{
+    const NameForms &forms = nameForms(name);
+    const QString digraphs = forms.digraphs;
+    qsizetype pos = knownCategory(forms);
     if (pos >= 0) {
         if (asOrigin) {
             if (CatCache[pos].IsCountry)
@@ -424,7 +506,7 @@ void ImportSession::FindOrAddCategory(const QString &name, bool asOrigin)
             ++CatKnownAnzahl;
         }
     } else {
-        const CatCacheEntry added = m_lookup->AddCategory(d, asOrigin);
+        const CatCacheEntry added = m_lookup->AddCategory(digraphs, asOrigin);
         if (added.ID == 0)
             return;
         CatCache.append(added);
@@ -432,6 +514,11 @@ void ImportSession::FindOrAddCategory(const QString &name, bool asOrigin)
         indexCategory(pos);
         ++CatNewAnzahl;
     }
+    attachCategory(pos, name);
+}
+
+void ImportSession::attachCategory(qsizetype pos, const QString &name)
+{
     const CatCacheEntry entry = CatCache[pos];
     if (entry.ID == Rec.Origin.ID)
         return;

@@ -35,6 +35,18 @@ struct MenuCourseRecord {
 // digraphs (never converted to the OEM code page).
 void UmlautAndDigraphForms(const QString &text, QString &umlauts, QString &digraphs);
 
+// v without the blanks (only they) at both ends; inline, as every line of a file passes here.
+inline QStringView BlankTrimmed(QStringView v)
+{
+    qsizetype b = 0;
+    qsizetype e = v.size();
+    while (b < e && v[b] == u' ')
+        ++b;
+    while (e > b && v[e - 1] == u' ')
+        --e;
+    return v.sliced(b, e - b);
+}
+
 struct ImportOptions {
     bool NoUmlaute = false; // umlauts and "ß" of each line are written as digraphs
     bool Umlaute = false; // digraphs of each line become umlauts again
@@ -58,7 +70,11 @@ public:
     ImportLookup &Lookup() { return *m_lookup; }
     // The run decides which database it writes (the work database or a temporary one); the
     // look-up of that database replaces the one given at construction.
-    void SetLookup(ImportLookup &lookup) { m_lookup = &lookup; }
+    void SetLookup(ImportLookup &lookup)
+    {
+        m_lookup = &lookup;
+        UnitFields.clear();
+    }
 
     // Takes the run's time stamp and reads the category cache.
     void BeginRun();
@@ -76,12 +92,16 @@ public:
     // The next line of the input with the character repairs of the options (none while
     // RawLines is set); "" and AtEOF at the end.
     QString ReadNextLine();
+    // The same into line, reusing its storage.
+    void ReadNextLine(QString &line);
     // Lines handed back to the reader: the next calls of ReadNextLine give them again first.
     void PushBackLines(const QStringList &lines);
     // Reads up to the next recipe header, CookML start or extension block into CurLine.
     void FindHeader();
     // Frame and heading lines: true, and line becomes the inner text.
     static bool IsSectionLine(QString &line);
+    // The same test on a view: inner is the part of line holding the inner text.
+    static bool SectionText(QStringView line, QStringView &inner);
     static bool IsMealMasterHeader(const QString &line);
     static bool IsCookMLStart(const QString &line);
     static bool IsExtensionStart(const QString &line);
@@ -137,6 +157,17 @@ public:
     bool AtEOF = false;
     bool RawLines = false;
     QList<CatCacheEntry> CatCache;
+    // Meal-Master unit fields met in the input being read (key: the field's characters and
+    // length): the unit in upper case and its ID.
+    struct UnitField {
+        QString Upper;
+        qint32 ID = 0;
+    };
+    QHash<quint64, UnitField> UnitFields;
+    // Working texts the Meal-Master reader builds an ingredient block and a preparation in;
+    // their storage is kept between recipes.
+    QString BlockBuffer;
+    QString TextBuffer;
     QString CMLInfo; // what the last CookML document says about itself
 
     // Reads a CookML menu element; without it, menus are listed in the file's report as not
@@ -152,6 +183,15 @@ public:
 private:
     void indexCategory(qsizetype position);
     qsizetype findCategory(const QString &name, const QString &upperName) const;
+    struct NameForms {
+        QString umlauts, digraphs, umlautsUpper, digraphsUpper;
+    };
+    // The search spellings of a category name (remembered: the same names come back).
+    const NameForms &nameForms(const QString &name);
+    // Cache position of a category in either spelling; -1 when unknown.
+    qsizetype knownCategory(const NameForms &forms) const;
+    // Puts the cached category on Rec (as its origin when it is the first country).
+    void attachCategory(qsizetype pos, const QString &name);
 
     ImportLookup *m_lookup;
     ImportOptions m_options;
@@ -160,8 +200,10 @@ private:
     QStringList m_fileReport;
     QStringList m_pending;
     QHash<QString, qsizetype> m_catIndex; // upper-cased name -> first cache position
-    struct NameForms {
-        QString umlauts, digraphs, umlautsUpper, digraphsUpper;
-    };
     QHash<QString, NameForms> m_nameForms; // a category name in its search spellings
+    // Category lines read before (text after the colon) -> each token with its cache position
+    // (-1: the template mark); valid while the cache holds m_catLinesFor entries.
+    QHash<QString, QList<std::pair<QString, qsizetype>>> m_catLines;
+    qsizetype m_catLinesFor = -1;
+    QString m_catText; // the category line being read
 };

@@ -5,6 +5,7 @@
 #include "common/TextHelpers.h"
 #include "import/ImportSession.h"
 
+#include <QVarLengthArray>
 #include <cmath>
 #include <exception>
 #include <limits>
@@ -12,17 +13,20 @@
 namespace {
 
 // Column k (from 1) of a line whose trailing blanks were removed: missing columns are blanks.
-QChar col(const QString &line, qsizetype k)
+QChar col(QStringView line, qsizetype k)
 {
     return k <= line.size() ? line[k - 1] : QChar(u' ');
 }
 
-QString rtrim(const QString &s)
+// Trailing blanks removed in place, so the line keeps its storage.
+void rtrimInPlace(QString &s)
 {
-    qsizetype e = s.size();
-    while (e > 0 && s[e - 1] == u' ')
+    const QStringView v(s);
+    qsizetype e = v.size();
+    while (e > 0 && v[e - 1] == u' ')
         --e;
-    return e == s.size() ? s : s.left(e);
+    if (e != v.size())
+        s.truncate(e);
 }
 
 QStringView rtrimmed(QStringView v)
@@ -52,13 +56,13 @@ bool isEndLine(const QString &line)
         || t.compare(QLatin1String("MMMMM"), Qt::CaseInsensitive) == 0;
 }
 
-QStringView trimmed(QStringView v)
+// Position of c in a short text; -1 when it is not there.
+qsizetype indexIn(QStringView v, char16_t c)
 {
-    while (!v.isEmpty() && v.front() == u' ')
-        v = v.mid(1);
-    while (!v.isEmpty() && v.back() == u' ')
-        v.chop(1);
-    return v;
+    for (qsizetype i = 0; i < v.size(); ++i)
+        if (v[i] == c)
+            return i;
+    return -1;
 }
 
 // Digits only, as a number; -1 for anything else.
@@ -77,15 +81,15 @@ qint64 digitsValue(QStringView v)
 
 // The amount in columns 1-8. The common forms "2", "1/2" and "1 1/2" are read directly;
 // everything else goes through the general amount reader.
-Currency amountOf(const QString &line)
+Currency amountOf(QStringView line)
 {
-    const QStringView field = trimmed(QStringView(line).left(8));
+    const QStringView field = BlankTrimmed(QStringView(line).left(8));
     if (field.isEmpty())
         return {};
-    const qsizetype blank = field.indexOf(u' ');
+    const qsizetype blank = indexIn(field, u' ');
     const QStringView whole = blank < 0 ? QStringView() : field.left(blank);
     const QStringView fraction = blank < 0 ? field : field.mid(blank + 1);
-    const qsizetype slash = fraction.indexOf(u'/');
+    const qsizetype slash = indexIn(fraction, u'/');
     const qint64 w = blank < 0 ? 0 : digitsValue(whole);
     if (w >= 0) {
         if (slash < 0 && blank < 0) {
@@ -100,7 +104,7 @@ Currency amountOf(const QString &line)
                     + Currency(qint32(num)) / Currency(qint32(den));
         }
     }
-    return ParseQuantity(line.left(8));
+    return ParseQuantity(line.left(8).toString());
 }
 
 // Upper case of a short field; ASCII (nearly every unit) without the general case mapping.
@@ -117,25 +121,43 @@ QString upperOf(QStringView v)
     return u;
 }
 
-bool isHeading(const QString &line)
+bool isHeading(QStringView line)
 {
-    QString copy = line;
-    return ImportSession::IsSectionLine(copy);
+    QStringView inner;
+    return ImportSession::SectionText(line, inner);
 }
 
 // The first line of an ingredient section: blanks in columns 8 and 11, and an amount field
 // that is empty or starts with a number other than 0.
-bool looksLikeFirstIngredient(const QString &line)
+bool looksLikeFirstIngredient(QStringView line)
 {
     if (col(line, 8) != u' ' || col(line, 11) != u' ')
         return false;
-    const QString amount = ltrim(line.left(7));
+    QStringView amount = line.left(7);
+    while (!amount.isEmpty() && amount.front() == u' ')
+        amount = amount.mid(1);
     return amount.isEmpty() || LeadingNumber(amount) != 0;
+}
+
+// The unit field (one or two characters) in upper case with its unit ID, remembered per
+// input: the same few units fill every recipe.
+const ImportSession::UnitField &unitField(ImportSession &s, QStringView field)
+{
+    const quint64 key = quint64(field[0].unicode()) | quint64(field.size()) << 32
+        | (field.size() > 1 ? quint64(field[1].unicode()) << 16 : 0);
+    auto hit = s.UnitFields.constFind(key);
+    if (hit == s.UnitFields.cend()) {
+        ImportSession::UnitField u;
+        u.Upper = upperOf(field);
+        u.ID = s.Lookup().FindUnit(u.Upper);
+        hit = s.UnitFields.insert(key, u);
+    }
+    return hit.value();
 }
 
 void splitProcessing(QStringView text, QString &ingredient, QString &processing)
 {
-    const qsizetype semi = text.indexOf(u';');
+    const qsizetype semi = indexIn(text, u';');
     if (semi < 0) {
         ingredient = text.toString();
         processing.clear();
@@ -148,11 +170,10 @@ void splitProcessing(QStringView text, QString &ingredient, QString &processing)
     }
 }
 
-// A continuation line ("-fein gehackt") extends the last record; false when the merged text
+// A continuation line ("-fein gehackt") extends the record p; false when the merged text
 // would be too long, so the line stands on its own.
-bool continueLast(ImportedRecipe &rec, const QString &ingredient, QStringView field)
+bool continueLast(IngredientRecord &p, const QString &ingredient, QStringView field)
 {
-    IngredientRecord &p = rec.Ingredients.last();
     if (!p.Verarbeitung.isEmpty()) {
         QString c = ingredient.mid(1);
         if (c.startsWith(u'-'))
@@ -179,7 +200,7 @@ bool continueLast(ImportedRecipe &rec, const QString &ingredient, QStringView fi
 
 } // namespace
 
-double LeadingNumber(const QString &text)
+double LeadingNumber(QStringView text)
 {
     // Digits are gathered as a whole number and divided once, so "2.5" is exactly 2.5.
     double mantissa = 0;
@@ -237,7 +258,7 @@ void MealMasterReader::Read(ImportSession &s, const RecipeSink &sink)
         if (!ImportSession::IsStartLine(s.CurLine) || ImportSession::IsExtensionStart(s.CurLine))
             s.FindHeader();
     }
-    if (error.isEmpty() && VbTrim(s.Rec.Title).isEmpty())
+    if (error.isEmpty() && BlankTrimmed(s.Rec.Title).isEmpty())
         error = s.MessageAt(s.Rec.SourceLine, QStringLiteral("Rezept ohne Titel übersprungen"));
     sink(s.Rec, error);
 }
@@ -245,38 +266,41 @@ void MealMasterReader::Read(ImportSession &s, const RecipeSink &sink)
 void MealMasterReader::ReadHeaderLines(ImportSession &s)
 {
     while (!s.AtEOF && !s.AbortImport) {
-        s.CurLine = s.ReadNextLine();
+        s.ReadNextLine(s.CurLine);
         if (isEndLine(s.CurLine) || ImportSession::IsStartLine(s.CurLine))
             return;
         if (isHeading(s.CurLine)) {
             ImportZutaten(s);
             return;
         }
-        if (trimmed(s.CurLine).isEmpty())
+        if (BlankTrimmed(s.CurLine).isEmpty())
             continue;
         QString copy;
         QStringView c(s.CurLine);
-        if (s.CurLine.contains(QChar(0xA0))) {
+        if (indexIn(c, 0xA0) >= 0) {
             copy = s.CurLine;
             copy.replace(QChar(0xA0), QChar(u' '));
             c = copy;
         }
         while (!c.isEmpty() && c.front() == u' ')
             c = c.mid(1);
-        const qsizetype colon = c.indexOf(u':');
+        const qsizetype colon = indexIn(c, u':');
         const QStringView key = colon >= 0 ? c.left(colon) : c;
-        auto value = [&] {
-            return VbTrim(SqlSafeText((colon >= 0 ? c.mid(colon + 1) : c).toString(), 1));
+        // Case folding keeps the length, so only keys of the word's length can match.
+        const auto isKey = [&key](QLatin1String word) {
+            return key.size() == word.size() && key.compare(word, Qt::CaseInsensitive) == 0;
         };
-        if (key.compare(QLatin1String("TITLE"), Qt::CaseInsensitive) == 0) {
+        auto value = [&] {
+            return SqlSafeText(BlankTrimmed(colon >= 0 ? c.mid(colon + 1) : c).toString(), 1);
+        };
+        if (isKey(QLatin1String("TITLE"))) {
             QString title = value();
             if (title.size() >= 2 && title.startsWith(u'\'') && title.endsWith(u'\''))
                 title = VbTrim(title.mid(1, title.size() - 2));
             s.Rec.Title = title;
-        } else if (key.compare(QLatin1String("YIELD"), Qt::CaseInsensitive) == 0
-            || key.compare(QLatin1String("SERVINGS"), Qt::CaseInsensitive) == 0) {
+        } else if (isKey(QLatin1String("YIELD")) || isKey(QLatin1String("SERVINGS"))) {
             s.Rec.YieldText = value();
-        } else if (key.compare(QLatin1String("CATEGORIES"), Qt::CaseInsensitive) == 0) {
+        } else if (isKey(QLatin1String("CATEGORIES"))) {
             s.ImportCategories();
         } else if (ImportZutaten(s)) {
             return;
@@ -291,59 +315,66 @@ bool MealMasterReader::ImportZutaten(ImportSession &s)
     bool result = false;
     bool sourceMode = false;
     ImportedRecipe &rec = s.Rec;
-    ImportLookup &lookup = s.Lookup();
     const QStringList &sourceWords = s.Options().SourceWords;
-    QString line = rtrim(s.CurLine);
+    // The line read last stays in CurLine; the lines of a block are copied into one buffer and
+    // handled as views of it, the right halves of two-column lines too.
+    QString &line = s.CurLine;
+    rtrimInPlace(line);
+    QString &blockText = s.BlockBuffer;
+    QVarLengthArray<std::pair<qsizetype, qsizetype>, 32> spans;
+    QVarLengthArray<QStringView, 32> block;
     for (;;) {
         // Gather one block of non-empty lines.
-        QStringList block;
-        block.reserve(16);
+        blockText.truncate(0);
+        spans.clear();
         for (;;) {
             if (isEndLine(line) || ImportSession::IsStartLine(line))
                 break;
-            if (block.isEmpty() && !isHeading(line)) {
+            if (spans.isEmpty() && !isHeading(line)) {
                 if (!rec.Ingredients.isEmpty() || !rec.Source.isEmpty()
-                    || !looksLikeFirstIngredient(line)) {
-                    s.CurLine = line;
+                    || !looksLikeFirstIngredient(line))
                     return result;
-                }
             }
-            block.append(line);
-            line = rtrim(s.ReadNextLine());
+            spans.append({blockText.size(), line.size()});
+            blockText += line;
+            s.ReadNextLine(line);
+            rtrimInPlace(line);
             if (line.isEmpty() || s.AtEOF)
                 break;
         }
-        if (block.isEmpty()) {
-            s.CurLine = line;
+        if (spans.isEmpty())
             return result;
-        }
+        block.clear();
+        for (const auto &[start, size] : spans)
+            block.append(QStringView(blockText).mid(start, size));
         // Two-column lines: the right columns follow all left columns.
         const qsizetype gathered = block.size();
         for (qsizetype i = 0; i < gathered; ++i) {
-            const QString &l = block[i];
+            const QStringView l = block[i];
             if (l.size() > 40 && col(l, 8) == u' ' && col(l, 11) == u' ') {
-                // Both halves are taken before the list grows: appending may move l.
-                QString right = rtrimmed(QStringView(l).mid(41)).toString();
-                block[i] = rtrimmed(QStringView(l).left(40)).toString();
-                block.append(std::move(right));
+                block[i] = rtrimmed(l.left(40));
+                block.append(rtrimmed(l.mid(41)));
             }
         }
         for (qsizetype i = 0; i < block.size(); ++i) {
-            const QString &l = block[i];
+            const QStringView l = block[i];
             if (sourceMode) {
-                QString t = VbTrim(l);
+                QStringView t = BlankTrimmed(l);
                 if (t.startsWith(u'-') && !t.startsWith(QLatin1String("--")))
                     t = t.mid(1);
-                t = ltrim(t);
+                while (!t.isEmpty() && t.front() == u' ')
+                    t = t.mid(1);
                 if (!rec.Source.isEmpty())
                     rec.Source += QLatin1String("\r\n");
-                rec.Source = VbTrim(rec.Source) + t;
+                QString source = VbTrim(rec.Source);
+                source += t;
+                rec.Source = source;
                 continue;
             }
-            QString heading = l;
-            if (ImportSession::IsSectionLine(heading)) {
+            QStringView heading;
+            if (ImportSession::SectionText(l, heading)) {
                 result = true;
-                const QString h = heading.toUpper();
+                const QString h = heading.toString().toUpper();
                 if (s.HeaderText.toUpper().contains(QLatin1String("B&S "))
                     && LeadingNumber(rec.YieldText) == 0 && LeadingNumber(h) != 0) {
                     // Such headings carry the yield, not an ingredient group.
@@ -364,49 +395,53 @@ bool MealMasterReader::ImportZutaten(ImportSession &s)
                 }
                 IngredientRecord r;
                 r.IsTrenner = true;
-                r.Ingredient = heading;
+                r.Ingredient = heading.toString();
                 s.AddIngredientRecord(std::move(r));
                 continue;
             }
             // A line off the column layout ends the section; it and the lines after it are
             // handed back, so the preparation starts with them and nothing is lost.
             if (col(l, 8) != u' ' || col(l, 11) != u' ') {
-                QStringList rest = block.mid(i + 1);
+                QStringList rest;
+                for (qsizetype k = i + 1; k < block.size(); ++k)
+                    rest.append(block[k].toString());
                 if (!s.AtEOF)
                     rest.append(line);
-                s.CurLine = l;
+                s.CurLine = l.toString();
                 s.PushBackLines(rest);
                 s.AtEOF = false;
                 return result;
             }
-            IngredientRecord r;
-            r.Menge = amountOf(l);
-            const QStringView unitView = trimmed(QStringView(l).mid(8, 2));
-            const QString unit = unitView.isEmpty() ? QString() : upperOf(unitView);
-            const qint32 unitId = unit.isEmpty() ? 0 : lookup.FindUnit(unit);
-            QStringView text;
-            if (!unit.isEmpty() && unitId == 0) {
-                // An unknown unit stays part of the text, as a cook would read it.
-                text = trimmed(QStringView(l).mid(8));
-            } else {
-                r.EinheitPtr = unitId;
-                r.EinheitTxt = unit;
-                text = trimmed(QStringView(l).mid(11));
-            }
+            const Currency amount = amountOf(l);
+            const QStringView unitView = BlankTrimmed(l.mid(8, 2));
+            const ImportSession::UnitField *unit
+                = unitView.isEmpty() ? nullptr : &unitField(s, unitView);
+            // An unknown unit stays part of the text, as a cook would read it.
+            const bool unknownUnit = unit && unit->ID == 0;
+            const QStringView text = BlankTrimmed(l.mid(unknownUnit ? 8 : 11));
             result = true;
+            // The record is built in its place in the list; a continuation line merged into
+            // the record before it is taken out again.
+            IngredientRecord &r = rec.Ingredients.emplaceBack();
+            r.Menge = amount;
+            if (unit && !unknownUnit) {
+                r.EinheitPtr = unit->ID;
+                r.EinheitTxt = unit->Upper;
+            }
             splitProcessing(text, r.Ingredient, r.Verarbeitung);
             if (r.Ingredient.isEmpty()) {
                 r.Ingredient = r.Verarbeitung;
                 r.Verarbeitung.clear();
             }
-            if (r.Ingredient.startsWith(u'-') && !rec.Ingredients.isEmpty()
-                && continueLast(rec, r.Ingredient, text))
-                continue;
-            s.AddIngredientRecord(std::move(r));
+            const qsizetype count = rec.Ingredients.size();
+            if (r.Ingredient.startsWith(u'-') && count > 1
+                && continueLast(rec.Ingredients[count - 2], r.Ingredient, text))
+                rec.Ingredients.removeLast();
         }
-        while (line.isEmpty() && !s.AtEOF)
-            line = rtrim(s.ReadNextLine());
-        s.CurLine = line;
+        while (line.isEmpty() && !s.AtEOF) {
+            s.ReadNextLine(line);
+            rtrimInPlace(line);
+        }
         if (s.AtEOF)
             return result;
     }
@@ -418,8 +453,9 @@ void MealMasterReader::ImportYield(ImportSession &s)
     if (LeadingNumber(rec.YieldText) == 0)
         rec.YieldText = QStringLiteral("1");
     const qsizetype p = rec.YieldText.indexOf(u' ');
-    rec.Yield = WholeNumber(LeadingNumber(p < 0 ? rec.YieldText : rec.YieldText.left(p)));
-    QString u = p < 0 ? QString() : VbTrim(SqlSafeText(rec.YieldText.mid(p + 1), 1));
+    const QStringView yield(rec.YieldText);
+    rec.Yield = WholeNumber(LeadingNumber(p < 0 ? yield : yield.left(p)));
+    QString u = p < 0 ? QString() : SqlSafeText(BlankTrimmed(yield.mid(p + 1)).toString(), 1);
     if (u.isEmpty())
         u = QStringLiteral("Servings");
     else if (u.size() == 12 && u.toUpper() == QLatin1String("KEINE ANGABE"))
@@ -431,14 +467,18 @@ void MealMasterReader::ImportYield(ImportSession &s)
 void MealMasterReader::ImportZubereitung(ImportSession &s)
 {
     ImportedRecipe &rec = s.Rec;
-    QString buffer;
+    // Built in storage kept from recipe to recipe, then copied once at its final size.
+    QString &buffer = s.TextBuffer;
+    buffer.truncate(0);
     while (!s.AtEOF) {
         if (isEndLine(s.CurLine) || ImportSession::IsStartLine(s.CurLine))
             break;
         // A heading inside the preparation (a frame line too) keeps its text as a line of it.
-        QString section = s.CurLine;
-        ImportSession::IsSectionLine(section);
-        const QStringView line = trimmed(section);
+        QStringView section(s.CurLine);
+        QStringView inner;
+        if (ImportSession::SectionText(section, inner))
+            section = inner;
+        const QStringView line = BlankTrimmed(section);
         if (line.startsWith(u':')) {
             const qsizetype second = line.indexOf(u':', 1);
             if (second > 0) {
@@ -458,14 +498,14 @@ void MealMasterReader::ImportZubereitung(ImportSession &s)
                             QStringLiteral("Fingerabdruck \"%1\" nicht lesbar, verworfen")
                                 .arg(value)));
                     }
-                    s.CurLine = s.ReadNextLine();
+                    s.ReadNextLine(s.CurLine);
                     continue;
                 }
                 if (key == QLatin1String("NOTIZEN")) {
                     if (!rec.Notes.isEmpty())
                         rec.Notes += QLatin1String("\r\n");
                     rec.Notes += value;
-                    s.CurLine = s.ReadNextLine();
+                    s.ReadNextLine(s.CurLine);
                     continue;
                 }
             }
@@ -473,11 +513,14 @@ void MealMasterReader::ImportZubereitung(ImportSession &s)
         if (!buffer.isEmpty())
             buffer += u'\r';
         buffer += line;
-        if (buffer.endsWith(QLatin1String("\r\r\r")))
+        const QStringView built(buffer);
+        const qsizetype len = built.size();
+        if (len >= 3 && built[len - 1] == u'\r' && built[len - 2] == u'\r' && built[len - 3] == u'\r')
             buffer.chop(1);
-        s.CurLine = s.ReadNextLine();
+        s.ReadNextLine(s.CurLine);
     }
-    rec.Preparation = buffer.isEmpty() ? QStringLiteral(" ") : buffer;
+    rec.Preparation
+        = buffer.isEmpty() ? QStringLiteral(" ") : QString(buffer.constData(), buffer.size());
 }
 
 void MealMasterReader::ImportMMX(ImportSession &s)
@@ -510,7 +553,7 @@ void MealMasterReader::ImportMMX(ImportSession &s)
         notes += v;
     };
     for (;;) {
-        s.CurLine = s.ReadNextLine();
+        s.ReadNextLine(s.CurLine);
         if (s.AtEOF)
             break;
         // A block without end line ends at the next recipe.

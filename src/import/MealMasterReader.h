@@ -24,6 +24,6 @@ public:
 
 // The leading number of a text: blanks ignored, digits with at most one ".", the first other
 // character ends it; 0 without one.
-double LeadingNumber(const QString &text);
+double LeadingNumber(QStringView text);
 // A whole number from it, halves to the even neighbour; out-of-range values give 0.
 qint32 WholeNumber(double value);

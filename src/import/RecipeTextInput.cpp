@@ -3,6 +3,9 @@
 #include "platform/codepage/CodePage.h"
 
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -160,6 +163,107 @@ QString RecipeTextInput::NextLine(bool raw)
     if (m_utf8 && !raw)
         return QString::fromUtf8(line);
     return ansiText(line, &m_lastPlain);
+}
+
+namespace {
+
+constexpr quint64 kOnes = 0x0101010101010101ULL;
+constexpr quint64 kHighs = 0x8080808080808080ULL;
+
+// One Windows-1252 byte as a character; plain is cleared by the bytes ansiText names.
+inline char16_t ansiCharOf(unsigned char c, bool &plain)
+{
+    if (c < 0x80) {
+        plain = plain && c != '=';
+        return c;
+    }
+    if (c >= 0xA0) {
+        plain = plain && c != 0xE1;
+        return c;
+    }
+    plain = false;
+    return codepage::ansiChar(c).unicode();
+}
+
+// What ansiText gives, written to out (n characters); returns whether the line needs no repair.
+// Eight bytes at a time while they hold neither a byte above 7F nor "=".
+bool decodeAnsi(const char *p, qsizetype n, char16_t *out)
+{
+    bool plain = true;
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time where the processor has the vector instructions.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i eqSign = _mm_set1_epi8('=');
+    for (; i + 16 <= n; i += 16) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        if (_mm_movemask_epi8(_mm_or_si128(b, _mm_cmpeq_epi8(b, eqSign))) == 0) {
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_unpacklo_epi8(b, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i + 8), _mm_unpackhi_epi8(b, zero));
+        } else {
+            for (int k = 0; k < 16; ++k)
+                out[i + k] = ansiCharOf(static_cast<unsigned char>(p[i + k]), plain);
+        }
+    }
+#endif
+    for (; i + 8 <= n; i += 8) {
+        quint64 word;
+        std::memcpy(&word, p + i, 8);
+        const quint64 eq = word ^ (kOnes * '=');
+        if (((word | ((eq - kOnes) & ~eq)) & kHighs) == 0) {
+            for (int k = 0; k < 8; ++k)
+                out[i + k] = static_cast<unsigned char>(p[i + k]);
+        } else {
+            for (int k = 0; k < 8; ++k)
+                out[i + k] = ansiCharOf(static_cast<unsigned char>(p[i + k]), plain);
+        }
+    }
+    for (; i < n; ++i)
+        out[i] = ansiCharOf(static_cast<unsigned char>(p[i]), plain);
+    return plain;
+}
+
+// lineEnd, sixteen bytes at a time where the processor has the vector instructions.
+qint64 lineEndWide(const char *data, qint64 from, qint64 n)
+{
+    qint64 i = from;
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    for (; i + 16 <= n; i += 16) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
+        const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(b, lf), _mm_cmpeq_epi8(b, cr)));
+        if (hits != 0)
+            return i + __builtin_ctz(static_cast<unsigned>(hits));
+    }
+#endif
+    return lineEnd(data, i, n);
+}
+
+} // namespace
+
+void RecipeTextInput::NextLine(QString &line, bool raw)
+{
+    if (m_binary || (m_utf8 && !raw) || AtEnd()) {
+        line = NextLine(raw);
+        return;
+    }
+    ++m_line;
+    const char *data = m_bytes.constData();
+    const qint64 n = m_bytes.size();
+    const qint64 start = m_pos;
+    const qint64 end = lineEndWide(data, start, n);
+    m_lastStart = start;
+    m_lastEnd = end;
+    // CR LF is one line end.
+    m_pos = end + (end + 1 < n && data[end] == '\r' && data[end + 1] == '\n' ? 2 : 1);
+    if (m_pos > n)
+        m_pos = n;
+    // The storage of line is used again when nothing else shares it.
+    if (!line.isDetached())
+        line = QString();
+    line.resize(end - start);
+    m_lastPlain = decodeAnsi(data + start, end - start, reinterpret_cast<char16_t *>(line.data()));
 }
 
 QString RecipeTextInput::LastRawLine() const

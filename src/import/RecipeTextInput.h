@@ -16,6 +16,8 @@ public:
     // The next line decoded by the file's encoding; raw gives the undecoded bytes as byte
     // text (one character per byte), which the XML reader decodes itself.
     QString NextLine(bool raw);
+    // The same into line, whose storage is reused for ANSI text.
+    void NextLine(QString &line, bool raw);
 
     // The line handed out last, undecoded, as byte text.
     QString LastRawLine() const;

@@ -112,6 +112,54 @@ TEST(LineReader, LineEndsAndBinaryMode)
     EXPECT_EQ(got, (QStringList {"a", "bc", "d e"}));
 }
 
+// The reader that fills a caller's line must hand out what NextLine gives: the same text, plain
+// flag and raw line, whatever the line end, the position of the Windows-1252 special bytes
+// (the wide and the byte-wise paths) and the mode; a line the caller still shares is left alone.
+TEST(LineReader, ReusedLineStorageReadsLikeNewLines)
+{
+    QByteArray special;
+    for (int pos : {0, 7, 8, 15, 16, 17, 31, 39})
+        for (const char c : {'\x80', '\x84', '\x9f', '\xa0', '\xe1', '\xfc', '='}) {
+            QByteArray line(40, 'x');
+            line[pos] = c;
+            special += line + "\r\n";
+        }
+    struct Case {
+        QByteArray bytes;
+        bool binary = false;
+        bool raw = false;
+    };
+    const QByteArray mixedEnds("a\r\nb\rc\n\r\n\n" + QByteArray(70, 'y') + "\rlast", 83);
+    const Case cases[] = {
+        {special},
+        {mixedEnds},
+        {mixedEnds, true},
+        {"K\xc3\xa4se =C3 \xe2\x82\xac\r\nzwei\r\n"}, // UTF-8
+        {"K\xc3\xa4se =C3 \xe2\x82\xac\r\nzwei\r\n", false, true},
+    };
+    for (const Case &c : cases) {
+        RecipeTextInput fresh(c.bytes, QStringLiteral("x"), c.binary);
+        RecipeTextInput reused(c.bytes, QStringLiteral("x"), c.binary);
+        QString line = QStringLiteral("storage from before");
+        QString held;
+        int n = 0;
+        while (!fresh.AtEnd()) {
+            const QString expected = fresh.NextLine(c.raw);
+            if (n % 3 == 0)
+                held = line; // every third line the caller still holds the previous one
+            const QString before = held;
+            reused.NextLine(line, c.raw);
+            ASSERT_EQ(line, expected) << "line " << n << " of " << c.bytes.toHex().constData();
+            EXPECT_EQ(held, before);
+            EXPECT_EQ(reused.LastLinePlain(), fresh.LastLinePlain()) << "line " << n;
+            EXPECT_EQ(reused.LastRawLine(), fresh.LastRawLine()) << "line " << n;
+            EXPECT_EQ(reused.LineNumber(), fresh.LineNumber());
+            ++n;
+        }
+        EXPECT_TRUE(reused.AtEnd());
+    }
+}
+
 TEST(LineReader, UmlautOptionsAndEscapes)
 {
     const AppContext saved = appContext();
@@ -251,6 +299,50 @@ TEST(CategoryCache, NamesFoundAgainInEverySpelling)
         EXPECT_EQ(r.Cats[1].ID, 100);
         EXPECT_TRUE(r.IsTemplate);
     }
+}
+
+// Category lines met again are taken from the session's memory of them: each recipe must still
+// get its own categories, origin, template mark, count and warnings, also after a category was
+// added in between and when a line names more categories than a recipe holds.
+TEST(CategoryCache, RepeatedLinesGiveEveryRecipeItsCategories)
+{
+    MemoryImportLookup lookup;
+    QByteArray many = " Categories: ";
+    for (int i = 1; i <= 18; ++i) {
+        lookup.categories.push_back({QStringLiteral("K%1").arg(i), 200 + i, false});
+        many += "K" + QByteArray::number(i) + (i < 18 ? ", " : "");
+    }
+    const QByteArray known = " Categories: Suppe, Italien, Dessert, Vorlage";
+    const QByteArray body = "      1    Ei\r\n\r\n  A.";
+    ImportSession session(lookup);
+    session.BeginRun();
+    std::vector<ImportedRecipe> recs;
+    session.ReadStream(recipe(known, body) + recipe(known, body) + recipe(" Categories: Neu", body)
+            + recipe(known, body) + recipe(many, body) + recipe(many, body),
+        QStringLiteral("t.mmf"),
+        [&](ImportedRecipe &rec, const QString &) { recs.push_back(rec); });
+    ASSERT_EQ(recs.size(), 6u);
+    for (const size_t i : {0u, 1u, 3u}) {
+        const ImportedRecipe &r = recs[i];
+        ASSERT_EQ(r.Cats.size(), 2) << i;
+        EXPECT_EQ(r.Cats[0].ID, 1);
+        EXPECT_EQ(r.Cats[1].ID, 2);
+        EXPECT_EQ(r.Origin.ID, 40);
+        EXPECT_TRUE(r.IsTemplate);
+        EXPECT_TRUE(r.Warnings.isEmpty());
+    }
+    EXPECT_FALSE(recs[2].IsTemplate);
+    ASSERT_EQ(recs[2].Cats.size(), 1);
+    EXPECT_EQ(recs[2].Cats[0].ID, 219); // the next free ID
+    for (const size_t i : {4u, 5u}) {
+        EXPECT_EQ(recs[i].Cats.size(), ImportedRecipe::kMaxCats) << i;
+        EXPECT_EQ(recs[i].Cats.back().ID, 216);
+        EXPECT_EQ(recs[i].Warnings,
+            (QStringList {QStringLiteral("Mehr als 16 Kategorien, \"K17\" nicht übernommen"),
+                QStringLiteral("Mehr als 16 Kategorien, \"K18\" nicht übernommen")}));
+    }
+    EXPECT_EQ(session.CatKnownAnzahl, 3 * 3 + 2 * 18);
+    EXPECT_EQ(session.CatNewAnzahl, 1);
 }
 
 } // namespace
