@@ -125,7 +125,8 @@ void ClIngredient::readRow(dao::Recordset &rs, const LineColumns &columns)
         dao::Field *f = columns.named[size_t(c)];
         return f ? *f : rs.Fields(kLineNames[c]);
     };
-    m_rezId = (columns.id ? *columns.id : rs.Fields(0)).Value().toInt();
+    m_rezId = columns.recipeId != 0 ? columns.recipeId
+                                    : (columns.id ? *columns.id : rs.Fields(0)).Value().toInt();
     m_ingredNo = field(lNo).Value().toInt();
     m_isRecipe = false;
     m_isGegliedert = false;
@@ -235,6 +236,7 @@ bool ClIngredient::FindFirstRecipeIngredient(qint32 recipeId)
         return false;
     }
     m_readerColumns = findLineColumns(*m_reader);
+    m_readerColumns.recipeId = recipeId; // the statement reads only that recipe's rows
     return FindNextRecipeIngredient();
 }
 

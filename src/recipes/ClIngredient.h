@@ -103,6 +103,7 @@ private:
     // a set's fields stay where they are while it is open.
     struct LineColumns {
         dao::Field *id = nullptr;
+        qint32 recipeId = 0; // not 0: every row belongs to this recipe, its ID is not read again
         std::array<dao::Field *, kLineColumns> named {};
     };
     static LineColumns findLineColumns(dao::Recordset &rs);
