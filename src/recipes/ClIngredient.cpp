@@ -143,13 +143,17 @@ void ClIngredient::readRow(dao::Recordset &rs, const LineColumns &columns)
         m_menge = Currency();
         clearUnit();
         m_unitId = 0;
+        m_zutatVerarbeitung.clear();
         setTrennzeile(recipes::TextOf(field(lZutText).Value()).trimmed());
     } else {
         m_isTrenner = false;
         m_orgMeasurement = Currency::fromDouble(field(lZutAnz).Value().toDouble());
         const QVariant unit = field(lZutEinh).Value();
         const qint32 unitId = unit.isNull() ? 0 : unit.toInt();
-        if (unitId > 0 && unitId != m_unit.ID)
+        // A line without a unit shows none, whatever the line read before had.
+        if (unitId <= 0)
+            clearUnit();
+        else if (unitId != m_unit.ID)
             setEinheitID(unitId);
         m_unitId = unitId;
         UpdateUnitText(m_convtype);

@@ -124,6 +124,7 @@ TEST_F(Ingredient, LinesOfARecipeAreReadInPositionOrderAndWrittenBack)
         "(3,3,0,2.5,90,'Mehl',0,55,'gesiebt',NULL)",
         "(3,1,-1,0,0,'  Teig  ',0,0,'',NULL)",
         "(3,2,0,1,NULL,'Hefe',0,NULL,'','in Milch lösen')",
+        "(3,4,-1,0,0,'',0,0,'',NULL)",
         "(3,5,0,1,0,'Grundteig',-1,17,'',NULL)",
     };
     for (const char *row : rows)
@@ -131,13 +132,18 @@ TEST_F(Ingredient, LinesOfARecipeAreReadInPositionOrderAndWrittenBack)
                             "ZutBLSID,ZutVerarbeitung,ZutZubereitung) VALUES ")
             + QString::fromUtf8(row));
     ClIngredient reader;
-    EXPECT_EQ(reader.FindRecipeIngredientCount(3), 4);
+    EXPECT_EQ(reader.FindRecipeIngredientCount(3), 5);
     EXPECT_EQ(reader.FindMaxRecipeIngredient(3), 5);
     EXPECT_FALSE(reader.FindFirstRecipeIngredient(4));
+    // One reader serves every line: nothing of a line stays with the next.
     QStringList seen;
     for (bool more = reader.FindFirstRecipeIngredient(3); more; more = reader.FindNextRecipeIngredient())
-        seen << QStringLiteral("%1:%2").arg(reader.IngredNo()).arg(reader.IsTrenner() ? reader.Trennzeile() : reader.Ingredient());
-    EXPECT_EQ(seen, (QStringList {"1:Teig", "2:Hefe", "3:Mehl", "5:Grundteig"}));
+        seen << QStringLiteral("%1:%2:%3:%4")
+                    .arg(reader.IngredNo())
+                    .arg(reader.IsTrenner() ? reader.Trennzeile() : reader.Ingredient(),
+                        reader.EinheitTxt(), reader.ZutatVerarbeitung());
+    EXPECT_EQ(seen, (QStringList {"1:Teig::Teig", "2:Hefe::Hefe", "3:Mehl:Unze:Mehl; gesiebt", "4:::",
+                        "5:Grundteig::Grundteig"}));
     EXPECT_FALSE(reader.FindNextRecipeIngredient());
     EXPECT_TRUE(reader.IsRecipe());
     EXPECT_EQ(reader.IsRecipeID(), 17);
