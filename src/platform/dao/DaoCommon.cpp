@@ -747,75 +747,78 @@ void bindValue(sqlite3_stmt *stmt, int index, const QVariant &value, int type, Q
     }
 }
 
-static QString columnText(sqlite3_stmt *stmt, int column)
+static QString valueText(sqlite3_value *value)
 {
     // SQLite keeps text as UTF-8; Qt decodes it faster than SQLite's own UTF-16 conversion.
-    const char *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, column));
-    return QString::fromUtf8(p, sqlite3_column_bytes(stmt, column));
+    const char *p = reinterpret_cast<const char *>(sqlite3_value_text(value));
+    return QString::fromUtf8(p, sqlite3_value_bytes(value));
 }
 
 QVariant columnValue(sqlite3_stmt *stmt, int column, int type)
 {
-    const int storage = sqlite3_column_type(stmt, column);
+    // One look-up of the column; the value calls then skip the statement's checks. A connection
+    // serves one thread (it is opened without a mutex), so the unprotected value is safe to read.
+    sqlite3_value *value = sqlite3_column_value(stmt, column);
+    const int storage = sqlite3_value_type(value);
     if (storage == SQLITE_NULL)
         return QVariant();
     switch (type) {
     case dbBoolean:
         if (storage == SQLITE_TEXT) {
-            QString s = columnText(stmt, column).trimmed().toLower();
+            QString s = valueText(value).trimmed().toLower();
             return !(s.isEmpty() || s == QLatin1String("0") || s == QLatin1String("false"));
         }
-        return sqlite3_column_double(stmt, column) != 0;
+        return sqlite3_value_double(value) != 0;
     case dbByte:
     case dbInteger:
     case dbLong: {
-        sqlite3_int64 v = sqlite3_column_int64(stmt, column);
+        sqlite3_int64 v = sqlite3_value_int64(value);
         if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())
             return QVariant(int(v));
         return QVariant(qint64(v));
     }
     case dbBigInt:
-        return QVariant(qint64(sqlite3_column_int64(stmt, column)));
+        return QVariant(qint64(sqlite3_value_int64(value)));
     case dbCurrency:
-        return std::nearbyint(sqlite3_column_double(stmt, column) * 10000.0) / 10000.0;
+        return std::nearbyint(sqlite3_value_double(value) * 10000.0) / 10000.0;
     case dbSingle:
     case dbDouble:
     case dbDecimal:
-        return sqlite3_column_double(stmt, column);
+        return sqlite3_value_double(value);
     case dbDate:
         if (storage == SQLITE_TEXT)
-            return columnText(stmt, column);
-        return dateToText(dateFromDays(sqlite3_column_double(stmt, column)));
+            return valueText(value);
+        return dateToText(dateFromDays(sqlite3_value_double(value)));
     case dbText:
     case dbMemo:
         if (storage == SQLITE_BLOB)
             break;
-        return columnText(stmt, column);
+        return valueText(value);
     case dbBinary:
     case dbLongBinary:
-        return QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, column)),
-            sqlite3_column_bytes(stmt, column));
+        return QByteArray(static_cast<const char *>(sqlite3_value_blob(value)),
+            sqlite3_value_bytes(value));
     default:
         break;
     }
     switch (storage) {
     case SQLITE_INTEGER: {
-        sqlite3_int64 v = sqlite3_column_int64(stmt, column);
+        sqlite3_int64 v = sqlite3_value_int64(value);
         if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())
             return QVariant(int(v));
         return QVariant(qint64(v));
     }
     case SQLITE_FLOAT:
-        return sqlite3_column_double(stmt, column);
+        return sqlite3_value_double(value);
     case SQLITE_BLOB:
-        return QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, column)),
-            sqlite3_column_bytes(stmt, column));
+        return QByteArray(static_cast<const char *>(sqlite3_value_blob(value)),
+            sqlite3_value_bytes(value));
     default:
-        return columnText(stmt, column);
+        return valueText(value);
     }
 }
 
-QVariant present(const QVariant &stored, int type)
+QVariant present(QVariant stored, int type)
 {
     if (type != dbDate || stored.typeId() != QMetaType::QString)
         return stored;

@@ -44,7 +44,7 @@ void bindText(sqlite3_stmt *stmt, int index, const QString &text);
 // Reads a column in its stored form.
 QVariant columnValue(sqlite3_stmt *stmt, int column, int type);
 // The stored form as callers see it.
-QVariant present(const QVariant &stored, int type);
+QVariant present(QVariant stored, int type);
 QString dateToText(const QDateTime &dt);
 // Jet default text <-> SQL default expression.
 QString defaultToSql(const QString &jetDefault, int type);

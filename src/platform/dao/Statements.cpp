@@ -22,7 +22,16 @@ struct JetLiteral {
 
 bool isWordChar(QChar c)
 {
-    return c.isLetterOrNumber() || c == u'_';
+    const char16_t u = c.unicode();
+    if (u < 0x80)
+        return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9')
+            || u == u'_';
+    return c.isLetterOrNumber();
+}
+
+bool isAsciiDigit(QChar c)
+{
+    return c.unicode() >= u'0' && c.unicode() <= u'9';
 }
 
 // The Jet text with every literal replaced by a mark (\x01 and its kind); false when the text
@@ -60,7 +69,8 @@ bool jetShape(const QString &sql, QString *key, std::vector<JetLiteral> *literal
                 return false;
             copy(i, close + 1);
             i = close + 1;
-        } else if (c.isDigit() || (c == u'.' && i + 1 < n && in[i + 1].isDigit())) {
+        } else if (isAsciiDigit(c) || (c.unicode() >= 0x80 && c.isDigit())
+            || (c == u'.' && i + 1 < n && in[i + 1].isDigit())) {
             bool integer = true;
             const qsizetype j = jet::numberEnd(sql, i, &integer);
             if (j < n && isWordChar(in[j]))
@@ -296,8 +306,10 @@ ShapePlan *DatabaseImpl::shapeOf(const QString &jetSql, std::vector<Literal> *va
 {
     if (server)
         return nullptr; // the server keeps its own statement plans
-    QString key;
-    std::vector<JetLiteral> literals;
+    // Scratch kept between calls: the key and the literal list are needed only for the look-up.
+    thread_local QString key;
+    thread_local std::vector<JetLiteral> literals;
+    literals.clear();
     if (!jetShape(jetSql, &key, &literals))
         return nullptr;
     auto it = shapes.find(key);
