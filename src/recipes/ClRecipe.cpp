@@ -141,7 +141,8 @@ public:
         row.reserve(m_cells.size());
         for (int column = 0; column < int(m_cells.size()); ++column) {
             const dao::Field &f = m_rs.Fields(column);
-            if (f.Name().compare(QLatin1String("FlagDeleted"), Qt::CaseInsensitive) == 0)
+            if (f.Name().size() == 11
+                && f.Name().compare(QLatin1String("FlagDeleted"), Qt::CaseInsensitive) == 0)
                 continue;
             try {
                 row.push_back({f.Name(), cell(column)});
