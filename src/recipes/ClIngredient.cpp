@@ -154,9 +154,10 @@ void ClIngredient::readRow(dao::Recordset &rs, const LineColumns &columns)
         if (unitId <= 0)
             clearUnit();
         else if (unitId != m_unit.ID)
-            setEinheitID(unitId);
+            setEinheitID(unitId); // updates the unit text too
+        else
+            UpdateUnitText(m_convtype);
         m_unitId = unitId;
-        UpdateUnitText(m_convtype);
         // Only a real failure makes an error (making one records it as the engine's last).
         int failedNumber = 0;
         QString failedText;
@@ -587,6 +588,30 @@ QString ClIngredient::BLSText()
     if (!m_isRecipe && m_blsText.isEmpty() && wholeNumber(m_blsId, &number) && number != 0)
         lookUpFood(true);
     return m_blsText;
+}
+
+void ClIngredient::TakeReadLine(ClIngredient &reader)
+{
+    m_convtype = reader.m_convtype;
+    m_isRecipe = reader.m_isRecipe;
+    m_blsId = std::move(reader.m_blsId);
+    m_blsCode = reader.m_isRecipe ? QString() : std::move(reader.m_blsCode);
+    m_blsText = reader.m_isRecipe ? QString() : std::move(reader.m_blsText);
+    m_unitId = reader.m_unitId;
+    m_unit = reader.m_unit; // the reader keeps it: the next row may use the same unit
+    m_einheitTxt = std::move(reader.m_einheitTxt);
+    m_ingredNo = reader.m_ingredNo;
+    m_isGegliedert = reader.m_isGegliedert;
+    m_isTrenner = reader.m_isTrenner;
+    m_menge = reader.m_menge;
+    m_orgMeasurement = reader.m_orgMeasurement;
+    m_rezId = reader.m_rezId;
+    m_verarbeitung = std::move(reader.m_verarbeitung);
+    m_zubereitung = std::move(reader.m_zubereitung);
+    m_ingredient = std::move(reader.m_ingredient);
+    m_zutatVerarbeitung = std::move(reader.m_zutatVerarbeitung);
+    m_ts = reader.m_ts;
+    m_changed = false;
 }
 
 void ClIngredient::Copy2Me(const ClIngredient &source, bool keepChanged)

@@ -96,6 +96,9 @@ public:
     bool IsChanged() const { return m_changed; }
     // Makes this line a copy of source; the change flag becomes keepChanged.
     void Copy2Me(const ClIngredient &source, bool keepChanged);
+    // Copy2Me(reader, false) for the line a reader has just read: its texts move over, as the
+    // reader sets every one of them again for its next row.
+    void TakeReadLine(ClIngredient &reader);
 
 private:
     static constexpr int kLineColumns = 9;

@@ -1282,13 +1282,16 @@ qint32 ClRecipe::IngredCount()
     m_lines.clear();
     m_loadedLines.clear();
     if (m_cur.ID != 0) {
+        // Room for a usual recipe's lines at once.
+        m_lines.reserve(24);
+        m_loadedLines.reserve(24);
         ClIngredient reader;
         if (m_db)
             reader.SetDB(*m_db);
         for (bool more = reader.FindFirstRecipeIngredient(m_cur.ID); more;
              more = reader.FindNextRecipeIngredient()) {
             auto line = std::make_unique<ClIngredient>();
-            line->Copy2Me(reader, false);
+            line->TakeReadLine(reader);
             if (m_db)
                 line->SetDB(*m_db);
             m_loadedLines.emplace_back(*line);
