@@ -5,6 +5,7 @@
 #include "platform/dao/JetSqlInternal.h"
 
 #include <algorithm>
+#include <array>
 
 namespace dao::detail {
 
@@ -20,13 +21,19 @@ struct JetLiteral {
     QString text; // integer/number as written, text unquoted
 };
 
-bool isWordChar(QChar c)
+// Word characters of plain ASCII, looked up for every character of every statement.
+constexpr std::array<bool, 128> kAsciiWord = [] {
+    std::array<bool, 128> table {};
+    for (int c = 0; c < 128; ++c)
+        table[size_t(c)] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+            || c == '_';
+    return table;
+}();
+
+inline bool isWordChar(QChar c)
 {
     const char16_t u = c.unicode();
-    if (u < 0x80)
-        return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9')
-            || u == u'_';
-    return c.isLetterOrNumber();
+    return u < 0x80 ? kAsciiWord[u] : c.isLetterOrNumber();
 }
 
 bool isAsciiDigit(QChar c)
