@@ -144,6 +144,7 @@ void ClIngredient::readRow(dao::Recordset &rs, const LineColumns &columns)
         clearUnit();
         m_unitId = 0;
         m_zutatVerarbeitung.clear();
+        m_zutatVerarbeitungStale = false;
         setTrennzeile(recipes::TextOf(field(lZutText).Value()).trimmed());
     } else {
         m_isTrenner = false;
@@ -177,7 +178,11 @@ void ClIngredient::readRow(dao::Recordset &rs, const LineColumns &columns)
         tolerant([&] { m_isRecipe = field(lZutRezept).Value().toBool(); });
         tolerant([&] {
             const QVariant food = field(lZutBLSid).Value();
-            m_blsId = food.isNull() ? QString() : food.toString();
+            // Most lines have no food: "0" is shared rather than made per line.
+            static const QString kNoFood = QStringLiteral("0");
+            m_blsId = food.isNull()                                            ? QString()
+                : food.typeId() == QMetaType::Int && food.toInt() == 0 ? kNoFood
+                                                                       : food.toString();
         });
         if (failed)
             SetError(failedNumber, failedText);
@@ -311,12 +316,24 @@ void ClIngredient::Saver(dao::Recordset &rs, qint32 recipeRef)
 
 // ---- fields ----
 
+QString ClIngredient::ZutatVerarbeitung() const
+{
+    if (m_zutatVerarbeitungStale) {
+        m_zutatVerarbeitung = m_verarbeitung.isEmpty()
+            ? m_ingredient
+            : m_ingredient + QStringLiteral("; ") + m_verarbeitung;
+        m_zutatVerarbeitungStale = false;
+    }
+    return m_zutatVerarbeitung;
+}
+
 void ClIngredient::setIsTrenner(bool value)
 {
     if (value != m_isTrenner)
         m_changed = true;
     m_isTrenner = value;
     if (value) {
+        ZutatVerarbeitung(); // joined from the texts as they were before the heading clears them
         m_unitId = 0;
         m_menge = Currency();
         m_blsId.clear();
@@ -332,6 +349,7 @@ void ClIngredient::setTrennzeile(const QString &text)
             m_changed = true;
         m_ingredient = text;
         m_zutatVerarbeitung = text;
+        m_zutatVerarbeitungStale = false;
     } else {
         setIsTrenner(false);
     }
@@ -456,9 +474,8 @@ void ClIngredient::setIngredient(const QString &text)
         m_ingredient = m_verarbeitung;
         m_verarbeitung.clear();
     }
-    m_zutatVerarbeitung = m_verarbeitung.isEmpty()
-        ? m_ingredient
-        : m_ingredient + QStringLiteral("; ") + m_verarbeitung;
+    // Joined only when asked for: loading reads every line, few ask for the joined text.
+    m_zutatVerarbeitungStale = true;
     if (m_ingredient != oldName || m_verarbeitung != oldProcessing)
         m_changed = true;
 }
@@ -610,6 +627,7 @@ void ClIngredient::TakeReadLine(ClIngredient &reader)
     m_zubereitung = std::move(reader.m_zubereitung);
     m_ingredient = std::move(reader.m_ingredient);
     m_zutatVerarbeitung = std::move(reader.m_zutatVerarbeitung);
+    m_zutatVerarbeitungStale = reader.m_zutatVerarbeitungStale;
     m_ts = reader.m_ts;
     m_changed = false;
 }
@@ -636,6 +654,7 @@ void ClIngredient::Copy2Me(const ClIngredient &source, bool keepChanged)
     m_zubereitung = source.m_zubereitung;
     m_ingredient = source.m_ingredient;
     m_zutatVerarbeitung = source.m_zutatVerarbeitung;
+    m_zutatVerarbeitungStale = source.m_zutatVerarbeitungStale;
     m_ts = source.m_ts;
     m_changed = keepChanged;
 }

@@ -82,7 +82,7 @@ public:
     void setZubereitung(const QString &text);
     QString Verarbeitung() const { return m_verarbeitung; }
     void setVerarbeitung(const QString &text);
-    QString ZutatVerarbeitung() const { return m_zutatVerarbeitung; }
+    QString ZutatVerarbeitung() const;
     qint32 Convtype() const { return m_convtype; }
     void setConvtype(qint32 flags);
     QString BLSid() const { return m_blsId; }
@@ -132,7 +132,9 @@ private:
     QString m_ingredient;
     QString m_verarbeitung;
     QString m_zubereitung;
-    QString m_zutatVerarbeitung;
+    // "name; processing", joined when first asked for (stale: still to be joined).
+    mutable QString m_zutatVerarbeitung;
+    mutable bool m_zutatVerarbeitungStale = false;
     qint32 m_ingredNo = 0;
     qint32 m_rezId = 0;
     QDateTime m_ts;
