@@ -63,15 +63,19 @@ void ImportRun::commitBatch()
 {
     std::unique_ptr<dao::Transaction> batch = std::move(m_batch);
     const qint32 saves = m_batchSaves;
-    m_batchSaves = 0;
+    const qint32 imported = m_batchImported;
+    const qint32 replaced = m_batchReplaced;
+    m_batchSaves = m_batchImported = m_batchReplaced = 0;
     m_session.Batch = {};
     if (!batch)
         return;
     try {
         batch->Commit();
     } catch (const std::exception &e) {
-        // None of the batch is stored.
+        // None of the batch is stored: its recipes count as failed, not as imported.
         m_result.Failed += saves;
+        m_result.Imported -= imported;
+        m_result.Replaced -= replaced;
         m_result.Messages.append(QStringLiteral("%1 Rezepte nicht gespeichert: %2")
                                      .arg(saves)
                                      .arg(QString::fromUtf8(e.what())));
@@ -219,20 +223,22 @@ void ImportRun::recipeRead(ImportedRecipe &rec, const QString &error)
     const qint32 bookBefore = m_session.TargetBook;
     const QString saveError = m_hooks.SaveRecipe ? m_hooks.SaveRecipe(m_session, rec)
                                                  : QStringLiteral("kein Speichern");
-    // The cookbook made for the run is stored at once: it is the active cookbook now.
-    if (saveError.isEmpty()
-        && (++m_batchSaves >= kBatchSaves || m_batchTimer.elapsed() >= kBatchMs
-            || (bookBefore == -1 && m_session.TargetBook != -1)))
-        commitBatch();
     if (!saveError.isEmpty()) {
         ++m_result.Failed;
         m_result.Messages.append(m_session.MessageAt(rec.SourceLine, saveError));
         return;
     }
-    if (rec.Decision == 1)
+    if (rec.Decision == 1) {
         ++m_result.Replaced;
-    else
+        ++m_batchReplaced;
+    } else {
         ++m_result.Imported;
+        ++m_batchImported;
+    }
+    // The cookbook made for the run is stored at once: it is the active cookbook now.
+    if (++m_batchSaves >= kBatchSaves || m_batchTimer.elapsed() >= kBatchMs
+        || (bookBefore == -1 && m_session.TargetBook != -1))
+        commitBatch();
 }
 
 void ImportRun::addHistoryRow(const QString &listedName)

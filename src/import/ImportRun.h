@@ -77,5 +77,8 @@ private:
     // own savepoint inside it, so a failed recipe is undone alone.
     std::unique_ptr<dao::Transaction> m_batch;
     qint32 m_batchSaves = 0;
+    // The batch's saves as counted in the result, taken back when the batch is not stored.
+    qint32 m_batchImported = 0;
+    qint32 m_batchReplaced = 0;
     QElapsedTimer m_batchTimer;
 };

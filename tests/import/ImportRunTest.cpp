@@ -131,6 +131,25 @@ TEST_F(ImportRunFiles, AnErrorInTheMiddleKeepsWhatWasSavedAndTheHistoryRow)
     EXPECT_EQ(rs->Fields(0).Value().toString(), QStringLiteral("Suppe"));
 }
 
+// A batch whose commit fails is stored by none of its recipes: they count as failed.
+TEST_F(ImportRunFiles, ABatchThatIsNotStoredCountsItsRecipesAsFailed)
+{
+    DatabaseImportLookup lookup(*db);
+    ImportSession session(lookup);
+    ImportRunHooks hooks;
+    hooks.SaveRecipe = [&](ImportSession &, ImportedRecipe &rec) {
+        if (rec.Title == QLatin1String("Salat"))
+            db->Rollback(); // the batch's transaction is lost, so its commit fails
+        return QString();
+    };
+    ImportRun run(session, *db, hooks);
+    const ImportRunResult r = run.Run({a});
+    EXPECT_EQ(r.Imported, 0);
+    EXPECT_EQ(r.Failed, 2); // "Suppe" and "Salat"; "Brot" is known
+    EXPECT_TRUE(r.Messages.join(u'\n').contains(QStringLiteral("2 Rezepte nicht gespeichert")))
+        << r.Messages.join(u'\n').toStdString();
+}
+
 TEST_F(ImportRunFiles, UnattendedRunWritesNoHistoryAndAbortStops)
 {
     DatabaseImportLookup lookup(*db);
