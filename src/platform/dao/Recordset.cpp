@@ -515,8 +515,6 @@ QVariant RecordsetImpl::value(int column) const
     requireCurrent();
     if (scrollable)
         return present(rows[pos][column], columnType);
-    if (columnType != dbDate)
-        return columnValue(select, column + offset, columnType);
     return present(columnValue(select, column + offset, columnType), columnType);
 }
 
