@@ -178,11 +178,7 @@ void ClIngredient::readRow(dao::Recordset &rs, const LineColumns &columns)
         tolerant([&] { m_isRecipe = field(lZutRezept).Value().toBool(); });
         tolerant([&] {
             const QVariant food = field(lZutBLSid).Value();
-            // Most lines have no food: "0" is shared rather than made per line.
-            static const QString kNoFood = QStringLiteral("0");
-            m_blsId = food.isNull()                                            ? QString()
-                : food.typeId() == QMetaType::Int && food.toInt() == 0 ? kNoFood
-                                                                       : food.toString();
+            m_blsId = food.isNull() ? QString() : food.toString();
         });
         if (failed)
             SetError(failedNumber, failedText);
@@ -607,42 +603,19 @@ QString ClIngredient::BLSText()
     return m_blsText;
 }
 
-void ClIngredient::TakeReadLine(ClIngredient &reader)
+// The fields Copy2Me and TakeReadLine carry over: texts copied from a const source, moved
+// from one handed over; the unit record is always copied (a reader may need it again).
+template<typename Source>
+void ClIngredient::assignLine(Source &&source)
 {
-    m_convtype = reader.m_convtype;
-    m_isRecipe = reader.m_isRecipe;
-    m_blsId = std::move(reader.m_blsId);
-    m_blsCode = reader.m_isRecipe ? QString() : std::move(reader.m_blsCode);
-    m_blsText = reader.m_isRecipe ? QString() : std::move(reader.m_blsText);
-    m_unitId = reader.m_unitId;
-    m_unit = reader.m_unit; // the reader keeps it: the next row may use the same unit
-    m_einheitTxt = std::move(reader.m_einheitTxt);
-    m_ingredNo = reader.m_ingredNo;
-    m_isGegliedert = reader.m_isGegliedert;
-    m_isTrenner = reader.m_isTrenner;
-    m_menge = reader.m_menge;
-    m_orgMeasurement = reader.m_orgMeasurement;
-    m_rezId = reader.m_rezId;
-    m_verarbeitung = std::move(reader.m_verarbeitung);
-    m_zubereitung = std::move(reader.m_zubereitung);
-    m_ingredient = std::move(reader.m_ingredient);
-    m_zutatVerarbeitung = std::move(reader.m_zutatVerarbeitung);
-    m_zutatVerarbeitungStale = reader.m_zutatVerarbeitungStale;
-    m_ts = reader.m_ts;
-    m_changed = false;
-}
-
-void ClIngredient::Copy2Me(const ClIngredient &source, bool keepChanged)
-{
-    m_changed = false;
     m_convtype = source.m_convtype;
     m_isRecipe = source.m_isRecipe;
-    m_blsId = source.m_blsId;
-    m_blsCode = source.m_isRecipe ? QString() : source.m_blsCode;
-    m_blsText = source.m_isRecipe ? QString() : source.m_blsText;
+    m_blsId = std::forward<Source>(source).m_blsId;
+    m_blsCode = source.m_isRecipe ? QString() : std::forward<Source>(source).m_blsCode;
+    m_blsText = source.m_isRecipe ? QString() : std::forward<Source>(source).m_blsText;
     m_unitId = source.m_unitId;
     m_unit = source.m_unit;
-    m_einheitTxt = source.m_einheitTxt;
+    m_einheitTxt = std::forward<Source>(source).m_einheitTxt;
     m_ingredNo = source.m_ingredNo;
     m_isGegliedert = source.m_isGegliedert;
     m_isTrenner = source.m_isTrenner;
@@ -650,11 +623,22 @@ void ClIngredient::Copy2Me(const ClIngredient &source, bool keepChanged)
     m_menge = source.m_menge;
     m_orgMeasurement = source.m_orgMeasurement;
     m_rezId = source.m_rezId;
-    m_verarbeitung = source.m_verarbeitung;
-    m_zubereitung = source.m_zubereitung;
-    m_ingredient = source.m_ingredient;
-    m_zutatVerarbeitung = source.m_zutatVerarbeitung;
+    m_verarbeitung = std::forward<Source>(source).m_verarbeitung;
+    m_zubereitung = std::forward<Source>(source).m_zubereitung;
+    m_ingredient = std::forward<Source>(source).m_ingredient;
+    m_zutatVerarbeitung = std::forward<Source>(source).m_zutatVerarbeitung;
     m_zutatVerarbeitungStale = source.m_zutatVerarbeitungStale;
     m_ts = source.m_ts;
+}
+
+void ClIngredient::TakeReadLine(ClIngredient &reader)
+{
+    assignLine(std::move(reader));
+    m_changed = false;
+}
+
+void ClIngredient::Copy2Me(const ClIngredient &source, bool keepChanged)
+{
+    assignLine(source);
     m_changed = keepChanged;
 }

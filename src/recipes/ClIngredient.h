@@ -111,6 +111,7 @@ private:
     };
     static LineColumns findLineColumns(dao::Recordset &rs);
     void readRow(dao::Recordset &rs, const LineColumns &columns);
+    template<typename Source> void assignLine(Source &&source);
     void SetError(qint32 number, const QString &text) { m_lastError.set(number, text); }
     void UpdateUnitText(qint32 flags);
     void clearUnit();
