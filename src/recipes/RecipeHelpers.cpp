@@ -164,7 +164,7 @@ QString GetCategoryName(qint32 id)
         return QString();
     auto rs = db->OpenRecordset(QStringLiteral("SELECT CatNameD FROM T_CAT WHERE ID=%1").arg(id),
         dao::dbOpenForwardOnly, dao::dbReadOnly);
-    const QString name = rs->EOF() || rs->Fields(0).IsNull() ? QString() : rs->Fields(0).Value().toString();
+    const QString name = rs->EOF() ? QString() : TextOf(rs->Fields(0).Value());
     rs->Close();
     return name;
 }
