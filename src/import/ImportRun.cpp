@@ -154,6 +154,7 @@ bool ImportRun::readInputOf(const QString &listedFile, const QByteArray &bytes, 
             = QStringLiteral("%1: Import abgebrochen: %2").arg(name, QString::fromUtf8(e.what()));
         ok = false;
     }
+    // The input's last batch, whether it was read to its end or broke off.
     commitBatch();
     addHistoryRow(listedFile);
     return ok;
@@ -167,7 +168,6 @@ void ImportRun::readInput(const QByteArray &bytes, const QString &name)
     m_session.ReadStream(
         bytes, name, [this](ImportedRecipe &rec, const QString &error) { recipeRead(rec, error); });
     m_result.Messages.append(m_session.FileReport());
-    commitBatch();
     ShowStatus(-1, -1, QString());
 }
 

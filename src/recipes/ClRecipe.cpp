@@ -1694,18 +1694,10 @@ bool ClRecipe::Save(bool noFingerprintUpdate)
 
 namespace {
 
-QString joinIds(const QList<qint32> &ids)
-{
-    QStringList parts;
-    for (qint32 id : ids)
-        parts << QString::number(id);
-    return parts.join(u',');
-}
-
 QString condition(const QList<qint32> &ids)
 {
     return ids.size() == 1 ? QStringLiteral("=%1").arg(ids.first())
-                           : QStringLiteral(" IN (") + joinIds(ids) + u')';
+                           : QStringLiteral(" IN (") + recipes::JoinIds(ids) + u')';
 }
 
 } // namespace
@@ -1756,7 +1748,7 @@ bool ClRecipe::Delete(bool toRecycleBin, const QString &idList, QString *failedI
     } catch (const dao::Error &e) {
         SetError(e.number(), e.description());
         if (failedIds)
-            *failedIds = joinIds(ids);
+            *failedIds = recipes::JoinIds(ids);
         return false;
     }
     // What was not done: recipes still there after a purge (purging an unknown id is no
@@ -1779,9 +1771,9 @@ bool ClRecipe::Delete(bool toRecycleBin, const QString &idList, QString *failedI
                 missed.append(id);
     }
     if (failedIds)
-        *failedIds = joinIds(missed);
+        *failedIds = recipes::JoinIds(missed);
     if (!missed.isEmpty()) {
-        SetError(dao::errNoCurrentRecord, QStringLiteral("Nicht verarbeitet: ") + joinIds(missed));
+        SetError(dao::errNoCurrentRecord, QStringLiteral("Nicht verarbeitet: ") + recipes::JoinIds(missed));
         return false;
     }
     return true;
@@ -1794,7 +1786,7 @@ bool ClRecipe::Undelete(const QString &idList)
     if (!idsOf(idList, ids))
         return false;
     try {
-        db().Execute(QStringLiteral("UPDATE T_REZ_KOPF SET FlagDeleted=0 WHERE ID IN (") + joinIds(ids) + u')',
+        db().Execute(QStringLiteral("UPDATE T_REZ_KOPF SET FlagDeleted=0 WHERE ID IN (") + recipes::JoinIds(ids) + u')',
             dao::dbFailOnError);
     } catch (const dao::Error &e) {
         SetError(e.number(), e.description());
@@ -1851,7 +1843,7 @@ qint32 ClRecipe::CheckDependency(const QString &idList, qint16 checkIngredient, 
     if (checkMenus && !free.isEmpty()) {
         QList<qint32> menus;
         auto rs = db().OpenRecordset(
-            QStringLiteral("SELECT MenuID,RezID FROM T_MENU_GANG WHERE RezID IN (") + joinIds(free) + u')',
+            QStringLiteral("SELECT MenuID,RezID FROM T_MENU_GANG WHERE RezID IN (") + recipes::JoinIds(free) + u')',
             dao::dbOpenForwardOnly, dao::dbReadOnly);
         for (; !rs->EOF(); rs->MoveNext()) {
             const qint32 recipe = rs->Fields(1).Value().toInt();
@@ -1860,7 +1852,7 @@ qint32 ClRecipe::CheckDependency(const QString &idList, qint16 checkIngredient, 
             if (free.removeOne(recipe))
                 ++count;
         }
-        inMenus = joinIds(menus);
+        inMenus = recipes::JoinIds(menus);
     }
     // A selected recipe that is kept back keeps what it uses as well; each round keeps back
     // at least one more recipe, so this ends.
@@ -1880,8 +1872,8 @@ qint32 ClRecipe::CheckDependency(const QString &idList, qint16 checkIngredient, 
             }
         }
     }
-    usingRecipes = joinIds(users);
-    freeList = joinIds(free);
+    usingRecipes = recipes::JoinIds(users);
+    freeList = recipes::JoinIds(free);
     return count;
 }
 
@@ -2299,7 +2291,7 @@ qint32 ClRecipe::ChangeOrigin(const QString &idList, qint32 originID, bool overw
     for (qsizetype from = 0; from < ids.size(); from += 500) {
         interaction::DoEvents();
         QString sql = QStringLiteral("UPDATE T_REZ_KOPF SET RezHerkunft=%1 WHERE ID IN (").arg(originID)
-            + joinIds(ids.mid(from, 500)) + u')';
+            + recipes::JoinIds(ids.mid(from, 500)) + u')';
         if (!overwrite)
             sql += QStringLiteral(" AND RezHerkunft=0");
         total += db().Execute(sql, dao::dbFailOnError);
@@ -2424,7 +2416,7 @@ QString ClRecipe::RecipeCellTip(qint32 id)
         try {
             auto rs = db().OpenRecordset(QStringLiteral("SELECT DISTINCT MenuTitle,MenuDatum FROM "
                                                         "T_MENU_KOPF WHERE MenuID IN (")
-                    + joinIds(menuIds) + u')',
+                    + recipes::JoinIds(menuIds) + u')',
                 dao::dbOpenForwardOnly, dao::dbReadOnly);
             for (; !rs->EOF(); rs->MoveNext()) {
                 if (!text.isEmpty())

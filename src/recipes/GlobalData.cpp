@@ -9,6 +9,7 @@
 #include "platform/dao/Dao.h"
 #include "platform/interaction/Interaction.h"
 #include "recipes/ClUnit.h"
+#include "recipes/RecordValues.h"
 #include "recipes/clsRecipeUnit.h"
 
 namespace recipes {
@@ -32,7 +33,7 @@ struct MissingData {};
 
 QString textOf(const dao::Field *field)
 {
-    return field && !field->IsNull() ? field->Value().toString() : QString();
+    return field ? recipes::TextOf(field->Value()) : QString();
 }
 
 // The column of the interface language (base + letter), falling back to the German base

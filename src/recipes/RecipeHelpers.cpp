@@ -9,19 +9,12 @@
 #include "platform/dao/Transaction.h"
 #include "platform/interaction/Interaction.h"
 #include "recipes/ClRecipe.h"
+#include "recipes/RecordValues.h"
 #include "recipes/clsRecipeUnit.h"
 
 namespace recipes {
 
 namespace {
-
-QString idText(const QList<qint32> &ids, qsizetype from, qsizetype count)
-{
-    QStringList parts;
-    for (qsizetype i = from; i < from + count && i < ids.size(); ++i)
-        parts << QString::number(ids[i]);
-    return parts.join(u',');
-}
 
 bool deletePortion(const QString &ids, bool toRecycleBin)
 {
@@ -88,7 +81,7 @@ bool DeleteRecipes(const QString &ids, bool showProgress, qint16 mode)
     } else if (showProgress) {
         constexpr qsizetype kPortion = 501;
         while (list.size() - from >= kPortion) {
-            ok = deletePortion(idText(list, from, kPortion), toRecycleBin) && ok;
+            ok = deletePortion(JoinIds(list.mid(from, kPortion)), toRecycleBin) && ok;
             from += kPortion;
             refreshMainStatus();
             interaction::DoEvents();
@@ -100,7 +93,7 @@ bool DeleteRecipes(const QString &ids, bool showProgress, qint16 mode)
         }
     }
     if (from < list.size())
-        ok = deletePortion(idText(list, from, list.size() - from), toRecycleBin) && ok;
+        ok = deletePortion(JoinIds(list.mid(from)), toRecycleBin) && ok;
     if (showProgress)
         ShowStatus(-1, -1, QString());
     return ok;
@@ -147,7 +140,7 @@ bool EmptyTrash(qint32 bookId, qint32 buttons)
                     ShowStatus(count, qint32(from + portion),
                         QStringLiteral("Löschen des Kochbuches ") + name);
                 dao::Transaction transaction(*db);
-                if (!DeleteRecipes(idText(ids, from, portion), false, 0))
+                if (!DeleteRecipes(JoinIds(ids.mid(from, portion)), false, 0))
                     throw dao::Error(0, QStringLiteral("Rezepte konnten nicht gelöscht werden."));
                 transaction.Commit();
                 from += portion;
@@ -171,7 +164,7 @@ QString GetCategoryName(qint32 id)
         return QString();
     auto rs = db->OpenRecordset(QStringLiteral("SELECT CatNameD FROM T_CAT WHERE ID=%1").arg(id),
         dao::dbOpenForwardOnly, dao::dbReadOnly);
-    const QString name = rs->EOF() || rs->Fields(0).IsNull() ? QString() : rs->Fields(0).Value().toString();
+    const QString name = rs->EOF() ? QString() : TextOf(rs->Fields(0).Value());
     rs->Close();
     return name;
 }

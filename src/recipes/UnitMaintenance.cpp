@@ -1,6 +1,7 @@
 #include "recipes/UnitMaintenance.h"
 
 #include "platform/dao/Dao.h"
+#include "recipes/RecordValues.h"
 #include "recipes/clsRecipeUnit.h"
 
 namespace recipes {
@@ -9,8 +10,7 @@ namespace {
 
 QString text(dao::Recordset &rs, const char *name)
 {
-    const dao::Field &f = rs.Fields(QString::fromLatin1(name));
-    return f.IsNull() ? QString() : f.Value().toString();
+    return TextOf(rs.Fields(QString::fromLatin1(name)).Value());
 }
 
 } // namespace
