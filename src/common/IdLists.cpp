@@ -107,7 +107,13 @@ QString SafeIdList(const QString &list)
     QList<qint32> ids;
     if (!ParseIdList(list, ids))
         return QString();
+    return JoinIds(ids);
+}
+
+QString JoinIds(const QList<qint32> &ids)
+{
     QStringList parts;
+    parts.reserve(ids.size());
     for (const qint32 id : ids)
         parts.append(QString::number(id));
     return parts.join(u',');

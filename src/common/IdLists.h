@@ -21,3 +21,5 @@ bool ParseIdList(const QString &list, QList<qint32> &ids);
 // The list rebuilt from parsed ids ("12,417,3"), safe to put into "IN (...)"; an empty text
 // when the list holds anything but whole numbers.
 QString SafeIdList(const QString &list);
+// The ids as a comma list ("12,417,3").
+QString JoinIds(const QList<qint32> &ids);

@@ -1,6 +1,6 @@
 #include "import/DuplicateCheck.h"
-
 #include "categories/clBook.h"
+#include "common/IdLists.h"
 #include "common/ResText.h"
 #include "common/TextHelpers.h"
 #include "database/ClFingerprint.h"
@@ -78,7 +78,7 @@ std::optional<DuplicateCandidate> FindDuplicate(dao::Database &db, ImportedRecip
     auto count = db.OpenRecordset(
         QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOCHBUCH WHERE BuchID=%1 AND RezID IN (%2)")
             .arg(clBook::kDuplicatesBook)
-            .arg(search::JoinIds(known->IDs)),
+            .arg(JoinIds(known->IDs)),
         dao::dbOpenForwardOnly, dao::dbReadOnly);
     const qint64 inDuplicatesBook = count->EOF() ? 0 : count->Fields(0).Value().toLongLong();
     if (inDuplicatesBook == known->IDs.size())
@@ -140,7 +140,7 @@ DuplicateQuestion BuildDuplicateQuestion(dao::Database &db, const ImportedRecipe
         auto rs = db.OpenRecordset(
             QStringLiteral(
                 "SELECT BuchID FROM T_REZ_KOCHBUCH WHERE RezID IN (%1) ORDER BY BuchID DESC")
-                .arg(search::JoinIds(ids)),
+                .arg(JoinIds(ids)),
             dao::dbOpenForwardOnly, dao::dbReadOnly);
         clBook book;
         book.SetDB(db);

@@ -1,6 +1,6 @@
 #include "import/ImportSave.h"
-
 #include "categories/clBook.h"
+#include "common/IdLists.h"
 #include "common/RecordHelpers.h"
 #include "common/ResText.h"
 #include "common/TextHelpers.h"
@@ -99,7 +99,7 @@ void removeReplaced(dao::Database &db, const QList<qint32> &ids, bool toRecycleB
 {
     ClRecipe recipe;
     recipe.SetDB(db);
-    if (!recipe.Delete(toRecycleBin, search::JoinIds(ids)))
+    if (!recipe.Delete(toRecycleBin, JoinIds(ids)))
         throw std::runtime_error(recipe.LastErrorText().toStdString());
 }
 

@@ -1697,7 +1697,7 @@ namespace {
 QString condition(const QList<qint32> &ids)
 {
     return ids.size() == 1 ? QStringLiteral("=%1").arg(ids.first())
-                           : QStringLiteral(" IN (") + recipes::JoinIds(ids) + u')';
+                           : QStringLiteral(" IN (") + JoinIds(ids) + u')';
 }
 
 } // namespace
@@ -1748,7 +1748,7 @@ bool ClRecipe::Delete(bool toRecycleBin, const QString &idList, QString *failedI
     } catch (const dao::Error &e) {
         SetError(e.number(), e.description());
         if (failedIds)
-            *failedIds = recipes::JoinIds(ids);
+            *failedIds = JoinIds(ids);
         return false;
     }
     // What was not done: recipes still there after a purge (purging an unknown id is no
@@ -1771,9 +1771,9 @@ bool ClRecipe::Delete(bool toRecycleBin, const QString &idList, QString *failedI
                 missed.append(id);
     }
     if (failedIds)
-        *failedIds = recipes::JoinIds(missed);
+        *failedIds = JoinIds(missed);
     if (!missed.isEmpty()) {
-        SetError(dao::errNoCurrentRecord, QStringLiteral("Nicht verarbeitet: ") + recipes::JoinIds(missed));
+        SetError(dao::errNoCurrentRecord, QStringLiteral("Nicht verarbeitet: ") + JoinIds(missed));
         return false;
     }
     return true;
@@ -1786,7 +1786,7 @@ bool ClRecipe::Undelete(const QString &idList)
     if (!idsOf(idList, ids))
         return false;
     try {
-        db().Execute(QStringLiteral("UPDATE T_REZ_KOPF SET FlagDeleted=0 WHERE ID IN (") + recipes::JoinIds(ids) + u')',
+        db().Execute(QStringLiteral("UPDATE T_REZ_KOPF SET FlagDeleted=0 WHERE ID IN (") + JoinIds(ids) + u')',
             dao::dbFailOnError);
     } catch (const dao::Error &e) {
         SetError(e.number(), e.description());
@@ -1843,7 +1843,7 @@ qint32 ClRecipe::CheckDependency(const QString &idList, qint16 checkIngredient, 
     if (checkMenus && !free.isEmpty()) {
         QList<qint32> menus;
         auto rs = db().OpenRecordset(
-            QStringLiteral("SELECT MenuID,RezID FROM T_MENU_GANG WHERE RezID IN (") + recipes::JoinIds(free) + u')',
+            QStringLiteral("SELECT MenuID,RezID FROM T_MENU_GANG WHERE RezID IN (") + JoinIds(free) + u')',
             dao::dbOpenForwardOnly, dao::dbReadOnly);
         for (; !rs->EOF(); rs->MoveNext()) {
             const qint32 recipe = rs->Fields(1).Value().toInt();
@@ -1852,7 +1852,7 @@ qint32 ClRecipe::CheckDependency(const QString &idList, qint16 checkIngredient, 
             if (free.removeOne(recipe))
                 ++count;
         }
-        inMenus = recipes::JoinIds(menus);
+        inMenus = JoinIds(menus);
     }
     // A selected recipe that is kept back keeps what it uses as well; each round keeps back
     // at least one more recipe, so this ends.
@@ -1872,8 +1872,8 @@ qint32 ClRecipe::CheckDependency(const QString &idList, qint16 checkIngredient, 
             }
         }
     }
-    usingRecipes = recipes::JoinIds(users);
-    freeList = recipes::JoinIds(free);
+    usingRecipes = JoinIds(users);
+    freeList = JoinIds(free);
     return count;
 }
 
@@ -2291,7 +2291,7 @@ qint32 ClRecipe::ChangeOrigin(const QString &idList, qint32 originID, bool overw
     for (qsizetype from = 0; from < ids.size(); from += 500) {
         interaction::DoEvents();
         QString sql = QStringLiteral("UPDATE T_REZ_KOPF SET RezHerkunft=%1 WHERE ID IN (").arg(originID)
-            + recipes::JoinIds(ids.mid(from, 500)) + u')';
+            + JoinIds(ids.mid(from, 500)) + u')';
         if (!overwrite)
             sql += QStringLiteral(" AND RezHerkunft=0");
         total += db().Execute(sql, dao::dbFailOnError);
@@ -2416,7 +2416,7 @@ QString ClRecipe::RecipeCellTip(qint32 id)
         try {
             auto rs = db().OpenRecordset(QStringLiteral("SELECT DISTINCT MenuTitle,MenuDatum FROM "
                                                         "T_MENU_KOPF WHERE MenuID IN (")
-                    + recipes::JoinIds(menuIds) + u')',
+                    + JoinIds(menuIds) + u')',
                 dao::dbOpenForwardOnly, dao::dbReadOnly);
             for (; !rs->EOF(); rs->MoveNext()) {
                 if (!text.isEmpty())

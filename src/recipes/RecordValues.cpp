@@ -2,15 +2,6 @@
 
 namespace recipes {
 
-QString JoinIds(const QList<qint32> &ids)
-{
-    QStringList parts;
-    parts.reserve(ids.size());
-    for (const qint32 id : ids)
-        parts << QString::number(id);
-    return parts.join(u',');
-}
-
 void FindColumns(const dao::Fields &fields, const QString names[], int count, int positions[])
 {
     const int n = fields.Count();

@@ -16,9 +16,6 @@ inline QString TextOf(const QVariant &value)
     return value.isNull() ? QString() : value.toString();
 }
 
-// The ids as a comma list ("12,417,3").
-QString JoinIds(const QList<qint32> &ids);
-
 // Positions of the named columns in a record set, looked up once per set instead of by name on
 // every row: -1 for a column the set lacks. Names are matched as Fields does (exact first, then
 // without regard to case); names listed in the table's column order are found fastest.

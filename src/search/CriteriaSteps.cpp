@@ -1,5 +1,5 @@
 #include "search/CriteriaSteps.h"
-
+#include "common/IdLists.h"
 #include "common/Status.h"
 #include "common/Umlauts.h"
 #include "database/DatabaseHelpers.h"

@@ -34,15 +34,6 @@ QString InIdSet(const QString &column, const QString &set)
     return column + QStringLiteral(" IN (SELECT ID FROM ") + set + u')';
 }
 
-QString JoinIds(const QList<qint32> &ids)
-{
-    QStringList parts;
-    parts.reserve(ids.size());
-    for (const qint32 id : ids)
-        parts.append(QString::number(id));
-    return parts.join(u',');
-}
-
 QString AndJoin(const QStringList &conditions)
 {
     QStringList parts;

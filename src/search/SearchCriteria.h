@@ -73,8 +73,6 @@ struct MalformedDefinition {
 SearchCriteria ReadSearchCriteria(const SearchDefinition &definition, qint32 cookbookId,
     const std::function<QString(qint32)> &bookName);
 
-// "12,57,3" from whole numbers only.
-QString JoinIds(const QList<qint32> &ids);
 // The non-empty conditions joined by " AND ".
 QString AndJoin(const QStringList &conditions);
 
