@@ -271,13 +271,14 @@ void LoadUmlautExclusionList(const QString &programListPath)
             QFile::copy(programListPath, beside);
         }
     }
+    static const QRegularExpression lineBreak(QStringLiteral("[\r\n]"));
     QStringList words;
     QFile file(beside);
     if (file.open(QIODevice::ReadOnly)) {
         QString text = QString::fromUtf8(file.readAll());
         while (!text.isEmpty()) {
             QString token = GetToken(text, QStringLiteral(","), true).toString();
-            const qsizetype cut = token.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
+            const qsizetype cut = token.indexOf(lineBreak);
             if (cut >= 0)
                 token.truncate(cut);
             words << token.toUpper();

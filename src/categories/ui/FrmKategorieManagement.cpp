@@ -123,8 +123,8 @@ FrmKategorieManagement::FrmKategorieManagement(QWidget *parent, dao::Database *d
         if (ui->lbKochbuch->count() > 0 && ui->lbKochbuch->currentIndex() < 0)
             ui->lbKochbuch->setCurrentIndex(0);
     }
-    enableFrame(ui->FrameProperty, writable());
-    enableFrame(ui->FrameWochenplan, false);
+    EnableWholeFrame(ui->FrameProperty, writable());
+    EnableWholeFrame(ui->FrameWochenplan, false);
     ui->chkLaender->setEnabled(!ui->chkPrimary->isChecked());
     ui->lbBuch->clearSelection();
     m_refreshing = false;
@@ -149,13 +149,6 @@ std::unique_ptr<ClCategory> FrmKategorieManagement::newCategory() const
     if (m_db)
         cat->SetDB(*m_db);
     return cat;
-}
-
-void FrmKategorieManagement::enableFrame(QWidget *frame, bool enabled)
-{
-    frame->setEnabled(enabled);
-    for (QWidget *w : frame->findChildren<QWidget *>())
-        w->setEnabled(enabled);
 }
 
 bool FrmKategorieManagement::mayChange()
@@ -268,8 +261,8 @@ void FrmKategorieManagement::RefreshCategoryList()
         ui->lbCat->scrollToItem(node);
         lbCat_NodeClick(node);
     } else {
-        enableFrame(ui->FrameProperty, false);
-        enableFrame(ui->FrameEdit, false);
+        EnableWholeFrame(ui->FrameProperty, false);
+        EnableWholeFrame(ui->FrameEdit, false);
         m_cat.reset();
     }
     ShowStatus(-1, -1, QString());
@@ -292,9 +285,9 @@ void FrmKategorieManagement::lbCat_NodeClick(QTreeWidgetItem *node)
         reportError(e);
     }
     if (!found) {
-        enableFrame(ui->FrameEdit, false);
-        enableFrame(ui->FrameProperty, false);
-        enableFrame(ui->FrameWochenplan, false);
+        EnableWholeFrame(ui->FrameEdit, false);
+        EnableWholeFrame(ui->FrameProperty, false);
+        EnableWholeFrame(ui->FrameWochenplan, false);
         m_cat->LoadByID(0);
     }
     ui->lblCatNum->setText(u'#' + QString::number(id));
@@ -337,16 +330,16 @@ void FrmKategorieManagement::lbCat_NodeClick(QTreeWidgetItem *node)
     setBox(ui->chkEditEnabled, m_cat->IsEdit() && m_cat->TypeID() == 1);
 
     const bool w = writable();
-    enableFrame(ui->FrameEdit, w);
-    enableFrame(ui->FrameProperty, w);
+    EnableWholeFrame(ui->FrameEdit, w);
+    EnableWholeFrame(ui->FrameProperty, w);
     if (m_cat->Parent() == 0) {
-        enableFrame(ui->FrameWochenplan, w && m_cat->TypeID() == 1);
+        EnableWholeFrame(ui->FrameWochenplan, w && m_cat->TypeID() == 1);
     } else {
         for (QWidget *c : {static_cast<QWidget *>(ui->cmdZusammen), static_cast<QWidget *>(ui->chkHerkunft),
                  static_cast<QWidget *>(ui->cmdSelAll_0), static_cast<QWidget *>(ui->cmdSelAll_1),
                  static_cast<QWidget *>(ui->cmdHierarchie)})
             c->setEnabled(false);
-        enableFrame(ui->FrameWochenplan, false);
+        EnableWholeFrame(ui->FrameWochenplan, false);
     }
     if (ui->chkHerkunft->isChecked())
         ui->chkEditEnabled->setEnabled(false);
@@ -385,8 +378,8 @@ void FrmKategorieManagement::RemoveCategoryNode(qint32 id)
         delete gone;
     }
     if (m_cat && m_cat->id() == id) {
-        enableFrame(ui->FrameEdit, false);
-        enableFrame(ui->FrameProperty, false);
+        EnableWholeFrame(ui->FrameEdit, false);
+        EnableWholeFrame(ui->FrameProperty, false);
         m_cat->CancelChange();
     }
     m_node = nullptr;
@@ -807,7 +800,7 @@ void FrmKategorieManagement::cmdCatLevel_Click()
     editor.SetMode(0);
     editor.exec();
     if (editor.IsChanged) {
-        enableFrame(ui->FrameEdit, false);
+        EnableWholeFrame(ui->FrameEdit, false);
         ui->cmdNeu->setEnabled(false);
     }
 }

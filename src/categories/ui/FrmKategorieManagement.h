@@ -65,7 +65,6 @@ private:
     dao::Database &db() const;
     bool writable() const;
     std::unique_ptr<ClCategory> newCategory() const;
-    void enableFrame(QWidget *frame, bool enabled);
     void applyWeeklyPlanRule();
     void addCategoryNode(qint32 id, qint32 parent, const QString &text);
     // Shows a refused command's reason; false when the user may not change categories.

@@ -136,9 +136,7 @@ void FrmKochbuchManag::lbKochbuch_Click()
     qint32 count = 0;
     if (id > 0) {
         const bool copy = writable && ui->lbZiel->count() >= 2;
-        ui->FrameCopy->setEnabled(copy);
-        for (QWidget *w : ui->FrameCopy->findChildren<QWidget *>())
-            w->setEnabled(copy);
+        EnableWholeFrame(ui->FrameCopy, copy);
         clBook book;
         if (m_db)
             book.SetDB(*m_db);
@@ -151,9 +149,7 @@ void FrmKochbuchManag::lbKochbuch_Click()
         ui->tbBuchDesc->setPlainText(book.Description());
         ui->lblCookbookNum->setText(u'#' + QString::number(id));
     } else {
-        ui->FrameCopy->setEnabled(false);
-        for (QWidget *w : ui->FrameCopy->findChildren<QWidget *>())
-            w->setEnabled(false);
+        EnableWholeFrame(ui->FrameCopy, false);
         clBook book;
         if (m_db)
             book.SetDB(*m_db);

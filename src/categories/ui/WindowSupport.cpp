@@ -27,4 +27,11 @@ bool MayChangeOrSay(bool cookbooks, dao::Database &db)
     return false;
 }
 
+void EnableWholeFrame(QWidget *frame, bool enabled)
+{
+    frame->setEnabled(enabled);
+    for (QWidget *w : frame->findChildren<QWidget *>())
+        w->setEnabled(enabled);
+}
+
 } // namespace categories::ui

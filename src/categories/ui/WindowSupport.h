@@ -13,5 +13,7 @@ namespace categories::ui {
 // The user may change cookbooks (cookbooks true) or categories in db; otherwise says why
 // (missing right, read-only database) and returns false.
 bool MayChangeOrSay(bool cookbooks, dao::Database &db);
+// Enables or disables a frame together with every control inside it.
+void EnableWholeFrame(QWidget *frame, bool enabled);
 
 } // namespace categories::ui

@@ -8,13 +8,15 @@ namespace fill {
 
 namespace {
 
-// Where a text goes among sorted siblings (after equal texts, so the order of adding holds).
-int sortedPosition(const QList<QString> &texts, const QString &text)
+// Where a text goes among the sorted children of parent (or the top level of tree): after
+// equal texts, so the order of adding holds. Reads only the siblings the search visits.
+int sortedPosition(QTreeWidget *tree, QTreeWidgetItem *parent, int count, const QString &text)
 {
-    int lo = 0, hi = int(texts.size());
+    int lo = 0, hi = count;
     while (lo < hi) {
         const int mid = (lo + hi) / 2;
-        if (QString::localeAwareCompare(texts[mid], text) <= 0)
+        const QTreeWidgetItem *sibling = parent ? parent->child(mid) : tree->topLevelItem(mid);
+        if (QString::localeAwareCompare(sibling->text(0), text) <= 0)
             lo = mid + 1;
         else
             hi = mid;
@@ -118,14 +120,7 @@ bool TreeWidgetSink::addNode(const QString &parentKey, const QString &key, const
     item->setData(0, Qt::UserRole, key);
     const bool sorted = parent ? m_sorted.contains(parentKey) : m_sortRoots;
     const int n = parent ? parent->childCount() : m_tree->topLevelItemCount();
-    int at = n;
-    if (sorted) {
-        QList<QString> texts;
-        texts.reserve(n);
-        for (int i = 0; i < n; ++i)
-            texts << (parent ? parent->child(i) : m_tree->topLevelItem(i))->text(0);
-        at = sortedPosition(texts, text);
-    }
+    const int at = sorted ? sortedPosition(m_tree, parent, n, text) : n;
     if (parent)
         parent->insertChild(at, item);
     else
