@@ -2,6 +2,7 @@
 
 #include "common/AppContext.h"
 #include "common/ZipPacking.h"
+#include "platform/dao/Database.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,8 +18,8 @@ const QString kInstanceLock = QStringLiteral("instance.lock");
 
 void removeWithSideFiles(const QString &path)
 {
-    for (const char *suffix : {"", "-wal", "-shm", "-journal"})
-        QFile::remove(path + QLatin1String(suffix));
+    QFile::remove(path);
+    dao::RemoveSideFiles(path);
 }
 
 void removeInitFiles(const QDir &folder)

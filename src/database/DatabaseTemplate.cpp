@@ -54,13 +54,6 @@ std::function<void()> &beforeReplaceHook()
     return hook;
 }
 
-// The side files SQLite keeps beside a database.
-void removeSideFiles(const QString &path)
-{
-    for (const char *suffix : {"-wal", "-shm", "-journal"})
-        QFile::remove(path + QLatin1String(suffix));
-}
-
 // Opens the template read-only and runs the version check on it; null (reported) when it
 // cannot be opened.
 std::unique_ptr<dao::Database> openTemplate(const QString &templatePath)
@@ -94,7 +87,7 @@ bool createFileTarget(
     // Build the new database beside the target; the target is replaced only when it is done.
     const QString fresh = target + QStringLiteral(".new");
     QFile::remove(fresh);
-    removeSideFiles(fresh);
+    dao::RemoveSideFiles(fresh);
     if (!QFile::copy(templatePath, fresh)) {
         reportError(QStringLiteral("Die Datenbank ") + target
                 + QStringLiteral(" konnte nicht erstellt werden."),
@@ -110,7 +103,7 @@ bool createFileTarget(
         db->Close();
     } catch (const dao::Error &e) {
         QFile::remove(fresh);
-        removeSideFiles(fresh);
+        dao::RemoveSideFiles(fresh);
         reportError(QStringLiteral("Die Datenbank ") + target
                 + QStringLiteral(" konnte nicht erstellt werden."),
             e.description(), e.number());
@@ -126,7 +119,7 @@ bool createFileTarget(
         return false;
     }
     std::error_code ec;
-    removeSideFiles(target);
+    dao::RemoveSideFiles(target);
     if (beforeReplaceHook())
         beforeReplaceHook()();
     std::filesystem::rename(fresh.toStdString(), target.toStdString(), ec);
@@ -260,7 +253,7 @@ bool CreateDatabaseFromTemplate(QString &databasePath, bool isODBC, const QStrin
         : createFileTarget(templatePath, databasePath, transferDB, description);
     ShowStatus(-1, -1, QString());
     QFile::remove(templatePath);
-    removeSideFiles(templatePath);
+    dao::RemoveSideFiles(templatePath);
     if (transferDB)
         QFile::remove(joinPath(tempFolder, QString::fromLatin1(kInitAlx)));
     return ok;

@@ -40,9 +40,7 @@ void RemoveImportTempDatabase(ImportSession &session, std::unique_ptr<dao::Datab
     db.reset();
     if (!session.TempDBFile.isEmpty()) {
         QFile::remove(session.TempDBFile);
-        // SQLite's companion files of a database in WAL mode.
-        QFile::remove(session.TempDBFile + QStringLiteral("-wal"));
-        QFile::remove(session.TempDBFile + QStringLiteral("-shm"));
+        dao::RemoveSideFiles(session.TempDBFile);
     }
     session.TempDBFile.clear();
     session.TempDBMode = false;

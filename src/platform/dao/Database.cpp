@@ -646,14 +646,13 @@ void syncFolder(const QString &path)
     syncFile(QFileInfo(path).absolutePath());
 }
 
-void removeSideFiles(const QString &path)
-{
-    QFile::remove(path + QStringLiteral("-wal"));
-    QFile::remove(path + QStringLiteral("-shm"));
-    QFile::remove(path + QStringLiteral("-journal"));
-}
-
 } // namespace
+
+void RemoveSideFiles(const QString &path)
+{
+    for (const char *suffix : {"-wal", "-shm", "-journal"})
+        QFile::remove(path + QLatin1String(suffix));
+}
 
 void CompactDatabase(const QString &source, const QString &destination)
 {
@@ -685,7 +684,7 @@ void CompactDatabase(const QString &path)
         detail::raise(errFileNotFound, path);
     const QString temp = path + QStringLiteral(".$$$");
     QFile::remove(temp);
-    removeSideFiles(temp);
+    RemoveSideFiles(temp);
     {
         // Bring everything from the write-ahead log into the file first; the log belongs to
         // the old file and must not survive next to its replacement.
@@ -705,10 +704,10 @@ void CompactDatabase(const QString &path)
         check.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     } catch (...) {
         QFile::remove(temp);
-        removeSideFiles(temp);
+        RemoveSideFiles(temp);
         throw;
     }
-    removeSideFiles(temp);
+    RemoveSideFiles(temp);
     syncFile(temp);
     // rename() replaces the old file in one step: either the old or the new file is there.
     if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData())
@@ -730,7 +729,7 @@ bool RepairDatabase(const QString &path)
         if (src.integrity() == QLatin1String("ok"))
             return false;
         QFile::remove(fresh);
-        removeSideFiles(fresh);
+        RemoveSideFiles(fresh);
         Connection dst;
         dst.open(fresh, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
         struct Cleanup {
@@ -740,7 +739,7 @@ bool RepairDatabase(const QString &path)
             {
                 if (!done) {
                     QFile::remove(file);
-                    removeSideFiles(file);
+                    RemoveSideFiles(file);
                 }
             }
         } cleanup {fresh};
@@ -822,7 +821,7 @@ bool RepairDatabase(const QString &path)
         dst.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         cleanup.done = true;
     }
-    removeSideFiles(fresh);
+    RemoveSideFiles(fresh);
     syncFile(fresh);
     const QString backup = path + QStringLiteral(".bak");
     QFile::remove(backup);
@@ -830,7 +829,7 @@ bool RepairDatabase(const QString &path)
     if (::link(QFile::encodeName(path).constData(), QFile::encodeName(backup).constData()) != 0
         && !QFile::copy(path, backup))
         detail::raise(errCannotOpen, backup);
-    removeSideFiles(path);
+    RemoveSideFiles(path);
     if (std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()) != 0)
         detail::raise(errCannotOpen, path);
     syncFolder(path);

@@ -105,6 +105,8 @@ std::unique_ptr<Database> OpenServerDatabase(const ServerLogin &login, bool read
 // The settings in the libpq environment variables (tests and benchmarks find their server so).
 ServerLogin ServerLoginFromEnvironment();
 // Writes a compacted copy of source to destination (which must not exist).
+// Removes the side files SQLite keeps beside a database file (-wal, -shm, -journal).
+void RemoveSideFiles(const QString &path);
 void CompactDatabase(const QString &source, const QString &destination);
 // Compacts the file in place: a compacted copy beside it replaces it only when complete.
 void CompactDatabase(const QString &path);
