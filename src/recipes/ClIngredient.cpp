@@ -178,7 +178,11 @@ void ClIngredient::readRow(dao::Recordset &rs, const LineColumns &columns)
         tolerant([&] { m_isRecipe = field(lZutRezept).Value().toBool(); });
         tolerant([&] {
             const QVariant food = field(lZutBLSid).Value();
-            m_blsId = food.isNull() ? QString() : food.toString();
+            // Most lines have no food: "0" is shared rather than made per line.
+            static const QString kNoFood = QStringLiteral("0");
+            m_blsId = food.isNull()                                            ? QString()
+                : food.typeId() == QMetaType::Int && food.toInt() == 0 ? kNoFood
+                                                                       : food.toString();
         });
         if (failed)
             SetError(failedNumber, failedText);

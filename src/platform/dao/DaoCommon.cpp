@@ -818,9 +818,9 @@ QVariant columnValue(sqlite3_stmt *stmt, int column, int type)
     }
 }
 
-QVariant present(QVariant stored, int type)
+QVariant presentDate(QVariant stored)
 {
-    if (type != dbDate || stored.typeId() != QMetaType::QString)
+    if (stored.typeId() != QMetaType::QString)
         return stored;
     const QDateTime dt = dateFromText(stored.toString());
     return dt.isValid() ? QVariant(dt) : stored;

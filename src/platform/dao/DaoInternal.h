@@ -43,8 +43,12 @@ void bindValue(sqlite3_stmt *stmt, int index, const QVariant &value, int type, Q
 void bindText(sqlite3_stmt *stmt, int index, const QString &text);
 // Reads a column in its stored form.
 QVariant columnValue(sqlite3_stmt *stmt, int column, int type);
-// The stored form as callers see it.
-QVariant present(QVariant stored, int type);
+// The stored form as callers see it: only dates change, so every other value passes inline.
+QVariant presentDate(QVariant stored);
+inline QVariant present(QVariant stored, int type)
+{
+    return type == dbDate ? presentDate(std::move(stored)) : stored;
+}
 QString dateToText(const QDateTime &dt);
 // Jet default text <-> SQL default expression.
 QString defaultToSql(const QString &jetDefault, int type);
