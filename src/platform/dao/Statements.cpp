@@ -5,6 +5,7 @@
 #include "platform/dao/JetSqlInternal.h"
 
 #include <algorithm>
+#include <array>
 
 namespace dao::detail {
 
@@ -20,10 +21,24 @@ struct JetLiteral {
     QString text; // integer/number as written, text unquoted
 };
 
-// Inline: it runs for every character of every statement (QChar keeps an ASCII fast path).
+// Word characters of plain ASCII, looked up for every character of every statement.
+constexpr std::array<bool, 128> kAsciiWord = [] {
+    std::array<bool, 128> table {};
+    for (int c = 0; c < 128; ++c)
+        table[size_t(c)] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+            || c == '_';
+    return table;
+}();
+
 inline bool isWordChar(QChar c)
 {
-    return c.isLetterOrNumber() || c == u'_';
+    const char16_t u = c.unicode();
+    return u < 0x80 ? kAsciiWord[u] : c.isLetterOrNumber();
+}
+
+bool isAsciiDigit(QChar c)
+{
+    return c.unicode() >= u'0' && c.unicode() <= u'9';
 }
 
 // The Jet text with every literal replaced by a mark (\x01 and its kind); false when the text
@@ -61,7 +76,8 @@ bool jetShape(const QString &sql, QString *key, std::vector<JetLiteral> *literal
                 return false;
             copy(i, close + 1);
             i = close + 1;
-        } else if (c.isDigit() || (c == u'.' && i + 1 < n && in[i + 1].isDigit())) {
+        } else if (isAsciiDigit(c) || (c.unicode() >= 0x80 && c.isDigit())
+            || (c == u'.' && i + 1 < n && in[i + 1].isDigit())) {
             bool integer = true;
             const qsizetype j = jet::numberEnd(sql, i, &integer);
             if (j < n && isWordChar(in[j]))
