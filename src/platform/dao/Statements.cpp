@@ -21,7 +21,8 @@ struct JetLiteral {
     QString text; // integer/number as written, text unquoted
 };
 
-// Word characters of plain ASCII, looked up for every character of every statement.
+// Word characters of plain ASCII, looked up for every character of every statement: a table
+// measured faster here than QChar's own inline test.
 constexpr std::array<bool, 128> kAsciiWord = [] {
     std::array<bool, 128> table {};
     for (int c = 0; c < 128; ++c)
