@@ -48,7 +48,8 @@ std::vector<GeneratedRecipe> generate(int n)
         r.title = QStringLiteral("Rezept %1 mit Äpfeln und Zimt").arg(i + 1);
         QString text;
         while (text.size() < 1500)
-            text += QStringLiteral("Die Zwiebeln würfeln und in Butter glasig dünsten (%1). ").arg(i);
+            text += QStringLiteral("Die Zwiebeln würfeln und in Butter glasig dünsten (%1). ")
+                        .arg(i);
         r.preparation = text.left(1500);
         r.yield = 1 + i % 8;
         r.cats[0] = 1 + i % 10;
@@ -71,15 +72,19 @@ void check(int rc, sqlite3 *db, int expected = SQLITE_OK)
 void baseRows(dao::Database &db)
 {
     for (int c = 1; c <= 20; ++c)
-        db.Execute(QStringLiteral("INSERT INTO T_CAT (ID,CatNameD) VALUES (%1,'Kategorie %1')").arg(c));
+        db.Execute(
+            QStringLiteral("INSERT INTO T_CAT (ID,CatNameD) VALUES (%1,'Kategorie %1')").arg(c));
     for (int u = 1; u <= 5; ++u)
-        db.Execute(QStringLiteral("INSERT INTO T_UNIT (ID,UnitShortD,UnitNameD,UnitShortUK,UnitNameUK,"
-                                  "UnitShortUS,UnitNameUS,ConvMetrisch,ConvMetrischUS,Unscaled,"
-                                  "NoFractionOnScale) VALUES (%1,'E%1','Einheit %1','u%1','unit %1',"
-                                  "'u%1','unit %1',1,1,0,0)")
-                       .arg(u));
-    db.Execute(QStringLiteral("INSERT INTO T_REZ_KOPFEINHEIT (ID,NameD,NameE,NameF) VALUES (1,'Portionen','servings','portions')"));
-    db.Execute(QStringLiteral("INSERT INTO T_BLS_FDESC (DINDEX,DKEY,DDESC,DDIM) VALUES (7,'ZE','Eiweiß','g')"));
+        db.Execute(
+            QStringLiteral("INSERT INTO T_UNIT (ID,UnitShortD,UnitNameD,UnitShortUK,UnitNameUK,"
+                           "UnitShortUS,UnitNameUS,ConvMetrisch,ConvMetrischUS,Unscaled,"
+                           "NoFractionOnScale) VALUES (%1,'E%1','Einheit %1','u%1','unit %1',"
+                           "'u%1','unit %1',1,1,0,0)")
+                .arg(u));
+    db.Execute(QStringLiteral("INSERT INTO T_REZ_KOPFEINHEIT (ID,NameD,NameE,NameF) VALUES "
+                              "(1,'Portionen','servings','portions')"));
+    db.Execute(QStringLiteral(
+        "INSERT INTO T_BLS_FDESC (DINDEX,DKEY,DDESC,DDIM) VALUES (7,'ZE','Eiweiß','g')"));
     db.Execute(QStringLiteral("INSERT INTO T_BLS_TREE (BLSKEY,BLSDesc) VALUES ('B','Brot')"));
 }
 
@@ -145,26 +150,33 @@ void bindText(sqlite3_stmt *s, int i, const QString &t)
 
 QString columnText(sqlite3_stmt *s, int c)
 {
-    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, c)), sqlite3_column_bytes(s, c));
+    return QString::fromUtf8(
+        reinterpret_cast<const char *>(sqlite3_column_text(s, c)), sqlite3_column_bytes(s, c));
 }
 
 struct Raw {
     sqlite3 *db = nullptr;
     sqlite3_stmt *header = nullptr, *line = nullptr, *cat = nullptr, *text = nullptr;
-    sqlite3_stmt *readHeader = nullptr, *readText = nullptr, *readLines = nullptr, *readCats = nullptr;
+    sqlite3_stmt *readHeader = nullptr, *readText = nullptr, *readLines = nullptr,
+                 *readCats = nullptr;
 
     explicit Raw(const QString &path)
     {
         check(sqlite3_open(path.toUtf8().constData(), &db), db);
         dao::RegisterJetFunctions(db);
-        check(sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr), db);
-        auto prepare = [&](const char *sql, sqlite3_stmt **s) { check(sqlite3_prepare_v2(db, sql, -1, s, nullptr), db); };
-        prepare("INSERT INTO T_REZ_KOPF (ID,RezImportDate,RezImportSource,Fingerprint1,Fingerprint2,"
-                "RezTitle,RezMenuCard,RezQuelle,RezQuelleID,RezQuellePage,RezYield,Template,"
-                "RezYieldEinh,RezSprache,RezHerkunft,RezNotizen,RezWeinTipp,RezZeitVorher,"
-                "RezZeitKochen,RezHaltbarLagern,RezHaltbarKuehl,RezHaltbarTiefkuehl,Generic,"
-                "RezParent,WPExclude) VALUES (?,?,1,?,?,?,?,'',0,'',?,0,1,1,0,'','',"
-                "'1899-12-30 00:00:00','1899-12-30 00:00:00',0,0,0,0,0,0)",
+        check(sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr,
+                  nullptr, nullptr),
+            db);
+        auto prepare = [&](const char *sql, sqlite3_stmt **s) {
+            check(sqlite3_prepare_v2(db, sql, -1, s, nullptr), db);
+        };
+        prepare(
+            "INSERT INTO T_REZ_KOPF (ID,RezImportDate,RezImportSource,Fingerprint1,Fingerprint2,"
+            "RezTitle,RezMenuCard,RezQuelle,RezQuelleID,RezQuellePage,RezYield,Template,"
+            "RezYieldEinh,RezSprache,RezHerkunft,RezNotizen,RezWeinTipp,RezZeitVorher,"
+            "RezZeitKochen,RezHaltbarLagern,RezHaltbarKuehl,RezHaltbarTiefkuehl,Generic,"
+            "RezParent,WPExclude) VALUES (?,?,1,?,?,?,?,'',0,'',?,0,1,1,0,'','',"
+            "'1899-12-30 00:00:00','1899-12-30 00:00:00',0,0,0,0,0,0)",
             &header);
         prepare("INSERT INTO T_REZ_ZUTAT (ID,No,ZutTrenner,ZutAnz,ZutEinh,ZutText,ZutBLSID,"
                 "ZutVerarbeitung,ZutZubereitung,ZutRezept) VALUES (?,?,0,?,?,?,0,?,'',0)",

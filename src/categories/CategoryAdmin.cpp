@@ -4,8 +4,8 @@
 #include "categories/ClCategory.h"
 #include "common/FillSink.h"
 #include "common/ProgramGlobals.h"
-#include "platform/clock/Clock.h"
 #include "common/TextHelpers.h"
+#include "platform/clock/Clock.h"
 #include "platform/dao/Dao.h"
 #include "platform/dao/JetSql.h"
 
@@ -26,7 +26,8 @@ bool hasRight(qint32 right)
 }
 
 // The label cut to the column's stored size.
-QString fitColumn(dao::Database &db, const QString &table, const QString &column, const QString &text)
+QString fitColumn(
+    dao::Database &db, const QString &table, const QString &column, const QString &text)
 {
     auto rs = db.OpenRecordset(
         QStringLiteral("SELECT %1 FROM %2 WHERE 1=0").arg(column, table), dao::dbOpenSnapshot);
@@ -49,7 +50,8 @@ qint32 nextId(dao::Database &db, const QString &table, const QString &column, qi
 void appendRow(dao::Database &db, const QString &table, const QString &keyColumn, qint32 id,
     std::initializer_list<std::pair<const char *, QVariant>> values)
 {
-    auto rs = db.OpenRecordset(QStringLiteral("SELECT * FROM %1 WHERE %2=%3").arg(table, keyColumn).arg(id));
+    auto rs = db.OpenRecordset(
+        QStringLiteral("SELECT * FROM %1 WHERE %2=%3").arg(table, keyColumn).arg(id));
     rs->AddNew();
     rs->Fields(keyColumn).setValue(id);
     for (const auto &[column, value] : values)
@@ -58,12 +60,13 @@ void appendRow(dao::Database &db, const QString &table, const QString &keyColumn
 }
 
 // A new label, cut to the column, bound as a literal.
-void renameRow(dao::Database &db, const QString &table, const QString &column, const QString &keyColumn,
-    qint32 id, const QString &label)
+void renameRow(dao::Database &db, const QString &table, const QString &column,
+    const QString &keyColumn, qint32 id, const QString &label)
 {
-    db.Execute(QStringLiteral("UPDATE %1 SET %2=%3 WHERE %4=%5")
-                   .arg(table, column, dao::SqlQuote(fitColumn(db, table, column, label)), keyColumn)
-                   .arg(id),
+    db.Execute(
+        QStringLiteral("UPDATE %1 SET %2=%3 WHERE %4=%5")
+            .arg(table, column, dao::SqlQuote(fitColumn(db, table, column, label)), keyColumn)
+            .arg(id),
         dao::dbFailOnError);
 }
 
@@ -113,8 +116,9 @@ QList<WeeklyPlanLevel> WeeklyPlanLevels(dao::Database &db)
         return levels;
     }
     try {
-        auto rs = db.OpenRecordset(QStringLiteral("SELECT ID, WPName FROM T_WPLevel ORDER BY WPOrder"),
-            dao::dbOpenForwardOnly, dao::dbReadOnly);
+        auto rs
+            = db.OpenRecordset(QStringLiteral("SELECT ID, WPName FROM T_WPLevel ORDER BY WPOrder"),
+                dao::dbOpenForwardOnly, dao::dbReadOnly);
         while (!rs->EOF()) {
             const qint32 number = rs->Fields(0).Value().toInt();
             const QString name = rs->Fields(1).Value().toString();
@@ -178,14 +182,16 @@ qint32 AddTypeLevel(dao::Database &db, const QString &label, qint32 parent, bool
 {
     const qint32 id = nextId(db, QStringLiteral("T_CAT_TYPE"), QStringLiteral("CatTypeID"), 4);
     appendRow(db, QStringLiteral("T_CAT_TYPE"), QStringLiteral("CatTypeID"), id,
-        {{"CatTypeName", fitColumn(db, QStringLiteral("T_CAT_TYPE"), QStringLiteral("CatTypeName"), label)},
+        {{"CatTypeName",
+             fitColumn(db, QStringLiteral("T_CAT_TYPE"), QStringLiteral("CatTypeName"), label)},
             {"CatParentID", parent}, {"CatClassified", classified}});
     return id;
 }
 
 void RenameTypeLevel(dao::Database &db, qint32 id, const QString &label)
 {
-    renameRow(db, QStringLiteral("T_CAT_TYPE"), QStringLiteral("CatTypeName"), QStringLiteral("CatTypeID"), id, label);
+    renameRow(db, QStringLiteral("T_CAT_TYPE"), QStringLiteral("CatTypeName"),
+        QStringLiteral("CatTypeID"), id, label);
 }
 
 qint32 DeleteTypeLevel(dao::Database &db, qint32 id, qint32 parent)
@@ -194,7 +200,8 @@ qint32 DeleteTypeLevel(dao::Database &db, qint32 id, qint32 parent)
     const qint32 moved = qint32(db.Execute(
         QStringLiteral("UPDATE T_CAT SET CatType=%1 WHERE CatType=%2").arg(parent).arg(id),
         dao::dbFailOnError));
-    db.Execute(QStringLiteral("DELETE FROM T_CAT_TYPE WHERE CatTypeID=%1").arg(id), dao::dbFailOnError);
+    db.Execute(
+        QStringLiteral("DELETE FROM T_CAT_TYPE WHERE CatTypeID=%1").arg(id), dao::dbFailOnError);
     trans.Commit();
     return moved;
 }
@@ -204,19 +211,23 @@ qint32 AddMenuFolder(dao::Database &db, const QString &label, qint32 parent)
     const qint32 id = nextId(db, QStringLiteral("T_MENU_TREE"), QStringLiteral("ID"), 1);
     appendRow(db, QStringLiteral("T_MENU_TREE"), QStringLiteral("ID"), id,
         {{"Parent", parent},
-            {"Beschreibung", fitColumn(db, QStringLiteral("T_MENU_TREE"), QStringLiteral("Beschreibung"), label)}});
+            {"Beschreibung",
+                fitColumn(
+                    db, QStringLiteral("T_MENU_TREE"), QStringLiteral("Beschreibung"), label)}});
     return id;
 }
 
 void RenameMenuFolder(dao::Database &db, qint32 id, const QString &label)
 {
-    renameRow(db, QStringLiteral("T_MENU_TREE"), QStringLiteral("Beschreibung"), QStringLiteral("ID"), id, label);
+    renameRow(db, QStringLiteral("T_MENU_TREE"), QStringLiteral("Beschreibung"),
+        QStringLiteral("ID"), id, label);
 }
 
 qint32 MenuFolderUseCount(dao::Database &db, qint32 id)
 {
     try {
-        return qint32(QueryInt(db, QStringLiteral("SELECT COUNT(*) FROM T_MENU_KOPF WHERE MenuTree=%1").arg(id)));
+        return qint32(QueryInt(
+            db, QStringLiteral("SELECT COUNT(*) FROM T_MENU_KOPF WHERE MenuTree=%1").arg(id)));
     } catch (const dao::Error &) {
         return 0;
     }
@@ -225,13 +236,15 @@ qint32 MenuFolderUseCount(dao::Database &db, qint32 id)
 qint32 DeleteMenuFolder(dao::Database &db, qint32 id, qint32 parent)
 {
     dao::Transaction trans(db);
-    db.Execute(QStringLiteral("UPDATE T_MENU_KOPF SET MenuTree=%1 WHERE MenuTree=%2").arg(parent).arg(id),
+    db.Execute(
+        QStringLiteral("UPDATE T_MENU_KOPF SET MenuTree=%1 WHERE MenuTree=%2").arg(parent).arg(id),
         dao::dbFailOnError);
     // Sub-folders would lose their place: they move up with the menus.
-    db.Execute(QStringLiteral("UPDATE T_MENU_TREE SET Parent=%1 WHERE Parent=%2").arg(parent).arg(id),
+    db.Execute(
+        QStringLiteral("UPDATE T_MENU_TREE SET Parent=%1 WHERE Parent=%2").arg(parent).arg(id),
         dao::dbFailOnError);
-    const qint32 deleted = qint32(
-        db.Execute(QStringLiteral("DELETE FROM T_MENU_TREE WHERE ID=%1").arg(id), dao::dbFailOnError));
+    const qint32 deleted = qint32(db.Execute(
+        QStringLiteral("DELETE FROM T_MENU_TREE WHERE ID=%1").arg(id), dao::dbFailOnError));
     trans.Commit();
     return deleted;
 }
@@ -246,7 +259,8 @@ void FillMenuLevel(dao::Database &db, fill::TreeSink &tree, bool expand)
         tree.addNode(QString(), QStringLiteral("T-2"), QStringLiteral("Unklassifiert"));
 
     QHash<qint32, QList<std::pair<qint32, QString>>> children;
-    auto rs = db.OpenRecordset(QStringLiteral("SELECT ID, Parent, Beschreibung FROM T_MENU_TREE ORDER BY ID"),
+    auto rs = db.OpenRecordset(
+        QStringLiteral("SELECT ID, Parent, Beschreibung FROM T_MENU_TREE ORDER BY ID"),
         dao::dbOpenForwardOnly, dao::dbReadOnly);
     while (!rs->EOF()) {
         children[rs->Fields(1).Value().toInt()].append(
@@ -289,11 +303,11 @@ qint32 SetBranchActivation(dao::Database &db, qint32 id, bool active)
         return 0;
     const QString ids = cat.GetChilds(true);
     dao::Transaction trans(db);
-    const qint32 changed = qint32(db.Execute(
-        QStringLiteral("UPDATE T_CAT SET ErfassungsFlag=%1 WHERE ID IN (%2)%3")
-            .arg(active ? -1 : 0)
-            .arg(ids, active ? QStringLiteral(" AND CatType=1") : QString()),
-        dao::dbFailOnError));
+    const qint32 changed
+        = qint32(db.Execute(QStringLiteral("UPDATE T_CAT SET ErfassungsFlag=%1 WHERE ID IN (%2)%3")
+                                .arg(active ? -1 : 0)
+                                .arg(ids, active ? QStringLiteral(" AND CatType=1") : QString()),
+            dao::dbFailOnError));
     trans.Commit();
     return changed;
 }

@@ -44,8 +44,8 @@ struct CategoryLinks {
 
     explicit CategoryLinks(dao::Database &db)
     {
-        auto rs = db.OpenRecordset(QStringLiteral("SELECT * FROM T_CAT"), dao::dbOpenForwardOnly,
-            dao::dbReadOnly);
+        auto rs = db.OpenRecordset(
+            QStringLiteral("SELECT * FROM T_CAT"), dao::dbOpenForwardOnly, dao::dbReadOnly);
         const bool hasParent = rs->Fields().find(QStringLiteral("CatParent")) != nullptr;
         while (!rs->EOF()) {
             const qint32 id = rs->Fields(QStringLiteral("ID")).Value().toInt();
@@ -65,7 +65,8 @@ struct CategoryLinks {
 void ensurePrimary(dao::Database &db, qint32 recipeID)
 {
     auto rs = db.OpenRecordset(
-        QStringLiteral("SELECT CatID, CatPrimary FROM T_REZ_CAT_NDX WHERE ID=%1 ORDER BY [No], CatID")
+        QStringLiteral(
+            "SELECT CatID, CatPrimary FROM T_REZ_CAT_NDX WHERE ID=%1 ORDER BY [No], CatID")
             .arg(recipeID),
         dao::dbOpenSnapshot, dao::dbReadOnly);
     qint32 first = 0;
@@ -77,18 +78,18 @@ void ensurePrimary(dao::Database &db, qint32 recipeID)
         rs->MoveNext();
     }
     if (first != 0)
-        db.Execute(QStringLiteral("UPDATE T_REZ_CAT_NDX SET CatPrimary=True WHERE ID=%1 AND CatID=%2")
-                       .arg(recipeID)
-                       .arg(first),
+        db.Execute(
+            QStringLiteral("UPDATE T_REZ_CAT_NDX SET CatPrimary=True WHERE ID=%1 AND CatID=%2")
+                .arg(recipeID)
+                .arg(first),
             dao::dbFailOnError);
 }
 
 // The stored parent of a category (0 when the row or the column is missing).
 qint32 storedParent(dao::Database &db, qint32 id)
 {
-    auto rs = db.OpenRecordset(
-        QStringLiteral("SELECT * FROM T_CAT WHERE ID=%1").arg(id), dao::dbOpenForwardOnly,
-        dao::dbReadOnly);
+    auto rs = db.OpenRecordset(QStringLiteral("SELECT * FROM T_CAT WHERE ID=%1").arg(id),
+        dao::dbOpenForwardOnly, dao::dbReadOnly);
     return rs->EOF() ? 0 : fieldValue(*rs, "CatParent").toInt();
 }
 
@@ -108,7 +109,8 @@ void relinkChildren(dao::Database &db, qint32 id)
     qint32 parent = storedParent(db, id);
     if (parent == id)
         parent = 0;
-    db.Execute(QStringLiteral("UPDATE T_CAT SET CatParent=%1 WHERE CatParent=%2").arg(parent).arg(id),
+    db.Execute(
+        QStringLiteral("UPDATE T_CAT SET CatParent=%1 WHERE CatParent=%2").arg(parent).arg(id),
         dao::dbFailOnError);
 }
 
@@ -330,8 +332,7 @@ bool ClCategory::LoadByID(qint32 id)
 
 bool ClCategory::LoadbyName(const QString &name)
 {
-    auto rs = DB().OpenRecordset(
-        QStringLiteral("SELECT * FROM T_CAT WHERE CatNameD LIKE ")
+    auto rs = DB().OpenRecordset(QStringLiteral("SELECT * FROM T_CAT WHERE CatNameD LIKE ")
             + LikeLiteral(NormalizeCategoryName(name)),
         dao::dbOpenForwardOnly, dao::dbReadOnly);
     if (rs->EOF())
@@ -376,7 +377,8 @@ qint32 ClCategory::SetNewID()
     };
     collect(QStringLiteral("SELECT ID FROM T_CAT"), false);
     collect(QStringLiteral("SELECT DISTINCT CatID FROM T_REZ_CAT_NDX"), true);
-    collect(QStringLiteral("SELECT DISTINCT RezHerkunft FROM T_REZ_KOPF WHERE RezHerkunft>0"), true);
+    collect(
+        QStringLiteral("SELECT DISTINCT RezHerkunft FROM T_REZ_KOPF WHERE RezHerkunft>0"), true);
     collect(QStringLiteral("SELECT DISTINCT CatParent FROM T_CAT WHERE CatParent>0"), true);
     collect(QStringLiteral("SELECT DISTINCT CatID FROM T_LITERATUR_Cat_Ndx"), true);
     qint32 candidate = 1;
@@ -467,7 +469,8 @@ bool ClCategory::FindFirst(const QString &namePrefix, qint16 country, qint32 typ
         QString sql = QStringLiteral("SELECT T_CAT.* FROM T_CAT WHERE");
         if (cookbookID != 0 || primaryOnly || usedOnly) {
             const QString recipes = cookbookID != 0
-                ? QStringLiteral(" ID IN (SELECT RezID FROM T_REZ_KOCHBUCH WHERE BuchID=%1)").arg(cookbookID)
+                ? QStringLiteral(" ID IN (SELECT RezID FROM T_REZ_KOCHBUCH WHERE BuchID=%1)")
+                      .arg(cookbookID)
                 : QString();
             if (viaOrigin)
                 sql += QStringLiteral(" T_CAT.ID IN (SELECT RezHerkunft FROM T_REZ_KOPF")
@@ -479,7 +482,8 @@ bool ClCategory::FindFirst(const QString &namePrefix, qint16 country, qint32 typ
                     + (primaryOnly ? QStringLiteral(" AND CatPrimary<>0") : QString())
                     + QStringLiteral(") AND");
         }
-        sql += QStringLiteral(" T_CAT.CatNameD LIKE ") + dao::SqlQuote(dao::LikeEscape(prefix) + u'*');
+        sql += QStringLiteral(" T_CAT.CatNameD LIKE ")
+            + dao::SqlQuote(dao::LikeEscape(prefix) + u'*');
         if (country == -1)
             sql += QStringLiteral(" AND T_CAT.LaenderCode<>0");
         else if (country == 0)
@@ -538,8 +542,9 @@ bool ClCategory::FindFirstRecipe(qint32 recipeID)
     try {
         // Yes is stored as -1, so ascending order puts the primary link first.
         auto rs = DB().OpenRecordset(
-            QStringLiteral("SELECT CatID,[No] FROM T_REZ_CAT_NDX WHERE T_REZ_CAT_NDX.ID=%1 ORDER BY "
-                           "T_REZ_CAT_NDX.CatPrimary, T_REZ_CAT_NDX.[No]")
+            QStringLiteral(
+                "SELECT CatID,[No] FROM T_REZ_CAT_NDX WHERE T_REZ_CAT_NDX.ID=%1 ORDER BY "
+                "T_REZ_CAT_NDX.CatPrimary, T_REZ_CAT_NDX.[No]")
                 .arg(recipeID),
             dao::dbOpenSnapshot, dao::dbReadOnly);
         m_findCount = qint32(rs->RecordCount());
@@ -559,14 +564,15 @@ bool ClCategory::FindFirstRecipe(qint32 recipeID)
 qint32 ClCategory::FindMaxRezCatNo(qint32 recipeID) const
 {
     return qint32(QueryInt(DB(),
-                      QStringLiteral("SELECT MAX([No]) FROM T_REZ_CAT_NDX WHERE ID=%1").arg(recipeID)))
+               QStringLiteral("SELECT MAX([No]) FROM T_REZ_CAT_NDX WHERE ID=%1").arg(recipeID)))
         + 1;
 }
 
 bool ClCategory::LoadRezOrigin(qint32 recipeID)
 {
     auto rs = DB().OpenRecordset(
-        QStringLiteral("SELECT DISTINCTROW RezHerkunft FROM T_REZ_KOPF WHERE Id = %1").arg(recipeID),
+        QStringLiteral("SELECT DISTINCTROW RezHerkunft FROM T_REZ_KOPF WHERE Id = %1")
+            .arg(recipeID),
         dao::dbOpenForwardOnly, dao::dbReadOnly);
     if (rs->EOF())
         return false;
@@ -617,13 +623,15 @@ qint32 ClCategory::UsageCount()
         m_usageCount = 0;
         try {
             m_usageCount += qint32(QueryInt(DB(),
-                QStringLiteral("SELECT Count(*) AS X FROM T_REZ_CAT_NDX WHERE CatID=%1").arg(m_id)));
+                QStringLiteral("SELECT Count(*) AS X FROM T_REZ_CAT_NDX WHERE CatID=%1")
+                    .arg(m_id)));
         } catch (const dao::Error &) {
         }
         if (m_isCountry) {
             try {
                 m_usageCount += qint32(QueryInt(DB(),
-                    QStringLiteral("SELECT Count(*) AS X FROM T_REZ_KOPF WHERE RezHerkunft=%1").arg(m_id)));
+                    QStringLiteral("SELECT Count(*) AS X FROM T_REZ_KOPF WHERE RezHerkunft=%1")
+                        .arg(m_id)));
             } catch (const dao::Error &) {
             }
         }
@@ -738,8 +746,9 @@ void ClCategory::fillRows(fill::ListSink *list, fill::TreeSink *tree, const List
     while (!rs->EOF()) {
         const qint32 id = rs->Fields(QStringLiteral("ID")).Value().toInt();
         const qint32 levels = fieldValue(*rs, "CatWPLevel").toInt();
-        const bool skip = (filter.weeklyPlanOnly
-                              && (levels == 0 || (filter.levelMask > 0 && !(levels & filter.levelMask))))
+        const bool skip
+            = (filter.weeklyPlanOnly
+                  && (levels == 0 || (filter.levelMask > 0 && !(levels & filter.levelMask))))
             || (byUse && !visible.contains(id));
         QString text = rs->Fields(QStringLiteral("CatNameD")).Value().toString();
         if (!skip && !text.isEmpty()) {
@@ -795,9 +804,7 @@ void ClCategory::addDescendants(fill::TreeSink &tree, qint32 parentID, const QSe
 
 void ClCategory::FillCatLevel(fill::TreeSink &tree, bool plain) const
 {
-    const auto frame = [plain](const QString &t) {
-        return plain ? t : u'<' + t + u'>';
-    };
+    const auto frame = [plain](const QString &t) { return plain ? t : u'<' + t + u'>'; };
     tree.clear();
     const QString t0 = QStringLiteral("T0"), t1 = QStringLiteral("T1");
     tree.addNode(QString(), t0, frame(LoadResText(626)));
@@ -848,9 +855,10 @@ QString ClCategory::TypeIDText() const
 qint32 ClCategory::ChangeToCountryFailCount() const
 {
     return qint32(QueryInt(DB(),
-        QStringLiteral("SELECT COUNT(*) FROM T_REZ_CAT_NDX INNER JOIN T_REZ_KOPF ON T_REZ_CAT_NDX.ID "
-                       "= T_REZ_KOPF.ID  WHERE (T_REZ_CAT_NDX.CatID=%1) AND "
-                       "(T_REZ_KOPF.RezHerkunft<>0)")
+        QStringLiteral(
+            "SELECT COUNT(*) FROM T_REZ_CAT_NDX INNER JOIN T_REZ_KOPF ON T_REZ_CAT_NDX.ID "
+            "= T_REZ_KOPF.ID  WHERE (T_REZ_CAT_NDX.CatID=%1) AND "
+            "(T_REZ_KOPF.RezHerkunft<>0)")
             .arg(m_id)));
 }
 
@@ -865,16 +873,18 @@ void ClCategory::SetCountry(bool flag)
         qint32 usage = -1;
         const QString id = num(m_id);
         if (flag) {
-            QString update = QStringLiteral("UPDATE T_REZ_KOPF SET RezHerkunft=%1 WHERE ID IN (SELECT "
-                                            "ID FROM T_REZ_CAT_NDX WHERE CatID=%1)")
-                                 .arg(id);
+            QString update
+                = QStringLiteral("UPDATE T_REZ_KOPF SET RezHerkunft=%1 WHERE ID IN (SELECT "
+                                 "ID FROM T_REZ_CAT_NDX WHERE CatID=%1)")
+                      .arg(id);
             if (ChangeToCountryMode == 7)
                 update += QStringLiteral(" AND (RezHerkunft=0)");
             usage = qint32(db.Execute(update, dao::dbFailOnError));
             // Only the links that became origins go; a recipe that kept another origin keeps
             // its link, and a recipe that lost its primary link gets another one.
             const QString converted
-                = QStringLiteral(" AND ID IN (SELECT ID FROM T_REZ_KOPF WHERE RezHerkunft=%1)").arg(id);
+                = QStringLiteral(" AND ID IN (SELECT ID FROM T_REZ_KOPF WHERE RezHerkunft=%1)")
+                      .arg(id);
             const QList<qint32> lostPrimary = recipesWithPrimaryLink(db, m_id, converted);
             db.Execute(QStringLiteral("DELETE FROM T_REZ_CAT_NDX WHERE CatID=") + id + converted,
                 dao::dbFailOnError);
@@ -884,16 +894,19 @@ void ClCategory::SetCountry(bool flag)
             const QList<qint32> recipes = QueryIds(db,
                 QStringLiteral("SELECT DISTINCTROW ID FROM T_REZ_KOPF WHERE RezHerkunft=") + id);
             for (qint32 r : recipes) {
-                const bool linked = QueryInt(db,
-                                        QStringLiteral("SELECT COUNT(*) FROM T_REZ_CAT_NDX WHERE ID=%1 AND CatID=%2")
-                                            .arg(r)
-                                            .arg(m_id))
+                const bool linked
+                    = QueryInt(db,
+                          QStringLiteral(
+                              "SELECT COUNT(*) FROM T_REZ_CAT_NDX WHERE ID=%1 AND CatID=%2")
+                              .arg(r)
+                              .arg(m_id))
                     > 0;
                 if (!linked) {
-                    const bool hasPrimary = QueryInt(db,
-                                                QStringLiteral("SELECT COUNT(*) FROM T_REZ_CAT_NDX WHERE "
-                                                               "ID=%1 AND CatPrimary<>0")
-                                                    .arg(r))
+                    const bool hasPrimary
+                        = QueryInt(db,
+                              QStringLiteral("SELECT COUNT(*) FROM T_REZ_CAT_NDX WHERE "
+                                             "ID=%1 AND CatPrimary<>0")
+                                  .arg(r))
                         > 0;
                     auto rs = db.OpenRecordset(
                         QStringLiteral("T_REZ_CAT_NDX"), dao::dbOpenDynaset, dao::dbAppendOnly);
@@ -931,14 +944,18 @@ void ClCategory::Merge(qint32 sourceID)
     } else {
         // A recipe may hold both categories: its source link folds into the target link
         // (taking the primary flag along), the others are moved.
-        const QString both = QStringLiteral(" AND ID IN (SELECT ID FROM T_REZ_CAT_NDX WHERE CatID=%1)");
+        const QString both
+            = QStringLiteral(" AND ID IN (SELECT ID FROM T_REZ_CAT_NDX WHERE CatID=%1)");
         db.Execute(QStringLiteral("UPDATE T_REZ_CAT_NDX SET CatPrimary=True WHERE CatID=") + target
-                + both.arg(source) + QStringLiteral(" AND ID IN (SELECT ID FROM T_REZ_CAT_NDX WHERE CatID=")
-                + source + QStringLiteral(" AND CatPrimary<>0)"),
+                + both.arg(source)
+                + QStringLiteral(" AND ID IN (SELECT ID FROM T_REZ_CAT_NDX WHERE CatID=") + source
+                + QStringLiteral(" AND CatPrimary<>0)"),
             dao::dbFailOnError);
-        db.Execute(QStringLiteral("DELETE FROM T_REZ_CAT_NDX WHERE CatID=") + source + both.arg(target),
+        db.Execute(
+            QStringLiteral("DELETE FROM T_REZ_CAT_NDX WHERE CatID=") + source + both.arg(target),
             dao::dbFailOnError);
-        db.Execute(QStringLiteral("UPDATE T_REZ_CAT_NDX SET CatID=%1 WHERE CatID=%2").arg(target, source),
+        db.Execute(
+            QStringLiteral("UPDATE T_REZ_CAT_NDX SET CatID=%1 WHERE CatID=%2").arg(target, source),
             dao::dbFailOnError);
     }
     relinkChildren(db, sourceID);
@@ -954,8 +971,8 @@ qint32 ClCategory::MergeTypeID(qint32 newType, qint32 oldType)
     dao::Database &db = DB();
     qint32 count = 0;
     try {
-        count = qint32(
-            QueryInt(db, QStringLiteral("SELECT COUNT(*) FROM T_CAT WHERE CatType=%1").arg(oldType)));
+        count = qint32(QueryInt(
+            db, QStringLiteral("SELECT COUNT(*) FROM T_CAT WHERE CatType=%1").arg(oldType)));
     } catch (const dao::Error &) {
         count = 0;
     }
@@ -965,7 +982,9 @@ qint32 ClCategory::MergeTypeID(qint32 newType, qint32 oldType)
     if (count < 1 || newType != 0) {
         requireWritable();
         dao::Transaction trans(db);
-        db.Execute(QStringLiteral("UPDATE T_CAT SET CatType=%1 WHERE CatType=%2").arg(newType).arg(oldType),
+        db.Execute(QStringLiteral("UPDATE T_CAT SET CatType=%1 WHERE CatType=%2")
+                       .arg(newType)
+                       .arg(oldType),
             dao::dbFailOnError);
         db.Execute(QStringLiteral("DELETE FROM T_CAT_TYPE WHERE CatTypeID=%1").arg(oldType),
             dao::dbFailOnError);

@@ -120,7 +120,8 @@ bool clBook::LoadByID(qint32 id)
             return true;
         }
     auto rs = DB().OpenRecordset(
-        QStringLiteral("SELECT BuchTitel,Buchbeschreib,BuchDatum,BuchModifiziert FROM T_BUCH WHERE ID=%1")
+        QStringLiteral(
+            "SELECT BuchTitel,Buchbeschreib,BuchDatum,BuchModifiziert FROM T_BUCH WHERE ID=%1")
             .arg(id),
         dao::dbOpenForwardOnly, dao::dbReadOnly);
     m_rec.ID = id;
@@ -158,8 +159,8 @@ void clBook::Save()
     if (!db.Updatable())
         categories::RaiseReadOnly();
     if (m_rec.ID == kNoBook)
-        m_rec.ID = qint32(std::max<qint64>(
-            1, QueryInt(db, QStringLiteral("SELECT MAX(ID) FROM T_BUCH")) + 1));
+        m_rec.ID = qint32(
+            std::max<qint64>(1, QueryInt(db, QStringLiteral("SELECT MAX(ID) FROM T_BUCH")) + 1));
     auto rs = db.OpenRecordset(
         QStringLiteral("SELECT * FROM T_BUCH WHERE ID=%1").arg(m_rec.ID), dao::dbOpenDynaset);
     if (rs->EOF()) {
@@ -223,8 +224,9 @@ void clBook::loadList()
     m_positionSynced = false;
     try {
         auto rs = DB().OpenRecordset(
-            QStringLiteral("SELECT ID,BuchTitel,Buchbeschreib,BuchDatum,BuchModifiziert FROM T_BUCH "
-                           "ORDER BY ID"),
+            QStringLiteral(
+                "SELECT ID,BuchTitel,Buchbeschreib,BuchDatum,BuchModifiziert FROM T_BUCH "
+                "ORDER BY ID"),
             dao::dbOpenForwardOnly, dao::dbReadOnly);
         while (!rs->EOF()) {
             Record r;
@@ -340,7 +342,8 @@ qint32 clBook::Delete(bool withRecipes)
                                "(SELECT RezID FROM T_REZ_KOCHBUCH WHERE BuchID<>%1)")
                     .arg(id),
                 dao::dbFailOnError));
-        db.Execute(QStringLiteral("DELETE FROM T_REZ_KOCHBUCH WHERE BuchID=") + id, dao::dbFailOnError);
+        db.Execute(
+            QStringLiteral("DELETE FROM T_REZ_KOCHBUCH WHERE BuchID=") + id, dao::dbFailOnError);
         trans.Commit();
     }
     Void();
@@ -361,8 +364,8 @@ qint32 clBook::AddToNewBook(qint32 targetID)
             .arg(m_rec.ID)
             .arg(targetID));
     dao::Transaction trans(db);
-    auto rs = db.OpenRecordset(QStringLiteral("SELECT BuchID,RezID FROM T_REZ_KOCHBUCH WHERE BuchID=%1")
-                                   .arg(targetID),
+    auto rs = db.OpenRecordset(
+        QStringLiteral("SELECT BuchID,RezID FROM T_REZ_KOCHBUCH WHERE BuchID=%1").arg(targetID),
         dao::dbOpenDynaset, dao::dbAppendOnly);
     for (qint32 r : recipes) {
         rs->AddNew();
@@ -384,10 +387,11 @@ void clBook::Move(qint32 targetID)
         categories::RaiseReadOnly();
     dao::Transaction trans(db);
     // A link goes only where the target holds the recipe already; all others move.
-    db.Execute(QStringLiteral("DELETE FROM T_REZ_KOCHBUCH WHERE BuchID=%1 AND RezID IN (SELECT RezID "
-                              "FROM T_REZ_KOCHBUCH WHERE BuchID=%2)")
-                   .arg(m_rec.ID)
-                   .arg(targetID),
+    db.Execute(
+        QStringLiteral("DELETE FROM T_REZ_KOCHBUCH WHERE BuchID=%1 AND RezID IN (SELECT RezID "
+                       "FROM T_REZ_KOCHBUCH WHERE BuchID=%2)")
+            .arg(m_rec.ID)
+            .arg(targetID),
         dao::dbFailOnError);
     db.Execute(QStringLiteral("UPDATE T_REZ_KOCHBUCH SET BuchID=%1 WHERE BuchID=%2")
                    .arg(targetID)

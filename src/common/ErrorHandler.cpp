@@ -5,13 +5,13 @@
 #include "platform/dao/DaoError.h"
 #include "platform/interaction/Interaction.h"
 
+#include "platform/clock/Clock.h"
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QStandardPaths>
-#include "platform/clock/Clock.h"
 
 namespace {
 QString g_logFolder;
@@ -102,8 +102,8 @@ QString ErrorLogLine(const ErrorInfo &error, const QString &windowName, const QS
         = separatorOf(locale.dateFormat(QLocale::ShortFormat), QStringLiteral("/"));
     const QString timeSep
         = separatorOf(locale.timeFormat(QLocale::ShortFormat), QStringLiteral(":"));
-    const QString stamp = Clock::Now().toString(
-        QStringLiteral("dd'%1'MM'%1'yyyy hh'%2'mm").arg(dateSep, timeSep));
+    const QString stamp
+        = Clock::Now().toString(QStringLiteral("dd'%1'MM'%1'yyyy hh'%2'mm").arg(dateSep, timeSep));
     const AppContext &app = appContext();
     QString line = stamp + u'\t' + app.VersionText + QStringLiteral(" [") + app.BuildDate
         + QStringLiteral("]\t#") + QString::number(error.number) + u':' + error.description + u'/'

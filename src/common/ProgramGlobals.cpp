@@ -26,4 +26,3 @@ void PushRecentMenu(qint32 menuID)
 {
     PushRing(programGlobals().MenuRing, menuID);
 }
-

@@ -29,8 +29,8 @@ QVariant defaultFor(const dao::Field &field)
     switch (field.Type()) {
     case dao::dbBoolean: {
         const QString t = text.trimmed().toUpper();
-        return !(t == QStringLiteral("NO") || t == QStringLiteral("FALSE") || t == QStringLiteral("0")
-            || t.isEmpty());
+        return !(t == QStringLiteral("NO") || t == QStringLiteral("FALSE")
+            || t == QStringLiteral("0") || t.isEmpty());
     }
     case dao::dbDate:
         return text.isEmpty() ? QVariant() : QVariant(QDateTime::fromString(text, Qt::ISODate));

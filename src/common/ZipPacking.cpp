@@ -128,10 +128,9 @@ QString ZipFiles(const QString &file, qint32 addOption)
     if (code != 0) {
         const QString text = zip->LastResult();
         zipError(code,
-            text.isEmpty()
-                ? QStringLiteral("%1: Das Archiv %2 wurde nicht geschrieben.")
-                      .arg(nativeFile, nativeArchive)
-                : text);
+            text.isEmpty() ? QStringLiteral("%1: Das Archiv %2 wurde nicht geschrieben.")
+                                 .arg(nativeFile, nativeArchive)
+                           : text);
     }
     return {};
 }

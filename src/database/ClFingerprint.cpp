@@ -6,11 +6,11 @@
 #include "common/TextHelpers.h"
 #include "platform/codepage/CodePage.h"
 
+#include "platform/clock/Clock.h"
 #include <QLocale>
 #include <cmath>
 #include <random>
 #include <stdexcept>
-#include "platform/clock/Clock.h"
 
 namespace {
 

@@ -97,8 +97,8 @@ void SetAddressFactory(AddressFactory factory)
     addressFactory() = std::move(factory);
 }
 
-qint32 TransferAddresses(qint32 id, dao::Database &source, dao::Database &target,
-    std::vector<AddressIdMapEntry> &map)
+qint32 TransferAddresses(
+    qint32 id, dao::Database &source, dao::Database &target, std::vector<AddressIdMapEntry> &map)
 {
     auto mapped = [&](qint32 sourceId) -> const AddressIdMapEntry * {
         for (const AddressIdMapEntry &e : map)

@@ -45,7 +45,7 @@ struct AddressIdMapEntry {
 // The address's id in target, transferring it and its parents (parents first) unless the map
 // knows it already; 0 when the address does not exist in source. A cycle of parents ends at
 // the address met twice.
-qint32 TransferAddresses(qint32 id, dao::Database &source, dao::Database &target,
-    std::vector<AddressIdMapEntry> &map);
+qint32 TransferAddresses(
+    qint32 id, dao::Database &source, dao::Database &target, std::vector<AddressIdMapEntry> &map);
 
 } // namespace database

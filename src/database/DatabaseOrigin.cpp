@@ -3,9 +3,9 @@
 #include "platform/dao/Dao.h"
 #include "platform/dao/Transaction.h"
 
+#include "platform/clock/Clock.h"
 #include <QDateTime>
 #include <QProcessEnvironment>
-#include "platform/clock/Clock.h"
 
 namespace database {
 

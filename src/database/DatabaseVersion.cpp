@@ -10,9 +10,9 @@
 #include "platform/dao/Transaction.h"
 #include "platform/interaction/Interaction.h"
 
+#include "platform/clock/Clock.h"
 #include <QDateTime>
 #include <QFileInfo>
-#include "platform/clock/Clock.h"
 
 namespace database {
 

@@ -62,7 +62,8 @@ QString CompleteFilePattern(const QString &pattern)
 QList<ImportHistoryRow> ImportHistoryRows(dao::Database &db)
 {
     QList<ImportHistoryRow> rows;
-    auto rs = db.OpenRecordset(QStringLiteral("SELECT FName,Datum FROM T_REZ_IMPORT ORDER BY DATUM DESC"),
+    auto rs = db.OpenRecordset(
+        QStringLiteral("SELECT FName,Datum FROM T_REZ_IMPORT ORDER BY DATUM DESC"),
         dao::dbOpenForwardOnly, dao::dbReadOnly);
     for (; !rs->EOF(); rs->MoveNext())
         rows.append({rs->Fields(0).Value().toString(), rs->Fields(1).Value().toDateTime()});
@@ -71,6 +72,6 @@ QList<ImportHistoryRow> ImportHistoryRows(dao::Database &db)
 
 qint64 RemoveImportHistoryRows(dao::Database &db, const QString &path)
 {
-    return db.Execute(
-        QStringLiteral("DELETE FROM T_REZ_IMPORT WHERE FName=") + dao::SqlQuote(path), dao::dbFailOnError);
+    return db.Execute(QStringLiteral("DELETE FROM T_REZ_IMPORT WHERE FName=") + dao::SqlQuote(path),
+        dao::dbFailOnError);
 }

@@ -378,8 +378,8 @@ bool ImportSession::SectionText(QStringView l, QStringView &inner)
     const QStringView t = frameStart ? BlankTrimmed(l) : QStringView();
     const bool frame = frameStart
         && ((startsWithFive(t, u'M') && startsWithFive(t.mid(5), u'-'))
-        || ((startsWithFive(l, u'M') || startsWithFive(l, u'-')) && containsMealMaster(t))
-        || (t.size() >= 13 && startsWithFive(t, u'-') && startsWithFive(t.right(5), u'-')));
+            || ((startsWithFive(l, u'M') || startsWithFive(l, u'-')) && containsMealMaster(t))
+            || (t.size() >= 13 && startsWithFive(t, u'-') && startsWithFive(t.right(5), u'-')));
     if (frame) {
         QStringView s = t.mid(5);
         while (!s.isEmpty() && s.front() == u'-')

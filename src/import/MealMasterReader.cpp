@@ -515,7 +515,8 @@ void MealMasterReader::ImportZubereitung(ImportSession &s)
         buffer += line;
         const QStringView built(buffer);
         const qsizetype len = built.size();
-        if (len >= 3 && built[len - 1] == u'\r' && built[len - 2] == u'\r' && built[len - 3] == u'\r')
+        if (len >= 3 && built[len - 1] == u'\r' && built[len - 2] == u'\r'
+            && built[len - 3] == u'\r')
             buffer.chop(1);
         s.ReadNextLine(s.CurLine);
     }

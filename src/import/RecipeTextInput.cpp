@@ -232,7 +232,8 @@ qint64 lineEndWide(const char *data, qint64 from, qint64 n)
     const __m128i cr = _mm_set1_epi8('\r');
     for (; i + 16 <= n; i += 16) {
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
-        const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(b, lf), _mm_cmpeq_epi8(b, cr)));
+        const int hits
+            = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(b, lf), _mm_cmpeq_epi8(b, cr)));
         if (hits != 0)
             return i + __builtin_ctz(static_cast<unsigned>(hits));
     }

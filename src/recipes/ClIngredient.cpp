@@ -13,7 +13,6 @@
 
 namespace {
 
-
 // The whole number a text starts with (0 when it holds none); leading blanks are skipped.
 bool wholeNumber(const QString &text, qint64 *value)
 {
@@ -23,7 +22,6 @@ bool wholeNumber(const QString &text, qint64 *value)
         *value = v;
     return ok;
 }
-
 
 // The line columns Loadr takes, in the table's column order (ID is column 0).
 enum LineColumn {
@@ -58,7 +56,6 @@ dao::Database *ClIngredient::database() const
 {
     return m_db ? m_db : database::WorkDatabase();
 }
-
 
 void ClIngredient::SetDB(dao::Database &db)
 {
@@ -172,15 +169,17 @@ void ClIngredient::readRow(dao::Recordset &rs, const LineColumns &columns)
                 failed = true;
             }
         };
-        tolerant([&] { setZubereitung(recipes::TextOf(field(lZutZubereitung).Value()).trimmed()); });
-        tolerant([&] { m_verarbeitung = recipes::TextOf(field(lZutVerarbeitung).Value()).trimmed(); });
+        tolerant(
+            [&] { setZubereitung(recipes::TextOf(field(lZutZubereitung).Value()).trimmed()); });
+        tolerant(
+            [&] { m_verarbeitung = recipes::TextOf(field(lZutVerarbeitung).Value()).trimmed(); });
         tolerant([&] { setIngredient(recipes::TextOf(field(lZutText).Value()).trimmed()); });
         tolerant([&] { m_isRecipe = field(lZutRezept).Value().toBool(); });
         tolerant([&] {
             const QVariant food = field(lZutBLSid).Value();
             // Most lines have no food: "0" is shared rather than made per line.
             static const QString kNoFood = QStringLiteral("0");
-            m_blsId = food.isNull()                                            ? QString()
+            m_blsId = food.isNull()                                    ? QString()
                 : food.typeId() == QMetaType::Int && food.toInt() == 0 ? kNoFood
                                                                        : food.toString();
         });
@@ -194,7 +193,9 @@ void ClIngredient::readRow(dao::Recordset &rs, const LineColumns &columns)
 bool ClIngredient::LoadByID(qint32 recipeId, qint32 position)
 {
     auto rs = database()->OpenRecordset(
-        QStringLiteral("SELECT * FROM T_REZ_ZUTAT WHERE ID=%1 AND No=%2").arg(recipeId).arg(position),
+        QStringLiteral("SELECT * FROM T_REZ_ZUTAT WHERE ID=%1 AND No=%2")
+            .arg(recipeId)
+            .arg(position),
         dao::dbOpenForwardOnly, dao::dbReadOnly);
     if (rs->EOF())
         return false;
@@ -233,9 +234,8 @@ bool ClIngredient::FindFirstRecipeIngredient(qint32 recipeId)
     m_reader.reset();
     m_highestPosition = 0;
     try {
-        m_reader = database()->OpenRecordset(
-            QStringLiteral("SELECT * FROM T_REZ_ZUTAT WHERE ID=") + QString::number(recipeId)
-                + QStringLiteral(" ORDER BY [No]"),
+        m_reader = database()->OpenRecordset(QStringLiteral("SELECT * FROM T_REZ_ZUTAT WHERE ID=")
+                + QString::number(recipeId) + QStringLiteral(" ORDER BY [No]"),
             dao::dbOpenForwardOnly, dao::dbReadOnly);
     } catch (const dao::Error &) {
         m_reader.reset();
@@ -273,7 +273,9 @@ void ClIngredient::Save()
 void ClIngredient::SaveID()
 {
     auto rs = database()->OpenRecordset(
-        QStringLiteral("SELECT * FROM T_REZ_ZUTAT WHERE ID=%1 AND No=%2").arg(m_rezId).arg(m_ingredNo),
+        QStringLiteral("SELECT * FROM T_REZ_ZUTAT WHERE ID=%1 AND No=%2")
+            .arg(m_rezId)
+            .arg(m_ingredNo),
         dao::dbOpenDynaset);
     if (!rs->EOF())
         rs->Delete();
@@ -360,8 +362,9 @@ qint32 ClIngredient::IsRecipeID() const
     if (!m_isRecipe)
         return 0;
     qint64 id = 0;
-    return wholeNumber(m_blsId, &id) && id > 0 && id <= std::numeric_limits<qint32>::max() ? qint32(id)
-                                                                                          : 0;
+    return wholeNumber(m_blsId, &id) && id > 0 && id <= std::numeric_limits<qint32>::max()
+        ? qint32(id)
+        : 0;
 }
 
 void ClIngredient::setIsRecipeID(qint32 recipeId)
@@ -563,8 +566,9 @@ void ClIngredient::setBLSid(const QString &value)
         return;
     m_blsCode.clear();
     m_blsText.clear();
-    const QString nameColumn
-        = appContext().LanguageLetter == QStringLiteral("E") ? QStringLiteral("STE") : QStringLiteral("ST");
+    const QString nameColumn = appContext().LanguageLetter == QStringLiteral("E")
+        ? QStringLiteral("STE")
+        : QStringLiteral("ST");
     dao::Database *db = database();
     if (!db || value.trimmed().isEmpty())
         return;
@@ -572,8 +576,9 @@ void ClIngredient::setBLSid(const QString &value)
     if (wholeNumber(value, &number)) {
         if (number <= 0)
             return;
-        auto rs = db->OpenRecordset(
-            QStringLiteral("SELECT SBLS, %1 FROM T_BLS_KEY WHERE ID=%2").arg(nameColumn).arg(number),
+        auto rs = db->OpenRecordset(QStringLiteral("SELECT SBLS, %1 FROM T_BLS_KEY WHERE ID=%2")
+                                        .arg(nameColumn)
+                                        .arg(number),
             dao::dbOpenForwardOnly, dao::dbReadOnly);
         if (!rs->EOF() && !recipes::TextOf(rs->Fields(0).Value()).isEmpty()) {
             m_blsCode = recipes::TextOf(rs->Fields(0).Value());
@@ -609,8 +614,7 @@ QString ClIngredient::BLSText()
 
 // The fields Copy2Me and TakeReadLine carry over: texts copied from a const source, moved
 // from one handed over; the unit record is always copied (a reader may need it again).
-template<typename Source>
-void ClIngredient::assignLine(Source &&source)
+template<typename Source> void ClIngredient::assignLine(Source &&source)
 {
     m_convtype = source.m_convtype;
     m_isRecipe = source.m_isRecipe;

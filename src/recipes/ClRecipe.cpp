@@ -3,9 +3,9 @@
 #include "common/AppContext.h"
 #include "common/ErrorHandler.h"
 #include "common/IdLists.h"
+#include "common/Pictures.h"
 #include "common/ProgramGlobals.h"
 #include "common/ResText.h"
-#include "common/Pictures.h"
 #include "common/TextHelpers.h"
 #include "common/Umlauts.h"
 #include "database/DatabaseHelpers.h"
@@ -218,7 +218,6 @@ QDateTime dateOf(const QVariant &v)
     return d;
 }
 
-
 const QString kTitle = QStringLiteral("Tellaron");
 
 } // namespace
@@ -239,7 +238,9 @@ ClRecipe::~ClRecipe()
         if (bound) {
             try {
                 if (!Save())
-                    HandleError(ErrorInfo {m_lastError.number, m_lastError.text, QStringLiteral("ClRecipe")}, false);
+                    HandleError(ErrorInfo {m_lastError.number, m_lastError.text,
+                                    QStringLiteral("ClRecipe")},
+                        false);
             } catch (const std::exception &e) {
                 HandleError(e, false, QStringLiteral("ClRecipe"));
             }
@@ -263,7 +264,6 @@ clsRecipeUnit *ClRecipe::yieldUnits() const
 {
     return m_ownUnits ? m_ownUnits.get() : GlobalRecipeUnits();
 }
-
 
 void ClRecipe::SetDB(dao::Database &database)
 {
@@ -304,12 +304,13 @@ bool ClRecipe::tooMany(const QString &what, qint32 limit, qint64 found)
 {
     if (found <= limit)
         return false;
-    interaction::MsgBox(QStringLiteral("Das Rezept \"%1\" hat %2 %3; Tellaron kann nur %4 davon "
-                                       "verwalten. Diese Liste wird beim Speichern nicht verändert.")
-                            .arg(m_cur.Title)
-                            .arg(found)
-                            .arg(what)
-                            .arg(limit),
+    interaction::MsgBox(
+        QStringLiteral("Das Rezept \"%1\" hat %2 %3; Tellaron kann nur %4 davon "
+                       "verwalten. Diese Liste wird beim Speichern nicht verändert.")
+            .arg(m_cur.Title)
+            .arg(found)
+            .arg(what)
+            .arg(limit),
         interaction::vbOKOnly | interaction::vbExclamation, kTitle);
     return true;
 }
@@ -422,7 +423,8 @@ void ClRecipe::ReadRecord(dao::Recordset &rs, qint16 mode, Joined joined)
                     return;
                 }
                 const QDateTime d = dateOf(v);
-                m_cur.StorageTime[size_t(i + 1)] = isDayZero(d) ? 0 : qint32(kDayZero.daysTo(d.date()));
+                m_cur.StorageTime[size_t(i + 1)]
+                    = isDayZero(d) ? 0 : qint32(kDayZero.daysTo(d.date()));
             });
         }
         read(hTemplate, [&](const QVariant &v) { m_cur.IsTemplate = numberOf(v) != 0; });
@@ -502,7 +504,8 @@ void ClRecipe::loadDetails(dao::Recordset *rows, Joined joined)
             column = rows->Fields().Count() - 1;
         } else {
             own = db().OpenRecordset(
-                QStringLiteral("SELECT AnwText FROM T_REZ_ANWEIS WHERE ID =%1 ORDER BY [No]").arg(m_cur.ID),
+                QStringLiteral("SELECT AnwText FROM T_REZ_ANWEIS WHERE ID =%1 ORDER BY [No]")
+                    .arg(m_cur.ID),
                 dao::dbOpenForwardOnly, dao::dbReadOnly);
             rows = own.get();
         }
@@ -590,14 +593,16 @@ bool ClRecipe::LoadByID(qint32 id, qint16 mode, bool tempOnly)
         if (joined == Joined::None)
             sql = QStringLiteral("SELECT * FROM T_REZ_KOPF WHERE ID=") + number;
         else if (joined == Joined::Text)
-            sql = QStringLiteral("SELECT k.*, a.AnwText FROM T_REZ_KOPF AS k LEFT JOIN T_REZ_ANWEIS "
-                                 "AS a ON k.ID = a.ID WHERE k.ID=")
+            sql = QStringLiteral(
+                      "SELECT k.*, a.AnwText FROM T_REZ_KOPF AS k LEFT JOIN T_REZ_ANWEIS "
+                      "AS a ON k.ID = a.ID WHERE k.ID=")
                 + number + QStringLiteral(" ORDER BY a.[No]");
         else
-            sql = QStringLiteral("SELECT k.*, a.AnwText, a.[No], n.CatID, c.CatNameD, n.CatPrimary, "
-                                 "n.[No] FROM ((T_REZ_KOPF AS k LEFT JOIN T_REZ_ANWEIS AS a ON k.ID "
-                                 "= a.ID) LEFT JOIN T_REZ_CAT_NDX AS n ON k.ID = n.ID) LEFT JOIN "
-                                 "T_CAT AS c ON n.CatID = c.ID WHERE k.ID=")
+            sql = QStringLiteral(
+                      "SELECT k.*, a.AnwText, a.[No], n.CatID, c.CatNameD, n.CatPrimary, "
+                      "n.[No] FROM ((T_REZ_KOPF AS k LEFT JOIN T_REZ_ANWEIS AS a ON k.ID "
+                      "= a.ID) LEFT JOIN T_REZ_CAT_NDX AS n ON k.ID = n.ID) LEFT JOIN "
+                      "T_CAT AS c ON n.CatID = c.ID WHERE k.ID=")
                 + number + QStringLiteral(" ORDER BY a.[No]");
         m_catRows.reset();
         auto rs = db().OpenRecordset(sql, dao::dbOpenForwardOnly, dao::dbReadOnly);
@@ -673,7 +678,7 @@ bool ClRecipe::LoadByFingerprint(const QString &fingerprint, qint16 mode, bool t
 
 namespace {
 
-template <typename T> bool assign(T &field, const T &value)
+template<typename T> bool assign(T &field, const T &value)
 {
     if (field == value)
         return false;
@@ -854,8 +859,9 @@ QString ClRecipe::OriginName()
     const qint32 origin = OriginID();
     if (origin == 0)
         return QString();
-    auto rs = db().OpenRecordset(QStringLiteral("SELECT CatNameD FROM T_CAT WHERE ID=%1").arg(origin),
-        dao::dbOpenForwardOnly, dao::dbReadOnly);
+    auto rs
+        = db().OpenRecordset(QStringLiteral("SELECT CatNameD FROM T_CAT WHERE ID=%1").arg(origin),
+            dao::dbOpenForwardOnly, dao::dbReadOnly);
     return rs->EOF() ? QString() : recipes::TextOf(rs->Fields(0).Value());
 }
 
@@ -986,7 +992,9 @@ qint32 ClRecipe::PictureCount()
                 .arg(qint32(clBlob::RecipePicture))
                 .arg(m_cur.ID),
             dao::dbOpenForwardOnly, dao::dbReadOnly);
-        stored = rs->EOF() || rs->Fields(0).IsNull() ? 0 : qMin(rs->Fields(0).Value().toInt(), kMaxPictures);
+        stored = rs->EOF() || rs->Fields(0).IsNull()
+            ? 0
+            : qMin(rs->Fields(0).Value().toInt(), kMaxPictures);
     }
     // Every picture's data is read; an empty slot is only left out of the count (reading never
     // marks the recipe changed).
@@ -1102,7 +1110,8 @@ qint32 ClRecipe::ToolCount()
         QList<qint32> ids;
         {
             auto rs = db().OpenRecordset(
-                QStringLiteral("SELECT DISTINCT GeraetID FROM T_REZ_GERAET WHERE RezID = %1").arg(m_cur.ID),
+                QStringLiteral("SELECT DISTINCT GeraetID FROM T_REZ_GERAET WHERE RezID = %1")
+                    .arg(m_cur.ID),
                 dao::dbOpenForwardOnly, dao::dbReadOnly);
             for (; !rs->EOF(); rs->MoveNext())
                 ids.append(rs->Fields(0).Value().toInt());
@@ -1115,7 +1124,7 @@ qint32 ClRecipe::ToolCount()
         }
     }
     m_toolState = tooMany(QStringLiteral("Geräte"), kMaxTools, found) ? ListState::Incomplete
-                                                                     : ListState::Loaded;
+                                                                      : ListState::Loaded;
     m_loadedTools = m_tools;
     return qint32(m_tools.size());
 }
@@ -1191,8 +1200,9 @@ qint32 ClRecipe::CatCount()
         }
     }
     m_catRows.reset();
-    m_catState = tooMany(QStringLiteral("Kategorien"), kMaxCategories, found) ? ListState::Incomplete
-                                                                              : ListState::Loaded;
+    m_catState = tooMany(QStringLiteral("Kategorien"), kMaxCategories, found)
+        ? ListState::Incomplete
+        : ListState::Loaded;
     m_loadedCats.clear();
     for (const Category &c : m_cats)
         m_loadedCats.append(c.id);
@@ -1379,10 +1389,11 @@ bool ClRecipe::IsChanged()
     const RecipeHeader &s = m_snap;
     // Every group is examined, so each list flag tells whether that list must be written.
     bool result = c.Title != s.Title || c.TitleMenuCard != s.TitleMenuCard
-        || c.LanguageID != s.LanguageID || c.Yield != s.Yield || c.YieldUnitIndex != s.YieldUnitIndex
-        || c.Zubereitung != s.Zubereitung || c.Notizen != s.Notizen || c.SourceText != s.SourceText
-        || c.SourcePage != s.SourcePage || c.SourcebookID != s.SourcebookID
-        || c.WineDegustation != s.WineDegustation || m_pictureChanged;
+        || c.LanguageID != s.LanguageID || c.Yield != s.Yield
+        || c.YieldUnitIndex != s.YieldUnitIndex || c.Zubereitung != s.Zubereitung
+        || c.Notizen != s.Notizen || c.SourceText != s.SourceText || c.SourcePage != s.SourcePage
+        || c.SourcebookID != s.SourcebookID || c.WineDegustation != s.WineDegustation
+        || m_pictureChanged;
     result = result || c.IsTemplate != s.IsTemplate || c.ImportMode != s.ImportMode
         || c.Importdate != s.Importdate || c.ImportSource != s.ImportSource
         || c.PreparationTime != s.PreparationTime || c.CookingTime != s.CookingTime
@@ -1419,8 +1430,8 @@ bool ClRecipe::IsChanged()
 
 qint32 ClRecipe::SetNewID(qint32 offset)
 {
-    auto rs = db().OpenRecordset(QStringLiteral("SELECT MAX(ID) FROM T_REZ_KOPF"),
-        dao::dbOpenForwardOnly, dao::dbReadOnly);
+    auto rs = db().OpenRecordset(
+        QStringLiteral("SELECT MAX(ID) FROM T_REZ_KOPF"), dao::dbOpenForwardOnly, dao::dbReadOnly);
     const qint32 largest = rs->EOF() || rs->Fields(0).IsNull() ? 0 : rs->Fields(0).Value().toInt();
     m_cur.ID = largest + 1 + offset;
     m_changed = true;
@@ -1456,10 +1467,11 @@ void ClRecipe::setFindResult(const QString &list, const QString &decoded, const 
 std::vector<recipes::StoredColumn> ClRecipe::writeHeader(dao::Database &database, bool freshId)
 {
     // A recipe numbered by this save has no row yet: it is appended without reading any.
-    auto rs = freshId
-        ? database.OpenRecordset(QStringLiteral("T_REZ_KOPF"), dao::dbOpenDynaset, dao::dbAppendOnly)
-        : database.OpenRecordset(
-              QStringLiteral("SELECT * FROM T_REZ_KOPF WHERE ID=%1").arg(m_cur.ID), dao::dbOpenDynaset);
+    auto rs = freshId ? database.OpenRecordset(
+                  QStringLiteral("T_REZ_KOPF"), dao::dbOpenDynaset, dao::dbAppendOnly)
+                      : database.OpenRecordset(
+                          QStringLiteral("SELECT * FROM T_REZ_KOPF WHERE ID=%1").arg(m_cur.ID),
+                          dao::dbOpenDynaset);
     if (freshId || rs->EOF() || m_writeAll) {
         rs->AddNew();
     } else {
@@ -1473,7 +1485,8 @@ std::vector<recipes::StoredColumn> ClRecipe::writeHeader(dao::Database &database
                     throw dao::MakeError(dao::errDataChanged);
             }
     }
-    auto field = [&](const char *name) -> dao::Field & { return rs->Fields(QString::fromLatin1(name)); };
+    auto field
+        = [&](const char *name) -> dao::Field & { return rs->Fields(QString::fromLatin1(name)); };
     field("ID").setValue(m_cur.ID);
     if (isDayZero(m_cur.Importdate))
         m_cur.Importdate = Clock::Now();
@@ -1496,7 +1509,8 @@ std::vector<recipes::StoredColumn> ClRecipe::writeHeader(dao::Database &database
     field("RezHerkunft").setValue(m_cur.OriginID);
     field("RezNotizen").setValue(m_cur.Notizen);
     field("RezWeinTipp").setValue(m_cur.WineDegustation);
-    field("RezZeitVorher").setValue(m_cur.PreparationTime.isValid() ? m_cur.PreparationTime : dayZero());
+    field("RezZeitVorher")
+        .setValue(m_cur.PreparationTime.isValid() ? m_cur.PreparationTime : dayZero());
     field("RezZeitKochen").setValue(m_cur.CookingTime.isValid() ? m_cur.CookingTime : dayZero());
     const char *storage[] = {"RezHaltbarLagern", "RezHaltbarKuehl", "RezHaltbarTiefkuehl"};
     for (int i = 0; i < 3; ++i) {
@@ -1515,9 +1529,9 @@ std::vector<recipes::StoredColumn> ClRecipe::writeHeader(dao::Database &database
     rs->Update();
     rs->Close();
     // The row as stored now, for the next save's check.
-    auto stored
-        = database.OpenRecordset(QStringLiteral("SELECT * FROM T_REZ_KOPF WHERE ID=%1").arg(m_cur.ID),
-            dao::dbOpenForwardOnly, dao::dbReadOnly);
+    auto stored = database.OpenRecordset(
+        QStringLiteral("SELECT * FROM T_REZ_KOPF WHERE ID=%1").arg(m_cur.ID),
+        dao::dbOpenForwardOnly, dao::dbReadOnly);
     if (stored->EOF())
         return {};
     return HeaderRow(*stored, stored->Fields().Count()).stored();
@@ -1531,26 +1545,32 @@ void ClRecipe::writePictures()
         clBlob *b = m_pictures[size_t(i)].get();
         if (!b)
             continue;
-        if (b->IsUsed() && i <= m_pictureCount && (b->IsChanged() || b->IDReference() != m_cur.ID)) {
-            if (b->IDReference() != m_cur.ID) // a picture arriving from elsewhere replaces this number
-                db().Execute(QStringLiteral("DELETE FROM T_BLOB WHERE IDType=%1 AND IDReference=%2 AND IDNum=%3")
-                                 .arg(qint32(clBlob::RecipePicture))
-                                 .arg(m_cur.ID)
-                                 .arg(i),
+        if (b->IsUsed() && i <= m_pictureCount
+            && (b->IsChanged() || b->IDReference() != m_cur.ID)) {
+            if (b->IDReference()
+                != m_cur.ID) // a picture arriving from elsewhere replaces this number
+                db().Execute(
+                    QStringLiteral(
+                        "DELETE FROM T_BLOB WHERE IDType=%1 AND IDReference=%2 AND IDNum=%3")
+                        .arg(qint32(clBlob::RecipePicture))
+                        .arg(m_cur.ID)
+                        .arg(i),
                     dao::dbFailOnError);
             b->setIDReference(m_cur.ID);
             b->setIDNum(i);
             if (!b->Save())
-                throw dao::Error(0, QStringLiteral("Bild %1 konnte nicht gespeichert werden.").arg(i));
+                throw dao::Error(
+                    0, QStringLiteral("Bild %1 konnte nicht gespeichert werden.").arg(i));
         } else if (b->IDReference() >= 1 && !b->IsUsed()) {
             b->Delete();
         }
     }
     // Stored pictures beyond the count belong to slots that were emptied or never held one.
-    db().Execute(QStringLiteral("DELETE FROM T_BLOB WHERE IDType=%1 AND IDReference=%2 AND IDNum>%3")
-                     .arg(qint32(clBlob::RecipePicture))
-                     .arg(m_cur.ID)
-                     .arg(m_pictureCount),
+    db().Execute(
+        QStringLiteral("DELETE FROM T_BLOB WHERE IDType=%1 AND IDReference=%2 AND IDNum>%3")
+            .arg(qint32(clBlob::RecipePicture))
+            .arg(m_cur.ID)
+            .arg(m_pictureCount),
         dao::dbFailOnError);
 }
 
@@ -1559,8 +1579,10 @@ void ClRecipe::writeLists(dao::Database &database)
     const QString id = QString::number(m_cur.ID);
     // A list that was never read, or read only in part, is never rewritten.
     if ((m_catChanged || m_writeAll) && m_catState == ListState::Loaded) {
-        database.Execute(QStringLiteral("DELETE FROM T_REZ_CAT_NDX WHERE ID=") + id, dao::dbFailOnError);
-        auto rs = database.OpenRecordset(QStringLiteral("T_REZ_CAT_NDX"), dao::dbOpenDynaset, dao::dbAppendOnly);
+        database.Execute(
+            QStringLiteral("DELETE FROM T_REZ_CAT_NDX WHERE ID=") + id, dao::dbFailOnError);
+        auto rs = database.OpenRecordset(
+            QStringLiteral("T_REZ_CAT_NDX"), dao::dbOpenDynaset, dao::dbAppendOnly);
         for (qsizetype i = 0; i < m_cats.size(); ++i) {
             rs->AddNew();
             rs->Fields(QStringLiteral("ID")).setValue(m_cur.ID);
@@ -1571,8 +1593,10 @@ void ClRecipe::writeLists(dao::Database &database)
         }
     }
     if ((m_toolChanged || m_writeAll) && m_toolState == ListState::Loaded) {
-        database.Execute(QStringLiteral("DELETE FROM T_REZ_GERAET WHERE RezID=") + id, dao::dbFailOnError);
-        auto rs = database.OpenRecordset(QStringLiteral("T_REZ_GERAET"), dao::dbOpenDynaset, dao::dbAppendOnly);
+        database.Execute(
+            QStringLiteral("DELETE FROM T_REZ_GERAET WHERE RezID=") + id, dao::dbFailOnError);
+        auto rs = database.OpenRecordset(
+            QStringLiteral("T_REZ_GERAET"), dao::dbOpenDynaset, dao::dbAppendOnly);
         for (const Tool &t : m_tools) {
             rs->AddNew();
             rs->Fields(QStringLiteral("RezID")).setValue(m_cur.ID);
@@ -1581,8 +1605,10 @@ void ClRecipe::writeLists(dao::Database &database)
         }
     }
     if ((m_bookChanged || m_writeAll) && m_bookState == ListState::Loaded) {
-        database.Execute(QStringLiteral("DELETE FROM T_REZ_KOCHBUCH WHERE RezID=") + id, dao::dbFailOnError);
-        auto rs = database.OpenRecordset(QStringLiteral("T_REZ_KOCHBUCH"), dao::dbOpenDynaset, dao::dbAppendOnly);
+        database.Execute(
+            QStringLiteral("DELETE FROM T_REZ_KOCHBUCH WHERE RezID=") + id, dao::dbFailOnError);
+        auto rs = database.OpenRecordset(
+            QStringLiteral("T_REZ_KOCHBUCH"), dao::dbOpenDynaset, dao::dbAppendOnly);
         for (qint32 book : m_books) {
             rs->AddNew();
             rs->Fields(QStringLiteral("RezID")).setValue(m_cur.ID);
@@ -1597,8 +1623,10 @@ void ClRecipe::writeLists(dao::Database &database)
                 break;
             }
     if ((m_ingredChanged || m_writeAll) && m_ingredState == ListState::Loaded) {
-        database.Execute(QStringLiteral("DELETE FROM T_REZ_ZUTAT WHERE ID=") + id, dao::dbFailOnError);
-        auto rs = database.OpenRecordset(QStringLiteral("T_REZ_ZUTAT"), dao::dbOpenDynaset, dao::dbAppendOnly);
+        database.Execute(
+            QStringLiteral("DELETE FROM T_REZ_ZUTAT WHERE ID=") + id, dao::dbFailOnError);
+        auto rs = database.OpenRecordset(
+            QStringLiteral("T_REZ_ZUTAT"), dao::dbOpenDynaset, dao::dbAppendOnly);
         for (size_t i = 0; i < m_lines.size(); ++i) {
             ClIngredient &line = *m_lines[i];
             line.setRezID(m_cur.ID);
@@ -1609,13 +1637,15 @@ void ClRecipe::writeLists(dao::Database &database)
     }
     database.Execute(QStringLiteral("DELETE FROM T_REZ_ANWEIS WHERE ID=") + id, dao::dbFailOnError);
     if (!m_cur.Zubereitung.isEmpty()) {
-        auto rs = database.OpenRecordset(QStringLiteral("T_REZ_ANWEIS"), dao::dbOpenDynaset, dao::dbAppendOnly);
+        auto rs = database.OpenRecordset(
+            QStringLiteral("T_REZ_ANWEIS"), dao::dbOpenDynaset, dao::dbAppendOnly);
         for (qint32 no = 0; qsizetype(no) * kInstructionPiece < m_cur.Zubereitung.size(); ++no) {
             rs->AddNew();
             rs->Fields(QStringLiteral("ID")).setValue(m_cur.ID);
             rs->Fields(QStringLiteral("No")).setValue(no);
             rs->Fields(QStringLiteral("AnwText"))
-                .setValue(m_cur.Zubereitung.mid(qsizetype(no) * kInstructionPiece, kInstructionPiece));
+                .setValue(
+                    m_cur.Zubereitung.mid(qsizetype(no) * kInstructionPiece, kInstructionPiece));
             rs->Update();
         }
     }
@@ -1731,7 +1761,8 @@ bool ClRecipe::Delete(bool toRecycleBin, const QString &idList, QString *failedI
     try {
         dao::Transaction transaction(database);
         if (toRecycleBin) {
-            database.Execute(QStringLiteral("UPDATE T_REZ_KOPF SET FlagDeleted=-1 WHERE ID") + where,
+            database.Execute(
+                QStringLiteral("UPDATE T_REZ_KOPF SET FlagDeleted=-1 WHERE ID") + where,
                 dao::dbFailOnError);
         } else {
             // All eight tables or none: a recipe is never left without its lines or header.
@@ -1754,16 +1785,17 @@ bool ClRecipe::Delete(bool toRecycleBin, const QString &idList, QString *failedI
     // What was not done: recipes still there after a purge (purging an unknown id is no
     // failure); recipes not marked, or unknown, after a move into the recycle bin.
     QList<qint32> missed;
-    auto rs = database.OpenRecordset(
-        toRecycleBin ? QStringLiteral("SELECT ID FROM T_REZ_KOPF WHERE FlagDeleted=0 AND ID") + where
-                     : QStringLiteral("SELECT ID FROM T_REZ_KOPF WHERE ID") + where,
+    auto rs = database.OpenRecordset(toRecycleBin
+            ? QStringLiteral("SELECT ID FROM T_REZ_KOPF WHERE FlagDeleted=0 AND ID") + where
+            : QStringLiteral("SELECT ID FROM T_REZ_KOPF WHERE ID") + where,
         dao::dbOpenForwardOnly, dao::dbReadOnly);
     for (; !rs->EOF(); rs->MoveNext())
         missed.append(rs->Fields(0).Value().toInt());
     if (toRecycleBin) {
         QList<qint32> present;
-        auto all = database.OpenRecordset(QStringLiteral("SELECT ID FROM T_REZ_KOPF WHERE ID") + where,
-            dao::dbOpenForwardOnly, dao::dbReadOnly);
+        auto all
+            = database.OpenRecordset(QStringLiteral("SELECT ID FROM T_REZ_KOPF WHERE ID") + where,
+                dao::dbOpenForwardOnly, dao::dbReadOnly);
         for (; !all->EOF(); all->MoveNext())
             present.append(all->Fields(0).Value().toInt());
         for (qint32 id : ids)
@@ -1786,7 +1818,8 @@ bool ClRecipe::Undelete(const QString &idList)
     if (!idsOf(idList, ids))
         return false;
     try {
-        db().Execute(QStringLiteral("UPDATE T_REZ_KOPF SET FlagDeleted=0 WHERE ID IN (") + JoinIds(ids) + u')',
+        db().Execute(QStringLiteral("UPDATE T_REZ_KOPF SET FlagDeleted=0 WHERE ID IN (")
+                + JoinIds(ids) + u')',
             dao::dbFailOnError);
     } catch (const dao::Error &e) {
         SetError(e.number(), e.description());
@@ -1818,7 +1851,8 @@ qint32 ClRecipe::CheckDependency(const QString &idList, qint16 checkIngredient, 
             // Every using line counts: one user outside the selection keeps the recipe.
             bool blocked = false;
             auto rs = db().OpenRecordset(
-                QStringLiteral("SELECT ID FROM T_REZ_ZUTAT WHERE ZutBLSID=%1 AND ZutRezept<>0").arg(id),
+                QStringLiteral("SELECT ID FROM T_REZ_ZUTAT WHERE ZutBLSID=%1 AND ZutRezept<>0")
+                    .arg(id),
                 dao::dbOpenForwardOnly, dao::dbReadOnly);
             for (; !rs->EOF(); rs->MoveNext()) {
                 const qint32 user = rs->Fields(0).Value().toInt();
@@ -1843,7 +1877,8 @@ qint32 ClRecipe::CheckDependency(const QString &idList, qint16 checkIngredient, 
     if (checkMenus && !free.isEmpty()) {
         QList<qint32> menus;
         auto rs = db().OpenRecordset(
-            QStringLiteral("SELECT MenuID,RezID FROM T_MENU_GANG WHERE RezID IN (") + JoinIds(free) + u')',
+            QStringLiteral("SELECT MenuID,RezID FROM T_MENU_GANG WHERE RezID IN (") + JoinIds(free)
+                + u')',
             dao::dbOpenForwardOnly, dao::dbReadOnly);
         for (; !rs->EOF(); rs->MoveNext()) {
             const qint32 recipe = rs->Fields(1).Value().toInt();
@@ -1912,7 +1947,8 @@ Currency ClRecipe::ScaleAmount(Currency amount, Currency factor, bool up, bool n
             if (upper != std::floor(a / 100))
                 a = upper * 100;
         } else if (!(a == 100 || a <= 1 || whole(a * 100))) {
-            auto tenthsThenWhole = [](double x) { return std::nearbyint(std::nearbyint(x * 10) / 10); };
+            auto tenthsThenWhole
+                = [](double x) { return std::nearbyint(std::nearbyint(x * 10) / 10); };
             const double t = tenthsThenWhole(a);
             if (tenthsThenWhole(a + 0.4) != t)
                 a = tenthsThenWhole(a + 0.4);
@@ -1956,7 +1992,8 @@ qint32 ClRecipe::GetAttachementCount()
     QStringList recipes, menus;
     {
         auto rs = db().OpenRecordset(
-            QStringLiteral("SELECT ID FROM T_REZ_ZUTAT WHERE ZutRezept<>0 AND ZutBLSID=%1").arg(m_cur.ID),
+            QStringLiteral("SELECT ID FROM T_REZ_ZUTAT WHERE ZutRezept<>0 AND ZutBLSID=%1")
+                .arg(m_cur.ID),
             dao::dbOpenForwardOnly, dao::dbReadOnly);
         for (; !rs->EOF(); rs->MoveNext(), ++count)
             recipes << rs->Fields(0).Value().toString();
@@ -2024,10 +2061,11 @@ bool ClRecipe::FindFirstChild(qint32 id, bool headerOnly)
     qint32 child = 0;
     QString title;
     {
-        auto rs = db().OpenRecordset(QStringLiteral("SELECT ID,RezTitle,RezParent FROM T_REZ_KOPF "
-                                                    "WHERE RezParent=%1 AND ID<>%1 ORDER BY RezTitle")
-                                         .arg(id),
-            dao::dbOpenForwardOnly, dao::dbReadOnly);
+        auto rs
+            = db().OpenRecordset(QStringLiteral("SELECT ID,RezTitle,RezParent FROM T_REZ_KOPF "
+                                                "WHERE RezParent=%1 AND ID<>%1 ORDER BY RezTitle")
+                                     .arg(id),
+                dao::dbOpenForwardOnly, dao::dbReadOnly);
         if (rs->EOF())
             return false;
         child = rs->Fields(0).Value().toInt();
@@ -2051,11 +2089,12 @@ qint32 ClRecipe::GetGuestCount()
     m_guests.clear();
     // The guests of the database the recipe is bound to.
     auto rs = db().OpenRecordset(
-        QStringLiteral("SELECT T_MENU_KOPF.MenuTitle, T_MENU_KOPF.MenuDatum, T_MENU_GAST.AdressID, "
-                       "T_MENU_GAST.Notiz, T_MENU_GAST.[No] FROM (T_MENU_GAST INNER JOIN T_MENU_GANG ON "
-                       "(T_MENU_GAST.MenuID=T_MENU_GANG.MenuID)) INNER JOIN T_MENU_KOPF ON "
-                       "T_MENU_GANG.MenuID=T_MENU_KOPF.MenuID WHERE T_MENU_GANG.RezID=%1 ORDER BY "
-                       "T_MENU_KOPF.MenuDatum DESC")
+        QStringLiteral(
+            "SELECT T_MENU_KOPF.MenuTitle, T_MENU_KOPF.MenuDatum, T_MENU_GAST.AdressID, "
+            "T_MENU_GAST.Notiz, T_MENU_GAST.[No] FROM (T_MENU_GAST INNER JOIN T_MENU_GANG ON "
+            "(T_MENU_GAST.MenuID=T_MENU_GANG.MenuID)) INNER JOIN T_MENU_KOPF ON "
+            "T_MENU_GANG.MenuID=T_MENU_KOPF.MenuID WHERE T_MENU_GANG.RezID=%1 ORDER BY "
+            "T_MENU_KOPF.MenuDatum DESC")
             .arg(m_cur.ID),
         dao::dbOpenForwardOnly, dao::dbReadOnly);
     for (; !rs->EOF(); rs->MoveNext()) {
@@ -2270,8 +2309,11 @@ qint32 ClRecipe::SaveRezPicture(qint32 index, const QString &folder, QString &fi
     name += u'.' + ext;
     const QString path = folder.isEmpty() ? name : AddBackslash(folder) + name;
     if (QFile::exists(path)
-        && interaction::MsgBox(QStringLiteral("Die Datei \"%1\" gibt es bereits. Soll sie ersetzt werden ?").arg(path),
-               interaction::vbYesNo | interaction::vbQuestion | interaction::vbDefaultButton2, kTitle)
+        && interaction::MsgBox(
+               QStringLiteral("Die Datei \"%1\" gibt es bereits. Soll sie ersetzt werden ?")
+                   .arg(path),
+               interaction::vbYesNo | interaction::vbQuestion | interaction::vbDefaultButton2,
+               kTitle)
             != interaction::vbYes)
         return 0;
     // The new file replaces the old one only once it is complete.
@@ -2286,11 +2328,13 @@ qint32 ClRecipe::ChangeOrigin(const QString &idList, qint32 originID, bool overw
 {
     QList<qint32> ids;
     if (!ParseIdList(idList, ids))
-        throw dao::Error(dao::errInvalidArgument, QStringLiteral("Ungültige Rezeptliste: ") + idList);
+        throw dao::Error(
+            dao::errInvalidArgument, QStringLiteral("Ungültige Rezeptliste: ") + idList);
     qint64 total = 0;
     for (qsizetype from = 0; from < ids.size(); from += 500) {
         interaction::DoEvents();
-        QString sql = QStringLiteral("UPDATE T_REZ_KOPF SET RezHerkunft=%1 WHERE ID IN (").arg(originID)
+        QString sql
+            = QStringLiteral("UPDATE T_REZ_KOPF SET RezHerkunft=%1 WHERE ID IN (").arg(originID)
             + JoinIds(ids.mid(from, 500)) + u')';
         if (!overwrite)
             sql += QStringLiteral(" AND RezHerkunft=0");
@@ -2329,7 +2373,8 @@ void ClRecipe::GetRecipeCategories(qint16 flags, QString &primary, QString &list
     if (m_cur.IsTemplate && withTemplate && n < maxCount)
         list += QStringLiteral(", Template");
     if (!origin.isEmpty() && (flags & 2) && n < maxCount
-        && !(list + QStringLiteral(", ")).contains(origin + QStringLiteral(", "), Qt::CaseInsensitive))
+        && !(list + QStringLiteral(", "))
+                .contains(origin + QStringLiteral(", "), Qt::CaseInsensitive))
         list += QStringLiteral(", ") + origin;
     if (list.startsWith(QStringLiteral(", ")))
         list.remove(0, 2);
@@ -2377,13 +2422,15 @@ QString ClRecipe::RecipeCellTip(qint32 id)
     const QString originName = OriginName();
     if (!originName.isEmpty())
         lines << QStringLiteral("Herkunft: ") + originName;
-    const QString book = SourcebookID() > 0 ? literatureTitleText(db(), m_cur.SourcebookID) : QString();
+    const QString book
+        = SourcebookID() > 0 ? literatureTitleText(db(), m_cur.SourcebookID) : QString();
     QString source = m_cur.SourceText;
     source.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
     source.replace(u'\n', u' ').replace(u'\r', u' ');
     if (!book.isEmpty())
         lines << QStringLiteral("Quellenangabe: ") + book
-                + (m_cur.SourcePage != 0 ? QStringLiteral(", Seite %1").arg(m_cur.SourcePage) : QString());
+                + (m_cur.SourcePage != 0 ? QStringLiteral(", Seite %1").arg(m_cur.SourcePage)
+                                         : QString());
     else if (!source.isEmpty())
         lines << QStringLiteral("Quellenangabe: ") + source;
     if (m_fingerprint.isSet())
@@ -2424,7 +2471,8 @@ QString ClRecipe::RecipeCellTip(qint32 id)
                 text += recipes::TextOf(rs->Fields(0).Value());
                 const QDateTime date = rs->Fields(1).Value().toDateTime();
                 if (date.isValid() && date.date() > kDayZero.addDays(1))
-                    text += QStringLiteral(" [") + QLocale().toString(date.date(), QLocale::ShortFormat) + u']';
+                    text += QStringLiteral(" [")
+                        + QLocale().toString(date.date(), QLocale::ShortFormat) + u']';
             }
         } catch (const dao::Error &) {
             // the text holds what could be read

@@ -85,7 +85,7 @@ public:
     void LastErrorClear() { m_lastError.clear(); }
     void IgnoreChange();
     void CancelChange();
-    void setNocache(bool) {}
+    void setNocache(bool) { }
     // The database must outlive the recipe.
     void SetDB(dao::Database &db);
     bool LoadbyName(const QString &title);
@@ -237,8 +237,8 @@ public:
     // cookbooks; else new when it has no id, or update of recipeId (an id the caller mapped into
     // target; 0 makes a new one). Returns the id in target, 0 when the save failed.
     qint32 ImportUpdate(dao::Database &target, qint32 mode, const QString &categoryIDs,
-        const QString &cookbookIDs, const QString &toolIDs, qint32 sourcebookID,
-        qint32 yieldUnitID, qint32 targetId = 0);
+        const QString &cookbookIDs, const QString &toolIDs, qint32 sourcebookID, qint32 yieldUnitID,
+        qint32 targetId = 0);
     void Copy2Me(ClRecipe &source);
     // Reads a picture file into slot index; true when it was loaded.
     bool LoadPicture(const QString &fileName, qint32 index);

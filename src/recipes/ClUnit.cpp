@@ -7,8 +7,8 @@
 #include "database/WorkDatabase.h"
 #include "platform/dao/Dao.h"
 #include "platform/dao/Transaction.h"
-#include "recipes/RecordValues.h"
 #include "platform/interaction/Interaction.h"
+#include "recipes/RecordValues.h"
 
 #include <QSet>
 #include <cmath>
@@ -20,7 +20,6 @@ std::unique_ptr<ClUnit> &globalUnits()
     static std::unique_ptr<ClUnit> units;
     return units;
 }
-
 
 // The leading number of the value's text form, as the index and value columns are read.
 double leadingNumber(const QVariant &v)
@@ -115,8 +114,8 @@ void ClUnit::load()
     dao::Database *db = database();
     if (!db)
         throw dao::Error(dao::errObjectClosed, QStringLiteral("Keine Datenbank geöffnet."));
-    auto rs = db->OpenRecordset(
-        QStringLiteral("SELECT * FROM T_UNIT ORDER BY ID"), dao::dbOpenForwardOnly, dao::dbReadOnly);
+    auto rs = db->OpenRecordset(QStringLiteral("SELECT * FROM T_UNIT ORDER BY ID"),
+        dao::dbOpenForwardOnly, dao::dbReadOnly);
     std::array<UnitRecord, kMaxUnits + 1> units {};
     qint32 count = 0;
     qint64 rows = 0;
@@ -129,16 +128,19 @@ void ClUnit::load()
         }
         UnitRecord &r = units[size_t(++count)];
         auto readFixed = [&] {
-            r.UnitShortD = recipes::TextOf(rs->Fields(QStringLiteral("UnitShortD")).Value()).toUpper();
-            r.UnitShortUK = recipes::TextOf(rs->Fields(QStringLiteral("UnitShortUK")).Value()).toUpper();
-            r.UnitShortUS = recipes::TextOf(rs->Fields(QStringLiteral("UnitShortUS")).Value()).toUpper();
+            r.UnitShortD
+                = recipes::TextOf(rs->Fields(QStringLiteral("UnitShortD")).Value()).toUpper();
+            r.UnitShortUK
+                = recipes::TextOf(rs->Fields(QStringLiteral("UnitShortUK")).Value()).toUpper();
+            r.UnitShortUS
+                = recipes::TextOf(rs->Fields(QStringLiteral("UnitShortUS")).Value()).toUpper();
             r.UnitNameD = recipes::TextOf(rs->Fields(QStringLiteral("UnitNameD")).Value());
             r.UnitNameUK = recipes::TextOf(rs->Fields(QStringLiteral("UnitNameUK")).Value());
             r.UnitNameUS = recipes::TextOf(rs->Fields(QStringLiteral("UnitNameUS")).Value());
             r.Unscaled = rs->Fields(QStringLiteral("Unscaled")).Value().toDouble() != 0;
             r.ID = rs->Fields(QStringLiteral("ID")).Value().toInt();
-            r.ConvMetrisch
-                = Currency::fromDouble(rs->Fields(QStringLiteral("ConvMetrisch")).Value().toDouble());
+            r.ConvMetrisch = Currency::fromDouble(
+                rs->Fields(QStringLiteral("ConvMetrisch")).Value().toDouble());
             r.ConvMetrischUS = Currency::fromDouble(
                 rs->Fields(QStringLiteral("ConvMetrischUS")).Value().toDouble());
             r.AutoScaleIndex
@@ -212,7 +214,7 @@ bool ClUnit::inRange(qint32 index)
 
 namespace {
 
-template <typename T> void letField(UnitRecord &r, T UnitRecord::*field, const T &value)
+template<typename T> void letField(UnitRecord &r, T UnitRecord::*field, const T &value)
 {
     if (r.*field == value)
         return;
@@ -222,26 +224,26 @@ template <typename T> void letField(UnitRecord &r, T UnitRecord::*field, const T
 
 } // namespace
 
-#define UNIT_PROPERTY(Name, Field, Type, Outside)                                              \
-    Type ClUnit::Name(qint32 index)                                                            \
-    {                                                                                          \
-        return inRange(index) ? m_units[size_t(index)].Field : Type(Outside);                  \
-    }                                                                                          \
-    void ClUnit::set##Name(qint32 index, Type value)                                           \
-    {                                                                                          \
-        if (inRange(index))                                                                    \
-            letField(m_units[size_t(index)], &UnitRecord::Field, value);                       \
+#define UNIT_PROPERTY(Name, Field, Type, Outside)                                                  \
+    Type ClUnit::Name(qint32 index)                                                                \
+    {                                                                                              \
+        return inRange(index) ? m_units[size_t(index)].Field : Type(Outside);                      \
+    }                                                                                              \
+    void ClUnit::set##Name(qint32 index, Type value)                                               \
+    {                                                                                              \
+        if (inRange(index))                                                                        \
+            letField(m_units[size_t(index)], &UnitRecord::Field, value);                           \
     }
 
-#define UNIT_TEXT_PROPERTY(Name, Field)                                                        \
-    QString ClUnit::Name(qint32 index)                                                         \
-    {                                                                                          \
-        return inRange(index) ? m_units[size_t(index)].Field : QString();                      \
-    }                                                                                          \
-    void ClUnit::set##Name(qint32 index, const QString &value)                                 \
-    {                                                                                          \
-        if (inRange(index))                                                                    \
-            letField(m_units[size_t(index)], &UnitRecord::Field, value);                       \
+#define UNIT_TEXT_PROPERTY(Name, Field)                                                            \
+    QString ClUnit::Name(qint32 index)                                                             \
+    {                                                                                              \
+        return inRange(index) ? m_units[size_t(index)].Field : QString();                          \
+    }                                                                                              \
+    void ClUnit::set##Name(qint32 index, const QString &value)                                     \
+    {                                                                                              \
+        if (inRange(index))                                                                        \
+            letField(m_units[size_t(index)], &UnitRecord::Field, value);                           \
     }
 
 UNIT_PROPERTY(NoFractionOnScale, NoFractionOnScale, bool, false)

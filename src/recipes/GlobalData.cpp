@@ -29,7 +29,7 @@ QStringList &foodTree()
 }
 
 // Missing rows: the database is not usable as a work database.
-struct MissingData {};
+struct MissingData { };
 
 QString textOf(const dao::Field *field)
 {
@@ -79,7 +79,8 @@ QStringList readFoodTree(dao::Database &db)
         dao::dbOpenForwardOnly, dao::dbReadOnly);
     while (!rs->EOF()) {
         const QString key = textOf(&rs->Fields(QStringLiteral("BLSKEY")));
-        list.append(key.leftJustified(10, u' ', true) + languageText(*rs, QStringLiteral("BLSDesc")));
+        list.append(
+            key.leftJustified(10, u' ', true) + languageText(*rs, QStringLiteral("BLSDesc")));
         rs->MoveNext();
     }
     rs->Close();

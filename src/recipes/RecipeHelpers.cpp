@@ -46,8 +46,9 @@ QString CookbookTitle(dao::Database &db, qint32 bookId)
     default:
         break;
     }
-    auto rs = db.OpenRecordset(QStringLiteral("SELECT BuchTitel FROM T_BUCH WHERE ID=%1").arg(bookId),
-        dao::dbOpenForwardOnly, dao::dbReadOnly);
+    auto rs
+        = db.OpenRecordset(QStringLiteral("SELECT BuchTitel FROM T_BUCH WHERE ID=%1").arg(bookId),
+            dao::dbOpenForwardOnly, dao::dbReadOnly);
     return rs->EOF() ? QStringLiteral("Unbekanntes Kochbuch #%1").arg(bookId)
                      : rs->Fields(0).Value().toString();
 }
@@ -68,8 +69,8 @@ bool DeleteRecipes(const QString &ids, bool showProgress, qint16 mode)
     if (mode == 99)
         mode = appContext().SaveToRecycleBin ? -1 : 0;
     const bool toRecycleBin = mode != 0;
-    const QString verb = mode == 0 ? QStringLiteral("gelöscht")
-                                   : QStringLiteral("in den Papierkorb geworfen");
+    const QString verb
+        = mode == 0 ? QStringLiteral("gelöscht") : QStringLiteral("in den Papierkorb geworfen");
     interaction::DoEvents();
     qsizetype from = 0;
     bool ok = true;
@@ -87,8 +88,7 @@ bool DeleteRecipes(const QString &ids, bool showProgress, qint16 mode)
             interaction::DoEvents();
         }
         if (from < list.size()) {
-            ShowStatus(100, 0,
-                QStringLiteral("%1 Rezepte werden ").arg(list.size() - from) + verb);
+            ShowStatus(100, 0, QStringLiteral("%1 Rezepte werden ").arg(list.size() - from) + verb);
             interaction::DoEvents();
         }
     }
@@ -174,7 +174,8 @@ qint32 LookupUnit(const QString &name, qint32 &idOrIndex)
     clsRecipeUnit *units = GlobalRecipeUnits();
     if (!units)
         return -1;
-    idOrIndex = name.isEmpty() ? units->SearchID(QString::number(idOrIndex)) : units->SearchName(name);
+    idOrIndex
+        = name.isEmpty() ? units->SearchID(QString::number(idOrIndex)) : units->SearchName(name);
     if (idOrIndex < 1)
         return -1;
     return units->UnitCompatible(idOrIndex);

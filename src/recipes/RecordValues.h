@@ -25,8 +25,8 @@ void FindColumns(const dao::Fields &fields, const QString names[], int count, in
 inline void SetTextCut(dao::Field &field, const QString &text)
 {
     const int size = field.Size();
-    field.setValue(field.Type() == dao::dbText && size > 0 && text.size() > size ? text.left(size)
-                                                                                   : text);
+    field.setValue(
+        field.Type() == dao::dbText && size > 0 && text.size() > size ? text.left(size) : text);
 }
 
 // The last error: a number (negative for the class's own checks) and its text.

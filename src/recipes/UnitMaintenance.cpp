@@ -55,7 +55,8 @@ bool SaveUnitLanguageNames(dao::Database &db, qint32 unitId, const UnitLanguageN
 qint32 YieldUnitUseCountAll(dao::Database &db, qint32 yieldUnitId)
 {
     auto rs = db.OpenRecordset(
-        QStringLiteral("SELECT COUNT(*) AS X FROM T_REZ_KOPF WHERE RezYieldEinh=%1").arg(yieldUnitId),
+        QStringLiteral("SELECT COUNT(*) AS X FROM T_REZ_KOPF WHERE RezYieldEinh=%1")
+            .arg(yieldUnitId),
         dao::dbOpenForwardOnly, dao::dbReadOnly);
     const qint32 count = rs->EOF() ? 0 : rs->Fields(QStringLiteral("X")).Value().toInt();
     rs->Close();

@@ -6,8 +6,8 @@
 #include "platform/dao/Dao.h"
 #include "platform/dao/JetSql.h"
 #include "platform/dao/Transaction.h"
-#include "recipes/RecordValues.h"
 #include "recipes/ClUnit.h"
+#include "recipes/RecordValues.h"
 
 #include <cmath>
 
@@ -18,7 +18,6 @@ std::unique_ptr<clsRecipeUnit> &globalRecipeUnits()
     static std::unique_ptr<clsRecipeUnit> units;
     return units;
 }
-
 
 QString nameKey(const QString &name)
 {
@@ -285,8 +284,8 @@ void clsRecipeUnit::DeleteEntryDB(qint32 index)
                         .arg(replacement)
                         .arg(r.ID),
             dao::dbFailOnError);
-        db->Execute(
-            QStringLiteral("DELETE FROM T_REZ_KOPFEINHEIT WHERE ID=%1").arg(r.ID), dao::dbFailOnError);
+        db->Execute(QStringLiteral("DELETE FROM T_REZ_KOPFEINHEIT WHERE ID=%1").arg(r.ID),
+            dao::dbFailOnError);
         transaction.Commit();
     }
     m_main.removeAt(index - 1);

@@ -68,7 +68,8 @@ private:
     bool valid(qint32 index) const { return index >= 1 && index <= Count(); }
     void SaveEntry(qint32 index);
     void DeleteEntryDB(qint32 index);
-    static qint32 FindCompatibleUnit(const QString &nameD, const QString &nameE, const QString &nameF);
+    static qint32 FindCompatibleUnit(
+        const QString &nameD, const QString &nameE, const QString &nameF);
     dao::Database *mainDatabase() const;
     static QList<RecipeUnitRecord> loadList(dao::Database &db);
 

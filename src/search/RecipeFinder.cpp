@@ -4,7 +4,9 @@
 
 namespace search {
 
-RecipeFinder::RecipeFinder(ClRecipe &recipe, dao::Database &db) : m_recipe(recipe), m_search(db)
+RecipeFinder::RecipeFinder(ClRecipe &recipe, dao::Database &db)
+    : m_recipe(recipe)
+    , m_search(db)
 {
 }
 

@@ -1,5 +1,6 @@
 #include "shell/ExternalTools.h"
 
+#include "categories/clBook.h"
 #include "common/AppContext.h"
 #include "common/OutsidePrograms.h"
 #include "common/Status.h"
@@ -7,7 +8,6 @@
 #include "database/DatabaseGlobals.h"
 #include "platform/interaction/Interaction.h"
 #include "platform/shellexec/ShellExec.h"
-#include "categories/clBook.h"
 #include "shell/ShellHooks.h"
 
 #include <QClipboard>
@@ -24,8 +24,10 @@ namespace shell {
 
 namespace {
 
-constexpr qint32 kClipboardActivities = kExportToClipboard | kImportClipboardFile | kShowClipboardAfter;
-constexpr qint32 kExportSteps = kExportToFileMacro | kExportToClipboard | kExportToTempMacro | kShowExportResult;
+constexpr qint32 kClipboardActivities
+    = kExportToClipboard | kImportClipboardFile | kShowClipboardAfter;
+constexpr qint32 kExportSteps
+    = kExportToFileMacro | kExportToClipboard | kExportToTempMacro | kShowExportResult;
 
 QString clipboardText()
 {
@@ -260,8 +262,7 @@ void RunExternalTool(qint32 toolIndex, bool testMode)
             return cleanUp();
     }
     if ((type & kShowFileMacro)
-        && show(files.fileMacroFile,
-            QStringLiteral("Datei &fil (") + files.fileMacroFile + u')'))
+        && show(files.fileMacroFile, QStringLiteral("Datei &fil (") + files.fileMacroFile + u')'))
         return cleanUp();
 
     bool run = true;
@@ -278,8 +279,7 @@ void RunExternalTool(qint32 toolIndex, bool testMode)
                 vbInformation);
             return cleanUp();
         }
-        const qint32 result
-            = ShellAndWait(command.first(), command.mid(1), 999999, workingFolder);
+        const qint32 result = ShellAndWait(command.first(), command.mid(1), 999999, workingFolder);
         if (result < 0)
             return cleanUp();
     }
@@ -289,8 +289,8 @@ void RunExternalTool(qint32 toolIndex, bool testMode)
         writeText(actionFile, clipboardText() + u'\n');
     if (testMode
         && MsgBox(QStringLiteral("Der folgende Name stellt die \"Datei für Aktivität\" dar:\n")
-                + actionFile,
-            vbOKCancel)
+                   + actionFile,
+               vbOKCancel)
             == vbCancel)
         return cleanUp();
 
@@ -305,9 +305,10 @@ void RunExternalTool(qint32 toolIndex, bool testMode)
             return files.tempMacroFile;
         return QString();
     };
-    if (type & (kImportActionFile | kShowFileMacroAfter | kShowClipboardAfter | kShowTempMacroAfter)) {
-        const QString file
-            = pick(kImportActionFile, kShowFileMacroAfter, kShowClipboardAfter, kShowTempMacroAfter);
+    if (type
+        & (kImportActionFile | kShowFileMacroAfter | kShowClipboardAfter | kShowTempMacroAfter)) {
+        const QString file = pick(
+            kImportActionFile, kShowFileMacroAfter, kShowClipboardAfter, kShowTempMacroAfter);
         if (show(file, QStringLiteral("Zu importierende Daten")))
             return cleanUp();
     }

@@ -48,8 +48,7 @@ ToolMacroValues CurrentToolMacroValues();
 // Expands &db, &kbi, &kb, &fil, &clp, &tmp (any case; "&~name" without the extension) in one
 // pass from left to right: an inserted value is never looked at again. Environment references
 // (%NAME%, %% for one %) are expanded before, so a value cannot bring in new ones.
-QString ExpandToolMacros(
-    const QString &text, ToolRunFiles &files, const ToolMacroValues &values);
+QString ExpandToolMacros(const QString &text, ToolRunFiles &files, const ToolMacroValues &values);
 
 // The command line split into program and arguments first (quotes group words), then each
 // part expanded on its own: a macro value stays one argument whatever it holds. Parts that a

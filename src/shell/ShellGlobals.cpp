@@ -145,17 +145,20 @@ QString LanguageLetterOf(const QString &languageCode)
 void ReadToolTable()
 {
     QList<ToolDefinition> tools;
-    const qint32 count = std::max(0, wholeNumber(globalSetting(QString(), QStringLiteral("ToolCount"), QStringLiteral("0"))));
+    const qint32 count = std::max(
+        0, wholeNumber(globalSetting(QString(), QStringLiteral("ToolCount"), QStringLiteral("0"))));
     for (qint32 n = 1; n <= count; ++n) {
         const QString section = QStringLiteral("TOOLS%1").arg(n);
         ToolDefinition tool;
         tool.Name = globalSetting(section, QStringLiteral("Name"), QString());
         if (!tool.Name.isEmpty()) {
             tool.Command = globalSetting(section, QStringLiteral("Command"), QString());
-            tool.Action = wholeNumber(globalSetting(section, QStringLiteral("Action"), QStringLiteral("0")));
-            tool.ActionType
-                = wholeNumber(globalSetting(section, QStringLiteral("ActionType"), QStringLiteral("0")));
-            tool.ActionFilename = globalSetting(section, QStringLiteral("ActionFilename"), QString());
+            tool.Action = wholeNumber(
+                globalSetting(section, QStringLiteral("Action"), QStringLiteral("0")));
+            tool.ActionType = wholeNumber(
+                globalSetting(section, QStringLiteral("ActionType"), QStringLiteral("0")));
+            tool.ActionFilename
+                = globalSetting(section, QStringLiteral("ActionFilename"), QString());
             tool.Workingdir = globalSetting(section, QStringLiteral("Workingdir"), QString());
         } else {
             tool.Action = -1;
@@ -390,7 +393,8 @@ QString SetupHelpFile()
 
 QString ManualPath()
 {
-    const QString path = QDir(database::ProgramFolder()).filePath(kProduct + QStringLiteral(".pdf"));
+    const QString path
+        = QDir(database::ProgramFolder()).filePath(kProduct + QStringLiteral(".pdf"));
     return QFileInfo::exists(path) ? path : QString();
 }
 

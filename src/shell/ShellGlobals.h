@@ -11,8 +11,6 @@
 
 namespace shell {
 
-
-
 // "v" major "." minor (two digits) "." revision (three digits or more).
 QString MakeVersionText(int major, int minor, int revision);
 // The version text of this build.

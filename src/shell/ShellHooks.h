@@ -1,5 +1,6 @@
 // What start-up, the main window and the tool runner need from parts that are not built yet:
-// the weekly-plan levels, the import and export windows, the update check and the start page. Each hook is filled by the part that owns it; an empty hook is skipped.
+// the weekly-plan levels, the import and export windows, the update check and the start page. Each
+// hook is filled by the part that owns it; an empty hook is skipped.
 #pragma once
 
 #include <QString>

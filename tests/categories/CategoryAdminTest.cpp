@@ -28,8 +28,8 @@ TEST(PickOne, PresetMatchTriesShorterPrefixes)
 
 TEST(PickOne, TypeAheadGoesRoundTheList)
 {
-    const QStringList entries {QStringLiteral("Apfel"), QStringLiteral("Birne"), QStringLiteral("Brot"),
-        QStringLiteral("Quark")};
+    const QStringList entries {QStringLiteral("Apfel"), QStringLiteral("Birne"),
+        QStringLiteral("Brot"), QStringLiteral("Quark")};
     const struct {
         int selected;
         const char *key;
@@ -96,10 +96,12 @@ TEST_F(CategoryDbTest, LevelAndFolderStores)
 {
     emptyTables();
     EXPECT_EQ(AddTypeLevel(*db, QStringLiteral("Erste"), 1, true), 4);
-    exec(QStringLiteral("INSERT INTO T_CAT_TYPE (CatTypeID, CatTypeName, CatParentID) VALUES (9, \"Neun\", 0)"));
+    exec(QStringLiteral(
+        "INSERT INTO T_CAT_TYPE (CatTypeID, CatTypeName, CatParentID) VALUES (9, \"Neun\", 0)"));
     const QString longName(60, u'x');
     EXPECT_EQ(AddTypeLevel(*db, longName, 4, false), 10);
-    EXPECT_EQ(textOf(QStringLiteral("SELECT CatTypeName FROM T_CAT_TYPE WHERE CatTypeID=10")), longName.left(50));
+    EXPECT_EQ(textOf(QStringLiteral("SELECT CatTypeName FROM T_CAT_TYPE WHERE CatTypeID=10")),
+        longName.left(50));
     RenameTypeLevel(*db, 4, QStringLiteral("O'Neill"));
     EXPECT_EQ(textOf(QStringLiteral("SELECT CatTypeName FROM T_CAT_TYPE WHERE CatTypeID=4")),
         QStringLiteral("O'Neill"));
@@ -113,12 +115,16 @@ TEST_F(CategoryDbTest, LevelAndFolderStores)
     const qint32 top = AddMenuFolder(*db, QStringLiteral("Feste"), 0);
     const qint32 sub = AddMenuFolder(*db, QStringLiteral("Ostern"), top);
     const qint32 product = AddMenuFolder(*db, QStringLiteral("Datenblätter"), -1);
-    exec(QStringLiteral("INSERT INTO T_MENU_KOPF (MenuID, MenuTitle, MenuTree) VALUES (1, \"M\", %1)").arg(sub));
-    exec(QStringLiteral("INSERT INTO T_MENU_KOPF (MenuID, MenuTitle, MenuTree) VALUES (2, \"U\", -2)"));
+    exec(QStringLiteral(
+        "INSERT INTO T_MENU_KOPF (MenuID, MenuTitle, MenuTree) VALUES (1, \"M\", %1)")
+             .arg(sub));
+    exec(QStringLiteral(
+        "INSERT INTO T_MENU_KOPF (MenuID, MenuTitle, MenuTree) VALUES (2, \"U\", -2)"));
     fill::MemoryTreeSink tree;
     FillMenuLevel(*db, tree, true);
-    EXPECT_EQ(tree.children(QString()), (QStringList {QStringLiteral("T0"), QStringLiteral("T-1"),
-                                            QStringLiteral("W0"), QStringLiteral("T-2")}));
+    EXPECT_EQ(tree.children(QString()),
+        (QStringList {QStringLiteral("T0"), QStringLiteral("T-1"), QStringLiteral("W0"),
+            QStringLiteral("T-2")}));
     EXPECT_EQ(tree.node(QStringLiteral("T%1").arg(sub))->parentKey, QStringLiteral("T%1").arg(top));
     EXPECT_EQ(tree.node(QStringLiteral("T%1").arg(product))->parentKey, QStringLiteral("T-1"));
     EXPECT_EQ(MenuFolderUseCount(*db, sub), 1);
@@ -135,16 +141,20 @@ TEST_F(CategoryDbTest, BranchActivation)
     addCat(3, QStringLiteral("Fremd"), 2, false, 2, false);
     addCat(4, QStringLiteral("Daneben"), 0, false, 1, false);
     EXPECT_EQ(SetBranchActivation(*db, 1, true), 2); // type 1 only
-    EXPECT_EQ(listOf(QStringLiteral("SELECT ErfassungsFlag FROM T_CAT ORDER BY ID")), QStringLiteral("-1,-1,0,0"));
+    EXPECT_EQ(listOf(QStringLiteral("SELECT ErfassungsFlag FROM T_CAT ORDER BY ID")),
+        QStringLiteral("-1,-1,0,0"));
     EXPECT_EQ(SetBranchActivation(*db, 1, false), 3);
-    EXPECT_EQ(listOf(QStringLiteral("SELECT ErfassungsFlag FROM T_CAT ORDER BY ID")), QStringLiteral("0,0,0,0"));
+    EXPECT_EQ(listOf(QStringLiteral("SELECT ErfassungsFlag FROM T_CAT ORDER BY ID")),
+        QStringLiteral("0,0,0,0"));
 }
 
 TEST_F(CategoryDbTest, WeeklyPlanLevelsFromTheTableOrTheHook)
 {
     exec(QStringLiteral("DELETE FROM T_WPLevel"));
-    exec(QStringLiteral("INSERT INTO T_WPLevel (ID, WPOrder, WPName, WPCost, WPPrint, WPRepeat) VALUES (3, 1, \"Mittag\", 0, True, False)"));
-    exec(QStringLiteral("INSERT INTO T_WPLevel (ID, WPOrder, WPName, WPCost, WPPrint, WPRepeat) VALUES (1, 2, \"Abend\", 0, True, False)"));
+    exec(QStringLiteral("INSERT INTO T_WPLevel (ID, WPOrder, WPName, WPCost, WPPrint, WPRepeat) "
+                        "VALUES (3, 1, \"Mittag\", 0, True, False)"));
+    exec(QStringLiteral("INSERT INTO T_WPLevel (ID, WPOrder, WPName, WPCost, WPPrint, WPRepeat) "
+                        "VALUES (1, 2, \"Abend\", 0, True, False)"));
     auto levels = WeeklyPlanLevels(*db);
     ASSERT_EQ(levels.size(), 2);
     EXPECT_EQ(levels[0].number, 3);

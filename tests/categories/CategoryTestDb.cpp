@@ -80,8 +80,8 @@ QString CategoryDbTest::listOf(const QString &sql)
 
 void CategoryDbTest::emptyTables()
 {
-    for (const char *t : {"T_CAT", "T_CAT_TYPE", "T_REZ_KOPF", "T_REZ_CAT_NDX", "T_BUCH",
-             "T_REZ_KOCHBUCH"})
+    for (const char *t :
+        {"T_CAT", "T_CAT_TYPE", "T_REZ_KOPF", "T_REZ_CAT_NDX", "T_BUCH", "T_REZ_KOCHBUCH"})
         exec(QStringLiteral("DELETE FROM ") + QString::fromLatin1(t));
 }
 
@@ -97,7 +97,8 @@ void CategoryDbTest::addRecipe(qint32 id, qint32 origin, int deleted, int isTemp
 
 void CategoryDbTest::link(qint32 recipe, qint32 cat, bool primary, qint32 no)
 {
-    exec(QStringLiteral("INSERT INTO T_REZ_CAT_NDX (ID, CatID, CatPrimary, [No]) VALUES (%1, %2, %3, %4)")
+    exec(QStringLiteral(
+        "INSERT INTO T_REZ_CAT_NDX (ID, CatID, CatPrimary, [No]) VALUES (%1, %2, %3, %4)")
              .arg(recipe)
              .arg(cat)
              .arg(primary ? QStringLiteral("True") : QStringLiteral("False"))
@@ -107,8 +108,9 @@ void CategoryDbTest::link(qint32 recipe, qint32 cat, bool primary, qint32 no)
 void CategoryDbTest::addCat(qint32 id, const QString &name, qint32 parent, bool country,
     qint32 type, bool active, qint32 wpLevel, qint32 wpRepeat)
 {
-    exec(QStringLiteral("INSERT INTO T_CAT (ID, CatNameD, ErfassungsFlag, LaenderCode, CatType, "
-                        "CatParent, CatWPLevel, CatWPRepeat) VALUES (%1, %2, %3, %4, %5, %6, %7, %8)")
+    exec(QStringLiteral(
+        "INSERT INTO T_CAT (ID, CatNameD, ErfassungsFlag, LaenderCode, CatType, "
+        "CatParent, CatWPLevel, CatWPRepeat) VALUES (%1, %2, %3, %4, %5, %6, %7, %8)")
              .arg(id)
              .arg(dao::SqlQuote(name))
              .arg(active ? -1 : 0)

@@ -22,8 +22,8 @@ protected:
     }
     qint32 idOf(const QString &name)
     {
-        return qint32(intOf(QStringLiteral("SELECT ID FROM T_CAT WHERE CatNameD=%1")
-                                .arg(dao::SqlQuote(name))));
+        return qint32(intOf(
+            QStringLiteral("SELECT ID FROM T_CAT WHERE CatNameD=%1").arg(dao::SqlQuote(name))));
     }
 };
 
@@ -39,7 +39,8 @@ TEST_F(Category, TemplateCountriesLoadAsCountries)
     EXPECT_NE(c->Parent(), 0);
     ASSERT_TRUE(c->LoadbyName(QStringLiteral("Suppe")));
     EXPECT_FALSE(c->IsCountry());
-    EXPECT_GE(intOf(QStringLiteral("SELECT COUNT(*) FROM T_CAT WHERE LaenderCode<>0 AND CatType=7")), 93);
+    EXPECT_GE(
+        intOf(QStringLiteral("SELECT COUNT(*) FROM T_CAT WHERE LaenderCode<>0 AND CatType=7")), 93);
 }
 
 TEST_F(Category, DescriptionIsNormalised)
@@ -322,24 +323,30 @@ TEST_F(Category, FindFirstAndFindNext)
         bool used;
         QString expected;
     } cases[] = {
-        {"all ordinary", QString(), 0, -1, false, false, 0, false, QStringLiteral("Salat,Sauce,Suppe")},
-        {"prefix", QStringLiteral("sa"), 0, -1, false, false, 0, false, QStringLiteral("Salat,Sauce")},
-        {"prefix with wildcard", QStringLiteral("S?"), 0, -1, false, false, 0, false, QStringLiteral("Salat,Sauce,Suppe")},
+        {"all ordinary", QString(), 0, -1, false, false, 0, false,
+            QStringLiteral("Salat,Sauce,Suppe")},
+        {"prefix", QStringLiteral("sa"), 0, -1, false, false, 0, false,
+            QStringLiteral("Salat,Sauce")},
+        {"prefix with wildcard", QStringLiteral("S?"), 0, -1, false, false, 0, false,
+            QStringLiteral("Salat,Sauce,Suppe")},
         {"countries", QString(), -1, -1, false, false, 0, false, QStringLiteral("Italien")},
         {"type", QString(), 2, 4, false, false, 0, false, QStringLiteral("Sauce")},
         {"cookbook", QString(), 0, -1, false, false, 1, false, QStringLiteral("Salat,Suppe")},
-        {"cookbook countries", QString(), -1, -1, false, false, 1, false, QStringLiteral("Italien")},
+        {"cookbook countries", QString(), -1, -1, false, false, 1, false,
+            QStringLiteral("Italien")},
         {"primary", QString(), 0, -1, false, true, 0, false, QStringLiteral("Suppe")},
         {"used", QString(), 0, -1, false, false, 0, true, QStringLiteral("Salat,Suppe")},
         {"used countries", QString(), -1, -1, false, true, 0, true, QStringLiteral("Italien")},
-        {"classified: type 1 only", QString(), 2, -1, true, false, 0, false, QStringLiteral("Italien,Salat,Suppe")},
+        {"classified: type 1 only", QString(), 2, -1, true, false, 0, false,
+            QStringLiteral("Italien,Salat,Suppe")},
     };
-    exec(QStringLiteral("INSERT INTO T_CAT_TYPE (CatTypeID, CatTypeName, CatParentID, CatClassified) "
-                        "VALUES (4, \"Soßen\", 1, False)"));
+    exec(QStringLiteral(
+        "INSERT INTO T_CAT_TYPE (CatTypeID, CatTypeName, CatParentID, CatClassified) "
+        "VALUES (4, \"Soßen\", 1, False)"));
     for (const auto &c : cases) {
         auto obj = cat();
-        const bool first
-            = obj->FindFirst(c.prefix, c.country, c.type, false, c.classified, c.primary, c.book, c.used, 2);
+        const bool first = obj->FindFirst(
+            c.prefix, c.country, c.type, false, c.classified, c.primary, c.book, c.used, 2);
         EXPECT_EQ(found(*obj, first), c.expected) << c.what;
         EXPECT_EQ(obj->FindCount(), c.expected.split(u',').size()) << c.what;
         EXPECT_FALSE(obj->FindNext()) << c.what;
@@ -430,12 +437,15 @@ TEST_F(Category, ConvertingToCountryKeepsOtherOriginsAndPrimaries)
         obj->Save();
         EXPECT_EQ(intOf(QStringLiteral("SELECT LaenderCode FROM T_CAT WHERE ID=1")), -1);
         const int kept = mode == 7 ? 2 : 0;
-        EXPECT_EQ(intOf(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF WHERE RezHerkunft=1")), 10 - kept);
-        EXPECT_EQ(intOf(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF WHERE RezHerkunft=50")), kept);
+        EXPECT_EQ(intOf(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF WHERE RezHerkunft=1")),
+            10 - kept);
+        EXPECT_EQ(
+            intOf(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF WHERE RezHerkunft=50")), kept);
         // Recipes that kept their origin keep their link; the others lost it.
         EXPECT_EQ(intOf(QStringLiteral("SELECT COUNT(*) FROM T_REZ_CAT_NDX WHERE CatID=1")), kept);
         // Every recipe with links still has exactly one primary link.
-        EXPECT_EQ(listOf(QStringLiteral("SELECT ID FROM T_REZ_CAT_NDX WHERE CatPrimary<>0 ORDER BY ID")),
+        EXPECT_EQ(
+            listOf(QStringLiteral("SELECT ID FROM T_REZ_CAT_NDX WHERE CatPrimary<>0 ORDER BY ID")),
             mode == 7 ? QStringLiteral("1,2,4,6,8,10") : QStringLiteral("2,4,6,8,10"));
         std::swap(db, copy);
         copy->Close();
@@ -458,7 +468,8 @@ TEST_F(Category, ConvertingCountryBackAddsOneLinkPerRecipe)
     EXPECT_TRUE(obj->IsChanged());
     obj->Save();
     EXPECT_EQ(intOf(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF WHERE RezHerkunft<>0")), 0);
-    EXPECT_EQ(listOf(QStringLiteral("SELECT [No] & \":\" & CatPrimary FROM T_REZ_CAT_NDX WHERE CatID=1 ORDER BY ID")),
+    EXPECT_EQ(listOf(QStringLiteral(
+                  "SELECT [No] & \":\" & CatPrimary FROM T_REZ_CAT_NDX WHERE CatID=1 ORDER BY ID")),
         QStringLiteral("4:0,1:-1,1:0"));
     EXPECT_EQ(intOf(QStringLiteral("SELECT LaenderCode FROM T_CAT WHERE ID=1")), 0);
 
@@ -486,7 +497,8 @@ TEST_F(Category, MergeMovesUsesRelinksChildrenAndKeepsPrimaries)
     ASSERT_TRUE(target->LoadByID(1));
     target->Merge(2);
     EXPECT_EQ(intOf(QStringLiteral("SELECT COUNT(*) FROM T_CAT WHERE ID=2")), 0);
-    EXPECT_EQ(listOf(QStringLiteral("SELECT ID & \":\" & CatID & \":\" & CatPrimary FROM T_REZ_CAT_NDX ORDER BY ID")),
+    EXPECT_EQ(listOf(QStringLiteral(
+                  "SELECT ID & \":\" & CatID & \":\" & CatPrimary FROM T_REZ_CAT_NDX ORDER BY ID")),
         QStringLiteral("1:1:-1,2:1:-1"));
     EXPECT_EQ(intOf(QStringLiteral("SELECT CatParent FROM T_CAT WHERE ID=3")), 0);
     target->Merge(1); // into itself: nothing
@@ -502,8 +514,10 @@ TEST_F(Category, MergeMovesUsesRelinksChildrenAndKeepsPrimaries)
 TEST_F(Category, MergeTypeIdProbesMovesAndDeletes)
 {
     emptyTables();
-    exec(QStringLiteral("INSERT INTO T_CAT_TYPE (CatTypeID, CatTypeName, CatParentID) VALUES (8, \"Alt\", 1)"));
-    exec(QStringLiteral("INSERT INTO T_CAT_TYPE (CatTypeID, CatTypeName, CatParentID) VALUES (9, \"Leer\", 1)"));
+    exec(QStringLiteral(
+        "INSERT INTO T_CAT_TYPE (CatTypeID, CatTypeName, CatParentID) VALUES (8, \"Alt\", 1)"));
+    exec(QStringLiteral(
+        "INSERT INTO T_CAT_TYPE (CatTypeID, CatTypeName, CatParentID) VALUES (9, \"Leer\", 1)"));
     for (int i = 1; i <= 3; ++i)
         addCat(i, QStringLiteral("K%1").arg(i), 0, false, 8);
     auto obj = cat();
@@ -617,14 +631,18 @@ TEST_F(Category, MaintenanceRefusedHalfWayChangesNothing)
         std::function<void(ClCategory &)> run;
     } cases[] = {
         {"merge", "BEFORE DELETE ON T_CAT", 1, [](ClCategory &c) { c.Merge(2); }},
-        {"to country", "BEFORE DELETE ON T_REZ_CAT_NDX", 1, [](ClCategory &c) { c.SetCountry(true); }},
+        {"to country", "BEFORE DELETE ON T_REZ_CAT_NDX", 1,
+            [](ClCategory &c) { c.SetCountry(true); }},
         {"delete", "BEFORE DELETE ON T_CAT", 2, [](ClCategory &c) { c.Delete(); }},
     };
     const auto state = [&] {
-        return listOf(QStringLiteral("SELECT ID & ':' & CatParent & ':' & LaenderCode FROM T_CAT ORDER BY ID"))
+        return listOf(QStringLiteral(
+                   "SELECT ID & ':' & CatParent & ':' & LaenderCode FROM T_CAT ORDER BY ID"))
             + u'|'
-            + listOf(QStringLiteral("SELECT ID & ':' & CatID & ':' & CatPrimary FROM T_REZ_CAT_NDX ORDER BY ID, CatID"))
-            + u'|' + listOf(QStringLiteral("SELECT ID & ':' & RezHerkunft FROM T_REZ_KOPF ORDER BY ID"));
+            + listOf(QStringLiteral(
+                "SELECT ID & ':' & CatID & ':' & CatPrimary FROM T_REZ_CAT_NDX ORDER BY ID, CatID"))
+            + u'|'
+            + listOf(QStringLiteral("SELECT ID & ':' & RezHerkunft FROM T_REZ_KOPF ORDER BY ID"));
     };
     for (const auto &c : cases) {
         emptyTables();
@@ -671,7 +689,8 @@ TEST_F(Category, ImportUpdateFindsOrCreatesInTheTarget)
     auto fresh = cat();
     ASSERT_TRUE(fresh->LoadByID(500));
     EXPECT_EQ(fresh->ImportUpdate(*target), 2); // the lowest free ID there
-    auto rs = target->OpenRecordset(QStringLiteral("SELECT CatNameD, CatParent FROM T_CAT WHERE ID=2"));
+    auto rs
+        = target->OpenRecordset(QStringLiteral("SELECT CatNameD, CatParent FROM T_CAT WHERE ID=2"));
     EXPECT_EQ(rs->Fields(0).Value().toString(), QStringLiteral("Neu im Quell"));
     EXPECT_EQ(rs->Fields(1).Value().toInt(), 0);
     rs = target->OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM T_CAT"));
@@ -704,17 +723,17 @@ TEST_F(Category, FillListboxFilters)
     };
     auto obj = cat();
     ASSERT_TRUE(obj->LoadByID(1));
-    const auto filter = [](qint32 country, qint32 excluded, qint32 type, bool active, bool wp,
-                            qint32 mask) {
-        ClCategory::ListFilter f;
-        f.country = country;
-        f.excludedID = excluded;
-        f.type = type;
-        f.activatedOnly = active;
-        f.weeklyPlanOnly = wp;
-        f.levelMask = mask;
-        return f;
-    };
+    const auto filter
+        = [](qint32 country, qint32 excluded, qint32 type, bool active, bool wp, qint32 mask) {
+              ClCategory::ListFilter f;
+              f.country = country;
+              f.excludedID = excluded;
+              f.type = type;
+              f.activatedOnly = active;
+              f.weeklyPlanOnly = wp;
+              f.levelMask = mask;
+              return f;
+          };
     EXPECT_EQ(listed(filter(99, 0, -1, false, false, 0), *obj),
         QStringLiteral("Suppe,Klar,Salat,Italien [Herkunft],Torte"));
     EXPECT_EQ(listed(filter(1, -1, -1, false, false, 0), *obj), QStringLiteral("Klar,Salat,Torte"));
@@ -752,7 +771,8 @@ TEST_F(Category, TypeLevelsAndTheirTexts)
     } levels[] = {{2, 0, "Doppelt"}, {5, -1, "Eigene Wurzel"}, {6, 1, "Unter Eigene"},
         {7, 9, "Eltern später"}, {9, 6, "Neun"}};
     for (const auto &l : levels)
-        exec(QStringLiteral("INSERT INTO T_CAT_TYPE (CatTypeID, CatTypeName, CatParentID) VALUES (%1, \"%2\", %3)")
+        exec(QStringLiteral(
+            "INSERT INTO T_CAT_TYPE (CatTypeID, CatTypeName, CatParentID) VALUES (%1, \"%2\", %3)")
                  .arg(l.id)
                  .arg(QString::fromUtf8(l.name))
                  .arg(l.parent));
@@ -778,7 +798,8 @@ TEST_F(Category, TypeLevelsAndTheirTexts)
     const struct {
         qint32 type;
         const char *text;
-    } texts[] = {{0, "Ungeordnet"}, {3, "Durch DB-Import"}, {6, "Unter Eigene"}, {-1, "<undefiniert>"}};
+    } texts[]
+        = {{0, "Ungeordnet"}, {3, "Durch DB-Import"}, {6, "Unter Eigene"}, {-1, "<undefiniert>"}};
     for (const auto &t : texts) {
         auto c = cat();
         c->LoadByID(0);

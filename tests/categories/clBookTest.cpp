@@ -80,7 +80,8 @@ TEST_F(Cookbook, SaveWritesNewIdsAndDates)
     b->Save();
     EXPECT_EQ(b->id(), 4);
     EXPECT_FALSE(b->IsChanged());
-    auto rs = db->OpenRecordset(QStringLiteral("SELECT BuchDatum, BuchModifiziert FROM T_BUCH WHERE ID=4"));
+    auto rs = db->OpenRecordset(
+        QStringLiteral("SELECT BuchDatum, BuchModifiziert FROM T_BUCH WHERE ID=4"));
     EXPECT_EQ(rs->Fields(0).Value().toDateTime(), QDateTime(QDate(2026, 5, 1), QTime(10, 0)));
     rs->Close();
 
@@ -89,7 +90,8 @@ TEST_F(Cookbook, SaveWritesNewIdsAndDates)
     ASSERT_TRUE(old->LoadByID(3));
     old->setDescription(QStringLiteral("geändert"));
     old->Save();
-    EXPECT_EQ(intOf(QStringLiteral("SELECT COUNT(*) FROM T_BUCH WHERE ID=3 AND BuchDatum Is Null")), 1);
+    EXPECT_EQ(
+        intOf(QStringLiteral("SELECT COUNT(*) FROM T_BUCH WHERE ID=3 AND BuchDatum Is Null")), 1);
     EXPECT_EQ(textOf(QStringLiteral("SELECT BuchBeschreib FROM T_BUCH WHERE ID=3")),
         QStringLiteral("geändert"));
 }
@@ -180,8 +182,9 @@ TEST_F(Cookbook, BookListsKeepOrChooseTheSelection)
     list.clear();
     b = book(); // a fresh object reads the list again
     b->GetBooklist2List(list, false);
-    EXPECT_EQ(texts(list), QStringLiteral("Basiskochbuch=0,[Doppelte Rezepte]=-2,"
-                                          "[Rezept-Papierkorb]=-3,Zwei=2,Fünf=5"));
+    EXPECT_EQ(texts(list),
+        QStringLiteral("Basiskochbuch=0,[Doppelte Rezepte]=-2,"
+                       "[Rezept-Papierkorb]=-3,Zwei=2,Fünf=5"));
     EXPECT_EQ(list.itemData(list.selected), 5); // the active cookbook
 
     list.setSelectedIndex(2); // the recycle bin stays chosen while it holds recipes
@@ -207,8 +210,10 @@ TEST_F(Cookbook, DeleteMovesOnlyExclusiveRecipesToTheBin)
     ASSERT_TRUE(b->LoadByID(1));
     EXPECT_EQ(b->Delete(true), 1);
     EXPECT_EQ(b->id(), clBook::kNoBook);
-    EXPECT_EQ(listOf(QStringLiteral("SELECT ID FROM T_REZ_KOPF WHERE FlagDeleted<>0")), QStringLiteral("1"));
-    EXPECT_EQ(listOf(QStringLiteral("SELECT RezID & \":\" & BuchID FROM T_REZ_KOCHBUCH ORDER BY RezID")),
+    EXPECT_EQ(listOf(QStringLiteral("SELECT ID FROM T_REZ_KOPF WHERE FlagDeleted<>0")),
+        QStringLiteral("1"));
+    EXPECT_EQ(
+        listOf(QStringLiteral("SELECT RezID & \":\" & BuchID FROM T_REZ_KOCHBUCH ORDER BY RezID")),
         QStringLiteral("2:2,3:2"));
     EXPECT_EQ(intOf(QStringLiteral("SELECT COUNT(*) FROM T_BUCH")), 1);
 
@@ -277,14 +282,16 @@ TEST_F(Cookbook, MoveAndCopyKeepEveryRecipeReachable)
     std::swap(db, copyTarget);
     EXPECT_EQ(a->AddToNewBook(2), 2); // recipes 1 and 4; 2 and 3 are there already
     EXPECT_EQ(a->AddToNewBook(2), 0);
-    EXPECT_EQ(listOf(QStringLiteral("SELECT RezID FROM T_REZ_KOCHBUCH WHERE BuchID=2 ORDER BY RezID")),
+    EXPECT_EQ(
+        listOf(QStringLiteral("SELECT RezID FROM T_REZ_KOCHBUCH WHERE BuchID=2 ORDER BY RezID")),
         QStringLiteral("1,2,3,4"));
     EXPECT_EQ(intOf(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOCHBUCH WHERE BuchID=1")), 4);
 
     exec(QStringLiteral("DELETE FROM T_REZ_KOCHBUCH WHERE BuchID=2 AND RezID IN (1,4)"));
     a->Move(2);
     EXPECT_EQ(intOf(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOCHBUCH WHERE BuchID=1")), 0);
-    EXPECT_EQ(listOf(QStringLiteral("SELECT RezID FROM T_REZ_KOCHBUCH WHERE BuchID=2 ORDER BY RezID")),
+    EXPECT_EQ(
+        listOf(QStringLiteral("SELECT RezID FROM T_REZ_KOCHBUCH WHERE BuchID=2 ORDER BY RezID")),
         QStringLiteral("1,2,3,4"));
     EXPECT_EQ(intOf(QStringLiteral("SELECT COUNT(*) FROM T_BUCH WHERE ID=1")), 1);
     a->Move(1); // onto itself: nothing
@@ -296,7 +303,8 @@ TEST_F(Cookbook, MoveAndCopyKeepEveryRecipeReachable)
     copyTarget->Execute(QStringLiteral("INSERT INTO T_REZ_KOCHBUCH (RezID, BuchID) VALUES (8, 6)"));
     ASSERT_FALSE(other->LoadByID(6));
     EXPECT_EQ(other->AddToNewBook(7), 1);
-    auto rs = copyTarget->OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOCHBUCH WHERE BuchID=7"));
+    auto rs = copyTarget->OpenRecordset(
+        QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOCHBUCH WHERE BuchID=7"));
     EXPECT_EQ(rs->Fields(0).Value().toInt(), 1);
     rs->Close();
     EXPECT_EQ(intOf(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOCHBUCH WHERE BuchID=7")), 0);

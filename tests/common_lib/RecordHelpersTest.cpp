@@ -39,10 +39,11 @@ TEST_F(RecordHelpers, NextIdIsLargestPlusOneAndAtLeastOne)
         addRow(*db, QStringLiteral("T"), {{"ID", id}});
     EXPECT_EQ(GetNextID(*db, QStringLiteral("t"), QStringLiteral("id")), 8);
 
-    for (const auto &[table, field, number] : std::initializer_list<std::tuple<const char *, const char *, int>> {
-             {"T", "ID) FROM T; --", dao::errInvalidArgument},
-             {"T WHERE 1=1", "ID", dao::errInvalidArgument},
-             {"Missing", "ID", dao::errTableNotFound}}) {
+    for (const auto &[table, field, number] :
+        std::initializer_list<std::tuple<const char *, const char *, int>> {
+            {"T", "ID) FROM T; --", dao::errInvalidArgument},
+            {"T WHERE 1=1", "ID", dao::errInvalidArgument},
+            {"Missing", "ID", dao::errTableNotFound}}) {
         try {
             GetNextID(*db, QString::fromLatin1(table), QString::fromLatin1(field));
             ADD_FAILURE() << table << " " << field;
@@ -60,7 +61,8 @@ TEST_F(RecordHelpers, CopyMapsColumnsByNameAndSkipsWholeNamesOnly)
     addTable(*db, QStringLiteral("D"),
         {{"ID", dao::dbLong, 0}, {"NAME", dao::dbText, 50}, {"Note", dao::dbMemo, 0},
             {"IDType", dao::dbLong, 0}, {"Kind", dao::dbLong, 0}});
-    db->Execute(QStringLiteral("INSERT INTO S (ID,Name,Note,IDType,Extra) VALUES (1,'Apfel','rot',5,'x')"));
+    db->Execute(
+        QStringLiteral("INSERT INTO S (ID,Name,Note,IDType,Extra) VALUES (1,'Apfel','rot',5,'x')"));
     db->Execute(QStringLiteral("INSERT INTO S (ID,Name,IDType) VALUES (2,'Birne',6)"));
     const QString big(300000, u'm');
     {
@@ -74,8 +76,8 @@ TEST_F(RecordHelpers, CopyMapsColumnsByNameAndSkipsWholeNamesOnly)
     auto source = open(QStringLiteral("SELECT * FROM S ORDER BY ID"));
     auto target = open(QStringLiteral("D"));
     // One row: field1 overrides the id, "IDTYPE" in the skip list does not hide "ID".
-    EXPECT_TRUE(CopyRecords(*source, *target, false, QStringLiteral("id"), 42, QString(), QVariant(),
-        QStringLiteral("IDTYPE,note"))
+    EXPECT_TRUE(CopyRecords(*source, *target, false, QStringLiteral("id"), 42, QString(),
+        QVariant(), QStringLiteral("IDTYPE,note"))
                     .empty());
     EXPECT_EQ(source->Fields(QStringLiteral("ID")).Value().toInt(), 2);
     EXPECT_TRUE(CopyRecords(*source, *target, true).empty());
@@ -99,9 +101,9 @@ TEST_F(RecordHelpers, RowsThatCannotBeStoredAreReported)
 {
     database::CreateWorkSchema(*db);
     addTable(*db, QStringLiteral("S"), {{"ID", dao::dbLong, 0}, {"CatNameD", dao::dbText, 200}});
-    for (const auto &[id, name] : std::initializer_list<std::pair<int, QString>> {
-             {1, QStringLiteral("Suppe")}, {1, QStringLiteral("doppelt")}, {2, QString(60, u'x')},
-             {3, QStringLiteral("Salat")}})
+    for (const auto &[id, name] :
+        std::initializer_list<std::pair<int, QString>> {{1, QStringLiteral("Suppe")},
+            {1, QStringLiteral("doppelt")}, {2, QString(60, u'x')}, {3, QStringLiteral("Salat")}})
         addRow(*db, QStringLiteral("S"), {{"ID", id}, {"CatNameD", name}});
     auto source = open(QStringLiteral("S"));
     auto target = open(QStringLiteral("T_CAT"));
@@ -126,12 +128,16 @@ TEST_F(RecordHelpers, RecipeCountsOfTheSpecialCookbooks)
     // id, template, deleted
     for (const auto &[id, templ, deleted] : std::initializer_list<std::tuple<int, int, int>> {
              {1, 0, 0}, {2, 0, 0}, {3, 1, 0}, {4, 0, -1}, {5, 1, -1}})
-        db->Execute(QStringLiteral("INSERT INTO T_REZ_KOPF (ID,Template,FlagDeleted) VALUES (%1,%2,%3)")
-                        .arg(id)
-                        .arg(templ)
-                        .arg(deleted));
-    for (const auto &[recipe, book] : std::initializer_list<std::pair<int, int>> {{1, 7}, {3, 7}, {4, 7}, {2, -2}})
-        db->Execute(QStringLiteral("INSERT INTO T_REZ_KOCHBUCH (RezID,BuchID) VALUES (%1,%2)").arg(recipe).arg(book));
+        db->Execute(
+            QStringLiteral("INSERT INTO T_REZ_KOPF (ID,Template,FlagDeleted) VALUES (%1,%2,%3)")
+                .arg(id)
+                .arg(templ)
+                .arg(deleted));
+    for (const auto &[recipe, book] :
+        std::initializer_list<std::pair<int, int>> {{1, 7}, {3, 7}, {4, 7}, {2, -2}})
+        db->Execute(QStringLiteral("INSERT INTO T_REZ_KOCHBUCH (RezID,BuchID) VALUES (%1,%2)")
+                        .arg(recipe)
+                        .arg(book));
     EXPECT_EQ(CountRecipes(*db, -3), 2);
     EXPECT_EQ(CountRecipes(*db, 0), 2);
     EXPECT_EQ(CountRecipes(*db, 7), 1);

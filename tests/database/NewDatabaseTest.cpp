@@ -15,9 +15,9 @@
 #include "platform/dao/Dao.h"
 
 #include <QDir>
+#include <QFile>
 #include <QHash>
 #include <QRegularExpression>
-#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -267,8 +267,9 @@ TEST_F(NewDatabase, FoodBaseDataHoldUsableNutrientKeysAndTheMainGroups)
     const QStringList units {"g", "mg", QString::fromUtf8("µg"), "kJ", "kcal"};
     QHash<QString, QString> unitOf;
     int expectedIndex = 7;
-    for (const QVariantList &row : rowsOf(*db, QStringLiteral("SELECT DINDEX,DKEY,DDESC,DDESCE,DDIM "
-                                                             "FROM T_BLS_FDESC ORDER BY DINDEX"))) {
+    for (const QVariantList &row : rowsOf(*db,
+             QStringLiteral("SELECT DINDEX,DKEY,DDESC,DDESCE,DDIM "
+                            "FROM T_BLS_FDESC ORDER BY DINDEX"))) {
         const QString key = row[1].toString();
         EXPECT_EQ(row[0].toInt(), expectedIndex++) << key.toStdString();
         EXPECT_TRUE(plainName.match(key.toUpper()).hasMatch()) << key.toStdString();
@@ -286,8 +287,9 @@ TEST_F(NewDatabase, FoodBaseDataHoldUsableNutrientKeysAndTheMainGroups)
     EXPECT_EQ(unitOf.value(QStringLiteral("VITB12")), QString::fromUtf8("µg"));
 
     QString letters;
-    for (const QVariantList &row : rowsOf(*db, QStringLiteral("SELECT BLSKEY,BLSDesc,BLSDescE "
-                                                             "FROM T_BLS_TREE ORDER BY BLSKEY"))) {
+    for (const QVariantList &row : rowsOf(*db,
+             QStringLiteral("SELECT BLSKEY,BLSDesc,BLSDescE "
+                            "FROM T_BLS_TREE ORDER BY BLSKEY"))) {
         letters += row[0].toString();
         EXPECT_FALSE(row[1].toString().isEmpty()) << row[0].toString().toStdString();
         EXPECT_FALSE(row[2].toString().isEmpty()) << row[0].toString().toStdString();

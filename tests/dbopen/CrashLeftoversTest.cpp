@@ -34,13 +34,13 @@ TEST_F(CrashLeftovers, CompactionAndCreationRemainsGoWhenTheDatabaseOpens)
 {
     const QString good = path("good.db");
     testing_support::makeTestDatabase(good);
-    touchAll({"good.db.$$$", "good.db.$$$-wal", "good.db.new", "good.db.new-journal",
-        "good.db.rep", "good.db.rep-wal", "good.db.BAK.part", "good.db.bak", "good.db.BAK"});
+    touchAll({"good.db.$$$", "good.db.$$$-wal", "good.db.new", "good.db.new-journal", "good.db.rep",
+        "good.db.rep-wal", "good.db.BAK.part", "good.db.bak", "good.db.BAK"});
     SaveSetting(QString(), QStringLiteral("Database"), good, true);
     OpenWorkDatabase();
     ASSERT_NE(WorkDatabase(), nullptr);
-    for (const char *gone : {"good.db.$$$", "good.db.$$$-wal", "good.db.new",
-             "good.db.new-journal", "good.db.rep", "good.db.rep-wal", "good.db.BAK.part"})
+    for (const char *gone : {"good.db.$$$", "good.db.$$$-wal", "good.db.new", "good.db.new-journal",
+             "good.db.rep", "good.db.rep-wal", "good.db.BAK.part"})
         EXPECT_FALSE(exists(gone)) << gone;
     // A repair's copy of the damaged original and a finished safety copy are the user's.
     EXPECT_TRUE(exists("good.db.bak"));
@@ -51,9 +51,8 @@ TEST_F(CrashLeftovers, InitFilesOfThisAndOfEndedRunsGoAtStartUp)
 {
     appContext().TempFolder = path("base/Tellaron-own") + u'/';
     const QStringList init {"INIT.db", "INIT.db-wal", "INIT.CSV", "INIT.ALX"};
-    for (const char *folder :
-        {"base/Tellaron-own/", "base/Tellaron-ended/", "base/Tellaron-live/",
-            "base/Tellaron-unmarked/", "base/Other-1/"})
+    for (const char *folder : {"base/Tellaron-own/", "base/Tellaron-ended/", "base/Tellaron-live/",
+             "base/Tellaron-unmarked/", "base/Other-1/"})
         for (const QString &f : init)
             touch(QString::fromLatin1(folder) + f);
     touch("base/Tellaron-own/recipe.tmp");

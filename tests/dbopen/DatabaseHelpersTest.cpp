@@ -45,7 +45,6 @@ protected:
     }
 };
 
-
 // Addresses of a database in memory: id -> parent.
 struct FakeAddresses {
     std::map<qint32, qint32> parents;
@@ -59,7 +58,7 @@ public:
         : m_all(all)
     {
     }
-    void SetDB(dao::Database &) override {}
+    void SetDB(dao::Database &) override { }
     bool GetID(qint32 id) override
     {
         if (!m_all.parents.count(id))
@@ -130,7 +129,8 @@ TEST(OdbcConnect, UserAndKeyringPasswordOnlyForLogonTypeZero)
         {"Keller", 0, "x;y", "ODBC;DSN=Keller;UID={x;y};PWD={a;b}}c}"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(BuildODBCConnect(QString::fromLatin1(c.dsn), c.logon, QString::fromLatin1(c.user)),
+        EXPECT_EQ(
+            BuildODBCConnect(QString::fromLatin1(c.dsn), c.logon, QString::fromLatin1(c.user)),
             QString::fromLatin1(c.expected))
             << c.dsn << " " << c.logon;
     setSecretStore(previous);

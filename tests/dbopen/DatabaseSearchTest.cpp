@@ -1,7 +1,7 @@
 #include "database/DatabaseSearch.h"
 #include "DbOpenFixture.h"
-#include "common/TestFiles.h"
 #include "MemorySecretStore.h"
+#include "common/TestFiles.h"
 #include "database/OdbcPassword.h"
 #include "database/OdbcSources.h"
 #include "database/ServerDatabase.h"

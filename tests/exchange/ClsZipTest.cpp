@@ -52,8 +52,8 @@ void patchEntry(const QString &path, const QByteArray &name, std::optional<quint
         QByteArray signature;
         int sizeAt, nameAt;
     };
-    const Header headers[] = {{QByteArray("PK\x03\x04", 4), 22, 30},
-        {QByteArray("PK\x01\x02", 4), 24, 46}};
+    const Header headers[]
+        = {{QByteArray("PK\x03\x04", 4), 22, 30}, {QByteArray("PK\x01\x02", 4), 24, 46}};
     int patched = 0;
     for (const Header &h : headers)
         for (qsizetype at = bytes.indexOf(h.signature); at >= 0;
@@ -357,8 +357,8 @@ TEST(ClsZip, ExtractionRefusesHostileEntries)
     writeFile(outside + QStringLiteral("/opfer.txt"), "unberührt");
     const QString target = dir.filePath(QStringLiteral("ziel"));
     QDir().mkpath(target);
-    ASSERT_TRUE(QFile::link(outside + QStringLiteral("/opfer.txt"),
-        target + QStringLiteral("/link.txt")));
+    ASSERT_TRUE(
+        QFile::link(outside + QStringLiteral("/opfer.txt"), target + QStringLiteral("/link.txt")));
     ASSERT_TRUE(QFile::link(outside, target + QStringLiteral("/linkdir")));
 
     const QString path = dir.filePath(QStringLiteral("feind.zip"));
@@ -396,7 +396,8 @@ TEST(ClsZip, ExtractionRefusesHostileEntries)
             [&](const QString &l) {
                 return l.startsWith(start) && l.contains(QString::fromUtf16(r.says));
             }))
-            << r.entry << " in:\n" << report.toStdString();
+            << r.entry << " in:\n"
+            << report.toStdString();
     }
     EXPECT_EQ(readFile(target + QStringLiteral("/ok.txt")), QByteArray("gut"));
     EXPECT_EQ(readFile(target + QStringLiteral("/bild.jpg")), picture);
@@ -437,7 +438,8 @@ TEST(ClsZip, AbsurdTotalSizeRefusedAndListedUncut)
     ASSERT_EQ(zip.LoadZIPFile(path), 3);
     const QStringList lines = zip.LastResult().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 4);
-    EXPECT_EQ(lines[1].left(57), QStringLiteral("a.bin").leftJustified(47) + QStringLiteral("3000000000"));
+    EXPECT_EQ(lines[1].left(57),
+        QStringLiteral("a.bin").leftJustified(47) + QStringLiteral("3000000000"));
     EXPECT_EQ(lines[3].mid(50, 7), QStringLiteral("      1"));
 
     const QString target = dir.filePath(QStringLiteral("ziel"));

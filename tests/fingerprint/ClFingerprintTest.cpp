@@ -1,7 +1,7 @@
 #include "database/ClFingerprint.h"
 #include "common/Settings.h"
-#include "platform/clock/Clock.h"
 #include "fingerprint/FingerprintTestEnv.h"
+#include "platform/clock/Clock.h"
 
 #include <gtest/gtest.h>
 
@@ -80,8 +80,8 @@ TEST(FingerprintPacking, UnpackInvertsPackOverTheWholeRange)
     for (const QDate &day : {QDate(1979, 12, 31), QDate(1980, 1, 1), QDate(1899, 12, 30)})
         for (int minute = 0; minute < 24 * 60; ++minute) {
             const QTime t(minute / 60, minute % 60);
-            ASSERT_TRUE(roundTrips(day, t)) << day.toString(Qt::ISODate).toStdString() << ' '
-                                            << t.toString().toStdString();
+            ASSERT_TRUE(roundTrips(day, t))
+                << day.toString(Qt::ISODate).toStdString() << ' ' << t.toString().toStdString();
         }
     for (QDate d(100, 1, 1); d <= QDate(4027, 12, 31); d = d.addDays(1))
         ASSERT_TRUE(roundTrips(d, QTime(23, 59))) << d.toString(Qt::ISODate).toStdString();

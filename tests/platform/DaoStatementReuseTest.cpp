@@ -30,7 +30,9 @@ protected:
         addRecipe(4, S("Zwiebelkuchen"));
         db->Execute(S("UPDATE T_REZ_KOPF SET Portions=5-ID"));
         for (int id = 1; id <= 4; ++id)
-            db->Execute(S("UPDATE T_REZ_KOPF SET RezImportDate=#2024-01-0%1# WHERE ID=%2").arg(id + 1).arg(id));
+            db->Execute(S("UPDATE T_REZ_KOPF SET RezImportDate=#2024-01-0%1# WHERE ID=%2")
+                            .arg(id + 1)
+                            .arg(id));
     }
 
     QStringList titles(const QString &sql, int type = dbOpenForwardOnly)
@@ -57,19 +59,26 @@ TEST_F(DaoStatementReuse, EachRunSeesItsOwnLiterals)
         {"SELECT * FROM T_REZ_KOPF WHERE RezTitle='Mama''s \"Topf\"'", {S("Mama's \"Topf\"")}},
         {"SELECT * FROM T_REZ_KOPF WHERE RezTitle=\"Mama's \"\"Topf\"\"\"", {S("Mama's \"Topf\"")}},
         {"SELECT * FROM T_REZ_KOPF WHERE RezTitle LIKE 'A*'", {S("Apfelkuchen")}},
-        {"SELECT * FROM T_REZ_KOPF WHERE RezTitle LIKE '*kuchen'", {S("Apfelkuchen"), S("Zwiebelkuchen")}},
+        {"SELECT * FROM T_REZ_KOPF WHERE RezTitle LIKE '*kuchen'",
+            {S("Apfelkuchen"), S("Zwiebelkuchen")}},
         {"SELECT * FROM T_REZ_KOPF WHERE ID IN (1,3)", {S("Apfelkuchen"), S("Mama's \"Topf\"")}},
         {"SELECT * FROM T_REZ_KOPF WHERE ID IN (2,4)", {S("Linsensuppe"), S("Zwiebelkuchen")}},
         {"SELECT * FROM T_REZ_KOPF WHERE FlagDeleted=True", {S("Linsensuppe")}},
-        {"SELECT * FROM T_REZ_KOPF WHERE FlagDeleted=False AND ID>2", {S("Mama's \"Topf\""), S("Zwiebelkuchen")}},
+        {"SELECT * FROM T_REZ_KOPF WHERE FlagDeleted=False AND ID>2",
+            {S("Mama's \"Topf\""), S("Zwiebelkuchen")}},
         {"SELECT * FROM T_REZ_KOPF WHERE ID>1 AND ID<4", {S("Linsensuppe"), S("Mama's \"Topf\"")}},
-        {"SELECT * FROM T_REZ_KOPF WHERE ID>2 AND ID<5", {S("Mama's \"Topf\""), S("Zwiebelkuchen")}},
+        {"SELECT * FROM T_REZ_KOPF WHERE ID>2 AND ID<5",
+            {S("Mama's \"Topf\""), S("Zwiebelkuchen")}},
         // A day number compared with a date column is a date.
-        {"SELECT * FROM T_REZ_KOPF WHERE RezImportDate>45293", {S("Linsensuppe"), S("Mama's \"Topf\""), S("Zwiebelkuchen")}},
-        {"SELECT * FROM T_REZ_KOPF WHERE RezImportDate>45294", {S("Mama's \"Topf\""), S("Zwiebelkuchen")}},
+        {"SELECT * FROM T_REZ_KOPF WHERE RezImportDate>45293",
+            {S("Linsensuppe"), S("Mama's \"Topf\""), S("Zwiebelkuchen")}},
+        {"SELECT * FROM T_REZ_KOPF WHERE RezImportDate>45294",
+            {S("Mama's \"Topf\""), S("Zwiebelkuchen")}},
         // Position numbers in ORDER BY name columns.
-        {"SELECT RezTitle, Portions FROM T_REZ_KOPF ORDER BY 1", {S("Apfelkuchen"), S("Linsensuppe"), S("Mama's \"Topf\""), S("Zwiebelkuchen")}, true},
-        {"SELECT RezTitle, Portions FROM T_REZ_KOPF ORDER BY 2", {S("Zwiebelkuchen"), S("Mama's \"Topf\""), S("Linsensuppe"), S("Apfelkuchen")}, true},
+        {"SELECT RezTitle, Portions FROM T_REZ_KOPF ORDER BY 1",
+            {S("Apfelkuchen"), S("Linsensuppe"), S("Mama's \"Topf\""), S("Zwiebelkuchen")}, true},
+        {"SELECT RezTitle, Portions FROM T_REZ_KOPF ORDER BY 2",
+            {S("Zwiebelkuchen"), S("Mama's \"Topf\""), S("Linsensuppe"), S("Apfelkuchen")}, true},
     };
     // Twice in turn, so every shape is met again with other literals.
     for (int round = 0; round < 2; ++round) {
@@ -87,7 +96,8 @@ TEST_F(DaoStatementReuse, LiteralsOfTheSelectListStayValuesAndNames)
 {
     for (const char *text : {"Kuchen", "Suppe", "Kuchen"}) {
         auto rs = db->OpenRecordset(
-            S("SELECT '%1', 7, RezTitle & ' (%1)' AS Label FROM T_REZ_KOPF WHERE ID=1").arg(S(text)),
+            S("SELECT '%1', 7, RezTitle & ' (%1)' AS Label FROM T_REZ_KOPF WHERE ID=1")
+                .arg(S(text)),
             dbOpenSnapshot);
         ASSERT_FALSE(rs->EOF());
         EXPECT_EQ(rs->Fields(0).Value().toString(), S(text));
@@ -100,15 +110,17 @@ TEST_F(DaoStatementReuse, LiteralsOfTheSelectListStayValuesAndNames)
 TEST_F(DaoStatementReuse, WritesBindTheirOwnValuesAndKeepTheirErrors)
 {
     for (int id = 10; id < 13; ++id) {
-        EXPECT_EQ(db->Execute(S("INSERT INTO T_REZ_KOPF (ID, RezTitle, ZutAnz) VALUES (%1, 'Neu %1', 1.25)")
-                                  .arg(id)),
+        EXPECT_EQ(db->Execute(
+                      S("INSERT INTO T_REZ_KOPF (ID, RezTitle, ZutAnz) VALUES (%1, 'Neu %1', 1.25)")
+                          .arg(id)),
             1);
     }
     EXPECT_EQ(titles(S("SELECT * FROM T_REZ_KOPF WHERE ID>=10")),
         (QStringList {S("Neu 10"), S("Neu 11"), S("Neu 12")}));
     // A refused row, then the same shape with values that pass.
     EXPECT_EQ(daoErrorOf([&] {
-        db->Execute(S("INSERT INTO T_REZ_KOPF (ID, RezTitle) VALUES (10, 'Doppelt')"), dbFailOnError);
+        db->Execute(
+            S("INSERT INTO T_REZ_KOPF (ID, RezTitle) VALUES (10, 'Doppelt')"), dbFailOnError);
     }),
         errDuplicateKey);
     EXPECT_EQ(db->Execute(S("INSERT INTO T_REZ_KOPF (ID, RezTitle) VALUES (10, 'Doppelt')")), 0);
@@ -124,7 +136,8 @@ TEST_F(DaoStatementReuse, WritesBindTheirOwnValuesAndKeepTheirErrors)
     rs->Close();
     // Text after the statement is refused every time.
     for (int i = 0; i < 2; ++i)
-        EXPECT_EQ(daoErrorOf([&] { db->Execute(S("DELETE FROM T_REZ_KOPF WHERE ID=%1; x").arg(i)); }),
+        EXPECT_EQ(
+            daoErrorOf([&] { db->Execute(S("DELETE FROM T_REZ_KOPF WHERE ID=%1; x").arg(i)); }),
             3142);
 }
 
@@ -160,7 +173,9 @@ TEST_F(DaoStatementReuse, SchemaChangeIsSeenByReusedStatements)
     table->Fields(S("RezTitle")).setValue(S("Nudeln"));
     table->Fields(S("Neu")).setValue(7);
     table->Update();
-    EXPECT_EQ(db->OpenRecordset(S("SELECT Neu FROM T_REZ_KOPF WHERE ID=5"))->Fields(0).Value().toInt(), 7);
+    EXPECT_EQ(
+        db->OpenRecordset(S("SELECT Neu FROM T_REZ_KOPF WHERE ID=5"))->Fields(0).Value().toInt(),
+        7);
 }
 
 TEST_F(DaoStatementReuse, SchemaChangesOfAnyConnectionAreSeenAtOnce)
@@ -173,11 +188,13 @@ TEST_F(DaoStatementReuse, SchemaChangesOfAnyConnectionAreSeenAtOnce)
         td.Fields().Append(td.CreateField(S("Bestellt"), dbDate));
         other->Execute(S("UPDATE T_REZ_KOPF SET Bestellt=#2024-03-01# WHERE ID=3"));
     }
-    auto rs = db->OpenRecordset(S("SELECT * FROM T_REZ_KOPF WHERE ID=3"), dbOpenForwardOnly, dbReadOnly);
+    auto rs = db->OpenRecordset(
+        S("SELECT * FROM T_REZ_KOPF WHERE ID=3"), dbOpenForwardOnly, dbReadOnly);
     ASSERT_EQ(rs->Fields().Count(), 9);
     EXPECT_EQ(rs->Fields(S("Bestellt")).Value().toDateTime().date(), QDate(2024, 3, 1));
     rs.reset();
-    EXPECT_EQ(titles(S("SELECT * FROM T_REZ_KOPF WHERE Bestellt=#2024-03-01#")), QStringList {S("Mama's \"Topf\"")});
+    EXPECT_EQ(titles(S("SELECT * FROM T_REZ_KOPF WHERE Bestellt=#2024-03-01#")),
+        QStringList {S("Mama's \"Topf\"")});
 
     // A column added and taken back in an undone transaction is gone for the next set.
     db->BeginTrans();

@@ -31,19 +31,24 @@ TEST(NutrientUnit, TextAfterTheSlashIsCutOnlyBeforeAPositiveNumber)
         {"", ""},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(recipes::NutrientUnitText(QString::fromUtf8(c.stored)), QString::fromUtf8(c.shown))
+        EXPECT_EQ(
+            recipes::NutrientUnitText(QString::fromUtf8(c.stored)), QString::fromUtf8(c.shown))
             << c.stored;
 }
 
 TEST_F(GlobalData, OpeningFillsEveryGlobalInTheInterfaceLanguage)
 {
-    exec0(work, QStringLiteral("INSERT INTO T_BLS_FDESC (DINDEX,DKEY,DDESC,DDESCE,DDESCF,DDIM) "
-                               "VALUES (8,' ZF ','Fett','','graisse','g')"));
-    exec0(work, QStringLiteral("INSERT INTO T_BLS_FDESC (DINDEX,DKEY,DDESC,DDIM) VALUES (3,'GCAL','kcal','')"));
+    exec0(work,
+        QStringLiteral("INSERT INTO T_BLS_FDESC (DINDEX,DKEY,DDESC,DDESCE,DDESCF,DDIM) "
+                       "VALUES (8,' ZF ','Fett','','graisse','g')"));
+    exec0(work,
+        QStringLiteral(
+            "INSERT INTO T_BLS_FDESC (DINDEX,DKEY,DDESC,DDIM) VALUES (3,'GCAL','kcal','')"));
     // Many descriptors are no reason to refuse the database.
     for (int i = 0; i < 210; ++i)
-        exec0(work, QStringLiteral("INSERT INTO T_BLS_FDESC (DINDEX,DKEY,DDESC) VALUES (%1,'N%1','x')")
-                        .arg(100 + i));
+        exec0(work,
+            QStringLiteral("INSERT INTO T_BLS_FDESC (DINDEX,DKEY,DDESC) VALUES (%1,'N%1','x')")
+                .arg(100 + i));
     dao::Database *attachedTo = nullptr;
     recipes::globalDataHooks().attachActiveBook = [&](dao::Database &d) { attachedTo = &d; };
 
@@ -64,7 +69,8 @@ TEST_F(GlobalData, OpeningFillsEveryGlobalInTheInterfaceLanguage)
         ASSERT_EQ(nutrients.size(), 212) << l.letter;
         EXPECT_EQ(nutrients[0].DDesc.trimmed(), QString::fromUtf8(l.protein)) << l.letter;
         EXPECT_EQ(nutrients[1].DDesc, QString::fromUtf8(l.fat)) << l.letter;
-        EXPECT_EQ(recipes::FoodTreeList(), QStringList {QStringLiteral("B         ") + QString::fromUtf8(l.bread)})
+        EXPECT_EQ(recipes::FoodTreeList(),
+            QStringList {QStringLiteral("B         ") + QString::fromUtf8(l.bread)})
             << l.letter;
     }
     const auto &fat = recipes::NutrientDescriptors()[1];
@@ -82,10 +88,16 @@ TEST_F(GlobalData, OpeningFillsEveryGlobalInTheInterfaceLanguage)
 TEST_F(GlobalData, SwitchingDatabasesRenewsUnitsAndYieldUnits)
 {
     const QString second = makeWorkDatabase(QStringLiteral("second.db"));
-    exec0(work, QStringLiteral("INSERT INTO T_BLS_FDESC (DINDEX,DKEY,DDESC) VALUES (40,'NUR1','Nur in eins')"));
-    exec0(work, QStringLiteral("INSERT INTO T_BLS_TREE (BLSKEY,BLSDesc) VALUES ('X1','Nur in eins')"));
-    exec0(second, QStringLiteral("INSERT INTO T_BLS_FDESC (DINDEX,DKEY,DDESC) VALUES (41,'NUR2','Nur in zwei')"));
-    exec0(second, QStringLiteral("INSERT INTO T_BLS_TREE (BLSKEY,BLSDesc) VALUES ('X2','Nur in zwei')"));
+    exec0(work,
+        QStringLiteral(
+            "INSERT INTO T_BLS_FDESC (DINDEX,DKEY,DDESC) VALUES (40,'NUR1','Nur in eins')"));
+    exec0(work,
+        QStringLiteral("INSERT INTO T_BLS_TREE (BLSKEY,BLSDesc) VALUES ('X1','Nur in eins')"));
+    exec0(second,
+        QStringLiteral(
+            "INSERT INTO T_BLS_FDESC (DINDEX,DKEY,DDESC) VALUES (41,'NUR2','Nur in zwei')"));
+    exec0(second,
+        QStringLiteral("INSERT INTO T_BLS_TREE (BLSKEY,BLSDesc) VALUES ('X2','Nur in zwei')"));
     QStringList attachedTo;
     recipes::globalDataHooks().attachActiveBook = [&](dao::Database &d) { attachedTo << d.Name(); };
     const auto nutrientKeys = [] {
@@ -96,7 +108,9 @@ TEST_F(GlobalData, SwitchingDatabasesRenewsUnitsAndYieldUnits)
     };
     exec0(second, QStringLiteral("DELETE FROM T_UNIT WHERE ID>3"));
     exec0(second, QStringLiteral("DELETE FROM T_REZ_KOPFEINHEIT"));
-    exec0(second, QStringLiteral("INSERT INTO T_REZ_KOPFEINHEIT (ID,NameD,NameE,NameF) VALUES (1,'Gramm','gram','gramme')"));
+    exec0(second,
+        QStringLiteral("INSERT INTO T_REZ_KOPFEINHEIT (ID,NameD,NameE,NameF) VALUES "
+                       "(1,'Gramm','gram','gramme')"));
 
     openWork(work);
     EXPECT_TRUE(nutrientKeys().contains(QStringLiteral("NUR1")));
@@ -139,10 +153,10 @@ TEST_F(GlobalData, EmptyUnitTableIsReportedAndTheChooserOffered)
     openWork(empty);
     ASSERT_EQ(user.asked().size(), 1);
     const QString message = user.asked()[0].text;
-    EXPECT_TRUE(message.startsWith(QStringLiteral("Beim Verarbeiten der globalen Daten, Bereich \"")));
+    EXPECT_TRUE(
+        message.startsWith(QStringLiteral("Beim Verarbeiten der globalen Daten, Bereich \"")));
     EXPECT_TRUE(message.contains(QStringLiteral("Daten fehlen oder sind uninitialisiert.")));
-    EXPECT_TRUE(message.endsWith(
-        QStringLiteral("nicht als Arbeitsdatenbank verwendet werden !")));
+    EXPECT_TRUE(message.endsWith(QStringLiteral("nicht als Arbeitsdatenbank verwendet werden !")));
     EXPECT_EQ(user.asked()[0].icon(), interaction::vbCritical);
     EXPECT_EQ(chooserShown, 1);
     ASSERT_NE(database::WorkDatabase(), nullptr);

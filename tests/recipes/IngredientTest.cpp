@@ -16,9 +16,10 @@ protected:
         openWork(work);
         ASSERT_NE(database::WorkDatabase(), nullptr);
         // A unit with both factors, so every display path shows.
-        exec(QStringLiteral("INSERT INTO T_UNIT (ID,UnitShortD,UnitNameD,UnitShortUK,UnitNameUK,"
-                            "UnitShortUS,UnitNameUS,ConvMetrisch,ConvMetrischUS,Unscaled,NoFractionOnScale) "
-                            "VALUES (90,'UZ','Unze','oz','ounce','fl oz','fluid ounce',28.35,2,0,0)"));
+        exec(QStringLiteral(
+            "INSERT INTO T_UNIT (ID,UnitShortD,UnitNameD,UnitShortUK,UnitNameUK,"
+            "UnitShortUS,UnitNameUS,ConvMetrisch,ConvMetrischUS,Unscaled,NoFractionOnScale) "
+            "VALUES (90,'UZ','Unze','oz','ounce','fl oz','fluid ounce',28.35,2,0,0)"));
         openWork(work);
     }
     void TearDown() override
@@ -119,7 +120,8 @@ TEST_F(Ingredient, AmountsFollowTheUnitSystem)
 
 TEST_F(Ingredient, LinesOfARecipeAreReadInPositionOrderAndWrittenBack)
 {
-    exec(QStringLiteral("INSERT INTO T_BLS_KEY (ID,SBLS,ST,STE) VALUES (55,'B123456','Roggenbrot','rye bread')"));
+    exec(QStringLiteral(
+        "INSERT INTO T_BLS_KEY (ID,SBLS,ST,STE) VALUES (55,'B123456','Roggenbrot','rye bread')"));
     const char *rows[] = {
         "(3,3,0,2.5,90,'Mehl',0,55,'gesiebt',NULL)",
         "(3,1,-1,0,0,'  Teig  ',0,0,'',NULL)",
@@ -128,8 +130,9 @@ TEST_F(Ingredient, LinesOfARecipeAreReadInPositionOrderAndWrittenBack)
         "(3,5,0,1,0,'Grundteig',-1,17,'',NULL)",
     };
     for (const char *row : rows)
-        exec(QStringLiteral("INSERT INTO T_REZ_ZUTAT (ID,No,ZutTrenner,ZutAnz,ZutEinh,ZutText,ZutRezept,"
-                            "ZutBLSID,ZutVerarbeitung,ZutZubereitung) VALUES ")
+        exec(QStringLiteral(
+                 "INSERT INTO T_REZ_ZUTAT (ID,No,ZutTrenner,ZutAnz,ZutEinh,ZutText,ZutRezept,"
+                 "ZutBLSID,ZutVerarbeitung,ZutZubereitung) VALUES ")
             + QString::fromUtf8(row));
     ClIngredient reader;
     EXPECT_EQ(reader.FindRecipeIngredientCount(3), 5);
@@ -137,13 +140,15 @@ TEST_F(Ingredient, LinesOfARecipeAreReadInPositionOrderAndWrittenBack)
     EXPECT_FALSE(reader.FindFirstRecipeIngredient(4));
     // One reader serves every line: nothing of a line stays with the next.
     QStringList seen;
-    for (bool more = reader.FindFirstRecipeIngredient(3); more; more = reader.FindNextRecipeIngredient())
+    for (bool more = reader.FindFirstRecipeIngredient(3); more;
+         more = reader.FindNextRecipeIngredient())
         seen << QStringLiteral("%1:%2:%3:%4")
                     .arg(reader.IngredNo())
                     .arg(reader.IsTrenner() ? reader.Trennzeile() : reader.Ingredient(),
                         reader.EinheitTxt(), reader.ZutatVerarbeitung());
-    EXPECT_EQ(seen, (QStringList {"1:Teig::Teig", "2:Hefe::Hefe", "3:Mehl:Unze:Mehl; gesiebt", "4:::",
-                        "5:Grundteig::Grundteig"}));
+    EXPECT_EQ(seen,
+        (QStringList {"1:Teig::Teig", "2:Hefe::Hefe", "3:Mehl:Unze:Mehl; gesiebt",
+            "4:::", "5:Grundteig::Grundteig"}));
     EXPECT_FALSE(reader.FindNextRecipeIngredient());
     EXPECT_TRUE(reader.IsRecipe());
     EXPECT_EQ(reader.IsRecipeID(), 17);
@@ -164,8 +169,13 @@ TEST_F(Ingredient, LinesOfARecipeAreReadInPositionOrderAndWrittenBack)
     // Written back unchanged, the stored amount stays exact; a food code becomes its link.
     flour.setVerarbeitung(QString(80, u'v')); // longer than its column: cut, not refused
     flour.Save();
-    EXPECT_EQ(value(QStringLiteral("SELECT ZutAnz FROM T_REZ_ZUTAT WHERE ID=3 AND No=3")).toDouble(), 2.5);
-    EXPECT_EQ(value(QStringLiteral("SELECT ZutVerarbeitung FROM T_REZ_ZUTAT WHERE ID=3 AND No=3")).toString().size(), 64);
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT ZutAnz FROM T_REZ_ZUTAT WHERE ID=3 AND No=3")).toDouble(),
+        2.5);
+    EXPECT_EQ(value(QStringLiteral("SELECT ZutVerarbeitung FROM T_REZ_ZUTAT WHERE ID=3 AND No=3"))
+                  .toString()
+                  .size(),
+        64);
     ClIngredient byCode;
     byCode.setBLSid(QStringLiteral("B123456"));
     EXPECT_EQ(byCode.BLSid(), "55");

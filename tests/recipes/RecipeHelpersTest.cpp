@@ -12,10 +12,10 @@ namespace {
 class StatusRecorder : public StatusDisplay {
 public:
     QStringList texts;
-    void setSplashText(const QString &) override {}
-    void beginProgress() override {}
+    void setSplashText(const QString &) override { }
+    void beginProgress() override { }
     void setStatusText(const QString &text) override { texts << text.trimmed(); }
-    void endProgress() override {}
+    void endProgress() override { }
     QString simpleStatusText() const override { return QString(); }
 };
 
@@ -47,10 +47,11 @@ protected:
     {
         dao::Transaction t(db());
         for (int id = from; id <= to; ++id)
-            exec(QStringLiteral("INSERT INTO T_REZ_KOPF (ID,Template,FlagDeleted) VALUES (%1,%2,%3)")
-                     .arg(id)
-                     .arg(templ)
-                     .arg(deleted));
+            exec(
+                QStringLiteral("INSERT INTO T_REZ_KOPF (ID,Template,FlagDeleted) VALUES (%1,%2,%3)")
+                    .arg(id)
+                    .arg(templ)
+                    .arg(deleted));
         t.Commit();
     }
     int recipeCount() { return value(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF")).toInt(); }
@@ -143,7 +144,8 @@ TEST_F(RecipeHelpers, DeletingListsInPortionsWithProgress)
     status.texts.clear();
     appContext().SaveToRecycleBin = true;
     EXPECT_TRUE(recipes::DeleteRecipes(QStringLiteral("17"), true, 99));
-    EXPECT_EQ(status.texts, QStringList {QStringLiteral("Rezept 17 wird in den Papierkorb geworfen")});
+    EXPECT_EQ(
+        status.texts, QStringList {QStringLiteral("Rezept 17 wird in den Papierkorb geworfen")});
     appContext().SaveToRecycleBin = false;
     EXPECT_TRUE(recipes::DeleteRecipes(idList(1, 600), false, 99));
     EXPECT_EQ(portions, (QList<int> {1, 600}));
@@ -160,8 +162,10 @@ TEST_F(RecipeHelpers, CategoryNameAndIngredientUnitOfAYieldUnit)
     EXPECT_EQ(recipes::GetCategoryName(3), "Suppe");
     EXPECT_EQ(recipes::GetCategoryName(99999), "");
     exec(QStringLiteral("DELETE FROM T_REZ_KOPFEINHEIT"));
-    exec(QStringLiteral("INSERT INTO T_REZ_KOPFEINHEIT (ID,NameD,NameE,NameF) VALUES (5,'Liter','litre','litre')"));
-    exec(QStringLiteral("INSERT INTO T_REZ_KOPFEINHEIT (ID,NameD,NameE,NameF) VALUES (6,'Kuchen','cake','gâteau')"));
+    exec(QStringLiteral(
+        "INSERT INTO T_REZ_KOPFEINHEIT (ID,NameD,NameE,NameF) VALUES (5,'Liter','litre','litre')"));
+    exec(QStringLiteral("INSERT INTO T_REZ_KOPFEINHEIT (ID,NameD,NameE,NameF) VALUES "
+                        "(6,'Kuchen','cake','gâteau')"));
     openWork(work);
     const qint32 liter = GlobalUnits()->GetIndexforID(7);
     qint32 idOrIndex = 5;

@@ -19,12 +19,14 @@ protected:
         RecipeDbFixture::SetUp();
         openWork(work);
         ASSERT_NE(database::WorkDatabase(), nullptr);
-        exec(QStringLiteral("INSERT INTO T_INFO_KEY (ID,KEYTYPE,[KEY],SprachCode) VALUES (9001,2,'Mixer',1)"));
+        exec(QStringLiteral(
+            "INSERT INTO T_INFO_KEY (ID,KEYTYPE,[KEY],SprachCode) VALUES (9001,2,'Mixer',1)"));
         exec(QStringLiteral("INSERT INTO T_BUCH (ID,BuchTitel) VALUES (1,'Sonntag')"));
         exec(QStringLiteral("INSERT INTO T_BUCH (ID,BuchTitel) VALUES (2,'Backen')"));
         exec(QStringLiteral("INSERT INTO T_ADRESSE (ID,AliasID,Name) VALUES (31,0,'Kochverlag')"));
-        exec(QStringLiteral("INSERT INTO T_LITERATUR (QuelleID,Title,Jahrgang,AutorID,VerlagID,Rating,"
-                            "AusgabeNr) VALUES (3,'Kochschule',1999,0,31,0,'4')"));
+        exec(QStringLiteral(
+            "INSERT INTO T_LITERATUR (QuelleID,Title,Jahrgang,AutorID,VerlagID,Rating,"
+            "AusgabeNr) VALUES (3,'Kochschule',1999,0,31,0,'4')"));
     }
     // A saved recipe with categories, cookbooks, a utensil, a picture and a line.
     qint32 makeRecipe(const QString &title)
@@ -64,8 +66,8 @@ TEST_F(RecipeServices, ImportUpdateMapsEverythingIntoASecondDatabase)
     ClRecipe r;
     ASSERT_TRUE(r.LoadByID(id));
     // Without a mapped id the recipe is new in the target: recipe 1 there is someone else's.
-    const qint32 newId = r.ImportUpdate(*other, 2, QStringLiteral("5,6"), QStringLiteral("7"),
-        QStringLiteral("9001"), 0, 2);
+    const qint32 newId = r.ImportUpdate(
+        *other, 2, QStringLiteral("5,6"), QStringLiteral("7"), QStringLiteral("9001"), 0, 2);
     ASSERT_EQ(newId, 2) << r.LastErrorText().toStdString();
     auto count = [&](const QString &sql) {
         auto rs = other->OpenRecordset(sql, dao::dbOpenSnapshot);
@@ -73,23 +75,33 @@ TEST_F(RecipeServices, ImportUpdateMapsEverythingIntoASecondDatabase)
     };
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF WHERE RezTitle='Fremd'")), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT RezYieldEinh FROM T_REZ_KOPF WHERE ID=2")), 2);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM T_REZ_CAT_NDX WHERE ID=2 AND CatID IN (5,6)")), 2);
+    EXPECT_EQ(
+        count(QStringLiteral("SELECT COUNT(*) FROM T_REZ_CAT_NDX WHERE ID=2 AND CatID IN (5,6)")),
+        2);
     EXPECT_EQ(count(QStringLiteral("SELECT BuchID FROM T_REZ_KOCHBUCH WHERE RezID=2")), 7);
     EXPECT_EQ(count(QStringLiteral("SELECT GeraetID FROM T_REZ_GERAET WHERE RezID=2")), 9001);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM T_REZ_ZUTAT WHERE ID=2")), 1);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM T_BLOB WHERE IDType=5 AND IDReference=2")), 1);
+    EXPECT_EQ(
+        count(QStringLiteral("SELECT COUNT(*) FROM T_BLOB WHERE IDType=5 AND IDReference=2")), 1);
     // The source keeps its own rows.
-    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM T_BLOB WHERE IDType=5 AND IDReference=%1").arg(id)).toInt(), 1);
+    EXPECT_EQ(
+        value(
+            QStringLiteral("SELECT COUNT(*) FROM T_BLOB WHERE IDType=5 AND IDReference=%1").arg(id))
+            .toInt(),
+        1);
 
     ClRecipe dup;
     ASSERT_TRUE(dup.LoadByID(id));
-    const qint32 dupId = dup.ImportUpdate(*other, 1, QStringLiteral("5"), QStringLiteral("7"), QString(), 0, 1);
-    EXPECT_EQ(count(QStringLiteral("SELECT BuchID FROM T_REZ_KOCHBUCH WHERE RezID=%1").arg(dupId)), -2);
+    const qint32 dupId
+        = dup.ImportUpdate(*other, 1, QStringLiteral("5"), QStringLiteral("7"), QString(), 0, 1);
+    EXPECT_EQ(
+        count(QStringLiteral("SELECT BuchID FROM T_REZ_KOCHBUCH WHERE RezID=%1").arg(dupId)), -2);
 
     ClRecipe update;
     ASSERT_TRUE(update.LoadByID(id));
     update.setYield(9);
-    EXPECT_EQ(update.ImportUpdate(*other, 2, QStringLiteral("5,6"), QString(), QString(), 0, 1, 2), 2);
+    EXPECT_EQ(
+        update.ImportUpdate(*other, 2, QStringLiteral("5,6"), QString(), QString(), 0, 1, 2), 2);
     EXPECT_EQ(count(QStringLiteral("SELECT RezYield FROM T_REZ_KOPF WHERE ID=2")), 9);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF")), 3);
 }
@@ -99,8 +111,9 @@ TEST_F(RecipeServices, ImportUpdateReportsAFailedSaveAndWritesNothingLater)
     const qint32 id = makeRecipe(QStringLiteral("Brot"));
     const QString otherFile = makeWorkDatabase(QStringLiteral("refusing.db"));
     auto other = dao::OpenDatabase(otherFile);
-    execSqlite(otherFile, "CREATE TRIGGER refuse_lines BEFORE INSERT ON T_REZ_ZUTAT "
-                          "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    execSqlite(otherFile,
+        "CREATE TRIGGER refuse_lines BEFORE INSERT ON T_REZ_ZUTAT "
+        "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
     auto count = [&](const QString &sql) {
         auto rs = other->OpenRecordset(sql, dao::dbOpenSnapshot);
         return rs->Fields(0).Value().toInt();
@@ -109,7 +122,9 @@ TEST_F(RecipeServices, ImportUpdateReportsAFailedSaveAndWritesNothingLater)
     {
         ClRecipe r;
         ASSERT_TRUE(r.LoadByID(id));
-        EXPECT_EQ(r.ImportUpdate(*other, 2, QStringLiteral("5"), QStringLiteral("7"), QString(), 0, 1), 0);
+        EXPECT_EQ(
+            r.ImportUpdate(*other, 2, QStringLiteral("5"), QStringLiteral("7"), QString(), 0, 1),
+            0);
         EXPECT_NE(r.LastError(), 0);
         // The target accepts writes again before the object is released: the caller was told
         // the update failed, so nothing is written behind its back.
@@ -124,12 +139,16 @@ TEST_F(RecipeServices, GuestHistoryComesFromTheRecipesOwnDatabase)
     const QString otherFile = makeWorkDatabase(QStringLiteral("guests.db"));
     auto other = dao::OpenDatabase(otherFile);
     other->Execute(QStringLiteral("INSERT INTO T_REZ_KOPF (ID,RezTitle) VALUES (40,'Gulasch')"));
-    other->Execute(QStringLiteral("INSERT INTO T_MENU_KOPF (MenuID,MenuTitle,MenuDatum) VALUES (5,'Feier','2024-06-01 00:00:00')"));
-    other->Execute(QStringLiteral("INSERT INTO T_MENU_GANG (MenuID,GangNr,RezID,WeinID) VALUES (5,1,40,0)"));
-    other->Execute(QStringLiteral("INSERT INTO T_MENU_GAST (MenuID,[No],AdressID,Notiz) VALUES (5,1,77,'scharf')"));
+    other->Execute(QStringLiteral("INSERT INTO T_MENU_KOPF (MenuID,MenuTitle,MenuDatum) VALUES "
+                                  "(5,'Feier','2024-06-01 00:00:00')"));
+    other->Execute(
+        QStringLiteral("INSERT INTO T_MENU_GANG (MenuID,GangNr,RezID,WeinID) VALUES (5,1,40,0)"));
+    other->Execute(QStringLiteral(
+        "INSERT INTO T_MENU_GAST (MenuID,[No],AdressID,Notiz) VALUES (5,1,77,'scharf')"));
     // The work database knows a recipe 40 served to somebody else.
     exec(QStringLiteral("INSERT INTO T_REZ_KOPF (ID,RezTitle) VALUES (40,'Anderes')"));
-    exec(QStringLiteral("INSERT INTO T_MENU_KOPF (MenuID,MenuTitle,MenuDatum) VALUES (5,'Alltag','2024-01-01 00:00:00')"));
+    exec(QStringLiteral("INSERT INTO T_MENU_KOPF (MenuID,MenuTitle,MenuDatum) VALUES "
+                        "(5,'Alltag','2024-01-01 00:00:00')"));
     exec(QStringLiteral("INSERT INTO T_MENU_GANG (MenuID,GangNr,RezID,WeinID) VALUES (5,1,40,0)"));
     exec(QStringLiteral("INSERT INTO T_MENU_GAST (MenuID,[No],AdressID,Notiz) VALUES (5,1,12,'')"));
 
@@ -169,7 +188,9 @@ TEST_F(RecipeServices, CategoryTextsAndOrigin)
     const qint32 other = makeRecipe(QStringLiteral("Suppe"));
     exec(QStringLiteral("UPDATE T_REZ_KOPF SET RezHerkunft=0 WHERE ID=%1").arg(other));
     EXPECT_EQ(r.ChangeOrigin(QStringLiteral("%1,%2").arg(r.id()).arg(other), 9, false), 1);
-    EXPECT_EQ(value(QStringLiteral("SELECT RezHerkunft FROM T_REZ_KOPF WHERE ID=%1").arg(r.id())).toInt(), 3);
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT RezHerkunft FROM T_REZ_KOPF WHERE ID=%1").arg(r.id())).toInt(),
+        3);
     EXPECT_EQ(r.ChangeOrigin(QStringLiteral("%1,%2").arg(r.id()).arg(other), 9, true), 2);
     EXPECT_THROW(r.ChangeOrigin(QStringLiteral("1) OR (1=1"), 9, true), dao::Error);
 }
@@ -202,7 +223,11 @@ TEST_F(RecipeServices, PictureFiles)
     ASSERT_TRUE(r.LoadPicture(path("out/") + name, 0));
     EXPECT_EQ(r.PictureCount(), 2);
     ASSERT_TRUE(r.Save());
-    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM T_BLOB WHERE IDType=5 AND IDReference=%1").arg(id)).toInt(), 2);
+    EXPECT_EQ(
+        value(
+            QStringLiteral("SELECT COUNT(*) FROM T_BLOB WHERE IDType=5 AND IDReference=%1").arg(id))
+            .toInt(),
+        2);
 }
 
 TEST_F(RecipeServices, PictureExportWritesTheStoredPictureToTheChosenFile)
@@ -239,16 +264,23 @@ TEST_F(RecipeServices, RelationsAndTooltip)
         c.setSourceText(QStringLiteral("Heft\r\nSeite 3"));
         ASSERT_TRUE(c.Save());
     }
-    exec(QStringLiteral("INSERT INTO T_REZ_ZUTAT (ID,No,ZutAnz,ZutText,ZutRezept,ZutBLSID) VALUES (%1,5,1,'Teig',-1,%2)")
+    exec(QStringLiteral("INSERT INTO T_REZ_ZUTAT (ID,No,ZutAnz,ZutText,ZutRezept,ZutBLSID) VALUES "
+                        "(%1,5,1,'Teig',-1,%2)")
              .arg(child)
              .arg(base));
-    exec(QStringLiteral("INSERT INTO T_MENU_KOPF (MenuID,MenuTitle,MenuDatum) VALUES (12,'Geburtstag','2024-06-01 00:00:00')"));
-    exec(QStringLiteral("INSERT INTO T_MENU_KOPF (MenuID,MenuTitle,MenuDatum) VALUES (13,'Alltag','1899-12-30 00:00:00')"));
-    exec(QStringLiteral("INSERT INTO T_MENU_GANG (MenuID,GangNr,RezID,WeinID) VALUES (12,1,%1,0)").arg(base));
-    exec(QStringLiteral("INSERT INTO T_MENU_GANG (MenuID,GangNr,RezID,WeinID) VALUES (13,1,%1,0)").arg(base));
-    exec(QStringLiteral("INSERT INTO T_MENU_GAST (MenuID,[No],AdressID,Notiz) VALUES (12,1,31,'Vegetarier')"));
-    exec(QStringLiteral("UPDATE T_REZ_KOPF SET WPExclude=45000,RezSprache=2,RezHerkunft=5,RezQuelleID=3,"
-                        "RezQuellePage='12',RezMenuCard='Teig für alles' WHERE ID=%1")
+    exec(QStringLiteral("INSERT INTO T_MENU_KOPF (MenuID,MenuTitle,MenuDatum) VALUES "
+                        "(12,'Geburtstag','2024-06-01 00:00:00')"));
+    exec(QStringLiteral("INSERT INTO T_MENU_KOPF (MenuID,MenuTitle,MenuDatum) VALUES "
+                        "(13,'Alltag','1899-12-30 00:00:00')"));
+    exec(QStringLiteral("INSERT INTO T_MENU_GANG (MenuID,GangNr,RezID,WeinID) VALUES (12,1,%1,0)")
+             .arg(base));
+    exec(QStringLiteral("INSERT INTO T_MENU_GANG (MenuID,GangNr,RezID,WeinID) VALUES (13,1,%1,0)")
+             .arg(base));
+    exec(QStringLiteral(
+        "INSERT INTO T_MENU_GAST (MenuID,[No],AdressID,Notiz) VALUES (12,1,31,'Vegetarier')"));
+    exec(QStringLiteral(
+        "UPDATE T_REZ_KOPF SET WPExclude=45000,RezSprache=2,RezHerkunft=5,RezQuelleID=3,"
+        "RezQuellePage='12',RezMenuCard='Teig für alles' WHERE ID=%1")
              .arg(base));
 
     ClRecipe r;
@@ -270,15 +302,18 @@ TEST_F(RecipeServices, RelationsAndTooltip)
     EXPECT_EQ(lines[2], "Quellenangabe: Kochschule (Kochverlag), 1999/4, Seite 12");
     EXPECT_EQ(lines[3], r.Fingerprint().FingerprintInfoText());
     EXPECT_EQ(lines[4], QStringLiteral("Sprache: ") + r.LanguageText());
-    EXPECT_EQ(lines[5], QStringLiteral("Kategorien: ") + r.CatName(1) + QStringLiteral(", ") + r.CatName(2));
+    EXPECT_EQ(lines[5],
+        QStringLiteral("Kategorien: ") + r.CatName(1) + QStringLiteral(", ") + r.CatName(2));
     EXPECT_EQ(lines[6], "Kochbücher: Sonntag,Backen");
     EXPECT_EQ(lines[7], "Andere Rezepte basieren auf diesem Rezept");
-    EXPECT_EQ(lines[8], QStringLiteral("Im Wochenplan letztmals am ")
+    EXPECT_EQ(lines[8],
+        QStringLiteral("Im Wochenplan letztmals am ")
             + QLocale().toString(QDate(1899, 12, 30).addDays(45000), QLocale::ShortFormat));
     EXPECT_TRUE(lines[9].startsWith(QStringLiteral("In Menüs genutzt: ")));
     EXPECT_TRUE(lines[9].contains(QStringLiteral("Geburtstag [")
         + QLocale().toString(QDate(2024, 6, 1), QLocale::ShortFormat) + u']'));
-    EXPECT_TRUE(lines[9].contains(QStringLiteral("Alltag")) && !lines[9].contains(QStringLiteral("Alltag [")));
+    EXPECT_TRUE(lines[9].contains(QStringLiteral("Alltag"))
+        && !lines[9].contains(QStringLiteral("Alltag [")));
     EXPECT_EQ(lines[10], "Menütitel: Teig für alles");
     EXPECT_EQ(lines[11], QStringLiteral("#%1").arg(base));
     EXPECT_EQ(r.RecipeCellTip(0), tip);

@@ -20,12 +20,14 @@ protected:
         openWork(work);
         ASSERT_NE(database::WorkDatabase(), nullptr);
         for (int id : {9001, 9002, 9003})
-            exec(QStringLiteral("INSERT INTO T_INFO_KEY (ID,KEYTYPE,[KEY],SprachCode) VALUES (%1,2,'Gerät %1',1)")
+            exec(QStringLiteral(
+                "INSERT INTO T_INFO_KEY (ID,KEYTYPE,[KEY],SprachCode) VALUES (%1,2,'Gerät %1',1)")
                      .arg(id));
         exec(QStringLiteral("INSERT INTO T_BUCH (ID,BuchTitel) VALUES (1,'Sonntagsküche')"));
         exec(QStringLiteral("INSERT INTO T_BUCH (ID,BuchTitel) VALUES (2,'Backen')"));
-        exec(QStringLiteral("INSERT INTO T_LITERATUR (QuelleID,Title,Jahrgang,AutorID,VerlagID,Rating) "
-                            "VALUES (3,'Kochschule',1999,0,0,0)"));
+        exec(QStringLiteral(
+            "INSERT INTO T_LITERATUR (QuelleID,Title,Jahrgang,AutorID,VerlagID,Rating) "
+            "VALUES (3,'Kochschule',1999,0,0,0)"));
     }
 
     // A line of each kind; unit by ID.
@@ -78,8 +80,8 @@ protected:
                 l = line(QStringLiteral("Grundteig"), Currency(1), 0);
                 l->setIsRecipeID(500 + i);
             } else {
-                l = line(QStringLiteral("Zutat %1; fein gehackt").arg(i), Currency::fromRaw(12345 * i),
-                    units[i % 8]);
+                l = line(QStringLiteral("Zutat %1; fein gehackt").arg(i),
+                    Currency::fromRaw(12345 * i), units[i % 8]);
                 if (i % 4 == 0)
                     l->setZubereitung(QStringLiteral("vorher einweichen"));
             }
@@ -186,11 +188,13 @@ TEST_F(Recipe, FullRecipeSavesAndLoadsBackEqual)
     EXPECT_FALSE(r.IsChanged());
 
     // Saved again unchanged, every amount stays exactly as stored.
-    const QVariant before = value(QStringLiteral("SELECT SUM(ZutAnz) FROM T_REZ_ZUTAT WHERE ID=%1").arg(id));
+    const QVariant before
+        = value(QStringLiteral("SELECT SUM(ZutAnz) FROM T_REZ_ZUTAT WHERE ID=%1").arg(id));
     r.Ingredient(2)->setIngredient(QStringLiteral("Zutat 2; fein gehackt"));
     r.Clone();
     ASSERT_TRUE(r.Save());
-    EXPECT_EQ(value(QStringLiteral("SELECT SUM(ZutAnz) FROM T_REZ_ZUTAT WHERE ID=%1").arg(r.id())), before);
+    EXPECT_EQ(value(QStringLiteral("SELECT SUM(ZutAnz) FROM T_REZ_ZUTAT WHERE ID=%1").arg(r.id())),
+        before);
 }
 
 TEST_F(Recipe, ChangeDetection)
@@ -218,17 +222,20 @@ TEST_F(Recipe, ChangeDetection)
         {"wine", [](ClRecipe &r) { r.setWineDegustation(QStringLiteral("Wasser")); }},
         {"storage", [](ClRecipe &r) { r.setStorageTime(2, 5); }},
         {"template", [](ClRecipe &r) { r.setIsTemplate(true); }},
-        {"category added by name", [](ClRecipe &r) { ASSERT_TRUE(r.CatAddName(QStringLiteral("salat"))); }},
-        {"primary category", [](ClRecipe &r) {
-             ASSERT_TRUE(r.CatAddID(4));
-             r.IgnoreChange();
-             ASSERT_TRUE(r.CatSetPrimary(2));
-         }},
+        {"category added by name",
+            [](ClRecipe &r) { ASSERT_TRUE(r.CatAddName(QStringLiteral("salat"))); }},
+        {"primary category",
+            [](ClRecipe &r) {
+                ASSERT_TRUE(r.CatAddID(4));
+                r.IgnoreChange();
+                ASSERT_TRUE(r.CatSetPrimary(2));
+            }},
         {"cookbook", [](ClRecipe &r) { ASSERT_TRUE(r.BookDel(1)); }},
         {"utensil", [](ClRecipe &r) { ASSERT_TRUE(r.ToolAdd(9002)); }},
         {"ingredient amount", [](ClRecipe &r) { r.Ingredient(1)->setMenge(Currency(2)); }},
         {"ingredient unit", [](ClRecipe &r) { r.Ingredient(1)->setEinheitID(6); }},
-        {"ingredient preparation", [](ClRecipe &r) { r.Ingredient(1)->setZubereitung(QStringLiteral("kalt")); }},
+        {"ingredient preparation",
+            [](ClRecipe &r) { r.Ingredient(1)->setZubereitung(QStringLiteral("kalt")); }},
         {"ingredient food", [](ClRecipe &r) { r.Ingredient(1)->setBLSid(QStringLiteral("12")); }},
         {"picture", [](ClRecipe &r) { r.setPicture(0, "GIF"); }},
     };
@@ -261,14 +268,18 @@ TEST_F(Recipe, ChangeDetection)
     r.Ingredient(1)->setMenge(Currency(1));
     EXPECT_TRUE(r.IsChanged());
     ASSERT_TRUE(r.Save());
-    EXPECT_EQ(value(QStringLiteral("SELECT RezYield FROM T_REZ_KOPF WHERE ID=%1").arg(id)).toInt(), 2);
-    EXPECT_EQ(value(QStringLiteral("SELECT ZutAnz FROM T_REZ_ZUTAT WHERE ID=%1").arg(id)).toDouble(), 1.0);
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT RezYield FROM T_REZ_KOPF WHERE ID=%1").arg(id)).toInt(), 2);
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT ZutAnz FROM T_REZ_ZUTAT WHERE ID=%1").arg(id)).toDouble(),
+        1.0);
 }
 
 TEST_F(Recipe, LoadingNeverWritesAndKeepsReadableColumns)
 {
-    exec(QStringLiteral("INSERT INTO T_REZ_KOPF (ID,RezTitle,RezYield,Generic,RezZeitVorher,RezZeitKochen,"
-                        "RezParent) VALUES (5,'Alt',3,0,'1899-12-30 00:15:00','1899-12-30 00:45:00',NULL)"));
+    exec(QStringLiteral(
+        "INSERT INTO T_REZ_KOPF (ID,RezTitle,RezYield,Generic,RezZeitVorher,RezZeitKochen,"
+        "RezParent) VALUES (5,'Alt',3,0,'1899-12-30 00:15:00','1899-12-30 00:45:00',NULL)"));
     addRow(db(), QStringLiteral("T_BLOB"),
         {{"ID", 1}, {"IDReference", 5}, {"IDType", 5}, {"IDNum", 2}, {"Property", 0},
             {"Blob", QByteArray("\x89PNG")}});
@@ -290,7 +301,8 @@ TEST_F(Recipe, LoadingNeverWritesAndKeepsReadableColumns)
     }
     EXPECT_EQ(value(QStringLiteral("SELECT Generic FROM T_REZ_KOPF WHERE ID=5")).toInt(), 0);
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM T_BLOB")), blobsBefore);
-    EXPECT_TRUE(value(QStringLiteral("SELECT Fingerprint1 FROM T_REZ_KOPF WHERE ID=5")).toInt() == 0);
+    EXPECT_TRUE(
+        value(QStringLiteral("SELECT Fingerprint1 FROM T_REZ_KOPF WHERE ID=5")).toInt() == 0);
 }
 
 TEST_F(Recipe, TitlesAreKeptAsTypedAndFoundByName)
@@ -301,7 +313,10 @@ TEST_F(Recipe, TitlesAreKeptAsTypedAndFoundByName)
     r.setTitleMenuCard(QString(200, u'm'));
     r.setZubereitung(QStringLiteral("backen"));
     ASSERT_TRUE(r.Save()) << r.LastErrorText().toStdString();
-    EXPECT_EQ(value(QStringLiteral("SELECT RezMenuCard FROM T_REZ_KOPF WHERE ID=%1").arg(r.id())).toString().size(), 128);
+    EXPECT_EQ(value(QStringLiteral("SELECT RezMenuCard FROM T_REZ_KOPF WHERE ID=%1").arg(r.id()))
+                  .toString()
+                  .size(),
+        128);
 
     ClRecipe found;
     ASSERT_TRUE(found.LoadbyName(title));
@@ -319,16 +334,21 @@ TEST_F(Recipe, TitlesAreKeptAsTypedAndFoundByName)
     fresh.setTitle(QString(300, u't'));
     EXPECT_EQ(fresh.Title().size(), 300); // never read a row: cut when saved
     ASSERT_TRUE(fresh.Save());
-    EXPECT_EQ(value(QStringLiteral("SELECT RezTitle FROM T_REZ_KOPF WHERE ID=%1").arg(fresh.id())).toString().size(), 128);
+    EXPECT_EQ(value(QStringLiteral("SELECT RezTitle FROM T_REZ_KOPF WHERE ID=%1").arg(fresh.id()))
+                  .toString()
+                  .size(),
+        128);
 }
 
 TEST_F(Recipe, ListsNotReadOrReadInPartAreNeverRewritten)
 {
     exec(QStringLiteral("INSERT INTO T_REZ_KOPF (ID,RezTitle,RezYield) VALUES (9,'Viele',1)"));
     for (int i = 0; i < 40; ++i)
-        exec(QStringLiteral("INSERT INTO T_REZ_KOCHBUCH (RezID,BuchID) VALUES (9,%1)").arg(100 + i));
+        exec(
+            QStringLiteral("INSERT INTO T_REZ_KOCHBUCH (RezID,BuchID) VALUES (9,%1)").arg(100 + i));
     exec(QStringLiteral("INSERT INTO T_REZ_CAT_NDX (ID,CatID,CatPrimary,No) VALUES (9,3,-1,1)"));
-    exec(QStringLiteral("INSERT INTO T_REZ_ZUTAT (ID,No,ZutAnz,ZutEinh,ZutText) VALUES (9,1,2,1,'Mehl')"));
+    exec(QStringLiteral(
+        "INSERT INTO T_REZ_ZUTAT (ID,No,ZutAnz,ZutEinh,ZutText) VALUES (9,1,2,1,'Mehl')"));
 
     ClRecipe r;
     ASSERT_TRUE(r.LoadByID(9));
@@ -368,8 +388,10 @@ TEST_F(Recipe, FailedSaveRollsBackEverythingAndSaysWhy)
     EXPECT_FALSE(r.Save());
     EXPECT_NE(r.LastError(), 0);
     EXPECT_FALSE(r.LastErrorText().isEmpty());
-    EXPECT_EQ(value(QStringLiteral("SELECT RezYield FROM T_REZ_KOPF WHERE ID=%1").arg(id)).toInt(), 0);
-    EXPECT_EQ(value(QStringLiteral("SELECT AnwText FROM T_REZ_ANWEIS WHERE ID=%1").arg(id)), "backen");
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT RezYield FROM T_REZ_KOPF WHERE ID=%1").arg(id)).toInt(), 0);
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT AnwText FROM T_REZ_ANWEIS WHERE ID=%1").arg(id)), "backen");
     EXPECT_TRUE(r.IsChanged());
 
     ClRecipe empty;
@@ -392,19 +414,22 @@ TEST_F(Recipe, ReleasingAChangedRecipeSavesItButNotACopy)
         id = r.id();
         r.setYield(5);
     }
-    EXPECT_EQ(value(QStringLiteral("SELECT RezYield FROM T_REZ_KOPF WHERE ID=%1").arg(id)).toInt(), 5);
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT RezYield FROM T_REZ_KOPF WHERE ID=%1").arg(id)).toInt(), 5);
     {
         ClRecipe copy;
         ASSERT_TRUE(copy.LoadByID(id, 1, true));
         copy.setYield(9);
     }
-    EXPECT_EQ(value(QStringLiteral("SELECT RezYield FROM T_REZ_KOPF WHERE ID=%1").arg(id)).toInt(), 5);
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT RezYield FROM T_REZ_KOPF WHERE ID=%1").arg(id)).toInt(), 5);
 }
 
 TEST_F(Recipe, LoadingEdgeCases)
 {
-    exec(QStringLiteral("INSERT INTO T_REZ_KOPF (ID,RezTitle,RezYieldEinh,RezParent,RezHaltbarKuehl,"
-                        "FlagDeleted,Fingerprint1,Fingerprint2) VALUES (8,'Eigen',999,8,14,-1,11,22)"));
+    exec(QStringLiteral(
+        "INSERT INTO T_REZ_KOPF (ID,RezTitle,RezYieldEinh,RezParent,RezHaltbarKuehl,"
+        "FlagDeleted,Fingerprint1,Fingerprint2) VALUES (8,'Eigen',999,8,14,-1,11,22)"));
     ClRecipe r;
     EXPECT_TRUE(r.LoadByID(0, 1, true));
     EXPECT_FALSE(r.ReadOnly());
@@ -455,14 +480,16 @@ TEST_F(Recipe, TextAndCategoriesReadWithTheHeaderMatchTheirOwnReading)
         {24, {a, a, QStringLiteral("Ende")}, {701, 702, 999, 703, 704}, {701, 704, 702}},
     };
     for (const Case &c : cases) {
-        exec(QStringLiteral("INSERT INTO T_REZ_KOPF (ID,RezTitle,RezYield) VALUES (%1,'R%1',1)").arg(c.id));
+        exec(QStringLiteral("INSERT INTO T_REZ_KOPF (ID,RezTitle,RezYield) VALUES (%1,'R%1',1)")
+                 .arg(c.id));
         for (qsizetype i = 0; i < c.pieces.size(); ++i)
             exec(QStringLiteral("INSERT INTO T_REZ_ANWEIS (ID,No,AnwText) VALUES (%1,%2,'%3')")
                      .arg(c.id)
                      .arg(i)
                      .arg(c.pieces[i]));
         for (qsizetype i = 0; i < c.links.size(); ++i)
-            exec(QStringLiteral("INSERT INTO T_REZ_CAT_NDX (ID,CatID,CatPrimary,No) VALUES (%1,%2,%3,%4)")
+            exec(QStringLiteral(
+                "INSERT INTO T_REZ_CAT_NDX (ID,CatID,CatPrimary,No) VALUES (%1,%2,%3,%4)")
                      .arg(c.id)
                      .arg(c.links[i])
                      .arg(i == 0 ? -1 : 0)
@@ -500,14 +527,22 @@ TEST_F(Recipe, CopiesAndChildrenGetNewIds)
     const qint32 parent = r.id();
     ASSERT_TRUE(r.SaveAsChild());
     EXPECT_EQ(r.id(), parent + 1);
-    EXPECT_EQ(value(QStringLiteral("SELECT RezParent FROM T_REZ_KOPF WHERE ID=%1").arg(r.id())).toInt(), parent);
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT RezParent FROM T_REZ_KOPF WHERE ID=%1").arg(r.id())).toInt(),
+        parent);
 
     ClRecipe loaded;
     ASSERT_TRUE(loaded.LoadByID(parent));
     ASSERT_TRUE(loaded.SaveAs());
     EXPECT_EQ(loaded.id(), parent + 2);
-    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM T_BLOB WHERE IDType=5 AND IDReference=%1").arg(loaded.id())).toInt(), 1);
-    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM T_BLOB WHERE IDType=5 AND IDReference=%1").arg(parent)).toInt(), 1);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM T_BLOB WHERE IDType=5 AND IDReference=%1")
+                        .arg(loaded.id()))
+                  .toInt(),
+        1);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM T_BLOB WHERE IDType=5 AND IDReference=%1")
+                        .arg(parent))
+                  .toInt(),
+        1);
 }
 
 TEST_F(Recipe, AHeaderChangeDoesNotHideChangedLists)
@@ -556,7 +591,8 @@ TEST_F(Recipe, LinksAreStoredOnceAndFullSlotTablesSaySo)
 
     // One more entry than a slot table holds: refused with a message, nothing dropped silently.
     for (int i = 0; i <= ClRecipe::kMaxTools; ++i)
-        exec(QStringLiteral("INSERT INTO T_INFO_KEY (ID,KEYTYPE,[KEY],SprachCode) VALUES (%1,2,'Gerät %1',1)")
+        exec(QStringLiteral(
+            "INSERT INTO T_INFO_KEY (ID,KEYTYPE,[KEY],SprachCode) VALUES (%1,2,'Gerät %1',1)")
                  .arg(9100 + i));
     const struct {
         const char *list;
@@ -568,7 +604,8 @@ TEST_F(Recipe, LinksAreStoredOnceAndFullSlotTablesSaySo)
             [](ClRecipe &x) { return int(x.BookCount()); }},
         {"utensils", ClRecipe::kMaxTools, [](ClRecipe &x, int i) { return x.ToolAdd(9100 + i); },
             [](ClRecipe &x) { return int(x.ToolCount()); }},
-        {"categories", ClRecipe::kMaxCategories, [](ClRecipe &x, int i) { return x.CatAddID(100 + i); },
+        {"categories", ClRecipe::kMaxCategories,
+            [](ClRecipe &x, int i) { return x.CatAddID(100 + i); },
             [](ClRecipe &x) { return int(x.CatCount()); }},
     };
     for (const auto &c : cases) {
@@ -600,7 +637,8 @@ TEST_F(Recipe, AFailedSaveOnReleaseIsReportedNotThrown)
     });
     EXPECT_EQ(user.pending(), 0) << "the failed save reaches the error handler";
     EXPECT_EQ(user.asked().size(), 1);
-    EXPECT_EQ(value(QStringLiteral("SELECT RezYield FROM T_REZ_KOPF WHERE ID=%1").arg(id)).toInt(), 0);
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT RezYield FROM T_REZ_KOPF WHERE ID=%1").arg(id)).toInt(), 0);
     EXPECT_EQ(rows(QStringLiteral("T_REZ_ZUTAT"), QStringLiteral("ID=%1").arg(id)), 0);
 }
 

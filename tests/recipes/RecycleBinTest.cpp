@@ -23,26 +23,34 @@ protected:
     void addRecipe(int id)
     {
         exec(QStringLiteral("INSERT INTO T_REZ_KOPF (ID,RezTitle) VALUES (%1,'R%1')").arg(id));
-        exec(QStringLiteral("INSERT INTO T_REZ_ZUTAT (ID,No,ZutAnz,ZutText) VALUES (%1,1,1,'Salz')").arg(id));
-        exec(QStringLiteral("INSERT INTO T_REZ_CAT_NDX (ID,CatID,CatPrimary,No) VALUES (%1,3,-1,1)").arg(id));
+        exec(QStringLiteral("INSERT INTO T_REZ_ZUTAT (ID,No,ZutAnz,ZutText) VALUES (%1,1,1,'Salz')")
+                 .arg(id));
+        exec(QStringLiteral("INSERT INTO T_REZ_CAT_NDX (ID,CatID,CatPrimary,No) VALUES (%1,3,-1,1)")
+                 .arg(id));
         exec(QStringLiteral("INSERT INTO T_REZ_ANWEIS (ID,No,AnwText) VALUES (%1,0,'x')").arg(id));
         exec(QStringLiteral("INSERT INTO T_REZ_KOCHBUCH (RezID,BuchID) VALUES (%1,1)").arg(id));
         exec(QStringLiteral("INSERT INTO T_REZ_GERAET (RezID,GeraetID) VALUES (%1,2)").arg(id));
         exec(QStringLiteral("INSERT INTO T_REZ_KOPFGEFRIER (KopfID) VALUES (%1)").arg(id));
-        exec(QStringLiteral("INSERT INTO T_BLOB (ID,IDReference,IDType,IDNum,Property) VALUES (%1,%1,5,1,0)").arg(id));
+        exec(QStringLiteral(
+            "INSERT INTO T_BLOB (ID,IDReference,IDType,IDNum,Property) VALUES (%1,%1,5,1,0)")
+                 .arg(id));
     }
     int rowsOf(int id)
     {
         int n = 0;
-        for (const char *q : {"T_REZ_KOPF WHERE ID", "T_REZ_ZUTAT WHERE ID", "T_REZ_CAT_NDX WHERE ID",
-                 "T_REZ_ANWEIS WHERE ID", "T_REZ_KOCHBUCH WHERE RezID", "T_REZ_GERAET WHERE RezID",
-                 "T_REZ_KOPFGEFRIER WHERE KopfID", "T_BLOB WHERE IDType=5 AND IDReference"})
-            n += value(QStringLiteral("SELECT COUNT(*) FROM %1=%2").arg(QString::fromLatin1(q)).arg(id)).toInt();
+        for (const char *q :
+            {"T_REZ_KOPF WHERE ID", "T_REZ_ZUTAT WHERE ID", "T_REZ_CAT_NDX WHERE ID",
+                "T_REZ_ANWEIS WHERE ID", "T_REZ_KOCHBUCH WHERE RezID", "T_REZ_GERAET WHERE RezID",
+                "T_REZ_KOPFGEFRIER WHERE KopfID", "T_BLOB WHERE IDType=5 AND IDReference"})
+            n += value(
+                QStringLiteral("SELECT COUNT(*) FROM %1=%2").arg(QString::fromLatin1(q)).arg(id))
+                     .toInt();
         return n;
     }
     int deletedFlag(int id)
     {
-        return value(QStringLiteral("SELECT FlagDeleted FROM T_REZ_KOPF WHERE ID=%1").arg(id)).toInt();
+        return value(QStringLiteral("SELECT FlagDeleted FROM T_REZ_KOPF WHERE ID=%1").arg(id))
+            .toInt();
     }
 };
 
@@ -118,7 +126,9 @@ TEST_F(RecycleBin, DependenciesThroughEveryUsingRow)
                  .arg(user)
                  .arg(used));
     for (int menu : {1, 2})
-        exec(QStringLiteral("INSERT INTO T_MENU_GANG (MenuID,GangNr,RezID,WeinID) VALUES (%1,1,4,0)").arg(menu));
+        exec(
+            QStringLiteral("INSERT INTO T_MENU_GANG (MenuID,GangNr,RezID,WeinID) VALUES (%1,1,4,0)")
+                .arg(menu));
     exec(QStringLiteral("INSERT INTO T_MENU_GANG (MenuID,GangNr,RezID,WeinID) VALUES (3,1,29,0)"));
     const struct {
         const char *list;
@@ -139,7 +149,8 @@ TEST_F(RecycleBin, DependenciesThroughEveryUsingRow)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.list);
         QString users, inMenus, free;
-        EXPECT_EQ(r.CheckDependency(QString::fromLatin1(c.list), 1, c.menus, users, inMenus, free), c.count);
+        EXPECT_EQ(r.CheckDependency(QString::fromLatin1(c.list), 1, c.menus, users, inMenus, free),
+            c.count);
         EXPECT_EQ(users, QString::fromLatin1(c.users));
         EXPECT_EQ(inMenus, QString::fromLatin1(c.inMenus));
         EXPECT_EQ(free, QString::fromLatin1(c.free));

@@ -63,10 +63,15 @@ TEST(ScaleRules, WorkedResults)
         {2, 3, "1.5", "2", "3", false},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(QStringLiteral("%1 to %2, %3").arg(c.from).arg(c.to).arg(QString::fromLatin1(c.amount)).toStdString());
+        SCOPED_TRACE(QStringLiteral("%1 to %2, %3")
+                         .arg(c.from)
+                         .arg(c.to)
+                         .arg(QString::fromLatin1(c.amount))
+                         .toStdString());
         const Currency f = ClRecipe::ScaleFactor(c.from, c.to);
         EXPECT_EQ(f, amount(c.factor));
-        EXPECT_EQ(ClRecipe::ScaleAmount(amount(c.amount), f, c.to > c.from, c.noFraction), amount(c.result));
+        EXPECT_EQ(ClRecipe::ScaleAmount(amount(c.amount), f, c.to > c.from, c.noFraction),
+            amount(c.result));
     }
     EXPECT_EQ(ClRecipe::ScaleFactor(2000, 2001), Currency(1));
 }
@@ -93,7 +98,8 @@ TEST_F(Scaling, RecipeLinesAndYield)
     EXPECT_EQ(r.Ingredient(4)->Menge(), amount("1"));
     EXPECT_EQ(r.Ingredient(5)->Menge(), amount("2"));
 
-    ASSERT_TRUE(r.Save()) << r.LastErrorText().toStdString(); // a new recipe always counts as changed
+    ASSERT_TRUE(r.Save())
+        << r.LastErrorText().toStdString(); // a new recipe always counts as changed
     for (qint32 target : {4, 0, -3}) {
         r.IgnoreChange();
         r.ScaleRecipe(target);

@@ -18,10 +18,12 @@ protected:
         openWork(work);
         ASSERT_NE(database::WorkDatabase(), nullptr);
     }
-    void addUnit(qint32 id, const QString &shortD, const QString &noFraction = QStringLiteral("Null"))
+    void addUnit(
+        qint32 id, const QString &shortD, const QString &noFraction = QStringLiteral("Null"))
     {
-        exec(QStringLiteral("INSERT INTO T_UNIT (ID,UnitShortD,UnitNameD,ConvMetrisch,ConvMetrischUS,"
-                            "Unscaled,NoFractionOnScale) VALUES (%1,%2,'Neu',1,1,0,%3)")
+        exec(QStringLiteral(
+            "INSERT INTO T_UNIT (ID,UnitShortD,UnitNameD,ConvMetrisch,ConvMetrischUS,"
+            "Unscaled,NoFractionOnScale) VALUES (%1,%2,'Neu',1,1,0,%3)")
                  .arg(id)
                  .arg(dao::SqlQuote(shortD), noFraction));
     }
@@ -93,7 +95,8 @@ TEST_F(UnitTable, LetsMarkChangesOnlyWhenTheValueDiffers)
 
 TEST_F(UnitTable, NewAndEditedUnitsRoundTripAndOnlyChangesAreWrittenAgain)
 {
-    exec(QStringLiteral("UPDATE T_UNIT SET UnitNameF='cuillère',UnitShortI='cucchiaio' WHERE ID=8"));
+    exec(
+        QStringLiteral("UPDATE T_UNIT SET UnitNameF='cuillère',UnitShortI='cucchiaio' WHERE ID=8"));
     ClUnit &units = *GlobalUnits();
     const qint32 before = units.Count();
     const qint32 fresh = units.Add();
@@ -163,8 +166,10 @@ TEST_F(UnitTable, MoreThan256UnitsIsReportedNotCutSilently)
 
 TEST_F(UnitTable, UnitInUseIsNotDeleted)
 {
-    exec(QStringLiteral("INSERT INTO T_REZ_ZUTAT (ID,No,ZutAnz,ZutEinh,ZutText) VALUES (1,1,2,8,'Öl')"));
-    exec(QStringLiteral("INSERT INTO T_REZ_ZUTAT (ID,No,ZutAnz,ZutEinh,ZutText) VALUES (2,1,1,8,'Essig')"));
+    exec(QStringLiteral(
+        "INSERT INTO T_REZ_ZUTAT (ID,No,ZutAnz,ZutEinh,ZutText) VALUES (1,1,2,8,'Öl')"));
+    exec(QStringLiteral(
+        "INSERT INTO T_REZ_ZUTAT (ID,No,ZutAnz,ZutEinh,ZutText) VALUES (2,1,1,8,'Essig')"));
     ClUnit &units = *GlobalUnits();
     const qint32 count = units.Count();
     ScriptedAnswerer user;

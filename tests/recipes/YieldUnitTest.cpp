@@ -11,16 +11,18 @@ protected:
     {
         RecipeDbFixture::SetUp();
         exec0(work, QStringLiteral("DELETE FROM T_REZ_KOPFEINHEIT"));
-        for (const char *row : {"(1,'Portionen','servings','portions')", "(2,'Stück',NULL,'pièces')",
-                 "(3,'Liter','litre','litre')", "(4,'Kuchen','cake','gâteau')"})
+        for (const char *row :
+            {"(1,'Portionen','servings','portions')", "(2,'Stück',NULL,'pièces')",
+                "(3,'Liter','litre','litre')", "(4,'Kuchen','cake','gâteau')"})
             exec0(work,
                 QStringLiteral("INSERT INTO T_REZ_KOPFEINHEIT (ID,NameD,NameE,NameF) VALUES ")
                     + QString::fromUtf8(row));
         openWork(work);
         ASSERT_NE(database::WorkDatabase(), nullptr);
         // recipe id, yield unit, template, deleted
-        for (const auto &[id, unit, templ, deleted] : std::initializer_list<std::tuple<int, int, int, int>> {
-                 {1, 1, 0, 0}, {2, 1, 0, 0}, {3, 1, 1, 0}, {4, 1, 0, -1}, {5, 2, 0, 0}})
+        for (const auto &[id, unit, templ, deleted] :
+            std::initializer_list<std::tuple<int, int, int, int>> {
+                {1, 1, 0, 0}, {2, 1, 0, 0}, {3, 1, 1, 0}, {4, 1, 0, -1}, {5, 2, 0, 0}})
             exec(QStringLiteral("INSERT INTO T_REZ_KOPF (ID,RezTitle,RezYieldEinh,Template,"
                                 "FlagDeleted) VALUES (%1,'R%1',%2,%3,%4)")
                      .arg(id)
@@ -37,7 +39,8 @@ protected:
     {
         QList<qint32> units;
         for (int id = 1; id <= 5; ++id)
-            units << value(QStringLiteral("SELECT RezYieldEinh FROM T_REZ_KOPF WHERE ID=%1").arg(id))
+            units << value(
+                QStringLiteral("SELECT RezYieldEinh FROM T_REZ_KOPF WHERE ID=%1").arg(id))
                          .toInt();
         return units;
     }
@@ -80,7 +83,8 @@ TEST_F(YieldUnits, CompatibleIngredientUnitByGermanOrEnglishNamesNotFrench)
     units.setReadOnly(false);
     const qint32 byShortUs = units.NewEntry(QStringLiteral("Becher"), QStringLiteral("TBSP"), {});
     EXPECT_EQ(units.UnitCompatible(byShortUs), ingredients.GetIndexforID(8));
-    const qint32 byFrench = units.NewEntry(QStringLiteral("Pot"), QStringLiteral("pot"), QStringLiteral("Gramm"));
+    const qint32 byFrench
+        = units.NewEntry(QStringLiteral("Pot"), QStringLiteral("pot"), QStringLiteral("Gramm"));
     EXPECT_EQ(units.UnitCompatible(byFrench), -1);
 }
 
@@ -229,12 +233,15 @@ TEST_F(YieldUnits, ImportUpdateMapsByNameAndCreatesWhatIsMissing)
 {
     const QString otherFile = makeWorkDatabase(QStringLiteral("other.db"));
     exec0(otherFile, QStringLiteral("DELETE FROM T_REZ_KOPFEINHEIT"));
-    exec0(otherFile, QStringLiteral("INSERT INTO T_REZ_KOPFEINHEIT (ID,NameD,NameE,NameF) VALUES "
-                                    "(10,' PORTIONEN ','x','y')"));
-    exec0(otherFile, QStringLiteral("INSERT INTO T_REZ_KOPFEINHEIT (ID,NameD,NameE,NameF) VALUES "
-                                    "(11,'Blech','tray','plaque')"));
-    exec0(otherFile, QStringLiteral("INSERT INTO T_REZ_KOPFEINHEIT (ID,NameD,NameE,NameF) VALUES "
-                                    "(12,'','tin','boîte')"));
+    exec0(otherFile,
+        QStringLiteral("INSERT INTO T_REZ_KOPFEINHEIT (ID,NameD,NameE,NameF) VALUES "
+                       "(10,' PORTIONEN ','x','y')"));
+    exec0(otherFile,
+        QStringLiteral("INSERT INTO T_REZ_KOPFEINHEIT (ID,NameD,NameE,NameF) VALUES "
+                       "(11,'Blech','tray','plaque')"));
+    exec0(otherFile,
+        QStringLiteral("INSERT INTO T_REZ_KOPFEINHEIT (ID,NameD,NameE,NameF) VALUES "
+                       "(12,'','tin','boîte')"));
     auto other = dao::OpenDatabase(otherFile);
     clsRecipeUnit mapper;
     EXPECT_EQ(mapper.ImportUpdate(*other, db(), 10), 1);

@@ -86,8 +86,8 @@ TEST_F(PrintHelpers, PageHeaderShowsTheProgramLogo)
     }));
     const PageHeaderInfoRecord &info = PageHeaderInfo();
     EXPECT_EQ(std::max(info.LogoWidth, info.LogoHeight), 1500);
-    EXPECT_NEAR(double(info.LogoWidth) / info.LogoHeight, double(logo.width()) / logo.height(),
-        0.01);
+    EXPECT_NEAR(
+        double(info.LogoWidth) / info.LogoHeight, double(logo.width()) / logo.height(), 0.01);
 
     // One picture on each page of the PDF.
     QProcess list;
@@ -100,7 +100,8 @@ TEST_F(PrintHelpers, PageHeaderShowsTheProgramLogo)
     for (const QString &row : rows)
         if (row.section(u' ', 2, 2, QString::SectionSkipEmpty) == u"image")
             pages << row.section(u' ', 0, 0, QString::SectionSkipEmpty);
-    EXPECT_EQ(pages, (QStringList {QStringLiteral("1"), QStringLiteral("2")})) << rows.join(u"\n").toStdString();
+    EXPECT_EQ(pages, (QStringList {QStringLiteral("1"), QStringLiteral("2")}))
+        << rows.join(u"\n").toStdString();
 }
 
 TEST_F(PrintHelpers, ProductInfoAndTitleCutOff)

@@ -194,8 +194,8 @@ TEST(Rtf, ReadsRtfWrittenByLibreOffice)
         QTextDocument doc;
         ASSERT_TRUE(ReadRtf(testing_support::readFixture(base + QStringLiteral(".rtf")), &doc));
         const QString dump = describe(doc);
-        EXPECT_TRUE(testing_support::matchesGolden(
-            dump.toUtf8() + '\n', base + QStringLiteral(".txt")));
+        EXPECT_TRUE(
+            testing_support::matchesGolden(dump.toUtf8() + '\n', base + QStringLiteral(".txt")));
 
         const QString written = WriteRtf(&doc);
         QTextDocument again;
@@ -261,6 +261,6 @@ TEST(Rtf, PageBreaksSurviveReadAndWrite)
     cursor.insertText(QStringLiteral("zwei"));
     QTextDocument read;
     ASSERT_TRUE(ReadRtf(WriteRtf(&doc), &read));
-    EXPECT_TRUE(read.lastBlock().blockFormat().pageBreakPolicy()
-        & QTextFormat::PageBreak_AlwaysBefore);
+    EXPECT_TRUE(
+        read.lastBlock().blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore);
 }

@@ -1,8 +1,8 @@
-#include "recipes/ClRecipe.h"
 #include "search/RecipeFinder.h"
+#include "recipes/ClRecipe.h"
 #include "search/SearchTestDb.h"
 
-class RecipeFinderTest : public SearchDb {};
+class RecipeFinderTest : public SearchDb { };
 
 TEST_F(RecipeFinderTest, StepsThroughResultsIntoTheRecipeObject)
 {

@@ -1,4 +1,5 @@
 // External tools: macros, argument lists, waiting for a program, and a whole tool run.
+#include "shell/ExternalTools.h"
 #include "common/AppContext.h"
 #include "common/OutsidePrograms.h"
 #include "common/ScriptedAnswerer.h"
@@ -6,7 +7,6 @@
 #include "common/TestFiles.h"
 #include "database/DatabaseGlobals.h"
 #include "platform/shellexec/ShellExec.h"
-#include "shell/ExternalTools.h"
 #include "shell/ShellHooks.h"
 
 #include <QClipboard>
@@ -86,7 +86,8 @@ TEST_F(ExternalTools, CommandSplitsBeforeMacrosExpand)
 TEST_F(ExternalTools, WaitingReportsExitCodesFailuresAndTheTimeLimit)
 {
     EXPECT_EQ(shellexec::RunAndWait("sh", {"-c", "exit 3"}, QString(), 30), 3);
-    EXPECT_EQ(shellexec::RunAndWait("/nonexistent/tool", {}, QString(), 30), shellexec::kStartFailed);
+    EXPECT_EQ(
+        shellexec::RunAndWait("/nonexistent/tool", {}, QString(), 30), shellexec::kStartFailed);
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(shellexec::RunAndWait("sleep", {"5"}, QString(), 1), shellexec::kTimeLimitReached);

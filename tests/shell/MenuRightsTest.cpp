@@ -19,9 +19,9 @@ protected:
         for (const char *name : kCommands)
             RegisterMenuCommand(QString::fromLatin1(name), {});
     }
-    static constexpr const char *kCommands[] = {"Mnu02Kategorie", "Mnu02Unit", "LexikonAnsehen",
-        "Mnu01NeuBlanko", "MenuExtraUser", "MenuExtraChangePwd", "Mnu02Kochbuch",
-        "MnuExtraImportKochbuch"};
+    static constexpr const char *kCommands[]
+        = {"Mnu02Kategorie", "Mnu02Unit", "LexikonAnsehen", "Mnu01NeuBlanko", "MenuExtraUser",
+            "MenuExtraChangePwd", "Mnu02Kochbuch", "MnuExtraImportKochbuch"};
 };
 
 } // namespace

@@ -50,8 +50,7 @@ TEST(RecentRing, PushKeepsOneEntryInFrontAndNoGaps)
         qint32 id;
         QList<qint32> after;
     } cases[] = {
-        {oneToTwenty, 5, expected},
-        {ring({7}), 7, ring({7})},
+        {oneToTwenty, 5, expected}, {ring({7}), 7, ring({7})},
         {ring({3, 7, 3, 9}), 3, ring({3, 7, 9})},
         {ring({4, 0, 6}), 8, ring({8, 4, 6})}, // an empty slot in the middle closes
         {ring({1, 2}), 0, ring({1, 2})}, // no empty entry is pushed
@@ -179,8 +178,8 @@ TEST_F(StartupSettings, UmlautListIsCopiedWhenNewerAndRead)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(text);
         f.flush();
-        f.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds),
-            QFileDevice::FileModificationTime);
+        f.setFileTime(
+            QDateTime::currentDateTime().addSecs(-ageSeconds), QFileDevice::FileModificationTime);
     };
     LoadUmlautExclusionList(programList);
     EXPECT_EQ(appContext().UmlautExclusionList, "");

@@ -17,7 +17,8 @@ FrmCatSelect::FrmCatSelect(QWidget *parent)
     ui->setupUi(this);
     TranslateForm(this);
     ui->lbKategorie->installEventFilter(this);
-    connect(ui->lbKategorie, &QListWidget::currentRowChanged, this, &FrmCatSelect::lbKategorie_Click);
+    connect(
+        ui->lbKategorie, &QListWidget::currentRowChanged, this, &FrmCatSelect::lbKategorie_Click);
     connect(ui->lbKategorie, &QListWidget::itemDoubleClicked, this, [this] {
         if (ui->cmdOK->isEnabled())
             cmdOK_Click();

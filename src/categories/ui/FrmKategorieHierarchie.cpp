@@ -3,6 +3,7 @@
 #include "categories/CategoryAdmin.h"
 #include "categories/CategoryDb.h"
 #include "categories/ClCategory.h"
+#include "categories/ui/WindowSupport.h"
 #include "common/ErrorHandler.h"
 #include "common/ResText.h"
 #include "common/TextHelpers.h"
@@ -10,7 +11,6 @@
 #include "common/ui/TranslateForm.h"
 #include "platform/dao/Dao.h"
 #include "platform/interaction/Interaction.h"
-#include "categories/ui/WindowSupport.h"
 #include "ui_FrmKategorieHierarchie.h"
 
 #include <QKeyEvent>
@@ -206,10 +206,11 @@ void FrmKategorieHierarchie::cmdDel_Click()
             if (n == 0) {
                 result = 1;
             } else if (!parentNode) {
-                interaction::MsgBox(QStringLiteral("Zu dieser Hierarchiestufe gehören noch %1 Kategorien, "
-                                                   "und es gibt keine höhere Stufe, die sie übernehmen "
-                                                   "könnte. Die Stufe kann nicht entfernt werden.")
-                                        .arg(n),
+                interaction::MsgBox(
+                    QStringLiteral("Zu dieser Hierarchiestufe gehören noch %1 Kategorien, "
+                                   "und es gibt keine höhere Stufe, die sie übernehmen "
+                                   "könnte. Die Stufe kann nicht entfernt werden.")
+                        .arg(n),
                     interaction::vbExclamation);
                 return;
             } else {

@@ -53,15 +53,19 @@ FrmKategorieManagement::FrmKategorieManagement(QWidget *parent, dao::Database *d
     setMinimumWidth(TwipsToPixels(11595));
 
     // Filters: a change, by the user or by the window's own interlocks, refreshes.
-    connect(ui->chkBenutzt, &QCheckBox::toggled, this, &FrmKategorieManagement::RefreshCategoryList);
-    connect(ui->chkEnabled, &QCheckBox::toggled, this, &FrmKategorieManagement::RefreshCategoryList);
+    connect(
+        ui->chkBenutzt, &QCheckBox::toggled, this, &FrmKategorieManagement::RefreshCategoryList);
+    connect(
+        ui->chkEnabled, &QCheckBox::toggled, this, &FrmKategorieManagement::RefreshCategoryList);
     connect(ui->chkWPOnly, &QCheckBox::toggled, this, &FrmKategorieManagement::RefreshCategoryList);
     connect(ui->chkPrimary, &QCheckBox::toggled, this, &FrmKategorieManagement::chkPrimary_Click);
     connect(ui->chkLaender, &QCheckBox::toggled, this, &FrmKategorieManagement::chkLaender_Click);
-    connect(ui->lbKochbuch, &QComboBox::currentIndexChanged, this, &FrmKategorieManagement::RefreshCategoryList);
+    connect(ui->lbKochbuch, &QComboBox::currentIndexChanged, this,
+        &FrmKategorieManagement::RefreshCategoryList);
     connect(ui->lbImportSource, &QTreeWidget::itemClicked, this,
         [this](QTreeWidgetItem *node) { lbImportSource_NodeClick(node); });
-    connect(ui->chkBuchliste, &QCheckBox::toggled, this, &FrmKategorieManagement::chkBuchliste_Click);
+    connect(
+        ui->chkBuchliste, &QCheckBox::toggled, this, &FrmKategorieManagement::chkBuchliste_Click);
     connect(ui->lbCat, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *node) {
         if (!m_refreshing && node && node != m_node)
             lbCat_NodeClick(node);
@@ -74,24 +78,30 @@ FrmKategorieManagement::FrmKategorieManagement(QWidget *parent, dao::Database *d
     ui->lbCat->installEventFilter(this);
 
     // Properties: only the user's clicks run a rule.
-    connect(ui->chkTagesteller, &QCheckBox::clicked, this, &FrmKategorieManagement::chkTagesteller_Click);
+    connect(ui->chkTagesteller, &QCheckBox::clicked, this,
+        &FrmKategorieManagement::chkTagesteller_Click);
     connect(ui->chkWochenplanRepeat, &QCheckBox::clicked, this,
         &FrmKategorieManagement::chkWochenplanRepeat_Click);
     connect(ui->lbWochenplanEbene, &QListWidget::itemSelectionChanged, this,
         &FrmKategorieManagement::lbWochenplanEbene_Click);
     connect(ui->tbWochenplanRepeat, &QLineEdit::editingFinished, this,
         &FrmKategorieManagement::tbWochenplanRepeat_LostFocus);
-    connect(ui->chkEditEnabled, &QCheckBox::clicked, this, &FrmKategorieManagement::chkEditEnabled_Click);
+    connect(ui->chkEditEnabled, &QCheckBox::clicked, this,
+        &FrmKategorieManagement::chkEditEnabled_Click);
     connect(ui->chkHerkunft, &QCheckBox::clicked, this, &FrmKategorieManagement::chkHerkunft_Click);
 
     connect(ui->cmdOK, &QPushButton::clicked, this, &QWidget::close);
     connect(ui->cmdNeu, &QPushButton::clicked, this, &FrmKategorieManagement::cmdNeu_Click);
     connect(ui->cmdEdit, &QPushButton::clicked, this, &FrmKategorieManagement::cmdEdit_Click);
     connect(ui->cmdDel, &QPushButton::clicked, this, &FrmKategorieManagement::cmdDel_Click);
-    connect(ui->cmdZusammen, &QPushButton::clicked, this, &FrmKategorieManagement::cmdZusammen_Click);
-    connect(ui->cmdHierarchie, &QPushButton::clicked, this, &FrmKategorieManagement::cmdHierarchie_Click);
-    connect(ui->cmdCatLevel, &QPushButton::clicked, this, &FrmKategorieManagement::cmdCatLevel_Click);
-    connect(ui->cmdShowRecipes, &QPushButton::clicked, this, &FrmKategorieManagement::cmdShowRecipes_Click);
+    connect(
+        ui->cmdZusammen, &QPushButton::clicked, this, &FrmKategorieManagement::cmdZusammen_Click);
+    connect(ui->cmdHierarchie, &QPushButton::clicked, this,
+        &FrmKategorieManagement::cmdHierarchie_Click);
+    connect(
+        ui->cmdCatLevel, &QPushButton::clicked, this, &FrmKategorieManagement::cmdCatLevel_Click);
+    connect(ui->cmdShowRecipes, &QPushButton::clicked, this,
+        &FrmKategorieManagement::cmdShowRecipes_Click);
     connect(ui->cmdSelAll_0, &QPushButton::clicked, this, [this] { cmdSelAll_Click(0); });
     connect(ui->cmdSelAll_1, &QPushButton::clicked, this, [this] { cmdSelAll_Click(1); });
 
@@ -335,9 +345,10 @@ void FrmKategorieManagement::lbCat_NodeClick(QTreeWidgetItem *node)
     if (m_cat->Parent() == 0) {
         EnableWholeFrame(ui->FrameWochenplan, w && m_cat->TypeID() == 1);
     } else {
-        for (QWidget *c : {static_cast<QWidget *>(ui->cmdZusammen), static_cast<QWidget *>(ui->chkHerkunft),
-                 static_cast<QWidget *>(ui->cmdSelAll_0), static_cast<QWidget *>(ui->cmdSelAll_1),
-                 static_cast<QWidget *>(ui->cmdHierarchie)})
+        for (QWidget *c :
+            {static_cast<QWidget *>(ui->cmdZusammen), static_cast<QWidget *>(ui->chkHerkunft),
+                static_cast<QWidget *>(ui->cmdSelAll_0), static_cast<QWidget *>(ui->cmdSelAll_1),
+                static_cast<QWidget *>(ui->cmdHierarchie)})
             c->setEnabled(false);
         EnableWholeFrame(ui->FrameWochenplan, false);
     }
@@ -360,11 +371,11 @@ void FrmKategorieManagement::RemoveCategoryNode(qint32 id)
     QTreeWidgetItem *next = nullptr;
     if (m_node) {
         QTreeWidgetItem *parent = m_node->parent();
-        const int at = parent ? parent->indexOfChild(m_node) : ui->lbCat->indexOfTopLevelItem(m_node);
+        const int at
+            = parent ? parent->indexOfChild(m_node) : ui->lbCat->indexOfTopLevelItem(m_node);
         const int count = parent ? parent->childCount() : ui->lbCat->topLevelItemCount();
-        const auto sibling = [&](int i) {
-            return parent ? parent->child(i) : ui->lbCat->topLevelItem(i);
-        };
+        const auto sibling
+            = [&](int i) { return parent ? parent->child(i) : ui->lbCat->topLevelItem(i); };
         if (at + 1 < count)
             next = sibling(at + 1);
         else if (at > 0)
@@ -398,8 +409,10 @@ void FrmKategorieManagement::RemoveCategoryNode(qint32 id)
 void FrmKategorieManagement::applyWeeklyPlanRule()
 {
     ui->lbWochenplanEbene->setEnabled(ui->chkTagesteller->isChecked());
-    ui->chkWochenplanRepeat->setEnabled(ui->lbWochenplanEbene->isEnabled() && m_cat && m_cat->Parent() <= 0);
-    ui->tbWochenplanRepeat->setEnabled(ui->chkWochenplanRepeat->isEnabled() && ui->chkWochenplanRepeat->isChecked());
+    ui->chkWochenplanRepeat->setEnabled(
+        ui->lbWochenplanEbene->isEnabled() && m_cat && m_cat->Parent() <= 0);
+    ui->tbWochenplanRepeat->setEnabled(
+        ui->chkWochenplanRepeat->isEnabled() && ui->chkWochenplanRepeat->isChecked());
 }
 
 void FrmKategorieManagement::chkTagesteller_Click()
@@ -409,7 +422,8 @@ void FrmKategorieManagement::chkTagesteller_Click()
 
 void FrmKategorieManagement::chkWochenplanRepeat_Click()
 {
-    ui->tbWochenplanRepeat->setEnabled(ui->chkWochenplanRepeat->isEnabled() && ui->chkWochenplanRepeat->isChecked());
+    ui->tbWochenplanRepeat->setEnabled(
+        ui->chkWochenplanRepeat->isEnabled() && ui->chkWochenplanRepeat->isChecked());
 }
 
 void FrmKategorieManagement::lbWochenplanEbene_Click()
@@ -438,7 +452,8 @@ void FrmKategorieManagement::tbWochenplanRepeat_LostFocus()
     bool ok = false;
     const qint16 weeks = ParseRepeatWeeks(ui->tbWochenplanRepeat->text(), &ok);
     if (!ok) {
-        interaction::MsgBox(QStringLiteral("Das Wiederholungsintervall muss zwischen 0 und 32767 Wochen liegen."),
+        interaction::MsgBox(
+            QStringLiteral("Das Wiederholungsintervall muss zwischen 0 und 32767 Wochen liegen."),
             interaction::vbExclamation);
         ui->tbWochenplanRepeat->setText(QString::number(m_cat->WPRepeat()));
         return;
@@ -470,8 +485,9 @@ void FrmKategorieManagement::chkEditEnabled_Click()
     try {
         if (ui->chkEditEnabled->isChecked() && m_cat->TypeID() != 1) {
             const auto answer = interaction::MsgBox(
-                QStringLiteral("Nur \"eigene\" Kategorien können zur Erfassung aktiviert werden. Die "
-                               "Kategorie wird nun in die Hierarchie \"<Eigene>\" verschoben."),
+                QStringLiteral(
+                    "Nur \"eigene\" Kategorien können zur Erfassung aktiviert werden. Die "
+                    "Kategorie wird nun in die Hierarchie \"<Eigene>\" verschoben."),
                 interaction::vbOKCancel, QStringLiteral("Kategorie: ") + m_cat->Description());
             if (answer == interaction::vbOK) {
                 m_cat->setTypeID(1);
@@ -524,8 +540,8 @@ void FrmKategorieManagement::chkHerkunft_Click()
         }
         auto answer = interaction::vbYes;
         if (n > 0) {
-            answer = interaction::MsgBox(LoadResText(2728) + QString::number(n) + LoadResText(2729) + kCrLf
-                    + kCrLf + LoadResText(2730) + kCrLf + kCrLf + LoadResText(2731),
+            answer = interaction::MsgBox(LoadResText(2728) + QString::number(n) + LoadResText(2729)
+                    + kCrLf + kCrLf + LoadResText(2730) + kCrLf + kCrLf + LoadResText(2731),
                 interaction::vbYesNoCancel | interaction::vbQuestion);
             if (answer == interaction::vbCancel) {
                 setBox(ui->chkHerkunft, false);
@@ -534,8 +550,8 @@ void FrmKategorieManagement::chkHerkunft_Click()
             }
         }
         m_cat->ChangeToCountryMode = qint16(answer);
-    } else if (interaction::MsgBox(LoadResText(2736) + name + LoadResText(2737), interaction::vbYesNo,
-                   QStringLiteral("Herkunftsanpassung"))
+    } else if (interaction::MsgBox(LoadResText(2736) + name + LoadResText(2737),
+                   interaction::vbYesNo, QStringLiteral("Herkunftsanpassung"))
         != interaction::vbYes) {
         // No: the country and its activation stay as they are.
         setBox(ui->chkHerkunft, true);
@@ -658,7 +674,8 @@ void FrmKategorieManagement::cmdEdit_Click()
         }
         fill::TreeWidgetSink sink(ui->lbCat, true);
         const QString key = u'N' + QString::number(id);
-        if (!sink.addNode(m_cat->Parent() == 0 ? QString() : u'N' + QString::number(m_cat->Parent()), key,
+        if (!sink.addNode(
+                m_cat->Parent() == 0 ? QString() : u'N' + QString::number(m_cat->Parent()), key,
                 m_cat->Description()))
             sink.addNode(QString(), key, m_cat->Description());
         sink.setSorted(key);
@@ -682,7 +699,8 @@ void FrmKategorieManagement::cmdDel_Click()
     if (!m_cat || m_cat->id() == 0 || !mayChange())
         return;
     if (interaction::MsgBox(LoadResText(2738) + m_cat->Description() + LoadResText(2739),
-            interaction::vbYesNo | interaction::vbDefaultButton2, QStringLiteral("Kategorie löschen"))
+            interaction::vbYesNo | interaction::vbDefaultButton2,
+            QStringLiteral("Kategorie löschen"))
         == interaction::vbYes) {
         WaitCursor wait;
         interaction::DoEvents();
@@ -723,9 +741,10 @@ void FrmKategorieManagement::cmdZusammen_Click()
         if (target->LoadByID(targetID)) {
             const QString name = m_cat->Description();
             const bool country = m_cat->IsCountry();
-            const QString question = country
-                ? LoadResText(2748) + name + LoadResText(2749) + target->Description() + LoadResText(2750)
-                : LoadResText(2752) + name + LoadResText(2749) + target->Description() + LoadResText(2750);
+            const QString question = country ? LoadResText(2748) + name + LoadResText(2749)
+                    + target->Description() + LoadResText(2750)
+                                             : LoadResText(2752) + name + LoadResText(2749)
+                    + target->Description() + LoadResText(2750);
             if (interaction::MsgBox(question, interaction::vbYesNo) == interaction::vbYes) {
                 WaitCursor wait;
                 ShowStatus(0, 0, LoadResText(country ? 2751 : 2755));

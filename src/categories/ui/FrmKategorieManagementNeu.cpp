@@ -25,7 +25,8 @@ FrmKategorieManagementNeu::FrmKategorieManagementNeu(QWidget *parent, dao::Datab
     connect(ui->tbName, &QLineEdit::textChanged, this, &FrmKategorieManagementNeu::tbName_Change);
     connect(ui->chkParent, &QCheckBox::toggled, ui->lbParent, &QWidget::setEnabled);
     connect(ui->cmdOK, &QPushButton::clicked, this, &FrmKategorieManagementNeu::cmdOK_Click);
-    connect(ui->cmdCancel, &QPushButton::clicked, this, &FrmKategorieManagementNeu::cmdCancel_Click);
+    connect(
+        ui->cmdCancel, &QPushButton::clicked, this, &FrmKategorieManagementNeu::cmdCancel_Click);
 }
 
 FrmKategorieManagementNeu::~FrmKategorieManagementNeu() = default;
@@ -104,7 +105,8 @@ QString FrmKategorieManagementNeu::Name() const
 
 qint32 FrmKategorieManagementNeu::ChosenParent() const
 {
-    if (ui->chkParent->isEnabled() && ui->chkParent->isChecked() && ui->lbParent->currentIndex() >= 0)
+    if (ui->chkParent->isEnabled() && ui->chkParent->isChecked()
+        && ui->lbParent->currentIndex() >= 0)
         return ui->lbParent->currentData().toInt();
     return 0;
 }
@@ -126,7 +128,8 @@ void FrmKategorieManagementNeu::cmdOK_Click()
     const QString name = ui->tbName->text();
     if (name.trimmed().size() > kCategoryNameMax) {
         interaction::MsgBox(
-            QStringLiteral("Der Name einer Kategorie darf höchstens %1 Zeichen lang sein.").arg(kCategoryNameMax),
+            QStringLiteral("Der Name einer Kategorie darf höchstens %1 Zeichen lang sein.")
+                .arg(kCategoryNameMax),
             interaction::vbInformation);
         ui->tbName->setFocus();
         return;

@@ -48,7 +48,8 @@ void FrmKochbuchEigenschaften::setKochbuchNr(qint32 number)
             ClCategory cat;
             if (m_db)
                 cat.SetDB(*m_db);
-            bool found = cat.FindFirst(QString(), country, -1, false, false, false, number, false, 2);
+            bool found
+                = cat.FindFirst(QString(), country, -1, false, false, false, number, false, 2);
             if (cat.FindCount() != 0) {
                 ShowStatus(0, 0, LoadResText(2683));
                 int n = 0;

@@ -4,6 +4,7 @@
 #include "categories/CategoryDb.h"
 #include "categories/clBook.h"
 #include "categories/ui/FrmKochbuchEigenschaften.h"
+#include "categories/ui/WindowSupport.h"
 #include "common/ErrorHandler.h"
 #include "common/MainStatus.h"
 #include "common/ResText.h"
@@ -14,7 +15,6 @@
 #include "platform/dao/Dao.h"
 #include "platform/interaction/Interaction.h"
 #include "ui_FrmKochbuchEigenschaften.h"
-#include "categories/ui/WindowSupport.h"
 #include "ui_FrmKochbuchManag.h"
 
 #include <QGuiApplication>
@@ -38,7 +38,8 @@ FrmKochbuchManag::FrmKochbuchManag(QWidget *parent, dao::Database *db)
     TranslateForm(this);
     ui->lbKochbuch->installEventFilter(this);
     connect(ui->lbKochbuch, &QListWidget::itemClicked, this, &FrmKochbuchManag::lbKochbuch_Click);
-    connect(ui->lbKochbuch, &QListWidget::currentRowChanged, this, &FrmKochbuchManag::lbKochbuch_Click);
+    connect(
+        ui->lbKochbuch, &QListWidget::currentRowChanged, this, &FrmKochbuchManag::lbKochbuch_Click);
     connect(ui->lbZiel, &QComboBox::currentIndexChanged, this, &FrmKochbuchManag::lbZiel_Click);
     connect(ui->cmdAktiv, &QPushButton::clicked, this, &FrmKochbuchManag::cmdAktiv_Click);
     connect(ui->cmdEdit, &QPushButton::clicked, this, &FrmKochbuchManag::cmdEdit_Click);
@@ -49,8 +50,9 @@ FrmKochbuchManag::FrmKochbuchManag(QWidget *parent, dao::Database *db)
     connect(ui->cmdMove, &QPushButton::clicked, this, &FrmKochbuchManag::cmdMove_Click);
 
     if (!MayManageCookbooks())
-        for (QWidget *w : {static_cast<QWidget *>(ui->cmdLoeschen), static_cast<QWidget *>(ui->cmdErase),
-                 static_cast<QWidget *>(ui->cmdEdit), static_cast<QWidget *>(ui->cmdNeu)})
+        for (QWidget *w :
+            {static_cast<QWidget *>(ui->cmdLoeschen), static_cast<QWidget *>(ui->cmdErase),
+                static_cast<QWidget *>(ui->cmdEdit), static_cast<QWidget *>(ui->cmdNeu)})
             w->setEnabled(false);
     fillLists();
 }
@@ -119,8 +121,9 @@ void FrmKochbuchManag::lbKochbuch_Click()
     const bool writable = db().Updatable();
     if (mayManage) {
         ui->cmdAktiv->setEnabled(true);
-        for (QWidget *w : {static_cast<QWidget *>(ui->cmdLoeschen), static_cast<QWidget *>(ui->cmdEdit),
-                 static_cast<QWidget *>(ui->cmdNeu), static_cast<QWidget *>(ui->cmdErase)})
+        for (QWidget *w :
+            {static_cast<QWidget *>(ui->cmdLoeschen), static_cast<QWidget *>(ui->cmdEdit),
+                static_cast<QWidget *>(ui->cmdNeu), static_cast<QWidget *>(ui->cmdErase)})
             w->setEnabled(writable);
         ui->cmdAktiv->setDefault(true);
         if (ui->lbZiel->count() < 2) {
@@ -170,8 +173,9 @@ void FrmKochbuchManag::lbKochbuch_Click()
     if (!mayManage) {
         EnableFrameControls(this, ui->FrameCopy, false, false);
         ui->FrameCopy->setEnabled(false);
-        for (QWidget *w : {static_cast<QWidget *>(ui->cmdLoeschen), static_cast<QWidget *>(ui->cmdErase),
-                 static_cast<QWidget *>(ui->cmdEdit), static_cast<QWidget *>(ui->cmdNeu)})
+        for (QWidget *w :
+            {static_cast<QWidget *>(ui->cmdLoeschen), static_cast<QWidget *>(ui->cmdErase),
+                static_cast<QWidget *>(ui->cmdEdit), static_cast<QWidget *>(ui->cmdNeu)})
             w->setEnabled(false);
     }
 }
@@ -278,7 +282,8 @@ void FrmKochbuchManag::deleteSelected(bool withRecipes)
         ? LoadResText(2415) + name + LoadResText(2416) + kCrLf + LoadResText(2417) + kCrLf + kCrLf
             + LoadResText(2418)
         : LoadResText(2430) + name + LoadResText(2431) + kCrLf + LoadResText(2432);
-    if (interaction::MsgBox(question, interaction::vbYesNo | interaction::vbQuestion | interaction::vbDefaultButton2)
+    if (interaction::MsgBox(question,
+            interaction::vbYesNo | interaction::vbQuestion | interaction::vbDefaultButton2)
         != interaction::vbYes)
         return;
     qint32 moved = 0;
@@ -351,7 +356,8 @@ bool FrmKochbuchManag::onSourceAfterAsking(
 void FrmKochbuchManag::cmdKopieren_Click()
 {
     qint32 n = 0;
-    if (!onSourceAfterAsking(2426, 2427, 2428, [&](clBook &book, qint32 target) { n = book.AddToNewBook(target); }))
+    if (!onSourceAfterAsking(
+            2426, 2427, 2428, [&](clBook &book, qint32 target) { n = book.AddToNewBook(target); }))
         return;
     if (n != 0) {
         NoteDataChange();
@@ -362,7 +368,8 @@ void FrmKochbuchManag::cmdKopieren_Click()
 
 void FrmKochbuchManag::cmdMove_Click()
 {
-    if (!onSourceAfterAsking(2434, 2435, 2436, [](clBook &book, qint32 target) { book.Move(target); }))
+    if (!onSourceAfterAsking(
+            2434, 2435, 2436, [](clBook &book, qint32 target) { book.Move(target); }))
         return;
     NoteDataChange();
     deleteSelected(false);

@@ -52,8 +52,8 @@ private:
     bool mayChange();
     // Asks texts before + source + middle + target + after; on Yes runs work on the loaded
     // source cookbook. False when declined or failed.
-    bool onSourceAfterAsking(
-        qint32 before, qint32 middle, qint32 after, const std::function<void(clBook &, qint32)> &work);
+    bool onSourceAfterAsking(qint32 before, qint32 middle, qint32 after,
+        const std::function<void(clBook &, qint32)> &work);
     dao::Database *m_db;
     bool m_inTargetClick = false;
 };

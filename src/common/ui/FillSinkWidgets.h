@@ -16,7 +16,10 @@ namespace fill {
 
 class ListWidgetSink final : public ListSink {
 public:
-    explicit ListWidgetSink(QListWidget *list) : m_list(list) { }
+    explicit ListWidgetSink(QListWidget *list)
+        : m_list(list)
+    {
+    }
     void clear() override;
     int addItem(const QString &text, qint32 id) override;
     int count() const override;
@@ -30,7 +33,10 @@ private:
 
 class ComboBoxSink final : public ListSink {
 public:
-    explicit ComboBoxSink(QComboBox *combo) : m_combo(combo) { }
+    explicit ComboBoxSink(QComboBox *combo)
+        : m_combo(combo)
+    {
+    }
     void clear() override;
     int addItem(const QString &text, qint32 id) override;
     int count() const override;

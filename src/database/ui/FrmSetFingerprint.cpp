@@ -9,13 +9,13 @@
 #include "platform/interaction/Interaction.h"
 #include "ui_FrmSetFingerprint.h"
 
+#include "platform/clock/Clock.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <cmath>
 #include <stdexcept>
-#include "platform/clock/Clock.h"
 
 using namespace fingerprints;
 

@@ -80,7 +80,8 @@ public:
     static std::function<bool(QWidget *parent, const QString &path)> &archiveWindowHook();
     // The transfer review of a fully interactive run: copies what the user accepts from the
     // temporary database into the work database (the transfer window fills it).
-    static std::function<void(dao::Database &source, dao::Database &target, qint16 dupeMode)> &transferHook();
+    static std::function<void(dao::Database &source, dao::Database &target, qint16 dupeMode)> &
+    transferHook();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -134,7 +135,7 @@ bool ImportFileUnattended(QWidget *parent, const QString &file, qint32 bookId);
 void ShowImportWindow(QWidget *parent);
 // The clipboard import: the text goes into a temporary file, which edit lets the user correct
 // (false: cancelled), then it is imported like a file from the command line.
-void ImportFromClipboard(QWidget *parent, qint32 bookId,
-    const std::function<bool(const QString &file)> &edit);
+void ImportFromClipboard(
+    QWidget *parent, qint32 bookId, const std::function<bool(const QString &file)> &edit);
 
 } // namespace import::ui

@@ -27,11 +27,13 @@ FrmMMImportDupe::FrmMMImportDupe(QWidget *parent)
     ui->lblTitle_1->setFont(bold);
     ui->lblTip->setFont(bold);
     const int icon = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
-    ui->ImgInfo->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation, nullptr, this).pixmap(icon, icon));
+    ui->ImgInfo->setPixmap(
+        style()->standardIcon(QStyle::SP_MessageBoxInformation, nullptr, this).pixmap(icon, icon));
     connect(ui->cmdIgnore, &QPushButton::clicked, this, &FrmMMImportDupe::cmdIgnore_Click);
     connect(ui->cmdReplace, &QPushButton::clicked, this, &FrmMMImportDupe::cmdReplace_Click);
     connect(ui->cmdDupeBook, &QPushButton::clicked, this, &FrmMMImportDupe::cmdDupeBook_Click);
-    connect(ui->cmdImportieren, &QPushButton::clicked, this, &FrmMMImportDupe::cmdImportieren_Click);
+    connect(
+        ui->cmdImportieren, &QPushButton::clicked, this, &FrmMMImportDupe::cmdImportieren_Click);
     connect(ui->cmdAbort, &QPushButton::clicked, this, &FrmMMImportDupe::cmdAbort_Click);
     CenterForm(this);
     QString key = kPlacementKey;

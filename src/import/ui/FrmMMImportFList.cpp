@@ -74,7 +74,8 @@ void FrmMMImportFList::cmdDel_Click()
         return;
     const QString text = LoadResText(3778) + QString::number(selected) + LoadResText(3779) + u'\n'
         + LoadResText(3780) + LoadResText(3781);
-    if (interaction::MsgBox(text, interaction::vbYesNo | interaction::vbQuestion | interaction::vbDefaultButton2)
+    if (interaction::MsgBox(
+            text, interaction::vbYesNo | interaction::vbQuestion | interaction::vbDefaultButton2)
         != interaction::vbYes)
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);

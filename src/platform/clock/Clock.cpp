@@ -3,13 +3,15 @@
 #include <limits>
 
 namespace {
-std::function<QDateTime()> &source() {
+std::function<QDateTime()> &source()
+{
     static std::function<QDateTime()> s;
     return s;
 }
 } // namespace
 
-QDateTime Clock::Now() {
+QDateTime Clock::Now()
+{
     const auto &s = source();
     if (s)
         return s();
@@ -25,13 +27,21 @@ QDateTime Clock::Now() {
     return last;
 }
 
-void Clock::SetSource(std::function<QDateTime()> s) { source() = std::move(s); }
+void Clock::SetSource(std::function<QDateTime()> s)
+{
+    source() = std::move(s);
+}
 
-FixedClock::FixedClock(const QDateTime &at) : m_at(at) {
+FixedClock::FixedClock(const QDateTime &at)
+    : m_at(at)
+{
     Clock::SetSource([this] { return m_at; });
 }
 
-FixedClock::~FixedClock() { Clock::SetSource({}); }
+FixedClock::~FixedClock()
+{
+    Clock::SetSource({});
+}
 
 void Clock::SettleTimeZone()
 {

@@ -796,8 +796,8 @@ QVariant columnValue(sqlite3_stmt *stmt, int column, int type)
         return valueText(value);
     case dbBinary:
     case dbLongBinary:
-        return QByteArray(static_cast<const char *>(sqlite3_value_blob(value)),
-            sqlite3_value_bytes(value));
+        return QByteArray(
+            static_cast<const char *>(sqlite3_value_blob(value)), sqlite3_value_bytes(value));
     default:
         break;
     }
@@ -811,8 +811,8 @@ QVariant columnValue(sqlite3_stmt *stmt, int column, int type)
     case SQLITE_FLOAT:
         return sqlite3_value_double(value);
     case SQLITE_BLOB:
-        return QByteArray(static_cast<const char *>(sqlite3_value_blob(value)),
-            sqlite3_value_bytes(value));
+        return QByteArray(
+            static_cast<const char *>(sqlite3_value_blob(value)), sqlite3_value_bytes(value));
     default:
         return valueText(value);
     }

@@ -9,9 +9,9 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <sqlite3.h>
 #include <utility>
 #include <vector>
-#include <sqlite3.h>
 
 namespace dao::detail {
 
@@ -303,7 +303,6 @@ private:
     void release(const char *name);
     void rollbackTo(const char *name);
 };
-
 
 class RecordsetImpl {
 public:

@@ -149,8 +149,8 @@ QString DatabaseImpl::translate(const QString &jetSql)
 
 // Marks the cached schema as stale whenever this connection prepares a schema change, whichever
 // way the statement comes in.
-static int watchSchemaChanges(void *impl, int action, const char *, const char *, const char *,
-    const char *)
+static int watchSchemaChanges(
+    void *impl, int action, const char *, const char *, const char *, const char *)
 {
     switch (action) {
     case SQLITE_CREATE_INDEX:

@@ -46,7 +46,8 @@ QString numberKey(double v)
 
 // Table, order and updatability of a record set's source (a table name, or a statement with its
 // translated text when known).
-void DatabaseImpl::analyseSource(const QString &source, const QString *translatedSql, ShapePlan &plan)
+void DatabaseImpl::analyseSource(
+    const QString &source, const QString *translatedSql, ShapePlan &plan)
 {
     static const QRegularExpression identRx(
         QStringLiteral(R"x(^\s*(\[[^\]]+\]|"[^"]+"|[\w$]+)\s*;?\s*$)x"));
@@ -133,15 +134,16 @@ std::unique_ptr<Recordset> DatabaseImpl::openRecordset(const QString &source, in
     return rs;
 }
 
-std::unique_ptr<Recordset> DatabaseImpl::openRecordsetOnce(const QString &source, int type, int options)
+std::unique_ptr<Recordset> DatabaseImpl::openRecordsetOnce(
+    const QString &source, int type, int options)
 {
     // A table name or a statement whose shape was seen before: analysed once, its prepared
     // statement reused with this statement's literals bound. Table names are kept under their
     // own text.
     std::vector<Literal> values;
     auto known = shapes.find(source);
-    ShapePlan *plan = known != shapes.end() && known->isTable ? &known.value()
-                                                              : shapeOf(source, &values);
+    ShapePlan *plan
+        = known != shapes.end() && known->isTable ? &known.value() : shapeOf(source, &values);
     if (!plan) {
         ShapePlan once;
         analyseSource(source, nullptr, once);
@@ -664,7 +666,8 @@ void RecordsetImpl::update()
     bound.resize(size_t(n));
     for (int c = 0; c < n; ++c) {
         if (columns[c].tableColumn >= 0)
-            bindValue(stmt, columns[c].tableColumn + 1, buffer[c], columns[c].type, bound[size_t(c)]);
+            bindValue(
+                stmt, columns[c].tableColumn + 1, buffer[c], columns[c].type, bound[size_t(c)]);
     }
     if (!adding) {
         const int nw = int(writeColumns.size());

@@ -26,8 +26,8 @@ struct JetLiteral {
 constexpr std::array<bool, 128> kAsciiWord = [] {
     std::array<bool, 128> table {};
     for (int c = 0; c < 128; ++c)
-        table[size_t(c)] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
-            || c == '_';
+        table[size_t(c)] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')
+            || (c >= '0' && c <= '9') || c == '_';
     return table;
 }();
 
@@ -178,7 +178,8 @@ bool liftLiterals(const QString &sql, QString *templ, std::vector<Literal> *valu
             i = j + 1;
             previousWord = QStringView();
         } else if (c == u'"' || c == u'[' || c == u'`') {
-            const qsizetype j = c == u'[' ? sql.indexOf(u']', i + 1) : jet::quotedEnd(sql, i, nullptr);
+            const qsizetype j
+                = c == u'[' ? sql.indexOf(u']', i + 1) : jet::quotedEnd(sql, i, nullptr);
             if (j < 0)
                 return false;
             *templ += QStringView(sql).mid(i, j + 1 - i);
@@ -223,7 +224,8 @@ bool liftLiterals(const QString &sql, QString *templ, std::vector<Literal> *valu
             }
             previousWord = word;
             i = j;
-        } else if (c == u'?' || c == u':' || c == u'@' || c == u'$' || (c == u'-' && i + 1 < n && sql.at(i + 1) == u'-')
+        } else if (c == u'?' || c == u':' || c == u'@' || c == u'$'
+            || (c == u'-' && i + 1 < n && sql.at(i + 1) == u'-')
             || (c == u'/' && i + 1 < n && sql.at(i + 1) == u'*')) {
             return false; // parameters or comments of its own
         } else {

@@ -4,12 +4,15 @@
 
 namespace dao {
 
-Transaction::Transaction(Database &db) : m_db(db) {
+Transaction::Transaction(Database &db)
+    : m_db(db)
+{
     m_db.BeginTrans();
     m_level = m_db.TransactionLevel();
 }
 
-Transaction::~Transaction() {
+Transaction::~Transaction()
+{
     if (!m_active)
         return;
     // A destructor must not throw; a failed rollback leaves the level to the connection.
@@ -20,14 +23,16 @@ Transaction::~Transaction() {
     }
 }
 
-void Transaction::Commit() {
+void Transaction::Commit()
+{
     if (!m_active)
         return;
     m_active = false;
     m_db.CommitTrans();
 }
 
-void Transaction::Rollback() {
+void Transaction::Rollback()
+{
     if (!m_active)
         return;
     m_active = false;

@@ -22,8 +22,10 @@ namespace richtext {
 
 namespace {
 
+// clang-format off
 enum class Dest { Text, FontTable, ColorTable, Pict, Pn, ListTable, ListOverrideTable, Shape, Skip };
 enum class ListKind { None, Bullet, Decimal };
+// clang-format on
 
 struct CharState {
     int font = -1;
@@ -55,6 +57,7 @@ constexpr int kMaxListLevels = 9;
 // What a control word does. Words that only mean something inside one destination (the colour
 // components, the picture's kind and size, the list table's words) are looked up in the same
 // table and act only there.
+// clang-format off
 enum class Cw : quint8 {
     SkipDest, FontTable, ColorTable, Pict, Pn, ListTable, ListOverrideTable, Shape,
     Uc, U,
@@ -66,6 +69,7 @@ enum class Cw : quint8 {
     ColorPart, PictKind, PictMeasure, PnKind,
     List, ListLevelDef, LevelNfc, LevelStart, ListId,
 };
+// clang-format on
 
 struct ControlWordDef {
     Cw kind;
@@ -83,13 +87,13 @@ const QHash<QString, ControlWordDef> &controlWordTable()
                 t.insert(QString::fromLatin1(w), ControlWordDef {kind, arg});
         };
         // Destinations whose content is not shown.
-        add({"stylesheet", "info", "pntext", "listtext", "header", "headerl", "headerr",
-                "headerf", "footer", "footerl", "footerr", "footerf", "footnote", "fldinst",
-                "objdata", "objclass", "nonshppict", "shprslt", "pntxtb", "pntxta", "revtbl",
-                "rsidtbl", "generator", "xmlnstbl", "themedata", "colorschememapping",
-                "latentstyles", "datastore", "filetbl", "author", "operator", "title", "comment",
-                "bkmkstart", "bkmkend", "atnid", "annotation", "falt", "panose", "listname",
-                "leveltext", "levelnumbers"},
+        add({"stylesheet", "info", "pntext", "listtext", "header", "headerl", "headerr", "headerf",
+                "footer", "footerl", "footerr", "footerf", "footnote", "fldinst", "objdata",
+                "objclass", "nonshppict", "shprslt", "pntxtb", "pntxta", "revtbl", "rsidtbl",
+                "generator", "xmlnstbl", "themedata", "colorschememapping", "latentstyles",
+                "datastore", "filetbl", "author", "operator", "title", "comment", "bkmkstart",
+                "bkmkend", "atnid", "annotation", "falt", "panose", "listname", "leveltext",
+                "levelnumbers"},
             Cw::SkipDest);
         add({"fonttbl"}, Cw::FontTable);
         add({"colortbl"}, Cw::ColorTable);
@@ -511,8 +515,8 @@ void Reader::controlWord(const QString &w, bool hasParam, int p)
             pict.format = def.arg == 0 ? "png" : def.arg == 1 ? "jpg" : "bmp";
             pict.dib = def.arg == 2;
         } else if (def.kind == Cw::PictMeasure) {
-            int *fields[] = {&pict.picw, &pict.pich, &pict.goalw, &pict.goalh, &pict.scalex,
-                &pict.scaley};
+            int *fields[]
+                = {&pict.picw, &pict.pich, &pict.goalw, &pict.goalh, &pict.scalex, &pict.scaley};
             *fields[def.arg] = p;
         }
         return;

@@ -151,8 +151,8 @@ void Writer::gather()
 int levelOf(const QTextList *list)
 {
     const QTextListFormat f = list->format();
-    const int level = f.hasProperty(kListLevelProperty) ? f.intProperty(kListLevelProperty)
-                                                        : f.indent() - 1;
+    const int level
+        = f.hasProperty(kListLevelProperty) ? f.intProperty(kListLevelProperty) : f.indent() - 1;
     return std::clamp(level, 0, 8);
 }
 

@@ -25,12 +25,12 @@ WaitHooks &waitHooks()
     return hooks;
 }
 
-bool StartProgram(
-    const QString &program, const QStringList &arguments, const QString &workingFolder, QString *error)
+bool StartProgram(const QString &program, const QStringList &arguments,
+    const QString &workingFolder, QString *error)
 {
     qint64 pid = 0;
-    const bool started = !program.isEmpty()
-        && QProcess::startDetached(program, arguments, workingFolder, &pid);
+    const bool started
+        = !program.isEmpty() && QProcess::startDetached(program, arguments, workingFolder, &pid);
     if (!started && error)
         *error = QStringLiteral("Das Programm \"%1\" konnte nicht gestartet werden.").arg(program);
     return started;

@@ -27,10 +27,12 @@ qint32 RunRecipeSearch(const QString &definition, QString *idList, QString *capt
 
 void InstallCategoryWindows()
 {
-    RegisterMenuCommand(QStringLiteral("Mnu02Kochbuch"),
-        [] { categories::ui::ShowCookbookManager(MainWindow(), ShellIcon(QStringLiteral("Buch"))); });
-    RegisterMenuCommand(QStringLiteral("Mnu02Kategorie"),
-        [] { categories::ui::ShowCategoryManager(MainWindow(), ShellIcon(QStringLiteral("Kategorie"))); });
+    RegisterMenuCommand(QStringLiteral("Mnu02Kochbuch"), [] {
+        categories::ui::ShowCookbookManager(MainWindow(), ShellIcon(QStringLiteral("Buch")));
+    });
+    RegisterMenuCommand(QStringLiteral("Mnu02Kategorie"), [] {
+        categories::ui::ShowCategoryManager(MainWindow(), ShellIcon(QStringLiteral("Kategorie")));
+    });
 
     // The category manager's recipe search runs through the recipe search.
     categories::ui::windowHooks().findRecipes = RunRecipeSearch;

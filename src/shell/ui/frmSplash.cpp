@@ -44,8 +44,8 @@ frmSplash::frmSplash(QWidget *parent)
     title.setPointSizeF(title.pointSizeF() * 2.2);
     title.setBold(true);
     ui->lblProduct->setFont(title);
-    ui->Frame1->setStyleSheet(QStringLiteral(
-        "#Frame1 { background: #fff8f0; border: 1px solid #c2571a; } #lblProduct { color: #c2571a; }"));
+    ui->Frame1->setStyleSheet(QStringLiteral("#Frame1 { background: #fff8f0; border: 1px solid "
+                                             "#c2571a; } #lblProduct { color: #c2571a; }"));
     appContext().SplashLoaded = true;
     ui->lblVersion->setText(VersionLine(appContext().VersionText, ProgramBuildComment()));
     const QString greetings = GetSetting(QString(), QStringLiteral("Greetings"), QString(), true);

@@ -63,7 +63,8 @@ template<typename T> void onNextDialog(std::function<void(T &)> work, int triesL
 
 void typeKey(QWidget *w, const QString &text, int key = 0)
 {
-    QKeyEvent press(QEvent::KeyPress, key ? key : text.at(0).toUpper().unicode(), Qt::NoModifier, text);
+    QKeyEvent press(
+        QEvent::KeyPress, key ? key : text.at(0).toUpper().unicode(), Qt::NoModifier, text);
     QApplication::sendEvent(w, &press);
 }
 
@@ -97,7 +98,10 @@ public:
         levels << m_db.TransactionLevel();
         return m_next->inputBox(q);
     }
-    std::optional<QString> fileDialog(const interaction::Question &q) override { return m_next->fileDialog(q); }
+    std::optional<QString> fileDialog(const interaction::Question &q) override
+    {
+        return m_next->fileDialog(q);
+    }
     std::optional<QFont> fontDialog(const interaction::Question &q, const QFont &f) override
     {
         return m_next->fontDialog(q, f);
@@ -130,7 +134,8 @@ protected:
     }
     qint32 idOf(const QString &name)
     {
-        return qint32(intOf(QStringLiteral("SELECT ID FROM T_CAT WHERE CatNameD=%1").arg(dao::SqlQuote(name))));
+        return qint32(intOf(
+            QStringLiteral("SELECT ID FROM T_CAT WHERE CatNameD=%1").arg(dao::SqlQuote(name))));
     }
     static QTreeWidgetItem *node(QTreeWidget *tree, qint32 id)
     {
@@ -153,7 +158,8 @@ TEST_F(Windows, PickOneDialogPresetTypeAheadAndResults)
         EXPECT_EQ(dialog.SelectedID, -1);
     }
     FrmCatSelect dialog;
-    for (const auto &[text, id] : {std::pair {"Karotten", 5}, {"Kartoffel", 7}, {"Birne", 9}, {"Brot", 11}})
+    for (const auto &[text, id] :
+        {std::pair {"Karotten", 5}, {"Kartoffel", 7}, {"Birne", 9}, {"Brot", 11}})
         dialog.AddEntry(QString::fromLatin1(text), id);
     dialog.PresetText = QStringLiteral("Kartoffeln");
     onNextDialog<FrmCatSelect>([](FrmCatSelect &d) {
@@ -202,7 +208,8 @@ TEST_F(Windows, NewCategoryDialogRefusesTakenLongAndQuotedNames)
         ScriptedAnswerer user;
         user.answer(interaction::vbOK).answer(interaction::vbOK).answer(interaction::vbOK);
         dialog.cmdOK_Click(); // taken, in any letter case
-        EXPECT_TRUE(user.asked()[0].text.startsWith(QStringLiteral("Es gibt bereits eine Kategorie")));
+        EXPECT_TRUE(
+            user.asked()[0].text.startsWith(QStringLiteral("Es gibt bereits eine Kategorie")));
         dialog.ui->tbName->setText(QStringLiteral("Sup*"));
         dialog.cmdOK_Click(); // the cleaned name is "Sup": wildcards do not widen the test
         EXPECT_EQ(user.asked().size(), 1);
@@ -276,11 +283,13 @@ TEST_F(Windows, CookbookPropertiesDialog)
     ScriptedAnswerer user;
     user.answer(interaction::vbOK);
     dialog.cmdSave_Click();
-    EXPECT_EQ(user.last().text, QStringLiteral("Ein Kochbuch muss einen Namen und eine kurze Beschreibung erhalten !"));
+    EXPECT_EQ(user.last().text,
+        QStringLiteral("Ein Kochbuch muss einen Namen und eine kurze Beschreibung erhalten !"));
     dialog.ui->tbBuchname->setText(QStringLiteral("  Winter"));
     dialog.cmdSave_Click();
     EXPECT_EQ(dialog.KochbuchNr(), 4);
-    EXPECT_EQ(textOf(QStringLiteral("SELECT BuchTitel FROM T_BUCH WHERE ID=4")), QStringLiteral("  Winter"));
+    EXPECT_EQ(textOf(QStringLiteral("SELECT BuchTitel FROM T_BUCH WHERE ID=4")),
+        QStringLiteral("  Winter"));
 }
 
 TEST_F(Windows, CookbookManagerCommands)
@@ -300,7 +309,8 @@ TEST_F(Windows, CookbookManagerCommands)
     QListWidget *books = window.ui->lbKochbuch;
     EXPECT_EQ(rowTexts(books), QStringLiteral("Alpha,Basiskochbuch,Beta"));
     EXPECT_EQ(books->currentItem()->text(), QStringLiteral("Basiskochbuch"));
-    EXPECT_EQ(window.ui->tbBuchDesc->toPlainText(), QStringLiteral("Hierin sind alle Rezepte enthalten"));
+    EXPECT_EQ(
+        window.ui->tbBuchDesc->toPlainText(), QStringLiteral("Hierin sind alle Rezepte enthalten"));
     EXPECT_EQ(window.ui->lbAnzahl->text(), QStringLiteral("4"));
     EXPECT_FALSE(window.ui->cmdEdit->isEnabled());
     EXPECT_FALSE(window.ui->FrameCopy->isEnabled());
@@ -315,8 +325,10 @@ TEST_F(Windows, CookbookManagerCommands)
     ScriptedAnswerer user;
     user.answer(interaction::vbYes).answer(interaction::vbOK);
     window.cmdKopieren_Click();
-    EXPECT_EQ(user.last().text, QStringLiteral("1 Rezepte wurden erfolgreich in das Kochbuch kopiert"));
-    EXPECT_EQ(listOf(QStringLiteral("SELECT RezID FROM T_REZ_KOCHBUCH WHERE BuchID=2 ORDER BY RezID")),
+    EXPECT_EQ(
+        user.last().text, QStringLiteral("1 Rezepte wurden erfolgreich in das Kochbuch kopiert"));
+    EXPECT_EQ(
+        listOf(QStringLiteral("SELECT RezID FROM T_REZ_KOCHBUCH WHERE BuchID=2 ORDER BY RezID")),
         QStringLiteral("1,2,3"));
 
     // Merge Alpha into Beta, then delete Alpha.
@@ -325,7 +337,8 @@ TEST_F(Windows, CookbookManagerCommands)
     EXPECT_EQ(intOf(QStringLiteral("SELECT COUNT(*) FROM T_BUCH WHERE ID=1")), 0);
     EXPECT_EQ(rowTexts(books), QStringLiteral("Basiskochbuch,Beta"));
     EXPECT_EQ(window.ui->lbZiel->count(), 1);
-    EXPECT_EQ(listOf(QStringLiteral("SELECT RezID FROM T_REZ_KOCHBUCH ORDER BY RezID")), QStringLiteral("1,2,3"));
+    EXPECT_EQ(listOf(QStringLiteral("SELECT RezID FROM T_REZ_KOCHBUCH ORDER BY RezID")),
+        QStringLiteral("1,2,3"));
 
     // Entfernen: Beta's own recipes go to the recycle bin.
     books->setCurrentRow(1);
@@ -410,7 +423,8 @@ TEST_F(Windows, LevelEditorCategoryLevels)
     // Rename through the tree's label edit: quotes become apostrophes.
     editor.cmdRen_Click();
     tree->currentItem()->setText(0, QStringLiteral(" \"Alt\" "));
-    EXPECT_EQ(textOf(QStringLiteral("SELECT CatTypeName FROM T_CAT_TYPE WHERE CatTypeID=5")), QStringLiteral("'Alt'"));
+    EXPECT_EQ(textOf(QStringLiteral("SELECT CatTypeName FROM T_CAT_TYPE WHERE CatTypeID=5")),
+        QStringLiteral("'Alt'"));
     EXPECT_EQ(tree->currentItem()->text(0), QStringLiteral("'Alt'"));
 
     // Delete a level three categories use: asked once, they go to the parent level.
@@ -418,13 +432,16 @@ TEST_F(Windows, LevelEditorCategoryLevels)
     exec(QStringLiteral("UPDATE T_CAT SET CatType=5 WHERE ID IN (1,2,3)"));
     user.answer(interaction::vbYes);
     editor.cmdDel_Click();
-    EXPECT_TRUE(user.last().text.startsWith(QStringLiteral("Zu dieser Hierarchiestufe gehören noch 3")));
-    EXPECT_EQ(intOf(QStringLiteral("SELECT COUNT(*) FROM T_CAT WHERE CatType=2 AND ID IN (1,2,3)")), 3);
+    EXPECT_TRUE(
+        user.last().text.startsWith(QStringLiteral("Zu dieser Hierarchiestufe gehören noch 3")));
+    EXPECT_EQ(
+        intOf(QStringLiteral("SELECT COUNT(*) FROM T_CAT WHERE CatType=2 AND ID IN (1,2,3)")), 3);
     EXPECT_EQ(intOf(QStringLiteral("SELECT COUNT(*) FROM T_CAT_TYPE WHERE CatTypeID=5")), 0);
     EXPECT_EQ(fill::TreeWidgetSink::keyOf(tree->currentItem()), QStringLiteral("T2"));
 
     // A root level of its own that categories use cannot be deleted.
-    exec(QStringLiteral("INSERT INTO T_CAT_TYPE (CatTypeID, CatTypeName, CatParentID) VALUES (8, \"Wurzel\", -1)"));
+    exec(QStringLiteral(
+        "INSERT INTO T_CAT_TYPE (CatTypeID, CatTypeName, CatParentID) VALUES (8, \"Wurzel\", -1)"));
     exec(QStringLiteral("UPDATE T_CAT SET CatType=8 WHERE ID=4"));
     editor.SetMode(0);
     tree->setCurrentItem(fill::TreeWidgetSink::findKey(tree, QStringLiteral("T8")));
@@ -458,7 +475,8 @@ TEST_F(Windows, LevelEditorMenuFolders)
     tree->setCurrentItem(fill::TreeWidgetSink::findKey(tree, QStringLiteral("T0")));
     user.answerText(QStringLiteral("Feste"));
     editor.cmdNeu_Click();
-    exec(QStringLiteral("INSERT INTO T_MENU_KOPF (MenuID, MenuTitle, MenuTree) VALUES (1, \"A\", 2)"));
+    exec(QStringLiteral(
+        "INSERT INTO T_MENU_KOPF (MenuID, MenuTitle, MenuTree) VALUES (1, \"A\", 2)"));
     user.answer(interaction::vbNo);
     editor.cmdDel_Click();
     EXPECT_EQ(intOf(QStringLiteral("SELECT COUNT(*) FROM T_MENU_TREE WHERE ID=2")), 1);
@@ -475,7 +493,8 @@ TEST_F(Windows, CategoryManagerFiltersAndPanes)
 {
     exec(QStringLiteral("DELETE FROM T_WPLevel"));
     for (const auto &[id, name] : {std::pair {1, "Mittag"}, {3, "Abend"}})
-        exec(QStringLiteral("INSERT INTO T_WPLevel (ID, WPOrder, WPName, WPCost, WPPrint, WPRepeat) VALUES (%1, %1, \"%2\", 0, True, False)")
+        exec(QStringLiteral("INSERT INTO T_WPLevel (ID, WPOrder, WPName, WPCost, WPPrint, "
+                            "WPRepeat) VALUES (%1, %1, \"%2\", 0, True, False)")
                  .arg(id)
                  .arg(QString::fromLatin1(name)));
     const qint32 suppe = idOf(QStringLiteral("Suppe"));
@@ -516,7 +535,8 @@ TEST_F(Windows, CategoryManagerFiltersAndPanes)
     EXPECT_FALSE(window.ui->FrameEdit->isEnabled());
     EXPECT_EQ(window.CurrentCategory(), nullptr);
     bookLink(1, 5);
-    window.lbImportSource_NodeClick(fill::TreeWidgetSink::findKey(window.ui->lbImportSource, QStringLiteral("T1")));
+    window.lbImportSource_NodeClick(
+        fill::TreeWidgetSink::findKey(window.ui->lbImportSource, QStringLiteral("T1")));
     EXPECT_EQ(window.CategoryNodeCount(), 2); // "Suppe" below "Menüfolge"
     window.ui->lbKochbuch->setCurrentIndex(0);
     EXPECT_TRUE(window.ui->chkBenutzt->isEnabled());
@@ -524,10 +544,12 @@ TEST_F(Windows, CategoryManagerFiltersAndPanes)
     // Countries: the tree holds the origin tree.
     window.ui->chkBenutzt->setChecked(false);
     tree->setCurrentItem(nullptr);
-    window.lbImportSource_NodeClick(fill::TreeWidgetSink::findKey(window.ui->lbImportSource, QStringLiteral("T7")));
+    window.lbImportSource_NodeClick(
+        fill::TreeWidgetSink::findKey(window.ui->lbImportSource, QStringLiteral("T7")));
     window.ui->chkLaender->setChecked(true);
     EXPECT_EQ(window.CategoryNodeCount(), 0); // "Land" roots: countries hang below "Herkunft"
-    window.lbImportSource_NodeClick(fill::TreeWidgetSink::findKey(window.ui->lbImportSource, QStringLiteral("T6")));
+    window.lbImportSource_NodeClick(
+        fill::TreeWidgetSink::findKey(window.ui->lbImportSource, QStringLiteral("T6")));
     ASSERT_TRUE(node(tree, italien));
     EXPECT_FALSE(window.ui->cmdNeu->isEnabled());
     window.lbCat_NodeClick(node(tree, italien));
@@ -538,7 +560,8 @@ TEST_F(Windows, CategoryManagerFiltersAndPanes)
     window.ui->chkLaender->setChecked(false);
 
     // Weekly-plan levels follow the level numbers: Abend is level 3, bit 4.
-    window.lbImportSource_NodeClick(fill::TreeWidgetSink::findKey(window.ui->lbImportSource, QStringLiteral("T1")));
+    window.lbImportSource_NodeClick(
+        fill::TreeWidgetSink::findKey(window.ui->lbImportSource, QStringLiteral("T1")));
     const qint32 menue = idOf(QStringLiteral("Menüfolge"));
     window.lbCat_NodeClick(node(tree, menue));
     ASSERT_TRUE(window.ui->FrameWochenplan->isEnabled());
@@ -601,7 +624,8 @@ TEST_F(Windows, CategoryManagerCommandsChangeTheDatabase)
         d.cmdOK_Click();
     });
     window.cmdEdit_Click();
-    EXPECT_EQ(textOf(QStringLiteral("SELECT CatNameD FROM T_CAT WHERE ID=%1").arg(eintopf)), QStringLiteral("Eintöpfe"));
+    EXPECT_EQ(textOf(QStringLiteral("SELECT CatNameD FROM T_CAT WHERE ID=%1").arg(eintopf)),
+        QStringLiteral("Eintöpfe"));
     EXPECT_EQ(intOf(QStringLiteral("SELECT CatParent FROM T_CAT WHERE ID=%1").arg(eintopf)), 0);
     EXPECT_EQ(node(tree, eintopf)->parent(), nullptr);
 
@@ -616,7 +640,8 @@ TEST_F(Windows, CategoryManagerCommandsChangeTheDatabase)
     user.answer(interaction::vbYes);
     window.cmdZusammen_Click();
     EXPECT_EQ(intOf(QStringLiteral("SELECT COUNT(*) FROM T_CAT WHERE ID=%1").arg(suppe)), 0);
-    EXPECT_EQ(intOf(QStringLiteral("SELECT COUNT(*) FROM T_REZ_CAT_NDX WHERE CatID=%1").arg(salat)), 3);
+    EXPECT_EQ(
+        intOf(QStringLiteral("SELECT COUNT(*) FROM T_REZ_CAT_NDX WHERE CatID=%1").arg(salat)), 3);
     EXPECT_FALSE(node(tree, suppe));
 
     // Convert the top-level "Eintöpfe" into a country, keeping the origin recipe 3 has.
@@ -633,7 +658,8 @@ TEST_F(Windows, CategoryManagerCommandsChangeTheDatabase)
     EXPECT_EQ(listOf(QStringLiteral("SELECT ID FROM T_REZ_CAT_NDX WHERE CatID=%1").arg(eintopf)),
         QStringLiteral("3"));
     EXPECT_FALSE(window.ui->chkEditEnabled->isChecked());
-    EXPECT_EQ(intOf(QStringLiteral("SELECT ErfassungsFlag FROM T_CAT WHERE ID=%1").arg(eintopf)), 0);
+    EXPECT_EQ(
+        intOf(QStringLiteral("SELECT ErfassungsFlag FROM T_CAT WHERE ID=%1").arg(eintopf)), 0);
     // No to the way back leaves the country and its activation as they are.
     exec(QStringLiteral("UPDATE T_CAT SET ErfassungsFlag=-1 WHERE ID=%1").arg(eintopf));
     window.lbCat_NodeClick(node(tree, eintopf));
@@ -641,7 +667,8 @@ TEST_F(Windows, CategoryManagerCommandsChangeTheDatabase)
     window.ui->chkHerkunft->click();
     EXPECT_TRUE(window.ui->chkHerkunft->isChecked());
     EXPECT_EQ(intOf(QStringLiteral("SELECT LaenderCode FROM T_CAT WHERE ID=%1").arg(eintopf)), -1);
-    EXPECT_EQ(intOf(QStringLiteral("SELECT ErfassungsFlag FROM T_CAT WHERE ID=%1").arg(eintopf)), -1);
+    EXPECT_EQ(
+        intOf(QStringLiteral("SELECT ErfassungsFlag FROM T_CAT WHERE ID=%1").arg(eintopf)), -1);
 
     // Activating a category of another level: Cancel changes nothing, OK moves it to "Eigene".
     const qint32 vorspeise = idOf(QStringLiteral("Vorspeise"));
@@ -650,11 +677,15 @@ TEST_F(Windows, CategoryManagerCommandsChangeTheDatabase)
     user.answer(interaction::vbCancel);
     window.ui->chkEditEnabled->click();
     EXPECT_FALSE(window.ui->chkEditEnabled->isChecked());
-    EXPECT_EQ(listOf(QStringLiteral("SELECT CatType & \":\" & ErfassungsFlag FROM T_CAT WHERE ID=%1").arg(vorspeise)),
+    EXPECT_EQ(
+        listOf(QStringLiteral("SELECT CatType & \":\" & ErfassungsFlag FROM T_CAT WHERE ID=%1")
+                   .arg(vorspeise)),
         QStringLiteral("4:0"));
     user.answer(interaction::vbOK);
     window.ui->chkEditEnabled->click();
-    EXPECT_EQ(listOf(QStringLiteral("SELECT CatType & \":\" & ErfassungsFlag FROM T_CAT WHERE ID=%1").arg(vorspeise)),
+    EXPECT_EQ(
+        listOf(QStringLiteral("SELECT CatType & \":\" & ErfassungsFlag FROM T_CAT WHERE ID=%1")
+                   .arg(vorspeise)),
         QStringLiteral("1:-1"));
     EXPECT_FALSE(node(tree, vorspeise));
 
@@ -668,9 +699,15 @@ TEST_F(Windows, CategoryManagerCommandsChangeTheDatabase)
     // "Alle deaktivieren" on the top-level category.
     window.lbCat_NodeClick(node(tree, menue));
     window.ui->cmdSelAll_0->click();
-    EXPECT_EQ(intOf(QStringLiteral("SELECT COUNT(*) FROM T_CAT WHERE CatParent=%1 AND ErfassungsFlag<>0").arg(menue)), 0);
+    EXPECT_EQ(
+        intOf(QStringLiteral("SELECT COUNT(*) FROM T_CAT WHERE CatParent=%1 AND ErfassungsFlag<>0")
+                  .arg(menue)),
+        0);
     window.ui->cmdSelAll_1->click();
-    EXPECT_EQ(intOf(QStringLiteral("SELECT COUNT(*) FROM T_CAT WHERE CatParent=%1 AND ErfassungsFlag=0").arg(menue)), 0);
+    EXPECT_EQ(
+        intOf(QStringLiteral("SELECT COUNT(*) FROM T_CAT WHERE CatParent=%1 AND ErfassungsFlag=0")
+                  .arg(menue)),
+        0);
 
     // Without the category right a command refuses, however it is called.
     programGlobals().User = {QStringLiteral("Gast"), 4};

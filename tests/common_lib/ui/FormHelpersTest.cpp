@@ -9,13 +9,13 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
-#include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -239,8 +239,8 @@ TEST_F(FormHelpers, WindowPlacementRoundTrip)
     QWidget huge;
     QString hugeKey = "Huge";
     RestoreFormPosition(&huge, hugeKey);
-    EXPECT_TRUE(area.contains(huge.frameGeometry())) << huge.frameGeometry().width() << "x"
-                                                     << huge.frameGeometry().height();
+    EXPECT_TRUE(area.contains(huge.frameGeometry()))
+        << huge.frameGeometry().width() << "x" << huge.frameGeometry().height();
     EXPECT_EQ(huge.size(), area.size());
 
     SaveSetting("WindowMax", "WindowState", 2, false);

@@ -23,13 +23,13 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
-#include <QKeyEvent>
 #include <QTimer>
 #include <deque>
 #include <gtest/gtest.h>
@@ -44,9 +44,10 @@ QByteArray mealMaster(const QStringList &titles)
 {
     QString s;
     for (const QString &t : titles)
-        s += QStringLiteral("MMMMM----- Recipe via Meal-Master (tm) v8.06\r\n\r\n      Title: %1\r\n"
-                            " Categories: Suppe\r\n      Yield: 2 Portionen\r\n\r\n    100 g  Linsen\r\n\r\n"
-                            "  Kochen.\r\n\r\nMMMMM\r\n\r\n")
+        s += QStringLiteral(
+            "MMMMM----- Recipe via Meal-Master (tm) v8.06\r\n\r\n      Title: %1\r\n"
+            " Categories: Suppe\r\n      Yield: 2 Portionen\r\n\r\n    100 g  Linsen\r\n\r\n"
+            "  Kochen.\r\n\r\nMMMMM\r\n\r\n")
                  .arg(t);
     return s.toLatin1();
 }
@@ -77,8 +78,7 @@ private:
     QTimer m_timer;
 };
 
-template <class T>
-T *child(QWidget *w, const char *name)
+template<class T> T *child(QWidget *w, const char *name)
 {
     T *c = w->findChild<T *>(QString::fromLatin1(name));
     EXPECT_NE(c, nullptr) << name;
@@ -122,14 +122,17 @@ TEST_F(ImportWindows, WizardWithArchiveDuplicatesAndResult)
         hooks.SaveRecipe = [&](ImportSession &, ImportedRecipe &) { return saver.SaveRez(); };
         ImportRun known(session, *db, hooks);
         const ImportRunResult r = known.Run({file(QStringLiteral("known/known.mmf"),
-            mealMaster({QStringLiteral("Linsensuppe"), QStringLiteral("Erbsensuppe"), QStringLiteral("Bohnensuppe")}))});
+            mealMaster({QStringLiteral("Linsensuppe"), QStringLiteral("Erbsensuppe"),
+                QStringLiteral("Bohnensuppe")}))});
         ASSERT_EQ(r.Imported, 3);
     }
     db->Execute(QStringLiteral("UPDATE T_REZ_KOPF SET RezImportDate=#01/01/2020 08:00:00#"));
     const QString folder = dir.filePath(QStringLiteral("in"));
-    const QString one = file(QStringLiteral("parts/one.mmf"), mealMaster({QStringLiteral("Linsensuppe"), QStringLiteral("Neu A")}));
+    const QString one = file(QStringLiteral("parts/one.mmf"),
+        mealMaster({QStringLiteral("Linsensuppe"), QStringLiteral("Neu A")}));
     const QString two = file(QStringLiteral("parts/two.mmf"),
-        mealMaster({QStringLiteral("Erbsensuppe"), QStringLiteral("Bohnensuppe"), QStringLiteral("Neu B")}));
+        mealMaster({QStringLiteral("Erbsensuppe"), QStringLiteral("Bohnensuppe"),
+            QStringLiteral("Neu B")}));
     file(QStringLiteral("in/notes.txt"), "no recipes");
     const QString zipPath = folder + QStringLiteral("/Pack.zip");
     {
@@ -192,7 +195,8 @@ TEST_F(ImportWindows, WizardWithArchiveDuplicatesAndResult)
     DupeAnswers answers({[](FrmMMImportDupe *d) { child<QPushButton>(d, "cmdReplace")->click(); },
         [](FrmMMImportDupe *d) { child<QPushButton>(d, "cmdDupeBook")->click(); },
         [](FrmMMImportDupe *d) {
-            EXPECT_EQ(d->focusWidget(), child<QPushButton>(d, "cmdDupeBook")) << "focus on the last answer";
+            EXPECT_EQ(d->focusWidget(), child<QPushButton>(d, "cmdDupeBook"))
+                << "focus on the last answer";
             d->close(); // the close box: this recipe is skipped
         }});
     start->click();
@@ -216,7 +220,8 @@ TEST_F(ImportWindows, WizardWithArchiveDuplicatesAndResult)
     // list shows them with the new ones.
     QStringList ofThisRun;
     for (auto rs = db->OpenRecordset(
-             QStringLiteral("SELECT RezTitle FROM T_REZ_KOPF WHERE FlagDeleted=0 AND RezImportDate=")
+             QStringLiteral(
+                 "SELECT RezTitle FROM T_REZ_KOPF WHERE FlagDeleted=0 AND RezImportDate=")
              + w.GetImportDate().toString(QStringLiteral("'#'MM/dd/yyyy hh:mm:ss'#'"))
              + QStringLiteral(" ORDER BY RezTitle"));
          !rs->EOF(); rs->MoveNext())
@@ -240,8 +245,9 @@ TEST_F(ImportWindows, DuplicateDialogAnswers)
     q.NewTitle = QStringLiteral("Neu");
     q.KnownTitle = QStringLiteral("Alt");
     q.Tip = QStringLiteral("Empfehlung:");
-    const std::pair<const char *, qint32> buttons[] = {{"cmdIgnore", kDupeIgnore}, {"cmdReplace", kDupeReplace},
-        {"cmdDupeBook", kDupeIntoDuplicatesBook}, {"cmdImportieren", kDupeImport}, {"cmdAbort", kDupeAbort}};
+    const std::pair<const char *, qint32> buttons[] = {{"cmdIgnore", kDupeIgnore},
+        {"cmdReplace", kDupeReplace}, {"cmdDupeBook", kDupeIntoDuplicatesBook},
+        {"cmdImportieren", kDupeImport}, {"cmdAbort", kDupeAbort}};
     for (const auto &[name, answer] : buttons) {
         SCOPED_TRACE(name);
         DupeAnswers click({[n = name](FrmMMImportDupe *d) {
@@ -260,7 +266,8 @@ TEST_F(ImportWindows, DuplicateDialogAnswers)
     DuplicateReply reply = dlg.Ask(q);
     EXPECT_EQ(reply.Answer, kDupeAbort);
     EXPECT_TRUE(reply.NeverAgain);
-    DupeAnswers replaced({[](FrmMMImportDupe *d) { child<QPushButton>(d, "cmdReplace")->click(); }});
+    DupeAnswers replaced(
+        {[](FrmMMImportDupe *d) { child<QPushButton>(d, "cmdReplace")->click(); }});
     EXPECT_EQ(dlg.Ask(q).Answer, kDupeReplace);
     DupeAnswers closeBox({[](FrmMMImportDupe *d) { d->close(); }});
     reply = dlg.Ask(q);
@@ -288,7 +295,8 @@ TEST_F(ImportWindows, OptionsFromSettingsAndUnattendedStart)
     // Unattended: Start on the first page runs everything; duplicates are not asked about,
     // no history row is written.
     programGlobals().Settings.ImportMode = 16;
-    const QString path = file(QStringLiteral("auto.mmf"), mealMaster({QStringLiteral("Eins"), QStringLiteral("Eins")}));
+    const QString path = file(
+        QStringLiteral("auto.mmf"), mealMaster({QStringLiteral("Eins"), QStringLiteral("Eins")}));
     FrmMMImport w(nullptr, db.get());
     w.AutoImport = true;
     w.AddFile(path);
@@ -317,12 +325,15 @@ TEST_F(ImportWindows, TemporaryDatabaseModeLeavesTheWorkDatabaseAlone)
     exchange::registerZipArchive();
     const auto counts = [this] {
         QStringList c;
-        for (const char *table : {"T_REZ_KOPF", "T_CAT", "T_REZ_CAT_NDX", "T_BUCH", "T_REZ_KOCHBUCH", "T_REZ_IMPORT"})
-            c << QString::number(value(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table)));
+        for (const char *table :
+            {"T_REZ_KOPF", "T_CAT", "T_REZ_CAT_NDX", "T_BUCH", "T_REZ_KOCHBUCH", "T_REZ_IMPORT"})
+            c << QString::number(
+                value(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table)));
         return c.join(u',').toStdString();
     };
     const std::string before = counts();
-    const QString path = file(QStringLiteral("review.mmf"), mealMaster({QStringLiteral("Eins"), QStringLiteral("Zwei")}));
+    const QString path = file(
+        QStringLiteral("review.mmf"), mealMaster({QStringLiteral("Eins"), QStringLiteral("Zwei")}));
 
     qint64 inTemp = -1;
     std::string atReview;

@@ -32,7 +32,7 @@ protected:
         recipe.SetTempOnly(); // never written
         RecipeDbFixture::TearDown();
     }
-    template <typename T> T *ctl(QWidget &w, const char *name)
+    template<typename T> T *ctl(QWidget &w, const char *name)
     {
         T *c = w.findChild<T *>(QString::fromLatin1(name));
         EXPECT_NE(c, nullptr) << name;
@@ -64,7 +64,8 @@ TEST_F(ScaleDialog, ShowsTheRecipeAndScalesOnOk)
     user.answer(vbOK);
     dlg.cmdOK_Click();
     EXPECT_TRUE(dlg.Cancelled);
-    EXPECT_EQ(user.last().text, "In diesem Zusammenhang sind leider nur ganze Zahlen zur Skalierung zugelassen !");
+    EXPECT_EQ(user.last().text,
+        "In diesem Zusammenhang sind leider nur ganze Zahlen zur Skalierung zugelassen !");
 
     ctl<QLineEdit>(dlg, "tbMenge")->setText(QStringLiteral("6,5")); // reads as 6
     user.answer(vbYes);

@@ -1,21 +1,21 @@
 // The unit management window used as a user would: choose, edit, create, save, and the
 // yield units new, rename, delete, merge and duplicates, each time reading the database back.
 #include "common/AppContext.h"
+#include "platform/shellexec/ShellExec.h"
 #include "recipes/RecipeDbFixture.h"
 #include "recipes/UnitMaintenance.h"
 #include "recipes/ui/FrmUnitManagement.h"
-#include "platform/shellexec/ShellExec.h"
 
 #include "ui_FrmUnitManagement.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QKeyEvent>
-#include <QUrl>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QUrl>
 
 using namespace interaction;
 using recipes::ui::FrmUnitManagement;
@@ -68,7 +68,8 @@ protected:
     }
     qint32 yieldId(const QString &name)
     {
-        return value(QStringLiteral("SELECT ID FROM T_REZ_KOPFEINHEIT WHERE NameD=") + dao::SqlQuote(name))
+        return value(
+            QStringLiteral("SELECT ID FROM T_REZ_KOPFEINHEIT WHERE NameD=") + dao::SqlQuote(name))
             .toInt();
     }
     void addRecipe(qint32 id, qint32 yieldUnit, bool templ = false, bool deleted = false)
@@ -236,8 +237,8 @@ TEST_F(UnitManagement, NewUnitIsAppendedWhenTheWindowCloses)
     w->close();
     EXPECT_EQ(GlobalUnits()->Count(), before + 1);
     EXPECT_EQ(value("SELECT UnitShortD FROM T_UNIT WHERE UnitNameD='Fingerhut'").toString(), "FH");
-    EXPECT_EQ(value("SELECT UnitNameS FROM T_UNIT WHERE UnitNameD='Fingerhut'").toString(),
-        "Fingerhut");
+    EXPECT_EQ(
+        value("SELECT UnitNameS FROM T_UNIT WHERE UnitNameD='Fingerhut'").toString(), "Fingerhut");
 }
 
 TEST_F(UnitManagement, NewUnitAtTheLimitSaysSo)
@@ -377,17 +378,20 @@ TEST_F(UnitManagement, MergeMovesEveryRecipeToTheChosenYieldUnit)
     w.cmdRezReo_Click(); // cancelled in the list
     EXPECT_EQ(caption, "Umwandeln von Tassen");
     EXPECT_FALSE(offered.contains("Tassen"));
-    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF WHERE RezYieldEinh=%1").arg(cups))
-                  .toInt(),
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF WHERE RezYieldEinh=%1").arg(cups))
+            .toInt(),
         3);
 
     answer = grams;
     user.answer(vbYes);
     w.cmdRezReo_Click();
-    EXPECT_EQ(user.last().text, "Sollen nun alle Rezepte, die als Rezepteinheit \"Tassen\" "
-                                "enthalten, an dessen Stelle \"Gramm\" erhalten ?");
-    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF WHERE RezYieldEinh=%1").arg(grams))
-                  .toInt(),
+    EXPECT_EQ(user.last().text,
+        "Sollen nun alle Rezepte, die als Rezepteinheit \"Tassen\" "
+        "enthalten, an dessen Stelle \"Gramm\" erhalten ?");
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF WHERE RezYieldEinh=%1").arg(grams))
+            .toInt(),
         3);
     EXPECT_EQ(yieldId("Tassen"), 0);
     EXPECT_FALSE(yieldRows(w).contains("Tassen"));
@@ -395,8 +399,10 @@ TEST_F(UnitManagement, MergeMovesEveryRecipeToTheChosenYieldUnit)
 
 TEST_F(UnitManagement, DuplicatesKeepTheFirstEntryAndItsRecipes)
 {
-    exec("INSERT INTO T_REZ_KOPFEINHEIT (ID, NameD, NameE, NameF) VALUES (901, 'PORTION', 'x', 'x')");
-    exec("INSERT INTO T_REZ_KOPFEINHEIT (ID, NameD, NameE, NameF) VALUES (902, 'portion', 'y', 'y')");
+    exec("INSERT INTO T_REZ_KOPFEINHEIT (ID, NameD, NameE, NameF) VALUES (901, 'PORTION', 'x', "
+         "'x')");
+    exec("INSERT INTO T_REZ_KOPFEINHEIT (ID, NameD, NameE, NameF) VALUES (902, 'portion', 'y', "
+         "'y')");
     openWork(work); // the yield units are read anew
     addRecipe(1, 901);
     addRecipe(2, 902, true);

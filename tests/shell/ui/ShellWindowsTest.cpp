@@ -27,12 +27,12 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QLabel>
-#include <QMenu>
-#include <QMenuBar>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -125,7 +125,8 @@ TEST_F(ShellWindows, StartFromAnEmptyDataFolderAndAgainFromTheSavedSettings)
     EXPECT_EQ(titles,
         QStringList({"&Tellaron", "&Bearbeiten", "&Importieren", "&Extras", "&Fenster", "&Hilfe"}));
     EXPECT_EQ(main->entry("Mnu02Unit")->text(), "M&asseinheiten");
-    EXPECT_EQ(main->entry("MnuExtraImportMealMaster")->text(), "CookML && &Mealmaster Format (Text)");
+    EXPECT_EQ(
+        main->entry("MnuExtraImportMealMaster")->text(), "CookML && &Mealmaster Format (Text)");
     EXPECT_FALSE(main->entry("HideTools")->isVisible());
     EXPECT_EQ(main->panel("Kochbuch")->text(), "Basiskochbuch");
     EXPECT_EQ(main->panel("RezepteAnzahl")->text(), "Rezepte: 0");
@@ -223,7 +224,8 @@ TEST_F(ShellWindows, EveryOpenedDatabaseRenewsItsGlobalDataAndTheActiveCookbook)
     run(second, "DELETE FROM T_UNIT WHERE ID>3");
     run(second, "DELETE FROM T_REZ_KOPFEINHEIT WHERE ID>1");
     database::WorkDatabase()->Execute(
-        QStringLiteral("INSERT INTO T_BUCH (ID,BuchTitel) VALUES (5,'Suppen')"), dao::dbFailOnError);
+        QStringLiteral("INSERT INTO T_BUCH (ID,BuchTitel) VALUES (5,'Suppen')"),
+        dao::dbFailOnError);
     run(second, "INSERT INTO T_BUCH (ID,BuchTitel) VALUES (5,'Kuchen')");
 
     // The template's base data are the work database's globals from the start on.
@@ -303,7 +305,8 @@ TEST_F(ShellWindows, ImportSwitchImportsUnattendedAndEnds)
     QFile mmf(file);
     ASSERT_TRUE(mmf.open(QIODevice::WriteOnly));
     for (const char *title : {"Linsensuppe", "Erbsensuppe"})
-        mmf.write(QByteArray("MMMMM----- Recipe via Meal-Master (tm) v8.06\r\n\r\n      Title: ") + title
+        mmf.write(QByteArray("MMMMM----- Recipe via Meal-Master (tm) v8.06\r\n\r\n      Title: ")
+            + title
             + "\r\n Categories: Suppe\r\n      Yield: 2 Portionen\r\n\r\n    100 g  Linsen\r\n\r\n"
               "  Kochen.\r\n\r\nMMMMM\r\n\r\n");
     mmf.close();
@@ -516,8 +519,8 @@ TEST_F(ShellWindows, ToolMenusToolbarCaptionsAndToolbarKeys)
     EXPECT_EQ(opened, 1);
     // A click on the printer panel acts like its button; other panels do nothing.
     auto click = [](QWidget *panel) {
-        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), panel->mapToGlobal(QPointF(2, 2)),
-            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2),
+            panel->mapToGlobal(QPointF(2, 2)), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(panel, &release);
     };
     click(main.panel("Printer"));
@@ -559,13 +562,13 @@ public:
         setWindowTitle(caption);
     }
     void setFixedListMode(bool fixed) override { log << QStringLiteral("fixed=%1").arg(fixed); }
-    void clearMultiSelection() override {}
+    void clearMultiSelection() override { }
     void SetRezListe(const QString &ids) override { log << "list " + ids; }
     void setSearchParam(const QString &definition) override { log << "search " + definition; }
     void setHelpTopic(qint32 topic) override { log << QStringLiteral("help %1").arg(topic); }
     void SetCookbook(qint32 id) override { log << QStringLiteral("book %1").arg(id); }
     void SetSearch_All() override { log << "all"; }
-    void showResultPage() override {}
+    void showResultPage() override { }
     QStringList log;
 };
 
@@ -578,7 +581,9 @@ TEST_F(ShellWindows, ResultListsReuseTheRightWindow)
     FakeSearchWindow second("Suche B");
     QWidget other;
     QList<FakeSearchWindow *> made;
-    recipeWindowFactories().openWindows = [&] { return QList<QWidget *>({&first, &other, &second}); };
+    recipeWindowFactories().openWindows = [&] {
+        return QList<QWidget *>({&first, &other, &second});
+    };
     recipeWindowFactories().createSearchWindow = [&] {
         made << new FakeSearchWindow("neu");
         return made.last();
