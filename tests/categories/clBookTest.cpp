@@ -1,4 +1,4 @@
-#include "CategoryTestDb.h"
+#include "common/CategoryTestDb.h"
 
 #include "categories/clBook.h"
 #include "common/FillSink.h"

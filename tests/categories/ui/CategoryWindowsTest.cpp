@@ -1,5 +1,5 @@
 // The window tests build their databases like the data tests do.
-#include "../CategoryTestDb.cpp"
+#include "common/CategoryTestDb.h"
 
 #include "categories/CategoryAdmin.h"
 #include "categories/ClCategory.h"
@@ -11,11 +11,13 @@
 #include "categories/ui/FrmKategorieManagementNeu.h"
 #include "categories/ui/FrmKochbuchEigenschaften.h"
 #include "categories/ui/FrmKochbuchManag.h"
+#include "common/AppContext.h"
 #include "common/MainStatus.h"
 #include "common/ProgramGlobals.h"
 #include "common/ScriptedAnswerer.h"
 #include "common/TestFiles.h"
 #include "common/ui/FillSinkWidgets.h"
+#include "platform/dao/JetSql.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "CategoryTestDb.h"
+#include "common/CategoryTestDb.h"
 
 #include "common/AppContext.h"
 #include "common/ErrorHandler.h"
