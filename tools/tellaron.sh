@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what Tellaron needs on Debian 12, builds it, then starts it ("run") or runs all
-# tests ("test"). Usage: tools/tellaron.sh run|test|deps|build
+# tests ("test"). Usage: tools/tellaron.sh run|test|deps|build|check-format
+# TELLARON_SANITIZE=ON builds with the address and undefined-behaviour sanitizers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
@@ -9,7 +10,7 @@ BUILD=${TELLARON_BUILD_DIR:-$ROOT/build}
 PACKAGES=(cmake ninja-build g++ pkg-config ccache git
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev
     libsqlite3-dev sqlite3 libzip-dev zip unzip libxlsxwriter-dev qtkeychain-qt6-dev
-    libgtest-dev poppler-utils fonts-dejavu-core qt6-translations-l10n adwaita-icon-theme
+    clang-format-14 libgtest-dev poppler-utils fonts-dejavu-core qt6-translations-l10n adwaita-icon-theme
     libpq-dev postgresql)
 
 deps() {
@@ -33,8 +34,16 @@ build() {
     export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
     local start=$SECONDS
     cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE="${TELLARON_BUILD_TYPE:-Debug}" \
-        -DTELLARON_WARNINGS_AS_ERRORS="${TELLARON_WERROR:-OFF}" >/dev/null
-    cmake --build "$BUILD" -j"${TELLARON_JOBS:-$(nproc)}"
+        -DTELLARON_WARNINGS_AS_ERRORS="${TELLARON_WERROR:-OFF}" \
+        -DTELLARON_SANITIZE="${TELLARON_SANITIZE:-OFF}" >/dev/null
+    local targets=()
+    if [ "${TELLARON_SANITIZE:-OFF}" = ON ]; then
+        # The sanitized run covers the core test executables; windows are tested in the plain run.
+        mapfile -t targets < <(cmake --build "$BUILD" -- -t targets all \
+            | grep -oE '^test_[a-z_]+:' | tr -d ':' | grep -v '_ui$' | sort -u)
+        targets=(--target "${targets[@]}")
+    fi
+    cmake --build "$BUILD" -j"${TELLARON_JOBS:-$(nproc)}" "${targets[@]}"
     echo "build time: $((SECONDS - start)) s"
 }
 
@@ -74,20 +83,39 @@ pg_stop() {
     rm -rf "$PG_DIR"
 }
 
+# Every C++ file of the tree formatted as .clang-format says, by the pinned clang-format.
+check_format() {
+    local bad
+    bad=$(git ls-files '*.cpp' '*.h' | xargs -P"$(nproc)" -n 20 clang-format-14 --dry-run -Werror \
+        2>&1 | grep -oP '^[^:]+\.(cpp|h)(?=:[0-9]+:[0-9]+: error)' | sort -u || true)
+    if [ -n "$bad" ]; then
+        echo "These files are not formatted (run clang-format-14 -i on them):"
+        echo "$bad"
+        return 1
+    fi
+    echo "format: all files formatted"
+}
+
 case "${1:-}" in
 deps) deps ;;
+check-format) deps && check_format ;;
 build) deps && build ;;
 run) deps && build && exec "$BUILD/src/tellaron" "${@:2}" ;;
 test)
     deps && build
     pg_start
+    # Only read by a sanitized build.
+    export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}
+    export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
     start=$SECONDS
-    ctest --test-dir "$BUILD" --output-on-failure -j"${TELLARON_JOBS:-$(nproc)}"
+    exclude=()
+    [ "${TELLARON_SANITIZE:-OFF}" = ON ] && exclude=(-E '_ui$')
+    ctest --test-dir "$BUILD" --output-on-failure -j"${TELLARON_JOBS:-$(nproc)}" "${exclude[@]}"
     echo "test time: $((SECONDS - start)) s"
     ;;
 pg-shell)
     # A server for running single tests by hand: prints the variables, waits for Enter.
     pg_start && echo "export PGHOST=$PGHOST PGPORT=$PGPORT PGUSER=$PGUSER PGDATABASE=$PGDATABASE" \
         && read -r ;;
-*) echo "usage: $0 run|test|deps|build|pg-shell" >&2; exit 2 ;;
+*) echo "usage: $0 run|test|deps|build|check-format|pg-shell" >&2; exit 2 ;;
 esac
