@@ -117,7 +117,7 @@ QString ErrorLogLine(const ErrorInfo &error, const QString &windowName, const QS
     return line;
 }
 
-void WriteErrorLog(const ErrorInfo &error, const QString &windowName)
+bool WriteErrorLog(const ErrorInfo &error, const QString &windowName)
 {
     QString statusText;
     if (appContext().MainWindowLoaded && statusDisplay())
@@ -125,11 +125,15 @@ void WriteErrorLog(const ErrorInfo &error, const QString &windowName)
     const QString logPath = ErrorLogPath();
     QDir().mkpath(QFileInfo(logPath).absolutePath());
     QFile log(logPath);
-    if (log.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        log.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        log.write((ErrorLogLine(error, windowName, statusText) + QStringLiteral("\r\n")).toUtf8());
-        log.close();
-    }
+    if (!log.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    log.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const QByteArray record
+        = (ErrorLogLine(error, windowName, statusText) + QStringLiteral("\r\n")).toUtf8();
+    // A full disk shows only when the buffered line is flushed.
+    const bool written = log.write(record) == record.size() && log.flush();
+    log.close();
+    return written && log.error() == QFileDevice::NoError;
 }
 
 void HandleError(const ErrorInfo &current, bool askClose)
@@ -155,7 +159,7 @@ void HandleError(const ErrorInfo &current, bool askClose)
     }
 
     const AppContext &app = appContext();
-    WriteErrorLog(error, window.name);
+    const bool logged = WriteErrorLog(error, window.name);
     const QString logPath = ErrorLogPath();
 
     ShowStatus(-1, -1, QString());
@@ -166,7 +170,10 @@ void HandleError(const ErrorInfo &current, bool askClose)
     QString message = QStringLiteral("Der folgende Fehler ist aufgetreten:") + crlf + u'#'
         + QString::number(error.number) + u':' + error.description + u'/' + error.source + crlf
         + crlf + QStringLiteral("Formular: ") + window.name + crlf
-        + QStringLiteral("Protollierung in Datei: ") + logPath;
+        + (logged ? QStringLiteral("Protollierung in Datei: ") + logPath
+                  : QStringLiteral("Der Fehler konnte nicht in die Protokolldatei geschrieben "
+                                   "werden (Datenträger voll oder schreibgeschützt?): ")
+                    + logPath);
     const QString title = QStringLiteral("Tellaron [") + app.VersionText + u' ' + app.BuildDate
         + QStringLiteral("] Fehlerbehandlung");
     if (askClose) {

@@ -37,8 +37,8 @@ void HandleError(const ErrorInfo &error, bool askClose);
 void HandleError(const std::exception &error, bool askClose, const QString &source = QString());
 
 // Appends the error's record to the error log and tells nobody; for callers that show the
-// user a message of their own.
-void WriteErrorLog(const ErrorInfo &error, const QString &windowName = QString());
+// user a message of their own. False when the record could not be written (a full disk).
+bool WriteErrorLog(const ErrorInfo &error, const QString &windowName = QString());
 
 // Full path of the error log ("Tellaron.LOG" in the user's own state folder).
 QString ErrorLogPath();

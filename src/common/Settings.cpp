@@ -1,5 +1,7 @@
 #include "common/Settings.h"
 
+#include "common/ErrorHandler.h"
+
 #include "common/AppContext.h"
 #include "common/TextHelpers.h"
 #include "platform/interaction/Interaction.h"
@@ -128,7 +130,22 @@ void SaveSetting(const QString &section, const QString &key, const QVariant &val
     if (usePerUserStore(iniOnly)
         && RegWriteValue(registry::HKEY_CURRENT_USER, registryPath(sec), key, text))
         return;
-    profile::writeString(sec, key, text, appContext().SettingsFilePath);
+    const QString &file = appContext().SettingsFilePath;
+    if (profile::writeString(sec, key, text, file))
+        return;
+    // The file is kept as it was; say so once per run, and log every setting that was lost.
+    WriteErrorLog(ErrorInfo {75,
+        QStringLiteral("Einstellung nicht gespeichert: [") + sec + u']' + key + u'=' + text, file});
+    static bool told = false;
+    if (told)
+        return;
+    told = true;
+    interaction::MsgBox(QStringLiteral("Die Einstellung \"") + key
+            + QStringLiteral("\" konnte nicht in der Einstellungsdatei gespeichert werden:\r\n")
+            + file
+            + QStringLiteral("\r\n\r\nDie Datei bleibt unverändert. Ist der Datenträger voll "
+                             "oder schreibgeschützt?"),
+        interaction::vbOKOnly | interaction::vbExclamation);
 }
 
 bool RegReadValue(registry::Root root, const QString &subKey, const QString &valueName,

@@ -1,7 +1,9 @@
 #include "common/Settings.h"
 #include "common/AppContext.h"
+#include "common/ErrorHandler.h"
 #include "common/ScriptedAnswerer.h" // test support
 #include "common/SettingsSandbox.h"
+#include "platform/registry/PrivateProfile.h"
 #include "platform/registry/Registry.h"
 
 #include <gtest/gtest.h>
@@ -185,3 +187,26 @@ TEST_F(Settings, ImportSourceWords)
 }
 
 } // namespace
+
+TEST_F(Settings, FailedSaveKeepsTheFileAndSaysSoOnce)
+{
+    QTemporaryDir logs;
+    setErrorLogFolder(logs.path());
+    writeIni("[Tellaron]\r\nDBPATH=/daten/Tellaron.db\r\n");
+    testing_support::ScriptedAnswerer user;
+    user.answer(interaction::vbOK);
+    profile::setWriteLimitForTests(0);
+    SaveSetting("", "Book", 3, true);
+    SaveSetting("", "ShowTips", true, true);
+    profile::setWriteLimitForTests(-1);
+    setErrorLogFolder(QString());
+
+    EXPECT_EQ(readIni(), "[Tellaron]\r\nDBPATH=/daten/Tellaron.db\r\n");
+    ASSERT_EQ(user.asked().size(), 1);
+    EXPECT_TRUE(user.last().text.contains("\"Book\" konnte nicht in der Einstellungsdatei"));
+    QFile log(logs.filePath("Tellaron.LOG"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString lines = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(lines.contains("]Book=3")) << lines.toStdString();
+    EXPECT_TRUE(lines.contains("]ShowTips=True")) << lines.toStdString();
+}

@@ -203,3 +203,18 @@ TEST_F(StatusAndErrors, DatabaseErrorShowsTheEnginesErrorList)
                               "'T_FEHLT' wurde nicht gefunden./DAO"))
         << text.toStdString();
 }
+
+TEST_F(StatusAndErrors, FullDiskLogIsNotClaimedWritten)
+{
+    // /dev/full takes the open and refuses the data, as a full disk does.
+    QDir().mkpath(QFileInfo(ErrorLogPath()).absolutePath());
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), ErrorLogPath()));
+    EXPECT_FALSE(WriteErrorLog(ErrorInfo {5, "x", "y"}));
+
+    testing_support::ScriptedAnswerer user;
+    user.answer(interaction::vbOK);
+    HandleError(ErrorInfo {5, "Ungültiger Aufruf", "Test"}, false);
+    EXPECT_FALSE(user.last().text.contains("Protollierung in Datei"));
+    EXPECT_TRUE(user.last().text.contains(
+        "Der Fehler konnte nicht in die Protokolldatei geschrieben werden"));
+}

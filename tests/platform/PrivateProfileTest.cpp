@@ -1,5 +1,6 @@
 #include "platform/registry/PrivateProfile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -95,4 +96,24 @@ TEST(PrivateProfile, RefusesNamesThatWouldCreateOtherEntries)
     }
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before);
+}
+
+TEST(PrivateProfile, FullDiskKeepsTheOldFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Tellaron.INI");
+    ASSERT_TRUE(profile::writeString("Tellaron", "DBPATH", "/daten/Tellaron.db", path));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+
+    profile::setWriteLimitForTests(4);
+    EXPECT_FALSE(profile::writeString("Tellaron", "Book", "3", path));
+    profile::setWriteLimitForTests(-1);
+
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList {"Tellaron.INI"});
+    EXPECT_EQ(profile::readString("Tellaron", "DBPATH", "", path), "/daten/Tellaron.db");
 }

@@ -70,6 +70,53 @@ std::optional<std::pair<QStringView, QStringView>> keyValue(QStringView line)
     return std::pair {trimBlanks(line.left(eq)), line.mid(eq + 1)};
 }
 
+qint64 &writeLimit()
+{
+    static qint64 limit = -1;
+    return limit;
+}
+
+// All bytes written and flushed, or false; the test limit stands in for a full disk.
+bool writeAll(QFileDevice &file, const QByteArray &bytes)
+{
+    const qint64 limit = writeLimit();
+    if (limit >= 0 && bytes.size() > limit) {
+        file.write(bytes.left(limit));
+        file.flush();
+        return false;
+    }
+    return file.write(bytes) == bytes.size() && file.flush();
+}
+
+// Replaces the file's contents through a temporary file renamed into place, so a full disk
+// leaves the old file as it was. Where the folder takes no new file but the file itself may be
+// written (a settings file beside the program), it is written in place without truncating
+// first, and the old bytes go back when the new ones do not fit.
+bool replaceContents(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        if (!writeAll(file, bytes)) {
+            file.cancelWriting();
+            file.commit();
+            return false;
+        }
+        return file.commit();
+    }
+    QFile inPlace(path);
+    if (!inPlace.open(QIODevice::ReadWrite))
+        return false;
+    const QByteArray old = inPlace.readAll();
+    if (!inPlace.seek(0) || !writeAll(inPlace, bytes)) {
+        inPlace.seek(0);
+        inPlace.write(old);
+        inPlace.flush();
+        inPlace.resize(old.size());
+        return false;
+    }
+    return inPlace.resize(bytes.size());
+}
+
 QStringList readLines(const QString &filePath, QString *lineEnd)
 {
     QFile file(filePath);
@@ -172,12 +219,12 @@ bool writeString(
         lines.append(newLine);
     }
 
-    QSaveFile file(filePath);
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write((lines.join(lineEnd) + lineEnd).toUtf8());
-    return file.commit();
+    return replaceContents(filePath, (lines.join(lineEnd) + lineEnd).toUtf8());
+}
+
+void setWriteLimitForTests(qint64 bytes)
+{
+    writeLimit() = bytes;
 }
 
 } // namespace profile

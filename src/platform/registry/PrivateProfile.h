@@ -16,7 +16,11 @@ QString readString(const QString &section, const QString &key, const QString &de
 // comments and the line-end style of the file are kept. The file is replaced atomically.
 // False, and nothing written, for a key or section name holding a line break or '=' (or a
 // section name holding ']', a key starting with '['): stored, it would read as other entries.
+// False, with the old file kept whole, when the new file cannot be written (a full disk).
 bool writeString(
     const QString &section, const QString &key, const QString &value, const QString &filePath);
+
+// Tests stand in a full disk: a write of more than this many bytes fails (-1: no limit).
+void setWriteLimitForTests(qint64 bytes);
 
 } // namespace profile
