@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <filesystem>
 
 namespace database {
 
@@ -59,21 +60,17 @@ bool MakeSafetyCopy(const QString &path, QString *error)
     QFile source(path);
     if (!source.copy(partial))
         return fail(source.errorString());
-    if (QFileInfo::exists(target)) {
-        // The older copy may be the only good one: it keeps its content under a
-        // dated name.
-        const QString stamp
-            = QFileInfo(target).lastModified().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-        QString keep = target + QLatin1Char('.') + stamp;
-        for (int n = 1; QFileInfo::exists(keep); ++n)
-            keep = target + QLatin1Char('.') + stamp + QLatin1Char('-') + QString::number(n);
-        QFile older(target);
-        if (!older.rename(keep))
-            return fail(older.errorString());
-    }
-    QFile copy(partial);
-    if (!copy.rename(target))
-        return fail(copy.errorString());
+    // The older copy stays until the new one is complete; then only the newest is kept, so
+    // interrupted upgrades do not pile up full-size copies.
+    std::error_code renameError;
+    std::filesystem::rename(partial.toStdString(), target.toStdString(), renameError);
+    if (renameError)
+        return fail(QString::fromLocal8Bit(renameError.message()));
+    const QFileInfo info(target);
+    const QStringList dated = info.dir().entryList(
+        {info.fileName() + QStringLiteral(".*")}, QDir::Files | QDir::NoSymLinks);
+    for (const QString &name : dated)
+        QFile::remove(info.dir().filePath(name));
     return true;
 }
 

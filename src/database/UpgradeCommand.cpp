@@ -1,5 +1,6 @@
 #include "database/UpgradeCommand.h"
 
+#include "database/CrashLeftovers.h"
 #include "database/DatabaseVersion.h"
 #include "platform/dao/Dao.h"
 #include "platform/interaction/Interaction.h"
@@ -21,6 +22,8 @@ std::optional<QString> UpgradeVersionArgument(const QString &commandLine)
 bool RunUpgradeVersion(const QString &path)
 {
     std::unique_ptr<dao::Database> db;
+    // A killed earlier run may have left its compaction or safety-copy files.
+    RemoveDatabaseLeftovers(path);
     try {
         db = dao::OpenDatabase(path);
     } catch (const dao::Error &e) {

@@ -130,9 +130,9 @@ TEST_F(VersionCheck, OneQuestionAndOneSafetyCopyForAllSteps)
 {
     auto db = CreateDatabaseAtVersion(path(), QStringLiteral("001.19.111"));
     FillSampleRows(*db);
-    // A copy from an earlier upgrade must survive the new one.
-    {
-        QFile older(path() + QStringLiteral(".BAK"));
+    // Copies of earlier, interrupted upgrades give way to the new one.
+    for (const char *name : {".BAK", ".BAK.20240101-101010"}) {
+        QFile older(path() + QLatin1String(name));
         ASSERT_TRUE(older.open(QIODevice::WriteOnly));
         older.write("older copy");
     }
@@ -148,11 +148,7 @@ TEST_F(VersionCheck, OneQuestionAndOneSafetyCopyForAllSteps)
     auto copy = dao::OpenDatabase(path() + QStringLiteral(".BAK"), false, true);
     EXPECT_EQ(ReadDatabaseVersion(*copy), QStringLiteral("001.19.111"));
     copy.reset();
-    const QStringList kept = QDir(dir.path()).entryList({QStringLiteral("Tellaron.db.BAK.*")});
-    ASSERT_EQ(kept.size(), 1);
-    QFile older(dir.filePath(kept.front()));
-    ASSERT_TRUE(older.open(QIODevice::ReadOnly));
-    EXPECT_EQ(older.readAll(), QByteArray("older copy"));
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("Tellaron.db.BAK.*")}), QStringList());
 }
 
 TEST_F(VersionCheck, OptimiseAfterTheUpgradeCompactsTheFile)
@@ -302,7 +298,7 @@ TEST_F(VersionCheck, UpgradeVersionSwitch)
     EXPECT_TRUE(user.saw(QStringLiteral("fehlt.db")));
 }
 
-TEST_F(VersionCheck, SafetyCopyNeverReplacesAnOlderOne)
+TEST_F(VersionCheck, SafetyCopyKeepsOnlyTheNewest)
 {
     QFile db(path());
     ASSERT_TRUE(db.open(QIODevice::WriteOnly));
@@ -321,7 +317,19 @@ TEST_F(VersionCheck, SafetyCopyNeverReplacesAnOlderOne)
         contents << QString::fromLatin1(f.readAll());
     }
     contents.sort();
-    EXPECT_EQ(contents,
-        (QStringList {QStringLiteral("first"), QStringLiteral("new state"),
-            QStringLiteral("new state"), QStringLiteral("new state")}));
+    EXPECT_EQ(contents, (QStringList {QStringLiteral("new state"), QStringLiteral("new state")}));
+}
+
+TEST_F(VersionCheck, UpgradeCommandRemovesLeftoversOfAKilledRun)
+{
+    CreateDatabaseAtVersion(path(), QStringLiteral("001.19.111"))->Close();
+    for (const char *name : {".$$$", ".$$$-journal", ".BAK.part"}) {
+        QFile leftover(path() + QLatin1String(name));
+        ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+        leftover.write("half");
+    }
+    answer.backup = true;
+    EXPECT_TRUE(RunUpgradeVersion(path()));
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("Tellaron.db.*")}),
+        QStringList {QStringLiteral("Tellaron.db.BAK")});
 }
