@@ -107,6 +107,144 @@ bool passesSymLink(const QString &target, const QString &rel)
     return false;
 }
 
+// The first failure's code is the result; every failure is listed.
+struct ExtractionProblems {
+    int result = 0;
+    QStringList texts;
+    void add(int code, const QString &text)
+    {
+        if (result == 0)
+            result = code;
+        texts << text;
+    }
+};
+
+// Reads the declared sizes of the wanted entries into stats. An archive whose entries claim
+// more than the archive holds (entries that share their packed data, to multiply it) or
+// expand absurdly in all (many small entries of crafted data) is refused as a whole: the
+// returned text says why.
+QString checkDeclaredSizes(zip_t *za, const std::vector<qint64> &wanted, const QString &archivePath,
+    std::vector<zip_stat_t> &stats)
+{
+    stats.resize(wanted.size());
+    zip_uint64_t total = 0;
+    zip_uint64_t packed = 0;
+    for (size_t i = 0; i < wanted.size(); ++i) {
+        zip_stat_init(&stats[i]);
+        zip_stat_index(za, zip_uint64_t(wanted[i]), 0, &stats[i]);
+        if (stats[i].valid & ZIP_STAT_SIZE)
+            total += stats[i].size;
+        if (stats[i].valid & ZIP_STAT_COMP_SIZE)
+            packed += stats[i].comp_size;
+    }
+    const zip_uint64_t archiveSize = zip_uint64_t(QFileInfo(archivePath).size());
+    if (total <= kMaxTotalSize && packed <= archiveSize
+        && !(total > kRatioCheckedFrom && total / kMaxRatio > archiveSize))
+        return {};
+    return QStringLiteral("%1: Die Einträge würden zusammen %2 Bytes belegen (gepackt %3); "
+                          "das Archiv wird nicht entpackt.")
+        .arg(QDir::toNativeSeparators(archivePath))
+        .arg(total)
+        .arg(packed);
+}
+
+// Where an entry is written, or empty for a folder entry (made when folders are kept) and for
+// an entry that is refused: a name leaving the target, a symbolic link on the way, an unknown
+// or implausible size. Refusals are added to the problems.
+QString entryDestination(const QString &archiveName, const QString &target, bool keepFolders,
+    const zip_stat_t &declared, ExtractionProblems &problems)
+{
+    const bool isFolder
+        = archiveName.endsWith(QLatin1Char('/')) || archiveName.endsWith(QLatin1Char('\\'));
+    const QString rel = safeRelativePath(archiveName, keepFolders);
+    if (rel.isEmpty()) {
+        if (!isFolder || archiveName.contains(QStringLiteral("..")))
+            problems.add(ZIP_ER_INVAL,
+                QStringLiteral("%1: Name zeigt aus dem Zielordner heraus, nicht entpackt")
+                    .arg(archiveName));
+        return {};
+    }
+    if (passesSymLink(target, rel)) {
+        problems.add(ZIP_ER_INVAL,
+            QStringLiteral("%1: Im Zielordner steht an dieser Stelle eine symbolische "
+                           "Verknüpfung, nicht entpackt")
+                .arg(archiveName));
+        return {};
+    }
+    const QString dest = QDir(target).filePath(rel);
+    if (isFolder) {
+        if (keepFolders)
+            QDir().mkpath(dest);
+        return {};
+    }
+    if (!(declared.valid & ZIP_STAT_SIZE)) {
+        problems.add(
+            ZIP_ER_INCONS, QStringLiteral("%1: Größe unbekannt, nicht entpackt").arg(archiveName));
+        return {};
+    }
+    if (declared.comp_method != ZIP_CM_STORE && declared.size > kRatioCheckedFrom
+        && (!(declared.valid & ZIP_STAT_COMP_SIZE)
+            || declared.size / kMaxRatio > declared.comp_size)) {
+        problems.add(ZIP_ER_INCONS,
+            QStringLiteral("%1: %2 Bytes aus %3 gepackten Bytes sind unglaubwürdig, nicht "
+                           "entpackt")
+                .arg(archiveName)
+                .arg(declared.size)
+                .arg(declared.comp_size));
+        return {};
+    }
+    return dest;
+}
+
+// Copies an opened entry to dest (closing the entry) through a temporary file. Reads stop at
+// the declared size: an entry never writes more than it announced.
+void writeEntry(zip_file_t *zf, const QString &archiveName, const QString &dest,
+    const zip_stat_t &declared, ExtractionProblems &problems)
+{
+    QSaveFile out(dest);
+    bool ok = out.open(QIODevice::WriteOnly);
+    char buffer[65536];
+    zip_int64_t got = 0;
+    zip_uint64_t left = declared.size;
+    bool tooLong = false;
+    while (ok && (got = zip_fread(zf, buffer, sizeof buffer)) > 0) {
+        if (zip_uint64_t(got) > left) {
+            tooLong = true;
+            break;
+        }
+        left -= zip_uint64_t(got);
+        ok = out.write(buffer, got) == got;
+    }
+    const bool readFailed = got < 0;
+    zip_error_t *fileError = zip_file_get_error(zf);
+    const QString readText = readFailed ? libzipText(fileError) : QString();
+    const int readCode = readFailed ? zip_error_code_zip(fileError) : 0;
+    zip_fclose(zf);
+    if (tooLong) {
+        out.cancelWriting();
+        problems.add(ZIP_ER_INCONS,
+            QStringLiteral("%1: mehr Daten als die angegebenen %2 Bytes, nicht entpackt")
+                .arg(archiveName)
+                .arg(declared.size));
+        return;
+    }
+    if (readFailed) {
+        out.cancelWriting();
+        problems.add(readCode, QStringLiteral("%1: %2").arg(archiveName, readText));
+        return;
+    }
+    if (!ok || !out.commit()) {
+        problems.add(ZIP_ER_WRITE, QStringLiteral("%1: %2").arg(dest, out.errorString()));
+        return;
+    }
+    if (declared.valid & ZIP_STAT_MTIME) {
+        QFile f(dest);
+        if (f.open(QIODevice::ReadWrite))
+            f.setFileTime(QDateTime::fromSecsSinceEpoch(qint64(declared.mtime)),
+                QFileDevice::FileModificationTime);
+    }
+}
+
 } // namespace
 
 QDateTime clsZIP::zeroDate()
@@ -311,174 +449,74 @@ qint32 clsZIP::Expand(const QString &targetIn, bool flag)
         for (zip_int64_t i = 0, n = zip_get_num_entries(za, 0); i < n; ++i)
             wanted.push_back(i);
 
-    int result = 0;
-    QStringList problems;
-    // A password typed once serves the further entries; an empty answer ends the asking for
-    // this extraction.
-    QByteArray password;
-    m_passwordDeclined = false;
-    auto fail = [&](int code, const QString &text) {
-        if (result == 0)
-            result = code;
-        problems << text;
-    };
-    // Sizes are checked before anything is written: an archive whose entries declare an
-    // absurd total or expansion is refused as a whole or entry by entry.
-    std::vector<zip_stat_t> stats(wanted.size());
-    zip_uint64_t total = 0;
-    zip_uint64_t packed = 0;
-    for (size_t i = 0; i < wanted.size(); ++i) {
-        zip_stat_init(&stats[i]);
-        zip_stat_index(za, zip_uint64_t(wanted[i]), 0, &stats[i]);
-        if (stats[i].valid & ZIP_STAT_SIZE)
-            total += stats[i].size;
-        if (stats[i].valid & ZIP_STAT_COMP_SIZE)
-            packed += stats[i].comp_size;
-    }
-    // Entries that share their packed data (to multiply it) claim more than the archive holds;
-    // many small entries of crafted data together expand as absurdly as one large one.
-    const zip_uint64_t archiveSize = zip_uint64_t(QFileInfo(m_archivePath).size());
-    if (total > kMaxTotalSize || packed > archiveSize
-        || (total > kRatioCheckedFrom && total / kMaxRatio > archiveSize)) {
-        m_lastResult
-            = QStringLiteral("%1: Die Einträge würden zusammen %2 Bytes belegen (gepackt %3); "
-                             "das Archiv wird nicht entpackt.")
-                  .arg(QDir::toNativeSeparators(m_archivePath))
-                  .arg(total)
-                  .arg(packed);
+    // Sizes are checked before anything is written.
+    std::vector<zip_stat_t> stats;
+    if (const QString refused = checkDeclaredSizes(za, wanted, m_archivePath, stats);
+        !refused.isEmpty()) {
+        m_lastResult = refused;
         zip_discard(za);
         return ZIP_ER_INCONS;
     }
 
+    ExtractionProblems problems;
+    // A password typed once serves the further entries; an empty answer ends the asking for
+    // this extraction.
+    QByteArray password;
+    m_passwordDeclined = false;
     const QDir targetDir(target);
     if (!targetDir.exists() && !QDir().mkpath(target))
-        fail(ZIP_ER_OPEN, QStringLiteral("%1: %2").arg(target, libzipText(ZIP_ER_OPEN)));
+        problems.add(ZIP_ER_OPEN, QStringLiteral("%1: %2").arg(target, libzipText(ZIP_ER_OPEN)));
     QSet<QString> written;
     for (size_t at = 0; at < wanted.size(); ++at) {
-        const qint64 idx = wanted[at];
-        const zip_stat_t &declared = stats[at];
-        if (result != 0 && !targetDir.exists())
+        if (problems.result != 0 && !targetDir.exists())
             break;
-        const char *raw = zip_get_name(za, zip_uint64_t(idx), 0);
+        const char *raw = zip_get_name(za, zip_uint64_t(wanted[at]), 0);
         if (!raw)
             continue;
         const QString archiveName = QString::fromUtf8(raw);
-        const bool isFolder
-            = archiveName.endsWith(QLatin1Char('/')) || archiveName.endsWith(QLatin1Char('\\'));
-        const QString rel = safeRelativePath(archiveName, flag);
-        if (rel.isEmpty()) {
-            if (!isFolder || archiveName.contains(QStringLiteral("..")))
-                fail(ZIP_ER_INVAL,
-                    QStringLiteral("%1: Name zeigt aus dem Zielordner heraus, nicht entpackt")
-                        .arg(archiveName));
+        const QString dest = entryDestination(archiveName, target, flag, stats[at], problems);
+        if (dest.isEmpty())
             continue;
-        }
-        if (passesSymLink(target, rel)) {
-            fail(ZIP_ER_INVAL,
-                QStringLiteral("%1: Im Zielordner steht an dieser Stelle eine symbolische "
-                               "Verknüpfung, nicht entpackt")
-                    .arg(archiveName));
-            continue;
-        }
-        const QString dest = targetDir.filePath(rel);
-        if (isFolder) {
-            if (flag)
-                QDir().mkpath(dest);
-            continue;
-        }
         if (written.contains(dest)) {
-            fail(ZIP_ER_EXISTS,
+            problems.add(ZIP_ER_EXISTS,
                 QStringLiteral("%1: Eintrag doppelt im Archiv, nur der erste wurde entpackt")
                     .arg(archiveName));
             continue;
         }
         written.insert(dest);
-        if (!(declared.valid & ZIP_STAT_SIZE)) {
-            fail(ZIP_ER_INCONS,
-                QStringLiteral("%1: Größe unbekannt, nicht entpackt").arg(archiveName));
-            continue;
-        }
-        if (declared.comp_method != ZIP_CM_STORE && declared.size > kRatioCheckedFrom
-            && (!(declared.valid & ZIP_STAT_COMP_SIZE)
-                || declared.size / kMaxRatio > declared.comp_size)) {
-            fail(ZIP_ER_INCONS,
-                QStringLiteral("%1: %2 Bytes aus %3 gepackten Bytes sind unglaubwürdig, nicht "
-                               "entpackt")
-                    .arg(archiveName)
-                    .arg(declared.size)
-                    .arg(declared.comp_size));
-            continue;
-        }
         QDir().mkpath(QFileInfo(dest).absolutePath());
-
-        zip_file_t *zf = zip_fopen_index(za, zip_uint64_t(idx), 0);
-        if (!zf && !password.isEmpty())
-            zf = zip_fopen_index_encrypted(za, zip_uint64_t(idx), 0, password.constData());
-        if (!zf) {
-            const int code = zip_error_code_zip(zip_get_error(za));
-            if ((code == ZIP_ER_NOPASSWD || code == ZIP_ER_WRONGPASSWD) && !m_passwordDeclined) {
-                const QString answer
-                    = interaction::InputBox(QStringLiteral("Please Enter The Password!"));
-                if (answer.isEmpty()) {
-                    m_passwordDeclined = true;
-                } else {
-                    password = answer.toUtf8();
-                    zf = zip_fopen_index_encrypted(za, zip_uint64_t(idx), 0, password.constData());
-                }
-            }
-        }
+        zip_file_t *zf = openEntry(za, wanted[at], password);
         if (!zf) {
             zip_error_t *ze = zip_get_error(za);
-            fail(zip_error_code_zip(ze), QStringLiteral("%1: %2").arg(archiveName, libzipText(ze)));
+            problems.add(
+                zip_error_code_zip(ze), QStringLiteral("%1: %2").arg(archiveName, libzipText(ze)));
             continue;
         }
-        QSaveFile out(dest);
-        bool ok = out.open(QIODevice::WriteOnly);
-        char buffer[65536];
-        zip_int64_t got = 0;
-        zip_uint64_t left = declared.size;
-        bool tooLong = false;
-        // Reads stop at the declared size: an entry never writes more than it announced.
-        while (ok && (got = zip_fread(zf, buffer, sizeof buffer)) > 0) {
-            if (zip_uint64_t(got) > left) {
-                tooLong = true;
-                break;
-            }
-            left -= zip_uint64_t(got);
-            ok = out.write(buffer, got) == got;
-        }
-        const bool readFailed = got < 0;
-        zip_error_t *fileError = zip_file_get_error(zf);
-        const QString readText = readFailed ? libzipText(fileError) : QString();
-        const int readCode = readFailed ? zip_error_code_zip(fileError) : 0;
-        zip_fclose(zf);
-        if (tooLong) {
-            out.cancelWriting();
-            fail(ZIP_ER_INCONS,
-                QStringLiteral("%1: mehr Daten als die angegebenen %2 Bytes, nicht entpackt")
-                    .arg(archiveName)
-                    .arg(declared.size));
-            continue;
-        }
-        if (readFailed) {
-            out.cancelWriting();
-            fail(readCode, QStringLiteral("%1: %2").arg(archiveName, readText));
-            continue;
-        }
-        if (!ok || !out.commit()) {
-            fail(ZIP_ER_WRITE, QStringLiteral("%1: %2").arg(dest, out.errorString()));
-            continue;
-        }
-        if (declared.valid & ZIP_STAT_MTIME) {
-            QFile f(dest);
-            if (f.open(QIODevice::ReadWrite))
-                f.setFileTime(QDateTime::fromSecsSinceEpoch(qint64(declared.mtime)),
-                    QFileDevice::FileModificationTime);
-        }
+        writeEntry(zf, archiveName, dest, stats[at], problems);
     }
     zip_discard(za);
-    m_lastResult = result == 0 ? m_shortListing : problems.join(kCrLf);
-    return result;
+    m_lastResult = problems.result == 0 ? m_shortListing : problems.texts.join(kCrLf);
+    return problems.result;
+}
+
+zip_file *clsZIP::openEntry(zip *za, qint64 index, QByteArray &password)
+{
+    zip_file_t *zf = zip_fopen_index(za, zip_uint64_t(index), 0);
+    if (!zf && !password.isEmpty())
+        zf = zip_fopen_index_encrypted(za, zip_uint64_t(index), 0, password.constData());
+    if (zf)
+        return zf;
+    const int code = zip_error_code_zip(zip_get_error(za));
+    if ((code == ZIP_ER_NOPASSWD || code == ZIP_ER_WRONGPASSWD) && !m_passwordDeclined) {
+        const QString answer = interaction::InputBox(QStringLiteral("Please Enter The Password!"));
+        if (answer.isEmpty()) {
+            m_passwordDeclined = true;
+        } else {
+            password = answer.toUtf8();
+            zf = zip_fopen_index_encrypted(za, zip_uint64_t(index), 0, password.constData());
+        }
+    }
+    return zf;
 }
 
 bool clsZIP::AddFile(const QString &pathIn)

@@ -14,6 +14,9 @@
 #include <QStringList>
 #include <array>
 
+struct zip;
+struct zip_file;
+
 struct ZipEntry {
     QString name; // part after the last "/" or "\"
     QString folder; // folder part without trailing separator; "" at the top
@@ -75,6 +78,8 @@ public:
 
 private:
     const ZipEntry *entry(qint32 index) const;
+    // Opens an entry for reading, asking once for a password when the entry needs one.
+    zip_file *openEntry(zip *za, qint64 index, QByteArray &password);
 
     std::array<ZipEntry, MaxEntries + 1> m_entries {};
     qint32 m_count = 0;
