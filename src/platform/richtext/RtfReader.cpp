@@ -277,6 +277,12 @@ private:
     void openGroup();
     void closeGroup();
     void controlWord(const QString &word, bool hasParam, int param);
+    // The steps of a control word: one that starts a destination or acts in every
+    // destination (false when it is none of those), one inside a table or picture destination,
+    // one in the text.
+    bool destinationWord(const ControlWordDef &def, bool hasParam, int param);
+    void tableWord(const ControlWordDef &def, bool hasParam, int param);
+    void textWord(const ControlWordDef &def, bool hasParam, int param);
     void controlSymbol(QChar c);
     void character(QChar c);
     void addText(QChar c);
@@ -440,65 +446,75 @@ void Reader::controlWord(const QString &w, bool hasParam, int p)
     if (found == controlWordTable().constEnd())
         return; // every other control word is ignored
     const ControlWordDef def = *found;
-    CharState &c = st.chr;
-    ParaState &para = st.para;
-    const bool on = !hasParam || p != 0;
-    const auto measure = [p](int low, int high) { return std::clamp(p, low, high); };
+    if (destinationWord(def, hasParam, p))
+        return;
+    if (st.dest == Dest::Text)
+        textWord(def, hasParam, p);
+    else
+        tableWord(def, hasParam, p);
+}
 
+bool Reader::destinationWord(const ControlWordDef &def, bool hasParam, int p)
+{
     // Destinations (a control word that starts a group of its own kind) and words that act
     // in every destination.
+    const auto measure = [p](int low, int high) { return std::clamp(p, low, high); };
     switch (def.kind) {
     case Cw::SkipDest:
         st.dest = Dest::Skip;
-        return;
+        return true;
     case Cw::FontTable:
         flush(); // pending text keeps the fonts it was written with
         st.dest = Dest::FontTable;
         fontTableLevel = stack.size();
         fontIndex = -1;
         fontName.clear();
-        return;
+        return true;
     case Cw::ColorTable:
         flush();
         colors.clear();
         st.dest = Dest::ColorTable;
         colorSet = false;
         red = green = blue = 0;
-        return;
+        return true;
     case Cw::Pict:
         st.dest = Dest::Pict;
         pict = PictState();
-        return;
+        return true;
     case Cw::Pn:
         st.dest = Dest::Pn;
-        return;
+        return true;
     case Cw::ListTable:
         st.dest = Dest::ListTable;
-        return;
+        return true;
     case Cw::ListOverrideTable:
         st.dest = Dest::ListOverrideTable;
-        return;
+        return true;
     case Cw::Shape:
         // Only pictures of a shape are shown; its properties' names and values are no text.
         st.dest = Dest::Shape;
-        return;
+        return true;
     case Cw::Uc:
         st.uc = measure(0, 16);
-        return;
+        return true;
     case Cw::U:
         if (!hasParam)
-            return;
+            return true;
         // Its fallback characters are skipped in every destination.
         if (st.dest == Dest::Text)
             addText(QChar(char16_t(p < 0 ? p + 65536 : p)));
         else if (st.dest == Dest::FontTable && fontName.size() < 256)
             fontName += QChar(char16_t(p < 0 ? p + 65536 : p));
         ucPending = st.uc;
-        return;
+        return true;
     default:
-        break;
+        return false;
     }
+}
 
+void Reader::tableWord(const ControlWordDef &def, bool hasParam, int p)
+{
+    const auto measure = [p](int low, int high) { return std::clamp(p, low, high); };
     switch (st.dest) {
     case Dest::FontTable:
         if (def.kind == Cw::Font && hasParam)
@@ -546,11 +562,17 @@ void Reader::controlWord(const QString &w, bool hasParam, int p)
         return;
     case Dest::Shape:
     case Dest::Skip:
-        return;
     case Dest::Text:
-        break;
+        return;
     }
+}
 
+void Reader::textWord(const ControlWordDef &def, bool hasParam, int p)
+{
+    CharState &c = st.chr;
+    ParaState &para = st.para;
+    const bool on = !hasParam || p != 0;
+    const auto measure = [p](int low, int high) { return std::clamp(p, low, high); };
     switch (def.kind) {
     case Cw::Par:
     case Cw::Sect:
