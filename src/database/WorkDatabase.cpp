@@ -133,6 +133,20 @@ QString OpeningErrorText(int number, const QString &description)
     return QStringLiteral("(#%1) ").arg(number) + description;
 }
 
+bool RepairMayHelp(int errorNumber)
+{
+    switch (errorNumber) {
+    case dao::errDiskFull:
+    case dao::errCannotOpen:
+    case dao::errDatabaseLocked:
+    case dao::errNotUpdatable:
+    case dao::errFileNotFound:
+        return false;
+    default:
+        return true;
+    }
+}
+
 bool CreateNewWorkDatabase()
 {
     const DatabaseGlobals &g = dbGlobals();
@@ -262,9 +276,10 @@ void OpenWorkDatabase()
                         CreateNewWorkDatabase();
                         g.WorkDatabasePath.clear();
                     }
-                } else if (MsgBox(LoadResText(419) + kQuote + errorText + kQuote + LoadResText(420),
-                               vbYesNo | vbQuestion)
-                    == vbYes) {
+                } else if (RepairMayHelp(e.number())
+                    && MsgBox(LoadResText(419) + kQuote + errorText + kQuote + LoadResText(420),
+                           vbYesNo | vbQuestion)
+                        == vbYes) {
                     try {
                         // A file the repair finds sound (an empty one, say) is still refused:
                         // the user is told so rather than shown the chooser without a word.
@@ -276,7 +291,9 @@ void OpenWorkDatabase()
                 }
                 if (!g.WorkDatabasePath.isEmpty()) {
                     MsgBox(LoadResText(419) + kQuote + errorText + kQuote, vbOKOnly | vbCritical);
-                    ClearDatabasePath();
+                    // A sound database on a full or locked disk stays the configured one.
+                    if (RepairMayHelp(e.number()))
+                        ClearDatabasePath();
                 }
             }
         }

@@ -84,4 +84,9 @@ bool CreateNewWorkDatabase();
 // Opening error text as the messages show it: "(#number) description".
 QString OpeningErrorText(int number, const QString &description);
 
+// Whether an opening error may come from a damaged file, so a repair is worth offering. A
+// full or write-protected disk, a locked or unreadable file are told as what they are: a
+// repair would only fail on them, or rewrite a sound database.
+bool RepairMayHelp(int errorNumber);
+
 } // namespace database

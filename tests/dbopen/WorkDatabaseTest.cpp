@@ -313,3 +313,26 @@ TEST_F(OpenWork, FailedRepairNamesTheFile)
     EXPECT_TRUE(user.asked().at(1).text.contains("'" + broken))
         << user.asked().at(1).text.toStdString();
 }
+
+// A file that cannot be opened for a reason a repair does not mend is told as it is, and stays
+// the configured database for the next start.
+TEST_F(OpenWork, UnopenableFileIsNotOfferedARepair)
+{
+    for (int number :
+        {dao::errDiskFull, dao::errCannotOpen, dao::errDatabaseLocked, dao::errNotUpdatable})
+        EXPECT_FALSE(RepairMayHelp(number)) << number;
+    EXPECT_TRUE(RepairMayHelp(dao::errNotADatabase));
+
+    // A folder in the database's place cannot be opened as a file at all.
+    const QString folder = path("ordner.db");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    setDatabase(folder);
+    openingHooks().showDBOpen = [&](bool) {};
+    user.answer(vbOK);
+    EXPECT_THROW(OpenWorkDatabase(), ProgramEnd);
+    ASSERT_EQ(user.asked().size(), 1);
+    EXPECT_FALSE(user.asked().at(0).text.contains("Reparatur"))
+        << user.asked().at(0).text.toStdString();
+    EXPECT_EQ(user.asked().at(0).icon(), vbCritical);
+    EXPECT_EQ(setting("Database"), folder);
+}
