@@ -17,6 +17,9 @@ struct ServerConnection {
     QHash<QString, QString> storedNames; // lower-case name -> name as stored
     QHash<unsigned, QString> tableOfOid;
     QHash<QString, QHash<int, QString>> columnOfNumber; // table -> attnum -> column
+    // The connection broke inside a transaction: its changes are gone on the server, so every
+    // statement but the rollback is refused until the caller has rolled back.
+    bool transactionLost = false;
     ~ServerConnection() { PQfinish(conn); }
 };
 
@@ -146,8 +149,71 @@ struct Params {
     }
 };
 
+bool startsWithWord(const QString &sql, QLatin1String word)
+{
+    const QString t = sql.trimmed();
+    return t.startsWith(word, Qt::CaseInsensitive)
+        && (t.size() == word.size() || !t.at(word.size()).isLetterOrNumber());
+}
+
+bool insideTransaction(PGconn *conn)
+{
+    const PGTransactionStatusType st = PQtransactionStatus(conn);
+    return st == PQTRANS_INTRANS || st == PQTRANS_INERROR || st == PQTRANS_ACTIVE;
+}
+
+Error transactionLostError(const ServerConnection &s)
+{
+    return Error(errOdbcFailed,
+        QStringLiteral("Die Verbindung zum Datenbank-Server '%1' war unterbrochen. Die Änderungen "
+                       "des laufenden Vorgangs wurden nicht gespeichert; bitte wiederholen Sie "
+                       "ihn.")
+            .arg(s.label),
+        QStringLiteral("DAO"));
+}
+
+// Connects once more after the connection broke. A transaction it took along is marked lost.
+// Throws when the server cannot be reached; otherwise returns, and the caller decides whether
+// the statement may run again (a read outside a transaction) or must be reported.
+void reconnect(ServerConnection &s, bool inTransaction)
+{
+    if (inTransaction)
+        s.transactionLost = true;
+    PQreset(s.conn);
+    if (PQstatus(s.conn) == CONNECTION_OK)
+        return;
+    throw Error(errOdbcFailed,
+        QStringLiteral("Der Datenbank-Server '%1' ist nicht erreichbar. Bitte prüfen Sie, ob der "
+                       "Server läuft und das Netzwerk verbunden ist, und wiederholen Sie dann den "
+                       "letzten Schritt: Tellaron verbindet sich dabei neu.")
+            .arg(s.label),
+        QStringLiteral("DAO"), {QString::fromUtf8(PQerrorMessage(s.conn)).trimmed()});
+}
+
+// Before a statement: a connection that broke earlier is made again; while a lost
+// transaction waits for its rollback, savepoint statements do nothing, the rollback ends the
+// wait, and everything else is refused. True when the statement is to be skipped.
+bool beforeStatement(ServerConnection &s, const QString &sql)
+{
+    if (PQstatus(s.conn) == CONNECTION_BAD)
+        reconnect(s, false);
+    if (!s.transactionLost)
+        return false;
+    if (startsWithWord(sql, QLatin1String("ROLLBACK"))) {
+        if (sql.trimmed().compare(QLatin1String("ROLLBACK"), Qt::CaseInsensitive) == 0)
+            s.transactionLost = false;
+        return true;
+    }
+    if (startsWithWord(sql, QLatin1String("RELEASE")))
+        return true;
+    throw transactionLostError(s);
+}
+
 Result run(ServerConnection &s, const QString &sql, const Params *params = nullptr)
 {
+    if (beforeStatement(s, sql))
+        return Result(nullptr);
+    const bool inTransaction = insideTransaction(s.conn);
     const QByteArray utf8 = sql.toUtf8();
     std::vector<const char *> values;
     std::vector<int> lengths, formats;
@@ -160,9 +226,24 @@ Result run(ServerConnection &s, const QString &sql, const Params *params = nullp
     Result r(PQexecParams(
         s.conn, utf8.constData(), n, nullptr, values.data(), lengths.data(), formats.data(), 0));
     const ExecStatusType st = PQresultStatus(r.r);
-    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
+    if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK)
+        return r;
+    if (PQstatus(s.conn) != CONNECTION_BAD)
         throw serverError(s.conn, r.r);
-    return r;
+    // The connection is gone (the server restarted, the network broke). A read outside a
+    // transaction is asked again; a write may or may not have happened, so it is never
+    // repeated: the user is told to look and repeat it.
+    reconnect(s, inTransaction);
+    if (inTransaction)
+        throw transactionLostError(s);
+    if (startsWithWord(sql, QLatin1String("SELECT")) || startsWithWord(sql, QLatin1String("SET")))
+        return run(s, sql, params);
+    throw Error(errOdbcFailed,
+        QStringLiteral("Die Verbindung zum Datenbank-Server '%1' war unterbrochen und ist wieder "
+                       "hergestellt. Der letzte Schritt wurde vielleicht nicht ausgeführt; bitte "
+                       "prüfen Sie das Ergebnis und wiederholen Sie ihn.")
+            .arg(s.label),
+        QStringLiteral("DAO"));
 }
 
 // A write inside a transaction: a refused row must not end the server's transaction (a file's
@@ -181,6 +262,8 @@ Result runGuarded(ServerConnection &s, bool inTransaction, const QString &sql, c
         lengths.push_back(int(params.data[i].size()));
         formats.push_back(params.isBinary[i] > 0 ? 1 : 0);
     }
+    if (s.transactionLost || PQstatus(s.conn) == CONNECTION_BAD)
+        return run(s, sql, &params);
     PGconn *c = s.conn;
     if (!PQenterPipelineMode(c))
         return run(s, sql, &params);
@@ -211,6 +294,12 @@ Result runGuarded(ServerConnection &s, bool inTransaction, const QString &sql, c
             break;
     }
     PQexitPipelineMode(c);
+    if (failed && PQstatus(c) == CONNECTION_BAD) {
+        PQclear(statement.r);
+        statement.r = nullptr;
+        reconnect(s, true);
+        throw transactionLostError(s);
+    }
     if (failed) {
         const Error e = serverError(c, statement.r);
         PQclear(PQexec(c, "ROLLBACK TO SAVEPOINT dao_write; RELEASE SAVEPOINT dao_write"));

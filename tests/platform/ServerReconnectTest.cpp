@@ -1,0 +1,101 @@
+// A server connection that breaks (a restarted server, a lost network) is made again: reads
+// go on, a write is never repeated behind the user's back, and a transaction that broke stays
+// refused until it is rolled back.
+#include "common/ServerTestSupport.h"
+#include "platform/dao/Dao.h"
+
+#include <QRandomGenerator>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using namespace dao;
+
+namespace {
+
+class ServerReconnect : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!testing_support::serverConfigured())
+            GTEST_SKIP() << testing_support::kNoServerMessage;
+        schema = std::make_unique<testing_support::ServerScratch>(
+            testing_support::ServerScratch::Schema, QStringLiteral("reconnect"));
+        ASSERT_TRUE(testing_support::runOnServer(QStringLiteral("CREATE TABLE %1.\"T_X\" "
+                                                                "(\"ID\" integer PRIMARY KEY)")
+                                                     .arg(schema->name())));
+        ServerLogin login = ServerLoginFromEnvironment();
+        login.schema = schema->name();
+        db = OpenServerDatabase(login);
+    }
+
+    // Ends this connection's server process, as a server restart does. The process is found by
+    // a query of its own, so tests running beside this one keep their connections.
+    void breakConnection()
+    {
+        const QString marker = QString::number(QRandomGenerator::global()->bounded(1 << 30));
+        db->OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM T_X WHERE ID = ") + marker);
+        ASSERT_TRUE(testing_support::runOnServer(
+            QStringLiteral("DO $$ BEGIN PERFORM pg_terminate_backend(pid) FROM pg_stat_activity "
+                           "WHERE query LIKE '%= %1%' AND pid <> pg_backend_pid(); END $$")
+                .arg(marker)));
+        // The server ends the process a moment later.
+        QThread::msleep(200);
+    }
+
+    int count()
+    {
+        return db->OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM T_X"))
+            ->Fields(0)
+            .Value()
+            .toInt();
+    }
+
+    // The number and text of the error a call raises (0 when none).
+    template<class F> std::pair<int, QString> errorOf(F call)
+    {
+        try {
+            call();
+        } catch (const Error &e) {
+            return {e.number(), e.description()};
+        }
+        return {0, QString()};
+    }
+
+    std::unique_ptr<testing_support::ServerScratch> schema;
+    std::unique_ptr<Database> db;
+};
+
+TEST_F(ServerReconnect, ReadsGoOnAndWritesAreNotRepeated)
+{
+    db->Execute(QStringLiteral("INSERT INTO T_X (ID) VALUES (1)"), dbFailOnError);
+    breakConnection();
+    EXPECT_EQ(count(), 1);
+
+    breakConnection();
+    const auto [number, text]
+        = errorOf([&] { db->Execute(QStringLiteral("INSERT INTO T_X (ID) VALUES (2)")); });
+    EXPECT_EQ(number, errOdbcFailed);
+    EXPECT_TRUE(text.contains(QStringLiteral("wiederholen"))) << text.toStdString();
+    EXPECT_EQ(count(), 1); // told, not repeated
+    db->Execute(QStringLiteral("INSERT INTO T_X (ID) VALUES (2)"), dbFailOnError);
+    EXPECT_EQ(count(), 2);
+}
+
+TEST_F(ServerReconnect, BrokenTransactionIsRefusedUntilRolledBack)
+{
+    db->BeginTrans();
+    db->Execute(QStringLiteral("INSERT INTO T_X (ID) VALUES (1)"), dbFailOnError);
+    breakConnection();
+    EXPECT_EQ(errorOf([&] {
+        db->Execute(QStringLiteral("INSERT INTO T_X (ID) VALUES (2)"), dbFailOnError);
+    }).first,
+        errOdbcFailed);
+    // A commit now would report the lost rows as stored.
+    EXPECT_EQ(errorOf([&] { db->CommitTrans(); }).first, errOdbcFailed);
+    db->Rollback();
+    EXPECT_EQ(count(), 0);
+    db->Execute(QStringLiteral("INSERT INTO T_X (ID) VALUES (3)"), dbFailOnError);
+    EXPECT_EQ(count(), 1);
+}
+
+} // namespace
