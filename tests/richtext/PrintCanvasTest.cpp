@@ -1,5 +1,5 @@
 #include "platform/printing/PrintCanvas.h"
-#include "PdfText.h"
+#include "common/PdfText.h"
 
 #include <QPageLayout>
 #include <QPdfWriter>

@@ -1,6 +1,6 @@
 #include "common/PrintHelpers.h"
-#include "PdfText.h"
 #include "common/AppContext.h"
+#include "common/PdfText.h"
 
 #include <QBuffer>
 #include <QPdfWriter>
