@@ -13,6 +13,7 @@
 #include <QTextDocumentFragment>
 #include <QUrl>
 #include <cmath>
+#include <memory>
 
 using printing::PrintCanvas;
 
