@@ -252,7 +252,7 @@ void clsRecipePrint::PrintRichText(QTextDocument &doc, qint32 left, qint32 right
         right = whole(printer().ScaleWidth() - 250);
     qint32 top = whole(printer().CurrentY());
     double height = 0;
-    PrintRTF(doc, left, top, whole(printer().ScaleWidth() - right), 800, 0, false, &height);
+    PrintRTF(doc, left, top, whole(printer().ScaleWidth() - right), 800, 0, inHeader_, &height);
     if (doc.isEmpty()) {
         printer().SetCurrentY(top);
         printer().Print(QString());

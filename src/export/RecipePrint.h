@@ -107,6 +107,9 @@ private:
     int firstPage_ = 1;
     qint32 rightEdge_ = 0;
     qint32 pictureBottom_ = 0;
+    // While the header block prints, its values stay on the page: a value longer than a page
+    // would otherwise start a new page with the same header again and again.
+    bool inHeader_ = false;
     printing::PrintCanvas *printer_ = nullptr;
     qint32 errNumber_ = 0;
     QString errDescription_;

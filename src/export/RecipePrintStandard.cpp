@@ -13,6 +13,7 @@
 #include "recipes/RecordValues.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QTextCursor>
 #include <QTextList>
 #include <cmath>
@@ -201,6 +202,8 @@ void clsRecipePrint::PrintLabelValue(
 
 void clsRecipePrint::RecipeHeader(bool firstPage)
 {
+    inHeader_ = true;
+    const auto done = qScopeGuard([&] { inHeader_ = false; });
     printing::PrintCanvas &p = printer();
     p.SetCurrentY(0);
     rightEdge_ = whole(p.ScaleWidth() - 512);
