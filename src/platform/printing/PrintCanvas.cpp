@@ -222,8 +222,16 @@ qsizetype PrintCanvas::FormatRange(QTextDocument *doc, const QRectF &rect, qsize
     layout->documentSize(); // finishes the layout
 
     const QTextBlock startBlock = doc->findBlock(int(firstChar));
+    // The line that begins at firstChar (a position at a line's end also ends the line
+    // before, which lineForTextPosition would return).
+    QTextLayout *startLayout = startBlock.layout();
+    const int relative = int(firstChar - startBlock.position());
+    int startIndex = 0;
+    for (int i = 0; i < startLayout->lineCount(); ++i)
+        if (startLayout->lineAt(i).textStart() <= relative)
+            startIndex = i;
     const QTextLine startLine
-        = startBlock.layout()->lineForTextPosition(int(firstChar - startBlock.position()));
+        = startLayout->lineCount() > 0 ? startLayout->lineAt(startIndex) : QTextLine();
     const double startY
         = layout->blockBoundingRect(startBlock).top() + (startLine.isValid() ? startLine.y() : 0);
     const double limit = rect.height() * sy;
@@ -231,8 +239,8 @@ qsizetype PrintCanvas::FormatRange(QTextDocument *doc, const QRectF &rect, qsize
     qsizetype next = length;
     bool any = false;
     for (QTextBlock b = startBlock; b.isValid() && next == length; b = b.next()) {
-        const double top = layout->blockBoundingRect(b).top();
         QTextLayout *lines = b.layout();
+        const double top = lines->position().y();
         const int first = b == startBlock && startLine.isValid() ? startLine.lineNumber() : 0;
         for (int i = first; i < lines->lineCount(); ++i) {
             const QTextLine line = lines->lineAt(i);
@@ -250,15 +258,29 @@ qsizetype PrintCanvas::FormatRange(QTextDocument *doc, const QRectF &rect, qsize
         if (QPainter *p = painter()) {
             p->save();
             p->translate(rect.left() * sx, rect.top() * sy - startY);
-            // Lines outside the clip are not drawn at all (not only hidden), so a PDF holds
-            // each line once; the clip is a little inside the taken lines for that reason.
             const QRectF clip(
                 -rect.left() * sx, startY, (rect.left() + rect.width()) * sx + 1e6, endY - startY);
             p->setClipRect(clip);
-            QAbstractTextDocumentLayout::PaintContext context;
-            context.clip = clip.adjusted(0, 1, 0, -1);
-            context.palette.setColor(QPalette::Text, Qt::black);
-            layout->draw(p, context);
+            p->setPen(Qt::black);
+            // Lines outside the clip must not be drawn at all (not only hidden), so a PDF holds
+            // each line once. The document's own drawing also draws the line just above its
+            // clip, so a paragraph continued from the page before is drawn here line by line.
+            double restTop = startY + 1;
+            if (startIndex > 0) {
+                for (int i = startIndex; i < startLayout->lineCount(); ++i) {
+                    const QTextLine line = startLayout->lineAt(i);
+                    if (startLayout->position().y() + line.y() >= endY - 0.5)
+                        break;
+                    line.draw(p, startLayout->position());
+                }
+                restTop = layout->blockBoundingRect(startBlock).bottom() + 0.5;
+            }
+            if (restTop < endY - 1) {
+                QAbstractTextDocumentLayout::PaintContext context;
+                context.clip = QRectF(clip.left(), restTop, clip.width(), endY - 1 - restTop);
+                context.palette.setColor(QPalette::Text, Qt::black);
+                layout->draw(p, context);
+            }
             p->restore();
         }
     }
