@@ -195,9 +195,13 @@ void clsRecipePrint::PrintLabelValue(
         right = whole(printer().ScaleWidth() - 512);
     printer().SetCurrentX(512);
     printer().Print(label + u':', false);
+    // A label wider than its column (a wider substitute font) pushes its value to the right
+    // instead of printing over it.
+    const qint32 left
+        = std::max(2900, whole(printer().CurrentX() + printer().TextWidth(QStringLiteral(" "))));
     LoadTextIntoDocument(value_, value);
     SetFont(value_, 12, false);
-    PrintRichText(value_, 2900, right);
+    PrintRichText(value_, left, right);
 }
 
 void clsRecipePrint::RecipeHeader(bool firstPage)

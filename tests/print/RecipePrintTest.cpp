@@ -166,7 +166,7 @@ protected:
             pdfPath(name), [&](PrintCanvas &p) { ok = PrintRecipes(p, ids, job, error); });
         EXPECT_TRUE(written);
         EXPECT_TRUE(ok) << error.toStdString();
-        return PdfText(pdfPath(name));
+        return PdfText(pdfPath(name), true);
     }
 
     static RecipePrintJob standardJob(qint32 options = kAllStandardOptions)
@@ -244,26 +244,29 @@ TEST_F(RecipePrinting, RichTextKeepsToThePrintableAreaAndItsRealHeight)
         }
     EXPECT_EQ(preparationWords, 120);
 
-    // A big line of rich text pushes what follows down by its own height.
-    ClRecipe recipe;
-    ASSERT_TRUE(recipe.LoadByID(makeSmallRecipe(QStringLiteral("Groß"))));
-    recipe.setZubereitung(
+    // A big line of rich text pushes what follows down by its own height: notes ending in a
+    // large line, then the guest list heading (structured form, so both are printed apart).
+    ClRecipe r;
+    r.setTitle(QStringLiteral("Groß"));
+    r.setNotizen(
         QStringLiteral(R"({\rtf1\ansi{\fonttbl{\f0 Arial;}}\f0\fs20 klein\par\fs72 RIESIG\par})"));
-    const QString pdf = pdfPath(QStringLiteral("big"));
-    ASSERT_TRUE(printing::PrintToPdf(pdf, [&](PrintCanvas &p) {
-        clsRecipePrint engine;
-        engine.PrintInit(p, 0, recipeprint::kNotes | recipeprint::kGuests, true, 1);
-        engine.PrintRecipe(recipe, true);
-        p.Print(QStringLiteral("danach"));
-        QString error;
-        EXPECT_TRUE(engine.PrintFinalize(false, error));
-    }));
+    ClIngredient l;
+    l.setIngredient(QStringLiteral("Salz"));
+    l.setZubereitung(QStringLiteral("zum Schluss"));
+    r.IngredAdd(l, 0);
+    ASSERT_TRUE(r.Save());
+    exec(QStringLiteral("INSERT INTO T_MENU_KOPF (MenuID,MenuTitle,MenuDatum) VALUES "
+                        "(6,'Feier','2026-07-04 00:00:00')"));
+    exec(QStringLiteral("INSERT INTO T_MENU_GANG (MenuID,GangNr,RezID,WeinID) VALUES (6,1,%1,0)")
+             .arg(r.id()));
+    exec(QStringLiteral("INSERT INTO T_MENU_GAST (MenuID,[No],AdressID,Notiz) VALUES (6,1,40,'')"));
+    printed(QStringLiteral("big"), {r.id()}, standardJob());
     double bigBottom = 0;
     double afterTop = 0;
-    for (const Word &w : PdfWords(pdf)) {
+    for (const Word &w : PdfWords(pdfPath(QStringLiteral("big")))) {
         if (w.text == QStringLiteral("RIESIG"))
             bigBottom = w.yMax;
-        if (w.text == QStringLiteral("danach"))
+        if (w.text == QString::fromUtf8("Gästeliste:"))
             afterTop = w.yMin;
     }
     ASSERT_GT(bigBottom, 0);
