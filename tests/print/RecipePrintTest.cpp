@@ -405,3 +405,50 @@ TEST_F(RecipePrinting, PrinterErrorsAreReportedAndCancelDiscards)
         EXPECT_FALSE(QFile::exists(pdfPath(QStringLiteral("cancelled"))));
     }
 }
+
+// Each header line follows its option bit; the menu-card title replaces the title.
+TEST_F(RecipePrinting, HeaderLinesFollowTheirOptions)
+{
+    const qint32 id = makeBigRecipe(QStringLiteral("Kurz backen."));
+    const struct {
+        qint32 option;
+        const char *line;
+    } cases[] = {{recipeprint::kSource, "Quelle:"}, {recipeprint::kWine, "Weinempfehlung:"},
+        {recipeprint::kKeepingTimes, "Haltbarkeitsangaben:"},
+        {recipeprint::kCategories, "Kategorien:"}, {recipeprint::kUtensils, "Utensilien:"},
+        {recipeprint::kTimes, "Vorbereitungszeit:"}, {recipeprint::kTimes, "Zubereitungszeit:"},
+        {recipeprint::kNotes, "Notizen:"}};
+    const QString none = printed(QStringLiteral("none"), {id}, standardJob(0));
+    EXPECT_TRUE(none.contains(QString::fromUtf8("Mengenangaben: für 4 Portionen")))
+        << none.toStdString();
+    EXPECT_TRUE(none.contains(QString::fromUtf8("Großer Hefezopf")));
+    for (const auto &c : cases) {
+        EXPECT_FALSE(none.contains(QString::fromUtf8(c.line))) << c.line;
+        const QString with = printed(QStringLiteral("one"), {id}, standardJob(c.option));
+        EXPECT_TRUE(with.contains(QString::fromUtf8(c.line))) << c.line;
+    }
+    const QString menuCard
+        = printed(QStringLiteral("menucard"), {id}, standardJob(recipeprint::kMenuCardTitle));
+    EXPECT_TRUE(menuCard.contains(QStringLiteral("Zopf nach Art des Hauses")));
+    EXPECT_FALSE(menuCard.contains(QString::fromUtf8("Großer Hefezopf")));
+}
+
+// The working-recipe setting: notes beside the preparation, appended to it, or left out.
+TEST_F(RecipePrinting, WorkRecipeNotesFollowTheSetting)
+{
+    const qint32 id = makeBigRecipe(QStringLiteral("Kurz backen."));
+    RecipePrintJob job;
+    job.mode = qint32(RecipePrintMode::WorkRecipe);
+    const struct {
+        qint32 bits;
+        bool notes;
+        bool heading;
+    } cases[] = {{0, false, false}, {1, true, true}, {2, false, false}, {3, true, false}};
+    for (const auto &c : cases) {
+        programGlobals().Settings.PrintArbeit = c.bits;
+        const QString text = printed(QStringLiteral("work%1").arg(c.bits), {id}, job);
+        EXPECT_TRUE(text.contains(QStringLiteral("Kurz backen."))) << c.bits;
+        EXPECT_EQ(text.contains(QStringLiteral("Am Vortag vorbereiten.")), c.notes) << c.bits;
+        EXPECT_EQ(text.contains(QStringLiteral("Notizen:")), c.heading) << c.bits;
+    }
+}
