@@ -1,10 +1,16 @@
 #include "platform/printing/PrintCanvas.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QFile>
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <algorithm>
 
 namespace printing {
 
@@ -60,6 +66,7 @@ QPainter *PrintCanvas::painter()
         painter_ = std::make_unique<QPainter>();
         if (!painter_->begin(device_)) {
             ok_ = false;
+            errorText_ = QStringLiteral("Der Drucker oder die Ausgabedatei ist nicht bereit.");
             painter_.reset();
         }
     }
@@ -160,11 +167,126 @@ void PrintCanvas::NewPage()
 {
     // A page with nothing drawn yet still counts, as on a printer.
     painter();
-    if (!device_->newPage())
+    if (!device_->newPage()) {
         ok_ = false;
+        errorText_ = QStringLiteral("Der Drucker hat keine neue Seite begonnen.");
+    }
     ++page_;
     x_ = 0;
     y_ = 0;
+}
+
+bool PrintCanvas::StartDoc()
+{
+    if (ended_)
+        return false;
+    if (!painter_) {
+        ok_ = true;
+        errorText_.clear();
+    }
+    return painter() != nullptr;
+}
+
+bool PrintCanvas::KillDoc()
+{
+    if (ended_)
+        return killed_;
+    bool discarded = true;
+    if (discard_)
+        discarded = discard_();
+    if (painter_)
+        painter_->end();
+    painter_.reset();
+    ended_ = true;
+    killed_ = true;
+    return discarded;
+}
+
+qsizetype PrintCanvas::FormatRange(QTextDocument *doc, const QRectF &rect, qsizetype firstChar,
+    bool render, bool atLeastOneLine, double *height)
+{
+    if (height)
+        *height = 0;
+    const qsizetype length = std::max(0, doc->characterCount() - 1);
+    if (firstChar >= length)
+        return length;
+    firstChar = std::max<qsizetype>(0, firstChar);
+
+    // The document is measured with this device's fonts, so lines break as they print.
+    const double sx = dpiX() / kTwipsPerInch;
+    const double sy = dpiY() / kTwipsPerInch;
+    QAbstractTextDocumentLayout *layout = doc->documentLayout();
+    layout->setPaintDevice(device_);
+    doc->setDocumentMargin(0);
+    doc->setTextWidth(std::max(1.0, rect.width() * sx));
+    layout->documentSize(); // finishes the layout
+
+    const QTextBlock startBlock = doc->findBlock(int(firstChar));
+    // The line that begins at firstChar (a position at a line's end also ends the line
+    // before, which lineForTextPosition would return).
+    QTextLayout *startLayout = startBlock.layout();
+    const int relative = int(firstChar - startBlock.position());
+    int startIndex = 0;
+    for (int i = 0; i < startLayout->lineCount(); ++i)
+        if (startLayout->lineAt(i).textStart() <= relative)
+            startIndex = i;
+    const QTextLine startLine
+        = startLayout->lineCount() > 0 ? startLayout->lineAt(startIndex) : QTextLine();
+    const double startY
+        = layout->blockBoundingRect(startBlock).top() + (startLine.isValid() ? startLine.y() : 0);
+    const double limit = rect.height() * sy;
+    double endY = startY;
+    qsizetype next = length;
+    bool any = false;
+    for (QTextBlock b = startBlock; b.isValid() && next == length; b = b.next()) {
+        QTextLayout *lines = b.layout();
+        const double top = lines->position().y();
+        const int first = b == startBlock && startLine.isValid() ? startLine.lineNumber() : 0;
+        for (int i = first; i < lines->lineCount(); ++i) {
+            const QTextLine line = lines->lineAt(i);
+            const double bottom = top + line.y() + line.height();
+            if (bottom - startY > limit && !(atLeastOneLine && !any)) {
+                next = b.position() + line.textStart();
+                break;
+            }
+            endY = bottom;
+            any = true;
+        }
+    }
+
+    if (render && any) {
+        if (QPainter *p = painter()) {
+            p->save();
+            p->translate(rect.left() * sx, rect.top() * sy - startY);
+            const QRectF clip(
+                -rect.left() * sx, startY, (rect.left() + rect.width()) * sx + 1e6, endY - startY);
+            p->setClipRect(clip);
+            p->setPen(Qt::black);
+            // Lines outside the clip must not be drawn at all (not only hidden), so a PDF holds
+            // each line once. The document's own drawing also draws the line just above its
+            // clip, so a paragraph continued from the page before is drawn here line by line.
+            double restTop = startY + 1;
+            if (startIndex > 0) {
+                for (int i = startIndex; i < startLayout->lineCount(); ++i) {
+                    const QTextLine line = startLayout->lineAt(i);
+                    if (startLayout->position().y() + line.y() >= endY - 0.5)
+                        break;
+                    line.draw(p, startLayout->position());
+                }
+                restTop = layout->blockBoundingRect(startBlock).bottom() + 0.5;
+            }
+            if (restTop < endY - 1) {
+                QAbstractTextDocumentLayout::PaintContext context;
+                context.clip = QRectF(clip.left(), restTop, clip.width(), endY - 1 - restTop);
+                context.palette.setColor(QPalette::Text, Qt::black);
+                layout->draw(p, context);
+            }
+            p->restore();
+        }
+    }
+    if (height)
+        *height = (endY - startY) / sy;
+    return next;
 }
 
 bool PrintCanvas::EndDoc()
@@ -189,9 +311,15 @@ bool PrintToPdf(
         writer.setTitle(title);
     writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
         QMarginsF(5, 5, 5, 5), QPageLayout::Millimeter));
-    PrintCanvas canvas(&writer);
-    draw(canvas);
-    return canvas.EndDoc();
+    bool written = false;
+    {
+        PrintCanvas canvas(&writer);
+        draw(canvas);
+        written = canvas.EndDoc() && !canvas.Killed();
+        if (canvas.Killed())
+            QFile::remove(path);
+    }
+    return written;
 }
 
 } // namespace printing

@@ -5,12 +5,14 @@
 
 #include <QFont>
 #include <QImage>
+#include <QRectF>
 #include <QString>
 #include <functional>
 #include <memory>
 
 class QPagedPaintDevice;
 class QPainter;
+class QTextDocument;
 
 namespace printing {
 
@@ -71,12 +73,30 @@ public:
     void PaintPicture(const QImage &picture, double x, double y, double width, double height);
     void Line(double x1, double y1, double x2, double y2);
     void NewPage();
+    // Begins the document (its first page) unless it has begun; after a failure it tries
+    // again. False when the device refuses (a printer that is not ready, an unwritable file).
+    bool StartDoc();
     // Ends the document (the file is complete afterwards). Returns false when the device
     // could not be painted on.
     bool EndDoc();
+    // Discards the document: the discard action of the device's owner runs (a printer drops
+    // the job), then painting ends. False when discarding failed.
+    bool KillDoc();
+    bool Killed() const { return killed_; }
+    void SetDiscard(std::function<bool()> discard) { discard_ = std::move(discard); }
 
-    // False when painting failed to start (an unwritable PDF file, say).
+    // The page formatting of rich text: lays doc out at the rectangle's width on this device
+    // and takes, from character firstChar on, the whole lines that fit into the rectangle's
+    // height (twips); draws them when render is true. Returns the position of the first
+    // character that did not fit (the text length when all did); height receives the height
+    // the lines took. With atLeastOneLine a first line higher than the rectangle is taken too.
+    qsizetype FormatRange(QTextDocument *doc, const QRectF &rect, qsizetype firstChar, bool render,
+        bool atLeastOneLine = false, double *height = nullptr);
+
+    // False when painting failed to start (an unwritable PDF file, say) or a page could not be
+    // begun; ErrorText says why.
     bool ok() const { return ok_; }
+    QString ErrorText() const { return errorText_; }
 
 private:
     QPagedPaintDevice *device_;
@@ -87,6 +107,9 @@ private:
     int page_ = 1;
     bool ended_ = false;
     bool ok_ = true;
+    bool killed_ = false;
+    QString errorText_;
+    std::function<bool()> discard_;
 
     QPainter *painter();
     double dpiX() const;
@@ -94,7 +117,8 @@ private:
 };
 
 // Prints to a PDF file: creates the writer (A4, small margins), lets draw fill the pages and
-// ends the document. Returns false when the file could not be written.
+// ends the document. Returns false when the file could not be written or draw discarded the
+// document (KillDoc; no file is left then).
 bool PrintToPdf(const QString &path, const std::function<void(PrintCanvas &)> &draw,
     const QString &title = QString());
 

@@ -1,0 +1,454 @@
+#include "export/RecipePrint.h"
+
+#include "common/AppContext.h"
+#include "common/GoldenFile.h"
+#include "common/PdfText.h"
+#include "common/ProgramGlobals.h"
+#include "common/TestFiles.h"
+#include "recipes/ClIngredient.h"
+#include "recipes/ClRecipe.h"
+#include "recipes/RecipeDbFixture.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+
+using namespace testing_support;
+using printing::PrintCanvas;
+
+namespace {
+
+constexpr qint32 kAllStandardOptions = recipeprint::kSource | recipeprint::kOrigin
+    | recipeprint::kKeepingTimes | recipeprint::kUtensils | recipeprint::kCategories
+    | recipeprint::kTimes | recipeprint::kNotes | recipeprint::kLargePicture
+    | recipeprint::kSmallPicture | recipeprint::kGuests | recipeprint::kWine;
+
+// A word of a PDF page with its box in points (pdftotext -bbox).
+struct Word {
+    int page;
+    QString text;
+    double yMin;
+    double yMax;
+};
+
+QList<Word> PdfWords(const QString &pdf)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    process.waitForFinished(30000);
+    const QString html = QString::fromUtf8(process.readAllStandardOutput());
+    static const QRegularExpression page(QStringLiteral("<page "));
+    static const QRegularExpression word(QStringLiteral(
+        R"re(<word xMin="[^"]+" yMin="([^"]+)" xMax="[^"]+" yMax="([^"]+)">([^<]*)</word>)re"));
+    QList<Word> words;
+    int pageNo = 0;
+    for (const QString &chunk : html.split(page)) {
+        for (auto it = word.globalMatch(chunk); it.hasNext();) {
+            const auto m = it.next();
+            words.push_back(
+                {pageNo, m.captured(3), m.captured(1).toDouble(), m.captured(2).toDouble()});
+        }
+        ++pageNo;
+    }
+    return words;
+}
+
+class RecipePrinting : public RecipeDbFixture {
+protected:
+    void SetUp() override
+    {
+        RecipeDbFixture::SetUp();
+        openWork(work);
+        ASSERT_NE(database::WorkDatabase(), nullptr);
+        appContext().VersionText = QStringLiteral("v2.10.134");
+        programGlobals().Settings.PrintArbeit = 3;
+        exec(QStringLiteral(
+            "INSERT INTO T_INFO_KEY (ID,KEYTYPE,[KEY],SprachCode) VALUES (9001,2,'Mixer',1)"));
+        exec(QStringLiteral("INSERT INTO T_ADRESSE (ID,AliasID,Name) VALUES (31,0,'Kochverlag')"));
+        exec(
+            QStringLiteral("INSERT INTO T_ADRESSE (ID,AliasID,Name) VALUES (40,0,'Berger, Anna')"));
+        exec(QStringLiteral(
+            "INSERT INTO T_LITERATUR (QuelleID,Title,Jahrgang,AutorID,VerlagID,Rating,"
+            "AusgabeNr) VALUES (3,'Kochschule',1999,0,31,0,'4')"));
+    }
+    void TearDown() override
+    {
+        programGlobals().Settings = UserSettings {};
+        appContext() = AppContext {};
+        RecipeDbFixture::TearDown();
+    }
+
+    static QString preparationText()
+    {
+        QStringList paragraphs;
+        for (int i = 1; i <= 60; ++i)
+            paragraphs << QStringLiteral("Schritt %1: Die Zutaten der Reihe nach in die Schüssel "
+                                         "geben, gut verrühren und den Teig zehn Minuten ruhen "
+                                         "lassen, bevor er weiter verarbeitet wird. Danach "
+                                         "ausrollen, falten und wieder ausrollen. Ende %1.")
+                              .arg(i);
+        return paragraphs.join(QStringLiteral("\r\n"));
+    }
+
+    // The recipe of the acceptance test: 40 lines, a three-page preparation, a picture, a
+    // source book, notes, keeping times, times, a utensil, categories and one guest.
+    qint32 makeBigRecipe(const QString &preparation = preparationText())
+    {
+        ClRecipe r;
+        r.setTitle(QStringLiteral("Großer Hefezopf"));
+        r.setTitleMenuCard(QStringLiteral("Zopf nach Art des Hauses"));
+        r.setYield(4);
+        r.setYieldUnitIndex(1);
+        r.setZubereitung(preparation);
+        r.setNotizen(QStringLiteral("Am Vortag vorbereiten.\r\nHält sich gut."));
+        r.setWineDegustation(QStringLiteral("Riesling Spätlese"));
+        r.SourcebookSetID(3);
+        r.setSourcePage(12);
+        r.setSourceText(QStringLiteral("Oma Ernas Heft"));
+        r.setStorageTime(1, 3);
+        r.setStorageTime(3, 1);
+        r.setPreparationTime(QDateTime(QDate(1899, 12, 30), QTime(0, 30)));
+        r.setCookingTime(QDateTime(QDate(1900, 1, 1), QTime(0, 0)));
+        r.CatAddID(3);
+        r.ToolAdd(9001);
+        r.setPicture(0, encodedImage(Qt::red, 80, 60, "PNG"));
+        for (int i = 1; i <= 40; ++i) {
+            ClIngredient l;
+            if (i == 1 || i == 21) {
+                l.setIsTrenner(true);
+                l.setIngredient(
+                    i == 1 ? QStringLiteral("Für den Teig") : QStringLiteral("Für die Füllung"));
+            } else {
+                l.setEinheitID(1);
+                l.setMenge(Currency(i * 10));
+                l.setIngredient(QStringLiteral("Zutat %1").arg(i));
+                if (i % 5 == 0)
+                    l.setVerarbeitung(QStringLiteral("fein gehackt"));
+            }
+            r.IngredAdd(l, 0);
+        }
+        EXPECT_TRUE(r.Save()) << r.LastErrorText().toStdString();
+        const qint32 id = r.id();
+        exec(QStringLiteral("INSERT INTO T_MENU_KOPF (MenuID,MenuTitle,MenuDatum) VALUES "
+                            "(5,'Sommerfest','2026-07-04 00:00:00')"));
+        exec(QStringLiteral("INSERT INTO T_MENU_GANG (MenuID,GangNr,RezID,WeinID) VALUES "
+                            "(5,1,%1,0)")
+                 .arg(id));
+        exec(QStringLiteral("INSERT INTO T_MENU_GAST (MenuID,[No],AdressID,Notiz) VALUES "
+                            "(5,1,40,'ohne Nüsse')"));
+        return id;
+    }
+
+    qint32 makeSmallRecipe(const QString &title)
+    {
+        ClRecipe r;
+        r.setTitle(title);
+        r.setYield(2);
+        r.setYieldUnitIndex(1);
+        r.setZubereitung(QStringLiteral("Alles mischen."));
+        ClIngredient l;
+        l.setEinheitID(1);
+        l.setMenge(Currency(100));
+        l.setIngredient(QStringLiteral("Mehl"));
+        r.IngredAdd(l, 0);
+        EXPECT_TRUE(r.Save()) << r.LastErrorText().toStdString();
+        return r.id();
+    }
+
+    QString pdfPath(const QString &name) { return path(name + QStringLiteral(".pdf")); }
+
+    // Prints the recipes to a PDF and returns its text; the PDF stays at pdfPath(name).
+    QString printed(const QString &name, const QList<qint32> &ids, RecipePrintJob job)
+    {
+        QString error;
+        bool ok = false;
+        const bool written = printing::PrintToPdf(
+            pdfPath(name), [&](PrintCanvas &p) { ok = PrintRecipes(p, ids, job, error); });
+        EXPECT_TRUE(written);
+        EXPECT_TRUE(ok) << error.toStdString();
+        return PdfText(pdfPath(name), true);
+    }
+
+    static RecipePrintJob standardJob(qint32 options = kAllStandardOptions)
+    {
+        RecipePrintJob job;
+        job.mode = qint32(RecipePrintMode::Standard);
+        job.options = options;
+        return job;
+    }
+};
+
+} // namespace
+
+TEST(RecipePrintEngine, ModeNamesAndPhrases)
+{
+    const std::pair<qint32, const char *> modes[] = {{0, "Standardausdruck"}, {1, "Arbeitsrezept"},
+        {10, "Rezeptliste"}, {2, ""}, {9, ""}, {-1, ""}};
+    for (const auto &[mode, name] : modes)
+        EXPECT_EQ(clsRecipePrint::ModeTypeName(mode), QString::fromUtf8(name)) << mode;
+
+    using recipeprint::CountPhrase;
+    EXPECT_EQ(CountPhrase(1, "Tag", "gelagert", "Tage"), "1 Tag gelagert");
+    EXPECT_EQ(CountPhrase(3, "Tag", "gekühlt", "Tage"), QString::fromUtf8("3 Tage gekühlt"));
+    EXPECT_EQ(CountPhrase(2, "Monat", "", ""), "2 Monate");
+
+    using recipeprint::DurationText;
+    const QDate zero(1899, 12, 30);
+    EXPECT_EQ(DurationText(QDateTime(zero, QTime(12, 0))), "12:00");
+    EXPECT_EQ(DurationText(QDateTime(zero.addDays(1), QTime(0, 0))), "1Tag");
+    EXPECT_EQ(DurationText(QDateTime(zero.addDays(2), QTime(0, 0))), "2Tage");
+    EXPECT_EQ(DurationText(QDateTime(zero.addDays(1), QTime(12, 0))), "1,5Tage");
+    EXPECT_EQ(DurationText(QDateTime(zero, QTime(0, 0))), "");
+}
+
+// The acceptance recipe in the standard layout: header block on every page, all 40 lines,
+// the whole three-page preparation, notes, guests and the picture page.
+TEST_F(RecipePrinting, StandardPrintoutMatchesGoldenText)
+{
+    const qint32 id = makeBigRecipe();
+    const QString text = printed(QStringLiteral("standard"), {id}, standardJob());
+    EXPECT_TRUE(matchesGolden(text.toUtf8(), QStringLiteral("print/standard.txt")));
+
+    const QStringList pages = text.split(u'\f', Qt::SkipEmptyParts);
+    ASSERT_GE(pages.size(), 4);
+    for (int i = 0; i < pages.size(); ++i) {
+        EXPECT_TRUE(pages[i].contains(QStringLiteral("Rezept #%1").arg(id))) << i;
+        EXPECT_TRUE(pages[i].contains(QStringLiteral("Mengenangaben:"))) << i;
+        EXPECT_EQ(pages[i].contains(QStringLiteral("Seite %1").arg(i + 1)), i > 0) << i;
+    }
+    // Every paragraph of the preparation is printed once, in order, none lost at a page end.
+    qsizetype at = 0;
+    for (int i = 1; i <= 60; ++i) {
+        const qsizetype found = text.indexOf(QStringLiteral("Ende %1.").arg(i), at);
+        ASSERT_GE(found, 0) << "paragraph " << i;
+        EXPECT_EQ(text.count(QStringLiteral("Ende %1.").arg(i)), 1) << i;
+        at = found;
+    }
+}
+
+// Continuation pages keep the text above the bottom margin (the page foot's area), and text
+// printed after a rich text starts below its real height.
+TEST_F(RecipePrinting, RichTextKeepsToThePrintableAreaAndItsRealHeight)
+{
+    const qint32 id = makeBigRecipe();
+    printed(QStringLiteral("standard"), {id}, standardJob());
+    const QList<Word> words = PdfWords(pdfPath(QStringLiteral("standard")));
+    ASSERT_FALSE(words.isEmpty());
+    // A4 is 841.9 points high, the printable area ends 5 mm above; the text 800 twips above.
+    const double textBottom = 841.89 - 14.17 - 40.0;
+    int preparationWords = 0;
+    for (const Word &w : words)
+        if (w.text.startsWith(QStringLiteral("Schritt")) || w.text == QStringLiteral("Ende")) {
+            ++preparationWords;
+            EXPECT_LE(w.yMax, textBottom + 0.5) << "page " << w.page;
+        }
+    EXPECT_EQ(preparationWords, 120);
+
+    // A big line of rich text pushes what follows down by its own height: notes ending in a
+    // large line, then the guest list heading (structured form, so both are printed apart).
+    ClRecipe r;
+    r.setTitle(QStringLiteral("Groß"));
+    r.setNotizen(
+        QStringLiteral(R"({\rtf1\ansi{\fonttbl{\f0 Arial;}}\f0\fs20 klein\par\fs72 RIESIG\par})"));
+    ClIngredient l;
+    l.setIngredient(QStringLiteral("Salz"));
+    l.setZubereitung(QStringLiteral("zum Schluss"));
+    r.IngredAdd(l, 0);
+    ASSERT_TRUE(r.Save());
+    exec(QStringLiteral("INSERT INTO T_MENU_KOPF (MenuID,MenuTitle,MenuDatum) VALUES "
+                        "(6,'Feier','2026-07-04 00:00:00')"));
+    exec(QStringLiteral("INSERT INTO T_MENU_GANG (MenuID,GangNr,RezID,WeinID) VALUES (6,1,%1,0)")
+             .arg(r.id()));
+    exec(QStringLiteral("INSERT INTO T_MENU_GAST (MenuID,[No],AdressID,Notiz) VALUES (6,1,40,'')"));
+    printed(QStringLiteral("big"), {r.id()}, standardJob());
+    double bigBottom = 0;
+    double afterTop = 0;
+    for (const Word &w : PdfWords(pdfPath(QStringLiteral("big")))) {
+        if (w.text == QStringLiteral("RIESIG"))
+            bigBottom = w.yMax;
+        if (w.text == QString::fromUtf8("Gästeliste:"))
+            afterTop = w.yMin;
+    }
+    ASSERT_GT(bigBottom, 0);
+    EXPECT_GE(afterTop, bigBottom);
+}
+
+// The working recipe of the same recipe: one sheet, and what does not fit says so.
+TEST_F(RecipePrinting, WorkRecipeMatchesGoldenTextAndMarksCutText)
+{
+    const qint32 id = makeBigRecipe();
+    RecipePrintJob job;
+    job.mode = qint32(RecipePrintMode::WorkRecipe);
+    const QString text = printed(QStringLiteral("work"), {id}, job);
+    EXPECT_TRUE(matchesGolden(text.toUtf8(), QStringLiteral("print/work.txt")));
+    EXPECT_EQ(text.count(u'\f'), 1);
+    EXPECT_TRUE(text.contains(QStringLiteral("weitere Zutatenzeilen passen nicht")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Text gekürzt")));
+
+    // A short text fits: no marks, notes beside the preparation.
+    const QString shortText
+        = printed(QStringLiteral("work-short"), {makeSmallRecipe(QStringLiteral("Kurz"))}, job);
+    EXPECT_FALSE(shortText.contains(QStringLiteral("gekürzt")));
+    EXPECT_FALSE(shortText.contains(QStringLiteral("weitere Zutatenzeile")));
+    EXPECT_TRUE(shortText.contains(QStringLiteral("Alles mischen.")));
+}
+
+TEST_F(RecipePrinting, GuestsOnlyWithTheirOption)
+{
+    const qint32 id = makeBigRecipe(QStringLiteral("Kurz backen."));
+    const QString with = printed(QStringLiteral("with"), {id}, standardJob());
+    EXPECT_TRUE(with.contains(QStringLiteral("Gästeliste:")));
+    EXPECT_TRUE(with.contains(QStringLiteral("Berger, Anna")));
+    EXPECT_TRUE(with.contains(QStringLiteral("Sommerfest")));
+
+    const QString without = printed(
+        QStringLiteral("without"), {id}, standardJob(kAllStandardOptions & ~recipeprint::kGuests));
+    EXPECT_FALSE(without.contains(QStringLiteral("Gästeliste:")));
+    EXPECT_FALSE(without.contains(QStringLiteral("Berger")));
+    EXPECT_FALSE(without.contains(QStringLiteral("Sommerfest")));
+}
+
+// Lines with their own preparation: the structured form with the third column, the general
+// preparation left out; with the simple setting the general preparation is printed.
+TEST_F(RecipePrinting, StructuredFormWhenLinesHaveTheirOwnPreparation)
+{
+    ClRecipe r;
+    r.setTitle(QStringLiteral("Salat"));
+    r.setYield(2);
+    r.setZubereitung(QStringLiteral("Allgemeiner Text"));
+    ClIngredient l;
+    l.setEinheitID(1);
+    l.setMenge(Currency(3));
+    l.setIngredient(QStringLiteral("Tomaten"));
+    l.setZubereitung(QStringLiteral("vierteln und salzen"));
+    r.IngredAdd(l, 0);
+    ASSERT_TRUE(r.Save());
+
+    const QString structured = printed(QStringLiteral("structured"), {r.id()}, standardJob(0));
+    EXPECT_TRUE(structured.contains(QStringLiteral("Zutaten und Zubereitung:")));
+    EXPECT_TRUE(structured.contains(QStringLiteral("vierteln")));
+    EXPECT_FALSE(structured.contains(QStringLiteral("Allgemeiner Text")));
+
+    RecipePrintJob simple = standardJob(0);
+    simple.simple = true;
+    const QString plain = printed(QStringLiteral("simple"), {r.id()}, simple);
+    EXPECT_TRUE(plain.contains(QStringLiteral("Zubereitung:")));
+    EXPECT_TRUE(plain.contains(QStringLiteral("Allgemeiner Text")));
+    EXPECT_FALSE(plain.contains(QStringLiteral("Zutaten und Zubereitung:")));
+}
+
+// Three recipes: each from the top of its own page, no empty page after the last; an id
+// that cannot be loaded is named and leaves no empty page either.
+TEST_F(RecipePrinting, JobOfSeveralRecipes)
+{
+    const QList<qint32> ids {makeSmallRecipe(QStringLiteral("Eins")),
+        makeSmallRecipe(QStringLiteral("Zwei")), makeSmallRecipe(QStringLiteral("Drei")), 999};
+    QString error;
+    bool ok = true;
+    ASSERT_TRUE(printing::PrintToPdf(pdfPath(QStringLiteral("three")),
+        [&](PrintCanvas &p) { ok = PrintRecipes(p, ids, standardJob(0), error); }));
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(error.contains(QStringLiteral("999"))) << error.toStdString();
+    const QStringList pages = PdfText(pdfPath(QStringLiteral("three"))).split(u'\f');
+    ASSERT_EQ(pages.size(), 4); // three pages and the text after the last form feed
+    EXPECT_TRUE(pages[0].startsWith(QStringLiteral("Eins")));
+    EXPECT_TRUE(pages[1].startsWith(QStringLiteral("Zwei")));
+    EXPECT_TRUE(pages[2].startsWith(QStringLiteral("Drei")));
+    EXPECT_TRUE(pages[3].trimmed().isEmpty());
+}
+
+// A printer that is not ready is asked about while the user says Yes, and the error stays
+// for the caller; a device without copies says so once; a cancelled job leaves no file.
+TEST_F(RecipePrinting, PrinterErrorsAreReportedAndCancelDiscards)
+{
+    {
+        ScriptedAnswerer answers;
+        answers.answer(interaction::vbYes).answer(interaction::vbNo);
+        QString error;
+        EXPECT_FALSE(
+            printing::PrintToPdf(path(QStringLiteral("missing/out.pdf")), [&](PrintCanvas &p) {
+                clsRecipePrint engine;
+                engine.PrintInit(p, 0, 16, false, 1);
+                EXPECT_EQ(engine.ErrNumber(), recipeprint::kPrinterNotReady);
+                EXPECT_FALSE(engine.ErrDescription().isEmpty());
+                EXPECT_FALSE(engine.PrintFinalize(false, error));
+            }));
+        EXPECT_FALSE(error.isEmpty());
+        ASSERT_EQ(answers.asked().size(), 2);
+        EXPECT_TRUE(answers.asked()[0].text.startsWith(
+            QStringLiteral("Der Drucker scheint nicht bereit zu sein !\n")));
+        EXPECT_TRUE(answers.asked()[0].text.endsWith(
+            QStringLiteral("\n\nSoll der Ausdruck erneut versucht werden ?")));
+    }
+    {
+        ScriptedAnswerer answers;
+        answers.answer(interaction::vbOK);
+        RecipePrintJob job = standardJob(0);
+        job.copies = 3;
+        printed(QStringLiteral("copies"), {makeSmallRecipe(QStringLiteral("Kopie"))}, job);
+        ASSERT_EQ(answers.asked().size(), 1);
+        EXPECT_TRUE(answers.asked()[0].text.startsWith(
+            QStringLiteral("Der Druckertreiber unterstützt offenbar keine Angabe einer Kopie.")));
+    }
+    {
+        RecipePrintJob job = standardJob(0);
+        int printedRecipes = 0;
+        job.cancelled = [&] { return ++printedRecipes == 2; };
+        const QList<qint32> ids {makeSmallRecipe(QStringLiteral("A")),
+            makeSmallRecipe(QStringLiteral("B")), makeSmallRecipe(QStringLiteral("C"))};
+        QString error;
+        bool ok = true;
+        EXPECT_FALSE(printing::PrintToPdf(pdfPath(QStringLiteral("cancelled")),
+            [&](PrintCanvas &p) { ok = PrintRecipes(p, ids, job, error); }));
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(printedRecipes, 2);
+        EXPECT_FALSE(QFile::exists(pdfPath(QStringLiteral("cancelled"))));
+    }
+}
+
+// Each header line follows its option bit; the menu-card title replaces the title.
+TEST_F(RecipePrinting, HeaderLinesFollowTheirOptions)
+{
+    const qint32 id = makeBigRecipe(QStringLiteral("Kurz backen."));
+    const struct {
+        qint32 option;
+        const char *line;
+    } cases[] = {{recipeprint::kSource, "Quelle:"}, {recipeprint::kWine, "Weinempfehlung:"},
+        {recipeprint::kKeepingTimes, "Haltbarkeitsangaben:"},
+        {recipeprint::kCategories, "Kategorien:"}, {recipeprint::kUtensils, "Utensilien:"},
+        {recipeprint::kTimes, "Vorbereitungszeit:"}, {recipeprint::kTimes, "Zubereitungszeit:"},
+        {recipeprint::kNotes, "Notizen:"}};
+    const QString none = printed(QStringLiteral("none"), {id}, standardJob(0));
+    EXPECT_TRUE(none.contains(QString::fromUtf8("Mengenangaben: für 4 Portionen")))
+        << none.toStdString();
+    EXPECT_TRUE(none.contains(QString::fromUtf8("Großer Hefezopf")));
+    for (const auto &c : cases) {
+        EXPECT_FALSE(none.contains(QString::fromUtf8(c.line))) << c.line;
+        const QString with = printed(QStringLiteral("one"), {id}, standardJob(c.option));
+        EXPECT_TRUE(with.contains(QString::fromUtf8(c.line))) << c.line;
+    }
+    const QString menuCard
+        = printed(QStringLiteral("menucard"), {id}, standardJob(recipeprint::kMenuCardTitle));
+    EXPECT_TRUE(menuCard.contains(QStringLiteral("Zopf nach Art des Hauses")));
+    EXPECT_FALSE(menuCard.contains(QString::fromUtf8("Großer Hefezopf")));
+}
+
+// The working-recipe setting: notes beside the preparation, appended to it, or left out.
+TEST_F(RecipePrinting, WorkRecipeNotesFollowTheSetting)
+{
+    const qint32 id = makeBigRecipe(QStringLiteral("Kurz backen."));
+    RecipePrintJob job;
+    job.mode = qint32(RecipePrintMode::WorkRecipe);
+    const struct {
+        qint32 bits;
+        bool notes;
+        bool heading;
+    } cases[] = {{0, false, false}, {1, true, true}, {2, false, false}, {3, true, false}};
+    for (const auto &c : cases) {
+        programGlobals().Settings.PrintArbeit = c.bits;
+        const QString text = printed(QStringLiteral("work%1").arg(c.bits), {id}, job);
+        EXPECT_TRUE(text.contains(QStringLiteral("Kurz backen."))) << c.bits;
+        EXPECT_EQ(text.contains(QStringLiteral("Am Vortag vorbereiten.")), c.notes) << c.bits;
+        EXPECT_EQ(text.contains(QStringLiteral("Notizen:")), c.heading) << c.bits;
+    }
+}
