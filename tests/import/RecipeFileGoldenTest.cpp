@@ -4,6 +4,7 @@
 #include "common/ScriptedAnswerer.h"
 #include "import/ImportTestSupport.h"
 
+
 #include <gtest/gtest.h>
 
 using namespace testing_support;
@@ -42,6 +43,11 @@ INSTANTIATE_TEST_SUITE_P(Shapes, RecipeFileGolden,
         GoldenCase {"mm-utf8.mmf", "mm-utf8.dump.txt"},
         GoldenCase {"mm-broken.mmf", "mm-broken.dump.txt"},
         GoldenCase {"mm-utf8.mmf", "mm-utf8-digraphs.dump.txt", codepage::OemCodePage::Cp850, true},
+        GoldenCase {"mm-body-shapes.mmf", "mm-body-shapes.dump.txt"},
+        GoldenCase {"mm-cp437-symbols.mmf", "mm-cp437-symbols.dump.txt"},
+        GoldenCase {"mm-latin1.mmf", "mm-latin1.dump.txt"},
+        GoldenCase {"mm-cp1252.mmf", "mm-cp1252.dump.txt"},
+        GoldenCase {"mm-controls.mmf", "mm-controls.dump.txt"},
         GoldenCase {"cookml-pictures.cml", "cookml-pictures.dump.txt"},
         GoldenCase {"cookml-no-end.cml", "cookml-no-end.dump.txt"}));
 

@@ -97,11 +97,8 @@ TEST(LineReader, LineEndsAndBinaryMode)
     QStringList got;
     while (!plain.AtEnd())
         got << plain.NextLine(false);
-    EXPECT_EQ(got,
-        (QStringList {"a", "b", "c",
-            QString::fromLatin1("d\x01\x00"
-                                "e",
-                4)}));
+    // No control character is stored: NUL goes, the others read as blanks.
+    EXPECT_EQ(got, (QStringList {"a", "b", "c", "d e"}));
     RecipeTextInput binary(QByteArray("a\r\nb\rc\nd\x01\x00"
                                       "e\n",
                                12),
