@@ -95,8 +95,11 @@ int plausibility(char16_t c, char16_t p, char16_t n)
 {
     if (c >= 0x80 && c < 0xA0)
         return -4;
-    if (latinLetter(c))
+    if (latinLetter(c)) {
+        if (digit(p)) // "350ø": a number runs into a sign, not into a letter
+            return 0;
         return asciiLetter(p) || asciiLetter(n) ? 2 : (latinLetter(p) || latinLetter(n) ? 1 : 0);
+    }
     if (boxLine(c)) {
         if (boxLine(p) || boxLine(n))
             return 2;
