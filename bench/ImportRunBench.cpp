@@ -1,8 +1,11 @@
-// Imports a generated Meal-Master file (12 lines and 2 categories per recipe, German and
-// English, Windows-1252) through the real import run into a new database made from the
-// template, fingerprints, categories and duplicate checks on. Prints "recipes-per-second <n>",
-// "peak-rss-mb <n>" and "ratio mm-import <x>": the run's rate divided by the rate of raw
-// sqlite3 inserting the same header, line and category rows in one transaction.
+// Imports two Meal-Master files through the real import run, each into a new database made
+// from the template (fingerprints, categories and duplicate checks on): a generated one (12
+// lines and 2 categories per recipe, German and English, Windows-1252) and a realistic one
+// (code page 437, varied lengths, headings, continuation lines, two-column blocks, a source
+// block, categories from a list of real size). The baseline is raw sqlite3 inserting the rows
+// the run stored into the template's own tables, with all their indexes, in one transaction.
+// Prints "ratio mm-import <x>", "ratio mm-import-real <x>" (run rate divided by the baseline
+// rate), "recipes-per-second-real <n>" and "peak-rss-mb <n>" (both runs).
 // Usage: import_run_bench [recipes] (100,000 by default).
 #include "common/AppContext.h"
 #include "database/DatabaseTemplate.h"
@@ -18,8 +21,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
+#include <random>
 #include <sqlite3.h>
 #include <sys/resource.h>
 
@@ -58,68 +64,173 @@ void writeFile(QFile &out, int recipes)
     }
 }
 
-// The same header, line and category rows through prepared statements in one transaction.
-double rawSeconds(const QString &path, int recipes)
+// Realistic recipes as the public archives hold them, reproducible from a fixed seed.
+void writeRealisticFile(QFile &out, int recipes)
+{
+    std::mt19937 rnd(4711);
+    auto pick = [&rnd](int n) { return int(rnd() % unsigned(n)); };
+    static const char *const words[] = {"Chicken", "Beef", "Apple", "Lemon", "Garlic", "Onion",
+        "Tomato", "Potato", "Rice", "Pasta", "Cheese", "Cream", "Butter", "Flour", "Sugar",
+        "Pepper", "Salt", "Carrot", "Celery", "Mushroom", "Spinach", "Basil", "Thyme", "Honey",
+        "Vanilla", "Chocolate", "Walnut", "Almond", "Ginger", "Curry"};
+    static const char *const units[] = {"", "", "ts", "tb", "c", "lb", "oz", "ea", "md", "lg", "sm",
+        "pn", "ds", "cn", "pk", "g", "kg", "ml", "l", "T", "t", "x", "sl", "bn"};
+    static const char *const headings[]
+        = {"SAUCE", "DOUGH", "FILLING", "TOPPING", "GARNISH", "MARINADE", "DRESSING"};
+    static const char *const amounts[]
+        = {"1", "2", "3", "4", "1/2", "1/4", "3/4", "1 1/2", "2 1/2", "6", "8", "12", ""};
+    QStringList categories;
+    static const char *const kinds[] = {"Main dish", "Soups", "Desserts", "Breads", "Salads",
+        "Vegetables", "Poultry", "Beef", "Pork", "Seafood", "Cakes", "Cookies", "Appetizers",
+        "Sauces", "Beverages", "Candies", "Pies", "Pasta", "Rice", "Casseroles"};
+    for (const char *k : kinds)
+        for (int v = 0; v < 8; ++v)
+            categories.append(v == 0 ? QString::fromLatin1(k)
+                                     : QStringLiteral("%1 %2").arg(QLatin1String(k)).arg(v));
+    auto ingredient = [&](QString &line) {
+        const QString amount = QString::fromLatin1(amounts[pick(13)]);
+        const QString unit = amount.isEmpty() ? QString() : QString::fromLatin1(units[pick(24)]);
+        QString text = QString::fromLatin1(words[pick(30)]);
+        for (int w = pick(4); w > 0; --w)
+            text += u' ' + QString::fromLatin1(words[pick(30)]).toLower();
+        if (pick(4) == 0)
+            text += QStringLiteral("; chopped");
+        line = ing(amount, unit, text);
+    };
+    QString s;
+    QString line, right;
+    for (int i = 0; i < recipes; ++i) {
+        s.clear();
+        s += QStringLiteral("MMMMM----- Recipe via Meal-Master (tm) v8.06\r\n\r\n");
+        s += QStringLiteral("      Title: %1 %2 %3\r\n")
+                 .arg(QLatin1String(words[pick(30)]), QLatin1String(words[pick(30)]))
+                 .arg(i);
+        QStringList cats;
+        for (int c = 1 + pick(4); c > 0; --c)
+            cats.append(categories[pick(int(categories.size()))]);
+        s += QStringLiteral(" Categories: %1\r\n").arg(cats.join(QStringLiteral(", ")));
+        s += QStringLiteral("      Yield: %1 Servings\r\n\r\n").arg(1 + pick(8));
+        const bool twoColumns = pick(5) == 0;
+        const int lines = 3 + pick(20);
+        for (int k = 0; k < lines; ++k) {
+            if (k > 2 && pick(8) == 0)
+                s += QStringLiteral("MMMMM---------------------------%1---------------------------"
+                                    "\r\n")
+                         .arg(QLatin1String(headings[pick(7)]));
+            ingredient(line);
+            if (twoColumns) {
+                ingredient(right);
+                line = line.left(40).leftJustified(41) + right.left(38);
+            }
+            s += line + QLatin1String("\r\n");
+            if (!twoColumns && pick(6) == 0)
+                s += QStringLiteral("           -finely diced\r\n");
+            if (!twoColumns && pick(20) == 0)
+                s += QStringLiteral("           -and kept cold\r\n");
+        }
+        if (pick(10) == 0)
+            s += QStringLiteral("-----------------------------------Source--------------------"
+                                "---------------\r\n                      Good Food 5/97\r\n");
+        s += QStringLiteral("\r\n");
+        for (int p = 1 + pick(12); p > 0; --p) {
+            QString text = QStringLiteral("  Heat the oven to 180\u00b0C, mix ");
+            for (int w = pick(12); w > 0; --w)
+                text += QString::fromLatin1(words[pick(30)]).toLower() + u' ';
+            s += text + QStringLiteral("and bake.\r\n");
+            if (pick(4) == 0)
+                s += QStringLiteral("\r\n");
+        }
+        if (pick(6) == 0)
+            s += QStringLiteral("\r\n  Posted to MM-Recipes Digest 1996 by Jane\r\n");
+        s += QStringLiteral("\r\nMMMMM\r\n\r\n");
+        out.write(codepage::toOem(s, codepage::OemCodePage::Cp437));
+    }
+}
+
+// Copies the recipe rows the run stored into a fresh copy of the template through prepared
+// statements in one transaction: the template's own tables and indexes, the same rows.
+double rawSeconds(const QString &imported, const QString &fresh)
 {
     sqlite3 *db = nullptr;
-    sqlite3_open(path.toUtf8().constData(), &db);
-    sqlite3_exec(db,
-        "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
-        "CREATE TABLE h(ID INTEGER PRIMARY KEY, RezTitle TEXT, RezYield INTEGER, "
-        "RezYieldEinh INTEGER, RezImportDate TEXT, RezImportSource INTEGER, Fingerprint1 "
-        "INTEGER, Fingerprint2 INTEGER, Template INTEGER, FlagDeleted INTEGER);"
-        "CREATE TABLE z(ID INTEGER, No INTEGER, ZutAnz REAL, ZutEinh INTEGER, ZutText TEXT, "
-        "PRIMARY KEY(ID, No));"
-        "CREATE TABLE c(ID INTEGER, CatID INTEGER, CatPrimary INTEGER, No INTEGER, "
-        "PRIMARY KEY(ID, CatID));"
-        "CREATE TABLE a(ID INTEGER, No INTEGER, AnwText TEXT, PRIMARY KEY(ID, No));",
-        nullptr, nullptr, nullptr);
-    sqlite3_stmt *h = nullptr, *z = nullptr, *c = nullptr, *a = nullptr;
-    sqlite3_prepare_v2(
-        db, "INSERT INTO h VALUES(?,?,4,1,'2026-01-01 00:00:00',2,?,?,0,0)", -1, &h, nullptr);
-    sqlite3_prepare_v2(db, "INSERT INTO z VALUES(?,?,?,1,?)", -1, &z, nullptr);
-    sqlite3_prepare_v2(db, "INSERT INTO c VALUES(?,?,?,?)", -1, &c, nullptr);
-    sqlite3_prepare_v2(db, "INSERT INTO a VALUES(?,1,?)", -1, &a, nullptr);
-    QElapsedTimer timer;
-    timer.start();
+    sqlite3_open(fresh.toUtf8().constData(), &db);
+    sqlite3_exec(
+        db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
+    const QByteArray attach = "ATTACH DATABASE '" + imported.toUtf8() + "' AS imp";
+    sqlite3_exec(db, attach.constData(), nullptr, nullptr, nullptr);
+    double seconds = 0;
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    const QByteArray title = QByteArrayLiteral("Gemüsesuppe 1");
-    const QByteArray text = QByteArrayLiteral("Zutat Nummer 1");
-    const QByteArray prep = QByteArrayLiteral("Alles kochen und heiß servieren.");
-    for (int i = 1; i <= recipes; ++i) {
-        sqlite3_bind_int(h, 1, i);
-        sqlite3_bind_text(h, 2, title.constData(), int(title.size()), SQLITE_STATIC);
-        sqlite3_bind_int(h, 3, i * 7);
-        sqlite3_bind_int(h, 4, i * 13);
-        sqlite3_step(h);
-        sqlite3_reset(h);
-        for (int k = 1; k <= 12; ++k) {
-            sqlite3_bind_int(z, 1, i);
-            sqlite3_bind_int(z, 2, k);
-            sqlite3_bind_double(z, 3, k);
-            sqlite3_bind_text(z, 4, text.constData(), int(text.size()), SQLITE_STATIC);
-            sqlite3_step(z);
-            sqlite3_reset(z);
+    for (const char *table : {"T_REZ_KOPF", "T_REZ_ZUTAT", "T_REZ_CAT_NDX", "T_REZ_ANWEIS",
+             "T_REZ_KOCHBUCH", "T_REZ_GERAET"}) {
+        sqlite3_stmt *read = nullptr;
+        const QByteArray select = QByteArray("SELECT * FROM imp.") + table;
+        if (sqlite3_prepare_v2(db, select.constData(), -1, &read, nullptr) != SQLITE_OK)
+            continue;
+        const int columns = sqlite3_column_count(read);
+        QByteArray insert = QByteArray("INSERT INTO main.") + table + " VALUES(";
+        for (int c = 0; c < columns; ++c)
+            insert += c == 0 ? "?" : ",?";
+        insert += ")";
+        sqlite3_stmt *write = nullptr;
+        sqlite3_prepare_v2(db, insert.constData(), -1, &write, nullptr);
+        QElapsedTimer timer;
+        timer.start();
+        while (sqlite3_step(read) == SQLITE_ROW) {
+            for (int c = 0; c < columns; ++c)
+                sqlite3_bind_value(write, c + 1, sqlite3_column_value(read, c));
+            sqlite3_step(write);
+            sqlite3_reset(write);
         }
-        for (int k = 1; k <= 2; ++k) {
-            sqlite3_bind_int(c, 1, i);
-            sqlite3_bind_int(c, 2, k);
-            sqlite3_bind_int(c, 3, k == 1 ? -1 : 0);
-            sqlite3_bind_int(c, 4, k);
-            sqlite3_step(c);
-            sqlite3_reset(c);
-        }
-        sqlite3_bind_int(a, 1, i);
-        sqlite3_bind_text(a, 2, prep.constData(), int(prep.size()), SQLITE_STATIC);
-        sqlite3_step(a);
-        sqlite3_reset(a);
+        seconds += double(timer.nsecsElapsed()) / 1e9;
+        sqlite3_finalize(read);
+        sqlite3_finalize(write);
     }
+    QElapsedTimer commit;
+    commit.start();
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    const double seconds = double(timer.nsecsElapsed()) / 1e9;
-    for (sqlite3_stmt *s : {h, z, c, a})
-        sqlite3_finalize(s);
+    seconds += double(commit.nsecsElapsed()) / 1e9;
     sqlite3_close(db);
     return seconds;
+}
+
+struct RunFigures {
+    int imported = 0;
+    int failed = 0;
+    double seconds = 0;
+    double rawSeconds = 0;
+};
+
+// Imports file into a new database made from the template, then measures the baseline.
+RunFigures importOnce(QTemporaryDir &dir, const QString &file, const QString &name, double &peakMb)
+{
+    RunFigures f;
+    QString target = dir.filePath(name + QStringLiteral(".db"));
+    if (!database::CreateDatabaseFromTemplate(target, false, QString(), true,
+            QStringLiteral("Import"), QStringLiteral(TELLARON_INIT_DIR))) {
+        std::fprintf(stderr, "no template database\n");
+        std::exit(1);
+    }
+    {
+        auto db = dao::OpenDatabase(target);
+        DatabaseImportLookup lookup(*db);
+        ImportSession session(lookup);
+        ImportSaver saver(session, *db, {});
+        ImportRun run(session, *db, SavingHooks(saver));
+        QElapsedTimer timer;
+        timer.start();
+        const ImportRunResult result = run.Run({file});
+        f.seconds = double(timer.nsecsElapsed()) / 1e9;
+        f.imported = result.Imported;
+        f.failed = result.Failed;
+        db->Close();
+    }
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    peakMb = std::max(peakMb, double(usage.ru_maxrss) / 1024.0);
+    QString fresh = dir.filePath(name + QStringLiteral("-raw.db"));
+    database::CreateDatabaseFromTemplate(
+        fresh, false, QString(), true, QStringLiteral("Raw"), QStringLiteral(TELLARON_INIT_DIR));
+    f.rawSeconds = rawSeconds(target, fresh);
+    return f;
 }
 
 } // namespace
@@ -133,37 +244,29 @@ int main(int argc, char **argv)
     appContext().TempFolder = dir.path() + QDir::separator();
     exchange::registerZipArchive();
 
-    const QString file = dir.filePath(QStringLiteral("bench.mmf"));
+    const QString generated = dir.filePath(QStringLiteral("bench.mmf"));
+    const QString realistic = dir.filePath(QStringLiteral("real.mmf"));
     {
-        QFile f(file);
+        QFile f(generated);
         f.open(QIODevice::WriteOnly);
         writeFile(f, recipes);
+        QFile r(realistic);
+        r.open(QIODevice::WriteOnly);
+        writeRealisticFile(r, recipes);
     }
-    QString target = dir.filePath(QStringLiteral("Import.db"));
-    if (!database::CreateDatabaseFromTemplate(target, false, QString(), true,
-            QStringLiteral("Import"), QStringLiteral(TELLARON_INIT_DIR))) {
-        std::fprintf(stderr, "no template database\n");
-        return 1;
-    }
-    auto db = dao::OpenDatabase(target);
-    DatabaseImportLookup lookup(*db);
-    ImportSession session(lookup);
-    ImportSaver saver(session, *db, {});
-    ImportRun run(session, *db, SavingHooks(saver));
-    QElapsedTimer timer;
-    timer.start();
-    const ImportRunResult result = run.Run({file});
-    const double importSeconds = double(timer.nsecsElapsed()) / 1e9;
-    db->Close();
-
-    const double raw = rawSeconds(dir.filePath(QStringLiteral("raw.db")), recipes);
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    const double rate = result.Imported / importSeconds;
+    double peakMb = 0;
+    const RunFigures gen = importOnce(dir, generated, QStringLiteral("gen"), peakMb);
+    const RunFigures real = importOnce(dir, realistic, QStringLiteral("real"), peakMb);
+    const double realMb = double(QFileInfo(realistic).size()) / (1024.0 * 1024.0);
     std::printf("recipes %d imported %d failed %d seconds %.2f raw-seconds %.2f\n", recipes,
-        result.Imported, result.Failed, importSeconds, raw);
-    std::printf("recipes-per-second %.0f\n", rate);
-    std::printf("peak-rss-mb %.0f\n", double(usage.ru_maxrss) / 1024.0);
-    std::printf("ratio mm-import %.3f\n", rate / (recipes / raw));
-    return result.Imported == recipes ? 0 : 1;
+        gen.imported, gen.failed, gen.seconds, gen.rawSeconds);
+    std::printf("real: recipes %d (%.0f MB) imported %d failed %d seconds %.2f raw-seconds %.2f\n",
+        recipes, realMb, real.imported, real.failed, real.seconds, real.rawSeconds);
+    std::printf("recipes-per-second %.0f\n", gen.imported / gen.seconds);
+    std::printf("recipes-per-second-real %.0f\n", real.imported / real.seconds);
+    std::printf("peak-rss-mb %.0f\n", peakMb);
+    // Both rates count the same recipes, so the ratio is the baseline's time over the run's.
+    std::printf("ratio mm-import %.3f\n", gen.rawSeconds / gen.seconds);
+    std::printf("ratio mm-import-real %.3f\n", real.rawSeconds / real.seconds);
+    return gen.imported == recipes && real.imported == recipes ? 0 : 1;
 }

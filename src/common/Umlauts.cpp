@@ -157,9 +157,9 @@ bool LooksLikeOemText(const QString &text)
     return evidence;
 }
 
-QString DecodeCharEscapes(const QString &text, qint16 toDigraphs)
+QString DecodeMailEscapes(const QString &text)
 {
-    QString s = LooksLikeOemText(text) ? codepage::oemViewToText(text) : text;
+    QString s = text;
     if (s.contains(QLatin1Char('='))) {
         static const char escapes[] = "E4F6FCC4D6DCDFB0A73DE0E1E8E9EEC0C1C6C8C9CACCCDCED2D3D4D8"
                                       "D9DBE2E5E6EAECEDEFF2F3F4F8F9FAFB";
@@ -171,6 +171,12 @@ QString DecodeCharEscapes(const QString &text, qint16 toDigraphs)
                 s.replace(p, 3, ch);
         }
     }
+    return s;
+}
+
+QString DecodeCharEscapes(const QString &text, qint16 toDigraphs)
+{
+    QString s = DecodeMailEscapes(LooksLikeOemText(text) ? codepage::oemViewToText(text) : text);
     if (toDigraphs != 0)
         s = UmlautsToDigraphs(s, 1, false);
     return s;

@@ -17,6 +17,9 @@ QString DigraphsToUmlauts(const QString &text, qint16 convert, qint16 keepSS);
 // text).
 QString UmlautsToDigraphs(const QString &text, qint16 convert, bool baseLetterOnly);
 
+// Decodes "=E4"-style mail escapes alone (the text's characters are right already).
+QString DecodeMailEscapes(const QString &text);
+
 // Repairs OEM text read as ANSI and decodes "=E4"-style mail escapes; with toDigraphs the
 // result goes through UmlautsToDigraphs.
 QString DecodeCharEscapes(const QString &text, qint16 toDigraphs);

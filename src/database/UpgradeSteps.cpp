@@ -7,6 +7,8 @@
 #include "database/clBlob.h"
 #include "platform/dao/Dao.h"
 
+#include <QSet>
+#include <algorithm>
 #include <optional>
 
 namespace database {
@@ -569,6 +571,94 @@ void step_002_00_126(UpgradeStepContext &c)
                        "(\"ML\",\"GR\",\"PR\", \"TR\", \"SP\")"));
 }
 
+// The Meal-Master unit codes the template's unit table carries since this version.
+struct MealMasterUnit {
+    const char *shortD;
+    const char *nameD;
+    const char *code; // English short name (British and American)
+    const char *nameUK;
+    const char *nameUS;
+    double conv;
+    double convUS;
+    int autoScaleIndex;
+    double autoScaleValue;
+    int naehrScaleIndex;
+    double naehrScaleValue;
+    bool unscaled;
+};
+
+constexpr MealMasterUnit kMealMasterUnits[] = {
+    {"PP", "pro Portion", "x", "per serving", "per serving", 1, 1, 0, 1, 0, 1, true},
+    {"KL", "klein", "sm", "small", "small", 1, 1, 0, 1, 0, 1, false},
+    {"MI", "mittelgroß", "md", "medium", "medium", 1, 1, 0, 1, 0, 1, false},
+    {"GRO", "groß", "lg", "large", "large", 1, 1, 0, 1, 0, 1, false},
+    {"BE", "Becher", "ct", "carton", "carton", 1, 1, 0, 1, 0, 1, false},
+    {"TL", "Teelöffel", "t", "teaspoon", "teaspoon", 1, 1, 8, 3, 4, 5, false},
+    {"TL", "Teelöffel", "ts", "teaspoon", "teaspoon", 1, 1, 8, 3, 4, 5, false},
+    {"EL", "Esslöffel", "T", "tablespoon", "tablespoon", 1, 1, 0, 1, 4, 15, false},
+    {"EL", "Esslöffel", "tb", "tablespoon", "tablespoon", 1, 1, 0, 1, 4, 15, false},
+    {"ML", "Milliliter", "fl", "fluid ounce", "fluid ounce", 28.4131, 0.9608, 0, 1, 4, 28.4131,
+        false},
+    {"ML", "Milliliter", "ga", "gallon", "gallon", 4546.09, 1.2009, 0, 1, 4, 4546.09, false},
+    {"ML", "Milliliter", "cb", "cubic centimetre", "cubic centimeter", 1, 1, 0, 1, 4, 1, false},
+    {"MG", "Milligramm", "cg", "centigram", "centigram", 10, 1, 0, 1, 1, 0.01, false},
+    {"MG", "Milligramm", "dg", "decigram", "decigram", 100, 1, 0, 1, 1, 0.1, false},
+};
+
+// Every Meal-Master unit code gets a unit: "sm" (small) leaves the unit "etwas", and a code no
+// unit carries (compared in its case: "t" is a teaspoon, "T" a tablespoon) is added with the
+// next free ID. Units the user has are kept as they are.
+void step_002_00_128(UpgradeStepContext &c)
+{
+    if (!hasTable(c.db, QStringLiteral("T_UNIT")))
+        return;
+    QSet<QString> codes;
+    qint32 maxId = 0;
+    {
+        auto rs = c.db.OpenRecordset(
+            QStringLiteral("SELECT ID, UnitNameD, UnitShortUK, UnitShortUS FROM T_UNIT"),
+            dao::dbOpenDynaset);
+        for (; !rs->EOF(); rs->MoveNext()) {
+            maxId = std::max(maxId, rs->Fields(QStringLiteral("ID")).Value().toInt());
+            const QString uk = rs->Fields(QStringLiteral("UnitShortUK")).Value().toString();
+            const QString us = rs->Fields(QStringLiteral("UnitShortUS")).Value().toString();
+            if (rs->Fields(QStringLiteral("UnitNameD")).Value().toString() == QLatin1String("etwas")
+                && (uk == QLatin1String("sm") || us == QLatin1String("sm"))) {
+                rs->Edit();
+                rs->Fields(QStringLiteral("UnitShortUK")).setValue(QStringLiteral("some"));
+                rs->Fields(QStringLiteral("UnitShortUS")).setValue(QStringLiteral("some"));
+                rs->Update();
+                continue;
+            }
+            codes.insert(uk);
+            codes.insert(us);
+        }
+    }
+    auto rs = c.db.OpenRecordset(QStringLiteral("T_UNIT"), dao::dbOpenDynaset, dao::dbAppendOnly);
+    for (const MealMasterUnit &u : kMealMasterUnits) {
+        const QString code = QString::fromUtf8(u.code);
+        if (codes.contains(code))
+            continue;
+        codes.insert(code);
+        rs->AddNew();
+        rs->Fields(QStringLiteral("ID")).setValue(++maxId);
+        rs->Fields(QStringLiteral("UnitShortD")).setValue(QString::fromUtf8(u.shortD));
+        rs->Fields(QStringLiteral("UnitNameD")).setValue(QString::fromUtf8(u.nameD));
+        rs->Fields(QStringLiteral("UnitShortUK")).setValue(code);
+        rs->Fields(QStringLiteral("UnitNameUK")).setValue(QString::fromUtf8(u.nameUK));
+        rs->Fields(QStringLiteral("UnitShortUS")).setValue(code);
+        rs->Fields(QStringLiteral("UnitNameUS")).setValue(QString::fromUtf8(u.nameUS));
+        rs->Fields(QStringLiteral("ConvMetrisch")).setValue(u.conv);
+        rs->Fields(QStringLiteral("ConvMetrischUS")).setValue(u.convUS);
+        rs->Fields(QStringLiteral("AutoScaleIndex")).setValue(u.autoScaleIndex);
+        rs->Fields(QStringLiteral("AutoScaleValue")).setValue(u.autoScaleValue);
+        rs->Fields(QStringLiteral("NaehrScaleIndex")).setValue(u.naehrScaleIndex);
+        rs->Fields(QStringLiteral("NaehrScaleValue")).setValue(u.naehrScaleValue);
+        rs->Fields(QStringLiteral("Unscaled")).setValue(u.unscaled);
+        rs->Update();
+    }
+}
+
 } // namespace
 
 const std::vector<UpgradeStep> &UpgradeSteps()
@@ -592,6 +682,7 @@ const std::vector<UpgradeStep> &UpgradeSteps()
         {"001.19.112", step_001_19_112},
         {"001.99.114", step_001_99_114},
         {"002.00.126", step_002_00_126},
+        {"002.00.128", step_002_00_128},
     };
     return steps;
 }

@@ -5,6 +5,7 @@
 #include "common/TextHelpers.h"
 #include "database/ClFingerprint.h"
 #include "import/ImportSession.h"
+#include "import/ImportedRecipe.h"
 #include "platform/dao/Database.h"
 #include "platform/dao/JetSql.h"
 #include "search/SearchCriteria.h"
@@ -39,6 +40,36 @@ std::optional<DuplicateCandidate> readCandidates(dao::Database &db, const QStrin
 bool hasFingerprint(qint32 fp1, qint32 fp2)
 {
     return fp1 != 0 && fp2 != 0;
+}
+
+// Whether one of the stored recipes holds the same ingredient lines as rec (texts as stored,
+// amounts and units).
+bool sameIngredientsAsAny(dao::Database &db, const ImportedRecipe &rec, const QList<qint32> &ids)
+{
+    for (const qint32 id : ids) {
+        auto rs = db.OpenRecordset(
+            QStringLiteral("SELECT ZutTrenner,ZutAnz,ZutEinh,ZutText FROM T_REZ_ZUTAT WHERE ID=%1 "
+                           "ORDER BY [No]")
+                .arg(id),
+            dao::dbOpenForwardOnly, dao::dbReadOnly);
+        qsizetype i = 0;
+        bool same = true;
+        for (; !rs->EOF() && same; rs->MoveNext(), ++i) {
+            if (i >= rec.Ingredients.size()) {
+                same = false;
+                break;
+            }
+            const IngredientRecord &r = rec.Ingredients[i];
+            same = rs->Fields(0).Value().toBool() == r.IsTrenner
+                && qRound64(rs->Fields(1).Value().toDouble() * 10000)
+                    == qRound64(r.Menge.toDouble() * 10000)
+                && rs->Fields(2).Value().toInt() == r.EinheitPtr
+                && rs->Fields(3).Value().toString().trimmed() == r.Ingredient.left(64).trimmed();
+        }
+        if (same && i == rec.Ingredients.size())
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -160,11 +191,21 @@ void CheckTitle(ImportSession &session, dao::Database &db, const DuplicateAsker 
     rec.ReplaceToRecycleBin = false;
     if (session.TempDBMode)
         return;
+    session.DuplicateID = 0;
+    session.DuplicateTitle.clear();
     const std::optional<DuplicateCandidate> known = FindDuplicate(db, rec);
     if (!known)
         return;
+    // Unattended, a title alone proves nothing: with other ingredient lines it is another
+    // recipe of the same name, and it is imported.
+    const bool asking = session.AskDupe && ask;
+    if (session.AutoImport && !asking && !known->ByIdentity
+        && !sameIngredientsAsAny(db, rec, known->IDs))
+        return;
+    session.DuplicateID = known->ID;
+    session.DuplicateTitle = known->Title;
     qint32 answer = kDupeIgnore;
-    if (session.AskDupe && ask) {
+    if (asking) {
         const DuplicateReply reply
             = ask(BuildDuplicateQuestion(db, rec, *known, session.DupeMode, session.DupeAnswer));
         answer = reply.Answer;

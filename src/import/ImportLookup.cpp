@@ -23,9 +23,25 @@ qint32 DatabaseImportLookup::FindUnit(const QString &name)
     if (!m_units) {
         m_units = std::make_unique<ClUnit>();
         m_units->SetDB(m_db);
+        // The unit class holds its short names in upper case; Meal-Master tells "t"
+        // (teaspoon) from "T" (tablespoon), so the English short names are read as written.
+        auto rs = m_db.OpenRecordset(
+            QStringLiteral("SELECT ID, UnitShortUK, UnitShortUS FROM T_UNIT ORDER BY ID"),
+            dao::dbOpenForwardOnly, dao::dbReadOnly);
+        for (; !rs->EOF(); rs->MoveNext()) {
+            const qint32 id = rs->Fields(0).Value().toInt();
+            for (int column = 1; column <= 2; ++column) {
+                const QString code = rs->Fields(column).Value().toString();
+                if (!code.isEmpty() && !m_exactCodes.contains(code))
+                    m_exactCodes.insert(code, id);
+            }
+        }
     }
-    const qint32 index = m_units->SearchforName(name);
-    const qint32 id = index >= 1 && index <= m_units->Count() ? m_units->id(index) : 0;
+    qint32 id = m_exactCodes.value(name, 0);
+    if (id == 0) {
+        const qint32 index = m_units->SearchforName(name);
+        id = index >= 1 && index <= m_units->Count() ? m_units->id(index) : 0;
+    }
     m_unitIds.insert(name, id);
     return id;
 }

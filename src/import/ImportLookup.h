@@ -20,8 +20,9 @@ class ImportLookup {
 public:
     virtual ~ImportLookup() = default;
 
-    // The T_UNIT ID of the unit one of whose names equals name (any case; blanks count, so
-    // " g" is no unit); 0 when there is none.
+    // The T_UNIT ID of the unit one of whose names equals name; 0 when there is none. An
+    // English short name written in the same case wins ("t" teaspoon, "T" tablespoon), then
+    // the first unit with the name in any case. Blanks count, so " g" is no unit.
     virtual qint32 FindUnit(const QString &name) = 0;
     // The ID of the first yield unit (lowest ID) whose German or English name begins with name
     // (any case, wildcards match only themselves); a missing one is added. 0 when none can be
@@ -58,6 +59,7 @@ private:
     std::unique_ptr<ClUnit> m_units;
     std::unique_ptr<clsRecipeUnit> m_yieldUnits;
     QHash<QString, qint32> m_unitIds; // name as asked -> ID (0: none)
+    QHash<QString, qint32> m_exactCodes; // English short name as written -> first unit ID
     QHash<QString, qint32> m_yieldIds; // upper-cased name -> ID
     QHash<QString, qint32> m_yieldSpellings; // name as asked -> ID
     QHash<QString, qint32> m_foods;

@@ -1,6 +1,7 @@
 #include "import/ImportRun.h"
 
 #include "common/AppContext.h"
+#include "common/ErrorHandler.h"
 #include "common/ResText.h"
 #include "common/Status.h"
 #include "exchange/clsZIP.h"
@@ -15,19 +16,6 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <exception>
-
-namespace {
-
-bool readFile(const QString &path, QByteArray &bytes)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    bytes = f.readAll();
-    return true;
-}
-
-} // namespace
 
 ImportRunHooks SavingHooks(ImportSaver &saver)
 {
@@ -101,13 +89,13 @@ ImportRunResult ImportRun::Run(const QStringList &files)
         const qint32 members
             = file.endsWith(QLatin1String(".ZIP"), Qt::CaseInsensitive) ? zip.LoadZIPFile(file) : 0;
         if (members < 1) {
-            QByteArray bytes;
-            if (!readFile(file, bytes)) {
+            QFile input(file);
+            if (!input.open(QIODevice::ReadOnly)) {
                 m_result.Messages.append(
                     QStringLiteral("%1: Datei nicht lesbar, übersprungen").arg(file));
                 continue;
             }
-            if (!readInputOf(file, bytes, file))
+            if (!readInputOf(file, input, file))
                 break;
             continue;
         }
@@ -120,15 +108,15 @@ ImportRunResult ImportRun::Run(const QStringList &files)
             QTemporaryDir folder(tempBase + QStringLiteral("import-XXXXXX"));
             for (qint32 k = 1; k <= members; ++k)
                 zip.ZIPSelect(k, k == m ? 1 : 0);
-            QByteArray bytes;
             const QString member = zip.ZIPFilename(m);
+            QFile input(QDir(folder.path()).filePath(member));
             if (!folder.isValid() || zip.Expand(folder.path(), false) != 0
-                || !readFile(QDir(folder.path()).filePath(member), bytes)) {
+                || !input.open(QIODevice::ReadOnly)) {
                 m_result.Messages.append(
                     QStringLiteral("%1 (ZIP: %2): nicht entpackt, übersprungen").arg(file, member));
                 continue;
             }
-            if (!readInputOf(file, bytes, QStringLiteral("%1 (ZIP: %2)").arg(file, member)))
+            if (!readInputOf(file, input, QStringLiteral("%1 (ZIP: %2)").arg(file, member)))
                 break;
         }
         if (!m_result.Error.isEmpty())
@@ -142,13 +130,13 @@ ImportRunResult ImportRun::Run(const QStringList &files)
     return m_result;
 }
 
-bool ImportRun::readInputOf(const QString &listedFile, const QByteArray &bytes, const QString &name)
+bool ImportRun::readInputOf(const QString &listedFile, QIODevice &input, const QString &name)
 {
     // An error in the middle of a file ends the run, but what was saved stays and the file
     // still gets its history row.
     bool ok = true;
     try {
-        readInput(bytes, name);
+        readInput(input, name);
     } catch (const std::exception &e) {
         m_result.Error
             = QStringLiteral("%1: Import abgebrochen: %2").arg(name, QString::fromUtf8(e.what()));
@@ -160,14 +148,23 @@ bool ImportRun::readInputOf(const QString &listedFile, const QByteArray &bytes, 
     return ok;
 }
 
-void ImportRun::readInput(const QByteArray &bytes, const QString &name)
+void ImportRun::readInput(QIODevice &input, const QString &name)
 {
     ++m_result.Inputs;
-    ShowStatus(qint32(std::min<qint64>(bytes.size(), INT_MAX)), 0,
-        LoadResText(2258) + QString::number(bytes.size()) + LoadResText(2259));
+    const qint64 size = input.size();
+    ShowStatus(qint32(std::min<qint64>(size, INT_MAX)), 0,
+        LoadResText(2258) + QString::number(size) + LoadResText(2259));
     m_session.ReadStream(
-        bytes, name, [this](ImportedRecipe &rec, const QString &error) { recipeRead(rec, error); });
+        input, name, [this](ImportedRecipe &rec, const QString &error) { recipeRead(rec, error); });
     m_result.Messages.append(m_session.FileReport());
+    // A file of another format (or of no recipes at all) is named, not passed over in silence.
+    if (m_session.RecipeStarts() == 0 && !m_session.AbortImport) {
+        ++m_result.NoRecipeInputs;
+        m_result.Messages.append(
+            QStringLiteral("%1: Keine Rezepte gefunden. Die Datei enthält weder Meal-Master- "
+                           "noch CookML-Rezepte.")
+                .arg(name));
+    }
     ShowStatus(-1, -1, QString());
 }
 
@@ -212,6 +209,16 @@ void ImportRun::recipeRead(ImportedRecipe &rec, const QString &error)
     // An abort answer skips this recipe too.
     if (rec.Decision == 4) {
         ++m_result.Skipped;
+        // Every skipped recipe is named with the stored one it duplicates; unattended, in the
+        // error log too.
+        const QString text = m_session.MessageAt(rec.SourceLine,
+            QStringLiteral("\"%1\" übersprungen: Doppelt zu Rezept %2 \"%3\"")
+                .arg(rec.Title)
+                .arg(m_session.DuplicateID)
+                .arg(m_session.DuplicateTitle));
+        m_result.Messages.append(text);
+        if (m_session.AutoImport)
+            WriteErrorLog({0, text, QStringLiteral("Import")});
         return;
     }
     if (!m_batch) {

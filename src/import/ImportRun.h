@@ -13,6 +13,8 @@
 #include <functional>
 #include <memory>
 
+class QIODevice;
+
 namespace dao {
 class Database;
 class Transaction;
@@ -44,6 +46,7 @@ struct ImportRunResult {
     qint32 Skipped = 0; // duplicates that were not imported
     qint32 Failed = 0; // recipes that could not be read, checked or saved
     qint32 Inputs = 0; // files and archive members read
+    qint32 NoRecipeInputs = 0; // inputs in which no reader found a recipe
     QStringList Messages; // one per failure and per file report line
     QString Error; // the error that ended the run early; empty when every file was read
 };
@@ -62,8 +65,8 @@ public:
 private:
     // Reads one input and writes the history row of its listed file; false when an error
     // ended the run.
-    bool readInputOf(const QString &listedFile, const QByteArray &bytes, const QString &name);
-    void readInput(const QByteArray &bytes, const QString &name);
+    bool readInputOf(const QString &listedFile, QIODevice &input, const QString &name);
+    void readInput(QIODevice &input, const QString &name);
     void recipeRead(ImportedRecipe &rec, const QString &error);
     void addHistoryRow(const QString &listedName);
     void commitBatch();

@@ -15,29 +15,6 @@
 
 namespace {
 
-// The code-page repair of one line: DOS (OEM) text shown as ANSI is decoded with the run's
-// OEM code page, then the mail escapes and the digraph option as the common helper does them.
-void repairLine(QString &line, codepage::OemCodePage cp, bool toDigraphs)
-{
-    // Only the ANSI view of OEM letters can make a line read as OEM text; lines without any
-    // (most lines) skip the full check.
-    bool oemSuspect = false;
-    bool escapes = false;
-    for (const QChar c : std::as_const(line)) {
-        const char16_t u = c.unicode();
-        if (u < 0x80) {
-            escapes |= u == u'=';
-        } else if (u == 0x81 || u == 0xE1 || u == 0x192 || u == 0x17D || u == 0x161 || u == 0x2C6
-            || (u >= 0x2013 && u <= 0x2026) || u == 0x2122) {
-            oemSuspect = true;
-        }
-    }
-    if (oemSuspect && LooksLikeOemText(line))
-        line = codepage::fromOem(codepage::byteTextToBytes(line), cp);
-    if (toDigraphs || escapes)
-        line = DecodeCharEscapes(line, toDigraphs ? 1 : 0);
-}
-
 // Clears the program-wide OEM export flag for the life of the object.
 class ExportFlagOff {
 public:
@@ -93,8 +70,20 @@ void ImportSession::BeginRun()
 void ImportSession::ReadStream(
     const QByteArray &bytes, const QString &fileName, const RecipeSink &sink)
 {
-    RecipeTextInput input(bytes, fileName, m_options.BinaryMode);
+    RecipeTextInput input(bytes, fileName, m_options.BinaryMode, m_options.OemCodePage);
+    readInput(input, sink);
+}
+
+void ImportSession::ReadStream(QIODevice &device, const QString &fileName, const RecipeSink &sink)
+{
+    RecipeTextInput input(device, fileName, m_options.BinaryMode, m_options.OemCodePage);
+    readInput(input, sink);
+}
+
+void ImportSession::readInput(RecipeTextInput &input, const RecipeSink &sink)
+{
     m_input = &input;
+    m_recipeStarts = 0;
     m_fileReport.clear();
     m_pending.clear();
     UnitFields.clear();
@@ -123,6 +112,7 @@ void ImportSession::ReadStream(
             FindHeader();
             continue;
         }
+        ++m_recipeStarts;
         reader->Read(*this, sink);
     }
 }
@@ -142,6 +132,7 @@ void ImportSession::ResetRecipe()
         Rec.Ingredients.reserve(16);
     Rec.ImportDate = ImportDate;
     Rec.SourceLine = LineNumber();
+    PreparationLines.clear();
 }
 
 void ImportSession::AddIngredientRecord(const IngredientRecord &record)
@@ -213,11 +204,12 @@ void ImportSession::ReadNextLine(QString &line)
     }
     m_input->NextLine(line, RawLines);
     if (!RawLines) {
-        if (!m_input->IsUtf8() && (!m_input->LastLinePlain() || m_options.NoUmlaute))
-            repairLine(line, m_options.OemCodePage, m_options.NoUmlaute);
-        // Here an ANSI line is a plain one, known to hold no "=".
-        else if (m_options.NoUmlaute || (m_input->IsUtf8() && line.contains(u'=')))
-            line = DecodeCharEscapes(line, m_options.NoUmlaute ? 1 : 0);
+        // The input decoded the line by the file's code page; only mail escapes ("=E4") and
+        // the umlaut options remain.
+        if (!m_input->LastLinePlain())
+            line = DecodeMailEscapes(line);
+        if (m_options.NoUmlaute)
+            line = UmlautsToDigraphs(line, 1, false);
         if (m_options.Umlaute)
             line = XRegenerateUmlaute(line);
     }

@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+class QIODevice;
 class RecipeTextInput;
 class XMLParser;
 
@@ -82,7 +83,11 @@ public:
     // whole (unsupported CookML elements, a stray extension block) are in FileReport()
     // afterwards.
     void ReadStream(const QByteArray &bytes, const QString &fileName, const RecipeSink &sink);
+    // The same from an open device (a file), read in chunks: memory does not grow with it.
+    void ReadStream(QIODevice &device, const QString &fileName, const RecipeSink &sink);
     const QStringList &FileReport() const { return m_fileReport; }
+    // How many recipes a reader started on in the input read last (0: none of its format).
+    qint32 RecipeStarts() const { return m_recipeStarts; }
 
     // Empties Rec before a recipe is read.
     void ResetRecipe();
@@ -135,6 +140,9 @@ public:
     qint16 DupeMode = 0;
     bool DupeTrash = false; // a replaced recipe goes into the recycle bin
     qint32 DupeAnswer = 0; // the answer given last to the duplicate question
+    // The stored recipe the last checked one duplicates (ID 0: none).
+    qint32 DuplicateID = 0;
+    QString DuplicateTitle;
     qint16 CurPage = 0;
     qint32 TargetBook = 0;
     QDateTime ImportDate;
@@ -168,6 +176,9 @@ public:
     // their storage is kept between recipes.
     QString BlockBuffer;
     QString TextBuffer;
+    // Lines of the recipe's body that are no header, heading or ingredient lines, in their
+    // order: they start the preparation, so no line of a recipe is lost.
+    QStringList PreparationLines;
     QString CMLInfo; // what the last CookML document says about itself
 
     // Reads a CookML menu element; without it, menus are listed in the file's report as not
@@ -181,6 +192,7 @@ public:
     QList<MenuCourseRecord> MenuCourses;
 
 private:
+    void readInput(RecipeTextInput &input, const RecipeSink &sink);
     void indexCategory(qsizetype position);
     qsizetype findCategory(const QString &name, const QString &upperName) const;
     struct NameForms {
@@ -198,6 +210,7 @@ private:
     std::vector<std::unique_ptr<RecipeReader>> m_readers;
     RecipeTextInput *m_input = nullptr;
     QStringList m_fileReport;
+    qint32 m_recipeStarts = 0;
     QStringList m_pending;
     QHash<QString, qsizetype> m_catIndex; // upper-cased name -> first cache position
     QHash<QString, NameForms> m_nameForms; // a category name in its search spellings

@@ -36,14 +36,6 @@ QStringView rtrimmed(QStringView v)
     return v;
 }
 
-QString ltrim(const QString &s)
-{
-    qsizetype i = 0;
-    while (i < s.size() && s[i] == u' ')
-        ++i;
-    return i == 0 ? s : s.mid(i);
-}
-
 // "MMMMM" or "-----" alone: the end line of a recipe.
 bool isEndLine(const QString &line)
 {
@@ -79,13 +71,53 @@ qint64 digitsValue(QStringView v)
     return value;
 }
 
+// Four digits and no unit: a year ("1996" of a posting line), never an amount.
+bool isYear(QStringView line)
+{
+    const QStringView amount = BlankTrimmed(line.left(7));
+    const qint64 value = digitsValue(amount);
+    return amount.size() == 4 && value >= 1800 && value <= 2099
+        && BlankTrimmed(line.mid(8, 2)).isEmpty();
+}
+
 // The amount in columns 1-8. The common forms "2", "1/2" and "1 1/2" are read directly;
 // everything else goes through the general amount reader.
+// The fraction characters of DOS and ANSI files ("½", "1½") as the fractions they stand for.
+QString withFractionsWritten(QStringView field)
+{
+    QString out;
+    for (const QChar c : field) {
+        const char16_t u = c.unicode();
+        const char *fraction = u == 0xBD ? "1/2" : u == 0xBC ? "1/4" : u == 0xBE ? "3/4" : nullptr;
+        if (!fraction) {
+            out += c;
+            continue;
+        }
+        if (!out.isEmpty() && out.back() != u' ')
+            out += u' ';
+        out += QLatin1String(fraction);
+    }
+    return out;
+}
+
+bool hasFractionChar(QStringView field)
+{
+    for (const QChar c : field)
+        if (c.unicode() == 0xBD || c.unicode() == 0xBC || c.unicode() == 0xBE)
+            return true;
+    return false;
+}
+
 Currency amountOf(QStringView line)
 {
-    const QStringView field = BlankTrimmed(QStringView(line).left(8));
+    QStringView field = BlankTrimmed(QStringView(line).left(8));
     if (field.isEmpty())
         return {};
+    QString written;
+    if (hasFractionChar(field)) {
+        written = withFractionsWritten(field);
+        field = written;
+    }
     const qsizetype blank = indexIn(field, u' ');
     const QStringView whole = blank < 0 ? QStringView() : field.left(blank);
     const QStringView fraction = blank < 0 ? field : field.mid(blank + 1);
@@ -104,7 +136,7 @@ Currency amountOf(QStringView line)
                     + Currency(qint32(num)) / Currency(qint32(den));
         }
     }
-    return ParseQuantity(line.left(8).toString());
+    return ParseQuantity(written.isEmpty() ? line.left(8).toString() : written);
 }
 
 // Upper case of a short field; ASCII (nearly every unit) without the general case mapping.
@@ -131,12 +163,12 @@ bool isHeading(QStringView line)
 // that is empty or starts with a number other than 0.
 bool looksLikeFirstIngredient(QStringView line)
 {
-    if (col(line, 8) != u' ' || col(line, 11) != u' ')
+    if (col(line, 8) != u' ' || col(line, 11) != u' ' || isYear(line))
         return false;
     QStringView amount = line.left(7);
     while (!amount.isEmpty() && amount.front() == u' ')
         amount = amount.mid(1);
-    return amount.isEmpty() || LeadingNumber(amount) != 0;
+    return amount.isEmpty() || LeadingNumber(amount) != 0 || hasFractionChar(amount);
 }
 
 // The unit field (one or two characters) in upper case with its unit ID, remembered per
@@ -149,7 +181,7 @@ const ImportSession::UnitField &unitField(ImportSession &s, QStringView field)
     if (hit == s.UnitFields.cend()) {
         ImportSession::UnitField u;
         u.Upper = upperOf(field);
-        u.ID = s.Lookup().FindUnit(u.Upper);
+        u.ID = s.Lookup().FindUnit(field.toString()); // as written: "t" is not "T"
         hit = s.UnitFields.insert(key, u);
     }
     return hit.value();
@@ -170,32 +202,68 @@ void splitProcessing(QStringView text, QString &ingredient, QString &processing)
     }
 }
 
-// A continuation line ("-fein gehackt") extends the record p; false when the merged text
-// would be too long, so the line stands on its own.
-bool continueLast(IngredientRecord &p, const QString &ingredient, QStringView field)
+// A continuation line ("-fein gehackt") extends the record p: the ingredient text while it
+// stays within its 64 characters, else the processing text (which a line with one always
+// extends). A heading is extended only within its 64 characters; false when the line stands on
+// its own.
+bool continueLast(IngredientRecord &p, QStringView text)
 {
-    if (!p.Verarbeitung.isEmpty()) {
-        QString c = ingredient.mid(1);
-        if (c.startsWith(u'-'))
-            c = c.mid(1);
-        c = ltrim(c);
-        if (p.Verarbeitung.size() + c.size() > 63)
-            return false;
-        p.Verarbeitung += u' ' + c;
-        return true;
-    }
-    if (p.Ingredient.size() + field.size() > 64)
-        return false;
-    QStringView c = field.mid(1);
+    QStringView c = text.mid(1);
     if (c.startsWith(u'-'))
         c = c.mid(1);
-    p.Ingredient += u' ';
-    p.Ingredient += c;
-    if (c.contains(u';')) {
-        const QString merged = p.Ingredient;
-        splitProcessing(merged, p.Ingredient, p.Verarbeitung);
+    if (p.Verarbeitung.isEmpty() && p.Ingredient.size() + text.size() <= 64) {
+        p.Ingredient += u' ';
+        p.Ingredient += c;
+        if (c.contains(u';')) {
+            const QString merged = p.Ingredient;
+            splitProcessing(merged, p.Ingredient, p.Verarbeitung);
+        }
+        return true;
     }
+    if (p.IsTrenner)
+        return false;
+    while (!c.isEmpty() && c.front() == u' ')
+        c = c.mid(1);
+    if (!p.Verarbeitung.isEmpty())
+        p.Verarbeitung += u' ';
+    p.Verarbeitung += c;
     return true;
+}
+
+// A line of the ingredient layout: blanks in columns 8 and 11, and no year as its amount.
+bool fitsColumns(QStringView line)
+{
+    return col(line, 8) == u' ' && col(line, 11) == u' ' && !isYear(line);
+}
+
+// A two-column line: the left column ends by column 40, column 41 is blank and from column 42
+// a second ingredient line follows, whose amount field holds nothing but an amount. A long
+// single-column line (text running past column 40) has none.
+bool hasRightColumn(QStringView line)
+{
+    if (line.size() <= 41 || !fitsColumns(line) || col(line, 41) != u' ')
+        return false;
+    const QStringView right = line.mid(41);
+    if (col(right, 8) != u' ' || col(right, 11) != u' ')
+        return false;
+    for (const QChar c : right.left(7))
+        if (!((c >= u'0' && c <= u'9') || c == u' ' || c == u'/' || c == u'.' || c == u','
+                || c == u'-'))
+            return false;
+    return true;
+}
+
+// A block after the first ingredients that starts like an ingredient line (an amount, a known
+// unit or none, a text) goes on with the ingredients rather than starting the preparation.
+bool startsMoreIngredients(ImportSession &s, QStringView line)
+{
+    if (!fitsColumns(line) || BlankTrimmed(line.mid(11)).isEmpty())
+        return false;
+    const QStringView amount = BlankTrimmed(line.left(7));
+    if (amount.isEmpty() || (LeadingNumber(amount) == 0 && !hasFractionChar(amount)))
+        return false;
+    const QStringView unit = BlankTrimmed(line.mid(8, 2));
+    return unit.isEmpty() || unitField(s, unit).ID != 0;
 }
 
 } // namespace
@@ -273,8 +341,12 @@ void MealMasterReader::ReadHeaderLines(ImportSession &s)
             ImportZutaten(s);
             return;
         }
-        if (BlankTrimmed(s.CurLine).isEmpty())
+        if (BlankTrimmed(s.CurLine).isEmpty()) {
+            // Paragraphs of text before the ingredients keep their breaks.
+            if (!s.PreparationLines.isEmpty() && !s.PreparationLines.back().isEmpty())
+                s.PreparationLines.append(QString());
             continue;
+        }
         QString copy;
         QStringView c(s.CurLine);
         if (indexIn(c, 0xA0) >= 0) {
@@ -304,6 +376,10 @@ void MealMasterReader::ReadHeaderLines(ImportSession &s)
             s.ImportCategories();
         } else if (ImportZutaten(s)) {
             return;
+        } else {
+            // No key and no ingredient: the line belongs to the preparation, and the
+            // ingredients may still follow.
+            s.PreparationLines.append(BlankTrimmed(s.CurLine).toString());
         }
     }
     if (!s.AbortImport)
@@ -331,9 +407,12 @@ bool MealMasterReader::ImportZutaten(ImportSession &s)
             if (isEndLine(line) || ImportSession::IsStartLine(line))
                 break;
             if (spans.isEmpty() && !isHeading(line)) {
-                if (!rec.Ingredients.isEmpty() || !rec.Source.isEmpty()
-                    || !looksLikeFirstIngredient(line))
+                if (rec.Ingredients.isEmpty() && rec.Source.isEmpty()) {
+                    if (!looksLikeFirstIngredient(line))
+                        return result;
+                } else if (!rec.Source.isEmpty() || !startsMoreIngredients(s, line)) {
                     return result;
+                }
             }
             spans.append({blockText.size(), line.size()});
             blockText += line;
@@ -344,6 +423,7 @@ bool MealMasterReader::ImportZutaten(ImportSession &s)
         }
         if (spans.isEmpty())
             return result;
+        result = true; // every line of the block is taken, off-layout ones to the preparation
         block.clear();
         for (const auto &[start, size] : spans)
             block.append(QStringView(blockText).mid(start, size));
@@ -351,14 +431,20 @@ bool MealMasterReader::ImportZutaten(ImportSession &s)
         const qsizetype gathered = block.size();
         for (qsizetype i = 0; i < gathered; ++i) {
             const QStringView l = block[i];
-            if (l.size() > 40 && col(l, 8) == u' ' && col(l, 11) == u' ') {
+            if (hasRightColumn(l)) {
                 block[i] = rtrimmed(l.left(40));
                 block.append(rtrimmed(l.mid(41)));
             }
         }
         for (qsizetype i = 0; i < block.size(); ++i) {
             const QStringView l = block[i];
-            if (sourceMode) {
+            // A two-column line with only a right column leaves nothing on the left.
+            if (l.isEmpty())
+                continue;
+            QStringView heading;
+            const bool isHeadingLine = ImportSession::SectionText(l, heading);
+            // A source block ends at the next frame or heading line.
+            if (sourceMode && !isHeadingLine) {
                 QStringView t = BlankTrimmed(l);
                 if (t.startsWith(u'-') && !t.startsWith(QLatin1String("--")))
                     t = t.mid(1);
@@ -371,8 +457,8 @@ bool MealMasterReader::ImportZutaten(ImportSession &s)
                 rec.Source = source;
                 continue;
             }
-            QStringView heading;
-            if (ImportSession::SectionText(l, heading)) {
+            sourceMode = false;
+            if (isHeadingLine) {
                 result = true;
                 const QString h = heading.toString().toUpper();
                 if (s.HeaderText.toUpper().contains(QLatin1String("B&S "))
@@ -399,12 +485,22 @@ bool MealMasterReader::ImportZutaten(ImportSession &s)
                 s.AddIngredientRecord(std::move(r));
                 continue;
             }
-            // A line off the column layout ends the section; it and the lines after it are
-            // handed back, so the preparation starts with them and nothing is lost.
-            if (col(l, 8) != u' ' || col(l, 11) != u' ') {
+            // A line off the column layout moves alone to the preparation while headings or
+            // ingredient lines follow in its block. Otherwise the preparation starts with it:
+            // it and the lines after it are handed back, so its keyword lines are read too.
+            if (!fitsColumns(l)) {
+                bool ingredientsFollow = false;
+                for (qsizetype k = i + 1; k < block.size() && !ingredientsFollow; ++k)
+                    ingredientsFollow
+                        = !block[k].isEmpty() && (isHeading(block[k]) || fitsColumns(block[k]));
+                if (ingredientsFollow) {
+                    s.PreparationLines.append(BlankTrimmed(l).toString());
+                    continue;
+                }
                 QStringList rest;
                 for (qsizetype k = i + 1; k < block.size(); ++k)
-                    rest.append(block[k].toString());
+                    if (!block[k].isEmpty())
+                        rest.append(block[k].toString());
                 if (!s.AtEOF)
                     rest.append(line);
                 s.CurLine = l.toString();
@@ -420,8 +516,11 @@ bool MealMasterReader::ImportZutaten(ImportSession &s)
             const bool unknownUnit = unit && unit->ID == 0;
             const QStringView text = BlankTrimmed(l.mid(unknownUnit ? 8 : 11));
             result = true;
-            // The record is built in its place in the list; a continuation line merged into
-            // the record before it is taken out again.
+            const qsizetype count = rec.Ingredients.size();
+            // A continuation line joins the line before it, however many follow.
+            if (text.startsWith(u'-') && amount == Currency() && !unit && count > 0
+                && continueLast(rec.Ingredients[count - 1], text))
+                continue;
             IngredientRecord &r = rec.Ingredients.emplaceBack();
             r.Menge = amount;
             if (unit && !unknownUnit) {
@@ -433,10 +532,6 @@ bool MealMasterReader::ImportZutaten(ImportSession &s)
                 r.Ingredient = r.Verarbeitung;
                 r.Verarbeitung.clear();
             }
-            const qsizetype count = rec.Ingredients.size();
-            if (r.Ingredient.startsWith(u'-') && count > 1
-                && continueLast(rec.Ingredients[count - 2], r.Ingredient, text))
-                rec.Ingredients.removeLast();
         }
         while (line.isEmpty() && !s.AtEOF) {
             s.ReadNextLine(line);
@@ -519,6 +614,17 @@ void MealMasterReader::ImportZubereitung(ImportSession &s)
             && built[len - 3] == u'\r')
             buffer.chop(1);
         s.ReadNextLine(s.CurLine);
+    }
+    // The lines of the body no other section took come first, in their order.
+    QStringList &loose = s.PreparationLines;
+    while (!loose.isEmpty() && loose.back().isEmpty())
+        loose.removeLast();
+    if (!loose.isEmpty()) {
+        QString text = loose.join(u'\r');
+        if (!buffer.isEmpty())
+            text += QLatin1String("\r\r") + buffer;
+        rec.Preparation = text;
+        return;
     }
     rec.Preparation
         = buffer.isEmpty() ? QStringLiteral(" ") : QString(buffer.constData(), buffer.size());

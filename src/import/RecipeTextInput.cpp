@@ -1,7 +1,6 @@
 #include "import/RecipeTextInput.h"
 
-#include "platform/codepage/CodePage.h"
-
+#include <QIODevice>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -9,83 +8,17 @@
 
 namespace {
 
-// Valid UTF-8 (RFC 3629: no overlong forms, no surrogates, nothing above U+10FFFF) with at
-// least one non-ASCII character. Checked in place: decoding a large file whole only to look
-// for errors would hold it twice more in memory.
-bool isUtf8Text(const QByteArray &bytes)
-{
-    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
-    const qsizetype n = bytes.size();
-    bool ascii = true;
-    for (qsizetype i = 0; i < n;) {
-        const unsigned char c = p[i];
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        ascii = false;
-        int len = 0;
-        unsigned char lo = 0x80, hi = 0xBF; // allowed range of the second byte
-        if (c >= 0xC2 && c <= 0xDF) {
-            len = 2;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            len = 3;
-            if (c == 0xE0)
-                lo = 0xA0;
-            else if (c == 0xED)
-                hi = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            len = 4;
-            if (c == 0xF0)
-                lo = 0x90;
-            else if (c == 0xF4)
-                hi = 0x8F;
-        } else {
-            return false;
-        }
-        if (i + len > n || p[i + 1] < lo || p[i + 1] > hi)
-            return false;
-        for (int k = 2; k < len; ++k)
-            if (p[i + k] < 0x80 || p[i + k] > 0xBF)
-                return false;
-        i += len;
-    }
-    return !ascii;
-}
+constexpr qint64 kChunk = qint64(1) << 20;
 
-// Windows-1252 bytes as text: Latin-1 but for the bytes 80 to 9F. plain tells whether the
-// line needs no repair: no "=" and no byte that the ANSI view of a DOS letter can hold
-// (80 to 9F, E1); ANSI umlauts and other letters need none.
-QString ansiText(QByteArrayView bytes, bool *plain = nullptr)
+// Windows-1252 bytes as byte text: Latin-1 but for the bytes 80 to 9F.
+QString ansiText(QByteArrayView bytes)
 {
     QString s = QString::fromLatin1(bytes);
-    bool needsNoRepair = true;
-    // Eight bytes at a time while they hold neither a byte above 7F nor "=".
-    constexpr quint64 ones = 0x0101010101010101ULL;
-    constexpr quint64 highs = 0x8080808080808080ULL;
-    qsizetype i = 0;
-    for (; i + 8 <= bytes.size(); i += 8) {
-        quint64 word;
-        std::memcpy(&word, bytes.data() + i, 8);
-        const quint64 eq = word ^ (ones * '=');
-        if ((word & highs) != 0 || ((eq - ones) & ~eq & highs) != 0)
-            break;
-    }
-    for (; i < bytes.size(); ++i) {
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(bytes[i]);
-        if (c >= 0x80) {
-            if (c < 0xA0) {
-                needsNoRepair = false;
-                s[i] = codepage::ansiChar(c);
-            } else if (c == 0xE1) {
-                needsNoRepair = false;
-            }
-        } else if (c == '=') {
-            needsNoRepair = false;
-        }
+        if (c >= 0x80 && c < 0xA0)
+            s[i] = codepage::ansiChar(c);
     }
-    if (plain)
-        *plain = needsNoRepair;
     return s;
 }
 
@@ -109,120 +42,6 @@ qint64 lineEnd(const char *data, qint64 from, qint64 n)
     return i;
 }
 
-} // namespace
-
-RecipeTextInput::RecipeTextInput(QByteArray bytes, QString fileName, bool binaryMode)
-    : m_bytes(std::move(bytes))
-    , m_fileName(std::move(fileName))
-    , m_binary(binaryMode)
-{
-    m_utf8 = isUtf8Text(m_bytes);
-    if (m_utf8 && m_bytes.startsWith("\xEF\xBB\xBF"))
-        m_pos = 3;
-}
-
-QString RecipeTextInput::NextLine(bool raw)
-{
-    const qint64 n = m_bytes.size();
-    if (m_pos >= n)
-        return {};
-    ++m_line;
-    m_lastPlain = false;
-    const char *data = m_bytes.constData();
-    qint64 end = m_pos;
-    m_lastStart = m_pos;
-    QByteArray line;
-    if (m_binary) {
-        while (end < n && data[end] != '\n')
-            ++end;
-        line.reserve(end - m_pos);
-        for (qint64 i = m_pos; i < end; ++i) {
-            const unsigned char c = static_cast<unsigned char>(data[i]);
-            if (c == '\r' || c == 0)
-                continue;
-            line.append(c < 32 && c != '\t' ? ' ' : static_cast<char>(c));
-        }
-        m_lastEnd = end;
-        m_pos = end < n ? end + 1 : end;
-    } else {
-        end = lineEnd(data, m_pos, n);
-        const qint64 start = m_pos;
-        m_lastEnd = end;
-        m_pos = end;
-        if (m_pos < n) {
-            // CR LF is one line end; a lone CR or LF ends the line too.
-            if (data[m_pos] == '\r' && m_pos + 1 < n && data[m_pos + 1] == '\n')
-                m_pos += 2;
-            else
-                ++m_pos;
-        }
-        if (m_utf8 && !raw)
-            return QString::fromUtf8(data + start, end - start);
-        return ansiText(QByteArrayView(data + start, end - start), &m_lastPlain);
-    }
-    if (m_utf8 && !raw)
-        return QString::fromUtf8(line);
-    return ansiText(line, &m_lastPlain);
-}
-
-namespace {
-
-constexpr quint64 kOnes = 0x0101010101010101ULL;
-constexpr quint64 kHighs = 0x8080808080808080ULL;
-
-// One Windows-1252 byte as a character; plain is cleared by the bytes ansiText names.
-inline char16_t ansiCharOf(unsigned char c, bool &plain)
-{
-    if (c < 0x80) {
-        plain = plain && c != '=';
-        return c;
-    }
-    if (c >= 0xA0) {
-        plain = plain && c != 0xE1;
-        return c;
-    }
-    plain = false;
-    return codepage::ansiChar(c).unicode();
-}
-
-// What ansiText gives, written to out (n characters); returns whether the line needs no repair.
-// Eight bytes at a time while they hold neither a byte above 7F nor "=".
-bool decodeAnsi(const char *p, qsizetype n, char16_t *out)
-{
-    bool plain = true;
-    qsizetype i = 0;
-#if defined(__SSE2__)
-    // Sixteen bytes at a time where the processor has the vector instructions.
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i eqSign = _mm_set1_epi8('=');
-    for (; i + 16 <= n; i += 16) {
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
-        if (_mm_movemask_epi8(_mm_or_si128(b, _mm_cmpeq_epi8(b, eqSign))) == 0) {
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_unpacklo_epi8(b, zero));
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i + 8), _mm_unpackhi_epi8(b, zero));
-        } else {
-            for (int k = 0; k < 16; ++k)
-                out[i + k] = ansiCharOf(static_cast<unsigned char>(p[i + k]), plain);
-        }
-    }
-#endif
-    for (; i + 8 <= n; i += 8) {
-        quint64 word;
-        std::memcpy(&word, p + i, 8);
-        const quint64 eq = word ^ (kOnes * '=');
-        if (((word | ((eq - kOnes) & ~eq)) & kHighs) == 0) {
-            for (int k = 0; k < 8; ++k)
-                out[i + k] = static_cast<unsigned char>(p[i + k]);
-        } else {
-            for (int k = 0; k < 8; ++k)
-                out[i + k] = ansiCharOf(static_cast<unsigned char>(p[i + k]), plain);
-        }
-    }
-    for (; i < n; ++i)
-        out[i] = ansiCharOf(static_cast<unsigned char>(p[i]), plain);
-    return plain;
-}
-
 // lineEnd, sixteen bytes at a time where the processor has the vector instructions.
 qint64 lineEndWide(const char *data, qint64 from, qint64 n)
 {
@@ -241,33 +60,400 @@ qint64 lineEndWide(const char *data, qint64 from, qint64 n)
     return lineEnd(data, i, n);
 }
 
+// Position of the first LF at or after from (n when there is none).
+qint64 lfEnd(const char *data, qint64 from, qint64 n)
+{
+    const void *hit = std::memchr(data + from, '\n', size_t(n - from));
+    return hit ? static_cast<const char *>(hit) - data : n;
+}
+
+bool asciiLetter(char16_t c)
+{
+    return (c | 0x20) >= u'a' && (c | 0x20) <= u'z';
+}
+
+bool latinLetter(char16_t c)
+{
+    return asciiLetter(c) || c == 0xB5
+        || (c >= 0xC0 && c < 0x250 && c != 0xD7 && c != 0xF7 && QChar(c).isLetter());
+}
+
+bool boxLine(char16_t c)
+{
+    return c >= 0x2500 && c <= 0x259F;
+}
+
+bool digit(char16_t c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// How well the character c, read between p and n, fits a recipe text: letters inside Latin
+// words, box lines next to box lines, degrees and fractions next to numbers, punctuation
+// between words. A byte the code page has no character for counts against it.
+int plausibility(char16_t c, char16_t p, char16_t n)
+{
+    if (c >= 0x80 && c < 0xA0)
+        return -4;
+    if (latinLetter(c)) {
+        if (digit(p)) // "350ø": a number runs into a sign, not into a letter
+            return 0;
+        return asciiLetter(p) || asciiLetter(n) ? 2 : (latinLetter(p) || latinLetter(n) ? 1 : 0);
+    }
+    if (boxLine(c)) {
+        if (boxLine(p) || boxLine(n))
+            return 2;
+        return asciiLetter(p) || asciiLetter(n) ? -1 : 1;
+    }
+    const bool betweenLetters = asciiLetter(p) && asciiLetter(n);
+    if (QChar(c).isLetter()) // Greek and others inside a Latin word
+        return asciiLetter(p) || asciiLetter(n) ? -1 : 0;
+    switch (c) {
+    case 0xB0: // °
+    case 0xBC: // ¼
+    case 0xBD: // ½
+    case 0xBE: // ¾
+    case 0xB2: // ²
+    case 0xB3: // ³
+        return digit(p) || digit(n) ? 2 : (p == u' ' || n == u' ' ? 1 : 0);
+    case 0xA0: // no-break space
+        return 0;
+    default:
+        break;
+    }
+    if (QChar(c).isPunct() || QChar(c).isSymbol())
+        return betweenLetters ? -1 : 1;
+    return 0;
+}
+
+// Decides the code page from the bytes fed in, chunk by chunk.
+class EncodingScan {
+public:
+    explicit EncodingScan(codepage::OemCodePage oem)
+        : m_oem(oem)
+    {
+        for (int b = 0; b < 256; ++b) {
+            m_chars[0][b] = b < 0x80 ? char16_t(b) : codepage::ansiChar(uchar(b)).unicode();
+            m_chars[1][b] = b < 0x80
+                ? char16_t(b)
+                : codepage::oemChar(uchar(b), codepage::OemCodePage::Cp437).unicode();
+            m_chars[2][b] = b < 0x80
+                ? char16_t(b)
+                : codepage::oemChar(uchar(b), codepage::OemCodePage::Cp850).unicode();
+        }
+    }
+
+    void feed(const char *data, qint64 n)
+    {
+        for (qint64 i = 0; i < n; ++i) {
+            const unsigned char x = static_cast<unsigned char>(data[i]);
+            utf8Step(x);
+            if (m_b >= 0x80)
+                score(m_a, m_b, x);
+            m_a = m_b;
+            m_b = x;
+        }
+    }
+
+    RecipeTextInput::Encoding finish()
+    {
+        if (m_b >= 0x80)
+            score(m_a, m_b, '\n');
+        m_a = m_b = '\n';
+        if (m_utf8 && m_need == 0 && !m_ascii)
+            return RecipeTextInput::Encoding::Utf8;
+        const bool cp437First = m_oem == codepage::OemCodePage::Cp437;
+        const qint64 first = cp437First ? m_score[1] : m_score[2];
+        const qint64 second = cp437First ? m_score[2] : m_score[1];
+        const qint64 oemBest = std::max(first, second);
+        if (oemBest <= m_score[0])
+            return RecipeTextInput::Encoding::Ansi;
+        const bool use437 = cp437First ? first >= second : second > first;
+        return use437 ? RecipeTextInput::Encoding::Oem437 : RecipeTextInput::Encoding::Oem850;
+    }
+
+private:
+    // Valid UTF-8 (RFC 3629: no overlong forms, no surrogates, nothing above U+10FFFF).
+    void utf8Step(unsigned char c)
+    {
+        if (!m_utf8)
+            return;
+        if (m_need > 0) {
+            if (c < m_lo || c > m_hi) {
+                m_utf8 = false;
+                return;
+            }
+            m_lo = 0x80;
+            m_hi = 0xBF;
+            --m_need;
+            return;
+        }
+        if (c < 0x80)
+            return;
+        m_ascii = false;
+        m_lo = 0x80;
+        m_hi = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            m_need = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            m_need = 2;
+            if (c == 0xE0)
+                m_lo = 0xA0;
+            else if (c == 0xED)
+                m_hi = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            m_need = 3;
+            if (c == 0xF0)
+                m_lo = 0x90;
+            else if (c == 0xF4)
+                m_hi = 0x8F;
+        } else {
+            m_utf8 = false;
+        }
+    }
+
+    void score(unsigned char p, unsigned char c, unsigned char n)
+    {
+        for (int k = 0; k < 3; ++k)
+            m_score[k] += plausibility(m_chars[k][c], m_chars[k][p], m_chars[k][n]);
+    }
+
+    codepage::OemCodePage m_oem;
+    char16_t m_chars[3][256] {}; // Windows-1252, CP437, CP850
+    qint64 m_score[3] {};
+    unsigned char m_a = '\n';
+    unsigned char m_b = '\n';
+    bool m_utf8 = true;
+    bool m_ascii = true;
+    int m_need = 0;
+    unsigned char m_lo = 0x80;
+    unsigned char m_hi = 0xBF;
+};
+
+// Control characters of a decoded line: NUL (and in binary mode CR) dropped, the others but
+// TAB read as blanks.
+void cleanControls(QString &line, bool binary)
+{
+    qsizetype bad = 0;
+    for (const QChar ch : std::as_const(line)) {
+        const char16_t c = ch.unicode();
+        if ((c < 0x20 && c != u'\t') || (c >= 0x7F && c < 0xA0))
+            ++bad;
+    }
+    if (bad == 0)
+        return;
+    QString out;
+    out.reserve(line.size());
+    for (const QChar ch : std::as_const(line)) {
+        const char16_t c = ch.unicode();
+        if (c == 0 || (binary && c == u'\r'))
+            continue;
+        out += (c < 0x20 && c != u'\t') || (c >= 0x7F && c < 0xA0) ? QChar(u' ') : ch;
+    }
+    line = out;
+}
+
 } // namespace
+
+RecipeTextInput::Encoding RecipeTextInput::DetectEncoding(
+    QByteArrayView bytes, codepage::OemCodePage oem)
+{
+    EncodingScan scan(oem);
+    scan.feed(bytes.data(), bytes.size());
+    return scan.finish();
+}
+
+RecipeTextInput::RecipeTextInput(
+    QByteArray bytes, QString fileName, bool binaryMode, codepage::OemCodePage oem)
+    : m_bytes(std::move(bytes))
+    , m_fileName(std::move(fileName))
+    , m_binary(binaryMode)
+{
+    m_end = m_length = m_bytes.size();
+    setEncoding(DetectEncoding(m_bytes, oem));
+    if (IsUtf8() && m_bytes.startsWith("\xEF\xBB\xBF"))
+        m_pos = 3;
+}
+
+RecipeTextInput::RecipeTextInput(
+    QIODevice &device, QString fileName, bool binaryMode, codepage::OemCodePage oem)
+    : m_fileName(std::move(fileName))
+    , m_binary(binaryMode)
+{
+    if (device.isSequential()) {
+        // Cannot be read twice: held whole.
+        m_bytes = device.readAll();
+        m_end = m_length = m_bytes.size();
+        setEncoding(DetectEncoding(m_bytes, oem));
+    } else {
+        const qint64 start = device.pos();
+        EncodingScan scan(oem);
+        QByteArray chunk(kChunk, Qt::Uninitialized);
+        for (;;) {
+            const qint64 got = device.read(chunk.data(), kChunk);
+            if (got <= 0)
+                break;
+            scan.feed(chunk.constData(), got);
+        }
+        setEncoding(scan.finish());
+        device.seek(start);
+        m_length = device.size() - start;
+        m_device = &device;
+        m_deviceDone = false;
+        refill();
+    }
+    if (IsUtf8() && m_end >= 3 && m_bytes.startsWith("\xEF\xBB\xBF"))
+        m_pos = 3;
+}
+
+void RecipeTextInput::setEncoding(Encoding encoding)
+{
+    m_encoding = encoding;
+    for (int b = 0; b < 256; ++b) {
+        char16_t c = char16_t(b);
+        if (b >= 0x80) {
+            c = encoding == Encoding::Oem437
+                ? codepage::oemChar(uchar(b), codepage::OemCodePage::Cp437).unicode()
+                : encoding == Encoding::Oem850
+                ? codepage::oemChar(uchar(b), codepage::OemCodePage::Cp850).unicode()
+                : codepage::ansiChar(uchar(b)).unicode();
+        }
+        // No control character is stored: NUL goes, the others (TAB excepted) are blanks.
+        if (c == 0 || (m_binary && c == u'\r'))
+            c = 0;
+        else if ((c < 0x20 && c != u'\t') || (c >= 0x7F && c < 0xA0))
+            c = u' ';
+        m_table[size_t(b)] = c;
+    }
+}
+
+bool RecipeTextInput::refill()
+{
+    if (!refillPossible())
+        return false;
+    if (m_pos > 0) {
+        // What was handed out already is dropped from the window.
+        std::memmove(m_bytes.data(), m_bytes.constData() + m_pos, size_t(m_end - m_pos));
+        m_base += m_pos;
+        m_end -= m_pos;
+        m_pos = 0;
+    }
+    if (m_bytes.size() < m_end + kChunk)
+        m_bytes.resize(m_end + kChunk);
+    const qint64 got = m_device->read(m_bytes.data() + m_end, kChunk);
+    if (got <= 0) {
+        m_deviceDone = true;
+        return false;
+    }
+    m_end += got;
+    return true;
+}
+
+void RecipeTextInput::nextLineBounds(qint64 &start, qint64 &end)
+{
+    for (;;) {
+        const char *data = m_bytes.constData();
+        end = m_binary ? lfEnd(data, m_pos, m_end) : lineEndWide(data, m_pos, m_end);
+        // A CR closing the window may have its LF in the next chunk.
+        const bool complete = end < m_end && (m_binary || end + 1 < m_end || data[end] == '\n');
+        if (complete || !refill())
+            break;
+    }
+    const char *data = m_bytes.constData();
+    start = m_pos;
+    qint64 next = end;
+    if (end < m_end) {
+        // CR LF is one line end; a lone CR or LF ends the line too.
+        next = !m_binary && data[end] == '\r' && end + 1 < m_end && data[end + 1] == '\n' ? end + 2
+                                                                                          : end + 1;
+    }
+    m_pos = next;
+}
+
+QString RecipeTextInput::NextLine(bool raw)
+{
+    QString line;
+    NextLine(line, raw);
+    return line;
+}
 
 void RecipeTextInput::NextLine(QString &line, bool raw)
 {
-    if (m_binary || (m_utf8 && !raw) || AtEnd()) {
-        line = NextLine(raw);
+    if (AtEnd()) {
+        line = QString();
         return;
     }
     ++m_line;
-    const char *data = m_bytes.constData();
-    const qint64 n = m_bytes.size();
-    const qint64 start = m_pos;
-    const qint64 end = lineEndWide(data, start, n);
+    qint64 start = 0;
+    qint64 end = 0;
+    nextLineBounds(start, end);
     m_lastStart = start;
     m_lastEnd = end;
-    // CR LF is one line end.
-    m_pos = end + (end + 1 < n && data[end] == '\r' && data[end + 1] == '\n' ? 2 : 1);
-    if (m_pos > n)
-        m_pos = n;
+    decodeInto(line, m_bytes.constData() + start, end - start, raw);
+}
+
+void RecipeTextInput::decodeInto(QString &line, const char *p, qint64 n, bool raw)
+{
+    if (raw) {
+        line = ansiText(QByteArrayView(p, n));
+        if (m_binary) {
+            line.remove(u'\r');
+            line.remove(QChar(0));
+        }
+        m_lastPlain = !line.contains(u'=');
+        return;
+    }
+    if (IsUtf8()) {
+        line = QString::fromUtf8(p, n);
+        cleanControls(line, m_binary);
+        m_lastPlain = !line.contains(u'=');
+        return;
+    }
     // The storage of line is used again when nothing else shares it.
     if (!line.isDetached())
         line = QString();
-    line.resize(end - start);
-    m_lastPlain = decodeAnsi(data + start, end - start, reinterpret_cast<char16_t *>(line.data()));
+    line.resize(n);
+    char16_t *out = reinterpret_cast<char16_t *>(line.data());
+    bool plain = true;
+    qint64 w = 0;
+    qint64 i = 0;
+#if defined(__SSE2__)
+    // Sixteen printable ASCII bytes without "=" at a time are their own characters.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i eqSign = _mm_set1_epi8('=');
+    const __m128i blank = _mm_set1_epi8(0x20);
+    for (; i + 16 <= n; i += 16) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        // Signed compare: bytes above 7F are negative and so below the blank as well.
+        const __m128i special = _mm_or_si128(_mm_cmplt_epi8(b, blank), _mm_cmpeq_epi8(b, eqSign));
+        if (_mm_movemask_epi8(special) == 0) {
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + w), _mm_unpacklo_epi8(b, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + w + 8), _mm_unpackhi_epi8(b, zero));
+            w += 16;
+        } else {
+            for (int k = 0; k < 16; ++k) {
+                const unsigned char c = static_cast<unsigned char>(p[i + k]);
+                plain = plain && c != '=';
+                const char16_t ch = m_table[c];
+                if (ch != 0)
+                    out[w++] = ch;
+            }
+        }
+    }
+#endif
+    for (; i < n; ++i) {
+        const unsigned char c = static_cast<unsigned char>(p[i]);
+        plain = plain && c != '=';
+        const char16_t ch = m_table[c];
+        if (ch != 0)
+            out[w++] = ch;
+    }
+    if (w < n)
+        line.truncate(w);
+    m_lastPlain = plain;
 }
 
 QString RecipeTextInput::LastRawLine() const
 {
-    return ansiText(m_bytes.mid(m_lastStart, m_lastEnd - m_lastStart));
+    return ansiText(QByteArrayView(m_bytes.constData() + m_lastStart, m_lastEnd - m_lastStart));
 }

@@ -1,41 +1,75 @@
-// The bytes of one recipe file handed out line by line. A file that is valid UTF-8 (and not
-// plain ASCII) is read as UTF-8; any other file as Windows-1252 byte text, whose lines the
-// session repairs when they read like DOS (OEM) text.
+// The bytes of one recipe file handed out line by line. The code page is decided once per
+// input from all its bytes: UTF-8 when it is valid UTF-8 (and not plain ASCII), else DOS (OEM,
+// CP437 or CP850) or Windows-1252 (which reads Latin-1 files alike), whichever the bytes read
+// as. A file is read in chunks, so memory does not grow with its size. NUL bytes are dropped
+// and the other control characters (TAB excepted) read as blanks.
 #pragma once
+
+#include "platform/codepage/CodePage.h"
 
 #include <QByteArray>
 #include <QString>
+#include <array>
+
+class QIODevice;
 
 class RecipeTextInput {
 public:
-    // binaryMode: CR and NUL bytes are dropped and the other control characters (TAB
-    // excepted) read as blanks; only LF ends a line. Otherwise LF, CR or CR LF end a line.
-    RecipeTextInput(QByteArray bytes, QString fileName, bool binaryMode = false);
+    enum class Encoding { Utf8, Ansi, Oem437, Oem850 };
 
-    bool AtEnd() const { return m_pos >= m_bytes.size(); }
-    // The next line decoded by the file's encoding; raw gives the undecoded bytes as byte
+    // binaryMode: CR bytes are dropped too; only LF ends a line. Otherwise LF, CR or CR LF
+    // end a line. oem: the DOS code page taken when the bytes do not tell CP437 from CP850.
+    RecipeTextInput(QByteArray bytes, QString fileName, bool binaryMode = false,
+        codepage::OemCodePage oem = codepage::oemCodePage());
+    // Reads an open, seekable device: once through to decide the code page, then line by line.
+    RecipeTextInput(QIODevice &device, QString fileName, bool binaryMode = false,
+        codepage::OemCodePage oem = codepage::oemCodePage());
+
+    // The code page the bytes read as; oem is taken when they do not tell CP437 from CP850.
+    static Encoding DetectEncoding(QByteArrayView bytes, codepage::OemCodePage oem);
+
+    // Reads on from the device when the window is used up.
+    bool AtEnd() { return m_pos >= m_end && !refill(); }
+    // The next line decoded by the input's code page; raw gives the undecoded bytes as byte
     // text (one character per byte), which the XML reader decodes itself.
     QString NextLine(bool raw);
-    // The same into line, whose storage is reused for ANSI text.
+    // The same into line, whose storage is reused.
     void NextLine(QString &line, bool raw);
 
     // The line handed out last, undecoded, as byte text.
     QString LastRawLine() const;
-    bool IsUtf8() const { return m_utf8; }
-    // The line handed out last needs no code-page repair and holds no "=" (ANSI files only).
+    bool IsUtf8() const { return m_encoding == Encoding::Utf8; }
+    Encoding FileEncoding() const { return m_encoding; }
+    // The line handed out last holds no "=" (and so no mail escape).
     bool LastLinePlain() const { return m_lastPlain; }
     const QString &FileName() const { return m_fileName; }
     // Line number of the line handed out last (1-based).
     qint32 LineNumber() const { return m_line; }
-    qint64 Position() const { return m_pos; }
-    qint64 Length() const { return m_bytes.size(); }
+    qint64 Position() const { return m_base + m_pos; }
+    qint64 Length() const { return m_length; }
 
 private:
-    QByteArray m_bytes;
+    void setEncoding(Encoding encoding);
+    bool refillPossible() const { return m_device && !m_deviceDone; }
+    // Reads more of the device behind what is left; false when nothing more came.
+    bool refill();
+    // The bounds of the next line in the buffer (refilling as needed) and the position after
+    // its end.
+    void nextLineBounds(qint64 &start, qint64 &end);
+    void decodeInto(QString &line, const char *data, qint64 n, bool raw);
+
+    QByteArray m_bytes; // the whole input, or the window of the device being read
+    QIODevice *m_device = nullptr;
+    bool m_deviceDone = true;
     QString m_fileName;
     bool m_binary = false;
-    bool m_utf8 = false;
+    Encoding m_encoding = Encoding::Ansi;
+    // The character of each byte; 0 for a byte that is dropped (NUL).
+    std::array<char16_t, 256> m_table {};
+    qint64 m_base = 0; // input offset of m_bytes[0]
     qint64 m_pos = 0;
+    qint64 m_end = 0; // valid bytes in m_bytes
+    qint64 m_length = 0;
     qint32 m_line = 0;
     qint64 m_lastStart = 0;
     qint64 m_lastEnd = 0;

@@ -173,4 +173,56 @@ TEST_F(ImportRunFiles, UnattendedRunWritesNoHistoryAndAbortStops)
     EXPECT_EQ(historyRows(), 0);
 }
 
+// Unattended and asking nothing, a title alone is no duplicate: "Brot" with other ingredient
+// lines is imported; "Salat" with the same lines is skipped and named with the stored recipe.
+TEST_F(ImportRunFiles, UnattendedRunSkipsOnlyRealDuplicatesAndNamesThem)
+{
+    db->Execute(
+        QStringLiteral("INSERT INTO T_REZ_ZUTAT (ID,[No],ZutTrenner,ZutAnz,ZutEinh,ZutText) "
+                       "VALUES (1,1,0,2,0,'Mehl')"));
+    db->Execute(QStringLiteral("INSERT INTO T_REZ_KOPF (ID,RezTitle) VALUES (2,'Salat')"));
+    db->Execute(
+        QStringLiteral("INSERT INTO T_REZ_ZUTAT (ID,[No],ZutTrenner,ZutAnz,ZutEinh,ZutText) "
+                       "VALUES (2,1,0,1,0,'Ei')"));
+    DatabaseImportLookup lookup(*db);
+    ImportSession session(lookup);
+    session.AutoImport = true;
+    QStringList saved;
+    ImportRunHooks hooks;
+    hooks.SaveRecipe = [&](ImportSession &, ImportedRecipe &rec) {
+        saved.append(rec.Title);
+        return QString();
+    };
+    ImportRun run(session, *db, hooks);
+    const ImportRunResult r = run.Run({a});
+    EXPECT_EQ(saved, (QStringList {"Suppe", "Brot"}));
+    EXPECT_EQ(r.Skipped, 1);
+    EXPECT_TRUE(r.Messages.join(u'\n').contains(
+        QStringLiteral("eins\".mmf, Zeile 25: \"Salat\" übersprungen: Doppelt zu Rezept 2 "
+                       "\"Salat\"")))
+        << r.Messages.join(u'\n').toStdString();
+}
+
+// A file in which no reader finds a recipe is named in the result and counted.
+TEST_F(ImportRunFiles, AFileWithoutRecipesIsNamed)
+{
+    const QString other = dir.filePath(QStringLiteral("rezkonv.txt"));
+    writeFile(other,
+        "============ REZKONV-Rezept - RezkonvSuite v1.4\r\n\r\nTitel: Suppe\r\n"
+        "Kategorien: Suppe\r\n     Menge: 2 Portionen\r\n\r\n  1       Ei\r\n\r\n"
+        "=====\r\n");
+    DatabaseImportLookup lookup(*db);
+    ImportSession session(lookup);
+    ImportRunHooks hooks;
+    hooks.SaveRecipe = [](ImportSession &, ImportedRecipe &) { return QString(); };
+    ImportRun run(session, *db, hooks);
+    const ImportRunResult r = run.Run({other, a});
+    EXPECT_EQ(r.NoRecipeInputs, 1);
+    EXPECT_EQ(r.Imported, 2);
+    EXPECT_TRUE(r.Messages.join(u'\n').contains(other
+        + QStringLiteral(": Keine Rezepte gefunden. Die Datei enthält weder Meal-Master- "
+                         "noch CookML-Rezepte.")))
+        << r.Messages.join(u'\n').toStdString();
+}
+
 } // namespace

@@ -25,6 +25,11 @@ MemoryImportLookup::MemoryImportLookup()
 
 qint32 MemoryImportLookup::FindUnit(const QString &name)
 {
+    // As the database look-up: a name in the same case first, then in any case.
+    for (const auto &[names, id] : std::as_const(units))
+        for (const QString &n : names)
+            if (n == name)
+                return id;
     for (const auto &[names, id] : std::as_const(units))
         for (const QString &n : names)
             if (n.toUpper() == name.toUpper())

@@ -1,8 +1,15 @@
 // Recipe files of every shape the import meets, read into import records and compared as a
 // canonical text dump with the checked-in expected dumps.
+#include "common/AppContext.h"
 #include "common/GoldenFile.h"
 #include "common/ScriptedAnswerer.h"
+#include "common/SettingsSandbox.h"
+#include "exchange/clsZIP.h"
+#include "import/ImportTempDatabase.h"
 #include "import/ImportTestSupport.h"
+#include "platform/dao/Database.h"
+
+#include <QDir>
 
 #include <gtest/gtest.h>
 
@@ -42,8 +49,49 @@ INSTANTIATE_TEST_SUITE_P(Shapes, RecipeFileGolden,
         GoldenCase {"mm-utf8.mmf", "mm-utf8.dump.txt"},
         GoldenCase {"mm-broken.mmf", "mm-broken.dump.txt"},
         GoldenCase {"mm-utf8.mmf", "mm-utf8-digraphs.dump.txt", codepage::OemCodePage::Cp850, true},
+        GoldenCase {"mm-body-shapes.mmf", "mm-body-shapes.dump.txt"},
+        GoldenCase {"mm-cp437-symbols.mmf", "mm-cp437-symbols.dump.txt"},
+        GoldenCase {"mm-latin1.mmf", "mm-latin1.dump.txt"},
+        GoldenCase {"mm-cp1252.mmf", "mm-cp1252.dump.txt"},
+        GoldenCase {"mm-controls.mmf", "mm-controls.dump.txt"},
         GoldenCase {"cookml-pictures.cml", "cookml-pictures.dump.txt"},
         GoldenCase {"cookml-no-end.cml", "cookml-no-end.dump.txt"}));
+
+// Every Meal-Master unit code finds its unit in the template's unit table, told apart by case
+// where Meal-Master does ("t" teaspoon, "T" tablespoon); German codes keep their units.
+TEST(UnitCodes, EveryMealMasterCodeFindsItsTemplateUnit)
+{
+    SettingsSandbox env(QStringLiteral("tester"));
+    ASSERT_TRUE(env.isValid());
+    const QString temp = env.filePath(QStringLiteral("tmp"));
+    QDir().mkpath(temp);
+    appContext().TempFolder = temp + QDir::separator();
+    exchange::registerZipArchive();
+    MemoryImportLookup unused;
+    ImportSession session(unused);
+    auto db = CreateImportTempDatabase(
+        session, QStringLiteral("Einheiten"), QStringLiteral(TELLARON_INIT_DIR));
+    ASSERT_TRUE(db);
+    DatabaseImportLookup lookup(*db);
+    session.SetLookup(lookup);
+    session.BeginRun();
+    QString out;
+    session.ReadStream(readFixture(QStringLiteral("import/mm-unit-codes.mmf")),
+        QStringLiteral("mm-unit-codes.mmf"), [&](ImportedRecipe &rec, const QString &) {
+            for (const IngredientRecord &r : rec.Ingredients) {
+                auto rs = db->OpenRecordset(
+                    QStringLiteral("SELECT UnitNameD, UnitNameUK FROM T_UNIT WHERE ID=%1")
+                        .arg(r.EinheitPtr));
+                out += QStringLiteral("%1 -> %2 %3 (%4)\n")
+                           .arg(r.Ingredient)
+                           .arg(r.EinheitPtr)
+                           .arg(rs->EOF() ? QStringLiteral("-") : rs->Fields(0).Value().toString(),
+                               rs->EOF() ? QStringLiteral("-") : rs->Fields(1).Value().toString());
+            }
+        });
+    EXPECT_TRUE(matchesGolden(out.toUtf8(), QStringLiteral("import/mm-unit-codes.units.txt")));
+    RemoveImportTempDatabase(session, db);
+}
 
 // Asked in an attended run, No leaves the document unread.
 TEST(CookMLEndMark, AttendedRunAsksAndNoReadsNothing)

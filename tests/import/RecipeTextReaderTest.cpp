@@ -5,6 +5,7 @@
 #include "import/MealMasterReader.h"
 #include "import/RecipeTextInput.h"
 
+#include <QBuffer>
 #include <gtest/gtest.h>
 
 using namespace testing_support;
@@ -97,11 +98,8 @@ TEST(LineReader, LineEndsAndBinaryMode)
     QStringList got;
     while (!plain.AtEnd())
         got << plain.NextLine(false);
-    EXPECT_EQ(got,
-        (QStringList {"a", "b", "c",
-            QString::fromLatin1("d\x01\x00"
-                                "e",
-                4)}));
+    // No control character is stored: NUL goes, the others read as blanks.
+    EXPECT_EQ(got, (QStringList {"a", "b", "c", "d e"}));
     RecipeTextInput binary(QByteArray("a\r\nb\rc\nd\x01\x00"
                                       "e\n",
                                12),
@@ -110,6 +108,75 @@ TEST(LineReader, LineEndsAndBinaryMode)
     while (!binary.AtEnd())
         got << binary.NextLine(false);
     EXPECT_EQ(got, (QStringList {"a", "bc", "d e"}));
+}
+
+// A file read from a device in chunks gives the same lines as the same bytes held whole,
+// also where a CR LF or a DOS letter falls on the border of a chunk.
+TEST(LineReader, DeviceReadInChunksGivesTheSameLines)
+{
+    QByteArray bytes;
+    for (int i = 0; bytes.size() < 3 * 1024 * 1024; ++i)
+        bytes += QByteArray("      1 c  Zeile ") + QByteArray::number(i) + QByteArray(i % 7, 'x')
+            + (i % 3 == 0        ? "\x81\r\n"
+                    : i % 3 == 1 ? "\r"
+                                 : "\n");
+    QBuffer device(&bytes);
+    ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+    RecipeTextInput whole(bytes, QStringLiteral("x"));
+    RecipeTextInput chunked(device, QStringLiteral("x"));
+    EXPECT_EQ(chunked.FileEncoding(), RecipeTextInput::Encoding::Oem850);
+    EXPECT_EQ(chunked.Length(), bytes.size());
+    QString a, b;
+    int n = 0;
+    while (!whole.AtEnd()) {
+        whole.NextLine(a, false);
+        ASSERT_FALSE(chunked.AtEnd()) << "line " << n;
+        chunked.NextLine(b, false);
+        ASSERT_EQ(a, b) << "line " << n;
+        ASSERT_EQ(whole.LastRawLine(), chunked.LastRawLine()) << "line " << n;
+        ++n;
+    }
+    EXPECT_TRUE(chunked.AtEnd());
+    EXPECT_EQ(chunked.LineNumber(), whole.LineNumber());
+    EXPECT_EQ(chunked.Position(), bytes.size());
+}
+
+// The code page of a file follows from all its bytes.
+TEST(LineReader, CodePageDecidedPerFile)
+{
+    struct Case {
+        QByteArray bytes;
+        RecipeTextInput::Encoding expected;
+    };
+    using E = RecipeTextInput::Encoding;
+    const Case cases[] = {
+        {"plain ASCII", E::Ansi},
+        {"Gr\xfc\xdf"
+         "e aus K\xf6"
+         "ln, 180\xb0"
+         "C",
+            E::Ansi}, // Windows-1252 / Latin-1
+        {"\x84"
+         "Omas\x93 Kuchen \x96 3 \x80",
+            E::Ansi},
+        {"Gr\x81\xe1"
+         "e aus K\x94"
+         "ln",
+            E::Oem850}, // DOS, the run's code page
+        {"Heat to 350\xf8"
+         "F, \xab c sugar",
+            E::Oem850}, // DOS without any German letter
+        {"\xc9\xcd\xcd\xcd\xbb", E::Oem850}, // a box line
+        {"Gr\xc3\xbc\xc3\x9f"
+         "e",
+            E::Utf8},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(
+            RecipeTextInput::DetectEncoding(c.bytes, codepage::OemCodePage::Cp850), c.expected)
+            << c.bytes.constData();
+    EXPECT_EQ(RecipeTextInput::DetectEncoding("\xc9\xcd\xcd\xbb", codepage::OemCodePage::Cp437),
+        RecipeTextInput::Encoding::Oem437);
 }
 
 // The reader that fills a caller's line must hand out what NextLine gives: the same text, plain

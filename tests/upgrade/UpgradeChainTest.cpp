@@ -121,6 +121,28 @@ void expectCurrentSchema(dao::Database &db, const QString &folder)
         << "\nupgraded database only:\n  " << extra.join(QStringLiteral("\n  ")).toStdString();
 }
 
+// Every Meal-Master unit code has a unit after the upgrade, in its own case; the units added
+// for them follow the old ones and are taken out of actual, so the old rows can be compared.
+void expectMealMasterUnitsAdded(const QString &start, const Snapshot &old, Snapshot &actual)
+{
+    qint32 oldMax = 0;
+    for (const Row &r : old.value(QStringLiteral("T_UNIT")))
+        oldMax = std::max(oldMax, r.value(QStringLiteral("ID")).toInt());
+    QStringList codes;
+    TableRows kept;
+    for (const Row &r : actual.value(QStringLiteral("T_UNIT"))) {
+        codes << r.value(QStringLiteral("UNITSHORTUK")).toString();
+        if (r.value(QStringLiteral("ID")).toInt() <= oldMax)
+            kept.push_back(r);
+    }
+    actual.insert(QStringLiteral("T_UNIT"), kept);
+    if (start >= QLatin1String("002.00.128"))
+        return; // the step did not run
+    for (const char *code :
+        {"x", "sm", "md", "lg", "ct", "t", "ts", "T", "tb", "fl", "ga", "cb", "cg", "dg"})
+        EXPECT_TRUE(codes.contains(QString::fromLatin1(code))) << code;
+}
+
 class UpgradeChain : public UpgradeFixture, public ::testing::WithParamInterface<QString> { };
 
 } // namespace
@@ -154,7 +176,8 @@ TEST_P(UpgradeChain, ReachesTheCurrentSchemaWithAllRowsAndRerunsChangeNothing)
     expectedRows << QStringLiteral("002.10.134 Migration from ") + before;
     EXPECT_EQ(versionRows(*db), expectedRows);
 
-    const Snapshot upgraded = TakeSnapshot(*db);
+    Snapshot upgraded = TakeSnapshot(*db);
+    expectMealMasterUnitsAdded(start, old, upgraded);
     expectRowsIntact(expectedAfterUpgrade(old), upgraded);
 
     // Every picture of the old columns is an attachment number 1 of its owner.
@@ -197,13 +220,19 @@ TEST_P(UpgradeChain, ReachesTheCurrentSchemaWithAllRowsAndRerunsChangeNothing)
     db->Execute(
         QStringLiteral("INSERT INTO T_MENU_GAST (MenuID, [No], AdressID) VALUES (1, 9, 2)"));
     db->Execute(QStringLiteral("UPDATE T_MENU_KOPF SET MenuDatum=#03/04/2020#"));
-    const Snapshot worked = TakeSnapshot(*db);
+    Snapshot worked = TakeSnapshot(*db);
     db->Execute(QStringLiteral("DELETE FROM T_VERSION WHERE Major>0 OR Minor>50"));
     db->Execute(QStringLiteral(
         "INSERT INTO T_VERSION (Major, Minor, Build, [Desc]) VALUES (0, 50, 73, \"x\")"));
     ASSERT_TRUE(CheckDatabaseVersion(db, false));
     EXPECT_EQ(ReadDatabaseVersion(*db), QStringLiteral("002.10.134"));
-    const Snapshot rerun = TakeSnapshot(*db);
+    Snapshot rerun = TakeSnapshot(*db);
+    if (start >= QLatin1String("002.00.128")) {
+        // The sample of such a database lacks the template's Meal-Master units, which the
+        // rerun adds.
+        expectMealMasterUnitsAdded(start, old, rerun);
+        expectMealMasterUnitsAdded(start, old, worked);
+    }
     for (auto it = worked.begin(); it != worked.end(); ++it)
         EXPECT_EQ(Canonical(rerun.value(it.key())), Canonical(it.value()))
             << "table " << it.key().toStdString();
@@ -230,7 +259,9 @@ TEST_P(UpgradeChain, OnAServerReachesTheCurrentSchemaWithAllRows)
         EXPECT_FALSE(user.saw(QStringLiteral("Fehler")));
         QTemporaryDir compare;
         expectCurrentSchema(*db, compare.path());
-        expectRowsIntact(expectedAfterUpgrade(old), TakeSnapshot(*db));
+        Snapshot upgraded = TakeSnapshot(*db);
+        expectMealMasterUnitsAdded(start, old, upgraded);
+        expectRowsIntact(expectedAfterUpgrade(old), upgraded);
     }
 }
 

@@ -809,7 +809,7 @@ bool ImportFileUnattended(QWidget *parent, const QString &file, qint32 bookId)
     // Nobody is there to press Start.
     QTimer::singleShot(0, &window, [&window] { window.cmdStart_Click(); });
     window.exec();
-    return window.ImportDone() && window.RunError().isEmpty();
+    return window.ImportDone() && window.RunError().isEmpty() && window.NoRecipeInputs() == 0;
 }
 
 void ShowImportWindow(QWidget *parent)

@@ -57,6 +57,8 @@ public:
     // Why the run ended early, empty when it did not.
     const QString &RunError() const { return m_error; }
     const QStringList &Messages() const { return m_result.Messages; }
+    // Inputs of the run in which no recipe was found.
+    qint32 NoRecipeInputs() const { return m_result.NoRecipeInputs; }
     FrmMMImportDupe *DupeDialog() const { return m_dupe; }
     // The folder the file page lists.
     void setFolder(const QString &folder);

@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -312,6 +313,26 @@ TEST_F(ImportWindows, OptionsFromSettingsAndUnattendedStart)
     EXPECT_EQ(w.Counters().Skipped, 1);
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOCHBUCH WHERE BuchID=5")), 1);
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM T_REZ_IMPORT")), 0);
+}
+
+// A file in which no reader finds a recipe: the result page names it, and the run counts it
+// (so /IMPORT ends with an error code).
+TEST_F(ImportWindows, AFileWithoutRecipesIsNamedOnTheResultPage)
+{
+    const QString path = file(QStringLiteral("rezkonv.txt"),
+        "============ REZKONV-Rezept - RezkonvSuite v1.4\r\n\r\nTitel: Suppe\r\n=====\r\n");
+    FrmMMImport w(nullptr, db.get());
+    w.AutoImport = true;
+    w.AddFile(path);
+    w.setKochbuch(5);
+    w.Setframe(0);
+    w.show();
+    child<QPushButton>(&w, "cmdStart")->click();
+    ASSERT_TRUE(w.ImportDone());
+    EXPECT_EQ(w.NoRecipeInputs(), 1);
+    EXPECT_TRUE(child<QPlainTextEdit>(&w, "txtMessages")
+                    ->toPlainText()
+                    .contains(path + QStringLiteral(": Keine Rezepte gefunden.")));
 }
 
 // The fully interactive mode reads into a temporary database: until the review takes the
