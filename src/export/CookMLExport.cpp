@@ -11,7 +11,6 @@
 #include "platform/richtext/Rtf.h"
 #include "recipes/ClRecipe.h"
 
-#include <QLocale>
 #include <QTextDocument>
 
 namespace exporting {
@@ -49,11 +48,11 @@ QStringList linesOf(const QString &text)
     return lines;
 }
 
-// The amount as a plain number in the user's locale (decimal comma in German).
+// The amount as a plain number with a decimal point whatever the user's locale: a decimal
+// comma would make the same file mean other amounts on other machines.
 QString amountText(Currency amount)
 {
-    QString text = amount.toString();
-    return text.replace(u'.', QLocale().decimalPoint());
+    return amount.toString();
 }
 
 QString languageCode(qint32 language)

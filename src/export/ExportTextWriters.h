@@ -8,8 +8,8 @@
 
 namespace exporting {
 
-// "MMMMM", dashes, the heading, dashes: 70 characters for headings up to 65 characters; a
-// longer heading is written whole without dashes.
+// "MMMMM", dashes, the heading, dashes: 70 characters for headings up to 65 characters, no
+// dashes for 66; a longer heading is written whole between five dashes on each side.
 QString MealMasterHeadingLine(const QString &heading);
 // The source text in pieces of the Meal-Master source block, each starting with "-".
 QStringList MealMasterSourcePieces(const QString &source);

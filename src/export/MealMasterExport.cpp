@@ -68,8 +68,12 @@ void writeCourseList(clsRecipeExport &e, const ExportMenu &menu, bool withHeadin
 
 QString MealMasterHeadingLine(const QString &heading)
 {
-    // Headings longer than 65 characters would give a negative dash count: no dashes then.
-    const qsizetype d = qMax<qsizetype>((65 - heading.size()) / 2, 0);
+    // From 67 characters on the rule would give a negative dash count; such a heading is
+    // kept whole inside five dashes on each side, the shortest frame readers take for a
+    // heading.
+    qsizetype d = (65 - heading.size()) / 2;
+    if (d < 0)
+        d = 5;
     QString line = QStringLiteral("MMMMM") + QString(d, u'-') + heading + QString(d, u'-');
     if (line.size() < 70)
         line += u'-';

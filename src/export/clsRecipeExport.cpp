@@ -289,6 +289,7 @@ bool clsRecipeExport::MediaInit()
     if (!m_buffer.isEmpty()) {
         AddLine(m_buffer, true);
         m_buffer.clear();
+        flushRecipe();
     }
     return m_lastError.isEmpty();
 }
@@ -347,7 +348,7 @@ void clsRecipeExport::ExportRecipe(qint32 recipeId, qint32 yield, bool &ok)
     ok = false;
     if (m_closed || !m_opened)
         return;
-    m_recipeBuffer.clear();
+    const qsizetype kept = m_recipeBuffer.size();
     try {
         if (!m_recipe->LoadByID(recipeId, 1, true))
             return;
@@ -371,7 +372,7 @@ void clsRecipeExport::ExportRecipe(qint32 recipeId, qint32 yield, bool &ok)
         }
     } catch (const std::exception &e) {
         // A recipe that cannot be read whole is left out rather than written in part.
-        m_recipeBuffer.clear();
+        m_recipeBuffer.truncate(kept);
         AddWarning(QStringLiteral("Rezept %1 wurde nicht exportiert: %2")
                        .arg(recipeId)
                        .arg(QString::fromUtf8(e.what())));

@@ -85,7 +85,7 @@ protected:
         r.SetOriginID(90);
         r.IngredAdd(*heading(QStringLiteral("Teig")), 0);
         r.IngredAdd(*line(QStringLiteral("Mehl"), Currency(250), 1), 0);
-        r.IngredAdd(*line(QStringLiteral("Backpulver"), amount(1.5), 9), 0);
+        r.IngredAdd(*line(QStringLiteral("Backpulver"), amount(1.5), 18), 0);
         r.IngredAdd(*line(QStringLiteral("Eier; verquirlt"), Currency(3), 15), 0);
         auto butter = line(QStringLiteral("Butter"), Currency(100), 1);
         butter->setBLSid(QStringLiteral("501"));
@@ -120,8 +120,8 @@ protected:
         EXPECT_TRUE(r.CatAddID(4));
         r.IngredAdd(*line(QStringLiteral("Frankfurter Kräuter; fein gehackt"), Currency(1), 16), 0);
         r.IngredAdd(*line(QStringLiteral("Schmand"), Currency(250), 1), 0);
-        r.IngredAdd(*line(QStringLiteral("Joghurt <3,5 %>"), amount(0.75), 14), 0);
-        r.IngredAdd(*line(QStringLiteral("Knoblauch"), Currency(2), 20), 0);
+        r.IngredAdd(*line(QStringLiteral("Joghurt <3,5 %>"), amount(0.75), 7), 0);
+        r.IngredAdd(*line(QStringLiteral("Knoblauchzehen"), Currency(2), 15), 0);
         r.setZubereitung(QStringLiteral(
             "{\\rtf1\\ansi Kr\\'e4uter waschen und trocken tupfen.\\par Alles verr\\'fchren, "
             "mit Salz, Pfeffer und einem Spritzer Zitronensaft abschmecken und mindestens eine "

@@ -4,6 +4,8 @@
 
 #include "common/GoldenFile.h"
 
+#include <QXmlStreamReader>
+
 using namespace testing_support;
 
 namespace {
@@ -54,7 +56,15 @@ TEST_F(ExportGolden, Rezkonv)
 
 TEST_F(ExportGolden, CookML)
 {
-    EXPECT_TRUE(matchesGolden(exportToFile(61, all(), "a.cml"), "export/cookml.expected"));
+    const QByteArray text = exportToFile(61, all(), "a.cml");
+    EXPECT_TRUE(matchesGolden(text, "export/cookml.expected"));
+    QXmlStreamReader xml(text);
+    int recipes = 0;
+    while (!xml.atEnd())
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"recipe")
+            ++recipes;
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_EQ(recipes, 3);
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
 }
 

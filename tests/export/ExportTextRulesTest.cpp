@@ -13,10 +13,10 @@ TEST(MealMasterRules, HeadingLineLengths)
         int length;
         int expected;
     };
-    // Up to 65 characters the line is 70 long; from 66 on no dashes are left (never a
-    // negative count), and the heading is kept whole.
+    // Up to 65 characters the line is 70 long; 66 has no dashes left; longer headings are
+    // kept whole between five dashes (never a negative count).
     for (const Case c :
-        {Case {0, 70}, {4, 70}, {5, 70}, {40, 70}, {65, 70}, {66, 71}, {67, 72}, {120, 125}}) {
+        {Case {0, 70}, {4, 70}, {5, 70}, {40, 70}, {65, 70}, {66, 71}, {67, 82}, {120, 135}}) {
         SCOPED_TRACE(c.length);
         const QString heading(c.length, u'x');
         const QString line = MealMasterHeadingLine(heading);
