@@ -136,6 +136,11 @@ clsRecipeExport::~clsRecipeExport()
         save->cancelWriting();
 }
 
+bool clsRecipeExport::isUtf8Output() const
+{
+    return IsUtf8Mode(m_mode) || (m_htmlOptions & 16) != 0;
+}
+
 bool clsRecipeExport::isFileBasedExport() const
 {
     return IsFileBasedMode(m_mode);
@@ -257,7 +262,8 @@ bool clsRecipeExport::MediaInit()
                      .arg(shown, old.errorString()));
             return false;
         }
-        keptText = codepage::bytesToByteText(old.readAll());
+        const QByteArray bytes = old.readAll();
+        keptText = isUtf8Output() ? QString::fromUtf8(bytes) : codepage::bytesToByteText(bytes);
         const qsizetype end = keptText.indexOf(QStringLiteral("</body>"), 0, Qt::CaseInsensitive);
         if (end >= 0)
             keptText = keptText.left(end) + kCrLf;
@@ -315,8 +321,10 @@ void clsRecipeExport::AddLine(const QString &text, bool noNewLine, bool convertH
         if (!noNewLine)
             s += kCrLf;
     }
-    if ((IsUtf8Mode(m_mode) || (m_htmlOptions & 16) != 0) && !noUTF8)
-        s = ToUTF8(s);
+    // UTF-8 output is held as characters and encoded when written (see writeOut); the word
+    // processor's bullet before a TAB goes as ToUTF8 drops it.
+    if (isUtf8Output() && !noUTF8)
+        s.remove(QStringLiteral("\u00B7\t"));
     if (m_mode == 60 || m_mode == 61 || m_mode == 30 || m_mode == 31) {
         if (s.isEmpty() || VbTrim(s) == kCrLf)
             return;
@@ -328,7 +336,8 @@ void clsRecipeExport::writeOut(const QString &byteText)
 {
     if (!m_outFile || byteText.isEmpty())
         return;
-    const QByteArray bytes = codepage::byteTextToBytes(byteText);
+    const QByteArray bytes
+        = isUtf8Output() ? byteText.toUtf8() : codepage::byteTextToBytes(byteText);
     if (m_outFile->write(bytes) != bytes.size())
         fail(QStringLiteral("Die Exportdatei %1 kann nicht geschrieben werden: %2")
                  .arg(QDir::toNativeSeparators(m_exportFile), m_outFile->errorString()));
@@ -409,8 +418,8 @@ void clsRecipeExport::ExportMenuListStart(const QString &menuIds, bool &ok)
 
 QString clsRecipeExport::toClipboardText(const QString &byteText) const
 {
-    if (IsUtf8Mode(m_mode) || (m_htmlOptions & 16) != 0)
-        return codepage::decodeUtf8ByteText(byteText);
+    if (isUtf8Output())
+        return byteText;
     if (appContext().ExportCodePageFlag != 0)
         return codepage::oemViewToText(byteText);
     return byteText;

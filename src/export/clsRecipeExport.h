@@ -91,7 +91,9 @@ public:
     static QString XMLEscape(const QString &text, bool textOnly);
     // The shelf-life text of the current recipe ("2 Tage ungekühlt, 3 Monate tiefgefroren").
     QString KopfHaltbarkeit();
-    // Appends one line of output with the mode's conversions.
+    // Appends one line of output with the mode's conversions: digraphs and the OEM code page
+    // as a byte text (one character per byte) for the text formats; UTF-8 output stays
+    // characters until it is written.
     void AddLine(
         const QString &text, bool noNewLine = false, bool convertHTML = false, bool noUTF8 = false);
     ClRecipe &Recipe() { return *m_recipe; }
@@ -118,6 +120,7 @@ private:
     void flushRecipe();
     void writeOut(const QString &byteText);
     QString toClipboardText(const QString &byteText) const;
+    bool isUtf8Output() const;
     QString addParents(const QString &ids, QSet<qint32> &seen);
 
     dao::Database *m_db = nullptr;

@@ -64,16 +64,13 @@ TEST_F(ExportEngine, FilesThatCannotBeWrittenAreErrors)
     // A file-based mode without a file.
     EXPECT_FALSE(runExport(1, {kuchen}, QString(), false, &error));
     EXPECT_EQ(error, QStringLiteral("Es wurde keine Exportdatei angegeben."));
-    // Appending to a file that cannot be opened for writing.
-    const QString locked = path("gesperrt.mm");
-    writeFile(locked, "alt");
-    QFile::setPermissions(locked, QFile::ReadOwner);
-    if (QFile(locked).open(QIODevice::Append)) // running as root: permissions do not stop us
-        GTEST_SKIP() << "file permissions are not enforced for this user";
-    EXPECT_FALSE(runExport(1, {kuchen}, locked, true, &error));
+    // Appending to something that cannot be opened for writing (a folder of that name).
+    const QString folder = path("ordner.mm");
+    QDir().mkpath(folder);
+    EXPECT_FALSE(runExport(1, {kuchen}, folder, true, &error));
     EXPECT_TRUE(error.contains(QStringLiteral("kann nicht geöffnet werden")))
         << error.toStdString();
-    EXPECT_EQ(readFile(locked), QByteArray("alt"));
+    EXPECT_TRUE(QFileInfo(folder).isDir());
 }
 
 TEST_F(ExportEngine, BackupThatCannotBeMadeKeepsTheOldFile)
