@@ -1,6 +1,7 @@
 // The mode table: which modes write files, their names in the format list, appending and the
 // unit display each format gets.
 #include "export/ExportModes.h"
+#include "export/ExportHooks.h"
 #include "export/clsRecipeExport.h"
 
 #include <gtest/gtest.h>
@@ -65,4 +66,21 @@ TEST(ExportModes, XmlEscapeTextAndAttributes)
         QStringLiteral("a&amp;b&lt;c>\"d'"));
     EXPECT_EQ(clsRecipeExport::XMLEscape(QStringLiteral("a&b<c>\"d'"), false),
         QStringLiteral("a&amp;b&lt;c&gt;&quot;d&apos;"));
+}
+
+TEST(ExportModes, HtmlPicturePathInBothForms)
+{
+    exporting::exportHooks().ClearClipboard = [] {};
+    clsRecipeExport e;
+    EXPECT_TRUE(
+        e.CompleteInit(30, nullptr, QString(), false, QStringLiteral("bilder\\rezepte"), 17));
+    EXPECT_EQ(e.PictureURLPath(), QStringLiteral("bilder/rezepte/"));
+    EXPECT_EQ(e.PictureFilePath(), QStringLiteral("bilder\\rezepte\\"));
+    EXPECT_EQ(e.HTMLOptions(), 17);
+    EXPECT_EQ(e.GetModeType(), QStringLiteral("HTML"));
+    clsRecipeExport empty;
+    EXPECT_TRUE(empty.CompleteInit(31, nullptr, QString(), false, QString(), 0) == false);
+    EXPECT_TRUE(empty.PictureURLPath().isEmpty());
+    EXPECT_TRUE(empty.PictureFilePath().isEmpty());
+    exporting::exportHooks() = exporting::ExportHooks {};
 }
