@@ -81,6 +81,19 @@ QString readSourceBookText(dao::Database &db, qint32 sourcebookId, qint32 page)
     return text;
 }
 
+// CutLine on the part of a long text that can matter (maxLen characters and a line break
+// right after them), so wrapping a long text does not search all of it for every line.
+QString cutLineBounded(QString &text, qint32 maxLen)
+{
+    const qsizetype window = qsizetype(maxLen) + 2;
+    if (maxLen < 1 || text.size() <= window)
+        return CutLine(text, qint16(maxLen));
+    QString head = text.left(window);
+    const QString piece = CutLine(head, qint16(maxLen));
+    text.remove(0, window - head.size());
+    return piece;
+}
+
 } // namespace
 
 namespace exporting {
@@ -639,9 +652,10 @@ QString clsRecipeExport::WrapText(QString text, qint32 n, qint32 indent, qint32 
     while (!text.isEmpty()) {
         if (n == 101 && m_mode < 10)
             break;
-        const qsizetype p2 = text.indexOf(paragraph) + 1;
-        const qsizetype p1 = text.indexOf(kCrLf) + 1;
-        if (p2 == p1 && p2 > 0 && p2 <= width) {
+        // The first line break, looked for only where it can end a fitting paragraph.
+        const qsizetype p1 = QStringView(text).left(qMax(width, 0) + 1).indexOf(kCrLf) + 1;
+        if (p1 > 0 && p1 <= width && QStringView(text).mid(p1 - 1, 4) == paragraph) {
+            const qsizetype p2 = p1;
             QString line = text.left(p2 - 1);
             while (line.endsWith(u' '))
                 line.chop(1);
@@ -650,12 +664,12 @@ QString clsRecipeExport::WrapText(QString text, qint32 n, qint32 indent, qint32 
             ltrim(text);
             ++n;
         } else {
-            QString piece = CutLine(text, qint16(qMax(width - indent, 1)));
+            QString piece = cutLineBounded(text, qMax(width - indent, 1));
             ltrim(piece);
             QString line = blanks + piece;
             bool joined = false;
             if (!line.isEmpty() && line.size() < width / 4 && !text.startsWith(u':')) {
-                QString next = CutLine(text, qint16(qMax(width - qint32(line.size()) - 1, 1)));
+                QString next = cutLineBounded(text, qMax(width - qint32(line.size()) - 1, 1));
                 ltrim(next);
                 if (!next.isEmpty()) {
                     line += u' ' + next;
