@@ -170,7 +170,13 @@ void MealMasterWriter::WriteIngredients(clsRecipeExport &e)
 void MealMasterWriter::WritePreparation(clsRecipeExport &e)
 {
     const QString text = clsRecipeExport::PlainText(e.Recipe().Zubereitung());
-    e.AddLine(e.WrapText(text, e.LineCount(), 0, e.Settings().Break));
+    bool cut = false;
+    e.AddLine(e.WrapText(text, e.LineCount(), 0, e.Settings().Break, &cut));
+    // Meal-Master ends a recipe's text at line 101; the user is told what was left out.
+    if (cut)
+        e.AddWarning(QStringLiteral("Die Zubereitung von \"%1\" ist für Meal-Master zu lang "
+                                    "und wurde nach Zeile 100 gekürzt.")
+                         .arg(e.Recipe().Title()));
 }
 
 void MealMasterWriter::WriteFooter(clsRecipeExport &e)

@@ -638,8 +638,11 @@ QString clsRecipeExport::PlainText(const QString &richOrPlain)
     return text;
 }
 
-QString clsRecipeExport::WrapText(QString text, qint32 n, qint32 indent, qint32 width) const
+QString clsRecipeExport::WrapText(
+    QString text, qint32 n, qint32 indent, qint32 width, bool *cut) const
 {
+    if (cut)
+        *cut = false;
     const QString blanks(indent, u' ');
     const QString paragraph = kCrLf + kCrLf;
     QString result;
@@ -650,8 +653,11 @@ QString clsRecipeExport::WrapText(QString text, qint32 n, qint32 indent, qint32 
         s.remove(0, i);
     };
     while (!text.isEmpty()) {
-        if (n == 101 && m_mode < 10)
+        if (n == 101 && m_mode < 10) {
+            if (cut)
+                *cut = true;
             break;
+        }
         // The first line break, looked for only where it can end a fitting paragraph.
         const qsizetype p1 = QStringView(text).left(qMax(width, 0) + 1).indexOf(kCrLf) + 1;
         if (p1 > 0 && p1 <= width && QStringView(text).mid(p1 - 1, 4) == paragraph) {

@@ -192,3 +192,26 @@ TEST_F(ExportEngine, YieldScalesAmountsAndDigraphsOnRequest)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ExportEngine, CutMealMasterPreparationIsReported)
+{
+    ClRecipe r;
+    r.setTitle(QStringLiteral("Langer Text"));
+    r.setYield(1);
+    QString text;
+    for (int i = 0; i < 150; ++i)
+        text += QStringLiteral("Schritt %1 mit genug Text, damit nichts verbunden wird\r\n").arg(i);
+    r.setZubereitung(text);
+    const qint32 id = finish(r, 7, 8);
+    ASSERT_TRUE(runExport(0, {id}));
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].contains(QStringLiteral("nach Zeile 100 gekürzt")));
+    EXPECT_FALSE(clipboard.contains(QStringLiteral("Schritt 120")));
+    ASSERT_TRUE(runExport(50, {id})); // REZKONV has no such limit
+    EXPECT_TRUE(warnings.isEmpty());
+    EXPECT_TRUE(clipboard.contains(QStringLiteral("Schritt 149")));
+}
+
+} // namespace

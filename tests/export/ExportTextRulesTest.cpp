@@ -72,7 +72,10 @@ TEST(WrapText, ParagraphsShortLinesAndLimit)
     QString many;
     for (int i = 0; i < 150; ++i)
         many += QStringLiteral("Zeile %1 mit genug Text, damit nichts verbunden wird\r\n").arg(i);
-    EXPECT_EQ(e.WrapText(many, 0, 0, 70).count(QStringLiteral("\r\n")) + 1, 101);
+    bool cut = false;
+    EXPECT_EQ(e.WrapText(many, 0, 0, 70, &cut).count(QStringLiteral("\r\n")) + 1, 101);
+    EXPECT_TRUE(cut);
     e.SetExportMode(51);
-    EXPECT_EQ(e.WrapText(many, 0, 0, 70).count(QStringLiteral("\r\n")) + 1, 150);
+    EXPECT_EQ(e.WrapText(many, 0, 0, 70, &cut).count(QStringLiteral("\r\n")) + 1, 150);
+    EXPECT_FALSE(cut);
 }
