@@ -1,0 +1,226 @@
+// Exports 10,000 generated recipes (12 ingredient lines, two categories, 1,500 characters of
+// preparation each) through the export engine to a Meal-Master file and a CookML file, and
+// reads the same rows with raw sqlite3 into a minimal Meal-Master text for comparison.
+// Prints "mm-export-per-second <n>", "cml-export-per-second <n>" and "ratio mm-export <x>"
+// (raw time / engine time). Usage: export_bench [recipes].
+#include "common/AppContext.h"
+#include "common/Settings.h"
+#include "database/DataFolder.h"
+#include "database/DatabaseTemplate.h"
+#include "database/SchemaBuilder.h"
+#include "database/WorkDatabase.h"
+#include "export/clsRecipeExport.h"
+#include "platform/clock/Clock.h"
+#include "platform/dao/Dao.h"
+#include "platform/dao/Transaction.h"
+#include "platform/registry/Registry.h"
+#include "recipes/GlobalData.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <ctime>
+#include <sqlite3.h>
+#include <string>
+
+namespace {
+
+int recipeCount = 10000;
+constexpr int kLines = 12;
+
+// CPU time of this thread: the machine is shared, so wall time would count other programs.
+double cpuSeconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+QString makeDatabase(const QString &path)
+{
+    auto db = dao::CreateDatabase(path);
+    database::CreateWorkSchema(*db);
+    database::WriteCreationRow(*db);
+    for (int c = 1; c <= 20; ++c)
+        db->Execute(
+            QStringLiteral("INSERT INTO T_CAT (ID,CatNameD) VALUES (%1,'Kategorie %1')").arg(c));
+    for (int u = 1; u <= 5; ++u)
+        db->Execute(
+            QStringLiteral("INSERT INTO T_UNIT (ID,UnitShortD,UnitNameD,UnitShortUK,UnitNameUK,"
+                           "UnitShortUS,UnitNameUS,ConvMetrisch,ConvMetrischUS,Unscaled,"
+                           "NoFractionOnScale) VALUES (%1,'E%1','Einheit %1','u%1','unit %1',"
+                           "'u%1','unit %1',1,1,0,0)")
+                .arg(u));
+    db->Execute(QStringLiteral("INSERT INTO T_REZ_KOPFEINHEIT (ID,NameD,NameE,NameF) VALUES "
+                               "(1,'Portionen','servings','portions')"));
+    db->Execute(QStringLiteral(
+        "INSERT INTO T_BLS_FDESC (DINDEX,DKEY,DDESC,DDIM) VALUES (7,'ZE','Eiweiß','g')"));
+    db->Execute(QStringLiteral("INSERT INTO T_BLS_TREE (BLSKEY,BLSDesc) VALUES ('B','Brot')"));
+    dao::Transaction tx(*db);
+    for (int i = 1; i <= recipeCount; ++i) {
+        db->Execute(QStringLiteral("INSERT INTO T_REZ_KOPF (ID,RezTitle,RezYield,RezYieldEinh,"
+                                   "RezHerkunft,Template,FlagDeleted,RezParent,Fingerprint1,"
+                                   "Fingerprint2) VALUES (%1,'Rezept %1 mit Äpfeln und Zimt',%2,"
+                                   "1,0,0,0,0,%1,%3)")
+                        .arg(i)
+                        .arg(1 + i % 8)
+                        .arg(100000 + i));
+        QString text;
+        while (text.size() < 1500)
+            text += QStringLiteral("Die Zwiebeln würfeln und in Butter glasig dünsten (%1). ")
+                        .arg(i);
+        db->Execute(QStringLiteral("INSERT INTO T_REZ_ANWEIS (ID,No,AnwText) VALUES (%1,1,'%2')")
+                        .arg(i)
+                        .arg(text.left(1500)));
+        for (int c = 0; c < 2; ++c)
+            db->Execute(QStringLiteral("INSERT INTO T_REZ_CAT_NDX (ID,CatID,CatPrimary,No) "
+                                       "VALUES (%1,%2,%3,%4)")
+                            .arg(i)
+                            .arg(1 + (i + c * 10) % 20)
+                            .arg(c == 0 ? -1 : 0)
+                            .arg(c + 1));
+        for (int k = 1; k <= kLines; ++k)
+            db->Execute(QStringLiteral("INSERT INTO T_REZ_ZUTAT (ID,No,ZutTrenner,ZutAnz,ZutEinh,"
+                                       "ZutText,ZutRezept,ZutBLSID,ZutVerarbeitung) VALUES "
+                                       "(%1,%2,0,%3,%4,'Zutat %5',0,0,'fein gehackt')")
+                            .arg(i)
+                            .arg(k)
+                            .arg(0.25 * k + i % 7)
+                            .arg(1 + k % 5)
+                            .arg(k + i % 50));
+    }
+    tx.Commit();
+    db->Close();
+    return path;
+}
+
+double engineExport(qint32 mode, const QString &file)
+{
+    const double start = cpuSeconds();
+    clsRecipeExport e;
+    if (!e.CompleteInit(mode, nullptr, file, false)) {
+        std::fprintf(stderr, "export: %s\n", qPrintable(e.LastError()));
+        std::exit(1);
+    }
+    for (int i = 1; i <= recipeCount; ++i) {
+        bool ok = false;
+        e.ExportRecipe(i, 1 + i % 8, ok);
+        if (!ok) {
+            std::fprintf(stderr, "recipe %d not exported\n", i);
+            std::exit(1);
+        }
+    }
+    if (!e.MediaClose()) {
+        std::fprintf(stderr, "export: %s\n", qPrintable(e.LastError()));
+        std::exit(1);
+    }
+    return cpuSeconds() - start;
+}
+
+// The same rows read with prepared sqlite3 statements into a minimal Meal-Master text.
+double rawExport(const QString &dbPath, const QString &file)
+{
+    const double start = cpuSeconds();
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(dbPath.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt *head = nullptr, *lines = nullptr, *text = nullptr, *cats = nullptr;
+    sqlite3_prepare_v2(db,
+        "SELECT RezTitle,RezYield,NameD FROM T_REZ_KOPF LEFT JOIN T_REZ_KOPFEINHEIT ON "
+        "T_REZ_KOPF.RezYieldEinh=T_REZ_KOPFEINHEIT.ID WHERE T_REZ_KOPF.ID=?",
+        -1, &head, nullptr);
+    sqlite3_prepare_v2(db,
+        "SELECT ZutAnz,UnitShortUS,ZutText,ZutVerarbeitung FROM T_REZ_ZUTAT LEFT JOIN T_UNIT "
+        "ON ZutEinh=T_UNIT.ID WHERE T_REZ_ZUTAT.ID=? ORDER BY No",
+        -1, &lines, nullptr);
+    sqlite3_prepare_v2(
+        db, "SELECT AnwText FROM T_REZ_ANWEIS WHERE ID=? ORDER BY No", -1, &text, nullptr);
+    sqlite3_prepare_v2(db,
+        "SELECT CatNameD FROM T_REZ_CAT_NDX JOIN T_CAT ON T_REZ_CAT_NDX.CatID=T_CAT.ID WHERE "
+        "T_REZ_CAT_NDX.ID=? ORDER BY CatPrimary",
+        -1, &cats, nullptr);
+    FILE *out = std::fopen(file.toLocal8Bit().constData(), "wb");
+    std::string s;
+    char buf[64];
+    for (int i = 1; i <= recipeCount; ++i) {
+        s.clear();
+        sqlite3_bind_int(head, 1, i);
+        if (sqlite3_step(head) == SQLITE_ROW) {
+            s += "\r\nMMMMM----- Recipe Meal-Master\r\n\r\n      Title: ";
+            s += reinterpret_cast<const char *>(sqlite3_column_text(head, 0));
+            s += "\r\n Categories: ";
+            sqlite3_bind_int(cats, 1, i);
+            while (sqlite3_step(cats) == SQLITE_ROW) {
+                s += reinterpret_cast<const char *>(sqlite3_column_text(cats, 0));
+                s += ", ";
+            }
+            sqlite3_reset(cats);
+            std::snprintf(buf, sizeof buf, "\r\n      Yield: %d ", sqlite3_column_int(head, 1));
+            s += buf;
+            s += reinterpret_cast<const char *>(sqlite3_column_text(head, 2));
+            s += "\r\n\r\n";
+        }
+        sqlite3_reset(head);
+        sqlite3_bind_int(lines, 1, i);
+        while (sqlite3_step(lines) == SQLITE_ROW) {
+            std::snprintf(buf, sizeof buf, "%7.2f %-3.3s", sqlite3_column_double(lines, 0),
+                reinterpret_cast<const char *>(sqlite3_column_text(lines, 1)));
+            s += buf;
+            s += reinterpret_cast<const char *>(sqlite3_column_text(lines, 2));
+            s += "; ";
+            s += reinterpret_cast<const char *>(sqlite3_column_text(lines, 3));
+            s += "\r\n";
+        }
+        sqlite3_reset(lines);
+        sqlite3_bind_int(text, 1, i);
+        while (sqlite3_step(text) == SQLITE_ROW)
+            s += reinterpret_cast<const char *>(sqlite3_column_text(text, 0));
+        sqlite3_reset(text);
+        s += "\r\n\r\nMMMMM\r\n";
+        std::fwrite(s.data(), 1, s.size(), out);
+    }
+    std::fclose(out);
+    for (sqlite3_stmt *st : {head, lines, text, cats})
+        sqlite3_finalize(st);
+    sqlite3_close(db);
+    return cpuSeconds() - start;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    Clock::SettleTimeZone();
+    QCoreApplication app(argc, argv);
+    if (argc > 1)
+        recipeCount = std::max(1, atoi(argv[1]));
+    QTemporaryDir dir;
+    appContext().SettingsFilePath = dir.filePath(QStringLiteral("Tellaron.INI"));
+    appContext().TempFolder = dir.path() + u'/';
+    appContext().VersionText = QStringLiteral("v2.10.134");
+    registry::setStoreFolder(dir.filePath(QStringLiteral("store")));
+    qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("xdg")).toLocal8Bit());
+    database::SetProgramFolder(dir.path());
+    database::InitDataFolder();
+    recipes::InstallGlobalDataLoader();
+
+    const QString path = makeDatabase(dir.filePath(QStringLiteral("export.db")));
+    SaveSetting(QString(), QStringLiteral("Database"), path, true);
+    database::OpenWorkDatabase();
+    if (!database::WorkDatabase()) {
+        std::fprintf(stderr, "work database not opened\n");
+        return 1;
+    }
+    const double mm = engineExport(1, dir.filePath(QStringLiteral("export.mm")));
+    const double cml = engineExport(61, dir.filePath(QStringLiteral("export.cml")));
+    database::CloseWorkDatabase();
+    const double raw = rawExport(path, dir.filePath(QStringLiteral("raw.mm")));
+    std::printf("recipes %d: engine Meal-Master %.2f s (%lld bytes), CookML %.2f s (%lld bytes), "
+                "raw %.2f s\n",
+        recipeCount, mm, QFileInfo(dir.filePath(QStringLiteral("export.mm"))).size(), cml,
+        QFileInfo(dir.filePath(QStringLiteral("export.cml"))).size(), raw);
+    std::printf("mm-export-per-second %.0f\n", recipeCount / mm);
+    std::printf("cml-export-per-second %.0f\n", recipeCount / cml);
+    std::printf("ratio mm-export %.3f\n", raw / mm);
+    return 0;
+}

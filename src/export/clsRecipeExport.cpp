@@ -1,0 +1,733 @@
+#include "export/clsRecipeExport.h"
+
+#include "common/AppContext.h"
+#include "common/IdLists.h"
+#include "common/ProgramGlobals.h"
+#include "common/RichText.h"
+#include "common/TextHelpers.h"
+#include "common/Umlauts.h"
+#include "database/WorkDatabase.h"
+#include "export/ExportHooks.h"
+#include "export/ExportModes.h"
+#include "export/ExportTextWriters.h"
+#include "platform/codepage/CodePage.h"
+#include "platform/dao/Dao.h"
+#include "platform/richtext/Rtf.h"
+#include "recipes/ClRecipe.h"
+#include "recipes/RecordValues.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMap>
+#include <QSaveFile>
+#include <QTextDocument>
+
+using namespace exporting;
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+// Writes digraphs without the OEM conversion: UTF-8 output must not carry OEM bytes.
+class OemConversionOff {
+public:
+    OemConversionOff()
+        : m_saved(appContext().ExportCodePageFlag)
+    {
+        appContext().ExportCodePageFlag = 0;
+    }
+    ~OemConversionOff() { appContext().ExportCodePageFlag = m_saved; }
+    OemConversionOff(const OemConversionOff &) = delete;
+    OemConversionOff &operator=(const OemConversionOff &) = delete;
+
+private:
+    quint8 m_saved;
+};
+
+QMap<qint32, ExportWriterFactory> &writerFactories()
+{
+    static QMap<qint32, ExportWriterFactory> factories;
+    return factories;
+}
+
+// The default citation of a source book: title, publisher, year and issue, page.
+QString readSourceBookText(dao::Database &db, qint32 sourcebookId, qint32 page)
+{
+    auto rs = db.OpenRecordset(
+        QStringLiteral("SELECT T_LITERATUR.Title, T_LITERATUR.Jahrgang, T_LITERATUR.AusgabeNr, "
+                       "T_ADRESSE.Name FROM T_LITERATUR LEFT JOIN T_ADRESSE ON "
+                       "T_LITERATUR.VerlagID = T_ADRESSE.ID WHERE T_LITERATUR.QuelleID=%1")
+            .arg(sourcebookId),
+        dao::dbOpenForwardOnly, dao::dbReadOnly);
+    if (rs->EOF())
+        return QString();
+    QString text = recipes::TextOf(rs->Fields(0).Value());
+    if (text.isEmpty())
+        return QString();
+    const QString publisher = recipes::TextOf(rs->Fields(3).Value());
+    const qint32 year = rs->Fields(1).Value().toInt();
+    const QString issue = recipes::TextOf(rs->Fields(2).Value());
+    if (!publisher.isEmpty())
+        text += QStringLiteral(" (") + publisher + u')';
+    if (year > 0)
+        text += QStringLiteral(", %1").arg(year);
+    if (!issue.isEmpty())
+        text += (year > 0 ? QStringLiteral("/") : QStringLiteral(", ")) + issue;
+    if (page > 0)
+        text += QStringLiteral(", Seite %1").arg(page);
+    return text;
+}
+
+// CutLine on the part of a long text that can matter (maxLen characters and a line break
+// right after them), so wrapping a long text does not search all of it for every line.
+QString cutLineBounded(QString &text, qint32 maxLen)
+{
+    const qsizetype window = qsizetype(maxLen) + 2;
+    if (maxLen < 1 || text.size() <= window)
+        return CutLine(text, qint16(maxLen));
+    QString head = text.left(window);
+    const QString piece = CutLine(head, qint16(maxLen));
+    text.remove(0, window - head.size());
+    return piece;
+}
+
+} // namespace
+
+namespace exporting {
+
+ExportHooks &exportHooks()
+{
+    static ExportHooks hooks;
+    return hooks;
+}
+
+void RegisterExportWriter(qint32 format, ExportWriterFactory factory)
+{
+    writerFactories().insert(format, std::move(factory));
+}
+
+std::unique_ptr<ExportWriter> MakeExportWriter(qint32 mode)
+{
+    static const bool registered = (RegisterBuiltInWriters(), true);
+    Q_UNUSED(registered);
+    const auto it = writerFactories().constFind(FormatOf(mode));
+    if (it == writerFactories().cend() || !*it)
+        return nullptr;
+    return (*it)(mode);
+}
+
+} // namespace exporting
+
+ExportSettings ExportSettings::FromProgram()
+{
+    const UserSettings &s = programGlobals().Settings;
+    ExportSettings e;
+    e.UmlautConvert = s.ExportUmlautConvert != 0;
+    e.NoPictures = s.ExportNoPictures != 0;
+    e.TitelIndex = s.ExportTitelIndex != 0;
+    e.Break = s.ExportBreak;
+    e.Fingerprint = s.ExportFingerprint;
+    return e;
+}
+
+clsRecipeExport::clsRecipeExport(dao::Database *db)
+    : m_db(db)
+    , m_recipe(std::make_unique<ClRecipe>())
+    , m_settings(ExportSettings::FromProgram())
+{
+    if (m_db)
+        m_recipe->SetDB(*m_db);
+}
+
+clsRecipeExport::~clsRecipeExport()
+{
+    // An export that never reached MediaClose leaves the old file untouched.
+    if (auto *save = dynamic_cast<QSaveFile *>(m_outFile.get()))
+        save->cancelWriting();
+}
+
+bool clsRecipeExport::isUtf8Output() const
+{
+    return IsUtf8Mode(m_mode) || (m_htmlOptions & 16) != 0;
+}
+
+bool clsRecipeExport::isFileBasedExport() const
+{
+    return IsFileBasedMode(m_mode);
+}
+
+void clsRecipeExport::SetExportMode(qint32 mode)
+{
+    m_mode = mode;
+}
+
+void clsRecipeExport::SetExportFile(const QString &fileName, bool append)
+{
+    if (!isFileBasedExport())
+        return;
+    m_exportFile = fileName;
+    QString name;
+    SplitPath(fileName, name, m_exportFolder);
+    m_appendFlag = append && QFileInfo::exists(fileName);
+}
+
+QString clsRecipeExport::ModeTypeName(qint32 mode)
+{
+    return exporting::ModeTypeName(mode);
+}
+
+void clsRecipeExport::SetDB(dao::Database &db)
+{
+    m_db = &db;
+    m_recipe->SetDB(db);
+    m_linked.reset();
+}
+
+dao::Database &clsRecipeExport::DB()
+{
+    if (m_db)
+        return *m_db;
+    dao::Database *work = database::WorkDatabase();
+    if (!work)
+        throw dao::Error(3420, QStringLiteral("Keine Datenbank geöffnet."));
+    return *work;
+}
+
+bool clsRecipeExport::CompleteInit(qint32 mode, dao::Database *db, const QString &fileName,
+    bool append, const QString &picturePath, qint32 htmlOptions)
+{
+    SetExportMode(mode);
+    if (!fileName.isEmpty() && isFileBasedExport())
+        SetExportFile(fileName, append);
+    if (db)
+        SetDB(*db);
+    if (mode == 30 || mode == 31) {
+        QString url = picturePath;
+        url.replace(u'\\', u'/');
+        if (!url.isEmpty() && !url.endsWith(u'/'))
+            url += u'/';
+        m_pictureUrlPath = url;
+        m_pictureFilePath = QString(url).replace(u'/', u'\\');
+        m_htmlOptions = htmlOptions;
+    }
+    return MediaInit();
+}
+
+bool clsRecipeExport::IsAppendPossible(qint32 mode) const
+{
+    const qint32 m = mode < 0 ? m_mode : mode;
+    return m >= 0 && IsAppendPossibleMode(m);
+}
+
+void clsRecipeExport::fail(const QString &message)
+{
+    if (m_lastError.isEmpty())
+        m_lastError = message;
+}
+
+void clsRecipeExport::AddWarning(const QString &text)
+{
+    if (!m_warnings.contains(text))
+        m_warnings << text;
+}
+
+bool clsRecipeExport::MediaInit()
+{
+    m_modeName = ModeTypeName(m_mode);
+    m_writer = MakeExportWriter(m_mode);
+    m_buffer = m_writer ? m_writer->Prolog(*this) : QString();
+    m_opened = true;
+    if (!isFileBasedExport()) {
+        if (exportHooks().ClearClipboard)
+            exportHooks().ClearClipboard();
+        else if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+            app->clipboard()->clear();
+        return true;
+    }
+    const qint32 format = FormatOf(m_mode);
+    // The exchange database opens its own file (issue 41); the structure and Android
+    // formats write nothing.
+    if (format == qint32(ExportFormat::ExchangeDatabase)
+        || format == qint32(ExportFormat::AndroidCookbook)
+        || format == qint32(ExportFormat::RecipeStructure))
+        return true;
+    if (m_exportFile.isEmpty()) {
+        fail(QStringLiteral("Es wurde keine Exportdatei angegeben."));
+        return false;
+    }
+    const QString shown = QDir::toNativeSeparators(m_exportFile);
+    if (m_appendFlag && format == qint32(ExportFormat::CookML)) {
+        // A CookML document ends with </cookml>; text after it is no document any more.
+        fail(QStringLiteral("An die CookML-Datei %1 kann nicht angehängt werden: eine "
+                            "CookML-Datei enthält genau ein Dokument. Bitte eine neue Datei "
+                            "wählen oder die vorhandene ersetzen.")
+                 .arg(shown));
+        return false;
+    }
+    QString keptText; // HTML append: the old document without its end
+    if (m_appendFlag && format == qint32(ExportFormat::Html)) {
+        QFile old(m_exportFile);
+        if (!old.open(QIODevice::ReadOnly)) {
+            fail(QStringLiteral("Die Exportdatei %1 kann nicht gelesen werden: %2")
+                     .arg(shown, old.errorString()));
+            return false;
+        }
+        const QByteArray bytes = old.readAll();
+        keptText = isUtf8Output() ? QString::fromUtf8(bytes) : codepage::bytesToByteText(bytes);
+        const qsizetype end = keptText.indexOf(QStringLiteral("</body>"), 0, Qt::CaseInsensitive);
+        if (end >= 0)
+            keptText = keptText.left(end) + kCrLf;
+    }
+    if (m_appendFlag && format != qint32(ExportFormat::Html)) {
+        auto file = std::make_unique<QFile>(m_exportFile);
+        if (!file->open(QIODevice::WriteOnly | QIODevice::Append)) {
+            fail(QStringLiteral("Die Exportdatei %1 kann nicht geöffnet werden: %2")
+                     .arg(shown, file->errorString()));
+            return false;
+        }
+        m_outFile = std::move(file);
+        m_buffer.clear();
+        return true;
+    }
+    // A new file is written beside the old one and only replaces it when complete.
+    auto file = std::make_unique<QSaveFile>(m_exportFile);
+    file->setDirectWriteFallback(false);
+    if (!file->open(QIODevice::WriteOnly)) {
+        fail(QStringLiteral("Die Exportdatei %1 kann nicht angelegt werden: %2")
+                 .arg(shown, file->errorString()));
+        return false;
+    }
+    m_outFile = std::move(file);
+    if (!keptText.isEmpty()) {
+        writeOut(keptText);
+        m_buffer.clear();
+    }
+    if (!m_buffer.isEmpty()) {
+        AddLine(m_buffer, true);
+        m_buffer.clear();
+        flushRecipe();
+    }
+    return m_lastError.isEmpty();
+}
+
+void clsRecipeExport::AddLine(const QString &text, bool noNewLine, bool convertHTML, bool noUTF8)
+{
+    const qint32 format = FormatOf(m_mode);
+    QString s;
+    if (format == qint32(ExportFormat::Html)) {
+        s = convertHTML && m_writer ? m_writer->ConvertText(text) : text;
+        if (!noNewLine)
+            s += QStringLiteral("<br />");
+        s += kCrLf;
+    } else if (format == qint32(ExportFormat::Rtf)) {
+        s = text;
+    } else {
+        if (IsUtf8Mode(m_mode)) {
+            OemConversionOff off;
+            s = UmlautsToDigraphs(text, m_settings.UmlautConvert ? 1 : 0, false);
+        } else {
+            s = UmlautsToDigraphs(text, m_settings.UmlautConvert ? 1 : 0, false);
+        }
+        if (!noNewLine)
+            s += kCrLf;
+    }
+    // UTF-8 output is held as characters and encoded when written (see writeOut); the word
+    // processor's bullet before a TAB goes as ToUTF8 drops it.
+    if (isUtf8Output() && !noUTF8)
+        s.remove(QStringLiteral("\u00B7\t"));
+    if (m_mode == 60 || m_mode == 61 || m_mode == 30 || m_mode == 31) {
+        if (s.isEmpty() || VbTrim(s) == kCrLf)
+            return;
+    }
+    m_recipeBuffer += s;
+}
+
+void clsRecipeExport::writeOut(const QString &byteText)
+{
+    if (!m_outFile || byteText.isEmpty())
+        return;
+    const QByteArray bytes
+        = isUtf8Output() ? byteText.toUtf8() : codepage::byteTextToBytes(byteText);
+    if (m_outFile->write(bytes) != bytes.size())
+        fail(QStringLiteral("Die Exportdatei %1 kann nicht geschrieben werden: %2")
+                 .arg(QDir::toNativeSeparators(m_exportFile), m_outFile->errorString()));
+}
+
+void clsRecipeExport::flushRecipe()
+{
+    if (isFileBasedExport())
+        writeOut(m_recipeBuffer);
+    else
+        m_buffer += m_recipeBuffer;
+    m_recipeBuffer.clear();
+}
+
+void clsRecipeExport::ExportRecipe(qint32 recipeId, qint32 yield, bool &ok)
+{
+    ok = false;
+    if (m_closed || !m_opened)
+        return;
+    const qsizetype kept = m_recipeBuffer.size();
+    try {
+        if (!m_recipe->LoadByID(recipeId, 1, true))
+            return;
+        m_recipe->SetTempOnly();
+        if (m_settings.TitelIndex && m_writer && m_writer->TakesTitleIndex())
+            m_titleIndex += QStringLiteral("  ")
+                + UmlautsToDigraphs(m_recipe->Title(), m_settings.UmlautConvert ? 1 : 0, false)
+                + kCrLf;
+        m_blsList.clear();
+        m_lineCount = 0;
+        if (m_mode != 80) {
+            m_recipe->SetConvtype(UnitDisplayCode(m_mode));
+            if (yield != m_recipe->Yield())
+                m_recipe->ScaleRecipe(yield);
+        }
+        if (m_writer) {
+            m_writer->WriteHead(*this, yield);
+            m_writer->WriteIngredients(*this);
+            m_writer->WritePreparation(*this);
+            m_writer->WriteFooter(*this);
+        }
+    } catch (const std::exception &e) {
+        // A recipe that cannot be read whole is left out rather than written in part.
+        m_recipeBuffer.truncate(kept);
+        AddWarning(QStringLiteral("Rezept %1 wurde nicht exportiert: %2")
+                       .arg(recipeId)
+                       .arg(QString::fromUtf8(e.what())));
+        return;
+    }
+    flushRecipe();
+    ok = true;
+}
+
+void clsRecipeExport::ExportMenuListStart(const QString &menuIds, bool &ok)
+{
+    ok = true;
+    if (!m_writer || !exportHooks().LoadMenu)
+        return;
+    QString list = menuIds;
+    while (!list.isEmpty()) {
+        const qint32 id = GetToken(list, QStringLiteral(",")).toInt();
+        if (id < 1)
+            continue;
+        std::optional<ExportMenu> menu;
+        try {
+            menu = exportHooks().LoadMenu(DB(), id);
+        } catch (const std::exception &) {
+            menu.reset();
+        }
+        if (!menu) {
+            ok = false;
+            continue;
+        }
+        m_writer->WriteMenuList(*this, *menu);
+        flushRecipe();
+    }
+}
+
+QString clsRecipeExport::toClipboardText(const QString &byteText) const
+{
+    if (isUtf8Output())
+        return byteText;
+    if (appContext().ExportCodePageFlag != 0)
+        return codepage::oemViewToText(byteText);
+    return byteText;
+}
+
+bool clsRecipeExport::MediaClose(const QString &menuIds)
+{
+    if (m_closed) {
+        fail(QStringLiteral("Dieser Export ist bereits abgeschlossen."));
+        return false;
+    }
+    m_closed = true;
+    if (!m_opened)
+        return false;
+    try {
+        if (m_writer)
+            m_writer->WriteClosing(*this, menuIds);
+    } catch (const std::exception &e) {
+        fail(QString::fromUtf8(e.what()));
+    }
+    m_buffer += m_recipeBuffer;
+    m_recipeBuffer.clear();
+    const bool index = m_settings.TitelIndex && m_writer && m_writer->TakesTitleIndex();
+    if (!isFileBasedExport()) {
+        if (!m_writer)
+            return m_lastError.isEmpty();
+        QString text = m_buffer;
+        if (index)
+            text = m_titleIndex + kCrLf + kCrLf + m_buffer;
+        text = toClipboardText(text);
+        if (exportHooks().SetClipboardText)
+            exportHooks().SetClipboardText(text);
+        else if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+            app->clipboard()->setText(text);
+        return m_lastError.isEmpty();
+    }
+    if (!m_outFile)
+        return m_lastError.isEmpty();
+    writeOut(m_buffer);
+    if (index)
+        writeOut(m_titleIndex + kCrLf);
+    const QString shown = QDir::toNativeSeparators(m_exportFile);
+    auto *save = dynamic_cast<QSaveFile *>(m_outFile.get());
+    if (!m_lastError.isEmpty()) {
+        if (save)
+            save->cancelWriting();
+        m_outFile.reset();
+        return false;
+    }
+    if (save) {
+        // The old file becomes the backup; it stays in place until the new one replaces it.
+        if (QFileInfo::exists(m_exportFile)) {
+            const QString backup = m_exportFile + QStringLiteral(".BAK");
+            QFile::remove(backup);
+            if (!QFile::copy(m_exportFile, backup)) {
+                save->cancelWriting();
+                m_outFile.reset();
+                fail(QStringLiteral("Die Sicherungskopie %1 kann nicht angelegt werden; die "
+                                    "Datei %2 bleibt unverändert.")
+                         .arg(QDir::toNativeSeparators(backup), shown));
+                return false;
+            }
+        }
+        if (!save->commit()) {
+            fail(QStringLiteral("Die Exportdatei %1 kann nicht geschrieben werden: %2")
+                     .arg(shown, save->errorString()));
+            m_outFile.reset();
+            return false;
+        }
+    } else {
+        auto *file = static_cast<QFile *>(m_outFile.get());
+        if (!file->flush()) {
+            fail(QStringLiteral("Die Exportdatei %1 kann nicht geschrieben werden: %2")
+                     .arg(shown, file->errorString()));
+        }
+        file->close();
+    }
+    m_outFile.reset();
+    return m_lastError.isEmpty();
+}
+
+// ---------------------------------------------------------------- selection and dependencies
+
+QString clsRecipeExport::addParents(const QString &ids, QSet<qint32> &seen)
+{
+    QList<qint32> result;
+    QString level = ids;
+    // Level by level; every id met before ends its branch, so loops in the parent chain end.
+    while (!level.isEmpty()) {
+        auto rs = DB().OpenRecordset(
+            QStringLiteral("SELECT DISTINCT RezParent FROM T_REZ_KOPF WHERE ID IN (") + level
+                + QStringLiteral(") AND RezParent>0"),
+            dao::dbOpenForwardOnly, dao::dbReadOnly);
+        QList<qint32> next;
+        for (; !rs->EOF(); rs->MoveNext()) {
+            const qint32 v = rs->Fields(0).Value().toInt();
+            if (v > 0 && !seen.contains(v)) {
+                seen.insert(v);
+                next << v;
+            }
+        }
+        result += next;
+        level = JoinIds(next);
+    }
+    return JoinIds(result);
+}
+
+void clsRecipeExport::Dependencies(
+    const QString &recipeIds, QString &dependentList, bool subRecipes, bool parents, qint32 &count)
+{
+    dependentList.clear();
+    count = 0;
+    QList<qint32> ids;
+    if (!ParseIdList(recipeIds, ids) || ids.isEmpty())
+        return;
+    QSet<qint32> seen(ids.cbegin(), ids.cend());
+    QList<qint32> work = ids;
+    QList<qint32> found;
+    if (parents) {
+        QList<qint32> parentIds;
+        ParseIdList(addParents(JoinIds(ids), seen), parentIds);
+        found = parentIds;
+        work = parentIds + ids;
+    }
+    if (subRecipes) {
+        const QSet<qint32> inWork(work.cbegin(), work.cend());
+        auto rs
+            = DB().OpenRecordset(QStringLiteral("SELECT ZutBLSID FROM T_REZ_ZUTAT WHERE ID IN (")
+                    + JoinIds(work) + QStringLiteral(") AND ZutRezept<>0"),
+                dao::dbOpenForwardOnly, dao::dbReadOnly);
+        for (; !rs->EOF(); rs->MoveNext()) {
+            const qint32 v = rs->Fields(0).Value().toInt();
+            if (v != 0 && !inWork.contains(v))
+                found << v;
+        }
+    }
+    dependentList = JoinIds(found);
+    count = qint32(found.size());
+}
+
+void clsRecipeExport::SetSQLExport(const QString &recipeIds, qint32 &count)
+{
+    count = -1;
+    const QString ids = SafeIdList(recipeIds);
+    if (ids.isEmpty())
+        return;
+    try {
+        auto rs
+            = DB().OpenRecordset(QStringLiteral("SELECT COUNT(ID) FROM T_REZ_KOPF WHERE ID IN (")
+                    + ids + QStringLiteral(") AND FlagDeleted=0 and Template=0"),
+                dao::dbOpenForwardOnly, dao::dbReadOnly);
+        if (!rs->EOF())
+            count = rs->Fields(0).Value().toInt();
+    } catch (const std::exception &) {
+        count = -1;
+    }
+}
+
+// ---------------------------------------------------------------- services of the writers
+
+QString clsRecipeExport::XMLEscape(const QString &text, bool textOnly)
+{
+    QString s = text;
+    s.replace(u'&', QStringLiteral("&amp;"));
+    s.replace(u'<', QStringLiteral("&lt;"));
+    if (!textOnly) {
+        s.replace(u'>', QStringLiteral("&gt;"));
+        s.replace(u'"', QStringLiteral("&quot;"));
+        s.replace(u'\'', QStringLiteral("&apos;"));
+    }
+    return s;
+}
+
+QString clsRecipeExport::KopfHaltbarkeit()
+{
+    static const char *const words[] = {" Tage ungekühlt", " Tage gekühlt", " Monate tiefgefroren"};
+    QStringList parts;
+    for (qint32 i = 1; i <= 3; ++i) {
+        const qint32 n = m_recipe->StorageTime(i);
+        if (n != 0)
+            parts << QString::number(n) + QString::fromUtf8(words[i - 1]);
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+QString clsRecipeExport::PlainText(const QString &richOrPlain)
+{
+    if (richOrPlain.isEmpty())
+        return QString();
+    QString text;
+    if (IsRTF(richOrPlain)) {
+        QTextDocument doc;
+        richtext::ReadRtf(richOrPlain, &doc);
+        text = doc.toPlainText();
+        text.replace(QChar::ParagraphSeparator, u'\n');
+        text.replace(QChar::LineSeparator, u'\n');
+    } else {
+        text = richOrPlain;
+        text.replace(kCrLf, QStringLiteral("\n"));
+        text.replace(u'\r', u'\n');
+    }
+    text.replace(u'\n', kCrLf);
+    return text;
+}
+
+QString clsRecipeExport::WrapText(
+    QString text, qint32 n, qint32 indent, qint32 width, bool *cut) const
+{
+    if (cut)
+        *cut = false;
+    const QString blanks(indent, u' ');
+    const QString paragraph = kCrLf + kCrLf;
+    QString result;
+    const auto ltrim = [](QString &s) {
+        qsizetype i = 0;
+        while (i < s.size() && s[i] == u' ')
+            ++i;
+        s.remove(0, i);
+    };
+    while (!text.isEmpty()) {
+        if (n == 101 && m_mode < 10) {
+            if (cut)
+                *cut = true;
+            break;
+        }
+        // The first line break, looked for only where it can end a fitting paragraph.
+        const qsizetype p1 = QStringView(text).left(qMax(width, 0) + 1).indexOf(kCrLf) + 1;
+        if (p1 > 0 && p1 <= width && QStringView(text).mid(p1 - 1, 4) == paragraph) {
+            const qsizetype p2 = p1;
+            QString line = text.left(p2 - 1);
+            while (line.endsWith(u' '))
+                line.chop(1);
+            result += blanks + line + paragraph;
+            text.remove(0, p2 - 1 + 4);
+            ltrim(text);
+            ++n;
+        } else {
+            QString piece = cutLineBounded(text, qMax(width - indent, 1));
+            ltrim(piece);
+            QString line = blanks + piece;
+            bool joined = false;
+            if (!line.isEmpty() && line.size() < width / 4 && !text.startsWith(u':')) {
+                QString next = cutLineBounded(text, qMax(width - qint32(line.size()) - 1, 1));
+                ltrim(next);
+                if (!next.isEmpty()) {
+                    line += u' ' + next;
+                    joined = true;
+                }
+            }
+            result += line + kCrLf;
+            if (joined && text.startsWith(kCrLf)) {
+                result += kCrLf;
+                text.remove(0, 2);
+                ++n;
+            }
+        }
+        ++n;
+    }
+    while (result.endsWith(kCrLf))
+        result.chop(2);
+    return result;
+}
+
+QString clsRecipeExport::VersionNumberText()
+{
+    QString v = appContext().VersionText;
+    if (v.startsWith(u'v') || v.startsWith(u'V'))
+        v.remove(0, 1);
+    return v;
+}
+
+QString clsRecipeExport::SourceCitation()
+{
+    const qint32 book = m_recipe->SourcebookID();
+    if (book > 0) {
+        QString text;
+        if (exportHooks().SourceBookText)
+            text = exportHooks().SourceBookText(DB(), book, m_recipe->SourcePage());
+        else
+            text = readSourceBookText(DB(), book, m_recipe->SourcePage());
+        if (!text.isEmpty())
+            return text;
+    }
+    return m_recipe->SourceText();
+}
+
+QString clsRecipeExport::FingerprintOf(qint32 recipeId)
+{
+    if (!m_linked) {
+        m_linked = std::make_unique<ClRecipe>();
+        if (m_db)
+            m_linked->SetDB(*m_db);
+    }
+    if (recipeId < 1 || !m_linked->LoadByID(recipeId, 0, true))
+        return QString();
+    ClFingerprint &fp = m_linked->Fingerprint();
+    return QStringLiteral("%1,%2").arg(fp.FP1()).arg(fp.FP2());
+}

@@ -1,0 +1,217 @@
+// The output frame of the engine: files and their backups, appending, failures that must reach
+// the dialog, the clipboard text and the title index.
+#include "ExportFixture.h"
+
+#include "common/GoldenFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+using namespace testing_support;
+
+namespace {
+
+class ExportEngine : public ExportFixture { };
+
+TEST_F(ExportEngine, ExistingFileBecomesBackupOnlyWhenTheNewOneIsComplete)
+{
+    const QString file = path("rezepte.mm");
+    writeFile(file, "alt");
+    {
+        clsRecipeExport e;
+        ASSERT_TRUE(e.CompleteInit(1, nullptr, file, false));
+        bool ok = false;
+        e.ExportRecipe(kuchen, 4, ok);
+        ASSERT_TRUE(ok);
+        // While the run goes on the old file is untouched and there is no backup yet.
+        EXPECT_EQ(readFile(file), QByteArray("alt"));
+        EXPECT_FALSE(QFileInfo::exists(file + ".BAK"));
+        ASSERT_TRUE(e.MediaClose()) << e.LastError().toStdString();
+    }
+    EXPECT_EQ(readFile(file + ".BAK"), QByteArray("alt"));
+    EXPECT_TRUE(readFile(file).contains("Title: Kuchen"));
+
+    // A second export replaces the backup with the first export's file.
+    const QByteArray first = readFile(file);
+    ASSERT_TRUE(runExport(1, {sosse}, file));
+    EXPECT_EQ(readFile(file + ".BAK"), first);
+    EXPECT_TRUE(readFile(file).contains("Title: Gr\xfcne So\xdf"
+                                        "e"));
+}
+
+TEST_F(ExportEngine, AbandonedRunLeavesTheOldFile)
+{
+    const QString file = path("rezepte.mm");
+    writeFile(file, "alt");
+    {
+        clsRecipeExport e;
+        ASSERT_TRUE(e.CompleteInit(1, nullptr, file, false));
+        bool ok = false;
+        e.ExportRecipe(kuchen, 4, ok);
+    }
+    EXPECT_EQ(readFile(file), QByteArray("alt"));
+    EXPECT_FALSE(QFileInfo::exists(file + ".BAK"));
+    EXPECT_EQ(QDir(path(".")).entryList({"rezepte*"}, QDir::Files), QStringList {"rezepte.mm"});
+}
+
+TEST_F(ExportEngine, FilesThatCannotBeWrittenAreErrors)
+{
+    QString error;
+    // A folder that does not exist.
+    EXPECT_FALSE(runExport(1, {kuchen}, path("fehlt/rezepte.mm"), false, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("kann nicht angelegt werden")))
+        << error.toStdString();
+    // A file-based mode without a file.
+    EXPECT_FALSE(runExport(1, {kuchen}, QString(), false, &error));
+    EXPECT_EQ(error, QStringLiteral("Es wurde keine Exportdatei angegeben."));
+    // Appending to something that cannot be opened for writing (a folder of that name).
+    const QString folder = path("ordner.mm");
+    QDir().mkpath(folder);
+    EXPECT_FALSE(runExport(1, {kuchen}, folder, true, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("kann nicht geöffnet werden")))
+        << error.toStdString();
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+}
+
+TEST_F(ExportEngine, BackupThatCannotBeMadeKeepsTheOldFile)
+{
+    const QString file = path("rezepte.mm");
+    writeFile(file, "alt");
+    // A folder in the backup's place: the copy cannot be made.
+    QDir().mkpath(file + ".BAK/inhalt");
+    QString error;
+    EXPECT_FALSE(runExport(1, {kuchen}, file, false, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("Sicherungskopie"))) << error.toStdString();
+    EXPECT_EQ(readFile(file), QByteArray("alt"));
+}
+
+TEST_F(ExportEngine, AppendKeepsBothAndMissingFileIsNew)
+{
+    const QString file = path("rezepte.rk");
+    ASSERT_TRUE(runExport(51, {kuchen}, file, true)); // does not exist yet: a new file
+    ASSERT_TRUE(runExport(51, {sosse}, file, true));
+    const QByteArray text = readFile(file);
+    EXPECT_EQ(text.count("REZKONV via"), 2);
+    EXPECT_EQ(text.count("\r\n=====\r\n"), 2);
+    EXPECT_FALSE(QFileInfo::exists(file + ".BAK"));
+}
+
+TEST_F(ExportEngine, AppendingToCookMLIsRefused)
+{
+    const QString file = path("rezepte.cml");
+    ASSERT_TRUE(runExport(61, {kuchen}, file));
+    const QByteArray before = readFile(file);
+    QString error;
+    EXPECT_FALSE(runExport(61, {sosse}, file, true, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("CookML"))) << error.toStdString();
+    EXPECT_EQ(readFile(file), before);
+}
+
+TEST_F(ExportEngine, ClipboardGetsRealUnicode)
+{
+    ASSERT_TRUE(runExport(0, {sosse}));
+    EXPECT_TRUE(clipboard.contains(QStringLiteral("Title: Grüne Soße"))) << clipboard.toStdString();
+    ASSERT_TRUE(runExport(60, {sosse}));
+    EXPECT_TRUE(clipboard.contains(QStringLiteral("title=\"Grüne Soße")))
+        << clipboard.toStdString();
+    EXPECT_FALSE(clipboard.contains(QStringLiteral("Ã")));
+    ASSERT_TRUE(runExport(50, {kuchen}));
+    EXPECT_TRUE(clipboard.contains(QStringLiteral("Kostet ungefähr 5 € pro Blech")));
+    // The OEM code page option changes the file's bytes, not the clipboard's characters.
+    appContext().ExportCodePageFlag = 1;
+    ASSERT_TRUE(runExport(0, {sosse}));
+    EXPECT_TRUE(clipboard.contains(QStringLiteral("Title: Grüne Soße")));
+    const QByteArray oem = exportToFile(1, {sosse}, "oem.mm");
+    EXPECT_TRUE(oem.contains("Title: Gr\x81ne So\xe1"
+                             "e"))
+        << oem.constData();
+    // CookML stays UTF-8 whatever the OEM option says.
+    const QByteArray cml = exportToFile(61, {sosse}, "oem.cml");
+    EXPECT_TRUE(cml.contains("title=\"Gr\xc3\xbcne So\xc3\x9f"
+                             "e"));
+}
+
+TEST_F(ExportEngine, OneRunDeliversOnce)
+{
+    clsRecipeExport e;
+    ASSERT_TRUE(e.CompleteInit(0, nullptr, QString(), false));
+    bool ok = false;
+    e.ExportRecipe(kuchen, 4, ok);
+    ASSERT_TRUE(e.MediaClose());
+    const QString first = clipboard;
+    clipboard.clear();
+    EXPECT_FALSE(e.MediaClose());
+    EXPECT_TRUE(clipboard.isEmpty());
+    e.ExportRecipe(sosse, 6, ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(first.count(QStringLiteral("Title: ")), 1);
+}
+
+TEST_F(ExportEngine, MissingRecipeIsSkippedAndTheRunGoesOn)
+{
+    clsRecipeExport e;
+    ASSERT_TRUE(e.CompleteInit(0, nullptr, QString(), false));
+    bool ok = true;
+    e.ExportRecipe(9999, 4, ok);
+    EXPECT_FALSE(ok);
+    e.ExportRecipe(kuchen, 4, ok);
+    EXPECT_TRUE(ok);
+    ASSERT_TRUE(e.MediaClose());
+    EXPECT_EQ(clipboard.count(QStringLiteral("Title: ")), 1);
+}
+
+TEST_F(ExportEngine, TitleIndexFirstOnTheClipboardLastInTheFile)
+{
+    settings.TitelIndex = true;
+    ASSERT_TRUE(runExport(0, {kuchen, sosse}));
+    EXPECT_TRUE(clipboard.startsWith(QStringLiteral(
+        "  Kuchen\r\n  Grüne Soße nach \"Frankfurter\" Art & Weise\r\n\r\n\r\n\r\nMMMMM")))
+        << clipboard.toStdString();
+    const QByteArray file = exportToFile(1, {kuchen, sosse}, "index.mm");
+    EXPECT_TRUE(file.endsWith("MMMMM\r\n  Kuchen\r\n  Gr\xfcne So\xdf"
+                              "e nach \"Frankfurter\" Art & Weise\r\n\r\n"))
+        << file.right(200).constData();
+    // CookML has no title index.
+    ASSERT_TRUE(runExport(60, {kuchen}));
+    EXPECT_TRUE(clipboard.startsWith(QStringLiteral("<?xml")));
+}
+
+TEST_F(ExportEngine, YieldScalesAmountsAndDigraphsOnRequest)
+{
+    settings.UmlautConvert = true;
+    clsRecipeExport e;
+    e.Settings() = settings;
+    ASSERT_TRUE(e.CompleteInit(50, nullptr, QString(), false));
+    bool ok = false;
+    e.ExportRecipe(kuchen, 8, ok);
+    ASSERT_TRUE(e.MediaClose());
+    EXPECT_TRUE(clipboard.contains(QStringLiteral("     Menge: 8 Stueck")))
+        << clipboard.toStdString();
+    EXPECT_TRUE(clipboard.contains(QStringLiteral("    500     Gramm  Mehl")));
+    EXPECT_TRUE(clipboard.contains(QStringLiteral("Aepfel")));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ExportEngine, CutMealMasterPreparationIsReported)
+{
+    ClRecipe r;
+    r.setTitle(QStringLiteral("Langer Text"));
+    r.setYield(1);
+    QString text;
+    for (int i = 0; i < 150; ++i)
+        text += QStringLiteral("Schritt %1 mit genug Text, damit nichts verbunden wird\r\n").arg(i);
+    r.setZubereitung(text);
+    const qint32 id = finish(r, 7, 8);
+    ASSERT_TRUE(runExport(0, {id}));
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].contains(QStringLiteral("nach Zeile 100 gekürzt")));
+    EXPECT_FALSE(clipboard.contains(QStringLiteral("Schritt 120")));
+    ASSERT_TRUE(runExport(50, {id})); // REZKONV has no such limit
+    EXPECT_TRUE(warnings.isEmpty());
+    EXPECT_TRUE(clipboard.contains(QStringLiteral("Schritt 149")));
+}
+
+} // namespace

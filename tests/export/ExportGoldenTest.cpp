@@ -1,0 +1,81 @@
+// Every writer against its checked-in expected output: the three fixture recipes (and a menu)
+// written to a file in each format.
+#include "ExportFixture.h"
+
+#include "common/GoldenFile.h"
+
+#include <QXmlStreamReader>
+
+using namespace testing_support;
+
+namespace {
+
+class ExportGolden : public ExportFixture {
+protected:
+    void SetUp() override
+    {
+        ExportFixture::SetUp();
+        exporting::exportHooks().LoadMenu
+            = [this](dao::Database &, qint32 id) -> std::optional<exporting::ExportMenu> {
+            if (id != 7)
+                return std::nullopt;
+            exporting::ExportMenu m;
+            m.ID = 7;
+            m.Title = QStringLiteral(" Sonntag & Gäste ");
+            m.Yield = 6;
+            m.MenuDate = QDate(2026, 5, 10);
+            m.Description = QStringLiteral("Ein Menü für Gäste");
+            m.Notices = QStringLiteral("Wein: Riesling");
+            m.Courses = {{QStringLiteral("Vorspeise: Grüne Soße"), sosse, 6,
+                             QStringLiteral("Grüne Soße nach \"Frankfurter\" Art & Weise")},
+                {QStringLiteral("----"), 0, 0, QString()},
+                {QStringLiteral("Kuchen"), kuchen, 4, QStringLiteral("Zum Kaffee <warm>")}};
+            return m;
+        };
+        menuIds = QStringLiteral("7,abc,0");
+        settings.Fingerprint = 1 | 4 | 8 | 16;
+    }
+    QList<qint32> all() const { return {kuchen, sosse, streusel}; }
+};
+
+TEST_F(ExportGolden, MealMaster)
+{
+    EXPECT_TRUE(matchesGolden(exportToFile(1, all(), "a.mm"), "export/mealmaster.expected"));
+}
+
+TEST_F(ExportGolden, MealMasterPro)
+{
+    EXPECT_TRUE(matchesGolden(exportToFile(11, all(), "a.mmp"), "export/mealmaster-pro.expected"));
+}
+
+TEST_F(ExportGolden, Rezkonv)
+{
+    settings.Break = 50;
+    EXPECT_TRUE(matchesGolden(exportToFile(51, all(), "a.rk"), "export/rezkonv.expected"));
+}
+
+TEST_F(ExportGolden, CookML)
+{
+    const QByteArray text = exportToFile(61, all(), "a.cml");
+    EXPECT_TRUE(matchesGolden(text, "export/cookml.expected"));
+    QXmlStreamReader xml(text);
+    int recipes = 0;
+    while (!xml.atEnd())
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"recipe")
+            ++recipes;
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_EQ(recipes, 3);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
+}
+
+TEST_F(ExportGolden, CookMLWithoutPicturesOrMenus)
+{
+    settings.NoPictures = true;
+    menuIds.clear();
+    const QByteArray text = exportToFile(61, {sosse}, "b.cml");
+    EXPECT_FALSE(text.contains("<picbin"));
+    EXPECT_FALSE(text.contains("<menu"));
+    EXPECT_TRUE(text.endsWith("  </recipe>\r\n</cookml>\r\n"));
+}
+
+} // namespace

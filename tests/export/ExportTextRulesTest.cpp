@@ -1,0 +1,81 @@
+// The line rules of the text formats that the golden files do not show on their own: heading
+// lines of every length, the source block pieces and the wrapping of long texts.
+#include "export/ExportTextWriters.h"
+#include "export/clsRecipeExport.h"
+
+#include <gtest/gtest.h>
+
+using namespace exporting;
+
+TEST(MealMasterRules, HeadingLineLengths)
+{
+    struct Case {
+        int length;
+        int expected;
+    };
+    // Up to 65 characters the line is 70 long; 66 has no dashes left; longer headings are
+    // kept whole between five dashes (never a negative count).
+    for (const Case c :
+        {Case {0, 70}, {4, 70}, {5, 70}, {40, 70}, {65, 70}, {66, 71}, {67, 82}, {120, 135}}) {
+        SCOPED_TRACE(c.length);
+        const QString heading(c.length, u'x');
+        const QString line = MealMasterHeadingLine(heading);
+        EXPECT_EQ(line.size(), c.expected);
+        EXPECT_TRUE(line.startsWith(QStringLiteral("MMMMM")));
+        EXPECT_TRUE(line.contains(heading));
+    }
+    EXPECT_EQ(MealMasterHeadingLine(QStringLiteral("QUELLE")),
+        QStringLiteral("MMMMM") + QString(29, u'-') + QStringLiteral("QUELLE") + QString(30, u'-'));
+}
+
+TEST(MealMasterRules, SourcePieces)
+{
+    EXPECT_EQ(MealMasterSourcePieces(QStringLiteral("Omas Heft")),
+        QStringList {QStringLiteral("-Omas Heft")});
+    // No break character in the first 26 characters: cut after 26.
+    const QString unbroken = QStringLiteral("Donaudampfschifffahrtsgesellschaftskapitän");
+    EXPECT_EQ(MealMasterSourcePieces(unbroken),
+        (QStringList {
+            QStringLiteral("-") + unbroken.left(26), QStringLiteral("-") + unbroken.mid(26)}));
+    // Broken after a comma, and at a line break.
+    EXPECT_EQ(MealMasterSourcePieces(
+                  QStringLiteral("Kochschule, Band 3, Seite 12, Auflage 4\r\nBibliothek")),
+        (QStringList {QStringLiteral("-Kochschule, Band 3, Seite"),
+            QStringLiteral("-12, Auflage 4"), QStringLiteral("-Bibliothek")}));
+}
+
+TEST(RezkonvRules, HeadingLineIsAlways49)
+{
+    EXPECT_EQ(RezkonvHeadingLine(QStringLiteral("Teig")).size(), 49);
+    const QString cut = RezkonvHeadingLine(QString(40, u'x'));
+    EXPECT_EQ(cut, QString(18, u'=') + QString(30, u'x') + u'=');
+}
+
+TEST(WrapText, ParagraphsShortLinesAndLimit)
+{
+    clsRecipeExport e;
+    e.SetExportMode(1);
+    // A paragraph that fits keeps its empty line; a short line is joined with the next text.
+    EXPECT_EQ(e.WrapText(QStringLiteral("Erster Absatz.\r\n\r\nZweiter"), 0, 0, 70),
+        QStringLiteral("Erster Absatz.\r\n\r\nZweiter"));
+    EXPECT_EQ(e.WrapText(QStringLiteral("Kurz\r\nund noch mehr Text"), 0, 0, 70),
+        QStringLiteral("Kurz und noch mehr Text"));
+    // A line starting with ":" is never joined to a short line before it.
+    EXPECT_EQ(
+        e.WrapText(QStringLiteral("Kurz\r\n:Tipp"), 0, 0, 70), QStringLiteral("Kurz\r\n:Tipp"));
+    const QString wrapped = e.WrapText(QString(30, u'a') + u' ' + QString(50, u'b'), 0, 2, 40);
+    for (const QString &line : wrapped.split(QStringLiteral("\r\n"))) {
+        EXPECT_LE(line.size(), 40);
+        EXPECT_TRUE(line.startsWith(QStringLiteral("  ")));
+    }
+    // Meal-Master stops at line 101.
+    QString many;
+    for (int i = 0; i < 150; ++i)
+        many += QStringLiteral("Zeile %1 mit genug Text, damit nichts verbunden wird\r\n").arg(i);
+    bool cut = false;
+    EXPECT_EQ(e.WrapText(many, 0, 0, 70, &cut).count(QStringLiteral("\r\n")) + 1, 101);
+    EXPECT_TRUE(cut);
+    e.SetExportMode(51);
+    EXPECT_EQ(e.WrapText(many, 0, 0, 70, &cut).count(QStringLiteral("\r\n")) + 1, 150);
+    EXPECT_FALSE(cut);
+}
