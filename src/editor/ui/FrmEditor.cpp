@@ -272,8 +272,7 @@ bool FrmEditor::eventFilter(QObject *watched, QEvent *e)
         const Qt::KeyboardModifiers mods
             = key->modifiers() & ~(Qt::KeypadModifier | Qt::GroupSwitchModifier);
         if (mods == Qt::AltModifier && key->key() >= Qt::Key_0 && key->key() <= Qt::Key_9) {
-            ui->txt->setFocus();
-            InsertFloskel(qint16(key->key() - Qt::Key_0));
+            InsertFloskelInto(ui->txt, qint16(key->key() - Qt::Key_0));
             return true;
         }
         if (mods == Qt::ControlModifier && key->key() == Qt::Key_K && !ui->txt->isReadOnly()) {
@@ -579,6 +578,13 @@ void FrmEditor::MnuExtaKillHard_Click()
         return;
     // Paragraph ends inside the box are its line breaks; single ones are joined.
     editor::DissolveHardParagraphBreaks(ui->txt->document(), 0, -1);
+}
+
+// Word processor.
+
+void FrmEditor::Mnu1Word_Click()
+{
+    OpenInWordProcessor(*this, windowTitle());
 }
 
 // Printing and preview.

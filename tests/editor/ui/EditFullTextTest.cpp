@@ -14,12 +14,12 @@
 #include "ui_FrmEditorAbsatz.h"
 #include "ui_FrmTxtReformat.h"
 
+#include "editor/ui/UserInput.h"
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QFocusEvent>
 #include <QMimeData>
-#include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTimer>
@@ -57,11 +57,19 @@ protected:
     // Runs the step on the editor once it is shown modally.
     static void whenEditorOpens(std::function<void(FrmEditor &)> step)
     {
-        QTimer::singleShot(0, [step] {
+        // Events run before the editor is shown (the wait pointer lets them), so the step
+        // waits for the modal editor.
+        auto *timer = new QTimer;
+        timer->setInterval(10);
+        QObject::connect(timer, &QTimer::timeout, [timer, step] {
             auto *editor = qobject_cast<FrmEditor *>(QApplication::activeModalWidget());
-            ASSERT_NE(editor, nullptr);
+            if (!editor || !editor->isVisible())
+                return;
+            timer->stop();
+            timer->deleteLater();
             step(*editor);
         });
+        timer->start();
     }
 };
 
@@ -93,8 +101,8 @@ TEST_F(FullText, EditedTextIsSavedAndShownWithItsFormatting)
         c.movePosition(QTextCursor::End);
         txt->setTextCursor(c);
         txt->setFocus();
-        QTest::keyClick(txt, Qt::Key_Space);
-        QTest::keyClick(txt, Qt::Key_1, Qt::AltModifier);
+        pressKey(txt, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        pressKey(txt, Qt::Key_1, Qt::AltModifier);
         QImage picture(6, 4, QImage::Format_RGB32);
         picture.fill(Qt::darkYellow);
         auto *mime = new QMimeData;

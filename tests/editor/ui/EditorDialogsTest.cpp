@@ -8,11 +8,11 @@
 #include "ui_FrmEditorAbsatz.h"
 #include "ui_FrmEditorObjects.h"
 
+#include "editor/ui/UserInput.h"
 #include <QApplication>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -85,7 +85,7 @@ TEST(ParagraphDialog, ShowsAndWritesCentimetresWithTheDecimalComma)
 
     // Tab stops: letters are not typed into the count; three stops list 00, 01, 02.
     ui.tbTabCount->clear();
-    QTest::keyClicks(ui.tbTabCount, QStringLiteral("a3x"));
+    typeText(ui.tbTabCount, QStringLiteral("a3x"));
     EXPECT_EQ(ui.tbTabCount->text(), "3");
     leave(ui.tbTabCount, QStringLiteral("3"));
     ASSERT_EQ(ui.lbTabs->count(), 3);
@@ -144,6 +144,7 @@ TEST(ParagraphDialog, BulletsAndFont)
 
 TEST(ObjectsDialog, ListsPicturesDeletesAndRebuildsTheList)
 {
+    appContext() = AppContext {}; // the temporary folder of the system
     QTextEdit box;
     box.setPlainText(QStringLiteral("Kuchen"));
     addPictures(box, 2);
@@ -232,10 +233,10 @@ TEST(PhraseWindow, ListsPhrasesAndInsertsIntoTheLastTextField)
     window.show();
     QApplication::setActiveWindow(&window);
     ASSERT_EQ(window.lastTextField(), field);
-    QTest::mouseClick(window.label(2), Qt::LeftButton);
+    clickMouse(window.label(2), Qt::LeftButton);
     EXPECT_EQ(field->toPlainText(), "Mit eine Prise Salz würzen.");
     // An empty phrase inserts nothing.
-    QTest::mouseClick(window.label(0), Qt::LeftButton);
+    clickMouse(window.label(0), Qt::LeftButton);
     EXPECT_EQ(field->toPlainText(), "Mit eine Prise Salz würzen.");
     Q_UNUSED(other);
     appContext() = AppContext {};

@@ -9,14 +9,15 @@
 #include "editor/ui/WordProcessorHandOff.h"
 #include "platform/richtext/Rtf.h"
 
+#include "editor/ui/UserInput.h"
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -242,9 +243,9 @@ TEST_F(Editor, StylesSnippetsAndSelectionMarks)
     // Alt+3 inserts phrase 3 at the caret; with Ctrl too nothing.
     c.setPosition(0);
     e.txt()->setTextCursor(c);
-    QTest::keyClick(e.txt(), Qt::Key_3, Qt::ControlModifier | Qt::AltModifier);
+    pressKey(e.txt(), Qt::Key_3, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_EQ(e.txt()->toPlainText(), "Teig kneten");
-    QTest::keyClick(e.txt(), Qt::Key_3, Qt::AltModifier);
+    pressKey(e.txt(), Qt::Key_3, Qt::AltModifier);
     EXPECT_EQ(e.txt()->toPlainText(), "Prise SalzTeig kneten");
     EXPECT_TRUE(e.Changed());
 }
@@ -260,11 +261,11 @@ TEST_F(Editor, RightClickLooksTheWordUp)
     QTextCursor c = e.txt()->textCursor();
     c.setPosition(3);
     e.txt()->setTextCursor(c);
-    QTest::mouseClick(e.txt()->viewport(), Qt::RightButton);
+    clickMouse(e.txt()->viewport(), Qt::RightButton);
     EXPECT_EQ(looked, "Zwiebeln");
     EXPECT_EQ(held, "Zwiebeln");
     looked.clear();
-    QTest::mouseClick(e.txt()->viewport(), Qt::RightButton, Qt::ShiftModifier);
+    clickMouse(e.txt()->viewport(), Qt::RightButton, Qt::ShiftModifier);
     EXPECT_TRUE(looked.isEmpty());
 }
 
@@ -363,6 +364,7 @@ TEST_F(Editor, PastedPictureBecomesAPictureOfTheText)
     html->setHtml(QStringLiteral("<b>fett</b>"));
     html->setText(QStringLiteral("fett"));
     QApplication::clipboard()->setMimeData(html);
+    e.txt()->moveCursor(QTextCursor::End);
     trigger(e, "Mnu2Paste");
     QTextCursor probe(e.txt()->document());
     probe.setPosition(e.txt()->toPlainText().size());
