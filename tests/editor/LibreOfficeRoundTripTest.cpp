@@ -105,6 +105,10 @@ void edit(QTextDocument &doc)
 TEST(EditedTextRoundTrip, WriterAndLibreOffice)
 {
     QTextDocument doc;
+    // The editor's own default font, so the written text does not depend on the system's.
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(8.25);
+    doc.setDefaultFont(font);
     ASSERT_TRUE(richtext::ReadRtf(readFixture(QStringLiteral("editor/preparation.rtf")), &doc));
     edit(doc);
     const QString written = richtext::WriteRtf(&doc);
