@@ -173,12 +173,16 @@ void RTFChooseColor(QTextEdit *box)
 
 void InsertFloskel(qint16 n)
 {
+    InsertFloskelInto(QApplication::focusWidget(), n);
+}
+
+void InsertFloskelInto(QWidget *target, qint16 n)
+{
     if (n < 0 || n > 9)
         return;
     const QString snippet = appContext().FloskelText[std::size_t(n)];
     if (snippet.isEmpty())
         return;
-    QWidget *target = QApplication::focusWidget();
     if (auto *line = qobject_cast<QLineEdit *>(target)) {
         if (line->isReadOnly())
             return;

@@ -9,6 +9,7 @@
 #include <QString>
 
 class QTextEdit;
+class QWidget;
 
 // Fills the box with the text gathered from the record set (see GatherRecordsetText): RTF as
 // it is, plain text in Arial 9.75 with lines that begin with ":" in Courier New.
@@ -31,3 +32,5 @@ void RTFChooseColor(QTextEdit *box);
 // Inserts snippet n (0 to 9) at the caret of the focused text box, replacing nothing. Other
 // controls (and read-only boxes) get nothing.
 void InsertFloskel(qint16 n);
+// The same for a given text field (a line edit, text box or plain-text box).
+void InsertFloskelInto(QWidget *field, qint16 n);

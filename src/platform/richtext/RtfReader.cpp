@@ -47,6 +47,7 @@ struct ParaState {
     int listOverride = 0; // \ls: a list of the list table, through the override table
     int listLevel = 0; // \ilvl
     bool pageBreakBefore = false;
+    QList<int> tabs; // \tx tab stops, twips
 };
 
 // One level of a list of the list table: its number format (\levelnfc).
@@ -64,7 +65,7 @@ enum class Cw : quint8 {
     Par, Line, Tab, Cell, Row, Page, Sect,
     Hidden, Plain, Bold, Italic, Underline, UnderlineNone, Strike, Font, FontSize, Color,
     Background,
-    Pard, Align, LeftIndent, RightIndent, FirstIndent, SpaceBefore, SpaceAfter, PageBreakBefore,
+    Pard, Align, LeftIndent, RightIndent, FirstIndent, SpaceBefore, SpaceAfter, PageBreakBefore, TabStop,
     ListOverride, ListLevel, DefaultFont, AnsiCodePage, Char,
     ColorPart, PictKind, PictMeasure, PnKind,
     List, ListLevelDef, LevelNfc, LevelStart, ListId,
@@ -133,6 +134,7 @@ const QHash<QString, ControlWordDef> &controlWordTable()
         add({"sb"}, Cw::SpaceBefore);
         add({"sa"}, Cw::SpaceAfter);
         add({"pagebb"}, Cw::PageBreakBefore);
+        add({"tx"}, Cw::TabStop);
         add({"ls"}, Cw::ListOverride);
         add({"ilvl"}, Cw::ListLevel);
         add({"deff"}, Cw::DefaultFont);
@@ -665,6 +667,11 @@ void Reader::textWord(const ControlWordDef &def, bool hasParam, int p)
     case Cw::PageBreakBefore:
         para.pageBreakBefore = on;
         break;
+    case Cw::TabStop:
+        // A paragraph has a handful of tab stops; a hostile file cannot grow the list.
+        if (para.tabs.size() < 64)
+            para.tabs.append(measure(0, 1'000'000));
+        break;
     case Cw::ListOverride:
         para.listOverride = p;
         break;
@@ -872,6 +879,12 @@ void Reader::applyBlockFormat()
     bf.setTextIndent(twipsToPx(p.first));
     bf.setTopMargin(twipsToPx(p.before));
     bf.setBottomMargin(twipsToPx(p.after));
+    if (!p.tabs.isEmpty()) {
+        QList<QTextOption::Tab> tabs;
+        for (const int t : p.tabs)
+            tabs.append(QTextOption::Tab(twipsToPx(t), QTextOption::LeftTab));
+        bf.setTabPositions(tabs);
+    }
     if (pageBreakPending || p.pageBreakBefore)
         bf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
     pageBreakPending = false;

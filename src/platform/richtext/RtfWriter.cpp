@@ -263,6 +263,8 @@ void Writer::writeBlock(const QTextBlock &block)
     measure("fi", bf.textIndent());
     measure("sb", bf.topMargin());
     measure("sa", bf.bottomMargin());
+    for (const QTextOption::Tab &tab : bf.tabPositions())
+        out += QStringLiteral("\\tx%1").arg(pxToTwips(tab.position));
     if (!out.endsWith(u'}'))
         out += u' '; // ends the last control word; after a group it would be text
     for (auto it = block.begin(); !it.atEnd(); ++it) {

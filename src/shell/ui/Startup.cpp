@@ -38,6 +38,7 @@
 #include "shell/ShellGlobals.h"
 #include "shell/ShellHooks.h"
 #include "shell/ui/CategoryWiring.h"
+#include "shell/ui/EditorWiring.h"
 #include "shell/ui/Mainform.h"
 #include "shell/ui/ShellIcons.h"
 #include "shell/ui/ToolWaitWindow.h"
@@ -292,6 +293,7 @@ void InstallShellServices()
     installImportCommands();
     installUnitWindow();
     InstallCategoryWindows();
+    InstallEditorWindows();
     recipes::InstallRecipePictureExport();
 
     database::OpeningHooks &opening = database::openingHooks();

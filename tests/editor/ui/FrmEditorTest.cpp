@@ -1,0 +1,430 @@
+#include "editor/ui/FrmEditor.h"
+#include "common/AppContext.h"
+#include "common/ProgramGlobals.h"
+#include "common/ScriptedAnswerer.h"
+#include "common/ui/WindowHelpers.h"
+#include "editor/EditorHooks.h"
+#include "editor/ui/EditorTextBox.h"
+#include "editor/ui/RichTextControl.h"
+#include "editor/ui/WordProcessorHandOff.h"
+#include "platform/richtext/Rtf.h"
+
+#include "editor/ui/UserInput.h"
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QToolBar>
+#include <gtest/gtest.h>
+
+using namespace testing_support;
+using namespace interaction;
+using editor::ui::kNoRightMargin;
+
+namespace {
+
+const QString kBoldRtf
+    = QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard{\\b Teig} kneten\\par\n}");
+
+QString pictureRtf(int pictures)
+{
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    c.insertText(QStringLiteral("Bild: "));
+    for (int i = 0; i < pictures; ++i) {
+        QImage image(2 + i, 2, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        const QString name = QStringLiteral("test:%1").arg(i);
+        doc.addResource(QTextDocument::ImageResource, QUrl(name), image);
+        QTextImageFormat f;
+        f.setName(name);
+        c.insertImage(f);
+    }
+    return richtext::WriteRtf(&doc);
+}
+
+class Editor : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        appContext() = AppContext {};
+        programGlobals().Settings.EditWord = false;
+        editor::ui::wordProcessorHooks() = {};
+    }
+    void TearDown() override
+    {
+        editor::editorHooks() = {};
+        editor::ui::wordProcessorHooks() = {};
+        programGlobals().Settings.EditWord = false;
+    }
+    static void trigger(FrmEditor &e, const char *name)
+    {
+        QAction *a = e.action(QString::fromLatin1(name));
+        ASSERT_NE(a, nullptr) << name;
+        a->trigger();
+    }
+};
+
+} // namespace
+
+TEST_F(Editor, ObjectItemFollowsThePicturesOfTheText)
+{
+    FrmEditor e;
+    EXPECT_EQ(e.windowTitle(), "Text bearbeiten");
+    e.SetText(kBoldRtf);
+    EXPECT_FALSE(e.action("Mnu02OleEdit")->isEnabled());
+    EXPECT_FALSE(e.Changed());
+    e.SetText(pictureRtf(1));
+    EXPECT_TRUE(e.action("Mnu02OleEdit")->isEnabled());
+    EXPECT_EQ(e.txt()->toPlainText().left(5), "Bild:");
+    EXPECT_EQ(e.txt()->document()->defaultFont().family(), "Arial");
+}
+
+TEST_F(Editor, SavingCancellingAndClosing)
+{
+    ScriptedAnswerer user;
+    {
+        FrmEditor e;
+        e.SetText(kBoldRtf);
+        trigger(e, "Mnu1SaveExit");
+        EXPECT_TRUE(e.SaveMode());
+        QTextDocument back;
+        richtext::ReadRtf(e.GetText(), &back);
+        EXPECT_EQ(back.toPlainText(), "Teig kneten");
+        trigger(e, "Mnu1Abort");
+        EXPECT_FALSE(e.SaveMode());
+    }
+    {
+        // Unchanged after SetText: the close box closes without a question.
+        FrmEditor e;
+        e.SetText(kBoldRtf);
+        e.show();
+        EXPECT_TRUE(e.close());
+        EXPECT_FALSE(e.SaveMode());
+    }
+    {
+        // After SetTextControl the copied text counts as changed: the close box asks.
+        QLineEdit info(QStringLiteral("Info"));
+        FrmEditor e;
+        e.SetTextControl(&info);
+        e.show();
+        user.answer(vbNo);
+        EXPECT_FALSE(e.close());
+        EXPECT_EQ(
+            user.last().text, "Soll wirklich die Bearbeitung des Textes abgebrochen werden ?");
+        EXPECT_EQ(user.last().style & kDefaultMask, vbDefaultButton2);
+        EXPECT_TRUE(e.isVisible());
+        user.answer(vbYes);
+        EXPECT_TRUE(e.close());
+        EXPECT_FALSE(e.SaveMode());
+        EXPECT_EQ(info.text(), "Info");
+    }
+    {
+        // In place: saving writes the plain text back into the caller's control.
+        QLineEdit info(QStringLiteral("alt"));
+        FrmEditor e;
+        e.SetTextControl(&info);
+        EXPECT_TRUE(e.InPlace());
+        e.txt()->setPlainText(QStringLiteral("neu"));
+        trigger(e, "Mnu1SaveExit");
+        EXPECT_EQ(info.text(), "neu");
+    }
+    {
+        // A locked text closes without a question, even when changed.
+        FrmEditor e;
+        e.FillText(QStringLiteral("eins\nzwei"));
+        e.txt()->setPlainText(QStringLiteral("anders"));
+        e.SetRO(true);
+        e.show();
+        EXPECT_TRUE(e.close());
+    }
+}
+
+TEST_F(Editor, ReadOnlyModeGreysOutChangingCommands)
+{
+    FrmEditor e;
+    e.SetText(kBoldRtf);
+    e.SetRO(true);
+    EXPECT_TRUE(e.txt()->isReadOnly());
+    for (const char *off : {"Mnu1Savefile", "Mnu1SaveExit", "Mnu02Umlaute", "Mnu02UmlauteElim",
+             "Save", "Underline", "Italic", "Bold", "Strike", "Font"})
+        EXPECT_FALSE(e.action(QString::fromLatin1(off))->isEnabled()) << off;
+    EXPECT_FALSE(e.findChild<QMenu *>(QStringLiteral("Mnu3"))->menuAction()->isEnabled());
+    EXPECT_FALSE(e.findChild<QMenu *>(QStringLiteral("Mnu4"))->menuAction()->isEnabled());
+    for (const char *on :
+        {"Mnu1Load", "Mnu2Copy", "Mnu02QuotedPrintable", "MnuExtaKillHard", "Color", "NoMargin"})
+        EXPECT_TRUE(e.action(QString::fromLatin1(on))->isEnabled()) << on;
+    // Saving is not possible from a locked text.
+    trigger(e, "Mnu1SaveExit");
+    EXPECT_FALSE(e.SaveMode());
+}
+
+TEST_F(Editor, RightMarginRule)
+{
+    FrmEditor e;
+    e.resize(700, 500);
+    e.show();
+    QApplication::processEvents();
+    const qint32 width = PixelsToTwips(e.txt()->width());
+    e.SetRightMargin(0);
+    EXPECT_NEAR(e.CurrentRightMargin(), width - 300, 15);
+    e.SetRightMargin(-1);
+    EXPECT_EQ(e.CurrentRightMargin(), kNoRightMargin);
+    e.SetRightMargin(4500);
+    EXPECT_EQ(e.CurrentRightMargin(), 4500);
+    trigger(e, "Mnu3RightMargin");
+    EXPECT_EQ(e.CurrentRightMargin(), kNoRightMargin);
+    EXPECT_TRUE(e.action("NoMargin")->isChecked());
+    trigger(e, "Mnu3RightMargin");
+    EXPECT_EQ(e.CurrentRightMargin(), 4500);
+
+    // The preview wraps as on paper (A4: 11906 twips less two half-inch margins), and off again
+    // brings back the rule.
+    trigger(e, "Mnu02Preview");
+    EXPECT_NEAR(e.CurrentRightMargin(), 11906 - 1440, 30);
+    trigger(e, "Mnu02Preview");
+    EXPECT_EQ(e.CurrentRightMargin(), 4500);
+
+    // Hiding the toolbar gives the text its height.
+    const int before = e.txt()->height();
+    trigger(e, "MnuExtraToolbar");
+    QApplication::processEvents();
+    EXPECT_FALSE(e.toolbar()->isVisible());
+    EXPECT_GT(e.txt()->height(), before);
+}
+
+TEST_F(Editor, StylesSnippetsAndSelectionMarks)
+{
+    appContext().FloskelText[3] = QStringLiteral("Prise Salz");
+    FrmEditor e;
+    e.SetText(kBoldRtf);
+    e.show();
+    e.txt()->setFocus();
+    QTextCursor c = e.txt()->textCursor();
+    c.setPosition(1);
+    e.txt()->setTextCursor(c);
+    EXPECT_TRUE(e.action("Mnu3Bold")->isChecked());
+    EXPECT_TRUE(e.action("Bold")->isChecked());
+    c.setPosition(7);
+    e.txt()->setTextCursor(c);
+    EXPECT_FALSE(e.action("Mnu3Bold")->isChecked());
+
+    // A mixed selection leaves the marks as they were.
+    c.setPosition(0);
+    c.setPosition(8, QTextCursor::KeepAnchor);
+    e.txt()->setTextCursor(c);
+    EXPECT_FALSE(e.action("Mnu3Bold")->isChecked());
+
+    c.setPosition(5);
+    c.setPosition(11, QTextCursor::KeepAnchor);
+    e.txt()->setTextCursor(c);
+    trigger(e, "Mnu3Italic");
+    trigger(e, "Mnu3StrikeThru");
+    EXPECT_TRUE(e.action("Mnu3Italic")->isChecked());
+    EXPECT_TRUE(e.action("Strike")->isChecked());
+    QTextCursor probe(e.txt()->document());
+    probe.setPosition(8);
+    EXPECT_TRUE(probe.charFormat().fontItalic());
+    EXPECT_TRUE(probe.charFormat().fontStrikeOut());
+
+    trigger(e, "Mnu3Bullet");
+    EXPECT_NE(e.txt()->document()->begin().textList(), nullptr);
+    trigger(e, "Mnu3Center");
+    EXPECT_EQ(e.txt()->document()->begin().blockFormat().alignment() & Qt::AlignHorizontal_Mask,
+        Qt::AlignHCenter);
+
+    // Alt+3 inserts phrase 3 at the caret; with Ctrl too nothing.
+    c.setPosition(0);
+    e.txt()->setTextCursor(c);
+    pressKey(e.txt(), Qt::Key_3, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(e.txt()->toPlainText(), "Teig kneten");
+    pressKey(e.txt(), Qt::Key_3, Qt::AltModifier);
+    EXPECT_EQ(e.txt()->toPlainText(), "Prise SalzTeig kneten");
+    EXPECT_TRUE(e.Changed());
+}
+
+TEST_F(Editor, RightClickLooksTheWordUp)
+{
+    QString looked, held;
+    editor::editorHooks().selectLexiconKey = [&](const QString &t, QObject *) { looked = t; };
+    editor::editorHooks().setLexiconWord = [&](const QString &t) { held = t; };
+    FrmEditor e;
+    e.SetText(QStringLiteral("Zwiebeln schmoren"));
+    e.show();
+    QTextCursor c = e.txt()->textCursor();
+    c.setPosition(3);
+    e.txt()->setTextCursor(c);
+    clickMouse(e.txt()->viewport(), Qt::RightButton);
+    EXPECT_EQ(looked, "Zwiebeln");
+    EXPECT_EQ(held, "Zwiebeln");
+    looked.clear();
+    clickMouse(e.txt()->viewport(), Qt::RightButton, Qt::ShiftModifier);
+    EXPECT_TRUE(looked.isEmpty());
+}
+
+TEST_F(Editor, FilesAreSavedInTheFormatTheirNameSays)
+{
+    QTemporaryDir dir;
+    ScriptedAnswerer user;
+    FrmEditor e;
+    e.SetText(kBoldRtf);
+    const QString txt = dir.filePath(QStringLiteral("rezept.txt"));
+    const QString rtf = dir.filePath(QStringLiteral("rezept.rtf"));
+    user.answerText(txt);
+    trigger(e, "Mnu1Savefile");
+    user.answerText(rtf);
+    trigger(e, "Mnu1Savefile");
+    QFile t(txt), r(rtf);
+    ASSERT_TRUE(t.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(r.open(QIODevice::ReadOnly));
+    EXPECT_EQ(t.readAll(), "Teig kneten");
+    EXPECT_TRUE(r.readAll().startsWith("{\\rtf1"));
+
+    // Loading asks first; No keeps the text.
+    e.txt()->setPlainText(QStringLiteral("vorher"));
+    user.answerText(rtf).answer(vbNo);
+    trigger(e, "Mnu1Load");
+    EXPECT_EQ(e.txt()->toPlainText(), "vorher");
+    user.answerText(rtf).answer(vbYes);
+    trigger(e, "Mnu1Load");
+    EXPECT_EQ(user.last().text,
+        "Sollen die vorhandenen Daten wirklich durch den ausgewählten Text ersetzt werden ?");
+    EXPECT_EQ(e.txt()->toPlainText(), "Teig kneten");
+
+    // Inserting a file puts it at the caret without a question.
+    QTextCursor c = e.txt()->textCursor();
+    c.movePosition(QTextCursor::End);
+    e.txt()->setTextCursor(c);
+    user.answerText(txt);
+    trigger(e, "Mnu3LoadText");
+    EXPECT_EQ(e.txt()->toPlainText(), "Teig knetenTeig kneten");
+    user.cancel();
+    trigger(e, "Mnu3LoadText"); // a cancelled dialog changes nothing
+    EXPECT_EQ(e.txt()->toPlainText(), "Teig knetenTeig kneten");
+}
+
+TEST_F(Editor, ConversionsKeepFormattingAndAskForTheWholeText)
+{
+    ScriptedAnswerer user;
+    FrmEditor e;
+    e.SetText(QStringLiteral("{\\rtf1\\ansi\\pard{\\b Gruene} Bohnen mit Kaese =E4 =e4\\par\n}"));
+    user.answer(vbNo);
+    trigger(e, "Mnu02QuotedPrintable");
+    EXPECT_EQ(
+        user.last().text, "Es ist nichts selektiert. Soll der gesamte Text bearbeitet werden ?");
+    EXPECT_EQ(user.last().style & kDefaultMask, vbDefaultButton1);
+    EXPECT_EQ(e.txt()->toPlainText(), "Gruene Bohnen mit Kaese =E4 =e4");
+    user.answer(vbYes);
+    trigger(e, "Mnu02QuotedPrintable");
+    EXPECT_EQ(e.txt()->toPlainText(), "Gruene Bohnen mit Kaese ä =e4");
+
+    user.answer(vbYes);
+    trigger(e, "Mnu02Umlaute");
+    EXPECT_TRUE(e.txt()->toPlainText().startsWith("Grüne Bohnen mit Käse"));
+    QTextCursor probe(e.txt()->document());
+    probe.setPosition(2);
+    EXPECT_EQ(probe.charFormat().fontWeight(), QFont::Bold); // formatting kept
+
+    // A selection is converted without a question.
+    QTextCursor c = e.txt()->textCursor();
+    c.setPosition(0);
+    c.setPosition(5, QTextCursor::KeepAnchor);
+    e.txt()->setTextCursor(c);
+    trigger(e, "Mnu02UmlauteElim");
+    EXPECT_TRUE(e.txt()->toPlainText().startsWith("Gruene Bohnen mit Käse"));
+
+    e.FillText(QStringLiteral("eins\nzwei\n\ndrei"));
+    trigger(e, "MnuExtaKillHard");
+    EXPECT_EQ(e.txt()->toPlainText(), "eins zwei\n\ndrei");
+}
+
+TEST_F(Editor, PastedPictureBecomesAPictureOfTheText)
+{
+    FrmEditor e;
+    e.SetText(QStringLiteral("Teig"));
+    QImage image(3, 2, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    auto *mime = new QMimeData;
+    mime->setImageData(image);
+    QApplication::clipboard()->setMimeData(mime);
+    trigger(e, "Mnu2Paste");
+    EXPECT_TRUE(e.action("Mnu02OleEdit")->isEnabled());
+    QTextDocument back;
+    richtext::ReadRtf(e.GetText(), &back);
+    EXPECT_EQ(editor::ui::RichTextControl(e.txt()).Pictures().size(), 1);
+    // Text on the clipboard comes in as plain text.
+    auto *html = new QMimeData;
+    html->setHtml(QStringLiteral("<b>fett</b>"));
+    html->setText(QStringLiteral("fett"));
+    QApplication::clipboard()->setMimeData(html);
+    e.txt()->moveCursor(QTextCursor::End);
+    trigger(e, "Mnu2Paste");
+    QTextCursor probe(e.txt()->document());
+    probe.setPosition(e.txt()->toPlainText().size());
+    EXPECT_NE(probe.charFormat().fontWeight(), QFont::Bold);
+    EXPECT_TRUE(e.txt()->toPlainText().endsWith("fett"));
+}
+
+TEST_F(Editor, WordProcessorHandOff)
+{
+    ScriptedAnswerer user;
+    QStringList started;
+    editor::ui::wordProcessorHooks().command = [](const QString &file) {
+        return QStringList {QStringLiteral("writer"), file};
+    };
+    editor::ui::wordProcessorHooks().start = [&](const QStringList &command, QString *) {
+        started = command;
+        // The user edits and saves the text in the word processor.
+        QFile f(command.last());
+        f.open(QIODevice::WriteOnly);
+        f.write("{\\rtf1\\ansi\\pard{\\i Im Ofen} backen\\par\n}");
+        return true;
+    };
+    {
+        FrmEditor e;
+        e.FillText(QString()); // an empty text goes out as one empty line
+        user.answer(vbYes);
+        EXPECT_TRUE(OpenInWordProcessor(e, QStringLiteral(" Apfelkuchen ")));
+        EXPECT_TRUE(started.last().endsWith("Apfelkuchen.rtf"));
+        EXPECT_FALSE(QFile::exists(started.last()));
+        EXPECT_EQ(e.txt()->toPlainText(), "Im Ofen backen");
+        EXPECT_TRUE(e.SaveMode());
+        EXPECT_TRUE(e.Changed());
+        EXPECT_TRUE(e.isEnabled());
+    }
+    {
+        // The user goes back without taking the text: it stays, the window is usable.
+        FrmEditor e;
+        e.FillText(QStringLiteral("bleibt"));
+        user.answer(vbNo);
+        EXPECT_FALSE(OpenInWordProcessor(e, QStringLiteral("T")));
+        EXPECT_EQ(e.txt()->toPlainText(), "bleibt");
+        EXPECT_FALSE(e.SaveMode());
+        EXPECT_TRUE(e.isEnabled());
+    }
+    {
+        // No word processor: the editor says so and stays usable.
+        editor::ui::wordProcessorHooks().command = [](const QString &) { return QStringList(); };
+        editor::ui::wordProcessorHooks().start = {};
+        FrmEditor e;
+        EXPECT_FALSE(e.action("Mnu1Word")->isEnabled());
+        e.FillText(QStringLiteral("bleibt"));
+        user.answer(vbOK);
+        EXPECT_FALSE(OpenInWordProcessor(e, QStringLiteral("T")));
+        EXPECT_TRUE(user.last().text.startsWith(
+            "Microsoft Winword kann nicht aktiviert werden aufgrund des folgenden Fehlers: \n"
+            "Es ist kein Textverarbeitungsprogramm installiert."));
+        EXPECT_TRUE(user.last().text.endsWith(
+            "Der Tellaron Standard Volltext-Editor steht anstelle dessen zur Verfügung"));
+        EXPECT_EQ(user.last().icon(), vbCritical);
+        EXPECT_EQ(e.txt()->toPlainText(), "bleibt");
+        EXPECT_TRUE(e.isEnabled());
+    }
+}
