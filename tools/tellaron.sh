@@ -13,18 +13,27 @@ PACKAGES=(cmake ninja-build g++ pkg-config ccache git
     clang-format-14 libgtest-dev poppler-utils fonts-dejavu-core qt6-translations-l10n adwaita-icon-theme
     libpq-dev postgresql)
 
+# LibreOffice converts the RTF golden files in the tests; its recommended extras are not needed.
+PACKAGES_NO_RECOMMENDS=(libreoffice-writer-nogui)
+
 deps() {
-    local missing=()
+    local missing=() bare=()
+    for p in "${PACKAGES_NO_RECOMMENDS[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" \
+            || bare+=("$p")
+    done
     for p in "${PACKAGES[@]}"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" \
             || missing+=("$p")
     done
-    [ ${#missing[@]} -eq 0 ] && return 0
+    [ ${#missing[@]} -eq 0 ] && [ ${#bare[@]} -eq 0 ] && return 0
     local sudo=""
     [ "$(id -u)" -ne 0 ] && sudo="sudo"
     $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq \
+    [ ${#missing[@]} -eq 0 ] || DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq \
         "${missing[@]}"
+    [ ${#bare[@]} -eq 0 ] || DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq \
+        --no-install-recommends "${bare[@]}"
 }
 
 build() {
