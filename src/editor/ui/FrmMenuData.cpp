@@ -26,6 +26,7 @@
 #include "ui_FrmMenuData.h"
 
 #include <QCloseEvent>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QStandardItemModel>
@@ -109,10 +110,15 @@ FrmMenuData::FrmMenuData(QWidget *parent)
 {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
+    setMinimumSize(tw(11265), tw(7740));
     m_lines = new QStandardItemModel(0, 5, this);
     ui->GridMenu->setModel(m_lines);
     ui->GridMenu->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ui->GridMenu->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ui->GridMenu->horizontalHeader()->setStretchLastSection(true);
+    ui->Label23->setBuddy(ui->tbEMenge);
+    ui->Label24->setBuddy(ui->tbEEinheit);
+    ui->Label25->setBuddy(ui->tbEZutat);
     ui->tbHerkunft->setCompleter(nullptr);
     ui->tbHerkunft->setInsertPolicy(QComboBox::NoInsert);
     for (int i = 0; i < ui->TabRez->count(); ++i)

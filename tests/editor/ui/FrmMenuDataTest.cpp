@@ -514,6 +514,7 @@ TEST_F(RecipeWindow, Screenshot)
     FrmMenuData *w = open(id);
     ASSERT_NE(w, nullptr);
     w->show();
+    w->resize(w->minimumSize() + QSize(60, 40));
     const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1"));
     for (int tab : {0, 1, 3}) {
         ctl<QTabWidget>(w, "TabRez")->setCurrentIndex(tab);
@@ -524,6 +525,7 @@ TEST_F(RecipeWindow, Screenshot)
     programGlobals().User = CurrentUser {QStringLiteral("anna"), 0};
     FrmMenuData *ro = open(id);
     ro->show();
+    ro->resize(ro->minimumSize() + QSize(60, 40));
     QCoreApplication::processEvents();
     ro->grab().save(QDir(folder).filePath(QStringLiteral("recipe-readonly-x%1.png").arg(scale)));
 }
