@@ -6,11 +6,13 @@
 #include "editor/ui/FrmMenuData.h"
 #include "recipes/ClRecipe.h"
 
+#include "platform/clock/Clock.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -104,6 +106,14 @@ protected:
     }
     QLineEdit *edit(QWidget *w, const char *name) { return ctl<QLineEdit>(w, name); }
     bool saveEnabled(QWidget *w) { return ctl<QPushButton>(w, "cmdApply_0")->isEnabled(); }
+    // Typing as the user does: one key event per character.
+    void typeText(QWidget *box, const QString &text)
+    {
+        for (QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(box, &press);
+        }
+    }
     void leave(QWidget *box)
     {
         QFocusEvent out(QEvent::FocusOut);
@@ -528,4 +538,55 @@ TEST_F(RecipeWindow, Screenshot)
     ro->resize(ro->minimumSize() + QSize(60, 40));
     QCoreApplication::processEvents();
     ro->grab().save(QDir(folder).filePath(QStringLiteral("recipe-readonly-x%1.png").arg(scale)));
+}
+
+TEST_F(RecipeWindow, HeaderFieldAids)
+{
+    const qint32 id = storeRecipe(QStringLiteral("Auflauf"));
+    ScriptedAnswerer user;
+    FrmMenuData *w = open(id);
+    ASSERT_NE(w, nullptr);
+    // A typed double quote becomes an apostrophe.
+    QLineEdit *title = edit(w, "tbTitle");
+    QLineEdit *menucard = edit(w, "tbMenucard");
+    title->setText(QString());
+    title->setFocus();
+    typeText(title, QStringLiteral("Omas \"Bester\""));
+    EXPECT_EQ(title->text(), "Omas 'Bester'");
+    // An emptied title takes the menu-card title back when the box is left.
+    title->setText(QString());
+    leave(title);
+    EXPECT_EQ(title->text(), menucard->text());
+    EXPECT_EQ(w->Recipe().Title(), menucard->text());
+    // Keeping times read the German way.
+    edit(w, "tbtiefgekuehlt")->setText(QStringLiteral("2,5 Monate"));
+    EXPECT_EQ(w->Recipe().StorageTime(3), 2);
+    // Typing the start of a country picks it and sets the origin.
+    auto *origin = ctl<QComboBox>(w, "tbHerkunft");
+    origin->lineEdit()->clear();
+    typeText(origin->lineEdit(), QStringLiteral("it"));
+    EXPECT_EQ(origin->currentText(), "Italien");
+    EXPECT_EQ(w->Recipe().OriginID(), 9002);
+    // Text that begins no country leaves the origin as it was.
+    origin->lineEdit()->clear();
+    typeText(origin->lineEdit(), QStringLiteral("xy"));
+    EXPECT_EQ(origin->currentIndex(), -1);
+    EXPECT_EQ(w->Recipe().OriginID(), 9002);
+    // Ctrl+Tab walks the tabs round; F1 opens the topic of the tab shown.
+    auto *tabs = ctl<QTabWidget>(w, "TabRez");
+    tabs->setCurrentIndex(9);
+    EXPECT_EQ(w->helpTopic(), 2011);
+    QKeyEvent ctrlTab(QEvent::KeyPress, Qt::Key_Tab, Qt::ControlModifier);
+    QCoreApplication::sendEvent(title, &ctrlTab);
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    EXPECT_EQ(w->helpTopic(), 588);
+    // Data changed elsewhere: the lists are filled again, the recipe is not reloaded.
+    exec(QStringLiteral("INSERT INTO T_CAT (ID, CatNameD, ErfassungsFlag, LaenderCode, CatType, "
+                        "CatParent, CatWPLevel, CatWPRepeat) VALUES (9004, 'Spanien', -1, -1, 1, "
+                        "0, 0, 0)"));
+    const int countries = origin->count();
+    programGlobals().LastDataChange = Clock::Now().addSecs(5);
+    w->refreshListsWhenStale();
+    EXPECT_EQ(origin->count(), countries + 1);
+    EXPECT_EQ(title->text(), menucard->text());
 }
