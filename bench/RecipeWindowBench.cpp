@@ -5,6 +5,7 @@
 #include "common/Settings.h"
 #include "database/DataFolder.h"
 #include "database/DatabaseGlobals.h"
+#include "database/DatabaseTemplate.h"
 #include "database/SchemaBuilder.h"
 #include "database/WorkDatabase.h"
 #include "editor/ui/FrmMenuData.h"
