@@ -11,6 +11,7 @@
 #include "editor/ui/FrmMenuData.h"
 #include "platform/clock/Clock.h"
 #include "platform/dao/Dao.h"
+#include "platform/dao/JetFunctions.h"
 #include "platform/registry/Registry.h"
 #include "recipes/ClRecipe.h"
 #include "recipes/GlobalData.h"
@@ -54,6 +55,10 @@ void makeDatabase(const QString &path)
                     .arg(u));
         db->Execute(QStringLiteral("INSERT INTO T_REZ_KOPFEINHEIT (ID,NameD,NameE,NameF) VALUES "
                                    "(1,'Portionen','servings','portions')"));
+        // A little food data: a database without it is not accepted as work database.
+        db->Execute(QStringLiteral(
+            "INSERT INTO T_BLS_FDESC (DINDEX,DKEY,DDESC,DDIM) VALUES (7,'ZE','Eiweiß','g')"));
+        db->Execute(QStringLiteral("INSERT INTO T_BLS_TREE (BLSKEY,BLSDesc) VALUES ('B','Brot')"));
         for (int b = 1; b <= 10; ++b)
             db->Execute(
                 QStringLiteral("INSERT INTO T_BUCH (ID,BuchTitel) VALUES (%1,'Buch %1')").arg(b));
@@ -63,6 +68,7 @@ void makeDatabase(const QString &path)
     sqlite3 *raw = nullptr;
     if (sqlite3_open(path.toUtf8().constData(), &raw) != SQLITE_OK)
         fail("open");
+    dao::RegisterJetFunctions(raw);
     const QByteArray sql = QStringLiteral(
         "BEGIN;"
         "INSERT INTO T_REZ_KOPF (ID,RezImportDate,RezImportSource,Fingerprint1,Fingerprint2,"
