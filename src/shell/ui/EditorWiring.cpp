@@ -1,6 +1,8 @@
 #include "shell/ui/EditorWiring.h"
 
+#include "editor/ui/EditFullText.h"
 #include "editor/ui/FrmFloskelInfo.h"
+#include "editor/ui/FrmMenuData.h"
 #include "shell/MenuCommands.h"
 #include "shell/ui/Mainform.h"
 
@@ -76,6 +78,8 @@ void togglePhraseWindow()
 void InstallEditorWindows()
 {
     RegisterMenuCommand(QStringLiteral("Mnu02FloskelInfo"), [] { togglePhraseWindow(); });
+    // The recipe window edits its long texts in the full-text editor.
+    editor::ui::recipeWindowHooks().editFullText = &editor::ui::EditFullText;
 }
 
 } // namespace shell::ui

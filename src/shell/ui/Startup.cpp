@@ -24,6 +24,7 @@
 #include "database/ui/FrmDBInitExportImport.h"
 #include "database/ui/FrmDBUpgrade.h"
 #include "database/ui/FrmSetFingerprint.h"
+#include "editor/ui/FrmMenuData.h"
 #include "exchange/clsZIP.h"
 #include "import/ui/FrmMMImport.h"
 #include "platform/dao/Database.h"
@@ -295,6 +296,8 @@ void InstallShellServices()
     InstallCategoryWindows();
     InstallEditorWindows();
     recipes::InstallRecipePictureExport();
+    editor::ui::InstallRecipeWindow();
+    RegisterMenuCommand(QStringLiteral("Mnu01NeuBlanko"), [] { editor::ui::OpenBlankRecipe(); });
 
     database::OpeningHooks &opening = database::openingHooks();
     // Ending the program from below is database::EndProgram: it closes the databases and

@@ -1,0 +1,1582 @@
+#include "editor/ui/FrmMenuData.h"
+
+#include "categories/ClCategory.h"
+#include "categories/clBook.h"
+#include "common/ErrorHandler.h"
+#include "common/MainStatus.h"
+#include "common/OutsidePrograms.h"
+#include "common/ProgramGlobals.h"
+#include "common/ResText.h"
+#include "common/Status.h"
+#include "common/ui/FillSinkWidgets.h"
+#include "common/ui/PictureBox.h"
+#include "common/ui/RichTextHelpers.h"
+#include "common/ui/TranslateForm.h"
+#include "common/ui/WindowHelpers.h"
+#include "database/ClFingerprint.h"
+#include "database/WorkDatabase.h"
+#include "editor/RecipeEditing.h"
+#include "platform/clock/Clock.h"
+#include "platform/dao/Dao.h"
+#include "platform/dao/JetSql.h"
+#include "platform/interaction/Interaction.h"
+#include "platform/richtext/Rtf.h"
+#include "recipes/ClRecipe.h"
+#include "recipes/clsRecipeUnit.h"
+#include "ui_FrmMenuData.h"
+
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMdiSubWindow>
+#include <QStandardItemModel>
+#include <QTabBar>
+#include <QTimer>
+
+using namespace interaction;
+
+namespace editor::ui {
+
+namespace {
+
+const QString kPlacementKey = QStringLiteral("FrmMenuData");
+const QString kNotAvailable = QStringLiteral("In dieser Version noch nicht verfügbar");
+constexpr std::array<qint32, 10> kHelpTopics {588, 554, 572, 566, 567, 568, 569, 570, 571, 2011};
+// Design sizes are in twips; the layout file uses 13 twips to the pixel.
+constexpr double kTwips = 13.0;
+int tw(int twips)
+{
+    return int(twips / kTwips + 0.5);
+}
+
+dao::Database *workDb()
+{
+    return database::WorkDatabase();
+}
+
+bool databaseWritable()
+{
+    try {
+        dao::Database *db = workDb();
+        return db && db->Updatable();
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+// The id of the category of exactly that name (letter case ignored), 0 when there is none.
+// The name is a quoted literal compared with "=", so no character of it acts as a pattern.
+qint32 categoryIdByName(const QString &name)
+{
+    dao::Database *db = workDb();
+    if (!db || name.isEmpty())
+        return 0;
+    auto rs = db->OpenRecordset(QStringLiteral("SELECT ID FROM T_CAT WHERE CatNameD=")
+            + dao::SqlQuote(NormalizeCategoryName(name)),
+        dao::dbOpenForwardOnly, dao::dbReadOnly);
+    return rs->EOF() ? 0 : rs->Fields(0).Value().toInt();
+}
+
+// Whether a recipe other than ownId carries the title.
+bool titleTakenByOther(const QString &title, qint32 ownId)
+{
+    auto rs = workDb()->OpenRecordset(
+        QStringLiteral("SELECT ID FROM T_REZ_KOPF WHERE RezTitle=") + dao::SqlQuote(title),
+        dao::dbOpenForwardOnly, dao::dbReadOnly);
+    for (; !rs->EOF(); rs->MoveNext())
+        if (rs->Fields(0).Value().toInt() != ownId)
+            return true;
+    return false;
+}
+
+QString rtfOf(QTextEdit *box)
+{
+    if (box->toPlainText().isEmpty())
+        return QString();
+    return richtext::WriteRtf(box->document());
+}
+
+} // namespace
+
+RecipeWindowHooks &recipeWindowHooks()
+{
+    static RecipeWindowHooks hooks;
+    return hooks;
+}
+
+FrmMenuData::FrmMenuData(QWidget *parent)
+    : QWidget(parent)
+    , ui(std::make_unique<Ui::FrmMenuData>())
+{
+    ui->setupUi(this);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setMinimumSize(tw(11265), tw(7740));
+    m_lines = new QStandardItemModel(0, 5, this);
+    ui->GridMenu->setModel(m_lines);
+    ui->GridMenu->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui->GridMenu->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ui->GridMenu->horizontalHeader()->setStretchLastSection(true);
+    ui->Label23->setBuddy(ui->tbEMenge);
+    ui->Label24->setBuddy(ui->tbEEinheit);
+    ui->Label25->setBuddy(ui->tbEZutat);
+    ui->tbHerkunft->setCompleter(nullptr);
+    ui->tbHerkunft->setInsertPolicy(QComboBox::NoInsert);
+    for (int i = 0; i < ui->TabRez->count(); ++i)
+        m_tabTags << ui->TabRez->tabText(i);
+    connectHeaderFields();
+    Form_Load();
+}
+
+FrmMenuData::~FrmMenuData()
+{
+    Form_Unload();
+}
+
+ClRecipe &FrmMenuData::Recipe()
+{
+    if (!m_recipe) {
+        m_recipe = std::make_unique<ClRecipe>();
+        if (m_readOnly)
+            m_recipe->SetTempOnly();
+    }
+    return *m_recipe;
+}
+
+// ---- loading and closing ----
+
+void FrmMenuData::Form_Load()
+{
+    WaitCursor wait;
+    m_loading = true;
+    m_forceCopyMode = false;
+    m_readOnly = !canChangeRecipes();
+    MeTranslate();
+    ui->optQuellenMode_0->setChecked(true);
+    optQuellenMode_Click(0);
+    ui->cmdCalc->setVisible(true);
+    m_shoppingMode = false;
+    ui->chkEditGegliedert->setChecked(false);
+    QString key = kPlacementKey;
+    RestoreFormPosition(this, key);
+    const ProgramGlobals &g = programGlobals();
+    if (g.ShowIcons) {
+        ApplyIcon(ui->cmdApply_0, QStringLiteral("Save"), true);
+        ApplyIcon(ui->cmdDrucken, QStringLiteral("Drucker"), true);
+        ApplyIcon(ui->cmdCancel, QStringLiteral("Cancel"), true);
+        ApplyIcon(ui->cmdOK, QStringLiteral("OK"), true);
+        ApplyIcon(ui->cmdExportRecipe, QStringLiteral("Export"), true);
+        ui->cmdApply_1->setFixedHeight(ui->cmdApply_0->height());
+    }
+    // The line editor's boxes (their behaviour belongs to the ingredient editor).
+    ui->chkBLSaktiv->setChecked(!g.Settings.EditNoBLS);
+    ui->chkRezSearch->setChecked(false);
+    const qint32 flags = g.Settings.EditFlags;
+    ui->chkMetrisch->setChecked((flags & 2) == 0);
+    ui->chkFeinSuche->setChecked((flags & 1) != 0);
+    ui->chkEditGegliedert->setChecked((flags & 8) != 0);
+    m_rezNummer = 0;
+    applyRights();
+    ui->cmdApply_0->setEnabled(false);
+    ui->cmdApply_1->setEnabled(!m_readOnly);
+    m_loading = false;
+    m_ingredientsChanged = false;
+    SaveEnabled();
+    ui->TabRez->setCurrentIndex(0);
+    TabRez_Click();
+    ui->tbTitle->setFocus();
+}
+
+void FrmMenuData::applyRights()
+{
+    const CurrentUser &user = programGlobals().User;
+    const bool admin = (user.TellaronUserFlag & kRightAdministrator) != 0;
+    const bool restricted = !user.TellaronUser.isEmpty() && !admin;
+    const auto offer = [](QPushButton *button, bool hookThere, bool allowed) {
+        button->setEnabled(hookThere && allowed);
+        if (!hookThere)
+            button->setToolTip(kNotAvailable);
+    };
+    const RecipeWindowHooks &hooks = recipeWindowHooks();
+    offer(ui->cmdDrucken, bool(hooks.printRecipes),
+        !restricted || (user.TellaronUserFlag & kRightPrintRecipes));
+    offer(ui->cmdExportRecipe, bool(hooks.exportRecipes),
+        !restricted || (user.TellaronUserFlag & kRightExportRecipes));
+    offer(ui->cmdCalc, bool(hooks.calculateNutrients), true);
+    offer(ui->cmdNotizEditor, bool(hooks.editFullText), true);
+    offer(ui->cmdZubereitungEditor, bool(hooks.editFullText), true);
+    // Parts of the window that come with the next versions.
+    for (QPushButton *b : {ui->cmdReference, ui->cmdParent, ui->cmdKopie, ui->cmdQuelleSelect,
+             ui->cmdProdukt, ui->cmdESpeichern, ui->cmdEInsert, ui->cmdDel, ui->cmdMenge,
+             ui->cmdEScale, ui->cmdAuf, ui->cmdAb, ui->cmdCatAdd, ui->cmdCatRemove,
+             ui->cmdGeraetAdd, ui->cmdGeraetRemove, ui->cmdUtensilInfo, ui->cmdLoadPicture,
+             ui->cmdSavePicture, ui->cmdAddBuch, ui->cmdRemoveBuch})
+        offer(b, false, false);
+    if (!m_readOnly) {
+        ui->lblReadOnly->setVisible(false);
+        return;
+    }
+    // Nothing can be changed: every input shows the recipe only.
+    ui->lblReadOnly->setText(databaseWritable()
+            ? QStringLiteral("Nur Anzeige: Ihnen fehlt das Recht \"Rezepte verändern\".")
+            : QStringLiteral("Nur Anzeige: Die Datenbank ist schreibgeschützt."));
+    ui->lblReadOnly->setStyleSheet(QStringLiteral("color: #a00000; font-weight: bold;"));
+    ui->lblReadOnly->setVisible(true);
+    for (QLineEdit *e : findChildren<QLineEdit *>())
+        e->setReadOnly(true);
+    for (QTextEdit *e : findChildren<QTextEdit *>())
+        e->setReadOnly(true);
+    for (QPlainTextEdit *e : findChildren<QPlainTextEdit *>())
+        e->setReadOnly(true);
+    for (QWidget *w : std::initializer_list<QWidget *> {ui->lbEinheit, ui->tbHerkunft,
+             ui->lbSprache, ui->lbQuelle, ui->optQuellenMode_0, ui->optQuellenMode_1,
+             ui->chkUnitCompatibility, ui->chkGeneric, ui->tbEEinheit, ui->tbEZutat,
+             ui->FrameZutEdit, ui->cmdApply_1, ui->cmdOK})
+        w->setEnabled(false);
+}
+
+void FrmMenuData::MeTranslate()
+{
+    TranslateForm(this);
+    m_lines->setHorizontalHeaderLabels({LoadResText(1467), LoadResText(1468), LoadResText(1469),
+        LoadResText(1472), LoadResText(1473)});
+    FillLists();
+}
+
+void FrmMenuData::Form_Unload()
+{
+    if (m_unloaded && !m_recipe)
+        return;
+    if (!m_unloaded) {
+        m_unloaded = true;
+        QString key = kPlacementKey;
+        SaveFormPosition(this, key);
+    }
+    if (m_recipe) {
+        // Pending edits are dropped: the recipe must not save itself when it is released.
+        m_recipe->CancelChange();
+        m_recipe->SetTempOnly();
+        m_recipe.reset();
+    }
+    if (m_opener)
+        m_opener->setFocus();
+}
+
+void FrmMenuData::unload()
+{
+    m_closing = true;
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        sub->close();
+    else
+        close();
+}
+
+bool FrmMenuData::queryClose()
+{
+    if (m_closing || m_unloaded || !ui->cmdApply_0->isEnabled() || QCoreApplication::closingDown())
+        return true;
+    const int answer = MsgBox(QStringLiteral("Das Rezept \"%1\" wurde geändert. Sollen die "
+                                             "Änderungen gespeichert werden?")
+                                  .arg(ui->tbTitle->text()),
+        vbYesNoCancel | vbQuestion);
+    if (answer == vbCancel)
+        return false;
+    if (answer == vbYes) {
+        m_saveOk = true;
+        cmdApply_Click(0);
+        return m_saveOk;
+    }
+    return true;
+}
+
+void FrmMenuData::closeEvent(QCloseEvent *event)
+{
+    if (!queryClose()) {
+        event->ignore();
+        return;
+    }
+    Form_Unload();
+    event->accept();
+}
+
+bool FrmMenuData::event(QEvent *e)
+{
+    switch (e->type()) {
+    case QEvent::WindowActivate:
+    case QEvent::KeyPress:
+    case QEvent::MouseMove:
+        refreshListsWhenStale();
+        break;
+    case QEvent::ParentChange:
+        // Inside the main window the close box belongs to the frame around this window.
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+            sub->installEventFilter(this);
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(e);
+}
+
+bool FrmMenuData::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == parentWidget() && e->type() == QEvent::Close) {
+        if (!queryClose()) {
+            e->ignore();
+            return true;
+        }
+        m_closing = true;
+        return false;
+    }
+    if (e->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(e);
+        const Qt::KeyboardModifiers mods
+            = key->modifiers() & ~(Qt::KeypadModifier | Qt::GroupSwitchModifier);
+        if (mods == Qt::AltModifier && key->key() >= Qt::Key_0 && key->key() <= Qt::Key_9
+            && !(key->modifiers() & Qt::KeypadModifier)) {
+            InsertFloskel(qint16(key->key() - Qt::Key_0));
+            return true;
+        }
+        if (HelpKey(key, m_helpTopic))
+            return true;
+        if (mods == Qt::ControlModifier && key->key() == Qt::Key_Tab) {
+            ui->TabRez->setCurrentIndex((ui->TabRez->currentIndex() + 1) % ui->TabRez->count());
+            return true;
+        }
+    }
+    if (!m_loading && !m_readOnly) {
+        if (e->type() == QEvent::FocusIn && watched == ui->tbMenucard)
+            tbMenucard_GotFocus();
+        if (e->type() == QEvent::FocusOut) {
+            if (watched == ui->tbTitle || watched == ui->tbMenucard)
+                titlesLostFocus();
+            else if (watched == ui->tbVorbereitung)
+                timeLostFocus(true);
+            else if (watched == ui->tbZubereitungsZeit)
+                timeLostFocus(false);
+        }
+    }
+    if (e->type() == QEvent::FocusIn) {
+        if (auto *edit = qobject_cast<QLineEdit *>(watched))
+            QTimer::singleShot(0, edit, [edit] { edit->selectAll(); });
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+void FrmMenuData::refreshListsWhenStale()
+{
+    const QDateTime changed = programGlobals().LastDataChange;
+    if (changed.isValid() && (!m_listsRefreshed.isValid() || changed > m_listsRefreshed))
+        FillLists();
+}
+
+// ---- opening a recipe ----
+
+void FrmMenuData::setRezNummer(qint32 recipeID)
+{
+    m_rezNummer = recipeID;
+    ui->lblNummer->setText(recipeID == 0 ? QString() : QString::number(recipeID));
+    if (recipeID != 0) {
+        ShowRecipe();
+        return;
+    }
+    Recipe().Clone();
+}
+
+void FrmMenuData::makeCopy()
+{
+    setRezNummer(0);
+    ui->tbTitle->clear();
+    ui->tbMenucard->clear();
+    ui->lblNummer->clear();
+    ui->chkGeneric->setChecked(false);
+    SaveEnabled();
+}
+
+void FrmMenuData::markAsTemplate()
+{
+    setWindowTitle(QStringLiteral("Bearbeitung eines Templates"));
+    ui->chkGeneric->setChecked(true);
+    ui->chkGeneric->setEnabled(false);
+}
+
+void FrmMenuData::ShowRecipe()
+{
+    WaitCursor wait(true);
+    ClRecipe &recipe = Recipe();
+    bool loaded = false;
+    try {
+        loaded = recipe.LoadByID(m_rezNummer, 1, false);
+    } catch (const std::exception &) {
+        loaded = false;
+    }
+    if (!loaded) {
+        ShowStatus(-1, -1, QString());
+        unload();
+        MsgBox(LoadResText(1454), vbCritical);
+        return;
+    }
+    if (m_readOnly)
+        recipe.SetTempOnly();
+    m_loading = true;
+    PushRecentRecipe(recipe.id());
+    try {
+        m_loadedTitle = recipe.Title();
+        ClFingerprint &fp = recipe.Fingerprint();
+        ui->lblFingerprint->setText(
+            fp.InfotextAndSource(recipe.ImportSource(), recipe.Importdate()));
+        ui->tbTitle->setText(recipe.Title());
+        ui->tbMenucard->setText(recipe.TitleMenuCard());
+        ui->tbMenge->setText(QString::number(recipe.Yield()));
+    } catch (const std::exception &e) {
+        m_loading = false;
+        HandleError(e, true, QStringLiteral("ShowRecipe"));
+        return;
+    }
+    // From the source fields on a failing step leaves the rest to be filled.
+    const auto step = [](const std::function<void()> &f) {
+        try {
+            f();
+        } catch (const std::exception &) {
+        }
+    };
+    step([&] {
+        const qint32 book = recipe.SourcebookID();
+        if (book != 0) {
+            ui->optQuellenMode_1->setChecked(true);
+            optQuellenMode_Click(1);
+            SelectComboByItemData(ui->lbQuelle, book);
+            ui->tbQuelleSeite->setText(QString::number(recipe.SourcePage()));
+        } else {
+            ui->optQuellenMode_0->setChecked(true);
+            optQuellenMode_Click(0);
+            ui->tbQuelleSeite->clear();
+            ui->lbQuelle->setCurrentIndex(-1);
+        }
+    });
+    step([&] { ui->tbQuelle->setPlainText(recipe.SourceText()); });
+    step([&] {
+        const qint32 origin = recipe.OriginID();
+        ui->tbHerkunft->setCurrentIndex(-1);
+        ui->tbHerkunft->setEditText(QString());
+        if (origin != 0 && SelectComboByItemData(ui->tbHerkunft, origin) < 0) {
+            ClCategory cat;
+            if (cat.LoadByID(origin)) {
+                ui->tbHerkunft->addItem(cat.Description(), origin);
+                ui->tbHerkunft->setCurrentIndex(ui->tbHerkunft->count() - 1);
+            }
+            cat.CancelChange();
+        }
+    });
+    step([&] {
+        if (SelectComboByItemData(ui->lbSprache, recipe.LanguageID()) < 0)
+            ui->lbSprache->setCurrentIndex(-1);
+    });
+    step([&] {
+        if (SelectComboByItemData(ui->lbEinheit, recipe.YieldUnitIndex()) < 0)
+            ui->lbEinheit->setCurrentIndex(-1);
+    });
+    step([&] {
+        ui->ImgBild->setProperty("tag", QString());
+        const QByteArray picture = recipe.Picture(1);
+        LoadPictureFromField(ui->ImgBild, picture.isEmpty() ? QVariant() : QVariant(picture));
+        QString tag = ui->ImgBild->property("tag").toString();
+        if (tag.size() > 1)
+            ui->ImgBild->setProperty("tag", QStringLiteral("!") + tag);
+        ui->ImgBild->adjustSize();
+        ui->chkImgScale->setChecked(false);
+    });
+    step([&] {
+        ui->tbVorbereitung->setText(FormatStoredTime(DaysOfTime(recipe.PreparationTime())));
+        ui->tbZubereitungsZeit->setText(FormatStoredTime(DaysOfTime(recipe.CookingTime())));
+    });
+    step([&] {
+        QLineEdit *boxes[] = {ui->tbungekuehlt, ui->tbgekuehlt, ui->tbtiefgekuehlt};
+        for (int i = 0; i < 3; ++i) {
+            boxes[i]->clear();
+            if (const qint32 v = recipe.StorageTime(i + 1); v != 0)
+                boxes[i]->setText(QString::number(v));
+        }
+    });
+    step([&] { LoadTextFromRecordset(nullptr, QString(), ui->tbNotiz, false, recipe.Notizen()); });
+    step([&] {
+        LoadTextFromRecordset(
+            nullptr, QString(), ui->WeinDegustation, false, recipe.WineDegustation());
+    });
+    step([&] { fillIngredientRows(); });
+    step([&] { ui->chkEditGegliedert->setChecked(recipe.IsStructuredIngred()); });
+    step([&] {
+        LoadTextFromRecordset(nullptr, QString(), ui->tbZubereitung, false, recipe.Zubereitung());
+    });
+    step([&] { fillCategoryLists(); });
+    step([&] { RefreshWochenplan(); });
+    step([&] {
+        ui->lbGeraet2->clear();
+        for (qint32 i = 1; i <= recipe.ToolCount(); ++i) {
+            auto *item = new QListWidgetItem(recipe.ToolName(i), ui->lbGeraet2);
+            item->setData(Qt::UserRole, recipe.ToolID(i));
+        }
+        ui->cmdGeraetRemove->setEnabled(false);
+    });
+    step([&] { fillGuests(); });
+    step([&] {
+        ui->lbBuch2->clear();
+        for (qint32 i = 1; i <= recipe.BookCount(); ++i) {
+            auto *item = new QListWidgetItem(recipe.BookName(i), ui->lbBuch2);
+            item->setData(Qt::UserRole, recipe.BookID(i));
+        }
+        ui->cmdRemoveBuch->setEnabled(false);
+    });
+    ShowStatus(-1, -1, QString());
+    // The reference count is made only when the user asks for it (the button comes later).
+    ui->cmdReference->setToolTip(LoadResText(1459));
+    UpdateSummaries();
+    m_loading = false;
+    m_ingredientsChanged = false;
+    SaveEnabled();
+}
+
+void FrmMenuData::fillIngredientRows()
+{
+    ClRecipe &recipe = Recipe();
+    const qint32 count = recipe.IngredCount();
+    m_lines->setRowCount(0);
+    m_lines->setRowCount(count);
+    for (qint32 i = 1; i <= count; ++i) {
+        const ClIngredient *line = recipe.Ingredient(i);
+        if (!line)
+            continue;
+        const int row = i - 1;
+        if (line->IsTrenner()) {
+            auto *heading = new QStandardItem(line->Ingredient());
+            QFont bold = heading->font();
+            bold.setBold(true);
+            heading->setFont(bold);
+            m_lines->setItem(row, 2, heading);
+            continue;
+        }
+        m_lines->setItem(row, 0, new QStandardItem(line->MengeTxt()));
+        m_lines->setItem(row, 1, new QStandardItem(line->EinheitTxt()));
+        m_lines->setItem(row, 2, new QStandardItem(line->Ingredient()));
+        m_lines->setItem(row, 3, new QStandardItem(line->Verarbeitung()));
+        m_lines->setItem(row, 4, new QStandardItem(line->Zubereitung()));
+    }
+    ui->GridMenu->resizeColumnToContents(0);
+    ui->GridMenu->resizeColumnToContents(1);
+}
+
+void FrmMenuData::fillCategoryLists()
+{
+    ClRecipe &recipe = Recipe();
+    ui->lbCat2->clear();
+    ui->lbCatPrimary->clear();
+    for (qint32 i = 1; i <= recipe.CatCount(); ++i) {
+        const QString name = recipe.CatName(i);
+        const qint32 id = recipe.CatID(i);
+        auto *item = new QListWidgetItem(name, ui->lbCat2);
+        item->setData(Qt::UserRole, id);
+        ui->lbCatPrimary->addItem(name, id);
+    }
+    ui->lbCatPrimary->setCurrentIndex(ui->lbCatPrimary->count() > 0 ? 0 : -1);
+}
+
+void FrmMenuData::fillGuests()
+{
+    ClRecipe &recipe = Recipe();
+    ui->lbGast->clear();
+    const qint32 count = recipe.GetGuestCount();
+    for (qint32 i = 1; i <= count; ++i) {
+        QString name;
+        if (const qint32 address = recipe.GetGuestadr(i); address > 0) {
+            auto rs = workDb()->OpenRecordset(
+                QStringLiteral("SELECT Name FROM T_ADRESSE WHERE ID=%1").arg(address),
+                dao::dbOpenForwardOnly, dao::dbReadOnly);
+            if (!rs->EOF())
+                name = rs->Fields(0).Value().toString();
+        }
+        auto *item = new QTreeWidgetItem(ui->lbGast);
+        item->setData(0, Qt::UserRole, QStringLiteral("I%1").arg(i));
+        item->setText(0,
+            QLocale(QLocale::German).toString(recipe.GetGuestDate(i).date(), QLocale::ShortFormat));
+        item->setText(1, recipe.GetGuestEvent(i));
+        item->setText(2, name);
+        item->setText(3, recipe.GetGuestRemark(i));
+    }
+    AutoSizeListViewColumns(this, ui->lbGast, false, false);
+}
+
+// ---- selection lists ----
+
+void FrmMenuData::FillLists()
+{
+    const bool saveEnabled = ui->cmdApply_0->isEnabled();
+    const bool wasLoading = m_loading;
+    try {
+        const QString origin = ui->tbHerkunft->currentText();
+        ui->TreeCat->clear();
+        ui->tbHerkunft->clear();
+        if (workDb()) {
+            ClCategory categories;
+            fill::TreeWidgetSink tree(ui->TreeCat, true);
+            ClCategory::ListFilter filter;
+            filter.country = 0;
+            filter.type = 1;
+            filter.activatedOnly = true;
+            categories.FillListbox(tree, filter);
+            fill::ComboBoxSink countries(ui->tbHerkunft);
+            filter.country = -1;
+            categories.FillListbox(countries, filter);
+            ui->tbHerkunft->setCurrentIndex(-1);
+            if (!origin.isEmpty()) {
+                const int at = ui->tbHerkunft->findText(origin, Qt::MatchFixedString);
+                ui->tbHerkunft->setCurrentIndex(at);
+                ui->tbHerkunft->setEditText(origin);
+            }
+
+            // Cookbooks offered; a new recipe starts in the one the settings name.
+            ui->lbBuch1->clear();
+            clBook books;
+            const qint32 preselect = programGlobals().Settings.EditKochBuch;
+            for (qint32 i = 1; i <= books.Count(); ++i) {
+                clBook &book = books.Index(i);
+                auto *item = new QListWidgetItem(book.Title(), ui->lbBuch1);
+                item->setData(Qt::UserRole, book.id());
+                if (preselect != 0 && book.id() == preselect && Recipe().id() == 0
+                    && Recipe().BookCount() == 0 && !m_readOnly) {
+                    if (Recipe().BookAdd(book.id())) {
+                        auto *own = new QListWidgetItem(book.Title(), ui->lbBuch2);
+                        own->setData(Qt::UserRole, book.id());
+                    }
+                }
+            }
+            if (books.RezCount(clBook::kDuplicatesBook) != 0) {
+                auto *item
+                    = new QListWidgetItem(books.GetBookName(clBook::kDuplicatesBook), ui->lbBuch1);
+                item->setData(Qt::UserRole, clBook::kDuplicatesBook);
+            }
+
+            fillYieldUnits();
+
+            // Literature entries.
+            const qint32 source
+                = ui->lbQuelle->currentIndex() >= 0 ? ui->lbQuelle->currentData().toInt() : -1;
+            ui->lbQuelle->clear();
+            auto rs = workDb()->OpenRecordset(
+                QStringLiteral("SELECT QuelleID, Title, Jahrgang, AusgabeNr FROM T_LITERATUR "
+                               "ORDER BY Title, Jahrgang, AusgabeNr"),
+                dao::dbOpenForwardOnly, dao::dbReadOnly);
+            for (; !rs->EOF(); rs->MoveNext()) {
+                QString text = rs->Fields(1).Value().toString();
+                const QString issue = rs->Fields(3).Value().toString();
+                const qint32 year = rs->Fields(2).Value().toInt();
+                if (!issue.isEmpty() || year > 0)
+                    text += QStringLiteral(" %1/%2").arg(issue).arg(year);
+                ui->lbQuelle->addItem(text, rs->Fields(0).Value().toInt());
+            }
+            ui->lbQuelle->setCurrentIndex(-1);
+            if (source >= 0)
+                SelectComboByItemData(ui->lbQuelle, source);
+
+            // Weekly-plan levels (a display of what the categories qualify for).
+            qint32 mask = 0;
+            for (int i = 0; i < ui->lbWochenplan->count(); ++i)
+                if (ui->lbWochenplan->item(i)->isSelected())
+                    mask |= 1 << i;
+            ui->lbWochenplan->clear();
+            auto levels = workDb()->OpenRecordset(
+                QStringLiteral("SELECT WPName, WPOrder FROM T_WPLevel ORDER BY ID"),
+                dao::dbOpenForwardOnly, dao::dbReadOnly);
+            for (int i = 0; !levels->EOF() && i < 10; levels->MoveNext(), ++i) {
+                const QString name = levels->Fields(0).Value().toString();
+                if (name.isEmpty())
+                    continue;
+                auto *item = new QListWidgetItem(name, ui->lbWochenplan);
+                item->setData(Qt::UserRole, levels->Fields(1).Value().toInt());
+                item->setSelected((mask & (1 << i)) != 0);
+            }
+        }
+        // Languages.
+        const qint32 language = ui->lbSprache->currentIndex() >= 0
+            ? ui->lbSprache->currentData().toInt()
+            : programGlobals().Settings.EditSprache;
+        ui->lbSprache->clear();
+        for (qint16 n = 0; n < 100; ++n) {
+            const QString name = GetLanguageDesc(n, 0);
+            if (!name.isEmpty())
+                ui->lbSprache->addItem(name, n);
+        }
+        SelectComboByItemData(ui->lbSprache, language);
+    } catch (const std::exception &e) {
+        HandleError(e, false, QStringLiteral("FillLists"));
+    }
+    m_loading = wasLoading;
+    m_listsRefreshed = Clock::Now();
+    ui->cmdApply_0->setEnabled(saveEnabled);
+}
+
+void FrmMenuData::fillYieldUnits()
+{
+    const qint32 selected
+        = ui->lbEinheit->currentIndex() >= 0 ? ui->lbEinheit->currentData().toInt() : 0;
+    ui->lbEinheit->clear();
+    clsRecipeUnit *units = GlobalRecipeUnits();
+    if (!units)
+        return;
+    const bool compatibleOnly = ui->chkUnitCompatibility->isChecked();
+    for (qint32 i = 1; i <= units->Count(); ++i) {
+        if (compatibleOnly && units->UnitCompatible(i) < 1)
+            continue;
+        ui->lbEinheit->addItem(units->UnitNameD(i), units->id(i));
+    }
+    ui->lbEinheit->setCurrentIndex(-1);
+    if (selected != 0)
+        SelectComboByItemData(ui->lbEinheit, selected);
+}
+
+// ---- change state ----
+
+void FrmMenuData::SaveEnabled()
+{
+    ClRecipe &recipe = Recipe();
+    bool enabled = false;
+    if (!m_shoppingMode) {
+        const auto mark = [this](int tab, bool missing) {
+            const QString tag = m_tabTags.value(tab);
+            ui->TabRez->setTabText(tab, missing ? tag + QStringLiteral(" *") : tag);
+        };
+        mark(0, recipe.Title().isEmpty() || recipe.YieldUnitIndex() < 1 || recipe.Yield() == 0);
+        mark(8, recipe.BookCount() == 0);
+        mark(3, recipe.CatCount() == 0);
+        mark(1, recipe.IngredCount() == 0);
+        mark(2, recipe.Zubereitung().isEmpty());
+    }
+    if (m_forceCopyMode) {
+        if (!m_shoppingMode)
+            ui->cmdOK->setEnabled(false);
+        else
+            enabled = m_ingredientsChanged;
+    } else if (!m_shoppingMode) {
+        const bool generic = recipe.IsGeneric();
+        if (generic != ui->chkGeneric->isChecked() && ui->chkGeneric->isEnabled()) {
+            const QSignalBlocker block(ui->chkGeneric);
+            ui->chkGeneric->setChecked(generic);
+        }
+        const QString missing = recipe.WhyGeneric();
+        ui->chkGeneric->setToolTip(missing.isEmpty()
+                ? QStringLiteral(
+                    "Das Rezept ist kein generisches Rezept. Alle notwendigen Angaben sind "
+                    "vorhanden.")
+                : QStringLiteral("Es fehlt: ") + missing
+                    + QStringLiteral(
+                        " - Die Plausibilitätstests beim speichern sind abgeschaltet!"));
+        enabled = m_ingredientsChanged || recipe.IsChanged();
+        if (!canChangeRecipes() || m_readOnly)
+            enabled = false;
+        if (recipe.Title().isEmpty())
+            enabled = false;
+    } else {
+        enabled = m_ingredientsChanged;
+    }
+    ui->cmdApply_0->setEnabled(enabled);
+    // Copies come with the next version; the state is kept for it.
+    const bool copyPossible = ui->tbTitle->text().toUpper() != m_loadedTitle.toUpper()
+        && (enabled || m_forceCopyMode) && recipe.id() > 0;
+    Q_UNUSED(copyPossible);
+}
+
+void FrmMenuData::chkGeneric_Click()
+{
+    SaveEnabled();
+}
+
+void FrmMenuData::UpdateSummaries()
+{
+    QStringList books;
+    for (int i = 0; i < ui->lbBuch2->count(); ++i)
+        books << ui->lbBuch2->item(i)->text();
+    ui->lblBookSummary->setText(books.join(QStringLiteral(", ")));
+    QString text;
+    qint32 primary = -1;
+    if (ui->lbCatPrimary->currentIndex() >= 0) {
+        text = ui->lbCatPrimary->currentText();
+        primary = ui->lbCatPrimary->currentData().toInt();
+    }
+    for (int i = 0; i < ui->lbCat2->count(); ++i) {
+        const QListWidgetItem *item = ui->lbCat2->item(i);
+        if (item->data(Qt::UserRole).toInt() == primary)
+            continue;
+        if (!text.isEmpty())
+            text += u',';
+        text += item->text();
+    }
+    ui->lblCatSummary->setText(text);
+}
+
+void FrmMenuData::RefreshWochenplan()
+{
+    qint32 old = 0;
+    for (int i = 0; i < ui->lbWochenplan->count(); ++i)
+        if (ui->lbWochenplan->item(i)->isSelected())
+            old |= 1 << i;
+    qint32 levels = 0;
+    for (int i = 0; i < ui->lbCat2->count(); ++i) {
+        ClCategory cat;
+        if (cat.LoadByID(ui->lbCat2->item(i)->data(Qt::UserRole).toInt()))
+            levels |= cat.wplevel();
+        cat.CancelChange();
+    }
+    if (levels == old)
+        return;
+    for (int i = 0; i < ui->lbWochenplan->count(); ++i)
+        ui->lbWochenplan->item(i)->setSelected((levels & (1 << i)) != 0);
+    ui->lbWochenplan->setCurrentRow(-1, QItemSelectionModel::NoUpdate);
+}
+
+// ---- header fields ----
+
+void FrmMenuData::connectHeaderFields()
+{
+    for (QWidget *w : std::initializer_list<QWidget *> {ui->tbTitle, ui->tbMenucard,
+             ui->tbVorbereitung, ui->tbZubereitungsZeit, ui->tbQuelleSeite, ui->tbMenge})
+        w->installEventFilter(this);
+    installEventFilter(this);
+    for (QWidget *w : findChildren<QWidget *>())
+        w->installEventFilter(this);
+
+    // Double quotes typed into the titles become apostrophes.
+    for (QLineEdit *box : {ui->tbTitle, ui->tbMenucard}) {
+        connect(box, &QLineEdit::textEdited, this, [box](const QString &text) {
+            if (!text.contains(u'"'))
+                return;
+            const int pos = box->cursorPosition();
+            QString fixed = text;
+            box->setText(fixed.replace(u'"', u'\''));
+            box->setCursorPosition(pos);
+        });
+    }
+    connect(ui->tbTitle, &QLineEdit::textChanged, this, [this] { tbTitle_Change(); });
+    connect(ui->tbMenucard, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (m_loading)
+            return;
+        Recipe().setTitleMenuCard(text);
+        SaveEnabled();
+    });
+    connect(ui->tbMenge, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (m_loading)
+            return;
+        Recipe().setYield(qMax(0, LeadingWholeNumber(text)));
+        SaveEnabled();
+    });
+    connect(ui->lbEinheit, &QComboBox::activated, this, [this](int index) {
+        if (index < 0)
+            return;
+        Recipe().setYieldUnitIndex(ui->lbEinheit->itemData(index).toInt());
+        SaveEnabled();
+    });
+    connect(ui->chkUnitCompatibility, &QCheckBox::toggled, this, [this] { fillYieldUnits(); });
+    const std::array<QLineEdit *, 3> keeping {ui->tbungekuehlt, ui->tbgekuehlt, ui->tbtiefgekuehlt};
+    for (int i = 0; i < 3; ++i) {
+        connect(keeping[size_t(i)], &QLineEdit::textChanged, this, [this, i](const QString &text) {
+            if (m_loading)
+                return;
+            Recipe().setStorageTime(i + 1, LeadingWholeNumber(text));
+            SaveEnabled();
+        });
+    }
+    for (QTextEdit *box : {ui->tbNotiz, ui->tbZubereitung, ui->WeinDegustation})
+        connect(box, &QTextEdit::textChanged, this, [this, box] { richTextChanged(box); });
+    connect(ui->tbQuelle, &QPlainTextEdit::textChanged, this, [this] {
+        if (m_loading)
+            return;
+        Recipe().setSourceText(ui->tbQuelle->toPlainText());
+        SaveEnabled();
+    });
+    connect(ui->tbQuelleSeite, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (m_loading)
+            return;
+        Recipe().setSourcePage(LeadingWholeNumber(text));
+        SaveEnabled();
+    });
+    connect(
+        ui->optQuellenMode_0, &QRadioButton::clicked, this, [this] { optQuellenMode_Click(0); });
+    connect(
+        ui->optQuellenMode_1, &QRadioButton::clicked, this, [this] { optQuellenMode_Click(1); });
+    connect(ui->lbQuelle, &QComboBox::activated, this, [this] { lbQuelle_Click(); });
+    connect(ui->tbHerkunft, &QComboBox::activated, this, [this] { tbHerkunft_Click(); });
+    connect(ui->tbHerkunft->lineEdit(), &QLineEdit::textEdited, this,
+        [this](const QString &text) { tbHerkunft_Edited(text); });
+    connect(ui->lbSprache, &QComboBox::activated, this, [this] { lbSprache_Click(); });
+    connect(ui->chkGeneric, &QCheckBox::clicked, this, [this] { chkGeneric_Click(); });
+    connect(ui->TabRez, &QTabWidget::currentChanged, this, [this] { TabRez_Click(); });
+    connect(
+        ui->cmdNotizEditor, &QPushButton::clicked, this, [this] { editText(ui->tbNotiz, 1439); });
+    connect(ui->cmdZubereitungEditor, &QPushButton::clicked, this,
+        [this] { editText(ui->tbZubereitung, 1446); });
+    connect(ui->cmdApply_0, &QPushButton::clicked, this, [this] { cmdApply_Click(0); });
+    connect(ui->cmdApply_1, &QPushButton::clicked, this, [this] { cmdApply_Click(1); });
+    connect(ui->cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
+    connect(ui->cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+    connect(ui->cmdDrucken, &QPushButton::clicked, this, [this] { cmdDrucken_Click(); });
+    connect(ui->cmdExportRecipe, &QPushButton::clicked, this, [this] { cmdExportRecipe_Click(); });
+    connect(ui->cmdCalc, &QPushButton::clicked, this, [this] { cmdCalc_Click(); });
+}
+
+void FrmMenuData::tbTitle_Change()
+{
+    if (m_loading)
+        return;
+    Recipe().setTitle(ui->tbTitle->text().trimmed());
+    SaveEnabled();
+}
+
+void FrmMenuData::tbMenucard_GotFocus()
+{
+    if (!ui->tbTitle->text().isEmpty() && ui->tbMenucard->text().isEmpty()) {
+        ui->tbMenucard->setText(ui->tbTitle->text());
+        Recipe().setTitleMenuCard(ui->tbMenucard->text());
+        SaveEnabled();
+    }
+}
+
+void FrmMenuData::titlesLostFocus()
+{
+    if (ui->tbTitle->text().isEmpty() && !ui->tbMenucard->text().isEmpty()) {
+        ui->tbTitle->setText(ui->tbMenucard->text());
+        Recipe().setTitle(ui->tbTitle->text().trimmed());
+    }
+    if (ui->tbMenucard->text().isEmpty() && !ui->tbTitle->text().isEmpty()) {
+        ui->tbMenucard->setText(ui->tbTitle->text());
+        Recipe().setTitleMenuCard(ui->tbMenucard->text());
+    }
+    SaveEnabled();
+}
+
+void FrmMenuData::timeLostFocus(bool preparation)
+{
+    bool &busy = m_timeBusy[preparation ? 0 : 1];
+    if (busy)
+        return;
+    busy = true;
+    QLineEdit *box = preparation ? ui->tbVorbereitung : ui->tbZubereitungsZeit;
+    ClRecipe &recipe = Recipe();
+    const std::optional<double> typed = ParseRecipeTime(box->text());
+    if (typed) {
+        if (preparation)
+            recipe.setPreparationTime(TimeOfDays(*typed));
+        else
+            recipe.setCookingTime(TimeOfDays(*typed));
+    }
+    const double days = DaysOfTime(preparation ? recipe.PreparationTime() : recipe.CookingTime());
+    box->setText(FormatTypedTime(days));
+    if (!typed)
+        QTimer::singleShot(0, box, [box] { box->setFocus(); });
+    SaveEnabled();
+    busy = false;
+}
+
+void FrmMenuData::richTextChanged(QTextEdit *box)
+{
+    if (m_loading)
+        return;
+    ClRecipe &recipe = Recipe();
+    if (box == ui->WeinDegustation) {
+        recipe.setWineDegustation(box->toPlainText());
+    } else if (box == ui->tbNotiz) {
+        recipe.setNotizen(rtfOf(box));
+    } else {
+        recipe.setZubereitung(rtfOf(box));
+        box->setProperty("tag", QStringLiteral("True"));
+    }
+    SaveEnabled();
+}
+
+void FrmMenuData::editText(QTextEdit *box, qint32 titleText)
+{
+    if (recipeWindowHooks().editFullText)
+        recipeWindowHooks().editFullText(box, LoadResText(titleText), !m_readOnly, 0);
+}
+
+void FrmMenuData::optQuellenMode_Click(int index)
+{
+    // Switching the mode is a change the user may want to store.
+    if (!m_readOnly && !m_loading)
+        ui->cmdApply_0->setEnabled(!Recipe().Title().isEmpty());
+    const bool structured = index == 1;
+    for (QWidget *w : std::initializer_list<QWidget *> {ui->lbQuelle, ui->cmdQuelleSelect,
+             ui->tbQuelleSeite, ui->lblQuelleSeite, ui->lblQuelleNotiz})
+        w->setVisible(structured);
+    QRect r = ui->tbQuelle->geometry();
+    if (structured) {
+        if (ui->lbQuelle->currentIndex() < 0 && !ui->tbQuelle->toPlainText().isEmpty())
+            recogniseMagazine();
+        r.moveTop(ui->tbQuelleSeite->geometry().bottom() + 1 + tw(90));
+    } else {
+        r.moveTop(ui->optQuellenMode_1->geometry().top());
+    }
+    r.setBottom(ui->FrameQuelle->height() - tw(90));
+    ui->tbQuelle->setGeometry(r);
+}
+
+void FrmMenuData::recogniseMagazine()
+{
+    const QString text = ui->tbQuelle->toPlainText();
+    QString title = text;
+    QString issueYear;
+    const qsizetype slash = text.indexOf(u'/');
+    if (slash >= 0) {
+        const qsizetype blank = text.left(slash).lastIndexOf(u' ');
+        if (blank >= 0) {
+            title = text.left(blank);
+            issueYear = text.mid(blank + 1);
+        }
+    }
+    const qint32 a = LeadingWholeNumber(issueYear);
+    const qsizetype rest = issueYear.indexOf(u'/');
+    const qint32 b = rest >= 0 ? LeadingWholeNumber(issueYear.mid(rest + 1)) : 0;
+    const qint32 year = a > 12 ? a : b;
+    const qint32 issue = a > 12 ? b : a;
+    auto rs
+        = workDb()->OpenRecordset(QStringLiteral("SELECT QuelleID FROM T_LITERATUR WHERE Title=")
+                + dao::SqlQuote(title) + QStringLiteral(" AND AusgabeNr=")
+                + dao::SqlQuote(issue > 0 ? QString::number(issue) : QString())
+                + QStringLiteral(" AND Jahrgang=%1").arg(year),
+            dao::dbOpenForwardOnly, dao::dbReadOnly);
+    if (!rs->EOF()) {
+        SelectComboByItemData(ui->lbQuelle, rs->Fields(0).Value().toInt());
+        lbQuelle_Click();
+    }
+}
+
+void FrmMenuData::lbQuelle_Click()
+{
+    if (ui->lbQuelle->currentIndex() < 0 || m_readOnly)
+        return;
+    Recipe().SourcebookSetID(ui->lbQuelle->currentData().toInt());
+    SaveEnabled();
+}
+
+void FrmMenuData::tbHerkunft_Edited(const QString &text)
+{
+    if (m_loading || m_originBusy)
+        return;
+    m_originBusy = true;
+    const QString typed = text.toUpper();
+    int match = -1;
+    if (!typed.isEmpty()) {
+        for (int i = 0; i < ui->tbHerkunft->count(); ++i) {
+            if (ui->tbHerkunft->itemText(i).left(typed.size()).toUpper() == typed) {
+                match = i;
+                break;
+            }
+        }
+    }
+    QLineEdit *edit = ui->tbHerkunft->lineEdit();
+    if (match >= 0) {
+        ui->tbHerkunft->setCurrentIndex(match);
+        edit->setSelection(int(typed.size()), 65535);
+        tbHerkunft_Click();
+    } else {
+        // A text that names no country leaves the recipe's origin as it is.
+        ui->tbHerkunft->setCurrentIndex(-1);
+        edit->setText(text);
+    }
+    m_originBusy = false;
+}
+
+void FrmMenuData::tbHerkunft_Click()
+{
+    if (ui->tbHerkunft->currentIndex() < 0 || m_readOnly)
+        return;
+    Recipe().SetOriginID(ui->tbHerkunft->currentData().toInt());
+    SaveEnabled();
+}
+
+void FrmMenuData::lbSprache_Click()
+{
+    if (ui->lbSprache->currentIndex() < 0 || m_readOnly)
+        return;
+    Recipe().setLanguageID(ui->lbSprache->currentData().toInt());
+    SaveEnabled();
+}
+
+// ---- saving ----
+
+void FrmMenuData::selectOriginByText()
+{
+    const QString typed = ui->tbHerkunft->currentText();
+    const QString text = typed.trimmed();
+    // A text typed over a chosen entry no longer names that entry.
+    if (const int at = ui->tbHerkunft->currentIndex();
+        at >= 0 && ui->tbHerkunft->itemText(at) != typed) {
+        const QSignalBlocker block(ui->tbHerkunft);
+        ui->tbHerkunft->setCurrentIndex(-1);
+        ui->tbHerkunft->setEditText(typed);
+    }
+    const QString upper = text.toUpper();
+    if (upper.isEmpty())
+        return;
+    for (int i = 0; i < ui->tbHerkunft->count(); ++i) {
+        if (ui->tbHerkunft->itemText(i).toUpper() == upper) {
+            ui->tbHerkunft->setCurrentIndex(i);
+            tbHerkunft_Click();
+            return;
+        }
+    }
+    // A country the list does not offer (not enabled for data entry, say).
+    if (const qint32 id = categoryIdByName(text); id != 0) {
+        ClCategory cat;
+        if (cat.LoadByID(id) && cat.IsCountry()) {
+            ui->tbHerkunft->addItem(upper, id);
+            ui->tbHerkunft->setCurrentIndex(ui->tbHerkunft->count() - 1);
+            tbHerkunft_Click();
+        }
+        cat.CancelChange();
+    }
+}
+
+void FrmMenuData::cmdApply_Click(int index)
+{
+    if (m_saving)
+        return;
+    m_saving = true;
+    struct Release {
+        bool &flag;
+        ~Release() { flag = false; }
+    } release {m_saving};
+    ClRecipe &recipe = Recipe();
+    if (m_readOnly || !canChangeRecipes()) {
+        m_saveOk = false;
+        MsgBox(QStringLiteral("Das Rezept kann nicht gespeichert werden: Die Datenbank ist "
+                              "schreibgeschützt oder Ihnen fehlt das Recht \"Rezepte "
+                              "verändern\"."),
+            vbInformation);
+        return;
+    }
+    const bool wasTemplate = recipe.IsTemplate();
+    const qint32 idBefore = recipe.id();
+    try {
+        if (ui->chkGeneric->isEnabled())
+            ui->chkGeneric->setChecked(recipe.IsGeneric());
+        SaveEnabled();
+        // Template titles name one recipe only, however the recipe became a template.
+        const bool templateButton = index == 1;
+        if (templateButton || recipe.IsTemplate()) {
+            const qint32 own = templateButton ? 0 : recipe.id();
+            if (titleTakenByOther(recipe.Title(), own)) {
+                MsgBox(QStringLiteral("Die Daten können nicht (erneut) gespeichert werden, da "
+                                      "der Titel bereits vergeben ist"),
+                    vbInformation | vbOKOnly);
+                m_saveOk = false;
+                return;
+            }
+        }
+        if (templateButton) {
+            const int answer = MsgBox(
+                QStringLiteral("Die vorliegenden Eingabedaten werden als sogenanntes Template "
+                               "gespeichert.\r\nEin Template ist eine schon mit bestimmten Daten "
+                               "ausgefüllte Vorlage für das Erstellen neuer Rezepte.\r\nWenn die "
+                               "Daten bereits auf einem Template basieren, wird jetzt ein "
+                               "weiterer Set an Daten abgespeichert !\r\n"),
+                vbOKCancel | vbQuestion, QStringLiteral("Speichern als Template"));
+            if (answer == vbCancel)
+                return;
+            recipe.setIsTemplate(true);
+        }
+        const bool wasNew = m_rezNummer == 0;
+        const bool templateSave = recipe.IsTemplate();
+        if (templateSave && ui->chkGeneric->isEnabled()) {
+            ui->chkGeneric->setChecked(true);
+            SaveEnabled();
+        }
+        selectOriginByText();
+        PlausibilityInput in;
+        in.templateSave = templateSave;
+        in.generic = ui->chkGeneric->isChecked();
+        in.categoryCount = ui->lbCat2->count();
+        in.cookbookCount = ui->lbBuch2->count();
+        in.originText = ui->tbHerkunft->currentText();
+        in.originSelected = ui->tbHerkunft->currentIndex() >= 0;
+        in.yieldText = ui->tbMenge->text();
+        in.yieldUnitChosen = ui->lbEinheit->currentIndex() >= 0;
+        const PlausibilityResult check = CheckPlausibility(in, [&](PlausibilityQuestion q) {
+            const int style = q == PlausibilityQuestion::NewOrigin ? vbYesNo | vbQuestion : vbYesNo;
+            return MsgBox(PlausibilityQuestionText(q, in.originText.trimmed()), style) == vbYes;
+        });
+        if (!check.ok()) {
+            ui->TabRez->setCurrentIndex(check.tab - 1);
+            QWidget *focus = nullptr;
+            switch (check.focus) {
+            case PlausibilityFocus::CategoryTree:
+                focus = ui->TreeCat;
+                break;
+            case PlausibilityFocus::CookbookList:
+                focus = ui->lbBuch1;
+                break;
+            case PlausibilityFocus::Origin:
+                focus = ui->tbHerkunft;
+                break;
+            case PlausibilityFocus::Yield:
+                focus = ui->tbMenge;
+                break;
+            case PlausibilityFocus::YieldUnit:
+                focus = ui->lbEinheit;
+                break;
+            case PlausibilityFocus::None:
+                break;
+            }
+            if (focus)
+                focus->setFocus();
+            QString list = check.problems;
+            list.chop(2);
+            MsgBox(LoadResText(1411) + QStringLiteral("\r\n\r\n") + list, vbExclamation,
+                LoadResText(1412));
+            if (templateButton)
+                recipe.setIsTemplate(wasTemplate);
+            m_saveOk = false;
+            return;
+        }
+        if (programGlobals().Settings.EditFPWarnung && !wasNew
+            && MsgBox(QStringLiteral("Achtung: Fingerprint wird verändert. Fortfahren ?"), vbYesNo,
+                   QStringLiteral("Rezept Speichern"))
+                == vbNo) {
+            if (templateButton)
+                recipe.setIsTemplate(wasTemplate);
+            m_saveOk = false;
+            return;
+        }
+        // A new origin: found by its exact name, else created with the recipe below.
+        QString newOrigin;
+        if (ui->tbHerkunft->currentIndex() < 0
+            && !ui->tbHerkunft->currentText().trimmed().isEmpty()) {
+            newOrigin = ui->tbHerkunft->currentText().trimmed();
+            newOrigin.replace(u'"', u'\'');
+            if (const qint32 id = categoryIdByName(newOrigin); id != 0) {
+                ClCategory existing;
+                const bool country = existing.LoadByID(id) && existing.IsCountry();
+                existing.CancelChange();
+                if (!country) {
+                    MsgBox(LoadResText(1420) + newOrigin + LoadResText(1421) + LoadResText(1422)
+                            + QStringLiteral("\r\n\r\n") + LoadResText(1423),
+                        vbInformation);
+                    ui->TabRez->setCurrentIndex(0);
+                    ui->tbHerkunft->setFocus();
+                    if (templateButton)
+                        recipe.setIsTemplate(wasTemplate);
+                    m_saveOk = false;
+                    ShowStatus(-1, -1, QString());
+                    return;
+                }
+            }
+        }
+        if (ui->optQuellenMode_0->isChecked())
+            recipe.ClearSourcebook();
+        WaitCursor wait;
+        ShowStatus(100, 10, LoadResText(1369));
+        // One transaction for the new origin and the recipe: a failed save leaves neither.
+        bool written = false;
+        qint32 originId = 0;
+        {
+            dao::Transaction transaction(*workDb());
+            if (!newOrigin.isEmpty()) {
+                ClCategory origin;
+                origin.LoadbyNameorCreate(newOrigin, true);
+                origin.setTypeID(1);
+                origin.setIsEdit(true);
+                origin.Save();
+                originId = origin.id();
+                recipe.SetOriginID(originId);
+            }
+            // A template loaded for editing is updated; the template button writes a new one.
+            written = templateButton || (templateSave && recipe.id() == 0) ? recipe.SaveAs()
+                                                                           : recipe.Save();
+            if (written)
+                transaction.Commit();
+        }
+        if (!written) {
+            if (templateButton) {
+                recipe.setIsTemplate(wasTemplate);
+                if (idBefore != 0)
+                    recipe.setId(idBefore);
+            }
+            m_saveOk = false;
+            ShowStatus(-1, -1, QString());
+            showSaveFailure(templateButton);
+            return;
+        }
+        if (originId != 0) {
+            ui->tbHerkunft->addItem(newOrigin, originId);
+            ui->tbHerkunft->setCurrentIndex(ui->tbHerkunft->count() - 1);
+        }
+        PushRecentRecipe(recipe.id());
+        m_rezNummer = recipe.id();
+        m_loadedTitle = recipe.Title();
+        ui->lblNummer->setText(QString::number(m_rezNummer));
+        ui->lblFingerprint->setText(recipe.Fingerprint().FingerprintInfoText());
+        ShowStatus(100, 100, LoadResText(1430));
+        m_saveOk = true;
+        m_ingredientsChanged = false;
+        ui->cmdApply_0->setEnabled(false);
+        ShowStatus(-1, -1, QString());
+        programGlobals().LastDataChange = Clock::Now();
+        try {
+            notifyOpener(wasNew);
+        } catch (const std::exception &) {
+        }
+        RefreshMainStatus();
+        SaveEnabled();
+    } catch (const std::exception &e) {
+        if (dao::Database *db = workDb()) {
+            try {
+                while (db->TransactionLevel() > 0)
+                    db->Rollback();
+            } catch (const std::exception &) {
+            }
+        }
+        m_saveOk = false;
+        ShowStatus(-1, -1, QString());
+        HandleError(
+            ErrorInfo {1,
+                LoadResText(1431) + QStringLiteral(" (") + QString::fromLocal8Bit(e.what()) + u')',
+                QStringLiteral("FrmMenuData")},
+            true);
+    }
+}
+
+void FrmMenuData::showSaveFailure(bool templateSave)
+{
+    ClRecipe &recipe = Recipe();
+    QString text = templateSave
+        ? QStringLiteral("Das Rezept konnte nicht als neues Template gespeichert werden!")
+        : QStringLiteral("Das Rezept konnte nicht gespeichert werden.");
+    if (recipe.LastError() == 3197)
+        text += QStringLiteral(
+            "\r\n\r\nDas Rezept wurde inzwischen in einem anderen Fenster oder Programm "
+            "geändert. Ihre Eingaben bleiben in diesem Fenster erhalten: Sie können sie "
+            "\"als Kopie\" sichern oder das Fenster schliessen und das Rezept neu öffnen.");
+    else if (!recipe.LastErrorText().isEmpty())
+        text += QStringLiteral("\r\n\r\n") + recipe.LastErrorText();
+    text += QStringLiteral("\r\n\r\nAlle Eingaben bleiben im Fenster erhalten.");
+    MsgBox(text, vbExclamation, LoadResText(1412));
+}
+
+void FrmMenuData::notifyOpener(bool wasNew)
+{
+    if (!m_opener)
+        return;
+    const QString tag = m_opener->property("tag").toString();
+    const bool isTemplate = Recipe().IsTemplate();
+    if (tag == u"WP" || (tag == u"REZDISPL" && (isTemplate || !wasNew))) {
+        m_opener->setProperty("LastRefresh", Clock::Now());
+    } else if (tag == u"MENUDETAIL") {
+        QMetaObject::invokeMethod(m_opener, "SetTitle", Q_ARG(QString, ui->tbMenucard->text()),
+            Q_ARG(QString, QString::number(m_rezNummer)));
+    }
+}
+
+void FrmMenuData::cmdOK_Click()
+{
+    m_saveOk = true;
+    if (ui->cmdApply_0->isEnabled())
+        cmdApply_Click(0);
+    if (m_saveOk)
+        unload();
+}
+
+void FrmMenuData::cmdCancel_Click()
+{
+    if (ui->cmdApply_0->isEnabled()) {
+        if (MsgBox(LoadResText(1432), vbYesNo | vbDefaultButton2) == vbNo)
+            return;
+        Recipe().CancelChange();
+    }
+    unload();
+}
+
+bool FrmMenuData::EnsureSaved()
+{
+    if (!ui->cmdApply_0->isEnabled() && m_rezNummer == 0) {
+        MsgBox(LoadResText(1460), vbInformation);
+        return false;
+    }
+    m_saveOk = true;
+    if (ui->cmdApply_0->isEnabled()) {
+        if (MsgBox(LoadResText(1461) + QStringLiteral("\r\n") + LoadResText(1462), vbYesNo)
+            == vbYes)
+            cmdApply_Click(0);
+        // A recipe never stored has nothing to print, export or compute.
+        else if (m_rezNummer == 0)
+            return false;
+    }
+    return m_saveOk && m_rezNummer != 0;
+}
+
+bool FrmMenuData::runHook(const std::function<void(const QString &)> &hook)
+{
+    if (!hook || !EnsureSaved())
+        return false;
+    hook(QString::number(m_rezNummer));
+    return true;
+}
+
+void FrmMenuData::cmdDrucken_Click()
+{
+    runHook(recipeWindowHooks().printRecipes);
+}
+
+void FrmMenuData::cmdExportRecipe_Click()
+{
+    runHook(recipeWindowHooks().exportRecipes);
+}
+
+void FrmMenuData::cmdCalc_Click()
+{
+    const auto &calc = recipeWindowHooks().calculateNutrients;
+    if (!calc || !EnsureSaved())
+        return;
+    calc(m_rezNummer, Recipe().Yield());
+}
+
+// ---- tabs and layout ----
+
+void FrmMenuData::TabRez_Click()
+{
+    if (m_tabBusy)
+        return;
+    m_tabBusy = true;
+    const int tab = ui->TabRez->currentIndex();
+    m_helpTopic = kHelpTopics[size_t(qBound(0, tab, 9))];
+    QWidget *focus = nullptr;
+    switch (tab) {
+    case 0:
+        if (isVisible())
+            focus = ui->tbMenucard;
+        break;
+    case 1:
+        focus = ui->tbEMenge->isEnabled() ? static_cast<QWidget *>(ui->tbEMenge) : ui->tbEEinheit;
+        break;
+    case 2:
+        focus = ui->tbZubereitung;
+        break;
+    case 3:
+        focus = ui->TreeCat;
+        break;
+    case 4:
+        focus = ui->tbNotiz;
+        break;
+    case 5:
+        focus = ui->lbGeraet1;
+        ui->tbGeraetDescription->setVisible(ui->tbGeraetDescription->toPlainText().size() > 1);
+        break;
+    case 6:
+        focus = ui->tbungekuehlt;
+        break;
+    case 8:
+        focus = ui->lbBuch1;
+        break;
+    default:
+        break;
+    }
+    Form_Resize();
+    if (focus && focus->isEnabled() && isVisible())
+        focus->setFocus();
+    m_tabBusy = false;
+}
+
+void FrmMenuData::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    Form_Resize();
+}
+
+void FrmMenuData::Form_Resize()
+{
+    const int sw = width();
+    const int sh = height();
+    const int margin = ui->tbTitle->y();
+    const int buttonTop = sh - ui->cmdApply_1->height() - margin;
+    for (QWidget *b : std::initializer_list<QWidget *> {ui->cmdApply_0, ui->cmdApply_1,
+             ui->cmdKopie, ui->cmdCancel, ui->cmdOK, ui->cmdDrucken, ui->cmdReference,
+             ui->cmdParent, ui->cmdExportRecipe})
+        b->move(b->x(), buttonTop);
+    int tabBottom = buttonTop - margin;
+    if (ui->lblReadOnly->isVisible()) {
+        ui->lblReadOnly->setGeometry(ui->TabRez->x(), tabBottom - ui->lblReadOnly->height(),
+            sw - 2 * ui->TabRez->x(), ui->lblReadOnly->height());
+        tabBottom -= ui->lblReadOnly->height() + 2;
+    }
+    ui->TabRez->resize(sw - 2 * ui->TabRez->x(), qMax(100, tabBottom - ui->TabRez->y()));
+    int left = sw - ui->cmdApply_1->width() - ui->cmdDrucken->x();
+    ui->cmdApply_1->move(left, buttonTop);
+    for (QPushButton *b : {ui->cmdKopie, ui->cmdApply_0, ui->cmdCancel, ui->cmdOK}) {
+        left -= b->width() + 2;
+        b->move(left, buttonTop);
+    }
+    ui->lblNummer->move(
+        ui->TabRez->x() + ui->TabRez->width() - ui->lblNummer->width(), ui->lblNummer->y());
+    ui->chkGeneric->move(ui->lblNummer->x() - ui->chkGeneric->width() - 4, ui->chkGeneric->y());
+    ui->tbTitle->resize(
+        qMax(tw(2000), ui->chkGeneric->x() - ui->tbTitle->x() - 8), ui->tbTitle->height());
+
+    // The pages follow the size of the tab strip.
+    QWidget *page = ui->TabRez->currentWidget();
+    if (!page)
+        return;
+    const int w = page->width();
+    const int h = page->height();
+    const int m = tw(30);
+    // Ingredients.
+    ui->FrameZutEdit->move(w - m - ui->FrameZutEdit->width(), ui->FrameZutEdit->y());
+    ui->cmdCalc->move(ui->FrameZutEdit->x() + ui->chkBLSaktiv->x(), ui->cmdCalc->y());
+    ui->GridMenu->setGeometry(ui->GridMenu->x(), ui->GridMenu->y(),
+        ui->FrameZutEdit->x() - 2 * ui->GridMenu->x(),
+        qMax(40, h - ui->GridMenu->y() - ui->lblBLSInfo->height() - 2 * m));
+    ui->lblBLSInfo->move(ui->lblBLSInfo->x(), h - ui->lblBLSInfo->height() - m);
+    ui->cmdCalc->move(ui->cmdCalc->x(), ui->lblBLSInfo->y() - ui->cmdCalc->height() - m);
+    // Preparation text, notes and wine.
+    ui->cmdZubereitungEditor->move(w - ui->cmdZubereitungEditor->width() - m, 0);
+    ui->tbZubereitung->resize(ui->cmdZubereitungEditor->x() - m, h);
+    ui->cmdNotizEditor->move(w - ui->cmdNotizEditor->width() - m, ui->cmdNotizEditor->y());
+    ui->tbNotiz->resize(ui->cmdNotizEditor->x() - m, qMax(40, h - ui->tbNotiz->y() - 4));
+    ui->lbGast->resize(ui->tbNotiz->width(), ui->lbGast->height());
+    ui->Line1->resize(ui->cmdNotizEditor->x() + ui->cmdNotizEditor->width() - ui->Line1->x(),
+        ui->Line1->height());
+    ui->WeinDegustation->resize(w - 2 * ui->WeinDegustation->x(),
+        qMax(40, h - ui->WeinDegustation->y() - 2 * ui->lblDegustation->y()));
+    // Lists.
+    ui->TreeCat->resize(ui->TreeCat->width(), qMax(40, h - ui->TreeCat->y() - margin));
+    ui->lbBuch1->resize(ui->lbBuch1->width(), qMax(40, h - ui->lbBuch1->y() - margin));
+    ui->lbGeraet1->resize(ui->lbGeraet1->width(), qMax(40, h - ui->lbGeraet1->y() - margin));
+    // Picture.
+    ui->chkImgScale->move(w - ui->chkImgScale->width(), ui->chkImgScale->y());
+    ui->cmdLoadPicture->move(ui->chkImgScale->x(), ui->cmdLoadPicture->y());
+    ui->cmdSavePicture->move(ui->chkImgScale->x(), ui->cmdSavePicture->y());
+    ui->ImgContainer->resize(ui->cmdLoadPicture->x() - ui->ImgContainer->x() - m,
+        qMax(40, h - ui->ImgContainer->y() - margin));
+}
+
+// ---- installation ----
+
+void InstallRecipeWindow()
+{
+    recipeWindowFactories().createRecipeWindow = [] { return new FrmMenuData; };
+}
+
+FrmMenuData *OpenBlankRecipe()
+{
+    WaitCursor wait;
+    auto *window = new FrmMenuData;
+    // The undefined cookbook is no place for a new recipe.
+    const auto books = window->findChild<QListWidget *>(QStringLiteral("lbBuch1"));
+    for (int i = 0; books && i < books->count(); ++i) {
+        if (books->item(i)->data(Qt::UserRole).toInt() == -1) {
+            delete books->takeItem(i);
+            break;
+        }
+    }
+    if (recipeWindowFactories().showWindow)
+        recipeWindowFactories().showWindow(window);
+    else
+        window->show();
+    return window;
+}
+
+} // namespace editor::ui

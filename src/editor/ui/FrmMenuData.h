@@ -1,0 +1,145 @@
+// The recipe window: one recipe on ten tabs, entered, changed and saved.
+#pragma once
+
+#include "common/ui/RecipeWindows.h"
+
+#include <QDateTime>
+#include <QPointer>
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <memory>
+
+class ClRecipe;
+class QStandardItemModel;
+class QTextEdit;
+namespace Ui {
+class FrmMenuData;
+}
+
+namespace editor::ui {
+
+// What the recipe window hands to other parts of the program. Empty hooks leave their buttons
+// disabled with a note that the function is not available yet.
+struct RecipeWindowHooks {
+    // The full-text editor for a rich-text box; true when it wrote the text back.
+    std::function<bool(QTextEdit *box, const QString &title, bool editable, qint32 rightMargin)>
+        editFullText;
+    // Print and export windows for a comma list of recipe ids.
+    std::function<void(const QString &recipeIds)> printRecipes;
+    std::function<void(const QString &recipeIds)> exportRecipes;
+    // The nutrient calculation for one stored recipe and its servings.
+    std::function<void(qint32 recipeID, qint32 servings)> calculateNutrients;
+};
+RecipeWindowHooks &recipeWindowHooks();
+
+// Fills the recipe-window factory behind OpenRecipeEditor.
+void InstallRecipeWindow();
+class FrmMenuData;
+// A recipe window on a new, empty recipe ("Blanko Rezept-Vorlage"), shown at once.
+FrmMenuData *OpenBlankRecipe();
+
+class FrmMenuData : public QWidget, public RecipeEditorWindow {
+    Q_OBJECT
+public:
+    explicit FrmMenuData(QWidget *parent = nullptr);
+    ~FrmMenuData() override;
+
+    // ---- public interface ----
+    ClRecipe &Recipe();
+    QWidget *Opener() const { return m_opener; }
+    void setOpener(QWidget *opener) override { m_opener = opener; }
+    qint32 RezNummer() const { return m_rezNummer; }
+    void setRezNummer(qint32 recipeID) override;
+    void makeCopy() override;
+    void markAsTemplate() override;
+    void ShowRecipe();
+    void UnloadMel() { m_lexikonEditOpen = false; }
+    void MeTranslate();
+    void SaveEnabled();
+    void RefreshWochenplan();
+
+    // State the tests and the main window read.
+    bool SaveOk() const { return m_saveOk; }
+    bool isReadOnly() const { return m_readOnly; }
+    bool isLoading() const { return m_loading; }
+    qint32 helpTopic() const { return m_helpTopic; }
+    // Unloaded by its own buttons or because the recipe could not be loaded.
+    bool isUnloaded() const { return m_unloaded; }
+
+    // ---- handlers (public so the tests click them) ----
+    void cmdApply_Click(int index);
+    void cmdOK_Click();
+    void cmdCancel_Click();
+    void cmdDrucken_Click();
+    void cmdExportRecipe_Click();
+    void cmdCalc_Click();
+    void chkGeneric_Click();
+    void TabRez_Click();
+    void optQuellenMode_Click(int index);
+    // The lists are filled again when recipe data changed elsewhere since the last fill.
+    void refreshListsWhenStale();
+    // Whether the window may close; asks when there are unsaved changes.
+    bool queryClose();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void Form_Load();
+    void Form_Unload();
+    void unload();
+    void FillLists();
+    void fillYieldUnits();
+    void fillCategoryLists();
+    void fillIngredientRows();
+    void fillGuests();
+    void UpdateSummaries();
+    void Form_Resize();
+    void applyRights();
+    bool EnsureSaved();
+    bool runHook(const std::function<void(const QString &)> &hook);
+    void notifyOpener(bool wasNew);
+    void showSaveFailure(bool templateSave);
+    void selectOriginByText();
+    void connectHeaderFields();
+    void tbTitle_Change();
+    void titlesLostFocus();
+    void tbMenucard_GotFocus();
+    void timeLostFocus(bool preparation);
+    void richTextChanged(QTextEdit *box);
+    void tbHerkunft_Edited(const QString &text);
+    void tbHerkunft_Click();
+    void lbSprache_Click();
+    void lbQuelle_Click();
+    void recogniseMagazine();
+    void editText(QTextEdit *box, qint32 titleText);
+
+    std::unique_ptr<Ui::FrmMenuData> ui;
+    std::unique_ptr<ClRecipe> m_recipe;
+    QStandardItemModel *m_lines = nullptr;
+    QPointer<QWidget> m_opener;
+    qint32 m_rezNummer = 0;
+    bool m_loading = false;
+    QDateTime m_listsRefreshed;
+    QString m_loadedTitle;
+    bool m_ingredientsChanged = false;
+    bool m_saveOk = false;
+    bool m_forceCopyMode = false;
+    bool m_shoppingMode = false;
+    bool m_lexikonEditOpen = false;
+    bool m_readOnly = false;
+    bool m_unloaded = false;
+    bool m_closing = false; // our own unload: no question
+    bool m_tabBusy = false;
+    std::array<bool, 2> m_timeBusy {};
+    bool m_originBusy = false;
+    bool m_saving = false;
+    qint32 m_helpTopic = 588;
+    QStringList m_tabTags;
+};
+
+} // namespace editor::ui

@@ -1,0 +1,592 @@
+#include "recipes/RecipeDbFixture.h"
+
+#include "common/ProgramGlobals.h"
+#include "common/ResText.h"
+#include "common/ui/RecipeWindows.h"
+#include "editor/ui/FrmMenuData.h"
+#include "recipes/ClRecipe.h"
+
+#include "platform/clock/Clock.h"
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTextEdit>
+#include <sqlite3.h>
+
+using namespace testing_support;
+using namespace interaction;
+using editor::ui::FrmMenuData;
+
+namespace {
+
+class RecipeWindow : public RecipeDbFixture {
+protected:
+    void SetUp() override
+    {
+        RecipeDbFixture::SetUp();
+        openWork(work);
+        ASSERT_NE(database::WorkDatabase(), nullptr);
+        programGlobals() = ProgramGlobals {};
+        programGlobals().RecipeRing = QList<qint32>(programGlobals().RingSize, 0);
+        editor::ui::recipeWindowHooks() = editor::ui::RecipeWindowHooks {};
+        recipeWindowFactories() = RecipeWindowFactories {};
+        editor::ui::InstallRecipeWindow();
+        exec(QStringLiteral("INSERT INTO T_CAT (ID, CatNameD, ErfassungsFlag, LaenderCode, "
+                            "CatType, CatParent, CatWPLevel, CatWPRepeat) VALUES "
+                            "(9001, 'Hauptgericht', -1, 0, 1, 0, 0, 0)"));
+        exec(QStringLiteral("INSERT INTO T_CAT (ID, CatNameD, ErfassungsFlag, LaenderCode, "
+                            "CatType, CatParent, CatWPLevel, CatWPRepeat) VALUES "
+                            "(9002, 'Italien', -1, -1, 1, 0, 0, 0)"));
+        exec(QStringLiteral("INSERT INTO T_CAT (ID, CatNameD, ErfassungsFlag, LaenderCode, "
+                            "CatType, CatParent, CatWPLevel, CatWPRepeat) VALUES "
+                            "(9003, 'Dessert', -1, 0, 1, 0, 0, 0)"));
+        exec(QStringLiteral("INSERT INTO T_BUCH (ID, BuchTitel) VALUES (9101, 'Omas Kochbuch')"));
+        yieldUnit = GlobalRecipeUnits()->id(1);
+    }
+    void TearDown() override
+    {
+        // Combo-box pop-ups are top-level widgets too: collect first, then delete.
+        QList<QPointer<FrmMenuData>> windows;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *win = qobject_cast<FrmMenuData *>(w))
+                windows << win;
+        for (const QPointer<FrmMenuData> &win : windows)
+            delete win.data();
+        programGlobals() = ProgramGlobals {};
+        recipeWindowFactories() = RecipeWindowFactories {};
+        RecipeDbFixture::TearDown();
+    }
+
+    qint32 storeRecipe(const QString &title, bool withBook = true, bool withUnit = true)
+    {
+        ClRecipe r;
+        r.setTitle(title);
+        r.setYield(4);
+        if (withUnit)
+            r.setYieldUnitIndex(yieldUnit);
+        r.setZubereitung(QStringLiteral("Alles mischen und backen."));
+        r.CatAddID(9001);
+        if (withBook)
+            r.BookAdd(9101);
+        ClIngredient flour;
+        flour.setEinheitID(1);
+        flour.setMenge(Currency(250));
+        flour.setIngredient(QStringLiteral("Mehl"));
+        r.IngredAdd(flour, 0);
+        EXPECT_TRUE(r.Save()) << r.LastErrorText().toStdString();
+        return r.id();
+    }
+
+    FrmMenuData *open(qint32 id, qint16 mode = 0)
+    {
+        QSet<QWidget *> before;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            before.insert(w);
+        OpenRecipeEditor(id, mode, 0);
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *win = qobject_cast<FrmMenuData *>(w);
+                win && !win->isUnloaded() && !before.contains(w))
+                return win;
+        return nullptr;
+    }
+    template<typename T> T *ctl(QWidget *w, const char *name)
+    {
+        T *c = w->findChild<T *>(QString::fromLatin1(name));
+        EXPECT_NE(c, nullptr) << name;
+        return c;
+    }
+    QLineEdit *edit(QWidget *w, const char *name) { return ctl<QLineEdit>(w, name); }
+    bool saveEnabled(QWidget *w) { return ctl<QPushButton>(w, "cmdApply_0")->isEnabled(); }
+    // Typing as the user does: one key event per character.
+    void typeText(QWidget *box, const QString &text)
+    {
+        for (QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(box, &press);
+        }
+    }
+    void leave(QWidget *box)
+    {
+        QFocusEvent out(QEvent::FocusOut);
+        QCoreApplication::sendEvent(box, &out);
+    }
+    // A trigger that makes every write of a recipe header fail.
+    void refuseHeaderWrites(bool on)
+    {
+        sqlite3 *raw = nullptr;
+        ASSERT_EQ(sqlite3_open(work.toUtf8().constData(), &raw), SQLITE_OK);
+        const char *sql = on ? "CREATE TRIGGER refuse_update BEFORE UPDATE ON T_REZ_KOPF "
+                               "BEGIN SELECT RAISE(ABORT, 'Schreiben verweigert'); END;"
+                             : "DROP TRIGGER refuse_update;";
+        EXPECT_EQ(sqlite3_exec(raw, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(raw);
+    }
+
+    qint32 yieldUnit = 0;
+};
+
+} // namespace
+
+TEST_F(RecipeWindow, OpensThroughTheRecipeOpenerAndShowsTheRecipe)
+{
+    const qint32 id = storeRecipe(QStringLiteral("Apfelkuchen"));
+    ScriptedAnswerer user;
+    FrmMenuData *w = open(id);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->RezNummer(), id);
+    EXPECT_EQ(w->windowTitle(), "Zusammenstellung des Rezeptes");
+    EXPECT_EQ(edit(w, "tbTitle")->text(), "Apfelkuchen");
+    EXPECT_EQ(edit(w, "tbMenucard")->text(), "Apfelkuchen");
+    EXPECT_EQ(edit(w, "tbMenge")->text(), "4");
+    EXPECT_EQ(ctl<QComboBox>(w, "lbEinheit")->currentData().toInt(), yieldUnit);
+    EXPECT_EQ(ctl<QLabel>(w, "lblNummer")->text(), QString::number(id));
+    EXPECT_FALSE(ctl<QLabel>(w, "lblFingerprint")->text().isEmpty());
+    EXPECT_EQ(ctl<QTextEdit>(w, "tbZubereitung")->toPlainText(), "Alles mischen und backen.");
+    auto *tabs = ctl<QTabWidget>(w, "TabRez");
+    ASSERT_EQ(tabs->count(), 10);
+    const QStringList captions = {"Rezept", "Zutaten", "Zubereitung", "Kategorien",
+        "Gäste & Notizen", "Geräte", "Haltbarkeit", "Bild", "Kochbuch", "Wein"};
+    for (int i = 0; i < 10; ++i) // complete: no tab is marked
+        EXPECT_EQ(tabs->tabBar()->tabText(i).remove(u'&'), QString(captions[i]).remove(u'&'));
+    EXPECT_EQ(ctl<QListWidget>(w, "lbCat2")->count(), 1);
+    EXPECT_EQ(ctl<QComboBox>(w, "lbCatPrimary")->currentText(), "Hauptgericht");
+    EXPECT_EQ(ctl<QLabel>(w, "lblCatSummary")->text(), "Hauptgericht");
+    EXPECT_EQ(ctl<QLabel>(w, "lblBookSummary")->text(), "Omas Kochbuch");
+    auto *grid = ctl<QTableView>(w, "GridMenu");
+    ASSERT_EQ(grid->model()->rowCount(), 1);
+    EXPECT_EQ(grid->model()->index(0, 2).data().toString(), "Mehl");
+    EXPECT_EQ(grid->model()->index(0, 0).data().toString(), "250");
+    EXPECT_FALSE(saveEnabled(w));
+    EXPECT_FALSE(ctl<QCheckBox>(w, "chkGeneric")->isChecked());
+    EXPECT_EQ(programGlobals().RecipeRing.value(0), id);
+
+    // A new recipe from it: the contents without title, number and menu-card title.
+    FrmMenuData *copy = open(id, 1);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy, w);
+    EXPECT_EQ(copy->RezNummer(), 0);
+    EXPECT_EQ(edit(copy, "tbTitle")->text(), "");
+    EXPECT_EQ(ctl<QLabel>(copy, "lblNummer")->text(), "");
+    EXPECT_EQ(copy->Recipe().id(), 0);
+    EXPECT_FALSE(saveEnabled(copy)); // no title yet
+    edit(copy, "tbTitle")->setText(QStringLiteral("Birnenkuchen"));
+    EXPECT_TRUE(saveEnabled(copy));
+
+    // A number that names no recipe: the window goes and says why.
+    user.answer(vbOK);
+    EXPECT_EQ(open(987654), nullptr);
+    EXPECT_EQ(user.last().text, LoadResText(1454));
+    EXPECT_EQ(user.last().icon(), vbCritical);
+}
+
+TEST_F(RecipeWindow, ChangesAreSavedAndShownAfterReopening)
+{
+    const qint32 id = storeRecipe(QStringLiteral("Apfelkuchen"));
+    ScriptedAnswerer user;
+    QWidget opener;
+    opener.setProperty("tag", QStringLiteral("REZDISPL"));
+    FrmMenuData *w = open(id);
+    ASSERT_NE(w, nullptr);
+    w->setOpener(&opener);
+    edit(w, "tbTitle")->setText(QStringLiteral("Apfelkuchen \"fein\""));
+    EXPECT_TRUE(saveEnabled(w));
+    edit(w, "tbMenge")->setText(QStringLiteral("6"));
+    edit(w, "tbgekuehlt")->setText(QStringLiteral("3 Tage"));
+    edit(w, "tbVorbereitung")->setText(QStringLiteral("1:30"));
+    leave(edit(w, "tbVorbereitung"));
+    EXPECT_EQ(edit(w, "tbVorbereitung")->text(), "01:30");
+    edit(w, "tbZubereitungsZeit")->setText(QStringLiteral("abc")); // refused, previous kept
+    leave(edit(w, "tbZubereitungsZeit"));
+    EXPECT_EQ(edit(w, "tbZubereitungsZeit")->text(), "00:00");
+    user.answer(vbYes); // no origin is correct
+    w->cmdApply_Click(0);
+    EXPECT_EQ(user.last().text, LoadResText(1408));
+    EXPECT_TRUE(w->SaveOk());
+    EXPECT_FALSE(saveEnabled(w));
+    EXPECT_TRUE(programGlobals().LastDataChange.isValid());
+    EXPECT_TRUE(opener.property("LastRefresh").toDateTime().isValid());
+
+    w->cmdOK_Click(); // nothing left to save: closes without a question
+    EXPECT_TRUE(w->isUnloaded());
+
+    FrmMenuData *again = open(id);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(edit(again, "tbTitle")->text(), "Apfelkuchen \"fein\"");
+    EXPECT_EQ(edit(again, "tbMenge")->text(), "6");
+    EXPECT_EQ(edit(again, "tbgekuehlt")->text(), "3");
+    EXPECT_EQ(edit(again, "tbVorbereitung")->text(), "01:30");
+    EXPECT_EQ(edit(again, "tbZubereitungsZeit")->text(), "");
+    EXPECT_FALSE(saveEnabled(again));
+}
+
+TEST_F(RecipeWindow, ChangeStateFollowsTheRecipe)
+{
+    ScriptedAnswerer user;
+    FrmMenuData *w = editor::ui::OpenBlankRecipe();
+    ASSERT_NE(w, nullptr);
+    auto *tabs = ctl<QTabWidget>(w, "TabRez");
+    for (int tab : {0, 1, 2, 3, 8})
+        EXPECT_TRUE(tabs->tabText(tab).endsWith(" *")) << tab;
+    auto *generic = ctl<QCheckBox>(w, "chkGeneric");
+    EXPECT_TRUE(generic->isChecked());
+    EXPECT_TRUE(generic->toolTip().startsWith("Es fehlt: Zubereitung, Menge, Kategorie"));
+    EXPECT_FALSE(saveEnabled(w));
+    edit(w, "tbTitle")->setText(QStringLiteral("Neu"));
+    EXPECT_TRUE(saveEnabled(w));
+    EXPECT_FALSE(tabs->tabText(0).endsWith(" *") && w->Recipe().Title().isEmpty());
+    edit(w, "tbTitle")->setText(QString());
+    EXPECT_FALSE(saveEnabled(w));
+
+    // The generic box shows the recipe's state; a click does not change it.
+    const qint32 id = storeRecipe(QStringLiteral("Komplett"));
+    FrmMenuData *complete = open(id);
+    auto *box = ctl<QCheckBox>(complete, "chkGeneric");
+    EXPECT_FALSE(box->isChecked());
+    box->click();
+    EXPECT_FALSE(box->isChecked());
+}
+
+TEST_F(RecipeWindow, PlausibilityProblemsAreListedAndNothingIsWritten)
+{
+    const qint32 id = storeRecipe(QStringLiteral("Suppe"), false, false);
+    ScriptedAnswerer user;
+    FrmMenuData *w = open(id);
+    ASSERT_NE(w, nullptr);
+    edit(w, "tbTitle")->setText(QStringLiteral("Suppe neu"));
+    user.answer(vbNo).answer(vbNo).answer(vbOK);
+    w->cmdApply_Click(0);
+    ASSERT_EQ(user.asked().size(), 3);
+    EXPECT_EQ(user.asked()[0].text, LoadResText(1403));
+    EXPECT_EQ(user.asked()[1].text, LoadResText(1408));
+    EXPECT_EQ(user.last().text,
+        LoadResText(1411) + "\r\n\r\n" + LoadResText(1410) + "\r\n" + LoadResText(1409) + "\r\n"
+            + LoadResText(1404));
+    EXPECT_EQ(user.last().title, LoadResText(1412));
+    EXPECT_EQ(ctl<QTabWidget>(w, "TabRez")->currentIndex(), 0);
+    EXPECT_FALSE(w->SaveOk());
+    EXPECT_TRUE(saveEnabled(w));
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT RezTitle FROM T_REZ_KOPF WHERE ID=%1").arg(id)), "Suppe");
+
+    // OK with a failed test keeps the window.
+    user.answer(vbNo).answer(vbNo).answer(vbOK);
+    w->cmdOK_Click();
+    EXPECT_FALSE(w->isUnloaded());
+}
+
+TEST_F(RecipeWindow, AFailedSaveKeepsTheEditsAndWritesNothing)
+{
+    const qint32 id = storeRecipe(QStringLiteral("Gulasch"));
+    ScriptedAnswerer user;
+    FrmMenuData *w = open(id);
+    ASSERT_NE(w, nullptr);
+    edit(w, "tbTitle")->setText(QStringLiteral("Gulasch scharf"));
+    auto *origin = ctl<QComboBox>(w, "tbHerkunft");
+    origin->setEditText(QStringLiteral("Atlantis"));
+    refuseHeaderWrites(true);
+    user.answer(vbYes).answer(vbOK); // the new origin, then the failure message
+    w->cmdApply_Click(0);
+    EXPECT_EQ(user.asked()[0].text, LoadResText(1405) + "Atlantis" + LoadResText(1406));
+    EXPECT_TRUE(user.last().text.startsWith("Das Rezept konnte nicht gespeichert werden."));
+    EXPECT_TRUE(user.last().text.contains("Alle Eingaben bleiben im Fenster erhalten."));
+    EXPECT_FALSE(w->SaveOk());
+    EXPECT_FALSE(w->isUnloaded());
+    EXPECT_TRUE(saveEnabled(w));
+    EXPECT_EQ(edit(w, "tbTitle")->text(), "Gulasch scharf");
+    EXPECT_EQ(w->Recipe().id(), id);
+    // The origin belongs to the same transaction: it is not there either.
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM T_CAT WHERE CatNameD='Atlantis'")), 0);
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT RezTitle FROM T_REZ_KOPF WHERE ID=%1").arg(id)), "Gulasch");
+
+    refuseHeaderWrites(false);
+    user.answer(vbYes); // the new origin again
+    w->cmdApply_Click(0);
+    EXPECT_TRUE(w->SaveOk());
+    EXPECT_EQ(value(QStringLiteral("SELECT RezTitle FROM T_REZ_KOPF WHERE ID=%1").arg(id)),
+        "Gulasch scharf");
+    EXPECT_EQ(value(QStringLiteral("SELECT LaenderCode FROM T_CAT WHERE CatNameD='Atlantis'")), -1);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM T_CAT WHERE CatNameD='Atlantis'")), 1);
+}
+
+TEST_F(RecipeWindow, AChangeSavedMeanwhileElsewhereIsExplained)
+{
+    const qint32 id = storeRecipe(QStringLiteral("Risotto"));
+    ScriptedAnswerer user;
+    FrmMenuData *w = open(id);
+    ASSERT_NE(w, nullptr);
+    exec(QStringLiteral("UPDATE T_REZ_KOPF SET RezTitle='Risotto alla milanese' WHERE ID=%1")
+             .arg(id));
+    edit(w, "tbMenucard")->setText(QStringLiteral("Risotto mit Safran"));
+    user.answer(vbYes).answer(vbOK);
+    w->cmdApply_Click(0);
+    EXPECT_TRUE(user.last().text.contains("inzwischen in einem anderen Fenster oder Programm"));
+    EXPECT_FALSE(w->SaveOk());
+    EXPECT_EQ(edit(w, "tbMenucard")->text(), "Risotto mit Safran");
+    EXPECT_EQ(value(QStringLiteral("SELECT RezTitle FROM T_REZ_KOPF WHERE ID=%1").arg(id)),
+        "Risotto alla milanese");
+}
+
+TEST_F(RecipeWindow, ClosingWithChangesAsks)
+{
+    const qint32 id = storeRecipe(QStringLiteral("Pfannkuchen"));
+    ScriptedAnswerer user;
+    FrmMenuData *w = open(id);
+    ASSERT_NE(w, nullptr);
+    w->cmdCancel_Click(); // nothing changed: no question
+    EXPECT_TRUE(w->isUnloaded());
+
+    w = open(id);
+    edit(w, "tbTitle")->setText(QStringLiteral("Pfannkuchen süß"));
+    user.answer(vbNo);
+    w->cmdCancel_Click();
+    EXPECT_EQ(user.last().text, LoadResText(1432));
+    EXPECT_EQ(user.last().style & kDefaultMask, vbDefaultButton2);
+    EXPECT_FALSE(w->isUnloaded());
+
+    // The close box: Cancel keeps the window, No discards.
+    user.answer(vbCancel);
+    EXPECT_FALSE(w->close());
+    EXPECT_FALSE(w->isUnloaded());
+    EXPECT_EQ(user.last().buttons(), vbYesNoCancel);
+    user.answer(vbNo);
+    EXPECT_TRUE(w->close());
+    EXPECT_EQ(value(QStringLiteral("SELECT RezTitle FROM T_REZ_KOPF WHERE ID=%1").arg(id)),
+        "Pfannkuchen");
+
+    // Yes saves first.
+    w = open(id);
+    edit(w, "tbTitle")->setText(QStringLiteral("Pfannkuchen herzhaft"));
+    user.answer(vbYes).answer(vbYes); // save, then no origin is correct
+    EXPECT_TRUE(w->close());
+    EXPECT_EQ(value(QStringLiteral("SELECT RezTitle FROM T_REZ_KOPF WHERE ID=%1").arg(id)),
+        "Pfannkuchen herzhaft");
+}
+
+TEST_F(RecipeWindow, WithoutTheChangeRightTheRecipeIsShownReadOnly)
+{
+    const qint32 id = storeRecipe(QStringLiteral("Brot"));
+    programGlobals().User = CurrentUser {QStringLiteral("anna"), 128};
+    ScriptedAnswerer user;
+    FrmMenuData *w = open(id);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isReadOnly());
+    EXPECT_TRUE(ctl<QLabel>(w, "lblReadOnly")->isVisibleTo(w));
+    EXPECT_TRUE(edit(w, "tbTitle")->isReadOnly());
+    EXPECT_FALSE(ctl<QPushButton>(w, "cmdApply_1")->isEnabled());
+    edit(w, "tbTitle")->setText(QStringLiteral("Brot neu"));
+    EXPECT_FALSE(saveEnabled(w));
+    user.answer(vbOK);
+    w->cmdApply_Click(1); // the template path is guarded too
+    EXPECT_TRUE(user.last().text.startsWith("Das Rezept kann nicht gespeichert werden"));
+    EXPECT_FALSE(w->SaveOk());
+    w->cmdCancel_Click();
+    EXPECT_TRUE(w->isUnloaded());
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF WHERE RezTitle='Brot neu'")), 0);
+
+    // Change right 64 alone is enough.
+    programGlobals().User = CurrentUser {QStringLiteral("anna"), 64};
+    w = open(id);
+    EXPECT_FALSE(w->isReadOnly());
+}
+
+TEST_F(RecipeWindow, OnAReadOnlyDatabaseTheRecipeIsShownReadOnly)
+{
+    const qint32 id = storeRecipe(QStringLiteral("Kompott"));
+    database::CloseWorkDatabase();
+    QFile::setPermissions(work, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+    if (QFileInfo(work).isWritable()) {
+        QFile::setPermissions(work, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        GTEST_SKIP() << "the file stays writable for this user (root)";
+    }
+    ScriptedAnswerer user;
+    openWork(work);
+    ASSERT_NE(database::WorkDatabase(), nullptr);
+    ASSERT_FALSE(database::WorkDatabase()->Updatable());
+    FrmMenuData *w = open(id);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isReadOnly());
+    EXPECT_EQ(edit(w, "tbTitle")->text(), "Kompott");
+    EXPECT_TRUE(ctl<QLabel>(w, "lblReadOnly")->text().contains("schreibgeschützt"));
+    EXPECT_FALSE(saveEnabled(w));
+    w->cmdOK_Click();
+    EXPECT_TRUE(w->isUnloaded());
+    QFile::setPermissions(work, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+TEST_F(RecipeWindow, ActionsOnTheStoredRecipeNeedItSaved)
+{
+    QStringList printed;
+    editor::ui::recipeWindowHooks().printRecipes
+        = [&printed](const QString &ids) { printed << ids; };
+    ScriptedAnswerer user;
+    FrmMenuData *w = editor::ui::OpenBlankRecipe();
+    ASSERT_NE(w, nullptr);
+    // Nothing entered: nothing to print.
+    user.answer(vbOK);
+    w->cmdDrucken_Click();
+    EXPECT_EQ(user.last().text, LoadResText(1460));
+    // Entered but not saved, and the user declines: printing stops.
+    edit(w, "tbTitle")->setText(QStringLiteral("Nur ein Titel"));
+    user.answer(vbNo);
+    w->cmdDrucken_Click();
+    EXPECT_EQ(user.last().text, LoadResText(1461) + "\r\n" + LoadResText(1462));
+    EXPECT_TRUE(printed.isEmpty());
+    // Yes saves (a generic recipe: no tests) and prints the stored recipe.
+    user.answer(vbYes);
+    w->cmdDrucken_Click();
+    ASSERT_EQ(printed.size(), 1);
+    EXPECT_EQ(printed.first(), QString::number(w->RezNummer()));
+    EXPECT_GT(w->RezNummer(), 0);
+    // Without a hook the button says why it is off.
+    EXPECT_FALSE(ctl<QPushButton>(w, "cmdExportRecipe")->isEnabled());
+    EXPECT_EQ(ctl<QPushButton>(w, "cmdExportRecipe")->toolTip(),
+        "In dieser Version noch nicht verfügbar");
+}
+
+TEST_F(RecipeWindow, TemplateTitlesAreUnique)
+{
+    storeRecipe(QStringLiteral("Grundteig"));
+    const qint32 other = storeRecipe(QStringLiteral("Mürbeteig"));
+    ScriptedAnswerer user;
+    FrmMenuData *w = open(other);
+    ASSERT_NE(w, nullptr);
+    edit(w, "tbTitle")->setText(QStringLiteral("grundteig"));
+    user.answer(vbOK);
+    w->cmdApply_Click(1);
+    EXPECT_TRUE(user.last().text.contains("der Titel bereits vergeben ist"));
+    EXPECT_FALSE(w->SaveOk());
+    EXPECT_FALSE(w->Recipe().IsTemplate());
+
+    // A title of its own: a new template record; the loaded recipe stays as it was.
+    edit(w, "tbTitle")->setText(QStringLiteral("Teig-Vorlage"));
+    user.answer(vbOK);
+    w->cmdApply_Click(1);
+    EXPECT_EQ(user.last().title, "Speichern als Template");
+    EXPECT_TRUE(w->SaveOk());
+    const qint32 templateId = w->RezNummer();
+    EXPECT_NE(templateId, other);
+    EXPECT_EQ(value(QStringLiteral("SELECT RezTitle FROM T_REZ_KOPF WHERE ID=%1").arg(other)),
+        "Mürbeteig");
+    EXPECT_NE(value(QStringLiteral("SELECT Template FROM T_REZ_KOPF WHERE ID=%1").arg(templateId))
+                  .toInt(),
+        0);
+
+    // A template saved with the save button may not take another recipe's title either.
+    edit(w, "tbTitle")->setText(QStringLiteral("Mürbeteig"));
+    user.answer(vbOK);
+    w->cmdApply_Click(0);
+    EXPECT_TRUE(user.last().text.contains("der Titel bereits vergeben ist"));
+    EXPECT_EQ(value(QStringLiteral("SELECT RezTitle FROM T_REZ_KOPF WHERE ID=%1").arg(templateId)),
+        "Teig-Vorlage");
+}
+
+TEST_F(RecipeWindow, TypedOriginsFindTheirCountry)
+{
+    const qint32 id = storeRecipe(QStringLiteral("Pasta"));
+    ScriptedAnswerer user;
+    FrmMenuData *w = open(id);
+    ASSERT_NE(w, nullptr);
+    auto *origin = ctl<QComboBox>(w, "tbHerkunft");
+    origin->setEditText(QStringLiteral("italien")); // another letter case: no question
+    w->cmdApply_Click(0);
+    EXPECT_TRUE(w->SaveOk());
+    EXPECT_EQ(origin->currentData().toInt(), 9002);
+    ClRecipe stored;
+    ASSERT_TRUE(stored.LoadByID(id));
+    EXPECT_EQ(stored.OriginID(), 9002);
+
+    // A name that is a category but no country is refused.
+    origin->setEditText(QStringLiteral("Dessert"));
+    user.answer(vbYes).answer(vbOK);
+    w->cmdApply_Click(0);
+    EXPECT_TRUE(user.last().text.startsWith(LoadResText(1420) + "Dessert"));
+    EXPECT_FALSE(w->SaveOk());
+}
+
+TEST_F(RecipeWindow, Screenshot)
+{
+    const QString folder = qEnvironmentVariable("TELLARON_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "TELLARON_SCREENSHOT_DIR not set";
+    const qint32 id = storeRecipe(QStringLiteral("Apfelkuchen mit Streuseln"));
+    ScriptedAnswerer user;
+    FrmMenuData *w = open(id);
+    ASSERT_NE(w, nullptr);
+    w->show();
+    w->resize(w->minimumSize() + QSize(60, 40));
+    const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1"));
+    for (int tab : {0, 1, 3}) {
+        ctl<QTabWidget>(w, "TabRez")->setCurrentIndex(tab);
+        QCoreApplication::processEvents();
+        w->grab().save(
+            QDir(folder).filePath(QStringLiteral("recipe-tab%1-x%2.png").arg(tab).arg(scale)));
+    }
+    programGlobals().User = CurrentUser {QStringLiteral("anna"), 0};
+    FrmMenuData *ro = open(id);
+    ro->show();
+    ro->resize(ro->minimumSize() + QSize(60, 40));
+    QCoreApplication::processEvents();
+    ro->grab().save(QDir(folder).filePath(QStringLiteral("recipe-readonly-x%1.png").arg(scale)));
+}
+
+TEST_F(RecipeWindow, HeaderFieldAids)
+{
+    const qint32 id = storeRecipe(QStringLiteral("Auflauf"));
+    ScriptedAnswerer user;
+    FrmMenuData *w = open(id);
+    ASSERT_NE(w, nullptr);
+    // A typed double quote becomes an apostrophe.
+    QLineEdit *title = edit(w, "tbTitle");
+    QLineEdit *menucard = edit(w, "tbMenucard");
+    title->setText(QString());
+    title->setFocus();
+    typeText(title, QStringLiteral("Omas \"Bester\""));
+    EXPECT_EQ(title->text(), "Omas 'Bester'");
+    // An emptied title takes the menu-card title back when the box is left.
+    title->setText(QString());
+    leave(title);
+    EXPECT_EQ(title->text(), menucard->text());
+    EXPECT_EQ(w->Recipe().Title(), menucard->text());
+    // Keeping times read the German way.
+    edit(w, "tbtiefgekuehlt")->setText(QStringLiteral("2,5 Monate"));
+    EXPECT_EQ(w->Recipe().StorageTime(3), 2);
+    // Typing the start of a country picks it and sets the origin.
+    auto *origin = ctl<QComboBox>(w, "tbHerkunft");
+    origin->lineEdit()->clear();
+    typeText(origin->lineEdit(), QStringLiteral("it"));
+    EXPECT_EQ(origin->currentText(), "Italien");
+    EXPECT_EQ(w->Recipe().OriginID(), 9002);
+    // Text that begins no country leaves the origin as it was.
+    origin->lineEdit()->clear();
+    typeText(origin->lineEdit(), QStringLiteral("xy"));
+    EXPECT_EQ(origin->currentIndex(), -1);
+    EXPECT_EQ(w->Recipe().OriginID(), 9002);
+    // Ctrl+Tab walks the tabs round; F1 opens the topic of the tab shown.
+    auto *tabs = ctl<QTabWidget>(w, "TabRez");
+    tabs->setCurrentIndex(9);
+    EXPECT_EQ(w->helpTopic(), 2011);
+    QKeyEvent ctrlTab(QEvent::KeyPress, Qt::Key_Tab, Qt::ControlModifier);
+    QCoreApplication::sendEvent(title, &ctrlTab);
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    EXPECT_EQ(w->helpTopic(), 588);
+    // Data changed elsewhere: the lists are filled again, the recipe is not reloaded.
+    exec(QStringLiteral("INSERT INTO T_CAT (ID, CatNameD, ErfassungsFlag, LaenderCode, CatType, "
+                        "CatParent, CatWPLevel, CatWPRepeat) VALUES (9004, 'Spanien', -1, -1, 1, "
+                        "0, 0, 0)"));
+    const int countries = origin->count();
+    programGlobals().LastDataChange = Clock::Now().addSecs(5);
+    w->refreshListsWhenStale();
+    EXPECT_EQ(origin->count(), countries + 1);
+    EXPECT_EQ(title->text(), menucard->text());
+}
