@@ -155,6 +155,7 @@ qint32 RecipeSearch::FindFirst(
     m_path = Path::None;
     m_orderClause = OrderClause(sortMode);
     m_lastSql.clear();
+    m_lastErrorText.clear();
 
     SearchCriteria c;
     try {
@@ -181,7 +182,11 @@ qint32 RecipeSearch::FindFirst(
         releaseCursor();
         setResultList(QString());
         m_savedList.clear();
-        interaction::MsgBox(e.message, interaction::vbExclamation);
+        m_lastErrorText = e.message;
+        if (m_quiet)
+            WriteErrorLog({0, e.message, QStringLiteral("ClRecipe.FindFirst")});
+        else
+            interaction::MsgBox(e.message, interaction::vbExclamation);
         return -1;
     } catch (const dao::Error &e) {
         busy(false);
@@ -189,7 +194,11 @@ qint32 RecipeSearch::FindFirst(
         releaseCursor();
         setResultList(QString());
         m_savedList.clear();
-        if (e.number() == dao::errTooFewParameters) {
+        m_lastErrorText = e.description();
+        if (m_quiet) {
+            WriteErrorLog({e.number(), e.description() + QStringLiteral(" / SQL: ") + m_lastSql,
+                QStringLiteral("ClRecipe.FindFirst")});
+        } else if (e.number() == dao::errTooFewParameters) {
             // The query text is for the error log; the user gets the reason in words.
             WriteErrorLog({e.number(), e.description() + QStringLiteral(" / SQL: ") + m_lastSql,
                 QStringLiteral("ClRecipe.FindFirst")});
@@ -513,10 +522,12 @@ bool RecipeSearch::FindFillTree(fill::TreeSink &tree)
     return true;
 }
 
-bool RecipeSearch::FillImportdate(fill::ListSink &combo)
+bool RecipeSearch::FillImportdate(fill::ListSink &combo, QList<QDateTime> *times)
 {
     releaseCursor();
     combo.clear();
+    if (times)
+        times->clear();
     try {
         const auto rs = m_db.OpenRecordset(
             QStringLiteral("SELECT DISTINCT RezImportDate FROM T_REZ_KOPF WHERE RezImportSource<>1 "
@@ -532,6 +543,8 @@ bool RecipeSearch::FillImportdate(fill::ListSink &combo)
                 continue;
             texts.insert(text);
             combo.addItem(text, qint32(database::basedata::DayNumber(when)));
+            if (times)
+                times->append(when);
         }
     } catch (const dao::Error &e) {
         HandleError(e, false, QStringLiteral("ClRecipe.FillImportdate"));
