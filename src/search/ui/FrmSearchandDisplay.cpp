@@ -416,8 +416,9 @@ void FrmSearchandDisplay::showEvent(QShowEvent *event)
     if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
         connect(sub, &QMdiSubWindow::aboutToActivate, this, [this] { Form_Activate(); });
     RestoreFormPosition(this, m_placementKey);
-    // A criterion changed while the window was hidden is described now.
-    UpdateSearchInfo();
+    // A window opened on its criteria page counts now; one that was given a list keeps it.
+    if (!FixedListMode && m_results->rowCount() == 0 && ui->picOptions_0->isVisible())
+        UpdateSearchInfo();
 }
 
 void FrmSearchandDisplay::keyReleaseEvent(QKeyEvent *event)
