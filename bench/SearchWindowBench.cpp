@@ -83,6 +83,12 @@ void fillDatabase(const QString &path)
             db->Execute(QStringLiteral("INSERT INTO T_CAT (ID,CatNameD,ErfassungsFlag) VALUES "
                                        "(%1,'Kategorie %1',-1)")
                             .arg(c));
+        for (int u = 1; u <= 5; ++u)
+            db->Execute(QStringLiteral(
+                "INSERT INTO T_UNIT (ID,UnitShortD,UnitNameD,UnitShortUK,UnitNameUK,UnitShortUS,"
+                "UnitNameUS,ConvMetrisch,ConvMetrischUS,Unscaled,NoFractionOnScale) VALUES "
+                "(%1,'E%1','Einheit %1','u%1','unit %1','u%1','unit %1',1,1,0,0)")
+                            .arg(u));
         db->Execute(QStringLiteral("INSERT INTO T_REZ_KOPFEINHEIT (ID,NameD,NameE,NameF) VALUES "
                                    "(1,'Portionen','servings','portions')"));
         db->Execute(QStringLiteral(

@@ -21,6 +21,7 @@
 #include "platform/dao/Database.h"
 #include "platform/dao/Recordset.h"
 #include "platform/interaction/Interaction.h"
+#include "recipes/ClIngredient.h"
 #include "recipes/ClRecipe.h"
 #include "search/RecipeSearch.h"
 #include "search/SearchDefinition.h"
@@ -127,10 +128,11 @@ FrmSearchandDisplay::FrmSearchandDisplay(QWidget *parent)
     ui->GdZutat->verticalHeader()->hide();
     ui->lbrez->header()->setStretchLastSection(false);
     ui->lbrez->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    for (int c = 1; c < 3; ++c) {
-        ui->lbrez->header()->setSectionResizeMode(c, QHeaderView::Fixed);
-        ui->lbrez->header()->resizeSection(c, 70);
-    }
+    // The mark columns are as wide as their captions.
+    for (int c = 1; c < 3; ++c)
+        ui->lbrez->header()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    ui->lblRezept->setBuddy(ui->lbrez);
+    ui->GdZutat->verticalHeader()->setDefaultSectionSize(ui->GdZutat->fontMetrics().height() + 6);
     m_countTimer = new QTimer(this);
     m_countTimer->setSingleShot(true);
     m_countTimer->setInterval(kLiveCountPauseMs);
@@ -237,6 +239,8 @@ void FrmSearchandDisplay::connectControls()
                 lbrez_ItemClick(current.row());
         });
     connect(ui->lbrez, &QTreeView::doubleClicked, this, [this] { lbrez_dblClick(); });
+    // Enter or a double click on an ingredient line opens what it refers to.
+    connect(ui->GdZutat, &QTableView::activated, this, [this] { GdZutat_ButtonClick(); });
 }
 
 // ---- set-up ------------------------------------------------------------------------------
@@ -1437,6 +1441,26 @@ bool FrmSearchandDisplay::lbrez_KeyPress(QChar key)
     if (match >= 0)
         lbrez_ItemClick(match);
     return true;
+}
+
+void FrmSearchandDisplay::GdZutat_ButtonClick()
+{
+    const QModelIndex current = ui->GdZutat->currentIndex();
+    if (!DetailRecipe || !current.isValid())
+        return;
+    ClIngredient *line = DetailRecipe->Ingredient(current.row() + 1);
+    if (!line || line->IsTrenner())
+        return;
+    if (line->IsRecipe()) {
+        OpenRecipeEditor(line->BLSid().toInt(), 0, 0);
+        return;
+    }
+    if (line->BLSCode().trimmed().isEmpty() || line->BLSid().toInt() <= 0) {
+        MsgBox(QStringLiteral("Zu dieser Position gibt es keine weiteren Informationen !"),
+            vbInformation);
+        return;
+    }
+    notAvailable(QStringLiteral("Die Nahrungsmittel-Information"));
 }
 
 void FrmSearchandDisplay::lbrez_dblClick()

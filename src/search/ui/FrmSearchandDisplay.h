@@ -94,6 +94,8 @@ public:
     // Type-ahead: a printable key opens the small search box; true when the key was taken.
     bool lbrez_KeyPress(QChar key);
     void cmdNewFullEdit_Click(int index);
+    // The current ingredient line: its recipe in a recipe window, else what is known of it.
+    void GdZutat_ButtonClick();
     void ArrangeDisplayPane();
     QString GetMarkedRecipeIDs();
     QString GetAllRecipeIDs();
