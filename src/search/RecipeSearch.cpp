@@ -493,13 +493,16 @@ bool RecipeSearch::FindFillList(ResultList &list, bool byTitle, bool keepSelecti
     }
     if (!m_cursorOpen)
         return false;
+    // 100,000 rows fill a window: no formatting per key, the two marks shared.
+    list.reserve(qsizetype(m_rows.size() - std::min(m_pos, m_rows.size())));
+    const QString child = QStringLiteral(">");
+    const QString picture = QStringLiteral("*");
     for (; m_pos < m_rows.size(); ++m_pos) {
         const ResultRow &r = m_rows[m_pos];
         ResultListItem item;
-        item.key = QStringLiteral("R%1").arg(r.id);
+        item.key = u'R' + QString::number(r.id);
         item.text = r.title;
-        item.subItems = {r.parent > 0 ? QStringLiteral(">") : QString(),
-            r.picture ? QStringLiteral("*") : QString()};
+        item.subItems = {r.parent > 0 ? child : QString(), r.picture ? picture : QString()};
         list.add(item);
     }
     if (!remembered.isEmpty() && list.contains(remembered))

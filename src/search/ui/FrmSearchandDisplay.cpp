@@ -128,9 +128,14 @@ FrmSearchandDisplay::FrmSearchandDisplay(QWidget *parent)
     ui->GdZutat->verticalHeader()->hide();
     ui->lbrez->header()->setStretchLastSection(false);
     ui->lbrez->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    // The mark columns are as wide as their captions.
-    for (int c = 1; c < 3; ++c)
-        ui->lbrez->header()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    // The mark columns are as wide as their captions (measured once, not over 100,000 rows).
+    for (int c = 1; c < 3; ++c) {
+        ui->lbrez->header()->setSectionResizeMode(c, QHeaderView::Fixed);
+        ui->lbrez->header()->resizeSection(c,
+            ui->lbrez->header()->fontMetrics().horizontalAdvance(
+                m_results->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString())
+                + 4 * ui->lbrez->header()->fontMetrics().averageCharWidth());
+    }
     ui->lblRezept->setBuddy(ui->lbrez);
     ui->GdZutat->verticalHeader()->setDefaultSectionSize(ui->GdZutat->fontMetrics().height() + 6);
     m_countTimer = new QTimer(this);
@@ -356,7 +361,7 @@ void FrmSearchandDisplay::Start()
     DoEvents();
     ResultList list;
     finder.FindFillList(list, sortMode() == 0, false);
-    std::vector<ResultListItem> rows(list.items().begin(), list.items().end());
+    std::vector<ResultListItem> rows = list.takeItems();
     m_results->setItems(std::move(rows));
     ui->lblAnzahl->setText(QStringLiteral(" (%1)").arg(m_results->rowCount()));
     ui->lbtooltip->hide();
@@ -1632,7 +1637,7 @@ void FrmSearchandDisplay::SetCookbook(qint32 bookID, qint32 &count)
             }
         }
         if (n > 0) {
-            std::vector<ResultListItem> rows(list.items().begin(), list.items().end());
+            std::vector<ResultListItem> rows = list.takeItems();
             m_results->setItems(std::move(rows));
             m_searchParam = definition;
             LastRefresh = Clock::Now();
@@ -1695,7 +1700,7 @@ void FrmSearchandDisplay::SetRezListe(const QString &idList)
         return;
     }
     ui->cmdRefresh->setEnabled(true);
-    std::vector<ResultListItem> rows(list.items().begin(), list.items().end());
+    std::vector<ResultListItem> rows = list.takeItems();
     m_results->setItems(std::move(rows));
     ui->lblMultiSel->clear();
     ShowStatus(-1, -1, QString());

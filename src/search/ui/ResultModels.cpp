@@ -14,10 +14,8 @@ void ResultListModel::setItems(std::vector<ResultListItem> items)
 {
     beginResetModel();
     m_items = std::move(items);
+    // The key index is made when first asked for: most lists are never searched by key.
     m_rows.clear();
-    m_rows.reserve(qsizetype(m_items.size()));
-    for (size_t i = 0; i < m_items.size(); ++i)
-        m_rows.insert(m_items[i].key, int(i));
     endResetModel();
 }
 
@@ -28,7 +26,7 @@ void ResultListModel::clear()
 
 bool ResultListModel::append(const ResultListItem &item)
 {
-    if (m_rows.contains(item.key))
+    if (rowOfKey(item.key) >= 0)
         return false;
     const int row = int(m_items.size());
     beginInsertRows(QModelIndex(), row, row);
@@ -47,6 +45,12 @@ qint32 ResultListModel::recipeId(int row) const
 
 int ResultListModel::rowOfKey(const QString &key) const
 {
+    if (m_rows.size() != qsizetype(m_items.size())) {
+        m_rows.clear();
+        m_rows.reserve(qsizetype(m_items.size()));
+        for (size_t i = 0; i < m_items.size(); ++i)
+            m_rows.insert(m_items[i].key, int(i));
+    }
     return m_rows.value(key, -1);
 }
 

@@ -38,7 +38,7 @@ public:
 
 private:
     std::vector<ResultListItem> m_items;
-    QHash<QString, int> m_rows;
+    mutable QHash<QString, int> m_rows; // key -> row, made on first use
 };
 
 // Columns "Menge", "Einheit", "Produkt": the ingredient lines of the displayed recipe, read
