@@ -223,6 +223,12 @@ int main(int argc, char *argv[])
         result->lbrez_ItemClick(0);
         settle();
         result->grab().save(grabFolder + QStringLiteral("/result-") + scale + ".png");
+        // The smallest the layout allows, as on a small screen.
+        criteria->resize(criteria->minimumSizeHint());
+        settle();
+        criteria->grab().save(grabFolder + QStringLiteral("/smallest-") + scale + ".png");
+        std::fprintf(
+            stderr, "smallest criteria page: %dx%d\n", criteria->width(), criteria->height());
         criteria->ui->OptSuche_0->click();
         criteria->resize(1300, 800);
         settle();

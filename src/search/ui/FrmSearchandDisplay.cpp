@@ -35,6 +35,7 @@
 #include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QSet>
 #include <QTimer>
 #include <algorithm>
@@ -115,6 +116,15 @@ FrmSearchandDisplay::FrmSearchandDisplay(QWidget *parent)
 {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
+    // The criteria page scrolls, so the window fits a small screen at a large scale factor;
+    // its lists take the height there is (a few lines at least) rather than their own wish.
+    setMinimumSize(640, 480);
+    const std::pair<QListWidget *, int> lists[] = {{ui->lbZut, 7}, {ui->lbGeraet, 7},
+        {ui->lbSprache, 6}, {ui->lbCategory, 4}, {ui->lbHerkunft, 4}, {ui->lbTemplate, 4}};
+    for (const auto &[list, lines] : lists) {
+        list->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+        list->setMinimumHeight(list->fontMetrics().height() * lines);
+    }
     setProperty("tag", QStringLiteral("REZDISPL"));
     OptSuche = {ui->OptSuche_0, ui->OptSuche_1, ui->OptSuche_2};
     chkSort = {ui->chkSort_0, ui->chkSort_1};
@@ -576,6 +586,9 @@ void FrmSearchandDisplay::TabMode_Click()
     ui->bottomEdge->setVisible(criteria);
     ui->picOptions_1->setVisible(result);
     // Beside the criteria the result page takes the room the hidden columns leave.
+    ui->picOptions_0->setMaximumWidth(criteria && result ? ui->criteriaContents->sizeHint().width()
+                + ui->criteriaScroll->verticalScrollBar()->sizeHint().width()
+                                                         : QWIDGETSIZE_MAX);
     ui->layoutPages->setStretch(0, criteria && !result ? 1 : 0);
     ui->layoutPages->setStretch(1, result ? 1 : 0);
     ui->picOptions_0->setEnabled(criteria);
