@@ -155,6 +155,7 @@ qint32 RecipeSearch::FindFirst(
     m_path = Path::None;
     m_orderClause = OrderClause(sortMode);
     m_lastSql.clear();
+    m_lastErrorText.clear();
 
     SearchCriteria c;
     try {
@@ -181,7 +182,11 @@ qint32 RecipeSearch::FindFirst(
         releaseCursor();
         setResultList(QString());
         m_savedList.clear();
-        interaction::MsgBox(e.message, interaction::vbExclamation);
+        m_lastErrorText = e.message;
+        if (m_quiet)
+            WriteErrorLog({0, e.message, QStringLiteral("ClRecipe.FindFirst")});
+        else
+            interaction::MsgBox(e.message, interaction::vbExclamation);
         return -1;
     } catch (const dao::Error &e) {
         busy(false);
@@ -189,7 +194,11 @@ qint32 RecipeSearch::FindFirst(
         releaseCursor();
         setResultList(QString());
         m_savedList.clear();
-        if (e.number() == dao::errTooFewParameters) {
+        m_lastErrorText = e.description();
+        if (m_quiet) {
+            WriteErrorLog({e.number(), e.description() + QStringLiteral(" / SQL: ") + m_lastSql,
+                QStringLiteral("ClRecipe.FindFirst")});
+        } else if (e.number() == dao::errTooFewParameters) {
             // The query text is for the error log; the user gets the reason in words.
             WriteErrorLog({e.number(), e.description() + QStringLiteral(" / SQL: ") + m_lastSql,
                 QStringLiteral("ClRecipe.FindFirst")});
@@ -484,13 +493,16 @@ bool RecipeSearch::FindFillList(ResultList &list, bool byTitle, bool keepSelecti
     }
     if (!m_cursorOpen)
         return false;
+    // 100,000 rows fill a window: no formatting per key, the two marks shared.
+    list.reserve(qsizetype(m_rows.size() - std::min(m_pos, m_rows.size())));
+    const QString child = QStringLiteral(">");
+    const QString picture = QStringLiteral("*");
     for (; m_pos < m_rows.size(); ++m_pos) {
         const ResultRow &r = m_rows[m_pos];
         ResultListItem item;
-        item.key = QStringLiteral("R%1").arg(r.id);
+        item.key = u'R' + QString::number(r.id);
         item.text = r.title;
-        item.subItems = {r.parent > 0 ? QStringLiteral(">") : QString(),
-            r.picture ? QStringLiteral("*") : QString()};
+        item.subItems = {r.parent > 0 ? child : QString(), r.picture ? picture : QString()};
         list.add(item);
     }
     if (!remembered.isEmpty() && list.contains(remembered))
@@ -513,10 +525,12 @@ bool RecipeSearch::FindFillTree(fill::TreeSink &tree)
     return true;
 }
 
-bool RecipeSearch::FillImportdate(fill::ListSink &combo)
+bool RecipeSearch::FillImportdate(fill::ListSink &combo, QList<QDateTime> *times)
 {
     releaseCursor();
     combo.clear();
+    if (times)
+        times->clear();
     try {
         const auto rs = m_db.OpenRecordset(
             QStringLiteral("SELECT DISTINCT RezImportDate FROM T_REZ_KOPF WHERE RezImportSource<>1 "
@@ -532,6 +546,8 @@ bool RecipeSearch::FillImportdate(fill::ListSink &combo)
                 continue;
             texts.insert(text);
             combo.addItem(text, qint32(database::basedata::DayNumber(when)));
+            if (times)
+                times->append(when);
         }
     } catch (const dao::Error &e) {
         HandleError(e, false, QStringLiteral("ClRecipe.FillImportdate"));

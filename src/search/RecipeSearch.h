@@ -95,8 +95,9 @@ public:
     // The result as tree nodes "R" + id; a child under its parent when that came first.
     bool FindFillTree(fill::TreeSink &tree);
     // Every import time of imported recipes, newest first: the general date text with the day
-    // number as item data. Closes the cursor.
-    bool FillImportdate(fill::ListSink &combo);
+    // number as item data. Closes the cursor. times, when given, receives the import time of
+    // each entry in list order, so a caller can compare times rather than texts.
+    bool FillImportdate(fill::ListSink &combo, QList<QDateTime> *times = nullptr);
     // The family tree around a recipe, every node expanded: recipeId 0 climbs from the
     // caller's own recipe (ownId, ownParent) to its oldest ancestor. selectKey receives the
     // key of the own recipe's node (to be selected and scrolled into view), or empty.
@@ -106,6 +107,11 @@ public:
     // The yield units that name the unit in captions (the recipe object's table); null: the
     // global one. Not owned.
     void SetRecipeUnits(const clsRecipeUnit *units) { m_units = units; }
+
+    // Quiet: a failing FindFirst shows no message; the reason goes to the error log and to
+    // LastErrorText (the live count of the search window runs on every criteria change).
+    void SetQuietErrors(bool quiet) { m_quiet = quiet; }
+    const QString &LastErrorText() const { return m_lastErrorText; }
 
     // The order clause of a sort mode, as the display query uses it.
     static QString OrderClause(qint32 sortMode);
@@ -132,6 +138,8 @@ private:
     QString m_decoded;
     QString m_orderClause;
     bool m_cursorOpen = false;
+    bool m_quiet = false;
+    QString m_lastErrorText;
     std::vector<ResultRow> m_rows;
     size_t m_pos = 0;
 };

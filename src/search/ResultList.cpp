@@ -18,6 +18,19 @@ bool ResultList::add(const ResultListItem &item)
     return true;
 }
 
+void ResultList::reserve(qsizetype n)
+{
+    m_items.reserve(size_t(n));
+    m_index.reserve(n);
+}
+
+std::vector<ResultListItem> ResultList::takeItems()
+{
+    std::vector<ResultListItem> items = std::move(m_items);
+    clear();
+    return items;
+}
+
 const ResultListItem *ResultList::find(const QString &key) const
 {
     const auto it = m_index.constFind(key);

@@ -24,6 +24,9 @@ public:
     bool contains(const QString &key) const { return m_index.contains(key); }
     const ResultListItem *find(const QString &key) const;
     const std::vector<ResultListItem> &items() const { return m_items; }
+    void reserve(qsizetype n);
+    // Hands the rows over (a window's model takes them without a copy); the list is empty after.
+    std::vector<ResultListItem> takeItems();
     qsizetype size() const { return qsizetype(m_items.size()); }
 
     // The selected item's key; empty for none.

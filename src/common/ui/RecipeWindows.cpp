@@ -100,6 +100,11 @@ QWidget *ShowRecipeList(const QString &idList, qint32 bookID, const QString &cap
     } else {
         list->SetSearch_All();
     }
+    // A feed that found nothing has closed the window; it is not shown again.
+    if (chosen->property("unloaded").toBool()) {
+        window = nullptr;
+        return nullptr;
+    }
     showWindow(chosen);
     list->showResultPage();
     return chosen;

@@ -35,6 +35,8 @@
 #include "recipes/RecipeHelpers.h"
 #include "recipes/RecipePictureExport.h"
 #include "recipes/ui/FrmUnitManagement.h"
+#include "search/RecipeSearch.h"
+#include "search/ui/FrmSearchandDisplay.h"
 #include "shell/MenuCommands.h"
 #include "shell/ShellGlobals.h"
 #include "shell/ShellHooks.h"
@@ -237,6 +239,47 @@ void installUnitWindow()
           };
 }
 
+// The search window: the menu, the toolbar and ShowRecipeList make it through the factory.
+void installSearchWindow()
+{
+    search::ui::InstallSearchWindow(
+        [](QWidget *w) { w->setWindowIcon(ShellIcon(QStringLiteral("Lupe"))); });
+    // The search sets the pointer at every step and clears it once: one pointer, not a stack.
+    search::searchHooks().busyPointer = [](bool busy) {
+        static bool shown = false;
+        if (busy == shown)
+            return;
+        shown = busy;
+        if (busy)
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QGuiApplication::restoreOverrideCursor();
+    };
+    shellHooks().showSearchWindow = [] {
+        WaitCursor wait(true);
+        QWidget *w = recipeWindowFactories().createSearchWindow();
+        recipeWindowFactories().showWindow(w);
+        w->raise();
+        w->activateWindow();
+        if (auto *search = qobject_cast<search::ui::FrmSearchandDisplay *>(w))
+            search->focusSearchText();
+    };
+    RegisterMenuCommand(QStringLiteral("Mnu01Suchen"), [] { shellHooks().showSearchWindow(); });
+    // The recycle bin and the duplicates cookbook in a new result window each.
+    RegisterMenuCommand(QStringLiteral("Mnu02TrashView"), [] {
+        bool newWindow = true;
+        QWidget *window = nullptr;
+        ShowRecipeList(
+            QString(), clBook::kRecycleBin, LoadResText(358), QString(), newWindow, window);
+    });
+    RegisterMenuCommand(QStringLiteral("MnUExtraDupeView"), [] {
+        bool newWindow = true;
+        QWidget *window = nullptr;
+        ShowRecipeList(
+            QString(), clBook::kDuplicatesBook, LoadResText(359), QString(), newWindow, window);
+    });
+}
+
 void installDatabaseCommands()
 {
     RegisterMenuCommand(QStringLiteral("Mnu01DBOpen"), [] {
@@ -295,6 +338,7 @@ void InstallShellServices()
     installUnitWindow();
     InstallCategoryWindows();
     InstallEditorWindows();
+    installSearchWindow();
     recipes::InstallRecipePictureExport();
     editor::ui::InstallRecipeWindow();
     RegisterMenuCommand(QStringLiteral("Mnu01NeuBlanko"), [] { editor::ui::OpenBlankRecipe(); });

@@ -1,0 +1,243 @@
+// Times the search window on generated recipes (100,000 by default) and prints
+//   search-window-fill-ms <n>  opening a window on all recipes of the base cookbook until the
+//                              first rows are painted
+//   live-count-ms <n>          one criteria change (a category checked beside a title word) until
+//                              the updated count shows, the typing pause not counted
+// Usage: search_window_bench [recipes] [--grab folder]; --grab also saves pictures of both pages
+// (criteria-<scale>.png, result-<scale>.png) for looking at the layout.
+#include "categories/clBook.h"
+#include "common/AppContext.h"
+#include "common/ProgramGlobals.h"
+#include "common/Settings.h"
+#include "database/DataFolder.h"
+#include "database/DatabaseTemplate.h"
+#include "database/SchemaBuilder.h"
+#include "database/WorkDatabase.h"
+#include "platform/clock/Clock.h"
+#include "platform/dao/Dao.h"
+#include "platform/dao/JetFunctions.h"
+#include "platform/registry/Registry.h"
+#include "recipes/GlobalData.h"
+#include "search/ui/FrmSearchandDisplay.h"
+#include "search/ui/ResultModels.h"
+
+#include "ui_FrmSearchandDisplay.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <QTreeView>
+#include <cstdio>
+#include <random>
+#include <sqlite3.h>
+
+namespace {
+
+int recipeCount = 100000;
+
+void check(int rc, sqlite3 *db, int expected = SQLITE_OK)
+{
+    if (rc != expected) {
+        std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
+        std::exit(1);
+    }
+}
+
+struct Insert {
+    Insert(sqlite3 *database, const char *sql)
+        : db(database)
+    {
+        check(sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr), db);
+    }
+    ~Insert() { sqlite3_finalize(stmt); }
+    Insert &text(int i, const QString &value)
+    {
+        const QByteArray utf8 = value.toUtf8();
+        sqlite3_bind_text(stmt, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    Insert &num(int i, qint64 value)
+    {
+        sqlite3_bind_int64(stmt, i, value);
+        return *this;
+    }
+    void run()
+    {
+        check(sqlite3_step(stmt), db, SQLITE_DONE);
+        sqlite3_reset(stmt);
+    }
+    sqlite3 *db;
+    sqlite3_stmt *stmt = nullptr;
+};
+
+// German titles with umlauts, three lines, one or two categories, a preparation text; fixed
+// seed, so every run opens the same collection.
+void fillDatabase(const QString &path)
+{
+    {
+        auto db = dao::CreateDatabase(path);
+        database::CreateWorkSchema(*db);
+        database::WriteCreationRow(*db);
+        for (int c = 1; c <= 20; ++c)
+            db->Execute(QStringLiteral("INSERT INTO T_CAT (ID,CatNameD,ErfassungsFlag) VALUES "
+                                       "(%1,'Kategorie %1',-1)")
+                            .arg(c));
+        for (int u = 1; u <= 5; ++u)
+            db->Execute(QStringLiteral(
+                "INSERT INTO T_UNIT (ID,UnitShortD,UnitNameD,UnitShortUK,UnitNameUK,UnitShortUS,"
+                "UnitNameUS,ConvMetrisch,ConvMetrischUS,Unscaled,NoFractionOnScale) VALUES "
+                "(%1,'E%1','Einheit %1','u%1','unit %1','u%1','unit %1',1,1,0,0)")
+                            .arg(u));
+        db->Execute(QStringLiteral("INSERT INTO T_REZ_KOPFEINHEIT (ID,NameD,NameE,NameF) VALUES "
+                                   "(1,'Portionen','servings','portions')"));
+        db->Execute(QStringLiteral(
+            "INSERT INTO T_BLS_FDESC (DINDEX,DKEY,DDESC,DDIM) VALUES (7,'ZE','Eiweiß','g')"));
+        db->Execute(QStringLiteral("INSERT INTO T_BLS_TREE (BLSKEY,BLSDesc) VALUES ('B','Brot')"));
+        db->Close();
+    }
+    sqlite3 *raw = nullptr;
+    check(sqlite3_open(path.toUtf8().constData(), &raw), raw);
+    dao::RegisterJetFunctions(raw);
+    const QStringList dishes {QStringLiteral("Apfelkuchen"), QStringLiteral("Kürbissuppe"),
+        QStringLiteral("Rote Grütze"), QStringLiteral("Käsespätzle"), QStringLiteral("Möhrensalat"),
+        QStringLiteral("Brötchen"), QStringLiteral("Rührei"), QStringLiteral("Kartoffelknödel"),
+        QStringLiteral("Schnitzel"), QStringLiteral("Linsensuppe")};
+    const QStringList styles {QStringLiteral("mit Sahne"), QStringLiteral("nach Omas Art"),
+        QStringLiteral("überbacken"), QStringLiteral("süß-sauer"), QStringLiteral("vom Blech")};
+    std::mt19937 rnd(20261214);
+    auto pick = [&](int n) { return int(rnd() % unsigned(n)); };
+    check(sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr), raw);
+    {
+        Insert recipe(raw,
+            "INSERT INTO T_REZ_KOPF (ID,RezTitle,RezParent,Template,FlagDeleted,Fingerprint1,"
+            "Fingerprint2,RezSprache) VALUES (?,?,0,0,0,?,?,0)");
+        Insert line(raw, "INSERT INTO T_REZ_ZUTAT (ID,No,ZutText,ZutBLSID) VALUES (?,?,?,0)");
+        Insert category(raw, "INSERT INTO T_REZ_CAT_NDX (ID,CatID,CatPrimary) VALUES (?,?,?)");
+        Insert text(raw, "INSERT INTO T_REZ_ANWEIS (ID,No,AnwText) VALUES (?,1,?)");
+        for (int id = 1; id <= recipeCount; ++id) {
+            recipe.num(1, id)
+                .text(2, dishes[pick(dishes.size())] + u' ' + styles[pick(styles.size())])
+                .num(3, pick(1 << 30))
+                .num(4, pick(1 << 30))
+                .run();
+            for (int no = 1; no <= 3; ++no)
+                line.num(1, id)
+                    .num(2, no)
+                    .text(3, QStringLiteral("200 g Zutat %1").arg(pick(50)))
+                    .run();
+            const int first = 1 + pick(20);
+            category.num(1, id).num(2, first).num(3, -1).run();
+            if (pick(2) == 0)
+                category.num(1, id).num(2, first % 20 + 1).num(3, 0).run();
+            text.num(1, id).text(2, QStringLiteral("Alles gut verrühren und backen.")).run();
+        }
+    }
+    check(sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr), raw);
+    check(sqlite3_exec(raw, "ANALYZE", nullptr, nullptr, nullptr), raw);
+    sqlite3_close(raw);
+}
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    Clock::SettleTimeZone();
+    QApplication app(argc, argv);
+    QString grabFolder;
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg == QStringLiteral("--grab") && i + 1 < argc)
+            grabFolder = QString::fromLocal8Bit(argv[++i]);
+        else
+            recipeCount = std::max(1, arg.toInt());
+    }
+    QTemporaryDir dir;
+    appContext().SettingsFilePath = dir.filePath(QStringLiteral("Tellaron.INI"));
+    appContext().TempFolder = dir.path() + u'/';
+    registry::setStoreFolder(dir.filePath(QStringLiteral("store")));
+    qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("xdg")).toLocal8Bit());
+    database::SetProgramFolder(dir.path());
+    database::InitDataFolder();
+    recipes::InstallGlobalDataLoader();
+    const QString path = dir.filePath(QStringLiteral("Tellaron.db"));
+    fillDatabase(path);
+    SaveSetting(QString(), QStringLiteral("Database"), path, true);
+    database::OpenWorkDatabase();
+    if (!database::WorkDatabase()) {
+        std::fprintf(stderr, "work database not opened\n");
+        return 1;
+    }
+    programGlobals().Settings.RezSearchType = 2;
+
+    // Fill: the window on all recipes of the base cookbook, until its first rows are painted.
+    QElapsedTimer t;
+    t.start();
+    auto *result = new search::ui::FrmSearchandDisplay();
+    result->resize(1200, 800);
+    result->SetSearch_All();
+    result->show();
+    settle();
+    const qint64 fillMs = t.elapsed();
+    const int rows = result->resultModel().rowCount();
+    std::printf("search-window-fill-ms %lld\n", fillMs);
+    std::fprintf(stderr, "rows listed: %d\n", rows);
+
+    // Live count: a title word is typed, then one category is checked.
+    auto *criteria = new search::ui::FrmSearchandDisplay();
+    criteria->resize(1200, 800);
+    criteria->show();
+    settle();
+    criteria->ui->tbSearchtext->setText(QStringLiteral("kürbis"));
+    emit criteria->ui->tbSearchtext->textEdited(criteria->ui->tbSearchtext->text());
+    criteria->FlushLiveCount();
+    QListWidgetItem *category = nullptr;
+    for (int i = 0; i < criteria->ui->lbCategory->count(); ++i)
+        if (criteria->ui->lbCategory->item(i)->data(Qt::UserRole).toInt() == 5)
+            category = criteria->ui->lbCategory->item(i);
+    if (!category) {
+        std::fprintf(stderr, "category 5 not listed\n");
+        return 1;
+    }
+    qint64 best = -1;
+    for (int round = 0; round < 3; ++round) {
+        t.restart();
+        category->setCheckState(round % 2 == 0 ? Qt::Checked : Qt::Unchecked);
+        criteria->FlushLiveCount();
+        settle();
+        const qint64 ms = t.elapsed();
+        best = best < 0 ? ms : std::min(best, ms);
+        std::fprintf(stderr, "count: %s\n", qPrintable(criteria->ui->lblSearchCount->text()));
+    }
+    std::printf("live-count-ms %lld\n", best);
+
+    if (!grabFolder.isEmpty()) {
+        const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1"));
+        criteria->grab().save(grabFolder + QStringLiteral("/criteria-") + scale + ".png");
+        result->lbrez_ItemClick(0);
+        settle();
+        result->grab().save(grabFolder + QStringLiteral("/result-") + scale + ".png");
+        // The smallest the layout allows, as on a small screen.
+        criteria->resize(criteria->minimumSizeHint());
+        settle();
+        criteria->grab().save(grabFolder + QStringLiteral("/smallest-") + scale + ".png");
+        std::fprintf(
+            stderr, "smallest criteria page: %dx%d\n", criteria->width(), criteria->height());
+        criteria->ui->OptSuche_0->click();
+        criteria->resize(1300, 800);
+        settle();
+        criteria->TabMode_Click();
+        settle();
+        criteria->grab().save(grabFolder + QStringLiteral("/beside-") + scale + ".png");
+    }
+    delete criteria;
+    delete result;
+    database::CloseWorkDatabase();
+    return rows > 0 ? 0 : 1;
+}

@@ -1,0 +1,213 @@
+// The search window: a criteria page that describes the search and counts its hits while the
+// user sets it up, and a result page with the result list and a detail pane of the chosen
+// recipe. Several can be open at once; every one carries the tag "REZDISPL". Other windows
+// feed it through SetCookbook, SetSearch_All, SetRezListe, SetImportDate and SearchParam.
+#pragma once
+
+#include "common/ui/RecipeWindows.h"
+
+#include <QDateTime>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <array>
+#include <memory>
+
+namespace Ui {
+class FrmSearchandDisplay;
+}
+
+class ClRecipe;
+class QAbstractItemView;
+class QListWidget;
+class QListWidgetItem;
+class QRadioButton;
+class QTimer;
+
+namespace search {
+struct SearchPageState;
+}
+
+namespace search::ui {
+
+class IngredientGridModel;
+class ResultListModel;
+
+// The result list the last GetAllRecipeIDs handed over (RecipeActionList); null when the
+// hand-over holds marked recipes.
+QPointer<QAbstractItemView> &RecipeActionList();
+
+class FrmSearchandDisplay : public QWidget, public RecipeListWindow {
+    Q_OBJECT
+public:
+    explicit FrmSearchandDisplay(QWidget *parent = nullptr);
+    ~FrmSearchandDisplay() override;
+
+    // ---- life cycle and search run ----
+    void Start();
+    void cmdSearch_Click() { Start(); }
+    void cmdRefresh_Click();
+    // Append one recipe to the list (public members of the window that nothing calls).
+    void FillRezItem(ClRecipe &recipe);
+    void FillRezDetail(qint32 recipeID);
+    void Form_Activate();
+    void chkSearchCheck_Click();
+    void chkSort_Click(int index);
+    void chkDispGross_Click();
+
+    // ---- criteria page ----
+    void TabMode_Click();
+    void OptSuche_Click(int index);
+    void ClearSearch();
+    void cmdClear_Click();
+    void tbSearchtext_LostFocus();
+    void chkNummern_Click();
+    void chkImportDate_Click();
+    void chkImportTyp_Click();
+    void RefreshSearchCat();
+    void lbCategory_Click(QListWidgetItem *item);
+    void cmdCatNo_Click();
+    void cmdLandunsel_Click();
+    void cmdToolUnsel_Click();
+    void chkCatOwn_Click();
+    void chkCatActivated_Click();
+    void chkCatMain_Click();
+    void cmdZutAdd_Click();
+    void cmdZutDel_Click();
+    void chkBLSOnly_Click();
+    void chkZutAlle_Click();
+    void chkZutNicht_Click();
+    void FillLanguageList();
+
+    // ---- description and live count ----
+    QString SaveSearchData();
+    void SearchCriteriaChanged();
+    void UpdateSearchInfo();
+    // Runs a live count that waits for its short pause at once (tests and the bench).
+    void FlushLiveCount();
+    bool LiveCountPending() const;
+
+    // ---- result list and detail pane ----
+    // Shows the recipe of a row (-1: nothing) in the detail pane.
+    void lbrez_ItemClick(int row);
+    void lbrez_dblClick();
+    // Type-ahead: a printable key opens the small search box; true when the key was taken.
+    bool lbrez_KeyPress(QChar key);
+    void cmdNewFullEdit_Click(int index);
+    // The current ingredient line: its recipe in a recipe window, else what is known of it.
+    void GdZutat_ButtonClick();
+    void ArrangeDisplayPane();
+    QString GetMarkedRecipeIDs();
+    QString GetAllRecipeIDs();
+
+    // ---- feeds ----
+    void SetCookbook(qint32 bookID, qint32 &count);
+    void SetRezListe(const QString &idList) override;
+    void SetImportDate(const QDateTime &importTime);
+    void SetSearch_All() override;
+    void StartViaModalWindow(QWidget *caller);
+    QString SearchParam() const { return m_searchParam; }
+    void setSearchParam(const QString &searchDefinition) override;
+
+    // RecipeListWindow
+    void setFixedListMode(bool fixed) override { FixedListMode = fixed; }
+    void clearMultiSelection() override;
+    void setHelpTopic(qint32 topic) override { m_helpTopic = topic; }
+    void SetCookbook(qint32 bookID) override;
+    void showResultPage() override;
+
+    // The focus into the search text (the menu command opens the window so).
+    void focusSearchText();
+
+    // The rows of the result list.
+    ResultListModel &resultModel() const { return *m_results; }
+    IngredientGridModel &ingredientModel() const { return *m_ingredients; }
+    // False once a feed found nothing and closed the window.
+    bool isUnloaded() const { return m_unloaded; }
+    qint32 scopeBookID() const { return ScopeBookID; }
+    bool showResultBeside() const { return ShowResultBeside; }
+    QString searchInfoLine() const { return SearchInfoLine; }
+
+    // Public window state.
+    QDateTime LastRefresh; // invalid (Empty) until the first search
+    bool FixedListMode = false;
+    std::unique_ptr<ClRecipe> DetailRecipe;
+
+    std::unique_ptr<::Ui::FrmSearchandDisplay> ui;
+
+protected:
+    bool event(QEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void Form_Load();
+    void connectControls();
+    void fillImportTypes();
+    void fillLiterature();
+    void fillCookbooks();
+    void runLiveCount();
+    void showCount(qint32 count, const QString &error);
+    void clearResultDisplay();
+    void enableSpecialPickers();
+    void applyRecycleBinRestrictions();
+    void unloadWindow();
+    qint32 sortMode() const;
+    QString describeCriteria();
+    QString categoryNames(qint32 &count);
+    void collectPage(SearchPageState &page) const;
+    void uncheckAll(QListWidget *list);
+    static QList<qint32> checkedIds(const QListWidget *list);
+    void makeCheckable(QListWidget *list);
+    QRadioButton *chosenSpecial() const;
+    void chooseTab(int index);
+    void notAvailable(const QString &what);
+
+    std::unique_ptr<ResultListModel> m_results;
+    std::unique_ptr<IngredientGridModel> m_ingredients;
+    QTimer *m_countTimer = nullptr;
+    std::array<QRadioButton *, 3> OptSuche {};
+    std::array<QRadioButton *, 2> chkSort {};
+    std::array<QRadioButton *, 2> optTextSearch {};
+
+    QString m_searchParam;
+    qint32 ScopeBookID = 0;
+    QString SearchInfoLine;
+    QString ResultCaption;
+    QString FixedIdList;
+    QString DefaultTemplateMark;
+    QPointer<QWidget> ModalCaller;
+    bool ModalStart = false;
+    bool BusyLoading = false;
+    bool CancelLoading = false;
+    bool ShowResultBeside = false;
+    bool UseAlternativDisplay = false;
+    bool SuppressSearchInfo = false;
+    bool SuppressLiveCount = false;
+    qint32 SuppressedCounts = 0;
+    bool m_refreshCatBusy = false;
+    bool m_categoryClickBusy = false;
+    bool m_tabBusy = false;
+    bool m_displayBusy = false;
+    bool m_starting = false;
+    bool m_counting = false;
+    bool m_countAgain = false;
+    bool m_retryOnActivate = false;
+    bool m_unloaded = false;
+    bool m_loaded = false;
+    bool m_recycleRestricted = false;
+    qint32 m_helpTopic = 2028;
+    qint32 m_searchMode = 0;
+    QString m_searchTextTag;
+    QList<QDateTime> m_importTimes;
+    QString m_placementKey = QStringLiteral("RezSearch");
+};
+
+// Registers the window with the recipe-window factories; prepare gets every new window (the
+// shell gives it its icon).
+void InstallSearchWindow(const std::function<void(QWidget *)> &prepare);
+
+} // namespace search::ui

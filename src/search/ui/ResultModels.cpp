@@ -1,0 +1,183 @@
+#include "search/ui/ResultModels.h"
+
+#include "recipes/ClIngredient.h"
+#include "recipes/ClRecipe.h"
+#include "recipes/ClUnit.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QFont>
+
+namespace search::ui {
+
+void ResultListModel::setItems(std::vector<ResultListItem> items)
+{
+    beginResetModel();
+    m_items = std::move(items);
+    // The key index is made when first asked for: most lists are never searched by key.
+    m_rows.clear();
+    endResetModel();
+}
+
+void ResultListModel::clear()
+{
+    setItems({});
+}
+
+bool ResultListModel::append(const ResultListItem &item)
+{
+    if (rowOfKey(item.key) >= 0)
+        return false;
+    const int row = int(m_items.size());
+    beginInsertRows(QModelIndex(), row, row);
+    m_items.push_back(item);
+    m_rows.insert(item.key, row);
+    endInsertRows();
+    return true;
+}
+
+qint32 ResultListModel::recipeId(int row) const
+{
+    if (row < 0 || row >= int(m_items.size()))
+        return 0;
+    return QStringView(m_items[size_t(row)].key).mid(1).toInt();
+}
+
+int ResultListModel::rowOfKey(const QString &key) const
+{
+    if (m_rows.size() != qsizetype(m_items.size())) {
+        m_rows.clear();
+        m_rows.reserve(qsizetype(m_items.size()));
+        for (size_t i = 0; i < m_items.size(); ++i)
+            m_rows.insert(m_items[i].key, int(i));
+    }
+    return m_rows.value(key, -1);
+}
+
+int ResultListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_items.size());
+}
+
+int ResultListModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : 3;
+}
+
+QVariant ResultListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= int(m_items.size()))
+        return {};
+    const ResultListItem &item = m_items[size_t(index.row())];
+    if (role == Qt::DisplayRole) {
+        if (index.column() == 0)
+            return item.text;
+        return item.subItems.value(index.column() - 1);
+    }
+    if (role == Qt::UserRole)
+        return item.key;
+    if (role == Qt::TextAlignmentRole && index.column() > 0)
+        return int(Qt::AlignCenter);
+    return {};
+}
+
+QVariant ResultListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    switch (section) {
+    case 0:
+        return QStringLiteral("Titel");
+    case 1:
+        return QStringLiteral("Basisrezept");
+    case 2:
+        return QStringLiteral("Bild");
+    default:
+        return {};
+    }
+}
+
+void IngredientGridModel::setRecipe(ClRecipe *recipe)
+{
+    beginResetModel();
+    m_recipe = recipe;
+    m_count = 0;
+    if (m_recipe) {
+        // A recipe whose lines cannot be read shows an empty grid.
+        try {
+            m_count = qMax(0, m_recipe->IngredCount());
+        } catch (const std::exception &) {
+            m_count = 0;
+        }
+    }
+    endResetModel();
+}
+
+int IngredientGridModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_count;
+}
+
+int IngredientGridModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : 3;
+}
+
+QVariant IngredientGridModel::data(const QModelIndex &index, int role) const
+{
+    if (!m_recipe || !index.isValid() || index.row() >= m_count)
+        return {};
+    ClIngredient *line = nullptr;
+    try {
+        line = m_recipe->Ingredient(index.row() + 1);
+    } catch (const std::exception &) {
+        return {};
+    }
+    if (!line)
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole:
+        if (line->IsTrenner())
+            return index.column() == 2 ? line->Trennzeile() : QString();
+        switch (index.column()) {
+        case 0:
+            return line->MengeTxt();
+        case 1: {
+            ClUnit *units = GlobalUnits();
+            const qint32 pointer = line->EinheitPtr();
+            return units && pointer > 0 ? units->UnitLongD(pointer) : QString();
+        }
+        default:
+            return line->ZutatVerarbeitung();
+        }
+    case Qt::BackgroundRole:
+        if (line->IsTrenner())
+            return QBrush(QColor(128, 128, 128));
+        if (line->IsRecipe())
+            return QBrush(QColor(220, 220, 220));
+        return QBrush(Qt::white);
+    case Qt::ForegroundRole:
+        return QBrush(line->IsTrenner() ? Qt::white : Qt::black);
+    default:
+        return {};
+    }
+}
+
+QVariant IngredientGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    switch (section) {
+    case 0:
+        return QStringLiteral("Menge");
+    case 1:
+        return QStringLiteral("Einheit");
+    case 2:
+        return QStringLiteral("Produkt");
+    default:
+        return {};
+    }
+}
+
+} // namespace search::ui

@@ -1,0 +1,64 @@
+// The models behind the search window's result list and its detail grid: the list holds the
+// rows the search filled (no widget per row, so 100,000 results cost little), the grid asks the
+// displayed recipe for its ingredient lines when a row is shown.
+#pragma once
+
+#include "search/ResultList.h"
+
+#include <QAbstractTableModel>
+#include <vector>
+
+class ClRecipe;
+
+namespace search::ui {
+
+// Columns "Titel", "Basisrezept", "Bild"; one row per recipe, keyed "R" followed by its id.
+class ResultListModel final : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    // Takes the rows of a filled result list.
+    void setItems(std::vector<ResultListItem> items);
+    void clear();
+    // Appends one row unless its key is listed already.
+    bool append(const ResultListItem &item);
+
+    const std::vector<ResultListItem> &items() const { return m_items; }
+    const ResultListItem &item(int row) const { return m_items[size_t(row)]; }
+    // The recipe id of a row (the key after its "R"); 0 outside the list.
+    qint32 recipeId(int row) const;
+    // The row of a key; -1 when it is not listed.
+    int rowOfKey(const QString &key) const;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    std::vector<ResultListItem> m_items;
+    mutable QHash<QString, int> m_rows; // key -> row, made on first use
+};
+
+// Columns "Menge", "Einheit", "Produkt": the ingredient lines of the displayed recipe, read
+// from it as the view asks. A recipe whose lines cannot be counted shows no rows.
+class IngredientGridModel final : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    // The recipe shown (not owned; null for none). Resets the rows.
+    void setRecipe(ClRecipe *recipe);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    ClRecipe *m_recipe = nullptr;
+    int m_count = 0;
+};
+
+} // namespace search::ui

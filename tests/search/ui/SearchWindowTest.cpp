@@ -1,0 +1,453 @@
+// The search window used as a user would: criteria typed and clicked, the result list and the
+// detail pane read back, the feeds other windows use, and the hand-over of marked recipes.
+#include "categories/clBook.h"
+#include "common/AppContext.h"
+#include "common/ProgramGlobals.h"
+#include "common/ScriptedAnswerer.h"
+#include "common/ui/RecipeWindows.h"
+#include "common/ui/WindowHelpers.h"
+#include "import/ui/FrmMMImport.h"
+#include "platform/clock/Clock.h"
+#include "platform/dao/Transaction.h"
+#include "recipes/ClRecipe.h"
+#include "search/SearchTestDb.h"
+#include "search/ui/FrmSearchandDisplay.h"
+#include "search/ui/ResultModels.h"
+
+#include "ui_FrmSearchandDisplay.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTextEdit>
+#include <QTreeView>
+
+using namespace interaction;
+using search::ui::FrmSearchandDisplay;
+using testing_support::ScriptedAnswerer;
+
+namespace {
+
+class SearchWindow : public SearchDb {
+protected:
+    void SetUp() override
+    {
+        SearchDb::SetUp();
+        factories = recipeWindowFactories();
+        settings = programGlobals().Settings;
+        programGlobals().Settings.RezSearchType = 2;
+        programGlobals().Settings.EditSortModus = 0;
+        search::ui::InstallSearchWindow({});
+        recipeWindowFactories().showWindow = [this](QWidget *w) {
+            shown.append(w);
+            w->show();
+        };
+        ActiveCookbook().Void();
+    }
+    void TearDown() override
+    {
+        for (const QPointer<QWidget> &w : std::as_const(shown))
+            delete w.data();
+        recipeWindowFactories() = factories;
+        programGlobals().Settings = settings;
+        SearchDb::TearDown();
+    }
+
+    // A window as the menu opens it: shown, on the criteria page.
+    std::unique_ptr<FrmSearchandDisplay> open()
+    {
+        auto w = std::make_unique<FrmSearchandDisplay>();
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->resize(1000, 700);
+        w->show();
+        return w;
+    }
+    static void type(FrmSearchandDisplay &w, const QString &text)
+    {
+        w.ui->tbSearchtext->setText(text);
+        emit w.ui->tbSearchtext->textEdited(text);
+        w.FlushLiveCount();
+    }
+    static QListWidgetItem *itemOf(QListWidget *list, qint32 id)
+    {
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->data(Qt::UserRole).toInt() == id)
+                return list->item(i);
+        return nullptr;
+    }
+    static QStringList keys(const FrmSearchandDisplay &w)
+    {
+        QStringList out;
+        for (const auto &item : w.resultModel().items())
+            out << item.key;
+        return out;
+    }
+    // The listed recipe ids in id order, for checks that do not test the sorting.
+    static QList<qint32> listed(const FrmSearchandDisplay &w)
+    {
+        QList<qint32> ids;
+        for (int r = 0; r < w.resultModel().rowCount(); ++r)
+            ids << w.resultModel().recipeId(r);
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    }
+    static QStringList titles(const FrmSearchandDisplay &w)
+    {
+        QStringList out;
+        for (int r = 0; r < w.resultModel().rowCount(); ++r)
+            out << w.resultModel().index(r, 0).data().toString();
+        return out;
+    }
+    static QString gridCell(const FrmSearchandDisplay &w, int row, int column)
+    {
+        return w.ingredientModel().index(row, column).data().toString();
+    }
+
+    RecipeWindowFactories factories;
+    UserSettings settings;
+    QList<QPointer<QWidget>> shown;
+};
+
+// The user's main path: a title word with an umlaut typed in another case, an ingredient and
+// a category, each found and read in the detail pane.
+TEST_F(SearchWindow, FindsByTitleIngredientAndCategoryAndShowsTheRecipe)
+{
+    ScriptedAnswerer user;
+    auto w = open();
+    EXPECT_EQ(w->property("tag").toString(), QStringLiteral("REZDISPL"));
+    EXPECT_FALSE(w->LastRefresh.isValid());
+    EXPECT_EQ(w->ui->TabMode->currentIndex(), 0);
+
+    type(*w, QStringLiteral("äPFEL"));
+    EXPECT_EQ(w->ui->lblSearchCount->text(), QStringLiteral("2 Rezepte"));
+    EXPECT_TRUE(w->ui->tbSearchDefinition->toPlainText().contains(
+        QStringLiteral("Suche nach \"äPFEL\" nur im Titel und Menükartentitel")));
+    w->ui->cmdSearch->click();
+    EXPECT_EQ(w->ui->TabMode->currentIndex(), 1);
+    EXPECT_EQ(listed(*w), (QList<qint32> {8, 10}));
+    EXPECT_EQ(w->ui->lblAnzahl->text(), QStringLiteral(" (2)"));
+    EXPECT_TRUE(w->LastRefresh.isValid());
+    // The first entry is shown in the detail pane.
+    ASSERT_TRUE(w->DetailRecipe);
+    EXPECT_EQ(w->DetailRecipe->id(), w->resultModel().recipeId(0));
+    EXPECT_EQ(w->ingredientModel().rowCount(), 1);
+
+    // An ingredient typed in.
+    w->ui->TabMode->setCurrentIndex(0);
+    w->ClearSearch();
+    user.answerText(QStringLiteral("\"Kirschen\" "));
+    w->ui->cmdZutAdd->click();
+    ASSERT_EQ(w->ui->lbZut->count(), 1);
+    EXPECT_EQ(w->ui->lbZut->item(0)->text(), QStringLiteral("Kirschen"));
+    w->FlushLiveCount();
+    EXPECT_EQ(w->ui->lblSearchCount->text(), QStringLiteral("1 Rezepte"));
+    w->ui->cmdSearch->click();
+    EXPECT_EQ(keys(*w), QStringList {QStringLiteral("R3")});
+    EXPECT_EQ(w->ui->lblZutaten->text(), QStringLiteral("Zutaten: Rote Grütze"));
+
+    // A category: its check goes to the search.
+    w->ui->TabMode->setCurrentIndex(0);
+    w->ClearSearch();
+    QListWidgetItem *dessert = itemOf(w->ui->lbCategory, 30);
+    if (!dessert) {
+        w->ui->chkCatActivated->click();
+        dessert = itemOf(w->ui->lbCategory, 30);
+    }
+    ASSERT_TRUE(dessert);
+    dessert->setCheckState(Qt::Checked);
+    w->FlushLiveCount();
+    EXPECT_TRUE(w->ui->tbSearchDefinition->toPlainText().contains(QStringLiteral("Kategorie")));
+    w->ui->cmdSearch->click();
+    EXPECT_EQ(listed(*w), (QList<qint32> {3, 4, 8}));
+
+    // The detail pane of the second recipe: its lines and its preparation text.
+    w->ui->TabMode->setCurrentIndex(0);
+    w->ClearSearch();
+    type(*w, QStringLiteral("strudel"));
+    w->ui->cmdSearch->click();
+    ASSERT_EQ(keys(*w), QStringList {QStringLiteral("R2")});
+    EXPECT_EQ(w->ingredientModel().rowCount(), 2);
+    EXPECT_EQ(gridCell(*w, 0, 2), QStringLiteral("Aepfel, säuerlich"));
+    EXPECT_TRUE(w->ui->tbAnweisung->toPlainText().contains(QStringLiteral("Teig dünn ausrollen")));
+    EXPECT_TRUE(user.asked().size() == 1);
+}
+
+// Several words are separated by blanks, as the text box's tooltip says; "Rezepte mit
+// Bildern" describes itself and lists the recipes with a picture.
+TEST_F(SearchWindow, WordsByBlanksAndRecipesWithPictures)
+{
+    auto w = open();
+    EXPECT_TRUE(w->ui->tbSearchtext->toolTip().contains(QStringLiteral("Leerzeichen")));
+    type(*w, QStringLiteral("kartoffel suppe"));
+    w->ui->cmdSearch->click();
+    EXPECT_EQ(keys(*w), QStringList {QStringLiteral("R5")});
+
+    w->ui->TabMode->setCurrentIndex(0);
+    w->ui->chkSpecialPictures->click();
+    EXPECT_EQ(w->searchInfoLine(), QStringLiteral("Rezepte mit Bildern"));
+    EXPECT_EQ(w->ui->tbSearchDefinition->toPlainText(),
+        QStringLiteral("Rezepte in allen Kochbüchern\nSuche nach : Rezepte mit Bildern"));
+    EXPECT_FALSE(w->ui->FrameSearchtext->isEnabled());
+    EXPECT_EQ(w->SaveSearchData(), QStringLiteral("5,0,6,5"));
+    w->ui->cmdSearch->click();
+    EXPECT_EQ(keys(*w), (QStringList {QStringLiteral("R1"), QStringLiteral("R3")}));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Rezepte mit Bildern"));
+}
+
+// A database fault during the live count shows in the count field and the log, never as a
+// question; the real search still reports it.
+TEST_F(SearchWindow, LiveCountFaultStaysInTheCountField)
+{
+    ScriptedAnswerer user;
+    auto w = open();
+    type(*w, QStringLiteral("Apfel"));
+    EXPECT_EQ(w->ui->lblSearchCount->text(), QStringLiteral("4 Rezepte"));
+    db->TableDefs().Delete(QStringLiteral("T_REZ_ANWEIS"));
+    w->ui->chkSearchFreesearch->click();
+    w->FlushLiveCount();
+    EXPECT_TRUE(
+        w->ui->lblSearchCount->text().startsWith(QStringLiteral("Anzahl nicht ermittelbar")))
+        << qPrintable(w->ui->lblSearchCount->text());
+    EXPECT_TRUE(w->ui->cmdSearch->isEnabled());
+    EXPECT_TRUE(user.asked().isEmpty());
+
+    // Keystrokes in a row wait for one count.
+    w->ui->chkSearchFreesearch->click();
+    for (const QString &t : {QStringLiteral("A"), QStringLiteral("Ap"), QStringLiteral("Apf")}) {
+        w->ui->tbSearchtext->setText(t);
+        emit w->ui->tbSearchtext->textEdited(t);
+    }
+    EXPECT_TRUE(w->LiveCountPending());
+    w->FlushLiveCount();
+    EXPECT_FALSE(w->LiveCountPending());
+    EXPECT_EQ(w->ui->lblSearchCount->text(), QStringLiteral("4 Rezepte"));
+
+    type(*w, QStringLiteral("Zuckerwatte"));
+    EXPECT_EQ(
+        w->ui->lblSearchCount->text(), QStringLiteral("keine Rezepte mit diesem Suchbegriff !"));
+    EXPECT_FALSE(w->ui->cmdSearch->isEnabled());
+}
+
+// LastRefresh moves only after a search that ran; a failed one is tried again when the window
+// becomes active, a successful one only after a data change.
+TEST_F(SearchWindow, LastRefreshAndTheRetryOnActivation)
+{
+    ScriptedAnswerer user;
+    auto w = open();
+    type(*w, QStringLiteral("Apfel"));
+    w->Start();
+    ASSERT_TRUE(w->LastRefresh.isValid());
+    const QDateTime first = w->LastRefresh;
+
+    // A definition that cannot be read fails with a message.
+    w->FixedListMode = true;
+    w->setSearchParam(QStringLiteral("5,0,1,kein Text"));
+    user.answer(vbOK);
+    w->Start();
+    EXPECT_EQ(w->LastRefresh, first);
+    EXPECT_EQ(user.asked().size(), 1);
+    user.answer(vbOK);
+    w->Form_Activate(); // tried again
+    EXPECT_EQ(user.asked().size(), 2);
+
+    // A good definition: searched once, then not again until the data change.
+    w->setSearchParam(QStringLiteral("5,0,1,\"Grütze\""));
+    w->Start();
+    EXPECT_EQ(keys(*w), (QStringList {QStringLiteral("R4"), QStringLiteral("R3")}));
+    const QDateTime searched = w->LastRefresh;
+    w->Form_Activate();
+    EXPECT_EQ(w->LastRefresh, searched);
+    programGlobals().LastDataChange = searched.addSecs(5);
+    sql(QStringLiteral("UPDATE T_REZ_KOPF SET RezTitle='Grütze neu' WHERE ID=4"));
+    w->Form_Activate();
+    EXPECT_TRUE(titles(*w).contains(QStringLiteral("Grütze neu")));
+    EXPECT_EQ(user.asked().size(), 2);
+}
+
+// The hand-over lists: nothing marked and nothing shown gives nothing (never id 0); marked
+// entries come in list order; all entries have no length limit.
+TEST_F(SearchWindow, MarkedAndAllRecipeIds)
+{
+    auto w = open();
+    w->SetRezListe(QStringLiteral("2,5,1"));
+    EXPECT_EQ(w->GetMarkedRecipeIDs(), QString());
+    EXPECT_EQ(appContext().MarkedRecipes, QString());
+
+    w->lbrez_ItemClick(1);
+    EXPECT_EQ(w->GetMarkedRecipeIDs(), QStringLiteral("2"));
+    auto *selection = w->ui->lbrez->selectionModel();
+    selection->clearSelection();
+    selection->select(
+        w->resultModel().index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    selection->select(
+        w->resultModel().index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    EXPECT_EQ(w->GetMarkedRecipeIDs(), QStringLiteral("1,5"));
+    EXPECT_TRUE(search::ui::RecipeActionList().isNull());
+
+    // 6,000 recipes with five-digit ids: more than 32,500 characters, every one handed over.
+    {
+        dao::Transaction tx(*db);
+        for (int id = 10000; id < 16000; ++id)
+            recipe(id, QStringLiteral("Menge %1").arg(id));
+        tx.Commit();
+    }
+    QStringList ids;
+    for (int id = 10000; id < 16000; ++id)
+        ids << QString::number(id);
+    w->SetRezListe(ids.join(u','));
+    ASSERT_EQ(w->resultModel().rowCount(), 6000);
+    const QString all = w->GetAllRecipeIDs();
+    EXPECT_GT(all.size(), 32500);
+    EXPECT_EQ(all.split(u',').size(), 6000);
+    EXPECT_EQ(appContext().MarkedRecipes, all);
+    EXPECT_EQ(search::ui::RecipeActionList().data(), w->ui->lbrez);
+}
+
+// The order is the title and then the id; the list is a model, so a given list refills it.
+TEST_F(SearchWindow, GivenListSortedByTitleThenId)
+{
+    recipe(21, QStringLiteral("Apfelkuchen"));
+    recipe(20, QStringLiteral("Apfelkuchen"));
+    auto w = open();
+    w->SetRezListe(QStringLiteral("21,7,1,20"));
+    w->showResultPage();
+    EXPECT_TRUE(w->FixedListMode);
+    EXPECT_EQ(w->scopeBookID(), -99);
+    EXPECT_EQ(keys(*w),
+        (QStringList {QStringLiteral("R1"), QStringLiteral("R20"), QStringLiteral("R21"),
+            QStringLiteral("R7")}));
+    // The criteria page cannot be opened for a given list; F5 and the refresh repeat the list.
+    w->ui->TabMode->setCurrentIndex(0);
+    EXPECT_EQ(w->ui->TabMode->currentIndex(), 1);
+    sql(QStringLiteral("DELETE FROM T_REZ_KOPF WHERE ID=20"));
+    w->ui->cmdRefresh->click();
+    EXPECT_EQ(w->resultModel().rowCount(), 3);
+
+    // A list without an existing recipe closes the window without a message.
+    ScriptedAnswerer user;
+    auto other = open();
+    QPointer<FrmSearchandDisplay> watch(other.get());
+    other->SetRezListe(QStringLiteral("999"));
+    EXPECT_TRUE(other->isUnloaded());
+    EXPECT_TRUE(user.asked().isEmpty());
+}
+
+// The recycle bin keeps its restrictions when another entry is shown; an empty cookbook says
+// so and closes the window.
+TEST_F(SearchWindow, RecycleBinAndEmptyCookbook)
+{
+    auto w = open();
+    qint32 count = -1;
+    w->SetCookbook(clBook::kRecycleBin, count);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(keys(*w), QStringList {QStringLiteral("R7")});
+    EXPECT_EQ(w->ui->cmdNewFullEdit_0->text(), QStringLiteral("&Un-Löschen"));
+    w->lbrez_ItemClick(0);
+    EXPECT_EQ(w->ui->cmdNewFullEdit_0->text(), QStringLiteral("&Un-Löschen"));
+    EXPECT_FALSE(w->ui->cmdNewFullEdit_1->isEnabled());
+    EXPECT_FALSE(w->ui->cmdAllExport->isEnabled());
+
+    ScriptedAnswerer user;
+    user.answer(vbOK);
+    sql(QStringLiteral("INSERT INTO T_BUCH (ID,BuchTitel) VALUES (4,'Leer')"));
+    auto empty = open();
+    empty->SetCookbook(4, count);
+    EXPECT_EQ(count, 0);
+    EXPECT_TRUE(empty->isUnloaded());
+    EXPECT_EQ(user.last().text,
+        QStringLiteral("Es gibt in diesem Kochbuch keine darzustellenden Rezepte"));
+}
+
+// The import run's own time finds its entry, whatever the list's text looks like.
+TEST_F(SearchWindow, ImportDateComparesTimes)
+{
+    auto w = open();
+    w->SetImportDate(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)));
+    EXPECT_EQ(keys(*w), (QStringList {QStringLiteral("R2"), QStringLiteral("R3")}));
+    EXPECT_TRUE(w->ui->chkImportDate->isChecked());
+    EXPECT_FALSE(w->FixedListMode);
+}
+
+// A stored text the reader cannot make sense of shows what can be read, and the next entry
+// still shows.
+TEST_F(SearchWindow, BrokenPreparationTextShowsWhatCanBeRead)
+{
+    sql(QStringLiteral(
+        "UPDATE T_REZ_ANWEIS SET AnwText='{\\rtf1\\ansi{\\b Teig' WHERE ID=2 AND No=1"));
+    sql(QStringLiteral(
+        "UPDATE T_REZ_ANWEIS SET AnwText='{\\rtf1 \\bin999999 xx' WHERE ID=2 AND No=2"));
+    auto w = open();
+    w->SetRezListe(QStringLiteral("2,5"));
+    w->lbrez_ItemClick(0);
+    EXPECT_EQ(w->DetailRecipe->id(), 2);
+    EXPECT_TRUE(w->ui->tbAnweisung->toPlainText().contains(QStringLiteral("Teig")))
+        << qPrintable(w->ui->tbAnweisung->toPlainText());
+    w->lbrez_ItemClick(1);
+    EXPECT_TRUE(w->ui->tbAnweisung->toPlainText().contains(QStringLiteral("Kartoffeln schälen")));
+}
+
+// The page layout: simple search on a wide window puts the result beside the criteria;
+// detailed search never does.
+TEST_F(SearchWindow, ResultBesideTheCriteriaOnWideWindows)
+{
+    auto w = open();
+    w->ui->OptSuche_0->click();
+    w->resize(TwipsToPixels(14000), TwipsToPixels(11000));
+    QApplication::processEvents();
+    w->TabMode_Click();
+    EXPECT_TRUE(w->showResultBeside());
+    EXPECT_TRUE(w->ui->picOptions_1->isVisible());
+    EXPECT_TRUE(w->ui->picOptions_0->isVisible());
+    w->ui->OptSuche_2->click();
+    EXPECT_FALSE(w->showResultBeside());
+    EXPECT_FALSE(w->ui->picOptions_1->isVisible());
+    EXPECT_EQ(programGlobals().Settings.RezSearchType, 2);
+}
+
+// The ways in: ShowRecipeList with a list (category manager, unit window, import result),
+// the whole active cookbook, and a Meal-Master import found again by the window.
+TEST_F(SearchWindow, OpenedThroughShowRecipeListAndAfterAnImport)
+{
+    ScriptedAnswerer user;
+    bool newWindow = true;
+    QWidget *window = nullptr;
+    QWidget *list = ShowRecipeList(QStringLiteral("3,4"), 0, QStringLiteral("Kategorie"),
+        QStringLiteral("5,0,2,30"), newWindow, window);
+    auto *w = qobject_cast<FrmSearchandDisplay *>(list);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->ui->TabMode->currentIndex(), 1);
+    EXPECT_EQ(keys(*w), (QStringList {QStringLiteral("R4"), QStringLiteral("R3")}));
+
+    newWindow = true;
+    window = nullptr;
+    auto *all = qobject_cast<FrmSearchandDisplay *>(
+        ShowRecipeList(QString(), 0, QString(), QString(), newWindow, window));
+    ASSERT_TRUE(all);
+    EXPECT_EQ(all->resultModel().rowCount(), 8); // neither deleted nor templates
+
+    // A Meal-Master file imported, then found by a title word, an ingredient and a category.
+    const qint32 before = shown.size();
+    ASSERT_TRUE(import::ui::ImportFileUnattended(
+        nullptr, QStringLiteral(TELLARON_FIXTURES "/import/mm-cp850.mmf"), 0));
+    EXPECT_EQ(shown.size(), before + 1); // the import result's list
+    auto s = open();
+    type(*s, QStringLiteral("RÄUCHERLACHS"));
+    s->ui->cmdSearch->click();
+    ASSERT_EQ(titles(*s), QStringList {QStringLiteral("Smørrebrød mit Räucherlachs")});
+    EXPECT_TRUE(s->ui->tbAnweisung->toPlainText().contains(QStringLiteral("Aquavit")));
+    s->ui->TabMode->setCurrentIndex(0);
+    s->ClearSearch();
+    user.answerText(QStringLiteral("meerrettich"));
+    s->ui->cmdZutAdd->click();
+    s->ui->cmdSearch->click();
+    EXPECT_EQ(titles(*s), QStringList {QStringLiteral("Smørrebrød mit Räucherlachs")});
+}
+
+} // namespace
