@@ -41,7 +41,9 @@
 #include "shell/ui/Mainform.h"
 #include "shell/ui/ShellIcons.h"
 #include "shell/ui/ToolWaitWindow.h"
+#include "shell/ui/frmAbout.h"
 #include "shell/ui/frmSplash.h"
+#include "shell/ui/frmTip.h"
 
 #include <QApplication>
 #include <QDir>
@@ -292,6 +294,8 @@ void InstallShellServices()
     installImportCommands();
     installUnitWindow();
     InstallCategoryWindows();
+    InstallStartPage();
+    InstallAboutBox();
     recipes::InstallRecipePictureExport();
 
     database::OpeningHooks &opening = database::openingHooks();
