@@ -60,7 +60,7 @@ QList<RecentEntry> RecentRecipeEntries(dao::Database &db)
         if (titles.contains(id))
             entries.append({QStringLiteral("R%1").arg(id), titles.value(id)});
     if (entries.isEmpty())
-        entries.append({QStringLiteral("R0"), QString(kNoEntries)});
+        entries.append({QStringLiteral("R0"), NoEntriesText()});
     return entries;
 }
 
@@ -71,7 +71,7 @@ QList<RecentEntry> RecentMenuEntries(dao::Database &db, const QList<qint32> &men
         if (id > 0)
             ids.append(id);
     if (ids.isEmpty())
-        return {{QStringLiteral("M0"), QString(kNoEntries)}};
+        return {{QStringLiteral("M0"), NoEntriesText()}};
     // Day number 1.0: a date on or before it counts as no date.
     const QDateTime dayOne(QDate(1899, 12, 31), QTime(0, 0));
     QList<RecentEntry> entries;

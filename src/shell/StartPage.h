@@ -22,7 +22,10 @@ struct RecentEntry {
 };
 
 // The placeholder text of an empty recent list.
-inline constexpr char16_t kNoEntries[] = u"keine Einträge";
+inline QString NoEntriesText()
+{
+    return QStringLiteral("keine Einträge");
+}
 
 // A path longer than 30 characters with a separator (backslash or slash) keeps everything up
 // to the first one, "..." and what follows the last one.

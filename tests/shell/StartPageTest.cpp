@@ -253,10 +253,13 @@ TEST(Checklist, OnlyRowsWithAKnownHttpsAddressOrShippedFileAreOffered)
     list.Update(ChecklistInputs {});
     for (int i = 0; i < Checklist::kRows; ++i) {
         const ChecklistRow &row = list.rows[i];
-        if (row.action == ChecklistAction::OpenAddress || row.action == ChecklistAction::Newsletter)
+        if (row.action == ChecklistAction::OpenAddress
+            || row.action == ChecklistAction::Newsletter) {
             EXPECT_EQ(row.offered, row.tooltip.startsWith("https://")) << i;
-        if (row.tooltip.startsWith("http", Qt::CaseInsensitive))
+        }
+        if (row.tooltip.startsWith("http", Qt::CaseInsensitive)) {
             EXPECT_TRUE(row.tooltip.startsWith("https://")) << i;
+        }
     }
     EXPECT_TRUE(list.rows[1].offered);
     EXPECT_TRUE(list.rows[2].offered);

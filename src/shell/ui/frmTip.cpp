@@ -166,10 +166,10 @@ void frmTip::fillRecentLists()
     try {
         fill(ui->lbrez,
             db ? RecentRecipeEntries(*db)
-               : QList<RecentEntry> {{QStringLiteral("R0"), QString(kNoEntries)}});
+               : QList<RecentEntry> {{QStringLiteral("R0"), NoEntriesText()}});
         fill(ui->lbMenu,
             db ? RecentMenuEntries(*db, programGlobals().MenuRing)
-               : QList<RecentEntry> {{QStringLiteral("M0"), QString(kNoEntries)}});
+               : QList<RecentEntry> {{QStringLiteral("M0"), NoEntriesText()}});
     } catch (const std::exception &e) {
         HandleError(e, false, QStringLiteral("frmTip.fillRecentLists"));
     }

@@ -20,7 +20,7 @@ using namespace interaction;
 
 namespace {
 
-class CookingView : public SearchDb {
+class CookingViewWindow : public SearchDb {
 protected:
     void SetUp() override
     {
@@ -51,7 +51,7 @@ protected:
     }
     void TearDown() override
     {
-        delete CookingView();
+        delete search::ui::CookingView();
         FrmCookingView::scaleDialogRunner() = runner;
         recipeWindowFactories() = saved;
         SearchDb::TearDown();
@@ -87,12 +87,12 @@ protected:
 
 } // namespace
 
-TEST_F(CookingView, ThreeMarkedRecipesSideBySide)
+TEST_F(CookingViewWindow, ThreeMarkedRecipesSideBySide)
 {
     // Apfelkuchen (1) has no preparation text at all: it is shown with its ingredients.
     FrmCookingView *view = ShowCookingView("2,5,1");
     ASSERT_TRUE(view);
-    EXPECT_EQ(CookingView(), view);
+    EXPECT_EQ(search::ui::CookingView(), view);
     EXPECT_EQ(dialogs, 3);
     EXPECT_TRUE(view->PushComplete);
     EXPECT_EQ(view->windowTitle(), "Kochansicht");
@@ -114,7 +114,7 @@ TEST_F(CookingView, ThreeMarkedRecipesSideBySide)
     EXPECT_EQ(view->ingredientList(3)->topLevelItemCount(), 2);
 }
 
-TEST_F(CookingView, FourthRecipeStaysAloneAndTabsSwitchViews)
+TEST_F(CookingViewWindow, FourthRecipeStaysAloneAndTabsSwitchViews)
 {
     FrmCookingView *view = ShowCookingView("2,5,1,11");
     ASSERT_TRUE(view);
@@ -153,7 +153,7 @@ TEST_F(CookingView, FourthRecipeStaysAloneAndTabsSwitchViews)
     EXPECT_EQ(fontSize(view->preparationText(1)), 20);
 }
 
-TEST_F(CookingView, ScalingChangesOnlyTheCopy)
+TEST_F(CookingViewWindow, ScalingChangesOnlyTheCopy)
 {
     wantedYield = "8";
     FrmCookingView *view = ShowCookingView("5");
@@ -173,7 +173,7 @@ TEST_F(CookingView, ScalingChangesOnlyTheCopy)
     stored.SetTempOnly();
 }
 
-TEST_F(CookingView, TenRecipesAtMostAndBadListsAreReported)
+TEST_F(CookingViewWindow, TenRecipesAtMostAndBadListsAreReported)
 {
     testing_support::ScriptedAnswerer user;
     FrmCookingView *view = ShowCookingView("1,2,3,4,5,6,7,8,9,10");

@@ -11,6 +11,7 @@
 #include "shell/MenuCommands.h"
 #include "shell/ShellGlobals.h"
 #include "shell/ShellHooks.h"
+#include "shell/TipOfTheDay.h"
 #include "shell/ui/frmAbout.h"
 #include "shell/ui/frmTip.h"
 
@@ -255,7 +256,7 @@ TEST_F(StartPageWindow, TermOfTheDayJumpsIntoTheLexicon)
     Ui::frmTip *c = page.controls();
     EXPECT_EQ(c->lblKey->text(), "Zesteln:");
     EXPECT_EQ(c->RTTip->toPlainText(), "Die Schale in feinen Streifen abziehen.");
-    EXPECT_EQ(page.TipTreeKey, TipTreeKey(5, "AB", 21, "Zesteln"));
+    EXPECT_EQ(page.TipTreeKey, shell::TipTreeKey(5, "AB", 21, "Zesteln"));
     c->cmdFullView->click();
     EXPECT_EQ(fullCaption, "Begriff des Tages: Zesteln:");
 
