@@ -290,6 +290,7 @@ void frmTip::DispTip()
     // No term (an empty lexicon): the area stays empty and the page stays usable.
     ui->lblKey->setText(term ? term->key + u':' : QString());
     TipTreeKey = term ? term->treeKey : QString();
+    m_explanation = term ? term->explanation : QString();
     if (term)
         LoadTextFromRecordset(nullptr, QString(), ui->RTTip, false, term->explanation);
     else
@@ -308,11 +309,10 @@ void frmTip::cmdFullView_Click()
     if (TipTreeKey.isEmpty())
         return;
     const QString caption = LoadResText(942) + ui->lblKey->text();
-    const QString text = ui->RTTip->toHtml().isEmpty() ? QString() : ui->RTTip->toHtml();
     if (startPageHooks().showFullText)
-        startPageHooks().showFullText(this, text, caption);
+        startPageHooks().showFullText(this, m_explanation, caption);
     else
-        showTextReadOnly(this, text, caption);
+        showTextReadOnly(this, m_explanation, caption);
 }
 
 void frmTip::cmdLexJump_Click()

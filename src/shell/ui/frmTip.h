@@ -32,7 +32,8 @@ struct StartPageHooks {
     // The lexicon window in viewer mode at the entry with this tree key; false when its level
     // cannot be found.
     std::function<bool(const QString &treeKey)> openLexiconEntry;
-    // The full-text editor, read-only and maximized, with this rich text and caption (modal).
+    // The full-text editor, read-only and maximized, with this text (RTF or plain, as stored)
+    // and caption (modal).
     std::function<void(QWidget *parent, const QString &richText, const QString &caption)>
         showFullText;
     // Prints the checklist's pages; by default on the standard printer.
@@ -94,6 +95,7 @@ private:
     std::array<QLabel *, Checklist::kRows> m_texts {};
     std::array<QPushButton *, Checklist::kRows> m_buttons {};
     Checklist m_checklist;
+    QString m_explanation; // the term's explanation as stored (RTF or plain text)
     qint32 m_selectedBook = -999;
     int m_helpContext = 2003;
     bool m_unloaded = false;
