@@ -81,6 +81,10 @@ protected:
             return w;
         };
         recipeWindowFactories().showWindow = [](QWidget *) {};
+        // Help pages and manual in place: the checklist has nothing open and the page opens
+        // on the quick start.
+        touch("prog/help/Tellaron.html");
+        touch("prog/Tellaron.pdf");
     }
     void TearDown() override
     {
