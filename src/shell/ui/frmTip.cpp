@@ -115,6 +115,9 @@ frmTip::frmTip(QWidget *parent)
     connect(ui->cmdFullView, &QPushButton::clicked, this, &frmTip::cmdFullView_Click);
     connect(ui->cmdLexJump, &QPushButton::clicked, this, &frmTip::cmdLexJump_Click);
     connect(ui->cmdPrintChecklist, &QPushButton::clicked, this, &frmTip::cmdPrintChecklist_Click);
+    // Room for every control at any scale factor, but never beyond the screen.
+    resize(size().expandedTo(sizeHint()));
+    FitToScreen(this);
     Form_Load();
 }
 
