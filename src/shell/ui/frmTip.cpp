@@ -1,6 +1,7 @@
 #include "shell/ui/frmTip.h"
 
 #include "categories/clBook.h"
+#include "common/AppContext.h"
 #include "common/ErrorHandler.h"
 #include "common/MainStatus.h"
 #include "common/OutsidePrograms.h"
@@ -19,6 +20,7 @@
 #include "platform/printing/ui/PrinterOutput.h"
 #include "search/RecipeSearch.h"
 #include "shell/MenuCommands.h"
+#include "shell/ShellGlobals.h"
 #include "shell/ShellHooks.h"
 #include "shell/StartPage.h"
 #include "shell/TipOfTheDay.h"
@@ -446,7 +448,11 @@ void ShowStartPage()
 
 void InstallStartPage()
 {
-    shellHooks().showStartPage = [] { ShowStartPage(); };
+    shellHooks().showStartPage = [] {
+        // An unattended import run shows no window that waits for the user.
+        if (!ImportArgument(appContext().CommandLine))
+            ShowStartPage();
+    };
     RegisterMenuCommand(QStringLiteral("MenuExtraShowQuickbar"), [] { ShowStartPage(); });
 }
 
