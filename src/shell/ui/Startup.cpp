@@ -45,7 +45,9 @@
 #include "shell/ui/Mainform.h"
 #include "shell/ui/ShellIcons.h"
 #include "shell/ui/ToolWaitWindow.h"
+#include "shell/ui/frmAbout.h"
 #include "shell/ui/frmSplash.h"
+#include "shell/ui/frmTip.h"
 
 #include <QApplication>
 #include <QDir>
@@ -339,6 +341,8 @@ void InstallShellServices()
     InstallCategoryWindows();
     InstallEditorWindows();
     installSearchWindow();
+    InstallStartPage();
+    InstallAboutBox();
     recipes::InstallRecipePictureExport();
     editor::ui::InstallRecipeWindow();
     RegisterMenuCommand(QStringLiteral("Mnu01NeuBlanko"), [] { editor::ui::OpenBlankRecipe(); });

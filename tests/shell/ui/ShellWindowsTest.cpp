@@ -58,6 +58,8 @@ protected:
             InstallShellServices();
             installed = true;
         }
+        // The start page runs modally; these tests start without it.
+        shellHooks().showStartPage = {};
         database::openingHooks().showInitSystem = [] {
             database::ui::FrmInitSystem window;
             window.optMode[0]->click();

@@ -1,0 +1,459 @@
+#include "shell/ui/frmTip.h"
+
+#include "categories/clBook.h"
+#include "common/AppContext.h"
+#include "common/ErrorHandler.h"
+#include "common/MainStatus.h"
+#include "common/OutsidePrograms.h"
+#include "common/ProgramGlobals.h"
+#include "common/ResText.h"
+#include "common/Settings.h"
+#include "common/ui/FillSinkWidgets.h"
+#include "common/ui/RecipeWindows.h"
+#include "common/ui/RichTextHelpers.h"
+#include "common/ui/TranslateForm.h"
+#include "common/ui/WindowHelpers.h"
+#include "database/DatabaseOwnerInfo.h"
+#include "database/WorkDatabase.h"
+#include "platform/dao/Database.h"
+#include "platform/interaction/Interaction.h"
+#include "platform/printing/ui/PrinterOutput.h"
+#include "search/RecipeSearch.h"
+#include "shell/MenuCommands.h"
+#include "shell/ShellGlobals.h"
+#include "shell/ShellHooks.h"
+#include "shell/StartPage.h"
+#include "shell/TipOfTheDay.h"
+#include "shell/ui/Mainform.h"
+
+#include "ui_frmTip.h"
+
+#include <QKeyEvent>
+#include <QPrinter>
+#include <QStyle>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+using namespace interaction;
+
+namespace shell::ui {
+
+namespace {
+
+const QString kNotAvailable = QStringLiteral("In dieser Version noch nicht verfügbar");
+
+void notAvailable()
+{
+    MsgBox(kNotAvailable, vbInformation);
+}
+
+// The stand-in full view until the full-text editor takes the hook: the text read-only.
+void showTextReadOnly(QWidget *parent, const QString &richText, const QString &caption)
+{
+    QDialog view(parent);
+    view.setObjectName(QStringLiteral("FullView"));
+    view.setWindowTitle(caption);
+    auto *layout = new QVBoxLayout(&view);
+    auto *text = new QTextEdit(&view);
+    text->setReadOnly(true);
+    LoadTextFromRecordset(nullptr, QString(), text, false, richText);
+    layout->addWidget(text);
+    view.showMaximized();
+    view.exec();
+}
+
+} // namespace
+
+StartPageHooks &startPageHooks()
+{
+    static StartPageHooks hooks;
+    return hooks;
+}
+
+frmTip::frmTip(QWidget *parent)
+    : QDialog(parent)
+    , ui(std::make_unique<::Ui::frmTip>())
+{
+    ui->setupUi(this);
+    ui->TabOptions->addTab(QStringLiteral("#939"));
+    ui->TabOptions->addTab(QStringLiteral("#940"));
+    ui->TabOptions->setExpanding(false);
+    for (int i = 0; i < Checklist::kRows; ++i) {
+        m_marks[i] = findChild<QLabel *>(QStringLiteral("TipMark_%1").arg(i));
+        m_texts[i] = findChild<QLabel *>(QStringLiteral("TipText_%1").arg(i));
+        m_buttons[i] = findChild<QPushButton *>(QStringLiteral("cmdTip_%1").arg(i));
+        m_marks[i]->installEventFilter(this);
+        connect(m_buttons[i], &QPushButton::clicked, this, [this, i] { cmdTip_Click(i); });
+    }
+    const int side = fontMetrics().height() + 4;
+    ui->ImageCheckmark_0->setPixmap(
+        style()->standardIcon(QStyle::SP_DialogApplyButton).pixmap(side, side));
+    ui->ImageCheckmark_1->setPixmap(
+        style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(side, side));
+    const QPixmap offer
+        = style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(side, side);
+
+    // Rows as designed; rows that are not offered stay hidden.
+    for (int i = 0; i < Checklist::kRows; ++i) {
+        const ChecklistRow &row = m_checklist.rows[i];
+        m_marks[i]->setPixmap(offer);
+        m_texts[i]->setText(row.text);
+        m_buttons[i]->setText(row.caption);
+        m_buttons[i]->setToolTip(row.tooltip);
+    }
+
+    connect(ui->TabOptions, &QTabBar::currentChanged, this, &frmTip::TabOptions_Click);
+    connect(
+        ui->chkLoadTipsAtStartup, &QCheckBox::clicked, this, &frmTip::chkLoadTipsAtStartup_Click);
+    connect(ui->cmdExit, &QPushButton::clicked, this, &frmTip::cmdExit_Click);
+    for (QTreeWidget *list : {ui->lbrez, ui->lbMenu}) {
+        connect(list, &QTreeWidget::itemClicked, this, &frmTip::lbList_ItemClick);
+        connect(list, &QTreeWidget::itemDoubleClicked, this, &frmTip::lbList_DblClick);
+    }
+    connect(ui->cmdRezeptJump, &QPushButton::clicked, this, &frmTip::cmdRezeptJump_Click);
+    connect(ui->lbKochbuch, &QListWidget::itemClicked, this, &frmTip::lbKochbuch_Click);
+    connect(ui->cmdKochbuch, &QPushButton::clicked, this, &frmTip::cmdKochbuch_Click);
+    connect(ui->cmdNextTip, &QPushButton::clicked, this, &frmTip::cmdNextTip_Click);
+    connect(ui->cmdFullView, &QPushButton::clicked, this, &frmTip::cmdFullView_Click);
+    connect(ui->cmdLexJump, &QPushButton::clicked, this, &frmTip::cmdLexJump_Click);
+    connect(ui->cmdPrintChecklist, &QPushButton::clicked, this, &frmTip::cmdPrintChecklist_Click);
+    // Room for every control at any scale factor, but never beyond the screen.
+    resize(size().expandedTo(sizeHint()));
+    FitToScreen(this);
+    Form_Load();
+}
+
+frmTip::~frmTip() = default;
+
+void frmTip::Form_Load()
+{
+    TranslateForm(this);
+    TranslateTabStrip(ui->TabOptions);
+    if (QWidget *main = MainForm())
+        setWindowIcon(main->windowIcon());
+    ui->TabOptions->setCurrentIndex(0);
+    TabOptions_Click();
+    ui->chkLoadTipsAtStartup->setChecked(programGlobals().Settings.ShowTips);
+    DispTip();
+
+    dao::Database *db = database::WorkDatabase();
+    if (db) {
+        try {
+            fill::ListWidgetSink books(ui->lbKochbuch);
+            ActiveCookbook().GetBooklist2List(books, false);
+        } catch (const std::exception &e) {
+            HandleError(e, false, QStringLiteral("frmTip.Form_Load"));
+        }
+        try {
+            ui->lbldb->setText(DatabaseDescription(database::ReadDatabaseProperties(*db)));
+        } catch (const std::exception &e) {
+            HandleError(e, false, QStringLiteral("frmTip.Form_Load"));
+        }
+    }
+    fillRecentLists();
+    if (ChecklistUpdate() > 0) {
+        ui->TabOptions->setCurrentIndex(1);
+        TabOptions_Click();
+    }
+}
+
+void frmTip::fillRecentLists()
+{
+    dao::Database *db = database::WorkDatabase();
+    const auto fill = [this](QTreeWidget *list, const QList<RecentEntry> &entries) {
+        list->clear();
+        for (const RecentEntry &entry : entries) {
+            auto *item = new QTreeWidgetItem(list, {entry.text});
+            item->setData(0, Qt::UserRole, entry.key);
+        }
+        AutoSizeListViewColumns(this, list, false, false);
+    };
+    try {
+        fill(ui->lbrez,
+            db ? RecentRecipeEntries(*db)
+               : QList<RecentEntry> {{QStringLiteral("R0"), NoEntriesText()}});
+        fill(ui->lbMenu,
+            db ? RecentMenuEntries(*db, programGlobals().MenuRing)
+               : QList<RecentEntry> {{QStringLiteral("M0"), NoEntriesText()}});
+    } catch (const std::exception &e) {
+        HandleError(e, false, QStringLiteral("frmTip.fillRecentLists"));
+    }
+}
+
+int frmTip::selectedTab() const
+{
+    return ui->TabOptions->currentIndex();
+}
+
+void frmTip::TabOptions_Click()
+{
+    const int selected = ui->TabOptions->currentIndex();
+    QWidget *pages[] = {ui->optcontainer_0, ui->optcontainer_1};
+    for (int i = 0; i < 2; ++i)
+        pages[i]->setEnabled(i == selected);
+    ui->pages->setCurrentIndex(selected);
+    m_helpContext = selected == 1 ? 2033 : 2003;
+}
+
+void frmTip::chkLoadTipsAtStartup_Click()
+{
+    const bool on = ui->chkLoadTipsAtStartup->isChecked();
+    programGlobals().Settings.ShowTips = on;
+    SaveSetting(QString(), QStringLiteral("ShowTips"),
+        on ? QStringLiteral("1") : QStringLiteral("0"), false);
+}
+
+void frmTip::cmdExit_Click()
+{
+    unload();
+}
+
+void frmTip::unload()
+{
+    m_unloaded = true;
+    close();
+}
+
+void frmTip::lbList_ItemClick(QTreeWidgetItem *item)
+{
+    if (!item)
+        return;
+    SelectedListKey = item->data(0, Qt::UserRole).toString();
+    ui->cmdRezeptJump->setEnabled(SelectedListKey.mid(1).toInt() > 0);
+}
+
+void frmTip::lbList_DblClick(QTreeWidgetItem *item)
+{
+    lbList_ItemClick(item);
+    if (ui->cmdRezeptJump->isEnabled())
+        ui->cmdRezeptJump->click();
+}
+
+void frmTip::cmdRezeptJump_Click()
+{
+    const qint32 id = SelectedListKey.mid(1).toInt();
+    if (id <= 0)
+        return;
+    hide();
+    if (SelectedListKey.startsWith(u'M')) {
+        if (startPageHooks().openMenu)
+            startPageHooks().openMenu(id);
+        else
+            notAvailable();
+    } else {
+        OpenRecipeEditor(id, 0, 0);
+    }
+    unload();
+}
+
+void frmTip::lbKochbuch_Click()
+{
+    QListWidgetItem *item = ui->lbKochbuch->currentItem();
+    if (!item)
+        return;
+    m_selectedBook = item->data(Qt::UserRole).toInt();
+    try {
+        clBook book;
+        book.LoadByID(m_selectedBook);
+        ui->lblKochbuchInfo->setText(CookbookInfoText(book));
+    } catch (const std::exception &e) {
+        HandleError(e, false, QStringLiteral("frmTip.lbKochbuch_Click"));
+    }
+    ui->cmdKochbuch->setEnabled(true);
+}
+
+void frmTip::cmdKochbuch_Click()
+{
+    if (m_selectedBook == clBook::kNoBook)
+        return;
+    dao::Database *db = database::WorkDatabase();
+    if (!db)
+        return;
+    try {
+        ActiveCookbook().LoadByID(m_selectedBook);
+        RefreshMainStatus();
+        search::RecipeSearch listing(*db);
+        bool noCriteria = true;
+        if (listing.FindFirst(QString(), m_selectedBook, 0, noCriteria) < 1)
+            return;
+        bool newWindow = true;
+        QWidget *window = nullptr;
+        if (ShowRecipeList(listing.FindResultList(), m_selectedBook, listing.FindResultCaption(),
+                QString(), newWindow, window))
+            unload();
+    } catch (const std::exception &e) {
+        HandleError(e, false, QStringLiteral("frmTip.cmdKochbuch_Click"));
+    }
+}
+
+void frmTip::DispTip()
+{
+    WaitCursor wait(true);
+    std::optional<DayTerm> term;
+    if (dao::Database *db = database::WorkDatabase())
+        term = ProgramTermDraw().Draw(*db);
+    // No term (an empty lexicon): the area stays empty and the page stays usable.
+    ui->lblKey->setText(term ? term->key + u':' : QString());
+    TipTreeKey = term ? term->treeKey : QString();
+    m_explanation = term ? term->explanation : QString();
+    if (term)
+        LoadTextFromRecordset(nullptr, QString(), ui->RTTip, false, term->explanation);
+    else
+        ui->RTTip->clear();
+    ui->cmdFullView->setEnabled(term.has_value());
+    ui->cmdLexJump->setEnabled(term.has_value());
+}
+
+void frmTip::cmdNextTip_Click()
+{
+    DispTip();
+}
+
+void frmTip::cmdFullView_Click()
+{
+    if (TipTreeKey.isEmpty())
+        return;
+    const QString caption = LoadResText(942) + ui->lblKey->text();
+    if (startPageHooks().showFullText)
+        startPageHooks().showFullText(this, m_explanation, caption);
+    else
+        showTextReadOnly(this, m_explanation, caption);
+}
+
+void frmTip::cmdLexJump_Click()
+{
+    if (TipTreeKey.isEmpty())
+        return;
+    if (!startPageHooks().openLexiconEntry) {
+        notAvailable();
+        return;
+    }
+    if (startPageHooks().openLexiconEntry(TipTreeKey))
+        unload();
+    else
+        MsgBox(LoadResText(943), vbInformation);
+}
+
+int frmTip::ChecklistUpdate()
+{
+    const int open = m_checklist.Update(GatherChecklistInputs(database::WorkDatabase()));
+    showChecklist();
+    return open;
+}
+
+void frmTip::showChecklist()
+{
+    for (int i = 0; i < Checklist::kRows; ++i) {
+        const ChecklistRow &row = m_checklist.rows[i];
+        for (QWidget *w : {static_cast<QWidget *>(m_marks[i]), static_cast<QWidget *>(m_texts[i]),
+                 static_cast<QWidget *>(m_buttons[i])})
+            w->setVisible(row.offered);
+        if (i <= 2) {
+            m_marks[i]->setPixmap(
+                row.open ? ui->ImageCheckmark_1->pixmap() : ui->ImageCheckmark_0->pixmap());
+            m_texts[i]->setEnabled(row.enabled);
+        }
+        if (i == 7) {
+            m_texts[i]->setText(row.text);
+            for (QWidget *w : {static_cast<QWidget *>(m_marks[i]),
+                     static_cast<QWidget *>(m_texts[i]), static_cast<QWidget *>(m_buttons[i])})
+                w->setEnabled(row.enabled);
+        }
+    }
+    bool further = false;
+    for (int i = 4; i < Checklist::kRows; ++i)
+        further = further || m_checklist.rows[i].offered;
+    ui->Label7->setVisible(further);
+    ui->Line1->setVisible(further);
+}
+
+void frmTip::cmdTip_Click(int index)
+{
+    if (index < 0 || index >= Checklist::kRows || !m_buttons[index]->isEnabled())
+        return;
+    const ChecklistRow &row = m_checklist.rows[index];
+    switch (row.action) {
+    case ChecklistAction::OpenAddress:
+        OpenURL(row.tooltip);
+        break;
+    case ChecklistAction::SoftwareUpdate:
+        if (shellHooks().showSoftwareUpdate)
+            shellHooks().showSoftwareUpdate();
+        else
+            notAvailable();
+        break;
+    case ChecklistAction::VersionCheck:
+        if (!RunMenuCommand(QStringLiteral("MnuHilfeOnlineTest")))
+            notAvailable();
+        break;
+    case ChecklistAction::Newsletter:
+        if (!RunMenuCommand(QStringLiteral("MnuHilfeOnlineNewsletter")))
+            notAvailable();
+        break;
+    case ChecklistAction::InfoFile:
+        if (!RunMenuCommand(QStringLiteral("MnuHilfeInfoFile")))
+            notAvailable();
+        break;
+    }
+}
+
+void frmTip::cmdPrintChecklist_Click()
+{
+    WaitCursor wait(true);
+    const auto draw = [this](printing::PrintCanvas &printer) {
+        PrintChecklist(printer, m_checklist, [this] { return ChecklistUpdate(); });
+    };
+    if (startPageHooks().print)
+        startPageHooks().print(draw);
+    else
+        printing::PrintOnPrinter(printing::StandardPrinter(), draw);
+}
+
+void frmTip::keyPressEvent(QKeyEvent *event)
+{
+    if (HelpKey(event, m_helpContext))
+        return;
+    QDialog::keyPressEvent(event);
+}
+
+bool frmTip::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate && ui->TabOptions->currentIndex() == 1)
+        ChecklistUpdate();
+    return QDialog::event(event);
+}
+
+bool frmTip::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonRelease) {
+        for (int i = 0; i < Checklist::kRows; ++i)
+            if (watched == m_marks[i] && m_marks[i]->isEnabled()) {
+                cmdTip_Click(i);
+                return true;
+            }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void ShowStartPage()
+{
+    frmTip page(MainWindow());
+    if (page.unloaded())
+        return;
+    if (startPageHooks().runModal)
+        startPageHooks().runModal(page);
+    else
+        page.exec();
+}
+
+void InstallStartPage()
+{
+    shellHooks().showStartPage = [] {
+        // An unattended import run shows no window that waits for the user.
+        if (!ImportArgument(appContext().CommandLine))
+            ShowStartPage();
+    };
+    RegisterMenuCommand(QStringLiteral("MenuExtraShowQuickbar"), [] { ShowStartPage(); });
+}
+
+} // namespace shell::ui
