@@ -1,4 +1,5 @@
 #include "search/ui/FrmSearchandDisplay.h"
+#include "search/ui/FrmCookingView.h"
 
 #include "categories/ClCategory.h"
 #include "categories/clBook.h"
@@ -179,6 +180,11 @@ void FrmSearchandDisplay::connectControls()
     connect(ui->cmdClear, &QPushButton::clicked, this, [this] { cmdClear_Click(); });
     connect(ui->cmdNewFullEdit_0, &QPushButton::clicked, this, [this] { cmdNewFullEdit_Click(0); });
     connect(ui->cmdNewFullEdit_1, &QPushButton::clicked, this, [this] { cmdNewFullEdit_Click(1); });
+    connect(ui->cmdPushCookingView, &QPushButton::clicked, this, [this] {
+        const QString ids = GetMarkedRecipeIDs();
+        if (!ids.isEmpty())
+            ShowCookingView(ids);
+    });
 
     // The search text: a change counts when the user pauses or leaves the box.
     ui->tbSearchtext->installEventFilter(this);
@@ -1429,9 +1435,10 @@ void FrmSearchandDisplay::applyRecycleBinRestrictions()
     ui->cmdNewFullEdit_0->setText(bin ? QStringLiteral("&Un-Löschen") : QStringLiteral("Detail"));
     ui->cmdNewFullEdit_1->setEnabled(!bin && ui->FrameEdit->isEnabled());
     // Actions that later issues wire stay disabled with their note.
-    for (QPushButton *b : {ui->cmdPushCookingView, ui->cmdPushMenu, ui->cmdPushShoppinglist,
-             ui->cmdRezDelete, ui->cmdMarkedManagement, ui->cmdRezExport, ui->cmdPrint,
-             ui->cmdAllPrint, ui->cmdAllExport, ui->cmdGalerie, ui->cmdAction}) {
+    ui->cmdPushCookingView->setEnabled(!bin && ui->FrameEdit->isEnabled());
+    for (QPushButton *b : {ui->cmdPushMenu, ui->cmdPushShoppinglist, ui->cmdRezDelete,
+             ui->cmdMarkedManagement, ui->cmdRezExport, ui->cmdPrint, ui->cmdAllPrint,
+             ui->cmdAllExport, ui->cmdGalerie, ui->cmdAction}) {
         b->setEnabled(false);
         b->setToolTip(kNotAvailable);
     }

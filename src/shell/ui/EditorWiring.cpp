@@ -1,16 +1,19 @@
 #include "shell/ui/EditorWiring.h"
 
+#include "common/ui/RichTextHelpers.h"
 #include "editor/ui/EditFullText.h"
 #include "editor/ui/FrmFloskelInfo.h"
 #include "editor/ui/FrmMenuData.h"
 #include "shell/MenuCommands.h"
 #include "shell/ui/Mainform.h"
+#include "shell/ui/frmTip.h"
 
 #include <QAction>
 #include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QTextEdit>
 
 namespace shell::ui {
 
@@ -80,6 +83,14 @@ void InstallEditorWindows()
     RegisterMenuCommand(QStringLiteral("Mnu02FloskelInfo"), [] { togglePhraseWindow(); });
     // The recipe window edits its long texts in the full-text editor.
     editor::ui::recipeWindowHooks().editFullText = &editor::ui::EditFullText;
+    // The start page shows a tip's whole explanation in the editor, read-only.
+    startPageHooks().showFullText
+        = [](QWidget *parent, const QString &text, const QString &caption) {
+              QTextEdit box(parent);
+              box.hide();
+              LoadTextFromRecordset(nullptr, QString(), &box, false, text);
+              editor::ui::EditFullText(&box, caption, false, 0);
+          };
 }
 
 } // namespace shell::ui
