@@ -1976,7 +1976,10 @@ void ClRecipe::ScaleRecipe(qint32 newYield)
         if (line.IsTrenner() || (units && units->Unscaled(p)))
             continue;
         const bool noFraction = units && units->NoFractionOnScale(p);
-        line.setMenge(ScaleAmount(line.Menge(), f, up, noFraction));
+        // Scaled in the line's own unit: the shown amount may be converted (ounces shown as
+        // grams), and the amount setter takes a shown amount back by the US factor alone.
+        line.setOrgMeasurement(ScaleAmount(line.OrgMeasurement(), f, up, noFraction));
+        line.setConvtype(line.Convtype()); // the shown amount follows the stored one
     }
     m_cur.Yield = newYield;
     m_changed = true;

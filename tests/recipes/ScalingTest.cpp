@@ -183,3 +183,23 @@ TEST_F(Scaling, LinesWithoutAUnitKeepTheirAmountsThroughLoadScaleAndSave)
         0);
     EXPECT_EQ(stored(plain.id()), (QStringList {"2", "4"}));
 }
+
+// A line in a converted unit (ounces shown as grams) scales in its own unit.
+TEST_F(Scaling, ConvertedUnitsScaleInTheirOwnUnit)
+{
+    ClRecipe r;
+    r.setTitle(QStringLiteral("Unzen"));
+    r.setYield(2);
+    add(r, "2", 35); // stored in ounces, shown in grams
+    ASSERT_TRUE(r.Save()) << r.LastErrorText().toStdString();
+    ClRecipe loaded;
+    ASSERT_TRUE(loaded.LoadByID(r.id()));
+    EXPECT_EQ(shown(loaded), (QStringList {"56.699"}));
+    loaded.ScaleRecipe(4);
+    EXPECT_EQ(shown(loaded), (QStringList {"113.398"}));
+    ASSERT_TRUE(loaded.Save()) << loaded.LastErrorText().toStdString();
+    EXPECT_EQ(stored(r.id()), (QStringList {"4"}));
+    ClRecipe again;
+    ASSERT_TRUE(again.LoadByID(r.id()));
+    EXPECT_EQ(shown(again), (QStringList {"113.398"}));
+}
