@@ -1503,7 +1503,7 @@ std::vector<recipes::StoredColumn> ClRecipe::writeHeader(dao::Database &database
     recipes::SetTextCut(field("RezQuellePage"),
         m_cur.SourcebookID == 0 ? QString() : QString::number(m_cur.SourcePage));
     field("RezYield").setValue(m_cur.Yield);
-    field("Template").setValue(m_cur.IsTemplate ? -1 : 0);
+    field("Template").setValue(m_cur.IsTemplate ? 1 : 0);
     field("RezYieldEinh").setValue(m_cur.YieldUnitIndex);
     field("RezSprache").setValue(m_cur.LanguageID);
     field("RezHerkunft").setValue(m_cur.OriginID);
