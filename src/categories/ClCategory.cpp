@@ -641,11 +641,13 @@ qint32 ClCategory::UsageCount()
 
 QString ClCategory::GetCookbookIDList() const
 {
-    // Links and origins both count, so a country lists the cookbooks of its recipes too.
+    // A recipe reaches the list through a category link only: with the category as origin
+    // it counts when it has links at all.
     const QList<qint32> ids = QueryIds(DB(),
-        QStringLiteral("SELECT DISTINCT BuchID FROM T_REZ_KOCHBUCH WHERE RezID IN (SELECT ID FROM "
-                       "T_REZ_CAT_NDX WHERE CatID=%1) OR RezID IN (SELECT ID FROM T_REZ_KOPF "
-                       "WHERE RezHerkunft=%1) ORDER BY BuchID")
+        QStringLiteral("SELECT DISTINCT BuchID FROM T_REZ_KOCHBUCH WHERE RezID IN (SELECT "
+                       "T_REZ_CAT_NDX.ID FROM T_REZ_CAT_NDX INNER JOIN T_REZ_KOPF ON "
+                       "T_REZ_CAT_NDX.ID = T_REZ_KOPF.ID WHERE T_REZ_CAT_NDX.CatID=%1 OR "
+                       "T_REZ_KOPF.RezHerkunft=%1) ORDER BY BuchID")
             .arg(m_id));
     QStringList out;
     for (qint32 id : ids)

@@ -393,6 +393,14 @@ TEST_F(Category, RecipeLinksOriginsAndUsage)
     EXPECT_EQ(obj->id(), 3);
     EXPECT_EQ(obj->UsageCount(), 3); // one link and two origins
     EXPECT_EQ(obj->GetCookbookIDList(), QStringLiteral("5"));
+    // Through a category link only: a recipe with the country as origin counts when it has
+    // links at all, one with no link does not.
+    addRecipe(4, 3);
+    addBook(6, QStringLiteral("Ohne Kategorie"));
+    bookLink(4, 6);
+    addBook(7, QStringLiteral("Suppen"));
+    bookLink(1, 7);
+    EXPECT_EQ(obj->GetCookbookIDList(), QStringLiteral("5,7"));
     EXPECT_TRUE(obj->LoadRezOrigin(3));
     EXPECT_EQ(obj->id(), 0);
     EXPECT_FALSE(obj->LoadRezOrigin(99));
