@@ -1,13 +1,21 @@
 #include "database/UpgradeCommand.h"
 
+#include "common/ProgramArguments.h"
 #include "database/DatabaseVersion.h"
 #include "platform/dao/Dao.h"
 #include "platform/interaction/Interaction.h"
 
 namespace database {
 
-std::optional<QString> UpgradeVersionArgument(const QString &commandLine)
+std::optional<QString> UpgradeVersionArgument(
+    const QString &commandLine, const QStringList &arguments)
 {
+    // With the arguments one by one, the rest after the switch is the path, each part whole.
+    if (const auto after = ArgumentsAfterSwitch(arguments, QStringLiteral("/UPGRADEVERSION"))) {
+        if (after->isEmpty())
+            return std::nullopt;
+        return after->join(u' ');
+    }
     static const QString kSwitch = QStringLiteral("/UPGRADEVERSION ");
     const qsizetype at = commandLine.indexOf(kSwitch, 0, Qt::CaseInsensitive);
     if (at < 0)

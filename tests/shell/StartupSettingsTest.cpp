@@ -1,5 +1,6 @@
 // Start-up's reading of settings, the recent rings, version checks and command-line switches.
 #include "common/AppContext.h"
+#include "common/ProgramArguments.h"
 #include "common/ProgramGlobals.h"
 #include "common/Settings.h"
 #include "common/SettingsSandbox.h"
@@ -246,6 +247,26 @@ TEST(CommandLine, ImportAndSpecialSwitches)
     };
     for (const Case &c : cases)
         EXPECT_EQ(ImportArgument(c.line), c.file) << qPrintable(c.line);
+
+    // The program's arguments as the system hands them over: each file stays whole.
+    const struct {
+        QStringList arguments;
+        std::optional<QString> file;
+    } started[] = {
+        {{"/IMPORT", "Rezepte/a,b.mmf"}, "Rezepte/a,b.mmf"},
+        {{"/import", "Omas \"beste\" Rezepte.mmf"}, "Omas \"beste\" Rezepte.mmf"},
+        {{"DATABASE=x.db", "/IMPORT", " a b.mmf", "c.mmf"}, " a b.mmf"},
+        {{"/IMPORT"}, std::nullopt},
+        {{"/IMPORTX", "a"}, std::nullopt},
+    };
+    const AppContext saved = appContext();
+    for (const auto &c : started) {
+        SetProgramArguments(c.arguments);
+        EXPECT_EQ(ImportArgument(appContext().CommandLine, ProgramArguments()), c.file)
+            << qPrintable(c.arguments.join(u'|'));
+    }
+    SetProgramArguments({});
+    appContext() = saved;
 
     EXPECT_TRUE(HasSpecialSwitch("/special"));
     EXPECT_TRUE(HasSpecialSwitch("x /SPECIAL y"));

@@ -292,6 +292,11 @@ TEST_F(VersionCheck, UpgradeVersionSwitch)
         QStringLiteral("/data/Mein Kochbuch.db"));
     EXPECT_EQ(UpgradeVersionArgument(QStringLiteral("x=1 /UPGRADEVERSION \"/d/a b.db\"")),
         QStringLiteral("/d/a b.db"));
+    // The arguments one by one: a path with quotes or commas stays whole.
+    const QStringList arguments {
+        QStringLiteral("/UpgradeVersion"), QStringLiteral("\"Alt\", \"neu\"")};
+    EXPECT_EQ(UpgradeVersionArgument(arguments.join(u' '), arguments),
+        QStringLiteral("\"Alt\", \"neu\""));
 
     CreateDatabaseAtVersion(path(), QStringLiteral("001.19.111"));
     EXPECT_TRUE(RunUpgradeVersion(path()));

@@ -5,6 +5,7 @@
 #include "common/AppContext.h"
 #include "common/ErrorHandler.h"
 #include "common/MainStatus.h"
+#include "common/ProgramArguments.h"
 #include "common/ProgramGlobals.h"
 #include "common/ResText.h"
 #include "common/Settings.h"
@@ -363,7 +364,8 @@ std::optional<int> Main()
         GetSetting(QString(), QStringLiteral("SaveUserRelevant"), QStringLiteral("True"), true));
     readLanguage();
 
-    const std::optional<QString> upgrade = database::UpgradeVersionArgument(ctx.CommandLine);
+    const std::optional<QString> upgrade
+        = database::UpgradeVersionArgument(ctx.CommandLine, ProgramArguments());
     if (!upgrade) {
         ShowSplash();
         g.SplashStart.start();
@@ -411,7 +413,7 @@ std::optional<int> Main()
     if (!main->isVisible())
         main->show();
 
-    if (const std::optional<QString> file = ImportArgument(ctx.CommandLine)) {
+    if (const std::optional<QString> file = ImportArgument(ctx.CommandLine, ProgramArguments())) {
         main->setAttribute(Qt::WA_DeleteOnClose, false);
         return runImportSwitch(main, *file);
     }
