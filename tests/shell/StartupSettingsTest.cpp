@@ -195,6 +195,9 @@ TEST_F(StartupSettings, UmlautListIsCopiedWhenNewerAndRead)
     write(programList, "Neu", 0); // a newer program list replaces it
     LoadUmlautExclusionList(programList);
     EXPECT_EQ(appContext().UmlautExclusionList, "NEU");
+    write(beside, "Aktuell\nQuelle\nSteuer\n", 0); // Linux line ends
+    LoadUmlautExclusionList(programList);
+    EXPECT_EQ(appContext().UmlautExclusionList, "AKTUELL,QUELLE,STEUER");
 }
 
 TEST(ProgramVersions, CompareByNumber)
