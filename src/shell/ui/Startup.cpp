@@ -29,6 +29,7 @@
 #include "import/ui/FrmMMImport.h"
 #include "platform/dao/Database.h"
 #include "platform/interaction/Interaction.h"
+#include "platform/interaction/UnattendedAnswerer.h"
 #include "platform/printing/ui/PrinterOutput.h"
 #include "platform/shellexec/ShellExec.h"
 #include "recipes/GlobalData.h"
@@ -55,6 +56,7 @@
 #include <QPrinterInfo>
 #include <QTimer>
 #include <QTranslator>
+#include <cstdio>
 
 using namespace interaction;
 
@@ -183,6 +185,13 @@ int runUpgradeSwitch(const QString &path)
 // The import switch: the recipe import window with the file; the program ends afterwards.
 int runImportSwitch(Mainform *main, const QString &file)
 {
+    // Nobody answers during /IMPORT, up to the end of the program (the recycle-bin question
+    // included): each question gets its unattended answer, noted in the error log and on
+    // standard error.
+    interaction::UnattendedScope unattended([](const QString &line) {
+        WriteErrorLog(ErrorInfo {0, line, QStringLiteral("/IMPORT")});
+        std::fprintf(stderr, "%s\n", qPrintable(line));
+    });
     int code = 0;
     if (!QFileInfo::exists(file)) {
         HandleError(
