@@ -140,7 +140,7 @@ TEST_F(VersionCheck, OneQuestionAndOneSafetyCopyForAllSteps)
     EXPECT_TRUE(CheckDatabaseVersion(db, true));
     EXPECT_EQ(questions, 1);
     EXPECT_EQ(lastQuestion.databaseVersion, QStringLiteral("001.19.111"));
-    EXPECT_EQ(versionRowCount(*db), 5); // 112, 114, 126 and the program version
+    EXPECT_EQ(versionRowCount(*db), 6); // 112, 114, 126, 127 and the program version
     ASSERT_TRUE(db->IsOpen());
     EXPECT_TRUE(db->Updatable());
 
