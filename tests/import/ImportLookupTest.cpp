@@ -1,6 +1,7 @@
 // The look-up over the tables of the import database: file text reaches SQL only as values,
 // so hostile names change nothing and match only themselves.
 #include "import/ImportLookup.h"
+#include "common/AppContext.h"
 #include "database/SchemaBuilder.h"
 #include "import/ImportTestSupport.h"
 #include "platform/dao/Database.h"
@@ -141,7 +142,22 @@ TEST_F(DatabaseLookup, SessionCreatesCategoriesInItsOwnDatabase)
 
 namespace {
 
-using WorkDatabaseLookup = testing_support::RecipeDbFixture;
+// The work database fixture points the program's temporary folder into its own folder: the
+// context is put back, so later tests unpack into a folder that exists.
+class WorkDatabaseLookup : public testing_support::RecipeDbFixture {
+protected:
+    void SetUp() override
+    {
+        saved = appContext();
+        RecipeDbFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        RecipeDbFixture::TearDown();
+        appContext() = saved;
+    }
+    AppContext saved;
+};
 
 // Each run of the wizard makes its own look-up. A yield unit the first run added must be found
 // by the second, and the program-wide list (the unit window, the recipe window) shows it.

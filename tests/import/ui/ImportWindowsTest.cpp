@@ -439,7 +439,20 @@ TEST_F(ImportWindows, HistoryWindowListsAndDeletes)
     EXPECT_FALSE(child<QPushButton>(&none, "cmdDel")->isEnabled());
 }
 
-using ClipboardImport = testing_support::RecipeDbFixture;
+class ClipboardImport : public testing_support::RecipeDbFixture {
+protected:
+    void SetUp() override
+    {
+        saved = appContext();
+        RecipeDbFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        RecipeDbFixture::TearDown();
+        appContext() = saved;
+    }
+    AppContext saved;
+};
 
 // The clipboard import is started by a user who waits for it: the result page with its counts
 // stays until the user goes on, and an empty clipboard is told, not silently dropped.
