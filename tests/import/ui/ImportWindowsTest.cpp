@@ -468,9 +468,14 @@ TEST_F(ClipboardImport, ShowsTheResultPageAndSaysWhenTheClipboardIsEmpty)
     QGuiApplication::clipboard()->setText(
         QString::fromLatin1(mealMaster({QStringLiteral("Klare Suppe")})));
     bool sawResult = false;
-    QTimer::singleShot(0, [&] {
+    // The wizard is looked for until it shows (the import lets events run before).
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
         auto *w = qobject_cast<FrmMMImport *>(QApplication::activeModalWidget());
-        ASSERT_TRUE(w);
+        if (!w || !w->isVisible())
+            return;
+        poll.stop();
         child<QPushButton>(w, "cmdStart")->click();
         EXPECT_TRUE(w->isVisible()) << "the result page stays";
         EXPECT_EQ(w->CurPage(), 3);
@@ -481,6 +486,7 @@ TEST_F(ClipboardImport, ShowsTheResultPageAndSaysWhenTheClipboardIsEmpty)
         user.answer(interaction::vbOK); // no search window in this test program
         weiter->click();
     });
+    poll.start();
     ImportFromClipboard(nullptr, 0, nullptr);
     EXPECT_TRUE(sawResult);
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF WHERE RezTitle='Klare Suppe'"))
