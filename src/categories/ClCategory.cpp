@@ -641,11 +641,13 @@ qint32 ClCategory::UsageCount()
 
 QString ClCategory::GetCookbookIDList() const
 {
-    // Links and origins both count, so a country lists the cookbooks of its recipes too.
+    // A recipe reaches the list through a category link only: with the category as origin
+    // it counts when it has links at all.
     const QList<qint32> ids = QueryIds(DB(),
-        QStringLiteral("SELECT DISTINCT BuchID FROM T_REZ_KOCHBUCH WHERE RezID IN (SELECT ID FROM "
-                       "T_REZ_CAT_NDX WHERE CatID=%1) OR RezID IN (SELECT ID FROM T_REZ_KOPF "
-                       "WHERE RezHerkunft=%1) ORDER BY BuchID")
+        QStringLiteral("SELECT DISTINCT BuchID FROM T_REZ_KOCHBUCH WHERE RezID IN (SELECT "
+                       "T_REZ_CAT_NDX.ID FROM T_REZ_CAT_NDX INNER JOIN T_REZ_KOPF ON "
+                       "T_REZ_CAT_NDX.ID = T_REZ_KOPF.ID WHERE T_REZ_CAT_NDX.CatID=%1 OR "
+                       "T_REZ_KOPF.RezHerkunft=%1) ORDER BY BuchID")
             .arg(m_id));
     QStringList out;
     for (qint32 id : ids)
@@ -880,14 +882,12 @@ void ClCategory::SetCountry(bool flag)
             if (ChangeToCountryMode == 7)
                 update += QStringLiteral(" AND (RezHerkunft=0)");
             usage = qint32(db.Execute(update, dao::dbFailOnError));
-            // Only the links that became origins go; a recipe that kept another origin keeps
-            // its link, and a recipe that lost its primary link gets another one.
-            const QString converted
-                = QStringLiteral(" AND ID IN (SELECT ID FROM T_REZ_KOPF WHERE RezHerkunft=%1)")
-                      .arg(id);
-            const QList<qint32> lostPrimary = recipesWithPrimaryLink(db, m_id, converted);
-            db.Execute(QStringLiteral("DELETE FROM T_REZ_CAT_NDX WHERE CatID=") + id + converted,
-                dao::dbFailOnError);
+            // Every link goes, also on recipes that kept another origin (as the question
+            // told the user): a country carries no links. A recipe that lost its primary link
+            // gets another one.
+            const QList<qint32> lostPrimary = recipesWithPrimaryLink(db, m_id, QString());
+            db.Execute(
+                QStringLiteral("DELETE FROM T_REZ_CAT_NDX WHERE CatID=") + id, dao::dbFailOnError);
             for (qint32 r : lostPrimary)
                 ensurePrimary(db, r);
         } else {
@@ -941,6 +941,17 @@ void ClCategory::Merge(qint32 sourceID)
         db.Execute(QStringLiteral("UPDATE T_REZ_KOPF SET RezHerkunft=%1 WHERE RezHerkunft=%2")
                        .arg(target, source),
             dao::dbFailOnError);
+        // Links left on the source (from older conversions) must not point at a deleted id:
+        // a recipe without an origin takes the country as origin, then every such link goes.
+        db.Execute(QStringLiteral("UPDATE T_REZ_KOPF SET RezHerkunft=%1 WHERE RezHerkunft=0 AND "
+                                  "ID IN (SELECT ID FROM T_REZ_CAT_NDX WHERE CatID=%2)")
+                       .arg(target, source),
+            dao::dbFailOnError);
+        const QList<qint32> lostPrimary = recipesWithPrimaryLink(db, sourceID, QString());
+        db.Execute(
+            QStringLiteral("DELETE FROM T_REZ_CAT_NDX WHERE CatID=") + source, dao::dbFailOnError);
+        for (qint32 r : lostPrimary)
+            ensurePrimary(db, r);
     } else {
         // A recipe may hold both categories: its source link folds into the target link
         // (taking the primary flag along), the others are moved.

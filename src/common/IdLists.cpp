@@ -6,10 +6,11 @@ QVariant GetToken(QString &list, const QString &separator, bool keepText)
 {
     if (list.isEmpty())
         return QString();
-    const QString crlf = QStringLiteral("\r\n");
     if (!list.startsWith(u'"')) {
         const qsizetype p = separator.isEmpty() ? -1 : list.indexOf(separator);
-        const qsizetype c = list.indexOf(crlf);
+        // A line ends at CR LF or, in files written on Linux, at LF alone.
+        const qsizetype lf = list.indexOf(u'\n');
+        const qsizetype c = lf > 0 && list.at(lf - 1) == u'\r' ? lf - 1 : lf;
         QString token;
         if (p < 0 || (c >= 0 && c <= p)) {
             if (c < 0) {
@@ -17,7 +18,7 @@ QVariant GetToken(QString &list, const QString &separator, bool keepText)
                 list.clear();
             } else {
                 token = list.left(c);
-                list = list.mid(c + 2);
+                list = list.mid(lf + 1);
             }
         } else {
             token = list.left(p);

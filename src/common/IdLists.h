@@ -7,7 +7,7 @@
 
 // Removes the first token and its separator from list. A numeric plain token comes back as a
 // double unless keepText is set; a quoted token ("a,b", with "" for a quote) always as text.
-// A CR LF also ends a plain token.
+// A line end (CR LF, or LF alone) also ends a plain token.
 QVariant GetToken(QString &list, const QString &separator, bool keepText = false);
 // Removes up to count tokens (separator ",") and returns them as a comma list; count receives
 // the number taken, as text.

@@ -1,5 +1,6 @@
 #include "database/UpgradeCommand.h"
 
+#include "common/ProgramArguments.h"
 #include "database/CrashLeftovers.h"
 #include "database/DatabaseVersion.h"
 #include "platform/dao/Dao.h"
@@ -7,8 +8,15 @@
 
 namespace database {
 
-std::optional<QString> UpgradeVersionArgument(const QString &commandLine)
+std::optional<QString> UpgradeVersionArgument(
+    const QString &commandLine, const QStringList &arguments)
 {
+    // With the arguments one by one, the rest after the switch is the path, each part whole.
+    if (const auto after = ArgumentsAfterSwitch(arguments, QStringLiteral("/UPGRADEVERSION"))) {
+        if (after->isEmpty())
+            return std::nullopt;
+        return after->join(u' ');
+    }
     static const QString kSwitch = QStringLiteral("/UPGRADEVERSION ");
     const qsizetype at = commandLine.indexOf(kSwitch, 0, Qt::CaseInsensitive);
     if (at < 0)

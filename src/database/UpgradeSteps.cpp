@@ -6,6 +6,7 @@
 #include "database/UpgradeHooks.h"
 #include "database/clBlob.h"
 #include "platform/dao/Dao.h"
+#include "platform/dao/JetSql.h"
 
 #include <QSet>
 #include <algorithm>
@@ -659,6 +660,80 @@ void step_002_00_128(UpgradeStepContext &c)
     }
 }
 
+// Category type levels 1 to 3 are fixed ("Eigene", "Durch MM-Import", "Durch DB-Import") and
+// have no row. Older base data stored its own levels under those numbers, so their categories
+// showed under the fixed levels. Each such row moves to a free number; the base data's root
+// category of the same name and its descendants of that level follow it. Categories the user
+// or an import filed under the fixed level stay there.
+void step_002_00_127(UpgradeStepContext &c)
+{
+    if (!hasTable(c.db, QStringLiteral("T_CAT_TYPE")) || !hasTable(c.db, QStringLiteral("T_CAT")))
+        return;
+    const bool tree = hasField(c.db, QStringLiteral("T_CAT"), QStringLiteral("CatParent"));
+    for (qint32 old = 1; old <= 3; ++old) {
+        QString name;
+        QVariant parent, classified;
+        {
+            auto rs = c.db.OpenRecordset(
+                QStringLiteral("SELECT CatTypeName,CatParentID,CatClassified FROM T_CAT_TYPE "
+                               "WHERE CatTypeID=%1")
+                    .arg(old),
+                dao::dbOpenSnapshot);
+            if (rs->EOF())
+                continue;
+            name = rs->Fields(0).Value().toString();
+            parent = rs->Fields(1).Value();
+            classified = rs->Fields(2).Value();
+        }
+        qint32 next = 4;
+        {
+            auto rs = c.db.OpenRecordset(
+                QStringLiteral("SELECT MAX(CatTypeID) FROM T_CAT_TYPE"), dao::dbOpenSnapshot);
+            if (!rs->EOF() && !rs->Fields(0).IsNull())
+                next = qMax(next, rs->Fields(0).Value().toInt() + 1);
+        }
+        {
+            auto rs = c.db.OpenRecordset(QStringLiteral("T_CAT_TYPE"), dao::dbOpenDynaset);
+            rs->AddNew();
+            rs->Fields(QStringLiteral("CatTypeID")).setValue(next);
+            rs->Fields(QStringLiteral("CatTypeName")).setValue(name);
+            rs->Fields(QStringLiteral("CatParentID")).setValue(parent);
+            rs->Fields(QStringLiteral("CatClassified")).setValue(classified);
+            rs->Update();
+        }
+        run(c.db, QStringLiteral("DELETE FROM T_CAT_TYPE WHERE CatTypeID=%1").arg(old));
+
+        // The root category named like the level, then its descendants of the same level;
+        // bounded by the number of categories, so a cycle in the parents ends.
+        QList<qint32> moving;
+        {
+            auto rs = c.db.OpenRecordset(
+                QStringLiteral("SELECT ID FROM T_CAT WHERE CatType=%1 AND CatNameD=%2")
+                        .arg(old)
+                        .arg(dao::SqlQuote(name))
+                    + (tree ? QStringLiteral(" AND (CatParent=0 OR CatParent Is Null)")
+                            : QString()),
+                dao::dbOpenSnapshot);
+            for (; !rs->EOF(); rs->MoveNext())
+                moving.append(rs->Fields(0).Value().toInt());
+        }
+        for (qsizetype i = 0; tree && i < moving.size() && i < 100000; ++i) {
+            auto rs = c.db.OpenRecordset(
+                QStringLiteral("SELECT ID FROM T_CAT WHERE CatType=%1 AND CatParent=%2")
+                    .arg(old)
+                    .arg(moving[i]),
+                dao::dbOpenSnapshot);
+            for (; !rs->EOF(); rs->MoveNext()) {
+                const qint32 id = rs->Fields(0).Value().toInt();
+                if (!moving.contains(id))
+                    moving.append(id);
+            }
+        }
+        for (const qint32 id : std::as_const(moving))
+            run(c.db, QStringLiteral("UPDATE T_CAT SET CatType=%1 WHERE ID=%2").arg(next).arg(id));
+    }
+}
+
 } // namespace
 
 const std::vector<UpgradeStep> &UpgradeSteps()
@@ -682,6 +757,7 @@ const std::vector<UpgradeStep> &UpgradeSteps()
         {"001.19.112", step_001_19_112},
         {"001.99.114", step_001_99_114},
         {"002.00.126", step_002_00_126},
+        {"002.00.127", step_002_00_127},
         {"002.00.128", step_002_00_128},
     };
     return steps;

@@ -1,6 +1,7 @@
 #include "import/ImportLookup.h"
 
 #include "categories/ClCategory.h"
+#include "database/WorkDatabase.h"
 #include "platform/dao/Database.h"
 #include "platform/dao/JetSql.h"
 #include "recipes/ClUnit.h"
@@ -83,6 +84,12 @@ qint32 DatabaseImportLookup::FindOrAddYieldUnit(const QString &name)
         if (index > 0) {
             m_yieldUnits->RefreshDB();
             id = m_yieldUnits->id(index);
+            // The look-up started from a copy of the program-wide list: that list learns the
+            // new unit, or the next run (and every window) would not know it.
+            clsRecipeUnit *global = GlobalRecipeUnits();
+            const dao::Database *work = database::WorkDatabase();
+            if (global && global != m_yieldUnits.get() && work && work->Name() == m_db.Name())
+                global->LoadDefault(*m_yieldUnits, false);
         }
     }
     m_yieldIds.insert(key, id);

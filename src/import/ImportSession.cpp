@@ -488,12 +488,13 @@ void ImportSession::FindOrAddCategory(const QString &name, bool asOrigin)
     qsizetype pos = knownCategory(forms);
     if (pos >= 0) {
         if (asOrigin) {
-            if (CatCache[pos].IsCountry)
-                Rec.Origin = {};
-            else
-                Rec.Warnings.append(QStringLiteral("Herkunft \"%1\" ist kein Land, als Kategorie "
-                                                   "übernommen")
-                                        .arg(name));
+            if (CatCache[pos].IsCountry) {
+                attachOrigin(pos);
+                return;
+            }
+            Rec.Warnings.append(QStringLiteral("Herkunft \"%1\" ist kein Land, als Kategorie "
+                                               "übernommen")
+                                    .arg(name));
         } else {
             ++CatKnownAnzahl;
         }
@@ -505,8 +506,32 @@ void ImportSession::FindOrAddCategory(const QString &name, bool asOrigin)
         pos = CatCache.size() - 1;
         indexCategory(pos);
         ++CatNewAnzahl;
+        if (asOrigin && added.IsCountry) {
+            attachOrigin(pos);
+            return;
+        }
     }
     attachCategory(pos, name);
+}
+
+void ImportSession::attachOrigin(qsizetype pos)
+{
+    // A named origin wins: the country leaves the categories, and a country that served as
+    // origin so far goes back among them, so nothing the file names is dropped.
+    const CatCacheEntry entry = CatCache[pos];
+    if (entry.ID == Rec.Origin.ID)
+        return;
+    const ImportCategory previous = Rec.Origin;
+    Rec.Cats.removeIf([&](const ImportCategory &c) { return c.ID == entry.ID; });
+    Rec.Origin = {entry.ID, entry.Name, true};
+    if (previous.ID == 0)
+        return;
+    if (Rec.Cats.size() < ImportedRecipe::kMaxCats)
+        Rec.Cats.append(previous);
+    else
+        Rec.Warnings.append(QStringLiteral("Mehr als %1 Kategorien, \"%2\" nicht übernommen")
+                                .arg(ImportedRecipe::kMaxCats)
+                                .arg(previous.Name));
 }
 
 void ImportSession::attachCategory(qsizetype pos, const QString &name)

@@ -204,6 +204,7 @@ private:
     qsizetype knownCategory(const NameForms &forms) const;
     // Puts the cached category on Rec (as its origin when it is the first country).
     void attachCategory(qsizetype pos, const QString &name);
+    void attachOrigin(qsizetype pos);
 
     ImportLookup *m_lookup;
     ImportOptions m_options;

@@ -148,14 +148,18 @@ void ClIngredient::readRow(dao::Recordset &rs, const LineColumns &columns)
         m_orgMeasurement = Currency::fromDouble(field(lZutAnz).Value().toDouble());
         const QVariant unit = field(lZutEinh).Value();
         const qint32 unitId = unit.isNull() ? 0 : unit.toInt();
-        // A line without a unit shows none, whatever the line read before had.
-        if (unitId <= 0)
+        // A line without a unit shows none, whatever the line read before had. The shown
+        // amount is derived for every line, also one without a unit or with an unknown one.
+        bool derived = false;
+        if (unitId <= 0) {
             clearUnit();
-        else if (unitId != m_unit.ID)
-            setEinheitID(unitId); // updates the unit text too
-        else
-            UpdateUnitText(m_convtype);
+        } else if (unitId != m_unit.ID) {
+            setEinheitID(unitId); // derives the unit text and amount when the unit is known
+            derived = m_unit.ID == unitId;
+        }
         m_unitId = unitId;
+        if (!derived)
+            UpdateUnitText(m_convtype);
         // Only a real failure makes an error (making one records it as the engine's last).
         int failedNumber = 0;
         QString failedText;

@@ -1503,7 +1503,7 @@ std::vector<recipes::StoredColumn> ClRecipe::writeHeader(dao::Database &database
     recipes::SetTextCut(field("RezQuellePage"),
         m_cur.SourcebookID == 0 ? QString() : QString::number(m_cur.SourcePage));
     field("RezYield").setValue(m_cur.Yield);
-    field("Template").setValue(m_cur.IsTemplate ? -1 : 0);
+    field("Template").setValue(m_cur.IsTemplate ? 1 : 0);
     field("RezYieldEinh").setValue(m_cur.YieldUnitIndex);
     field("RezSprache").setValue(m_cur.LanguageID);
     field("RezHerkunft").setValue(m_cur.OriginID);
@@ -1976,7 +1976,10 @@ void ClRecipe::ScaleRecipe(qint32 newYield)
         if (line.IsTrenner() || (units && units->Unscaled(p)))
             continue;
         const bool noFraction = units && units->NoFractionOnScale(p);
-        line.setMenge(ScaleAmount(line.Menge(), f, up, noFraction));
+        // Scaled in the line's own unit: the shown amount may be converted (ounces shown as
+        // grams), and the amount setter takes a shown amount back by the US factor alone.
+        line.setOrgMeasurement(ScaleAmount(line.OrgMeasurement(), f, up, noFraction));
+        line.setConvtype(line.Convtype()); // the shown amount follows the stored one
     }
     m_cur.Yield = newYield;
     m_changed = true;

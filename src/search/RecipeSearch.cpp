@@ -278,7 +278,7 @@ qint32 RecipeSearch::runSpecial(const SearchCriteria &c)
         where.append(QStringLiteral("Generic<>0"));
         break;
     case 4:
-        where.append(QStringLiteral("Template=1"));
+        where.append(QStringLiteral("Template<>0"));
         break;
     case 6: {
         // The creator id of the current user, without drawing a new serial.

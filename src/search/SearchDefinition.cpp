@@ -1,5 +1,7 @@
 #include "search/SearchDefinition.h"
 
+#include "common/TextHelpers.h"
+
 #include <QRegularExpression>
 #include <cmath>
 
@@ -172,10 +174,13 @@ QString WriteSearchDefinition(const SearchPageState &page)
             def.appendNumber(1005);
         if (page.parentsOnly)
             def.appendNumber(1006);
-        if (!page.searchText.isEmpty()) {
-            // "#17" stays an ordinary title word: the search reads it as the recipe number,
-            // so the other criteria still narrow the result.
-            QString t = page.searchText.trimmed();
+        QString t = page.searchText.trimmed();
+        // "#17" jumps to recipe number 17 (a special search; the items after it are written
+        // but not read). "#0", "#" and "#abc" are searched as text.
+        const double number = t.startsWith(u'#') ? std::floor(Val(t.mid(1))) : 0;
+        if (number > 0 && number < 1e15) {
+            def.appendNumber(6).appendNumber(8).appendText(QString::number(qint64(number)));
+        } else if (!page.searchText.isEmpty()) {
             t.replace(u'"', u'\'');
             def.appendNumber(1).appendText(t);
             if (page.freeSearch)
@@ -226,9 +231,11 @@ QString WriteSearchDefinition(const SearchPageState &page)
 
     switch (page.special) {
     case Special::Literature:
-        // Without a chosen entry the literature id 0 matches no recipe; an empty definition
-        // would list the whole cookbook instead.
-        def.appendNumber(8).appendNumber(page.literatureId.value_or(0));
+        // Without a chosen entry the definition is empty; its callers report that nothing
+        // was chosen.
+        if (!page.literatureId)
+            return QString();
+        def.appendNumber(8).appendNumber(*page.literatureId);
         break;
     case Special::RecentRing:
         def.appendNumber(6).appendNumber(1);

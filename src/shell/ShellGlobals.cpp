@@ -2,6 +2,7 @@
 
 #include "common/AppContext.h"
 #include "common/IdLists.h"
+#include "common/ProgramArguments.h"
 #include "common/ResText.h"
 #include "common/Settings.h"
 #include "common/TextHelpers.h"
@@ -337,8 +338,14 @@ std::optional<QString> OldBackupToOffer(const QString &databasePath, const QDate
     return std::nullopt;
 }
 
-std::optional<QString> ImportArgument(const QString &commandLine)
+std::optional<QString> ImportArgument(const QString &commandLine, const QStringList &arguments)
 {
+    // With the arguments one by one, the one after the switch is the file, whole.
+    if (const auto after = ArgumentsAfterSwitch(arguments, QStringLiteral("/IMPORT"))) {
+        if (after->isEmpty() || after->front().trimmed().isEmpty())
+            return std::nullopt;
+        return after->front();
+    }
     static const QString kSwitch = QStringLiteral("/IMPORT ");
     // Search and cut in the same (trimmed) text, so leading blanks cannot shift the name.
     const QString text = commandLine.trimmed();

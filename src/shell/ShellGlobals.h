@@ -53,7 +53,8 @@ std::optional<QString> OldBackupToOffer(const QString &databasePath, const QDate
 
 // The file after "/IMPORT " (switch found ignoring case, the rest taken from the same text);
 // a quoted name may hold blanks and commas. No value without the switch or without a file.
-std::optional<QString> ImportArgument(const QString &commandLine);
+std::optional<QString> ImportArgument(
+    const QString &commandLine, const QStringList &arguments = {});
 // " /SPECIAL " in the upper-cased command line framed by blanks.
 bool HasSpecialSwitch(const QString &commandLine);
 

@@ -1,6 +1,7 @@
 // Entry point: the application object, the shell's services, then the start-up, the event loop,
 // and the start-up again when a new database asked for it.
 #include "common/AppContext.h"
+#include "common/ProgramArguments.h"
 #include "database/WorkDatabase.h"
 #include "platform/clock/Clock.h"
 #include "platform/interaction/ui/WidgetAnswerer.h"
@@ -16,8 +17,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Tellaron"));
     QApplication::setOrganizationName(QStringLiteral("Zemu"));
     QApplication::setDesktopFileName(QStringLiteral("tellaron"));
-    // The switches are read from the arguments as one text, as they were typed.
-    appContext().CommandLine = QApplication::arguments().mid(1).join(u' ');
+    SetProgramArguments(QApplication::arguments().mid(1));
     interaction::installWidgetAnswerer();
     shell::ui::InstallShellServices();
     int code = 0;

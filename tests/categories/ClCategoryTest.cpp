@@ -225,7 +225,8 @@ TEST_F(Category, ReadOnlyDatabaseRefusesEveryWrite)
         ASSERT_TRUE(obj->LoadByID(suppe));
         obj->setDescription(QStringLiteral("Neu"));
     }
-    EXPECT_EQ(intOf(QStringLiteral("SELECT CatType FROM T_CAT WHERE ID=%1").arg(suppe)), 1);
+    // The base data's level "Menüfolge" (8), unchanged.
+    EXPECT_EQ(intOf(QStringLiteral("SELECT CatType FROM T_CAT WHERE ID=%1").arg(suppe)), 8);
 }
 
 TEST_F(Category, ParentCyclesAreRefusedAndStoredOnesDoNotHang)
@@ -393,6 +394,14 @@ TEST_F(Category, RecipeLinksOriginsAndUsage)
     EXPECT_EQ(obj->id(), 3);
     EXPECT_EQ(obj->UsageCount(), 3); // one link and two origins
     EXPECT_EQ(obj->GetCookbookIDList(), QStringLiteral("5"));
+    // Through a category link only: a recipe with the country as origin counts when it has
+    // links at all, one with no link does not.
+    addRecipe(4, 3);
+    addBook(6, QStringLiteral("Ohne Kategorie"));
+    bookLink(4, 6);
+    addBook(7, QStringLiteral("Suppen"));
+    bookLink(1, 7);
+    EXPECT_EQ(obj->GetCookbookIDList(), QStringLiteral("5,7"));
     EXPECT_TRUE(obj->LoadRezOrigin(3));
     EXPECT_EQ(obj->id(), 0);
     EXPECT_FALSE(obj->LoadRezOrigin(99));
@@ -413,7 +422,7 @@ TEST_F(Category, GetChildsListsEachChildAfterItsDescendants)
     EXPECT_EQ(obj->GetChilds(true), QStringLiteral("4"));
 }
 
-TEST_F(Category, ConvertingToCountryKeepsOtherOriginsAndPrimaries)
+TEST_F(Category, ConvertingToCountryRemovesEveryLinkAndKeepsOtherOriginsOnNo)
 {
     // Ten recipes with the category as primary, two of them with another origin already.
     for (const qint16 mode : {qint16(7), qint16(6)}) {
@@ -441,12 +450,12 @@ TEST_F(Category, ConvertingToCountryKeepsOtherOriginsAndPrimaries)
             10 - kept);
         EXPECT_EQ(
             intOf(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF WHERE RezHerkunft=50")), kept);
-        // Recipes that kept their origin keep their link; the others lost it.
-        EXPECT_EQ(intOf(QStringLiteral("SELECT COUNT(*) FROM T_REZ_CAT_NDX WHERE CatID=1")), kept);
+        // The country carries no links, also on recipes that kept their origin.
+        EXPECT_EQ(intOf(QStringLiteral("SELECT COUNT(*) FROM T_REZ_CAT_NDX WHERE CatID=1")), 0);
         // Every recipe with links still has exactly one primary link.
         EXPECT_EQ(
             listOf(QStringLiteral("SELECT ID FROM T_REZ_CAT_NDX WHERE CatPrimary<>0 ORDER BY ID")),
-            mode == 7 ? QStringLiteral("1,2,4,6,8,10") : QStringLiteral("2,4,6,8,10"));
+            QStringLiteral("2,4,6,8,10"));
         std::swap(db, copy);
         copy->Close();
     }
@@ -504,11 +513,20 @@ TEST_F(Category, MergeMovesUsesRelinksChildrenAndKeepsPrimaries)
     target->Merge(1); // into itself: nothing
     EXPECT_EQ(intOf(QStringLiteral("SELECT COUNT(*) FROM T_CAT WHERE ID=1")), 1);
 
+    // Links an older conversion left on the source country go with it; a recipe without an
+    // origin takes the target country as origin.
+    addRecipe(3);
+    addRecipe(4, 1);
+    link(3, 11, true, 1);
+    link(4, 11, false, 1);
+    link(4, 1, false, 2);
     auto country = cat();
     ASSERT_TRUE(country->LoadByID(10));
     country->Merge(11);
-    EXPECT_EQ(intOf(QStringLiteral("SELECT RezHerkunft FROM T_REZ_KOPF WHERE ID=2")), 10);
+    EXPECT_EQ(listOf(QStringLiteral("SELECT RezHerkunft FROM T_REZ_KOPF ORDER BY ID")),
+        QStringLiteral("0,10,10,1"));
     EXPECT_EQ(intOf(QStringLiteral("SELECT COUNT(*) FROM T_CAT WHERE ID=11")), 0);
+    EXPECT_EQ(intOf(QStringLiteral("SELECT COUNT(*) FROM T_REZ_CAT_NDX WHERE CatID=11")), 0);
 }
 
 TEST_F(Category, MergeTypeIdProbesMovesAndDeletes)

@@ -26,6 +26,13 @@ TEST(IdLists, GetTokenPlainTokens)
     list = "a\r\nb,c";
     EXPECT_EQ(GetToken(list, ",").toString(), "a");
     EXPECT_EQ(list, "b,c");
+    // A Linux line end (LF alone) ends a token too.
+    list = "a\nb\r\nc\n";
+    EXPECT_EQ(GetToken(list, ",").toString(), "a");
+    EXPECT_EQ(list, "b\r\nc\n");
+    EXPECT_EQ(GetToken(list, ",").toString(), "b");
+    EXPECT_EQ(GetToken(list, ",").toString(), "c");
+    EXPECT_EQ(list, "");
 
     list = ",5";
     t = GetToken(list, ",");

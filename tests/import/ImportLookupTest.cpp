@@ -1,9 +1,11 @@
 // The look-up over the tables of the import database: file text reaches SQL only as values,
 // so hostile names change nothing and match only themselves.
 #include "import/ImportLookup.h"
+#include "common/AppContext.h"
 #include "database/SchemaBuilder.h"
 #include "import/ImportTestSupport.h"
 #include "platform/dao/Database.h"
+#include "recipes/RecipeDbFixture.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -134,6 +136,47 @@ TEST_F(DatabaseLookup, SessionCreatesCategoriesInItsOwnDatabase)
     EXPECT_EQ(count(QStringLiteral("T_CAT")), 3);
     EXPECT_EQ(session.CatNewAnzahl, 1);
     EXPECT_EQ(session.CatKnownAnzahl, 1);
+}
+
+} // namespace
+
+namespace {
+
+// The work database fixture points the program's temporary folder into its own folder: the
+// context is put back, so later tests unpack into a folder that exists.
+class WorkDatabaseLookup : public testing_support::RecipeDbFixture {
+protected:
+    void SetUp() override
+    {
+        saved = appContext();
+        RecipeDbFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        RecipeDbFixture::TearDown();
+        appContext() = saved;
+    }
+    AppContext saved;
+};
+
+// Each run of the wizard makes its own look-up. A yield unit the first run added must be found
+// by the second, and the program-wide list (the unit window, the recipe window) shows it.
+TEST_F(WorkDatabaseLookup, AYieldUnitAddedInOneRunIsKnownToTheNextAndToTheProgram)
+{
+    openWork(work);
+    ASSERT_TRUE(GlobalRecipeUnits());
+    qint32 first = 0;
+    {
+        DatabaseImportLookup run(db());
+        first = run.FindOrAddYieldUnit(QStringLiteral("Stücke"));
+        ASSERT_GT(first, 0);
+    }
+    EXPECT_EQ(GlobalRecipeUnits()->SearchName(QStringLiteral("Stücke")) > 0, true);
+    DatabaseImportLookup again(db());
+    EXPECT_EQ(again.FindOrAddYieldUnit(QStringLiteral("Stücke")), first);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPFEINHEIT WHERE NameD='Stücke'"))
+                  .toInt(),
+        1);
 }
 
 } // namespace

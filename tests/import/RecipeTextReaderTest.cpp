@@ -412,6 +412,26 @@ TEST(CategoryCache, RepeatedLinesGiveEveryRecipeItsCategories)
     EXPECT_EQ(session.CatNewAnzahl, 1);
 }
 
+// The origin of the extension block is kept also when the recipe lists that country among its
+// categories already: the country moves from the categories to the origin, and an origin taken
+// from the categories before goes back among them.
+TEST(CategoryCache, ExtensionBlockOriginWinsOverACategoryOfTheSameCountry)
+{
+    const QByteArray ext = "EEEEE-----Aditional Recipe Informations\r\n     Origin: Italien\r\n"
+                           "EEEEE\r\n";
+    MemoryImportLookup lookup;
+    const auto recs = readAll(lookup,
+        recipe(" Categories: Suppe, Frankreich, Italien", "      1    Ei\r\n\r\n  A.") + ext
+            + recipe(" Categories: Suppe", "      1    Ei\r\n\r\n  B.") + ext);
+    ASSERT_EQ(recs.size(), 2u);
+    for (const ImportedRecipe &r : recs)
+        EXPECT_EQ(r.Origin.ID, 40);
+    QList<qint32> cats;
+    for (const ImportCategory &c : recs[0].Cats)
+        cats << c.ID;
+    EXPECT_EQ(cats, (QList<qint32> {1, 41}));
+}
+
 } // namespace
 
 namespace {

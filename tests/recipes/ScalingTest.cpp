@@ -21,6 +21,24 @@ protected:
         openWork(work);
         ASSERT_NE(database::WorkDatabase(), nullptr);
     }
+    // The amounts the lines show, and the amounts stored for a recipe, in line order.
+    static QStringList shown(ClRecipe &recipe)
+    {
+        QStringList amounts;
+        for (qint32 i = 1; i <= recipe.IngredCount(); ++i)
+            amounts << recipe.Ingredient(i)->Menge().toString();
+        return amounts;
+    }
+    QStringList stored(qint32 id)
+    {
+        QStringList amounts;
+        auto rs = db().OpenRecordset(
+            QStringLiteral("SELECT ZutAnz FROM T_REZ_ZUTAT WHERE ID=%1 ORDER BY [No]").arg(id),
+            dao::dbOpenSnapshot);
+        for (; !rs->EOF(); rs->MoveNext())
+            amounts << Currency::fromDouble(rs->Fields(0).Value().toDouble()).toString();
+        return amounts;
+    }
     static void add(ClRecipe &r, const char *menge, qint32 unitId, bool heading = false)
     {
         ClIngredient l;
@@ -116,4 +134,72 @@ TEST_F(Scaling, RecipeLinesAndYield)
     ClRecipe none;
     none.ScaleRecipe(5);
     EXPECT_EQ(none.Yield(), 0);
+}
+
+// A loaded line without a unit shows its stored amount; the round trip compares what is shown.
+TEST_F(Scaling, LinesWithoutAUnitKeepTheirAmountsThroughLoadScaleAndSave)
+{
+    ClRecipe r;
+    r.setTitle(QStringLiteral("Ohne Einheit"));
+    r.setYield(2);
+    r.setZubereitung(QStringLiteral("Verrühren."));
+    ASSERT_TRUE(r.CatAddID(1));
+    add(r, "3", 0); // no unit
+    add(r, "5", 8); // Esslöffel
+    add(r, "7", 0); // no unit
+    ASSERT_TRUE(r.Save()) << r.LastErrorText().toStdString();
+    const qint32 id = r.id();
+
+    ClRecipe loaded;
+    ASSERT_TRUE(loaded.LoadByID(id));
+    EXPECT_EQ(shown(loaded), (QStringList {"3", "5", "7"}));
+    EXPECT_FALSE(loaded.IsGeneric());
+    loaded.ScaleRecipe(4);
+    EXPECT_EQ(shown(loaded), (QStringList {"6", "10", "14"}));
+    ASSERT_TRUE(loaded.Save()) << loaded.LastErrorText().toStdString();
+    EXPECT_EQ(stored(id), (QStringList {"6", "10", "14"}));
+
+    ClRecipe again;
+    ASSERT_TRUE(again.LoadByID(id));
+    EXPECT_EQ(shown(again), (QStringList {"6", "10", "14"}));
+    EXPECT_FALSE(again.IsGeneric());
+
+    // Lines that all lack a unit keep the recipe from turning generic on the next save.
+    ClRecipe plain;
+    plain.setTitle(QStringLiteral("Nur Stückzahlen"));
+    plain.setYield(1);
+    plain.setZubereitung(QStringLiteral("Schälen."));
+    ASSERT_TRUE(plain.CatAddID(1));
+    add(plain, "2", 0);
+    add(plain, "4", 0);
+    ASSERT_TRUE(plain.Save()) << plain.LastErrorText().toStdString();
+    ClRecipe reloaded;
+    ASSERT_TRUE(reloaded.LoadByID(plain.id()));
+    EXPECT_EQ(shown(reloaded), (QStringList {"2", "4"}));
+    reloaded.setTitle(QStringLiteral("Nur Stückzahlen, neu"));
+    ASSERT_TRUE(reloaded.Save()) << reloaded.LastErrorText().toStdString();
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT Generic FROM T_REZ_KOPF WHERE ID=%1").arg(plain.id())).toInt(),
+        0);
+    EXPECT_EQ(stored(plain.id()), (QStringList {"2", "4"}));
+}
+
+// A line in a converted unit (ounces shown as grams) scales in its own unit.
+TEST_F(Scaling, ConvertedUnitsScaleInTheirOwnUnit)
+{
+    ClRecipe r;
+    r.setTitle(QStringLiteral("Unzen"));
+    r.setYield(2);
+    add(r, "2", 35); // stored in ounces, shown in grams
+    ASSERT_TRUE(r.Save()) << r.LastErrorText().toStdString();
+    ClRecipe loaded;
+    ASSERT_TRUE(loaded.LoadByID(r.id()));
+    EXPECT_EQ(shown(loaded), (QStringList {"56.699"}));
+    loaded.ScaleRecipe(4);
+    EXPECT_EQ(shown(loaded), (QStringList {"113.398"}));
+    ASSERT_TRUE(loaded.Save()) << loaded.LastErrorText().toStdString();
+    EXPECT_EQ(stored(r.id()), (QStringList {"4"}));
+    ClRecipe again;
+    ASSERT_TRUE(again.LoadByID(r.id()));
+    EXPECT_EQ(shown(again), (QStringList {"113.398"}));
 }

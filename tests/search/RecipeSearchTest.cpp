@@ -2,6 +2,7 @@
 #include "common/ErrorHandler.h"
 #include "common/ScriptedAnswerer.h"
 #include "database/ClFingerprint.h"
+#include "recipes/ClRecipe.h"
 #include "search/SearchTestDb.h"
 
 using search::RecipeSearch;
@@ -175,6 +176,7 @@ TEST_F(RecipeSearchTest, SpecialSearches)
             {"5,0,6,8,\"1-3\"", {1, 2, 3}},
             {"5,0,6,8,\"1,5,6\"", {1, 5}},
             {"5,0,6,8,\"9\"", {9}},
+            {"5,0,6,8,\"9\",2,10,2001,1", {9}}, // read only up to the number item
             {"5,0,6,8,\"7\"", {}},
             {"5,0,6,8,\"\"", {}},
             {"5,-3,6,8,\"7\"", {7}},
@@ -196,6 +198,30 @@ TEST_F(RecipeSearchTest, SpecialSearches)
     EXPECT_EQ(s.FindResultList(), QStringLiteral("9,7,6"));
     EXPECT_TRUE(s.FindResultCaption().isEmpty());
     appContext() = saved;
+}
+
+TEST_F(RecipeSearchTest, TemplatesSavedFromARecipeAreFoundWhateverFlagValueTheyCarry)
+{
+    sql(QStringLiteral("INSERT INTO T_REZ_KOPF (ID,RezTitle,Template) VALUES (11,'Alt',-1)"));
+    ClRecipe t;
+    t.setTitle(QStringLiteral("Vorlage Suppe"));
+    t.setIsTemplate(true);
+    ASSERT_TRUE(t.Save()) << t.LastErrorText().toStdString();
+    EXPECT_EQ(
+        db->OpenRecordset(QStringLiteral("SELECT Template FROM T_REZ_KOPF WHERE ID=%1").arg(t.id()),
+              dao::dbOpenSnapshot)
+            ->Fields(0)
+            .Value()
+            .toInt(),
+        1);
+    RecipeSearch s(*db);
+    bool noCriteria = false;
+    s.FindFirst(QStringLiteral("5,0,6,4"), 0, 0, noCriteria);
+    EXPECT_EQ(sorted(allIds(s)), (QList<qint32> {6, 11, t.id()}));
+    // Ordinary lists leave every template out.
+    RecipeSearch all(*db);
+    all.FindFirst(QStringLiteral("5,0,1,\"Vorlage\""), 0, 0, noCriteria);
+    EXPECT_TRUE(allIds(all).isEmpty());
 }
 
 TEST_F(RecipeSearchTest, SortModes)

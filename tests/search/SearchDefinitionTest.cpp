@@ -122,13 +122,23 @@ TEST(SearchDefinition, WriterCases)
         {"quotes become apostrophes, commas stay inside",
             [](SearchPageState &p) { p.searchText = QStringLiteral("\"Omas\" Kuchen, warm"); },
             "5,0,1,\"'Omas' Kuchen, warm\""},
-        {"a number keeps the other criteria",
+        {"a number jumps to that recipe, the other items follow",
             [](SearchPageState &p) {
                 p.searchText = QStringLiteral("#17");
+                p.freeSearch = true;
                 p.categories = {4};
                 p.allCategories = true;
             },
-            "5,0,1,\"#17\",2,4,2001,1"},
+            "5,0,6,8,\"17\",2,4,2001,1"},
+        {"the number the text begins with",
+            [](SearchPageState &p) { p.searchText = QStringLiteral(" # 017 Suppe "); },
+            "5,0,6,8,\"17\""},
+        {"#0 is text", [](SearchPageState &p) { p.searchText = QStringLiteral("#0"); },
+            "5,0,1,\"#0\""},
+        {"# is text", [](SearchPageState &p) { p.searchText = QStringLiteral("#"); },
+            "5,0,1,\"#\""},
+        {"#abc is text", [](SearchPageState &p) { p.searchText = QStringLiteral("#abc"); },
+            "5,0,1,\"#abc\""},
         {"ingredients: key or doubled-quote text, then flags",
             [](SearchPageState &p) {
                 p.ingredients = {{QStringLiteral("Mehl"), 500}, {QStringLiteral("7\" Form"), 0}};
@@ -157,8 +167,8 @@ TEST(SearchDefinition, WriterCases)
                 p.literatureId = 33;
             },
             "5,0,8,33"},
-        {"literature without a choice matches nothing",
-            [](SearchPageState &p) { p.special = Special::Literature; }, "5,0,8,0"},
+        {"literature without a choice: no definition",
+            [](SearchPageState &p) { p.special = Special::Literature; }, ""},
         {"recent ring", [](SearchPageState &p) { p.special = Special::RecentRing; }, "5,0,6,1"},
         {"import kind",
             [](SearchPageState &p) {

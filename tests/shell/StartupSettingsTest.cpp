@@ -1,5 +1,6 @@
 // Start-up's reading of settings, the recent rings, version checks and command-line switches.
 #include "common/AppContext.h"
+#include "common/ProgramArguments.h"
 #include "common/ProgramGlobals.h"
 #include "common/Settings.h"
 #include "common/SettingsSandbox.h"
@@ -194,6 +195,9 @@ TEST_F(StartupSettings, UmlautListIsCopiedWhenNewerAndRead)
     write(programList, "Neu", 0); // a newer program list replaces it
     LoadUmlautExclusionList(programList);
     EXPECT_EQ(appContext().UmlautExclusionList, "NEU");
+    write(beside, "Aktuell\nQuelle\nSteuer\n", 0); // Linux line ends
+    LoadUmlautExclusionList(programList);
+    EXPECT_EQ(appContext().UmlautExclusionList, "AKTUELL,QUELLE,STEUER");
 }
 
 TEST(ProgramVersions, CompareByNumber)
@@ -246,6 +250,26 @@ TEST(CommandLine, ImportAndSpecialSwitches)
     };
     for (const Case &c : cases)
         EXPECT_EQ(ImportArgument(c.line), c.file) << qPrintable(c.line);
+
+    // The program's arguments as the system hands them over: each file stays whole.
+    const struct {
+        QStringList arguments;
+        std::optional<QString> file;
+    } started[] = {
+        {{"/IMPORT", "Rezepte/a,b.mmf"}, "Rezepte/a,b.mmf"},
+        {{"/import", "Omas \"beste\" Rezepte.mmf"}, "Omas \"beste\" Rezepte.mmf"},
+        {{"DATABASE=x.db", "/IMPORT", " a b.mmf", "c.mmf"}, " a b.mmf"},
+        {{"/IMPORT"}, std::nullopt},
+        {{"/IMPORTX", "a"}, std::nullopt},
+    };
+    const AppContext saved = appContext();
+    for (const auto &c : started) {
+        SetProgramArguments(c.arguments);
+        EXPECT_EQ(ImportArgument(appContext().CommandLine, ProgramArguments()), c.file)
+            << qPrintable(c.arguments.join(u'|'));
+    }
+    SetProgramArguments({});
+    appContext() = saved;
 
     EXPECT_TRUE(HasSpecialSwitch("/special"));
     EXPECT_TRUE(HasSpecialSwitch("x /SPECIAL y"));

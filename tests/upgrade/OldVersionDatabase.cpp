@@ -364,6 +364,10 @@ QVariant sampleValue(
             return QStringLiteral("\"Frühstück\",5,0,\"Mittag, warm\",10,1");
         return QStringLiteral("\"Frühstück;5;0\",\"Mittag, warm;10;1\"");
     }
+    // From 002.00.127 on no level row lies under the fixed numbers 1 to 3.
+    if (t == QLatin1String("T_CAT_TYPE") && name == QLatin1String("CatTypeID")
+        && !before("002.00.127"))
+        return row + 3;
     if (t == QLatin1String("T_UNIT") && name == QLatin1String("UnitShortD"))
         return QStringList {QStringLiteral("ML"), QStringLiteral("EL"), QStringLiteral("SP")}.at(
             (row - 1) % 3);

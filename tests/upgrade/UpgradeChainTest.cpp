@@ -63,6 +63,18 @@ Snapshot expectedAfterUpgrade(const Snapshot &old)
                 r.remove(QStringLiteral("DESCRIPTION"));
             rows.push_back(r);
         }
+        // Level rows under the fixed numbers 1 to 3 move to the next free numbers, in order.
+        if (table == QLatin1String("T_CAT_TYPE")) {
+            const QString key = QStringLiteral("CATTYPEID");
+            for (int fixed = 1; fixed <= 3; ++fixed) {
+                int next = 4;
+                for (const Row &r : rows)
+                    next = std::max(next, r.value(key).toInt() + 1);
+                for (Row &r : rows)
+                    if (r.value(key).toInt() == fixed)
+                        r.insert(key, next);
+            }
+        }
         out.insert(table, rows);
     }
     return out;

@@ -140,7 +140,7 @@ TEST_F(VersionCheck, OneQuestionAndOneSafetyCopyForAllSteps)
     EXPECT_TRUE(CheckDatabaseVersion(db, true));
     EXPECT_EQ(questions, 1);
     EXPECT_EQ(lastQuestion.databaseVersion, QStringLiteral("001.19.111"));
-    EXPECT_EQ(versionRowCount(*db), 6); // 112, 114, 126, 128 and the program version
+    EXPECT_EQ(versionRowCount(*db), 7); // 112, 114, 126, 127, 128 and the program version
     ASSERT_TRUE(db->IsOpen());
     EXPECT_TRUE(db->Updatable());
 
@@ -288,6 +288,11 @@ TEST_F(VersionCheck, UpgradeVersionSwitch)
         QStringLiteral("/data/Mein Kochbuch.db"));
     EXPECT_EQ(UpgradeVersionArgument(QStringLiteral("x=1 /UPGRADEVERSION \"/d/a b.db\"")),
         QStringLiteral("/d/a b.db"));
+    // The arguments one by one: a path with quotes or commas stays whole.
+    const QStringList arguments {
+        QStringLiteral("/UpgradeVersion"), QStringLiteral("\"Alt\", \"neu\"")};
+    EXPECT_EQ(UpgradeVersionArgument(arguments.join(u' '), arguments),
+        QStringLiteral("\"Alt\", \"neu\""));
 
     CreateDatabaseAtVersion(path(), QStringLiteral("001.19.111"));
     EXPECT_TRUE(RunUpgradeVersion(path()));
@@ -332,4 +337,49 @@ TEST_F(VersionCheck, UpgradeCommandRemovesLeftoversOfAKilledRun)
     EXPECT_TRUE(RunUpgradeVersion(path()));
     EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("Tellaron.db.*")}),
         QStringList {QStringLiteral("Tellaron.db.BAK")});
+}
+
+// Older base data stored its category levels under the numbers of the fixed levels 1 to 3:
+// the rows move to free numbers, with the base categories of each level; categories the user
+// or an import filed under a fixed level stay there.
+TEST_F(VersionCheck, BaseCategoryLevelsLeaveTheFixedLevelNumbers)
+{
+    auto db = CreateDatabaseAtVersion(path(), QStringLiteral("002.00.126"));
+    const char *statements[] = {
+        "INSERT INTO T_CAT_TYPE (CatTypeID,CatTypeName,CatParentID,CatClassified) "
+        "VALUES (1,'Menüfolge',0,True)",
+        "INSERT INTO T_CAT_TYPE (CatTypeID,CatTypeName,CatParentID,CatClassified) "
+        "VALUES (2,'Hauptzutat',0,True)",
+        "INSERT INTO T_CAT_TYPE (CatTypeID,CatTypeName,CatParentID,CatClassified) "
+        "VALUES (4,'Anlass',0,False)",
+        "INSERT INTO T_CAT (ID,CatNameD,ErfassungsFlag,LaenderCode,CatType,CatParent) "
+        "VALUES (1,'Menüfolge',0,0,1,0)",
+        "INSERT INTO T_CAT (ID,CatNameD,ErfassungsFlag,LaenderCode,CatType,CatParent) "
+        "VALUES (2,'Vorspeise',-1,0,1,1)",
+        "INSERT INTO T_CAT (ID,CatNameD,ErfassungsFlag,LaenderCode,CatType,CatParent) "
+        "VALUES (3,'Kalt',-1,0,1,2)",
+        "INSERT INTO T_CAT (ID,CatNameD,ErfassungsFlag,LaenderCode,CatType,CatParent) "
+        "VALUES (4,'Meine Lieblinge',-1,0,1,0)",
+        "INSERT INTO T_CAT (ID,CatNameD,ErfassungsFlag,LaenderCode,CatType,CatParent) "
+        "VALUES (5,'Hauptzutat',0,0,2,0)",
+        "INSERT INTO T_CAT (ID,CatNameD,ErfassungsFlag,LaenderCode,CatType,CatParent) "
+        "VALUES (6,'Aus Datei',0,0,2,0)",
+    };
+    for (const char *sql : statements)
+        db->Execute(QString::fromUtf8(sql), dao::dbFailOnError);
+    ASSERT_TRUE(CheckDatabaseVersion(db, false));
+
+    auto list = [&](const QString &sql) {
+        QStringList out;
+        auto rs = db->OpenRecordset(sql, dao::dbOpenSnapshot);
+        for (; !rs->EOF(); rs->MoveNext())
+            out << rs->Fields(0).Value().toString() + QLatin1Char(':')
+                    + rs->Fields(1).Value().toString();
+        return out;
+    };
+    EXPECT_EQ(
+        list(QStringLiteral("SELECT CatTypeID, CatTypeName FROM T_CAT_TYPE ORDER BY CatTypeID")),
+        (QStringList {"4:Anlass", "5:Menüfolge", "6:Hauptzutat"}));
+    EXPECT_EQ(list(QStringLiteral("SELECT ID, CatType FROM T_CAT ORDER BY ID")),
+        (QStringList {"1:5", "2:5", "3:5", "4:1", "5:6", "6:2"}));
 }

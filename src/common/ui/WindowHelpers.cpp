@@ -100,6 +100,16 @@ int TwipsToPixels(int twips)
     return static_cast<int>(std::lround(twips / TwipsPerPixel()));
 }
 
+int PlacementToTwips(int pixels, double ratio)
+{
+    return PixelsToTwips(static_cast<int>(std::lround(pixels * (ratio > 0 ? ratio : 1.0))));
+}
+
+int TwipsToPlacement(int twips, double ratio)
+{
+    return static_cast<int>(std::lround(TwipsToPixels(twips) / (ratio > 0 ? ratio : 1.0)));
+}
+
 QWidget *MainForm()
 {
     for (QWidget *w : QApplication::topLevelWidgets())
@@ -186,18 +196,29 @@ void RestoreFormPosition(QWidget *window, QString &key)
         w->setWindowState(Qt::WindowNoState);
     if (state != 0)
         return;
+    const double ratio = w->devicePixelRatioF();
     if (isSizable(window)) {
-        const int height = qRound(
-            Val(readNumber(section, QStringLiteral("Height"), PixelsToTwips(w->height()))));
-        const int width
-            = qRound(Val(readNumber(section, QStringLiteral("Width"), PixelsToTwips(w->width()))));
+        const int height = qRound(Val(
+            readNumber(section, QStringLiteral("Height"), PlacementToTwips(w->height(), ratio))));
+        const int width = qRound(
+            Val(readNumber(section, QStringLiteral("Width"), PlacementToTwips(w->width(), ratio))));
         if (height > 0 && width > 0)
-            w->resize(TwipsToPixels(width), TwipsToPixels(height));
+            w->resize(TwipsToPlacement(width, ratio), TwipsToPlacement(height, ratio));
     }
-    int top = TwipsToPixels(
-        qRound(Val(readNumber(section, QStringLiteral("Top"), PixelsToTwips(w->y())))));
-    int left = TwipsToPixels(
-        qRound(Val(readNumber(section, QStringLiteral("Left"), PixelsToTwips(w->x())))));
+    // Never placed before: centred, not in the screen's corner where an unshown window lies.
+    if (!isMdiChild(window) && !w->isVisible()
+        && GetSetting(section, QStringLiteral("Left"), QString(), false).isEmpty()
+        && GetSetting(section, QStringLiteral("Top"), QString(), false).isEmpty()) {
+        FitToScreen(w);
+        CenterForm(w);
+        return;
+    }
+    int top = TwipsToPlacement(
+        qRound(Val(readNumber(section, QStringLiteral("Top"), PlacementToTwips(w->y(), ratio)))),
+        ratio);
+    int left = TwipsToPlacement(
+        qRound(Val(readNumber(section, QStringLiteral("Left"), PlacementToTwips(w->x(), ratio)))),
+        ratio);
     const QRect screen = screenRect(w);
     QWidget *main = MainForm();
     const bool mainLoaded = appContext().MainWindowLoaded && main;
@@ -237,12 +258,13 @@ void SaveFormPosition(QWidget *window, QString &key)
     SaveSetting(section, QStringLiteral("WindowState"), state, false);
     if (state != 0)
         return;
+    const double ratio = w->devicePixelRatioF();
     if (isSizable(window)) {
-        SaveSetting(section, QStringLiteral("Height"), PixelsToTwips(w->height()), false);
-        SaveSetting(section, QStringLiteral("Width"), PixelsToTwips(w->width()), false);
+        SaveSetting(section, QStringLiteral("Height"), PlacementToTwips(w->height(), ratio), false);
+        SaveSetting(section, QStringLiteral("Width"), PlacementToTwips(w->width(), ratio), false);
     }
-    SaveSetting(section, QStringLiteral("Top"), PixelsToTwips(w->y()), false);
-    SaveSetting(section, QStringLiteral("Left"), PixelsToTwips(w->x()), false);
+    SaveSetting(section, QStringLiteral("Top"), PlacementToTwips(w->y(), ratio), false);
+    SaveSetting(section, QStringLiteral("Left"), PlacementToTwips(w->x(), ratio), false);
 }
 
 void UnloadAllFormsExceptMain(QWidget *keep)

@@ -16,6 +16,11 @@ class QWidget;
 double TwipsPerPixel();
 int PixelsToTwips(int pixels);
 int TwipsToPixels(int twips);
+// Window placements are stored in screen pixels (as twips), not in the window's scaled pixels
+// (ratio: the window's device pixel ratio), so a window keeps its part of the screen when the
+// scale factor changes between runs.
+int PlacementToTwips(int pixels, double ratio);
+int TwipsToPlacement(int twips, double ratio);
 
 // The main window ("Mainform") when it exists.
 QWidget *MainForm();
@@ -36,7 +41,8 @@ public:
 
 // F1 without Shift, Ctrl or Alt opens the help topic; true when the key was taken.
 bool HelpKey(QKeyEvent *event, int topic);
-// An empty key is replaced by the window's name, also in the caller's variable.
+// An empty key is replaced by the window's name, also in the caller's variable. A window
+// without a stored position is centred (CenterForm).
 void RestoreFormPosition(QWidget *window, QString &key);
 void SaveFormPosition(QWidget *window, QString &key);
 // Closes and deletes (deleteLater) every window, hidden ones included, except the main window,

@@ -740,7 +740,7 @@ void FrmMMImport::startRun()
     QStringList report = m_result.Messages;
     if (!m_error.isEmpty()) {
         report.prepend(m_error);
-        if (!AutoImport)
+        if (!AutoImport || ShowResultPage)
             MsgBox(m_error, vbExclamation);
     }
     if (!report.isEmpty()) {
@@ -757,7 +757,7 @@ void FrmMMImport::startRun()
         ui->cmdWeiter->setText(LoadResText(2261));
         ui->cmdWeiter->setDefault(true);
     }
-    if (AutoImport)
+    if (AutoImport && !ShowResultPage)
         showResult(); // the result step follows by itself
 }
 
@@ -765,7 +765,8 @@ void FrmMMImport::showResult()
 {
     DoEvents();
     const ImportCounts c = Counters();
-    const bool listInWindow = recipeWindowFactories().createSearchWindow || !AutoImport;
+    const bool userThere = !AutoImport || ShowResultPage;
+    const bool listInWindow = recipeWindowFactories().createSearchWindow || userThere;
     if (m_session && !m_tempMode && c.Imported + c.Replaced + c.Dupe > 0) {
         if (listInWindow) {
             QStringList ids;
@@ -790,7 +791,7 @@ void FrmMMImport::showResult()
             ShowRecipeList(
                 ids.join(u','), m_session->TargetBook, caption, QString(), newWindow, window);
         }
-    } else if (m_session && !m_tempMode && !AutoImport) {
+    } else if (m_session && !m_tempMode && userThere) {
         MsgBox(QStringLiteral("Es wurden keine neuen Rezepte importiert"), vbInformation);
     }
     unload();
@@ -828,6 +829,10 @@ void ImportFromClipboard(
     QWidget *parent, qint32 bookId, const std::function<bool(const QString &)> &edit)
 {
     const QString text = QGuiApplication::clipboard()->text();
+    if (text.trimmed().isEmpty()) {
+        MsgBox(LoadResText(361), vbInformation);
+        return;
+    }
     const QString path = MakeTempFileName(QStringLiteral("mmf"));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
@@ -839,6 +844,7 @@ void ImportFromClipboard(
     if (!edit || edit(path)) {
         FrmMMImport window(parent);
         window.AutoImport = true;
+        window.ShowResultPage = true; // the user is there: the counts stay until read
         window.findChild<QCheckBox *>(QStringLiteral("ChkNoUmlaute"))->setChecked(false);
         window.findChild<QCheckBox *>(QStringLiteral("chkUmlaute"))->setChecked(false);
         window.findChild<QCheckBox *>(QStringLiteral("chkBLS"))->setChecked(true);

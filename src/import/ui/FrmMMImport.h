@@ -44,6 +44,9 @@ public:
 
     // Unattended: the wizard passes its pages by itself, writes no history and asks nothing.
     bool AutoImport = false;
+    // With AutoImport, for a user who started the run (the clipboard import): the result page
+    // stays until the user goes on, and what went wrong is told.
+    bool ShowResultPage = false;
     // The target cookbook (the Kochbuch property).
     void setKochbuch(qint32 bookId);
     QDateTime GetImportDate() const;

@@ -12,6 +12,7 @@
 #include "common/ui/WindowHelpers.h"
 #include "database/WorkDatabase.h"
 #include "platform/dao/Database.h"
+#include "platform/dao/JetFunctions.h"
 #include "platform/dao/Transaction.h"
 #include "platform/interaction/Interaction.h"
 #include "recipes/ClUnit.h"
@@ -46,6 +47,17 @@ public:
     BusyPointer()
         : WaitCursor(true)
     {
+    }
+};
+
+// A yield-unit row, sorted as the database sorts texts: letter case ignored, umlauts beside
+// their base letter ("aal, Apfel, Äpfel, Zwiebeln").
+class YieldUnitItem : public QListWidgetItem {
+public:
+    using QListWidgetItem::QListWidgetItem;
+    bool operator<(const QListWidgetItem &other) const override
+    {
+        return dao::JetCompareText(text(), other.text()) < 0;
     }
 };
 
@@ -406,7 +418,7 @@ void FrmUnitManagement::FillYieldUnits()
     ui->lbRezEinheit->clear();
     clsRecipeUnit *y = GlobalRecipeUnits();
     for (qint32 i = 1; y && i <= y->Count(); ++i) {
-        auto *item = new QListWidgetItem(y->UnitNameD(i));
+        auto *item = new YieldUnitItem(y->UnitNameD(i));
         item->setData(Qt::UserRole, y->id(i));
         ui->lbRezEinheit->addItem(item);
     }

@@ -5,6 +5,7 @@
 #include "common/AppContext.h"
 #include "common/ErrorHandler.h"
 #include "common/MainStatus.h"
+#include "common/ProgramArguments.h"
 #include "common/ProgramGlobals.h"
 #include "common/ResText.h"
 #include "common/Settings.h"
@@ -29,6 +30,7 @@
 #include "import/ui/FrmMMImport.h"
 #include "platform/dao/Database.h"
 #include "platform/interaction/Interaction.h"
+#include "platform/interaction/UnattendedAnswerer.h"
 #include "platform/printing/ui/PrinterOutput.h"
 #include "platform/shellexec/ShellExec.h"
 #include "recipes/GlobalData.h"
@@ -60,6 +62,7 @@
 #include <QPrinterInfo>
 #include <QTimer>
 #include <QTranslator>
+#include <cstdio>
 
 using namespace interaction;
 
@@ -188,6 +191,13 @@ int runUpgradeSwitch(const QString &path)
 // The import switch: the recipe import window with the file; the program ends afterwards.
 int runImportSwitch(Mainform *main, const QString &file)
 {
+    // Nobody answers during /IMPORT, up to the end of the program (the recycle-bin question
+    // included): each question gets its unattended answer, noted in the error log and on
+    // standard error.
+    interaction::UnattendedScope unattended([](const QString &line) {
+        WriteErrorLog(ErrorInfo {0, line, QStringLiteral("/IMPORT")});
+        std::fprintf(stderr, "%s\n", qPrintable(line));
+    });
     int code = 0;
     if (!QFileInfo::exists(file)) {
         HandleError(
@@ -416,7 +426,8 @@ std::optional<int> Main()
         GetSetting(QString(), QStringLiteral("SaveUserRelevant"), QStringLiteral("True"), true));
     readLanguage();
 
-    const std::optional<QString> upgrade = database::UpgradeVersionArgument(ctx.CommandLine);
+    const std::optional<QString> upgrade
+        = database::UpgradeVersionArgument(ctx.CommandLine, ProgramArguments());
     if (!upgrade) {
         ShowSplash();
         g.SplashStart.start();
@@ -464,7 +475,7 @@ std::optional<int> Main()
     if (!main->isVisible())
         main->show();
 
-    if (const std::optional<QString> file = ImportArgument(ctx.CommandLine)) {
+    if (const std::optional<QString> file = ImportArgument(ctx.CommandLine, ProgramArguments())) {
         main->setAttribute(Qt::WA_DeleteOnClose, false);
         return runImportSwitch(main, *file);
     }

@@ -123,6 +123,12 @@ protected:
     void SetUp() override
     {
         CategoryDbTest::SetUp();
+        // These window tests work on the base categories as the user's own ("Eigene", level
+        // 1) and the import levels 2 and 3; the base data files them under levels 8 to 10.
+        for (const char *move : {"UPDATE T_CAT SET CatType=1 WHERE CatType=8",
+                 "UPDATE T_CAT SET CatType=2 WHERE CatType=9",
+                 "UPDATE T_CAT SET CatType=3 WHERE CatType=10"})
+            db->Execute(QString::fromLatin1(move), dao::dbFailOnError);
         ActiveCookbook().SetDB(*db);
         ActiveCookbook().LoadByID(clBook::kBaseBook);
     }
@@ -646,7 +652,8 @@ TEST_F(Windows, CategoryManagerCommandsChangeTheDatabase)
         intOf(QStringLiteral("SELECT COUNT(*) FROM T_REZ_CAT_NDX WHERE CatID=%1").arg(salat)), 3);
     EXPECT_FALSE(node(tree, suppe));
 
-    // Convert the top-level "Eintöpfe" into a country, keeping the origin recipe 3 has.
+    // Convert the top-level "Eintöpfe" into a country, keeping the origin recipe 3 has; every
+    // link goes, that of recipe 3 too.
     link(1, eintopf, false, 2);
     link(3, eintopf, false, 2);
     window.lbCat_NodeClick(node(tree, eintopf));
@@ -658,7 +665,7 @@ TEST_F(Windows, CategoryManagerCommandsChangeTheDatabase)
     EXPECT_EQ(listOf(QStringLiteral("SELECT ID FROM T_REZ_KOPF WHERE RezHerkunft=%1").arg(eintopf)),
         QStringLiteral("1"));
     EXPECT_EQ(listOf(QStringLiteral("SELECT ID FROM T_REZ_CAT_NDX WHERE CatID=%1").arg(eintopf)),
-        QStringLiteral("3"));
+        QString());
     EXPECT_FALSE(window.ui->chkEditEnabled->isChecked());
     EXPECT_EQ(
         intOf(QStringLiteral("SELECT ErfassungsFlag FROM T_CAT WHERE ID=%1").arg(eintopf)), 0);

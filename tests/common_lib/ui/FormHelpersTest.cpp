@@ -243,6 +243,21 @@ TEST_F(FormHelpers, WindowPlacementRoundTrip)
         << huge.frameGeometry().width() << "x" << huge.frameGeometry().height();
     EXPECT_EQ(huge.size(), area.size());
 
+    // Never placed before: centred on the screen, not in its corner.
+    QDialog fresh;
+    fresh.resize(200, 100);
+    QString freshKey = "Fresh";
+    RestoreFormPosition(&fresh, freshKey);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_NEAR(fresh.x() + fresh.width() / 2, screen.center().x(), 2);
+    EXPECT_NEAR(fresh.y() + fresh.height() / 2, screen.center().y(), 2);
+
+    // Placements count in screen pixels: a window saved at 200 % (half the logical pixels of
+    // the same screen part) opens at 100 % on the same part of the screen, and back.
+    EXPECT_EQ(TwipsToPlacement(PlacementToTwips(400, 2.0), 1.0), 800);
+    EXPECT_EQ(TwipsToPlacement(PlacementToTwips(800, 1.0), 2.0), 400);
+    EXPECT_EQ(TwipsToPlacement(PlacementToTwips(300, 1.0), 1.0), 300);
+
     SaveSetting("WindowMax", "WindowState", 2, false);
     SaveSetting("WindowMax", "Width", 1, false);
     QWidget max;

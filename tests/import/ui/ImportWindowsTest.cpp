@@ -2,6 +2,7 @@
 // list, the run with duplicates answered in the dialog, the result; the history window.
 #include "common/AppContext.h"
 #include "common/ProgramGlobals.h"
+#include "common/ResText.h"
 #include "common/ScriptedAnswerer.h"
 #include "common/SettingsSandbox.h"
 #include "common/TestFiles.h"
@@ -17,12 +18,15 @@
 #include "import/ui/FrmMMImportDupe.h"
 #include "import/ui/FrmMMImportFList.h"
 #include "platform/dao/Dao.h"
+#include "recipes/RecipeDbFixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -454,6 +458,61 @@ TEST_F(ImportWindows, HistoryWindowListsAndDeletes)
     FrmMMImportFList none(nullptr, db.get());
     EXPECT_EQ(child<QListWidget>(&none, "lbList")->count(), 0);
     EXPECT_FALSE(child<QPushButton>(&none, "cmdDel")->isEnabled());
+}
+
+class ClipboardImport : public testing_support::RecipeDbFixture {
+protected:
+    void SetUp() override
+    {
+        saved = appContext();
+        RecipeDbFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        RecipeDbFixture::TearDown();
+        appContext() = saved;
+    }
+    AppContext saved;
+};
+
+// The clipboard import is started by a user who waits for it: the result page with its counts
+// stays until the user goes on, and an empty clipboard is told, not silently dropped.
+TEST_F(ClipboardImport, ShowsTheResultPageAndSaysWhenTheClipboardIsEmpty)
+{
+    openWork(work);
+    ScriptedAnswerer user;
+    QGuiApplication::clipboard()->setText(QStringLiteral("  \n"));
+    user.answer(interaction::vbOK);
+    ImportFromClipboard(nullptr, 0, nullptr);
+    EXPECT_EQ(user.last().text, LoadResText(361));
+
+    QGuiApplication::clipboard()->setText(
+        QString::fromLatin1(mealMaster({QStringLiteral("Klare Suppe")})));
+    bool sawResult = false;
+    // The wizard is looked for until it shows (the import lets events run before).
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *w = qobject_cast<FrmMMImport *>(QApplication::activeModalWidget());
+        if (!w || !w->isVisible())
+            return;
+        poll.stop();
+        child<QPushButton>(w, "cmdStart")->click();
+        EXPECT_TRUE(w->isVisible()) << "the result page stays";
+        EXPECT_EQ(w->CurPage(), 3);
+        EXPECT_EQ(child<QLabel>(w, "Anzahl")->text(), QStringLiteral("1"));
+        auto *weiter = child<QPushButton>(w, "cmdWeiter");
+        EXPECT_TRUE(weiter->isVisible());
+        sawResult = true;
+        user.answer(interaction::vbOK); // no search window in this test program
+        weiter->click();
+    });
+    poll.start();
+    ImportFromClipboard(nullptr, 0, nullptr);
+    EXPECT_TRUE(sawResult);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF WHERE RezTitle='Klare Suppe'"))
+                  .toInt(),
+        1);
 }
 
 } // namespace

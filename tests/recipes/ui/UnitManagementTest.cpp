@@ -120,6 +120,34 @@ TEST_F(UnitManagement, OpensWithTheFirstMetricUnitAndListsEachUnitOnce)
     EXPECT_TRUE(user.last().text.endsWith(" weder erkannt noch verhindert werden!"));
 }
 
+TEST_F(UnitManagement, YieldUnitsSortWithoutCaseAndWithUmlautsInPlace)
+{
+    qint32 id = 900;
+    for (const char *name : {"Zwiebeln", "aal", "Äpfel", "Apfel", "Ähre", "Bund"})
+        exec(QStringLiteral("INSERT INTO T_REZ_KOPFEINHEIT (ID,NameD) VALUES (%1,'%2')")
+                 .arg(id++)
+                 .arg(QString::fromUtf8(name)));
+    openWork(work);
+    FrmUnitManagement w;
+    w.Form_Load();
+    const QStringList ours {"Zwiebeln", "aal", "Äpfel", "Apfel", "Ähre", "Bund"};
+    QStringList shown;
+    for (const QString &row : yieldRows(w))
+        if (ours.contains(row))
+            shown << row;
+    EXPECT_EQ(shown, (QStringList {"aal", "Ähre", "Apfel", "Äpfel", "Bund", "Zwiebeln"}));
+    // A new row is sorted into place the same way.
+    exec(QStringLiteral("INSERT INTO T_REZ_KOPFEINHEIT (ID,NameD) VALUES (%1,'ähnlich')").arg(id));
+    openWork(work);
+    w.FillYieldUnits();
+    shown.clear();
+    for (const QString &row : yieldRows(w))
+        if (ours.contains(row) || row == QStringLiteral("ähnlich"))
+            shown << row;
+    EXPECT_EQ(
+        shown, (QStringList {"aal", "ähnlich", "Ähre", "Apfel", "Äpfel", "Bund", "Zwiebeln"}));
+}
+
 TEST_F(UnitManagement, EveryBoxIsStoredAndTheAdjustmentLinkSurvives)
 {
     FrmUnitManagement w;

@@ -3,6 +3,7 @@
 // global data of every opened database.
 #include "categories/clBook.h"
 #include "common/AppContext.h"
+#include "common/ErrorHandler.h"
 #include "common/MainStatus.h"
 #include "common/ProgramGlobals.h"
 #include "common/ScriptedAnswerer.h"
@@ -285,14 +286,18 @@ TEST_F(ShellWindows, CommandLineSwitchesReportFailuresWithAnExitCode)
     EXPECT_EQ(Main(), 0);
     EXPECT_FALSE(MainWindow());
 
-    // The import switch without the import window: reported, non-zero, program ended.
+    // The import switch without the import window: reported in the error log (nobody is there
+    // to read a message), non-zero, program ended.
     appContext().CommandLine = "  /IMPORT \"" + path("Meine Rezepte.mmf") + "\"";
     QFile mmf(path("Meine Rezepte.mmf"));
     ASSERT_TRUE(mmf.open(QIODevice::WriteOnly));
     mmf.close();
-    user.answer(vbOK);
+    const qsizetype askedBefore = user.asked().size();
     EXPECT_EQ(Main(), 1);
-    EXPECT_TRUE(user.last().text.contains("Meine Rezepte.mmf"));
+    EXPECT_EQ(user.asked().size(), askedBefore);
+    QFile log(ErrorLogPath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains("Meine Rezepte.mmf"));
     EXPECT_FALSE(database::WorkDatabase()) << "the program ended";
     appContext().CommandLine.clear();
 }
@@ -313,6 +318,11 @@ TEST_F(ShellWindows, ImportSwitchImportsUnattendedAndEnds)
               "  Kochen.\r\n\r\nMMMMM\r\n\r\n");
     mmf.close();
 
+    // A recipe in the recycle bin: the question at the end gets its unattended answer.
+    dao::OpenDatabase(db)->Execute(
+        QStringLiteral("INSERT INTO T_REZ_KOPF (ID,RezTitle,FlagDeleted) VALUES (900,'Alt',-1)"),
+        dao::dbFailOnError);
+
     InstallShellServices(); // the fixture cleared the import hook
     programGlobals() = ProgramGlobals {};
     programGlobals().SplashMinimumMs = 0;
@@ -324,9 +334,17 @@ TEST_F(ShellWindows, ImportSwitchImportsUnattendedAndEnds)
     EXPECT_FALSE(MainWindow());
     EXPECT_FALSE(database::WorkDatabase()) << "the program ended";
     auto check = dao::OpenDatabase(db);
-    auto rs = check->OpenRecordset(
-        QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF WHERE FlagDeleted=0"));
-    EXPECT_EQ(rs->Fields(0).Value().toInt(), 2);
+    auto count
+        = [&](const QString &sql) { return check->OpenRecordset(sql)->Fields(0).Value().toInt(); };
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF WHERE FlagDeleted=0")), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF WHERE ID=900")), 1)
+        << "the recycle bin is kept";
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM T_REZ_IMPORT")), 0)
+        << "an unattended run is no entry of the import history";
+    QFile log(ErrorLogPath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(logged.contains("Unbeaufsichtigt beantwortet: Papierkorb:")) << qPrintable(logged);
 }
 
 TEST_F(ShellWindows, ANewDatabaseRestartsTheStartUp)
