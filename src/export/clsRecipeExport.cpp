@@ -14,6 +14,7 @@
 #include "platform/dao/Dao.h"
 #include "platform/richtext/Rtf.h"
 #include "recipes/ClRecipe.h"
+#include "recipes/RecipeHelpers.h"
 #include "recipes/RecordValues.h"
 
 #include <QClipboard>
@@ -53,30 +54,11 @@ QMap<qint32, ExportWriterFactory> &writerFactories()
     return factories;
 }
 
-// The default citation of a source book: title, publisher, year and issue, page.
+// The default citation of a source book, with the page.
 QString readSourceBookText(dao::Database &db, qint32 sourcebookId, qint32 page)
 {
-    auto rs = db.OpenRecordset(
-        QStringLiteral("SELECT T_LITERATUR.Title, T_LITERATUR.Jahrgang, T_LITERATUR.AusgabeNr, "
-                       "T_ADRESSE.Name FROM T_LITERATUR LEFT JOIN T_ADRESSE ON "
-                       "T_LITERATUR.VerlagID = T_ADRESSE.ID WHERE T_LITERATUR.QuelleID=%1")
-            .arg(sourcebookId),
-        dao::dbOpenForwardOnly, dao::dbReadOnly);
-    if (rs->EOF())
-        return QString();
-    QString text = recipes::TextOf(rs->Fields(0).Value());
-    if (text.isEmpty())
-        return QString();
-    const QString publisher = recipes::TextOf(rs->Fields(3).Value());
-    const qint32 year = rs->Fields(1).Value().toInt();
-    const QString issue = recipes::TextOf(rs->Fields(2).Value());
-    if (!publisher.isEmpty())
-        text += QStringLiteral(" (") + publisher + u')';
-    if (year > 0)
-        text += QStringLiteral(", %1").arg(year);
-    if (!issue.isEmpty())
-        text += (year > 0 ? QStringLiteral("/") : QStringLiteral(", ")) + issue;
-    if (page > 0)
+    QString text = recipes::LiteratureCitation(db, sourcebookId);
+    if (!text.isEmpty() && page > 0)
         text += QStringLiteral(", Seite %1").arg(page);
     return text;
 }

@@ -2383,36 +2383,6 @@ void ClRecipe::GetRecipeCategories(qint16 flags, QString &primary, QString &list
         list.remove(0, 2);
 }
 
-namespace {
-
-// The citation of a literature entry from its own data: title, publisher, year and issue.
-QString literatureTitleText(dao::Database &db, qint32 sourcebookId)
-{
-    auto rs = db.OpenRecordset(
-        QStringLiteral("SELECT T_LITERATUR.Title, T_LITERATUR.Jahrgang, T_LITERATUR.AusgabeNr, "
-                       "T_ADRESSE.Name FROM T_LITERATUR LEFT JOIN T_ADRESSE ON "
-                       "T_LITERATUR.VerlagID = T_ADRESSE.ID WHERE T_LITERATUR.QuelleID=%1")
-            .arg(sourcebookId),
-        dao::dbOpenForwardOnly, dao::dbReadOnly);
-    if (rs->EOF())
-        return QString();
-    QString text = recipes::TextOf(rs->Fields(0).Value());
-    if (text.isEmpty())
-        return QString();
-    const QString publisher = recipes::TextOf(rs->Fields(3).Value());
-    const qint32 year = rs->Fields(1).Value().toInt();
-    const QString issue = recipes::TextOf(rs->Fields(2).Value());
-    if (publisher.size() > 1)
-        text += QStringLiteral(" (") + publisher + u')';
-    if (year > 0)
-        text += QStringLiteral(", %1").arg(year);
-    if (!issue.isEmpty())
-        text += (year > 0 ? QStringLiteral("/") : QStringLiteral(", ")) + issue;
-    return text;
-}
-
-} // namespace
-
 QString ClRecipe::RecipeCellTip(qint32 id)
 {
     // Hovering over a row must never write: a recipe loaded for the summary is a read-only copy.
@@ -2426,7 +2396,7 @@ QString ClRecipe::RecipeCellTip(qint32 id)
     if (!originName.isEmpty())
         lines << QStringLiteral("Herkunft: ") + originName;
     const QString book
-        = SourcebookID() > 0 ? literatureTitleText(db(), m_cur.SourcebookID) : QString();
+        = SourcebookID() > 0 ? recipes::LiteratureCitation(db(), m_cur.SourcebookID) : QString();
     QString source = m_cur.SourceText;
     source.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
     source.replace(u'\n', u' ').replace(u'\r', u' ');

@@ -44,4 +44,8 @@ QString GetCategoryName(qint32 id);
 // none.
 qint32 LookupUnit(const QString &name, qint32 &idOrIndex);
 
+// The citation of a literature entry from its own data: "title (publisher), year/issue";
+// empty when the entry is missing or has no title.
+QString LiteratureCitation(dao::Database &db, qint32 sourcebookId);
+
 } // namespace recipes
