@@ -49,7 +49,7 @@ build() {
     if [ "${TELLARON_SANITIZE:-OFF}" = ON ]; then
         # The sanitized run covers the core test executables; windows are tested in the plain run.
         mapfile -t targets < <(cmake --build "$BUILD" -- -t targets all \
-            | grep -oE '^test_[a-z_]+:' | tr -d ':' | grep -v '_ui$' | sort -u)
+            | grep -oE '^test_[a-z_]+:' | tr -d ':' | grep -vE '_ui$|_autogen' | sort -u)
         targets=(--target "${targets[@]}")
     fi
     cmake --build "$BUILD" -j"${TELLARON_JOBS:-$(nproc)}" "${targets[@]}"

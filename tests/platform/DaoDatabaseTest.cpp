@@ -210,7 +210,9 @@ TEST_F(DaoFixture, TableDefinitionsReadBackAsCreated)
     addRecipe(1, S("a"));
     addRecipe(2, S("b")); // two Nulls are fine
     EXPECT_EQ(db->Execute(S("UPDATE T_REZ_KOPF SET Portions=4")), 0);
-    Index &back = db->TableDefs()(S("T_REZ_KOPF")).Indexes()(S("ICode"));
+    // The collection must outlive the references taken from it.
+    TableDefs reread = db->TableDefs();
+    Index &back = reread(S("T_REZ_KOPF")).Indexes()(S("ICode"));
     EXPECT_TRUE(back.IgnoreNulls() && back.Unique());
 }
 
