@@ -3,6 +3,7 @@
 // reads the same rows with raw sqlite3 into a minimal Meal-Master text for comparison.
 // Prints "mm-export-per-second <n>", "cml-export-per-second <n>" and "ratio mm-export <x>"
 // (raw time / engine time). Usage: export_bench [recipes].
+#include "BenchSupport.h"
 #include "common/AppContext.h"
 #include "common/Settings.h"
 #include "database/DataFolder.h"
@@ -42,21 +43,8 @@ QString makeDatabase(const QString &path)
     auto db = dao::CreateDatabase(path);
     database::CreateWorkSchema(*db);
     database::WriteCreationRow(*db);
-    for (int c = 1; c <= 20; ++c)
-        db->Execute(
-            QStringLiteral("INSERT INTO T_CAT (ID,CatNameD) VALUES (%1,'Kategorie %1')").arg(c));
-    for (int u = 1; u <= 5; ++u)
-        db->Execute(
-            QStringLiteral("INSERT INTO T_UNIT (ID,UnitShortD,UnitNameD,UnitShortUK,UnitNameUK,"
-                           "UnitShortUS,UnitNameUS,ConvMetrisch,ConvMetrischUS,Unscaled,"
-                           "NoFractionOnScale) VALUES (%1,'E%1','Einheit %1','u%1','unit %1',"
-                           "'u%1','unit %1',1,1,0,0)")
-                .arg(u));
-    db->Execute(QStringLiteral("INSERT INTO T_REZ_KOPFEINHEIT (ID,NameD,NameE,NameF) VALUES "
-                               "(1,'Portionen','servings','portions')"));
-    db->Execute(QStringLiteral(
-        "INSERT INTO T_BLS_FDESC (DINDEX,DKEY,DDESC,DDIM) VALUES (7,'ZE','Eiweiß','g')"));
-    db->Execute(QStringLiteral("INSERT INTO T_BLS_TREE (BLSKEY,BLSDesc) VALUES ('B','Brot')"));
+    bench::AddPlainCategories(*db);
+    bench::AddBaseRows(*db);
     dao::Transaction tx(*db);
     for (int i = 1; i <= recipeCount; ++i) {
         db->Execute(QStringLiteral("INSERT INTO T_REZ_KOPF (ID,RezTitle,RezYield,RezYieldEinh,"
@@ -195,14 +183,8 @@ int main(int argc, char *argv[])
     if (argc > 1)
         recipeCount = std::max(1, atoi(argv[1]));
     QTemporaryDir dir;
-    appContext().SettingsFilePath = dir.filePath(QStringLiteral("Tellaron.INI"));
-    appContext().TempFolder = dir.path() + u'/';
+    bench::UseBenchFolders(dir);
     appContext().VersionText = QStringLiteral("v2.10.134");
-    registry::setStoreFolder(dir.filePath(QStringLiteral("store")));
-    qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("xdg")).toLocal8Bit());
-    database::SetProgramFolder(dir.path());
-    database::InitDataFolder();
-    recipes::InstallGlobalDataLoader();
 
     const QString path = makeDatabase(dir.filePath(QStringLiteral("export.db")));
     SaveSetting(QString(), QStringLiteral("Database"), path, true);

@@ -1,6 +1,7 @@
 // Saves generated recipes through ClRecipe::Save and loads them back through LoadByID, and
 // does the same rows with raw sqlite3 prepared statements, in one process. Prints
 // "ratio recipe-save <x>" and "ratio recipe-load <x>" (ClRecipe throughput / raw throughput).
+#include "BenchSupport.h"
 #include "common/AppContext.h"
 #include "common/Settings.h"
 #include "database/DataFolder.h"
@@ -69,31 +70,13 @@ void check(int rc, sqlite3 *db, int expected = SQLITE_OK)
     }
 }
 
-void baseRows(dao::Database &db)
-{
-    for (int c = 1; c <= 20; ++c)
-        db.Execute(
-            QStringLiteral("INSERT INTO T_CAT (ID,CatNameD) VALUES (%1,'Kategorie %1')").arg(c));
-    for (int u = 1; u <= 5; ++u)
-        db.Execute(
-            QStringLiteral("INSERT INTO T_UNIT (ID,UnitShortD,UnitNameD,UnitShortUK,UnitNameUK,"
-                           "UnitShortUS,UnitNameUS,ConvMetrisch,ConvMetrischUS,Unscaled,"
-                           "NoFractionOnScale) VALUES (%1,'E%1','Einheit %1','u%1','unit %1',"
-                           "'u%1','unit %1',1,1,0,0)")
-                .arg(u));
-    db.Execute(QStringLiteral("INSERT INTO T_REZ_KOPFEINHEIT (ID,NameD,NameE,NameF) VALUES "
-                              "(1,'Portionen','servings','portions')"));
-    db.Execute(QStringLiteral(
-        "INSERT INTO T_BLS_FDESC (DINDEX,DKEY,DDESC,DDIM) VALUES (7,'ZE','Eiweiß','g')"));
-    db.Execute(QStringLiteral("INSERT INTO T_BLS_TREE (BLSKEY,BLSDesc) VALUES ('B','Brot')"));
-}
-
 QString makeDatabase(const QString &path)
 {
     auto db = dao::CreateDatabase(path);
     database::CreateWorkSchema(*db);
     database::WriteCreationRow(*db);
-    baseRows(*db);
+    bench::AddPlainCategories(*db);
+    bench::AddBaseRows(*db);
     db->Close();
     return path;
 }
@@ -289,13 +272,7 @@ int main(int argc, char *argv[])
     if (argc > 1)
         recipeCount = std::max(1, atoi(argv[1]));
     QTemporaryDir dir;
-    appContext().SettingsFilePath = dir.filePath(QStringLiteral("Tellaron.INI"));
-    appContext().TempFolder = dir.path() + u'/';
-    registry::setStoreFolder(dir.filePath(QStringLiteral("store")));
-    qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("xdg")).toLocal8Bit());
-    database::SetProgramFolder(dir.path());
-    database::InitDataFolder();
-    recipes::InstallGlobalDataLoader();
+    bench::UseBenchFolders(dir);
 
     const std::vector<GeneratedRecipe> recipes = generate(recipeCount);
     const QString layerPath = makeDatabase(dir.filePath(QStringLiteral("layer.db")));

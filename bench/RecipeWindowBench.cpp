@@ -1,6 +1,7 @@
 // Opens a recipe window on a 40-line recipe with 3 categories and a 20,000-character
 // preparation text in a database of 100,000 recipes, and prints the median time of opening
 // and fully showing it: "recipe-window-open-ms <n>".
+#include "BenchSupport.h"
 #include "common/AppContext.h"
 #include "common/Settings.h"
 #include "database/DataFolder.h"
@@ -46,19 +47,7 @@ void makeDatabase(const QString &path)
                                        "(%1,'Kategorie %1',-1,%2,1,0)")
                             .arg(c)
                             .arg(c > 15 ? -1 : 0));
-        for (int u = 1; u <= 5; ++u)
-            db->Execute(
-                QStringLiteral("INSERT INTO T_UNIT (ID,UnitShortD,UnitNameD,UnitShortUK,UnitNameUK,"
-                               "UnitShortUS,UnitNameUS,ConvMetrisch,ConvMetrischUS,Unscaled,"
-                               "NoFractionOnScale) VALUES (%1,'E%1','Einheit %1','u%1','unit %1',"
-                               "'u%1','unit %1',1,1,0,0)")
-                    .arg(u));
-        db->Execute(QStringLiteral("INSERT INTO T_REZ_KOPFEINHEIT (ID,NameD,NameE,NameF) VALUES "
-                                   "(1,'Portionen','servings','portions')"));
-        // A little food data: a database without it is not accepted as work database.
-        db->Execute(QStringLiteral(
-            "INSERT INTO T_BLS_FDESC (DINDEX,DKEY,DDESC,DDIM) VALUES (7,'ZE','Eiweiß','g')"));
-        db->Execute(QStringLiteral("INSERT INTO T_BLS_TREE (BLSKEY,BLSDesc) VALUES ('B','Brot')"));
+        bench::AddBaseRows(*db);
         for (int b = 1; b <= 10; ++b)
             db->Execute(
                 QStringLiteral("INSERT INTO T_BUCH (ID,BuchTitel) VALUES (%1,'Buch %1')").arg(b));
@@ -128,13 +117,7 @@ int main(int argc, char *argv[])
     if (argc > 1)
         recipeCount = std::max(1, atoi(argv[1]));
     QTemporaryDir dir;
-    appContext().SettingsFilePath = dir.filePath(QStringLiteral("Tellaron.INI"));
-    appContext().TempFolder = dir.path() + u'/';
-    registry::setStoreFolder(dir.filePath(QStringLiteral("store")));
-    qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("xdg")).toLocal8Bit());
-    database::SetProgramFolder(dir.path());
-    database::InitDataFolder();
-    recipes::InstallGlobalDataLoader();
+    bench::UseBenchFolders(dir);
 
     const QString path = dir.filePath(QStringLiteral("work.db"));
     makeDatabase(path);

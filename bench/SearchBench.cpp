@@ -2,6 +2,7 @@
 // rows, on 100,000 generated recipes, and prints "ratio search-<kind> <x>" with
 // x = raw time / search time (1.0: as fast as raw). The search side runs FindFirst and FindNext
 // to the last result.
+#include "BenchSupport.h"
 #include "common/Umlauts.h"
 #include "database/SchemaBuilder.h"
 #include "platform/clock/Clock.h"
@@ -19,47 +20,15 @@
 
 namespace {
 
-constexpr int kRecipes = 100000;
+using bench::check;
+using bench::Insert;
 
-void check(int rc, sqlite3 *db, int expected = SQLITE_OK)
-{
-    if (rc != expected) {
-        std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
-        std::exit(1);
-    }
-}
+constexpr int kRecipes = 100000;
 
 void exec(sqlite3 *db, const char *sql)
 {
     check(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), db);
 }
-
-struct Insert {
-    Insert(sqlite3 *database, const char *sql)
-        : db(database)
-    {
-        check(sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr), db);
-    }
-    ~Insert() { sqlite3_finalize(stmt); }
-    Insert &text(int i, const QString &value)
-    {
-        const QByteArray utf8 = value.toUtf8();
-        sqlite3_bind_text(stmt, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-        return *this;
-    }
-    Insert &num(int i, qint64 value)
-    {
-        sqlite3_bind_int64(stmt, i, value);
-        return *this;
-    }
-    void run()
-    {
-        check(sqlite3_step(stmt), db, SQLITE_DONE);
-        sqlite3_reset(stmt);
-    }
-    sqlite3 *db;
-    sqlite3_stmt *stmt = nullptr;
-};
 
 // German recipe titles and ingredient lines with umlauts; fixed seed, so every run searches
 // the same collection.

@@ -5,6 +5,7 @@
 //                              the updated count shows, the typing pause not counted
 // Usage: search_window_bench [recipes] [--grab folder]; --grab also saves pictures of both pages
 // (criteria-<scale>.png, result-<scale>.png) for looking at the layout.
+#include "BenchSupport.h"
 #include "categories/clBook.h"
 #include "common/AppContext.h"
 #include "common/ProgramGlobals.h"
@@ -34,42 +35,10 @@
 
 namespace {
 
+using bench::check;
+using bench::Insert;
+
 int recipeCount = 100000;
-
-void check(int rc, sqlite3 *db, int expected = SQLITE_OK)
-{
-    if (rc != expected) {
-        std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
-        std::exit(1);
-    }
-}
-
-struct Insert {
-    Insert(sqlite3 *database, const char *sql)
-        : db(database)
-    {
-        check(sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr), db);
-    }
-    ~Insert() { sqlite3_finalize(stmt); }
-    Insert &text(int i, const QString &value)
-    {
-        const QByteArray utf8 = value.toUtf8();
-        sqlite3_bind_text(stmt, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-        return *this;
-    }
-    Insert &num(int i, qint64 value)
-    {
-        sqlite3_bind_int64(stmt, i, value);
-        return *this;
-    }
-    void run()
-    {
-        check(sqlite3_step(stmt), db, SQLITE_DONE);
-        sqlite3_reset(stmt);
-    }
-    sqlite3 *db;
-    sqlite3_stmt *stmt = nullptr;
-};
 
 // German titles with umlauts, three lines, one or two categories, a preparation text; fixed
 // seed, so every run opens the same collection.
@@ -159,13 +128,7 @@ int main(int argc, char *argv[])
             recipeCount = std::max(1, arg.toInt());
     }
     QTemporaryDir dir;
-    appContext().SettingsFilePath = dir.filePath(QStringLiteral("Tellaron.INI"));
-    appContext().TempFolder = dir.path() + u'/';
-    registry::setStoreFolder(dir.filePath(QStringLiteral("store")));
-    qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("xdg")).toLocal8Bit());
-    database::SetProgramFolder(dir.path());
-    database::InitDataFolder();
-    recipes::InstallGlobalDataLoader();
+    bench::UseBenchFolders(dir);
     const QString path = dir.filePath(QStringLiteral("Tellaron.db"));
     fillDatabase(path);
     SaveSetting(QString(), QStringLiteral("Database"), path, true);

@@ -1,0 +1,87 @@
+#include "BenchSupport.h"
+
+#include "common/AppContext.h"
+#include "database/DataFolder.h"
+#include "platform/dao/Dao.h"
+#include "platform/registry/Registry.h"
+#include "recipes/GlobalData.h"
+
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
+
+namespace bench {
+
+void UseBenchFolders(const QTemporaryDir &dir)
+{
+    appContext().SettingsFilePath = dir.filePath(QStringLiteral("Tellaron.INI"));
+    appContext().TempFolder = dir.path() + u'/';
+    registry::setStoreFolder(dir.filePath(QStringLiteral("store")));
+    qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("xdg")).toLocal8Bit());
+    database::SetProgramFolder(dir.path());
+    database::InitDataFolder();
+    recipes::InstallGlobalDataLoader();
+}
+
+void AddPlainCategories(dao::Database &db)
+{
+    for (int c = 1; c <= 20; ++c)
+        db.Execute(
+            QStringLiteral("INSERT INTO T_CAT (ID,CatNameD) VALUES (%1,'Kategorie %1')").arg(c));
+}
+
+void AddBaseRows(dao::Database &db)
+{
+    for (int u = 1; u <= 5; ++u)
+        db.Execute(
+            QStringLiteral("INSERT INTO T_UNIT (ID,UnitShortD,UnitNameD,UnitShortUK,UnitNameUK,"
+                           "UnitShortUS,UnitNameUS,ConvMetrisch,ConvMetrischUS,Unscaled,"
+                           "NoFractionOnScale) VALUES (%1,'E%1','Einheit %1','u%1','unit %1',"
+                           "'u%1','unit %1',1,1,0,0)")
+                .arg(u));
+    db.Execute(QStringLiteral("INSERT INTO T_REZ_KOPFEINHEIT (ID,NameD,NameE,NameF) VALUES "
+                              "(1,'Portionen','servings','portions')"));
+    db.Execute(QStringLiteral(
+        "INSERT INTO T_BLS_FDESC (DINDEX,DKEY,DDESC,DDIM) VALUES (7,'ZE','Eiweiß','g')"));
+    db.Execute(QStringLiteral("INSERT INTO T_BLS_TREE (BLSKEY,BLSDesc) VALUES ('B','Brot')"));
+}
+
+void check(int rc, sqlite3 *db, int expected)
+{
+    if (rc != expected) {
+        std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
+        std::exit(1);
+    }
+}
+
+Insert::Insert(sqlite3 *database, const char *sql)
+    : db(database)
+{
+    check(sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr), db);
+}
+
+Insert::~Insert()
+{
+    sqlite3_finalize(stmt);
+}
+
+Insert &Insert::text(int i, const QString &value)
+{
+    const QByteArray utf8 = value.toUtf8();
+    sqlite3_bind_text(stmt, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    return *this;
+}
+
+Insert &Insert::num(int i, qint64 value)
+{
+    sqlite3_bind_int64(stmt, i, value);
+    return *this;
+}
+
+void Insert::run()
+{
+    check(sqlite3_step(stmt), db, SQLITE_DONE);
+    sqlite3_reset(stmt);
+}
+
+} // namespace bench

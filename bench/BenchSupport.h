@@ -1,0 +1,42 @@
+// What several benchmarks share: a private settings and data folder, the few base rows a work
+// database needs, and a bound insert on a raw sqlite3 connection.
+#pragma once
+
+#include <QString>
+#include <sqlite3.h>
+
+class QTemporaryDir;
+
+namespace dao {
+class Database;
+}
+
+namespace bench {
+
+// Points settings, the per-user store, the data folder and the temporary folder into dir, so a
+// run never touches the user's files, and installs the global-data loader.
+void UseBenchFolders(const QTemporaryDir &dir);
+
+// Categories 1..20 named "Kategorie <n>".
+void AddPlainCategories(dao::Database &db);
+// Units 1..5, the yield unit "Portionen" and a little food data (a database without it is not
+// accepted as work database).
+void AddBaseRows(dao::Database &db);
+
+// Ends the run with SQLite's message when rc is not the expected code.
+void check(int rc, sqlite3 *db, int expected = SQLITE_OK);
+
+// One prepared statement whose parameters are bound, run and reset row by row.
+struct Insert {
+    Insert(sqlite3 *database, const char *sql);
+    ~Insert();
+    Insert(const Insert &) = delete;
+    Insert &operator=(const Insert &) = delete;
+    Insert &text(int i, const QString &value);
+    Insert &num(int i, qint64 value);
+    void run();
+    sqlite3 *db;
+    sqlite3_stmt *stmt = nullptr;
+};
+
+} // namespace bench
