@@ -16,13 +16,9 @@
 #include <memory>
 
 using printing::PrintCanvas;
+using recipeprint::whole;
 
 namespace {
-
-qint32 whole(double v)
-{
-    return qint32(std::lround(v));
-}
 
 QTextCharFormat boxDefaultFormat()
 {
@@ -101,6 +97,19 @@ QString DurationText(const QDateTime &value)
         return number + QStringLiteral("Tag") + (days > 1 ? QStringLiteral("e") : QString());
     }
     return QString();
+}
+
+qint32 whole(double v)
+{
+    return qint32(std::lround(v));
+}
+
+void passOver(const std::function<void()> &step)
+{
+    try {
+        step();
+    } catch (const std::exception &) {
+    }
 }
 
 } // namespace recipeprint

@@ -54,6 +54,10 @@ QString CountPhrase(
 // A duration counted in days: under one day the time of day ("12:00"), else the number of
 // days followed by "Tag" or "Tage" without a blank.
 QString DurationText(const QDateTime &value);
+// A twips position rounded to a whole number.
+qint32 whole(double v);
+// Runs one step of a layout; a step that fails is passed over and printing goes on.
+void passOver(const std::function<void()> &step);
 } // namespace recipeprint
 
 class clsRecipePrint {

@@ -22,20 +22,6 @@ using namespace recipeprint;
 
 namespace {
 
-qint32 whole(double v)
-{
-    return qint32(std::lround(v));
-}
-
-// Runs one step of a layout; a step that fails is passed over and printing goes on.
-template<typename Step> void passOver(Step &&step)
-{
-    try {
-        step();
-    } catch (const std::exception &) {
-    }
-}
-
 QTextCharFormat headingFormat()
 {
     QTextCharFormat f;

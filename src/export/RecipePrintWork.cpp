@@ -16,19 +16,6 @@ using namespace recipeprint;
 
 namespace {
 
-qint32 whole(double v)
-{
-    return qint32(std::lround(v));
-}
-
-template<typename Step> void passOver(Step &&step)
-{
-    try {
-        step();
-    } catch (const std::exception &) {
-    }
-}
-
 void rectangle(printing::PrintCanvas &p, double x1, double y1, double x2, double y2)
 {
     p.Line(x1, y1, x2, y1);
