@@ -13,6 +13,7 @@
 #include <QString>
 #include <QVariant>
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -291,6 +292,10 @@ private:
     clsRecipeUnit *yieldUnits() const;
     clBlob &slot(qint32 number);
     bool tooMany(const QString &what, qint32 limit, qint64 found);
+    // Loads a link list on its first use: fill() fills it and returns how many links are stored;
+    // more than limit leaves the list incomplete, so Save does not rewrite it.
+    void loadOnce(
+        ListState &state, const QString &what, qint32 limit, const std::function<qint64()> &fill);
     bool genericVerdict();
     void takeLoadedCopies();
     std::vector<recipes::StoredColumn> writeHeader(dao::Database &db, bool freshId);
