@@ -223,7 +223,7 @@ qint32 RecipeSearch::runSpecial(const SearchCriteria &c)
         return qint32(list.isEmpty() ? 0 : list.count(u',') + 1);
     };
 
-    if (c.specialCode == 1) {
+    if (c.specialCode == SpecialSearch::RecentRing) {
         // Recently used recipes in ring order, each once, only while they exist.
         QList<qint32> ring;
         for (const qint32 id : std::as_const(programGlobals().RecipeRing)) {
@@ -247,7 +247,7 @@ qint32 RecipeSearch::runSpecial(const SearchCriteria &c)
         }
         return finish(JoinIds(found));
     }
-    if (c.specialCode == 2) {
+    if (c.specialCode == SpecialSearch::ImportType) {
         if (!value.isNumber())
             throw MalformedDefinition {
                 MalformedDefinitionMessage(QStringLiteral("Import-Art fehlt"))};
@@ -256,7 +256,7 @@ qint32 RecipeSearch::runSpecial(const SearchCriteria &c)
         releaseCursor(); // the import-kind list leaves no cursor
         return finish(list);
     }
-    if (c.specialCode < 3 || c.specialCode > 8)
+    if (c.specialCode < SpecialSearch::Generic || c.specialCode > SpecialSearch::Numbers)
         return finish(QString());
 
     // Only the first cookbook of the scope counts here.
@@ -271,16 +271,16 @@ qint32 RecipeSearch::runSpecial(const SearchCriteria &c)
                 .arg(c.scopeId));
         where.append(QStringLiteral("FlagDeleted=0"));
     }
-    if (c.picturesOnly || c.specialCode == 5)
+    if (c.picturesOnly || c.specialCode == SpecialSearch::Pictures)
         where.append(kPictureCondition);
     switch (c.specialCode) {
-    case 3:
+    case SpecialSearch::Generic:
         where.append(QStringLiteral("Generic<>0"));
         break;
-    case 4:
+    case SpecialSearch::Template:
         where.append(QStringLiteral("Template<>0"));
         break;
-    case 6: {
+    case SpecialSearch::OwnRecipes: {
         // The creator id of the current user, without drawing a new serial.
         const qint32 creator = ClFingerprint().GetFingerprintAktCreator(QString(), false);
         const qint32 low = qint32(quint32(creator) << 20);
@@ -288,7 +288,7 @@ qint32 RecipeSearch::runSpecial(const SearchCriteria &c)
             QStringLiteral("(Fingerprint2 BETWEEN %1 AND %2)").arg(low).arg(qint64(low) + 1048575));
         break;
     }
-    case 7: {
+    case SpecialSearch::ImportDate: {
         if (value.text.isEmpty() || value.text == QStringLiteral("##"))
             return finish(QString()); // no import time chosen: nothing matches
         const std::optional<QDateTime> when = ParseImportDateLiteral(value.text);
@@ -298,7 +298,7 @@ qint32 RecipeSearch::runSpecial(const SearchCriteria &c)
         where.append(QStringLiteral("RezImportDate=") + ImportDateLiteral(*when));
         break;
     }
-    case 8: {
+    case SpecialSearch::Numbers: {
         if (value.text.trimmed().isEmpty())
             return finish(QString());
         const std::optional<QString> numbers = recipeNumberCondition(value.text);
@@ -311,7 +311,7 @@ qint32 RecipeSearch::runSpecial(const SearchCriteria &c)
     default:
         break;
     }
-    if (c.specialCode != 4)
+    if (c.specialCode != SpecialSearch::Template)
         where.append(QStringLiteral("Template=0"));
     openCursor(QStringLiteral("WHERE ") + AndJoin(where) + m_orderClause);
     return finish(joinIds(m_rows));

@@ -51,7 +51,7 @@ struct SearchCriteria {
     QList<qint32> publishers;
     qint32 stepCount = 0;
     bool special = false;
-    qint64 specialCode = 0;
+    SpecialSearch specialCode {}; // any number the definition holds; unknown ones list nothing
     std::optional<DefinitionToken> specialValue;
 
     // The whole collection: no cookbook named, or cookbook 0 alone.

@@ -167,65 +167,65 @@ QString WriteSearchDefinition(const SearchPageState &page)
 {
     using Special = SearchPageState::Special;
     SearchDefinition def;
-    def.appendNumber(5).appendNumber(page.scopeBookId);
+    def.appendCode(DefinitionCode::Cookbook).appendNumber(page.scopeBookId);
 
     if (page.special == Special::None) {
         if (page.picturesOnly)
-            def.appendNumber(1005);
+            def.appendCode(DefinitionCode::PicturesOnly);
         if (page.parentsOnly)
-            def.appendNumber(1006);
+            def.appendCode(DefinitionCode::ParentsOnly);
         QString t = page.searchText.trimmed();
         // "#17" jumps to recipe number 17 (a special search; the items after it are written
         // but not read). "#0", "#" and "#abc" are searched as text.
         const double number = t.startsWith(u'#') ? std::floor(Val(t.mid(1))) : 0;
         if (number > 0 && number < 1e15) {
-            def.appendNumber(6).appendNumber(8).appendText(QString::number(qint64(number)));
+            def.appendSpecial(SpecialSearch::Numbers).appendText(QString::number(qint64(number)));
         } else if (!page.searchText.isEmpty()) {
             t.replace(u'"', u'\'');
-            def.appendNumber(1).appendText(t);
+            def.appendCode(DefinitionCode::TitleWords).appendText(t);
             if (page.freeSearch)
-                def.appendNumber(1004);
+                def.appendCode(DefinitionCode::FreeSearch);
             if (page.beginningOnly)
-                def.appendNumber(1001);
+                def.appendCode(DefinitionCode::TextBeginningOnly);
             if (page.titleNot)
-                def.appendNumber(1002);
+                def.appendCode(DefinitionCode::TitleNot);
             if (page.anyWord)
-                def.appendNumber(1003);
+                def.appendCode(DefinitionCode::AnyWord);
         }
         if (!page.ingredients.isEmpty()) {
             for (const auto &entry : page.ingredients) {
-                def.appendNumber(3);
+                def.appendCode(DefinitionCode::Ingredient);
                 if (entry.itemData != 0)
                     def.appendNumber(entry.itemData);
                 else
                     def.appendText(entry.text);
             }
             if (page.allIngredients)
-                def.appendNumber(3002);
+                def.appendCode(DefinitionCode::AllIngredients);
             if (page.ingredientsNot)
-                def.appendNumber(3003);
+                def.appendCode(DefinitionCode::IngredientsNot);
         }
         if (!page.devices.isEmpty()) {
             for (const qint32 id : page.devices)
-                def.appendNumber(7).appendNumber(id);
+                def.appendCode(DefinitionCode::Device).appendNumber(id);
             if (page.devicesNot)
-                def.appendNumber(7001).appendNumber(1);
+                def.appendCode(DefinitionCode::DevicesNot).appendNumber(1);
         }
         if (!page.categories.isEmpty()) {
             for (const qint32 id : page.categories)
-                def.appendNumber(2).appendNumber(id);
-            def.appendNumber(2001).appendNumber(page.allCategories ? 1 : 0);
+                def.appendCode(DefinitionCode::Category).appendNumber(id);
+            def.appendCode(DefinitionCode::AllCategories).appendNumber(page.allCategories ? 1 : 0);
             if (page.mainCategoryOnly)
-                def.appendNumber(2002).appendNumber(1);
+                def.appendCode(DefinitionCode::MainCategoryOnly).appendNumber(1);
         }
         if (!page.origins.isEmpty()) {
             for (const qint32 id : page.origins)
-                def.appendNumber(4).appendNumber(id);
+                def.appendCode(DefinitionCode::Origin).appendNumber(id);
             if (page.originNot)
-                def.appendNumber(4001).appendNumber(1);
+                def.appendCode(DefinitionCode::OriginNot).appendNumber(1);
         }
         for (const qint32 code : page.languages)
-            def.appendNumber(4002).appendNumber(code);
+            def.appendCode(DefinitionCode::Language).appendNumber(code);
         return def.toText();
     }
 
@@ -235,34 +235,34 @@ QString WriteSearchDefinition(const SearchPageState &page)
         // was chosen.
         if (!page.literatureId)
             return QString();
-        def.appendNumber(8).appendNumber(*page.literatureId);
+        def.appendCode(DefinitionCode::Literature).appendNumber(*page.literatureId);
         break;
     case Special::RecentRing:
-        def.appendNumber(6).appendNumber(1);
+        def.appendSpecial(SpecialSearch::RecentRing);
         break;
     case Special::ImportType:
         if (!page.importType)
             return QString();
-        def.appendNumber(6).appendNumber(2).appendNumber(*page.importType);
+        def.appendSpecial(SpecialSearch::ImportType).appendNumber(*page.importType);
         break;
     case Special::Generic:
-        def.appendNumber(6).appendNumber(3);
+        def.appendSpecial(SpecialSearch::Generic);
         break;
     case Special::Template:
-        def.appendNumber(6).appendNumber(4);
+        def.appendSpecial(SpecialSearch::Template);
         break;
     case Special::Pictures:
-        def.appendNumber(6).appendNumber(5);
+        def.appendSpecial(SpecialSearch::Pictures);
         break;
     case Special::OwnRecipes:
-        def.appendNumber(6).appendNumber(6);
+        def.appendSpecial(SpecialSearch::OwnRecipes);
         break;
     case Special::ImportDate:
-        def.appendNumber(6).appendNumber(7).appendText(
-            ImportDateLiteral(page.importDate.value_or(QDateTime())));
+        def.appendSpecial(SpecialSearch::ImportDate)
+            .appendText(ImportDateLiteral(page.importDate.value_or(QDateTime())));
         break;
     case Special::Numbers:
-        def.appendNumber(6).appendNumber(8).appendText(page.numbers);
+        def.appendSpecial(SpecialSearch::Numbers).appendText(page.numbers);
         break;
     case Special::None:
         break;

@@ -11,6 +11,49 @@
 
 namespace search {
 
+// The item codes of a definition. Saved definitions hold these numbers, so they never change.
+enum class DefinitionCode : qint64 {
+    TitleWords = 1, // a text
+    Category = 2,
+    Ingredient = 3, // a food key or a text
+    Origin = 4,
+    Cookbook = 5, // 0 all recipes, -2 the duplicates, -3 the recycle bin
+    Special = 6, // a SpecialSearch; ends the definition
+    Device = 7,
+    Literature = 8,
+    WeekPlanExclude = 9,
+    TextBeginningOnly = 1001, // the options below 2000 carry no value
+    TitleNot = 1002,
+    AnyWord = 1003,
+    FreeSearch = 1004,
+    PicturesOnly = 1005,
+    ParentsOnly = 1006,
+    AllCategories = 2001, // 1 all, anything else any
+    MainCategoryOnly = 2002,
+    CategoryNot = 2003,
+    YieldUnit = 2004,
+    IgnoredIngredientValue = 3001, // has a value, read and ignored
+    AllIngredients = 3002,
+    IngredientsNot = 3003,
+    OriginNot = 4001,
+    Language = 4002,
+    DevicesNot = 7001,
+    Author = 8001,
+    Publisher = 8002,
+};
+
+// What a special search lists; the number follows code 6 in the definition.
+enum class SpecialSearch : qint64 {
+    RecentRing = 1,
+    ImportType = 2, // followed by the import kind
+    Generic = 3,
+    Template = 4,
+    Pictures = 5,
+    OwnRecipes = 6,
+    ImportDate = 7, // followed by the date literal
+    Numbers = 8, // followed by the recipe numbers
+};
+
 struct DefinitionToken {
     bool quoted = false;
     QString text; // without the quotes, "" already read as one quote
@@ -34,6 +77,11 @@ public:
     bool isEmpty() const { return m_tokens.isEmpty(); }
 
     SearchDefinition &appendNumber(qint64 value);
+    SearchDefinition &appendCode(DefinitionCode code) { return appendNumber(qint64(code)); }
+    SearchDefinition &appendSpecial(SpecialSearch kind)
+    {
+        return appendCode(DefinitionCode::Special).appendNumber(qint64(kind));
+    }
     SearchDefinition &appendText(const QString &text);
 
     // Numbers in plain decimal, texts quoted with every quote doubled.
