@@ -5,6 +5,7 @@
 #include "recipes/ClRecipe.h"
 #include "recipes/ClUnit.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 

@@ -11,6 +11,8 @@
 #include "recipes/ui/FrmSkalierungAnzahl.h"
 
 #include <QApplication>
+#include <QBrush>
+#include <QPointer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
