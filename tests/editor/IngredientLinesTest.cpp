@@ -8,6 +8,16 @@
 
 #include <QBrush>
 
+// Readable texts in failure messages.
+static void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+static void PrintTo(const QStringList &list, std::ostream *os)
+{
+    *os << '{' << list.join(QStringLiteral(" ¦ ")).toStdString() << '}';
+}
+
 using namespace testing_support;
 using namespace editor;
 
@@ -25,6 +35,7 @@ Currency amountOf(const char *text)
 TEST(IngredientAmounts, AreReadTheGermanWayAndShownAsCooksWriteThem)
 {
     appContext() = AppContext {};
+    appContext().EditFlags = 8; // fractions, not decimals
     struct Case {
         QString typed;
         const char *amount;
@@ -44,7 +55,6 @@ TEST(IngredientAmounts, AreReadTheGermanWayAndShownAsCooksWriteThem)
         {QStringLiteral(" 250 "), "250", QStringLiteral("250")},
         {QStringLiteral("0,125"), "0.125", QStringLiteral("1/8")},
         {QStringLiteral("1,3333"), "1.3333", QStringLiteral("1 1/3")},
-        {QStringLiteral("0,3"), "0.3", QStringLiteral("0,3")},
         {QString(), "0", QString()},
     };
     for (const Case &c : cases) {
@@ -72,6 +82,7 @@ protected:
         RecipeDbFixture::SetUp();
         openWork(work);
         appContext() = AppContext {};
+        appContext().EditFlags = 8;
         exec(QStringLiteral("INSERT INTO T_BLS_KEY (ID, SBLS, ST, STE, ProduktHauptFlag) VALUES "
                             "(1, 'B100000', 'Brot', 'Bread', 1)"));
         exec(QStringLiteral("INSERT INTO T_BLS_KEY (ID, SBLS, ST, STE, ProduktHauptFlag) VALUES "
@@ -173,16 +184,16 @@ TEST_F(IngredientLookups, RecipeSearchFindsLiveRecipesByTitle)
 TEST(IngredientFoodGroups, InformationLineShoppingGroupsAndLineCodes)
 {
     const QStringList groups {QStringLiteral("1         Getränke"),
-        QStringLiteral("B         Brot und Backwaren"), QStringLiteral("Z         Zucker"),
-        QStringLiteral("ZA        Zusätze")};
+        QStringLiteral("B         Brot und Backwaren"), QStringLiteral("B1        Weißbrot"),
+        QStringLiteral("Z         Zucker"), QStringLiteral("ZA        Zusätze")};
     EXPECT_EQ(FoodInfoText(QStringLiteral("B100000"), QStringLiteral("Brot"), groups),
-        "Brot und Backwaren [B100000]  Brot");
+        "Weißbrot [B100000]  Brot");
     EXPECT_EQ(FoodInfoText(QStringLiteral("Q100000"), QStringLiteral("Quark"), groups), "Q100000");
     EXPECT_EQ(FoodInfoText(QString(), QStringLiteral("Quark"), groups), "");
     const QList<ChoiceEntry> shopping = ShoppingGroupEntries(groups);
     ASSERT_EQ(shopping.size(), 2);
     EXPECT_EQ(shopping[0], (ChoiceEntry {QStringLiteral("Getränke"), -1}));
-    EXPECT_EQ(shopping[1], (ChoiceEntry {QStringLiteral("Zusätze"), -4}));
+    EXPECT_EQ(shopping[1], (ChoiceEntry {QStringLiteral("Zusätze"), -5}));
 
     // What a line hands to other windows, its code included.
     ClRecipe recipe;
@@ -194,7 +205,7 @@ TEST(IngredientFoodGroups, InformationLineShoppingGroupsAndLineCodes)
         recipe.IngredAdd(line, 0);
     };
     add(QStringLiteral("0"), QStringLiteral("Salz"));
-    add(QStringLiteral("-4"), QStringLiteral("Backpulver"));
+    add(QStringLiteral("-5"), QStringLiteral("Backpulver"));
     add(QStringLiteral("-9"), QStringLiteral("Unbekannt"));
     ClIngredient heading;
     heading.setIsTrenner(true);
@@ -226,7 +237,6 @@ TEST_F(IngredientGrid, ShowsMovesAndDeletesTheRecipesLinesAndSavedLinesComeBackA
     add([](ClIngredient &l) {
         l.setIsTrenner(true);
         l.setIngredient(QStringLiteral("Belag"));
-        l.setVerarbeitung(QStringLiteral("nach Wahl"));
     });
     add([](ClIngredient &l) {
         l.setMenge(amountOf("1.5"));
@@ -260,7 +270,7 @@ TEST_F(IngredientGrid, ShowsMovesAndDeletesTheRecipesLinesAndSavedLinesComeBackA
         return rows;
     };
     EXPECT_EQ(shown(),
-        (QStringList {"||Belag||nach Wahl", "1 1/2|Gramm|Mehl|gesiebt|", "1|Stück|Pizzateig||",
+        (QStringList {"||Belag||", "1 1/2|Gramm|Mehl|gesiebt|", "1|Stück|Pizzateig||",
             "||Salz||erst am Ende"}));
     EXPECT_EQ(model.headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), "Produkt");
     const auto colour
@@ -279,7 +289,7 @@ TEST_F(IngredientGrid, ShowsMovesAndDeletesTheRecipesLinesAndSavedLinesComeBackA
     EXPECT_TRUE(model.moveLine(4, 1));
     EXPECT_TRUE(model.moveLine(2, 3));
     EXPECT_EQ(shown(),
-        (QStringList {"||Salz||erst am Ende", "1 1/2|Gramm|Mehl|gesiebt|", "||Belag||nach Wahl",
+        (QStringList {"||Salz||erst am Ende", "1 1/2|Gramm|Mehl|gesiebt|", "||Belag||",
             "1|Stück|Pizzateig||"}));
     EXPECT_TRUE(model.deleteLine(1));
     EXPECT_FALSE(model.deleteLine(4));

@@ -22,10 +22,10 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDropEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QDropEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOption>
@@ -528,6 +528,8 @@ void IngredientLineEditor::unitChosen(qint32 data, bool typedOrClicked)
         ui.lblZutaten->setVisible(!heading && ui.chkBLSaktiv->isChecked());
         ui.tbEZutat->setEnabled(!heading && ui.chkBLSaktiv->isChecked());
     }
+    // A stored heading keeps its text only: no processing text to lose.
+    ui.tbEVerarbeitung->setEnabled(!heading && !m_window.m_readOnly);
     if (heading) {
         ui.tbEMenge->setEnabled(false);
         enableProductSearch(false);
@@ -615,12 +617,9 @@ void IngredientLineEditor::StoreIngredientEdit(bool insert)
     // The list text first: while the line has no processing text, "Mehl; gesiebt" splits.
     line.setVerarbeitung(QString());
     line.setIngredient(ui.tbEProdukt->text());
-    if (!ui.tbEVerarbeitung->text().isEmpty())
+    if (!heading && !ui.tbEVerarbeitung->text().isEmpty())
         line.setVerarbeitung(ui.tbEVerarbeitung->text());
-    if (line.IsGegliedert() && !ui.chkEditGegliedert->isChecked()) {
-        ui.chkEditGegliedert->setChecked(true);
-        chkEditGegliedert_Click();
-    }
+    // Loading a structured line checked the box; unchecked since, the line loses its text.
     const bool structured = ui.chkEditGegliedert->isChecked();
     line.setZubereitung(structured ? ui.tbEZubereitung->toPlainText() : QString());
     line.setIsGegliedert(structured && !line.Zubereitung().isEmpty());
@@ -674,6 +673,7 @@ void IngredientLineEditor::ClearIngredientEdit()
     }
     setStoreDefault(false);
     ui.tbEMenge->setEnabled(true);
+    ui.tbEVerarbeitung->setEnabled(!m_window.m_readOnly);
     if (m_window.isVisible() && ui.TabRez->currentWidget() == ui.picOptions_1)
         ui.tbEMenge->setFocus();
     FillIngredientCombo();
@@ -1106,8 +1106,6 @@ void IngredientLineEditor::cmdMenge_Click()
         m_amount = Currency();
         ui.tbEProdukt->setText(l.Ingredient());
         ui.tbEZubereitung->setPlainText(l.Zubereitung());
-        // The heading's processing text is shown in the grid's last column; keep it.
-        ui.tbEVerarbeitung->setText(l.Verarbeitung());
     } else {
         ui.chkRezSearch->setChecked(l.IsRecipe());
         const bool kept = m_blsActive;
@@ -1208,6 +1206,11 @@ void IngredientLineEditor::setShoppingMode(QWidget *shoppingWindow, ShoppingLine
     if (!lines) {
         lines = std::make_unique<ClRecipe>();
         lines->SetTempOnly();
+    }
+    // The empty recipe of the window must not save itself when it is replaced.
+    if (m_window.m_recipe) {
+        m_window.m_recipe->CancelChange();
+        m_window.m_recipe->SetTempOnly();
     }
     m_window.m_recipe = std::move(lines);
     m_model->renumber();

@@ -12,17 +12,27 @@
 
 #include <QApplication>
 #include <QBrush>
-#include <QPointer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextEdit>
+
+// Readable texts in failure messages.
+static void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+static void PrintTo(const QStringList &list, std::ostream *os)
+{
+    *os << '{' << list.join(QStringLiteral(" ¦ ")).toStdString() << '}';
+}
 
 using namespace testing_support;
 using namespace interaction;
@@ -38,7 +48,7 @@ protected:
         RecipeDbFixture::SetUp();
         openWork(work);
         ASSERT_NE(database::WorkDatabase(), nullptr);
-        appContext().EditFlags = 12;
+        appContext().EditFlags = 8; // amounts as fractions
         programGlobals() = ProgramGlobals {};
         programGlobals().RecipeRing = QList<qint32>(programGlobals().RingSize, 0);
         editor::ui::recipeWindowHooks() = editor::ui::RecipeWindowHooks {};
@@ -163,6 +173,7 @@ TEST_F(IngredientEditor, LinesEnteredMovedAndDeletedAreSavedAndShownAgain)
     // A heading through the unit entry "-----".
     enterLine(w, QString(), QStringLiteral("---"), QStringLiteral("Für die Suppe"));
     EXPECT_FALSE(edit(w, "tbEMenge")->isEnabled());
+    EXPECT_FALSE(edit(w, "tbEVerarbeitung")->isEnabled()); // a heading stores its text only
     e.StoreIngredientEdit(false);
     // "(ohne Menge)" stores no amount, not the one typed before.
     enterLine(w, QStringLiteral("3"), QStringLiteral("(oh"), QStringLiteral("Salz; grob"));
