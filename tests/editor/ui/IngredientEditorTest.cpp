@@ -629,7 +629,7 @@ TEST_F(IngredientEditor, Screenshot)
     line.setIsRecipeID(dough);
     w->Recipe().IngredAdd(line, 0);
     e.rebind();
-    e.setCurrentLine(3);
+    e.setCurrentLine(4);
     user.answer(vbNo);
     e.cmdMenge_Click();
     QCoreApplication::processEvents();
