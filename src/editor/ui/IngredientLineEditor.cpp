@@ -219,6 +219,8 @@ void IngredientLineEditor::initialState()
              ui.cmdAuf, ui.cmdAb, ui.cmdProdukt})
         b->setToolTip(QString());
     m_blsActive = ui.chkBLSaktiv->isChecked();
+    // A new recipe is never shown through ShowRecipe: the grid takes its lines here.
+    m_model->setRecipe(&recipe());
     fillUnitBox(0);
     chkBLSaktiv_Click();
     chkEditGegliedert_Click();
@@ -650,7 +652,7 @@ void IngredientLineEditor::StoreIngredientEdit(bool insert)
     }
     m_model->renumber();
     m_editIngredient = std::make_unique<ClIngredient>();
-    m_model->rebind();
+    m_model->setRecipe(&r);
     if (ui.chkBLSaktiv->isChecked() != m_blsActive) {
         ui.chkBLSaktiv->setChecked(m_blsActive);
         chkBLSaktiv_Click();
@@ -702,7 +704,7 @@ void IngredientLineEditor::chkBLSaktiv_Click()
     ui.tbEZutat->setVisible(on);
     ui.lblZutaten->setVisible(on);
     ui.lblTrennText->setVisible(false);
-    ui.Label25->setVisible(on);
+    // Without the ingredient box its caption "Produkte" heads the product text.
     enableProductSearch(on);
     m_blsActive = on;
     placeIngredientFields();

@@ -222,6 +222,18 @@ TEST_F(IngredientEditor, LinesEnteredMovedAndDeletedAreSavedAndShownAgain)
     EXPECT_FALSE(ctl<QPushButton>(again, "cmdApply_0")->isEnabled());
 }
 
+TEST_F(IngredientEditor, ANewRecipeShowsTheLinesEnteredIntoIt)
+{
+    ScriptedAnswerer user;
+    FrmMenuData *w = editor::ui::OpenBlankRecipe();
+    ASSERT_NE(w, nullptr);
+    foodKeyEntry(w, false);
+    enterLine(w, QStringLiteral("1 1/2"), QStringLiteral("gr"), QStringLiteral("Mehl"));
+    w->ingredients().StoreIngredientEdit(false);
+    EXPECT_EQ(shown(w), QStringList {"1 1/2|Gramm|Mehl||"});
+    EXPECT_FALSE(ctl<QTabWidget>(w, "TabRez")->tabText(1).endsWith(" *"));
+}
+
 TEST_F(IngredientEditor, StoringChecksItsFieldsAndSaysWhatIsWrongWithAnAmount)
 {
     const qint32 id = storeRecipe(QStringLiteral("Suppe"), compatibleYield);
