@@ -195,7 +195,8 @@ void IngredientLineEditor::connectControls()
     connect(ui.cmdDel, &QPushButton::clicked, this, [this] { cmdDel_Click(); });
     connect(ui.cmdMenge, &QPushButton::clicked, this, [this] { cmdMenge_Click(); });
     connect(ui.chkBLSaktiv, &QCheckBox::clicked, this, [this] { chkBLSaktiv_Click(); });
-    connect(ui.chkEditGegliedert, &QCheckBox::clicked, this, [this] { chkEditGegliedert_Click(); });
+    // Also when a loaded recipe sets the box: the grid's last column follows it.
+    connect(ui.chkEditGegliedert, &QCheckBox::toggled, this, [this] { chkEditGegliedert_Click(); });
     connect(ui.chkMetrisch, &QCheckBox::clicked, this, [this] { chkMetrisch_Click(); });
     connect(ui.chkRezSearch, &QCheckBox::clicked, this, [this] {
         // Another kind of entries: the list of the other kind no longer applies.

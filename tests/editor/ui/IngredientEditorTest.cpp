@@ -499,6 +499,8 @@ TEST_F(IngredientEditor, StructuredLinesScalingAndTheGeneratedPreparation)
     ScriptedAnswerer user;
     FrmMenuData *w = open(id);
     IngredientLineEditor &e = w->ingredients();
+    // A recipe without structured lines shows no preparation column, whatever the option.
+    EXPECT_TRUE(ctl<QTableView>(w, "GridMenu")->isColumnHidden(4));
     foodKeyEntry(w, false);
     auto *structured = check(w, "chkEditGegliedert");
     structured->setChecked(true);
