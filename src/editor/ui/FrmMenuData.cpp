@@ -111,11 +111,6 @@ FrmMenuData::FrmMenuData(QWidget *parent)
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setMinimumSize(tw(11265), tw(7740));
-    m_lines = new QStandardItemModel(0, 5, this);
-    ui->GridMenu->setModel(m_lines);
-    ui->GridMenu->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ui->GridMenu->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ui->GridMenu->horizontalHeader()->setStretchLastSection(true);
     ui->Label23->setBuddy(ui->tbEMenge);
     ui->Label24->setBuddy(ui->tbEEinheit);
     ui->Label25->setBuddy(ui->tbEZutat);
@@ -124,6 +119,7 @@ FrmMenuData::FrmMenuData(QWidget *parent)
     for (int i = 0; i < ui->TabRez->count(); ++i)
         m_tabTags << ui->TabRez->tabText(i);
     connectHeaderFields();
+    m_ingredients = new IngredientLineEditor(*this, *ui);
     Form_Load();
 }
 
@@ -176,6 +172,7 @@ void FrmMenuData::Form_Load()
     ui->chkEditGegliedert->setChecked((flags & 8) != 0);
     m_rezNummer = 0;
     applyRights();
+    m_ingredients->initialState();
     ui->cmdApply_0->setEnabled(false);
     ui->cmdApply_1->setEnabled(!m_readOnly);
     m_loading = false;
@@ -237,8 +234,6 @@ void FrmMenuData::applyRights()
 void FrmMenuData::MeTranslate()
 {
     TranslateForm(this);
-    m_lines->setHorizontalHeaderLabels({LoadResText(1467), LoadResText(1468), LoadResText(1469),
-        LoadResText(1472), LoadResText(1473)});
     FillLists();
 }
 
@@ -257,6 +252,8 @@ void FrmMenuData::Form_Unload()
         m_recipe->SetTempOnly();
         m_recipe.reset();
     }
+    if (m_ingredients)
+        m_ingredients->releaseShoppingWindow();
     if (m_opener)
         m_opener->setFocus();
 }
@@ -537,31 +534,7 @@ void FrmMenuData::ShowRecipe()
 
 void FrmMenuData::fillIngredientRows()
 {
-    ClRecipe &recipe = Recipe();
-    const qint32 count = recipe.IngredCount();
-    m_lines->setRowCount(0);
-    m_lines->setRowCount(count);
-    for (qint32 i = 1; i <= count; ++i) {
-        const ClIngredient *line = recipe.Ingredient(i);
-        if (!line)
-            continue;
-        const int row = i - 1;
-        if (line->IsTrenner()) {
-            auto *heading = new QStandardItem(line->Ingredient());
-            QFont bold = heading->font();
-            bold.setBold(true);
-            heading->setFont(bold);
-            m_lines->setItem(row, 2, heading);
-            continue;
-        }
-        m_lines->setItem(row, 0, new QStandardItem(line->MengeTxt()));
-        m_lines->setItem(row, 1, new QStandardItem(line->EinheitTxt()));
-        m_lines->setItem(row, 2, new QStandardItem(line->Ingredient()));
-        m_lines->setItem(row, 3, new QStandardItem(line->Verarbeitung()));
-        m_lines->setItem(row, 4, new QStandardItem(line->Zubereitung()));
-    }
-    ui->GridMenu->resizeColumnToContents(0);
-    ui->GridMenu->resizeColumnToContents(1);
+    m_ingredients->showLines();
 }
 
 void FrmMenuData::fillCategoryLists()
@@ -1142,6 +1115,19 @@ void FrmMenuData::cmdApply_Click(int index)
         bool &flag;
         ~Release() { flag = false; }
     } release {m_saving};
+    if (m_shoppingMode) {
+        // The lines go back into the shopping list; no recipe is written.
+        m_saveOk = m_ingredients->writeBackShoppingLines();
+        if (!m_saveOk) {
+            MsgBox(QStringLiteral("Die Zutaten konnten nicht in die Einkaufsliste übernommen "
+                                  "werden. Alle Eingaben bleiben im Fenster erhalten."),
+                vbExclamation);
+            return;
+        }
+        m_ingredientsChanged = false;
+        ui->cmdApply_0->setEnabled(false);
+        return;
+    }
     ClRecipe &recipe = Recipe();
     if (m_readOnly || !canChangeRecipes()) {
         m_saveOk = false;
@@ -1442,6 +1428,9 @@ void FrmMenuData::TabRez_Click()
     if (m_tabBusy)
         return;
     m_tabBusy = true;
+    // In shopping-list mode only the ingredients are there to edit.
+    if (m_shoppingMode && ui->TabRez->currentIndex() != 1)
+        ui->TabRez->setCurrentIndex(1);
     const int tab = ui->TabRez->currentIndex();
     m_helpTopic = kHelpTopics[size_t(qBound(0, tab, 9))];
     QWidget *focus = nullptr;
@@ -1455,6 +1444,8 @@ void FrmMenuData::TabRez_Click()
         break;
     case 2:
         focus = ui->tbZubereitung;
+        if (!m_loading && !m_readOnly)
+            GenGliedertext();
         break;
     case 3:
         focus = ui->TreeCat;
@@ -1551,6 +1542,33 @@ void FrmMenuData::Form_Resize()
     ui->cmdSavePicture->move(ui->chkImgScale->x(), ui->cmdSavePicture->y());
     ui->ImgContainer->resize(ui->cmdLoadPicture->x() - ui->ImgContainer->x() - m,
         qMax(40, h - ui->ImgContainer->y() - margin));
+}
+
+// ---- shopping-list mode ----
+
+void FrmMenuData::SetShoppingMode(QWidget *shoppingWindow, ShoppingLinesHandOver handOver)
+{
+    WaitCursor wait;
+    ShowStatus(100, 0, LoadResText(1465));
+    setWindowTitle(LoadResText(1466));
+    m_shoppingMode = true;
+    // The tab strip covers the title row.
+    ui->TabRez->setGeometry(ui->TabRez->x(), ui->tbTitle->y(), ui->TabRez->width(),
+        ui->cmdOK->y() - 2 * ui->tbTitle->y());
+    ui->TabRez->raise();
+    ui->TabRez->setCurrentIndex(1);
+    DoEvents();
+    for (QWidget *w : std::initializer_list<QWidget *> {ui->cmdDrucken, ui->cmdExportRecipe,
+             ui->cmdReference, ui->cmdApply_1, ui->cmdKopie, ui->chkRezSearch})
+        w->setEnabled(false);
+    m_ingredients->setShoppingMode(shoppingWindow, std::move(handOver));
+    m_ingredientsChanged = false;
+    SaveEnabled();
+    ShowStatus(-1, -1, QString());
+    if (recipeWindowFactories().showWindow)
+        recipeWindowFactories().showWindow(this);
+    else
+        show();
 }
 
 // ---- installation ----

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "common/ui/RecipeWindows.h"
+#include "editor/ui/IngredientLineEditor.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -11,7 +12,6 @@
 #include <memory>
 
 class ClRecipe;
-class QStandardItemModel;
 class QTextEdit;
 namespace Ui {
 class FrmMenuData;
@@ -58,6 +58,15 @@ public:
     void MeTranslate();
     void SaveEnabled();
     void RefreshWochenplan();
+    // The tab "Zutaten": grid, line editor and ingredient search.
+    IngredientLineEditor &ingredients() { return *m_ingredients; }
+    IngredientLineData GetZutLine(qint32 n) { return m_ingredients->GetZutLine(n); }
+    void ScaleColProduct() { m_ingredients->ScaleColProduct(); }
+    void GenGliedertext() { m_ingredients->GenGliedertext(); }
+    // Edits the lines of one recipe part of a shopping list instead of a recipe; the
+    // shopping-list window stays disabled while this window is open.
+    void SetShoppingMode(QWidget *shoppingWindow, ShoppingLinesHandOver handOver);
+    bool ShoppingMode() const { return m_shoppingMode; }
 
     // State the tests and the main window read.
     bool SaveOk() const { return m_saveOk; }
@@ -89,6 +98,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    friend class IngredientLineEditor;
     void Form_Load();
     void Form_Unload();
     void unload();
@@ -120,7 +130,7 @@ private:
 
     std::unique_ptr<Ui::FrmMenuData> ui;
     std::unique_ptr<ClRecipe> m_recipe;
-    QStandardItemModel *m_lines = nullptr;
+    IngredientLineEditor *m_ingredients = nullptr;
     QPointer<QWidget> m_opener;
     qint32 m_rezNummer = 0;
     bool m_loading = false;

@@ -1,0 +1,658 @@
+#include "recipes/RecipeDbFixture.h"
+
+#include "common/AppContext.h"
+#include "common/ProgramGlobals.h"
+#include "common/ResText.h"
+#include "common/ui/RecipeWindows.h"
+#include "editor/IngredientGridModel.h"
+#include "editor/ui/FrmMenuData.h"
+#include "editor/ui/IngredientLineEditor.h"
+#include "recipes/ClRecipe.h"
+#include "recipes/ui/FrmSkalierungAnzahl.h"
+
+#include <QApplication>
+#include <QBrush>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTextEdit>
+
+// Readable texts in failure messages.
+static void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+static void PrintTo(const QStringList &list, std::ostream *os)
+{
+    *os << '{' << list.join(QStringLiteral(" ¦ ")).toStdString() << '}';
+}
+
+using namespace testing_support;
+using namespace interaction;
+using editor::ui::FrmMenuData;
+using editor::ui::IngredientLineEditor;
+
+namespace {
+
+class IngredientEditor : public RecipeDbFixture {
+protected:
+    void SetUp() override
+    {
+        RecipeDbFixture::SetUp();
+        openWork(work);
+        ASSERT_NE(database::WorkDatabase(), nullptr);
+        appContext().EditFlags = 8; // amounts as fractions
+        programGlobals() = ProgramGlobals {};
+        programGlobals().RecipeRing = QList<qint32>(programGlobals().RingSize, 0);
+        editor::ui::recipeWindowHooks() = editor::ui::RecipeWindowHooks {};
+        editor::ui::ingredientEditorHooks() = editor::ui::IngredientEditorHooks {};
+        recipeWindowFactories() = RecipeWindowFactories {};
+        editor::ui::InstallRecipeWindow();
+        exec(QStringLiteral("INSERT INTO T_CAT (ID, CatNameD, ErfassungsFlag, LaenderCode, "
+                            "CatType, CatParent, CatWPLevel, CatWPRepeat) VALUES "
+                            "(9001, 'Hauptgericht', -1, 0, 1, 0, 0, 0)"));
+        exec(QStringLiteral("INSERT INTO T_BUCH (ID, BuchTitel) VALUES (9101, 'Omas Kochbuch')"));
+        exec(QStringLiteral("INSERT INTO T_BLS_KEY (ID, SBLS, ST, STE, ProduktHauptFlag) VALUES "
+                            "(1, 'B100000', 'Brot', 'Bread', 1)"));
+        exec(QStringLiteral("INSERT INTO T_BLS_KEY (ID, SBLS, ST, STE, ProduktHauptFlag) VALUES "
+                            "(2, 'M100000', 'Mehl Type 405', 'Flour', 0)"));
+        // Yield units under which a recipe can and cannot be an ingredient.
+        clsRecipeUnit *units = GlobalRecipeUnits();
+        for (qint32 i = 1; i <= units->Count(); ++i) {
+            if (units->UnitCompatible(i) >= 1 && compatibleYield == 0)
+                compatibleYield = units->id(i);
+            if (units->UnitCompatible(i) < 1 && incompatibleYield == 0)
+                incompatibleYield = units->id(i);
+        }
+    }
+    void TearDown() override
+    {
+        QList<QPointer<FrmMenuData>> windows;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *win = qobject_cast<FrmMenuData *>(w))
+                windows << win;
+        for (const QPointer<FrmMenuData> &win : windows)
+            delete win.data();
+        programGlobals() = ProgramGlobals {};
+        recipeWindowFactories() = RecipeWindowFactories {};
+        editor::ui::ingredientEditorHooks() = editor::ui::IngredientEditorHooks {};
+        RecipeDbFixture::TearDown();
+    }
+
+    qint32 storeRecipe(const QString &title, qint32 yieldUnit)
+    {
+        ClRecipe r;
+        r.setTitle(title);
+        r.setYield(4);
+        r.setYieldUnitIndex(yieldUnit);
+        r.setZubereitung(QStringLiteral("Alles mischen."));
+        r.CatAddID(9001);
+        r.BookAdd(9101);
+        ClIngredient water;
+        water.setEinheitID(7);
+        water.setMenge(Currency(1));
+        water.setIngredient(QStringLiteral("Wasser"));
+        r.IngredAdd(water, 0);
+        EXPECT_TRUE(r.Save()) << r.LastErrorText().toStdString();
+        return r.id();
+    }
+    FrmMenuData *open(qint32 id)
+    {
+        auto *w = new FrmMenuData;
+        w->setRezNummer(id);
+        w->resize(w->minimumSize());
+        return w;
+    }
+    template<typename T> T *ctl(QWidget *w, const char *name)
+    {
+        T *c = w->findChild<T *>(QString::fromLatin1(name));
+        EXPECT_NE(c, nullptr) << name;
+        return c;
+    }
+    QLineEdit *edit(QWidget *w, const char *name) { return ctl<QLineEdit>(w, name); }
+    QComboBox *combo(QWidget *w, const char *name) { return ctl<QComboBox>(w, name); }
+    QCheckBox *check(QWidget *w, const char *name) { return ctl<QCheckBox>(w, name); }
+    QStringList shown(FrmMenuData *w)
+    {
+        QAbstractItemModel *m = ctl<QTableView>(w, "GridMenu")->model();
+        QStringList rows;
+        for (int r = 0; r < m->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < m->columnCount(); ++c)
+                cells << m->index(r, c).data().toString();
+            rows << cells.join(u'|');
+        }
+        return rows;
+    }
+    // The user fills the editor: amount, unit, product text (food-key entry off).
+    void enterLine(FrmMenuData *w, const QString &amount, const QString &unit,
+        const QString &product, const QString &processing = QString())
+    {
+        IngredientLineEditor &e = w->ingredients();
+        edit(w, "tbEMenge")->setText(amount);
+        e.tbEMenge_LostFocus();
+        combo(w, "tbEEinheit")->setEditText(unit);
+        e.tbEEinheit_Match(false);
+        edit(w, "tbEProdukt")->setText(product);
+        edit(w, "tbEVerarbeitung")->setText(processing);
+    }
+    void foodKeyEntry(FrmMenuData *w, bool on)
+    {
+        check(w, "chkBLSaktiv")->setChecked(on);
+        w->ingredients().chkBLSaktiv_Click();
+    }
+
+    qint32 compatibleYield = 0;
+    qint32 incompatibleYield = 0;
+};
+
+} // namespace
+
+TEST_F(IngredientEditor, LinesEnteredMovedAndDeletedAreSavedAndShownAgain)
+{
+    const qint32 id = storeRecipe(QStringLiteral("Brotsuppe"), compatibleYield);
+    ScriptedAnswerer user;
+    FrmMenuData *w = open(id);
+    IngredientLineEditor &e = w->ingredients();
+    foodKeyEntry(w, false);
+    ASSERT_EQ(shown(w), QStringList {"1|Liter|Wasser||"});
+
+    // A new line is appended by "Übernehmen"; the amount shows as cooks write it.
+    enterLine(w, QStringLiteral("1,5"), QStringLiteral("gr"), QStringLiteral("Mehl"),
+        QStringLiteral("gesiebt"));
+    EXPECT_EQ(edit(w, "tbEMenge")->text(), "1 1/2");
+    EXPECT_EQ(combo(w, "tbEEinheit")->currentText(), "Gramm");
+    e.StoreIngredientEdit(false);
+    // A heading through the unit entry "-----".
+    enterLine(w, QString(), QStringLiteral("---"), QStringLiteral("Für die Suppe"));
+    EXPECT_FALSE(edit(w, "tbEMenge")->isEnabled());
+    EXPECT_FALSE(edit(w, "tbEVerarbeitung")->isEnabled()); // a heading stores its text only
+    e.StoreIngredientEdit(false);
+    // "(ohne Menge)" stores no amount, not the one typed before.
+    enterLine(w, QStringLiteral("3"), QStringLiteral("(oh"), QStringLiteral("Salz; grob"));
+    EXPECT_FALSE(edit(w, "tbEMenge")->isEnabled());
+    e.StoreIngredientEdit(false);
+    // "Einfügen" puts the line before the current row.
+    w->ingredients().setCurrentLine(2);
+    enterLine(w, QStringLiteral("½"), QStringLiteral("tee"), QStringLiteral("Zucker"));
+    e.StoreIngredientEdit(true);
+    EXPECT_EQ(e.currentLine(), 2);
+    EXPECT_EQ(shown(w),
+        (QStringList {"1|Liter|Wasser||", "1/2|Teelöffel|Zucker||", "1 1/2|Gramm|Mehl|gesiebt|",
+            "||Für die Suppe||", "||Salz|grob|"}));
+
+    // Move the heading up to the top, and the last line up once.
+    e.setCurrentLine(4);
+    for (int i = 0; i < 3; ++i)
+        ctl<QPushButton>(w, "cmdAuf")->click();
+    EXPECT_EQ(e.currentLine(), 1);
+    EXPECT_FALSE(ctl<QPushButton>(w, "cmdAuf")->isEnabled());
+    e.setCurrentLine(5);
+    EXPECT_FALSE(ctl<QPushButton>(w, "cmdAb")->isEnabled());
+    e.cmdAuf_Click();
+    // Deleting asks, and "Nein" keeps the line.
+    e.setCurrentLine(2);
+    user.answer(vbNo).answer(vbYes);
+    e.cmdDel_Click();
+    EXPECT_EQ(user.last().text, LoadResText(1433) + "Wasser" + LoadResText(1434));
+    EXPECT_EQ(w->Recipe().IngredCount(), 5);
+    e.cmdDel_Click();
+    EXPECT_EQ(e.currentLine(), 1);
+    const QStringList expected {
+        "||Für die Suppe||", "1/2|Teelöffel|Zucker||", "||Salz|grob|", "1 1/2|Gramm|Mehl|gesiebt|"};
+    EXPECT_EQ(shown(w), expected);
+    EXPECT_TRUE(ctl<QPushButton>(w, "cmdApply_0")->isEnabled());
+    user.answer(vbYes); // no origin is correct
+    w->cmdApply_Click(0);
+    ASSERT_TRUE(w->SaveOk());
+    delete w;
+
+    FrmMenuData *again = open(id);
+    EXPECT_EQ(shown(again), expected);
+    EXPECT_EQ(again->Recipe().Ingredient(3)->Menge(), Currency());
+    EXPECT_EQ(again->Recipe().Ingredient(3)->EinheitPtr(), 0);
+    EXPECT_EQ(again->Recipe().Ingredient(2)->Menge(), Currency::fromRaw(5000));
+    EXPECT_FALSE(ctl<QPushButton>(again, "cmdApply_0")->isEnabled());
+}
+
+TEST_F(IngredientEditor, ANewRecipeShowsTheLinesEnteredIntoIt)
+{
+    ScriptedAnswerer user;
+    FrmMenuData *w = editor::ui::OpenBlankRecipe();
+    ASSERT_NE(w, nullptr);
+    foodKeyEntry(w, false);
+    enterLine(w, QStringLiteral("1 1/2"), QStringLiteral("gr"), QStringLiteral("Mehl"));
+    w->ingredients().StoreIngredientEdit(false);
+    EXPECT_EQ(shown(w), QStringList {"1 1/2|Gramm|Mehl||"});
+    EXPECT_FALSE(ctl<QTabWidget>(w, "TabRez")->tabText(1).endsWith(" *"));
+}
+
+TEST_F(IngredientEditor, StoringChecksItsFieldsAndSaysWhatIsWrongWithAnAmount)
+{
+    const qint32 id = storeRecipe(QStringLiteral("Suppe"), compatibleYield);
+    ScriptedAnswerer user;
+    FrmMenuData *w = open(id);
+    w->show();
+    QApplication::setActiveWindow(w);
+    IngredientLineEditor &e = w->ingredients();
+    ctl<QTabWidget>(w, "TabRez")->setCurrentIndex(1);
+    struct Case {
+        QString amount, unit, product;
+        const char *focus;
+    };
+    const Case cases[] = {
+        {QStringLiteral("2"), QString(), QStringLiteral("Ei"), "tbEEinheit"}, // no unit chosen
+        {QString(), QStringLiteral("Gramm"), QStringLiteral("Mehl"), "tbEMenge"}, // no amount
+        {QStringLiteral("2"), QStringLiteral("Gramm"), QString(), "tbEProdukt"},
+    };
+    for (const Case &c : cases) {
+        e.ClearIngredientEdit();
+        foodKeyEntry(w, false);
+        enterLine(w, c.amount, c.unit, c.product);
+        if (c.unit.isEmpty()) {
+            combo(w, "tbEEinheit")->setCurrentIndex(-1);
+        }
+        e.StoreIngredientEdit(false);
+        EXPECT_EQ(QApplication::focusWidget(), w->findChild<QWidget *>(c.focus)) << c.focus;
+        EXPECT_EQ(w->Recipe().IngredCount(), 1) << c.focus;
+    }
+    // Food-key entry on and no food picked: the ingredient box needs one.
+    e.ClearIngredientEdit();
+    foodKeyEntry(w, true);
+    enterLine(w, QStringLiteral("2"), QStringLiteral("Gramm"), QStringLiteral("Mehl"));
+    e.StoreIngredientEdit(false);
+    EXPECT_EQ(QApplication::focusWidget(), combo(w, "tbEZutat"));
+    // An amount that is no number is named.
+    e.ClearIngredientEdit();
+    foodKeyEntry(w, false);
+    enterLine(w, QStringLiteral("etwas"), QStringLiteral("Gramm"), QStringLiteral("Mehl"));
+    user.answer(vbOK);
+    e.StoreIngredientEdit(false);
+    EXPECT_TRUE(user.last().text.contains("\"etwas\" ist keine Zahl"));
+    EXPECT_EQ(w->Recipe().IngredCount(), 1);
+    EXPECT_FALSE(ctl<QPushButton>(w, "cmdApply_0")->isEnabled());
+}
+
+TEST_F(IngredientEditor, ALoadedLineShowsItsOwnValuesAndIsChangedInPlace)
+{
+    const qint32 id = storeRecipe(QStringLiteral("Brot"), compatibleYield);
+    {
+        ClRecipe r;
+        ASSERT_TRUE(r.LoadByID(id, 1));
+        ClIngredient flour;
+        flour.setMenge(Currency::fromRaw(5000));
+        flour.setEinheitID(14); // a unit the list does not offer
+        flour.setIngredient(QStringLiteral("Mehl"));
+        flour.setVerarbeitung(QStringLiteral("gesiebt"));
+        flour.setBLSid(QStringLiteral("2"));
+        r.IngredAdd(flour, 0);
+        ClIngredient heading;
+        heading.setIsTrenner(true);
+        heading.setIngredient(QStringLiteral("Teig"));
+        r.IngredAdd(heading, 1);
+        ASSERT_TRUE(r.Save());
+    }
+    ScriptedAnswerer user;
+    FrmMenuData *w = open(id);
+    IngredientLineEditor &e = w->ingredients();
+    foodKeyEntry(w, false);
+    check(w, "chkMetrisch")->setChecked(true);
+    e.chkMetrisch_Click();
+
+    e.setCurrentLine(1);
+    e.cmdMenge_Click();
+    EXPECT_EQ(combo(w, "tbEEinheit")->currentData().toInt(), -2);
+    EXPECT_EQ(edit(w, "tbEMenge")->text(), "");
+    EXPECT_EQ(edit(w, "tbEProdukt")->text(), "Teig");
+    EXPECT_FALSE(ctl<QPushButton>(w, "cmdEInsert")->isEnabled());
+
+    e.setCurrentLine(3);
+    e.cmdMenge_Click();
+    EXPECT_EQ(e.EditLineNo(), 3);
+    EXPECT_EQ(edit(w, "tbEMenge")->text(), "1/2");
+    EXPECT_EQ(e.amount(), Currency::fromRaw(5000));
+    EXPECT_EQ(combo(w, "tbEEinheit")->currentData().toInt(), 14); // kept by its id
+    EXPECT_TRUE(check(w, "chkBLSaktiv")->isChecked());
+    EXPECT_FALSE(e.BLSActive()); // the state the editor returns to
+    ASSERT_EQ(combo(w, "tbEZutat")->count(), 1);
+    EXPECT_EQ(combo(w, "tbEZutat")->itemText(0), "Mehl Type 405");
+    EXPECT_EQ(edit(w, "tbEProdukt")->text(), "Mehl");
+    EXPECT_EQ(edit(w, "tbEVerarbeitung")->text(), "gesiebt");
+
+    edit(w, "tbEMenge")->setText(QStringLiteral("0,25"));
+    e.StoreIngredientEdit(false);
+    EXPECT_EQ(w->Recipe().IngredCount(), 3);
+    ClIngredient *line = w->Recipe().Ingredient(3);
+    EXPECT_EQ(line->Menge(), Currency::fromRaw(2500));
+    EXPECT_EQ(line->EinheitID(), 14);
+    EXPECT_EQ(line->BLSid(), "2");
+    EXPECT_EQ(line->Verarbeitung(), "gesiebt");
+    EXPECT_FALSE(check(w, "chkBLSaktiv")->isChecked());
+    EXPECT_EQ(e.EditLineNo(), 0);
+    EXPECT_TRUE(ctl<QPushButton>(w, "cmdEInsert")->isEnabled());
+    // A line loaded, then moved: "Übernehmen" still writes into that line.
+    e.setCurrentLine(2);
+    e.cmdMenge_Click();
+    e.cmdAb_Click();
+    edit(w, "tbEProdukt")->setText(QStringLiteral("Leitungswasser"));
+    e.StoreIngredientEdit(false);
+    EXPECT_EQ(w->Recipe().Ingredient(3)->Ingredient(), "Leitungswasser");
+    EXPECT_EQ(w->Recipe().Ingredient(2)->Ingredient(), "Mehl");
+}
+
+TEST_F(IngredientEditor, FoodsAreSearchedAndPickedFromTheIngredientBox)
+{
+    const qint32 id = storeRecipe(QStringLiteral("Brotsalat"), compatibleYield);
+    ScriptedAnswerer user;
+    FrmMenuData *w = open(id);
+    IngredientLineEditor &e = w->ingredients();
+    foodKeyEntry(w, true);
+    QComboBox *box = combo(w, "tbEZutat");
+    // "BLS Detail-Suche" off: main products only, and an empty result offers the rest.
+    check(w, "chkFeinSuche")->setChecked(false);
+    box->setEditText(QStringLiteral("Meh"));
+    e.tbEZutat_Change(QStringLiteral("Meh"));
+    EXPECT_TRUE(e.IngredientSearchPending());
+    user.answer(vbYes);
+    e.tbEZutat_Enter();
+    EXPECT_EQ(
+        user.last().text, "Kein BLS Hauptprodukt gefunden. In den weiteren Produkten suchen ?");
+    ASSERT_EQ(box->count(), 1);
+    EXPECT_EQ(box->currentText(), "Mehl Type 405");
+    EXPECT_EQ(e.zutatTag(), "2");
+    // The product text is the food's first word, the rest its processing.
+    EXPECT_EQ(edit(w, "tbEProdukt")->text(), "Mehl");
+    EXPECT_EQ(edit(w, "tbEVerarbeitung")->text(), "Type 405");
+    EXPECT_EQ(ctl<QLabel>(w, "lblBLSInfo")->text(), "M100000");
+    // Typing the start of a listed entry selects it without a search.
+    box->setEditText(QStringLiteral("mehl t"));
+    e.tbEZutat_Change(QStringLiteral("mehl t"));
+    EXPECT_FALSE(e.IngredientSearchPending());
+    // Leaving the box with a pending search follows the same option as Enter.
+    box->setEditText(QStringLiteral("Bro"));
+    e.tbEZutat_Change(QStringLiteral("Bro"));
+    e.tbEZutat_LostFocus();
+    EXPECT_EQ(box->currentText(), "Brot");
+    // Nothing found at all.
+    check(w, "chkFeinSuche")->setChecked(true);
+    box->setEditText(QStringLiteral("Quitte"));
+    e.tbEZutat_Change(QStringLiteral("Quitte"));
+    user.answer(vbOK);
+    e.tbEZutat_Enter();
+    EXPECT_EQ(user.last().text, "Es wurde kein Produkt gefunden !");
+    EXPECT_EQ(box->count(), 0);
+
+    // Picked and stored: the line carries the food, and the grid offers its information.
+    box->setEditText(QStringLiteral("Brot"));
+    e.tbEZutat_Change(QStringLiteral("Brot"));
+    e.tbEZutat_Enter();
+    edit(w, "tbEMenge")->setText(QStringLiteral("200"));
+    e.tbEMenge_LostFocus();
+    combo(w, "tbEEinheit")->setEditText(QStringLiteral("Gramm"));
+    e.tbEEinheit_Match(false);
+    e.StoreIngredientEdit(false);
+    ASSERT_EQ(w->Recipe().IngredCount(), 2);
+    EXPECT_EQ(w->Recipe().Ingredient(2)->BLSid(), "1");
+    EXPECT_EQ(w->Recipe().Ingredient(2)->Ingredient(), "Brot");
+    e.setCurrentLine(2);
+    EXPECT_TRUE(e.cellButtonShown());
+    qint32 shownFood = 0;
+    editor::ui::ingredientEditorHooks().showFoodInfo
+        = [&](qint32 food, const QString &) { shownFood = food; };
+    e.ButtonClick();
+    EXPECT_EQ(shownFood, 1);
+    e.setCurrentLine(1);
+    EXPECT_FALSE(e.cellButtonShown());
+
+    // The food picker: its choice becomes the one entry of the box.
+    editor::ui::ingredientEditorHooks().pickFood = [](QWidget *) {
+        return std::optional<editor::ui::PickedFood>(
+            {QStringLiteral("B100000"), QStringLiteral("Brot"), 1});
+    };
+    e.ClearIngredientEdit();
+    e.cmdProdukt_Click();
+    ASSERT_EQ(box->count(), 1);
+    EXPECT_EQ(e.zutatTag(), "1");
+}
+
+TEST_F(IngredientEditor, ARecipeBecomesAnIngredientOnlyUnderAnIngredientUnit)
+{
+    ASSERT_NE(compatibleYield, 0);
+    const qint32 dough = storeRecipe(QStringLiteral("Pizzateig"), compatibleYield);
+    const qint32 id = storeRecipe(QStringLiteral("Pizza"), compatibleYield);
+    ScriptedAnswerer user;
+    FrmMenuData *w = open(id);
+    IngredientLineEditor &e = w->ingredients();
+    foodKeyEntry(w, true);
+    check(w, "chkRezSearch")->setChecked(true);
+    QComboBox *box = combo(w, "tbEZutat");
+    box->setEditText(QStringLiteral("Pizzat"));
+    e.tbEZutat_Change(QStringLiteral("Pizzat"));
+    e.tbEZutat_Enter();
+    ASSERT_EQ(box->count(), 1);
+    EXPECT_EQ(e.zutatTag(), QString::number(dough));
+    const qint32 unit = GlobalUnits()->id(GlobalRecipeUnits()->UnitCompatible(
+        GlobalRecipeUnits()->SearchID(QString::number(compatibleYield))));
+    EXPECT_EQ(combo(w, "tbEEinheit")->currentData().toInt(), unit);
+    edit(w, "tbEMenge")->setText(QStringLiteral("1"));
+    e.tbEMenge_LostFocus();
+    e.tbEProdukt_GotFocus();
+    e.StoreIngredientEdit(false);
+    ASSERT_EQ(w->Recipe().IngredCount(), 2);
+    ClIngredient *line = w->Recipe().Ingredient(2);
+    EXPECT_EQ(line->IsRecipeID(), dough);
+    auto *model = ctl<QTableView>(w, "GridMenu")->model();
+    EXPECT_EQ(
+        model->index(1, 0).data(Qt::BackgroundRole).value<QBrush>().color(), QColor(220, 220, 220));
+    // "Bearbeiten" on a recipe line offers to open the recipe; "Nein" loads the line.
+    e.setCurrentLine(2);
+    EXPECT_FALSE(e.cellButtonShown()); // a recipe line has no food code
+    user.answer(vbNo);
+    e.cmdMenge_Click();
+    EXPECT_EQ(user.last().text, LoadResText(1438));
+    EXPECT_TRUE(check(w, "chkRezSearch")->isChecked());
+    EXPECT_EQ(box->currentText(), "Pizzateig");
+    // "Ja" opens the recipe in a window of its own and leaves the editor alone.
+    user.answer(vbYes);
+    e.cmdMenge_Click();
+    FrmMenuData *opened = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *f = qobject_cast<FrmMenuData *>(top); f && f != w && !f->isUnloaded())
+            opened = f;
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->RezNummer(), dough);
+    EXPECT_EQ(opened->Opener(), nullptr);
+
+    // A recipe whose yield unit is no ingredient unit is refused, and not taken by a store.
+    if (incompatibleYield == 0)
+        GTEST_SKIP() << "every yield unit of the template is an ingredient unit";
+    const qint32 buns = storeRecipe(QStringLiteral("Pizzabrötchen"), incompatibleYield);
+    e.ClearIngredientEdit();
+    check(w, "chkRezSearch")->setChecked(true);
+    box->setEditText(QStringLiteral("Pizzab"));
+    e.tbEZutat_Change(QStringLiteral("Pizzab"));
+    user.answer(vbOK);
+    e.tbEZutat_Enter();
+    EXPECT_EQ(user.last().text, LoadResText(1451) + LoadResText(1452) + "\r\n" + LoadResText(1453));
+    EXPECT_EQ(box->currentIndex(), -1);
+    // Dropped on the grid it is refused the same way.
+    user.answer(vbOK);
+    e.takeDroppedRecipe(buns);
+    EXPECT_EQ(user.last().text, LoadResText(1447));
+    user.answer(vbYes);
+    e.takeDroppedRecipe(dough);
+    EXPECT_EQ(user.last().text, LoadResText(1448) + "Pizzateig" + LoadResText(1449));
+    EXPECT_EQ(edit(w, "tbEProdukt")->text(), "Pizzateig");
+    EXPECT_EQ(e.zutatTag(), QString::number(dough));
+}
+
+TEST_F(IngredientEditor, StructuredLinesScalingAndTheGeneratedPreparation)
+{
+    const qint32 id = storeRecipe(QStringLiteral("Eintopf"), compatibleYield);
+    ScriptedAnswerer user;
+    FrmMenuData *w = open(id);
+    IngredientLineEditor &e = w->ingredients();
+    // A recipe without structured lines shows no preparation column, whatever the option.
+    EXPECT_TRUE(ctl<QTableView>(w, "GridMenu")->isColumnHidden(4));
+    foodKeyEntry(w, false);
+    auto *structured = check(w, "chkEditGegliedert");
+    structured->setChecked(true);
+    e.chkEditGegliedert_Click();
+    EXPECT_FALSE(ctl<QTableView>(w, "GridMenu")->isColumnHidden(4));
+    enterLine(w, QStringLiteral("2"), QStringLiteral("Stück"), QStringLiteral("Zwiebel"),
+        QStringLiteral("gehackt"));
+    ctl<QPlainTextEdit>(w, "tbEZubereitung")->setPlainText(QStringLiteral("glasig dünsten"));
+    e.StoreIngredientEdit(false);
+    EXPECT_TRUE(w->Recipe().Ingredient(2)->IsGegliedert());
+    // Loaded again with the box unchecked, it checks it; storing unchecked empties the text.
+    structured->setChecked(false);
+    e.chkEditGegliedert_Click();
+    EXPECT_TRUE(ctl<QTableView>(w, "GridMenu")->isColumnHidden(4));
+    e.setCurrentLine(2);
+    e.cmdMenge_Click();
+    EXPECT_TRUE(structured->isChecked());
+    structured->setChecked(false);
+    e.chkEditGegliedert_Click();
+    e.StoreIngredientEdit(false);
+    EXPECT_EQ(w->Recipe().Ingredient(2)->Zubereitung(), "");
+
+    // The generated preparation text, when the recipe has none.
+    w->Recipe().Ingredient(2)->setZubereitung(QStringLiteral("glasig dünsten"));
+    auto *text = ctl<QTextEdit>(w, "tbZubereitung");
+    text->setPlainText(QStringLiteral("   "));
+    w->GenGliedertext();
+    EXPECT_EQ(text->toPlainText(), "\nWasser\nZwiebel, gehackt glasig dünsten\n");
+    text->setPlainText(QStringLiteral("Eigener Text"));
+    w->GenGliedertext();
+    EXPECT_EQ(text->toPlainText(), "Eigener Text");
+
+    // Scaling: cancelled changes nothing, accepted scales the lines and the yield box.
+    IngredientLineEditor::scaleDialogRunner()
+        = [](FrmSkalierungAnzahl &dialog) { dialog.cmdExit_Click(); };
+    e.cmdEScale_Click();
+    EXPECT_EQ(w->Recipe().Ingredient(1)->Menge(), Currency(1));
+    IngredientLineEditor::scaleDialogRunner() = [](FrmSkalierungAnzahl &dialog) {
+        dialog.findChild<QLineEdit *>(QStringLiteral("tbMenge"))->setText(QStringLiteral("8"));
+        dialog.cmdOK_Click();
+    };
+    e.cmdEScale_Click();
+    IngredientLineEditor::scaleDialogRunner() = [](FrmSkalierungAnzahl &dialog) { dialog.exec(); };
+    EXPECT_EQ(edit(w, "tbMenge")->text(), "8");
+    EXPECT_EQ(w->Recipe().Ingredient(1)->Menge(), Currency(2));
+    EXPECT_EQ(shown(w).value(0), "2|Liter|Wasser||");
+}
+
+TEST_F(IngredientEditor, ShoppingListLinesAreEditedAndGoBackOnlyWhenSaved)
+{
+    // A stand-in shopping list: one part's lines as a read-only recipe, and the way back.
+    QStringList list {QStringLiteral("Milch"), QStringLiteral("Eier")};
+    int writes = 0;
+    editor::ui::ShoppingLinesHandOver handOver;
+    handOver.takeLines = [&] {
+        auto lines = std::make_unique<ClRecipe>();
+        lines->SetTempOnly();
+        for (const QString &name : list) {
+            ClIngredient line;
+            line.setIngredient(name);
+            line.setMenge(Currency(1));
+            line.setEinheitID(7);
+            lines->IngredAdd(line, 0);
+        }
+        return lines;
+    };
+    handOver.writeBack = [&](ClRecipe &lines) {
+        ++writes;
+        list.clear();
+        for (qint32 i = 1; i <= lines.IngredCount(); ++i)
+            list << lines.Ingredient(i)->Ingredient();
+        return true;
+    };
+    ScriptedAnswerer user;
+    auto *shoppingWindow = new QWidget;
+    auto *w = new FrmMenuData;
+    w->SetShoppingMode(shoppingWindow, handOver);
+    EXPECT_TRUE(w->ShoppingMode());
+    EXPECT_FALSE(shoppingWindow->isEnabled());
+    EXPECT_EQ(w->windowTitle(), LoadResText(1466));
+    EXPECT_EQ(ctl<QTabWidget>(w, "TabRez")->currentIndex(), 1);
+    ctl<QTabWidget>(w, "TabRez")->setCurrentIndex(0);
+    EXPECT_EQ(ctl<QTabWidget>(w, "TabRez")->currentIndex(), 1);
+    for (const char *name : {"cmdDrucken", "cmdExportRecipe", "cmdApply_1", "chkRezSearch"})
+        EXPECT_FALSE(w->findChild<QWidget *>(name)->isEnabled()) << name;
+    EXPECT_EQ(shown(w), (QStringList {"1|Liter|Milch||", "1|Liter|Eier||"}));
+
+    IngredientLineEditor &e = w->ingredients();
+    foodKeyEntry(w, false);
+    e.setCurrentLine(2);
+    e.cmdAb_Click(); // nothing below
+    e.cmdAuf_Click();
+    EXPECT_TRUE(ctl<QPushButton>(w, "cmdApply_0")->isEnabled());
+    enterLine(w, QStringLiteral("500"), QStringLiteral("Gramm"), QStringLiteral("Quark"));
+    e.StoreIngredientEdit(false);
+    EXPECT_EQ(writes, 0); // copies only, until saved
+    w->cmdApply_Click(0);
+    EXPECT_TRUE(w->SaveOk());
+    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(list, (QStringList {"Eier", "Milch", "Quark"}));
+    EXPECT_FALSE(ctl<QPushButton>(w, "cmdApply_0")->isEnabled());
+    w->cmdOK_Click();
+    EXPECT_TRUE(shoppingWindow->isEnabled());
+
+    // The shopping-list window goes while the lines are open: the recipe window goes too.
+    QPointer<FrmMenuData> second = new FrmMenuData;
+    second->SetShoppingMode(shoppingWindow, handOver);
+    second->ingredients().setCurrentLine(1);
+    user.answer(vbYes);
+    second->ingredients().cmdDel_Click();
+    delete shoppingWindow;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(second.isNull());
+    EXPECT_EQ(writes, 1);
+}
+
+TEST_F(IngredientEditor, Screenshot)
+{
+    const QString folder = qEnvironmentVariable("TELLARON_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "TELLARON_SCREENSHOT_DIR not set";
+    const qint32 dough = storeRecipe(QStringLiteral("Pizzateig"), compatibleYield);
+    const qint32 id = storeRecipe(QStringLiteral("Pizza Margherita"), compatibleYield);
+    ScriptedAnswerer user;
+    FrmMenuData *w = open(id);
+    w->show();
+    w->resize(w->minimumSize() + QSize(60, 40));
+    ctl<QTabWidget>(w, "TabRez")->setCurrentIndex(1);
+    IngredientLineEditor &e = w->ingredients();
+    foodKeyEntry(w, false);
+    enterLine(w, QString(), QStringLiteral("---"), QStringLiteral("Belag"));
+    e.StoreIngredientEdit(false);
+    enterLine(w, QStringLiteral("1 1/2"), QStringLiteral("Gramm"), QStringLiteral("Mozzarella"),
+        QStringLiteral("in Scheiben"));
+    e.StoreIngredientEdit(false);
+    ClIngredient line;
+    line.setMenge(Currency(1));
+    line.setEinheitID(15);
+    line.setIngredient(QStringLiteral("Pizzateig"));
+    line.setIsRecipeID(dough);
+    w->Recipe().IngredAdd(line, 0);
+    e.rebind();
+    e.setCurrentLine(4);
+    user.answer(vbNo);
+    e.cmdMenge_Click();
+    QCoreApplication::processEvents();
+    const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1"));
+    w->grab().save(QDir(folder).filePath(QStringLiteral("ingredients-x%1.png").arg(scale)));
+    check(w, "chkEditGegliedert")->setChecked(true);
+    e.chkEditGegliedert_Click();
+    foodKeyEntry(w, true);
+    QCoreApplication::processEvents();
+    w->grab().save(
+        QDir(folder).filePath(QStringLiteral("ingredients-structured-x%1.png").arg(scale)));
+}
