@@ -30,7 +30,6 @@
 #include "import/ui/FrmMMImport.h"
 #include "platform/dao/Database.h"
 #include "platform/interaction/Interaction.h"
-#include "platform/interaction/UnattendedAnswerer.h"
 #include "platform/printing/ui/PrinterOutput.h"
 #include "platform/shellexec/ShellExec.h"
 #include "recipes/GlobalData.h"
@@ -42,6 +41,7 @@
 #include "shell/MenuCommands.h"
 #include "shell/ShellGlobals.h"
 #include "shell/ShellHooks.h"
+#include "shell/UnattendedRun.h"
 #include "shell/ui/CategoryWiring.h"
 #include "shell/ui/EditorWiring.h"
 #include "shell/ui/Mainform.h"
@@ -62,7 +62,6 @@
 #include <QPrinterInfo>
 #include <QTimer>
 #include <QTranslator>
-#include <cstdio>
 
 using namespace interaction;
 
@@ -191,13 +190,6 @@ int runUpgradeSwitch(const QString &path)
 // The import switch: the recipe import window with the file; the program ends afterwards.
 int runImportSwitch(Mainform *main, const QString &file)
 {
-    // Nobody answers during /IMPORT, up to the end of the program (the recycle-bin question
-    // included): each question gets its unattended answer, noted in the error log and on
-    // standard error.
-    interaction::UnattendedScope unattended([](const QString &line) {
-        WriteErrorLog(ErrorInfo {0, line, QStringLiteral("/IMPORT")});
-        std::fprintf(stderr, "%s\n", qPrintable(line));
-    });
     int code = 0;
     if (!QFileInfo::exists(file)) {
         HandleError(
@@ -402,6 +394,12 @@ std::optional<int> Main()
     AppContext &ctx = appContext();
     ProgramGlobals &g = programGlobals();
     QCoreApplication::setApplicationName(kProduct);
+    // Nobody answers during /IMPORT, from here to the end of the program (the opening of the
+    // database and the recycle-bin question at the end included).
+    const std::optional<QString> importFile = ImportArgument(ctx.CommandLine, ProgramArguments());
+    std::optional<UnattendedRun> unattended;
+    if (importFile)
+        unattended.emplace(QStringLiteral("/IMPORT"));
     g.ShiftHeld = false;
     ctx.MainWindowLoaded = false;
     // A leftover updater is removed.
@@ -452,7 +450,7 @@ std::optional<int> Main()
         database::OpenWorkDatabase();
     } catch (const database::ProgramEnd &) {
         EndWithoutMainWindow();
-        return 0;
+        return unattended ? 1 : 0; // an unattended run did not do its work
     }
     dao::Database *db = database::WorkDatabase();
     const bool writable = db && db->Updatable();
@@ -475,9 +473,9 @@ std::optional<int> Main()
     if (!main->isVisible())
         main->show();
 
-    if (const std::optional<QString> file = ImportArgument(ctx.CommandLine, ProgramArguments())) {
+    if (importFile) {
         main->setAttribute(Qt::WA_DeleteOnClose, false);
-        return runImportSwitch(main, *file);
+        return runImportSwitch(main, *importFile);
     }
     return std::nullopt;
 }

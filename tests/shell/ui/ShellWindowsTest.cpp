@@ -10,6 +10,7 @@
 #include "common/Settings.h"
 #include "common/ui/RecipeWindows.h"
 #include "database/DatabaseTemplate.h"
+#include "database/UpgradeHooks.h"
 #include "database/WorkDatabase.h"
 #include "database/ui/FrmInitSystem.h"
 #include "dbopen/DbOpenFixture.h"
@@ -27,6 +28,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDirIterator>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
@@ -114,8 +116,8 @@ TEST_F(ShellWindows, StartFromAnEmptyDataFolderAndAgainFromTheSavedSettings)
     EXPECT_TRUE(main->isVisible());
     EXPECT_TRUE(appContext().MainWindowLoaded);
     EXPECT_FALSE(Splash());
-    EXPECT_EQ(appContext().VersionText, "v2.10.134");
-    EXPECT_EQ(programGlobals().ProgramTitle, "Tellaron v2.10.134");
+    EXPECT_EQ(appContext().VersionText, "v2.10.136");
+    EXPECT_EQ(programGlobals().ProgramTitle, "Tellaron v2.10.136");
     EXPECT_EQ(appContext().WindowsUserName, "anna");
     EXPECT_FALSE(appContext().TempFolder.isEmpty());
     ASSERT_TRUE(database::WorkDatabase());
@@ -345,6 +347,74 @@ TEST_F(ShellWindows, ImportSwitchImportsUnattendedAndEnds)
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QString logged = QString::fromUtf8(log.readAll());
     EXPECT_TRUE(logged.contains("Unbeaufsichtigt beantwortet: Papierkorb:")) << qPrintable(logged);
+}
+
+// An unattended run asks nothing from its first step on: with no database configured, and
+// with a database that needs an upgrade, it shows no window, names the reason in the error
+// log, changes nothing and ends non-zero. The windows come back for the next run.
+TEST_F(ShellWindows, ImportSwitchAsksNothingWhileOpeningTheDatabase)
+{
+    touch("Suppe.mmf");
+    int windows = 0;
+    const auto fixtureInit = database::openingHooks().showInitSystem;
+    database::openingHooks().showInitSystem = [&] {
+        ++windows;
+        return fixtureInit();
+    };
+    struct RestoreUpgradeWindow {
+        database::UpgradeHooks before = database::upgradeHooks();
+        ~RestoreUpgradeWindow() { database::upgradeHooks() = before; }
+    } restore;
+    int upgradeQuestions = 0;
+    database::upgradeHooks().updateQuestion = [&](const database::UpgradeQuestion &) {
+        ++upgradeQuestions;
+        return database::UpgradeAnswer {};
+    };
+    auto logged = [] {
+        QFile log(ErrorLogPath());
+        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+    };
+    const qsizetype askedBefore = user.asked().size();
+
+    appContext().CommandLine = "/IMPORT " + path("Suppe.mmf");
+    EXPECT_EQ(Main(), 1);
+    EXPECT_EQ(windows, 0);
+    EXPECT_EQ(user.asked().size(), askedBefore);
+    EXPECT_FALSE(MainWindow());
+    EXPECT_FALSE(database::WorkDatabase());
+    QDirIterator files(dir.path(), {"*.db"}, QDir::Files, QDirIterator::Subdirectories);
+    EXPECT_FALSE(files.hasNext()) << "no database was made";
+    EXPECT_TRUE(logged().contains("Es ist keine Datenbank eingerichtet")) << qPrintable(logged());
+
+    // A database of the build before: the upgrade waits for a run with a user.
+    appContext().CommandLine.clear();
+    const QString db = firstStartClosed();
+    ASSERT_FALSE(db.isEmpty());
+    EXPECT_EQ(windows, 1) << "the first-start window is back";
+    const qsizetype askedAfterFirstStart = user.asked().size();
+    {
+        auto old = dao::OpenDatabase(db);
+        old->Execute(QStringLiteral("DELETE FROM T_VERSION"), dao::dbFailOnError);
+        old->Execute(QStringLiteral("INSERT INTO T_VERSION (Major,Minor,Build,[Desc]) "
+                                    "VALUES (2,10,134,'Erstellt')"),
+            dao::dbFailOnError);
+    }
+    programGlobals() = ProgramGlobals {};
+    programGlobals().SplashMinimumMs = 0;
+    appContext().CommandLine = "/IMPORT " + path("Suppe.mmf");
+    EXPECT_EQ(Main(), 1);
+    appContext().CommandLine.clear();
+    EXPECT_EQ(upgradeQuestions, 0);
+    EXPECT_EQ(user.asked().size(), askedAfterFirstStart);
+    EXPECT_FALSE(MainWindow());
+    EXPECT_FALSE(database::WorkDatabase());
+    auto check = dao::OpenDatabase(db);
+    EXPECT_EQ(check->OpenRecordset(QStringLiteral("SELECT MAX(Build) FROM T_VERSION"))
+                  ->Fields(0)
+                  .Value()
+                  .toInt(),
+        134);
+    EXPECT_TRUE(logged().contains("Das geschieht nicht unbeaufsichtigt")) << qPrintable(logged());
 }
 
 TEST_F(ShellWindows, ANewDatabaseRestartsTheStartUp)
