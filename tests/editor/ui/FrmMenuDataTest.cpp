@@ -5,6 +5,7 @@
 #include "common/ui/RecipeWindows.h"
 #include "editor/ui/FrmMenuData.h"
 #include "recipes/ClRecipe.h"
+#include "search/ui/FrmSearchandDisplay.h"
 
 #include "platform/clock/Clock.h"
 #include <QApplication>
@@ -200,8 +201,9 @@ TEST_F(RecipeWindow, SaveReachesTheSearchWindowItWasOpenedFrom)
     main.setObjectName(QStringLiteral("Mainform"));
     auto *area = new QMdiArea;
     main.setCentralWidget(area);
-    auto *search = new QWidget;
+    auto *search = new search::ui::FrmSearchandDisplay;
     search->setProperty("tag", QStringLiteral("REZDISPL"));
+    ASSERT_FALSE(search->LastRefresh.isValid());
     area->addSubWindow(new QWidget); // an older window behind it
     area->setActiveSubWindow(area->addSubWindow(search));
     main.show();
@@ -213,7 +215,7 @@ TEST_F(RecipeWindow, SaveReachesTheSearchWindowItWasOpenedFrom)
     user.answer(vbYes); // no origin is correct
     w->cmdApply_Click(0);
     EXPECT_TRUE(w->SaveOk());
-    EXPECT_TRUE(search->property("LastRefresh").toDateTime().isValid());
+    EXPECT_TRUE(search->LastRefresh.isValid());
     EXPECT_FALSE(main.property("LastRefresh").isValid());
 }
 
