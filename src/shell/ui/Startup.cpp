@@ -38,6 +38,7 @@
 #include "recipes/ui/FrmUnitManagement.h"
 #include "search/RecipeSearch.h"
 #include "search/ui/FrmSearchandDisplay.h"
+#include "search/ui/ResultModels.h"
 #include "shell/MenuCommands.h"
 #include "shell/ShellGlobals.h"
 #include "shell/ShellHooks.h"
@@ -51,12 +52,14 @@
 #include "shell/ui/frmSplash.h"
 #include "shell/ui/frmTip.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -244,6 +247,30 @@ void installUnitWindow()
 }
 
 // The search window: the menu, the toolbar and ShowRecipeList make it through the factory.
+// A new recipe from a template: a search window lists the templates, and the user opens one
+// of them from it. No template: the window goes again with a message.
+void newRecipeFromTemplate()
+{
+    WaitCursor wait(true);
+    QWidget *w = recipeWindowFactories().createSearchWindow();
+    auto *search = qobject_cast<search::ui::FrmSearchandDisplay *>(w);
+    if (!search)
+        return;
+    recipeWindowFactories().showWindow(w);
+    DoEvents();
+    search->findChild<QAbstractButton *>(QStringLiteral("chkSpecialTemplate"))->click();
+    search->Start();
+    if (search->resultModel().rowCount() > 0) {
+        recipeWindowFactories().showWindow(w);
+        return;
+    }
+    MsgBox(QStringLiteral("Es wurden keine Vorlagen gefunden!"), vbInformation);
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget()))
+        sub->close();
+    else
+        w->close();
+}
+
 void installSearchWindow()
 {
     search::ui::InstallSearchWindow(
@@ -269,6 +296,7 @@ void installSearchWindow()
             search->focusSearchText();
     };
     RegisterMenuCommand(QStringLiteral("Mnu01Suchen"), [] { shellHooks().showSearchWindow(); });
+    RegisterMenuCommand(QStringLiteral("Mnu01NeuTemplate"), newRecipeFromTemplate);
     // The recycle bin and the duplicates cookbook in a new result window each.
     RegisterMenuCommand(QStringLiteral("Mnu02TrashView"), [] {
         bool newWindow = true;

@@ -20,6 +20,8 @@
 #include "recipes/ClUnit.h"
 #include "recipes/GlobalData.h"
 #include "recipes/clsRecipeUnit.h"
+#include "search/ui/FrmSearchandDisplay.h"
+#include "search/ui/ResultModels.h"
 #include "shell/MenuCommands.h"
 #include "shell/ShellHooks.h"
 #include "shell/ui/Mainform.h"
@@ -488,6 +490,36 @@ TEST_F(ShellWindows, UnitCommandOpensOneUnitWindowInsideTheFrame)
     units->trigger(); // brought to the front, not opened again
     EXPECT_EQ(main->mdiArea()->subWindowList().size(), 1);
     // Closing the main window closes it too.
+    EXPECT_TRUE(main->close());
+}
+
+// "Basierend auf Vorlage" lists the templates in a search window; without one it says so and
+// leaves no window behind.
+TEST_F(ShellWindows, NewRecipeFromATemplateListsTheTemplates)
+{
+    Mainform *main = startFresh();
+    ASSERT_TRUE(main);
+    database::WorkDatabase()->Execute("UPDATE T_REZ_KOPF SET Template=0", dao::dbFailOnError);
+    const qsizetype subWindowsBefore = main->mdiArea()->subWindowList().size();
+    user.answer(vbOK);
+    ASSERT_TRUE(RunMenuCommand("Mnu01NeuTemplate"));
+    EXPECT_EQ(user.last().text, "Es wurden keine Vorlagen gefunden!");
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(main->mdiArea()->subWindowList().size(), subWindowsBefore);
+
+    database::WorkDatabase()->Execute(
+        "INSERT INTO T_REZ_KOPF (ID, RezTitle, Template, FlagDeleted) VALUES "
+        "(9001, 'Grundteig', 1, 0), (9002, 'Eintopf', 0, 0)",
+        dao::dbFailOnError);
+    const qsizetype asked = user.asked().size();
+    ASSERT_TRUE(RunMenuCommand("Mnu01NeuTemplate"));
+    EXPECT_EQ(user.asked().size(), asked);
+    ASSERT_EQ(main->mdiArea()->subWindowList().size(), subWindowsBefore + 1);
+    auto *search = qobject_cast<search::ui::FrmSearchandDisplay *>(
+        main->mdiArea()->subWindowList().last()->widget());
+    ASSERT_TRUE(search);
+    ASSERT_EQ(search->resultModel().rowCount(), 1);
+    EXPECT_EQ(search->resultModel().index(0, 0).data().toString(), "Grundteig");
     EXPECT_TRUE(main->close());
 }
 
