@@ -21,7 +21,7 @@ const char *const kFileVar = "TELLARON_DAO_CHILD_FILE";
 const char *const kSchemaVar = "TELLARON_DAO_CHILD_SCHEMA"; // set: the database is on the server
 const char *const kCountVar = "TELLARON_DAO_CHILD_COUNT";
 // Refusals in a row one of two programs incrementing the same row may see.
-constexpr int kLongestRefusedRun = 20;
+constexpr int kLongestRefusedRun = 50;
 
 // Constructed before any database opens, destroyed by the exit handlers after every static
 // the layer made on the way.
