@@ -261,7 +261,9 @@ void newRecipeFromTemplate()
     search->findChild<QAbstractButton *>(QStringLiteral("chkSpecialTemplate"))->click();
     search->Start();
     if (search->resultModel().rowCount() > 0) {
-        recipeWindowFactories().showWindow(w);
+        QWidget *frame = w->parentWidget() ? w->parentWidget() : w;
+        frame->show();
+        frame->raise();
         return;
     }
     MsgBox(QStringLiteral("Es wurden keine Vorlagen gefunden!"), vbInformation);
