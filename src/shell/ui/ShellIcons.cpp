@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QHash>
 #include <QStyle>
-#include <QStyleOption>
 
 namespace shell::ui {
 
@@ -33,26 +32,6 @@ const QHash<QString, IconDef> &icons()
     return map;
 }
 
-// A theme icon drawn at a scale factor above 1 loses its greyed look when disabled (the theme
-// engine hands out its scaled pixmaps in the normal mode). An icon of plain pixmaps, each with
-// its own disabled pixmap, looks disabled at every scale.
-QIcon withDisabledPixmaps(const QIcon &icon)
-{
-    QIcon out;
-    QStyleOption option;
-    option.palette = QApplication::palette();
-    for (const int side : {16, 22, 24, 32, 48, 64, 96}) {
-        QPixmap normal = icon.pixmap(QSize(side, side), 1.0);
-        if (normal.isNull())
-            continue;
-        normal.setDevicePixelRatio(1.0);
-        out.addPixmap(normal, QIcon::Normal);
-        out.addPixmap(QApplication::style()->generatedIconPixmap(QIcon::Disabled, normal, &option),
-            QIcon::Disabled);
-    }
-    return out.isNull() ? icon : out;
-}
-
 } // namespace
 
 QIcon ShellIcon(const QString &key)
@@ -63,7 +42,7 @@ QIcon ShellIcon(const QString &key)
     if (it == icons().constEnd())
         return QIcon();
     const QIcon fallback = QApplication::style()->standardIcon(it->fallback);
-    return withDisabledPixmaps(QIcon::fromTheme(QString::fromLatin1(it->theme), fallback));
+    return QIcon::fromTheme(QString::fromLatin1(it->theme), fallback);
 }
 
 void InstallShellIcons()

@@ -25,7 +25,6 @@
 #include "shell/MenuCommands.h"
 #include "shell/ShellHooks.h"
 #include "shell/ui/Mainform.h"
-#include "shell/ui/ShellIcons.h"
 #include "shell/ui/Startup.h"
 #include "shell/ui/frmSplash.h"
 
@@ -522,21 +521,6 @@ TEST_F(ShellWindows, NewRecipeFromATemplateListsTheTemplates)
     ASSERT_EQ(search->resultModel().rowCount(), 1);
     EXPECT_EQ(search->resultModel().index(0, 0).data().toString(), "Grundteig");
     EXPECT_TRUE(main->close());
-}
-
-// The toolbar's icons look disabled when their command is off, at 200 % as at 100 %.
-TEST_F(ShellWindows, DisabledIconsLookDisabledAtEveryScale)
-{
-    for (const char *key : {"Drucker", "OK", "Folder", "Folders"}) {
-        const QIcon icon = ShellIcon(QString::fromLatin1(key));
-        for (const qreal ratio : {1.0, 2.0}) {
-            const QImage normal = icon.pixmap(QSize(24, 24), ratio, QIcon::Normal).toImage();
-            const QImage disabled = icon.pixmap(QSize(24, 24), ratio, QIcon::Disabled).toImage();
-            ASSERT_FALSE(normal.isNull()) << key;
-            EXPECT_EQ(disabled.size(), normal.size()) << key << " at " << ratio;
-            EXPECT_NE(disabled, normal) << key << " at " << ratio;
-        }
-    }
 }
 
 TEST_F(ShellWindows, CancelInTheRecycleBinQuestionKeepsTheProgramOpen)
