@@ -146,8 +146,10 @@ bool CheckDatabaseVersion(std::unique_ptr<dao::Database> &db, bool interactive)
                 }
                 step = &steps.front();
             } else {
+                // A step above the program's own version would stamp the database newer than
+                // the program that must go on opening it.
                 for (const UpgradeStep &s : steps) {
-                    if (QLatin1String(s.version) > version) {
+                    if (QLatin1String(s.version) > version && QLatin1String(s.version) <= program) {
                         step = &s;
                         break;
                     }

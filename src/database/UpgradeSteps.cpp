@@ -609,7 +609,7 @@ constexpr MealMasterUnit kMealMasterUnits[] = {
 // Every Meal-Master unit code gets a unit: "sm" (small) leaves the unit "etwas", and a code no
 // unit carries (compared in its case: "t" is a teaspoon, "T" a tablespoon) is added with the
 // next free ID. Units the user has are kept as they are.
-void step_002_00_128(UpgradeStepContext &c)
+void step_002_10_136(UpgradeStepContext &c)
 {
     if (!hasTable(c.db, QStringLiteral("T_UNIT")))
         return;
@@ -665,7 +665,7 @@ void step_002_00_128(UpgradeStepContext &c)
 // showed under the fixed levels. Each such row moves to a free number; the base data's root
 // category of the same name and its descendants of that level follow it. Categories the user
 // or an import filed under the fixed level stay there.
-void step_002_00_127(UpgradeStepContext &c)
+void step_002_10_135(UpgradeStepContext &c)
 {
     if (!hasTable(c.db, QStringLiteral("T_CAT_TYPE")) || !hasTable(c.db, QStringLiteral("T_CAT")))
         return;
@@ -757,8 +757,8 @@ const std::vector<UpgradeStep> &UpgradeSteps()
         {"001.19.112", step_001_19_112},
         {"001.99.114", step_001_99_114},
         {"002.00.126", step_002_00_126},
-        {"002.00.127", step_002_00_127},
-        {"002.00.128", step_002_00_128},
+        {"002.10.135", step_002_10_135},
+        {"002.10.136", step_002_10_136},
     };
     return steps;
 }

@@ -3,6 +3,7 @@
 // in a normal run), told what to do through the environment.
 #include "DaoTestSupport.h"
 #include "common/RecordHelpers.h"
+#include "platform/dao/ConflictBackoff.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -19,6 +20,8 @@ QString S(const char *s)
 const char *const kFileVar = "TELLARON_DAO_CHILD_FILE";
 const char *const kSchemaVar = "TELLARON_DAO_CHILD_SCHEMA"; // set: the database is on the server
 const char *const kCountVar = "TELLARON_DAO_CHILD_COUNT";
+// Refusals in a row one of two programs incrementing the same row may see.
+constexpr int kLongestRefusedRun = 50;
 
 // Constructed before any database opens, destroyed by the exit handlers after every static
 // the layer made on the way.
@@ -88,15 +91,17 @@ TEST(DaoChild, DISABLED_EndWithOpenDatabase)
 }
 
 // Increments the counter row the given number of times through a dynaset opened once, retrying
-// every refused Update; prints the number of retries.
+// every refused Update; prints the number of retries and the longest run of refusals in a row.
 TEST(DaoChild, DISABLED_Increment)
 {
     auto db = openChildDatabase();
     const int count = qEnvironmentVariableIntValue(kCountVar);
     auto rs = db->OpenRecordset(S("SELECT * FROM T_COUNTER WHERE ID=1"));
     int retries = 0;
+    int longest = 0;
     for (int i = 0; i < count; ++i) {
-        for (;;) {
+        for (int inARow = 0;; ++inARow) {
+            longest = std::max(longest, inARow);
             rs->Edit();
             rs->Fields(S("N")).setValue(rs->Fields(S("N")).Value().toInt() + 1);
             try {
@@ -109,7 +114,7 @@ TEST(DaoChild, DISABLED_Increment)
             }
         }
     }
-    std::printf("retries %d\n", retries);
+    std::printf("retries %d\nlongest %d\n", retries, longest);
 }
 
 // Appends the given number of rows, each with the id GetNextID gives inside the transaction.
@@ -210,17 +215,21 @@ protected:
     {
         return schema ? openServer(schema->name()) : OpenDatabase(path);
     }
-    void runTwo(const char *child, int each)
+    // The standard output of both children.
+    QList<QByteArray> runTwo(const char *child, int each)
     {
         const QString name = schema ? schema->name() : QString();
         std::unique_ptr<QProcess> a(startChild(child, path, each, name));
         std::unique_ptr<QProcess> b(startChild(child, path, each, name));
+        QList<QByteArray> outputs;
         for (QProcess *p : {a.get(), b.get()}) {
-            ASSERT_TRUE(p->waitForFinished(300000));
+            EXPECT_TRUE(p->waitForFinished(300000));
             const QByteArray out = p->readAllStandardOutput();
             EXPECT_EQ(p->exitCode(), 0) << out.constData() << p->readAllStandardError().constData();
             EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.constData();
+            outputs << out;
         }
+        return outputs;
     }
     QTemporaryDir dir;
     QString path;
@@ -230,8 +239,35 @@ protected:
 TEST_P(DaoTwoPrograms, IncrementingOneRowLosesNothing)
 {
     const int each = 1000;
-    runTwo("DISABLED_Increment", each);
+    const QList<QByteArray> outputs = runTwo("DISABLED_Increment", each);
     EXPECT_EQ(counterValue(*open()), 2 * each);
+    // Neither program is refused on and on while the other keeps winning.
+    for (const QByteArray &out : outputs) {
+        const qsizetype at = out.indexOf("longest ");
+        ASSERT_GE(at, 0) << out.constData();
+        EXPECT_LE(out.mid(at + 8).split('\n').front().toInt(), kLongestRefusedRun)
+            << out.constData();
+    }
+}
+
+// The wait after a refused change grows with the refusals in a row, up to a cap, and is spread
+// by the jitter; a change that went through starts again from nothing.
+TEST(ConflictBackoff, GrowsWithRefusalsInARowUpToACap)
+{
+    using std::chrono::microseconds;
+    struct Case {
+        int refused;
+        double jitter;
+        long long micros;
+    };
+    const Case cases[] = {
+        {0, 0.7, 0}, {-1, 0.7, 0}, {1, 0.5, 1000}, {1, 0.0, 500}, {1, 0.75, 1250}, {2, 0.5, 2000},
+        {4, 0.5, 8000}, {7, 0.5, 64000}, {50, 0.5, 64000}, {50, 1.0, 96000},
+        {3, 7.0, 6000}, // a jitter outside [0, 1) stays inside the spread
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ConflictBackoff(c.refused, c.jitter), microseconds(c.micros))
+            << c.refused << ' ' << c.jitter;
 }
 
 TEST_P(DaoTwoPrograms, NextIdInsideALockedTransactionIsNeverTwice)

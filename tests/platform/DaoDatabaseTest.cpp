@@ -62,10 +62,12 @@ TEST_F(DaoFixture, ReadOnlyFileOpensReadOnly)
     EXPECT_EQ(daoErrorOf([&] { rs->AddNew(); }), errNotUpdatable);
     ro->Close();
 
+    // Also for a user who may write any file (root).
     QFile::setPermissions(path, QFile::ReadOwner);
-    if (QFileInfo(path).isWritable())
-        GTEST_SKIP() << "running as a user who may write any file";
-    EXPECT_FALSE(OpenDatabase(path)->Updatable());
+    auto denied = OpenDatabase(path);
+    EXPECT_FALSE(denied->Updatable());
+    EXPECT_EQ(daoErrorOf([&] { denied->Execute(S("DELETE FROM T_REZ_KOPF")); }), errNotUpdatable);
+    EXPECT_EQ(countRows(*denied), 1);
 }
 
 TEST_F(DaoFixture, ExecuteReportsRecordsAffectedAndJetErrors)

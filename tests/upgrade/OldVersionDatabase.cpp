@@ -364,9 +364,9 @@ QVariant sampleValue(
             return QStringLiteral("\"Frühstück\",5,0,\"Mittag, warm\",10,1");
         return QStringLiteral("\"Frühstück;5;0\",\"Mittag, warm;10;1\"");
     }
-    // From 002.00.127 on no level row lies under the fixed numbers 1 to 3.
+    // From 002.10.135 on no level row lies under the fixed numbers 1 to 3.
     if (t == QLatin1String("T_CAT_TYPE") && name == QLatin1String("CatTypeID")
-        && !before("002.00.127"))
+        && !before("002.10.135"))
         return row + 3;
     if (t == QLatin1String("T_UNIT") && name == QLatin1String("UnitShortD"))
         return QStringList {QStringLiteral("ML"), QStringLiteral("EL"), QStringLiteral("SP")}.at(
@@ -465,8 +465,10 @@ QStringList StepVersions()
 
 QStringList BuildableVersions()
 {
-    // Before the first step, at the split of the first guest step, and at every step.
-    QStringList out {QStringLiteral("000.50.036"), QStringLiteral("001.10.089")};
+    // Before the first step, at the split of the first guest step, at the stamp of databases
+    // made before the data steps that follow it, and at every step.
+    QStringList out {
+        QStringLiteral("000.50.036"), QStringLiteral("001.10.089"), QStringLiteral("002.10.134")};
     out << StepVersions();
     std::sort(out.begin(), out.end());
     return out;

@@ -148,7 +148,7 @@ void expectMealMasterUnitsAdded(const QString &start, const Snapshot &old, Snaps
             kept.push_back(r);
     }
     actual.insert(QStringLiteral("T_UNIT"), kept);
-    if (start >= QLatin1String("002.00.128"))
+    if (start >= QLatin1String("002.10.136"))
         return; // the step did not run
     for (const char *code :
         {"x", "sm", "md", "lg", "ct", "t", "ts", "T", "tb", "fl", "ga", "cb", "cg", "dg"})
@@ -168,13 +168,14 @@ TEST_P(UpgradeChain, ReachesTheCurrentSchemaWithAllRowsAndRerunsChangeNothing)
 
     ASSERT_TRUE(CheckDatabaseVersion(db, false));
     ASSERT_TRUE(db && db->Updatable());
-    EXPECT_EQ(ReadDatabaseVersion(*db), QStringLiteral("002.10.134"));
+    EXPECT_EQ(ReadDatabaseVersion(*db), kProgramVersion);
     EXPECT_EQ(programEnds, 0);
     EXPECT_EQ(questions, 0); // not interactive
     EXPECT_FALSE(user.saw(QStringLiteral("Fehler")));
     expectCurrentSchema(*db, dir.path());
 
-    // One row per step after the start, then the program's version, each naming its origin.
+    // One row per step after the start, then the program's version when it lies above the last
+    // step, each naming its origin.
     QStringList expectedRows;
     if (start != QLatin1String(kUnknownDatabaseVersion))
         expectedRows << start + QStringLiteral(" Erstellt");
@@ -185,7 +186,8 @@ TEST_P(UpgradeChain, ReachesTheCurrentSchemaWithAllRowsAndRerunsChangeNothing)
             before = step;
         }
     }
-    expectedRows << QStringLiteral("002.10.134 Migration from ") + before;
+    if (before < kProgramVersion)
+        expectedRows << kProgramVersion + QStringLiteral(" Migration from ") + before;
     EXPECT_EQ(versionRows(*db), expectedRows);
 
     Snapshot upgraded = TakeSnapshot(*db);
@@ -237,9 +239,9 @@ TEST_P(UpgradeChain, ReachesTheCurrentSchemaWithAllRowsAndRerunsChangeNothing)
     db->Execute(QStringLiteral(
         "INSERT INTO T_VERSION (Major, Minor, Build, [Desc]) VALUES (0, 50, 73, \"x\")"));
     ASSERT_TRUE(CheckDatabaseVersion(db, false));
-    EXPECT_EQ(ReadDatabaseVersion(*db), QStringLiteral("002.10.134"));
+    EXPECT_EQ(ReadDatabaseVersion(*db), kProgramVersion);
     Snapshot rerun = TakeSnapshot(*db);
-    if (start >= QLatin1String("002.00.128")) {
+    if (start >= QLatin1String("002.10.136")) {
         // The sample of such a database lacks the template's Meal-Master units, which the
         // rerun adds.
         expectMealMasterUnitsAdded(start, old, rerun);
@@ -267,7 +269,7 @@ TEST_P(UpgradeChain, OnAServerReachesTheCurrentSchemaWithAllRows)
         const Snapshot old = TakeSnapshot(*db);
         ASSERT_TRUE(CheckDatabaseVersion(db, false));
         ASSERT_TRUE(db && db->Updatable());
-        EXPECT_EQ(ReadDatabaseVersion(*db), QStringLiteral("002.10.134"));
+        EXPECT_EQ(ReadDatabaseVersion(*db), kProgramVersion);
         EXPECT_FALSE(user.saw(QStringLiteral("Fehler")));
         QTemporaryDir compare;
         expectCurrentSchema(*db, compare.path());

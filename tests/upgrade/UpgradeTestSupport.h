@@ -64,13 +64,16 @@ private:
     QList<std::pair<QString, interaction::MsgBoxResult>> m_rules;
 };
 
+// The program version the upgrade tests pretend: the build's own, the version of the last step.
+inline const QString kProgramVersion = QStringLiteral("002.10.136");
+
 class UpgradeFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
         setErrorLogFolder(dir.path());
-        database::SetProgramVersionText(QStringLiteral("002.10.134"));
+        database::SetProgramVersionText(kProgramVersion);
         database::upgradeHooks() = {};
         database::SetProgramEndHandler([this] { ++programEnds; });
         database::upgradeHooks().updateQuestion = [this](const database::UpgradeQuestion &q) {

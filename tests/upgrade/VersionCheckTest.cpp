@@ -39,7 +39,7 @@ using VersionCheck = UpgradeFixture;
 
 TEST_F(VersionCheck, CurrentDatabaseIsOnlyRead)
 {
-    auto db = CreateDatabaseAtVersion(path(), QStringLiteral("002.10.134"));
+    auto db = CreateDatabaseAtVersion(path(), kProgramVersion);
     EXPECT_TRUE(CheckDatabaseVersion(db, true));
     EXPECT_EQ(versionRowCount(*db), 1);
     EXPECT_EQ(questions, 0);
@@ -49,12 +49,12 @@ TEST_F(VersionCheck, CurrentDatabaseIsOnlyRead)
 
 TEST_F(VersionCheck, NewerDatabaseIsWarnedAboutAndOpenedReadOnly)
 {
-    auto db = CreateDatabaseAtVersion(path(), QStringLiteral("002.10.135"));
+    auto db = CreateDatabaseAtVersion(path(), QStringLiteral("002.10.137"));
     EXPECT_TRUE(CheckDatabaseVersion(db, true));
     ASSERT_EQ(user.texts().size(), 1);
     EXPECT_EQ(user.texts().front(),
-        QStringLiteral("Die aktuelle Software-Version ist älter (002.10.134) als der Stand der "
-                       "Datenbank (002.10.135). Dies könnte zu Problemen führen !"));
+        QStringLiteral("Die aktuelle Software-Version ist älter (002.10.136) als der Stand der "
+                       "Datenbank (002.10.137). Dies könnte zu Problemen führen !"));
     ASSERT_TRUE(db && db->IsOpen());
     EXPECT_FALSE(db->Updatable());
     EXPECT_THROW(
@@ -114,16 +114,29 @@ TEST_F(VersionCheck, CancelEndsTheProgramBeforeAnyStep)
     EXPECT_EQ(ReadDatabaseVersion(*db), QStringLiteral("001.19.111"));
 }
 
+// A later build with no step of its own: the database is stamped with it without a question.
 TEST_F(VersionCheck, NewerBuildIsRecordedWithoutQuestion)
 {
-    auto db = CreateDatabaseAtVersion(path(), QStringLiteral("002.10.130"));
+    auto db = CreateDatabaseAtVersion(path(), kProgramVersion);
+    SetProgramVersionText(QStringLiteral("002.10.140"));
     EXPECT_TRUE(CheckDatabaseVersion(db, true));
     EXPECT_EQ(questions, 0);
+    EXPECT_EQ(versionRowCount(*db), 2);
     auto rs = db->OpenRecordset(
-        QStringLiteral("SELECT * FROM T_VERSION WHERE Build=134"), dao::dbOpenSnapshot);
+        QStringLiteral("SELECT * FROM T_VERSION WHERE Build=140"), dao::dbOpenSnapshot);
     ASSERT_FALSE(rs->EOF());
     EXPECT_EQ(rs->Fields(QStringLiteral("Desc")).Value().toString(),
-        QStringLiteral("Migration from 002.10.130"));
+        QStringLiteral("Migration from 002.10.136"));
+}
+
+// A build older than a step leaves that step for the build that brings it.
+TEST_F(VersionCheck, StepsAboveTheProgramVersionDoNotRun)
+{
+    auto db = CreateDatabaseAtVersion(path(), QStringLiteral("002.10.134"));
+    SetProgramVersionText(QStringLiteral("002.10.135"));
+    EXPECT_TRUE(CheckDatabaseVersion(db, false));
+    EXPECT_EQ(ReadDatabaseVersion(*db), QStringLiteral("002.10.135"));
+    EXPECT_TRUE(db->Updatable());
 }
 
 TEST_F(VersionCheck, OneQuestionAndOneSafetyCopyForAllSteps)
@@ -140,7 +153,7 @@ TEST_F(VersionCheck, OneQuestionAndOneSafetyCopyForAllSteps)
     EXPECT_TRUE(CheckDatabaseVersion(db, true));
     EXPECT_EQ(questions, 1);
     EXPECT_EQ(lastQuestion.databaseVersion, QStringLiteral("001.19.111"));
-    EXPECT_EQ(versionRowCount(*db), 7); // 112, 114, 126, 127, 128 and the program version
+    EXPECT_EQ(versionRowCount(*db), 6); // the start, then 112, 114, 126, 135 and 136
     ASSERT_TRUE(db->IsOpen());
     EXPECT_TRUE(db->Updatable());
 
@@ -160,7 +173,7 @@ TEST_F(VersionCheck, OptimiseAfterTheUpgradeCompactsTheFile)
     EXPECT_TRUE(CheckDatabaseVersion(db, true));
     ASSERT_TRUE(db && db->IsOpen());
     EXPECT_TRUE(db->Updatable());
-    EXPECT_EQ(ReadDatabaseVersion(*db), QStringLiteral("002.10.134"));
+    EXPECT_EQ(ReadDatabaseVersion(*db), kProgramVersion);
     EXPECT_EQ(count(*db, QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF")), 3);
     EXPECT_FALSE(QFileInfo::exists(path() + QStringLiteral(".$$$")));
     // No advice to optimise after an optimisation.
@@ -169,7 +182,7 @@ TEST_F(VersionCheck, OptimiseAfterTheUpgradeCompactsTheFile)
 
 TEST_F(VersionCheck, CompactionLetsTheCallerCloseItsWindowsWhileTheDatabaseIsOpen)
 {
-    auto db = CreateDatabaseAtVersion(path(), QStringLiteral("002.10.134"));
+    auto db = CreateDatabaseAtVersion(path(), kProgramVersion);
     int calls = 0;
     bool openAtCall = false;
     CompactDatabase(db, [&] {
@@ -251,7 +264,7 @@ TEST_F(VersionCheck, MissingIsbnDoesNotBlockTheUpgrade)
     auto db = CreateDatabaseAtVersion(path(), QStringLiteral("001.10.093"));
     db->TableDefs()(QStringLiteral("T_LITERATUR")).Fields().Delete(QStringLiteral("ISBN"));
     EXPECT_TRUE(CheckDatabaseVersion(db, false));
-    EXPECT_EQ(ReadDatabaseVersion(*db), QStringLiteral("002.10.134"));
+    EXPECT_EQ(ReadDatabaseVersion(*db), kProgramVersion);
 }
 
 TEST_F(VersionCheck, MisspeltWineTipKeepsItsText)
@@ -297,7 +310,7 @@ TEST_F(VersionCheck, UpgradeVersionSwitch)
     CreateDatabaseAtVersion(path(), QStringLiteral("001.19.111"));
     EXPECT_TRUE(RunUpgradeVersion(path()));
     EXPECT_EQ(questions, 1);
-    EXPECT_EQ(ReadDatabaseVersion(*dao::OpenDatabase(path())), QStringLiteral("002.10.134"));
+    EXPECT_EQ(ReadDatabaseVersion(*dao::OpenDatabase(path())), kProgramVersion);
 
     EXPECT_FALSE(RunUpgradeVersion(dir.filePath(QStringLiteral("fehlt.db"))));
     EXPECT_TRUE(user.saw(QStringLiteral("fehlt.db")));
@@ -339,12 +352,15 @@ TEST_F(VersionCheck, UpgradeCommandRemovesLeftoversOfAKilledRun)
         QStringList {QStringLiteral("Tellaron.db.BAK")});
 }
 
-// Older base data stored its category levels under the numbers of the fixed levels 1 to 3:
-// the rows move to free numbers, with the base categories of each level; categories the user
-// or an import filed under a fixed level stay there.
-TEST_F(VersionCheck, BaseCategoryLevelsLeaveTheFixedLevelNumbers)
+// Databases this program made before the base data was mended are stamped 002.10.134 and
+// hold the base data's category levels under the numbers of the fixed levels 1 to 3, and no
+// unit for most Meal-Master codes. The steps after that stamp reach them: the level rows move
+// to free numbers with the base categories of each level (categories the user or an import
+// filed under a fixed level stay), the units are added, and running the steps again changes
+// nothing more.
+TEST_F(VersionCheck, DatabaseOfThePreviousBuildGetsTheDataFixesOnce)
 {
-    auto db = CreateDatabaseAtVersion(path(), QStringLiteral("002.00.126"));
+    auto db = CreateDatabaseAtVersion(path(), QStringLiteral("002.10.134"));
     const char *statements[] = {
         "INSERT INTO T_CAT_TYPE (CatTypeID,CatTypeName,CatParentID,CatClassified) "
         "VALUES (1,'Menüfolge',0,True)",
@@ -364,10 +380,13 @@ TEST_F(VersionCheck, BaseCategoryLevelsLeaveTheFixedLevelNumbers)
         "VALUES (5,'Hauptzutat',0,0,2,0)",
         "INSERT INTO T_CAT (ID,CatNameD,ErfassungsFlag,LaenderCode,CatType,CatParent) "
         "VALUES (6,'Aus Datei',0,0,2,0)",
+        "INSERT INTO T_UNIT (ID,UnitShortD,UnitNameD,UnitShortUK,UnitShortUS) "
+        "VALUES (1,'TL','Teelöffel','ts','ts')",
+        "INSERT INTO T_UNIT (ID,UnitShortD,UnitNameD,UnitShortUK,UnitShortUS) "
+        "VALUES (2,'','etwas','sm','sm')",
     };
     for (const char *sql : statements)
         db->Execute(QString::fromUtf8(sql), dao::dbFailOnError);
-    ASSERT_TRUE(CheckDatabaseVersion(db, false));
 
     auto list = [&](const QString &sql) {
         QStringList out;
@@ -377,9 +396,26 @@ TEST_F(VersionCheck, BaseCategoryLevelsLeaveTheFixedLevelNumbers)
                     + rs->Fields(1).Value().toString();
         return out;
     };
-    EXPECT_EQ(
-        list(QStringLiteral("SELECT CatTypeID, CatTypeName FROM T_CAT_TYPE ORDER BY CatTypeID")),
-        (QStringList {"4:Anlass", "5:Menüfolge", "6:Hauptzutat"}));
-    EXPECT_EQ(list(QStringLiteral("SELECT ID, CatType FROM T_CAT ORDER BY ID")),
-        (QStringList {"1:5", "2:5", "3:5", "4:1", "5:6", "6:2"}));
+    const QString levels
+        = QStringLiteral("SELECT CatTypeID, CatTypeName FROM T_CAT_TYPE ORDER BY CatTypeID");
+    const QString categories = QStringLiteral("SELECT ID, CatType FROM T_CAT ORDER BY ID");
+    const QString units = QStringLiteral("SELECT UnitShortUK, UnitNameD FROM T_UNIT ORDER BY ID");
+    const QStringList wantedUnits {"ts:Teelöffel", "some:etwas", "x:pro Portion", "sm:klein",
+        "md:mittelgroß", "lg:groß", "ct:Becher", "t:Teelöffel", "T:Esslöffel", "tb:Esslöffel",
+        "fl:Milliliter", "ga:Milliliter", "cb:Milliliter", "cg:Milligramm", "dg:Milligramm"};
+
+    ASSERT_TRUE(CheckDatabaseVersion(db, true));
+    EXPECT_EQ(questions, 1); // the user is asked, as for every step
+    EXPECT_EQ(ReadDatabaseVersion(*db), QStringLiteral("002.10.136"));
+    EXPECT_EQ(list(levels), (QStringList {"4:Anlass", "5:Menüfolge", "6:Hauptzutat"}));
+    EXPECT_EQ(list(categories), (QStringList {"1:5", "2:5", "3:5", "4:1", "5:6", "6:2"}));
+    EXPECT_EQ(list(units), wantedUnits);
+
+    // As after an interruption that lost the version rows of both steps.
+    db->Execute(QStringLiteral("DELETE FROM T_VERSION WHERE Build>134"), dao::dbFailOnError);
+    ASSERT_TRUE(CheckDatabaseVersion(db, false));
+    EXPECT_EQ(ReadDatabaseVersion(*db), QStringLiteral("002.10.136"));
+    EXPECT_EQ(list(levels), (QStringList {"4:Anlass", "5:Menüfolge", "6:Hauptzutat"}));
+    EXPECT_EQ(list(categories), (QStringList {"1:5", "2:5", "3:5", "4:1", "5:6", "6:2"}));
+    EXPECT_EQ(list(units), wantedUnits);
 }

@@ -1,6 +1,7 @@
 #include "database/LevelSetRewrite.h"
 #include "database/SchemaVersion.h"
 #include "database/UpgradeHooks.h"
+#include "database/UpgradeSteps.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,8 @@ TEST(VersionText, ProgramVersionComesFromTheBuildUnlessOverridden)
 {
     const QString built = ProgramVersionText();
     EXPECT_EQ(built.size(), 10);
-    EXPECT_GE(built, QStringLiteral("002.00.126")); // reads every database the steps produce
+    // Every step reaches the databases this build makes and reads: none lies above the build.
+    EXPECT_GE(built, QLatin1String(UpgradeSteps().back().version));
     SetProgramVersionText(QStringLiteral("002.10.134"));
     EXPECT_EQ(ProgramVersionText(), QStringLiteral("002.10.134"));
     SetProgramVersionText(QString());

@@ -128,7 +128,9 @@ void OpenRecipeEditor(qint32 recipeID, qint16 mode, qint16 templateFlag)
                 vbInformation);
         } else if (QWidget *w = recipeWindowFactories().createRecipeWindow()) {
             auto *editor = dynamic_cast<RecipeEditorWindow *>(w);
-            editor->setOpener(QApplication::activeWindow());
+            // The search window or menu the recipe comes from, not the main window around it:
+            // it is told when the recipe is saved.
+            editor->setOpener(ActiveForm());
             editor->setRezNummer(recipeID);
             if (mode == 1)
                 editor->makeCopy();

@@ -118,6 +118,19 @@ QWidget *MainForm()
     return nullptr;
 }
 
+QWidget *ActiveForm()
+{
+    QWidget *active = QApplication::activeWindow();
+    QWidget *main = active ? (active->objectName() == u"Mainform" ? active : nullptr) : MainForm();
+    if (main) {
+        // The current inner window stays current while another program has the focus.
+        if (auto *area = main->findChild<QMdiArea *>())
+            if (QMdiSubWindow *sub = area->currentSubWindow(); sub && sub->widget())
+                return sub->widget();
+    }
+    return active;
+}
+
 void CenterForm(QWidget *window)
 {
     if (!window || isMdiChild(window))
@@ -446,12 +459,7 @@ qint16 SelectComboByItemData(QComboBox *combo, qint32 itemData)
 void InstallWidgetErrorHooks()
 {
     errorHandlerHooks().activeWindow = [] {
-        QWidget *active = QApplication::activeWindow();
-        if (active && active->objectName() == u"Mainform") {
-            if (auto *area = active->findChild<QMdiArea *>())
-                if (QMdiSubWindow *sub = area->activeSubWindow(); sub && sub->widget())
-                    active = sub->widget();
-        }
+        QWidget *active = ActiveForm();
         if (!active)
             return ErrorHandlerHooks::ActiveWindow {};
         QPointer<QWidget> target(active);

@@ -24,6 +24,9 @@ int TwipsToPlacement(int twips, double ratio);
 
 // The main window ("Mainform") when it exists.
 QWidget *MainForm();
+// The window the user works in: the main window's current inner window while the main window
+// is active (or no window is), otherwise the active window; null when there is none.
+QWidget *ActiveForm();
 
 void CenterForm(QWidget *window);
 // Shrinks the window to the screen's free area (never below what its layout needs), so a

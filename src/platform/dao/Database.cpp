@@ -220,7 +220,11 @@ void DatabaseImpl::open(const QString &file, bool create, bool ro, bool exclusiv
         raise(errDatabaseExists, file);
     if (!create && !info.exists())
         raise(errFileNotFound, file);
-    if (!create && !info.isWritable())
+    // A file that grants nobody writing is the read-only attribute a user set on purpose: it
+    // opens read-only also for a user who may write any file (root).
+    constexpr auto anyWrite
+        = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    if (!create && (!info.isWritable() || !(info.permissions() & anyWrite)))
         ro = true;
     // An empty file is no database; SQLite would take it for one and write a header into it.
     if (!create && info.isFile() && info.size() == 0)

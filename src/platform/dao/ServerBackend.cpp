@@ -2,10 +2,13 @@
 // record sets, behind the same Database/Recordset/TableDef objects as the database files.
 #include "platform/dao/DaoInternal.h"
 
+#include "platform/dao/ConflictBackoff.h"
 #include "platform/dao/JetFunctions.h"
 
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <libpq-fe.h>
+#include <thread>
 
 namespace dao {
 namespace detail {
@@ -20,6 +23,8 @@ struct ServerConnection {
     // The connection broke inside a transaction: its changes are gone on the server, so every
     // statement but the rollback is refused until the caller has rolled back.
     bool transactionLost = false;
+    // Changes of rows refused in a row because another program changed them first.
+    int refusedInARow = 0;
     ~ServerConnection() { PQfinish(conn); }
 };
 
@@ -987,8 +992,17 @@ void RecordsetImpl::serverUpdate(bool adding)
             QStringLiteral("SELECT 1 FROM %1 WHERE %2")
                 .arg(quoteIdent(table), serverKeyCondition(1)),
             &key);
-        raise(found.rows() > 0 ? errDataChanged : errRecordDeleted);
+        if (found.rows() > 0) {
+            // The caller reads the row again and repeats its change: it waits a little
+            // longer each time, so the program that keeps winning lets it through.
+            ++s.refusedInARow;
+            std::this_thread::sleep_for(
+                ConflictBackoff(s.refusedInARow, QRandomGenerator::global()->generateDouble()));
+            raise(errDataChanged);
+        }
+        raise(errRecordDeleted);
     }
+    s.refusedInARow = 0;
     // The key may have changed with the row.
     std::vector<QVariant> key;
     for (int k = 0; k < PQnfields(r.r); ++k)

@@ -39,6 +39,8 @@ QPointer<QAbstractItemView> &RecipeActionList();
 
 class FrmSearchandDisplay : public QWidget, public RecipeListWindow {
     Q_OBJECT
+    // A recipe window opened from here sets it after a save (its opener protocol).
+    Q_PROPERTY(QDateTime LastRefresh MEMBER LastRefresh)
 public:
     explicit FrmSearchandDisplay(QWidget *parent = nullptr);
     ~FrmSearchandDisplay() override;

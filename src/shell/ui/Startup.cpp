@@ -30,7 +30,6 @@
 #include "import/ui/FrmMMImport.h"
 #include "platform/dao/Database.h"
 #include "platform/interaction/Interaction.h"
-#include "platform/interaction/UnattendedAnswerer.h"
 #include "platform/printing/ui/PrinterOutput.h"
 #include "platform/shellexec/ShellExec.h"
 #include "recipes/GlobalData.h"
@@ -39,9 +38,11 @@
 #include "recipes/ui/FrmUnitManagement.h"
 #include "search/RecipeSearch.h"
 #include "search/ui/FrmSearchandDisplay.h"
+#include "search/ui/ResultModels.h"
 #include "shell/MenuCommands.h"
 #include "shell/ShellGlobals.h"
 #include "shell/ShellHooks.h"
+#include "shell/UnattendedRun.h"
 #include "shell/ui/CategoryWiring.h"
 #include "shell/ui/EditorWiring.h"
 #include "shell/ui/Mainform.h"
@@ -51,18 +52,19 @@
 #include "shell/ui/frmSplash.h"
 #include "shell/ui/frmTip.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTimer>
 #include <QTranslator>
-#include <cstdio>
 
 using namespace interaction;
 
@@ -191,13 +193,6 @@ int runUpgradeSwitch(const QString &path)
 // The import switch: the recipe import window with the file; the program ends afterwards.
 int runImportSwitch(Mainform *main, const QString &file)
 {
-    // Nobody answers during /IMPORT, up to the end of the program (the recycle-bin question
-    // included): each question gets its unattended answer, noted in the error log and on
-    // standard error.
-    interaction::UnattendedScope unattended([](const QString &line) {
-        WriteErrorLog(ErrorInfo {0, line, QStringLiteral("/IMPORT")});
-        std::fprintf(stderr, "%s\n", qPrintable(line));
-    });
     int code = 0;
     if (!QFileInfo::exists(file)) {
         HandleError(
@@ -252,6 +247,32 @@ void installUnitWindow()
 }
 
 // The search window: the menu, the toolbar and ShowRecipeList make it through the factory.
+// A new recipe from a template: a search window lists the templates, and the user opens one
+// of them from it. No template: the window goes again with a message.
+void newRecipeFromTemplate()
+{
+    WaitCursor wait(true);
+    QWidget *w = recipeWindowFactories().createSearchWindow();
+    auto *search = qobject_cast<search::ui::FrmSearchandDisplay *>(w);
+    if (!search)
+        return;
+    recipeWindowFactories().showWindow(w);
+    DoEvents();
+    search->findChild<QAbstractButton *>(QStringLiteral("chkSpecialTemplate"))->click();
+    search->Start();
+    if (search->resultModel().rowCount() > 0) {
+        QWidget *frame = w->parentWidget() ? w->parentWidget() : w;
+        frame->show();
+        frame->raise();
+        return;
+    }
+    MsgBox(QStringLiteral("Es wurden keine Vorlagen gefunden!"), vbInformation);
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget()))
+        sub->close();
+    else
+        w->close();
+}
+
 void installSearchWindow()
 {
     search::ui::InstallSearchWindow(
@@ -277,6 +298,7 @@ void installSearchWindow()
             search->focusSearchText();
     };
     RegisterMenuCommand(QStringLiteral("Mnu01Suchen"), [] { shellHooks().showSearchWindow(); });
+    RegisterMenuCommand(QStringLiteral("Mnu01NeuTemplate"), newRecipeFromTemplate);
     // The recycle bin and the duplicates cookbook in a new result window each.
     RegisterMenuCommand(QStringLiteral("Mnu02TrashView"), [] {
         bool newWindow = true;
@@ -402,6 +424,12 @@ std::optional<int> Main()
     AppContext &ctx = appContext();
     ProgramGlobals &g = programGlobals();
     QCoreApplication::setApplicationName(kProduct);
+    // Nobody answers during /IMPORT, from here to the end of the program (the opening of the
+    // database and the recycle-bin question at the end included).
+    const std::optional<QString> importFile = ImportArgument(ctx.CommandLine, ProgramArguments());
+    std::optional<UnattendedRun> unattended;
+    if (importFile)
+        unattended.emplace(QStringLiteral("/IMPORT"));
     g.ShiftHeld = false;
     ctx.MainWindowLoaded = false;
     // A leftover updater is removed.
@@ -452,7 +480,7 @@ std::optional<int> Main()
         database::OpenWorkDatabase();
     } catch (const database::ProgramEnd &) {
         EndWithoutMainWindow();
-        return 0;
+        return unattended ? 1 : 0; // an unattended run did not do its work
     }
     dao::Database *db = database::WorkDatabase();
     const bool writable = db && db->Updatable();
@@ -475,9 +503,9 @@ std::optional<int> Main()
     if (!main->isVisible())
         main->show();
 
-    if (const std::optional<QString> file = ImportArgument(ctx.CommandLine, ProgramArguments())) {
+    if (importFile) {
         main->setAttribute(Qt::WA_DeleteOnClose, false);
-        return runImportSwitch(main, *file);
+        return runImportSwitch(main, *importFile);
     }
     return std::nullopt;
 }

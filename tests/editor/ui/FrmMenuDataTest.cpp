@@ -5,6 +5,7 @@
 #include "common/ui/RecipeWindows.h"
 #include "editor/ui/FrmMenuData.h"
 #include "recipes/ClRecipe.h"
+#include "search/ui/FrmSearchandDisplay.h"
 
 #include "platform/clock/Clock.h"
 #include <QApplication>
@@ -16,6 +17,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
+#include <QMdiArea>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -186,6 +189,34 @@ TEST_F(RecipeWindow, OpensThroughTheRecipeOpenerAndShowsTheRecipe)
     EXPECT_EQ(open(987654), nullptr);
     EXPECT_EQ(user.last().text, LoadResText(1454));
     EXPECT_EQ(user.last().icon(), vbCritical);
+}
+
+// A recipe opened from a search window inside the main window reports its save to that search
+// window, not to the main window around it.
+TEST_F(RecipeWindow, SaveReachesTheSearchWindowItWasOpenedFrom)
+{
+    const qint32 id = storeRecipe(QStringLiteral("Apfelkuchen"));
+    ScriptedAnswerer user;
+    QMainWindow main;
+    main.setObjectName(QStringLiteral("Mainform"));
+    auto *area = new QMdiArea;
+    main.setCentralWidget(area);
+    auto *search = new search::ui::FrmSearchandDisplay;
+    search->setProperty("tag", QStringLiteral("REZDISPL"));
+    ASSERT_FALSE(search->LastRefresh.isValid());
+    area->addSubWindow(new QWidget); // an older window behind it
+    area->setActiveSubWindow(area->addSubWindow(search));
+    main.show();
+    main.activateWindow();
+
+    FrmMenuData *w = open(id);
+    ASSERT_NE(w, nullptr);
+    edit(w, "tbTitle")->setText(QStringLiteral("Apfelkuchen mit Zimt"));
+    user.answer(vbYes); // no origin is correct
+    w->cmdApply_Click(0);
+    EXPECT_TRUE(w->SaveOk());
+    EXPECT_TRUE(search->LastRefresh.isValid());
+    EXPECT_FALSE(main.property("LastRefresh").isValid());
 }
 
 TEST_F(RecipeWindow, ChangesAreSavedAndShownAfterReopening)
@@ -404,11 +435,8 @@ TEST_F(RecipeWindow, OnAReadOnlyDatabaseTheRecipeIsShownReadOnly)
 {
     const qint32 id = storeRecipe(QStringLiteral("Kompott"));
     database::CloseWorkDatabase();
+    // Read-only also for a user who may write any file (root, as in CI).
     QFile::setPermissions(work, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
-    if (QFileInfo(work).isWritable()) {
-        QFile::setPermissions(work, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        GTEST_SKIP() << "the file stays writable for this user (root)";
-    }
     ScriptedAnswerer user;
     openWork(work);
     ASSERT_NE(database::WorkDatabase(), nullptr);

@@ -10,6 +10,7 @@
 #include "common/Settings.h"
 #include "common/ui/RecipeWindows.h"
 #include "database/DatabaseTemplate.h"
+#include "database/UpgradeHooks.h"
 #include "database/WorkDatabase.h"
 #include "database/ui/FrmInitSystem.h"
 #include "dbopen/DbOpenFixture.h"
@@ -19,6 +20,8 @@
 #include "recipes/ClUnit.h"
 #include "recipes/GlobalData.h"
 #include "recipes/clsRecipeUnit.h"
+#include "search/ui/FrmSearchandDisplay.h"
+#include "search/ui/ResultModels.h"
 #include "shell/MenuCommands.h"
 #include "shell/ShellHooks.h"
 #include "shell/ui/Mainform.h"
@@ -27,6 +30,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDirIterator>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
@@ -114,8 +118,8 @@ TEST_F(ShellWindows, StartFromAnEmptyDataFolderAndAgainFromTheSavedSettings)
     EXPECT_TRUE(main->isVisible());
     EXPECT_TRUE(appContext().MainWindowLoaded);
     EXPECT_FALSE(Splash());
-    EXPECT_EQ(appContext().VersionText, "v2.10.134");
-    EXPECT_EQ(programGlobals().ProgramTitle, "Tellaron v2.10.134");
+    EXPECT_EQ(appContext().VersionText, "v2.10.136");
+    EXPECT_EQ(programGlobals().ProgramTitle, "Tellaron v2.10.136");
     EXPECT_EQ(appContext().WindowsUserName, "anna");
     EXPECT_FALSE(appContext().TempFolder.isEmpty());
     ASSERT_TRUE(database::WorkDatabase());
@@ -347,6 +351,74 @@ TEST_F(ShellWindows, ImportSwitchImportsUnattendedAndEnds)
     EXPECT_TRUE(logged.contains("Unbeaufsichtigt beantwortet: Papierkorb:")) << qPrintable(logged);
 }
 
+// An unattended run asks nothing from its first step on: with no database configured, and
+// with a database that needs an upgrade, it shows no window, names the reason in the error
+// log, changes nothing and ends non-zero. The windows come back for the next run.
+TEST_F(ShellWindows, ImportSwitchAsksNothingWhileOpeningTheDatabase)
+{
+    touch("Suppe.mmf");
+    int windows = 0;
+    const auto fixtureInit = database::openingHooks().showInitSystem;
+    database::openingHooks().showInitSystem = [&] {
+        ++windows;
+        return fixtureInit();
+    };
+    struct RestoreUpgradeWindow {
+        database::UpgradeHooks before = database::upgradeHooks();
+        ~RestoreUpgradeWindow() { database::upgradeHooks() = before; }
+    } restore;
+    int upgradeQuestions = 0;
+    database::upgradeHooks().updateQuestion = [&](const database::UpgradeQuestion &) {
+        ++upgradeQuestions;
+        return database::UpgradeAnswer {};
+    };
+    auto logged = [] {
+        QFile log(ErrorLogPath());
+        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+    };
+    const qsizetype askedBefore = user.asked().size();
+
+    appContext().CommandLine = "/IMPORT " + path("Suppe.mmf");
+    EXPECT_EQ(Main(), 1);
+    EXPECT_EQ(windows, 0);
+    EXPECT_EQ(user.asked().size(), askedBefore);
+    EXPECT_FALSE(MainWindow());
+    EXPECT_FALSE(database::WorkDatabase());
+    QDirIterator files(dir.path(), {"*.db"}, QDir::Files, QDirIterator::Subdirectories);
+    EXPECT_FALSE(files.hasNext()) << "no database was made";
+    EXPECT_TRUE(logged().contains("Es ist keine Datenbank eingerichtet")) << qPrintable(logged());
+
+    // A database of the build before: the upgrade waits for a run with a user.
+    appContext().CommandLine.clear();
+    const QString db = firstStartClosed();
+    ASSERT_FALSE(db.isEmpty());
+    EXPECT_EQ(windows, 1) << "the first-start window is back";
+    const qsizetype askedAfterFirstStart = user.asked().size();
+    {
+        auto old = dao::OpenDatabase(db);
+        old->Execute(QStringLiteral("DELETE FROM T_VERSION"), dao::dbFailOnError);
+        old->Execute(QStringLiteral("INSERT INTO T_VERSION (Major,Minor,Build,[Desc]) "
+                                    "VALUES (2,10,134,'Erstellt')"),
+            dao::dbFailOnError);
+    }
+    programGlobals() = ProgramGlobals {};
+    programGlobals().SplashMinimumMs = 0;
+    appContext().CommandLine = "/IMPORT " + path("Suppe.mmf");
+    EXPECT_EQ(Main(), 1);
+    appContext().CommandLine.clear();
+    EXPECT_EQ(upgradeQuestions, 0);
+    EXPECT_EQ(user.asked().size(), askedAfterFirstStart);
+    EXPECT_FALSE(MainWindow());
+    EXPECT_FALSE(database::WorkDatabase());
+    auto check = dao::OpenDatabase(db);
+    EXPECT_EQ(check->OpenRecordset(QStringLiteral("SELECT MAX(Build) FROM T_VERSION"))
+                  ->Fields(0)
+                  .Value()
+                  .toInt(),
+        134);
+    EXPECT_TRUE(logged().contains("Das geschieht nicht unbeaufsichtigt")) << qPrintable(logged());
+}
+
 TEST_F(ShellWindows, ANewDatabaseRestartsTheStartUp)
 {
     Mainform *main = startFresh();
@@ -418,6 +490,36 @@ TEST_F(ShellWindows, UnitCommandOpensOneUnitWindowInsideTheFrame)
     units->trigger(); // brought to the front, not opened again
     EXPECT_EQ(main->mdiArea()->subWindowList().size(), 1);
     // Closing the main window closes it too.
+    EXPECT_TRUE(main->close());
+}
+
+// "Basierend auf Vorlage" lists the templates in a search window; without one it says so and
+// leaves no window behind.
+TEST_F(ShellWindows, NewRecipeFromATemplateListsTheTemplates)
+{
+    Mainform *main = startFresh();
+    ASSERT_TRUE(main);
+    database::WorkDatabase()->Execute("UPDATE T_REZ_KOPF SET Template=0", dao::dbFailOnError);
+    const qsizetype subWindowsBefore = main->mdiArea()->subWindowList().size();
+    user.answer(vbOK);
+    ASSERT_TRUE(RunMenuCommand("Mnu01NeuTemplate"));
+    EXPECT_EQ(user.last().text, "Es wurden keine Vorlagen gefunden!");
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(main->mdiArea()->subWindowList().size(), subWindowsBefore);
+
+    database::WorkDatabase()->Execute(
+        "INSERT INTO T_REZ_KOPF (ID, RezTitle, Template, FlagDeleted) VALUES "
+        "(9001, 'Grundteig', 1, 0), (9002, 'Eintopf', 0, 0)",
+        dao::dbFailOnError);
+    const qsizetype asked = user.asked().size();
+    ASSERT_TRUE(RunMenuCommand("Mnu01NeuTemplate"));
+    EXPECT_EQ(user.asked().size(), asked);
+    ASSERT_EQ(main->mdiArea()->subWindowList().size(), subWindowsBefore + 1);
+    auto *search = qobject_cast<search::ui::FrmSearchandDisplay *>(
+        main->mdiArea()->subWindowList().last()->widget());
+    ASSERT_TRUE(search);
+    ASSERT_EQ(search->resultModel().rowCount(), 1);
+    EXPECT_EQ(search->resultModel().index(0, 0).data().toString(), "Grundteig");
     EXPECT_TRUE(main->close());
 }
 
