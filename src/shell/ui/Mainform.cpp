@@ -24,6 +24,7 @@
 #include "shell/ExternalTools.h"
 #include "shell/ShellGlobals.h"
 #include "shell/ShellHooks.h"
+#include "shell/ui/MainMenuCommands.h"
 #include "shell/ui/ShellIcons.h"
 #include "shell/ui/frmSplash.h"
 
@@ -141,6 +142,9 @@ Mainform::Mainform(QWidget *parent)
     ui->HideLexikonPrintClipboard->setVisible(false);
     ui->TeamSpecials->menuAction()->setVisible(false);
     ui->MenuExtraChangePwd->setEnabled(false);
+    // The maker's support and newsletter pages have no address in this product.
+    ui->MnuHilfeOnlineSupport->setVisible(false);
+    ui->MnuHilfeOnlineNewsletter->setVisible(false);
     for (QMenu *m : findChildren<QMenu *>())
         m->setToolTipsVisible(true);
     createStatusPanels();
@@ -308,9 +312,8 @@ void Mainform::installCommands()
     RegisterMenuCommand(QStringLiteral("Mnu01Beenden"), [this] { Mnu01Beenden_Click(); });
     RegisterMenuCommand(
         QStringLiteral("MnuFCascaded"), [this] { ui->MdiArea->cascadeSubWindows(); });
-    RegisterMenuCommand(QStringLiteral("MnuFVertikal"), [this] { ui->MdiArea->tileSubWindows(); });
-    RegisterMenuCommand(
-        QStringLiteral("MnuFHorizontal"), [this] { ui->MdiArea->tileSubWindows(); });
+    RegisterMenuCommand(QStringLiteral("MnuFVertikal"), [] { ArrangeChildWindows(true); });
+    RegisterMenuCommand(QStringLiteral("MnuFHorizontal"), [] { ArrangeChildWindows(false); });
     RegisterMenuCommand(QStringLiteral("Mnu02Icons"),
         [this] { programGlobals().ShowIcons = ui->Mnu02Icons->isChecked(); });
     RegisterMenuCommand(QStringLiteral("MnuHilfeHandbuch"), [] {
