@@ -86,8 +86,9 @@ qint32 ClRecipe::SaveSearchTemplateData(const QString &definition, QString &name
     } else {
         rs->Edit();
     }
-    rs->Fields(QStringLiteral("Owner"))
-        .setValue(fitted(*rs, QStringLiteral("Owner"), appContext().WindowsUserName));
+    // An unknown user leaves no owner (the column takes no empty text).
+    const QString owner = fitted(*rs, QStringLiteral("Owner"), appContext().WindowsUserName);
+    rs->Fields(QStringLiteral("Owner")).setValue(owner.isEmpty() ? QVariant() : QVariant(owner));
     rs->Fields(QStringLiteral("Daten")).setValue(definition);
     rs->Update();
     rs->Close();

@@ -30,7 +30,9 @@ protected:
         exec(QStringLiteral(
             "INSERT INTO T_SUCHE_KOPF (ID,Suchname,Owner,Daten) VALUES (%1,%2,%3,%4)")
                  .arg(id)
-                 .arg(dao::SqlQuote(name), dao::SqlQuote(owner), dao::SqlQuote(data)));
+                 .arg(dao::SqlQuote(name),
+                     owner.isEmpty() ? QStringLiteral("NULL") : dao::SqlQuote(owner),
+                     data.isEmpty() ? QStringLiteral("NULL") : dao::SqlQuote(data)));
     }
     // The list as shown: "text=id" per entry.
     QStringList listed(bool ownOnly)

@@ -218,7 +218,6 @@ private:
     bool m_unloaded = false;
     bool m_loaded = false;
     bool m_recycleRestricted = false;
-    bool m_templatesFilled = false;
     qint32 m_helpTopic = 2028;
     qint32 m_searchMode = 0;
     QString m_searchTextTag;

@@ -103,7 +103,6 @@ void FrmSearchandDisplay::RefreshTemplateList(bool loadDefault)
 {
     if (ui->lbCategory->count() == 0)
         return;
-    m_templatesFilled = true;
     fillTemplateList();
     if (!loadDefault)
         return;

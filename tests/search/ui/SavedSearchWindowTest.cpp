@@ -1,6 +1,7 @@
 // The search window's saved searches as a user works with them: saving the current criteria
 // under a name, the list and its default search, deleting, and applying a saved search, which
 // puts back every criterion so that saving it again gives the same definition.
+#include "categories/clBook.h"
 #include "common/AppContext.h"
 #include "common/ProgramGlobals.h"
 #include "common/ScriptedAnswerer.h"
@@ -73,7 +74,7 @@ protected:
     void row(qint32 id, const QString &name, const QString &data)
     {
         sql(QStringLiteral(
-            "INSERT INTO T_SUCHE_KOPF (ID,Suchname,Owner,Daten) VALUES (%1,%2,'',%3)")
+            "INSERT INTO T_SUCHE_KOPF (ID,Suchname,Owner,Daten) VALUES (%1,%2,NULL,%3)")
                 .arg(id)
                 .arg(dao::SqlQuote(name), dao::SqlQuote(data)));
     }
@@ -215,7 +216,8 @@ TEST_F(SavedSearchWindow, AppliedSearchGivesBackTheSameDefinition)
     qint32 id = 10;
     for (const char *text : definitions) {
         const QString definition = QString::fromUtf8(text);
-        row(++id, QStringLiteral("R%1").arg(id), definition);
+        ++id;
+        row(id, QStringLiteral("R%1").arg(id), definition);
         w->LoadSearchTemplate(id);
         EXPECT_EQ(w->SaveSearchData(), definition);
     }
