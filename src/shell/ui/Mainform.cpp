@@ -720,6 +720,36 @@ void Mainform::Mnu01Beenden_Click()
     close();
 }
 
+void Mainform::MnuExtraImportMealMaster_Click()
+{
+    RunMenuCommand(QStringLiteral("MnuExtraImportMealMaster"));
+}
+
+void Mainform::MnuExtraImportMealMasterClipbrd_Click()
+{
+    RunMenuCommand(QStringLiteral("MnuExtraImportMealMasterClipbrd"));
+}
+
+void Mainform::MnuHilfeAboutbox_Click()
+{
+    RunMenuCommand(QStringLiteral("MnuHilfeAboutbox"));
+}
+
+void Mainform::MnuHilfeInfoFile_Click()
+{
+    RunMenuCommand(QStringLiteral("MnuHilfeInfoFile"));
+}
+
+void Mainform::MnuHilfeOnlineNewsletter_Click()
+{
+    RunMenuCommand(QStringLiteral("MnuHilfeOnlineNewsletter"));
+}
+
+void Mainform::MnuHilfeOnlineTest_Click()
+{
+    RunMenuCommand(QStringLiteral("MnuHilfeOnlineTest"));
+}
+
 bool Mainform::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonRelease) {

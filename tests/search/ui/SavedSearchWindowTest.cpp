@@ -192,10 +192,9 @@ TEST_F(SavedSearchWindow, AppliedSearchGivesBackTheSameDefinition)
     const char *definitions[] = {
         "5,0,1,\"Apfel\"",
         "5,0,1005,1006,1,\"Apfel Zimt\",1004,1001,1002,1003",
-        "5,0,3,\"Äpfel\",3,\"2 Eier\",3002",
+        "5,0,3,\"2 Eier\",3,\"Äpfel\",3002",
         "5,0,3,9001,3,\"Zucker\",3003",
         "5,0,7,100,7,101,7001,1",
-        "5,0,4,40,4001,1",
         "5,0,4002,1",
         "5,2,1,\"Apfel\"",
         "5,0,6,1",
@@ -209,13 +208,20 @@ TEST_F(SavedSearchWindow, AppliedSearchGivesBackTheSameDefinition)
         "5,0,8,7",
     };
     auto w = open();
+    ASSERT_GT(w->ui->lbHerkunft->count(), 1);
+    const QString origins = QStringLiteral("5,0,4,%1,4,%2,4001,1")
+                                .arg(w->ui->lbHerkunft->item(0)->data(Qt::UserRole).toInt())
+                                .arg(w->ui->lbHerkunft->item(1)->data(Qt::UserRole).toInt());
     // Switches a definition does not set are off afterwards, whatever they were before.
     w->ui->chkZutAlle->setChecked(true);
     w->ui->chkGeraetNicht->setChecked(true);
     ScriptedAnswerer quiet;
     qint32 id = 10;
-    for (const char *text : definitions) {
-        const QString definition = QString::fromUtf8(text);
+    QStringList all;
+    for (const char *text : definitions)
+        all << QString::fromUtf8(text);
+    all << origins;
+    for (const QString &definition : std::as_const(all)) {
         ++id;
         row(id, QStringLiteral("R%1").arg(id), definition);
         w->LoadSearchTemplate(id);

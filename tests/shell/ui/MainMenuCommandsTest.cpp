@@ -22,6 +22,8 @@
 #include "shell/ui/Startup.h"
 #include "shell/ui/frmSplash.h"
 
+#include "ui_FrmSearchandDisplay.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -34,6 +36,7 @@
 #include <QRadioButton>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolBar>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -109,10 +112,7 @@ protected:
     }
     void TearDown() override
     {
-        if (MainWindow()) {
-            user.answer(vbNo); // the recycle bin, when it holds recipes
-            delete MainWindow();
-        }
+        delete MainWindow();
         UnloadSplash();
         database::CloseWorkDatabase();
         appContext().MainWindowLoaded = false;
@@ -276,12 +276,14 @@ TEST_F(MainMenu, ClipboardRecognitionDecidesWhatIsImported)
         });
         main->entry("MnuExtraImportMealMasterClipbrd")->trigger();
         EXPECT_EQ(wizardSeen, c.wizard);
-        if (c.wizard)
+        if (c.wizard) {
             EXPECT_EQ(optionsEnabled, c.mealMasterOptions);
+        }
         const int messages = int(user.asked().size()) - askedBefore;
         EXPECT_EQ(messages, (c.messageFirst ? 1 : 0) + (c.messageAfter ? 1 : 0));
-        if (messages > 0)
+        if (messages > 0) {
             EXPECT_EQ(user.last().text, LoadResText(361));
+        }
         EXPECT_TRUE(tempFiles().isEmpty());
     }
 }
