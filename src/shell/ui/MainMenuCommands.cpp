@@ -18,6 +18,7 @@
 #include "platform/codepage/CodePage.h"
 #include "platform/dao/Database.h"
 #include "platform/interaction/Interaction.h"
+#include "platform/interaction/VbFilter.h"
 #include "recipes/RecipeHelpers.h"
 #include "search/ui/FrmSearchandDisplay.h"
 #include "shell/ClipboardImport.h"
@@ -101,8 +102,9 @@ void databaseImport(qint32 kind)
 
 void openArchive()
 {
-    const std::optional<QString> file
-        = AskOpenFile(QString(), QString(), LoadResText(355)); // cancelled: nothing happens
+    // Linux names keep their case: lower-case archives are offered too. Cancel does nothing.
+    const std::optional<QString> file = AskOpenFile(
+        QString(), QString(), QtFilterFromVb(LoadResText(355) + QStringLiteral(";*.zip")));
     if (!file || file->isEmpty())
         return;
     WaitCursor wait(true);

@@ -34,6 +34,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
@@ -340,6 +342,52 @@ TEST_F(MainMenu, WindowsAreArrangedSideBySideOrStacked)
     EXPECT_EQ(subs[0]->x(), subs[1]->x());
     EXPECT_EQ(subs[0]->width(), subs[1]->width());
     EXPECT_NE(subs[0]->y(), subs[1]->y());
+}
+
+// Windows built elsewhere come through hooks: the database import starts in the remembered
+// folder, or once in the previous one when that folder is gone, and the CalcMenu import
+// remembers where the user went; the archive command opens nothing when the dialog is
+// cancelled.
+TEST_F(MainMenu, HookedWindowsGetTheirStartFolderAndFile)
+{
+    QTemporaryDir folder;
+    QStringList calls;
+    mainMenuHooks().databaseImport = [&](qint32 kind, const QString &start) {
+        calls << QStringLiteral("%1:%2").arg(kind).arg(start);
+        return std::optional<QString>(folder.path());
+    };
+    mainMenuHooks().openArchive = [&](QWidget *, const QString &file) {
+        calls << QStringLiteral("zip:") + file;
+        return true;
+    };
+    InstallMainMenuCommands();
+    const auto restore = qScopeGuard([] {
+        mainMenuHooks() = MainMenuHooks {};
+        for (const char *name :
+            {"MnuExtraImportCalcMenu", "MnuExtraImportKochbuch", "MenuExtraZIP"})
+            RegisterMenuCommand(QString::fromLatin1(name), {});
+    });
+    SaveSetting(QString(), QStringLiteral("MMImportPath"), QStringLiteral("/entfernt/xyz"), false);
+    EXPECT_TRUE(RunMenuCommand(QStringLiteral("MnuExtraImportCalcMenu")));
+    EXPECT_EQ(
+        GetSetting(QString(), QStringLiteral("MMImportPath"), QString(), false), folder.path());
+    EXPECT_TRUE(RunMenuCommand(QStringLiteral("MnuExtraImportCalcMenu")));
+    SaveSetting(QString(), QStringLiteral("MDBImportPath"), QStringLiteral("/entfernt"), false);
+    EXPECT_TRUE(RunMenuCommand(QStringLiteral("MnuExtraImportKochbuch")));
+    EXPECT_EQ(GetSetting(QString(), QStringLiteral("MDBImportPath"), QString(), false),
+        QStringLiteral("/entfernt"))
+        << "the own-format import stores its folder itself";
+
+    user.cancel();
+    EXPECT_TRUE(RunMenuCommand(QStringLiteral("MenuExtraZIP")));
+    user.answerText(QStringLiteral("/daten/rezepte.zip"));
+    EXPECT_TRUE(RunMenuCommand(QStringLiteral("MenuExtraZIP")));
+    EXPECT_EQ(user.last().filter, QStringLiteral("ZIP-Dateien (*.ZIP *.zip)"));
+    EXPECT_EQ(calls.mid(1),
+        QStringList({QStringLiteral("1:") + folder.path(), QStringLiteral("0:") + folder.path(),
+            QStringLiteral("zip:/daten/rezepte.zip")}));
+    EXPECT_TRUE(calls.first().startsWith(QStringLiteral("1:")));
+    EXPECT_FALSE(calls.first().contains(QStringLiteral("entfernt")));
 }
 
 } // namespace
