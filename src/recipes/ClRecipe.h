@@ -21,6 +21,9 @@
 namespace dao {
 class Database;
 }
+namespace fill {
+class ListSink;
+}
 class clBlob;
 class clsRecipeUnit;
 
@@ -258,6 +261,21 @@ public:
     bool SaveAs();
     bool SaveAsChild();
     bool Save(bool noFingerprintUpdate = false);
+    // ---- saved searches (T_SUCHE_KOPF; id 0 is the default search) ----
+    // Fills the list with the saved searches, the default one marked " [defaultMark]"; with
+    // ownOnly only those of the current Windows user and those without an owner.
+    void FillSearchTemplateList(fill::ListSink &list, bool ownOnly, const QString &defaultMark);
+    // The definition of row id, or "".
+    QString GetSearchTemplateData(qint32 id);
+    // The id (and in name the name) of the first row with this definition, case ignored; -1.
+    qint32 CompareSearchTemplateData(const QString &definition, QString &name);
+    // Writes the row (a new one under name when id < 0) and returns its id; 0 when nothing
+    // was written. name receives the name as stored.
+    qint32 SaveSearchTemplateData(const QString &definition, QString &name, qint32 id);
+    bool DelSearchTemplatedata(qint32 id);
+    // Makes row id the default (the former default takes its id), or with -1 none.
+    void SetSearchTemplateDefault(qint32 id);
+
     // The texts the recipe search stores in the object.
     QString FindResultList() const { return m_findResultList; }
     QString FindResultDecoded() const { return m_findResultDecoded; }

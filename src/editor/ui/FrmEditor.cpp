@@ -244,8 +244,8 @@ void FrmEditor::Form_Activate()
     if (StatusDisplay *status = statusDisplay())
         status->endProgress();
     // The hand-off starts once per showing: coming back from it activates the window again.
-    if (programGlobals().Settings.EditWord && !ui->txt->isReadOnly() && !m_wordTried
-        && isVisible()) {
+    if (programGlobals().Settings.EditWord && !UseOwnTextBox && !ui->txt->isReadOnly()
+        && !m_wordTried && isVisible()) {
         m_wordTried = true;
         OpenInWordProcessor(*this, windowTitle());
     }

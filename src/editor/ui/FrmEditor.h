@@ -36,6 +36,10 @@ public:
     void MeTranslate();
     void FillText(const QString &plainText);
 
+    // Keeps the text in this window even when long texts normally go to the word processor
+    // (the clipboard import corrects plain text here), without touching the user's setting.
+    bool UseOwnTextBox = false;
+
     bool Changed() const { return m_changed; }
     void MarkChanged() { m_changed = true; }
     bool InPlace() const { return m_inPlace; }

@@ -262,6 +262,7 @@ void FrmSearchandDisplay::connectControls()
     connect(ui->lbrez, &QTreeView::doubleClicked, this, [this] { lbrez_dblClick(); });
     // Enter or a double click on an ingredient line opens what it refers to.
     connect(ui->GdZutat, &QTableView::activated, this, [this] { GdZutat_ButtonClick(); });
+    connectTemplateControls();
 }
 
 // ---- set-up ------------------------------------------------------------------------------
@@ -370,6 +371,7 @@ void FrmSearchandDisplay::Start()
         return;
     }
     ResultCaption = finder.FindResultCaption();
+    ui->cmdSave->setEnabled(!FixedListMode);
     ShowStatus(100, 20, QStringLiteral("Lade Daten für %1 gefundender Rezepte").arg(found));
     if (ResultCaption.isEmpty() && !SearchInfoLine.isEmpty())
         ResultCaption = SearchInfoLine;
@@ -474,6 +476,10 @@ void FrmSearchandDisplay::resizeEvent(QResizeEvent *event)
     SuppressSearchInfo = true;
     TabMode_Click();
     SuppressSearchInfo = saved;
+    // The saved searches come once the criteria lists are there; a window that was given a
+    // list keeps it instead of taking the default search.
+    if (ui->lbTemplate->count() == 0)
+        RefreshTemplateList(!FixedListMode && m_results->rowCount() == 0);
 }
 
 void FrmSearchandDisplay::closeEvent(QCloseEvent *event)
@@ -1359,8 +1365,8 @@ void FrmSearchandDisplay::showCount(qint32 count, const QString &error)
     }
     ui->lblSearchCount->setText(QStringLiteral("%1 Rezepte").arg(count));
     ui->cmdSearch->setEnabled(true);
-    // Saving a search belongs to the saved searches, which come later.
-    ui->cmdSave->setEnabled(false);
+    // Criteria that find recipes can be saved.
+    ui->cmdSave->setEnabled(true);
 }
 
 void FrmSearchandDisplay::clearResultDisplay()

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -26,7 +27,8 @@ class QTimer;
 
 namespace search {
 struct SearchPageState;
-}
+struct DefinitionToken;
+} // namespace search
 
 namespace search::ui {
 
@@ -88,6 +90,20 @@ public:
     // Runs a live count that waits for its short pause at once (tests and the bench).
     void FlushLiveCount();
     bool LiveCountPending() const;
+
+    // ---- saved searches ----
+    // Refills lbTemplate (once the criteria lists are filled); with loadDefault the default
+    // search is applied too.
+    void RefreshTemplateList(bool loadDefault);
+    // Puts saved search id back into the criteria controls.
+    void LoadSearchTemplate(qint32 id);
+    void lbTemplate_Click();
+    void lbTemplate_dblClick();
+    void lbTemplate_KeyUp(int keyCode, Qt::KeyboardModifiers shift);
+    void cmdSave_Click();
+    void cmdSearchTemplateOK_Click();
+    void cmdSearchTemplateDefault_Click();
+    void cmdSearchNoDefault_Click();
 
     // ---- result list and detail pane ----
     // Shows the recipe of a row (-1: nothing) in the detail pane.
@@ -167,6 +183,9 @@ private:
     QRadioButton *chosenSpecial() const;
     void chooseTab(int index);
     void notAvailable(const QString &what);
+    void connectTemplateControls();
+    void fillTemplateList();
+    void applySpecial(qint32 kind, const std::function<bool(DefinitionToken &)> &next);
 
     std::unique_ptr<ResultListModel> m_results;
     std::unique_ptr<IngredientGridModel> m_ingredients;

@@ -24,6 +24,7 @@
 #include "shell/ExternalTools.h"
 #include "shell/ShellGlobals.h"
 #include "shell/ShellHooks.h"
+#include "shell/ui/MainMenuCommands.h"
 #include "shell/ui/ShellIcons.h"
 #include "shell/ui/frmSplash.h"
 
@@ -141,6 +142,9 @@ Mainform::Mainform(QWidget *parent)
     ui->HideLexikonPrintClipboard->setVisible(false);
     ui->TeamSpecials->menuAction()->setVisible(false);
     ui->MenuExtraChangePwd->setEnabled(false);
+    // The maker's support and newsletter pages have no address in this product.
+    ui->MnuHilfeOnlineSupport->setVisible(false);
+    ui->MnuHilfeOnlineNewsletter->setVisible(false);
     for (QMenu *m : findChildren<QMenu *>())
         m->setToolTipsVisible(true);
     createStatusPanels();
@@ -308,9 +312,8 @@ void Mainform::installCommands()
     RegisterMenuCommand(QStringLiteral("Mnu01Beenden"), [this] { Mnu01Beenden_Click(); });
     RegisterMenuCommand(
         QStringLiteral("MnuFCascaded"), [this] { ui->MdiArea->cascadeSubWindows(); });
-    RegisterMenuCommand(QStringLiteral("MnuFVertikal"), [this] { ui->MdiArea->tileSubWindows(); });
-    RegisterMenuCommand(
-        QStringLiteral("MnuFHorizontal"), [this] { ui->MdiArea->tileSubWindows(); });
+    RegisterMenuCommand(QStringLiteral("MnuFVertikal"), [] { ArrangeChildWindows(true); });
+    RegisterMenuCommand(QStringLiteral("MnuFHorizontal"), [] { ArrangeChildWindows(false); });
     RegisterMenuCommand(QStringLiteral("Mnu02Icons"),
         [this] { programGlobals().ShowIcons = ui->Mnu02Icons->isChecked(); });
     RegisterMenuCommand(QStringLiteral("MnuHilfeHandbuch"), [] {
@@ -715,6 +718,36 @@ void Mainform::Mnu01Beenden_Click()
 {
     // Cancel in the recycle-bin question keeps the program open here too.
     close();
+}
+
+void Mainform::MnuExtraImportMealMaster_Click()
+{
+    RunMenuCommand(QStringLiteral("MnuExtraImportMealMaster"));
+}
+
+void Mainform::MnuExtraImportMealMasterClipbrd_Click()
+{
+    RunMenuCommand(QStringLiteral("MnuExtraImportMealMasterClipbrd"));
+}
+
+void Mainform::MnuHilfeAboutbox_Click()
+{
+    RunMenuCommand(QStringLiteral("MnuHilfeAboutbox"));
+}
+
+void Mainform::MnuHilfeInfoFile_Click()
+{
+    RunMenuCommand(QStringLiteral("MnuHilfeInfoFile"));
+}
+
+void Mainform::MnuHilfeOnlineNewsletter_Click()
+{
+    RunMenuCommand(QStringLiteral("MnuHilfeOnlineNewsletter"));
+}
+
+void Mainform::MnuHilfeOnlineTest_Click()
+{
+    RunMenuCommand(QStringLiteral("MnuHilfeOnlineTest"));
 }
 
 bool Mainform::eventFilter(QObject *watched, QEvent *event)

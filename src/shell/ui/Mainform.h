@@ -42,6 +42,13 @@ public:
     void DoToolbarAction(const QString &key);
     void BuildToolMenus();
     void Mnu01Beenden_Click();
+    // Commands other windows run (the toolbar, the start page's checklist).
+    void MnuExtraImportMealMaster_Click();
+    void MnuExtraImportMealMasterClipbrd_Click();
+    void MnuHilfeAboutbox_Click();
+    void MnuHilfeInfoFile_Click();
+    void MnuHilfeOnlineNewsletter_Click();
+    void MnuHilfeOnlineTest_Click();
 
     // Shut-down; false when the user cancelled (the program stays open).
     bool MDIForm_QueryUnload();

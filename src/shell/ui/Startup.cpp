@@ -45,6 +45,7 @@
 #include "shell/UnattendedRun.h"
 #include "shell/ui/CategoryWiring.h"
 #include "shell/ui/EditorWiring.h"
+#include "shell/ui/MainMenuCommands.h"
 #include "shell/ui/Mainform.h"
 #include "shell/ui/ShellIcons.h"
 #include "shell/ui/ToolWaitWindow.h"
@@ -378,6 +379,8 @@ void InstallShellServices()
     recipes::InstallRecipePictureExport();
     editor::ui::InstallRecipeWindow();
     RegisterMenuCommand(QStringLiteral("Mnu01NeuBlanko"), [] { editor::ui::OpenBlankRecipe(); });
+    // Last: it replaces the simpler clipboard import above and reads the hooks filled before.
+    InstallMainMenuCommands();
 
     database::OpeningHooks &opening = database::openingHooks();
     // Ending the program from below is database::EndProgram: it closes the databases and
