@@ -45,6 +45,7 @@
 #include "shell/ui/CategoryWiring.h"
 #include "shell/ui/EditorWiring.h"
 #include "shell/ui/Mainform.h"
+#include "shell/ui/RecipeActionMenu.h"
 #include "shell/ui/ShellIcons.h"
 #include "shell/ui/ToolWaitWindow.h"
 #include "shell/ui/frmAbout.h"
@@ -351,6 +352,7 @@ void InstallShellServices()
     InstallCategoryWindows();
     InstallEditorWindows();
     installSearchWindow();
+    InstallRecipeActions();
     InstallStartPage();
     InstallAboutBox();
     recipes::InstallRecipePictureExport();
