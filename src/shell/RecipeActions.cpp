@@ -120,11 +120,12 @@ BulkResult AddCategory(dao::Database &db, const QList<qint32> &ids, qint32 categ
         fillMarked(db, ids);
         // Stored recipes that already have categories but not this one: the next number.
         result.count += qint32(db.Execute(
-            QStringLiteral("INSERT INTO T_REZ_CAT_NDX (ID, CatID, CatPrimary, No) "
-                           "SELECT C.ID, %1, False, MAX(C.No)+1 FROM T_REZ_CAT_NDX AS C "
-                           "WHERE C.ID IN %2 AND C.ID IN (SELECT ID FROM T_REZ_KOPF) "
-                           "AND C.ID NOT IN (SELECT ID FROM T_REZ_CAT_NDX WHERE CatID=%1) "
-                           "GROUP BY C.ID")
+            QStringLiteral(
+                "INSERT INTO T_REZ_CAT_NDX (ID, CatID, CatPrimary, No) "
+                "SELECT C.ID, %1, False, COALESCE(MAX(C.No), COUNT(*))+1 FROM T_REZ_CAT_NDX AS C "
+                "WHERE C.ID IN %2 AND C.ID IN (SELECT ID FROM T_REZ_KOPF) "
+                "AND C.ID NOT IN (SELECT ID FROM T_REZ_CAT_NDX WHERE CatID=%1) "
+                "GROUP BY C.ID")
                 .arg(categoryId)
                 .arg(marked()),
             dao::dbFailOnError));

@@ -14,6 +14,7 @@
 #include "common/ui/RecipeWindows.h"
 #include "common/ui/WindowHelpers.h"
 #include "database/WorkDatabase.h"
+#include "editor/RecipeEditing.h"
 #include "editor/ui/EditorWindows.h"
 #include "editor/ui/FrmMenuData.h"
 #include "editor/ui/ParentRecipeMenu.h"
@@ -75,6 +76,18 @@ bool markedIds(QList<qint32> &ids)
     if (ParseIdList(marked(), ids))
         return true;
     MsgBox(QStringLiteral("Die Liste der Rezepte enthält ungültige Einträge: ") + marked(),
+        vbExclamation);
+    return false;
+}
+
+// The same rule as the recipe window's: a writable database and, for a logged-in user, the
+// right to change recipes. The items are reachable from buttons too, so they check it here.
+bool mayChangeRecipes()
+{
+    if (editor::canChangeRecipes())
+        return true;
+    MsgBox(QStringLiteral("Die Rezepte können nicht verändert werden: Die Datenbank ist "
+                          "schreibgeschützt oder Ihnen fehlt das Recht \"Rezepte verändern\"."),
         vbExclamation);
     return false;
 }
@@ -145,6 +158,8 @@ struct PickAction {
 // report.
 void runPickAction(const PickAction &action)
 {
+    if (!mayChangeRecipes())
+        return;
     QList<qint32> ids;
     if (!markedIds(ids))
         return;
@@ -254,6 +269,8 @@ void HideRecipeActionToolDel_Click()
 
 void HideRecipeActionCountry_Click()
 {
+    if (!mayChangeRecipes())
+        return;
     QList<qint32> ids;
     if (!markedIds(ids))
         return;
@@ -277,6 +294,8 @@ void HideRecipeActionCountry_Click()
 
 void HideRecipeActionLanguage_Click()
 {
+    if (!mayChangeRecipes())
+        return;
     QList<qint32> ids;
     if (!markedIds(ids))
         return;
@@ -301,6 +320,8 @@ void HideRecipeActionLanguage_Click()
 
 void HideRecipeActionSource_Click()
 {
+    if (!mayChangeRecipes())
+        return;
     QList<qint32> ids;
     if (!markedIds(ids))
         return;
@@ -367,6 +388,8 @@ void HideRecipeActionMenu_Click()
 
 void HideRecipeActionTest_Click()
 {
+    if (!mayChangeRecipes())
+        return;
     QList<qint32> ids;
     if (!markedIds(ids))
         return;
@@ -441,6 +464,8 @@ void HideRecipeActionExpPicture_Click()
 
 void HideRecipeActionImpPicture_Click()
 {
+    if (!mayChangeRecipes())
+        return;
     QList<qint32> ids;
     if (!markedIds(ids))
         return;
@@ -474,6 +499,8 @@ void HideRecipeActionImpPicture_Click()
 
 void HideRecipeActionFingerprint_Click()
 {
+    if (!mayChangeRecipes())
+        return;
     const qint32 id = qRound(GetToken(marked(), QStringLiteral(",")).toDouble());
     if (id <= 0)
         return;
@@ -492,6 +519,8 @@ void HideRecipeActionFingerprint_Click()
 
 void HideRecipeActionDel_Click(QWidget *resultWindow)
 {
+    if (!mayChangeRecipes())
+        return;
     QPointer<QWidget> window(resultWindow);
     const qint32 count = MarkedCount(marked());
     bool toRecycleBin = true;
