@@ -118,17 +118,20 @@ BulkResult AddCategory(dao::Database &db, const QList<qint32> &ids, qint32 categ
 {
     return inTransaction<BulkResult>(db, [&](BulkResult &result) {
         fillMarked(db, ids);
-        // Stored recipes that already have categories but not this one: the next number.
-        result.count += qint32(db.Execute(
-            QStringLiteral(
-                "INSERT INTO T_REZ_CAT_NDX (ID, CatID, CatPrimary, No) "
-                "SELECT C.ID, %1, False, COALESCE(MAX(C.No), COUNT(*))+1 FROM T_REZ_CAT_NDX AS C "
-                "WHERE C.ID IN %2 AND C.ID IN (SELECT ID FROM T_REZ_KOPF) "
-                "AND C.ID NOT IN (SELECT ID FROM T_REZ_CAT_NDX WHERE CatID=%1) "
-                "GROUP BY C.ID")
-                .arg(categoryId)
-                .arg(marked()),
-            dao::dbFailOnError));
+        // Stored recipes that already have categories but not this one: the next number
+        // (counted when older rows carry no number).
+        for (const char *next : {"MAX(C.No)+1", "COUNT(*)+1"}) {
+            result.count += qint32(db.Execute(
+                QStringLiteral("INSERT INTO T_REZ_CAT_NDX (ID, CatID, CatPrimary, No) "
+                               "SELECT C.ID, %1, False, %3 FROM T_REZ_CAT_NDX AS C "
+                               "WHERE C.ID IN %2 AND C.ID IN (SELECT ID FROM T_REZ_KOPF) "
+                               "AND C.ID NOT IN (SELECT ID FROM T_REZ_CAT_NDX WHERE CatID=%1) "
+                               "GROUP BY C.ID HAVING MAX(C.No) IS %4 NULL")
+                    .arg(categoryId)
+                    .arg(marked(), QString::fromLatin1(next),
+                        QString::fromLatin1(*next == 'M' ? "NOT" : "")),
+                dao::dbFailOnError));
+        }
         // Recipes without any category: this one becomes their main category.
         result.count += qint32(
             db.Execute(QStringLiteral("INSERT INTO T_REZ_CAT_NDX (ID, CatID, CatPrimary, No) "

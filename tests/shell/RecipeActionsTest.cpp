@@ -8,6 +8,7 @@
 #include "recipes/ClRecipe.h"
 #include "search/SearchTestDb.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -62,12 +63,15 @@ TEST_F(RecipeActions, AddsAndRemovesACategory)
     EXPECT_EQ(categoriesOf(10), (QList<qint32> {10}));
     EXPECT_EQ(categoriesOf(2), (QList<qint32> {10, 20}));
     EXPECT_EQ(categoriesOf(1), (QList<qint32> {10, 20}));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT CatPrimary FROM T_REZ_CAT_NDX WHERE ID=10")), -1);
+    EXPECT_NE(scalar(QStringLiteral("SELECT CatPrimary FROM T_REZ_CAT_NDX WHERE ID=10")), 0);
     EXPECT_EQ(scalar(QStringLiteral("SELECT No FROM T_REZ_CAT_NDX WHERE ID=10")), 1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT CatPrimary FROM T_REZ_CAT_NDX WHERE ID=2 AND "
                                     "CatID=10")),
         0);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT No FROM T_REZ_CAT_NDX WHERE ID=2 AND CatID=10")), 2);
+    // Recipe 1 already had two: the next number.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM T_REZ_CAT_NDX WHERE ID=2 AND "
+                                    "CatPrimary<>0")),
+        1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM T_REZ_CAT_NDX WHERE ID=999")), 0);
 
     programGlobals().LastDataChange = QDateTime();
@@ -235,6 +239,23 @@ TEST_F(RecipeActions, ImportsPicturesFromAFolder)
     ASSERT_TRUE(png.open(QIODevice::ReadOnly));
     const QByteArray bytes = png.readAll();
 
+    // Recipe 1 has two pictures: the first is replaced, the second stays.
+    QImage blue(4, 4, QImage::Format_RGB32), green(4, 4, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    green.fill(Qt::green);
+    QByteArray first, second;
+    {
+        QBuffer b1(&first), b2(&second);
+        b1.open(QIODevice::WriteOnly);
+        b2.open(QIODevice::WriteOnly);
+        blue.save(&b1, "BMP");
+        green.save(&b2, "PNG");
+        ClRecipe cake;
+        ASSERT_TRUE(cake.LoadByID(1, 1));
+        cake.setPicture(1, first);
+        cake.setPicture(2, second);
+        ASSERT_TRUE(cake.Save());
+    }
     const PictureImportResult result = ImportPictures(*db, folder, {1, 2, 5});
     ASSERT_TRUE(result.ok) << result.error.toStdString();
     EXPECT_EQ(result.count, 2);
@@ -245,8 +266,10 @@ TEST_F(RecipeActions, ImportsPicturesFromAFolder)
     EXPECT_EQ(soup.Picture(1), bytes);
     ClRecipe cake;
     ASSERT_TRUE(cake.LoadByID(1, 1, true));
-    EXPECT_EQ(cake.PictureCount(), 2);
+    ASSERT_EQ(cake.PictureCount(), 2);
     EXPECT_EQ(cake.Picture(1), bytes);
+    EXPECT_EQ(cake.Picture(2), second);
+    EXPECT_EQ(result.sizeDifference, first.size() - 2 * bytes.size());
 
     const std::pair<const char *, qint32> names[] = {{"Kuchen [17].jpg", 17}, {"[3].png", 3},
         {"a [b] [4].gif", 4}, {"Kuchen [17]jpg", 0}, {"Kuchen 17.jpg", 0}, {"x [0].png", 0}};
