@@ -103,8 +103,10 @@ protected:
         w->show();
         qint32 count = 0;
         w->SetCookbook(book, count);
+        w->showResultPage();
         return w;
     }
+    // Clicks the first recipe and adds the others to the selection, as a user does.
     static void mark(FrmSearchandDisplay &w, const QList<qint32> &ids)
     {
         QItemSelectionModel *selection = w.ui->lbrez->selectionModel();
@@ -112,8 +114,12 @@ protected:
         for (qint32 id : ids) {
             const int row = w.resultModel().rowOfKey(QStringLiteral("R%1").arg(id));
             ASSERT_GE(row, 0) << id;
-            selection->select(w.resultModel().index(row, 0),
-                QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            const QModelIndex index = w.resultModel().index(row, 0);
+            if (id == ids.first()) {
+                selection->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+                w.lbrez_ItemClick(row);
+            }
+            selection->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
         }
     }
     static bool listed(const FrmSearchandDisplay &w, qint32 id)
@@ -175,6 +181,7 @@ TEST_F(RecipeActionWindows, MarkedRecipesGetACategoryAndACookbookAndGoIntoTheRec
                        "CatParent,CatWPLevel,CatWPRepeat) VALUES (9001,'Festtag',-1,0,1,0,0,0)"));
     auto w = openBook(0);
     ASSERT_TRUE(listed(*w, 1) && listed(*w, 10));
+    w->lbrez_ItemClick(0);
     EXPECT_TRUE(w->ui->cmdMarkedManagement->isEnabled());
     EXPECT_TRUE(w->ui->cmdRezDelete->isEnabled());
     EXPECT_FALSE(w->ui->cmdPushMenu->isEnabled());
@@ -220,9 +227,9 @@ TEST_F(RecipeActionWindows, MarkedRecipesGetACategoryAndACookbookAndGoIntoTheRec
     // The recycle bin lists them; "Un-Löschen" restores the marked one after asking.
     auto bin = openBook(clBook::kRecycleBin);
     ASSERT_TRUE(listed(*bin, 9) && listed(*bin, 10));
+    mark(*bin, {9});
     EXPECT_FALSE(bin->ui->cmdMarkedManagement->isEnabled());
     EXPECT_TRUE(bin->ui->cmdRezDelete->isEnabled());
-    mark(*bin, {9});
     user.answer(vbNo);
     bin->cmdNewFullEdit_Click(0);
     EXPECT_EQ(deleted(9), -1);
@@ -297,7 +304,7 @@ TEST_F(RecipeActionWindows, AssignsAndDissolvesAParent)
     editor::ui::FrmMenuData *soup = openRecipe(3);
     ASSERT_TRUE(soup);
     // Recipe 4 is a child of 3: it cannot become its parent.
-    user.answerText(QStringLiteral("4"));
+    user.answerText(QStringLiteral("4")).answer(vbOK);
     shell::ui::HideParentRecipeCreateRelationship_Click(*soup);
     EXPECT_TRUE(user.last().text.contains(QStringLiteral("Kind-Rezept")));
     EXPECT_EQ(soup->Recipe().rezparent(), 0);
@@ -331,7 +338,7 @@ TEST_F(RecipeActionWindows, AssignsAndDissolvesAParent)
     EXPECT_EQ(reloaded.rezparent(), 0);
 
     // A typed id without a recipe is named.
-    user.answerText(QStringLiteral("777"));
+    user.answerText(QStringLiteral("777")).answer(vbOK);
     shell::ui::HideParentRecipeCreateRelationship_Click(*soup);
     EXPECT_EQ(
         user.last().text, QStringLiteral("Ein Rezept mit der ID 777 konnte nicht gefunden werden"));
