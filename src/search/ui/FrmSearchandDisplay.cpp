@@ -1449,9 +1449,12 @@ void FrmSearchandDisplay::applyRecycleBinRestrictions()
 {
     // The recycle bin keeps its restrictions for as long as it is shown.
     const bool bin = m_recycleRestricted;
+    // The frame's own setting: the page around it may be switched off while it is hidden.
+    const bool editOn = !ui->FrameEdit->testAttribute(Qt::WA_ForceDisabled);
+    const bool allOn = !ui->FrameAll->testAttribute(Qt::WA_ForceDisabled);
     ui->cmdNewFullEdit_0->setText(bin ? QStringLiteral("&Un-Löschen") : QStringLiteral("Detail"));
-    ui->cmdNewFullEdit_1->setEnabled(!bin && ui->FrameEdit->isEnabled());
-    ui->cmdPushCookingView->setEnabled(!bin && ui->FrameEdit->isEnabled());
+    ui->cmdNewFullEdit_1->setEnabled(!bin && editOn);
+    ui->cmdPushCookingView->setEnabled(!bin && editOn);
     // Actions that later issues wire stay disabled with their note.
     for (QPushButton *b :
         {ui->cmdRezExport, ui->cmdPrint, ui->cmdAllPrint, ui->cmdAllExport, ui->cmdGalerie}) {
@@ -1459,20 +1462,19 @@ void FrmSearchandDisplay::applyRecycleBinRestrictions()
         b->setToolTip(kNotAvailable);
     }
     const ResultActionHooks &hooks = resultActionHooks();
-    const auto offer = [this](QPushButton *button, bool wired, bool allowed) {
-        button->setEnabled(wired && allowed && ui->FrameEdit->isEnabled());
+    const auto offer = [](QPushButton *button, bool wired, bool allowed) {
+        button->setEnabled(wired && allowed);
         button->setToolTip(wired ? QString() : kNotAvailable);
     };
     const auto available = [&hooks](const char *command) {
         return !hooks.commandAvailable || hooks.commandAvailable(QString::fromLatin1(command));
     };
-    offer(ui->cmdRezDelete, bool(hooks.deleteMarked), true);
-    offer(ui->cmdMarkedManagement, bool(hooks.management), !bin);
-    offer(ui->cmdAction, bool(hooks.management), !bin);
-    ui->cmdAction->setEnabled(ui->cmdAction->isEnabled() && ui->FrameAll->isEnabled());
-    offer(ui->cmdPushMenu, hooks.addToMenu && available("HideRecipeActionMenu"), true);
+    offer(ui->cmdRezDelete, bool(hooks.deleteMarked), editOn);
+    offer(ui->cmdMarkedManagement, bool(hooks.management), editOn && !bin);
+    offer(ui->cmdAction, bool(hooks.management), allOn && !bin);
+    offer(ui->cmdPushMenu, hooks.addToMenu && available("HideRecipeActionMenu"), editOn);
     offer(ui->cmdPushShoppinglist, hooks.addToShoppingList && available("HideRecipeActionShoplist"),
-        true);
+        editOn);
     ui->cmdNewFullEdit_0->setToolTip(QString());
 }
 
