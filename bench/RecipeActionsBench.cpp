@@ -5,10 +5,12 @@
 #include "BenchSupport.h"
 #include "common/IdLists.h"
 #include "common/Settings.h"
+#include "database/DatabaseTemplate.h"
 #include "database/SchemaBuilder.h"
 #include "database/WorkDatabase.h"
 #include "platform/clock/Clock.h"
 #include "platform/dao/Dao.h"
+#include "platform/dao/JetFunctions.h"
 #include "recipes/RecipeHelpers.h"
 #include "shell/RecipeActions.h"
 
@@ -26,6 +28,7 @@ void fill(const QString &path)
 {
     sqlite3 *db = nullptr;
     bench::check(sqlite3_open(path.toUtf8().constData(), &db), db);
+    dao::RegisterJetFunctions(db);
     bench::check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db);
     {
         bench::Insert recipe(db,
@@ -108,14 +111,16 @@ int main(int argc, char *argv[])
 
     timer.restart();
     const shell::DeletionPlan plan = shell::PlanDeletion(*db, ids);
-    const bool deleted = recipes::DeleteRecipes(plan.deletable, false, -1);
+    const qint64 checkMs = timer.elapsed();
+    const bool deleted = shell::DeleteRecipesAtOnce(*db, plan.deletable, true);
     const qint64 deleteMs = timer.elapsed();
     if (!deleted) {
         std::fprintf(stderr, "delete failed\n");
         return 1;
     }
     std::printf("delete-10k-ms %lld\n", static_cast<long long>(deleteMs));
-    std::printf("(kept back for links: %d)\n", CountTokens(plan.inMenus));
+    std::printf("(link checks %lld ms; kept back for links: %d)\n", static_cast<long long>(checkMs),
+        CountTokens(plan.inMenus));
     database::CloseWorkDatabase();
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "platform/dao/Transaction.h"
 #include "platform/interaction/Interaction.h"
 #include "recipes/ClRecipe.h"
+#include "recipes/RecipeHelpers.h"
 
 #include <QDir>
 #include <QFile>
@@ -402,6 +403,20 @@ DeletionPlan PlanDeletion(dao::Database &db, const QList<qint32> &ids)
     plan.blocked
         = recipe.CheckDependency(JoinIds(ids), 1, true, plan.usedBy, plan.inMenus, plan.deletable);
     return plan;
+}
+
+bool DeleteRecipesAtOnce(dao::Database &db, const QString &ids, bool toRecycleBin)
+{
+    try {
+        dao::Transaction transaction(db);
+        // The delete routine goes in portions with progress texts; they share this transaction.
+        if (!recipes::DeleteRecipes(ids, true, toRecycleBin ? -1 : 0))
+            return false;
+        transaction.Commit();
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
 }
 
 qint32 MarkedCount(const QString &idList)

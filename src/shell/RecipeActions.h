@@ -74,6 +74,10 @@ struct DeletionPlan {
 };
 DeletionPlan PlanDeletion(dao::Database &db, const QList<qint32> &ids);
 
+// Deletes the recipes of a comma id list (into the recycle bin or for good) in one transaction:
+// all or nothing. False when the database refused.
+bool DeleteRecipesAtOnce(dao::Database &db, const QString &ids, bool toRecycleBin);
+
 // The count shown in the delete dialog's caption: the ids of the list (0 for an empty one).
 qint32 MarkedCount(const QString &idList);
 

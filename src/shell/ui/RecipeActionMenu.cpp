@@ -562,16 +562,7 @@ void HideRecipeActionDel_Click(QWidget *resultWindow)
     }
     if (!deletable.isEmpty()) {
         WaitCursor wait;
-        bool ok = false;
-        // All or nothing: the portions of the delete routine share one transaction.
-        try {
-            dao::Transaction transaction(*db);
-            ok = recipes::DeleteRecipes(deletable, true, toRecycleBin ? -1 : 0);
-            if (ok)
-                transaction.Commit();
-        } catch (const std::exception &) {
-            ok = false;
-        }
+        const bool ok = DeleteRecipesAtOnce(*db, deletable, toRecycleBin);
         ShowStatus(-1, -1, QString());
         if (!ok) {
             MsgBox(QStringLiteral("Die Rezepte konnten nicht gelöscht werden; es wurde nichts "
