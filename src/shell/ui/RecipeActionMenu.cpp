@@ -185,6 +185,7 @@ QString pictureExtension(const QByteArray &bytes)
 {
     QBuffer buffer;
     buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
     QString format = QString::fromLatin1(QImageReader::imageFormat(&buffer));
     if (format == u"jpeg")
         format = QStringLiteral("jpg");

@@ -11,6 +11,7 @@
 #include "editor/ui/FrmMenuData.h"
 #include "platform/dao/Recordset.h"
 #include "recipes/ClRecipe.h"
+#include "recipes/RecipePictureExport.h"
 #include "search/SearchTestDb.h"
 #include "search/ui/FrmDeleteRecipe.h"
 #include "search/ui/FrmRecipeDel.h"
@@ -25,8 +26,11 @@
 #include "ui_FrmSearchandDisplay.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
+#include <QImage>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPointer>
@@ -345,6 +349,51 @@ TEST_F(RecipeActionWindows, AssignsAndDissolvesAParent)
 }
 
 } // namespace
+
+// Pictures leave through the save dialog, one per recipe with a picture, and the message names
+// the folder the user really chose; files named "[id]." come back as the first picture.
+TEST_F(RecipeActionWindows, ExportsAndImportsPictures)
+{
+    recipes::InstallRecipePictureExport();
+    QImage image(6, 4, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+    }
+    for (qint32 id : {1, 5}) {
+        ClRecipe r;
+        ASSERT_TRUE(r.LoadByID(id, 1));
+        r.setPicture(1, png);
+        ASSERT_TRUE(r.Save());
+    }
+    const QString chosen = path(QStringLiteral("chosen"));
+    ASSERT_TRUE(QDir().mkpath(chosen));
+    appContext().MarkedRecipes = QStringLiteral("1,2,5");
+    user.answerText(chosen + QStringLiteral("/kuchen.png")).answer(vbOK).cancel().answer(vbOK);
+    ASSERT_TRUE(shell::RunMenuCommand(QStringLiteral("HideRecipeActionExpPicture")));
+    EXPECT_EQ(user.last().text,
+        QStringLiteral("1 Bilder im Verzeichnis %1 erstellt")
+            .arg(QDir::toNativeSeparators(chosen)));
+    QFile written(chosen + QStringLiteral("/kuchen.png"));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), png);
+
+    // Back in as recipe 9's picture: only listed recipes and readable pictures count.
+    ASSERT_TRUE(QFile::copy(
+        chosen + QStringLiteral("/kuchen.png"), chosen + QStringLiteral("/Crème brûlée [9].png")));
+    appContext().MarkedRecipes = QStringLiteral("9,10");
+    user.answerText(chosen + QStringLiteral("/kuchen.png")).answer(vbOK);
+    ASSERT_TRUE(shell::RunMenuCommand(QStringLiteral("HideRecipeActionImpPicture")));
+    EXPECT_TRUE(user.last().text.startsWith(QStringLiteral("1 Bilder importiert.")))
+        << user.last().text.toStdString();
+    ClRecipe dessert;
+    ASSERT_TRUE(dessert.LoadByID(9, 1, true));
+    ASSERT_EQ(dessert.PictureCount(), 1);
+    EXPECT_EQ(dessert.Picture(1), png);
+}
 
 namespace {
 
