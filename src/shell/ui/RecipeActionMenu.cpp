@@ -4,6 +4,7 @@
 #include "categories/clBook.h"
 #include "categories/ui/FrmCatSelect.h"
 #include "common/AppContext.h"
+#include "common/ErrorHandler.h"
 #include "common/FillSink.h"
 #include "common/IdLists.h"
 #include "common/MainStatus.h"
@@ -190,6 +191,20 @@ QString pictureExtension(const QByteArray &bytes)
     if (format == u"jpeg")
         format = QStringLiteral("jpg");
     return format.isEmpty() ? QStringLiteral("jpg") : format;
+}
+
+// The main window leaves its hidden pop-up entries to their owners: the chosen item runs its
+// command here (the external-tool items have their own connection).
+void runChosen(QAction *chosen)
+{
+    if (!chosen || chosen->objectName().contains(u'_'))
+        return;
+    const QString name = chosen->objectName();
+    try {
+        RunMenuCommand(name);
+    } catch (const std::exception &e) {
+        HandleError(e, false, name);
+    }
 }
 
 void showResultList(const QString &ids, const QString &caption)
@@ -602,7 +617,8 @@ void ShowRecipeActionMenu(QWidget *resultWindow, bool forAll, const QPoint &at)
             item->setToolTip(wired ? QString() : kNotAvailable);
         }
     }
-    menu->exec(at);
+    // Right-aligned to the mouse position, as the design pops it up.
+    runChosen(menu->exec(at - QPoint(menu->sizeHint().width(), 0)));
 }
 
 // ---- parent and child recipes --------------------------------------------------------------
@@ -697,7 +713,7 @@ void ShowParentRecipeMenu(editor::ui::FrmMenuData &window, const QPoint &at)
         ->setEnabled(recipe.id() > 0 && recipe.HasChilds(-1));
     main->entry(QStringLiteral("HideParentRecipeCreateRelationship"))
         ->setEnabled(!hasParent && recipe.id() > 0);
-    menu->exec(at);
+    runChosen(menu->exec(at));
 }
 
 // ---- installation --------------------------------------------------------------------------
