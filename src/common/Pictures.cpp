@@ -96,6 +96,8 @@ qint32 ExportRecipePicture(
     const auto &save = pictureHooks().SaveRecipePicture;
     if (!save || save(recipeId, pictureNumber, *path) != 1)
         return 0;
+    // The caller learns where the picture really went.
+    suggestedName = *path;
     interaction::MsgBox(QStringLiteral("Bild wurde in Datei \"%1\" exportiert.").arg(*path),
         interaction::vbInformation);
     return 1;

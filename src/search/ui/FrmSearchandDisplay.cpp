@@ -1,10 +1,12 @@
 #include "search/ui/FrmSearchandDisplay.h"
 #include "search/ui/FrmCookingView.h"
+#include "search/ui/ResultActions.h"
 
 #include "categories/ClCategory.h"
 #include "categories/clBook.h"
 #include "common/AppContext.h"
 #include "common/ErrorHandler.h"
+#include "common/MainStatus.h"
 #include "common/OutsidePrograms.h"
 #include "common/ProgramGlobals.h"
 #include "common/ResText.h"
@@ -31,6 +33,7 @@
 #include "ui_FrmSearchandDisplay.h"
 
 #include <QCloseEvent>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -184,6 +187,20 @@ void FrmSearchandDisplay::connectControls()
         const QString ids = GetMarkedRecipeIDs();
         if (!ids.isEmpty())
             ShowCookingView(ids);
+    });
+    connect(ui->cmdRezDelete, &QPushButton::clicked, this, [this] { cmdRezDelete_Click(); });
+    connect(ui->cmdMarkedManagement, &QPushButton::clicked, this,
+        [this] { cmdMarkedManagement_Click(); });
+    connect(ui->cmdAction, &QPushButton::clicked, this, [this] { cmdAction_Click(); });
+    connect(ui->cmdPushMenu, &QPushButton::clicked, this, [this] {
+        GetMarkedRecipeIDs();
+        if (resultActionHooks().addToMenu)
+            resultActionHooks().addToMenu();
+    });
+    connect(ui->cmdPushShoppinglist, &QPushButton::clicked, this, [this] {
+        GetMarkedRecipeIDs();
+        if (resultActionHooks().addToShoppingList)
+            resultActionHooks().addToShoppingList();
     });
 
     // The search text: a change counts when the user pauses or leaves the box.
@@ -1438,22 +1455,82 @@ void FrmSearchandDisplay::applyRecycleBinRestrictions()
 {
     // The recycle bin keeps its restrictions for as long as it is shown.
     const bool bin = m_recycleRestricted;
+    // The frame's own setting: the page around it may be switched off while it is hidden.
+    const bool editOn = !ui->FrameEdit->testAttribute(Qt::WA_ForceDisabled);
+    const bool allOn = !ui->FrameAll->testAttribute(Qt::WA_ForceDisabled);
     ui->cmdNewFullEdit_0->setText(bin ? QStringLiteral("&Un-Löschen") : QStringLiteral("Detail"));
-    ui->cmdNewFullEdit_1->setEnabled(!bin && ui->FrameEdit->isEnabled());
+    ui->cmdNewFullEdit_1->setEnabled(!bin && editOn);
+    ui->cmdPushCookingView->setEnabled(!bin && editOn);
     // Actions that later issues wire stay disabled with their note.
-    ui->cmdPushCookingView->setEnabled(!bin && ui->FrameEdit->isEnabled());
-    for (QPushButton *b : {ui->cmdPushMenu, ui->cmdPushShoppinglist, ui->cmdRezDelete,
-             ui->cmdMarkedManagement, ui->cmdRezExport, ui->cmdPrint, ui->cmdAllPrint,
-             ui->cmdAllExport, ui->cmdGalerie, ui->cmdAction}) {
+    for (QPushButton *b :
+        {ui->cmdRezExport, ui->cmdPrint, ui->cmdAllPrint, ui->cmdAllExport, ui->cmdGalerie}) {
         b->setEnabled(false);
         b->setToolTip(kNotAvailable);
     }
-    if (bin)
-        ui->cmdNewFullEdit_0->setEnabled(false);
-    if (bin)
-        ui->cmdNewFullEdit_0->setToolTip(kNotAvailable);
-    else
-        ui->cmdNewFullEdit_0->setToolTip(QString());
+    const ResultActionHooks &hooks = resultActionHooks();
+    const auto offer = [](QPushButton *button, bool wired, bool allowed) {
+        button->setEnabled(wired && allowed);
+        button->setToolTip(wired ? QString() : kNotAvailable);
+    };
+    const auto available = [&hooks](const char *command) {
+        return !hooks.commandAvailable || hooks.commandAvailable(QString::fromLatin1(command));
+    };
+    offer(ui->cmdRezDelete, bool(hooks.deleteMarked), editOn);
+    offer(ui->cmdMarkedManagement, bool(hooks.management), editOn && !bin);
+    offer(ui->cmdAction, bool(hooks.management), allOn && !bin);
+    offer(ui->cmdPushMenu, hooks.addToMenu && available("HideRecipeActionMenu"), editOn);
+    offer(ui->cmdPushShoppinglist, hooks.addToShoppingList && available("HideRecipeActionShoplist"),
+        editOn);
+    ui->cmdNewFullEdit_0->setToolTip(QString());
+}
+
+void FrmSearchandDisplay::cmdRezDelete_Click()
+{
+    programGlobals().MarkedMenuIDs.clear();
+    appContext().MarkedRecipes.clear();
+    GetMarkedRecipeIDs();
+    if (resultActionHooks().deleteMarked)
+        resultActionHooks().deleteMarked(this);
+}
+
+void FrmSearchandDisplay::cmdMarkedManagement_Click()
+{
+    GetMarkedRecipeIDs();
+    if (resultActionHooks().management)
+        resultActionHooks().management(this, false, QCursor::pos());
+}
+
+void FrmSearchandDisplay::cmdAction_Click()
+{
+    GetAllRecipeIDs();
+    if (resultActionHooks().management)
+        resultActionHooks().management(this, true, QCursor::pos());
+}
+
+void FrmSearchandDisplay::AfterRecipesDeleted(const QString &deletedIds)
+{
+    if (ui->cmdSearch->isEnabled()) {
+        // Search again and select the item before the one that was selected.
+        const QModelIndex current = ui->lbrez->currentIndex();
+        int pos = current.isValid() ? current.row() - 1 : 0;
+        ui->lbrez->clearSelection();
+        Start();
+        const int rows = m_results->rowCount();
+        if (rows == 0)
+            return;
+        pos = std::clamp(pos, 0, rows - 1);
+        ui->lbrez->setCurrentIndex(m_results->index(pos, 0));
+        lbrez_ItemClick(pos);
+        DoEvents();
+        return;
+    }
+    QStringList keys;
+    for (const QString &id : deletedIds.split(u',', Qt::SkipEmptyParts))
+        keys << u'R' + id.trimmed();
+    m_results->removeKeys(keys);
+    ui->lblAnzahl->setText(QStringLiteral(" (%1)").arg(m_results->rowCount()));
+    const QModelIndex current = ui->lbrez->currentIndex();
+    lbrez_ItemClick(current.isValid() ? current.row() : -1);
 }
 
 bool FrmSearchandDisplay::lbrez_KeyPress(QChar key)
@@ -1503,8 +1580,27 @@ void FrmSearchandDisplay::cmdNewFullEdit_Click(int index)
 {
     if (m_results->rowCount() == 0 || !DetailRecipe || DetailRecipe->id() == 0)
         return;
-    if (index == 0 && m_recycleRestricted)
-        return; // restoring belongs to the result actions
+    if (index == 0 && m_recycleRestricted) {
+        if (MsgBox(QStringLiteral("Soll das Rezept wirklich aus dem Papierkorb geholt werden ?"),
+                vbYesNo | vbDefaultButton2)
+            != vbYes)
+            return;
+        const QString ids = GetMarkedRecipeIDs();
+        ClRecipe restore;
+        if (dao::Database *db = workDb())
+            restore.SetDB(*db);
+        restore.SetTempOnly();
+        if (!restore.Undelete(ids)) {
+            MsgBox(QStringLiteral("Die Rezepte konnten nicht aus dem Papierkorb geholt werden: ")
+                    + restore.LastErrorText(),
+                vbExclamation);
+            return;
+        }
+        programGlobals().LastDataChange = Clock::Now();
+        RefreshMainStatus();
+        Start();
+        return;
+    }
     OpenRecipeEditor(DetailRecipe->id(), qint16(index), 0);
 }
 

@@ -112,6 +112,14 @@ public:
     // Type-ahead: a printable key opens the small search box; true when the key was taken.
     bool lbrez_KeyPress(QChar key);
     void cmdNewFullEdit_Click(int index);
+    // The result actions on the marked recipes ("Löschen", "Management") and on all listed
+    // recipes ("Management" of "Alle").
+    void cmdRezDelete_Click();
+    void cmdMarkedManagement_Click();
+    void cmdAction_Click();
+    // After a deletion: search again and select the item before the deleted one, or, without a
+    // search to repeat, take the deleted recipes off the list.
+    void AfterRecipesDeleted(const QString &deletedIds);
     // The current ingredient line: its recipe in a recipe window, else what is known of it.
     void GdZutat_ButtonClick();
     void ArrangeDisplayPane();

@@ -36,6 +36,21 @@ bool ResultListModel::append(const ResultListItem &item)
     return true;
 }
 
+int ResultListModel::removeKeys(const QStringList &keys)
+{
+    int removed = 0;
+    for (const QString &key : keys) {
+        const int row = rowOfKey(key);
+        if (row < 0)
+            continue;
+        beginRemoveRows(QModelIndex(), row, row);
+        m_items.erase(m_items.begin() + row);
+        endRemoveRows();
+        ++removed;
+    }
+    return removed;
+}
+
 qint32 ResultListModel::recipeId(int row) const
 {
     if (row < 0 || row >= int(m_items.size()))

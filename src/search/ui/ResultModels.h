@@ -23,6 +23,8 @@ public:
     void clear();
     // Appends one row unless its key is listed already.
     bool append(const ResultListItem &item);
+    // Removes the rows of these keys; returns how many went.
+    int removeKeys(const QStringList &keys);
 
     const std::vector<ResultListItem> &items() const { return m_items; }
     const ResultListItem &item(int row) const { return m_items[size_t(row)]; }

@@ -47,6 +47,7 @@
 #include "shell/ui/EditorWiring.h"
 #include "shell/ui/MainMenuCommands.h"
 #include "shell/ui/Mainform.h"
+#include "shell/ui/RecipeActionMenu.h"
 #include "shell/ui/ShellIcons.h"
 #include "shell/ui/ToolWaitWindow.h"
 #include "shell/ui/frmAbout.h"
@@ -374,6 +375,7 @@ void InstallShellServices()
     InstallCategoryWindows();
     InstallEditorWindows();
     installSearchWindow();
+    InstallRecipeActions();
     InstallStartPage();
     InstallAboutBox();
     recipes::InstallRecipePictureExport();

@@ -1,0 +1,432 @@
+// The result page's actions as a user works them: recipes marked in a search window get a
+// category and a cookbook, some go into the recycle bin (with the link checks and their
+// dialog), one comes back, and a recipe window assigns and dissolves a parent. Every step is
+// read back from the database and from what the windows show.
+#include "categories/clBook.h"
+#include "common/AppContext.h"
+#include "common/ProgramGlobals.h"
+#include "common/ResText.h"
+#include "common/ScriptedAnswerer.h"
+#include "common/ui/RecipeWindows.h"
+#include "editor/ui/FrmMenuData.h"
+#include "platform/dao/Recordset.h"
+#include "recipes/ClRecipe.h"
+#include "recipes/RecipePictureExport.h"
+#include "search/SearchTestDb.h"
+#include "search/ui/FrmDeleteRecipe.h"
+#include "search/ui/FrmRecipeDel.h"
+#include "search/ui/FrmSearchandDisplay.h"
+#include "search/ui/ResultActions.h"
+#include "search/ui/ResultModels.h"
+#include "shell/MenuCommands.h"
+#include "shell/ui/RecipeActionMenu.h"
+
+#include "ui_FrmDeleteRecipe.h"
+#include "ui_FrmRecipeDel.h"
+#include "ui_FrmSearchandDisplay.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QThread>
+#include <QTimer>
+#include <QTreeView>
+
+using namespace interaction;
+using search::ui::FrmDeleteRecipe;
+using search::ui::FrmRecipeDel;
+using search::ui::FrmSearchandDisplay;
+using testing_support::ScriptedAnswerer;
+
+namespace {
+
+// Works the next modal dialog of type T as soon as it is shown.
+template<typename T> void onNextDialog(std::function<void(T &)> work, int triesLeft = 400)
+{
+    QTimer::singleShot(5, [work, triesLeft] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<T *>(w); d && d->isVisible()) {
+                work(*d);
+                return;
+            }
+        if (triesLeft > 0)
+            onNextDialog<T>(work, triesLeft - 1);
+        else
+            ADD_FAILURE() << "no dialog shown";
+    });
+}
+
+class RecipeActionWindows : public SearchDb {
+protected:
+    void SetUp() override
+    {
+        SearchDb::SetUp();
+        factories = recipeWindowFactories();
+        hooks = search::ui::resultActionHooks();
+        picker = shell::ui::pickOneRunner();
+        search::ui::InstallSearchWindow({});
+        editor::ui::InstallRecipeWindow();
+        recipeWindowFactories().showWindow = [this](QWidget *w) {
+            shown.append(w);
+            w->show();
+        };
+        shell::ui::InstallRecipeActions();
+        ActiveCookbook().Void();
+        appContext().SaveToRecycleBin = true;
+        programGlobals().LastDataChange = QDateTime();
+    }
+    void TearDown() override
+    {
+        for (const QPointer<QWidget> &w : std::as_const(shown))
+            delete w.data();
+        QList<QPointer<editor::ui::FrmMenuData>> editors;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *e = qobject_cast<editor::ui::FrmMenuData *>(w))
+                editors << e;
+        for (const auto &e : editors)
+            delete e.data();
+        search::ui::resultActionHooks() = hooks;
+        shell::ui::pickOneRunner() = picker;
+        recipeWindowFactories() = factories;
+        SearchDb::TearDown();
+    }
+
+    std::unique_ptr<FrmSearchandDisplay> openBook(qint32 book)
+    {
+        auto w = std::make_unique<FrmSearchandDisplay>();
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->resize(1000, 700);
+        w->show();
+        qint32 count = 0;
+        w->SetCookbook(book, count);
+        w->showResultPage();
+        return w;
+    }
+    // Clicks the first recipe and adds the others to the selection, as a user does.
+    static void mark(FrmSearchandDisplay &w, const QList<qint32> &ids)
+    {
+        QItemSelectionModel *selection = w.ui->lbrez->selectionModel();
+        selection->clearSelection();
+        for (qint32 id : ids) {
+            const int row = w.resultModel().rowOfKey(QStringLiteral("R%1").arg(id));
+            ASSERT_GE(row, 0) << id;
+            const QModelIndex index = w.resultModel().index(row, 0);
+            if (id == ids.first()) {
+                selection->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+                w.lbrez_ItemClick(row);
+            }
+            selection->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+    }
+    static bool listed(const FrmSearchandDisplay &w, qint32 id)
+    {
+        return w.resultModel().rowOfKey(QStringLiteral("R%1").arg(id)) >= 0;
+    }
+    qint64 scalar(const QString &select)
+    {
+        auto rs = db->OpenRecordset(select, dao::dbOpenForwardOnly, dao::dbReadOnly);
+        return rs->EOF() ? -1 : rs->Fields(0).Value().toLongLong();
+    }
+    qint64 deleted(qint32 id)
+    {
+        return scalar(QStringLiteral("SELECT FlagDeleted FROM T_REZ_KOPF WHERE ID=%1").arg(id));
+    }
+    // The pick-one dialog answered with the entry of this text; fails when it is not offered.
+    void pick(const QString &text)
+    {
+        shell::ui::pickOneRunner()
+            = [text](const QString &, const shell::Choices &choices, qint32) -> qint32 {
+            for (const auto &[entry, id] : choices)
+                if (entry == text)
+                    return id;
+            ADD_FAILURE() << "not offered: " << text.toStdString();
+            return -1;
+        };
+    }
+    QList<qint32> categoriesOf(qint32 id)
+    {
+        ClRecipe r;
+        EXPECT_TRUE(r.LoadByID(id, 1, true));
+        QList<qint32> ids;
+        for (qint32 i = 1; i <= r.CatCount(); ++i)
+            ids << r.CatID(i);
+        return ids;
+    }
+    editor::ui::FrmMenuData *openRecipe(qint32 id)
+    {
+        OpenRecipeEditor(id, 0, 0);
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *e = qobject_cast<editor::ui::FrmMenuData *>(w);
+                e && !e->isUnloaded() && e->Recipe().id() == id)
+                return e;
+        return nullptr;
+    }
+
+    RecipeWindowFactories factories;
+    search::ui::ResultActionHooks hooks;
+    shell::ui::PickOne picker;
+    QList<QPointer<QWidget>> shown;
+    ScriptedAnswerer user;
+};
+
+// The done criteria's path: mark, add a category and a cookbook, delete two into the recycle
+// bin, restore one from it.
+TEST_F(RecipeActionWindows, MarkedRecipesGetACategoryAndACookbookAndGoIntoTheRecycleBin)
+{
+    sql(QStringLiteral("INSERT INTO T_CAT (ID,CatNameD,ErfassungsFlag,LaenderCode,CatType,"
+                       "CatParent,CatWPLevel,CatWPRepeat) VALUES (9001,'Festtag',-1,0,1,0,0,0)"));
+    auto w = openBook(0);
+    ASSERT_TRUE(listed(*w, 1) && listed(*w, 10));
+    w->lbrez_ItemClick(0);
+    EXPECT_TRUE(w->ui->cmdMarkedManagement->isEnabled());
+    EXPECT_TRUE(w->ui->cmdRezDelete->isEnabled());
+    EXPECT_FALSE(w->ui->cmdPushMenu->isEnabled());
+    EXPECT_EQ(
+        w->ui->cmdPushMenu->toolTip(), QStringLiteral("In dieser Version noch nicht verfügbar"));
+
+    mark(*w, {1, 10});
+    EXPECT_EQ(w->GetMarkedRecipeIDs(), QStringLiteral("1,10"));
+    pick(QStringLiteral("Festtag"));
+    user.answer(vbOK).answer(vbOK);
+    ASSERT_TRUE(shell::RunMenuCommand(QStringLiteral("HideRecipeActionCatAdd")));
+    EXPECT_EQ(user.asked().at(0).text, LoadResText(299));
+    EXPECT_EQ(user.last().text, QStringLiteral("Die Kategorie wurde in 2 Rezepten hinzugefügt"));
+    EXPECT_TRUE(categoriesOf(1).contains(9001));
+    EXPECT_EQ(categoriesOf(10), QList<qint32> {9001});
+
+    pick(QStringLiteral("Suppen"));
+    user.answer(vbOK).answer(vbOK);
+    ASSERT_TRUE(shell::RunMenuCommand(QStringLiteral("HideRecipeActionBookAdd")));
+    EXPECT_EQ(user.last().text, QStringLiteral("Das Kochbuch wurde 2 Rezepten zugewiesen"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOCHBUCH WHERE BuchID=3")), 3);
+    // Open result windows search again when they are next activated.
+    EXPECT_GT(programGlobals().LastDataChange, w->LastRefresh);
+
+    // "Löschen" on two marked recipes, into the recycle bin.
+    mark(*w, {9, 10});
+    onNextDialog<FrmRecipeDel>([](FrmRecipeDel &d) {
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Es werden jetzt 2 Rezepte gelöscht"));
+        EXPECT_TRUE(d.ui->chkTray->isChecked());
+        EXPECT_TRUE(d.ui->chkZutat->isChecked() && !d.ui->chkZutat->isEnabled());
+        EXPECT_TRUE(d.ui->chkMenu->isChecked() && !d.ui->chkMenu->isEnabled());
+        d.ui->cmdOK->click();
+    });
+    const qint64 before = recipeCount();
+    w->ui->cmdRezDelete->click();
+    EXPECT_EQ(deleted(9), -1);
+    EXPECT_EQ(deleted(10), -1);
+    EXPECT_EQ(recipeCount(), before);
+    EXPECT_FALSE(listed(*w, 9));
+    EXPECT_FALSE(listed(*w, 10));
+    EXPECT_TRUE(listed(*w, 1));
+
+    // The recycle bin lists them; "Un-Löschen" restores the marked one after asking.
+    auto bin = openBook(clBook::kRecycleBin);
+    ASSERT_TRUE(listed(*bin, 9) && listed(*bin, 10));
+    mark(*bin, {9});
+    EXPECT_FALSE(bin->ui->cmdMarkedManagement->isEnabled());
+    EXPECT_TRUE(bin->ui->cmdRezDelete->isEnabled());
+    user.answer(vbNo);
+    bin->cmdNewFullEdit_Click(0);
+    EXPECT_EQ(deleted(9), -1);
+    user.answer(vbYes);
+    bin->cmdNewFullEdit_Click(0);
+    EXPECT_EQ(user.last().text,
+        QStringLiteral("Soll das Rezept wirklich aus dem Papierkorb geholt werden ?"));
+    EXPECT_EQ(deleted(9), 0);
+    EXPECT_EQ(deleted(10), -1);
+    EXPECT_FALSE(listed(*bin, 9));
+    EXPECT_TRUE(listed(*bin, 10));
+}
+
+// A marked recipe used as an ingredient by an unmarked one is never deleted: the user goes on
+// without it, cancels, or lists the linked recipes.
+TEST_F(RecipeActionWindows, LinkedRecipesAreLeftOutOrListed)
+{
+    sql(QStringLiteral("INSERT INTO T_REZ_ZUTAT (ID,No,ZutText,ZutRezept,ZutBLSID) VALUES "
+                       "(2,3,'Apfelkuchen',-1,1)"));
+    enum class Choice { Continue, Cancel, Show };
+    const struct {
+        Choice choice;
+        qint64 nineDeleted;
+        bool listShown;
+    } cases[]
+        = {{Choice::Cancel, 0, false}, {Choice::Show, 0, true}, {Choice::Continue, -1, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.choice));
+        auto w = openBook(0);
+        mark(*w, {1, 9});
+        const qsizetype windowsBefore = shown.size();
+        onNextDialog<FrmRecipeDel>([](FrmRecipeDel &d) { d.ui->cmdOK->click(); });
+        onNextDialog<FrmDeleteRecipe>([&c](FrmDeleteRecipe &d) {
+            EXPECT_EQ(d.ui->lblStatus->text(),
+                QStringLiteral("1 von 2 Rezepten konnten aufgrund von Verknüpfungen (Rezept als "
+                               "Zutat/Bestandteil eines Menüs) nicht gelöscht werden."));
+            EXPECT_EQ(d.LinkedList, QStringLiteral("2"));
+            EXPECT_FALSE(d.ui->OptDel_0->isVisibleTo(&d));
+            EXPECT_FALSE(d.ui->OptDel_1->isEnabled());
+            switch (c.choice) {
+            case Choice::Continue:
+                d.ui->optMode_1->click();
+                EXPECT_TRUE(d.ui->OptDel_1->isEnabled() && d.ui->OptDel_1->isChecked());
+                d.ui->cmdOK->click();
+                break;
+            case Choice::Cancel:
+                d.ui->cmdOK->click();
+                break;
+            case Choice::Show:
+                d.ui->cmdShow->click();
+                break;
+            }
+        });
+        w->ui->cmdRezDelete->click();
+        EXPECT_EQ(deleted(1), 0);
+        EXPECT_EQ(deleted(9), c.nineDeleted);
+        EXPECT_EQ(shown.size() > windowsBefore, c.listShown);
+        if (c.listShown) {
+            auto *list = qobject_cast<FrmSearchandDisplay *>(shown.last().data());
+            ASSERT_TRUE(list);
+            EXPECT_EQ(list->resultModel().rowCount(), 1);
+            EXPECT_TRUE(listed(*list, 2));
+        }
+    }
+    EXPECT_EQ(appContext().MarkedRecipes, QStringLiteral("9"));
+}
+
+// The parent menu on a recipe window: a parent is assigned by id (refusing the recipe's own
+// descendants), saved, read back, and dissolved again; the children are listed.
+TEST_F(RecipeActionWindows, AssignsAndDissolvesAParent)
+{
+    editor::ui::FrmMenuData *soup = openRecipe(3);
+    ASSERT_TRUE(soup);
+    // Recipe 4 is a child of 3: it cannot become its parent.
+    user.answerText(QStringLiteral("4")).answer(vbOK);
+    shell::ui::HideParentRecipeCreateRelationship_Click(*soup);
+    EXPECT_TRUE(user.last().text.contains(QStringLiteral("Kind-Rezept")));
+    EXPECT_EQ(soup->Recipe().rezparent(), 0);
+
+    user.answerText(QStringLiteral("5 (Suppe)")).answer(vbNo);
+    shell::ui::HideParentRecipeCreateRelationship_Click(*soup);
+    EXPECT_EQ(soup->Recipe().rezparent(), 0);
+    user.answerText(QStringLiteral("5 (Suppe)")).answer(vbYes);
+    shell::ui::HideParentRecipeCreateRelationship_Click(*soup);
+    EXPECT_EQ(user.last().text,
+        QStringLiteral("Soll die Beziehung zum Elternrezept \"Kartoffelsuppe\" wirklich "
+                       "hergestellt werden?"));
+    EXPECT_EQ(soup->Recipe().rezparent(), 5);
+    EXPECT_TRUE(soup->Recipe().Save()) << soup->Recipe().LastErrorText().toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT RezParent FROM T_REZ_KOPF WHERE ID=3")), 5);
+
+    // Its children in a new result window, titled after the recipe.
+    shell::ui::HideParentRecipeShowChild_Click(*soup);
+    ASSERT_FALSE(shown.isEmpty());
+    auto *children = qobject_cast<FrmSearchandDisplay *>(shown.last().data());
+    ASSERT_TRUE(children);
+    EXPECT_EQ(children->resultModel().rowCount(), 1);
+    EXPECT_TRUE(listed(*children, 4));
+
+    user.answer(vbYes);
+    shell::ui::HideParentRecipeDeleteRelationship_Click(*soup);
+    EXPECT_EQ(soup->Recipe().rezparent(), 0);
+    EXPECT_TRUE(soup->Recipe().Save());
+    ClRecipe reloaded;
+    ASSERT_TRUE(reloaded.LoadByID(3, 1, true));
+    EXPECT_EQ(reloaded.rezparent(), 0);
+
+    // A typed id without a recipe is named.
+    user.answerText(QStringLiteral("777")).answer(vbOK);
+    shell::ui::HideParentRecipeCreateRelationship_Click(*soup);
+    EXPECT_EQ(
+        user.last().text, QStringLiteral("Ein Rezept mit der ID 777 konnte nicht gefunden werden"));
+}
+
+} // namespace
+
+// Pictures leave through the save dialog, one per recipe with a picture, and the message names
+// the folder the user really chose; files named "[id]." come back as the first picture.
+TEST_F(RecipeActionWindows, ExportsAndImportsPictures)
+{
+    recipes::InstallRecipePictureExport();
+    QImage image(6, 4, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+    }
+    for (qint32 id : {1, 5}) {
+        ClRecipe r;
+        ASSERT_TRUE(r.LoadByID(id, 1));
+        r.setPicture(1, png);
+        ASSERT_TRUE(r.Save());
+    }
+    const QString chosen = path(QStringLiteral("chosen"));
+    ASSERT_TRUE(QDir().mkpath(chosen));
+    appContext().MarkedRecipes = QStringLiteral("1,2,5");
+    user.answerText(chosen + QStringLiteral("/kuchen.png")).answer(vbOK).cancel().answer(vbOK);
+    ASSERT_TRUE(shell::RunMenuCommand(QStringLiteral("HideRecipeActionExpPicture")));
+    EXPECT_EQ(user.last().text,
+        QStringLiteral("1 Bilder im Verzeichnis %1 erstellt")
+            .arg(QDir::toNativeSeparators(chosen)));
+    QFile written(chosen + QStringLiteral("/kuchen.png"));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), png);
+
+    // Back in as recipe 9's picture: only listed recipes and readable pictures count.
+    ASSERT_TRUE(QFile::copy(
+        chosen + QStringLiteral("/kuchen.png"), chosen + QStringLiteral("/Crème brûlée [9].png")));
+    appContext().MarkedRecipes = QStringLiteral("9,10");
+    user.answerText(chosen + QStringLiteral("/kuchen.png")).answer(vbOK);
+    ASSERT_TRUE(shell::RunMenuCommand(QStringLiteral("HideRecipeActionImpPicture")));
+    EXPECT_TRUE(user.last().text.startsWith(QStringLiteral("1 Bilder importiert.")))
+        << user.last().text.toStdString();
+    ClRecipe dessert;
+    ASSERT_TRUE(dessert.LoadByID(9, 1, true));
+    ASSERT_EQ(dessert.PictureCount(), 1);
+    EXPECT_EQ(dessert.Picture(1), png);
+}
+
+namespace {
+
+void snap(QWidget &w, const QString &name)
+{
+    w.show();
+    for (int i = 0; i < 20; ++i) {
+        QApplication::processEvents();
+        QThread::msleep(20);
+    }
+    w.grab().save(QDir(qEnvironmentVariable("TELLARON_SCREENSHOTS")).filePath(name + ".png"));
+}
+
+} // namespace
+
+// Pictures for a look by eye: skipped unless TELLARON_SCREENSHOTS names a folder. Run under a
+// real display with "-platform xcb" (and QT_SCALE_FACTOR=2 for 200 %).
+TEST_F(RecipeActionWindows, Screenshots)
+{
+    if (qEnvironmentVariableIsEmpty("TELLARON_SCREENSHOTS"))
+        GTEST_SKIP() << "set TELLARON_SCREENSHOTS to a folder to take the pictures";
+    auto w = openBook(0);
+    mark(*w, {1, 2});
+    snap(*w, QStringLiteral("ResultActions"));
+    auto bin = openBook(clBook::kRecycleBin);
+    snap(*bin, QStringLiteral("RecycleBin"));
+    FrmRecipeDel options;
+    options.setWindowTitle(QStringLiteral("Es werden jetzt 2 Rezepte gelöscht"));
+    snap(options, QStringLiteral("FrmRecipeDel"));
+    FrmDeleteRecipe blocked;
+    blocked.ui->lblStatus->setText(
+        QStringLiteral("1 von 2 Rezepten konnten aufgrund von Verknüpfungen (Rezept als "
+                       "Zutat/Bestandteil eines Menüs) nicht gelöscht werden."));
+    blocked.ui->optMode_1->click();
+    snap(blocked, QStringLiteral("FrmDeleteRecipe"));
+}
