@@ -347,14 +347,10 @@ void installImportCommands()
 {
     RegisterMenuCommand(QStringLiteral("MnuExtraImportMealMaster"),
         [] { import::ui::ShowImportWindow(MainWindow()); });
-    RegisterMenuCommand(QStringLiteral("MnuExtraImportMealMasterClipbrd"), [] {
-        import::ui::ImportFromClipboard(MainWindow(), activeCookbookId(), [](const QString &file) {
-            return !shellHooks().editToolFile || shellHooks().editToolFile(file, QString());
-    });
-});
-shellHooks().importRecipeFile = [](const QString &file) {
-    return import::ui::ImportFileUnattended(MainWindow(), file, activeCookbookId());
-};
+    // The clipboard import is the main menu command's (InstallMainMenuCommands).
+    shellHooks().importRecipeFile = [](const QString &file) {
+        return import::ui::ImportFileUnattended(MainWindow(), file, activeCookbookId());
+    };
 }
 
 } // namespace
