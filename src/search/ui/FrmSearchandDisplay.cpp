@@ -27,6 +27,7 @@
 #include "search/RecipeSearch.h"
 #include "search/SearchDefinition.h"
 #include "search/ui/ResultModels.h"
+#include "search/ui/SearchWindowHooks.h"
 
 #include "ui_FrmSearchandDisplay.h"
 
@@ -185,6 +186,8 @@ void FrmSearchandDisplay::connectControls()
         if (!ids.isEmpty())
             ShowCookingView(ids);
     });
+    connect(ui->cmdPrint, &QPushButton::clicked, this, [this] { cmdPrint_Click(); });
+    connect(ui->cmdAllPrint, &QPushButton::clicked, this, [this] { cmdAllPrint_Click(); });
 
     // The search text: a change counts when the user pauses or leaves the box.
     ui->tbSearchtext->installEventFilter(this);
@@ -1437,11 +1440,16 @@ void FrmSearchandDisplay::applyRecycleBinRestrictions()
     // Actions that later issues wire stay disabled with their note.
     ui->cmdPushCookingView->setEnabled(!bin && ui->FrameEdit->isEnabled());
     for (QPushButton *b : {ui->cmdPushMenu, ui->cmdPushShoppinglist, ui->cmdRezDelete,
-             ui->cmdMarkedManagement, ui->cmdRezExport, ui->cmdPrint, ui->cmdAllPrint,
-             ui->cmdAllExport, ui->cmdGalerie, ui->cmdAction}) {
+             ui->cmdMarkedManagement, ui->cmdRezExport, ui->cmdAllExport, ui->cmdGalerie,
+             ui->cmdAction}) {
         b->setEnabled(false);
         b->setToolTip(kNotAvailable);
     }
+    const bool print = bool(searchWindowHooks().printRecipes);
+    ui->cmdPrint->setEnabled(print && !bin && ui->FrameEdit->isEnabled());
+    ui->cmdAllPrint->setEnabled(print && !bin);
+    for (QPushButton *b : {ui->cmdPrint, ui->cmdAllPrint})
+        b->setToolTip(print ? QString() : kNotAvailable);
     if (bin)
         ui->cmdNewFullEdit_0->setEnabled(false);
     if (bin)
@@ -1571,6 +1579,34 @@ void FrmSearchandDisplay::ArrangeDisplayPane()
         }
     }
     ui->PictContainer->setVisible(picture);
+}
+
+SearchWindowHooks &searchWindowHooks()
+{
+    static SearchWindowHooks hooks;
+    return hooks;
+}
+
+void FrmSearchandDisplay::cmdPrint_Click()
+{
+    if (!searchWindowHooks().printRecipes)
+        return;
+    programGlobals().MarkedMenuIDs.clear();
+    const QString ids = GetMarkedRecipeIDs();
+    if (!ids.isEmpty())
+        searchWindowHooks().printRecipes(this, ids);
+}
+
+void FrmSearchandDisplay::cmdAllPrint_Click()
+{
+    if (!searchWindowHooks().printRecipes)
+        return;
+    ui->cmdAllPrint->setEnabled(false);
+    programGlobals().MarkedMenuIDs.clear();
+    const QString ids = GetAllRecipeIDs();
+    if (!ids.isEmpty())
+        searchWindowHooks().printRecipes(this, ids);
+    ui->cmdAllPrint->setEnabled(true);
 }
 
 QString FrmSearchandDisplay::GetMarkedRecipeIDs()

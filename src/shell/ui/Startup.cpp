@@ -31,7 +31,7 @@
 #include "platform/dao/Database.h"
 #include "platform/interaction/Interaction.h"
 #include "platform/interaction/UnattendedAnswerer.h"
-#include "platform/printing/ui/PrinterOutput.h"
+#include "platform/printing/ui/Printers.h"
 #include "platform/shellexec/ShellExec.h"
 #include "recipes/GlobalData.h"
 #include "recipes/RecipeHelpers.h"
@@ -44,6 +44,7 @@
 #include "shell/ShellHooks.h"
 #include "shell/ui/CategoryWiring.h"
 #include "shell/ui/EditorWiring.h"
+#include "shell/ui/PrintWiring.h"
 #include "shell/ui/Mainform.h"
 #include "shell/ui/ShellIcons.h"
 #include "shell/ui/ToolWaitWindow.h"
@@ -59,7 +60,6 @@
 #include <QLocale>
 #include <QPointer>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QTimer>
 #include <QTranslator>
 #include <cstdio>
@@ -150,14 +150,9 @@ void readLanguage()
 void chooseStandardPrinter()
 {
     const QString wanted = GetSetting(QString(), QStringLiteral("StdPrinter"), QString(), false);
-    if (wanted.isEmpty())
-        return;
-    for (const QString &name : QPrinterInfo::availablePrinterNames()) {
-        if (name.toUpper() == wanted.toUpper()) {
-            printing::StandardPrinter().setPrinterName(name);
-            return;
-        }
-    }
+    // A standard printer that no longer exists leaves the system's default current.
+    if (!wanted.isEmpty())
+        printing::SetCurrentPrinterByName(wanted);
 }
 
 void splashText(const QString &text)
@@ -350,6 +345,7 @@ void InstallShellServices()
     installUnitWindow();
     InstallCategoryWindows();
     InstallEditorWindows();
+    InstallPrintWindows();
     installSearchWindow();
     InstallStartPage();
     InstallAboutBox();
