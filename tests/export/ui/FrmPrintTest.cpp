@@ -15,7 +15,10 @@
 
 #include "ui_FrmPrint.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QThread>
 #include <QStandardItemModel>
 
 using namespace interaction;
@@ -384,4 +387,34 @@ TEST_F(PrintDialog, MenusAndWeeklyPlans)
     refused.AddMenuID(QStringLiteral("5"));
     EXPECT_EQ(refused.controls().lbPrintMode->count(), 0);
     EXPECT_FALSE(refused.controls().cmdStart->isEnabled());
+}
+
+// Pictures of the dialog for a look by eye: skipped unless TELLARON_SCREENSHOTS names a folder.
+// Run under a real display with "-platform xcb" (and QT_SCALE_FACTOR=2 for 200 %).
+TEST_F(PrintDialog, Screenshots)
+{
+    if (qEnvironmentVariableIsEmpty("TELLARON_SCREENSHOTS"))
+        GTEST_SKIP() << "set TELLARON_SCREENSHOTS to a folder to take the pictures";
+    const QDir dir(qEnvironmentVariable("TELLARON_SCREENSHOTS"));
+    const auto snap = [&](QWidget &w, const QString &name) {
+        w.show();
+        for (int i = 0; i < 20; ++i) {
+            QApplication::processEvents();
+            QThread::msleep(20);
+        }
+        w.grab().save(dir.filePath(name + QStringLiteral(".png")));
+    };
+    ScriptedAnswerer answers;
+    QStringList ids;
+    for (const char *title : {"Apfelkuchen", "Zwiebelsuppe mit Käse", "Rote Grütze"})
+        ids << QString::number(makeRecipe(QString::fromUtf8(title), 4));
+    FrmPrint w;
+    w.AddRecipeID(ids.join(u','));
+    snap(w, QStringLiteral("FrmPrint"));
+    QObject::connect(&w, &FrmPrint::recipePrinting, &w, [&](qint32 position) {
+        if (position == 2)
+            snap(w, QStringLiteral("FrmPrint-running"));
+    });
+    answers.answerText(path(QStringLiteral("shot.pdf")));
+    w.controls().cmdStart->click();
 }
