@@ -6,11 +6,11 @@
 #include "common/TextHelpers.h"
 #include "common/ui/TranslateForm.h"
 #include "common/ui/WindowHelpers.h"
+#include "database/WorkDatabase.h"
 #include "export/ExportHooks.h"
 #include "export/RecipeListPrint.h"
 #include "export/RecipePrint.h"
 #include "export/clsRecipeExport.h"
-#include "database/WorkDatabase.h"
 #include "platform/clock/Clock.h"
 #include "platform/interaction/Interaction.h"
 #include "platform/printing/ui/Printers.h"
@@ -92,11 +92,10 @@ FrmPrint::FrmPrint(QWidget *parent)
     ui->cmdOptions->setToolTip(options ? QString() : kNotAvailable);
 
     connect(ui->lbPrintMode, &QListWidget::itemClicked, this, [this] { lbPrintMode_Click(); });
-    connect(ui->lbPrintMode, &QListWidget::currentRowChanged, this,
-        [this](int row) {
-            if (row >= 0)
-                lbPrintMode_Click();
-        });
+    connect(ui->lbPrintMode, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0)
+            lbPrintMode_Click();
+    });
     connect(ui->chkParents, &QCheckBox::toggled, this, [this] { chkParents_Click(); });
     connect(ui->chkSubRecipes, &QCheckBox::toggled, this, [this] { chkSubRecipes_Click(); });
     connect(ui->lbRezScaleList, &QAbstractItemView::clicked, this,
@@ -259,8 +258,8 @@ void FrmPrint::AddMenuID(const QString &menuId)
     }
     ui->lblMenuAnz->setText(QString::number(m_menuCount));
     // The menu entry is offered only to users who may print at all.
-    const bool noMenuEntry = ui->lbPrintMode->count() > 0
-        && ui->lbPrintMode->item(0)->data(Qt::UserRole).toInt() >= 0;
+    const bool noMenuEntry
+        = ui->lbPrintMode->count() > 0 && ui->lbPrintMode->item(0)->data(Qt::UserRole).toInt() >= 0;
     if (menu && noMenuEntry) {
         auto *item = new QListWidgetItem(
             m_weeklyPlan ? QStringLiteral("Wochenplan") : QStringLiteral("Menükarte"));
@@ -530,10 +529,9 @@ bool FrmPrint::finalizeWithRetry(bool cancelled)
         }
         if (ok || cancelled)
             return ok;
-        const auto answer
-            = MsgBox(QStringLiteral("Beim Drucken ist ein Fehler aufgetreten (") + errorText
-                    + QStringLiteral(")"),
-                vbRetryCancel | vbCritical);
+        const auto answer = MsgBox(QStringLiteral("Beim Drucken ist ein Fehler aufgetreten (")
+                + errorText + QStringLiteral(")"),
+            vbRetryCancel | vbCritical);
         if (answer != vbRetry)
             return false;
     }
@@ -549,8 +547,8 @@ void FrmPrint::cmdStart_Click()
     QString pdfFile;
     const bool menuCard = m_printMode == kMenuMode && m_menuCard;
     if (target.isPdfFile && !menuCard) {
-        const auto file = AskSaveFile(QStringLiteral("Ausdruck als PDF-Datei speichern"),
-            QString(), QStringLiteral("PDF-Dateien (*.pdf)"));
+        const auto file = AskSaveFile(QStringLiteral("Ausdruck als PDF-Datei speichern"), QString(),
+            QStringLiteral("PDF-Dateien (*.pdf)"));
         if (!file || file->isEmpty())
             return;
         pdfFile = *file;
@@ -609,8 +607,8 @@ void FrmPrint::cmdStart_Click()
             const QString description = engine().ErrDescription();
             canvas.KillDoc();
             m_canvas = nullptr;
-            MsgBox(QStringLiteral("Der Ausdruck wurde abgebrochen.\n") + description,
-                vbInformation);
+            MsgBox(
+                QStringLiteral("Der Ausdruck wurde abgebrochen.\n") + description, vbInformation);
             if (target.isPdfFile)
                 QFile::remove(pdfFile);
             SetStandardPrinter();
@@ -627,8 +625,8 @@ void FrmPrint::cmdStart_Click()
                     canvas, m_firstMenuId, ui->lbWPLang->currentData().toInt());
             });
         if (!canvas.EndDoc())
-            MsgBox(QStringLiteral("Beim Drucken ist ein Fehler aufgetreten (")
-                    + canvas.ErrorText() + QStringLiteral(")"),
+            MsgBox(QStringLiteral("Beim Drucken ist ein Fehler aufgetreten (") + canvas.ErrorText()
+                    + QStringLiteral(")"),
                 vbCritical);
     } else if (m_printMode == qint32(RecipePrintMode::RecipeList)) {
         recipeprint::passOver([this] { PrintRecipeList(); });
@@ -701,8 +699,7 @@ void FrmPrint::TimerProzent_Timer()
     } else if (m_startTime.isValid()) {
         // Elapsed time in seconds of 86,400 to the day.
         const double elapsed = m_startTime.msecsTo(now) / 1000.0;
-        const qint32 remaining
-            = RemainingSeconds(m_printPosition, ui->Prozent->maximum(), elapsed);
+        const qint32 remaining = RemainingSeconds(m_printPosition, ui->Prozent->maximum(), elapsed);
         if (remaining != m_lastRemaining) {
             m_timeText = RemainingTimeText(remaining, m_canvas ? m_canvas->Page() : 1);
             m_lastRemaining = remaining;

@@ -86,8 +86,8 @@ void FrmPrinter::cmdStandard_Click()
     if (answer != vbYes)
         return;
     cmdAuswahl_Click();
-    SaveSetting(QString(), QStringLiteral("StdPrinter"), printing::CurrentPrinter().DeviceName,
-        false);
+    SaveSetting(
+        QString(), QStringLiteral("StdPrinter"), printing::CurrentPrinter().DeviceName, false);
     ui->cmdNoStd->setVisible(true);
 }
 
@@ -100,9 +100,9 @@ void FrmPrinter::cmdNoStd_Click()
 void FrmPrinter::cmdSetup_Click()
 {
     QListWidgetItem *item = ui->lbPrinter->currentItem();
-    const printing::PrinterEntry entry
-        = item ? printing::Printers().value(item->data(Qt::UserRole).toInt())
-               : printing::CurrentPrinter();
+    const printing::PrinterEntry entry = item
+        ? printing::Printers().value(item->data(Qt::UserRole).toInt())
+        : printing::CurrentPrinter();
     printing::ShowPrinterDialog(printing::PrinterObject(entry), this);
     Form_Load();
 }

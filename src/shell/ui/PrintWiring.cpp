@@ -11,13 +11,11 @@ namespace shell::ui {
 
 void InstallPrintWindows()
 {
-    editor::ui::recipeWindowHooks().printRecipes = [](const QString &recipeIds) {
-        exporting::ui::ShowPrintDialog(MainWindow(), recipeIds);
+    editor::ui::recipeWindowHooks().printRecipes
+        = [](const QString &recipeIds) { exporting::ui::ShowPrintDialog(MainWindow(), recipeIds); };
+    search::ui::searchWindowHooks().printRecipes = [](QWidget *parent, const QString &recipeIds) {
+        exporting::ui::ShowPrintDialog(parent, recipeIds);
     };
-    search::ui::searchWindowHooks().printRecipes
-        = [](QWidget *parent, const QString &recipeIds) {
-              exporting::ui::ShowPrintDialog(parent, recipeIds);
-          };
     RegisterMenuCommand(QStringLiteral("Mnu01Druckereinrichtung"),
         [] { exporting::ui::ShowPrinterChoice(MainWindow()); });
 }

@@ -18,8 +18,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QThread>
 #include <QStandardItemModel>
+#include <QThread>
 
 using namespace interaction;
 using exporting::ui::FrmPrint;
@@ -113,7 +113,8 @@ TEST_F(PrintDialog, RecipeIdsAreTakenOnceInOrder)
         for (const QString &ids : calls)
             w.AddRecipeID(ids);
         EXPECT_EQ(w.RecipeIDList(), QString::fromUtf8(expected)) << calls.join('|').toStdString();
-        EXPECT_EQ(w.RecipeCount(), w.RecipeIDList().isEmpty() ? 0 : w.RecipeIDList().count(u',') + 1);
+        EXPECT_EQ(
+            w.RecipeCount(), w.RecipeIDList().isEmpty() ? 0 : w.RecipeIDList().count(u',') + 1);
     }
 }
 
@@ -170,8 +171,8 @@ TEST_F(PrintDialog, WithoutPrinterItPrintsToPdfAndSaysSo)
 // The copies box keeps 1 to 99 and the number lasts into the next print window.
 TEST_F(PrintDialog, CopiesAreKeptBetweenOneAndNinetyNine)
 {
-    const std::pair<const char *, const char *> cases[] = {
-        {"0", "1"}, {"150", "99"}, {"abc", "1"}, {"3", "3"}, {"2,6", "2"}};
+    const std::pair<const char *, const char *> cases[]
+        = {{"0", "1"}, {"150", "99"}, {"abc", "1"}, {"3", "3"}, {"2,6", "2"}};
     for (const auto &[typed, shown] : cases) {
         FrmPrint w;
         w.controls().tbCopyAnz->setText(QString::fromUtf8(typed));
@@ -344,8 +345,8 @@ TEST_F(PrintDialog, MenusAndWeeklyPlans)
     ScriptedAnswerer answers;
     const qint32 soup = makeRecipe(QStringLiteral("Zwiebelsuppe"), 4);
     const qint32 cake = makeRecipe(QStringLiteral("Apfelkuchen"), 6);
-    exporting::exportHooks().LoadMenu = [&](dao::Database &, qint32 menuId)
-        -> std::optional<exporting::ExportMenu> {
+    exporting::exportHooks().LoadMenu
+        = [&](dao::Database &, qint32 menuId) -> std::optional<exporting::ExportMenu> {
         if (menuId != 5 && menuId != 6)
             return std::nullopt;
         exporting::ExportMenu m;

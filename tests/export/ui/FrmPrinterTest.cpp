@@ -27,16 +27,14 @@ protected:
     {
         DbOpenFixture::SetUp();
         printing::printerSource().systemPrinters = [] {
-            return QList<printing::PrinterEntry> {
-                {QStringLiteral("Laser"), QStringLiteral("LPT1:"), QStringLiteral("HP LaserJet"),
-                    false},
+            return QList<printing::PrinterEntry> {{QStringLiteral("Laser"), QStringLiteral("LPT1:"),
+                                                      QStringLiteral("HP LaserJet"), false},
                 {QStringLiteral("Farbe"), QStringLiteral("USB1:"), QStringLiteral("Canon"), false}};
         };
         printing::printerSource().defaultName = [] { return QStringLiteral("Laser"); };
         printing::ResetCurrentPrinter();
-        mainWindowHooks().refreshMainStatus = [this] {
-            statusPrinter = printing::CurrentPrinter().DeviceName;
-        };
+        mainWindowHooks().refreshMainStatus
+            = [this] { statusPrinter = printing::CurrentPrinter().DeviceName; };
     }
     void TearDown() override
     {

@@ -31,8 +31,8 @@ QList<PrinterEntry> cupsPrinters()
 
 PrinterEntry pdfPrinter()
 {
-    return {QString::fromUtf16(kPdfPrinterName), QStringLiteral("FILE:"), QStringLiteral("PDF"),
-        true};
+    return {
+        QString::fromUtf16(kPdfPrinterName), QStringLiteral("FILE:"), QStringLiteral("PDF"), true};
 }
 
 } // namespace
