@@ -20,6 +20,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QPrinter>
+#include <QScopeGuard>
 #include <QStandardItemModel>
 #include <QTimer>
 #include <cmath>
@@ -33,6 +34,8 @@ namespace {
 constexpr qint32 kRightSupervisor = 1;
 constexpr qint32 kRightPrintRecipes = 128;
 constexpr qint32 kMenuMode = -1;
+// Item data of the preview entry of the printer list.
+constexpr int kPreviewEntry = -2;
 const QString kNotAvailable = QStringLiteral("In dieser Version noch nicht verfügbar");
 
 qint32 wholeValue(const QString &text)
@@ -161,6 +164,7 @@ void FrmPrint::FillPrinterList()
     }
     if (ui->lbPrinter->currentIndex() < 0 && ui->lbPrinter->count() > 0)
         ui->lbPrinter->setCurrentIndex(0);
+    ui->lbPrinter->addItem(QStringLiteral("Druckvorschau"), kPreviewEntry);
     updateNoPrinterNote();
 }
 
@@ -368,7 +372,8 @@ void FrmPrint::SetInterimPrinter()
 {
     m_rememberedPrinter = printing::CurrentPrinterIndex();
     const int chosen = ui->lbPrinter->currentData().toInt();
-    if (ui->lbPrinter->currentIndex() >= 0)
+    // The preview shows the pages of the current printer.
+    if (ui->lbPrinter->currentIndex() >= 0 && chosen >= 0)
         printing::SetCurrentPrinter(chosen);
 }
 
@@ -482,8 +487,9 @@ void FrmPrint::cmdOptions_Click()
 
 void FrmPrint::cmdPrinterSetup_Click()
 {
+    const int chosen = ui->lbPrinter->currentData().toInt();
     const printing::PrinterEntry entry
-        = printing::Printers().value(ui->lbPrinter->currentData().toInt());
+        = chosen >= 0 ? printing::Printers().value(chosen) : printing::CurrentPrinter();
     printing::ShowPrinterDialog(printing::PrinterObject(entry), this);
 }
 
@@ -541,12 +547,13 @@ void FrmPrint::cmdStart_Click()
 {
     if (m_running || !mayPrint())
         return;
-    // The PDF file printer needs its file before anything starts.
-    const printing::PrinterEntry target
-        = printing::Printers().value(ui->lbPrinter->currentData().toInt());
-    QString pdfFile;
+    const int chosen = ui->lbPrinter->currentData().toInt();
+    const bool preview = chosen == kPreviewEntry;
+    const printing::PrinterEntry target = printing::Printers().value(chosen);
     const bool menuCard = m_printMode == kMenuMode && m_menuCard;
-    if (target.isPdfFile && !menuCard) {
+    // The PDF file printer needs its file before anything starts.
+    QString pdfFile;
+    if (target.isPdfFile && !preview && !menuCard) {
         const auto file = AskSaveFile(QStringLiteral("Ausdruck als PDF-Datei speichern"), QString(),
             QStringLiteral("PDF-Dateien (*.pdf)"));
         if (!file || file->isEmpty())
@@ -565,32 +572,60 @@ void FrmPrint::cmdStart_Click()
     ui->lbPrintMode->setEnabled(false);
     m_recipeCount = m_entryCount;
     ui->Prozent->setMaximum(std::max(1, m_entryCount));
-    ui->Prozent->setValue(0);
-    m_printPosition = 0;
     WaitCursor wait;
-    m_timer->start();
-    TimerProzent_Timer();
-    DoEvents();
-
     SetInterimPrinter();
-    QPrinter &printer = printing::PrinterObject(target);
-    if (target.isPdfFile)
-        printer.setOutputFileName(pdfFile);
+
     if (menuCard) {
         // The menu card has its own print window.
         hide();
         if (printDialogHooks().printMenuCard)
             printDialogHooks().printMenuCard(parentWidget(), m_firstMenuId);
-        m_timer->stop();
         SetStandardPrinter();
         m_running = false;
         done(QDialog::Accepted);
         return;
     }
+
+    bool started = true;
+    if (preview) {
+        // The pages are drawn again whenever the preview asks for them.
+        printing::ShowPagePreview(this, windowTitle(), [this, &started](QPrinter &printer) {
+            m_cancel = false;
+            started = runJob(printer, false, QString()) && started;
+        });
+    } else {
+        QPrinter &printer = printing::PrinterObject(target);
+        if (target.isPdfFile)
+            printer.setOutputFileName(pdfFile);
+        started = runJob(printer, target.isPdfFile, pdfFile);
+    }
+    m_timer->stop();
+    SetStandardPrinter();
+    m_running = false;
+    if (!started) {
+        backToPrepared();
+        return;
+    }
+    if (!m_unloaded.isEmpty() && !m_cancel)
+        MsgBox(QStringLiteral("Diese Rezepte konnten nicht geladen werden und wurden nicht "
+                              "gedruckt: ")
+                + m_unloaded.join(QStringLiteral(", ")),
+            vbInformation);
+    done(QDialog::Accepted);
+}
+
+bool FrmPrint::runJob(QPrinter &printer, bool pdf, const QString &pdfFile)
+{
+    m_printPosition = 0;
+    ui->Prozent->setValue(0);
+    m_timer->start();
+    TimerProzent_Timer();
+    DoEvents();
     printing::PrintCanvas canvas(&printer);
     m_canvas = &canvas;
-    canvas.SetDiscard([&printer, pdf = target.isPdfFile] { return pdf || printer.abort(); });
-    const auto applyCopies = [&printer, pdf = target.isPdfFile](qint16 copies) {
+    const auto forget = qScopeGuard([this] { m_canvas = nullptr; });
+    canvas.SetDiscard([&printer, pdf] { return pdf || printer.abort(); });
+    const auto applyCopies = [&printer, pdf](qint16 copies) {
         // A PDF file holds one copy.
         if (pdf)
             return copies <= 1;
@@ -606,14 +641,11 @@ void FrmPrint::cmdStart_Click()
         if (engine().ErrNumber() != 0) {
             const QString description = engine().ErrDescription();
             canvas.KillDoc();
-            m_canvas = nullptr;
             MsgBox(
                 QStringLiteral("Der Ausdruck wurde abgebrochen.\n") + description, vbInformation);
-            if (target.isPdfFile)
+            if (pdf)
                 QFile::remove(pdfFile);
-            SetStandardPrinter();
-            backToPrepared();
-            return;
+            return false;
         }
     }
 
@@ -655,18 +687,9 @@ void FrmPrint::cmdStart_Click()
         }
         finalizeWithRetry(m_cancel);
     }
-    m_canvas = nullptr;
-    m_timer->stop();
-    if (target.isPdfFile && (m_cancel || canvas.Killed()))
+    if (pdf && (m_cancel || canvas.Killed()))
         QFile::remove(pdfFile);
-    SetStandardPrinter();
-    m_running = false;
-    if (!m_unloaded.isEmpty() && !m_cancel)
-        MsgBox(QStringLiteral("Diese Rezepte konnten nicht geladen werden und wurden nicht "
-                              "gedruckt: ")
-                + m_unloaded.join(QStringLiteral(", ")),
-            vbInformation);
-    done(QDialog::Accepted);
+    return true;
 }
 
 qint32 FrmPrint::RemainingSeconds(qint32 position, qint32 maximum, double elapsedSeconds)

@@ -15,6 +15,7 @@
 
 class ClRecipe;
 class clsRecipePrint;
+class QPrinter;
 class QStandardItemModel;
 class QTimer;
 namespace Ui {
@@ -132,6 +133,9 @@ private:
     void updateNoPrinterNote();
     void backToPrepared();
     bool finalizeWithRetry(bool cancelled);
+    // Prints the job on printer; false when the printer did not start (the window then stays
+    // open for another try).
+    bool runJob(QPrinter &printer, bool pdf, const QString &pdfFile);
     clsRecipePrint &engine();
 };
 

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPrinter>
 #include <QStandardItemModel>
 #include <QThread>
 
@@ -152,8 +153,9 @@ TEST_F(PrintDialog, WithoutPrinterItPrintsToPdfAndSaysSo)
     ScriptedAnswerer answers;
     FrmPrint w;
     w.AddRecipeID(QString::number(makeRecipe(QStringLiteral("Apfelkuchen"))));
-    ASSERT_EQ(w.controls().lbPrinter->count(), 1);
+    ASSERT_EQ(w.controls().lbPrinter->count(), 2);
     EXPECT_EQ(w.controls().lbPrinter->currentText(), QStringLiteral("PDF-Datei"));
+    EXPECT_EQ(w.controls().lbPrinter->itemText(1), QStringLiteral("Druckvorschau"));
     EXPECT_FALSE(w.controls().lblNoPrinter->isHidden());
     EXPECT_TRUE(w.controls().lblNoPrinter->text().contains(QStringLiteral("PDF")));
     EXPECT_TRUE(w.controls().cmdStart->isEnabled());
@@ -163,9 +165,41 @@ TEST_F(PrintDialog, WithoutPrinterItPrintsToPdfAndSaysSo)
             QStringLiteral("HP LaserJet"), false}};
     };
     FrmPrint withPrinter;
-    EXPECT_EQ(withPrinter.controls().lbPrinter->count(), 2);
+    EXPECT_EQ(withPrinter.controls().lbPrinter->count(), 3);
     EXPECT_EQ(withPrinter.controls().lbPrinter->currentText(), QStringLiteral("Laser"));
     EXPECT_TRUE(withPrinter.controls().lblNoPrinter->isHidden());
+}
+
+// The preview draws the job's pages whenever it is asked, and the window closes after it.
+TEST_F(PrintDialog, PreviewShowsThePages)
+{
+    ScriptedAnswerer answers;
+    const printing::PreviewDialog saved = printing::pagePreviewDialog();
+    const QString file = path(QStringLiteral("preview.pdf"));
+    int paints = 0;
+    printing::pagePreviewDialog()
+        = [&](QWidget *, const QString &, const std::function<void(QPrinter &)> &paint) {
+              // Twice, as after a change of the page set-up; the second drawing is the one shown.
+              for (int i = 0; i < 2; ++i) {
+                  QPrinter pages(QPrinter::HighResolution);
+                  pages.setOutputFormat(QPrinter::PdfFormat);
+                  pages.setOutputFileName(file);
+                  paint(pages);
+                  ++paints;
+              }
+          };
+    FrmPrint w;
+    w.AddRecipeID(QString::number(makeRecipe(QStringLiteral("Apfelkuchen"), 2, 100)));
+    w.lbRezScaleList_ItemClick(0);
+    w.ScaleList().item(0, 0)->setText(QStringLiteral("4"));
+    w.controls().lbPrinter->setCurrentIndex(w.controls().lbPrinter->findText("Druckvorschau"));
+    w.controls().cmdStart->click();
+    printing::pagePreviewDialog() = saved;
+    EXPECT_EQ(paints, 2);
+    const QString text = PdfText(file, false);
+    EXPECT_TRUE(text.contains(QStringLiteral("4 Portionen"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("200 Gramm"))) << text.toStdString();
+    EXPECT_EQ(w.result(), QDialog::Accepted);
 }
 
 // The copies box keeps 1 to 99 and the number lasts into the next print window.

@@ -3,6 +3,7 @@
 #include "platform/printing/ui/PrinterOutput.h"
 
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <map>
@@ -131,6 +132,32 @@ PrinterDialog &printerDialog()
 bool ShowPrinterDialog(QPrinter &printer, QWidget *parent)
 {
     return printerDialog() && printerDialog()(printer, parent);
+}
+
+PreviewDialog &pagePreviewDialog()
+{
+    static PreviewDialog dialog
+        = [](QWidget *parent, const QString &title, const std::function<void(QPrinter &)> &paint) {
+              QPrinter printer(QPrinter::HighResolution);
+              const PrinterEntry current = CurrentPrinter();
+              if (current.isPdfFile)
+                  printer.setOutputFormat(QPrinter::PdfFormat);
+              else
+                  printer.setPrinterName(current.DeviceName);
+              QPrintPreviewDialog preview(&printer, parent);
+              preview.setWindowTitle(title);
+              QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
+                  [&paint](QPrinter *pages) { paint(*pages); });
+              preview.exec();
+          };
+    return dialog;
+}
+
+void ShowPagePreview(
+    QWidget *parent, const QString &title, const std::function<void(QPrinter &)> &paint)
+{
+    if (pagePreviewDialog())
+        pagePreviewDialog()(parent, title, paint);
 }
 
 } // namespace printing

@@ -58,4 +58,12 @@ using PrinterDialog = std::function<bool(QPrinter &printer, QWidget *parent)>;
 PrinterDialog &printerDialog();
 bool ShowPrinterDialog(QPrinter &printer, QWidget *parent);
 
+// The print preview: paint fills the pages of the preview's printer, again whenever the
+// preview asks (page set-up); its print button prints them. Tests install their own.
+using PreviewDialog = std::function<void(
+    QWidget *parent, const QString &title, const std::function<void(QPrinter &)> &paint)>;
+PreviewDialog &pagePreviewDialog();
+void ShowPagePreview(
+    QWidget *parent, const QString &title, const std::function<void(QPrinter &)> &paint);
+
 } // namespace printing
