@@ -172,6 +172,7 @@ TEST_F(EverydayJourney, ImportFindChangePrintExportImportFind)
     auto *preparation = child<QTextEdit>(w, "tbZubereitung");
     preparation->setPlainText(
         preparation->toPlainText() + QStringLiteral("\nMit Zitronenspalten servieren."));
+    user.answer(vbYes); // it belongs to no cookbook besides the base one
     w->cmdApply_Click(0);
     ASSERT_TRUE(w->SaveOk());
 
@@ -226,7 +227,8 @@ TEST_F(EverydayJourney, ImportFindChangePrintExportImportFind)
     importThroughWizard(exported, QStringLiteral("1"));
     auto again = find(QStringLiteral("Räucherlachs"));
     ASSERT_EQ(again->resultModel().rowCount(), 1);
-    EXPECT_EQ(shownLines(*again), lines);
+    EXPECT_EQ(shownLines(*again).join(u'\n').toStdString(), lines.join(u'\n').toStdString())
+        << QString::fromLatin1(testing_support::readFile(exported)).toStdString();
     EXPECT_TRUE(again->ui->tbAnweisung->toPlainText().contains(QStringLiteral("Zitronenspalten")));
     EXPECT_EQ(user.pending(), 0);
 }

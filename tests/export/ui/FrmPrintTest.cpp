@@ -125,7 +125,7 @@ TEST_F(PrintDialog, ModesFollowThePrintRight)
 {
     ScriptedAnswerer answers;
     const qint32 id = makeRecipe(QStringLiteral("Apfelkuchen"));
-    const std::pair<qint32, bool> users[] = {{0, true}, {128, true}, {1, true}, {64, false}};
+    const std::pair<qint32, bool> users[] = {{0, false}, {128, true}, {1, true}, {64, false}};
     for (const auto &[rights, allowed] : users) {
         programGlobals().User = {QStringLiteral("eva"), rights};
         FrmPrint w;
@@ -286,8 +286,12 @@ TEST_F(PrintDialog, UnloadableRecipeIsReportedAndSkipped)
     FrmPrint w;
     w.AddRecipeID(QStringLiteral("%1,987654").arg(cake));
     EXPECT_EQ(w.ScaleList().rowCount(), 1);
+    const QString file = path(QStringLiteral("missing.pdf"));
+    answers.answerText(file);
     answers.answer(vbOK);
-    const QString text = printToPdf(w, answers, QStringLiteral("missing"));
+    w.controls().cmdStart->click();
+    const QString text = PdfText(file, false);
+    EXPECT_TRUE(text.contains(QStringLiteral("Apfelkuchen")));
     EXPECT_EQ(text.split(u'\f', Qt::SkipEmptyParts).size(), 1);
     EXPECT_TRUE(answers.last().text.contains(QStringLiteral("987654")));
     EXPECT_EQ(answers.pending(), 0);
@@ -369,7 +373,8 @@ TEST_F(PrintDialog, ProgressShowsRemainingTimeAndPage)
         }
     });
     printToPdf(w, answers, QStringLiteral("progress"));
-    EXPECT_EQ(shown, QStringLiteral("3 von 12\nRestzeit: 01:30"));
+    // Every recipe starts a page, so the third one begins on page 3.
+    EXPECT_EQ(shown, QStringLiteral("3 von 12\nRestzeit: 01:30\nSeite: 3"));
 }
 
 // A menu hands in its courses' recipes and puts "Menükarte" on top; a weekly plan puts
@@ -430,14 +435,14 @@ TEST_F(PrintDialog, Screenshots)
 {
     if (qEnvironmentVariableIsEmpty("TELLARON_SCREENSHOTS"))
         GTEST_SKIP() << "set TELLARON_SCREENSHOTS to a folder to take the pictures";
-    const QDir dir(qEnvironmentVariable("TELLARON_SCREENSHOTS"));
+    const QDir shots(qEnvironmentVariable("TELLARON_SCREENSHOTS"));
     const auto snap = [&](QWidget &w, const QString &name) {
         w.show();
         for (int i = 0; i < 20; ++i) {
             QApplication::processEvents();
             QThread::msleep(20);
         }
-        w.grab().save(dir.filePath(name + QStringLiteral(".png")));
+        w.grab().save(shots.filePath(name + QStringLiteral(".png")));
     };
     ScriptedAnswerer answers;
     QStringList ids;

@@ -2,6 +2,7 @@
 // standard printer and the standard removed again.
 #include "export/ui/FrmPrinter.h"
 
+#include "common/AppContext.h"
 #include "common/MainStatus.h"
 #include "common/ScriptedAnswerer.h"
 #include "common/Settings.h"
@@ -33,12 +34,15 @@ protected:
         };
         printing::printerSource().defaultName = [] { return QStringLiteral("Laser"); };
         printing::ResetCurrentPrinter();
+        appContext().MainWindowLoaded = true;
         mainWindowHooks().refreshMainStatus
             = [this] { statusPrinter = printing::CurrentPrinter().DeviceName; };
     }
     void TearDown() override
     {
         mainWindowHooks() = MainWindowHooks {};
+        appContext().MainWindowLoaded = false;
+        appContext().MainWindowLoaded = false;
         printing::printerSource() = printing::PrinterSource {};
         printing::ResetCurrentPrinter();
         DbOpenFixture::TearDown();
