@@ -172,8 +172,9 @@ void FrmPrint::updateNoPrinterNote()
 {
     // Without a system printer the job still goes to a PDF file; the dialog says so.
     const bool none = !printing::HasSystemPrinter();
+    // Two fixed lines: a wrapped label is cut off in the grid at large scale factors.
     ui->lblNoPrinter->setText(QStringLiteral(
-        "Es ist kein Drucker eingerichtet: der Ausdruck wird als PDF-Datei gespeichert."));
+        "Es ist kein Drucker eingerichtet:\nder Ausdruck wird als PDF-Datei gespeichert."));
     ui->lblNoPrinter->setVisible(none);
 }
 
