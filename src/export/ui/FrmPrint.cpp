@@ -417,7 +417,7 @@ void FrmPrint::lbPrintMode_Click()
     EnableFrameControls(this, ui->FrameScaleRecipe, scaling, false);
     ui->FrameScaleRecipe->setEnabled(scaling);
     if (m_printMode == kMenuMode) {
-        QSignalBlocker block(ui->chkParents);
+        // A change of the box rebuilds the list, as a click does.
         ui->chkParents->setChecked(false);
         ui->chkParents->setEnabled(false);
     } else {
@@ -552,6 +552,13 @@ void FrmPrint::cmdStart_Click()
     const bool preview = chosen == kPreviewEntry;
     const printing::PrinterEntry target = printing::Printers().value(chosen);
     const bool menuCard = m_printMode == kMenuMode && m_menuCard;
+    // Menu cards and weekly plans come with their subsystems; until then nothing is printed.
+    if (m_printMode == kMenuMode
+        && !(menuCard ? bool(printDialogHooks().printMenuCard)
+                      : bool(printDialogHooks().printWeeklyPlan))) {
+        MsgBox(kNotAvailable, vbInformation);
+        return;
+    }
     // The PDF file printer needs its file before anything starts.
     QString pdfFile;
     if (target.isPdfFile && !preview && !menuCard) {
@@ -652,11 +659,10 @@ bool FrmPrint::runJob(QPrinter &printer, bool pdf, const QString &pdfFile)
 
     if (m_printMode == kMenuMode) {
         // The weekly plan: one page on the chosen printer.
-        if (printDialogHooks().printWeeklyPlan)
-            recipeprint::passOver([&] {
-                printDialogHooks().printWeeklyPlan(
-                    canvas, m_firstMenuId, ui->lbWPLang->currentData().toInt());
-            });
+        recipeprint::passOver([&] {
+            printDialogHooks().printWeeklyPlan(
+                canvas, m_firstMenuId, ui->lbWPLang->currentData().toInt());
+        });
         if (!canvas.EndDoc())
             MsgBox(QStringLiteral("Beim Drucken ist ein Fehler aufgetreten (") + canvas.ErrorText()
                     + QStringLiteral(")"),

@@ -421,6 +421,31 @@ TEST_F(PrintDialog, MenusAndWeeklyPlans)
     for (qint32 i = 1; i <= plan.EntryCount(); ++i)
         EXPECT_EQ(plan.Entry(i).scale, Currency(1)) << i;
 
+    // The menu card and the weekly plan are printed by their subsystems; until those exist the
+    // dialog says so and prints nothing.
+    answers.answer(vbOK);
+    menu.controls().cmdStart->click();
+    EXPECT_EQ(answers.last().text, QString::fromUtf8("In dieser Version noch nicht verfügbar"));
+    EXPECT_TRUE(menu.isVisible() || menu.result() == 0);
+    qint32 cardMenu = 0;
+    exporting::ui::printDialogHooks().printMenuCard
+        = [&](QWidget *, qint32 menuId) { cardMenu = menuId; };
+    menu.controls().cmdStart->click();
+    EXPECT_EQ(cardMenu, 5);
+    EXPECT_EQ(menu.result(), QDialog::Accepted);
+
+    qint32 planLanguage = 0;
+    exporting::ui::printDialogHooks().printWeeklyPlan
+        = [&](printing::PrintCanvas &printer, qint32 menuId, qint32 language) {
+              planLanguage = language;
+              printer.Print(QStringLiteral("Wochenplan %1").arg(menuId));
+          };
+    const QString file = path(QStringLiteral("plan.pdf"));
+    answers.answerText(file);
+    plan.controls().cmdStart->click();
+    EXPECT_EQ(planLanguage, 1);
+    EXPECT_TRUE(PdfText(file, false).contains(QStringLiteral("Wochenplan 6")));
+
     // Without the print right no menu entry appears either.
     programGlobals().User = {QStringLiteral("eva"), 64};
     FrmPrint refused;
