@@ -426,7 +426,7 @@ TEST_F(PrintDialog, MenusAndWeeklyPlans)
     answers.answer(vbOK);
     menu.controls().cmdStart->click();
     EXPECT_EQ(answers.last().text, QString::fromUtf8("In dieser Version noch nicht verfügbar"));
-    EXPECT_TRUE(menu.isVisible() || menu.result() == 0);
+    EXPECT_TRUE(menu.controls().cmdStart->isEnabled());
     qint32 cardMenu = 0;
     exporting::ui::printDialogHooks().printMenuCard
         = [&](QWidget *, qint32 menuId) { cardMenu = menuId; };
