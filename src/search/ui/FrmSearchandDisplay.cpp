@@ -29,6 +29,7 @@
 #include "search/RecipeSearch.h"
 #include "search/SearchDefinition.h"
 #include "search/ui/ResultModels.h"
+#include "search/ui/SearchWindowHooks.h"
 
 #include "ui_FrmSearchandDisplay.h"
 
@@ -202,6 +203,8 @@ void FrmSearchandDisplay::connectControls()
         if (resultActionHooks().addToShoppingList)
             resultActionHooks().addToShoppingList();
     });
+    connect(ui->cmdPrint, &QPushButton::clicked, this, [this] { cmdPrint_Click(); });
+    connect(ui->cmdAllPrint, &QPushButton::clicked, this, [this] { cmdAllPrint_Click(); });
 
     // The search text: a change counts when the user pauses or leaves the box.
     ui->tbSearchtext->installEventFilter(this);
@@ -1462,11 +1465,15 @@ void FrmSearchandDisplay::applyRecycleBinRestrictions()
     ui->cmdNewFullEdit_1->setEnabled(!bin && editOn);
     ui->cmdPushCookingView->setEnabled(!bin && editOn);
     // Actions that later issues wire stay disabled with their note.
-    for (QPushButton *b :
-        {ui->cmdRezExport, ui->cmdPrint, ui->cmdAllPrint, ui->cmdAllExport, ui->cmdGalerie}) {
+    for (QPushButton *b : {ui->cmdRezExport, ui->cmdAllExport, ui->cmdGalerie}) {
         b->setEnabled(false);
         b->setToolTip(kNotAvailable);
     }
+    const bool print = bool(searchWindowHooks().printRecipes);
+    ui->cmdPrint->setEnabled(print && !bin && editOn);
+    ui->cmdAllPrint->setEnabled(print && !bin);
+    for (QPushButton *b : {ui->cmdPrint, ui->cmdAllPrint})
+        b->setToolTip(print ? QString() : kNotAvailable);
     const ResultActionHooks &hooks = resultActionHooks();
     const auto offer = [](QPushButton *button, bool wired, bool allowed) {
         button->setEnabled(wired && allowed);
@@ -1673,6 +1680,34 @@ void FrmSearchandDisplay::ArrangeDisplayPane()
         }
     }
     ui->PictContainer->setVisible(picture);
+}
+
+SearchWindowHooks &searchWindowHooks()
+{
+    static SearchWindowHooks hooks;
+    return hooks;
+}
+
+void FrmSearchandDisplay::cmdPrint_Click()
+{
+    if (!searchWindowHooks().printRecipes)
+        return;
+    programGlobals().MarkedMenuIDs.clear();
+    const QString ids = GetMarkedRecipeIDs();
+    if (!ids.isEmpty())
+        searchWindowHooks().printRecipes(this, ids);
+}
+
+void FrmSearchandDisplay::cmdAllPrint_Click()
+{
+    if (!searchWindowHooks().printRecipes)
+        return;
+    ui->cmdAllPrint->setEnabled(false);
+    programGlobals().MarkedMenuIDs.clear();
+    const QString ids = GetAllRecipeIDs();
+    if (!ids.isEmpty())
+        searchWindowHooks().printRecipes(this, ids);
+    ui->cmdAllPrint->setEnabled(true);
 }
 
 QString FrmSearchandDisplay::GetMarkedRecipeIDs()

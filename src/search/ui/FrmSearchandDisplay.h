@@ -125,6 +125,9 @@ public:
     void ArrangeDisplayPane();
     QString GetMarkedRecipeIDs();
     QString GetAllRecipeIDs();
+    // "Drucken" for the marked recipes and for all listed recipes.
+    void cmdPrint_Click();
+    void cmdAllPrint_Click();
 
     // ---- feeds ----
     void SetCookbook(qint32 bookID, qint32 &count);

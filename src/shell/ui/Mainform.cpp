@@ -19,6 +19,7 @@
 #include "platform/clock/Clock.h"
 #include "platform/dao/Database.h"
 #include "platform/interaction/Interaction.h"
+#include "platform/printing/ui/Printers.h"
 #include "platform/shellexec/ShellExec.h"
 #include "recipes/RecipeHelpers.h"
 #include "shell/ExternalTools.h"
@@ -42,7 +43,6 @@
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QPrinterInfo>
 #include <QProgressBar>
 #include <QScreen>
 #include <QStatusBar>
@@ -510,7 +510,7 @@ void Mainform::RefreshMainStatus()
         ->setText(UserPanelText(appContext().WindowsUserName, programGlobals().User.TellaronUser));
     m_progress->hide();
     m_progress->setValue(0);
-    QString printer = QPrinterInfo::defaultPrinterName();
+    const QString printer = printing::CurrentPrinter().DeviceName;
     panel(QStringLiteral("Printer"))
         ->setText(printer.isEmpty() ? QStringLiteral("undefiniert") : printer);
     try {

@@ -30,7 +30,7 @@
 #include "import/ui/FrmMMImport.h"
 #include "platform/dao/Database.h"
 #include "platform/interaction/Interaction.h"
-#include "platform/printing/ui/PrinterOutput.h"
+#include "platform/printing/ui/Printers.h"
 #include "platform/shellexec/ShellExec.h"
 #include "recipes/GlobalData.h"
 #include "recipes/RecipeHelpers.h"
@@ -47,6 +47,7 @@
 #include "shell/ui/EditorWiring.h"
 #include "shell/ui/MainMenuCommands.h"
 #include "shell/ui/Mainform.h"
+#include "shell/ui/PrintWiring.h"
 #include "shell/ui/RecipeActionMenu.h"
 #include "shell/ui/ShellIcons.h"
 #include "shell/ui/ToolWaitWindow.h"
@@ -64,7 +65,6 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QTimer>
 #include <QTranslator>
 
@@ -154,14 +154,9 @@ void readLanguage()
 void chooseStandardPrinter()
 {
     const QString wanted = GetSetting(QString(), QStringLiteral("StdPrinter"), QString(), false);
-    if (wanted.isEmpty())
-        return;
-    for (const QString &name : QPrinterInfo::availablePrinterNames()) {
-        if (name.toUpper() == wanted.toUpper()) {
-            printing::StandardPrinter().setPrinterName(name);
-            return;
-        }
-    }
+    // A standard printer that no longer exists leaves the system's default current.
+    if (!wanted.isEmpty())
+        printing::SetCurrentPrinterByName(wanted);
 }
 
 void splashText(const QString &text)
@@ -370,6 +365,7 @@ void InstallShellServices()
     installUnitWindow();
     InstallCategoryWindows();
     InstallEditorWindows();
+    InstallPrintWindows();
     installSearchWindow();
     InstallRecipeActions();
     InstallStartPage();

@@ -25,6 +25,7 @@
 #include "shell/MenuCommands.h"
 #include "shell/ShellHooks.h"
 #include "shell/ui/Mainform.h"
+#include "shell/ui/PrintWiring.h"
 #include "shell/ui/Startup.h"
 #include "shell/ui/frmSplash.h"
 
@@ -632,7 +633,8 @@ TEST_F(ShellWindows, ToolMenusToolbarCaptionsAndToolbarKeys)
     EXPECT_EQ(main.findChild<QAction *>("Database")->text(), "Datenbank");
 
     int opened = 0;
-    ASSERT_FALSE(HasMenuCommand("Mnu01Druckereinrichtung"));
+    // The printer choice is registered at start-up; a counter stands in for it here.
+    ASSERT_TRUE(HasMenuCommand("Mnu01Druckereinrichtung"));
     RegisterMenuCommand("Mnu01Druckereinrichtung", [&] { ++opened; });
     main.RefreshMainStatus();
     main.SetUserSecurity();
@@ -648,7 +650,7 @@ TEST_F(ShellWindows, ToolMenusToolbarCaptionsAndToolbarKeys)
     click(main.panel("Printer"));
     click(main.panel("RezepteAnzahl"));
     EXPECT_EQ(opened, 2);
-    RegisterMenuCommand("Mnu01Druckereinrichtung", {});
+    InstallPrintWindows();
 }
 
 TEST_F(ShellWindows, SplashVersionLineGreetingAndKeys)

@@ -1,0 +1,485 @@
+// The print dialog used as a user would: recipes handed in by the opening windows, mode,
+// copies and yields set, "Druckstart >>" clicked, and the printed PDF read back.
+#include "export/ui/FrmPrint.h"
+
+#include "common/AppContext.h"
+#include "common/PdfText.h"
+#include "common/ProgramGlobals.h"
+#include "common/ScriptedAnswerer.h"
+#include "export/ExportHooks.h"
+#include "platform/clock/Clock.h"
+#include "platform/printing/ui/Printers.h"
+#include "recipes/ClIngredient.h"
+#include "recipes/ClRecipe.h"
+#include "recipes/RecipeDbFixture.h"
+
+#include "ui_FrmPrint.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPrinter>
+#include <QStandardItemModel>
+#include <QThread>
+
+using namespace interaction;
+using exporting::ui::FrmPrint;
+using testing_support::PdfText;
+using testing_support::ScriptedAnswerer;
+
+namespace {
+
+class PrintDialog : public testing_support::RecipeDbFixture {
+protected:
+    void SetUp() override
+    {
+        RecipeDbFixture::SetUp();
+        openWork(work);
+        ASSERT_NE(database::WorkDatabase(), nullptr);
+        appContext().VersionText = QStringLiteral("v2.10.134");
+        globals = programGlobals();
+        // No printer on the machine: only the PDF file printer.
+        printing::printerSource().systemPrinters = [] { return QList<printing::PrinterEntry> {}; };
+        printing::printerSource().defaultName = [] { return QString(); };
+        printing::ResetCurrentPrinter();
+    }
+    void TearDown() override
+    {
+        programGlobals() = globals;
+        exporting::exportHooks() = exporting::ExportHooks {};
+        exporting::ui::printDialogHooks() = exporting::ui::PrintDialogHooks {};
+        printing::printerSource() = printing::PrinterSource {};
+        printing::ResetCurrentPrinter();
+        appContext() = AppContext {};
+        RecipeDbFixture::TearDown();
+    }
+
+    qint32 makeRecipe(const QString &title, qint32 yield = 2, qint32 grams = 100)
+    {
+        ClRecipe r;
+        r.setTitle(title);
+        r.setYield(yield);
+        r.setYieldUnitIndex(1);
+        r.setZubereitung(QStringLiteral("Alles mischen."));
+        ClIngredient l;
+        l.setEinheitID(1);
+        l.setMenge(Currency(grams));
+        l.setIngredient(QStringLiteral("Mehl"));
+        r.IngredAdd(l, 0);
+        EXPECT_TRUE(r.Save()) << r.LastErrorText().toStdString();
+        return r.id();
+    }
+
+    static void chooseMode(FrmPrint &w, const QString &name)
+    {
+        const auto found = w.controls().lbPrintMode->findItems(name, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << name.toStdString();
+        w.controls().lbPrintMode->setCurrentItem(found.first());
+    }
+    static QStringList modes(FrmPrint &w)
+    {
+        QStringList out;
+        for (int i = 0; i < w.controls().lbPrintMode->count(); ++i)
+            out << w.controls().lbPrintMode->item(i)->text() + u'='
+                    + w.controls().lbPrintMode->item(i)->data(Qt::UserRole).toString();
+        return out;
+    }
+    // Runs the job to a PDF file and returns its text.
+    QString printToPdf(FrmPrint &w, ScriptedAnswerer &answers, const QString &name)
+    {
+        const QString file = path(name + QStringLiteral(".pdf"));
+        answers.answerText(file);
+        w.controls().cmdStart->click();
+        EXPECT_TRUE(QFile::exists(file)) << name.toStdString();
+        return PdfText(file, false);
+    }
+
+    ProgramGlobals globals;
+};
+
+} // namespace
+
+// Ids are taken once each, in order of arrival, whatever the opening windows hand in.
+TEST_F(PrintDialog, RecipeIdsAreTakenOnceInOrder)
+{
+    const std::pair<QStringList, const char *> cases[] = {
+        {{QStringLiteral("12,57,12,0,-3,57")}, "12,57"},
+        {{QStringLiteral("12"), QStringLiteral("12,57")}, "12,57"},
+        {{QStringLiteral("4.4,x,9")}, "4,9"},
+        {{QString()}, ""},
+    };
+    ScriptedAnswerer answers;
+    for (const auto &[calls, expected] : cases) {
+        FrmPrint w;
+        for (const QString &ids : calls)
+            w.AddRecipeID(ids);
+        EXPECT_EQ(w.RecipeIDList(), QString::fromUtf8(expected)) << calls.join('|').toStdString();
+        EXPECT_EQ(
+            w.RecipeCount(), w.RecipeIDList().isEmpty() ? 0 : w.RecipeIDList().count(u',') + 1);
+    }
+}
+
+// The modes the engine names, the print right for each of them, and the scaling list that only
+// the recipe layouts use.
+TEST_F(PrintDialog, ModesFollowThePrintRight)
+{
+    ScriptedAnswerer answers;
+    const qint32 id = makeRecipe(QStringLiteral("Apfelkuchen"));
+    const std::pair<qint32, bool> users[] = {{0, false}, {128, true}, {1, true}, {64, false}};
+    for (const auto &[rights, allowed] : users) {
+        programGlobals().User = {QStringLiteral("eva"), rights};
+        FrmPrint w;
+        w.AddRecipeID(QString::number(id));
+        EXPECT_EQ(w.controls().lbPrintMode->count() > 0, allowed) << rights;
+        EXPECT_EQ(w.controls().cmdStart->isEnabled(), allowed) << rights;
+    }
+    programGlobals().User = {};
+    FrmPrint w;
+    w.AddRecipeID(QString::number(id));
+    EXPECT_EQ(modes(w),
+        QStringList({QStringLiteral("Standardausdruck=0"), QStringLiteral("Arbeitsrezept=1"),
+            QStringLiteral("Rezeptliste=10")}));
+    EXPECT_EQ(w.controls().lbPrintMode->currentRow(), 0);
+    chooseMode(w, QStringLiteral("Rezeptliste"));
+    EXPECT_EQ(w.PrintMode(), 10);
+    EXPECT_FALSE(w.controls().lbRezScaleList->isEnabled());
+    chooseMode(w, QStringLiteral("Arbeitsrezept"));
+    EXPECT_TRUE(w.controls().lbRezScaleList->isEnabled());
+}
+
+// Without a printer the dialog offers the PDF file printer, says so, and can start.
+TEST_F(PrintDialog, WithoutPrinterItPrintsToPdfAndSaysSo)
+{
+    ScriptedAnswerer answers;
+    FrmPrint w;
+    w.AddRecipeID(QString::number(makeRecipe(QStringLiteral("Apfelkuchen"))));
+    ASSERT_EQ(w.controls().lbPrinter->count(), 2);
+    EXPECT_EQ(w.controls().lbPrinter->currentText(), QStringLiteral("PDF-Datei"));
+    EXPECT_EQ(w.controls().lbPrinter->itemText(1), QStringLiteral("Druckvorschau"));
+    EXPECT_FALSE(w.controls().lblNoPrinter->isHidden());
+    EXPECT_TRUE(w.controls().lblNoPrinter->text().contains(QStringLiteral("PDF")));
+    EXPECT_TRUE(w.controls().cmdStart->isEnabled());
+
+    printing::printerSource().systemPrinters = [] {
+        return QList<printing::PrinterEntry> {{QStringLiteral("Laser"), QStringLiteral("LPT1:"),
+            QStringLiteral("HP LaserJet"), false}};
+    };
+    FrmPrint withPrinter;
+    EXPECT_EQ(withPrinter.controls().lbPrinter->count(), 3);
+    EXPECT_EQ(withPrinter.controls().lbPrinter->currentText(), QStringLiteral("Laser"));
+    EXPECT_TRUE(withPrinter.controls().lblNoPrinter->isHidden());
+}
+
+// The preview draws the job's pages whenever it is asked, and the window closes after it.
+TEST_F(PrintDialog, PreviewShowsThePages)
+{
+    ScriptedAnswerer answers;
+    const printing::PreviewDialog saved = printing::pagePreviewDialog();
+    const QString file = path(QStringLiteral("preview.pdf"));
+    int paints = 0;
+    printing::pagePreviewDialog()
+        = [&](QWidget *, const QString &, const std::function<void(QPrinter &)> &paint) {
+              // Twice, as after a change of the page set-up; the second drawing is the one shown.
+              for (int i = 0; i < 2; ++i) {
+                  QPrinter pages(QPrinter::HighResolution);
+                  pages.setOutputFormat(QPrinter::PdfFormat);
+                  pages.setOutputFileName(file);
+                  paint(pages);
+                  ++paints;
+              }
+          };
+    FrmPrint w;
+    w.AddRecipeID(QString::number(makeRecipe(QStringLiteral("Apfelkuchen"), 2, 100)));
+    w.lbRezScaleList_ItemClick(0);
+    w.ScaleList().item(0, 0)->setText(QStringLiteral("4"));
+    w.controls().lbPrinter->setCurrentIndex(w.controls().lbPrinter->findText("Druckvorschau"));
+    w.controls().cmdStart->click();
+    printing::pagePreviewDialog() = saved;
+    EXPECT_EQ(paints, 2);
+    const QString text = PdfText(file, false);
+    EXPECT_TRUE(text.contains(QStringLiteral("4 Portionen"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("200 Gramm"))) << text.toStdString();
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+}
+
+// The copies box keeps 1 to 99 and the number lasts into the next print window.
+TEST_F(PrintDialog, CopiesAreKeptBetweenOneAndNinetyNine)
+{
+    const std::pair<const char *, const char *> cases[]
+        = {{"0", "1"}, {"150", "99"}, {"abc", "1"}, {"3", "3"}, {"2,6", "2"}};
+    for (const auto &[typed, shown] : cases) {
+        FrmPrint w;
+        w.controls().tbCopyAnz->setText(QString::fromUtf8(typed));
+        w.tbCopyAnz_LostFocus();
+        EXPECT_EQ(w.controls().tbCopyAnz->text(), QString::fromUtf8(shown)) << typed;
+    }
+    FrmPrint next;
+    EXPECT_EQ(next.controls().tbCopyAnz->text(), QStringLiteral("2"));
+    EXPECT_EQ(programGlobals().PrintCopies, 2);
+}
+
+// A yield edited in the list is printed; a recipe left at its own yield is printed unchanged.
+TEST_F(PrintDialog, EditedYieldIsPrinted)
+{
+    ScriptedAnswerer answers;
+    const qint32 cake = makeRecipe(QStringLiteral("Apfelkuchen"), 2, 100);
+    const qint32 soup = makeRecipe(QStringLiteral("Zwiebelsuppe"), 2, 300);
+    FrmPrint w;
+    w.AddRecipeID(QStringLiteral("%1,%2").arg(cake).arg(soup));
+    ASSERT_EQ(w.ScaleList().rowCount(), 2);
+    EXPECT_EQ(w.ScaleList().item(0, 0)->text(), QStringLiteral("2"));
+    EXPECT_EQ(w.ScaleList().item(0, 2)->text(), QStringLiteral("Apfelkuchen"));
+    w.lbRezScaleList_ItemClick(0);
+    w.ScaleList().item(0, 0)->setText(QStringLiteral("4"));
+    EXPECT_EQ(w.Entry(1).scale, Currency(4));
+    EXPECT_EQ(w.ScaleList().item(0, 0)->text(), QStringLiteral("4"));
+    w.lbRezScaleList_ItemClick(1);
+    w.ScaleList().item(1, 0)->setText(QStringLiteral("viele"));
+    EXPECT_EQ(w.Entry(2).scale, Currency(0)) << "an unreadable yield prints unscaled";
+
+    const QString text = printToPdf(w, answers, QStringLiteral("scaled"));
+    const QStringList pages = text.split(u'\f', Qt::SkipEmptyParts);
+    ASSERT_EQ(pages.size(), 2);
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("Apfelkuchen")));
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("4 Portionen")));
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("200 Gramm")));
+    EXPECT_TRUE(pages[1].contains(QStringLiteral("2 Portionen")));
+    EXPECT_TRUE(pages[1].contains(QStringLiteral("300 Gramm")));
+    EXPECT_EQ(answers.pending(), 0);
+}
+
+// The recipe list of the job, dependent recipes included, ends its document: the file is
+// complete and holds every title once.
+TEST_F(PrintDialog, RecipeListReachesTheFile)
+{
+    ScriptedAnswerer answers;
+    const qint32 base = makeRecipe(QStringLiteral("Mürbeteig"));
+    ClRecipe tart;
+    tart.setTitle(QStringLiteral("Obsttorte"));
+    tart.setYield(8);
+    ClIngredient line;
+    line.setIngredient(QStringLiteral("Mürbeteig"));
+    line.setIsRecipeID(base);
+    tart.IngredAdd(line, 0);
+    ASSERT_TRUE(tart.Save()) << tart.LastErrorText().toStdString();
+    const qint32 soup = makeRecipe(QStringLiteral("Zwiebelsuppe"));
+
+    FrmPrint w;
+    w.AddRecipeID(QStringLiteral("%1,%2").arg(tart.id()).arg(soup));
+    w.controls().chkSubRecipes->setChecked(true);
+    EXPECT_EQ(w.controls().lblRezDependant->text(), QStringLiteral("1"));
+    EXPECT_EQ(w.EntryCount(), 3);
+    chooseMode(w, QStringLiteral("Rezeptliste"));
+    const QString text = printToPdf(w, answers, QStringLiteral("list"));
+    EXPECT_TRUE(text.contains(QStringLiteral("Tellaron Liste mit Rezepttiteln")));
+    const qsizetype tartAt = text.indexOf(QStringLiteral("%1 Obsttorte").arg(tart.id()));
+    const qsizetype soupAt = text.indexOf(QStringLiteral("%1 Zwiebelsuppe").arg(soup));
+    const qsizetype baseAt = text.indexOf(QString::fromUtf8("%1 Mürbeteig").arg(base));
+    EXPECT_TRUE(tartAt >= 0 && tartAt < soupAt && soupAt < baseAt) << text.toStdString();
+}
+
+// A recipe that cannot be loaded is named after the run and not printed as an empty page.
+TEST_F(PrintDialog, UnloadableRecipeIsReportedAndSkipped)
+{
+    ScriptedAnswerer answers;
+    const qint32 cake = makeRecipe(QStringLiteral("Apfelkuchen"));
+    FrmPrint w;
+    w.AddRecipeID(QStringLiteral("%1,987654").arg(cake));
+    EXPECT_EQ(w.ScaleList().rowCount(), 1);
+    const QString file = path(QStringLiteral("missing.pdf"));
+    answers.answerText(file);
+    answers.answer(vbOK);
+    w.controls().cmdStart->click();
+    const QString text = PdfText(file, false);
+    EXPECT_TRUE(text.contains(QStringLiteral("Apfelkuchen")));
+    EXPECT_EQ(text.split(u'\f', Qt::SkipEmptyParts).size(), 1);
+    EXPECT_TRUE(answers.last().text.contains(QStringLiteral("987654")));
+    EXPECT_EQ(answers.pending(), 0);
+}
+
+// "Abbruch" during a run finishes the recipe in progress, prints no further one and discards
+// the document.
+TEST_F(PrintDialog, CancelDuringTheRunDiscardsTheDocument)
+{
+    ScriptedAnswerer answers;
+    QStringList ids;
+    for (int i = 1; i <= 10; ++i)
+        ids << QString::number(makeRecipe(QStringLiteral("Rezept %1").arg(i)));
+    FrmPrint w;
+    w.AddRecipeID(ids.join(u','));
+    QList<qint32> printedPositions;
+    QObject::connect(&w, &FrmPrint::recipePrinting, &w, [&](qint32 position) {
+        printedPositions << position;
+        if (position == 3)
+            w.controls().cmdCancel->click();
+    });
+    const QString file = path(QStringLiteral("cancelled.pdf"));
+    answers.answerText(file);
+    w.controls().cmdStart->click();
+    EXPECT_EQ(printedPositions, QList<qint32>({1, 2, 3}));
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+}
+
+// A printer that is not ready ends the run before anything is printed; the window stays open
+// for another try.
+TEST_F(PrintDialog, PrinterNotReadyKeepsTheWindowOpen)
+{
+    ScriptedAnswerer answers;
+    FrmPrint w;
+    w.AddRecipeID(QString::number(makeRecipe(QStringLiteral("Apfelkuchen"))));
+    answers.answerText(path(QStringLiteral("no/such/folder/out.pdf")));
+    answers.answer(vbNo); // "Soll der Ausdruck erneut versucht werden ?"
+    answers.answer(vbOK); // "Der Ausdruck wurde abgebrochen."
+    w.controls().cmdStart->click();
+    EXPECT_EQ(answers.pending(), 0);
+    EXPECT_TRUE(answers.asked()[1].text.contains(QStringLiteral("nicht bereit")));
+    EXPECT_TRUE(answers.last().text.startsWith(QStringLiteral("Der Ausdruck wurde abgebrochen.")));
+    EXPECT_TRUE(w.controls().cmdStart->isEnabled());
+    EXPECT_TRUE(w.controls().FrameOptionsProzent->isHidden());
+    EXPECT_FALSE(w.controls().FrameScaleRecipe->isHidden());
+}
+
+// The remaining time: none until more than a tenth is printed, then at 86,400 seconds a day;
+// the page from page 2 on.
+TEST_F(PrintDialog, ProgressShowsRemainingTimeAndPage)
+{
+    const struct {
+        qint32 position, maximum;
+        double elapsed;
+        qint32 remaining;
+    } times[] = {{1, 12, 30, 0}, {3, 12, 30, 90}, {6, 12, 60, 60}, {12, 12, 99, 0}, {0, 0, 5, 0}};
+    for (const auto &t : times)
+        EXPECT_EQ(FrmPrint::RemainingSeconds(t.position, t.maximum, t.elapsed), t.remaining)
+            << t.position << "/" << t.maximum;
+    EXPECT_EQ(FrmPrint::RemainingTimeText(90, 1), QStringLiteral("\nRestzeit: 01:30"));
+    EXPECT_EQ(FrmPrint::RemainingTimeText(3725, 3), QStringLiteral("\nRestzeit: 62:05\nSeite: 3"));
+    EXPECT_EQ(FrmPrint::RemainingTimeText(0, 1), QStringLiteral("\n"));
+
+    // As the window shows it: 3 of 12 printed after 30 seconds.
+    ScriptedAnswerer answers;
+    QStringList ids;
+    for (int i = 1; i <= 12; ++i)
+        ids << QString::number(makeRecipe(QStringLiteral("Rezept %1").arg(i)));
+    FixedClock clock(QDateTime(QDate(2026, 5, 4), QTime(10, 0)));
+    FrmPrint w;
+    w.AddRecipeID(ids.join(u','));
+    QString shown;
+    QObject::connect(&w, &FrmPrint::recipePrinting, &w, [&](qint32 position) {
+        if (position == 3) {
+            clock.Advance(30);
+            w.TimerProzent_Timer();
+            shown = w.controls().lblProzent->text();
+        }
+    });
+    printToPdf(w, answers, QStringLiteral("progress"));
+    // Every recipe starts a page, so the third one begins on page 3.
+    EXPECT_EQ(shown, QStringLiteral("3 von 12\nRestzeit: 01:30\nSeite: 3"));
+}
+
+// A menu hands in its courses' recipes and puts "Menükarte" on top; a weekly plan puts
+// "Wochenplan" there, offers its card languages and prints every recipe for one person.
+TEST_F(PrintDialog, MenusAndWeeklyPlans)
+{
+    ScriptedAnswerer answers;
+    const qint32 soup = makeRecipe(QStringLiteral("Zwiebelsuppe"), 4);
+    const qint32 cake = makeRecipe(QStringLiteral("Apfelkuchen"), 6);
+    exporting::exportHooks().LoadMenu
+        = [&](dao::Database &, qint32 menuId) -> std::optional<exporting::ExportMenu> {
+        if (menuId != 5 && menuId != 6)
+            return std::nullopt;
+        exporting::ExportMenu m;
+        m.ID = menuId;
+        m.IsWP = menuId == 6;
+        m.Courses = {{QStringLiteral("Vorspeise"), 0, 0, {}}, {QString(), soup, 8, {}},
+            {QString(), cake, 0, {}}};
+        return m;
+    };
+    exporting::ui::printDialogHooks().cardLanguageNames = [] {
+        return QStringList {QStringLiteral("Deutsch"), QString(), QStringLiteral("English")};
+    };
+
+    FrmPrint menu;
+    menu.AddMenuID(QStringLiteral("5"));
+    EXPECT_EQ(menu.RecipeIDList(), QStringLiteral("%1,%2").arg(soup).arg(cake));
+    EXPECT_EQ(modes(menu).value(0), QString::fromUtf8("Menükarte=-1"));
+    EXPECT_EQ(menu.controls().lbPrintMode->currentRow(), 0);
+    EXPECT_EQ(menu.PrintMode(), -1);
+    EXPECT_FALSE(menu.controls().chkParents->isEnabled());
+    EXPECT_FALSE(menu.controls().chkParents->isChecked());
+    EXPECT_FALSE(menu.controls().lbWPLang->isEnabled());
+    EXPECT_EQ(menu.windowTitle(), QString::fromUtf8("Menü drucken"));
+    EXPECT_EQ(menu.controls().lblMenuAnz->text(), QStringLiteral("1"));
+
+    FrmPrint plan;
+    plan.AddMenuID(QStringLiteral("6"));
+    EXPECT_EQ(modes(plan).value(0), QStringLiteral("Wochenplan=-1"));
+    EXPECT_EQ(plan.controls().lblMenuWP->text(), QStringLiteral("Wochenplan"));
+    EXPECT_TRUE(plan.controls().lbWPLang->isEnabled());
+    ASSERT_EQ(plan.controls().lbWPLang->count(), 2);
+    EXPECT_EQ(plan.controls().lbWPLang->itemData(1).toInt(), 3);
+    for (qint32 i = 1; i <= plan.EntryCount(); ++i)
+        EXPECT_EQ(plan.Entry(i).scale, Currency(1)) << i;
+
+    // The menu card and the weekly plan are printed by their subsystems; until those exist the
+    // dialog says so and prints nothing.
+    answers.answer(vbOK);
+    menu.controls().cmdStart->click();
+    EXPECT_EQ(answers.last().text, QString::fromUtf8("In dieser Version noch nicht verfügbar"));
+    EXPECT_TRUE(menu.controls().cmdStart->isEnabled());
+    qint32 cardMenu = 0;
+    exporting::ui::printDialogHooks().printMenuCard
+        = [&](QWidget *, qint32 menuId) { cardMenu = menuId; };
+    menu.controls().cmdStart->click();
+    EXPECT_EQ(cardMenu, 5);
+    EXPECT_EQ(menu.result(), QDialog::Accepted);
+
+    qint32 planLanguage = 0;
+    exporting::ui::printDialogHooks().printWeeklyPlan
+        = [&](printing::PrintCanvas &printer, qint32 menuId, qint32 language) {
+              planLanguage = language;
+              printer.Print(QStringLiteral("Wochenplan %1").arg(menuId));
+          };
+    const QString file = path(QStringLiteral("plan.pdf"));
+    answers.answerText(file);
+    plan.controls().cmdStart->click();
+    EXPECT_EQ(planLanguage, 1);
+    EXPECT_TRUE(PdfText(file, false).contains(QStringLiteral("Wochenplan 6")));
+
+    // Without the print right no menu entry appears either.
+    programGlobals().User = {QStringLiteral("eva"), 64};
+    FrmPrint refused;
+    refused.AddMenuID(QStringLiteral("5"));
+    EXPECT_EQ(refused.controls().lbPrintMode->count(), 0);
+    EXPECT_FALSE(refused.controls().cmdStart->isEnabled());
+}
+
+// Pictures of the dialog for a look by eye: skipped unless TELLARON_SCREENSHOTS names a folder.
+// Run under a real display with "-platform xcb" (and QT_SCALE_FACTOR=2 for 200 %).
+TEST_F(PrintDialog, Screenshots)
+{
+    if (qEnvironmentVariableIsEmpty("TELLARON_SCREENSHOTS"))
+        GTEST_SKIP() << "set TELLARON_SCREENSHOTS to a folder to take the pictures";
+    const QDir shots(qEnvironmentVariable("TELLARON_SCREENSHOTS"));
+    const auto snap = [&](QWidget &w, const QString &name) {
+        w.show();
+        for (int i = 0; i < 20; ++i) {
+            QApplication::processEvents();
+            QThread::msleep(20);
+        }
+        w.grab().save(shots.filePath(name + QStringLiteral(".png")));
+    };
+    ScriptedAnswerer answers;
+    QStringList ids;
+    for (const char *title : {"Apfelkuchen", "Zwiebelsuppe mit Käse", "Rote Grütze"})
+        ids << QString::number(makeRecipe(QString::fromUtf8(title), 4));
+    FrmPrint w;
+    w.AddRecipeID(ids.join(u','));
+    snap(w, QStringLiteral("FrmPrint"));
+    QObject::connect(&w, &FrmPrint::recipePrinting, &w, [&](qint32 position) {
+        if (position == 2)
+            snap(w, QStringLiteral("FrmPrint-running"));
+    });
+    answers.answerText(path(QStringLiteral("shot.pdf")));
+    w.controls().cmdStart->click();
+}
