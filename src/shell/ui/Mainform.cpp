@@ -640,6 +640,7 @@ void Mainform::showChild(QWidget *window)
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->show();
     sub->adjustSize();
+    KeepSubWindowInView(sub);
 }
 
 QList<QWidget *> Mainform::openWindows() const
