@@ -27,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <algorithm>
@@ -190,6 +191,29 @@ void FitToScreen(QWidget *window)
     const QSize fitted = window->size().boundedTo(free).expandedTo(needed);
     if (fitted != window->size())
         window->resize(fitted);
+}
+
+void KeepSubWindowInView(QWidget *window)
+{
+    auto *sub = qobject_cast<QMdiSubWindow *>(window);
+    if (!sub && window)
+        sub = qobject_cast<QMdiSubWindow *>(window->parentWidget());
+    QMdiArea *area = sub ? sub->mdiArea() : nullptr;
+    if (!area)
+        return;
+    const QSize view = area->viewport()->size();
+    // Positions are relative to the scrolled view: scroll home first, then place.
+    area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->minimum());
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->minimum());
+    const auto inside = [](int position, int size, int room) {
+        return size >= room ? 0 : std::clamp(position, 0, room - size);
+    };
+    const QPoint at(inside(sub->x(), sub->width(), view.width()),
+        inside(sub->y(), sub->height(), view.height()));
+    if (at != sub->pos())
+        sub->move(at);
+    area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->minimum());
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->minimum());
 }
 
 void RestoreFormPosition(QWidget *window, QString &key)

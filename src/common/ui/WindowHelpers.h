@@ -32,6 +32,11 @@ void CenterForm(QWidget *window);
 // Shrinks the window to the screen's free area (never below what its layout needs), so a
 // large scale factor does not push its right part off the screen.
 void FitToScreen(QWidget *window);
+// An inner window of the main frame that does not fit its visible area is placed at the area's
+// top-left corner with the area scrolled there, so its title bar and close button show at a
+// large scale factor. One that fits is only moved back inside. window may be the inner window
+// or its frame.
+void KeepSubWindowInView(QWidget *window);
 
 // The wait pointer for one scope; letEventsRun lets pending events run so it shows at once.
 class WaitCursor {

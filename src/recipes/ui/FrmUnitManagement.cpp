@@ -672,6 +672,7 @@ void ShowUnitManagement(const std::function<void(QWidget *)> &showChild)
     window->setFixedSize(window->sizeHint());
     if (QWidget *frame = window->parentWidget())
         frame->adjustSize();
+    KeepSubWindowInView(window);
     FrmUnitManagement::ShowCompatibilityWarning();
 }
 

@@ -643,6 +643,7 @@ void Mainform::showChild(QWidget *window)
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->show();
     sub->adjustSize();
+    KeepSubWindowInView(sub);
 }
 
 QList<QWidget *> Mainform::openWindows() const

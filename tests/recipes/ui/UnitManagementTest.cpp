@@ -14,7 +14,10 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QUrl>
 
 using namespace interaction;
@@ -480,4 +483,29 @@ TEST_F(UnitManagement, HelpKeyAndEmptyNamesKeepingTheFocus)
     w.ui->tbUSLong->setFocus();
     QApplication::processEvents();
     EXPECT_TRUE(w.ui->tbUSLong->hasFocus());
+}
+
+// At a large scale factor the window is larger than the frame's visible area: it must open
+// with its title bar and close button in view, not centred with its left part scrolled away.
+TEST_F(UnitManagement, InAFrameSmallerThanTheWindowItOpensAtTheTopLeftCorner)
+{
+    QMdiArea area;
+    area.resize(320, 240);
+    area.show();
+    // Another window first, so the frame's own placement would put the new one further in.
+    area.addSubWindow(new QWidget)->show();
+    testing_support::ScriptedAnswerer user;
+    user.answer(vbOK);
+    recipes::ui::ShowUnitManagement([&](QWidget *window) {
+        QMdiSubWindow *sub = area.addSubWindow(window);
+        sub->show();
+        sub->adjustSize();
+    });
+    QMdiSubWindow *sub = area.subWindowList().value(1);
+    ASSERT_TRUE(sub);
+    EXPECT_GT(sub->width(), 320);
+    EXPECT_EQ(sub->pos(), QPoint(0, 0));
+    EXPECT_EQ(area.horizontalScrollBar()->value(), area.horizontalScrollBar()->minimum());
+    EXPECT_EQ(area.verticalScrollBar()->value(), area.verticalScrollBar()->minimum());
+    sub->close();
 }
