@@ -185,6 +185,21 @@ void FrmSearchandDisplay::connectControls()
         if (!ids.isEmpty())
             ShowCookingView(ids);
     });
+    connect(ui->cmdRezExport, &QPushButton::clicked, this, [this] {
+        programGlobals().MarkedMenuIDs.clear();
+        const QString ids = GetMarkedRecipeIDs();
+        if (!ids.isEmpty() && searchWindowHooks().exportRecipes)
+            searchWindowHooks().exportRecipes(this, ids, programGlobals().ExportScaleText);
+    });
+    connect(ui->cmdAllExport, &QPushButton::clicked, this, [this] {
+        programGlobals().MarkedMenuIDs.clear();
+        QStringList keys;
+        keys.reserve(m_results->rowCount());
+        for (int i = 0; i < m_results->rowCount(); ++i)
+            keys << u'R' + QString::number(m_results->recipeId(i));
+        if (!keys.isEmpty() && searchWindowHooks().exportResultList)
+            searchWindowHooks().exportResultList(this, keys);
+    });
 
     // The search text: a change counts when the user pauses or leaves the box.
     ui->tbSearchtext->installEventFilter(this);
@@ -1437,10 +1452,17 @@ void FrmSearchandDisplay::applyRecycleBinRestrictions()
     // Actions that later issues wire stay disabled with their note.
     ui->cmdPushCookingView->setEnabled(!bin && ui->FrameEdit->isEnabled());
     for (QPushButton *b : {ui->cmdPushMenu, ui->cmdPushShoppinglist, ui->cmdRezDelete,
-             ui->cmdMarkedManagement, ui->cmdRezExport, ui->cmdPrint, ui->cmdAllPrint,
-             ui->cmdAllExport, ui->cmdGalerie, ui->cmdAction}) {
+             ui->cmdMarkedManagement, ui->cmdPrint, ui->cmdAllPrint, ui->cmdGalerie,
+             ui->cmdAction}) {
         b->setEnabled(false);
         b->setToolTip(kNotAvailable);
+    }
+    // Export: the recycle bin keeps it disabled; without the dialog it says why.
+    for (QPushButton *b : {ui->cmdRezExport, ui->cmdAllExport}) {
+        const bool there = b == ui->cmdRezExport ? bool(searchWindowHooks().exportRecipes)
+                                                 : bool(searchWindowHooks().exportResultList);
+        b->setEnabled(there && !bin && ui->FrameEdit->isEnabled());
+        b->setToolTip(there ? QString() : kNotAvailable);
     }
     if (bin)
         ui->cmdNewFullEdit_0->setEnabled(false);
@@ -1591,6 +1613,12 @@ QString FrmSearchandDisplay::GetMarkedRecipeIDs()
     appContext().MarkedRecipes = result;
     RecipeActionList() = nullptr;
     return result;
+}
+
+SearchWindowHooks &searchWindowHooks()
+{
+    static SearchWindowHooks hooks;
+    return hooks;
 }
 
 QString FrmSearchandDisplay::GetAllRecipeIDs()

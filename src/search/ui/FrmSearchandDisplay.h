@@ -9,7 +9,9 @@
 #include <QDateTime>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
+#include <functional>
 #include <array>
 #include <memory>
 
@@ -36,6 +38,16 @@ class ResultListModel;
 // The result list the last GetAllRecipeIDs handed over (RecipeActionList); null when the
 // hand-over holds marked recipes.
 QPointer<QAbstractItemView> &RecipeActionList();
+
+// The windows the result actions open, filled by the shell (the export dialog).
+struct SearchWindowHooks {
+    // The marked recipes (comma id list) with the ingredient scaling text.
+    std::function<void(QWidget *parent, const QString &recipeIds, const QString &scaleText)>
+        exportRecipes;
+    // The whole result list, by its item keys ("R" and the recipe id).
+    std::function<void(QWidget *parent, const QStringList &itemKeys)> exportResultList;
+};
+SearchWindowHooks &searchWindowHooks();
 
 class FrmSearchandDisplay : public QWidget, public RecipeListWindow {
     Q_OBJECT

@@ -44,6 +44,7 @@
 #include "shell/ShellHooks.h"
 #include "shell/ui/CategoryWiring.h"
 #include "shell/ui/EditorWiring.h"
+#include "shell/ui/ExportWiring.h"
 #include "shell/ui/Mainform.h"
 #include "shell/ui/ShellIcons.h"
 #include "shell/ui/ToolWaitWindow.h"
@@ -350,6 +351,7 @@ void InstallShellServices()
     installUnitWindow();
     InstallCategoryWindows();
     InstallEditorWindows();
+    InstallExportWindows();
     installSearchWindow();
     InstallStartPage();
     InstallAboutBox();
