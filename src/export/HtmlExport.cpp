@@ -40,9 +40,9 @@ QString linkValue(const QString &prefix, const QString &fileName)
 
 QString recipeTitle(clsRecipeExport &e, qint32 id)
 {
-    auto rs = e.DB().OpenRecordset(
-        QStringLiteral("SELECT Title FROM T_REZ_KOPF WHERE ID=%1").arg(id),
-        dao::dbOpenForwardOnly, dao::dbReadOnly);
+    auto rs
+        = e.DB().OpenRecordset(QStringLiteral("SELECT Title FROM T_REZ_KOPF WHERE ID=%1").arg(id),
+            dao::dbOpenForwardOnly, dao::dbReadOnly);
     return rs->EOF() ? QString() : rs->Fields(0).Value().toString();
 }
 
@@ -59,18 +59,19 @@ QString HtmlWriter::Prolog(clsRecipeExport &e)
     const qint32 type = options & 15;
     if (type >= 2)
         return QString();
-    const QString charset
-        = (options & 16) ? QStringLiteral("UTF-8") : QStringLiteral("ISO-8859-1");
+    const QString charset = (options & 16) ? QStringLiteral("UTF-8") : QStringLiteral("ISO-8859-1");
     const QString link = QStringLiteral("  <link rel='stylesheet' id='tellaron-style-css'  "
                                         "href='tellaron.css' type='text/css' media='all' />");
     QString style = link;
     if (type == 1) {
-        const QString css = QDir(e.Settings().ProgramFolder).filePath(QStringLiteral("TELLARON.CSS"));
+        const QString css
+            = QDir(e.Settings().ProgramFolder).filePath(QStringLiteral("TELLARON.CSS"));
         if (QFileInfo::exists(css)) {
             // A closing style tag inside the file would end the style element early.
             QString text = fileText(css);
             text.replace(QStringLiteral("</"), QStringLiteral("<\\/"));
-            style = QStringLiteral("  <style>") + kCrLf + text + kCrLf + QStringLiteral("  </style>");
+            style
+                = QStringLiteral("  <style>") + kCrLf + text + kCrLf + QStringLiteral("  </style>");
         } else {
             // The page links the stylesheet instead; the missing file is the user's business,
             // not something to publish with the page.
@@ -83,17 +84,17 @@ QString HtmlWriter::Prolog(clsRecipeExport &e)
         + QStringLiteral("  <meta charset=\"") + charset + QStringLiteral("\">") + kCrLf + style
         + kCrLf + QStringLiteral("  <meta name=\"GENERATOR\" content=\"Tellaron v")
         + clsRecipeExport::XMLEscape(clsRecipeExport::VersionNumberText(), false)
-        + QStringLiteral("\">") + kCrLf + QStringLiteral("  <title>Tellaron Export</title>")
-        + kCrLf + QStringLiteral("</head>") + kCrLf + QStringLiteral("<body>") + kCrLf;
+        + QStringLiteral("\">") + kCrLf + QStringLiteral("  <title>Tellaron Export</title>") + kCrLf
+        + QStringLiteral("</head>") + kCrLf + QStringLiteral("<body>") + kCrLf;
 }
 
 void HtmlWriter::WriteHead(clsRecipeExport &e, qint32 yield)
 {
     ClRecipe &r = e.Recipe();
-    const QString property = QStringLiteral(
-        "    <div class=\"tellaron-recipe-properties-line\"><div "
-        "class=\"tellaron-recipe-properties-txt-1\">$1</div><div "
-        "class=\"tellaron-recipe-properties-txt-2\">$2</div></div>");
+    const QString property
+        = QStringLiteral("    <div class=\"tellaron-recipe-properties-line\"><div "
+                         "class=\"tellaron-recipe-properties-txt-1\">$1</div><div "
+                         "class=\"tellaron-recipe-properties-txt-2\">$2</div></div>");
     QString head = QStringLiteral("<div class=\"hrecipe tellaron-recipe\" itemscope itemtype=\"")
         + kRecipeType + QStringLiteral("\"> <!-- Tellaron ") + clsRecipeExport::VersionNumberText()
         + QStringLiteral(" -->") + kCrLf
@@ -196,15 +197,16 @@ void HtmlWriter::WriteIngredients(clsRecipeExport &e)
 
 void HtmlWriter::WritePreparation(clsRecipeExport &e)
 {
-    e.AddLine(clsRecipeExport::HTMLReplace(
-                  QStringLiteral("  <div class=\"tellaron-recipe-instruction\">") + kCrLf
-                      + QStringLiteral("    <h4 class=\"tellaron-recipe-instruction-title\">$1</h4>")
-                      + kCrLf
-                      + QStringLiteral("    <div class=\"instructions "
-                                       "tellaron-recipe-instruction-txt\" "
-                                       "itemprop=\"recipeInstructions\">")
-                      + kCrLf + QStringLiteral("    <ul>"),
-                  true, QStringLiteral("Zubereitungsanweisungen")),
+    e.AddLine(
+        clsRecipeExport::HTMLReplace(QStringLiteral("  <div class=\"tellaron-recipe-instruction\">")
+                + kCrLf
+                + QStringLiteral("    <h4 class=\"tellaron-recipe-instruction-title\">$1</h4>")
+                + kCrLf
+                + QStringLiteral("    <div class=\"instructions "
+                                 "tellaron-recipe-instruction-txt\" "
+                                 "itemprop=\"recipeInstructions\">")
+                + kCrLf + QStringLiteral("    <ul>"),
+            true, QStringLiteral("Zubereitungsanweisungen")),
         true);
     const QString text = clsRecipeExport::PlainText(e.Recipe().Zubereitung());
     for (const QString &line : text.split(kCrLf)) {
@@ -212,7 +214,8 @@ void HtmlWriter::WritePreparation(clsRecipeExport &e)
         if (trimmed.isEmpty())
             e.AddLine(QStringLiteral("    <br />"), true);
         else
-            e.AddLine(clsRecipeExport::HTMLReplace(QStringLiteral("    <li>$1</li>"), true, trimmed),
+            e.AddLine(
+                clsRecipeExport::HTMLReplace(QStringLiteral("    <li>$1</li>"), true, trimmed),
                 true);
     }
     e.AddLine(QStringLiteral("    </ul>") + kCrLf + QStringLiteral("    </div>") + kCrLf
@@ -225,8 +228,8 @@ void HtmlWriter::WriteFooter(clsRecipeExport &e)
     // The title inside a comment: "--" would end the comment early.
     QString title = clsRecipeExport::HTMLConvert(e.Recipe().Title());
     title.replace(QStringLiteral("--"), QStringLiteral("&#45;&#45;"));
-    e.AddLine(QStringLiteral("<!-- <a href=\"#") + title
-            + QStringLiteral("\">Zum Rezeptanfang</a> -->"),
+    e.AddLine(
+        QStringLiteral("<!-- <a href=\"#") + title + QStringLiteral("\">Zum Rezeptanfang</a> -->"),
         true);
     e.AddLine(QStringLiteral("</div>"), true);
 }
@@ -249,7 +252,8 @@ void HtmlWriter::writeDownloadBlock(clsRecipeExport &e)
             : linkValue(prefix, base + ext);
     };
     e.AddLine(QStringLiteral("<div class=\"tellaron-download\">") + kCrLf
-            + QStringLiteral("  <div><a title=\"Meal-Master\" href=\"") + link(QStringLiteral(".mm"))
+            + QStringLiteral("  <div><a title=\"Meal-Master\" href=\"")
+            + link(QStringLiteral(".mm"))
             + QStringLiteral("\" target=\"_blank\">Mealmaster</a></div>") + kCrLf
             + QStringLiteral("  <div style=\"text-align:center;\"><a title=\"CookML\" href=\"")
             + link(QStringLiteral(".cml"))

@@ -157,8 +157,8 @@ void RtfWriter::WriteHead(clsRecipeExport &e, qint32 yield)
     const QString keeping = e.KopfHaltbarkeit();
     if (!keeping.isEmpty())
         RecAddRTFHeader(QStringLiteral("Haltbarkeitsangaben:"), keeping);
-    RecAddRTFHeader(QStringLiteral("Mengenabgaben für:"),
-        QString::number(yield) + u' ' + r.YieldUnitText());
+    RecAddRTFHeader(
+        QStringLiteral("Mengenabgaben für:"), QString::number(yield) + u' ' + r.YieldUnitText());
     insert(kCrLf);
 }
 
@@ -239,8 +239,8 @@ void RtfWriter::writeWeeklyPlan(const ExportMenu &menu)
                 if (first) {
                     RecAddRTFProperties(level.Text, true, false, 12, false);
                     if (level.Cost > 0)
-                        RecAddRTFProperties(QStringLiteral(" (")
-                                + QLocale().toString(level.Cost, 'f', 2) + u')',
+                        RecAddRTFProperties(
+                            QStringLiteral(" (") + QLocale().toString(level.Cost, 'f', 2) + u')',
                             false, false, 10, false);
                     insert(kCrLf);
                 }

@@ -232,8 +232,9 @@ bool clExcel::write(const Workbook &book, const QString &path)
     const lxw_error result = workbook_close(wb);
     if (result != LXW_NO_ERROR) {
         QFile::remove(temp);
-        m_lastError = QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2")
-                          .arg(QDir::toNativeSeparators(path), QString::fromUtf8(lxw_strerror(result)));
+        m_lastError
+            = QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2")
+                  .arg(QDir::toNativeSeparators(path), QString::fromUtf8(lxw_strerror(result)));
         return false;
     }
     QFile::remove(path);

@@ -43,8 +43,8 @@ public:
     void Show();
     void NewSheetFromClipboard(const QString &sheetName, bool portrait, bool useCurrentWorkbook,
         const QString &headerText, const QString &text);
-    void NewSheet(
-        const QString &sheetName, bool portrait, bool useCurrentWorkbook, const QString &headerText);
+    void NewSheet(const QString &sheetName, bool portrait, bool useCurrentWorkbook,
+        const QString &headerText);
     void RowDelete(qint32 row);
     void RowInsert(qint32 row);
     // Closes the active workbook without saving.

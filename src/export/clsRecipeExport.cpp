@@ -22,15 +22,15 @@
 
 #include <QClipboard>
 #include <QCoreApplication>
-#include <QMimeData>
-#include <QUrl>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMap>
+#include <QMimeData>
 #include <QSaveFile>
 #include <QTextDocument>
+#include <QUrl>
 
 using namespace exporting;
 
@@ -317,6 +317,9 @@ bool clsRecipeExport::MediaInit()
         m_buffer.clear();
     }
     if (!m_buffer.isEmpty()) {
+        // AddLine ends every HTML text with CR LF itself.
+        if (format == qint32(ExportFormat::Html) && m_buffer.endsWith(kCrLf))
+            m_buffer.chop(2);
         AddLine(m_buffer, true);
         m_buffer.clear();
         flushRecipe();
@@ -482,8 +485,9 @@ bool clsRecipeExport::deliverRichText()
     if (folder.isEmpty())
         folder = QDir::tempPath();
     QDir().mkpath(folder);
-    const QString path = QDir(folder).filePath(
-        QStringLiteral("Tellaron-Export-%1.rtf").arg(Clock::Now().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
+    const QString path
+        = QDir(folder).filePath(QStringLiteral("Tellaron-Export-%1.rtf")
+                                    .arg(Clock::Now().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(rtf.toLatin1()) < 0 || !file.commit()) {
         AddWarning(QStringLiteral("Die Datei %1 für die Textverarbeitung kann nicht geschrieben "

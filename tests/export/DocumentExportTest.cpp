@@ -149,8 +149,8 @@ TEST_F(DocumentExport, HtmlPageMatchesGoldenAndParses)
 {
     menuIds = QStringLiteral("7,8");
     // UTF-8, download block, pictures in a folder below the page.
-    const QByteArray page = html(31, 0 | 16 | 32 | 64, all(), QStringLiteral("Rezepte.html"),
-        QStringLiteral("bilder"));
+    const QByteArray page = html(
+        31, 0 | 16 | 32 | 64, all(), QStringLiteral("Rezepte.html"), QStringLiteral("bilder"));
     EXPECT_TRUE(matchesGolden(page, QStringLiteral("export/html-page.expected")));
     const QString result = htmlProblems(page, QStringLiteral("utf-8"));
     if (result == QStringLiteral("skip"))
@@ -160,8 +160,7 @@ TEST_F(DocumentExport, HtmlPageMatchesGoldenAndParses)
     EXPECT_EQ(linesStartingWith(result, QStringLiteral("TITLE ")).toStdString(),
         "Kuchen\nGrüne Soße nach \"Frankfurter\" Art & Weise\nApfelkuchen mit Streuseln");
     // The picture lies where the page points to it.
-    const QStringList pictures
-        = QDir(path(QStringLiteral("bilder"))).entryList(QDir::Files);
+    const QStringList pictures = QDir(path(QStringLiteral("bilder"))).entryList(QDir::Files);
     ASSERT_EQ(pictures.size(), 1);
     EXPECT_TRUE(page.contains(
         "<img src=\"bilder/" + QUrl::toPercentEncoding(pictures.first(), "[]-_.") + "\""));
@@ -176,7 +175,8 @@ TEST_F(DocumentExport, HtmlLatin1FragmentAndInlineStyle)
     EXPECT_TRUE(fragment.startsWith("<div class=\"hrecipe tellaron-recipe\""));
     EXPECT_FALSE(fragment.contains("<html>"));
     EXPECT_FALSE(fragment.contains("<body>"));
-    EXPECT_TRUE(fragment.contains("Tee &#9749; &amp; &lt;Geb\xe4" "ck&gt;"));
+    EXPECT_TRUE(fragment.contains("Tee &#9749; &amp; &lt;Geb\xe4"
+                                  "ck&gt;"));
     const QString problems = htmlProblems(fragment, QStringLiteral("cp1252"));
     if (problems != QStringLiteral("skip"))
         EXPECT_EQ(linesStartingWith(problems, QStringLiteral("ERROR ")).toStdString(), "");

@@ -56,14 +56,14 @@ QByteArray calcCsv(const QString &xlsx, QString *error)
         {QStringLiteral("-env:UserInstallation=")
                 + QUrl::fromLocalFile(work.filePath(QStringLiteral("profile"))).toString(),
             QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-            QStringLiteral("csv:Text - txt - csv (StarCalc):59,34,76,1"), QStringLiteral("--outdir"),
-            work.filePath(QStringLiteral("out")), xlsx});
+            QStringLiteral("csv:Text - txt - csv (StarCalc):59,34,76,1"),
+            QStringLiteral("--outdir"), work.filePath(QStringLiteral("out")), xlsx});
     if (!lo.waitForFinished(180000)) {
         *error = QStringLiteral("soffice did not finish");
         return QByteArray();
     }
-    QFile out(work.filePath(QStringLiteral("out/") + QFileInfo(xlsx).completeBaseName()
-        + QStringLiteral(".csv")));
+    QFile out(work.filePath(
+        QStringLiteral("out/") + QFileInfo(xlsx).completeBaseName() + QStringLiteral(".csv")));
     if (!out.open(QIODevice::ReadOnly)) {
         // Without the spreadsheet part LibreOffice has no filter for .xlsx.
         *error = QString::fromUtf8(lo.readAllStandardError());
@@ -124,8 +124,8 @@ TEST_F(Spreadsheet, SheetsNamesRowsAndMissingWorkbooks)
     EXPECT_THROW(excel.Cell(1, 1), SpreadsheetError); // no workbook: the caller hears of it
     EXPECT_FALSE(excel.OpenWorksheet(QStringLiteral("1")));
     clipboard = QStringLiteral("a\tb\r\nc\td\r\n");
-    excel.NewSheetFromClipboard(QStringLiteral("Meier: Obst/Gemüse [neu]?"), true, false,
-        QString(), QString()); // empty text: what the clipboard holds
+    excel.NewSheetFromClipboard(QStringLiteral("Meier: Obst/Gemüse [neu]?"), true, false, QString(),
+        QString()); // empty text: what the clipboard holds
     EXPECT_EQ(excel.ActiveSheetName(), QStringLiteral("Meier ObstGemüse neu"));
     EXPECT_TRUE(excel.HeaderText().startsWith(QStringLiteral("&LMeier: Obst/Gemüse [neu]?&C")));
     EXPECT_EQ(excel.Cell(2, 2), QStringLiteral("d"));

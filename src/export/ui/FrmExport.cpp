@@ -13,6 +13,7 @@
 #include "export/ExportWriter.h"
 #include "export/clsRecipeExport.h"
 #include "platform/interaction/Interaction.h"
+#include "platform/interaction/VbFilter.h"
 #include "recipes/ClRecipe.h"
 
 #include "ui_FrmExport.h"
@@ -137,11 +138,12 @@ FrmExport::FrmExport(QWidget *parent)
     m_timer->setInterval(250);
     connect(m_timer, &QTimer::timeout, this, &FrmExport::TimerProzent_Timer);
     ui->lbExportMode->installEventFilter(this);
-    connect(ui->lbExportMode, &QListWidget::itemSelectionChanged, this,
-        &FrmExport::lbExportMode_Click);
+    connect(
+        ui->lbExportMode, &QListWidget::itemSelectionChanged, this, &FrmExport::lbExportMode_Click);
     connect(ui->OptTarget_0, &QRadioButton::clicked, this, &FrmExport::OptTarget_Click);
     connect(ui->OptTarget_1, &QRadioButton::clicked, this, &FrmExport::OptTarget_Click);
-    connect(ui->tbFilename, &QLineEdit::textEdited, this, [this] { ui->cmdStart->setEnabled(false); });
+    connect(
+        ui->tbFilename, &QLineEdit::textEdited, this, [this] { ui->cmdStart->setEnabled(false); });
     connect(ui->tbFilename, &QLineEdit::editingFinished, this, &FrmExport::tbFilename_LostFocus);
     connect(ui->cmdBrowse, &QPushButton::clicked, this, &FrmExport::cmdBrowse_Click);
     for (QRadioButton *b : {ui->OptHTML_0, ui->OptHTML_1, ui->OptHTML_2})
@@ -296,9 +298,10 @@ void FrmExport::AddSearchlist(const QStringList &itemKeys)
     ui->FrameDependencies->setEnabled(false);
     ui->chkParents->setChecked(false);
     ui->chkSubRecipes->setChecked(false);
-    for (QWidget *w : {static_cast<QWidget *>(ui->lblMenuAnz), static_cast<QWidget *>(ui->lblRezDependant),
-             static_cast<QWidget *>(ui->lblMenuAnzCaption),
-             static_cast<QWidget *>(ui->lblRezDependantCaption)})
+    for (QWidget *w :
+        {static_cast<QWidget *>(ui->lblMenuAnz), static_cast<QWidget *>(ui->lblRezDependant),
+            static_cast<QWidget *>(ui->lblMenuAnzCaption),
+            static_cast<QWidget *>(ui->lblRezDependantCaption)})
         w->setEnabled(false);
     showCounts();
     UpdateTargetOptions();
@@ -486,7 +489,9 @@ void FrmExport::lbExportMode_Click()
     if (mode == 30) {
         ui->tbPicturePath->setText(m_picturePath);
         const bool utf8 = m_htmlUtf8, download = m_htmlDownload, relative = m_pictureRelative;
-        (m_htmlType == 1 ? ui->OptHTML_1 : m_htmlType == 2 ? ui->OptHTML_2 : ui->OptHTML_0)
+        (m_htmlType == 1          ? ui->OptHTML_1
+                : m_htmlType == 2 ? ui->OptHTML_2
+                                  : ui->OptHTML_0)
             ->setChecked(true);
         ui->chkPicturePath->setChecked(relative);
         ui->chkHTMLUTF8->setChecked(utf8);
@@ -564,7 +569,7 @@ void FrmExport::cmdBrowse_Click()
     }
     const auto chosen = AskSaveFile(
         QStringLiteral("Tellaron ") + m_modeName + QStringLiteral("-Export Dateiname"), start,
-        m_fileFilter);
+        QtFilterFromVb(m_fileFilter));
     if (chosen && !chosen->isEmpty())
         CheckOutputFile(*chosen);
 }
@@ -709,8 +714,8 @@ void FrmExport::cmdStart_Click()
     const qint32 htmlOptions = htmlType + (m_htmlUtf8 ? 16 : 0) + (m_htmlDownload ? 32 : 0)
         + (m_pictureRelative ? 64 : 0);
     const bool append = !ui->chkOverwrite->isChecked();
-    const bool opened = engine.CompleteInit(mode, database::WorkDatabase(), fileName, append,
-        ui->tbPicturePath->text(), htmlOptions);
+    const bool opened = engine.CompleteInit(
+        mode, database::WorkDatabase(), fileName, append, ui->tbPicturePath->text(), htmlOptions);
     ui->lblType->setText(engine.GetModeType() + QStringLiteral(" via ")
         + (engine.isFileBasedExport() ? QStringLiteral("Datei")
                                       : QStringLiteral("Zwischenablage")));
@@ -728,8 +733,8 @@ void FrmExport::cmdStart_Click()
 
 void FrmExport::runRecipes(clsRecipeExport &engine, const QString &menuIds, qint32 fullMode)
 {
-    const bool menuModes = fullMode < 32 || fullMode == 42 || fullMode == 43 || fullMode == 50
-        || fullMode == 51;
+    const bool menuModes
+        = fullMode < 32 || fullMode == 42 || fullMode == 43 || fullMode == 50 || fullMode == 51;
     if (!menuIds.isEmpty() && menuModes) {
         bool ok = true;
         engine.ExportMenuListStart(menuIds, ok);
@@ -810,7 +815,8 @@ void FrmExport::finishRun(clsRecipeExport &engine, const QString &menuIds, qint3
                 + (notes.isEmpty() ? QString() : u'\n' + notes.join(u'\n')),
             vbCritical);
     } else {
-        MsgBox(QStringLiteral("Export \"") + ui->lblType->text() + QStringLiteral("\" abgeschlossen.")
+        MsgBox(QStringLiteral("Export \"") + ui->lblType->text()
+                + QStringLiteral("\" abgeschlossen.")
                 + (notes.isEmpty() ? QString() : QStringLiteral("\n\n") + notes.join(u'\n')),
             vbInformation);
     }

@@ -1451,9 +1451,9 @@ void FrmSearchandDisplay::applyRecycleBinRestrictions()
     ui->cmdNewFullEdit_1->setEnabled(!bin && ui->FrameEdit->isEnabled());
     // Actions that later issues wire stay disabled with their note.
     ui->cmdPushCookingView->setEnabled(!bin && ui->FrameEdit->isEnabled());
-    for (QPushButton *b : {ui->cmdPushMenu, ui->cmdPushShoppinglist, ui->cmdRezDelete,
-             ui->cmdMarkedManagement, ui->cmdPrint, ui->cmdAllPrint, ui->cmdGalerie,
-             ui->cmdAction}) {
+    for (QPushButton *b :
+        {ui->cmdPushMenu, ui->cmdPushShoppinglist, ui->cmdRezDelete, ui->cmdMarkedManagement,
+            ui->cmdPrint, ui->cmdAllPrint, ui->cmdGalerie, ui->cmdAction}) {
         b->setEnabled(false);
         b->setToolTip(kNotAvailable);
     }

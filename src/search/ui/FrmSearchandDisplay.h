@@ -11,8 +11,8 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
-#include <functional>
 #include <array>
+#include <functional>
 #include <memory>
 
 namespace Ui {

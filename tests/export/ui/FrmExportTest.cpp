@@ -70,7 +70,8 @@ TEST_F(ExportDialog, StartNeedsRecipesAFormatAndAFileName)
             = w.controls().lbExportMode->findItems(QString::fromLatin1(name), Qt::MatchExactly);
         ASSERT_EQ(items.size(), 1);
         EXPECT_FALSE(items.first()->flags() & Qt::ItemIsEnabled) << name;
-        EXPECT_EQ(items.first()->toolTip(), QStringLiteral("In dieser Version noch nicht verfügbar"));
+        EXPECT_EQ(
+            items.first()->toolTip(), QStringLiteral("In dieser Version noch nicht verfügbar"));
     }
 }
 
@@ -127,6 +128,16 @@ TEST_F(ExportDialog, TargetsAndOptionsFollowTheFormat)
     EXPECT_FALSE(w.controls().chkPicturePath->isEnabled());
     EXPECT_FALSE(w.controls().tbFilename->isEnabled());
     EXPECT_TRUE(w.controls().cmdStart->isEnabled()); // the clipboard needs no name
+    // The save dialog offers both HTML extensions.
+    w.controls().OptTarget_1->click();
+    {
+        ScriptedAnswerer answers;
+        answers.cancel();
+        w.cmdBrowse_Click();
+        EXPECT_EQ(answers.last().title, QStringLiteral("Tellaron HTML-Export Dateiname"));
+        EXPECT_EQ(
+            answers.last().filter, QStringLiteral("HTML-Datei (*.html *.htm);;Alle Dateien (*.*)"));
+    }
     choose(w, QStringLiteral("RTF (Richtext)"));
     EXPECT_TRUE(w.controls().FrameOptions_2->isVisibleTo(&w));
     EXPECT_FALSE(w.controls().chkWPRTF->isEnabled()); // plain recipes
@@ -274,8 +285,8 @@ TEST_F(ExportDialog, MixedMenusAndWeeklyPlansAreRefused)
     w.AddMenuID(QStringLiteral("1"));
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Wochenplanexport"));
     EXPECT_EQ(w.controls().tbFilename->text(), QStringLiteral("24.12.2018-Festmenü"));
-    EXPECT_EQ(w.controls().tbdescription->text(),
-        QStringLiteral("Wochenplan für Woche 52, 24.12.2018"));
+    EXPECT_EQ(
+        w.controls().tbdescription->text(), QStringLiteral("Wochenplan für Woche 52, 24.12.2018"));
     ScriptedAnswerer answers;
     answers.answer(vbOK);
     w.AddMenuID(QStringLiteral("2"));
