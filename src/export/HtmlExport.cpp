@@ -38,12 +38,17 @@ QString linkValue(const QString &prefix, const QString &fileName)
         false);
 }
 
+// The title of a course's recipe; empty when it cannot be read (the course title is used).
 QString recipeTitle(clsRecipeExport &e, qint32 id)
 {
-    auto rs
-        = e.DB().OpenRecordset(QStringLiteral("SELECT Title FROM T_REZ_KOPF WHERE ID=%1").arg(id),
+    try {
+        auto rs = e.DB().OpenRecordset(
+            QStringLiteral("SELECT RezTitle FROM T_REZ_KOPF WHERE ID=%1").arg(id),
             dao::dbOpenForwardOnly, dao::dbReadOnly);
-    return rs->EOF() ? QString() : rs->Fields(0).Value().toString();
+        return rs->EOF() ? QString() : rs->Fields(0).Value().toString();
+    } catch (const std::exception &) {
+        return QString();
+    }
 }
 
 } // namespace
@@ -209,7 +214,7 @@ void HtmlWriter::WritePreparation(clsRecipeExport &e)
             true, QStringLiteral("Zubereitungsanweisungen")),
         true);
     const QString text = clsRecipeExport::PlainText(e.Recipe().Zubereitung());
-    for (const QString &line : text.split(kCrLf)) {
+    for (const QString &line : text.isEmpty() ? QStringList() : text.split(kCrLf)) {
         const QString trimmed = VbTrim(line);
         if (trimmed.isEmpty())
             e.AddLine(QStringLiteral("    <br />"), true);

@@ -27,6 +27,9 @@ QString htmlProblems(const QByteArray &page, const QString &encoding)
 import sys
 from html.parser import HTMLParser
 VOID = {'br','img','meta','link','hr','input'}
+# A quote that ends an attribute early leaves words of the value as attributes of their own.
+KNOWN = {'class','itemscope','itemtype','itemprop','name','href','title','alt','src','target',
+         'download','style','charset','content','rel','id','type','media'}
 class P(HTMLParser):
     def __init__(self):
         super().__init__(convert_charrefs=True)
@@ -34,8 +37,8 @@ class P(HTMLParser):
         self.in_h3 = False
     def handle_starttag(self, tag, attrs):
         for k, v in attrs:
-            if v is not None and ('<' in v or '"' in v):
-                self.errors.append('attribute %s of <%s> holds %r' % (k, tag, v))
+            if k not in KNOWN:
+                self.errors.append('stray attribute %s in <%s>' % (k, tag))
         if tag not in VOID:
             self.stack.append(tag)
         if tag == 'h3':
@@ -169,7 +172,7 @@ TEST_F(DocumentExport, HtmlPageMatchesGoldenAndParses)
 TEST_F(DocumentExport, HtmlLatin1FragmentAndInlineStyle)
 {
     // A fragment has no page frame; characters outside the code page become references.
-    exec(QStringLiteral("UPDATE T_REZ_KOPF SET Title='Tee \u2615 & <Gebäck>' WHERE ID=%1")
+    exec(QStringLiteral("UPDATE T_REZ_KOPF SET RezTitle='Tee \u2615 & <Gebäck>' WHERE ID=%1")
              .arg(streusel));
     const QByteArray fragment = html(31, 2, {streusel}, QStringLiteral("f.html"));
     EXPECT_TRUE(fragment.startsWith("<div class=\"hrecipe tellaron-recipe\""));
@@ -178,8 +181,9 @@ TEST_F(DocumentExport, HtmlLatin1FragmentAndInlineStyle)
     EXPECT_TRUE(fragment.contains("Tee &#9749; &amp; &lt;Geb\xe4"
                                   "ck&gt;"));
     const QString problems = htmlProblems(fragment, QStringLiteral("cp1252"));
-    if (problems != QStringLiteral("skip"))
+    if (problems != QStringLiteral("skip")) {
         EXPECT_EQ(linesStartingWith(problems, QStringLiteral("ERROR ")).toStdString(), "");
+    }
 
     // Inline style: the program folder's TELLARON.CSS is copied into the head.
     writeFile(css.filePath(QStringLiteral("TELLARON.CSS")), "h3 { color: red; }");

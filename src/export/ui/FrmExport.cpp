@@ -503,7 +503,7 @@ void FrmExport::lbExportMode_Click()
     }
     for (QGroupBox *frame : {ui->FrameOptions_0, ui->FrameOptions_1, ui->FrameOptions_2}) {
         const bool own = frame->property("tag").toString().toInt() == mode;
-        frame->setVisible(own && !ui->FrameOptionsProzent->isVisible());
+        frame->setVisible(own && ui->FrameOptionsProzent->isHidden());
         if (own)
             frame->setTitle(m_modeName + QStringLiteral(" Export Optionen"));
     }
@@ -838,7 +838,7 @@ void FrmExport::TimerProzent_Timer()
 
 void FrmExport::cmdCancel_Click()
 {
-    if (ui->FrameOptionsProzent->isVisible() || m_running) {
+    if (m_running) {
         m_cancel = true;
         return;
     }
