@@ -318,6 +318,7 @@ TEST_F(SearchWindow, ExportButtonsHandOverMarkedAndAllRecipes)
     {
         auto w = open();
         w->SetRezListe(QStringLiteral("2,5,1"));
+        w->showResultPage();
         w->lbrez_ItemClick(0);
         EXPECT_FALSE(w->ui->cmdRezExport->isEnabled());
         EXPECT_EQ(w->ui->cmdRezExport->toolTip(),
@@ -335,6 +336,7 @@ TEST_F(SearchWindow, ExportButtonsHandOverMarkedAndAllRecipes)
     programGlobals().ExportScaleText = QStringLiteral("5,8");
     auto w = open();
     w->SetRezListe(QStringLiteral("2,5,1"));
+    w->showResultPage();
     w->lbrez_ItemClick(0);
     auto *selection = w->ui->lbrez->selectionModel();
     selection->clearSelection();
