@@ -13,8 +13,9 @@ PACKAGES=(cmake ninja-build g++ pkg-config ccache git
     clang-format-14 libgtest-dev poppler-utils fonts-dejavu-core qt6-translations-l10n adwaita-icon-theme
     libpq-dev postgresql)
 
-# LibreOffice converts the RTF golden files in the tests; its recommended extras are not needed.
-PACKAGES_NO_RECOMMENDS=(libreoffice-writer-nogui)
+# LibreOffice converts the RTF and spreadsheet golden files in the tests; its recommended
+# extras are not needed.
+PACKAGES_NO_RECOMMENDS=(libreoffice-writer-nogui libreoffice-calc-nogui)
 
 deps() {
     local missing=() bare=()

@@ -21,6 +21,16 @@ struct ExportMenuCourse {
     qint32 RecipeID = 0; // 0 for a separator line
     qint32 Yield = 0;
     QString Description; // rich or plain
+    qint32 Level = 0; // weekly plans: the course's level (1 = the first)
+    qint32 Day = 0; // weekly plans: the day (1 = the start date)
+};
+
+// One level of a weekly plan's level set.
+struct ExportPlanLevel {
+    QString Name; // an empty name is not listed
+    QString Text; // the heading written for the level
+    bool Repeat = false; // its courses stand under every day
+    double Cost = 0; // price, written when above 0
 };
 
 // A menu or weekly plan as the export writes it.
@@ -32,6 +42,9 @@ struct ExportMenu {
     QString Description; // front page, rich or plain
     QString Notices; // back page, rich or plain
     bool IsWP = false;
+    qint32 WPDayCount = 0;
+    QDate WPApproveDate; // invalid while the plan is not approved
+    QList<ExportPlanLevel> Levels;
     QList<ExportMenuCourse> Courses;
 };
 
@@ -46,6 +59,12 @@ struct ExportHooks {
     // a GUI application, else nothing happens.
     std::function<void()> ClearClipboard;
     std::function<void(const QString &text)> SetClipboardText;
+    std::function<QString()> ClipboardText;
+    // Rich text for the word processor: the RTF and its plain text.
+    std::function<void(const QString &rtf, const QString &plain)> SetClipboardRichText;
+    // Opens a document with the desktop's program for its kind; false when none is there.
+    // Without it the desktop's handler is asked (shellexec::OpenWithDesktop).
+    std::function<bool(const QString &path)> OpenDocument;
 };
 
 ExportHooks &exportHooks();

@@ -1,7 +1,6 @@
 // The interface of one export format: the engine owns the output frame (files, clipboard,
-// conversions, line buffers) and calls a writer for each part of a recipe. A format that
-// issue 41 adds (HTML, RTF, spreadsheet) is one more class registered with
-// RegisterExportWriter.
+// conversions, line buffers) and calls a writer for each part of a recipe. Each format is
+// one class registered with RegisterExportWriter.
 #pragma once
 
 #include "export/ExportHooks.h"
@@ -28,6 +27,15 @@ public:
     virtual void WriteFooter(clsRecipeExport &) { }
     // A selected menu's course list before the recipes (ExportMenuListStart).
     virtual void WriteMenuList(clsRecipeExport &, const ExportMenu &) { }
+    // The end of the menu list (ExportMenuListEnd), after the last recipe.
+    virtual void WriteMenuListEnd(clsRecipeExport &) { }
+    // A writer that builds its own document takes AddLine's text here (true: taken).
+    virtual bool InsertPlainText(const QString &) { return false; }
+    // Around one recipe: a recipe that fails half-way is taken out of the document again.
+    virtual void BeginRecipe() { }
+    virtual void DiscardRecipe() { }
+    // False for the modes that write only menu structures (weekly-plan RTF).
+    virtual bool WritesRecipes() const { return true; }
     // The format's conversion of a text line that AddLine is asked to convert (HTML).
     virtual QString ConvertText(const QString &text) { return text; }
     // The closing text (MediaClose), with the comma id list of the selected menus.

@@ -7,24 +7,30 @@
 #include "common/TextHelpers.h"
 #include "common/Umlauts.h"
 #include "database/WorkDatabase.h"
+#include "export/DocumentExport.h"
 #include "export/ExportHooks.h"
 #include "export/ExportModes.h"
 #include "export/ExportTextWriters.h"
+#include "platform/clock/Clock.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/dao/Dao.h"
 #include "platform/richtext/Rtf.h"
+#include "platform/shellexec/ShellExec.h"
 #include "recipes/ClRecipe.h"
 #include "recipes/RecipeHelpers.h"
 #include "recipes/RecordValues.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMap>
+#include <QMimeData>
 #include <QSaveFile>
 #include <QTextDocument>
+#include <QUrl>
 
 using namespace exporting;
 
@@ -76,6 +82,26 @@ QString cutLineBounded(QString &text, qint32 maxLen)
     return piece;
 }
 
+// A single-byte page keeps every character: those without a byte in the code page are
+// written as character references instead of "?".
+QString withCharacterReferences(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.unicode() < 0x80 || codepage::toAnsiByte(c) >= 0) {
+            out += c;
+            continue;
+        }
+        char32_t code = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            code = QChar::surrogateToUcs4(c, text.at(++i));
+        out += QStringLiteral("&#%1;").arg(quint32(code));
+    }
+    return out;
+}
+
 } // namespace
 
 namespace exporting {
@@ -93,7 +119,7 @@ void RegisterExportWriter(qint32 format, ExportWriterFactory factory)
 
 std::unique_ptr<ExportWriter> MakeExportWriter(qint32 mode)
 {
-    static const bool registered = (RegisterBuiltInWriters(), true);
+    static const bool registered = (RegisterBuiltInWriters(), RegisterDocumentWriters(), true);
     Q_UNUSED(registered);
     const auto it = writerFactories().constFind(FormatOf(mode));
     if (it == writerFactories().cend() || !*it)
@@ -112,6 +138,9 @@ ExportSettings ExportSettings::FromProgram()
     e.TitelIndex = s.ExportTitelIndex != 0;
     e.Break = s.ExportBreak;
     e.Fingerprint = s.ExportFingerprint;
+    e.NoHtmlPictures = s.ExportHTMLBild != 0;
+    if (QCoreApplication::instance())
+        e.ProgramFolder = QCoreApplication::applicationDirPath();
     return e;
 }
 
@@ -288,6 +317,9 @@ bool clsRecipeExport::MediaInit()
         m_buffer.clear();
     }
     if (!m_buffer.isEmpty()) {
+        // AddLine ends every HTML text with CR LF itself.
+        if (format == qint32(ExportFormat::Html) && m_buffer.endsWith(kCrLf))
+            m_buffer.chop(2);
         AddLine(m_buffer, true);
         m_buffer.clear();
         flushRecipe();
@@ -304,7 +336,11 @@ void clsRecipeExport::AddLine(const QString &text, bool noNewLine, bool convertH
         if (!noNewLine)
             s += QStringLiteral("<br />");
         s += kCrLf;
+        if (!isUtf8Output())
+            s = withCharacterReferences(s);
     } else if (format == qint32(ExportFormat::Rtf)) {
+        if (m_writer && m_writer->InsertPlainText(text))
+            return;
         s = text;
     } else {
         if (IsUtf8Mode(m_mode)) {
@@ -353,6 +389,8 @@ void clsRecipeExport::ExportRecipe(qint32 recipeId, qint32 yield, bool &ok)
     if (m_closed || !m_opened)
         return;
     const qsizetype kept = m_recipeBuffer.size();
+    if (m_writer)
+        m_writer->BeginRecipe();
     try {
         if (!m_recipe->LoadByID(recipeId, 1, true))
             return;
@@ -368,7 +406,7 @@ void clsRecipeExport::ExportRecipe(qint32 recipeId, qint32 yield, bool &ok)
             if (yield != m_recipe->Yield())
                 m_recipe->ScaleRecipe(yield);
         }
-        if (m_writer) {
+        if (m_writer && m_writer->WritesRecipes()) {
             m_writer->WriteHead(*this, yield);
             m_writer->WriteIngredients(*this);
             m_writer->WritePreparation(*this);
@@ -377,6 +415,8 @@ void clsRecipeExport::ExportRecipe(qint32 recipeId, qint32 yield, bool &ok)
     } catch (const std::exception &e) {
         // A recipe that cannot be read whole is left out rather than written in part.
         m_recipeBuffer.truncate(kept);
+        if (m_writer)
+            m_writer->DiscardRecipe();
         AddWarning(QStringLiteral("Rezept %1 wurde nicht exportiert: %2")
                        .arg(recipeId)
                        .arg(QString::fromUtf8(e.what())));
@@ -411,6 +451,59 @@ void clsRecipeExport::ExportMenuListStart(const QString &menuIds, bool &ok)
     }
 }
 
+void clsRecipeExport::ExportMenuListEnd()
+{
+    if (!m_writer || m_closed || !m_opened)
+        return;
+    m_writer->WriteMenuListEnd(*this);
+    flushRecipe();
+}
+
+void clsRecipeExport::SetDocumentOutput(const QString &document, const QString &plainText)
+{
+    m_buffer.clear();
+    m_recipeBuffer = document;
+    m_documentPlain = plainText;
+    m_hasDocument = true;
+}
+
+bool clsRecipeExport::deliverRichText()
+{
+    const QString rtf = m_buffer;
+    if (exportHooks().SetClipboardRichText) {
+        exportHooks().SetClipboardRichText(rtf, m_documentPlain);
+    } else if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        auto *data = new QMimeData;
+        data->setData(QStringLiteral("text/rtf"), rtf.toLatin1());
+        data->setData(QStringLiteral("application/rtf"), rtf.toLatin1());
+        data->setText(m_documentPlain);
+        app->clipboard()->setMimeData(data);
+    }
+    // The word processor gets the document as a file of its own; the rich text stays on the
+    // clipboard either way.
+    QString folder = appContext().TempFolder;
+    if (folder.isEmpty())
+        folder = QDir::tempPath();
+    QDir().mkpath(folder);
+    const QString path
+        = QDir(folder).filePath(QStringLiteral("Tellaron-Export-%1.rtf")
+                                    .arg(Clock::Now().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(rtf.toLatin1()) < 0 || !file.commit()) {
+        AddWarning(QStringLiteral("Die Datei %1 für die Textverarbeitung kann nicht geschrieben "
+                                  "werden; der Text liegt in der Zwischenablage.")
+                       .arg(QDir::toNativeSeparators(path)));
+        return true;
+    }
+    const bool opened = exportHooks().OpenDocument
+        ? exportHooks().OpenDocument(path)
+        : shellexec::OpenWithDesktop(QUrl::fromLocalFile(path));
+    if (!opened)
+        AddWarning(QStringLiteral("Für RTF-Dateien ist kein Programm eingerichtet; der Text "
+                                  "liegt in der Zwischenablage."));
+    return true;
+}
+
 QString clsRecipeExport::toClipboardText(const QString &byteText) const
 {
     if (isUtf8Output())
@@ -441,6 +534,10 @@ bool clsRecipeExport::MediaClose(const QString &menuIds)
     if (!isFileBasedExport()) {
         if (!m_writer)
             return m_lastError.isEmpty();
+        if (m_hasDocument) {
+            deliverRichText();
+            return m_lastError.isEmpty();
+        }
         QString text = m_buffer;
         if (index)
             text = m_titleIndex + kCrLf + kCrLf + m_buffer;
@@ -584,6 +681,44 @@ QString clsRecipeExport::XMLEscape(const QString &text, bool textOnly)
         s.replace(u'>', QStringLiteral("&gt;"));
         s.replace(u'"', QStringLiteral("&quot;"));
         s.replace(u'\'', QStringLiteral("&apos;"));
+    }
+    return s;
+}
+
+QString clsRecipeExport::HTMLConvert(const QString &text)
+{
+    // The full escape: the same text goes into attribute values (anchor names, links).
+    QString s = XMLEscape(text, true);
+    s.replace(u'>', QStringLiteral("&gt;"));
+    s.replace(u'"', QStringLiteral("&quot;"));
+    s.replace(QStringLiteral("  "), QStringLiteral("&nbsp;"));
+    s.replace(kCrLf, QStringLiteral("<br />"));
+    return s;
+}
+
+QString clsRecipeExport::HTMLReplace(const QString &templ, bool convert, const QString &value1,
+    const QString &value2, const QString &value3)
+{
+    const QString raw[] = {value1, value2, value3};
+    QString values[3];
+    for (int n = 0; n < 3; ++n) {
+        if (raw[n].isEmpty() || raw[n] == QStringLiteral(" "))
+            values[n] = QStringLiteral("&nbsp;");
+        else
+            values[n] = convert ? HTMLConvert(raw[n]) : raw[n];
+    }
+    // One pass over the template: a "$2" inside the first value stays as the user wrote it.
+    QString s;
+    s.reserve(templ.size() + 64);
+    for (qsizetype i = 0; i < templ.size(); ++i) {
+        const QChar c = templ.at(i);
+        if (c == u'$' && i + 1 < templ.size() && templ.at(i + 1) >= u'1'
+            && templ.at(i + 1) <= u'3') {
+            s += values[templ.at(i + 1).unicode() - u'1'];
+            ++i;
+        } else {
+            s += c;
+        }
     }
     return s;
 }

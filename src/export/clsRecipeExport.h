@@ -27,6 +27,8 @@ struct ExportSettings {
     bool TitelIndex = false; // title index (Meal-Master and REZKONV)
     qint32 Break = 70; // wrap column of long texts
     qint32 Fingerprint = 1; // bits: 1 fingerprint line, 4 origin, 8 notes, 16 food codes
+    bool NoHtmlPictures = false; // no picture files beside an HTML page
+    QString ProgramFolder; // where TELLARON.CSS is looked for; the executable's folder
     // The settings of the running program (ProgramGlobals).
     static ExportSettings FromProgram();
 };
@@ -65,7 +67,7 @@ public:
     // combination is refused (appending to a CookML document).
     bool MediaInit();
     void ExportMenuListStart(const QString &menuIds, bool &ok);
-    void ExportMenuListEnd() { }
+    void ExportMenuListEnd();
     // Writes one recipe for yield; ok is false when the recipe cannot be loaded (nothing is
     // written and the run goes on).
     void ExportRecipe(qint32 recipeId, qint32 yield, bool &ok);
@@ -89,6 +91,18 @@ public:
 
     // ---- services of the writers ----
     static QString XMLEscape(const QString &text, bool textOnly);
+    // Text for an HTML page: escaped for element text and attribute values alike, two
+    // blanks as "&nbsp;", CR LF as "<br />".
+    static QString HTMLConvert(const QString &text);
+    // "$1", "$2", "$3" of the template replaced by the values (converted when asked; an empty
+    // value or a single blank becomes "&nbsp;"); an inserted value is never looked at again.
+    static QString HTMLReplace(const QString &templ, bool convert, const QString &value1,
+        const QString &value2 = QString(), const QString &value3 = QString());
+    QString ExportFile() const { return m_exportFile; }
+    QString ExportFolder() const { return m_exportFolder; }
+    // A writer that builds its own document hands over the finished output here (RTF and
+    // its plain text for the clipboard).
+    void SetDocumentOutput(const QString &document, const QString &plainText);
     // The shelf-life text of the current recipe ("2 Tage ungekühlt, 3 Monate tiefgefroren").
     QString KopfHaltbarkeit();
     // Appends one line of output with the mode's conversions: digraphs and the OEM code page
@@ -122,6 +136,7 @@ private:
     void flushRecipe();
     void writeOut(const QString &byteText);
     QString toClipboardText(const QString &byteText) const;
+    bool deliverRichText();
     bool isUtf8Output() const;
     QString addParents(const QString &ids, QSet<qint32> &seen);
 
@@ -141,6 +156,8 @@ private:
     qint32 m_htmlOptions = 0;
     QString m_buffer;
     QString m_recipeBuffer;
+    QString m_documentPlain; // plain text of a built document (RTF)
+    bool m_hasDocument = false;
     QStringList m_blsList;
     qint32 m_lineCount = 0;
     QString m_titleIndex;

@@ -205,6 +205,21 @@ void FrmSearchandDisplay::connectControls()
     });
     connect(ui->cmdPrint, &QPushButton::clicked, this, [this] { cmdPrint_Click(); });
     connect(ui->cmdAllPrint, &QPushButton::clicked, this, [this] { cmdAllPrint_Click(); });
+    connect(ui->cmdRezExport, &QPushButton::clicked, this, [this] {
+        programGlobals().MarkedMenuIDs.clear();
+        const QString ids = GetMarkedRecipeIDs();
+        if (!ids.isEmpty() && searchWindowHooks().exportRecipes)
+            searchWindowHooks().exportRecipes(this, ids, programGlobals().ExportScaleText);
+    });
+    connect(ui->cmdAllExport, &QPushButton::clicked, this, [this] {
+        programGlobals().MarkedMenuIDs.clear();
+        QStringList keys;
+        keys.reserve(m_results->rowCount());
+        for (int i = 0; i < m_results->rowCount(); ++i)
+            keys << u'R' + QString::number(m_results->recipeId(i));
+        if (!keys.isEmpty() && searchWindowHooks().exportResultList)
+            searchWindowHooks().exportResultList(this, keys);
+    });
 
     // The search text: a change counts when the user pauses or leaves the box.
     ui->tbSearchtext->installEventFilter(this);
@@ -1465,9 +1480,14 @@ void FrmSearchandDisplay::applyRecycleBinRestrictions()
     ui->cmdNewFullEdit_1->setEnabled(!bin && editOn);
     ui->cmdPushCookingView->setEnabled(!bin && editOn);
     // Actions that later issues wire stay disabled with their note.
-    for (QPushButton *b : {ui->cmdRezExport, ui->cmdAllExport, ui->cmdGalerie}) {
-        b->setEnabled(false);
-        b->setToolTip(kNotAvailable);
+    ui->cmdGalerie->setEnabled(false);
+    ui->cmdGalerie->setToolTip(kNotAvailable);
+    // Export: the recycle bin keeps it disabled; without the dialog it says why.
+    for (QPushButton *b : {ui->cmdRezExport, ui->cmdAllExport}) {
+        const bool there = b == ui->cmdRezExport ? bool(searchWindowHooks().exportRecipes)
+                                                 : bool(searchWindowHooks().exportResultList);
+        b->setEnabled(there && !bin && editOn);
+        b->setToolTip(there ? QString() : kNotAvailable);
     }
     const bool print = bool(searchWindowHooks().printRecipes);
     ui->cmdPrint->setEnabled(print && !bin && editOn);

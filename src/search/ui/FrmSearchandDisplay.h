@@ -5,10 +5,12 @@
 #pragma once
 
 #include "common/ui/RecipeWindows.h"
+#include "search/ui/SearchWindowHooks.h"
 
 #include <QDateTime>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <array>
 #include <functional>

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QWidget;
@@ -12,6 +13,11 @@ namespace search::ui {
 struct SearchWindowHooks {
     // The print dialog for a comma list of recipe ids, shown modally.
     std::function<void(QWidget *parent, const QString &recipeIds)> printRecipes;
+    // The export dialog for the marked recipes (comma id list) with the ingredient scaling text.
+    std::function<void(QWidget *parent, const QString &recipeIds, const QString &scaleText)>
+        exportRecipes;
+    // The export dialog for the whole result list, by its item keys ("R" and the recipe id).
+    std::function<void(QWidget *parent, const QStringList &itemKeys)> exportResultList;
 };
 SearchWindowHooks &searchWindowHooks();
 

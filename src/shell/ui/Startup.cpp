@@ -45,6 +45,7 @@
 #include "shell/UnattendedRun.h"
 #include "shell/ui/CategoryWiring.h"
 #include "shell/ui/EditorWiring.h"
+#include "shell/ui/ExportWiring.h"
 #include "shell/ui/MainMenuCommands.h"
 #include "shell/ui/Mainform.h"
 #include "shell/ui/PrintWiring.h"
@@ -366,6 +367,7 @@ void InstallShellServices()
     InstallCategoryWindows();
     InstallEditorWindows();
     InstallPrintWindows();
+    InstallExportWindows();
     installSearchWindow();
     InstallRecipeActions();
     InstallStartPage();

@@ -310,6 +310,50 @@ TEST_F(SearchWindow, MarkedAndAllRecipeIds)
     EXPECT_EQ(search::ui::RecipeActionList().data(), w->ui->lbrez);
 }
 
+// "Export" hands the marked recipes with the scaling text, "Export" of all the whole list; the
+// buttons say why they are off while nothing opens the export dialog.
+TEST_F(SearchWindow, ExportButtonsHandOverMarkedAndAllRecipes)
+{
+    search::ui::searchWindowHooks() = {};
+    {
+        auto w = open();
+        w->SetRezListe(QStringLiteral("2,5,1"));
+        w->showResultPage();
+        w->lbrez_ItemClick(0);
+        EXPECT_FALSE(w->ui->cmdRezExport->isEnabled());
+        EXPECT_EQ(w->ui->cmdRezExport->toolTip(),
+            QStringLiteral("In dieser Version noch nicht verfügbar"));
+    }
+    QString handedIds, handedScale;
+    QStringList handedKeys;
+    search::ui::searchWindowHooks().exportRecipes
+        = [&](QWidget *, const QString &ids, const QString &scale) {
+              handedIds = ids;
+              handedScale = scale;
+          };
+    search::ui::searchWindowHooks().exportResultList
+        = [&](QWidget *, const QStringList &keys) { handedKeys = keys; };
+    programGlobals().ExportScaleText = QStringLiteral("5,8");
+    auto w = open();
+    w->SetRezListe(QStringLiteral("2,5,1"));
+    w->showResultPage();
+    w->lbrez_ItemClick(0);
+    auto *selection = w->ui->lbrez->selectionModel();
+    selection->clearSelection();
+    for (int row : {0, 2})
+        selection->select(w->resultModel().index(row, 0),
+            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    ASSERT_TRUE(w->ui->cmdRezExport->isEnabled());
+    w->ui->cmdRezExport->click();
+    EXPECT_EQ(handedIds, QStringLiteral("1,5"));
+    EXPECT_EQ(handedScale, QStringLiteral("5,8"));
+    w->ui->cmdAllExport->click();
+    EXPECT_EQ(handedKeys, keys(*w));
+    EXPECT_EQ(handedKeys.size(), 3);
+    search::ui::searchWindowHooks() = {};
+    programGlobals().ExportScaleText.clear();
+}
+
 // The order is the title and then the id; the list is a model, so a given list refills it.
 TEST_F(SearchWindow, GivenListSortedByTitleThenId)
 {

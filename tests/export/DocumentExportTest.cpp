@@ -1,0 +1,352 @@
+// The HTML and RTF writers: golden files, the page read by an HTML parser, the RTF document
+// converted to text by LibreOffice, and the texts that must never break the markup.
+#include "ExportFixture.h"
+
+#include "common/GoldenFile.h"
+#include "platform/richtext/Rtf.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <QUrl>
+
+using namespace testing_support;
+
+namespace {
+
+// Parses an HTML page with Python's HTML parser and checks that every element is closed in
+// order; returns the problems found ("" when none). Skips (returns "skip") without python3.
+QString htmlProblems(const QByteArray &page, const QString &encoding)
+{
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (python.isEmpty())
+        return QStringLiteral("skip");
+    const QString script = QStringLiteral(R"(
+import sys
+from html.parser import HTMLParser
+VOID = {'br','img','meta','link','hr','input'}
+# A quote that ends an attribute early leaves words of the value as attributes of their own.
+KNOWN = {'class','itemscope','itemtype','itemprop','name','href','title','alt','src','target',
+         'download','style','charset','content','rel','id','type','media'}
+class P(HTMLParser):
+    def __init__(self):
+        super().__init__(convert_charrefs=True)
+        self.stack, self.errors, self.h3 = [], [], []
+        self.in_h3 = False
+    def handle_starttag(self, tag, attrs):
+        for k, v in attrs:
+            if k not in KNOWN:
+                self.errors.append('stray attribute %s in <%s>' % (k, tag))
+        if tag not in VOID:
+            self.stack.append(tag)
+        if tag == 'h3':
+            self.in_h3 = True
+            self.h3.append('')
+    def handle_startendtag(self, tag, attrs):
+        self.handle_starttag(tag, attrs)
+        if tag not in VOID:
+            self.stack.pop()
+    def handle_endtag(self, tag):
+        if tag in VOID:
+            return
+        if not self.stack or self.stack[-1] != tag:
+            self.errors.append('</%s> closes <%s>' % (tag, self.stack[-1] if self.stack else '-'))
+            return
+        self.stack.pop()
+        if tag == 'h3':
+            self.in_h3 = False
+    def handle_data(self, data):
+        if self.in_h3:
+            self.h3[-1] += data
+p = P()
+p.feed(sys.stdin.buffer.read().decode(sys.argv[1]))
+p.close()
+if p.stack:
+    p.errors.append('left open: ' + ' '.join(p.stack))
+for e in p.errors:
+    print('ERROR', e)
+for t in p.h3:
+    print('TITLE', t)
+)");
+    QProcess py;
+    py.start(python, {QStringLiteral("-c"), script, encoding});
+    py.write(page);
+    py.closeWriteChannel();
+    if (!py.waitForFinished(30000))
+        return QStringLiteral("python3 did not finish");
+    return QString::fromUtf8(py.readAllStandardOutput())
+        + QString::fromUtf8(py.readAllStandardError());
+}
+
+QString linesStartingWith(const QString &text, const QString &prefix)
+{
+    QStringList out;
+    for (const QString &l : text.split(u'\n'))
+        if (l.startsWith(prefix))
+            out << l.mid(prefix.size());
+    return out.join(u'\n');
+}
+
+class DocumentExport : public ExportFixture {
+protected:
+    void SetUp() override
+    {
+        ExportFixture::SetUp();
+        exporting::exportHooks().LoadMenu
+            = [this](dao::Database &, qint32 id) -> std::optional<exporting::ExportMenu> {
+            if (id != 7 && id != 8)
+                return std::nullopt;
+            exporting::ExportMenu m;
+            m.ID = id;
+            m.Title = id == 7 ? QStringLiteral(" Sonntag & \"Gäste\" ") : QStringLiteral("Alltag");
+            m.MenuDate = QDate(2026, 5, 10);
+            m.Description = QStringLiteral("Ein Menü <für> Gäste");
+            m.Courses = {{QStringLiteral("Vorspeise: Grüne Soße"), sosse, 6, QString()},
+                {QStringLiteral("----"), 0, 0, QString()},
+                {QStringLiteral("Kuchen"), kuchen, 4, QString()}};
+            return m;
+        };
+        settings.ProgramFolder = css.path();
+        exporting::exportHooks().SetClipboardRichText
+            = [this](const QString &rtf, const QString &plain) {
+                  richClipboard = rtf;
+                  clipboard = plain;
+              };
+        exporting::exportHooks().OpenDocument = [this](const QString &path) {
+            opened << path;
+            return openResult;
+        };
+        appContext().TempFolder = path(QStringLiteral("tmp")) + u'/';
+    }
+    // Runs a whole HTML export the way the dialog does.
+    QByteArray html(qint32 mode, qint32 options, const QList<qint32> &ids, const QString &name,
+        const QString &picturePath = QString())
+    {
+        clsRecipeExport e;
+        e.Settings() = settings;
+        const QString file = path(name);
+        EXPECT_TRUE(e.CompleteInit(mode, nullptr, file, false, picturePath, options))
+            << e.LastError().toStdString();
+        bool ok = false;
+        if (!menuIds.isEmpty())
+            e.ExportMenuListStart(menuIds, ok);
+        for (qint32 id : ids)
+            e.ExportRecipe(id, yieldOf(id), ok);
+        if (!menuIds.isEmpty())
+            e.ExportMenuListEnd();
+        EXPECT_TRUE(e.MediaClose(menuIds)) << e.LastError().toStdString();
+        warnings = e.Warnings();
+        return mode == 31 ? readFile(file) : clipboard.toUtf8();
+    }
+    QList<qint32> all() const { return {kuchen, sosse, streusel}; }
+
+    QTemporaryDir css;
+    QString richClipboard;
+    QStringList opened;
+    bool openResult = true;
+};
+
+TEST_F(DocumentExport, HtmlPageMatchesGoldenAndParses)
+{
+    menuIds = QStringLiteral("7,8");
+    // UTF-8, download block, pictures in a folder below the page.
+    const QByteArray page = html(
+        31, 0 | 16 | 32 | 64, all(), QStringLiteral("Rezepte.html"), QStringLiteral("bilder"));
+    EXPECT_TRUE(matchesGolden(page, QStringLiteral("export/html-page.expected")));
+    const QString result = htmlProblems(page, QStringLiteral("utf-8"));
+    if (result == QStringLiteral("skip"))
+        GTEST_SKIP() << "python3 is not installed: the HTML parser check is skipped";
+    EXPECT_EQ(linesStartingWith(result, QStringLiteral("ERROR ")).toStdString(), "");
+    // What a browser shows as the headings: the titles exactly as typed.
+    EXPECT_EQ(linesStartingWith(result, QStringLiteral("TITLE ")).toStdString(),
+        "Kuchen\nGrüne Soße nach \"Frankfurter\" Art & Weise\nApfelkuchen mit Streuseln");
+    // The picture lies where the page points to it.
+    const QStringList pictures = QDir(path(QStringLiteral("bilder"))).entryList(QDir::Files);
+    ASSERT_EQ(pictures.size(), 1);
+    EXPECT_TRUE(page.contains(
+        "<img src=\"bilder/" + QUrl::toPercentEncoding(pictures.first(), "[]-_.") + "\""));
+}
+
+TEST_F(DocumentExport, HtmlLatin1FragmentAndInlineStyle)
+{
+    // A fragment has no page frame; characters outside the code page become references.
+    exec(QStringLiteral("UPDATE T_REZ_KOPF SET RezTitle='Tee \u2615 & <Gebäck>' WHERE ID=%1")
+             .arg(streusel));
+    const QByteArray fragment = html(31, 2, {streusel}, QStringLiteral("f.html"));
+    EXPECT_TRUE(fragment.startsWith("<div class=\"hrecipe tellaron-recipe\""));
+    EXPECT_FALSE(fragment.contains("<html>"));
+    EXPECT_FALSE(fragment.contains("<body>"));
+    EXPECT_TRUE(fragment.contains("Tee &#9749; &amp; &lt;Geb\xe4"
+                                  "ck&gt;"));
+    const QString problems = htmlProblems(fragment, QStringLiteral("cp1252"));
+    if (problems != QStringLiteral("skip")) {
+        EXPECT_EQ(linesStartingWith(problems, QStringLiteral("ERROR ")).toStdString(), "");
+    }
+
+    // Inline style: the program folder's TELLARON.CSS is copied into the head.
+    writeFile(css.filePath(QStringLiteral("TELLARON.CSS")), "h3 { color: red; }");
+    const QByteArray inlined = html(31, 1 | 16, {kuchen}, QStringLiteral("i.html"));
+    EXPECT_TRUE(inlined.contains("  <style>\r\nh3 { color: red; }\r\n  </style>\r\n"));
+}
+
+TEST_F(DocumentExport, HtmlMissingStylesheetNeverPublishesALocalPath)
+{
+    const QByteArray page = html(31, 1 | 16, {kuchen}, QStringLiteral("m.html"));
+    EXPECT_FALSE(page.contains(css.path().toUtf8()));
+    EXPECT_FALSE(page.contains("TELLARON.CSS"));
+    EXPECT_TRUE(page.contains("href='tellaron.css'"));
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings.first().contains(QStringLiteral("TELLARON.CSS")));
+}
+
+TEST_F(DocumentExport, HtmlClipboardHasNoPicturesAndPlaceholderDownloads)
+{
+    menuIds = QStringLiteral("7");
+    const QByteArray text = html(30, 2 | 32 | 64, {sosse}, QString(), QStringLiteral("bilder"));
+    EXPECT_FALSE(text.contains("<img"));
+    EXPECT_FALSE(QDir(path(QStringLiteral("bilder"))).exists());
+    EXPECT_EQ(text.count("bilder/###dateiname###.mm"), 2); // menu block and list end
+    EXPECT_TRUE(text.contains("href=\"bilder/###dateiname###.zip\""));
+}
+
+TEST(HtmlText, ReplaceAndConvert)
+{
+    struct Case {
+        QString templ;
+        bool convert;
+        QString v1, v2, v3;
+        QString expected;
+    };
+    const Case cases[] = {
+        {QStringLiteral("<a name=\"$1\">$1</a>"), true, QStringLiteral("A & \"B\"  <c>"), {}, {},
+            QStringLiteral("<a name=\"A &amp; &quot;B&quot;&nbsp;&lt;c&gt;\">A &amp; "
+                           "&quot;B&quot;&nbsp;&lt;c&gt;</a>")},
+        {QStringLiteral("[$1|$2|$3]"), true, QStringLiteral(" "), QString(), QStringLiteral("x"),
+            QStringLiteral("[&nbsp;|&nbsp;|x]")},
+        // A value is never scanned again, for its own number or another one.
+        {QStringLiteral("$1-$2"), false, QStringLiteral("$2$1"), QStringLiteral("b"), {},
+            QStringLiteral("$2$1-b")},
+        {QStringLiteral("$1"), true, QStringLiteral("eins\r\nzwei"), {}, {},
+            QStringLiteral("eins<br />zwei")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(clsRecipeExport::HTMLReplace(c.templ, c.convert, c.v1, c.v2, c.v3).toStdString(),
+            c.expected.toStdString());
+}
+
+// Converts an RTF file to plain text with LibreOffice; empty when soffice is missing.
+QByteArray libreOfficeText(const QString &rtfFile, QString *error)
+{
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty())
+        return QByteArray();
+    QTemporaryDir dir;
+    QProcess lo;
+    lo.start(soffice,
+        {QStringLiteral("-env:UserInstallation=")
+                + QUrl::fromLocalFile(dir.filePath(QStringLiteral("profile"))).toString(),
+            QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+            QStringLiteral("txt:Text (encoded):UTF8"), QStringLiteral("--outdir"),
+            dir.filePath(QStringLiteral("out")), rtfFile});
+    if (!lo.waitForFinished(180000)) {
+        *error = QStringLiteral("soffice did not finish");
+        return QByteArray();
+    }
+    const QString name = QFileInfo(rtfFile).completeBaseName() + QStringLiteral(".txt");
+    QFile out(dir.filePath(QStringLiteral("out/") + name));
+    if (!out.open(QIODevice::ReadOnly)) {
+        *error = QString::fromUtf8(lo.readAllStandardError());
+        return QByteArray();
+    }
+    QByteArray text = out.readAll();
+    if (text.startsWith("\xef\xbb\xbf"))
+        text.remove(0, 3);
+    return text;
+}
+
+TEST_F(DocumentExport, RtfFileMatchesGoldenAndOpensInLibreOffice)
+{
+    const QString file = path(QStringLiteral("Rezepte.rtf"));
+    QString error;
+    ASSERT_TRUE(runExport(41, all(), file, false, &error)) << error.toStdString();
+    const QByteArray rtf = readFile(file);
+    EXPECT_TRUE(matchesGolden(rtf, QStringLiteral("export/rtf.expected")));
+
+    // Our own reader sees the head lines of a recipe without origin or keeping times.
+    QTextDocument doc;
+    ASSERT_TRUE(richtext::ReadRtf(rtf, &doc));
+    const QString text = doc.toPlainText();
+    EXPECT_TRUE(text.contains(QStringLiteral("Grüne Soße nach \"Frankfurter\" Art & Weise")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Notizen\nSchmeckt auch kalt.")));
+    EXPECT_EQ(text.count(QStringLiteral("Notizen")), 1); // only the recipe that has notes
+
+    const QByteArray converted = libreOfficeText(file, &error);
+    if (converted.isEmpty() && error.isEmpty())
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed: the conversion is skipped";
+    ASSERT_FALSE(converted.isEmpty()) << error.toStdString();
+    EXPECT_TRUE(matchesGolden(converted, QStringLiteral("export/rtf-libreoffice.txt")));
+}
+
+TEST_F(DocumentExport, RtfToWordProcessorLeavesRichTextOnTheClipboard)
+{
+    for (const bool programThere : {true, false}) {
+        SCOPED_TRACE(programThere);
+        openResult = programThere;
+        opened.clear();
+        QString error;
+        ASSERT_TRUE(runExport(40, {kuchen}, QString(), false, &error)) << error.toStdString();
+        EXPECT_TRUE(richtext::LooksLikeRtf(richClipboard));
+        EXPECT_TRUE(clipboard.contains(QStringLiteral("Kuchen")));
+        ASSERT_EQ(opened.size(), 1);
+        EXPECT_EQ(readFile(opened.first()), richClipboard.toLatin1());
+        EXPECT_EQ(warnings.size(), programThere ? 0 : 1);
+    }
+}
+
+TEST_F(DocumentExport, RtfWeeklyPlanWritesTheStructureAndNoRecipes)
+{
+    FixedClock clock(QDateTime(QDate(2026, 5, 11), QTime(9, 30)));
+    exporting::exportHooks().LoadMenu
+        = [this](dao::Database &, qint32) -> std::optional<exporting::ExportMenu> {
+        exporting::ExportMenu m;
+        m.ID = 9;
+        m.IsWP = true;
+        m.MenuDate = QDate(2026, 5, 11);
+        m.WPDayCount = 3;
+        m.Levels = {{QStringLiteral("M"), QStringLiteral("Mittagessen"), false, 4.5},
+            {QString(), QStringLiteral("versteckt"), false, 0},
+            {QStringLiteral("D"), QStringLiteral("Nachtisch"), true, 0}};
+        m.Courses = {{QStringLiteral("Suppe"), sosse, 4, QString(), 1, 1},
+            {QStringLiteral("Brot"), 0, 0, QString(), 1, 1},
+            {QStringLiteral("Eintopf"), 0, 0, QString(), 1, 3},
+            {QStringLiteral("Nie gezeigt"), 0, 0, QString(), 2, 1},
+            {QStringLiteral("Obst"), 0, 0, QString(), 3, 1}};
+        return m;
+    };
+    menuIds = QStringLiteral("9");
+    const QString file = path(QStringLiteral("plan.rtf"));
+    clsRecipeExport e;
+    ASSERT_TRUE(e.CompleteInit(43, nullptr, file, false));
+    bool ok = false;
+    e.ExportMenuListStart(menuIds, ok);
+    e.ExportRecipe(kuchen, 4, ok);
+    ASSERT_TRUE(e.MediaClose(menuIds)) << e.LastError().toStdString();
+    QTextDocument doc;
+    ASSERT_TRUE(richtext::ReadRtf(readFile(file), &doc));
+    EXPECT_EQ(doc.toPlainText().toStdString(),
+        "Wochenplan vom 11.05.2026 bis 13.05.2026\n"
+        "Wochenplan ist noch nicht genehmigt!\n"
+        "Ausdruck vom 11.05.2026 um 09:30\n\n"
+        "Wochentag: Montag\n"
+        "Mittagessen (4,50)\n  Suppe\n  Brot\n\n"
+        "Nachtisch\n  Obst\n\n\n"
+        "Wochentag: Dienstag\n"
+        "Nachtisch\n  Obst\n\n\n"
+        "Wochentag: Mittwoch\n"
+        "Mittagessen (4,50)\n  Eintopf\n\n"
+        "Nachtisch\n  Obst\n\n\n\n");
+}
+
+} // namespace
