@@ -45,6 +45,9 @@ qint32 ClRecipe::PictureCount()
     // The count is the highest slot: an emptied slot before it stays an empty picture, so a
     // removed picture never hides the ones after it (reading never marks the recipe changed).
     m_pictureCount = stored;
+    // Every picture's data is read now, so a copy saved under a new id takes them along.
+    for (qint32 i = 1; i <= stored; ++i)
+        Picture(i);
     return m_pictureCount;
 }
 
@@ -53,8 +56,9 @@ QByteArray ClRecipe::Picture(qint32 index)
     if (index < 1 || index > PictureCount())
         return QByteArray();
     clBlob &b = slot(index);
-    // A slot emptied in memory stays empty: reading it must not bring the stored picture back.
-    if (!b.IsChanged() && (b.IDReference() != m_cur.ID || (!b.isBlob() && b.id() < 1)))
+    // Only a slot not yet read for this recipe is read; a slot emptied in memory stays empty
+    // (reading it must not bring the stored picture back).
+    if (b.IDReference() != m_cur.ID)
         b.Loadr(clBlob::RecipePicture, m_cur.ID, index);
     return b.BlobData();
 }

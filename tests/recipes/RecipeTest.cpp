@@ -586,6 +586,26 @@ TEST_F(Recipe, RemovingAPictureNeverHidesAnother)
     }
 }
 
+TEST_F(Recipe, ACopyWithoutThePictureLeavesTheOriginalItsPicture)
+{
+    ClRecipe r;
+    r.setTitle(QStringLiteral("Original"));
+    r.setPicture(0, "PNGDATA");
+    ASSERT_TRUE(r.Save());
+    const qint32 original = r.id();
+    ClRecipe copy;
+    ASSERT_TRUE(copy.LoadByID(original));
+    copy.setPicture(1, QByteArray());
+    copy.setTitle(QStringLiteral("Kopie ohne Bild"));
+    ASSERT_TRUE(copy.SaveAs());
+    ClRecipe reloaded;
+    ASSERT_TRUE(reloaded.LoadByID(original));
+    EXPECT_EQ(reloaded.Picture(1), QByteArray("PNGDATA"));
+    ClRecipe copied;
+    ASSERT_TRUE(copied.LoadByID(copy.id()));
+    EXPECT_EQ(copied.PictureCount(), 0);
+}
+
 TEST_F(Recipe, AHeaderChangeDoesNotHideChangedLists)
 {
     qint32 id = 0;

@@ -77,9 +77,9 @@ void FrmMenuData::cmdLoadPicture_Click()
 void FrmMenuData::cmdSavePicture_Click()
 {
     // The picture as shown: the one just loaded, or the stored one.
-    const QByteArray data = Recipe().Picture(1);
-    const QString type = DetectPictureType(data.left(255), true);
-    if (data.isEmpty() || type.isEmpty()) {
+    const QByteArray bytes = Recipe().Picture(1);
+    const QString type = DetectPictureType(bytes.left(255), true);
+    if (bytes.isEmpty() || type.isEmpty()) {
         MsgBox(
             QStringLiteral("Das Rezept hat kein Bild, das exportiert werden kann."), vbInformation);
         return;
@@ -94,7 +94,7 @@ void FrmMenuData::cmdSavePicture_Click()
     if (!path || path->isEmpty())
         return;
     QSaveFile out(*path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit()) {
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
         MsgBox(QStringLiteral(
                    "Das Bild konnte nicht in die Datei \"%1\" geschrieben werden.\r\n\r\n%2")
                    .arg(*path, out.errorString()),

@@ -82,10 +82,10 @@ void FrmMenuData::cmdKopie_Click()
     }
     if (!stored) {
         // The window goes on with the recipe it was loaded from.
-        if (recipe.id() != idBefore) {
+        if (recipe.id() != idBefore)
             recipe.setId(idBefore);
+        if (recipe.rezparent() != parentBefore)
             recipe.setRezparent(parentBefore);
-        }
         QString text = child
             ? QStringLiteral("Das Rezept konnte nicht als Kind des aktuellen Rezeptes gespeichert "
                              "werden!")
