@@ -131,6 +131,7 @@ FrmMenuData::FrmMenuData(QWidget *parent)
 
 FrmMenuData::~FrmMenuData()
 {
+    delete findChild<QObject *>(QStringLiteral("assignmentEvents"), Qt::FindDirectChildrenOnly);
     Form_Unload();
 }
 

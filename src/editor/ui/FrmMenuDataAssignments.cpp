@@ -93,6 +93,17 @@ void FrmMenuData::connectAssignments()
     ui->lbCat2->setAcceptDrops(true);
     ui->lbCat2->viewport()->setAcceptDrops(true);
     auto *hook = new EventHook(this, [this](QObject *watched, QEvent *e) {
+        switch (e->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::FocusOut:
+            break;
+        default:
+            return false;
+        }
         if (watched == ui->lbCat2->viewport()
             && (e->type() == QEvent::DragEnter || e->type() == QEvent::DragMove
                 || e->type() == QEvent::Drop)) {
@@ -132,6 +143,8 @@ void FrmMenuData::connectAssignments()
             tbMenge_Lostfocus();
         return false;
     });
+    // Removed by the destructor before the controls go.
+    hook->setObjectName(QStringLiteral("assignmentEvents"));
     ui->lbCat2->viewport()->installEventFilter(hook);
     ui->tbCatSearch->installEventFilter(hook);
     ui->tbMenge->installEventFilter(hook);

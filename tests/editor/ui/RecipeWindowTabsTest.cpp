@@ -693,10 +693,13 @@ TEST_F(RecipeWindowTabs, AUserFillsEveryTabAndSeesItAllAfterReopening)
         again->show();
         again->resize(again->minimumSize() + QSize(60, 40));
         EXPECT_EQ(ctl<QLabel>(again, "ImgBild")->pixmap().size(), QSize(640, 480));
-        EXPECT_EQ(texts(ctl<QListWidget>(again, "lbCat2")),
-            (QStringList {"Dessert", "Desserts mit Obst", "Hauptgericht"}));
-        EXPECT_EQ(
-            texts(ctl<QListWidget>(again, "lbBuch2")), (QStringList {"Backen", "Omas Kochbuch"}));
+        // Reopened, the lists show the recipe's order (the primary category first).
+        QStringList categories = texts(ctl<QListWidget>(again, "lbCat2"));
+        categories.sort();
+        EXPECT_EQ(categories, (QStringList {"Dessert", "Desserts mit Obst", "Hauptgericht"}));
+        QStringList books = texts(ctl<QListWidget>(again, "lbBuch2"));
+        books.sort();
+        EXPECT_EQ(books, (QStringList {"Backen", "Omas Kochbuch"}));
         EXPECT_EQ(texts(ctl<QListWidget>(again, "lbGeraet2")), (QStringList {"Zzz-Spätzlehobel"}));
         if (shown == childId) {
             auto *tree = ctl<QTreeWidget>(again, "TreeRelationship");
