@@ -707,6 +707,7 @@ TEST_F(RecipeWindowTabs, AUserFillsEveryTabAndSeesItAllAfterReopening)
             EXPECT_EQ(tree->currentItem()->text(0), "Apfelstrudel mit Nüssen");
             for (int tab : {0, 3, 5, 7, 8})
                 shoot(again, tab, QStringLiteral("recipe-tab%1").arg(tab));
+            ctl<QTabWidget>(again, "TabRez")->setCurrentIndex(7);
             ctl<QCheckBox>(again, "chkImgScale")->setChecked(true);
             again->chkImgScale_Click();
             if (!folder.isEmpty())
