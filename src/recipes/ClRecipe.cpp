@@ -1196,7 +1196,8 @@ void ClRecipe::writePictures()
             if (!b->Save())
                 throw dao::Error(
                     0, QStringLiteral("Bild %1 konnte nicht gespeichert werden.").arg(i));
-        } else if (b->IDReference() >= 1 && !b->IsUsed()) {
+        } else if (b->IDReference() == m_cur.ID && m_cur.ID >= 1 && !b->IsUsed()) {
+            // Only this recipe's own row: a copy must not remove the original's picture.
             b->Delete();
         }
     }

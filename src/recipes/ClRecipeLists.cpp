@@ -42,14 +42,12 @@ qint32 ClRecipe::PictureCount()
             ? 0
             : qMin(rs->Fields(0).Value().toInt(), kMaxPictures);
     }
-    // Every picture's data is read; an empty slot is only left out of the count (reading never
-    // marks the recipe changed).
+    // The count is the highest slot: an emptied slot before it stays an empty picture, so a
+    // removed picture never hides the ones after it (reading never marks the recipe changed).
     m_pictureCount = stored;
-    qint32 count = stored;
+    // Every picture's data is read now, so a copy saved under a new id takes them along.
     for (qint32 i = 1; i <= stored; ++i)
-        if (Picture(i).isEmpty() && slot(i).Path().isEmpty())
-            --count;
-    m_pictureCount = count;
+        Picture(i);
     return m_pictureCount;
 }
 
@@ -58,7 +56,9 @@ QByteArray ClRecipe::Picture(qint32 index)
     if (index < 1 || index > PictureCount())
         return QByteArray();
     clBlob &b = slot(index);
-    if (b.IDReference() != m_cur.ID || (!b.isBlob() && b.id() < 1))
+    // Only a slot not yet read for this recipe is read; a slot emptied in memory stays empty
+    // (reading it must not bring the stored picture back).
+    if (b.IDReference() != m_cur.ID)
         b.Loadr(clBlob::RecipePicture, m_cur.ID, index);
     return b.BlobData();
 }
@@ -77,6 +77,12 @@ void ClRecipe::setPicture(qint32 index, const QByteArray &data)
     b.setIDNum(number);
     b.setIDType(clBlob::RecipePicture);
     b.setBlobData(data);
+    if (data.isEmpty())
+        b.MarkAsChanged(); // an emptied slot: its stored row goes with the next save
+    // Emptied slots at the end are no pictures any more; those before a picture stay.
+    while (m_pictureCount > 0 && Picture(m_pictureCount).isEmpty()
+        && slot(m_pictureCount).Path().isEmpty())
+        --m_pictureCount;
     m_pictureChanged = true;
     m_changed = true;
 }

@@ -12,6 +12,8 @@
 #include "recipes/RecordValues.h"
 #include "recipes/clsRecipeUnit.h"
 
+#include <QSet>
+
 namespace recipes {
 
 namespace {
@@ -204,6 +206,42 @@ QString LiteratureCitation(dao::Database &db, qint32 sourcebookId)
     if (!issue.isEmpty())
         text += (year > 0 ? QStringLiteral("/") : QStringLiteral(", ")) + issue;
     return text;
+}
+
+QString ParentRefusal(dao::Database &db, qint32 recipeId, qint32 parentId)
+{
+    if (recipeId <= 0 || parentId <= 0)
+        return QString();
+    if (parentId == recipeId)
+        return QStringLiteral(
+            "Das Rezept kann nicht Elternrezept werden: es ist dieses Rezept selbst.");
+    // Up the chain from the new parent: meeting the recipe means the parent descends from it.
+    QSet<qint32> seen;
+    for (qint32 id = parentId; id > 0 && !seen.contains(id);) {
+        seen.insert(id);
+        auto rs = db.OpenRecordset(
+            QStringLiteral("SELECT RezParent FROM T_REZ_KOPF WHERE ID=%1").arg(id),
+            dao::dbOpenForwardOnly, dao::dbReadOnly);
+        if (rs->EOF())
+            break;
+        id = rs->Fields(0).Value().toInt();
+        if (id == recipeId)
+            return QStringLiteral("Das Rezept mit der ID %1 kann nicht Elternrezept werden: es ist "
+                                  "ein Kind-Rezept dieses Rezeptes.")
+                .arg(parentId);
+    }
+    return QString();
+}
+
+qint32 ParseParentId(const QString &answer)
+{
+    const QString text = answer.trimmed();
+    qsizetype n = 0;
+    while (n < text.size() && text[n].isDigit() && text[n].unicode() < 128)
+        ++n;
+    if (n == 0 || n > 9)
+        return 0;
+    return text.left(n).toInt();
 }
 
 } // namespace recipes

@@ -48,4 +48,10 @@ qint32 LookupUnit(const QString &name, qint32 &idOrIndex);
 // empty when the entry is missing or has no title.
 QString LiteratureCitation(dao::Database &db, qint32 sourcebookId);
 
+// Why parentId cannot become the parent of recipeId: the recipe itself or one of its
+// descendants (the chain would close into a circle). Empty when it can.
+QString ParentRefusal(dao::Database &db, qint32 recipeId, qint32 parentId);
+// The id typed into the parent question: the leading whole number, 0 for anything else.
+qint32 ParseParentId(const QString &answer);
+
 } // namespace recipes

@@ -424,40 +424,4 @@ qint32 MarkedCount(const QString &idList)
     return idList.trimmed().isEmpty() ? 0 : CountTokens(idList);
 }
 
-QString ParentRefusal(dao::Database &db, qint32 recipeId, qint32 parentId)
-{
-    if (recipeId <= 0 || parentId <= 0)
-        return QString();
-    if (parentId == recipeId)
-        return QStringLiteral("Ein Rezept kann nicht sein eigenes Elternrezept sein.");
-    // Up the chain from the new parent: meeting the recipe means the parent descends from it.
-    QSet<qint32> seen;
-    for (qint32 id = parentId; id > 0 && !seen.contains(id);) {
-        seen.insert(id);
-        auto rs = db.OpenRecordset(
-            QStringLiteral("SELECT RezParent FROM T_REZ_KOPF WHERE ID=%1").arg(id),
-            dao::dbOpenForwardOnly, dao::dbReadOnly);
-        if (rs->EOF())
-            break;
-        id = rs->Fields(0).Value().toInt();
-        if (id == recipeId)
-            return QStringLiteral(
-                "Das Rezept mit der ID %1 ist ein Kind-Rezept dieses Rezeptes und kann nicht "
-                "sein Elternrezept werden.")
-                .arg(parentId);
-    }
-    return QString();
-}
-
-qint32 ParseParentId(const QString &answer)
-{
-    const QString text = answer.trimmed();
-    qsizetype n = 0;
-    while (n < text.size() && text[n].isDigit() && text[n].unicode() < 128)
-        ++n;
-    if (n == 0 || n > 9)
-        return 0;
-    return text.left(n).toInt();
-}
-
 } // namespace shell

@@ -81,10 +81,4 @@ bool DeleteRecipesAtOnce(dao::Database &db, const QString &ids, bool toRecycleBi
 // The count shown in the delete dialog's caption: the ids of the list (0 for an empty one).
 qint32 MarkedCount(const QString &idList);
 
-// Why parentId cannot become the parent of recipeId: the recipe itself or one of its
-// descendants (the chain would close into a circle). Empty when it can.
-QString ParentRefusal(dao::Database &db, qint32 recipeId, qint32 parentId);
-// The id typed into the parent question: the leading whole number, 0 for anything else.
-qint32 ParseParentId(const QString &answer);
-
 } // namespace shell

@@ -295,7 +295,8 @@ TEST_F(Recipe, LoadingNeverWritesAndKeepsReadableColumns)
         EXPECT_EQ(r.CookingTime().time(), QTime(0, 45));
         EXPECT_EQ(r.Yield(), 3);
         EXPECT_EQ(r.Zubereitung(), "ab");
-        EXPECT_EQ(r.PictureCount(), 1); // slot 1 is empty
+        EXPECT_EQ(r.PictureCount(), 2); // slot 1 is empty, slot 2 holds the picture
+        EXPECT_EQ(r.Picture(2), QByteArray("\x89PNG"));
         EXPECT_TRUE(r.IsGeneric()); // no category
         EXPECT_FALSE(r.IsChanged());
     }
@@ -543,6 +544,66 @@ TEST_F(Recipe, CopiesAndChildrenGetNewIds)
                         .arg(parent))
                   .toInt(),
         1);
+}
+
+TEST_F(Recipe, RemovingAPictureNeverHidesAnother)
+{
+    // Which slot is emptied, and which pictures are read back after save and reload.
+    struct Case {
+        qint32 removed;
+        QList<QByteArray> expected;
+    };
+    const Case cases[] = {
+        {2, {"PNGDATA0", "", "PNGDATA2"}},
+        {1, {"", "PNGDATA1", "PNGDATA2"}},
+        {3, {"PNGDATA0", "PNGDATA1"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.removed);
+        ClRecipe r;
+        r.setTitle(QStringLiteral("Bilder %1").arg(c.removed));
+        for (int i = 0; i < 3; ++i)
+            r.setPicture(0, QByteArray("PNGDATA") + QByteArray::number(i));
+        ASSERT_TRUE(r.Save());
+        const qint32 id = r.id();
+        {
+            ClRecipe edit;
+            ASSERT_TRUE(edit.LoadByID(id));
+            edit.setPicture(c.removed, QByteArray());
+            EXPECT_TRUE(edit.Picture(c.removed).isEmpty()); // not read back from the database
+            ASSERT_TRUE(edit.Save());
+        }
+        // Twice: a save of the reloaded recipe must not drop a picture either.
+        for (int round = 0; round < 2; ++round) {
+            ClRecipe loaded;
+            ASSERT_TRUE(loaded.LoadByID(id));
+            ASSERT_EQ(loaded.PictureCount(), c.expected.size());
+            for (qint32 i = 1; i <= loaded.PictureCount(); ++i)
+                EXPECT_EQ(loaded.Picture(i), c.expected[i - 1]) << i;
+            loaded.setTitle(QStringLiteral("Bilder %1 neu").arg(c.removed));
+            ASSERT_TRUE(loaded.Save());
+        }
+    }
+}
+
+TEST_F(Recipe, ACopyWithoutThePictureLeavesTheOriginalItsPicture)
+{
+    ClRecipe r;
+    r.setTitle(QStringLiteral("Original"));
+    r.setPicture(0, "PNGDATA");
+    ASSERT_TRUE(r.Save());
+    const qint32 original = r.id();
+    ClRecipe copy;
+    ASSERT_TRUE(copy.LoadByID(original));
+    copy.setPicture(1, QByteArray());
+    copy.setTitle(QStringLiteral("Kopie ohne Bild"));
+    ASSERT_TRUE(copy.SaveAs());
+    ClRecipe reloaded;
+    ASSERT_TRUE(reloaded.LoadByID(original));
+    EXPECT_EQ(reloaded.Picture(1), QByteArray("PNGDATA"));
+    ClRecipe copied;
+    ASSERT_TRUE(copied.LoadByID(copy.id()));
+    EXPECT_EQ(copied.PictureCount(), 0);
 }
 
 TEST_F(Recipe, AHeaderChangeDoesNotHideChangedLists)

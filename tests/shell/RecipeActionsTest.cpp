@@ -211,12 +211,12 @@ TEST_F(RecipeActions, RefusesCircularParents)
         {1, 13, false}, {13, 14, true}};
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.recipe << " <- " << c.parent);
-        EXPECT_EQ(!ParentRefusal(*db, c.recipe, c.parent).isEmpty(), c.refused);
+        EXPECT_EQ(!recipes::ParentRefusal(*db, c.recipe, c.parent).isEmpty(), c.refused);
     }
     const std::pair<const char *, qint32> answers[] = {
         {"12", 12}, {" 7abc", 7}, {"abc", 0}, {"", 0}, {"-5", 0}, {"12,7", 12}, {"99999999999", 0}};
     for (const auto &[text, id] : answers)
-        EXPECT_EQ(ParseParentId(QString::fromLatin1(text)), id) << text;
+        EXPECT_EQ(recipes::ParseParentId(QString::fromLatin1(text)), id) << text;
 }
 
 // Picture files named "... [id]." of listed recipes become their first picture, stored as an

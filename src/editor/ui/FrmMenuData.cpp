@@ -16,6 +16,7 @@
 #include "database/ClFingerprint.h"
 #include "database/WorkDatabase.h"
 #include "editor/RecipeEditing.h"
+#include "editor/RecipeYield.h"
 #include "platform/clock/Clock.h"
 #include "platform/dao/Dao.h"
 #include "platform/dao/JetSql.h"
@@ -120,11 +121,13 @@ FrmMenuData::FrmMenuData(QWidget *parent)
         m_tabTags << ui->TabRez->tabText(i);
     connectHeaderFields();
     m_ingredients = new IngredientLineEditor(*this, *ui);
+    connectAssignments();
     Form_Load();
 }
 
 FrmMenuData::~FrmMenuData()
 {
+    delete findChild<QObject *>(QStringLiteral("assignmentEvents"), Qt::FindDirectChildrenOnly);
     Form_Unload();
 }
 
@@ -201,13 +204,10 @@ void FrmMenuData::applyRights()
     offer(ui->cmdCalc, bool(hooks.calculateNutrients), true);
     offer(ui->cmdNotizEditor, bool(hooks.editFullText), true);
     offer(ui->cmdZubereitungEditor, bool(hooks.editFullText), true);
-    // Parts of the window that come with the next versions.
-    for (QPushButton *b : {ui->cmdReference, ui->cmdParent, ui->cmdKopie, ui->cmdQuelleSelect,
-             ui->cmdProdukt, ui->cmdESpeichern, ui->cmdEInsert, ui->cmdDel, ui->cmdMenge,
-             ui->cmdEScale, ui->cmdAuf, ui->cmdAb, ui->cmdCatAdd, ui->cmdCatRemove,
-             ui->cmdGeraetAdd, ui->cmdGeraetRemove, ui->cmdUtensilInfo, ui->cmdLoadPicture,
-             ui->cmdSavePicture, ui->cmdAddBuch, ui->cmdRemoveBuch})
-        offer(b, false, false);
+    // The literature choice comes with the literature catalogue; the ingredient buttons follow
+    // the line editor (initialState).
+    offer(ui->cmdQuelleSelect, false, false);
+    enableAssignments();
     if (!m_readOnly) {
         ui->lblReadOnly->setVisible(false);
         return;
@@ -482,6 +482,8 @@ void FrmMenuData::ShowRecipe()
         ui->ImgBild->adjustSize();
         ui->chkImgScale->setChecked(false);
     });
+    step([&] { showPictureOfRecipe(); });
+    step([&] { UpdateRelations(); });
     step([&] {
         ui->tbVorbereitung->setText(FormatStoredTime(DaysOfTime(recipe.PreparationTime())));
         ui->tbZubereitungsZeit->setText(FormatStoredTime(DaysOfTime(recipe.CookingTime())));
@@ -621,11 +623,7 @@ void FrmMenuData::FillLists()
                     }
                 }
             }
-            if (books.RezCount(clBook::kDuplicatesBook) != 0) {
-                auto *item
-                    = new QListWidgetItem(books.GetBookName(clBook::kDuplicatesBook), ui->lbBuch1);
-                item->setData(Qt::UserRole, clBook::kDuplicatesBook);
-            }
+            // The duplicates of an import are no cookbook a user puts a recipe into.
 
             fillYieldUnits();
 
@@ -750,10 +748,9 @@ void FrmMenuData::SaveEnabled()
         enabled = m_ingredientsChanged;
     }
     ui->cmdApply_0->setEnabled(enabled);
-    // Copies come with the next version; the state is kept for it.
     const bool copyPossible = ui->tbTitle->text().toUpper() != m_loadedTitle.toUpper()
         && (enabled || m_forceCopyMode) && recipe.id() > 0;
-    Q_UNUSED(copyPossible);
+    ui->cmdKopie->setEnabled(copyPossible && !m_readOnly);
 }
 
 void FrmMenuData::chkGeneric_Click()
@@ -836,13 +833,9 @@ void FrmMenuData::connectHeaderFields()
     connect(ui->tbMenge, &QLineEdit::textChanged, this, [this](const QString &text) {
         if (m_loading)
             return;
-        Recipe().setYield(qMax(0, LeadingWholeNumber(text)));
-        SaveEnabled();
-    });
-    connect(ui->lbEinheit, &QComboBox::activated, this, [this](int index) {
-        if (index < 0)
-            return;
-        Recipe().setYieldUnitIndex(ui->lbEinheit->itemData(index).toInt());
+        // A refused yield (negative, too large) is explained when the box is left.
+        if (const YieldReading reading = ReadYield(text); reading.problem == YieldProblem::None)
+            Recipe().setYield(reading.value);
         SaveEnabled();
     });
     connect(ui->chkUnitCompatibility, &QCheckBox::toggled, this, [this] { fillYieldUnits(); });
@@ -1542,6 +1535,8 @@ void FrmMenuData::Form_Resize()
     ui->cmdSavePicture->move(ui->chkImgScale->x(), ui->cmdSavePicture->y());
     ui->ImgContainer->resize(ui->cmdLoadPicture->x() - ui->ImgContainer->x() - m,
         qMax(40, h - ui->ImgContainer->y() - margin));
+    if (ui->TabRez->currentWidget() == ui->picOptions_7)
+        chkImgScale_Click();
 }
 
 // ---- shopping-list mode ----

@@ -11,7 +11,11 @@
 #include <functional>
 #include <memory>
 
+class ClCategory;
 class ClRecipe;
+class QMenu;
+class QStandardItemModel;
+class QTreeWidgetItem;
 class QTextEdit;
 namespace Ui {
 class FrmMenuData;
@@ -30,6 +34,8 @@ struct RecipeWindowHooks {
     std::function<void(const QString &recipeIds)> exportRecipes;
     // The nutrient calculation for one stored recipe and its servings.
     std::function<void(qint32 recipeID, qint32 servings)> calculateNutrients;
+    // The lexicon window on one kitchen utensil.
+    std::function<void(qint32 utensilID)> showUtensilInfo;
 };
 RecipeWindowHooks &recipeWindowHooks();
 
@@ -86,6 +92,51 @@ public:
     void chkGeneric_Click();
     void TabRez_Click();
     void optQuellenMode_Click(int index);
+    // Pictures (tab "Bild").
+    void cmdLoadPicture_Click();
+    void cmdSavePicture_Click();
+    void chkImgScale_Click();
+    void ImgBild_Resize();
+    void HScroll1_Change();
+    void VScroll1_Change();
+    // Yield (tab "Rezept").
+    void tbMenge_Lostfocus();
+    void lbEinheit_Click();
+    // Categories.
+    void TreeCat_NodeClick(QTreeWidgetItem *node);
+    void TreeCat_DblClick();
+    void cmdCatAdd_Click();
+    void lbCat2_Click();
+    void cmdCatRemove_Click();
+    void lbCatPrimary_Click();
+    void tbCatSearch_Change();
+    void tbCatSearch_Enter();
+    void tbCatSearch_Down();
+    // Cookbooks and utensils.
+    void lbBuch1_Click();
+    void cmdAddBuch_Click();
+    void lbBuch2_Click();
+    void cmdRemoveBuch_Click();
+    void lbGeraet1_Click();
+    void cmdGeraetAdd_Click();
+    void lbGeraet2_Click();
+    void cmdGeraetRemove_Click();
+    void cmdUtensilInfo_Click();
+    // Copies, parents and relations.
+    void SetForceCopyMode();
+    bool ForceCopyMode() const { return m_forceCopyMode; }
+    void UpdateRelations();
+    void cmdKopie_Click();
+    void cmdParent_Click();
+    // The parent menu's commands (the menu itself is shown by cmdParent_Click).
+    QMenu *parentMenu() const { return m_parentMenu; }
+    void ShowParentRecipe();
+    void ShowChildRecipes();
+    void DeleteRelationship();
+    void CreateRelationship();
+    void TreeRelationship_NodeClick(QTreeWidgetItem *node);
+    void TreeRelationship_DblClick();
+    void cmdReference_Click();
     // The lists are filled again when recipe data changed elsewhere since the last fill.
     void refreshListsWhenStale();
     // Whether the window may close; asks when there are unsaved changes.
@@ -127,6 +178,13 @@ private:
     void lbQuelle_Click();
     void recogniseMagazine();
     void editText(QTextEdit *box, qint32 titleText);
+    // Tabs "Bild", "Kategorien", "Kochbuch", "Geräte" and the relations.
+    void connectAssignments();
+    void enableAssignments();
+    void showPictureOfRecipe();
+    void fillUtensils();
+    void addCategoryNode(const ClCategory &category);
+    void endAfterCopy();
 
     std::unique_ptr<Ui::FrmMenuData> ui;
     std::unique_ptr<ClRecipe> m_recipe;
@@ -150,6 +208,10 @@ private:
     bool m_saving = false;
     qint32 m_helpTopic = 588;
     QStringList m_tabTags;
+    std::unique_ptr<ClCategory> m_selectedCategory;
+    std::unique_ptr<ClCategory> m_searchCategory;
+    QMenu *m_parentMenu = nullptr;
+    qint32 m_relationTag = 0;
 };
 
 } // namespace editor::ui

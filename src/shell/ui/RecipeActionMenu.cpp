@@ -623,79 +623,25 @@ void ShowRecipeActionMenu(QWidget *resultWindow, bool forAll, const QPoint &at)
 
 // ---- parent and child recipes --------------------------------------------------------------
 
+// The commands are the recipe window's own; the menu only chooses them.
 void HideParentRecipeShowParent_Click(editor::ui::FrmMenuData &window)
 {
-    ClRecipe &recipe = window.Recipe();
-    ClRecipe parent;
-    if (recipe.rezparent() > 0 && parent.LoadByID(recipe.rezparent(), 1, true)) {
-        OpenRecipeEditor(parent.id(), 0, 0);
-        return;
-    }
-    MsgBox(QStringLiteral("Das Elternrezept von \"") + recipe.Title()
-            + QStringLiteral("\" konnte nicht geladen werden"),
-        vbCritical);
+    window.ShowParentRecipe();
 }
 
 void HideParentRecipeShowChild_Click(editor::ui::FrmMenuData &window)
 {
-    ClRecipe &recipe = window.Recipe();
-    dao::Database *db = database::WorkDatabase();
-    if (!db || recipe.id() < 1)
-        return;
-    QList<qint32> children;
-    auto rs = db->OpenRecordset(QStringLiteral("SELECT ID FROM T_REZ_KOPF WHERE RezParent=%1 "
-                                               "AND ID<>%1 ORDER BY RezTitle")
-                                    .arg(recipe.id()),
-        dao::dbOpenForwardOnly, dao::dbReadOnly);
-    for (; !rs->EOF(); rs->MoveNext())
-        children.append(rs->Fields(0).Value().toInt());
-    rs->Close();
-    if (children.isEmpty())
-        return;
-    showResultList(
-        JoinIds(children), QStringLiteral("Kinder von \"") + recipe.Title() + QStringLiteral("\""));
+    window.ShowChildRecipes();
 }
 
 void HideParentRecipeDeleteRelationship_Click(editor::ui::FrmMenuData &window)
 {
-    if (MsgBox(QStringLiteral("Soll die Beziehung zum Elternrezept wirklich aufgehoben werden?"),
-            vbYesNo | vbQuestion | vbDefaultButton2)
-        != vbYes)
-        return;
-    window.Recipe().setRezparent(0);
-    window.SaveEnabled();
+    window.DeleteRelationship();
 }
 
 void HideParentRecipeCreateRelationship_Click(editor::ui::FrmMenuData &window)
 {
-    const QString answer = InputBox(QStringLiteral("Bitte die ID des neuen Elternrezeptes "
-                                                   "angeben:\r\n(diese Funktion sollte nur in "
-                                                   "sehr seltenen Fällen benötigt werden)"),
-        QStringLiteral("Eltern/Kind-Beziehung erzeugen"));
-    const qint32 id = ParseParentId(answer);
-    if (id <= 0)
-        return;
-    ClRecipe candidate;
-    if (!candidate.LoadByID(id, 1, true)) {
-        MsgBox(QStringLiteral("Ein Rezept mit der ID %1 konnte nicht gefunden werden").arg(id),
-            vbCritical);
-        return;
-    }
-    ClRecipe &recipe = window.Recipe();
-    if (dao::Database *db = database::WorkDatabase()) {
-        const QString refusal = ParentRefusal(*db, recipe.id(), id);
-        if (!refusal.isEmpty()) {
-            MsgBox(refusal, vbExclamation);
-            return;
-        }
-    }
-    if (MsgBox(QStringLiteral("Soll die Beziehung zum Elternrezept \"") + candidate.Title()
-                + QStringLiteral("\" wirklich hergestellt werden?"),
-            vbYesNo | vbQuestion | vbDefaultButton2)
-        != vbYes)
-        return;
-    recipe.setRezparent(id);
-    window.SaveEnabled();
+    window.CreateRelationship();
 }
 
 void ShowParentRecipeMenu(editor::ui::FrmMenuData &window, const QPoint &at)
