@@ -59,6 +59,14 @@ template<typename F> void walkChildren(XMLParser &parent, F &&visit)
     }
 }
 
+// Some programs write CookML amounts with a decimal comma ("1,5"); read as "1.5", not as 1.
+QString decimalPoint(QString qty)
+{
+    if (!qty.contains(u'.') && qty.count(u',') == 1)
+        qty.replace(u',', u'.');
+    return qty;
+}
+
 } // namespace
 
 bool CookMLReader::StartsHere(const QString &headerLine) const
@@ -280,7 +288,7 @@ void CookMLReader::ImportCMLRecipePart(ImportSession &s, XMLParser &r)
             ing.IsRecipe = true;
             ing.BLSid = QString::number(recipe);
         }
-        ing.Menge = Currency::fromDouble(LeadingNumber(attr("QTY")));
+        ing.Menge = Currency::fromDouble(LeadingNumber(decimalPoint(attr("QTY"))));
         ing.MengeTxt = ing.Menge.toString();
         const QString unit = attr("UNIT");
         const qint32 unitId = unit.isEmpty() ? 0 : lookup.FindUnit(unit);
