@@ -139,6 +139,14 @@ void CookMLReader::Read(ImportSession &s, const RecipeSink &sink)
     }
     m_document = document;
     m_firstLine = firstLine;
+    // The XML reader takes bytes that are no UTF-8 as Latin-1; a file that says it is UTF-8
+    // gets a word about it, so wrong characters can be looked for.
+    if (s.InputHasInvalidUtf8()
+        && s.InputXmlEncoding().compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0)
+        s.ReportFile(s.MessageAt(firstLine,
+            QStringLiteral("Die Datei ist als UTF-8 angegeben, enthält aber Zeichen, die kein "
+                           "gültiges UTF-8 sind; sie wurden als Latin-1 (ISO 8859-1) gelesen. "
+                           "Bitte Umlaute und Sonderzeichen der Rezepte prüfen.")));
 
     XMLParser root;
     root.SetXMLStream(document, QString());

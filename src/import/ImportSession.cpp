@@ -160,6 +160,16 @@ QString ImportSession::RawLine() const
     return m_input ? m_input->LastRawLine() : QString();
 }
 
+bool ImportSession::InputHasInvalidUtf8() const
+{
+    return m_input && m_input->HasInvalidUtf8();
+}
+
+QString ImportSession::InputXmlEncoding() const
+{
+    return m_input ? m_input->XmlEncoding() : QString();
+}
+
 QString ImportSession::MessageAt(const QString &text) const
 {
     return MessageAt(LineNumber(), text);

@@ -128,6 +128,10 @@ public:
     QString InputName() const;
     // The line read last, without any decoding (byte text).
     QString RawLine() const;
+    // The input being read holds bytes that are not valid UTF-8.
+    bool InputHasInvalidUtf8() const;
+    // The encoding the XML declaration at the input's start names (empty without one).
+    QString InputXmlEncoding() const;
 
     // Run state (the options and counters of the wizard, the recipe being read).
     bool AutoImport = false;

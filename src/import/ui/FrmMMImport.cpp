@@ -738,6 +738,10 @@ void FrmMMImport::startRun()
     RefreshMainStatus();
 
     QStringList report = m_result.Messages;
+    if (m_result.Failed > 0)
+        report.prepend(QStringLiteral("%1 Rezepte wurden nicht gespeichert; jedes ist unten mit "
+                                      "Datei, Zeile und Grund genannt.")
+                           .arg(m_result.Failed));
     if (!m_error.isEmpty()) {
         report.prepend(m_error);
         if (!AutoImport || ShowResultPage)
@@ -810,7 +814,9 @@ bool ImportFileUnattended(QWidget *parent, const QString &file, qint32 bookId)
     // Nobody is there to press Start.
     QTimer::singleShot(0, &window, [&window] { window.cmdStart_Click(); });
     window.exec();
-    return window.ImportDone() && window.RunError().isEmpty() && window.NoRecipeInputs() == 0;
+    // Any recipe not stored makes the unattended run fail, so a script sees it.
+    return window.ImportDone() && window.RunError().isEmpty() && window.NoRecipeInputs() == 0
+        && window.Counters().Failed == 0;
 }
 
 void ShowImportWindow(QWidget *parent)
