@@ -186,7 +186,7 @@ DuplicateQuestion BuildDuplicateQuestion(dao::Database &db, const ImportedRecipe
 void CheckTitle(ImportSession &session, dao::Database &db, const DuplicateAsker &ask)
 {
     ImportedRecipe &rec = session.Rec;
-    rec.Decision = 0;
+    rec.Decision = DuplicateDecision::Import;
     rec.ReplaceIDs.clear();
     rec.ReplaceToRecycleBin = false;
     if (session.TempDBMode)
@@ -220,10 +220,10 @@ void CheckTitle(ImportSession &session, dao::Database &db, const DuplicateAsker 
     // The import date stays the run's, so the run's result lists replaced and moved recipes.
     switch (answer) {
     case kDupeIgnore:
-        rec.Decision = 4;
+        rec.Decision = DuplicateDecision::Skip;
         break;
     case kDupeReplace:
-        rec.Decision = 1;
+        rec.Decision = DuplicateDecision::Replace;
         // Every stored recipe of the same identity goes, so no two keep one fingerprint.
         rec.ReplaceIDs = known->ByIdentity ? known->IDs : QList<qint32> {known->ID};
         rec.ReplaceToRecycleBin = session.DupeTrash;
@@ -231,14 +231,14 @@ void CheckTitle(ImportSession &session, dao::Database &db, const DuplicateAsker 
             rec.ID = known->ID;
         break;
     case kDupeIntoDuplicatesBook:
-        rec.Decision = 3;
+        rec.Decision = DuplicateDecision::IntoDuplicatesBook;
         break;
     case kDupeAbort:
-        rec.Decision = 4;
+        rec.Decision = DuplicateDecision::Skip;
         session.AbortImport = true;
         break;
     default:
-        rec.Decision = 0;
+        rec.Decision = DuplicateDecision::Import;
         break;
     }
 }

@@ -221,7 +221,7 @@ void ImportRun::recipeRead(ImportedRecipe &rec, const QString &error)
     if (!checkDuplicate(recipe))
         return;
     // An abort answer skips this recipe too.
-    if (rec.Decision == 4) {
+    if (rec.Decision == DuplicateDecision::Skip) {
         reportSkipped(rec);
         return;
     }
@@ -297,7 +297,7 @@ void ImportRun::saveRecipe(ImportedRecipe &rec, const QString &recipe)
                 : notStored(recipe, saveError));
         return;
     }
-    if (rec.Decision == 1) {
+    if (rec.Decision == DuplicateDecision::Replace) {
         ++m_result.Replaced;
         ++m_batchReplaced;
     } else {

@@ -21,8 +21,8 @@ class Transaction;
 } // namespace dao
 
 struct ImportRunHooks {
-    // Saves a checked recipe (Rec.Decision is 0, 1 or 3); returns an error text, empty when
-    // the recipe was saved.
+    // Saves a checked recipe (Rec.Decision is Import, Replace or IntoDuplicatesBook); returns an
+    // error text, empty when the recipe was saved.
     std::function<QString(ImportSession &, ImportedRecipe &)> SaveRecipe;
     // Asked while the session's AskDupe is set.
     DuplicateAsker AskDuplicate;

@@ -125,7 +125,7 @@ dao::Recordset &ImportSaver::table(int which)
 QString ImportSaver::SaveRez()
 {
     ImportedRecipe &rec = m_session.Rec;
-    if (rec.Decision == 4) {
+    if (rec.Decision == DuplicateDecision::Skip) {
         ++m_counters.Skipped;
         return {};
     }
@@ -135,7 +135,7 @@ QString ImportSaver::SaveRez()
         fingerprint.Initialize();
         rec.Fingerprint1 = fingerprint.FP1();
         rec.Fingerprint2 = fingerprint.FP2();
-    } else if (rec.Decision == 0 && !m_session.TempDBMode) {
+    } else if (rec.Decision == DuplicateDecision::Import && !m_session.TempDBMode) {
         // The very same recipe (both numbers) stored already.
         auto twin = m_db.OpenRecordset(
             QStringLiteral("SELECT ID FROM T_REZ_KOPF WHERE Fingerprint1=%1 AND Fingerprint2=%2 "
@@ -149,7 +149,7 @@ QString ImportSaver::SaveRez()
                 return {};
             }
             if (m_session.DupeMode == 2)
-                rec.Decision = 3;
+                rec.Decision = DuplicateDecision::IntoDuplicatesBook;
         }
     }
 
@@ -160,7 +160,7 @@ QString ImportSaver::SaveRez()
         dao::Transaction transaction(m_db);
         // The run's cookbook is made with its first recipe, so a run that saves nothing leaves
         // none behind.
-        if (m_session.TargetBook == -1 && rec.Decision != 3) {
+        if (m_session.TargetBook == -1 && rec.Decision != DuplicateDecision::IntoDuplicatesBook) {
             clBook book;
             book.SetDB(m_db);
             book.setTitle(m_options.NewBookTitle);
@@ -169,10 +169,11 @@ QString ImportSaver::SaveRez()
             createdBook = book.id();
         }
         const qint32 target = createdBook != 0 ? createdBook : m_session.TargetBook;
-        if ((target != 0 || rec.Decision == 3) && rec.Books.size() < ImportedRecipe::kMaxBooks)
-            rec.Books.append(rec.Decision == 3 ? -2 : target);
+        const bool intoDuplicates = rec.Decision == DuplicateDecision::IntoDuplicatesBook;
+        if ((target != 0 || intoDuplicates) && rec.Books.size() < ImportedRecipe::kMaxBooks)
+            rec.Books.append(intoDuplicates ? -2 : target);
 
-        if (rec.Decision == 1 && !rec.ReplaceIDs.isEmpty())
+        if (rec.Decision == DuplicateDecision::Replace && !rec.ReplaceIDs.isEmpty())
             removeReplaced(m_db, rec.ReplaceIDs, rec.ReplaceToRecycleBin);
         // Inside the run's locked batch the IDs are counted on; rows left behind by a recipe
         // deleted long ago can only carry an ID below FreeFrom, so a fresh ID above it needs
@@ -289,7 +290,7 @@ QString ImportSaver::SaveRez()
 
         transaction.Commit();
         if (batch.Held) {
-            if (rec.Decision == 1 && !rec.ReplaceIDs.isEmpty()) {
+            if (rec.Decision == DuplicateDecision::Replace && !rec.ReplaceIDs.isEmpty()) {
                 batch.NextID = 0; // what the removal left is not known here
                 batch.FreeFrom = 0;
             } else {
@@ -318,9 +319,9 @@ QString ImportSaver::SaveRez()
             }
         }
     }
-    if (rec.Decision == 1)
+    if (rec.Decision == DuplicateDecision::Replace)
         ++m_counters.Replaced;
-    else if (rec.Decision == 3)
+    else if (rec.Decision == DuplicateDecision::IntoDuplicatesBook)
         ++m_counters.Dupe;
     else
         ++m_counters.Imported;

@@ -48,6 +48,15 @@ struct ImportPicture {
     QByteArray Data;
 };
 
+// What the duplicate check decided for an imported recipe; the numbers match the answers of
+// the duplicate question (DuplicateAnswer).
+enum class DuplicateDecision : qint32 {
+    Import = 0,
+    Replace = 1,
+    IntoDuplicatesBook = 3,
+    Skip = 4,
+};
+
 struct ImportedRecipe {
     static constexpr int kMaxCats = 16;
     static constexpr int kMaxDevices = 32;
@@ -70,8 +79,8 @@ struct ImportedRecipe {
     QString Notes;
     QString Source;
     bool IsTemplate = false;
-    qint32 Decision = 0; // 0 import, 1 replace, 3 duplicates cookbook, 4 skip
-    // With Decision 1: the known recipes the save replaces, into the recycle bin or for good
+    DuplicateDecision Decision = DuplicateDecision::Import;
+    // With Decision Replace: the known recipes the save replaces, into the recycle bin or for good
     // (then the new recipe takes the first one's ID).
     QList<qint32> ReplaceIDs;
     bool ReplaceToRecycleBin = false;
