@@ -219,7 +219,7 @@ void CookMLReader::ImportCMLRecipe(ImportSession &s, XMLParser &reader, const Re
             QStringLiteral("Rezept \"%1\" übersprungen: %2")
                 .arg(rec.Title, QString::fromUtf8(e.what())));
     }
-    rec.ImportSource = 6;
+    rec.ImportSource = RecipeSource::CookML;
     if (error.isEmpty() && VbTrim(rec.Title).isEmpty())
         error = s.MessageAt(m_recipeLine, QStringLiteral("CookML-Rezept ohne Titel übersprungen"));
     sink(rec, error);

@@ -202,7 +202,7 @@ QString ImportSaver::SaveRez()
         head->Fields(QStringLiteral("RezYield")).setValue(rec.Yield);
         head->Fields(QStringLiteral("RezYieldEinh")).setValue(rec.YieldUnit);
         head->Fields(QStringLiteral("RezImportDate")).setValue(timeValue(rec.ImportDate));
-        head->Fields(QStringLiteral("RezImportSource")).setValue(rec.ImportSource);
+        head->Fields(QStringLiteral("RezImportSource")).setValue(qint32(rec.ImportSource));
         setText(*head, "RezQuelle", rec.Source, rec, QStringLiteral("Quelle"));
         head->Fields(QStringLiteral("RezZeitVorher")).setValue(timeValue(rec.PrepTime));
         head->Fields(QStringLiteral("RezZeitKochen")).setValue(timeValue(rec.CookTime));
@@ -269,7 +269,7 @@ QString ImportSaver::SaveRez()
             m_db.Execute(
                 QStringLiteral("DELETE FROM T_REZ_ANWEIS WHERE ID=") + id, dao::dbFailOnError);
         QString preparation = rec.Preparation.isEmpty() ? QStringLiteral("\r\n") : rec.Preparation;
-        if (m_options.Reformat && rec.ImportSource != 6)
+        if (m_options.Reformat && rec.ImportSource != RecipeSource::CookML)
             preparation = normalizeLineBreaks(preparation);
         dao::Recordset *text = &table(kText);
         text->AddNew();

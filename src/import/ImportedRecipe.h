@@ -48,6 +48,15 @@ struct ImportPicture {
     QByteArray Data;
 };
 
+// Where a stored recipe came from (RezImportSource).
+enum class RecipeSource : qint32 {
+    Delivered = 0,
+    Typed = 1,
+    MealMaster = 2,
+    CookML = 6,
+    ReferenceImport = 7,
+};
+
 // What the duplicate check decided for an imported recipe; the numbers match the answers of
 // the duplicate question (DuplicateAnswer).
 enum class DuplicateDecision : qint32 {
@@ -85,7 +94,7 @@ struct ImportedRecipe {
     QList<qint32> ReplaceIDs;
     bool ReplaceToRecycleBin = false;
     QDateTime ImportDate;
-    qint32 ImportSource = 2; // 2 Meal-Master, 6 CookML
+    RecipeSource ImportSource = RecipeSource::MealMaster;
     QDateTime PrepTime;
     QDateTime CookTime;
     QList<qint32> Devices;
