@@ -118,7 +118,7 @@ std::optional<DuplicateCandidate> FindDuplicate(dao::Database &db, ImportedRecip
 }
 
 QString DuplicateRecommendation(
-    const ImportedRecipe &rec, const DuplicateCandidate &known, qint16 dupeMode)
+    const ImportedRecipe &rec, const DuplicateCandidate &known, DuplicateMode dupeMode)
 {
     if (rec.Fingerprint1 != 0 && rec.Title.compare(known.Title, Qt::CaseInsensitive) == 0) {
         ClFingerprint fingerprint;
@@ -141,12 +141,14 @@ QString DuplicateRecommendation(
         }
         return tip;
     }
-    const qint32 caption = dupeMode == 1 ? 2205 : dupeMode == 2 ? 2207 : 2206;
+    const qint32 caption = dupeMode == DuplicateMode::Replace ? 2205
+        : dupeMode == DuplicateMode::IntoDuplicatesBook       ? 2207
+                                                              : 2206;
     return LoadResText(2272) + u'\n' + LoadResText(caption);
 }
 
 DuplicateQuestion BuildDuplicateQuestion(dao::Database &db, const ImportedRecipe &rec,
-    const DuplicateCandidate &known, qint16 dupeMode, qint32 previousAnswer)
+    const DuplicateCandidate &known, DuplicateMode dupeMode, qint32 previousAnswer)
 {
     DuplicateQuestion q;
     q.NewTitle = rec.Title;
@@ -213,9 +215,9 @@ void CheckTitle(ImportSession &session, dao::Database &db, const DuplicateAsker 
         if (reply.NeverAgain)
             session.AskDupe = false;
     } else {
-        answer = session.DupeMode == 1 ? kDupeReplace
-            : session.DupeMode == 2    ? kDupeIntoDuplicatesBook
-                                       : kDupeIgnore;
+        answer = session.DupeMode == DuplicateMode::Replace         ? kDupeReplace
+            : session.DupeMode == DuplicateMode::IntoDuplicatesBook ? kDupeIntoDuplicatesBook
+                                                                    : kDupeIgnore;
     }
     // The import date stays the run's, so the run's result lists replaced and moved recipes.
     switch (answer) {

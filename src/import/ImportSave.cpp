@@ -144,11 +144,11 @@ QString ImportSaver::SaveRez()
                 .arg(rec.Fingerprint2),
             dao::dbOpenForwardOnly, dao::dbReadOnly);
         if (!twin->EOF()) {
-            if (m_session.DupeMode == 0) {
+            if (m_session.DupeMode == DuplicateMode::Ignore) {
                 ++m_counters.FPKill;
                 return {};
             }
-            if (m_session.DupeMode == 2)
+            if (m_session.DupeMode == DuplicateMode::IntoDuplicatesBook)
                 rec.Decision = DuplicateDecision::IntoDuplicatesBook;
         }
     }

@@ -141,7 +141,7 @@ public:
     QString TempDBFile;
     bool IsEnglish = false;
     bool AskDupe = false;
-    qint16 DupeMode = 0;
+    DuplicateMode DupeMode = DuplicateMode::Ignore;
     bool DupeTrash = false; // a replaced recipe goes into the recycle bin
     qint32 DupeAnswer = 0; // the answer given last to the duplicate question
     // The stored recipe the last checked one duplicates (ID 0: none).

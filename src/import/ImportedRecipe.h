@@ -57,6 +57,14 @@ enum class RecipeSource : qint32 {
     ReferenceImport = 7,
 };
 
+// The run's duplicate option: what happens to a recipe that is stored already, when nobody is
+// asked.
+enum class DuplicateMode : qint16 {
+    Ignore = 0,
+    Replace = 1,
+    IntoDuplicatesBook = 2,
+};
+
 // What the duplicate check decided for an imported recipe; the numbers match the answers of
 // the duplicate question (DuplicateAnswer).
 enum class DuplicateDecision : qint32 {

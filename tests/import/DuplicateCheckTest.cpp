@@ -124,7 +124,7 @@ TEST_F(DuplicateCheck, AutomaticDecisions)
     for (const Case &c : cases) {
         MemoryImportLookup lookup;
         ImportSession session(lookup);
-        session.DupeMode = c.mode;
+        session.DupeMode = DuplicateMode(c.mode);
         session.DupeTrash = c.trash;
         session.TempDBMode = c.tempDb;
         session.Rec.Title = QStringLiteral("Brot");
@@ -147,7 +147,7 @@ TEST_F(DuplicateCheck, AskedDecisionsAndTheQuestionShown)
     MemoryImportLookup lookup;
     ImportSession session(lookup);
     session.AskDupe = true;
-    session.DupeMode = 0;
+    session.DupeMode = DuplicateMode::Ignore;
 
     QList<DuplicateQuestion> asked;
     QList<DuplicateReply> replies {{kDupeImport, false}, {kDupeAbort, false}, {kDupeReplace, true}};

@@ -209,7 +209,7 @@ TEST_F(ImportSave, SkipsAndFingerprintTwins)
     for (const Case &c : cases) {
         MemoryImportLookup lookup;
         ImportSession session(lookup);
-        session.DupeMode = c.dupeMode;
+        session.DupeMode = DuplicateMode(c.dupeMode);
         ImportSaver saver(session, *db, {});
         fillRecipe(session.Rec);
         session.Rec.Decision = c.decision;
@@ -280,7 +280,7 @@ TEST_F(ImportSave, BatchedSavesKeepIdsExactAroundAFailureAndAReplacement)
     }
     DatabaseImportLookup lookup(*db);
     ImportSession session(lookup);
-    session.DupeMode = 1; // "Alt" replaces recipe 5 in place
+    session.DupeMode = DuplicateMode::Replace; // "Alt" replaces recipe 5 in place
     ImportSaveOptions options;
     options.MatchFoods = true;
     options.MatchFood = [&session](const QString &, bool) -> qint32 {

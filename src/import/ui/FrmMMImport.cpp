@@ -629,7 +629,7 @@ void FrmMMImport::startRun()
     ImportSession &s = *m_session;
     s.AutoImport = AutoImport;
     s.IsEnglish = GetLanguageDesc(qint16(reading.Language), 1) == u"E";
-    s.DupeMode = dupeMode();
+    s.DupeMode = DuplicateMode(dupeMode());
     // An unattended run asks nothing: the duplicate option decides.
     s.AskDupe = ui->chkSingleInteraktiv->isChecked() && ui->chkSingleInteraktiv->isEnabled()
         && !AutoImport;
