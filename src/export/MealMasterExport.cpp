@@ -6,6 +6,8 @@
 #include "export/clsRecipeExport.h"
 #include "recipes/ClRecipe.h"
 
+#include <algorithm>
+
 namespace exporting {
 
 namespace {
@@ -68,12 +70,10 @@ void writeCourseList(clsRecipeExport &e, const ExportMenu &menu, bool withHeadin
 
 QString MealMasterHeadingLine(const QString &heading)
 {
-    // From 67 characters on the rule would give a negative dash count; such a heading is
-    // kept whole inside five dashes on each side, the shortest frame readers take for a
-    // heading.
-    qsizetype d = (65 - heading.size()) / 2;
-    if (d < 0)
-        d = 5;
+    // Centred in 70 columns, a heading of 56 characters or more would get fewer than five
+    // dashes (or a negative count); it is kept whole inside five dashes on each side, the
+    // shortest frame other readers take for a heading.
+    const qsizetype d = std::max<qsizetype>((65 - heading.size()) / 2, 5);
     QString line = QStringLiteral("MMMMM") + QString(d, u'-') + heading + QString(d, u'-');
     if (line.size() < 70)
         line += u'-';

@@ -59,6 +59,14 @@ template<typename F> void walkChildren(XMLParser &parent, F &&visit)
     }
 }
 
+// Some programs write CookML amounts with a decimal comma ("1,5"); read as "1.5", not as 1.
+QString decimalPoint(QString qty)
+{
+    if (!qty.contains(u'.') && qty.count(u',') == 1)
+        qty.replace(u',', u'.');
+    return qty;
+}
+
 } // namespace
 
 bool CookMLReader::StartsHere(const QString &headerLine) const
@@ -131,6 +139,14 @@ void CookMLReader::Read(ImportSession &s, const RecipeSink &sink)
     }
     m_document = document;
     m_firstLine = firstLine;
+    // The XML reader takes bytes that are no UTF-8 as Latin-1; a file that says it is UTF-8
+    // gets a word about it, so wrong characters can be looked for.
+    if (s.InputHasInvalidUtf8()
+        && s.InputXmlEncoding().compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0)
+        s.ReportFile(s.MessageAt(firstLine,
+            QStringLiteral("Die Datei ist als UTF-8 angegeben, enthält aber Zeichen, die kein "
+                           "gültiges UTF-8 sind; sie wurden als Latin-1 (ISO 8859-1) gelesen. "
+                           "Bitte Umlaute und Sonderzeichen der Rezepte prüfen.")));
 
     XMLParser root;
     root.SetXMLStream(document, QString());
@@ -203,7 +219,7 @@ void CookMLReader::ImportCMLRecipe(ImportSession &s, XMLParser &reader, const Re
             QStringLiteral("Rezept \"%1\" übersprungen: %2")
                 .arg(rec.Title, QString::fromUtf8(e.what())));
     }
-    rec.ImportSource = 6;
+    rec.ImportSource = RecipeSource::CookML;
     if (error.isEmpty() && VbTrim(rec.Title).isEmpty())
         error = s.MessageAt(m_recipeLine, QStringLiteral("CookML-Rezept ohne Titel übersprungen"));
     sink(rec, error);
@@ -280,7 +296,7 @@ void CookMLReader::ImportCMLRecipePart(ImportSession &s, XMLParser &r)
             ing.IsRecipe = true;
             ing.BLSid = QString::number(recipe);
         }
-        ing.Menge = Currency::fromDouble(LeadingNumber(attr("QTY")));
+        ing.Menge = Currency::fromDouble(LeadingNumber(decimalPoint(attr("QTY"))));
         ing.MengeTxt = ing.Menge.toString();
         const QString unit = attr("UNIT");
         const qint32 unitId = unit.isEmpty() ? 0 : lookup.FindUnit(unit);

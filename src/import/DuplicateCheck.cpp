@@ -118,7 +118,7 @@ std::optional<DuplicateCandidate> FindDuplicate(dao::Database &db, ImportedRecip
 }
 
 QString DuplicateRecommendation(
-    const ImportedRecipe &rec, const DuplicateCandidate &known, qint16 dupeMode)
+    const ImportedRecipe &rec, const DuplicateCandidate &known, DuplicateMode dupeMode)
 {
     if (rec.Fingerprint1 != 0 && rec.Title.compare(known.Title, Qt::CaseInsensitive) == 0) {
         ClFingerprint fingerprint;
@@ -141,12 +141,14 @@ QString DuplicateRecommendation(
         }
         return tip;
     }
-    const qint32 caption = dupeMode == 1 ? 2205 : dupeMode == 2 ? 2207 : 2206;
+    const qint32 caption = dupeMode == DuplicateMode::Replace ? 2205
+        : dupeMode == DuplicateMode::IntoDuplicatesBook       ? 2207
+                                                              : 2206;
     return LoadResText(2272) + u'\n' + LoadResText(caption);
 }
 
 DuplicateQuestion BuildDuplicateQuestion(dao::Database &db, const ImportedRecipe &rec,
-    const DuplicateCandidate &known, qint16 dupeMode, qint32 previousAnswer)
+    const DuplicateCandidate &known, DuplicateMode dupeMode, qint32 previousAnswer)
 {
     DuplicateQuestion q;
     q.NewTitle = rec.Title;
@@ -186,7 +188,7 @@ DuplicateQuestion BuildDuplicateQuestion(dao::Database &db, const ImportedRecipe
 void CheckTitle(ImportSession &session, dao::Database &db, const DuplicateAsker &ask)
 {
     ImportedRecipe &rec = session.Rec;
-    rec.Decision = 0;
+    rec.Decision = DuplicateDecision::Import;
     rec.ReplaceIDs.clear();
     rec.ReplaceToRecycleBin = false;
     if (session.TempDBMode)
@@ -213,17 +215,17 @@ void CheckTitle(ImportSession &session, dao::Database &db, const DuplicateAsker 
         if (reply.NeverAgain)
             session.AskDupe = false;
     } else {
-        answer = session.DupeMode == 1 ? kDupeReplace
-            : session.DupeMode == 2    ? kDupeIntoDuplicatesBook
-                                       : kDupeIgnore;
+        answer = session.DupeMode == DuplicateMode::Replace         ? kDupeReplace
+            : session.DupeMode == DuplicateMode::IntoDuplicatesBook ? kDupeIntoDuplicatesBook
+                                                                    : kDupeIgnore;
     }
     // The import date stays the run's, so the run's result lists replaced and moved recipes.
     switch (answer) {
     case kDupeIgnore:
-        rec.Decision = 4;
+        rec.Decision = DuplicateDecision::Skip;
         break;
     case kDupeReplace:
-        rec.Decision = 1;
+        rec.Decision = DuplicateDecision::Replace;
         // Every stored recipe of the same identity goes, so no two keep one fingerprint.
         rec.ReplaceIDs = known->ByIdentity ? known->IDs : QList<qint32> {known->ID};
         rec.ReplaceToRecycleBin = session.DupeTrash;
@@ -231,14 +233,14 @@ void CheckTitle(ImportSession &session, dao::Database &db, const DuplicateAsker 
             rec.ID = known->ID;
         break;
     case kDupeIntoDuplicatesBook:
-        rec.Decision = 3;
+        rec.Decision = DuplicateDecision::IntoDuplicatesBook;
         break;
     case kDupeAbort:
-        rec.Decision = 4;
+        rec.Decision = DuplicateDecision::Skip;
         session.AbortImport = true;
         break;
     default:
-        rec.Decision = 0;
+        rec.Decision = DuplicateDecision::Import;
         break;
     }
 }

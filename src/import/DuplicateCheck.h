@@ -16,6 +16,7 @@ class Database;
 }
 class ImportSession;
 struct ImportedRecipe;
+enum class DuplicateMode : qint16; // in ImportedRecipe.h
 
 // Answers of the duplicate question.
 enum DuplicateAnswer : qint32 {
@@ -66,11 +67,11 @@ std::optional<DuplicateCandidate> FindDuplicate(dao::Database &db, ImportedRecip
 
 // "Empfehlung:" and what the fingerprints (or, without them, the duplicate option) suggest.
 QString DuplicateRecommendation(
-    const ImportedRecipe &rec, const DuplicateCandidate &known, qint16 dupeMode);
+    const ImportedRecipe &rec, const DuplicateCandidate &known, DuplicateMode dupeMode);
 
 // The question shown for a duplicate (titles, fingerprint texts, cookbooks, recommendation).
 DuplicateQuestion BuildDuplicateQuestion(dao::Database &db, const ImportedRecipe &rec,
-    const DuplicateCandidate &known, qint16 dupeMode, qint32 previousAnswer);
+    const DuplicateCandidate &known, DuplicateMode dupeMode, qint32 previousAnswer);
 
 // Checks session.Rec against the import database and leaves the outcome in Rec.Decision
 // (0 save as new, 1 replace Rec.ReplaceIDs, 3 into the duplicates cookbook, 4 skip); may

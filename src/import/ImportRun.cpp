@@ -45,6 +45,12 @@ namespace {
 // write fewer pages per recipe, a short one keeps other writers' wait short.
 constexpr qint32 kBatchSaves = 2000;
 constexpr qint64 kBatchMs = 1000;
+
+// "file, Zeile n: "Titel" nicht gespeichert: reason"; recipe is the recipe's place and title.
+QString notStored(const QString &recipe, const QString &reason)
+{
+    return recipe + QStringLiteral(" nicht gespeichert: ") + reason;
+}
 } // namespace
 
 void ImportRun::commitBatch()
@@ -53,6 +59,8 @@ void ImportRun::commitBatch()
     const qint32 saves = m_batchSaves;
     const qint32 imported = m_batchImported;
     const qint32 replaced = m_batchReplaced;
+    const QStringList names = std::move(m_batchNames);
+    m_batchNames.clear();
     m_batchSaves = m_batchImported = m_batchReplaced = 0;
     m_session.Batch = {};
     if (!batch)
@@ -60,13 +68,16 @@ void ImportRun::commitBatch()
     try {
         batch->Commit();
     } catch (const std::exception &e) {
-        // None of the batch is stored: its recipes count as failed, not as imported.
+        // None of the batch is stored: its recipes count as failed, not as imported, and each
+        // is named, so the user knows which to import again.
+        const QString reason = QString::fromUtf8(e.what());
         m_result.Failed += saves;
         m_result.Imported -= imported;
         m_result.Replaced -= replaced;
-        m_result.Messages.append(QStringLiteral("%1 Rezepte nicht gespeichert: %2")
-                                     .arg(saves)
-                                     .arg(QString::fromUtf8(e.what())));
+        m_result.Messages.append(
+            QStringLiteral("%1 Rezepte nicht gespeichert: %2").arg(saves).arg(reason));
+        for (const QString &name : names)
+            m_result.Messages.append(notStored(name, reason));
     }
 }
 
@@ -112,8 +123,16 @@ ImportRunResult ImportRun::Run(const QStringList &files)
             QFile input(QDir(folder.path()).filePath(member));
             if (!folder.isValid() || zip.Expand(folder.path(), false) != 0
                 || !input.open(QIODevice::ReadOnly)) {
-                m_result.Messages.append(
-                    QStringLiteral("%1 (ZIP: %2): nicht entpackt, übersprungen").arg(file, member));
+                // The archive's own reason (a name leaving the folder, a size that does not
+                // add up) is named, so the user knows why the member was left out.
+                QString message = QStringLiteral("%1 (ZIP: %2): nicht entpackt, übersprungen")
+                                      .arg(file, member);
+                const QString reason = zip.LastResult()
+                                           .replace(QLatin1String("\r\n"), QLatin1String("; "))
+                                           .trimmed();
+                if (!reason.isEmpty())
+                    message += QStringLiteral(" (%1)").arg(reason);
+                m_result.Messages.append(message);
                 continue;
             }
             if (!readInputOf(file, input, QStringLiteral("%1 (ZIP: %2)").arg(file, member)))
@@ -192,6 +211,47 @@ void ImportRun::recipeRead(ImportedRecipe &rec, const QString &error)
         if (m_session.AbortImport)
             return; // cancelled while it was read: not saved
     }
+    // Where the recipe stands and its title: every recipe that is not stored is named so.
+    const QString recipe
+        = m_session.MessageAt(rec.SourceLine, QStringLiteral("\"%1\"").arg(rec.Title));
+    // The duplicate check runs under the write lock of the batch that stores the recipe, so
+    // it sees what another run committed before and nobody commits in between.
+    if (!beginBatch(recipe))
+        return;
+    if (!checkDuplicate(recipe))
+        return;
+    // An abort answer skips this recipe too.
+    if (rec.Decision == DuplicateDecision::Skip) {
+        reportSkipped(rec);
+        return;
+    }
+    // The question may have ended the batch (nothing waits uncommitted while the user thinks).
+    if (!beginBatch(recipe))
+        return;
+    saveRecipe(rec, recipe);
+}
+
+bool ImportRun::beginBatch(const QString &recipe)
+{
+    if (m_batch)
+        return true;
+    try {
+        m_batch = std::make_unique<dao::Transaction>(m_db);
+    } catch (const std::exception &e) {
+        // No lock, no save (a full or locked database): the recipe is named and the run goes
+        // on, so every later recipe is stored or named too.
+        ++m_result.Failed;
+        m_result.Messages.append(notStored(recipe, QString::fromUtf8(e.what())));
+        return false;
+    }
+    m_session.Batch = {};
+    m_session.Batch.Held = true;
+    m_batchTimer.start();
+    return true;
+}
+
+bool ImportRun::checkDuplicate(const QString &recipe)
+{
     try {
         DuplicateAsker ask;
         if (m_hooks.AskDuplicate)
@@ -202,46 +262,49 @@ void ImportRun::recipeRead(ImportedRecipe &rec, const QString &error)
         CheckTitle(m_session, m_db, ask);
     } catch (const std::exception &e) {
         ++m_result.Failed;
-        m_result.Messages.append(m_session.MessageAt(rec.SourceLine,
+        m_result.Messages.append(notStored(recipe,
             QStringLiteral("Doppelprüfung fehlgeschlagen: %1").arg(QString::fromUtf8(e.what()))));
-        return;
+        return false;
     }
-    // An abort answer skips this recipe too.
-    if (rec.Decision == 4) {
-        ++m_result.Skipped;
-        // Every skipped recipe is named with the stored one it duplicates; unattended, in the
-        // error log too.
-        const QString text = m_session.MessageAt(rec.SourceLine,
-            QStringLiteral("\"%1\" übersprungen: Doppelt zu Rezept %2 \"%3\"")
-                .arg(rec.Title)
-                .arg(m_session.DuplicateID)
-                .arg(m_session.DuplicateTitle));
-        m_result.Messages.append(text);
-        if (m_session.AutoImport)
-            WriteErrorLog({0, text, QStringLiteral("Import")});
-        return;
-    }
-    if (!m_batch) {
-        m_batch = std::make_unique<dao::Transaction>(m_db);
-        m_session.Batch = {};
-        m_session.Batch.Held = true;
-        m_batchTimer.start();
-    }
+    return true;
+}
+
+void ImportRun::reportSkipped(const ImportedRecipe &rec)
+{
+    ++m_result.Skipped;
+    // Every skipped recipe is named with the stored one it duplicates; unattended, in the
+    // error log too.
+    const QString text = m_session.MessageAt(rec.SourceLine,
+        QStringLiteral("\"%1\" übersprungen: Doppelt zu Rezept %2 \"%3\"")
+            .arg(rec.Title)
+            .arg(m_session.DuplicateID)
+            .arg(m_session.DuplicateTitle));
+    m_result.Messages.append(text);
+    if (m_session.AutoImport)
+        WriteErrorLog({0, text, QStringLiteral("Import")});
+}
+
+void ImportRun::saveRecipe(ImportedRecipe &rec, const QString &recipe)
+{
     const qint32 bookBefore = m_session.TargetBook;
     const QString saveError = m_hooks.SaveRecipe ? m_hooks.SaveRecipe(m_session, rec)
                                                  : QStringLiteral("kein Speichern");
     if (!saveError.isEmpty()) {
         ++m_result.Failed;
-        m_result.Messages.append(m_session.MessageAt(rec.SourceLine, saveError));
+        // The saver's own text names the recipe already.
+        m_result.Messages.append(saveError.contains(QLatin1String(" nicht gespeichert"))
+                ? m_session.MessageAt(rec.SourceLine, saveError)
+                : notStored(recipe, saveError));
         return;
     }
-    if (rec.Decision == 1) {
+    if (rec.Decision == DuplicateDecision::Replace) {
         ++m_result.Replaced;
         ++m_batchReplaced;
     } else {
         ++m_result.Imported;
         ++m_batchImported;
     }
+    m_batchNames.append(recipe);
     // The cookbook made for the run is stored at once: it is the active cookbook now.
     if (++m_batchSaves >= kBatchSaves || m_batchTimer.elapsed() >= kBatchMs
         || (bookBefore == -1 && m_session.TargetBook != -1))

@@ -21,8 +21,8 @@ class Transaction;
 } // namespace dao
 
 struct ImportRunHooks {
-    // Saves a checked recipe (Rec.Decision is 0, 1 or 3); returns an error text, empty when
-    // the recipe was saved.
+    // Saves a checked recipe (Rec.Decision is Import, Replace or IntoDuplicatesBook); returns an
+    // error text, empty when the recipe was saved.
     std::function<QString(ImportSession &, ImportedRecipe &)> SaveRecipe;
     // Asked while the session's AskDupe is set.
     DuplicateAsker AskDuplicate;
@@ -68,6 +68,12 @@ private:
     bool readInputOf(const QString &listedFile, QIODevice &input, const QString &name);
     void readInput(QIODevice &input, const QString &name);
     void recipeRead(ImportedRecipe &rec, const QString &error);
+    // The steps of one recipe; recipe names it ("file, Zeile n: "Titel"") in messages. Each
+    // step that fails counts the recipe as failed, names it and returns false.
+    bool beginBatch(const QString &recipe);
+    bool checkDuplicate(const QString &recipe);
+    void reportSkipped(const ImportedRecipe &rec);
+    void saveRecipe(ImportedRecipe &rec, const QString &recipe);
     void addHistoryRow(const QString &listedName);
     void commitBatch();
 
@@ -83,5 +89,6 @@ private:
     // The batch's saves as counted in the result, taken back when the batch is not stored.
     qint32 m_batchImported = 0;
     qint32 m_batchReplaced = 0;
+    QStringList m_batchNames; // the batch's saved recipes, named as in messages
     QElapsedTimer m_batchTimer;
 };

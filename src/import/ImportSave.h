@@ -15,6 +15,7 @@ class Database;
 class Recordset;
 } // namespace dao
 class ImportSession;
+struct ImportedRecipe;
 
 struct ImportSaveOptions {
     bool MatchFoods = false; // match ingredient texts to the food database
@@ -49,6 +50,11 @@ public:
 private:
     // The tables written are opened once for the run, append-only.
     dao::Recordset &table(int which);
+    // The steps of SaveRez.
+    bool leftOutAsTwin(ImportedRecipe &rec);
+    void writeHead(ImportedRecipe &rec);
+    void writeRows(ImportedRecipe &rec, bool clearRows);
+    void advanceBatch(const ImportedRecipe &rec, bool fresh);
 
     std::unique_ptr<dao::Recordset> m_tables[6];
     ImportSession &m_session;

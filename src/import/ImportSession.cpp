@@ -160,6 +160,16 @@ QString ImportSession::RawLine() const
     return m_input ? m_input->LastRawLine() : QString();
 }
 
+bool ImportSession::InputHasInvalidUtf8() const
+{
+    return m_input && m_input->HasInvalidUtf8();
+}
+
+QString ImportSession::InputXmlEncoding() const
+{
+    return m_input ? m_input->XmlEncoding() : QString();
+}
+
 QString ImportSession::MessageAt(const QString &text) const
 {
     return MessageAt(LineNumber(), text);
@@ -366,10 +376,12 @@ bool ImportSession::SectionText(QStringView l, QStringView &inner)
     if (first == l.size())
         return false;
     // Frames start with "M" or "-" after their blanks; any other line can only be an "H" one.
+    // A long heading may have fewer than five dashes after its "MMMMM" (writers centre it in
+    // 70 columns), so one dash is enough there.
     const bool frameStart = l[first] == u'M' || l[first] == u'-';
     const QStringView t = frameStart ? BlankTrimmed(l) : QStringView();
     const bool frame = frameStart
-        && ((startsWithFive(t, u'M') && startsWithFive(t.mid(5), u'-'))
+        && ((startsWithFive(t, u'M') && t.size() > 5 && t[5] == u'-')
             || ((startsWithFive(l, u'M') || startsWithFive(l, u'-')) && containsMealMaster(t))
             || (t.size() >= 13 && startsWithFive(t, u'-') && startsWithFive(t.right(5), u'-')));
     if (frame) {

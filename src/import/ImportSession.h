@@ -128,6 +128,10 @@ public:
     QString InputName() const;
     // The line read last, without any decoding (byte text).
     QString RawLine() const;
+    // The input being read holds bytes that are not valid UTF-8.
+    bool InputHasInvalidUtf8() const;
+    // The encoding the XML declaration at the input's start names (empty without one).
+    QString InputXmlEncoding() const;
 
     // Run state (the options and counters of the wizard, the recipe being read).
     bool AutoImport = false;
@@ -137,7 +141,7 @@ public:
     QString TempDBFile;
     bool IsEnglish = false;
     bool AskDupe = false;
-    qint16 DupeMode = 0;
+    DuplicateMode DupeMode = DuplicateMode::Ignore;
     bool DupeTrash = false; // a replaced recipe goes into the recycle bin
     qint32 DupeAnswer = 0; // the answer given last to the duplicate question
     // The stored recipe the last checked one duplicates (ID 0: none).

@@ -48,6 +48,32 @@ struct ImportPicture {
     QByteArray Data;
 };
 
+// Where a stored recipe came from (RezImportSource).
+enum class RecipeSource : qint32 {
+    Delivered = 0,
+    Typed = 1,
+    MealMaster = 2,
+    CookML = 6,
+    ReferenceImport = 7,
+};
+
+// The run's duplicate option: what happens to a recipe that is stored already, when nobody is
+// asked.
+enum class DuplicateMode : qint16 {
+    Ignore = 0,
+    Replace = 1,
+    IntoDuplicatesBook = 2,
+};
+
+// What the duplicate check decided for an imported recipe; the numbers match the answers of
+// the duplicate question (DuplicateAnswer).
+enum class DuplicateDecision : qint32 {
+    Import = 0,
+    Replace = 1,
+    IntoDuplicatesBook = 3,
+    Skip = 4,
+};
+
 struct ImportedRecipe {
     static constexpr int kMaxCats = 16;
     static constexpr int kMaxDevices = 32;
@@ -70,13 +96,13 @@ struct ImportedRecipe {
     QString Notes;
     QString Source;
     bool IsTemplate = false;
-    qint32 Decision = 0; // 0 import, 1 replace, 3 duplicates cookbook, 4 skip
-    // With Decision 1: the known recipes the save replaces, into the recycle bin or for good
+    DuplicateDecision Decision = DuplicateDecision::Import;
+    // With Decision Replace: the known recipes the save replaces, into the recycle bin or for good
     // (then the new recipe takes the first one's ID).
     QList<qint32> ReplaceIDs;
     bool ReplaceToRecycleBin = false;
     QDateTime ImportDate;
-    qint32 ImportSource = 2; // 2 Meal-Master, 6 CookML
+    RecipeSource ImportSource = RecipeSource::MealMaster;
     QDateTime PrepTime;
     QDateTime CookTime;
     QList<qint32> Devices;

@@ -159,24 +159,13 @@ bool isHeading(QStringView line)
     return ImportSession::SectionText(line, inner);
 }
 
-// The first line of an ingredient section: blanks in columns 8 and 11, and an amount field
-// that is empty or starts with a number other than 0.
-bool looksLikeFirstIngredient(QStringView line)
-{
-    if (col(line, 8) != u' ' || col(line, 11) != u' ' || isYear(line))
-        return false;
-    QStringView amount = line.left(7);
-    while (!amount.isEmpty() && amount.front() == u' ')
-        amount = amount.mid(1);
-    return amount.isEmpty() || LeadingNumber(amount) != 0 || hasFractionChar(amount);
-}
-
-// The unit field (one or two characters) in upper case with its unit ID, remembered per
+// The unit field (one to three characters) in upper case with its unit ID, remembered per
 // input: the same few units fill every recipe.
 const ImportSession::UnitField &unitField(ImportSession &s, QStringView field)
 {
-    const quint64 key = quint64(field[0].unicode()) | quint64(field.size()) << 32
-        | (field.size() > 1 ? quint64(field[1].unicode()) << 16 : 0);
+    const quint64 key = quint64(field[0].unicode()) | quint64(field.size()) << 48
+        | (field.size() > 1 ? quint64(field[1].unicode()) << 16 : 0)
+        | (field.size() > 2 ? quint64(field[2].unicode()) << 32 : 0);
     auto hit = s.UnitFields.constFind(key);
     if (hit == s.UnitFields.cend()) {
         ImportSession::UnitField u;
@@ -185,6 +174,44 @@ const ImportSession::UnitField &unitField(ImportSession &s, QStringView field)
         hit = s.UnitFields.insert(key, u);
     }
     return hit.value();
+}
+
+// Other programs write a three-letter unit name ("tsp", "cup") in columns 9-11, so the text
+// starts right after it in column 12. Such a field counts only when the unit table knows it.
+bool hasLongUnit(ImportSession &s, QStringView line)
+{
+    if (line.size() < 12)
+        return false;
+    const QStringView field = line.mid(8, 3);
+    for (const QChar c : field)
+        if (!c.isLetter())
+            return false;
+    return unitField(s, field).ID != 0;
+}
+
+// Width of the unit field of an ingredient line: 3 for a known three-letter unit, else 2.
+qsizetype unitWidth(ImportSession &s, QStringView line)
+{
+    return col(line, 11) != u' ' && hasLongUnit(s, line) ? 3 : 2;
+}
+
+// A line of the ingredient layout: blanks in columns 8 and 11 (or a known three-letter unit
+// in columns 9-11), and no year as its amount.
+bool fitsColumns(ImportSession &s, QStringView line)
+{
+    return col(line, 8) == u' ' && (col(line, 11) == u' ' || hasLongUnit(s, line)) && !isYear(line);
+}
+
+// The first line of an ingredient section: it fits the columns, and an amount field
+// that is empty or starts with a number other than 0.
+bool looksLikeFirstIngredient(ImportSession &s, QStringView line)
+{
+    if (!fitsColumns(s, line))
+        return false;
+    QStringView amount = line.left(7);
+    while (!amount.isEmpty() && amount.front() == u' ')
+        amount = amount.mid(1);
+    return amount.isEmpty() || LeadingNumber(amount) != 0 || hasFractionChar(amount);
 }
 
 void splitProcessing(QStringView text, QString &ingredient, QString &processing)
@@ -230,21 +257,15 @@ bool continueLast(IngredientRecord &p, QStringView text)
     return true;
 }
 
-// A line of the ingredient layout: blanks in columns 8 and 11, and no year as its amount.
-bool fitsColumns(QStringView line)
-{
-    return col(line, 8) == u' ' && col(line, 11) == u' ' && !isYear(line);
-}
-
 // A two-column line: the left column ends by column 40, column 41 is blank and from column 42
 // a second ingredient line follows, whose amount field holds nothing but an amount. A long
 // single-column line (text running past column 40) has none.
-bool hasRightColumn(QStringView line)
+bool hasRightColumn(ImportSession &s, QStringView line)
 {
-    if (line.size() <= 41 || !fitsColumns(line) || col(line, 41) != u' ')
+    if (line.size() <= 41 || !fitsColumns(s, line) || col(line, 41) != u' ')
         return false;
     const QStringView right = line.mid(41);
-    if (col(right, 8) != u' ' || col(right, 11) != u' ')
+    if (col(right, 8) != u' ' || (col(right, 11) != u' ' && !hasLongUnit(s, right)))
         return false;
     for (const QChar c : right.left(7))
         if (!((c >= u'0' && c <= u'9') || c == u' ' || c == u'/' || c == u'.' || c == u','
@@ -257,12 +278,12 @@ bool hasRightColumn(QStringView line)
 // unit or none, a text) goes on with the ingredients rather than starting the preparation.
 bool startsMoreIngredients(ImportSession &s, QStringView line)
 {
-    if (!fitsColumns(line) || BlankTrimmed(line.mid(11)).isEmpty())
+    if (!fitsColumns(s, line) || BlankTrimmed(line.mid(11)).isEmpty())
         return false;
     const QStringView amount = BlankTrimmed(line.left(7));
     if (amount.isEmpty() || (LeadingNumber(amount) == 0 && !hasFractionChar(amount)))
         return false;
-    const QStringView unit = BlankTrimmed(line.mid(8, 2));
+    const QStringView unit = BlankTrimmed(line.mid(8, unitWidth(s, line)));
     return unit.isEmpty() || unitField(s, unit).ID != 0;
 }
 
@@ -408,7 +429,7 @@ bool MealMasterReader::ImportZutaten(ImportSession &s)
                 break;
             if (spans.isEmpty() && !isHeading(line)) {
                 if (rec.Ingredients.isEmpty() && rec.Source.isEmpty()) {
-                    if (!looksLikeFirstIngredient(line))
+                    if (!looksLikeFirstIngredient(s, line))
                         return result;
                 } else if (!rec.Source.isEmpty() || !startsMoreIngredients(s, line)) {
                     return result;
@@ -431,7 +452,7 @@ bool MealMasterReader::ImportZutaten(ImportSession &s)
         const qsizetype gathered = block.size();
         for (qsizetype i = 0; i < gathered; ++i) {
             const QStringView l = block[i];
-            if (hasRightColumn(l)) {
+            if (hasRightColumn(s, l)) {
                 block[i] = rtrimmed(l.left(40));
                 block.append(rtrimmed(l.mid(41)));
             }
@@ -488,11 +509,11 @@ bool MealMasterReader::ImportZutaten(ImportSession &s)
             // A line off the column layout moves alone to the preparation while headings or
             // ingredient lines follow in its block. Otherwise the preparation starts with it:
             // it and the lines after it are handed back, so its keyword lines are read too.
-            if (!fitsColumns(l)) {
+            if (!fitsColumns(s, l)) {
                 bool ingredientsFollow = false;
                 for (qsizetype k = i + 1; k < block.size() && !ingredientsFollow; ++k)
                     ingredientsFollow
-                        = !block[k].isEmpty() && (isHeading(block[k]) || fitsColumns(block[k]));
+                        = !block[k].isEmpty() && (isHeading(block[k]) || fitsColumns(s, block[k]));
                 if (ingredientsFollow) {
                     s.PreparationLines.append(BlankTrimmed(l).toString());
                     continue;
@@ -509,7 +530,7 @@ bool MealMasterReader::ImportZutaten(ImportSession &s)
                 return result;
             }
             const Currency amount = amountOf(l);
-            const QStringView unitView = BlankTrimmed(l.mid(8, 2));
+            const QStringView unitView = BlankTrimmed(l.mid(8, unitWidth(s, l)));
             const ImportSession::UnitField *unit
                 = unitView.isEmpty() ? nullptr : &unitField(s, unitView);
             // An unknown unit stays part of the text, as a cook would read it.

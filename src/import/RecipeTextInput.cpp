@@ -1,5 +1,7 @@
 #include "import/RecipeTextInput.h"
 
+#include <QRegularExpression>
+
 #include <QIODevice>
 #include <cstring>
 #if defined(__SSE2__)
@@ -160,7 +162,7 @@ public:
         if (m_b >= 0x80)
             score(m_a, m_b, '\n');
         m_a = m_b = '\n';
-        if (m_utf8 && m_need == 0 && !m_ascii)
+        if (validUtf8() && !m_ascii)
             return RecipeTextInput::Encoding::Utf8;
         const bool cp437First = m_oem == codepage::OemCodePage::Cp437;
         const qint64 first = cp437First ? m_score[1] : m_score[2];
@@ -171,6 +173,9 @@ public:
         const bool use437 = cp437First ? first >= second : second > first;
         return use437 ? RecipeTextInput::Encoding::Oem437 : RecipeTextInput::Encoding::Oem850;
     }
+
+    // After finish: no byte sequence broke the UTF-8 rules (plain ASCII is valid too).
+    bool validUtf8() const { return m_utf8 && m_need == 0; }
 
 private:
     // Valid UTF-8 (RFC 3629: no overlong forms, no surrogates, nothing above U+10FFFF).
@@ -253,6 +258,23 @@ void cleanControls(QString &line, bool binary)
     line = out;
 }
 
+// The encoding an XML declaration at the start of the input names: "UTF-8" when it names
+// none (the XML default), empty when the input starts with no declaration.
+QString xmlDeclaredEncoding(QByteArrayView start)
+{
+    const QByteArrayView head = start.first(std::min<qsizetype>(start.size(), 1024));
+    const qsizetype open = head.indexOf("<?xml");
+    if (open < 0)
+        return {};
+    const qsizetype close = head.indexOf("?>", open);
+    const QString declaration = QString::fromLatin1(
+        head.sliced(open, (close < 0 ? head.size() : close) - open).toByteArray());
+    static const QRegularExpression encoding(
+        QStringLiteral("encoding\\s*=\\s*[\"']([^\"']*)[\"']"));
+    const QRegularExpressionMatch m = encoding.match(declaration);
+    return m.hasMatch() ? m.captured(1).trimmed() : QStringLiteral("UTF-8");
+}
+
 } // namespace
 
 RecipeTextInput::Encoding RecipeTextInput::DetectEncoding(
@@ -270,7 +292,11 @@ RecipeTextInput::RecipeTextInput(
     , m_binary(binaryMode)
 {
     m_end = m_length = m_bytes.size();
-    setEncoding(DetectEncoding(m_bytes, oem));
+    EncodingScan scan(oem);
+    scan.feed(m_bytes.constData(), m_bytes.size());
+    setEncoding(scan.finish());
+    m_invalidUtf8 = !scan.validUtf8();
+    m_xmlEncoding = xmlDeclaredEncoding(m_bytes);
     if (IsUtf8() && m_bytes.startsWith("\xEF\xBB\xBF"))
         m_pos = 3;
 }
@@ -284,7 +310,10 @@ RecipeTextInput::RecipeTextInput(
         // Cannot be read twice: held whole.
         m_bytes = device.readAll();
         m_end = m_length = m_bytes.size();
-        setEncoding(DetectEncoding(m_bytes, oem));
+        EncodingScan scan(oem);
+        scan.feed(m_bytes.constData(), m_bytes.size());
+        setEncoding(scan.finish());
+        m_invalidUtf8 = !scan.validUtf8();
     } else {
         const qint64 start = device.pos();
         EncodingScan scan(oem);
@@ -296,12 +325,14 @@ RecipeTextInput::RecipeTextInput(
             scan.feed(chunk.constData(), got);
         }
         setEncoding(scan.finish());
+        m_invalidUtf8 = !scan.validUtf8();
         device.seek(start);
         m_length = device.size() - start;
         m_device = &device;
         m_deviceDone = false;
         refill();
     }
+    m_xmlEncoding = xmlDeclaredEncoding(QByteArrayView(m_bytes).first(m_end));
     if (IsUtf8() && m_end >= 3 && m_bytes.startsWith("\xEF\xBB\xBF"))
         m_pos = 3;
 }

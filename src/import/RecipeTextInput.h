@@ -40,6 +40,11 @@ public:
     QString LastRawLine() const;
     bool IsUtf8() const { return m_encoding == Encoding::Utf8; }
     Encoding FileEncoding() const { return m_encoding; }
+    // Some byte sequence of the input is not valid UTF-8 (plain ASCII is valid).
+    bool HasInvalidUtf8() const { return m_invalidUtf8; }
+    // The encoding an XML declaration at the start names ("UTF-8" when it names none); empty
+    // without a declaration.
+    const QString &XmlEncoding() const { return m_xmlEncoding; }
     // The line handed out last holds no "=" (and so no mail escape).
     bool LastLinePlain() const { return m_lastPlain; }
     const QString &FileName() const { return m_fileName; }
@@ -64,6 +69,8 @@ private:
     QString m_fileName;
     bool m_binary = false;
     Encoding m_encoding = Encoding::Ansi;
+    bool m_invalidUtf8 = false;
+    QString m_xmlEncoding;
     // The character of each byte; 0 for a byte that is dropped (NUL).
     std::array<char16_t, 256> m_table {};
     qint64 m_base = 0; // input offset of m_bytes[0]

@@ -173,12 +173,10 @@ TEST_F(ExportRoundTrip, MealMasterAndCookMLGiveBackTheRecipes)
     EXPECT_TRUE(differences.isEmpty()) << differences.join(u'\n').toStdString();
 }
 
-// Shapes the writers produce as the format rules say but the readers do not take back yet
-// (reported for the reader's issue): three-letter unit names fill the unit column of a
-// Meal-Master line up to the text, a heading of 56 to 66 characters has fewer than five
-// dashes, and a CookML amount written with a decimal comma by other programs loses its
-// decimals. Enable once the readers take them.
-TEST_F(ExportRoundTrip, DISABLED_ReadersTakeEveryShapeTheWritersMake)
+// Shapes the writers produce that the readers must take back: three-letter unit names fill
+// the unit column of a Meal-Master line up to the text, a heading of 56 to 66 characters, and
+// a CookML amount written with a decimal comma by other programs.
+TEST_F(ExportRoundTrip, ReadersTakeEveryShapeTheWritersMake)
 {
     ClRecipe r;
     r.setTitle(QStringLiteral("Formen"));

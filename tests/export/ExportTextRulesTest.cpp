@@ -13,16 +13,16 @@ TEST(MealMasterRules, HeadingLineLengths)
         int length;
         int expected;
     };
-    // Up to 65 characters the line is 70 long; 66 has no dashes left; longer headings are
-    // kept whole between five dashes (never a negative count).
-    for (const Case c :
-        {Case {0, 70}, {4, 70}, {5, 70}, {40, 70}, {65, 70}, {66, 71}, {67, 82}, {120, 135}}) {
+    // Up to 55 characters the line is 70 long; longer headings are kept whole between five
+    // dashes (never fewer, never a negative count), so every reader takes them as headings.
+    for (const Case c : {Case {0, 70}, {4, 70}, {5, 70}, {40, 70}, {55, 70}, {56, 71}, {60, 75},
+             {65, 80}, {66, 81}, {67, 82}, {120, 135}}) {
         SCOPED_TRACE(c.length);
         const QString heading(c.length, u'x');
         const QString line = MealMasterHeadingLine(heading);
         EXPECT_EQ(line.size(), c.expected);
-        EXPECT_TRUE(line.startsWith(QStringLiteral("MMMMM")));
-        EXPECT_TRUE(line.contains(heading));
+        EXPECT_TRUE(line.startsWith(QStringLiteral("MMMMM-----")));
+        EXPECT_TRUE(line.contains(QStringLiteral("-----") + heading + QStringLiteral("-----")));
     }
     EXPECT_EQ(MealMasterHeadingLine(QStringLiteral("QUELLE")),
         QStringLiteral("MMMMM") + QString(29, u'-') + QStringLiteral("QUELLE") + QString(30, u'-'));

@@ -110,21 +110,21 @@ TEST_F(DuplicateCheck, AutomaticDecisions)
         qint16 mode;
         bool trash;
         bool tempDb;
-        qint32 decision;
+        DuplicateDecision decision;
         QList<qint32> replaced;
         qint32 id;
     };
     const Case cases[] = {
-        {0, false, false, 4, {}, 0},
-        {1, false, false, 1, {10, 11}, 10},
-        {1, true, false, 1, {10, 11}, 0},
-        {2, false, false, 3, {}, 0},
-        {1, false, true, 0, {}, 0},
+        {0, false, false, DuplicateDecision::Skip, {}, 0},
+        {1, false, false, DuplicateDecision::Replace, {10, 11}, 10},
+        {1, true, false, DuplicateDecision::Replace, {10, 11}, 0},
+        {2, false, false, DuplicateDecision::IntoDuplicatesBook, {}, 0},
+        {1, false, true, DuplicateDecision::Import, {}, 0},
     };
     for (const Case &c : cases) {
         MemoryImportLookup lookup;
         ImportSession session(lookup);
-        session.DupeMode = c.mode;
+        session.DupeMode = DuplicateMode(c.mode);
         session.DupeTrash = c.trash;
         session.TempDBMode = c.tempDb;
         session.Rec.Title = QStringLiteral("Brot");
@@ -133,7 +133,8 @@ TEST_F(DuplicateCheck, AutomaticDecisions)
         CheckTitle(session, *db, nullptr);
         EXPECT_EQ(session.Rec.Decision, c.decision) << c.mode;
         EXPECT_EQ(session.Rec.ReplaceIDs, c.replaced) << c.mode;
-        EXPECT_EQ(session.Rec.ReplaceToRecycleBin, c.decision == 1 && c.trash);
+        EXPECT_EQ(
+            session.Rec.ReplaceToRecycleBin, c.decision == DuplicateDecision::Replace && c.trash);
         EXPECT_EQ(session.Rec.ID, c.id) << c.mode;
         EXPECT_FALSE(session.AbortImport);
     }
@@ -146,7 +147,7 @@ TEST_F(DuplicateCheck, AskedDecisionsAndTheQuestionShown)
     MemoryImportLookup lookup;
     ImportSession session(lookup);
     session.AskDupe = true;
-    session.DupeMode = 0;
+    session.DupeMode = DuplicateMode::Ignore;
 
     QList<DuplicateQuestion> asked;
     QList<DuplicateReply> replies {{kDupeImport, false}, {kDupeAbort, false}, {kDupeReplace, true}};
@@ -164,7 +165,7 @@ TEST_F(DuplicateCheck, AskedDecisionsAndTheQuestionShown)
         return session.Rec.Decision;
     };
 
-    EXPECT_EQ(check(120, 500), 0); // import anyway
+    EXPECT_EQ(check(120, 500), DuplicateDecision::Import); // import anyway
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0].KnownTitle, QStringLiteral("Brot"));
     EXPECT_TRUE(
@@ -174,18 +175,18 @@ TEST_F(DuplicateCheck, AskedDecisionsAndTheQuestionShown)
         asked[0].KnownFingerprintText.contains(QStringLiteral("Das Rezept ist im Kochbuch ")));
     EXPECT_FALSE(asked[0].NewFingerprintText.isEmpty());
 
-    EXPECT_EQ(check(90, 500), 4); // abort: skipped, the run stops
+    EXPECT_EQ(check(90, 500), DuplicateDecision::Skip); // abort: skipped, the run stops
     EXPECT_TRUE(session.AbortImport);
     EXPECT_TRUE(asked[1].Tip.contains(QStringLiteral("älter oder gleich")));
     EXPECT_EQ(asked[1].PreviousAnswer, kDupeImport);
 
-    EXPECT_EQ(check(0, 500), 1); // replace, and never ask again
+    EXPECT_EQ(check(0, 500), DuplicateDecision::Replace); // replace, and never ask again
     EXPECT_TRUE(
         asked[2].Tip.startsWith(QStringLiteral("Kein Fingerprint aber gleicher Rezepttitel: ")));
     EXPECT_TRUE(asked[2].Tip.endsWith(QStringLiteral("Doppelte Rezepte ignorieren")));
     EXPECT_FALSE(session.AskDupe);
 
-    EXPECT_EQ(check(120, 500), 4); // decided by the duplicate option now
+    EXPECT_EQ(check(120, 500), DuplicateDecision::Skip); // decided by the duplicate option now
     EXPECT_EQ(asked.size(), 3);
 }
 

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <zip.h>
 
 using namespace testing_support;
 
@@ -201,6 +202,39 @@ TEST_F(ImportRunFiles, UnattendedRunSkipsOnlyRealDuplicatesAndNamesThem)
         QStringLiteral("eins\".mmf, Zeile 25: \"Salat\" übersprungen: Doppelt zu Rezept 2 "
                        "\"Salat\"")))
         << r.Messages.join(u'\n').toStdString();
+}
+
+// A member the archive refuses to unpack (its name leaves the folder) is named with the
+// reason; the safe member next to it is read.
+TEST_F(ImportRunFiles, AnArchiveMemberWithAnUnsafeNameIsNamedWithItsReason)
+{
+    const QString archive = dir.filePath(QStringLiteral("boese.zip"));
+    const QByteArray good = recipes({"Gut"});
+    const QByteArray bad = recipes({"Boese"});
+    int error = 0;
+    zip_t *za = zip_open(QFile::encodeName(archive).constData(), ZIP_CREATE, &error);
+    ASSERT_NE(za, nullptr);
+    for (const auto &[name, data] : {std::pair {"../boese.mmf", &bad}, {"gut.mmf", &good}}) {
+        zip_source_t *src = zip_source_buffer(za, data->constData(), zip_uint64_t(data->size()), 0);
+        ASSERT_GE(zip_file_add(za, name, src, ZIP_FL_ENC_UTF_8), 0);
+    }
+    ASSERT_EQ(zip_close(za), 0);
+    DatabaseImportLookup lookup(*db);
+    ImportSession session(lookup);
+    QStringList saved;
+    ImportRunHooks hooks;
+    hooks.SaveRecipe = [&](ImportSession &, ImportedRecipe &rec) {
+        saved << rec.Title;
+        return QString();
+    };
+    ImportRun run(session, *db, hooks);
+    const ImportRunResult r = run.Run({archive});
+    EXPECT_EQ(saved, QStringList {QStringLiteral("Gut")});
+    const QString messages = r.Messages.join(u'\n');
+    EXPECT_TRUE(messages.contains(archive
+        + QStringLiteral(" (ZIP: boese.mmf): nicht entpackt, übersprungen (../boese.mmf: Name "
+                         "zeigt aus dem Zielordner heraus, nicht entpackt)")))
+        << messages.toStdString();
 }
 
 // A file in which no reader finds a recipe is named in the result and counted.

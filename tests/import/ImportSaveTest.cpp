@@ -168,7 +168,7 @@ TEST_F(ImportSave, ReplacementsHappenInTheSaveAndFailuresLeaveEverything)
         };
         ImportSaver saver(session, *db, options);
         fillRecipe(session.Rec);
-        session.Rec.Decision = 1;
+        session.Rec.Decision = DuplicateDecision::Replace;
         session.Rec.ReplaceIDs = {5};
         session.Rec.ReplaceToRecycleBin = c.toBin;
         session.Rec.ID = c.toBin ? 0 : 5;
@@ -196,20 +196,20 @@ TEST_F(ImportSave, ReplacementsHappenInTheSaveAndFailuresLeaveEverything)
 TEST_F(ImportSave, SkipsAndFingerprintTwins)
 {
     struct Case {
-        qint32 decision;
+        DuplicateDecision decision;
         qint16 dupeMode;
         qint32 imported, dupe, skipped, fpKill;
     };
     const Case cases[] = {
-        {4, 0, 0, 0, 1, 0}, // skipped: nothing written
-        {0, 0, 0, 0, 0, 1}, // the same fingerprint is stored: left out
-        {0, 2, 0, 1, 0, 0}, // ... or moved into the duplicates cookbook
-        {0, 1, 1, 0, 0, 0}, // ... or imported
+        {DuplicateDecision::Skip, 0, 0, 0, 1, 0}, // skipped: nothing written
+        {DuplicateDecision::Import, 0, 0, 0, 0, 1}, // the same fingerprint is stored: left out
+        {DuplicateDecision::Import, 2, 0, 1, 0, 0}, // ... or moved into the duplicates cookbook
+        {DuplicateDecision::Import, 1, 1, 0, 0, 0}, // ... or imported
     };
     for (const Case &c : cases) {
         MemoryImportLookup lookup;
         ImportSession session(lookup);
-        session.DupeMode = c.dupeMode;
+        session.DupeMode = DuplicateMode(c.dupeMode);
         ImportSaver saver(session, *db, {});
         fillRecipe(session.Rec);
         session.Rec.Decision = c.decision;
@@ -217,8 +217,8 @@ TEST_F(ImportSave, SkipsAndFingerprintTwins)
         session.Rec.Fingerprint2 = 20;
         EXPECT_EQ(saver.SaveRez(), QString());
         const ImportSaveCounters &n = saver.Counters();
-        EXPECT_EQ(n.Imported, c.imported) << c.decision << c.dupeMode;
-        EXPECT_EQ(n.Dupe, c.dupe) << c.decision << c.dupeMode;
+        EXPECT_EQ(n.Imported, c.imported) << int(c.decision) << c.dupeMode;
+        EXPECT_EQ(n.Dupe, c.dupe) << int(c.decision) << c.dupeMode;
         EXPECT_EQ(n.Skipped, c.skipped);
         EXPECT_EQ(n.FPKill, c.fpKill);
         if (c.dupe) {
@@ -280,7 +280,7 @@ TEST_F(ImportSave, BatchedSavesKeepIdsExactAroundAFailureAndAReplacement)
     }
     DatabaseImportLookup lookup(*db);
     ImportSession session(lookup);
-    session.DupeMode = 1; // "Alt" replaces recipe 5 in place
+    session.DupeMode = DuplicateMode::Replace; // "Alt" replaces recipe 5 in place
     ImportSaveOptions options;
     options.MatchFoods = true;
     options.MatchFood = [&session](const QString &, bool) -> qint32 {

@@ -143,7 +143,7 @@ QString DumpRecipe(const ImportedRecipe &rec, const QString &error)
         out += QLatin1String("  MenuCard: ") + escaped(rec.MenuCardTitle) + u'\n';
     out += QStringLiteral("  Language: %1  Source code: %2  Template: %3\n")
                .arg(rec.Language)
-               .arg(rec.ImportSource)
+               .arg(qint32(rec.ImportSource))
                .arg(rec.IsTemplate ? "yes" : "no");
     out += QStringLiteral("  Yield: %1 text \"%2\" unit \"%3\" = %4\n")
                .arg(rec.Yield)

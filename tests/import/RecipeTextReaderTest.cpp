@@ -51,6 +51,11 @@ TEST(SectionLines, FrameAndHeadingLines)
         {QStringLiteral("MMMMM-----------------FÜLLUNG-------------"), true,
             QStringLiteral("FÜLLUNG")},
         {QStringLiteral("   MMMMM-----Teig-----"), true, QStringLiteral("Teig")},
+        // A long heading centred in 70 columns keeps fewer than five dashes.
+        {QStringLiteral("MMMMM--") + QString(60, u'x') + QStringLiteral("---"), true,
+            QString(60, u'x')},
+        {QStringLiteral("MMMMM-Teig-"), true, QStringLiteral("Teig")},
+        {QStringLiteral("MMMMM"), false, QStringLiteral("MMMMM")},
         {h39, true, QString(28, u'x')},
         {h39 + u'x', false, h39 + u'x'},
         {QStringLiteral("      1 EL Zucker"), false, QStringLiteral("      1 EL Zucker")},
@@ -313,6 +318,49 @@ TEST(MealMasterSections, LongTextsAreKeptWhole)
     EXPECT_TRUE(r.Preparation.contains(QLatin1String("Schritt 200\r")));
     EXPECT_TRUE(r.Preparation.contains(QLatin1String("Schritt 200\r\r\rEnde")))
         << r.Preparation.right(40).toStdString();
+}
+
+TEST(MealMasterSections, ThreeLetterUnitsAndShortHeadingFrames)
+{
+    // Other writers pad the unit to three letters, so the text follows in column 12; only a
+    // unit the table knows counts as one, any other such line moves to the preparation.
+    MemoryImportLookup lookup;
+    const QByteArray body = "MMMMM---" + QByteArray(58, 'H')
+        + "----\r\n"
+          "    1.5 tspBackpulver\r\n"
+          "      1 cupMilch; warm\r\n"
+          "      2 xyzWort\r\n"
+          "      1 ts Salz\r\n"
+        + QByteArray("  12.50 cup  tiefgekuehlte Erbsen").leftJustified(41)
+        + "      2 clvKnoblauch\r\n\r\n  Alles mischen.";
+    const auto recs = readAll(lookup, recipe("", body));
+    ASSERT_EQ(recs.size(), 1u);
+    struct Line {
+        bool heading;
+        Currency amount;
+        qint32 unit;
+        QString text;
+        QString processing;
+    };
+    const Line want[] = {
+        {true, {}, 0, QString(58, u'H'), {}},
+        {false, Currency::fromDouble(1.5), 9, QStringLiteral("Backpulver"), {}},
+        {false, Currency(1), 14, QStringLiteral("Milch"), QStringLiteral("warm")},
+        {false, Currency(1), 0, QStringLiteral("ts Salz"), {}},
+        {false, Currency::fromDouble(12.5), 14, QStringLiteral("tiefgekuehlte Erbsen"), {}},
+        {false, Currency(2), 20, QStringLiteral("Knoblauch"), {}},
+    };
+    const auto &ings = recs[0].Ingredients;
+    ASSERT_EQ(ings.size(), qsizetype(std::size(want)));
+    for (qsizetype i = 0; i < ings.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(ings[i].IsTrenner, want[i].heading);
+        EXPECT_EQ(ings[i].Menge, want[i].amount);
+        EXPECT_EQ(ings[i].EinheitPtr, want[i].unit);
+        EXPECT_EQ(ings[i].Ingredient, want[i].text);
+        EXPECT_EQ(ings[i].Verarbeitung, want[i].processing);
+    }
+    EXPECT_EQ(recs[0].Preparation, QStringLiteral("2 xyzWort\r\rAlles mischen."));
 }
 
 TEST(MealMasterSections, LongTwoColumnBlockKeepsBothColumns)

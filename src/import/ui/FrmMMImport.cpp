@@ -618,18 +618,13 @@ void FrmMMImport::startRun()
     setWindowTitle(LoadResText(2253));
     DoEvents();
 
-    ImportOptions reading;
-    reading.NoUmlaute = ui->ChkNoUmlaute->isChecked();
-    reading.Umlaute = ui->chkUmlaute->isChecked();
-    reading.UmlauteSS = ui->chkUmlauteSS->isChecked();
-    reading.BinaryMode = ui->chkBin->isChecked();
-    reading.Language = ui->lbLanguage->currentData().toInt();
+    const ImportOptions reading = readingOptions();
     m_lookup = std::make_unique<DatabaseImportLookup>(*m_db);
     m_session = std::make_unique<ImportSession>(*m_lookup, reading);
     ImportSession &s = *m_session;
     s.AutoImport = AutoImport;
     s.IsEnglish = GetLanguageDesc(qint16(reading.Language), 1) == u"E";
-    s.DupeMode = dupeMode();
+    s.DupeMode = DuplicateMode(dupeMode());
     // An unattended run asks nothing: the duplicate option decides.
     s.AskDupe = ui->chkSingleInteraktiv->isChecked() && ui->chkSingleInteraktiv->isEnabled()
         && !AutoImport;
@@ -638,27 +633,9 @@ void FrmMMImport::startRun()
     m_error.clear();
     m_result = {};
 
-    dao::Database *importDb = m_db;
-    m_tempMode = ui->chkTotalInteraktiv->isChecked();
-    if (m_tempMode) {
-        ui->lblTitle->setText(LoadResText(2255));
-        DoEvents();
-        m_tempDb = CreateImportTempDatabase(s,
-            ui->chkNeuesKochbuch->isChecked() ? ui->tbKochbuchname->text().trimmed()
-                                              : ui->lbKochbuch->currentText());
-        if (!m_tempDb) {
-            m_error = LoadResText(2255);
-            m_done = true;
-            if (AutoImport)
-                showResult();
-            else
-                unload();
-            return;
-        }
-        m_tempLookup = std::make_unique<DatabaseImportLookup>(*m_tempDb);
-        s.SetLookup(*m_tempLookup);
-        importDb = m_tempDb.get();
-    }
+    dao::Database *importDb = openImportDatabase(s);
+    if (!importDb)
+        return;
     ui->lblTitle->setText(LoadResText(2257));
     DoEvents();
 
@@ -737,7 +714,65 @@ void FrmMMImport::startRun()
     ui->lblTitle->clear();
     RefreshMainStatus();
 
+    showRunReport();
+    if (m_tempMode) {
+        hide();
+    } else {
+        ui->cmdWeiter->show();
+        ui->cmdWeiter->setEnabled(true);
+        ui->cmdWeiter->setText(LoadResText(2261));
+        ui->cmdWeiter->setDefault(true);
+    }
+    if (AutoImport && !ShowResultPage)
+        showResult(); // the result step follows by itself
+}
+
+ImportOptions FrmMMImport::readingOptions() const
+{
+    ImportOptions reading;
+    reading.NoUmlaute = ui->ChkNoUmlaute->isChecked();
+    reading.Umlaute = ui->chkUmlaute->isChecked();
+    reading.UmlauteSS = ui->chkUmlauteSS->isChecked();
+    reading.BinaryMode = ui->chkBin->isChecked();
+    reading.Language = ui->lbLanguage->currentData().toInt();
+    return reading;
+}
+
+// The work database, or in the fully interactive mode a new temporary database for the run;
+// null when that cannot be made (the window then shows or closes with the error).
+dao::Database *FrmMMImport::openImportDatabase(ImportSession &s)
+{
+    m_tempMode = ui->chkTotalInteraktiv->isChecked();
+    if (!m_tempMode)
+        return m_db;
+    ui->lblTitle->setText(LoadResText(2255));
+    DoEvents();
+    m_tempDb = CreateImportTempDatabase(s,
+        ui->chkNeuesKochbuch->isChecked() ? ui->tbKochbuchname->text().trimmed()
+                                          : ui->lbKochbuch->currentText());
+    if (!m_tempDb) {
+        m_error = LoadResText(2255);
+        m_done = true;
+        if (AutoImport)
+            showResult();
+        else
+            unload();
+        return nullptr;
+    }
+    m_tempLookup = std::make_unique<DatabaseImportLookup>(*m_tempDb);
+    s.SetLookup(*m_tempLookup);
+    return m_tempDb.get();
+}
+
+// Every message of the run on the result page, the error also in a box; unattended, on
+// standard error too.
+void FrmMMImport::showRunReport()
+{
     QStringList report = m_result.Messages;
+    if (m_result.Failed > 0)
+        report.prepend(QStringLiteral("%1 Rezepte wurden nicht gespeichert; jedes ist unten mit "
+                                      "Datei, Zeile und Grund genannt.")
+                           .arg(m_result.Failed));
     if (!m_error.isEmpty()) {
         report.prepend(m_error);
         if (!AutoImport || ShowResultPage)
@@ -749,16 +784,6 @@ void FrmMMImport::startRun()
         if (AutoImport)
             qWarning("%s", qPrintable(report.join(u'\n')));
     }
-    if (m_tempMode) {
-        hide();
-    } else {
-        ui->cmdWeiter->show();
-        ui->cmdWeiter->setEnabled(true);
-        ui->cmdWeiter->setText(LoadResText(2261));
-        ui->cmdWeiter->setDefault(true);
-    }
-    if (AutoImport && !ShowResultPage)
-        showResult(); // the result step follows by itself
 }
 
 void FrmMMImport::showResult()
@@ -810,7 +835,9 @@ bool ImportFileUnattended(QWidget *parent, const QString &file, qint32 bookId)
     // Nobody is there to press Start.
     QTimer::singleShot(0, &window, [&window] { window.cmdStart_Click(); });
     window.exec();
-    return window.ImportDone() && window.RunError().isEmpty() && window.NoRecipeInputs() == 0;
+    // Any recipe not stored makes the unattended run fail, so a script sees it.
+    return window.ImportDone() && window.RunError().isEmpty() && window.NoRecipeInputs() == 0
+        && window.Counters().Failed == 0;
 }
 
 void ShowImportWindow(QWidget *parent)

@@ -105,6 +105,10 @@ private:
     void chkNeuesKochbuch_Click();
     void tbKochbuchname_Change();
     void startRun();
+    // The steps of startRun.
+    ImportOptions readingOptions() const;
+    dao::Database *openImportDatabase(ImportSession &s);
+    void showRunReport();
     void showResult();
     void refreshCounters();
     void updateFileCount();

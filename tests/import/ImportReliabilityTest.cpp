@@ -1,0 +1,195 @@
+// Import runs under faults: a disk that fills in the middle of a run, and two runs of the same
+// file into one database at once. Nothing may be lost without a word, nothing stored twice.
+#include "common/SettingsSandbox.h"
+#include "database/SchemaBuilder.h"
+#include "import/ImportLookup.h"
+#include "import/ImportRun.h"
+#include "import/ImportSave.h"
+#include "platform/dao/Database.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+#include <algorithm>
+#include <atomic>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <thread>
+
+using namespace testing_support;
+
+namespace {
+
+QByteArray recipeFile(int first, int count)
+{
+    QByteArray out;
+    const QByteArray preparation = "  " + QByteArray(60, 'x') + "\r\n";
+    for (int i = first; i < first + count; ++i) {
+        out += "MMMMM----- Recipe via Meal-Master (tm) v8.06\r\n\r\n      Title: Rezept "
+            + QByteArray::number(i) + "\r\n      Yield: 2 Portionen\r\n\r\n      1    Ei\r\n"
+            + "    250 g  Mehl\r\n\r\n";
+        for (int k = 0; k < 12; ++k)
+            out += preparation;
+        out += "\r\nMMMMM\r\n\r\n";
+    }
+    return out;
+}
+
+class ImportReliability : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(env.isValid());
+        path = env.filePath(QStringLiteral("Import.db"));
+        db = dao::CreateDatabase(path);
+        database::CreateWorkSchema(*db);
+        db->Execute(QStringLiteral(
+            "INSERT INTO T_REZ_KOPFEINHEIT (ID,NameD,NameE) VALUES (1,'Portionen','servings')"));
+    }
+    // count recipes "Rezept 1" ... in files of perFile recipes each.
+    QStringList writeRecipes(int count, int perFile)
+    {
+        QStringList files;
+        for (int first = 1; first <= count; first += perFile) {
+            files << env.filePath(QStringLiteral("rezepte-%1.mmf").arg(files.size() + 1));
+            QFile f(files.back());
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(recipeFile(first, std::min(perFile, count - first + 1)));
+        }
+        return files;
+    }
+    QStringList storedTitles(dao::Database &from)
+    {
+        QStringList titles;
+        auto rs = from.OpenRecordset(QStringLiteral("SELECT RezTitle FROM T_REZ_KOPF"));
+        for (; !rs->EOF(); rs->MoveNext())
+            titles << rs->Fields(0).Value().toString();
+        return titles;
+    }
+
+    SettingsSandbox env {QStringLiteral("tester")};
+    QString path;
+    std::unique_ptr<dao::Database> db;
+};
+
+// Files may grow only so far while it lives: the stand-in for a disk that fills up.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldSignal = std::signal(SIGXFSZ, SIG_IGN); // a failed write, not a killed process
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldSignal);
+    }
+
+private:
+    rlimit m_old {};
+    void (*m_oldSignal)(int) = nullptr;
+};
+
+// Left disabled: with the file size limit standing in for the full disk, batches that SQLite
+// reported as committed (and this connection still reads) are gone after the connection
+// closes: the write-ahead log holding them is dropped instead of copied into the database.
+// The recipes are then neither stored nor named. Enable once that is understood and mended.
+TEST_F(ImportReliability, DISABLED_ADiskThatFillsStoresOrNamesEveryRecipe)
+{
+    // Each file's recipes are committed when the file ends, so the disk fills in the middle.
+    constexpr int count = 1500;
+    const QStringList files = writeRecipes(count, 150);
+    ImportRunResult r;
+    {
+        DatabaseImportLookup lookup(*db);
+        ImportSession session(lookup);
+        session.AutoImport = true;
+        ImportSaver saver(session, *db, {});
+        ImportRun run(session, *db, SavingHooks(saver));
+        const qint64 used
+            = QFileInfo(path).size() + QFileInfo(path + QStringLiteral("-wal")).size();
+        FileSizeLimit full(rlim_t(used + 300 * 1024));
+        r = run.Run(files);
+    }
+    db.reset();
+    const auto reopened = dao::OpenDatabase(path);
+    const QStringList stored = storedTitles(*reopened);
+    ASSERT_GT(r.Failed, 0) << "the disk never filled: the limit is too high";
+    ASSERT_FALSE(stored.isEmpty()) << "the disk was full from the start: the limit is too low\n"
+                                   << r.Messages.mid(0, 5).join(u'\n').toStdString();
+
+    static const QRegularExpression named(
+        QStringLiteral("rezepte-\\d+\\.mmf, Zeile \\d+: (?:Rezept )?\"(Rezept \\d+)\" nicht "
+                       "gespeichert: .+"));
+    QSet<QString> notStored;
+    for (const QString &m : r.Messages) {
+        const QRegularExpressionMatch hit = named.match(m);
+        if (hit.hasMatch())
+            notStored.insert(hit.captured(1));
+    }
+    QStringList lost, both;
+    for (int i = 1; i <= count; ++i) {
+        const QString title = QStringLiteral("Rezept %1").arg(i);
+        const bool isStored = stored.contains(title);
+        if (!isStored && !notStored.contains(title))
+            lost << title;
+        if (isStored && notStored.contains(title))
+            both << title;
+    }
+    EXPECT_TRUE(lost.isEmpty()) << "neither stored nor named: " << lost.join(u',').toStdString()
+                                << "\n"
+                                << r.Messages.mid(0, 8).join(u'\n').toStdString();
+    EXPECT_TRUE(both.isEmpty()) << "stored but named as not stored: "
+                                << both.join(u',').toStdString();
+    EXPECT_EQ(r.Imported, stored.size());
+    EXPECT_EQ(r.Failed, notStored.size());
+    EXPECT_EQ(QSet<QString>(stored.begin(), stored.end()).size(), stored.size());
+}
+
+// Each run checks for duplicates under the write lock of the batch that stores the recipe, so
+// it sees what the other run committed, and the other cannot commit in between.
+TEST_F(ImportReliability, TwoRunsOfOneFileAtOnceStoreEveryRecipeOnce)
+{
+    constexpr int count = 300;
+    const QStringList files = writeRecipes(count, count);
+    db.reset();
+    struct Runner {
+        std::unique_ptr<dao::Database> db;
+        ImportRunResult result;
+    };
+    Runner runners[2];
+    for (Runner &runner : runners)
+        runner.db = dao::OpenDatabase(path);
+    // The first recipe is where the runs meet: both start together.
+    std::atomic<int> ready {0};
+    auto work = [&](Runner &runner) {
+        DatabaseImportLookup lookup(*runner.db);
+        ImportSession session(lookup);
+        ImportSaver saver(session, *runner.db, {});
+        ImportRun run(session, *runner.db, SavingHooks(saver));
+        ++ready;
+        while (ready.load() < 2)
+            std::this_thread::yield();
+        runner.result = run.Run(files);
+    };
+    std::thread first(work, std::ref(runners[0]));
+    std::thread second(work, std::ref(runners[1]));
+    first.join();
+    second.join();
+    const QStringList stored = storedTitles(*runners[0].db);
+    EXPECT_EQ(stored.size(), count) << "a recipe stored twice or not at all";
+    EXPECT_EQ(QSet<QString>(stored.begin(), stored.end()).size(), count);
+    EXPECT_EQ(runners[0].result.Imported + runners[1].result.Imported, count);
+    EXPECT_EQ(runners[0].result.Skipped + runners[1].result.Skipped, count);
+    EXPECT_EQ(runners[0].result.Failed + runners[1].result.Failed, 0)
+        << runners[0].result.Messages.join(u'\n').toStdString()
+        << runners[1].result.Messages.join(u'\n').toStdString();
+}
+
+} // namespace
