@@ -6,6 +6,7 @@
 #include "platform/clock/Clock.h"
 #include "platform/dao/Recordset.h"
 #include "recipes/ClRecipe.h"
+#include "recipes/RecipeHelpers.h"
 #include "search/SearchTestDb.h"
 
 #include <QBuffer>

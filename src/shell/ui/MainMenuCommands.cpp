@@ -157,7 +157,16 @@ search::ui::FrmSearchandDisplay *Mnu01NeuTemplate_Click()
             window->close();
         return nullptr;
     }
-    recipeWindowFactories().showWindow(window);
+    // The window is in the frame already: bring it to the front. Showing it through the
+    // factory again would give it a second, empty frame.
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget())) {
+        sub->show();
+        if (sub->mdiArea())
+            sub->mdiArea()->setActiveSubWindow(sub);
+    } else {
+        window->show();
+        window->raise();
+    }
     return window;
 }
 

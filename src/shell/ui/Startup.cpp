@@ -56,14 +56,12 @@
 #include "shell/ui/frmSplash.h"
 #include "shell/ui/frmTip.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QMdiSubWindow>
 #include <QPointer>
 #include <QPrinter>
 #include <QTimer>
@@ -245,32 +243,6 @@ void installUnitWindow()
 }
 
 // The search window: the menu, the toolbar and ShowRecipeList make it through the factory.
-// A new recipe from a template: a search window lists the templates, and the user opens one
-// of them from it. No template: the window goes again with a message.
-void newRecipeFromTemplate()
-{
-    WaitCursor wait(true);
-    QWidget *w = recipeWindowFactories().createSearchWindow();
-    auto *search = qobject_cast<search::ui::FrmSearchandDisplay *>(w);
-    if (!search)
-        return;
-    recipeWindowFactories().showWindow(w);
-    DoEvents();
-    search->findChild<QAbstractButton *>(QStringLiteral("chkSpecialTemplate"))->click();
-    search->Start();
-    if (search->resultModel().rowCount() > 0) {
-        QWidget *frame = w->parentWidget() ? w->parentWidget() : w;
-        frame->show();
-        frame->raise();
-        return;
-    }
-    MsgBox(QStringLiteral("Es wurden keine Vorlagen gefunden!"), vbInformation);
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget()))
-        sub->close();
-    else
-        w->close();
-}
-
 void installSearchWindow()
 {
     search::ui::InstallSearchWindow(
@@ -296,7 +268,6 @@ void installSearchWindow()
             search->focusSearchText();
     };
     RegisterMenuCommand(QStringLiteral("Mnu01Suchen"), [] { shellHooks().showSearchWindow(); });
-    RegisterMenuCommand(QStringLiteral("Mnu01NeuTemplate"), newRecipeFromTemplate);
     // The recycle bin and the duplicates cookbook in a new result window each.
     RegisterMenuCommand(QStringLiteral("Mnu02TrashView"), [] {
         bool newWindow = true;
