@@ -29,14 +29,22 @@ qint32 DatabaseImportLookup::FindUnit(const QString &name)
         auto rs = m_db.OpenRecordset(
             QStringLiteral("SELECT ID, UnitShortUK, UnitShortUS FROM T_UNIT ORDER BY ID"),
             dao::dbOpenForwardOnly, dao::dbReadOnly);
+        QList<std::pair<QString, qint32>> longCodes;
         for (; !rs->EOF(); rs->MoveNext()) {
             const qint32 id = rs->Fields(0).Value().toInt();
             for (int column = 1; column <= 2; ++column) {
                 const QString code = rs->Fields(column).Value().toString();
                 if (!code.isEmpty() && !m_exactCodes.contains(code))
                     m_exactCodes.insert(code, id);
+                if (code.size() > 3)
+                    longCodes.append({code.left(3), id});
             }
         }
+        // Meal-Master writers (ours too) cut a longer short name to the three letters of the
+        // unit field: "tbsp" is written "tbs". A full code of another unit wins.
+        for (const auto &[cut, id] : std::as_const(longCodes))
+            if (!m_exactCodes.contains(cut))
+                m_exactCodes.insert(cut, id);
     }
     qint32 id = m_exactCodes.value(name, 0);
     if (id == 0) {
