@@ -1,4 +1,4 @@
-#include "recipes/RecipeDbFixture.h"
+#include "editor/ui/RecipeWindowFixture.h"
 
 #include "common/ProgramGlobals.h"
 #include "common/ResText.h"
@@ -31,11 +31,11 @@ using editor::ui::FrmMenuData;
 
 namespace {
 
-class RecipeWindow : public RecipeDbFixture {
+class RecipeWindow : public RecipeWindowFixture {
 protected:
     void SetUp() override
     {
-        RecipeDbFixture::SetUp();
+        RecipeWindowFixture::SetUp();
         openWork(work);
         ASSERT_NE(database::WorkDatabase(), nullptr);
         programGlobals() = ProgramGlobals {};
@@ -55,20 +55,6 @@ protected:
         exec(QStringLiteral("INSERT INTO T_BUCH (ID, BuchTitel) VALUES (9101, 'Omas Kochbuch')"));
         yieldUnit = GlobalRecipeUnits()->id(1);
     }
-    void TearDown() override
-    {
-        // Combo-box pop-ups are top-level widgets too: collect first, then delete.
-        QList<QPointer<FrmMenuData>> windows;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *win = qobject_cast<FrmMenuData *>(w))
-                windows << win;
-        for (const QPointer<FrmMenuData> &win : windows)
-            delete win.data();
-        programGlobals() = ProgramGlobals {};
-        recipeWindowFactories() = RecipeWindowFactories {};
-        RecipeDbFixture::TearDown();
-    }
-
     qint32 storeRecipe(const QString &title, bool withBook = true, bool withUnit = true)
     {
         ClRecipe r;
@@ -89,24 +75,6 @@ protected:
         return r.id();
     }
 
-    FrmMenuData *open(qint32 id, qint16 mode = 0)
-    {
-        QSet<QWidget *> before;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            before.insert(w);
-        OpenRecipeEditor(id, mode, 0);
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *win = qobject_cast<FrmMenuData *>(w);
-                win && !win->isUnloaded() && !before.contains(w))
-                return win;
-        return nullptr;
-    }
-    template<typename T> T *ctl(QWidget *w, const char *name)
-    {
-        T *c = w->findChild<T *>(QString::fromLatin1(name));
-        EXPECT_NE(c, nullptr) << name;
-        return c;
-    }
     QLineEdit *edit(QWidget *w, const char *name) { return ctl<QLineEdit>(w, name); }
     bool saveEnabled(QWidget *w) { return ctl<QPushButton>(w, "cmdApply_0")->isEnabled(); }
     // Typing as the user does: one key event per character.

@@ -1,4 +1,4 @@
-#include "recipes/RecipeDbFixture.h"
+#include "editor/ui/RecipeWindowFixture.h"
 
 #include "common/AppContext.h"
 #include "common/ProgramGlobals.h"
@@ -41,11 +41,11 @@ using editor::ui::IngredientLineEditor;
 
 namespace {
 
-class IngredientEditor : public RecipeDbFixture {
+class IngredientEditor : public RecipeWindowFixture {
 protected:
     void SetUp() override
     {
-        RecipeDbFixture::SetUp();
+        RecipeWindowFixture::SetUp();
         openWork(work);
         ASSERT_NE(database::WorkDatabase(), nullptr);
         appContext().EditFlags = 8; // amounts as fractions
@@ -74,16 +74,8 @@ protected:
     }
     void TearDown() override
     {
-        QList<QPointer<FrmMenuData>> windows;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *win = qobject_cast<FrmMenuData *>(w))
-                windows << win;
-        for (const QPointer<FrmMenuData> &win : windows)
-            delete win.data();
-        programGlobals() = ProgramGlobals {};
-        recipeWindowFactories() = RecipeWindowFactories {};
         editor::ui::ingredientEditorHooks() = editor::ui::IngredientEditorHooks {};
-        RecipeDbFixture::TearDown();
+        RecipeWindowFixture::TearDown();
     }
 
     qint32 storeRecipe(const QString &title, qint32 yieldUnit)
@@ -109,12 +101,6 @@ protected:
         w->setRezNummer(id);
         w->resize(w->minimumSize());
         return w;
-    }
-    template<typename T> T *ctl(QWidget *w, const char *name)
-    {
-        T *c = w->findChild<T *>(QString::fromLatin1(name));
-        EXPECT_NE(c, nullptr) << name;
-        return c;
     }
     QLineEdit *edit(QWidget *w, const char *name) { return ctl<QLineEdit>(w, name); }
     QComboBox *combo(QWidget *w, const char *name) { return ctl<QComboBox>(w, name); }

@@ -1,6 +1,6 @@
 // The recipe window's picture, yield, category, cookbook and utensil tabs and its copies and
 // relations, driven as a user does and read back from the database after reopening.
-#include "recipes/RecipeDbFixture.h"
+#include "editor/ui/RecipeWindowFixture.h"
 
 #include "categories/clBook.h"
 #include "common/ProgramGlobals.h"
@@ -35,11 +35,11 @@ using editor::ui::FrmMenuData;
 
 namespace {
 
-class RecipeWindowTabs : public RecipeDbFixture {
+class RecipeWindowTabs : public RecipeWindowFixture {
 protected:
     void SetUp() override
     {
-        RecipeDbFixture::SetUp();
+        RecipeWindowFixture::SetUp();
         openWork(work);
         ASSERT_NE(database::WorkDatabase(), nullptr);
         programGlobals() = ProgramGlobals {};
@@ -68,19 +68,6 @@ protected:
                             "(7002, 2, 'Zzz-Nudelholz', 1)"));
         yieldUnit = GlobalRecipeUnits()->id(1);
     }
-    void TearDown() override
-    {
-        QList<QPointer<FrmMenuData>> windows;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *win = qobject_cast<FrmMenuData *>(w))
-                windows << win;
-        for (const QPointer<FrmMenuData> &win : windows)
-            delete win.data();
-        programGlobals() = ProgramGlobals {};
-        recipeWindowFactories() = RecipeWindowFactories {};
-        RecipeDbFixture::TearDown();
-    }
-
     qint32 storeRecipe(const QString &title, qint32 parent = 0)
     {
         ClRecipe r;
@@ -104,24 +91,6 @@ protected:
         return r.id();
     }
 
-    FrmMenuData *open(qint32 id)
-    {
-        QSet<QWidget *> before;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            before.insert(w);
-        OpenRecipeEditor(id, 0, 0);
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *win = qobject_cast<FrmMenuData *>(w);
-                win && !win->isUnloaded() && !before.contains(w))
-                return win;
-        return nullptr;
-    }
-    template<typename T> T *ctl(QWidget *w, const char *name)
-    {
-        T *c = w->findChild<T *>(QString::fromLatin1(name));
-        EXPECT_NE(c, nullptr) << name;
-        return c;
-    }
     QPushButton *button(QWidget *w, const char *name) { return ctl<QPushButton>(w, name); }
     QStringList texts(QListWidget *list)
     {
