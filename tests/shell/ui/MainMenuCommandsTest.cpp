@@ -9,7 +9,6 @@
 #include "common/Settings.h"
 #include "database/WorkDatabase.h"
 #include "database/ui/FrmInitSystem.h"
-#include "dbopen/DbOpenFixture.h"
 #include "editor/ui/FrmEditor.h"
 #include "import/ui/FrmMMImport.h"
 #include "platform/dao/Database.h"
@@ -19,6 +18,7 @@
 #include "shell/MenuCommands.h"
 #include "shell/ShellHooks.h"
 #include "shell/ui/Mainform.h"
+#include "shell/ui/ShellFixture.h"
 #include "shell/ui/Startup.h"
 #include "shell/ui/frmSplash.h"
 
@@ -84,42 +84,15 @@ private:
     bool m_busy = false;
 };
 
-class MainMenu : public testing_support::DbOpenFixture {
+class MainMenu : public testing_support::ShellFixture {
 protected:
     void SetUp() override
     {
-        DbOpenFixture::SetUp();
-        programGlobals() = ProgramGlobals {};
-        programGlobals().SplashMinimumMs = 0;
-        shellHooks() = ShellHooks {};
-        static bool installed = false;
-        if (!installed) {
-            InstallShellServices();
-            installed = true;
-        }
-        shellHooks().showStartPage = {};
-        database::openingHooks().showInitSystem = [] {
-            database::ui::FrmInitSystem window;
-            window.optMode[0]->click();
-            window.findChild<QPushButton *>("cmdContinue")->click();
-            return window.Choice();
-        };
-        qputenv("USER", "anna");
-        user.answer(vbYes).answerText("Meine Rezepte");
-        ASSERT_FALSE(Main().has_value());
-        main = MainWindow();
+        ShellFixture::SetUp();
+        main = startFresh();
         ASSERT_TRUE(main);
         db = database::WorkDatabase();
         ASSERT_TRUE(db);
-    }
-    void TearDown() override
-    {
-        delete MainWindow();
-        UnloadSplash();
-        database::CloseWorkDatabase();
-        appContext().MainWindowLoaded = false;
-        shellHooks() = ShellHooks {};
-        DbOpenFixture::TearDown();
     }
     qint64 count(const QString &sql)
     {
@@ -131,7 +104,6 @@ protected:
         return QDir(appContext().TempFolder).entryList({QStringLiteral("*.TMP")}, QDir::Files);
     }
 
-    testing_support::ScriptedAnswerer user;
     Mainform *main = nullptr;
     dao::Database *db = nullptr;
 };

@@ -13,7 +13,6 @@
 #include "database/UpgradeHooks.h"
 #include "database/WorkDatabase.h"
 #include "database/ui/FrmInitSystem.h"
-#include "dbopen/DbOpenFixture.h"
 #include "platform/dao/Dao.h"
 #include "platform/dao/Database.h"
 #include "platform/dao/Recordset.h"
@@ -26,6 +25,7 @@
 #include "shell/ShellHooks.h"
 #include "shell/ui/Mainform.h"
 #include "shell/ui/PrintWiring.h"
+#include "shell/ui/ShellFixture.h"
 #include "shell/ui/Startup.h"
 #include "shell/ui/frmSplash.h"
 
@@ -51,48 +51,11 @@ using namespace interaction;
 
 namespace {
 
-class ShellWindows : public testing_support::DbOpenFixture {
+class ShellWindows : public testing_support::ShellFixture {
 protected:
-    void SetUp() override
-    {
-        DbOpenFixture::SetUp();
-        programGlobals() = ProgramGlobals {};
-        programGlobals().SplashMinimumMs = 0;
-        shellHooks() = ShellHooks {};
-        static bool installed = false;
-        if (!installed) {
-            InstallShellServices();
-            installed = true;
-        }
-        // The start page runs modally; these tests start without it.
-        shellHooks().showStartPage = {};
-        database::openingHooks().showInitSystem = [] {
-            database::ui::FrmInitSystem window;
-            window.optMode[0]->click();
-            window.findChild<QPushButton *>("cmdContinue")->click();
-            return window.Choice();
-        };
-        qputenv("USER", "anna");
-    }
-    void TearDown() override
-    {
-        delete MainWindow();
-        UnloadSplash();
-        database::CloseWorkDatabase();
-        appContext().MainWindowLoaded = false;
-        shellHooks() = ShellHooks {};
-        DbOpenFixture::TearDown();
-    }
     static QString userSetting(const char *key)
     {
         return GetSetting(QString(), QString::fromLatin1(key), QString("<none>"), false);
-    }
-    // Runs the start-up against a new standard database.
-    Mainform *startFresh()
-    {
-        user.answer(vbYes).answerText("Meine Rezepte");
-        EXPECT_FALSE(Main().has_value());
-        return MainWindow();
     }
     // A first start that makes the standard database, closed again; its file name.
     QString firstStartClosed()
@@ -106,8 +69,6 @@ protected:
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return file;
     }
-
-    testing_support::ScriptedAnswerer user;
 };
 
 } // namespace
