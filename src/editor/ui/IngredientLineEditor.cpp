@@ -303,9 +303,19 @@ void IngredientLineEditor::GridMenu_DblClick()
 
 void IngredientLineEditor::cmdAuf_Click()
 {
+    moveCurrentLine(-1);
+}
+
+void IngredientLineEditor::cmdAb_Click()
+{
+    moveCurrentLine(1);
+}
+
+void IngredientLineEditor::moveCurrentLine(qint32 step)
+{
     const qint32 n = currentLine();
-    const qint32 target = n - 1;
-    if (n < 2 || !m_model->moveLine(n, target))
+    const qint32 target = n + step;
+    if (n < 1 || target < 1 || !m_model->moveLine(n, target))
         return;
     // The line loaded into the editor keeps being the one it was.
     if (m_editLineNo == n)
@@ -314,20 +324,6 @@ void IngredientLineEditor::cmdAuf_Click()
         m_editLineNo = n;
     setCurrentLine(target);
     // Moves change the recipe, and in shopping-list mode only the flag enables the save.
-    changed();
-}
-
-void IngredientLineEditor::cmdAb_Click()
-{
-    const qint32 n = currentLine();
-    const qint32 target = n + 1;
-    if (n < 1 || !m_model->moveLine(n, target))
-        return;
-    if (m_editLineNo == n)
-        m_editLineNo = target;
-    else if (m_editLineNo == target)
-        m_editLineNo = n;
-    setCurrentLine(target);
     changed();
 }
 

@@ -134,6 +134,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Moves the current line step places up (negative) or down.
+    void moveCurrentLine(qint32 step);
     ClRecipe &recipe();
     void connectControls();
     void fillUnitBox(qint32 keepData);
