@@ -44,7 +44,7 @@ public:
     void DiscardRecipe() override;
     bool WritesRecipes() const override;
 
-    // The members the Part names: the document is the output box RTFOut.
+    // The RTF building steps; the document grows in the output box RTFOut.
     void ResetRTFFont();
     void RecAddRTFHeader(const QString &label, const QString &value);
     void RecAddRTFProperties(

@@ -23,7 +23,7 @@
 #include "search/ui/FrmSearchandDisplay.h"
 #include "shell/ClipboardImport.h"
 #include "shell/MainMenu.h"
-#include "shell/MaintenanceSpecials.h"
+#include "shell/Maintenance.h"
 #include "shell/MenuCommands.h"
 #include "shell/ShellHooks.h"
 #include "shell/ui/Mainform.h"

@@ -1,4 +1,4 @@
-#include "shell/MaintenanceSpecials.h"
+#include "shell/Maintenance.h"
 
 #include "common/ResText.h"
 #include "common/Status.h"

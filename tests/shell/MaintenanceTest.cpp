@@ -1,6 +1,6 @@
 // The maintenance specials on a real work database: orphaned recipe pictures, lexicon keys
 // without text, and lexicon names that duplicate food names.
-#include "shell/MaintenanceSpecials.h"
+#include "shell/Maintenance.h"
 #include "recipes/RecipeDbFixture.h"
 
 using namespace testing_support;
