@@ -16,6 +16,7 @@
 
 #include <QRegularExpression>
 #include <QSet>
+#include <charconv>
 
 namespace search {
 
@@ -493,17 +494,22 @@ bool RecipeSearch::FindFillList(ResultList &list, bool byTitle, bool keepSelecti
     }
     if (!m_cursorOpen)
         return false;
-    // 100,000 rows fill a window: no formatting per key, the two marks shared.
+    // 100,000 rows fill a window: one allocation per key, the mark columns shared, and no key
+    // look-up (the cursor has one row per recipe id).
     list.reserve(qsizetype(m_rows.size() - std::min(m_pos, m_rows.size())));
     const QString child = QStringLiteral(">");
     const QString picture = QStringLiteral("*");
+    const QStringList marks[4]
+        = {{QString(), QString()}, {child, QString()}, {QString(), picture}, {child, picture}};
     for (; m_pos < m_rows.size(); ++m_pos) {
         const ResultRow &r = m_rows[m_pos];
         ResultListItem item;
-        item.key = u'R' + QString::number(r.id);
+        char digits[16] = {'R'};
+        const auto end = std::to_chars(digits + 1, digits + sizeof digits, r.id).ptr;
+        item.key = QLatin1StringView(digits, end - digits);
         item.text = r.title;
-        item.subItems = {r.parent > 0 ? child : QString(), r.picture ? picture : QString()};
-        list.add(item);
+        item.subItems = marks[(r.parent > 0 ? 1 : 0) + (r.picture ? 2 : 0)];
+        list.addUnique(std::move(item));
     }
     if (!remembered.isEmpty() && list.contains(remembered))
         list.selectedKey = remembered;
