@@ -126,12 +126,17 @@ void RecipeSearch::openCursor(const QString &whereAndOrder)
     releaseCursor();
     m_lastSql = kDisplayQuery + whereAndOrder;
     const auto rs = m_db.OpenRecordset(m_lastSql, dao::dbOpenForwardOnly);
+    // The fields read the current row; looked up once, not per row.
+    const dao::Field &id = rs->Fields(0);
+    const dao::Field &title = rs->Fields(1);
+    const dao::Field &parent = rs->Fields(2);
+    const dao::Field &picture = rs->Fields(3);
     while (!rs->EOF()) {
         ResultRow row;
-        row.id = rs->Fields(0).Value().toInt();
-        row.title = rs->Fields(1).Value().toString();
-        row.parent = rs->Fields(2).Value().toInt();
-        row.picture = rs->Fields(3).Value().toInt() != 0;
+        row.id = id.Value().toInt();
+        row.title = title.Value().toString();
+        row.parent = parent.Value().toInt();
+        row.picture = picture.Value().toInt() != 0;
         m_rows.push_back(std::move(row));
         rs->MoveNext();
     }
