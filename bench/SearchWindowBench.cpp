@@ -3,8 +3,11 @@
 //                              first rows are painted
 //   live-count-ms <n>          one criteria change (a category checked beside a title word) until
 //                              the updated count shows, the typing pause not counted
+// and, on stderr, the fill's processor time (steadier than the wall clock on a loaded machine).
 // Usage: search_window_bench [recipes] [--grab folder]; --grab also saves pictures of both pages
-// (criteria-<scale>.png, result-<scale>.png) for looking at the layout.
+// (criteria-<scale>.png, result-<scale>.png) for looking at the layout. The program never gathers
+// planner statistics, so the generated file has none; BENCH_ANALYZE=1 runs ANALYZE on it to see
+// how the same queries fare with them.
 #include "BenchSupport.h"
 #include "categories/clBook.h"
 #include "common/AppContext.h"
