@@ -3,8 +3,11 @@
 //                              first rows are painted
 //   live-count-ms <n>          one criteria change (a category checked beside a title word) until
 //                              the updated count shows, the typing pause not counted
+// and, on stderr, the fill's processor time (steadier than the wall clock on a loaded machine).
 // Usage: search_window_bench [recipes] [--grab folder]; --grab also saves pictures of both pages
-// (criteria-<scale>.png, result-<scale>.png) for looking at the layout.
+// (criteria-<scale>.png, result-<scale>.png) for looking at the layout. The program never gathers
+// planner statistics, so the generated file has none; BENCH_ANALYZE=1 runs ANALYZE on it to see
+// how the same queries fare with them.
 #include "BenchSupport.h"
 #include "categories/clBook.h"
 #include "common/AppContext.h"
@@ -30,6 +33,7 @@
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <cstdio>
+#include <ctime>
 #include <random>
 #include <sqlite3.h>
 
@@ -103,8 +107,17 @@ void fillDatabase(const QString &path)
         }
     }
     check(sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr), raw);
-    check(sqlite3_exec(raw, "ANALYZE", nullptr, nullptr, nullptr), raw);
+    if (qEnvironmentVariableIsSet("BENCH_ANALYZE"))
+        check(sqlite3_exec(raw, "ANALYZE", nullptr, nullptr, nullptr), raw);
     sqlite3_close(raw);
+}
+
+// Processor time of this thread: steadier than the wall clock on a loaded machine.
+double threadCpuMs()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1000.0 + double(ts.tv_nsec) / 1e6;
 }
 
 void settle()
@@ -142,14 +155,17 @@ int main(int argc, char *argv[])
     // Fill: the window on all recipes of the base cookbook, until its first rows are painted.
     QElapsedTimer t;
     t.start();
+    const double cpuStart = threadCpuMs();
     auto *result = new search::ui::FrmSearchandDisplay();
     result->resize(1200, 800);
     result->SetSearch_All();
     result->show();
     settle();
     const qint64 fillMs = t.elapsed();
+    const double fillCpuMs = threadCpuMs() - cpuStart;
     const int rows = result->resultModel().rowCount();
     std::printf("search-window-fill-ms %lld\n", fillMs);
+    std::fprintf(stderr, "fill processor time: %.0f ms\n", fillCpuMs);
     std::fprintf(stderr, "rows listed: %d\n", rows);
 
     // Live count: a title word is typed, then one category is checked.

@@ -16,6 +16,7 @@
 
 #include <QRegularExpression>
 #include <QSet>
+#include <charconv>
 
 namespace search {
 
@@ -125,12 +126,17 @@ void RecipeSearch::openCursor(const QString &whereAndOrder)
     releaseCursor();
     m_lastSql = kDisplayQuery + whereAndOrder;
     const auto rs = m_db.OpenRecordset(m_lastSql, dao::dbOpenForwardOnly);
+    // The fields read the current row; looked up once, not per row.
+    const dao::Field &id = rs->Fields(0);
+    const dao::Field &title = rs->Fields(1);
+    const dao::Field &parent = rs->Fields(2);
+    const dao::Field &picture = rs->Fields(3);
     while (!rs->EOF()) {
         ResultRow row;
-        row.id = rs->Fields(0).Value().toInt();
-        row.title = rs->Fields(1).Value().toString();
-        row.parent = rs->Fields(2).Value().toInt();
-        row.picture = rs->Fields(3).Value().toInt() != 0;
+        row.id = id.Value().toInt();
+        row.title = title.Value().toString();
+        row.parent = parent.Value().toInt();
+        row.picture = picture.Value().toInt() != 0;
         m_rows.push_back(std::move(row));
         rs->MoveNext();
     }
@@ -493,17 +499,22 @@ bool RecipeSearch::FindFillList(ResultList &list, bool byTitle, bool keepSelecti
     }
     if (!m_cursorOpen)
         return false;
-    // 100,000 rows fill a window: no formatting per key, the two marks shared.
+    // 100,000 rows fill a window: one allocation per key, the mark columns shared, and no key
+    // look-up (the cursor has one row per recipe id).
     list.reserve(qsizetype(m_rows.size() - std::min(m_pos, m_rows.size())));
     const QString child = QStringLiteral(">");
     const QString picture = QStringLiteral("*");
+    const QStringList marks[4]
+        = {{QString(), QString()}, {child, QString()}, {QString(), picture}, {child, picture}};
     for (; m_pos < m_rows.size(); ++m_pos) {
         const ResultRow &r = m_rows[m_pos];
         ResultListItem item;
-        item.key = u'R' + QString::number(r.id);
+        char digits[16] = {'R'};
+        const auto end = std::to_chars(digits + 1, digits + sizeof digits, r.id).ptr;
+        item.key = QLatin1StringView(digits, end - digits);
         item.text = r.title;
-        item.subItems = {r.parent > 0 ? child : QString(), r.picture ? picture : QString()};
-        list.add(item);
+        item.subItems = marks[(r.parent > 0 ? 1 : 0) + (r.picture ? 2 : 0)];
+        list.addUnique(std::move(item));
     }
     if (!remembered.isEmpty() && list.contains(remembered))
         list.selectedKey = remembered;

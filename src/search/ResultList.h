@@ -21,7 +21,10 @@ public:
     void clear();
     // False (and nothing added) when an item with the same key exists.
     bool add(const ResultListItem &item);
-    bool contains(const QString &key) const { return m_index.contains(key); }
+    bool add(ResultListItem &&item);
+    // For rows whose keys are unique already (one per recipe id): no look-up per row.
+    void addUnique(ResultListItem &&item);
+    bool contains(const QString &key) const { return index().contains(key); }
     const ResultListItem *find(const QString &key) const;
     const std::vector<ResultListItem> &items() const { return m_items; }
     void reserve(qsizetype n);
@@ -33,8 +36,11 @@ public:
     QString selectedKey;
 
 private:
+    // The key index, made when first asked for: a filled list is mostly only shown.
+    const QHash<QString, qsizetype> &index() const;
+
     std::vector<ResultListItem> m_items;
-    QHash<QString, qsizetype> m_index;
+    mutable QHash<QString, qsizetype> m_index;
 };
 
 } // namespace search

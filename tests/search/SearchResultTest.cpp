@@ -103,6 +103,33 @@ TEST_F(SearchResultTest, ResultListHoldsEachRecipeOnce)
     EXPECT_EQ(keys(list), (QStringList {QStringLiteral("R3"), QStringLiteral("R4")}));
 }
 
+TEST(ResultListTest, KeysStayUniqueAcrossBothWaysOfAdding)
+{
+    auto item = [](const char *key, const char *text) {
+        return search::ResultListItem {QString::fromUtf8(key), QString::fromUtf8(text), {}};
+    };
+    ResultList list;
+    list.addUnique(item("R1", "Apfelkuchen"));
+    list.addUnique(item("R2", "Birnen"));
+    // Items added without a look-up are found, and their keys refuse a second item.
+    EXPECT_TRUE(list.contains(QStringLiteral("R2")));
+    EXPECT_FALSE(list.add(item("R1", "doppelt")));
+    EXPECT_TRUE(list.add(item("R3", "Kirschen")));
+    list.addUnique(item("R4", "Pflaumen"));
+    ASSERT_NE(list.find(QStringLiteral("R4")), nullptr);
+    EXPECT_EQ(list.find(QStringLiteral("R4"))->text, QStringLiteral("Pflaumen"));
+    EXPECT_EQ(list.find(QStringLiteral("R1"))->text, QStringLiteral("Apfelkuchen"));
+    EXPECT_EQ(keys(list),
+        (QStringList {QStringLiteral("R1"), QStringLiteral("R2"), QStringLiteral("R3"),
+            QStringLiteral("R4")}));
+
+    const std::vector<search::ResultListItem> taken = list.takeItems();
+    EXPECT_EQ(taken.size(), 4u);
+    EXPECT_EQ(list.size(), 0);
+    EXPECT_FALSE(list.contains(QStringLiteral("R1")));
+    EXPECT_TRUE(list.add(item("R1", "wieder")));
+}
+
 TEST_F(SearchResultTest, IdListsOfAnyLengthAndImportTimes)
 {
     RecipeSearch s(*db);

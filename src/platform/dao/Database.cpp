@@ -191,6 +191,11 @@ static void configure(sqlite3 *db, bool create)
     char *err = nullptr;
     sqlite3_exec(db, "PRAGMA foreign_keys=OFF", nullptr, nullptr, &err);
     sqlite3_free(err);
+    // A list in title order reads the recipe rows through the title index in random order; with
+    // the default 2 MB page cache every look-up of 100,000 recipes goes back to the file. The
+    // cache grows only as pages are read.
+    sqlite3_exec(db, "PRAGMA cache_size=-65536", nullptr, nullptr, &err);
+    sqlite3_free(err);
     // New files get the write-ahead log for good; an existing file keeps its journal mode, so
     // opening a file that the program then refuses changes nothing in it.
     sqlite3_exec(db,

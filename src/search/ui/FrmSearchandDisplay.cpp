@@ -45,6 +45,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 using namespace interaction;
 
@@ -318,6 +319,8 @@ void FrmSearchandDisplay::Form_Load()
     fillImportTypes();
     fillLiterature();
     fillCookbooks();
+    m_cookbooksJustFilled = true;
+    QTimer::singleShot(0, this, [this] { m_cookbooksJustFilled = false; });
     const qint32 mode = qBound(0, programGlobals().Settings.RezSearchType, 2);
     OptSuche[size_t(mode)]->setChecked(true);
     OptSuche_Click(mode);
@@ -729,7 +732,9 @@ void FrmSearchandDisplay::ClearSearch()
     cmdCatNo_Click();
     cmdLandunsel_Click();
     ui->chkHerkunftNicht->setChecked(false);
-    fillCookbooks();
+    // Opening a window on a list resets it at once; the list filled moments ago is current.
+    if (!std::exchange(m_cookbooksJustFilled, false))
+        fillCookbooks();
     ui->chkPicturesOnly->setChecked(false);
     ui->chkParentsOnly->setChecked(false);
     ui->lbZut->clear();

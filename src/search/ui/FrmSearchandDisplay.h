@@ -232,6 +232,9 @@ private:
     bool m_retryOnActivate = false;
     bool m_unloaded = false;
     bool m_loaded = false;
+    // The cookbook list was filled in this turn of the event loop (Form_Load): a reset right
+    // after need not count the recycle bin and the duplicates again.
+    bool m_cookbooksJustFilled = false;
     bool m_recycleRestricted = false;
     qint32 m_helpTopic = 2028;
     qint32 m_searchMode = 0;

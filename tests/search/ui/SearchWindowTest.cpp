@@ -409,6 +409,23 @@ TEST_F(SearchWindow, RecycleBinAndEmptyCookbook)
         QStringLiteral("Es gibt in diesem Kochbuch keine darzustellenden Rezepte"));
 }
 
+// A reset later on lists the cookbooks as they are then: here the recycle bin has emptied.
+TEST_F(SearchWindow, ResetAfterTheOpeningListsCurrentCookbooks)
+{
+    auto hasRecycleBin = [](const FrmSearchandDisplay &w) {
+        return w.ui->lbCookbook->findData(clBook::kRecycleBin) >= 0;
+    };
+    auto w = open();
+    ASSERT_TRUE(hasRecycleBin(*w));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    sql(QStringLiteral("UPDATE T_REZ_KOPF SET FlagDeleted=0 WHERE FlagDeleted<>0"));
+    qint32 count = -1;
+    w->SetCookbook(clBook::kBaseBook, count);
+    EXPECT_GT(count, 0);
+    EXPECT_FALSE(hasRecycleBin(*w));
+}
+
 // The import run's own time finds its entry, whatever the list's text looks like.
 TEST_F(SearchWindow, ImportDateComparesTimes)
 {
