@@ -30,6 +30,7 @@
 
 #include <QKeyEvent>
 #include <QPrinter>
+#include <QScreen>
 #include <QStyle>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -133,6 +134,12 @@ frmTip::frmTip(QWidget *parent)
     ui->pagesScroll->setMinimumSize(0, 0);
     layout()->invalidate();
     FitToScreen(this);
+    // The window manager's frame is unknown until the window shows; leave room for it (the
+    // estimate QDialog places by), or a page as high as the screen loses its bottom row.
+    if (const QScreen *on = screen(); on && frameGeometry().size() == size()) {
+        const QSize room = on->availableGeometry().size() - QSize(10, 40);
+        resize(size().boundedTo(room).expandedTo(minimumSizeHint()));
+    }
 }
 
 frmTip::~frmTip() = default;
