@@ -6,7 +6,9 @@
 #include "platform/registry/PrivateProfile.h"
 #include "platform/registry/Registry.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace registry;
 
@@ -116,6 +118,39 @@ TEST_F(Settings, OverriddenGlobalSettingIsNotStored)
     SaveSetting("", "Language", 3, false); // user-relevant: stored as usual, no message
     appContext().CommandLine.clear();
     EXPECT_EQ(GetSetting("", "Language", "0", false), "3");
+}
+
+// Reading settings and saving a value unchanged leave the per-user store file as it is (each
+// write replaces and syncs the file); a changed value or type is written.
+TEST_F(Settings, UnchangedValuesAreNotWrittenAgain)
+{
+    const QString key = "SOFTWARE\\Zemu\\Tellaron";
+    ASSERT_TRUE(setValue(HKEY_CURRENT_USER, key, "Book", Value {REG_SZ, "3,Suppen"}));
+    // An open handle keeps the file's identity: a rewrite puts another file in its place.
+    QFile held(storeFilePath());
+    const auto replaced = [&held] {
+        QFile current(storeFilePath());
+        EXPECT_TRUE(current.open(QIODevice::ReadOnly));
+        struct stat a {
+        }, b {};
+        ::fstat(held.handle(), &a);
+        ::fstat(current.handle(), &b);
+        return a.st_ino != b.st_ino;
+    };
+    ASSERT_TRUE(held.open(QIODevice::ReadOnly));
+    EXPECT_EQ(GetSetting("", "Book", "0", false), "3,Suppen");
+    EXPECT_EQ(GetSetting("", "Missing", "d", false), "d");
+    SaveSetting("", "Book", "3,Suppen", false);
+    ASSERT_TRUE(setValue(HKEY_CURRENT_USER, key, "book", Value {REG_SZ, "3,Suppen"}));
+    EXPECT_FALSE(replaced()) << "nothing changed, nothing written";
+
+    SaveSetting("", "Book", "4,Kuchen", false);
+    EXPECT_TRUE(replaced());
+    EXPECT_EQ(GetSetting("", "Book", "0", false), "4,Kuchen");
+    held.close();
+    ASSERT_TRUE(held.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(setValue(HKEY_CURRENT_USER, key, "Book", Value {REG_EXPAND_SZ, "4,Kuchen"}));
+    EXPECT_TRUE(replaced()) << "the type changed";
 }
 
 TEST_F(Settings, RegistryValueTypes)

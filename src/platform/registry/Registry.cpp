@@ -222,8 +222,11 @@ bool openKey(Root root, const QString &path, bool create)
     }
     if (p.isEmpty())
         return true;
-    if (!create)
-        return readHive().contains(p.toLower());
+    // Nearly every key exists already: looking first spares each read of a setting the lock
+    // file and its disk sync.
+    const bool exists = readHive().contains(p.toLower());
+    if (exists || !create)
+        return exists;
     StoreLock lock;
     if (!lock.locked())
         return false;
@@ -260,6 +263,11 @@ bool setValue(Root root, const QString &path, const QString &name, const Value &
     const QString p = normalPath(path);
     if (p.isEmpty())
         return false;
+    // A value stored already is not written again: each write syncs the store to disk, and
+    // the shut-down saves many settings that did not change.
+    if (const std::optional<Value> stored = queryValue(root, p, name);
+        stored && stored->type == value.type && stored->data == value.data)
+        return true;
     StoreLock lock;
     if (!lock.locked())
         return false;

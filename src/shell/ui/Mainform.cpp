@@ -488,8 +488,10 @@ void Mainform::applyCommandStates()
         QAction *a = findChild<QAction *>(QString::fromLatin1(button));
         const QString cmd = QString::fromLatin1(command);
         bool enabled = CommandEnabled(cmd, m_context);
+        // "Neu" acts only while "Mnu01Neu" is usable (rights and writability); the button
+        // key itself is no command, so asking the rule for it disabled the button always.
         if (a->objectName() == u"RezepteNeu")
-            enabled = enabled && CommandEnabled(QStringLiteral("RezepteNeu"), m_context);
+            enabled = enabled && CommandEnabled(QStringLiteral("Mnu01Neu"), m_context);
         a->setEnabled(enabled);
         if (!HasMenuCommand(cmd))
             a->setToolTip(a->toolTip().split(u'\n').first() + u'\n' + kNotAvailable);

@@ -4,6 +4,9 @@
 
 #include <QApplication>
 #include <QHash>
+#include <QIconEngine>
+#include <QImage>
+#include <QPainter>
 #include <QStyle>
 
 namespace shell::ui {
@@ -32,6 +35,68 @@ const QHash<QString, IconDef> &icons()
     return map;
 }
 
+// Draws the disabled state as a faint grey copy of the picture. The style's own disabled
+// picture maps colours to greys, and most theme pictures are grey already, so without
+// captions (the icon-only toolbar on small or scaled screens) disabled buttons looked enabled.
+class FadedWhenDisabled : public QIconEngine {
+public:
+    explicit FadedWhenDisabled(QIcon base)
+        : m_base(std::move(base))
+    {
+    }
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+        painter->drawPixmap(rect, scaledPixmap(rect.size() * ratio, mode, state, ratio));
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+    // size is in device pixels.
+    QPixmap scaledPixmap(
+        const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        const qreal ratio = scale > 0 ? scale : 1.0;
+        const QIcon::Mode source = mode == QIcon::Disabled ? QIcon::Normal : mode;
+        QPixmap picture = m_base.pixmap(size / ratio, ratio, source, state);
+        if (mode != QIcon::Disabled || picture.isNull())
+            return picture;
+        return faded(picture);
+    }
+    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return m_base.actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return m_base.availableSizes(mode, state);
+    }
+    QString iconName() override { return m_base.name(); }
+    bool isNull() override { return m_base.isNull(); }
+    QString key() const override { return QStringLiteral("FadedWhenDisabled"); }
+    QIconEngine *clone() const override { return new FadedWhenDisabled(m_base); }
+
+private:
+    static QPixmap faded(const QPixmap &picture)
+    {
+        QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < image.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                const int grey = qGray(line[x]);
+                line[x] = qRgba(grey, grey, grey, qAlpha(line[x]) * 2 / 5);
+            }
+        }
+        QPixmap result = QPixmap::fromImage(std::move(image));
+        result.setDevicePixelRatio(picture.devicePixelRatio());
+        return result;
+    }
+
+    QIcon m_base;
+};
+
 } // namespace
 
 QIcon ShellIcon(const QString &key)
@@ -42,7 +107,7 @@ QIcon ShellIcon(const QString &key)
     if (it == icons().constEnd())
         return QIcon();
     const QIcon fallback = QApplication::style()->standardIcon(it->fallback);
-    return QIcon::fromTheme(QString::fromLatin1(it->theme), fallback);
+    return QIcon(new FadedWhenDisabled(QIcon::fromTheme(QString::fromLatin1(it->theme), fallback)));
 }
 
 void InstallShellIcons()

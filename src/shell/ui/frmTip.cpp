@@ -30,6 +30,7 @@
 
 #include <QKeyEvent>
 #include <QPrinter>
+#include <QScreen>
 #include <QStyle>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -117,10 +118,28 @@ frmTip::frmTip(QWidget *parent)
     connect(ui->cmdFullView, &QPushButton::clicked, this, &frmTip::cmdFullView_Click);
     connect(ui->cmdLexJump, &QPushButton::clicked, this, &frmTip::cmdLexJump_Click);
     connect(ui->cmdPrintChecklist, &QPushButton::clicked, this, &frmTip::cmdPrintChecklist_Click);
-    // Room for every control at any scale factor, but never beyond the screen.
-    resize(size().expandedTo(sizeHint()));
-    FitToScreen(this);
     Form_Load();
+    // Room for every control of either page at any scale factor, but never beyond the screen:
+    // there the pages scroll and the buttons below them stay in view. (A scroll area asks for
+    // at most 36 by 24 lines of text; the pages may want more.)
+    // One scroll bar's room more: a page that only just fits may switch its scroll bar on
+    // and then need more height at the narrower width.
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, ui->pagesScroll);
+    QSize pagesWant;
+    for (int i = 0; i < ui->pages->count(); ++i)
+        pagesWant = pagesWant.expandedTo(ui->pages->widget(i)->sizeHint() + QSize(bar, bar));
+    ui->pagesScroll->setMinimumSize(pagesWant);
+    layout()->invalidate();
+    resize(size().expandedTo(sizeHint()));
+    ui->pagesScroll->setMinimumSize(0, 0);
+    layout()->invalidate();
+    FitToScreen(this);
+    // The window manager's frame is unknown until the window shows; leave room for it (the
+    // estimate QDialog places by), or a page as high as the screen loses its bottom row.
+    if (const QScreen *on = screen(); on && frameGeometry().size() == size()) {
+        const QSize room = on->availableGeometry().size() - QSize(10, 40);
+        resize(size().boundedTo(room).expandedTo(minimumSizeHint()));
+    }
 }
 
 frmTip::~frmTip() = default;
@@ -189,8 +208,12 @@ void frmTip::TabOptions_Click()
 {
     const int selected = ui->TabOptions->currentIndex();
     QWidget *pages[] = {ui->optcontainer_0, ui->optcontainer_1};
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < 2; ++i) {
         pages[i]->setEnabled(i == selected);
+        // Only the shown page counts for the scrolled size, so a short page does not scroll.
+        const auto policy = i == selected ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+        pages[i]->setSizePolicy(policy, policy);
+    }
     ui->pages->setCurrentIndex(selected);
     m_helpContext = selected == 1 ? 2033 : 2003;
 }

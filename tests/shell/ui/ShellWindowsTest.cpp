@@ -32,6 +32,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDirIterator>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
@@ -43,6 +44,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolBar>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace shell;
@@ -171,6 +173,7 @@ TEST_F(ShellWindows, AReadOnlyDatabaseGetsNothingWrittenAtStartUp)
     EXPECT_TRUE(user.last().text.contains(QStringLiteral("schreibgeschützt")));
     EXPECT_EQ(levelWrites, 0);
     EXPECT_FALSE(MainWindow()->entry("Mnu02Unit")->isEnabled());
+    EXPECT_FALSE(MainWindow()->entry("RezepteNeu")->isEnabled());
     delete MainWindow();
     database::CloseWorkDatabase();
 }
@@ -612,6 +615,90 @@ TEST_F(ShellWindows, ToolMenusToolbarCaptionsAndToolbarKeys)
     click(main.panel("RezepteAnzahl"));
     EXPECT_EQ(opened, 2);
     InstallPrintWindows();
+}
+
+// "Neu" in the toolbar is usable exactly when the menu's "Neu" is, and makes a blank recipe.
+TEST_F(ShellWindows, ToolbarNewFollowsTheNewRecipeEntry)
+{
+    Mainform *main = startFresh();
+    ASSERT_TRUE(main);
+    int blank = 0;
+    RegisterMenuCommand("Mnu01NeuBlanko", [&] { ++blank; });
+    struct Case {
+        const char *user;
+        qint32 rights;
+        bool usable;
+    };
+    const Case cases[] = {
+        {"", 0, true}, // nobody logged in
+        {"chef", 1, true}, // administrator
+        {"koch", 1 << 5, true}, // may enter recipes
+        {"gast", 1 << 1, false}, // may not
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.user);
+        programGlobals().User = CurrentUser {QString::fromLatin1(c.user), c.rights};
+        main->SetUserSecurity();
+        EXPECT_EQ(main->entry("Mnu01Neu")->isEnabled(), c.usable);
+        EXPECT_EQ(main->entry("RezepteNeu")->isEnabled(), c.usable);
+        const int before = blank;
+        main->entry("RezepteNeu")->trigger();
+        main->DoToolbarAction("RezepteNeu");
+        EXPECT_EQ(blank - before, c.usable ? 2 : 0); // the button and the key
+    }
+    programGlobals().User = CurrentUser {};
+}
+
+namespace {
+
+// How far a tool button's picture stands out from the toolbar behind it: the mean colour
+// distance of its pixels from the background, rendered at the given device pixel ratio.
+double pictureContrast(QWidget *button, qreal ratio)
+{
+    const QColor background = button->palette().color(QPalette::Window);
+    QImage image(button->size() * ratio, QImage::Format_ARGB32);
+    image.setDevicePixelRatio(ratio);
+    image.fill(background);
+    button->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    double sum = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            sum += std::abs(c.red() - background.red()) + std::abs(c.green() - background.green())
+                + std::abs(c.blue() - background.blue());
+        }
+    return sum / (3.0 * image.width() * image.height());
+}
+
+} // namespace
+
+// Without captions (a low or scaled screen) only the picture tells a disabled button from an
+// enabled one: each button's disabled picture must be clearly fainter, at 100 % and 200 %.
+TEST_F(ShellWindows, DisabledToolbarButtonsLookDisabledWithoutCaptions)
+{
+    Mainform *main = startFresh();
+    ASSERT_TRUE(main);
+    main->setScreenHeightForTest(512); // 1280x1024 at 200 %
+    main->Toolbar_Resize();
+    ASSERT_EQ(main->toolbar()->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    for (const char *key : {"Database", "Kochbuch", "Printer", "Options", "Rezepte", "All3",
+             "Lexikon", "RezepteNeu", "Menu"}) {
+        QAction *action = main->entry(QString::fromLatin1(key));
+        ASSERT_TRUE(action) << key;
+        QWidget *button = main->toolbar()->widgetForAction(action);
+        ASSERT_TRUE(button) << key;
+        const bool wasEnabled = action->isEnabled();
+        for (const qreal ratio : {1.0, 2.0}) {
+            action->setEnabled(true);
+            const double enabled = pictureContrast(button, ratio);
+            action->setEnabled(false);
+            const double disabled = pictureContrast(button, ratio);
+            EXPECT_GT(enabled, 0.0) << key << " has a picture";
+            EXPECT_LT(disabled, enabled * 0.6)
+                << key << " at ratio " << ratio << ": " << disabled << " vs " << enabled;
+        }
+        action->setEnabled(wasEnabled);
+    }
 }
 
 TEST_F(ShellWindows, SplashVersionLineGreetingAndKeys)

@@ -18,12 +18,15 @@
 #include "ui_frmAbout.h"
 #include "ui_frmTip.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QTextEdit>
 #include <QTreeWidget>
@@ -295,6 +298,42 @@ TEST_F(StartPageWindow, ChecklistPrintsToPdf)
     EXPECT_FALSE(words.contains(LoadResText(930).simplified())); // help is there
     EXPECT_TRUE(words.contains("Download-Adresse für diese Aktivität: VIa automatischem "
                                "Programm-Update"));
+}
+
+// At 200 % a 1280x1024 screen offers 640x512: the page fits into it, the start-up box and
+// "Schliessen" stay in view, and every button of both tabs can be scrolled to.
+TEST_F(StartPageWindow, FitsAScreenOf1280x1024At200Percent)
+{
+    // A first start: help and manual missing, so the checklist shows every row.
+    QFile::remove(path("prog/help/Tellaron.html"));
+    QFile::remove(path("prog/Tellaron.pdf"));
+    frmTip page;
+    const QSize screen(640, 512);
+    page.resize(screen);
+    page.show();
+    for (int tab : {0, 1}) {
+        SCOPED_TRACE(tab);
+        page.controls()->TabOptions->setCurrentIndex(tab);
+        QApplication::processEvents();
+        EXPECT_EQ(page.size(), screen);
+        int checked = 0;
+        for (QAbstractButton *button : page.findChildren<QAbstractButton *>()) {
+            if (!button->isVisibleTo(&page) || qobject_cast<QTabBar *>(button->parent()))
+                continue;
+            QScrollArea *scroll = nullptr;
+            for (QWidget *w = button->parentWidget(); w && !scroll; w = w->parentWidget())
+                scroll = qobject_cast<QScrollArea *>(w);
+            QWidget *view = scroll ? scroll->viewport() : &page;
+            if (scroll)
+                scroll->ensureWidgetVisible(button, 0, 0);
+            const QRect at(button->mapTo(view, QPoint(0, 0)), button->size());
+            EXPECT_TRUE(view->rect().contains(at))
+                << button->objectName().toStdString() << " at " << at.x() << "," << at.y() << " "
+                << at.width() << "x" << at.height();
+            ++checked;
+        }
+        EXPECT_GE(checked, 4);
+    }
 }
 
 TEST_F(StartPageWindow, StartPageHookAndQuickbarCommandShowThePage)
