@@ -35,10 +35,10 @@ protected:
                         .arg(QString(2000, u'x')),
             dbFailOnError);
     }
-    int count(Database &from)
+    int count(Database &from, const QString &where = QString())
     {
         auto rs = from.OpenRecordset(
-            QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF"), dbOpenForwardOnly);
+            QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF ") + where, dbOpenForwardOnly);
         return rs->Fields(0).Value().toInt();
     }
     qint64 largestFile()
@@ -82,6 +82,9 @@ TEST_F(DaoFullDisk, AfterAWriteErrorNothingMoreIsReportedAsStored)
     EXPECT_TRUE(refused.contains(QStringLiteral("neu öffnen"))) << refused.toStdString();
     EXPECT_EQ(daoErrorOf([&] { addRecipe(1003, QStringLiteral("Einzeln")); }), failed);
     EXPECT_EQ(count(*db), stored);
+    // Searching fills connection-private id sets, which are no part of the file.
+    db->FillIdSet(QStringLiteral("Found"), QList<qint32> {1, 2, 9999});
+    EXPECT_EQ(count(*db, QStringLiteral("WHERE ID IN (SELECT ID FROM Found)")), 2);
 
     db->Close();
     EXPECT_EQ(integrityCheck(path), QStringLiteral("ok"));

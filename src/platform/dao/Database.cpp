@@ -45,12 +45,16 @@ DatabaseImpl *connectionOf(sqlite3 *db)
     return it == connections().end() ? nullptr : it->second;
 }
 
-// Commits only what this layer commits on a sound connection: a commit after a write error, or
-// one of a statement that runs on its own after SQLite dropped the layer's transaction, is
-// turned into a rollback (and the statement fails with SQLITE_CONSTRAINT_COMMITHOOK).
+// Commits only what this layer commits on a sound connection: a commit to the file after a
+// write error, or one of a statement that runs on its own after SQLite dropped the layer's
+// transaction, is turned into a rollback (and the statement fails with
+// SQLITE_CONSTRAINT_COMMITHOOK). Connection-private temporary tables (id sets) are no part of
+// the file and stay writable, so searching goes on.
 int refuseUnsoundCommit(void *connection)
 {
     const auto *d = static_cast<const DatabaseImpl *>(connection);
+    if (sqlite3_txn_state(d->db, "main") != SQLITE_TXN_WRITE)
+        return 0;
     return d->brokenNumber != 0 || (d->transLevel > 0 && !d->committing) ? 1 : 0;
 }
 } // namespace
@@ -315,10 +319,6 @@ void DatabaseImpl::open(const QString &file, bool create, bool ro, bool exclusiv
     ownSchemaChange = true;
     sqlite3_set_authorizer(db, watchSchemaChanges, this);
     sqlite3_commit_hook(db, refuseUnsoundCommit, this);
-    {
-        const std::lock_guard<std::mutex> lock(connectionsLock);
-        connections()[db] = this;
-    }
     keepSideFilesWritable(file);
     if (exclusive && !ro) {
         // Keep the lock from now on: no other program may open the file meanwhile.
@@ -333,6 +333,10 @@ void DatabaseImpl::open(const QString &file, bool create, bool ro, bool exclusiv
     }
     path = info.absoluteFilePath();
     readOnly = ro;
+    {
+        const std::lock_guard<std::mutex> lock(connectionsLock);
+        connections()[db] = this;
+    }
     registerOpen();
 }
 
