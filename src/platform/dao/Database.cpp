@@ -300,7 +300,7 @@ void DatabaseImpl::open(const QString &file, bool create, bool ro, bool exclusiv
         Error e = sqliteError(db, rc);
         sqlite3_close_v2(db);
         db = nullptr;
-        if (e.number() == errCannotOpen || e.number() == 3000)
+        if (e.number() == errCannotOpen || e.number() == 3000 || e.number() == errDiskError)
             raise(errCannotOpen, file);
         throw e;
     }
