@@ -503,8 +503,13 @@ void DatabaseImpl::commitTrans()
     // caller hears why.
     if (brokenNumber != 0 || transactionLost()) {
         const Error refused = refusedCommitError(db);
-        if (--transLevel == 0 && !sqlite3_get_autocommit(db))
-            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (--transLevel == 0) {
+            if (!sqlite3_get_autocommit(db))
+                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            tableCache.clear();
+            shapes.clear();
+            ownSchemaChange = true;
+        }
         throw refused;
     }
     if (transLevel > 1) {
