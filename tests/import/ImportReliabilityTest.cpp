@@ -1,6 +1,7 @@
 // Import runs under faults: a disk that fills in the middle of a run, and two runs of the same
 // file into one database at once. Nothing may be lost without a word, nothing stored twice.
 #include "common/SettingsSandbox.h"
+#include "common/TestFiles.h"
 #include "database/SchemaBuilder.h"
 #include "import/ImportLookup.h"
 #include "import/ImportRun.h"
@@ -13,9 +14,7 @@
 #include <QSet>
 #include <algorithm>
 #include <atomic>
-#include <csignal>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <thread>
 
 using namespace testing_support;
@@ -74,33 +73,10 @@ protected:
     std::unique_ptr<dao::Database> db;
 };
 
-// Files may grow only so far while it lives: the stand-in for a disk that fills up.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldSignal = std::signal(SIGXFSZ, SIG_IGN); // a failed write, not a killed process
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldSignal);
-    }
-
-private:
-    rlimit m_old {};
-    void (*m_oldSignal)(int) = nullptr;
-};
-
-// Left disabled: with the file size limit standing in for the full disk, batches that SQLite
-// reported as committed (and this connection still reads) are gone after the connection
-// closes: the write-ahead log holding them is dropped instead of copied into the database.
-// The recipes are then neither stored nor named. Enable once that is understood and mended.
-TEST_F(ImportReliability, DISABLED_ADiskThatFillsStoresOrNamesEveryRecipe)
+// A file size limit stands in for the disk that fills up: the log's write at commit fails as on
+// a full disk. The batch that hits it is named; every later batch is refused and named too, and
+// what the run reported as stored is still there after reopening.
+TEST_F(ImportReliability, ADiskThatFillsStoresOrNamesEveryRecipe)
 {
     // Each file's recipes are committed when the file ends, so the disk fills in the middle.
     constexpr int count = 1500;
@@ -117,9 +93,12 @@ TEST_F(ImportReliability, DISABLED_ADiskThatFillsStoresOrNamesEveryRecipe)
         FileSizeLimit full(rlim_t(used + 300 * 1024));
         r = run.Run(files);
     }
+    const QStringList readBeforeClosing = storedTitles(*db);
     db.reset();
+    EXPECT_EQ(integrityCheck(path), QStringLiteral("ok"));
     const auto reopened = dao::OpenDatabase(path);
     const QStringList stored = storedTitles(*reopened);
+    EXPECT_EQ(stored.size(), readBeforeClosing.size());
     ASSERT_GT(r.Failed, 0) << "the disk never filled: the limit is too high";
     ASSERT_FALSE(stored.isEmpty()) << "the disk was full from the start: the limit is too low\n"
                                    << r.Messages.mid(0, 5).join(u'\n').toStdString();

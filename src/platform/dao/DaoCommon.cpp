@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 #include <QStringEncoder>
+#include <cerrno>
 #include <cmath>
 #include <limits>
 
@@ -143,6 +144,10 @@ QString message(int number, const QString &arg)
     case errDiskFull:
         text = QStringLiteral("Nicht genügend Speicherplatz auf dem Datenträger.");
         break;
+    case errDiskError:
+        text = QStringLiteral("Datenträger- oder Netzwerkfehler: Die Datenbankdatei kann nicht "
+                              "geschrieben werden.");
+        break;
     case errUndefinedFunction:
         text = QStringLiteral("Undefinierte Funktion in Ausdruck. (%1)");
         break;
@@ -177,6 +182,8 @@ static QString afterColon(const QString &msg)
 Error sqliteError(sqlite3 *db, int rc)
 {
     const int ext = db ? sqlite3_extended_errcode(db) : rc;
+    if (ext == SQLITE_CONSTRAINT_COMMITHOOK && db)
+        return refusedCommitError(db);
     const QString msg
         = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
     int number = 3000;
@@ -238,6 +245,14 @@ Error sqliteError(sqlite3 *db, int rc)
         case SQLITE_FULL:
             number = errDiskFull;
             break;
+        case SQLITE_IOERR: {
+            if (ext == SQLITE_IOERR_NOMEM)
+                break;
+            // A write beyond the file size limit (EFBIG) or the user's quota is a full disk too.
+            const int code = db ? sqlite3_system_errno(db) : 0;
+            number = code == ENOSPC || code == EFBIG || code == EDQUOT ? errDiskFull : errDiskError;
+            break;
+        }
         case SQLITE_ERROR:
             if (msg.startsWith(QString::fromUtf8(kInvalidPatternMessage))) {
                 return Error(errInvalidPattern, msg, QStringLiteral("DAO"));
@@ -265,8 +280,11 @@ Error sqliteError(sqlite3 *db, int rc)
         }
     }
     const QString description = message(number, arg);
-    return Error(number, description, QStringLiteral("DAO"),
+    Error error(number, description, QStringLiteral("DAO"),
         description.contains(msg) ? QStringList() : QStringList {msg});
+    if (db && (number == errDiskFull || number == errDiskError))
+        noteWriteFailure(db, error);
+    return error;
 }
 
 void raiseSqlite(sqlite3 *db, int rc)

@@ -50,6 +50,7 @@ enum ErrorNumber : int {
     errFieldInIndex = 3280,
     errSelectExecuted = 3065,
     errDiskFull = 3026,
+    errDiskError = 3043, // the file cannot be written (I/O error of the disk or network)
     errObjectClosed = 3420, // object invalid or no longer set (closed record set or database)
     errInvalidBookmark = 3159,
 };

@@ -21,6 +21,11 @@ QString message(int number, const QString &arg = QString());
 // Turns the connection's last SQLite error into a dao::Error.
 Error sqliteError(sqlite3 *db, int rc);
 [[noreturn]] void raiseSqlite(sqlite3 *db, int rc);
+// The error for a commit the connection refused (the hook below): the write error that broke
+// the connection, or the transaction SQLite rolled back by itself.
+Error refusedCommitError(sqlite3 *db);
+// Marks the write connection of db broken after the write error e (see DatabaseImpl::broken).
+void noteWriteFailure(sqlite3 *db, const Error &e);
 
 QString quoteIdent(const QString &name);
 
@@ -264,6 +269,17 @@ public:
     QString path;
     bool readOnly = false;
     int transLevel = 0;
+    // After an I/O or full-disk error the file's state is in doubt: from then on the
+    // connection commits nothing (its commit hook refuses) until the database is opened
+    // again. Holds the error that broke it, 0 while it is sound.
+    int brokenNumber = 0;
+    QString brokenText;
+    // True while this layer's own COMMIT runs: any other commit while transLevel > 0 means
+    // SQLite ended the transaction itself and a later statement would commit on its own.
+    bool committing = false;
+    [[noreturn]] void raiseBroken() const;
+    // SQLite rolls a transaction back by itself after some errors (full disk, I/O, busy).
+    bool transactionLost() const { return db && transLevel > 0 && sqlite3_get_autocommit(db); }
     qint64 affected = 0;
     std::set<RecordsetImpl *> recordsets;
     QHash<QString, QString> translated;

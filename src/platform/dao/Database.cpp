@@ -2,10 +2,13 @@
 #include "platform/dao/DaoInternal.h"
 #include "platform/dao/JetFunctions.h"
 
+#include <QDir>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
+#include <map>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,7 +29,64 @@ std::vector<std::vector<DatabaseImpl *>> &workspaceLevels()
     static auto *levels = new std::vector<std::vector<DatabaseImpl *>>;
     return *levels;
 }
+// The open file connections by SQLite handle, for errors raised where only the handle is known.
+// Connections live on several threads (import runs), hence the lock.
+std::mutex connectionsLock;
+std::map<sqlite3 *, DatabaseImpl *> &connections()
+{
+    static auto *all = new std::map<sqlite3 *, DatabaseImpl *>;
+    return *all;
+}
+
+DatabaseImpl *connectionOf(sqlite3 *db)
+{
+    const std::lock_guard<std::mutex> lock(connectionsLock);
+    const auto it = connections().find(db);
+    return it == connections().end() ? nullptr : it->second;
+}
+
+// Commits only what this layer commits on a sound connection: a commit to the file after a
+// write error, or one of a statement that runs on its own after SQLite dropped the layer's
+// transaction, is turned into a rollback (and the statement fails with
+// SQLITE_CONSTRAINT_COMMITHOOK). Connection-private temporary tables (id sets) are no part of
+// the file and stay writable, so searching goes on.
+int refuseUnsoundCommit(void *connection)
+{
+    const auto *d = static_cast<const DatabaseImpl *>(connection);
+    if (sqlite3_txn_state(d->db, "main") != SQLITE_TXN_WRITE)
+        return 0;
+    return d->brokenNumber != 0 || (d->transLevel > 0 && !d->committing) ? 1 : 0;
+}
 } // namespace
+
+Error refusedCommitError(sqlite3 *db)
+{
+    const DatabaseImpl *d = connectionOf(db);
+    if (d && d->brokenNumber != 0)
+        return Error(d->brokenNumber, d->brokenText, QStringLiteral("DAO"));
+    return Error(errNoTransaction,
+        QStringLiteral("Die Datenbank hat die Transaktion nach einem Fehler zurückgesetzt; "
+                       "nichts davon ist gespeichert."),
+        QStringLiteral("DAO"));
+}
+
+void noteWriteFailure(sqlite3 *db, const Error &e)
+{
+    DatabaseImpl *d = connectionOf(db);
+    if (!d || d->readOnly || d->brokenNumber != 0)
+        return;
+    d->brokenNumber = e.number();
+    d->brokenText = e.description()
+        + QStringLiteral(" Die Datenbank \"%1\" nimmt deshalb keine Änderungen mehr an, damit "
+                         "nichts verloren geht: Platz auf dem Datenträger schaffen und die "
+                         "Datenbank neu öffnen (oder das Programm neu starten).")
+              .arg(QDir::toNativeSeparators(d->path));
+}
+
+void DatabaseImpl::raiseBroken() const
+{
+    throw Error(brokenNumber, brokenText, QStringLiteral("DAO"));
+}
 
 DatabaseImpl::~DatabaseImpl()
 {
@@ -245,7 +305,7 @@ void DatabaseImpl::open(const QString &file, bool create, bool ro, bool exclusiv
         Error e = sqliteError(db, rc);
         sqlite3_close_v2(db);
         db = nullptr;
-        if (e.number() == errCannotOpen || e.number() == 3000)
+        if (e.number() == errCannotOpen || e.number() == 3000 || e.number() == errDiskError)
             raise(errCannotOpen, file);
         throw e;
     }
@@ -263,6 +323,7 @@ void DatabaseImpl::open(const QString &file, bool create, bool ro, bool exclusiv
     configure(db, create);
     ownSchemaChange = true;
     sqlite3_set_authorizer(db, watchSchemaChanges, this);
+    sqlite3_commit_hook(db, refuseUnsoundCommit, this);
     keepSideFilesWritable(file);
     if (exclusive && !ro) {
         // Keep the lock from now on: no other program may open the file meanwhile.
@@ -277,6 +338,10 @@ void DatabaseImpl::open(const QString &file, bool create, bool ro, bool exclusiv
     }
     path = info.absoluteFilePath();
     readOnly = ro;
+    {
+        const std::lock_guard<std::mutex> lock(connectionsLock);
+        connections()[db] = this;
+    }
     registerOpen();
 }
 
@@ -294,6 +359,10 @@ void DatabaseImpl::close()
     for (auto &level : workspaceLevels())
         level.erase(std::remove(level.begin(), level.end(), this), level.end());
     if (db) {
+        {
+            const std::lock_guard<std::mutex> lock(connectionsLock);
+            connections().erase(db);
+        }
         if (transLevel > 0)
             sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_close_v2(db);
@@ -301,6 +370,8 @@ void DatabaseImpl::close()
     closeServer();
     db = nullptr;
     transLevel = 0;
+    brokenNumber = 0;
+    brokenText.clear();
     path.clear();
 }
 
@@ -369,7 +440,8 @@ qint64 DatabaseImpl::execute(const QString &jetSql, int options)
         Error e = sqliteError(db, rc);
         // Without dbFailOnError Jet skips refused rows silently; SQLite refuses the whole
         // statement, so nothing changed.
-        if ((rc & 0xff) == SQLITE_CONSTRAINT && !(options & dbFailOnError))
+        if ((rc & 0xff) == SQLITE_CONSTRAINT && rc != SQLITE_CONSTRAINT_COMMITHOOK
+            && !(options & dbFailOnError))
             return 0;
         throw e;
     }
@@ -405,6 +477,11 @@ void DatabaseImpl::beginTrans()
 {
     if (!isOpen())
         raise(errObjectClosed);
+    if (brokenNumber != 0)
+        raiseBroken();
+    // A savepoint would open a new transaction of its own in place of the one SQLite dropped.
+    if (transactionLost())
+        throw refusedCommitError(db);
     settleReaders();
     // Take the write lock at once: a transaction that first reads and then writes could
     // otherwise fail without waiting when another program wrote in between.
@@ -419,11 +496,50 @@ void DatabaseImpl::commitTrans()
 {
     if (transLevel == 0)
         raise(errNoTransaction);
-    if (transLevel == 1)
-        execKept("COMMIT");
-    else
+    if (server) {
+        if (transLevel == 1)
+            execKept("COMMIT");
+        else
+            release(QByteArray("t").append(QByteArray::number(transLevel - 1)).constData());
+        --transLevel;
+        return;
+    }
+    // A level that cannot be committed ends all the same: what it wrote is undone, and the
+    // caller hears why.
+    if (brokenNumber != 0 || transactionLost()) {
+        const Error refused = refusedCommitError(db);
+        if (--transLevel == 0) {
+            if (!sqlite3_get_autocommit(db))
+                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            tableCache.clear();
+            shapes.clear();
+            ownSchemaChange = true;
+        }
+        throw refused;
+    }
+    if (transLevel > 1) {
         release(QByteArray("t").append(QByteArray::number(transLevel - 1)).constData());
-    --transLevel;
+        --transLevel;
+        return;
+    }
+    // A failed COMMIT stores nothing. SQLite may keep the transaction open after it (a write
+    // error), and a transaction left open would take in every later save as a savepoint and
+    // never commit: roll it back and end the level.
+    committing = true;
+    try {
+        execKept("COMMIT");
+    } catch (...) {
+        committing = false;
+        if (!sqlite3_get_autocommit(db))
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        transLevel = 0;
+        tableCache.clear();
+        shapes.clear();
+        ownSchemaChange = true;
+        throw;
+    }
+    committing = false;
+    transLevel = 0;
 }
 
 void DatabaseImpl::rollback()
@@ -432,10 +548,13 @@ void DatabaseImpl::rollback()
         raise(errNoTransaction);
     // Open record sets keep their rows: read what is still pending before it is undone.
     settleReaders();
-    if (transLevel == 1)
-        execKept("ROLLBACK");
-    else
-        rollbackTo(QByteArray("t").append(QByteArray::number(transLevel - 1)).constData());
+    // When SQLite undid the whole transaction already, there is nothing left to undo.
+    if (!transactionLost()) {
+        if (transLevel == 1)
+            execKept("ROLLBACK");
+        else
+            rollbackTo(QByteArray("t").append(QByteArray::number(transLevel - 1)).constData());
+    }
     --transLevel;
     tableCache.clear();
     shapes.clear();
