@@ -615,7 +615,7 @@ struct Connection {
     ~Connection() { sqlite3_close_v2(db); }
     void open(const QString &path, int flags)
     {
-        configureLibrary();
+        detail::configureLibrary();
         int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
         if (rc != SQLITE_OK) {
             // A connection that failed to open knows no file name: name it here.
