@@ -109,15 +109,17 @@ RecipeRowWriter::RecipeRowWriter(dao::Recordset &rs, Table table)
         count = 2;
         break;
     }
-    FindColumns(rs.Fields(), names, count, m_pos.data());
+    std::array<int, 26> positions {};
+    FindColumns(rs.Fields(), names, count, positions.data());
     for (int i = 0; i < count; ++i)
-        if (m_pos[size_t(i)] < 0)
-            rs.Fields(names[i]); // raises "item not found" with the column's name
+        // A missing column raises "item not found" with its name.
+        m_fields[size_t(i)]
+            = positions[size_t(i)] < 0 ? &rs.Fields(names[i]) : &rs.Fields(positions[size_t(i)]);
 }
 
 void RecipeRowWriter::setText(int column, const QString &text, const CutReport &cut)
 {
-    dao::Field &field = m_rs.Fields(m_pos[size_t(column)]);
+    dao::Field &field = *m_fields[size_t(column)];
     const int size = field.Size();
     if (field.Type() == dao::dbText && size > 0 && text.size() > size) {
         if (cut)
@@ -130,12 +132,12 @@ void RecipeRowWriter::setText(int column, const QString &text, const CutReport &
 
 void RecipeRowWriter::setTime(int column, const QDateTime &time)
 {
-    m_rs.Fields(m_pos[size_t(column)]).setValue(time.isValid() ? time : internal::dayZero());
+    m_fields[size_t(column)]->setValue(time.isValid() ? time : internal::dayZero());
 }
 
 void RecipeRowWriter::Header(const HeaderRowValues &row, const CutReport &cut)
 {
-    auto field = [this](int column) -> dao::Field & { return m_rs.Fields(m_pos[size_t(column)]); };
+    auto field = [this](int column) -> dao::Field & { return *m_fields[size_t(column)]; };
     field(hID).setValue(row.ID);
     setText(hTitle, row.Title, cut);
     setText(hMenuCard, row.MenuCard, cut);
@@ -171,7 +173,7 @@ void RecipeRowWriter::Header(const HeaderRowValues &row, const CutReport &cut)
 
 void RecipeRowWriter::Line(const LineRowValues &row, const CutReport &cut)
 {
-    auto field = [this](int column) -> dao::Field & { return m_rs.Fields(m_pos[size_t(column)]); };
+    auto field = [this](int column) -> dao::Field & { return *m_fields[size_t(column)]; };
     field(lID).setValue(row.ID);
     field(lNo).setValue(row.No);
     field(lHeading).setValue(row.IsHeading);
@@ -187,26 +189,25 @@ void RecipeRowWriter::Line(const LineRowValues &row, const CutReport &cut)
 
 void RecipeRowWriter::Category(qint32 recipe, qint32 no, qint32 category)
 {
-    m_rs.Fields(m_pos[cID]).setValue(recipe);
-    m_rs.Fields(m_pos[cNo]).setValue(no);
-    m_rs.Fields(m_pos[cCategory]).setValue(category);
-    m_rs.Fields(m_pos[cPrimary]).setValue(no == 1);
+    m_fields[cID]->setValue(recipe);
+    m_fields[cNo]->setValue(no);
+    m_fields[cCategory]->setValue(category);
+    m_fields[cPrimary]->setValue(no == 1);
 }
 
 void RecipeRowWriter::Link(qint32 recipe, qint32 other)
 {
-    m_rs.Fields(m_pos[0]).setValue(recipe);
-    m_rs.Fields(m_pos[1]).setValue(other);
+    m_fields[0]->setValue(recipe);
+    m_fields[1]->setValue(other);
 }
 
 void RecipeRowWriter::Preparation(qint32 recipe, const QString &text)
 {
     for (qint32 no = 0; qsizetype(no) * kPreparationPiece < text.size(); ++no) {
         m_rs.AddNew();
-        m_rs.Fields(m_pos[pID]).setValue(recipe);
-        m_rs.Fields(m_pos[pNo]).setValue(no);
-        m_rs.Fields(m_pos[pText])
-            .setValue(text.mid(qsizetype(no) * kPreparationPiece, kPreparationPiece));
+        m_fields[pID]->setValue(recipe);
+        m_fields[pNo]->setValue(no);
+        m_fields[pText]->setValue(text.mid(qsizetype(no) * kPreparationPiece, kPreparationPiece));
         m_rs.Update();
     }
 }

@@ -12,6 +12,7 @@
 #include <functional>
 
 namespace dao {
+class Field;
 class Recordset;
 } // namespace dao
 
@@ -87,7 +88,8 @@ private:
     void setTime(int column, const QDateTime &time);
 
     dao::Recordset &m_rs;
-    std::array<int, 26> m_pos {};
+    // A record set's fields stay where they are while it is open.
+    std::array<dao::Field *, 26> m_fields {};
 };
 
 } // namespace recipes

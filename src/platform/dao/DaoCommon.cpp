@@ -577,9 +577,23 @@ static qint64 toWhole(const QVariant &value, bool *ok)
     }
 }
 
+// A number held as such is never Null; the general test is a call into Qt.
+static bool isNullValue(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Double:
+    case QMetaType::Bool:
+        return false;
+    default:
+        return value.isNull() || !value.isValid();
+    }
+}
+
 QVariant toFieldValue(const QVariant &value, int type, int size)
 {
-    if (value.isNull() || !value.isValid())
+    if (isNullValue(value))
         return QVariant();
     bool ok = true;
     switch (type) {
@@ -720,7 +734,7 @@ static void bindKeptText(sqlite3_stmt *stmt, int index, const QString &text, QBy
 
 void bindValue(sqlite3_stmt *stmt, int index, const QVariant &value, int type, QByteArray &keep)
 {
-    if (value.isNull() || !value.isValid()) {
+    if (isNullValue(value)) {
         sqlite3_bind_null(stmt, index);
         return;
     }

@@ -185,11 +185,15 @@ static int watchSchemaChanges(
 // pages it changes in a sub-journal that SQLite writes to a temporary file beyond 64 KiB, one
 // write per page; a save of a recipe with its lines and indexes passes that, so every savepoint
 // inside a larger transaction (the import's batches) wrote its pages twice. Sub-journals up to
-// 4 MiB stay in memory. A program that started SQLite before us keeps the default.
+// 4 MiB stay in memory. Memory statistics, which nothing reads, would take a global lock on
+// every allocation. A program that started SQLite before us keeps the defaults.
 static void configureLibrary()
 {
     static std::once_flag once;
-    std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, 4 << 20); });
+    std::call_once(once, [] {
+        sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, 4 << 20);
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    });
 }
 
 static void configure(sqlite3 *db, bool create)
