@@ -16,6 +16,7 @@
 #include "platform/clock/Clock.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/dao/Database.h"
+#include "platform/dao/JetFunctions.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -148,15 +149,23 @@ void writeRealisticFile(QFile &out, int recipes)
 }
 
 // Copies the recipe rows the run stored into a fresh copy of the template through prepared
-// statements in one transaction: the template's own tables and indexes, the same rows.
+// statements in one transaction: the template's own tables and indexes, the same rows. The
+// connection gets the program's collation and functions, which the schema's indexes and checks
+// need (without them the header table cannot be written at all); every row must go in.
 double rawSeconds(const QString &imported, const QString &fresh)
 {
     sqlite3 *db = nullptr;
     sqlite3_open(fresh.toUtf8().constData(), &db);
+    dao::RegisterJetFunctions(db);
+    auto fail = [db](const char *what) {
+        std::fprintf(stderr, "baseline: %s: %s\n", what, sqlite3_errmsg(db));
+        std::exit(1);
+    };
     sqlite3_exec(
         db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
     const QByteArray attach = "ATTACH DATABASE '" + imported.toUtf8() + "' AS imp";
-    sqlite3_exec(db, attach.constData(), nullptr, nullptr, nullptr);
+    if (sqlite3_exec(db, attach.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        fail("attach");
     double seconds = 0;
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     for (const char *table : {"T_REZ_KOPF", "T_REZ_ZUTAT", "T_REZ_CAT_NDX", "T_REZ_ANWEIS",
@@ -164,20 +173,22 @@ double rawSeconds(const QString &imported, const QString &fresh)
         sqlite3_stmt *read = nullptr;
         const QByteArray select = QByteArray("SELECT * FROM imp.") + table;
         if (sqlite3_prepare_v2(db, select.constData(), -1, &read, nullptr) != SQLITE_OK)
-            continue;
+            fail(table);
         const int columns = sqlite3_column_count(read);
         QByteArray insert = QByteArray("INSERT INTO main.") + table + " VALUES(";
         for (int c = 0; c < columns; ++c)
             insert += c == 0 ? "?" : ",?";
         insert += ")";
         sqlite3_stmt *write = nullptr;
-        sqlite3_prepare_v2(db, insert.constData(), -1, &write, nullptr);
+        if (sqlite3_prepare_v2(db, insert.constData(), -1, &write, nullptr) != SQLITE_OK)
+            fail(table);
         QElapsedTimer timer;
         timer.start();
         while (sqlite3_step(read) == SQLITE_ROW) {
             for (int c = 0; c < columns; ++c)
                 sqlite3_bind_value(write, c + 1, sqlite3_column_value(read, c));
-            sqlite3_step(write);
+            if (sqlite3_step(write) != SQLITE_DONE)
+                fail(table);
             sqlite3_reset(write);
         }
         seconds += double(timer.nsecsElapsed()) / 1e9;
@@ -186,7 +197,8 @@ double rawSeconds(const QString &imported, const QString &fresh)
     }
     QElapsedTimer commit;
     commit.start();
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        fail("commit");
     seconds += double(commit.nsecsElapsed()) / 1e9;
     sqlite3_close(db);
     return seconds;
@@ -196,8 +208,17 @@ struct RunFigures {
     int imported = 0;
     int failed = 0;
     double seconds = 0;
+    double cpuSeconds = 0; // user and system time of the run, less noisy on a loaded machine
     double rawSeconds = 0;
 };
+
+double cpuSecondsUsed()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
 
 // Imports file into a new database made from the template, then measures the baseline.
 RunFigures importOnce(QTemporaryDir &dir, const QString &file, const QString &name, double &peakMb)
@@ -215,10 +236,12 @@ RunFigures importOnce(QTemporaryDir &dir, const QString &file, const QString &na
         ImportSession session(lookup);
         ImportSaver saver(session, *db, {});
         ImportRun run(session, *db, SavingHooks(saver));
+        const double cpuBefore = cpuSecondsUsed();
         QElapsedTimer timer;
         timer.start();
         const ImportRunResult result = run.Run({file});
         f.seconds = double(timer.nsecsElapsed()) / 1e9;
+        f.cpuSeconds = cpuSecondsUsed() - cpuBefore;
         f.imported = result.Imported;
         f.failed = result.Failed;
         db->Close();
@@ -258,10 +281,12 @@ int main(int argc, char **argv)
     const RunFigures gen = importOnce(dir, generated, QStringLiteral("gen"), peakMb);
     const RunFigures real = importOnce(dir, realistic, QStringLiteral("real"), peakMb);
     const double realMb = double(QFileInfo(realistic).size()) / (1024.0 * 1024.0);
-    std::printf("recipes %d imported %d failed %d seconds %.2f raw-seconds %.2f\n", recipes,
-        gen.imported, gen.failed, gen.seconds, gen.rawSeconds);
-    std::printf("real: recipes %d (%.0f MB) imported %d failed %d seconds %.2f raw-seconds %.2f\n",
-        recipes, realMb, real.imported, real.failed, real.seconds, real.rawSeconds);
+    std::printf("recipes %d imported %d failed %d seconds %.2f cpu-seconds %.2f raw-seconds %.2f\n",
+        recipes, gen.imported, gen.failed, gen.seconds, gen.cpuSeconds, gen.rawSeconds);
+    std::printf("real: recipes %d (%.0f MB) imported %d failed %d seconds %.2f cpu-seconds %.2f "
+                "raw-seconds %.2f\n",
+        recipes, realMb, real.imported, real.failed, real.seconds, real.cpuSeconds,
+        real.rawSeconds);
     std::printf("recipes-per-second %.0f\n", gen.imported / gen.seconds);
     std::printf("recipes-per-second-real %.0f\n", real.imported / real.seconds);
     std::printf("peak-rss-mb %.0f\n", peakMb);

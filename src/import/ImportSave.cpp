@@ -10,8 +10,10 @@
 #include "platform/dao/Database.h"
 #include "platform/dao/Transaction.h"
 #include "recipes/ClRecipe.h"
+#include "recipes/RecipeRows.h"
 #include "search/SearchCriteria.h"
 
+#include <QHash>
 #include <algorithm>
 #include <exception>
 #include <limits>
@@ -39,41 +41,31 @@ QString normalizeLineBreaks(const QString &text)
     return VbTrim(out);
 }
 
-// A text column: cut to its size, with a warning naming what was cut; an empty text is
-// stored as Null (the text columns take no empty texts).
-void setText(dao::Recordset &rs, const char *column, const QString &text, ImportedRecipe &rec,
-    const QString &what)
+// The warning for a text cut to its column, naming what was cut.
+recipes::CutReport cutWarning(ImportedRecipe &rec)
 {
-    dao::Field &field = rs.Fields(QLatin1String(column));
-    QString value = text;
-    if (field.Size() > 0 && value.size() > field.Size()) {
+    return [&rec](const QString &column, int size, const QString &text) {
+        static const QHash<QString, QString> what
+            = {{QStringLiteral("RezTitle"), QStringLiteral("Titel")},
+                {QStringLiteral("RezMenuCard"), QStringLiteral("Menükarte")},
+                {QStringLiteral("RezNotizen"), QStringLiteral("Notizen")},
+                {QStringLiteral("RezQuelle"), QStringLiteral("Quelle")},
+                {QStringLiteral("ZutText"), QStringLiteral("Zutat")},
+                {QStringLiteral("ZutVerarbeitung"), QStringLiteral("Verarbeitung")}};
         rec.Warnings.append(QStringLiteral("%1 auf %2 Zeichen gekürzt: \"%3\"")
-                                .arg(what)
-                                .arg(field.Size())
-                                .arg(value));
-        value = value.left(field.Size());
-    }
-    field.setValue(value.isEmpty() ? QVariant() : QVariant(value));
-}
-
-QVariant timeValue(const QDateTime &t)
-{
-    return t.isValid() ? QVariant(t) : QVariant();
+                                .arg(what.value(column, column))
+                                .arg(size)
+                                .arg(text));
+    };
 }
 
 enum Table { kHead, kLines, kCats, kText, kBooks, kDevices };
 const char *const kTableNames[] = {
     "T_REZ_KOPF", "T_REZ_ZUTAT", "T_REZ_CAT_NDX", "T_REZ_ANWEIS", "T_REZ_KOCHBUCH", "T_REZ_GERAET"};
-
-void addLinks(dao::Recordset &rs, const char *column, qint32 recipe, const QList<qint32> &ids)
-{
-    for (const qint32 id : ids) {
-        rs.AddNew();
-        rs.Fields(QStringLiteral("RezID")).setValue(recipe);
-        rs.Fields(QLatin1String(column)).setValue(id);
-        rs.Update();
-    }
-}
+const recipes::RecipeRowWriter::Table kTableKinds[]
+    = {recipes::RecipeRowWriter::Table::Header, recipes::RecipeRowWriter::Table::Lines,
+        recipes::RecipeRowWriter::Table::Categories, recipes::RecipeRowWriter::Table::Preparation,
+        recipes::RecipeRowWriter::Table::Cookbooks, recipes::RecipeRowWriter::Table::Utensils};
 
 // The tables beside the header that carry a recipe's ID, and their ID column.
 const char *const kRecipeRowTables[][2] = {{"T_REZ_ZUTAT", "ID"}, {"T_REZ_CAT_NDX", "ID"},
@@ -114,12 +106,15 @@ ImportSaver::ImportSaver(ImportSession &session, dao::Database &db, ImportSaveOp
 
 ImportSaver::~ImportSaver() = default;
 
-dao::Recordset &ImportSaver::table(int which)
+recipes::RecipeRowWriter &ImportSaver::table(int which)
 {
-    if (!m_tables[which])
+    if (!m_rows[which]) {
         m_tables[which] = m_db.OpenRecordset(
             QLatin1String(kTableNames[which]), dao::dbOpenDynaset, dao::dbAppendOnly);
-    return *m_tables[which];
+        m_rows[which]
+            = std::make_unique<recipes::RecipeRowWriter>(*m_tables[which], kTableKinds[which]);
+    }
+    return *m_rows[which];
 }
 
 QString ImportSaver::SaveRez()
@@ -233,30 +228,28 @@ bool ImportSaver::leftOutAsTwin(ImportedRecipe &rec)
 // The recipe's header row.
 void ImportSaver::writeHead(ImportedRecipe &rec)
 {
-    dao::Recordset *head = &table(kHead);
-    head->AddNew();
-    head->Fields(QStringLiteral("ID")).setValue(rec.ID);
-    head->Fields(QStringLiteral("Fingerprint1")).setValue(rec.Fingerprint1);
-    head->Fields(QStringLiteral("Fingerprint2")).setValue(rec.Fingerprint2);
-    head->Fields(QStringLiteral("Template")).setValue(rec.IsTemplate ? 1 : 0);
-    setText(*head, "RezTitle", VbTrim(rec.Title), rec, QStringLiteral("Titel"));
-    setText(*head, "RezMenuCard", VbTrim(rec.MenuCardTitle), rec, QStringLiteral("Menükarte"));
-    setText(*head, "RezNotizen", rec.Notes, rec, QStringLiteral("Notizen"));
-    head->Fields(QStringLiteral("RezYield")).setValue(rec.Yield);
-    head->Fields(QStringLiteral("RezYieldEinh")).setValue(rec.YieldUnit);
-    head->Fields(QStringLiteral("RezImportDate")).setValue(timeValue(rec.ImportDate));
-    head->Fields(QStringLiteral("RezImportSource")).setValue(qint32(rec.ImportSource));
-    setText(*head, "RezQuelle", rec.Source, rec, QStringLiteral("Quelle"));
-    head->Fields(QStringLiteral("RezZeitVorher")).setValue(timeValue(rec.PrepTime));
-    head->Fields(QStringLiteral("RezZeitKochen")).setValue(timeValue(rec.CookTime));
-    head->Fields(QStringLiteral("RezHaltbarLagern")).setValue(rec.Keep[0]);
-    head->Fields(QStringLiteral("RezHaltbarKuehl")).setValue(rec.Keep[1]);
-    head->Fields(QStringLiteral("RezHaltbarTiefkuehl")).setValue(rec.Keep[2]);
-    head->Fields(QStringLiteral("RezHerkunft")).setValue(rec.Origin.ID);
-    head->Fields(QStringLiteral("RezSprache"))
-        .setValue(rec.Language >= 0 ? rec.Language : m_options.Language);
-    head->Fields(QStringLiteral("FlagDeleted")).setValue(0);
-    head->Update();
+    recipes::HeaderRowValues row;
+    row.ID = rec.ID;
+    row.Fingerprint1 = rec.Fingerprint1;
+    row.Fingerprint2 = rec.Fingerprint2;
+    row.IsTemplate = rec.IsTemplate;
+    row.Title = VbTrim(rec.Title);
+    row.MenuCard = VbTrim(rec.MenuCardTitle);
+    row.Notes = rec.Notes;
+    row.Yield = rec.Yield;
+    row.YieldUnit = rec.YieldUnit;
+    row.ImportDate = rec.ImportDate;
+    row.ImportSource = qint32(rec.ImportSource);
+    row.Source = rec.Source;
+    row.PrepTime = rec.PrepTime;
+    row.CookTime = rec.CookTime;
+    row.KeepDays = rec.Keep;
+    row.Origin = rec.Origin.ID;
+    row.Language = rec.Language >= 0 ? rec.Language : m_options.Language;
+    recipes::RecipeRowWriter &head = table(kHead);
+    head.recordset().AddNew();
+    head.Header(row, cutWarning(rec));
+    head.recordset().Update();
 }
 
 // The rows beside the header: ingredient lines, categories, preparation, cookbooks and
@@ -264,9 +257,12 @@ void ImportSaver::writeHead(ImportedRecipe &rec)
 void ImportSaver::writeRows(ImportedRecipe &rec, bool clearRows)
 {
     const QString id = QString::number(rec.ID);
+    const recipes::CutReport cut = cutWarning(rec);
     if (clearRows)
         m_db.Execute(QStringLiteral("DELETE FROM T_REZ_ZUTAT WHERE ID=") + id, dao::dbFailOnError);
-    dao::Recordset *lines = &table(kLines);
+    recipes::RecipeRowWriter &lines = table(kLines);
+    recipes::LineRowValues row;
+    row.ID = rec.ID;
     for (qsizetype i = 0; i < rec.Ingredients.size(); ++i) {
         IngredientRecord &line = rec.Ingredients[i];
         // Food keys the file named stay; the others are matched when asked for.
@@ -279,35 +275,32 @@ void ImportSaver::writeRows(ImportedRecipe &rec, bool clearRows)
                     DigraphsToUmlauts(line.Ingredient, 1, 0), m_session.IsEnglish);
             line.BLSid = QString::number(food);
         }
-        lines->AddNew();
-        lines->Fields(QStringLiteral("ID")).setValue(rec.ID);
-        lines->Fields(QStringLiteral("No")).setValue(qint32(i + 1));
-        lines->Fields(QStringLiteral("ZutTrenner")).setValue(line.IsTrenner);
-        lines->Fields(QStringLiteral("ZutAnz")).setValue(line.Menge.toDouble());
-        lines->Fields(QStringLiteral("ZutEinh")).setValue(line.EinheitPtr);
-        lines->Fields(QStringLiteral("ZutBLSID")).setValue(line.BLSid.toInt());
-        QString text = line.Ingredient;
-        if (text.size() > 64) {
-            rec.Warnings.append(QStringLiteral("Zutat auf 64 Zeichen gekürzt: \"%1\"").arg(text));
-            text = text.left(64);
+        row.No = qint32(i + 1);
+        row.IsHeading = line.IsTrenner;
+        row.Amount = line.Menge.toDouble();
+        row.Unit = line.EinheitPtr;
+        row.Food = line.BLSid.toInt();
+        // The import keeps the first 64 characters of an ingredient text.
+        row.Text = line.Ingredient;
+        if (row.Text.size() > 64) {
+            rec.Warnings.append(
+                QStringLiteral("Zutat auf 64 Zeichen gekürzt: \"%1\"").arg(row.Text));
+            row.Text.truncate(64);
         }
-        setText(*lines, "ZutText", text, rec, QStringLiteral("Zutat"));
-        lines->Fields(QStringLiteral("ZutRezept")).setValue(false);
-        setText(*lines, "ZutVerarbeitung", line.Verarbeitung, rec, QStringLiteral("Verarbeitung"));
-        lines->Update();
+        row.Processing = line.Verarbeitung;
+        lines.recordset().AddNew();
+        lines.Line(row, cut);
+        lines.recordset().Update();
     }
 
     if (clearRows)
         m_db.Execute(
             QStringLiteral("DELETE FROM T_REZ_CAT_NDX WHERE ID=") + id, dao::dbFailOnError);
-    dao::Recordset *cats = &table(kCats);
+    recipes::RecipeRowWriter &cats = table(kCats);
     for (qsizetype i = 0; i < rec.Cats.size(); ++i) {
-        cats->AddNew();
-        cats->Fields(QStringLiteral("ID")).setValue(rec.ID);
-        cats->Fields(QStringLiteral("No")).setValue(qint32(i + 1));
-        cats->Fields(QStringLiteral("CatPrimary")).setValue(i == 0);
-        cats->Fields(QStringLiteral("CatID")).setValue(rec.Cats[i].ID);
-        cats->Update();
+        cats.recordset().AddNew();
+        cats.Category(rec.ID, qint32(i + 1), rec.Cats[i].ID);
+        cats.recordset().Update();
     }
 
     if (clearRows)
@@ -315,22 +308,26 @@ void ImportSaver::writeRows(ImportedRecipe &rec, bool clearRows)
     QString preparation = rec.Preparation.isEmpty() ? QStringLiteral("\r\n") : rec.Preparation;
     if (m_options.Reformat && rec.ImportSource != RecipeSource::CookML)
         preparation = normalizeLineBreaks(preparation);
-    dao::Recordset *text = &table(kText);
-    text->AddNew();
-    text->Fields(QStringLiteral("ID")).setValue(rec.ID);
-    text->Fields(QStringLiteral("No")).setValue(1);
-    text->Fields(QStringLiteral("AnwText"))
-        .setValue(preparation.isEmpty() ? QVariant() : QVariant(preparation));
-    text->Update();
+    table(kText).Preparation(rec.ID, preparation);
 
     if (clearRows)
         m_db.Execute(
             QStringLiteral("DELETE FROM T_REZ_KOCHBUCH WHERE RezID=") + id, dao::dbFailOnError);
-    addLinks(table(kBooks), "BuchID", rec.ID, rec.Books);
+    recipes::RecipeRowWriter &books = table(kBooks);
+    for (const qint32 book : std::as_const(rec.Books)) {
+        books.recordset().AddNew();
+        books.Link(rec.ID, book);
+        books.recordset().Update();
+    }
     if (clearRows)
         m_db.Execute(
             QStringLiteral("DELETE FROM T_REZ_GERAET WHERE RezID=") + id, dao::dbFailOnError);
-    addLinks(table(kDevices), "GeraetID", rec.ID, rec.Devices);
+    recipes::RecipeRowWriter &devices = table(kDevices);
+    for (const qint32 device : std::as_const(rec.Devices)) {
+        devices.recordset().AddNew();
+        devices.Link(rec.ID, device);
+        devices.recordset().Update();
+    }
 }
 
 // After the save is committed: the IDs the run's locked batch may count on.

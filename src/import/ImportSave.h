@@ -14,6 +14,9 @@ namespace dao {
 class Database;
 class Recordset;
 } // namespace dao
+namespace recipes {
+class RecipeRowWriter;
+} // namespace recipes
 class ImportSession;
 struct ImportedRecipe;
 
@@ -48,8 +51,8 @@ public:
     const ImportSaveCounters &Counters() const { return m_counters; }
 
 private:
-    // The tables written are opened once for the run, append-only.
-    dao::Recordset &table(int which);
+    // The tables written are opened once for the run, append-only, with their row writers.
+    recipes::RecipeRowWriter &table(int which);
     // The steps of SaveRez.
     bool leftOutAsTwin(ImportedRecipe &rec);
     void writeHead(ImportedRecipe &rec);
@@ -57,6 +60,7 @@ private:
     void advanceBatch(const ImportedRecipe &rec, bool fresh);
 
     std::unique_ptr<dao::Recordset> m_tables[6];
+    std::unique_ptr<recipes::RecipeRowWriter> m_rows[6];
     ImportSession &m_session;
     dao::Database &m_db;
     ImportSaveOptions m_options;

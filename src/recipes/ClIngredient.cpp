@@ -1,4 +1,5 @@
 #include "recipes/ClIngredient.h"
+#include "recipes/RecipeRows.h"
 
 #include "common/AppContext.h"
 #include "common/ProgramGlobals.h"
@@ -283,39 +284,39 @@ void ClIngredient::SaveID()
         dao::dbOpenDynaset);
     if (!rs->EOF())
         rs->Delete();
-    Saver(*rs, 0);
+    recipes::RecipeRowWriter rows(*rs, recipes::RecipeRowWriter::Table::Lines);
+    Saver(rows, 0);
 }
 
-void ClIngredient::Saver(dao::Recordset &rs, qint32 recipeRef)
+void ClIngredient::Saver(recipes::RecipeRowWriter &rows, qint32 recipeRef)
 {
     LastErrorClear();
+    dao::Recordset &rs = rows.recordset();
     if (!(rs.EOF() && rs.BOF())) {
         rs.FindFirst(QStringLiteral("No=%1").arg(m_ingredNo));
         if (!rs.NoMatch())
             rs.Delete();
     }
     rs.AddNew();
-    rs.Fields(QStringLiteral("ID")).setValue(m_rezId);
-    rs.Fields(QStringLiteral("No")).setValue(m_ingredNo);
+    recipes::LineRowValues row;
+    row.ID = m_rezId;
+    row.No = m_ingredNo;
+    row.IsHeading = m_isTrenner;
     if (m_isTrenner) {
-        recipes::SetTextCut(rs.Fields(QStringLiteral("ZutText")), Trennzeile());
-        rs.Fields(QStringLiteral("ZutTrenner")).setValue(true);
-        rs.Fields(QStringLiteral("ZutRezept")).setValue(false);
+        row.Text = Trennzeile();
     } else {
-        rs.Fields(QStringLiteral("ZutEinh")).setValue(m_unitId);
+        row.Unit = m_unitId;
         // The stored amount: what was loaded, or what the amount setter derived from Menge.
-        rs.Fields(QStringLiteral("ZutAnz")).setValue(m_orgMeasurement.toDouble());
-        rs.Fields(QStringLiteral("ZutTrenner")).setValue(false);
-        rs.Fields(QStringLiteral("ZutZubereitung")).setValue(m_zubereitung);
-        recipes::SetTextCut(rs.Fields(QStringLiteral("ZutVerarbeitung")), m_verarbeitung);
-        recipes::SetTextCut(rs.Fields(QStringLiteral("ZutText")), m_ingredient);
-        qint64 food = 0;
-        wholeNumber(m_blsId, &food);
+        row.Amount = m_orgMeasurement.toDouble();
+        row.Preparation = m_zubereitung;
+        row.Processing = m_verarbeitung;
+        row.Text = m_ingredient;
+        wholeNumber(m_blsId, &row.Food);
         if (m_isRecipe && recipeRef >= 1)
-            food = recipeRef;
-        rs.Fields(QStringLiteral("ZutBLSid")).setValue(food);
-        rs.Fields(QStringLiteral("ZutRezept")).setValue(m_isRecipe);
+            row.Food = recipeRef;
+        row.IsRecipe = m_isRecipe;
     }
+    rows.Line(row);
     rs.Update();
     m_changed = false;
 }

@@ -5,6 +5,7 @@
 
 #include "common/Currency.h"
 #include "recipes/ClUnit.h"
+#include "recipes/RecipeRows.h"
 #include "recipes/RecordValues.h"
 
 #include <QDateTime>
@@ -43,7 +44,8 @@ public:
     void Save();
     void SaveID();
     // Appends the line as a new row of rs (an updatable set over T_REZ_ZUTAT).
-    void Saver(dao::Recordset &rs, qint32 recipeRef);
+    // Writes the line into the writer's record set (its row of the same number goes first).
+    void Saver(recipes::RecipeRowWriter &rows, qint32 recipeRef);
 
     qint32 FindRecipeIngredientCount(qint32 recipeId);
     qint32 FindMaxRecipeIngredient(qint32 recipeId);

@@ -1,5 +1,6 @@
 #include "recipes/ClRecipe.h"
 #include "recipes/ClRecipeInternal.h"
+#include "recipes/RecipeRows.h"
 
 #include "common/AppContext.h"
 #include "common/ErrorHandler.h"
@@ -1120,47 +1121,38 @@ std::vector<recipes::StoredColumn> ClRecipe::writeHeader(dao::Database &database
                     throw dao::MakeError(dao::errDataChanged);
             }
     }
-    auto field
-        = [&](const char *name) -> dao::Field & { return rs->Fields(QString::fromLatin1(name)); };
-    field("ID").setValue(m_cur.ID);
     if (isDayZero(m_cur.Importdate))
         m_cur.Importdate = Clock::Now();
     if (m_cur.ImportSource == 0)
         m_cur.ImportSource = 1;
-    field("RezImportDate").setValue(m_cur.Importdate);
-    field("RezImportSource").setValue(m_cur.ImportSource);
-    field("Fingerprint1").setValue(m_fingerprint.FP1());
-    field("Fingerprint2").setValue(m_fingerprint.FP2());
-    recipes::SetTextCut(field("RezTitle"), m_cur.Title);
-    recipes::SetTextCut(field("RezMenuCard"), m_cur.TitleMenuCard);
-    recipes::SetTextCut(field("RezQuelle"), m_cur.SourceText);
-    field("RezQuelleID").setValue(m_cur.SourcebookID);
-    recipes::SetTextCut(field("RezQuellePage"),
-        m_cur.SourcebookID == 0 ? QString() : QString::number(m_cur.SourcePage));
-    field("RezYield").setValue(m_cur.Yield);
-    field("Template").setValue(m_cur.IsTemplate ? 1 : 0);
-    field("RezYieldEinh").setValue(m_cur.YieldUnitIndex);
-    field("RezSprache").setValue(m_cur.LanguageID);
-    field("RezHerkunft").setValue(m_cur.OriginID);
-    field("RezNotizen").setValue(m_cur.Notizen);
-    field("RezWeinTipp").setValue(m_cur.WineDegustation);
-    field("RezZeitVorher")
-        .setValue(m_cur.PreparationTime.isValid() ? m_cur.PreparationTime : dayZero());
-    field("RezZeitKochen").setValue(m_cur.CookingTime.isValid() ? m_cur.CookingTime : dayZero());
-    const char *storage[] = {"RezHaltbarLagern", "RezHaltbarKuehl", "RezHaltbarTiefkuehl"};
-    for (int i = 0; i < 3; ++i) {
-        dao::Field &f = field(storage[i]);
-        const qint32 days = m_cur.StorageTime[size_t(i + 1)];
-        if (f.Type() == dao::dbDate)
-            f.setValue(dayZero().addDays(days));
-        else
-            f.setValue(days);
-    }
-    field("Generic").setValue(m_cur.IsGeneric ? -1 : 0);
     if (m_cur.RezParent == m_cur.ID)
         m_cur.RezParent = 0;
-    field("RezParent").setValue(m_cur.RezParent);
-    field("WPExclude").setValue(m_cur.WPExclude);
+    recipes::HeaderRowValues row;
+    row.ID = m_cur.ID;
+    row.Fingerprint1 = m_fingerprint.FP1();
+    row.Fingerprint2 = m_fingerprint.FP2();
+    row.IsTemplate = m_cur.IsTemplate;
+    row.Title = m_cur.Title;
+    row.MenuCard = m_cur.TitleMenuCard;
+    row.Notes = m_cur.Notizen;
+    row.Source = m_cur.SourceText;
+    row.SourcebookID = m_cur.SourcebookID;
+    row.SourcePage = m_cur.SourcebookID == 0 ? QString() : QString::number(m_cur.SourcePage);
+    row.WineTip = m_cur.WineDegustation;
+    row.Yield = m_cur.Yield;
+    row.YieldUnit = m_cur.YieldUnitIndex;
+    row.ImportDate = m_cur.Importdate;
+    row.ImportSource = m_cur.ImportSource;
+    row.PrepTime = m_cur.PreparationTime;
+    row.CookTime = m_cur.CookingTime;
+    for (int i = 0; i < 3; ++i)
+        row.KeepDays[size_t(i)] = m_cur.StorageTime[size_t(i + 1)];
+    row.Origin = m_cur.OriginID;
+    row.Language = m_cur.LanguageID;
+    row.IsGeneric = m_cur.IsGeneric;
+    row.Parent = m_cur.RezParent;
+    row.WPExclude = m_cur.WPExclude;
+    recipes::RecipeRowWriter(*rs, recipes::RecipeRowWriter::Table::Header).Header(row);
     rs->Update();
     rs->Close();
     // The row as stored now, for the next save's check.
@@ -1219,12 +1211,10 @@ void ClRecipe::writeLists(dao::Database &database)
             QStringLiteral("DELETE FROM T_REZ_CAT_NDX WHERE ID=") + id, dao::dbFailOnError);
         auto rs = database.OpenRecordset(
             QStringLiteral("T_REZ_CAT_NDX"), dao::dbOpenDynaset, dao::dbAppendOnly);
+        recipes::RecipeRowWriter rows(*rs, recipes::RecipeRowWriter::Table::Categories);
         for (qsizetype i = 0; i < m_cats.size(); ++i) {
             rs->AddNew();
-            rs->Fields(QStringLiteral("ID")).setValue(m_cur.ID);
-            rs->Fields(QStringLiteral("No")).setValue(qint32(i + 1));
-            rs->Fields(QStringLiteral("CatID")).setValue(m_cats[i].id);
-            rs->Fields(QStringLiteral("CatPrimary")).setValue(i == 0);
+            rows.Category(m_cur.ID, qint32(i + 1), m_cats[i].id);
             rs->Update();
         }
     }
@@ -1233,10 +1223,10 @@ void ClRecipe::writeLists(dao::Database &database)
             QStringLiteral("DELETE FROM T_REZ_GERAET WHERE RezID=") + id, dao::dbFailOnError);
         auto rs = database.OpenRecordset(
             QStringLiteral("T_REZ_GERAET"), dao::dbOpenDynaset, dao::dbAppendOnly);
+        recipes::RecipeRowWriter rows(*rs, recipes::RecipeRowWriter::Table::Utensils);
         for (const Tool &t : m_tools) {
             rs->AddNew();
-            rs->Fields(QStringLiteral("RezID")).setValue(m_cur.ID);
-            rs->Fields(QStringLiteral("GeraetID")).setValue(t.id);
+            rows.Link(m_cur.ID, t.id);
             rs->Update();
         }
     }
@@ -1245,10 +1235,10 @@ void ClRecipe::writeLists(dao::Database &database)
             QStringLiteral("DELETE FROM T_REZ_KOCHBUCH WHERE RezID=") + id, dao::dbFailOnError);
         auto rs = database.OpenRecordset(
             QStringLiteral("T_REZ_KOCHBUCH"), dao::dbOpenDynaset, dao::dbAppendOnly);
+        recipes::RecipeRowWriter rows(*rs, recipes::RecipeRowWriter::Table::Cookbooks);
         for (qint32 book : m_books) {
             rs->AddNew();
-            rs->Fields(QStringLiteral("RezID")).setValue(m_cur.ID);
-            rs->Fields(QStringLiteral("BuchID")).setValue(book);
+            rows.Link(m_cur.ID, book);
             rs->Update();
         }
     }
@@ -1263,11 +1253,12 @@ void ClRecipe::writeLists(dao::Database &database)
             QStringLiteral("DELETE FROM T_REZ_ZUTAT WHERE ID=") + id, dao::dbFailOnError);
         auto rs = database.OpenRecordset(
             QStringLiteral("T_REZ_ZUTAT"), dao::dbOpenDynaset, dao::dbAppendOnly);
+        recipes::RecipeRowWriter rows(*rs, recipes::RecipeRowWriter::Table::Lines);
         for (size_t i = 0; i < m_lines.size(); ++i) {
             ClIngredient &line = *m_lines[i];
             line.setRezID(m_cur.ID);
             line.setIngredNo(qint32(i + 1));
-            line.Saver(*rs, line.IsRecipeID());
+            line.Saver(rows, line.IsRecipeID());
             line.CacheUpdate();
         }
     }
@@ -1275,15 +1266,8 @@ void ClRecipe::writeLists(dao::Database &database)
     if (!m_cur.Zubereitung.isEmpty()) {
         auto rs = database.OpenRecordset(
             QStringLiteral("T_REZ_ANWEIS"), dao::dbOpenDynaset, dao::dbAppendOnly);
-        for (qint32 no = 0; qsizetype(no) * kInstructionPiece < m_cur.Zubereitung.size(); ++no) {
-            rs->AddNew();
-            rs->Fields(QStringLiteral("ID")).setValue(m_cur.ID);
-            rs->Fields(QStringLiteral("No")).setValue(no);
-            rs->Fields(QStringLiteral("AnwText"))
-                .setValue(
-                    m_cur.Zubereitung.mid(qsizetype(no) * kInstructionPiece, kInstructionPiece));
-            rs->Update();
-        }
+        recipes::RecipeRowWriter(*rs, recipes::RecipeRowWriter::Table::Preparation)
+            .Preparation(m_cur.ID, m_cur.Zubereitung);
     }
 }
 

@@ -73,7 +73,7 @@ public:
     static constexpr int kMaxBooks = 32;
     static constexpr int kMaxTools = 32;
     static constexpr int kMaxCategories = 16;
-    static constexpr int kInstructionPiece = 16384;
+    static constexpr int kInstructionPiece = recipes::RecipeRowWriter::kPreparationPiece;
 
     // An empty new recipe bound to the work database.
     ClRecipe();

@@ -522,8 +522,43 @@ QString dateToText(const QDateTime &dt)
     return QString::fromLatin1(buf);
 }
 
+// Every written value passes here and in bindValue: the kinds a field holds (int, qint64,
+// bool, double) are read straight from the variant, without Qt's general conversion.
+static bool plainInteger(const QVariant &value, qint64 &out)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+        out = *static_cast<const int *>(value.constData());
+        return true;
+    case QMetaType::LongLong:
+        out = *static_cast<const qlonglong *>(value.constData());
+        return true;
+    default:
+        return false;
+    }
+}
+
+static bool plainDouble(const QVariant &value, double &out)
+{
+    if (value.typeId() == QMetaType::Double) {
+        out = *static_cast<const double *>(value.constData());
+        return true;
+    }
+    qint64 whole = 0;
+    if (plainInteger(value, whole)) {
+        out = double(whole);
+        return true;
+    }
+    return false;
+}
+
 static qint64 toWhole(const QVariant &value, bool *ok)
 {
+    qint64 plain = 0;
+    if (plainInteger(value, plain)) {
+        *ok = true;
+        return plain;
+    }
     switch (value.typeId()) {
     case QMetaType::Bool:
         *ok = true;
@@ -560,15 +595,29 @@ static qint64 toWhole(const QVariant &value, bool *ok)
     }
 }
 
+// A number held as such is never Null; the general test is a call into Qt.
+static bool isNullValue(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Double:
+    case QMetaType::Bool:
+        return false;
+    default:
+        return value.isNull() || !value.isValid();
+    }
+}
+
 QVariant toFieldValue(const QVariant &value, int type, int size)
 {
-    if (value.isNull() || !value.isValid())
+    if (isNullValue(value))
         return QVariant();
     bool ok = true;
     switch (type) {
     case dbBoolean: {
         if (value.typeId() == QMetaType::Bool)
-            return value.toBool();
+            return QVariant(*static_cast<const bool *>(value.constData()));
         if (value.typeId() == QMetaType::QString) {
             QString s = value.toString().trimmed().toLower();
             if (s == QLatin1String("true") || s == QLatin1String("wahr")
@@ -608,8 +657,10 @@ QVariant toFieldValue(const QVariant &value, int type, int size)
         return QVariant(int(v));
     }
     case dbCurrency: {
-        double d = value.typeId() == QMetaType::QString ? value.toString().trimmed().toDouble(&ok)
-                                                        : value.toDouble(&ok);
+        double d = 0;
+        if (!plainDouble(value, d))
+            d = value.typeId() == QMetaType::QString ? value.toString().trimmed().toDouble(&ok)
+                                                     : value.toDouble(&ok);
         if (!ok || !std::isfinite(d))
             raise(errConversion, value.toString().left(40));
         if (std::fabs(d) > 922337203685477.0)
@@ -701,25 +752,31 @@ static void bindKeptText(sqlite3_stmt *stmt, int index, const QString &text, QBy
 
 void bindValue(sqlite3_stmt *stmt, int index, const QVariant &value, int type, QByteArray &keep)
 {
-    if (value.isNull() || !value.isValid()) {
+    if (isNullValue(value)) {
         sqlite3_bind_null(stmt, index);
         return;
     }
+    qint64 whole = 0;
+    double number = 0;
     switch (type) {
     case dbBoolean:
-        sqlite3_bind_int(stmt, index, value.toBool() ? -1 : 0);
+        if (value.typeId() == QMetaType::Bool)
+            whole = *static_cast<const bool *>(value.constData());
+        else if (!plainInteger(value, whole))
+            whole = value.toBool();
+        sqlite3_bind_int(stmt, index, whole != 0 ? -1 : 0);
         return;
     case dbByte:
     case dbInteger:
     case dbLong:
     case dbBigInt:
-        sqlite3_bind_int64(stmt, index, value.toLongLong());
+        sqlite3_bind_int64(stmt, index, plainInteger(value, whole) ? whole : value.toLongLong());
         return;
     case dbCurrency:
     case dbSingle:
     case dbDouble:
     case dbDecimal:
-        sqlite3_bind_double(stmt, index, value.toDouble());
+        sqlite3_bind_double(stmt, index, plainDouble(value, number) ? number : value.toDouble());
         return;
     case dbDate:
         bindKeptText(stmt, index,

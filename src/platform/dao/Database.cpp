@@ -240,6 +240,21 @@ static int watchSchemaChanges(
     return SQLITE_OK;
 }
 
+// The library's own settings, made once before its first connection. A savepoint keeps the
+// pages it changes in a sub-journal that SQLite writes to a temporary file beyond 64 KiB, one
+// write per page; a save of a recipe with its lines and indexes passes that, so every savepoint
+// inside a larger transaction (the import's batches) wrote its pages twice. Sub-journals up to
+// 4 MiB stay in memory. Memory statistics, which nothing reads, would take a global lock on
+// every allocation. A program that started SQLite before us keeps the defaults.
+static void configureLibrary()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, 4 << 20);
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    });
+}
+
 static void configure(sqlite3 *db, bool create)
 {
     sqlite3_extended_result_codes(db, 1);
@@ -300,6 +315,7 @@ void DatabaseImpl::open(const QString &file, bool create, bool ro, bool exclusiv
     if (create)
         flags |= SQLITE_OPEN_CREATE;
     flags |= SQLITE_OPEN_NOMUTEX;
+    configureLibrary();
     int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         Error e = sqliteError(db, rc);
@@ -726,6 +742,7 @@ struct Connection {
     ~Connection() { sqlite3_close_v2(db); }
     void open(const QString &path, int flags)
     {
+        detail::configureLibrary();
         int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
         if (rc != SQLITE_OK) {
             // A connection that failed to open knows no file name: name it here.
