@@ -61,10 +61,18 @@ QString Currency::toString() const
     QString s = QString::number(mag / Scale);
     quint64 frac = mag % Scale;
     if (frac != 0) {
-        QString digits = QStringLiteral("%1").arg(frac, 4, 10, QLatin1Char('0'));
-        while (digits.endsWith(QLatin1Char('0')))
-            digits.chop(1);
-        s += QLatin1Char('.') + digits;
+        // Four decimals without their trailing zeros, written by hand: amounts are formatted
+        // for every line of an export.
+        char digits[4];
+        for (int i = 3; i >= 0; --i) {
+            digits[i] = char('0' + frac % 10);
+            frac /= 10;
+        }
+        qsizetype len = 4;
+        while (digits[len - 1] == '0')
+            --len;
+        s += QLatin1Char('.');
+        s += QLatin1String(digits, len);
     }
     return negative ? QLatin1Char('-') + s : s;
 }

@@ -436,7 +436,11 @@ QChar ansiChar(unsigned char byte)
 
 int toAnsiByte(QChar c)
 {
-    return reverseLookup(kCp1252, c.unicode());
+    // Windows-1252 keeps Latin-1's upper half (the umlauts among them) in place.
+    const char16_t u = c.unicode();
+    if (u >= 0xA0 && u <= 0xFF)
+        return u;
+    return reverseLookup(kCp1252, u);
 }
 
 QChar oemChar(unsigned char byte, OemCodePage cp)
@@ -470,9 +474,15 @@ QString fromAnsi(const QByteArray &bytes)
 
 QByteArray toAnsi(const QString &text)
 {
-    QByteArray b(text.size(), Qt::Uninitialized);
-    for (qsizetype i = 0; i < text.size(); ++i)
-        b[i] = static_cast<char>(toAnsiByteBestFit(text[i]));
+    // Whole export files pass through here: plain ASCII is copied without a table look-up.
+    const qsizetype n = text.size();
+    QByteArray b(n, Qt::Uninitialized);
+    const QChar *in = text.constData();
+    char *out = b.data();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = in[i].unicode();
+        out[i] = u < 0x80 ? static_cast<char>(u) : static_cast<char>(toAnsiByteBestFit(in[i]));
+    }
     return b;
 }
 
