@@ -56,25 +56,34 @@ bool Currency::parse(const QString &text, Currency *out)
 
 QString Currency::toString() const
 {
+    // Written by hand into a small buffer: amounts are formatted for every line of an export.
     const bool negative = m_raw < 0;
     const quint64 mag = negative ? quint64(0) - quint64(m_raw) : quint64(m_raw);
-    QString s = QString::number(mag / Scale);
+    char buf[32];
+    char *end = buf + sizeof buf;
+    char *p = end;
     quint64 frac = mag % Scale;
     if (frac != 0) {
-        // Four decimals without their trailing zeros, written by hand: amounts are formatted
-        // for every line of an export.
-        char digits[4];
-        for (int i = 3; i >= 0; --i) {
-            digits[i] = char('0' + frac % 10);
+        // Four decimals without their trailing zeros.
+        int digits = 4;
+        while (frac % 10 == 0) {
+            frac /= 10;
+            --digits;
+        }
+        for (int i = 0; i < digits; ++i) {
+            *--p = char('0' + frac % 10);
             frac /= 10;
         }
-        qsizetype len = 4;
-        while (digits[len - 1] == '0')
-            --len;
-        s += QLatin1Char('.');
-        s += QLatin1String(digits, len);
+        *--p = '.';
     }
-    return negative ? QLatin1Char('-') + s : s;
+    quint64 whole = mag / Scale;
+    do {
+        *--p = char('0' + whole % 10);
+        whole /= 10;
+    } while (whole != 0);
+    if (negative)
+        *--p = '-';
+    return QString::fromLatin1(p, end - p);
 }
 
 Currency Currency::operator*(Currency o) const

@@ -78,22 +78,51 @@ struct LineCut {
     bool hyphen = false;
 };
 
+// The first CR LF; a character search, far cheaper than a string search for so short a text.
+qsizetype indexOfCrLf(QStringView text)
+{
+    const qsizetype last = text.size() - 1;
+    for (qsizetype i = text.indexOf(u'\r'); i >= 0 && i < last; i = text.indexOf(u'\r', i + 1)) {
+        if (text.at(i + 1) == u'\n')
+            return i;
+    }
+    return -1;
+}
+
+// CutLine's break characters.
+bool isLineBreakChar(QChar c)
+{
+    switch (c.unicode()) {
+    case u' ':
+    case u',':
+    case u';':
+    case u'/':
+    case u')':
+    case u'!':
+    case u'.':
+    case u'-':
+    case u'(':
+        return true;
+    default:
+        return false;
+    }
+}
+
 LineCut cutLineView(QStringView text, qint32 maxLen)
 {
-    static const QStringView breaks = u" ,;/)!.-(";
     const qsizetype size = text.size();
     // Only a break within maxLen characters ends the line there (any break for maxLen < 1);
     // without one, a text that fits is the line.
     const qsizetype crlf = maxLen < 1
-        ? text.indexOf(u"\r\n")
-        : text.left(qMin<qsizetype>(size, qsizetype(maxLen) + 1)).indexOf(u"\r\n");
+        ? indexOfCrLf(text)
+        : indexOfCrLf(text.left(qMin<qsizetype>(size, qsizetype(maxLen) + 1)));
     if (crlf < 0 && size <= maxLen)
         return {size, 0, false};
     if (crlf >= 0)
         return {crlf, 2, false};
     qsizetype i = maxLen < 0 ? size : qMin<qsizetype>(maxLen, size);
     for (; i >= 1; --i) {
-        if (breaks.contains(text.at(i - 1)))
+        if (isLineBreakChar(text.at(i - 1)))
             break;
     }
     if (i >= 1) {
@@ -790,22 +819,28 @@ QString clsRecipeExport::PlainText(const QString &richOrPlain)
         text.replace(u'\n', kCrLf);
         return text;
     }
-    // CR LF, a lone CR and a lone LF all become CR LF, in one pass.
-    const qsizetype n = richOrPlain.size();
+    // CR LF, a lone CR and a lone LF all become CR LF, in one pass from break to break.
+    const QStringView in(richOrPlain);
+    const qsizetype n = in.size();
+    qsizetype cr = in.indexOf(u'\r');
+    qsizetype lf = in.indexOf(u'\n');
+    if (cr < 0 && lf < 0)
+        return richOrPlain;
     text.reserve(n + n / 16 + 2);
-    const QChar *in = richOrPlain.constData();
     qsizetype from = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = in[i].unicode();
-        if (c != u'\r' && c != u'\n')
-            continue;
-        text.append(in + from, i - from);
+    while (cr >= 0 || lf >= 0) {
+        qsizetype i = cr < 0 ? lf : lf < 0 ? cr : qMin(cr, lf);
+        text += in.mid(from, i - from);
         text += kCrLf;
-        if (c == u'\r' && i + 1 < n && in[i + 1] == u'\n')
+        if (i == cr && lf == i + 1)
             ++i;
         from = i + 1;
+        if (cr >= 0 && cr < from)
+            cr = in.indexOf(u'\r', from);
+        if (lf >= 0 && lf < from)
+            lf = in.indexOf(u'\n', from);
     }
-    text.append(in + from, n - from);
+    text += in.mid(from);
     return text;
 }
 
@@ -844,7 +879,7 @@ QString clsRecipeExport::WrapText(
         }
         // The first line break, looked for only where it can end a fitting paragraph.
         const QStringView r = rest();
-        const qsizetype p1 = r.left(qMax(width, 0) + 1).indexOf(u"\r\n") + 1;
+        const qsizetype p1 = indexOfCrLf(r.left(qMax(width, 0) + 1)) + 1;
         if (p1 > 0 && p1 <= width && r.mid(p1 - 1, 4) == paragraph) {
             QStringView head = r.left(p1 - 1);
             while (head.endsWith(u' '))

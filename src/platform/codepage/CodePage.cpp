@@ -474,14 +474,17 @@ QString fromAnsi(const QByteArray &bytes)
 
 QByteArray toAnsi(const QString &text)
 {
-    // Whole export files pass through here: plain ASCII is copied without a table look-up.
+    // Whole export files pass through here. Windows-1252 keeps ASCII and Latin-1's upper half
+    // in place, so only the other characters need the table.
     const qsizetype n = text.size();
     QByteArray b(n, Qt::Uninitialized);
-    const QChar *in = text.constData();
+    const char16_t *in = reinterpret_cast<const char16_t *>(text.constData());
     char *out = b.data();
     for (qsizetype i = 0; i < n; ++i) {
-        const char16_t u = in[i].unicode();
-        out[i] = u < 0x80 ? static_cast<char>(u) : static_cast<char>(toAnsiByteBestFit(in[i]));
+        const char16_t u = in[i];
+        out[i] = u < 0x80 || (u >= 0xA0 && u <= 0xFF)
+            ? static_cast<char>(u)
+            : static_cast<char>(toAnsiByteBestFit(QChar(u)));
     }
     return b;
 }
