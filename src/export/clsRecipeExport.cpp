@@ -423,7 +423,7 @@ void clsRecipeExport::AddLine(const QString &text, bool noNewLine, bool convertH
     }
     // UTF-8 output is held as characters and encoded when written (see writeOut); the word
     // processor's bullet before a TAB goes as ToUTF8 drops it.
-    if (isUtf8Output() && !noUTF8)
+    if (isUtf8Output() && !noUTF8 && s.contains(QChar(0x00B7)))
         s.remove(QStringLiteral("\u00B7\t"));
     if (m_mode == 60 || m_mode == 61 || m_mode == 30 || m_mode == 31) {
         if (s.isEmpty() || VbTrim(s) == kCrLf)
@@ -744,6 +744,18 @@ void clsRecipeExport::SetSQLExport(const QString &recipeIds, qint32 &count)
 
 QString clsRecipeExport::XMLEscape(const QString &text, bool textOnly)
 {
+    // Most texts have nothing to escape: one look at each character instead of five
+    // replacements.
+    bool any = false;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'&' || u == u'<' || (!textOnly && (u == u'>' || u == u'"' || u == u'\''))) {
+            any = true;
+            break;
+        }
+    }
+    if (!any)
+        return text;
     QString s = text;
     s.replace(u'&', QStringLiteral("&amp;"));
     s.replace(u'<', QStringLiteral("&lt;"));
