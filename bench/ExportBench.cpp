@@ -2,7 +2,8 @@
 // preparation each) through the export engine to a Meal-Master file and a CookML file, and
 // reads the same rows with raw sqlite3 into a minimal Meal-Master text for comparison.
 // Prints "mm-export-per-second <n>", "cml-export-per-second <n>" and "ratio mm-export <x>"
-// (raw time / engine time). Usage: export_bench [recipes].
+// (raw time / engine time). Usage: export_bench [recipes] [mm|cml]; a format named second is
+// the only one run (for profiling), without the raw comparison.
 #include "BenchSupport.h"
 #include "common/AppContext.h"
 #include "common/Settings.h"
@@ -182,6 +183,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     if (argc > 1)
         recipeCount = std::max(1, atoi(argv[1]));
+    const std::string only = argc > 2 ? argv[2] : "";
     QTemporaryDir dir;
     bench::UseBenchFolders(dir);
     appContext().VersionText = QStringLiteral("v2.10.134");
@@ -192,6 +194,14 @@ int main(int argc, char *argv[])
     if (!database::WorkDatabase()) {
         std::fprintf(stderr, "work database not opened\n");
         return 1;
+    }
+    if (!only.empty()) {
+        const bool mmOnly = only == "mm";
+        const double t = engineExport(mmOnly ? 1 : 61,
+            dir.filePath(mmOnly ? QStringLiteral("export.mm") : QStringLiteral("export.cml")));
+        database::CloseWorkDatabase();
+        std::printf("%s-export-per-second %.0f\n", mmOnly ? "mm" : "cml", recipeCount / t);
+        return 0;
     }
     const double mm = engineExport(1, dir.filePath(QStringLiteral("export.mm")));
     const double cml = engineExport(61, dir.filePath(QStringLiteral("export.cml")));

@@ -56,17 +56,34 @@ bool Currency::parse(const QString &text, Currency *out)
 
 QString Currency::toString() const
 {
+    // Written by hand into a small buffer: amounts are formatted for every line of an export.
     const bool negative = m_raw < 0;
     const quint64 mag = negative ? quint64(0) - quint64(m_raw) : quint64(m_raw);
-    QString s = QString::number(mag / Scale);
+    char buf[32];
+    char *end = buf + sizeof buf;
+    char *p = end;
     quint64 frac = mag % Scale;
     if (frac != 0) {
-        QString digits = QStringLiteral("%1").arg(frac, 4, 10, QLatin1Char('0'));
-        while (digits.endsWith(QLatin1Char('0')))
-            digits.chop(1);
-        s += QLatin1Char('.') + digits;
+        // Four decimals without their trailing zeros.
+        int digits = 4;
+        while (frac % 10 == 0) {
+            frac /= 10;
+            --digits;
+        }
+        for (int i = 0; i < digits; ++i) {
+            *--p = char('0' + frac % 10);
+            frac /= 10;
+        }
+        *--p = '.';
     }
-    return negative ? QLatin1Char('-') + s : s;
+    quint64 whole = mag / Scale;
+    do {
+        *--p = char('0' + whole % 10);
+        whole /= 10;
+    } while (whole != 0);
+    if (negative)
+        *--p = '-';
+    return QString::fromLatin1(p, end - p);
 }
 
 Currency Currency::operator*(Currency o) const

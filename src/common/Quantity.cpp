@@ -36,17 +36,20 @@ QString FormatQuantity(Currency x)
     QString fraction;
     if (rest != Currency()) {
         const Currency r = rest < Currency() ? -rest : rest;
-        fraction = localeDecimal(r) + QLatin1Char(' ');
         bool found = false;
         for (int b = 2; b <= 8 && !found; ++b) {
             for (int a = 1; a < b && !found; ++a) {
                 const Currency diff = Currency(a) / Currency(b) - r;
                 if (std::llabs(diff.raw()) < Currency::Scale / 100) {
-                    fraction = QStringLiteral("%1/%2 ").arg(a).arg(b);
+                    fraction = QString::number(a) + QLatin1Char('/') + QString::number(b)
+                        + QLatin1Char(' ');
                     found = true;
                 }
             }
         }
+        // The locale is only asked when no fraction fits: exports format every amount.
+        if (!found)
+            fraction = localeDecimal(r) + QLatin1Char(' ');
     }
     return (wholeText + fraction).trimmed();
 }

@@ -19,15 +19,33 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
+// Both built in one buffer: a document has a few of them for every ingredient line.
 QString attr(const QString &name, const QString &value)
 {
-    return u' ' + name + QStringLiteral("=\"") + clsRecipeExport::XMLEscape(value, false) + u'"';
+    const QString escaped = clsRecipeExport::XMLEscape(value, false);
+    QString s;
+    s.reserve(name.size() + escaped.size() + 4);
+    s += u' ';
+    s += name;
+    s += QLatin1String("=\"");
+    s += escaped;
+    s += u'"';
+    return s;
 }
 
 QString element(int indent, const QString &name, const QString &escapedText)
 {
-    return QString(indent, u' ') + u'<' + name + u'>' + escapedText + QStringLiteral("</") + name
-        + u'>';
+    QString s;
+    s.reserve(indent + 2 * name.size() + escapedText.size() + 5);
+    s.fill(u' ', indent);
+    s += u'<';
+    s += name;
+    s += u'>';
+    s += escapedText;
+    s += QLatin1String("</");
+    s += name;
+    s += u'>';
+    return s;
 }
 
 // The lines of a text split at CR LF, as the token reader takes them: no line after a

@@ -16,8 +16,10 @@ const QString kCrLf = QStringLiteral("\r\n");
 
 QString rightTrimmed(QString s)
 {
-    while (s.endsWith(u' '))
-        s.chop(1);
+    qsizetype n = s.size();
+    while (n > 0 && s.at(n - 1) == u' ')
+        --n;
+    s.truncate(n);
     return s;
 }
 
@@ -27,6 +29,17 @@ QString rightAligned(const QString &text, qsizetype width)
     if (text.size() >= width)
         return text.right(width);
     return QString(width - text.size(), u' ') + text;
+}
+
+// Appends text right-aligned in width characters, cut to its last ones.
+void appendRightAligned(QString &line, const QString &text, qsizetype width)
+{
+    if (text.size() >= width) {
+        line += QStringView(text).right(width);
+        return;
+    }
+    line.append(QString(width - text.size(), u' '));
+    line += text;
 }
 
 // Writes an ingredient text after the 11 characters of amount and unit: pieces up to a line
@@ -40,7 +53,7 @@ qint32 writeIngredientText(clsRecipeExport &e, QString line, QString text, bool 
     }
     for (;;) {
         line += CutLine(text, qint16(39 - line.size()));
-        line = rightTrimmed(line);
+        line = rightTrimmed(std::move(line));
         if (text.isEmpty())
             break;
         e.AddLine(line);
@@ -144,13 +157,23 @@ void MealMasterWriter::WriteIngredients(clsRecipeExport &e)
             e.AddLine(MealMasterHeadingLine(line->Trennzeile()));
             continue;
         }
-        QString start = line->OrgMeasurement() == Currency(0)
-            ? QString(8, u' ')
-            : rightAligned(line->MengeTxt(), 7) + u' ';
-        start += (line->EinheitTxt() + QStringLiteral("   ")).left(3).toLower();
+        // Built in one buffer with room for the ingredient text that follows.
+        QString start;
+        start.reserve(48);
+        if (line->OrgMeasurement() == Currency(0)) {
+            start += QLatin1String("        ");
+        } else {
+            appendRightAligned(start, line->MengeTxt(), 7);
+            start += u' ';
+        }
+        QString unit = line->EinheitTxt().left(3);
+        while (unit.size() < 3)
+            unit += u' ';
+        start += unit.toLower();
         if (collectCodes)
             e.BLSList() << line->BLSCode();
-        e.LineCount() += writeIngredientText(e, start, line->ZutatVerarbeitung(), collectCodes);
+        e.LineCount()
+            += writeIngredientText(e, std::move(start), line->ZutatVerarbeitung(), collectCodes);
     }
     if (count > 0)
         e.AddLine(QString());

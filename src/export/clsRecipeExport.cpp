@@ -69,17 +69,78 @@ QString readSourceBookText(dao::Database &db, qint32 sourcebookId, qint32 page)
     return text;
 }
 
-// CutLine on the part of a long text that can matter (maxLen characters and a line break
-// right after them), so wrapping a long text does not search all of it for every line.
-QString cutLineBounded(QString &text, qint32 maxLen)
+// CutLine on a view, without copying: the next line of text is text.left(take) (with a
+// hyphen added when hyphen is set), and take + skip characters are used up. Same rules as
+// CutLine, which copies the rest of the text for every line.
+struct LineCut {
+    qsizetype take = 0;
+    qsizetype skip = 0;
+    bool hyphen = false;
+};
+
+// The first CR LF; a character search, far cheaper than a string search for so short a text.
+qsizetype indexOfCrLf(QStringView text)
 {
-    const qsizetype window = qsizetype(maxLen) + 2;
-    if (maxLen < 1 || text.size() <= window)
-        return CutLine(text, qint16(maxLen));
-    QString head = text.left(window);
-    const QString piece = CutLine(head, qint16(maxLen));
-    text.remove(0, window - head.size());
-    return piece;
+    const qsizetype last = text.size() - 1;
+    for (qsizetype i = text.indexOf(u'\r'); i >= 0 && i < last; i = text.indexOf(u'\r', i + 1)) {
+        if (text.at(i + 1) == u'\n')
+            return i;
+    }
+    return -1;
+}
+
+// CutLine's break characters.
+bool isLineBreakChar(QChar c)
+{
+    switch (c.unicode()) {
+    case u' ':
+    case u',':
+    case u';':
+    case u'/':
+    case u')':
+    case u'!':
+    case u'.':
+    case u'-':
+    case u'(':
+        return true;
+    default:
+        return false;
+    }
+}
+
+LineCut cutLineView(QStringView text, qint32 maxLen)
+{
+    const qsizetype size = text.size();
+    // Only a break within maxLen characters ends the line there (any break for maxLen < 1);
+    // without one, a text that fits is the line.
+    const qsizetype crlf = maxLen < 1
+        ? indexOfCrLf(text)
+        : indexOfCrLf(text.left(qMin<qsizetype>(size, qsizetype(maxLen) + 1)));
+    if (crlf < 0 && size <= maxLen)
+        return {size, 0, false};
+    if (crlf >= 0)
+        return {crlf, 2, false};
+    qsizetype i = maxLen < 0 ? size : qMin<qsizetype>(maxLen, size);
+    for (; i >= 1; --i) {
+        if (isLineBreakChar(text.at(i - 1)))
+            break;
+    }
+    if (i >= 1) {
+        if (text.at(i - 1) == u'(' && i >= 2)
+            --i;
+        return {i, 0, false};
+    }
+    if (maxLen < 2)
+        return {qMin<qsizetype>(1, size), 0, false};
+    return {qsizetype(maxLen) - 1, 0, true};
+}
+
+qsizetype leadingBlanks(QStringView text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text.at(i) == u' ')
+        ++i;
+    return i;
 }
 
 // A single-byte page keeps every character: those without a byte in the code page are
@@ -348,13 +409,21 @@ void clsRecipeExport::AddLine(const QString &text, bool noNewLine, bool convertH
             s = UmlautsToDigraphs(text, m_settings.UmlautConvert ? 1 : 0, false);
         } else {
             s = UmlautsToDigraphs(text, m_settings.UmlautConvert ? 1 : 0, false);
+            if (!isUtf8Output() && m_mode != 60 && m_mode != 61 && m_mode != 30 && m_mode != 31) {
+                // The plain text formats: straight into the recipe's text, without a copy
+                // of the line.
+                m_recipeBuffer += s;
+                if (!noNewLine)
+                    m_recipeBuffer += kCrLf;
+                return;
+            }
         }
         if (!noNewLine)
             s += kCrLf;
     }
     // UTF-8 output is held as characters and encoded when written (see writeOut); the word
     // processor's bullet before a TAB goes as ToUTF8 drops it.
-    if (isUtf8Output() && !noUTF8)
+    if (isUtf8Output() && !noUTF8 && s.contains(QChar(0x00B7)))
         s.remove(QStringLiteral("\u00B7\t"));
     if (m_mode == 60 || m_mode == 61 || m_mode == 30 || m_mode == 31) {
         if (s.isEmpty() || VbTrim(s) == kCrLf)
@@ -380,7 +449,8 @@ void clsRecipeExport::flushRecipe()
         writeOut(m_recipeBuffer);
     else
         m_buffer += m_recipeBuffer;
-    m_recipeBuffer.clear();
+    // Kept allocated for the next recipe.
+    m_recipeBuffer.resize(0);
 }
 
 void clsRecipeExport::ExportRecipe(qint32 recipeId, qint32 yield, bool &ok)
@@ -674,6 +744,18 @@ void clsRecipeExport::SetSQLExport(const QString &recipeIds, qint32 &count)
 
 QString clsRecipeExport::XMLEscape(const QString &text, bool textOnly)
 {
+    // Most texts have nothing to escape: one look at each character instead of five
+    // replacements.
+    bool any = false;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'&' || u == u'<' || (!textOnly && (u == u'>' || u == u'"' || u == u'\''))) {
+            any = true;
+            break;
+        }
+    }
+    if (!any)
+        return text;
     QString s = text;
     s.replace(u'&', QStringLiteral("&amp;"));
     s.replace(u'<', QStringLiteral("&lt;"));
@@ -746,12 +828,31 @@ QString clsRecipeExport::PlainText(const QString &richOrPlain)
         text = doc.toPlainText();
         text.replace(QChar::ParagraphSeparator, u'\n');
         text.replace(QChar::LineSeparator, u'\n');
-    } else {
-        text = richOrPlain;
-        text.replace(kCrLf, QStringLiteral("\n"));
-        text.replace(u'\r', u'\n');
+        text.replace(u'\n', kCrLf);
+        return text;
     }
-    text.replace(u'\n', kCrLf);
+    // CR LF, a lone CR and a lone LF all become CR LF, in one pass from break to break.
+    const QStringView in(richOrPlain);
+    const qsizetype n = in.size();
+    qsizetype cr = in.indexOf(u'\r');
+    qsizetype lf = in.indexOf(u'\n');
+    if (cr < 0 && lf < 0)
+        return richOrPlain;
+    text.reserve(n + n / 16 + 2);
+    qsizetype from = 0;
+    while (cr >= 0 || lf >= 0) {
+        qsizetype i = cr < 0 ? lf : lf < 0 ? cr : qMin(cr, lf);
+        text += in.mid(from, i - from);
+        text += kCrLf;
+        if (i == cr && lf == i + 1)
+            ++i;
+        from = i + 1;
+        if (cr >= 0 && cr < from)
+            cr = in.indexOf(u'\r', from);
+        if (lf >= 0 && lf < from)
+            lf = in.indexOf(u'\n', from);
+    }
+    text += in.mid(from);
     return text;
 }
 
@@ -761,48 +862,64 @@ QString clsRecipeExport::WrapText(
     if (cut)
         *cut = false;
     const QString blanks(indent, u' ');
-    const QString paragraph = kCrLf + kCrLf;
+    const QStringView paragraph = u"\r\n\r\n";
     QString result;
-    const auto ltrim = [](QString &s) {
-        qsizetype i = 0;
-        while (i < s.size() && s[i] == u' ')
-            ++i;
-        s.remove(0, i);
+    result.reserve(text.size() + text.size() / 8 + 16);
+    // The text is read through a moving start instead of being cut from the front per line.
+    qsizetype pos = 0;
+    const auto rest = [&] { return QStringView(text).mid(pos); };
+    // The next line as CutLine cuts it, without the blanks it starts with.
+    const auto takeLine = [&](qint32 maxLen, QString &line) {
+        const QStringView r = rest();
+        const LineCut c = cutLineView(r, maxLen);
+        QStringView piece = r.left(c.take);
+        pos += c.take + c.skip;
+        if (c.hyphen) {
+            // No blank in a hyphenated piece: blanks are break characters.
+            line += piece;
+            line += u'-';
+            return;
+        }
+        line += piece.mid(leadingBlanks(piece));
     };
-    while (!text.isEmpty()) {
+    QString line;
+    while (pos < text.size()) {
         if (n == 101 && m_mode < 10) {
             if (cut)
                 *cut = true;
             break;
         }
         // The first line break, looked for only where it can end a fitting paragraph.
-        const qsizetype p1 = QStringView(text).left(qMax(width, 0) + 1).indexOf(kCrLf) + 1;
-        if (p1 > 0 && p1 <= width && QStringView(text).mid(p1 - 1, 4) == paragraph) {
-            const qsizetype p2 = p1;
-            QString line = text.left(p2 - 1);
-            while (line.endsWith(u' '))
-                line.chop(1);
-            result += blanks + line + paragraph;
-            text.remove(0, p2 - 1 + 4);
-            ltrim(text);
+        const QStringView r = rest();
+        const qsizetype p1 = indexOfCrLf(r.left(qMax(width, 0) + 1)) + 1;
+        if (p1 > 0 && p1 <= width && r.mid(p1 - 1, 4) == paragraph) {
+            QStringView head = r.left(p1 - 1);
+            while (head.endsWith(u' '))
+                head.chop(1);
+            result += blanks;
+            result += head;
+            result += paragraph;
+            pos += p1 - 1 + 4;
+            pos += leadingBlanks(rest());
             ++n;
         } else {
-            QString piece = cutLineBounded(text, qMax(width - indent, 1));
-            ltrim(piece);
-            QString line = blanks + piece;
+            line = blanks;
+            takeLine(qMax(width - indent, 1), line);
             bool joined = false;
-            if (!line.isEmpty() && line.size() < width / 4 && !text.startsWith(u':')) {
-                QString next = cutLineBounded(text, qMax(width - qint32(line.size()) - 1, 1));
-                ltrim(next);
-                if (!next.isEmpty()) {
-                    line += u' ' + next;
+            if (!line.isEmpty() && line.size() < width / 4 && !rest().startsWith(u':')) {
+                const qsizetype before = line.size();
+                line += u' ';
+                takeLine(qMax(width - qint32(before) - 1, 1), line);
+                if (line.size() > before + 1)
                     joined = true;
-                }
+                else
+                    line.truncate(before);
             }
-            result += line + kCrLf;
-            if (joined && text.startsWith(kCrLf)) {
+            result += line;
+            result += kCrLf;
+            if (joined && rest().startsWith(u"\r\n")) {
                 result += kCrLf;
-                text.remove(0, 2);
+                pos += 2;
                 ++n;
             }
         }

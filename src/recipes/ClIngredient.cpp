@@ -326,9 +326,17 @@ void ClIngredient::Saver(recipes::RecipeRowWriter &rows, qint32 recipeRef)
 QString ClIngredient::ZutatVerarbeitung() const
 {
     if (m_zutatVerarbeitungStale) {
-        m_zutatVerarbeitung = m_verarbeitung.isEmpty()
-            ? m_ingredient
-            : m_ingredient + QStringLiteral("; ") + m_verarbeitung;
+        if (m_verarbeitung.isEmpty()) {
+            m_zutatVerarbeitung = m_ingredient;
+        } else {
+            // One allocation: every exported line asks for this text.
+            QString s;
+            s.reserve(m_ingredient.size() + 2 + m_verarbeitung.size());
+            s += m_ingredient;
+            s += QLatin1String("; ");
+            s += m_verarbeitung;
+            m_zutatVerarbeitung = std::move(s);
+        }
         m_zutatVerarbeitungStale = false;
     }
     return m_zutatVerarbeitung;

@@ -2,6 +2,7 @@
 #include "common/AppContext.h"
 
 #include <QLocale>
+#include <limits>
 
 namespace {
 class Quantity : public ::testing::Test {
@@ -45,6 +46,12 @@ TEST(CurrencyType, RoundingAndText)
     EXPECT_EQ((raw(25000) * raw(25000)).raw(), 62500);
     EXPECT_EQ(raw(-1250).toString(), QStringLiteral("-0.125"));
     EXPECT_EQ(Currency(250).toString(), QStringLiteral("250"));
+    // Four decimals at most, never a trailing zero.
+    const std::pair<qint64, const char *> texts[]
+        = {{1, "0.0001"}, {50, "0.005"}, {15000, "1.5"}, {123456789, "12345.6789"}, {-10000, "-1"},
+            {0, "0"}, {std::numeric_limits<qint64>::min(), "-922337203685477.5808"}};
+    for (const auto &[r, text] : texts)
+        EXPECT_EQ(raw(r).toString(), QString::fromLatin1(text)) << r;
     Currency c;
     EXPECT_TRUE(Currency::parse(QStringLiteral(" 2,5 "), &c));
     EXPECT_EQ(c.raw(), 25000);

@@ -51,6 +51,34 @@ TEST(RezkonvRules, HeadingLineIsAlways49)
     EXPECT_EQ(cut, QString(18, u'=') + QString(30, u'x') + u'=');
 }
 
+TEST(WrapText, HyphensBlanksAndBreaksStayAsTheyWere)
+{
+    // Long words, a short first line, trailing and repeated breaks, a narrow width and every
+    // kind of line end, each with the layout earlier exports had.
+    struct Case {
+        const char *text;
+        qint32 indent, width;
+        const char *wrapped;
+    } cases[] = {
+        {"Einwortohneumbruchmoeglichkeitfuerdiesezeile und mehr", 0, 20,
+            "Einwortohneumbruchm-\r\noeglichkeitfuerdies-\r\nezeile und mehr"},
+        {"Kurz\r\nLang genug, um umbrochen zu werden (in Klammern) und weiter", 2, 24,
+            "  Kurz\r\n  Lang genug, um \r\n  umbrochen zu werden \r\n  (in Klammern) und "
+            "\r\n  weiter"},
+        {"Ende mit Umbruch\r\n\r\n", 0, 70, "Ende mit Umbruch"},
+        {"  eingerueckt\r\n\r\n\r\nDrei Umbrueche", 4, 30,
+            "      eingerueckt\r\n\r\n     Drei Umbrueche"},
+        {"a b\r\nc", 0, 3, "a \r\nb\r\nc"},
+        {"Zeile eins\rZeile zwei\nZeile drei", 0, 70, "Zeile eins Zeile zwei\r\nZeile drei"},
+    };
+    clsRecipeExport e;
+    e.SetExportMode(1);
+    for (const Case &c : cases) {
+        const QString text = clsRecipeExport::PlainText(QString::fromUtf8(c.text));
+        EXPECT_EQ(e.WrapText(text, 0, c.indent, c.width), QString::fromUtf8(c.wrapped)) << c.text;
+    }
+}
+
 TEST(WrapText, ParagraphsShortLinesAndLimit)
 {
     clsRecipeExport e;

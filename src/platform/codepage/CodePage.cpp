@@ -436,7 +436,11 @@ QChar ansiChar(unsigned char byte)
 
 int toAnsiByte(QChar c)
 {
-    return reverseLookup(kCp1252, c.unicode());
+    // Windows-1252 keeps Latin-1's upper half (the umlauts among them) in place.
+    const char16_t u = c.unicode();
+    if (u >= 0xA0 && u <= 0xFF)
+        return u;
+    return reverseLookup(kCp1252, u);
 }
 
 QChar oemChar(unsigned char byte, OemCodePage cp)
@@ -470,9 +474,26 @@ QString fromAnsi(const QByteArray &bytes)
 
 QByteArray toAnsi(const QString &text)
 {
-    QByteArray b(text.size(), Qt::Uninitialized);
-    for (qsizetype i = 0; i < text.size(); ++i)
-        b[i] = static_cast<char>(toAnsiByteBestFit(text[i]));
+    // Whole export files pass through here. Windows-1252 keeps ASCII and Latin-1's upper half
+    // in place: one simple pass narrows every character (the compiler vectorizes it) and
+    // notes whether any other character needs the table.
+    const qsizetype n = text.size();
+    QByteArray b(n, Qt::Uninitialized);
+    const char16_t *in = reinterpret_cast<const char16_t *>(text.constData());
+    char *out = b.data();
+    unsigned other = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = in[i];
+        out[i] = static_cast<char>(u);
+        other |= unsigned(u > 0xFF) | unsigned(char16_t(u - 0x80) < 0x20);
+    }
+    if (other == 0)
+        return b;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = in[i];
+        if (u > 0xFF || (u >= 0x80 && u < 0xA0))
+            out[i] = static_cast<char>(toAnsiByteBestFit(QChar(u)));
+    }
     return b;
 }
 
