@@ -660,6 +660,36 @@ void step_002_10_136(UpgradeStepContext &c)
     }
 }
 
+// The recipe title index becomes the wider one new databases get: result lists read id,
+// title, parent and the deleted and template flags in title order, and with all of them in
+// the index SQLite never reads the table row. The id follows the title, so the order by title
+// and then id still comes from the index.
+void step_002_10_137(UpgradeStepContext &c)
+{
+    const QString table = QStringLiteral("T_REZ_KOPF");
+    const QStringList wanted {QStringLiteral("RezTitle"), QStringLiteral("ID"),
+        QStringLiteral("FlagDeleted"), QStringLiteral("Template"), QStringLiteral("RezParent")};
+    if (!hasTable(c.db, table))
+        return;
+    for (const QString &field : wanted) {
+        if (!hasField(c.db, table, field))
+            return;
+    }
+    {
+        dao::TableDefs defs = c.db.TableDefs();
+        dao::TableDef &def = defs(table);
+        if (const dao::Index *idx = def.Indexes().find(QStringLiteral("RezTitle"))) {
+            QStringList fields;
+            for (const dao::Field &f : idx->Fields())
+                fields << f.Name();
+            if (fields.join(u',').compare(wanted.join(u','), Qt::CaseInsensitive) == 0)
+                return;
+            def.Indexes().Delete(QStringLiteral("RezTitle"));
+        }
+    }
+    addIndex(c.db, "T_REZ_KOPF", {"RezTitle", wanted});
+}
+
 // Category type levels 1 to 3 are fixed ("Eigene", "Durch MM-Import", "Durch DB-Import") and
 // have no row. Older base data stored its own levels under those numbers, so their categories
 // showed under the fixed levels. Each such row moves to a free number; the base data's root
@@ -759,6 +789,7 @@ const std::vector<UpgradeStep> &UpgradeSteps()
         {"002.00.126", step_002_00_126},
         {"002.10.135", step_002_10_135},
         {"002.10.136", step_002_10_136},
+        {"002.10.137", step_002_10_137},
     };
     return steps;
 }

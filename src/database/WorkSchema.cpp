@@ -86,7 +86,10 @@ std::vector<TableSchema> buildSchema()
             Lng("RezHaltbarTiefkuehl"), Int("Template"), Int("Generic"), Int("FlagDeleted"),
             Lng("RezParent"), Lng("WPExclude"), Lng("Fingerprint1"), Lng("Fingerprint2")},
         {Primary("PrimaryKey", {"ID"}), {"IParent", {"RezParent"}, false, false, true},
-            Plain("RezTitle", {"RezTitle"}), Plain("Fingerprint", {"Fingerprint2"})}});
+            // The title index also carries what result lists filter and read, so a listing in
+            // title order never looks up the table row.
+            Plain("RezTitle", {"RezTitle", "ID", "FlagDeleted", "Template", "RezParent"}),
+            Plain("Fingerprint", {"Fingerprint2"})}});
     s.push_back({"T_REZ_ZUTAT",
         {Req(Lng("ID")), Req(Lng("No")), Bool("ZutTrenner"), Cur("ZutAnz"), Lng("ZutEinh"),
             Txt("ZutText", 255), Bool("ZutRezept"), Lng("ZutBLSID"),

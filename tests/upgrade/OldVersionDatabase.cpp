@@ -343,6 +343,11 @@ OldSchema schemaAt(const QString &version, const OldDatabaseOptions &options)
     }
     if (reached("002.00.126"))
         s.add("T_UNIT", "NoFractionOnScale:B");
+    if (reached("002.10.137")) {
+        std::erase_if(s.table(QStringLiteral("T_REZ_KOPF"))->indexes,
+            [](const IndexDef &i) { return i.name == QLatin1String("RezTitle"); });
+        s.add("T_REZ_KOPF", "", "RezTitle:RezTitle,ID,FlagDeleted,Template,RezParent");
+    }
     return s;
 }
 

@@ -5,10 +5,12 @@
 #include "database/DatabaseVersion.h"
 #include "database/UpgradeCommand.h"
 #include "platform/dao/Dao.h"
+#include "platform/dao/JetFunctions.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <sqlite3.h>
 
 using namespace database;
 using namespace testing_support;
@@ -33,6 +35,36 @@ bool hasColumn(dao::Database &db, const QString &table, const QString &column)
     return t && t->Fields().find(column);
 }
 
+QStringList indexFields(dao::Database &db, const QString &table, const QString &index)
+{
+    dao::TableDefs defs = db.TableDefs();
+    QStringList out;
+    if (const dao::Index *ix = defs(table).Indexes().find(index)) {
+        for (const dao::Field &f : ix->Fields())
+            out << f.Name();
+    }
+    return out;
+}
+
+// SQLite's plan for a query on the database file, one line per step.
+QString queryPlan(const QString &file, const QString &sql)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    dao::RegisterJetFunctions(db);
+    sqlite3_stmt *st = nullptr;
+    QString plan;
+    const QByteArray query = (QStringLiteral("EXPLAIN QUERY PLAN ") + sql).toUtf8();
+    if (sqlite3_prepare_v2(db, query.constData(), -1, &st, nullptr) != SQLITE_OK)
+        plan = QString::fromUtf8(sqlite3_errmsg(db));
+    while (st && sqlite3_step(st) == SQLITE_ROW)
+        plan += QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 3)))
+            + u'\n';
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return plan;
+}
+
 using VersionCheck = UpgradeFixture;
 
 } // namespace
@@ -49,12 +81,12 @@ TEST_F(VersionCheck, CurrentDatabaseIsOnlyRead)
 
 TEST_F(VersionCheck, NewerDatabaseIsWarnedAboutAndOpenedReadOnly)
 {
-    auto db = CreateDatabaseAtVersion(path(), QStringLiteral("002.10.137"));
+    auto db = CreateDatabaseAtVersion(path(), QStringLiteral("002.10.138"));
     EXPECT_TRUE(CheckDatabaseVersion(db, true));
     ASSERT_EQ(user.texts().size(), 1);
     EXPECT_EQ(user.texts().front(),
-        QStringLiteral("Die aktuelle Software-Version ist älter (002.10.136) als der Stand der "
-                       "Datenbank (002.10.137). Dies könnte zu Problemen führen !"));
+        QStringLiteral("Die aktuelle Software-Version ist älter (002.10.137) als der Stand der "
+                       "Datenbank (002.10.138). Dies könnte zu Problemen führen !"));
     ASSERT_TRUE(db && db->IsOpen());
     EXPECT_FALSE(db->Updatable());
     EXPECT_THROW(
@@ -126,7 +158,7 @@ TEST_F(VersionCheck, NewerBuildIsRecordedWithoutQuestion)
         QStringLiteral("SELECT * FROM T_VERSION WHERE Build=140"), dao::dbOpenSnapshot);
     ASSERT_FALSE(rs->EOF());
     EXPECT_EQ(rs->Fields(QStringLiteral("Desc")).Value().toString(),
-        QStringLiteral("Migration from 002.10.136"));
+        QStringLiteral("Migration from 002.10.137"));
 }
 
 // A build older than a step leaves that step for the build that brings it.
@@ -153,7 +185,7 @@ TEST_F(VersionCheck, OneQuestionAndOneSafetyCopyForAllSteps)
     EXPECT_TRUE(CheckDatabaseVersion(db, true));
     EXPECT_EQ(questions, 1);
     EXPECT_EQ(lastQuestion.databaseVersion, QStringLiteral("001.19.111"));
-    EXPECT_EQ(versionRowCount(*db), 6); // the start, then 112, 114, 126, 135 and 136
+    EXPECT_EQ(versionRowCount(*db), 7); // the start, then 112, 114, 126, 135, 136 and 137
     ASSERT_TRUE(db->IsOpen());
     EXPECT_TRUE(db->Updatable());
 
@@ -406,7 +438,7 @@ TEST_F(VersionCheck, DatabaseOfThePreviousBuildGetsTheDataFixesOnce)
 
     ASSERT_TRUE(CheckDatabaseVersion(db, true));
     EXPECT_EQ(questions, 1); // the user is asked, as for every step
-    EXPECT_EQ(ReadDatabaseVersion(*db), QStringLiteral("002.10.136"));
+    EXPECT_EQ(ReadDatabaseVersion(*db), kProgramVersion);
     EXPECT_EQ(list(levels), (QStringList {"4:Anlass", "5:Menüfolge", "6:Hauptzutat"}));
     EXPECT_EQ(list(categories), (QStringList {"1:5", "2:5", "3:5", "4:1", "5:6", "6:2"}));
     EXPECT_EQ(list(units), wantedUnits);
@@ -414,8 +446,78 @@ TEST_F(VersionCheck, DatabaseOfThePreviousBuildGetsTheDataFixesOnce)
     // As after an interruption that lost the version rows of both steps.
     db->Execute(QStringLiteral("DELETE FROM T_VERSION WHERE Build>134"), dao::dbFailOnError);
     ASSERT_TRUE(CheckDatabaseVersion(db, false));
-    EXPECT_EQ(ReadDatabaseVersion(*db), QStringLiteral("002.10.136"));
+    EXPECT_EQ(ReadDatabaseVersion(*db), kProgramVersion);
     EXPECT_EQ(list(levels), (QStringList {"4:Anlass", "5:Menüfolge", "6:Hauptzutat"}));
     EXPECT_EQ(list(categories), (QStringList {"1:5", "2:5", "3:5", "4:1", "5:6", "6:2"}));
     EXPECT_EQ(list(units), wantedUnits);
+}
+
+// Result lists read id, title, parent and the two flags in title order, then by id. The
+// previous build's title index holds the title only, so every row cost a look-up in the table;
+// the upgrade widens it, and running the step again changes nothing.
+TEST_F(VersionCheck, PreviousBuildGetsTheTitleIndexThatListingsReadAlone)
+{
+    auto db = CreateDatabaseAtVersion(path(), QStringLiteral("002.10.136"));
+    const QString table = QStringLiteral("T_REZ_KOPF");
+    const QString title = QStringLiteral("RezTitle");
+    ASSERT_EQ(indexFields(*db, table, title), QStringList {title});
+    const char *statements[] = {
+        "INSERT INTO T_REZ_KOPF (ID,RezTitle,FlagDeleted,Template,RezParent) "
+        "VALUES (1,'Zwiebelkuchen',0,0,0)",
+        "INSERT INTO T_REZ_KOPF (ID,RezTitle,FlagDeleted,Template,RezParent) "
+        "VALUES (2,'äpfel im Schlafrock',0,0,0)",
+        "INSERT INTO T_REZ_KOPF (ID,RezTitle,FlagDeleted,Template,RezParent) "
+        "VALUES (3,'Apfelmus',-1,0,0)",
+        "INSERT INTO T_REZ_KOPF (ID,RezTitle,FlagDeleted,Template,RezParent) "
+        "VALUES (4,'Apfelmus',0,0,1)",
+        "INSERT INTO T_REZ_KOPF (ID,RezTitle,FlagDeleted,Template,RezParent) "
+        "VALUES (5,'Vorlage',0,-1,0)",
+        "INSERT INTO T_REZ_KOPF (ID,RezTitle,FlagDeleted,Template,RezParent) "
+        "VALUES (6,'APFELMUS',0,0,0)",
+    };
+    for (const char *sql : statements)
+        db->Execute(QString::fromUtf8(sql), dao::dbFailOnError);
+    auto listing = [&] {
+        QStringList out;
+        auto rs = db->OpenRecordset(QStringLiteral("SELECT ID, RezTitle, RezParent FROM "
+                                                   "T_REZ_KOPF WHERE FlagDeleted=0 AND "
+                                                   "Template=0 ORDER BY RezTitle, ID"),
+            dao::dbOpenForwardOnly);
+        for (; !rs->EOF(); rs->MoveNext())
+            out << rs->Fields(0).Value().toString() + u':' + rs->Fields(1).Value().toString() + u':'
+                    + rs->Fields(2).Value().toString();
+        return out;
+    };
+    // The program's title order: "äpfel im" before "Apfelmus", titles equal but for case by id.
+    const QStringList wantedRows {
+        "2:äpfel im Schlafrock:0", "4:Apfelmus:1", "6:APFELMUS:0", "1:Zwiebelkuchen:0"};
+    const QStringList wantedFields {title, "ID", "FlagDeleted", "Template", "RezParent"};
+    ASSERT_EQ(listing(), wantedRows);
+
+    for (const bool rerun : {false, true}) {
+        SCOPED_TRACE(rerun ? "rerun" : "first run");
+        if (rerun) {
+            db->Execute(
+                QStringLiteral("DELETE FROM T_VERSION WHERE Build>136"), dao::dbFailOnError);
+        }
+        ASSERT_TRUE(CheckDatabaseVersion(db, false));
+        EXPECT_EQ(ReadDatabaseVersion(*db), kProgramVersion);
+        EXPECT_EQ(indexFields(*db, table, title), wantedFields);
+        EXPECT_EQ(listing(), wantedRows);
+        EXPECT_EQ(
+            count(*db, QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF WHERE FlagDeleted<>0")), 1);
+    }
+    db->Close();
+
+    // The listing walks the index alone, in its order; the recycle-bin count reads the
+    // narrow index, not the table rows.
+    const QString listingPlan = queryPlan(path(),
+        QStringLiteral("SELECT ID, RezTitle, RezParent FROM T_REZ_KOPF WHERE FlagDeleted=0 AND "
+                       "Template=0 ORDER BY RezTitle, ID"));
+    EXPECT_TRUE(listingPlan.contains(QStringLiteral("COVERING INDEX T_REZ_KOPF.RezTitle")))
+        << listingPlan.toStdString();
+    EXPECT_FALSE(listingPlan.contains(QStringLiteral("TEMP B-TREE"))) << listingPlan.toStdString();
+    const QString countPlan
+        = queryPlan(path(), QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF WHERE FlagDeleted<>0"));
+    EXPECT_TRUE(countPlan.contains(QStringLiteral("COVERING INDEX"))) << countPlan.toStdString();
 }
