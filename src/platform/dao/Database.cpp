@@ -268,8 +268,9 @@ static void configure(sqlite3 *db, bool create)
     sqlite3_free(err);
     // A list in title order reads the recipe rows through the title index in random order; with
     // the default 2 MB page cache every look-up of 100,000 recipes goes back to the file. The
-    // cache grows only as pages are read.
-    sqlite3_exec(db, "PRAGMA cache_size=-65536", nullptr, nullptr, &err);
+    // cache grows only as pages are read. 32 MB, not more: an import fills the cache it is given,
+    // and its peak memory must stay under 100 MB for any file.
+    sqlite3_exec(db, "PRAGMA cache_size=-32768", nullptr, nullptr, &err);
     sqlite3_free(err);
     // New files get the write-ahead log for good; an existing file keeps its journal mode, so
     // opening a file that the program then refuses changes nothing in it.
