@@ -214,6 +214,14 @@ void showResultList(const QString &ids, const QString &caption)
     ShowRecipeList(ids, 0, caption, QString(), newWindow, window);
 }
 
+// The report of a pick-one item: the count between two texts.
+std::function<QString(qint32)> countBetween(qint32 before, qint32 after)
+{
+    return [before, after](qint32 count) {
+        return LoadResText(before) + QString::number(count) + LoadResText(after);
+    };
+}
+
 } // namespace
 
 RecipeActionHooks &recipeActionHooks()
@@ -243,26 +251,22 @@ PickOne &pickOneRunner()
 
 void HideRecipeActionBookAdd_Click()
 {
-    runPickAction({288, cookbookChoices(false), 289, 290, AddCookbook,
-        [](qint32 count) { return LoadResText(291) + QString::number(count) + LoadResText(292); }});
+    runPickAction({288, cookbookChoices(false), 289, 290, AddCookbook, countBetween(291, 292)});
 }
 
 void HideRecipeActionBookDel_Click()
 {
-    runPickAction({293, cookbookChoices(true), 294, 295, RemoveCookbook,
-        [](qint32 count) { return LoadResText(296) + QString::number(count) + LoadResText(297); }});
+    runPickAction({293, cookbookChoices(true), 294, 295, RemoveCookbook, countBetween(296, 297)});
 }
 
 void HideRecipeActionCatAdd_Click()
 {
-    runPickAction({298, categoryChoices(false), 299, 300, AddCategory,
-        [](qint32 count) { return LoadResText(301) + QString::number(count) + LoadResText(302); }});
+    runPickAction({298, categoryChoices(false), 299, 300, AddCategory, countBetween(301, 302)});
 }
 
 void HideRecipeActionCatDel_Click()
 {
-    runPickAction({303, categoryChoices(false), 304, 305, RemoveCategory,
-        [](qint32 count) { return LoadResText(306) + QString::number(count) + LoadResText(307); }});
+    runPickAction({303, categoryChoices(false), 304, 305, RemoveCategory, countBetween(306, 307)});
 }
 
 void HideRecipeActionToolAdd_Click()
