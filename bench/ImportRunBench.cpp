@@ -6,7 +6,8 @@
 // the run stored into the template's own tables, with all their indexes, in one transaction.
 // Prints "ratio mm-import <x>", "ratio mm-import-real <x>" (run rate divided by the baseline
 // rate), "recipes-per-second-real <n>" and "peak-rss-mb <n>" (both runs).
-// Usage: import_run_bench [recipes] (100,000 by default).
+// Usage: import_run_bench [recipes] [gen|real] (100,000 recipes and both inputs by default; one
+// input alone is for profiling and prints only its own lines).
 #include "common/AppContext.h"
 #include "database/DatabaseTemplate.h"
 #include "exchange/clsZIP.h"
@@ -210,6 +211,7 @@ struct RunFigures {
     double seconds = 0;
     double cpuSeconds = 0; // user and system time of the run, less noisy on a loaded machine
     double rawSeconds = 0;
+    double rawCpuSeconds = 0; // includes the baseline's set-up
 };
 
 double cpuSecondsUsed()
@@ -252,7 +254,9 @@ RunFigures importOnce(QTemporaryDir &dir, const QString &file, const QString &na
     QString fresh = dir.filePath(name + QStringLiteral("-raw.db"));
     database::CreateDatabaseFromTemplate(
         fresh, false, QString(), true, QStringLiteral("Raw"), QStringLiteral(TELLARON_INIT_DIR));
+    const double rawCpuBefore = cpuSecondsUsed();
     f.rawSeconds = rawSeconds(target, fresh);
+    f.rawCpuSeconds = cpuSecondsUsed() - rawCpuBefore;
     return f;
 }
 
@@ -263,6 +267,9 @@ int main(int argc, char **argv)
     Clock::SettleTimeZone();
     QCoreApplication app(argc, argv);
     const int recipes = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
+    const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    const bool runGenerated = only.isEmpty() || only == QLatin1String("gen");
+    const bool runRealistic = only.isEmpty() || only == QLatin1String("real");
     QTemporaryDir dir;
     appContext().TempFolder = dir.path() + QDir::separator();
     exchange::registerZipArchive();
@@ -271,27 +278,40 @@ int main(int argc, char **argv)
     const QString realistic = dir.filePath(QStringLiteral("real.mmf"));
     {
         QFile f(generated);
-        f.open(QIODevice::WriteOnly);
-        writeFile(f, recipes);
         QFile r(realistic);
-        r.open(QIODevice::WriteOnly);
-        writeRealisticFile(r, recipes);
+        if (runGenerated && f.open(QIODevice::WriteOnly))
+            writeFile(f, recipes);
+        if (runRealistic && r.open(QIODevice::WriteOnly))
+            writeRealisticFile(r, recipes);
     }
     double peakMb = 0;
-    const RunFigures gen = importOnce(dir, generated, QStringLiteral("gen"), peakMb);
-    const RunFigures real = importOnce(dir, realistic, QStringLiteral("real"), peakMb);
-    const double realMb = double(QFileInfo(realistic).size()) / (1024.0 * 1024.0);
-    std::printf("recipes %d imported %d failed %d seconds %.2f cpu-seconds %.2f raw-seconds %.2f\n",
-        recipes, gen.imported, gen.failed, gen.seconds, gen.cpuSeconds, gen.rawSeconds);
-    std::printf("real: recipes %d (%.0f MB) imported %d failed %d seconds %.2f cpu-seconds %.2f "
-                "raw-seconds %.2f\n",
-        recipes, realMb, real.imported, real.failed, real.seconds, real.cpuSeconds,
-        real.rawSeconds);
-    std::printf("recipes-per-second %.0f\n", gen.imported / gen.seconds);
-    std::printf("recipes-per-second-real %.0f\n", real.imported / real.seconds);
+    RunFigures gen, real;
+    if (runGenerated) {
+        gen = importOnce(dir, generated, QStringLiteral("gen"), peakMb);
+        std::printf("recipes %d imported %d failed %d seconds %.2f cpu-seconds %.2f "
+                    "raw-seconds %.2f raw-cpu-seconds %.2f\n",
+            recipes, gen.imported, gen.failed, gen.seconds, gen.cpuSeconds, gen.rawSeconds,
+            gen.rawCpuSeconds);
+    }
+    if (runRealistic) {
+        real = importOnce(dir, realistic, QStringLiteral("real"), peakMb);
+        const double realMb = double(QFileInfo(realistic).size()) / (1024.0 * 1024.0);
+        std::printf("real: recipes %d (%.0f MB) imported %d failed %d seconds %.2f cpu-seconds "
+                    "%.2f raw-seconds %.2f raw-cpu-seconds %.2f\n",
+            recipes, realMb, real.imported, real.failed, real.seconds, real.cpuSeconds,
+            real.rawSeconds, real.rawCpuSeconds);
+    }
+    if (runGenerated)
+        std::printf("recipes-per-second %.0f\n", gen.imported / gen.seconds);
+    if (runRealistic)
+        std::printf("recipes-per-second-real %.0f\n", real.imported / real.seconds);
     std::printf("peak-rss-mb %.0f\n", peakMb);
     // Both rates count the same recipes, so the ratio is the baseline's time over the run's.
-    std::printf("ratio mm-import %.3f\n", gen.rawSeconds / gen.seconds);
-    std::printf("ratio mm-import-real %.3f\n", real.rawSeconds / real.seconds);
-    return gen.imported == recipes && real.imported == recipes ? 0 : 1;
+    if (runGenerated)
+        std::printf("ratio mm-import %.3f\n", gen.rawSeconds / gen.seconds);
+    if (runRealistic)
+        std::printf("ratio mm-import-real %.3f\n", real.rawSeconds / real.seconds);
+    return (!runGenerated || gen.imported == recipes) && (!runRealistic || real.imported == recipes)
+        ? 0
+        : 1;
 }

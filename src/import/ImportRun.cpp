@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <exception>
 
@@ -85,6 +86,8 @@ ImportRunResult ImportRun::Run(const QStringList &files)
 {
     m_result = {};
     m_session.BeginRun();
+    m_db.SetBulkWriting(true);
+    const auto normalWriting = qScopeGuard([this] { m_db.SetBulkWriting(false); });
     qint32 position = 0;
     for (const QString &file : files) {
         if (m_session.AbortImport)

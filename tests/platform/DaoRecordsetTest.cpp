@@ -52,6 +52,8 @@ TEST_F(DaoFixture, JetTypesAreStoredAndReadAsJetDoes)
         {"RezImportDate", QDate(2023, 12, 24), QDateTime(QDate(2023, 12, 24), QTime(0, 0)),
             "2023-12-24 00:00:00"},
         {"RezImportDate", 2.5, QDateTime(QDate(1900, 1, 1), QTime(12, 0)), "1900-01-01 12:00:00"},
+        {"RezImportDate", QDateTime(QDate(812, 3, 4), QTime(23, 59, 7)),
+            QDateTime(QDate(812, 3, 4), QTime(23, 59, 7)), "0812-03-04 23:59:07"},
         {"AnwText", S("Müller's \"Topf\""), S("Müller's \"Topf\""), "Müller's \"Topf\""},
     };
     int id = 1;

@@ -516,10 +516,33 @@ QString dateToText(const QDateTime &dt)
 {
     const QDate d = dt.date();
     const QTime t = dt.time();
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", d.year(), d.month(), d.day(),
-        t.hour(), t.minute(), t.second());
-    return QString::fromLatin1(buf);
+    const int year = d.year();
+    if (!d.isValid() || !t.isValid() || year < 0 || year > 9999) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", year, d.month(), d.day(),
+            t.hour(), t.minute(), t.second());
+        return QString::fromLatin1(buf);
+    }
+    // Every stored date passes here (an import writes three per recipe): digits by hand.
+    QString text(19, Qt::Uninitialized);
+    char16_t *p = reinterpret_cast<char16_t *>(text.data());
+    auto two = [&p](int v) {
+        *p++ = char16_t(u'0' + v / 10);
+        *p++ = char16_t(u'0' + v % 10);
+    };
+    two(year / 100);
+    two(year % 100);
+    *p++ = u'-';
+    two(d.month());
+    *p++ = u'-';
+    two(d.day());
+    *p++ = u' ';
+    two(t.hour());
+    *p++ = u':';
+    two(t.minute());
+    *p++ = u':';
+    two(t.second());
+    return text;
 }
 
 // Every written value passes here and in bindValue: the kinds a field holds (int, qint64,
@@ -722,6 +745,29 @@ QVariant toFieldValue(const QVariant &value, int type, int size)
     }
     default:
         return value;
+    }
+}
+
+bool inFieldForm(const QVariant &value, int type, int size)
+{
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return type == dbMemo
+            || (type == dbText
+                && (size <= 0 || static_cast<const QString *>(value.constData())->size() <= size));
+    case QMetaType::Int: {
+        const int v = *static_cast<const int *>(value.constData());
+        return type == dbLong || (type == dbInteger && v >= -32768 && v <= 32767)
+            || (type == dbByte && v >= 0 && v <= 255);
+    }
+    case QMetaType::LongLong:
+        return type == dbBigInt;
+    case QMetaType::Bool:
+        return type == dbBoolean;
+    case QMetaType::Double:
+        return type == dbDouble;
+    default:
+        return false;
     }
 }
 

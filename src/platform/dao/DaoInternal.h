@@ -42,6 +42,9 @@ int defaultSize(int type, int size);
 // are costly and most dates are only passed on).
 // Checks and converts a value assigned to a field of the given type (raises 3163, 3349, 3421).
 QVariant toFieldValue(const QVariant &value, int type, int size);
+// Whether value is already what toFieldValue would make of it (a text that fits a text field,
+// an int for a whole-number field in range, a bool, a double): then it is stored as it is.
+bool inFieldForm(const QVariant &value, int type, int size);
 // Binds a value produced by toFieldValue.
 // Text values are converted into keep, which must stay unchanged until the statement has run.
 void bindValue(sqlite3_stmt *stmt, int index, const QVariant &value, int type, QByteArray &keep);

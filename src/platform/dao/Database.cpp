@@ -719,6 +719,15 @@ void Database::LockTableForWriting(const QString &table)
                           .arg(detail::quoteIdent(real)));
 }
 
+void Database::SetBulkWriting(bool on)
+{
+    if (!d->db)
+        return;
+    // Pages of 4 KiB: 16,384 is 64 MB, 1,000 SQLite's default. The log file keeps its largest
+    // size until the last connection closes.
+    sqlite3_wal_autocheckpoint(d->db, on ? 16384 : 1000);
+}
+
 std::unique_ptr<Database> OpenDatabase(const QString &path, bool exclusive, bool readOnly)
 {
     std::unique_ptr<Database> db(new Database());

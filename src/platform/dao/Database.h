@@ -62,6 +62,12 @@ public:
     // table is locked against other writers (readers go on).
     void LockTableForWriting(const QString &table);
 
+    // For a bulk write such as an import: the write-ahead log grows to 64 MB, not 4 MB, before
+    // SQLite copies it back into the file at a commit. Each copy ends with two disk syncs and
+    // writes every page changed since the last one; fewer copies write hot pages (index roots,
+    // the last leaf of each table) once instead of many times. Nothing changes on a server.
+    void SetBulkWriting(bool on);
+
     // Connection-private id sets for queries that would otherwise carry a long "IN (...)" list:
     // "... ID IN (SELECT ID FROM <name>)". A set is a temporary table with the one column ID
     // (each value once); it lives until the connection closes, can be written when the file is

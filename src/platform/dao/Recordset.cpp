@@ -529,6 +529,10 @@ void RecordsetImpl::setValue(int column, const QVariant &v)
     const ColumnInfo &info = columns[column];
     if (info.tableColumn < 0)
         raise(errNotUpdatable);
+    if (inFieldForm(v, info.type, info.size)) {
+        buffer[column] = v;
+        return;
+    }
     try {
         buffer[column] = toFieldValue(v, info.type, info.size);
     } catch (const Error &e) {
