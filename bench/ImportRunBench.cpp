@@ -6,6 +6,7 @@
 // the run stored into the template's own tables, with all their indexes, in one transaction.
 // Prints "ratio mm-import <x>", "ratio mm-import-real <x>" (run rate divided by the baseline
 // rate), "recipes-per-second-real <n>" and "peak-rss-mb <n>" (both runs).
+// Each figure is the best of BENCH_ROUNDS runs (3 by default).
 // Usage: import_run_bench [recipes] [gen|real] (100,000 recipes and both inputs by default; one
 // input alone is for profiling and prints only its own lines).
 #include "common/AppContext.h"
@@ -257,7 +258,36 @@ RunFigures importOnce(QTemporaryDir &dir, const QString &file, const QString &na
     const double rawCpuBefore = cpuSecondsUsed();
     f.rawSeconds = rawSeconds(target, fresh);
     f.rawCpuSeconds = cpuSecondsUsed() - rawCpuBefore;
+    for (const QString &db : {target, fresh})
+        for (const char *suffix : {"", "-wal", "-shm"})
+            QFile::remove(db + QLatin1String(suffix));
     return f;
+}
+
+// This machine's speed changes from one run to the next by up to half (other work on the
+// host), so each input is imported and its baseline measured several times, one after the
+// other, and the best time of each counts. Every run's times are printed too.
+RunFigures bestOf(int rounds, QTemporaryDir &dir, const QString &file, const QString &name,
+    double &peakMb, QString &runs)
+{
+    RunFigures best;
+    for (int r = 0; r < rounds; ++r) {
+        const RunFigures f = importOnce(dir, file, name, peakMb);
+        runs += QStringLiteral(" %1/%2").arg(f.seconds, 0, 'f', 2).arg(f.rawSeconds, 0, 'f', 2);
+        if (r == 0 || f.imported < best.imported || f.failed > best.failed) {
+            best = f;
+            continue;
+        }
+        if (f.seconds < best.seconds) {
+            best.seconds = f.seconds;
+            best.cpuSeconds = f.cpuSeconds;
+        }
+        if (f.rawSeconds < best.rawSeconds) {
+            best.rawSeconds = f.rawSeconds;
+            best.rawCpuSeconds = f.rawCpuSeconds;
+        }
+    }
+    return best;
 }
 
 } // namespace
@@ -270,6 +300,9 @@ int main(int argc, char **argv)
     const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     const bool runGenerated = only.isEmpty() || only == QLatin1String("gen");
     const bool runRealistic = only.isEmpty() || only == QLatin1String("real");
+    const int rounds = std::max(1,
+        qEnvironmentVariableIsSet("BENCH_ROUNDS") ? qEnvironmentVariableIntValue("BENCH_ROUNDS")
+                                                  : 3);
     QTemporaryDir dir;
     appContext().TempFolder = dir.path() + QDir::separator();
     exchange::registerZipArchive();
@@ -287,14 +320,18 @@ int main(int argc, char **argv)
     double peakMb = 0;
     RunFigures gen, real;
     if (runGenerated) {
-        gen = importOnce(dir, generated, QStringLiteral("gen"), peakMb);
+        QString runs;
+        gen = bestOf(rounds, dir, generated, QStringLiteral("gen"), peakMb, runs);
+        std::printf("runs (run/baseline seconds):%s\n", qPrintable(runs));
         std::printf("recipes %d imported %d failed %d seconds %.2f cpu-seconds %.2f "
                     "raw-seconds %.2f raw-cpu-seconds %.2f\n",
             recipes, gen.imported, gen.failed, gen.seconds, gen.cpuSeconds, gen.rawSeconds,
             gen.rawCpuSeconds);
     }
     if (runRealistic) {
-        real = importOnce(dir, realistic, QStringLiteral("real"), peakMb);
+        QString runs;
+        real = bestOf(rounds, dir, realistic, QStringLiteral("real"), peakMb, runs);
+        std::printf("real: runs (run/baseline seconds):%s\n", qPrintable(runs));
         const double realMb = double(QFileInfo(realistic).size()) / (1024.0 * 1024.0);
         std::printf("real: recipes %d (%.0f MB) imported %d failed %d seconds %.2f cpu-seconds "
                     "%.2f raw-seconds %.2f raw-cpu-seconds %.2f\n",

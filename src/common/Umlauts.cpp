@@ -32,10 +32,15 @@ bool isSparedWord(const QString &word, const QString &exclusionList)
 
 QString DigraphsToUmlauts(const QString &text, qint16 convert, qint16 keepSS)
 {
-    const QString &umlautExclusionList = appContext().UmlautExclusionList;
     QString s = DecodeCharEscapes(text, 0);
     if (convert == 0)
         return s;
+    return DecodedDigraphsToUmlauts(std::move(s), keepSS);
+}
+
+QString DecodedDigraphsToUmlauts(QString s, qint16 keepSS)
+{
+    const QString &umlautExclusionList = appContext().UmlautExclusionList;
     static const char *const digraphs[]
         = {"ue", "oe", "ae", "Ue", "Oe", "Ae", "UE", "OE", "AE", "ss"};
     static const char16_t umlauts[] = {u'ü', u'ö', u'ä', u'Ü', u'Ö', u'Ä', u'Ü', u'Ö', u'Ä', u'ß'};
@@ -43,7 +48,7 @@ QString DigraphsToUmlauts(const QString &text, qint16 convert, qint16 keepSS)
         if (k == 9 && keepSS != 0)
             break;
         interaction::DoEventsSometimes();
-        const QString dg = QLatin1String(digraphs[k]);
+        const QLatin1String dg(digraphs[k], 2);
         qsizetype p = s.indexOf(dg);
         while (p >= 0) {
             qsizetype next = p + 1;

@@ -10,6 +10,8 @@
 // only). The text is first repaired by DecodeCharEscapes. With convert 0 only that repair is
 // done.
 QString DigraphsToUmlauts(const QString &text, qint16 convert, qint16 keepSS);
+// DigraphsToUmlauts with convert for a text whose escapes DecodeCharEscapes has decoded.
+QString DecodedDigraphsToUmlauts(QString decoded, qint16 keepSS);
 
 // Writes umlauts as digraphs ("Müller" -> "Mueller", "GRÜN" -> "GRUEN") or, with
 // baseLetterOnly, as the bare base letter ("Muller"). A non-zero

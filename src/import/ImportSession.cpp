@@ -36,8 +36,10 @@ private:
 void UmlautAndDigraphForms(const QString &text, QString &umlauts, QString &digraphs)
 {
     ExportFlagOff flagOff;
-    umlauts = DigraphsToUmlauts(text, 1, 0);
-    digraphs = UmlautsToDigraphs(DigraphsToUmlauts(text, 0, 0), 1, false);
+    // Both forms start from the text with its escapes decoded, done once.
+    const QString decoded = DecodeCharEscapes(text, 0);
+    umlauts = DecodedDigraphsToUmlauts(decoded, 0);
+    digraphs = UmlautsToDigraphs(decoded, 1, false);
 }
 
 ImportSession::ImportSession(ImportLookup &lookup, ImportOptions options)

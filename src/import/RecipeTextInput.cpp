@@ -147,8 +147,28 @@ public:
 
     void feed(const char *data, qint64 n)
     {
-        for (qint64 i = 0; i < n; ++i) {
-            const unsigned char x = static_cast<unsigned char>(data[i]);
+        qint64 i = 0;
+        while (i < n) {
+            // A run of ASCII after an ASCII byte scores nothing and cannot break UTF-8 (unless
+            // a sequence waits for its next byte): only its last two bytes are kept. Most of
+            // a file is such runs, skipped eight bytes at a time.
+            if (m_b < 0x80 && (m_need == 0 || !m_utf8)) {
+                qint64 j = i;
+                for (quint64 word; j + 8 <= n; j += 8) {
+                    std::memcpy(&word, data + j, 8);
+                    if (word & 0x8080808080808080ULL)
+                        break;
+                }
+                while (j < n && static_cast<unsigned char>(data[j]) < 0x80)
+                    ++j;
+                if (j > i) {
+                    m_a = j - i >= 2 ? static_cast<unsigned char>(data[j - 2]) : m_b;
+                    m_b = static_cast<unsigned char>(data[j - 1]);
+                    i = j;
+                    continue;
+                }
+            }
+            const unsigned char x = static_cast<unsigned char>(data[i++]);
             utf8Step(x);
             if (m_b >= 0x80)
                 score(m_a, m_b, x);

@@ -790,14 +790,50 @@ static void bindKeptText(sqlite3_stmt *stmt, int index, const QString &text, QBy
         return;
     }
     keep.resize(text.size() * 3);
-    QStringEncoder utf8(QStringEncoder::Utf8);
-    char *end = utf8.appendToBuffer(keep.data(), text);
-    keep.truncate(end - keep.constData());
+    // Most stored text is ASCII, which is its own UTF-8.
+    const char16_t *from = reinterpret_cast<const char16_t *>(text.constData());
+    const qsizetype n = text.size();
+    char *to = keep.data();
+    qsizetype i = 0;
+    while (i < n && from[i] < 0x80) {
+        to[i] = char(from[i]);
+        ++i;
+    }
+    if (i < n) {
+        QStringEncoder utf8(QStringEncoder::Utf8);
+        char *end = utf8.appendToBuffer(to + i, QStringView(from + i, n - i));
+        keep.truncate(end - keep.constData());
+    } else {
+        keep.truncate(n);
+    }
     sqlite3_bind_text(stmt, index, keep.constData(), int(keep.size()), SQLITE_STATIC);
 }
 
 void bindValue(sqlite3_stmt *stmt, int index, const QVariant &value, int type, QByteArray &keep)
 {
+    // The values a record set holds for its own field types, read straight from the variant.
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        if (type == dbText || type == dbMemo) {
+            bindKeptText(stmt, index, *static_cast<const QString *>(value.constData()), keep);
+            return;
+        }
+        break;
+    case QMetaType::Int:
+        if (type == dbLong || type == dbInteger || type == dbByte || type == dbBigInt) {
+            sqlite3_bind_int(stmt, index, *static_cast<const int *>(value.constData()));
+            return;
+        }
+        break;
+    case QMetaType::Double:
+        if (type == dbDouble || type == dbSingle || type == dbCurrency || type == dbDecimal) {
+            sqlite3_bind_double(stmt, index, *static_cast<const double *>(value.constData()));
+            return;
+        }
+        break;
+    default:
+        break;
+    }
     if (isNullValue(value)) {
         sqlite3_bind_null(stmt, index);
         return;

@@ -387,7 +387,16 @@ public:
     qint64 forwardCount = 0;
 
     int editMode = dbEditNone;
+    // The row being edited. After AddNew only the columns assigned since hold its values; the
+    // others read their defaults from there (copying every default for each new row was a
+    // good part of an import's work). After Edit every column is assigned.
     std::vector<QVariant> buffer;
+    std::vector<char> assigned;
+    const QVariant &edited(size_t column) const
+    {
+        return assigned[column] ? buffer[column] : defaults[column];
+    }
+    void fillDefaults(); // the unassigned columns take their defaults
     std::vector<char> chunkStarted;
     std::vector<QVariant> defaults;
     std::vector<QByteArray> defaultSql;

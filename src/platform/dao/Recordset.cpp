@@ -513,7 +513,7 @@ QVariant RecordsetImpl::value(int column) const
 {
     const int columnType = columns[column].type;
     if (editMode != dbEditNone)
-        return present(buffer[column], columnType);
+        return present(edited(size_t(column)), columnType);
     requireCurrent();
     if (scrollable)
         return present(rows[pos][column], columnType);
@@ -531,10 +531,12 @@ void RecordsetImpl::setValue(int column, const QVariant &v)
         raise(errNotUpdatable);
     if (inFieldForm(v, info.type, info.size)) {
         buffer[column] = v;
+        assigned[size_t(column)] = 1;
         return;
     }
     try {
         buffer[column] = toFieldValue(v, info.type, info.size);
+        assigned[size_t(column)] = 1;
     } catch (const Error &e) {
         // Name the field, as Jet does.
         throw Error(e.number(),
@@ -552,11 +554,11 @@ void RecordsetImpl::appendChunk(int column, const QVariant &piece)
     QVariant joined;
     const bool first = !chunkStarted[column];
     if (info.type == dbBinary || info.type == dbLongBinary) {
-        QByteArray b = first ? QByteArray() : buffer[column].toByteArray();
+        QByteArray b = first ? QByteArray() : edited(size_t(column)).toByteArray();
         b += piece.typeId() == QMetaType::QString ? piece.toString().toUtf8() : piece.toByteArray();
         joined = b;
     } else {
-        QString s = first ? QString() : buffer[column].toString();
+        QString s = first ? QString() : edited(size_t(column)).toString();
         s += piece.toString();
         joined = s;
     }
@@ -568,9 +570,20 @@ void RecordsetImpl::addNew()
 {
     requireUpdatable();
     // A pending, failed AddNew or Edit is dropped, as in DAO.
-    buffer = defaults;
+    buffer.resize(columns.size());
+    assigned.assign(columns.size(), 0);
     chunkStarted.assign(columns.size(), 0);
     editMode = dbEditAdd;
+}
+
+void RecordsetImpl::fillDefaults()
+{
+    for (size_t c = 0; c < assigned.size(); ++c) {
+        if (!assigned[c]) {
+            buffer[c] = defaults[c];
+            assigned[c] = 1;
+        }
+    }
 }
 
 void RecordsetImpl::reread()
@@ -619,6 +632,7 @@ void RecordsetImpl::edit()
         reread();
     keyIndexValid = false;
     buffer = rows[pos];
+    assigned.assign(columns.size(), 1);
     chunkStarted.assign(columns.size(), 0);
     editMode = dbEditInProgress;
 }
@@ -632,11 +646,12 @@ void RecordsetImpl::update()
     // A pending read could otherwise meet the row written now a second time.
     db->settleReaders();
     for (int c : keyColumns) {
-        if (buffer[c].isNull())
+        if (edited(size_t(c)).isNull())
             raise(errPrimaryKeyNull);
     }
     const bool adding = editMode == dbEditAdd;
     if (db->server) {
+        fillDefaults();
         serverUpdate(adding);
         keyIndexValid = false;
         editMode = dbEditNone;
@@ -670,8 +685,8 @@ void RecordsetImpl::update()
     bound.resize(size_t(n));
     for (int c = 0; c < n; ++c) {
         if (columns[c].tableColumn >= 0)
-            bindValue(
-                stmt, columns[c].tableColumn + 1, buffer[c], columns[c].type, bound[size_t(c)]);
+            bindValue(stmt, columns[c].tableColumn + 1, edited(size_t(c)), columns[c].type,
+                bound[size_t(c)]);
     }
     if (!adding) {
         const int nw = int(writeColumns.size());
@@ -703,6 +718,7 @@ void RecordsetImpl::update()
         if (options & dbAppendOnly && rows.empty()) {
             lastModified = lastModified.isValid() ? lastModified.toLongLong() + 1 : 0;
         } else {
+            fillDefaults();
             rows.push_back(buffer);
             rowids.push_back(rowid);
             deleted.push_back(0);
