@@ -6,7 +6,8 @@
 // the run stored into the template's own tables, with all their indexes, in one transaction.
 // Prints "ratio mm-import <x>", "ratio mm-import-real <x>" (run rate divided by the baseline
 // rate), "recipes-per-second-real <n>" and "peak-rss-mb <n>" (both runs).
-// Each figure is the best of BENCH_ROUNDS runs (3 by default).
+// Each input runs BENCH_ROUNDS times (3 by default): rates from the best run, ratios the
+// median of the rounds' ratios.
 // Usage: import_run_bench [recipes] [gen|real] (100,000 recipes and both inputs by default; one
 // input alone is for profiling and prints only its own lines).
 #include "common/AppContext.h"
@@ -31,6 +32,7 @@
 #include <random>
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <vector>
 
 namespace {
 
@@ -213,6 +215,7 @@ struct RunFigures {
     double cpuSeconds = 0; // user and system time of the run, less noisy on a loaded machine
     double rawSeconds = 0;
     double rawCpuSeconds = 0; // includes the baseline's set-up
+    double ratio = 0; // the baseline's time over the run's; over several rounds their median
 };
 
 double cpuSecondsUsed()
@@ -265,15 +268,18 @@ RunFigures importOnce(QTemporaryDir &dir, const QString &file, const QString &na
 }
 
 // This machine's speed changes from one run to the next by up to half (other work on the
-// host), so each input is imported and its baseline measured several times, one after the
-// other, and the best time of each counts. Every run's times are printed too.
+// host), so each input is imported several times, each run followed by its baseline. The
+// rates use the best run; the ratio is the median of the rounds' own ratios, as a round's two
+// measurements lie close together in time. Every run's times are printed too.
 RunFigures bestOf(int rounds, QTemporaryDir &dir, const QString &file, const QString &name,
     double &peakMb, QString &runs)
 {
     RunFigures best;
+    std::vector<double> ratios;
     for (int r = 0; r < rounds; ++r) {
         const RunFigures f = importOnce(dir, file, name, peakMb);
         runs += QStringLiteral(" %1/%2").arg(f.seconds, 0, 'f', 2).arg(f.rawSeconds, 0, 'f', 2);
+        ratios.push_back(f.rawSeconds / f.seconds);
         if (r == 0 || f.imported < best.imported || f.failed > best.failed) {
             best = f;
             continue;
@@ -287,6 +293,9 @@ RunFigures bestOf(int rounds, QTemporaryDir &dir, const QString &file, const QSt
             best.rawCpuSeconds = f.rawCpuSeconds;
         }
     }
+    std::sort(ratios.begin(), ratios.end());
+    const size_t mid = ratios.size() / 2;
+    best.ratio = ratios.size() % 2 ? ratios[mid] : (ratios[mid - 1] + ratios[mid]) / 2;
     return best;
 }
 
@@ -343,11 +352,11 @@ int main(int argc, char **argv)
     if (runRealistic)
         std::printf("recipes-per-second-real %.0f\n", real.imported / real.seconds);
     std::printf("peak-rss-mb %.0f\n", peakMb);
-    // Both rates count the same recipes, so the ratio is the baseline's time over the run's.
+    // Both rates count the same recipes, so a ratio is the baseline's time over the run's.
     if (runGenerated)
-        std::printf("ratio mm-import %.3f\n", gen.rawSeconds / gen.seconds);
+        std::printf("ratio mm-import %.3f\n", gen.ratio);
     if (runRealistic)
-        std::printf("ratio mm-import-real %.3f\n", real.rawSeconds / real.seconds);
+        std::printf("ratio mm-import-real %.3f\n", real.ratio);
     return (!runGenerated || gen.imported == recipes) && (!runRealistic || real.imported == recipes)
         ? 0
         : 1;
