@@ -5,6 +5,7 @@
 #include "database/SchemaBuilder.h"
 #include "exchange/clsZIP.h"
 #include "import/ImportLookup.h"
+#include "import/ImportSave.h"
 #include "platform/clock/Clock.h"
 #include "platform/dao/Database.h"
 
@@ -99,6 +100,26 @@ TEST_F(ImportRunFiles, EveryRecipeOnceAndOneHistoryRowPerListedFile)
     EXPECT_EQ(historyRows(), 3);
     auto rs = db->OpenRecordset(QStringLiteral("SELECT FName FROM T_REZ_IMPORT ORDER BY FName"));
     EXPECT_EQ(rs->Fields(0).Value().toString(), a);
+}
+
+// What a run stored is in the database file itself when the run ends, not only in its log,
+// which reaches the disk only when it is copied back: the file alone, copied, holds it.
+TEST_F(ImportRunFiles, TheStoredRecipesAreInTheFileItselfWhenTheRunEnds)
+{
+    DatabaseImportLookup lookup(*db);
+    ImportSession session(lookup);
+    ImportSaver saver(session, *db, {});
+    ImportRun run(session, *db, SavingHooks(saver));
+    EXPECT_EQ(run.Run({a}).Imported, 2);
+    const QString copy = dir.filePath(QStringLiteral("copy.db"));
+    ASSERT_TRUE(QFile::copy(dir.filePath(QStringLiteral("Import.db")), copy));
+    auto alone = dao::OpenDatabase(copy);
+    auto rs = alone->OpenRecordset(
+        QStringLiteral("SELECT RezTitle FROM T_REZ_KOPF ORDER BY RezTitle"), dao::dbOpenSnapshot);
+    QStringList titles;
+    for (; !rs->EOF(); rs->MoveNext())
+        titles.append(rs->Fields(0).Value().toString());
+    EXPECT_EQ(titles, (QStringList {"Brot", "Salat", "Suppe"}));
 }
 
 // An error that escapes a file's reading ends the run: what was saved stays saved, the file

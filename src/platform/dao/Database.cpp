@@ -726,6 +726,11 @@ void Database::SetBulkWriting(bool on)
     // Pages of 4 KiB: 16,384 is 64 MB, 1,000 SQLite's default. The log file keeps its largest
     // size until the last connection closes.
     sqlite3_wal_autocheckpoint(d->db, on ? 16384 : 1000);
+    // With synchronous=NORMAL the log reaches the disk only when it is copied back: copy it
+    // at the end, so a power failure after the run cannot take what the run reported stored.
+    // A passive copy never waits for other programs' readers.
+    if (!on)
+        sqlite3_wal_checkpoint_v2(d->db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
 }
 
 std::unique_ptr<Database> OpenDatabase(const QString &path, bool exclusive, bool readOnly)

@@ -65,7 +65,8 @@ public:
     // For a bulk write such as an import: the write-ahead log grows to 64 MB, not 4 MB, before
     // SQLite copies it back into the file at a commit. Each copy ends with two disk syncs and
     // writes every page changed since the last one; fewer copies write hot pages (index roots,
-    // the last leaf of each table) once instead of many times. Nothing changes on a server.
+    // the last leaf of each table) once instead of many times. Switching it off copies the log
+    // back at once (so what was committed is on the disk). Nothing changes on a server.
     void SetBulkWriting(bool on);
 
     // Connection-private id sets for queries that would otherwise carry a long "IN (...)" list:
