@@ -6,7 +6,7 @@
 // the run stored into the template's own tables, with all their indexes, in one transaction.
 // Prints "ratio mm-import <x>", "ratio mm-import-real <x>" (run rate divided by the baseline
 // rate), "recipes-per-second-real <n>" and "peak-rss-mb <n>" (both runs).
-// Each input runs BENCH_ROUNDS times (3 by default): rates from the best run, ratios the
+// Each input runs BENCH_ROUNDS times (5 by default): rates from the best run, ratios the
 // median of the rounds' ratios.
 // Usage: import_run_bench [recipes] [gen|real] (100,000 recipes and both inputs by default; one
 // input alone is for profiling and prints only its own lines).
@@ -311,7 +311,7 @@ int main(int argc, char **argv)
     const bool runRealistic = only.isEmpty() || only == QLatin1String("real");
     const int rounds = std::max(1,
         qEnvironmentVariableIsSet("BENCH_ROUNDS") ? qEnvironmentVariableIntValue("BENCH_ROUNDS")
-                                                  : 3);
+                                                  : 5);
     QTemporaryDir dir;
     appContext().TempFolder = dir.path() + QDir::separator();
     exchange::registerZipArchive();
