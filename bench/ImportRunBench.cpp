@@ -271,7 +271,7 @@ RunFigures importOnce(QTemporaryDir &dir, const QString &file, const QString &na
 // host), so each input is imported several times, each run followed by its baseline. The
 // rates use the best run; the ratio is the median of the rounds' own ratios, as a round's two
 // measurements lie close together in time. Every run's times are printed too.
-RunFigures bestOf(int rounds, QTemporaryDir &dir, const QString &file, const QString &name,
+RunFigures measureRounds(int rounds, QTemporaryDir &dir, const QString &file, const QString &name,
     double &peakMb, QString &runs)
 {
     RunFigures best;
@@ -330,7 +330,7 @@ int main(int argc, char **argv)
     RunFigures gen, real;
     if (runGenerated) {
         QString runs;
-        gen = bestOf(rounds, dir, generated, QStringLiteral("gen"), peakMb, runs);
+        gen = measureRounds(rounds, dir, generated, QStringLiteral("gen"), peakMb, runs);
         std::printf("runs (run/baseline seconds):%s\n", qPrintable(runs));
         std::printf("recipes %d imported %d failed %d seconds %.2f cpu-seconds %.2f "
                     "raw-seconds %.2f raw-cpu-seconds %.2f\n",
@@ -339,7 +339,7 @@ int main(int argc, char **argv)
     }
     if (runRealistic) {
         QString runs;
-        real = bestOf(rounds, dir, realistic, QStringLiteral("real"), peakMb, runs);
+        real = measureRounds(rounds, dir, realistic, QStringLiteral("real"), peakMb, runs);
         std::printf("real: runs (run/baseline seconds):%s\n", qPrintable(runs));
         const double realMb = double(QFileInfo(realistic).size()) / (1024.0 * 1024.0);
         std::printf("real: recipes %d (%.0f MB) imported %d failed %d seconds %.2f cpu-seconds "
