@@ -764,8 +764,8 @@ dao::Database *FrmMMImport::openImportDatabase(ImportSession &s)
     return m_tempDb.get();
 }
 
-// Every message of the run on the result page, the error also in a box; unattended, on
-// standard error too.
+// Every message of the run on the result page, the error also in a box; unattended, in the
+// error log and on standard error too, since nobody reads the page.
 void FrmMMImport::showRunReport()
 {
     QStringList report = m_result.Messages;
@@ -781,6 +781,10 @@ void FrmMMImport::showRunReport()
     if (!report.isEmpty()) {
         ui->txtMessages->setPlainText(report.join(u'\n'));
         ui->txtMessages->show();
+        if (AutoImport && !ShowResultPage) {
+            for (const QString &line : std::as_const(report))
+                WriteErrorLog(ErrorInfo {0, line, QStringLiteral("Import")}, objectName());
+        }
         if (AutoImport)
             qWarning("%s", qPrintable(report.join(u'\n')));
     }

@@ -207,8 +207,13 @@ int runImportSwitch(Mainform *main, const QString &file)
         code = 1;
     } else {
         try {
-            if (!shellHooks().importRecipeFile(file))
+            if (!shellHooks().importRecipeFile(file)) {
+                // The import logged its reasons; this line ties them to the exit code.
+                WriteErrorLog(ErrorInfo {0,
+                    QStringLiteral("\"%1\" wurde nicht vollständig importiert.").arg(file),
+                    QStringLiteral("/IMPORT")});
                 code = 1;
+            }
         } catch (const std::exception &e) {
             HandleError(e, false, QStringLiteral("/IMPORT"));
             code = 1;

@@ -265,8 +265,11 @@ TEST_F(ShellWindows, CommandLineSwitchesReportFailuresWithAnExitCode)
     EXPECT_EQ(Main(), 1);
     EXPECT_EQ(user.asked().size(), askedBefore);
     QFile log(ErrorLogPath());
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains("Meine Rezepte.mmf"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << "the log of a fresh home is written";
+    const QString logged = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(logged.contains("Meine Rezepte.mmf: Keine Rezepte gefunden")) << qPrintable(logged);
+    EXPECT_TRUE(logged.contains("Meine Rezepte.mmf\" wurde nicht vollständig importiert"))
+        << qPrintable(logged);
     EXPECT_FALSE(database::WorkDatabase()) << "the program ended";
     appContext().CommandLine.clear();
 }
