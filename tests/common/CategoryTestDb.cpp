@@ -35,7 +35,6 @@ void CategoryDbTest::SetUp()
     const QString source = categoryTemplateDatabase();
     appContext() = AppContext {};
     appContext().TempFolder = dir.path() + QDir::separator();
-    setErrorLogFolder(dir.path());
     db = openCopy();
 }
 
@@ -43,7 +42,6 @@ void CategoryDbTest::TearDown()
 {
     if (db)
         db->Close();
-    setErrorLogFolder(QString());
 }
 
 std::unique_ptr<dao::Database> CategoryDbTest::openCopy(const QString &name)

@@ -1,5 +1,5 @@
-// A fresh AppContext with its own settings file and per-user store in a temporary folder, for
-// tests that read or write settings. The store folder is released again on destruction.
+// A fresh AppContext with its own settings file in a temporary folder, for tests that read or
+// write settings. (The per-user store lies in the fresh home the test main gives every test.)
 #pragma once
 
 #include <QString>

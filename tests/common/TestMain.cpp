@@ -1,5 +1,16 @@
 // Shared main of every test executable: a GUI application on the offscreen platform, so
 // fonts, images and (in window tests) widgets work without a display.
+//
+// No test reads or writes the user's files: the process gets a temporary folder, removed at the
+// end, and every test a fresh, empty home in it (HOME, the XDG folders and TEMP). The only fonts
+// are the checked-in ones (tests/fixtures/fonts/fonts.conf), so printouts lay out the same on
+// every machine, and the locale that start-up sets for the whole process is put back after
+// each test.
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 #ifdef TELLARON_TEST_WIDGETS
@@ -10,12 +21,78 @@ using TestApp = QApplication;
 using TestApp = QGuiApplication;
 #endif
 
+namespace {
+
+// Points HOME, the XDG folders and TEMP into a new, empty home folder.
+void useHome(const QString &home)
+{
+    QDir().mkpath(home + QStringLiteral("/tmp"));
+    const auto set = [&home](const char *name, const char *relative) {
+        qputenv(name, QDir::cleanPath(home + QLatin1Char('/') + QLatin1String(relative)).toUtf8());
+    };
+    set("HOME", ".");
+    set("XDG_CONFIG_HOME", ".config");
+    set("XDG_DATA_HOME", ".local/share");
+    set("XDG_STATE_HOME", ".local/state");
+    set("XDG_CACHE_HOME", ".cache");
+    set("TEMP", "tmp");
+}
+
+class FreshHomePerTest : public ::testing::EmptyTestEventListener {
+public:
+    explicit FreshHomePerTest(const QString &root)
+        : m_root(root)
+        , m_locale(QLocale())
+    {
+    }
+
+    void OnTestStart(const ::testing::TestInfo &) override
+    {
+        m_home = QDir(m_root).filePath(QStringLiteral("test-%1").arg(++m_count));
+        useHome(m_home);
+    }
+
+    void OnTestEnd(const ::testing::TestInfo &) override
+    {
+        QLocale::setDefault(m_locale);
+        useHome(QDir(m_root).filePath(QStringLiteral("home")));
+        QDir(m_home).removeRecursively();
+    }
+
+private:
+    QString m_root;
+    QLocale m_locale;
+    QString m_home;
+    int m_count = 0;
+};
+
+} // namespace
+
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The same number and date formats and messages whatever the user's language.
+    qputenv("LC_ALL", "C.UTF-8");
+    qunsetenv("LANGUAGE");
+    const QString fonts = QStringLiteral(TELLARON_FIXTURES "/fonts/fonts.conf");
+    if (!QFileInfo::exists(fonts)) {
+        std::fprintf(stderr, "test fonts missing: %s\n", qPrintable(fonts));
+        return 1;
+    }
+    qputenv("FONTCONFIG_FILE", fonts.toUtf8());
+
+    const QTemporaryDir root(QDir::tempPath() + QStringLiteral("/tellaron-test-XXXXXX"));
+    if (!root.isValid()) {
+        std::fprintf(
+            stderr, "no temporary folder for the test homes: %s\n", qPrintable(root.errorString()));
+        return 1;
+    }
+    useHome(root.filePath(QStringLiteral("home")));
+
     ::testing::InitGoogleTest(&argc, argv);
     TestApp app(argc, argv);
     TestApp::setApplicationName(QStringLiteral("Tellaron"));
     TestApp::setOrganizationName(QStringLiteral("Zemu"));
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshHomePerTest(root.path()));
     return RUN_ALL_TESTS();
 }

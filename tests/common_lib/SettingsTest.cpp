@@ -225,8 +225,6 @@ TEST_F(Settings, ImportSourceWords)
 
 TEST_F(Settings, FailedSaveKeepsTheFileAndSaysSoOnce)
 {
-    QTemporaryDir logs;
-    setErrorLogFolder(logs.path());
     writeIni("[Tellaron]\r\nDBPATH=/daten/Tellaron.db\r\n");
     testing_support::ScriptedAnswerer user;
     user.answer(interaction::vbOK);
@@ -234,12 +232,11 @@ TEST_F(Settings, FailedSaveKeepsTheFileAndSaysSoOnce)
     SaveSetting("", "Book", 3, true);
     SaveSetting("", "ShowTips", true, true);
     profile::setWriteLimitForTests(-1);
-    setErrorLogFolder(QString());
 
     EXPECT_EQ(readIni(), "[Tellaron]\r\nDBPATH=/daten/Tellaron.db\r\n");
     ASSERT_EQ(user.asked().size(), 1);
     EXPECT_TRUE(user.last().text.contains("\"Book\" konnte nicht in der Einstellungsdatei"));
-    QFile log(logs.filePath("Tellaron.LOG"));
+    QFile log(ErrorLogPath());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QString lines = QString::fromUtf8(log.readAll());
     EXPECT_TRUE(lines.contains("]Book=3")) << lines.toStdString();

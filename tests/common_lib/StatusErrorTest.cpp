@@ -37,13 +37,11 @@ protected:
         appContext() = AppContext {};
         previous = setStatusDisplay(&display);
         ASSERT_TRUE(dir.isValid());
-        setErrorLogFolder(dir.path());
         errorHandlerHooks() = ErrorHandlerHooks {};
     }
     void TearDown() override
     {
         setStatusDisplay(previous);
-        setErrorLogFolder(QString());
         errorHandlerHooks() = ErrorHandlerHooks {};
     }
     QStringList logLines()
@@ -175,12 +173,10 @@ TEST_F(StatusAndErrors, LogIsPrivateAndOnlyAppended)
     EXPECT_EQ(QFile(ErrorLogPath()).permissions()
             & (QFileDevice::ReadOther | QFileDevice::ReadGroup | QFileDevice::WriteOther),
         QFileDevice::Permissions());
-    // The default place is the user's own state folder, never the shared temporary folder.
-    setErrorLogFolder(QString());
-    const QByteArray oldState = qgetenv("XDG_STATE_HOME");
-    qputenv("XDG_STATE_HOME", dir.path().toUtf8());
-    EXPECT_EQ(ErrorLogPath(), QDir::toNativeSeparators(dir.path() + "/Zemu/Tellaron/Tellaron.LOG"));
-    qputenv("XDG_STATE_HOME", oldState);
+    // The place is the user's own state folder, never the shared temporary folder.
+    EXPECT_EQ(ErrorLogPath(),
+        QDir::toNativeSeparators(
+            qEnvironmentVariable("XDG_STATE_HOME") + "/Zemu/Tellaron/Tellaron.LOG"));
 }
 
 } // namespace

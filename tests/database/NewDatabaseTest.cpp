@@ -76,9 +76,7 @@ protected:
         appContext() = AppContext {};
         appContext().TempFolder = temp + QDir::separator();
         exchange::registerZipArchive();
-        setErrorLogFolder(dir.path());
     }
-    void TearDown() override { setErrorLogFolder(QString()); }
     QString path(const char *name) const { return dir.filePath(QString::fromLatin1(name)); }
 };
 

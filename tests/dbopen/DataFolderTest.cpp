@@ -13,7 +13,7 @@ class DataFolder : public testing_support::DbOpenFixture { };
 
 TEST_F(DataFolder, ModesPickAndCreateTheFolder)
 {
-    const QString xdgFolder = path("xdg") + QStringLiteral("/Tellaron");
+    const QString xdgFolder = dataHome() + QStringLiteral("/Tellaron");
     SaveSetting(QString(), QStringLiteral("BASEDIR"), path("mine"), false);
 
     dbGlobals().BaseFolderMode = 0;
@@ -45,7 +45,7 @@ TEST_F(DataFolder, ProgramFolderThatCannotBeWrittenMovesToXdg)
     dbGlobals().BaseFolderMode = 1;
     InitDataFolder();
     QFile::setPermissions(path("prog"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    EXPECT_EQ(dbGlobals().DataFolder, path("xdg") + QStringLiteral("/Tellaron"));
+    EXPECT_EQ(dbGlobals().DataFolder, dataHome() + QStringLiteral("/Tellaron"));
 }
 
 TEST_F(DataFolder, RecentRingHasNoDuplicatesNorGaps)

@@ -1,12 +1,12 @@
-// Shared set-up of the database-opening tests: a temporary home with its own settings file,
-// per-user store, XDG data folder and program folder.
+// Shared set-up of the database-opening tests: a temporary folder with the settings file and
+// the program folder (the per-user store and the data folder lie in the fresh home the test
+// main gives every test).
 #pragma once
 
 #include "common/AppContext.h"
 #include "database/DataFolder.h"
 #include "database/DatabaseGlobals.h"
 #include "exchange/clsZIP.h"
-#include "platform/registry/Registry.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,9 +22,6 @@ protected:
         ASSERT_TRUE(dir.isValid());
         appContext() = AppContext {};
         appContext().SettingsFilePath = path("Tellaron.INI");
-        registry::setStoreFolder(path("store"));
-        oldXdg = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", path("xdg").toLocal8Bit());
         QDir().mkpath(path("prog"));
         database::SetProgramFolder(path("prog"));
         database::dbGlobals() = database::DatabaseGlobals {};
@@ -38,13 +35,16 @@ protected:
     }
     void TearDown() override
     {
-        registry::setStoreFolder(QString());
         database::SetProgramFolder(QString());
-        qputenv("XDG_DATA_HOME", oldXdg);
     }
     QString path(const QString &relative) const
     {
         return dir.filePath(relative);
+    }
+    // The user's data folder ($XDG_DATA_HOME).
+    static QString dataHome()
+    {
+        return qEnvironmentVariable("XDG_DATA_HOME");
     }
     // An empty file (enough where only names matter).
     void touch(const QString &relative) const
@@ -55,7 +55,6 @@ protected:
     }
 
     QTemporaryDir dir;
-    QByteArray oldXdg;
 };
 
 } // namespace testing_support

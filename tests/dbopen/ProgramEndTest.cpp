@@ -81,7 +81,6 @@ TEST(EndOfProgramDeath, ExitWithAnOpenWorkDatabaseEndsCleanly)
     testing_support::makeTestDatabase(file);
     EXPECT_EXIT(
         {
-            registry::setStoreFolder(dir.filePath("store"));
             appContext().SettingsFilePath = dir.filePath("Tellaron.INI");
             SaveSetting(QString(), QStringLiteral("Database"), file, true);
             OpenWorkDatabase();

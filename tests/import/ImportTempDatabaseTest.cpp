@@ -34,7 +34,6 @@ TEST(ImportTempDatabase, RunWritesOnlyTheTemporaryDatabaseAndHandsItOver)
     QDir().mkpath(temp);
     appContext().TempFolder = temp + QDir::separator();
     exchange::registerZipArchive();
-    setErrorLogFolder(env.filePath(QString()));
 
     const QString file = env.filePath(QStringLiteral("rezepte.mmf"));
     ASSERT_TRUE(QFile::copy(fixturePath(QStringLiteral("import/mm-extension-block.mmf")), file));
@@ -80,7 +79,6 @@ TEST(ImportTempDatabase, RunWritesOnlyTheTemporaryDatabaseAndHandsItOver)
         EXPECT_FALSE(QFile::exists(path));
         EXPECT_FALSE(session.TempDBMode);
     }
-    setErrorLogFolder(QString());
     appContext() = AppContext {};
 }
 

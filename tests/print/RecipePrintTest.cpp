@@ -10,6 +10,8 @@
 #include "recipes/RecipeDbFixture.h"
 
 #include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -180,6 +182,25 @@ protected:
 
 } // namespace
 
+// The golden texts were made with the checked-in fonts; a machine's own fonts must not reach the
+// printouts (the columns of pdftotext's layout move with every font).
+TEST(PrintFonts, ArialAndCourierNewAreTheCheckedInFonts)
+{
+    for (const bool bold : {false, true}) {
+        QFont arial(QStringLiteral("Arial"), 10);
+        arial.setBold(bold);
+        EXPECT_EQ(QFontInfo(arial).family(), QStringLiteral("Liberation Sans"));
+        QFont courier(QStringLiteral("Courier New"), 10);
+        courier.setBold(bold);
+        EXPECT_EQ(QFontInfo(courier).family(), QStringLiteral("Liberation Mono"));
+    }
+    // No font of the machine: only the checked-in ones (and Qt's generic names).
+    for (const QString &family : QFontDatabase::families())
+        EXPECT_TRUE(family.startsWith(QLatin1String("Liberation "))
+            || QStringList({"Monospace", "Sans Serif", "Serif"}).contains(family))
+            << family.toStdString();
+}
+
 TEST(RecipePrintEngine, ModeNamesAndPhrases)
 {
     const std::pair<qint32, const char *> modes[] = {{0, "Standardausdruck"}, {1, "Arbeitsrezept"},
@@ -214,7 +235,9 @@ TEST_F(RecipePrinting, StandardPrintoutMatchesGoldenText)
     for (int i = 0; i < pages.size(); ++i) {
         EXPECT_TRUE(pages[i].contains(QStringLiteral("Rezept #%1").arg(id))) << i;
         EXPECT_TRUE(pages[i].contains(QStringLiteral("Mengenangaben:"))) << i;
-        EXPECT_EQ(pages[i].contains(QStringLiteral("Seite %1").arg(i + 1)), i > 0) << i;
+        // A whole number: the source line's "Seite 12" is no page number.
+        const QRegularExpression pageNumber(QStringLiteral("Seite %1\\b").arg(i + 1));
+        EXPECT_EQ(pages[i].contains(pageNumber), i > 0) << i;
     }
     // Every paragraph of the preparation is printed once, in order, none lost at a page end.
     qsizetype at = 0;
@@ -419,7 +442,9 @@ TEST_F(RecipePrinting, HeaderLinesFollowTheirOptions)
         {recipeprint::kTimes, "Vorbereitungszeit:"}, {recipeprint::kTimes, "Zubereitungszeit:"},
         {recipeprint::kNotes, "Notizen:"}};
     const QString none = printed(QStringLiteral("none"), {id}, standardJob(0));
-    EXPECT_TRUE(none.contains(QString::fromUtf8("Mengenangaben: für 4 Portionen")))
+    // The label's column is as wide as the font makes it.
+    EXPECT_TRUE(
+        none.contains(QRegularExpression(QString::fromUtf8("Mengenangaben: +für 4 Portionen"))))
         << none.toStdString();
     EXPECT_TRUE(none.contains(QString::fromUtf8("Großer Hefezopf")));
     for (const auto &c : cases) {

@@ -24,7 +24,6 @@ protected:
     void SetUp() override
     {
         DbOpenFixture::SetUp();
-        setErrorLogFolder(path("log"));
         database::openingHooks() = database::OpeningHooks {};
         recipes::globalDataHooks() = recipes::GlobalDataHooks {};
         recipes::InstallGlobalDataLoader();
@@ -39,7 +38,6 @@ protected:
         database::CloseWorkDatabase();
         database::openingHooks() = database::OpeningHooks {};
         recipes::globalDataHooks() = recipes::GlobalDataHooks {};
-        setErrorLogFolder(QString());
         DbOpenFixture::TearDown();
     }
 

@@ -72,7 +72,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        setErrorLogFolder(dir.path());
         database::SetProgramVersionText(kProgramVersion);
         database::upgradeHooks() = {};
         database::SetProgramEndHandler([this] { ++programEnds; });
@@ -87,7 +86,6 @@ protected:
         database::SetProgramVersionText(QString());
         database::upgradeHooks() = {};
         database::SetProgramEndHandler({});
-        setErrorLogFolder(QString());
     }
     QString path(const QString &name = QStringLiteral("Tellaron.db")) const
     {

@@ -107,7 +107,8 @@ TEST_F(DbWindows, InitSystemOffersOnlyTellaronWorkDatabases)
     makeTestDatabase(dbFolder() + "Kochen.db");
     makeTestDatabase(dbFolder() + "Export.db", {.workDb = false});
     makeTestDatabase(dbFolder() + "Fremd.db", {.origin = false});
-    touch("xdg/Tellaron/DB/Leer.db");
+    QDir().mkpath(dataHome() + "/Tellaron/DB");
+    ASSERT_TRUE(QFile(dataHome() + "/Tellaron/DB/Leer.db").open(QIODevice::WriteOnly));
     makeTestDatabase(dbGlobals().DataFolder + "/Beispiel.db");
     makeTestDatabase(path("anderswo.db"));
     SaveSetting(QString(), "DBLastUse1", path("anderswo.db"), true);
