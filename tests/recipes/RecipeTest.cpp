@@ -5,6 +5,7 @@
 #include "dbopen/TestDatabases.h"
 #include "recipes/ClRecipe.h"
 
+#include <QSet>
 #include <functional>
 
 using namespace testing_support;
@@ -724,4 +725,42 @@ TEST_F(Recipe, TextsLongerThanTheirColumnsAreCutNotRefused)
         SCOPED_TRACE(c.sql);
         EXPECT_EQ(value(QString::fromLatin1(c.sql).arg(r.id())).toString().size(), c.size);
     }
+}
+
+// A phone photo of several megabytes: stored, replaced by a small one, and purged, each a
+// statement whose undo data inside the save's savepoint is larger than the picture.
+TEST_F(Recipe, LargePicturesStoreChangeAndPurge)
+{
+    QByteArray photo(6 * 1024 * 1024, '\0');
+    for (qsizetype i = 0; i < photo.size(); ++i)
+        photo[i] = char((i * 7919) >> 3);
+    ClRecipe r;
+    r.setTitle(QStringLiteral("Foto"));
+    r.setPicture(0, photo);
+    ASSERT_TRUE(r.Save()) << r.LastErrorText().toStdString();
+    const qint32 id = r.id();
+    {
+        ClRecipe edit;
+        ASSERT_TRUE(edit.LoadByID(id));
+        EXPECT_EQ(edit.Picture(1), photo);
+        edit.setPicture(1, QByteArray(20 * 1024 * 1024, 'x'));
+        ASSERT_TRUE(edit.Save()) << edit.LastErrorText().toStdString();
+    }
+    {
+        ClRecipe edit;
+        ASSERT_TRUE(edit.LoadByID(id));
+        edit.setPicture(1, QByteArray("PNGDATA"));
+        ASSERT_TRUE(edit.Save()) << edit.LastErrorText().toStdString();
+        edit.setPicture(0, photo);
+        ASSERT_TRUE(edit.Save()) << edit.LastErrorText().toStdString();
+    }
+    ClRecipe loaded;
+    ASSERT_TRUE(loaded.LoadByID(id));
+    ASSERT_EQ(loaded.PictureCount(), 2);
+    EXPECT_EQ(loaded.Picture(1), QByteArray("PNGDATA"));
+    EXPECT_EQ(loaded.Picture(2), photo);
+    EXPECT_TRUE(loaded.Delete(false, QString::number(id)));
+    EXPECT_EQ(rows(QStringLiteral("T_BLOB"), QStringLiteral("IDReference=%1").arg(id)), 0);
+    // The connection still writes.
+    EXPECT_NE(savedRecipe(QStringLiteral("Danach")), 0);
 }
