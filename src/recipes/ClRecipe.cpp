@@ -1108,6 +1108,22 @@ std::vector<recipes::StoredColumn> ClRecipe::writeHeader(dao::Database &database
                       : database.OpenRecordset(
                           QStringLiteral("SELECT * FROM T_REZ_KOPF WHERE ID=%1").arg(m_cur.ID),
                           dao::dbOpenDynaset);
+    // A recipe this object read or wrote that another program purged, or moved into the
+    // recycle bin, since: writing it would bring back a head without its lists, or change a
+    // recipe the user no longer sees. The edits stay in the object.
+    const bool known
+        = !freshId && !m_writeAll && m_storedHeaderId == m_cur.ID && !m_storedHeader.empty();
+    if (known && rs->EOF())
+        throw dao::Error(dao::errRecordDeleted,
+            QStringLiteral("Das Rezept wurde inzwischen in einem anderen Fenster oder Programm "
+                           "gelöscht."),
+            QStringLiteral("ClRecipe"));
+    if (known && !m_cur.isDeleted && !rs->EOF()
+        && numberOf(rs->Fields(QStringLiteral("FlagDeleted")).Value()) != 0)
+        throw dao::Error(dao::errRecordDeleted,
+            QStringLiteral("Das Rezept wurde inzwischen in einem anderen Fenster oder Programm "
+                           "in den Papierkorb verschoben."),
+            QStringLiteral("ClRecipe"));
     if (freshId || rs->EOF() || m_writeAll) {
         rs->AddNew();
     } else {

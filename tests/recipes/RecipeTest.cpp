@@ -764,3 +764,51 @@ TEST_F(Recipe, LargePicturesStoreChangeAndPurge)
     // The connection still writes.
     EXPECT_NE(savedRecipe(QStringLiteral("Danach")), 0);
 }
+
+// Another program purged the recipe, or moved it to the recycle bin, while it was open here:
+// the save is refused with a reason, nothing comes back, and the object keeps the edits.
+TEST_F(Recipe, ASaveOfARecipeGoneMeanwhileIsRefused)
+{
+    const struct {
+        const char *what;
+        const char *sql;
+        const char *reason;
+    } cases[] = {
+        {"purged",
+            "DELETE FROM T_REZ_KOPF WHERE ID=%1; DELETE FROM T_REZ_ANWEIS WHERE ID=%1; "
+            "DELETE FROM T_REZ_ZUTAT WHERE ID=%1",
+            "gelöscht"},
+        {"binned", "UPDATE T_REZ_KOPF SET FlagDeleted=-1 WHERE ID=%1", "Papierkorb"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ClRecipe r;
+        r.setTitle(QStringLiteral("Suppe"));
+        r.setZubereitung(QStringLiteral("kochen"));
+        ASSERT_TRUE(r.IngredAdd(*line(QStringLiteral("Wasser"), Currency(1), 1), 0));
+        ASSERT_TRUE(r.Save());
+        const qint32 id = r.id();
+        ClRecipe open;
+        ASSERT_TRUE(open.LoadByID(id));
+        ASSERT_EQ(open.IngredCount(), 1);
+        for (const QString &sql : QString::fromUtf8(c.sql).arg(id).split(u';'))
+            exec(sql.trimmed());
+        open.setZubereitung(QStringLiteral("lange kochen"));
+        EXPECT_FALSE(open.Save());
+        EXPECT_TRUE(open.LastErrorText().contains(QString::fromUtf8(c.reason)))
+            << open.LastErrorText().toStdString();
+        EXPECT_EQ(open.Zubereitung(), "lange kochen");
+        EXPECT_TRUE(open.IsChanged());
+        EXPECT_EQ(rows(QStringLiteral("T_REZ_ANWEIS"),
+                      QStringLiteral("ID=%1 AND AnwText='lange kochen'").arg(id)),
+            0);
+        if (QLatin1String(c.what) == QLatin1String("purged")) {
+            EXPECT_EQ(rows(QStringLiteral("T_REZ_KOPF"), QStringLiteral("ID=%1").arg(id)), 0);
+        }
+        // Saved as a copy, the edits are kept.
+        ASSERT_TRUE(open.SaveAs()) << open.LastErrorText().toStdString();
+        EXPECT_EQ(rows(QStringLiteral("T_REZ_ANWEIS"),
+                      QStringLiteral("ID=%1 AND AnwText='lange kochen'").arg(open.id())),
+            1);
+    }
+}
