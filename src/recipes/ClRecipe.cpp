@@ -739,6 +739,8 @@ void ClRecipe::Clone()
         m_cur.ID = 0;
         m_changed = true;
     }
+    // A copy is an ordinary recipe, also one made from a template.
+    m_cur.IsTemplate = false;
     m_catChanged = m_bookChanged = m_toolChanged = m_ingredChanged = true;
 }
 

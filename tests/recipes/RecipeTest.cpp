@@ -812,3 +812,27 @@ TEST_F(Recipe, ASaveOfARecipeGoneMeanwhileIsRefused)
             1);
     }
 }
+
+// A new recipe made from a template ("Neues Rezept aus Vorlage", the window's copy) is an
+// ordinary recipe that every search finds.
+TEST_F(Recipe, ARecipeMadeFromATemplateIsNoTemplate)
+{
+    ClRecipe tmpl;
+    tmpl.setTitle(QStringLiteral("Grundteig"));
+    tmpl.setIsTemplate(true);
+    ASSERT_TRUE(tmpl.Save());
+    ClRecipe fromTemplate; // what the window's "new from this recipe" does
+    ASSERT_TRUE(fromTemplate.LoadByID(tmpl.id()));
+    fromTemplate.Clone();
+    fromTemplate.setTitle(QStringLiteral("Pizzateig"));
+    ASSERT_TRUE(fromTemplate.Save());
+    EXPECT_NE(fromTemplate.id(), tmpl.id());
+    EXPECT_FALSE(fromTemplate.IsTemplate());
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT Template FROM T_REZ_KOPF WHERE ID=%1").arg(fromTemplate.id()))
+            .toInt(),
+        0);
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT Template FROM T_REZ_KOPF WHERE ID=%1").arg(tmpl.id())).toInt(),
+        1);
+}
