@@ -739,8 +739,10 @@ void ClRecipe::Clone()
         m_cur.ID = 0;
         m_changed = true;
     }
-    // A copy is an ordinary recipe, also one made from a template.
+    // A copy is an ordinary recipe, also one made from a template, with a fingerprint of its
+    // own: the import's duplicate check must not take it for the original.
     m_cur.IsTemplate = false;
+    m_fingerprint = ClFingerprint();
     m_catChanged = m_bookChanged = m_toolChanged = m_ingredChanged = true;
 }
 
@@ -1077,11 +1079,18 @@ qint32 ClRecipe::SetNewID(qint32 offset)
     return m_cur.ID;
 }
 
+// A copy saved as a new record gets a fingerprint of its own (the original keeps its own);
+// only a transfer into another database keeps a recipe's fingerprint with a new id.
 bool ClRecipe::SaveAs()
 {
     PictureCount();
     m_cur.ID = 0;
-    return Save();
+    const ClFingerprint original = m_fingerprint;
+    m_fingerprint = ClFingerprint();
+    if (Save())
+        return true;
+    m_fingerprint = original;
+    return false;
 }
 
 bool ClRecipe::SaveAsChild()
@@ -1092,7 +1101,12 @@ bool ClRecipe::SaveAsChild()
     m_changed = true;
     m_cur.RezParent = m_cur.ID;
     m_cur.ID = 0;
-    return Save();
+    const ClFingerprint original = m_fingerprint;
+    m_fingerprint = ClFingerprint();
+    if (Save())
+        return true;
+    m_fingerprint = original;
+    return false;
 }
 
 void ClRecipe::setFindResult(const QString &list, const QString &decoded, const QString &caption)

@@ -836,3 +836,34 @@ TEST_F(Recipe, ARecipeMadeFromATemplateIsNoTemplate)
         value(QStringLiteral("SELECT Template FROM T_REZ_KOPF WHERE ID=%1").arg(tmpl.id())).toInt(),
         1);
 }
+
+// Copies (the window's copy, "als Kopie", a child) are records of their own with a fingerprint
+// of their own, so the import's duplicate check never takes one for the other.
+TEST_F(Recipe, CopiesGetTheirOwnFingerprint)
+{
+    ClRecipe r;
+    r.setTitle(QStringLiteral("Grundteig"));
+    ASSERT_TRUE(r.Save());
+    const qint32 original = r.id();
+    const QString fp2 = QStringLiteral("SELECT Fingerprint2 FROM T_REZ_KOPF WHERE ID=%1");
+    const qint32 originalFp = value(fp2.arg(original)).toInt();
+
+    ClRecipe cloned;
+    ASSERT_TRUE(cloned.LoadByID(original));
+    cloned.Clone();
+    cloned.setTitle(QStringLiteral("Pizzateig"));
+    ASSERT_TRUE(cloned.Save());
+    ClRecipe copy;
+    ASSERT_TRUE(copy.LoadByID(original));
+    copy.setTitle(QStringLiteral("Grundteig 2"));
+    ASSERT_TRUE(copy.SaveAs());
+    ClRecipe child;
+    ASSERT_TRUE(child.LoadByID(original));
+    ASSERT_TRUE(child.SaveAsChild());
+    const QList<qint32> fps = {originalFp, value(fp2.arg(cloned.id())).toInt(),
+        value(fp2.arg(copy.id())).toInt(), value(fp2.arg(child.id())).toInt()};
+    EXPECT_EQ(QSet<qint32>(fps.begin(), fps.end()).size(), 4);
+    EXPECT_EQ(value(fp2.arg(original)).toInt(), originalFp);
+    // The object now is the copy: its next save keeps the copy's fingerprint serial.
+    EXPECT_EQ(copy.Fingerprint().FP2(), fps[2]);
+}
