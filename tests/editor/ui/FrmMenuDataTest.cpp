@@ -586,3 +586,32 @@ TEST_F(RecipeWindow, HeaderFieldAids)
     EXPECT_EQ(origin->count(), countries + 1);
     EXPECT_EQ(title->text(), menucard->text());
 }
+
+// A time typed into a box and not yet left is written before the close question; a stored time
+// with seconds is kept when the box is only visited.
+TEST_F(RecipeWindow, TimeBoxesKeepSecondsAndPendingEditsReachTheCloseQuestion)
+{
+    const qint32 id = storeRecipe(QStringLiteral("Eier"));
+    exec(QStringLiteral("UPDATE T_REZ_KOPF SET RezZeitKochen='1899-12-30 00:07:30' WHERE ID=%1")
+             .arg(id));
+    ScriptedAnswerer user;
+    FrmMenuData *w = open(id);
+    ASSERT_NE(w, nullptr);
+    leave(edit(w, "tbZubereitungsZeit"));
+    leave(edit(w, "tbVorbereitung"));
+    EXPECT_FALSE(saveEnabled(w)) << "visiting a box changes nothing";
+    EXPECT_EQ(w->Recipe().CookingTime().time(), QTime(0, 7, 30));
+
+    edit(w, "tbVorbereitung")->setText(QStringLiteral("0:45"));
+    user.answer(vbYes).answer(vbYes); // save the change; no origin is correct
+    EXPECT_TRUE(w->close());
+    EXPECT_TRUE(user.asked()[0].text.startsWith(QStringLiteral("Das Rezept \"Eier\" wurde")));
+    EXPECT_EQ(value(QStringLiteral("SELECT RezZeitVorher FROM T_REZ_KOPF WHERE ID=%1").arg(id))
+                  .toDateTime()
+                  .time(),
+        QTime(0, 45));
+    EXPECT_EQ(value(QStringLiteral("SELECT RezZeitKochen FROM T_REZ_KOPF WHERE ID=%1").arg(id))
+                  .toDateTime()
+                  .time(),
+        QTime(0, 7, 30));
+}
