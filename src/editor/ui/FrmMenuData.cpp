@@ -1090,8 +1090,11 @@ void FrmMenuData::selectOriginByText()
         ui->tbHerkunft->setEditText(typed);
     }
     const QString upper = text.toUpper();
-    if (upper.isEmpty())
+    // An emptied box means no origin (the save asks whether that is right).
+    if (upper.isEmpty()) {
+        Recipe().SetOriginID(0);
         return;
+    }
     for (int i = 0; i < ui->tbHerkunft->count(); ++i) {
         if (ui->tbHerkunft->itemText(i).toUpper() == upper) {
             ui->tbHerkunft->setCurrentIndex(i);

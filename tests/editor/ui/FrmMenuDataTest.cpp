@@ -615,3 +615,26 @@ TEST_F(RecipeWindow, TimeBoxesKeepSecondsAndPendingEditsReachTheCloseQuestion)
                   .time(),
         QTime(0, 7, 30));
 }
+
+TEST_F(RecipeWindow, AnEmptiedOriginBoxConfirmedRemovesTheOrigin)
+{
+    const qint32 id = storeRecipe(QStringLiteral("Pasta"));
+    exec(QStringLiteral("UPDATE T_REZ_KOPF SET RezHerkunft=9002 WHERE ID=%1").arg(id));
+    ScriptedAnswerer user;
+    FrmMenuData *w = open(id);
+    ASSERT_NE(w, nullptr);
+    auto *origin = ctl<QComboBox>(w, "tbHerkunft");
+    ASSERT_EQ(origin->currentText().toUpper(), "ITALIEN");
+    origin->setEditText(QString());
+    edit(w, "tbTitle")->setText(QStringLiteral("Pasta ohne Land"));
+    user.answer(vbYes); // no origin is correct
+    w->cmdApply_Click(0);
+    EXPECT_EQ(user.last().text, LoadResText(1408));
+    ASSERT_TRUE(w->SaveOk());
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT RezHerkunft FROM T_REZ_KOPF WHERE ID=%1").arg(id)).toInt(), 0);
+    w->cmdOK_Click();
+    FrmMenuData *again = open(id);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(ctl<QComboBox>(again, "tbHerkunft")->currentText(), "");
+}
