@@ -10,6 +10,7 @@
 #include "platform/clock/Clock.h"
 #include "platform/dao/Dao.h"
 #include "platform/dao/Transaction.h"
+#include "recipes/RecipeRows.h"
 
 #include <QSet>
 
@@ -86,23 +87,33 @@ ReformatResult RunTextReformat(
     ShowStatus(total, 0, QString());
     try {
         dao::Transaction transaction(db);
-        // Pass 1: preparation texts.
+        // Pass 1: preparation texts. A long text is stored in pieces, and only the first piece
+        // of an RTF text carries its head: the pieces are joined, converted as one text and
+        // stored in pieces again.
         for (const qint32 id : ids) {
-            auto rs = db.OpenRecordset(
-                QStringLiteral("SELECT AnwText FROM T_REZ_ANWEIS WHERE ID = %1 ORDER BY [No]")
-                    .arg(id),
-                dao::dbOpenDynaset);
-            for (; !rs->EOF(); rs->MoveNext()) {
-                const QVariant value = rs->Fields(0).Value();
-                if (value.isNull())
-                    continue;
-                const QString old = value.toString();
-                const QString text = convert(old, options, true);
-                if (text == old)
-                    continue;
-                rs->Edit();
-                rs->Fields(0).setValue(text);
-                rs->Update();
+            QString old;
+            bool any = false;
+            {
+                auto rs = db.OpenRecordset(
+                    QStringLiteral("SELECT AnwText FROM T_REZ_ANWEIS WHERE ID = %1 ORDER BY [No]")
+                        .arg(id),
+                    dao::dbOpenForwardOnly, dao::dbReadOnly);
+                for (; !rs->EOF(); rs->MoveNext()) {
+                    const QVariant value = rs->Fields(0).Value();
+                    if (!value.isNull()) {
+                        old += value.toString();
+                        any = true;
+                    }
+                }
+            }
+            const QString text = any ? convert(old, options, true) : old;
+            if (text != old) {
+                db.Execute(QStringLiteral("DELETE FROM T_REZ_ANWEIS WHERE ID = %1").arg(id),
+                    dao::dbFailOnError);
+                auto rs = db.OpenRecordset(
+                    QStringLiteral("T_REZ_ANWEIS"), dao::dbOpenDynaset, dao::dbAppendOnly);
+                recipes::RecipeRowWriter(*rs, recipes::RecipeRowWriter::Table::Preparation)
+                    .Preparation(id, text);
                 ++result.changedRows;
                 changed.insert(id);
             }

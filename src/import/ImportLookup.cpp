@@ -4,6 +4,7 @@
 #include "database/WorkDatabase.h"
 #include "platform/dao/Database.h"
 #include "platform/dao/JetSql.h"
+#include "platform/dao/Transaction.h"
 #include "recipes/ClUnit.h"
 #include "recipes/clsRecipeUnit.h"
 
@@ -154,8 +155,19 @@ CatCacheEntry DatabaseImportLookup::AddCategory(const QString &name, bool isCoun
         cat.CancelChange();
         return {};
     }
+    // Another program may be importing too: the name is looked up again and the new ID taken
+    // under the write lock, so neither adds the category twice nor takes the other's ID.
+    dao::Transaction transaction(m_db);
+    ClCategory stored;
+    stored.SetDB(m_db);
+    stored.setReadOnly(true);
+    if (stored.LoadbyName(cat.Description())) {
+        cat.CancelChange();
+        return {stored.Description().toUpper(), stored.id(), stored.IsCountry()};
+    }
     cat.setIsCountry(isCountry);
     cat.setTypeID(2);
     cat.Save();
+    transaction.Commit();
     return {cat.Description().toUpper(), cat.id(), isCountry};
 }

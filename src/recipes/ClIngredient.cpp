@@ -9,6 +9,7 @@
 #include "platform/dao/Dao.h"
 #include "platform/dao/JetSql.h"
 #include "recipes/RecordValues.h"
+#include "recipes/UnitDisplay.h"
 
 #include <cmath>
 
@@ -416,7 +417,10 @@ Currency ClIngredient::usFactor() const
 void ClIngredient::setMenge(Currency amount)
 {
     m_menge = amount;
-    const Currency f = usFactor();
+    // The amount is in the line's own unit; only the US display shows (and is given) the US
+    // amount, which goes back by the US factor.
+    const Currency f
+        = (recipes::EffectiveDisplayFlags(m_convtype) & kUS) ? usFactor() : Currency(1);
     m_orgMeasurement = f == Currency(1) ? amount : amount / f;
     m_changed = true;
 }
@@ -525,15 +529,34 @@ void ClIngredient::setOrgMeasurement(Currency value)
     m_orgMeasurement = value;
 }
 
-void ClIngredient::UpdateUnitText(qint32 flags)
+qint32 recipes::EffectiveDisplayFlags(qint32 flags)
 {
-    if (!(flags & (kMetric | kUS | kUK))) {
+    using Flags = ClIngredient::ConvFlags;
+    if (!(flags & (Flags::kMetric | Flags::kUS | Flags::kUK))) {
         // The program-wide unit system from the setting EditMasse: 1 UK, 2 US, else metric.
         const qint32 masse = programGlobals().Settings.EditMasse;
-        flags |= masse == 1 ? kUK : masse == 2 ? kUS : kMetric;
+        flags |= masse == 1 ? Flags::kUK : masse == 2 ? Flags::kUS : Flags::kMetric;
     }
-    if (appContext().LanguageLetter == QStringLiteral("E") && (flags & kMetric))
-        flags = (flags & ~kMetric) | kUK;
+    if (appContext().LanguageLetter == QStringLiteral("E") && (flags & Flags::kMetric))
+        flags = (flags & ~Flags::kMetric) | Flags::kUK;
+    return flags;
+}
+
+bool recipes::ShowsConverted(const UnitRecord &unit, qint32 unitId, qint32 flags)
+{
+    if (unitId <= 0)
+        return false;
+    flags = EffectiveDisplayFlags(flags);
+    const Currency one(1);
+    const Currency f = (flags & ClIngredient::kMetric) ? unit.ConvMetrisch
+        : (flags & ClIngredient::kUS)                  ? unit.ConvMetrischUS
+                                                       : one;
+    return f != Currency(0) && f != one;
+}
+
+void ClIngredient::UpdateUnitText(qint32 flags)
+{
+    flags = recipes::EffectiveDisplayFlags(flags);
     const bool shortNames = flags & kShortNames;
     if (flags & kUK)
         m_einheitTxt = shortNames ? m_unit.UnitShortUK : m_unit.UnitNameUK;

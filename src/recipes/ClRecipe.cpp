@@ -739,6 +739,10 @@ void ClRecipe::Clone()
         m_cur.ID = 0;
         m_changed = true;
     }
+    // A copy is an ordinary recipe, also one made from a template, with a fingerprint of its
+    // own: the import's duplicate check must not take it for the original.
+    m_cur.IsTemplate = false;
+    m_fingerprint = ClFingerprint();
     m_catChanged = m_bookChanged = m_toolChanged = m_ingredChanged = true;
 }
 
@@ -1075,11 +1079,18 @@ qint32 ClRecipe::SetNewID(qint32 offset)
     return m_cur.ID;
 }
 
+// A copy saved as a new record gets a fingerprint of its own (the original keeps its own);
+// only a transfer into another database keeps a recipe's fingerprint with a new id.
 bool ClRecipe::SaveAs()
 {
     PictureCount();
     m_cur.ID = 0;
-    return Save();
+    const ClFingerprint original = m_fingerprint;
+    m_fingerprint = ClFingerprint();
+    if (Save())
+        return true;
+    m_fingerprint = original;
+    return false;
 }
 
 bool ClRecipe::SaveAsChild()
@@ -1090,7 +1101,12 @@ bool ClRecipe::SaveAsChild()
     m_changed = true;
     m_cur.RezParent = m_cur.ID;
     m_cur.ID = 0;
-    return Save();
+    const ClFingerprint original = m_fingerprint;
+    m_fingerprint = ClFingerprint();
+    if (Save())
+        return true;
+    m_fingerprint = original;
+    return false;
 }
 
 void ClRecipe::setFindResult(const QString &list, const QString &decoded, const QString &caption)
@@ -1108,6 +1124,22 @@ std::vector<recipes::StoredColumn> ClRecipe::writeHeader(dao::Database &database
                       : database.OpenRecordset(
                           QStringLiteral("SELECT * FROM T_REZ_KOPF WHERE ID=%1").arg(m_cur.ID),
                           dao::dbOpenDynaset);
+    // A recipe this object read or wrote that another program purged, or moved into the
+    // recycle bin, since: writing it would bring back a head without its lists, or change a
+    // recipe the user no longer sees. The edits stay in the object.
+    const bool known
+        = !freshId && !m_writeAll && m_storedHeaderId == m_cur.ID && !m_storedHeader.empty();
+    if (known && rs->EOF())
+        throw dao::Error(dao::errRecordDeleted,
+            QStringLiteral("Das Rezept wurde inzwischen in einem anderen Fenster oder Programm "
+                           "gelöscht."),
+            QStringLiteral("ClRecipe"));
+    if (known && !m_cur.isDeleted && !rs->EOF()
+        && numberOf(rs->Fields(QStringLiteral("FlagDeleted")).Value()) != 0)
+        throw dao::Error(dao::errRecordDeleted,
+            QStringLiteral("Das Rezept wurde inzwischen in einem anderen Fenster oder Programm "
+                           "in den Papierkorb verschoben."),
+            QStringLiteral("ClRecipe"));
     if (freshId || rs->EOF() || m_writeAll) {
         rs->AddNew();
     } else {

@@ -18,6 +18,7 @@
 #include "platform/interaction/Interaction.h"
 #include "recipes/RecipeHelpers.h"
 #include "recipes/RecordValues.h"
+#include "recipes/UnitDisplay.h"
 #include "recipes/clsRecipeUnit.h"
 
 #include <QFile>
@@ -46,11 +47,11 @@ Currency ClRecipe::ScaleFactor(qint32 oldYield, qint32 newYield)
     return Currency::fromRaw(Currency::fromDouble(ratio).raw() / 10 * 10);
 }
 
-Currency ClRecipe::ScaleAmount(Currency amount, Currency factor, bool up, bool noFraction)
+namespace {
+
+// The kitchen rounding of an amount a scaling by factor f gave (three decimals).
+double kitchenRounded(double a, double f, bool up, bool noFraction)
 {
-    const double f = factor.toDouble();
-    double a = up ? std::nearbyint(double((amount * factor).raw()) / 10.0) / 1000.0
-                  : std::nearbyint(amount.toDouble() / f * 1000.0) / 1000.0;
     auto whole = [](double x) { return std::fabs(x - std::nearbyint(x)) < 1e-9; };
     const bool evenFactor = f / 2.0 == double(qint64(std::nearbyint(f)) / 2);
     if (!noFraction && !evenFactor && !(whole(a) && up)) {
@@ -71,7 +72,17 @@ Currency ClRecipe::ScaleAmount(Currency amount, Currency factor, bool up, bool n
                 a = tenthsThenWhole(a - 0.4);
         }
     }
-    return Currency::fromDouble(a);
+    return a;
+}
+
+} // namespace
+
+Currency ClRecipe::ScaleAmount(Currency amount, Currency factor, bool up, bool noFraction)
+{
+    const double f = factor.toDouble();
+    const double a = up ? std::nearbyint(double((amount * factor).raw()) / 10.0) / 1000.0
+                        : std::nearbyint(amount.toDouble() / f * 1000.0) / 1000.0;
+    return Currency::fromDouble(kitchenRounded(a, f, up, noFraction));
 }
 
 void ClRecipe::ScaleRecipe(qint32 newYield)
@@ -91,10 +102,21 @@ void ClRecipe::ScaleRecipe(qint32 newYield)
         if (line.IsTrenner() || (units && units->Unscaled(p)))
             continue;
         const bool noFraction = units && units->NoFractionOnScale(p);
-        // Scaled in the line's own unit: the shown amount may be converted (ounces shown as
-        // grams), and the amount setter takes a shown amount back by the US factor alone.
-        line.setOrgMeasurement(ScaleAmount(line.OrgMeasurement(), f, up, noFraction));
-        line.setConvtype(line.Convtype()); // the shown amount follows the stored one
+        if (!recipes::ShowsConverted(line.Unit(), line.EinheitID(), line.Convtype())) {
+            line.setOrgMeasurement(ScaleAmount(line.OrgMeasurement(), f, up, noFraction));
+            line.setConvtype(line.Convtype()); // the shown amount follows the stored one
+            continue;
+        }
+        // A converted line (cups shown as millilitres): the kitchen rounding belongs to the
+        // amount shown; rounding the cups would change the recipe (1.125 cups becoming 2), and
+        // scaling back would not return. The stored amount scales exactly.
+        const Currency exact = Currency::fromDouble(
+            line.OrgMeasurement().toDouble() * double(newYield) / double(oldYield));
+        line.setOrgMeasurement(exact);
+        line.setConvtype(line.Convtype());
+        line.setMenge(Currency::fromDouble(
+            kitchenRounded(line.Menge().toDouble(), f.toDouble(), up, noFraction)));
+        line.setOrgMeasurement(exact); // the rounded amount is only shown
     }
     m_cur.Yield = newYield;
     m_changed = true;

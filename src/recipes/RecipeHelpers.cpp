@@ -26,6 +26,45 @@ bool deletePortion(const QString &ids, bool toRecycleBin)
     return recipe.Delete(toRecycleBin, ids);
 }
 
+// Takes the recipes that another recipe uses as an ingredient or a menu as a course out of ids,
+// the same check as deleting makes, and names them: purging them would leave lines and courses
+// pointing at nothing.
+void keepRecipesInUse(dao::Database &db, const QString &bookName, QList<qint32> &ids)
+{
+    ClRecipe check;
+    check.SetDB(db);
+    check.SetTempOnly();
+    QString usedBy, inMenus, freeList;
+    if (check.CheckDependency(JoinIds(ids), 1, true, usedBy, inMenus, freeList) <= 0)
+        return;
+    QList<qint32> free;
+    if (!ParseIdList(freeList, free))
+        free.clear();
+    const QSet<qint32> freeSet(free.begin(), free.end());
+    QList<qint32> kept;
+    for (qint32 id : ids)
+        if (!freeSet.contains(id))
+            kept.append(id);
+    ids = free;
+    if (kept.isEmpty())
+        return;
+    constexpr qsizetype kNamed = 20;
+    QStringList titles;
+    auto rs = db.OpenRecordset(QStringLiteral("SELECT RezTitle FROM T_REZ_KOPF WHERE ID IN (")
+            + JoinIds(kept.mid(0, kNamed)) + QStringLiteral(") ORDER BY RezTitle"),
+        dao::dbOpenForwardOnly, dao::dbReadOnly);
+    for (; !rs->EOF(); rs->MoveNext())
+        titles << TextOf(rs->Fields(0).Value());
+    rs->Close();
+    if (kept.size() > kNamed)
+        titles << QStringLiteral("... (%1 weitere)").arg(kept.size() - kNamed);
+    interaction::MsgBox(QStringLiteral("%1 Rezepte bleiben im \"").arg(kept.size()) + bookName
+            + QStringLiteral("\", weil sie noch als Zutat eines Rezeptes oder als Gang eines "
+                             "Menüs verwendet werden:\r\n\r\n")
+            + titles.join(QStringLiteral("\r\n")),
+        interaction::vbInformation, QStringLiteral("Papierkorb"));
+}
+
 void refreshMainStatus()
 {
     if (recipeHelperHooks().refreshMainStatus)
@@ -128,6 +167,7 @@ bool EmptyTrash(qint32 bookId, qint32 buttons)
     if (answer == interaction::vbCancel)
         return false;
     if (answer == interaction::vbYes) {
+        keepRecipesInUse(*db, name, ids);
         const qint32 count = qint32(ids.size());
         ShowStatus(count, 0, QStringLiteral("Vorbereitung zum Löschen des Papierkorbes"));
         // Portions of 1000, then 1001 each, the rest last.

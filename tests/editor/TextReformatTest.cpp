@@ -130,3 +130,53 @@ TEST_F(TextReformat, AFailureKeepsNothing)
     EXPECT_EQ(value("SELECT Fingerprint1 FROM T_REZ_KOPF WHERE ID=1").toInt(), 5);
     EXPECT_FALSE(programGlobals().LastDataChange.isValid());
 }
+
+TEST_F(TextReformat, LongPreparationIsConvertedAsOneText)
+{
+    // Stored in pieces of 16,384 characters; a paragraph break sits across the first boundary.
+    QString plain;
+    while (plain.size() < 16380)
+        plain += QStringLiteral("Kaese reiben\r\nund ruehren. ");
+    plain.truncate(16382);
+    plain += QStringLiteral("\r\n\r\nZweiter Absatz mit Kaese\r\nam Ende.");
+    plain += QString(20000, u'a');
+    ASSERT_GT(plain.size(), 2 * 16384);
+    const QString rtf = QStringLiteral("{\\rtf1\\ansi\\pard Kaese ")
+        + QString(14000, u'b').replace(QStringLiteral("bbbbbbbbbb"), QStringLiteral("bbbbbbbbb "))
+        + QStringLiteral("\\par\nErbsen und Kaese am Ende\\par\n}");
+    ASSERT_GT(rtf.size(), 14000);
+    auto store = [&](qint32 id, const QString &text) {
+        exec(QStringLiteral("DELETE FROM T_REZ_ANWEIS WHERE ID = %1").arg(id));
+        for (qsizetype no = 0; no * 16384 < text.size(); ++no) {
+            auto rs = db().OpenRecordset(
+                QStringLiteral("SELECT * FROM T_REZ_ANWEIS WHERE ID = 0"), dao::dbOpenDynaset);
+            rs->AddNew();
+            rs->Fields(QStringLiteral("ID")).setValue(id);
+            rs->Fields(QStringLiteral("No")).setValue(qint32(no));
+            rs->Fields(QStringLiteral("AnwText")).setValue(text.mid(no * 16384, 16384));
+            rs->Update();
+        }
+    };
+    // The RTF text gets a head that pushes it over one piece.
+    store(1, plain);
+    store(2, QString(rtf).insert(7, QString(3000, u' ').prepend(QStringLiteral("\\deff0"))));
+    auto joined = [&](qint32 id) {
+        QString all;
+        auto rs = db().OpenRecordset(
+            QStringLiteral("SELECT AnwText FROM T_REZ_ANWEIS WHERE ID = %1 ORDER BY [No]").arg(id),
+            dao::dbOpenSnapshot);
+        for (; !rs->EOF(); rs->MoveNext())
+            all += rs->Fields(0).Value().toString();
+        return all;
+    };
+    ReformatOptions o;
+    o.umlauts = true;
+    ASSERT_EQ(RunTextReformat(db(), QStringLiteral("1,2"), o).status, ReformatResult::Status::Done);
+    EXPECT_EQ(joined(1), ReformatText(plain, o, true));
+    EXPECT_TRUE(joined(1).contains(QStringLiteral("\r\n\r\nZweiter Absatz mit Käse")));
+    QTextDocument doc;
+    ASSERT_TRUE(richtext::ReadRtf(joined(2), &doc));
+    EXPECT_TRUE(doc.toPlainText().endsWith(QStringLiteral("Erbsen und Käse am Ende")))
+        << doc.toPlainText().right(40).toStdString();
+    EXPECT_GT(doc.toPlainText().size(), 14000);
+}

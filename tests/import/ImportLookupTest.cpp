@@ -5,10 +5,13 @@
 #include "database/SchemaBuilder.h"
 #include "import/ImportTestSupport.h"
 #include "platform/dao/Database.h"
+#include "platform/dao/Transaction.h"
 #include "recipes/RecipeDbFixture.h"
 
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -114,6 +117,40 @@ TEST_F(DatabaseLookup, CategoriesCountriesLastAndNewOnesOfTheImportLevel)
     EXPECT_EQ(rs->Fields(1).Value().toInt(), 2);
     EXPECT_NE(rs->Fields(2).Value().toInt(), 0);
     EXPECT_EQ(count(QStringLiteral("T_CAT")), 3);
+}
+
+// Two imports at once: the one that adds a category second, while the first holds the write
+// lock, takes the first one's row instead of adding it again under the same ID.
+TEST_F(DatabaseLookup, ACategoryAddedMeanwhileByAnotherImportIsTaken)
+{
+    auto other = dao::OpenDatabase(db->Name());
+    DatabaseImportLookup mine(*db);
+    DatabaseImportLookup theirs(*other);
+    mine.LoadCategories();
+    theirs.LoadCategories();
+    auto batch = std::make_unique<dao::Transaction>(*other);
+    const CatCacheEntry first = theirs.AddCategory(QStringLiteral("Eintopf"), false);
+    ASSERT_NE(first.ID, 0);
+    std::thread commit([&] {
+        QThread::msleep(300);
+        batch->Commit();
+    });
+    CatCacheEntry second;
+    QString error;
+    try {
+        second = mine.AddCategory(QStringLiteral("EINTOPF"), false);
+    } catch (const std::exception &e) {
+        error = QString::fromUtf8(e.what());
+    }
+    commit.join();
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_EQ(second.ID, first.ID);
+    EXPECT_EQ(second.Name, QStringLiteral("EINTOPF"));
+    auto rs
+        = db->OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM T_CAT WHERE CatNameD='Eintopf'"));
+    EXPECT_EQ(rs->Fields(0).Value().toInt(), 1);
+    // A new name is still added.
+    EXPECT_NE(mine.AddCategory(QStringLiteral("Auflauf"), false).ID, 0);
 }
 
 // A whole file read against a real database: categories go into that database.

@@ -3,6 +3,7 @@
 // refused until it is rolled back.
 #include "common/ServerTestSupport.h"
 #include "platform/dao/Dao.h"
+#include "platform/dao/Transaction.h"
 
 #include <QRandomGenerator>
 #include <QThread>
@@ -96,6 +97,41 @@ TEST_F(ServerReconnect, BrokenTransactionIsRefusedUntilRolledBack)
     EXPECT_EQ(count(), 0);
     db->Execute(QStringLiteral("INSERT INTO T_X (ID) VALUES (3)"), dbFailOnError);
     EXPECT_EQ(count(), 1);
+}
+
+// A commit whose answer never came may have stored the rows or not: it says so, and the next
+// operation works on a new connection, whether the transaction broke at its commit or before.
+TEST_F(ServerReconnect, ACommitWithoutAnswerSaysSoAndTheNextOperationWorks)
+{
+    {
+        Transaction t(*db);
+        db->Execute(QStringLiteral("INSERT INTO T_X (ID) VALUES (1)"), dbFailOnError);
+        breakConnection();
+        const auto [number, text] = errorOf([&] { t.Commit(); });
+        EXPECT_EQ(number, errOdbcFailed);
+        EXPECT_TRUE(text.contains(QStringLiteral("nicht bekannt"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("nicht gespeichert"))) << text.toStdString();
+    }
+    EXPECT_EQ(db->TransactionLevel(), 0);
+    db->Execute(QStringLiteral("INSERT INTO T_X (ID) VALUES (2)"), dbFailOnError);
+    {
+        Transaction t(*db);
+        db->Execute(QStringLiteral("INSERT INTO T_X (ID) VALUES (3)"), dbFailOnError);
+        breakConnection();
+        EXPECT_EQ(errorOf([&] {
+            db->Execute(QStringLiteral("INSERT INTO T_X (ID) VALUES (4)"), dbFailOnError);
+        }).first,
+            errOdbcFailed);
+        // Committed anyway by a caller that missed the error: refused, and the level ends.
+        EXPECT_EQ(errorOf([&] { t.Commit(); }).first, errOdbcFailed);
+    }
+    EXPECT_EQ(db->TransactionLevel(), 0);
+    {
+        Transaction t(*db);
+        db->Execute(QStringLiteral("INSERT INTO T_X (ID) VALUES (5)"), dbFailOnError);
+        t.Commit();
+    }
+    EXPECT_EQ(count(), 2);
 }
 
 } // namespace

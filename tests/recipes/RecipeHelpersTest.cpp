@@ -176,3 +176,43 @@ TEST_F(RecipeHelpers, CategoryNameAndIngredientUnitOfAYieldUnit)
     idOrIndex = 0;
     EXPECT_EQ(recipes::LookupUnit(QStringLiteral("Blech"), idOrIndex), -1);
 }
+
+// A recipe another recipe uses as an ingredient, or a menu as a course, stays (in the recycle bin
+// or the duplicates cookbook) and is named; one used only by recipes purged with it goes.
+TEST_F(RecipeHelpers, EmptyingKeepsRecipesStillInUseAndNamesThem)
+{
+    // The real purge, so the lines of the purged recipes go too.
+    recipes::recipeHelperHooks().deleteRecipes = {};
+    for (const int book : {-3, -2}) {
+        SCOPED_TRACE(book);
+        exec(QStringLiteral("DELETE FROM T_REZ_KOPF"));
+        exec(QStringLiteral("DELETE FROM T_REZ_ZUTAT"));
+        exec(QStringLiteral("DELETE FROM T_REZ_KOCHBUCH"));
+        exec(QStringLiteral("DELETE FROM T_MENU_GANG"));
+        const int deleted = book == -3 ? -1 : 0;
+        exec(QStringLiteral("INSERT INTO T_REZ_KOPF (ID,RezTitle,FlagDeleted) VALUES "
+                            "(1,'Brühe',%1),(2,'Dessert',%1),(3,'Teig',%1),(4,'Kuchen',%1),"
+                            "(10,'Eintopf',0)")
+                 .arg(deleted));
+        if (book == -2)
+            exec(QStringLiteral("INSERT INTO T_REZ_KOCHBUCH (RezID,BuchID) VALUES "
+                                "(1,-2),(2,-2),(3,-2),(4,-2)"));
+        exec(QStringLiteral("INSERT INTO T_REZ_ZUTAT (ID,[No],ZutText,ZutRezept,ZutBLSID) VALUES "
+                            "(10,1,'Brühe',-1,1),(4,1,'Teig',-1,3)"));
+        exec(QStringLiteral(
+            "INSERT INTO T_MENU_GANG (MenuID,GangNr,RezID,WeinID) VALUES (7,1,2,0)"));
+        ScriptedAnswerer user;
+        user.answer(vbYes).answer(vbOK);
+        EXPECT_TRUE(recipes::EmptyTrash(book, vbYesNo));
+        ASSERT_EQ(user.asked().size(), 2);
+        EXPECT_TRUE(user.last().text.contains(QStringLiteral("Brühe")));
+        EXPECT_TRUE(user.last().text.contains(QStringLiteral("Dessert")));
+        EXPECT_FALSE(user.last().text.contains(QStringLiteral("Teig")));
+        EXPECT_EQ(
+            value(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF WHERE ID IN (1,2,10)")).toInt(),
+            3);
+        EXPECT_EQ(
+            value(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF WHERE ID IN (3,4)")).toInt(), 0);
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM T_REZ_ZUTAT WHERE ID=4")).toInt(), 0);
+    }
+}

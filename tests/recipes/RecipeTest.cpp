@@ -5,6 +5,7 @@
 #include "dbopen/TestDatabases.h"
 #include "recipes/ClRecipe.h"
 
+#include <QSet>
 #include <functional>
 
 using namespace testing_support;
@@ -724,4 +725,145 @@ TEST_F(Recipe, TextsLongerThanTheirColumnsAreCutNotRefused)
         SCOPED_TRACE(c.sql);
         EXPECT_EQ(value(QString::fromLatin1(c.sql).arg(r.id())).toString().size(), c.size);
     }
+}
+
+// A phone photo of several megabytes: stored, replaced by a small one, and purged, each a
+// statement whose undo data inside the save's savepoint is larger than the picture.
+TEST_F(Recipe, LargePicturesStoreChangeAndPurge)
+{
+    QByteArray photo(6 * 1024 * 1024, '\0');
+    for (qsizetype i = 0; i < photo.size(); ++i)
+        photo[i] = char((i * 7919) >> 3);
+    ClRecipe r;
+    r.setTitle(QStringLiteral("Foto"));
+    r.setPicture(0, photo);
+    ASSERT_TRUE(r.Save()) << r.LastErrorText().toStdString();
+    const qint32 id = r.id();
+    {
+        ClRecipe edit;
+        ASSERT_TRUE(edit.LoadByID(id));
+        EXPECT_EQ(edit.Picture(1), photo);
+        edit.setPicture(1, QByteArray(20 * 1024 * 1024, 'x'));
+        ASSERT_TRUE(edit.Save()) << edit.LastErrorText().toStdString();
+    }
+    {
+        ClRecipe edit;
+        ASSERT_TRUE(edit.LoadByID(id));
+        edit.setPicture(1, QByteArray("PNGDATA"));
+        ASSERT_TRUE(edit.Save()) << edit.LastErrorText().toStdString();
+        edit.setPicture(0, photo);
+        ASSERT_TRUE(edit.Save()) << edit.LastErrorText().toStdString();
+    }
+    ClRecipe loaded;
+    ASSERT_TRUE(loaded.LoadByID(id));
+    ASSERT_EQ(loaded.PictureCount(), 2);
+    EXPECT_EQ(loaded.Picture(1), QByteArray("PNGDATA"));
+    EXPECT_EQ(loaded.Picture(2), photo);
+    EXPECT_TRUE(loaded.Delete(false, QString::number(id)));
+    EXPECT_EQ(rows(QStringLiteral("T_BLOB"), QStringLiteral("IDReference=%1").arg(id)), 0);
+    // The connection still writes.
+    EXPECT_NE(savedRecipe(QStringLiteral("Danach")), 0);
+}
+
+// Another program purged the recipe, or moved it to the recycle bin, while it was open here:
+// the save is refused with a reason, nothing comes back, and the object keeps the edits.
+TEST_F(Recipe, ASaveOfARecipeGoneMeanwhileIsRefused)
+{
+    const struct {
+        const char *what;
+        const char *sql;
+        const char *reason;
+    } cases[] = {
+        {"purged",
+            "DELETE FROM T_REZ_KOPF WHERE ID=%1; DELETE FROM T_REZ_ANWEIS WHERE ID=%1; "
+            "DELETE FROM T_REZ_ZUTAT WHERE ID=%1",
+            "gelöscht"},
+        {"binned", "UPDATE T_REZ_KOPF SET FlagDeleted=-1 WHERE ID=%1", "Papierkorb"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ClRecipe r;
+        r.setTitle(QStringLiteral("Suppe"));
+        r.setZubereitung(QStringLiteral("kochen"));
+        ASSERT_TRUE(r.IngredAdd(*line(QStringLiteral("Wasser"), Currency(1), 1), 0));
+        ASSERT_TRUE(r.Save());
+        const qint32 id = r.id();
+        ClRecipe open;
+        ASSERT_TRUE(open.LoadByID(id));
+        ASSERT_EQ(open.IngredCount(), 1);
+        for (const QString &sql : QString::fromUtf8(c.sql).arg(id).split(u';'))
+            exec(sql.trimmed());
+        open.setZubereitung(QStringLiteral("lange kochen"));
+        EXPECT_FALSE(open.Save());
+        EXPECT_TRUE(open.LastErrorText().contains(QString::fromUtf8(c.reason)))
+            << open.LastErrorText().toStdString();
+        EXPECT_EQ(open.Zubereitung(), "lange kochen");
+        EXPECT_TRUE(open.IsChanged());
+        EXPECT_EQ(rows(QStringLiteral("T_REZ_ANWEIS"),
+                      QStringLiteral("ID=%1 AND AnwText='lange kochen'").arg(id)),
+            0);
+        if (QLatin1String(c.what) == QLatin1String("purged")) {
+            EXPECT_EQ(rows(QStringLiteral("T_REZ_KOPF"), QStringLiteral("ID=%1").arg(id)), 0);
+        }
+        // Saved as a copy, the edits are kept.
+        ASSERT_TRUE(open.SaveAs()) << open.LastErrorText().toStdString();
+        EXPECT_EQ(rows(QStringLiteral("T_REZ_ANWEIS"),
+                      QStringLiteral("ID=%1 AND AnwText='lange kochen'").arg(open.id())),
+            1);
+    }
+}
+
+// A new recipe made from a template ("Neues Rezept aus Vorlage", the window's copy) is an
+// ordinary recipe that every search finds.
+TEST_F(Recipe, ARecipeMadeFromATemplateIsNoTemplate)
+{
+    ClRecipe tmpl;
+    tmpl.setTitle(QStringLiteral("Grundteig"));
+    tmpl.setIsTemplate(true);
+    ASSERT_TRUE(tmpl.Save());
+    ClRecipe fromTemplate; // what the window's "new from this recipe" does
+    ASSERT_TRUE(fromTemplate.LoadByID(tmpl.id()));
+    fromTemplate.Clone();
+    fromTemplate.setTitle(QStringLiteral("Pizzateig"));
+    ASSERT_TRUE(fromTemplate.Save());
+    EXPECT_NE(fromTemplate.id(), tmpl.id());
+    EXPECT_FALSE(fromTemplate.IsTemplate());
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT Template FROM T_REZ_KOPF WHERE ID=%1").arg(fromTemplate.id()))
+            .toInt(),
+        0);
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT Template FROM T_REZ_KOPF WHERE ID=%1").arg(tmpl.id())).toInt(),
+        1);
+}
+
+// Copies (the window's copy, "als Kopie", a child) are records of their own with a fingerprint
+// of their own, so the import's duplicate check never takes one for the other.
+TEST_F(Recipe, CopiesGetTheirOwnFingerprint)
+{
+    ClRecipe r;
+    r.setTitle(QStringLiteral("Grundteig"));
+    ASSERT_TRUE(r.Save());
+    const qint32 original = r.id();
+    const QString fp2 = QStringLiteral("SELECT Fingerprint2 FROM T_REZ_KOPF WHERE ID=%1");
+    const qint32 originalFp = value(fp2.arg(original)).toInt();
+
+    ClRecipe cloned;
+    ASSERT_TRUE(cloned.LoadByID(original));
+    cloned.Clone();
+    cloned.setTitle(QStringLiteral("Pizzateig"));
+    ASSERT_TRUE(cloned.Save());
+    ClRecipe copy;
+    ASSERT_TRUE(copy.LoadByID(original));
+    copy.setTitle(QStringLiteral("Grundteig 2"));
+    ASSERT_TRUE(copy.SaveAs());
+    ClRecipe child;
+    ASSERT_TRUE(child.LoadByID(original));
+    ASSERT_TRUE(child.SaveAsChild());
+    const QList<qint32> fps = {originalFp, value(fp2.arg(cloned.id())).toInt(),
+        value(fp2.arg(copy.id())).toInt(), value(fp2.arg(child.id())).toInt()};
+    EXPECT_EQ(QSet<qint32>(fps.begin(), fps.end()).size(), 4);
+    EXPECT_EQ(value(fp2.arg(original)).toInt(), originalFp);
+    // The object now is the copy: its next save keeps the copy's fingerprint serial.
+    EXPECT_EQ(copy.Fingerprint().FP2(), fps[2]);
 }

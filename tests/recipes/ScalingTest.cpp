@@ -203,3 +203,49 @@ TEST_F(Scaling, ConvertedUnitsScaleInTheirOwnUnit)
     ASSERT_TRUE(again.LoadByID(r.id()));
     EXPECT_EQ(shown(again), (QStringList {"113.398"}));
 }
+
+// An amount given to a line is in the line's own unit; only under the US display is it the US
+// amount shown. A new line of 3 fl oz stores 3, not 3 divided by the US factor.
+TEST_F(Scaling, AnAmountIsTakenInTheLinesOwnUnit)
+{
+    const struct {
+        qint32 unit;
+        qint32 display;
+        const char *given;
+        const char *storedAmount;
+    } cases[] = {
+        {37, ClIngredient::kMetric, "3", "3"}, // fl oz
+        {38, ClIngredient::kMetric, "0.75", "0.75"}, // cup
+        {37, ClIngredient::kUK, "3", "3"}, {38, ClIngredient::kUS, "1", "0.9463"}, // one US cup
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.given);
+        ClIngredient l;
+        l.setConvtype(c.display);
+        l.setEinheitID(c.unit);
+        l.setMenge(amount(c.given));
+        EXPECT_EQ(l.OrgMeasurement().toString(), QString::fromLatin1(c.storedAmount));
+    }
+}
+
+// A line in a converted unit (cups and pounds shown metric) stores the exactly scaled amount;
+// the kitchen rounding shapes only the amount shown, so scaling back returns to the start.
+TEST_F(Scaling, ConvertedUnitsStoreTheExactScaledAmount)
+{
+    ClRecipe r;
+    r.setTitle(QStringLiteral("Tassen und Pfund"));
+    r.setYield(4);
+    add(r, "1.5", 38); // cups, shown in millilitres
+    add(r, "3", 36); // pounds, shown in grams
+    ASSERT_TRUE(r.Save()) << r.LastErrorText().toStdString();
+    ClRecipe loaded;
+    ASSERT_TRUE(loaded.LoadByID(r.id()));
+    loaded.ScaleRecipe(3);
+    EXPECT_EQ(shown(loaded).join(u' '), "281 1021");
+    ASSERT_TRUE(loaded.Save()) << loaded.LastErrorText().toStdString();
+    EXPECT_EQ(stored(r.id()).join(u' '), "1.125 2.25");
+    loaded.ScaleRecipe(2);
+    loaded.ScaleRecipe(4);
+    ASSERT_TRUE(loaded.Save()) << loaded.LastErrorText().toStdString();
+    EXPECT_EQ(stored(r.id()).join(u' '), "1.5 3");
+}

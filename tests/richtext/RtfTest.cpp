@@ -264,3 +264,33 @@ TEST(Rtf, PageBreaksSurviveReadAndWrite)
     EXPECT_TRUE(
         read.lastBlock().blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore);
 }
+
+// Superscript and subscript (square metres, H2O, footnote marks) are read and written.
+TEST(Rtf, SuperscriptAndSubscriptSurviveReadAndWrite)
+{
+    const auto runs = [](const QTextDocument &doc) {
+        QStringList list;
+        for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+            for (auto it = b.begin(); !it.atEnd(); ++it) {
+                const auto align = it.fragment().charFormat().verticalAlignment();
+                list << it.fragment().text()
+                        + (align == QTextCharFormat::AlignSuperScript      ? QStringLiteral("^")
+                                : align == QTextCharFormat::AlignSubScript ? QStringLiteral("_")
+                                                                           : QString());
+            }
+        return list;
+    };
+    QTextDocument doc;
+    ASSERT_TRUE(ReadRtf(
+        QStringLiteral("{\\rtf1 H{\\sub 2}O, 2 m{\\super 2} und x\\super 3\\nosupersub  y\\par}"),
+        &doc));
+    const QStringList expected {QStringLiteral("H"), QStringLiteral("2_"), QStringLiteral("O, 2 m"),
+        QStringLiteral("2^"), QStringLiteral(" und x"), QStringLiteral("3^"), QStringLiteral(" y")};
+    EXPECT_EQ(runs(doc), expected);
+    const QString written = WriteRtf(&doc);
+    EXPECT_TRUE(written.contains(QStringLiteral("\\super")));
+    EXPECT_TRUE(written.contains(QStringLiteral("\\sub")));
+    QTextDocument again;
+    ASSERT_TRUE(ReadRtf(written, &again));
+    EXPECT_EQ(runs(again), expected);
+}

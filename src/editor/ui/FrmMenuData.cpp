@@ -269,6 +269,11 @@ void FrmMenuData::unload()
 
 bool FrmMenuData::queryClose()
 {
+    // A time typed into a box that still has the focus counts as typed.
+    if (!m_closing && !m_unloaded && !QCoreApplication::closingDown()) {
+        timeLostFocus(true);
+        timeLostFocus(false);
+    }
     if (m_closing || m_unloaded || !ui->cmdApply_0->isEnabled() || QCoreApplication::closingDown())
         return true;
     const int answer = MsgBox(QStringLiteral("Das Rezept \"%1\" wurde geändert. Sollen die "
@@ -924,6 +929,13 @@ void FrmMenuData::timeLostFocus(bool preparation)
     busy = true;
     QLineEdit *box = preparation ? ui->tbVorbereitung : ui->tbZubereitungsZeit;
     ClRecipe &recipe = Recipe();
+    // A box showing the stored time is left alone: the shown minutes would drop its seconds.
+    const double stored = DaysOfTime(preparation ? recipe.PreparationTime() : recipe.CookingTime());
+    const QString shown = box->text().trimmed();
+    if (m_readOnly || shown == FormatStoredTime(stored) || shown == FormatTypedTime(stored)) {
+        busy = false;
+        return;
+    }
     const std::optional<double> typed = ParseRecipeTime(box->text());
     if (typed) {
         if (preparation)
@@ -1078,8 +1090,11 @@ void FrmMenuData::selectOriginByText()
         ui->tbHerkunft->setEditText(typed);
     }
     const QString upper = text.toUpper();
-    if (upper.isEmpty())
+    // An emptied box means no origin (the save asks whether that is right).
+    if (upper.isEmpty()) {
+        Recipe().SetOriginID(0);
         return;
+    }
     for (int i = 0; i < ui->tbHerkunft->count(); ++i) {
         if (ui->tbHerkunft->itemText(i).toUpper() == upper) {
             ui->tbHerkunft->setCurrentIndex(i);

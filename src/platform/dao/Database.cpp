@@ -243,14 +243,18 @@ static int watchSchemaChanges(
 // The library's own settings, made once before its first connection. A savepoint keeps the
 // pages it changes in a sub-journal that SQLite writes to a temporary file beyond 64 KiB, one
 // write per page; a save of a recipe with its lines and indexes passes that, so every savepoint
-// inside a larger transaction (the import's batches) wrote its pages twice. Sub-journals up to
-// 4 MiB stay in memory. Memory statistics, which nothing reads, would take a global lock on
-// every allocation. A program that started SQLite before us keeps the defaults.
+// inside a larger transaction (the import's batches) wrote its pages twice. Sub-journals stay in
+// memory: SQLite 3.40 fails with "disk full" when it moves a sub-journal of 256 KiB or more to
+// its file (a picture of a few megabytes could be stored once and then never changed or purged),
+// and a threshold of 128 KiB makes the import a third slower. A sub-journal holds the pages one
+// statement or savepoint changes; the program changes many rows at once only in portions.
+// Memory statistics, which nothing reads, would take a global lock on every allocation. A
+// program that started SQLite before us keeps the defaults.
 static void configureLibrary()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, 4 << 20);
+        sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, -1);
         sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     });
 }

@@ -239,6 +239,14 @@ Result run(ServerConnection &s, const QString &sql, const Params *params = nullp
     // transaction is asked again; a write may or may not have happened, so it is never
     // repeated: the user is told to look and repeat it.
     reconnect(s, inTransaction);
+    // The commit may have reached the server before the connection broke: nobody knows.
+    if (inTransaction && startsWithWord(sql, QLatin1String("COMMIT")))
+        throw Error(errOdbcFailed,
+            QStringLiteral("Die Verbindung zum Datenbank-Server '%1' ist beim Speichern "
+                           "abgebrochen. Ob die Änderungen gespeichert wurden, ist nicht bekannt; "
+                           "bitte prüfen Sie das Ergebnis, bevor Sie den Vorgang wiederholen.")
+                .arg(s.label),
+            QStringLiteral("DAO"));
     if (inTransaction)
         throw transactionLostError(s);
     if (startsWithWord(sql, QLatin1String("SELECT")) || startsWithWord(sql, QLatin1String("SET")))

@@ -28,7 +28,18 @@ void Transaction::Commit()
     if (!m_active)
         return;
     m_active = false;
-    m_db.CommitTrans();
+    try {
+        m_db.CommitTrans();
+    } catch (...) {
+        // A commit the server refused or never answered leaves its level open: it is ended
+        // here, so the connection takes the next transaction.
+        try {
+            if (m_db.IsOpen() && m_db.TransactionLevel() == m_level)
+                m_db.Rollback();
+        } catch (...) {
+        }
+        throw;
+    }
 }
 
 void Transaction::Rollback()

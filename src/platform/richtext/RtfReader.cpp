@@ -34,6 +34,7 @@ struct CharState {
     bool italic = false;
     bool underline = false;
     bool strike = false;
+    QTextCharFormat::VerticalAlignment vertical = QTextCharFormat::AlignNormal;
     int color = 0;
     int highlight = 0;
     bool hidden = false;
@@ -63,7 +64,7 @@ enum class Cw : quint8 {
     SkipDest, FontTable, ColorTable, Pict, Pn, ListTable, ListOverrideTable, Shape,
     Uc, U,
     Par, Line, Tab, Cell, Row, Page, Sect,
-    Hidden, Plain, Bold, Italic, Underline, UnderlineNone, Strike, Font, FontSize, Color,
+    Hidden, Plain, Bold, Italic, Underline, UnderlineNone, Strike, Vertical, Font, FontSize, Color,
     Background,
     Pard, Align, LeftIndent, RightIndent, FirstIndent, SpaceBefore, SpaceAfter, PageBreakBefore, TabStop,
     ListOverride, ListLevel, DefaultFont, AnsiCodePage, Char,
@@ -119,6 +120,9 @@ const QHash<QString, ControlWordDef> &controlWordTable()
         add({"ul", "uld", "uldb", "ulw", "uldash", "ulth"}, Cw::Underline);
         add({"ulnone"}, Cw::UnderlineNone);
         add({"strike", "striked"}, Cw::Strike);
+        add({"super"}, Cw::Vertical, int(QTextCharFormat::AlignSuperScript));
+        add({"sub"}, Cw::Vertical, int(QTextCharFormat::AlignSubScript));
+        add({"nosupersub"}, Cw::Vertical, int(QTextCharFormat::AlignNormal));
         add({"f"}, Cw::Font);
         add({"fs"}, Cw::FontSize);
         add({"cf"}, Cw::Color);
@@ -629,6 +633,9 @@ void Reader::textWord(const ControlWordDef &def, bool hasParam, int p)
     case Cw::Strike:
         c.strike = on;
         break;
+    case Cw::Vertical:
+        c.vertical = QTextCharFormat::VerticalAlignment(def.arg);
+        break;
     case Cw::Font:
         if (hasParam)
             c.font = p;
@@ -836,6 +843,8 @@ QTextCharFormat Reader::makeFormat(const CharState &c) const
     f.setFontItalic(c.italic);
     f.setFontUnderline(c.underline);
     f.setFontStrikeOut(c.strike);
+    if (c.vertical != QTextCharFormat::AlignNormal)
+        f.setVerticalAlignment(c.vertical);
     if (c.color > 0 && c.color < int(colors.size()) && colors[c.color].isValid())
         f.setForeground(colors[c.color]);
     if (c.highlight > 0 && c.highlight < int(colors.size()) && colors[c.highlight].isValid())

@@ -287,6 +287,10 @@ void Writer::writeBlock(const QTextBlock &block)
             out += QLatin1String("\\ul");
         if (f.fontStrikeOut())
             out += QLatin1String("\\strike");
+        if (f.verticalAlignment() == QTextCharFormat::AlignSuperScript)
+            out += QLatin1String("\\super");
+        else if (f.verticalAlignment() == QTextCharFormat::AlignSubScript)
+            out += QLatin1String("\\sub");
         if (const int c = colorIndex(foregroundOf(f)))
             out += QStringLiteral("\\cf%1").arg(c);
         if (const int c = colorIndex(backgroundOf(f)))

@@ -660,6 +660,22 @@ QList<QWidget *> Mainform::openWindows() const
     return list;
 }
 
+// Closes every inner window and every other visible top-level window; false when one refuses.
+static bool closeInnerWindows(QMdiArea *area, QWidget *frame)
+{
+    for (QMdiSubWindow *sub : area->subWindowList())
+        if (!sub->close())
+            return false;
+    QList<QPointer<QWidget>> others;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w != frame && w->isVisible())
+            others << w;
+    for (const QPointer<QWidget> &w : others)
+        if (w && w->isVisible() && !w->close())
+            return false;
+    return true;
+}
+
 bool Mainform::MDIForm_QueryUnload()
 {
     if (m_shutDown)
@@ -671,6 +687,10 @@ bool Mainform::MDIForm_QueryUnload()
     } catch (const std::exception &e) {
         HandleError(e, false, QStringLiteral("EmptyTrash"));
     }
+    // Every inner window is asked first: one that refuses (a recipe with unsaved changes whose
+    // question is cancelled, or whose save stopped) keeps the program open with its database.
+    if (!closeInnerWindows(ui->MdiArea, this))
+        return false;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     DoEvents();
     ProgramGlobals &g = programGlobals();
@@ -690,13 +710,6 @@ bool Mainform::MDIForm_QueryUnload()
         step("Rings", [] { SaveRecentRings(); });
     }
     appContext().MainWindowLoaded = false;
-    step("Windows", [this] {
-        for (QMdiSubWindow *sub : ui->MdiArea->subWindowList())
-            sub->close();
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w != this && w->isVisible())
-                w->close();
-    });
     m_shutDown = true;
     step("CloseDatabase", [] { database::CloseWorkDatabase(); });
     step("TempFolder", [] {

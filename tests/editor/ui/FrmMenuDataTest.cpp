@@ -586,3 +586,55 @@ TEST_F(RecipeWindow, HeaderFieldAids)
     EXPECT_EQ(origin->count(), countries + 1);
     EXPECT_EQ(title->text(), menucard->text());
 }
+
+// A time typed into a box and not yet left is written before the close question; a stored time
+// with seconds is kept when the box is only visited.
+TEST_F(RecipeWindow, TimeBoxesKeepSecondsAndPendingEditsReachTheCloseQuestion)
+{
+    const qint32 id = storeRecipe(QStringLiteral("Eier"));
+    exec(QStringLiteral("UPDATE T_REZ_KOPF SET RezZeitKochen='1899-12-30 00:07:30' WHERE ID=%1")
+             .arg(id));
+    ScriptedAnswerer user;
+    FrmMenuData *w = open(id);
+    ASSERT_NE(w, nullptr);
+    leave(edit(w, "tbZubereitungsZeit"));
+    leave(edit(w, "tbVorbereitung"));
+    EXPECT_FALSE(saveEnabled(w)) << "visiting a box changes nothing";
+    EXPECT_EQ(w->Recipe().CookingTime().time(), QTime(0, 7, 30));
+
+    edit(w, "tbVorbereitung")->setText(QStringLiteral("0:45"));
+    user.answer(vbYes).answer(vbYes); // save the change; no origin is correct
+    EXPECT_TRUE(w->close());
+    EXPECT_TRUE(user.asked()[0].text.startsWith(QStringLiteral("Das Rezept \"Eier\" wurde")));
+    EXPECT_EQ(value(QStringLiteral("SELECT RezZeitVorher FROM T_REZ_KOPF WHERE ID=%1").arg(id))
+                  .toDateTime()
+                  .time(),
+        QTime(0, 45));
+    EXPECT_EQ(value(QStringLiteral("SELECT RezZeitKochen FROM T_REZ_KOPF WHERE ID=%1").arg(id))
+                  .toDateTime()
+                  .time(),
+        QTime(0, 7, 30));
+}
+
+TEST_F(RecipeWindow, AnEmptiedOriginBoxConfirmedRemovesTheOrigin)
+{
+    const qint32 id = storeRecipe(QStringLiteral("Pasta"));
+    exec(QStringLiteral("UPDATE T_REZ_KOPF SET RezHerkunft=9002 WHERE ID=%1").arg(id));
+    ScriptedAnswerer user;
+    FrmMenuData *w = open(id);
+    ASSERT_NE(w, nullptr);
+    auto *origin = ctl<QComboBox>(w, "tbHerkunft");
+    ASSERT_EQ(origin->currentText().toUpper(), "ITALIEN");
+    origin->setEditText(QString());
+    edit(w, "tbTitle")->setText(QStringLiteral("Pasta ohne Land"));
+    user.answer(vbYes); // no origin is correct
+    w->cmdApply_Click(0);
+    EXPECT_EQ(user.last().text, LoadResText(1408));
+    ASSERT_TRUE(w->SaveOk());
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT RezHerkunft FROM T_REZ_KOPF WHERE ID=%1").arg(id)).toInt(), 0);
+    w->cmdOK_Click();
+    FrmMenuData *again = open(id);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(ctl<QComboBox>(again, "tbHerkunft")->currentText(), "");
+}

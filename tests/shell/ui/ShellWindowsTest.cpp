@@ -13,6 +13,7 @@
 #include "database/UpgradeHooks.h"
 #include "database/WorkDatabase.h"
 #include "database/ui/FrmInitSystem.h"
+#include "editor/ui/FrmMenuData.h"
 #include "platform/dao/Dao.h"
 #include "platform/dao/Database.h"
 #include "platform/dao/Recordset.h"
@@ -35,6 +36,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -518,24 +520,73 @@ TEST_F(ShellWindows, CancelInTheRecycleBinQuestionKeepsTheProgramOpen)
     EXPECT_EQ(userSetting("EditRing"), "25,9");
 }
 
-// A window that will not close does not keep the settings from being stored, the database
-// from being closed or the temporary folder from being removed.
-TEST_F(ShellWindows, AWindowThatRefusesToCloseDoesNotStopTheShutDown)
+// An inner window that will not close (a recipe with unsaved changes whose question is
+// cancelled, or any other) keeps the program open with its database; once it agrees, the
+// shut-down stores the settings, closes the database and removes the temporary folder.
+TEST_F(ShellWindows, AWindowThatRefusesToCloseStopsTheShutDown)
 {
     class Stubborn : public QWidget {
+    public:
+        bool refuse = true;
+
     protected:
-        void closeEvent(QCloseEvent *event) override { event->ignore(); }
+        void closeEvent(QCloseEvent *event) override
+        {
+            if (refuse)
+                event->ignore();
+        }
     };
     Mainform *main = startFresh();
     ASSERT_TRUE(main);
-    main->mdiArea()->addSubWindow(new Stubborn)->show();
+    auto *stubborn = new Stubborn;
+    main->mdiArea()->addSubWindow(stubborn)->show();
     const QString tempFolder = appContext().TempFolder;
     PushRecentRecipe(4);
+    EXPECT_FALSE(main->close());
+    EXPECT_TRUE(database::WorkDatabase());
+    EXPECT_TRUE(appContext().MainWindowLoaded);
+    EXPECT_TRUE(QDir(tempFolder).exists());
+    stubborn->refuse = false;
     EXPECT_TRUE(main->close());
     EXPECT_EQ(userSetting("EditRing"), "25,4");
     EXPECT_EQ(userSetting("Book"), "0,Basiskochbuch");
     EXPECT_FALSE(database::WorkDatabase());
     EXPECT_FALSE(QDir(tempFolder).exists());
+}
+
+TEST_F(ShellWindows, CancelInAnUnsavedRecipeKeepsTheProgramAndTheEdit)
+{
+    Mainform *main = startFresh();
+    ASSERT_TRUE(main);
+    database::WorkDatabase()->Execute(
+        "INSERT INTO T_REZ_KOPF (ID, RezTitle, Template, FlagDeleted) VALUES (9001, 'Eintopf', "
+        "0, 0)",
+        dao::dbFailOnError);
+    OpenRecipeEditor(9001, 0, 0);
+    editor::ui::FrmMenuData *recipe = nullptr;
+    for (QWidget *w : QApplication::allWidgets())
+        if (auto *e = qobject_cast<editor::ui::FrmMenuData *>(w); e && !e->isUnloaded())
+            recipe = e;
+    ASSERT_TRUE(recipe);
+    auto *title = recipe->findChild<QLineEdit *>(QStringLiteral("tbTitle"));
+    ASSERT_TRUE(title);
+    title->setText(QStringLiteral("Linseneintopf"));
+    user.answer(vbCancel);
+    main->Mnu01Beenden_Click();
+    EXPECT_TRUE(user.last().text.startsWith("Das Rezept \"Linseneintopf\" wurde geändert"));
+    ASSERT_TRUE(database::WorkDatabase()) << "the program stays open";
+    EXPECT_TRUE(appContext().MainWindowLoaded);
+    EXPECT_FALSE(recipe->isUnloaded());
+    EXPECT_EQ(title->text(), "Linseneintopf");
+
+    // Yes saves the recipe, then the program ends.
+    const QString file = database::WorkDatabase()->Name();
+    user.answer(vbYes);
+    main->Mnu01Beenden_Click();
+    EXPECT_FALSE(database::WorkDatabase());
+    auto db = dao::OpenDatabase(file);
+    auto rs = db->OpenRecordset(QStringLiteral("SELECT RezTitle FROM T_REZ_KOPF WHERE ID=9001"));
+    EXPECT_EQ(rs->Fields(0).Value().toString(), "Linseneintopf");
 }
 
 TEST_F(ShellWindows, TheRecycleBinIsOfferedForEmptyingWhenTheProgramEnds)

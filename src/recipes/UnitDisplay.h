@@ -1,0 +1,17 @@
+// Which unit system an ingredient line shows, shared by the line and the scaling.
+#pragma once
+
+#include <QtGlobal>
+
+struct UnitRecord;
+
+namespace recipes {
+
+// The display flags (ClIngredient::ConvFlags) with the program-wide unit system filled in when
+// they name none, and the UK system in place of the metric one for the English program.
+qint32 EffectiveDisplayFlags(qint32 flags);
+// Whether a line of this unit shows an amount converted from the stored one under these flags
+// (ounces shown as grams, UK cups as US cups).
+bool ShowsConverted(const UnitRecord &unit, qint32 unitId, qint32 flags);
+
+} // namespace recipes
