@@ -82,8 +82,8 @@ TEST_F(ShellWindows, StartFromAnEmptyDataFolderAndAgainFromTheSavedSettings)
     EXPECT_TRUE(main->isVisible());
     EXPECT_TRUE(appContext().MainWindowLoaded);
     EXPECT_FALSE(Splash());
-    EXPECT_EQ(appContext().VersionText, "v2.10.137");
-    EXPECT_EQ(programGlobals().ProgramTitle, "Tellaron v2.10.137");
+    EXPECT_EQ(appContext().VersionText, "v2.10.138");
+    EXPECT_EQ(programGlobals().ProgramTitle, "Tellaron v2.10.138");
     EXPECT_EQ(appContext().WindowsUserName, "anna");
     EXPECT_FALSE(appContext().TempFolder.isEmpty());
     ASSERT_TRUE(database::WorkDatabase());
@@ -266,7 +266,8 @@ TEST_F(ShellWindows, CommandLineSwitchesReportFailuresWithAnExitCode)
     EXPECT_EQ(user.asked().size(), askedBefore);
     QFile log(ErrorLogPath());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains("Meine Rezepte.mmf"));
+    const QString logged = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(logged.contains("Meine Rezepte.mmf")) << logged.toStdString();
     EXPECT_FALSE(database::WorkDatabase()) << "the program ended";
     appContext().CommandLine.clear();
 }
