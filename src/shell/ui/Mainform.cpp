@@ -660,13 +660,13 @@ void Mainform::showChild(QWidget *window)
     const QSize inner = window->size().expandedTo(window->minimumSizeHint());
     QMdiSubWindow *sub = ui->MdiArea->addSubWindow(window, flags);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    QStyleOptionTitleBar bar;
+    bar.initFrom(sub);
+    const int frame = sub->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, sub);
+    const QSize extra(
+        2 * frame, sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &bar, sub) + frame);
     if (sized) {
-        QStyleOptionTitleBar bar;
-        bar.initFrom(sub);
-        const int frame
-            = sub->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, sub);
-        const int title = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &bar, sub);
-        sub->resize(inner + QSize(2 * frame, title + frame));
+        sub->resize(inner + extra);
     } else {
         sub->adjustSize();
     }
@@ -687,7 +687,6 @@ void Mainform::showChild(QWidget *window)
     // predate the controls' own minimums, and a larger scale factor halves them) grows to fit;
     // larger than the frame, it opens at the top-left corner and the frame scrolls.
     if (QLayout *layout = window->layout()) {
-        const QSize extra = sub->size() - window->size();
         const QSize need = layout->totalMinimumSize().expandedTo(window->minimumSize()) + extra;
         const QSize wanted = sub->size().expandedTo(need);
         if (wanted != sub->size())

@@ -35,6 +35,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QShortcut>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimer>
@@ -46,11 +47,6 @@
 using namespace shell;
 using namespace shell::ui;
 using namespace interaction;
-
-// What QTest's key clicks use to let the application's shortcuts see a key.
-Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject *o, ulong timestamp, int k,
-    Qt::KeyboardModifiers mods, const QString &text = QString(), bool autorep = false,
-    ushort count = 1);
 
 namespace {
 
@@ -348,14 +344,18 @@ TEST_F(MainMenu, InnerWindowsKeepTheirSizeOrFollowAMaximizedOne)
     EXPECT_EQ(sub->geometry(), main->mdiArea()->viewport()->rect());
     EXPECT_EQ(main->mdiArea()->activeSubWindow(), sub);
 
-    // Ctrl+F4 closes the active inner window, the focus on one of its controls.
-    QApplication::setActiveWindow(main);
+    // Ctrl+F4 closes the active inner window, the focus on one of its controls. (The offscreen
+    // platform delivers no keys to shortcuts: the main window's Ctrl+F4 shortcut is fired.)
     small->findChild<QPushButton *>()->setFocus();
-    ASSERT_TRUE(qt_sendShortcutOverrideEvent(
-        small->findChild<QPushButton *>(), 0, Qt::Key_F4, Qt::ControlModifier));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(main->mdiArea()->subWindowList().size(), 1);
-    EXPECT_EQ(main->mdiArea()->subWindowList().first(), first);
+    QShortcut *closeKey = nullptr;
+    for (QShortcut *shortcut : main->findChildren<QShortcut *>())
+        if (shortcut->key() == QKeySequence(Qt::CTRL | Qt::Key_F4))
+            closeKey = shortcut;
+    ASSERT_TRUE(closeKey);
+    EXPECT_EQ(closeKey->context(), Qt::WindowShortcut);
+    emit closeKey->activated();
+    EXPECT_FALSE(sub->isVisible());
+    EXPECT_TRUE(first->isVisible());
 }
 
 // Windows built elsewhere come through hooks: the database import starts in the remembered
