@@ -683,7 +683,7 @@ void ClCategory::fillRows(fill::ListSink *list, fill::TreeSink *tree, const List
         sql += QStringLiteral(" AND ID<>") + num(excluded);
     if (filter.activatedOnly)
         sql += QStringLiteral(" AND Erfassungsflag<>0");
-    if (filter.type >= 0)
+    if (filter.type >= 0 && !filter.subLevels)
         sql += QStringLiteral(" AND CatTYPE=") + num(filter.type);
     if (filter.weeklyPlanOnly)
         sql += QStringLiteral(" AND CatWPLevel<>0");
@@ -727,6 +727,12 @@ void ClCategory::fillRows(fill::ListSink *list, fill::TreeSink *tree, const List
         }
         if (tree || byUse)
             links = std::make_unique<CategoryLinks>(db);
+        if (filter.type >= 0 && filter.subLevels) {
+            QStringList levels;
+            for (qint32 level : LevelWithSubLevels(db, filter.type))
+                levels << num(level);
+            sql += QStringLiteral(" AND CatTYPE IN (") + levels.join(u',') + u')';
+        }
         if (tree && byUse) {
             // A tree keeps the path down to every category that qualifies.
             const QList<qint32> used = visible.values();
@@ -769,6 +775,26 @@ void ClCategory::fillRows(fill::ListSink *list, fill::TreeSink *tree, const List
         rs->MoveNext();
     }
     rs->Close();
+}
+
+QList<qint32> ClCategory::LevelWithSubLevels(dao::Database &db, qint32 level)
+{
+    QHash<qint32, QList<qint32>> below;
+    auto rs = db.OpenRecordset(QStringLiteral("SELECT CatTypeID, CatParentID FROM T_CAT_TYPE"),
+        dao::dbOpenForwardOnly, dao::dbReadOnly);
+    for (; !rs->EOF(); rs->MoveNext()) {
+        const qint32 id = rs->Fields(0).Value().toInt();
+        // Rows numbered like a fixed level are never shown as levels of their own.
+        if (id > 3)
+            below[rs->Fields(1).Value().toInt()].append(id);
+    }
+    // Each level is taken once, so a cycle in the parents ends.
+    QList<qint32> levels {level};
+    for (qsizetype i = 0; i < levels.size(); ++i)
+        for (qint32 id : below.value(levels[i]))
+            if (!levels.contains(id))
+                levels.append(id);
+    return levels;
 }
 
 void ClCategory::SubFillListbox_sub(fill::TreeSink &tree, qint32 parentID)

@@ -110,7 +110,9 @@ public:
 
     // Lists and trees. country: 1 the kind of this object, -1 countries, 0 ordinary
     // categories, above 1 both (countries marked " [Herkunft]"); excludedID: -1 this object,
-    // 0 none; type below 0 any; levelMask narrows weekly-plan categories to those levels.
+    // 0 none; type below 0 any; subLevels lets the type's sub-levels count too (the level
+    // "Eigene" with the levels filed below it); levelMask narrows weekly-plan categories to
+    // those levels.
     // primaryOnly, usedOnly and cookbookID keep categories that are some recipe's primary
     // category, that recipes use, or that recipes of that cookbook use (0: any cookbook); a
     // tree then shows them with the categories above them.
@@ -118,6 +120,7 @@ public:
         qint32 country = 0;
         qint32 excludedID = 0;
         qint32 type = -1;
+        bool subLevels = false;
         bool activatedOnly = false;
         bool primaryOnly = false;
         bool weeklyPlanOnly = false;
@@ -127,6 +130,8 @@ public:
     };
     void FillListbox(fill::ListSink &list, const ListFilter &filter);
     void FillListbox(fill::TreeSink &tree, const ListFilter &filter);
+    // The type level and every stored level below it, the level first.
+    static QList<qint32> LevelWithSubLevels(dao::Database &db, qint32 level);
     // Adds every descendant of parentID below its node "N" + parentID.
     void SubFillListbox_sub(fill::TreeSink &tree, qint32 parentID);
     // The type levels: "T0" Ungeordnet (with "T2", "T3"), "T1" Eigene and the stored levels.

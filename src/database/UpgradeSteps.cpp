@@ -764,6 +764,50 @@ void step_002_10_135(UpgradeStepContext &c)
     }
 }
 
+// The base data's category levels were filed at the top of the level tree, below
+// "Ungeordnet", so the recipe window (which offers the own level "Eigene" with the levels
+// below it) listed none of their categories. Those levels move below "Eigene", and the root
+// category of each becomes enabled for data entry, or the recipe window's tree would hide
+// its branch. Only the base data's own names are moved; levels the user filed stay.
+void step_002_10_138(UpgradeStepContext &c)
+{
+    if (!hasTable(c.db, QStringLiteral("T_CAT_TYPE")) || !hasTable(c.db, QStringLiteral("T_CAT")))
+        return;
+    const bool tree = hasField(c.db, QStringLiteral("T_CAT"), QStringLiteral("CatParent"));
+    struct BaseLevel {
+        const char *name;
+        bool country;
+    };
+    const BaseLevel levels[] = {{"Menüfolge", false}, {"Hauptzutat", false}, {"Zubereitung", false},
+        {"Anlass", false}, {"Ernährung", false}, {"Region", true}};
+    for (const BaseLevel &level : levels) {
+        const QString name = QString::fromUtf8(level.name);
+        QList<qint32> ids;
+        {
+            auto rs = c.db.OpenRecordset(
+                QStringLiteral("SELECT CatTypeID FROM T_CAT_TYPE WHERE CatTypeID>3 AND "
+                               "CatParentID=0 AND CatTypeName=%1")
+                    .arg(dao::SqlQuote(name)),
+                dao::dbOpenSnapshot);
+            for (; !rs->EOF(); rs->MoveNext())
+                ids.append(rs->Fields(0).Value().toInt());
+        }
+        for (const qint32 id : std::as_const(ids)) {
+            run(c.db,
+                QStringLiteral("UPDATE T_CAT_TYPE SET CatParentID=1 WHERE CatTypeID=%1").arg(id));
+            if (level.country)
+                continue; // countries are picked from a plain list, not from the tree
+            run(c.db,
+                QStringLiteral("UPDATE T_CAT SET ErfassungsFlag=-1 WHERE CatType=%1 AND CatNameD=%2"
+                               " AND LaenderCode=0")
+                        .arg(id)
+                        .arg(dao::SqlQuote(name))
+                    + (tree ? QStringLiteral(" AND (CatParent=0 OR CatParent Is Null)")
+                            : QString()));
+        }
+    }
+}
+
 } // namespace
 
 const std::vector<UpgradeStep> &UpgradeSteps()
@@ -790,6 +834,7 @@ const std::vector<UpgradeStep> &UpgradeSteps()
         {"002.10.135", step_002_10_135},
         {"002.10.136", step_002_10_136},
         {"002.10.137", step_002_10_137},
+        {"002.10.138", step_002_10_138},
     };
     return steps;
 }

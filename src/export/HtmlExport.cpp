@@ -69,21 +69,14 @@ QString HtmlWriter::Prolog(clsRecipeExport &e)
                                         "href='tellaron.css' type='text/css' media='all' />");
     QString style = link;
     if (type == 1) {
+        // The user's TELLARON.CSS of the program folder, else the stylesheet that ships.
         const QString css
             = QDir(e.Settings().ProgramFolder).filePath(QStringLiteral("TELLARON.CSS"));
-        if (QFileInfo::exists(css)) {
-            // A closing style tag inside the file would end the style element early.
-            QString text = fileText(css);
-            text.replace(QStringLiteral("</"), QStringLiteral("<\\/"));
-            style
-                = QStringLiteral("  <style>") + kCrLf + text + kCrLf + QStringLiteral("  </style>");
-        } else {
-            // The page links the stylesheet instead; the missing file is the user's business,
-            // not something to publish with the page.
-            e.AddWarning(QStringLiteral("Die Stilvorlage %1 wurde nicht gefunden; die Seite "
-                                        "verweist stattdessen auf tellaron.css.")
-                             .arg(QDir::toNativeSeparators(css)));
-        }
+        QString text
+            = fileText(QFileInfo::exists(css) ? css : QStringLiteral(":/styles/tellaron.css"));
+        // A closing style tag inside the file would end the style element early.
+        text.replace(QStringLiteral("</"), QStringLiteral("<\\/"));
+        style = QStringLiteral("  <style>") + kCrLf + text + kCrLf + QStringLiteral("  </style>");
     }
     return QStringLiteral("<html>") + kCrLf + QStringLiteral("<head>") + kCrLf
         + QStringLiteral("  <meta charset=\"") + charset + QStringLiteral("\">") + kCrLf + style

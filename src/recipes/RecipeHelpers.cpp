@@ -3,8 +3,10 @@
 #include "common/AppContext.h"
 #include "common/ErrorHandler.h"
 #include "common/IdLists.h"
+#include "common/ProgramGlobals.h"
 #include "common/Status.h"
 #include "database/WorkDatabase.h"
+#include "platform/clock/Clock.h"
 #include "platform/dao/Dao.h"
 #include "platform/dao/Transaction.h"
 #include "platform/interaction/Interaction.h"
@@ -192,6 +194,8 @@ bool EmptyTrash(qint32 bookId, qint32 buttons)
             ShowStatus(-1, -1, QString());
             HandleError(e, false, QStringLiteral("EmptyTrash"));
         }
+        // Result windows that still list the purged recipes search again.
+        programGlobals().LastDataChange = Clock::Now();
         ShowStatus(-1, -1, QString());
         interaction::DoEvents();
     }

@@ -780,6 +780,44 @@ TEST_F(Category, FillListboxFilters)
     EXPECT_TRUE(tree.hasNode(QStringLiteral("N2")));
 }
 
+// Data entry offers the own categories: the level "Eigene" and every level filed below it,
+// not the unclassified or imported ones; a level of its own lists its categories only.
+TEST_F(Category, OwnCategoriesTakeInTheLevelsBelowTheOwnLevel)
+{
+    emptyTables();
+    const char *levels[] = {"(8,'Menüfolge',1,True)", "(6,'Region',1,False)", "(7,'Land',6,False)",
+        "(11,'Ungeordnet dazu',0,False)", "(12,'Kreis',13,False)", "(13,'Kreis',12,False)"};
+    for (const char *row : levels)
+        db->Execute(QStringLiteral("INSERT INTO T_CAT_TYPE (CatTypeID,CatTypeName,CatParentID,"
+                                   "CatClassified) VALUES ")
+                + QString::fromUtf8(row),
+            dao::dbFailOnError);
+    addCat(1, QStringLiteral("Eigenes"), 0, false, 1);
+    addCat(2, QStringLiteral("Vorspeise"), 0, false, 8);
+    addCat(3, QStringLiteral("Italien"), 0, true, 7);
+    addCat(4, QStringLiteral("Aus Datei"), 0, false, 2);
+    addCat(5, QStringLiteral("Offen"), 0, false, 11);
+    addCat(6, QStringLiteral("Ring"), 0, false, 12);
+    const auto listed = [&](qint32 country, bool subLevels) {
+        fill::MemoryListSink list;
+        ClCategory::ListFilter f;
+        f.country = country;
+        f.type = 1;
+        f.subLevels = subLevels;
+        f.activatedOnly = true;
+        cat()->FillListbox(list, f);
+        QStringList names;
+        for (const auto &item : list.items)
+            names << item.text;
+        return names.join(u',');
+    };
+    EXPECT_EQ(listed(0, true), QStringLiteral("Eigenes,Vorspeise"));
+    EXPECT_EQ(listed(-1, true), QStringLiteral("Italien"));
+    EXPECT_EQ(listed(0, false), QStringLiteral("Eigenes"));
+    EXPECT_EQ(ClCategory::LevelWithSubLevels(*db, 1), (QList<qint32> {1, 6, 8, 7}));
+    EXPECT_EQ(ClCategory::LevelWithSubLevels(*db, 12), (QList<qint32> {12, 13}));
+}
+
 TEST_F(Category, TypeLevelsAndTheirTexts)
 {
     emptyTables();

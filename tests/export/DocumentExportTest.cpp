@@ -191,14 +191,22 @@ TEST_F(DocumentExport, HtmlLatin1FragmentAndInlineStyle)
     EXPECT_TRUE(inlined.contains("  <style>\r\nh3 { color: red; }\r\n  </style>\r\n"));
 }
 
-TEST_F(DocumentExport, HtmlMissingStylesheetNeverPublishesALocalPath)
+// Without a TELLARON.CSS of its own the inline page carries the stylesheet that ships (amount,
+// unit and name of a line side by side), never a link or a local path.
+TEST_F(DocumentExport, HtmlInlineStyleWithoutOwnStylesheetUsesTheShippedOne)
 {
     const QByteArray page = html(31, 1 | 16, {kuchen}, QStringLiteral("m.html"));
     EXPECT_FALSE(page.contains(css.path().toUtf8()));
     EXPECT_FALSE(page.contains("TELLARON.CSS"));
-    EXPECT_TRUE(page.contains("href='tellaron.css'"));
-    ASSERT_EQ(warnings.size(), 1);
-    EXPECT_TRUE(warnings.first().contains(QStringLiteral("TELLARON.CSS")));
+    EXPECT_FALSE(page.contains("href='tellaron.css'"));
+    const qsizetype open = page.indexOf("  <style>\r\n");
+    const qsizetype close = page.indexOf("\r\n  </style>\r\n");
+    ASSERT_GE(open, 0);
+    ASSERT_GT(close, open);
+    const QByteArray style = page.mid(open, close - open);
+    EXPECT_TRUE(style.contains(".tellaron-recipe-ingredients-line { display: flex;"));
+    EXPECT_FALSE(style.contains("</"));
+    EXPECT_TRUE(warnings.isEmpty());
 }
 
 TEST_F(DocumentExport, HtmlClipboardHasNoPicturesAndPlaceholderDownloads)

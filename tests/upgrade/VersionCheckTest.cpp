@@ -81,12 +81,12 @@ TEST_F(VersionCheck, CurrentDatabaseIsOnlyRead)
 
 TEST_F(VersionCheck, NewerDatabaseIsWarnedAboutAndOpenedReadOnly)
 {
-    auto db = CreateDatabaseAtVersion(path(), QStringLiteral("002.10.138"));
+    auto db = CreateDatabaseAtVersion(path(), QStringLiteral("002.10.139"));
     EXPECT_TRUE(CheckDatabaseVersion(db, true));
     ASSERT_EQ(user.texts().size(), 1);
     EXPECT_EQ(user.texts().front(),
-        QStringLiteral("Die aktuelle Software-Version ist älter (002.10.137) als der Stand der "
-                       "Datenbank (002.10.138). Dies könnte zu Problemen führen !"));
+        QStringLiteral("Die aktuelle Software-Version ist älter (002.10.138) als der Stand der "
+                       "Datenbank (002.10.139). Dies könnte zu Problemen führen !"));
     ASSERT_TRUE(db && db->IsOpen());
     EXPECT_FALSE(db->Updatable());
     EXPECT_THROW(
@@ -158,7 +158,7 @@ TEST_F(VersionCheck, NewerBuildIsRecordedWithoutQuestion)
         QStringLiteral("SELECT * FROM T_VERSION WHERE Build=140"), dao::dbOpenSnapshot);
     ASSERT_FALSE(rs->EOF());
     EXPECT_EQ(rs->Fields(QStringLiteral("Desc")).Value().toString(),
-        QStringLiteral("Migration from 002.10.137"));
+        QStringLiteral("Migration from 002.10.138"));
 }
 
 // A build older than a step leaves that step for the build that brings it.
@@ -185,7 +185,7 @@ TEST_F(VersionCheck, OneQuestionAndOneSafetyCopyForAllSteps)
     EXPECT_TRUE(CheckDatabaseVersion(db, true));
     EXPECT_EQ(questions, 1);
     EXPECT_EQ(lastQuestion.databaseVersion, QStringLiteral("001.19.111"));
-    EXPECT_EQ(versionRowCount(*db), 7); // the start, then 112, 114, 126, 135, 136 and 137
+    EXPECT_EQ(versionRowCount(*db), 8); // the start, then 112, 114, 126, 135, 136, 137 and 138
     ASSERT_TRUE(db->IsOpen());
     EXPECT_TRUE(db->Updatable());
 
@@ -450,6 +450,58 @@ TEST_F(VersionCheck, DatabaseOfThePreviousBuildGetsTheDataFixesOnce)
     EXPECT_EQ(list(levels), (QStringList {"4:Anlass", "5:Menüfolge", "6:Hauptzutat"}));
     EXPECT_EQ(list(categories), (QStringList {"1:5", "2:5", "3:5", "4:1", "5:6", "6:2"}));
     EXPECT_EQ(list(units), wantedUnits);
+}
+
+// The previous build filed the base data's levels at the top of the level tree, so no base
+// category could be assigned to a recipe. The upgrade files them below "Eigene" and enables
+// each level's root category for data entry; a level the user made stays where it is, and so
+// do the country roots, imported categories and a second run.
+TEST_F(VersionCheck, PreviousBuildFilesTheBaseLevelsBelowTheOwnLevel)
+{
+    auto db = CreateDatabaseAtVersion(path(), QStringLiteral("002.10.137"));
+    const char *statements[] = {
+        "INSERT INTO T_CAT_TYPE (CatTypeID,CatTypeName,CatParentID,CatClassified) "
+        "VALUES (8,'Menüfolge',0,True)",
+        "INSERT INTO T_CAT_TYPE (CatTypeID,CatTypeName,CatParentID,CatClassified) "
+        "VALUES (6,'Region',0,False)",
+        "INSERT INTO T_CAT_TYPE (CatTypeID,CatTypeName,CatParentID,CatClassified) "
+        "VALUES (7,'Land',6,False)",
+        "INSERT INTO T_CAT_TYPE (CatTypeID,CatTypeName,CatParentID,CatClassified) "
+        "VALUES (11,'Meine Ebene',0,False)",
+        "INSERT INTO T_CAT (ID,CatNameD,ErfassungsFlag,LaenderCode,CatType,CatParent) "
+        "VALUES (1,'Menüfolge',0,0,8,0)",
+        "INSERT INTO T_CAT (ID,CatNameD,ErfassungsFlag,LaenderCode,CatType,CatParent) "
+        "VALUES (2,'Vorspeise',-1,0,8,1)",
+        "INSERT INTO T_CAT (ID,CatNameD,ErfassungsFlag,LaenderCode,CatType,CatParent) "
+        "VALUES (3,'Herkunft',0,-1,6,0)",
+        "INSERT INTO T_CAT (ID,CatNameD,ErfassungsFlag,LaenderCode,CatType,CatParent) "
+        "VALUES (4,'Menüfolge',0,0,2,0)",
+        "INSERT INTO T_CAT (ID,CatNameD,ErfassungsFlag,LaenderCode,CatType,CatParent) "
+        "VALUES (5,'Meine Ebene',0,0,11,0)",
+    };
+    for (const char *sql : statements)
+        db->Execute(QString::fromUtf8(sql), dao::dbFailOnError);
+    auto list = [&](const QString &sql) {
+        QStringList out;
+        auto rs = db->OpenRecordset(sql, dao::dbOpenSnapshot);
+        for (; !rs->EOF(); rs->MoveNext())
+            out << rs->Fields(0).Value().toString() + QLatin1Char(':')
+                    + rs->Fields(1).Value().toString();
+        return out;
+    };
+    const QString levels
+        = QStringLiteral("SELECT CatTypeID, CatParentID FROM T_CAT_TYPE ORDER BY CatTypeID");
+    const QString entry = QStringLiteral("SELECT ID, ErfassungsFlag FROM T_CAT ORDER BY ID");
+    for (const bool rerun : {false, true}) {
+        SCOPED_TRACE(rerun ? "rerun" : "first run");
+        if (rerun)
+            db->Execute(
+                QStringLiteral("DELETE FROM T_VERSION WHERE Build>137"), dao::dbFailOnError);
+        ASSERT_TRUE(CheckDatabaseVersion(db, rerun ? false : true));
+        EXPECT_EQ(ReadDatabaseVersion(*db), kProgramVersion);
+        EXPECT_EQ(list(levels), (QStringList {"6:1", "7:6", "8:1", "11:0"}));
+        EXPECT_EQ(list(entry), (QStringList {"1:-1", "2:-1", "3:0", "4:0", "5:0"}));
+    }
 }
 
 // Result lists read id, title, parent and the two flags in title order, then by id. The

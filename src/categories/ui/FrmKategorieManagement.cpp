@@ -730,6 +730,7 @@ void FrmKategorieManagement::cmdZusammen_Click()
         filter.country = 1;
         filter.excludedID = -1;
         filter.type = 1;
+        filter.subLevels = true;
         m_cat->FillListbox(sink, filter);
         dialog.setWindowTitle(LoadResText(2747) + m_cat->Description());
         dialog.PresetText = m_cat->Description();

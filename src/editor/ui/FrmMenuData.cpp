@@ -599,7 +599,9 @@ void FrmMenuData::FillLists()
             fill::TreeWidgetSink tree(ui->TreeCat, true);
             ClCategory::ListFilter filter;
             filter.country = 0;
+            // Own categories: the level "Eigene" and the levels filed below it.
             filter.type = 1;
+            filter.subLevels = true;
             filter.activatedOnly = true;
             categories.FillListbox(tree, filter);
             fill::ComboBoxSink countries(ui->tbHerkunft);
@@ -1150,6 +1152,10 @@ void FrmMenuData::cmdApply_Click(int index)
     try {
         if (ui->chkGeneric->isEnabled())
             ui->chkGeneric->setChecked(recipe.IsGeneric());
+        // A new recipe shows the preselected language without the box being chosen: what is
+        // shown is what is stored.
+        if (ui->lbSprache->currentIndex() >= 0)
+            recipe.setLanguageID(ui->lbSprache->currentData().toInt());
         SaveEnabled();
         // Template titles name one recipe only, however the recipe became a template.
         const bool templateButton = index == 1;
@@ -1358,7 +1364,11 @@ void FrmMenuData::notifyOpener(bool wasNew)
         return;
     const QString tag = m_opener->property("tag").toString();
     const bool isTemplate = Recipe().IsTemplate();
-    if (tag == u"WP" || (tag == u"REZDISPL" && (isTemplate || !wasNew))) {
+    if (tag == u"REZDISPL" && (isTemplate || !wasNew)
+        && m_opener->metaObject()->indexOfMethod("RefreshAsCurrent()") >= 0) {
+        // The result window shows the saved recipe as it is now, not its old lines.
+        QMetaObject::invokeMethod(m_opener, "RefreshAsCurrent");
+    } else if (tag == u"WP" || (tag == u"REZDISPL" && (isTemplate || !wasNew))) {
         m_opener->setProperty("LastRefresh", Clock::Now());
     } else if (tag == u"MENUDETAIL") {
         QMetaObject::invokeMethod(m_opener, "SetTitle", Q_ARG(QString, ui->tbMenucard->text()),

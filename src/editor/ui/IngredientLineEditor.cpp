@@ -590,11 +590,11 @@ void IngredientLineEditor::StoreIngredientEdit(bool insert)
     }
     const int zutatEntry = ui.tbEZutat->currentIndex();
     const bool recipeMode = ui.chkRezSearch->isChecked();
-    if (ui.chkBLSaktiv->isChecked() && !programGlobals().Settings.EditNoBLS && zutatEntry < 0
-        && !heading) {
-        ui.tbEZutat->setFocus();
-        return;
-    }
+    // A food that was not found is no reason to refuse the line: it is added without a food
+    // link, named as typed into the ingredient box.
+    if (ui.chkBLSaktiv->isChecked() && zutatEntry < 0 && !heading
+        && ui.tbEProdukt->text().isEmpty())
+        splitIntoProduct(ui.tbEZutat->currentText().trimmed(), false);
     if (ui.tbEProdukt->text().isEmpty()) {
         ui.tbEProdukt->setFocus();
         return;
@@ -890,9 +890,11 @@ void IngredientLineEditor::tbEZutat_Change(const QString &text)
 void IngredientLineEditor::tbEZutat_Enter()
 {
     if (m_searchPending) {
+        // Cleared first: the question of an empty result takes the focus from the box, and
+        // that must not start the same search again.
+        m_searchPending = false;
         FillSearchCombo(ui.tbEZutat->currentText(), !ui.chkFeinSuche->isChecked(),
             ui.chkRezSearch->isChecked(), true);
-        m_searchPending = false;
         return;
     }
     ui.tbEProdukt->setFocus();
@@ -903,8 +905,8 @@ void IngredientLineEditor::tbEZutat_LostFocus()
     ui.lblSynonym->clear();
     if (m_searchPending && !ui.chkRezSearch->isChecked()) {
         // The same rule as Enter: "BLS Detail-Suche" searches all foods.
-        FillSearchCombo(ui.tbEZutat->currentText(), !ui.chkFeinSuche->isChecked(), false, true);
         m_searchPending = false;
+        FillSearchCombo(ui.tbEZutat->currentText(), !ui.chkFeinSuche->isChecked(), false, true);
         ui.tbEZutat->setFocus();
     }
 }

@@ -142,8 +142,8 @@ FrmExport::FrmExport(QWidget *parent)
         ui->lbExportMode, &QListWidget::itemSelectionChanged, this, &FrmExport::lbExportMode_Click);
     connect(ui->OptTarget_0, &QRadioButton::clicked, this, &FrmExport::OptTarget_Click);
     connect(ui->OptTarget_1, &QRadioButton::clicked, this, &FrmExport::OptTarget_Click);
-    connect(
-        ui->tbFilename, &QLineEdit::textEdited, this, [this] { ui->cmdStart->setEnabled(false); });
+    // "Export >>" follows the typed name at once; the start checks a name not checked yet.
+    connect(ui->tbFilename, &QLineEdit::textEdited, this, &FrmExport::UpdateTargetOptions);
     connect(ui->tbFilename, &QLineEdit::editingFinished, this, &FrmExport::tbFilename_LostFocus);
     connect(ui->cmdBrowse, &QPushButton::clicked, this, &FrmExport::cmdBrowse_Click);
     for (QRadioButton *b : {ui->OptHTML_0, ui->OptHTML_1, ui->OptHTML_2})
@@ -615,6 +615,7 @@ void FrmExport::CheckOutputFile(const QString &path)
                               "geändert werden!"),
             vbExclamation);
     }
+    m_checkedName = ui->tbFilename->text();
     UpdateTargetOptions();
 }
 
@@ -649,7 +650,8 @@ void FrmExport::cmdStart_Click()
         return;
     if (ui->tbFilename->isEnabled()) {
         const QString text = ui->tbFilename->text();
-        if ((!text.contains(u'\\') && !text.contains(u'/')) || !text.contains(u'.'))
+        if ((!text.contains(u'\\') && !text.contains(u'/')) || !text.contains(u'.')
+            || text != m_checkedName)
             tbFilename_LostFocus();
     }
     qint32 mode = m_mode;

@@ -95,6 +95,7 @@ private:
     QString m_fileFilter;
     QString m_fileName;
     QString m_folder;
+    QString m_checkedName; // the file name as the last check left it
     qint32 m_selectionKind = 0; // 0 recipes only, 1 menus, 2 weekly plans
     QString m_picturePath;
     bool m_htmlUtf8 = true;

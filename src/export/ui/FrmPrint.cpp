@@ -17,11 +17,14 @@
 #include "recipes/ClRecipe.h"
 #include "ui_FrmPrint.h"
 
+#include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStandardItemModel>
+#include <QStandardPaths>
 #include <QTimer>
 #include <cmath>
 
@@ -562,8 +565,19 @@ void FrmPrint::cmdStart_Click()
     // The PDF file printer needs its file before anything starts.
     QString pdfFile;
     if (target.isPdfFile && !preview && !menuCard) {
-        const auto file = AskSaveFile(QStringLiteral("Ausdruck als PDF-Datei speichern"), QString(),
-            QStringLiteral("PDF-Dateien (*.pdf)"));
+        // The dialog offers a name: the first recipe's title, in the documents folder.
+        QString name = m_entries.empty() || !m_entries.front().recipe
+            ? QStringLiteral("Ausdruck")
+            : m_entries.front().recipe->Title().trimmed();
+        static const QRegularExpression unsafe(QStringLiteral("[\\\\/:*?\"<>|\\x00-\\x1f]"));
+        name.replace(unsafe, QStringLiteral("_"));
+        if (name.isEmpty())
+            name = QStringLiteral("Ausdruck");
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        const QString offered = QDir(folder.isEmpty() ? QDir::homePath() : folder)
+                                    .filePath(name + QStringLiteral(".pdf"));
+        const auto file = AskSaveFile(QStringLiteral("Ausdruck als PDF-Datei speichern"),
+            QDir::toNativeSeparators(offered), QStringLiteral("PDF-Dateien (*.pdf)"));
         if (!file || file->isEmpty())
             return;
         pdfFile = *file;

@@ -402,6 +402,12 @@ void FrmSearchandDisplay::Start()
     if (found >= 0)
         LastRefresh = Clock::Now();
     if (found < 1) {
+        if (found == 0) {
+            // Nothing found any more: the old rows must not stay listed.
+            m_results->clear();
+            ui->lblAnzahl->setText(QStringLiteral(" (0)"));
+            lbrez_ItemClick(-1);
+        }
         // A given list or definition has no criteria page to go back to.
         if (!FixedListMode)
             chooseTab(0);
@@ -418,6 +424,8 @@ void FrmSearchandDisplay::Start()
     ResultList list;
     finder.FindFillList(list, sortMode() == 0, false);
     std::vector<ResultListItem> rows = list.takeItems();
+    // The recipe shown before stays shown when the new list still holds it.
+    const qint32 shownId = DetailRecipe ? DetailRecipe->id() : 0;
     m_results->setItems(std::move(rows));
     ui->lblAnzahl->setText(QStringLiteral(" (%1)").arg(m_results->rowCount()));
     ui->lbtooltip->hide();
@@ -429,7 +437,11 @@ void FrmSearchandDisplay::Start()
     m_recycleRestricted = ScopeBookID == clBook::kRecycleBin;
     applyRecycleBinRestrictions();
     const QModelIndex current = ui->lbrez->currentIndex();
-    lbrez_ItemClick(current.isValid() ? current.row() : (m_results->rowCount() > 0 ? 0 : -1));
+    const int shownRow
+        = shownId != 0 ? m_results->rowOfKey(QStringLiteral("R%1").arg(shownId)) : -1;
+    lbrez_ItemClick(shownRow >= 0 ? shownRow
+            : current.isValid()   ? current.row()
+                                  : (m_results->rowCount() > 0 ? 0 : -1));
     ShowStatus(-1, -1, QString());
 }
 
@@ -455,6 +467,14 @@ void FrmSearchandDisplay::FillRezDetail(qint32 recipeID)
     ClRecipe recipe;
     if (recipe.LoadByID(recipeID, 1, true))
         FillRezItem(recipe);
+}
+
+void FrmSearchandDisplay::RefreshAsCurrent()
+{
+    if (LastRefresh.isValid() && !m_starting)
+        Start();
+    else
+        LastRefresh = Clock::Now();
 }
 
 void FrmSearchandDisplay::Form_Activate()
@@ -874,6 +894,7 @@ void FrmSearchandDisplay::RefreshSearchCat()
         ClCategory::ListFilter filter;
         filter.country = 0;
         filter.type = ui->chkCatOwn->isChecked() ? 1 : -1;
+        filter.subLevels = true;
         filter.activatedOnly = ui->chkCatActivated->isChecked();
         fill::ListWidgetSink sink(ui->lbCategory);
         cat.FillListbox(sink, filter);
@@ -1429,6 +1450,27 @@ void FrmSearchandDisplay::lbrez_ItemClick(int row)
 {
     if (m_displayBusy)
         return;
+    // A listed recipe that is gone since the list was made (purged with the recycle bin,
+    // deleted elsewhere): the list is made again instead of showing an empty recipe.
+    const QDateTime changed = programGlobals().LastDataChange;
+    if (!m_starting && row >= 0 && row < m_results->rowCount() && LastRefresh.isValid()
+        && changed.isValid() && LastRefresh < changed) {
+        dao::Database *db = workDb();
+        bool gone = false;
+        try {
+            gone = db
+                && db->OpenRecordset(QStringLiteral("SELECT ID FROM T_REZ_KOPF WHERE ID=%1")
+                                         .arg(m_results->recipeId(row)),
+                         dao::dbOpenForwardOnly, dao::dbReadOnly)
+                       ->EOF();
+        } catch (const std::exception &e) {
+            HandleError(e, false, QStringLiteral("lbrez_ItemClick"));
+        }
+        if (gone) {
+            Start();
+            return;
+        }
+    }
     if (row < 0 || row >= m_results->rowCount()) {
         m_ingredients->setRecipe(nullptr);
         DetailRecipe = std::make_unique<ClRecipe>();

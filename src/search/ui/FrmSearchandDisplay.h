@@ -57,6 +57,9 @@ public:
     void FillRezItem(ClRecipe &recipe);
     void FillRezDetail(qint32 recipeID);
     void Form_Activate();
+    // A recipe window opened from here saved its recipe: the list and the detail pane show
+    // the data as stored now (a window that has not searched yet only counts as current).
+    Q_INVOKABLE void RefreshAsCurrent();
     void chkSearchCheck_Click();
     void chkSort_Click(int index);
     void chkDispGross_Click();

@@ -38,6 +38,7 @@
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -45,7 +46,10 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
@@ -153,6 +157,14 @@ Mainform::Mainform(QWidget *parent)
     installCommands();
     connectEntries();
     connect(ui->MnuFenster, &QMenu::aboutToShow, this, [this] { fillWindowMenu(); });
+    // Ctrl+F4 closes the active inner window, whichever of its controls has the focus (the
+    // inner frame's own close key is Ctrl+W on this platform).
+    auto *closeInner = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4), this);
+    closeInner->setContext(Qt::WindowShortcut);
+    connect(closeInner, &QShortcut::activated, this, [this] {
+        if (QMdiSubWindow *sub = ui->MdiArea->activeSubWindow())
+            sub->close();
+    });
     setWindowIcon(ShellIcon(QStringLiteral("Standard")));
 }
 
@@ -641,10 +653,45 @@ void Mainform::showChild(QWidget *window)
     const Qt::WindowFlags flags = window->property("fixedFrame").toBool()
         ? Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
         : Qt::WindowFlags();
+    // A window keeps the size its form or its opener gave it (a window without layout has no
+    // size hint to go by), never less than its content needs; a saved placement, applied when
+    // it is shown, still wins.
+    const bool sized = window->testAttribute(Qt::WA_Resized);
+    const QSize inner = window->size().expandedTo(window->minimumSizeHint());
     QMdiSubWindow *sub = ui->MdiArea->addSubWindow(window, flags);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    QStyleOptionTitleBar bar;
+    bar.initFrom(sub);
+    const int frame = sub->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, sub);
+    const QSize extra(
+        2 * frame, sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &bar, sub) + frame);
+    if (sized) {
+        sub->resize(inner + extra);
+    } else {
+        sub->adjustSize();
+    }
+    QMdiSubWindow *active = ui->MdiArea->activeSubWindow();
+    const bool besideMaximized = active && active->isMaximized();
     sub->show();
-    sub->adjustSize();
+    // Shown beside a maximized window, or with a saved maximized state, the window is
+    // maximized itself. A placement applied while it showed may have left it half restored
+    // (small, without its title bar, over the remains of the window before): maximize anew.
+    if (besideMaximized || sub->isMaximized()) {
+        sub->showNormal();
+        sub->showMaximized();
+        return;
+    }
+    if (sub->isMinimized())
+        return;
+    // A stored or default placement smaller than the content needs (the old form sizes
+    // predate the controls' own minimums, and a larger scale factor halves them) grows to fit;
+    // larger than the frame, it opens at the top-left corner and the frame scrolls.
+    if (QLayout *layout = window->layout()) {
+        const QSize need = layout->totalMinimumSize().expandedTo(window->minimumSize()) + extra;
+        const QSize wanted = sub->size().expandedTo(need);
+        if (wanted != sub->size())
+            sub->resize(wanted);
+    }
     KeepSubWindowInView(sub);
 }
 

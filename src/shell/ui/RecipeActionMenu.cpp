@@ -142,6 +142,7 @@ Choices categoryChoices(bool countries)
     ClCategory::ListFilter filter;
     filter.country = countries ? -1 : 0;
     filter.type = 1;
+    filter.subLevels = true;
     category.FillListbox(sink, filter);
     return listChoices(sink);
 }

@@ -29,8 +29,10 @@
 #include "ui_frmTip.h"
 
 #include <QKeyEvent>
+#include <QMainWindow>
 #include <QPrinter>
 #include <QScreen>
+#include <QShowEvent>
 #include <QStyle>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -437,6 +439,25 @@ void frmTip::keyPressEvent(QKeyEvent *event)
     if (HelpKey(event, m_helpContext))
         return;
     QDialog::keyPressEvent(event);
+}
+
+void frmTip::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // Over the main window the page keeps to the area below its menu bar and toolbar, so the
+    // menus stay in view (a screen without a window manager places it over them otherwise).
+    auto *main = qobject_cast<QMainWindow *>(MainForm());
+    QWidget *area = main && main->isVisible() ? main->centralWidget() : nullptr;
+    if (!area || event->spontaneous())
+        return;
+    const QRect room(area->mapToGlobal(QPoint(0, 0)), area->size());
+    const QSize frame = frameGeometry().size() - size();
+    const QSize fitted = size().boundedTo(room.size() - frame).expandedTo(minimumSizeHint());
+    if (fitted != size())
+        resize(fitted);
+    const QSize outer = fitted + frame;
+    move(room.left() + std::max(0, (room.width() - outer.width()) / 2),
+        room.top() + std::max(0, (room.height() - outer.height()) / 2));
 }
 
 bool frmTip::event(QEvent *event)

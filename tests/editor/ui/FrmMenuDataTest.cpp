@@ -23,6 +23,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextEdit>
+#include <QTreeWidget>
 #include <sqlite3.h>
 
 using namespace testing_support;
@@ -43,6 +44,9 @@ protected:
         editor::ui::recipeWindowHooks() = editor::ui::RecipeWindowHooks {};
         recipeWindowFactories() = RecipeWindowFactories {};
         editor::ui::InstallRecipeWindow();
+        // The base data's categories of the same names give way to the ones these tests use.
+        exec(QStringLiteral(
+            "DELETE FROM T_CAT WHERE CatNameD IN ('Hauptgericht', 'Italien', 'Dessert')"));
         exec(QStringLiteral("INSERT INTO T_CAT (ID, CatNameD, ErfassungsFlag, LaenderCode, "
                             "CatType, CatParent, CatWPLevel, CatWPRepeat) VALUES "
                             "(9001, 'Hauptgericht', -1, 0, 1, 0, 0, 0)"));
@@ -508,6 +512,62 @@ TEST_F(RecipeWindow, TypedOriginsFindTheirCountry)
     w->cmdApply_Click(0);
     EXPECT_TRUE(user.last().text.startsWith(LoadResText(1420) + "Dessert"));
     EXPECT_FALSE(w->SaveOk());
+}
+
+// A new standard database: every category and country of the base data can be assigned (its
+// levels lie below "Eigene"), an imported category waits in its level, and a new recipe
+// keeps the language it shows.
+TEST_F(RecipeWindow, ANewRecipeGetsBaseCategoriesCountriesAndTheLanguageShown)
+{
+    exec(QStringLiteral("INSERT INTO T_CAT (ID, CatNameD, ErfassungsFlag, LaenderCode, "
+                        "CatType, CatParent, CatWPLevel, CatWPRepeat) VALUES "
+                        "(9010, 'Aus Datei', -1, 0, 2, 0, 0, 0)"));
+    ScriptedAnswerer user;
+    FrmMenuData *w = editor::ui::OpenBlankRecipe();
+    ASSERT_NE(w, nullptr);
+    auto *tree = ctl<QTreeWidget>(w, "TreeCat");
+    const auto node = [&](qint32 id) -> QTreeWidgetItem * {
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            if ((*it)->data(0, Qt::UserRole).toString() == QStringLiteral("N%1").arg(id))
+                return *it;
+        return nullptr;
+    };
+    const qint32 starter
+        = value(QStringLiteral("SELECT ID FROM T_CAT WHERE CatNameD='Vorspeise'")).toInt();
+    const qint32 germany
+        = value(QStringLiteral("SELECT ID FROM T_CAT WHERE CatNameD='Deutschland'")).toInt();
+    ASSERT_NE(node(starter), nullptr);
+    EXPECT_EQ(node(starter)->text(0), "Vorspeise");
+    EXPECT_EQ(node(9010), nullptr);
+    auto *origin = ctl<QComboBox>(w, "tbHerkunft");
+    EXPECT_GE(origin->findData(germany), 0);
+    EXPECT_GT(origin->count(), 100);
+    auto *language = ctl<QComboBox>(w, "lbSprache");
+    EXPECT_EQ(language->currentText(), "Deutsch (Deutschland)");
+
+    edit(w, "tbTitle")->setText(QStringLiteral("Kalte Gurkensuppe"));
+    tree->setCurrentItem(node(starter));
+    w->TreeCat_NodeClick(node(starter));
+    w->cmdCatAdd_Click();
+    origin->setCurrentIndex(origin->findData(germany));
+    w->cmdApply_Click(0);
+    ASSERT_TRUE(w->SaveOk());
+    const qint32 id = w->RezNummer();
+    EXPECT_EQ(value(QStringLiteral("SELECT CatID FROM T_REZ_CAT_NDX WHERE ID=%1").arg(id)).toInt(),
+        starter);
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT RezHerkunft FROM T_REZ_KOPF WHERE ID=%1").arg(id)).toInt(),
+        germany);
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT RezSprache FROM T_REZ_KOPF WHERE ID=%1").arg(id)).toInt(),
+        language->currentData().toInt());
+    delete w;
+
+    FrmMenuData *again = open(id);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(ctl<QComboBox>(again, "lbSprache")->currentText(), "Deutsch (Deutschland)");
+    EXPECT_EQ(ctl<QComboBox>(again, "tbHerkunft")->currentText(), "Deutschland");
+    EXPECT_EQ(ctl<QListWidget>(again, "lbCat2")->item(0)->text(), "Vorspeise");
 }
 
 TEST_F(RecipeWindow, Screenshot)

@@ -23,6 +23,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextEdit>
+#include <functional>
 
 // Readable texts in failure messages.
 static void PrintTo(const QString &text, std::ostream *os)
@@ -249,12 +250,6 @@ TEST_F(IngredientEditor, StoringChecksItsFieldsAndSaysWhatIsWrongWithAnAmount)
         EXPECT_EQ(QApplication::focusWidget(), w->findChild<QWidget *>(c.focus)) << c.focus;
         EXPECT_EQ(w->Recipe().IngredCount(), 1) << c.focus;
     }
-    // Food-key entry on and no food picked: the ingredient box needs one.
-    e.ClearIngredientEdit();
-    foodKeyEntry(w, true);
-    enterLine(w, QStringLiteral("2"), QStringLiteral("Gramm"), QStringLiteral("Mehl"));
-    e.StoreIngredientEdit(false);
-    EXPECT_EQ(QApplication::focusWidget(), combo(w, "tbEZutat"));
     // An amount that is no number is named.
     e.ClearIngredientEdit();
     foodKeyEntry(w, false);
@@ -264,6 +259,101 @@ TEST_F(IngredientEditor, StoringChecksItsFieldsAndSaysWhatIsWrongWithAnAmount)
     EXPECT_TRUE(user.last().text.contains("\"etwas\" ist keine Zahl"));
     EXPECT_EQ(w->Recipe().IngredCount(), 1);
     EXPECT_FALSE(ctl<QPushButton>(w, "cmdApply_0")->isEnabled());
+}
+
+// A message box takes the focus while it is open: the box that had it loses it then.
+class FocusTakingAnswerer final : public interaction::Answerer {
+public:
+    FocusTakingAnswerer(ScriptedAnswerer &script, std::function<void()> focusLost)
+        : m_script(script)
+        , m_focusLost(std::move(focusLost))
+        , m_previous(setAnswerer(this))
+    {
+    }
+    ~FocusTakingAnswerer() override { setAnswerer(m_previous); }
+    MsgBoxResult msgBox(const Question &q) override
+    {
+        m_focusLost();
+        return m_script.msgBox(q);
+    }
+    std::optional<QString> inputBox(const Question &q) override { return m_script.inputBox(q); }
+    std::optional<QString> fileDialog(const Question &q) override { return m_script.fileDialog(q); }
+    std::optional<QFont> fontDialog(const Question &q, const QFont &f) override
+    {
+        return m_script.fontDialog(q, f);
+    }
+    std::optional<QColor> colorDialog(const Question &q, const QColor &c) override
+    {
+        return m_script.colorDialog(q, c);
+    }
+
+private:
+    ScriptedAnswerer &m_script;
+    std::function<void()> m_focusLost;
+    Answerer *m_previous;
+};
+
+// With the default settings ("BLS-Erfassung" ticked, main products only) a food that is not
+// found is asked about once, and "Übernehmen" adds the line without a food link.
+TEST_F(IngredientEditor, AFoodNotFoundIsAskedOnceAndTheLineIsAddedWithoutFoodLink)
+{
+    const qint32 id = storeRecipe(QStringLiteral("Quittengelee"), compatibleYield);
+    ScriptedAnswerer user;
+    FrmMenuData *w = open(id);
+    IngredientLineEditor &e = w->ingredients();
+    ASSERT_TRUE(check(w, "chkBLSaktiv")->isChecked());
+    ASSERT_FALSE(check(w, "chkFeinSuche")->isChecked());
+    FocusTakingAnswerer boxes(user, [&] { e.tbEZutat_LostFocus(); });
+    enterLine(w, QStringLiteral("500"), QStringLiteral("Gramm"), QString());
+    QComboBox *box = combo(w, "tbEZutat");
+    box->setEditText(QStringLiteral("Quitten"));
+    e.tbEZutat_Change(QStringLiteral("Quitten"));
+    // The user clicks "Übernehmen": the ingredient box loses the focus and the search runs.
+    user.answer(vbNo);
+    e.tbEZutat_LostFocus();
+    EXPECT_EQ(user.asked().size(), 1);
+    EXPECT_EQ(
+        user.last().text, "Kein BLS Hauptprodukt gefunden. In den weiteren Produkten suchen ?");
+    e.StoreIngredientEdit(false);
+    ASSERT_EQ(w->Recipe().IngredCount(), 2);
+    EXPECT_EQ(shown(w).last(), "500|Gramm|Quitten||");
+    EXPECT_EQ(w->Recipe().Ingredient(2)->BLSid(), "0");
+    EXPECT_EQ(user.asked().size(), 1);
+
+    user.answer(vbYes); // no origin is correct
+    w->cmdApply_Click(0);
+    ASSERT_TRUE(w->SaveOk());
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM T_REZ_ZUTAT WHERE ID=%1").arg(id)), 2);
+}
+
+// A generic recipe stored with its title only, opened again: a line and a text added make it
+// worth saving.
+TEST_F(IngredientEditor, AReopenedGenericRecipeCanBeSavedAfterALineAndATextAreAdded)
+{
+    ScriptedAnswerer user;
+    FrmMenuData *w = editor::ui::OpenBlankRecipe();
+    ASSERT_NE(w, nullptr);
+    edit(w, "tbTitle")->setText(QStringLiteral("Grundrezept"));
+    w->cmdApply_Click(0);
+    ASSERT_TRUE(w->SaveOk());
+    const qint32 id = w->RezNummer();
+    ASSERT_GT(id, 0);
+    delete w;
+
+    FrmMenuData *again = open(id);
+    ASSERT_TRUE(check(again, "chkGeneric")->isChecked());
+    auto *save = ctl<QPushButton>(again, "cmdApply_0");
+    EXPECT_FALSE(save->isEnabled());
+    foodKeyEntry(again, false);
+    enterLine(again, QStringLiteral("2"), QStringLiteral("Gramm"), QStringLiteral("Salz"));
+    again->ingredients().StoreIngredientEdit(false);
+    EXPECT_EQ(shown(again), QStringList {"2|Gramm|Salz||"});
+    EXPECT_TRUE(save->isEnabled());
+    ctl<QTextEdit>(again, "tbZubereitung")->setPlainText(QStringLiteral("Verrühren."));
+    EXPECT_TRUE(save->isEnabled());
+    again->cmdApply_Click(0);
+    ASSERT_TRUE(again->SaveOk());
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM T_REZ_ZUTAT WHERE ID=%1").arg(id)), 1);
 }
 
 TEST_F(IngredientEditor, ALoadedLineShowsItsOwnValuesAndIsChangedInPlace)

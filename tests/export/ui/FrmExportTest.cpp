@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QTextDocument>
 #include <QThread>
@@ -64,6 +65,15 @@ TEST_F(ExportDialog, StartNeedsRecipesAFormatAndAFileName)
     w.controls().tbFilename->clear();
     w.UpdateTargetOptions();
     EXPECT_FALSE(w.controls().cmdStart->isEnabled());
+    // Typing a name enables "Export >>" at once, before the focus leaves the box.
+    for (const QChar c : QStringLiteral("Torte")) {
+        QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(w.controls().tbFilename, &key);
+    }
+    EXPECT_EQ(w.controls().tbFilename->text(), QStringLiteral("Torte"));
+    EXPECT_TRUE(w.controls().cmdStart->isEnabled());
+    w.controls().tbFilename->clear();
+    w.UpdateTargetOptions();
     // Formats without a writer yet are in the list but cannot be chosen.
     for (const char *name : {"Tellaron Datenbank", "Rezeptstruktur", "CSV"}) {
         const auto items

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPrinter>
 #include <QStandardItemModel>
 #include <QThread>
@@ -295,6 +296,10 @@ TEST_F(PrintDialog, UnloadableRecipeIsReportedAndSkipped)
     EXPECT_EQ(text.split(u'\f', Qt::SkipEmptyParts).size(), 1);
     EXPECT_TRUE(answers.last().text.contains(QStringLiteral("987654")));
     EXPECT_EQ(answers.pending(), 0);
+    // The PDF file dialog offered a name: the first recipe's.
+    ASSERT_EQ(answers.asked().first().kind, QuestionKind::SaveFile);
+    EXPECT_EQ(QFileInfo(answers.asked().first().defaultValue).fileName(),
+        QStringLiteral("Apfelkuchen.pdf"));
 }
 
 // "Abbruch" during a run finishes the recipe in progress, prints no further one and discards

@@ -10,6 +10,7 @@
 #include "platform/clock/Clock.h"
 #include "platform/dao/Transaction.h"
 #include "recipes/ClRecipe.h"
+#include "recipes/RecipeHelpers.h"
 #include "search/SearchTestDb.h"
 #include "search/ui/FrmSearchandDisplay.h"
 #include "search/ui/ResultModels.h"
@@ -269,6 +270,48 @@ TEST_F(SearchWindow, LastRefreshAndTheRetryOnActivation)
     w->Form_Activate();
     EXPECT_TRUE(titles(*w).contains(QStringLiteral("Grütze neu")));
     EXPECT_EQ(user.asked().size(), 2);
+}
+
+// Recipes changed or purged after the list was made (by another window, or by emptying the
+// recycle bin): the window searches again when it is activated, keeping the recipe it showed;
+// a click on a purged recipe makes the list again, and a list that lost every recipe shows
+// none and offers no action.
+TEST_F(SearchWindow, AListOlderThanTheLastDataChangeIsMadeAgainBeforeItIsShown)
+{
+    ScriptedAnswerer user;
+    const QDateTime start = QDateTime(QDate(2026, 3, 1), QTime(10, 0));
+    auto w = open();
+    auto bin = open();
+    {
+        FixedClock clock(start);
+        type(*w, QStringLiteral("Grütze"));
+        w->Start();
+        qint32 count = -1;
+        bin->SetCookbook(clBook::kRecycleBin, count);
+        ASSERT_EQ(count, 1);
+    }
+    ASSERT_EQ(keys(*w), (QStringList {QStringLiteral("R4"), QStringLiteral("R3")}));
+    w->lbrez_ItemClick(1);
+    {
+        FixedClock clock(start.addSecs(10));
+        sql(QStringLiteral("UPDATE T_REZ_KOPF SET RezTitle='Grütze neu' WHERE ID=3"));
+        programGlobals().LastDataChange = Clock::Now();
+        user.answer(vbYes);
+        recipes::EmptyTrash(clBook::kRecycleBin, vbYesNo);
+    }
+    EXPECT_EQ(programGlobals().LastDataChange, start.addSecs(10));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF WHERE ID=7")).toInt(), 0);
+
+    FixedClock later(start.addSecs(20));
+    w->Form_Activate();
+    EXPECT_TRUE(titles(*w).contains(QStringLiteral("Grütze neu")));
+    EXPECT_EQ(w->LastRefresh, start.addSecs(20));
+    EXPECT_EQ(w->DetailRecipe->id(), 3); // the recipe shown before the list was made again
+
+    bin->lbrez_ItemClick(0);
+    EXPECT_EQ(bin->resultModel().rowCount(), 0);
+    EXPECT_FALSE(bin->ui->cmdNewFullEdit_0->isEnabled());
+    EXPECT_EQ(bin->DetailRecipe->id(), 0);
 }
 
 // The hand-over lists: nothing marked and nothing shown gives nothing (never id 0); marked

@@ -35,10 +35,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QShortcut>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
+#include <QVBoxLayout>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -314,6 +316,46 @@ TEST_F(MainMenu, WindowsAreArrangedSideBySideOrStacked)
     EXPECT_EQ(subs[0]->x(), subs[1]->x());
     EXPECT_EQ(subs[0]->width(), subs[1]->width());
     EXPECT_NE(subs[0]->y(), subs[1]->y());
+}
+
+// A window its opener sized (the cooking view has no layout to size it) keeps that size in
+// its frame; a window opened while another is maximized is maximized too, title bar and all,
+// and not shrunk to its own size inside the maximized state.
+TEST_F(MainMenu, InnerWindowsKeepTheirSizeOrFollowAMaximizedOne)
+{
+    main->resize(1000, 800);
+    auto *sized = new QWidget;
+    sized->setWindowTitle(QStringLiteral("Groß"));
+    sized->resize(600, 400);
+    main->showChild(sized);
+    EXPECT_EQ(sized->size(), QSize(600, 400));
+    auto *first = qobject_cast<QMdiSubWindow *>(sized->parentWidget());
+    ASSERT_TRUE(first);
+    first->showMaximized();
+
+    auto *small = new QWidget;
+    small->setWindowTitle(QStringLiteral("Klein"));
+    auto *layout = new QVBoxLayout(small);
+    layout->addWidget(new QPushButton(QStringLiteral("OK")));
+    main->showChild(small);
+    auto *sub = qobject_cast<QMdiSubWindow *>(small->parentWidget());
+    ASSERT_TRUE(sub);
+    EXPECT_TRUE(sub->isMaximized());
+    EXPECT_EQ(sub->geometry(), main->mdiArea()->viewport()->rect());
+    EXPECT_EQ(main->mdiArea()->activeSubWindow(), sub);
+
+    // Ctrl+F4 closes the active inner window, the focus on one of its controls. (The offscreen
+    // platform delivers no keys to shortcuts: the main window's Ctrl+F4 shortcut is fired.)
+    small->findChild<QPushButton *>()->setFocus();
+    QShortcut *closeKey = nullptr;
+    for (QShortcut *shortcut : main->findChildren<QShortcut *>())
+        if (shortcut->key() == QKeySequence(Qt::CTRL | Qt::Key_F4))
+            closeKey = shortcut;
+    ASSERT_TRUE(closeKey);
+    EXPECT_EQ(closeKey->context(), Qt::WindowShortcut);
+    emit closeKey->activated();
+    EXPECT_FALSE(sub->isVisible());
+    EXPECT_TRUE(first->isVisible());
 }
 
 // Windows built elsewhere come through hooks: the database import starts in the remembered
