@@ -28,6 +28,7 @@
 #include "shell/ui/MainMenuCommands.h"
 #include "shell/ui/ShellIcons.h"
 #include "shell/ui/frmSplash.h"
+#include "users/ClsUser.h"
 
 #include "ui_Mainform.h"
 
@@ -698,6 +699,8 @@ bool Mainform::MDIForm_QueryUnload()
                 w->close();
     });
     m_shutDown = true;
+    // What the user table still holds unsaved goes in before its database closes.
+    step("Users", [] { users::ReleaseUsers(); });
     step("CloseDatabase", [] { database::CloseWorkDatabase(); });
     step("TempFolder", [] {
         database::ReleaseTemporaryFolderMark();
