@@ -48,8 +48,9 @@ protected:
         } else {
             db = dao::CreateDatabase(dir.filePath(QStringLiteral("users%1.db").arg(caseNo)));
         }
-        db->TableDefs().Append(
-            database::BuildTableDef(*db, *database::FindSchemaTable(QStringLiteral("T_USER"))));
+        for (const char *table : {"T_USER", "T_ID_MARK"})
+            db->TableDefs().Append(database::BuildTableDef(
+                *db, *database::FindSchemaTable(QString::fromLatin1(table))));
         return db;
     }
 
@@ -200,6 +201,25 @@ const std::vector<Case> &cases()
                 }
                 auto u = e.load();
                 EXPECT_EQ(u->Login(QStringLiteral("neun"), QStringLiteral("pw")), 3);
+            }},
+        {"ids of deleted users never come back",
+            [](Env &e) {
+                {
+                    auto u = e.load();
+                    u->NewUser(QStringLiteral("Eins"));
+                    u->NewUser(QStringLiteral("Zwei"));
+                    u->Save();
+                    EXPECT_EQ(e.value(QStringLiteral("SELECT LastID FROM T_ID_MARK")).toInt(), 2);
+                    EXPECT_TRUE(u->DeleteUser(2));
+                }
+                {
+                    auto u = e.load();
+                    u->NewUser(QStringLiteral("Drei"));
+                    u->Save();
+                }
+                EXPECT_EQ(
+                    e.value(QStringLiteral("SELECT ID FROM T_USER WHERE Username='Drei'")).toInt(),
+                    3);
             }},
         {"delete: at once, the current user stays, the own record stays",
             [](Env &e) {

@@ -3,6 +3,7 @@
 #include "common/ResText.h"
 #include "common/Settings.h"
 #include "common/ui/TranslateForm.h"
+#include "common/ui/WindowHelpers.h"
 #include "platform/interaction/Interaction.h"
 #include "ui_frmLogin.h"
 #include "users/ClsUser.h"
@@ -62,7 +63,13 @@ void frmLogin::cmdOK_Click()
     if (m_waiting)
         return;
     ++LoginAttempts;
-    if (m_users.Login(ui->txtUserName->text(), ui->txtPassword->text()) > 0) {
+    qint32 user = 0;
+    {
+        // The check takes a noticeable moment on purpose.
+        WaitCursor busy;
+        user = m_users.Login(ui->txtUserName->text(), ui->txtPassword->text());
+    }
+    if (user > 0) {
         LoginOK = true;
         accept();
         return;

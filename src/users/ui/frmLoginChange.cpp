@@ -68,7 +68,12 @@ void frmLoginChange::cmdOK_Click()
 {
     if (ui->txtPassword->text() != ui->txtPwd2->text())
         return;
-    if (!m_users.CheckCurrentPassword(ui->txtUserName->text())) {
+    bool oldMatches = false;
+    {
+        WaitCursor busy;
+        oldMatches = m_users.CheckCurrentPassword(ui->txtUserName->text());
+    }
+    if (!oldMatches) {
         MsgBox(QStringLiteral("Das alte Passwort ist nicht richtig. Das Passwort wurde nicht "
                               "geändert."),
             vbExclamation);
@@ -77,6 +82,7 @@ void frmLoginChange::cmdOK_Click()
         return;
     }
     try {
+        WaitCursor busy;
         m_users.TellaronUserPassword(ui->txtPassword->text());
     } catch (const std::exception &e) {
         const QString text = QStringLiteral("Das Passwort konnte nicht gespeichert werden:\n")
