@@ -122,6 +122,9 @@ void ClsUser::TellaronUserPassword(const QString &newPassword)
 qint32 ClsUser::Login(const QString &name, const QString &password)
 {
     const QString key = name.trimmed().toUpper();
+    // A row without a name (written by hand or by another program) is nobody's login.
+    if (key.isEmpty())
+        return 0;
     for (qint32 i = 1; i <= Count(); ++i) {
         UserRecord &r = m_users[i - 1];
         if (r.Username.trimmed().toUpper() != key)

@@ -132,7 +132,10 @@ const std::vector<Case> &cases()
             [](Env &e) {
                 e.insert(1, QStringLiteral("Leer"), QString());
                 e.insert(2, QStringLiteral("Gast"), QVariant());
+                e.insert(3, QString(), HashPassword(QString()));
                 auto u = e.load();
+                // A row without a name is nobody's login, also with an empty entry.
+                EXPECT_EQ(u->Login(QStringLiteral("  "), QString()), 0);
                 EXPECT_EQ(u->Login(QStringLiteral("Leer"), QString()), 0);
                 EXPECT_EQ(u->Login(QStringLiteral("Gast"), QString()), 0);
                 u->setUserPassword(2, QString());
