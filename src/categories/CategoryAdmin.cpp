@@ -5,6 +5,7 @@
 #include "common/FillSink.h"
 #include "common/ProgramGlobals.h"
 #include "common/TextHelpers.h"
+#include "common/UserRights.h"
 #include "platform/clock/Clock.h"
 #include "platform/dao/Dao.h"
 #include "platform/dao/JetSql.h"
@@ -16,14 +17,6 @@
 namespace categories {
 
 namespace {
-
-bool hasRight(qint32 right)
-{
-    const CurrentUser &user = programGlobals().User;
-    if (user.TellaronUser.isEmpty())
-        return true;
-    return (user.TellaronUserFlag & 1) != 0 || (user.TellaronUserFlag & right) != 0;
-}
 
 // The label cut to the column's stored size.
 QString fitColumn(
@@ -85,12 +78,12 @@ void NoteDataChange()
 
 bool MayManageCookbooks()
 {
-    return hasRight(4);
+    return hasRight(rights::Cookbooks);
 }
 
 bool MayManageCategories()
 {
-    return hasRight(2);
+    return hasRight(rights::Categories);
 }
 
 void RequireCookbookRight()

@@ -690,6 +690,16 @@ void step_002_10_137(UpgradeStepContext &c)
     addIndex(c.db, "T_REZ_KOPF", {"RezTitle", wanted});
 }
 
+// The highest id each table handed out: a deleted user's id is never given to a new user. The
+// table starts empty; ids deleted before it existed are not known.
+void step_002_10_139(UpgradeStepContext &c)
+{
+    createTable(c.db, "T_ID_MARK",
+        {{"TableName", dao::dbText, 64, true, nullptr, true},
+            {"LastID", dao::dbLong, 0, true, "0"}},
+        {{"PrimaryKey", {QStringLiteral("TableName")}, true, true}});
+}
+
 // Category type levels 1 to 3 are fixed ("Eigene", "Durch MM-Import", "Durch DB-Import") and
 // have no row. Older base data stored its own levels under those numbers, so their categories
 // showed under the fixed levels. Each such row moves to a free number; the base data's root
@@ -835,6 +845,7 @@ const std::vector<UpgradeStep> &UpgradeSteps()
         {"002.10.136", step_002_10_136},
         {"002.10.137", step_002_10_137},
         {"002.10.138", step_002_10_138},
+        {"002.10.139", step_002_10_139},
     };
     return steps;
 }

@@ -193,6 +193,9 @@ std::vector<TableSchema> buildSchema()
     s.push_back({"T_USER",
         {Req(Lng("ID")), Txt("Username", 64), Txt("Desc", 128), Txt("Pwd", 255), Lng("Flags")},
         {Primary("PrimaryKey", {"ID"}), Plain("Username", {"Username"})}});
+    // The highest id a table ever handed out, so the ids of deleted rows never come back.
+    s.push_back({"T_ID_MARK", {Req(Txt("TableName", 64)), Req(Lng("LastID"))},
+        {Primary("PrimaryKey", {"TableName"})}});
 
     // Lexicon, food data and system tables.
     s.push_back({"T_INFO_KEY",

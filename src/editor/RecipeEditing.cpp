@@ -3,6 +3,7 @@
 #include "common/ProgramGlobals.h"
 #include "common/ResText.h"
 #include "common/TextHelpers.h"
+#include "common/UserRights.h"
 #include "database/WorkDatabase.h"
 #include "platform/dao/Dao.h"
 
@@ -15,9 +16,7 @@ bool canChangeRecipes(const CurrentUser &user, bool databaseWritable)
 {
     if (!databaseWritable)
         return false;
-    if (user.TellaronUser.isEmpty())
-        return true;
-    return (user.TellaronUserFlag & (kRightAdministrator | kRightChangeRecipes)) != 0;
+    return hasRight(user, rights::ChangeRecipes);
 }
 
 bool canChangeRecipes()

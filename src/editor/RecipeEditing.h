@@ -11,12 +11,6 @@ struct CurrentUser;
 
 namespace editor {
 
-// Right bits of the user management.
-inline constexpr qint32 kRightAdministrator = 1;
-inline constexpr qint32 kRightChangeRecipes = 64;
-inline constexpr qint32 kRightPrintRecipes = 128;
-inline constexpr qint32 kRightExportRecipes = 256;
-
 // The one test before anything changes a recipe: the database can be written and the user
 // (when one is logged in) is an administrator or holds the right "Rezepte &verändern".
 bool canChangeRecipes(const CurrentUser &user, bool databaseWritable);

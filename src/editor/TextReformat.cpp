@@ -5,6 +5,7 @@
 #include "common/ResText.h"
 #include "common/RichText.h"
 #include "common/Status.h"
+#include "common/UserRights.h"
 #include "database/ClFingerprint.h"
 #include "editor/EditorHooks.h"
 #include "platform/clock/Clock.h"
@@ -17,8 +18,6 @@
 namespace editor {
 
 namespace {
-
-constexpr qint32 kRightChangeRecipes = 64;
 
 QList<qint32> parseIds(const QString &idList)
 {
@@ -60,10 +59,7 @@ void stampFingerprint(dao::Database &db, qint32 id)
 
 bool MayChangeRecipes()
 {
-    const CurrentUser &user = programGlobals().User;
-    if (user.TellaronUser.isEmpty())
-        return true;
-    return (user.TellaronUserFlag & 1) != 0 || (user.TellaronUserFlag & kRightChangeRecipes) != 0;
+    return hasRight(rights::ChangeRecipes);
 }
 
 ReformatResult RunTextReformat(

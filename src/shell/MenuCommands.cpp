@@ -1,5 +1,6 @@
 #include "shell/MenuCommands.h"
 
+#include "common/UserRights.h"
 #include "shell/ShellGlobals.h"
 
 #include <QHash>
@@ -75,12 +76,10 @@ bool NeedsWritableDatabase(const QString &name)
 
 bool RightsAllow(const QString &name, const UserRights &rights)
 {
-    if (rights.isAdministrator())
-        return true;
     if (name == u"MenuExtraUser")
-        return false;
+        return hasRight(rights.loggedIn, rights.flags, rights::Supervisor);
     const int bit = RequiredRightBit(name);
-    return bit < 0 || (rights.flags & (1 << bit)) != 0;
+    return bit < 0 || hasRight(rights.loggedIn, rights.flags, qint32(1) << bit);
 }
 
 bool CommandVisible(const QString &name, const UserRights &rights)

@@ -2,6 +2,7 @@
 
 #include "common/ErrorHandler.h"
 #include "database/ProgramEnd.h"
+#include "users/ClsUser.h"
 
 #include <cstdio>
 
@@ -26,6 +27,12 @@ UnattendedRun::UnattendedRun(const QString &switchName)
         endWithoutWindow(QStringLiteral("Die Verbindung zur Datenbank ist nicht vollständig "
                                         "eingerichtet."));
     };
+    // Nobody is there to log in, and the rights of nobody are not granted to a run.
+    opening.login = [this] {
+        if (users::LoadUsers().AreUsersEnabled())
+            endWithoutWindow(QStringLiteral("Die Datenbank verlangt eine Benutzeranmeldung, die "
+                                            "ohne Benutzer nicht möglich ist."));
+    };
     // An upgrade changes the whole database; it waits for a run with a user, who is asked
     // about the safety copy.
     database::upgradeHooks().updateQuestion = [this](const database::UpgradeQuestion &q) {
@@ -45,6 +52,7 @@ UnattendedRun::~UnattendedRun()
     opening.showInitSystem = m_openingBefore.showInitSystem;
     opening.showDBOpen = m_openingBefore.showDBOpen;
     opening.showOptions = m_openingBefore.showOptions;
+    opening.login = m_openingBefore.login;
     database::upgradeHooks().updateQuestion = m_upgradeBefore.updateQuestion;
 }
 

@@ -1,7 +1,7 @@
 // An unattended run of the program (/IMPORT): nobody is there to answer, from its first step
 // to its last. Every message box gets the answer that changes nothing, and the windows the
 // opening of the work database would wait on (first start, database chooser, connection
-// options, upgrade question) are not shown: the reason goes to the error log and standard
+// options, upgrade question, login) are not shown: the reason goes to the error log and standard
 // error, and the program ends.
 #pragma once
 

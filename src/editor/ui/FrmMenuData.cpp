@@ -8,6 +8,7 @@
 #include "common/ProgramGlobals.h"
 #include "common/ResText.h"
 #include "common/Status.h"
+#include "common/UserRights.h"
 #include "common/ui/FillSinkWidgets.h"
 #include "common/ui/PictureBox.h"
 #include "common/ui/RichTextHelpers.h"
@@ -188,19 +189,14 @@ void FrmMenuData::Form_Load()
 
 void FrmMenuData::applyRights()
 {
-    const CurrentUser &user = programGlobals().User;
-    const bool admin = (user.TellaronUserFlag & kRightAdministrator) != 0;
-    const bool restricted = !user.TellaronUser.isEmpty() && !admin;
     const auto offer = [](QPushButton *button, bool hookThere, bool allowed) {
         button->setEnabled(hookThere && allowed);
         if (!hookThere)
             button->setToolTip(kNotAvailable);
     };
     const RecipeWindowHooks &hooks = recipeWindowHooks();
-    offer(ui->cmdDrucken, bool(hooks.printRecipes),
-        !restricted || (user.TellaronUserFlag & kRightPrintRecipes));
-    offer(ui->cmdExportRecipe, bool(hooks.exportRecipes),
-        !restricted || (user.TellaronUserFlag & kRightExportRecipes));
+    offer(ui->cmdDrucken, bool(hooks.printRecipes), hasRight(rights::PrintRecipes));
+    offer(ui->cmdExportRecipe, bool(hooks.exportRecipes), hasRight(rights::ExportRecipes));
     offer(ui->cmdCalc, bool(hooks.calculateNutrients), true);
     offer(ui->cmdNotizEditor, bool(hooks.editFullText), true);
     offer(ui->cmdZubereitungEditor, bool(hooks.editFullText), true);

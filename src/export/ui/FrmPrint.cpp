@@ -4,6 +4,7 @@
 #include "common/IdLists.h"
 #include "common/ProgramGlobals.h"
 #include "common/TextHelpers.h"
+#include "common/UserRights.h"
 #include "common/ui/TranslateForm.h"
 #include "common/ui/WindowHelpers.h"
 #include "database/WorkDatabase.h"
@@ -34,8 +35,6 @@ namespace exporting::ui {
 
 namespace {
 
-constexpr qint32 kRightSupervisor = 1;
-constexpr qint32 kRightPrintRecipes = 128;
 constexpr qint32 kMenuMode = -1;
 // Item data of the preview entry of the printer list.
 constexpr int kPreviewEntry = -2;
@@ -183,9 +182,7 @@ void FrmPrint::updateNoPrinterNote()
 
 bool FrmPrint::mayPrint() const
 {
-    const CurrentUser &user = programGlobals().User;
-    return user.TellaronUser.isEmpty()
-        || (user.TellaronUserFlag & (kRightSupervisor | kRightPrintRecipes)) != 0;
+    return hasRight(rights::PrintRecipes);
 }
 
 void FrmPrint::fillModeList()

@@ -28,6 +28,7 @@
 #include "shell/ui/MainMenuCommands.h"
 #include "shell/ui/ShellIcons.h"
 #include "shell/ui/frmSplash.h"
+#include "users/ClsUser.h"
 
 #include "ui_Mainform.h"
 
@@ -758,6 +759,8 @@ bool Mainform::MDIForm_QueryUnload()
     }
     appContext().MainWindowLoaded = false;
     m_shutDown = true;
+    // What the user table still holds unsaved goes in before its database closes.
+    step("Users", [] { users::ReleaseUsers(); });
     step("CloseDatabase", [] { database::CloseWorkDatabase(); });
     step("TempFolder", [] {
         database::ReleaseTemporaryFolderMark();

@@ -52,9 +52,11 @@
 #include "shell/ui/RecipeActionMenu.h"
 #include "shell/ui/ShellIcons.h"
 #include "shell/ui/ToolWaitWindow.h"
+#include "shell/ui/UsersWiring.h"
 #include "shell/ui/frmAbout.h"
 #include "shell/ui/frmSplash.h"
 #include "shell/ui/frmTip.h"
+#include "users/ClsUser.h"
 
 #include <QApplication>
 #include <QDir>
@@ -344,6 +346,7 @@ void InstallShellServices()
     InstallEditorWindows();
     InstallPrintWindows();
     InstallExportWindows();
+    InstallUserWindows();
     installSearchWindow();
     InstallRecipeActions();
     InstallStartPage();
@@ -508,6 +511,7 @@ void EndWithoutMainWindow()
     } catch (const std::exception &e) {
         HandleError(e, false, QStringLiteral("SaveLastFPCounter"));
     }
+    users::ReleaseUsers();
     database::CloseWorkDatabase();
     database::ReleaseTemporaryFolderMark();
     clsFile().RemoveTempDir(kProduct);

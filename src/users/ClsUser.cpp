@@ -1,0 +1,392 @@
+#include "users/ClsUser.h"
+
+#include "common/ErrorHandler.h"
+#include "common/ProgramGlobals.h"
+#include "database/WorkDatabase.h"
+#include "platform/dao/Dao.h"
+#include "users/PasswordHash.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace users {
+
+namespace {
+
+QString leftTrimmed(const QString &text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text.at(i) == u' ')
+        ++i;
+    return text.mid(i);
+}
+
+QString textOf(const QVariant &value)
+{
+    return value.isNull() ? QString() : value.toString();
+}
+
+std::unique_ptr<ClsUser> &instance()
+{
+    static auto *users = new std::unique_ptr<ClsUser>();
+    return *users;
+}
+
+} // namespace
+
+bool IsUsableName(const QString &name)
+{
+    return !name.trimmed().isEmpty();
+}
+
+ClsUser::ClsUser(std::function<dao::Database *()> database)
+    : m_database(std::move(database))
+{
+    load();
+    publish();
+}
+
+ClsUser::~ClsUser()
+{
+    if (!HasUnsavedChanges())
+        return;
+    // Only into the database the users came from, never into one opened since.
+    dao::Database *db = m_database ? m_database() : nullptr;
+    try {
+        if (!db || db->Name() != m_databaseName)
+            throw std::runtime_error("Die Benutzerdaten konnten nicht gespeichert werden: die "
+                                     "Datenbank ist nicht mehr geöffnet.");
+        Save();
+    } catch (const std::exception &e) {
+        WriteErrorLog(ErrorInfo {0, QString::fromUtf8(e.what()), QStringLiteral("ClsUser")});
+    }
+}
+
+dao::Database &ClsUser::database() const
+{
+    dao::Database *db = m_database ? m_database() : nullptr;
+    if (!db)
+        throw std::runtime_error("Es ist keine Datenbank geöffnet.");
+    return *db;
+}
+
+void ClsUser::load()
+{
+    dao::Database &db = database();
+    m_databaseName = db.Name();
+    auto rs = db.OpenRecordset(
+        QStringLiteral("SELECT ID,Username,[Desc],Pwd,Flags FROM T_USER"), dao::dbOpenSnapshot);
+    for (; !rs->EOF(); rs->MoveNext()) {
+        UserRecord r;
+        r.ID = rs->Fields(QStringLiteral("ID")).Value().toInt();
+        r.Username = textOf(rs->Fields(QStringLiteral("Username")).Value());
+        r.Desc = textOf(rs->Fields(QStringLiteral("Desc")).Value());
+        r.Pwd = textOf(rs->Fields(QStringLiteral("Pwd")).Value());
+        r.Flags = rs->Fields(QStringLiteral("Flags")).Value().toInt();
+        m_users.append(r);
+    }
+}
+
+void ClsUser::publish() const
+{
+    CurrentUser &user = programGlobals().User;
+    user.TellaronUser = TellaronUser();
+    user.TellaronUserFlag = TellaronUserFlag();
+}
+
+QString ClsUser::TellaronUser() const
+{
+    return valid(m_current) ? m_users.at(m_current - 1).Username : QString();
+}
+
+qint32 ClsUser::TellaronUserFlag() const
+{
+    return valid(m_current) ? m_users.at(m_current - 1).Flags : 0;
+}
+
+bool ClsUser::TellaronUserCheck(qint32 n) const
+{
+    if (!valid(m_current) || n < 1 || n > 30)
+        return false;
+    return (TellaronUserFlag() & (qint32(1) << n)) != 0;
+}
+
+void ClsUser::TellaronUserPassword(const QString &newPassword)
+{
+    if (!valid(m_current))
+        return;
+    setUserPassword(m_current, newPassword);
+    Save();
+}
+
+qint32 ClsUser::Login(const QString &name, const QString &password)
+{
+    const QString key = name.trimmed().toUpper();
+    // A row without a name (written by hand or by another program) is nobody's login.
+    if (key.isEmpty())
+        return 0;
+    for (qint32 i = 1; i <= Count(); ++i) {
+        UserRecord &r = m_users[i - 1];
+        if (r.Username.trimmed().toUpper() != key)
+            continue;
+        if (!VerifyPassword(r.Pwd, r.Username, password))
+            return 0;
+        m_current = i;
+        publish();
+        if (!IsPasswordHash(r.Pwd)) {
+            // The older form gives the password back to anyone who reads the table.
+            r.Pwd = HashPassword(password);
+            r.Changed = true;
+            try {
+                Save();
+            } catch (const std::exception &e) {
+                // A read-only database keeps the older form; the login stands.
+                WriteErrorLog(ErrorInfo {0,
+                    QStringLiteral("Das Passwort von \"%1\" konnte nicht neu gespeichert "
+                                   "werden: %2")
+                        .arg(r.Username, QString::fromUtf8(e.what())),
+                    QStringLiteral("ClsUser.Login")});
+            }
+        }
+        return i;
+    }
+    return 0;
+}
+
+bool ClsUser::CheckCurrentPassword(const QString &password) const
+{
+    if (!valid(m_current))
+        return false;
+    const UserRecord &r = m_users.at(m_current - 1);
+    return VerifyPassword(r.Pwd, r.Username, password);
+}
+
+QString ClsUser::Username(qint32 index) const
+{
+    return valid(index) ? m_users.at(index - 1).Username : QString();
+}
+
+QString ClsUser::UserDesc(qint32 index) const
+{
+    return valid(index) ? m_users.at(index - 1).Desc : QString();
+}
+
+qint32 ClsUser::Userflag(qint32 index) const
+{
+    return valid(index) ? m_users.at(index - 1).Flags : 0;
+}
+
+void ClsUser::setUsername(qint32 index, const QString &name)
+{
+    if (!valid(index) || !IsUsableName(name))
+        return;
+    const QString trimmed = leftTrimmed(name);
+    const QString upper = trimmed.toUpper();
+    for (qint32 i = 1; i <= Count(); ++i)
+        if (i != index && m_users.at(i - 1).Username.toUpper() == upper)
+            return;
+    UserRecord &r = m_users[index - 1];
+    if (r.Username == trimmed)
+        return;
+    // A hashed password does not depend on the name, so a renamed user keeps it.
+    r.Username = trimmed;
+    r.Changed = true;
+    if (index == m_current)
+        publish();
+}
+
+void ClsUser::setUserDesc(qint32 index, const QString &desc)
+{
+    if (!valid(index))
+        return;
+    UserRecord &r = m_users[index - 1];
+    const QString trimmed = leftTrimmed(desc);
+    if (r.Desc == trimmed)
+        return;
+    r.Desc = trimmed;
+    r.Changed = true;
+}
+
+void ClsUser::setUserflag(qint32 index, qint32 flags)
+{
+    if (!valid(index))
+        return;
+    UserRecord &r = m_users[index - 1];
+    if (r.Flags == flags)
+        return;
+    r.Flags = flags;
+    r.Changed = true;
+    if (index == m_current)
+        publish();
+}
+
+void ClsUser::setUserPassword(qint32 index, const QString &password)
+{
+    if (!valid(index))
+        return;
+    UserRecord &r = m_users[index - 1];
+    // A fresh salt each time: the stored form always changes.
+    r.Pwd = HashPassword(password);
+    r.Changed = true;
+}
+
+namespace {
+
+const QString kMarkTable = QStringLiteral("T_ID_MARK");
+
+bool hasMarkTable(dao::Database &db)
+{
+    dao::TableDefs tables = db.TableDefs();
+    return tables.find(kMarkTable) != nullptr;
+}
+
+// The highest user id ever handed out; 0 in a database older than the mark.
+qint32 userIdMark(dao::Database &db)
+{
+    if (!hasMarkTable(db))
+        return 0;
+    auto rs
+        = db.OpenRecordset(QStringLiteral("SELECT LastID FROM T_ID_MARK WHERE TableName='T_USER'"),
+            dao::dbOpenSnapshot);
+    return rs->EOF() ? 0 : rs->Fields(0).Value().toInt();
+}
+
+void raiseUserIdMark(dao::Database &db, qint32 id)
+{
+    if (!hasMarkTable(db))
+        return;
+    auto rs = db.OpenRecordset(
+        QStringLiteral("SELECT * FROM T_ID_MARK WHERE TableName='T_USER'"), dao::dbOpenDynaset);
+    if (rs->EOF()) {
+        rs->AddNew();
+        rs->Fields(QStringLiteral("TableName")).setValue(QStringLiteral("T_USER"));
+    } else if (rs->Fields(QStringLiteral("LastID")).Value().toInt() >= id) {
+        return;
+    } else {
+        rs->Edit();
+    }
+    rs->Fields(QStringLiteral("LastID")).setValue(id);
+    rs->Update();
+}
+
+} // namespace
+
+qint32 ClsUser::nextId(dao::Database &db) const
+{
+    // Never an id a deleted user had: the mark remembers the highest one handed out.
+    qint32 highest = userIdMark(db);
+    for (const UserRecord &r : m_users)
+        highest = std::max(highest, r.ID);
+    // Rows another program instance wrote since loading count as well.
+    auto rs = db.OpenRecordset(QStringLiteral("SELECT MAX(ID) FROM T_USER"), dao::dbOpenSnapshot);
+    if (!rs->EOF())
+        highest = std::max(highest, rs->Fields(0).Value().toInt());
+    return highest + 1;
+}
+
+void ClsUser::Save()
+{
+    if (!HasUnsavedChanges())
+        return;
+    dao::Database &db = database();
+    dao::Transaction transaction(db);
+    QList<qint32> newIds;
+    try {
+        for (UserRecord &r : m_users) {
+            // A record without a usable name is never written.
+            if (!r.Changed || !IsUsableName(r.Username))
+                continue;
+            if (r.ID == 0) {
+                r.ID = nextId(db);
+                newIds << r.ID;
+                raiseUserIdMark(db, r.ID);
+            }
+            auto rs = db.OpenRecordset(
+                QStringLiteral("SELECT * FROM T_USER WHERE ID=%1").arg(r.ID), dao::dbOpenDynaset);
+            if (rs->EOF()) {
+                rs->AddNew();
+                rs->Fields(QStringLiteral("ID")).setValue(r.ID);
+            } else {
+                rs->Edit();
+            }
+            rs->Fields(QStringLiteral("Username")).setValue(r.Username);
+            rs->Fields(QStringLiteral("Pwd")).setValue(r.Pwd);
+            rs->Fields(QStringLiteral("Desc")).setValue(r.Desc);
+            rs->Fields(QStringLiteral("Flags")).setValue(r.Flags);
+            rs->Update();
+            rs->Close();
+        }
+        transaction.Commit();
+    } catch (...) {
+        // Nothing was written: the new records get their ids on the next try.
+        for (UserRecord &r : m_users)
+            if (newIds.contains(r.ID))
+                r.ID = 0;
+        throw;
+    }
+    for (UserRecord &r : m_users)
+        if (IsUsableName(r.Username))
+            r.Changed = false;
+}
+
+qint32 ClsUser::NewUser(const QString &name)
+{
+    if (!IsUsableName(name))
+        return 0;
+    const QString trimmed = leftTrimmed(name);
+    const QString upper = trimmed.toUpper();
+    for (const UserRecord &r : m_users)
+        if (r.Username.toUpper() == upper)
+            return 0;
+    UserRecord r;
+    r.Username = trimmed;
+    r.Changed = true;
+    m_users.append(r);
+    return Count();
+}
+
+bool ClsUser::DeleteUser(qint32 index)
+{
+    if (!valid(index) || index == m_current)
+        return false;
+    const qint32 id = m_users.at(index - 1).ID;
+    if (id != 0)
+        database().Execute(
+            QStringLiteral("DELETE FROM T_USER WHERE ID=%1").arg(id), dao::dbFailOnError);
+    m_users.removeAt(index - 1);
+    if (m_current > index)
+        --m_current;
+    return true;
+}
+
+bool ClsUser::HasUnsavedChanges() const
+{
+    return std::any_of(m_users.cbegin(), m_users.cend(),
+        [](const UserRecord &r) { return r.Changed && IsUsableName(r.Username); });
+}
+
+ClsUser *Users()
+{
+    return instance().get();
+}
+
+ClsUser &LoadUsers()
+{
+    return LoadUsers([] { return database::WorkDatabase(); });
+}
+
+ClsUser &LoadUsers(std::function<dao::Database *()> database)
+{
+    instance().reset();
+    programGlobals().User = CurrentUser {};
+    instance() = std::make_unique<ClsUser>(std::move(database));
+    return *instance();
+}
+
+void ReleaseUsers()
+{
+    instance().reset();
+    programGlobals().User = CurrentUser {};
+}
+
+} // namespace users
