@@ -690,6 +690,15 @@ void step_002_10_137(UpgradeStepContext &c)
     addIndex(c.db, "T_REZ_KOPF", {"RezTitle", wanted});
 }
 
+// The table of id marks: the highest id handed out per table, so new ids never reuse one.
+void step_002_10_141(UpgradeStepContext &c)
+{
+    createTable(c.db, "T_ID_MARK",
+        {{"TableName", dao::dbText, 64, true, nullptr, true},
+            {"LastID", dao::dbLong, 0, true, "0"}},
+        {{"PrimaryKey", {QStringLiteral("TableName")}, true, true}});
+}
+
 // Category type levels 1 to 3 are fixed ("Eigene", "Durch MM-Import", "Durch DB-Import") and
 // have no row. Older base data stored its own levels under those numbers, so their categories
 // showed under the fixed levels. Each such row moves to a free number; the base data's root
@@ -790,6 +799,7 @@ const std::vector<UpgradeStep> &UpgradeSteps()
         {"002.10.135", step_002_10_135},
         {"002.10.136", step_002_10_136},
         {"002.10.137", step_002_10_137},
+        {"002.10.141", step_002_10_141},
     };
     return steps;
 }

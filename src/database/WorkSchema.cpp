@@ -249,6 +249,9 @@ std::vector<TableSchema> buildSchema()
             Req(Lng("Property")), Def(Txt("BlobPath", 255), ""), Bin("Blob"), Memo("Description")},
         {Primary("PrimIndex", {"ID", "IDNum"}),
             Unique("RefIndex", {"IDType", "IDReference", "IDNum"})}});
+    // The highest id ever handed out per table ("T_LIEFERUNG.ID"), so ids are never reused.
+    s.push_back({"T_ID_MARK", {Req(Txt("TableName", 64)), Req(Lng("LastID"))},
+        {Primary("PrimaryKey", {"TableName"})}});
     s.push_back({"T_VERSION",
         {Int("Major"), Int("Minor"), Int("Build"), Date("Date"), Txt("Desc", 64)}, {}});
     s.push_back({"T_LICENSE",

@@ -348,6 +348,8 @@ OldSchema schemaAt(const QString &version, const OldDatabaseOptions &options)
             [](const IndexDef &i) { return i.name == QLatin1String("RezTitle"); });
         s.add("T_REZ_KOPF", "", "RezTitle:RezTitle,ID,FlagDeleted,Template,RezParent");
     }
+    if (reached("002.10.141"))
+        s.create("T_ID_MARK", "TableName:T64! LastID:L!", "PrimaryKey*:TableName");
     return s;
 }
 
