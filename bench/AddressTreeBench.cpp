@@ -25,7 +25,7 @@ constexpr int kRounds = 5;
 
 const int kKindBits[] = {0, 1, 2, 3, 4, 5, 6, 30};
 
-void fill(const QString &path)
+void generate(const QString &path)
 {
     sqlite3 *db = nullptr;
     bench::check(sqlite3_open(path.toUtf8().constData(), &db), db);
@@ -77,7 +77,7 @@ int main(int argc, char **argv)
         auto db = dao::CreateDatabase(path);
         database::CreateWorkSchema(*db);
     }
-    fill(path);
+    generate(path);
     auto db = dao::OpenDatabase(path);
     ClAddress address;
     address.SetDB(*db);
