@@ -25,6 +25,7 @@ void MemoryTreeSink::clear()
 {
     nodes.clear();
     index.clear();
+    selectedKey.clear();
 }
 
 bool MemoryTreeSink::addNode(const QString &parentKey, const QString &key, const QString &text)
@@ -46,6 +47,22 @@ void MemoryTreeSink::setExpanded(const QString &key, bool expanded)
 {
     if (auto it = index.constFind(key); it != index.constEnd())
         nodes[size_t(*it)].expanded = expanded;
+}
+
+void MemoryTreeSink::reveal(const QString &key, bool select)
+{
+    auto it = index.constFind(key);
+    if (it == index.constEnd())
+        return;
+    for (QString up = nodes[size_t(*it)].parentKey; !up.isEmpty();) {
+        auto p = index.constFind(up);
+        if (p == index.constEnd())
+            break;
+        nodes[size_t(*p)].expanded = true;
+        up = nodes[size_t(*p)].parentKey;
+    }
+    if (select)
+        selectedKey = key;
 }
 
 const MemoryTreeSink::Node *MemoryTreeSink::node(const QString &key) const

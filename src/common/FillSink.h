@@ -35,6 +35,12 @@ public:
     // The node's children are kept sorted by text.
     virtual void setSorted(const QString &key) = 0;
     virtual void setExpanded(const QString &key, bool expanded) = 0;
+    // Makes the node visible (its ancestors expanded) and, with select, the selected node.
+    virtual void reveal(const QString &key, bool select)
+    {
+        Q_UNUSED(key)
+        Q_UNUSED(select)
+    }
 };
 
 class MemoryListSink final : public ListSink {
@@ -68,6 +74,7 @@ public:
     bool hasNode(const QString &key) const override { return index.contains(key); }
     void setSorted(const QString &key) override;
     void setExpanded(const QString &key, bool expanded) override;
+    void reveal(const QString &key, bool select) override;
 
     const Node *node(const QString &key) const;
     // Keys of the children of parentKey (empty: the roots) in the order they were added.
@@ -75,6 +82,7 @@ public:
 
     std::vector<Node> nodes; // in the order added
     QHash<QString, int> index;
+    QString selectedKey;
 };
 
 } // namespace fill

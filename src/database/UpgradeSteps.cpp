@@ -690,8 +690,9 @@ void step_002_10_137(UpgradeStepContext &c)
     addIndex(c.db, "T_REZ_KOPF", {"RezTitle", wanted});
 }
 
-// The highest id each table handed out: a deleted user's id is never given to a new user. The
-// table starts empty; ids deleted before it existed are not known.
+// The highest id each table handed out ("T_USER.ID", "T_LIEFERUNG.ID"), so the id of a deleted
+// row is never given out again. The table starts empty; ids deleted before it existed are not
+// known.
 void step_002_10_139(UpgradeStepContext &c)
 {
     createTable(c.db, "T_ID_MARK",

@@ -2,6 +2,7 @@
 
 #include "common/ErrorHandler.h"
 #include "common/ProgramGlobals.h"
+#include "database/IdMarks.h"
 #include "database/WorkDatabase.h"
 #include "platform/dao/Dao.h"
 #include "users/PasswordHash.h"
@@ -230,58 +231,14 @@ void ClsUser::setUserPassword(qint32 index, const QString &password)
     r.Changed = true;
 }
 
-namespace {
-
-const QString kMarkTable = QStringLiteral("T_ID_MARK");
-
-bool hasMarkTable(dao::Database &db)
-{
-    dao::TableDefs tables = db.TableDefs();
-    return tables.find(kMarkTable) != nullptr;
-}
-
-// The highest user id ever handed out; 0 in a database older than the mark.
-qint32 userIdMark(dao::Database &db)
-{
-    if (!hasMarkTable(db))
-        return 0;
-    auto rs
-        = db.OpenRecordset(QStringLiteral("SELECT LastID FROM T_ID_MARK WHERE TableName='T_USER'"),
-            dao::dbOpenSnapshot);
-    return rs->EOF() ? 0 : rs->Fields(0).Value().toInt();
-}
-
-void raiseUserIdMark(dao::Database &db, qint32 id)
-{
-    if (!hasMarkTable(db))
-        return;
-    auto rs = db.OpenRecordset(
-        QStringLiteral("SELECT * FROM T_ID_MARK WHERE TableName='T_USER'"), dao::dbOpenDynaset);
-    if (rs->EOF()) {
-        rs->AddNew();
-        rs->Fields(QStringLiteral("TableName")).setValue(QStringLiteral("T_USER"));
-    } else if (rs->Fields(QStringLiteral("LastID")).Value().toInt() >= id) {
-        return;
-    } else {
-        rs->Edit();
-    }
-    rs->Fields(QStringLiteral("LastID")).setValue(id);
-    rs->Update();
-}
-
-} // namespace
-
 qint32 ClsUser::nextId(dao::Database &db) const
 {
-    // Never an id a deleted user had: the mark remembers the highest one handed out.
-    qint32 highest = userIdMark(db);
+    // Never an id a deleted user had: the table's id mark remembers the highest one handed out.
+    qint32 id = database::NextUnusedID(db, QStringLiteral("T_USER"), QStringLiteral("ID"));
     for (const UserRecord &r : m_users)
-        highest = std::max(highest, r.ID);
-    // Rows another program instance wrote since loading count as well.
-    auto rs = db.OpenRecordset(QStringLiteral("SELECT MAX(ID) FROM T_USER"), dao::dbOpenSnapshot);
-    if (!rs->EOF())
-        highest = std::max(highest, rs->Fields(0).Value().toInt());
-    return highest + 1;
+        while (r.ID >= id)
+            id = database::NextUnusedID(db, QStringLiteral("T_USER"), QStringLiteral("ID"));
+    return id;
 }
 
 void ClsUser::Save()
@@ -299,7 +256,6 @@ void ClsUser::Save()
             if (r.ID == 0) {
                 r.ID = nextId(db);
                 newIds << r.ID;
-                raiseUserIdMark(db, r.ID);
             }
             auto rs = db.OpenRecordset(
                 QStringLiteral("SELECT * FROM T_USER WHERE ID=%1").arg(r.ID), dao::dbOpenDynaset);

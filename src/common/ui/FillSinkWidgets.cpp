@@ -142,6 +142,18 @@ void TreeWidgetSink::setExpanded(const QString &key, bool expanded)
         item->setExpanded(expanded);
 }
 
+void TreeWidgetSink::reveal(const QString &key, bool select)
+{
+    QTreeWidgetItem *item = m_items.value(key);
+    if (!item)
+        return;
+    for (QTreeWidgetItem *up = item->parent(); up; up = up->parent())
+        up->setExpanded(true);
+    m_tree->scrollToItem(item);
+    if (select)
+        m_tree->setCurrentItem(item);
+}
+
 QString TreeWidgetSink::keyOf(const QTreeWidgetItem *item)
 {
     return item ? item->data(0, Qt::UserRole).toString() : QString();

@@ -57,6 +57,7 @@ public:
     bool hasNode(const QString &key) const override { return m_items.contains(key); }
     void setSorted(const QString &key) override;
     void setExpanded(const QString &key, bool expanded) override;
+    void reveal(const QString &key, bool select) override;
 
     QTreeWidgetItem *item(const QString &key) const { return m_items.value(key); }
     // The key of a node of this tree.

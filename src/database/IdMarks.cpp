@@ -1,0 +1,43 @@
+#include "database/IdMarks.h"
+
+#include "common/RecordHelpers.h"
+#include "platform/dao/Dao.h"
+#include "platform/dao/JetSql.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace database {
+
+qint32 NextUnusedID(dao::Database &db, const QString &table, const QString &field)
+{
+    // Checks the names and locks the table against other writers for the transaction.
+    qint32 next = GetNextID(db, table, field);
+    if (!db.TableDefs().find(QStringLiteral("T_ID_MARK")))
+        return next;
+    const QString key = dao::SqlQuote(table.toUpper() + u'.' + field.toUpper());
+    bool known = false;
+    {
+        auto rs = db.OpenRecordset(
+            QStringLiteral("SELECT LastID FROM T_ID_MARK WHERE TableName=") + key,
+            dao::dbOpenForwardOnly, dao::dbReadOnly);
+        if (!rs->EOF()) {
+            known = true;
+            if (!rs->Fields(0).IsNull())
+                next = qint32(std::clamp<qint64>(rs->Fields(0).Value().toLongLong() + 1, next,
+                    std::numeric_limits<qint32>::max()));
+        }
+    }
+    if (known)
+        db.Execute(
+            QStringLiteral("UPDATE T_ID_MARK SET LastID=%1 WHERE TableName=").arg(next) + key,
+            dao::dbFailOnError);
+    else
+        db.Execute(QStringLiteral("INSERT INTO T_ID_MARK (TableName,LastID) VALUES (%1,%2)")
+                       .arg(key)
+                       .arg(next),
+            dao::dbFailOnError);
+    return next;
+}
+
+} // namespace database

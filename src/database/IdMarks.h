@@ -1,0 +1,19 @@
+// New record ids that were never handed out before in a table: the largest id of the table
+// plus one, but above the highest id ever given out for that table (kept per table in T_ID_MARK),
+// so a row that still names a deleted record never meets a new one under the same id.
+#pragma once
+
+#include <QString>
+
+namespace dao {
+class Database;
+}
+
+namespace database {
+
+// The id for a new row of table.field; call it inside the transaction that writes the row (the
+// mark then goes back with a rollback, together with the row). A database without T_ID_MARK
+// (not yet upgraded) gets the largest id plus one. Table and field must be plain names.
+qint32 NextUnusedID(dao::Database &db, const QString &table, const QString &field);
+
+} // namespace database
