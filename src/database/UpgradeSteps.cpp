@@ -695,6 +695,21 @@ void step_002_10_137(UpgradeStepContext &c)
 // showed under the fixed levels. Each such row moves to a free number; the base data's root
 // category of the same name and its descendants of that level follow it. Categories the user
 // or an import filed under the fixed level stay there.
+// The food names of the food key run to 132 characters.
+void step_002_10_140(UpgradeStepContext &c)
+{
+    if (!hasTable(c.db, QStringLiteral("T_BLS_KEY")))
+        return;
+    for (const char *column : {"ST", "STE", "STF"}) {
+        dao::TableDefs defs = c.db.TableDefs();
+        const dao::Field *f = defs(QStringLiteral("T_BLS_KEY")).Fields().find(str(column));
+        if (!f || f->Type() != dao::dbText || f->Size() >= 132)
+            continue;
+        c.db.Execute(
+            QStringLiteral("ALTER TABLE T_BLS_KEY ALTER COLUMN [%1] TEXT(132)").arg(str(column)));
+    }
+}
+
 void step_002_10_135(UpgradeStepContext &c)
 {
     if (!hasTable(c.db, QStringLiteral("T_CAT_TYPE")) || !hasTable(c.db, QStringLiteral("T_CAT")))
@@ -790,6 +805,7 @@ const std::vector<UpgradeStep> &UpgradeSteps()
         {"002.10.135", step_002_10_135},
         {"002.10.136", step_002_10_136},
         {"002.10.137", step_002_10_137},
+        {"002.10.140", step_002_10_140},
     };
     return steps;
 }

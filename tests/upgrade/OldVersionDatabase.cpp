@@ -348,6 +348,10 @@ OldSchema schemaAt(const QString &version, const OldDatabaseOptions &options)
             [](const IndexDef &i) { return i.name == QLatin1String("RezTitle"); });
         s.add("T_REZ_KOPF", "", "RezTitle:RezTitle,ID,FlagDeleted,Template,RezParent");
     }
+    if (reached("002.10.140")) {
+        for (const char *name : {"ST", "STE", "STF"})
+            s.column("T_BLS_KEY", name)->size = 132;
+    }
     return s;
 }
 

@@ -81,12 +81,12 @@ TEST_F(VersionCheck, CurrentDatabaseIsOnlyRead)
 
 TEST_F(VersionCheck, NewerDatabaseIsWarnedAboutAndOpenedReadOnly)
 {
-    auto db = CreateDatabaseAtVersion(path(), QStringLiteral("002.10.138"));
+    auto db = CreateDatabaseAtVersion(path(), QStringLiteral("002.10.141"));
     EXPECT_TRUE(CheckDatabaseVersion(db, true));
     ASSERT_EQ(user.texts().size(), 1);
     EXPECT_EQ(user.texts().front(),
-        QStringLiteral("Die aktuelle Software-Version ist älter (002.10.137) als der Stand der "
-                       "Datenbank (002.10.138). Dies könnte zu Problemen führen !"));
+        QStringLiteral("Die aktuelle Software-Version ist älter (002.10.140) als der Stand der "
+                       "Datenbank (002.10.141). Dies könnte zu Problemen führen !"));
     ASSERT_TRUE(db && db->IsOpen());
     EXPECT_FALSE(db->Updatable());
     EXPECT_THROW(
@@ -150,15 +150,15 @@ TEST_F(VersionCheck, CancelEndsTheProgramBeforeAnyStep)
 TEST_F(VersionCheck, NewerBuildIsRecordedWithoutQuestion)
 {
     auto db = CreateDatabaseAtVersion(path(), kProgramVersion);
-    SetProgramVersionText(QStringLiteral("002.10.140"));
+    SetProgramVersionText(QStringLiteral("002.10.141"));
     EXPECT_TRUE(CheckDatabaseVersion(db, true));
     EXPECT_EQ(questions, 0);
     EXPECT_EQ(versionRowCount(*db), 2);
     auto rs = db->OpenRecordset(
-        QStringLiteral("SELECT * FROM T_VERSION WHERE Build=140"), dao::dbOpenSnapshot);
+        QStringLiteral("SELECT * FROM T_VERSION WHERE Build=141"), dao::dbOpenSnapshot);
     ASSERT_FALSE(rs->EOF());
     EXPECT_EQ(rs->Fields(QStringLiteral("Desc")).Value().toString(),
-        QStringLiteral("Migration from 002.10.137"));
+        QStringLiteral("Migration from 002.10.140"));
 }
 
 // A build older than a step leaves that step for the build that brings it.
