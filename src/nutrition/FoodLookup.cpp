@@ -1,6 +1,7 @@
 #include "nutrition/FoodLookup.h"
 
 #include "platform/dao/Dao.h"
+#include "platform/dao/JetFunctions.h"
 #include "platform/dao/JetSql.h"
 
 #include <QHash>
@@ -93,54 +94,128 @@ void takeNameRow(PassState &s, const QString &name, qint32 id, const QString &co
         s.best = {name, id, code, QString(), main, z};
 }
 
-// One pass: equal names (prefix false) or names beginning with the text (prefix true). The
-// text is compared as a value, never read as a pattern.
-std::optional<BLSLookupEntry> searchPass(
-    dao::Database &db, const QString &upper, bool prefix, const QString &column)
+// The synonyms and names a pass looks at, read once per cache generation: a long import
+// repeats thousands of lookups, and a pattern over every food name cannot use an index. The
+// rows keep the order the queries sort by (main foods first, then the name in Jet's order);
+// composite dishes, which a pass always passes over, are left out.
+struct Candidate {
+    QString text;
+    qint32 id = 0;
+    QString code;
+    bool main = false;
+};
+
+struct CandidateList {
+    std::vector<Candidate> rows;
+    QHash<QString, std::vector<qint32>> equal; // JetFoldText -> rows, in order
+    QHash<char16_t, std::vector<qint32>> byFirst; // folded first character -> rows, in order
+
+    void finish()
+    {
+        std::stable_sort(rows.begin(), rows.end(), [](const Candidate &a, const Candidate &b) {
+            if (a.main != b.main)
+                return a.main;
+            return dao::JetCompareText(a.text, b.text) < 0;
+        });
+        for (qint32 i = 0; i < qint32(rows.size()); ++i) {
+            equal[dao::JetFoldText(rows[size_t(i)].text)].push_back(i);
+            byFirst[rows[size_t(i)].text[0].toCaseFolded().unicode()].push_back(i);
+        }
+    }
+};
+
+struct Snapshot {
+    const dao::Database *db = nullptr;
+    QString dbName;
+    quint32 generation = 0;
+    bool english = false;
+    CandidateList synonyms;
+    CandidateList names;
+};
+
+void readRows(dao::Database &db, const QString &sql, CandidateList &list)
 {
-    const QString criterion = prefix
-        ? QStringLiteral(" LIKE ") + dao::SqlQuote(dao::LikeEscape(upper) + u'*')
-        : QStringLiteral("=") + dao::SqlQuote(upper);
-    PassState s;
-    auto synonyms = [&] {
-        auto rs = db.OpenRecordset(
-            QStringLiteral("SELECT DISTINCTROW T_INFO_KEY.KEYTYPE, T_INFO_KEY.[KEY], T_BLS_KEY.ID, "
-                           "T_BLS_KEY.SBLS, T_BLS_KEY.ProduktHauptFlag FROM T_INFO_KEY INNER JOIN "
-                           "T_BLS_KEY ON T_INFO_KEY.ID = T_BLS_KEY.ID WHERE "
-                           "(((T_INFO_KEY.KEYTYPE)=3) AND ((T_INFO_KEY.[KEY])")
-                + criterion + QStringLiteral(")) ORDER BY Produkthauptflag DESC,T_INFO_KEY.[KEY]"),
-            dao::dbOpenForwardOnly, dao::dbReadOnly);
-        for (; !rs->EOF(); rs->MoveNext()) {
-            takeSynonymRow(s, textOf(rs->Fields(1).Value()), rs->Fields(2).Value().toInt(),
-                textOf(rs->Fields(3).Value()), rs->Fields(4).Value().toInt() != 0);
-        }
-    };
-    if (prefix) {
-        // In the prefix pass a failure only ends this step.
-        try {
-            synonyms();
-        } catch (const dao::Error &) {
-        }
-    } else {
-        synonyms();
+    auto rs = db.OpenRecordset(sql, dao::dbOpenForwardOnly, dao::dbReadOnly);
+    for (; !rs->EOF(); rs->MoveNext()) {
+        const QString text = textOf(rs->Fields(0).Value());
+        const QString code = textOf(rs->Fields(2).Value());
+        if (text.isEmpty() || isComponentCode(code))
+            continue;
+        list.rows.push_back(
+            {text, rs->Fields(1).Value().toInt(), code, rs->Fields(3).Value().toInt() != 0});
     }
-    try {
-        auto rs = db.OpenRecordset(QStringLiteral("SELECT ID,%1,SBLS,ProduktHauptflag FROM "
-                                                  "T_BLS_KEY WHERE %1")
-                                       .arg(column)
-                + criterion + QStringLiteral(" ORDER BY ProduktHauptFlag DESC,") + column,
-            dao::dbOpenForwardOnly, dao::dbReadOnly);
-        for (; !rs->EOF(); rs->MoveNext()) {
-            takeNameRow(s, textOf(rs->Fields(1).Value()), rs->Fields(0).Value().toInt(),
-                textOf(rs->Fields(2).Value()), rs->Fields(3).Value().toInt() != 0);
-        }
-    } catch (const dao::Error &) {
-        // Passed over: the lookup goes on with what the synonyms gave.
+    list.finish();
+}
+
+// The candidates of db for the name column; read again after a reset. A failure to read them
+// reaches the caller.
+const Snapshot &snapshot(dao::Database &db, bool english, quint32 generation)
+{
+    static std::optional<Snapshot> kept[2];
+    std::optional<Snapshot> &s = kept[english ? 1 : 0];
+    if (s && s->db == &db && s->dbName == db.Name() && s->generation == generation)
+        return *s;
+    s.reset();
+    Snapshot fresh;
+    fresh.db = &db;
+    fresh.dbName = db.Name();
+    fresh.generation = generation;
+    fresh.english = english;
+    readRows(db,
+        QStringLiteral("SELECT T_INFO_KEY.[KEY], T_BLS_KEY.ID, T_BLS_KEY.SBLS, "
+                       "T_BLS_KEY.ProduktHauptFlag FROM T_INFO_KEY INNER JOIN T_BLS_KEY ON "
+                       "T_INFO_KEY.ID = T_BLS_KEY.ID WHERE T_INFO_KEY.KEYTYPE=3"),
+        fresh.synonyms);
+    readRows(db,
+        QStringLiteral("SELECT %1, ID, SBLS, ProduktHauptFlag FROM T_BLS_KEY")
+            .arg(english ? QStringLiteral("STE") : QStringLiteral("ST")),
+        fresh.names);
+    s = std::move(fresh);
+    return *s;
+}
+
+// The rows of a list a pass takes in order: equal texts (letter case ignored), or texts that
+// begin with the text (Jet's LIKE of the escaped text and one trailing "*").
+std::vector<qint32> passRows(const CandidateList &list, const QString &upper, bool prefix)
+{
+    if (!prefix)
+        return list.equal.value(dao::JetFoldText(upper));
+    std::vector<qint32> rows;
+    const auto bucket = list.byFirst.constFind(upper[0].toCaseFolded().unicode());
+    if (bucket == list.byFirst.constEnd())
+        return rows;
+    // Jet's LIKE decides; a text that does not even start with the text in another letter case
+    // is passed over before it (most lookups of an import find nothing here).
+    std::optional<dao::JetPattern> pattern;
+    for (qint32 i : *bucket) {
+        const QString &text = list.rows[size_t(i)].text;
+        if (!text.startsWith(upper, Qt::CaseInsensitive))
+            continue;
+        if (!pattern)
+            pattern = dao::JetPattern::compile(dao::LikeEscape(upper) + u'*');
+        if (pattern->matches(text))
+            rows.push_back(i);
     }
-    if (!s.hasBest())
+    return rows;
+}
+
+// One pass: equal names (prefix false) or names beginning with the text (prefix true). The
+// text is compared as a value, never read as a pattern of its own.
+std::optional<BLSLookupEntry> searchPass(const Snapshot &s, const QString &upper, bool prefix)
+{
+    PassState state;
+    for (qint32 i : passRows(s.synonyms, upper, prefix)) {
+        const Candidate &c = s.synonyms.rows[size_t(i)];
+        takeSynonymRow(state, c.text, c.id, c.code, c.main);
+    }
+    for (qint32 i : passRows(s.names, upper, prefix)) {
+        const Candidate &c = s.names.rows[size_t(i)];
+        takeNameRow(state, c.text, c.id, c.code, c.main);
+    }
+    if (!state.hasBest())
         return std::nullopt;
-    s.best.SearchText = upper;
-    return s.best;
+    state.best.SearchText = upper;
+    return state.best;
 }
 
 qint32 append(LookupCache &c, BLSLookupEntry entry)
@@ -185,10 +260,10 @@ qint32 BLSFindByName(dao::Database &db, const QString &text, bool allowLike, boo
     const QString missKey = upper + (allowLike ? u'\x01' : u'\x02') + (englishNames ? u'E' : u'D');
     if (c.misses.contains(missKey))
         return 0;
-    const QString column = englishNames ? QStringLiteral("STE") : QStringLiteral("ST");
-    std::optional<BLSLookupEntry> found = searchPass(db, upper, false, column);
-    if (!found && allowLike)
-        found = searchPass(db, upper, true, column);
+    const Snapshot &rows = snapshot(db, englishNames, c.generation);
+    std::optional<BLSLookupEntry> found = searchPass(rows, upper, false);
+    if (!found && allowLike && !upper.isEmpty())
+        found = searchPass(rows, upper, true);
     if (!found) {
         c.misses.insert(missKey);
         return 0;

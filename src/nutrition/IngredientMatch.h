@@ -14,7 +14,7 @@ class Database;
 namespace nutrition {
 
 // The cleaned text the fragments are made from: empty when the text starts with "-" or ";"
-// (it is not matched at all), the part before a ";" otherwise, double quotes as apostrophes,
+// (it is not matched at all), else only what comes before a ";", double quotes as apostrophes,
 // trimmed.
 QString CleanIngredientText(const QString &ingredientText);
 

@@ -75,6 +75,7 @@ TEST_P(FoodLookup, SynonymRuleKeepsTheShorterOrMainFood)
     food(22, "H100000", QStringLiteral("Nuss gemahlen"), 0);
     food(23, "H110100", QStringLiteral("Nussmischung"), 1);
     synonym(23, QStringLiteral("Nuss gemischt"));
+    ResetBLSLookupCache(); // foods changed
     EXPECT_EQ(find(QStringLiteral("Nuss g")), 22);
 }
 
