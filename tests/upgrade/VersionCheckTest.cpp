@@ -185,7 +185,7 @@ TEST_F(VersionCheck, OneQuestionAndOneSafetyCopyForAllSteps)
     EXPECT_TRUE(CheckDatabaseVersion(db, true));
     EXPECT_EQ(questions, 1);
     EXPECT_EQ(lastQuestion.databaseVersion, QStringLiteral("001.19.111"));
-    EXPECT_EQ(versionRowCount(*db), 7); // the start, then 112, 114, 126, 135, 136 and 137
+    EXPECT_EQ(versionRowCount(*db), 8); // the start, then 112, 114, 126, 135, 136, 137 and 140
     ASSERT_TRUE(db->IsOpen());
     EXPECT_TRUE(db->Updatable());
 
