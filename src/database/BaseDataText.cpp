@@ -234,6 +234,10 @@ std::optional<QVariant> ParseValue(
     const bool quotedType = !isNumberType(jetType) && jetType != jetBoolean && jetType != jetDate;
     if (quotedType && field.isNull() && !required)
         return QVariant();
+    // An empty number field is a Null: the column keeps its default (0 for most columns; Null
+    // for the nutrient values, whose unknown values must not turn into 0).
+    if (isNumberType(jetType) && field.trimmed().isEmpty() && !required)
+        return std::nullopt;
     if (isNumberType(jetType)) {
         const double v = Val(field);
         switch (jetType) {

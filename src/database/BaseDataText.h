@@ -48,7 +48,8 @@ QString FormatValue(const QVariant &value, int jetType);
 
 // What the reader stores for a field: nothing (the column keeps its default), or a value
 // (a null QVariant stores Null). Texts, memos and binaries are written quoted, so an empty
-// unquoted field (a null field of SplitFields) reads back as Null where the column allows it.
+// unquoted field (a null field of SplitFields) reads back as Null where the column allows it;
+// an empty number field stores nothing (the column's default) unless the column is required.
 std::optional<QVariant> ParseValue(
     const QString &field, int jetType, bool allowZeroLength, bool required = false);
 

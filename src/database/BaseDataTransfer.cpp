@@ -2,6 +2,7 @@
 
 #include "common/Status.h"
 #include "database/DatabaseOrigin.h"
+#include "database/NutrientColumns.h"
 #include "database/SchemaVersion.h"
 #include "platform/clock/Clock.h"
 #include "platform/dao/Dao.h"
@@ -195,6 +196,13 @@ std::optional<ImportFailure> importTableBlock(dao::Database &db, const QString &
     Progress *progress)
 {
     const int total = int(lines.size());
+    // The nutrient columns of the food values are named by the file; plain names only.
+    if (table.compare(QLatin1String("T_BLS_DAT"), Qt::CaseInsensitive) == 0) {
+        QStringList keys;
+        for (int n = 1; n < names.size(); ++n)
+            keys << names[n].trimmed();
+        AddNutrientColumns(db, keys);
+    }
     // The columns by the names of the column line; unknown names are passed over.
     const QList<ColumnInfo> columns = tableColumns(db, table);
     QList<std::optional<ColumnInfo>> byPosition;

@@ -706,6 +706,21 @@ void step_002_10_139(UpgradeStepContext &c)
 // showed under the fixed levels. Each such row moves to a free number; the base data's root
 // category of the same name and its descendants of that level follow it. Categories the user
 // or an import filed under the fixed level stay there.
+// The food names of the food key run to 132 characters.
+void step_002_10_140(UpgradeStepContext &c)
+{
+    if (!hasTable(c.db, QStringLiteral("T_BLS_KEY")))
+        return;
+    for (const char *column : {"ST", "STE", "STF"}) {
+        dao::TableDefs defs = c.db.TableDefs();
+        const dao::Field *f = defs(QStringLiteral("T_BLS_KEY")).Fields().find(str(column));
+        if (!f || f->Type() != dao::dbText || f->Size() >= 132)
+            continue;
+        c.db.Execute(
+            QStringLiteral("ALTER TABLE T_BLS_KEY ALTER COLUMN [%1] TEXT(132)").arg(str(column)));
+    }
+}
+
 void step_002_10_135(UpgradeStepContext &c)
 {
     if (!hasTable(c.db, QStringLiteral("T_CAT_TYPE")) || !hasTable(c.db, QStringLiteral("T_CAT")))
@@ -847,6 +862,7 @@ const std::vector<UpgradeStep> &UpgradeSteps()
         {"002.10.137", step_002_10_137},
         {"002.10.138", step_002_10_138},
         {"002.10.139", step_002_10_139},
+        {"002.10.140", step_002_10_140},
     };
     return steps;
 }

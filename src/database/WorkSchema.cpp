@@ -225,7 +225,8 @@ std::vector<TableSchema> buildSchema()
             Memo("Degustation"), Lng("Fingerprint1"), Lng("Fingerprint2")},
         {Primary("PrimaryKey", {"ID", "Language"})}});
     s.push_back({"T_BLS_KEY",
-        {Req(Lng("ID")), Txt("SBLS", 7), Txt("ST", 128), Txt("STE", 128), Txt("STF", 128),
+        // The German names of the food key run to 132 characters.
+        {Req(Lng("ID")), Txt("SBLS", 7), Txt("ST", 132), Txt("STE", 132), Txt("STF", 132),
             Memo("ProduktInfo"), Lng("ProduktSaison"), Int("ProduktHauptFlag"),
             Lng("ProduktStandardEinheit"), Dbl("ProduktStandardMenge"),
             Lng("ProduktAlternativEinheit"), Dbl("ProduktAlternativMenge"), Bin("ProduktBild"),

@@ -250,13 +250,26 @@ QString FoodInfoText(const QString &code, const QString &name, const QStringList
 {
     if (code.isEmpty())
         return {};
+    // The group of the code's first two characters; the food key names only main groups of
+    // one letter, so the longest group key the code starts with is the next best (codes are
+    // compared as texts: "M5B1600").
     const QString start = code.left(2);
+    const QString *best = nullptr;
+    qsizetype bestLength = 0;
     for (const QString &group : foodGroups) {
-        if (group.left(2) == start)
-            return group.mid(10).trimmed() + QStringLiteral(" [") + code + QStringLiteral("]  ")
-                + name;
+        if (group.left(2) == start) {
+            best = &group;
+            break;
+        }
+        const QString key = group.left(10).trimmed();
+        if (!key.isEmpty() && key.size() > bestLength && code.startsWith(key)) {
+            best = &group;
+            bestLength = key.size();
+        }
     }
-    return code;
+    if (!best)
+        return code;
+    return best->mid(10).trimmed() + QStringLiteral(" [") + code + QStringLiteral("]  ") + name;
 }
 
 namespace {

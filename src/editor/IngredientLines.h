@@ -70,7 +70,7 @@ struct FoodName {
 FoodName LookUpFood(dao::Database &db, qint32 foodId, bool english);
 // The information line of a picked food: "group [code]  name" when a group of the food-group
 // list (key padded to 10 characters, then the name) starts with the code's first two
-// characters, else the code alone.
+// characters, else the group with the longest key the code starts with, else the code alone.
 QString FoodInfoText(const QString &code, const QString &name, const QStringList &foodGroups);
 
 // The groups an empty ingredient box offers in shopping-list mode: every group whose key lies

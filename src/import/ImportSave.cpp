@@ -97,6 +97,12 @@ void removeReplaced(dao::Database &db, const QList<qint32> &ids, bool toRecycleB
 
 } // namespace
 
+ImportFoodHooks &importFoodHooks()
+{
+    static ImportFoodHooks hooks;
+    return hooks;
+}
+
 ImportSaver::ImportSaver(ImportSession &session, dao::Database &db, ImportSaveOptions options)
     : m_session(session)
     , m_db(db)

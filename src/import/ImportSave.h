@@ -29,6 +29,21 @@ struct ImportSaveOptions {
     std::function<qint32(const QString &text, bool english)> MatchFood;
 };
 
+// What the import uses of the food database; filled by the nutrition part at start-up.
+struct ImportFoodHooks {
+    // The food id of an ingredient text, looked up in the work database (0 none).
+    std::function<qint32(dao::Database &work, const QString &text, bool english)> match;
+    // Empties the food lookup cache (each import starts with an empty one).
+    std::function<void()> resetCache;
+    struct Counters {
+        qint32 entries = 0;
+        qint32 hits = 0;
+        qint32 calls = 0;
+    };
+    std::function<Counters()> counters;
+};
+ImportFoodHooks &importFoodHooks();
+
 struct ImportSaveCounters {
     qint32 Imported = 0;
     qint32 Replaced = 0;

@@ -197,7 +197,9 @@ void ReadUserSettings()
     s.EditSprache = userNumber("EditSprache", "1");
     s.EditWord = userFlag("EditWord", "0");
     s.EditNoBLS = userFlag("EditNoBLS", "0");
-    s.EditNoBLSXY = userFlag("EditNoBLSXY", "1");
+    // Groups X and Y of the food key are composite dishes now, not meal components: shown
+    // unless the user hides them.
+    s.EditNoBLSXY = userFlag("EditNoBLSXY", "0");
     s.EditFPWarnung = userFlag("EditFPWarnung", "0");
     s.EditShowAttachement = userFlag("EditShowAttachement", "0");
     s.EditMasse = userNumber("EditMasse", "0");

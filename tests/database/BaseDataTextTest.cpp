@@ -73,9 +73,12 @@ TEST(BaseDataText, ValuesRoundTripByColumnType)
 
 TEST(BaseDataText, ReaderRules)
 {
-    // A null number is written empty and read back as 0.
+    // A null number is written empty and read back as nothing: the column keeps its default
+    // (0 for the schema's numbers, Null for nutrient values); a required column gets 0.
     EXPECT_EQ(FormatValue(QVariant(), jetLong), QString());
-    EXPECT_EQ(ParseValue(QString(), jetLong, true)->toLongLong(), 0);
+    EXPECT_FALSE(ParseValue(QString(), jetLong, true).has_value());
+    EXPECT_FALSE(ParseValue(QString(), jetDouble, true).has_value());
+    EXPECT_EQ(ParseValue(QString(), jetLong, true, true)->toLongLong(), 0);
     EXPECT_EQ(ParseValue(QStringLiteral("12.5kg"), jetCurrency, true)->toDouble(), 12.5);
     EXPECT_EQ(ParseValue(QStringLiteral("abc"), jetLong, true)->toLongLong(), 0);
     // Booleans in any system language, or as numbers.

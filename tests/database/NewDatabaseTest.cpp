@@ -97,7 +97,11 @@ TEST_F(NewDatabase, TemplateGivesFullSchemaOriginAndOneCreationRow)
     for (const TableSchema &t : WorkSchema()) {
         dao::TableDef *def = tables.find(t.name);
         ASSERT_NE(def, nullptr) << t.name.toStdString();
-        ASSERT_EQ(def->Fields().Count(), int(t.columns.size())) << t.name.toStdString();
+        // T_BLS_DAT has a column per nutrient beside its fixed ones.
+        if (t.name == QLatin1String("T_BLS_DAT"))
+            ASSERT_GE(def->Fields().Count(), int(t.columns.size()));
+        else
+            ASSERT_EQ(def->Fields().Count(), int(t.columns.size())) << t.name.toStdString();
         for (const ColumnDef &c : t.columns) {
             const dao::Field &f = def->Fields()(c.name);
             EXPECT_EQ(f.Type(), c.type) << t.name.toStdString() << "." << c.name.toStdString();

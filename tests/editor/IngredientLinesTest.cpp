@@ -189,6 +189,11 @@ TEST(IngredientFoodGroups, InformationLineShoppingGroupsAndLineCodes)
     EXPECT_EQ(FoodInfoText(QStringLiteral("B100000"), QStringLiteral("Brot"), groups),
         "Weißbrot [B100000]  Brot");
     EXPECT_EQ(FoodInfoText(QStringLiteral("Q100000"), QStringLiteral("Quark"), groups), "Q100000");
+    // Main groups of one letter, as the food key ships them, name the group of any code.
+    EXPECT_EQ(FoodInfoText(QStringLiteral("B5B1600"), QStringLiteral("Brötchen"), groups),
+        "Brot und Backwaren [B5B1600]  Brötchen");
+    EXPECT_EQ(FoodInfoText(QStringLiteral("ZB00000"), QStringLiteral("Zimt"), groups),
+        "Zucker [ZB00000]  Zimt");
     EXPECT_EQ(FoodInfoText(QString(), QStringLiteral("Quark"), groups), "");
     const QList<ChoiceEntry> shopping = ShoppingGroupEntries(groups);
     ASSERT_EQ(shopping.size(), 2);

@@ -48,10 +48,12 @@ protected:
         ScriptedAnswerer quiet;
         EXPECT_TRUE(database::CreateDatabaseFromTemplate(target, false, QString(), false,
             QStringLiteral("Test"), QStringLiteral(TELLARON_INIT_DIR)));
-        // The template ships a few food groups and nutrients; these tests set their own.
+        // The template ships the foods, food groups and nutrients; these tests set their own.
         auto db = dao::OpenDatabase(target);
         db->Execute(QStringLiteral("DELETE FROM T_BLS_FDESC"));
         db->Execute(QStringLiteral("DELETE FROM T_BLS_TREE"));
+        db->Execute(QStringLiteral("DELETE FROM T_BLS_KEY"));
+        db->Execute(QStringLiteral("DELETE FROM T_BLS_DAT"));
         if (foodData) {
             db->Execute(QStringLiteral("INSERT INTO T_BLS_FDESC (DINDEX,DKEY,DDESC,DDESCE,DDIM) "
                                        "VALUES (7,'ZE',' Eiweiß','Protein','g/100 g')"));

@@ -350,6 +350,10 @@ OldSchema schemaAt(const QString &version, const OldDatabaseOptions &options)
     }
     if (reached("002.10.139"))
         s.create("T_ID_MARK", "TableName:T64! LastID:L!", "PrimaryKey*:TableName");
+    if (reached("002.10.140")) {
+        for (const char *name : {"ST", "STE", "STF"})
+            s.column("T_BLS_KEY", name)->size = 132;
+    }
     return s;
 }
 

@@ -81,12 +81,12 @@ TEST_F(VersionCheck, CurrentDatabaseIsOnlyRead)
 
 TEST_F(VersionCheck, NewerDatabaseIsWarnedAboutAndOpenedReadOnly)
 {
-    auto db = CreateDatabaseAtVersion(path(), QStringLiteral("002.10.140"));
+    auto db = CreateDatabaseAtVersion(path(), QStringLiteral("002.10.141"));
     EXPECT_TRUE(CheckDatabaseVersion(db, true));
     ASSERT_EQ(user.texts().size(), 1);
     EXPECT_EQ(user.texts().front(),
-        QStringLiteral("Die aktuelle Software-Version ist älter (002.10.139) als der Stand der "
-                       "Datenbank (002.10.140). Dies könnte zu Problemen führen !"));
+        QStringLiteral("Die aktuelle Software-Version ist älter (002.10.140) als der Stand der "
+                       "Datenbank (002.10.141). Dies könnte zu Problemen führen !"));
     ASSERT_TRUE(db && db->IsOpen());
     EXPECT_FALSE(db->Updatable());
     EXPECT_THROW(
@@ -158,7 +158,7 @@ TEST_F(VersionCheck, NewerBuildIsRecordedWithoutQuestion)
         QStringLiteral("SELECT * FROM T_VERSION WHERE Build=141"), dao::dbOpenSnapshot);
     ASSERT_FALSE(rs->EOF());
     EXPECT_EQ(rs->Fields(QStringLiteral("Desc")).Value().toString(),
-        QStringLiteral("Migration from 002.10.139"));
+        QStringLiteral("Migration from 002.10.140"));
 }
 
 // A build older than a step leaves that step for the build that brings it.
@@ -185,7 +185,7 @@ TEST_F(VersionCheck, OneQuestionAndOneSafetyCopyForAllSteps)
     EXPECT_TRUE(CheckDatabaseVersion(db, true));
     EXPECT_EQ(questions, 1);
     EXPECT_EQ(lastQuestion.databaseVersion, QStringLiteral("001.19.111"));
-    EXPECT_EQ(versionRowCount(*db), 9); // the start, then 112, 114, 126, 135, 136, 137, 138 and 139
+    EXPECT_EQ(versionRowCount(*db), 10); // the start, 112, 114, 126, 135-140
     ASSERT_TRUE(db->IsOpen());
     EXPECT_TRUE(db->Updatable());
 

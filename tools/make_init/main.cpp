@@ -7,6 +7,7 @@
 #include "database/DatabaseTemplate.h"
 #include "database/SchemaBuilder.h"
 #include "exchange/clsZIP.h"
+#include "nutrition/FoodTable.h"
 #include "platform/dao/Dao.h"
 
 #include <QCoreApplication>
@@ -49,6 +50,19 @@ void import(dao::Database &db, const QString &file, const QStringList &tables)
         fail(QStringLiteral("%1: %2").arg(file, error));
 }
 
+// The foods of the food key with their values (T_BLS_KEY, T_BLS_DAT).
+void loadFoods(dao::Database &db, const QString &file)
+{
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("cannot read %1").arg(file));
+    QString error;
+    const auto table = nutrition::ReadFoodTableCsv(in.readAll(), &error);
+    if (!table)
+        fail(QStringLiteral("%1: %2").arg(file, error));
+    nutrition::LoadFoodTable(db, *table);
+}
+
 void pack(const QString &archive, const QStringList &files)
 {
     clsZIP zip;
@@ -89,6 +103,7 @@ int main(int argc, char **argv)
         database::CreateWorkSchema(*db);
         import(*db, templateRows, {QStringLiteral("T_INFO_TREE")});
         import(*db, baseRows, {});
+        loadFoods(*db, sources.filePath(QStringLiteral("foods.csv")));
         database::SetOwnerName(QStringLiteral("Tellaron"));
         database::WriteDatabaseOrigin(*db, false, QStringLiteral("Vorlage"));
         database::WriteCreationRow(*db);

@@ -300,6 +300,8 @@ void FrmMMImport::cmdAbbruch_Click()
 void FrmMMImport::unload()
 {
     m_unloading = true;
+    if (importFoodHooks().resetCache)
+        importFoodHooks().resetCache();
     close();
     if (QWidget *main = MainForm())
         main->activateWindow();
@@ -595,6 +597,15 @@ ImportCounts FrmMMImport::Counters() const
 void FrmMMImport::refreshCounters()
 {
     const ImportCounts c = Counters();
+    if (ui->chkBLS->isChecked() && importFoodHooks().counters) {
+        const ImportFoodHooks::Counters food = importFoodHooks().counters();
+        ui->lblBLS_Count->setText(QString::number(food.entries));
+        ui->lblBLS_Hit->setText(QString::number(food.hits));
+        ui->lblBLS_Search->setText(QString::number(food.calls));
+        for (QLabel *l : {ui->Label12, ui->Label13, ui->Label14, ui->lblBLS_Count, ui->lblBLS_Hit,
+                 ui->lblBLS_Search})
+            l->show();
+    }
     ui->Anzahl->setText(QString::number(c.Imported));
     ui->lblReplaced->setText(QString::number(c.Replaced));
     ui->lblDupe->setText(QString::number(c.Dupe));
@@ -641,6 +652,16 @@ void FrmMMImport::startRun()
 
     ImportSaveOptions so;
     so.MatchFoods = ui->chkBLS->isChecked();
+    // Foods are looked up in the work database, also when the run writes a temporary one.
+    const ImportFoodHooks &foods = importFoodHooks();
+    if (foods.resetCache)
+        foods.resetCache();
+    if (foods.match) {
+        dao::Database *work = m_db;
+        so.MatchFood = [work](const QString &text, bool english) {
+            return importFoodHooks().match(*work, text, english);
+        };
+    }
     so.Reformat = ui->chkreformat->isChecked();
     so.Language = reading.Language;
     so.NewBookTitle = ui->tbKochbuchname->text().trimmed();

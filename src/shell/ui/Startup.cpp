@@ -48,6 +48,7 @@
 #include "shell/ui/ExportWiring.h"
 #include "shell/ui/MainMenuCommands.h"
 #include "shell/ui/Mainform.h"
+#include "shell/ui/NutritionWiring.h"
 #include "shell/ui/PrintWiring.h"
 #include "shell/ui/RecipeActionMenu.h"
 #include "shell/ui/ShellIcons.h"
@@ -347,6 +348,7 @@ void InstallShellServices()
     InstallPrintWindows();
     InstallExportWindows();
     InstallUserWindows();
+    InstallNutritionWiring();
     installSearchWindow();
     InstallRecipeActions();
     InstallStartPage();

@@ -1,0 +1,48 @@
+// Food lookup by name: one food of T_BLS_KEY for a name, found through the food synonyms
+// (T_INFO_KEY, area 3) and the food names, first equal names, then names that begin with it.
+// Every food found is remembered in one program-wide cache shared by all callers.
+#pragma once
+
+#include <QString>
+
+namespace dao {
+class Database;
+}
+
+namespace nutrition {
+
+struct BLSLookupEntry {
+    QString KeyText; // the synonym or food name that matched, as stored
+    qint32 ID = 0;
+    QString SBLS;
+    QString SearchText; // the text looked up; the ingredient matching puts the whole text here
+    bool MainFlag = false;
+    quint8 TrailingZeros = 0;
+};
+
+// The index (from 1) of the cache entry of the food found for text, or 0. allowLike adds the
+// prefix pass; englishNames looks at STE instead of ST. Foods whose code starts with "X" or
+// "Y" are never returned. An error of the equal-name pass reaches the caller.
+qint32 BLSFindByName(dao::Database &db, const QString &text, bool allowLike, bool englishNames);
+
+// The entry at index (1 .. count); an empty entry for any other index.
+const BLSLookupEntry &BLSLookupEntryAt(qint32 index);
+void SetBLSLookupSearchText(qint32 index, const QString &searchText);
+
+struct BLSLookupCounters {
+    qint32 Entries = 0;
+    qint32 Hits = 0; // lookups answered from the cache
+    qint32 Calls = 0;
+};
+BLSLookupCounters BLSLookupStats();
+
+// Empties the cache (the counters start again with the next lookup). Called whenever a food
+// or a food synonym is added, changed or deleted, and by the import and the food assignment.
+void ResetBLSLookupCache();
+// Counts the resets, so a caller can tell one batch from the next.
+quint32 BLSLookupGeneration();
+
+// The number of "0" characters at the end of a food code.
+quint8 TrailingZeroCount(const QString &code);
+
+} // namespace nutrition

@@ -1,0 +1,222 @@
+#include "nutrition/FoodTable.h"
+
+#include "database/NutrientColumns.h"
+#include "platform/dao/Dao.h"
+
+#include <QHash>
+#include <QLocale>
+
+namespace nutrition {
+
+namespace {
+
+// One record of RFC 4180 text starting at pos; pos ends behind its line end.
+QStringList readRecord(const QString &text, qsizetype &pos)
+{
+    QStringList fields;
+    QString field;
+    bool quoted = false;
+    const qsizetype n = text.size();
+    while (pos < n) {
+        const QChar c = text[pos];
+        if (quoted) {
+            if (c == u'"') {
+                if (pos + 1 < n && text[pos + 1] == u'"') {
+                    field += u'"';
+                    pos += 2;
+                    continue;
+                }
+                quoted = false;
+            } else {
+                field += c;
+            }
+            ++pos;
+            continue;
+        }
+        if (c == u'"') {
+            quoted = true;
+        } else if (c == u',') {
+            fields << field;
+            field.clear();
+        } else if (c == u'\r' || c == u'\n') {
+            ++pos;
+            if (c == u'\r' && pos < n && text[pos] == u'\n')
+                ++pos;
+            break;
+        } else {
+            field += c;
+        }
+        ++pos;
+    }
+    fields << field;
+    return fields;
+}
+
+QString csvField(const QString &text)
+{
+    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n')
+        && !text.contains(u'\r'))
+        return text;
+    QString quoted = text;
+    quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+    return u'"' + quoted + u'"';
+}
+
+} // namespace
+
+std::optional<FoodTable> ReadFoodTableCsv(const QByteArray &content, QString *error)
+{
+    QString text = QString::fromUtf8(content);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    qsizetype pos = 0;
+    const QStringList header = readRecord(text, pos);
+    if (header.size() < 3 || header[0] != QLatin1String("SBLS") || header[1] != QLatin1String("ST")
+        || header[2] != QLatin1String("STE")) {
+        if (error)
+            *error = QStringLiteral("Die Kopfzeile muss mit SBLS,ST,STE beginnen.");
+        return std::nullopt;
+    }
+    FoodTable table;
+    table.components = header.mid(3);
+    int line = 1;
+    while (pos < text.size()) {
+        ++line;
+        const QStringList f = readRecord(text, pos);
+        if (f.size() == 1 && f[0].isEmpty())
+            continue;
+        if (f.size() != header.size()) {
+            if (error)
+                *error = QStringLiteral("Zeile %1 hat %2 statt %3 Felder.")
+                             .arg(line)
+                             .arg(f.size())
+                             .arg(header.size());
+            return std::nullopt;
+        }
+        table.rows.append({f[0], f[1], f[2], f.mid(3)});
+    }
+    return table;
+}
+
+QByteArray WriteFoodTableCsv(const FoodTable &table)
+{
+    QString out = QStringLiteral("SBLS,ST,STE");
+    for (const QString &c : table.components)
+        out += u',' + csvField(c);
+    out += u'\n';
+    for (const FoodRow &r : table.rows) {
+        out += csvField(r.code) + u',' + csvField(r.name) + u',' + csvField(r.nameEnglish);
+        for (const QString &v : r.values)
+            out += u',' + csvField(v);
+        out += u'\n';
+    }
+    return out.toUtf8();
+}
+
+std::optional<double> FoodValue(const QString &cell, bool *ok)
+{
+    if (ok)
+        *ok = true;
+    const QString t = cell.trimmed();
+    if (t.isEmpty() || t == QLatin1String("-"))
+        return std::nullopt;
+    for (const char *zero : {"TR", "<LOD", "<LOQ", "<LOD or <LOQ"})
+        if (t == QLatin1String(zero))
+            return 0.0;
+    bool number = false;
+    const double v = QLocale::c().toDouble(t, &number);
+    if (!number) {
+        if (ok)
+            *ok = false;
+        return std::nullopt;
+    }
+    return v;
+}
+
+QString NutrientKeyOfComponent(const QString &code)
+{
+    static const QHash<QString, QString> shortKeys {
+        {QStringLiteral("WATER"), QStringLiteral("ZW")},
+        {QStringLiteral("PROT625"), QStringLiteral("ZE")},
+        {QStringLiteral("FAT"), QStringLiteral("ZF")},
+        {QStringLiteral("CHO"), QStringLiteral("ZK")},
+        {QStringLiteral("FIBT"), QStringLiteral("ZB")},
+        {QStringLiteral("ASH"), QStringLiteral("ZM")},
+        {QStringLiteral("OA"), QStringLiteral("ZO")},
+        {QStringLiteral("ALC"), QStringLiteral("ZA")},
+        {QStringLiteral("ID"), QStringLiteral("N_ID")},
+    };
+    const QString c = code.trimmed();
+    if (const auto it = shortKeys.constFind(c); it != shortKeys.constEnd())
+        return *it;
+    QString key = c;
+    key.replace(u':', u'_');
+    return key;
+}
+
+qint16 MainFoodFlag(const QString &code)
+{
+    if (code.startsWith(u'X') || code.startsWith(u'Y'))
+        return 0;
+    return code.size() == 7 && code.endsWith(QLatin1String("00")) ? 1 : 0;
+}
+
+void LoadFoodTable(dao::Database &db, const FoodTable &table)
+{
+    // Values of components that the nutrient descriptors name are loaded.
+    const QStringList known = database::NutrientKeys(db);
+    QList<int> positions;
+    QStringList keys;
+    for (int i = 0; i < table.components.size(); ++i) {
+        const QString key = NutrientKeyOfComponent(table.components[i]);
+        if (known.contains(key, Qt::CaseInsensitive)) {
+            positions << i;
+            keys << key;
+        }
+    }
+    // Every nutrient gets its column; those the table has no values for stay Null.
+    database::AddNutrientColumns(db, known);
+
+    dao::Transaction transaction(db);
+    qint32 nextId = 1;
+    {
+        auto rs = db.OpenRecordset(
+            QStringLiteral("SELECT MAX(ID) FROM T_BLS_KEY"), dao::dbOpenSnapshot, dao::dbReadOnly);
+        if (!rs->EOF() && !rs->Fields(0).IsNull())
+            nextId = rs->Fields(0).Value().toInt() + 1;
+    }
+    auto foods
+        = db.OpenRecordset(QStringLiteral("T_BLS_KEY"), dao::dbOpenDynaset, dao::dbAppendOnly);
+    auto values
+        = db.OpenRecordset(QStringLiteral("T_BLS_DAT"), dao::dbOpenDynaset, dao::dbAppendOnly);
+    for (const FoodRow &row : table.rows) {
+        foods->AddNew();
+        foods->Fields(QStringLiteral("ID")).setValue(nextId++);
+        foods->Fields(QStringLiteral("SBLS")).setValue(row.code);
+        foods->Fields(QStringLiteral("ST")).setValue(row.name);
+        foods->Fields(QStringLiteral("STE")).setValue(row.nameEnglish);
+        foods->Fields(QStringLiteral("ProduktHauptFlag")).setValue(MainFoodFlag(row.code));
+        foods->Fields(QStringLiteral("Userflag")).setValue(0);
+        foods->Update();
+
+        values->AddNew();
+        values->Fields(QStringLiteral("SBLS")).setValue(row.code);
+        for (int k = 0; k < positions.size(); ++k) {
+            const int p = positions[k];
+            const QString cell = p < row.values.size() ? row.values[p] : QString();
+            bool ok = true;
+            const std::optional<double> v = FoodValue(cell, &ok);
+            if (!ok)
+                throw dao::Error(dao::errInvalidArgument,
+                    QStringLiteral("Lebensmittel %1, Komponente %2: \"%3\" ist kein Wert.")
+                        .arg(row.code, table.components[p], cell));
+            values->Fields(keys[k]).setValue(v ? QVariant(*v) : QVariant());
+        }
+        values->Update();
+    }
+    foods->Close();
+    values->Close();
+    transaction.Commit();
+}
+
+} // namespace nutrition

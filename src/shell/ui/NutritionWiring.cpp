@@ -1,0 +1,43 @@
+#include "shell/ui/NutritionWiring.h"
+
+#include "database/WorkDatabase.h"
+#include "editor/EditorHooks.h"
+#include "editor/ui/IngredientLineEditor.h"
+#include "import/ImportSave.h"
+#include "nutrition/FoodCode.h"
+#include "nutrition/FoodLookup.h"
+#include "nutrition/IngredientMatch.h"
+#include "platform/interaction/Interaction.h"
+
+namespace shell::ui {
+
+void InstallNutritionWiring()
+{
+    ImportFoodHooks &import = importFoodHooks();
+    import.match = [](dao::Database & work, const QString &text, bool english) {
+        return nutrition::MatchIngredientToBLS(work, text, false, english);
+};
+import.resetCache = [] { nutrition::ResetBLSLookupCache();
+}; // namespace shell::ui
+import.counters = [] { const nutrition::BLSLookupCounters c = nutrition::BLSLookupStats();
+return ImportFoodHooks::Counters {c.Entries, c.Hits, c.Calls};
+}
+;
+
+editor::editorHooks().matchIngredientToBLS = [](const QString &text) -> qint32 {
+    dao::Database *db = database::WorkDatabase();
+    return db ? nutrition::MatchIngredientToBLS(*db, text, false, false) : 0;
+};
+
+editor::ui::ingredientEditorHooks().showFoodInfo = [](qint32 foodId, const QString &code) {
+    dao::Database *db = database::WorkDatabase();
+    if (!db)
+        return;
+    nutrition::ShowBLSInfo(*db, foodId > 0 ? QVariant(foodId) : QVariant(code));
+};
+
+nutrition::foodMatchErrorReport()
+    = [](const QString &message) { interaction::MsgBox(message, interaction::vbExclamation); };
+}
+
+} // namespace shell::ui
