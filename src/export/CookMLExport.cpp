@@ -67,7 +67,9 @@ QStringList linesOf(const QString &text)
 }
 
 // The amount as a plain number with a decimal point whatever the user's locale: a decimal
-// comma would make the same file mean other amounts on other machines.
+// comma would make the same file mean other amounts on other machines. The stored amount with
+// its four decimals: British units show it unconverted, and the three decimals of the shown
+// amount would turn 0.6667 into 0.667.
 QString amountText(Currency amount)
 {
     return amount.toString();
@@ -175,7 +177,7 @@ void CookMLWriter::WriteIngredients(clsRecipeExport &e)
             continue;
         }
         QString s = QStringLiteral("      <ingredient")
-            + attr(QStringLiteral("qty"), amountText(line->Menge()))
+            + attr(QStringLiteral("qty"), amountText(line->OrgMeasurement()))
             + attr(QStringLiteral("unit"), line->EinheitTxt())
             + attr(QStringLiteral("item"), line->Ingredient());
         const QString linked = line->IsRecipe() ? e.FingerprintOf(line->IsRecipeID()) : QString();

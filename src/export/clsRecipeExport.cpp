@@ -388,9 +388,31 @@ bool clsRecipeExport::MediaInit()
     return m_lastError.isEmpty();
 }
 
-void clsRecipeExport::AddLine(const QString &text, bool noNewLine, bool convertHTML, bool noUTF8)
+QString clsRecipeExport::WithoutControlCharacters(const QString &text)
+{
+    // Control characters other than tab and line ends (a DOS end-of-file mark, a bell, a form
+    // feed pasted with a text) make XML files unreadable and end DOS text files early; the
+    // non-characters U+FFFE and U+FFFF are forbidden in XML as well.
+    const auto forbidden = [](char16_t u) {
+        return (u < 0x20 && u != u'\t' && u != u'\r' && u != u'\n') || u == 0xFFFE || u == 0xFFFF;
+    };
+    qsizetype i = 0;
+    while (i < text.size() && !forbidden(text[i].unicode()))
+        ++i;
+    if (i == text.size())
+        return text;
+    QString s = text.left(i);
+    for (; i < text.size(); ++i)
+        if (!forbidden(text[i].unicode()))
+            s += text[i];
+    return s;
+}
+
+void clsRecipeExport::AddLine(const QString &input, bool noNewLine, bool convertHTML, bool noUTF8)
 {
     const qint32 format = FormatOf(m_mode);
+    const QString text
+        = format == qint32(ExportFormat::Rtf) ? input : WithoutControlCharacters(input);
     QString s;
     if (format == qint32(ExportFormat::Html)) {
         s = convertHTML && m_writer ? m_writer->ConvertText(text) : text;
@@ -746,7 +768,7 @@ QString clsRecipeExport::XMLEscape(const QString &text, bool textOnly)
 {
     // Most texts have nothing to escape: one look at each character instead of five
     // replacements.
-    bool any = false;
+    bool any = textOnly && text.contains(QLatin1String("]]>"));
     for (const QChar c : text) {
         const char16_t u = c.unicode();
         if (u == u'&' || u == u'<' || (!textOnly && (u == u'>' || u == u'"' || u == u'\''))) {
@@ -759,6 +781,9 @@ QString clsRecipeExport::XMLEscape(const QString &text, bool textOnly)
     QString s = text;
     s.replace(u'&', QStringLiteral("&amp;"));
     s.replace(u'<', QStringLiteral("&lt;"));
+    // "]]>" may not stand in XML text.
+    if (textOnly)
+        s.replace(QStringLiteral("]]>"), QStringLiteral("]]&gt;"));
     if (!textOnly) {
         s.replace(u'>', QStringLiteral("&gt;"));
         s.replace(u'"', QStringLiteral("&quot;"));
