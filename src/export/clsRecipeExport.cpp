@@ -1,6 +1,7 @@
 #include "export/clsRecipeExport.h"
 
 #include "common/AppContext.h"
+#include "common/FileErrors.h"
 #include "common/IdLists.h"
 #include "common/ProgramGlobals.h"
 #include "common/RichText.h"
@@ -344,7 +345,7 @@ bool clsRecipeExport::MediaInit()
         QFile old(m_exportFile);
         if (!old.open(QIODevice::ReadOnly)) {
             fail(QStringLiteral("Die Exportdatei %1 kann nicht gelesen werden: %2")
-                     .arg(shown, old.errorString()));
+                     .arg(shown, FileErrorText(old)));
             return false;
         }
         const QByteArray bytes = old.readAll();
@@ -357,7 +358,7 @@ bool clsRecipeExport::MediaInit()
         auto file = std::make_unique<QFile>(m_exportFile);
         if (!file->open(QIODevice::WriteOnly | QIODevice::Append)) {
             fail(QStringLiteral("Die Exportdatei %1 kann nicht geöffnet werden: %2")
-                     .arg(shown, file->errorString()));
+                     .arg(shown, FileErrorText(*file)));
             return false;
         }
         m_outFile = std::move(file);
@@ -369,7 +370,7 @@ bool clsRecipeExport::MediaInit()
     file->setDirectWriteFallback(false);
     if (!file->open(QIODevice::WriteOnly)) {
         fail(QStringLiteral("Die Exportdatei %1 kann nicht angelegt werden: %2")
-                 .arg(shown, file->errorString()));
+                 .arg(shown, FileErrorText(*file)));
         return false;
     }
     m_outFile = std::move(file);
@@ -462,7 +463,7 @@ void clsRecipeExport::writeOut(const QString &byteText)
         = isUtf8Output() ? byteText.toUtf8() : codepage::byteTextToBytes(byteText);
     if (m_outFile->write(bytes) != bytes.size())
         fail(QStringLiteral("Die Exportdatei %1 kann nicht geschrieben werden: %2")
-                 .arg(QDir::toNativeSeparators(m_exportFile), m_outFile->errorString()));
+                 .arg(QDir::toNativeSeparators(m_exportFile), FileErrorText(*m_outFile)));
 }
 
 void clsRecipeExport::flushRecipe()
@@ -669,7 +670,7 @@ bool clsRecipeExport::MediaClose(const QString &menuIds)
         }
         if (!save->commit()) {
             fail(QStringLiteral("Die Exportdatei %1 kann nicht geschrieben werden: %2")
-                     .arg(shown, save->errorString()));
+                     .arg(shown, FileErrorText(*save)));
             m_outFile.reset();
             return false;
         }
@@ -677,7 +678,7 @@ bool clsRecipeExport::MediaClose(const QString &menuIds)
         auto *file = static_cast<QFile *>(m_outFile.get());
         if (!file->flush()) {
             fail(QStringLiteral("Die Exportdatei %1 kann nicht geschrieben werden: %2")
-                     .arg(shown, file->errorString()));
+                     .arg(shown, FileErrorText(*file)));
         }
         file->close();
     }
@@ -736,8 +737,11 @@ void clsRecipeExport::Dependencies(
                 dao::dbOpenForwardOnly, dao::dbReadOnly);
         for (; !rs->EOF(); rs->MoveNext()) {
             const qint32 v = rs->Fields(0).Value().toInt();
-            if (v != 0 && !inWork.contains(v))
+            // A recipe used in several lines is still one dependency.
+            if (v != 0 && !inWork.contains(v) && !seen.contains(v)) {
+                seen.insert(v);
                 found << v;
+            }
         }
     }
     dependentList = JoinIds(found);
