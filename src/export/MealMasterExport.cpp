@@ -305,8 +305,12 @@ void MealMasterWriter::WriteIngredients(clsRecipeExport &e)
     const QString source = e.SourceCitation();
     if (!source.isEmpty()) {
         e.AddLine(MealMasterHeadingLine(QStringLiteral("QUELLE")));
+        // The first piece without its "-": a section that starts with a continuation line is
+        // rejected by other readers (AnyMeal); ours takes the block's lines either way.
+        bool first = true;
         for (const QString &piece : MealMasterSourcePieces(source)) {
-            e.AddLine(QString(11, u' ') + piece);
+            e.AddLine(QString(11, u' ') + (first && piece.size() > 1 ? piece.mid(1) : piece));
+            first = false;
             ++e.LineCount();
         }
         e.AddLine(QString());
