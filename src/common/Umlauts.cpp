@@ -50,25 +50,45 @@ QString DecodedDigraphsToUmlauts(QString s, qint16 keepSS)
         interaction::DoEventsSometimes();
         const QLatin1String dg(digraphs[k], 2);
         qsizetype p = s.indexOf(dg);
+        if (p < 0)
+            continue;
+        // One pass per digraph into a new text: replacing in place moved the rest of a long
+        // text at every match. A word never reaches back over an umlaut made in this pass,
+        // as it did not when the umlaut stood in the text.
+        QString out;
+        out.reserve(s.size());
+        qsizetype copied = 0;
+        qsizetype floor = 0;
+        qsizetype wordEnd = -1; // the end of the word the last match lay in
         while (p >= 0) {
             qsizetype next = p + 1;
             if (p != s.size() - 2) {
                 qsizetype start = p;
-                while (start > 0 && isAsciiLetter(s[start - 1]))
+                while (start > floor && isAsciiLetter(s[start - 1]))
                     --start;
                 qsizetype end = p;
-                while (end < s.size() && isAsciiLetter(s[end]))
-                    ++end;
+                if (p < wordEnd) {
+                    end = wordEnd;
+                } else {
+                    while (end < s.size() && isAsciiLetter(s[end]))
+                        ++end;
+                    wordEnd = end;
+                }
                 const QString word = s.mid(start, end - start).toUpper();
                 if (isSparedWord(word, umlautExclusionList)) {
                     next = end;
                 } else {
-                    s.replace(p, 2, QChar(umlauts[k]));
-                    next = p + 1;
+                    out += QStringView(s).mid(copied, p - copied);
+                    out += QChar(umlauts[k]);
+                    copied = p + 2;
+                    floor = p + 2;
+                    next = p + 2;
                 }
             }
             p = s.indexOf(dg, next);
         }
+        out += QStringView(s).mid(copied);
+        s = std::move(out);
     }
     return s;
 }

@@ -8,6 +8,7 @@
 #include "export/ExportModes.h"
 #include "export/ExportTextWriters.h"
 #include "export/clsRecipeExport.h"
+#include "platform/dao/Dao.h"
 #include "platform/richtext/Rtf.h"
 #include "recipes/ClRecipe.h"
 
@@ -67,7 +68,9 @@ QStringList linesOf(const QString &text)
 }
 
 // The amount as a plain number with a decimal point whatever the user's locale: a decimal
-// comma would make the same file mean other amounts on other machines.
+// comma would make the same file mean other amounts on other machines. The stored amount with
+// its four decimals: British units show it unconverted, and the three decimals of the shown
+// amount would turn 0.6667 into 0.667.
 QString amountText(Currency amount)
 {
     return amount.toString();
@@ -154,6 +157,22 @@ void CookMLWriter::WriteHead(clsRecipeExport &e, qint32 yield)
     e.AddLine(QStringLiteral("    </head>"));
 }
 
+QString CookMLWriter::unitName(clsRecipeExport &e, const ClIngredient &line)
+{
+    if (line.IsRecipe() || line.EinheitID() <= 0)
+        return line.EinheitTxt();
+    if (!m_unitsRead) {
+        m_unitsRead = true;
+        auto rs = e.DB().OpenRecordset(QStringLiteral("SELECT ID, UnitShortUK FROM T_UNIT"),
+            dao::dbOpenForwardOnly, dao::dbReadOnly);
+        for (; !rs->EOF(); rs->MoveNext())
+            m_units.insert(rs->Fields(0).Value().toInt(), rs->Fields(1).Value().toString());
+    }
+    const QString stored = m_units.value(line.EinheitID());
+    // The same name in the table's own spelling; a name shown otherwise stays as shown.
+    return stored.compare(line.EinheitTxt(), Qt::CaseInsensitive) == 0 ? stored : line.EinheitTxt();
+}
+
 void CookMLWriter::WriteIngredients(clsRecipeExport &e)
 {
     ClRecipe &r = e.Recipe();
@@ -175,8 +194,8 @@ void CookMLWriter::WriteIngredients(clsRecipeExport &e)
             continue;
         }
         QString s = QStringLiteral("      <ingredient")
-            + attr(QStringLiteral("qty"), amountText(line->Menge()))
-            + attr(QStringLiteral("unit"), line->EinheitTxt())
+            + attr(QStringLiteral("qty"), amountText(line->OrgMeasurement()))
+            + attr(QStringLiteral("unit"), unitName(e, *line))
             + attr(QStringLiteral("item"), line->Ingredient());
         const QString linked = line->IsRecipe() ? e.FingerprintOf(line->IsRecipeID()) : QString();
         if (!linked.isEmpty()) {

@@ -2,9 +2,13 @@
 // block), Meal-Master/Pro and REZKONV. Every line goes through clsRecipeExport::AddLine.
 #pragma once
 
+#include "common/Currency.h"
 #include "export/ExportWriter.h"
 
+#include <QHash>
 #include <QStringList>
+
+class ClIngredient;
 
 namespace exporting {
 
@@ -15,6 +19,14 @@ QString MealMasterHeadingLine(const QString &heading);
 QStringList MealMasterSourcePieces(const QString &source);
 // The REZKONV heading line: 49 "=" with the heading (cut to 30) from column 19.
 QString RezkonvHeadingLine(const QString &heading);
+
+// An amount as the Meal-Master and REZKONV readers of other programs take it: exact halves,
+// thirds, quarters and eighths as fractions ("1 1/2"), anything else with a decimal point
+// ("0.793"); empty for 0. Never cut, never in the user's locale.
+QString ExchangeAmountText(Currency amount);
+// The two-letter (or one-letter) Meal-Master unit code of an American short unit name; empty
+// when the format has none for it.
+QString MealMasterUnitCode(const QString &unitName);
 
 // Registers the writers above (called once by MakeExportWriter).
 void RegisterBuiltInWriters();
@@ -28,6 +40,16 @@ public:
     void WritePreparation(clsRecipeExport &e) override;
     void WriteFooter(clsRecipeExport &e) override;
     void WriteMenuList(clsRecipeExport &e, const ExportMenu &menu) override;
+
+private:
+    struct UnitWords {
+        QString Code; // the format's unit code, empty when it has none
+        QString Name; // the American name, written into the text without a code
+    };
+    // The unit table's American short names as written ("t" is not "T"), read once.
+    const UnitWords &unitWords(clsRecipeExport &e, qint32 unitId);
+    QHash<qint32, UnitWords> m_units;
+    bool m_unitsRead = false;
 };
 
 class MealMasterProWriter : public ExportWriter {
@@ -56,6 +78,13 @@ public:
     void WritePreparation(clsRecipeExport &e) override;
     void WriteFooter(clsRecipeExport &e) override;
     void WriteClosing(clsRecipeExport &e, const QString &menuIds) override;
+
+private:
+    // The unit's British short name as the unit table spells it ("fl", not "FL", which is
+    // read back as the German "Flasche"); read once.
+    QString unitName(clsRecipeExport &e, const ClIngredient &line);
+    QHash<qint32, QString> m_units;
+    bool m_unitsRead = false;
 };
 
 } // namespace exporting

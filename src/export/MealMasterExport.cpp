@@ -4,9 +4,12 @@
 #include "common/TextHelpers.h"
 #include "export/ExportTextWriters.h"
 #include "export/clsRecipeExport.h"
+#include "platform/dao/Dao.h"
 #include "recipes/ClRecipe.h"
 
+#include <QHash>
 #include <algorithm>
+#include <cstdlib>
 
 namespace exporting {
 
@@ -23,23 +26,12 @@ QString rightTrimmed(QString s)
     return s;
 }
 
-// The amount right-aligned in width characters, cut to its last ones.
+// The text right-aligned in width characters; a longer text is kept whole.
 QString rightAligned(const QString &text, qsizetype width)
 {
     if (text.size() >= width)
-        return text.right(width);
+        return text;
     return QString(width - text.size(), u' ') + text;
-}
-
-// Appends text right-aligned in width characters, cut to its last ones.
-void appendRightAligned(QString &line, const QString &text, qsizetype width)
-{
-    if (text.size() >= width) {
-        line += QStringView(text).right(width);
-        return;
-    }
-    line.append(QString(width - text.size(), u' '));
-    line += text;
 }
 
 // Writes an ingredient text after the 11 characters of amount and unit: pieces up to a line
@@ -56,6 +48,12 @@ qint32 writeIngredientText(clsRecipeExport &e, QString line, QString text, bool 
         line = rightTrimmed(std::move(line));
         if (text.isEmpty())
             break;
+        // A ";" ending a line would be read as a name without processing, joined with the next
+        // line: it goes with the processing it introduces.
+        if (line.endsWith(u';')) {
+            line = rightTrimmed(line.chopped(1));
+            text.prepend(QStringLiteral("; "));
+        }
         e.AddLine(line);
         ++written;
         if (collectCodes)
@@ -64,6 +62,41 @@ qint32 writeIngredientText(clsRecipeExport &e, QString line, QString text, bool 
     }
     e.AddLine(line);
     return written + 1;
+}
+
+// A preparation line a Meal-Master reader would take for something else: a header, end or
+// frame line, a header key, an extension or fingerprint line, or an ingredient line (an amount
+// in columns 1-7 and a blank column 8). Such lines get a leading no-break space, which our
+// reader removes again and other readers show as a blank.
+bool needsTextMark(const QString &line)
+{
+    qsizetype b = 0;
+    while (b < line.size() && line[b] == u' ')
+        ++b;
+    const QStringView t = QStringView(line).mid(b);
+    if (t.isEmpty())
+        return false;
+    const auto startsWith
+        = [&t](QLatin1String word) { return t.startsWith(word, Qt::CaseInsensitive); };
+    if (startsWith(QLatin1String("MMMMM")) || startsWith(QLatin1String("-----"))
+        || startsWith(QLatin1String("EEEEE")) || line.contains(QLatin1String("<?xml")))
+        return true;
+    for (const char *key :
+        {"TITLE:", "YIELD:", "SERVINGS:", "CATEGORIES:", ":FINGERPRINT:", ":NOTIZEN:"})
+        if (startsWith(QLatin1String(key)))
+            return true;
+    if (line.startsWith(QLatin1String("      H    ")))
+        return true;
+    // The reader's ingredient layout: blank column 8, blank column 11 or a three-letter unit
+    // in columns 9-11, and an amount starting with a number.
+    if (line.size() < 9 || line[7] != u' ')
+        return false;
+    if (line.size() >= 11 && line[10] != u' '
+        && !(line[8].isLetter() && line[9].isLetter() && line[10].isLetter()))
+        return false;
+    const char16_t first = t.front().unicode();
+    return (first >= u'1' && first <= u'9') || first == u'0' || first == 0xBC || first == 0xBD
+        || first == 0xBE;
 }
 
 void writeCourseList(clsRecipeExport &e, const ExportMenu &menu, bool withHeading)
@@ -80,6 +113,64 @@ void writeCourseList(clsRecipeExport &e, const ExportMenu &menu, bool withHeadin
 }
 
 } // namespace
+
+QString ExchangeAmountText(Currency amount)
+{
+    if (amount == Currency())
+        return QString();
+    const bool negative = amount < Currency();
+    const qint64 raw = negative ? -amount.raw() : amount.raw();
+    const qint64 whole = raw / Currency::Scale;
+    const qint64 rest = raw % Currency::Scale;
+    QString text;
+    if (rest == 0) {
+        text = QString::number(whole);
+    } else {
+        // Shown amounts carry three decimals, so 2/3 arrives as 0.667: within 0.0006 of a
+        // half, third, quarter or eighth the fraction is meant.
+        qint64 num = 0, den = 0;
+        for (const qint64 d : {2, 3, 4, 8}) {
+            const qint64 n = (rest * d + Currency::Scale / 2) / Currency::Scale;
+            if (n > 0 && n < d && std::llabs(rest * d - n * Currency::Scale) <= 6 * d) {
+                num = n;
+                den = d;
+                break;
+            }
+        }
+        if (den != 0) {
+            text = QStringLiteral("%1/%2").arg(num).arg(den);
+            if (whole != 0)
+                text = QString::number(whole) + u' ' + text;
+        } else {
+            text = QStringLiteral("%1.%2").arg(whole).arg(rest, 4, 10, QChar(u'0'));
+            while (text.endsWith(u'0'))
+                text.chop(1);
+        }
+    }
+    return negative ? u'-' + text : text;
+}
+
+QString MealMasterUnitCode(const QString &unitName)
+{
+    // The unit codes of the Meal-Master format; case counts ("t" teaspoon, "T" tablespoon).
+    static const QStringList codes {QStringLiteral("x"), QStringLiteral("sm"), QStringLiteral("md"),
+        QStringLiteral("lg"), QStringLiteral("cn"), QStringLiteral("pk"), QStringLiteral("pn"),
+        QStringLiteral("dr"), QStringLiteral("ds"), QStringLiteral("ct"), QStringLiteral("bn"),
+        QStringLiteral("sl"), QStringLiteral("ea"), QStringLiteral("t"), QStringLiteral("ts"),
+        QStringLiteral("T"), QStringLiteral("tb"), QStringLiteral("fl"), QStringLiteral("c"),
+        QStringLiteral("pt"), QStringLiteral("qt"), QStringLiteral("ga"), QStringLiteral("oz"),
+        QStringLiteral("lb"), QStringLiteral("ml"), QStringLiteral("cb"), QStringLiteral("cl"),
+        QStringLiteral("dl"), QStringLiteral("l"), QStringLiteral("mg"), QStringLiteral("cg"),
+        QStringLiteral("dg"), QStringLiteral("g"), QStringLiteral("kg")};
+    if (codes.contains(unitName))
+        return unitName;
+    static const QHash<QString, QString> longer {{QStringLiteral("tbsp"), QStringLiteral("tb")},
+        {QStringLiteral("tsp"), QStringLiteral("ts")},
+        {QStringLiteral("fl oz"), QStringLiteral("fl")},
+        {QStringLiteral("gal"), QStringLiteral("ga")},
+        {QStringLiteral("ctn"), QStringLiteral("ct")}};
+    return longer.value(unitName);
+}
 
 QString MealMasterHeadingLine(const QString &heading)
 {
@@ -141,6 +232,28 @@ void MealMasterWriter::WriteHead(clsRecipeExport &e, qint32 yield)
     e.AddLine(QString());
 }
 
+const MealMasterWriter::UnitWords &MealMasterWriter::unitWords(clsRecipeExport &e, qint32 unitId)
+{
+    if (!m_unitsRead) {
+        m_unitsRead = true;
+        auto rs
+            = e.DB().OpenRecordset(QStringLiteral("SELECT ID, UnitShortUS, UnitNameUS FROM T_UNIT"),
+                dao::dbOpenForwardOnly, dao::dbReadOnly);
+        for (; !rs->EOF(); rs->MoveNext()) {
+            const QString shortName = rs->Fields(1).Value().toString();
+            UnitWords w;
+            w.Code = MealMasterUnitCode(shortName);
+            w.Name = rs->Fields(2).Value().toString();
+            if (w.Name.isEmpty())
+                w.Name = shortName;
+            m_units.insert(rs->Fields(0).Value().toInt(), w);
+        }
+    }
+    static const UnitWords none;
+    const auto hit = m_units.constFind(unitId);
+    return hit == m_units.cend() ? none : hit.value();
+}
+
 void MealMasterWriter::WriteIngredients(clsRecipeExport &e)
 {
     ClRecipe &r = e.Recipe();
@@ -157,23 +270,34 @@ void MealMasterWriter::WriteIngredients(clsRecipeExport &e)
             e.AddLine(MealMasterHeadingLine(line->Trennzeile()));
             continue;
         }
-        // Built in one buffer with room for the ingredient text that follows.
+        // Amount in columns 1-7, a two-letter unit code in columns 9-10, the text from
+        // column 12. An amount too long for its column and a unit without a code go into the
+        // text, so nothing is cut and column 11 stays blank.
+        const QString amountText
+            = line->OrgMeasurement() == Currency(0) ? QString() : ExchangeAmountText(line->Menge());
+        const UnitWords &words = line->IsRecipe() || line->EinheitID() <= 0
+            ? UnitWords {}
+            : unitWords(e, line->EinheitID());
+        const QString unitName = words.Code.isEmpty() ? words.Name : words.Code;
+        QString code = words.Code;
+        QString text = line->ZutatVerarbeitung();
         QString start;
         start.reserve(48);
-        if (line->OrgMeasurement() == Currency(0)) {
-            start += QLatin1String("        ");
+        if (amountText.size() > 7) {
+            text = VbTrim(amountText + u' ' + unitName + u' ' + text);
+            code.clear();
+            start = QString(11, u' ');
         } else {
-            appendRightAligned(start, line->MengeTxt(), 7);
+            if (code.isEmpty() && !unitName.isEmpty())
+                text = unitName + u' ' + text;
+            start += rightAligned(amountText, 7);
             start += u' ';
+            start += code;
+            start += QString(3 - code.size(), u' ');
         }
-        QString unit = line->EinheitTxt().left(3);
-        while (unit.size() < 3)
-            unit += u' ';
-        start += unit.toLower();
         if (collectCodes)
             e.BLSList() << line->BLSCode();
-        e.LineCount()
-            += writeIngredientText(e, std::move(start), line->ZutatVerarbeitung(), collectCodes);
+        e.LineCount() += writeIngredientText(e, std::move(start), text, collectCodes);
     }
     if (count > 0)
         e.AddLine(QString());
@@ -181,8 +305,12 @@ void MealMasterWriter::WriteIngredients(clsRecipeExport &e)
     const QString source = e.SourceCitation();
     if (!source.isEmpty()) {
         e.AddLine(MealMasterHeadingLine(QStringLiteral("QUELLE")));
+        // The first piece without its "-": a section that starts with a continuation line is
+        // rejected by other readers (AnyMeal); ours takes the block's lines either way.
+        bool first = true;
         for (const QString &piece : MealMasterSourcePieces(source)) {
-            e.AddLine(QString(11, u' ') + piece);
+            e.AddLine(QString(11, u' ') + (first && piece.size() > 1 ? piece.mid(1) : piece));
+            first = false;
             ++e.LineCount();
         }
         e.AddLine(QString());
@@ -194,7 +322,16 @@ void MealMasterWriter::WritePreparation(clsRecipeExport &e)
 {
     const QString text = clsRecipeExport::PlainText(e.Recipe().Zubereitung());
     bool cut = false;
-    e.AddLine(e.WrapText(text, e.LineCount(), 0, e.Settings().Break, &cut));
+    QStringList lines = e.WrapText(text, e.LineCount(), 0, e.Settings().Break, &cut).split(kCrLf);
+    // The reader drops a line's leading blanks anyway; the mark must touch the text.
+    for (QString &line : lines)
+        if (needsTextMark(line)) {
+            qsizetype b = 0;
+            while (b < line.size() && line[b] == u' ')
+                ++b;
+            line = QChar(0xA0) + line.mid(b);
+        }
+    e.AddLine(lines.join(kCrLf));
     // Meal-Master ends a recipe's text at line 101; the user is told what was left out.
     if (cut)
         e.AddWarning(QStringLiteral("Die Zubereitung von \"%1\" ist für Meal-Master zu lang "
@@ -285,7 +422,7 @@ void MealMasterProWriter::WriteIngredients(clsRecipeExport &e)
         ClIngredient *line = r.Ingredient(i);
         if (!line || line->IsTrenner())
             continue;
-        const QString start = line->MengeTxt() + u' ' + line->EinheitTxt() + u' ';
+        const QString start = ExchangeAmountText(line->Menge()) + u' ' + line->EinheitTxt() + u' ';
         e.LineCount() += writeIngredientText(e, start, line->ZutatVerarbeitung(), false);
     }
 }
@@ -343,7 +480,7 @@ void RezkonvWriter::WriteIngredients(clsRecipeExport &e)
             e.AddLine(RezkonvHeadingLine(line->Trennzeile()));
             continue;
         }
-        QString text = rightAligned(line->MengeTxt(), 7) + u' '
+        QString text = rightAligned(ExchangeAmountText(line->Menge()), 7) + u' '
             + rightAligned(line->EinheitTxt(), 9) + QStringLiteral("  ");
         const QString item = line->ZutatVerarbeitung();
         if (!item.isEmpty())

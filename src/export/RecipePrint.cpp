@@ -33,10 +33,38 @@ QTextCharFormat boxDefaultFormat()
 
 namespace recipeprint {
 
-void LoadTextIntoDocument(QTextDocument &doc, const QString &text)
+QStringList WrapToWidth(printing::PrintCanvas &p, const QString &text, double width)
+{
+    QStringList lines;
+    QString line;
+    const auto fits = [&](const QString &t) { return p.TextWidth(t) <= width; };
+    for (const QString &word : text.split(u' ')) {
+        const QString joined = line.isEmpty() ? word : line + u' ' + word;
+        if (fits(joined)) {
+            line = joined;
+            continue;
+        }
+        if (!line.isEmpty())
+            lines << line;
+        line = word;
+        // A word wider than the line is broken where it must.
+        while (!line.isEmpty() && !fits(line)) {
+            qsizetype n = line.size() - 1;
+            while (n > 1 && !fits(line.left(n)))
+                --n;
+            lines << line.left(n);
+            line = line.mid(n);
+        }
+    }
+    if (!line.isEmpty() || lines.isEmpty())
+        lines << line;
+    return lines;
+}
+
+void LoadTextIntoDocument(QTextDocument &doc, const QString &text, bool plainOnly)
 {
     doc.clear();
-    if (IsRTF(text)) {
+    if (!plainOnly && IsRTF(text)) {
         richtext::ReadRtf(text, &doc);
         return;
     }

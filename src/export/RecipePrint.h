@@ -44,7 +44,10 @@ constexpr qint32 kPrinterNotReady = 482;
 
 // Fills doc with a stored text: RTF as rich text, anything else as plain text in the boxes'
 // default font (lines beginning with ":" in a fixed-width font).
-void LoadTextIntoDocument(QTextDocument &doc, const QString &text);
+void LoadTextIntoDocument(QTextDocument &doc, const QString &text, bool plainOnly = false);
+// The text broken at blanks into lines no wider than width on the canvas (a word wider than
+// that is broken where it must); never empty.
+QStringList WrapToWidth(printing::PrintCanvas &p, const QString &text, double width);
 // Appends the formatted content of from (pictures included) at the end of to.
 void AppendDocument(QTextDocument &to, const QTextDocument &from);
 // A number, a blank, the singular word (n <= 1) or the plural (singular + "e" when empty),

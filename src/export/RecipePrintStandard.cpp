@@ -216,13 +216,22 @@ void clsRecipePrint::RecipeHeader(bool firstPage)
     p.SetCurrentY(p.TextHeight(QStringLiteral("A")) + 150);
     p.SetCurrentX(512);
     p.SetFontBold(true);
-    p.Print((options_ & kMenuCardTitle) ? recipe_->TitleMenuCard() : recipe_->Title(), false);
-
     const int pageNumber = p.Page() - firstPage_ + 1;
-    if (pageNumber >= 2) {
-        const QString s = QStringLiteral("Seite %1").arg(pageNumber);
-        p.SetCurrentX(rightEdge_ - p.TextWidth(s));
-        p.Print(s, false);
+    const QString pageText
+        = pageNumber >= 2 ? QStringLiteral("Seite %1").arg(pageNumber) : QString();
+    // A long title wraps within the space left of the page number.
+    const double room = rightEdge_ - 512 - (pageText.isEmpty() ? 0 : p.TextWidth(pageText) + 200);
+    const QStringList titleLines = WrapToWidth(
+        p, (options_ & kMenuCardTitle) ? recipe_->TitleMenuCard() : recipe_->Title(), room);
+    p.Print(titleLines.first(), false);
+    if (!pageText.isEmpty()) {
+        p.SetCurrentX(rightEdge_ - p.TextWidth(pageText));
+        p.Print(pageText, false);
+    }
+    for (qsizetype i = 1; i < titleLines.size(); ++i) {
+        p.Print(QString());
+        p.SetCurrentX(512);
+        p.Print(titleLines[i], false);
     }
     const qint32 ruleY = whole(p.TextHeight(QStringLiteral("A")) + p.CurrentY() + 10);
     p.Line(512, ruleY, rightEdge_, ruleY);
@@ -359,7 +368,8 @@ void clsRecipePrint::PrintStandard()
             }
             widenColumn();
             if (line->IsTrenner()) {
-                LoadTextIntoDocument(value_, line->Ingredient());
+                // A heading is plain text, even when it starts like rich text.
+                LoadTextIntoDocument(value_, line->Ingredient(), true);
                 SetFont(value_, 10, true);
                 PrintRichText(value_, 700, rightEdge_);
                 return;

@@ -76,8 +76,11 @@ void clsRecipePrint::PrintWorkRecipe()
     p.SetFontUnderline(false);
     p.SetCurrentY(1550);
     const QString title = recipe_->Title();
-    p.SetCurrentX(whole(sw - 512 - 250) / 2 - whole(p.TextWidth(title)) / 2);
-    p.Print(title);
+    // A long title wraps, each line centred as a short one is.
+    for (const QString &titleLine : WrapToWidth(p, title, sw - 512 - 250 - 200)) {
+        p.SetCurrentX(whole(sw - 512 - 250) / 2 - whole(p.TextWidth(titleLine)) / 2);
+        p.Print(titleLine);
+    }
     p.SetFontBold(false);
     p.Line(512, p.CurrentY(), sw - 250, p.CurrentY());
 

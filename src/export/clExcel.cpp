@@ -1,6 +1,7 @@
 #include "export/clExcel.h"
 
 #include "common/AppContext.h"
+#include "common/FileErrors.h"
 #include "common/TextHelpers.h"
 #include "export/ExportHooks.h"
 #include "platform/clock/Clock.h"
@@ -172,6 +173,41 @@ void clExcel::setCellFormula(qint32 row, qint32 column, const QString &text)
     setCell(row, column, text);
 }
 
+// The library's English error texts, in the user's words.
+static QString workbookErrorText(lxw_error error, const QString &path)
+{
+    switch (error) {
+    case LXW_ERROR_MEMORY_MALLOC_FAILED:
+        return QStringLiteral("Es ist nicht genug Arbeitsspeicher frei.");
+    case LXW_ERROR_CREATING_XLSX_FILE:
+    case LXW_ERROR_CREATING_TMPFILE:
+    case LXW_ERROR_READING_TMPFILE:
+    case LXW_ERROR_ZIP_FILE_OPERATION:
+    case LXW_ERROR_ZIP_FILE_ADD:
+    case LXW_ERROR_ZIP_CLOSE:
+        if (DiskIsFull(path))
+            return QStringLiteral("Der Datenträger ist voll.");
+        return error == LXW_ERROR_CREATING_XLSX_FILE
+            ? QStringLiteral("Die Datei kann nicht angelegt werden (Berechtigung oder Pfad "
+                             "prüfen).")
+            : QStringLiteral("Beim Schreiben der Datei ist ein Fehler aufgetreten (Datenträger "
+                             "voll oder nicht beschreibbar?).");
+    case LXW_ERROR_SHEETNAME_LENGTH_EXCEEDED:
+    case LXW_ERROR_INVALID_SHEETNAME_CHARACTER:
+    case LXW_ERROR_SHEETNAME_START_END_APOSTROPHE:
+    case LXW_ERROR_SHEETNAME_ALREADY_USED:
+        return QStringLiteral("Ein Tabellenblatt hat einen ungültigen Namen.");
+    case LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED:
+    case LXW_ERROR_32_STRING_LENGTH_EXCEEDED:
+    case LXW_ERROR_128_STRING_LENGTH_EXCEEDED:
+    case LXW_ERROR_255_STRING_LENGTH_EXCEEDED:
+        return QStringLiteral("Ein Text ist für eine Tabellenzelle zu lang.");
+    default:
+        return QStringLiteral("Interner Fehler %1 beim Erstellen der Arbeitsmappe.")
+            .arg(int(error));
+    }
+}
+
 bool clExcel::write(const Workbook &book, const QString &path)
 {
     m_lastError.clear();
@@ -232,9 +268,8 @@ bool clExcel::write(const Workbook &book, const QString &path)
     const lxw_error result = workbook_close(wb);
     if (result != LXW_NO_ERROR) {
         QFile::remove(temp);
-        m_lastError
-            = QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2")
-                  .arg(QDir::toNativeSeparators(path), QString::fromUtf8(lxw_strerror(result)));
+        m_lastError = QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2")
+                          .arg(QDir::toNativeSeparators(path), workbookErrorText(result, temp));
         return false;
     }
     QFile::remove(path);

@@ -1,6 +1,7 @@
 #include "export/clsRecipeExport.h"
 
 #include "common/AppContext.h"
+#include "common/FileErrors.h"
 #include "common/IdLists.h"
 #include "common/ProgramGlobals.h"
 #include "common/RichText.h"
@@ -344,7 +345,7 @@ bool clsRecipeExport::MediaInit()
         QFile old(m_exportFile);
         if (!old.open(QIODevice::ReadOnly)) {
             fail(QStringLiteral("Die Exportdatei %1 kann nicht gelesen werden: %2")
-                     .arg(shown, old.errorString()));
+                     .arg(shown, FileErrorText(old)));
             return false;
         }
         const QByteArray bytes = old.readAll();
@@ -357,7 +358,7 @@ bool clsRecipeExport::MediaInit()
         auto file = std::make_unique<QFile>(m_exportFile);
         if (!file->open(QIODevice::WriteOnly | QIODevice::Append)) {
             fail(QStringLiteral("Die Exportdatei %1 kann nicht geöffnet werden: %2")
-                     .arg(shown, file->errorString()));
+                     .arg(shown, FileErrorText(*file)));
             return false;
         }
         m_outFile = std::move(file);
@@ -369,7 +370,7 @@ bool clsRecipeExport::MediaInit()
     file->setDirectWriteFallback(false);
     if (!file->open(QIODevice::WriteOnly)) {
         fail(QStringLiteral("Die Exportdatei %1 kann nicht angelegt werden: %2")
-                 .arg(shown, file->errorString()));
+                 .arg(shown, FileErrorText(*file)));
         return false;
     }
     m_outFile = std::move(file);
@@ -388,9 +389,31 @@ bool clsRecipeExport::MediaInit()
     return m_lastError.isEmpty();
 }
 
-void clsRecipeExport::AddLine(const QString &text, bool noNewLine, bool convertHTML, bool noUTF8)
+QString clsRecipeExport::WithoutControlCharacters(const QString &text)
+{
+    // Control characters other than tab and line ends (a DOS end-of-file mark, a bell, a form
+    // feed pasted with a text) make XML files unreadable and end DOS text files early; the
+    // non-characters U+FFFE and U+FFFF are forbidden in XML as well.
+    const auto forbidden = [](char16_t u) {
+        return (u < 0x20 && u != u'\t' && u != u'\r' && u != u'\n') || u == 0xFFFE || u == 0xFFFF;
+    };
+    qsizetype i = 0;
+    while (i < text.size() && !forbidden(text[i].unicode()))
+        ++i;
+    if (i == text.size())
+        return text;
+    QString s = text.left(i);
+    for (; i < text.size(); ++i)
+        if (!forbidden(text[i].unicode()))
+            s += text[i];
+    return s;
+}
+
+void clsRecipeExport::AddLine(const QString &input, bool noNewLine, bool convertHTML, bool noUTF8)
 {
     const qint32 format = FormatOf(m_mode);
+    const QString text
+        = format == qint32(ExportFormat::Rtf) ? input : WithoutControlCharacters(input);
     QString s;
     if (format == qint32(ExportFormat::Html)) {
         s = convertHTML && m_writer ? m_writer->ConvertText(text) : text;
@@ -440,7 +463,7 @@ void clsRecipeExport::writeOut(const QString &byteText)
         = isUtf8Output() ? byteText.toUtf8() : codepage::byteTextToBytes(byteText);
     if (m_outFile->write(bytes) != bytes.size())
         fail(QStringLiteral("Die Exportdatei %1 kann nicht geschrieben werden: %2")
-                 .arg(QDir::toNativeSeparators(m_exportFile), m_outFile->errorString()));
+                 .arg(QDir::toNativeSeparators(m_exportFile), FileErrorText(*m_outFile)));
 }
 
 void clsRecipeExport::flushRecipe()
@@ -647,7 +670,7 @@ bool clsRecipeExport::MediaClose(const QString &menuIds)
         }
         if (!save->commit()) {
             fail(QStringLiteral("Die Exportdatei %1 kann nicht geschrieben werden: %2")
-                     .arg(shown, save->errorString()));
+                     .arg(shown, FileErrorText(*save)));
             m_outFile.reset();
             return false;
         }
@@ -655,7 +678,7 @@ bool clsRecipeExport::MediaClose(const QString &menuIds)
         auto *file = static_cast<QFile *>(m_outFile.get());
         if (!file->flush()) {
             fail(QStringLiteral("Die Exportdatei %1 kann nicht geschrieben werden: %2")
-                     .arg(shown, file->errorString()));
+                     .arg(shown, FileErrorText(*file)));
         }
         file->close();
     }
@@ -714,8 +737,11 @@ void clsRecipeExport::Dependencies(
                 dao::dbOpenForwardOnly, dao::dbReadOnly);
         for (; !rs->EOF(); rs->MoveNext()) {
             const qint32 v = rs->Fields(0).Value().toInt();
-            if (v != 0 && !inWork.contains(v))
+            // A recipe used in several lines is still one dependency.
+            if (v != 0 && !inWork.contains(v) && !seen.contains(v)) {
+                seen.insert(v);
                 found << v;
+            }
         }
     }
     dependentList = JoinIds(found);
@@ -746,7 +772,7 @@ QString clsRecipeExport::XMLEscape(const QString &text, bool textOnly)
 {
     // Most texts have nothing to escape: one look at each character instead of five
     // replacements.
-    bool any = false;
+    bool any = textOnly && text.contains(QLatin1String("]]>"));
     for (const QChar c : text) {
         const char16_t u = c.unicode();
         if (u == u'&' || u == u'<' || (!textOnly && (u == u'>' || u == u'"' || u == u'\''))) {
@@ -759,6 +785,9 @@ QString clsRecipeExport::XMLEscape(const QString &text, bool textOnly)
     QString s = text;
     s.replace(u'&', QStringLiteral("&amp;"));
     s.replace(u'<', QStringLiteral("&lt;"));
+    // "]]>" may not stand in XML text.
+    if (textOnly)
+        s.replace(QStringLiteral("]]>"), QStringLiteral("]]&gt;"));
     if (!textOnly) {
         s.replace(u'>', QStringLiteral("&gt;"));
         s.replace(u'"', QStringLiteral("&quot;"));

@@ -91,6 +91,9 @@ public:
 
     // ---- services of the writers ----
     static QString XMLEscape(const QString &text, bool textOnly);
+    // The text without the control characters no exchange file may hold (tab and line ends
+    // stay); every line but RTF's goes through it.
+    static QString WithoutControlCharacters(const QString &text);
     // Text for an HTML page: escaped for element text and attribute values alike, two
     // blanks as "&nbsp;", CR LF as "<br />".
     static QString HTMLConvert(const QString &text);

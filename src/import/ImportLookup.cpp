@@ -28,11 +28,15 @@ qint32 DatabaseImportLookup::FindUnit(const QString &name)
         // The unit class holds its short names in upper case; Meal-Master tells "t"
         // (teaspoon) from "T" (tablespoon), so the English short names are read as written.
         auto rs = m_db.OpenRecordset(
-            QStringLiteral("SELECT ID, UnitShortUK, UnitShortUS FROM T_UNIT ORDER BY ID"),
+            QStringLiteral(
+                "SELECT ID, UnitShortUK, UnitShortUS, ConvMetrischUS FROM T_UNIT ORDER BY ID"),
             dao::dbOpenForwardOnly, dao::dbReadOnly);
         QList<std::pair<QString, qint32>> longCodes;
         for (; !rs->EOF(); rs->MoveNext()) {
             const qint32 id = rs->Fields(0).Value().toInt();
+            const Currency us = Currency::fromDouble(rs->Fields(3).Value().toDouble());
+            if (us != Currency(1) && us > Currency())
+                m_usFactors.insert(id, us);
             for (int column = 1; column <= 2; ++column) {
                 const QString code = rs->Fields(column).Value().toString();
                 if (!code.isEmpty() && !m_exactCodes.contains(code))
@@ -54,6 +58,11 @@ qint32 DatabaseImportLookup::FindUnit(const QString &name)
     }
     m_unitIds.insert(name, id);
     return id;
+}
+
+Currency DatabaseImportLookup::UnitUSFactor(qint32 unitId)
+{
+    return m_usFactors.value(unitId, Currency(1));
 }
 
 qint32 DatabaseImportLookup::FindOrAddYieldUnit(const QString &name)

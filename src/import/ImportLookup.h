@@ -24,6 +24,12 @@ public:
     // English short name written in the same case wins ("t" teaspoon, "T" tablespoon), then
     // the first unit with the name in any case. Blanks count, so " g" is no unit.
     virtual qint32 FindUnit(const QString &name) = 0;
+    // The factor from a unit's stored amount to its US measure (1 for most units).
+    virtual Currency UnitUSFactor(qint32 unitId)
+    {
+        (void)unitId;
+        return Currency(1);
+    }
     // The ID of the first yield unit (lowest ID) whose German or English name begins with name
     // (any case, wildcards match only themselves); a missing one is added. 0 when none can be
     // added.
@@ -48,6 +54,7 @@ public:
     ~DatabaseImportLookup() override;
 
     qint32 FindUnit(const QString &name) override;
+    Currency UnitUSFactor(qint32 unitId) override;
     qint32 FindOrAddYieldUnit(const QString &name) override;
     qint32 FindFood(const QString &code) override;
     qint32 FindRecipeByFingerprint(qint32 fp1, qint32 fp2) override;
@@ -60,6 +67,7 @@ private:
     std::unique_ptr<clsRecipeUnit> m_yieldUnits;
     QHash<QString, qint32> m_unitIds; // name as asked -> ID (0: none)
     QHash<QString, qint32> m_exactCodes; // English short name as written -> first unit ID
+    QHash<qint32, Currency> m_usFactors; // unit ID -> factor other than 1
     QHash<QString, qint32> m_yieldIds; // upper-cased name -> ID
     QHash<QString, qint32> m_yieldSpellings; // name as asked -> ID
     QHash<QString, qint32> m_foods;

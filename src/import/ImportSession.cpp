@@ -336,7 +336,7 @@ bool ImportSession::IsStartLine(const QString &line)
 {
     // Every start line holds "-" (a header's dashes or MEAL-MASTER, "EEEEE-----", the CookML
     // "<?xml-stylesheet"); most lines have none, so one scan settles them.
-    if (!hasDash(line))
+    if (!hasDash(line) || IsMarkedText(line))
         return false;
     return IsMealMasterHeader(line) || IsCookMLStart(line) || IsExtensionStart(line);
 }

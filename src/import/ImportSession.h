@@ -113,6 +113,14 @@ public:
     // A line that starts something new: a recipe header, a CookML document or an extension
     // block. Such a line ends a recipe even when its end line is missing.
     static bool IsStartLine(const QString &line);
+    // A preparation line our Meal-Master writer marked as text: one no-break space before a
+    // visible character. The line would otherwise read as a header, frame, key or ingredient
+    // line; its text is the line without the mark.
+    static bool IsMarkedText(QStringView line)
+    {
+        return line.size() >= 2 && line[0] == QChar(0xA0) && line[1] != u' '
+            && line[1] != QChar(0xA0);
+    }
     // Categories of the header line in CurLine.
     void ImportCategories();
     // Finds or creates the category and attaches it to Rec.
@@ -174,6 +182,7 @@ public:
     struct UnitField {
         QString Upper;
         qint32 ID = 0;
+        Currency USFactor {1}; // the unit's US measure per stored amount
     };
     QHash<quint64, UnitField> UnitFields;
     // Working texts the Meal-Master reader builds an ingredient block and a preparation in;

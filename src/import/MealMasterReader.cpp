@@ -171,6 +171,7 @@ const ImportSession::UnitField &unitField(ImportSession &s, QStringView field)
         ImportSession::UnitField u;
         u.Upper = upperOf(field);
         u.ID = s.Lookup().FindUnit(field.toString()); // as written: "t" is not "T"
+        u.USFactor = u.ID != 0 ? s.Lookup().UnitUSFactor(u.ID) : Currency(1);
         hit = s.UnitFields.insert(key, u);
     }
     return hit.value();
@@ -199,7 +200,23 @@ qsizetype unitWidth(ImportSession &s, QStringView line)
 // in columns 9-11), and no year as its amount.
 bool fitsColumns(ImportSession &s, QStringView line)
 {
+    if (ImportSession::IsMarkedText(line))
+        return false;
     return col(line, 8) == u' ' && (col(line, 11) == u' ' || hasLongUnit(s, line)) && !isYear(line);
+}
+
+// An amount field that starts with a number other than 0; "0,5" (a decimal comma, as German
+// programs write it) counts as much as "0.5".
+bool startsWithAmount(QStringView amount)
+{
+    if (LeadingNumber(amount) != 0 || hasFractionChar(amount))
+        return true;
+    const qsizetype comma = indexIn(amount, u',');
+    if (comma < 0)
+        return false;
+    QString pointed = amount.toString();
+    pointed[comma] = u'.';
+    return LeadingNumber(pointed) != 0;
 }
 
 // The first line of an ingredient section: it fits the columns, and an amount field
@@ -211,7 +228,7 @@ bool looksLikeFirstIngredient(ImportSession &s, QStringView line)
     QStringView amount = line.left(7);
     while (!amount.isEmpty() && amount.front() == u' ')
         amount = amount.mid(1);
-    return amount.isEmpty() || LeadingNumber(amount) != 0 || hasFractionChar(amount);
+    return amount.isEmpty() || startsWithAmount(amount);
 }
 
 void splitProcessing(QStringView text, QString &ingredient, QString &processing)
@@ -237,6 +254,9 @@ bool continueLast(IngredientRecord &p, QStringView text)
 {
     QStringView c = text.mid(1);
     if (c.startsWith(u'-'))
+        c = c.mid(1);
+    // "- gehackt": the blank after the dash is the layout's, the join gives one.
+    while (!c.isEmpty() && c.front() == u' ')
         c = c.mid(1);
     if (p.Verarbeitung.isEmpty() && p.Ingredient.size() + text.size() <= 64) {
         p.Ingredient += u' ';
@@ -281,7 +301,7 @@ bool startsMoreIngredients(ImportSession &s, QStringView line)
     if (!fitsColumns(s, line) || BlankTrimmed(line.mid(11)).isEmpty())
         return false;
     const QStringView amount = BlankTrimmed(line.left(7));
-    if (amount.isEmpty() || (LeadingNumber(amount) == 0 && !hasFractionChar(amount)))
+    if (amount.isEmpty() || !startsWithAmount(amount))
         return false;
     const QStringView unit = BlankTrimmed(line.mid(8, unitWidth(s, line)));
     return unit.isEmpty() || unitField(s, unit).ID != 0;
@@ -356,7 +376,14 @@ void MealMasterReader::ReadHeaderLines(ImportSession &s)
 {
     while (!s.AtEOF && !s.AbortImport) {
         s.ReadNextLine(s.CurLine);
+        if (ImportSession::IsMarkedText(s.CurLine)) {
+            s.PreparationLines.append(rtrimmed(QStringView(s.CurLine).mid(1)).toString());
+            continue;
+        }
         if (isEndLine(s.CurLine) || ImportSession::IsStartLine(s.CurLine))
+            return;
+        // A recipe without ingredients: its fingerprint line is read with the preparation.
+        if (BlankTrimmed(s.CurLine).startsWith(QLatin1String(":FINGERPRINT:"), Qt::CaseInsensitive))
             return;
         if (isHeading(s.CurLine)) {
             ImportZutaten(s);
@@ -464,8 +491,10 @@ bool MealMasterReader::ImportZutaten(ImportSession &s)
                 continue;
             QStringView heading;
             const bool isHeadingLine = ImportSession::SectionText(l, heading);
-            // A source block ends at the next frame or heading line.
-            if (sourceMode && !isHeadingLine) {
+            // A source block ends only at the next frame line: its lines may look like
+            // ingredients or "H" headings ("      H    Buch").
+            const bool frameLine = isHeadingLine && !BlankTrimmed(l).startsWith(u'H');
+            if (sourceMode && !frameLine) {
                 QStringView t = BlankTrimmed(l);
                 if (t.startsWith(u'-') && !t.startsWith(QLatin1String("--")))
                     t = t.mid(1);
@@ -515,7 +544,8 @@ bool MealMasterReader::ImportZutaten(ImportSession &s)
                     ingredientsFollow
                         = !block[k].isEmpty() && (isHeading(block[k]) || fitsColumns(s, block[k]));
                 if (ingredientsFollow) {
-                    s.PreparationLines.append(BlankTrimmed(l).toString());
+                    s.PreparationLines.append(
+                        BlankTrimmed(ImportSession::IsMarkedText(l) ? l.mid(1) : l).toString());
                     continue;
                 }
                 QStringList rest;
@@ -547,6 +577,10 @@ bool MealMasterReader::ImportZutaten(ImportSession &s)
             if (unit && !unknownUnit) {
                 r.EinheitPtr = unit->ID;
                 r.EinheitTxt = unit->Upper;
+                // Meal-Master files are American: "1 c" is a US cup, stored as the unit's
+                // amount that shows as 1 c in US measures again.
+                if (unit->USFactor != Currency(1) && unit->USFactor > Currency())
+                    r.Menge = amount / unit->USFactor;
             }
             splitProcessing(text, r.Ingredient, r.Verarbeitung);
             if (r.Ingredient.isEmpty()) {
@@ -587,6 +621,13 @@ void MealMasterReader::ImportZubereitung(ImportSession &s)
     QString &buffer = s.TextBuffer;
     buffer.truncate(0);
     while (!s.AtEOF) {
+        if (ImportSession::IsMarkedText(s.CurLine)) {
+            if (!buffer.isEmpty())
+                buffer += u'\r';
+            buffer += rtrimmed(QStringView(s.CurLine).mid(1));
+            s.ReadNextLine(s.CurLine);
+            continue;
+        }
         if (isEndLine(s.CurLine) || ImportSession::IsStartLine(s.CurLine))
             break;
         // A heading inside the preparation (a frame line too) keeps its text as a line of it.
@@ -605,7 +646,9 @@ void MealMasterReader::ImportZubereitung(ImportSession &s)
                     bool ok1 = false, ok2 = false;
                     const qint32 fp1
                         = VbTrim(GetToken(rest, QStringLiteral(","), true).toString()).toInt(&ok1);
-                    const qint32 fp2 = VbTrim(rest).toInt(&ok2);
+                    // ":Fingerprint: 1001,2002,Tellaron": the program's name follows.
+                    const qint32 fp2
+                        = VbTrim(GetToken(rest, QStringLiteral(","), true).toString()).toInt(&ok2);
                     if (ok1 && ok2) {
                         rec.Fingerprint1 = fp1;
                         rec.Fingerprint2 = fp2;

@@ -50,8 +50,12 @@ TEST_F(ExportDependencies, ParentsAndSubRecipes)
     using P = std::pair<QString, qint32>;
     EXPECT_EQ(deps(QString(), true, true), P(QString(), 0));
     EXPECT_EQ(deps(QStringLiteral("112"), false, true), P("107,103", 2));
-    EXPECT_EQ(deps(QStringLiteral("112"), true, false), P("140,140", 2));
-    EXPECT_EQ(deps(QStringLiteral("112"), true, true), P("107,103,140,140", 4));
+    // A recipe used in two lines, or by two selected recipes, is one dependency.
+    EXPECT_EQ(deps(QStringLiteral("112"), true, false), P("140", 1));
+    EXPECT_EQ(deps(QStringLiteral("112"), true, true), P("107,103,140", 3));
+    addRecipe(150, 0);
+    uses(150, 1, 140);
+    EXPECT_EQ(deps(QStringLiteral("112,150"), true, false), P("140", 1));
     EXPECT_EQ(deps(QStringLiteral("105,108"), true, false), P(QString(), 0));
     // A parent that is selected is not listed again.
     EXPECT_EQ(deps(QStringLiteral("112,107"), false, true), P("103", 1));

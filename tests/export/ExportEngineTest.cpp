@@ -71,6 +71,12 @@ TEST_F(ExportEngine, FilesThatCannotBeWrittenAreErrors)
     EXPECT_TRUE(error.contains(QStringLiteral("kann nicht geöffnet werden")))
         << error.toStdString();
     EXPECT_TRUE(QFileInfo(folder).isDir());
+    // A full disk is named as such (the system device that is always full).
+    if (QFileInfo(QStringLiteral("/dev/full")).isWritable()) {
+        EXPECT_FALSE(runExport(1, {kuchen}, QStringLiteral("/dev/full"), true, &error));
+        EXPECT_TRUE(error.contains(QStringLiteral("Der Datenträger ist voll.")))
+            << error.toStdString();
+    }
 }
 
 TEST_F(ExportEngine, BackupThatCannotBeMadeKeepsTheOldFile)

@@ -3,6 +3,10 @@
 // carry; every other difference fails the test.
 #include "ExportFixture.h"
 
+#include "common/GoldenFile.h"
+#include "database/WorkDatabase.h"
+#include "platform/dao/Dao.h"
+
 #include "import/ImportLookup.h"
 #include "import/ImportSession.h"
 #include "import/ImportedRecipe.h"
@@ -41,6 +45,27 @@ QString lineText(Currency amount, qint32 unit, const QString &name, const QStrin
         .arg(name, processing);
 }
 
+// A unit by what it means rather than its row: the formats name a unit by a code that several
+// rows share ("tb" and "tbsp" are both a tablespoon).
+QString unitMeaning(qint32 unit)
+{
+    if (unit <= 0)
+        return QStringLiteral("0");
+    static QHash<qint32, QString> meanings;
+    if (meanings.isEmpty()) {
+        auto rs = database::WorkDatabase()->OpenRecordset(
+            QStringLiteral("SELECT ID, UnitNameUS, ConvMetrisch, ConvMetrischUS FROM T_UNIT"),
+            dao::dbOpenForwardOnly, dao::dbReadOnly);
+        for (; !rs->EOF(); rs->MoveNext())
+            meanings.insert(rs->Fields(0).Value().toInt(),
+                QStringLiteral("%1 %2 %3")
+                    .arg(rs->Fields(1).Value().toString())
+                    .arg(rs->Fields(2).Value().toDouble())
+                    .arg(rs->Fields(3).Value().toDouble()));
+    }
+    return meanings.value(unit, QString::number(unit));
+}
+
 class ExportRoundTrip : public ExportFixture {
 protected:
     // The fields as the recipe holds them.
@@ -66,8 +91,9 @@ protected:
                 lines << QStringLiteral("[%1]").arg(l->Trennzeile());
                 continue;
             }
-            lines << lineText(
-                l->Menge(), l->IsRecipe() ? 0 : l->EinheitID(), l->Ingredient(), l->Verarbeitung());
+            // The stored amount: the import stores what it reads in the unit's own measure.
+            lines << lineText(l->OrgMeasurement(), l->IsRecipe() ? 0 : l->EinheitID(),
+                l->Ingredient(), l->Verarbeitung());
             if (l->IsRecipe())
                 links << QString::number(l->IsRecipeID());
         }
@@ -111,6 +137,42 @@ protected:
         f["picture"]
             = QString::number(qHash(rec.Pictures.isEmpty() ? QByteArray() : rec.Pictures[0].Data));
         return f;
+    }
+
+    // The records of one input as the import reads them.
+    std::vector<ImportedRecipe> readRecords(const QByteArray &bytes, const QString &name)
+    {
+        DatabaseImportLookup lookup(db());
+        ImportSession session(lookup);
+        session.AutoImport = true;
+        session.BeginRun();
+        std::vector<ImportedRecipe> out;
+        session.ReadStream(
+            bytes, name, [&](ImportedRecipe &rec, const QString &) { out.push_back(rec); });
+        return out;
+    }
+
+    // A record saved as the import saves it: amounts as read, units by ID.
+    qint32 store(const ImportedRecipe &rec)
+    {
+        ClRecipe r;
+        r.setTitle(rec.Title);
+        r.setYield(rec.Yield);
+        r.setYieldUnitIndex(rec.YieldUnit);
+        for (const IngredientRecord &l : rec.Ingredients) {
+            ClIngredient copy;
+            if (l.IsTrenner) {
+                copy.setTrennzeile(l.Ingredient);
+            } else {
+                copy.setEinheitID(l.EinheitPtr);
+                copy.setIngredient(l.Ingredient);
+                copy.setVerarbeitung(l.Verarbeitung);
+                copy.setOrgMeasurement(l.Menge);
+            }
+            r.IngredAdd(copy, 0);
+        }
+        r.setZubereitung(rec.Preparation);
+        return finish(r, 0, 0);
     }
 
     std::vector<Fields> readBack(const QByteArray &bytes, const QString &name, QStringList &errors)
@@ -173,17 +235,16 @@ TEST_F(ExportRoundTrip, MealMasterAndCookMLGiveBackTheRecipes)
     EXPECT_TRUE(differences.isEmpty()) << differences.join(u'\n').toStdString();
 }
 
-// Shapes the writers produce that the readers must take back: three-letter unit names fill
-// the unit column of a Meal-Master line up to the text, a heading of 56 to 66 characters, and
-// a CookML amount written with a decimal comma by other programs.
+// Shapes the writers produce that the readers must take back: a heading of 56 to 66
+// characters, and a CookML amount written with a decimal comma by other programs.
 TEST_F(ExportRoundTrip, ReadersTakeEveryShapeTheWritersMake)
 {
     ClRecipe r;
     r.setTitle(QStringLiteral("Formen"));
     r.setYield(2);
     r.IngredAdd(*heading(QString(60, u'x')), 0);
-    r.IngredAdd(*line(QStringLiteral("Backpulver"), amount(1.5), 9), 0);
-    r.IngredAdd(*line(QStringLiteral("Milch"), Currency(1), 14), 0);
+    r.IngredAdd(*line(QStringLiteral("Backpulver"), amount(1.5), 48), 0);
+    r.IngredAdd(*line(QStringLiteral("Milch"), Currency(1), 7), 0);
     const qint32 id = finish(r, 1, 2);
     QStringList errors;
     const std::vector<Fields> back
@@ -195,6 +256,256 @@ TEST_F(ExportRoundTrip, ReadersTakeEveryShapeTheWritersMake)
     const std::vector<Fields> commaBack = readBack(comma, "komma.cml", errors);
     ASSERT_EQ(commaBack.size(), 1u);
     EXPECT_EQ(commaBack[0].at("lines").toStdString(), original(id).at("lines").toStdString());
+}
+
+// Meal-Master amounts as other programs and real archives write them (fractions, decimal
+// points), the format's unit codes with column 11 blank, US measures that stay the same through
+// import, export and import, numbers never cut, and the fingerprint line read back.
+TEST_F(ExportRoundTrip, MealMasterAmountsAndUnitsSurviveImportAndExport)
+{
+    ClRecipe r;
+    r.setTitle(QStringLiteral("Maße"));
+    r.setYield(4);
+    r.IngredAdd(*line(QStringLiteral("Backpulver"), amount(1.5), 18), 0);
+    r.IngredAdd(*line(QStringLiteral("Milch"), amount(0.793), 7), 0);
+    r.IngredAdd(*line(QStringLiteral("Mehl"), Currency(2), 38), 0); // US cup
+    r.IngredAdd(*line(QStringLiteral("Sahne"), amount(0.5), 39), 0); // pint
+    r.IngredAdd(*line(QStringLiteral("Rum"), amount(0.75), 51), 0); // fluid ounce
+    r.IngredAdd(*line(QStringLiteral("Wasser"), Currency(1), 52), 0); // gallon
+    r.IngredAdd(*line(QStringLiteral("Zucker"), amount(1.0 / 3), 8), 0); // tbsp
+    r.IngredAdd(*line(QStringLiteral("Salz"), Currency(1), 47), 0); // t
+    r.IngredAdd(*line(QStringLiteral("Zimt"), Currency(2), 49), 0); // T
+    r.IngredAdd(*line(QStringLiteral("Knoblauch"), Currency(2), 20), 0); // clove: no code
+    r.IngredAdd(*line(QStringLiteral("Reiskörner"), Currency(12345678), 1), 0);
+    const qint32 id = finish(r, 4711, 815);
+    settings.Fingerprint = 1;
+    const QByteArray first = exportToFile(1, {id}, QStringLiteral("mass.mmf"));
+    const QString text = QString::fromLatin1(first);
+    const QStringList expected {
+        QStringLiteral("  1 1/2 pk Backpulver"),
+        QStringLiteral("  0.793 l  Milch"),
+        QStringLiteral("      2 c  Mehl"),
+        QStringLiteral("    1/2 pt Sahne"),
+        QStringLiteral("    3/4 fl Rum"),
+        QStringLiteral("      1 ga Wasser"),
+        QStringLiteral("    1/3 tb Zucker"),
+        QStringLiteral("      1 t  Salz"),
+        QStringLiteral("      2 T  Zimt"),
+        QStringLiteral("      2    clove Knoblauch"),
+        QStringLiteral("           12345678 g Reisk"),
+    };
+    for (const QString &want : expected)
+        EXPECT_TRUE(text.contains(want)) << want.toStdString() << "\n" << text.toStdString();
+
+    // Read back, stored as the import stores it, and written again: the same lines.
+    DatabaseImportLookup lookup(db());
+    ImportSession session(lookup);
+    session.AutoImport = true;
+    session.BeginRun();
+    std::vector<ImportedRecipe> back;
+    session.ReadStream(
+        first, QStringLiteral("mass.mmf"), [&](ImportedRecipe &rec, const QString &error) {
+            EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+            back.push_back(rec);
+        });
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_TRUE(back[0].Warnings.isEmpty()) << back[0].Warnings.join(u'\n').toStdString();
+    EXPECT_EQ(back[0].Fingerprint1, 4711);
+    EXPECT_EQ(back[0].Fingerprint2, 815);
+    ClRecipe again;
+    again.setTitle(back[0].Title);
+    again.setYield(back[0].Yield);
+    for (const IngredientRecord &l : back[0].Ingredients) {
+        ClIngredient copy;
+        copy.setEinheitID(l.EinheitPtr);
+        copy.setIngredient(l.Ingredient);
+        copy.setVerarbeitung(l.Verarbeitung);
+        copy.setOrgMeasurement(l.Menge);
+        again.IngredAdd(copy, 0);
+    }
+    const qint32 againId = finish(again, 4711, 815);
+    const QString second = QString::fromLatin1(exportToFile(1, {againId}, "mass2.mmf"));
+    const auto ingredientLines = [](const QString &file) {
+        const qsizetype from = file.indexOf(QStringLiteral("Yield:"));
+        return file.mid(from, file.indexOf(QStringLiteral(":Fingerprint:")) - from);
+    };
+    EXPECT_EQ(ingredientLines(second).toStdString(), ingredientLines(text).toStdString());
+    EXPECT_FALSE(ingredientLines(text).contains(u',')) << text.toStdString();
+    // CookML carries the stored amount with its four decimals.
+    const QByteArray cml = exportToFile(61, {id}, "mass.cml");
+    EXPECT_TRUE(cml.contains("qty=\"0.3333\"")) << cml.toStdString();
+}
+
+// Amounts of other programs' files: a fraction, a decimal point and a decimal comma, also in
+// the first line of the ingredients.
+TEST_F(ExportRoundTrip, MealMasterReaderTakesFractionsPointsAndCommas)
+{
+    const QByteArray file
+        = "MMMMM----- Recipe via Meal-Master (tm) v8.05\r\n\r\n"
+          "      Title: Mengen\r\n Categories: Test\r\n      Yield: 2 servings\r\n"
+          "\r\n    0,5 l  Milch\r\n  1 1/2 c  Mehl\r\n    1.5 tb Butter\r\n"
+          "    2,5 g  Salz\r\n\r\nAlles verrühren.\r\n\r\nMMMMM\r\n";
+    QStringList errors;
+    const std::vector<Fields> back = readBack(file, QStringLiteral("mengen.mmf"), errors);
+    ASSERT_EQ(back.size(), 1u);
+    const QStringList lines = back[0].at("lines").split(u'\n');
+    ASSERT_EQ(lines.size(), 4) << back[0].at("lines").toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("0.5 | 7 | Milch"))) << lines[0].toStdString();
+    // 1 1/2 US cups, stored in the unit's own measure.
+    EXPECT_TRUE(lines[1].startsWith((Currency::fromRaw(15000) / Currency::fromRaw(10567)).toString()
+        + QStringLiteral(" | 38 | Mehl")))
+        << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("1.5 | 50 | Butter"))) << lines[2].toStdString();
+    EXPECT_TRUE(lines[3].startsWith(QStringLiteral("2.5 | 1 | Salz"))) << lines[3].toStdString();
+    EXPECT_EQ(back[0].at("preparation"), QStringLiteral("Alles verrühren."));
+}
+
+// REZKONV writes unit names and amounts whole, however long.
+TEST_F(ExportRoundTrip, RezkonvCutsNoUnitNameAndNoNumber)
+{
+    ClRecipe r;
+    r.setTitle(QStringLiteral("Lang"));
+    r.setYield(1);
+    r.IngredAdd(*line(QStringLiteral("Milch"), Currency(375), 4), 0);
+    r.IngredAdd(*line(QStringLiteral("Reis"), Currency(12345678), 1), 0);
+    const qint32 id = finish(r, 1, 2);
+    const QString text = QString::fromLatin1(exportToFile(51, {id}, "lang.rez"));
+    EXPECT_TRUE(text.contains(QStringLiteral("    375 Milliliter  Milch"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("12345678     Gramm  Reis"))) << text.toStdString();
+}
+
+// Preparation lines that look like a header, an end or frame line, a header key, the
+// fingerprint or an ingredient, and ingredient texts wrapped at a blank or after their ";":
+// all read back as the same text, with no phantom recipe.
+TEST_F(ExportRoundTrip, MealMasterTextThatLooksLikeMarkupReadsBackAsText)
+{
+    const QString preparation = QStringLiteral(
+        "Weitergeleitet:\r\nMMMMM----- Recipe via Meal-Master (tm) v8.05\r\n"
+        "MMMMM-----\r\nMMMMM\r\n-----\r\nYield: 4 servings and some more words here\r\n"
+        "1 lb (2 cups) flour, sifted with the baking powder\r\n"
+        ":Fingerprint: 1,2 is what the old program wrote here\r\n"
+        "<?xml-stylesheet href=\"cookml.xsl\" ?> is a line of a CookML file\r\n"
+        "MMMMM-----Teig-----------------------------------------------------\r\n"
+        "EEEEE-----Aditional Recipe Informations");
+    QList<qint32> ids;
+    for (const bool withIngredients : {true, false}) {
+        ClRecipe r;
+        r.setTitle(withIngredients ? QStringLiteral("Mit Zutaten") : QStringLiteral("Ohne"));
+        r.setYield(2);
+        if (withIngredients) {
+            r.IngredAdd(*line(QStringLiteral("Sehr lange Zutatenbezeichnung ohne "
+                                             "Verarbeitung, umbrochen"),
+                            Currency(1), 1),
+                0);
+            r.IngredAdd(*line(QStringLiteral("Schwarze Pfefferkörner groß; grob gemörsert "
+                                             "und gesiebt"),
+                            Currency(2), 1),
+                0);
+        }
+        r.setZubereitung(preparation);
+        ids << finish(r, 10 + ids.size(), 20);
+    }
+    ids << kuchen;
+    QStringList errors;
+    const QByteArray file = exportToFile(1, ids, "markup.mmf");
+    const std::vector<Fields> back = readBack(file, "markup.mmf", errors);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+    ASSERT_EQ(back.size(), size_t(ids.size())) << file.toStdString();
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        const Fields want = original(ids[i]);
+        for (const char *field : {"title", "lines", "preparation", "yield"})
+            EXPECT_EQ(back[i].at(field).toStdString(), want.at(field).toStdString())
+                << want.at("title").toStdString() << " " << field;
+    }
+}
+
+// A source block ends only at the next frame line: lines that look like an "H" heading or an
+// ingredient stay part of the source.
+TEST_F(ExportRoundTrip, SourceBlockEndsAtTheNextFrameLine)
+{
+    const QByteArray file
+        = "MMMMM----- Recipe via Meal-Master (tm) v8.05\r\n\r\n"
+          "      Title: Quellen\r\n Categories: Test\r\n      Yield: 2 servings\r\n"
+          "\r\n      1 c  Mehl\r\n\r\n"
+          "MMMMM-----------------------------QUELLE------------------------------\r\n"
+          "           -Omas Kochheft\r\n      H    Buch\r\n      2 ts Seite 12\r\n"
+          "\r\nBacken.\r\n\r\nMMMMM\r\n";
+    QStringList errors;
+    const std::vector<Fields> back = readBack(file, QStringLiteral("quelle.mmf"), errors);
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0].at("source"), QStringLiteral("Omas Kochheft H Buch 2 ts Seite 12"));
+    EXPECT_EQ(back[0].at("lines").count(u'\n'), 0) << back[0].at("lines").toStdString();
+    EXPECT_EQ(back[0].at("preparation"), QStringLiteral("Backen."));
+}
+
+// The sample archives of the import tests (real shapes: DOS code pages, two columns, unit
+// codes, extension blocks, dashes) imported, exported to Meal-Master and to CookML and
+// imported again: every recipe keeps its title, yield, lines and preparation, beyond what the
+// table lists as what a format cannot carry.
+TEST_F(ExportRoundTrip, SampleArchivesSurviveExportAndImport)
+{
+    const QStringList samples {QStringLiteral("mm-body-shapes.mmf"), QStringLiteral("mm-cp437.mmf"),
+        QStringLiteral("mm-cp850.mmf"), QStringLiteral("mm-cp1252.mmf"),
+        QStringLiteral("mm-latin1.mmf"), QStringLiteral("mm-utf8.mmf"),
+        QStringLiteral("mm-dashes.mmf"), QStringLiteral("mm-extension-block.mmf"),
+        QStringLiteral("mm-mmmmm-two-columns.mmf"), QStringLiteral("mm-unit-codes.mmf"),
+        QStringLiteral("mm-cp437-symbols.mmf")};
+    // What a format cannot carry: (format, recipe title, field).
+    const std::set<std::tuple<QString, QString, QString>> cannotCarry = {
+        // Meal-Master has two-letter unit codes only: a unit without one ("clv", and the
+        // German short names of the sample) goes into the ingredient text.
+        {"mm", "Gemüse-Lasagne mit Béchamel", "lines"},
+        {"mm", "Every unit code", "lines"},
+        // The box-drawing characters of a DOS file have no place in the Windows code page
+        // the export writes.
+        {"mm", "Café crème brûlée", "preparation"},
+    };
+    // Ingredient lines with their unit by meaning (see unitMeaning).
+    const auto byMeaning = [](const QString &lines) {
+        QStringList out;
+        for (const QString &l : lines.split(u'\n')) {
+            QStringList parts = l.split(QStringLiteral(" | "));
+            if (parts.size() == 4)
+                parts[1] = unitMeaning(parts[1].toInt());
+            out << parts.join(QStringLiteral(" | "));
+        }
+        return out.join(u'\n');
+    };
+    QStringList differences;
+    for (const QString &sample : samples) {
+        QStringList errors;
+        std::vector<ImportedRecipe> recipes
+            = readRecords(readFixture(QStringLiteral("import/") + sample), sample);
+        QList<qint32> ids;
+        for (const ImportedRecipe &rec : recipes)
+            if (!rec.Title.trimmed().isEmpty())
+                ids << store(rec);
+        for (const auto &[format, mode] :
+            {std::pair {QStringLiteral("mm"), 1}, {QStringLiteral("cml"), 61}}) {
+            const QString name = sample + u'.' + format;
+            const std::vector<Fields> back = readBack(exportToFile(mode, ids, name), name, errors);
+            if (back.size() != size_t(ids.size())) {
+                differences << QStringLiteral("%1: %2 recipes, %3 back")
+                                   .arg(name)
+                                   .arg(ids.size())
+                                   .arg(back.size());
+                continue;
+            }
+            for (qsizetype i = 0; i < ids.size(); ++i) {
+                const Fields want = original(ids[i]);
+                for (const char *field : {"title", "yield", "yield unit", "lines", "preparation"}) {
+                    const QString got = byMeaning(back[i].at(field));
+                    if (got == byMeaning(want.at(field))
+                        || cannotCarry.count({format, want.at("title"), field}))
+                        continue;
+                    differences << QStringLiteral("%1 | %2 | %3\n  want: %4\n  got:  %5")
+                                       .arg(name, want.at("title"), field, want.at(field), got);
+                }
+            }
+        }
+        EXPECT_TRUE(errors.isEmpty()) << sample.toStdString() << errors.join(u'\n').toStdString();
+    }
+    EXPECT_TRUE(differences.isEmpty()) << differences.join(u'\n').toStdString();
 }
 
 } // namespace

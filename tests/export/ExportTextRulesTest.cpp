@@ -107,3 +107,26 @@ TEST(WrapText, ParagraphsShortLinesAndLimit)
     EXPECT_EQ(e.WrapText(many, 0, 0, 70, &cut).count(QStringLiteral("\r\n")) + 1, 150);
     EXPECT_FALSE(cut);
 }
+
+TEST(ExchangeAmounts, FractionsOrDecimalPoint)
+{
+    // Exact halves, thirds, quarters and eighths as other programs write them, anything else
+    // with a decimal point whatever the user's locale; nothing cut.
+    const std::pair<qint64, const char *> cases[]
+        = {{15000, "1 1/2"}, {2500, "1/4"}, {3330, "1/3"}, {3333, "1/3"}, {6670, "2/3"},
+            {1250, "1/8"}, {23750, "2 3/8"}, {7930, "0.793"}, {10500, "1.05"}, {20000, "2"},
+            {0, ""}, {123456780000, "12345678"}, {-15000, "-1 1/2"}, {12, "0.0012"}};
+    for (const auto &[raw, text] : cases)
+        EXPECT_EQ(ExchangeAmountText(Currency::fromRaw(raw)), QString::fromLatin1(text)) << raw;
+}
+
+TEST(MealMasterRules, UnitCodesKeepTheirCase)
+{
+    EXPECT_EQ(MealMasterUnitCode(QStringLiteral("t")), QStringLiteral("t"));
+    EXPECT_EQ(MealMasterUnitCode(QStringLiteral("T")), QStringLiteral("T"));
+    EXPECT_EQ(MealMasterUnitCode(QStringLiteral("tbsp")), QStringLiteral("tb"));
+    EXPECT_EQ(MealMasterUnitCode(QStringLiteral("fl oz")), QStringLiteral("fl"));
+    EXPECT_EQ(MealMasterUnitCode(QStringLiteral("gal")), QStringLiteral("ga"));
+    EXPECT_EQ(MealMasterUnitCode(QStringLiteral("clv")), QString());
+    EXPECT_EQ(MealMasterUnitCode(QStringLiteral("cup")), QString());
+}

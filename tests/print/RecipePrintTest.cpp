@@ -477,3 +477,43 @@ TEST_F(RecipePrinting, WorkRecipeNotesFollowTheSetting)
         EXPECT_EQ(text.contains(QStringLiteral("Notizen:")), c.heading) << c.bits;
     }
 }
+
+// A title too long for one line wraps instead of running off the page, and a heading that
+// starts like rich text is printed as the text it is.
+TEST_F(RecipePrinting, LongTitlesWrapAndHeadingsArePlainText)
+{
+    // 98 characters of wide letters: far wider than a line.
+    QStringList words;
+    for (int i = 1; i <= 9; ++i)
+        words << QStringLiteral("MMMMMMMMM%1").arg(i);
+    const QString title = words.join(u' ');
+    ClRecipe r;
+    r.setTitle(title);
+    r.setYield(2);
+    r.setYieldUnitIndex(1);
+    r.setZubereitung(QStringLiteral("Alles mischen."));
+    ClIngredient heading;
+    heading.setIsTrenner(true);
+    heading.setIngredient(QStringLiteral("{\\rtf1 Teig} und Füllung"));
+    r.IngredAdd(heading, 0);
+    ClIngredient l;
+    l.setEinheitID(1);
+    l.setMenge(Currency(100));
+    l.setIngredient(QStringLiteral("Mehl"));
+    r.IngredAdd(l, 0);
+    ASSERT_TRUE(r.Save()) << r.LastErrorText().toStdString();
+    RecipePrintJob workJob;
+    workJob.mode = qint32(RecipePrintMode::WorkRecipe);
+    for (const auto &[name, job] :
+        {std::pair {QStringLiteral("long-standard"), standardJob()}, {"long-work", workJob}}) {
+        const QString text = printed(name, {r.id()}, job);
+        QString joined = text;
+        joined.replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" "));
+        EXPECT_TRUE(joined.contains(QStringLiteral("MMMMMMMMM1 ")));
+        EXPECT_TRUE(joined.contains(QStringLiteral("MMMMMMMMM9"))) << text.toStdString();
+        if (job.mode == qint32(RecipePrintMode::Standard)) {
+            EXPECT_TRUE(joined.contains(QStringLiteral("{\\rtf1 Teig} und Füllung")))
+                << text.toStdString();
+        }
+    }
+}

@@ -91,6 +91,18 @@ QString filterOf(qint32 mode, QString &extension)
     }
 }
 
+// Extensions a chosen file name keeps besides the default one: the other names the format's
+// files go by (Meal-Master archives are mostly ".mmf"; REZKONV offers ".mm" in its filter).
+bool keepsExtension(qint32 mode, const QString &extension)
+{
+    const QString e = extension.toLower();
+    if (mode == 0)
+        return e == QLatin1String(".mmf");
+    if (mode == 50)
+        return e == QLatin1String(".mm") || e == QLatin1String(".mmf");
+    return false;
+}
+
 // A format the program cannot write yet: its list entry stays disabled.
 bool formatWritable(qint32 mode)
 {
@@ -585,7 +597,7 @@ void FrmExport::CheckOutputFile(const QString &path)
         const QString wanted = u'.' + m_defaultExtension;
         if (dot < from)
             name += wanted;
-        else if (name.mid(dot) != wanted)
+        else if (name.mid(dot) != wanted && !keepsExtension(m_mode, name.mid(dot)))
             name = name.left(dot) + wanted;
     }
     m_fileName = name;

@@ -1,6 +1,7 @@
 #include "export/ui/FrmPrint.h"
 
 #include "common/ErrorHandler.h"
+#include "common/FileErrors.h"
 #include "common/IdLists.h"
 #include "common/ProgramGlobals.h"
 #include "common/TextHelpers.h"
@@ -524,6 +525,14 @@ void FrmPrint::backToPrepared()
     ui->lbPrintMode->setEnabled(true);
 }
 
+QString FrmPrint::printErrorText(const QString &errorText) const
+{
+    // A PDF writer on a full disk only fails to start its next page.
+    if (!m_pdfTarget.isEmpty() && DiskIsFull(m_pdfTarget))
+        return QStringLiteral("Der Datenträger ist voll.");
+    return errorText;
+}
+
 bool FrmPrint::finalizeWithRetry(bool cancelled)
 {
     for (;;) {
@@ -537,7 +546,7 @@ bool FrmPrint::finalizeWithRetry(bool cancelled)
         if (ok || cancelled)
             return ok;
         const auto answer = MsgBox(QStringLiteral("Beim Drucken ist ein Fehler aufgetreten (")
-                + errorText + QStringLiteral(")"),
+                + printErrorText(errorText) + QStringLiteral(")"),
             vbRetryCancel | vbCritical);
         if (answer != vbRetry)
             return false;
@@ -614,9 +623,14 @@ void FrmPrint::cmdStart_Click()
         });
     } else {
         QPrinter &printer = printing::PrinterObject(target);
+        // A PDF is written beside the file of that name and replaces it only when finished,
+        // so a cancelled or failed run (a full disk) leaves the older file as it was.
+        const QString partFile = pdfFile + QStringLiteral(".part");
         if (target.isPdfFile)
-            printer.setOutputFileName(pdfFile);
-        started = runJob(printer, target.isPdfFile, pdfFile);
+            printer.setOutputFileName(partFile);
+        m_pdfTarget = target.isPdfFile ? pdfFile : QString();
+        started = runJob(printer, target.isPdfFile, partFile);
+        m_pdfTarget.clear();
     }
     m_timer->stop();
     SetStandardPrinter();
@@ -668,20 +682,22 @@ bool FrmPrint::runJob(QPrinter &printer, bool pdf, const QString &pdfFile)
         }
     }
 
+    bool finished = true;
     if (m_printMode == kMenuMode) {
         // The weekly plan: one page on the chosen printer.
         recipeprint::passOver([&] {
             printDialogHooks().printWeeklyPlan(
                 canvas, m_firstMenuId, ui->lbWPLang->currentData().toInt());
         });
-        if (!canvas.EndDoc())
-            MsgBox(QStringLiteral("Beim Drucken ist ein Fehler aufgetreten (") + canvas.ErrorText()
-                    + QStringLiteral(")"),
+        finished = canvas.EndDoc();
+        if (!finished)
+            MsgBox(QStringLiteral("Beim Drucken ist ein Fehler aufgetreten (")
+                    + printErrorText(canvas.ErrorText()) + QStringLiteral(")"),
                 vbCritical);
     } else if (m_printMode == qint32(RecipePrintMode::RecipeList)) {
         recipeprint::passOver([this] { PrintRecipeList(); });
         // The list is ended like every other job, so it reaches the printer or file.
-        finalizeWithRetry(false);
+        finished = finalizeWithRetry(false);
     } else {
         // Entries whose recipe did not load are skipped; the last printed one ends the job.
         qint32 last = 0;
@@ -703,10 +719,20 @@ bool FrmPrint::runJob(QPrinter &printer, bool pdf, const QString &pdfFile)
             if (m_cancel)
                 break;
         }
-        finalizeWithRetry(m_cancel);
+        finished = finalizeWithRetry(m_cancel);
     }
-    if (pdf && (m_cancel || canvas.Killed()))
+    if (!pdf)
+        return true;
+    if (m_cancel || canvas.Killed() || !finished || m_pdfTarget.isEmpty()) {
         QFile::remove(pdfFile);
+        return true;
+    }
+    QFile::remove(m_pdfTarget);
+    if (!QFile::rename(pdfFile, m_pdfTarget))
+        MsgBox(QStringLiteral("Die PDF-Datei %1 kann nicht ersetzt werden; der Ausdruck liegt in "
+                              "%2.")
+                   .arg(QDir::toNativeSeparators(m_pdfTarget), QDir::toNativeSeparators(pdfFile)),
+            vbCritical);
     return true;
 }
 
@@ -735,15 +761,19 @@ void FrmPrint::TimerProzent_Timer()
     if (m_printPosition == 0) {
         m_startTime = now;
         m_lastRemaining = 0;
+        m_lastPage = 1;
         ui->Prozent->setValue(0);
         m_timeText.clear();
     } else if (m_startTime.isValid()) {
         // Elapsed time in seconds of 86,400 to the day.
         const double elapsed = m_startTime.msecsTo(now) / 1000.0;
         const qint32 remaining = RemainingSeconds(m_printPosition, ui->Prozent->maximum(), elapsed);
-        if (remaining != m_lastRemaining) {
-            m_timeText = RemainingTimeText(remaining, m_canvas ? m_canvas->Page() : 1);
+        // The page moves on while the remaining time may stay: both renew the text.
+        const int page = m_canvas ? m_canvas->Page() : 1;
+        if (remaining != m_lastRemaining || page != m_lastPage) {
+            m_timeText = RemainingTimeText(remaining, page);
             m_lastRemaining = remaining;
+            m_lastPage = page;
         }
     }
     if (ui->FrameOptionsProzent->isVisible() || m_running) {

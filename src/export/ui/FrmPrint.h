@@ -125,6 +125,7 @@ private:
     // Progress timer state.
     QDateTime m_startTime;
     qint32 m_lastRemaining = 0;
+    int m_lastPage = 1;
     QString m_timeText;
 
     void FillPrinterList();
@@ -133,6 +134,9 @@ private:
     void updateNoPrinterNote();
     void backToPrepared();
     bool finalizeWithRetry(bool cancelled);
+    // The printer's error text, or the full disk that caused it.
+    QString printErrorText(const QString &errorText) const;
+    QString m_pdfTarget; // the PDF file a run replaces when it is finished
     // Prints the job on printer; false when the printer did not start (the window then stays
     // open for another try).
     bool runJob(QPrinter &printer, bool pdf, const QString &pdfFile);

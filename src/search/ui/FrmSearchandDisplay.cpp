@@ -122,6 +122,8 @@ FrmSearchandDisplay::FrmSearchandDisplay(QWidget *parent)
 {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
+    // The label shows a recipe title: "<b>" in a title is text, not markup.
+    ui->lblZutaten->setTextFormat(Qt::PlainText);
     // The criteria page scrolls, so the window fits a small screen at a large scale factor;
     // its lists take the height there is (a few lines at least) rather than their own wish.
     setMinimumSize(640, 480);

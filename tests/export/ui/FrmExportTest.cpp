@@ -97,6 +97,10 @@ TEST_F(ExportDialog, FileNamesGetTheFormatsExtension)
         {"Meal Master", QStringLiteral("Rezepte.MM"), QStringLiteral("Rezepte.mm")},
         {"Meal Master", QStringLiteral("a.b.c.d.e"), QStringLiteral("a.b.c.d.mm")},
         {"Meal Master", QStringLiteral("Rezepte.mm"), QStringLiteral("Rezepte.mm")},
+        // The other name Meal-Master archives go by is the user's choice to keep.
+        {"Meal Master", QStringLiteral("Archiv.mmf"), QStringLiteral("Archiv.mmf")},
+        {"Rezkonv", QStringLiteral("Archiv.mmf"), QStringLiteral("Archiv.mmf")},
+        {"Rezkonv", QStringLiteral("Archiv"), QStringLiteral("Archiv.rez")},
         {"HTML", QStringLiteral("Suppe.HTM"), QStringLiteral("Suppe.html")},
         {"CookML", QStringLiteral("x.y.z"), QStringLiteral("x.y.cml")},
     };

@@ -318,11 +318,22 @@ TEST_F(PrintDialog, CancelDuringTheRunDiscardsTheDocument)
         if (position == 3)
             w.controls().cmdCancel->click();
     });
+    // An older PDF of that name stays as it was: the new one is written beside it and only
+    // replaces it when finished.
     const QString file = path(QStringLiteral("cancelled.pdf"));
+    {
+        QFile older(file);
+        ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+        older.write("older");
+    }
     answers.answerText(file);
     w.controls().cmdStart->click();
     EXPECT_EQ(printedPositions, QList<qint32>({1, 2, 3}));
-    EXPECT_FALSE(QFile::exists(file));
+    QFile kept(file);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("older"));
+    EXPECT_EQ(
+        QDir(path(QString())).entryList({QStringLiteral("*.part")}, QDir::Files), QStringList());
     EXPECT_EQ(w.result(), QDialog::Accepted);
 }
 
@@ -369,17 +380,23 @@ TEST_F(PrintDialog, ProgressShowsRemainingTimeAndPage)
     FixedClock clock(QDateTime(QDate(2026, 5, 4), QTime(10, 0)));
     FrmPrint w;
     w.AddRecipeID(ids.join(u','));
-    QString shown;
+    QString shown, shownNext;
     QObject::connect(&w, &FrmPrint::recipePrinting, &w, [&](qint32 position) {
         if (position == 3) {
             clock.Advance(30);
             w.TimerProzent_Timer();
             shown = w.controls().lblProzent->text();
+        } else if (position == 4) {
+            // The same remaining time on the next page: the page number still moves on.
+            clock.Advance(15);
+            w.TimerProzent_Timer();
+            shownNext = w.controls().lblProzent->text();
         }
     });
     printToPdf(w, answers, QStringLiteral("progress"));
     // Every recipe starts a page, so the third one begins on page 3.
     EXPECT_EQ(shown, QStringLiteral("3 von 12\nRestzeit: 01:30\nSeite: 3"));
+    EXPECT_EQ(shownNext, QStringLiteral("4 von 12\nRestzeit: 01:30\nSeite: 4"));
 }
 
 // A menu hands in its courses' recipes and puts "Menükarte" on top; a weekly plan puts

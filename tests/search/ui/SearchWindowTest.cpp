@@ -152,6 +152,8 @@ TEST_F(SearchWindow, FindsByTitleIngredientAndCategoryAndShowsTheRecipe)
     w->ui->cmdSearch->click();
     EXPECT_EQ(keys(*w), QStringList {QStringLiteral("R3")});
     EXPECT_EQ(w->ui->lblZutaten->text(), QStringLiteral("Zutaten: Rote Grütze"));
+    // A title is shown as written, never read as markup ("<script>x</script>" would vanish).
+    EXPECT_EQ(w->ui->lblZutaten->textFormat(), Qt::PlainText);
 
     // A category: its check goes to the search.
     w->ui->TabMode->setCurrentIndex(0);

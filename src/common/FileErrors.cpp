@@ -1,0 +1,42 @@
+#include "common/FileErrors.h"
+
+#include <QFileDevice>
+#include <QFileInfo>
+#include <QStorageInfo>
+
+bool DiskIsFull(const QString &path)
+{
+    QFileInfo info(path);
+    QString folder = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
+    while (!folder.isEmpty() && !QFileInfo::exists(folder))
+        folder = QFileInfo(folder).absolutePath();
+    const QStorageInfo storage(folder);
+    return storage.isValid() && storage.isReady() && storage.bytesAvailable() == 0;
+}
+
+QString FileErrorText(const QString &systemText, const QString &path)
+{
+    const QString t = systemText;
+    if (t.contains(QLatin1String("No space left"), Qt::CaseInsensitive)
+        || t.contains(QLatin1String("quota"), Qt::CaseInsensitive) || DiskIsFull(path))
+        return QStringLiteral("Der Datenträger ist voll.");
+    if (t.contains(QLatin1String("Read-only file system"), Qt::CaseInsensitive))
+        return QStringLiteral("Der Datenträger ist schreibgeschützt.");
+    if (t.contains(QLatin1String("Permission denied"), Qt::CaseInsensitive)
+        || t.contains(QLatin1String("Access denied"), Qt::CaseInsensitive)) {
+        const QFileInfo info(path);
+        if (info.exists() && !info.isWritable())
+            return QStringLiteral("Die Datei ist schreibgeschützt.");
+        return QStringLiteral("Zugriff verweigert: es fehlt die Berechtigung.");
+    }
+    if (t.contains(QLatin1String("No such file"), Qt::CaseInsensitive))
+        return QStringLiteral("Die Datei oder der Ordner existiert nicht.");
+    if (t.isEmpty() || t.compare(QLatin1String("Unknown error"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Unbekannter Fehler des Dateisystems.");
+    return QStringLiteral("Fehler des Dateisystems (%1).").arg(t);
+}
+
+QString FileErrorText(const QFileDevice &file)
+{
+    return FileErrorText(file.errorString(), file.fileName());
+}

@@ -1,0 +1,14 @@
+// Why a file could not be read or written, in the user's words: a full disk, a missing right
+// or a write-protected file named as such rather than the system's English text.
+#pragma once
+
+#include <QString>
+
+class QFileDevice;
+
+// True when the disk holding path (a file or folder) has no room left.
+bool DiskIsFull(const QString &path);
+// The cause of the last failure of file, in German ("Der Datenträger ist voll.").
+QString FileErrorText(const QFileDevice &file);
+// The same for a failure known only by the system's text and the file's path.
+QString FileErrorText(const QString &systemText, const QString &path);
