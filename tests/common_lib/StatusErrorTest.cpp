@@ -155,6 +155,7 @@ TEST_F(StatusAndErrors, HandleErrorLogsAndAsksToClose)
 
 TEST_F(StatusAndErrors, LogIsPrivateAndOnlyAppended)
 {
+    QDir().mkpath(QFileInfo(ErrorLogPath()).absolutePath());
     QFile old(ErrorLogPath());
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("alte Zeile\r\n");

@@ -11,7 +11,8 @@ TEST(TextPrinting, PagesWithHalfInchMarginsInBothOrientations)
 {
     QTextDocument doc;
     QStringList lines;
-    for (int i = 1; i <= 150; ++i)
+    // Enough lines that the turned page's fewer lines show in whole pages with any font.
+    for (int i = 1; i <= 400; ++i)
         lines << QStringLiteral("Zeile %1 des Rezepttextes").arg(i);
     doc.setPlainText(lines.join(u'\n'));
 

@@ -211,8 +211,9 @@ TEST(PhraseWindow, ListsPhrasesAndInsertsIntoTheLastTextField)
         EXPECT_EQ(window.width(), TwipsToPixels(2640));
     }
     appContext().FloskelText[2] = QStringLiteral("eine Prise Salz");
-    appContext().FloskelText[5]
-        = QStringLiteral("Den Backofen auf 200 Grad vorheizen und das Blech einfetten");
+    // Wider than the limit in any font.
+    appContext().FloskelText[5] = QStringLiteral(
+        "Den Backofen auf 200 Grad vorheizen, das Blech einfetten und mit Backpapier auslegen");
 
     QWidget work;
     auto *field = new QTextEdit(&work);
