@@ -263,6 +263,10 @@ TEST_F(ExportRoundTrip, ReadersTakeEveryShapeTheWritersMake)
 // import, export and import, numbers never cut, and the fingerprint line read back.
 TEST_F(ExportRoundTrip, MealMasterAmountsAndUnitsSurviveImportAndExport)
 {
+    // The lines are typed under the US display, so the cup, pint, fluid ounce and gallon amounts
+    // are US measures, as a Meal-Master file gives them.
+    const qint32 oldMasse = programGlobals().Settings.EditMasse;
+    programGlobals().Settings.EditMasse = 2;
     ClRecipe r;
     r.setTitle(QStringLiteral("Maße"));
     r.setYield(4);
@@ -277,6 +281,7 @@ TEST_F(ExportRoundTrip, MealMasterAmountsAndUnitsSurviveImportAndExport)
     r.IngredAdd(*line(QStringLiteral("Zimt"), Currency(2), 49), 0); // T
     r.IngredAdd(*line(QStringLiteral("Knoblauch"), Currency(2), 20), 0); // clove: no code
     r.IngredAdd(*line(QStringLiteral("Reiskörner"), Currency(12345678), 1), 0);
+    programGlobals().Settings.EditMasse = oldMasse;
     const qint32 id = finish(r, 4711, 815);
     settings.Fingerprint = 1;
     const QByteArray first = exportToFile(1, {id}, QStringLiteral("mass.mmf"));
