@@ -8,6 +8,10 @@
 #include <QTextDocument>
 #include <memory>
 
+namespace richtext {
+class RtfStreamWriter;
+}
+
 namespace exporting {
 
 // Registers the writers below (called once by MakeExportWriter).
@@ -33,6 +37,7 @@ private:
 class RtfWriter : public ExportWriter {
 public:
     explicit RtfWriter(qint32 mode);
+    ~RtfWriter() override;
     QString Prolog(clsRecipeExport &e) override;
     void WriteHead(clsRecipeExport &e, qint32 yield) override;
     void WriteIngredients(clsRecipeExport &e) override;
@@ -44,21 +49,26 @@ public:
     void DiscardRecipe() override;
     bool WritesRecipes() const override;
 
-    // The RTF building steps; the document grows in the output box RTFOut.
+    // The RTF building steps; the text grows at the end of the document being written.
     void ResetRTFFont();
     void RecAddRTFHeader(const QString &label, const QString &value);
     void RecAddRTFProperties(
         const QString &text, bool bold, bool underline, qreal size, bool newLine);
-    const QTextDocument &Document() const { return m_out; }
 
 private:
     void insert(const QString &text);
     void insertRich(const QString &richOrPlain);
     void setFont(const QString &family, qreal size, bool bold, bool underline);
     void writeWeeklyPlan(const ExportMenu &menu);
+    void passOnFinishedParagraphs();
 
     qint32 m_mode = 41;
-    QTextDocument m_out;
+    clsRecipeExport *m_engine = nullptr;
+    // Only the paragraphs since the last recipe are held: finished ones go to the engine as
+    // RTF text, and the document starts again with the one still being written.
+    std::unique_ptr<QTextDocument> m_out;
+    std::unique_ptr<richtext::RtfStreamWriter> m_rtf;
+    QString m_plain; // the plain text for the clipboard (only when the output is no file)
     QTextCharFormat m_format;
     qint32 m_recipeStart = -1;
 };

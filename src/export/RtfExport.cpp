@@ -1,6 +1,8 @@
 // RTF documents: recipes (modes 40, 41) or weekly-plan structures (42, 43) built as a rich-text
 // document, written as an RTF file or handed to the word processor. Every addition goes to the
-// end of the document in the character format set last.
+// end of the document in the character format set last. The document is written as it grows:
+// at each recipe its finished paragraphs go to the engine as RTF, so a long export never holds
+// more than one recipe's document.
 #include "common/RichText.h"
 #include "common/TextHelpers.h"
 #include "export/DocumentExport.h"
@@ -8,9 +10,11 @@
 #include "export/clsRecipeExport.h"
 #include "platform/clock/Clock.h"
 #include "platform/richtext/Rtf.h"
+#include "platform/richtext/RtfStream.h"
 #include "recipes/ClRecipe.h"
 
 #include <QLocale>
+#include <QTextBlock>
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
@@ -31,16 +35,26 @@ QString rightAligned(const QString &text, qsizetype width)
 
 RtfWriter::RtfWriter(qint32 mode)
     : m_mode(mode)
+    , m_out(std::make_unique<QTextDocument>())
+    , m_rtf(std::make_unique<richtext::RtfStreamWriter>())
 {
+    m_out->setUndoRedoEnabled(false);
+    // The writer's own fonts have fixed numbers; fonts of recipes' rich texts follow them.
+    m_rtf->AddFont(m_out->defaultFont().family());
+    m_rtf->AddFont(QStringLiteral("Arial"));
+    m_rtf->AddFont(QStringLiteral("Courier New"));
 }
+
+RtfWriter::~RtfWriter() = default;
 
 bool RtfWriter::WritesRecipes() const
 {
     return m_mode != 42 && m_mode != 43;
 }
 
-QString RtfWriter::Prolog(clsRecipeExport &)
+QString RtfWriter::Prolog(clsRecipeExport &e)
 {
+    m_engine = &e;
     ResetRTFFont();
     return QString();
 }
@@ -50,7 +64,7 @@ void RtfWriter::ResetRTFFont()
     m_format = QTextCharFormat();
     m_format.setFontFamilies({QStringLiteral("Arial")});
     m_format.setFontPointSize(10);
-    QTextCursor c(&m_out);
+    QTextCursor c(m_out.get());
     c.movePosition(QTextCursor::End);
     QTextBlockFormat block = c.blockFormat();
     QList<QTextOption::Tab> tabs;
@@ -72,7 +86,7 @@ void RtfWriter::setFont(const QString &family, qreal size, bool bold, bool under
 
 void RtfWriter::insert(const QString &text)
 {
-    QTextCursor c(&m_out);
+    QTextCursor c(m_out.get());
     c.movePosition(QTextCursor::End);
     // CR LF is one paragraph end; a lone CR or LF too.
     QString t = text;
@@ -95,7 +109,7 @@ void RtfWriter::insertRich(const QString &richOrPlain)
     }
     QTextDocument work;
     richtext::ReadRtf(richOrPlain, &work);
-    QTextCursor c(&m_out);
+    QTextCursor c(m_out.get());
     c.movePosition(QTextCursor::End);
     c.insertFragment(QTextDocumentFragment(&work));
 }
@@ -121,16 +135,44 @@ void RtfWriter::RecAddRTFProperties(
     insert(newLine ? text + kCrLf : text);
 }
 
+void RtfWriter::passOnFinishedParagraphs()
+{
+    if (m_out->blockCount() < 2)
+        return;
+    if (m_engine)
+        m_engine->AddDocumentBody(m_rtf->Paragraphs(m_out.get(), false));
+    const QTextBlock last = m_out->lastBlock();
+    if (!IsFileBasedMode(m_mode))
+        m_plain += m_out->toPlainText().left(last.position());
+    // The paragraph still being written starts the next document, with its format; it belongs
+    // to no list of the new document.
+    QTextBlockFormat block = last.blockFormat();
+    block.clearProperty(QTextFormat::ObjectIndex);
+    auto next = std::make_unique<QTextDocument>();
+    next->setUndoRedoEnabled(false);
+    QTextCursor c(next.get());
+    if (last.length() > 1) {
+        QTextCursor from(m_out.get());
+        from.setPosition(last.position());
+        from.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        c.insertFragment(from.selection());
+    }
+    c.setBlockFormat(block);
+    c.setBlockCharFormat(last.charFormat());
+    m_out = std::move(next);
+}
+
 void RtfWriter::BeginRecipe()
 {
-    m_recipeStart = m_out.characterCount() - 1;
+    passOnFinishedParagraphs();
+    m_recipeStart = m_out->characterCount() - 1;
 }
 
 void RtfWriter::DiscardRecipe()
 {
     if (m_recipeStart < 0)
         return;
-    QTextCursor c(&m_out);
+    QTextCursor c(m_out.get());
     c.setPosition(m_recipeStart);
     c.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
     c.removeSelectedText();
@@ -271,7 +313,10 @@ void RtfWriter::WriteMenuList(clsRecipeExport &, const ExportMenu &menu)
 
 void RtfWriter::WriteClosing(clsRecipeExport &e, const QString &)
 {
-    e.SetDocumentOutput(richtext::WriteRtf(&m_out), m_out.toPlainText());
+    e.AddDocumentBody(m_rtf->Paragraphs(m_out.get()));
+    if (!IsFileBasedMode(m_mode))
+        m_plain += m_out->toPlainText();
+    e.SetDocumentFrame(m_rtf->Head(), richtext::RtfStreamWriter::Tail(), m_plain);
 }
 
 void RegisterDocumentWriters()

@@ -30,6 +30,7 @@
 #include <QMap>
 #include <QMimeData>
 #include <QSaveFile>
+#include <QTemporaryFile>
 #include <QTextDocument>
 #include <QUrl>
 
@@ -552,12 +553,72 @@ void clsRecipeExport::ExportMenuListEnd()
     flushRecipe();
 }
 
-void clsRecipeExport::SetDocumentOutput(const QString &document, const QString &plainText)
+void clsRecipeExport::AddDocumentBody(const QString &text)
 {
-    m_buffer.clear();
-    m_recipeBuffer = document;
+    if (text.isEmpty())
+        return;
+    if (!isFileBasedExport()) {
+        m_documentBody += text;
+        return;
+    }
+    if (!m_outFile || !m_lastError.isEmpty())
+        return;
+    if (!m_documentBodyFile) {
+        // Beside the export file: the same disk, which the finished file needs anyway.
+        m_documentBodyFile
+            = std::make_unique<QTemporaryFile>(m_exportFile + QStringLiteral(".XXXXXX"));
+        if (!m_documentBodyFile->open()) {
+            fail(QStringLiteral("Die Exportdatei %1 kann nicht angelegt werden: %2")
+                     .arg(QDir::toNativeSeparators(m_exportFile),
+                         FileErrorText(*m_documentBodyFile)));
+            return;
+        }
+    }
+    // The writer's RTF is 7-bit text. Flushed at once, so a full disk shows at this recipe.
+    const QByteArray bytes = text.toLatin1();
+    if (m_documentBodyFile->write(bytes) != bytes.size() || !m_documentBodyFile->flush())
+        fail(QStringLiteral("Die Exportdatei %1 kann nicht geschrieben werden: %2")
+                 .arg(QDir::toNativeSeparators(m_exportFile), FileErrorText(*m_documentBodyFile)));
+}
+
+void clsRecipeExport::SetDocumentFrame(
+    const QString &head, const QString &tail, const QString &plainText)
+{
+    m_buffer = head;
+    m_recipeBuffer.clear();
+    m_documentTail = tail;
     m_documentPlain = plainText;
     m_hasDocument = true;
+}
+
+void clsRecipeExport::writeBytes(const QByteArray &bytes)
+{
+    if (m_outFile->write(bytes) != bytes.size())
+        fail(QStringLiteral("Die Exportdatei %1 kann nicht geschrieben werden: %2")
+                 .arg(QDir::toNativeSeparators(m_exportFile), FileErrorText(*m_outFile)));
+}
+
+void clsRecipeExport::copyDocumentBody()
+{
+    if (!m_documentBodyFile || !m_lastError.isEmpty())
+        return;
+    QTemporaryFile &body = *m_documentBodyFile;
+    if (!body.flush() || !body.seek(0)) {
+        fail(QStringLiteral("Die Exportdatei %1 kann nicht geschrieben werden: %2")
+                 .arg(QDir::toNativeSeparators(m_exportFile), FileErrorText(body)));
+        return;
+    }
+    constexpr qint64 kChunk = 1 << 20;
+    while (m_lastError.isEmpty() && !body.atEnd()) {
+        const QByteArray chunk = body.read(kChunk);
+        if (chunk.isEmpty()) {
+            fail(QStringLiteral("Die Exportdatei %1 kann nicht geschrieben werden: %2")
+                     .arg(QDir::toNativeSeparators(m_exportFile), FileErrorText(body)));
+            break;
+        }
+        writeBytes(chunk);
+    }
+    m_documentBodyFile.reset();
 }
 
 bool clsRecipeExport::deliverRichText()
@@ -628,6 +689,8 @@ bool clsRecipeExport::MediaClose(const QString &menuIds)
         if (!m_writer)
             return m_lastError.isEmpty();
         if (m_hasDocument) {
+            m_buffer += m_documentBody + m_documentTail;
+            m_documentBody.clear();
             deliverRichText();
             return m_lastError.isEmpty();
         }
@@ -644,6 +707,10 @@ bool clsRecipeExport::MediaClose(const QString &menuIds)
     if (!m_outFile)
         return m_lastError.isEmpty();
     writeOut(m_buffer);
+    if (m_hasDocument) {
+        copyDocumentBody();
+        writeOut(m_documentTail);
+    }
     if (index)
         writeOut(m_titleIndex + kCrLf);
     const QString shown = QDir::toNativeSeparators(m_exportFile);

@@ -15,6 +15,7 @@
 
 class ClRecipe;
 class QFileDevice;
+class QTemporaryFile;
 
 namespace dao {
 class Database;
@@ -103,9 +104,12 @@ public:
         const QString &value2 = QString(), const QString &value3 = QString());
     QString ExportFile() const { return m_exportFile; }
     QString ExportFolder() const { return m_exportFolder; }
-    // A writer that builds its own document hands over the finished output here (RTF and
-    // its plain text for the clipboard).
-    void SetDocumentOutput(const QString &document, const QString &plainText);
+    // A writer that builds its own document (RTF) passes its body on here as it goes; a file's
+    // body waits in a temporary file beside it until the head is known.
+    void AddDocumentBody(const QString &text);
+    // The document's head and end, once the body is complete (the head's tables name what the
+    // body used), and its plain text for the clipboard.
+    void SetDocumentFrame(const QString &head, const QString &tail, const QString &plainText);
     // The shelf-life text of the current recipe ("2 Tage ungekühlt, 3 Monate tiefgefroren").
     QString KopfHaltbarkeit();
     // Appends one line of output with the mode's conversions: digraphs and the OEM code page
@@ -140,6 +144,8 @@ private:
     void writeOut(const QString &byteText);
     QString toClipboardText(const QString &byteText) const;
     bool deliverRichText();
+    void writeBytes(const QByteArray &bytes);
+    void copyDocumentBody();
     bool isUtf8Output() const;
     QString addParents(const QString &ids, QSet<qint32> &seen);
 
@@ -160,6 +166,9 @@ private:
     QString m_buffer;
     QString m_recipeBuffer;
     QString m_documentPlain; // plain text of a built document (RTF)
+    QString m_documentBody; // a built document's body when the output is no file
+    std::unique_ptr<QTemporaryFile> m_documentBodyFile; // and when it is one
+    QString m_documentTail;
     bool m_hasDocument = false;
     QStringList m_blsList;
     qint32 m_lineCount = 0;

@@ -5,10 +5,12 @@
 #include "common/GoldenFile.h"
 #include "platform/richtext/Rtf.h"
 
+#include <QColor>
 #include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QUrl>
 
@@ -295,6 +297,100 @@ TEST_F(DocumentExport, RtfFileMatchesGoldenAndOpensInLibreOffice)
         GTEST_SKIP() << "LibreOffice (soffice) is not installed: the conversion is skipped";
     ASSERT_FALSE(converted.isEmpty()) << error.toStdString();
     EXPECT_TRUE(matchesGolden(converted, QStringLiteral("export/rtf-libreoffice.txt")));
+}
+
+// The font and colour of a text in a document read back from RTF.
+struct RunFormat {
+    QString family;
+    QColor color;
+};
+
+RunFormat formatOf(const QTextDocument &doc, const QString &text)
+{
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (it.fragment().text().contains(text)) {
+                const QTextCharFormat f = it.fragment().charFormat();
+                const QStringList families = f.fontFamilies().toStringList();
+                return {families.isEmpty() ? QString() : families.first(),
+                    f.hasProperty(QTextFormat::ForegroundBrush) ? f.foreground().color()
+                                                                : QColor()};
+            }
+    return {};
+}
+
+// The file is written recipe by recipe; fonts and colours that only later recipes' rich texts
+// bring still reach the tables in front and name the right texts.
+TEST_F(DocumentExport, RtfFileKeepsFontsAndColoursOfEveryRecipesRichText)
+{
+    exec(QStringLiteral("UPDATE T_REZ_ANWEIS SET AnwText='%1' WHERE ID=%2")
+             .arg(QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Georgia;}}{\\colortbl ;\\red200"
+                                 "\\green0\\blue0;}\\f0 Erst {\\cf1 rotes Wort} dann Ende.\\par}"),
+                 QString::number(kuchen)));
+    exec(QStringLiteral("UPDATE T_REZ_ANWEIS SET AnwText='%1' WHERE ID=%2")
+             .arg(QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}{\\f1 Georgia;}}"
+                                 "{\\colortbl ;\\red0\\green0\\blue200;}\\f0 {\\cf1 blaues Wort} "
+                                 "und {\\f1 wieder Georgia}.\\par}"),
+                 QString::number(sosse)));
+    const QByteArray rtf = exportToFile(41, all(), QStringLiteral("Farben.rtf"));
+    QTextDocument doc;
+    ASSERT_TRUE(richtext::ReadRtf(rtf, &doc));
+    const struct {
+        const char *text;
+        const char *family;
+        QColor color;
+    } cases[] = {
+        {"rotes Wort", "Georgia", QColor(200, 0, 0)},
+        {"blaues Wort", "Times New Roman", QColor(0, 0, 200)},
+        {"wieder Georgia", "Georgia", QColor()},
+        {"Streusel", "Arial", QColor()},
+        {"200 Gramm", "Courier New", QColor()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        const RunFormat f = formatOf(doc, QString::fromUtf8(c.text));
+        EXPECT_EQ(f.family.toStdString(), c.family);
+        EXPECT_EQ(f.color.isValid() ? f.color.rgb() : 0u, c.color.isValid() ? c.color.rgb() : 0u);
+    }
+    EXPECT_TRUE(rtf.startsWith("{\\rtf1"));
+    EXPECT_TRUE(rtf.endsWith("}\n"));
+}
+
+// A long export never holds the whole document: each recipe's RTF is on the disk beside the
+// export file before the next recipe is read, and nothing of that is left there at the end.
+TEST_F(DocumentExport, RtfFileIsWrittenRecipeByRecipe)
+{
+    const QString file = path(QStringLiteral("Lang.rtf"));
+    const QString folder = QFileInfo(file).absolutePath();
+    // What the export has written into files of that folder so far (open, and possibly not
+    // named yet, so they are read through the process's open files).
+    const auto writtenSoFar = [&] {
+        QByteArray bytes;
+        for (const QFileInfo &fd :
+            QDir(QStringLiteral("/proc/self/fd"))
+                .entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
+            if (!fd.symLinkTarget().startsWith(folder + u'/'))
+                continue;
+            QFile open(fd.absoluteFilePath());
+            if (open.open(QIODevice::ReadOnly))
+                bytes += open.readAll();
+        }
+        return bytes;
+    };
+    clsRecipeExport e;
+    ASSERT_TRUE(e.CompleteInit(41, nullptr, file, false));
+    bool ok = false;
+    e.ExportRecipe(kuchen, 4, ok);
+    e.ExportRecipe(sosse, 6, ok);
+    ASSERT_TRUE(ok);
+    // Kuchen's paragraphs are written; the last recipe's may still grow.
+    EXPECT_TRUE(writtenSoFar().contains("{\\f1\\fs28\\b\\ul Kuchen}"));
+    ASSERT_TRUE(e.MediaClose()) << e.LastError().toStdString();
+    EXPECT_EQ(QDir(folder).entryList({QStringLiteral("Lang.rtf*")}),
+        QStringList {QStringLiteral("Lang.rtf")});
+    const QByteArray rtf = readFile(file);
+    EXPECT_EQ(rtf.count("{\\rtf1"), 1);
+    EXPECT_TRUE(rtf.contains("Kuchen}") && rtf.contains("Gr\\'fcne So\\'dfe"));
 }
 
 TEST_F(DocumentExport, RtfToWordProcessorLeavesRichTextOnTheClipboard)

@@ -1,8 +1,9 @@
 // RTF writer: one \pard paragraph per block, one group per run of equal formatting, a font
-// and a colour table gathered from the document first. Pictures keep their original bytes
-// when they came from RTF, others are written as PNG.
+// and a colour table of what the paragraphs used, put in front of them. Pictures keep their
+// original bytes when they came from RTF, others are written as PNG.
 #include "platform/richtext/Rtf.h"
 #include "platform/richtext/RtfCodePage.h"
+#include "platform/richtext/RtfStream.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -14,6 +15,7 @@
 #include <QTextList>
 #include <QUrl>
 #include <cmath>
+#include <utility>
 
 namespace richtext {
 
@@ -86,68 +88,6 @@ void appendEscaped(QString &out, QStringView text)
     }
 }
 
-class Writer {
-public:
-    explicit Writer(const QTextDocument *source)
-        : doc(source)
-    {
-    }
-    QString write();
-
-private:
-    const QTextDocument *doc;
-    QStringList fonts;
-    QList<QColor> colors; // index 0 is "automatic"
-    QString out;
-
-    QHash<QString, int> fontIndexes;
-    QHash<QRgb, int> colorIndexes;
-    QHash<const QTextList *, int> listNumbers; // \ls of each list, from 1
-    QList<const QTextList *> lists;
-
-    int fontIndex(const QString &family)
-    {
-        const auto it = fontIndexes.constFind(family);
-        if (it != fontIndexes.constEnd())
-            return *it;
-        fonts.append(family);
-        return fontIndexes[family] = int(fonts.size() - 1);
-    }
-    int colorIndex(const QColor &c)
-    {
-        if (!c.isValid())
-            return 0;
-        const QRgb rgb = c.rgb();
-        const auto it = colorIndexes.constFind(rgb);
-        if (it != colorIndexes.constEnd())
-            return *it;
-        colors.append(QColor(rgb));
-        return colorIndexes[rgb] = int(colors.size() - 1);
-    }
-    void gather();
-    void writeListTable();
-    void writeBlock(const QTextBlock &block);
-    void writePicture(const QTextImageFormat &f);
-};
-
-void Writer::gather()
-{
-    fontIndex(doc->defaultFont().family());
-    colors.append(QColor());
-    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
-        for (auto it = b.begin(); !it.atEnd(); ++it) {
-            const QTextCharFormat f = it.fragment().charFormat();
-            fontIndex(fontFamilyOf(f, doc));
-            colorIndex(foregroundOf(f));
-            colorIndex(backgroundOf(f));
-        }
-        if (const QTextList *list = b.textList(); list && !listNumbers.contains(list)) {
-            lists.append(list);
-            listNumbers.insert(list, int(lists.size()));
-        }
-    }
-}
-
 int levelOf(const QTextList *list)
 {
     const QTextListFormat f = list->format();
@@ -174,58 +114,130 @@ int levelNfc(QTextListFormat::Style style)
     }
 }
 
+} // namespace
+
+struct RtfStreamWriter::State {
+    QStringList fonts;
+    QList<QColor> colors {QColor()}; // index 0 is "automatic"
+    QList<int> listStyles; // the number format of each list, \ls from 1
+    QString out;
+    const QTextDocument *doc = nullptr;
+    bool previousBreaksAfter = false; // the paragraph written last asks for a page break
+
+    QHash<QString, int> fontIndexes;
+    QHash<QRgb, int> colorIndexes;
+    QHash<const QTextList *, int> listNumbers; // of the document being written
+
+    int fontIndex(const QString &family)
+    {
+        const auto it = fontIndexes.constFind(family);
+        if (it != fontIndexes.constEnd())
+            return *it;
+        fonts.append(family);
+        return fontIndexes[family] = int(fonts.size() - 1);
+    }
+    int colorIndex(const QColor &c)
+    {
+        if (!c.isValid())
+            return 0;
+        const QRgb rgb = c.rgb();
+        const auto it = colorIndexes.constFind(rgb);
+        if (it != colorIndexes.constEnd())
+            return *it;
+        colors.append(QColor(rgb));
+        return colorIndexes[rgb] = int(colors.size() - 1);
+    }
+    int listNumber(const QTextList *list)
+    {
+        const auto it = listNumbers.constFind(list);
+        if (it != listNumbers.constEnd())
+            return *it;
+        listStyles.append(levelNfc(list->format().style()));
+        return listNumbers[list] = int(listStyles.size());
+    }
+    void writeListTable(QString &head) const;
+    void writeBlock(const QTextBlock &block);
+    void writePicture(const QTextImageFormat &f);
+};
+
 // One list of the list table per list of the document; all nine levels carry the list's
 // number format, so the level a paragraph names keeps the list's style.
-void Writer::writeListTable()
+void RtfStreamWriter::State::writeListTable(QString &head) const
 {
-    if (lists.isEmpty())
+    if (listStyles.isEmpty())
         return;
-    out += QLatin1String("{\\*\\listtable");
-    for (qsizetype i = 0; i < lists.size(); ++i) {
-        const int nfc = levelNfc(lists[i]->format().style());
-        out += QStringLiteral("{\\list\\listtemplateid%1").arg(i + 1);
+    head += QLatin1String("{\\*\\listtable");
+    for (qsizetype i = 0; i < listStyles.size(); ++i) {
+        const int nfc = listStyles[i];
+        head += QStringLiteral("{\\list\\listtemplateid%1").arg(i + 1);
         for (int level = 0; level < 9; ++level) {
-            out += QStringLiteral("{\\listlevel\\levelnfc%1\\levelnfcn%1\\leveljc0\\levelstartat1"
-                                  "\\levelfollow0")
-                       .arg(nfc);
+            head += QStringLiteral("{\\listlevel\\levelnfc%1\\levelnfcn%1\\leveljc0\\levelstartat1"
+                                   "\\levelfollow0")
+                        .arg(nfc);
             if (nfc == 23)
-                out += QLatin1String("{\\leveltext\\'01\\u8226 ?;}{\\levelnumbers;}}");
+                head += QLatin1String("{\\leveltext\\'01\\u8226 ?;}{\\levelnumbers;}}");
             else
-                out += QStringLiteral("{\\leveltext\\'02\\'0%1.;}{\\levelnumbers\\'01;}}")
-                           .arg(level);
+                head += QStringLiteral("{\\leveltext\\'02\\'0%1.;}{\\levelnumbers\\'01;}}")
+                            .arg(level);
         }
-        out += QStringLiteral("\\listid%1}\n").arg(i + 1);
+        head += QStringLiteral("\\listid%1}\n").arg(i + 1);
     }
-    out += QLatin1String("}\n{\\*\\listoverridetable");
-    for (qsizetype i = 0; i < lists.size(); ++i)
-        out += QStringLiteral("{\\listoverride\\listid%1\\listoverridecount0\\ls%1}").arg(i + 1);
-    out += QLatin1String("}\n");
+    head += QLatin1String("}\n{\\*\\listoverridetable");
+    for (qsizetype i = 0; i < listStyles.size(); ++i)
+        head += QStringLiteral("{\\listoverride\\listid%1\\listoverridecount0\\ls%1}").arg(i + 1);
+    head += QLatin1String("}\n");
 }
 
-QString Writer::write()
+RtfStreamWriter::RtfStreamWriter()
+    : d(std::make_unique<State>())
 {
-    gather();
-    out += QLatin1String("{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1{\\fonttbl");
-    for (qsizetype i = 0; i < fonts.size(); ++i) {
-        out += QStringLiteral("{\\f%1\\fnil\\fcharset0 ").arg(i);
-        appendEscaped(out, fonts[i]);
-        out += QLatin1String(";}");
-    }
-    out += QLatin1String("}\n{\\colortbl ;");
-    for (qsizetype i = 1; i < colors.size(); ++i)
-        out += QStringLiteral("\\red%1\\green%2\\blue%3;")
-                   .arg(colors[i].red())
-                   .arg(colors[i].green())
-                   .arg(colors[i].blue());
-    out += QLatin1String("}\n");
-    writeListTable();
-    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
-        writeBlock(b);
-    out += QLatin1String("}\n");
-    return out;
 }
 
-void Writer::writeBlock(const QTextBlock &block)
+RtfStreamWriter::~RtfStreamWriter() = default;
+
+int RtfStreamWriter::AddFont(const QString &family)
+{
+    return d->fontIndex(family);
+}
+
+QString RtfStreamWriter::Paragraphs(const QTextDocument *doc, bool withLast)
+{
+    d->doc = doc;
+    d->listNumbers.clear();
+    d->fontIndex(doc->defaultFont().family());
+    d->out.clear();
+    const QTextBlock last = doc->lastBlock();
+    for (QTextBlock b = doc->begin(); b.isValid() && (withLast || b != last); b = b.next())
+        d->writeBlock(b);
+    d->doc = nullptr;
+    return std::exchange(d->out, QString());
+}
+
+QString RtfStreamWriter::Head() const
+{
+    QString head = QStringLiteral("{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1{\\fonttbl");
+    for (qsizetype i = 0; i < d->fonts.size(); ++i) {
+        head += QStringLiteral("{\\f%1\\fnil\\fcharset0 ").arg(i);
+        appendEscaped(head, d->fonts[i]);
+        head += QLatin1String(";}");
+    }
+    head += QLatin1String("}\n{\\colortbl ;");
+    for (qsizetype i = 1; i < d->colors.size(); ++i)
+        head += QStringLiteral("\\red%1\\green%2\\blue%3;")
+                    .arg(d->colors[i].red())
+                    .arg(d->colors[i].green())
+                    .arg(d->colors[i].blue());
+    head += QLatin1String("}\n");
+    d->writeListTable(head);
+    return head;
+}
+
+QString RtfStreamWriter::Tail()
+{
+    return QStringLiteral("}\n");
+}
+
+void RtfStreamWriter::State::writeBlock(const QTextBlock &block)
 {
     const QTextBlockFormat bf = block.blockFormat();
     out += QLatin1String("\\pard");
@@ -237,15 +249,11 @@ void Writer::writeBlock(const QTextBlock &block)
             out += QLatin1String("\\'95");
         else
             appendEscaped(out, number);
-        out += QStringLiteral("\\tab}\\ls%1\\ilvl%2")
-                   .arg(listNumbers.value(list))
-                   .arg(levelOf(list));
+        out += QStringLiteral("\\tab}\\ls%1\\ilvl%2").arg(listNumber(list)).arg(levelOf(list));
     }
-    const QTextBlock previous = block.previous();
-    if ((bf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
-        || (previous.isValid()
-            && (previous.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysAfter)))
+    if ((bf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) || previousBreaksAfter)
         out += QLatin1String("\\pagebb");
+    previousBreaksAfter = (bf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysAfter) != 0;
     const Qt::Alignment align = bf.alignment() & Qt::AlignHorizontal_Mask;
     if (align & Qt::AlignHCenter)
         out += QLatin1String("\\qc");
@@ -270,6 +278,11 @@ void Writer::writeBlock(const QTextBlock &block)
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment frag = it.fragment();
         const QTextCharFormat f = frag.charFormat();
+        // Numbered in the order they are met, pictures' formats included, as the tables list
+        // them.
+        fontIndex(fontFamilyOf(f, doc));
+        colorIndex(foregroundOf(f));
+        colorIndex(backgroundOf(f));
         if (f.isImageFormat()) {
             // One replacement character per picture; equal neighbours share a fragment.
             for (qsizetype k = 0; k < frag.length(); ++k)
@@ -302,7 +315,7 @@ void Writer::writeBlock(const QTextBlock &block)
     out += QLatin1String("\\par\n");
 }
 
-void Writer::writePicture(const QTextImageFormat &f)
+void RtfStreamWriter::State::writePicture(const QTextImageFormat &f)
 {
     QByteArray data = f.property(kPictureDataProperty).toByteArray();
     QString type = f.property(kPictureTypeProperty).toString();
@@ -342,11 +355,11 @@ void Writer::writePicture(const QTextImageFormat &f)
     out += u'}';
 }
 
-} // namespace
-
 QString WriteRtf(const QTextDocument *doc)
 {
-    return Writer(doc).write();
+    RtfStreamWriter writer;
+    const QString body = writer.Paragraphs(doc);
+    return writer.Head() + body + RtfStreamWriter::Tail();
 }
 
 } // namespace richtext
