@@ -4,9 +4,14 @@
 #include "platform/dao/JetSql.h"
 #include "platform/dao/Transaction.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <functional>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace dao;
 
@@ -68,6 +73,92 @@ TEST_F(DaoFixture, ReadOnlyFileOpensReadOnly)
     EXPECT_FALSE(denied->Updatable());
     EXPECT_EQ(daoErrorOf([&] { denied->Execute(S("DELETE FROM T_REZ_KOPF")); }), errNotUpdatable);
     EXPECT_EQ(countRows(*denied), 1);
+
+    // A refused write names the write protection and the file, for a record set too.
+    const QString protectedFile
+        = S("Die Datei \"%1\" ist schreibgeschützt.")
+              .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
+    const auto refusal = [](const std::function<void()> &write) {
+        try {
+            write();
+        } catch (const Error &e) {
+            return e.description();
+        }
+        return QString();
+    };
+    const QString viaSql = refusal([&] { denied->Execute(S("DELETE FROM T_REZ_KOPF")); });
+    EXPECT_TRUE(viaSql.contains(S("schreibgeschützt"))) << viaSql.toStdString();
+    EXPECT_TRUE(viaSql.contains(protectedFile)) << viaSql.toStdString();
+    auto table = denied->OpenRecordset(S("T_REZ_KOPF"));
+    const QString viaRecordset = refusal([&] { table->AddNew(); });
+    EXPECT_TRUE(viaRecordset.contains(protectedFile)) << viaRecordset.toStdString();
+}
+
+namespace {
+// Runs body as an ordinary user and returns its text: root passes every permission check, so
+// a run as root does it in a child process that has given up root (as "nobody").
+QString asOrdinaryUser(const std::function<QString()> &body)
+{
+    if (::geteuid() != 0)
+        return body();
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return S("pipe failed");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        const QByteArray out = ::setgid(65534) == 0 && ::setuid(65534) == 0
+            ? body().toUtf8()
+            : QByteArray("setuid failed");
+        const ssize_t written = ::write(fds[1], out.constData(), size_t(out.size()));
+        ::_exit(written == out.size() ? 0 : 1);
+    }
+    ::close(fds[1]);
+    QByteArray all;
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0)
+        all.append(buffer, n);
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return QString::fromUtf8(all);
+}
+} // namespace
+
+// A database in a write-protected folder (a CD, a share without write rights) cannot even be
+// read, as its side files cannot be made there: the message says so, not just "cannot open".
+TEST(DaoOpen, WriteProtectedFolderIsNamed)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(S("nur-lesen"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString file = folder + S("/Tellaron.db");
+    CreateDatabase(file)->Close();
+    const auto everyone = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther | QFile::ExeOwner
+        | QFile::ExeGroup | QFile::ExeOther;
+    QFile::setPermissions(dir.path(), everyone | QFile::WriteOwner);
+    for (const bool fileWritable : {true, false}) {
+        SCOPED_TRACE(fileWritable);
+        QFile::setPermissions(file,
+            QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther
+                | (fileWritable ? QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther
+                                : QFile::Permissions()));
+        QFile::setPermissions(folder, everyone);
+        const QString text = asOrdinaryUser([&] {
+            try {
+                auto db = OpenDatabase(file);
+                return QString::number(db->TableDefs().Count());
+            } catch (const Error &e) {
+                return QString::number(e.number()) + u' ' + e.description();
+            }
+        });
+        QFile::setPermissions(folder, everyone | QFile::WriteOwner);
+        EXPECT_TRUE(text.startsWith(QString::number(errCannotOpen))) << text.toStdString();
+        EXPECT_TRUE(text.contains(
+            S("Der Ordner \"%1\" ist schreibgeschützt").arg(QDir::toNativeSeparators(folder))))
+            << text.toStdString();
+    }
 }
 
 TEST_F(DaoFixture, ExecuteReportsRecordsAffectedAndJetErrors)

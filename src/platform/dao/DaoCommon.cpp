@@ -2,6 +2,8 @@
 #include "platform/dao/DaoInternal.h"
 #include "platform/dao/JetFunctions.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringEncoder>
 #include <cerrno>
@@ -179,6 +181,35 @@ static QString afterColon(const QString &msg)
     return i < 0 ? msg : msg.mid(i + 2);
 }
 
+QString writeProtectionCause(const QString &file, bool fileItself)
+{
+    if (file.isEmpty())
+        return {};
+    // No write bits at all is a protection a user set on purpose; it counts for root as well,
+    // as the layer opens such files read-only for everybody.
+    const auto isProtected = [](const QFileInfo &f) {
+        constexpr auto anyWrite
+            = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+        return !f.isWritable() || !(f.permissions() & anyWrite);
+    };
+    const QFileInfo info(file);
+    const QString shown = QDir::toNativeSeparators(info.absoluteFilePath());
+    if (fileItself && info.exists() && isProtected(info))
+        return QStringLiteral("Die Datei \"%1\" ist schreibgeschützt.").arg(shown);
+    const QFileInfo folder(info.absolutePath());
+    if (folder.exists() && isProtected(folder))
+        return QStringLiteral("Der Ordner \"%1\" ist schreibgeschützt; die Datenbank braucht dort "
+                              "ihre Hilfsdateien \"%2-wal\" und \"%2-shm\".")
+            .arg(QDir::toNativeSeparators(folder.absoluteFilePath()), info.fileName());
+    for (const char *suffix : {"-wal", "-shm"}) {
+        const QFileInfo side(file + QLatin1String(suffix));
+        if (side.exists() && isProtected(side))
+            return QStringLiteral("Die Hilfsdatei \"%1\" der Datenbank ist schreibgeschützt.")
+                .arg(QDir::toNativeSeparators(side.absoluteFilePath()));
+    }
+    return {};
+}
+
 Error sqliteError(sqlite3 *db, int rc)
 {
     const int ext = db ? sqlite3_extended_errcode(db) : rc;
@@ -230,9 +261,15 @@ Error sqliteError(sqlite3 *db, int rc)
         case SQLITE_BUSY:
             number = errDatabaseLocked;
             break;
-        case SQLITE_READONLY:
+        case SQLITE_READONLY: {
             number = errNotUpdatable;
+            const QString cause = db && sqlite3_db_filename(db, "main")
+                ? writeProtectionCause(QString::fromUtf8(sqlite3_db_filename(db, "main")))
+                : QString();
+            if (!cause.isEmpty())
+                return Error(number, message(number) + u' ' + cause, QStringLiteral("DAO"), {msg});
             break;
+        }
         case SQLITE_NOTADB:
         case SQLITE_CORRUPT:
             number = errNotADatabase;

@@ -20,6 +20,10 @@ QString message(int number, const QString &arg = QString());
 [[noreturn]] void raise(int number, const QString &arg = QString());
 // Turns the connection's last SQLite error into a dao::Error.
 Error sqliteError(sqlite3 *db, int rc);
+// What keeps a database file from being written, as a sentence for the user: the file, its
+// folder or one of its side files ("-wal", "-shm") without write permission; empty when none.
+// Without fileItself only the folder and the side files count (what opening needs).
+QString writeProtectionCause(const QString &file, bool fileItself = true);
 [[noreturn]] void raiseSqlite(sqlite3 *db, int rc);
 // The error for a commit the connection refused (the hook below): the write error that broke
 // the connection, or the transaction SQLite rolled back by itself.
@@ -281,6 +285,8 @@ public:
     // SQLite ended the transaction itself and a later statement would commit on its own.
     bool committing = false;
     [[noreturn]] void raiseBroken() const;
+    // The refusal of a write on a database opened read-only, naming its write protection.
+    [[noreturn]] void raiseReadOnly() const;
     // SQLite rolls a transaction back by itself after some errors (full disk, I/O, busy).
     bool transactionLost() const { return db && transLevel > 0 && sqlite3_get_autocommit(db); }
     qint64 affected = 0;

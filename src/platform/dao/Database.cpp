@@ -88,6 +88,14 @@ void DatabaseImpl::raiseBroken() const
     throw Error(brokenNumber, brokenText, QStringLiteral("DAO"));
 }
 
+void DatabaseImpl::raiseReadOnly() const
+{
+    const QString cause = server ? QString() : writeProtectionCause(path);
+    if (cause.isEmpty())
+        raise(errNotUpdatable);
+    throw Error(errNotUpdatable, message(errNotUpdatable) + u' ' + cause, QStringLiteral("DAO"));
+}
+
 DatabaseImpl::~DatabaseImpl()
 {
     close();
@@ -339,6 +347,18 @@ void DatabaseImpl::open(const QString &file, bool create, bool ro, bool exclusiv
         db = nullptr;
         if ((rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT)
             raise(errNotADatabase, file);
+        // Even reading needs the side files: a write-protected folder (or side file) keeps the
+        // database shut, which the user must be told in those words.
+        if ((rc & 0xff) == SQLITE_READONLY || (rc & 0xff) == SQLITE_CANTOPEN) {
+            const QString cause = writeProtectionCause(file, false);
+            if (!cause.isEmpty())
+                throw Error(errCannotOpen,
+                    QStringLiteral("Die Datenbank \"%1\" kann nicht geöffnet werden: %2 Bitte "
+                                   "den Schreibschutz aufheben oder die Datei in einen Ordner "
+                                   "kopieren, in dem Sie schreiben dürfen.")
+                        .arg(QDir::toNativeSeparators(info.absoluteFilePath()), cause),
+                    QStringLiteral("DAO"), e.details() + QStringList {e.description()});
+        }
         throw e;
     }
     configure(db, create);
@@ -415,7 +435,7 @@ qint64 DatabaseImpl::execute(const QString &jetSql, int options)
     int alterSize = 0;
     if (ParseAlterColumn(jetSql, &alterTable, &alterColumn, &alterSize)) {
         if (readOnly)
-            raise(errNotUpdatable);
+            raiseReadOnly();
         alterTextColumn(alterTable, alterColumn, alterSize);
         return 0;
     }
@@ -428,7 +448,7 @@ qint64 DatabaseImpl::execute(const QString &jetSql, int options)
     settleReaders();
     if (server) {
         if (readOnly)
-            raise(errNotUpdatable);
+            raiseReadOnly();
         affected = executeServer(sql, options);
         return affected;
     }

@@ -495,6 +495,8 @@ void RecordsetImpl::requireUpdatable() const
 {
     if (!db)
         raise(errObjectClosed);
+    if (!updatable && db->readOnly)
+        db->raiseReadOnly();
     if (!updatable)
         raise(errNotUpdatable);
 }

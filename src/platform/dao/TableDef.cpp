@@ -236,7 +236,7 @@ void DatabaseImpl::createTable(const TableDef &def, const QString &name)
 {
     checkName(name);
     if (readOnly)
-        raise(errNotUpdatable);
+        raiseReadOnly();
     if (!realTableName(name).isEmpty())
         raise(errTableExists, name);
     // A server knows savepoints only inside a transaction.
@@ -263,7 +263,7 @@ void DatabaseImpl::rebuildTable(
     const QString &oldName, const TableDef &def, const QHash<QString, QString> &sources)
 {
     if (readOnly)
-        raise(errNotUpdatable);
+        raiseReadOnly();
     const QString temp = QStringLiteral("__dao_rebuild");
     settleReaders();
     const bool own = server && transLevel == 0;
@@ -500,7 +500,7 @@ void DatabaseImpl::deleteIndex(TableDefData &table, const QString &name)
 void DatabaseImpl::dropTable(const QString &name)
 {
     if (readOnly)
-        raise(errNotUpdatable);
+        raiseReadOnly();
     const QString real = requireTable(*this, name);
     settleReaders();
     exec(QStringLiteral("DROP TABLE %1").arg(quoteIdent(real)).toUtf8().constData());
