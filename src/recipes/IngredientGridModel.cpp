@@ -1,4 +1,4 @@
-#include "editor/IngredientGridModel.h"
+#include "recipes/IngredientGridModel.h"
 
 #include "common/ResText.h"
 #include "recipes/ClRecipe.h"
@@ -7,10 +7,11 @@
 #include <QBrush>
 #include <QColor>
 
-namespace editor {
+namespace recipes {
 
-IngredientGridModel::IngredientGridModel(QObject *parent)
+IngredientGridModel::IngredientGridModel(Layout layout, QObject *parent)
     : QAbstractTableModel(parent)
+    , m_layout(layout)
 {
 }
 
@@ -29,7 +30,22 @@ void IngredientGridModel::rebind()
 
 ClIngredient *IngredientGridModel::line(int row) const
 {
-    return m_recipe ? m_recipe->Ingredient(row + 1) : nullptr;
+    if (!m_recipe || row < 0)
+        return nullptr;
+    // A recipe whose lines cannot be read shows an empty grid.
+    try {
+        return m_recipe->Ingredient(row + 1);
+    } catch (const std::exception &) {
+        return nullptr;
+    }
+}
+
+QString IngredientGridModel::unitText(const ClIngredient &line)
+{
+    ClUnit *units = GlobalUnits();
+    const qint32 position = line.EinheitPtr();
+    // A unit the table no longer has still shows the name the line carries.
+    return units && position > 0 ? units->UnitLongD(position) : line.EinheitTxt();
 }
 
 QString IngredientGridModel::cellText(const ClIngredient &line, int column)
@@ -47,12 +63,8 @@ QString IngredientGridModel::cellText(const ClIngredient &line, int column)
     switch (column) {
     case Amount:
         return line.MengeTxt();
-    case Unit: {
-        ClUnit *units = GlobalUnits();
-        const qint32 position = line.EinheitPtr();
-        // A unit the table no longer has still shows the name the line carries.
-        return units && position > 0 ? units->UnitLongD(position) : line.EinheitTxt();
-    }
+    case Unit:
+        return unitText(line);
     case Product:
         return line.Ingredient();
     case Processing:
@@ -99,14 +111,37 @@ void IngredientGridModel::renumber()
         m_recipe->Ingredient(i)->setIngredNo(i);
 }
 
+QString IngredientGridModel::shownText(const ClIngredient &line, int column) const
+{
+    if (m_layout == Layout::RecipeWindow)
+        return cellText(line, column);
+    if (line.IsTrenner())
+        return column == Product ? line.Trennzeile() : QString();
+    switch (column) {
+    case Amount:
+    case Unit:
+        return cellText(line, column);
+    case Product:
+        return line.ZutatVerarbeitung();
+    default:
+        return {};
+    }
+}
+
 int IngredientGridModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() || !m_recipe ? 0 : int(m_recipe->IngredCount());
+    if (parent.isValid() || !m_recipe)
+        return 0;
+    try {
+        return qMax(0, int(m_recipe->IngredCount()));
+    } catch (const std::exception &) {
+        return 0;
+    }
 }
 
 int IngredientGridModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : kColumns;
+    return parent.isValid() ? 0 : (m_layout == Layout::RecipeWindow ? kColumns : Product + 1);
 }
 
 QVariant IngredientGridModel::data(const QModelIndex &index, int role) const
@@ -116,8 +151,11 @@ QVariant IngredientGridModel::data(const QModelIndex &index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole:
-        return cellText(*l, index.column());
+        return shownText(*l, index.column());
     case Qt::ToolTipRole:
+        // The narrow pane shows each cell's whole text on demand.
+        if (m_layout == Layout::SearchPane)
+            return shownText(*l, index.column());
         if (l->IsTrenner())
             return {};
         if (index.column() == Processing && !l->Verarbeitung().isEmpty())
@@ -143,7 +181,7 @@ QVariant IngredientGridModel::headerData(int section, Qt::Orientation orientatio
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
     static constexpr qint32 kCaptions[kColumns] = {1467, 1468, 1469, 1472, 1473};
-    return section >= 0 && section < kColumns ? LoadResText(kCaptions[section]) : QVariant();
+    return section >= 0 && section < columnCount() ? LoadResText(kCaptions[section]) : QVariant();
 }
 
-} // namespace editor
+} // namespace recipes

@@ -2,9 +2,9 @@
 
 #include "common/AppContext.h"
 #include "common/Quantity.h"
-#include "editor/IngredientGridModel.h"
 #include "editor/IngredientLines.h"
 #include "recipes/ClRecipe.h"
+#include "recipes/IngredientGridModel.h"
 
 #include <QBrush>
 
@@ -261,14 +261,14 @@ TEST_F(IngredientGrid, ShowsMovesAndDeletesTheRecipesLinesAndSavedLinesComeBackA
         l.setIngredient(QStringLiteral("Salz"));
         l.setZubereitung(QStringLiteral("erst am Ende"));
     });
-    IngredientGridModel model;
+    recipes::IngredientGridModel model;
     model.setRecipe(&recipe);
     ASSERT_EQ(model.rowCount(), 4);
     const auto shown = [&] {
         QStringList rows;
         for (int r = 0; r < model.rowCount(); ++r) {
             QStringList cells;
-            for (int c = 0; c < IngredientGridModel::kColumns; ++c)
+            for (int c = 0; c < recipes::IngredientGridModel::kColumns; ++c)
                 cells << model.index(r, c).data().toString();
             rows << cells.join(u'|');
         }

@@ -9,12 +9,12 @@
 #include "common/ui/RecipeWindows.h"
 #include "common/ui/WindowHelpers.h"
 #include "database/WorkDatabase.h"
-#include "editor/IngredientGridModel.h"
 #include "editor/ui/FrmMenuData.h"
 #include "platform/interaction/Interaction.h"
 #include "recipes/ClRecipe.h"
 #include "recipes/ClUnit.h"
 #include "recipes/GlobalData.h"
+#include "recipes/IngredientGridModel.h"
 #include "recipes/RecipeHelpers.h"
 #include "recipes/ui/FrmSkalierungAnzahl.h"
 #include "ui_FrmMenuData.h"
@@ -128,7 +128,8 @@ IngredientLineEditor::IngredientLineEditor(FrmMenuData &window, ::Ui::FrmMenuDat
     : QObject(&window)
     , m_window(window)
     , ui(form)
-    , m_model(new editor::IngredientGridModel(this))
+    , m_model(new recipes::IngredientGridModel(
+          recipes::IngredientGridModel::Layout::RecipeWindow, this))
     , m_editIngredient(std::make_unique<ClIngredient>())
 {
     m_model->setRecipe(nullptr);
@@ -138,7 +139,7 @@ IngredientLineEditor::IngredientLineEditor(FrmMenuData &window, ::Ui::FrmMenuDat
     ui.GridMenu->setSelectionMode(QAbstractItemView::SingleSelection);
     ui.GridMenu->horizontalHeader()->setStretchLastSection(true);
     ui.GridMenu->verticalHeader()->setDefaultSectionSize(ui.GridMenu->fontMetrics().height() + 6);
-    ui.GridMenu->setItemDelegateForColumn(editor::IngredientGridModel::Product,
+    ui.GridMenu->setItemDelegateForColumn(recipes::IngredientGridModel::Product,
         new CellButtonDelegate(
             [this](const QModelIndex &index) {
                 return m_cellButton && index.row() + 1 == currentLine();
@@ -393,9 +394,9 @@ void IngredientLineEditor::ScaleColProduct()
     for (qint32 i = 1; i <= r.IngredCount(); ++i)
         widest = qMax(widest, metrics.horizontalAdvance(r.Ingredient(i)->Ingredient()));
     const int width = qBound(tw(2100), widest, tw(8000)) + tw(400);
-    ui.GridMenu->setColumnWidth(editor::IngredientGridModel::Product, width);
-    ui.GridMenu->resizeColumnToContents(editor::IngredientGridModel::Amount);
-    ui.GridMenu->resizeColumnToContents(editor::IngredientGridModel::Unit);
+    ui.GridMenu->setColumnWidth(recipes::IngredientGridModel::Product, width);
+    ui.GridMenu->resizeColumnToContents(recipes::IngredientGridModel::Amount);
+    ui.GridMenu->resizeColumnToContents(recipes::IngredientGridModel::Unit);
 }
 
 void IngredientLineEditor::takeDroppedRecipe(qint32 recipeId)
@@ -729,7 +730,7 @@ void IngredientLineEditor::chkEditGegliedert_Click()
     ui.lblZubereitung->setVisible(on);
     ui.tbEZubereitung->setVisible(on);
     ui.tbEZubereitung->setEnabled(on && !m_window.m_readOnly);
-    ui.GridMenu->setColumnHidden(editor::IngredientGridModel::Preparation, !on);
+    ui.GridMenu->setColumnHidden(recipes::IngredientGridModel::Preparation, !on);
     if (!on)
         ScaleColProduct();
     const int margin = tw(120);

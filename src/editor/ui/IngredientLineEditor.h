@@ -19,7 +19,7 @@ namespace Ui {
 class FrmMenuData;
 }
 
-namespace editor {
+namespace recipes {
 class IngredientGridModel;
 }
 
@@ -61,7 +61,7 @@ public:
     // Runs the scaling dialog (tests replace it).
     static std::function<void(FrmSkalierungAnzahl &)> &scaleDialogRunner();
 
-    editor::IngredientGridModel &model() { return *m_model; }
+    recipes::IngredientGridModel &model() { return *m_model; }
 
     // ---- window life ----
     // The state after the window was loaded: options, units, empty editor, buttons.
@@ -152,7 +152,7 @@ private:
 
     FrmMenuData &m_window;
     ::Ui::FrmMenuData &ui;
-    editor::IngredientGridModel *m_model = nullptr;
+    recipes::IngredientGridModel *m_model = nullptr;
     std::unique_ptr<ClIngredient> m_editIngredient;
     qint32 m_editLineNo = 0;
     bool m_blsActive = true;

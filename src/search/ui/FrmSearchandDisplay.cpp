@@ -26,6 +26,7 @@
 #include "platform/interaction/Interaction.h"
 #include "recipes/ClIngredient.h"
 #include "recipes/ClRecipe.h"
+#include "recipes/IngredientGridModel.h"
 #include "search/RecipeSearch.h"
 #include "search/SearchDefinition.h"
 #include "search/ui/ResultModels.h"
@@ -118,7 +119,8 @@ FrmSearchandDisplay::FrmSearchandDisplay(QWidget *parent)
     : QWidget(parent)
     , ui(std::make_unique<::Ui::FrmSearchandDisplay>())
     , m_results(std::make_unique<ResultListModel>())
-    , m_ingredients(std::make_unique<IngredientGridModel>())
+    , m_ingredients(std::make_unique<recipes::IngredientGridModel>(
+          recipes::IngredientGridModel::Layout::SearchPane))
 {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);

@@ -32,9 +32,12 @@ struct SearchPageState;
 struct DefinitionToken;
 } // namespace search
 
+namespace recipes {
+class IngredientGridModel;
+}
+
 namespace search::ui {
 
-class IngredientGridModel;
 class ResultListModel;
 
 // The result list the last GetAllRecipeIDs handed over (RecipeActionList); null when the
@@ -155,7 +158,7 @@ public:
 
     // The rows of the result list.
     ResultListModel &resultModel() const { return *m_results; }
-    IngredientGridModel &ingredientModel() const { return *m_ingredients; }
+    recipes::IngredientGridModel &ingredientModel() const { return *m_ingredients; }
     // False once a feed found nothing and closed the window.
     bool isUnloaded() const { return m_unloaded; }
     qint32 scopeBookID() const { return ScopeBookID; }
@@ -204,7 +207,7 @@ private:
     void applySpecial(qint32 kind, const std::function<bool(DefinitionToken &)> &next);
 
     std::unique_ptr<ResultListModel> m_results;
-    std::unique_ptr<IngredientGridModel> m_ingredients;
+    std::unique_ptr<recipes::IngredientGridModel> m_ingredients;
     QTimer *m_countTimer = nullptr;
     std::array<QRadioButton *, 3> OptSuche {};
     std::array<QRadioButton *, 2> chkSort {};

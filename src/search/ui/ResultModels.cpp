@@ -1,13 +1,5 @@
 #include "search/ui/ResultModels.h"
 
-#include "recipes/ClIngredient.h"
-#include "recipes/ClRecipe.h"
-#include "recipes/ClUnit.h"
-
-#include <QBrush>
-#include <QColor>
-#include <QFont>
-
 namespace search::ui {
 
 void ResultListModel::setItems(std::vector<ResultListItem> items)
@@ -107,89 +99,6 @@ QVariant ResultListModel::headerData(int section, Qt::Orientation orientation, i
         return QStringLiteral("Basisrezept");
     case 2:
         return QStringLiteral("Bild");
-    default:
-        return {};
-    }
-}
-
-void IngredientGridModel::setRecipe(ClRecipe *recipe)
-{
-    beginResetModel();
-    m_recipe = recipe;
-    m_count = 0;
-    if (m_recipe) {
-        // A recipe whose lines cannot be read shows an empty grid.
-        try {
-            m_count = qMax(0, m_recipe->IngredCount());
-        } catch (const std::exception &) {
-            m_count = 0;
-        }
-    }
-    endResetModel();
-}
-
-int IngredientGridModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : m_count;
-}
-
-int IngredientGridModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : 3;
-}
-
-QVariant IngredientGridModel::data(const QModelIndex &index, int role) const
-{
-    if (!m_recipe || !index.isValid() || index.row() >= m_count)
-        return {};
-    ClIngredient *line = nullptr;
-    try {
-        line = m_recipe->Ingredient(index.row() + 1);
-    } catch (const std::exception &) {
-        return {};
-    }
-    if (!line)
-        return {};
-    switch (role) {
-    case Qt::DisplayRole:
-    case Qt::ToolTipRole:
-        if (line->IsTrenner())
-            return index.column() == 2 ? line->Trennzeile() : QString();
-        switch (index.column()) {
-        case 0:
-            return line->MengeTxt();
-        case 1: {
-            ClUnit *units = GlobalUnits();
-            const qint32 pointer = line->EinheitPtr();
-            return units && pointer > 0 ? units->UnitLongD(pointer) : QString();
-        }
-        default:
-            return line->ZutatVerarbeitung();
-        }
-    case Qt::BackgroundRole:
-        if (line->IsTrenner())
-            return QBrush(QColor(128, 128, 128));
-        if (line->IsRecipe())
-            return QBrush(QColor(220, 220, 220));
-        return QBrush(Qt::white);
-    case Qt::ForegroundRole:
-        return QBrush(line->IsTrenner() ? Qt::white : Qt::black);
-    default:
-        return {};
-    }
-}
-
-QVariant IngredientGridModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-        return {};
-    switch (section) {
-    case 0:
-        return QStringLiteral("Menge");
-    case 1:
-        return QStringLiteral("Einheit");
-    case 2:
-        return QStringLiteral("Produkt");
     default:
         return {};
     }

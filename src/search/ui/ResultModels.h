@@ -1,14 +1,12 @@
-// The models behind the search window's result list and its detail grid: the list holds the
-// rows the search filled (no widget per row, so 100,000 results cost little), the grid asks the
-// displayed recipe for its ingredient lines when a row is shown.
+// The model behind the search window's result list: it holds the rows the search filled (no
+// widget per row, so 100,000 results cost little). The detail grid shares the recipe window's
+// model (recipes/IngredientGridModel.h).
 #pragma once
 
 #include "search/ResultList.h"
 
 #include <QAbstractTableModel>
 #include <vector>
-
-class ClRecipe;
 
 namespace search::ui {
 
@@ -41,26 +39,6 @@ public:
 private:
     std::vector<ResultListItem> m_items;
     mutable QHash<QString, int> m_rows; // key -> row, made on first use
-};
-
-// Columns "Menge", "Einheit", "Produkt": the ingredient lines of the displayed recipe, read
-// from it as the view asks. A recipe whose lines cannot be counted shows no rows.
-class IngredientGridModel final : public QAbstractTableModel {
-    Q_OBJECT
-public:
-    using QAbstractTableModel::QAbstractTableModel;
-
-    // The recipe shown (not owned; null for none). Resets the rows.
-    void setRecipe(ClRecipe *recipe);
-
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-
-private:
-    ClRecipe *m_recipe = nullptr;
-    int m_count = 0;
 };
 
 } // namespace search::ui

@@ -4,10 +4,10 @@
 #include "common/ProgramGlobals.h"
 #include "common/ResText.h"
 #include "common/ui/RecipeWindows.h"
-#include "editor/IngredientGridModel.h"
 #include "editor/ui/FrmMenuData.h"
 #include "editor/ui/IngredientLineEditor.h"
 #include "recipes/ClRecipe.h"
+#include "recipes/IngredientGridModel.h"
 #include "recipes/ui/FrmSkalierungAnzahl.h"
 
 #include <QApplication>

@@ -10,6 +10,8 @@
 #include "platform/clock/Clock.h"
 #include "platform/dao/Transaction.h"
 #include "recipes/ClRecipe.h"
+#include "recipes/GlobalData.h"
+#include "recipes/IngredientGridModel.h"
 #include "recipes/RecipeHelpers.h"
 #include "search/SearchTestDb.h"
 #include "search/ui/FrmSearchandDisplay.h"
@@ -180,6 +182,45 @@ TEST_F(SearchWindow, FindsByTitleIngredientAndCategoryAndShowsTheRecipe)
     EXPECT_EQ(gridCell(*w, 0, 2), QStringLiteral("Aepfel, säuerlich"));
     EXPECT_TRUE(w->ui->tbAnweisung->toPlainText().contains(QStringLiteral("Teig dünn ausrollen")));
     EXPECT_TRUE(user.asked().size() == 1);
+}
+
+// The detail pane shows a line as the recipe window does, with one model: a unit the unit
+// table no longer has keeps the name the line carries instead of an empty cell.
+TEST_F(SearchWindow, DetailPaneShowsLinesAsTheRecipeWindowDoes)
+{
+    auto unitRow = db->OpenRecordset(
+        QStringLiteral("SELECT ID FROM T_UNIT WHERE ID>0 ORDER BY ID"), dao::dbOpenForwardOnly);
+    ASSERT_FALSE(unitRow->EOF());
+    const qint32 unit = unitRow->Fields(0).Value().toInt();
+    unitRow.reset();
+    sql(QStringLiteral("UPDATE T_REZ_ZUTAT SET ZutEinh=%1, ZutAnz=2, ZutVerarbeitung='geschält' "
+                       "WHERE ID=2 AND No=1")
+            .arg(unit));
+    auto w = open();
+    type(*w, QStringLiteral("strudel"));
+    w->ui->cmdSearch->click();
+    ASSERT_TRUE(w->DetailRecipe);
+    recipes::IngredientGridModel recipeWindow;
+    recipeWindow.setRecipe(w->DetailRecipe.get());
+    const QString unitName = gridCell(*w, 0, 1);
+    ASSERT_FALSE(unitName.isEmpty());
+    const auto sameAsRecipeWindow = [&] {
+        ASSERT_EQ(w->ingredientModel().rowCount(), recipeWindow.rowCount());
+        for (int r = 0; r < recipeWindow.rowCount(); ++r) {
+            SCOPED_TRACE(r);
+            for (const int c :
+                {recipes::IngredientGridModel::Amount, recipes::IngredientGridModel::Unit})
+                EXPECT_EQ(gridCell(*w, r, c), recipeWindow.index(r, c).data().toString());
+        }
+    };
+    sameAsRecipeWindow();
+    EXPECT_EQ(gridCell(*w, 0, 2), QStringLiteral("Aepfel, säuerlich; geschält"));
+
+    // The unit leaves the table while the recipe is shown.
+    sql(QStringLiteral("DELETE FROM T_UNIT WHERE ID=%1").arg(unit));
+    ASSERT_TRUE(recipes::LoadGlobalData());
+    EXPECT_EQ(gridCell(*w, 0, 1), unitName);
+    sameAsRecipeWindow();
 }
 
 // Several words are separated by blanks, as the text box's tooltip says; "Rezepte mit
