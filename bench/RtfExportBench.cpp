@@ -6,11 +6,13 @@
 #include "BenchSupport.h"
 #include "common/AppContext.h"
 #include "common/Settings.h"
+#include "database/DatabaseTemplate.h"
 #include "database/SchemaBuilder.h"
 #include "database/WorkDatabase.h"
 #include "export/clsRecipeExport.h"
 #include "platform/clock/Clock.h"
 #include "platform/dao/Dao.h"
+#include "platform/dao/JetFunctions.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -37,6 +39,7 @@ void generate(const QString &path, int recipes)
     }
     sqlite3 *db = nullptr;
     bench::check(sqlite3_open(path.toUtf8().constData(), &db), db);
+    dao::RegisterJetFunctions(db);
     bench::check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db);
     {
         bench::Insert head(db,
