@@ -15,6 +15,7 @@
 #include "platform/printing/ui/Printers.h"
 #include "recipes/ClIngredient.h"
 #include "recipes/ClRecipe.h"
+#include "recipes/IngredientGridModel.h"
 #include "recipes/RecipeDbFixture.h"
 #include "search/ui/FrmSearchandDisplay.h"
 #include "search/ui/ResultModels.h"
