@@ -3,7 +3,7 @@
 #include "addresses/ClAddress.h"
 #include "categories/ClCategory.h"
 #include "common/IdLists.h"
-#include "common/RecordHelpers.h"
+#include "database/IdMarks.h"
 #include "database/WorkDatabase.h"
 #include "platform/clock/Clock.h"
 #include "platform/dao/Dao.h"
@@ -146,6 +146,8 @@ void ClMenu::Void()
     m_levels->SetDB(m_db);
     m_levels->Transfer(DefaultWPLevels());
     m_levels->setWPMode(true);
+    // A fresh copy of the defaults is no edit of the record.
+    m_levels->CancelChange();
     m_changed = false;
     m_guestsChanged = false;
     m_readOnly = false;
@@ -949,7 +951,8 @@ bool ClMenu::Save(bool force)
         dao::Transaction t(db);
         if (m_id == 0) {
             db.LockTableForWriting(QStringLiteral("T_MENU_KOPF"));
-            m_id = GetNextID(db, QStringLiteral("T_MENU_KOPF"), QStringLiteral("MENUID"));
+            m_id = database::NextUnusedID(
+                db, QStringLiteral("T_MENU_KOPF"), QStringLiteral("MenuID"));
             m_changed = true;
         }
         if (!IsChanged() && !force)

@@ -113,6 +113,13 @@ TEST_P(MenuRecord, SavedMenuReloadsClonesAndDeletes)
                             .arg(id)),
             0)
             << table;
+
+    // The id of a deleted menu is not handed out again.
+    const qint32 copy = m.id();
+    ASSERT_TRUE(m.Delete());
+    ClMenu next;
+    next.SetDB(*db);
+    EXPECT_GT(next.CreateNewMenu(QStringLiteral("Danach"), 0), copy);
 }
 
 TEST_P(MenuRecord, FailedSaveLeavesTheStoredMenuWholeAndKeepsTheEdits)

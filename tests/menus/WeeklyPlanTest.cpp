@@ -110,6 +110,19 @@ TEST_P(WeeklyPlan, PlanReloadsWithItsLevelsAndKeepsCellsOutsideTheGrid)
     ASSERT_TRUE(r.Save(true));
     EXPECT_EQ(
         intOf(QStringLiteral("SELECT COUNT(*) FROM T_MENU_GANG WHERE MenuID=%1").arg(p.id())), 3);
+
+    // A copy is a plan of its own with the same cells and levels.
+    r.Clone();
+    ASSERT_TRUE(r.Save());
+    ClMenu copy;
+    copy.SetDB(*db);
+    ASSERT_TRUE(copy.Loadr(r.id()));
+    EXPECT_NE(copy.id(), p.id());
+    EXPECT_TRUE(copy.IsWP());
+    EXPECT_EQ(copy.CoursesCount(), 3);
+    EXPECT_EQ(copy.WPLevelText(2), QStringLiteral("Suppe 'heiß', scharf"));
+    ASSERT_TRUE(copy.Delete());
+    EXPECT_EQ(intOf(QStringLiteral("SELECT COUNT(*) FROM T_MENU_KOPF")), 1);
 }
 
 TEST_P(WeeklyPlan, ApprovedPlansLockWholeFamilies)
