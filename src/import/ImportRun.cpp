@@ -149,6 +149,8 @@ ImportRunResult ImportRun::Run(const QStringList &files)
     m_session.ImportDone = true;
     if (m_session.TempDBMode && m_hooks.TransferToWork)
         m_hooks.TransferToWork(m_session, m_db);
+    // Menus the transfer did not store (cancelled, or no transfer at all) are dropped with it.
+    m_session.PendingMenus.clear();
     return m_result;
 }
 

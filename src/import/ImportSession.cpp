@@ -42,8 +42,16 @@ void UmlautAndDigraphForms(const QString &text, QString &umlauts, QString &digra
     digraphs = UmlautsToDigraphs(decoded, 1, false);
 }
 
+ImportMenuHooks &importMenuHooks()
+{
+    static ImportMenuHooks hooks;
+    return hooks;
+}
+
 ImportSession::ImportSession(ImportLookup &lookup, ImportOptions options)
-    : m_lookup(&lookup)
+    : CookMLMenuHook(importMenuHooks().readMenu)
+    , CookMLMenusAfterTransfer(importMenuHooks().storeKeptMenus)
+    , m_lookup(&lookup)
     , m_options(std::move(options))
 {
     if (m_options.SourceWords.isEmpty())

@@ -32,6 +32,28 @@ struct MenuCourseRecord {
     QString Description;
 };
 
+// A CookML menu as read, kept until the recipes of a reviewing run reach the work database.
+struct CookMLMenuRecord {
+    QString Title;
+    qint32 Yield = 0;
+    QDateTime Date; // invalid: the file gives no usable date
+    QString Description;
+    QString Notices;
+    QList<MenuCourseRecord> Courses;
+};
+
+class ImportSession;
+namespace dao {
+class Database;
+}
+// The menu reader and the storing of kept menus, filled by the menus; every new session takes
+// them as its CookMLMenuHook and CookMLMenusAfterTransfer.
+struct ImportMenuHooks {
+    std::function<void(ImportSession &, XMLParser &)> readMenu;
+    std::function<void(ImportSession &, dao::Database &work)> storeKeptMenus;
+};
+ImportMenuHooks &importMenuHooks();
+
 // A name in its two search spellings: digraphs turned into umlauts, and umlauts written as
 // digraphs (never converted to the OEM code page).
 void UmlautAndDigraphForms(const QString &text, QString &umlauts, QString &digraphs);
@@ -197,6 +219,15 @@ public:
     // Reads a CookML menu element; without it, menus are listed in the file's report as not
     // read.
     std::function<void(ImportSession &, XMLParser &)> CookMLMenuHook;
+
+    // Stores the menus a reviewing run kept (PendingMenus) once its recipes were transferred
+    // into the work database, and empties the list.
+    std::function<void(ImportSession &, dao::Database &work)> CookMLMenusAfterTransfer;
+    // Menus read by a run that writes a temporary database: stored only after the transfer.
+    QList<CookMLMenuRecord> PendingMenus;
+    // The database menus are stored in and their courses' recipes looked up in; null: the
+    // program's work database.
+    dao::Database *MenuDatabase = nullptr;
 
     // The CookML menu being read.
     QString MenuDesc, MenuTitle, MenuNotices;

@@ -1,5 +1,6 @@
 #include "editor/ui/FrmMenuData.h"
 
+#include "categories/CategoryAdmin.h"
 #include "categories/ClCategory.h"
 #include "categories/clBook.h"
 #include "common/ErrorHandler.h"
@@ -650,22 +651,15 @@ void FrmMenuData::FillLists()
             if (source >= 0)
                 SelectComboByItemData(ui->lbQuelle, source);
 
-            // Weekly-plan levels (a display of what the categories qualify for).
-            qint32 mask = 0;
-            for (int i = 0; i < ui->lbWochenplan->count(); ++i)
-                if (ui->lbWochenplan->item(i)->isSelected())
-                    mask |= 1 << i;
+            // Weekly-plan levels (a display of what the categories qualify for), each entry
+            // with its level number: bit number - 1 of a category's level set.
+            const qint32 mask = selectedWPLevels();
             ui->lbWochenplan->clear();
-            auto levels = workDb()->OpenRecordset(
-                QStringLiteral("SELECT WPName, WPOrder FROM T_WPLevel ORDER BY ID"),
-                dao::dbOpenForwardOnly, dao::dbReadOnly);
-            for (int i = 0; !levels->EOF() && i < 10; levels->MoveNext(), ++i) {
-                const QString name = levels->Fields(0).Value().toString();
-                if (name.isEmpty())
-                    continue;
-                auto *item = new QListWidgetItem(name, ui->lbWochenplan);
-                item->setData(Qt::UserRole, levels->Fields(1).Value().toInt());
-                item->setSelected((mask & (1 << i)) != 0);
+            for (const categories::WeeklyPlanLevel &level :
+                categories::WeeklyPlanLevels(*workDb())) {
+                auto *item = new QListWidgetItem(level.name, ui->lbWochenplan);
+                item->setData(Qt::UserRole, level.number);
+                item->setSelected((mask & levelBit(item)) != 0);
             }
         }
         // Languages.
@@ -784,12 +778,24 @@ void FrmMenuData::UpdateSummaries()
     ui->lblCatSummary->setText(text);
 }
 
-void FrmMenuData::RefreshWochenplan()
+qint32 FrmMenuData::levelBit(const QListWidgetItem *item)
 {
-    qint32 old = 0;
+    const qint32 number = item->data(Qt::UserRole).toInt();
+    return number >= 1 && number <= 10 ? 1 << (number - 1) : 0;
+}
+
+qint32 FrmMenuData::selectedWPLevels() const
+{
+    qint32 mask = 0;
     for (int i = 0; i < ui->lbWochenplan->count(); ++i)
         if (ui->lbWochenplan->item(i)->isSelected())
-            old |= 1 << i;
+            mask |= levelBit(ui->lbWochenplan->item(i));
+    return mask;
+}
+
+void FrmMenuData::RefreshWochenplan()
+{
+    const qint32 old = selectedWPLevels();
     qint32 levels = 0;
     for (int i = 0; i < ui->lbCat2->count(); ++i) {
         ClCategory cat;
@@ -800,7 +806,7 @@ void FrmMenuData::RefreshWochenplan()
     if (levels == old)
         return;
     for (int i = 0; i < ui->lbWochenplan->count(); ++i)
-        ui->lbWochenplan->item(i)->setSelected((levels & (1 << i)) != 0);
+        ui->lbWochenplan->item(i)->setSelected((levels & levelBit(ui->lbWochenplan->item(i))) != 0);
     ui->lbWochenplan->setCurrentRow(-1, QItemSelectionModel::NoUpdate);
 }
 

@@ -13,6 +13,7 @@
 
 class ClCategory;
 class ClRecipe;
+class QListWidgetItem;
 class QMenu;
 class QStandardItemModel;
 class QTreeWidgetItem;
@@ -155,6 +156,9 @@ private:
     void unload();
     void FillLists();
     void fillYieldUnits();
+    // The weekly-plan levels selected in lbWochenplan as a level set (bit number - 1).
+    qint32 selectedWPLevels() const;
+    static qint32 levelBit(const QListWidgetItem *item);
     void fillCategoryLists();
     void fillIngredientRows();
     void fillGuests();

@@ -571,9 +571,9 @@ void FrmMMImport::cmdFileDel_Click()
 
 // The run.
 
-std::function<void(dao::Database &, dao::Database &, qint16)> &FrmMMImport::transferHook()
+std::function<bool(dao::Database &, dao::Database &, qint16)> &FrmMMImport::transferHook()
 {
-    static std::function<void(dao::Database &, dao::Database &, qint16)> hook;
+    static std::function<bool(dao::Database &, dao::Database &, qint16)> hook;
     return hook;
 }
 
@@ -683,10 +683,13 @@ void FrmMMImport::startRun()
         QApplication::setOverrideCursor(Qt::WaitCursor);
         return reply;
     };
-    h.TransferToWork = [this](ImportSession &, dao::Database &source) {
+    h.TransferToWork = [this](ImportSession &session, dao::Database &source) {
         if (transferHook()) {
             hide();
-            transferHook()(source, *m_db, dupeMode());
+            // The run's menus link their courses to the transferred recipes; a cancelled
+            // review stores none.
+            if (transferHook()(source, *m_db, dupeMode()) && session.CookMLMenusAfterTransfer)
+                session.CookMLMenusAfterTransfer(session, *m_db);
         } else {
             m_error
                 = QStringLiteral("Die Übernahme aus der Zwischendatenbank ist in dieser Version "

@@ -84,8 +84,9 @@ public:
     // Opens an archive for browsing (the archive window fills it); false when not available.
     static std::function<bool(QWidget *parent, const QString &path)> &archiveWindowHook();
     // The transfer review of a fully interactive run: copies what the user accepts from the
-    // temporary database into the work database (the transfer window fills it).
-    static std::function<void(dao::Database &source, dao::Database &target, qint16 dupeMode)> &
+    // temporary database into the work database (the transfer window fills it); false when
+    // the user cancelled the review.
+    static std::function<bool(dao::Database &source, dao::Database &target, qint16 dupeMode)> &
     transferHook();
 
 protected:

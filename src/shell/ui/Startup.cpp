@@ -48,6 +48,7 @@
 #include "shell/ui/ExportWiring.h"
 #include "shell/ui/MainMenuCommands.h"
 #include "shell/ui/Mainform.h"
+#include "shell/ui/MenuWiring.h"
 #include "shell/ui/NutritionWiring.h"
 #include "shell/ui/PrintWiring.h"
 #include "shell/ui/RecipeActionMenu.h"
@@ -347,6 +348,7 @@ void InstallShellServices()
     InstallEditorWindows();
     InstallPrintWindows();
     InstallExportWindows();
+    InstallMenuWiring();
     InstallUserWindows();
     InstallNutritionWiring();
     installSearchWindow();

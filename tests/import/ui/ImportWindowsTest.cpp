@@ -369,6 +369,7 @@ TEST_F(ImportWindows, TemporaryDatabaseModeLeavesTheWorkDatabaseAlone)
         auto rs = source.OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF"));
         inTemp = rs->Fields(0).Value().toLongLong();
         atReview = counts();
+        return true;
     };
     {
         ScriptedAnswerer user;
