@@ -1174,6 +1174,9 @@ QString SourceTitleText(dao::Database &db, qint32 quelleId, qint32 page)
     if (rs->EOF())
         return QString();
     const SourceRow r = readRow(*rs);
+    // A source without a title names nothing: callers fall back to the recipe's own text.
+    if (r.title.isEmpty())
+        return QString();
     return clLiteratur::TitleLine(r.title, r.publisher, r.year, r.issue, page);
 }
 

@@ -187,7 +187,8 @@ private:
 
 namespace literature {
 
-// The title line of a stored source with the page; empty when the source does not exist.
+// The title line of a stored source with the page; empty when the source does not exist or
+// has no title.
 QString SourceTitleText(dao::Database &db, qint32 quelleId, qint32 page);
 
 } // namespace literature
