@@ -917,7 +917,10 @@ qint32 clLiteratur::ImportUpdate(
     const Data before = m_d;
     const bool wasNew = m_newId;
     dao::Database *oldDb = m_db;
+    // Ids of a rolled-back run must not be handed to the caller's next record.
+    const ClAddress::TransferMap addressesBefore = addresses;
     const auto restore = [&](const QString &error) {
+        addresses = addressesBefore;
         m_keepFingerprint = false;
         m_d = before;
         m_newId = wasNew;

@@ -249,6 +249,22 @@ TEST_P(LiteratureStorage, AnOldCoverColumnMovesIntoTheAttachments)
     EXPECT_EQ(r->DeckblattBild(1), "old-cover");
 }
 
+TEST_P(LiteratureStorage, AFailedSaveWritesNothingAndSaysWhy)
+{
+    addCategory(11, QStringLiteral("Backen"));
+    db->TableDefs().Delete(QStringLiteral("T_BLOB"));
+    auto s = source();
+    s->setTitle(QStringLiteral("Backbuch"));
+    s->setCat(1, 11);
+    s->setDeckblattBild(0, "cover");
+    EXPECT_FALSE(s->Save());
+    EXPECT_FALSE(s->LastError().isEmpty());
+    EXPECT_EQ(s->id(), 0);
+    EXPECT_TRUE(s->IsChanged());
+    EXPECT_EQ(count(QStringLiteral("T_LITERATUR"), QStringLiteral("1=1")), 0);
+    EXPECT_EQ(count(QStringLiteral("T_LITERATUR_Cat_Ndx"), QStringLiteral("1=1")), 0);
+}
+
 LITERATURE_BACKENDS(LiteratureStorage);
 
 // A database without write rights shows an old cover from memory and changes nothing.

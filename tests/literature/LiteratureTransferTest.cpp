@@ -179,4 +179,34 @@ TEST_P(LiteratureTransfer, PublisherAuthorAndCategoriesAreMapped)
     EXPECT_EQ(clone.DeckblattBild(1), "one");
 }
 
+TEST_P(LiteratureTransfer, AFailedTransferLeavesTheTargetAsItWas)
+{
+    addRow(7, QStringLiteral("Kochverlag"), ClAddress::Publishers);
+    addCategory(11, QStringLiteral("Backen"));
+    const qint32 id = sourceRow(QStringLiteral("Backbuch"), fp1At(2020), fp2Of(5));
+    {
+        auto s = source();
+        ASSERT_TRUE(s->Loadr(id));
+        s->setVerlagID(7);
+        s->setCat(1, 11);
+        ASSERT_TRUE(s->Save());
+    }
+    target().TableDefs().Delete(QStringLiteral("T_BLOB"));
+    auto s = source();
+    ASSERT_TRUE(s->Loadr(id));
+    ClAddress::TransferMap addresses;
+    EXPECT_EQ(s->ImportUpdate(*db, target(), addresses), 0);
+    EXPECT_FALSE(s->LastError().isEmpty());
+    EXPECT_TRUE(addresses.isEmpty()) << "ids of the rolled-back run";
+    EXPECT_EQ(s->id(), id);
+    EXPECT_EQ(s->VerlagID(), 7);
+    for (const char *table : {"T_LITERATUR", "T_ADRESSE", "T_CAT"})
+        EXPECT_EQ(
+            intOf(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)), &target()),
+            0)
+            << table;
+    EXPECT_FALSE(s->CloneToNewDb(target(), 0, false, QString()));
+    EXPECT_EQ(intOf(QStringLiteral("SELECT COUNT(*) FROM T_LITERATUR"), &target()), 0);
+}
+
 LITERATURE_BACKENDS(LiteratureTransfer);
