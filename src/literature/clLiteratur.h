@@ -105,7 +105,7 @@ public:
     // take the object's own fields. verlag is a publisher name; a number in it is text too.
     QString GetTitleText(const QString &title = QString(), const QString &verlag = QString(),
         qint32 jahrgang = 0, const QString &ausgabe = QString(), qint32 seite = 0) const;
-    // The same line from the parts, the publisher by name.
+    // The same line built from title, publisher name, year, issue and page.
     static QString TitleLine(const QString &title, const QString &publisher, qint32 year,
         const QString &issue, qint32 page);
 
