@@ -53,7 +53,7 @@ struct ExportHooks {
     // no menu loads, so menu lists write nothing.
     std::function<std::optional<ExportMenu>(dao::Database &db, qint32 menuId)> LoadMenu;
     // The citation of a source book with the page (filled by the literature subsystem);
-    // without it the export reads title, publisher, year and issue itself.
+    // without it the recipe's own source text is written.
     std::function<QString(dao::Database &db, qint32 sourcebookId, qint32 page)> SourceBookText;
     // The desktop clipboard; without them the application's clipboard is used when there is
     // a GUI application, else nothing happens.

@@ -18,7 +18,6 @@
 #include "platform/richtext/Rtf.h"
 #include "platform/shellexec/ShellExec.h"
 #include "recipes/ClRecipe.h"
-#include "recipes/RecipeHelpers.h"
 #include "recipes/RecordValues.h"
 
 #include <QClipboard>
@@ -60,15 +59,6 @@ QMap<qint32, ExportWriterFactory> &writerFactories()
 {
     static QMap<qint32, ExportWriterFactory> factories;
     return factories;
-}
-
-// The default citation of a source book, with the page.
-QString readSourceBookText(dao::Database &db, qint32 sourcebookId, qint32 page)
-{
-    QString text = recipes::LiteratureCitation(db, sourcebookId);
-    if (!text.isEmpty() && page > 0)
-        text += QStringLiteral(", Seite %1").arg(page);
-    return text;
 }
 
 // CutLine on a view, without copying: the next line of text is text.left(take) (with a
@@ -1038,11 +1028,9 @@ QString clsRecipeExport::SourceCitation()
 {
     const qint32 book = m_recipe->SourcebookID();
     if (book > 0) {
-        QString text;
-        if (exportHooks().SourceBookText)
-            text = exportHooks().SourceBookText(DB(), book, m_recipe->SourcePage());
-        else
-            text = readSourceBookText(DB(), book, m_recipe->SourcePage());
+        const QString text = exportHooks().SourceBookText
+            ? exportHooks().SourceBookText(DB(), book, m_recipe->SourcePage())
+            : QString();
         if (!text.isEmpty())
             return text;
     }

@@ -532,15 +532,14 @@ QString ClRecipe::RecipeCellTip(qint32 id)
     const QString originName = OriginName();
     if (!originName.isEmpty())
         lines << QStringLiteral("Herkunft: ") + originName;
-    const QString book
-        = SourcebookID() > 0 ? recipes::LiteratureCitation(db(), m_cur.SourcebookID) : QString();
+    const QString book = SourcebookID() > 0
+        ? recipes::SourceTitleText(db(), m_cur.SourcebookID, m_cur.SourcePage)
+        : QString();
     QString source = m_cur.SourceText;
     source.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
     source.replace(u'\n', u' ').replace(u'\r', u' ');
     if (!book.isEmpty())
-        lines << QStringLiteral("Quellenangabe: ") + book
-                + (m_cur.SourcePage != 0 ? QStringLiteral(", Seite %1").arg(m_cur.SourcePage)
-                                         : QString());
+        lines << QStringLiteral("Quellenangabe: ") + book;
     else if (!source.isEmpty())
         lines << QStringLiteral("Quellenangabe: ") + source;
     if (m_fingerprint.isSet())

@@ -227,29 +227,11 @@ qint32 LookupUnit(const QString &name, qint32 &idOrIndex)
     return units->UnitCompatible(idOrIndex);
 }
 
-QString LiteratureCitation(dao::Database &db, qint32 sourcebookId)
+QString SourceTitleText(dao::Database &db, qint32 sourcebookId, qint32 page)
 {
-    auto rs = db.OpenRecordset(
-        QStringLiteral("SELECT T_LITERATUR.Title, T_LITERATUR.Jahrgang, T_LITERATUR.AusgabeNr, "
-                       "T_ADRESSE.Name FROM T_LITERATUR LEFT JOIN T_ADRESSE ON "
-                       "T_LITERATUR.VerlagID = T_ADRESSE.ID WHERE T_LITERATUR.QuelleID=%1")
-            .arg(sourcebookId),
-        dao::dbOpenForwardOnly, dao::dbReadOnly);
-    if (rs->EOF())
+    if (sourcebookId <= 0 || !recipeHelperHooks().sourceTitleText)
         return QString();
-    QString text = recipes::TextOf(rs->Fields(0).Value());
-    if (text.isEmpty())
-        return QString();
-    const QString publisher = recipes::TextOf(rs->Fields(3).Value());
-    const qint32 year = rs->Fields(1).Value().toInt();
-    const QString issue = recipes::TextOf(rs->Fields(2).Value());
-    if (publisher.size() > 1)
-        text += QStringLiteral(" (") + publisher + u')';
-    if (year > 0)
-        text += QStringLiteral(", %1").arg(year);
-    if (!issue.isEmpty())
-        text += (year > 0 ? QStringLiteral("/") : QStringLiteral(", ")) + issue;
-    return text;
+    return recipeHelperHooks().sourceTitleText(db, sourcebookId, page);
 }
 
 QString ParentRefusal(dao::Database &db, qint32 recipeId, qint32 parentId)

@@ -18,6 +18,9 @@ struct RecipeHelperHooks {
     std::function<bool(const QString &ids, bool toRecycleBin)> deleteRecipes;
     // The main window's status bar after recipes were deleted.
     std::function<void()> refreshMainStatus;
+    // The title line of a literature source with the page (filled by the literature
+    // subsystem); without it a recipe names no source book.
+    std::function<QString(dao::Database &db, qint32 sourcebookId, qint32 page)> sourceTitleText;
 };
 RecipeHelperHooks &recipeHelperHooks();
 
@@ -44,9 +47,8 @@ QString GetCategoryName(qint32 id);
 // none.
 qint32 LookupUnit(const QString &name, qint32 &idOrIndex);
 
-// The citation of a literature entry from its own data: "title (publisher), year/issue";
-// empty when the entry is missing or has no title.
-QString LiteratureCitation(dao::Database &db, qint32 sourcebookId);
+// The title line of a literature source with the page, through the hook; empty without it.
+QString SourceTitleText(dao::Database &db, qint32 sourcebookId, qint32 page);
 
 // Why parentId cannot become the parent of recipeId: the recipe itself or one of its
 // descendants (the chain would close into a circle). Empty when it can.

@@ -9,6 +9,7 @@
 #include "common/TestFiles.h"
 #include "export/ExportHooks.h"
 #include "export/clsRecipeExport.h"
+#include "literature/clLiteratur.h"
 #include "platform/clock/Clock.h"
 #include "recipes/ClRecipe.h"
 #include "recipes/RecipeDbFixture.h"
@@ -31,6 +32,7 @@ protected:
         appContext().VersionText = QStringLiteral("v2.10.134");
         programGlobals().Settings = UserSettings {};
         exporting::exportHooks() = exporting::ExportHooks {};
+        exporting::exportHooks().SourceBookText = literature::SourceTitleText;
         exporting::exportHooks().SetClipboardText = [this](const QString &t) { clipboard = t; };
         exporting::exportHooks().ClearClipboard = [this] { clipboard.clear(); };
         exec(QStringLiteral("INSERT INTO T_BLS_KEY (ID,SBLS,ST) VALUES (501,'M100000','Butter')"));

@@ -2,6 +2,7 @@
 // written to a file in each format.
 #include "ExportFixture.h"
 
+#include "common/FillSink.h"
 #include "common/GoldenFile.h"
 
 #include <QXmlStreamReader>
@@ -79,3 +80,21 @@ TEST_F(ExportGolden, CookMLWithoutPicturesOrMenus)
 }
 
 } // namespace
+
+TEST_F(ExportGolden, SourceLineIsTheLiteratureListsTitleLine)
+{
+    // A publisher whose name begins with a number is a name, never an address id.
+    exec(QStringLiteral("INSERT INTO T_ADRESSE (ID,AliasID,ParentID,Name,AdrType) VALUES "
+                        "(5,0,0,'1001 Rezepte Verlag',64)"));
+    exec(QStringLiteral("UPDATE T_LITERATUR SET VerlagID=5, AusgabeNr='3' WHERE QuelleID=3"));
+    fill::MemoryListSink list;
+    clLiteratur sources;
+    qint32 allPublishers = 0;
+    sources.FillLiteraturlist(list, 3, allPublishers);
+    ASSERT_EQ(list.selected, 0);
+    EXPECT_EQ(list.items[0].text, "Hessische Küche (1001 Rezepte Verlag), 2001/3");
+    const QString text = QString::fromUtf8(exportToFile(61, {sosse}, "c.cml"));
+    EXPECT_TRUE(text.contains(
+        QStringLiteral("<sourceline>") + list.items[0].text + QStringLiteral(", Seite 42<")))
+        << text.toStdString();
+}

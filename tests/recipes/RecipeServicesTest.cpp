@@ -2,7 +2,9 @@
 
 #include "common/Pictures.h"
 #include "common/TestFiles.h"
+#include "literature/clLiteratur.h"
 #include "recipes/ClRecipe.h"
+#include "recipes/RecipeHelpers.h"
 #include "recipes/RecipePictureExport.h"
 
 #include <QLocale>
@@ -255,6 +257,11 @@ TEST_F(RecipeServices, PictureExportWritesTheStoredPictureToTheChosenFile)
 
 TEST_F(RecipeServices, RelationsAndTooltip)
 {
+    // The literature subsystem names a cited source; the shell wires it in the program.
+    recipes::recipeHelperHooks().sourceTitleText = literature::SourceTitleText;
+    struct Unwire {
+        ~Unwire() { recipes::recipeHelperHooks().sourceTitleText = nullptr; }
+    } unwire;
     const qint32 base = makeRecipe(QStringLiteral("Grundteig"));
     const qint32 child = makeRecipe(QStringLiteral("Pizza"));
     {

@@ -20,6 +20,7 @@
 #include "common/ui/RichTextHelpers.h"
 #include "common/ui/WindowHelpers.h"
 #include "database/WorkDatabase.h"
+#include "literature/clLiteratur.h"
 #include "platform/clock/Clock.h"
 #include "platform/dao/Database.h"
 #include "platform/dao/Recordset.h"
@@ -343,19 +344,17 @@ void FrmSearchandDisplay::fillImportTypes()
     ui->lbImportType->setCurrentIndex(0);
 }
 
-// The literature sources by title, none chosen (the literature subsystem's list is not built
-// yet; the table is read directly).
+// The literature sources by their title lines, none chosen.
 void FrmSearchandDisplay::fillLiterature()
 {
     ui->lbLiteratur->clear();
     if (dao::Database *db = workDb()) {
+        fill::ComboBoxSink sink(ui->lbLiteratur);
         try {
-            const auto rs = db->OpenRecordset(
-                QStringLiteral("SELECT QuelleID, Title FROM T_LITERATUR ORDER BY Title, QuelleID"),
-                dao::dbOpenForwardOnly, dao::dbReadOnly);
-            for (; !rs->EOF(); rs->MoveNext())
-                ui->lbLiteratur->addItem(
-                    rs->Fields(1).Value().toString(), rs->Fields(0).Value().toInt());
+            clLiteratur sources;
+            sources.SetDB(*db);
+            qint32 allPublishers = 0;
+            sources.FillLiteraturlist(sink, -1, allPublishers);
         } catch (const dao::Error &e) {
             WriteErrorLog({e.number(), e.description(), QStringLiteral("lbLiteratur")});
         }

@@ -46,6 +46,7 @@
 #include "shell/ui/CategoryWiring.h"
 #include "shell/ui/EditorWiring.h"
 #include "shell/ui/ExportWiring.h"
+#include "shell/ui/LiteratureWiring.h"
 #include "shell/ui/MainMenuCommands.h"
 #include "shell/ui/Mainform.h"
 #include "shell/ui/MenuWiring.h"
@@ -351,6 +352,7 @@ void InstallShellServices()
     InstallMenuWiring();
     InstallUserWindows();
     InstallNutritionWiring();
+    InstallLiteratureWiring();
     installSearchWindow();
     InstallRecipeActions();
     InstallStartPage();

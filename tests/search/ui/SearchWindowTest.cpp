@@ -7,6 +7,7 @@
 #include "common/ui/RecipeWindows.h"
 #include "common/ui/WindowHelpers.h"
 #include "import/ui/FrmMMImport.h"
+#include "literature/clLiteratur.h"
 #include "platform/clock/Clock.h"
 #include "platform/dao/Transaction.h"
 #include "recipes/ClRecipe.h"
@@ -467,6 +468,26 @@ TEST_F(SearchWindow, GivenListSortedByTitleThenId)
     other->SetRezListe(QStringLiteral("999"));
     EXPECT_TRUE(other->isUnloaded());
     EXPECT_TRUE(user.asked().isEmpty());
+}
+
+// The source list names each source by the title line the export and the cell tips use.
+TEST_F(SearchWindow, SourceListShowsTitleLines)
+{
+    sql(QStringLiteral("INSERT INTO T_ADRESSE (ID,AliasID,ParentID,Name,AdrType) VALUES "
+                       "(800,0,0,'Backverlag',64)"));
+    sql(QStringLiteral("UPDATE T_LITERATUR SET AusgabeNr='5' WHERE QuelleID=9"));
+    auto w = open();
+    QStringList texts;
+    for (int i = 0; i < w->ui->lbLiteratur->count(); ++i) {
+        const qint32 id = w->ui->lbLiteratur->itemData(i).toInt();
+        texts << w->ui->lbLiteratur->itemText(i);
+        EXPECT_EQ(w->ui->lbLiteratur->itemText(i), literature::SourceTitleText(*db, id, 0));
+    }
+    EXPECT_EQ(texts,
+        (QStringList {QStringLiteral("Backbuch (Backverlag), 2000"),
+            QStringLiteral("Desserts, 2000/5"), QStringLiteral("Suppen (Backverlag), 2000"),
+            QStringLiteral("Ungenutzt, 2000")}));
+    EXPECT_EQ(w->ui->lbLiteratur->currentIndex(), -1);
 }
 
 // The recycle bin keeps its restrictions when another entry is shown; an empty cookbook says
