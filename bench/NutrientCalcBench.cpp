@@ -6,6 +6,7 @@
 #include "common/Settings.h"
 #include "database/DatabaseTemplate.h"
 #include "database/WorkDatabase.h"
+#include "exchange/clsZIP.h"
 #include "nutrition/ui/FrmNaehrdata.h"
 #include "nutrition/ui/FrmUnitAbgleich.h"
 #include "nutrition/ui/NutritionDialogs.h"
@@ -91,10 +92,11 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QTemporaryDir dir;
     bench::UseBenchFolders(dir);
+    exchange::registerZipArchive();
     Quiet quiet;
     interaction::setAnswerer(&quiet);
 
-    const QString path = dir.filePath(QStringLiteral("work.db"));
+    QString path = dir.filePath(QStringLiteral("work.db"));
     if (!database::CreateDatabaseFromTemplate(path, false, QString(), false,
             QStringLiteral("Bench"), QStringLiteral(TELLARON_INIT_DIR)))
         fail("template");
