@@ -19,6 +19,7 @@
 #include "ui_FrmNaehrdata.h"
 #include "ui_FrmUnitAbgleich.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QPrinter>
 #include <QPushButton>
@@ -235,6 +236,42 @@ TEST_F(NutrientCalcWindow, OneFoodPerHundredGrams)
     // Protein, fat and carbohydrates are stored in g: 0.7 + 0.4 + 3.16, never "ca. 0".
     EXPECT_EQ(table.findChild<QLabel *>(QStringLiteral("lblGewicht"))->text(),
         QStringLiteral("ca. 4 Gramm"));
+}
+
+TEST_F(NutrientCalcWindow, Screenshot)
+{
+    const QString folder = qEnvironmentVariable("TELLARON_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "TELLARON_SCREENSHOT_DIR not set";
+    eierkuchen();
+    const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1"));
+    auto shot = [&](QWidget &w, const char *name) {
+        w.show();
+        QCoreApplication::processEvents();
+        w.grab().save(QDir(folder).filePath(
+            QStringLiteral("60-%1-x%2.png").arg(QString::fromLatin1(name), scale)));
+    };
+    nutrition::ui::modalRunner() = [&](QDialog &dialog) -> int {
+        if (auto *w = qobject_cast<FrmUnitAbgleich *>(&dialog)) {
+            shot(*w, "calculation");
+            grid(*w)->item(5, FrmUnitAbgleich::ColGrams)->setText(QStringLiteral("130,5"));
+            grid(*w)->setCurrentCell(5, FrmUnitAbgleich::ColGrams);
+            shot(*w, "calculation-corrected");
+            w->findChild<QCheckBox *>(QStringLiteral("OptLearn"))->setChecked(true);
+            click(*w, "cmdOK");
+        } else if (auto *t = qobject_cast<FrmNaehrdata *>(&dialog)) {
+            shot(*t, "table");
+        } else if (auto *l = qobject_cast<FrmUnitLearn *>(&dialog)) {
+            l->findChild<QRadioButton *>(QStringLiteral("OptPosition_0"))->setChecked(true);
+            shot(*l, "learn");
+            return QDialog::Rejected;
+        }
+        dialog.hide();
+        return QDialog::Accepted;
+    };
+    ScriptedAnswerer user;
+    user.answer(interaction::vbYes);
+    nutrition::ui::CalculateNutrients({1}, 2);
 }
 
 } // namespace
