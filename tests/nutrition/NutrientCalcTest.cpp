@@ -165,6 +165,21 @@ TEST_P(NutrientCalc, LinesBecomeGramsOnlyWhereAWeightIsKnown)
         EXPECT_EQ(nutrition::StateOf(g, base()), c.state) << c.what;
     }
     EXPECT_EQ(nutrition::StateOf(convert("", 0, 0, true), base()), GramState::Empty);
+    // A unit that is gone from the unit table keeps the line as it is, marked.
+    {
+        ClIngredient line;
+        line.SetDB(*db);
+        line.setMenge(Currency(2));
+        line.setEinheitID(kPinch);
+        db->Execute(QStringLiteral("DELETE FROM T_UNIT WHERE ID=%1").arg(kPinch));
+        ClUnit fewer;
+        fewer.SetDB(*db);
+        const nutrition::GramLine g
+            = nutrition::ConvertIngredientLine(*db, line, fewer, nutrition::BaseUnitsOf(fewer));
+        EXPECT_EQ(g.Amount, Currency(2));
+        EXPECT_EQ(g.UnitID, kPinch);
+        EXPECT_EQ(nutrition::StateOf(g, base()), GramState::NoGrams);
+    }
     // The second pair is compared with the unit the first one left: (g, 1) changes nothing.
     pairs(1, kSpoon, 12.5, kGram, 1);
     EXPECT_EQ(convert("2", kSpoon, 1).Amount, Currency(25));

@@ -136,6 +136,23 @@ TEST_F(NutrientCalcWindow, CorrectPrintAndLearnFromTheRecipeWindow)
             }
             EXPECT_EQ(g->item(2, FrmUnitAbgleich::ColGrams)->text(), QStringLiteral("3"));
             EXPECT_FALSE(w->findChild<QWidget *>(QStringLiteral("OptLearn"))->isEnabled());
+            // Typing what is there already is no correction.
+            g->item(3, FrmUnitAbgleich::ColGrams)->setText(QStringLiteral("250"));
+            EXPECT_FALSE(w->findChild<QWidget *>(QStringLiteral("OptLearn"))->isEnabled());
+            // Units by the start of their name; an empty unit excludes the salt.
+            g->item(1, FrmUnitAbgleich::ColGramUnit)->setText(QStringLiteral("gr"));
+            EXPECT_EQ(w->GramLines()[1].UnitID, w->Base().Grams);
+            g->item(4, FrmUnitAbgleich::ColGramUnit)->setText(QString());
+            EXPECT_EQ(w->GramLines()[4].UnitID, nutrition::kUnitExcluded);
+            // The food button shows the food's information.
+            {
+                ScriptedAnswerer info;
+                info.answer(interaction::vbOK);
+                click(*g->cellWidget(1, FrmUnitAbgleich::ColProduct), "cmdProduct_1");
+                EXPECT_EQ(info.last().text,
+                    QStringLiteral("Zu dieser Position gibt es keine weiteren Informationen !"));
+            }
+            EXPECT_EQ(g->cellWidget(4, FrmUnitAbgleich::ColProduct), nullptr);
             // The lemons get their grams, read the German way.
             g->item(5, FrmUnitAbgleich::ColGrams)->setText(QStringLiteral("130,5"));
             EXPECT_EQ(w->GramLines()[5].Amount, Currency::fromRaw(1305000));
@@ -159,7 +176,11 @@ TEST_F(NutrientCalcWindow, CorrectPrintAndLearnFromTheRecipeWindow)
         if (auto *l = qobject_cast<FrmUnitLearn *>(&dialog)) {
             seen << l->findChild<QLabel *>(QStringLiteral("lblData"))->text();
             EXPECT_FALSE(l->findChild<QWidget *>(QStringLiteral("cmdOK"))->isEnabled());
-            l->findChild<QRadioButton *>(QStringLiteral("OptPosition_0"))->setChecked(true);
+            // The sugar is ignored, the lemon's size becomes its standard pair.
+            const bool sugar = seen.last().startsWith(QStringLiteral("Zucker"));
+            l->findChild<QRadioButton *>(
+                 sugar ? QStringLiteral("OptPosition_2") : QStringLiteral("OptPosition_0"))
+                ->setChecked(true);
             click(*l, "cmdOK");
             return l->result();
         }
@@ -179,13 +200,18 @@ TEST_F(NutrientCalcWindow, CorrectPrintAndLearnFromTheRecipeWindow)
         ASSERT_EQ(user.asked().size(), 1);
         EXPECT_EQ(user.asked().first().title, QStringLiteral("BLS Standardeinheiten"));
     }
-    // Only the lemons were corrected to grams, so only they are asked about.
+    // The lines corrected to grams are asked about (the salt, excluded, is not).
     EXPECT_EQ(seen,
         QStringList({QStringLiteral("calc"), QStringLiteral("table"),
+            QStringLiteral("Zucker, 2 Esslöffel = 30 Gramm"),
             QStringLiteral("Zitronen, 2 Stück = 130,5 Gramm")}));
+    EXPECT_TRUE(value(QStringLiteral("SELECT ProduktStandardEinheit FROM T_BLS_KEY WHERE SBLS="
+                                     "'S111000'"))
+                    .toInt()
+        == 0);
     EXPECT_EQ(caption, QStringLiteral("Nährwertangaben - Eierkuchen"));
-    // 30 + 250 + 0.5 + 130.5 g for two servings; the eggs are left out and said so.
-    EXPECT_EQ(weight, QStringLiteral("Portionsgewicht ca. 206 Gramm"));
+    // 30 + 250 + 130.5 g for two servings; the eggs are left out and said so.
+    EXPECT_EQ(weight, QStringLiteral("Portionsgewicht ca. 205 Gramm"));
     EXPECT_EQ(leftOut, QStringLiteral("1 Zutat ohne Grammangabe nicht berechnet"));
     EXPECT_TRUE(matchesGolden(PdfText(pdf, true).toUtf8(), QStringLiteral("nutrition/window.txt")));
 
