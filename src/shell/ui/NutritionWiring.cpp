@@ -1,13 +1,17 @@
 #include "shell/ui/NutritionWiring.h"
 
+#include "common/IdLists.h"
 #include "database/WorkDatabase.h"
 #include "editor/EditorHooks.h"
+#include "editor/ui/FrmMenuData.h"
 #include "editor/ui/IngredientLineEditor.h"
 #include "import/ImportSave.h"
 #include "nutrition/FoodCode.h"
 #include "nutrition/FoodLookup.h"
 #include "nutrition/IngredientMatch.h"
+#include "nutrition/ui/NutritionDialogs.h"
 #include "platform/interaction/Interaction.h"
+#include "shell/ui/RecipeActionMenu.h"
 
 namespace shell::ui {
 
@@ -38,6 +42,15 @@ editor::ui::ingredientEditorHooks().showFoodInfo = [](qint32 foodId, const QStri
 
 nutrition::foodMatchErrorReport()
     = [](const QString &message) { interaction::MsgBox(message, interaction::vbExclamation); };
+
+editor::ui::recipeWindowHooks().calculateNutrients = [](qint32 recipeID, qint32 servings) {
+    nutrition::ui::CalculateNutrients({recipeID}, servings);
+};
+recipeActionHooks().calculateNutrients = [](const QString &ids) {
+    QList<qint32> list;
+    if (ParseIdList(ids, list))
+        nutrition::ui::CalculateNutrients(list, 0);
+};
 }
 
 } // namespace shell::ui

@@ -1,0 +1,81 @@
+// The gram amounts the nutrient calculation works with: every ingredient line of a recipe
+// turned into grams (or millilitres, taken like grams) by the food's unit pairs, its grams per
+// piece or the unit's nutrient scale, and the learning of a corrected unit size.
+#pragma once
+
+#include "common/Currency.h"
+
+#include <QList>
+#include <QString>
+
+namespace dao {
+class Database;
+}
+class ClIngredient;
+class ClRecipe;
+class ClUnit;
+
+namespace nutrition {
+
+// The mark of a line the user excluded.
+constexpr qint32 kUnitExcluded = -1;
+
+// The two units (T_UNIT.ID) the sums take as grams: the gram, which every food conversion
+// ends in, and the millilitre. Each is a unit whose nutrient scale is itself with factor 1,
+// found by its English short name ("g", "ml"); ids 31 and 25 when the table has none.
+struct BaseUnits {
+    qint32 Grams = 31;
+    qint32 Millilitres = 25;
+    bool isBase(qint32 unitId) const { return unitId == Grams || unitId == Millilitres; }
+};
+BaseUnits BaseUnitsOf(ClUnit &units);
+
+// One ingredient line as the calculation counts it.
+struct GramLine {
+    Currency Amount; // in the unit UnitID
+    qint32 UnitID = 0; // T_UNIT.ID; 0 no unit, kUnitExcluded excluded by the user
+    QString FoodKey; // T_BLS_KEY.ID as text; empty for recipe lines and lines without food
+};
+
+// What a line contributes.
+enum class GramState {
+    Grams, // summed with its amount (a base unit)
+    Excluded, // the user took it out
+    NoGrams, // an amount or a food, but no gram amount: left out until the user gives grams
+    Empty, // headings and lines with neither amount nor food
+};
+GramState StateOf(const GramLine &line, const BaseUnits &base);
+// True when the line goes into the sums.
+bool CountsInSums(const GramLine &line, const BaseUnits &base);
+
+// The food id a key stands for (its leading whole number; 0 when there is none).
+qint32 FoodIdOfKey(const QString &key);
+
+// Converts one line. A unit that no food pair, grams per piece or nutrient scale turns into
+// grams keeps the line's own amount and unit, so the line is seen as having no grams.
+GramLine ConvertIngredientLine(
+    dao::Database &db, ClIngredient &line, ClUnit &units, const BaseUnits &base);
+// One entry per line of the loaded recipe, in line order.
+QList<GramLine> ConvertIngredientLines(dao::Database &db, ClRecipe &recipe, ClUnit &units);
+
+// A food's two stored unit pairs (unit id 0 when not set).
+struct FoodUnitPairs {
+    bool found = false;
+    qint32 StandardUnit = 0;
+    double StandardGrams = 0;
+    qint32 AlternativeUnit = 0;
+    double AlternativeGrams = 0;
+};
+FoodUnitPairs ReadFoodUnitPairs(dao::Database &db, qint32 foodId);
+
+enum class UnitPair { Standard, Alternative };
+// Stores "one unitId weighs grams" as the food's standard or alternative pair. Throws
+// dao::Error when the write fails; false when there is no such food. Refuses (false) a unit
+// below 0 or a size that is not above 0.
+bool LearnUnitPair(dao::Database &db, qint32 foodId, UnitPair pair, qint32 unitId, double grams);
+
+// True when a corrected line may teach its food a unit size: it has a food, its own amount is
+// above 0 and its corrected unit is grams.
+bool CanLearnFrom(const GramLine &corrected, const ClIngredient &line, const BaseUnits &base);
+
+} // namespace nutrition

@@ -1,0 +1,252 @@
+#include "nutrition/NutrientTable.h"
+
+#include "common/ErrorHandler.h"
+#include "common/PrintHelpers.h"
+#include "common/ResText.h"
+#include "common/TextHelpers.h"
+#include "database/NutrientColumns.h"
+#include "platform/dao/Dao.h"
+#include "platform/dao/JetSql.h"
+#include "platform/printing/PrintCanvas.h"
+#include "recipes/GlobalData.h"
+
+#include <QLocale>
+#include <algorithm>
+#include <cmath>
+
+namespace nutrition {
+
+namespace {
+
+const QLocale &german()
+{
+    static const QLocale locale(QLocale::German, QLocale::Germany);
+    return locale;
+}
+
+// A stored value as a number: numbers as they are, texts by their leading number.
+double numberOf(const QVariant &value)
+{
+    if (value.isNull())
+        return 0;
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Float:
+        return value.toDouble();
+    default:
+        return Val(value.toString());
+    }
+}
+
+QStringList columnsOfFoodValues(dao::Database &db)
+{
+    QStringList names;
+    dao::TableDefs defs = db.TableDefs();
+    if (dao::TableDef *def = defs.find(QStringLiteral("T_BLS_DAT")))
+        for (const dao::Field &f : def->Fields())
+            names << f.Name().toUpper();
+    return names;
+}
+
+} // namespace
+
+QList<NutrientColumn> GlobalNutrientColumns()
+{
+    QList<recipes::NutrientDescriptor> descriptors = recipes::NutrientDescriptors();
+    std::stable_sort(descriptors.begin(), descriptors.end(),
+        [](const auto &a, const auto &b) { return a.DIndex < b.DIndex; });
+    QList<NutrientColumn> columns;
+    columns.reserve(descriptors.size());
+    for (const recipes::NutrientDescriptor &d : descriptors)
+        columns.append({d.DDesc, d.DKey, d.DDim});
+    return columns;
+}
+
+double GramsPerUnit(const QString &unit)
+{
+    const QString u = unit.trimmed().toUpper();
+    if (u == QStringLiteral("G"))
+        return 1;
+    if (u == QStringLiteral("MG"))
+        return 1e-3;
+    if (u == QStringLiteral("MYG") || u == QStringLiteral("µG") || u == QStringLiteral("UG")
+        || u == QStringLiteral("ΜG"))
+        return 1e-6;
+    return 0;
+}
+
+bool IsMainConstituent(const QString &key)
+{
+    static const QStringList keys {QStringLiteral("ZW"), QStringLiteral("ZE"), QStringLiteral("ZF"),
+        QStringLiteral("ZK"), QStringLiteral("ZB"), QStringLiteral("ZM"), QStringLiteral("ZO"),
+        QStringLiteral("ZA"), QStringLiteral("KPON")};
+    return keys.contains(key);
+}
+
+NutrientTable::NutrientTable(dao::Database &db, const QList<NutrientColumn> &columns)
+    : m_db(db)
+{
+    const QStringList present = columnsOfFoodValues(db);
+    QStringList select;
+    for (const NutrientColumn &c : columns) {
+        // Keys come from data: only plain identifiers that are columns reach the query.
+        if (!database::IsNutrientColumnName(c.Key) || !present.contains(c.Key.toUpper())) {
+            m_skipped << c.Key;
+            continue;
+        }
+        m_rows.append({c.Name, c.Unit, c.Key, Currency(), Currency()});
+        select << QStringLiteral("T_BLS_DAT.") + c.Key;
+    }
+    if (!m_skipped.isEmpty())
+        WriteErrorLog({0,
+            QStringLiteral("Nährwerte ohne Spalte in T_BLS_DAT übergangen: ")
+                + m_skipped.join(QStringLiteral(", ")),
+            QStringLiteral("NutrientTable")});
+    if (!select.isEmpty())
+        m_select = QStringLiteral("SELECT ") + select.join(u',')
+            + QStringLiteral(" FROM T_BLS_DAT INNER JOIN T_BLS_KEY ON T_BLS_DAT.SBLS = "
+                             "T_BLS_KEY.SBLS WHERE ");
+}
+
+void NutrientTable::AddItems(const QString &key, Currency grams)
+{
+    if (m_select.isEmpty())
+        return;
+    // The key is a food id (bound as a whole number) or a food code (quoted).
+    const double leading = Val(key);
+    const QString where = leading > 0
+        ? QStringLiteral("T_BLS_KEY.ID=") + QString::number(qint64(std::floor(leading)))
+        : QStringLiteral("T_BLS_KEY.SBLS=") + dao::SqlQuote(key);
+    auto rs = m_db.OpenRecordset(m_select + where, dao::dbOpenForwardOnly, dao::dbReadOnly);
+    m_totalWeight += grams;
+    const bool found = !rs->EOF();
+    for (int i = 0; i < m_rows.size(); ++i) {
+        NutrientRow &row = m_rows[i];
+        Currency v = found ? Currency::fromDouble(numberOf(rs->Fields(i).Value())) : Currency();
+        row.Per100Sum += v;
+        if (grams > Currency())
+            v = Currency::fromDouble(v.toDouble() / 100 * grams.toDouble());
+        row.TotalSum += v;
+        if (IsMainConstituent(row.Key)) {
+            const double factor = GramsPerUnit(row.Unit);
+            if (factor != 0)
+                m_constituentWeight += Currency::fromDouble(v.toDouble() * factor);
+        }
+    }
+    rs->Close();
+    if (std::abs(grams.toDouble()) > 0.001)
+        m_weighed = true;
+}
+
+bool NutrientTable::ShowItems()
+{
+    if (m_servings < 1)
+        m_servings = 1;
+    if (m_totalWeight < Currency(1))
+        m_totalWeight = Currency();
+    m_rows.erase(std::remove_if(m_rows.begin(), m_rows.end(),
+                     [](const NutrientRow &r) { return r.Per100Sum + r.TotalSum == Currency(); }),
+        m_rows.end());
+    return !m_rows.isEmpty();
+}
+
+double NutrientTable::Value(const NutrientRow &row) const
+{
+    const Currency sum = PerServing() ? row.TotalSum : row.Per100Sum;
+    return sum.toDouble() / qMax(m_servings, 1);
+}
+
+QString NutrientTable::ValueText(const NutrientRow &row) const
+{
+    return german().toString(Value(row), 'f', 3);
+}
+
+QString NutrientTable::ValueCaption() const
+{
+    return m_weighed ? LoadResText(2063) : LoadResText(2066);
+}
+
+QString NutrientTable::WeightText() const
+{
+    auto grams = [](Currency c) { return german().toString(std::round(c.toDouble()), 'f', 0); };
+    if (!PerServing())
+        return LoadResText(2056) + grams(m_constituentWeight) + LoadResText(2057);
+    const Currency perServing = m_totalWeight / Currency(qMax(m_servings, 1));
+    return LoadResText(m_servings > 1 ? 2058 : 2059) + LoadResText(2060) + grams(perServing)
+        + LoadResText(2061);
+}
+
+QString NutrientTable::LeftOutText() const
+{
+    if (m_leftOut <= 0)
+        return QString();
+    return m_leftOut == 1
+        ? QStringLiteral("1 Zutat ohne Grammangabe nicht berechnet")
+        : QStringLiteral("%1 Zutaten ohne Grammangabe nicht berechnet").arg(m_leftOut);
+}
+
+void NutrientTable::Print(printing::PrintCanvas &printer, const QString &title) const
+{
+    printer.SetOrientation(printing::vbPRORPortrait);
+    const QString heading = ValueCaption();
+    auto head = [&] {
+        printer.SetCurrentY(1000);
+        printer.SetFontName(QStringLiteral("Arial"));
+        printer.SetFontSize(14);
+        printer.SetCurrentX(500);
+        printer.Print(title);
+        printer.SetFontSize(10);
+        printer.Print(QString());
+        printer.Print(QString());
+        printer.SetCurrentX(500);
+        printer.Print(LoadResText(2053), false);
+        printer.SetCurrentX(6000 - printer.TextWidth(heading));
+        printer.Print(heading);
+        printer.Line(500, printer.CurrentY(), 8800, printer.CurrentY());
+        printer.Print(QString());
+    };
+    head();
+    QString previous = m_rows.isEmpty() ? QString() : m_rows.first().Key;
+    for (const NutrientRow &row : m_rows) {
+        if (row.Key.left(1) != previous.left(1)) {
+            printer.SetCurrentY(
+                printer.CurrentY() + double(qint64(std::round(printer.TextHeight(previous))) / 2));
+            previous = row.Key;
+        }
+        if (printer.CurrentY() > printer.ScaleHeight() - 5 * printer.TextHeight(heading)) {
+            PrintPageFrame(printer, kPrintKindProductInfo, true);
+            head();
+        }
+        printer.SetCurrentX(500);
+        printer.Print(row.Name, false);
+        const QString value = ValueText(row);
+        printer.SetCurrentX(6000 - printer.TextWidth(value));
+        printer.Print(value, false);
+        printer.Print(QStringLiteral(" ") + row.Unit, false);
+        printer.SetCurrentX(8000);
+        printer.Print(QStringLiteral("[") + row.Key + QStringLiteral("]"));
+    }
+    PrintPageFrame(printer, kPrintKindProductInfo, false);
+}
+
+bool NutrientTable::PrintJob(
+    printing::PrintCanvas &printer, const QString &title, QString *error) const
+{
+    try {
+        Print(printer, title);
+    } catch (const std::exception &e) {
+        printer.KillDoc();
+        if (error)
+            *error = QString::fromUtf8(e.what());
+        return false;
+    }
+    if (printer.EndDoc() && printer.ok())
+        return true;
+    if (error)
+        *error = printer.ErrorText();
+    return false;
+}
+
+} // namespace nutrition

@@ -1,0 +1,97 @@
+// The nutrient table of one food or of a set of foods: the per-100 g values of T_BLS_DAT
+// summed over the foods, scaled by each food's grams, shown per serving (or per 100 g when no
+// weight was given), and its printout.
+#pragma once
+
+#include "common/Currency.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace dao {
+class Database;
+}
+namespace printing {
+class PrintCanvas;
+}
+
+namespace nutrition {
+
+// One nutrient descriptor: description, key (column of T_BLS_DAT) and unit as shown.
+struct NutrientColumn {
+    QString Name;
+    QString Key;
+    QString Unit;
+};
+
+// The descriptors of the work database in DINDEX order.
+QList<NutrientColumn> GlobalNutrientColumns();
+
+class NutrientTable {
+public:
+    struct NutrientRow {
+        QString Name;
+        QString Unit;
+        QString Key;
+        Currency Per100Sum;
+        Currency TotalSum;
+    };
+
+    // A descriptor whose key is no column of T_BLS_DAT is left out (see SkippedKeys).
+    NutrientTable(dao::Database &db, const QList<NutrientColumn> &columns);
+
+    void SetServings(qint32 servings) { m_servings = servings; }
+    qint32 Servings() const { return m_servings; }
+    // Adds one food by id (a key starting with a number above 0) or food code, with its weight
+    // (0 for a table per 100 g). A key that finds no food adds its weight only.
+    void AddItems(const QString &key, Currency grams);
+    // Lines of a recipe the caller could not give grams for; the table says how many.
+    void AddLeftOutLines(qint32 count) { m_leftOut += count; }
+    qint32 LeftOutLines() const { return m_leftOut; }
+
+    // Removes the empty rows and fixes the mode; false when no row is left.
+    bool ShowItems();
+
+    const QList<NutrientRow> &Rows() const { return m_rows; }
+    // Per serving once the foods weigh at least 1 g together, else per 100 g.
+    bool PerServing() const { return m_totalWeight >= Currency(1); }
+    // The value shown for a row (per serving or per 100 g) and its text "#,##0.000".
+    double Value(const NutrientRow &row) const;
+    QString ValueText(const NutrientRow &row) const;
+    // "pro Portion" once a food with a weight was added, else "pro 100g/ml".
+    QString ValueCaption() const;
+    // The weight line: "ca. 98 Gramm" per 100 g, "Portionsgewicht ca. 350 Gramm" per serving.
+    QString WeightText() const;
+    // "2 Zutaten ohne Grammangabe nicht berechnet" when lines were left out, else "".
+    QString LeftOutText() const;
+    Currency TotalWeight() const { return m_totalWeight; }
+    Currency ConstituentWeight() const { return m_constituentWeight; }
+    // Keys of descriptors without a column in T_BLS_DAT.
+    const QStringList &SkippedKeys() const { return m_skipped; }
+
+    // Prints the shown rows under the title on the canvas, with the product-information
+    // footer on every page.
+    void Print(printing::PrintCanvas &printer, const QString &title) const;
+    // The whole print job: Print, then the document is ended, or discarded when drawing
+    // failed. False with the reason in error when the job did not complete.
+    bool PrintJob(printing::PrintCanvas &printer, const QString &title, QString *error) const;
+
+private:
+    dao::Database &m_db;
+    QList<NutrientRow> m_rows;
+    QStringList m_skipped;
+    QString m_select;
+    qint32 m_servings = 0;
+    Currency m_totalWeight;
+    Currency m_constituentWeight;
+    bool m_weighed = false;
+    qint32 m_leftOut = 0;
+};
+
+// The factor from a nutrient unit to grams (g 1, mg 1/1000, µg 1/1000000); 0 for other units.
+double GramsPerUnit(const QString &unit);
+// True for the keys of the main constituents, whose grams make up the weight per 100 g.
+bool IsMainConstituent(const QString &key);
+
+} // namespace nutrition

@@ -1,0 +1,86 @@
+#include "nutrition/ui/FrmNaehrdata.h"
+
+#include "common/ResText.h"
+#include "common/ui/TranslateForm.h"
+#include "common/ui/WindowHelpers.h"
+#include "platform/interaction/Interaction.h"
+#include "platform/printing/ui/PrinterOutput.h"
+#include "ui_FrmNaehrdata.h"
+
+#include <QHeaderView>
+#include <QPrinter>
+
+namespace nutrition::ui {
+
+FrmNaehrdata::FrmNaehrdata(dao::Database &db, QWidget *parent)
+    : QDialog(parent)
+    , ui(std::make_unique<Ui::FrmNaehrdata>())
+    , m_table(db, GlobalNutrientColumns())
+{
+    ui->setupUi(this);
+    TranslateForm(this);
+    ui->GridValue->setHorizontalHeaderLabels(
+        {LoadResText(2064), LoadResText(2065), LoadResText(2066)});
+    ui->GridValue->verticalHeader()->hide();
+    ui->GridValue->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    ui->GridValue->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    ui->GridValue->horizontalHeader()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    ui->lblLeftOut->hide();
+    connect(ui->cmdOK, &QPushButton::clicked, this, &FrmNaehrdata::cmdOK_Click);
+    connect(ui->cmdPrint, &QPushButton::clicked, this, &FrmNaehrdata::cmdPrint_Click);
+}
+
+FrmNaehrdata::~FrmNaehrdata() = default;
+
+void FrmNaehrdata::AddItems(const QString &key, Currency grams)
+{
+    m_table.AddItems(key, grams);
+}
+
+bool FrmNaehrdata::ShowItems()
+{
+    if (!m_table.ShowItems()) {
+        interaction::MsgBox(LoadResText(2062), interaction::vbInformation);
+        return false;
+    }
+    const auto &rows = m_table.Rows();
+    QTableWidget *grid = ui->GridValue;
+    grid->horizontalHeaderItem(2)->setText(m_table.ValueCaption());
+    grid->setRowCount(int(rows.size()));
+    for (int i = 0; i < rows.size(); ++i) {
+        grid->setItem(i, 0, new QTableWidgetItem(rows[i].Name));
+        grid->setItem(i, 1, new QTableWidgetItem(rows[i].Unit));
+        auto *value = new QTableWidgetItem(m_table.ValueText(rows[i]));
+        value->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        grid->setItem(i, 2, value);
+    }
+    ui->lblGewicht->setText(m_table.WeightText());
+    const QString leftOut = m_table.LeftOutText();
+    ui->lblLeftOut->setText(leftOut);
+    ui->lblLeftOut->setVisible(!leftOut.isEmpty());
+    return true;
+}
+
+void FrmNaehrdata::cmdOK_Click()
+{
+    accept();
+}
+
+void FrmNaehrdata::cmdPrint_Click()
+{
+    QString error;
+    bool printed = false;
+    {
+        WaitCursor wait(true);
+        QPrinter &printer = printing::StandardPrinter();
+        printing::PrintCanvas canvas(&printer);
+        canvas.SetDiscard([&printer] { return printer.abort(); });
+        printed = m_table.PrintJob(canvas, windowTitle(), &error);
+    }
+    if (!printed)
+        interaction::MsgBox(
+            QStringLiteral("Die Nährwerttabelle konnte nicht gedruckt werden.\n") + error,
+            interaction::vbExclamation);
+}
+
+} // namespace nutrition::ui

@@ -1,0 +1,303 @@
+// The nutrient calculation as a user runs it, in a database made from the template (the 7,140
+// foods of the food key): the recipe window's calculation button, corrections in the grid,
+// the nutrient table and its printout, and a unit size learned into the food table.
+#include "editor/ui/RecipeWindowFixture.h"
+
+#include "common/AppContext.h"
+#include "common/GoldenFile.h"
+#include "common/PdfText.h"
+#include "common/ScriptedAnswerer.h"
+#include "database/DatabaseTemplate.h"
+#include "nutrition/ui/FrmNaehrdata.h"
+#include "nutrition/ui/FrmUnitAbgleich.h"
+#include "nutrition/ui/FrmUnitLearn.h"
+#include "nutrition/ui/NutritionDialogs.h"
+#include "platform/dao/JetSql.h"
+#include "platform/printing/ui/PrinterOutput.h"
+#include "shell/ui/NutritionWiring.h"
+#include "shell/ui/RecipeActionMenu.h"
+#include "ui_FrmNaehrdata.h"
+#include "ui_FrmUnitAbgleich.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+
+using namespace testing_support;
+using nutrition::ui::FrmNaehrdata;
+using nutrition::ui::FrmUnitAbgleich;
+using nutrition::ui::FrmUnitLearn;
+
+namespace {
+
+// Unit ids of the template: Esslöffel, Prise, Stück.
+constexpr qint32 kSpoon = 8;
+constexpr qint32 kPinch = 11;
+constexpr qint32 kPiece = 15;
+
+class NutrientCalcWindow : public RecipeWindowFixture {
+protected:
+    void SetUp() override
+    {
+        RecipeWindowFixture::SetUp();
+        QString kitchen = path(QStringLiteral("Kueche.db"));
+        {
+            ScriptedAnswerer quiet;
+            ASSERT_TRUE(database::CreateDatabaseFromTemplate(kitchen, false, QString(), false,
+                QStringLiteral("Test"), QStringLiteral(TELLARON_INIT_DIR)));
+        }
+        openWork(kitchen);
+        ASSERT_NE(database::WorkDatabase(), nullptr);
+        appContext().VersionText = QStringLiteral("v2.10.145");
+        shell::ui::InstallNutritionWiring();
+        editor::ui::InstallRecipeWindow();
+    }
+    void TearDown() override
+    {
+        nutrition::ui::modalRunner() = nullptr;
+        editor::ui::recipeWindowHooks() = editor::ui::RecipeWindowHooks {};
+        shell::ui::recipeActionHooks() = shell::ui::RecipeActionHooks {};
+        printing::StandardPrinter().setOutputFileName(QString());
+        appContext() = AppContext {};
+        RecipeWindowFixture::TearDown();
+    }
+    qint32 foodId(const char *code)
+    {
+        return value(QStringLiteral("SELECT ID FROM T_BLS_KEY WHERE SBLS=")
+            + dao::SqlQuote(QString::fromLatin1(code)))
+            .toInt();
+    }
+    void line(int no, const char *amount, qint32 unit, const char *text, const char *code,
+        bool heading = false)
+    {
+        exec(QStringLiteral("INSERT INTO T_REZ_ZUTAT (ID,[No],ZutTrenner,ZutAnz,ZutEinh,ZutText,"
+                            "ZutRezept,ZutBLSID) VALUES (1,%1,%2,%3,%4,%5,0,%6)")
+                 .arg(no)
+                 .arg(heading ? -1 : 0)
+                 .arg(QString::fromLatin1(amount))
+                 .arg(unit)
+                 .arg(dao::SqlQuote(QString::fromUtf8(text)))
+                 .arg(code ? foodId(code) : 0));
+    }
+    void eierkuchen()
+    {
+        exec(QStringLiteral(
+            "INSERT INTO T_REZ_KOPF (ID,RezTitle,RezYield) VALUES (1,'Eierkuchen',2)"));
+        line(1, "0", 0, "Teig", nullptr, true);
+        line(2, "2", kSpoon, "Zucker", "S111000");
+        line(3, "3", 0, "Eier", "E111100");
+        line(4, "250", 1, "Weizenmehl", "C214100");
+        line(5, "1", kPinch, "Salz", nullptr);
+        line(6, "2", kPiece, "Zitronen", "F601100");
+    }
+    static QTableWidget *grid(FrmUnitAbgleich &w)
+    {
+        return w.findChild<QTableWidget *>(QStringLiteral("GdZutat"));
+    }
+    static void click(QWidget &w, const char *name)
+    {
+        auto *button = w.findChild<QAbstractButton *>(QString::fromLatin1(name));
+        ASSERT_NE(button, nullptr) << name;
+        ASSERT_TRUE(button->isEnabled()) << name;
+        button->click();
+    }
+};
+
+TEST_F(NutrientCalcWindow, CorrectPrintAndLearnFromTheRecipeWindow)
+{
+    eierkuchen();
+    const QString pdf = path(QStringLiteral("naehrwerte.pdf"));
+    printing::StandardPrinter().setOutputFormat(QPrinter::PdfFormat);
+    printing::StandardPrinter().setOutputFileName(pdf);
+
+    QStringList seen;
+    QString weight, leftOut, caption;
+    nutrition::ui::modalRunner() = [&](QDialog &dialog) -> int {
+        if (auto *w = qobject_cast<FrmUnitAbgleich *>(&dialog)) {
+            seen << QStringLiteral("calc");
+            QTableWidget *g = grid(*w);
+            EXPECT_EQ(w->findChild<QLabel *>(QStringLiteral("lblRezept"))->text(),
+                QStringLiteral("#1, Eierkuchen, 2 Portionen"));
+            EXPECT_EQ(g->rowCount(), 6);
+            // The heading shows its text only and cannot be edited.
+            EXPECT_EQ(g->item(0, FrmUnitAbgleich::ColProduct)->text(), QStringLiteral("Teig"));
+            EXPECT_FALSE(g->item(0, FrmUnitAbgleich::ColGrams)->flags() & Qt::ItemIsEditable);
+            // Spoon and pinch by the unit table's scale; eggs and lemons have no grams yet.
+            EXPECT_EQ(g->item(1, FrmUnitAbgleich::ColGrams)->text(), QStringLiteral("30"));
+            EXPECT_EQ(g->item(4, FrmUnitAbgleich::ColGrams)->text(), QStringLiteral("0,5"));
+            for (int row : {2, 5}) {
+                EXPECT_EQ(nutrition::StateOf(w->GramLines()[row], w->Base()),
+                    nutrition::GramState::NoGrams)
+                    << row;
+                EXPECT_FALSE(g->item(row, FrmUnitAbgleich::ColGrams)->toolTip().isEmpty());
+            }
+            EXPECT_EQ(g->item(2, FrmUnitAbgleich::ColGrams)->text(), QStringLiteral("3"));
+            EXPECT_FALSE(w->findChild<QWidget *>(QStringLiteral("OptLearn"))->isEnabled());
+            // Typing what is there already is no correction.
+            g->item(3, FrmUnitAbgleich::ColGrams)->setText(QStringLiteral("250"));
+            EXPECT_FALSE(w->findChild<QWidget *>(QStringLiteral("OptLearn"))->isEnabled());
+            // Units by the start of their name; an empty unit excludes the salt.
+            g->item(1, FrmUnitAbgleich::ColGramUnit)->setText(QStringLiteral("gr"));
+            EXPECT_EQ(w->GramLines()[1].UnitID, w->Base().Grams);
+            g->item(4, FrmUnitAbgleich::ColGramUnit)->setText(QString());
+            EXPECT_EQ(w->GramLines()[4].UnitID, nutrition::kUnitExcluded);
+            // The food button shows the food's information.
+            {
+                ScriptedAnswerer info;
+                info.answer(interaction::vbOK);
+                click(*g->cellWidget(1, FrmUnitAbgleich::ColProduct), "cmdProduct_1");
+                EXPECT_EQ(info.last().text,
+                    QStringLiteral("Zu dieser Position gibt es keine weiteren Informationen !"));
+            }
+            EXPECT_EQ(g->cellWidget(4, FrmUnitAbgleich::ColProduct), nullptr);
+            // The lemons get their grams, read the German way.
+            g->item(5, FrmUnitAbgleich::ColGrams)->setText(QStringLiteral("130,5"));
+            EXPECT_EQ(w->GramLines()[5].Amount, Currency::fromRaw(1305000));
+            EXPECT_EQ(w->GramLines()[5].UnitID, w->Base().Grams);
+            EXPECT_TRUE(g->item(5, FrmUnitAbgleich::ColGrams)->toolTip().isEmpty());
+            auto *learn = w->findChild<QCheckBox *>(QStringLiteral("OptLearn"));
+            EXPECT_TRUE(learn->isEnabled());
+            learn->setChecked(true);
+            click(*w, "cmdOK");
+            return 0;
+        }
+        if (auto *t = qobject_cast<FrmNaehrdata *>(&dialog)) {
+            seen << QStringLiteral("table");
+            weight = t->findChild<QLabel *>(QStringLiteral("lblGewicht"))->text();
+            leftOut = t->findChild<QLabel *>(QStringLiteral("lblLeftOut"))->text();
+            caption = t->windowTitle();
+            click(*t, "cmdPrint");
+            click(*t, "cmdOK");
+            return t->result();
+        }
+        if (auto *l = qobject_cast<FrmUnitLearn *>(&dialog)) {
+            seen << l->findChild<QLabel *>(QStringLiteral("lblData"))->text();
+            EXPECT_FALSE(l->findChild<QWidget *>(QStringLiteral("cmdOK"))->isEnabled());
+            // The sugar is ignored, the lemon's size becomes its standard pair.
+            const bool sugar = seen.last().startsWith(QStringLiteral("Zucker"));
+            l->findChild<QRadioButton *>(
+                 sugar ? QStringLiteral("OptPosition_2") : QStringLiteral("OptPosition_0"))
+                ->setChecked(true);
+            click(*l, "cmdOK");
+            return l->result();
+        }
+        ADD_FAILURE() << "unexpected dialog " << dialog.objectName().toStdString();
+        return 0;
+    };
+
+    editor::ui::FrmMenuData *recipe = open(1);
+    ASSERT_NE(recipe, nullptr);
+    auto *calc = ctl<QPushButton>(recipe, "cmdCalc");
+    ASSERT_TRUE(calc->isEnabled());
+    EXPECT_FALSE(calc->toolTip().contains(QStringLiteral("noch nicht")));
+    {
+        ScriptedAnswerer user;
+        user.answer(interaction::vbYes); // learn the changed sizes
+        calc->click();
+        ASSERT_EQ(user.asked().size(), 1);
+        EXPECT_EQ(user.asked().first().title, QStringLiteral("BLS Standardeinheiten"));
+    }
+    // The lines corrected to grams are asked about (the salt, excluded, is not).
+    EXPECT_EQ(seen,
+        QStringList({QStringLiteral("calc"), QStringLiteral("table"),
+            QStringLiteral("Zucker, 2 Esslöffel = 30 Gramm"),
+            QStringLiteral("Zitronen, 2 Stück = 130,5 Gramm")}));
+    EXPECT_TRUE(value(QStringLiteral("SELECT ProduktStandardEinheit FROM T_BLS_KEY WHERE SBLS="
+                                     "'S111000'"))
+                    .toInt()
+        == 0);
+    EXPECT_EQ(caption, QStringLiteral("Nährwertangaben - Eierkuchen"));
+    // 30 + 250 + 130.5 g for two servings; the eggs are left out and said so.
+    EXPECT_EQ(weight, QStringLiteral("Portionsgewicht ca. 205 Gramm"));
+    EXPECT_EQ(leftOut, QStringLiteral("1 Zutat ohne Grammangabe nicht berechnet"));
+    EXPECT_TRUE(matchesGolden(PdfText(pdf, true).toUtf8(), QStringLiteral("nutrition/window.txt")));
+
+    // The lemon's standard pair is now one piece = 65.25 g.
+    EXPECT_EQ(value(QStringLiteral("SELECT ProduktStandardEinheit FROM T_BLS_KEY WHERE SBLS="
+                                   "'F601100'"))
+                  .toInt(),
+        kPiece);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT ProduktStandardMenge FROM T_BLS_KEY WHERE "
+                                          "SBLS='F601100'"))
+                         .toDouble(),
+        65.25);
+
+    // From the pop-up, a series: the lemons now come as grams; "Abbruch" skips each recipe,
+    // an id without recipe shows an empty one, and the window closes after the last.
+    int shown = 0;
+    nutrition::ui::modalRunner() = [&](QDialog &dialog) -> int {
+        auto *w = qobject_cast<FrmUnitAbgleich *>(&dialog);
+        EXPECT_NE(w, nullptr);
+        if (!w)
+            return 0;
+        EXPECT_EQ(w->GramLines()[5].Amount, Currency::fromRaw(1305000));
+        EXPECT_EQ(w->CurrentRecipeID(), 1);
+        click(*w, "cmdClearOne");
+        ++shown;
+        EXPECT_EQ(w->CurrentRecipeID(), 999);
+        EXPECT_TRUE(w->GramLines().isEmpty());
+        click(*w, "cmdClearOne");
+        EXPECT_TRUE(w->IDList.isEmpty());
+        return 0;
+    };
+    ASSERT_TRUE(shell::ui::recipeActionHooks().calculateNutrients);
+    shell::ui::recipeActionHooks().calculateNutrients(QStringLiteral("1,999"));
+    EXPECT_EQ(shown, 1);
+}
+
+// A single food at 0 g: the table per 100 g, weighed by its main constituents.
+TEST_F(NutrientCalcWindow, OneFoodPerHundredGrams)
+{
+    FrmNaehrdata table(*database::WorkDatabase());
+    table.AddItems(QStringLiteral("F601100"), Currency());
+    ASSERT_TRUE(table.ShowItems());
+    auto *grid = table.findChild<QTableWidget *>(QStringLiteral("GridValue"));
+    EXPECT_EQ(grid->horizontalHeaderItem(2)->text(), QStringLiteral("pro 100g/ml"));
+    EXPECT_EQ(grid->rowCount(), 9); // the nutrients the food table gives a lemon
+    EXPECT_EQ(grid->item(0, 0)->text(), QStringLiteral("Energie (Kilojoule)"));
+    EXPECT_EQ(grid->item(0, 2)->text(), QStringLiteral("170,000"));
+    // Protein, fat and carbohydrates are stored in g: 0.7 + 0.4 + 3.16, never "ca. 0".
+    EXPECT_EQ(table.findChild<QLabel *>(QStringLiteral("lblGewicht"))->text(),
+        QStringLiteral("ca. 4 Gramm"));
+}
+
+TEST_F(NutrientCalcWindow, Screenshot)
+{
+    const QString folder = qEnvironmentVariable("TELLARON_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "TELLARON_SCREENSHOT_DIR not set";
+    eierkuchen();
+    const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1"));
+    auto shot = [&](QWidget &w, const char *name) {
+        w.show();
+        QCoreApplication::processEvents();
+        w.grab().save(QDir(folder).filePath(
+            QStringLiteral("60-%1-x%2.png").arg(QString::fromLatin1(name), scale)));
+    };
+    nutrition::ui::modalRunner() = [&](QDialog &dialog) -> int {
+        if (auto *w = qobject_cast<FrmUnitAbgleich *>(&dialog)) {
+            shot(*w, "calculation");
+            grid(*w)->item(5, FrmUnitAbgleich::ColGrams)->setText(QStringLiteral("130,5"));
+            grid(*w)->setCurrentCell(5, FrmUnitAbgleich::ColGrams);
+            shot(*w, "calculation-corrected");
+            w->findChild<QCheckBox *>(QStringLiteral("OptLearn"))->setChecked(true);
+            click(*w, "cmdOK");
+        } else if (auto *t = qobject_cast<FrmNaehrdata *>(&dialog)) {
+            shot(*t, "table");
+        } else if (auto *l = qobject_cast<FrmUnitLearn *>(&dialog)) {
+            l->findChild<QRadioButton *>(QStringLiteral("OptPosition_0"))->setChecked(true);
+            shot(*l, "learn");
+            return QDialog::Rejected;
+        }
+        dialog.hide();
+        return QDialog::Accepted;
+    };
+    ScriptedAnswerer user;
+    user.answer(interaction::vbYes);
+    nutrition::ui::CalculateNutrients({1}, 2);
+}
+
+} // namespace
