@@ -43,6 +43,7 @@
 #include "shell/ShellGlobals.h"
 #include "shell/ShellHooks.h"
 #include "shell/UnattendedRun.h"
+#include "shell/ui/AddressWiring.h"
 #include "shell/ui/CategoryWiring.h"
 #include "shell/ui/EditorWiring.h"
 #include "shell/ui/ExportWiring.h"
@@ -349,6 +350,7 @@ void InstallShellServices()
     InstallExportWindows();
     InstallUserWindows();
     InstallNutritionWiring();
+    InstallAddressWindows();
     installSearchWindow();
     InstallRecipeActions();
     InstallStartPage();
