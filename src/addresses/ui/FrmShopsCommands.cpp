@@ -168,6 +168,8 @@ bool FrmShops::ShopSave()
     updateTreeAfterSave(aliases);
     AliasText.clear();
     m_aliasTreeStale = true;
+    ui->cmdDel->setEnabled(writableDatabase());
+    UpdateSaveButton();
     return true;
 }
 

@@ -112,7 +112,6 @@ void FrmShops::connectFields()
     field(ui->tb1Kundnum, &ClAddress::setKundennummer);
     field(ui->tb1EMail, &ClAddress::setEmail);
     field(ui->tb1Web, &ClAddress::setWebSite);
-    field(ui->tb1Currency, &ClAddress::setWaehrung);
     field(ui->tbAnsprechperson1, &ClAddress::setAnsprechpartner1);
     field(ui->tbAnsprechperson2, &ClAddress::setAnsprechpartner2);
     // Country and code are one stored text: country, "-", code.
@@ -144,7 +143,14 @@ void FrmShops::connectFields()
         m_address->setMinBestellwert(amount);
         UpdateSaveButton();
     });
-    // The currency is shown in capitals as it is typed.
+    // The currency is stored and shown in capitals as it is typed (the box's own change
+    // signal may come after the capitals were set).
+    connect(ui->tb1Currency, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (Loading)
+            return;
+        m_address->setWaehrung(text.toUpper());
+        UpdateSaveButton();
+    });
     connect(ui->tb1Currency, &QLineEdit::textEdited, this, [this](const QString &text) {
         const QString upper = text.toUpper();
         if (upper == text)

@@ -22,6 +22,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
@@ -206,11 +207,12 @@ TEST_F(AddressWindow, NewShopWithParentAndAliasIsStoredAndShownAgain)
     box("tb1Web")->setText(QStringLiteral("https://markt.example"));
     box("tb1Kundnum")->setText(QStringLiteral("K-17"));
     box("tb1MinBestell")->setText(QStringLiteral("12") + decimal + QStringLiteral("5 EUR"));
-    // Typed in small letters, shown in capitals.
-    box("tb1Currency")->setText(QString());
-    emit box("tb1Currency")->textEdited(QStringLiteral("eur"));
-    box("tb1Currency")->setText(QStringLiteral("eur"));
-    emit box("tb1Currency")->textEdited(QStringLiteral("eur"));
+    // Typed in small letters, shown and stored in capitals.
+    box("tb1Currency")->setFocus();
+    for (const char *key : {"e", "u", "r"}) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromLatin1(key));
+        QApplication::sendEvent(box("tb1Currency"), &press);
+    }
     EXPECT_EQ(box("tb1Currency")->text(), QStringLiteral("EUR"));
     box("tbAnsprechperson1")->setText(QStringLiteral("Frau Özdemir"));
     box("tbAnsprechperson2")->setText(QStringLiteral("Herr Weiß"));
@@ -356,6 +358,7 @@ TEST_F(AddressWindow, PostalCodeTextKeepsItsForm)
         // Another field edited and saved: the postal-code text stays as stored.
         box("tb1Ort")->setText(box("tb1Ort")->text() + QStringLiteral("x"));
         click("cmdSave");
+        EXPECT_FALSE(ctl<QPushButton>("cmdSave")->isEnabled()) << c.id;
         EXPECT_EQ(text(QStringLiteral("SELECT AdrPlz FROM T_ADRESSE WHERE ID=%1").arg(c.id)),
             QString::fromUtf8(c.stored))
             << c.id;
@@ -534,7 +537,7 @@ TEST_F(AddressWindow, Screenshots)
                         "KundNummer='K-17', MinBestell=12.5, Currency='EUR', "
                         "AnsprechPartner='Frau Özdemir' WHERE ID=2"));
     open();
-    window->resize(900, 640);
+    window->resize(1000, 680);
     window->show();
     choose(QStringLiteral("T00N2"));
     const QString suffix = qEnvironmentVariable("QT_SCALE_FACTOR") == u"2" ? QStringLiteral("-200")
