@@ -118,6 +118,7 @@ int main(int argc, char *argv[])
         auto *city = window->findChild<QLineEdit *>(QStringLiteral("tb1Ort"));
         // Top-level shops (ids 8, 16, ...) clicked one after the other, each edited first.
         tree->setCurrentItem(fill::TreeWidgetSink::findKey(tree, QStringLiteral("T00N8")));
+        settle();
         qint64 switchTotal = 0;
         for (int i = 1; i <= kSwitches; ++i) {
             city->setText(QStringLiteral("Ort %1-%2").arg(round).arg(i));
@@ -136,6 +137,13 @@ int main(int argc, char *argv[])
         bestSwitch = bestSwitch < 0 ? switchMs : std::min(bestSwitch, switchMs);
         window->close();
         delete window;
+        // Every switch saved the edited address.
+        auto rs = database::WorkDatabase()->OpenRecordset(
+            QStringLiteral("SELECT COUNT(*) FROM T_ADRESSE WHERE AdrOrt LIKE 'Ort %1-*'")
+                .arg(round),
+            dao::dbOpenSnapshot);
+        std::fprintf(stderr, "round %d: %d addresses saved by switching\n", round,
+            rs->Fields(0).Value().toInt());
     }
     std::printf("address-window-open-ms %lld\n", static_cast<long long>(bestOpen));
     std::printf("address-switch-ms %lld\n", static_cast<long long>(bestSwitch));

@@ -181,7 +181,16 @@ void FrmShops::treeCurrentChanged(QTreeWidgetItem *current)
 {
     if (m_selecting || !current)
         return;
-    lbShops_NodeClick(current);
+    // A save rebuilds tree items, which must not be deleted inside the tree's own change
+    // signal: the choice is handled once the change is complete.
+    const QString key = fill::TreeWidgetSink::keyOf(current);
+    QMetaObject::invokeMethod(
+        this,
+        [this, key] {
+            if (QTreeWidgetItem *node = fill::TreeWidgetSink::findKey(ui->lbShops, key))
+                lbShops_NodeClick(node);
+        },
+        Qt::QueuedConnection);
 }
 
 bool FrmShops::mayDiscardChanges()

@@ -118,6 +118,8 @@ protected:
         QTreeWidgetItem *item = node(key);
         ASSERT_NE(item, nullptr) << key.toStdString();
         tree()->setCurrentItem(item);
+        // The window takes the choice once the tree's change is complete.
+        QApplication::processEvents();
     }
     void click(const char *name) { ctl<QPushButton>(name)->click(); }
     QString currentKey() { return fill::TreeWidgetSink::keyOf(tree()->currentItem()); }
@@ -291,6 +293,8 @@ TEST_F(AddressWindow, SwitchingSavesAndARefusedSaveKeepsTheEdits)
     addRow(1, QStringLiteral("Alpha"), 1);
     addRow(2, QStringLiteral("Beta"), 1);
     open();
+    // Shown, so the tree's view follows every change of its items.
+    window->show();
     ScriptedAnswerer user;
     choose(QStringLiteral("T00N1"));
     box("tb1Ort")->setText(QStringLiteral("Köln"));
