@@ -129,6 +129,7 @@ void FrmShops::cmdDel_Click()
     }
     m_address = std::make_unique<ClAddress>();
     m_parentBits = 0;
+    applyParentLocks();
     fillParentList(0);
     Loading = true;
     ShowAddress();

@@ -400,6 +400,8 @@ TEST_F(AddressWindow, DeleteSaysWhyItIsRefusedAndRemovesALeaf)
     EXPECT_EQ(node(QStringLiteral("T00N2")), nullptr);
     EXPECT_NE(node(QStringLiteral("T00N1")), nullptr);
     EXPECT_EQ(box("tb1Name")->text(), QString());
+    // The deleted child's fixed kind does not stay fixed for the empty address.
+    EXPECT_TRUE(ctl<QCheckBox>("chkFilterAdr_0")->isEnabled());
 }
 
 TEST_F(AddressWindow, NewCopiesTheSupplierProductsAsRowsOfTheirOwn)
