@@ -27,16 +27,24 @@ namespace addresses::ui {
 
 void FrmShops::ActivateAddress(qint32 id)
 {
+    try {
+        ClAddress probe;
+        if (!probe.GetID(id))
+            return;
+    } catch (const dao::Error &) {
+        return;
+    }
+    // Edits of the address shown before are saved first, as a switch in the tree does; the
+    // address is read after that, so it may be the one just saved.
+    if (CanSave() && !ShopSave()) {
+        MsgBox(m_saveProblem, vbExclamation);
+        return;
+    }
     auto loaded = std::make_unique<ClAddress>();
     try {
         if (!loaded->GetID(id))
             return;
     } catch (const dao::Error &) {
-        return;
-    }
-    // Edits of the address shown before are saved first, as a switch in the tree does.
-    if (CanSave() && !ShopSave()) {
-        MsgBox(m_saveProblem, vbExclamation);
         return;
     }
     m_address = std::move(loaded);

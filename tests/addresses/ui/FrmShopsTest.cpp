@@ -444,6 +444,13 @@ TEST_F(AddressWindow, ActivateAddressShowsTheStoredKindsWithoutAChange)
     // An unknown id changes nothing.
     window->ActivateAddress(99);
     EXPECT_EQ(box("tb1Name")->text(), QStringLiteral("Kellermeister, Karl"));
+    // Shown again with an unsaved edit: saved first, then shown as saved.
+    box("tb1Ort")->setText(QStringLiteral("Bernkastel"));
+    window->ActivateAddress(2);
+    EXPECT_EQ(box("tb1Ort")->text(), QStringLiteral("Bernkastel"));
+    EXPECT_EQ(text(QStringLiteral("SELECT AdrOrt FROM T_ADRESSE WHERE ID=2")),
+        QStringLiteral("Bernkastel"));
+    EXPECT_FALSE(ctl<QPushButton>("cmdSave")->isEnabled());
 
     // Unchecking the last own box makes it a contact person.
     window->ActivateAddress(3);
