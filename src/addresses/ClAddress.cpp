@@ -291,6 +291,14 @@ bool ClAddress::SetImagefromObject(const QImage &image)
     return true;
 }
 
+void ClAddress::RemovePicture()
+{
+    if (m_d.Picture.isEmpty())
+        return;
+    m_d.Picture.clear();
+    m_changed = true;
+}
+
 void ClAddress::setParentID(qint32 id)
 {
     if (id == m_d.ParentID || id < 0)

@@ -89,6 +89,8 @@ public:
     // Without a country code the stored text begins with "-": that and the blanks after it are
     // left out.
     QString Plz() const;
+    // The postal-code text as stored (country code, "-", code).
+    QString StoredPlz() const { return m_d.Plz; }
     void setPlz(const QString &v);
     QString City() const { return m_d.City; }
     void setCity(const QString &v);
@@ -130,6 +132,7 @@ public:
     bool SetImagefromfile(const QString &path);
     // Stores the image as a BMP file's content, as a picture saved by the platform is.
     bool SetImagefromObject(const QImage &image);
+    void RemovePicture();
 
     qint32 id() const { return m_d.id; }
     qint32 ParentID() const { return m_d.ParentID; }

@@ -31,12 +31,27 @@ QString GetWordVersion(const QString &)
     return QString();
 }
 
-void OpenURL(const QString &url, bool noConfirmation)
+namespace {
+
+QString withScheme(const QString &url)
 {
     QString address = url.trimmed();
     if (!address.contains(u':') && !address.contains(u'@'))
         address = QStringLiteral("http://") + address;
-    const QUrl target = QUrl::fromUserInput(address);
+    return address;
+}
+
+} // namespace
+
+QUrl WebPageUrl(const QString &url)
+{
+    return QUrl::fromUserInput(withScheme(url));
+}
+
+void OpenURL(const QString &url, bool noConfirmation)
+{
+    const QString address = withScheme(url);
+    const QUrl target = WebPageUrl(url);
     if (target.isValid()) {
         if (!noConfirmation) {
             QString shown = address;

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 // The word processor's version text; empty, as no word processor is driven on this platform.
 QString GetWordVersion(const QString &documentClass = QString());
@@ -12,6 +13,8 @@ QString GetWordVersion(const QString &documentClass = QString());
 // address without ":" or "@" gets "http://" in front. When no browser opens, the address is
 // put on the clipboard with an explanation.
 void OpenURL(const QString &url, bool noConfirmation = false);
+// The address OpenURL opens for the text ("http://" added as described there).
+QUrl WebPageUrl(const QString &url);
 
 // Opens a new mail to the address in the default mail program after a confirmation; when none
 // opens, the address is put on the clipboard with an explanation.

@@ -43,6 +43,7 @@
 #include "shell/ShellGlobals.h"
 #include "shell/ShellHooks.h"
 #include "shell/UnattendedRun.h"
+#include "shell/ui/AddressWiring.h"
 #include "shell/ui/CategoryWiring.h"
 #include "shell/ui/EditorWiring.h"
 #include "shell/ui/ExportWiring.h"
@@ -353,6 +354,7 @@ void InstallShellServices()
     InstallUserWindows();
     InstallNutritionWiring();
     InstallLiteratureWiring();
+    InstallAddressWindows();
     installSearchWindow();
     InstallRecipeActions();
     InstallStartPage();
