@@ -52,6 +52,7 @@
 #include "shell/ui/PrintWiring.h"
 #include "shell/ui/RecipeActionMenu.h"
 #include "shell/ui/ShellIcons.h"
+#include "shell/ui/ShoppingWiring.h"
 #include "shell/ui/ToolWaitWindow.h"
 #include "shell/ui/UsersWiring.h"
 #include "shell/ui/frmAbout.h"
@@ -349,6 +350,7 @@ void InstallShellServices()
     InstallExportWindows();
     InstallUserWindows();
     InstallNutritionWiring();
+    InstallShoppingWiring();
     installSearchWindow();
     InstallRecipeActions();
     InstallStartPage();
