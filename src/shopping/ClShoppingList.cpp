@@ -392,7 +392,7 @@ bool ClShoppingList::TransferEdit2List(ClRecipe &edited)
         else
             m_lines.back().line->setRezID(recipeId);
     }
-    m_handOverNum = -1;
+    // The hand-over stays open: the recipe window may write the lines back again.
     m_changed = true;
     return true;
 }

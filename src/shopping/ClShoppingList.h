@@ -100,7 +100,8 @@ public:
     // A read-only recipe with copies of the part's lines in list order.
     std::unique_ptr<ClRecipe> TransferRecipe2Edit(qint32 partIndex);
     // The k-th line of the part takes the k-th edited line; surplus lines go, extra ones are
-    // appended at the end of the list. False when the part is gone.
+    // appended at the end of the list. False when the part is gone. May run again for the same
+    // hand-over (the recipe window saves more than once).
     bool TransferEdit2List(ClRecipe &edited);
     // Scales the part's lines and yield from its yield to newYield (exact ratio, decimals kept).
     void RescalePart(qint32 index, Currency newYield);

@@ -3,6 +3,8 @@
 #include "ShoppingTestDb.h"
 
 #include "common/FillSink.h"
+#include "common/ServerTestSupport.h"
+#include "database/DatabaseTemplate.h"
 #include "platform/clock/Clock.h"
 #include "shopping/ClShoppingList.h"
 
@@ -293,6 +295,9 @@ TEST_F(ShoppingList, EditedLinesGoBackToTheirPart)
     edit->Ingredient(1)->setIngredient(QStringLiteral("A2"));
     ASSERT_TRUE(list.TransferEdit2List(*edit));
     EXPECT_EQ(lines(list), (QStringList {"1 A2 [1]", "3 C [1]", "5 E [1]", "500 Roggen [2]"}));
+    // Saved a second time from the same recipe window: the same result.
+    ASSERT_TRUE(list.TransferEdit2List(*edit));
+    EXPECT_EQ(lines(list), (QStringList {"1 A2 [1]", "3 C [1]", "5 E [1]", "500 Roggen [2]"}));
 
     edit = list.TransferRecipe2Edit(1);
     ClIngredient extra;
@@ -364,3 +369,98 @@ TEST_F(ShoppingList, PartChooserListsManualEntryAndParts)
     list.FillRecipes(box, -1, -1); // keeps the chosen part
     EXPECT_EQ(box.selected, 1);
 }
+
+namespace {
+
+// The storage on a database file and on a PostgreSQL server (skipped, visibly, without one).
+class ShoppingBackends : public ShoppingDb, public ::testing::WithParamInterface<const char *> {
+protected:
+    void SetUp() override
+    {
+        ShoppingDb::SetUp();
+        if (QByteArray(GetParam()) == "Server") {
+            if (!serverConfigured())
+                GTEST_SKIP() << kNoServerMessage;
+            scratch = std::make_unique<ServerScratch>(
+                ServerScratch::Schema, QStringLiteral("shopping"));
+            dao::ServerLogin login = dao::ServerLoginFromEnvironment();
+            login.schema = scratch->name();
+            server = dao::OpenServerDatabase(login);
+            database::CopyTemplateTables(db(), *server);
+            for (const char *table : {"T_UNIT", "T_REZ_KOPFEINHEIT", "T_BLS_KEY"}) {
+                auto src = db().OpenRecordset(QString::fromLatin1(table), dao::dbOpenSnapshot);
+                auto dst = server->OpenRecordset(
+                    QString::fromLatin1(table), dao::dbOpenDynaset, dao::dbAppendOnly);
+                for (; !src->EOF(); src->MoveNext()) {
+                    dst->AddNew();
+                    for (dao::Field &f : src->Fields())
+                        dst->Fields(f.Name()).setValue(f.Value());
+                    dst->Update();
+                }
+            }
+        }
+    }
+    void TearDown() override
+    {
+        if (server)
+            server->Close();
+        server.reset();
+        scratch.reset();
+        ShoppingDb::TearDown();
+    }
+    dao::Database &target() { return server ? *server : db(); }
+    qint32 recipeOn(const QString &title, const char *line)
+    {
+        ClRecipe r;
+        r.SetDB(target());
+        r.setTitle(title);
+        r.setYield(2);
+        r.setYieldUnitIndex(1);
+        ClIngredient l;
+        l.setEinheitID(1);
+        l.setMenge(Currency(100));
+        l.setIngredient(QString::fromUtf8(line));
+        r.IngredAdd(l, 0);
+        EXPECT_TRUE(r.Save()) << r.LastErrorText().toStdString();
+        return r.id();
+    }
+    std::unique_ptr<ServerScratch> scratch;
+    std::unique_ptr<dao::Database> server;
+};
+
+} // namespace
+
+TEST_P(ShoppingBackends, SavedListReloadsWithItsPartsAndLines)
+{
+    const qint32 sauce = recipeOn(QStringLiteral("Sauce"), "Milch");
+    const qint32 cake = recipeOn(QStringLiteral("Kuchen"), "Mehl");
+    ClShoppingList list;
+    list.SetDB(target());
+    list.RecipeAdd(cake, Currency(4), QString(), false, QString());
+    list.RecipeAdd(sauce, Currency(), QStringLiteral("Kuchen"), false, QString());
+    list.RescalePart(2, Currency::fromRaw(25000));
+    list.setDescription(QStringLiteral("Überall"));
+    const qint32 id = list.Save();
+    ASSERT_GT(id, 0);
+    list.RecipeDelete(1);
+    EXPECT_EQ(list.Save(), id);
+
+    ClShoppingList again;
+    again.SetDB(target());
+    ASSERT_TRUE(again.LoadByID(id));
+    EXPECT_EQ(again.Description(), "Überall");
+    ASSERT_EQ(again.RecipeCount(), 1);
+    EXPECT_EQ(again.RecipeTitle(1), "Sauce (Kuchen)");
+    EXPECT_EQ(again.RecipeYield(1), Currency::fromRaw(25000));
+    ASSERT_EQ(again.IngredCount(), 1);
+    EXPECT_EQ(again.Ingred(1)->Menge(), Currency(125));
+    EXPECT_EQ(again.LinePart(1), 1);
+    EXPECT_TRUE(again.Delete());
+    ClShoppingList next;
+    next.SetDB(target());
+    next.setDescription(QStringLiteral("Neu"));
+    EXPECT_EQ(next.Save(), id + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ShoppingBackends, ::testing::Values("File", "Server"),
+    [](const ::testing::TestParamInfo<const char *> &param) { return std::string(param.param); });

@@ -30,6 +30,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMdiSubWindow>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -200,6 +201,7 @@ FrmEinkaufsliste::FrmEinkaufsliste(QWidget *parent)
     ui->GdZutat->horizontalHeader()->setStretchLastSection(true);
     ui->GdZutat->setColumnWidth(Product, 260);
     ui->GdZutat->setColumnWidth(ShopRow, 40);
+    ui->GdZutat->setColumnWidth(Category, 220);
     ui->GdZutat->viewport()->setAcceptDrops(true);
     ui->GdZutat->viewport()->installEventFilter(this);
     MeTranslate();
@@ -487,17 +489,26 @@ void FrmEinkaufsliste::cmdDelSavedList_Click()
     BuildGridIndex();
 }
 
+void FrmEinkaufsliste::unload()
+{
+    // Inside the main window the frame closes (and asks this window first).
+    if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        frame->close();
+    else
+        close();
+}
+
 void FrmEinkaufsliste::cmdExit_Click()
 {
     if (ui->cmdApply->isEnabled())
         cmdApply_Click();
     if (!ui->cmdApply->isEnabled())
-        close();
+        unload();
 }
 
 void FrmEinkaufsliste::cmdCancel_Click()
 {
-    close();
+    unload();
 }
 
 void FrmEinkaufsliste::closeEvent(QCloseEvent *event)
@@ -567,10 +578,10 @@ void FrmEinkaufsliste::cmdRezScale_Click()
     }
     // The dialog only asks; the list scales the part by the exact ratio, decimals kept.
     ClRecipe temporary;
-    temporary.SetTempOnly();
     temporary.setTitle(m_list->RecipeTitle(at));
     temporary.setYield(qint32(std::nearbyint(m_list->RecipeYield(at).toDouble())));
     temporary.setYieldUnitText(m_list->RecipeUnitName(at));
+    temporary.SetTempOnly(); // never saved
     FrmSkalierungAnzahl dialog(this);
     dialog.SetRecipeID(temporary);
     dialog.SetDecimal(true);
@@ -757,6 +768,9 @@ FrmEinkaufsliste *ShowShoppingList()
             recipeWindowFactories().showWindow(window);
         else
             window->show();
+        if (auto *frame = qobject_cast<QMdiSubWindow *>(window->parentWidget()))
+            QObject::connect(frame, &QMdiSubWindow::aboutToActivate, window,
+                [w = window.data()] { w->Form_Activate(); });
     }
     window->show();
     window->raise();

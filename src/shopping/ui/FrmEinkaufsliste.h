@@ -68,6 +68,7 @@ protected:
 
 private:
     void ReloadLists();
+    void unload();
     void fillParts(qint32 preselect, qint32 select);
     void showPartAmount(qint32 index);
     void reportShortfall(const QString &title);

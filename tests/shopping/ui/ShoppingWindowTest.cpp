@@ -8,6 +8,7 @@
 #include "editor/ui/FrmMenuData.h"
 #include "editor/ui/IngredientLineEditor.h"
 #include "recipes/ui/FrmSkalierungAnzahl.h"
+#include "search/ui/ResultModels.h"
 #include "shell/ui/RecipeActionMenu.h"
 #include "shell/ui/ShoppingWiring.h"
 #include "shopping/ClShoppingList.h"
@@ -22,6 +23,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
@@ -188,12 +191,42 @@ TEST_F(ShoppingWindow, DroppedRecipesTravelAsIdsOfOurOwnType)
     EXPECT_FALSE(drag(plain.get()));
     EXPECT_EQ(w->List().RecipeCount(), 0);
 
-    std::unique_ptr<QMimeData> ours(RecipeIdsMimeData({bread, -4}));
+    // Rows dragged from the search window's result list carry their recipe ids.
+    search::ui::ResultListModel results;
+    results.setItems({{QStringLiteral("R%1").arg(bread), QStringLiteral("Brot"), {}}});
+    EXPECT_TRUE(results.flags(results.index(0, 0)) & Qt::ItemIsDragEnabled);
+    std::unique_ptr<QMimeData> ours(results.mimeData({results.index(0, 0), results.index(0, 1)}));
+    ASSERT_NE(ours, nullptr);
+    EXPECT_EQ(RecipeIdsFromMimeData(ours.get()), QList<qint32> {bread});
     amountsTyped << QStringLiteral("3");
     EXPECT_TRUE(drag(ours.get()));
     ASSERT_EQ(w->List().RecipeCount(), 1);
     EXPECT_EQ(w->List().RecipeID(1), bread);
     EXPECT_EQ(w->List().RecipeYield(1), Currency(3));
+}
+
+TEST_F(ShoppingWindow, ShopSortFollowsTheChosenShop)
+{
+    exec(QStringLiteral("INSERT INTO T_ADRESSE (ID,AliasID,AdrType,Name,StoreLocations) VALUES "
+                        "(5,0,1,'Markt am Eck','FB')"));
+    ScriptedAnswerer user;
+    auto *w = new FrmEinkaufsliste;
+    amountsTyped << QStringLiteral("4") << QStringLiteral("1");
+    w->AddRecipe(cake, QString(), Currency(-1), false);
+    w->AddRecipe(bread, QString(), Currency(-1), false);
+    ctl<QRadioButton>(w, "chkGruppierung_1")->setChecked(true);
+    auto *shops = ctl<QComboBox>(w, "lbShops");
+    ASSERT_EQ(shops->count(), 1);
+    EXPECT_TRUE(ctl<QRadioButton>(w, "optSort_3")->isEnabled());
+    shops->setCurrentIndex(0);
+    w->lbShops_Click();
+    EXPECT_TRUE(ctl<QRadioButton>(w, "optSort_3")->isChecked());
+    EXPECT_EQ(w->ShopOrder(), "FB");
+    // Fruit (F) first, then bread (B), then lines without a listed group, by name.
+    EXPECT_EQ(grid(w),
+        (QStringList {"1000|Gramm|Äpfel|1||Apfelkuchen", "250|Gramm|Mehl|2|Brot|Apfelkuchen",
+            "500|Gramm|Roggen|2|Brot|Brot", "500|Gramm|Milch|||Vanillesauce (Apfelkuchen)",
+            "1||Vanillesauce|||Apfelkuchen"}));
 }
 
 TEST_F(ShoppingWindow, SavedListComesBackWithItsLinesAmountsAndParts)
@@ -349,4 +382,24 @@ TEST_F(ShoppingWindow, Screenshot)
     QCoreApplication::processEvents();
     const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1"));
     w->grab().save(QDir(folder).filePath(QStringLiteral("shopping-list-x%1.png").arg(scale)));
+}
+
+TEST_F(ShoppingWindow, InsideTheMainWindowItsFrameClosesWithIt)
+{
+    ScriptedAnswerer user;
+    QMdiArea area;
+    QPointer<FrmEinkaufsliste> w = new FrmEinkaufsliste;
+    QPointer<QMdiSubWindow> frame = area.addSubWindow(w);
+    frame->setAttribute(Qt::WA_DeleteOnClose);
+    amountsTyped << QStringLiteral("4");
+    w->AddRecipe(cake, QString(), Currency(-1), false);
+    user.answer(vbCancel);
+    w->cmdCancel_Click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(frame.isNull());
+    user.answer(vbNo);
+    w->cmdCancel_Click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w.isNull());
+    EXPECT_TRUE(frame.isNull());
 }
