@@ -726,7 +726,7 @@ void step_002_10_140(UpgradeStepContext &c)
 void step_002_10_144(UpgradeStepContext &c)
 {
     if (hasTable(c.db, QStringLiteral("T_SHOPPING_DETAIL")))
-        addField(c.db, "T_SHOPPING_DETAIL", {"ZutPart", dao::dbLong});
+        addField(c.db, "T_SHOPPING_DETAIL", {"ZutPart", dao::dbLong, 0, false, "0"});
 }
 
 void step_002_10_135(UpgradeStepContext &c)

@@ -662,6 +662,10 @@ void FrmEinkaufsliste::BuildGridIndex(bool keepAll)
     if (keepAll)
         order = SortOrder::Recipe;
     EnableFrameControls(this, ui->Frame1, perRecipe || order != SortOrder::Recipe, false);
+    // Enabling the frame enables all its buttons; the part buttons follow the chosen part.
+    const int chosen = ui->lbRezept->currentIndex();
+    ui->cmdRezScale->setEnabled(chosen >= 1 && m_list->RecipeYield(chosen) != Currency());
+    ui->cmdRezDel->setEnabled(chosen >= 1);
     std::vector<RowSource> lines;
     lines.reserve(size_t(m_list->IngredCount()));
     for (qint32 k = 1; k <= m_list->IngredCount(); ++k) {

@@ -306,6 +306,10 @@ TEST_F(ShoppingWindow, SavedListComesBackWithItsLinesAmountsAndParts)
     EXPECT_TRUE(ctl<QPushButton>(again, "cmdDelSavedList")->isEnabled());
     EXPECT_FALSE(ctl<QPushButton>(again, "cmdApply")->isEnabled());
     EXPECT_EQ(grid(again), before);
+    // With "Manuelle Erfassung" chosen there is no part to rescale or remove, whatever the view.
+    ctl<QRadioButton>(again, "optSort_1")->setChecked(true);
+    EXPECT_FALSE(ctl<QPushButton>(again, "cmdRezScale")->isEnabled());
+    EXPECT_FALSE(ctl<QPushButton>(again, "cmdRezDel")->isEnabled());
     choosePart(again, 2);
     EXPECT_EQ(ctl<QLabel>(again, "tbRezAnzahl")->text(), "2,5 Portionen");
 
