@@ -721,6 +721,14 @@ void step_002_10_140(UpgradeStepContext &c)
     }
 }
 
+// A shopping-list line names the part it belongs to (its Num), so two parts of the same
+// recipe keep their own lines; ZutRecipe keeps the recipe id for other readers.
+void step_002_10_144(UpgradeStepContext &c)
+{
+    if (hasTable(c.db, QStringLiteral("T_SHOPPING_DETAIL")))
+        addField(c.db, "T_SHOPPING_DETAIL", {"ZutPart", dao::dbLong, 0, false, "0"});
+}
+
 void step_002_10_135(UpgradeStepContext &c)
 {
     if (!hasTable(c.db, QStringLiteral("T_CAT_TYPE")) || !hasTable(c.db, QStringLiteral("T_CAT")))
@@ -863,6 +871,7 @@ const std::vector<UpgradeStep> &UpgradeSteps()
         {"002.10.138", step_002_10_138},
         {"002.10.139", step_002_10_139},
         {"002.10.140", step_002_10_140},
+        {"002.10.144", step_002_10_144},
     };
     return steps;
 }

@@ -354,6 +354,8 @@ OldSchema schemaAt(const QString &version, const OldDatabaseOptions &options)
         for (const char *name : {"ST", "STE", "STF"})
             s.column("T_BLS_KEY", name)->size = 132;
     }
+    if (reached("002.10.144"))
+        s.add("T_SHOPPING_DETAIL", "ZutPart:L");
     return s;
 }
 

@@ -49,7 +49,11 @@ void FrmSkalierungAnzahl::SetRecipeID(ClRecipe &recipe)
 
 void FrmSkalierungAnzahl::cmdOK_Click()
 {
-    const double value = Val(ui->tbMenge->text());
+    QString typed = ui->tbMenge->text();
+    // Where decimals are allowed, "2,5" is two and a half, not two.
+    if (m_decimals)
+        typed.replace(u',', u'.');
+    const double value = Val(typed);
     if (!(value > 0)) {
         ui->tbMenge->setFocus();
         MsgBox(LoadResText(3306), vbCritical);

@@ -145,6 +145,8 @@ FrmSearchandDisplay::FrmSearchandDisplay(QWidget *parent)
     ui->TabMode->addTab(QStringLiteral("Suchergebnis"));
     ui->TabMode->setTabData(1, QStringLiteral("Result"));
     ui->lbrez->setModel(m_results.get());
+    ui->lbrez->setDragEnabled(true);
+    ui->lbrez->setDragDropMode(QAbstractItemView::DragOnly);
     ui->GdZutat->setModel(m_ingredients.get());
     ui->GdZutat->verticalHeader()->hide();
     ui->lbrez->header()->setStretchLastSection(false);

@@ -1,5 +1,7 @@
 #include "search/ui/ResultModels.h"
 
+#include "common/RecipeDrag.h"
+
 namespace search::ui {
 
 void ResultListModel::setItems(std::vector<ResultListItem> items)
@@ -48,6 +50,26 @@ qint32 ResultListModel::recipeId(int row) const
     if (row < 0 || row >= int(m_items.size()))
         return 0;
     return QStringView(m_items[size_t(row)].key).mid(1).toInt();
+}
+
+Qt::ItemFlags ResultListModel::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    return index.isValid() ? f | Qt::ItemIsDragEnabled : f;
+}
+
+QStringList ResultListModel::mimeTypes() const
+{
+    return {kRecipeIdsMimeType};
+}
+
+QMimeData *ResultListModel::mimeData(const QModelIndexList &indexes) const
+{
+    QList<qint32> ids;
+    for (const QModelIndex &index : indexes)
+        if (const qint32 id = recipeId(index.row()); id > 0 && !ids.contains(id))
+            ids << id;
+    return ids.isEmpty() ? nullptr : RecipeIdsMimeData(ids);
 }
 
 int ResultListModel::rowOfKey(const QString &key) const

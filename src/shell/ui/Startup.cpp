@@ -55,6 +55,7 @@
 #include "shell/ui/PrintWiring.h"
 #include "shell/ui/RecipeActionMenu.h"
 #include "shell/ui/ShellIcons.h"
+#include "shell/ui/ShoppingWiring.h"
 #include "shell/ui/ToolWaitWindow.h"
 #include "shell/ui/UsersWiring.h"
 #include "shell/ui/frmAbout.h"
@@ -355,6 +356,7 @@ void InstallShellServices()
     InstallNutritionWiring();
     InstallLiteratureWiring();
     InstallAddressWindows();
+    InstallShoppingWiring();
     installSearchWindow();
     InstallRecipeActions();
     InstallStartPage();

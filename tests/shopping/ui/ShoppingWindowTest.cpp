@@ -1,0 +1,409 @@
+// The shopping-list window driven as a user drives it: adding recipes through the amount
+// dialog, choosing and rescaling parts, editing a part's lines in the recipe window, saving under
+// a name, the questions about unsaved changes, and reopening a saved list.
+#include "shopping/ShoppingTestDb.h"
+
+#include "common/RecipeDrag.h"
+#include "common/ui/RecipeWindows.h"
+#include "editor/ui/FrmMenuData.h"
+#include "editor/ui/IngredientLineEditor.h"
+#include "recipes/ui/FrmSkalierungAnzahl.h"
+#include "search/ui/ResultModels.h"
+#include "shell/ui/RecipeActionMenu.h"
+#include "shell/ui/ShoppingWiring.h"
+#include "shopping/ClShoppingList.h"
+#include "shopping/ui/FrmEinkaufsliste.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QDropEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMimeData>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+
+using namespace testing_support;
+using namespace interaction;
+using shopping::ui::FrmEinkaufsliste;
+
+namespace {
+
+class ShoppingWindow : public ShoppingDb {
+protected:
+    void SetUp() override
+    {
+        ShoppingDb::SetUp();
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        cake = saveRecipe(QStringLiteral("Apfelkuchen"), 4,
+            {{"Mehl", 250, 1, 0, false, "41"}, {"Äpfel", 1000, 1, 0, false, "40"}});
+        sauce = saveRecipe(QStringLiteral("Vanillesauce"), 2, {{"Milch", 500, 1}});
+        bread = saveRecipe(QStringLiteral("Brot"), 1, {{"Roggen", 500, 1, 0, false, "41"}});
+        addSubRecipeLine(cake, sauce, QStringLiteral("Vanillesauce"));
+        amountsTyped.clear();
+        FrmEinkaufsliste::amountDialogRunner() = [this](FrmSkalierungAnzahl &dialog) {
+            if (amountsTyped.isEmpty()) {
+                dialog.cmdExit_Click();
+                return false;
+            }
+            dialog.findChild<QLineEdit *>(QStringLiteral("tbMenge"))
+                ->setText(amountsTyped.takeFirst());
+            dialog.cmdOK_Click();
+            return !dialog.Cancelled;
+        };
+    }
+    void TearDown() override
+    {
+        QList<QPointer<QWidget>> windows;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (qobject_cast<FrmEinkaufsliste *>(w) || qobject_cast<editor::ui::FrmMenuData *>(w))
+                windows << w;
+        for (const QPointer<QWidget> &w : windows)
+            if (auto *shop = qobject_cast<FrmEinkaufsliste *>(w.data()))
+                shop->List().Void(); // no question at the end of the test
+        for (const QPointer<QWidget> &w : windows)
+            delete w.data();
+        FrmEinkaufsliste::amountDialogRunner()
+            = [](FrmSkalierungAnzahl &dialog) { return dialog.exec() == QDialog::Accepted; };
+        recipeWindowFactories() = RecipeWindowFactories {};
+        ShoppingDb::TearDown();
+    }
+    template<typename T> T *ctl(QWidget *w, const char *name)
+    {
+        T *c = w->findChild<T *>(QString::fromLatin1(name));
+        EXPECT_NE(c, nullptr) << name;
+        return c;
+    }
+    // The grid as the user reads it: "amount|unit|product|R|category|recipe" per row.
+    QStringList grid(FrmEinkaufsliste *w)
+    {
+        QAbstractItemModel *m = ctl<QTableView>(w, "GdZutat")->model();
+        QStringList rows;
+        for (int r = 0; r < m->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < m->columnCount(); ++c)
+                cells << m->index(r, c).data().toString();
+            rows << cells.join(u'|');
+        }
+        return rows;
+    }
+    void choosePart(FrmEinkaufsliste *w, int position)
+    {
+        ctl<QComboBox>(w, "lbRezept")->setCurrentIndex(position);
+    }
+    void chooseList(FrmEinkaufsliste *w, qint32 id)
+    {
+        auto *box = ctl<QComboBox>(w, "lbListname");
+        box->setCurrentIndex(box->findData(id));
+        w->lbListname_Click();
+    }
+    QString rows(const QString &sql) { return column(sql); }
+
+    qint32 cake = 0;
+    qint32 sauce = 0;
+    qint32 bread = 0;
+    QStringList amountsTyped;
+};
+
+} // namespace
+
+TEST_F(ShoppingWindow, RecipesComeInThroughTheAmountDialogOnceEach)
+{
+    ScriptedAnswerer user;
+    auto *w = new FrmEinkaufsliste;
+    EXPECT_EQ(w->windowTitle(), "Einkaufsliste");
+    EXPECT_FALSE(ctl<QPushButton>(w, "cmdApply")->isEnabled());
+    EXPECT_EQ(ctl<QComboBox>(w, "lbListname")->currentText(), "Neue ungespeicherte Einkaufsliste");
+    // No shop in the address book: no shop sort.
+    EXPECT_FALSE(ctl<QRadioButton>(w, "optSort_3")->isEnabled());
+
+    // Cancel adds nothing.
+    EXPECT_FALSE(w->AddRecipe(cake, QString(), Currency(-1), false));
+    EXPECT_EQ(w->List().RecipeCount(), 0);
+    EXPECT_FALSE(ctl<QPushButton>(w, "cmdApply")->isEnabled());
+
+    amountsTyped << QStringLiteral("8");
+    EXPECT_TRUE(w->AddRecipe(cake, QString(), Currency(-1), false));
+    EXPECT_TRUE(ctl<QPushButton>(w, "cmdApply")->isEnabled());
+    auto *parts = ctl<QComboBox>(w, "lbRezept");
+    ASSERT_EQ(parts->count(), 3);
+    EXPECT_EQ(parts->itemText(0), "Manuelle Erfassung");
+    EXPECT_EQ(parts->itemText(2), "Vanillesauce (Apfelkuchen)");
+    EXPECT_EQ(parts->currentIndex(), 1);
+    EXPECT_EQ(ctl<QLabel>(w, "tbRezAnzahl")->text(), "8 Portionen");
+    // Per recipe: the cake's lines, scaled to 8.
+    EXPECT_EQ(grid(w),
+        (QStringList {"500|Gramm|Mehl||Brot|Apfelkuchen", "2000|Gramm|Äpfel|||Apfelkuchen",
+            "2||Vanillesauce|||Apfelkuchen"}));
+
+    // Already in the list (also as a sub-recipe): not again, and no dialog.
+    EXPECT_FALSE(w->AddRecipe(cake, QString(), Currency(-1), false));
+    EXPECT_FALSE(w->AddRecipe(sauce, QString(), Currency(-1), false));
+    EXPECT_EQ(w->List().RecipeCount(), 2);
+
+    // The whole list in recipe order leaves the part commands off.
+    ctl<QRadioButton>(w, "chkGruppierung_1")->setChecked(true);
+    EXPECT_EQ(grid(w).size(), 4);
+    EXPECT_FALSE(ctl<QWidget>(w, "Frame1")->isEnabled());
+    ctl<QRadioButton>(w, "optSort_1")->setChecked(true);
+    EXPECT_TRUE(ctl<QWidget>(w, "Frame1")->isEnabled());
+    EXPECT_EQ(grid(w).value(3), "2000|Gramm|Äpfel|||Apfelkuchen"); // "Ä" after "z"
+    ctl<QCheckBox>(w, "chkBLS")->setChecked(false);
+    EXPECT_FALSE(ctl<QCheckBox>(w, "chkBLSDetail")->isEnabled());
+    EXPECT_TRUE(ctl<QTableView>(w, "GdZutat")->isColumnHidden(4));
+
+    // The "Management" pop-up and the search window hand their recipes to the same window.
+    shell::ui::InstallShoppingWiring();
+    delete w;
+    amountsTyped << QStringLiteral("2");
+    shell::ui::recipeActionHooks().addRecipesToShoppingList(
+        QStringLiteral("%1,x,%2").arg(bread).arg(bread));
+    FrmEinkaufsliste *shown = shopping::ui::ShowShoppingList();
+    EXPECT_EQ(shown->List().RecipeCount(), 1);
+    EXPECT_EQ(shown->List().RecipeYield(1), Currency(2));
+    shell::ui::recipeActionHooks() = shell::ui::RecipeActionHooks {};
+}
+
+TEST_F(ShoppingWindow, DroppedRecipesTravelAsIdsOfOurOwnType)
+{
+    ScriptedAnswerer user;
+    auto *w = new FrmEinkaufsliste;
+    QWidget *target = ctl<QTableView>(w, "GdZutat")->viewport();
+    // A drag enters first (it picks the target), then drops.
+    const auto drag = [&](QMimeData *data) {
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+        return enter.isAccepted();
+    };
+    // A row number as text is no recipe.
+    std::unique_ptr<QMimeData> plain(new QMimeData);
+    plain->setText(QStringLiteral("%1").arg(bread));
+    EXPECT_FALSE(drag(plain.get()));
+    EXPECT_EQ(w->List().RecipeCount(), 0);
+
+    // Rows dragged from the search window's result list carry their recipe ids.
+    search::ui::ResultListModel results;
+    results.setItems({{QStringLiteral("R%1").arg(bread), QStringLiteral("Brot"), {}}});
+    EXPECT_TRUE(results.flags(results.index(0, 0)) & Qt::ItemIsDragEnabled);
+    std::unique_ptr<QMimeData> ours(results.mimeData({results.index(0, 0), results.index(0, 1)}));
+    ASSERT_NE(ours, nullptr);
+    EXPECT_EQ(RecipeIdsFromMimeData(ours.get()), QList<qint32> {bread});
+    amountsTyped << QStringLiteral("3");
+    EXPECT_TRUE(drag(ours.get()));
+    ASSERT_EQ(w->List().RecipeCount(), 1);
+    EXPECT_EQ(w->List().RecipeID(1), bread);
+    EXPECT_EQ(w->List().RecipeYield(1), Currency(3));
+}
+
+TEST_F(ShoppingWindow, ShopSortFollowsTheChosenShop)
+{
+    exec(QStringLiteral("INSERT INTO T_ADRESSE (ID,AliasID,AdrType,Name,StoreLocations) VALUES "
+                        "(5,0,1,'Markt am Eck','FB')"));
+    ScriptedAnswerer user;
+    auto *w = new FrmEinkaufsliste;
+    amountsTyped << QStringLiteral("4") << QStringLiteral("1");
+    w->AddRecipe(cake, QString(), Currency(-1), false);
+    w->AddRecipe(bread, QString(), Currency(-1), false);
+    ctl<QRadioButton>(w, "chkGruppierung_1")->setChecked(true);
+    auto *shops = ctl<QComboBox>(w, "lbShops");
+    ASSERT_EQ(shops->count(), 1);
+    EXPECT_TRUE(ctl<QRadioButton>(w, "optSort_3")->isEnabled());
+    shops->setCurrentIndex(0);
+    w->lbShops_Click();
+    EXPECT_TRUE(ctl<QRadioButton>(w, "optSort_3")->isChecked());
+    EXPECT_EQ(w->ShopOrder(), "FB");
+    // Fruit (F) first, then bread (B), then lines without a listed group, by name.
+    EXPECT_EQ(grid(w),
+        (QStringList {"1000|Gramm|Äpfel|1||Apfelkuchen", "250|Gramm|Mehl|2|Brot|Apfelkuchen",
+            "500|Gramm|Roggen|2|Brot|Brot", "500|Gramm|Milch|||Vanillesauce (Apfelkuchen)",
+            "1||Vanillesauce|||Apfelkuchen"}));
+}
+
+TEST_F(ShoppingWindow, SavedListComesBackWithItsLinesAmountsAndParts)
+{
+    ScriptedAnswerer user;
+    QPointer<FrmEinkaufsliste> w = new FrmEinkaufsliste;
+    amountsTyped << QStringLiteral("4") << QStringLiteral("2");
+    w->AddRecipe(cake, QString(), Currency(-1), false);
+    w->AddRecipe(bread, QString(), Currency(-1), false);
+
+    // Rescale the bread to 2,5 (decimals allowed here); cancel first changes nothing.
+    choosePart(w, 3);
+    EXPECT_EQ(ctl<QLabel>(w, "tbRezAnzahl")->text(), "2 Portionen");
+    w->cmdRezScale_Click();
+    EXPECT_EQ(w->List().RecipeYield(3), Currency(2));
+    amountsTyped << QStringLiteral("2,5");
+    w->cmdRezScale_Click();
+    EXPECT_EQ(ctl<QLabel>(w, "tbRezAnzahl")->text(), "2,5 Portionen");
+    EXPECT_EQ(grid(w), (QStringList {"1250|Gramm|Roggen||Brot|Brot"}));
+
+    // Remove the sauce part: its lines go, "Manuelle Erfassung" is chosen after the last part.
+    choosePart(w, 2);
+    w->cmdRezDel_Click();
+    EXPECT_EQ(ctl<QComboBox>(w, "lbRezept")->currentIndex(), 1);
+    EXPECT_EQ(w->List().RecipeCount(), 2);
+
+    // A line typed by hand in the recipe window.
+    choosePart(w, 0);
+    w->cmdZutEdit_Click();
+    editor::ui::FrmMenuData *editorWindow = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *m = qobject_cast<editor::ui::FrmMenuData *>(top); m && m->ShoppingMode())
+            editorWindow = m;
+    ASSERT_NE(editorWindow, nullptr);
+    EXPECT_FALSE(w->isEnabled());
+    ClIngredient coffee;
+    coffee.setMenge(Currency(1));
+    coffee.setEinheitID(1);
+    coffee.setIngredient(QStringLiteral("Kaffee"));
+    editorWindow->Recipe().IngredAdd(coffee, 0);
+    editorWindow->ingredients().rebind();
+    editorWindow->cmdApply_Click(0);
+    editorWindow->cmdOK_Click();
+    EXPECT_TRUE(w->isEnabled());
+    EXPECT_EQ(grid(w), (QStringList {"1|Gramm|Kaffee|||Manuelle Erfassung"}));
+
+    // Save under a name; a name shorter than 2 characters saves nothing.
+    user.answerText(QStringLiteral("x"));
+    EXPECT_FALSE(w->cmdApply_Click());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM T_SHOPPING_KOPF")), 0);
+    user.answerText(QStringLiteral("Wochenende"));
+    EXPECT_TRUE(w->cmdApply_Click());
+    EXPECT_EQ(user.last().text, "Bitte der zu speichernden Einkaufsliste einen Namen geben");
+    EXPECT_FALSE(ctl<QPushButton>(w, "cmdApply")->isEnabled());
+    const qint32 id = w->List().id();
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(rows(QStringLiteral("SELECT Bezeichnung FROM T_SHOPPING_KOPF")), "Wochenende");
+    EXPECT_EQ(rows(QStringLiteral("SELECT RezName FROM T_SHOPPING_PART ORDER BY Num")),
+        "Apfelkuchen,Brot");
+    EXPECT_EQ(rows(QStringLiteral("SELECT UnitNum FROM T_SHOPPING_PART ORDER BY Num")), "4,2.5");
+    EXPECT_EQ(rows(QStringLiteral("SELECT ZutText FROM T_SHOPPING_DETAIL ORDER BY No")),
+        "Mehl,Äpfel,Vanillesauce,Roggen,Kaffee");
+    EXPECT_EQ(rows(QStringLiteral("SELECT ZutAnz FROM T_SHOPPING_DETAIL ORDER BY No")),
+        "250,1000,1,1250,1");
+    EXPECT_EQ(rows(QStringLiteral("SELECT ZutRecipe FROM T_SHOPPING_DETAIL ORDER BY No")),
+        QStringLiteral("%1,%1,%1,%2,0").arg(cake).arg(bread));
+    ctl<QRadioButton>(w, "chkGruppierung_1")->setChecked(true);
+    const QStringList before = grid(w);
+
+    // Closed and opened again, the saved list shows the same.
+    w->cmdExit_Click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w.isNull());
+    auto *again = new FrmEinkaufsliste;
+    chooseList(again, id);
+    EXPECT_TRUE(ctl<QRadioButton>(again, "chkGruppierung_1")->isChecked());
+    EXPECT_TRUE(ctl<QPushButton>(again, "cmdDelSavedList")->isEnabled());
+    EXPECT_FALSE(ctl<QPushButton>(again, "cmdApply")->isEnabled());
+    EXPECT_EQ(grid(again), before);
+    // With "Manuelle Erfassung" chosen there is no part to rescale or remove, whatever the view.
+    ctl<QRadioButton>(again, "optSort_1")->setChecked(true);
+    EXPECT_FALSE(ctl<QPushButton>(again, "cmdRezScale")->isEnabled());
+    EXPECT_FALSE(ctl<QPushButton>(again, "cmdRezDel")->isEnabled());
+    choosePart(again, 2);
+    EXPECT_EQ(ctl<QLabel>(again, "tbRezAnzahl")->text(), "2,5 Portionen");
+
+    // Deleting asks first and leaves a new empty list.
+    user.answer(vbYes);
+    again->cmdDelSavedList_Click();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM T_SHOPPING_DETAIL")), 0);
+    EXPECT_EQ(ctl<QComboBox>(again, "lbListname")->count(), 1);
+    EXPECT_EQ(ctl<QComboBox>(again, "lbRezept")->count(), 1);
+    EXPECT_TRUE(grid(again).isEmpty());
+}
+
+TEST_F(ShoppingWindow, UnsavedChangesAreAskedForBeforeTheyAreLost)
+{
+    ScriptedAnswerer user;
+    // A saved list to switch to.
+    {
+        ClShoppingList stored;
+        stored.RecipeAdd(bread, Currency(), QString(), false, QString());
+        stored.setDescription(QStringLiteral("Vorrat"));
+        ASSERT_EQ(stored.Save(), 1);
+    }
+    QPointer<FrmEinkaufsliste> w = new FrmEinkaufsliste;
+    amountsTyped << QStringLiteral("4");
+    w->AddRecipe(cake, QString(), Currency(-1), false);
+
+    // Switching: Abbrechen keeps the new list; Ja without a name keeps it too.
+    user.answer(vbCancel);
+    chooseList(w, 1);
+    EXPECT_EQ(w->List().RecipeID(1), cake);
+    EXPECT_EQ(ctl<QComboBox>(w, "lbListname")->currentData().toInt(), 0);
+    user.answer(vbYes).answerText(QString());
+    chooseList(w, 1);
+    EXPECT_EQ(w->List().RecipeID(1), cake);
+    EXPECT_TRUE(w->List().IsChanged());
+
+    // Closing: Abbrechen stays, "OK" with an empty name stays.
+    user.answer(vbCancel);
+    EXPECT_FALSE(w->close());
+    user.answerText(QString());
+    w->cmdExit_Click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(w.isNull());
+
+    // Nein drops the changes on switching, and the saved list opens.
+    user.answer(vbNo);
+    chooseList(w, 1);
+    EXPECT_EQ(w->List().RecipeID(1), bread);
+    EXPECT_FALSE(w->List().IsChanged());
+
+    // A change to the saved list, then Nein on closing: closed, nothing written.
+    w->List().setRecipeYield(1, Currency(7));
+    user.answer(vbNo);
+    EXPECT_TRUE(w->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w.isNull());
+    EXPECT_EQ(rows(QStringLiteral("SELECT UnitNum FROM T_SHOPPING_PART")), "1");
+}
+
+TEST_F(ShoppingWindow, Screenshot)
+{
+    const QString folder = qEnvironmentVariable("TELLARON_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "TELLARON_SCREENSHOT_DIR not set";
+    ScriptedAnswerer user;
+    auto *w = new FrmEinkaufsliste;
+    amountsTyped << QStringLiteral("6") << QStringLiteral("2");
+    w->AddRecipe(cake, QString(), Currency(-1), false);
+    w->AddRecipe(bread, QString(), Currency(-1), false);
+    ctl<QRadioButton>(w, "chkGruppierung_1")->setChecked(true);
+    ctl<QRadioButton>(w, "optSort_0")->setChecked(true);
+    w->show();
+    w->resize(w->sizeHint().expandedTo(QSize(900, 520)));
+    QCoreApplication::processEvents();
+    const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1"));
+    w->grab().save(QDir(folder).filePath(QStringLiteral("shopping-list-x%1.png").arg(scale)));
+}
+
+TEST_F(ShoppingWindow, InsideTheMainWindowItsFrameClosesWithIt)
+{
+    ScriptedAnswerer user;
+    QMdiArea area;
+    QPointer<FrmEinkaufsliste> w = new FrmEinkaufsliste;
+    QPointer<QMdiSubWindow> frame = area.addSubWindow(w);
+    frame->setAttribute(Qt::WA_DeleteOnClose);
+    amountsTyped << QStringLiteral("4");
+    w->AddRecipe(cake, QString(), Currency(-1), false);
+    user.answer(vbCancel);
+    w->cmdCancel_Click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(frame.isNull());
+    user.answer(vbNo);
+    w->cmdCancel_Click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w.isNull());
+    EXPECT_TRUE(frame.isNull());
+}
