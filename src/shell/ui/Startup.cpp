@@ -46,6 +46,7 @@
 #include "shell/ui/CategoryWiring.h"
 #include "shell/ui/EditorWiring.h"
 #include "shell/ui/ExportWiring.h"
+#include "shell/ui/LexiconWiring.h"
 #include "shell/ui/MainMenuCommands.h"
 #include "shell/ui/Mainform.h"
 #include "shell/ui/NutritionWiring.h"
@@ -349,6 +350,7 @@ void InstallShellServices()
     InstallExportWindows();
     InstallUserWindows();
     InstallNutritionWiring();
+    InstallLexiconWiring();
     installSearchWindow();
     InstallRecipeActions();
     InstallStartPage();
