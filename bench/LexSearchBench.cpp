@@ -4,6 +4,7 @@
 // "lex-search-ms <n>".
 #include "common/FillSink.h"
 #include "database/SchemaBuilder.h"
+#include "lexicon/LexNodeKey.h"
 #include "lexicon/LexSearch.h"
 #include "nutrition/FoodTable.h"
 #include "platform/dao/Dao.h"

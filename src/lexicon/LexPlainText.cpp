@@ -37,10 +37,10 @@ bool skippedDestination(QStringView word)
 
 } // namespace
 
-QString SearchableText(const QString &text)
+QString SearchableText(const QString &text, qsizetype limit)
 {
     if (!QStringView(text).left(5).startsWith(u"{\\rtf", Qt::CaseInsensitive))
-        return text;
+        return limit > 0 ? text.left(limit) : text;
     QString out;
     out.reserve(text.size() / 2);
     const qsizetype n = text.size();
@@ -49,6 +49,7 @@ QString SearchableText(const QString &text)
     int ucSkip = 1; // characters that stand in for a \u character
     int pendingSkip = 0;
     bool groupStart = false;
+    qsizetype firstText = -1; // where the first character that is no blank went
     auto put = [&](QChar c) {
         if (skipDepth >= 0)
             return;
@@ -56,9 +57,14 @@ QString SearchableText(const QString &text)
             --pendingSkip;
             return;
         }
+        if (firstText < 0 && !c.isSpace())
+            firstText = out.size();
         out += c;
     };
     for (qsizetype i = 0; i < n; ++i) {
+        // Leading blanks are trimmed below, so they do not count.
+        if (limit > 0 && firstText >= 0 && out.size() - firstText > limit)
+            break;
         const QChar c = text.at(i);
         if (c == u'{') {
             ++depth;
@@ -133,8 +139,11 @@ QString SearchableText(const QString &text)
         } else if (word == u"uc") {
             ucSkip = number;
         } else if (word == u"u") {
-            if (skipDepth < 0)
+            if (skipDepth < 0) {
+                if (firstText < 0)
+                    firstText = out.size();
                 out += QChar(char16_t(number < 0 ? number + 65536 : number));
+            }
             pendingSkip = ucSkip;
         } else if (word == u"emdash") {
             put(QChar(0x2014));
@@ -148,7 +157,8 @@ QString SearchableText(const QString &text)
             put(u'"');
         }
     }
-    return out.trimmed();
+    out = out.trimmed();
+    return limit > 0 ? out.left(limit) : out;
 }
 
 } // namespace lexicon

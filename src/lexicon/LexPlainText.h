@@ -7,6 +7,8 @@
 
 namespace lexicon {
 
-QString SearchableText(const QString &text);
+// limit > 0 stops once that many characters are out (a search that matches the start of a
+// text needs no more).
+QString SearchableText(const QString &text, qsizetype limit = 0);
 
 } // namespace lexicon

@@ -51,8 +51,14 @@ struct NameRow {
 struct TextRow {
     qint32 id;
     qint32 area;
-    QString plain;
+    QString stored; // as stored (RTF or plain)
+    QString start; // the beginning of its plain text
+    QString plain; // the whole plain text, made when a round needs it
+    bool whole = false;
 };
+
+// Plain characters a round that matches the start of a text looks at.
+constexpr qsizetype kTextStart = 256;
 struct FoodRow {
     QString code;
     QString name; // ST, or STE under the English interface
@@ -158,10 +164,13 @@ void Search::load()
         QStringLiteral("SELECT ID,Type,LexikonD FROM T_LEXIKON") + typeCondition,
         dao::dbOpenForwardOnly, dao::dbReadOnly);
     for (; !texts->EOF(); texts->MoveNext()) {
-        QString plain = SearchableText(fieldText(*texts, 2));
-        if (!plain.isEmpty())
-            m_texts.push_back(
-                {texts->Fields(0).Value().toInt(), texts->Fields(1).Value().toInt(), plain});
+        TextRow row;
+        row.id = texts->Fields(0).Value().toInt();
+        row.area = texts->Fields(1).Value().toInt();
+        row.stored = fieldText(*texts, 2);
+        row.start = SearchableText(row.stored, kTextStart);
+        if (!row.start.isEmpty())
+            m_texts.push_back(std::move(row));
     }
 
     if (wantsFoods()) {
@@ -245,10 +254,17 @@ void Search::round(const QString &work)
                 + name);
     }
 
-    for (const TextRow &row : m_texts) {
+    // A pattern that matches the start of a text needs only its beginning (the pattern's
+    // characters are single characters or classes, each matching one character).
+    const bool anywhere = pattern.startsWith(u'*') || work.size() >= kTextStart;
+    for (TextRow &row : m_texts) {
         if (stopped())
             return;
-        if (!matches(plain, row.plain))
+        if (anywhere && !row.whole) {
+            row.plain = SearchableText(row.stored);
+            row.whole = true;
+        }
+        if (!matches(plain, anywhere ? row.plain : row.start))
             continue;
         const auto first = m_firstName.constFind({row.area, row.id});
         if (first == m_firstName.constEnd() || !wants(row.area))

@@ -128,6 +128,11 @@ TEST_P(LexSearchRun, TextsAreMatchedByTheirPlainText)
     EXPECT_TRUE(search(QStringLiteral("arial")).isEmpty());
     user.answer(interaction::vbYes);
     EXPECT_TRUE(search(QStringLiteral("fonttbl")).isEmpty());
+    // Widened, a word inside the text is found.
+    user.answer(interaction::vbYes);
+    EXPECT_EQ(search(QStringLiteral("eigelb")),
+        QStringList {"Fachbegriffe (1):"
+            + LexNodeKey::Entry(QStringLiteral("T0A"), 2, QStringLiteral("Legieren"))});
 }
 
 TEST_P(LexSearchRun, AreaFilterAndNamesWithoutLevel)
