@@ -9,6 +9,7 @@
 #include "lexicon/ui/FrmLexSelect.h"
 #include "lexicon/ui/FrmLexiHierarchie.h"
 #include "platform/dao/Dao.h"
+#include "shell/ui/ShellIcons.h"
 #include "ui_FrmLexSelect.h"
 #include "ui_FrmLexiHierarchie.h"
 
@@ -237,6 +238,7 @@ TEST_F(LexiconWindows, Screenshot)
     const QString folder = qEnvironmentVariable("TELLARON_SCREENSHOT_DIR");
     if (folder.isEmpty())
         GTEST_SKIP() << "TELLARON_SCREENSHOT_DIR not set";
+    shell::ui::InstallShellIcons();
     const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1"));
     const auto save = [&](QWidget &w, const char *name) {
         w.show();
