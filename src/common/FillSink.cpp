@@ -33,7 +33,7 @@ bool MemoryTreeSink::addNode(const QString &parentKey, const QString &key, const
     if (index.contains(key) || (!parentKey.isEmpty() && !index.contains(parentKey)))
         return false;
     index.insert(key, int(nodes.size()));
-    nodes.push_back({parentKey, key, text, false, false});
+    nodes.push_back({parentKey, key, text, false, false, QString()});
     return true;
 }
 
@@ -63,6 +63,50 @@ void MemoryTreeSink::reveal(const QString &key, bool select)
     }
     if (select)
         selectedKey = key;
+}
+
+bool MemoryTreeSink::insertBefore(
+    const QString &siblingKey, const QString &key, const QString &text)
+{
+    auto it = index.constFind(siblingKey);
+    if (it == index.constEnd() || index.contains(key))
+        return false;
+    const int at = *it;
+    nodes.insert(
+        nodes.begin() + at, Node {nodes[size_t(at)].parentKey, key, text, false, false, QString()});
+    for (auto &pos : index)
+        if (pos >= at)
+            ++pos;
+    index.insert(key, at);
+    return true;
+}
+
+int MemoryTreeSink::childCount(const QString &key) const
+{
+    if (!key.isEmpty() && !index.contains(key))
+        return -1;
+    int n = 0;
+    for (const Node &node : nodes)
+        n += node.parentKey == key ? 1 : 0;
+    return n;
+}
+
+QString MemoryTreeSink::text(const QString &key) const
+{
+    const Node *n = node(key);
+    return n ? n->text : QString();
+}
+
+void MemoryTreeSink::setText(const QString &key, const QString &text)
+{
+    if (auto it = index.constFind(key); it != index.constEnd())
+        nodes[size_t(*it)].text = text;
+}
+
+void MemoryTreeSink::setImage(const QString &key, const QString &image, const QString &)
+{
+    if (auto it = index.constFind(key); it != index.constEnd())
+        nodes[size_t(*it)].image = image;
 }
 
 const MemoryTreeSink::Node *MemoryTreeSink::node(const QString &key) const

@@ -23,7 +23,9 @@ public:
     virtual void setSelectedIndex(int index) = 0;
 };
 
-// A tree view whose nodes are found by key.
+// A tree view whose nodes are found by key: the one keyed tree of the category, menu, lexicon
+// and food trees. Keys are unique; an addition under a missing parent or with a key already
+// present is refused.
 class TreeSink {
 public:
     virtual ~TreeSink() = default;
@@ -32,6 +34,21 @@ public:
     // key is missing or the key exists already.
     virtual bool addNode(const QString &parentKey, const QString &key, const QString &text) = 0;
     virtual bool hasNode(const QString &key) const = 0;
+    // Adds a node right before the node siblingKey, under the same parent. False, and nothing
+    // added, when the sibling is missing or the key exists already.
+    virtual bool insertBefore(const QString &siblingKey, const QString &key, const QString &text)
+        = 0;
+    // Children of the node (empty key: the roots); -1 when the node is missing.
+    virtual int childCount(const QString &key) const = 0;
+    virtual QString text(const QString &key) const = 0;
+    virtual void setText(const QString &key, const QString &text) = 0;
+    // A picture by name (the image lists' names: "Folder", "Tool", "Notiz", ...).
+    virtual void setImage(const QString &key, const QString &image, const QString &selectedImage)
+    {
+        Q_UNUSED(key)
+        Q_UNUSED(image)
+        Q_UNUSED(selectedImage)
+    }
     // The node's children are kept sorted by text.
     virtual void setSorted(const QString &key) = 0;
     virtual void setExpanded(const QString &key, bool expanded) = 0;
@@ -68,19 +85,26 @@ public:
         QString text;
         bool sorted = false;
         bool expanded = false;
+        QString image;
     };
     void clear() override;
     bool addNode(const QString &parentKey, const QString &key, const QString &text) override;
     bool hasNode(const QString &key) const override { return index.contains(key); }
+    bool insertBefore(const QString &siblingKey, const QString &key, const QString &text) override;
+    int childCount(const QString &key) const override;
+    QString text(const QString &key) const override;
+    void setText(const QString &key, const QString &text) override;
+    void setImage(const QString &key, const QString &image, const QString &selectedImage) override;
     void setSorted(const QString &key) override;
     void setExpanded(const QString &key, bool expanded) override;
     void reveal(const QString &key, bool select) override;
 
     const Node *node(const QString &key) const;
-    // Keys of the children of parentKey (empty: the roots) in the order they were added.
+    // Keys of the children of parentKey (empty: the roots) in tree order (the order added,
+    // where insertBefore placed a node before its sibling; sorting is left to the views).
     QStringList children(const QString &parentKey) const;
 
-    std::vector<Node> nodes; // in the order added
+    std::vector<Node> nodes; // in tree order
     QHash<QString, int> index;
     QString selectedKey;
 };

@@ -42,14 +42,17 @@ QString connectValue(const QString &value)
 QString GetLexiconKey(qint32 id, qint32 area, const QString &tree)
 {
     dao::Database *db = WorkDatabase();
-    if (!db)
-        return QString();
+    return db ? GetLexiconKey(*db, id, area, tree) : QString();
+}
+
+QString GetLexiconKey(dao::Database &db, qint32 id, qint32 area, const QString &tree)
+{
     QString sql = QStringLiteral("SELECT DISTINCTROW * FROM T_INFO_KEY WHERE ID=%1 AND KEYTYPE=%2")
                       .arg(id)
                       .arg(area);
     if (!tree.isEmpty())
         sql += QStringLiteral(" AND Tree=") + dao::SqlQuote(tree);
-    auto rs = db->OpenRecordset(sql, dao::dbOpenForwardOnly, dao::dbReadOnly);
+    auto rs = db.OpenRecordset(sql, dao::dbOpenForwardOnly, dao::dbReadOnly);
     const qint32 preferred = appContext().PreferredLanguage;
     QString first;
     QString result;

@@ -16,6 +16,8 @@ namespace database {
 // The name of a lexicon entry (T_INFO_KEY, key type = area) in the preferred language, else
 // the best other language; "" when the entry has no name. tree, when given, must match too.
 QString GetLexiconKey(qint32 id, qint32 area, const QString &tree = QString());
+// Same in the given database.
+QString GetLexiconKey(dao::Database &db, qint32 id, qint32 area, const QString &tree = QString());
 // The name of a kitchen utensil (area 2).
 QString GetLexiconKeyType2(qint32 id);
 

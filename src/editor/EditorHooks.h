@@ -14,8 +14,9 @@ struct EditorHooks {
     // Opens the lexicon selection on the word and shows the chosen entry in the lexicon window.
     // owner: the window the selection belongs to, or none.
     std::function<void(const QString &text, QObject *owner)> selectLexiconKey;
-    // Keeps the word taken from a text as the main window's lexicon look-up word.
-    std::function<void(const QString &word)> setLexiconWord;
+    // Takes the word at the caret (characters before it) of a text as the main window's
+    // lexicon look-up word and returns it.
+    std::function<QString(const QString &text, qsizetype caret)> setLexiconWord;
     // The food key (BLS id) of an ingredient text, found without asking; 0 when none.
     std::function<qint32(const QString &ingredientText)> matchIngredientToBLS;
 };

@@ -2,6 +2,7 @@
 
 #include "common/ResText.h"
 #include "common/Status.h"
+#include "lexicon/LexNodeKey.h"
 #include "platform/dao/Database.h"
 #include "platform/dao/Transaction.h"
 #include "platform/interaction/Interaction.h"
@@ -14,26 +15,7 @@ namespace shell {
 
 namespace {
 
-// The lexicon's area names (the lexicon window will own this list).
-QString GetLexAreaName(qint32 area)
-{
-    switch (area) {
-    case 1:
-        return QStringLiteral("Zusatzstoffe");
-    case 2:
-        return QStringLiteral("Utensilien");
-    case 3:
-        return QStringLiteral("Nahrungsmittel");
-    case 4:
-        return QStringLiteral("Rezepte");
-    case 5:
-        return QStringLiteral("Kochtechnik");
-    case 6:
-        return QStringLiteral("Wein");
-    default:
-        return QString();
-    }
-}
+using lexicon::GetLexAreaName;
 
 // Entries of one area whose text row is missing or empty. Areas 3 and 4 keep their texts
 // elsewhere and are not searched.

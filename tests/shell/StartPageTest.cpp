@@ -47,7 +47,12 @@ protected:
                 .arg(area)
                 .arg(key, tree));
     }
-    void clearLexicon() { sql(QStringLiteral("DELETE FROM T_INFO_KEY")); }
+    // The template ships additives (names and their T_GIFT rows): both go.
+    void clearLexicon()
+    {
+        sql(QStringLiteral("DELETE FROM T_INFO_KEY"));
+        sql(QStringLiteral("DELETE FROM T_GIFT"));
+    }
 };
 
 // Text of a PDF as one line of words.

@@ -101,7 +101,7 @@ int main(int argc, char **argv)
     try {
         auto db = dao::CreateDatabase(dbPath);
         database::CreateWorkSchema(*db);
-        import(*db, templateRows, {QStringLiteral("T_INFO_TREE")});
+        import(*db, templateRows, {QStringLiteral("T_INFO_TREE"), QStringLiteral("T_GIFT")});
         import(*db, baseRows, {});
         loadFoods(*db, sources.filePath(QStringLiteral("foods.csv")));
         database::SetOwnerName(QStringLiteral("Tellaron"));

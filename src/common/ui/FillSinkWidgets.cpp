@@ -129,6 +129,49 @@ bool TreeWidgetSink::addNode(const QString &parentKey, const QString &key, const
     return true;
 }
 
+bool TreeWidgetSink::insertBefore(
+    const QString &siblingKey, const QString &key, const QString &text)
+{
+    QTreeWidgetItem *sibling = m_items.value(siblingKey);
+    if (!sibling || m_items.contains(key))
+        return false;
+    auto *item = new QTreeWidgetItem(QStringList {text});
+    item->setData(0, Qt::UserRole, key);
+    if (QTreeWidgetItem *parent = sibling->parent())
+        parent->insertChild(parent->indexOfChild(sibling), item);
+    else
+        m_tree->insertTopLevelItem(m_tree->indexOfTopLevelItem(sibling), item);
+    m_items.insert(key, item);
+    return true;
+}
+
+int TreeWidgetSink::childCount(const QString &key) const
+{
+    if (key.isEmpty())
+        return m_tree->topLevelItemCount();
+    const QTreeWidgetItem *item = m_items.value(key);
+    return item ? item->childCount() : -1;
+}
+
+QString TreeWidgetSink::text(const QString &key) const
+{
+    const QTreeWidgetItem *item = m_items.value(key);
+    return item ? item->text(0) : QString();
+}
+
+void TreeWidgetSink::setText(const QString &key, const QString &text)
+{
+    if (QTreeWidgetItem *item = m_items.value(key))
+        item->setText(0, text);
+}
+
+void TreeWidgetSink::setImage(const QString &key, const QString &image, const QString &)
+{
+    QTreeWidgetItem *item = m_items.value(key);
+    if (item && images)
+        item->setIcon(0, images(image));
+}
+
 void TreeWidgetSink::setSorted(const QString &key)
 {
     m_sorted.insert(key);

@@ -5,7 +5,9 @@
 #include "common/FillSink.h"
 
 #include <QHash>
+#include <QIcon>
 #include <QSet>
+#include <functional>
 
 class QComboBox;
 class QListWidget;
@@ -55,9 +57,18 @@ public:
     void clear() override;
     bool addNode(const QString &parentKey, const QString &key, const QString &text) override;
     bool hasNode(const QString &key) const override { return m_items.contains(key); }
+    bool insertBefore(const QString &siblingKey, const QString &key, const QString &text) override;
+    int childCount(const QString &key) const override;
+    QString text(const QString &key) const override;
+    void setText(const QString &key, const QString &text) override;
+    // Pictures come from the image provider given to the sink (none: no pictures).
+    void setImage(const QString &key, const QString &image, const QString &selectedImage) override;
     void setSorted(const QString &key) override;
     void setExpanded(const QString &key, bool expanded) override;
     void reveal(const QString &key, bool select) override;
+
+    // The picture of a name; the lexicon trees give their image lists here.
+    std::function<QIcon(const QString &name)> images;
 
     QTreeWidgetItem *item(const QString &key) const { return m_items.value(key); }
     // The key of a node of this tree.

@@ -1,4 +1,5 @@
 #include "common/ui/WindowHelpers.h"
+#include "common/ui/ImageList.h"
 
 #include "common/AppContext.h"
 #include "common/ErrorHandler.h"
@@ -349,6 +350,11 @@ void UnloadAllFormsExceptMain(QWidget *keep)
 void setIconProvider(std::function<QIcon(const QString &)> provider)
 {
     g_iconProvider = std::move(provider);
+}
+
+QIcon ImageListIcon(const QString &key)
+{
+    return g_iconProvider ? g_iconProvider(key) : QIcon();
 }
 
 void ApplyIcon(

@@ -286,12 +286,10 @@ bool FrmEditor::eventFilter(QObject *watched, QEvent *e)
     if (watched == ui->txt->viewport() && e->type() == QEvent::MouseButtonRelease) {
         auto *mouse = static_cast<QMouseEvent *>(e);
         if (mouse->button() == Qt::RightButton && !(mouse->modifiers() & Qt::ShiftModifier)) {
-            QTextCursor c = ui->txt->textCursor();
-            c.clearSelection();
-            c.select(QTextCursor::WordUnderCursor);
-            const QString word = c.selectedText().trimmed();
+            QString word;
             if (editor::editorHooks().setLexiconWord)
-                editor::editorHooks().setLexiconWord(word);
+                word = editor::editorHooks().setLexiconWord(
+                    ui->txt->toPlainText(), ui->txt->textCursor().selectionStart());
             editor::SelectLexiconKey(word, nullptr);
             return true;
         }

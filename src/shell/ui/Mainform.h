@@ -65,6 +65,9 @@ public:
     // The screen height Toolbar_Resize decides by; tests set it.
     void setScreenHeightForTest(int pixels) { m_screenHeightForTest = pixels; }
 
+    // The word last taken from a text for the lexicon look-up.
+    QString LexiconWord;
+
     // Shows a window as a child of the frame.
     void showChild(QWidget *window);
     // The open windows: frame children first, then the other top-level windows.

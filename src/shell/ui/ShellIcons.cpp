@@ -29,6 +29,9 @@ const QHash<QString, IconDef> &icons()
         {QStringLiteral("Folder"), {"accessories-dictionary", QStyle::SP_DirIcon}},
         {QStringLiteral("Notiz"), {"document-new", QStyle::SP_FileIcon}},
         {QStringLiteral("Folders"), {"x-office-calendar", QStyle::SP_DirOpenIcon}},
+        {QStringLiteral("FolderOpen"), {"folder-open", QStyle::SP_DirOpenIcon}},
+        {QStringLiteral("Tool"), {"applications-utilities", QStyle::SP_DesktopIcon}},
+        {QStringLiteral("Zutat"), {"emblem-default", QStyle::SP_DialogYesButton}},
         {QStringLiteral("Network"), {"system-users", QStyle::SP_DriveNetIcon}},
         {QStringLiteral("Info"), {"dialog-warning", QStyle::SP_MessageBoxWarning}},
     };

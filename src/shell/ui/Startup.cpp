@@ -47,6 +47,7 @@
 #include "shell/ui/CategoryWiring.h"
 #include "shell/ui/EditorWiring.h"
 #include "shell/ui/ExportWiring.h"
+#include "shell/ui/LexiconWiring.h"
 #include "shell/ui/LiteratureWiring.h"
 #include "shell/ui/MainMenuCommands.h"
 #include "shell/ui/Mainform.h"
@@ -357,6 +358,7 @@ void InstallShellServices()
     InstallLiteratureWiring();
     InstallAddressWindows();
     InstallShoppingWiring();
+    InstallLexiconWiring();
     installSearchWindow();
     InstallRecipeActions();
     InstallStartPage();

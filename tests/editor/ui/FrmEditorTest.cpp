@@ -254,7 +254,11 @@ TEST_F(Editor, RightClickLooksTheWordUp)
 {
     QString looked, held;
     editor::editorHooks().selectLexiconKey = [&](const QString &t, QObject *) { looked = t; };
-    editor::editorHooks().setLexiconWord = [&](const QString &t) { held = t; };
+    // The hook gets the text and the caret and hands back the word it keeps.
+    editor::editorHooks().setLexiconWord = [&](const QString &t, qsizetype caret) {
+        held = t.left(caret) + u'|';
+        return QStringLiteral("ZWIEBELN");
+    };
     FrmEditor e;
     e.SetText(QStringLiteral("Zwiebeln schmoren"));
     e.show();
@@ -262,8 +266,8 @@ TEST_F(Editor, RightClickLooksTheWordUp)
     c.setPosition(3);
     e.txt()->setTextCursor(c);
     clickMouse(e.txt()->viewport(), Qt::RightButton);
-    EXPECT_EQ(looked, "Zwiebeln");
-    EXPECT_EQ(held, "Zwiebeln");
+    EXPECT_EQ(looked, "ZWIEBELN");
+    EXPECT_EQ(held, "Zwi|");
     looked.clear();
     clickMouse(e.txt()->viewport(), Qt::RightButton, Qt::ShiftModifier);
     EXPECT_TRUE(looked.isEmpty());
