@@ -439,10 +439,16 @@ void Mainform::MeTranslate()
 
 void Mainform::Toolbar_Resize()
 {
+    // The screen's height in device pixels: a scale factor enlarges the captions and the
+    // pictures alike, so a 1080-pixel screen at 200 % keeps its captions as at 100 %.
+    const QScreen *on = screen();
     const int height = m_screenHeightForTest > 0 ? m_screenHeightForTest
-        : screen()                               ? screen()->size().height()
+        : on                                     ? on->size().height()
                                                  : 800;
-    const bool captions = height >= 800;
+    const qreal ratio = m_screenHeightForTest > 0 ? m_screenRatioForTest
+        : on                                      ? on->devicePixelRatio()
+                                                  : 1.0;
+    const bool captions = qRound(height * ratio) >= 800;
     TranslateToolbar(ui->Toolbar1, !captions);
     ui->Toolbar1->setToolButtonStyle(
         captions ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
