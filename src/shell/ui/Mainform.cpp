@@ -10,6 +10,7 @@
 #include "common/Settings.h"
 #include "common/clsFile.h"
 #include "common/ui/RecipeWindows.h"
+#include "common/ui/ScrollableContent.h"
 #include "common/ui/StatusBarDriver.h"
 #include "common/ui/TranslateForm.h"
 #include "common/ui/WindowHelpers.h"
@@ -693,9 +694,8 @@ void Mainform::showChild(QWidget *window)
     // A stored or default placement smaller than the content needs (the old form sizes
     // predate the controls' own minimums, and a larger scale factor halves them) grows to fit;
     // larger than the frame, it opens at the top-left corner and the frame scrolls.
-    if (QLayout *layout = window->layout()) {
-        const QSize need = layout->totalMinimumSize().expandedTo(window->minimumSize()) + extra;
-        const QSize wanted = sub->size().expandedTo(need);
+    if (window->layout()) {
+        const QSize wanted = sub->size().expandedTo(ContentMinimumSize(window) + extra);
         if (wanted != sub->size())
             sub->resize(wanted);
     }
