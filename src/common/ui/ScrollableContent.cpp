@@ -40,6 +40,9 @@ QWidget *MakeContentScrollable(QWidget *window)
     auto *outer = new QVBoxLayout(window);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scroll);
+    // It still opens large enough for its content; only a maximized frame or the user makes
+    // it smaller.
+    window->resize(window->size().expandedTo(ContentMinimumSize(window)));
     return content;
 }
 

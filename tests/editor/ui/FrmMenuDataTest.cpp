@@ -199,7 +199,6 @@ TEST_F(RecipeWindow, ASmallWindowScrollsToEveryControl)
     const qint32 id = storeRecipe(QStringLiteral("Apfelkuchen"));
     FrmMenuData *w = open(id);
     ASSERT_NE(w, nullptr);
-    const QSize full = w->size();
     w->resize(400, 300);
     QApplication::processEvents();
     EXPECT_EQ(w->size(), QSize(400, 300));
@@ -214,8 +213,8 @@ TEST_F(RecipeWindow, ASmallWindowScrollsToEveryControl)
     scroll->ensureWidgetVisible(ok);
     const QRect shown(ok->mapTo(scroll->viewport(), QPoint()), ok->size());
     EXPECT_TRUE(scroll->viewport()->rect().contains(shown));
-    // Large again, the controls follow the window's size.
-    w->resize(full);
+    // Larger than its content again, the controls follow the window's size.
+    w->resize(content->minimumSize() + QSize(40, 30));
     QApplication::processEvents();
     EXPECT_EQ(content->size(), scroll->viewport()->size());
     EXPECT_GT(ok->geometry().bottom(), content->height() - ok->height() * 2);
