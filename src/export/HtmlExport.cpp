@@ -21,12 +21,38 @@ namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kRecipeType = QStringLiteral("http://schema.org/Recipe");
 
-QString fileText(const QString &path)
+QByteArray fileBytes(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        return QString();
-    return QString::fromUtf8(f.readAll());
+        return QByteArray();
+    return f.readAll();
+}
+
+// The user's TELLARON.CSS of the program folder, else the stylesheet that ships.
+QByteArray stylesheet(clsRecipeExport &e)
+{
+    const QString own = QDir(e.Settings().ProgramFolder).filePath(QStringLiteral("TELLARON.CSS"));
+    return fileBytes(QFileInfo::exists(own) ? own : QStringLiteral(":/styles/tellaron.css"));
+}
+
+// A page that links its stylesheet finds one beside it; one already there (perhaps the
+// user's own) is kept as it is.
+void provideLinkedStylesheet(clsRecipeExport &e)
+{
+    const QString target = QDir(e.ExportFolder()).filePath(QStringLiteral("tellaron.css"));
+    if (QFileInfo::exists(target))
+        return;
+    QFile f(target);
+    const QByteArray text = stylesheet(e);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly) || f.write(text) != text.size()) {
+        e.AddWarning(QStringLiteral("Die Stilvorlage %1 konnte nicht angelegt werden: %2")
+                         .arg(QDir::toNativeSeparators(target), f.errorString()));
+        if (f.isOpen()) {
+            f.close();
+            f.remove();
+        }
+    }
 }
 
 // A link target inside an attribute: percent-encoded (blanks, "#", "%" in file names), then
@@ -68,12 +94,10 @@ QString HtmlWriter::Prolog(clsRecipeExport &e)
     const QString link = QStringLiteral("  <link rel='stylesheet' id='tellaron-style-css'  "
                                         "href='tellaron.css' type='text/css' media='all' />");
     QString style = link;
+    if (type == 0 && e.Mode() == 31)
+        provideLinkedStylesheet(e);
     if (type == 1) {
-        // The user's TELLARON.CSS of the program folder, else the stylesheet that ships.
-        const QString css
-            = QDir(e.Settings().ProgramFolder).filePath(QStringLiteral("TELLARON.CSS"));
-        QString text
-            = fileText(QFileInfo::exists(css) ? css : QStringLiteral(":/styles/tellaron.css"));
+        QString text = QString::fromUtf8(stylesheet(e));
         // A closing style tag inside the file would end the style element early.
         text.replace(QStringLiteral("</"), QStringLiteral("<\\/"));
         style = QStringLiteral("  <style>") + kCrLf + text + kCrLf + QStringLiteral("  </style>");

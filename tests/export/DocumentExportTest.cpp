@@ -211,6 +211,29 @@ TEST_F(DocumentExport, HtmlInlineStyleWithoutOwnStylesheetUsesTheShippedOne)
     EXPECT_TRUE(warnings.isEmpty());
 }
 
+// A page that links its stylesheet gets one beside it when none is there; a stylesheet already
+// beside the page is the user's and stays as it is.
+TEST_F(DocumentExport, HtmlLinkedStyleFindsAStylesheetBesideThePage)
+{
+    const QString beside = path(QStringLiteral("tellaron.css"));
+    const QByteArray page = html(31, 0 | 16, {kuchen}, QStringLiteral("l.html"));
+    EXPECT_TRUE(page.contains("href='tellaron.css'"));
+    EXPECT_FALSE(page.contains("<style>"));
+    EXPECT_TRUE(readFile(beside).contains(".tellaron-recipe-ingredients-line { display: flex;"));
+    EXPECT_TRUE(warnings.isEmpty());
+
+    writeFile(beside, "h3 { color: green; }");
+    writeFile(css.filePath(QStringLiteral("TELLARON.CSS")), "h3 { color: red; }");
+    html(31, 0, {sosse}, QStringLiteral("l2.html"));
+    EXPECT_EQ(readFile(beside), QByteArray("h3 { color: green; }"));
+
+    // In a fresh folder the program folder's own TELLARON.CSS is the one written.
+    const QString other = path(QStringLiteral("seiten/tellaron.css"));
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("seiten"))));
+    html(31, 0, {sosse}, QStringLiteral("seiten/l3.html"));
+    EXPECT_EQ(readFile(other), QByteArray("h3 { color: red; }"));
+}
+
 TEST_F(DocumentExport, HtmlClipboardHasNoPicturesAndPlaceholderDownloads)
 {
     menuIds = QStringLiteral("7");

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFragment>
 #include <QTextList>
@@ -293,4 +294,37 @@ TEST(Rtf, SuperscriptAndSubscriptSurviveReadAndWrite)
     QTextDocument again;
     ASSERT_TRUE(ReadRtf(written, &again));
     EXPECT_EQ(runs(again), expected);
+}
+
+// An empty text box keeps its typing format through RTF: the recipe window's empty text (Arial
+// 9.75 pt) opened in the editor (default Arial 8.25 pt) takes typed text at the box's size, so
+// it prints as large as text typed into the box itself. Empty lines keep their size too.
+TEST(Rtf, EmptyParagraphsKeepTheirFontAndSize)
+{
+    QTextDocument box;
+    QTextCharFormat typing;
+    typing.setFontFamilies(QStringList {QStringLiteral("Arial")});
+    typing.setFontPointSize(9.75);
+    QTextCursor(&box).setBlockCharFormat(typing);
+
+    QTextDocument editor;
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(8.25);
+    editor.setDefaultFont(font);
+    ASSERT_TRUE(ReadRtf(WriteRtf(&box), &editor));
+    QTextCursor typed(&editor);
+    typed.insertText(QStringLiteral("Teig"));
+    typed.insertBlock();
+    typed.insertBlock();
+    typed.insertText(QStringLiteral("kneten"));
+    EXPECT_EQ(typed.charFormat().fontPointSize(), 10.0);
+    EXPECT_EQ(editor.begin().begin().fragment().charFormat().fontPointSize(), 10.0);
+
+    QTextDocument again;
+    ASSERT_TRUE(ReadRtf(WriteRtf(&editor), &again));
+    ASSERT_EQ(again.blockCount(), 3);
+    const QTextBlock empty = again.begin().next();
+    EXPECT_EQ(empty.length(), 1);
+    EXPECT_EQ(empty.charFormat().fontPointSize(), 10.0);
+    EXPECT_EQ(empty.charFormat().fontFamilies().toStringList(), QStringList {"Arial"});
 }

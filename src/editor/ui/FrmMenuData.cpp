@@ -13,6 +13,7 @@
 #include "common/ui/FillSinkWidgets.h"
 #include "common/ui/PictureBox.h"
 #include "common/ui/RichTextHelpers.h"
+#include "common/ui/ScrollableContent.h"
 #include "common/ui/TranslateForm.h"
 #include "common/ui/WindowHelpers.h"
 #include "database/ClFingerprint.h"
@@ -114,6 +115,9 @@ FrmMenuData::FrmMenuData(QWidget *parent)
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setMinimumSize(tw(11265), tw(7740));
+    // Maximized on a small or scaled screen the window may be smaller than its controls: they
+    // scroll instead of being cut off, and are laid out in the content's size.
+    MakeContentScrollable(this)->installEventFilter(this);
     ui->Label23->setBuddy(ui->tbEMenge);
     ui->Label24->setBuddy(ui->tbEEinheit);
     ui->Label25->setBuddy(ui->tbEZutat);
@@ -318,6 +322,8 @@ bool FrmMenuData::event(QEvent *e)
 
 bool FrmMenuData::eventFilter(QObject *watched, QEvent *e)
 {
+    if (e->type() == QEvent::Resize && watched == ScrolledContent(this))
+        Form_Resize();
     if (watched == parentWidget() && e->type() == QEvent::Close) {
         if (!queryClose()) {
             e->ignore();
@@ -1500,8 +1506,9 @@ void FrmMenuData::resizeEvent(QResizeEvent *event)
 
 void FrmMenuData::Form_Resize()
 {
-    const int sw = width();
-    const int sh = height();
+    const QWidget *content = ScrolledContent(this);
+    const int sw = content->width();
+    const int sh = content->height();
     const int margin = ui->tbTitle->y();
     const int buttonTop = sh - ui->cmdApply_1->height() - margin;
     for (QWidget *b : std::initializer_list<QWidget *> {ui->cmdApply_0, ui->cmdApply_1,

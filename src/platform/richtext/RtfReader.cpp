@@ -875,6 +875,15 @@ void Reader::endParagraph()
     flush();
     ensureBlock();
     applyBlockFormat();
+    // An empty paragraph takes the font and size in effect at its end: its line height, and
+    // the format of text typed into it.
+    if (cursor.block().length() == 1) {
+        const QTextCharFormat f = makeFormat(st.chr);
+        QTextCharFormat mark;
+        mark.setFontFamilies(f.fontFamilies().toStringList());
+        mark.setFontPointSize(f.fontPointSize());
+        cursor.setBlockCharFormat(mark);
+    }
     needNewBlock = true;
 }
 

@@ -273,6 +273,14 @@ void RtfStreamWriter::State::writeBlock(const QTextBlock &block)
     measure("sa", bf.bottomMargin());
     for (const QTextOption::Tab &tab : bf.tabPositions())
         out += QStringLiteral("\\tx%1").arg(pxToTwips(tab.position));
+    // An empty paragraph keeps a size it was given: its line height, and the format text typed
+    // into it takes (an empty recipe text opened in the editor).
+    if (const QTextCharFormat mark = block.charFormat();
+        block.length() == 1 && mark.fontPointSize() > 0) {
+        out += QStringLiteral("\\f%1\\fs%2")
+                   .arg(fontIndex(fontFamilyOf(mark, doc)))
+                   .arg(int(std::lround(pointSizeOf(mark, doc) * 2)));
+    }
     if (!out.endsWith(u'}'))
         out += u' '; // ends the last control word; after a group it would be text
     for (auto it = block.begin(); !it.atEnd(); ++it) {

@@ -18,6 +18,7 @@
 #include "common/ui/FrmTastaturSuche.h"
 #include "common/ui/PictureBox.h"
 #include "common/ui/RichTextHelpers.h"
+#include "common/ui/ScrollableContent.h"
 #include "common/ui/WindowHelpers.h"
 #include "database/WorkDatabase.h"
 #include "literature/clLiteratur.h"
@@ -130,6 +131,13 @@ FrmSearchandDisplay::FrmSearchandDisplay(QWidget *parent)
     // The criteria page scrolls, so the window fits a small screen at a large scale factor;
     // its lists take the height there is (a few lines at least) rather than their own wish.
     setMinimumSize(640, 480);
+    // The live count stays in sight beside the search description, however far the criteria
+    // are scrolled.
+    ui->layoutFrameSearchPreview->removeWidget(ui->lblSearchCount);
+    ui->layoutBottomEdge->addWidget(ui->lblSearchCount, 0, 0, Qt::AlignRight | Qt::AlignVCenter);
+    ui->layoutBottomEdge->setAlignment(ui->lblSearchDefinition, Qt::AlignLeft | Qt::AlignVCenter);
+    // Maximized on a small or scaled screen the whole window scrolls, so no button is cut off.
+    MakeContentScrollable(this);
     const std::pair<QListWidget *, int> lists[] = {{ui->lbZut, 7}, {ui->lbGeraet, 7},
         {ui->lbSprache, 6}, {ui->lbCategory, 4}, {ui->lbHerkunft, 4}, {ui->lbTemplate, 4}};
     for (const auto &[list, lines] : lists) {
@@ -506,6 +514,8 @@ void FrmSearchandDisplay::showEvent(QShowEvent *event)
     if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
         connect(sub, &QMdiSubWindow::aboutToActivate, this, [this] { Form_Activate(); });
     RestoreFormPosition(this, m_placementKey);
+    // A stored or old form width may cut off a criteria column.
+    WidenToFit(this, ui->criteriaScroll);
     // A window opened on its criteria page counts now; one that was given a list keeps it.
     if (!FixedListMode && m_results->rowCount() == 0 && ui->picOptions_0->isVisible())
         UpdateSearchInfo();
@@ -722,11 +732,14 @@ void FrmSearchandDisplay::OptSuche_Click(int index)
     m_searchMode = index;
     m_helpTopic = index == 0 ? 2028 : (index == 1 ? 2027 : 2026);
     // The column widths settle once the layout ran; the page switch measures them.
-    layout()->activate();
+    ui->layoutMain->activate();
     const bool saved = SuppressSearchInfo;
     SuppressSearchInfo = true;
     TabMode_Click();
     SuppressSearchInfo = saved;
+    // A mode with more columns widens the window as far as there is room.
+    if (isVisible() && ui->picOptions_0->isVisible())
+        WidenToFit(this, ui->criteriaScroll);
     if (programGlobals().Settings.RezSearchType != index) {
         programGlobals().Settings.RezSearchType = index;
         SaveSetting(QString(), QStringLiteral("RezSearchType"), QString::number(index), false);

@@ -10,6 +10,7 @@
 #include "common/Settings.h"
 #include "common/clsFile.h"
 #include "common/ui/RecipeWindows.h"
+#include "common/ui/ScrollableContent.h"
 #include "common/ui/StatusBarDriver.h"
 #include "common/ui/TranslateForm.h"
 #include "common/ui/WindowHelpers.h"
@@ -439,10 +440,16 @@ void Mainform::MeTranslate()
 
 void Mainform::Toolbar_Resize()
 {
+    // The screen's height in device pixels: a scale factor enlarges the captions and the
+    // pictures alike, so a 1080-pixel screen at 200 % keeps its captions as at 100 %.
+    const QScreen *on = screen();
     const int height = m_screenHeightForTest > 0 ? m_screenHeightForTest
-        : screen()                               ? screen()->size().height()
+        : on                                     ? on->size().height()
                                                  : 800;
-    const bool captions = height >= 800;
+    const qreal ratio = m_screenHeightForTest > 0 ? m_screenRatioForTest
+        : on                                      ? on->devicePixelRatio()
+                                                  : 1.0;
+    const bool captions = qRound(height * ratio) >= 800;
     TranslateToolbar(ui->Toolbar1, !captions);
     ui->Toolbar1->setToolButtonStyle(
         captions ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
@@ -687,9 +694,8 @@ void Mainform::showChild(QWidget *window)
     // A stored or default placement smaller than the content needs (the old form sizes
     // predate the controls' own minimums, and a larger scale factor halves them) grows to fit;
     // larger than the frame, it opens at the top-left corner and the frame scrolls.
-    if (QLayout *layout = window->layout()) {
-        const QSize need = layout->totalMinimumSize().expandedTo(window->minimumSize()) + extra;
-        const QSize wanted = sub->size().expandedTo(need);
+    if (window->layout()) {
+        const QSize wanted = sub->size().expandedTo(ContentMinimumSize(window) + extra);
         if (wanted != sub->size())
             sub->resize(wanted);
     }

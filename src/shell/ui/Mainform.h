@@ -62,8 +62,13 @@ public:
     QProgressBar *progressBar() const { return m_progress; }
     QLineEdit *percentBox() const { return m_percent; }
     StatusBarDriver *statusDriver() const { return m_driver; }
-    // The screen height Toolbar_Resize decides by; tests set it.
-    void setScreenHeightForTest(int pixels) { m_screenHeightForTest = pixels; }
+    // The screen Toolbar_Resize decides by (height in logical pixels and the scale factor);
+    // tests set it.
+    void setScreenHeightForTest(int pixels, qreal ratio = 1.0)
+    {
+        m_screenHeightForTest = pixels;
+        m_screenRatioForTest = ratio;
+    }
 
     // The word last taken from a text for the lexicon look-up.
     QString LexiconWord;
@@ -103,6 +108,7 @@ private:
     QList<QAction *> m_windowEntries;
     CommandContext m_context;
     int m_screenHeightForTest = 0;
+    qreal m_screenRatioForTest = 1.0;
     bool m_shutDown = false;
 };
 

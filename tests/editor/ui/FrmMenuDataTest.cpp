@@ -20,6 +20,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextEdit>
@@ -189,6 +190,34 @@ TEST_F(RecipeWindow, SaveReachesTheSearchWindowItWasOpenedFrom)
     EXPECT_TRUE(w->SaveOk());
     EXPECT_TRUE(search->LastRefresh.isValid());
     EXPECT_FALSE(main.property("LastRefresh").isValid());
+}
+
+// Smaller than its controls (maximized on a small or scaled screen) the window scrolls: every
+// control keeps its place in the full-sized content, and OK can be scrolled into sight.
+TEST_F(RecipeWindow, ASmallWindowScrollsToEveryControl)
+{
+    const qint32 id = storeRecipe(QStringLiteral("Apfelkuchen"));
+    FrmMenuData *w = open(id);
+    ASSERT_NE(w, nullptr);
+    w->resize(400, 300);
+    QApplication::processEvents();
+    EXPECT_EQ(w->size(), QSize(400, 300));
+    auto *scroll = w->findChild<QScrollArea *>(QStringLiteral("contentScroll"));
+    ASSERT_NE(scroll, nullptr);
+    QWidget *content = scroll->widget();
+    EXPECT_GE(content->width(), content->minimumWidth());
+    EXPECT_GE(content->height(), content->minimumHeight());
+    auto *ok = ctl<QPushButton>(w, "cmdOK");
+    ASSERT_TRUE(content->isAncestorOf(ok));
+    EXPECT_LE(ok->geometry().bottom(), content->height());
+    scroll->ensureWidgetVisible(ok);
+    const QRect shown(ok->mapTo(scroll->viewport(), QPoint()), ok->size());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(shown));
+    // Larger than its content again, the controls follow the window's size.
+    w->resize(content->minimumSize() + QSize(40, 30));
+    QApplication::processEvents();
+    EXPECT_EQ(content->size(), scroll->viewport()->size());
+    EXPECT_GT(ok->geometry().bottom(), content->height() - ok->height() * 2);
 }
 
 TEST_F(RecipeWindow, ChangesAreSavedAndShownAfterReopening)

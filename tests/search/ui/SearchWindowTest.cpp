@@ -30,6 +30,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTextEdit>
 #include <QTreeView>
 
@@ -577,6 +579,47 @@ TEST_F(SearchWindow, ResultBesideTheCriteriaOnWideWindows)
     EXPECT_FALSE(w->showResultBeside());
     EXPECT_FALSE(w->ui->picOptions_1->isVisible());
     EXPECT_EQ(programGlobals().Settings.RezSearchType, 2);
+}
+
+// Opened at an old narrow width the window widens until its criteria columns fit, as far as
+// the screen allows; the live count stays in sight below the scrolling criteria; and a window
+// smaller than its content scrolls as a whole, so its buttons stay reachable.
+TEST_F(SearchWindow, CriteriaFitTheWindowAndTheCountStaysInSight)
+{
+    auto w = std::make_unique<FrmSearchandDisplay>();
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->resize(648, 510);
+    w->show();
+    QApplication::processEvents();
+    const int screenWidth = w->screen()->availableGeometry().width();
+    const auto fits = [&] {
+        return w->ui->criteriaScroll->viewport()->width()
+            >= w->ui->criteriaContents->sizeHint().width()
+            || w->frameGeometry().width() >= screenWidth;
+    };
+    EXPECT_TRUE(fits()) << w->width();
+    w->ui->OptSuche_0->click();
+    w->resize(400, 510);
+    w->ui->OptSuche_1->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(fits()) << w->width();
+
+    EXPECT_FALSE(w->ui->criteriaScroll->isAncestorOf(w->ui->lblSearchCount));
+    EXPECT_TRUE(w->ui->bottomEdge->isAncestorOf(w->ui->lblSearchCount));
+    type(*w, QStringLiteral("kuchen"));
+    EXPECT_TRUE(w->ui->lblSearchCount->isVisible());
+    EXPECT_TRUE(w->ui->lblSearchCount->text().endsWith(QStringLiteral(" Rezepte")))
+        << w->ui->lblSearchCount->text().toStdString();
+
+    w->resize(400, 300);
+    QApplication::processEvents();
+    EXPECT_EQ(w->size(), QSize(400, 300));
+    auto *scroll = w->findChild<QScrollArea *>(QStringLiteral("contentScroll"));
+    ASSERT_NE(scroll, nullptr);
+    scroll->ensureWidgetVisible(w->ui->cmdSearch);
+    const QRect button(
+        w->ui->cmdSearch->mapTo(scroll->viewport(), QPoint()), w->ui->cmdSearch->size());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(button));
 }
 
 // The ways in: ShowRecipeList with a list (category manager, unit window, import result),

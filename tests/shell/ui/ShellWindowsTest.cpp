@@ -649,6 +649,24 @@ TEST_F(ShellWindows, ToolMenusToolbarCaptionsAndToolbarKeys)
     main.Toolbar_Resize();
     EXPECT_EQ(main.toolbar()->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
     EXPECT_EQ(main.findChild<QAction *>("Database")->text(), "Datenbank");
+    // A scaled screen counts its device pixels: 1920x1080 and 1280x1024 at 200 % keep the
+    // captions, 1366x768 at 200 % has none.
+    const struct {
+        int height;
+        qreal ratio;
+        bool captions;
+    } screens[] = {{540, 2.0, true}, {512, 2.0, true}, {384, 2.0, false}, {640, 1.25, true},
+        {614, 1.25, false}};
+    for (const auto &s : screens) {
+        main.setScreenHeightForTest(s.height, s.ratio);
+        main.Toolbar_Resize();
+        EXPECT_EQ(main.toolbar()->toolButtonStyle(),
+            s.captions ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly)
+            << s.height << " at " << s.ratio;
+        if (s.captions) {
+            EXPECT_EQ(main.findChild<QAction *>("Database")->text(), "Datenbank");
+        }
+    }
 
     int opened = 0;
     // The printer choice is registered at start-up; a counter stands in for it here.
@@ -732,7 +750,7 @@ TEST_F(ShellWindows, DisabledToolbarButtonsLookDisabledWithoutCaptions)
 {
     Mainform *main = startFresh();
     ASSERT_TRUE(main);
-    main->setScreenHeightForTest(512); // 1280x1024 at 200 %
+    main->setScreenHeightForTest(384, 2.0); // 1366x768 at 200 %
     main->Toolbar_Resize();
     ASSERT_EQ(main->toolbar()->toolButtonStyle(), Qt::ToolButtonIconOnly);
     for (const char *key : {"Database", "Kochbuch", "Printer", "Options", "Rezepte", "All3",

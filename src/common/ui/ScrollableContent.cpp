@@ -1,0 +1,82 @@
+#include "common/ui/ScrollableContent.h"
+
+#include <QLayout>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScreen>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <algorithm>
+
+QWidget *MakeContentScrollable(QWidget *window)
+{
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("scrolledContent"));
+    if (QLayout *layout = window->layout()) {
+        content->setLayout(layout); // takes the layout and its widgets from the window
+    } else {
+        const auto children
+            = window->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+        for (QWidget *child : children) {
+            if (child->isWindow())
+                continue;
+            const QRect place = child->geometry();
+            const bool hidden
+                = child->isHidden() && child->testAttribute(Qt::WA_WState_ExplicitShowHide);
+            child->setParent(content);
+            child->setGeometry(place);
+            if (hidden)
+                child->hide();
+        }
+    }
+    content->setMinimumSize(window->minimumSize());
+    window->setMinimumSize(0, 0);
+    auto *scroll = new QScrollArea(window);
+    scroll->setObjectName(QStringLiteral("contentScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(content);
+    auto *outer = new QVBoxLayout(window);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
+    // It still opens large enough for its content; only a maximized frame or the user makes
+    // it smaller.
+    window->resize(window->size().expandedTo(ContentMinimumSize(window)));
+    return content;
+}
+
+QWidget *ScrolledContent(QWidget *window)
+{
+    const auto *scroll = window->findChild<QScrollArea *>(
+        QStringLiteral("contentScroll"), Qt::FindDirectChildrenOnly);
+    return scroll && scroll->widget() ? scroll->widget() : window;
+}
+
+QSize ContentMinimumSize(QWidget *window)
+{
+    const QWidget *content = ScrolledContent(window);
+    QSize need = content->minimumSize();
+    if (content->layout())
+        need = need.expandedTo(content->layout()->totalMinimumSize());
+    return need;
+}
+
+void WidenToFit(QWidget *window, const QScrollArea *area)
+{
+    auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget());
+    QWidget *frame = sub ? static_cast<QWidget *>(sub) : window;
+    if (!area->widget() || frame->isMaximized() || frame->isMinimized())
+        return;
+    const int lacking = area->widget()->sizeHint().width() - area->viewport()->width();
+    if (lacking <= 0)
+        return;
+    int room = lacking;
+    if (sub && sub->mdiArea())
+        room = sub->mdiArea()->viewport()->width() - sub->width();
+    else if (const QScreen *screen = frame->screen())
+        room = screen->availableGeometry().width() - frame->frameGeometry().width();
+    const int grow = std::min(lacking, room);
+    if (grow > 0)
+        frame->resize(frame->width() + grow, frame->height());
+}

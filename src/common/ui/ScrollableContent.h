@@ -1,0 +1,20 @@
+// Window content that scrolls when the window is smaller than its controls need.
+#pragma once
+
+#include <QSize>
+
+class QScrollArea;
+class QWidget;
+
+// Puts the window's content (its layout, or its placed children) into a scroll area that fills
+// the window, so a window smaller than its content (maximized on a small or scaled screen)
+// keeps every control reachable. The content takes over the window's minimum size; returns it.
+QWidget *MakeContentScrollable(QWidget *window);
+// The widget holding the window's controls: its scrolled content, else the window itself.
+QWidget *ScrolledContent(QWidget *window);
+// The size the window's content needs at least: its scrolled content's, else its layout's.
+QSize ContentMinimumSize(QWidget *window);
+// Widens the window (its frame inside the main window, or the top-level window) by what the
+// scroll area lacks to show its content's natural width, as far as the frame or screen has
+// room. A maximized or minimized window keeps its size.
+void WidenToFit(QWidget *window, const QScrollArea *area);
