@@ -722,11 +722,14 @@ void step_002_10_140(UpgradeStepContext &c)
 }
 
 // A shopping-list line names the part it belongs to (its Num), so two parts of the same
-// recipe keep their own lines; ZutRecipe keeps the recipe id for other readers.
+// recipe keep their own lines; ZutRecipe keeps the recipe id for other readers. ZutRezept marks
+// a line that is itself a recipe (ZutBLSID then holds its recipe id); older rows are food lines.
 void step_002_10_144(UpgradeStepContext &c)
 {
-    if (hasTable(c.db, QStringLiteral("T_SHOPPING_DETAIL")))
-        addField(c.db, "T_SHOPPING_DETAIL", {"ZutPart", dao::dbLong, 0, false, "0"});
+    if (!hasTable(c.db, QStringLiteral("T_SHOPPING_DETAIL")))
+        return;
+    addField(c.db, "T_SHOPPING_DETAIL", {"ZutPart", dao::dbLong, 0, false, "0"});
+    addField(c.db, "T_SHOPPING_DETAIL", {"ZutRezept", dao::dbBoolean, 0, false, "False"});
 }
 
 void step_002_10_135(UpgradeStepContext &c)

@@ -165,7 +165,7 @@ std::vector<TableSchema> buildSchema()
     s.push_back({"T_SHOPPING_DETAIL",
         {Req(Lng("ID")), Req(Lng("No")), Lng("ZutRecipe"), Cur("ZutAnz"), Lng("ZutEinh"),
             Txt("ZutText", 255), Txt("ZutBLSID", 16), Txt("ZutAnzText", 32), Txt("ZutEinhText", 32),
-            Lng("ZutPart")},
+            Lng("ZutPart"), Bool("ZutRezept")},
         {Primary("PrimaryKey", {"ID", "No"})}});
     s.push_back({"T_ADRESSE",
         {Req(Lng("ID")), Req(Lng("AliasID")), Lng("AdrType"), Txt("Name", 128), Lng("ParentID"),

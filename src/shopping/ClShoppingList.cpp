@@ -498,10 +498,18 @@ void ClShoppingList::readLines(dao::Database &database)
         QStringLiteral("SELECT * FROM T_SHOPPING_DETAIL WHERE ID=%1 ORDER BY No").arg(m_id),
         dao::dbOpenSnapshot);
     dao::Field *partField = rs->Fields().find(QStringLiteral("ZutPart"));
+    dao::Field *recipeFlag = rs->Fields().find(QStringLiteral("ZutRezept"));
     for (; !rs->EOF() && IngredCount() < kMaxLines; rs->MoveNext()) {
         auto line = std::make_unique<ClIngredient>();
         line->SetDB(database);
-        line->setBLSid(textOf(rs->Fields(QStringLiteral("ZutBLSID")).Value()));
+        // A recipe line keeps its recipe id in ZutBLSID; without the flag it is a food key.
+        const QString key = textOf(rs->Fields(QStringLiteral("ZutBLSID")).Value());
+        bool isNumber = false;
+        const qint32 subId = key.trimmed().toInt(&isNumber);
+        if (recipeFlag && recipeFlag->Value().toBool() && isNumber && subId > 0)
+            line->setIsRecipeID(subId);
+        else
+            line->setBLSid(key);
         line->setIngredient(textOf(rs->Fields(QStringLiteral("ZutText")).Value()));
         line->setMenge(currencyOf(rs->Fields(QStringLiteral("ZutAnz")).Value()));
         const qint32 unit = intOf(rs->Fields(QStringLiteral("ZutEinh")).Value());
@@ -607,6 +615,7 @@ void ClShoppingList::writeRows(dao::Database &database, qint32 listId, const QDa
         QStringLiteral("SELECT * FROM T_SHOPPING_DETAIL WHERE ID=%1").arg(listId),
         dao::dbOpenDynaset);
     const bool partColumn = rs->Fields().find(QStringLiteral("ZutPart")) != nullptr;
+    const bool recipeColumn = rs->Fields().find(QStringLiteral("ZutRezept")) != nullptr;
     for (size_t k = 0; k < m_lines.size(); ++k) {
         ClIngredient &line = *m_lines[k].line;
         const qint32 partIndex = partIndexOfNum(m_lines[k].part);
@@ -624,6 +633,8 @@ void ClShoppingList::writeRows(dao::Database &database, qint32 listId, const QDa
         f(QStringLiteral("ZutRecipe")).setValue(partIndex ? line.RezID() : 0);
         if (partColumn)
             f(QStringLiteral("ZutPart")).setValue(partIndex ? storedNum[size_t(partIndex - 1)] : 0);
+        if (recipeColumn)
+            f(QStringLiteral("ZutRezept")).setValue(line.IsRecipeID() > 0);
         rs->Update();
     }
 }

@@ -462,5 +462,60 @@ TEST_P(ShoppingBackends, SavedListReloadsWithItsPartsAndLines)
     EXPECT_EQ(next.Save(), id + 1);
 }
 
+TEST_P(ShoppingBackends, ARecipeLineComesBackAsARecipeLine)
+{
+    const qint32 sauce = recipeOn(QStringLiteral("Sauce"), "Milch");
+    const qint32 cake = recipeOn(QStringLiteral("Kuchen"), "Mehl");
+    {
+        ClRecipe r;
+        r.SetDB(target());
+        ASSERT_TRUE(r.LoadByID(cake));
+        ClIngredient l;
+        l.setMenge(Currency(1));
+        l.setIngredient(QStringLiteral("Sauce"));
+        l.setIsRecipeID(sauce);
+        r.IngredAdd(l, 0);
+        ASSERT_TRUE(r.Save()) << r.LastErrorText().toStdString();
+    }
+    // A food whose key is the sauce's id: read as a food key, the line would show its group.
+    if (target()
+            .OpenRecordset(QStringLiteral("SELECT ID FROM T_BLS_KEY WHERE ID=%1").arg(sauce),
+                dao::dbOpenSnapshot)
+            ->EOF()) {
+        auto rs = target().OpenRecordset(
+            QStringLiteral("T_BLS_KEY"), dao::dbOpenDynaset, dao::dbAppendOnly);
+        rs->AddNew();
+        rs->Fields(QStringLiteral("ID")).setValue(sauce);
+        rs->Fields(QStringLiteral("SBLS")).setValue(QStringLiteral("F110100"));
+        rs->Fields(QStringLiteral("ST")).setValue(QStringLiteral("Falsch"));
+        rs->Update();
+    }
+    ClShoppingList list;
+    list.SetDB(target());
+    list.RecipeAdd(cake, Currency(), QString(), false, QString());
+    const qint32 id = list.Save();
+    ASSERT_GT(id, 0);
+
+    ClShoppingList again;
+    again.SetDB(target());
+    ASSERT_TRUE(again.LoadByID(id));
+    ASSERT_EQ(again.IngredCount(), list.IngredCount());
+    qint32 recipeLines = 0;
+    for (qint32 k = 1; k <= again.IngredCount(); ++k) {
+        ClIngredient *before = list.Ingred(k);
+        ClIngredient *after = again.Ingred(k);
+        EXPECT_EQ(after->Ingredient(), before->Ingredient());
+        EXPECT_EQ(after->IsRecipe(), before->IsRecipe()) << k;
+        EXPECT_EQ(after->IsRecipeID(), before->IsRecipeID()) << k;
+        EXPECT_EQ(after->BLSCode(), before->BLSCode()) << k;
+        if (after->IsRecipe()) {
+            ++recipeLines;
+            EXPECT_EQ(after->IsRecipeID(), sauce);
+            EXPECT_EQ(after->BLSCode(), QString());
+        }
+    }
+    EXPECT_EQ(recipeLines, 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, ShoppingBackends, ::testing::Values("File", "Server"),
     [](const ::testing::TestParamInfo<const char *> &param) { return std::string(param.param); });

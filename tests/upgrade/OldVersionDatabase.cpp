@@ -355,7 +355,7 @@ OldSchema schemaAt(const QString &version, const OldDatabaseOptions &options)
             s.column("T_BLS_KEY", name)->size = 132;
     }
     if (reached("002.10.144"))
-        s.add("T_SHOPPING_DETAIL", "ZutPart:L");
+        s.add("T_SHOPPING_DETAIL", "ZutPart:L ZutRezept:B");
     return s;
 }
 

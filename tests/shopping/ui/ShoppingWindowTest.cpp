@@ -95,6 +95,16 @@ protected:
         }
         return rows;
     }
+    // "product|background" of every row: a recipe line is shaded, a food line white.
+    QStringList rowKinds(FrmEinkaufsliste *w)
+    {
+        QAbstractItemModel *m = ctl<QTableView>(w, "GdZutat")->model();
+        QStringList rows;
+        for (int r = 0; r < m->rowCount(); ++r)
+            rows << m->index(r, 2).data().toString() + u'|'
+                    + m->index(r, 2).data(Qt::BackgroundRole).value<QColor>().name();
+        return rows;
+    }
     void choosePart(FrmEinkaufsliste *w, int position)
     {
         ctl<QComboBox>(w, "lbRezept")->setCurrentIndex(position);
@@ -295,6 +305,9 @@ TEST_F(ShoppingWindow, SavedListComesBackWithItsLinesAmountsAndParts)
         QStringLiteral("%1,%1,%1,%2,0").arg(cake).arg(bread));
     ctl<QRadioButton>(w, "chkGruppierung_1")->setChecked(true);
     const QStringList before = grid(w);
+    const QStringList kinds = rowKinds(w);
+    EXPECT_TRUE(kinds.contains(QStringLiteral("Vanillesauce|#dcdcdc")))
+        << kinds.join(u',').toStdString();
 
     // Closed and opened again, the saved list shows the same.
     w->cmdExit_Click();
@@ -306,6 +319,7 @@ TEST_F(ShoppingWindow, SavedListComesBackWithItsLinesAmountsAndParts)
     EXPECT_TRUE(ctl<QPushButton>(again, "cmdDelSavedList")->isEnabled());
     EXPECT_FALSE(ctl<QPushButton>(again, "cmdApply")->isEnabled());
     EXPECT_EQ(grid(again), before);
+    EXPECT_EQ(rowKinds(again), kinds);
     // With "Manuelle Erfassung" chosen there is no part to rescale or remove, whatever the view.
     ctl<QRadioButton>(again, "optSort_1")->setChecked(true);
     EXPECT_FALSE(ctl<QPushButton>(again, "cmdRezScale")->isEnabled());
