@@ -4,6 +4,7 @@
 #include "common/ErrorHandler.h"
 #include "common/FillSink.h"
 #include "platform/dao/Dao.h"
+#include "recipes/RecordValues.h"
 
 #include <QHash>
 #include <QSet>
@@ -12,16 +13,6 @@
 namespace {
 
 constexpr qint32 kMaxTreeDepth = 16;
-
-QString textOf(const QVariant &v)
-{
-    return v.isNull() ? QString() : v.toString();
-}
-
-qint32 intOf(const QVariant &v)
-{
-    return v.isNull() ? 0 : v.toInt();
-}
 
 QString shownName(const QString &stored, bool classicNames)
 {
@@ -61,13 +52,13 @@ bool readTreeRows(dao::Database &db, TreeRows &out)
         const dao::Fields &f = rs->Fields();
         for (; !rs->EOF(); rs->MoveNext()) {
             TreeRow r;
-            r.id = intOf(f(0).Value());
-            r.name = textOf(f(1).Value());
-            r.plz = textOf(f(2).Value());
-            r.city = textOf(f(3).Value());
-            r.parentId = intOf(f(4).Value());
-            r.type = intOf(f(5).Value());
-            r.alias = intOf(f(7).Value()) != 0;
+            r.id = recipes::IntOf(f(0).Value());
+            r.name = recipes::TextOf(f(1).Value());
+            r.plz = recipes::TextOf(f(2).Value());
+            r.city = recipes::TextOf(f(3).Value());
+            r.parentId = recipes::IntOf(f(4).Value());
+            r.type = recipes::IntOf(f(5).Value());
+            r.alias = recipes::IntOf(f(7).Value()) != 0;
             out.byParent[r.parentId].push_back(int(out.rows.size()));
             out.rows.push_back(std::move(r));
         }
@@ -112,15 +103,16 @@ void ClAddress::FillAdresslist(qint32 mask, fill::ListSink &box, qint32 selectId
         dao::dbOpenForwardOnly, dao::dbReadOnly);
     const dao::Fields &f = rs->Fields();
     for (; !rs->EOF(); rs->MoveNext()) {
-        qint32 type = intOf(f(4).Value());
+        qint32 type = recipes::IntOf(f(4).Value());
         if (type == 0)
             type = 1;
         if ((type & mask) <= 0)
             continue;
-        const qint32 id = intOf(f(0).Value());
-        QString text = shownName(textOf(f(1).Value()), classicNames);
+        const qint32 id = recipes::IntOf(f(0).Value());
+        QString text = shownName(recipes::TextOf(f(1).Value()), classicNames);
         const QString place
-            = (DisplayPlz(textOf(f(2).Value())) + u' ' + textOf(f(3).Value())).trimmed();
+            = (DisplayPlz(recipes::TextOf(f(2).Value())) + u' ' + recipes::TextOf(f(3).Value()))
+                  .trimmed();
         if (!place.isEmpty())
             text += QStringLiteral(", ") + place;
         const int index = box.addItem(text, id);

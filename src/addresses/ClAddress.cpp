@@ -7,6 +7,7 @@
 #include "platform/dao/Dao.h"
 #include "platform/dao/JetSql.h"
 #include "platform/dao/Transaction.h"
+#include "recipes/RecordValues.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -14,26 +15,6 @@
 #include <QSet>
 
 namespace {
-
-QString textOf(const QVariant &v)
-{
-    return v.isNull() ? QString() : v.toString();
-}
-
-qint32 intOf(const QVariant &v)
-{
-    return v.isNull() ? 0 : v.toInt();
-}
-
-Currency currencyOf(const QVariant &v)
-{
-    return v.isNull() ? Currency() : Currency::fromDouble(v.toDouble());
-}
-
-double currencyValue(Currency c)
-{
-    return double(c.raw()) / double(Currency::Scale);
-}
 
 QString trimEnd(const QString &s)
 {
@@ -438,7 +419,7 @@ bool ClAddress::GetID(qint32 id)
             dao::dbOpenSnapshot);
         if (rs->EOF())
             return false;
-        const qint32 alias = intOf(rs->Fields(QStringLiteral("AliasID")).Value());
+        const qint32 alias = recipes::IntOf(rs->Fields(QStringLiteral("AliasID")).Value());
         if (alias >= 1 && alias != current) {
             seen.insert(current);
             if (seen.contains(alias) || seen.size() > kMaxWalk)
@@ -451,10 +432,10 @@ bool ClAddress::GetID(qint32 id)
 
     Data d;
     const dao::Fields &f = rs->Fields();
-    const qint32 type = intOf(f(QStringLiteral("AdrType")).Value());
+    const qint32 type = recipes::IntOf(f(QStringLiteral("AdrType")).Value());
     d.IsInactive = type < 0;
     d.mask = type < 0 ? -type : type;
-    const QString name = textOf(f(QStringLiteral("Name")).Value());
+    const QString name = recipes::TextOf(f(QStringLiteral("Name")).Value());
     const qsizetype p = name.indexOf(QStringLiteral(", "));
     if (p >= 0) {
         d.NameFamily = trimEnd(name.left(p));
@@ -462,24 +443,24 @@ bool ClAddress::GetID(qint32 id)
     } else {
         d.NameFamily = name;
     }
-    d.ParentID = intOf(f(QStringLiteral("ParentID")).Value());
-    d.MinBestellwert = currencyOf(f(QStringLiteral("MinBestell")).Value());
-    d.Address = textOf(f(QStringLiteral("Adresse")).Value());
-    d.Plz = textOf(f(QStringLiteral("AdrPlz")).Value());
-    d.City = textOf(f(QStringLiteral("AdrOrt")).Value());
-    d.Notices = textOf(f(QStringLiteral("Bemerkung")).Value());
-    d.Telefon = textOf(f(QStringLiteral("Telefon1")).Value());
-    d.Telefax = textOf(f(QStringLiteral("Fax1")).Value());
-    d.email = textOf(f(QStringLiteral("EMail")).Value());
-    d.StoreLocations = textOf(f(QStringLiteral("StoreLocations")).Value());
-    d.Ansprechpartner1 = textOf(f(QStringLiteral("AnsprechPartner")).Value());
-    d.Ansprechpartner2 = textOf(f(QStringLiteral("AnsprechPartner2")).Value());
-    d.Kundennummer = textOf(f(QStringLiteral("KundNummer")).Value());
-    d.Waehrung = textOf(f(QStringLiteral("Currency")).Value());
-    d.WebSite = textOf(f(QStringLiteral("Homepage")).Value());
+    d.ParentID = recipes::IntOf(f(QStringLiteral("ParentID")).Value());
+    d.MinBestellwert = recipes::CurrencyOf(f(QStringLiteral("MinBestell")).Value());
+    d.Address = recipes::TextOf(f(QStringLiteral("Adresse")).Value());
+    d.Plz = recipes::TextOf(f(QStringLiteral("AdrPlz")).Value());
+    d.City = recipes::TextOf(f(QStringLiteral("AdrOrt")).Value());
+    d.Notices = recipes::TextOf(f(QStringLiteral("Bemerkung")).Value());
+    d.Telefon = recipes::TextOf(f(QStringLiteral("Telefon1")).Value());
+    d.Telefax = recipes::TextOf(f(QStringLiteral("Fax1")).Value());
+    d.email = recipes::TextOf(f(QStringLiteral("EMail")).Value());
+    d.StoreLocations = recipes::TextOf(f(QStringLiteral("StoreLocations")).Value());
+    d.Ansprechpartner1 = recipes::TextOf(f(QStringLiteral("AnsprechPartner")).Value());
+    d.Ansprechpartner2 = recipes::TextOf(f(QStringLiteral("AnsprechPartner2")).Value());
+    d.Kundennummer = recipes::TextOf(f(QStringLiteral("KundNummer")).Value());
+    d.Waehrung = recipes::TextOf(f(QStringLiteral("Currency")).Value());
+    d.WebSite = recipes::TextOf(f(QStringLiteral("Homepage")).Value());
     d.Picture = f(QStringLiteral("Picture")).Value().toByteArray();
-    d.fingerprint.SetFPBin(intOf(f(QStringLiteral("Fingerprint1")).Value()),
-        intOf(f(QStringLiteral("Fingerprint2")).Value()));
+    d.fingerprint.SetFPBin(recipes::IntOf(f(QStringLiteral("Fingerprint1")).Value()),
+        recipes::IntOf(f(QStringLiteral("Fingerprint2")).Value()));
     d.id = current;
     rs.reset();
 
@@ -489,7 +470,7 @@ bool ClAddress::GetID(qint32 id)
                 .arg(current),
             dao::dbOpenForwardOnly, dao::dbReadOnly);
         for (; !a->EOF(); a->MoveNext())
-            d.aliases.append(intOf(a->Fields(1).Value()));
+            d.aliases.append(recipes::IntOf(a->Fields(1).Value()));
     }
     {
         auto s = db.OpenRecordset(
@@ -501,17 +482,17 @@ bool ClAddress::GetID(qint32 id)
         for (; !s->EOF(); s->MoveNext()) {
             const dao::Fields &g = s->Fields();
             SpezRecord e;
-            e.ID = intOf(g(QStringLiteral("ID")).Value());
-            e.Name = textOf(g(QStringLiteral("Name")).Value());
-            e.BLSCode = textOf(g(QStringLiteral("SBLS")).Value());
-            e.FoodID = intOf(g(QStringLiteral("Nahrungsmittel")).Value());
-            e.Menge = currencyOf(g(QStringLiteral("Menge")).Value());
-            e.Preis = currencyOf(g(QStringLiteral("Preis")).Value());
-            e.Waehrung = textOf(g(QStringLiteral("Waehrung")).Value());
-            e.Bemerkung = textOf(g(QStringLiteral("Bemerkung")).Value());
-            e.Type = intOf(g(QStringLiteral("Type")).Value());
+            e.ID = recipes::IntOf(g(QStringLiteral("ID")).Value());
+            e.Name = recipes::TextOf(g(QStringLiteral("Name")).Value());
+            e.BLSCode = recipes::TextOf(g(QStringLiteral("SBLS")).Value());
+            e.FoodID = recipes::IntOf(g(QStringLiteral("Nahrungsmittel")).Value());
+            e.Menge = recipes::CurrencyOf(g(QStringLiteral("Menge")).Value());
+            e.Preis = recipes::CurrencyOf(g(QStringLiteral("Preis")).Value());
+            e.Waehrung = recipes::TextOf(g(QStringLiteral("Waehrung")).Value());
+            e.Bemerkung = recipes::TextOf(g(QStringLiteral("Bemerkung")).Value());
+            e.Type = recipes::IntOf(g(QStringLiteral("Type")).Value());
             e.Supplier = current;
-            if (!unitFor(intOf(g(QStringLiteral("Einheit")).Value()), e.Unit))
+            if (!unitFor(recipes::IntOf(g(QStringLiteral("Einheit")).Value()), e.Unit))
                 e.Unit = UnitRecord();
             d.products.push_back(e);
         }
@@ -541,7 +522,7 @@ bool ClAddress::chainLoops(qint32 parentId, qint32 ownId)
             dao::dbOpenForwardOnly, dao::dbReadOnly);
         if (rs->EOF())
             return false;
-        current = intOf(rs->Fields(0).Value());
+        current = recipes::IntOf(rs->Fields(0).Value());
     }
     return false;
 }
@@ -596,7 +577,7 @@ void ClAddress::writeRows(bool forced, bool fresh)
         f(QStringLiteral("AnsprechPartner2")).setValue(m_d.Ansprechpartner2);
         f(QStringLiteral("KundNummer")).setValue(m_d.Kundennummer);
         f(QStringLiteral("Currency")).setValue(m_d.Waehrung);
-        f(QStringLiteral("MinBestell")).setValue(currencyValue(m_d.MinBestellwert));
+        f(QStringLiteral("MinBestell")).setValue(m_d.MinBestellwert.toDouble());
         f(QStringLiteral("Picture"))
             .setValue(m_d.Picture.isEmpty() ? QVariant() : QVariant(m_d.Picture));
         f(QStringLiteral("Fingerprint1")).setValue(m_d.fingerprint.FP1());
@@ -639,7 +620,7 @@ void ClAddress::writeRows(bool forced, bool fresh)
                 auto taken = db.OpenRecordset(
                     QStringLiteral("SELECT COUNT(*) FROM T_LIEFERUNG WHERE ID=%1").arg(e.ID),
                     dao::dbOpenForwardOnly, dao::dbReadOnly);
-                newId = intOf(taken->Fields(0).Value()) > 0;
+                newId = recipes::IntOf(taken->Fields(0).Value()) > 0;
             }
             if (newId)
                 e.ID = database::NextUnusedID(
@@ -652,9 +633,9 @@ void ClAddress::writeRows(bool forced, bool fresh)
             f(QStringLiteral("Lieferant")).setValue(id);
             f(QStringLiteral("Nahrungsmittel")).setValue(e.FoodID);
             f(QStringLiteral("Name")).setValue(e.Name);
-            f(QStringLiteral("Menge")).setValue(currencyValue(e.Menge));
+            f(QStringLiteral("Menge")).setValue(e.Menge.toDouble());
             f(QStringLiteral("Einheit")).setValue(e.Unit.ID);
-            f(QStringLiteral("Preis")).setValue(currencyValue(e.Preis));
+            f(QStringLiteral("Preis")).setValue(e.Preis.toDouble());
             f(QStringLiteral("Waehrung")).setValue(e.Waehrung.left(3).toUpper());
             f(QStringLiteral("Bemerkung")).setValue(e.Bemerkung);
             f(QStringLiteral("Type")).setValue(e.Type);
@@ -701,7 +682,7 @@ bool ClAddress::Delete()
             auto rs = db.OpenRecordset(
                 QStringLiteral("SELECT COUNT(*) FROM T_ADRESSE WHERE ParentID=%1").arg(m_d.id),
                 dao::dbOpenForwardOnly, dao::dbReadOnly);
-            if (intOf(rs->Fields(0).Value()) > 0) {
+            if (recipes::IntOf(rs->Fields(0).Value()) > 0) {
                 m_lastError = QStringLiteral(
                     "Die Adresse kann nicht gelöscht werden, solange ihr andere Adressen "
                     "untergeordnet sind.");
@@ -730,7 +711,7 @@ QString ClAddress::GetChildrenID()
         QStringLiteral("SELECT ID FROM T_ADRESSE WHERE ParentID=%1 ORDER BY ID").arg(m_d.id),
         dao::dbOpenForwardOnly, dao::dbReadOnly);
     for (; !rs->EOF(); rs->MoveNext())
-        ids.append(intOf(rs->Fields(0).Value()));
+        ids.append(recipes::IntOf(rs->Fields(0).Value()));
     return JoinIds(ids);
 }
 
@@ -745,7 +726,7 @@ bool ClAddress::LoadbyName(const QString &name)
             dao::dbOpenForwardOnly, dao::dbReadOnly);
         if (rs->EOF())
             return false;
-        found = intOf(rs->Fields(0).Value());
+        found = recipes::IntOf(rs->Fields(0).Value());
     }
     GetID(found);
     return true;
@@ -766,7 +747,7 @@ bool ClAddress::LoadByFingerprint(qint32 fingerprint1, qint32 fingerprint2)
             dao::dbOpenForwardOnly, dao::dbReadOnly);
         if (rs->EOF())
             return false;
-        found = intOf(rs->Fields(0).Value());
+        found = recipes::IntOf(rs->Fields(0).Value());
     }
     GetID(found);
     return true;
@@ -860,9 +841,9 @@ qint32 ClAddress::importUpdate(
                 dao::dbOpenForwardOnly, dao::dbReadOnly);
             if (rs->EOF())
                 return false;
-            rowId = intOf(rs->Fields(0).Value());
-            rowFp1 = intOf(rs->Fields(1).Value());
-            rowFp2 = intOf(rs->Fields(2).Value());
+            rowId = recipes::IntOf(rs->Fields(0).Value());
+            rowFp1 = recipes::IntOf(rs->Fields(1).Value());
+            rowFp2 = recipes::IntOf(rs->Fields(2).Value());
             return true;
         };
         const auto sameRecord = [&] {

@@ -9,6 +9,7 @@
 #include "platform/dao/Dao.h"
 #include "platform/dao/JetSql.h"
 #include "platform/dao/Transaction.h"
+#include "recipes/RecordValues.h"
 
 #include <QFile>
 #include <algorithm>
@@ -16,16 +17,6 @@
 namespace {
 
 constexpr qint32 kCoverKind = clBlob::LiteratureCover;
-
-QString textOf(const QVariant &v)
-{
-    return v.isNull() ? QString() : v.toString();
-}
-
-qint32 intOf(const QVariant &v)
-{
-    return v.isNull() ? 0 : v.toInt();
-}
 
 bool allDigits(const QString &text)
 {
@@ -476,18 +467,18 @@ bool clLiteratur::Loadr(qint32 id)
         }
         const dao::Fields &f = rs->Fields();
         m_d.id = id;
-        m_d.Title = textOf(f(QStringLiteral("Title")).Value());
-        m_d.Ausgabe = textOf(f(QStringLiteral("AusgabeNr")).Value());
-        m_d.EAN = textOf(f(QStringLiteral("EAN")).Value());
-        m_d.Bemerkungen = textOf(f(QStringLiteral("Notiz")).Value());
-        m_d.Storage = textOf(f(QStringLiteral("Lagerort")).Value());
-        m_d.Borrowed = textOf(f(QStringLiteral("Borrowed")).Value());
-        m_d.Jahrgang = intOf(f(QStringLiteral("Jahrgang")).Value());
-        m_d.VerlagID = intOf(f(QStringLiteral("VerlagID")).Value());
-        m_d.Rating = qint16(intOf(f(QStringLiteral("Rating")).Value()));
-        m_d.AutorID = qMax(0, intOf(f(QStringLiteral("AutorID")).Value()));
-        const qint32 fp1 = intOf(f(QStringLiteral("Fingerprint1")).Value());
-        const qint32 fp2 = intOf(f(QStringLiteral("Fingerprint2")).Value());
+        m_d.Title = recipes::TextOf(f(QStringLiteral("Title")).Value());
+        m_d.Ausgabe = recipes::TextOf(f(QStringLiteral("AusgabeNr")).Value());
+        m_d.EAN = recipes::TextOf(f(QStringLiteral("EAN")).Value());
+        m_d.Bemerkungen = recipes::TextOf(f(QStringLiteral("Notiz")).Value());
+        m_d.Storage = recipes::TextOf(f(QStringLiteral("Lagerort")).Value());
+        m_d.Borrowed = recipes::TextOf(f(QStringLiteral("Borrowed")).Value());
+        m_d.Jahrgang = recipes::IntOf(f(QStringLiteral("Jahrgang")).Value());
+        m_d.VerlagID = recipes::IntOf(f(QStringLiteral("VerlagID")).Value());
+        m_d.Rating = qint16(recipes::IntOf(f(QStringLiteral("Rating")).Value()));
+        m_d.AutorID = qMax(0, recipes::IntOf(f(QStringLiteral("AutorID")).Value()));
+        const qint32 fp1 = recipes::IntOf(f(QStringLiteral("Fingerprint1")).Value());
+        const qint32 fp2 = recipes::IntOf(f(QStringLiteral("Fingerprint2")).Value());
         if (fp1 == 0 && fp2 == 0)
             m_d.fingerprint.Initialize(); // stored with the next save
         else
@@ -555,7 +546,8 @@ bool clLiteratur::Loadr(qint32 id)
             dao::dbOpenForwardOnly, dao::dbReadOnly);
         std::vector<std::pair<bool, qint32>> rows;
         for (; !rs->EOF(); rs->MoveNext()) {
-            rows.emplace_back(intOf(rs->Fields(1).Value()) != 0, intOf(rs->Fields(0).Value()));
+            rows.emplace_back(
+                recipes::IntOf(rs->Fields(1).Value()) != 0, recipes::IntOf(rs->Fields(0).Value()));
         }
         // The primary category first, the others by id.
         std::sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) {
@@ -585,7 +577,7 @@ bool clLiteratur::LoadbyName(const QString &title, const QString &ausgabe, qint3
         auto rs = DB().OpenRecordset(sql, dao::dbOpenForwardOnly, dao::dbReadOnly);
         if (rs->EOF())
             return false;
-        found = intOf(rs->Fields(0).Value());
+        found = recipes::IntOf(rs->Fields(0).Value());
     }
     return Loadr(found);
 }
@@ -604,7 +596,7 @@ bool clLiteratur::LoadByFingerprint(qint32 fingerprint1, qint32 fingerprint2)
             dao::dbOpenForwardOnly, dao::dbReadOnly);
         if (rs->EOF())
             return false;
-        found = intOf(rs->Fields(0).Value());
+        found = recipes::IntOf(rs->Fields(0).Value());
     }
     return Loadr(found);
 }
@@ -761,7 +753,7 @@ bool clLiteratur::Delete()
             auto rs = db.OpenRecordset(
                 QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF WHERE RezQuelleID=%1").arg(m_d.id),
                 dao::dbOpenForwardOnly, dao::dbReadOnly);
-            if (intOf(rs->Fields(0).Value()) > 0) {
+            if (recipes::IntOf(rs->Fields(0).Value()) > 0) {
                 m_lastError = LoadResText(4523);
                 return false;
             }
@@ -804,7 +796,7 @@ bool clLiteratur::CheckForDupe()
         else
             sql += QStringLiteral(" AND AusgabeNr=") + dao::SqlQuote(m_d.Ausgabe);
         auto rs = DB().OpenRecordset(sql, dao::dbOpenForwardOnly, dao::dbReadOnly);
-        count = rs->EOF() ? 0 : intOf(rs->Fields(0).Value());
+        count = rs->EOF() ? 0 : recipes::IntOf(rs->Fields(0).Value());
     } catch (const dao::Error &) {
         count = 0;
     }
@@ -947,8 +939,8 @@ qint32 clLiteratur::ImportUpdate(
                     .arg(fp2),
                 dao::dbOpenForwardOnly, dao::dbReadOnly);
             if (!rs->EOF()) {
-                rowId = intOf(rs->Fields(0).Value());
-                rowFp1 = intOf(rs->Fields(1).Value());
+                rowId = recipes::IntOf(rs->Fields(0).Value());
+                rowFp1 = recipes::IntOf(rs->Fields(1).Value());
             }
         }
         m_keepFingerprint = true;
@@ -998,14 +990,14 @@ const QString kRowColumns = QStringLiteral(
 SourceRow readRow(dao::Recordset &rs)
 {
     SourceRow r;
-    r.id = intOf(rs.Fields(0).Value());
-    r.title = textOf(rs.Fields(1).Value());
-    r.verlagId = intOf(rs.Fields(2).Value());
+    r.id = recipes::IntOf(rs.Fields(0).Value());
+    r.title = recipes::TextOf(rs.Fields(1).Value());
+    r.verlagId = recipes::IntOf(rs.Fields(2).Value());
     r.yearNull = rs.Fields(3).IsNull();
-    r.year = intOf(rs.Fields(3).Value());
-    r.issue = textOf(rs.Fields(4).Value());
+    r.year = recipes::IntOf(rs.Fields(3).Value());
+    r.issue = recipes::TextOf(rs.Fields(4).Value());
     if (r.verlagId > 0)
-        r.publisher = textOf(rs.Fields(5).Value()).trimmed();
+        r.publisher = recipes::TextOf(rs.Fields(5).Value()).trimmed();
     return r;
 }
 
@@ -1151,13 +1143,13 @@ void clLiteratur::FillLiteraturInhalt(fill::TreeSink &tree, qint32 &verlagId, qi
                 .arg(r.id),
             dao::dbOpenForwardOnly, dao::dbReadOnly);
         for (; !rs->EOF(); rs->MoveNext()) {
-            const QString title = textOf(rs->Fields(1).Value());
-            const QString page = textOf(rs->Fields(2).Value()).trimmed();
+            const QString title = recipes::TextOf(rs->Fields(1).Value());
+            const QString page = recipes::TextOf(rs->Fields(2).Value()).trimmed();
             const QString text = page.isEmpty()
                 ? title
                 : (QStringLiteral("     ") + page).right(5) + QStringLiteral(" - ") + title;
             tree.addNode(sourceKey,
-                QStringLiteral("R") + QString::number(intOf(rs->Fields(0).Value())), text);
+                QStringLiteral("R") + QString::number(recipes::IntOf(rs->Fields(0).Value())), text);
         }
     }
 }

@@ -2,6 +2,7 @@
 // and the last-error record of the recipe and its ingredient lines.
 #pragma once
 
+#include "common/Currency.h"
 #include "platform/dao/Field.h"
 
 #include <QList>
@@ -14,6 +15,18 @@ namespace recipes {
 inline QString TextOf(const QVariant &value)
 {
     return value.isNull() ? QString() : value.toString();
+}
+
+// A Null becomes 0.
+inline qint32 IntOf(const QVariant &value)
+{
+    return value.isNull() ? 0 : value.toInt();
+}
+
+// A Null becomes no amount; a money or amount column keeps its four decimals.
+inline Currency CurrencyOf(const QVariant &value)
+{
+    return value.isNull() ? Currency() : Currency::fromDouble(value.toDouble());
 }
 
 // Positions of the named columns in a record set, looked up once per set instead of by name on

@@ -12,6 +12,7 @@
 #include "recipes/ClIngredient.h"
 #include "recipes/ClRecipe.h"
 #include "recipes/ClUnit.h"
+#include "recipes/RecordValues.h"
 #include "recipes/clsRecipeUnit.h"
 
 #include <cmath>
@@ -24,26 +25,6 @@ constexpr int kTitleSize = 128;
 constexpr int kTextSize = 255;
 constexpr int kKeySize = 16;
 constexpr int kShortSize = 32;
-
-QString textOf(const QVariant &v)
-{
-    return v.isNull() ? QString() : v.toString();
-}
-
-qint32 intOf(const QVariant &v)
-{
-    return v.isNull() ? 0 : v.toInt();
-}
-
-Currency currencyOf(const QVariant &v)
-{
-    return v.isNull() ? Currency() : Currency::fromDouble(v.toDouble());
-}
-
-double currencyValue(Currency c)
-{
-    return double(c.raw()) / double(Currency::Scale);
-}
 
 // The yield units of the database, read-only.
 std::unique_ptr<clsRecipeUnit> yieldUnits(dao::Database &db)
@@ -435,7 +416,7 @@ bool ClShoppingList::LoadByID(qint32 id)
         return false;
     }
     const QVariant date = rs->Fields(QStringLiteral("Datum")).Value();
-    const QString description = textOf(rs->Fields(QStringLiteral("Bezeichnung")).Value());
+    const QString description = recipes::TextOf(rs->Fields(QStringLiteral("Bezeichnung")).Value());
     rs->Close();
     Void();
     m_id = id;
@@ -456,15 +437,15 @@ void ClShoppingList::readParts(dao::Database &database)
         dao::dbOpenSnapshot);
     std::unique_ptr<clsRecipeUnit> units;
     for (; !rs->EOF() && RecipeCount() < kMaxParts; rs->MoveNext()) {
-        const qint32 recipeId = intOf(rs->Fields(QStringLiteral("BaseRecipeID")).Value());
+        const qint32 recipeId = recipes::IntOf(rs->Fields(QStringLiteral("BaseRecipeID")).Value());
         if (recipeId == 0)
             continue;
         ShoppingListPart part;
         part.RecipeID = recipeId;
-        part.Unit = intOf(rs->Fields(QStringLiteral("Unit")).Value());
-        part.UnitNum = currencyOf(rs->Fields(QStringLiteral("UnitNum")).Value());
-        part.Num = intOf(rs->Fields(QStringLiteral("Num")).Value());
-        const QString stored = textOf(rs->Fields(QStringLiteral("RezName")).Value());
+        part.Unit = recipes::IntOf(rs->Fields(QStringLiteral("Unit")).Value());
+        part.UnitNum = recipes::CurrencyOf(rs->Fields(QStringLiteral("UnitNum")).Value());
+        part.Num = recipes::IntOf(rs->Fields(QStringLiteral("Num")).Value());
+        const QString stored = recipes::TextOf(rs->Fields(QStringLiteral("RezName")).Value());
         part.Recipe = std::make_unique<ClRecipe>();
         part.Recipe->SetDB(database);
         if (part.Recipe->LoadByID(recipeId, 1, true)) {
@@ -503,22 +484,22 @@ void ClShoppingList::readLines(dao::Database &database)
         auto line = std::make_unique<ClIngredient>();
         line->SetDB(database);
         // A recipe line keeps its recipe id in ZutBLSID; without the flag it is a food key.
-        const QString key = textOf(rs->Fields(QStringLiteral("ZutBLSID")).Value());
+        const QString key = recipes::TextOf(rs->Fields(QStringLiteral("ZutBLSID")).Value());
         bool isNumber = false;
         const qint32 subId = key.trimmed().toInt(&isNumber);
         if (recipeFlag && recipeFlag->Value().toBool() && isNumber && subId > 0)
             line->setIsRecipeID(subId);
         else
             line->setBLSid(key);
-        line->setIngredient(textOf(rs->Fields(QStringLiteral("ZutText")).Value()));
-        line->setMenge(currencyOf(rs->Fields(QStringLiteral("ZutAnz")).Value()));
-        const qint32 unit = intOf(rs->Fields(QStringLiteral("ZutEinh")).Value());
+        line->setIngredient(recipes::TextOf(rs->Fields(QStringLiteral("ZutText")).Value()));
+        line->setMenge(recipes::CurrencyOf(rs->Fields(QStringLiteral("ZutAnz")).Value()));
+        const qint32 unit = recipes::IntOf(rs->Fields(QStringLiteral("ZutEinh")).Value());
         line->setEinheitPtr(unit);
-        const qint32 recipeId = intOf(rs->Fields(QStringLiteral("ZutRecipe")).Value());
+        const qint32 recipeId = recipes::IntOf(rs->Fields(QStringLiteral("ZutRecipe")).Value());
         // The part the line was saved with; else the first part of its recipe.
         qint32 partIndex = 0;
         if (recipeId != 0) {
-            const qint32 savedPart = partField ? intOf(partField->Value()) : 0;
+            const qint32 savedPart = partField ? recipes::IntOf(partField->Value()) : 0;
             const qint32 byNum = partIndexOfNum(savedPart);
             if (byNum && RecipeID(byNum) == recipeId)
                 partIndex = byNum;
@@ -528,7 +509,7 @@ void ClShoppingList::readLines(dao::Database &database)
         }
         line->setRezID(partIndex ? recipeId : 0);
         if (unit == -1
-            && textOf(rs->Fields(QStringLiteral("ZutEinhText")).Value()) == kSeparatorUnit)
+            && recipes::TextOf(rs->Fields(QStringLiteral("ZutEinhText")).Value()) == kSeparatorUnit)
             line->setTrennzeile(line->Ingredient());
         m_lines.push_back({std::move(line), partIndex ? m_parts[size_t(partIndex - 1)].Num : 0});
     }
@@ -597,7 +578,7 @@ void ClShoppingList::writeRows(dao::Database &database, qint32 listId, const QDa
             f(QStringLiteral("Num")).setValue(qint32(k + 1));
             f(QStringLiteral("RezName")).setValue(part.Title.left(kTitleSize));
             f(QStringLiteral("BaseRecipeID")).setValue(part.RecipeID);
-            f(QStringLiteral("UnitNum")).setValue(currencyValue(part.UnitNum));
+            f(QStringLiteral("UnitNum")).setValue(part.UnitNum.toDouble());
             if (part.Loaded) {
                 f(QStringLiteral("Unit")).setValue(part.Unit);
             } else {
@@ -625,7 +606,7 @@ void ClShoppingList::writeRows(dao::Database &database, qint32 listId, const QDa
         f(QStringLiteral("No")).setValue(qint32(k + 1));
         f(QStringLiteral("ZutBLSID")).setValue(line.BLSid().left(kKeySize));
         f(QStringLiteral("ZutText")).setValue(line.Ingredient().left(kTextSize));
-        f(QStringLiteral("ZutAnz")).setValue(currencyValue(line.Menge()));
+        f(QStringLiteral("ZutAnz")).setValue(line.Menge().toDouble());
         f(QStringLiteral("ZutEinh")).setValue(line.IsTrenner() ? -1 : line.EinheitPtr());
         f(QStringLiteral("ZutEinhText"))
             .setValue(line.IsTrenner() ? kSeparatorUnit : line.EinheitTxt().left(kShortSize));
@@ -673,9 +654,9 @@ void ClShoppingList::FillList(fill::ListSink &box, qint32 selectId) const
         return;
     }
     for (; !rs->EOF(); rs->MoveNext()) {
-        const qint32 id = intOf(rs->Fields(0).Value());
+        const qint32 id = recipes::IntOf(rs->Fields(0).Value());
         const QVariant date = rs->Fields(2).Value();
-        const int at = box.addItem(textOf(rs->Fields(1).Value()) + QStringLiteral(" [")
+        const int at = box.addItem(recipes::TextOf(rs->Fields(1).Value()) + QStringLiteral(" [")
                 + (date.isNull() ? QString() : ClFingerprint::GeneralDateText(date.toDateTime()))
                 + u']',
             id);
