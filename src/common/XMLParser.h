@@ -68,3 +68,18 @@ private:
     bool m_elementComplete = false;
     QString m_name;
 };
+
+// Walks the child elements of the parser's current element, each in a parser of its own.
+template<typename F> void WalkXMLChildren(XMLParser &parent, F &&visit)
+{
+    if (parent.XMLElementComplete())
+        return;
+    for (;;) {
+        const QString child = parent.NextSubPart();
+        if (child.isEmpty())
+            return;
+        XMLParser reader;
+        reader.SetXMLStream(child, parent.XMLPath());
+        visit(reader);
+    }
+}

@@ -44,21 +44,6 @@ void readRecordId(const QString &rid, qint32 &fp1, qint32 &fp2)
     fp2 = comma < 0 ? 0 : VbTrim(t.mid(comma + 1)).toInt();
 }
 
-// Walks the child elements of the reader's current element, each in a reader of its own.
-template<typename F> void walkChildren(XMLParser &parent, F &&visit)
-{
-    if (parent.XMLElementComplete())
-        return;
-    for (;;) {
-        const QString child = parent.NextSubPart();
-        if (child.isEmpty())
-            return;
-        XMLParser reader;
-        reader.SetXMLStream(child, parent.XMLPath());
-        visit(reader);
-    }
-}
-
 // Some programs write CookML amounts with a decimal comma ("1,5"); read as "1.5", not as 1.
 QString decimalPoint(QString qty)
 {
@@ -333,5 +318,5 @@ void CookMLReader::ImportCMLRecipePart(ImportSession &s, XMLParser &r)
         CMLNodeError(r, QString());
         return;
     }
-    walkChildren(r, [&](XMLParser &child) { ImportCMLRecipePart(s, child); });
+    WalkXMLChildren(r, [&](XMLParser &child) { ImportCMLRecipePart(s, child); });
 }

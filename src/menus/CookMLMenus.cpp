@@ -23,20 +23,6 @@ QString nodeError(const XMLParser &reader)
         .arg(reader.XMLPath());
 }
 
-template<typename F> void walkChildren(XMLParser &parent, F &&visit)
-{
-    if (parent.XMLElementComplete())
-        return;
-    for (;;) {
-        const QString child = parent.NextSubPart();
-        if (child.isEmpty())
-            return;
-        XMLParser reader;
-        reader.SetXMLStream(child, parent.XMLPath());
-        visit(reader);
-    }
-}
-
 // The data-type rule of the menu card's pages: RTF wins over plain text in either order.
 void takePage(XMLParser &r, QString &target)
 {
@@ -77,7 +63,7 @@ void readPart(ImportSession &s, XMLParser &r, CookMLMenuRecord &menu, QStringLis
             errors << text;
         return;
     }
-    walkChildren(r, [&](XMLParser &child) { readPart(s, child, menu, errors); });
+    WalkXMLChildren(r, [&](XMLParser &child) { readPart(s, child, menu, errors); });
 }
 
 // "2018-12-24": the date, or an invalid one when the text is not in that form or names no day.
@@ -179,7 +165,7 @@ void ReadCookMLMenu(ImportSession &s, XMLParser &reader)
     }
     QStringList errors;
     try {
-        walkChildren(reader, [&](XMLParser &child) { readPart(s, child, menu, errors); });
+        WalkXMLChildren(reader, [&](XMLParser &child) { readPart(s, child, menu, errors); });
     } catch (const std::exception &e) {
         s.ReportFile(s.MessageAt(QStringLiteral("%1 übersprungen: %2")
                                      .arg(menuName(menu), QString::fromUtf8(e.what()))));
