@@ -8,6 +8,7 @@
 #include "common/Status.h"
 #include "common/ui/FillSinkWidgets.h"
 #include "common/ui/RichTextHelpers.h"
+#include "common/ui/ScrollableContent.h"
 #include "common/ui/TranslateForm.h"
 #include "common/ui/WindowHelpers.h"
 #include "database/WorkDatabase.h"
@@ -67,6 +68,9 @@ FrmShops::FrmShops(QWidget *parent)
     connectHandlers();
     connectFields();
     Form_Load();
+    // Maximized on a small or scaled screen the form scrolls instead of squeezing its rows;
+    // after loading, so the minimum covers the rows the address shows.
+    MakeContentScrollable(this);
 }
 
 FrmShops::~FrmShops()

@@ -30,7 +30,11 @@ QWidget *MakeContentScrollable(QWidget *window)
                 child->hide();
         }
     }
-    content->setMinimumSize(window->minimumSize());
+    // An explicit minimum outranks the layout's in the scroll area: never below what the rows need.
+    QSize least = window->minimumSize();
+    if (content->layout())
+        least = least.expandedTo(content->layout()->totalMinimumSize());
+    content->setMinimumSize(least);
     window->setMinimumSize(0, 0);
     auto *scroll = new QScrollArea(window);
     scroll->setObjectName(QStringLiteral("contentScroll"));

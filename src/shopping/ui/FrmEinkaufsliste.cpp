@@ -7,6 +7,7 @@
 #include "common/ResText.h"
 #include "common/ui/FillSinkWidgets.h"
 #include "common/ui/RecipeWindows.h"
+#include "common/ui/ScrollableContent.h"
 #include "common/ui/TranslateForm.h"
 #include "common/ui/WindowHelpers.h"
 #include "database/ClFingerprint.h"
@@ -192,6 +193,8 @@ FrmEinkaufsliste::FrmEinkaufsliste(QWidget *parent)
 {
     WaitCursor wait(true);
     ui->setupUi(this);
+    // Maximized on a small or scaled screen the form scrolls instead of squeezing its rows.
+    MakeContentScrollable(this);
     setAttribute(Qt::WA_DeleteOnClose);
     m_model = new ShoppingGridModel(*this);
     ui->GdZutat->setModel(m_model);

@@ -28,6 +28,7 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -531,6 +532,26 @@ TEST_F(AddressWindow, PhraseKeysTypeIntoTheFocusedBoxAndTheTreeSurvivesASave)
 
 // Pictures of the window for a look by eye: skipped unless TELLARON_SCREENSHOTS names a
 // folder. Run under a real display with "-platform xcb" (and QT_SCALE_FACTOR=2 for 200 %).
+// Maximized in a small frame (a scaled screen) the form scrolls: no box is squeezed below the
+// height its text needs.
+TEST_F(AddressWindow, ASmallWindowScrollsInsteadOfSqueezingItsBoxes)
+{
+    open();
+    window->show();
+    window->resize(500, 300);
+    QApplication::processEvents();
+    auto *scroll = window->findChild<QScrollArea *>(QStringLiteral("contentScroll"));
+    ASSERT_NE(scroll, nullptr);
+    for (const char *name : {"tb1Name", "tb1TelFax_0", "tb1EMail", "tb1Web"}) {
+        QLineEdit *edit = box(name);
+        ASSERT_NE(edit, nullptr);
+        EXPECT_GE(edit->height(), edit->minimumSizeHint().height()) << name;
+    }
+    scroll->ensureWidgetVisible(box("tb1Web"));
+    const QRect shown(box("tb1Web")->mapTo(scroll->viewport(), QPoint()), box("tb1Web")->size());
+    EXPECT_TRUE(scroll->viewport()->rect().intersects(shown));
+}
+
 TEST_F(AddressWindow, Screenshots)
 {
     const QString folder = qEnvironmentVariable("TELLARON_SCREENSHOTS");
