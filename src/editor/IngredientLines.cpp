@@ -66,11 +66,12 @@ Currency ReadAmount(const QString &typed, bool *ok)
     const QString text = withFractionsWritten(typed).trimmed();
     if (text.isEmpty())
         return {};
-    // A fraction alone ("3/4"), or a number with an optional fraction after a blank ("1 1/2").
+    // A fraction alone ("3/4"), or a number with an optional fraction after a blank ("1 1/2"),
+    // or with the decimal rest the amount display writes when no fraction fits ("56 0,699").
     static const QRegularExpression fractionOnly(
         QStringLiteral(R"(^(-?)(\d+)\s*/\s*(\d+)(?!\d|[.,]\d))"));
     static const QRegularExpression numberFirst(
-        QStringLiteral(R"(^(-?\d*[.,]?\d+)(?:\s+(\d+)\s*/\s*(\d+))?)"));
+        QStringLiteral(R"(^(-?\d*[.,]?\d+)(?:\s+(\d+)\s*/\s*(\d+)|\s+(0[.,]\d+))?)"));
     const auto fraction = [&](const QString &num, const QString &den, Currency *out) {
         const qint64 d = den.toLongLong();
         if (d == 0)
@@ -100,6 +101,8 @@ Currency ReadAmount(const QString &typed, bool *ok)
                 *ok = false;
             return {};
         }
+        amount = amount < Currency() ? amount - rest : amount + rest;
+    } else if (Currency rest; !m.captured(4).isEmpty() && readDecimal(m.captured(4), &rest)) {
         amount = amount < Currency() ? amount - rest : amount + rest;
     }
     return amount;

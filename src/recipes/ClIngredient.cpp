@@ -425,6 +425,21 @@ void ClIngredient::setMenge(Currency amount)
     m_changed = true;
 }
 
+void ClIngredient::setShownMenge(Currency shown)
+{
+    // The inverse of the conversion UpdateUnitText shows.
+    const qint32 flags = recipes::EffectiveDisplayFlags(m_convtype);
+    const auto applies = [](Currency f) { return f != Currency(0) && f != Currency(1); };
+    Currency own = shown;
+    if (m_unitId > 0 && (flags & kMetric) && applies(m_unit.ConvMetrisch))
+        own = own / m_unit.ConvMetrisch;
+    if (m_unitId > 0 && (flags & kUS) && applies(m_unit.ConvMetrischUS))
+        own = own / m_unit.ConvMetrischUS;
+    m_menge = shown;
+    m_orgMeasurement = own;
+    m_changed = true;
+}
+
 QString ClIngredient::MengeTxt() const
 {
     return FormatQuantity(m_menge);

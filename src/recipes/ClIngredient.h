@@ -63,6 +63,9 @@ public:
     void setIsGegliedert(bool value);
     Currency Menge() const { return m_menge; }
     void setMenge(Currency amount);
+    // An amount in what the line shows (grams for an ounce line under the metric display); the
+    // line keeps it in its own unit.
+    void setShownMenge(Currency shown);
     QString MengeTxt() const;
     qint32 RezID() const { return m_rezId; }
     void setRezID(qint32 value) { m_rezId = value; }

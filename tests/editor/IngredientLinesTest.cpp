@@ -66,6 +66,9 @@ TEST(IngredientAmounts, AreReadTheGermanWayAndShownAsCooksWriteThem)
         // What the box shows while it is edited reads back to the same amount.
         EXPECT_EQ(ReadAmount(PlainAmountText(amount)), amount) << c.typed.toStdString();
     }
+    // What the list shows reads back, also where no fraction fits ("56 0,699").
+    for (const char *a : {"56.699", "1.9", "2.125", "-1.5", "0.3"})
+        EXPECT_EQ(ReadAmount(FormatQuantity(amountOf(a))), amountOf(a)) << a;
     for (const QString &bad :
         {QStringLiteral("abc"), QStringLiteral("1/0"), QStringLiteral("EL")}) {
         bool ok = true;

@@ -627,8 +627,15 @@ void IngredientLineEditor::StoreIngredientEdit(bool insert)
     if (!line.IsRecipe())
         line.setBLSid(QStringLiteral("0"));
     if (!heading) {
-        // "(ohne Menge)" stores no amount, whatever was typed before.
-        line.setMenge(withoutAmount ? Currency() : m_amount);
+        // "(ohne Menge)" stores no amount, whatever was typed before. The amount is in what
+        // the line shows, so an ounce line shown in grams keeps its ounces.
+        if (withoutAmount) {
+            line.setMenge(Currency());
+        } else {
+            line.setShownMenge(m_amount);
+            if (m_amount == m_loadedShown && line.EinheitID() == m_loadedUnit)
+                line.setOrgMeasurement(m_loadedOwn);
+        }
         if (ui.chkBLSaktiv->isChecked() && !line.IsRecipe()) {
             if (zutatEntry >= 0)
                 line.setBLSid(QString::number(ui.tbEZutat->itemData(zutatEntry).toInt()));
@@ -1118,6 +1125,9 @@ void IngredientLineEditor::cmdMenge_Click()
         }
         m_blsActive = kept;
         m_amount = l.Menge();
+        m_loadedShown = l.Menge();
+        m_loadedOwn = l.OrgMeasurement();
+        m_loadedUnit = l.EinheitID();
         ui.tbEMenge->setText(l.Menge() == Currency() ? QString() : l.MengeTxt());
         // The unit the line has is the unit shown, offered or not.
         const qint32 unitId = l.EinheitID();

@@ -163,6 +163,11 @@ private:
     bool m_matching = false;
     bool m_amountReadable = true;
     Currency m_amount;
+    // The line taken into the editor: its amount as shown, in its own unit, and its unit. An
+    // amount left as shown goes back exactly, without the rounding of the display.
+    Currency m_loadedShown;
+    Currency m_loadedOwn;
+    qint32 m_loadedUnit = 0;
     QString m_zutatTag;
     QString m_typedUnit;
     // Shopping-list mode.

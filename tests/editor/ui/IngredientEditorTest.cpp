@@ -4,8 +4,10 @@
 #include "common/ProgramGlobals.h"
 #include "common/ResText.h"
 #include "common/ui/RecipeWindows.h"
+#include "database/WorkDatabase.h"
 #include "editor/ui/FrmMenuData.h"
 #include "editor/ui/IngredientLineEditor.h"
+#include "platform/dao/Dao.h"
 #include "recipes/ClRecipe.h"
 #include "recipes/IngredientGridModel.h"
 #include "recipes/ui/FrmSkalierungAnzahl.h"
@@ -207,6 +209,57 @@ TEST_F(IngredientEditor, LinesEnteredMovedAndDeletedAreSavedAndShownAgain)
     EXPECT_EQ(again->Recipe().Ingredient(3)->EinheitPtr(), 0);
     EXPECT_EQ(again->Recipe().Ingredient(2)->Menge(), Currency::fromRaw(5000));
     EXPECT_FALSE(ctl<QPushButton>(again, "cmdApply_0")->isEnabled());
+}
+
+// An ounce line shows in grams under the metric display; taken into the editor and stored again
+// (as is, or with the grams retyped) it keeps its ounces.
+TEST_F(IngredientEditor, AConvertedLineStoredAgainKeepsItsOwnAmount)
+{
+    const qint32 id = storeRecipe(QStringLiteral("Mürbeteig"), compatibleYield);
+    {
+        ClRecipe r;
+        ASSERT_TRUE(r.LoadByID(id, 1));
+        ClIngredient butter;
+        butter.setEinheitID(35); // ounce, shown as grams
+        butter.setMenge(Currency(2));
+        butter.setIngredient(QStringLiteral("Butter"));
+        r.IngredAdd(butter, 0);
+        ASSERT_TRUE(r.Save());
+    }
+    ScriptedAnswerer user;
+    FrmMenuData *w = open(id);
+    IngredientLineEditor &e = w->ingredients();
+    foodKeyEntry(w, false);
+    const QStringList before = shown(w);
+    ASSERT_EQ(before.size(), 2);
+    EXPECT_EQ(w->Recipe().Ingredient(2)->Menge(), Currency::fromDouble(56.699));
+
+    e.setCurrentLine(2);
+    e.cmdMenge_Click();
+    e.StoreIngredientEdit(false);
+    EXPECT_EQ(shown(w), before);
+    EXPECT_EQ(w->Recipe().Ingredient(2)->EinheitID(), 35);
+    EXPECT_EQ(w->Recipe().Ingredient(2)->OrgMeasurement(), Currency(2));
+
+    // The cook retypes the amount in what the line shows: grams.
+    e.setCurrentLine(2);
+    e.cmdMenge_Click();
+    edit(w, "tbEMenge")->setText(QStringLiteral("150"));
+    e.tbEMenge_LostFocus();
+    e.StoreIngredientEdit(false);
+    user.answer(vbYes); // no origin is correct
+    w->cmdApply_Click(0);
+    ASSERT_TRUE(w->SaveOk());
+    delete w;
+
+    FrmMenuData *again = open(id);
+    EXPECT_NEAR(again->Recipe().Ingredient(2)->Menge().toDouble(), 150.0, 0.001);
+    auto rs = database::WorkDatabase()->OpenRecordset(
+        QStringLiteral("SELECT ZutAnz, ZutEinh FROM T_REZ_ZUTAT WHERE ID=%1 AND ZutEinh=35")
+            .arg(id),
+        dao::dbOpenSnapshot);
+    ASSERT_FALSE(rs->EOF());
+    EXPECT_EQ(rs->Fields(QStringLiteral("ZutAnz")).Value().toDouble(), 5.2911); // ounces
 }
 
 TEST_F(IngredientEditor, ANewRecipeShowsTheLinesEnteredIntoIt)
