@@ -22,7 +22,8 @@ TEST(ShoppingOrder, RowIndexPicksThePartAndHidesHeadingsWhenSorted)
         BuildRowIndex(lines, false, 1, SortOrder::Recipe, {}), (QList<qint32> {1, 2, 3, 4, 5}));
     EXPECT_EQ(BuildRowIndex(lines, true, 1, SortOrder::Recipe, {}), (QList<qint32> {1, 3}));
     EXPECT_EQ(BuildRowIndex(lines, true, 0, SortOrder::Recipe, {}), (QList<qint32> {2, 5}));
-    EXPECT_EQ(BuildRowIndex(lines, true, -1, SortOrder::Recipe, {}), QList<qint32> {});
+    // isEmpty: Qt compares an empty list with memcmp on a null pointer, which sanitizers flag.
+    EXPECT_TRUE(BuildRowIndex(lines, true, -1, SortOrder::Recipe, {}).isEmpty());
     EXPECT_EQ(BuildRowIndex(lines, true, 1, SortOrder::Alphabetical, {}), QList<qint32> {1});
     EXPECT_EQ(
         BuildRowIndex(lines, false, 1, SortOrder::Alphabetical, {}), (QList<qint32> {2, 1, 4, 5}));
