@@ -36,6 +36,7 @@
 #include <QStandardItemModel>
 #include <QTabBar>
 #include <QTimer>
+#include <utility>
 
 using namespace interaction;
 
@@ -135,6 +136,9 @@ FrmMenuData::~FrmMenuData()
 {
     delete findChild<QObject *>(QStringLiteral("assignmentEvents"), Qt::FindDirectChildrenOnly);
     Form_Unload();
+    // The line editor filters events of boxes that die after the grid it also watches: it
+    // goes before the window's widgets do.
+    delete std::exchange(m_ingredients, nullptr);
 }
 
 ClRecipe &FrmMenuData::Recipe()
