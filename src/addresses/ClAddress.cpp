@@ -1,5 +1,6 @@
 #include "addresses/ClAddress.h"
 
+#include "categories/CategoryDb.h"
 #include "common/IdLists.h"
 #include "common/Pictures.h"
 #include "database/IdMarks.h"
@@ -51,12 +52,7 @@ void ClAddress::SetDB(dao::Database &db)
 
 dao::Database &ClAddress::DB() const
 {
-    if (m_db)
-        return *m_db;
-    dao::Database *work = database::WorkDatabase();
-    if (!work)
-        throw dao::Error(dao::errInvalidArgument, QStringLiteral("Keine Datenbank geöffnet."));
-    return *work;
+    return categories::DatabaseOrWork(m_db);
 }
 
 void ClAddress::CancelChange()

@@ -1,5 +1,6 @@
 #include "literature/clLiteratur.h"
 
+#include "categories/CategoryDb.h"
 #include "categories/ClCategory.h"
 #include "common/FillSink.h"
 #include "common/ResText.h"
@@ -48,12 +49,7 @@ void clLiteratur::SetDB(dao::Database &db)
 
 dao::Database &clLiteratur::DB() const
 {
-    if (m_db)
-        return *m_db;
-    dao::Database *work = database::WorkDatabase();
-    if (!work)
-        throw dao::Error(dao::errInvalidArgument, QStringLiteral("Keine Datenbank geöffnet."));
-    return *work;
+    return categories::DatabaseOrWork(m_db);
 }
 
 void clLiteratur::Void()

@@ -1,6 +1,7 @@
 #include "menus/ClMenu.h"
 
 #include "addresses/ClAddress.h"
+#include "categories/CategoryDb.h"
 #include "categories/ClCategory.h"
 #include "common/IdLists.h"
 #include "database/IdMarks.h"
@@ -113,10 +114,7 @@ void ClMenu::SetDB(dao::Database &db)
 
 dao::Database &ClMenu::DB() const
 {
-    dao::Database *db = m_db ? m_db : database::WorkDatabase();
-    if (!db)
-        throw dao::Error(dao::errInvalidArgument, QStringLiteral("Keine Datenbank geöffnet."));
-    return *db;
+    return categories::DatabaseOrWork(m_db);
 }
 
 void ClMenu::Void()

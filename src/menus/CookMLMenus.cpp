@@ -1,5 +1,6 @@
 #include "menus/CookMLMenus.h"
 
+#include "categories/CategoryDb.h"
 #include "common/TextHelpers.h"
 #include "common/XMLParser.h"
 #include "database/ClFingerprint.h"
@@ -138,10 +139,7 @@ QString menuName(const CookMLMenuRecord &m)
 
 dao::Database &menuDatabase(ImportSession &s)
 {
-    dao::Database *db = s.MenuDatabase ? s.MenuDatabase : database::WorkDatabase();
-    if (!db)
-        throw dao::Error(dao::errInvalidArgument, QStringLiteral("Keine Datenbank geöffnet."));
-    return *db;
+    return categories::DatabaseOrWork(s.MenuDatabase);
 }
 
 } // namespace
