@@ -1,0 +1,270 @@
+#include "nutrition/FoodSearch.h"
+
+#include "common/FillSink.h"
+#include "common/ResText.h"
+#include "platform/dao/Dao.h"
+#include "platform/dao/JetSql.h"
+
+#include <QSet>
+#include <map>
+
+namespace nutrition {
+
+namespace {
+
+QString textOf(dao::Recordset &rs, int column)
+{
+    const QVariant v = rs.Fields(column).Value();
+    return v.isNull() ? QString() : v.toString();
+}
+
+QString textOf(dao::Recordset &rs, const QString &column)
+{
+    const QVariant v = rs.Fields(column).Value();
+    return v.isNull() ? QString() : v.toString();
+}
+
+// Adds hits and their nodes; folders stay sorted by group code whatever the order of arrival.
+class HitTree {
+public:
+    HitTree(const QStringList &groupList, fill::TreeSink &tree, std::vector<FoodHit> &hits,
+        const std::function<void(const QString &)> &nodeAdded)
+        : m_groups(groupList)
+        , m_tree(tree)
+        , m_hits(hits)
+        , m_nodeAdded(nodeAdded)
+    {
+        m_tree.clear();
+        m_hits.clear();
+    }
+
+    void add(qint32 id, const QString &code, const QString &text)
+    {
+        m_hits.push_back(FoodHit {id, 3, code});
+        const QString group = code.left(2);
+        const QString folder = QStringLiteral("T") + group;
+        if (!m_folders.contains(group)) {
+            const QString folderText = FoodGroupFolderText(group, m_groups);
+            const auto after = m_folders.upper_bound(group);
+            if (after == m_folders.end())
+                m_tree.addNode(QString(), folder, folderText);
+            else
+                m_tree.insertBefore(QStringLiteral("T") + after->first, folder, folderText);
+            m_folders.emplace(group, true);
+            m_texts.insert(folderText);
+        }
+        m_tree.setExpanded(folder, true);
+        const QString key = QStringLiteral("B") + QString::number(m_hits.size());
+        if (m_tree.addNode(folder, key, text)) {
+            m_texts.insert(text);
+            ++m_nodes;
+            if (m_nodeAdded)
+                m_nodeAdded(key);
+        }
+    }
+
+    bool shown(const QString &text) const { return m_texts.contains(text); }
+    int nodeCount() const { return m_nodes + int(m_folders.size()); }
+
+private:
+    const QStringList &m_groups;
+    fill::TreeSink &m_tree;
+    std::vector<FoodHit> &m_hits;
+    const std::function<void(const QString &)> &m_nodeAdded;
+    std::map<QString, bool> m_folders; // by group code, compared character by character
+    QSet<QString> m_texts; // every node text, for the third pass
+    int m_nodes = 0;
+};
+
+QChar charAt(const QString &text, int index)
+{
+    return index < text.size() ? text.at(index) : QChar();
+}
+
+} // namespace
+
+QString FoodSearchPattern(const QString &term, bool detail)
+{
+    QString pattern;
+    pattern.reserve(term.size() + 8);
+    if (detail)
+        pattern += u'*';
+    for (const QChar c : term) {
+        if (c == u'[' || c == u'#') {
+            pattern += u'[';
+            pattern += c;
+            pattern += u']';
+        } else {
+            pattern += c;
+        }
+    }
+    pattern += u'*';
+    return pattern;
+}
+
+QString FoodGroupFolderText(const QString &group, const QStringList &groupList)
+{
+    QString name;
+    int best = -1;
+    for (const QString &entry : groupList) {
+        const QString code = entry.left(10).trimmed();
+        if (code.isEmpty() || !group.startsWith(code) || code.size() <= best)
+            continue;
+        best = int(code.size());
+        name = entry.mid(10).trimmed();
+        if (code == group)
+            break;
+    }
+    const QString bracket = QStringLiteral("[") + group.trimmed() + u']';
+    return name.isEmpty() ? bracket : name + u' ' + bracket;
+}
+
+int RunFoodSearch(dao::Database &db, const QString &term, const FoodSearchOptions &options,
+    const QStringList &groupList, fill::TreeSink &tree, std::vector<FoodHit> &hits,
+    const std::function<void(const QString &key)> &nodeAdded)
+{
+    const QString name = options.english ? QStringLiteral("STE") : QStringLiteral("ST");
+    const QString like = dao::SqlQuote(FoodSearchPattern(term, options.detail));
+    QString filter;
+    if (options.mainOnly)
+        filter += QStringLiteral(" AND (ProduktHauptFlag<>0)");
+    if (options.userOnly)
+        filter += QStringLiteral(" AND (Userflag<>0)");
+
+    HitTree result(groupList, tree, hits, nodeAdded);
+    {
+        auto rs = db.OpenRecordset(QStringLiteral("SELECT ID,SBLS,%1 FROM T_BLS_KEY WHERE %1 LIKE "
+                                                  "%2%3 ORDER BY SBLS")
+                                       .arg(name, like, filter),
+            dao::dbOpenForwardOnly, dao::dbReadOnly);
+        for (; !rs->EOF(); rs->MoveNext())
+            result.add(rs->Fields(0).Value().toInt(), textOf(*rs, 1), textOf(*rs, 2));
+    }
+    const QString synonymText = LoadResText(4204);
+    const QString join = QStringLiteral(
+        "SELECT DISTINCTROW T_INFO_KEY.ID,T_INFO_KEY.[KEY],SBLS,%1 FROM T_INFO_KEY INNER JOIN "
+        "T_BLS_KEY ON T_INFO_KEY.ID = T_BLS_KEY.ID WHERE (T_INFO_KEY.KEYTYPE=3) AND ")
+                             .arg(name);
+    if (options.synonyms) {
+        auto rs = db.OpenRecordset(join
+                + QStringLiteral("T_INFO_KEY.[KEY] LIKE %1%2 ORDER BY SBLS,T_INFO_KEY.[KEY]")
+                      .arg(like, filter),
+            dao::dbOpenForwardOnly, dao::dbReadOnly);
+        for (; !rs->EOF(); rs->MoveNext())
+            result.add(rs->Fields(0).Value().toInt(), textOf(*rs, 2),
+                textOf(*rs, 1) + synonymText + textOf(*rs, 3) + u']');
+    }
+    if (options.allNames && !hits.empty()) {
+        QList<qint32> ids;
+        ids.reserve(qsizetype(hits.size()));
+        for (const FoodHit &hit : hits)
+            ids << hit.ID;
+        db.FillIdSet(QStringLiteral("food_search_hits"), ids);
+        const QString further = LoadResText(4205);
+        auto rs = db.OpenRecordset(join
+                + QStringLiteral("T_INFO_KEY.ID IN (SELECT ID FROM food_search_hits) ORDER BY "
+                                 "SBLS,T_INFO_KEY.[KEY]"),
+            dao::dbOpenForwardOnly, dao::dbReadOnly);
+        for (; !rs->EOF(); rs->MoveNext()) {
+            const QString text = textOf(*rs, 1) + further + textOf(*rs, 3) + u']';
+            if (!result.shown(text))
+                result.add(rs->Fields(0).Value().toInt(), textOf(*rs, 2), text);
+        }
+    }
+    return result.nodeCount();
+}
+
+qint32 SeasonMonths(const QVariant &value)
+{
+    if (value.isNull())
+        return 0;
+    bool ok = false;
+    const qlonglong n = value.toString().trimmed().toLongLong(&ok);
+    if (!ok || n < 0)
+        return 0;
+    return qint32(n & 0xFFF);
+}
+
+FoodDetails ResolveFoodDetails(dao::Database &db, const QString &code)
+{
+    FoodDetails details;
+    const QString columns = QStringLiteral("SELECT SBLS,ProduktInfo,ProduktBild,ProduktSaison "
+                                           "FROM T_BLS_KEY WHERE ");
+    {
+        auto rs = db.OpenRecordset(columns + QStringLiteral("SBLS=") + dao::SqlQuote(code),
+            dao::dbOpenForwardOnly, dao::dbReadOnly);
+        if (!rs->EOF()) {
+            details.found = true;
+            details.info = textOf(*rs, QStringLiteral("ProduktInfo"));
+            details.picture = rs->Fields(QStringLiteral("ProduktBild")).Value().toByteArray();
+            if (!details.info.isEmpty()) {
+                details.infoCode = code;
+                details.season = SeasonMonths(rs->Fields(QStringLiteral("ProduktSaison")).Value());
+                return details;
+            }
+        }
+    }
+    auto rs = db.OpenRecordset(columns + QStringLiteral("SBLS LIKE ")
+            + dao::SqlQuote(dao::LikeEscape(code.left(4)) + u'*')
+            + QStringLiteral(" ORDER BY SBLS"),
+        dao::dbOpenForwardOnly, dao::dbReadOnly);
+    for (; !rs->EOF(); rs->MoveNext()) {
+        const QString info = textOf(*rs, QStringLiteral("ProduktInfo"));
+        if (info.isEmpty())
+            continue;
+        details.info = info;
+        details.infoCode = textOf(*rs, QStringLiteral("SBLS"));
+        details.season = SeasonMonths(rs->Fields(QStringLiteral("ProduktSaison")).Value());
+        if (details.picture.isEmpty())
+            details.picture = rs->Fields(QStringLiteral("ProduktBild")).Value().toByteArray();
+        break;
+    }
+    return details;
+}
+
+FoodCodeCheck CheckNewFoodCode(dao::Database &db, const QString &templateCode, const QString &code)
+{
+    FoodCodeCheck check;
+    check.code = code;
+    const QString same = QStringLiteral(" muss mit der Vorlage übereinstimmen");
+    auto zeroOne = [](QChar a, QChar b) {
+        return a == b || ((a == u'0' || a == u'1') && (b == u'0' || b == u'1'));
+    };
+    if (code.size() != 7) {
+        check.rule = 1;
+        check.problem = LoadResText(3908);
+    } else if (code.left(2) != templateCode.left(2)) {
+        check.rule = 2;
+        check.code = templateCode.left(2) + code.mid(2);
+        check.selectionStart = 0;
+        check.selectionLength = 2;
+        check.problem = LoadResText(3909);
+    } else if (code.at(6) != charAt(templateCode, 6)) {
+        check.rule = 3;
+        check.code = code.left(6) + templateCode.mid(6, 1);
+        check.selectionStart = 6;
+        check.selectionLength = 1;
+        check.problem = LoadResText(3910) + same;
+    } else if (!zeroOne(code.at(5), charAt(templateCode, 5))) {
+        check.rule = 4;
+        check.selectionStart = 5;
+        check.selectionLength = 1;
+        check.problem = LoadResText(3911) + same + LoadResText(3912);
+    } else if (!zeroOne(code.at(4), charAt(templateCode, 4))) {
+        check.rule = 5;
+        check.selectionStart = 4;
+        check.selectionLength = 1;
+        check.problem = LoadResText(3913) + same + LoadResText(3914);
+    } else {
+        auto rs = db.OpenRecordset(
+            QStringLiteral("SELECT ST FROM T_BLS_KEY WHERE SBLS=") + dao::SqlQuote(code),
+            dao::dbOpenForwardOnly, dao::dbReadOnly);
+        if (!rs->EOF()) {
+            check.rule = 6;
+            check.problem = LoadResText(3915) + u'\n' + textOf(*rs, 0);
+        }
+    }
+    return check;
+}
+
+} // namespace nutrition
