@@ -9,6 +9,7 @@
 #include "nutrition/FoodCode.h"
 #include "nutrition/FoodLookup.h"
 #include "nutrition/IngredientMatch.h"
+#include "nutrition/ui/FoodChoice.h"
 #include "nutrition/ui/NutritionDialogs.h"
 #include "platform/interaction/Interaction.h"
 #include "shell/ui/RecipeActionMenu.h"
@@ -45,6 +46,16 @@ nutrition::foodMatchErrorReport()
 
 editor::ui::recipeWindowHooks().calculateNutrients = [](qint32 recipeID, qint32 servings) {
     nutrition::ui::CalculateNutrients({recipeID}, servings);
+};
+editor::ui::ingredientEditorHooks().pickFood =
+    [](QWidget *owner) -> std::optional<editor::ui::PickedFood> {
+    const nutrition::ui::ChosenFood food = nutrition::ui::PickFood(owner);
+    if (food.id <= 0)
+        return std::nullopt;
+    return editor::ui::PickedFood {food.code, food.name, food.id};
+};
+recipeActionHooks().matchFoods = [](const QString &ids, bool skipComplete) {
+    nutrition::ui::MatchFoods(ids, skipComplete);
 };
 recipeActionHooks().calculateNutrients = [](const QString &ids) {
     QList<qint32> list;
