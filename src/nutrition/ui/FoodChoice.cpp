@@ -4,6 +4,7 @@
 #include "nutrition/ui/FrmBLSAbgleich.h"
 #include "nutrition/ui/FrmNaehrSuche.h"
 #include "nutrition/ui/NutritionDialogs.h"
+#include "platform/interaction/Interaction.h"
 
 namespace nutrition::ui {
 
@@ -33,6 +34,8 @@ void MatchFoods(const QString &ids, bool skipComplete)
     window.NextID();
     if (!window.Unloaded())
         RunModal(window);
+    else if (window.Listed() == 0 && window.SkippedComplete() > 0)
+        interaction::MsgBox(LoadResText(3011), interaction::vbInformation); // all were complete
 }
 
 } // namespace nutrition::ui

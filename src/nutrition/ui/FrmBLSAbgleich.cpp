@@ -144,11 +144,14 @@ void FrmBLSAbgleich::NextID()
         if (open == 0) {
             if (ui->FrameAll->isHidden())
                 MsgBox(LoadResText(3011), vbInformation);
-            else if (SkipComplete)
+            else if (SkipComplete) {
+                ++m_skipped;
                 continue;
+            }
         }
         assignAndList();
         ui->cmdDoAllNeu->setEnabled(true);
+        ++m_listed;
         return;
     }
 }

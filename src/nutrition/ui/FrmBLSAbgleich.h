@@ -42,6 +42,9 @@ public:
     bool Unloaded() const { return m_unloaded; }
     ClRecipe *CurrentRecipe() const { return m_recipe.get(); }
     bool Changed() const { return m_changed; }
+    // Recipes passed over because all their lines had a food, and recipes listed.
+    qint32 SkippedComplete() const { return m_skipped; }
+    qint32 Listed() const { return m_listed; }
 
     void NextID();
     void lbZut_ItemClick(QTreeWidgetItem *item);
@@ -69,6 +72,8 @@ private:
     std::unique_ptr<ClRecipe> m_recipe;
     bool m_unloaded = false;
     bool m_changed = false;
+    qint32 m_skipped = 0;
+    qint32 m_listed = 0;
 };
 
 } // namespace nutrition::ui

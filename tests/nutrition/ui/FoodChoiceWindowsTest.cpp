@@ -416,7 +416,30 @@ TEST_F(FoodChoiceWindows, AssignmentSeriesStoresOnlyConfirmedRecipes)
         (QStringList {
             QStringLiteral("Zwiebeln=%1").arg(butter), QStringLiteral("Zauberpulver=0")}));
     EXPECT_EQ(links(third), thirdBefore);
+    // The window went, and with it the lookups it made.
+    EXPECT_EQ(nutrition::BLSLookupStats().Entries, 0);
     Q_UNUSED(onion)
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FoodChoiceWindows, ASeriesOfCompleteRecipesSaysSoInsteadOfAnEmptyWindow)
+{
+    const qint32 a = recipe(QStringLiteral("Butterbrot"), {QStringLiteral("Butter=Q611000")});
+    const qint32 b = recipe(QStringLiteral("Zwiebelbrot"), {QStringLiteral("Zwiebel=G480100")});
+    ScriptedAnswerer user;
+    bool shown = false;
+    nutrition::ui::modalRunner() = [&](QDialog &) {
+        shown = true;
+        return int(QDialog::Rejected);
+    };
+    user.answer(vbOK);
+    recipeActionHooks().matchFoods(QStringLiteral("%1,%2").arg(a).arg(b), true);
+    EXPECT_FALSE(shown);
+    ASSERT_EQ(user.asked().size(), 1);
+    EXPECT_EQ(user.last().text, LoadResText(3011));
 }
 
 } // namespace
