@@ -15,6 +15,7 @@
 #include "recipes/ClRecipe.h"
 #include "ui_FrmBLSAbgleich.h"
 
+#include <QHeaderView>
 #include <QTreeWidget>
 
 using namespace interaction;
@@ -56,6 +57,7 @@ FrmBLSAbgleich::FrmBLSAbgleich(QWidget *parent, dao::Database *db)
     ui->setupUi(this);
     TranslateForm(this);
     ui->FrameAll->hide();
+    ui->lbZut->header()->setSectionResizeMode(QHeaderView::Stretch);
     if (!synonymEditorHook())
         ui->cmdSynonym->setToolTip(kNotAvailable);
     connect(ui->lbZut, &QTreeWidget::itemClicked, this,
