@@ -5,10 +5,12 @@
 #include "BenchSupport.h"
 #include "database/SchemaBuilder.h"
 #include "exchange/BackupArchive.h"
+#include "exchange/clsZIP.h"
 #include "platform/dao/Dao.h"
 #include "platform/dao/JetFunctions.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -70,6 +72,30 @@ int main(int argc, char **argv)
     auto db = dao::OpenDatabase(path);
 
     const QString folder = dir.filePath(QStringLiteral("BACKUP"));
+    // The parts of a backup, for orientation: the copy, and packing at two levels.
+    {
+        const QString copy = dir.filePath(QStringLiteral("parts/copy.db"));
+        QDir().mkpath(QFileInfo(copy).absolutePath());
+        QElapsedTimer t;
+        t.start();
+        dao::CompactDatabase(path, copy);
+        std::printf("part copy-ms %lld\n", t.elapsed());
+        for (int level : {1, 6}) {
+            clsZIP zip;
+            zip.SetCompressionLevel(level);
+            zip.NewZIPFile(dir.filePath(QStringLiteral("parts/level%1.zip").arg(level)));
+            zip.AddFile(copy);
+            t.restart();
+            zip.Add(false);
+            std::printf("part pack-level-%d-ms %lld (%lld MB)\n", level, t.elapsed(),
+                QFileInfo(zip.ArchivePath()).size() / (1024 * 1024));
+            zip.LoadZIPFile(zip.ArchivePath());
+            t.restart();
+            zip.CheckEntry(1);
+            std::printf("part check-level-%d-ms %lld\n", level, t.elapsed());
+        }
+        QDir(QFileInfo(copy).absolutePath()).removeRecursively();
+    }
     qint64 bestBackup = -1, bestRestore = -1;
     for (int round = 1; round <= kRounds; ++round) {
         QElapsedTimer t;
