@@ -73,8 +73,9 @@ FrmBackup::FrmBackup(QWidget *parent)
     connect(ui->optSource_0, &QRadioButton::clicked, this, [this] { optSource_Click(0); });
     connect(ui->optSource_1, &QRadioButton::clicked, this, [this] { optSource_Click(1); });
     connect(ui->lstBackups, &QTreeWidget::itemClicked, this, &FrmBackup::lstBackups_ItemClick);
-    connect(ui->lstBackups, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
-        if (item)
+    connect(ui->lstBackups, &QTreeWidget::itemSelectionChanged, this, [this] {
+        QTreeWidgetItem *item = ui->lstBackups->currentItem();
+        if (item && item->isSelected())
             lstBackups_ItemClick(item);
     });
     connect(ui->txtFile, &QLineEdit::textChanged, this, &FrmBackup::txtFile_Change);

@@ -68,8 +68,10 @@ FrmZIP::FrmZIP(QWidget *parent)
     ui->FrameAction->setEnabled(false);
     connect(ui->List, &QTreeWidget::itemClicked, this,
         [this](QTreeWidgetItem *row) { List_ItemClick(row); });
-    connect(ui->List, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *row) {
-        if (row)
+    // Keys select rows too; the current row alone (given with the focus) is no choice.
+    connect(ui->List, &QTreeWidget::itemSelectionChanged, this, [this] {
+        QTreeWidgetItem *row = ui->List->currentItem();
+        if (row && row->isSelected())
             List_ItemClick(row);
     });
     connect(ui->cmdDel, &QPushButton::clicked, this, &FrmZIP::cmdDel_Click);
@@ -135,6 +137,9 @@ void FrmZIP::fillList()
         row->setText(7, z.ZIPFileFolder(i));
     }
     AutoSizeListViewColumns(this, ui->List, true, true);
+    // A CRC is a hexadecimal text even when it holds only digits.
+    for (int i = 0; i < ui->List->topLevelItemCount(); ++i)
+        ui->List->topLevelItem(i)->setText(5, z.ZIPFileCRC(i + 1));
     const bool more = z.ZIPFileTotal() > z.ZIPFilecount();
     ui->lblMore->setText(more ? QStringLiteral("Das Archiv enthält %1 Dateien; nur die ersten %2 "
                                                "sind aufgeführt und können bearbeitet werden.")

@@ -130,7 +130,8 @@ TEST_F(ArchiveWindow, ListsTheEntriesAndEnablesActionsOnlyForAClickedRow)
     EXPECT_EQ(column(window, 7), QStringList({QString(), QStringLiteral("rezepte"), QString()}));
     EXPECT_EQ(column(window, 1)[1], QLocale().toString(3025)); // "3.025" in German
     EXPECT_EQ(column(window, 4)[2], QStringLiteral("0%"));
-    EXPECT_EQ(column(window, 5)[0].size(), 8);
+    for (const QString &crc : column(window, 5))
+        EXPECT_EQ(crc.size(), 8) << crc.toStdString(); // never read as a number
     EXPECT_EQ(child<QTreeWidget>(window, "List")->headerItem()->text(1), QStringLiteral("Grösse"));
     EXPECT_FALSE(child<QGroupBox>(window, "FrameAction")->isEnabled());
     EXPECT_TRUE(child<QLabel>(window, "lblMore")->isHidden());
