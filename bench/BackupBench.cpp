@@ -1,7 +1,7 @@
 // Backup and restore of a work database of about 200 MB (100,000 recipes, each with a
 // preparation text): prints "backup-ms <n>" (copy, pack and check of the archive) and
 // "restore-ms <n>" (unpack, check of the candidate and exchange of the files), each the best of
-// the rounds; every round is printed too.
+// the rounds; every round is printed too, and the times of the single steps once.
 #include "BenchSupport.h"
 #include "database/SchemaBuilder.h"
 #include "exchange/BackupArchive.h"
@@ -72,7 +72,7 @@ int main(int argc, char **argv)
     auto db = dao::OpenDatabase(path);
 
     const QString folder = dir.filePath(QStringLiteral("BACKUP"));
-    // The parts of a backup, for orientation: the copy, and packing at two levels.
+    // The steps of a backup, for orientation: the copy, and packing at two levels.
     {
         const QString copy = dir.filePath(QStringLiteral("parts/copy.db"));
         QDir().mkpath(QFileInfo(copy).absolutePath());
