@@ -290,9 +290,18 @@ RestoreOutcome RestoreBackup(
 
     // Every move is remembered, so a failure puts each file back where it was.
     QList<QPair<QString, QString>> moved;
+    // Returns what could not be put back, and keeps the private folder then, so nothing in it
+    // is lost.
     auto undo = [&] {
+        QStringList stuck;
         for (auto it = moved.crbegin(); it != moved.crend(); ++it)
-            rename(it->second, it->first);
+            if (!rename(it->second, it->first))
+                stuck << QStringLiteral("„%1“ liegt unter „%2“.")
+                             .arg(QDir::toNativeSeparators(it->first),
+                                 QDir::toNativeSeparators(it->second));
+        if (!stuck.isEmpty())
+            stage.setAutoRemove(false);
+        return stuck.isEmpty() ? QString() : QStringLiteral("\n") + stuck.join(u'\n');
     };
     auto move = [&](const QString &from, const QString &to) {
         if (!QFileInfo::exists(from))
@@ -317,23 +326,26 @@ RestoreOutcome RestoreBackup(
         = QStringLiteral("Zugriff verweigert. Die Datenbank kann nicht zurückgespeichert werden, "
                          "wenn sie noch von einem anderen Benutzer in Verwendung ist.");
     if (!moveWithLogs(bak, previousBak) || !moveWithLogs(workPath, bak)) {
-        undo();
+        const QString stuck = undo();
         reopen();
         // A folder the user may not write is the access refusal the message explains.
         return fail(RestoreFailure::Replace,
-            QFileInfo(work.absolutePath()).isWritable()
-                ? QStringLiteral("Die Arbeitsdatenbank „%1“ konnte nicht in „%2“ umbenannt "
-                                 "werden. Sie ist unverändert.")
-                      .arg(QDir::toNativeSeparators(workPath), QDir::toNativeSeparators(bak))
-                : denied);
+            (QFileInfo(work.absolutePath()).isWritable()
+                    ? QStringLiteral("Die Arbeitsdatenbank „%1“ konnte nicht in „%2“ umbenannt "
+                                     "werden.")
+                          .arg(QDir::toNativeSeparators(workPath), QDir::toNativeSeparators(bak))
+                    : denied)
+                + (stuck.isEmpty() ? QStringLiteral(" Sie ist unverändert.") : stuck));
     }
     if (!rename(candidate, workPath)) {
-        undo();
+        const QString stuck = undo();
         reopen();
         return fail(RestoreFailure::Replace,
             QStringLiteral("Die Datensicherung konnte nicht an die Stelle der Arbeitsdatenbank "
-                           "„%1“ gesetzt werden. Die Arbeitsdatenbank ist unverändert.")
-                .arg(QDir::toNativeSeparators(workPath)));
+                           "„%1“ gesetzt werden.")
+                    .arg(QDir::toNativeSeparators(workPath))
+                + (stuck.isEmpty() ? QStringLiteral(" Die Arbeitsdatenbank ist unverändert.")
+                                   : stuck));
     }
     // The previous safety copy goes with the private folder.
     reopen();

@@ -281,6 +281,44 @@ TEST_F(BackupArchive, FailedRestoresLeaveTheWorkDatabaseAsItWasAndOpen)
     }
 }
 
+TEST_F(BackupArchive, FilesThatCannotBePutBackAreNamedAndKept)
+{
+    const exchange::BackupOutcome backup
+        = exchange::MakeBackup(work, path(QStringLiteral("BACKUP")), when);
+    ASSERT_TRUE(backup.ok);
+    setTitle(QStringLiteral("Suppe, heute"));
+    writeFile(work + QStringLiteral(".BAK"), "older safety copy");
+    exchange::RestoreSteps s = steps();
+    s.reopenDatabase = [this] {
+        ++reopened;
+        try {
+            open();
+        } catch (const dao::Error &) {
+            db.reset();
+        }
+    };
+    // Nothing may take the work database's name, the way back included.
+    s.renameFile = [this](const QString &from, const QString &to) {
+        return to != work && QFile::rename(from, to);
+    };
+    const exchange::RestoreOutcome out = exchange::RestoreBackup(backup.file, work, s);
+    EXPECT_EQ(out.failure, exchange::RestoreFailure::Replace);
+    EXPECT_TRUE(out.error.contains(QStringLiteral("liegt unter"))) << out.error.toStdString();
+    // Nothing is lost: the work database is the new .BAK, the older one stays in the kept folder.
+    {
+        auto bak = dao::OpenDatabase(work + QStringLiteral(".BAK"), false, true);
+        auto rs
+            = bak->OpenRecordset(QStringLiteral("SELECT RezTitle FROM T_REZ_KOPF WHERE ID = 1"));
+        EXPECT_EQ(rs->Fields(0).Value().toString(), QStringLiteral("Suppe, heute"));
+    }
+    const QStringList kept = leftovers(QFileInfo(work).absolutePath());
+    ASSERT_EQ(kept.size(), 1);
+    const QString keptFolder = QFileInfo(work).dir().filePath(kept.first());
+    EXPECT_EQ(
+        readFile(keptFolder + QStringLiteral("/previous.BAK")), QByteArray("older safety copy"));
+    QDir(keptFolder).removeRecursively();
+}
+
 TEST_F(BackupArchive, CheckEntryFindsADamagedArchiveEntry)
 {
     const QString folder = path(QStringLiteral("BACKUP"));
