@@ -262,6 +262,7 @@ qint32 clsZIP::LoadZIPFile(const QString &path)
     m_fileInfo.clear();
     m_lastResult.clear();
     m_count = 0;
+    m_total = 0;
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return -1;
     m_archivePath = path;
@@ -308,12 +309,13 @@ qint32 clsZIP::LoadZIPFile(const QString &path)
         put(line, 73, twoDigits(date.time().minute()));
         listing += line + kCrLf;
 
-        if (m_count >= MaxEntries)
-            continue;
         QString folder, name;
         SplitPath(full, name, folder);
         if (name.isEmpty())
             continue; // folder entries
+        ++m_total;
+        if (m_count >= MaxEntries)
+            continue;
         ZipEntry &e = m_entries[size_t(++m_count)];
         e = ZipEntry();
         e.name = name;
@@ -499,6 +501,48 @@ qint32 clsZIP::Expand(const QString &targetIn, bool flag)
     return problems.result;
 }
 
+qint32 clsZIP::CheckEntry(qint32 index)
+{
+    const ZipEntry *e = entry(index);
+    if (!e || m_archivePath.isEmpty())
+        return -1;
+    int err = 0;
+    zip_t *za = zip_open(QFile::encodeName(m_archivePath).constData(), ZIP_RDONLY, &err);
+    if (!za) {
+        m_lastResult = QStringLiteral("%1: %2").arg(m_archivePath, libzipText(err));
+        return err;
+    }
+    const QString name = e->folder.isEmpty() ? e->name : e->folder + u'/' + e->name;
+    qint32 result = 0;
+    QByteArray password;
+    zip_file_t *zf = openEntry(za, e->index, password);
+    if (!zf) {
+        zip_error_t *ze = zip_get_error(za);
+        result = zip_error_code_zip(ze);
+        m_lastResult = QStringLiteral("%1: %2").arg(name, libzipText(ze));
+    } else {
+        char buffer[65536];
+        zip_int64_t got = 0;
+        zip_uint64_t total = 0;
+        while ((got = zip_fread(zf, buffer, sizeof buffer)) > 0)
+            total += zip_uint64_t(got);
+        if (got < 0) {
+            zip_error_t *fe = zip_file_get_error(zf);
+            result = zip_error_code_zip(fe);
+            m_lastResult = QStringLiteral("%1: %2").arg(name, libzipText(fe));
+        } else if (qint64(total) * Currency::Scale != e->size.raw()) {
+            result = ZIP_ER_INCONS;
+            m_lastResult = QStringLiteral("%1: %2 statt %3 Bytes gelesen")
+                               .arg(name)
+                               .arg(total)
+                               .arg(e->size.raw() / Currency::Scale);
+        }
+        zip_fclose(zf);
+    }
+    zip_discard(za);
+    return result;
+}
+
 zip_file *clsZIP::openEntry(zip *za, qint64 index, QByteArray &password)
 {
     zip_file_t *zf = zip_fopen_index(za, zip_uint64_t(index), 0);
@@ -596,7 +640,7 @@ qint32 clsZIP::Add(bool flag)
             zip_discard(za);
             return code;
         }
-        zip_set_file_compression(za, zip_uint64_t(idx), ZIP_CM_DEFLATE, 9);
+        zip_set_file_compression(za, zip_uint64_t(idx), ZIP_CM_DEFLATE, zip_uint32_t(m_level));
     }
     if (zip_close(za) != 0) {
         zip_error_t *ze = zip_get_error(za);

@@ -48,6 +48,11 @@ public:
     QString ZIPFileCRC(qint32 index) const;
     QString ZIPFilecompressionType(qint32 index) const;
     qint32 ZIPFilecount() const { return m_count; }
+    // Files in the archive, also those beyond the 99 listed.
+    qint32 ZIPFileTotal() const { return m_total; }
+    // Reads the entry to its end, so libzip checks its CRC, and compares its length with the
+    // declared size: 0 when both agree, else the libzip error with LastResult saying why.
+    qint32 CheckEntry(qint32 index);
 
     // Extracts the selected entries (every entry when none is selected) into target (the
     // program's temporary folder when empty), keeping their folders when flag is set,
@@ -67,6 +72,8 @@ public:
     // Packs the pending files at maximum compression; with flag the files are deleted once
     // the archive is written.
     qint32 Add(bool flag) override;
+    // Deflate level of the next Add (1 fastest .. 9 smallest, the default).
+    void SetCompressionLevel(int level) { m_level = level; }
     qint32 Del();
     // Starts a new archive at path (".ZIP" appended to a name without extension). An
     // existing file of that name is replaced when the next Add writes the archive.
@@ -83,6 +90,8 @@ private:
 
     std::array<ZipEntry, MaxEntries + 1> m_entries {};
     qint32 m_count = 0;
+    qint32 m_total = 0;
+    int m_level = 9;
     QStringList m_pending;
     QString m_rootFolder;
     QString m_archivePath;

@@ -550,9 +550,12 @@ void FrmMMImport::cmdZIP_Click()
         MsgBox(LoadResText(2262));
         return;
     }
-    if (!archiveWindowHook() || !archiveWindowHook()(this, path))
+    // The archive window says itself why it cannot show an archive.
+    if (!archiveWindowHook())
         MsgBox(QStringLiteral("Das Archivfenster ist in dieser Version noch nicht verfügbar."),
             vbInformation);
+    else
+        archiveWindowHook()(this, path);
 }
 
 void FrmMMImport::cmdImportFilesList_Click()

@@ -1,5 +1,6 @@
 // Databases: connections, Execute, transactions, compaction and repair.
 #include "platform/dao/DaoInternal.h"
+#include "platform/dao/DatabaseFile.h"
 #include "platform/dao/JetFunctions.h"
 
 #include <QDir>
@@ -1018,6 +1019,24 @@ bool RepairDatabase(const QString &path)
         detail::raise(errCannotOpen, path);
     syncFolder(path);
     return true;
+}
+
+QString IntegrityCheck(const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        detail::raise(errFileNotFound, path);
+    Connection check;
+    check.open(path, SQLITE_OPEN_READONLY);
+    // A file that is no database at all is told apart from a damaged one.
+    check.exec(QStringLiteral("SELECT 1 FROM sqlite_schema LIMIT 1"));
+    return check.integrity();
+}
+
+void UseWriteAheadLog(const QString &path)
+{
+    Connection db;
+    db.open(path, SQLITE_OPEN_READWRITE);
+    db.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
 }
 
 } // namespace dao

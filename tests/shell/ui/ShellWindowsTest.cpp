@@ -108,8 +108,10 @@ TEST_F(ShellWindows, StartFromAnEmptyDataFolderAndAgainFromTheSavedSettings)
     EXPECT_EQ(main->panel("RezepteAnzahl")->toolTip(), "Anzahl Rezepte im eingestellten Kochbuch");
     EXPECT_FALSE(main->panel("Info")->isVisible());
     EXPECT_TRUE(main->entry("Mnu01DBOpen")->isEnabled());
-    EXPECT_FALSE(main->entry("MenuExtraZIP")->isEnabled());
-    EXPECT_EQ(main->entry("MenuExtraZIP")->toolTip(), "In dieser Version noch nicht verfügbar");
+    for (const char *live : {"MenuExtraZIP", "MenuExtraBackup"}) {
+        EXPECT_TRUE(main->entry(live)->isEnabled()) << live;
+        EXPECT_NE(main->entry(live)->toolTip(), "In dieser Version noch nicht verfügbar") << live;
+    }
     EXPECT_FALSE(main->entry("Mnu02Trash")->isEnabled());
 
     // Closing stores placement, rings and cookbook, closes the database and the temporary

@@ -1,0 +1,85 @@
+// Backups of the work database file: a consistent copy packed into "BACKUP_yymmdd-hhmm.zip",
+// the list of backups in a folder, and the restore that checks a backup before it replaces
+// the work database (the replaced file stays beside it as ".BAK").
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <functional>
+
+namespace exchange {
+
+// "BACKUP_" + the time as yymmdd-hhmm.
+QString BackupBaseName(const QDateTime &time);
+// The base name of a new backup in folder: BackupBaseName, or with "-2", "-3", ... when a
+// backup of that minute is there already.
+QString FreeBackupBaseName(const QString &folder, const QDateTime &time);
+
+struct BackupOutcome {
+    bool ok = false; // a backup file exists (archive, or the unpacked copy when packing failed)
+    QString file; // the backup file
+    QString error; // why no backup, or why packing failed (ok stays true then)
+};
+
+// Copies the database file (open or not: the copy is a consistent snapshot) into folder and
+// packs it into an archive whose one entry is checked before the copy goes. When packing
+// fails the copy stays as the backup, and error says why.
+// status, when given, hears the step that begins (copying, packing).
+BackupOutcome MakeBackup(const QString &databasePath, const QString &folder, const QDateTime &time,
+    const std::function<void(const QString &text)> &status = {});
+
+struct BackupListEntry {
+    QString fileName; // "BACKUP_181228-1405.zip"
+    QString text; // "181228-1405"
+    QDateTime modified; // invalid when the file has no time
+};
+// The backups in folder: files "BACKUP_*" ending in ".zip" or ".db" (any case), by name.
+QList<BackupListEntry> ListBackups(const QString &folder);
+
+// Deletes exactly this backup file of folder. False with the reason when it cannot.
+bool DeleteBackup(const QString &folder, const QString &fileName, QString *error);
+
+// Whether the file lies on a file system reached over the network (NFS, SMB, SSHFS, ...).
+bool IsOnNetworkFileSystem(const QString &path);
+
+// How a restore ended. Every failure leaves the work database file as it was.
+enum class RestoreFailure {
+    None,
+    NoDatabaseInArchive, // a ZIP archive without a database entry
+    Unpack, // the archive or the file could not be read
+    NotUsable, // damaged, not a database of the program, a transfer database
+    NewerSchema, // made by a newer program
+    Replace, // the files could not be swapped
+};
+
+struct RestoreOutcome {
+    RestoreFailure failure = RestoreFailure::None;
+    QString error; // the reason, for the user
+    bool ok() const { return failure == RestoreFailure::None; }
+};
+
+// What the restore asks of its caller: closing the work database before its file is moved,
+// opening it again afterwards (also after a failure, with the old file back), and status
+// texts. renameFile moves a file (tests make it fail); left empty, the file system's rename.
+struct RestoreSteps {
+    std::function<void()> closeDatabase;
+    std::function<void()> reopenDatabase;
+    std::function<void(const QString &text)> status;
+    std::function<bool(const QString &from, const QString &to)> renameFile;
+};
+
+// Puts the database from source (a backup archive or a database file) in place of the work
+// database file. The candidate is unpacked or copied into a private folder beside the work
+// database and checked (a database of the program, sound, not newer than the program) before
+// anything is touched; then the work database is closed, its file (with its log files) becomes
+// workPath + ".BAK" (the older ".BAK" goes only after that), the candidate takes its name and
+// the database is opened again.
+RestoreOutcome RestoreBackup(
+    const QString &source, const QString &workPath, const RestoreSteps &steps);
+
+// Checks a database file as a restore candidate: the empty text when it may become the work
+// database, else the reason. newer is set for a database of a newer program.
+QString CheckRestoreCandidate(const QString &path, bool *newer = nullptr);
+
+} // namespace exchange

@@ -1,0 +1,355 @@
+#include "exchange/ui/FrmZIP.h"
+
+#include "common/AppContext.h"
+#include "common/ProgramGlobals.h"
+#include "common/ResText.h"
+#include "common/Status.h"
+#include "common/TextHelpers.h"
+#include "common/clsFile.h"
+#include "common/ui/TranslateForm.h"
+#include "common/ui/WindowHelpers.h"
+#include "editor/ui/FrmEditor.h"
+#include "exchange/clsZIP.h"
+#include "platform/codepage/CodePage.h"
+#include "platform/interaction/Interaction.h"
+#include "platform/interaction/VbFilter.h"
+#include "ui_FrmZIP.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QStringDecoder>
+#include <QTemporaryDir>
+#include <QTextEdit>
+
+using namespace interaction;
+
+namespace {
+
+constexpr int kHelpTopic = 3800;
+
+// Text of an entry whose encoding nobody wrote down: UTF-8 when it reads as such, else ANSI.
+QString readEntryText(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8(bytes);
+    return utf8.hasError() ? codepage::fromAnsi(bytes) : text;
+}
+
+class StatusScope {
+public:
+    StatusScope() { ShowStatus(100, 0, QString()); }
+    ~StatusScope() { ShowStatus(-1, -1, QString()); }
+};
+
+} // namespace
+
+FrmZIP::FrmZIP(QWidget *parent)
+    : QDialog(parent)
+    , ui(std::make_unique<Ui::FrmZIP>())
+{
+    ui->setupUi(this);
+    RestoreFormPosition(this, m_positionKey);
+    TranslateForm(this);
+    TranslateColumnHeaders(ui->List);
+    if (programGlobals().ShowIcons) {
+        ApplyIcon(ui->cmdDel, QStringLiteral("Trash"), false);
+        ApplyIcon(ui->cmdView, QStringLiteral("Notiz"), false);
+        ApplyIcon(ui->cmdExtract, QStringLiteral("Export"), false);
+        ApplyIcon(ui->cmdExit, QStringLiteral("Exit"), false);
+    }
+    ui->FrameAction->setEnabled(false);
+    connect(ui->List, &QTreeWidget::itemClicked, this,
+        [this](QTreeWidgetItem *row) { List_ItemClick(row); });
+    // Keys select rows too; the current row alone (given with the focus) is no choice.
+    connect(ui->List, &QTreeWidget::itemSelectionChanged, this, [this] {
+        QTreeWidgetItem *row = ui->List->currentItem();
+        if (row && row->isSelected())
+            List_ItemClick(row);
+    });
+    connect(ui->cmdDel, &QPushButton::clicked, this, &FrmZIP::cmdDel_Click);
+    connect(ui->cmdExtract, &QPushButton::clicked, this, &FrmZIP::cmdExtract_Click);
+    connect(ui->cmdNew, &QPushButton::clicked, this, &FrmZIP::cmdNew_Click);
+    connect(ui->cmdView, &QPushButton::clicked, this, &FrmZIP::cmdView_Click);
+    connect(ui->cmdZipInfo, &QPushButton::clicked, this, &FrmZIP::cmdZipInfo_Click);
+    connect(ui->cmdExit, &QPushButton::clicked, this, &FrmZIP::cmdExit_Click);
+}
+
+FrmZIP::~FrmZIP() = default;
+
+clsZIP &FrmZIP::zip()
+{
+    if (!m_zip)
+        m_zip = std::make_unique<clsZIP>();
+    return *m_zip;
+}
+
+bool FrmZIP::ZIPLoad(const QString &Filename)
+{
+    SplitPath(Filename, ZIPFilename, ZIPPath);
+    if (!ZIPFilename.contains(u'.'))
+        ZIPFilename += QStringLiteral(".ZIP");
+    const QString path = ZIPPath.isEmpty() ? ZIPFilename : QDir(ZIPPath).filePath(ZIPFilename);
+    const qint32 loaded = zip().LoadZIPFile(path);
+    if (loaded < 0 || (loaded == 0 && zip().LastResult().contains(path))) {
+        // A missing file says so; an unreadable one says what libzip found.
+        MsgBox(loaded < 0 ? QStringLiteral("Die Datei „%1“ ist nicht vorhanden.")
+                                .arg(QDir::toNativeSeparators(path))
+                          : zip().LastResult(),
+            vbCritical);
+        fillList();
+        return false;
+    }
+    setWindowTitle(LoadResText(3800) + QStringLiteral(" - ") + ZIPFilename);
+    fillList();
+    return true;
+}
+
+qint32 FrmZIP::entryOfRow(const QTreeWidgetItem *row)
+{
+    return row ? row->data(0, Qt::UserRole).toString().mid(1).toInt() : 0;
+}
+
+void FrmZIP::fillList()
+{
+    ui->List->clear();
+    m_currentEntry = 0;
+    m_currentPath.clear();
+    clsZIP &z = zip();
+    const QLocale locale;
+    for (qint32 i = 1; i <= z.ZIPFilecount(); ++i) {
+        auto *row = new QTreeWidgetItem(ui->List);
+        row->setData(0, Qt::UserRole, QStringLiteral("Z%1").arg(i));
+        row->setText(0, z.ZIPFilename(i));
+        row->setText(1, QString::number(z.ZIPFilesize(i).raw() / Currency::Scale));
+        row->setText(2, locale.toString(z.ZIPFiledate(i), QLocale::ShortFormat));
+        row->setText(3, QString::number(z.ZIPFilesizeCompressed(i).raw() / Currency::Scale));
+        row->setText(4, QString::number(z.ZIPFileRatio(i).raw() / Currency::Scale) + u'%');
+        row->setText(5, z.ZIPFileCRC(i));
+        row->setText(6, z.ZIPFilecompressionType(i));
+        row->setText(7, z.ZIPFileFolder(i));
+    }
+    AutoSizeListViewColumns(this, ui->List, true, true);
+    // A CRC is a hexadecimal text even when it holds only digits.
+    for (int i = 0; i < ui->List->topLevelItemCount(); ++i)
+        ui->List->topLevelItem(i)->setText(5, z.ZIPFileCRC(i + 1));
+    const bool more = z.ZIPFileTotal() > z.ZIPFilecount();
+    ui->lblMore->setText(more ? QStringLiteral("Das Archiv enthält %1 Dateien; nur die ersten %2 "
+                                               "sind aufgeführt und können bearbeitet werden.")
+                                    .arg(z.ZIPFileTotal())
+                                    .arg(z.ZIPFilecount())
+                              : QString());
+    ui->lblMore->setVisible(more);
+    ui->FrameAction->setEnabled(false);
+}
+
+void FrmZIP::List_ItemClick(QTreeWidgetItem *row)
+{
+    const qint32 entry = entryOfRow(row);
+    if (entry <= 0)
+        return;
+    ui->FrameAction->setEnabled(true);
+    m_currentEntry = entry;
+    const QString folder = zip().ZIPFileFolder(entry);
+    m_currentPath
+        = folder.isEmpty() ? zip().ZIPFilename(entry) : folder + u'/' + zip().ZIPFilename(entry);
+}
+
+qint32 FrmZIP::markSelected()
+{
+    clsZIP &z = zip();
+    for (qint32 i = 1; i <= z.ZIPFilecount(); ++i)
+        z.ZIPSelect(i, 0);
+    qint32 n = 0;
+    for (QTreeWidgetItem *row : ui->List->selectedItems())
+        if (const qint32 entry = entryOfRow(row); entry > 0) {
+            z.ZIPSelect(entry, -1);
+            ++n;
+        }
+    // Nothing marked would mean the whole archive to the library.
+    if (n == 0 && m_currentEntry > 0) {
+        z.ZIPSelect(m_currentEntry, -1);
+        n = 1;
+    }
+    return n;
+}
+
+void FrmZIP::cmdDel_Click()
+{
+    const qint32 n = markSelected();
+    if (n == 0)
+        return;
+    qint32 first = 1;
+    while (first < zip().ZIPFilecount() && zip().ZIPSelect(first) == 0)
+        ++first;
+    const QString question = n == 1
+        ? QStringLiteral("Soll der Eintrag „%1“ aus dem Archiv gelöscht werden?")
+              .arg(zip().ZIPFilename(first))
+        : QStringLiteral("Sollen die %1 markierten Einträge aus dem Archiv gelöscht werden?")
+              .arg(n);
+    if (MsgBox(question, vbYesNo | vbQuestion | vbDefaultButton2) != vbYes)
+        return;
+    qint32 result = 0;
+    {
+        WaitCursor wait;
+        StatusScope status;
+        result = zip().Del();
+    }
+    if (result == 0) {
+        fillList();
+        return;
+    }
+    MsgBox(
+        QStringLiteral("Die Einträge konnten nicht gelöscht werden:") + u'\n' + zip().LastResult(),
+        vbExclamation);
+}
+
+void FrmZIP::cmdExtract_Click()
+{
+    if (m_currentEntry <= 0 && ui->List->selectedItems().isEmpty())
+        return;
+    const std::optional<QString> chosen = AskSaveFile(
+        QString(), zip().ZIPFilename(m_currentEntry), QtFilterFromVb(LoadResText(3807)));
+    if (!chosen || chosen->isEmpty())
+        return;
+    QString name, target;
+    SplitPath(*chosen, name, target);
+    if (target.isEmpty())
+        target = QDir::currentPath();
+    markSelected();
+    // Files of the same name in the target are replaced only when the user agrees; otherwise
+    // their entries are left out.
+    clsZIP &z = zip();
+    QStringList existing;
+    for (qint32 i = 1; i <= z.ZIPFilecount(); ++i)
+        if (z.ZIPSelect(i) != 0 && QFileInfo::exists(QDir(target).filePath(z.ZIPFilename(i))))
+            existing << z.ZIPFilename(i);
+    if (!existing.isEmpty()) {
+        existing.removeDuplicates();
+        const QString list = existing.mid(0, 10).join(u'\n')
+            + (existing.size() > 10 ? QStringLiteral("\n...") : QString());
+        if (MsgBox(QStringLiteral("Im Ordner „%1“ bestehen bereits:")
+                        .arg(QDir::toNativeSeparators(target))
+                    + u'\n' + list + QStringLiteral("\n\n")
+                    + QStringLiteral("Sollen diese Dateien überschrieben werden?"),
+                vbYesNo | vbQuestion | vbDefaultButton2)
+            != vbYes) {
+            for (qint32 i = 1; i <= z.ZIPFilecount(); ++i)
+                if (existing.contains(z.ZIPFilename(i)))
+                    z.ZIPSelect(i, 0);
+            if (z.ZIPSelectCount() == 0)
+                return;
+        }
+    }
+    qint32 result = 0;
+    {
+        WaitCursor wait;
+        StatusScope status;
+        result = z.Expand(target, false);
+    }
+    if (result != 0)
+        MsgBox(
+            QStringLiteral("Nicht alle Einträge konnten entpackt werden:") + u'\n' + z.LastResult(),
+            vbExclamation);
+}
+
+void FrmZIP::cmdNew_Click()
+{
+    const std::optional<QString> file
+        = AskOpenFile(QString(), ZIPPath, QtFilterFromVb(LoadResText(3807)));
+    if (!file || file->isEmpty())
+        return;
+    clsZIP &z = zip();
+    qint32 result = -1;
+    {
+        WaitCursor wait;
+        StatusScope status;
+        if (z.AddFile(*file))
+            result = z.Add(false);
+    }
+    if (result == 0) {
+        fillList();
+        return;
+    }
+    MsgBox(QStringLiteral("Die Datei konnte nicht in das Archiv aufgenommen werden:") + u'\n'
+            + (result == -1 ? QDir::toNativeSeparators(*file) : z.LastResult()),
+        vbExclamation);
+    // The archive is read again: a failed write leaves it as it was.
+    z.LoadZIPFile(z.ArchivePath());
+}
+
+void FrmZIP::cmdView_Click()
+{
+    if (m_currentEntry <= 0)
+        return;
+    clsZIP &z = zip();
+    const QString name = z.ZIPFilename(m_currentEntry);
+    // A private folder: the copy is removed with it, and no file of the user is replaced.
+    QTemporaryDir folder(QDir(TempBaseFolder()).filePath(QStringLiteral("TellaronView-XXXXXX")));
+    if (!folder.isValid()) {
+        MsgBox(folder.errorString(), vbExclamation);
+        return;
+    }
+    qint32 result = 0;
+    {
+        StatusScope status;
+        for (qint32 i = 1; i <= z.ZIPFilecount(); ++i)
+            z.ZIPSelect(i, 0);
+        z.ZIPSelect(m_currentEntry, -1);
+        result = z.Expand(folder.path(), false);
+    }
+    if (result != 0) {
+        MsgBox(z.LastResult(), vbExclamation);
+        return;
+    }
+    FrmEditor editor(this);
+    editor.SetRO(true);
+    editor.txt()->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    editor.FillText(readEntryText(QDir(folder.path()).filePath(name)));
+    editor.txt()->setReadOnly(true);
+    editor.setWindowTitle(LoadResText(3808) + name + LoadResText(3809));
+    editor.exec();
+}
+
+void FrmZIP::cmdZipInfo_Click()
+{
+    MsgBox(zip().FileInfo(), vbInformation);
+}
+
+void FrmZIP::cmdExit_Click()
+{
+    close();
+}
+
+void FrmZIP::keyPressEvent(QKeyEvent *event)
+{
+    if (HelpKey(event, kHelpTopic))
+        return;
+    QDialog::keyPressEvent(event);
+}
+
+void FrmZIP::done(int result)
+{
+    SaveFormPosition(this, m_positionKey);
+    QDialog::done(result);
+}
+
+namespace exchange::ui {
+
+bool ShowArchiveWindow(QWidget *parent, const QString &file, bool onlyWhenLoaded)
+{
+    FrmZIP window(parent);
+    const bool loaded = window.ZIPLoad(file);
+    if (loaded || !onlyWhenLoaded)
+        window.exec();
+    return loaded;
+}
+
+} // namespace exchange::ui

@@ -1,0 +1,349 @@
+#include "exchange/BackupArchive.h"
+#include "common/ScriptedAnswerer.h"
+#include "common/TestFiles.h"
+#include "database/DatabaseTemplate.h"
+#include "database/DatabaseVersion.h"
+#include "dbopen/DbOpenFixture.h"
+#include "exchange/clsZIP.h"
+#include "platform/dao/Dao.h"
+
+#include <zip.h>
+
+using testing_support::readFile;
+using testing_support::ScriptedAnswerer;
+using testing_support::writeFile;
+
+namespace {
+
+// One database from the template for the whole suite; each test works on its own copy.
+class BackupArchive : public testing_support::DbOpenFixture {
+protected:
+    void SetUp() override
+    {
+        DbOpenFixture::SetUp();
+        static QTemporaryDir shared;
+        static QString templateCopy;
+        if (templateCopy.isEmpty()) {
+            templateCopy = shared.filePath(QStringLiteral("template.db"));
+            ScriptedAnswerer quiet;
+            ASSERT_TRUE(database::CreateDatabaseFromTemplate(templateCopy, false, QString(), false,
+                QStringLiteral("Test"), QStringLiteral(TELLARON_INIT_DIR)));
+            auto made = dao::OpenDatabase(templateCopy);
+            made->Execute(
+                QStringLiteral("INSERT INTO T_REZ_KOPF (ID, RezTitle) VALUES (1, 'Suppe')"),
+                dao::dbFailOnError);
+        }
+        QDir().mkpath(path(QStringLiteral("DB")));
+        work = path(QStringLiteral("DB/Tellaron.db"));
+        ASSERT_TRUE(QFile::copy(templateCopy, work));
+        QFile::setPermissions(work, QFile::ReadOwner | QFile::WriteOwner);
+        open();
+    }
+    void TearDown() override
+    {
+        db.reset();
+        DbOpenFixture::TearDown();
+    }
+
+    void open() { db = dao::OpenDatabase(work); }
+    QString title()
+    {
+        auto rs = db->OpenRecordset(
+            QStringLiteral("SELECT RezTitle FROM T_REZ_KOPF WHERE ID = 1"), dao::dbOpenSnapshot);
+        return rs->EOF() ? QString() : rs->Fields(0).Value().toString();
+    }
+    void setTitle(const QString &text)
+    {
+        db->Execute(QStringLiteral("UPDATE T_REZ_KOPF SET RezTitle = '%1' WHERE ID = 1").arg(text),
+            dao::dbFailOnError);
+    }
+    exchange::RestoreSteps steps()
+    {
+        exchange::RestoreSteps s;
+        s.closeDatabase = [this] {
+            ++closed;
+            db.reset();
+        };
+        s.reopenDatabase = [this] {
+            ++reopened;
+            open();
+        };
+        return s;
+    }
+    // Files a restore or backup may leave behind in a folder, besides the expected ones.
+    static QStringList leftovers(const QString &folder)
+    {
+        return QDir(folder).entryList({QStringLiteral(".BACKUP-*"), QStringLiteral(".RESTORE-*")},
+            QDir::AllEntries | QDir::Hidden);
+    }
+
+    QString work;
+    std::unique_ptr<dao::Database> db;
+    int closed = 0;
+    int reopened = 0;
+    const QDateTime when {QDate(2018, 12, 28), QTime(14, 5, 31)};
+};
+
+} // namespace
+
+TEST_F(BackupArchive, BackupPacksACheckedCopyAndASecondOneInTheSameMinuteGetsASuffix)
+{
+    EXPECT_EQ(exchange::BackupBaseName(when), QStringLiteral("BACKUP_181228-1405"));
+    const QString folder = path(QStringLiteral("Sich"));
+    setTitle(QStringLiteral("Suppe vom Dienstag"));
+
+    const exchange::BackupOutcome first = exchange::MakeBackup(work, folder, when);
+    ASSERT_TRUE(first.ok) << first.error.toStdString();
+    EXPECT_TRUE(first.error.isEmpty());
+    EXPECT_EQ(first.file, QDir(folder).filePath(QStringLiteral("BACKUP_181228-1405.zip")));
+    EXPECT_FALSE(QFile::exists(QDir(folder).filePath(QStringLiteral("BACKUP_181228-1405.db"))));
+    EXPECT_TRUE(leftovers(folder).isEmpty()) << leftovers(folder).join(u' ').toStdString();
+    clsZIP zip;
+    ASSERT_EQ(zip.LoadZIPFile(first.file), 1);
+    EXPECT_EQ(zip.ZIPFilename(1), QStringLiteral("BACKUP_181228-1405.db"));
+    // The open database stays open and usable while the copy is made.
+    EXPECT_EQ(title(), QStringLiteral("Suppe vom Dienstag"));
+
+    const QByteArray firstBytes = readFile(first.file);
+    const exchange::BackupOutcome second = exchange::MakeBackup(work, folder, when);
+    ASSERT_TRUE(second.ok) << second.error.toStdString();
+    EXPECT_EQ(second.file, QDir(folder).filePath(QStringLiteral("BACKUP_181228-1405-2.zip")));
+    EXPECT_EQ(readFile(first.file), firstBytes);
+    EXPECT_EQ(exchange::FreeBackupBaseName(folder, when), QStringLiteral("BACKUP_181228-1405-3"));
+
+    // The copy in the archive is the database as it was, the change included.
+    const QString unpacked = path(QStringLiteral("unpacked"));
+    ASSERT_EQ(zip.Expand(unpacked, false), 0) << zip.LastResult().toStdString();
+    auto copy = dao::OpenDatabase(QDir(unpacked).filePath(QStringLiteral("BACKUP_181228-1405.db")));
+    auto rs = copy->OpenRecordset(QStringLiteral("SELECT RezTitle FROM T_REZ_KOPF WHERE ID = 1"));
+    EXPECT_EQ(rs->Fields(0).Value().toString(), QStringLiteral("Suppe vom Dienstag"));
+}
+
+TEST_F(BackupArchive, ListShowsBackupArchivesAndCopiesAndDeletingRemovesOnlyTheNamedFile)
+{
+    const QString folder = path(QStringLiteral("BACKUP"));
+    for (const char *name : {"BACKUP_181228-1405.zip", "BACKUP_181228-1405.db",
+             "BACKUP_190101-0900.ZIP", "BACKUP_181228-1405.zip.txt", "backup_181228-1405.zip",
+             "Rezepte.zip", "BACKUP_notes.txt"})
+        writeFile(QDir(folder).filePath(QString::fromLatin1(name)), "x");
+
+    const QList<exchange::BackupListEntry> list = exchange::ListBackups(folder);
+    QStringList names, texts;
+    for (const exchange::BackupListEntry &e : list) {
+        names << e.fileName;
+        texts << e.text;
+        EXPECT_TRUE(e.modified.isValid());
+    }
+    EXPECT_EQ(names,
+        QStringList({QStringLiteral("BACKUP_181228-1405.db"),
+            QStringLiteral("BACKUP_181228-1405.zip"), QStringLiteral("BACKUP_190101-0900.ZIP")}));
+    EXPECT_EQ(texts,
+        QStringList({QStringLiteral("181228-1405"), QStringLiteral("181228-1405"),
+            QStringLiteral("190101-0900")}));
+
+    QString error;
+    EXPECT_TRUE(exchange::DeleteBackup(folder, QStringLiteral("BACKUP_181228-1405.zip"), &error));
+    EXPECT_TRUE(QFile::exists(QDir(folder).filePath(QStringLiteral("BACKUP_181228-1405.db"))));
+    EXPECT_TRUE(QFile::exists(QDir(folder).filePath(QStringLiteral("BACKUP_181228-1405.zip.txt"))));
+    EXPECT_EQ(exchange::ListBackups(folder).size(), 2);
+    // Names that are no backup of this folder are refused.
+    for (const char *bad : {"../DB/Tellaron.db", "BACKUP_181228-1405.zip.txt", "", "Rezepte.zip"})
+        EXPECT_FALSE(exchange::DeleteBackup(folder, QString::fromLatin1(bad), &error)) << bad;
+    EXPECT_TRUE(QFile::exists(work));
+    EXPECT_FALSE(exchange::DeleteBackup(folder, QStringLiteral("BACKUP_181228-1405.zip"), &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST_F(BackupArchive, RestoreBringsBackTheBackupAndKeepsTheReplacedFileAsBak)
+{
+    const QString folder = path(QStringLiteral("BACKUP"));
+    const exchange::BackupOutcome backup = exchange::MakeBackup(work, folder, when);
+    ASSERT_TRUE(backup.ok) << backup.error.toStdString();
+    setTitle(QStringLiteral("Suppe, versalzen"));
+    writeFile(work + QStringLiteral(".BAK"), "older safety copy");
+
+    QStringList shown;
+    exchange::RestoreSteps s = steps();
+    s.status = [&](const QString &text) { shown << text; };
+    const exchange::RestoreOutcome out = exchange::RestoreBackup(backup.file, work, s);
+    ASSERT_TRUE(out.ok()) << out.error.toStdString();
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(reopened, 1);
+    EXPECT_EQ(title(), QStringLiteral("Suppe"));
+    EXPECT_EQ(shown,
+        QStringList({QStringLiteral("Entpacken der Kochbuchdatenbank (Unzip)"),
+            QStringLiteral("Datensicherung wird zurückgeladen ...")}));
+    // The replaced database is the new safety copy; the older one is gone.
+    {
+        auto bak = dao::OpenDatabase(work + QStringLiteral(".BAK"), false, true);
+        auto rs
+            = bak->OpenRecordset(QStringLiteral("SELECT RezTitle FROM T_REZ_KOPF WHERE ID = 1"));
+        EXPECT_EQ(rs->Fields(0).Value().toString(), QStringLiteral("Suppe, versalzen"));
+    }
+    EXPECT_TRUE(leftovers(QFileInfo(work).absolutePath()).isEmpty());
+    EXPECT_TRUE(QFile::exists(backup.file));
+
+    // A plain database file serves as source as well, and stays where it was.
+    const QString plain = path(QStringLiteral("elsewhere/Kochbuch.db"));
+    QDir().mkpath(QFileInfo(plain).absolutePath());
+    db.reset();
+    ASSERT_TRUE(QFile::copy(work + QStringLiteral(".BAK"), plain));
+    open();
+    ASSERT_TRUE(exchange::RestoreBackup(plain, work, steps()).ok());
+    EXPECT_EQ(title(), QStringLiteral("Suppe, versalzen"));
+    EXPECT_TRUE(QFile::exists(plain));
+}
+
+TEST_F(BackupArchive, FailedRestoresLeaveTheWorkDatabaseAsItWasAndOpen)
+{
+    const QString folder = path(QStringLiteral("BACKUP"));
+    const exchange::BackupOutcome backup = exchange::MakeBackup(work, folder, when);
+    ASSERT_TRUE(backup.ok) << backup.error.toStdString();
+    setTitle(QStringLiteral("Suppe, heute"));
+    writeFile(work + QStringLiteral(".BAK"), "older safety copy");
+
+    // A backup of a newer program.
+    const QString newer = path(QStringLiteral("newer.db"));
+    db.reset();
+    ASSERT_TRUE(QFile::copy(work, newer));
+    open();
+    {
+        auto n = dao::OpenDatabase(newer);
+        database::AppendVersionRow(*n, QStringLiteral("999.99.999"), QStringLiteral("Zukunft"));
+    }
+    // A damaged copy: the second half of the file is gone.
+    const QString damaged = path(QStringLiteral("damaged.db"));
+    {
+        db.reset();
+        QByteArray bytes = readFile(work);
+        open();
+        bytes.truncate(bytes.size() / 2);
+        writeFile(damaged, bytes);
+    }
+    const QString text = path(QStringLiteral("notes.db"));
+    writeFile(text, "Dies ist keine Datenbank, nur ein Text mit Rezeptnotizen.\n");
+    const QString foreign = path(QStringLiteral("foreign.db"));
+    testing_support::writeForeignSqliteFile(foreign);
+    const QString noDatabase = path(QStringLiteral("BACKUP_181228-1405.zip"));
+    {
+        clsZIP zip;
+        writeFile(path(QStringLiteral("liesmich.txt")), "Rezepte");
+        ASSERT_TRUE(zip.NewZIPFile(noDatabase));
+        ASSERT_TRUE(zip.AddFile(path(QStringLiteral("liesmich.txt"))));
+        ASSERT_EQ(zip.Add(false), 0);
+    }
+
+    struct Case {
+        const char *what;
+        QString source;
+        exchange::RestoreFailure failure;
+        QString message; // part of the reason shown
+        bool failFinalRename = false;
+    };
+    const Case cases[] = {
+        {"newer schema", newer, exchange::RestoreFailure::NewerSchema,
+            QStringLiteral("neueren Programmversion")},
+        {"damaged", damaged, exchange::RestoreFailure::NotUsable, QString()},
+        {"not a database", text, exchange::RestoreFailure::NotUsable,
+            QStringLiteral("keine Tellaron-Datenbank")},
+        {"another program's database", foreign, exchange::RestoreFailure::NotUsable,
+            QStringLiteral("keine Tellaron-Datenbank")},
+        {"archive without database", noDatabase, exchange::RestoreFailure::NoDatabaseInArchive,
+            QStringLiteral("Die ZIP-Datei scheint keine Datenbank zu enthalten")},
+        {"missing archive", path(QStringLiteral("fehlt.zip")), exchange::RestoreFailure::Unpack,
+            QStringLiteral("nicht vorhanden")},
+        {"final rename fails", backup.file, exchange::RestoreFailure::Replace,
+            QStringLiteral("unverändert"), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        closed = reopened = 0;
+        exchange::RestoreSteps s = steps();
+        if (c.failFinalRename)
+            s.renameFile = [this](const QString &from, const QString &to) {
+                // Only the candidate's move into place fails; putting files back works.
+                if (to == work && from.contains(QStringLiteral(".RESTORE-")))
+                    return false;
+                return QFile::rename(from, to);
+            };
+        const exchange::RestoreOutcome out = exchange::RestoreBackup(c.source, work, s);
+        EXPECT_EQ(out.failure, c.failure) << out.error.toStdString();
+        EXPECT_FALSE(out.error.isEmpty());
+        if (!c.message.isEmpty()) {
+            EXPECT_TRUE(out.error.contains(c.message)) << out.error.toStdString();
+        }
+        // Closed only to swap the files, and then opened again.
+        EXPECT_EQ(closed, reopened);
+        ASSERT_TRUE(db && db->IsOpen());
+        EXPECT_EQ(title(), QStringLiteral("Suppe, heute"));
+        EXPECT_EQ(readFile(work + QStringLiteral(".BAK")), QByteArray("older safety copy"));
+        EXPECT_TRUE(leftovers(QFileInfo(work).absolutePath()).isEmpty());
+    }
+}
+
+TEST_F(BackupArchive, FilesThatCannotBePutBackAreNamedAndKept)
+{
+    const exchange::BackupOutcome backup
+        = exchange::MakeBackup(work, path(QStringLiteral("BACKUP")), when);
+    ASSERT_TRUE(backup.ok);
+    setTitle(QStringLiteral("Suppe, heute"));
+    writeFile(work + QStringLiteral(".BAK"), "older safety copy");
+    exchange::RestoreSteps s = steps();
+    s.reopenDatabase = [this] {
+        ++reopened;
+        try {
+            open();
+        } catch (const dao::Error &) {
+            db.reset();
+        }
+    };
+    // Nothing may take the work database's name, the way back included.
+    s.renameFile = [this](const QString &from, const QString &to) {
+        return to != work && QFile::rename(from, to);
+    };
+    const exchange::RestoreOutcome out = exchange::RestoreBackup(backup.file, work, s);
+    EXPECT_EQ(out.failure, exchange::RestoreFailure::Replace);
+    EXPECT_TRUE(out.error.contains(QStringLiteral("liegt unter"))) << out.error.toStdString();
+    // Nothing is lost: the work database is the new .BAK, the older one stays in the kept folder.
+    {
+        auto bak = dao::OpenDatabase(work + QStringLiteral(".BAK"), false, true);
+        auto rs
+            = bak->OpenRecordset(QStringLiteral("SELECT RezTitle FROM T_REZ_KOPF WHERE ID = 1"));
+        EXPECT_EQ(rs->Fields(0).Value().toString(), QStringLiteral("Suppe, heute"));
+    }
+    const QStringList kept = leftovers(QFileInfo(work).absolutePath());
+    ASSERT_EQ(kept.size(), 1);
+    const QString keptFolder = QFileInfo(work).dir().filePath(kept.first());
+    EXPECT_EQ(
+        readFile(keptFolder + QStringLiteral("/previous.BAK")), QByteArray("older safety copy"));
+    QDir(keptFolder).removeRecursively();
+}
+
+TEST_F(BackupArchive, CheckEntryFindsADamagedArchiveEntry)
+{
+    const QString folder = path(QStringLiteral("BACKUP"));
+    const exchange::BackupOutcome backup = exchange::MakeBackup(work, folder, when);
+    ASSERT_TRUE(backup.ok);
+    clsZIP zip;
+    ASSERT_EQ(zip.LoadZIPFile(backup.file), 1);
+    EXPECT_EQ(zip.CheckEntry(1), 0) << zip.LastResult().toStdString();
+    // One byte of the packed data changed: the CRC no longer fits (or the data cannot be
+    // unpacked at all).
+    QByteArray bytes = readFile(backup.file);
+    const qsizetype at = 30 + QByteArray("BACKUP_181228-1405.db").size() + 200;
+    bytes[at] = char(bytes[at] ^ 0x55);
+    writeFile(backup.file, bytes);
+    ASSERT_EQ(zip.LoadZIPFile(backup.file), 1);
+    EXPECT_NE(zip.CheckEntry(1), 0);
+    EXPECT_FALSE(zip.LastResult().isEmpty());
+    // And the restore refuses it.
+    const exchange::RestoreOutcome out = exchange::RestoreBackup(backup.file, work, steps());
+    EXPECT_FALSE(out.ok());
+    EXPECT_TRUE(db && db->IsOpen());
+}
+
+TEST(BackupNetwork, LocalFoldersAreNoNetworkDrives)
+{
+    QTemporaryDir dir;
+    EXPECT_FALSE(exchange::IsOnNetworkFileSystem(dir.filePath(QStringLiteral("Tellaron.db"))));
+}

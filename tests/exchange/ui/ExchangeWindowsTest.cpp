@@ -1,0 +1,438 @@
+#include "common/ProgramGlobals.h"
+#include "common/ScriptedAnswerer.h"
+#include "common/TestFiles.h"
+#include "common/clsFile.h"
+#include "database/DatabaseGlobals.h"
+#include "editor/ui/FrmEditor.h"
+#include "exchange/BackupArchive.h"
+#include "exchange/clsZIP.h"
+#include "exchange/ui/FrmBackup.h"
+#include "exchange/ui/FrmZIP.h"
+#include "recipes/RecipeDbFixture.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QTimer>
+#include <QTreeWidget>
+#include <zip.h>
+
+using namespace interaction;
+using testing_support::readFile;
+using testing_support::ScriptedAnswerer;
+using testing_support::writeFile;
+
+namespace {
+
+template<typename T> T *child(QWidget &window, const char *name)
+{
+    T *w = window.findChild<T *>(QString::fromLatin1(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+}
+
+// An archive as another program writes it, with a folder entry and an empty file.
+void makeArchive(const QString &path, const std::vector<std::pair<QByteArray, QByteArray>> &entries)
+{
+    int err = 0;
+    zip_t *za = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    ASSERT_NE(za, nullptr);
+    for (const auto &[name, data] : entries) {
+        if (name.endsWith('/')) {
+            zip_dir_add(za, name.constData(), ZIP_FL_ENC_UTF_8);
+            continue;
+        }
+        char *copy = static_cast<char *>(malloc(size_t(data.size()) + 1));
+        memcpy(copy, data.constData(), size_t(data.size()));
+        zip_source_t *src = zip_source_buffer(za, copy, zip_uint64_t(data.size()), 1);
+        ASSERT_GE(zip_file_add(za, name.constData(), src, ZIP_FL_ENC_UTF_8), 0);
+    }
+    ASSERT_EQ(zip_close(za), 0);
+}
+
+// Runs step on the modal window of type T once it shows.
+template<typename T> void whenShown(std::function<void(T &)> step)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, step] {
+        auto *window = qobject_cast<T *>(QApplication::activeModalWidget());
+        if (!window || !window->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        step(*window);
+    });
+    timer->start();
+}
+
+class ArchiveWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        archive = dir.filePath(QStringLiteral("sicher.ZIP"));
+        QByteArray long_(3000, 'a');
+        makeArchive(archive,
+            {{"liste.txt", "Mehl\nZucker\n"}, {"rezepte/", ""},
+                {"rezepte/suppe.txt", "Kartoffelsuppe mit Lauch\n" + long_}, {"leer.txt", ""}});
+    }
+    QStringList column(FrmZIP &window, int col)
+    {
+        QStringList texts;
+        auto *list = child<QTreeWidget>(window, "List");
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            texts << list->topLevelItem(i)->text(col);
+        return texts;
+    }
+    QTreeWidgetItem *row(FrmZIP &window, const QString &name)
+    {
+        auto *list = child<QTreeWidget>(window, "List");
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            if (list->topLevelItem(i)->text(0) == name)
+                return list->topLevelItem(i);
+        ADD_FAILURE() << name.toStdString();
+        return nullptr;
+    }
+    // Selects the rows as a user does (the last one clicked).
+    void select(FrmZIP &window, const QStringList &names)
+    {
+        auto *list = child<QTreeWidget>(window, "List");
+        list->clearSelection();
+        for (const QString &name : names) {
+            QTreeWidgetItem *item = row(window, name);
+            item->setSelected(true);
+            window.List_ItemClick(item);
+        }
+    }
+
+    QTemporaryDir dir;
+    QString archive;
+};
+
+} // namespace
+
+TEST_F(ArchiveWindow, ListsTheEntriesAndEnablesActionsOnlyForAClickedRow)
+{
+    FrmZIP window;
+    ASSERT_TRUE(window.ZIPLoad(dir.filePath(QStringLiteral("sicher"))));
+    EXPECT_EQ(window.ZIPFilename, QStringLiteral("sicher.ZIP"));
+    EXPECT_EQ(column(window, 0),
+        QStringList({QStringLiteral("liste.txt"), QStringLiteral("suppe.txt"),
+            QStringLiteral("leer.txt")}));
+    EXPECT_EQ(column(window, 7), QStringList({QString(), QStringLiteral("rezepte"), QString()}));
+    EXPECT_EQ(column(window, 1)[1], QLocale().toString(3025)); // "3.025" in German
+    EXPECT_EQ(column(window, 4)[2], QStringLiteral("0%"));
+    for (const QString &crc : column(window, 5))
+        EXPECT_EQ(crc.size(), 8) << crc.toStdString(); // never read as a number
+    EXPECT_EQ(child<QTreeWidget>(window, "List")->headerItem()->text(1), QStringLiteral("Grösse"));
+    EXPECT_FALSE(child<QGroupBox>(window, "FrameAction")->isEnabled());
+    EXPECT_TRUE(child<QLabel>(window, "lblMore")->isHidden());
+    select(window, {QStringLiteral("suppe.txt")});
+    EXPECT_TRUE(child<QGroupBox>(window, "FrameAction")->isEnabled());
+
+    // ZIP-Info names the archive.
+    ScriptedAnswerer user;
+    user.answer(vbOK);
+    window.cmdZipInfo_Click();
+    EXPECT_TRUE(user.last().text.contains(QStringLiteral("sicher.ZIP")));
+    EXPECT_EQ(user.last().icon(), vbInformation);
+
+    // A missing archive says so and loads nothing.
+    FrmZIP missing;
+    user.answer(vbOK);
+    EXPECT_FALSE(missing.ZIPLoad(dir.filePath(QStringLiteral("fehlt.zip"))));
+    EXPECT_EQ(user.last().icon(), vbCritical);
+    EXPECT_TRUE(user.last().text.contains(QStringLiteral("fehlt.zip")));
+    EXPECT_EQ(child<QTreeWidget>(missing, "List")->topLevelItemCount(), 0);
+}
+
+TEST_F(ArchiveWindow, ExtractsTheSelectedEntriesAndAsksBeforeOverwriting)
+{
+    FrmZIP window;
+    ASSERT_TRUE(window.ZIPLoad(archive));
+    const QString target = dir.filePath(QStringLiteral("Ziel"));
+    QDir().mkpath(target);
+    select(window, {QStringLiteral("liste.txt"), QStringLiteral("suppe.txt")});
+
+    ScriptedAnswerer user;
+    user.answerText(target + QStringLiteral("/egal.txt"));
+    window.cmdExtract_Click();
+    EXPECT_EQ(user.asked().first().kind, QuestionKind::SaveFile);
+    EXPECT_EQ(user.asked().first().defaultValue, QStringLiteral("suppe.txt"));
+    EXPECT_EQ(readFile(target + QStringLiteral("/liste.txt")), QByteArray("Mehl\nZucker\n"));
+    EXPECT_TRUE(readFile(target + QStringLiteral("/suppe.txt")).startsWith("Kartoffelsuppe"));
+    EXPECT_FALSE(QFile::exists(target + QStringLiteral("/leer.txt")));
+    EXPECT_FALSE(QFile::exists(target + QStringLiteral("/egal.txt")));
+
+    // Files of the same name: No keeps them, Yes replaces them.
+    writeFile(target + QStringLiteral("/liste.txt"), "meine Liste");
+    select(window, {QStringLiteral("liste.txt"), QStringLiteral("leer.txt")});
+    user.answerText(target + QStringLiteral("/leer.txt")).answer(vbNo);
+    window.cmdExtract_Click();
+    EXPECT_TRUE(user.last().text.contains(QStringLiteral("liste.txt")));
+    EXPECT_EQ(user.last().buttons(), vbYesNo);
+    EXPECT_EQ(readFile(target + QStringLiteral("/liste.txt")), QByteArray("meine Liste"));
+    EXPECT_TRUE(QFile::exists(target + QStringLiteral("/leer.txt")));
+    user.answerText(target + QStringLiteral("/leer.txt")).answer(vbYes);
+    window.cmdExtract_Click();
+    EXPECT_EQ(readFile(target + QStringLiteral("/liste.txt")), QByteArray("Mehl\nZucker\n"));
+
+    // Cancelling the dialog does nothing.
+    user.cancel();
+    window.cmdExtract_Click();
+}
+
+TEST_F(ArchiveWindow, ExtractionReportsTheEntriesItRefused)
+{
+    // Two entries that land on the same file in flat extraction.
+    makeArchive(archive, {{"a/notiz.txt", "eins"}, {"b/notiz.txt", "zwei"}});
+    FrmZIP window;
+    ASSERT_TRUE(window.ZIPLoad(archive));
+    auto *list = child<QTreeWidget>(window, "List");
+    list->selectAll();
+    window.List_ItemClick(list->topLevelItem(1));
+    const QString target = dir.filePath(QStringLiteral("flach"));
+    ScriptedAnswerer user;
+    user.answerText(target + QStringLiteral("/x")).answer(vbOK);
+    QDir().mkpath(target);
+    window.cmdExtract_Click();
+    EXPECT_EQ(user.last().icon(), vbExclamation);
+    EXPECT_TRUE(user.last().text.contains(QStringLiteral("b/notiz.txt")))
+        << user.last().text.toStdString();
+    EXPECT_EQ(readFile(target + QStringLiteral("/notiz.txt")), QByteArray("eins"));
+}
+
+TEST_F(ArchiveWindow, AddsAndDeletesEntriesAfterAsking)
+{
+    FrmZIP window;
+    ASSERT_TRUE(window.ZIPLoad(archive));
+    const QString extra = dir.filePath(QStringLiteral("Gewürze.txt"));
+    writeFile(extra, "Pfeffer");
+    ScriptedAnswerer user;
+    user.answerText(extra);
+    window.cmdNew_Click();
+    EXPECT_EQ(column(window, 0).size(), 4);
+    EXPECT_TRUE(column(window, 0).contains(QStringLiteral("Gewürze.txt")));
+    EXPECT_FALSE(child<QGroupBox>(window, "FrameAction")->isEnabled());
+
+    select(window, {QStringLiteral("liste.txt")});
+    user.answer(vbNo);
+    window.cmdDel_Click();
+    EXPECT_TRUE(user.last().text.contains(QStringLiteral("liste.txt")));
+    EXPECT_EQ(user.last().style & kDefaultMask, vbDefaultButton2);
+    EXPECT_EQ(column(window, 0).size(), 4);
+
+    select(window, {QStringLiteral("liste.txt"), QStringLiteral("leer.txt")});
+    user.answer(vbYes);
+    window.cmdDel_Click();
+    EXPECT_TRUE(user.last().text.contains(QStringLiteral("2 markierten")));
+    EXPECT_EQ(column(window, 0),
+        QStringList({QStringLiteral("suppe.txt"), QStringLiteral("Gewürze.txt")}));
+    clsZIP reread;
+    EXPECT_EQ(reread.LoadZIPFile(archive), 2);
+
+    // A deletion that fails is reported, the list stays.
+    select(window, {QStringLiteral("suppe.txt")});
+    ASSERT_TRUE(QFile::remove(archive));
+    user.answer(vbYes).answer(vbOK);
+    window.cmdDel_Click();
+    EXPECT_EQ(user.last().icon(), vbExclamation);
+    EXPECT_EQ(column(window, 0).size(), 2);
+}
+
+TEST_F(ArchiveWindow, ViewShowsTheCurrentEntryInAFixedFontAndRemovesTheCopy)
+{
+    FrmZIP window;
+    ASSERT_TRUE(window.ZIPLoad(archive));
+    select(window, {QStringLiteral("liste.txt"), QStringLiteral("suppe.txt")});
+    QString shown, title;
+    bool fixed = false;
+    whenShown<FrmEditor>([&](FrmEditor &editor) {
+        shown = editor.txt()->toPlainText();
+        title = editor.windowTitle();
+        fixed = editor.txt()->font().fixedPitch() || QFontInfo(editor.txt()->font()).fixedPitch();
+        editor.close();
+    });
+    const QStringList before
+        = QDir(TempBaseFolder())
+              .entryList({QStringLiteral("TellaronView-*")}, QDir::AllEntries | QDir::Hidden);
+    window.cmdView_Click();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Kartoffelsuppe mit Lauch")));
+    EXPECT_EQ(title, QStringLiteral("Inhalt der Datei suppe.txt anschauen"));
+    EXPECT_TRUE(fixed);
+    EXPECT_EQ(QDir(TempBaseFolder())
+                  .entryList({QStringLiteral("TellaronView-*")}, QDir::AllEntries | QDir::Hidden),
+        before);
+}
+
+TEST_F(ArchiveWindow, SaysWhenOnlyTheFirst99EntriesAreListed)
+{
+    std::vector<std::pair<QByteArray, QByteArray>> many;
+    for (int i = 1; i <= 120; ++i)
+        many.push_back({QByteArray("teil") + QByteArray::number(i) + ".txt", "x"});
+    makeArchive(archive, many);
+    FrmZIP window;
+    ASSERT_TRUE(window.ZIPLoad(archive));
+    EXPECT_EQ(child<QTreeWidget>(window, "List")->topLevelItemCount(), 99);
+    EXPECT_FALSE(child<QLabel>(window, "lblMore")->isHidden());
+    EXPECT_TRUE(child<QLabel>(window, "lblMore")->text().contains(QStringLiteral("120")));
+}
+
+// The backup window over a work database opened as at start-up.
+class BackupWindow : public testing_support::RecipeDbFixture {
+protected:
+    void SetUp() override
+    {
+        RecipeDbFixture::SetUp();
+        database::openingHooks().login = [this] { ++logins; };
+        openWork(work);
+        ASSERT_NE(database::WorkDatabase(), nullptr);
+        exec(QStringLiteral("INSERT INTO T_REZ_KOPF (ID, RezTitle) VALUES (1, 'Suppe')"));
+        logins = 0;
+    }
+    QString title()
+    {
+        return value(QStringLiteral("SELECT RezTitle FROM T_REZ_KOPF WHERE ID = 1")).toString();
+    }
+    int logins = 0;
+};
+
+TEST_F(BackupWindow, BackUpChangeRestoreAndTheOldRecipeIsBackWithALoginAgain)
+{
+    ScriptedAnswerer user;
+    {
+        FrmBackup window;
+        EXPECT_TRUE(child<QRadioButton>(window, "optDest_0")->isChecked());
+        EXPECT_TRUE(child<QLineEdit>(window, "txtFolder")->isReadOnly());
+        EXPECT_TRUE(child<QLabel>(window, "lblNetwork_0")->isHidden());
+        user.answer(vbOK);
+        child<QPushButton>(window, "cmdStart_0")->click();
+        EXPECT_TRUE(user.last().text.startsWith(
+            QStringLiteral("Die Datensicherung wurde im Verzeichnis \"")))
+            << user.last().text.toStdString();
+    }
+    const QList<exchange::BackupListEntry> backups
+        = exchange::ListBackups(FrmBackup::StandardFolder());
+    ASSERT_EQ(backups.size(), 1);
+    EXPECT_TRUE(backups.first().fileName.endsWith(QStringLiteral(".zip")));
+    EXPECT_EQ(logins, 0); // the backup leaves the database open
+    exec(QStringLiteral("UPDATE T_REZ_KOPF SET RezTitle = 'Suppe, versalzen' WHERE ID = 1"));
+
+    FrmBackup window;
+    window.show();
+    child<QTabWidget>(window, "TabStrip")->setCurrentIndex(1);
+    EXPECT_TRUE(child<QRadioButton>(window, "optSource_0")->isChecked());
+    auto *list = child<QTreeWidget>(window, "lstBackups");
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    EXPECT_EQ(list->topLevelItem(0)->text(0), backups.first().text);
+    EXPECT_FALSE(child<QPushButton>(window, "cmdStart_1")->isEnabled());
+    list->setCurrentItem(list->topLevelItem(0));
+    EXPECT_TRUE(child<QPushButton>(window, "cmdStart_1")->isEnabled());
+
+    user.answer(vbYes);
+    child<QPushButton>(window, "cmdStart_1")->click();
+    EXPECT_EQ(user.last().style & kDefaultMask, vbDefaultButton2);
+    ASSERT_NE(database::WorkDatabase(), nullptr);
+    EXPECT_EQ(title(), QStringLiteral("Suppe"));
+    EXPECT_EQ(logins, 1);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(programGlobals().LastDataChange.isValid());
+    EXPECT_TRUE(QFile::exists(work + QStringLiteral(".BAK")));
+}
+
+TEST_F(BackupWindow, AFailedRestoreLeavesTheWorkDatabaseOpenAndUnchanged)
+{
+    ScriptedAnswerer user;
+    const exchange::BackupOutcome backup
+        = exchange::MakeBackup(work, FrmBackup::StandardFolder(), QDateTime::currentDateTime());
+    ASSERT_TRUE(backup.ok);
+    exec(QStringLiteral("UPDATE T_REZ_KOPF SET RezTitle = 'Suppe, heute' WHERE ID = 1"));
+
+    FrmBackup window;
+    window.renameFile = [this](const QString &from, const QString &to) {
+        return to == work && from.contains(QStringLiteral(".RESTORE-")) ? false
+                                                                        : QFile::rename(from, to);
+    };
+    child<QTabWidget>(window, "TabStrip")->setCurrentIndex(1);
+    child<QRadioButton>(window, "optSource_1")->click();
+    EXPECT_FALSE(child<QTreeWidget>(window, "lstBackups")->isEnabled());
+    EXPECT_FALSE(child<QPushButton>(window, "cmdStart_1")->isEnabled());
+    child<QLineEdit>(window, "txtFile")->setText(backup.file);
+    EXPECT_TRUE(child<QPushButton>(window, "cmdStart_1")->isEnabled());
+    user.answer(vbYes).answer(vbOK);
+    child<QPushButton>(window, "cmdStart_1")->click();
+    EXPECT_TRUE(user.last().text.startsWith(QStringLiteral("Die Datensicherung hat ein Problem")));
+    EXPECT_EQ(user.last().icon(), vbCritical);
+    ASSERT_NE(database::WorkDatabase(), nullptr);
+    EXPECT_EQ(title(), QStringLiteral("Suppe, heute"));
+    EXPECT_TRUE(child<QTabWidget>(window, "TabStrip")->isEnabled());
+
+    // A ZIP archive without a database: text 3428, nothing else happens.
+    const QString other = path(QStringLiteral("bilder.zip"));
+    makeArchive(other, {{"bild.txt", "kein Bild"}});
+    child<QLineEdit>(window, "txtFile")->setText(other);
+    user.answer(vbYes).answer(vbOK);
+    child<QPushButton>(window, "cmdStart_1")->click();
+    EXPECT_EQ(
+        user.last().text, QStringLiteral("Die ZIP-Datei scheint keine Datenbank zu enthalten"));
+    EXPECT_EQ(title(), QStringLiteral("Suppe, heute"));
+    EXPECT_EQ(logins, 1);
+}
+
+TEST_F(BackupWindow, DeletesTheChosenBackupAfterAskingAndKeepsTheSettings)
+{
+    ScriptedAnswerer user;
+    const QString folder = FrmBackup::StandardFolder();
+    writeFile(folder + QStringLiteral("/BACKUP_181228-1405.zip"), "x");
+    writeFile(folder + QStringLiteral("/BACKUP_181228-1405.db"), "y");
+    {
+        FrmBackup window;
+        child<QTabWidget>(window, "TabStrip")->setCurrentIndex(1);
+        auto *list = child<QTreeWidget>(window, "lstBackups");
+        ASSERT_EQ(list->topLevelItemCount(), 2);
+        list->setCurrentItem(list->topLevelItem(1));
+        EXPECT_EQ(window.RestoreSource(), QStringLiteral("BACKUP_181228-1405.zip"));
+        user.answer(vbYes);
+        child<QPushButton>(window, "cmdDelete")->click();
+        EXPECT_EQ(user.last().text,
+            QStringLiteral("Soll die Datensicherung „BACKUP_181228-1405.zip“ gelöscht werden?"));
+        EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/BACKUP_181228-1405.zip")));
+        EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/BACKUP_181228-1405.db")));
+        EXPECT_EQ(list->topLevelItemCount(), 1);
+        EXPECT_FALSE(child<QPushButton>(window, "cmdDelete")->isEnabled());
+
+        // Own folder and reminder are stored at once.
+        child<QRadioButton>(window, "optDest_1")->click();
+        EXPECT_FALSE(child<QLineEdit>(window, "txtFolder")->isReadOnly());
+        child<QLineEdit>(window, "txtFolder")->setText(path(QStringLiteral("gibtsnicht")));
+        EXPECT_FALSE(child<QPushButton>(window, "cmdStart_0")->isEnabled());
+        child<QLineEdit>(window, "txtFolder")->setText(dir.path());
+        window.txtFolder_LostFocus();
+        EXPECT_TRUE(child<QPushButton>(window, "cmdStart_0")->isEnabled());
+        child<QCheckBox>(window, "chkReminder")->click();
+    }
+    EXPECT_FALSE(programGlobals().Settings.BackupReminder);
+    FrmBackup again;
+    EXPECT_TRUE(child<QRadioButton>(again, "optDest_1")->isChecked());
+    EXPECT_EQ(child<QLineEdit>(again, "txtFolder")->text(), dir.path());
+    EXPECT_FALSE(child<QCheckBox>(again, "chkReminder")->isChecked());
+    programGlobals().Settings.BackupReminder = true;
+}
+
+TEST_F(BackupWindow, ServerDatabasesAreSentToTheServersOwnBackup)
+{
+    ScriptedAnswerer user;
+    database::dbGlobals().DatabaseType = database::kOdbc;
+    user.answer(vbOK);
+    exchange::ui::ShowBackupWindow(nullptr);
+    EXPECT_TRUE(user.last().text.contains(QStringLiteral("Datensicherungsfunktionen")));
+    database::dbGlobals().DatabaseType = database::kAccessFile;
+}
