@@ -357,6 +357,7 @@ void InstallShellServices()
     InstallNutritionWiring();
     InstallLiteratureWiring();
     InstallAddressWindows();
+    InstallLiteratureWindows();
     InstallShoppingWiring();
     InstallLexiconWiring();
     installSearchWindow();
