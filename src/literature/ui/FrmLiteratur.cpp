@@ -70,6 +70,7 @@ FrmLiteratur::FrmLiteratur(QWidget *parent)
 {
     ui->setupUi(this);
     ui->PictScaler->hide();
+    ui->lbRent->lineEdit()->setMaxLength(32);
     setMinimumWidth(TwipsToPixels(kMinimumWidthTwips));
     connectHandlers();
     Form_Load();

@@ -20,6 +20,9 @@
 #include "platform/dao/Dao.h"
 #include "platform/dao/JetSql.h"
 #include "recipes/GlobalData.h"
+#include "search/ui/SearchWindowHooks.h"
+#include "shell/MenuCommands.h"
+#include "shell/ui/LiteratureWiring.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -56,11 +59,12 @@ QByteArray pngBytes(QColor colour, QSize size = {40, 60})
 // A search window stand-in that records what ShowRecipeList hands it.
 class ResultWindow : public QWidget, public RecipeListWindow {
 public:
+    static inline QString ids;
     static inline int opened = 0;
     ResultWindow() { ++opened; }
     void setFixedListMode(bool) override { }
     void clearMultiSelection() override { }
-    void SetRezListe(const QString &) override { }
+    void SetRezListe(const QString &list) override { ids = list; }
     void setSearchParam(const QString &) override { }
     void setHelpTopic(qint32) override { }
     void SetCookbook(qint32) override { }
@@ -110,6 +114,9 @@ protected:
     void TearDown() override
     {
         delete window;
+        delete literature::ui::LiteratureWindow();
+        shell::RegisterMenuCommand(QStringLiteral("Mnu02Literatur"), {});
+        search::ui::searchWindowHooks().showGallery = nullptr;
         literature::ui::literatureWindowHooks() = literature::ui::LiteratureWindowHooks {};
         recipeWindowFactories() = RecipeWindowFactories {};
         database::CloseWorkDatabase();
@@ -300,6 +307,26 @@ TEST_F(LiteratureWindow, ABookEnteredFieldByFieldIsStoredAndShownAgain)
     const QLabel *image = ctl<QLabel>("ImgDeckblatt");
     EXPECT_NEAR(double(image->width()) / image->height(), 40.0 / 60.0, 0.05);
     EXPECT_LE(image->height(), ctl<QWidget>("PictContainer")->height());
+}
+
+TEST_F(LiteratureWindow, TheMainMenuEntryOpensTheOneWindowAtItsMinimumWidth)
+{
+    shell::ui::InstallLiteratureWindows();
+    EXPECT_TRUE(bool(search::ui::searchWindowHooks().showGallery));
+    ASSERT_TRUE(shell::RunMenuCommand(QStringLiteral("Mnu02Literatur")));
+    FrmLiteratur *first = literature::ui::LiteratureWindow();
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->isVisible());
+    ASSERT_TRUE(shell::RunMenuCommand(QStringLiteral("Mnu02Literatur")));
+    EXPECT_EQ(literature::ui::LiteratureWindow(), first);
+    // Never narrower than 13500 twips, also when made smaller.
+    first->resize(200, 300);
+    QApplication::processEvents();
+    EXPECT_GE(first->width(), TwipsToPixels(13500));
+    // Without the table-of-contents window its two buttons say so.
+    auto *list = first->findChild<QPushButton *>(QStringLiteral("cmdLiteraturListe"));
+    EXPECT_FALSE(list->isEnabled());
+    EXPECT_EQ(list->toolTip(), QStringLiteral("In dieser Version noch nicht verfügbar"));
 }
 
 TEST_F(LiteratureWindow, ARefusedSaveStopsTheSwitchAndKeepsTheEdits)
