@@ -100,6 +100,8 @@ void FrmLiteratur::Form_Load()
         ClCategory::ListFilter filter;
         filter.country = 99;
         filter.type = 1;
+        // The own level with the levels filed below it: the template files every category there.
+        filter.subLevels = true;
         fill::ListWidgetSink cats(ui->lbCat);
         fill::ComboBoxSink catFilter(ui->lbCatFilter);
         try {

@@ -159,9 +159,13 @@ void FrmLiteraturGallery::arrange()
     const int labelHeight = qMax(ui->Slider->sizeHint().height(), fontMetrics().height() * 2);
     const int labelTop = h - scrollHeight - margin - labelHeight;
     ui->Slider->setGeometry(w - sliderWidth - margin, labelTop, sliderWidth, labelHeight);
-    ui->lblInfo->setGeometry(
-        sliderWidth + margin, labelTop, qMax(0, w - 2 * sliderWidth - 2 * margin), labelHeight);
-    ui->lblRating->setGeometry(0, labelTop, sliderWidth + margin, labelHeight);
+    // The rating's ten stars keep their room left of the info line.
+    const int ratingWidth = m_mode == Mode::Literature
+        ? qMax(sliderWidth, ui->lblRating->fontMetrics().horizontalAdvance(RatingStars(10)))
+        : sliderWidth;
+    ui->lblInfo->setGeometry(ratingWidth + 2 * margin, labelTop,
+        qMax(0, w - ratingWidth - sliderWidth - 4 * margin), labelHeight);
+    ui->lblRating->setGeometry(margin, labelTop, ratingWidth, labelHeight);
     const int first = TwipsToPixels(kTopTwips);
     const int gap = TwipsToPixels(kGapTwips);
     m_box = QSize(qMax(1, (w - first) / m_count - gap), qMax(1, labelTop - 2 * first));
