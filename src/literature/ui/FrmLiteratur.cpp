@@ -320,6 +320,9 @@ bool FrmLiteratur::frameEnabled() const
 void FrmLiteratur::setFrameEnabled(bool enabled, bool locked)
 {
     EnableFrameControls(this, ui->FrameLiteratur, enabled, locked);
+    // Enabling the frame enables every control in it; the export needs a stored cover.
+    ui->cmdSavePicture->setEnabled(
+        enabled && ui->PictScaler->property("tag").toString().startsWith(u'!'));
     applyReadOnly();
 }
 

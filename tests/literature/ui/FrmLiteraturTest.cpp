@@ -238,6 +238,7 @@ TEST_F(LiteratureWindow, ABookEnteredFieldByFieldIsStoredAndShownAgain)
     ScriptedAnswerer user;
     click("cmdNew");
     EXPECT_TRUE(ctl<QWidget>("FrameLiteratur")->isEnabled());
+    EXPECT_FALSE(ctl<QPushButton>("cmdSavePicture")->isEnabled());
     type("tbTitle", QStringLiteral("Omas \"beste\" Küche"));
     EXPECT_EQ(shownTitle(), QStringLiteral("Omas 'beste' Küche"));
     pick("lbVerlag", diverse);
