@@ -93,31 +93,35 @@ QString DecodedDigraphsToUmlauts(QString s, qint16 keepSS)
     return s;
 }
 
-QString UmlautsToDigraphs(const QString &text, qint16 convert, bool baseLetterOnly)
+QString UmlautsAsDigraphs(const QString &text, bool baseLetterOnly)
 {
     QString s = text;
-    if (convert != 0) {
-        static const char16_t umlauts[] = {u'ü', u'ö', u'ä', u'Ü', u'Ö', u'Ä', u'ß'};
-        static const char *const digraphs[] = {"ue", "oe", "ae", "Ue", "Oe", "Ae", "ss"};
-        for (int k = 0; k < 7; ++k) {
-            const QChar u(umlauts[k]);
-            qsizetype p = s.indexOf(u);
-            while (p >= 0) {
-                QString r = QLatin1String(digraphs[k]);
-                if (baseLetterOnly)
-                    r = r.left(1).toLower();
-                const bool hasAfter = p + 1 < s.size();
-                const QString after = hasAfter ? QString(s[p + 1]) : QString();
-                if (!(r == r.toLower() && hasAfter && after == after.toLower())) {
-                    const QString context = p == 0 ? QString() : QString(s[p - 1]) + after;
-                    if (!context.isEmpty() && context == context.toUpper())
-                        r = r.toUpper();
-                }
-                s.replace(p, 1, r);
-                p = s.indexOf(u, p + 1);
+    static const char16_t umlauts[] = {u'ü', u'ö', u'ä', u'Ü', u'Ö', u'Ä', u'ß'};
+    static const char *const digraphs[] = {"ue", "oe", "ae", "Ue", "Oe", "Ae", "ss"};
+    for (int k = 0; k < 7; ++k) {
+        const QChar u(umlauts[k]);
+        qsizetype p = s.indexOf(u);
+        while (p >= 0) {
+            QString r = QLatin1String(digraphs[k]);
+            if (baseLetterOnly)
+                r = r.left(1).toLower();
+            const bool hasAfter = p + 1 < s.size();
+            const QString after = hasAfter ? QString(s[p + 1]) : QString();
+            if (!(r == r.toLower() && hasAfter && after == after.toLower())) {
+                const QString context = p == 0 ? QString() : QString(s[p - 1]) + after;
+                if (!context.isEmpty() && context == context.toUpper())
+                    r = r.toUpper();
             }
+            s.replace(p, 1, r);
+            p = s.indexOf(u, p + 1);
         }
     }
+    return s;
+}
+
+QString UmlautsToDigraphs(const QString &text, qint16 convert, bool baseLetterOnly)
+{
+    QString s = convert != 0 ? UmlautsAsDigraphs(text, baseLetterOnly) : text;
     if (appContext().ExportCodePageFlag != 0)
         s = codepage::textToOemView(s);
     return s;

@@ -18,6 +18,8 @@ QString DecodedDigraphsToUmlauts(QString decoded, qint16 keepSS);
 // AppContext::ExportCodePageFlag then converts the whole text to the OEM code page (as a byte
 // text).
 QString UmlautsToDigraphs(const QString &text, qint16 convert, bool baseLetterOnly);
+// The same spelling without the code-page step (file names, which stay Unicode).
+QString UmlautsAsDigraphs(const QString &text, bool baseLetterOnly);
 
 // Decodes "=E4"-style mail escapes alone (the text's characters are right already).
 QString DecodeMailEscapes(const QString &text);

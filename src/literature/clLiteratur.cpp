@@ -375,6 +375,22 @@ bool clLiteratur::setDeckblattBild(qint32 index, const QByteArray &data)
     return true;
 }
 
+bool clLiteratur::RemoveDeckblattBild(qint32 index)
+{
+    if (index < 1 || index > m_d.PictureCount)
+        return false;
+    for (qint32 n = index; n < m_d.PictureCount; ++n) {
+        m_d.covers[size_t(n - 1)] = m_d.covers[size_t(n)];
+        m_d.covers[size_t(n - 1)].changed = true;
+    }
+    m_d.covers[size_t(m_d.PictureCount - 1)] = Cover {};
+    --m_d.PictureCount;
+    m_changed = true;
+    m_picturesChanged = true;
+    m_coversRemoved = true;
+    return true;
+}
+
 bool clLiteratur::LoadDeckblattPicture(const QString &path)
 {
     m_lastError.clear();
@@ -429,6 +445,7 @@ void clLiteratur::CancelChange()
         c.changed = false;
     m_changed = false;
     m_picturesChanged = false;
+    m_coversRemoved = false;
     m_newId = m_d.id == 0;
     m_autor.reset();
 }
@@ -450,7 +467,7 @@ bool clLiteratur::Loadr(qint32 id)
 {
     m_lastError.clear();
     Void();
-    m_changed = m_picturesChanged = false;
+    m_changed = m_picturesChanged = m_coversRemoved = false;
     dao::Database &db = DB();
     QByteArray legacyCover;
     {
@@ -659,7 +676,7 @@ bool clLiteratur::writeAll(bool force, bool allCovers)
     }
 
     if (force || allCovers || m_picturesChanged) {
-        if (existed && (force || allCovers))
+        if (existed && (force || allCovers || m_coversRemoved))
             db.Execute(QStringLiteral("DELETE FROM T_BLOB WHERE IDType=%1 AND IDReference=%2 "
                                       "AND IDNum>%3")
                            .arg(kCoverKind)
@@ -733,7 +750,7 @@ bool clLiteratur::save(bool force, bool allCovers)
     }
     for (Cover &c : m_d.covers)
         c.changed = false;
-    m_changed = m_picturesChanged = false;
+    m_changed = m_picturesChanged = m_coversRemoved = false;
     return true;
 }
 
@@ -791,12 +808,16 @@ bool clLiteratur::CheckForDupe()
             sql += QStringLiteral(" AND (AusgabeNr='' OR AusgabeNr IS NULL)");
         else
             sql += QStringLiteral(" AND AusgabeNr=") + dao::SqlQuote(m_d.Ausgabe);
+        // Another row, whatever the stored values of this one are: an entry renamed to the
+        // title of another is a duplicate too.
+        if (m_d.id != 0)
+            sql += QStringLiteral(" AND QuelleID<>") + QString::number(m_d.id);
         auto rs = DB().OpenRecordset(sql, dao::dbOpenForwardOnly, dao::dbReadOnly);
         count = rs->EOF() ? 0 : recipes::IntOf(rs->Fields(0).Value());
     } catch (const dao::Error &) {
         count = 0;
     }
-    return m_d.id == 0 ? count >= 1 : count >= 2;
+    return count >= 1;
 }
 
 // ---- Transfer ------------------------------------------------------------------------------

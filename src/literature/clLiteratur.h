@@ -98,6 +98,8 @@ public:
     // Index 1..PictureCount replaces that cover; 0 or a higher index up to 32 adds one after
     // the last. An index outside 0..32, or a 33rd cover, is refused: false.
     bool setDeckblattBild(qint32 index, const QByteArray &data);
+    // Removes cover index 1..PictureCount; the later covers move up. Stored with the next save.
+    bool RemoveDeckblattBild(qint32 index);
 
     ClFingerprint &Fingerprint() { return m_d.fingerprint; }
 
@@ -178,6 +180,7 @@ private:
     Data m_snapshot;
     bool m_changed = false;
     bool m_picturesChanged = false;
+    bool m_coversRemoved = false; // stored covers above the count go with the next save
     bool m_newId = true;
     bool m_keepFingerprint = false; // a transferred source keeps its identity
     mutable std::unique_ptr<ClAddress> m_autor;

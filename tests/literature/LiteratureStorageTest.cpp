@@ -153,6 +153,33 @@ TEST_P(LiteratureStorage, CancelledCoversNeverComeBackWithTheNextSave)
     EXPECT_EQ(last->DeckblattBild(1), "jpeg-bytes");
 }
 
+TEST_P(LiteratureStorage, ARemovedCoverStaysRemovedAndTheOthersMoveUp)
+{
+    auto s = source();
+    s->setTitle(QStringLiteral("Drei Deckblätter"));
+    for (const char *cover : {"one", "two", "three"})
+        s->setDeckblattBild(0, cover);
+    ASSERT_TRUE(s->Save());
+    auto r = source();
+    ASSERT_TRUE(r->Loadr(s->id()));
+    EXPECT_FALSE(r->RemoveDeckblattBild(4));
+    ASSERT_TRUE(r->RemoveDeckblattBild(1));
+    EXPECT_TRUE(r->IsChanged());
+    ASSERT_TRUE(r->Save()) << r->LastError().toStdString();
+    auto back = source();
+    ASSERT_TRUE(back->Loadr(s->id()));
+    ASSERT_EQ(back->PictureCount(), 2);
+    EXPECT_EQ(back->DeckblattBild(1), "two");
+    EXPECT_EQ(back->DeckblattBild(2), "three");
+    ASSERT_TRUE(back->RemoveDeckblattBild(2));
+    ASSERT_TRUE(back->RemoveDeckblattBild(1));
+    ASSERT_TRUE(back->Save());
+    EXPECT_EQ(intOf(QStringLiteral("SELECT COUNT(*) FROM T_BLOB WHERE IDType=12 AND "
+                                   "IDReference=%1")
+                        .arg(s->id())),
+        0);
+}
+
 TEST_P(LiteratureStorage, DeleteIsRefusedWhileRecipesCiteTheSource)
 {
     addCategory(11, QStringLiteral("Backen"));
@@ -214,6 +241,10 @@ TEST_P(LiteratureStorage, TitlesWithQuotesAndWildcardsMatchLiterally)
     EXPECT_TRUE(twin->CheckForDupe());
     twin->setAusgabe(QStringLiteral("3"));
     EXPECT_FALSE(twin->CheckForDupe());
+    // A stored entry renamed to another's title, year and issue is a duplicate too.
+    ASSERT_TRUE(twin->Save()) << twin->LastError().toStdString();
+    twin->setAusgabe(QStringLiteral("2"));
+    EXPECT_TRUE(twin->CheckForDupe());
 
     auto byPrint = source();
     EXPECT_TRUE(byPrint->LoadByFingerprint(0, s->Fingerprint().FP2()));

@@ -227,6 +227,7 @@ void FrmSearchandDisplay::connectControls()
         if (!ids.isEmpty() && searchWindowHooks().exportRecipes)
             searchWindowHooks().exportRecipes(this, ids, programGlobals().ExportScaleText);
     });
+    connect(ui->cmdGalerie, &QPushButton::clicked, this, [this] { cmdGalerie_Click(); });
     connect(ui->cmdAllExport, &QPushButton::clicked, this, [this] {
         programGlobals().MarkedMenuIDs.clear();
         QStringList keys;
@@ -1544,9 +1545,9 @@ void FrmSearchandDisplay::applyRecycleBinRestrictions()
     ui->cmdNewFullEdit_0->setText(bin ? QStringLiteral("&Un-Löschen") : QStringLiteral("Detail"));
     ui->cmdNewFullEdit_1->setEnabled(!bin && editOn);
     ui->cmdPushCookingView->setEnabled(!bin && editOn);
-    // Actions that later issues wire stay disabled with their note.
-    ui->cmdGalerie->setEnabled(false);
-    ui->cmdGalerie->setToolTip(kNotAvailable);
+    const bool gallery = bool(searchWindowHooks().showGallery);
+    ui->cmdGalerie->setEnabled(gallery && !bin);
+    ui->cmdGalerie->setToolTip(gallery ? QString() : kNotAvailable);
     // Export: the recycle bin keeps it disabled; without the dialog it says why.
     for (QPushButton *b : {ui->cmdRezExport, ui->cmdAllExport}) {
         const bool there = b == ui->cmdRezExport ? bool(searchWindowHooks().exportRecipes)
@@ -1765,6 +1766,27 @@ void FrmSearchandDisplay::ArrangeDisplayPane()
         }
     }
     ui->PictContainer->setVisible(picture);
+}
+
+void FrmSearchandDisplay::cmdGalerie_Click()
+{
+    if (!searchWindowHooks().showGallery || m_results->rowCount() == 0)
+        return;
+    QStringList keys, texts;
+    keys.reserve(m_results->rowCount());
+    texts.reserve(m_results->rowCount());
+    for (const ResultListItem &item : m_results->items()) {
+        keys << item.key;
+        texts << item.text;
+    }
+    const QString start = DetailRecipe && DetailRecipe->id() != 0
+        ? u'R' + QString::number(DetailRecipe->id())
+        : QString();
+    const QString chosen = searchWindowHooks().showGallery(this, keys, texts, start);
+    const int row = chosen.isEmpty() ? -1 : m_results->rowOfKey(chosen);
+    // A key no longer listed changes nothing; the shown recipe is selected and revealed.
+    if (row >= 0)
+        lbrez_ItemClick(row);
 }
 
 SearchWindowHooks &searchWindowHooks()

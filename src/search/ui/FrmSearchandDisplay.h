@@ -116,6 +116,8 @@ public:
     // ---- result list and detail pane ----
     // Shows the recipe of a row (-1: nothing) in the detail pane.
     void lbrez_ItemClick(int row);
+    // The picture gallery over the result list; the picture chosen becomes the shown recipe.
+    void cmdGalerie_Click();
     void lbrez_dblClick();
     // Type-ahead: a printable key opens the small search box; true when the key was taken.
     bool lbrez_KeyPress(QChar key);

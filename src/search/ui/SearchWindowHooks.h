@@ -18,6 +18,11 @@ struct SearchWindowHooks {
         exportRecipes;
     // The export dialog for the whole result list, by its item keys ("R" and the recipe id).
     std::function<void(QWidget *parent, const QStringList &itemKeys)> exportResultList;
+    // The picture gallery over the result list (item keys "R" and the recipe id, and their
+    // texts), started at startKey; returns the key of the picture chosen, empty when none.
+    std::function<QString(QWidget *parent, const QStringList &itemKeys,
+        const QStringList &itemTexts, const QString &startKey)>
+        showGallery;
 };
 SearchWindowHooks &searchWindowHooks();
 

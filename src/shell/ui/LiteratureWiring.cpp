@@ -2,7 +2,12 @@
 
 #include "export/ExportHooks.h"
 #include "literature/clLiteratur.h"
+#include "literature/ui/FrmLiteratur.h"
+#include "literature/ui/FrmLiteraturGallery.h"
 #include "recipes/RecipeHelpers.h"
+#include "search/ui/SearchWindowHooks.h"
+#include "shell/MenuCommands.h"
+#include "shell/ui/Mainform.h"
 
 namespace shell::ui {
 
@@ -10,6 +15,32 @@ void InstallLiteratureWiring()
 {
     exporting::exportHooks().SourceBookText = literature::SourceTitleText;
     recipes::recipeHelperHooks().sourceTitleText = literature::SourceTitleText;
+}
+
+void InstallLiteratureWindows()
+{
+    RegisterMenuCommand(QStringLiteral("Mnu02Literatur"), [] {
+        literature::ui::ShowLiteratureWindow([](QWidget *w) {
+            if (Mainform *main = MainWindow())
+                main->showChild(w);
+            else
+                w->show();
+        });
+    });
+    search::ui::searchWindowHooks().showGallery
+        = [](QWidget *parent, const QStringList &keys, const QStringList &texts,
+              const QString &startKey) {
+              std::vector<literature::GalleryEntry> items;
+              items.reserve(size_t(keys.size()));
+              for (qsizetype i = 0; i < keys.size(); ++i)
+                  items.push_back({keys[i], i < texts.size() ? texts[i] : QString()});
+              literature::ui::FrmLiteraturGallery gallery(parent);
+              gallery.SetRezepte(items);
+              if (!startKey.isEmpty())
+                  gallery.setSelectedKey(startKey);
+              gallery.exec();
+              return gallery.SelectedKey();
+          };
 }
 
 } // namespace shell::ui

@@ -358,6 +358,7 @@ void InstallShellServices()
     InstallNutritionWiring();
     InstallLiteratureWiring();
     InstallAddressWindows();
+    InstallLiteratureWindows();
     InstallShoppingWiring();
     InstallLexiconWiring();
     InstallExchangeWiring();

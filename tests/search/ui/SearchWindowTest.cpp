@@ -443,6 +443,47 @@ TEST_F(SearchWindow, ExportButtonsHandOverMarkedAndAllRecipes)
     programGlobals().ExportScaleText.clear();
 }
 
+TEST_F(SearchWindow, GalleryStartsAtTheShownRecipeAndShowsTheOneChosen)
+{
+    search::ui::searchWindowHooks() = {};
+    {
+        auto w = open();
+        w->SetRezListe(QStringLiteral("2,5,1"));
+        w->showResultPage();
+        EXPECT_FALSE(w->ui->cmdGalerie->isEnabled());
+        EXPECT_EQ(
+            w->ui->cmdGalerie->toolTip(), QStringLiteral("In dieser Version noch nicht verfügbar"));
+    }
+    QStringList handedKeys, handedTexts;
+    QString handedStart;
+    QString answer;
+    search::ui::searchWindowHooks().showGallery
+        = [&](QWidget *, const QStringList &k, const QStringList &t, const QString &start) {
+              handedKeys = k;
+              handedTexts = t;
+              handedStart = start;
+              return answer;
+          };
+    auto w = open();
+    w->SetRezListe(QStringLiteral("2,5,1"));
+    w->showResultPage();
+    w->lbrez_ItemClick(1);
+    const qint32 shownId = w->DetailRecipe->id();
+    ASSERT_TRUE(w->ui->cmdGalerie->isEnabled());
+    answer = keys(*w).at(2);
+    w->ui->cmdGalerie->click();
+    EXPECT_EQ(handedKeys, keys(*w));
+    EXPECT_EQ(handedTexts.size(), 3);
+    EXPECT_EQ(handedStart, u'R' + QString::number(shownId));
+    EXPECT_EQ(u'R' + QString::number(w->DetailRecipe->id()), answer);
+    EXPECT_EQ(w->ui->lbrez->currentIndex().row(), 2);
+    // Closed without a choice: the shown recipe stays.
+    answer.clear();
+    w->ui->cmdGalerie->click();
+    EXPECT_EQ(w->ui->lbrez->currentIndex().row(), 2);
+    search::ui::searchWindowHooks() = {};
+}
+
 // The order is the title and then the id; the list is a model, so a given list refills it.
 TEST_F(SearchWindow, GivenListSortedByTitleThenId)
 {

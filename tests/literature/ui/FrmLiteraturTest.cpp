@@ -1,0 +1,702 @@
+// The literature manager as a user meets it: a book entered field by field with publisher,
+// author, ISBN, two categories and a cover, saved and shown again; the refused save that stops
+// a switch; the close question; a cancelled cover load; the fifth category; deleting; the
+// read-only database; the cover export; the recipe search and the gallery. Every case reads
+// the database back.
+#include "literature/ui/FrmLiteratur.h"
+#include "addresses/ClAddress.h"
+#include "common/AppContext.h"
+#include "common/ResText.h"
+#include "common/ScriptedAnswerer.h"
+#include "common/Settings.h"
+#include "common/ui/FillSinkWidgets.h"
+#include "common/ui/RecipeWindows.h"
+#include "common/ui/WindowHelpers.h"
+#include "database/DatabaseTemplate.h"
+#include "database/WorkDatabase.h"
+#include "dbopen/DbOpenFixture.h"
+#include "literature/clLiteratur.h"
+#include "literature/ui/FrmLiteraturGallery.h"
+#include "platform/dao/Dao.h"
+#include "platform/dao/JetSql.h"
+#include "recipes/GlobalData.h"
+#include "search/ui/SearchWindowHooks.h"
+#include "shell/MenuCommands.h"
+#include "shell/ui/LiteratureWiring.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSlider>
+#include <QTimer>
+#include <QTreeWidget>
+
+using namespace testing_support;
+using namespace interaction;
+using literature::ui::FrmLiteratur;
+using literature::ui::FrmLiteraturGallery;
+
+namespace {
+
+QByteArray pngBytes(QColor colour, QSize size = {40, 60})
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// A search window stand-in that records what ShowRecipeList hands it.
+class ResultWindow : public QWidget, public RecipeListWindow {
+public:
+    static inline QString ids;
+    static inline int opened = 0;
+    ResultWindow() { ++opened; }
+    void setFixedListMode(bool) override { }
+    void clearMultiSelection() override { }
+    void SetRezListe(const QString &list) override { ids = list; }
+    void setSearchParam(const QString &) override { }
+    void setHelpTopic(qint32) override { }
+    void SetCookbook(qint32) override { }
+    void SetSearch_All() override { }
+    void showResultPage() override { }
+};
+
+class LiteratureWindow : public DbOpenFixture {
+protected:
+    void SetUp() override
+    {
+        DbOpenFixture::SetUp();
+        database::openingHooks() = database::OpeningHooks {};
+        recipes::globalDataHooks() = recipes::GlobalDataHooks {};
+        recipes::InstallGlobalDataLoader();
+        database::dbGlobals().BaseFolderMode = 0;
+        database::InitDataFolder();
+        // One database from the template for the whole suite; each case works on a copy.
+        static QTemporaryDir shared;
+        static QString made;
+        if (made.isEmpty()) {
+            QString target = shared.filePath(QStringLiteral("template.db"));
+            ScriptedAnswerer quiet;
+            ASSERT_TRUE(database::CreateDatabaseFromTemplate(target, false, QString(), false,
+                QStringLiteral("Test"), QStringLiteral(TELLARON_INIT_DIR)));
+            made = target;
+        }
+        work = path(QStringLiteral("work.db"));
+        ASSERT_TRUE(QFile::copy(made, work));
+        QFile::setPermissions(work, QFile::ReadOwner | QFile::WriteOwner);
+        SaveSetting(QString(), QStringLiteral("Database"), work, true);
+        database::OpenWorkDatabase();
+        ASSERT_NE(database::WorkDatabase(), nullptr);
+        for (const char *table : {"T_ADRESSE", "T_LITERATUR", "T_LITERATUR_Cat_Ndx", "T_CAT"})
+            exec(QStringLiteral("DELETE FROM ") + QLatin1String(table));
+        exec(QStringLiteral("DELETE FROM T_BLOB WHERE IDType=12"));
+        for (int id = 1; id <= 6; ++id)
+            exec(QStringLiteral("INSERT INTO T_CAT (ID,CatNameD,ErfassungsFlag,LaenderCode,"
+                                "CatType,CatParent,CatWPLevel,CatWPRepeat) VALUES "
+                                "(%1,'Kategorie %1',0,0,1,0,0,0)")
+                     .arg(id));
+        recipeWindowFactories().createSearchWindow = [] { return new ResultWindow; };
+        recipeWindowFactories().showWindow = [](QWidget *) {};
+        ResultWindow::opened = 0;
+        ResultWindow::ids.clear();
+    }
+    void TearDown() override
+    {
+        delete window;
+        delete literature::ui::LiteratureWindow();
+        shell::RegisterMenuCommand(QStringLiteral("Mnu02Literatur"), {});
+        search::ui::searchWindowHooks().showGallery = nullptr;
+        literature::ui::literatureWindowHooks() = literature::ui::LiteratureWindowHooks {};
+        recipeWindowFactories() = RecipeWindowFactories {};
+        database::CloseWorkDatabase();
+        database::openingHooks() = database::OpeningHooks {};
+        recipes::globalDataHooks() = recipes::GlobalDataHooks {};
+        DbOpenFixture::TearDown();
+    }
+
+    dao::Database &db() { return *database::WorkDatabase(); }
+    void exec(const QString &sql) { db().Execute(sql, dao::dbFailOnError); }
+    QVariant value(const QString &sql)
+    {
+        auto rs = db().OpenRecordset(sql, dao::dbOpenSnapshot);
+        return rs->EOF() ? QVariant() : rs->Fields(0).Value();
+    }
+    qint32 number(const QString &sql) { return value(sql).toInt(); }
+    void addAddress(qint32 id, const QString &name, qint32 type)
+    {
+        exec(QStringLiteral("INSERT INTO T_ADRESSE (ID,Name,AdrType,ParentID,AliasID) VALUES "
+                            "(%1,%2,%3,0,0)")
+                 .arg(id)
+                 .arg(dao::SqlQuote(name))
+                 .arg(type));
+    }
+    qint32 addSource(const QString &title, qint32 year = 0, const QString &issue = QString(),
+        const QByteArray &cover = QByteArray(), qint32 publisher = 0)
+    {
+        clLiteratur s;
+        s.setTitle(title);
+        s.setJahrgang(year);
+        s.setAusgabe(issue);
+        s.setVerlagID(publisher);
+        if (!cover.isEmpty())
+            s.setDeckblattBild(0, cover);
+        EXPECT_TRUE(s.Save()) << s.LastError().toStdString();
+        return s.id();
+    }
+    QString writeFile(const QString &name, const QByteArray &data)
+    {
+        const QString file = path(name);
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(data);
+        return file;
+    }
+
+    FrmLiteratur *open()
+    {
+        window = new FrmLiteratur;
+        window->show();
+        return window;
+    }
+    template<typename T> T *ctl(const char *name)
+    {
+        T *c = window->findChild<T *>(QString::fromLatin1(name));
+        EXPECT_NE(c, nullptr) << name;
+        return c;
+    }
+    QLineEdit *box(const char *name) { return ctl<QLineEdit>(name); }
+    QTreeWidget *tree() { return ctl<QTreeWidget>("lbLiteratur"); }
+    QTreeWidgetItem *node(const QString &key) { return fill::TreeWidgetSink::findKey(tree(), key); }
+    void choose(const QString &key)
+    {
+        QTreeWidgetItem *item = node(key);
+        ASSERT_NE(item, nullptr) << key.toStdString();
+        tree()->setCurrentItem(item);
+        QApplication::processEvents();
+    }
+    void click(const char *name) { ctl<QPushButton>(name)->click(); }
+    // The user types into a box and leaves it.
+    void type(const char *name, const QString &text)
+    {
+        QLineEdit *edit = box(name);
+        edit->setText(text);
+        emit edit->textEdited(text);
+        emit edit->editingFinished();
+    }
+    void pick(const char *name, qint32 id)
+    {
+        auto *combo = ctl<QComboBox>(name);
+        const int index = combo->findData(id);
+        ASSERT_GE(index, 0) << name;
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+    }
+    QListWidgetItem *category(qint32 id)
+    {
+        auto *list = ctl<QListWidget>("lbCat");
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->data(Qt::UserRole).toInt() == id)
+                return list->item(i);
+        ADD_FAILURE() << "no category " << id;
+        return nullptr;
+    }
+    void tick(qint32 id, bool on = true)
+    {
+        category(id)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+    }
+    QString shownTitle() { return box("tbTitle")->text(); }
+
+    QString work;
+    FrmLiteratur *window = nullptr;
+};
+
+TEST_F(LiteratureWindow, ABookEnteredFieldByFieldIsStoredAndShownAgain)
+{
+    addAddress(20, QStringLiteral("Müller, Hans"), ClAddress::Authors);
+    addAddress(21, QStringLiteral("Gast, Gerda"), ClAddress::Guests);
+    open();
+    // Without any publisher the catch-all one is made and offered.
+    const qint32 diverse = number(QStringLiteral("SELECT ID FROM T_ADRESSE WHERE AdrType=64"));
+    ASSERT_GT(diverse, 0);
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT Name FROM T_ADRESSE WHERE ID=%1").arg(diverse)).toString(),
+        LoadResText(4527));
+    EXPECT_GE(ctl<QComboBox>("lbVerlag")->findData(diverse), 0);
+    EXPECT_FALSE(ctl<QWidget>("FrameLiteratur")->isEnabled());
+
+    ScriptedAnswerer user;
+    click("cmdNew");
+    EXPECT_TRUE(ctl<QWidget>("FrameLiteratur")->isEnabled());
+    EXPECT_FALSE(ctl<QPushButton>("cmdSavePicture")->isEnabled());
+    type("tbTitle", QStringLiteral("Omas \"beste\" Küche"));
+    EXPECT_EQ(shownTitle(), QStringLiteral("Omas 'beste' Küche"));
+    pick("lbVerlag", diverse);
+    type("tbJahrgang", QStringLiteral("1998 (2. Auflage)"));
+    EXPECT_EQ(box("tbJahrgang")->text(), QStringLiteral("1998"));
+    pick("lbAutor", 20);
+    type("tbISBN", QStringLiteral("3-8068-4832-3"));
+    EXPECT_EQ(box("tbEAN")->text().remove(u'-'), QStringLiteral("9783806848328"));
+    type("tbStorage", QStringLiteral("Regal 3"));
+    ctl<QComboBox>("lbRent")->setEditText(QStringLiteral("Gast, Gerda"));
+    ctl<QSlider>("SliderRating")->setValue(4);
+    EXPECT_EQ(ctl<QLabel>("lblRating")->text(), QStringLiteral("★★★★☆☆☆☆☆☆"));
+    tick(2);
+    tick(5);
+    pick("lbCatPrimaer", 5);
+    const QByteArray cover = pngBytes(Qt::blue);
+    user.answerText(writeFile(QStringLiteral("deckblatt.png"), cover));
+    click("cmdLoadPicture");
+    EXPECT_TRUE(ctl<QLabel>("ImgDeckblatt")->isVisible());
+    EXPECT_TRUE(ctl<QPushButton>("cmdSave")->isEnabled());
+    click("cmdSave");
+    EXPECT_EQ(user.pending(), 0);
+
+    const qint32 id = number(QStringLiteral("SELECT QuelleID FROM T_LITERATUR"));
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(value(QStringLiteral("SELECT Title FROM T_LITERATUR")).toString(),
+        QStringLiteral("Omas 'beste' Küche"));
+    EXPECT_EQ(number(QStringLiteral("SELECT Jahrgang FROM T_LITERATUR")), 1998);
+    EXPECT_EQ(number(QStringLiteral("SELECT VerlagID FROM T_LITERATUR")), diverse);
+    EXPECT_EQ(number(QStringLiteral("SELECT AutorID FROM T_LITERATUR")), 20);
+    EXPECT_EQ(number(QStringLiteral("SELECT Rating FROM T_LITERATUR")), 4);
+    EXPECT_EQ(value(QStringLiteral("SELECT EAN FROM T_LITERATUR")).toString(),
+        QStringLiteral("9783806848328"));
+    EXPECT_EQ(value(QStringLiteral("SELECT Lagerort FROM T_LITERATUR")).toString(),
+        QStringLiteral("Regal 3"));
+    EXPECT_EQ(value(QStringLiteral("SELECT Borrowed FROM T_LITERATUR")).toString(),
+        QStringLiteral("Gast, Gerda"));
+    EXPECT_EQ(
+        number(QStringLiteral("SELECT COUNT(*) FROM T_LITERATUR_Cat_Ndx WHERE ID=%1").arg(id)), 2);
+    EXPECT_EQ(number(QStringLiteral("SELECT CatID FROM T_LITERATUR_Cat_Ndx WHERE ID=%1 AND "
+                                    "CatPrimary<>0")
+                         .arg(id)),
+        5);
+    EXPECT_EQ(value(QStringLiteral("SELECT Blob FROM T_BLOB WHERE IDType=12 AND "
+                                   "IDReference=%1 AND IDNum=1")
+                        .arg(id))
+                  .toByteArray(),
+        cover);
+
+    // Opened again, the window shows what was stored.
+    delete window;
+    open();
+    ASSERT_NE(node(QStringLiteral("P%1").arg(id)), nullptr);
+    choose(QStringLiteral("P%1").arg(id));
+    EXPECT_EQ(shownTitle(), QStringLiteral("Omas 'beste' Küche"));
+    EXPECT_EQ(ctl<QComboBox>("lbVerlag")->currentData().toInt(), diverse);
+    EXPECT_EQ(ctl<QComboBox>("lbAutor")->currentData().toInt(), 20);
+    EXPECT_EQ(box("tbISBN")->text().remove(u'-'), QStringLiteral("3806848327"));
+    EXPECT_EQ(ctl<QComboBox>("lbRent")->currentText(), QStringLiteral("Gast, Gerda"));
+    EXPECT_EQ(ctl<QSlider>("SliderRating")->value(), 4);
+    EXPECT_EQ(category(2)->checkState(), Qt::Checked);
+    EXPECT_EQ(category(5)->checkState(), Qt::Checked);
+    EXPECT_EQ(ctl<QComboBox>("lbCatPrimaer")->currentData().toInt(), 5);
+    EXPECT_TRUE(ctl<QPushButton>("cmdSavePicture")->isEnabled());
+    EXPECT_FALSE(ctl<QPushButton>("cmdSave")->isEnabled());
+    // The cover keeps its proportions inside the cover area.
+    const QLabel *image = ctl<QLabel>("ImgDeckblatt");
+    EXPECT_NEAR(double(image->width()) / image->height(), 40.0 / 60.0, 0.05);
+    EXPECT_LE(image->height(), ctl<QWidget>("PictContainer")->height());
+}
+
+TEST_F(LiteratureWindow, TheMainMenuEntryOpensTheOneWindowAtItsMinimumWidth)
+{
+    shell::ui::InstallLiteratureWindows();
+    EXPECT_TRUE(bool(search::ui::searchWindowHooks().showGallery));
+    ASSERT_TRUE(shell::RunMenuCommand(QStringLiteral("Mnu02Literatur")));
+    FrmLiteratur *first = literature::ui::LiteratureWindow();
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->isVisible());
+    ASSERT_TRUE(shell::RunMenuCommand(QStringLiteral("Mnu02Literatur")));
+    EXPECT_EQ(literature::ui::LiteratureWindow(), first);
+    // Never narrower than 13500 twips, also when made smaller.
+    first->resize(200, 300);
+    QApplication::processEvents();
+    EXPECT_GE(first->width(), TwipsToPixels(13500));
+    // Without the table-of-contents window its two buttons say so.
+    auto *list = first->findChild<QPushButton *>(QStringLiteral("cmdLiteraturListe"));
+    EXPECT_FALSE(list->isEnabled());
+    EXPECT_EQ(list->toolTip(), QStringLiteral("In dieser Version noch nicht verfügbar"));
+}
+
+TEST_F(LiteratureWindow, ARefusedSaveStopsTheSwitchAndKeepsTheEdits)
+{
+    const qint32 first = addSource(QStringLiteral("Backbuch"), 1999);
+    const qint32 second = addSource(QStringLiteral("Kochbuch"), 1999);
+    open();
+    choose(QStringLiteral("P%1").arg(second));
+    // Renamed to the other entry's title and year: a duplicate.
+    type("tbTitle", QStringLiteral("Backbuch"));
+    ScriptedAnswerer user;
+    user.answer(vbOK);
+    choose(QStringLiteral("P%1").arg(first));
+    EXPECT_EQ(user.last().text, LoadResText(4525));
+    EXPECT_EQ(window->CurrentNodeKey(), QStringLiteral("P%1").arg(second));
+    EXPECT_EQ(
+        fill::TreeWidgetSink::keyOf(tree()->currentItem()), QStringLiteral("P%1").arg(second));
+    EXPECT_EQ(shownTitle(), QStringLiteral("Backbuch"));
+    EXPECT_EQ(window->CurrentLiteratur().id(), second);
+    EXPECT_TRUE(window->CurrentLiteratur().IsChanged());
+    EXPECT_EQ(value(QStringLiteral("SELECT Title FROM T_LITERATUR WHERE QuelleID=%1").arg(second))
+                  .toString(),
+        QStringLiteral("Kochbuch"));
+
+    // "Neu" stops the same way.
+    user.answer(vbOK);
+    click("cmdNew");
+    EXPECT_EQ(window->CurrentLiteratur().id(), second);
+    EXPECT_FALSE(window->NewEntry);
+
+    // Another year makes it a different entry: saved on the switch.
+    type("tbJahrgang", QStringLiteral("2004"));
+    choose(QStringLiteral("P%1").arg(first));
+    EXPECT_EQ(window->CurrentLiteratur().id(), first);
+    EXPECT_EQ(
+        number(QStringLiteral("SELECT Jahrgang FROM T_LITERATUR WHERE QuelleID=%1").arg(second)),
+        2004);
+}
+
+TEST_F(LiteratureWindow, ClosingWithUnsavedChangesAsks)
+{
+    const qint32 id = addSource(QStringLiteral("Backbuch"), 1999);
+    open();
+    choose(QStringLiteral("P%1").arg(id));
+    type("tbTitle", QStringLiteral("Backbuch neu"));
+    ScriptedAnswerer user;
+    user.answer(vbCancel);
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(user.last().buttons(), vbYesNoCancel);
+    EXPECT_EQ(shownTitle(), QStringLiteral("Backbuch neu"));
+    user.answer(vbNo);
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(value(QStringLiteral("SELECT Title FROM T_LITERATUR")).toString(),
+        QStringLiteral("Backbuch"));
+
+    delete window;
+    open();
+    choose(QStringLiteral("P%1").arg(id));
+    type("tbTitle", QStringLiteral("Backbuch neu"));
+    user.answer(vbYes);
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(value(QStringLiteral("SELECT Title FROM T_LITERATUR")).toString(),
+        QStringLiteral("Backbuch neu"));
+}
+
+TEST_F(LiteratureWindow, ACancelledCoverLoadKeepsTheCover)
+{
+    const QByteArray cover = pngBytes(Qt::red);
+    const qint32 id = addSource(QStringLiteral("Mit Bild"), 2001, QString(), cover);
+    open();
+    choose(QStringLiteral("P%1").arg(id));
+    ScriptedAnswerer user;
+    // Cancelled, and the offered deletion declined: nothing changes.
+    user.cancel().answer(vbNo);
+    click("cmdLoadPicture");
+    EXPECT_FALSE(window->CurrentLiteratur().IsChanged());
+    EXPECT_TRUE(ctl<QPushButton>("cmdSavePicture")->isEnabled());
+    EXPECT_EQ(window->CurrentLiteratur().DeckblattBild(1), cover);
+    // A file that is no picture is refused: the cover stays too.
+    user.answerText(writeFile(QStringLiteral("kaputt.png"), "no picture")).answer(vbOK);
+    click("cmdLoadPicture");
+    EXPECT_FALSE(window->CurrentLiteratur().IsChanged());
+    type("tbStorage", QStringLiteral("Keller"));
+    click("cmdSave");
+    EXPECT_EQ(value(QStringLiteral("SELECT Blob FROM T_BLOB WHERE IDType=12 AND "
+                                   "IDReference=%1 AND IDNum=1")
+                        .arg(id))
+                  .toByteArray(),
+        cover);
+
+    // Agreeing to the deletion removes it with the next save.
+    user.cancel().answer(vbYes);
+    click("cmdLoadPicture");
+    EXPECT_TRUE(window->CurrentLiteratur().IsChanged());
+    EXPECT_FALSE(ctl<QPushButton>("cmdSavePicture")->isEnabled());
+    click("cmdSave");
+    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM T_BLOB WHERE IDType=12 AND "
+                                    "IDReference=%1")
+                         .arg(id)),
+        0);
+}
+
+TEST_F(LiteratureWindow, AFifthCategoryIsRefusedWithAMessage)
+{
+    const qint32 id = addSource(QStringLiteral("Vielseitig"), 2001);
+    open();
+    choose(QStringLiteral("P%1").arg(id));
+    for (qint32 cat = 1; cat <= 4; ++cat)
+        tick(cat);
+    ScriptedAnswerer user;
+    user.answer(vbOK);
+    tick(5);
+    EXPECT_EQ(category(5)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(ctl<QComboBox>("lbCatPrimaer")->findData(5), -1);
+    EXPECT_EQ(ctl<QComboBox>("lbCatPrimaer")->count(), 4);
+    // Unticking one frees a place.
+    tick(2, false);
+    tick(5);
+    EXPECT_EQ(category(5)->checkState(), Qt::Checked);
+    click("cmdSave");
+    EXPECT_EQ(
+        number(QStringLiteral("SELECT COUNT(*) FROM T_LITERATUR_Cat_Ndx WHERE ID=%1").arg(id)), 4);
+    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM T_LITERATUR_Cat_Ndx WHERE ID=%1 AND "
+                                    "CatID=5")
+                         .arg(id)),
+        1);
+    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM T_LITERATUR_Cat_Ndx WHERE ID=%1 AND "
+                                    "CatID=2")
+                         .arg(id)),
+        0);
+}
+
+TEST_F(LiteratureWindow, ACitedSourceIsNotDeletedAnUncitedOneIs)
+{
+    const qint32 cited = addSource(QStringLiteral("Zitiert"), 2001);
+    const qint32 free = addSource(QStringLiteral("Frei"), 2001);
+    exec(QStringLiteral("DELETE FROM T_REZ_KOPF"));
+    exec(QStringLiteral("INSERT INTO T_REZ_KOPF (ID,RezTitle,RezQuelleID,FlagDeleted) VALUES "
+                        "(901,'Kuchen',%1,0)")
+             .arg(cited));
+    open();
+    choose(QStringLiteral("P%1").arg(cited));
+    ScriptedAnswerer user;
+    user.answer(vbYes).answer(vbOK);
+    click("cmdDelete");
+    EXPECT_EQ(user.last().text, LoadResText(4523));
+    EXPECT_EQ(
+        number(QStringLiteral("SELECT COUNT(*) FROM T_LITERATUR WHERE QuelleID=%1").arg(cited)), 1);
+    EXPECT_NE(node(QStringLiteral("P%1").arg(cited)), nullptr);
+
+    // "Rezepte suchen" finds the citing recipe and says it searched a literature source.
+    click("cmdSearchBook");
+    EXPECT_TRUE(window->SearchStatusText().contains(QStringLiteral("Literaturquelle")));
+    EXPECT_EQ(ResultWindow::opened, 1);
+    EXPECT_EQ(ResultWindow::ids, QStringLiteral("901"));
+
+    choose(QStringLiteral("P%1").arg(free));
+    click("cmdSearchBook"); // nothing cites it: no window
+    EXPECT_EQ(ResultWindow::opened, 1);
+    user.answer(vbYes);
+    click("cmdDelete");
+    EXPECT_EQ(
+        number(QStringLiteral("SELECT COUNT(*) FROM T_LITERATUR WHERE QuelleID=%1").arg(free)), 0);
+    EXPECT_EQ(node(QStringLiteral("P%1").arg(free)), nullptr);
+    EXPECT_FALSE(ctl<QWidget>("FrameLiteratur")->isEnabled());
+    EXPECT_TRUE(shownTitle().isEmpty());
+}
+
+TEST_F(LiteratureWindow, AReadOnlyDatabaseIsShownButNotChanged)
+{
+    const qint32 id = addSource(QStringLiteral("Nur lesen"), 2001);
+    database::CloseWorkDatabase();
+    // Read-only also for a user who may write any file (root, as in CI).
+    QFile::setPermissions(work, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    ScriptedAnswerer user;
+    database::OpenWorkDatabase();
+    ASSERT_NE(database::WorkDatabase(), nullptr);
+    ASSERT_FALSE(db().Updatable());
+    open();
+    EXPECT_TRUE(window->ReadOnly());
+    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM T_ADRESSE")), 0);
+    choose(QStringLiteral("P%1").arg(id));
+    EXPECT_EQ(shownTitle(), QStringLiteral("Nur lesen"));
+    EXPECT_TRUE(box("tbTitle")->isReadOnly());
+    EXPECT_FALSE(ctl<QPushButton>("cmdNew")->isEnabled());
+    EXPECT_FALSE(ctl<QPushButton>("cmdDelete")->isEnabled());
+    EXPECT_FALSE(ctl<QPushButton>("cmdLoadPicture")->isEnabled());
+    EXPECT_TRUE(window->close());
+    QFile::setPermissions(work, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+TEST_F(LiteratureWindow, ExportingACoverWritesItsBytesOrSaysWhyNot)
+{
+    const QByteArray cover = pngBytes(Qt::green);
+    const qint32 id = addSource(QStringLiteral("Süße Küche"), 2014, QStringLiteral("13"), cover);
+    open();
+    choose(QStringLiteral("P%1").arg(id));
+    ScriptedAnswerer user;
+    const QString target = path(QStringLiteral("export.png"));
+    user.answerText(target).answer(vbOK);
+    click("cmdSavePicture");
+    EXPECT_EQ(user.asked()[0].defaultValue, QStringLiteral("Suesse Kueche, 2014-13.png"));
+    EXPECT_EQ(user.last().text, LoadResText(4526).replace(QStringLiteral("|1"), target));
+    QFile written(target);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), cover);
+
+    // A folder that does not exist: the failure is reported, not confirmed.
+    user.answerText(path(QStringLiteral("fehlt/export.png"))).answer(vbOK);
+    click("cmdSavePicture");
+    EXPECT_NE(user.last().text,
+        LoadResText(4526).replace(QStringLiteral("|1"), path(QStringLiteral("fehlt/export.png"))));
+    EXPECT_TRUE(user.last().text.contains(QStringLiteral("nicht")));
+    // Cancelled: nothing written, nothing said.
+    const int asked = int(user.asked().size());
+    user.cancel();
+    click("cmdSavePicture");
+    EXPECT_EQ(int(user.asked().size()), asked + 1);
+}
+
+TEST_F(LiteratureWindow, ChoosingACoverInTheGalleryShowsThatSource)
+{
+    const qint32 plain = addSource(QStringLiteral("Ohne Bild"), 2001);
+    const qint32 a = addSource(QStringLiteral("Anfang"), 2001, QString(), pngBytes(Qt::red));
+    const qint32 b = addSource(QStringLiteral("Zuletzt"), 2002, QString(), pngBytes(Qt::blue));
+    open();
+    choose(QStringLiteral("P%1").arg(plain));
+    QString shownKeys;
+    QTimer::singleShot(0, [&] {
+        auto *gallery = qobject_cast<FrmLiteraturGallery *>(QApplication::activeModalWidget());
+        ASSERT_NE(gallery, nullptr);
+        EXPECT_EQ(gallery->ThumbnailCount(), 5);
+        for (const auto &slot : gallery->Slots())
+            shownKeys += (slot.empty() ? QStringLiteral("-") : slot.key) + u' ';
+        // Started at the shown source, which has no cover: the centre shows the next one.
+        const int centre = 2;
+        EXPECT_EQ(gallery->Thumbnail(centre)->frameShape(), QFrame::Box);
+        EXPECT_EQ(gallery->Thumbnail(1)->frameShape(), QFrame::NoFrame);
+        gallery->Images_DblClick(centre);
+    });
+    click("cmdGallery");
+    EXPECT_EQ(shownKeys.trimmed(), QStringLiteral("- P%1 P%2 - -").arg(a).arg(b));
+    EXPECT_EQ(window->CurrentLiteratur().id(), b);
+    EXPECT_EQ(window->CurrentNodeKey(), QStringLiteral("P%1").arg(b));
+    EXPECT_EQ(shownTitle(), QStringLiteral("Zuletzt"));
+
+    // Closed by its close box: nothing changes.
+    QTimer::singleShot(0, [] {
+        if (auto *gallery = qobject_cast<FrmLiteraturGallery *>(QApplication::activeModalWidget()))
+            gallery->close();
+    });
+    click("cmdGallery");
+    EXPECT_EQ(window->CurrentLiteratur().id(), b);
+}
+
+TEST_F(LiteratureWindow, TheRecipeGalleryWidensNarrowsAndHandsBackTheChoice)
+{
+    exec(QStringLiteral("DELETE FROM T_REZ_KOPF"));
+    exec(QStringLiteral("DELETE FROM T_BLOB WHERE IDType=5"));
+    std::vector<literature::GalleryEntry> items;
+    for (int id = 1; id <= 12; ++id) {
+        exec(QStringLiteral("INSERT INTO T_REZ_KOPF (ID,RezTitle,FlagDeleted) VALUES "
+                            "(%1,'Rezept %1',0)")
+                 .arg(id));
+        // Every third recipe has no picture.
+        if (id % 3 != 0) {
+            auto rs
+                = db().OpenRecordset(QStringLiteral("SELECT * FROM T_BLOB"), dao::dbOpenDynaset);
+            rs->AddNew();
+            rs->Fields(QStringLiteral("ID")).setValue(1000 + id);
+            rs->Fields(QStringLiteral("IDReference")).setValue(id);
+            rs->Fields(QStringLiteral("IDType")).setValue(5);
+            rs->Fields(QStringLiteral("IDNum")).setValue(1);
+            rs->Fields(QStringLiteral("Property")).setValue(0);
+            rs->Fields(QStringLiteral("Blob")).setValue(pngBytes(Qt::darkGreen, {80, 40}));
+            rs->Update();
+        }
+        items.push_back({QStringLiteral("R%1").arg(id), QStringLiteral("Rezept %1").arg(id)});
+    }
+    FrmLiteraturGallery gallery;
+    gallery.SetRezepte(items);
+    gallery.setSelectedKey(QStringLiteral("R5"));
+    gallery.setSelectedKey(QStringLiteral("R99")); // unknown: nothing changes
+    EXPECT_EQ(gallery.Position(), 5);
+    EXPECT_TRUE(gallery.Slots().empty()); // nothing is read while hidden
+    gallery.show();
+    QApplication::processEvents();
+    QStringList keys;
+    for (const auto &slot : gallery.Slots())
+        keys << (slot.empty() ? QStringLiteral("-") : slot.key);
+    EXPECT_EQ(keys, QStringList({"R4", "R5", "R7", "R8", "R10"}));
+    EXPECT_FALSE(gallery.findChild<QLabel *>(QStringLiteral("lblRating"))->isVisible());
+    EXPECT_EQ(
+        gallery.findChild<QLabel *>(QStringLiteral("lblInfo"))->text(), QStringLiteral("Rezept 7"));
+    const int fiveWide = gallery.Thumbnail(0)->width();
+
+    auto *slider = gallery.findChild<QSlider *>(QStringLiteral("Slider"));
+    slider->setValue(4);
+    EXPECT_EQ(gallery.ThumbnailCount(), 9);
+    EXPECT_EQ(slider->toolTip(), QStringLiteral("9 / 4"));
+    EXPECT_TRUE(gallery.Thumbnail(8)->isVisible() || gallery.Slots()[8].empty());
+    EXPECT_LT(gallery.Thumbnail(0)->width(), fiveWide);
+    slider->setValue(1);
+    EXPECT_EQ(gallery.ThumbnailCount(), 3);
+    EXPECT_FALSE(gallery.Thumbnail(3)->isVisible());
+    // Scrolling back and forth decodes nothing again.
+    const int decoded = gallery.Cache().Decodes();
+    gallery.setSelectedKey(QStringLiteral("R1"));
+    gallery.setSelectedKey(QStringLiteral("R5"));
+    EXPECT_LE(gallery.Cache().Decodes(), decoded + 2);
+    const int again = gallery.Cache().Decodes();
+    gallery.setSelectedKey(QStringLiteral("R1"));
+    EXPECT_EQ(gallery.Cache().Decodes(), again);
+
+    // Never smaller than three slider widths and 3000 twips.
+    gallery.resize(10, 10);
+    EXPECT_GE(gallery.width(), gallery.minimumWidth());
+    EXPECT_GT(gallery.minimumHeight(), 100);
+
+    // A click picks and centres; the close box hands back nothing.
+    gallery.Images_Click(2);
+    EXPECT_EQ(gallery.SelectedKey(), QStringLiteral("R2"));
+    EXPECT_EQ(gallery.Position(), 2);
+    gallery.close();
+    EXPECT_EQ(gallery.SelectedKey(), QString());
+}
+
+// Pictures of the windows for a look by eye: skipped unless TELLARON_SCREENSHOTS names a
+// folder. Run under a real display with "-platform xcb" (and QT_SCALE_FACTOR=2 for 200 %).
+TEST_F(LiteratureWindow, Screenshots)
+{
+    const QString folder = qEnvironmentVariable("TELLARON_SCREENSHOTS");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "set TELLARON_SCREENSHOTS to a folder to take the pictures";
+    addAddress(20, QStringLiteral("Müller, Hans"), ClAddress::Authors);
+    addAddress(30, QStringLiteral("Kochbuchverlag"), ClAddress::Publishers);
+    const QColor colours[] = {Qt::darkRed, Qt::darkBlue, Qt::darkGreen, Qt::darkYellow};
+    qint32 shown = 0;
+    for (int i = 0; i < 8; ++i) {
+        const qint32 id = addSource(QStringLiteral("Omas Küche %1").arg(i + 1), 1990 + i,
+            i >= 5 ? QString::number(i) : QString(), pngBytes(colours[i % 4], {300, 420}), 30);
+        if (i == 2)
+            shown = id;
+    }
+    exec(QStringLiteral("UPDATE T_LITERATUR SET Rating=4, AutorID=20, Lagerort='Regal 3', "
+                        "EAN='9783806848328' WHERE QuelleID=%1")
+             .arg(shown));
+    exec(QStringLiteral("INSERT INTO T_LITERATUR_Cat_Ndx (ID,CatID,CatPrimary) VALUES "
+                        "(%1,2,True)")
+             .arg(shown));
+    open();
+    window->resize(TwipsToPixels(13500), 560);
+    choose(QStringLiteral("P%1").arg(shown));
+    const QString suffix = qEnvironmentVariable("QT_SCALE_FACTOR") == u"2" ? QStringLiteral("-200")
+                                                                           : QStringLiteral("-100");
+    for (int i = 0; i < 10; ++i)
+        QApplication::processEvents();
+    window->grab().save(
+        folder + QStringLiteral("/literature-window") + suffix + QStringLiteral(".png"));
+    QTimer::singleShot(200, [&] {
+        auto *gallery = qobject_cast<FrmLiteraturGallery *>(QApplication::activeModalWidget());
+        ASSERT_NE(gallery, nullptr);
+        for (int i = 0; i < 10; ++i)
+            QApplication::processEvents();
+        gallery->grab().save(
+            folder + QStringLiteral("/literature-gallery") + suffix + QStringLiteral(".png"));
+        gallery->close();
+    });
+    click("cmdGallery");
+}
+
+} // namespace
