@@ -826,7 +826,6 @@ bool LexiconController::LexActivateKey(const QString &key, bool showError)
             MsgBox(LoadResText(1745), vbInformation);
         return false;
     }
-    m_tee->reveal(found, true);
     return TrClass_NodeClick(found);
 }
 
@@ -847,7 +846,6 @@ void LexiconController::cmdSearch_Click(const std::function<QString()> &pick)
         MsgBox(LoadResText(1741), vbInformation);
         return;
     }
-    m_tee->reveal(found, true);
     TrClass_NodeClick(found);
 }
 

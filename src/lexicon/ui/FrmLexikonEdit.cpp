@@ -140,7 +140,8 @@ FrmLexikonEdit::FrmLexikonEdit(QWidget *parent)
     connect(ui->lbLexikonArea, qOverload<int>(&QComboBox::activated), this,
         [this] { lbLexikonArea_Click(); });
     connect(ui->TrClass, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
-        if (!m_drawing && item)
+        // The logic's own selection of a node (NodeClickActive) is no click.
+        if (!m_drawing && item && !m_logic.NodeClickActive)
             TrClass_NodeClick(fill::TreeWidgetSink::keyOf(item));
     });
     connect(ui->TabLanguage, &QTabBar::currentChanged, this, [this] {

@@ -5,6 +5,7 @@
 // closing asks about; the opener told once.
 #include "common/AppContext.h"
 #include "common/ProgramGlobals.h"
+#include "common/ResText.h"
 #include "common/ScriptedAnswerer.h"
 #include "common/Settings.h"
 #include "common/ui/FillSinkWidgets.h"
@@ -14,6 +15,7 @@
 #include "editor/EditorHooks.h"
 #include "editor/ui/FrmMenuData.h"
 #include "lexicon/LexNodeKey.h"
+#include "lexicon/ui/FrmDispLexikon.h"
 #include "lexicon/ui/FrmLexSelect.h"
 #include "lexicon/ui/FrmLexikonEdit.h"
 #include "platform/dao/Dao.h"
@@ -24,6 +26,7 @@
 #include "shell/ui/LexiconWiring.h"
 #include "shell/ui/ShellIcons.h"
 #include "shell/ui/frmTip.h"
+#include "ui_FrmDispLexikon.h"
 #include "ui_FrmLexSelect.h"
 #include "ui_FrmLexikonEdit.h"
 
@@ -424,6 +427,67 @@ TEST_F(LexiconWindow, OtherWindowsOpenItAtTheirEntry)
     editor::SelectLexiconKey(QStringLiteral("BLANCHIEREN"));
     ASSERT_NE(window(), nullptr);
     EXPECT_EQ(ui()->tbFachbegriff->text(), QStringLiteral("Blanchieren"));
+}
+
+// The topics window opens the lexicon through its key look-up (nothing in the program opens
+// the topics window itself yet).
+TEST_F(LexiconWindow, TopicsWindowOpensTheChosenTopic)
+{
+    auto *topics = new lexicon::ui::FrmDispLexikon;
+    topics->setAttribute(Qt::WA_DeleteOnClose);
+    topics->List().addNode(QString(), QStringLiteral("T0"), QStringLiteral("Fachbegriffe (2)"));
+    topics->List().addNode(QStringLiteral("T0"), termKey(), QStringLiteral("Blanchieren"));
+    const QString lost = LexNodeKey::Entry(QStringLiteral("T0Z"), 99, QStringLiteral("Fort"));
+    topics->List().addNode(QStringLiteral("T0"), lost, QStringLiteral("Fort"));
+    topics->SetKeyWord(QStringLiteral("blanch"));
+    EXPECT_EQ(topics->windowTitle(), QStringLiteral("Lexikon-Suche - blanch"));
+    QTreeWidget *list = topics->ui->lbList;
+    const auto click = [&](const QString &key) {
+        emit list->itemClicked(fill::TreeWidgetSink::findKey(list, key), 0);
+    };
+    click(QStringLiteral("T0"));
+    EXPECT_FALSE(topics->ui->cmdStart->isEnabled());
+    click(termKey());
+    ASSERT_TRUE(topics->ui->cmdStart->isEnabled());
+    topics->ui->cmdStart->click();
+    ASSERT_NE(window(), nullptr);
+    EXPECT_TRUE(window()->logic().ROMode);
+    EXPECT_EQ(ui()->tbFachbegriff->text(), QStringLiteral("Blanchieren"));
+
+    // Another mode closes the lexicon window; the next display opens it in that mode.
+    topics->ui->chkLexView->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window(), nullptr);
+    topics->ui->cmdStart->click();
+    ASSERT_NE(window(), nullptr);
+    EXPECT_FALSE(window()->logic().ROMode);
+
+    // A topic the lexicon cannot find: the message, and no lexicon window stays.
+    click(lost);
+    {
+        ScriptedAnswerer user;
+        user.answer(interaction::vbOK);
+        topics->ui->cmdStart->click();
+        EXPECT_EQ(user.last().text, LoadResText(2655));
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window(), nullptr);
+
+    // Closing the topics window closes the lexicon window it opened.
+    click(termKey());
+    topics->ui->cmdStart->click();
+    ASSERT_NE(window(), nullptr);
+    topics->ui->cmdExit->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window(), nullptr);
+
+    // Without the right to edit the lexicon the read-only box cannot be switched off.
+    programGlobals().User = CurrentUser {QStringLiteral("Gast"), 0};
+    lexicon::ui::FrmDispLexikon guest;
+    EXPECT_FALSE(guest.ui->chkLexView->isEnabled());
+    programGlobals().User = CurrentUser {QStringLiteral("Koch"), 16};
+    lexicon::ui::FrmDispLexikon cook;
+    EXPECT_TRUE(cook.ui->chkLexView->isEnabled());
 }
 
 TEST_F(LexiconWindow, Screenshots)
