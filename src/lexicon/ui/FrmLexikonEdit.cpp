@@ -65,6 +65,8 @@ void setHeaders(QTableWidget *grid, const QStringList &headers)
     grid->setColumnCount(int(headers.size()));
     grid->setHorizontalHeaderLabels(headers);
     grid->verticalHeader()->hide();
+    grid->setWordWrap(false);
+    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
     grid->horizontalHeader()->setStretchLastSection(true);
 }
 
@@ -117,6 +119,9 @@ FrmLexikonEdit::FrmLexikonEdit(QWidget *parent)
         if (tooltips[i - 1])
             ui->TabLanguage->setTabToolTip(i - 1, LoadResText(tooltips[i - 1]));
     }
+    // The tab strip keeps its height above the pages.
+    ui->TabLanguage->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    ui->TabLanguage->setMinimumHeight(ui->TabLanguage->sizeHint().height());
     for (const qint32 area : LexiconController::Areas())
         ui->lbLexikonArea->addItem(GetLexAreaName(area), area);
     for (qint16 n = 0;; ++n) {
@@ -373,6 +378,7 @@ void FrmLexikonEdit::refresh()
     for (const NutrientLine &line : l.NutrientValues)
         values.push_back({line.Name, line.Unit, QLocale().toString(line.Value.toDouble(), 'f', 2)});
     setRows(ui->GridValue, values);
+    ui->GridValue->resizeColumnToContents(0);
     std::vector<QStringList> lines;
     if (l.ShownRecipe && l.ShownRecipe->id() > 0) {
         for (qint32 r = 1; r <= l.ShownRecipe->IngredCount(); ++r) {
