@@ -1,8 +1,9 @@
 // The lexicon window's look-up of a node key, the way every link from another window reaches
 // an entry: a food key (area switch to the foods, the group's foods loaded, the food shown)
-// and then a term key (back to the terms, the level's 150 entries loaded, the term shown), in
-// a lexicon of 3,000 terms in 20 levels and the 7,000 foods of the food key. Prints every
-// round and "lex-open-entry-ms <n>": the slower of the two in the best round.
+// (the middle food of the largest group) and then a term key (back to the terms, the level's 150
+// entries loaded, the term shown), in a lexicon of 3,000 terms in 20 levels and the 7,000 foods of
+// the food key. Prints every round and "lex-open-entry-ms <n>": the slower of the two in the best
+// round.
 #include "database/SchemaBuilder.h"
 #include "lexicon/LexNodeKey.h"
 #include "lexicon/LexiconController.h"
@@ -14,6 +15,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -70,11 +72,21 @@ int main(int argc, char **argv)
                             .arg(id));
         }
         t.Commit();
+        // The middle food of the largest group: its click loads the most foods.
+        QMap<QChar, QStringList> groups;
         auto rs = db->OpenRecordset(
             QStringLiteral("SELECT SBLS FROM T_BLS_KEY ORDER BY SBLS"), dao::dbOpenSnapshot);
-        for (int i = 0; i < kFoods / 2 && !rs->EOF(); ++i)
-            rs->MoveNext();
-        foodCode = rs->Fields(0).Value().toString();
+        for (; !rs->EOF(); rs->MoveNext()) {
+            const QString code = rs->Fields(0).Value().toString();
+            groups[code.at(0)] << code;
+        }
+        QStringList largest;
+        for (const QStringList &codes : groups)
+            if (codes.size() > largest.size())
+                largest = codes;
+        foodCode = largest.value(largest.size() / 2);
+        std::printf("food group %s: %lld foods\n", qPrintable(foodCode.left(1)),
+            static_cast<long long>(largest.size()));
     }
     const QString foodKey = lexicon::LexNodeKey::FoodHit(foodCode);
     const int termId = kNames / 2;
