@@ -429,6 +429,34 @@ TEST_F(LexiconWindow, OtherWindowsOpenItAtTheirEntry)
     EXPECT_EQ(ui()->tbFachbegriff->text(), QStringLiteral("Blanchieren"));
 }
 
+// The layout keeps the window's rules: a minimum size, the tree's width cap with the names
+// list beside it, four pages of one size, and the wine texts sharing their page equally.
+TEST_F(LexiconWindow, LayoutRules)
+{
+    FrmLexikonEdit *w = lexicon::ui::ShowLexicon(true);
+    w->resize(200, 200);
+    QCoreApplication::processEvents();
+    EXPECT_GE(w->width(), 632);
+    EXPECT_GE(w->height(), 532);
+    w->resize(1600, 900);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ui()->TrClass->width(), 400);
+    EXPECT_EQ(ui()->lbSynonym->x(),
+        ui()->TrClass->geometry().right() + 1 + ui()->Line2->width()
+            + 2 * ui()->layoutTop->spacing());
+    w->resize(700, 600);
+    QCoreApplication::processEvents();
+    EXPECT_LT(ui()->TrClass->width(), 400);
+    const QRect page = ui()->FrameDetail_0->geometry();
+    for (QWidget *other : {ui()->FrameDetail_1, ui()->FrameDetail_2, ui()->FrameDetail_3}) {
+        ui()->FrameDetails->setCurrentWidget(other);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(other->geometry(), page) << other->objectName().toStdString();
+    }
+    EXPECT_LE(std::abs(ui()->WeinMemo->height() - ui()->WeinDegustation->height()), 1);
+    EXPECT_GT(ui()->WeinMemo->height(), 20);
+}
+
 // The topics window opens the lexicon through its key look-up (nothing in the program opens
 // the topics window itself yet).
 TEST_F(LexiconWindow, TopicsWindowOpensTheChosenTopic)
