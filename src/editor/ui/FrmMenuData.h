@@ -35,8 +35,9 @@ struct RecipeWindowHooks {
     std::function<void(const QString &recipeIds)> exportRecipes;
     // The nutrient calculation for one stored recipe and its servings.
     std::function<void(qint32 recipeID, qint32 servings)> calculateNutrients;
-    // The lexicon window on one kitchen utensil.
-    std::function<void(qint32 utensilID)> showUtensilInfo;
+    // The lexicon window on one kitchen utensil; the recipe window is told (UnloadMel) when
+    // the lexicon closes.
+    std::function<void(qint32 utensilID, FrmMenuData *opener)> showUtensilInfo;
 };
 RecipeWindowHooks &recipeWindowHooks();
 

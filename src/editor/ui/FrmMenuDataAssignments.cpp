@@ -606,8 +606,10 @@ void FrmMenuData::cmdUtensilInfo_Click()
 {
     const auto &show = recipeWindowHooks().showUtensilInfo;
     const qint32 id = ui->cmdUtensilInfo->property("tag").toString().toInt();
-    if (show && id > 0)
-        show(id);
+    if (show && id > 0) {
+        m_lexikonEditOpen = true;
+        show(id, this);
+    }
 }
 
 } // namespace editor::ui

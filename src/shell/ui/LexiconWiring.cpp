@@ -1,14 +1,70 @@
 #include "shell/ui/LexiconWiring.h"
 
 #include "categories/ui/CategoryWindows.h"
+#include "common/ResText.h"
+#include "common/ui/RecipeWindows.h"
+#include "common/ui/WindowHelpers.h"
+#include "database/WorkDatabase.h"
 #include "editor/EditorHooks.h"
+#include "editor/ui/EditFullText.h"
+#include "editor/ui/FrmMenuData.h"
+#include "lexicon/LexNodeKey.h"
 #include "lexicon/LexTextHelpers.h"
+#include "lexicon/ui/FrmLexSelect.h"
 #include "lexicon/ui/FrmLexiHierarchie.h"
+#include "lexicon/ui/FrmLexikonEdit.h"
+#include "platform/dao/Dao.h"
+#include "platform/interaction/Interaction.h"
+#include "shell/MenuCommands.h"
 #include "shell/ui/Mainform.h"
+#include "shell/ui/frmTip.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QPointer>
+#include <optional>
 
 namespace shell::ui {
+
+using namespace interaction;
+
+namespace {
+
+using lexicon::ui::FrmLexikonEdit;
+
+// Opens the lexicon at key; a window loaded only for this look-up is closed again when the
+// key is not found.
+bool openAt(const QString &key, std::optional<bool> readOnly)
+{
+    const bool wasOpen = FrmLexikonEdit::Instance(false) != nullptr;
+    FrmLexikonEdit *w = FrmLexikonEdit::Instance();
+    if (readOnly)
+        w->SetROMode(*readOnly);
+    if (!w->LexActivateKey(key, false)) {
+        if (!wasOpen)
+            w->deleteLater();
+        return false;
+    }
+    lexicon::ui::ShowLexicon(w->logic().ROMode);
+    return true;
+}
+
+// The key of a kitchen utensil: its level and id (the name is found among the level's entries).
+QString utensilKey(qint32 id)
+{
+    QString tree;
+    if (dao::Database *db = database::WorkDatabase()) {
+        auto rs = db->OpenRecordset(
+            QStringLiteral("SELECT TREE FROM T_INFO_KEY WHERE ID=%1 AND KEYTYPE=2").arg(id),
+            dao::dbOpenForwardOnly, dao::dbReadOnly);
+        if (!rs->EOF())
+            tree = rs->Fields(QStringLiteral("TREE")).Value().toString().trimmed();
+    }
+    return lexicon::LexNodeKey::Pad(lexicon::LexNodeKey::Level(lexicon::areaUtensils, tree), 10)
+        + lexicon::LexNodeKey::Pad(QString::number(id), 10);
+}
+
+} // namespace
 
 void InstallLexiconWiring()
 {
@@ -29,6 +85,64 @@ void InstallLexiconWiring()
                 item->setText(lexicon::LexiconWordCaption(item->text(), word));
         }
         return word;
+    };
+
+    // The two menu entries: the editor (the window falls back to the viewer without the
+    // lexicon right or on a read-only database) and the viewer.
+    RegisterMenuCommand(QStringLiteral("LexikonAnsehen"), [] { lexicon::ui::ShowLexicon(false); });
+    RegisterMenuCommand(QStringLiteral("LexikonView"), [] { lexicon::ui::ShowLexicon(true); });
+    lexicon::ui::lexiconWindowHooks().showWindow = [](QWidget *w) {
+        if (Mainform *main = MainWindow())
+            main->showChild(w);
+        else
+            w->show();
+    };
+    lexicon::ui::lexiconWindowHooks().editFullText = &editor::ui::EditFullText;
+    lexicon::ui::lexiconWindowHooks().openRecipe
+        = [](qint32 recipeID) { OpenRecipeEditor(recipeID, 0, 0); };
+
+    // The start page's term of the day, in the viewer.
+    startPageHooks().openLexiconEntry
+        = [](const QString &treeKey) { return openAt(treeKey, true); };
+
+    // The recipe window's utensil button; the recipe window hears when the lexicon closes.
+    editor::ui::recipeWindowHooks().showUtensilInfo
+        = [](qint32 utensilID, editor::ui::FrmMenuData *opener) {
+              if (!openAt(utensilKey(utensilID), std::nullopt)) {
+                  MsgBox(LoadResText(1745), vbInformation);
+                  if (opener)
+                      opener->UnloadMel();
+                  return;
+              }
+              QPointer<editor::ui::FrmMenuData> guard(opener);
+              FrmLexikonEdit::Instance()->UnloadMel(opener, [guard] {
+                  if (guard)
+                      guard->UnloadMel();
+              });
+          };
+
+    // A word of a text: the term picker searches it, the lexicon shows the chosen entry.
+    editor::editorHooks().selectLexiconKey = [](const QString &text, QObject *owner) {
+        QWidget *parent = qobject_cast<QWidget *>(owner);
+        if (!parent)
+            parent = QApplication::activeWindow();
+        QString key;
+        {
+            lexicon::ui::FrmLexSelect picker(parent);
+            {
+                WaitCursor wait(true);
+                picker.SearchItem(text);
+            }
+            picker.exec();
+            if (!picker.ResultChosen)
+                return;
+            key = picker.ResultKey;
+        }
+        if (!openAt(key, std::nullopt))
+            MsgBox(QStringLiteral("Das Ergebnis (Lexikon-Schlüssel '") + key
+                    + QStringLiteral("') kann aufgrund eines internen Fehlers nicht angezeigt "
+                                     "werden ! Starten Sie das Lexikon neu."),
+                vbInformation);
     };
 }
 

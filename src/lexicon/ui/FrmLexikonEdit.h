@@ -1,0 +1,83 @@
+// The lexicon window: area list and tree on the left, names beside them, the detail pages of a
+// term, a food, a recipe and a wine under the language tabs, and the button column. One window
+// for the run, in viewer or editor mode; the rules live in lexicon::LexiconController, this
+// class draws its state and forwards the user's actions.
+#pragma once
+
+#include "lexicon/LexiconController.h"
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class QTextEdit;
+namespace fill {
+class TreeWidgetSink;
+}
+namespace Ui {
+class FrmLexikonEdit;
+}
+
+namespace lexicon::ui {
+
+// What the window reaches in other parts of the program; filled by the shell.
+struct LexiconWindowHooks {
+    // Places the window (the main window's inner-window area); empty: a window of its own.
+    std::function<void(QWidget *window)> showWindow;
+    // The full-text editor on a text box; true when it wrote the text back.
+    std::function<bool(QTextEdit *box, const QString &title, bool editable, qint32 rightMargin)>
+        editFullText;
+    // The recipe window on a stored recipe.
+    std::function<void(qint32 recipeID)> openRecipe;
+};
+LexiconWindowHooks &lexiconWindowHooks();
+
+class FrmLexikonEdit : public QWidget {
+    Q_OBJECT
+public:
+    // The window of the run, loaded on first use (not shown); null when create is false and
+    // there is none.
+    static FrmLexikonEdit *Instance(bool create = true);
+    ~FrmLexikonEdit() override;
+
+    LexiconController &logic() { return m_logic; }
+
+    void SetROMode(bool readOnly);
+    bool LexActivateKey(const QString &key, bool showError);
+    void TrClass_NodeClick(const QString &key);
+    // Tells opener (through notify) when the window closes; a closed opener is skipped.
+    void UnloadMel(QObject *opener, std::function<void()> notify);
+
+    void lbLexikonArea_Click();
+    void TabLanguage_Click();
+    void cmdAbbruch_Click();
+    void cmdSave_Click();
+    void cmdSearch_Click();
+    void cmdFPInfo1_Click();
+    void cmdFullEdit_Click();
+    void cmdRezEdit_Click();
+    void lbLanguage_Change();
+
+    std::unique_ptr<::Ui::FrmLexikonEdit> ui;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    explicit FrmLexikonEdit(QWidget *parent = nullptr);
+    void refresh();
+    void refreshButtons();
+    void lockControls();
+    void showTexts();
+    QWidget *button(LexButton b) const;
+
+    LexiconController m_logic;
+    std::unique_ptr<fill::TreeWidgetSink> m_treeSink;
+    bool m_drawing = false;
+};
+
+// Loads the window when needed, sets the mode and shows it.
+FrmLexikonEdit *ShowLexicon(bool readOnly);
+
+} // namespace lexicon::ui
