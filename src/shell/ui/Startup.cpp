@@ -53,6 +53,7 @@
 #include "shell/ui/Mainform.h"
 #include "shell/ui/MenuWiring.h"
 #include "shell/ui/NutritionWiring.h"
+#include "shell/ui/OptionsWiring.h"
 #include "shell/ui/PrintWiring.h"
 #include "shell/ui/RecipeActionMenu.h"
 #include "shell/ui/ShellIcons.h"
@@ -354,6 +355,7 @@ void InstallShellServices()
     InstallExportWindows();
     InstallMenuWiring();
     InstallUserWindows();
+    InstallOptionsWiring();
     InstallNutritionWiring();
     InstallLiteratureWiring();
     InstallAddressWindows();
