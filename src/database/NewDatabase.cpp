@@ -26,18 +26,19 @@ void SetBaseDataImporter(BaseDataImporter fn)
     importer() = std::move(fn);
 }
 
-bool CreateNewDatabase(
-    const QString &databasePath, bool isODBC, const QString &connect, const QString &programFolder)
+bool CreateNewDatabase(const QString &databasePath, bool isODBC, const QString &connect,
+    const QString &programFolder, bool ask)
 {
     const QDir temp(appContext().TempFolder);
     const QString csv = temp.filePath(QString::fromLatin1(kInitCsv));
     const QString alx = temp.filePath(QString::fromLatin1(kInitAlx));
     const QString tool = QDir(programFolder).filePath(QStringLiteral("LEXMGR.EXE"));
 
-    if (interaction::MsgBox(QStringLiteral("Die Datenbank \"") + databasePath
-                + QStringLiteral("\" wird nun erstellt. Fortfahren ?"),
-            interaction::vbYesNo)
-        != interaction::vbYes)
+    if (ask
+        && interaction::MsgBox(QStringLiteral("Die Datenbank \"") + databasePath
+                   + QStringLiteral("\" wird nun erstellt. Fortfahren ?"),
+               interaction::vbYesNo)
+            != interaction::vbYes)
         return false;
 
     QString target = databasePath;

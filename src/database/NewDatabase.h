@@ -15,11 +15,11 @@ namespace database {
 using BaseDataImporter = std::function<bool(dao::Database &db, const QString &file)>;
 void SetBaseDataImporter(BaseDataImporter importer);
 
-// Asks, then creates the work database at databasePath (a file, or an ODBC data source with
-// its connect text) from INIT.ZIP in programFolder and fills its base data from INIT.CSV.
-// True when the database was made and filled. The INIT files are removed from the program's
-// temporary folder.
-bool CreateNewDatabase(
-    const QString &databasePath, bool isODBC, const QString &connect, const QString &programFolder);
+// Asks (unless the caller asked already), then creates the work database at databasePath (a file,
+// or an ODBC data source with its connect text) from INIT.ZIP in programFolder and fills its base
+// data from INIT.CSV. True when the database was made and filled. The INIT files are removed from
+// the program's temporary folder.
+bool CreateNewDatabase(const QString &databasePath, bool isODBC, const QString &connect,
+    const QString &programFolder, bool ask = true);
 
 } // namespace database

@@ -182,12 +182,30 @@ QStringList ToolCommandArguments(
     return parts;
 }
 
+bool ActionFileOutsideCommand(const ToolDefinition &tool)
+{
+    // &fil and &clp stand for "0" here, so that the check opens no dialog and writes no file.
+    ToolRunFiles files;
+    files.clipboardFile = QStringLiteral("0");
+    files.fileMacroFile = QStringLiteral("0");
+    files.fileMacroAsked = true;
+    files.tempMacroFile = newTempFile();
+    const ToolMacroValues values = CurrentToolMacroValues();
+    const QString command = ExpandToolMacros(tool.Command, files, values);
+    const QString actionFile = ExpandToolMacros(tool.ActionFilename, files, values);
+    return !actionFile.isEmpty() && !command.contains(actionFile, Qt::CaseInsensitive);
+}
+
 void RunExternalTool(qint32 toolIndex, bool testMode)
 {
     const QList<ToolDefinition> &tools = appContext().ToolDefinitions;
     if (toolIndex < 1 || toolIndex > tools.size())
         return;
-    const ToolDefinition tool = tools.at(toolIndex - 1);
+    RunToolDefinition(tools.at(toolIndex - 1), testMode);
+}
+
+void RunToolDefinition(const ToolDefinition &tool, bool testMode)
+{
     const qint32 type = tool.ActionType;
     ToolRunFiles files;
     files.tempMacroFile = newTempFile();

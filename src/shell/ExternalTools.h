@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+struct ToolDefinition;
+
 namespace shell {
 
 // Bits of ToolDefinition::ActionType.
@@ -59,5 +61,11 @@ QStringList ToolCommandArguments(
 // Runs the tool with this index (1 = the first tool) with its steps before and after; test
 // mode asks before each step.
 void RunExternalTool(qint32 toolIndex, bool testMode);
+// The same for a tool that is not in the table yet (the tools editor's test).
+void RunToolDefinition(const ToolDefinition &tool, bool testMode);
+
+// True when the expanded action file name is not part of the expanded command line (the
+// editor warns: usually a slip, unless the tool makes that file on its own).
+bool ActionFileOutsideCommand(const ToolDefinition &tool);
 
 } // namespace shell

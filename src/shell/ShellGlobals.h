@@ -26,6 +26,9 @@ QString LanguageLetterOf(const QString &languageCode);
 
 // Reads the tool sections "TOOLS1".. into appContext().ToolDefinitions.
 void ReadToolTable();
+// Writes appContext().ToolDefinitions: ToolCount and the sections "TOOLS1".. (sections beyond
+// the count stay, unread).
+void WriteToolTable();
 // Reads the personal settings into programGlobals().Settings and the common library's option
 // values.
 void ReadUserSettings();

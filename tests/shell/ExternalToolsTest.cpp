@@ -187,3 +187,26 @@ TEST_F(ExternalTools, BrowserMailAndHelpGoThroughTheDesktop)
     EXPECT_FALSE(opened[1].hasFragment());
     shellexec::setDesktopOpener({});
 }
+
+TEST_F(ExternalTools, ActionFileOutsideTheCommandIsNoticed)
+{
+    struct Case {
+        QString command;
+        QString actionFile;
+        bool outside;
+    } cases[] = {
+        // &fil stands for "0" in the check, so &~fil.tmp is "0.tmp", which the command lacks.
+        {"konverter &fil", "&~fil.tmp", true},
+        {"konverter &tmp", "&TMP", false},
+        {"konverter /A/B.TXT", "/a/b.txt", false},
+        {"konverter", "", false},
+        {"konverter %HOME%/x.txt", "/nirgends/x.txt", true},
+    };
+    for (const Case &c : cases) {
+        ToolDefinition tool;
+        tool.Name = "T";
+        tool.Command = c.command;
+        tool.ActionFilename = c.actionFile;
+        EXPECT_EQ(ActionFileOutsideCommand(tool), c.outside) << qPrintable(c.command);
+    }
+}

@@ -18,4 +18,18 @@ QString QtFilterFromVb(const QString &vbFilter)
     return entries.join(QStringLiteral(";;"));
 }
 
+namespace {
+constexpr QLatin1StringView kExecutableOnly("executable-only:");
+}
+
+QString ExecutableFilesFilter(const QString &vbFilter)
+{
+    return kExecutableOnly + QtFilterFromVb(vbFilter);
+}
+
+QString ExecutableFilesQtFilter(const QString &filter)
+{
+    return filter.startsWith(kExecutableOnly) ? filter.mid(kExecutableOnly.size()) : QString();
+}
+
 } // namespace interaction

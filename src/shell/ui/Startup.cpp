@@ -54,6 +54,7 @@
 #include "shell/ui/Mainform.h"
 #include "shell/ui/MenuWiring.h"
 #include "shell/ui/NutritionWiring.h"
+#include "shell/ui/OptionsWiring.h"
 #include "shell/ui/PrintWiring.h"
 #include "shell/ui/RecipeActionMenu.h"
 #include "shell/ui/ShellIcons.h"
@@ -355,6 +356,7 @@ void InstallShellServices()
     InstallExportWindows();
     InstallMenuWiring();
     InstallUserWindows();
+    InstallOptionsWiring();
     InstallNutritionWiring();
     InstallLiteratureWiring();
     InstallAddressWindows();

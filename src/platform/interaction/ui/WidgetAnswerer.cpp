@@ -1,5 +1,7 @@
 #include "platform/interaction/ui/WidgetAnswerer.h"
 
+#include "platform/interaction/VbFilter.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
@@ -108,7 +110,15 @@ std::optional<QString> WidgetAnswerer::fileDialog(const Question &q)
     QString result;
     switch (q.kind) {
     case QuestionKind::OpenFile:
-        if (q.multiSelect) {
+        if (const QString programs = ExecutableFilesQtFilter(q.filter); !programs.isEmpty()) {
+            // The system dialogs ignore a file filter by permission; Qt's own one honours it.
+            QFileDialog dialog(parentWindow(), q.title, q.defaultValue, programs);
+            dialog.setOption(QFileDialog::DontUseNativeDialog);
+            dialog.setFileMode(QFileDialog::ExistingFile);
+            dialog.setFilter(QDir::AllDirs | QDir::Files | QDir::Executable | QDir::NoDotAndDotDot);
+            if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+                result = dialog.selectedFiles().constFirst();
+        } else if (q.multiSelect) {
             const QStringList files
                 = QFileDialog::getOpenFileNames(parentWindow(), q.title, q.defaultValue, q.filter);
             result = files.join(QLatin1Char('\n'));

@@ -1,0 +1,102 @@
+#include "shell/ui/OptionsWiring.h"
+
+#include "database/WorkDatabase.h"
+#include "editor/ui/FrmEditor.h"
+#include "editor/ui/FrmFloskelInfo.h"
+#include "export/ui/FrmPrint.h"
+#include "options/OptionPages.h"
+#include "options/ui/OptionsHooks.h"
+#include "options/ui/frmOptions1.h"
+#include "shell/ExternalTools.h"
+#include "shell/MenuCommands.h"
+#include "shell/ShellGlobals.h"
+#include "shell/ui/Mainform.h"
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QPointer>
+
+using options::ui::frmOptions1;
+
+namespace shell::ui {
+
+namespace {
+
+QPointer<frmOptions1> g_options;
+
+void showModeless()
+{
+    Mainform *main = MainWindow();
+    if (g_options) {
+        g_options->raise();
+        g_options->activateWindow();
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QApplication::processEvents();
+    auto *dialog = new frmOptions1(main);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    g_options = dialog;
+    dialog->show();
+    dialog->activateWindow();
+    QApplication::restoreOverrideCursor();
+}
+
+void showModal(QWidget *parent, int onlyPage)
+{
+    frmOptions1 dialog(parent ? parent : MainWindow());
+    if (onlyPage != 0)
+        dialog.OnlyAllowedTab(onlyPage);
+    dialog.exec();
+}
+
+} // namespace
+
+void InstallOptionsWiring()
+{
+    RegisterMenuCommand(QStringLiteral("Mnu01Einstellungen"), [] { showModeless(); });
+    exporting::ui::printDialogHooks().showPrintOptions
+        = [](QWidget *parent) { showModal(parent, options::kPrintPage); };
+    database::openingHooks().showOptions = [] { showModal(nullptr, 0); };
+
+    options::ui::OptionsDialogHooks &hooks = options::ui::optionsDialogHooks();
+    hooks.showDatabaseChooser = [](QWidget *) {
+        if (database::openingHooks().showDBOpen)
+            database::openingHooks().showDBOpen(false);
+    };
+    hooks.closeOtherWindows = [](QWidget *) {
+        if (Mainform *main = MainWindow())
+            main->mdiArea()->closeAllSubWindows();
+    };
+    hooks.restartProgram = [] {
+        if (database::openingHooks().restartProgram)
+            database::openingHooks().restartProgram();
+        else
+            database::OpenWorkDatabase();
+    };
+    hooks.testTool = [](const ToolDefinition &tool) { RunToolDefinition(tool, true); };
+    hooks.actionFileOutsideCommand = &ActionFileOutsideCommand;
+    hooks.storeToolTable = [] {
+        WriteToolTable();
+        if (Mainform *main = MainWindow())
+            main->BuildToolMenus();
+    };
+    hooks.snippetsStored = [] {
+        if (Mainform *main = MainWindow())
+            if (auto *phrases = main->findChild<FrmFloskelInfo *>())
+                phrases->FloskelUpdate();
+    };
+    hooks.showText = [](QWidget *owner, const QString &title, const QString &text) {
+        FrmEditor editor(owner);
+        editor.FillText(text);
+        editor.SetRO(true);
+        editor.setWindowTitle(title);
+        editor.exec();
+    };
+    hooks.focusMainWindow = [] {
+        if (Mainform *main = MainWindow())
+            main->activateWindow();
+    };
+}
+
+} // namespace shell::ui

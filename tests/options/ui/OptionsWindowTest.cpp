@@ -1,0 +1,463 @@
+// The options dialog as a user meets it: walking the pages with Ctrl+Tab and F1, the rights
+// rule, the print dialog's single page, the tools editor with Cancel and Apply, the snippets
+// and the import keywords, read back from the settings and from a dialog opened again.
+#include "options/ui/frmOptions1.h"
+
+#include "common/AppContext.h"
+#include "common/ProgramGlobals.h"
+#include "common/ScriptedAnswerer.h"
+#include "common/Settings.h"
+#include "common/SettingsSandbox.h"
+#include "database/DatabaseGlobals.h"
+#include "database/WorkDatabase.h"
+#include "export/ui/FrmPrint.h"
+#include "options/OptionPages.h"
+#include "options/ui/OptionsHooks.h"
+#include "platform/shellexec/ShellExec.h"
+#include "shell/ExternalTools.h"
+#include "shell/MenuCommands.h"
+#include "shell/ShellGlobals.h"
+#include "shell/ui/OptionsWiring.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+using namespace interaction;
+using options::ui::frmOptions1;
+
+namespace {
+
+class OptionsWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        programGlobals() = ProgramGlobals {};
+        database::dbGlobals() = database::DatabaseGlobals {};
+        options::ui::optionsDialogHooks() = {};
+        options::ui::optionsDialogHooks().storeToolTable = [this] {
+            ++toolTableStores;
+            shell::WriteToolTable();
+        };
+        options::ui::optionsDialogHooks().actionFileOutsideCommand
+            = &shell::ActionFileOutsideCommand;
+        appContext().TempFolder = sandbox.filePath("");
+        appContext().ImportSourceWords = {"SOURCE", "QUELLE"};
+        shellexec::setDesktopOpener([this](const QUrl &url) {
+            opened << url;
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        shellexec::setDesktopOpener({});
+        options::ui::optionsDialogHooks() = {};
+    }
+
+    template<typename T> T *child(QWidget &w, const char *name)
+    {
+        T *found = w.findChild<T *>(QString::fromLatin1(name));
+        EXPECT_TRUE(found) << name;
+        return found;
+    }
+    static QString stored(const QString &section, const char *key)
+    {
+        return GetSetting(section, QString::fromLatin1(key), QStringLiteral("<none>"), true);
+    }
+    static void key(QWidget *target, int code, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QKeyEvent press(QEvent::KeyPress, code, modifiers);
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, code, modifiers);
+        QApplication::sendEvent(target, &release);
+    }
+    // Ctrl+Tab as the focused control gets it: the dialog sees it first.
+    void ctrlTab(QWidget &w)
+    {
+        QWidget *focus = w.focusWidget();
+        key(focus ? focus : &w, Qt::Key_Tab, Qt::ControlModifier);
+    }
+    // Selects the activities with these codes (and only those).
+    void chooseActivities(QWidget &w, const QList<qint32> &codes)
+    {
+        auto *list = child<QListWidget>(w, "lbToolAction");
+        for (int i = 0; i < list->count(); ++i) {
+            QListWidgetItem *entry = list->item(i);
+            if (entry->isSelected() != codes.contains(entry->data(Qt::UserRole).toInt())) {
+                entry->setSelected(!entry->isSelected());
+                emit list->itemClicked(entry);
+            }
+        }
+    }
+    QList<qint32> chosenActivities(QWidget &w)
+    {
+        QList<qint32> codes;
+        auto *list = child<QListWidget>(w, "lbToolAction");
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->isSelected())
+                codes << list->item(i)->data(Qt::UserRole).toInt();
+        return codes;
+    }
+    // Fills the editor as a new tool and takes it over.
+    void addTool(frmOptions1 &w, const QString &name, const QString &command, int place,
+        const QList<qint32> &activities, const QString &actionFile = QString())
+    {
+        child<QComboBox>(w, "lbTool")->setCurrentIndex(0);
+        child<QLineEdit>(w, "tbToolName")->setText(name);
+        child<QLineEdit>(w, "tbToolCmd")->setText(command);
+        child<QLineEdit>(w, "tbToolActionFilename")->setText(actionFile);
+        auto *menu = child<QComboBox>(w, "lbToolMenu");
+        menu->setCurrentIndex(menu->findData(place));
+        chooseActivities(w, activities);
+        child<QPushButton>(w, "cmdToolSave")->click();
+    }
+
+    testing_support::SettingsSandbox sandbox {QString()};
+    testing_support::ScriptedAnswerer user;
+    QList<QUrl> opened;
+    int toolTableStores = 0;
+};
+
+} // namespace
+
+TEST_F(OptionsWindow, CtrlTabWalksAllPagesAndF1OpensEachPagesHelp)
+{
+    appContext().HelpFilePresent = true;
+    appContext().HelpFilePath = "/opt/tellaron/help/Tellaron.html";
+    frmOptions1 w;
+    w.show();
+    auto *tabs = child<QTabWidget>(w, "tbsOptions");
+    EXPECT_EQ(tabs->tabText(0), "Allgemein");
+    EXPECT_EQ(tabs->tabToolTip(4), "Einbinden von externen Werkzeugen");
+    EXPECT_EQ(w.windowTitle(), "Einstellungen");
+    QList<int> pages;
+    QStringList topics;
+    for (int i = 0; i < 8; ++i) {
+        pages << w.currentPage();
+        key(w.focusWidget() ? w.focusWidget() : &w, Qt::Key_F1);
+        topics << opened.last().fragment();
+        ctrlTab(w);
+    }
+    EXPECT_EQ(pages, (QList<int> {1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(w.currentPage(), 1) << "from the last page to the first";
+    EXPECT_EQ(topics,
+        QStringList({"topic538", "topic2025", "topic540", "topic541", "topic542", "topic537",
+            "topic543", "topic544"}));
+    // Opened from the main window, the printer choice is not there.
+    EXPECT_TRUE(child<QComboBox>(w, "lbPrinter")->isHidden());
+    EXPECT_TRUE(child<QLabel>(w, "lblPrinter")->isHidden());
+}
+
+TEST_F(OptionsWindow, UserWithoutSupervisorBitCanNeitherShowNorStoreGeneralAndTools)
+{
+    programGlobals().User = {"bert", 64};
+    appContext().ToolDefinitions = {{"Alt", "alt", 3, 0, QString(), QString()}};
+    frmOptions1 w;
+    w.show();
+    EXPECT_EQ(w.currentPage(), 2) << "the first page is refused from the start";
+    auto *tabs = child<QTabWidget>(w, "tbsOptions");
+    EXPECT_FALSE(tabs->widget(0)->isEnabled());
+    EXPECT_FALSE(tabs->widget(4)->isEnabled());
+    for (int refused : {0, 4}) {
+        tabs->setCurrentIndex(refused);
+        EXPECT_EQ(w.currentPage(), 2);
+    }
+    tabs->setCurrentIndex(3);
+    ctrlTab(w);
+    EXPECT_EQ(w.currentPage(), 2) << "Ctrl+Tab from page 4 skips the tools page";
+    tabs->setCurrentIndex(7);
+    ctrlTab(w);
+    EXPECT_EQ(w.currentPage(), 2);
+
+    child<QPushButton>(w, "cmdApply")->click();
+    EXPECT_EQ(toolTableStores, 0);
+    EXPECT_EQ(stored(QString(), "ToolCount"), "<none>");
+    EXPECT_EQ(GetSetting(QString(), "Floskel0", "<none>", false), "<unbenutzt>")
+        << "the snippet page is open to this user";
+
+    // A supervisor may.
+    programGlobals().User = {"anna", 1};
+    frmOptions1 boss;
+    boss.show();
+    EXPECT_EQ(boss.currentPage(), 1);
+    child<QPushButton>(boss, "cmdApply")->click();
+    EXPECT_EQ(stored(QString(), "ToolCount"), "1");
+}
+
+TEST_F(OptionsWindow, PrintDialogGetsOnlyThePrintPage)
+{
+    frmOptions1 w;
+    w.OnlyAllowedTab(options::kPrintPage);
+    w.show();
+    EXPECT_EQ(w.currentPage(), 2);
+    auto *tabs = child<QTabWidget>(w, "tbsOptions");
+    EXPECT_FALSE(tabs->tabBar()->isEnabled());
+    ctrlTab(w);
+    EXPECT_EQ(w.currentPage(), 2);
+    tabs->setCurrentIndex(6);
+    EXPECT_EQ(w.currentPage(), 2);
+    EXPECT_TRUE(child<QComboBox>(w, "lbPrinter")->isVisible());
+    EXPECT_GT(child<QComboBox>(w, "lbPrinter")->count(), 0) << "the PDF printer at least";
+    // Apply stores no other page.
+    child<QPushButton>(w, "cmdApply")->click();
+    EXPECT_EQ(GetSetting(QString(), "Floskel0", "<none>", false), "<none>");
+    EXPECT_EQ(stored(QString(), "ImportSource"), "<none>");
+}
+
+TEST_F(OptionsWindow, MenuEntryAndPrintButtonReachTheDialog)
+{
+    shell::ui::InstallOptionsWiring();
+    EXPECT_TRUE(bool(exporting::ui::printDialogHooks().showPrintOptions));
+    EXPECT_TRUE(bool(database::openingHooks().showOptions));
+    ASSERT_TRUE(shell::RunMenuCommand("Mnu01Einstellungen"));
+    frmOptions1 *shown = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *dialog = qobject_cast<frmOptions1 *>(top); dialog && dialog->isVisible())
+            shown = dialog;
+    ASSERT_TRUE(shown);
+    EXPECT_FALSE(shown->isModal());
+    // A second choice of the entry brings the same dialog forward.
+    ASSERT_TRUE(shell::RunMenuCommand("Mnu01Einstellungen"));
+    int count = 0;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        count += qobject_cast<frmOptions1 *>(top) && top->isVisible() ? 1 : 0;
+    EXPECT_EQ(count, 1);
+    shown->close();
+    shell::RegisterMenuCommand("Mnu01Einstellungen", {});
+    exporting::ui::printDialogHooks().showPrintOptions = {};
+    database::openingHooks().showOptions = {};
+    QApplication::processEvents();
+}
+
+TEST_F(OptionsWindow, ToolAddedThenCancelledIsGoneAndAppliedReachesSettingsAndMenus)
+{
+    {
+        frmOptions1 w;
+        w.show();
+        auto *tools = child<QComboBox>(w, "lbTool");
+        EXPECT_EQ(tools->count(), 1);
+        EXPECT_EQ(tools->itemText(0), "<Neuer Eintrag>");
+        user.answer(vbOK);
+        addTool(w, "Konverter", "konv --in &fil", 3, {1, 128}, "&~fil.tmp");
+        // The action file is not on the command line: a warning, the tool is kept.
+        EXPECT_EQ(user.asked().size(), 1);
+        EXPECT_TRUE(user.last().text.startsWith("Warnhinweis:"));
+        EXPECT_EQ(user.last().icon(), vbInformation);
+        EXPECT_EQ(tools->count(), 2);
+        EXPECT_EQ(tools->currentText(), "Konverter");
+        EXPECT_EQ(w.editedTools().size(), 1);
+        child<QPushButton>(w, "cmdCancel")->click();
+    }
+    EXPECT_TRUE(appContext().ToolDefinitions.isEmpty());
+    EXPECT_EQ(stored(QString(), "ToolCount"), "<none>");
+
+    {
+        frmOptions1 w;
+        w.show();
+        EXPECT_EQ(child<QComboBox>(w, "lbTool")->count(), 1) << "the cancelled tool is gone";
+        user.answer(vbOK);
+        addTool(w, "Konverter", "konv --in &fil", 3, {1, 128}, "&~fil.tmp");
+        child<QPushButton>(w, "cmdOK")->click();
+    }
+    EXPECT_EQ(toolTableStores, 1);
+    ASSERT_EQ(appContext().ToolDefinitions.size(), 1);
+    EXPECT_EQ(stored(QString(), "ToolCount"), "1");
+    EXPECT_EQ(stored("TOOLS1", "Name"), "Konverter");
+    EXPECT_EQ(stored("TOOLS1", "Command"), "konv --in &fil");
+    EXPECT_EQ(stored("TOOLS1", "Action"), "3");
+    EXPECT_EQ(stored("TOOLS1", "ActionType"), "129");
+    EXPECT_EQ(stored("TOOLS1", "ActionFilename"), "&~fil.tmp");
+
+    // What the start of the next run reads is shown again.
+    appContext().ToolDefinitions.clear();
+    shell::ReadToolTable();
+    frmOptions1 again;
+    again.show();
+    EXPECT_EQ(child<QComboBox>(again, "lbTool")->currentText(), "Konverter");
+    EXPECT_EQ(child<QLineEdit>(again, "tbToolCmd")->text(), "konv --in &fil");
+    EXPECT_EQ(child<QComboBox>(again, "lbToolMenu")->currentData().toInt(), 3);
+    EXPECT_EQ(chosenActivities(again), (QList<qint32> {1, 128}));
+    EXPECT_FALSE(child<QPushButton>(again, "cmdToolSave")->isEnabled());
+    EXPECT_TRUE(child<QPushButton>(again, "cmdToolDel")->isEnabled());
+}
+
+TEST_F(OptionsWindow, ToolEditorRefusesNamelessToolsAndRenumbersOnDelete)
+{
+    appContext().ToolDefinitions = {{"Eins", "a", 1, 0, QString(), QString()},
+        {"Zwei", "b", 1, 0, QString(), QString()}, {"Drei", "c", 3, 0, QString(), QString()}};
+    frmOptions1 w;
+    w.show();
+    auto *tools = child<QComboBox>(w, "lbTool");
+    tools->setCurrentIndex(0);
+    child<QLineEdit>(w, "tbToolCmd")->setText("ohne-name");
+    user.answer(vbOK);
+    child<QPushButton>(w, "cmdToolSave")->click();
+    EXPECT_EQ(user.last().text, "Es muss ein Name für das Werkzeug vergeben sein !");
+    EXPECT_EQ(w.editedTools().size(), 3);
+
+    tools->setCurrentIndex(2);
+    user.answer(vbNo);
+    child<QPushButton>(w, "cmdToolDel")->click();
+    EXPECT_EQ(w.editedTools().size(), 3);
+    user.answer(vbYes);
+    child<QPushButton>(w, "cmdToolDel")->click();
+    EXPECT_EQ(user.last().text, "Soll der Eintrag jetzt wirklich entfernt werden ?");
+    ASSERT_EQ(w.editedTools().size(), 2);
+    EXPECT_EQ(w.editedTools()[1].Name, "Drei");
+    EXPECT_FALSE(child<QWidget>(w, "FrameTool")->isEnabled());
+    ASSERT_EQ(tools->count(), 3);
+    EXPECT_EQ(tools->itemText(2), "Drei");
+    EXPECT_EQ(tools->itemData(2).toInt(), 2);
+    // The renumbered entry still shows its own tool.
+    tools->setCurrentIndex(2);
+    EXPECT_EQ(child<QLineEdit>(w, "tbToolCmd")->text(), "c");
+
+    // The covering activity stays what it is after a round trip.
+    chooseActivities(w, {65536, 196608});
+    child<QPushButton>(w, "cmdToolSave")->click();
+    EXPECT_EQ(w.editedTools()[1].ActionType, 196608);
+    tools->setCurrentIndex(1);
+    tools->setCurrentIndex(2);
+    EXPECT_EQ(chosenActivities(w), (QList<qint32> {65536, 131072, 196608}));
+    // Test runs the tool as edited, before Apply.
+    ToolDefinition tested;
+    options::ui::optionsDialogHooks().testTool = [&](const ToolDefinition &t) { tested = t; };
+    child<QLineEdit>(w, "tbToolCmd")->setText("c --probe");
+    child<QPushButton>(w, "cmdToolTest")->click();
+    EXPECT_EQ(tested.Command, "c --probe");
+    EXPECT_EQ(appContext().ToolDefinitions.size(), 3) << "nothing in force before Apply";
+}
+
+TEST_F(OptionsWindow, BrowseOffersExecutablesAndQuotesPathsWithBlanks)
+{
+    frmOptions1 w;
+    w.show();
+    user.answerText("/opt/mein tool/run");
+    child<QPushButton>(w, "cmdToolBrowse")->click();
+    EXPECT_EQ(user.last().kind, QuestionKind::OpenFile);
+    EXPECT_TRUE(user.last().filter.startsWith("executable-only:"));
+    EXPECT_FALSE(user.last().filter.contains("*.exe"));
+    EXPECT_EQ(child<QLineEdit>(w, "tbToolCmd")->text(), "\"/opt/mein tool/run\"");
+}
+
+TEST_F(OptionsWindow, SnippetsAreKeptOnlyByApply)
+{
+    appContext().FloskelText[5] = "alt";
+    {
+        frmOptions1 w;
+        w.show();
+        auto *list = child<QListWidget>(w, "lbFList");
+        auto *box = child<QLineEdit>(w, "tbFInhalt");
+        ASSERT_EQ(list->count(), 10);
+        EXPECT_FALSE(box->isEnabled());
+        list->setCurrentRow(3);
+        ASSERT_TRUE(box->isEnabled());
+        box->setFocus();
+        box->setText("Prise Salz");
+        key(box, Qt::Key_Return);
+        EXPECT_EQ(list->item(3)->text(), "ALT-3 - Prise Salz");
+        EXPECT_TRUE(w.isVisible()) << "Enter does not close the dialog";
+        child<QPushButton>(w, "cmdCancel")->click();
+    }
+    EXPECT_EQ(appContext().FloskelText[3], "") << "Cancel drops the edit";
+    {
+        frmOptions1 w;
+        w.show();
+        QApplication::setActiveWindow(&w);
+        auto *list = child<QListWidget>(w, "lbFList");
+        auto *box = child<QLineEdit>(w, "tbFInhalt");
+        list->setCurrentRow(3);
+        box->setText("Prise Salz");
+        box->setFocus();
+        list->setFocus();
+        list->setCurrentRow(5);
+        EXPECT_EQ(box->text(), "alt");
+        child<QPushButton>(w, "cmdFDel")->click();
+        EXPECT_EQ(list->item(5)->text(), "ALT-5 - <leer>");
+        child<QPushButton>(w, "cmdApply")->click();
+    }
+    EXPECT_EQ(GetSetting(QString(), "Floskel3", "<none>", false), "Prise Salz");
+    EXPECT_EQ(GetSetting(QString(), "Floskel5", "<none>", false), "<unbenutzt>");
+    shell::LoadTextSnippets();
+    EXPECT_EQ(appContext().FloskelText[3], "Prise Salz");
+    EXPECT_EQ(appContext().FloskelText[5], "");
+    frmOptions1 again;
+    EXPECT_EQ(child<QListWidget>(again, "lbFList")->item(5)->text(), "ALT-5 - <unbenutzt>");
+}
+
+TEST_F(OptionsWindow, ImportKeywordsAreAddedRemovedAndStored)
+{
+    frmOptions1 w;
+    w.show();
+    auto *list = child<QListWidget>(w, "lbMMQuelle");
+    auto *remove = child<QPushButton>(w, "cmdMMSourceDel");
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_FALSE(remove->isEnabled());
+    user.answerText("  erfasst von ").answerText("");
+    child<QPushButton>(w, "cmdMMSourceAdd")->click();
+    child<QPushButton>(w, "cmdMMSourceAdd")->click();
+    EXPECT_EQ(user.last().title, "Quellen-Erkennung");
+    ASSERT_EQ(list->count(), 3);
+    EXPECT_EQ(list->item(2)->text(), "ERFASST VON");
+    list->setCurrentRow(0);
+    ASSERT_TRUE(remove->isEnabled());
+    remove->click();
+    EXPECT_FALSE(remove->isEnabled());
+    child<QPushButton>(w, "cmdApply")->click();
+    EXPECT_EQ(appContext().ImportSourceWords, QStringList({"QUELLE", "ERFASST VON"}));
+    frmOptions1 again;
+    EXPECT_EQ(child<QListWidget>(again, "lbMMQuelle")->count(), 2);
+}
+
+TEST_F(OptionsWindow, DependentControlsFollowTheirBoxes)
+{
+    programGlobals().Settings.ExportUmlautAnsi = 1;
+    frmOptions1 w;
+    w.show();
+    auto *warning = child<QLabel>(w, "lblMMWarning");
+    EXPECT_TRUE(warning->isHidden());
+    child<QCheckBox>(w, "chkMMHerkunft")->click();
+    EXPECT_FALSE(warning->isHidden());
+    child<QCheckBox>(w, "chkMMHerkunft")->click();
+    EXPECT_TRUE(warning->isHidden());
+
+    auto *ansi = child<QCheckBox>(w, "chkMMEAnsi");
+    ansi->setChecked(false);
+    child<QCheckBox>(w, "ChkMMEUmlaute")->click();
+    EXPECT_FALSE(ansi->isEnabled());
+    EXPECT_FALSE(ansi->isChecked());
+    child<QCheckBox>(w, "ChkMMEUmlaute")->click();
+    EXPECT_TRUE(ansi->isEnabled());
+    EXPECT_TRUE(ansi->isChecked()) << "back to the value of the program start";
+
+    EXPECT_FALSE(child<QCheckBox>(w, "chkEditOpt_4")->isEnabled());
+    child<QCheckBox>(w, "chkEditOpt_3")->click();
+    EXPECT_TRUE(child<QCheckBox>(w, "chkEditOpt_4")->isEnabled());
+    child<QCheckBox>(w, "chkImportUmlaute")->click();
+    EXPECT_FALSE(child<QCheckBox>(w, "ChkImportNoUmlaute")->isEnabled());
+    EXPECT_TRUE(child<QCheckBox>(w, "chkImportUmlauteSS")->isEnabled());
+    child<QCheckBox>(w, "chkEditKochbuch")->click();
+    EXPECT_TRUE(child<QComboBox>(w, "lbEditKochbuch")->isEnabled());
+    // Without a database the recycle bin cannot be emptied.
+    child<QCheckBox>(w, "chkTray")->click();
+    EXPECT_FALSE(child<QPushButton>(w, "cmdEmptyTRash")->isEnabled());
+
+    // No user name known: personal settings cannot be switched on.
+    user.answer(vbOK);
+    child<QCheckBox>(w, "chkAlgSaveRelevant")->click();
+    EXPECT_EQ(user.last().title, "Netzwerk-Information");
+    EXPECT_FALSE(child<QCheckBox>(w, "chkAlgSaveRelevant")->isChecked());
+
+    // Hooks not filled yet: their buttons say so.
+    EXPECT_FALSE(child<QPushButton>(w, "cmdEditWP")->isEnabled());
+    EXPECT_EQ(
+        child<QPushButton>(w, "cmdEditWP")->toolTip(), "In dieser Version noch nicht verfügbar");
+}
