@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryFile>
 #include <QUrl>
 #include <xlsxwriter.h>
@@ -22,6 +23,7 @@ struct clExcel::Sheet {
     bool Portrait = true;
     QString LeftHeader, CenterHeader, RightHeader, RightFooter;
     QMap<qint32, QMap<qint32, QString>> Rows; // row -> column -> value or "=formula"
+    QMap<qint32, QSet<qint32>> Literal; // row -> columns whose value is plain text
     QString AutofitColumns; // "A:G"
     QString Autofilter; // "A:G" or "A1:G20"
 };
@@ -90,6 +92,15 @@ bool asNumber(const QString &text, double &value)
     return ok;
 }
 
+// A formula that only shows a text (="text", no quote inside): its result is that text.
+bool textFormula(const QString &formula, QString &text)
+{
+    if (formula.size() < 3 || !formula.startsWith(QStringLiteral("=\"")) || !formula.endsWith(u'"'))
+        return false;
+    text = formula.mid(2, formula.size() - 3);
+    return !text.contains(u'"');
+}
+
 } // namespace
 
 clExcel::clExcel() = default;
@@ -152,15 +163,25 @@ void clExcel::CloseExcelsheet()
 
 QString clExcel::Cell(qint32 row, qint32 column) const
 {
-    const QString v = sheet().Rows.value(row).value(column);
-    return v.startsWith(u'=') ? QString() : v;
+    const Sheet &s = sheet();
+    const QString v = s.Rows.value(row).value(column);
+    return v.startsWith(u'=') && !s.Literal.value(row).contains(column) ? QString() : v;
 }
 
 void clExcel::setCell(qint32 row, qint32 column, const QString &text)
 {
     if (row < 1 || column < 1)
         throw SpreadsheetError("Ungültige Zelle.");
-    sheet().Rows[row][column] = text;
+    Sheet &s = sheet();
+    s.Rows[row][column] = text;
+    if (s.Literal.contains(row))
+        s.Literal[row].remove(column);
+}
+
+void clExcel::setCellText(qint32 row, qint32 column, const QString &text)
+{
+    setCell(row, column, text);
+    sheet().Literal[row].insert(column);
 }
 
 QString clExcel::CellFormula(qint32 row, qint32 column) const
@@ -247,7 +268,14 @@ bool clExcel::write(const Workbook &book, const QString &path)
                 const lxw_col_t col = lxw_col_t(c.key() - 1);
                 const QString &v = c.value();
                 double number = 0;
-                if (v.startsWith(u'='))
+                QString shown;
+                if (s.Literal.value(r.key()).contains(c.key()))
+                    worksheet_write_string(ws, row, col, v.toUtf8().constData(), nullptr);
+                else if (textFormula(v, shown))
+                    // Programs that do not calculate on opening show the stored result.
+                    worksheet_write_formula_str(
+                        ws, row, col, v.toUtf8().constData(), nullptr, shown.toUtf8().constData());
+                else if (v.startsWith(u'='))
                     worksheet_write_formula(ws, row, col, v.toUtf8().constData(), nullptr);
                 else if (asNumber(v, number))
                     worksheet_write_number(ws, row, col, number, nullptr);
@@ -402,6 +430,11 @@ void clExcel::RowDelete(qint32 row)
         if (it.key() != row)
             rows.insert(it.key() > row ? it.key() - 1 : it.key(), it.value());
     s.Rows = rows;
+    QMap<qint32, QSet<qint32>> literal;
+    for (auto it = s.Literal.cbegin(); it != s.Literal.cend(); ++it)
+        if (it.key() != row)
+            literal.insert(it.key() > row ? it.key() - 1 : it.key(), it.value());
+    s.Literal = literal;
 }
 
 void clExcel::RowInsert(qint32 row)
@@ -411,6 +444,10 @@ void clExcel::RowInsert(qint32 row)
     for (auto it = s.Rows.cbegin(); it != s.Rows.cend(); ++it)
         rows.insert(it.key() >= row ? it.key() + 1 : it.key(), it.value());
     s.Rows = rows;
+    QMap<qint32, QSet<qint32>> literal;
+    for (auto it = s.Literal.cbegin(); it != s.Literal.cend(); ++it)
+        literal.insert(it.key() >= row ? it.key() + 1 : it.key(), it.value());
+    s.Literal = literal;
 }
 
 void clExcel::Cancel()

@@ -33,6 +33,8 @@ public:
     void CloseExcelsheet();
     QString Cell(qint32 row, qint32 column) const;
     void setCell(qint32 row, qint32 column, const QString &text);
+    // A text that is never read as a formula or number, whatever it starts with.
+    void setCellText(qint32 row, qint32 column, const QString &text);
     QString CellFormula(qint32 row, qint32 column) const;
     void setCellFormula(qint32 row, qint32 column, const QString &text);
     // Writes the active workbook to the file it was saved as last.

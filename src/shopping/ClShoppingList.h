@@ -54,8 +54,12 @@ public:
 
     // The database must outlive the list; without it the work database is used.
     void SetDB(dao::Database &db);
+    // The database given with SetDB; null for the work database.
+    dao::Database *BoundDatabase() const { return m_db; }
     void Void();
     bool IsChanged() const { return m_changed; }
+    // A list read from elsewhere (the exchange text) is unsaved even without parts.
+    void MarkChanged() { m_changed = true; }
     qint32 id() const { return m_id; }
     QString Description() const { return m_description; }
     void setDescription(const QString &text);

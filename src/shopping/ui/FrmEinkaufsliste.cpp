@@ -213,12 +213,6 @@ FrmEinkaufsliste::FrmEinkaufsliste(QWidget *parent)
         ApplyIcon(ui->cmdExport, QStringLiteral("Export"), false);
         ApplyIcon(ui->cmdExit, QStringLiteral("Exit"), false);
     }
-    // The outputs and the exchange text come with a later version.
-    for (QWidget *w : {static_cast<QWidget *>(ui->cmdExport), static_cast<QWidget *>(ui->cmdImport),
-             static_cast<QWidget *>(ui->cmdExportExcel), static_cast<QWidget *>(ui->cmdPrint)}) {
-        w->setEnabled(false);
-        w->setToolTip(kNotAvailable);
-    }
 
     connect(ui->cmdApply, &QPushButton::clicked, this, [this] { cmdApply_Click(); });
     connect(ui->cmdExit, &QPushButton::clicked, this, &FrmEinkaufsliste::cmdExit_Click);
@@ -239,6 +233,11 @@ FrmEinkaufsliste::FrmEinkaufsliste(QWidget *parent)
                 BuildGridIndex();
         });
     connect(ui->lbShops, &QComboBox::activated, this, &FrmEinkaufsliste::lbShops_Click);
+    connect(ui->cmdExport, &QPushButton::clicked, this, &FrmEinkaufsliste::cmdExport_Click);
+    connect(ui->cmdImport, &QPushButton::clicked, this, &FrmEinkaufsliste::cmdImport_Click);
+    connect(
+        ui->cmdExportExcel, &QPushButton::clicked, this, &FrmEinkaufsliste::cmdExportExcel_Click);
+    connect(ui->cmdPrint, &QPushButton::clicked, this, &FrmEinkaufsliste::cmdPrint_Click);
 
     ReloadLists();
     try {
@@ -652,16 +651,21 @@ void FrmEinkaufsliste::lbShops_Click()
         BuildGridIndex();
 }
 
+SortOrder FrmEinkaufsliste::sortOrder() const
+{
+    if (ui->optSort_0->isChecked())
+        return SortOrder::FoodGroup;
+    if (ui->optSort_1->isChecked())
+        return SortOrder::Alphabetical;
+    if (ui->optSort_3->isChecked())
+        return SortOrder::Shop;
+    return SortOrder::Recipe;
+}
+
 void FrmEinkaufsliste::BuildGridIndex(bool keepAll)
 {
     const bool perRecipe = ui->chkGruppierung_0->isChecked();
-    SortOrder order = SortOrder::Recipe;
-    if (ui->optSort_0->isChecked())
-        order = SortOrder::FoodGroup;
-    else if (ui->optSort_1->isChecked())
-        order = SortOrder::Alphabetical;
-    else if (ui->optSort_3->isChecked())
-        order = SortOrder::Shop;
+    SortOrder order = sortOrder();
     if (keepAll)
         order = SortOrder::Recipe;
     EnableFrameControls(this, ui->Frame1, perRecipe || order != SortOrder::Recipe, false);

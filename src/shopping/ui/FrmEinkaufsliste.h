@@ -4,6 +4,7 @@
 #pragma once
 
 #include "common/Currency.h"
+#include "shopping/ShoppingOrder.h"
 
 #include <QList>
 #include <QWidget>
@@ -55,6 +56,11 @@ public slots:
     void chkBLS_Click();
     void lbShops_Click();
     void GdZutat_ButtonClick(int row);
+    // The outputs: exchange text to and from the clipboard, the spreadsheet, the printout.
+    void cmdExport_Click();
+    void cmdImport_Click();
+    void cmdExportExcel_Click();
+    void cmdPrint_Click();
     // The state after the user returns to the window (lines edited elsewhere appear).
     void Form_Activate();
 
@@ -75,6 +81,7 @@ private:
     void selectListEntry(qint32 listId);
     bool saveList();
     QString listEntryText() const;
+    SortOrder sortOrder() const;
 
     std::unique_ptr<Ui::FrmEinkaufsliste> ui;
     std::unique_ptr<ClShoppingList> m_list;

@@ -3,20 +3,26 @@
 // a name, the questions about unsaved changes, and reopening a saved list.
 #include "shopping/ShoppingTestDb.h"
 
+#include "common/PdfText.h"
 #include "common/RecipeDrag.h"
 #include "common/ui/RecipeWindows.h"
 #include "editor/ui/FrmMenuData.h"
 #include "editor/ui/IngredientLineEditor.h"
+#include "export/ExportHooks.h"
+#include "platform/interaction/ui/WidgetAnswerer.h"
+#include "platform/printing/ui/Printers.h"
 #include "recipes/ui/FrmSkalierungAnzahl.h"
 #include "search/ui/ResultModels.h"
 #include "shell/ui/RecipeActionMenu.h"
 #include "shell/ui/ShoppingWiring.h"
 #include "shopping/ClShoppingList.h"
+#include "shopping/ShoppingExchange.h"
 #include "shopping/ui/FrmEinkaufsliste.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QDropEvent>
@@ -25,11 +31,13 @@
 #include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
+#include <QTimer>
 
 using namespace testing_support;
 using namespace interaction;
@@ -420,4 +428,155 @@ TEST_F(ShoppingWindow, InsideTheMainWindowItsFrameClosesWithIt)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(w.isNull());
     EXPECT_TRUE(frame.isNull());
+}
+
+TEST_F(ShoppingWindow, ExchangeTextGoesOutAndComesBackAfterAskingAboutUnsavedChanges)
+{
+    ScriptedAnswerer user;
+    auto *w = new FrmEinkaufsliste;
+    amountsTyped << QStringLiteral("3");
+    w->AddRecipe(bread, QString(), Currency(-1), false);
+    ctl<QRadioButton>(w, "chkGruppierung_1")->setChecked(true);
+    const QStringList sent = grid(w);
+    // "pro Rezept" asks first; No leaves the clipboard alone.
+    QApplication::clipboard()->setText(QStringLiteral("vorher"));
+    ctl<QRadioButton>(w, "chkGruppierung_0")->setChecked(true);
+    user.answer(vbNo);
+    ctl<QPushButton>(w, "cmdExport")->click();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("vorher"));
+    ctl<QRadioButton>(w, "chkGruppierung_1")->setChecked(true);
+    user.answer(vbOK);
+    ctl<QPushButton>(w, "cmdExport")->click();
+    EXPECT_EQ(user.last().title, QStringLiteral("Einkaufslisten-Austausch"));
+    const QString text = QApplication::clipboard()->text();
+    EXPECT_TRUE(text.contains(shopping::ExchangeHeader()));
+    EXPECT_TRUE(text.contains(QStringLiteral("\"R\",%1,\"Brot\",3,").arg(bread)));
+
+    // The open list is unsaved: Cancel keeps it, No gives it up for the imported one.
+    w->List().IngredDel(1);
+    w->Form_Activate();
+    user.answer(vbCancel);
+    ctl<QPushButton>(w, "cmdImport")->click();
+    EXPECT_EQ(w->List().IngredCount(), 0);
+    user.answer(vbNo).answer(vbOK);
+    ctl<QPushButton>(w, "cmdImport")->click();
+    EXPECT_EQ(user.last().text, QStringLiteral("Der Import wurde erfolgreich durchgeführt"));
+    EXPECT_TRUE(ctl<QRadioButton>(w, "chkGruppierung_0")->isChecked());
+    EXPECT_TRUE(ctl<QRadioButton>(w, "optSort_2")->isChecked());
+    EXPECT_TRUE(ctl<QPushButton>(w, "cmdApply")->isEnabled());
+    EXPECT_EQ(ctl<QComboBox>(w, "lbListname")->currentData().toInt(), 0);
+    ctl<QRadioButton>(w, "chkGruppierung_1")->setChecked(true);
+    EXPECT_EQ(grid(w), sent);
+
+    // Without the text: the hint, until the user gives up; a text without its end: 3204.
+    QApplication::clipboard()->setText(QStringLiteral("Nur ein Gruß"));
+    user.answer(vbOK).answer(vbCancel);
+    ctl<QPushButton>(w, "cmdImport")->click();
+    EXPECT_EQ(user.asked().size(), 7);
+    EXPECT_TRUE(user.last().text.contains(shopping::ExchangeHeader()));
+    QApplication::clipboard()->setText(shopping::ExchangeHeader() + QStringLiteral("v1\r\n"));
+    user.answer(vbOK);
+    ctl<QPushButton>(w, "cmdImport")->click();
+    EXPECT_EQ(user.last().text,
+        QStringLiteral("Die Daten in der Zwischenablage sind korrupt: Das Ende fehlt."));
+    EXPECT_EQ(grid(w), sent);
+}
+
+TEST_F(ShoppingWindow, SpreadsheetAndPrintoutReachTheUser)
+{
+    ScriptedAnswerer user;
+    auto *w = new FrmEinkaufsliste;
+    amountsTyped << QStringLiteral("4");
+    w->AddRecipe(cake, QString(), Currency(-1), false);
+    ctl<QRadioButton>(w, "chkGruppierung_1")->setChecked(true);
+
+    QStringList opened;
+    exporting::exportHooks().OpenDocument = [&opened](const QString &path) {
+        opened << path;
+        return true;
+    };
+    ctl<QPushButton>(w, "cmdExportExcel")->click();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(QFile::exists(opened.first()));
+    EXPECT_TRUE(QApplication::clipboard()->text().startsWith(
+        QStringLiteral("Menge\tEinheit\tZutat\tLadenposition\tKategorie (Detail)\tKategorie "
+                       "(Haupt)\tRezept\r\n")));
+    // Without a program for the workbook the user learns where it is and that the table waits
+    // on the clipboard.
+    exporting::exportHooks().OpenDocument = [](const QString &) { return false; };
+    user.answer(vbOK);
+    ctl<QPushButton>(w, "cmdExportExcel")->click();
+    EXPECT_TRUE(user.last().text.contains(QStringLiteral("in der Zwischenablage verfügbar")));
+    EXPECT_TRUE(user.last().text.contains(QStringLiteral("Tipp: Durch Sortieren")));
+    exporting::exportHooks() = exporting::ExportHooks {};
+
+    // No printer on the machine: the printout goes to a PDF file.
+    printing::printerSource().systemPrinters = [] { return QList<printing::PrinterEntry> {}; };
+    printing::printerSource().defaultName = [] { return QString(); };
+    printing::ResetCurrentPrinter();
+    const QString pdf = path("liste.pdf");
+    user.answerText(pdf);
+    ctl<QRadioButton>(w, "optSort_0")->setChecked(true);
+    ctl<QPushButton>(w, "cmdPrint")->click();
+    const QString printed = PdfText(pdf, true);
+    EXPECT_TRUE(printed.contains(QStringLiteral("Tellaron Einkaufsliste")));
+    EXPECT_TRUE(printed.contains(QStringLiteral("Mehl")));
+    // A file that cannot be written is reported, nothing is claimed.
+    user.answerText(path("fehlt/liste.pdf")).answer(vbOK);
+    ctl<QPushButton>(w, "cmdPrint")->click();
+    EXPECT_TRUE(
+        user.last().text.startsWith(QStringLiteral("Der Drucker scheint nicht bereit zu sein !")));
+    printing::printerSource() = printing::PrinterSource {};
+    printing::ResetCurrentPrinter();
+}
+
+// The output dialogs as the user sees them (real message boxes), saved as pictures when
+// TELLARON_SCREENSHOT_DIR names a folder.
+TEST_F(ShoppingWindow, OutputDialogsScreenshot)
+{
+    const QString folder = qEnvironmentVariable("TELLARON_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "TELLARON_SCREENSHOT_DIR not set";
+    const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1"));
+    auto *w = new FrmEinkaufsliste;
+    amountsTyped << QStringLiteral("4");
+    w->AddRecipe(cake, QString(), Currency(-1), false);
+    w->show();
+    interaction::WidgetAnswerer real;
+    Answerer *before = setAnswerer(&real);
+    // Each box is photographed and answered: "Nein" or "Abbrechen" where it offers them, else its
+    // default.
+    const auto shoot = [&](const QString &name, QPushButton *button) {
+        int shot = 0;
+        QTimer timer;
+        timer.setInterval(100);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            QWidget *box = QApplication::activeModalWidget();
+            if (!box)
+                return;
+            box->grab().save(QDir(folder).filePath(
+                QStringLiteral("%1-%2-x%3.png").arg(name).arg(++shot).arg(scale)));
+            auto *message = qobject_cast<QMessageBox *>(box);
+            if (message && message->button(QMessageBox::No))
+                message->button(QMessageBox::No)->click();
+            else if (message && message->button(QMessageBox::Cancel))
+                message->button(QMessageBox::Cancel)->click();
+            else if (message && message->defaultButton())
+                message->defaultButton()->click();
+            else if (auto *dialog = qobject_cast<QDialog *>(box))
+                dialog->reject();
+        });
+        timer.start();
+        button->click();
+    };
+    shoot(QStringLiteral("shopping-export-ask"), ctl<QPushButton>(w, "cmdExport"));
+    ctl<QRadioButton>(w, "chkGruppierung_1")->setChecked(true);
+    shoot(QStringLiteral("shopping-export-done"), ctl<QPushButton>(w, "cmdExport"));
+    shoot(QStringLiteral("shopping-import-done"), ctl<QPushButton>(w, "cmdImport"));
+    QApplication::clipboard()->setText(QStringLiteral("Nur ein Gruß"));
+    shoot(QStringLiteral("shopping-import-missing"), ctl<QPushButton>(w, "cmdImport"));
+    exporting::exportHooks().OpenDocument = [](const QString &) { return false; };
+    shoot(QStringLiteral("shopping-excel-clipboard"), ctl<QPushButton>(w, "cmdExportExcel"));
+    exporting::exportHooks() = exporting::ExportHooks {};
+    setAnswerer(before);
 }
