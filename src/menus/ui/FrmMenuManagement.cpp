@@ -329,8 +329,13 @@ void FrmMenuManagement::ShowWPPreview(const QString &key)
     grid->setColumnCount(int(preview.headers.size()));
     grid->setHeaderLabels(preview.headers);
     m_previewLevels = preview.levelCount();
+    // The date column keeps its width; the plan's own levels share the rest evenly, also
+    // when the window is resized.
+    QHeaderView *header = grid->header();
+    header->setSectionResizeMode(0, QHeaderView::Interactive);
     grid->setColumnWidth(0, TwipsToPixels(1150));
-    layoutPanes();
+    for (int k = 1; k <= m_previewLevels; ++k)
+        header->setSectionResizeMode(k, QHeaderView::Stretch);
     QFont bold = grid->font();
     bold.setBold(true);
     for (const PlanPreviewRow &row : preview.rows) {
@@ -350,15 +355,6 @@ void FrmMenuManagement::layoutPanes()
     ui->lbMenu->setFixedWidth(TwipsToPixels(tree));
     ui->PicWP->setVisible(m_planView);
     ui->PicMenu->setVisible(!m_planView);
-    // The plan's own levels share the grid's width beside the date column.
-    if (m_previewLevels > 0) {
-        const int available = ui->lbWPPreview->viewport()->width() > 0
-            ? std::max(0, PixelsToTwips(ui->FrameWP->width()) - 1100 - 240)
-            : 0;
-        for (int k = 1; k <= m_previewLevels; ++k)
-            ui->lbWPPreview->setColumnWidth(
-                k, std::max(TwipsToPixels(600), TwipsToPixels(available / m_previewLevels)));
-    }
 }
 
 void FrmMenuManagement::applyCommandStates()
@@ -517,6 +513,8 @@ void FrmMenuManagement::cmdDel_Click(int index)
     }
     m_aktNode.clear();
     lbMenu_NodeClick(previous.isEmpty() ? m_folderNode : previous);
+    if (m_aktNode.isEmpty())
+        applyCommandStates();
 }
 
 void FrmMenuManagement::cmdLevel_Click(int index)
@@ -692,9 +690,24 @@ void FrmMenuManagement::closeEvent(QCloseEvent *event)
     QWidget::closeEvent(event);
 }
 
-FrmMenuManagement *ShowMenuManagement()
+namespace {
+
+QPointer<FrmMenuManagement> &theWindow()
 {
     static QPointer<FrmMenuManagement> window;
+    return window;
+}
+
+} // namespace
+
+FrmMenuManagement *OpenMenuManagement()
+{
+    return theWindow().data();
+}
+
+FrmMenuManagement *ShowMenuManagement()
+{
+    QPointer<FrmMenuManagement> &window = theWindow();
     if (!window) {
         window = new FrmMenuManagement;
         window->Form_Load();

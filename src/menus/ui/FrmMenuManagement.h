@@ -132,5 +132,8 @@ private:
 
 // The one menu manager of the program: made and shown on first use, raised afterwards.
 FrmMenuManagement *ShowMenuManagement();
+// The open menu manager, else null (the database transfer rebuilds its tree after copying
+// menus into the work database).
+FrmMenuManagement *OpenMenuManagement();
 
 } // namespace menus::ui

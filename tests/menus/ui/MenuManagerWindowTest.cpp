@@ -16,8 +16,10 @@
 #include "menus/MenuTreeNodeKey.h"
 #include "menus/ui/FrmMenuManagement.h"
 #include "platform/dao/JetSql.h"
+#include "shell/ui/ShellIcons.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -367,6 +369,12 @@ TEST_P(MenuManagerWindow, PlanPeriodsPreviewAndExport)
     for (int c = 0; c < grid->columnCount(); ++c)
         headers << grid->headerItem()->text(c);
     EXPECT_EQ(headers.first(), QStringLiteral("Datum"));
+    // The levels share the width beside the date column evenly.
+    QCoreApplication::processEvents();
+    const int last = grid->columnCount() - 1;
+    ASSERT_GT(last, 1);
+    EXPECT_NEAR(grid->columnWidth(1), grid->columnWidth(last), 1);
+    EXPECT_GT(grid->columnWidth(1) * last, grid->viewport()->width() / 2);
     EXPECT_EQ(grid->topLevelItem(0)->text(0), QStringLiteral("Montag"));
     EXPECT_TRUE(grid->topLevelItem(0)->font(0).bold());
     EXPECT_EQ(grid->topLevelItem(1)->text(0), QStringLiteral("07.01.2019"));
@@ -382,6 +390,43 @@ TEST_P(MenuManagerWindow, PlanPeriodsPreviewAndExport)
     w->cmdExport_Click(0);
     EXPECT_EQ(
         user.last().text, QStringLiteral("An der angewählten Position gibt es keine Menudaten."));
+}
+
+TEST_P(MenuManagerWindow, Screenshots)
+{
+    const QString folder = qEnvironmentVariable("TELLARON_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "TELLARON_SCREENSHOT_DIR not set";
+    shell::ui::InstallShellIcons();
+    const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1"));
+    addRecipe(11, QStringLiteral("Lammkeule mit Bohnen"));
+    addRecipe(12, QStringLiteral("Mousse au Chocolat"));
+    const qint32 easter = menu(QStringLiteral("Ostermenü"), 3, QDate(2019, 4, 21), {7, 11, 0, 12});
+    exec(QStringLiteral("INSERT INTO T_ADRESSE (ID,Name,AdrType,ParentID,AliasID) VALUES "
+                        "(5,'Berger, Anna',4,0,0)"));
+    exec(QStringLiteral("INSERT INTO T_MENU_GAST (MenuID,No,AdressID,Notiz) VALUES (%1,1,5,"
+                        "'keine Nüsse')")
+             .arg(easter));
+    menu(QStringLiteral("Pfingsten"), 3, QDate(2018, 5, 20), {9});
+    const qint32 p = plan(QDate(2019, 1, 7), true, {7, 9, 11, 12});
+    for (int d = 2; d <= 3; ++d)
+        plan(QDate(2019, 1, 7).addDays(7 * d), d == 2, {9});
+    exec(QStringLiteral("UPDATE T_MENU_GANG SET WPLevel=2 WHERE MenuID=%1 AND RezID IN (9,11)")
+             .arg(p));
+    exec(QStringLiteral("UPDATE T_MENU_GANG SET WPDay=2 WHERE MenuID=%1 AND RezID=12").arg(p));
+    SaveSetting(QString(), QStringLiteral("LastMenuNode"), QStringLiteral("T3"), false);
+    auto w = open();
+    w->resize(1100, 560);
+    w->lbMenu_NodeClick(MenuNodeKey(easter));
+    QCoreApplication::processEvents();
+    w->grab().save(
+        QDir(folder).filePath(QStringLiteral("63-menu-manager-menu-x%1.png").arg(scale)));
+    w->lbMenu_NodeClick(kPlanRootKey);
+    w->lbMenu_NodeClick(YearNodeKey(2019));
+    w->lbMenu_NodeClick(PlanNodeKey(p));
+    QCoreApplication::processEvents();
+    w->grab().save(
+        QDir(folder).filePath(QStringLiteral("63-menu-manager-plan-x%1.png").arg(scale)));
 }
 
 TEST_P(MenuManagerWindow, LevelPickerInMenuMode)
