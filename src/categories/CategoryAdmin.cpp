@@ -244,48 +244,10 @@ qint32 DeleteMenuFolder(dao::Database &db, qint32 id, qint32 parent)
 
 void FillMenuLevel(dao::Database &db, fill::TreeSink &tree, bool expand)
 {
-    tree.clear();
-    tree.addNode(QString(), QStringLiteral("T0"), QStringLiteral("Menüs"));
-    tree.addNode(QString(), QStringLiteral("T-1"), QStringLiteral("Produktinformationen"));
-    tree.addNode(QString(), QStringLiteral("W0"), QStringLiteral("Wochenpläne"));
-    if (QueryInt(db, QStringLiteral("SELECT COUNT(*) FROM T_MENU_KOPF WHERE MenuTree=-2")) > 0)
-        tree.addNode(QString(), QStringLiteral("T-2"), QStringLiteral("Unklassifiert"));
-
-    QHash<qint32, QList<std::pair<qint32, QString>>> children;
-    auto rs = db.OpenRecordset(
-        QStringLiteral("SELECT ID, Parent, Beschreibung FROM T_MENU_TREE ORDER BY ID"),
-        dao::dbOpenForwardOnly, dao::dbReadOnly);
-    while (!rs->EOF()) {
-        children[rs->Fields(1).Value().toInt()].append(
-            {rs->Fields(0).Value().toInt(), rs->Fields(2).Value().toString()});
-        rs->MoveNext();
-    }
-    // Iterative walk with a seen-set: a folder cycle stored by an old database ends here.
-    QSet<qint32> seen;
-    QList<std::pair<qint32, QString>> stack; // (folder id, parent key)
-    for (const qint32 root : {0, -1})
-        for (const auto &[id, name] : children.value(root))
-            stack.append({id, root == 0 ? QStringLiteral("T0") : QStringLiteral("T-1")});
-    QHash<qint32, QString> names;
-    for (const auto &list : children)
-        for (const auto &[id, name] : list)
-            names.insert(id, name);
-    while (!stack.isEmpty()) {
-        const auto [id, parentKey] = stack.takeFirst();
-        if (id <= 0 || seen.contains(id))
-            continue;
-        seen.insert(id);
-        const QString key = u'T' + QString::number(id);
-        if (!tree.addNode(parentKey, key, names.value(id)))
-            continue;
-        tree.setSorted(key);
-        if (expand)
-            tree.setExpanded(parentKey, true);
-        for (const auto &[child, name] : children.value(id))
-            stack.append({child, key});
-    }
-    if (expand)
-        tree.setExpanded(QStringLiteral("T0"), true);
+    if (adminHooks().fillMenuLevel)
+        adminHooks().fillMenuLevel(db, tree, expand);
+    else
+        tree.clear();
 }
 
 qint32 SetBranchActivation(dao::Database &db, qint32 id, bool active)

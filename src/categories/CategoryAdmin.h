@@ -22,6 +22,9 @@ namespace categories {
 struct AdminHooks {
     // Levels 1..Max with their names ("" for a level without a name).
     std::function<QStringList()> weeklyPlanLevels;
+    // The menu subsystem's menu-folder tree (ClMenu::FillMenuLevel), the one routine that
+    // builds it.
+    std::function<void(dao::Database &db, fill::TreeSink &tree, bool expand)> fillMenuLevel;
 };
 AdminHooks &adminHooks();
 
@@ -83,9 +86,8 @@ qint32 MenuFolderUseCount(dao::Database &db, qint32 id);
 // Moves the folder's menus to parent and deletes the folder, in one transaction; returns the
 // number of folder rows deleted.
 qint32 DeleteMenuFolder(dao::Database &db, qint32 id, qint32 parent);
-// The menu-folder tree: roots "T0" Menüs, "T-1" Produktinformationen, "W0" Wochenpläne and
-// "T-2" Unklassifiert (only while such menus exist); folders keyed "T" + ID below their
-// parent folder (Parent 0: below "T0", Parent -1: below "T-1").
+// The menu-folder tree, as the menu subsystem builds it (adminHooks().fillMenuLevel); without
+// that hook the tree stays empty.
 void FillMenuLevel(dao::Database &db, fill::TreeSink &tree, bool expand);
 
 // Activates (type level 1 only) or deactivates a category with all its sub-categories, in one

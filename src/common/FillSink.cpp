@@ -1,5 +1,6 @@
 #include "common/FillSink.h"
 
+#include <QSet>
 #include <QStringList>
 
 namespace fill {
@@ -113,6 +114,35 @@ const MemoryTreeSink::Node *MemoryTreeSink::node(const QString &key) const
 {
     auto it = index.constFind(key);
     return it == index.constEnd() ? nullptr : &nodes[size_t(*it)];
+}
+
+QString MemoryTreeSink::parentKey(const QString &key) const
+{
+    const Node *n = node(key);
+    return n ? n->parentKey : QString();
+}
+
+bool MemoryTreeSink::removeNode(const QString &key)
+{
+    if (!index.contains(key))
+        return false;
+    QSet<QString> gone {key};
+    // Nodes follow their parents in the vector, so one pass finds every descendant.
+    std::vector<Node> kept;
+    kept.reserve(nodes.size());
+    for (Node &n : nodes) {
+        if (gone.contains(n.key) || gone.contains(n.parentKey))
+            gone.insert(n.key);
+        else
+            kept.push_back(std::move(n));
+    }
+    nodes = std::move(kept);
+    index.clear();
+    for (int i = 0; i < int(nodes.size()); ++i)
+        index.insert(nodes[size_t(i)].key, i);
+    if (gone.contains(selectedKey))
+        selectedKey.clear();
+    return true;
 }
 
 QStringList MemoryTreeSink::children(const QString &parentKey) const

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 namespace fill {
@@ -48,6 +49,24 @@ public:
         Q_UNUSED(key)
         Q_UNUSED(image)
         Q_UNUSED(selectedImage)
+    }
+    // Keys of the node's children in tree order (empty key: the roots).
+    virtual QStringList childKeys(const QString &key) const
+    {
+        Q_UNUSED(key)
+        return {};
+    }
+    // The key of the node's parent; "" for a root or a missing node.
+    virtual QString parentKey(const QString &key) const
+    {
+        Q_UNUSED(key)
+        return {};
+    }
+    // Removes the node with everything below it; false when it is missing.
+    virtual bool removeNode(const QString &key)
+    {
+        Q_UNUSED(key)
+        return false;
     }
     // The node's children are kept sorted by text.
     virtual void setSorted(const QString &key) = 0;
@@ -95,6 +114,9 @@ public:
     QString text(const QString &key) const override;
     void setText(const QString &key, const QString &text) override;
     void setImage(const QString &key, const QString &image, const QString &selectedImage) override;
+    QStringList childKeys(const QString &key) const override { return children(key); }
+    QString parentKey(const QString &key) const override;
+    bool removeNode(const QString &key) override;
     void setSorted(const QString &key) override;
     void setExpanded(const QString &key, bool expanded) override;
     void reveal(const QString &key, bool select) override;

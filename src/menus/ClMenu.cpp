@@ -3,15 +3,21 @@
 #include "addresses/ClAddress.h"
 #include "categories/CategoryDb.h"
 #include "categories/ClCategory.h"
+#include "common/FillSink.h"
 #include "common/IdLists.h"
+#include "common/ProgramGlobals.h"
+#include "common/TextHelpers.h"
 #include "database/IdMarks.h"
 #include "database/WorkDatabase.h"
+#include "menus/MenuTreeNodeKey.h"
 #include "platform/clock/Clock.h"
 #include "platform/dao/Dao.h"
 #include "platform/dao/JetSql.h"
 #include "recipes/ClRecipe.h"
 #include "weeklyplan/clsWPLevel.h"
 
+#include <QHash>
+#include <QLocale>
 #include <QSet>
 #include <cmath>
 
@@ -282,10 +288,28 @@ void ClMenu::setYield(qint32 yield)
 
 void ClMenu::setTree(qint32 folder)
 {
-    if (folder != m_tree) {
-        m_tree = folder;
-        markChanged();
+    if (folder == m_tree)
+        return;
+    const bool toPlan = folder == kWeeklyPlanFolder;
+    if (toPlan != IsWP()) {
+        // The plan fields share their columns with menu fields (approval = origin, approval
+        // time = preparation time): neither meaning may pass into the other.
+        m_originId = 0;
+        m_approved = 0;
+        m_approvalTime = 0;
+        m_timePreparation = 0;
+        if (toPlan) {
+            // Every course stays in the plan: on the first day, at the first level.
+            CoursesCount();
+            for (MenuCourse &c : m_courses) {
+                c.Day = 1;
+                c.Level = 1;
+            }
+            m_dayCount = 1;
+        }
     }
+    m_tree = folder;
+    markChanged();
 }
 
 void ClMenu::setTimePreparation(double value)
@@ -1188,4 +1212,238 @@ void RecomputeWPExclude(dao::Database &db, const QList<qint32> &recipeIds)
                        .arg(members),
             dao::dbFailOnError);
     }
+}
+
+// ---- the menu tree ----
+
+void ClMenu::FillMenuLevel(fill::TreeSink &tree, bool expand, QString menusCaption,
+    QString productCaption, QString unclassifiedCaption, QString plansCaption)
+{
+    using namespace menus;
+    if (menusCaption.isEmpty())
+        menusCaption = QStringLiteral("Menüs");
+    if (productCaption.isEmpty())
+        productCaption = QStringLiteral("Produktinformationen");
+    if (unclassifiedCaption.isEmpty())
+        unclassifiedCaption = QStringLiteral("Unklassifiert");
+    if (plansCaption.isEmpty())
+        plansCaption = QStringLiteral("Wochenpläne");
+    dao::Database &db = DB();
+    tree.clear();
+    const QString rootImage = QStringLiteral("Folders");
+    const auto addRoot = [&](const QString &key, const QString &caption) {
+        tree.addNode(QString(), key, caption);
+        tree.setImage(key, rootImage, QString());
+    };
+    addRoot(kMenuRootKey, menusCaption);
+    addRoot(kProductRootKey, productCaption);
+    addRoot(kPlanRootKey, plansCaption);
+    // Years keep their four-digit captions in order.
+    tree.setSorted(kPlanRootKey);
+    {
+        auto rs
+            = db.OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM T_MENU_KOPF WHERE MenuTree=-2"),
+                dao::dbOpenForwardOnly, dao::dbReadOnly);
+        if (!rs->EOF() && rs->Fields(0).Value().toLongLong() != 0)
+            addRoot(kUnclassifiedRootKey, unclassifiedCaption);
+    }
+
+    // The folders, read once. Each keeps its children in the order read (no sorting), the
+    // sub-folders first and later its menus; the walk is iterative and stops at a cycle.
+    QHash<qint32, QList<std::pair<qint32, QString>>> children;
+    {
+        auto rs = db.OpenRecordset(
+            QStringLiteral("SELECT ID,Parent,Beschreibung FROM T_MENU_TREE ORDER BY ID"),
+            dao::dbOpenForwardOnly, dao::dbReadOnly);
+        for (; !rs->EOF(); rs->MoveNext())
+            children[rs->Fields(1).Value().toInt()].append(
+                {rs->Fields(0).Value().toInt(), rs->Fields(2).Value().toString()});
+    }
+    QSet<qint32> seen;
+    QList<std::pair<qint32, QString>> pending; // (folder, parent key), parents before children
+    for (const qint32 root : {0, -1})
+        for (const auto &entry : children.value(root))
+            pending.append({entry.first, FolderNodeKey(root)});
+    QHash<qint32, QString> names;
+    for (const auto &list : std::as_const(children))
+        for (const auto &[id, name] : list)
+            names.insert(id, name);
+    for (qsizetype i = 0; i < pending.size(); ++i) {
+        const auto [id, parentKey] = pending.at(i);
+        if (id <= 0 || seen.contains(id))
+            continue;
+        seen.insert(id);
+        const QString key = FolderNodeKey(id);
+        if (!tree.addNode(parentKey, key, names.value(id)))
+            continue;
+        tree.setImage(key, QStringLiteral("Folder"), QString());
+        if (expand)
+            tree.setExpanded(parentKey, true);
+        for (const auto &entry : children.value(id))
+            pending.append({entry.first, key});
+    }
+    RefreshWPList(tree, kPlanRootKey, false, expand);
+}
+
+QString ClMenu::RefreshMenuList(fill::TreeSink &tree, const QString &folderKey)
+{
+    using namespace menus;
+    if (m_refreshingMenus || NodeKind(folderKey) != MenuNodeKind::Folder)
+        return QString();
+    m_refreshingMenus = true;
+    const struct Reset {
+        bool &flag;
+        ~Reset() { flag = false; }
+    } reset {m_refreshingMenus};
+    if (!tree.hasNode(folderKey)) {
+        tree.reveal(kMenuRootKey, true);
+        return kMenuRootKey;
+    }
+    // Found by key: another folder with the same caption keeps its menus.
+    for (const QString &child : tree.childKeys(folderKey))
+        if (NodeKind(child) == MenuNodeKind::Menu)
+            tree.removeNode(child);
+    auto rs = DB().OpenRecordset(
+        QStringLiteral("SELECT MenuTitle,MenuID,MenuTree,MenuDatum FROM T_MENU_KOPF WHERE "
+                       "MenuTree=%1 ORDER BY MenuDatum DESC, MenuID DESC")
+            .arg(NodeRecordId(folderKey)),
+        dao::dbOpenForwardOnly, dao::dbReadOnly);
+    for (; !rs->EOF(); rs->MoveNext()) {
+        qint32 mode = -1;
+        bool approved = false;
+        const QString caption = GenMenuEntryTitle(nullptr, rs->Fields(0).Value().toString(),
+            dayValue(rs->Fields(3).Value()), mode, approved);
+        const QString key = MenuNodeKey(rs->Fields(1).Value().toInt());
+        // A node left in another folder by a move is stale: the menu belongs here.
+        tree.removeNode(key);
+        if (tree.addNode(folderKey, key, caption))
+            tree.setImage(key, QStringLiteral("Notiz"), QString());
+    }
+    tree.reveal(folderKey, true);
+    return folderKey;
+}
+
+void ClMenu::RefreshWPList(
+    fill::TreeSink &tree, const QString &periodKey, bool withPlans, bool expand)
+{
+    using namespace menus;
+    const std::optional<PlanPeriod> period = ParsePlanPeriod(periodKey);
+    if (m_refreshingPlans || !period || !tree.hasNode(periodKey))
+        return;
+    m_refreshingPlans = true;
+    const struct Reset {
+        bool &flag;
+        ~Reset() { flag = false; }
+    } reset {m_refreshingPlans};
+    const qint32 mode = programGlobals().Settings.WPDisplayMode;
+    const bool byMonth = mode == 1;
+    const QString folderImage = QStringLiteral("Folder");
+    if (withPlans) {
+        // Plans of the period are listed afresh in start-date order; one that was deleted or
+        // moved meanwhile goes.
+        QStringList walk {periodKey};
+        while (!walk.isEmpty()) {
+            const QString key = walk.takeLast();
+            for (const QString &child : tree.childKeys(key)) {
+                if (NodeKind(child) == MenuNodeKind::Plan)
+                    tree.removeNode(child);
+                else
+                    walk << child;
+            }
+        }
+    }
+    QString sql = QStringLiteral(
+        "SELECT MenuDatum,MenuID,MenuZeitVorher FROM T_MENU_KOPF WHERE MenuTree=-3");
+    if (!period->all())
+        sql += QStringLiteral(" AND MenuDatum>=%1 AND MenuDatum<%2")
+                   .arg(jetDay(period->first), jetDay(period->last.addDays(1)));
+    sql += QStringLiteral(" ORDER BY MenuDatum, MenuID");
+    auto rs = DB().OpenRecordset(sql, dao::dbOpenForwardOnly, dao::dbReadOnly);
+    for (; !rs->EOF(); rs->MoveNext()) {
+        const double start = dayValue(rs->Fields(0).Value());
+        const QDate day = FromDayNumber(start).date();
+        const QString yearKey = YearNodeKey(day.year());
+        if (!tree.hasNode(yearKey)) {
+            tree.addNode(
+                kPlanRootKey, yearKey, QString::number(day.year()).rightJustified(4, u'0'));
+            tree.setImage(yearKey, folderImage, QString());
+            if (byMonth)
+                tree.setSorted(yearKey);
+        }
+        QString parentKey = yearKey;
+        if (byMonth) {
+            parentKey = MonthNodeKey(day.year(), day.month());
+            if (!tree.hasNode(parentKey)) {
+                tree.addNode(yearKey, parentKey,
+                    QStringLiteral("[%1] %2")
+                        .arg(day.month(), 2, 10, QLatin1Char('0'))
+                        .arg(QLocale().monthName(day.month(), QLocale::LongFormat)));
+                tree.setImage(parentKey, folderImage, QString());
+                if (expand)
+                    tree.setExpanded(yearKey, true);
+            }
+        }
+        if (!withPlans)
+            continue;
+        const qint32 id = rs->Fields(1).Value().toInt();
+        bool approved = wholeDay(dayValue(rs->Fields(2).Value())) > 0;
+        qint32 captionMode = mode;
+        const QString key = PlanNodeKey(id);
+        tree.removeNode(key);
+        if (tree.addNode(parentKey, key,
+                GenMenuEntryTitle(nullptr, QString::number(id), start, captionMode, approved)))
+            tree.setImage(key, QStringLiteral("Notiz"), QString());
+    }
+}
+
+void FillMenuTree(dao::Database &db, fill::TreeSink &tree, bool expand)
+{
+    ClMenu menu;
+    menu.SetDB(db);
+    menu.FillMenuLevel(tree, expand);
+}
+
+qint32 StoreImportedRecipesAsMenu(dao::Database &db, const QList<qint32> &recipeIds)
+{
+    if (recipeIds.isEmpty())
+        return 0;
+    ClMenu menu;
+    menu.SetDB(db);
+    menu.setTitle(QStringLiteral("Import vom ") + ShortDateText(Clock::Now().date()));
+    menu.setTree(ClMenu::kUnclassifiedFolder);
+    for (const qint32 id : recipeIds)
+        menu.CourseAdd(id, false, QString());
+    return menu.Save() ? menu.id() : 0;
+}
+
+QString ClMenu::GenMenuEntryTitle(
+    ClMenu *menu, const QString &title, double date, qint32 &mode, bool &approved)
+{
+    QString text = title;
+    double day = date;
+    bool plan = mode >= 0;
+    if (menu) {
+        text = menu->Title();
+        day = menu->m_menuDate;
+        plan = menu->IsWP();
+        if (plan) {
+            approved = menu->WPApproveDate().isValid();
+            mode = programGlobals().Settings.WPDisplayMode;
+            text = QString::number(menu->id());
+        }
+    }
+    const QDate shown = FromDayNumber(day).date();
+    if (plan) {
+        const QString number = NumberText(std::trunc(Val(text)));
+        QString caption = ShortDateText(shown) + QStringLiteral(" (#") + number + u')';
+        if (mode == 0)
+            caption = QStringLiteral("Woche %1 - ").arg(WeekOfYear(shown), 2, 10, QLatin1Char('0'))
+                + caption;
+        if (!approved)
+            caption += QStringLiteral(" !");
+        return caption;
+    }
+    if (day >= 2)
+        return ShortDateText(shown) + QStringLiteral(" - ") + text;
+    return text;
 }

@@ -13,6 +13,9 @@
 namespace dao {
 class Database;
 }
+namespace fill {
+class TreeSink;
+}
 class ClRecipe;
 class ClAddress;
 class ClCategory;
@@ -170,6 +173,24 @@ public:
     qint32 ImportUpdate(
         dao::Database &db, qint32 mode, const QString &recipeIds, const QString &addressIds);
 
+    // ---- the menu tree (node keys: menus/MenuTreeNodeKey.h) ----
+    // Rebuilds the whole tree: the roots, every folder and the years (and months) of the
+    // plans; menus and plans come when their folder or period is opened. An empty caption
+    // takes its default.
+    void FillMenuLevel(fill::TreeSink &tree, bool expand, QString menusCaption = {},
+        QString productCaption = {}, QString unclassifiedCaption = {}, QString plansCaption = {});
+    // Loads the menus of the folder node again, newest first, and selects the node. Returns
+    // the key of the node that ends selected ("T0" when the folder node is missing), "" while
+    // this record is busy with it already or for a key that names no folder.
+    QString RefreshMenuList(fill::TreeSink &tree, const QString &folderKey);
+    // Adds the year (and month) nodes of the plans of the period node and, withPlans, their
+    // plan nodes in start-date order.
+    void RefreshWPList(fill::TreeSink &tree, const QString &periodKey, bool withPlans, bool expand);
+    // The caption of a menu or plan node. With a record its own values are used, and mode and
+    // approved are set from it; without one the arguments are used (a plan when mode >= 0).
+    static QString GenMenuEntryTitle(
+        ClMenu *menu, const QString &title, double date, qint32 &mode, bool &approved);
+
     // Day numbers and dates.
     static double DayNumber(const QDateTime &value);
     static QDateTime FromDayNumber(double days);
@@ -210,9 +231,21 @@ private:
     bool m_changed = false;
     bool m_readOnly = false;
     bool m_guestsChanged = false;
+    bool m_refreshingMenus = false;
+    bool m_refreshingPlans = false;
     QString m_lastErrorText;
     qint32 m_lastError = 0;
 };
+
+// ClMenu::FillMenuLevel on a fresh record of db, all captions by default: the folder editor and
+// the level picker reach it through categories::adminHooks().fillMenuLevel.
+void FillMenuTree(dao::Database &db, fill::TreeSink &tree, bool expand);
+
+// The menu the database import makes of the recipes it brought from a source without menus:
+// stored in the unclassified folder, one course per recipe, only once recipes came (0 when
+// none came, so a cancelled or empty import leaves no menu). 0, with nothing stored, when the
+// save failed.
+qint32 StoreImportedRecipesAsMenu(dao::Database &db, const QList<qint32> &recipeIds);
 
 // The weekly-plan time lock of the families of these recipes, written into T_REZ_KOPF.WPExclude:
 // the latest day any recipe of the family is served in an approved plan (0 when none). Run it

@@ -3,6 +3,7 @@
 #include "categories/CategoryAdmin.h"
 #include "common/FillSink.h"
 #include "common/ProgramGlobals.h"
+#include "menus/ClMenu.h"
 
 using namespace categories;
 using testing_support::CategoryDbTest;
@@ -120,6 +121,7 @@ TEST_F(CategoryDbTest, LevelAndFolderStores)
              .arg(sub));
     exec(QStringLiteral(
         "INSERT INTO T_MENU_KOPF (MenuID, MenuTitle, MenuTree) VALUES (2, \"U\", -2)"));
+    adminHooks().fillMenuLevel = FillMenuTree;
     fill::MemoryTreeSink tree;
     FillMenuLevel(*db, tree, true);
     EXPECT_EQ(tree.children(QString()),

@@ -8,6 +8,9 @@ namespace fill {
 
 namespace {
 
+// Marks a node whose children the tree keeps in text order.
+constexpr int kSortedRole = Qt::UserRole + 40;
+
 // Where a text goes among the sorted children of parent (or the top level of tree): after
 // equal texts, so the order of adding holds. Reads only the siblings the search visits.
 int sortedPosition(QTreeWidget *tree, QTreeWidgetItem *parent, int count, const QString &text)
@@ -95,8 +98,11 @@ TreeWidgetSink::TreeWidgetSink(QTreeWidget *tree, bool sortRoots)
     : m_tree(tree)
     , m_sortRoots(sortRoots)
 {
-    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
         m_items.insert(keyOf(*it), *it);
+        if ((*it)->data(0, kSortedRole).toBool())
+            m_sorted.insert(keyOf(*it));
+    }
 }
 
 void TreeWidgetSink::clear()
@@ -172,11 +178,50 @@ void TreeWidgetSink::setImage(const QString &key, const QString &image, const QS
         item->setIcon(0, images(image));
 }
 
+QStringList TreeWidgetSink::childKeys(const QString &key) const
+{
+    QStringList keys;
+    if (key.isEmpty()) {
+        for (int i = 0; i < m_tree->topLevelItemCount(); ++i)
+            keys << keyOf(m_tree->topLevelItem(i));
+    } else if (const QTreeWidgetItem *item = m_items.value(key)) {
+        for (int i = 0; i < item->childCount(); ++i)
+            keys << keyOf(item->child(i));
+    }
+    return keys;
+}
+
+QString TreeWidgetSink::parentKey(const QString &key) const
+{
+    const QTreeWidgetItem *item = m_items.value(key);
+    return item ? keyOf(item->parent()) : QString();
+}
+
+bool TreeWidgetSink::removeNode(const QString &key)
+{
+    QTreeWidgetItem *item = m_items.value(key);
+    if (!item)
+        return false;
+    QList<QTreeWidgetItem *> pending {item};
+    while (!pending.isEmpty()) {
+        QTreeWidgetItem *node = pending.takeLast();
+        m_items.remove(keyOf(node));
+        m_sorted.remove(keyOf(node));
+        for (int i = 0; i < node->childCount(); ++i)
+            pending << node->child(i);
+    }
+    delete item;
+    return true;
+}
+
 void TreeWidgetSink::setSorted(const QString &key)
 {
     m_sorted.insert(key);
-    if (QTreeWidgetItem *item = m_items.value(key))
+    if (QTreeWidgetItem *item = m_items.value(key)) {
+        // Kept on the node, so a later sink over the same tree sorts it too.
+        item->setData(0, kSortedRole, true);
         item->sortChildren(0, Qt::AscendingOrder);
+    }
 }
 
 void TreeWidgetSink::setExpanded(const QString &key, bool expanded)

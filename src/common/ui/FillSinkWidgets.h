@@ -63,6 +63,9 @@ public:
     void setText(const QString &key, const QString &text) override;
     // Pictures come from the image provider given to the sink (none: no pictures).
     void setImage(const QString &key, const QString &image, const QString &selectedImage) override;
+    QStringList childKeys(const QString &key) const override;
+    QString parentKey(const QString &key) const override;
+    bool removeNode(const QString &key) override;
     void setSorted(const QString &key) override;
     void setExpanded(const QString &key, bool expanded) override;
     void reveal(const QString &key, bool select) override;

@@ -30,6 +30,7 @@ const QHash<QString, IconDef> &icons()
         {QStringLiteral("Notiz"), {"document-new", QStyle::SP_FileIcon}},
         {QStringLiteral("Folders"), {"x-office-calendar", QStyle::SP_DirOpenIcon}},
         {QStringLiteral("FolderOpen"), {"folder-open", QStyle::SP_DirOpenIcon}},
+        {QStringLiteral("Edit"), {"accessories-text-editor", QStyle::SP_FileDialogDetailedView}},
         {QStringLiteral("Tool"), {"applications-utilities", QStyle::SP_DesktopIcon}},
         {QStringLiteral("Zutat"), {"emblem-default", QStyle::SP_DialogYesButton}},
         {QStringLiteral("Network"), {"system-users", QStyle::SP_DriveNetIcon}},

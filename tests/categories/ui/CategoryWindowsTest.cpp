@@ -17,6 +17,7 @@
 #include "common/ScriptedAnswerer.h"
 #include "common/TestFiles.h"
 #include "common/ui/FillSinkWidgets.h"
+#include "menus/ClMenu.h"
 #include "platform/dao/JetSql.h"
 
 #include <QApplication>
@@ -465,6 +466,7 @@ TEST_F(Windows, LevelEditorMenuFolders)
 {
     exec(QStringLiteral("DELETE FROM T_MENU_TREE"));
     exec(QStringLiteral("DELETE FROM T_MENU_KOPF"));
+    categories::adminHooks().fillMenuLevel = FillMenuTree;
     FrmKategorieHierarchie editor(nullptr, db.get());
     editor.SetMode(1);
     EXPECT_EQ(editor.windowTitle(), QStringLiteral("Menüstufen-Hierarchie"));
