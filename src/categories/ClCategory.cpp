@@ -1060,7 +1060,7 @@ bool ClCategory::IsNewNameOK(const QString &name) const
     return rs->EOF();
 }
 
-qint32 ClCategory::ImportUpdate(dao::Database &target)
+qint32 ClCategory::ImportUpdate(dao::Database &target, qint32 targetParent)
 {
     SetDB(target);
     const QString name = m_description;
@@ -1069,8 +1069,8 @@ qint32 ClCategory::ImportUpdate(dao::Database &target)
         m_changed = false;
         return m_id;
     }
-    // The parent's ID belongs to the other database; the copy starts at the top level.
-    m_parent = 0;
+    // The parent's ID belongs to the other database; the caller names the parent's copy.
+    m_parent = targetParent > 0 ? targetParent : 0;
     m_id = 0;
     SetNewID();
     m_changed = true;

@@ -145,7 +145,8 @@ public:
     qint32 MergeTypeID(qint32 newType, qint32 oldType);
     bool Delete();
     bool IsNewNameOK(const QString &name) const;
-    qint32 ImportUpdate(dao::Database &target);
+    // A category created in target hangs below targetParent (an id of target; 0 the top level).
+    qint32 ImportUpdate(dao::Database &target, qint32 targetParent = 0);
 
 private:
     void readCurrentRecord(dao::Recordset &rs);

@@ -56,8 +56,9 @@ dao::Database &clBook::DB() const
 
 void clBook::SetDB(dao::Database &db)
 {
+    // By object: two server databases of one server may carry the same name.
     const dao::Database *current = m_db ? m_db : database::WorkDatabase();
-    if (current && current->Name() == db.Name())
+    if (current == &db)
         return;
     m_db = &db;
     m_listStale = true;

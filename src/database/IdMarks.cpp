@@ -40,4 +40,29 @@ qint32 NextUnusedID(dao::Database &db, const QString &table, const QString &fiel
     return next;
 }
 
+void MarkIDUsed(dao::Database &db, const QString &table, const QString &field, qint32 id)
+{
+    if (!db.TableDefs().find(QStringLiteral("T_ID_MARK")))
+        return;
+    const QString key = dao::SqlQuote(table.toUpper() + u'.' + field.toUpper());
+    qint64 last = -1;
+    {
+        auto rs = db.OpenRecordset(
+            QStringLiteral("SELECT LastID FROM T_ID_MARK WHERE TableName=") + key,
+            dao::dbOpenForwardOnly, dao::dbReadOnly);
+        if (!rs->EOF())
+            last = rs->Fields(0).IsNull() ? 0 : rs->Fields(0).Value().toLongLong();
+    }
+    if (last >= id)
+        return;
+    if (last >= 0)
+        db.Execute(QStringLiteral("UPDATE T_ID_MARK SET LastID=%1 WHERE TableName=").arg(id) + key,
+            dao::dbFailOnError);
+    else
+        db.Execute(QStringLiteral("INSERT INTO T_ID_MARK (TableName,LastID) VALUES (%1,%2)")
+                       .arg(key)
+                       .arg(id),
+            dao::dbFailOnError);
+}
+
 } // namespace database

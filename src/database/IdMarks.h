@@ -16,4 +16,8 @@ namespace database {
 // (not yet upgraded) gets the largest id plus one. Table and field must be plain names.
 qint32 NextUnusedID(dao::Database &db, const QString &table, const QString &field);
 
+// Records that id was handed out in table.field by other means (a row copied with its own id),
+// so NextUnusedID never gives it out again. Call it inside the transaction that writes the row.
+void MarkIDUsed(dao::Database &db, const QString &table, const QString &field, qint32 id);
+
 } // namespace database

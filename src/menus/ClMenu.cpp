@@ -818,6 +818,11 @@ ClAddress *ClMenu::Guest(qint32 g)
     return guestInRange(g) ? m_guests[g - 1].Address.get() : nullptr;
 }
 
+qint32 ClMenu::GuestAddressID(qint32 g)
+{
+    return guestInRange(g) ? m_guests[g - 1].AddressID : 0;
+}
+
 void ClMenu::setGuest(qint32 g, const ClAddress &address)
 {
     if (m_readOnly || !guestInRange(g))
@@ -1080,12 +1085,16 @@ QString ClMenu::GenIntNumber(Currency value, const QString &format)
     return QString::number(value.toDouble(), 'f', decimals);
 }
 
-qint32 ClMenu::ImportUpdate(
-    dao::Database &db, qint32 mode, const QString &recipeIds, const QString &addressIds)
+qint32 ClMenu::ImportUpdate(dao::Database &db, qint32 mode, const QString &recipeIds,
+    const QString &addressIds, qint32 targetId, bool keepGuests)
 {
+    CoursesCount();
+    if (!keepGuests || mode == 3)
+        GuestCount();
     SetDB(db);
     m_readOnly = false;
-    CoursesCount();
+    if (mode != 3 && targetId > 0)
+        m_id = targetId;
     if (mode == 3) {
         m_id = 0;
     } else if (m_id > 0) {
@@ -1118,7 +1127,12 @@ qint32 ClMenu::ImportUpdate(
         setError(dao::errInvalidArgument, QStringLiteral("Ungültige Adressnummern: ") + addressIds);
         return 0;
     }
-    if (addresses.isEmpty()) {
+    if (keepGuests && mode != 3 && m_id > 0) {
+        // Not read, so not rewritten: the stored guests of the replaced menu stay.
+        m_guests.clear();
+        m_guestCount = -1;
+        m_guestsChanged = false;
+    } else if (addresses.isEmpty()) {
         m_guests.clear();
         m_guestCount = 0;
     } else {

@@ -150,6 +150,8 @@ public:
     qint32 GuestAdd(const ClAddress &address, const QString &note);
     bool GuestDelete(qint32 g);
     ClAddress *Guest(qint32 g);
+    // The address id the guest row names (also when that address cannot be loaded); 0 outside.
+    qint32 GuestAddressID(qint32 g);
     void setGuest(qint32 g, const ClAddress &address);
     QString GuestNotice(qint32 g);
     void setGuestNotice(qint32 g, const QString &note);
@@ -170,8 +172,10 @@ public:
     // Stores a menu read from another database into db, with the courses' and guests' ids
     // mapped to db. Mode 3 always stores a new menu; other modes overwrite the menu of the same
     // id only when it is the same menu (same title on the same day). 0 when it failed.
-    qint32 ImportUpdate(
-        dao::Database &db, qint32 mode, const QString &recipeIds, const QString &addressIds);
+    // targetId above 0 names the menu of db this one replaces (the same menu, found by the
+    // caller); keepGuests leaves the guests of a replaced menu as they are in db.
+    qint32 ImportUpdate(dao::Database &db, qint32 mode, const QString &recipeIds,
+        const QString &addressIds, qint32 targetId = 0, bool keepGuests = false);
 
     // ---- the menu tree (node keys: menus/MenuTreeNodeKey.h) ----
     // Rebuilds the whole tree: the roots, every folder and the years (and months) of the

@@ -290,10 +290,11 @@ QList<qint32> positiveTokens(const QString &list, qsizetype limit)
 
 qint32 ClRecipe::ImportUpdate(dao::Database &target, qint32 mode, const QString &categoryIDs,
     const QString &cookbookIDs, const QString &toolIDs, qint32 sourcebookID, qint32 yieldUnitID,
-    qint32 targetId)
+    qint32 targetId, bool withPictures)
 {
     // Everything of the source that the save writes is read before the recipe changes sides.
-    PictureCount();
+    if (withPictures)
+        PictureCount();
     CatCount();
     IngredCount();
     Zubereitung();
@@ -307,7 +308,7 @@ qint32 ClRecipe::ImportUpdate(dao::Database &target, qint32 mode, const QString 
         m_cur.ID = 0;
     else
         m_cur.ID = targetId;
-    for (qint32 i = 1; i <= m_pictureCount; ++i)
+    for (qint32 i = 1; withPictures && i <= m_pictureCount; ++i)
         if (m_pictures[size_t(i)] && m_pictures[size_t(i)]->IsUsed()) {
             m_pictures[size_t(i)]->SetDB(&target);
             m_pictures[size_t(i)]->PrepareForTransfer();
@@ -334,7 +335,12 @@ qint32 ClRecipe::ImportUpdate(dao::Database &target, qint32 mode, const QString 
             line->SetDB(*m_db);
     m_pictureChanged = m_catChanged = m_bookChanged = m_toolChanged = m_ingredChanged = true;
     m_changed = true;
-    if (Save(true))
+    m_transferWrite = true;
+    m_skipPictures = !withPictures;
+    const bool saved = Save(true);
+    m_transferWrite = false;
+    m_skipPictures = false;
+    if (saved)
         return m_cur.ID;
     // The caller is told it failed: releasing the object must not try the write again.
     m_readOnly = true;

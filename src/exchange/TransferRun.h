@@ -1,0 +1,223 @@
+// The transfer of recipes, and on request the menus that use them, from one database into
+// another: the analysis decides for every source recipe whether the target holds it already
+// (fingerprints, then id, then title), an optional review may change the decisions, then the
+// recipes are written with every reference translated into the target's ids, and the menus
+// follow. The window FrmDBTransfer shows a run; tests drive it without one.
+#pragma once
+
+#include "database/ClFingerprint.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+namespace dao {
+class Database;
+class Recordset;
+} // namespace dao
+class ClRecipe;
+class ClMenu;
+class ClCategory;
+
+namespace exchange {
+
+// What a transfer does with one record (the stored numbers of the review window).
+enum class TransferAction : qint32 {
+    Replace = -1,
+    IgnoreOlder = 0,
+    IntoDuplicates = 1,
+    IgnoreIdentical = 2,
+    StoreNew = 3,
+    StoreNewFingerprint = 4,
+};
+// The text the review window shows for an action.
+QString TransferActionText(TransferAction action);
+
+// The decision record of one record moved between databases.
+struct TransferItem {
+    TransferItem();
+    ~TransferItem();
+    TransferItem(TransferItem &&) noexcept;
+    TransferItem &operator=(TransferItem &&) noexcept;
+
+    qint32 SourceID = 0;
+    qint32 TargetID = 0;
+    qint32 FoundID = 0;
+    qint32 MatchID = 0;
+    TransferAction Action = TransferAction::IgnoreOlder;
+    qint32 Status = 0; // -1 new, 0 undecided, 1 decided by a comparison
+    ClFingerprint SourceFingerprint;
+    ClFingerprint TargetFingerprint;
+    qint32 ParentID = 0;
+    QString SourceTitle;
+    QString TargetTitle;
+    bool Transferred = false;
+    std::unique_ptr<ClRecipe> Recipe;
+    bool Loaded = false;
+    std::unique_ptr<ClMenu> Menu;
+    bool InProgress = false; // being written: a parent chain that comes back here stops
+};
+
+// The parameters of one run, in the order the callers pass them.
+struct TransferParameters {
+    qint32 Modus = 0; // 0 own format (T_REZ_KOPF), 1 a foreign recipe database (LISTE)
+    qint32 DupeModus = 0;
+    qint32 KochbuchID = 0; // above 0: every written recipe goes into this cookbook of the target
+    bool ShowResult = false;
+    bool FlagInteraktiv = false;
+    bool FlagMenuMode = false;
+    QString MenuList;
+    bool ZIPFlag = false;
+    bool ZIPKillFlag = false;
+    QString QuellenFlag;
+    bool FlagFPIgnore = false;
+    qint32 NewMenuID = 0;
+    bool FlagTransferImportList = false;
+    bool FlagNoPicture = false;
+    bool WPMode = false;
+    bool FlagGuestData = false;
+};
+
+// What the window shows of a run; every member may be left as it is.
+class TransferView {
+public:
+    virtual ~TransferView() = default;
+    virtual void ShowDatabases(const QString & /*source*/, const QString & /*target*/) { }
+    virtual void ShowWindow() { }
+    virtual void HideWindow() { }
+    virtual void ShowInfo(const QString & /*text*/) { }
+    // A phase starts: the progress bar runs from 0 to maximum, the count is 0.
+    virtual void StartPhase(qint32 /*maximum*/) { }
+    // The count of the running phase; pending window events run here (the cancel button).
+    virtual void Step(qint32 /*count*/) { }
+    virtual void SetBusy(bool /*busy*/) { }
+    // The review of the decisions; false writes nothing.
+    virtual bool Review(std::vector<TransferItem> & /*recipes*/) { return true; }
+    // The written recipes (ids ordered by title) in a new result window.
+    virtual void ShowResult(const QString & /*idList*/) { }
+    // Menus were written into the work database: the menu manager's tree is filled again.
+    virtual void MenusChanged() { }
+};
+
+struct TransferResult {
+    QDateTime RunStart;
+    QList<qint32> WrittenRecipes; // target ids, in the order written
+    QList<qint32> WrittenMenus;
+    qint32 AnalysedMenus = 0;
+    bool Cancelled = false;
+    bool NothingToTransfer = false;
+    QString Error; // the error that ended the run, "" when none
+    qint32 SkippedUtensilLinks = 0;
+    QStringList Notes; // what was left out (guests that could not be loaded)
+};
+
+class TransferRun {
+public:
+    // Both databases stay open for the run and must outlive it.
+    TransferRun(dao::Database &source, dao::Database &target, TransferView *view = nullptr);
+    ~TransferRun();
+    TransferRun(const TransferRun &) = delete;
+    TransferRun &operator=(const TransferRun &) = delete;
+
+    // The source rows: OrgSet (rows of T_REZ_KOPF, or of LISTE in mode 1), or OrgList (item
+    // keys "R" and the recipe id).
+    dao::Recordset *OrgSet = nullptr;
+    QStringList OrgList;
+    bool UseOrgList = false;
+
+    // The whole run. Errors that end it are in the result; the user has been told.
+    TransferResult Start(const TransferParameters &parameters);
+    // The parameters and whether the target is empty, as Start begins; for single steps.
+    void Prepare(const TransferParameters &parameters);
+    void RequestCancel() { m_cancel = true; }
+    bool CancelRequested() const { return m_cancel; }
+    qint32 ProgressCount() const { return m_progress; }
+
+    // ---- the steps (public for the review window and the tests) ----
+    void FindDuplicateRecipe(TransferItem &item, qint32 sourceId);
+    void CompareRecipeFingerprints(
+        qint32 id, const QString &title, qint32 fp1, qint32 fp2, TransferItem &item);
+    qint32 TransferRecipe(TransferItem &item);
+    // The category's id in the target, found by its whole name or created there.
+    qint32 TransferCategories(const ClCategory &category);
+    void AnalyseMenu(TransferItem &item, qint32 menuId);
+    void TransferMenu(TransferItem &item);
+    qint32 SaveBook(qint32 sourceBookId);
+    qint32 SaveTool(qint32 sourceToolId);
+    // The n-th "_"-separated part of text (a part beyond the last gives the last one).
+    static QString Segment(const QString &text, qint32 n);
+    // The analysis of the current LISTE row of a foreign recipe database.
+    void FindRecipeByTitle(dao::Recordset &row, TransferItem &item);
+    qint32 GetMaxValue(const QString &table, const QString &field);
+    std::vector<TransferItem> &RecipeTransferTable() { return m_recipes; }
+    std::vector<TransferItem> &MenuTransferTable() { return m_menus; }
+    bool TargetEmpty() const { return m_targetEmpty; }
+    // Whether db is the work database (same object, or the same file by canonical path).
+    static bool IsWorkDatabase(dao::Database &db);
+
+private:
+    void run(TransferResult &result);
+    void analyseRecipes();
+    void collectAndAnalyseMenus(TransferResult &result);
+    void writeRecipes(TransferResult &result);
+    void writeMenus(TransferResult &result);
+    void addToNewMenu(TransferResult &result);
+    void copyImportHistory();
+    void finish(TransferResult &result);
+    QString databaseLabel(dao::Database &db) const;
+    QString orderedByTitle(const QList<qint32> &ids);
+    TransferItem *recipeEntry(qint32 sourceId);
+    qint32 targetOfReference(qint32 sourceId);
+    qint32 literatureInTarget(qint32 sourceId);
+    qint32 yieldUnitInTarget(qint32 sourceId);
+    void step(qint32 count);
+    void closeTargetUnlessWork();
+    void endMessage(const TransferResult &result);
+
+    dao::Database &m_source;
+    dao::Database &m_target;
+    TransferView *m_view;
+    TransferView m_quietView;
+    TransferParameters m_p;
+    bool m_targetEmpty = false;
+    bool m_cancel = false;
+    bool m_go = true;
+    qint32 m_progress = 0;
+    QDateTime m_runStart;
+    std::vector<TransferItem> m_recipes;
+    std::vector<TransferItem> m_menus;
+    QHash<qint32, qint32> m_categoryMap;
+    QList<qint32> m_categoryOrder; // the categories in the order they were mapped
+    QList<QPair<qint32, qint32>> m_bookMap;
+    QList<QPair<qint32, qint32>> m_toolMap;
+    QHash<qint32, qint32> m_addressMap;
+    QHash<qint32, qint32> m_literatureMap;
+    QHash<qint32, qint32> m_yieldUnitMap;
+    QList<qint32> m_written; // committed
+    QList<qint32> m_pendingWrites; // written inside a recipe's transaction not committed yet
+    qint32 m_writeDepth = 0;
+    QList<qint32> m_replacedMenus;
+    qint32 m_skippedTools = 0;
+    QStringList m_notes;
+};
+
+// The progress text under the bar: "n von max", and once more than a tenth is done a line
+// "Restzeit: mm:ss" estimated from the elapsed time, refreshed at most every five seconds
+// and only when it changed. Times are milliseconds of one steady clock.
+class ProgressDisplay {
+public:
+    // count 0 starts a phase. Returns the label text ("" when the bar is hidden).
+    QString Refresh(qint32 count, qint32 maximum, bool visible, qint64 nowMs);
+
+private:
+    qint64 m_phaseStart = -1;
+    qint64 m_lastTick = 0;
+    qint32 m_lastRemaining = 0;
+    QString m_remainingText;
+};
+
+} // namespace exchange
