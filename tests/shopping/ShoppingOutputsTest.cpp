@@ -160,7 +160,8 @@ TEST_F(ShoppingOutputs, ExchangeReaderFindsTheListAndRefusesWhatItCannotRead)
                          "\"Z\",-----,0,\"Teig\",\r\n"
                          "\"Z\",,abc,\"Eier\",\r\n"
                          "\"R\",0,\"\",0,\"\"\r\n"
-                         "\"Z\",,3,\"Eier\",\r\n");
+                         "\"Z\",,3,\"Eier\",\r\n"
+                         "\"Z\",,1,\"Tee\",F' OR 'A'='A\r\n");
     ClShoppingList list;
     const ExchangeReport report = reader.Read(records, list);
     ASSERT_EQ(report.refused.size(), 2);
@@ -171,7 +172,7 @@ TEST_F(ShoppingOutputs, ExchangeReaderFindsTheListAndRefusesWhatItCannotRead)
     EXPECT_EQ(list.RecipeID(1), 99999);
     EXPECT_EQ(list.RecipeTitle(1), QStringLiteral("Fremdes Rezept, \"scharf\""));
     EXPECT_EQ(list.RecipeYield(1), Currency());
-    ASSERT_EQ(list.IngredCount(), 3);
+    ASSERT_EQ(list.IngredCount(), 4);
     EXPECT_EQ(list.Ingred(1)->Ingredient(), QStringLiteral("Zucker, braun"));
     EXPECT_EQ(list.Ingred(1)->Menge(), Currency::fromDouble(12.5));
     EXPECT_EQ(list.Ingred(1)->BLSid(), QString());
@@ -180,6 +181,9 @@ TEST_F(ShoppingOutputs, ExchangeReaderFindsTheListAndRefusesWhatItCannotRead)
     EXPECT_EQ(list.Ingred(2)->Trennzeile(), QStringLiteral("Teig"));
     EXPECT_EQ(list.LinePart(2), 1);
     EXPECT_EQ(list.LinePart(3), 0);
+    // A code is only ever a value to look up.
+    EXPECT_EQ(list.Ingred(4)->Ingredient(), QStringLiteral("Tee"));
+    EXPECT_EQ(list.Ingred(4)->BLSid(), QString());
 
     EXPECT_EQ(SplitExchangeFields(QStringLiteral("\"Z\",,1,\"a\"\"b,c\",")),
         (QStringList {QStringLiteral("Z"), QString(), QStringLiteral("1"), QStringLiteral("a\"b,c"),
