@@ -405,7 +405,12 @@ void frmOptions1::cmdDBInit_Click()
 {
     RecreateSteps steps;
     steps.offerBackup = optionsDialogHooks().offerBackup;
-    steps.closeWindows = [this] { reject(); };
+    steps.closeWindows = [this] {
+        // No window may keep working on the database that is replaced.
+        if (optionsDialogHooks().closeOtherWindows)
+            optionsDialogHooks().closeOtherWindows(this);
+        reject();
+    };
     steps.restartProgram = optionsDialogHooks().restartProgram;
     RecreateWorkDatabase(steps);
 }
