@@ -191,6 +191,7 @@ void FrmMenuManagement::RefreshTree(bool expand)
     }
     if (m_tree->hasNode(akt)) {
         const QSignalBlocker block(ui->lbMenu);
+        m_tree->setExpanded(m_folderNode, true);
         m_tree->reveal(akt, true);
     } else if (m_tree->hasNode(m_folderNode)) {
         lbMenu_NodeClick(m_folderNode);
@@ -661,10 +662,14 @@ bool FrmMenuManagement::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == ui->lbMenu->viewport() && event->type() == QEvent::MouseButtonPress)
         m_pressedKey = fill::TreeWidgetSink::keyOf(ui->lbMenu->currentItem());
-    if (watched == ui->lbMenu && event->type() == QEvent::KeyRelease) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_F5 && key->modifiers() == Qt::NoModifier) {
-            RefreshTree(false);
+    if (watched == ui->lbMenu
+        && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
+        // F5 in the tree rebuilds it, before any shortcut of the main window takes the key.
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_F5 && (key->modifiers() & ~Qt::KeypadModifier) == 0) {
+            key->accept();
+            if (event->type() == QEvent::KeyPress)
+                RefreshTree(false);
             return true;
         }
     }

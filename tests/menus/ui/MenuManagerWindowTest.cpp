@@ -210,7 +210,7 @@ TEST_P(MenuManagerWindow, RebuildFindsTheSelectionAgainByKey)
     SaveSetting(QString(), QStringLiteral("LastMenuNode"), QStringLiteral("T3"), false);
     auto w = open();
     w->lbMenu_NodeClick(MenuNodeKey(id));
-    QKeyEvent press(QEvent::KeyRelease, Qt::Key_F5, Qt::NoModifier);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
     QApplication::sendEvent(w->ui->lbMenu, &press);
     EXPECT_EQ(w->AktNode(), MenuNodeKey(id));
     EXPECT_EQ(current(*w), MenuNodeKey(id));

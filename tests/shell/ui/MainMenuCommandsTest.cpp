@@ -11,6 +11,7 @@
 #include "database/ui/FrmInitSystem.h"
 #include "editor/ui/FrmEditor.h"
 #include "import/ui/FrmMMImport.h"
+#include "menus/ui/FrmMenuManagement.h"
 #include "platform/dao/Database.h"
 #include "platform/dao/Recordset.h"
 #include "search/ui/FrmSearchandDisplay.h"
@@ -32,6 +33,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
@@ -109,6 +111,21 @@ protected:
     Mainform *main = nullptr;
     dao::Database *db = nullptr;
 };
+
+// "Menüs" and the toolbar's "Menü" open the one menu manager.
+TEST_F(MainMenu, MenusOpensTheOneMenuManager)
+{
+    ASSERT_TRUE(main->entry(QStringLiteral("Mnu02Menue"))->isEnabled());
+    main->entry(QStringLiteral("Mnu02Menue"))->trigger();
+    QPointer<menus::ui::FrmMenuManagement> window = menus::ui::OpenMenuManagement();
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+    main->DoToolbarAction(QStringLiteral("Menu"));
+    EXPECT_EQ(menus::ui::OpenMenuManagement(), window.data());
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(window);
+}
 
 // Every entry a user can click has a command behind it; the others say they are not there yet.
 TEST_F(MainMenu, EveryEnabledEntryHasACommand)
