@@ -268,6 +268,33 @@ TEST_P(LexiconLogic, KeysOfOtherWindowsFindTheirEntries)
     EXPECT_EQ(user.last().text, LoadResText(1745));
 }
 
+TEST_P(LexiconLogic, TheSearchButtonGoesToARecipeThroughItsCategoryLetter)
+{
+    exec(QStringLiteral("INSERT INTO T_CAT (ID,CatNameD,LaenderCode,CatType,CatParent) VALUES "
+                        "(12345678,'Suppen',0,4,0)"));
+    exec(QStringLiteral("INSERT INTO T_REZ_KOPF (ID,RezTitle,FlagDeleted,Template) VALUES "
+                        "(345,'Apfelsuppe',0,0)"));
+    exec(
+        QStringLiteral("INSERT INTO T_REZ_CAT_NDX (ID,CatID,CatPrimary) VALUES (345,12345678,-1)"));
+    logic->Load();
+    // The category id runs over eight characters: the walk passes the prefixes that are no
+    // nodes and goes on to the letter node.
+    const QString key = LexNodeKey::Recipe(LexNodeKey::CategoryLetter(12345678, u'A'), 345);
+    logic->cmdSearch_Click([&] { return key; });
+    EXPECT_EQ(logic->CurrentArea, 4);
+    EXPECT_EQ(logic->CurrentNode, key);
+    EXPECT_EQ(logic->CurrentEntryID, 345);
+    EXPECT_FALSE(logic->Enabled(LexButton::cmdPrintLexika));
+
+    ScriptedAnswerer user;
+    logic->cmdSearch_Click([] { return QString(); });
+    EXPECT_EQ(logic->CurrentNode, key);
+    user.answer(interaction::vbOK);
+    logic->cmdSearch_Click(
+        [] { return LexNodeKey::Recipe(LexNodeKey::CategoryLetter(999, u'A'), 1); });
+    EXPECT_EQ(user.last().text, LoadResText(1741));
+}
+
 TEST_P(LexiconLogic, APendingEditIsAskedAboutAndCancelKeepsIt)
 {
     logic->Load();

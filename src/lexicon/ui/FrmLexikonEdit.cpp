@@ -21,6 +21,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
@@ -436,10 +438,16 @@ FrmLexikonEdit *ShowLexicon(bool readOnly)
 {
     FrmLexikonEdit *w = FrmLexikonEdit::Instance();
     w->SetROMode(readOnly);
-    if (lexiconWindowHooks().showWindow)
+    // Placed once; a window open already (in its inner frame) comes to the front.
+    if (auto *frame = qobject_cast<QMdiSubWindow *>(w->parentWidget())) {
+        frame->show();
+        if (QMdiArea *area = frame->mdiArea())
+            area->setActiveSubWindow(frame);
+    } else if (lexiconWindowHooks().showWindow && !w->isVisible()) {
         lexiconWindowHooks().showWindow(w);
-    else
+    } else {
         w->show();
+    }
     w->raise();
     w->activateWindow();
     return w;

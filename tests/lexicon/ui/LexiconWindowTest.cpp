@@ -40,6 +40,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableWidget>
@@ -427,6 +429,22 @@ TEST_F(LexiconWindow, OtherWindowsOpenItAtTheirEntry)
     editor::SelectLexiconKey(QStringLiteral("BLANCHIEREN"));
     ASSERT_NE(window(), nullptr);
     EXPECT_EQ(ui()->tbFachbegriff->text(), QStringLiteral("Blanchieren"));
+}
+
+// The menu entry used again brings the one window to the front instead of framing it anew.
+TEST_F(LexiconWindow, OpeningAgainKeepsOneInnerWindow)
+{
+    QMdiArea area;
+    lexicon::ui::lexiconWindowHooks().showWindow = [&area](QWidget *w) {
+        area.addSubWindow(w)->setAttribute(Qt::WA_DeleteOnClose);
+        w->show();
+    };
+    ASSERT_TRUE(shell::RunMenuCommand(QStringLiteral("LexikonView")));
+    ASSERT_TRUE(shell::RunMenuCommand(QStringLiteral("LexikonAnsehen")));
+    ASSERT_EQ(area.subWindowList().size(), 1);
+    EXPECT_EQ(area.subWindowList().first()->widget(), window());
+    EXPECT_FALSE(window()->logic().ROMode);
+    delete window();
 }
 
 // The layout keeps the window's rules: a minimum size, the tree's width cap with the names
