@@ -46,6 +46,7 @@
 #include "shell/ui/AddressWiring.h"
 #include "shell/ui/CategoryWiring.h"
 #include "shell/ui/EditorWiring.h"
+#include "shell/ui/ExchangeWiring.h"
 #include "shell/ui/ExportWiring.h"
 #include "shell/ui/LexiconWiring.h"
 #include "shell/ui/LiteratureWiring.h"
@@ -356,6 +357,7 @@ void InstallShellServices()
     InstallUserWindows();
     InstallNutritionWiring();
     InstallLiteratureWiring();
+    InstallExchangeWiring();
     InstallAddressWindows();
     InstallShoppingWiring();
     InstallLexiconWiring();
