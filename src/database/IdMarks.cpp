@@ -9,11 +9,21 @@
 
 namespace database {
 
+bool HasIdMarks(dao::Database &db)
+{
+    return db.TableDefs().find(QStringLiteral("T_ID_MARK")) != nullptr;
+}
+
 qint32 NextUnusedID(dao::Database &db, const QString &table, const QString &field)
+{
+    return NextUnusedID(db, table, field, HasIdMarks(db));
+}
+
+qint32 NextUnusedID(dao::Database &db, const QString &table, const QString &field, bool hasMarks)
 {
     // Checks the names and locks the table against other writers for the transaction.
     qint32 next = GetNextID(db, table, field);
-    if (!db.TableDefs().find(QStringLiteral("T_ID_MARK")))
+    if (!hasMarks)
         return next;
     const QString key = dao::SqlQuote(table.toUpper() + u'.' + field.toUpper());
     bool known = false;
@@ -42,8 +52,6 @@ qint32 NextUnusedID(dao::Database &db, const QString &table, const QString &fiel
 
 void MarkIDUsed(dao::Database &db, const QString &table, const QString &field, qint32 id)
 {
-    if (!db.TableDefs().find(QStringLiteral("T_ID_MARK")))
-        return;
     const QString key = dao::SqlQuote(table.toUpper() + u'.' + field.toUpper());
     qint64 last = -1;
     {

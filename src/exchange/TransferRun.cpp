@@ -131,6 +131,7 @@ void TransferRun::step(qint32 count)
 void TransferRun::Prepare(const TransferParameters &parameters)
 {
     m_p = parameters;
+    m_hasIdMarks = database::HasIdMarks(m_target);
     // An empty target keeps the source's ids; errors reading the count count as not empty.
     m_targetEmpty = false;
     ignoringErrors(QStringLiteral("TargetEmpty"), [&] {
@@ -162,6 +163,7 @@ TransferResult TransferRun::Start(const TransferParameters &parameters)
     result.RunStart = m_runStart;
     result.WrittenRecipes = m_written;
     result.Cancelled = m_cancel;
+    result.ReviewDeclined = !m_go;
     result.SkippedUtensilLinks = m_skippedTools;
     result.Notes = m_notes;
     m_recipes.clear();
@@ -734,13 +736,17 @@ qint32 TransferRun::TransferRecipe(TransferItem &item)
     const qint32 sourcebook = recipe.SourcebookID();
     const qint32 literature = sourcebook >= 1 ? literatureInTarget(sourcebook) : 0;
     const qint32 yieldUnit = yieldUnitInTarget(recipe.YieldUnitIndex());
+    // A new recipe's id is taken here, inside its transaction, and never one used before.
+    const qint32 newId = writeId < 1 ? database::NextUnusedID(m_target,
+                             QStringLiteral("T_REZ_KOPF"), QStringLiteral("ID"), m_hasIdMarks)
+                                     : 0;
     const qint32 id = recipe.ImportUpdate(m_target, mode, JoinIds(categories), JoinIds(books),
-        JoinIds(tools), literature, yieldUnit, writeId, !m_p.FlagNoPicture);
+        JoinIds(tools), literature, yieldUnit, writeId, !m_p.FlagNoPicture, newId);
     if (id == 0)
         throw dao::Error(recipe.LastError(),
             QStringLiteral("Das Rezept \"%1\" konnte nicht gespeichert werden: %2")
                 .arg(item.SourceTitle, recipe.LastErrorText()));
-    if (writeId == id && m_targetEmpty) // kept from the source: later new ids go above it
+    if (writeId == id && m_targetEmpty && m_hasIdMarks) // kept: later new ids go above it
         database::MarkIDUsed(m_target, QStringLiteral("T_REZ_KOPF"), QStringLiteral("ID"), id);
     transaction.Commit();
     item.TargetID = id;
@@ -1020,7 +1026,10 @@ void TransferRun::FindRecipeByTitle(dao::Recordset &row, TransferItem &item)
         item.TargetFingerprint.SetFPBin(
             recipes::IntOf(rs.Fields(QStringLiteral("Fingerprint1")).Value()),
             recipes::IntOf(rs.Fields(QStringLiteral("Fingerprint2")).Value()));
-        item.Action = m_p.DupeModus == 0 ? TransferAction::IgnoreOlder : TransferAction::Replace;
+        // Option 2 files duplicates into the duplicates cookbook, it never replaces.
+        item.Action = m_p.DupeModus == 0 ? TransferAction::IgnoreOlder
+            : m_p.DupeModus == 2         ? TransferAction::IntoDuplicates
+                                         : TransferAction::Replace;
         item.Status = 1;
         found = true;
     };

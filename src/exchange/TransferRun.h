@@ -109,6 +109,7 @@ struct TransferResult {
     QList<qint32> WrittenMenus;
     qint32 AnalysedMenus = 0;
     bool Cancelled = false;
+    bool ReviewDeclined = false; // the review window was left with "Abbruch": nothing written
     bool NothingToTransfer = false;
     QString Error; // the error that ended the run, "" when none
     qint32 SkippedUtensilLinks = 0;
@@ -184,6 +185,7 @@ private:
     TransferView m_quietView;
     TransferParameters m_p;
     bool m_targetEmpty = false;
+    bool m_hasIdMarks = false;
     bool m_cancel = false;
     bool m_go = true;
     qint32 m_progress = 0;

@@ -1140,7 +1140,8 @@ qint32 ClMenu::ImportUpdate(dao::Database &db, qint32 mode, const QString &recip
         for (qint32 k = 0; k < addresses.size() && k < m_guests.size(); ++k)
             m_guests[k].AddressID = addresses[k];
     }
-    m_tree = kUnclassifiedFolder;
+    // A weekly plan stays a plan; any other menu is filed with the unclassified menus.
+    m_tree = m_tree == kWeeklyPlanFolder ? kWeeklyPlanFolder : kUnclassifiedFolder;
     m_storedApproved = false;
     if (!Save(true))
         return 0;

@@ -11,7 +11,6 @@
 #include "common/TextHelpers.h"
 #include "common/Umlauts.h"
 #include "database/DatabaseHelpers.h"
-#include "database/IdMarks.h"
 #include "database/WorkDatabase.h"
 #include "database/clBlob.h"
 #include "platform/clock/Clock.h"
@@ -1071,12 +1070,6 @@ bool ClRecipe::IsChanged()
 
 qint32 ClRecipe::SetNewID(qint32 offset)
 {
-    if (m_transferWrite && offset == 0) {
-        m_cur.ID = database::NextUnusedID(db(), QStringLiteral("T_REZ_KOPF"), QStringLiteral("ID"));
-        m_changed = true;
-        m_writeAll = true;
-        return m_cur.ID;
-    }
     auto rs = db().OpenRecordset(
         QStringLiteral("SELECT MAX(ID) FROM T_REZ_KOPF"), dao::dbOpenForwardOnly, dao::dbReadOnly);
     const qint32 largest = rs->EOF() || rs->Fields(0).IsNull() ? 0 : rs->Fields(0).Value().toInt();

@@ -240,11 +240,11 @@ public:
     // Mode 1: new recipe in the duplicates cookbook only; 3: new recipe with the given
     // cookbooks; else new when it has no id, or update of recipeId (an id the caller mapped into
     // target; 0 makes a new one). Returns the id in target, 0 when the save failed.
-    // A new id in target is one never handed out there before (a row that still names a
-    // purged recipe never meets the copy). Without pictures, target keeps the pictures it holds.
+    // newId above 0 is the id a new recipe takes (the caller took it inside its transaction).
+    // Without pictures, target keeps the pictures it holds.
     qint32 ImportUpdate(dao::Database &target, qint32 mode, const QString &categoryIDs,
         const QString &cookbookIDs, const QString &toolIDs, qint32 sourcebookID, qint32 yieldUnitID,
-        qint32 targetId = 0, bool withPictures = true);
+        qint32 targetId = 0, bool withPictures = true, qint32 newId = 0);
     void Copy2Me(ClRecipe &source);
     // Reads a picture file into slot index; true when it was loaded.
     bool LoadPicture(const QString &fileName, qint32 index);
@@ -378,8 +378,7 @@ private:
     qint32 m_menuCardSize = 0;
     bool m_readOnly = false;
     bool m_writeAll = true;
-    bool m_transferWrite = false; // ImportUpdate's save: ids from the marks, pictures as asked
-    bool m_skipPictures = false;
+    bool m_skipPictures = false; // ImportUpdate without pictures
     dao::Database *m_db = nullptr; // null: the work database
     std::unique_ptr<clsRecipeUnit> m_ownUnits;
     QString m_usingRecipes;

@@ -290,7 +290,7 @@ QList<qint32> positiveTokens(const QString &list, qsizetype limit)
 
 qint32 ClRecipe::ImportUpdate(dao::Database &target, qint32 mode, const QString &categoryIDs,
     const QString &cookbookIDs, const QString &toolIDs, qint32 sourcebookID, qint32 yieldUnitID,
-    qint32 targetId, bool withPictures)
+    qint32 targetId, bool withPictures, qint32 newId)
 {
     // Everything of the source that the save writes is read before the recipe changes sides.
     if (withPictures)
@@ -305,7 +305,7 @@ qint32 ClRecipe::ImportUpdate(dao::Database &target, qint32 mode, const QString 
     m_readOnly = false;
     // Never over an unrelated recipe: an update needs the id the caller mapped into target.
     if (mode == 1 || mode == 3 || targetId < 1)
-        m_cur.ID = 0;
+        m_cur.ID = newId > 0 ? newId : 0;
     else
         m_cur.ID = targetId;
     for (qint32 i = 1; withPictures && i <= m_pictureCount; ++i)
@@ -335,10 +335,8 @@ qint32 ClRecipe::ImportUpdate(dao::Database &target, qint32 mode, const QString 
             line->SetDB(*m_db);
     m_pictureChanged = m_catChanged = m_bookChanged = m_toolChanged = m_ingredChanged = true;
     m_changed = true;
-    m_transferWrite = true;
     m_skipPictures = !withPictures;
     const bool saved = Save(true);
-    m_transferWrite = false;
     m_skipPictures = false;
     if (saved)
         return m_cur.ID;

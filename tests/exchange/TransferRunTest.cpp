@@ -587,6 +587,93 @@ TEST_P(Transfer, ImportHistoryAndNoPictures)
     EXPECT_EQ(targetInt(QStringLiteral("SELECT COUNT(*) FROM T_BLOB")), 0);
 }
 
+// A weekly plan replaces the target's plan of the same start date under its id; written
+// recipes join a chosen menu of the target after its last course.
+TEST_P(Transfer, WeeklyPlansAndRecipesIntoAMenu)
+{
+    recipe(1, QStringLiteral("Unbeteiligt"), fp1At(2020), fp2Of(900), 0, &target());
+    menu(70, QStringLiteral("WP"), QStringLiteral("2024-01-01"), &target(), -3);
+    course(70, 1, 1, &target());
+    menu(9, QStringLiteral("WP"), QStringLiteral("2024-01-01"), nullptr, -3);
+    recipe(7, QStringLiteral("Braten"), fp1At(2020), fp2Of(7));
+    course(9, 1, 7);
+    course(9, 2, 7);
+    TransferParameters p;
+    p.FlagMenuMode = true;
+    p.WPMode = true;
+    p.MenuList = QStringLiteral("9");
+    auto result = transfer(p);
+    EXPECT_EQ(result.WrittenMenus, (QList<qint32> {70}));
+    const qint64 braten
+        = targetInt(QStringLiteral("SELECT ID FROM T_REZ_KOPF WHERE RezTitle='Braten'"));
+    EXPECT_EQ(targetList(QStringLiteral("SELECT RezID FROM T_MENU_GANG WHERE MenuID=70 ORDER BY "
+                                        "GangNr")),
+        QStringLiteral("%1,%1").arg(braten));
+    EXPECT_EQ(targetInt(QStringLiteral("SELECT MenuTree FROM T_MENU_KOPF WHERE MenuID=70")), -3);
+    EXPECT_EQ(targetInt(QStringLiteral("SELECT COUNT(*) FROM T_MENU_KOPF")), 1);
+
+    // Recipes into menu 40, whose last course is number 4.
+    menu(40, QStringLiteral("Sammlung"), QStringLiteral("2024-02-02"), &target());
+    course(40, 4, 1, &target());
+    recipe(11, QStringLiteral("Zweites"), fp1At(2020), fp2Of(11));
+    recipe(12, QStringLiteral("Drittes"), fp1At(2020), fp2Of(12));
+    TransferParameters into;
+    into.NewMenuID = 40;
+    result = transfer(into, nullptr, QStringLiteral("ID>10"));
+    ASSERT_EQ(result.WrittenRecipes.size(), 2);
+    EXPECT_EQ(targetList(QStringLiteral("SELECT GangNr FROM T_MENU_GANG WHERE MenuID=40 ORDER BY "
+                                        "GangNr")),
+        QStringLiteral("4,5,6"));
+    EXPECT_EQ(targetList(QStringLiteral("SELECT RezID FROM T_MENU_GANG WHERE MenuID=40 AND "
+                                        "GangNr>4 ORDER BY GangNr")),
+        QStringLiteral("%1,%2").arg(result.WrittenRecipes[0]).arg(result.WrittenRecipes[1]));
+    EXPECT_EQ(targetList(QStringLiteral("SELECT TitelAlternativ FROM T_MENU_GANG WHERE MenuID=40 "
+                                        "AND GangNr=5")),
+        QStringLiteral("Zweites"));
+}
+
+// Rows of a foreign recipe database are found by id and exact title; duplicate option 2 files
+// them into the duplicates cookbook instead of replacing; a new row gets its id when written.
+TEST_P(Transfer, ForeignRowsByExactTitle)
+{
+    recipe(1, QStringLiteral("Unbeteiligt"), fp1At(2020), fp2Of(900), 0, &target());
+    recipe(8, QStringLiteral("Gulasch"), fp1At(2020), fp2Of(8), 0, &target());
+    dao::TableDef liste = source().CreateTableDef(QStringLiteral("LISTE"));
+    liste.Fields().Append(liste.CreateField(QStringLiteral("Code"), dao::dbLong));
+    liste.Fields().Append(liste.CreateField(QStringLiteral("Name"), dao::dbText, 255));
+    liste.Fields().Append(liste.CreateField(QStringLiteral("Type"), dao::dbLong));
+    source().TableDefs().Append(liste);
+    exec(QStringLiteral("INSERT INTO LISTE (Code,Name,Type) VALUES (3,'Gulasch_Goulash',2300)"));
+    exec(QStringLiteral("INSERT INTO LISTE (Code,Name,Type) VALUES (4,'gulasch',2300)"));
+    exec(QStringLiteral("INSERT INTO LISTE (Code,Name,Type) VALUES (5,'Gul\"asch*',2300)"));
+    const struct {
+        qint32 code;
+        qint32 option;
+        TransferAction action;
+        qint32 targetId;
+    } cases[] = {
+        {3, 0, TransferAction::IgnoreOlder, 8},
+        {3, 1, TransferAction::Replace, 8},
+        {3, 2, TransferAction::IntoDuplicates, 8},
+        {4, 1, TransferAction::StoreNew, 0},
+        {5, 1, TransferAction::StoreNew, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.code * 10 + c.option);
+        TransferParameters p;
+        p.Modus = 1;
+        p.DupeModus = c.option;
+        TransferRun run(source(), target());
+        run.Prepare(p);
+        auto row = source().OpenRecordset(
+            QStringLiteral("SELECT * FROM LISTE WHERE Code=%1").arg(c.code), dao::dbOpenSnapshot);
+        TransferItem item;
+        run.FindRecipeByTitle(*row, item);
+        EXPECT_EQ(item.Action, c.action);
+        EXPECT_EQ(item.TargetID, c.targetId);
+    }
+}
+
 TEST(TransferSteps, SegmentAndProgressText)
 {
     EXPECT_EQ(TransferRun::Segment(QStringLiteral("A_B"), 1), QStringLiteral("A"));

@@ -1,5 +1,5 @@
-// Backup and restore of the work database and the archive window, reached from the main menu
-// and the import wizard.
+// Backup and restore of the work database, the archive window, and the transfer engine that
+// the recipe import's interactive run goes through.
 #pragma once
 
 namespace shell::ui {

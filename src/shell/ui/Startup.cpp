@@ -359,11 +359,11 @@ void InstallShellServices()
     InstallOptionsWiring();
     InstallNutritionWiring();
     InstallLiteratureWiring();
+    InstallExchangeWiring();
     InstallAddressWindows();
     InstallLiteratureWindows();
     InstallShoppingWiring();
     InstallLexiconWiring();
-    InstallExchangeWiring();
     installSearchWindow();
     InstallRecipeActions();
     InstallStartPage();
