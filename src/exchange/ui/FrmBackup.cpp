@@ -58,6 +58,11 @@ FrmBackup::FrmBackup(QWidget *parent)
     QDir().mkpath(m_standardFolder);
     ui->lstBackups->installEventFilter(this);
     ui->txtFolder->installEventFilter(this);
+    // Enter starts a backup; it never opens the folder, deletes or restores.
+    for (QPushButton *button :
+        {ui->cmdExplorer, ui->cmdBrowse, ui->cmdDelete, ui->cmdStart_1, ui->cmdStart_0})
+        button->setAutoDefault(false);
+    ui->cmdStart_0->setDefault(true);
 
     connect(ui->optDest_0, &QRadioButton::clicked, this, [this] { optDest_Click(0); });
     connect(ui->optDest_1, &QRadioButton::clicked, this, [this] { optDest_Click(1); });
@@ -191,6 +196,7 @@ void FrmBackup::cmdStart0_Click()
 
 void FrmBackup::TabStrip_Click()
 {
+    ui->cmdStart_0->setDefault(ui->TabStrip->currentIndex() == 0);
     if (ui->TabStrip->currentIndex() != 1)
         return;
     if (!ui->optSource_0->isChecked() && !ui->optSource_1->isChecked())

@@ -3,10 +3,12 @@
 #include "database/WorkDatabase.h"
 #include "editor/ui/FrmEditor.h"
 #include "editor/ui/FrmFloskelInfo.h"
+#include "exchange/ui/FrmBackup.h"
 #include "export/ui/FrmPrint.h"
 #include "options/OptionPages.h"
 #include "options/ui/OptionsHooks.h"
 #include "options/ui/frmOptions1.h"
+#include "platform/interaction/Interaction.h"
 #include "shell/ExternalTools.h"
 #include "shell/MenuCommands.h"
 #include "shell/ShellGlobals.h"
@@ -73,6 +75,16 @@ void InstallOptionsWiring()
             database::openingHooks().restartProgram();
         else
             database::OpenWorkDatabase();
+    };
+    hooks.offerBackup = [] {
+        using namespace interaction;
+        const int answer = MsgBox(
+            QStringLiteral("Vorher eine Datensicherung anlegen?"), vbYesNoCancel | vbQuestion);
+        if (answer == vbCancel)
+            return false;
+        if (answer == vbYes)
+            exchange::ui::ShowBackupWindow(MainWindow());
+        return true;
     };
     hooks.testTool = [](const ToolDefinition &tool) { RunToolDefinition(tool, true); };
     hooks.actionFileOutsideCommand = &ActionFileOutsideCommand;

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -346,6 +347,34 @@ TEST_F(BackupWindow, BackUpChangeRestoreAndTheOldRecipeIsBackWithALoginAgain)
     EXPECT_FALSE(window.isVisible());
     EXPECT_TRUE(programGlobals().LastDataChange.isValid());
     EXPECT_TRUE(QFile::exists(work + QStringLiteral(".BAK")));
+}
+
+static void pressEnter(QWidget &window)
+{
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &enter);
+}
+
+TEST_F(BackupWindow, EnterStartsABackupButNeverARestore)
+{
+    ScriptedAnswerer user;
+    {
+        FrmBackup window;
+        window.show();
+        user.answer(vbOK);
+        pressEnter(window);
+    }
+    ASSERT_EQ(exchange::ListBackups(FrmBackup::StandardFolder()).size(), 1);
+
+    exec(QStringLiteral("UPDATE T_REZ_KOPF SET RezTitle = 'Suppe, versalzen' WHERE ID = 1"));
+    FrmBackup window;
+    window.show();
+    child<QTabWidget>(window, "TabStrip")->setCurrentIndex(1);
+    auto *list = child<QTreeWidget>(window, "lstBackups");
+    list->setCurrentItem(list->topLevelItem(0));
+    pressEnter(window);
+    EXPECT_EQ(title(), QStringLiteral("Suppe, versalzen"));
+    EXPECT_EQ(logins, 0);
 }
 
 TEST_F(BackupWindow, AFailedRestoreLeavesTheWorkDatabaseOpenAndUnchanged)
