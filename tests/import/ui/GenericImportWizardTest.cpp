@@ -7,6 +7,7 @@
 #include "platform/dao/Dao.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
@@ -137,4 +138,61 @@ TEST_F(GenericImportWizard, AWrongFileSaysSoAndStaysOnTheFirstPage)
     QApplication::sendEvent(child<QLineEdit>(&w, "tbFilename"), &ctrlTab);
     EXPECT_EQ(child<QTabWidget>(&w, "tbsOptions")->currentIndex(), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM T_REZ_KOPF"), 0);
+}
+
+// The 20-row shelf index imported twice as a user would: the second run adds the recipes again
+// but no second set of categories, cookbooks, sources or publishers. With
+// TELLARON_SCREENSHOT_DIR set, every page is saved as a picture.
+TEST_F(GenericImportWizard, ImportingTheSameIndexTwiceMakesNoSecondSetOfCategories)
+{
+    const QString shelf = dir.filePath(QStringLiteral("regal20.csv"));
+    QFile f(shelf);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(testing_support::readFixture(QStringLiteral("import/generic-regal20.csv")));
+    f.close();
+    const QString folder = qEnvironmentVariable("TELLARON_SCREENSHOT_DIR");
+    const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1"));
+    const auto shot = [&](QWidget &w, const char *name) {
+        if (folder.isEmpty())
+            return;
+        w.show();
+        QCoreApplication::processEvents();
+        w.grab().save(QDir(folder).filePath(
+            QStringLiteral("85-%1-x%2.png").arg(QString::fromLatin1(name), scale)));
+    };
+    const auto run = [&](bool withShots) {
+        frmGenericImportWizard w(nullptr, db.get());
+        child<QLineEdit>(&w, "tbFilename")->setText(shelf);
+        child<QLineEdit>(&w, "tbQuelle")->setText(QStringLiteral("Küchenregal"));
+        w.tbFilename_Lostfocus();
+        if (withShots)
+            shot(w, "file");
+        auto *forward = child<QPushButton>(&w, "cmdForward");
+        forward->click();
+        if (withShots)
+            shot(w, "cookbooks");
+        forward->click();
+        if (withShots)
+            shot(w, "recipes");
+        forward->click();
+        forward->click();
+        if (withShots)
+            shot(w, "result");
+        EXPECT_EQ(w.Report().Imported, 20) << w.Report().Summary().toStdString();
+    };
+    run(true);
+    const QStringList tables = {QStringLiteral("T_CAT"), QStringLiteral("T_BUCH"),
+        QStringLiteral("T_LITERATUR"), QStringLiteral("T_ADRESSE")};
+    QList<qint64> first;
+    for (const QString &t : tables)
+        first << count(QStringLiteral("SELECT COUNT(*) FROM ") + t);
+    EXPECT_EQ(first, QList<qint64>({6, 3, 3, 5}));
+    run(false);
+    for (qsizetype i = 0; i < tables.size(); ++i)
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ") + tables[i]), first[i])
+            << tables[i].toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM T_REZ_KOPF WHERE RezImportSource=7"), 40);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM T_REZ_KOPF WHERE RezTitle='Linsensuppe' AND "
+                    "RezQuellePage='28' AND RezQuelleID>0"),
+        2);
 }
