@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QHash>
 #include <QStringDecoder>
+#include <memory>
 #include <stdexcept>
 
 namespace import {
@@ -277,6 +278,11 @@ public:
         : m_db(db)
         , m_file(file)
     {
+        loadCategories();
+    }
+
+    void loadCategories()
+    {
         // Every category counts, whatever its type: a second import finds what the first made.
         auto rs = m_db.OpenRecordset(QStringLiteral("SELECT ID,CatNameD FROM T_CAT ORDER BY ID"),
             dao::dbOpenForwardOnly, dao::dbReadOnly);
@@ -306,7 +312,21 @@ public:
         }
         report.NewBooks += qint32(m_newBooks.size());
         report.IsbnKeptAsRemark += m_badIsbn;
+        m_batchBooks += m_newBooks;
         return true;
+    }
+
+    void batchCommitted() { m_batchBooks.clear(); }
+
+    // The batch was not stored: what it created is not there, so it is looked up anew.
+    void batchLost()
+    {
+        for (size_t index : std::as_const(m_batchBooks))
+            m_file.Books[index].BookID = 0;
+        m_batchBooks.clear();
+        m_addresses.clear();
+        m_categories.clear();
+        loadCategories();
     }
 
 private:
@@ -483,6 +503,7 @@ private:
     QHash<QString, qint32> m_categories; // lower-case name -> ID
     QHash<QString, qint32> m_addresses; // stored name -> ID
     QList<size_t> m_newBooks;
+    QList<size_t> m_batchBooks;
     QStringList m_newCategories;
     QStringList m_newAddresses;
     QStringList m_badIsbn;
@@ -521,6 +542,30 @@ GenericImportReport RunGenericImport(dao::Database &db, GenericImportFile &file,
     report.ImportTime = now;
     GenericRun run(db, file);
     run.m_importTime = now;
+    // Rows are committed in batches (each row its own savepoint inside): one commit per row
+    // would cost more than the row itself.
+    constexpr qsizetype kBatchRows = 250;
+    std::unique_ptr<dao::Transaction> batch;
+    QList<qint32> batchRows;
+    const auto endBatch = [&] {
+        if (!batch)
+            return;
+        try {
+            batch->Commit();
+            run.batchCommitted();
+        } catch (const std::exception &e) {
+            for (qint32 r : std::as_const(batchRows)) {
+                GenericImportRow &row = file.Rows[size_t(r)];
+                row.RecipeID = 0;
+                report.Failed.append(
+                    rowName(row) + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+                --report.Imported;
+            }
+            run.batchLost();
+        }
+        batch.reset();
+        batchRows.clear();
+    };
     const qint32 total = qint32(rows.size());
     qint32 done = 0;
     for (qint32 r : rows) {
@@ -529,10 +574,17 @@ GenericImportReport RunGenericImport(dao::Database &db, GenericImportFile &file,
         ++done;
         if (r < 1 || r > file.RowCount())
             continue;
+        if (!batch)
+            batch = std::make_unique<dao::Transaction>(db);
         GenericImportRow &row = file.Rows[size_t(r)];
-        if (run.importRow(row, report))
+        if (run.importRow(row, report)) {
             ++report.Imported;
+            batchRows.append(r);
+        }
+        if (batchRows.size() >= kBatchRows)
+            endBatch();
     }
+    endBatch();
     for (qint32 r : rows)
         if (r >= 1 && r <= file.RowCount())
             linkParent(db, file.Rows[size_t(r)], report);

@@ -99,7 +99,8 @@ struct GenericImportReport {
 QString GenericImportSearchDefinition(const QDateTime &importTime);
 
 // Imports the given rows (indexes 1..n, in that order). Each row with its categories,
-// cookbooks, literature entry and addresses is one transaction: a row that fails leaves
+// cookbooks, literature entry and addresses is one transaction (a savepoint inside a batch
+// of rows): a row that fails leaves
 // nothing behind and is named in the report. progress(done, total) may be null.
 GenericImportReport RunGenericImport(dao::Database &db, GenericImportFile &file,
     const QList<qint32> &rows, const std::function<void(qint32, qint32)> &progress = {});
