@@ -69,8 +69,9 @@ bool NeedsWritableDatabase(const QString &name)
     static const QStringList names = {QStringLiteral("Mnu01Neu"), QStringLiteral("Mnu01NeuBlanko"),
         QStringLiteral("Mnu02Unit"), QStringLiteral("MnuExtraImportMealMaster"),
         QStringLiteral("MnuExtraImportKochbuch"), QStringLiteral("MnuExtraImportMealMasterClipbrd"),
-        QStringLiteral("LexikonAnsehen"), QStringLiteral("RezepteNeu"),
-        QStringLiteral("MenuExtraUser"), QStringLiteral("MenuExtraChangePwd")};
+        QStringLiteral("MnuExtraImportGeneric"), QStringLiteral("LexikonAnsehen"),
+        QStringLiteral("RezepteNeu"), QStringLiteral("MenuExtraUser"),
+        QStringLiteral("MenuExtraChangePwd")};
     return names.contains(name);
 }
 

@@ -28,6 +28,7 @@
 #include "editor/ui/FrmMenuData.h"
 #include "exchange/clsZIP.h"
 #include "import/ui/FrmMMImport.h"
+#include "import/ui/frmGenericImportWizard.h"
 #include "platform/dao/Database.h"
 #include "platform/interaction/Interaction.h"
 #include "platform/printing/ui/Printers.h"
@@ -329,6 +330,8 @@ void installImportCommands()
 {
     RegisterMenuCommand(QStringLiteral("MnuExtraImportMealMaster"),
         [] { import::ui::ShowImportWindow(MainWindow()); });
+    RegisterMenuCommand(QStringLiteral("MnuExtraImportGeneric"),
+        [] { import::ui::ShowGenericImportWizard(MainWindow()); });
     // The clipboard import is the main menu command's (InstallMainMenuCommands).
     shellHooks().importRecipeFile = [](const QString &file) {
         return import::ui::ImportFileUnattended(MainWindow(), file, activeCookbookId());
