@@ -2,6 +2,7 @@
 // display filter, the tabs, the save button, and the product-order and product lists.
 #include "addresses/ClAddress.h"
 #include "addresses/ui/FrmShops.h"
+#include "common/ui/NotAvailable.h"
 #include "common/ui/WindowHelpers.h"
 #include "database/WorkDatabase.h"
 #include "platform/dao/Dao.h"
@@ -15,8 +16,6 @@
 namespace addresses::ui {
 
 namespace {
-
-const QString kNotAvailable = QStringLiteral("In dieser Version noch nicht verfügbar");
 
 // Bits of the kinds whose addresses carry supplier data, and of those a recipe search is
 // offered for.
@@ -248,11 +247,11 @@ void FrmShops::setAddressFrameEnabled(bool enabled)
     EnableFrameControls(this, ui->FrameAdresse, enabled, false);
     // The frame's buttons of later work stay unavailable.
     ui->cmdDefault->setEnabled(false);
-    ui->cmdDefault->setToolTip(kNotAvailable);
+    ui->cmdDefault->setToolTip(NotAvailableText());
     ui->cmdPrintShops_1->setEnabled(false);
     const bool history = static_cast<bool>(addressWindowHooks().showGuestHistory);
     ui->cmdGastGeschichte->setEnabled(enabled && history);
-    ui->cmdGastGeschichte->setToolTip(history ? QString() : kNotAvailable);
+    ui->cmdGastGeschichte->setToolTip(history ? QString() : NotAvailableText());
     applyParentLocks();
     UpdateSaveButton();
 }

@@ -11,6 +11,7 @@
 #include "common/Status.h"
 #include "common/UserRights.h"
 #include "common/ui/FillSinkWidgets.h"
+#include "common/ui/NotAvailable.h"
 #include "common/ui/PictureBox.h"
 #include "common/ui/RichTextHelpers.h"
 #include "common/ui/ScrollableContent.h"
@@ -45,7 +46,6 @@ namespace editor::ui {
 namespace {
 
 const QString kPlacementKey = QStringLiteral("FrmMenuData");
-const QString kNotAvailable = QStringLiteral("In dieser Version noch nicht verfügbar");
 constexpr std::array<qint32, 10> kHelpTopics {588, 554, 572, 566, 567, 568, 569, 570, 571, 2011};
 // Design sizes are in twips; the layout file uses 13 twips to the pixel.
 constexpr double kTwips = 13.0;
@@ -201,7 +201,7 @@ void FrmMenuData::applyRights()
     const auto offer = [](QPushButton *button, bool hookThere, bool allowed) {
         button->setEnabled(hookThere && allowed);
         if (!hookThere)
-            button->setToolTip(kNotAvailable);
+            button->setToolTip(NotAvailableText());
     };
     const RecipeWindowHooks &hooks = recipeWindowHooks();
     offer(ui->cmdDrucken, bool(hooks.printRecipes), hasRight(rights::PrintRecipes));

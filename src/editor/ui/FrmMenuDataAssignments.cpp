@@ -6,6 +6,7 @@
 #include "common/AppContext.h"
 #include "common/ResText.h"
 #include "common/ui/FillSinkWidgets.h"
+#include "common/ui/NotAvailable.h"
 #include "common/ui/RichTextHelpers.h"
 #include "database/WorkDatabase.h"
 #include "platform/dao/Dao.h"
@@ -25,8 +26,6 @@ using namespace interaction;
 namespace editor::ui {
 
 namespace {
-
-const QString kNotAvailable = QStringLiteral("In dieser Version noch nicht verfügbar");
 
 // Calls a function for the events of the watched widgets before the window's own filter.
 class EventHook : public QObject {
@@ -210,7 +209,7 @@ void FrmMenuData::enableAssignments()
     ui->cmdParent->setEnabled(true);
     ui->cmdReference->setEnabled(true);
     if (!recipeWindowHooks().showUtensilInfo)
-        ui->cmdUtensilInfo->setToolTip(kNotAvailable);
+        ui->cmdUtensilInfo->setToolTip(NotAvailableText());
 }
 
 // ---- categories ----

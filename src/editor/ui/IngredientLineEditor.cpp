@@ -6,6 +6,7 @@
 #include "common/Quantity.h"
 #include "common/ResText.h"
 #include "common/Status.h"
+#include "common/ui/NotAvailable.h"
 #include "common/ui/RecipeWindows.h"
 #include "common/ui/WindowHelpers.h"
 #include "database/WorkDatabase.h"
@@ -41,7 +42,6 @@ namespace editor::ui {
 
 namespace {
 
-const QString kNotAvailable = QStringLiteral("In dieser Version noch nicht verfügbar");
 // Design sizes are in twips; the layout file uses 13 twips to the pixel.
 int tw(int twips)
 {
@@ -363,7 +363,7 @@ void IngredientLineEditor::ButtonClick()
         show(line->BLSid().toInt(), code);
         return;
     }
-    MsgBox(kNotAvailable, vbInformation);
+    MsgBox(NotAvailableText(), vbInformation);
 }
 
 void IngredientLineEditor::openRecipeWindow(qint32 recipeId)
@@ -552,7 +552,7 @@ void IngredientLineEditor::enableProductSearch(bool on)
 {
     const bool hook = bool(ingredientEditorHooks().pickFood);
     ui.cmdProdukt->setEnabled(on && hook && !m_window.m_readOnly);
-    ui.cmdProdukt->setToolTip(hook ? QString() : kNotAvailable);
+    ui.cmdProdukt->setToolTip(hook ? QString() : NotAvailableText());
 }
 
 void IngredientLineEditor::setStoreDefault(bool on)

@@ -4,6 +4,7 @@
 #include "common/IdLists.h"
 #include "common/Settings.h"
 #include "common/TextHelpers.h"
+#include "common/ui/NotAvailable.h"
 #include "common/ui/TranslateForm.h"
 #include "common/ui/WindowHelpers.h"
 #include "database/DatabaseOrigin.h"
@@ -29,7 +30,6 @@ using namespace interaction;
 
 namespace {
 
-const QString kNotAvailable = QStringLiteral("In dieser Version noch nicht verfügbar");
 const QString kToolsHeading = QStringLiteral("--- Werkzeuge ---");
 constexpr qint32 kToolsHeadingData = -99;
 constexpr int kHelpTopic = 9121;
@@ -199,7 +199,7 @@ FrmExport::FrmExport(QWidget *parent)
         item->setData(Qt::UserRole, n);
         if (!formatWritable(n)) {
             item->setFlags(item->flags() & ~(Qt::ItemIsEnabled | Qt::ItemIsSelectable));
-            item->setToolTip(kNotAvailable);
+            item->setToolTip(NotAvailableText());
         }
     }
     const QList<ToolDefinition> &tools = appContext().ToolDefinitions;

@@ -6,6 +6,7 @@
 #include "common/ProgramGlobals.h"
 #include "common/TextHelpers.h"
 #include "common/UserRights.h"
+#include "common/ui/NotAvailable.h"
 #include "common/ui/TranslateForm.h"
 #include "common/ui/WindowHelpers.h"
 #include "database/WorkDatabase.h"
@@ -39,7 +40,6 @@ namespace {
 constexpr qint32 kMenuMode = -1;
 // Item data of the preview entry of the printer list.
 constexpr int kPreviewEntry = -2;
-const QString kNotAvailable = QStringLiteral("In dieser Version noch nicht verfügbar");
 
 qint32 wholeValue(const QString &text)
 {
@@ -95,7 +95,7 @@ FrmPrint::FrmPrint(QWidget *parent)
 
     const bool options = bool(printDialogHooks().showPrintOptions);
     ui->cmdOptions->setEnabled(options);
-    ui->cmdOptions->setToolTip(options ? QString() : kNotAvailable);
+    ui->cmdOptions->setToolTip(options ? QString() : NotAvailableText());
 
     connect(ui->lbPrintMode, &QListWidget::itemClicked, this, [this] { lbPrintMode_Click(); });
     connect(ui->lbPrintMode, &QListWidget::currentRowChanged, this, [this](int row) {
@@ -565,7 +565,7 @@ void FrmPrint::cmdStart_Click()
     if (m_printMode == kMenuMode
         && !(menuCard ? bool(printDialogHooks().printMenuCard)
                       : bool(printDialogHooks().printWeeklyPlan))) {
-        MsgBox(kNotAvailable, vbInformation);
+        MsgBox(NotAvailableText(), vbInformation);
         return;
     }
     // The PDF file printer needs its file before anything starts.

@@ -4,6 +4,7 @@
 #include "common/ResText.h"
 #include "common/ui/FillSinkWidgets.h"
 #include "common/ui/ImageList.h"
+#include "common/ui/NotAvailable.h"
 #include "common/ui/PictureBox.h"
 #include "common/ui/RichTextHelpers.h"
 #include "common/ui/TranslateForm.h"
@@ -36,7 +37,6 @@ using namespace interaction;
 
 namespace {
 
-const QString kNotAvailable = QStringLiteral("In dieser Version noch nicht verfügbar");
 const QString kPlacementKey = QStringLiteral("RezEdit");
 
 QPointer<FrmLexikonEdit> &theWindow()
@@ -413,7 +413,7 @@ void FrmLexikonEdit::refreshButtons()
         const bool available = l.Available(b)
             && (b != LexButton::cmdFullEdit || bool(lexiconWindowHooks().editFullText));
         w->setEnabled(available);
-        w->setToolTip(l.Enabled(b) && !available ? kNotAvailable : QString());
+        w->setToolTip(l.Enabled(b) && !available ? NotAvailableText() : QString());
     }
     ui->cmdRezEdit->setEnabled(!l.ROMode && l.ShownRecipe && l.ShownRecipe->id() > 0
         && bool(lexiconWindowHooks().openRecipe));

@@ -7,6 +7,7 @@
 #include "common/OutsidePrograms.h"
 #include "common/ResText.h"
 #include "common/ui/FillSinkWidgets.h"
+#include "common/ui/NotAvailable.h"
 #include "common/ui/TranslateForm.h"
 #include "common/ui/WindowHelpers.h"
 #include "database/WorkDatabase.h"
@@ -36,7 +37,6 @@ QPointer<FrmLiteratur> &theWindow()
 }
 
 const QString kPlacementKey = QStringLiteral("FrmLiteratur");
-const QString kNotAvailable = QStringLiteral("In dieser Version noch nicht verfügbar");
 constexpr int kMinimumWidthTwips = 13500;
 
 qint32 comboData(const QComboBox *box)
@@ -128,7 +128,7 @@ void FrmLiteratur::Form_Load()
     }
     const bool list = bool(literatureWindowHooks().showLiteratureList);
     ui->cmdLiteraturListe->setEnabled(list);
-    ui->cmdLiteraturListe->setToolTip(list ? QString() : kNotAvailable);
+    ui->cmdLiteraturListe->setToolTip(list ? QString() : NotAvailableText());
     applyReadOnly();
     SetButtonState();
     // Keys and focus reach the window before its controls.
@@ -578,7 +578,7 @@ void FrmLiteratur::SetButtonState()
     ui->cmdDelete->setEnabled(m_current->id() != 0 && !m_readOnly);
     const bool contents = bool(literatureWindowHooks().showContents);
     ui->cmdVerzeichnis->setEnabled(m_current->id() != 0 && contents);
-    ui->cmdVerzeichnis->setToolTip(contents ? LoadResText(4508) : kNotAvailable);
+    ui->cmdVerzeichnis->setToolTip(contents ? LoadResText(4508) : NotAvailableText());
 }
 
 bool FrmLiteratur::cmdSave_Click()

@@ -10,6 +10,7 @@
 #include "common/UserRights.h"
 #include "common/ui/FillSinkWidgets.h"
 #include "common/ui/ImageList.h"
+#include "common/ui/NotAvailable.h"
 #include "common/ui/RecipeWindows.h"
 #include "common/ui/TranslateForm.h"
 #include "common/ui/WindowHelpers.h"
@@ -36,7 +37,6 @@ namespace menus::ui {
 
 namespace {
 
-const QString kNotAvailable = QStringLiteral("In dieser Version noch nicht verfügbar");
 const QString kLastNodeKey = QStringLiteral("LastMenuNode");
 constexpr int kKeyRole = Qt::UserRole;
 
@@ -372,7 +372,7 @@ void FrmMenuManagement::applyCommandStates()
     const auto set = [](QPushButton *button, bool on, bool available) {
         button->setEnabled(on && available);
         const QString design = button->property(kDesignTip).toString();
-        button->setToolTip(available ? design : kNotAvailable);
+        button->setToolTip(available ? design : NotAvailableText());
     };
     // Without a current node there is nothing the commands could act on.
     ui->FrameMenuOptions->setEnabled(current);

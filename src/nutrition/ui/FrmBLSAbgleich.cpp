@@ -4,6 +4,7 @@
 #include "common/ErrorHandler.h"
 #include "common/IdLists.h"
 #include "common/ResText.h"
+#include "common/ui/NotAvailable.h"
 #include "common/ui/TranslateForm.h"
 #include "common/ui/WindowHelpers.h"
 #include "nutrition/FoodLookup.h"
@@ -23,8 +24,6 @@ using namespace interaction;
 namespace nutrition::ui {
 
 namespace {
-
-const QString kNotAvailable = QStringLiteral("In dieser Version noch nicht verfügbar");
 
 // The number at the start of "0" followed by the food link (VB's Val): 0 for no food.
 double linkValue(const QString &link)
@@ -59,7 +58,7 @@ FrmBLSAbgleich::FrmBLSAbgleich(QWidget *parent, dao::Database *db)
     ui->FrameAll->hide();
     ui->lbZut->header()->setSectionResizeMode(QHeaderView::Stretch);
     if (!synonymEditorHook())
-        ui->cmdSynonym->setToolTip(kNotAvailable);
+        ui->cmdSynonym->setToolTip(NotAvailableText());
     connect(ui->lbZut, &QTreeWidget::itemClicked, this,
         [this](QTreeWidgetItem *item) { lbZut_ItemClick(item); });
     connect(ui->lbZut, &QTreeWidget::currentItemChanged, this,

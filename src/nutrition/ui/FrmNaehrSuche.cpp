@@ -6,6 +6,7 @@
 #include "common/ResText.h"
 #include "common/ui/FillSinkWidgets.h"
 #include "common/ui/ImageList.h"
+#include "common/ui/NotAvailable.h"
 #include "common/ui/PictureBox.h"
 #include "common/ui/TranslateForm.h"
 #include "common/ui/WindowHelpers.h"
@@ -28,8 +29,6 @@ using namespace interaction;
 namespace nutrition::ui {
 
 namespace {
-
-const QString kNotAvailable = QStringLiteral("In dieser Version noch nicht verfügbar");
 
 // The first non-empty text of the first column, rows read in the statement's order.
 QString firstText(dao::Database &db, const QString &sql)
@@ -61,7 +60,7 @@ FrmNaehrSuche::FrmNaehrSuche(QWidget *parent, dao::Database *db)
     for (QCheckBox *box : m_season)
         box->setAttribute(Qt::WA_TransparentForMouseEvents); // shows, never edits
     if (!foodInfoHooks().showFoodRecord)
-        ui->cmdProperty->setToolTip(kNotAvailable);
+        ui->cmdProperty->setToolTip(NotAvailableText());
 
     connect(ui->tbSuche, &QLineEdit::textChanged, this, [this] { tbSuche_Change(); });
     connect(ui->cmdStartsuche, &QPushButton::clicked, this, &FrmNaehrSuche::cmdStartSuche_Click);

@@ -5,6 +5,7 @@
 #include "common/ProgramGlobals.h"
 #include "common/ResText.h"
 #include "common/ui/FillSinkWidgets.h"
+#include "common/ui/NotAvailable.h"
 #include "common/ui/TranslateForm.h"
 #include "database/WorkDatabase.h"
 #include "options/DatabaseTools.h"
@@ -32,12 +33,10 @@ OptionsDialogHooks &optionsDialogHooks()
 
 namespace {
 
-const QString kNotAvailable = QStringLiteral("In dieser Version noch nicht verfügbar");
-
 void notAvailable(QWidget *control)
 {
     control->setEnabled(false);
-    control->setToolTip(kNotAvailable);
+    control->setToolTip(NotAvailableText());
 }
 
 bool checked(const QCheckBox *box)

@@ -1,4 +1,5 @@
 #include "search/ui/FrmSearchandDisplay.h"
+#include "common/ui/NotAvailable.h"
 #include "search/ui/FrmCookingView.h"
 #include "search/ui/ResultActions.h"
 
@@ -56,7 +57,6 @@ namespace search::ui {
 
 namespace {
 
-const QString kNotAvailable = QStringLiteral("In dieser Version noch nicht verfügbar");
 const QString kNoRecipes = QStringLiteral("keine Rezepte mit diesem Suchbegriff !");
 constexpr int kLiveCountPauseMs = 150;
 constexpr int kImportTimeRole = Qt::UserRole + 1;
@@ -1547,23 +1547,23 @@ void FrmSearchandDisplay::applyRecycleBinRestrictions()
     ui->cmdPushCookingView->setEnabled(!bin && editOn);
     const bool gallery = bool(searchWindowHooks().showGallery);
     ui->cmdGalerie->setEnabled(gallery && !bin);
-    ui->cmdGalerie->setToolTip(gallery ? QString() : kNotAvailable);
+    ui->cmdGalerie->setToolTip(gallery ? QString() : NotAvailableText());
     // Export: the recycle bin keeps it disabled; without the dialog it says why.
     for (QPushButton *b : {ui->cmdRezExport, ui->cmdAllExport}) {
         const bool there = b == ui->cmdRezExport ? bool(searchWindowHooks().exportRecipes)
                                                  : bool(searchWindowHooks().exportResultList);
         b->setEnabled(there && !bin && editOn);
-        b->setToolTip(there ? QString() : kNotAvailable);
+        b->setToolTip(there ? QString() : NotAvailableText());
     }
     const bool print = bool(searchWindowHooks().printRecipes);
     ui->cmdPrint->setEnabled(print && !bin && editOn);
     ui->cmdAllPrint->setEnabled(print && !bin);
     for (QPushButton *b : {ui->cmdPrint, ui->cmdAllPrint})
-        b->setToolTip(print ? QString() : kNotAvailable);
+        b->setToolTip(print ? QString() : NotAvailableText());
     const ResultActionHooks &hooks = resultActionHooks();
     const auto offer = [](QPushButton *button, bool wired, bool allowed) {
         button->setEnabled(wired && allowed);
-        button->setToolTip(wired ? QString() : kNotAvailable);
+        button->setToolTip(wired ? QString() : NotAvailableText());
     };
     const auto available = [&hooks](const char *command) {
         return !hooks.commandAvailable || hooks.commandAvailable(QString::fromLatin1(command));

@@ -9,6 +9,7 @@
 #include "common/ResText.h"
 #include "common/Settings.h"
 #include "common/clsFile.h"
+#include "common/ui/NotAvailable.h"
 #include "common/ui/RecipeWindows.h"
 #include "common/ui/ScrollableContent.h"
 #include "common/ui/StatusBarDriver.h"
@@ -67,8 +68,6 @@ QPointer<Mainform> &mainWindow()
     static QPointer<Mainform> window;
     return window;
 }
-
-const QString kNotAvailable = QStringLiteral("In dieser Version noch nicht verfügbar");
 
 // Status panels: key, tooltip code, stretch.
 struct PanelDef {
@@ -489,7 +488,7 @@ void Mainform::applyCommandStates()
         const bool missing
             = !HasMenuCommand(name) && !action->menu() && !ui->Toolbar1->actions().contains(action);
         if (missing)
-            action->setToolTip(kNotAvailable);
+            action->setToolTip(NotAvailableText());
     }
     // A sub-menu whose entries are all unavailable is unavailable too.
     for (const char *name : {"Mnu01Neu", "Mnu02Trash", "MnuExtraDupe", "TeamSpecials"}) {
@@ -514,7 +513,7 @@ void Mainform::applyCommandStates()
             enabled = enabled && CommandEnabled(QStringLiteral("Mnu01Neu"), m_context);
         a->setEnabled(enabled);
         if (!HasMenuCommand(cmd))
-            a->setToolTip(a->toolTip().split(u'\n').first() + u'\n' + kNotAvailable);
+            a->setToolTip(a->toolTip().split(u'\n').first() + u'\n' + NotAvailableText());
     }
 }
 

@@ -12,6 +12,7 @@
 #include "common/ProgramGlobals.h"
 #include "common/ResText.h"
 #include "common/Status.h"
+#include "common/ui/NotAvailable.h"
 #include "common/ui/RecipeWindows.h"
 #include "common/ui/WindowHelpers.h"
 #include "database/WorkDatabase.h"
@@ -51,8 +52,6 @@ using namespace interaction;
 namespace shell::ui {
 
 namespace {
-
-const QString kNotAvailable = QStringLiteral("In dieser Version noch nicht verfügbar");
 
 QPointer<editor::ui::FrmMenuData> &parentMenuWindow()
 {
@@ -619,7 +618,7 @@ void ShowRecipeActionMenu(QWidget *resultWindow, bool forAll, const QPoint &at)
     for (const auto &[name, wired] : later) {
         if (QAction *item = main->entry(QString::fromLatin1(name))) {
             item->setEnabled(wired && item->isEnabled());
-            item->setToolTip(wired ? QString() : kNotAvailable);
+            item->setToolTip(wired ? QString() : NotAvailableText());
         }
     }
     // Right-aligned to the mouse position, as the design pops it up.

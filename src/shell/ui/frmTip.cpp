@@ -9,6 +9,7 @@
 #include "common/ResText.h"
 #include "common/Settings.h"
 #include "common/ui/FillSinkWidgets.h"
+#include "common/ui/NotAvailable.h"
 #include "common/ui/RecipeWindows.h"
 #include "common/ui/RichTextHelpers.h"
 #include "common/ui/TranslateForm.h"
@@ -43,11 +44,9 @@ namespace shell::ui {
 
 namespace {
 
-const QString kNotAvailable = QStringLiteral("In dieser Version noch nicht verfügbar");
-
 void notAvailable()
 {
-    MsgBox(kNotAvailable, vbInformation);
+    MsgBox(NotAvailableText(), vbInformation);
 }
 
 // The stand-in full view until the full-text editor takes the hook: the text read-only.

@@ -6,6 +6,7 @@
 #include "common/RecipeDrag.h"
 #include "common/ResText.h"
 #include "common/ui/FillSinkWidgets.h"
+#include "common/ui/NotAvailable.h"
 #include "common/ui/RecipeWindows.h"
 #include "common/ui/ScrollableContent.h"
 #include "common/ui/TranslateForm.h"
@@ -45,7 +46,6 @@ namespace shopping::ui {
 
 namespace {
 
-const QString kNotAvailable = QStringLiteral("In dieser Version noch nicht verfügbar");
 const QString kPositionKey = QStringLiteral("ShoppingList");
 
 enum Column { Amount, Unit, Product, ShopRow, Category, RecipeColumn, ColumnCount };
@@ -146,7 +146,7 @@ public:
             return line->IsTrenner() ? QColor(Qt::white) : QColor(Qt::black);
         if (role == Qt::ToolTipRole && index.column() == Product
             && !editor::ui::ingredientEditorHooks().showFoodInfo)
-            return kNotAvailable;
+            return NotAvailableText();
         if (role != Qt::DisplayRole)
             return {};
         const bool separator = line->IsTrenner();
