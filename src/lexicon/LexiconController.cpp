@@ -312,6 +312,21 @@ bool LexiconController::ConfirmLeave()
     return true;
 }
 
+bool LexiconController::SaveOrConfirmLeave()
+{
+    if (!Changed)
+        return true;
+    // The pending edit of the entry shown before: saved by the save step, else the user says
+    // whether to drop it.
+    const bool saved = steps.save && steps.save();
+    if (!saved && !ConfirmLeave()) {
+        emitChanged();
+        return false;
+    }
+    SetSaveButtons(false);
+    return true;
+}
+
 void LexiconController::cmdAbbruch_Click()
 {
     SetSaveButtons(false);
@@ -398,18 +413,8 @@ bool LexiconController::TrClass_NodeClick(const QString &key)
 {
     if (!Tree.hasNode(key))
         return false;
-    if (Changed) {
-        // The pending edit of the entry shown before: saved by the save step, else the user
-        // says whether to drop it.
-        bool saved = false;
-        if (steps.save)
-            saved = steps.save();
-        if (!saved && !ConfirmLeave()) {
-            emitChanged();
-            return false;
-        }
-        SetSaveButtons(false);
-    }
+    if (!SaveOrConfirmLeave())
+        return false;
     NodeClickActive = true;
     ShownTextLanguage = 0;
     m_tee->reveal(key, true);
@@ -717,16 +722,8 @@ bool LexiconController::SelectLanguageTab(int position)
 {
     if (position < 1 || position > int(kLanguageKeys.size()))
         return false;
-    if (Changed) {
-        bool saved = false;
-        if (steps.save)
-            saved = steps.save();
-        if (!saved && !ConfirmLeave()) {
-            emitChanged();
-            return false;
-        }
-        SetSaveButtons(false);
-    }
+    if (!SaveOrConfirmLeave())
+        return false;
     TextLanguage = position;
     TextLanguageKey = QString(QChar(kLanguageKeys[size_t(position) - 1]));
     if (m_loaded && CurrentEntryID >= 1 && !CurrentNode.isEmpty()) {

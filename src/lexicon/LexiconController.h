@@ -180,6 +180,9 @@ public:
     // Before a switch or closing: true when there is no pending edit, it was saved, or the
     // user let it go; false when the user kept it.
     bool ConfirmLeave();
+    // Before a tree click or a language switch: the pending edit is saved by the save step,
+    // else ConfirmLeave decides; false when the user kept it.
+    bool SaveOrConfirmLeave();
 
     // ---- look-up by key ----
     bool LexActivateKey(const QString &key, bool showError);

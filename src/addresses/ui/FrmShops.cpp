@@ -18,8 +18,6 @@
 
 #include <QCloseEvent>
 #include <QKeyEvent>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPointer>
 #include <QSet>
 #include <cmath>
@@ -362,15 +360,7 @@ FrmShops *AddressWindow()
 FrmShops *ShowAddressWindow(const std::function<void(QWidget *)> &show)
 {
     if (FrmShops *open = theWindow().data()) {
-        if (auto *sub = qobject_cast<QMdiSubWindow *>(open->parentWidget())) {
-            if (QMdiArea *area = sub->mdiArea())
-                area->setActiveSubWindow(sub);
-            sub->show();
-        } else {
-            open->show();
-            open->raise();
-            open->activateWindow();
-        }
+        BringToFront(open);
         return open;
     }
     auto *window = new FrmShops;

@@ -194,6 +194,21 @@ void FitToScreen(QWidget *window)
         window->resize(fitted);
 }
 
+void BringToFront(QWidget *window)
+{
+    if (!window)
+        return;
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget())) {
+        sub->show();
+        if (QMdiArea *area = sub->mdiArea())
+            area->setActiveSubWindow(sub);
+        return;
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
 void KeepSubWindowInView(QWidget *window)
 {
     auto *sub = qobject_cast<QMdiSubWindow *>(window);

@@ -37,6 +37,9 @@ void FitToScreen(QWidget *window);
 // large scale factor. One that fits is only moved back inside. window may be the inner window
 // or its frame.
 void KeepSubWindowInView(QWidget *window);
+// Brings a window that is open already to the front: its frame in the main window's area
+// becomes the active one, a top-level window is raised and activated.
+void BringToFront(QWidget *window);
 
 // The wait pointer for one scope; letEventsRun lets pending events run so it shows at once.
 class WaitCursor {

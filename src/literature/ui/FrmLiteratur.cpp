@@ -19,7 +19,6 @@
 
 #include <QCloseEvent>
 #include <QKeyEvent>
-#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QTimer>
@@ -764,15 +763,7 @@ FrmLiteratur *LiteratureWindow()
 FrmLiteratur *ShowLiteratureWindow(const std::function<void(QWidget *)> &show)
 {
     if (FrmLiteratur *open = theWindow().data()) {
-        if (auto *sub = qobject_cast<QMdiSubWindow *>(open->parentWidget())) {
-            if (QMdiArea *area = sub->mdiArea())
-                area->setActiveSubWindow(sub);
-            sub->show();
-        } else {
-            open->show();
-            open->raise();
-            open->activateWindow();
-        }
+        BringToFront(open);
         return open;
     }
     auto *window = new FrmLiteratur;

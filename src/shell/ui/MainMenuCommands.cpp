@@ -159,14 +159,7 @@ search::ui::FrmSearchandDisplay *Mnu01NeuTemplate_Click()
     }
     // The window is in the frame already: bring it to the front. Showing it through the
     // factory again would give it a second, empty frame.
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget())) {
-        sub->show();
-        if (sub->mdiArea())
-            sub->mdiArea()->setActiveSubWindow(sub);
-    } else {
-        window->show();
-        window->raise();
-    }
+    BringToFront(window);
     return window;
 }
 
