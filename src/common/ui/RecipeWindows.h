@@ -31,6 +31,15 @@ public:
     virtual void markAsTemplate() = 0; // caption and generic box for a template
 };
 
+// A window that opens recipe windows and wants to hear about their saves (a menu editor, a
+// weekly plan). The recipe window finds it among its opener's bases, not by a tag.
+class RecipeWindowOpener {
+public:
+    virtual ~RecipeWindowOpener() = default;
+    // The recipe was saved (wasNew: first save or saved as a copy) under this id and title.
+    virtual void recipeSaved(qint32 recipeID, const QString &title, bool wasNew) = 0;
+};
+
 struct RecipeWindowFactories {
     // A new search window (a QWidget that is also a RecipeListWindow), not yet shown.
     std::function<QWidget *()> createSearchWindow;

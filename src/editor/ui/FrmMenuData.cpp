@@ -1374,17 +1374,18 @@ void FrmMenuData::notifyOpener(bool wasNew)
 {
     if (!m_opener)
         return;
+    if (auto *opener = dynamic_cast<RecipeWindowOpener *>(m_opener.data())) {
+        opener->recipeSaved(m_rezNummer, ui->tbMenucard->text(), wasNew);
+        return;
+    }
     const QString tag = m_opener->property("tag").toString();
     const bool isTemplate = Recipe().IsTemplate();
     if (tag == u"REZDISPL" && (isTemplate || !wasNew)
         && m_opener->metaObject()->indexOfMethod("RefreshAsCurrent()") >= 0) {
         // The result window shows the saved recipe as it is now, not its old lines.
         QMetaObject::invokeMethod(m_opener, "RefreshAsCurrent");
-    } else if (tag == u"WP" || (tag == u"REZDISPL" && (isTemplate || !wasNew))) {
+    } else if (tag == u"REZDISPL" && (isTemplate || !wasNew)) {
         m_opener->setProperty("LastRefresh", Clock::Now());
-    } else if (tag == u"MENUDETAIL") {
-        QMetaObject::invokeMethod(m_opener, "SetTitle", Q_ARG(QString, ui->tbMenucard->text()),
-            Q_ARG(QString, QString::number(m_rezNummer)));
     }
 }
 

@@ -92,13 +92,11 @@ void FrmMenuData::endAfterCopy()
     if (QWidget *opener = m_opener) {
         try {
             const QString tag = opener->property("tag").toString();
-            if (tag == u"WP" || tag == u"REZDISPL") {
+            if (auto *recipeOpener = dynamic_cast<RecipeWindowOpener *>(opener)) {
+                recipeOpener->recipeSaved(m_rezNummer, ui->tbMenucard->text(), true);
+            } else if (tag == u"REZDISPL") {
                 opener->setProperty("LastRefresh", Clock::Now());
                 opener->setFocus();
-            } else if (tag == u"MENUDETAIL") {
-                QMetaObject::invokeMethod(opener, "SetTitle",
-                    Q_ARG(QString, ui->tbMenucard->text()),
-                    Q_ARG(QString, QString::number(m_rezNummer)));
             } else if (tag.isEmpty()) {
                 DoEvents();
             }

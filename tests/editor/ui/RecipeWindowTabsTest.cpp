@@ -495,8 +495,11 @@ TEST_F(RecipeWindowTabs, ForceCopyModeKeepsTheWindowWhenNothingWasStored)
 {
     const qint32 id = storeRecipe(QStringLiteral("Wochenplan-Suppe"));
     ScriptedAnswerer user;
-    QWidget plan;
-    plan.setProperty("tag", QStringLiteral("WP"));
+    // A weekly plan hears of the copy through the opener interface.
+    struct PlanWindow : QWidget, RecipeWindowOpener {
+        QList<qint32> saved;
+        void recipeSaved(qint32 recipeID, const QString &, bool) override { saved << recipeID; }
+    } plan;
     FrmMenuData *w = open(id);
     ASSERT_NE(w, nullptr);
     w->setOpener(&plan);
@@ -526,15 +529,19 @@ TEST_F(RecipeWindowTabs, ForceCopyModeKeepsTheWindowWhenNothingWasStored)
     EXPECT_EQ(w->Recipe().id(), id);
     EXPECT_EQ(ctl<QLineEdit>(w, "tbTitle")->text(), "Suppe mit Einlage");
     EXPECT_TRUE(button(w, "cmdKopie")->isEnabled());
-    EXPECT_FALSE(plan.property("LastRefresh").isValid());
+    EXPECT_TRUE(plan.saved.isEmpty());
 
     execSqlite(work, "DROP TRIGGER refuse_insert;");
     user.answer(vbYes);
     w->cmdKopie_Click();
     EXPECT_TRUE(w->isUnloaded());
-    EXPECT_TRUE(plan.property("LastRefresh").toDateTime().isValid());
     EXPECT_EQ(value(QStringLiteral("SELECT RezParent FROM T_REZ_KOPF WHERE "
                                    "RezTitle='Suppe mit Einlage'")),
+        id);
+    ASSERT_EQ(plan.saved.size(), 1);
+    EXPECT_EQ(
+        value(
+            QStringLiteral("SELECT RezParent FROM T_REZ_KOPF WHERE ID=%1").arg(plan.saved.first())),
         id);
 }
 
