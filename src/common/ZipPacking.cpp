@@ -1,5 +1,7 @@
 #include "common/ZipPacking.h"
 
+#include "common/ContentFiles.h"
+
 #include "common/AppContext.h"
 #include "common/Status.h"
 #include "platform/interaction/Interaction.h"
@@ -144,9 +146,8 @@ bool PrepareInitFiles(bool &templateOnly, const QString &programFolder)
 {
     const QString tempFolder = appContext().TempFolder;
     QStringList missing;
-    const QDir program(programFolder);
     const QDir temp(tempFolder);
-    const QString initZip = program.filePath(QLatin1String(kInitArchive));
+    const QString initZip = ContentFilePath(programFolder, QLatin1String(kInitArchive));
     if (!QFileInfo::exists(initZip) || !factory()) {
         missing << QLatin1String(kInitArchive);
     } else {

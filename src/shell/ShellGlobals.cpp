@@ -1,6 +1,7 @@
 #include "shell/ShellGlobals.h"
 
 #include "common/AppContext.h"
+#include "common/ContentFiles.h"
 #include "common/IdLists.h"
 #include "common/ProgramArguments.h"
 #include "common/ResText.h"
@@ -79,16 +80,6 @@ QString joinRing(const QList<qint32> &ring)
         if (id != 0)
             ids << QString::number(id);
     return ids.join(u',');
-}
-
-QList<int> versionNumbers(const QString &text)
-{
-    static const QRegularExpression number(QStringLiteral("\\d+"));
-    QList<int> parts;
-    auto it = number.globalMatch(text);
-    while (it.hasNext())
-        parts << it.next().captured().toInt();
-    return parts;
 }
 
 } // namespace
@@ -309,21 +300,6 @@ void LoadUmlautExclusionList(const QString &programListPath)
     appContext().UmlautExclusionList = words.join(u',');
 }
 
-int CompareProgramVersions(const QString &a, const QString &b)
-{
-    const QList<int> x = versionNumbers(a);
-    const QList<int> y = versionNumbers(b);
-    if (x.isEmpty() || y.isEmpty())
-        return QString::compare(a, b);
-    for (qsizetype i = 0; i < std::max(x.size(), y.size()); ++i) {
-        const int p = i < x.size() ? x[i] : 0;
-        const int q = i < y.size() ? y[i] : 0;
-        if (p != q)
-            return p < q ? -1 : 1;
-    }
-    return 0;
-}
-
 bool CheckNewProgramVersion()
 {
     const QString title = programGlobals().ProgramTitle;
@@ -406,7 +382,7 @@ QString SetupHelpFile()
     appContext().HelpFilePresent = false;
     appContext().HelpFilePath.clear();
     const QString path
-        = QDir(database::ProgramFolder()).filePath(QStringLiteral("help/Tellaron.html"));
+        = ContentFilePath(database::ProgramFolder(), QStringLiteral("help/Tellaron.html"));
     const QFileInfo info(path);
     if (!info.exists())
         return QString();
@@ -419,7 +395,7 @@ QString SetupHelpFile()
 QString ManualPath()
 {
     const QString path
-        = QDir(database::ProgramFolder()).filePath(kProduct + QStringLiteral(".pdf"));
+        = ContentFilePath(database::ProgramFolder(), kProduct + QStringLiteral(".pdf"));
     return QFileInfo::exists(path) ? path : QString();
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "common/ProgramGlobals.h"
+#include "common/ProgramVersions.h"
 
 #include <QDate>
 #include <QString>
@@ -44,9 +45,7 @@ void LoadTextSnippets();
 // missing or older, then reads it into appContext().UmlautExclusionList.
 void LoadUmlautExclusionList(const QString &programListPath);
 
-// Compares two program titles or version texts by their version numbers ("v2.9.100" is older
-// than "v2.10.134"); texts without numbers compare as text. Negative, 0 or positive.
-int CompareProgramVersions(const QString &a, const QString &b);
+using ::CompareProgramVersions;
 // The stored ProgVersion values decide whether the information file is shown once; writes
 // the current title where it is newer.
 bool CheckNewProgramVersion();

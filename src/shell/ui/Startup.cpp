@@ -61,6 +61,7 @@
 #include "shell/ui/ShellIcons.h"
 #include "shell/ui/ShoppingWiring.h"
 #include "shell/ui/ToolWaitWindow.h"
+#include "shell/ui/UpdateWiring.h"
 #include "shell/ui/UsersWiring.h"
 #include "shell/ui/frmAbout.h"
 #include "shell/ui/frmSplash.h"
@@ -367,6 +368,7 @@ void InstallShellServices()
     InstallLiteratureWindows();
     InstallShoppingWiring();
     InstallLexiconWiring();
+    InstallUpdateWiring();
     installSearchWindow();
     InstallRecipeActions();
     InstallStartPage();

@@ -1,0 +1,57 @@
+#include "shell/ui/UpdateWiring.h"
+
+#include "platform/interaction/Interaction.h"
+#include "shell/MenuCommands.h"
+#include "shell/ShellHooks.h"
+#include "shell/ui/Mainform.h"
+#include "update/UpdateSession.h"
+#include "update/ui/FrmRegTellaron.h"
+#include "update/ui/FrmSoftwareUpdate.h"
+
+#include <QPointer>
+
+namespace shell::ui {
+
+namespace {
+
+// The window stays loaded after the start-up check until the user has seen and closed it.
+QPointer<FrmSoftwareUpdate> g_window;
+
+FrmSoftwareUpdate *updateWindow()
+{
+    if (!g_window) {
+        g_window = new FrmSoftwareUpdate(MainWindow());
+        QObject::connect(g_window, &FrmSoftwareUpdate::contentUpdated, [] {
+            if (Mainform *main = MainWindow())
+                main->CheckDocumentation();
+        });
+    }
+    return g_window;
+}
+
+void showUpdateWindow()
+{
+    if (!update::UserMayUpdate()) {
+        using namespace interaction;
+        MsgBox(QStringLiteral("Updates darf nur ein Benutzer mit dem Recht \"Supervisor\" "
+                              "einspielen."),
+            vbExclamation, QStringLiteral("Tellaron Software Update"));
+        return;
+    }
+    FrmSoftwareUpdate *window = updateWindow();
+    window->exec();
+    delete window;
+}
+
+} // namespace
+
+void InstallUpdateWiring()
+{
+    ShellHooks &hooks = shellHooks();
+    hooks.silentUpdateCheck = [] { return updateWindow()->SilentCheck(); };
+    hooks.showSoftwareUpdate = [] { showUpdateWindow(); };
+    hooks.checkInstallRegistration = [](bool checkOnly) { CheckInstallRegistration(checkOnly); };
+    RegisterMenuCommand(QStringLiteral("MnuHilfeOnlineTest"), [] { showUpdateWindow(); });
+}
+
+} // namespace shell::ui

@@ -1,0 +1,220 @@
+#include "update/UpdateTransfer.h"
+
+#include "common/Settings.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSaveFile>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QTimer>
+#include <sodium.h>
+
+namespace update {
+
+namespace {
+
+const QString kCannotDownload
+    = QStringLiteral("Die Updatedatei konnte nicht heruntergeladen werden.");
+
+QString checkConnection()
+{
+    return QStringLiteral(
+        " Bitte die Internetverbindung überprüfen oder später nochmal versuchen.");
+}
+
+} // namespace
+
+QString DefaultPublicKeyText()
+{
+    return QStringLiteral("khD+HHdGJwWv4Jp7Xif/xzqzngk1twziEV9S3eMQ4LU=");
+}
+
+ServerSettings ReadServerSettings()
+{
+    ServerSettings s;
+    s.BaseAddress
+        = GetSetting(QString(), QString::fromUtf16(kServerSetting), QString(), true).trimmed();
+    const QString key
+        = GetSetting(QString(), QString::fromUtf16(kPublicKeySetting), DefaultPublicKeyText(), true)
+              .trimmed();
+    s.PublicKey = QByteArray::fromBase64(key.toLatin1());
+    return s;
+}
+
+UpdateTransfer::UpdateTransfer(ServerSettings settings)
+    : m_settings(std::move(settings))
+{
+}
+
+void UpdateTransfer::setExtraCertificates(const QList<QByteArray> &pemCertificates)
+{
+    m_extraCertificates = pemCertificates;
+}
+
+QUrl UpdateTransfer::Resolve(const QString &file, QString &reason) const
+{
+    reason.clear();
+    if (m_settings.BaseAddress.isEmpty()) {
+        reason = QStringLiteral(
+            "Es ist kein Update-Server eingerichtet (Einstellung \"UpdateServer\").");
+        return {};
+    }
+    QString baseText = m_settings.BaseAddress;
+    if (!baseText.endsWith(u'/'))
+        baseText += u'/';
+    const QUrl base(baseText, QUrl::StrictMode);
+    if (!base.isValid() || base.scheme().compare(u"https", Qt::CaseInsensitive) != 0
+        || base.host().isEmpty()) {
+        reason = QStringLiteral("Die Adresse des Update-Servers \"%1\" ist keine https-Adresse.")
+                     .arg(m_settings.BaseAddress);
+        return {};
+    }
+    QUrl url;
+    if (file.contains(QStringLiteral("http"), Qt::CaseInsensitive)) {
+        url = QUrl(file.trimmed(), QUrl::StrictMode);
+        if (!url.isValid() || url.scheme().compare(u"https", Qt::CaseInsensitive) != 0
+            || url.host().compare(base.host(), Qt::CaseInsensitive) != 0
+            || url.port(443) != base.port(443)) {
+            reason = QStringLiteral(
+                "Die Adresse \"%1\" liegt nicht per https auf dem Update-Server und wird nicht "
+                "geladen.")
+                         .arg(file);
+            return {};
+        }
+    } else {
+        // A bare name stays below the base: no way up and no other host.
+        if (file.isEmpty() || file.contains(QStringLiteral("..")) || file.startsWith(u'/')
+            || file.contains(u'\\') || file.contains(u':')) {
+            reason = QStringLiteral("Der Dateiname \"%1\" ist ungültig.").arg(file);
+            return {};
+        }
+        url = base.resolved(QUrl(file, QUrl::StrictMode));
+    }
+    return url;
+}
+
+QByteArray UpdateTransfer::get(
+    const QUrl &url, qint32 timeoutMs, qint64 maxBytes, TransferResult &result) const
+{
+    QNetworkAccessManager manager;
+    QNetworkRequest request(url);
+    request.setAttribute(
+        QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    request.setTransferTimeout(0); // our own timer aborts
+    if (!m_extraCertificates.isEmpty()) {
+        QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+        for (const QByteArray &pem : m_extraCertificates)
+            ssl.addCaCertificates(QSslCertificate::fromData(pem, QSsl::Pem));
+        request.setSslConfiguration(ssl);
+    }
+    QNetworkReply *reply = manager.get(request);
+    QByteArray data;
+    bool timedOut = false;
+    bool tooLarge = false;
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+        timedOut = true;
+        reply->abort();
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
+        data += reply->readAll();
+        if (data.size() > maxBytes) {
+            tooLarge = true;
+            reply->abort();
+        }
+    });
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    timer.start(timeoutMs);
+    if (!reply->isFinished())
+        loop.exec();
+    timer.stop();
+    if (!timedOut && !tooLarge)
+        data += reply->readAll();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (timedOut) {
+        result.Result = kTimedOut;
+        result.ErrorText = QStringLiteral(
+            "Die Updatedatei konnte in der vorgegebenen Zeit nicht heruntergeladen werden. Bitte "
+            "die Internetverbindung überprüfen!");
+    } else if (tooLarge) {
+        result.ErrorText = kCannotDownload
+            + QStringLiteral(" Sie ist größer als die erlaubten %1 MB.").arg(maxBytes / 1048576);
+    } else if (reply->error() != QNetworkReply::NoError) {
+        result.ErrorText = kCannotDownload + checkConnection()
+            + QStringLiteral("\r\n\r\nFehlermeldung: ") + reply->errorString();
+    } else if (status != 0 && status != 200) {
+        result.ErrorText
+            = QStringLiteral("Die Updatedatei wurde nicht erfolgreich heruntergeladen... (HTTP %1)")
+                  .arg(status);
+    }
+    reply->deleteLater();
+    return data;
+}
+
+TransferResult UpdateTransfer::Fetch(const QUrl &url, qint32 timeoutMs, qint64 maxBytes) const
+{
+    TransferResult result;
+    if (!url.isValid() || url.scheme().compare(u"https", Qt::CaseInsensitive) != 0) {
+        result.ErrorText = QStringLiteral("Nur https-Adressen werden geladen.");
+        return result;
+    }
+    const QByteArray data = get(url, timeoutMs, maxBytes, result);
+    if (!result.ok())
+        return result;
+    QUrl signatureUrl = url;
+    signatureUrl.setPath(url.path() + QStringLiteral(".sig"));
+    TransferResult signatureResult;
+    const QByteArray signature = get(signatureUrl, timeoutMs, 1024, signatureResult);
+    if (!signatureResult.ok()) {
+        result.Result = signatureResult.Result;
+        result.ErrorText = QStringLiteral("Die Signatur der Updatedatei fehlt oder konnte nicht "
+                                          "geladen werden. Die Datei wird nicht verwendet.\r\n\r\n")
+            + signatureResult.ErrorText;
+        return result;
+    }
+    if (!VerifySignature(data, signature, m_settings.PublicKey)) {
+        result.ErrorText = QStringLiteral(
+            "Die Updatedatei \"%1\" ist nicht vom Hersteller signiert oder wurde verändert. Sie "
+            "wurde verworfen.")
+                               .arg(url.fileName());
+        return result;
+    }
+    result.Data = data;
+    return result;
+}
+
+bool VerifySignature(
+    const QByteArray &data, const QByteArray &signature, const QByteArray &publicKey)
+{
+    // The signature file holds the 64 bytes as they are or as base64 text.
+    QByteArray raw = signature;
+    if (raw.size() != crypto_sign_BYTES)
+        raw = QByteArray::fromBase64(signature.trimmed());
+    if (sodium_init() < 0 || raw.size() != crypto_sign_BYTES
+        || publicKey.size() != crypto_sign_PUBLICKEYBYTES)
+        return false;
+    return crypto_sign_verify_detached(reinterpret_cast<const unsigned char *>(raw.constData()),
+               reinterpret_cast<const unsigned char *>(data.constData()),
+               static_cast<unsigned long long>(data.size()),
+               reinterpret_cast<const unsigned char *>(publicKey.constData()))
+        == 0;
+}
+
+bool WriteFileAtomically(const QString &path, const QByteArray &data, QString &reason)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+        reason = QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden: %2")
+                     .arg(QDir::toNativeSeparators(path), file.errorString());
+        return false;
+    }
+    return true;
+}
+
+} // namespace update

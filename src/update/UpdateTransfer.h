@@ -1,0 +1,74 @@
+// Fetching files from the update server: HTTPS only, from the configured server only, with a
+// time-out that aborts the transfer and a size limit, and every file checked against its
+// detached Ed25519 signature ("<file>.sig") before anybody believes, opens or installs it.
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+namespace update {
+
+// The settings of the update server, read from the program's settings.
+struct ServerSettings {
+    QString BaseAddress; // "https://host/path/"; empty: no update server set up
+    QByteArray PublicKey; // 32 bytes, Ed25519
+};
+
+// Setting keys (section "Tellaron") and the project's release key, the default of the key.
+inline constexpr char16_t kServerSetting[] = u"UpdateServer";
+inline constexpr char16_t kPublicKeySetting[] = u"UpdatePublicKey";
+QString DefaultPublicKeyText(); // base64
+ServerSettings ReadServerSettings();
+
+// The folder of the version file and the read-me below the server's base address.
+inline constexpr char16_t kIndexFolder[] = u"zip_tellaron/";
+
+inline constexpr qint32 kTimedOut = -999;
+
+struct TransferResult {
+    QString ErrorText; // empty exactly when the file arrived and its signature holds
+    qint32 Result = 0; // kTimedOut after a time-out
+    QByteArray Data; // the verified content
+    bool ok() const { return ErrorText.isEmpty() && Result != kTimedOut; }
+};
+
+class UpdateTransfer {
+public:
+    explicit UpdateTransfer(ServerSettings settings);
+
+    // False while no update server is set up.
+    bool Configured() const { return !m_settings.BaseAddress.isEmpty(); }
+
+    // The address of a version-file field or a file below kIndexFolder: a bare name below the
+    // server's base, a full address only with https on the server's own host. Empty with a
+    // reason otherwise.
+    QUrl Resolve(const QString &file, QString &reason) const;
+
+    // Downloads the address and its signature and checks the signature. Events keep running
+    // while it waits; the time-out aborts the transfer.
+    TransferResult Fetch(const QUrl &url, qint32 timeoutMs, qint64 maxBytes = kMaxBytes) const;
+
+    // Certificates (PEM) trusted besides the system's (the tests' own server).
+    void setExtraCertificates(const QList<QByteArray> &pemCertificates);
+
+    static constexpr qint64 kMaxBytes = qint64(512) * 1024 * 1024;
+
+private:
+    QByteArray get(
+        const QUrl &url, qint32 timeoutMs, qint64 maxBytes, TransferResult &result) const;
+
+    ServerSettings m_settings;
+    QList<QByteArray> m_extraCertificates;
+};
+
+// True when signature is a valid detached Ed25519 signature of data under publicKey.
+bool VerifySignature(
+    const QByteArray &data, const QByteArray &signature, const QByteArray &publicKey);
+
+// Writes data to path through a temporary file beside it, replacing the old file only when all
+// of it is written. False with a reason otherwise.
+bool WriteFileAtomically(const QString &path, const QByteArray &data, QString &reason);
+
+} // namespace update

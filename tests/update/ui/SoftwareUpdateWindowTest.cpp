@@ -1,0 +1,214 @@
+#include "../UpdateTestServer.h"
+
+#include "common/ContentFiles.h"
+#include "common/ProgramGlobals.h"
+#include "common/ScriptedAnswerer.h"
+#include "platform/clock/Clock.h"
+#include "platform/shellexec/ShellExec.h"
+#include "update/ui/FrmRegTellaron.h"
+#include "update/ui/FrmSoftwareUpdate.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+using namespace interaction;
+using testing_support::ScriptedAnswerer;
+using testing_support::UpdateTestServer;
+
+namespace {
+
+template<typename T> T *child(QWidget &window, const char *name)
+{
+    T *w = window.findChild<T *>(QString::fromLatin1(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+}
+
+QStringList rows(QWidget &window)
+{
+    QStringList out;
+    auto *list = child<QTreeWidget>(window, "lbStatus");
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *item = list->topLevelItem(i);
+        out << QStringLiteral("%1|%2|%3|%4")
+                   .arg(item->text(0), item->text(1), item->text(2), item->text(3));
+    }
+    return out;
+}
+
+class SoftwareUpdateWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.isReady());
+        programGlobals().User = {};
+        // No desktop entry in the test's folders: the registration counts as right.
+        update::ui::SetRegistrationEnvironment(
+            {QStringLiteral("/usr/bin/tellaron-under-test"), {entries.path()}, entries.path()});
+        update::ui::SetDownloadFolder(downloads.path());
+        shellexec::setDesktopOpener([this](const QUrl &url) {
+            opened << url;
+            return true;
+        });
+        server.put(QStringLiteral("zip_tellaron/version.txt"),
+            "2026-12-01,2.10.150,LINUX,PRODUCTION,UPDATE,tellaron_2.10.150.deb\r\n"
+            "2026-12-01,2.10.151,LINUX,BETA,UPDATE,tellaron_2.10.151.deb\r\n"
+            "2026-12-10,5,LEX,LEX,FILE,LEXIKON.CSV\r\n");
+        server.put(QStringLiteral("tellaron_2.10.150.deb"), "stable package");
+        server.put(QStringLiteral("tellaron_2.10.151.deb"), "beta package");
+        server.put(QStringLiteral("LEXIKON.CSV"), "Begriff;Text\r\n");
+    }
+    void TearDown() override
+    {
+        update::ui::SetRegistrationEnvironment({});
+        update::ui::SetDownloadFolder(QString());
+        shellexec::setDesktopOpener({});
+        QFile::remove(QDir(UpdatedContentFolder()).filePath("LEXIKON.CSV"));
+    }
+
+    std::unique_ptr<FrmSoftwareUpdate> open()
+    {
+        update::InstalledState installed;
+        installed.TargetWord = QStringLiteral("LINUX");
+        installed.KnownTargets = {QStringLiteral("LINUX")};
+        installed.BuildDate = QStringLiteral("2026-11-30");
+        installed.ProgramVersion = QStringLiteral("2.10.144");
+        // A template archive of the build's date; the lexicon data only once it was fetched.
+        installed.ContentFileDate = [](int row) {
+            const QFileInfo info(
+                QDir(UpdatedContentFolder()).filePath(update::ContentFileName(row)));
+            if (row == int(update::Row::TemplateArchive))
+                return QStringLiteral("2026-11-30");
+            return info.exists() ? QStringLiteral("2026-12-31") : QString();
+        };
+        auto session = std::make_unique<update::UpdateSession>(server.settings(), installed);
+        server.trust(session->transfer());
+        session->IndexTimeoutMs = 5000;
+        session->FileTimeoutMs = 5000;
+        return std::make_unique<FrmSoftwareUpdate>(std::move(session));
+    }
+
+    UpdateTestServer server;
+    QTemporaryDir entries;
+    QTemporaryDir downloads;
+    QList<QUrl> opened;
+    FixedClock clock {QDateTime(QDate(2026, 12, 15), QTime(9, 0))};
+};
+
+} // namespace
+
+TEST_F(SoftwareUpdateWindow, CheckListsInstallsContentAndSavesPackages)
+{
+    ScriptedAnswerer user;
+    auto w = open();
+    EXPECT_TRUE(rows(*w).isEmpty());
+    EXPECT_EQ(child<QLabel>(*w, "lblLastCheck")->text(), "30.12.1899 00:00");
+    EXPECT_EQ(child<QComboBox>(*w, "lbChannel")->currentText(), "Stabil");
+    EXPECT_FALSE(child<QPushButton>(*w, "cmdBeta")->isVisibleTo(w.get()));
+
+    child<QPushButton>(*w, "cmdTest")->click();
+    EXPECT_EQ(rows(*w),
+        (QStringList {"Beta|2.10.151|01.12.2026|Update verfügbar!",
+            "Stabil|2.10.150|01.12.2026|Update verfügbar!",
+            "Lexikon|--|10.12.2026|Update verfügbar!"}));
+    EXPECT_EQ(child<QLabel>(*w, "lblLastCheck")->text(), "15.12.2026 09:00");
+    EXPECT_TRUE(child<QPushButton>(*w, "cmdBeta")->isVisibleTo(w.get()));
+    // The subscribed stable channel is newer: its button is ready for row 4.
+    EXPECT_TRUE(child<QPushButton>(*w, "cmdUpdate")->isEnabled());
+    EXPECT_EQ(w->InstallChannel, 4);
+
+    // Clicking the beta row makes the button install the beta, the row the user chose.
+    auto *list = child<QTreeWidget>(*w, "lbStatus");
+    w->lbStatus_ItemClick(list->topLevelItem(0));
+    EXPECT_EQ(w->InstallChannel, 2);
+    user.answer(vbOK);
+    child<QPushButton>(*w, "cmdUpdate")->click();
+    EXPECT_TRUE(user.last().text.contains("Das Update wurde geprüft und gespeichert"));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].toLocalFile(), QDir(downloads.path()).filePath("tellaron_2.10.151.deb"));
+
+    // The lexicon data: written into the updated-content folder, then the list is fresh.
+    w->lbStatus_ItemClick(list->topLevelItem(2));
+    EXPECT_TRUE(child<QPushButton>(*w, "cmdUpdateHlp")->isEnabled());
+    EXPECT_FALSE(child<QPushButton>(*w, "cmdUpdate")->isEnabled());
+    bool refreshed = false;
+    QObject::connect(w.get(), &FrmSoftwareUpdate::contentUpdated, [&] { refreshed = true; });
+    user.answer(vbOK);
+    child<QPushButton>(*w, "cmdUpdateHlp")->click();
+    EXPECT_TRUE(refreshed);
+    QFile lexicon(QDir(UpdatedContentFolder()).filePath("LEXIKON.CSV"));
+    ASSERT_TRUE(lexicon.open(QIODevice::ReadOnly));
+    EXPECT_EQ(lexicon.readAll(), "Begriff;Text\r\n");
+    EXPECT_EQ(rows(*w).last(), "Lexikon|5|10.12.2026|keine neuere Version");
+
+    // The next load shows the stored state without asking the server.
+    const qsizetype asked = server.requests().size();
+    auto again = open();
+    EXPECT_EQ(rows(*again).size(), 3);
+    EXPECT_EQ(server.requests().size(), asked);
+}
+
+TEST_F(SoftwareUpdateWindow, RightsRegistrationAndFailures)
+{
+    ScriptedAnswerer user;
+    // A user without the supervisor right is refused by every button.
+    programGlobals().User = {QStringLiteral("gast"), 32};
+    auto w = open();
+    user.answer(vbOK);
+    child<QPushButton>(*w, "cmdTest")->click();
+    EXPECT_TRUE(user.last().text.contains("Supervisor"));
+    EXPECT_TRUE(rows(*w).isEmpty());
+    programGlobals().User = {};
+
+    // A failing check says why once the window is shown, and lists nothing.
+    server.putBadlySigned(QStringLiteral("zip_tellaron/version.txt"),
+        "2026-12-01,2.10.150,LINUX,PRODUCTION,UPDATE,x.deb");
+    w->show();
+    user.answer(vbOK);
+    child<QPushButton>(*w, "cmdTest")->click();
+    EXPECT_EQ(user.last().title, "Tellaron - Probleme mit dem automatischen Softwareupdate");
+    EXPECT_TRUE(rows(*w).isEmpty());
+    EXPECT_FALSE(child<QPushButton>(*w, "cmdUpdate")->isEnabled());
+    w->hide();
+
+    // A desktop entry that starts another program blocks the updates until it is corrected.
+    QFile entry(QDir(entries.path()).filePath("tellaron.desktop"));
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.write("[Desktop Entry]\nName=Tellaron\nExec=/opt/old/tellaron\n");
+    entry.close();
+    server.put(QStringLiteral("zip_tellaron/version.txt"),
+        "2026-12-01,2.10.150,LINUX,PRODUCTION,UPDATE,x.deb");
+    child<QPushButton>(*w, "cmdTest")->click();
+    EXPECT_TRUE(child<QLabel>(*w, "lblWarning")->text().contains("\"Registrierung\""));
+    EXPECT_TRUE(child<QPushButton>(*w, "cmdRegister")->isVisibleTo(w.get()));
+    EXPECT_FALSE(child<QTreeWidget>(*w, "lbStatus")->isEnabled());
+    EXPECT_FALSE(child<QPushButton>(*w, "cmdUpdate")->isEnabled());
+}
+
+TEST_F(SoftwareUpdateWindow, Screenshot)
+{
+    const QString folder = qEnvironmentVariable("TELLARON_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "TELLARON_SCREENSHOT_DIR not set";
+    ScriptedAnswerer user;
+    auto w = open();
+    w->cmdTest_Click();
+    w->show();
+    QCoreApplication::processEvents();
+    const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1"));
+    w->grab().save(QDir(folder).filePath(QStringLiteral("software-update-x%1.png").arg(scale)));
+    FrmRegTellaron question;
+    child<QLabel>(question, "lblRegistrierung")->setText(QStringLiteral("/opt/tellaron/tellaron"));
+    child<QLabel>(question, "lblCurrent")->setText(QStringLiteral("/usr/bin/tellaron"));
+    question.show();
+    QCoreApplication::processEvents();
+    question.grab().save(
+        QDir(folder).filePath(QStringLiteral("install-registration-x%1.png").arg(scale)));
+}
