@@ -86,10 +86,11 @@ FrmLiteraturInhaltsverzeichnis::FrmLiteraturInhaltsverzeichnis(QWidget *parent)
 {
     ui->setupUi(this);
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
-    // Never smaller than 12130 x 6300 twips, in logical pixels so it holds at any scale.
-    setMinimumSize(TwipsToPixels(12130), TwipsToPixels(6300));
     TranslateForm(this);
     ui->lblNotGeneric->setVisible(false);
+    // Never smaller than 12130 x 6300 twips (logical pixels, so it holds at any scale), nor
+    // than its controls need.
+    setMinimumSize(minimumSizeHint().expandedTo(QSize(TwipsToPixels(12130), TwipsToPixels(6300))));
     if (QWidget *main = MainForm())
         setWindowIcon(main->windowIcon());
     try {
