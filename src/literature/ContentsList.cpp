@@ -98,7 +98,16 @@ public:
     {
     }
 
-    double lineHeight() const { return p.TextHeight(QStringLiteral("A")); }
+    // The height of "A" in the current font; only the size changes here, so each size is
+    // measured once.
+    double lineHeight()
+    {
+        const double size = p.FontSize();
+        auto it = m_heights.find(size);
+        if (it == m_heights.end())
+            it = m_heights.insert(size, p.TextHeight(QStringLiteral("A")));
+        return *it;
+    }
     void pageHead() { PrintPageHeader(p, m_caption, printing::vbPRORPortrait, QString()); }
     // A line break or tab inside a stored text would break the line or push it sideways.
     void line(double x, double size, const QString &text)
@@ -188,6 +197,7 @@ private:
     printing::PrintCanvas &p;
     SourceCache &m_cache;
     QString m_caption;
+    QHash<double, double> m_heights;
 };
 
 } // namespace
