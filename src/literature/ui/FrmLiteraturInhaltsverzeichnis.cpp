@@ -20,6 +20,7 @@
 #include "recipes/clsRecipeUnit.h"
 #include "ui_FrmLiteraturInhaltsverzeichnis.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
@@ -101,9 +102,13 @@ FrmLiteraturInhaltsverzeichnis::FrmLiteraturInhaltsverzeichnis(QWidget *parent)
     }
     connect(
         ui->lbLiteratur, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *current) {
-            if (!m_selecting && current)
+            if (!m_selecting && current && QApplication::mouseButtons() == Qt::NoButton)
                 lbLiteratur_NodeClick(current);
         });
+    // A mouse click is handled on release, so a click on the node already current loads it
+    // again; keys move the current node (above).
+    connect(ui->lbLiteratur, &QTreeWidget::itemClicked, this,
+        [this](QTreeWidgetItem *item) { lbLiteratur_NodeClick(item); });
     connect(
         ui->lbLiteratur, &QTreeWidget::itemDoubleClicked, this, [this] { lbLiteratur_DblClick(); });
     connect(ui->cmdNeu, &QPushButton::clicked, this, [this] { cmdNeu_Click(); });

@@ -38,6 +38,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QSlider>
@@ -894,6 +895,21 @@ TEST_F(ContentsWindow, AFullRecipeIsShownReadOnly)
     EXPECT_EQ(cc<QLineEdit>("tbTitle")->text(), "Hefezopf");
     EXPECT_FALSE(contents->cmdOK_Click());
     EXPECT_EQ(value(QStringLiteral("SELECT Generic FROM T_REZ_KOPF WHERE ID=9001")).toInt(), 0);
+    // "Neu" empties the frame; a mouse click on the node that is still current loads it again.
+    cc<QPushButton>("cmdNeu")->click();
+    EXPECT_TRUE(cc<QLineEdit>("tbTitle")->text().isEmpty());
+    QTreeWidgetItem *full = fill::TreeWidgetSink::findKey(contentsTree(), QStringLiteral("R9001"));
+    ASSERT_EQ(contentsTree()->currentItem(), full);
+    const QPoint at = contentsTree()->visualItemRect(full).center();
+    QWidget *viewport = contentsTree()->viewport();
+    QMouseEvent press(QEvent::MouseButtonPress, at, viewport->mapToGlobal(at), Qt::LeftButton,
+        Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, viewport->mapToGlobal(at), Qt::LeftButton,
+        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &release);
+    EXPECT_EQ(cc<QLineEdit>("tbTitle")->text(), "Hefezopf");
+    EXPECT_TRUE(cc<QLabel>("lblNotGeneric")->isVisible());
 
     // An empty list prints and exports nothing and says so.
     exec(QStringLiteral("DELETE FROM T_LITERATUR"));
