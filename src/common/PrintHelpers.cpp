@@ -34,7 +34,10 @@ PageHeaderInfoRecord &PageHeaderInfo()
 
 QImage ProgramLogoImage()
 {
-    return QImage(QString::fromLatin1(kProgramLogoResource));
+    // Decoded once: a long printout draws it on every page, and the PDF keeps one copy of an
+    // image it meets again.
+    static const QImage logo(QString::fromLatin1(kProgramLogoResource));
+    return logo;
 }
 
 PrintHooks &printHooks()

@@ -13,6 +13,7 @@
 #include "recipes/RecordValues.h"
 
 #include <QFile>
+#include <QHash>
 #include <algorithm>
 
 namespace {
@@ -1133,6 +1134,25 @@ void clLiteratur::FillLiteraturInhalt(fill::TreeSink &tree, qint32 &verlagId, qi
         for (; !rs->EOF(); rs->MoveNext())
             rows.push_back(readRow(*rs));
     }
+    // The citing recipes of every source in one read (the column has no index: a query per
+    // source read the whole recipe table again each time).
+    struct CitingRecipe {
+        qint32 id = 0;
+        QString title, page;
+    };
+    QHash<qint32, QList<CitingRecipe>> citing;
+    {
+        QString recipeSql = QStringLiteral("SELECT ID, RezTitle, RezQuellePage, RezQuelleID FROM "
+                                           "T_REZ_KOPF WHERE FlagDeleted=0 AND RezQuelleID");
+        recipeSql += quelleId != 0 ? QStringLiteral("=") + QString::number(quelleId)
+                                   : QStringLiteral("<>0");
+        recipeSql += QStringLiteral(" ORDER BY ID");
+        auto rs = db.OpenRecordset(recipeSql, dao::dbOpenForwardOnly, dao::dbReadOnly);
+        for (; !rs->EOF(); rs->MoveNext())
+            citing[recipes::IntOf(rs->Fields(3).Value())].append(
+                {recipes::IntOf(rs->Fields(0).Value()), recipes::TextOf(rs->Fields(1).Value()),
+                    recipes::TextOf(rs->Fields(2).Value()).trimmed()});
+    }
     for (const SourceRow &r : rows) {
         const QString publisherKey = QStringLiteral("V") + QString::number(r.verlagId);
         // In title order a publisher comes back after another one: its node is used again.
@@ -1154,19 +1174,12 @@ void clLiteratur::FillLiteraturInhalt(fill::TreeSink &tree, qint32 &verlagId, qi
             continue;
         tree.setSorted(sourceKey);
         tree.setExpanded(sourceKey, false);
-        auto rs = db.OpenRecordset(
-            QStringLiteral("SELECT ID, RezTitle, RezQuellePage FROM T_REZ_KOPF WHERE "
-                           "FlagDeleted=0 AND RezQuelleID=%1 ORDER BY ID")
-                .arg(r.id),
-            dao::dbOpenForwardOnly, dao::dbReadOnly);
-        for (; !rs->EOF(); rs->MoveNext()) {
-            const QString title = recipes::TextOf(rs->Fields(1).Value());
-            const QString page = recipes::TextOf(rs->Fields(2).Value()).trimmed();
-            const QString text = page.isEmpty()
-                ? title
-                : (QStringLiteral("     ") + page).right(5) + QStringLiteral(" - ") + title;
-            tree.addNode(sourceKey,
-                QStringLiteral("R") + QString::number(recipes::IntOf(rs->Fields(0).Value())), text);
+        for (const CitingRecipe &recipe : citing.value(r.id)) {
+            const QString text = recipe.page.isEmpty()
+                ? recipe.title
+                : (QStringLiteral("     ") + recipe.page).right(5) + QStringLiteral(" - ")
+                    + recipe.title;
+            tree.addNode(sourceKey, QStringLiteral("R") + QString::number(recipe.id), text);
         }
     }
 }

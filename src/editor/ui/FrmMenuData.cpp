@@ -209,9 +209,8 @@ void FrmMenuData::applyRights()
     offer(ui->cmdCalc, bool(hooks.calculateNutrients), true);
     offer(ui->cmdNotizEditor, bool(hooks.editFullText), true);
     offer(ui->cmdZubereitungEditor, bool(hooks.editFullText), true);
-    // The literature choice comes with the literature catalogue; the ingredient buttons follow
-    // the line editor (initialState).
-    offer(ui->cmdQuelleSelect, false, false);
+    // The ingredient buttons follow the line editor (initialState).
+    offer(ui->cmdQuelleSelect, bool(hooks.selectSource), !m_readOnly);
     enableAssignments();
     if (!m_readOnly) {
         ui->lblReadOnly->setVisible(false);
@@ -886,6 +885,7 @@ void FrmMenuData::connectHeaderFields()
     connect(
         ui->optQuellenMode_1, &QRadioButton::clicked, this, [this] { optQuellenMode_Click(1); });
     connect(ui->lbQuelle, &QComboBox::activated, this, [this] { lbQuelle_Click(); });
+    connect(ui->cmdQuelleSelect, &QPushButton::clicked, this, [this] { cmdQuelleSelect_Click(); });
     connect(ui->tbHerkunft, &QComboBox::activated, this, [this] { tbHerkunft_Click(); });
     connect(ui->tbHerkunft->lineEdit(), &QLineEdit::textEdited, this,
         [this](const QString &text) { tbHerkunft_Edited(text); });
@@ -1036,6 +1036,26 @@ void FrmMenuData::recogniseMagazine()
         SelectComboByItemData(ui->lbQuelle, rs->Fields(0).Value().toInt());
         lbQuelle_Click();
     }
+}
+
+void FrmMenuData::cmdQuelleSelect_Click()
+{
+    const auto &select = recipeWindowHooks().selectSource;
+    if (!select || m_readOnly)
+        return;
+    const qint32 current
+        = ui->lbQuelle->currentIndex() >= 0 ? ui->lbQuelle->currentData().toInt() : -1;
+    const qint32 chosen = select(this, current);
+    if (chosen < 0)
+        return;
+    // A source entered meanwhile is not in the list yet.
+    if (SelectComboByItemData(ui->lbQuelle, chosen) < 0
+        || ui->lbQuelle->currentData().toInt() != chosen) {
+        FillLists();
+        SelectComboByItemData(ui->lbQuelle, chosen);
+    }
+    if (ui->lbQuelle->currentIndex() >= 0 && ui->lbQuelle->currentData().toInt() == chosen)
+        lbQuelle_Click();
 }
 
 void FrmMenuData::lbQuelle_Click()

@@ -38,6 +38,9 @@ struct RecipeWindowHooks {
     // The lexicon window on one kitchen utensil; the recipe window is told (UnloadMel) when
     // the lexicon closes.
     std::function<void(qint32 utensilID, FrmMenuData *opener)> showUtensilInfo;
+    // The literature picker on the current source (-1: none); the chosen source id, -1 when
+    // cancelled.
+    std::function<qint32(QWidget *parent, qint32 quelleId)> selectSource;
 };
 RecipeWindowHooks &recipeWindowHooks();
 
@@ -94,6 +97,7 @@ public:
     void chkGeneric_Click();
     void TabRez_Click();
     void optQuellenMode_Click(int index);
+    void cmdQuelleSelect_Click();
     // Pictures (tab "Bild").
     void cmdLoadPicture_Click();
     void cmdSavePicture_Click();

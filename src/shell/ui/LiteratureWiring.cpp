@@ -1,9 +1,12 @@
 #include "shell/ui/LiteratureWiring.h"
 
+#include "editor/ui/FrmMenuData.h"
 #include "export/ExportHooks.h"
 #include "literature/clLiteratur.h"
 #include "literature/ui/FrmLiteratur.h"
 #include "literature/ui/FrmLiteraturGallery.h"
+#include "literature/ui/FrmLiteraturInhaltsverzeichnis.h"
+#include "literature/ui/FrmTreeSelect.h"
 #include "recipes/RecipeHelpers.h"
 #include "search/ui/SearchWindowHooks.h"
 #include "shell/MenuCommands.h"
@@ -27,6 +30,10 @@ void InstallLiteratureWindows()
                 w->show();
         });
     });
+    literature::ui::literatureWindowHooks().showContents = literature::ui::ShowContents;
+    literature::ui::literatureWindowHooks().showLiteratureList
+        = [] { literature::ui::ShowLiteratureList(); };
+    editor::ui::recipeWindowHooks().selectSource = literature::ui::FrmTreeSelect::pickSource;
     search::ui::searchWindowHooks().showGallery
         = [](QWidget *parent, const QStringList &keys, const QStringList &texts,
               const QString &startKey) {

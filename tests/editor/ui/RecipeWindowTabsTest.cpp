@@ -23,6 +23,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -442,6 +443,47 @@ TEST_F(RecipeWindowTabs, CookbooksAndUtensilsAreAssignedAndShownAfterReopening)
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(texts(ctl<QListWidget>(again, "lbBuch2")), (QStringList {"Backen"}));
     EXPECT_EQ(texts(ctl<QListWidget>(again, "lbGeraet2")), (QStringList {"Zzz-Spätzlehobel"}));
+}
+
+// "..." beside the source list runs the literature picker on the current source and takes the
+// one chosen, also a source entered after the window opened.
+TEST_F(RecipeWindowTabs, TheSourceButtonPicksASourceThroughThePicker)
+{
+    const qint32 id = storeRecipe(QStringLiteral("Zwiebelkuchen"));
+    ScriptedAnswerer user;
+    FrmMenuData *closedHook = open(id);
+    ASSERT_NE(closedHook, nullptr);
+    EXPECT_FALSE(button(closedHook, "cmdQuelleSelect")->isEnabled());
+    closedHook->cmdCancel_Click();
+
+    qint32 offered = 0;
+    qint32 answer = -1;
+    editor::ui::recipeWindowHooks().selectSource = [&](QWidget *, qint32 current) {
+        offered = current;
+        return answer;
+    };
+    FrmMenuData *w = open(id);
+    ASSERT_NE(w, nullptr);
+    ctl<QRadioButton>(w, "optQuellenMode_1")->click();
+    ASSERT_TRUE(button(w, "cmdQuelleSelect")->isEnabled());
+    exec(QStringLiteral("INSERT INTO T_LITERATUR (QuelleID,Title,Jahrgang,AutorID,VerlagID,"
+                        "AusgabeNr,Rating,Fingerprint1,Fingerprint2) VALUES "
+                        "(77,'Landküche',2003,0,0,'',0,0,0)"));
+    // Cancelled: nothing changes.
+    w->cmdQuelleSelect_Click();
+    EXPECT_EQ(offered, -1);
+    EXPECT_EQ(ctl<QComboBox>(w, "lbQuelle")->currentIndex(), -1);
+    answer = 77;
+    w->cmdQuelleSelect_Click();
+    EXPECT_EQ(ctl<QComboBox>(w, "lbQuelle")->currentData().toInt(), 77);
+    EXPECT_EQ(w->Recipe().SourcebookID(), 77);
+    user.answer(vbYes); // no origin
+    w->cmdApply_Click(0);
+    ASSERT_TRUE(w->SaveOk());
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT RezQuelleID FROM T_REZ_KOPF WHERE ID=%1").arg(id)).toInt(),
+        77);
+    w->cmdOK_Click();
 }
 
 TEST_F(RecipeWindowTabs, CopiesAndChildrenAreStoredAndEndTheWindow)

@@ -15,11 +15,15 @@
 #include "database/DatabaseTemplate.h"
 #include "database/WorkDatabase.h"
 #include "dbopen/DbOpenFixture.h"
+#include "editor/ui/FrmMenuData.h"
 #include "literature/clLiteratur.h"
 #include "literature/ui/FrmLiteraturGallery.h"
+#include "literature/ui/FrmLiteraturInhaltsverzeichnis.h"
+#include "literature/ui/FrmTreeSelect.h"
 #include "platform/dao/Dao.h"
 #include "platform/dao/JetSql.h"
 #include "recipes/GlobalData.h"
+#include "recipes/clsRecipeUnit.h"
 #include "search/ui/SearchWindowHooks.h"
 #include "shell/MenuCommands.h"
 #include "shell/ui/LiteratureWiring.h"
@@ -30,11 +34,15 @@
 #include <QComboBox>
 #include <QFile>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QSlider>
+#include <QTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -324,10 +332,28 @@ TEST_F(LiteratureWindow, TheMainMenuEntryOpensTheOneWindowAtItsMinimumWidth)
     first->resize(200, 300);
     QApplication::processEvents();
     EXPECT_GE(first->width(), TwipsToPixels(13500));
-    // Without the table-of-contents window its two buttons say so.
+    // "Literatur Liste" opens the one list of every source, modeless, without the recipes.
     auto *list = first->findChild<QPushButton *>(QStringLiteral("cmdLiteraturListe"));
-    EXPECT_FALSE(list->isEnabled());
-    EXPECT_EQ(list->toolTip(), QStringLiteral("In dieser Version noch nicht verfügbar"));
+    EXPECT_TRUE(list->isEnabled());
+    EXPECT_NE(list->toolTip(), QStringLiteral("In dieser Version noch nicht verfügbar"));
+    EXPECT_TRUE(bool(editor::ui::recipeWindowHooks().selectSource));
+    list->click();
+    QPointer<literature::ui::FrmLiteraturInhaltsverzeichnis> contents
+        = qobject_cast<literature::ui::FrmLiteraturInhaltsverzeichnis *>(
+            QApplication::activeWindow());
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *c = qobject_cast<literature::ui::FrmLiteraturInhaltsverzeichnis *>(w))
+            contents = c;
+    ASSERT_NE(contents, nullptr);
+    EXPECT_TRUE(contents->isVisible());
+    EXPECT_FALSE(contents->isModal());
+    EXPECT_FALSE(contents->findChild<QCheckBox *>(QStringLiteral("OptRezDetails"))->isChecked());
+    EXPECT_EQ(contents->QuelleID, 0);
+    list->click();
+    EXPECT_EQ(literature::ui::ShowLiteratureList(), contents.data());
+    contents->close();
+    QApplication::processEvents();
+    editor::ui::recipeWindowHooks().selectSource = nullptr;
 }
 
 TEST_F(LiteratureWindow, ARefusedSaveStopsTheSwitchAndKeepsTheEdits)
@@ -697,6 +723,298 @@ TEST_F(LiteratureWindow, Screenshots)
         gallery->close();
     });
     click("cmdGallery");
+}
+
+// ---- table of contents and tree picker ------------------------------------------------------
+
+class ContentsWindow : public LiteratureWindow {
+protected:
+    void TearDown() override
+    {
+        delete contents;
+        LiteratureWindow::TearDown();
+    }
+    using Contents = literature::ui::FrmLiteraturInhaltsverzeichnis;
+    // The window as "Inhalt" opens it for one source.
+    Contents *openContents(qint32 quelleId, qint32 verlagId)
+    {
+        delete contents;
+        contents = new Contents;
+        contents->setOptRezDetails(true);
+        contents->QuelleID = quelleId;
+        contents->setVerlagID(verlagId);
+        contents->ExpandAll();
+        contents->show();
+        QApplication::processEvents();
+        return contents;
+    }
+    template<typename T> T *cc(const char *name)
+    {
+        T *c = contents->findChild<T *>(QString::fromLatin1(name));
+        EXPECT_NE(c, nullptr) << name;
+        return c;
+    }
+    QTreeWidget *contentsTree() { return cc<QTreeWidget>("lbLiteratur"); }
+    void clickNode(const QString &key)
+    {
+        QTreeWidgetItem *item = fill::TreeWidgetSink::findKey(contentsTree(), key);
+        ASSERT_NE(item, nullptr) << key.toStdString();
+        contentsTree()->setCurrentItem(item);
+        QApplication::processEvents();
+    }
+    void choose(const char *name, qint32 id)
+    {
+        auto *combo = cc<QComboBox>(name);
+        const int index = combo->findData(id);
+        ASSERT_GE(index, 0) << name << " " << id;
+        combo->setCurrentIndex(index);
+    }
+    QStringList recipeNodes(qint32 quelleId)
+    {
+        QStringList out;
+        if (QTreeWidgetItem *source = contents->SourceNode(quelleId))
+            for (int i = 0; i < source->childCount(); ++i)
+                out << source->child(i)->text(0);
+        return out;
+    }
+
+    QPointer<Contents> contents;
+};
+
+TEST_F(ContentsWindow, RecipesCapturedForAMagazineAreStoredAndShownAgain)
+{
+    addAddress(30, QStringLiteral("Zeitschriftenverlag"), ClAddress::Publishers);
+    const qint32 magazine
+        = addSource(QStringLiteral("Kochen heute"), 1998, QStringLiteral("3"), QByteArray(), 30);
+    exec(QStringLiteral("UPDATE T_CAT SET LaenderCode=-1, ErfassungsFlag=-1 WHERE ID=6"));
+    const qint32 units = GlobalRecipeUnits() ? GlobalRecipeUnits()->Count() : 0;
+    ASSERT_GT(units, 0);
+    const qint32 unit = GlobalRecipeUnits()->id(1);
+    const qint32 book = number(QStringLiteral("SELECT MIN(ID) FROM T_BUCH"));
+    openContents(magazine, 30);
+    EXPECT_TRUE(cc<QCheckBox>("OptRezDetails")->isChecked());
+    EXPECT_FALSE(cc<QWidget>("FrameRezept")->isEnabled());
+    EXPECT_FALSE(cc<QPushButton>("cmdNeu")->isEnabled());
+    ASSERT_NE(contents->SourceNode(magazine), nullptr);
+    clickNode(fill::TreeWidgetSink::keyOf(contents->SourceNode(magazine)));
+    EXPECT_TRUE(cc<QPushButton>("cmdNeu")->isEnabled());
+
+    ScriptedAnswerer user;
+    const QStringList titles {"Apfelkuchen", "Birnentarte", "Zwetschgendatschi"};
+    for (int i = 0; i < titles.size(); ++i) {
+        cc<QPushButton>("cmdNeu")->click();
+        EXPECT_TRUE(cc<QWidget>("FrameRezept")->isEnabled());
+        cc<QLineEdit>("tbTitle")->setText(titles[i]);
+        cc<QLineEdit>("tbQuelleSeite")->setText(QString::number(12 + i));
+        if (i == 0) {
+            // A fraction is refused, not cut to a whole number.
+            cc<QLineEdit>("tbMenge")->setText(QStringLiteral("2,5"));
+            choose("lbCategory_0", 1);
+            user.answer(vbOK);
+            EXPECT_FALSE(contents->cmdOK_Click());
+            EXPECT_TRUE(user.last().text.contains(QStringLiteral("ganze Zahl")));
+            EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF WHERE "
+                                            "RezQuelleID=%1")
+                                 .arg(magazine)),
+                0);
+            cc<QLineEdit>("tbMenge")->setText(QStringLiteral("4"));
+            choose("lbEinheit", unit);
+            choose("tbHerkunft", 6);
+            if (book > 0)
+                choose("lbKochbuch", book);
+            cc<QTextEdit>("tbNotizen")->setPlainText(QStringLiteral("Aus dem Märzheft"));
+        }
+        choose("lbCategory_1", 2 + i);
+        ASSERT_TRUE(contents->cmdOK_Click());
+    }
+    EXPECT_EQ(recipeNodes(magazine),
+        QStringList({"   12 - Apfelkuchen", "   13 - Birnentarte", "   14 - Zwetschgendatschi"}));
+    // Page, yield, unit, origin and main category stayed for the series.
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF WHERE RezQuelleID=%1 AND "
+                                   "RezYield=4 AND RezYieldEinh=%2 AND RezHerkunft=6 AND "
+                                   "Generic<>0 AND FlagDeleted=0")
+                        .arg(magazine)
+                        .arg(unit))
+                  .toInt(),
+        3);
+    const qint32 third
+        = number(QStringLiteral("SELECT ID FROM T_REZ_KOPF WHERE RezTitle='Zwetschgendatschi'"));
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT COUNT(*) FROM T_REZ_CAT_NDX WHERE ID=%1").arg(third)).toInt(),
+        2);
+    EXPECT_EQ(value(QStringLiteral("SELECT RezQuellePage FROM T_REZ_KOPF WHERE ID=%1").arg(third))
+                  .toString(),
+        "14");
+
+    // Opened again: the captured recipes are there and show what was typed.
+    openContents(magazine, 30);
+    EXPECT_EQ(recipeNodes(magazine),
+        QStringList({"   12 - Apfelkuchen", "   13 - Birnentarte", "   14 - Zwetschgendatschi"}));
+    const qint32 first
+        = number(QStringLiteral("SELECT ID FROM T_REZ_KOPF WHERE RezTitle='Apfelkuchen'"));
+    clickNode(QStringLiteral("R%1").arg(first));
+    EXPECT_EQ(contents->CurrentRecipeID(), first);
+    EXPECT_TRUE(cc<QWidget>("FrameRezept")->isEnabled());
+    EXPECT_FALSE(cc<QLabel>("lblNotGeneric")->isVisible());
+    EXPECT_EQ(cc<QLineEdit>("tbTitle")->text(), "Apfelkuchen");
+    EXPECT_EQ(cc<QLineEdit>("tbQuelleSeite")->text(), "12");
+    EXPECT_EQ(cc<QLineEdit>("tbMenge")->text(), "4");
+    EXPECT_EQ(cc<QComboBox>("lbEinheit")->currentData().toInt(), unit);
+    EXPECT_EQ(cc<QComboBox>("tbHerkunft")->currentData().toInt(), 6);
+    EXPECT_EQ(cc<QComboBox>("lbCategory_0")->currentData().toInt(), 1);
+    EXPECT_EQ(cc<QComboBox>("lbCategory_1")->currentData().toInt(), 2);
+    if (book > 0) {
+        EXPECT_EQ(cc<QComboBox>("lbKochbuch")->currentData().toInt(), book);
+    }
+    EXPECT_EQ(cc<QTextEdit>("tbNotizen")->toPlainText(), QStringLiteral("Aus dem Märzheft"));
+
+    // Changed and saved: the same recipe, renamed in the tree.
+    cc<QLineEdit>("tbTitle")->setText(QStringLiteral("Apfelkuchen vom Blech"));
+    ASSERT_TRUE(contents->cmdOK_Click());
+    EXPECT_EQ(
+        number(
+            QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF WHERE RezQuelleID=%1").arg(magazine)),
+        3);
+    EXPECT_EQ(
+        fill::TreeWidgetSink::findKey(contentsTree(), QStringLiteral("R%1").arg(first))->text(0),
+        "   12 - Apfelkuchen vom Blech");
+}
+
+TEST_F(ContentsWindow, AFullRecipeIsShownReadOnly)
+{
+    const qint32 source = addSource(QStringLiteral("Backbuch"), 2001);
+    exec(QStringLiteral("INSERT INTO T_REZ_KOPF (ID,RezTitle,RezQuelleID,RezQuellePage,Generic,"
+                        "FlagDeleted,Template) VALUES (9001,'Hefezopf',%1,'',0,0,0)")
+             .arg(source));
+    exec(QStringLiteral("INSERT INTO T_REZ_CAT_NDX (ID,CatID,CatPrimary,[No]) VALUES "
+                        "(9001,3,True,1)"));
+    openContents(source, 0);
+    clickNode(QStringLiteral("R9001"));
+    EXPECT_TRUE(cc<QLabel>("lblNotGeneric")->isVisible());
+    EXPECT_FALSE(cc<QWidget>("FrameRezept")->isEnabled());
+    EXPECT_EQ(cc<QLineEdit>("tbTitle")->text(), "Hefezopf");
+    EXPECT_FALSE(contents->cmdOK_Click());
+    EXPECT_EQ(value(QStringLiteral("SELECT Generic FROM T_REZ_KOPF WHERE ID=9001")).toInt(), 0);
+    // "Neu" empties the frame; a mouse click on the node that is still current loads it again.
+    cc<QPushButton>("cmdNeu")->click();
+    EXPECT_TRUE(cc<QLineEdit>("tbTitle")->text().isEmpty());
+    QTreeWidgetItem *full = fill::TreeWidgetSink::findKey(contentsTree(), QStringLiteral("R9001"));
+    ASSERT_EQ(contentsTree()->currentItem(), full);
+    const QPoint at = contentsTree()->visualItemRect(full).center();
+    QWidget *viewport = contentsTree()->viewport();
+    QMouseEvent press(QEvent::MouseButtonPress, at, viewport->mapToGlobal(at), Qt::LeftButton,
+        Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, viewport->mapToGlobal(at), Qt::LeftButton,
+        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &release);
+    EXPECT_EQ(cc<QLineEdit>("tbTitle")->text(), "Hefezopf");
+    EXPECT_TRUE(cc<QLabel>("lblNotGeneric")->isVisible());
+
+    // An empty list prints and exports nothing and says so.
+    exec(QStringLiteral("DELETE FROM T_LITERATUR"));
+    openContents(0, 0);
+    ScriptedAnswerer user;
+    user.answer(vbOK).answer(vbOK);
+    cc<QPushButton>("cmdPrint")->click();
+    cc<QPushButton>("cmdExport")->click();
+    EXPECT_TRUE(user.last().text.contains(QStringLiteral("leer")));
+}
+
+TEST_F(ContentsWindow, ThePickerChoosesSourcesAndGuests)
+{
+    const qint32 a = addSource(QStringLiteral("Backbuch"), 2001);
+    const qint32 b = addSource(QStringLiteral("Kochbuch"), 1999);
+    literature::ui::FrmTreeSelect picker;
+    picker.SetLiteratur(a);
+    picker.show();
+    auto *ok = picker.findChild<QPushButton *>(QStringLiteral("cmdOK"));
+    auto *search = picker.findChild<QLineEdit *>(QStringLiteral("tbSearch"));
+    auto *next = picker.findChild<QPushButton *>(QStringLiteral("cmdSearch"));
+    // Shown selected is not chosen.
+    EXPECT_FALSE(ok->isEnabled());
+    EXPECT_EQ(picker.SelectedID(), -1);
+    EXPECT_FALSE(next->isEnabled());
+    search->setText(QStringLiteral("koch"));
+    EXPECT_TRUE(next->isEnabled());
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(search, &enter);
+    EXPECT_EQ(picker.SelectedID(), b);
+    EXPECT_TRUE(ok->isEnabled());
+    picker.findChild<QPushButton *>(QStringLiteral("cmdCancel"))->click();
+    EXPECT_EQ(picker.SelectedID(), -1);
+
+    // Guests: an alias node gives its real address; the given guest is preselected.
+    addAddress(15, QStringLiteral("Meier, Karl"), ClAddress::Guests);
+    addAddress(20, QStringLiteral("Familie"), ClAddress::Guests);
+    exec(QStringLiteral("INSERT INTO T_ADRESSE (ID,Name,AdrType,ParentID,AliasID) VALUES "
+                        "(212,'Meier, Karl',4,20,15)"));
+    literature::ui::FrmTreeSelect guests;
+    guests.SetGaeste(15);
+    EXPECT_FALSE(guests.findChild<QPushButton *>(QStringLiteral("cmdInhalt"))->isVisible());
+    EXPECT_EQ(guests.windowTitle(), LoadResText(4604));
+    EXPECT_EQ(guests.SelectedID(), 15);
+    auto *guestTree = guests.findChild<QTreeWidget *>(QStringLiteral("lbTree"));
+    QTreeWidgetItem *alias = fill::TreeWidgetSink::findKey(guestTree, QStringLiteral("T02A212"));
+    ASSERT_NE(alias, nullptr);
+    guests.lbTree_NodeClick(alias);
+    EXPECT_EQ(guests.SelectedID(), 15);
+    // The search reaches the alias, the second node of the same name, after the address.
+    guests.lbTree_NodeClick(fill::TreeWidgetSink::findKey(guestTree, QStringLiteral("T02N15")));
+    auto *guestSearch = guests.findChild<QLineEdit *>(QStringLiteral("tbSearch"));
+    guestSearch->setText(QStringLiteral("meier"));
+    guests.cmdSearch_Click();
+    EXPECT_EQ(guestTree->currentItem(), alias);
+
+    // The static way in: OK gives the real id, Cancel -1.
+    QTimer::singleShot(0, [] {
+        auto *dialog
+            = qobject_cast<literature::ui::FrmTreeSelect *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->cmdOK_Click();
+    });
+    EXPECT_EQ(literature::ui::FrmTreeSelect::pickGuest(nullptr, 15), 15);
+    QTimer::singleShot(0, [] {
+        auto *dialog
+            = qobject_cast<literature::ui::FrmTreeSelect *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->cmdCancel_Click();
+    });
+    EXPECT_EQ(literature::ui::FrmTreeSelect::pickGuest(nullptr, 15), -1);
+}
+
+TEST_F(ContentsWindow, ContentsScreenshots)
+{
+    const QString folder = qEnvironmentVariable("TELLARON_SCREENSHOTS");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "set TELLARON_SCREENSHOTS to a folder to take the pictures";
+    addAddress(30, QStringLiteral("Zeitschriftenverlag"), ClAddress::Publishers);
+    const qint32 magazine
+        = addSource(QStringLiteral("Kochen heute"), 1998, QStringLiteral("3"), QByteArray(), 30);
+    for (int i = 0; i < 3; ++i)
+        exec(
+            QStringLiteral("INSERT INTO T_REZ_KOPF (ID,RezTitle,RezQuelleID,RezQuellePage,"
+                           "Generic,FlagDeleted,Template,RezYield) VALUES (%1,%2,%3,'%4',-1,0,0,4)")
+                .arg(9100 + i)
+                .arg(dao::SqlQuote(QStringList({"Apfelkuchen", "Birnentarte", "Zimtsterne"})[i]))
+                .arg(magazine)
+                .arg(12 + i));
+    exec(QStringLiteral("INSERT INTO T_REZ_CAT_NDX (ID,CatID,CatPrimary,[No]) VALUES "
+                        "(9100,1,True,1)"));
+    openContents(magazine, 30);
+    clickNode(QStringLiteral("R9100"));
+    const QString suffix = qEnvironmentVariable("QT_SCALE_FACTOR") == u"2" ? QStringLiteral("-200")
+                                                                           : QStringLiteral("-100");
+    for (int i = 0; i < 10; ++i)
+        QApplication::processEvents();
+    contents->grab().save(
+        folder + QStringLiteral("/contents-window") + suffix + QStringLiteral(".png"));
+    literature::ui::FrmTreeSelect picker;
+    picker.SetLiteratur(magazine);
+    picker.show();
+    for (int i = 0; i < 10; ++i)
+        QApplication::processEvents();
+    picker.grab().save(folder + QStringLiteral("/tree-picker") + suffix + QStringLiteral(".png"));
 }
 
 } // namespace
