@@ -307,14 +307,14 @@ TEST_F(AddressExtras, ThreeAddressesGoToVCardsComeBackAndPrint)
     }
     EXPECT_EQ(text(QStringLiteral("SELECT COUNT(*) FROM T_ADRESSE WHERE AdrType=1073741824")),
         QStringLiteral("3"));
-    EXPECT_EQ(text(QStringLiteral("SELECT Adresse FROM T_ADRESSE WHERE Name='Müller'")),
+    EXPECT_EQ(text(QStringLiteral("SELECT Adresse FROM T_ADRESSE WHERE Name='Müller, Hans'")),
         QStringLiteral("Markt 1; Hof"));
-    EXPECT_EQ(text(QStringLiteral("SELECT AdrPlz FROM T_ADRESSE WHERE Name='Weiß'")),
+    EXPECT_EQ(text(QStringLiteral("SELECT AdrPlz FROM T_ADRESSE WHERE Name='Weiß, Anna'")),
         QStringLiteral("D-01067"));
     EXPECT_EQ(text(QStringLiteral("SELECT Telefon1 FROM T_ADRESSE WHERE Name='Weingut Roth'")),
         QStringLiteral("0351 1"));
-    // The last one is chosen and shown.
-    EXPECT_EQ(ctl<QLineEdit>("tb1Name")->text(), QStringLiteral("Weingut Roth"));
+    // The last one (in tree order: shops, wine producers, guests) is chosen and shown.
+    EXPECT_EQ(ctl<QLineEdit>("tb1Name")->text(), QStringLiteral("Weiß, Anna"));
     EXPECT_EQ(ctl<QTreeWidget>("lbShops")->currentItem()->parent()->text(0),
         QStringLiteral("Ansprechpersonen"));
     // A file without a card says so and saves nothing.
@@ -342,7 +342,7 @@ TEST_F(AddressExtras, ThreeAddressesGoToVCardsComeBackAndPrint)
     user.answerText(orderPdf);
     click("cmdOrderPrint");
     const QString orderText = PdfText(orderPdf, true);
-    EXPECT_TRUE(orderText.contains(QStringLiteral("Weingut Roth, Dresden")));
+    EXPECT_TRUE(orderText.contains(QStringLiteral("Weiß, Anna, Dresden")));
     EXPECT_TRUE(orderText.contains(order()->item(0)->text()));
     // The shown address with unsaved edits: asked first; No prints what is shown, unsaved.
     ctl<QLineEdit>("tb1Ort")->setText(QStringLiteral("Meißen"));
@@ -350,7 +350,7 @@ TEST_F(AddressExtras, ThreeAddressesGoToVCardsComeBackAndPrint)
     user.answer(vbNo).answerText(one);
     click("cmdPrintShops_1");
     EXPECT_TRUE(PdfText(one, true).contains(QStringLiteral("D-01067 Meißen")));
-    EXPECT_EQ(text(QStringLiteral("SELECT AdrOrt FROM T_ADRESSE WHERE Name='Weingut Roth'")),
+    EXPECT_EQ(text(QStringLiteral("SELECT AdrOrt FROM T_ADRESSE WHERE Name='Weiß, Anna'")),
         QStringLiteral("Dresden"));
 }
 
@@ -391,6 +391,70 @@ TEST_F(AddressExtras, GuestHistoryListsTheMenusAndOpensARecipe)
     EXPECT_EQ(RecipeWindowProbe::opener, window);
     delete shownWindow;
     recipeWindowFactories() = factories;
+    menus::ui::guestHistoryRunner() = [](menus::ui::FrmGastGeschichte &h) { return h.exec(); };
+}
+
+// Pictures of the order page, the products page, the product dialog and the guest history,
+// taken when TELLARON_SCREENSHOTS names a folder (100 % or, with QT_SCALE_FACTOR=2, 200 %).
+TEST_F(AddressExtras, Screenshots)
+{
+    const QString folder = qEnvironmentVariable("TELLARON_SCREENSHOTS");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "set TELLARON_SCREENSHOTS to a folder to take the pictures";
+    const QString suffix = qEnvironmentVariable("QT_SCALE_FACTOR") == u"2" ? QStringLiteral("-200")
+                                                                           : QStringLiteral("-100");
+    const auto settle = [] {
+        for (int i = 0; i < 10; ++i)
+            QApplication::processEvents();
+    };
+    const qint32 shop
+        = saved(QStringLiteral("Feinkost Schröder"), ClAddress::Shops | ClAddress::Guests);
+    const QString code = text(QStringLiteral("SELECT SBLS FROM T_BLS_KEY ORDER BY ID"));
+    exec(QStringLiteral("INSERT INTO T_MENU_KOPF (MenuID,MenuTitle,MenuTree,MenuDatum) VALUES "
+                        "(901,'Sommerfest',0,#07/01/2025 19:00:00#)"));
+    exec(QStringLiteral("INSERT INTO T_MENU_GANG (MenuID,GangNr,RezID,TitelAlternativ,WeinID) "
+                        "VALUES (901,1,77,'Kalte Gurkensuppe',0)"));
+    exec(QStringLiteral("INSERT INTO T_MENU_GAST (MenuID,No,AdressID,Notiz) VALUES "
+                        "(901,1,%1,'kein Fisch')")
+             .arg(shop));
+    open();
+    window->resize(1000, 680);
+    window->show();
+    ScriptedAnswerer user;
+    choose(QStringLiteral("T00N%1").arg(shop));
+    user.answer(vbYes);
+    click("cmd2Init");
+    scriptProduct(code, QStringLiteral("Apfelsaft naturtrüb"), QStringLiteral("1,5"),
+        QStringLiteral("2,50"), 0);
+    click("cmdProductAdd");
+    ctl<QTabWidget>("TabStrip")->setCurrentIndex(1);
+    settle();
+    window->grab().save(
+        folder + QStringLiteral("/address-order") + suffix + QStringLiteral(".png"));
+    ctl<QTabWidget>("TabStrip")->setCurrentIndex(2);
+    settle();
+    window->grab().save(
+        folder + QStringLiteral("/address-products") + suffix + QStringLiteral(".png"));
+    auto *products = ctl<QTreeWidget>("ListProdukte");
+    emit products->itemClicked(products->topLevelItem(0), 0);
+    addresses::ui::productDialogRunner() = [&](FrmNaehrSpezialShop &d) {
+        d.show();
+        settle();
+        d.grab().save(folder + QStringLiteral("/product-dialog") + suffix + QStringLiteral(".png"));
+        d.ui->cmdCancel->click();
+        return d.result();
+    };
+    click("cmdProductEdit");
+    menus::ui::guestHistoryRunner() = [&](menus::ui::FrmGastGeschichte &h) {
+        h.show();
+        settle();
+        h.grab().save(folder + QStringLiteral("/guest-history") + suffix + QStringLiteral(".png"));
+        return 0;
+    };
+    addresses::ui::addressWindowHooks().showGuestHistory
+        = [](QWidget *parent, qint32 id) { menus::ui::ShowGuestHistory(parent, id); };
+    window->ActivateAddress(shop);
+    click("cmdGastGeschichte");
     menus::ui::guestHistoryRunner() = [](menus::ui::FrmGastGeschichte &h) { return h.exec(); };
 }
 
