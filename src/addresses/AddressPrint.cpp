@@ -81,6 +81,8 @@ AddressPrint::AddressPrint(printing::PrintCanvas &printer, AddressPrintSetup set
 {
 }
 
+AddressPrint::~AddressPrint() = default;
+
 void AddressPrint::PrintShopHeader(qint32 typeIndex)
 {
     PrintPageHeader(
@@ -201,8 +203,11 @@ void AddressPrint::printOrder(const QString &order)
 
 void AddressPrint::printProducts(const ClAddress &a)
 {
-    ClUnit units;
-    units.SetDB(a.DB());
+    if (!m_units) {
+        m_units = std::make_unique<ClUnit>();
+        m_units->SetDB(a.DB());
+    }
+    ClUnit &units = *m_units;
     m_printer.SetFontSize(9);
     for (qint32 n = 1; n <= a.GetSpezCount(); ++n) {
         const SpezRecord p = a.GetSpez(n);

@@ -7,8 +7,10 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <memory>
 
 class ClAddress;
+class ClUnit;
 namespace printing {
 class PrintCanvas;
 }
@@ -33,6 +35,7 @@ QString ShopHeaderTitle(const AddressPrintSetup &setup, qint32 typeIndex);
 class AddressPrint {
 public:
     AddressPrint(printing::PrintCanvas &printer, AddressPrintSetup setup);
+    ~AddressPrint();
 
     // One address block; the page head comes before the first. typeIndex names the run's kind
     // for the page head (-1: the shown kinds).
@@ -53,6 +56,7 @@ private:
     AddressPrintSetup m_setup;
     qint32 m_typeIndex = -1;
     qint32 m_printed = 0;
+    std::unique_ptr<ClUnit> m_units; // read once per run, on the first product
 };
 
 // The product order printout: "name, city", an empty line and the order lines.
