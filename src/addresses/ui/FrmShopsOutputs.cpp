@@ -248,8 +248,15 @@ void FrmShops::cmdImport_Click()
             text += QStringLiteral("\n\nNicht gespeichert:\n") + nameList(result.failures);
         MsgBox(text, result.failures.isEmpty() ? vbInformation : vbExclamation);
     }
-    if (lastKey.isEmpty())
+    if (lastKey.isEmpty()) {
+        // Saved, but the tree does not show contact persons: the user is told where they are.
+        if (!result.ids.isEmpty())
+            MsgBox(QStringLiteral("Die importierten Adressen wurden als \"%1\" gespeichert; "
+                                  "die Liste zeigt diese Art zurzeit nicht an.")
+                       .arg(chkFilter[size_t(kLastBit)]->text()),
+                vbInformation);
         return;
+    }
     QTreeWidgetItem *node = sink.item(lastKey);
     selectNodeByKey(lastKey);
     ui->lbShops->scrollToItem(node);
