@@ -31,7 +31,7 @@ std::vector<GuestHistoryRow> LoadGuestHistory(dao::Database &db, qint32 addressI
             "SELECT D.MenuTitle,D.MenuDatum,A.MenuID,A.RezID,B.Notiz,A.TitelAlternativ,A.GangNr "
             "FROM ((T_MENU_GANG A LEFT JOIN T_MENU_GAST B ON A.MenuID=B.MENUID ) INNER JOIN "
             "T_MENU_KOPF D ON (A.MenuID=D.MenuID)) WHERE B.AdressID=%1 "
-            "ORDER BY D.MenuDatum DESC, A.MenuID DESC, A.GangNr")
+            "ORDER BY D.MenuDatum DESC, A.MenuID DESC, A.GangNr, B.No")
             .arg(addressId),
         dao::dbOpenForwardOnly, dao::dbReadOnly);
     QSet<QString> keys;
