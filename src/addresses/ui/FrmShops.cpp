@@ -64,6 +64,7 @@ FrmShops::FrmShops(QWidget *parent)
             = findChild<QCheckBox *>(QStringLiteral("chkFilterAdr_%1").arg(bit));
     }
     connectHandlers();
+    connectExtraCommands();
     connectFields();
     Form_Load();
     // Maximized on a small or scaled screen the form scrolls instead of squeezing its rows;

@@ -2,8 +2,9 @@
 // address on six tab pages on the right. One instance, shown in the main window's window area.
 // The members are split by topic: FrmShops.cpp (loading, tree, keys, closing),
 // FrmShopsShow.cpp (showing an address), FrmShopsCommands.cpp (new, save, cancel, delete,
-// aliases, parent, picture, search, mail, web) and FrmShopsFields.cpp (field handlers, saving,
-// type boxes, filters, tabs, order and product lists).
+// aliases, parent, picture, search, mail, web), FrmShopsFields.cpp (field handlers, saving,
+// type boxes, filters, tabs, order and product lists), FrmShopsOrder.cpp (editing the product
+// order and the supplier products) and FrmShopsOutputs.cpp (vCard files, printouts).
 #pragma once
 
 #include "common/Currency.h"
@@ -16,6 +17,7 @@
 
 class ClAddress;
 class QCheckBox;
+class QDialog;
 class QLineEdit;
 class QPlainTextEdit;
 class QTreeWidgetItem;
@@ -32,8 +34,22 @@ struct AddressWindowHooks {
     std::function<void(QWidget *parent, qint32 addressId)> showGuestHistory;
     // The name of a lexicon area (the products list's "Bereich" for entries other than foods).
     std::function<QString(qint32 area)> lexiconAreaName;
+    // The food search over the whole lexicon, for a supplier product (modal); id 0 when the
+    // user chose nothing.
+    struct LexiconEntry {
+        qint32 id = 0;
+        qint32 area = 0;
+        QString code; // the food code of a food entry
+        QString name;
+    };
+    std::function<LexiconEntry(QWidget *parent)> pickLexiconEntry;
 };
 AddressWindowHooks &addressWindowHooks();
+
+// Shows the food-group choice of the order's add command modally; exec() unless a test
+// installs another.
+using OrderDialogRunner = std::function<int(QDialog &dialog)>;
+OrderDialogRunner &orderDialogRunner();
 
 class FrmShops : public QWidget {
     Q_OBJECT
@@ -92,6 +108,25 @@ public:
     void chkInactive_Click();
     void TabStrip_Click();
     void lb2Order_Click();
+    // The product order (FrmShopsOrder.cpp): the list written into the address's text, and
+    // the commands of its tab.
+    void lb2OrderStore();
+    void cmd2Auf_Click();
+    void cmd2Ab_Click();
+    void cmd2Del_Click();
+    void cmd2Init_Click();
+    void cmd2Add_Click();
+    // Supplier products (FrmShopsOrder.cpp).
+    void ListProdukte_ItemClick(QTreeWidgetItem *item);
+    void cmdProductAdd_Click();
+    void cmdProductEdit_Click();
+    void cmdProductDel_Click();
+    // vCard files and printouts (FrmShopsOutputs.cpp).
+    void cmdExport_Click();
+    void cmdImport_Click();
+    void cmdOrderPrint_Click();
+    // index 0: the list, 1: the shown address.
+    void cmdPrintShops_Click(qint16 index);
     // The window's key handling (it sees keys before its controls); true when taken.
     bool Form_KeyDown(int key, Qt::KeyboardModifiers modifiers);
     // Why the last ShopSave wrote nothing.
@@ -126,6 +161,9 @@ private:
     void treeCurrentChanged(QTreeWidgetItem *current);
     bool writableDatabase() const;
     void setMultiLine(QPlainTextEdit *box, const QString &text);
+    void moveOrderLine(int delta);
+    void enableExtraCommands();
+    void connectExtraCommands();
 
     std::unique_ptr<Ui::FrmShops> ui;
     std::unique_ptr<ClAddress> m_address;

@@ -248,7 +248,7 @@ void FrmShops::setAddressFrameEnabled(bool enabled)
     // The frame's buttons of later work stay unavailable.
     ui->cmdDefault->setEnabled(false);
     ui->cmdDefault->setToolTip(NotAvailableText());
-    ui->cmdPrintShops_1->setEnabled(false);
+    enableExtraCommands();
     const bool history = static_cast<bool>(addressWindowHooks().showGuestHistory);
     ui->cmdGastGeschichte->setEnabled(enabled && history);
     ui->cmdGastGeschichte->setToolTip(history ? QString() : NotAvailableText());
@@ -349,19 +349,19 @@ void FrmShops::fillOrderList()
     const QStringList &tree = recipes::FoodTreeList();
     const QString order = m_address->StoreLocations();
     for (const QChar c : order) {
-        for (qint32 i = 1; i <= tree.size(); ++i) {
+        bool found = false;
+        for (qint32 i = 1; i <= tree.size() && !found; ++i) {
             if (SplitOrderEntry(i) == QString(c)) {
                 ui->lb2Order->addItem(QString(c) + u' ' + tree.at(i - 1).mid(10));
-                break;
+                found = true;
             }
         }
+        // A letter no food group has (yet) keeps its place, so writing the list back does not
+        // drop it; the user sees it and may delete it.
+        if (!found)
+            ui->lb2Order->addItem(QString(c) + QStringLiteral(" (unbekannte Warengruppe)"));
     }
     lb2Order_Click();
-}
-
-void FrmShops::lb2Order_Click()
-{
-    // The list's commands come with the editing of the order; until then it is shown only.
 }
 
 void FrmShops::RefreshProductList()

@@ -1,0 +1,522 @@
+#include "addresses/VCard.h"
+
+#include "addresses/ClAddress.h"
+#include "categories/CategoryDb.h"
+#include "platform/codepage/CodePage.h"
+#include "platform/dao/Dao.h"
+#include "platform/dao/Transaction.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+namespace addresses {
+
+namespace {
+
+// Line breaks inside a value (CR LF, CR or LF) become ", ": a card line holds one line.
+QString joinLines(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral(", "));
+    text.replace(u'\r', QStringLiteral(", "));
+    text.replace(u'\n', QStringLiteral(", "));
+    return text;
+}
+
+QString escapeValue(const QString &value)
+{
+    QString out = joinLines(value);
+    out.replace(u'\\', QStringLiteral("\\\\"));
+    out.replace(u';', QStringLiteral("\\;"));
+    return out;
+}
+
+bool isAscii(const QString &text)
+{
+    for (const QChar c : text)
+        if (c.unicode() > 0x7E)
+            return false;
+    return true;
+}
+
+bool fitsAnsi(const QString &text)
+{
+    for (const QChar c : text)
+        if (codepage::toAnsiByte(c) < 0)
+            return false;
+    return true;
+}
+
+// One card line: the property with its parameters, the value (escaped already) and, when the
+// value holds characters beyond ASCII, the code page it is written in.
+QByteArray cardLine(const QString &property, const QString &value)
+{
+    QByteArray line;
+    if (isAscii(value)) {
+        line = property.toLatin1() + ':' + value.toLatin1();
+    } else if (fitsAnsi(value)) {
+        line = property.toLatin1() + ";CHARSET=WINDOWS-1252:" + codepage::toAnsi(value);
+    } else {
+        line = property.toLatin1() + ";CHARSET=UTF-8:" + value.toUtf8();
+    }
+    return line + "\r\n";
+}
+
+QString trimStart(const QString &s)
+{
+    qsizetype i = 0;
+    while (i < s.size() && s.at(i).isSpace())
+        ++i;
+    return s.mid(i);
+}
+
+// ---- reading ----
+
+struct CardLine {
+    QString name; // upper case, without a group
+    QStringList types; // bare parameters and TYPE= values, upper case
+    QString charset;
+    bool quotedPrintable = false;
+    QByteArray value;
+};
+
+bool isHex(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+QByteArray decodeQuotedPrintable(const QByteArray &in)
+{
+    QByteArray out;
+    out.reserve(in.size());
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        const char c = in.at(i);
+        if (c == '=' && i + 2 < in.size() && isHex(in.at(i + 1)) && isHex(in.at(i + 2))) {
+            out.append(char(QByteArray(in.constData() + i + 1, 2).toInt(nullptr, 16)));
+            i += 2;
+        } else {
+            out.append(c);
+        }
+    }
+    return out;
+}
+
+bool validUtf8(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(bytes);
+    Q_UNUSED(text)
+    return !decoder.hasError();
+}
+
+QString decodeText(const QByteArray &bytes, const QString &charset)
+{
+    if (!charset.isEmpty()) {
+        QStringDecoder decoder(charset.toLatin1().constData());
+        if (decoder.isValid()) {
+            // Qt names Windows-1252 differently on some systems; its own table is exact.
+            if (charset.compare(u"WINDOWS-1252", Qt::CaseInsensitive) != 0
+                && charset.compare(u"CP1252", Qt::CaseInsensitive) != 0)
+                return decoder.decode(bytes);
+        }
+        if (charset.compare(u"UTF-8", Qt::CaseInsensitive) == 0)
+            return QString::fromUtf8(bytes);
+    }
+    bool ascii = true;
+    for (const char c : bytes)
+        if (static_cast<unsigned char>(c) > 0x7F)
+            ascii = false;
+    if (ascii)
+        return QString::fromLatin1(bytes);
+    // Cards of phones and mail programs are often UTF-8 without saying so; a byte sequence
+    // in Windows-1252 that happens to be valid UTF-8 is very unlikely in names.
+    if (validUtf8(bytes))
+        return QString::fromUtf8(bytes);
+    return codepage::fromAnsi(bytes);
+}
+
+// Splits at ";" that is not escaped; each part keeps its escapes.
+QStringList splitComponents(const QString &value)
+{
+    QStringList parts;
+    QString current;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value.at(i);
+        if (c == u'\\' && i + 1 < value.size()) {
+            current += c;
+            current += value.at(++i);
+        } else if (c == u';') {
+            parts << current;
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    parts << current;
+    return parts;
+}
+
+// "\\", "\;", "\," and "\n" stand for their characters (a line break as ", "); any other
+// backslash stays, as 2.1 cards use it plainly.
+QString unescape(const QString &value)
+{
+    QString out;
+    out.reserve(value.size());
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value.at(i);
+        if (c == u'\\' && i + 1 < value.size()) {
+            const QChar n = value.at(i + 1);
+            if (n == u'\\' || n == u';' || n == u',') {
+                out += n;
+                ++i;
+                continue;
+            }
+            if (n == u'n' || n == u'N') {
+                out += QStringLiteral(", ");
+                ++i;
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out.trimmed();
+}
+
+CardLine parseLine(const QByteArray &logical)
+{
+    CardLine line;
+    const qsizetype colon = logical.indexOf(':');
+    const QByteArray head = colon < 0 ? logical : logical.left(colon);
+    line.value = colon < 0 ? QByteArray() : logical.mid(colon + 1);
+    const QList<QByteArray> parts = head.split(';');
+    QString name = QString::fromLatin1(parts.value(0)).trimmed().toUpper();
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot >= 0)
+        name = name.mid(dot + 1);
+    line.name = name;
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const QString p = QString::fromLatin1(parts.at(i)).trimmed();
+        const qsizetype eq = p.indexOf(u'=');
+        if (eq < 0) {
+            const QString t = p.toUpper();
+            if (t == u"QUOTED-PRINTABLE")
+                line.quotedPrintable = true;
+            else if (!t.isEmpty())
+                line.types << t;
+            continue;
+        }
+        const QString key = p.left(eq).trimmed().toUpper();
+        const QString v = p.mid(eq + 1).trimmed();
+        if (key == u"CHARSET")
+            line.charset = v;
+        else if (key == u"ENCODING")
+            line.quotedPrintable = v.compare(u"QUOTED-PRINTABLE", Qt::CaseInsensitive) == 0;
+        else if (key == u"TYPE")
+            for (const QString &t : v.split(u',', Qt::SkipEmptyParts))
+                line.types << t.trimmed().toUpper();
+    }
+    return line;
+}
+
+// The logical lines of a file: physical lines end at CR LF, CR or LF; a line that begins with
+// a blank or tab continues the one before (3.0 drops that blank, 2.1 keeps it), and a quoted-
+// printable value ending in "=" continues on the next line.
+QList<QByteArray> logicalLines(const QByteArray &bytes)
+{
+    QList<QByteArray> physical;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes.at(i);
+        if (c == '\r' || c == '\n') {
+            physical << bytes.mid(start, i - start);
+            if (c == '\r' && i + 1 < bytes.size() && bytes.at(i + 1) == '\n')
+                ++i;
+            start = i + 1;
+        }
+    }
+    if (start < bytes.size())
+        physical << bytes.mid(start);
+
+    QList<QByteArray> lines;
+    bool softBreak = false;
+    bool version3 = false;
+    for (const QByteArray &p : physical) {
+        if (softBreak && !lines.isEmpty()) {
+            lines.last().chop(1);
+            lines.last() += p;
+        } else if (!lines.isEmpty() && !p.isEmpty() && (p.at(0) == ' ' || p.at(0) == '\t')) {
+            lines.last() += version3 ? p.mid(1) : p;
+        } else {
+            lines << p;
+        }
+        const QByteArray &last = lines.last();
+        const qsizetype colon = last.indexOf(':');
+        const QByteArray head = (colon < 0 ? last : last.left(colon)).toUpper();
+        softBreak = colon >= 0 && head.contains("QUOTED-PRINTABLE") && last.endsWith('=');
+        if (head == "VERSION")
+            version3 = !last.mid(colon + 1).trimmed().startsWith("2");
+    }
+    return lines;
+}
+
+QString mapCountry(const QString &country)
+{
+    const QString upper = country.toUpper();
+    if (upper == u"SCHWEIZ")
+        return QStringLiteral("CH");
+    if (upper == u"DEUTSCHLAND" || upper == u"GERMANY")
+        return QStringLiteral("D");
+    if (upper == u"ITALIEN" || upper == u"ITALIA")
+        return QStringLiteral("I");
+    if (upper == u"ÖSTERREICH" || upper == u"OESTERREICH")
+        return QStringLiteral("A");
+    if (upper == u"FRANKREICH" || upper == u"FRANCE")
+        return QStringLiteral("F");
+    return country;
+}
+
+// The whole number at the start of the text (blanks skipped); 0 without one.
+qint64 leadingNumber(const QString &text)
+{
+    const QString t = text.trimmed();
+    qsizetype n = 0;
+    while (n < t.size() && t.at(n).isDigit())
+        ++n;
+    return t.left(n).toLongLong();
+}
+
+void applyAddress(VCardContact &c, const QStringList &parts)
+{
+    const QString street = parts.value(2);
+    const QString city = parts.value(3);
+    const QString region = parts.value(4);
+    const QString code = parts.value(5);
+    const QString country = mapCountry(parts.value(6));
+    if (!street.isEmpty())
+        c.street = street;
+    if (!city.isEmpty())
+        c.city = city;
+    QString newCode;
+    if (!region.isEmpty() && leadingNumber(region) > 0)
+        newCode = region;
+    // Any postal code is taken, also one with a country code in front or a leading letter.
+    if (!code.isEmpty())
+        newCode = code;
+    if (newCode.isEmpty() && country.isEmpty())
+        return;
+    static const QRegularExpression prefixed(QStringLiteral("^([A-Za-z]{1,3})-(.*)$"));
+    const QRegularExpressionMatch m = prefixed.match(newCode);
+    const bool countryCode = !country.isEmpty() && country.size() <= 3 && !country.contains(u'-');
+    if (countryCode)
+        c.postalCode = country + u'-' + (m.hasMatch() ? m.captured(2) : newCode);
+    else if (m.hasMatch())
+        c.postalCode = newCode;
+    else if (newCode.contains(u'-'))
+        c.postalCode = u'-' + newCode; // without a country the stored text begins with "-"
+    else if (!newCode.isEmpty())
+        c.postalCode = newCode;
+}
+
+} // namespace
+
+void SplitPostalCode(const QString &stored, QString &country, QString &code)
+{
+    country.clear();
+    if (stored.startsWith(u'-')) {
+        code = trimStart(stored.mid(1));
+        return;
+    }
+    const qsizetype p = stored.indexOf(u'-');
+    if (p < 0) {
+        code = stored;
+        return;
+    }
+    country = stored.left(p);
+    code = stored.mid(p + 1);
+}
+
+VCardContact ContactOf(const ClAddress &address)
+{
+    VCardContact c;
+    c.family = address.NameFamily().trimmed();
+    c.given = address.NameGiven().trimmed();
+    c.formattedName = address.NameFriend();
+    c.street = joinLines(address.Address());
+    c.city = address.City();
+    c.postalCode = address.StoredPlz();
+    c.telefon = address.Telefon();
+    c.telefax = address.Telefax();
+    c.email = address.email();
+    c.web = address.WebSite();
+    return c;
+}
+
+void ApplyContact(const VCardContact &contact, ClAddress &address)
+{
+    if (contact.family.isEmpty() && contact.given.isEmpty()) {
+        address.setNameFamily(contact.formattedName);
+    } else {
+        address.setNameFamily(contact.family);
+        address.setNameGiven(contact.given);
+    }
+    address.setAddress(contact.street);
+    address.setCity(contact.city);
+    address.setPlz(contact.postalCode);
+    address.setTelefon(contact.telefon);
+    address.setTelefax(contact.telefax);
+    address.setEmail(contact.email);
+    address.setWebSite(contact.web);
+}
+
+QByteArray VCardWriter::Write(const VCardContact &c) const
+{
+    QString country;
+    QString code;
+    SplitPostalCode(c.postalCode, country, code);
+    QByteArray out = "BEGIN:VCARD\r\nVERSION:2.1\r\n";
+    out += cardLine(QStringLiteral("N"), escapeValue(c.family) + u';' + escapeValue(c.given));
+    out += cardLine(QStringLiteral("FN"), escapeValue(c.formattedName));
+    out += cardLine(QStringLiteral("ADR;HOME"),
+        QStringLiteral(";;") + escapeValue(c.street) + u';' + escapeValue(c.city)
+            + QStringLiteral(";;") + escapeValue(code) + u';' + escapeValue(country));
+    if (!c.telefon.isEmpty())
+        out += cardLine(QStringLiteral("TEL;HOME;VOICE"), escapeValue(c.telefon));
+    if (!c.telefax.isEmpty())
+        out += cardLine(QStringLiteral("TEL;HOME;FAX"), escapeValue(c.telefax));
+    if (!c.email.isEmpty())
+        out += cardLine(QStringLiteral("EMAIL;PREF;INTERNET"), escapeValue(c.email));
+    if (!c.web.isEmpty())
+        out += cardLine(QStringLiteral("URL;WORK"), escapeValue(c.web));
+    out += "END:VCARD\r\n";
+    return out;
+}
+
+QList<VCardContact> VCardReader::Read(const QByteArray &bytes) const
+{
+    QList<VCardContact> cards;
+    bool inCard = false;
+    VCardContact c;
+    for (const QByteArray &logical : logicalLines(bytes)) {
+        const CardLine line = parseLine(logical);
+        QByteArray raw = line.value;
+        if (line.quotedPrintable)
+            raw = decodeQuotedPrintable(raw);
+        QString value = decodeText(raw, line.charset);
+        if (line.quotedPrintable)
+            value = joinLines(value);
+        value = value.trimmed();
+        if (line.name == u"BEGIN" && value.toUpper() == u"VCARD") {
+            if (inCard)
+                cards << c; // a card without END ends at the next one
+            c = VCardContact();
+            inCard = true;
+            continue;
+        }
+        if (!inCard)
+            continue;
+        if (line.name == u"END" && value.toUpper() == u"VCARD") {
+            cards << c;
+            inCard = false;
+            continue;
+        }
+        if (line.name == u"N") {
+            const QStringList parts = splitComponents(value);
+            c.family = unescape(parts.value(0));
+            c.given = unescape(parts.value(1));
+            const QString middle = unescape(parts.value(2));
+            if (!middle.isEmpty())
+                c.given = (c.given + u' ' + middle).trimmed();
+        } else if (line.name == u"FN") {
+            c.formattedName = unescape(value);
+        } else if (line.name == u"ADR") {
+            if (c.street.size() + c.city.size() + c.postalCode.size() > 3 && replaceAddress
+                && !replaceAddress(c, value))
+                continue;
+            if (value.isEmpty())
+                continue;
+            QStringList parts;
+            for (const QString &p : splitComponents(value))
+                parts << unescape(p);
+            applyAddress(c, parts);
+        } else if (line.name == u"TEL") {
+            if (line.types.contains(QStringLiteral("FAX")))
+                c.telefax = unescape(value);
+            else
+                c.telefon = unescape(value);
+        } else if (line.name == u"EMAIL") {
+            c.email = unescape(value);
+        } else if (line.name == u"URL") {
+            c.web = unescape(value);
+        }
+    }
+    if (inCard)
+        cards << c;
+    return cards;
+}
+
+void SplitExportName(const QString &chosen, QString &base, QString &extension)
+{
+    const QString fileName = QFileInfo(chosen).fileName();
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    if (dot <= 0) {
+        base = chosen;
+        extension = QStringLiteral(".vcf");
+        return;
+    }
+    extension = fileName.mid(dot);
+    base = chosen.left(chosen.size() - extension.size());
+}
+
+QString VCardFileName(const QString &base, const QString &extension, qint32 k)
+{
+    return base + u'-' + QStringLiteral("%1").arg(k, 4, 10, QLatin1Char('0')) + extension;
+}
+
+bool WriteVCardFile(const QString &path, const QByteArray &bytes, QString &error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+VCardImportResult ImportVCards(
+    const QByteArray &bytes, const VCardReader &reader, dao::Database *db)
+{
+    VCardImportResult result;
+    const QList<VCardContact> cards = reader.Read(bytes);
+    result.cards = qint32(cards.size());
+    if (cards.isEmpty())
+        return result;
+    dao::Database &target = categories::DatabaseOrWork(db);
+    // One transaction for the file: thousands of cards are one write, and each address still
+    // saves (or fails) on its own.
+    dao::Transaction transaction(target);
+    QList<qint32> ids;
+    QStringList classic;
+    QStringList friendly;
+    for (const VCardContact &card : cards) {
+        ClAddress address;
+        if (db)
+            address.SetDB(*db);
+        ApplyContact(card, address);
+        address.setStatus(ClAddress::ContactPersons);
+        if (address.Save()) {
+            ids << address.id();
+            classic << address.ListenName(false);
+            friendly << address.ListenName(true);
+        } else {
+            result.failures << address.NameClassic() + QStringLiteral(": ") + address.LastError();
+        }
+    }
+    transaction.Commit();
+    result.ids = ids;
+    result.classicNames = classic;
+    result.friendlyNames = friendly;
+    return result;
+}
+
+} // namespace addresses

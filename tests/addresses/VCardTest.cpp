@@ -1,0 +1,229 @@
+// vCard files: the writer's cards (golden), the reader on own cards, another program's cards
+// and quoted-printable ones (golden dumps), the file names of an export, and the import into a
+// database with the addresses read back.
+#include "addresses/VCard.h"
+#include "AddressTestDb.h"
+#include "common/GoldenFile.h"
+
+#include <QDir>
+
+using namespace addresses;
+using namespace testing_support;
+
+namespace {
+
+// The three addresses of the export golden: umlauts, separators inside values, characters
+// beyond Windows-1252 and an address without any contact data.
+QList<VCardContact> sampleContacts()
+{
+    VCardContact a;
+    a.family = QStringLiteral("Müller");
+    a.given = QStringLiteral("Hans");
+    a.formattedName = QStringLiteral("Hans Müller");
+    a.street = QStringLiteral("Hauptstraße 1, Hinterhaus");
+    a.city = QStringLiteral("Köln");
+    a.postalCode = QStringLiteral("D-50667");
+    a.telefon = QStringLiteral("0221 12345");
+    a.telefax = QStringLiteral("0221 12346");
+    a.email = QStringLiteral("hans@mueller.example");
+    a.web = QStringLiteral("https://mueller.example");
+    VCardContact b;
+    b.family = QStringLiteral("Bäckerei Weiß; Söhne");
+    b.formattedName = b.family;
+    b.street = QStringLiteral("Am Markt 3; Hof C:\\Tor 2");
+    b.city = QStringLiteral("Łódź");
+    b.postalCode = QStringLiteral("-90-001");
+    VCardContact c;
+    c.family = QStringLiteral("Smith");
+    c.given = QStringLiteral("John");
+    c.formattedName = QStringLiteral("John Smith");
+    c.postalCode = QStringLiteral("SW1A 1AA");
+    c.city = QStringLiteral("London");
+    c.email = QStringLiteral("john@smith.example");
+    return {a, b, c};
+}
+
+QString dump(const QList<VCardContact> &cards)
+{
+    QString out;
+    for (const VCardContact &c : cards) {
+        out += QStringLiteral("N: %1 | %2\nFN: %3\nADR: %4 | %5 | %6\n")
+                   .arg(c.family, c.given, c.formattedName, c.street, c.postalCode, c.city);
+        out += QStringLiteral("TEL: %1\nFAX: %2\nEMAIL: %3\nURL: %4\n\n")
+                   .arg(c.telefon, c.telefax, c.email, c.web);
+    }
+    return out;
+}
+
+QByteArray written(const QList<VCardContact> &cards)
+{
+    QByteArray all;
+    for (const VCardContact &c : cards)
+        all += VCardWriter().Write(c);
+    return all;
+}
+
+} // namespace
+
+TEST(VCardFormat, WrittenCardsMatchTheGoldenFileAndReadBackUnchanged)
+{
+    const QByteArray out = written(sampleContacts());
+    EXPECT_TRUE(matchesGolden(out, QStringLiteral("addresses/vcard-out.vcf")));
+    // A ";" inside the street stays in the street; the code page is named where needed.
+    EXPECT_TRUE(out.contains("ADR;HOME;CHARSET=UTF-8:;;Am Markt 3\\; Hof C:\\\\Tor 2;"));
+    EXPECT_TRUE(out.contains("N;CHARSET=WINDOWS-1252:M\xFCller;Hans\r\n"));
+    // The card without contact data has six lines.
+    const QList<QByteArray> second = VCardWriter().Write(sampleContacts().at(1)).split('\n');
+    EXPECT_EQ(second.size(), 7); // six lines and the empty rest after the last CR LF
+
+    const QList<VCardContact> back = VCardReader().Read(out);
+    ASSERT_EQ(back.size(), 3);
+    EXPECT_EQ(dump(back), dump(sampleContacts()));
+    EXPECT_TRUE(matchesGolden(dump(back).toUtf8(), QStringLiteral("addresses/vcard-own.txt")));
+}
+
+TEST(VCardFormat, CardsOfOtherProgramsAndQuotedPrintableMatchTheirGoldenDumps)
+{
+    for (const char *name : {"vcard-other", "vcard-qp"}) {
+        const QString base = QStringLiteral("addresses/") + QString::fromLatin1(name);
+        const QList<VCardContact> cards
+            = VCardReader().Read(readFixture(base + QStringLiteral(".vcf")));
+        EXPECT_TRUE(matchesGolden(dump(cards).toUtf8(), base + QStringLiteral(".txt"))) << name;
+    }
+}
+
+TEST(VCardFormat, ReaderCases)
+{
+    struct Case {
+        const char *card;
+        const char *expected; // the dump's ADR, TEL and FAX lines
+    };
+    const Case cases[] = {
+        // TEL;FAX is the fax; a parameter such as CHARSET does not hide the property.
+        {"TEL;FAX:1\r\nN;CHARSET=ISO-8859-1:A;B\r\n", "ADR:  |  | \nTEL: \nFAX: 1\n"},
+        {"TEL;TYPE=WORK,FAX:2\r\nTEL:3\r\n", "ADR:  |  | \nTEL: 3\nFAX: 2\n"},
+        // Country prefixes read back, in the code or as the country.
+        {"ADR:;;S;C;;D-01067;\r\n", "ADR: S | D-01067 | C\nTEL: \nFAX: \n"},
+        {"ADR;WORK:;;Hauptstr. 1;Dresden;;01067;Germany\r\n",
+            "ADR: Hauptstr. 1 | D-01067 | Dresden\nTEL: \nFAX: \n"},
+        {"ADR:;;;Z;8001;;\r\n", "ADR:  | 8001 | Z\nTEL: \nFAX: \n"},
+        {"ADR:;;;Y;;02-123;\r\n", "ADR:  | -02-123 | Y\nTEL: \nFAX: \n"},
+    };
+    for (const Case &c : cases) {
+        const QByteArray file
+            = QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\n") + c.card + "END:VCARD\r\n";
+        const QList<VCardContact> cards = VCardReader().Read(file);
+        ASSERT_EQ(cards.size(), 1) << c.card;
+        const QStringList lines = dump(cards).split(u'\n');
+        EXPECT_EQ(lines.mid(2, 3).join(u'\n') + u'\n', QString::fromUtf8(c.expected)) << c.card;
+    }
+    // N with parameters is read.
+    EXPECT_EQ(VCardReader()
+                  .Read("BEGIN:VCARD\nN;CHARSET=ISO-8859-1:Gr\xFC\xDF;Eva\nEND:VCARD\n")
+                  .value(0)
+                  .family,
+        QStringLiteral("Grüß"));
+    // A file without a card gives none; two cards give two.
+    EXPECT_TRUE(VCardReader().Read("N:Nur;Text\r\n").isEmpty());
+    EXPECT_EQ(VCardReader().Read(written(sampleContacts().mid(0, 2))).size(), 2);
+
+    // A second postal address in one card asks; No keeps the first.
+    VCardReader reader;
+    QStringList asked;
+    reader.replaceAddress = [&](const VCardContact &current, const QString &value) {
+        asked << current.street + u'>' + value;
+        return false;
+    };
+    const QList<VCardContact> one = reader.Read("BEGIN:VCARD\r\nADR:;;Erste 1;A;;1000;\r\n"
+                                                "ADR:;;Zweite 2;B;;2000;\r\nEND:VCARD\r\n"
+                                                "BEGIN:VCARD\r\nADR:;;Dritte 3;C;;3000;\r\n"
+                                                "END:VCARD\r\n");
+    ASSERT_EQ(one.size(), 2);
+    EXPECT_EQ(asked, QStringList {QStringLiteral("Erste 1>;;Zweite 2;B;;2000;")});
+    EXPECT_EQ(one.at(0).street, QStringLiteral("Erste 1"));
+    EXPECT_EQ(one.at(1).street, QStringLiteral("Dritte 3"));
+}
+
+TEST(VCardFormat, ExportFileNames)
+{
+    struct Case {
+        QString chosen;
+        QString base;
+        QString extension;
+    };
+    const Case cases[] = {
+        {QStringLiteral("/home/a/Shops.vcf"), QStringLiteral("/home/a/Shops"),
+            QStringLiteral(".vcf")},
+        {QStringLiteral("/home/a.b/Shops"), QStringLiteral("/home/a.b/Shops"),
+            QStringLiteral(".vcf")},
+        {QStringLiteral("/home/a/x.y.VCF"), QStringLiteral("/home/a/x.y"), QStringLiteral(".VCF")},
+    };
+    for (const Case &c : cases) {
+        QString base;
+        QString extension;
+        SplitExportName(c.chosen, base, extension);
+        EXPECT_EQ(base, c.base) << c.chosen.toStdString();
+        EXPECT_EQ(extension, c.extension) << c.chosen.toStdString();
+    }
+    EXPECT_EQ(VCardFileName(QStringLiteral("S"), QStringLiteral(".vcf"), 7),
+        QStringLiteral("S-0007.vcf"));
+    EXPECT_EQ(VCardFileName(QStringLiteral("S"), QStringLiteral(".vcf"), 10000),
+        QStringLiteral("S-10000.vcf"));
+    EXPECT_NE(VCardFileName(QStringLiteral("S"), QStringLiteral(".vcf"), 10001),
+        VCardFileName(QStringLiteral("S"), QStringLiteral(".vcf"), 1));
+}
+
+namespace {
+
+class VCardImport : public AddressDb { };
+
+} // namespace
+
+TEST_P(VCardImport, EveryCardBecomesAContactPersonWithItsFields)
+{
+    // An address written by the export and read back by the import shows the same fields.
+    ClAddress source;
+    source.SetDB(*db);
+    source.setNameClassic(QStringLiteral("Müller, Hans"));
+    source.setAddress(QStringLiteral("Hauptstraße 1\r\nHinterhaus; links"));
+    source.setPlz(QStringLiteral("D-01067"));
+    source.setCity(QStringLiteral("Dresden"));
+    source.setTelefon(QStringLiteral("0351 1"));
+    source.setTelefax(QStringLiteral("0351 2"));
+    source.setEmail(QStringLiteral("h@m.example"));
+    source.setWebSite(QStringLiteral("https://m.example"));
+    source.setStatus(ClAddress::Shops);
+    ASSERT_TRUE(source.Save()) << source.LastError().toStdString();
+
+    const QByteArray file = VCardWriter().Write(ContactOf(source))
+        + readFixture(QStringLiteral("addresses/vcard-qp.vcf"));
+    const VCardImportResult result = ImportVCards(file, VCardReader(), db.get());
+    EXPECT_EQ(result.cards, 3);
+    ASSERT_EQ(result.ids.size(), 3);
+    EXPECT_TRUE(result.failures.isEmpty());
+
+    ClAddress back;
+    back.SetDB(*db);
+    ASSERT_TRUE(back.GetID(result.ids.at(0)));
+    EXPECT_EQ(back.Status(), ClAddress::ContactPersons);
+    EXPECT_EQ(back.NameClassic(), QStringLiteral("Müller, Hans"));
+    EXPECT_EQ(back.Address(), QStringLiteral("Hauptstraße 1, Hinterhaus; links"));
+    EXPECT_EQ(back.StoredPlz(), QStringLiteral("D-01067"));
+    EXPECT_EQ(back.City(), QStringLiteral("Dresden"));
+    EXPECT_EQ(back.Telefon(), QStringLiteral("0351 1"));
+    EXPECT_EQ(back.Telefax(), QStringLiteral("0351 2"));
+    EXPECT_EQ(back.email(), QStringLiteral("h@m.example"));
+    EXPECT_EQ(back.WebSite(), QStringLiteral("https://m.example"));
+
+    ASSERT_TRUE(back.GetID(result.ids.at(2)));
+    EXPECT_EQ(back.NameClassic(), QStringLiteral("Weiß, Anna"));
+    EXPECT_EQ(back.StoredPlz(), QStringLiteral("CH-8001"));
+    EXPECT_EQ(back.Telefax(), QStringLiteral("089 1234"));
+
+    // A file without a card saves nothing.
+    const qint64 before = intOf(QStringLiteral("SELECT COUNT(*) FROM T_ADRESSE"));
+    EXPECT_EQ(ImportVCards("VERSION:2.1\r\n", VCardReader(), db.get()).cards, 0);
+    EXPECT_EQ(intOf(QStringLiteral("SELECT COUNT(*) FROM T_ADRESSE")), before);
+}
+
+ADDRESS_BACKENDS(VCardImport);
