@@ -21,6 +21,7 @@
 #include "menus/MenuEditorRules.h"
 #include "menus/MenuTreeNodeKey.h"
 #include "menus/ui/FrmMenuManagement.h"
+#include "platform/dao/Dao.h"
 #include "platform/interaction/Interaction.h"
 #include "platform/richtext/Rtf.h"
 #include "ui_FrmMenuDetail.h"
@@ -923,7 +924,20 @@ void FrmMenuDetail::SetTitle(const QString &title, const QString &recipeIdText)
 
 void FrmMenuDetail::recipeSaved(qint32 recipeID, const QString &title, bool)
 {
-    SetTitle(title, QString::number(recipeID));
+    QString shown = title.trimmed();
+    // Without a menu-card title the course shows the recipe's own title.
+    if (shown.isEmpty()) {
+        try {
+            auto rs = db().OpenRecordset(
+                QStringLiteral("SELECT RezTitle FROM T_REZ_KOPF WHERE ID=%1").arg(recipeID),
+                dao::dbOpenForwardOnly, dao::dbReadOnly);
+            if (!rs->EOF())
+                shown = rs->Fields(0).Value().toString();
+        } catch (const std::exception &e) {
+            reportError(e, QStringLiteral("recipeSaved"));
+        }
+    }
+    SetTitle(shown, QString::number(recipeID));
 }
 
 // ---- guests -------------------------------------------------------------------------------

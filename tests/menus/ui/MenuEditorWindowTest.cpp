@@ -264,11 +264,16 @@ TEST_P(MenuEditorWindow, CourseCommandsThatChangeNothingLeaveTheMenuClean)
     EXPECT_EQ(grid(*w).value(0), QStringLiteral("4||Kürbiscremesuppe"));
     EXPECT_EQ(grid(*w).value(2), QStringLiteral("4||Kürbissuppe"));
     EXPECT_TRUE(w->ui->cmdSpeichern->isEnabled());
+    // A recipe without a menu-card title reports none: the course takes the recipe's title.
+    exec(QStringLiteral("UPDATE T_REZ_KOPF SET RezTitle='Rehrücken mit Preiselbeeren' WHERE "
+                        "ID=9"));
+    w->recipeSaved(9, QString(), false);
+    EXPECT_EQ(grid(*w).value(1), QStringLiteral("6||Rehrücken mit Preiselbeeren"));
     w->ui->cmdSpeichern->click();
     EXPECT_EQ(listOf(QStringLiteral("SELECT TitelAlternativ FROM T_MENU_GANG WHERE MenuID=%1 "
                                     "ORDER BY GangNr")
                          .arg(id)),
-        QStringLiteral("Kürbiscremesuppe,Rehrücken,Kürbissuppe"));
+        QStringLiteral("Kürbiscremesuppe,Rehrücken mit Preiselbeeren,Kürbissuppe"));
 }
 
 TEST_P(MenuEditorWindow, FailedSavesKeepTheWindowOpenWithEveryEdit)
