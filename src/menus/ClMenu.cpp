@@ -1063,6 +1063,15 @@ bool ClMenu::CheckDateTitle()
     return rs->EOF();
 }
 
+bool ClMenu::TitleDateTaken()
+{
+    auto rs = DB().OpenRecordset(
+        QStringLiteral("SELECT MenuID FROM T_MENU_KOPF WHERE MenuTitle=%1 AND %2")
+            .arg(dao::SqlQuote(m_title), onDay(QStringLiteral("MenuDatum"), MenuDate().date())),
+        dao::dbOpenForwardOnly, dao::dbReadOnly);
+    return !rs->EOF();
+}
+
 QString ClMenu::SearchMenuForRecipeID(qint32 recipeId, dao::Database *db)
 {
     if (db)

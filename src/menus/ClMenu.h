@@ -165,6 +165,9 @@ public:
     bool Delete();
     // True when no other menu has the same title on the same day.
     bool CheckDateTitle();
+    // True when a stored menu, this one included, has the same title on the same day: a copy
+    // made now could not be saved.
+    bool TitleDateTaken();
     QString SearchMenuForRecipeID(qint32 recipeId, dao::Database *db = nullptr);
     static QString GenIntNumber(Currency value, const QString &format);
     void setROMode(bool on) { m_readOnly = on; }

@@ -201,6 +201,15 @@ TEST_P(MenuRecord, DayChecksCompareWholeDays)
     other.setMenuDate(at(2024, 10, 13));
     EXPECT_TRUE(other.CheckDateTitle());
 
+    // A copy of the stored menu itself would collide with it.
+    ClMenu stored;
+    stored.SetDB(*db);
+    ASSERT_TRUE(stored.Loadr(intOf(QStringLiteral("SELECT MenuID FROM T_MENU_KOPF"))));
+    EXPECT_TRUE(stored.CheckDateTitle());
+    EXPECT_TRUE(stored.TitleDateTaken());
+    stored.setMenuDate(at(2024, 10, 14));
+    EXPECT_FALSE(stored.TitleDateTaken());
+
     ClMenu plan;
     plan.SetDB(*db);
     plan.CreateNewWP(at(2024, 3, 4, 17, 45));

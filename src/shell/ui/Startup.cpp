@@ -53,6 +53,7 @@
 #include "shell/ui/LiteratureWiring.h"
 #include "shell/ui/MainMenuCommands.h"
 #include "shell/ui/Mainform.h"
+#include "shell/ui/MenuEditorWiring.h"
 #include "shell/ui/MenuWiring.h"
 #include "shell/ui/NutritionWiring.h"
 #include "shell/ui/OptionsWiring.h"
@@ -359,6 +360,7 @@ void InstallShellServices()
     InstallPrintWindows();
     InstallExportWindows();
     InstallMenuWiring();
+    InstallMenuEditorWiring();
     InstallUserWindows();
     InstallOptionsWiring();
     InstallNutritionWiring();

@@ -11,6 +11,7 @@
 #include "database/ui/FrmInitSystem.h"
 #include "editor/ui/FrmEditor.h"
 #include "import/ui/FrmMMImport.h"
+#include "menus/ui/FrmMenuDetail.h"
 #include "menus/ui/FrmMenuManagement.h"
 #include "platform/dao/Database.h"
 #include "platform/dao/Recordset.h"
@@ -122,6 +123,13 @@ TEST_F(MainMenu, MenusOpensTheOneMenuManager)
     EXPECT_TRUE(window->isVisible());
     main->DoToolbarAction(QStringLiteral("Menu"));
     EXPECT_EQ(menus::ui::OpenMenuManagement(), window.data());
+    // "Neu" of the manager opens the menu editor inside the main window.
+    ASSERT_TRUE(menus::ui::menuManagerHooks().newMenu);
+    menus::ui::menuManagerHooks().newMenu(window, 0);
+    QPointer<menus::ui::FrmMenuDetail> editor = menus::ui::ActiveMenuEditor();
+    ASSERT_TRUE(editor);
+    EXPECT_TRUE(editor->isVisible());
+    editor->cmdCancel_Click();
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(window);
