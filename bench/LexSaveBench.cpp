@@ -63,9 +63,9 @@ int main(int argc, char **argv)
     const int id = kNames / 2;
     const QString name = QStringLiteral("Begriff %1").arg(id);
     const QString keys = QStringLiteral("DEFI");
-    qint64 best = -1;
+    double best = -1;
     for (int round = 1; round <= kRounds; ++round) {
-        qint64 slowest = 0;
+        double slowest = 0;
         ClFingerprint fp;
         for (int language = 1; language <= 4; ++language) {
             lexicon::LexEntryForm form;
@@ -81,16 +81,16 @@ int main(int argc, char **argv)
             QElapsedTimer timer;
             timer.start();
             const lexicon::LexSaveResult r = lexicon::SaveLexEntry(*db, form, fp);
-            const qint64 ms = timer.elapsed();
+            const double ms = double(timer.nsecsElapsed()) / 1e6;
             if (!r.saved) {
                 std::fprintf(stderr, "lex_save_bench: %s\n", qPrintable(r.error));
                 return 1;
             }
             slowest = std::max(slowest, ms);
         }
-        std::printf("round %d: slowest save %lld ms\n", round, static_cast<long long>(slowest));
+        std::printf("round %d: slowest save %.2f ms\n", round, slowest);
         best = best < 0 ? slowest : std::min(best, slowest);
     }
-    std::printf("lex-save-ms %lld\n", static_cast<long long>(best));
+    std::printf("lex-save-ms %.1f\n", best);
     return 0;
 }
