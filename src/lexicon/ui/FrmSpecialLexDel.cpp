@@ -32,6 +32,7 @@ FrmSpecialLexDel::FrmSpecialLexDel(QWidget *parent, dao::Database *db)
     connect(ui->lbLexikonArea, qOverload<int>(&QComboBox::activated), this,
         [this] { lbLexikonArea_Click(); });
     connect(ui->cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
+    resize(width(), sizeHint().height());
 }
 
 FrmSpecialLexDel::~FrmSpecialLexDel() = default;

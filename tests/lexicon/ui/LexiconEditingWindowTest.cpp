@@ -444,6 +444,15 @@ TEST_F(LexiconEditing, Screenshots)
         = LexNodeKey::Entry(QStringLiteral("T2Q"), 90002, QStringLiteral("Wiegemesser"));
     ASSERT_TRUE(w->LexActivateKey(key, false));
     w->ui->tbErklaerung->setPlainText(QStringLiteral("Ein Messer mit zwei Griffen, geändert."));
+    const QString picture = path(QStringLiteral("wiegemesser.png"));
+    QImage image(320, 200, QImage::Format_RGB32);
+    image.fill(QColor(40, 110, 60));
+    ASSERT_TRUE(image.save(picture, "PNG"));
+    {
+        ScriptedAnswerer user;
+        user.answerText(picture);
+        w->ui->cmdLoadPicture->click();
+    }
     QCoreApplication::processEvents();
     w->grab().save(QDir(folder).filePath(QStringLiteral("78-utensil-edit-x%1.png").arg(scale)));
     w->logic().Changed = false;
