@@ -548,8 +548,13 @@ LexSaveResult SaveLexEntry(dao::Database &db, const LexEntryForm &form, ClFinger
                 row->Fields(QStringLiteral("SprachCode")).setValue(form.nameLanguage);
             row->Update();
         }
+        if (!result.nameRowFound && !levelNode && noDoubleQuotes(form.name) != name)
+            throw Refusal(QStringLiteral("Der Name \"%1\" wurde nicht gefunden; der neue Name "
+                                         "kann nicht gespeichert werden.")
+                              .arg(name));
         row.reset();
-        result.nodeText = levelNode ? form.nodeText : form.name;
+        // Without its name row the entry keeps the name it is shown with.
+        result.nodeText = levelNode || !result.nameRowFound ? form.nodeText : form.name;
         result.nodeMoved = !levelNode && (areaChanged || treeChanged);
 
         // Detail rows of the entry's area.
@@ -567,7 +572,7 @@ LexSaveResult SaveLexEntry(dao::Database &db, const LexEntryForm &form, ClFinger
             keepLanguage(*rs, form.textLanguage);
             stamp(*rs, fingerprint);
             rs->Update();
-            if (!levelNode)
+            if (!levelNode && result.nameRowFound)
                 result.nodeText = form.name + QStringLiteral(" [") + form.eNumber + u']';
         } else if (detailArea == areaUtensils) {
             QByteArray picture;

@@ -80,7 +80,7 @@ bool LexiconController::SaveEntry(LexEntryForm form)
     Changed = false;
     m_movedKey.clear();
 
-    const bool entryLeaf = form.nodeKey.size() >= 20;
+    const bool entryLeaf = form.nodeKey.size() >= 20 && result.nameRowFound;
     if (entryLeaf) {
         // The node's key carries the name the display looks up, so a renamed or moved entry
         // gets a node with a fresh key.

@@ -60,6 +60,7 @@ protected:
     void TearDown() override
     {
         programGlobals().User = CurrentUser {};
+        programGlobals().Settings.EditFPWarnung = false;
         LexiconDbFixture::TearDown();
     }
     bool isFile() const { return QByteArray(GetParam()) == "File"; }
@@ -131,6 +132,12 @@ TEST_P(LexWriting, ATermIsSavedInTwoLanguagesWithOneFingerprint)
                          .arg(fp.FP1())
                          .arg(fp.FP2())),
         1);
+    // A node whose name has no row (changed elsewhere) cannot take a new name.
+    LexEntryForm ghost = termForm(5, QStringLiteral("Zimtstange"));
+    ghost.name = QStringLiteral("Neu");
+    EXPECT_FALSE(SaveLexEntry(*db, ghost, fp).saved);
+    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM T_INFO_KEY WHERE [KEY]='Neu'")), 0);
+
     // The stamp of area 5's entry 5 is untouched.
     EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM T_LEXIKON WHERE ID=5 AND Type=5 AND "
                                     "Fingerprint1=%1")
@@ -486,6 +493,26 @@ TEST_P(LexWriting, TheWindowLogicSavesCreatesAndDeletes)
     EXPECT_EQ(logic.Tree.text(renamed), QStringLiteral("Zimtrinde"));
     EXPECT_EQ(logic.Shown.term, QStringLiteral("Zimtrinde"));
     EXPECT_NE(logic.ShownFP1, 0);
+
+    // With the fingerprint warning on, No writes nothing and keeps the edit.
+    programGlobals().Settings.EditFPWarnung = true;
+    logic.MarkEdited();
+    {
+        ScriptedAnswerer user;
+        user.answer(interaction::vbNo);
+        LexEntryForm other = form;
+        other.name = QStringLiteral("Kaneel");
+        EXPECT_FALSE(logic.SaveEntry(other));
+        EXPECT_EQ(
+            user.last().text, QStringLiteral("Achtung: Fingerprint wird verändert. Fortfahren ?"));
+        EXPECT_TRUE(user.last().title.contains(LoadResText(1702)));
+    }
+    programGlobals().Settings.EditFPWarnung = false;
+    EXPECT_TRUE(logic.Changed);
+    EXPECT_EQ(column(QStringLiteral("SELECT [KEY] FROM T_INFO_KEY WHERE ID=5 AND KEYTYPE=0 AND "
+                                    "SprachCode=1")),
+        QStringLiteral("Zimtrinde"));
+    logic.SetSaveButtons(false);
 
     // The viewer saves nothing.
     logic.SetROMode(true);
