@@ -121,6 +121,7 @@ protected:
         }
         lexicon::ui::lexiconWindowHooks() = lexicon::ui::LexiconWindowHooks {};
         programGlobals().User = CurrentUser {};
+        programGlobals().Settings.EditFPWarnung = false;
         database::CloseWorkDatabase();
         database::openingHooks() = database::OpeningHooks {};
         recipes::globalDataHooks() = recipes::GlobalDataHooks {};
@@ -346,6 +347,29 @@ TEST_F(LexiconEditing, AFailedDetailWriteKeepsTheEditsAndTheStoredEntry)
     EXPECT_EQ(column(QStringLiteral("SELECT [KEY] FROM T_INFO_KEY WHERE ID=90001")),
         QStringLiteral("Abbrühen"));
     EXPECT_EQ(w->logic().Tree.text(w->logic().CurrentNode), QStringLiteral("Abbrühen"));
+}
+
+// Events run while the save works: a second click that arrives then saves nothing twice.
+TEST_F(LexiconEditing, ASecondClickWhileSavingDoesNothing)
+{
+    FrmLexikonEdit *w = open();
+    ASSERT_TRUE(w->LexActivateKey(
+        LexNodeKey::Entry(QStringLiteral("T0Q"), 90001, QStringLiteral("Blanchieren")), false));
+    w->ui->tbErklaerung->setPlainText(QStringLiteral("Einmal gespeichert."));
+    // Each save asks this first, so a second save would ask again.
+    programGlobals().Settings.EditFPWarnung = true;
+    QMetaObject::invokeMethod(w->ui->cmdSave, "click", Qt::QueuedConnection);
+    {
+        ScriptedAnswerer user;
+        user.answer(interaction::vbYes);
+        w->ui->cmdSave->click();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(user.asked().size(), 1);
+    }
+    EXPECT_FALSE(w->logic().Changed);
+    EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM T_LEXIKON WHERE ID=90001 AND Language=1 "
+                                    "AND LexikonD LIKE '*Einmal gespeichert*'")),
+        QStringLiteral("1"));
 }
 
 TEST_F(LexiconEditing, AnEntryAndThenAWholeAreaAreDeleted)
