@@ -45,8 +45,9 @@ using lexicon::ui::FrmLexikonEdit;
 
 namespace {
 
-// Works the level picker as soon as it shows: chooses the level with the key.
-void pickLevelWhenShown(const QString &levelKey, int triesLeft = 400)
+// Works the level picker as soon as it shows (a loaded machine may take seconds): chooses the
+// level with the key.
+void pickLevelWhenShown(const QString &levelKey, int triesLeft = 4000)
 {
     QTimer::singleShot(5, [levelKey, triesLeft] {
         for (QWidget *w : QApplication::topLevelWidgets())
