@@ -12,6 +12,7 @@
 #include "common/ZipPacking.h"
 #include "database/IdMarks.h"
 #include "database/WorkDatabase.h"
+#include "lexicon/clTool.h"
 #include "literature/clLiteratur.h"
 #include "menus/ClMenu.h"
 #include "platform/clock/Clock.h"
@@ -498,7 +499,7 @@ void TransferRun::endMessage(const TransferResult &result)
                      .arg(result.WrittenMenus.size());
     if (m_skippedTools > 0)
         lines << QStringLiteral("%1 Verweise auf Utensilien wurden nicht übertragen "
-                                "(in dieser Version noch nicht verfügbar).")
+                                "(das Utensil fehlt in der Quelldatenbank).")
                      .arg(m_skippedTools);
     lines << m_notes;
     interaction::MsgBox(lines.join(u'\n'),
@@ -825,9 +826,13 @@ qint32 TransferRun::SaveTool(qint32 sourceToolId)
     for (const auto &pair : m_toolMap)
         if (pair.first == sourceToolId)
             return pair.second;
-    // The utensil record of the lexicon is not built yet: the link is left out.
-    m_toolMap.append({sourceToolId, 0});
-    return 0;
+    // The utensil is found in the target by one of its names, or copied there; a link to a
+    // utensil the source does not have is left out and counted.
+    clTool tool;
+    tool.SetDB(m_source);
+    const qint32 target = tool.LoadByID(sourceToolId) ? tool.ImportUpdate(m_target) : 0;
+    m_toolMap.append({sourceToolId, target});
+    return target;
 }
 
 qint32 TransferRun::literatureInTarget(qint32 sourceId)

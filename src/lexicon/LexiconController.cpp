@@ -17,8 +17,6 @@
 #include "recipes/ClRecipe.h"
 #include "recipes/GlobalData.h"
 
-#include <QLocale>
-
 namespace lexicon {
 
 using namespace interaction;
@@ -57,6 +55,16 @@ public:
         return true;
     }
     int childCount(const QString &key) const override { return m_a.childCount(key); }
+    QStringList childKeys(const QString &key) const override { return m_a.childKeys(key); }
+    QString parentKey(const QString &key) const override { return m_a.parentKey(key); }
+    bool removeNode(const QString &key) override
+    {
+        if (!m_a.removeNode(key))
+            return false;
+        if (m_b)
+            m_b->removeNode(key);
+        return true;
+    }
     QString text(const QString &key) const override { return m_a.text(key); }
     void setText(const QString &key, const QString &text) override
     {
@@ -270,6 +278,9 @@ void LexiconController::SetROMode(bool readOnly)
 void LexiconController::SetSaveButtons(bool changedNow)
 {
     Changed = changedNow;
+    // A move to another level waits for the save; a dropped edit drops it too.
+    if (!changedNow)
+        m_movedKey.clear();
     if (!isTextDisplayArea(CurrentArea) || NodeClickActive)
         return;
     setButton(LexButton::cmdSave, changedNow);
@@ -626,7 +637,8 @@ void LexiconController::dispEntry(const QString &nameIn, qint32 id, qint32 langu
             Shown.gefahr = intOf(*row, QStringLiteral("Gefahr")) != 0;
             Shown.giftENummer = textOf(*row, QStringLiteral("Key"));
             const QVariant adi = row->Fields(QStringLiteral("ADI")).Value();
-            Shown.giftADI = QLocale().toString(adi.isNull() ? 0.0 : adi.toDouble(), 'f', 3);
+            // The form the field writes back when it is left, so a look changes nothing.
+            Shown.giftADI = FormatADI(adi.isNull() ? 0.0 : adi.toDouble());
             Shown.explanation = GatherRecordsetText(row.get(), QStringLiteral("Info"), true, {});
             Shown.term = CurrentNode.mid(20);
             setButton(LexButton::cmdFullEdit, true);

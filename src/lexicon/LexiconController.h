@@ -8,6 +8,7 @@
 #include "common/Currency.h"
 #include "common/FillSink.h"
 #include "lexicon/GrapeShares.h"
+#include "lexicon/LexEntryEditing.h"
 
 #include <QByteArray>
 #include <QList>
@@ -184,6 +185,24 @@ public:
     // else ConfirmLeave decides; false when the user kept it.
     bool SaveOrConfirmLeave();
 
+    // ---- editing (viewer mode and the lexicon right are checked by each) ----
+    // Saves the shown entry with the window's fields (the key, area, id and language come
+    // from this object); false when nothing was saved (the user was told why).
+    bool SaveEntry(LexEntryForm form);
+    bool Saving() const { return m_saving; }
+    // The new-entry dialogue; pickLevel shows the level picker on a key and returns the chosen
+    // key ("" when cancelled).
+    void NewEntry(const std::function<QString(const QString &key)> &pickLevel);
+    // Deletes the shown entry after asking.
+    void DeleteEntry();
+    // Files the shown entry under another level (saved with the next save).
+    void MoveLevel(const std::function<QString(const QString &key)> &pickLevel);
+    // Another window deleted the entries of an area: its tree is built again.
+    void AreaDeleted(qint32 area);
+    // The key the next save writes the entry under (CurrentNode, or its new level after
+    // MoveLevel).
+    QString SaveKey() const { return m_movedKey.isEmpty() ? CurrentNode : m_movedKey; }
+
     // ---- look-up by key ----
     bool LexActivateKey(const QString &key, bool showError);
     // The term picker, then its result; pick returns the chosen key ("" when none).
@@ -224,6 +243,8 @@ private:
     QPointer<QObject> m_opener;
     std::function<void()> m_notify;
     bool m_loaded = false;
+    bool m_saving = false;
+    QString m_movedKey;
 };
 
 } // namespace lexicon

@@ -55,6 +55,7 @@ int RequiredRightBit(const QString &name)
         {QStringLiteral("Mnu02Kategorie"), 1},
         {QStringLiteral("Mnu02Unit"), 3},
         {QStringLiteral("LexikonAnsehen"), 4},
+        {QStringLiteral("SpecialsLexDel"), 4},
         {QStringLiteral("Mnu01Neu"), 5},
         {QStringLiteral("Mnu01NeuBlanko"), 5},
         {QStringLiteral("Mnu01NeuTemplate"), 5},
@@ -71,7 +72,7 @@ bool NeedsWritableDatabase(const QString &name)
         QStringLiteral("MnuExtraImportKochbuch"), QStringLiteral("MnuExtraImportMealMasterClipbrd"),
         QStringLiteral("MnuExtraImportGeneric"), QStringLiteral("LexikonAnsehen"),
         QStringLiteral("RezepteNeu"), QStringLiteral("MenuExtraUser"),
-        QStringLiteral("MenuExtraChangePwd")};
+        QStringLiteral("MenuExtraChangePwd"), QStringLiteral("SpecialsLexDel")};
     return names.contains(name);
 }
 

@@ -415,7 +415,19 @@ TEST_P(Transfer, CategoriesCookbooksAndUtensils)
         inBook(id, 3);
         inBook(id, 4);
         exec(QStringLiteral("INSERT INTO T_REZ_GERAET (RezID,GeraetID) VALUES (%1,12)").arg(id));
+        exec(QStringLiteral("INSERT INTO T_REZ_GERAET (RezID,GeraetID) VALUES (%1,13)").arg(id));
     }
+    // Utensil 13 is found in the target by its name ("%" is no wildcard there); 12 is missing
+    // from the source.
+    exec(QStringLiteral("INSERT INTO T_INFO_KEY (ID,KEYTYPE,[KEY],SprachCode,TREE) VALUES "
+                        "(13,2,'Schneebesen',1,'1')"));
+    exec(QStringLiteral("INSERT INTO T_GERAET (ID,[KEY],Language) VALUES (13,'1',1)"));
+    exec(QStringLiteral("INSERT INTO T_INFO_KEY (ID,KEYTYPE,[KEY],SprachCode,TREE) VALUES "
+                        "(40,2,'schneebesen',1,'1')"),
+        &target());
+    exec(QStringLiteral("INSERT INTO T_INFO_KEY (ID,KEYTYPE,[KEY],SprachCode,TREE) VALUES "
+                        "(41,2,'Schnee%',1,'1')"),
+        &target());
     TransferParameters p;
     auto result = transfer(p);
     ASSERT_EQ(result.WrittenRecipes.size(), 2);
@@ -437,6 +449,10 @@ TEST_P(Transfer, CategoriesCookbooksAndUtensils)
         targetInt(QStringLiteral("SELECT ID FROM T_CAT WHERE CatNameD='Hauptgang'")));
     EXPECT_EQ(
         targetInt(QStringLiteral("SELECT COUNT(*) FROM T_BUCH WHERE BuchTitel='Neues Buch'")), 1);
+    for (qint32 id : result.WrittenRecipes)
+        EXPECT_EQ(
+            targetList(QStringLiteral("SELECT GeraetID FROM T_REZ_GERAET WHERE RezID=%1").arg(id)),
+            QStringLiteral("40"));
     EXPECT_EQ(result.SkippedUtensilLinks, 2);
     EXPECT_TRUE(lastMessage.contains(QStringLiteral("2 Verweise auf Utensilien")))
         << lastMessage.toStdString();

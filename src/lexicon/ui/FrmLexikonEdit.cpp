@@ -183,6 +183,7 @@ FrmLexikonEdit::FrmLexikonEdit(QWidget *parent)
             if (const auto &run = m_logic.steps.*step)
                 run();
         });
+    installEditing();
 }
 
 FrmLexikonEdit::~FrmLexikonEdit()
@@ -239,9 +240,11 @@ void FrmLexikonEdit::cmdAbbruch_Click()
 
 void FrmLexikonEdit::cmdSave_Click()
 {
-    if (m_logic.steps.save && m_logic.Changed && m_logic.steps.save())
+    if (m_logic.Saving())
+        return;
+    if (m_logic.steps.save && m_logic.steps.save())
         m_logic.SetSaveButtons(false);
-    refresh();
+    refreshButtons();
 }
 
 void FrmLexikonEdit::cmdSearch_Click()
@@ -370,6 +373,8 @@ void FrmLexikonEdit::refresh()
     ui->ImgBild->setVisible(l.ImgBildVisible);
     ui->lblBild->setVisible(l.ImgBildVisible);
     LoadPictureFromField(ui->OrgPicture, s.picture.isEmpty() ? QVariant() : QVariant(s.picture));
+    m_pictureChange = PictureChange::Unchanged;
+    m_pictureFile.clear();
     if (s.picture.isEmpty())
         ui->ImgBild->clear();
     else
@@ -410,9 +415,13 @@ void FrmLexikonEdit::refreshButtons()
     for (size_t i = 0; i < size_t(LexButton::count); ++i) {
         const LexButton b = LexButton(i);
         QWidget *w = button(b);
+        const LexiconWindowHooks &hooks = lexiconWindowHooks();
         const bool available = l.Available(b)
-            && (b != LexButton::cmdFullEdit || bool(lexiconWindowHooks().editFullText));
-        w->setEnabled(available);
+            && (b != LexButton::cmdFullEdit || bool(hooks.editFullText))
+            && (b != LexButton::cmdVerbinden
+                || (hooks.editNames && hooks.namesEditorReady
+                    && hooks.namesEditorReady(l.CurrentArea)));
+        w->setEnabled(available && !(b == LexButton::cmdSave && l.Saving()));
         w->setToolTip(l.Enabled(b) && !available ? NotAvailableText() : QString());
     }
     ui->cmdRezEdit->setEnabled(!l.ROMode && l.ShownRecipe && l.ShownRecipe->id() > 0

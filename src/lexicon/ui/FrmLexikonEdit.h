@@ -29,6 +29,10 @@ struct LexiconWindowHooks {
         editFullText;
     // The recipe window on a stored recipe.
     std::function<void(qint32 recipeID)> openRecipe;
+    // The names editor on the shown node (key, the entry's id); namesEditorReady says whether
+    // it can open for that area.
+    std::function<void(const QString &key, qint32 entryId, QWidget *owner)> editNames;
+    std::function<bool(qint32 area)> namesEditorReady;
 };
 LexiconWindowHooks &lexiconWindowHooks();
 
@@ -57,6 +61,10 @@ public:
     void cmdFullEdit_Click();
     void cmdRezEdit_Click();
     void lbLanguage_Change();
+    void cmdLoadPicture_Click();
+    void cmdVerbinden_Click();
+    // The fields of the shown entry as the save takes them.
+    LexEntryForm GatherForm() const;
 
     std::unique_ptr<::Ui::FrmLexikonEdit> ui;
 
@@ -71,10 +79,16 @@ private:
     void lockControls();
     void showTexts();
     QWidget *button(LexButton b) const;
+    void installEditing();
+    void fieldEdited();
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     LexiconController m_logic;
     std::unique_ptr<fill::TreeWidgetSink> m_treeSink;
     bool m_drawing = false;
+    // The picture box against the stored picture; set again at every display.
+    PictureChange m_pictureChange = PictureChange::Unchanged;
+    QString m_pictureFile;
 };
 
 // Loads the window when needed, sets the mode and shows it.

@@ -343,9 +343,7 @@ TEST_F(LexiconWindow, TheEditorNeedsTheRightAndAsksBeforeDroppingAnEdit)
     programGlobals().User.TellaronUserFlag = 16;
     window()->SetROMode(false);
     EXPECT_FALSE(window()->logic().ROMode);
-    // New, delete and the names editor come with the editing of the lexicon.
-    EXPECT_FALSE(ui()->cmdNeu->isEnabled());
-    EXPECT_EQ(ui()->cmdNeu->toolTip(), QStringLiteral("In dieser Version noch nicht verfügbar"));
+    EXPECT_TRUE(ui()->cmdNeu->isEnabled());
 
     ASSERT_TRUE(window()->LexActivateKey(termKey(), false));
     ui()->lbLanguage->setCurrentIndex(3);
@@ -353,8 +351,9 @@ TEST_F(LexiconWindow, TheEditorNeedsTheRightAndAsksBeforeDroppingAnEdit)
     EXPECT_TRUE(window()->logic().Changed);
     EXPECT_TRUE(ui()->cmdAbbruch->isEnabled());
     {
+        // With the save step the question is save / discard / cancel: cancel keeps it.
         ScriptedAnswerer user;
-        user.answer(interaction::vbNo);
+        user.answer(interaction::vbCancel);
         EXPECT_FALSE(window()->close());
         EXPECT_TRUE(window()->isVisible());
         EXPECT_EQ(ui()->lbLanguage->currentIndex(), 3);
@@ -366,7 +365,7 @@ TEST_F(LexiconWindow, TheEditorNeedsTheRightAndAsksBeforeDroppingAnEdit)
     emit ui()->lbLanguage->activated(2);
     {
         ScriptedAnswerer user;
-        user.answer(interaction::vbYes);
+        user.answer(interaction::vbNo);
         QPointer<FrmLexikonEdit> w = window();
         EXPECT_TRUE(w->close());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

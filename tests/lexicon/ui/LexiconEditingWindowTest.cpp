@@ -1,0 +1,492 @@
+// Editing the lexicon as a user does: a new term with German and English texts, an additive
+// by its E number, a utensil with a picture, an entry moved to another area, a failed save that
+// keeps the edits, an entry deleted, and a whole area removed through the /SPECIAL menu. Every
+// step is read back from the lexicon tables and from what the window shows after reopening.
+#include "common/ProgramGlobals.h"
+#include "common/ResText.h"
+#include "common/ScriptedAnswerer.h"
+#include "common/Settings.h"
+#include "common/ui/FillSinkWidgets.h"
+#include "database/DatabaseTemplate.h"
+#include "database/WorkDatabase.h"
+#include "dbopen/DbOpenFixture.h"
+#include "lexicon/LexNodeKey.h"
+#include "lexicon/ui/FrmLexiHierarchie.h"
+#include "lexicon/ui/FrmLexikonEdit.h"
+#include "lexicon/ui/FrmSpecialLexDel.h"
+#include "platform/dao/Dao.h"
+#include "platform/dao/JetSql.h"
+#include "recipes/GlobalData.h"
+#include "shell/MenuCommands.h"
+#include "shell/ui/LexiconWiring.h"
+#include "shell/ui/ShellIcons.h"
+#include "ui_FrmLexiHierarchie.h"
+#include "ui_FrmLexikonEdit.h"
+#include "ui_FrmSpecialLexDel.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTextEdit>
+#include <QTimer>
+#include <QTreeWidget>
+#include <sqlite3.h>
+
+using namespace testing_support;
+using namespace lexicon;
+using lexicon::ui::FrmLexikonEdit;
+
+namespace {
+
+// Works the level picker as soon as it shows (a loaded machine may take seconds): chooses the
+// level with the key.
+void pickLevelWhenShown(const QString &levelKey, int triesLeft = 4000)
+{
+    QTimer::singleShot(5, [levelKey, triesLeft] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<lexicon::ui::FrmLexiHierarchie *>(w); d && d->isVisible()) {
+                QTreeWidgetItem *level = fill::TreeWidgetSink::findKey(d->ui->TrClass, levelKey);
+                if (!level) {
+                    ADD_FAILURE() << "no level " << levelKey.toStdString();
+                    d->ui->cmdExit->click();
+                    return;
+                }
+                d->ui->TrClass->setCurrentItem(level);
+                d->ui->cmdOK->click();
+                return;
+            }
+        if (triesLeft > 0)
+            pickLevelWhenShown(levelKey, triesLeft - 1);
+        else
+            ADD_FAILURE() << "no level picker shown";
+    });
+}
+
+class LexiconEditing : public DbOpenFixture {
+protected:
+    void SetUp() override
+    {
+        DbOpenFixture::SetUp();
+        database::openingHooks() = database::OpeningHooks {};
+        recipes::globalDataHooks() = recipes::GlobalDataHooks {};
+        recipes::InstallGlobalDataLoader();
+        database::dbGlobals().BaseFolderMode = 0;
+        database::InitDataFolder();
+        // One database for the suite; each case works on a copy.
+        static QTemporaryDir shared;
+        static QString made;
+        if (made.isEmpty()) {
+            QString target = shared.filePath(QStringLiteral("template.db"));
+            ScriptedAnswerer quiet;
+            ASSERT_TRUE(database::CreateDatabaseFromTemplate(target, false, QString(), false,
+                QStringLiteral("Test"), QStringLiteral(TELLARON_INIT_DIR)));
+            auto db = dao::OpenDatabase(target);
+            const auto exec = [&](const QString &sql) { db->Execute(sql, dao::dbFailOnError); };
+            for (int area : {0, 1, 2, 5})
+                exec(QStringLiteral("INSERT INTO T_INFO_TREE ([KEY],KEYTYPE,KEYDESC) VALUES "
+                                    "('Q',%1,'Testebene %1')")
+                         .arg(area));
+            exec(QStringLiteral("INSERT INTO T_INFO_KEY (ID,KEYTYPE,[KEY],SprachCode,TREE) VALUES "
+                                "(90001,0,'Blanchieren',1,'Q')"));
+            exec(QStringLiteral("INSERT INTO T_LEXIKON (ID,Type,Language,LexikonD) VALUES "
+                                "(90001,0,1,'Kurz in kochendes Wasser geben.')"));
+            exec(QStringLiteral("INSERT INTO T_LEXIKON (ID,Type,Language,LexikonD) VALUES "
+                                "(90001,0,2,'Scald briefly.')"));
+            exec(QStringLiteral("INSERT INTO T_INFO_KEY (ID,KEYTYPE,[KEY],SprachCode,TREE) VALUES "
+                                "(90002,2,'Wiegemesser',1,'Q')"));
+            exec(QStringLiteral("INSERT INTO T_GERAET (ID,[KEY],GerMerkmalD,Language) VALUES "
+                                "(90002,'Q','Ein Messer mit zwei Griffen.',1)"));
+            db->Close();
+            made = target;
+        }
+        work = path(QStringLiteral("work.db"));
+        ASSERT_TRUE(QFile::copy(made, work));
+        QFile(work).setPermissions(QFile(work).permissions() | QFileDevice::WriteOwner);
+        SaveSetting(QString(), QStringLiteral("Database"), work, true);
+        database::OpenWorkDatabase();
+        ASSERT_NE(database::WorkDatabase(), nullptr);
+        shell::ui::InstallLexiconWiring();
+    }
+    void TearDown() override
+    {
+        if (FrmLexikonEdit *w = FrmLexikonEdit::Instance(false)) {
+            w->logic().Changed = false;
+            delete w;
+        }
+        lexicon::ui::lexiconWindowHooks() = lexicon::ui::LexiconWindowHooks {};
+        programGlobals().User = CurrentUser {};
+        programGlobals().Settings.EditFPWarnung = false;
+        database::CloseWorkDatabase();
+        database::openingHooks() = database::OpeningHooks {};
+        recipes::globalDataHooks() = recipes::GlobalDataHooks {};
+        DbOpenFixture::TearDown();
+    }
+    dao::Database &db() { return *database::WorkDatabase(); }
+    QString column(const QString &sql)
+    {
+        QStringList out;
+        auto rs = db().OpenRecordset(sql, dao::dbOpenSnapshot);
+        for (; !rs->EOF(); rs->MoveNext())
+            out << (rs->Fields(0).IsNull() ? QStringLiteral("<null>")
+                                           : rs->Fields(0).Value().toString());
+        return out.join(u',');
+    }
+    FrmLexikonEdit *window() { return FrmLexikonEdit::Instance(false); }
+    FrmLexikonEdit *open()
+    {
+        FrmLexikonEdit *w = lexicon::ui::ShowLexicon(false);
+        QCoreApplication::processEvents();
+        return w;
+    }
+    // Closes the window and opens it again at the key.
+    FrmLexikonEdit *reopenAt(const QString &key)
+    {
+        delete window();
+        FrmLexikonEdit *w = open();
+        EXPECT_TRUE(w->LexActivateKey(key, false)) << key.toStdString();
+        return w;
+    }
+    void chooseArea(FrmLexikonEdit *w, qint32 area)
+    {
+        w->ui->lbLexikonArea->setCurrentIndex(w->ui->lbLexikonArea->findData(area));
+        w->lbLexikonArea_Click();
+    }
+    void rawSql(const char *sql)
+    {
+        sqlite3 *raw = nullptr;
+        ASSERT_EQ(sqlite3_open(work.toUtf8().constData(), &raw), SQLITE_OK);
+        char *error = nullptr;
+        EXPECT_EQ(sqlite3_exec(raw, sql, nullptr, nullptr, &error), SQLITE_OK) << error;
+        sqlite3_free(error);
+        sqlite3_close(raw);
+    }
+    QString work;
+};
+
+TEST_F(LexiconEditing, ANewTermWithGermanAndEnglishTextsIsThereAfterReopening)
+{
+    FrmLexikonEdit *w = open();
+    {
+        ScriptedAnswerer user;
+        user.answer(interaction::vbYes).answerText(QStringLiteral("Dämpfen"));
+        pickLevelWhenShown(QStringLiteral("T0Q"));
+        w->ui->cmdNeu->click();
+    }
+    const qint32 id = w->logic().CurrentEntryID;
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(w->ui->tbFachbegriff->text(), QStringLiteral("Dämpfen"));
+    EXPECT_FALSE(w->ui->cmdSave->isEnabled());
+    w->ui->tbErklaerung->setPlainText(QStringLiteral("Garen im Dampf."));
+    EXPECT_TRUE(w->ui->cmdSave->isEnabled());
+    w->ui->cmdSave->click();
+    EXPECT_FALSE(w->logic().Changed);
+    // English: the tab (the German text is not taken over), then the text.
+    {
+        ScriptedAnswerer user;
+        user.answer(interaction::vbNo);
+        w->ui->TabLanguage->setCurrentIndex(1);
+    }
+    EXPECT_TRUE(w->ui->tbErklaerung->toPlainText().isEmpty());
+    w->ui->tbErklaerung->setPlainText(QStringLiteral("Steaming."));
+    w->ui->cmdSave->click();
+    EXPECT_EQ(column(QStringLiteral("SELECT [KEY] & '|' & TREE FROM T_INFO_KEY WHERE KEYTYPE=0 AND "
+                                    "ID=%1")
+                         .arg(id)),
+        QStringLiteral("Dämpfen|Q"));
+    EXPECT_EQ(column(QStringLiteral("SELECT Language FROM T_LEXIKON WHERE Type=0 AND ID=%1 ORDER "
+                                    "BY Language")
+                         .arg(id)),
+        QStringLiteral("1,2"));
+
+    w = reopenAt(LexNodeKey::Entry(QStringLiteral("T0Q"), id, QStringLiteral("Dämpfen")));
+    w->ui->TabLanguage->setCurrentIndex(0);
+    EXPECT_EQ(w->ui->tbErklaerung->toPlainText(), QStringLiteral("Garen im Dampf."));
+    w->ui->TabLanguage->setCurrentIndex(1);
+    EXPECT_EQ(w->ui->tbErklaerung->toPlainText(), QStringLiteral("Steaming."));
+}
+
+TEST_F(LexiconEditing, AnAdditiveByENumberAndAUtensilWithAPicture)
+{
+    FrmLexikonEdit *w = open();
+    chooseArea(w, 1);
+    {
+        ScriptedAnswerer user;
+        user.answer(interaction::vbYes)
+            .answerText(QStringLiteral("E1999"))
+            .answerText(QStringLiteral("Testgelb"));
+        pickLevelWhenShown(QStringLiteral("T1Q"));
+        w->ui->cmdNeu->click();
+    }
+    const qint32 additive = w->logic().CurrentEntryID;
+    ASSERT_GT(additive, 0);
+    EXPECT_EQ(w->ui->tbGiftENummer->text(), QStringLiteral("E1999"));
+    w->ui->tbGiftADI->setText(QStringLiteral("1,5"));
+    emit w->ui->tbGiftADI->editingFinished();
+    EXPECT_EQ(w->ui->tbGiftADI->text(), QStringLiteral("1.500"));
+    w->ui->tbGiftFarbe->setText(QStringLiteral("gelb"));
+    w->ui->cmdSave->click();
+    EXPECT_EQ(
+        column(QStringLiteral("SELECT ADI FROM T_GIFT WHERE ID=%1").arg(additive)).toDouble(), 1.5);
+    EXPECT_EQ(
+        column(QStringLiteral("SELECT [KEY] & '|' & Farbe FROM T_GIFT WHERE ID=%1").arg(additive)),
+        QStringLiteral("E1999|gelb"));
+    const QString shownAdditive
+        = LexNodeKey::Entry(QStringLiteral("T1Q"), additive, QStringLiteral("Testgelb"));
+    EXPECT_EQ(w->logic().Tree.text(shownAdditive), QStringLiteral("Testgelb [E1999]"));
+
+    // A utensil; its picture is a file the user chooses.
+    const QString picture = path(QStringLiteral("hobel.png"));
+    {
+        QImage image(30, 20, QImage::Format_RGB32);
+        image.fill(Qt::darkBlue);
+        ASSERT_TRUE(image.save(picture, "PNG"));
+    }
+    QFile file(picture);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    chooseArea(w, 2);
+    {
+        ScriptedAnswerer user;
+        user.answer(interaction::vbYes).answerText(QStringLiteral("Spätzlehobel"));
+        pickLevelWhenShown(QStringLiteral("T2Q"));
+        w->ui->cmdNeu->click();
+    }
+    const qint32 utensil = w->logic().CurrentEntryID;
+    ASSERT_GT(utensil, 0);
+    w->ui->tbErklaerung->setPlainText(QStringLiteral("Für Spätzle."));
+    {
+        ScriptedAnswerer user;
+        user.answerText(picture);
+        w->ui->cmdLoadPicture->click();
+    }
+    w->ui->cmdSave->click();
+    EXPECT_EQ(
+        db().OpenRecordset(QStringLiteral("SELECT GerBild FROM T_GERAET WHERE ID=%1").arg(utensil))
+            ->Fields(0)
+            .Value()
+            .toByteArray(),
+        bytes);
+    // Saved again with a changed text: the stored picture stays as it is.
+    w->ui->tbErklaerung->setPlainText(QStringLiteral("Für Spätzle und Knöpfle."));
+    w->ui->cmdSave->click();
+    EXPECT_EQ(
+        db().OpenRecordset(QStringLiteral("SELECT GerBild FROM T_GERAET WHERE ID=%1").arg(utensil))
+            ->Fields(0)
+            .Value()
+            .toByteArray(),
+        bytes);
+
+    w = reopenAt(LexNodeKey::Entry(QStringLiteral("T2Q"), utensil, QStringLiteral("Spätzlehobel")));
+    EXPECT_EQ(w->ui->tbErklaerung->toPlainText(), QStringLiteral("Für Spätzle und Knöpfle."));
+    EXPECT_FALSE(w->ui->ImgBild->pixmap().isNull());
+    w = reopenAt(shownAdditive);
+    EXPECT_EQ(w->ui->tbGiftFarbe->text(), QStringLiteral("gelb"));
+    EXPECT_EQ(w->ui->tbGiftENummer->text(), QStringLiteral("E1999"));
+}
+
+TEST_F(LexiconEditing, AnEntryMovesToAnotherAreaWithAllItsTexts)
+{
+    FrmLexikonEdit *w = open();
+    const QString key
+        = LexNodeKey::Entry(QStringLiteral("T0Q"), 90001, QStringLiteral("Blanchieren"));
+    ASSERT_TRUE(w->LexActivateKey(key, false));
+    {
+        ScriptedAnswerer user;
+        user.answer(interaction::vbYes);
+        pickLevelWhenShown(QStringLiteral("T5Q"));
+        w->ui->cmdHierarchie->click();
+        EXPECT_TRUE(user.last().text.startsWith(LoadResText(1725)));
+    }
+    EXPECT_TRUE(w->ui->cmdSave->isEnabled());
+    w->ui->cmdSave->click();
+    EXPECT_EQ(column(QStringLiteral("SELECT KEYTYPE FROM T_INFO_KEY WHERE ID=90001")),
+        QStringLiteral("5"));
+    EXPECT_EQ(column(QStringLiteral("SELECT Type FROM T_LEXIKON WHERE ID=90001 ORDER BY Language")),
+        QStringLiteral("5,5"));
+    // The window follows the entry into its new area.
+    EXPECT_EQ(w->logic().CurrentArea, 5);
+    EXPECT_EQ(w->ui->tbFachbegriff->text(), QStringLiteral("Blanchieren"));
+    EXPECT_EQ(
+        w->ui->tbErklaerung->toPlainText(), QStringLiteral("Kurz in kochendes Wasser geben."));
+}
+
+TEST_F(LexiconEditing, AFailedDetailWriteKeepsTheEditsAndTheStoredEntry)
+{
+    FrmLexikonEdit *w = open();
+    const QString key
+        = LexNodeKey::Entry(QStringLiteral("T0Q"), 90001, QStringLiteral("Blanchieren"));
+    ASSERT_TRUE(w->LexActivateKey(key, false));
+    rawSql(
+        "CREATE TRIGGER refuse BEFORE UPDATE ON T_LEXIKON BEGIN SELECT RAISE(ABORT,'voll'); END");
+    w->ui->tbFachbegriff->setText(QStringLiteral("Abbrühen"));
+    w->ui->tbErklaerung->setPlainText(QStringLiteral("Neuer Text."));
+    {
+        ScriptedAnswerer user;
+        user.answer(interaction::vbOK);
+        w->ui->cmdSave->click();
+        EXPECT_TRUE(user.last().text.contains(QStringLiteral("nicht gespeichert")));
+    }
+    rawSql("DROP TRIGGER refuse");
+    EXPECT_TRUE(w->logic().Changed);
+    EXPECT_TRUE(w->ui->cmdSave->isEnabled());
+    EXPECT_EQ(w->ui->tbFachbegriff->text(), QStringLiteral("Abbrühen"));
+    EXPECT_EQ(w->ui->tbErklaerung->toPlainText(), QStringLiteral("Neuer Text."));
+    EXPECT_EQ(column(QStringLiteral("SELECT [KEY] FROM T_INFO_KEY WHERE ID=90001")),
+        QStringLiteral("Blanchieren"));
+    EXPECT_EQ(
+        column(QStringLiteral("SELECT LexikonD FROM T_LEXIKON WHERE ID=90001 AND Language=1")),
+        QStringLiteral("Kurz in kochendes Wasser geben."));
+    // Without the trigger the same click stores it.
+    w->ui->cmdSave->click();
+    EXPECT_EQ(column(QStringLiteral("SELECT [KEY] FROM T_INFO_KEY WHERE ID=90001")),
+        QStringLiteral("Abbrühen"));
+    EXPECT_EQ(w->logic().Tree.text(w->logic().CurrentNode), QStringLiteral("Abbrühen"));
+}
+
+// Events run while the save works: a second click that arrives then saves nothing twice.
+TEST_F(LexiconEditing, ASecondClickWhileSavingDoesNothing)
+{
+    FrmLexikonEdit *w = open();
+    ASSERT_TRUE(w->LexActivateKey(
+        LexNodeKey::Entry(QStringLiteral("T0Q"), 90001, QStringLiteral("Blanchieren")), false));
+    w->ui->tbErklaerung->setPlainText(QStringLiteral("Einmal gespeichert."));
+    // Each save asks this first, so a second save would ask again.
+    programGlobals().Settings.EditFPWarnung = true;
+    QMetaObject::invokeMethod(w->ui->cmdSave, "click", Qt::QueuedConnection);
+    {
+        ScriptedAnswerer user;
+        user.answer(interaction::vbYes);
+        w->ui->cmdSave->click();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(user.asked().size(), 1);
+    }
+    EXPECT_FALSE(w->logic().Changed);
+    EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM T_LEXIKON WHERE ID=90001 AND Language=1 "
+                                    "AND LexikonD LIKE '*Einmal gespeichert*'")),
+        QStringLiteral("1"));
+}
+
+TEST_F(LexiconEditing, AnEntryAndThenAWholeAreaAreDeleted)
+{
+    FrmLexikonEdit *w = open();
+    const QString key
+        = LexNodeKey::Entry(QStringLiteral("T2Q"), 90002, QStringLiteral("Wiegemesser"));
+    ASSERT_TRUE(w->LexActivateKey(key, false));
+    db().Execute(QStringLiteral("INSERT INTO T_REZ_GERAET (RezID,GeraetID) VALUES (1,90002)"),
+        dao::dbFailOnError);
+    {
+        ScriptedAnswerer user;
+        user.answer(interaction::vbYes);
+        w->ui->cmdDelete->click();
+        EXPECT_TRUE(user.last().text.contains(QStringLiteral("1 Rezept")));
+    }
+    EXPECT_EQ(
+        column(QStringLiteral("SELECT COUNT(*) FROM T_INFO_KEY WHERE ID=90002 AND KEYTYPE=2")),
+        QStringLiteral("0"));
+    EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM T_GERAET WHERE ID=90002")),
+        QStringLiteral("0"));
+    EXPECT_FALSE(w->logic().Tree.hasNode(key));
+    EXPECT_TRUE(w->ui->tbFachbegriff->text().isEmpty() || w->logic().CurrentNode.size() < 21);
+
+    // The /SPECIAL menu command is live; its dialog removes area 0 while the lexicon shows it.
+    EXPECT_TRUE(shell::HasMenuCommand(QStringLiteral("SpecialsLexDel")));
+    chooseArea(w, 0);
+    ASSERT_TRUE(w->LexActivateKey(
+        LexNodeKey::Entry(QStringLiteral("T0Q"), 90001, QStringLiteral("Blanchieren")), false));
+    lexicon::ui::FrmSpecialLexDel dialog;
+    EXPECT_FALSE(dialog.ui->cmdOK->isEnabled());
+    dialog.ui->lbLexikonArea->setCurrentIndex(dialog.ui->lbLexikonArea->findData(10));
+    dialog.lbLexikonArea_Click();
+    {
+        ScriptedAnswerer user;
+        user.answer(interaction::vbOK);
+        dialog.ui->cmdOK->click();
+        EXPECT_EQ(user.last().text, LoadResText(1717) + GetLexAreaName(10) + LoadResText(1718));
+    }
+    dialog.ui->lbLexikonArea->setCurrentIndex(dialog.ui->lbLexikonArea->findData(0));
+    dialog.lbLexikonArea_Click();
+    {
+        ScriptedAnswerer user;
+        user.answer(interaction::vbOK).answer(interaction::vbOK);
+        dialog.ui->cmdOK->click();
+        EXPECT_TRUE(user.last().text.contains(QStringLiteral("wurden gelöscht")));
+    }
+    EXPECT_FALSE(dialog.ui->cmdOK->isEnabled());
+    EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM T_INFO_KEY WHERE KEYTYPE=0")),
+        QStringLiteral("0"));
+    EXPECT_EQ(
+        column(QStringLiteral("SELECT COUNT(*) FROM T_LEXIKON WHERE Type=0")), QStringLiteral("0"));
+    EXPECT_NE(column(QStringLiteral("SELECT COUNT(*) FROM T_INFO_KEY WHERE KEYTYPE=10")),
+        QStringLiteral("0"));
+    // The open lexicon no longer shows the deleted entries.
+    EXPECT_TRUE(w->logic().CurrentNode.isEmpty());
+    const QString blanchieren
+        = LexNodeKey::Entry(QStringLiteral("T0Q"), 90001, QStringLiteral("Blanchieren"));
+    EXPECT_FALSE(w->logic().Tree.hasNode(blanchieren));
+    EXPECT_EQ(fill::TreeWidgetSink::findKey(w->ui->TrClass, blanchieren), nullptr);
+}
+
+TEST_F(LexiconEditing, TheViewerChangesNothing)
+{
+    FrmLexikonEdit *w = lexicon::ui::ShowLexicon(true);
+    const QString key
+        = LexNodeKey::Entry(QStringLiteral("T0Q"), 90001, QStringLiteral("Blanchieren"));
+    ASSERT_TRUE(w->LexActivateKey(key, false));
+    for (QPushButton *b : {w->ui->cmdSave, w->ui->cmdNeu, w->ui->cmdDelete, w->ui->cmdHierarchie,
+             w->ui->cmdLoadPicture})
+        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    // Even a forced call does nothing.
+    w->logic().Changed = true;
+    {
+        ScriptedAnswerer user;
+        user.answer(interaction::vbOK);
+        EXPECT_FALSE(w->logic().SaveEntry(w->GatherForm()));
+    }
+    w->logic().NewEntry([](const QString &) { return QStringLiteral("T0Q"); });
+    w->logic().DeleteEntry();
+    w->logic().Changed = false;
+    EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM T_INFO_KEY WHERE ID=90001")),
+        QStringLiteral("1"));
+}
+
+TEST_F(LexiconEditing, Screenshots)
+{
+    const QString folder = qEnvironmentVariable("TELLARON_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "TELLARON_SCREENSHOT_DIR not set";
+    shell::ui::InstallShellIcons();
+    const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1"));
+    FrmLexikonEdit *w = open();
+    w->resize(900, 640);
+    const QString key
+        = LexNodeKey::Entry(QStringLiteral("T2Q"), 90002, QStringLiteral("Wiegemesser"));
+    ASSERT_TRUE(w->LexActivateKey(key, false));
+    w->ui->tbErklaerung->setPlainText(QStringLiteral("Ein Messer mit zwei Griffen, geändert."));
+    const QString picture = path(QStringLiteral("wiegemesser.png"));
+    QImage image(320, 200, QImage::Format_RGB32);
+    image.fill(QColor(40, 110, 60));
+    ASSERT_TRUE(image.save(picture, "PNG"));
+    {
+        ScriptedAnswerer user;
+        user.answerText(picture);
+        w->ui->cmdLoadPicture->click();
+    }
+    QCoreApplication::processEvents();
+    w->grab().save(QDir(folder).filePath(QStringLiteral("78-utensil-edit-x%1.png").arg(scale)));
+    w->logic().Changed = false;
+    lexicon::ui::FrmSpecialLexDel dialog;
+    dialog.ui->lbLexikonArea->setCurrentIndex(dialog.ui->lbLexikonArea->findData(5));
+    dialog.lbLexikonArea_Click();
+    dialog.show();
+    QCoreApplication::processEvents();
+    dialog.grab().save(QDir(folder).filePath(QStringLiteral("78-area-delete-x%1.png").arg(scale)));
+}
+
+} // namespace
