@@ -27,6 +27,7 @@
 #include <QHeaderView>
 #include <QLocale>
 #include <QTimer>
+#include <functional>
 
 #include "ui_FrmDBImport.h"
 #include "ui_FrmDBTransferInteraktiv.h"
@@ -50,6 +51,35 @@ public:
     void SetSearch_All() override { }
     void showResultPage() override { }
 };
+
+// Runs the action once a window of that class is shown (the transfer lets events run while it
+// analyses, so the review is waited for).
+template<typename W> void whenShown(std::function<void(W *)> action)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, action] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *window = qobject_cast<W *>(w); window && window->isVisible()) {
+                timer->stop();
+                timer->deleteLater();
+                action(window);
+                return;
+            }
+        }
+    });
+    timer->start();
+}
+
+// With TELLARON_SHOT_DIR set, the window is saved there as a picture.
+void shot(QWidget *window, const char *name)
+{
+    const QString folder = qEnvironmentVariable("TELLARON_SHOT_DIR");
+    if (folder.isEmpty())
+        return;
+    window->resize(window->sizeHint().expandedTo(window->size()));
+    window->grab().save(QDir(folder).filePath(QString::fromLatin1(name) + QStringLiteral(".png")));
+}
 
 QByteArray hashOf(const QString &path)
 {
@@ -188,19 +218,19 @@ TEST_F(ImportWindow, ImportsAnArchiveThroughTheReview)
     EXPECT_TRUE(c.cmdStart->isEnabled());
     EXPECT_TRUE(dialog.windowTitle().endsWith(QStringLiteral(" - austausch.zip")));
     EXPECT_EQ(leftovers().size(), 1); // the private copy while the dialog is open
+    shot(&dialog, "FrmDBImport");
 
     // The review: sort by the current database, look at the changed title, filter, refuse,
     // set all to new, start.
     QStringList sortedImport, sortedCurrent, warning, filterLabel;
     bool newDisabledUnderFilter = false;
-    QTimer::singleShot(0, [&] {
-        auto *review = qobject_cast<FrmDBTransferInteraktiv *>(QApplication::activeModalWidget());
-        ASSERT_NE(review, nullptr);
+    whenShown<FrmDBTransferInteraktiv>([&](FrmDBTransferInteraktiv *review) {
         Ui::FrmDBTransferInteraktiv &r = review->controls();
         EXPECT_EQ(
             review->windowTitle(), QStringLiteral("Datenbank-Transfer: Interaktive Entscheidung"));
         EXPECT_EQ(r.FrameInfo_1->title(), QStringLiteral("Ziel: Aktuelle Datenbank"));
         r.lbListe->horizontalHeader()->sectionClicked(2);
+        shot(review, "FrmDBTransferInteraktiv");
         sortedImport = column(*review, 0);
         sortedCurrent = column(*review, 2);
         r.lbListe->setCurrentIndex(review->model().index(1, 0));
