@@ -156,7 +156,8 @@ void FrmDBTransferInteraktiv::lbListe_Click()
     } else {
         QString sourceTitle, targetTitle;
         ui->tbInfo_0->setPlainText(infoText(SourceDB, *item, true, sourceTitle));
-        if (item->TargetID > 0) {
+        // An empty target keeps the source's ids: only a matching recipe has something to show.
+        if (item->TargetID > 0 && TransferReviewModel::HasMatch(*item)) {
             ui->tbInfo_1->setPlainText(infoText(TargetDB, *item, false, targetTitle));
             warn
                 = sourceTitle != targetTitle && item->Action != TransferAction::StoreNewFingerprint;

@@ -420,3 +420,32 @@ TEST_F(ImportWindow, ExportDialogWritesAndAppendsTheArchive)
     check.Discard();
     EXPECT_TRUE(leftovers().isEmpty());
 }
+
+// A recipe without a match shows no target and no title warning, also when the run keeps the
+// source's id for it (an empty target).
+TEST_F(ImportWindow, ReviewShowsNoTargetWithoutAMatch)
+{
+    std::vector<exchange::TransferItem> items(2);
+    items[0].SourceID = 1;
+    items[0].TargetID = 1; // kept id, no match
+    items[0].SourceTitle = QStringLiteral("Neu");
+    items[0].Action = TransferAction::StoreNew;
+    items[1].SourceID = 2;
+    items[1].TargetID = 2;
+    items[1].MatchID = 2;
+    items[1].SourceTitle = QStringLiteral("Braten");
+    items[1].Action = TransferAction::Replace;
+    FrmDBTransferInteraktiv review(items);
+    review.SourceDB = database::WorkDatabase();
+    review.TargetDB = database::WorkDatabase();
+    review.AdjustInfo();
+    Ui::FrmDBTransferInteraktiv &r = review.controls();
+    r.lbListe->setCurrentIndex(review.model().index(0, 0));
+    EXPECT_TRUE(r.tbInfo_1->toPlainText().isEmpty());
+    EXPECT_TRUE(r.lblWarning->text().isEmpty());
+    r.lbListe->setCurrentIndex(review.model().index(1, 0));
+    EXPECT_TRUE(r.tbInfo_1->toPlainText().startsWith(QStringLiteral("Titel: Braten alt (#2)")));
+    // Abbruch writes nothing.
+    r.cmdCancel->click();
+    EXPECT_FALSE(review.Confirmed);
+}
