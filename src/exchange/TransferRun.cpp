@@ -487,12 +487,13 @@ void TransferRun::endMessage(const TransferResult &result)
     QStringList lines;
     if (!result.Error.isEmpty()) {
         lines << QStringLiteral("Der Transfer wurde wegen eines Fehlers beendet:") << result.Error;
-    } else if (m_cancel) {
+    } else if (m_cancel || !m_go) {
+        // Also a review left with "Abbruch": nothing was written.
         lines << QStringLiteral("Der Transfer wurde abgebrochen.");
     } else {
         lines << LoadResText(3840);
     }
-    if (!result.Error.isEmpty() || m_cancel)
+    if (!result.Error.isEmpty() || m_cancel || !m_go)
         lines << QStringLiteral("Übertragen wurden %1 Rezepte und %2 Menüs.")
                      .arg(m_written.size())
                      .arg(result.WrittenMenus.size());

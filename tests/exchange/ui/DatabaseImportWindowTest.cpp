@@ -449,3 +449,28 @@ TEST_F(ImportWindow, ReviewShowsNoTargetWithoutAMatch)
     r.cmdCancel->click();
     EXPECT_FALSE(review.Confirmed);
 }
+
+// "Abbruch" in the review writes nothing, and the closing message says so.
+TEST_F(ImportWindow, AbbruchInTheReviewWritesNothing)
+{
+    const QString archive
+        = makeArchive(QStringLiteral("abbruch"), {{5, QStringLiteral("Kuchen"), 2021, 3}},
+            {QStringLiteral("INSERT INTO T_MENU_KOPF (MenuID,MenuTitle,MenuTree,MenuDatum) VALUES "
+                            "(1,'Sonntag',0,'2011-01-02 00:00:00')"),
+                QStringLiteral(
+                    "INSERT INTO T_MENU_GANG (MenuID,GangNr,RezID,WeinID) VALUES (1,1,5,0)")});
+    ScriptedAnswerer user;
+    user.answerText(archive);
+    FrmDBImport dialog;
+    ASSERT_TRUE(dialog.Start());
+    EXPECT_TRUE(dialog.controls().chkMenuImport->isChecked());
+    whenShown<FrmDBTransferInteraktiv>(
+        [](FrmDBTransferInteraktiv *review) { review->controls().cmdCancel->click(); });
+    user.answer(interaction::vbOK);
+    dialog.controls().cmdStart->click();
+    EXPECT_TRUE(user.last().text.startsWith(QStringLiteral("Der Transfer wurde abgebrochen.")))
+        << user.last().text.toStdString();
+    EXPECT_EQ(workCount(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF")), 2);
+    EXPECT_EQ(workCount(QStringLiteral("SELECT COUNT(*) FROM T_MENU_KOPF")), 0);
+    EXPECT_TRUE(leftovers().isEmpty());
+}
