@@ -9,8 +9,10 @@
 #include "ui_FrmDBTransferInteraktiv.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QStyledItemDelegate>
 
 using exchange::TransferAction;
@@ -215,6 +217,12 @@ bool ReviewTransfer(
     window.SourceDB = &source;
     window.AdjustInfo();
     window.lbListe_Click();
+    // At a large scale the designed size may exceed the screen: it is fitted and centred.
+    if (const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        window.resize(window.size().boundedTo(area.size() * 9 / 10));
+        window.move(area.center() - window.rect().center());
+    }
     window.exec();
     return window.Confirmed;
 }
