@@ -474,3 +474,38 @@ TEST_F(ImportWindow, AbbruchInTheReviewWritesNothing)
     EXPECT_EQ(workCount(QStringLiteral("SELECT COUNT(*) FROM T_MENU_KOPF")), 0);
     EXPECT_TRUE(leftovers().isEmpty());
 }
+
+// The menu manager's import of a source without menus: after Ja the written recipes become the
+// courses of a new menu; Nein ends the import at once.
+TEST_F(ImportWindow, MenuManagerImportPutsTheRecipesIntoANewMenu)
+{
+    const QString archive = makeArchive(QStringLiteral("ohnemenu"),
+        {{7, QStringLiteral("Kuchen"), 2021, 3}, {8, QStringLiteral("Torte"), 2021, 4}});
+    ScriptedAnswerer user;
+    user.answerText(archive).answer(interaction::vbNo);
+    EXPECT_FALSE(exchange::ui::ShowDatabaseImport(nullptr, dir.path(), true));
+    EXPECT_EQ(user.last().text,
+        QStringLiteral("Diese Datenbank enthält keine Menüdefinitionen. Die Rezepte werden in ein "
+                       "neues Menü importiert !\nFortfahren ?"));
+    EXPECT_TRUE(leftovers().isEmpty());
+
+    user.answerText(archive).answer(interaction::vbYes);
+    ASSERT_EQ(exchange::ui::ShowDatabaseImport(nullptr, dir.path(), true), dir.path());
+    FrmDBImport *dialog = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<FrmDBImport *>(w); d && d->isVisible())
+            dialog = d;
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->controls().chkMenuImport->isChecked());
+    EXPECT_FALSE(dialog->controls().chkMenuImport->isEnabled());
+    dialog->controls().chkInteraktiv->setChecked(false);
+    user.answer(interaction::vbOK);
+    dialog->controls().cmdStart->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(workCount(QStringLiteral("SELECT COUNT(*) FROM T_MENU_KOPF WHERE MenuTitle LIKE "
+                                       "'Import vom *'")),
+        1);
+    EXPECT_EQ(workCount(QStringLiteral("SELECT COUNT(*) FROM T_MENU_GANG")), 2);
+    EXPECT_EQ(workCount(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF")), 4);
+    EXPECT_TRUE(leftovers().isEmpty());
+}
