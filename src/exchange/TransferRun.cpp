@@ -488,12 +488,13 @@ void TransferRun::endMessage(const TransferResult &result)
     QStringList lines;
     if (!result.Error.isEmpty()) {
         lines << QStringLiteral("Der Transfer wurde wegen eines Fehlers beendet:") << result.Error;
-    } else if (m_cancel) {
+    } else if (m_cancel || !m_go) {
+        // Also a review left with "Abbruch": nothing was written.
         lines << QStringLiteral("Der Transfer wurde abgebrochen.");
     } else {
         lines << LoadResText(3840);
     }
-    if (!result.Error.isEmpty() || m_cancel)
+    if (!result.Error.isEmpty() || m_cancel || !m_go)
         lines << QStringLiteral("Übertragen wurden %1 Rezepte und %2 Menüs.")
                      .arg(m_written.size())
                      .arg(result.WrittenMenus.size());
@@ -595,6 +596,8 @@ void TransferRun::CompareRecipeFingerprints(
     if (fp1 == own1 && fp2 == own2) {
         item.Status = 1;
         item.TargetID = id;
+        item.MatchID = id;
+        item.TargetTitle = title;
         item.TargetFingerprint = item.SourceFingerprint;
         item.Action
             = m_p.DupeModus == 2 ? TransferAction::IntoDuplicates : TransferAction::IgnoreIdentical;
@@ -608,6 +611,7 @@ void TransferRun::CompareRecipeFingerprints(
         item.Action = c > 0 ? TransferAction::Replace : TransferAction::IgnoreOlder;
         item.Status = 1;
         item.TargetID = id;
+        item.MatchID = id;
         return;
     }
     if (upper(item.SourceTitle) == upper(title)) {
@@ -615,6 +619,7 @@ void TransferRun::CompareRecipeFingerprints(
         item.TargetFingerprint.SetFPBin(fp1, fp2);
         item.TargetTitle = title;
         item.TargetID = id;
+        item.MatchID = id;
         if (m_p.FlagFPIgnore) {
             item.Status = 1;
             item.Action = m_p.DupeModus == 0 ? TransferAction::IgnoreIdentical
@@ -690,6 +695,9 @@ qint32 TransferRun::TransferRecipe(TransferItem &item)
     // The recipe, its parent and sub-recipes written first, categories, cookbooks and its source
     // are one transaction: a failure leaves none of it in the target.
     dao::Transaction transaction(m_target);
+    // An exported recipe without a source names the one the export gave.
+    if (!m_p.QuellenFlag.isEmpty() && recipe.SourceText().trimmed().isEmpty())
+        recipe.setSourceText(m_p.QuellenFlag);
     const qint32 parent = recipe.rezparent();
     if (parent > 0)
         recipe.setRezparent(targetOfReference(parent));

@@ -47,7 +47,7 @@ struct TransferItem {
     qint32 SourceID = 0;
     qint32 TargetID = 0;
     qint32 FoundID = 0;
-    qint32 MatchID = 0;
+    qint32 MatchID = -1; // the matching recipe of the target, -1 when there is none
     TransferAction Action = TransferAction::IgnoreOlder;
     qint32 Status = 0; // -1 new, 0 undecided, 1 decided by a comparison
     ClFingerprint SourceFingerprint;

@@ -4,6 +4,8 @@
 #include "common/ui/ImageList.h"
 #include "common/ui/RecipeWindows.h"
 #include "common/ui/TranslateForm.h"
+#include "exchange/ExchangeExport.h"
+#include "platform/dao/Dao.h"
 #include "platform/interaction/Interaction.h"
 #include "ui_FrmDBTransfer.h"
 
@@ -216,3 +218,27 @@ void FrmDBTransfer::MenusChanged()
     if (menusChangedHook())
         menusChangedHook()();
 }
+
+namespace exchange::ui {
+
+QString RunExchangeExport(
+    QWidget *parent, dao::Database &work, const exchange::ExchangeExportRequest &request)
+{
+    exchange::ExchangeExport job(request);
+    if (!job.Prepare())
+        return job.Error();
+    exchange::TransferResult result;
+    {
+        auto rows = job.OpenRecipes(work);
+        FrmDBTransfer window(parent);
+        window.dbsource = &work;
+        window.dbdest = &job.Target();
+        window.OrgSet = rows.get();
+        window.OrgList = job.ResultList();
+        result = window.Start(job.Parameters());
+    }
+    job.Finish(result);
+    return job.Error();
+}
+
+} // namespace exchange::ui

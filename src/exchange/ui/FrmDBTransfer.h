@@ -72,3 +72,13 @@ private:
     bool m_busy = false;
     bool m_asking = false;
 };
+
+namespace exchange {
+struct ExchangeExportRequest;
+}
+namespace exchange::ui {
+// The exchange-database export with the transfer window showing the run; returns what went
+// wrong for the user, empty when nothing did.
+QString RunExchangeExport(
+    QWidget *parent, dao::Database &work, const exchange::ExchangeExportRequest &request);
+} // namespace exchange::ui

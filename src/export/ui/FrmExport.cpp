@@ -4,6 +4,7 @@
 #include "common/IdLists.h"
 #include "common/Settings.h"
 #include "common/TextHelpers.h"
+#include "common/WeekNumber.h"
 #include "common/ui/NotAvailable.h"
 #include "common/ui/TranslateForm.h"
 #include "common/ui/WindowHelpers.h"
@@ -69,7 +70,7 @@ QString filterOf(qint32 mode, QString &extension)
         extension = QStringLiteral("mm");
         return QStringLiteral("Meal-Master|*.mm");
     case 20:
-        extension = QStringLiteral("mdb");
+        extension = QStringLiteral("zip");
         return QStringLiteral("Kochbuchdatenbanken|*.zip");
     case 30:
         extension = QStringLiteral("html");
@@ -107,16 +108,8 @@ bool keepsExtension(qint32 mode, const QString &extension)
 bool formatWritable(qint32 mode)
 {
     if (exporting::FormatOf(mode) == qint32(exporting::ExportFormat::ExchangeDatabase))
-        return false; // needs the transfer engine
+        return bool(exporting::ui::exportDialogHooks().exportExchangeDatabase);
     return exporting::MakeExportWriter(mode | 1) != nullptr;
-}
-
-// Week of the year counted from Sunday, week 1 holding 1 January.
-qint32 sundayWeek(const QDate &date)
-{
-    const QDate first(date.year(), 1, 1);
-    const int offset = first.dayOfWeek() % 7; // Sunday 0
-    return (date.dayOfYear() - 1 + offset) / 7 + 1;
 }
 
 } // namespace
@@ -350,7 +343,7 @@ void FrmExport::AddMenuID(const QString &menuId)
                 m_selectionKind = 2;
                 setWindowTitle(QStringLiteral("Wochenplanexport"));
                 ui->tbdescription->setText(QStringLiteral("Wochenplan für Woche ")
-                    + QString::number(sundayWeek(menu->MenuDate)) + QStringLiteral(", ")
+                    + QString::number(SundayWeekNumber(menu->MenuDate)) + QStringLiteral(", ")
                     + ShortDateText(menu->MenuDate));
                 ui->chkParents->setChecked(true);
                 ui->chkSubRecipes->setChecked(true);
@@ -604,11 +597,15 @@ void FrmExport::CheckOutputFile(const QString &path)
     m_folder = folder;
     QString full = folder + name;
     ui->tbFilename->setText(full);
-    ui->chkOverwrite->setChecked(!full.isEmpty() && QFileInfo(full).isFile());
-    if (m_mode == 20 || m_mode == 21) {
-        full = full.left(full.size() - 3) + QStringLiteral("MDB");
-        ui->tbFilename->setText(full);
+    bool exists = !full.isEmpty() && QFileInfo(full).isFile();
+    if (m_mode == 20 && !exists) {
+        // The exchange database's archive: a former one counts whatever the case of its name.
+        const QFileInfo chosen(full);
+        for (const QString &other : chosen.absoluteDir().entryList(QDir::Files))
+            if (other.compare(chosen.fileName(), Qt::CaseInsensitive) == 0)
+                exists = true;
     }
+    ui->chkOverwrite->setChecked(exists);
     const qint32 m = m_mode + (ui->OptTarget_1->isChecked() ? 1 : 0);
     clsRecipeExport engine;
     if (m_mode >= 0 && engine.IsAppendPossible(m) && ui->chkOverwrite->isChecked()) {
@@ -719,6 +716,11 @@ void FrmExport::cmdStart_Click()
         return;
     }
 
+    if (exporting::FormatOf(mode) == qint32(exporting::ExportFormat::ExchangeDatabase)) {
+        runExchangeDatabase(fileName);
+        return;
+    }
+
     m_running = true;
     m_failures.clear();
     ui->Prozent->setMaximum(qMax(m_recipeCount, 1));
@@ -743,6 +745,34 @@ void FrmExport::cmdStart_Click()
     }
     runRecipes(engine, m_menuIds, mode);
     finishRun(engine, m_menuIds, mode);
+}
+
+void FrmExport::runExchangeDatabase(const QString &fileName)
+{
+    exporting::ui::ExchangeExportJob job;
+    job.FileName = fileName;
+    job.Append = !ui->chkOverwrite->isChecked();
+    job.Description = ui->tbdescription->text();
+    job.RecipeIds = m_recipeIds;
+    if (m_fromSearchList)
+        for (const QString &id : m_recipeIds.split(u',', Qt::SkipEmptyParts))
+            job.ResultList << u'R' + id;
+    job.MenuIds = m_menuIds;
+    job.WeeklyPlans = m_selectionKind == 2;
+    job.Guests = ui->chkDBGuest->isChecked();
+    job.Source = ui->tbQuelle->text();
+    m_running = true;
+    hide(); // the transfer window shows the run
+    const QString error = exporting::ui::exportDialogHooks().exportExchangeDatabase
+        ? exporting::ui::exportDialogHooks().exportExchangeDatabase(parentWidget(), job)
+        : NotAvailableText();
+    m_running = false;
+    if (!error.isEmpty()) {
+        m_failures << error;
+        MsgBox(QStringLiteral("Beim Exportieren ist ein Fehler aufgetreten (") + error + u')',
+            vbCritical);
+    }
+    done(error.isEmpty() ? QDialog::Accepted : QDialog::Rejected);
 }
 
 void FrmExport::runRecipes(clsRecipeExport &engine, const QString &menuIds, qint32 fullMode)

@@ -17,6 +17,19 @@ class FrmExport;
 
 namespace exporting::ui {
 
+// One exchange database export as the dialog hands it over.
+struct ExchangeExportJob {
+    QString FileName; // the archive
+    bool Append = false;
+    QString Description;
+    QString RecipeIds;
+    QStringList ResultList; // keys "R" and the recipe id, when a result list was given
+    QString MenuIds;
+    bool WeeklyPlans = false;
+    bool Guests = false;
+    QString Source;
+};
+
 // What the dialog needs from the shell, filled at start-up.
 struct ExportDialogHooks {
     // Runs external tool number toolIndex (1 = the first) with the marked recipes.
@@ -24,6 +37,10 @@ struct ExportDialogHooks {
     // The user's desktop folder; empty when there is none. Default: the XDG desktop folder
     // when it exists.
     std::function<QString()> desktopFolder;
+    // The exchange database run ("Tellaron Datenbank"); returns what went wrong for the
+    // user, empty when nothing did (the transfer shows its own messages). Empty hook: the
+    // format stays disabled.
+    std::function<QString(QWidget *parent, const ExchangeExportJob &job)> exportExchangeDatabase;
 };
 ExportDialogHooks &exportDialogHooks();
 
@@ -82,6 +99,7 @@ protected:
 private:
     void RefuseMixedExport();
     bool formatAvailable() const;
+    void runExchangeDatabase(const QString &fileName);
     void runRecipes(class clsRecipeExport &engine, const QString &menuIds, qint32 fullMode);
     void finishRun(class clsRecipeExport &engine, const QString &menuIds, qint32 fullMode);
     qint32 scaledYield(qint32 recipeId, qint32 yield) const;

@@ -1,8 +1,14 @@
 #include "shell/ui/ExchangeWiring.h"
 
+#include "common/Settings.h"
+#include "database/WorkDatabase.h"
+#include "exchange/ExchangeExport.h"
 #include "exchange/ui/FrmBackup.h"
+#include "exchange/ui/FrmDBImport.h"
 #include "exchange/ui/FrmDBTransfer.h"
+#include "exchange/ui/FrmDBTransferInteraktiv.h"
 #include "exchange/ui/FrmZIP.h"
+#include "export/ui/FrmExport.h"
 #include "import/ui/FrmMMImport.h"
 #include "menus/ui/FrmMenuManagement.h"
 #include "platform/dao/Dao.h"
@@ -40,6 +46,42 @@ void InstallExchangeWiring()
             dupeMode, 0, true, true, false, QString(), false, false, QString(), false, 0, true);
         return result.Error.isEmpty() && !result.Cancelled && !result.ReviewDeclined;
     };
+    // The review of the decisions before an interactive transfer writes.
+    FrmDBTransfer::reviewHook() = [](QWidget *parent, dao::Database &source, dao::Database &target,
+                                      std::vector<exchange::TransferItem> &recipes) {
+        return exchange::ui::ReviewTransfer(parent, source, target, recipes);
+    };
+    // The import of another database of the program's own format; the CalcMenu import waits
+    // for the reading of Access files.
+    mainMenuHooks().databaseImport = [](qint32 kind, const QString &startFolder) {
+        if (kind != 0)
+            return std::optional<QString>();
+        return exchange::ui::ShowDatabaseImport(MainWindow(), startFolder);
+    };
+    // The menu manager's import: recipes of a source without menus may become a new menu.
+    menus::ui::menuManagerHooks().importDatabase = [](QWidget *) {
+        const QString folder
+            = GetSetting(QString(), QStringLiteral("MDBImportPath"), QString(), false);
+        exchange::ui::ShowDatabaseImport(MainWindow(), folder, true);
+    };
+    // "Tellaron Datenbank" in the export dialog.
+    exporting::ui::exportDialogHooks().exportExchangeDatabase
+        = [](QWidget *parent, const exporting::ui::ExchangeExportJob &job) {
+              dao::Database *work = database::WorkDatabase();
+              if (!work)
+                  return QStringLiteral("Keine Datenbank geöffnet.");
+              exchange::ExchangeExportRequest request;
+              request.FileName = job.FileName;
+              request.Append = job.Append;
+              request.Description = job.Description;
+              request.RecipeIds = job.RecipeIds;
+              request.ResultList = job.ResultList;
+              request.MenuIds = job.MenuIds;
+              request.WeeklyPlans = job.WeeklyPlans;
+              request.Guests = job.Guests;
+              request.Source = job.Source;
+              return exchange::ui::RunExchangeExport(parent, *work, request);
+          };
     // Menus copied into the work database show at once in an open menu manager.
     FrmDBTransfer::menusChangedHook() = [] {
         if (auto *manager = menus::ui::OpenMenuManagement())

@@ -326,7 +326,9 @@ void InstallMainMenuCommands()
         });
     });
     if (mainMenuHooks().databaseImport) {
-        RegisterMenuCommand(QStringLiteral("MnuExtraImportCalcMenu"), [] { databaseImport(1); });
+        if (mainMenuHooks().foreignDatabaseImport)
+            RegisterMenuCommand(
+                QStringLiteral("MnuExtraImportCalcMenu"), [] { databaseImport(1); });
         RegisterMenuCommand(QStringLiteral("MnuExtraImportKochbuch"), [] { databaseImport(0); });
     }
     if (mainMenuHooks().openArchive)

@@ -23,6 +23,9 @@ struct MainMenuHooks {
     // format): asks for the file starting in startFolder and prepares the import; returns the
     // folder the user chose the file in, nullopt when Start failed or was cancelled.
     std::function<std::optional<QString>(qint32 kind, const QString &startFolder)> databaseImport;
+    // Whether databaseImport reads CalcMenu's Access files (kind 1); until then that entry
+    // stays disabled.
+    bool foreignDatabaseImport = false;
     // The archive window (FrmZIP): loads the file, false when it cannot (then no window opens),
     // and shows it modally.
     std::function<bool(QWidget *parent, const QString &zipFile)> openArchive;

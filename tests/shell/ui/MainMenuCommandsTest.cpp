@@ -395,6 +395,7 @@ TEST_F(MainMenu, HookedWindowsGetTheirStartFolderAndFile)
         calls << QStringLiteral("%1:%2").arg(kind).arg(start);
         return std::optional<QString>(folder.path());
     };
+    mainMenuHooks().foreignDatabaseImport = true;
     mainMenuHooks().openArchive = [&](QWidget *, const QString &file) {
         calls << QStringLiteral("zip:") + file;
         return true;

@@ -1,0 +1,216 @@
+#include "exchange/ExchangeExport.h"
+
+#include "common/AppContext.h"
+#include "common/IdLists.h"
+#include "database/DataFolder.h"
+#include "database/DatabaseTemplate.h"
+#include "database/DatabaseVersion.h"
+#include "exchange/DatabaseImportSource.h"
+#include "exchange/clsZIP.h"
+#include "platform/dao/Dao.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace exchange {
+
+namespace {
+
+QString shown(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+} // namespace
+
+QString ExchangeArchiveFor(const QString &fileName)
+{
+    const QFileInfo chosen(fileName);
+    const QString base
+        = chosen.completeBaseName().isEmpty() ? chosen.fileName() : chosen.completeBaseName();
+    const QString wanted = base + QStringLiteral(".zip");
+    const QDir folder = chosen.absoluteDir();
+    for (const QString &name : folder.entryList(QDir::Files))
+        if (name.compare(wanted, Qt::CaseInsensitive) == 0)
+            return folder.filePath(name);
+    return folder.filePath(wanted);
+}
+
+bool IsAppendableArchive(const QString &archive, QString &why)
+{
+    clsZIP zip;
+    const qint32 count = zip.LoadZIPFile(archive);
+    if (count < 0) {
+        why = zip.LastResult();
+        return false;
+    }
+    if (zip.ZIPFileTotal() != 1 || !IsDatabaseEntryName(zip.ZIPFilename(1))) {
+        why = QStringLiteral("Das Archiv %1 enthält nicht genau eine Datenbank.")
+                  .arg(shown(archive));
+        return false;
+    }
+    return true;
+}
+
+ExchangeExport::ExchangeExport(const ExchangeExportRequest &request)
+    : m_request(request)
+{
+}
+
+ExchangeExport::~ExchangeExport()
+{
+    if (m_target && m_target->IsOpen()) {
+        try {
+            m_target->Close();
+        } catch (const std::exception &) {
+            // The database lies in the private folder that goes next.
+        }
+    }
+}
+
+bool ExchangeExport::fail(const QString &text)
+{
+    if (m_error.isEmpty())
+        m_error = text;
+    return false;
+}
+
+bool ExchangeExport::Prepare()
+{
+    m_archive = ExchangeArchiveFor(m_request.FileName);
+    const QFileInfo chosen(m_request.FileName);
+    const QString base
+        = chosen.completeBaseName().isEmpty() ? chosen.fileName() : chosen.completeBaseName();
+    if (base.isEmpty())
+        return fail(QStringLiteral("Es wurde keine Exportdatei angegeben."));
+    if (m_request.ResultList.isEmpty()) {
+        m_recipeIds = SafeIdList(m_request.RecipeIds);
+        if (m_recipeIds.isEmpty() && !m_request.RecipeIds.trimmed().isEmpty())
+            return fail(QStringLiteral("Ungültige Rezeptnummern: ") + m_request.RecipeIds);
+    }
+    if (!m_request.MenuIds.trimmed().isEmpty()) {
+        m_menuIds = SafeIdList(m_request.MenuIds);
+        if (m_menuIds.isEmpty())
+            return fail(QStringLiteral("Ungültige Menünummern: ") + m_request.MenuIds);
+    }
+
+    const QString tempBase
+        = appContext().TempFolder.isEmpty() ? QDir::tempPath() : appContext().TempFolder;
+    m_folder
+        = std::make_unique<QTemporaryDir>(QDir(tempBase).filePath(QStringLiteral("export-XXXXXX")));
+    if (!m_folder->isValid())
+        return fail(QStringLiteral("Der temporäre Ordner kann nicht angelegt werden: ")
+            + m_folder->errorString());
+    m_dbPath = m_folder->filePath(base + QStringLiteral(".db"));
+
+    const bool appending = m_request.Append && QFileInfo(m_archive).isFile();
+    if (appending) {
+        // Only an archive that holds the one database can take the new records; anything
+        // else would be lost when the archive is written anew.
+        QString why;
+        if (!IsAppendableArchive(m_archive, why))
+            return fail(why
+                + QStringLiteral(" Es wurde nichts angehängt, das Archiv bleibt unverändert. "
+                                 "Bitte einen anderen Namen wählen oder das Archiv ersetzen."));
+        clsZIP zip;
+        zip.LoadZIPFile(m_archive);
+        zip.ZIPSelect(1, 1);
+        if (zip.Expand(m_folder->path(), false) != 0)
+            return fail(zip.LastResult());
+        const QString unpacked = m_folder->filePath(zip.ZIPFilename(1));
+        if (ReadDatabaseFileKind(unpacked) != DatabaseFileKind::Sqlite)
+            return fail(QStringLiteral("Die Datenbank im Archiv %1 kann in dieser Version nicht "
+                                       "gelesen werden. Das Archiv bleibt unverändert.")
+                            .arg(shown(m_archive)));
+        if (unpacked != m_dbPath && !QFile::rename(unpacked, m_dbPath))
+            return fail(QStringLiteral("Die Datenbank kann nicht umbenannt werden."));
+    } else {
+        const QString programFolder = m_request.ProgramFolder.isEmpty() ? database::ProgramFolder()
+                                                                        : m_request.ProgramFolder;
+        const bool made = database::CreateDatabaseFromTemplate(
+            m_dbPath, false, QString(), true, m_request.Description, programFolder);
+        if (!made)
+            return fail(QStringLiteral("Die Austauschdatenbank konnte nicht angelegt werden."));
+    }
+    try {
+        m_target = dao::OpenDatabase(m_dbPath, true);
+        if (appending && (!database::CheckDatabaseVersion(m_target, false) || !m_target))
+            return fail(QStringLiteral("Die Datenbank im Archiv %1 hat keine Versionsangaben. "
+                                       "Das Archiv bleibt unverändert.")
+                            .arg(shown(m_archive)));
+    } catch (const std::exception &e) {
+        return fail(QString::fromLocal8Bit(e.what()));
+    }
+    return true;
+}
+
+std::unique_ptr<dao::Recordset> ExchangeExport::OpenRecipes(dao::Database &work)
+{
+    if (!m_request.ResultList.isEmpty())
+        return nullptr;
+    return work.OpenRecordset(QStringLiteral("SELECT * FROM T_REZ_KOPF WHERE ID IN (%1)")
+                                  .arg(m_recipeIds.isEmpty() ? QStringLiteral("0") : m_recipeIds),
+        dao::dbOpenSnapshot, dao::dbReadOnly);
+}
+
+TransferParameters ExchangeExport::Parameters() const
+{
+    TransferParameters p;
+    p.DupeModus = -1; // the call comes from the export
+    p.FlagMenuMode = !m_menuIds.isEmpty();
+    p.MenuList = m_menuIds;
+    p.QuellenFlag = m_request.Source;
+    p.WPMode = m_request.WeeklyPlans;
+    p.FlagGuestData = m_request.Guests;
+    // The packing is this class's: its failure must reach the user.
+    p.ZIPFlag = false;
+    return p;
+}
+
+bool ExchangeExport::Finish(const TransferResult &transfer)
+{
+    if (m_target && m_target->IsOpen())
+        m_target->Close();
+    m_target.reset();
+    if (!transfer.Error.isEmpty() || transfer.Cancelled || transfer.NothingToTransfer)
+        return false; // the engine has told the user; the former archive stays
+    if (!m_error.isEmpty() || m_dbPath.isEmpty())
+        return false;
+    // The new archive replaces the former one only once it is complete (libzip writes a
+    // temporary file and renames it when closing).
+    clsZIP zip;
+    if (!zip.NewZIPFile(m_archive) || !zip.AddFile(m_dbPath))
+        return fail(QStringLiteral("Das Archiv %1 kann nicht angelegt werden. %2")
+                        .arg(shown(m_archive), zip.LastResult()));
+    const qint32 packed = zip.Add(false);
+    if (packed != 0)
+        return fail(QStringLiteral("ZIP Error: (%1) %2").arg(packed).arg(zip.LastResult()));
+    return true;
+}
+
+ExchangeExportResult RunExchangeExport(
+    dao::Database &work, const ExchangeExportRequest &request, TransferView *view)
+{
+    ExchangeExportResult out;
+    ExchangeExport job(request);
+    if (job.Prepare()) {
+        try {
+            auto rows = job.OpenRecipes(work);
+            TransferRun run(work, job.Target(), view);
+            run.OrgSet = rows.get();
+            run.OrgList = job.ResultList();
+            run.UseOrgList = !run.OrgList.isEmpty();
+            out.Transfer = run.Start(job.Parameters());
+        } catch (const std::exception &e) {
+            out.Error = QString::fromLocal8Bit(e.what());
+            return out;
+        }
+        out.Written = job.Finish(out.Transfer);
+    }
+    out.Error = job.Error();
+    return out;
+}
+
+} // namespace exchange

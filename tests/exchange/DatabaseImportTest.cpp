@@ -1,0 +1,355 @@
+// The source of a database import (a private copy of the chosen file or of the database entry of
+// an archive, recognised by its content, analysed and upgraded there) and the exchange-database
+// export (an archive holding "<name>.db", appended to only when it holds that one database).
+#include "common/ScriptedAnswerer.h"
+#include "common/TestFiles.h"
+#include "common/WeekNumber.h"
+#include "database/ClFingerprint.h"
+#include "database/DatabaseTemplate.h"
+#include "database/DatabaseVersion.h"
+#include "database/SchemaVersion.h"
+#include "dbopen/DbOpenFixture.h"
+#include "exchange/DatabaseImportSource.h"
+#include "exchange/ExchangeExport.h"
+#include "exchange/clsZIP.h"
+#include "platform/dao/Dao.h"
+
+#include <QCryptographicHash>
+#include <zip.h>
+
+using testing_support::readFile;
+using testing_support::ScriptedAnswerer;
+using testing_support::writeFile;
+
+namespace {
+
+QByteArray hashOf(const QString &path)
+{
+    return QCryptographicHash::hash(readFile(path), QCryptographicHash::Sha256);
+}
+
+// An archive with the given entries (name inside the archive, bytes).
+void writeZip(const QString &path, const QList<QPair<QString, QByteArray>> &entries)
+{
+    int error = 0;
+    zip_t *za = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(za, nullptr);
+    for (const auto &[name, bytes] : entries) {
+        zip_source_t *src = zip_source_buffer(za, bytes.constData(), zip_uint64_t(bytes.size()), 0);
+        ASSERT_GE(zip_file_add(za, name.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8), 0);
+    }
+    ASSERT_EQ(zip_close(za), 0);
+}
+
+QStringList entriesOf(const QString &archive)
+{
+    clsZIP zip;
+    QStringList names;
+    const qint32 count = zip.LoadZIPFile(archive);
+    for (qint32 i = 1; i <= count; ++i)
+        names << zip.ZIPFilename(i);
+    return names;
+}
+
+class DatabaseImport : public testing_support::DbOpenFixture {
+protected:
+    void SetUp() override
+    {
+        DbOpenFixture::SetUp();
+        // One database from the template for the whole suite; each test copies it.
+        static QTemporaryDir shared;
+        static QString templateCopy;
+        if (templateCopy.isEmpty()) {
+            templateCopy = shared.filePath(QStringLiteral("template.db"));
+            ScriptedAnswerer quiet;
+            ASSERT_TRUE(database::CreateDatabaseFromTemplate(templateCopy, false, QString(), false,
+                QStringLiteral("Austausch"), QStringLiteral(TELLARON_INIT_DIR)));
+        }
+        templ = templateCopy;
+    }
+
+    // A database of the program with recipes 1..n and the given menus.
+    QString makeSource(const QString &name, int recipes, const QList<int> &menuTrees = {})
+    {
+        const QString file = path(name);
+        QFile::remove(file);
+        EXPECT_TRUE(QFile::copy(templ, file));
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        auto db = dao::OpenDatabase(file);
+        for (int id = 1; id <= recipes; ++id)
+            db->Execute(
+                QStringLiteral("INSERT INTO T_REZ_KOPF (ID,RezTitle,FlagDeleted,Template,"
+                               "Fingerprint1,Fingerprint2) VALUES (%1,'Rezept %1',0,0,%2,%3)")
+                    .arg(id)
+                    .arg(ClFingerprint::PackFingerprint1(QDate(2020, 1, 1), QTime()))
+                    .arg(ClFingerprint::PackFingerprint2(7, id)),
+                dao::dbFailOnError);
+        int menuId = 0;
+        for (int tree : menuTrees) {
+            ++menuId;
+            db->Execute(QStringLiteral("INSERT INTO T_MENU_KOPF (MenuID,MenuTitle,MenuTree,"
+                                       "MenuDatum) VALUES (%1,'Menü %1',%2,'2011-01-%3 00:00:00')")
+                            .arg(menuId)
+                            .arg(tree)
+                            .arg(menuId + 1, 2, 10, QLatin1Char('0')),
+                dao::dbFailOnError);
+        }
+        db->Close();
+        return file;
+    }
+    qint64 count(const QString &file, const QString &sql)
+    {
+        auto db = dao::OpenDatabase(file);
+        auto rs = db->OpenRecordset(sql, dao::dbOpenSnapshot);
+        return rs->Fields(0).Value().toLongLong();
+    }
+    QStringList tempLeftovers()
+    {
+        return QDir(path(QStringLiteral("tmp")))
+            .entryList({QStringLiteral("import-*"), QStringLiteral("export-*")}, QDir::AllEntries);
+    }
+
+    QString templ;
+};
+
+} // namespace
+
+TEST(DatabaseFiles, AreRecognisedByContentAndEntriesByName)
+{
+    QTemporaryDir dir;
+    const QString sqlite = dir.filePath(QStringLiteral("a.mdb"));
+    dao::CreateDatabase(sqlite)->Close();
+    EXPECT_EQ(exchange::ReadDatabaseFileKind(sqlite), exchange::DatabaseFileKind::Sqlite);
+    const QString jet = dir.filePath(QStringLiteral("b.db"));
+    writeFile(jet, QByteArray("\x00\x01\x00\x00Standard Jet DB\x00", 20) + QByteArray(200, 'x'));
+    EXPECT_EQ(exchange::ReadDatabaseFileKind(jet), exchange::DatabaseFileKind::Access);
+    const QString ace = dir.filePath(QStringLiteral("c.accdb"));
+    writeFile(ace, QByteArray("\x00\x01\x00\x00Standard ACE DB\x00", 20));
+    EXPECT_EQ(exchange::ReadDatabaseFileKind(ace), exchange::DatabaseFileKind::Access);
+    const QString text = dir.filePath(QStringLiteral("d.db"));
+    writeFile(text, "MMMMM----- Meal-Master");
+    EXPECT_EQ(exchange::ReadDatabaseFileKind(text), exchange::DatabaseFileKind::Other);
+    EXPECT_EQ(exchange::ReadDatabaseFileKind(dir.filePath(QStringLiteral("fehlt.db"))),
+        exchange::DatabaseFileKind::Other);
+
+    for (const char *name : {"koch.db", "KOCH.Mdb", "daten.DB", "x.mdb"})
+        EXPECT_TRUE(exchange::IsDatabaseEntryName(QString::fromLatin1(name))) << name;
+    for (const char *name : {"koch.mdb.bak", "koch.dbx", "bild.png", "mdb", "db"})
+        EXPECT_FALSE(exchange::IsDatabaseEntryName(QString::fromLatin1(name))) << name;
+}
+
+TEST(WeekNumbers, CountFromSunday)
+{
+    EXPECT_EQ(SundayWeekNumber(QDate(2011, 1, 1)), 1); // a Saturday
+    EXPECT_EQ(SundayWeekNumber(QDate(2011, 1, 2)), 2); // the Sunday after
+    EXPECT_EQ(SundayWeekNumber(QDate(2017, 1, 1)), 1); // 1 January a Sunday
+    EXPECT_EQ(SundayWeekNumber(QDate(2017, 1, 8)), 2);
+    EXPECT_EQ(SundayWeekNumber(QDate(2016, 12, 31)), 53);
+}
+
+// The chosen file is never opened: a copy is, analysed and upgraded, and it is gone afterwards.
+TEST_F(DatabaseImport, WorksOnAPrivateCopyAndLeavesTheChosenFileAlone)
+{
+    const QString file = makeSource(QStringLiteral("quelle.db"), 3, {0});
+    // An older schema: the upgrade runs on the copy only.
+    {
+        auto db = dao::OpenDatabase(file);
+        db->Execute(QStringLiteral("DELETE FROM T_VERSION"), dao::dbFailOnError);
+        db->Execute(QStringLiteral("INSERT INTO T_VERSION (Major,Minor,Build,Desc) VALUES "
+                                   "(2,10,100,'alt')"),
+            dao::dbFailOnError);
+    }
+    QFile::setPermissions(file, QFile::ReadOwner); // the user's file may well be read-only
+    const QByteArray before = hashOf(file);
+    {
+        exchange::ImportSource source;
+        ASSERT_EQ(source.Open(file), exchange::ImportSource::Outcome::Ready)
+            << source.Reason().toStdString();
+        EXPECT_NE(source.CopyPath(), file);
+        EXPECT_TRUE(source.CopyPath().startsWith(path(QStringLiteral("tmp"))));
+        const exchange::ImportSourceInfo info = source.Analyse();
+        EXPECT_TRUE(info.HasOrigin);
+        EXPECT_EQ(info.RecipeCount, 3);
+        EXPECT_EQ(info.MenuCount, 1);
+        EXPECT_FALSE(info.WeeklyPlan);
+        ScriptedAnswerer quiet;
+        ASSERT_TRUE(source.Upgrade()) << source.Reason().toStdString();
+        EXPECT_EQ(
+            database::ReadDatabaseVersion(*source.Database()), database::ProgramVersionText());
+    }
+    EXPECT_EQ(hashOf(file), before);
+    EXPECT_TRUE(tempLeftovers().isEmpty()) << tempLeftovers().join(u' ').toStdString();
+}
+
+// From an archive the first database entry is taken, whatever folder and letter case; other
+// entries stay packed.
+TEST_F(DatabaseImport, TakesTheFirstDatabaseEntryOfAnArchive)
+{
+    const QByteArray first = readFile(makeSource(QStringLiteral("eins.db"), 2));
+    const QByteArray second = readFile(makeSource(QStringLiteral("zwei.db"), 5));
+    const QString archive = path(QStringLiteral("Kochbuch.ZIP"));
+    writeZip(archive,
+        {{QStringLiteral("bilder/foto.png"), QByteArray("\x89PNG")},
+            {QStringLiteral("daten/koch.mdb.bak"), second},
+            {QStringLiteral("daten/KOCH.Mdb"), first}, {QStringLiteral("zwei.db"), second}});
+    const QByteArray before = hashOf(archive);
+    exchange::ImportSource source;
+    ASSERT_EQ(source.Open(archive), exchange::ImportSource::Outcome::Ready)
+        << source.Reason().toStdString();
+    EXPECT_TRUE(source.FromArchive());
+    EXPECT_EQ(QFileInfo(source.CopyPath()).fileName(), QStringLiteral("KOCH.Mdb"));
+    const QStringList unpacked = QDir(source.FolderPath()).entryList(QDir::Files);
+    EXPECT_TRUE(unpacked.contains(QStringLiteral("KOCH.Mdb")));
+    for (const char *other : {"foto.png", "koch.mdb.bak", "zwei.db"})
+        EXPECT_FALSE(unpacked.contains(QString::fromLatin1(other))) << other;
+    EXPECT_EQ(source.Analyse().RecipeCount, 2);
+    source.Discard();
+    EXPECT_EQ(hashOf(archive), before);
+    EXPECT_TRUE(tempLeftovers().isEmpty());
+
+    const QString empty = path(QStringLiteral("bilder.zip"));
+    writeZip(empty, {{QStringLiteral("foto.png"), QByteArray("\x89PNG")}});
+    EXPECT_EQ(source.Open(empty), exchange::ImportSource::Outcome::NoDatabaseInArchive);
+    EXPECT_TRUE(tempLeftovers().isEmpty());
+}
+
+// Access files, other files and databases of other programs are refused with a reason.
+TEST_F(DatabaseImport, RefusesWhatItCannotRead)
+{
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        QString reasonStart;
+    };
+    const QString access = QStringLiteral("Die Datei ist eine Access-Datenbank");
+    const Case cases[] = {
+        {"alt.mdb", QByteArray("\x00\x01\x00\x00Standard Jet DB\x00", 20) + QByteArray(100, 0),
+            access},
+        {"text.db", QByteArray("Kein Datenbankinhalt"),
+            QStringLiteral("Die Datei ist keine Datenbank")},
+    };
+    exchange::ImportSource source;
+    for (const Case &c : cases) {
+        const QString file = path(QString::fromLatin1(c.name));
+        writeFile(file, c.bytes);
+        EXPECT_EQ(source.Open(file), exchange::ImportSource::Outcome::NotOpened) << c.name;
+        EXPECT_TRUE(source.Reason().startsWith(c.reasonStart)) << source.Reason().toStdString();
+        EXPECT_EQ(source.Database(), nullptr);
+    }
+    // A SQLite file without origin and version rows is no recipe database.
+    const QString foreign = path(QStringLiteral("fremd.db"));
+    dao::CreateDatabase(foreign)->Close();
+    EXPECT_EQ(source.Open(foreign), exchange::ImportSource::Outcome::NotOpened);
+    EXPECT_EQ(source.Reason(),
+        QStringLiteral("Keine Erzeuger-Struktur vorhanden und/oder keine Kochbuchdatenbank"));
+    EXPECT_TRUE(exchange::ImportFailureText(source.Reason())
+                    .startsWith(QStringLiteral("Die angegebene Datei kann nicht geöffnet werden. "
+                                               "Sie ist entweder keine echtes Tellaron Kochbuch "
+                                               "oder die Datei hat einen Fehler.\n\n")));
+    EXPECT_TRUE(tempLeftovers().isEmpty());
+}
+
+// Weekly-plan mode only when every menu is a plan; the date is that of the first plan.
+TEST_F(DatabaseImport, WeeklyPlanModeOnlyWhenEveryMenuIsAPlan)
+{
+    exchange::ImportSource source;
+    ASSERT_EQ(source.Open(makeSource(QStringLiteral("plaene.db"), 0, {-3, -3})),
+        exchange::ImportSource::Outcome::Ready);
+    exchange::ImportSourceInfo info = source.Analyse();
+    EXPECT_TRUE(info.WeeklyPlan);
+    EXPECT_EQ(info.PlanDate, QDate(2011, 1, 2));
+    EXPECT_EQ(info.MenuCount, 2);
+    EXPECT_EQ(info.RecipeCount, 0);
+
+    // A menu first and a plan second, and the other way round: menus, no plan.
+    for (const QList<int> &trees : {QList<int> {0, -3}, QList<int> {-3, 5}}) {
+        ASSERT_EQ(source.Open(makeSource(QStringLiteral("gemischt.db"), 1, trees)),
+            exchange::ImportSource::Outcome::Ready);
+        info = source.Analyse();
+        EXPECT_FALSE(info.WeeklyPlan);
+        EXPECT_EQ(info.MenuCount, 2);
+    }
+}
+
+// An exchange export writes "<name>.zip" holding "<name>.db" and nothing else is left; a
+// second export appends into that database.
+TEST_F(DatabaseImport, ExportWritesAnArchiveAndAppendsToIt)
+{
+    const QString workFile = makeSource(QStringLiteral("work.db"), 6);
+    auto work = dao::OpenDatabase(workFile);
+    ScriptedAnswerer user;
+    user.answer(interaction::vbOK).answer(interaction::vbOK).answer(interaction::vbOK);
+    exchange::ExchangeExportRequest request;
+    QDir().mkpath(path(QStringLiteral("export")));
+    request.FileName = path(QStringLiteral("export/Kochbuch"));
+    request.RecipeIds = QStringLiteral("1,2,3");
+    request.Description = QStringLiteral("Für Oma");
+    request.Source = QStringLiteral("Tante Erna");
+    auto result = exchange::RunExchangeExport(*work, request);
+    ASSERT_TRUE(result.Written) << result.Error.toStdString();
+    const QString archive = path(QStringLiteral("export/Kochbuch.zip"));
+    EXPECT_EQ(
+        QDir(path(QStringLiteral("export"))).entryList(QDir::Files), QStringList {"Kochbuch.zip"});
+    EXPECT_EQ(entriesOf(archive), QStringList {"Kochbuch.db"});
+    EXPECT_TRUE(tempLeftovers().isEmpty());
+
+    // Appending (the archive's name in another case counts as the same archive).
+    QFile::rename(archive, path(QStringLiteral("export/KOCHBUCH.ZIP")));
+    request.FileName = path(QStringLiteral("export/kochbuch.zip"));
+    request.RecipeIds = QStringLiteral("4,5");
+    request.Append = true;
+    result = exchange::RunExchangeExport(*work, request);
+    ASSERT_TRUE(result.Written) << result.Error.toStdString();
+    const QString appended = path(QStringLiteral("export/KOCHBUCH.ZIP"));
+    EXPECT_EQ(
+        QDir(path(QStringLiteral("export"))).entryList(QDir::Files), QStringList {"KOCHBUCH.ZIP"});
+    exchange::ImportSource check;
+    ASSERT_EQ(check.Open(appended), exchange::ImportSource::Outcome::Ready);
+    const exchange::ImportSourceInfo info = check.Analyse();
+    EXPECT_EQ(info.RecipeCount, 5);
+    EXPECT_EQ(info.Comment, QStringLiteral("Für Oma"));
+    auto rs = check.Database()->OpenRecordset(
+        QStringLiteral("SELECT RezQuelle FROM T_REZ_KOPF WHERE ID=4"), dao::dbOpenSnapshot);
+    ASSERT_FALSE(rs->EOF());
+    EXPECT_EQ(rs->Fields(0).Value().toString(), QStringLiteral("Tante Erna"));
+    check.Discard();
+
+    // Replacing starts a new database with only the new records.
+    request.Append = false;
+    request.RecipeIds = QStringLiteral("6");
+    result = exchange::RunExchangeExport(*work, request);
+    ASSERT_TRUE(result.Written) << result.Error.toStdString();
+    ASSERT_EQ(check.Open(appended), exchange::ImportSource::Outcome::Ready);
+    EXPECT_EQ(check.Analyse().RecipeCount, 1);
+}
+
+// An archive that holds more than the one database is never appended to nor replaced, and
+// ids that are no numbers never reach SQL.
+TEST_F(DatabaseImport, ExportRefusesArchivesAndIdsItCannotUse)
+{
+    const QString workFile = makeSource(QStringLiteral("work.db"), 2);
+    auto work = dao::OpenDatabase(workFile);
+    const QString db = makeSource(QStringLiteral("alt.db"), 1);
+    const QString archive = path(QStringLiteral("Sammlung.zip"));
+    writeZip(archive,
+        {{QStringLiteral("alt.db"), readFile(db)},
+            {QStringLiteral("liesmich.txt"), QByteArray("Hallo")}});
+    const QByteArray before = hashOf(archive);
+    exchange::ExchangeExportRequest request;
+    request.FileName = path(QStringLiteral("Sammlung.zip"));
+    request.RecipeIds = QStringLiteral("1");
+    request.Append = true;
+    auto result = exchange::RunExchangeExport(*work, request);
+    EXPECT_FALSE(result.Written);
+    EXPECT_TRUE(result.Error.contains(QStringLiteral("nicht genau eine Datenbank")))
+        << result.Error.toStdString();
+    EXPECT_EQ(hashOf(archive), before);
+
+    request.Append = false;
+    request.RecipeIds = QStringLiteral("1) OR (1=1");
+    result = exchange::RunExchangeExport(*work, request);
+    EXPECT_FALSE(result.Written);
+    EXPECT_TRUE(result.Error.startsWith(QStringLiteral("Ungültige Rezeptnummern")));
+    EXPECT_EQ(hashOf(archive), before);
+    EXPECT_TRUE(tempLeftovers().isEmpty());
+}
