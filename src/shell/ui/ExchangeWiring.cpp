@@ -2,6 +2,7 @@
 
 #include "exchange/ui/FrmBackup.h"
 #include "exchange/ui/FrmDBTransfer.h"
+#include "exchange/ui/FrmExportLexikon.h"
 #include "exchange/ui/FrmZIP.h"
 #include "import/ui/FrmMMImport.h"
 #include "menus/ui/FrmMenuManagement.h"
@@ -16,6 +17,8 @@ void InstallExchangeWiring()
 {
     RegisterMenuCommand(
         QStringLiteral("MenuExtraBackup"), [] { exchange::ui::ShowBackupWindow(MainWindow()); });
+    RegisterMenuCommand(QStringLiteral("MnuExtraTeamDBInitExport"),
+        [] { exchange::ui::ShowBaseDataExport(MainWindow()); });
     // The main menu shows the window also for an archive it cannot read (the list stays
     // empty); the import wizard only for one it can.
     mainMenuHooks().openArchive = [](QWidget *parent, const QString &file) {
