@@ -479,9 +479,10 @@ QString BaseFolderSettingsFile()
 {
     const QString program
         = QDir(database::ProgramFolder()).filePath(QStringLiteral("Tellaron.INI"));
+    // A settings file that start-up did not find beside the program is never created there:
+    // start-up would take it for the settings file in use from then on.
     const QFileInfo file(program);
-    const QFileInfo folder(database::ProgramFolder());
-    if (file.exists() ? file.isWritable() : folder.isDir() && folder.isWritable())
+    if (file.exists() && file.isWritable())
         return program;
     return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
         .filePath(QStringLiteral("Tellaron/Tellaron.INI"));

@@ -131,7 +131,8 @@ ApplyResult ApplySettings(
     const OptionControls &controls, SettingsStore &store, int allowedPage, const CurrentUser &user);
 
 // The file start-up reads BaseDirType and BaseDir from: the program folder's settings file
-// when it can be written there, else "Tellaron/Tellaron.INI" in the user's configuration folder.
+// when there is one that can be written, else "Tellaron/Tellaron.INI" in the user's
+// configuration folder.
 QString BaseFolderSettingsFile();
 
 } // namespace options

@@ -338,6 +338,9 @@ TEST_F(SettingsTableTest, FolderChoiceGoesWhereStartUpReadsIt)
     QDir().mkpath(program);
     database::SetProgramFolder(program);
     const QString bootFile = QDir(program).filePath("Tellaron.INI");
+    QFile classic(bootFile);
+    ASSERT_TRUE(classic.open(QIODevice::WriteOnly));
+    classic.close();
     ProgramSettingsStore real;
     ReadCurrentSettings(real);
     ShowCurrentSettings(controls, real);
@@ -377,20 +380,24 @@ TEST_F(SettingsTableTest, FolderChoiceGoesWhereStartUpReadsIt)
     database::SetProgramFolder(QString());
 }
 
-TEST_F(SettingsTableTest, BaseFolderFileIsTheProgramFoldersWhenWritable)
+TEST_F(SettingsTableTest, BaseFolderFileIsNeverMadeBesideTheProgram)
 {
     const QString program = sandbox.filePath("prog");
     QDir().mkpath(program);
     database::SetProgramFolder(program);
-    EXPECT_EQ(BaseFolderSettingsFile(), QDir(program).filePath("Tellaron.INI"));
-    // A program folder that cannot take the file (here: one that is not there).
-    database::SetProgramFolder(sandbox.filePath("nicht/da"));
+    // No settings file beside the program: none is made there (start-up would use it).
     const QString fallback = BaseFolderSettingsFile();
     EXPECT_TRUE(fallback.endsWith("/Tellaron/Tellaron.INI")) << qPrintable(fallback);
-    EXPECT_FALSE(fallback.startsWith(sandbox.filePath("nicht")));
+    EXPECT_FALSE(fallback.startsWith(program));
     ProgramSettingsStore real;
     EXPECT_TRUE(real.writeBaseFolder("BaseDirType", "1"));
     EXPECT_EQ(profile::readString("Tellaron", "BaseDirType", "<none>", fallback), "1");
+    EXPECT_FALSE(QFile::exists(QDir(program).filePath("Tellaron.INI")));
+    // A classic installation with its settings file beside the program keeps using it.
+    QFile classic(QDir(program).filePath("Tellaron.INI"));
+    ASSERT_TRUE(classic.open(QIODevice::WriteOnly));
+    classic.close();
+    EXPECT_EQ(BaseFolderSettingsFile(), QDir(program).filePath("Tellaron.INI"));
     database::SetProgramFolder(QString());
 }
 
