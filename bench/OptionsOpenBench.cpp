@@ -1,6 +1,7 @@
 // Opening the options dialog with 20 printers, 200 cookbooks and 30 tools, as the main menu
-// and the print dialog do ("options-open-ms <n>": median of several rounds; every round is
-// printed).
+// and the print dialog do ("options-open-ms <n>"), and "Übernehmen" with every page, the 30
+// tools and 10 snippets ("options-apply-ms <n>"): medians of several rounds; every round is
+// printed.
 #include "BenchSupport.h"
 #include "common/AppContext.h"
 #include "common/Settings.h"
@@ -8,13 +9,16 @@
 #include "database/SchemaBuilder.h"
 #include "database/WorkDatabase.h"
 #include "options/OptionPages.h"
+#include "options/ui/OptionsHooks.h"
 #include "options/ui/frmOptions1.h"
 #include "platform/clock/Clock.h"
 #include "platform/dao/Dao.h"
 #include "platform/printing/ui/Printers.h"
+#include "shell/ShellGlobals.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -74,6 +78,26 @@ int main(int argc, char *argv[])
     }
     std::sort(rounds.begin(), rounds.end());
     std::printf("options-open-ms %.0f\n", rounds[rounds.size() / 2]);
+
+    for (int n = 0; n < 10; ++n)
+        appContext().FloskelText[n] = QStringLiteral("Floskel Nummer %1 mit etwas Text").arg(n);
+    options::ui::optionsDialogHooks().storeToolTable = [] { shell::WriteToolTable(); };
+    std::vector<double> applies;
+    {
+        options::ui::frmOptions1 dialog;
+        dialog.show();
+        QCoreApplication::processEvents();
+        auto *apply = dialog.findChild<QPushButton *>(QStringLiteral("cmdApply"));
+        for (int round = 0; round < 9; ++round) {
+            QElapsedTimer t;
+            t.start();
+            apply->click();
+            applies.push_back(double(t.nsecsElapsed()) / 1e6);
+            std::printf("apply round %d: %.1f ms\n", round + 1, applies.back());
+        }
+    }
+    std::sort(applies.begin(), applies.end());
+    std::printf("options-apply-ms %.0f\n", applies[applies.size() / 2]);
     database::CloseWorkDatabase();
     return 0;
 }

@@ -8,6 +8,8 @@
 #include "common/Settings.h"
 #include "common/TextHelpers.h"
 #include "database/DataFolder.h"
+#include "options/SettingsTable.h"
+#include "options/UmlautList.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,20 +43,9 @@ qint32 wholeNumber(const QString &text)
     return static_cast<qint32>(std::llround(v));
 }
 
-quint8 byteValue(const QString &text, quint8 def)
-{
-    const qint32 v = wholeNumber(text);
-    return v < 0 || v > 255 ? def : static_cast<quint8>(v);
-}
-
 qint32 userNumber(const char *key, const char *def)
 {
     return wholeNumber(userSetting(QString::fromLatin1(key), QString::fromLatin1(def)));
-}
-
-quint8 userByte(const char *key, quint8 def)
-{
-    return byteValue(userSetting(QString::fromLatin1(key), QString::number(def)), def);
 }
 
 bool userFlag(const char *key, const char *def)
@@ -178,57 +169,17 @@ void WriteToolTable()
 
 void ReadUserSettings()
 {
+    // The options dialog's keys are read through its table (their one reader).
+    options::ProgramSettingsStore store;
+    options::ReadCurrentSettings(store);
     UserSettings &s = programGlobals().Settings;
     s.RezSearchType = userNumber("RezSearchType", "0");
-    s.ImportMode = userByte("ImportMode", 0);
-    s.ImportBLSStrong = userFlag("ImportBLSStrong", "1");
-    s.ImportUmlaute = userByte("ImportUmlaute", 0);
-    s.ImportNoUmlaute = userByte("ImportNoUmlaute", 0);
-    s.ExportUmlautConvert = userByte("ExportUmlautConvert", 0);
-    s.ExportUmlautAnsi = userByte("ExportUmlautAnsi", 0);
-    s.ExportNoPictures = userByte("ExportNoPictures", 0);
-    s.ExportNoBLS = userByte("ExportNoBLS", 0);
-    s.ExportTitelIndex = userByte("ExportTitelIndex", 0);
-    s.ExportBreak = userByte("ExportBreak", 70);
-    s.ExportFingerprint = userNumber("ExportFingerprint", "1");
-    s.ExportAbhaengigkeiten = userByte("ExportAbhaengigkeiten", 1);
-    s.ExportHTMLBild = userByte("ExportHTMLBild", 0);
-    s.PrintSimple = userNumber("PrintSimple", "16");
-    s.PrintArbeit = userNumber("PrintArbeit", "3");
-    s.PrintStandardMode = userNumber("PrintStandardMode", "1");
-    s.ShowTips = userFlag("ShowTips", "1");
-    s.ShowSearch = userFlag("ShowSearch", "0");
     programGlobals().PrintCopies = 1;
-    s.EditFlags = userNumber("EditFlags", "12");
-    s.EditKochBuch = userNumber("EditKochBuch", "0");
-    s.EditSprache = userNumber("EditSprache", "1");
-    s.EditWord = userFlag("EditWord", "0");
-    s.EditNoBLS = userFlag("EditNoBLS", "0");
-    // Groups X and Y of the food key are composite dishes now, not meal components: shown
-    // unless the user hides them.
-    s.EditNoBLSXY = userFlag("EditNoBLSXY", "0");
-    s.EditFPWarnung = userFlag("EditFPWarnung", "0");
-    s.EditShowAttachement = userFlag("EditShowAttachement", "0");
-    s.EditMasse = userNumber("EditMasse", "0");
-    s.DecimalPlaces = s.EditMasse == 1 ? 8 : s.EditMasse == 2 ? 4 : 2;
-    s.EditAlternativDisplay = userFlag("EditAlternativDisplay", "0");
     s.EditSortModus = userNumber("EditSortModus", "0");
     if (s.EditSortModus < 0 || s.EditSortModus > 1)
         s.EditSortModus = 0;
-    s.EditOwnCat = userFlag("EditOwnCat", "0");
-    s.EditMainCat = userFlag("EditMainCat", "1");
     s.EditLastFPCounter = userNumber("EditLastFPCounter", "0");
-    s.EditSaveDel = userFlag("EditSaveDel", "1");
-    s.WPDisplayMode = userNumber("WPDisplayMode", "0");
     s.BackupReminder = userFlag("BackupReminder", "1");
-
-    // The common library reads its share of them.
-    AppContext &ctx = appContext();
-    ctx.EditFlags = s.EditFlags;
-    ctx.ExportCodePageFlag = s.ExportUmlautAnsi;
-    ctx.PreferredLanguage = static_cast<qint16>(std::clamp(s.EditSprache, 0, 9));
-    ctx.SaveToRecycleBin = s.EditSaveDel;
-    ctx.ExcludeFoodXY = s.EditNoBLSXY;
 }
 
 void LoadRecentRings()
@@ -270,34 +221,9 @@ void LoadTextSnippets()
     }
 }
 
-void LoadUmlautExclusionList(const QString &programListPath)
+bool LoadUmlautExclusionList(const QString &programListPath)
 {
-    const QString settings = appContext().SettingsFilePath;
-    const QString beside = settings.left(settings.size() - 3) + QStringLiteral("UML");
-    const QFileInfo own(beside);
-    const QFileInfo program(programListPath);
-    if (program.exists()) {
-        const bool differ = QDir::cleanPath(own.absoluteFilePath()).toUpper()
-            != QDir::cleanPath(program.absoluteFilePath()).toUpper();
-        if (!own.exists() || (differ && own.lastModified() < program.lastModified())) {
-            QFile::remove(beside);
-            QFile::copy(programListPath, beside);
-        }
-    }
-    static const QRegularExpression lineBreak(QStringLiteral("[\r\n]"));
-    QStringList words;
-    QFile file(beside);
-    if (file.open(QIODevice::ReadOnly)) {
-        QString text = QString::fromUtf8(file.readAll());
-        while (!text.isEmpty()) {
-            QString token = GetToken(text, QStringLiteral(","), true).toString();
-            const qsizetype cut = token.indexOf(lineBreak);
-            if (cut >= 0)
-                token.truncate(cut);
-            words << token.toUpper();
-        }
-    }
-    appContext().UmlautExclusionList = words.join(u',');
+    return options::LoadUmlautList(programListPath).newerDefaultKept;
 }
 
 bool CheckNewProgramVersion()

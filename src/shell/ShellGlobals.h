@@ -42,8 +42,9 @@ void SaveRecentRings();
 // Floskel0..9 into appContext().FloskelText; the marker "<unbenutzt>" counts as empty.
 void LoadTextSnippets();
 // Copies the program folder's umlaut exclusion list beside the settings file when that copy is
-// missing or older, then reads it into appContext().UmlautExclusionList.
-void LoadUmlautExclusionList(const QString &programListPath);
+// missing, or older and never edited, then reads it into appContext().UmlautExclusionList.
+// True when a newer default was kept out by the user's edits (to be told once).
+bool LoadUmlautExclusionList(const QString &programListPath);
 
 using ::CompareProgramVersions;
 // The stored ProgVersion values decide whether the information file is shown once; writes

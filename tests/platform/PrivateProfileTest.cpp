@@ -117,3 +117,22 @@ TEST(PrivateProfile, FullDiskKeepsTheOldFile)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList {"Tellaron.INI"});
     EXPECT_EQ(profile::readString("Tellaron", "DBPATH", "", path), "/daten/Tellaron.db");
 }
+
+// A value stored already is not written again; a changed one, or the same key of another
+// section, is.
+TEST(PrivateProfile, UnchangedValueLeavesTheFileAlone)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("t.ini"));
+    ASSERT_TRUE(profile::writeString("A", "Key", "1", path));
+    ASSERT_TRUE(profile::writeString("B", "Other", "x", path));
+    // A full disk would refuse every write: only writes that are needed fail.
+    profile::setWriteLimitForTests(1);
+    EXPECT_TRUE(profile::writeString("A", "key", "1", path));
+    EXPECT_TRUE(profile::writeString("b", "OTHER", "x", path));
+    EXPECT_FALSE(profile::writeString("A", "Key", "2", path));
+    EXPECT_FALSE(profile::writeString("B", "Key", "1", path));
+    profile::setWriteLimitForTests(-1);
+    EXPECT_EQ(profile::readString("A", "Key", QString(), path), "1");
+}

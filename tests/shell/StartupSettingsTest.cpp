@@ -168,36 +168,57 @@ TEST_F(StartupSettings, ToolTableAndSnippets)
     EXPECT_EQ(appContext().FloskelText[1], "");
 }
 
-TEST_F(StartupSettings, UmlautListIsCopiedWhenNewerAndRead)
+TEST_F(StartupSettings, UmlautListIsCopiedWhenNewerUnlessEditedAndRead)
 {
     QTemporaryDir program;
     const QString programList = program.filePath("Tellaron.UML");
     QString settings = appContext().SettingsFilePath;
     const QString beside = settings.left(settings.size() - 3) + "UML";
-    auto write = [](const QString &path, const QByteArray &text, int ageSeconds) {
+    auto age = [](const QString &path, int ageSeconds) {
         QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(text);
-        f.flush();
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
         f.setFileTime(
             QDateTime::currentDateTime().addSecs(-ageSeconds), QFileDevice::FileModificationTime);
     };
-    LoadUmlautExclusionList(programList);
+    auto write = [&age](const QString &path, const QByteArray &text, int ageSeconds) {
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(text);
+        }
+        age(path, ageSeconds);
+    };
+    EXPECT_FALSE(LoadUmlautExclusionList(programList));
     EXPECT_EQ(appContext().UmlautExclusionList, "");
     EXPECT_FALSE(QFile::exists(beside));
 
     write(programList, "Aktuell\r\nQuelle\n", 100);
-    LoadUmlautExclusionList(programList);
+    EXPECT_FALSE(LoadUmlautExclusionList(programList));
     EXPECT_EQ(appContext().UmlautExclusionList, "AKTUELL,QUELLE");
-    write(beside, "Eigen", 10); // the user's newer copy stays
-    LoadUmlautExclusionList(programList);
+    // A newer default replaces a copy the user never edited.
+    age(beside, 200);
+    write(programList, "Aktuell\r\nFeuer\r\n", 100);
+    EXPECT_FALSE(LoadUmlautExclusionList(programList));
+    EXPECT_EQ(appContext().UmlautExclusionList, "AKTUELL,FEUER");
+    // An edited list stays when a newer default comes; the user is told once.
+    write(beside, "Eigen", 10);
+    EXPECT_FALSE(LoadUmlautExclusionList(programList));
     EXPECT_EQ(appContext().UmlautExclusionList, "EIGEN");
-    write(programList, "Neu", 0); // a newer program list replaces it
-    LoadUmlautExclusionList(programList);
-    EXPECT_EQ(appContext().UmlautExclusionList, "NEU");
+    write(programList, "Neu", 0);
+    EXPECT_TRUE(LoadUmlautExclusionList(programList));
+    EXPECT_EQ(appContext().UmlautExclusionList, "EIGEN");
+    EXPECT_FALSE(LoadUmlautExclusionList(programList));
+    EXPECT_EQ(appContext().UmlautExclusionList, "EIGEN");
     write(beside, "Aktuell\nQuelle\nSteuer\n", 0); // Linux line ends
     LoadUmlautExclusionList(programList);
     EXPECT_EQ(appContext().UmlautExclusionList, "AKTUELL,QUELLE,STEUER");
+    // Windows-1252 of a hand-written file, several words on a line.
+    write(beside,
+        "Br\xfc"
+        "der, Aktuell\r\n\r\n  \r\n",
+        0);
+    LoadUmlautExclusionList(programList);
+    EXPECT_EQ(appContext().UmlautExclusionList, QString::fromUtf8("BRÜDER,AKTUELL"));
 }
 
 TEST(ProgramVersions, CompareByNumber)

@@ -33,6 +33,10 @@ struct OptionsDialogHooks {
     std::function<void()> storeToolTable;
     // The snippets were stored: the snippet window shows them again.
     std::function<void()> snippetsStored;
+    // Whether the editor can hand texts to a word processor.
+    std::function<bool()> wordProcessorAvailable;
+    // The settings were applied: the main window shows or hides its toolbar.
+    std::function<void()> settingsApplied;
     // The dialog is gone: the main window takes the focus back.
     std::function<void()> focusMainWindow;
 };

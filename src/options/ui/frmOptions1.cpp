@@ -1,15 +1,18 @@
 #include "options/ui/frmOptions1.h"
 
 #include "categories/clBook.h"
+#include "common/MainStatus.h"
 #include "common/OutsidePrograms.h"
 #include "common/ProgramGlobals.h"
 #include "common/ResText.h"
 #include "common/ui/FillSinkWidgets.h"
 #include "common/ui/NotAvailable.h"
 #include "common/ui/TranslateForm.h"
+#include "database/DataFolder.h"
 #include "database/WorkDatabase.h"
 #include "options/DatabaseTools.h"
 #include "options/OptionPages.h"
+#include "options/SettingsTable.h"
 #include "options/ui/OptionsHooks.h"
 #include "platform/interaction/Interaction.h"
 #include "platform/interaction/VbFilter.h"
@@ -43,6 +46,77 @@ bool checked(const QCheckBox *box)
 {
     return box->isChecked();
 }
+
+// The dialog's widgets as the settings table names them.
+class WidgetControls : public OptionControls {
+public:
+    explicit WidgetControls(QWidget *form)
+        : m_form(form)
+    {
+    }
+    bool checked(const QString &name) const override
+    {
+        const QAbstractButton *b = button(name);
+        return b && b->isChecked();
+    }
+    void setChecked(const QString &name, bool on) override
+    {
+        QAbstractButton *b = button(name);
+        if (!b || b->isChecked() == on)
+            return;
+        // An option button is cleared without setting another one.
+        const bool exclusive = b->autoExclusive();
+        if (!on)
+            b->setAutoExclusive(false);
+        b->setChecked(on);
+        b->setAutoExclusive(exclusive);
+    }
+    bool enabled(const QString &name) const override
+    {
+        const QWidget *w = m_form->findChild<QWidget *>(name);
+        return w && w->isEnabled();
+    }
+    QString text(const QString &name) const override
+    {
+        const QLineEdit *e = m_form->findChild<QLineEdit *>(name);
+        return e ? e->text() : QString();
+    }
+    void setText(const QString &name, const QString &text) override
+    {
+        if (QLineEdit *e = m_form->findChild<QLineEdit *>(name)) {
+            e->setText(text);
+            e->end(false);
+        }
+    }
+    std::optional<qint32> chosenData(const QString &name) const override
+    {
+        const QComboBox *c = m_form->findChild<QComboBox *>(name);
+        if (!c || c->currentIndex() < 0)
+            return std::nullopt;
+        return c->currentData().toInt();
+    }
+    bool chooseData(const QString &name, qint32 data) override
+    {
+        QComboBox *c = m_form->findChild<QComboBox *>(name);
+        const int index = c ? c->findData(data) : -1;
+        if (index < 0)
+            return false;
+        c->setCurrentIndex(index);
+        return true;
+    }
+    void chooseFirst(const QString &name) override
+    {
+        if (QComboBox *c = m_form->findChild<QComboBox *>(name); c && c->count() > 0)
+            c->setCurrentIndex(0);
+    }
+
+private:
+    QAbstractButton *button(const QString &name) const
+    {
+        return m_form->findChild<QAbstractButton *>(name);
+    }
+    QWidget *m_form;
+};
 
 } // namespace
 
@@ -172,6 +246,21 @@ void frmOptions1::Form_Load()
         }
     }
 
+    // The word processor the editor hands texts to.
+    const bool writer = hooks.wordProcessorAvailable && hooks.wordProcessorAvailable();
+    ui->chkEditorWord->setEnabled(writer);
+    ui->chkEditorWord->setText(LoadResText(1200) + u' ' + ui->chkEditorWord->text());
+    ui->optPath_0->setText(ui->optPath_0->text() + QStringLiteral(" (")
+        + QDir::toNativeSeparators(database::CommonDataFolder()) + u')');
+
+    WidgetControls controls(this);
+    ProgramSettingsStore store;
+    ShowCurrentSettings(controls, store);
+    optPath_Click();
+    chkEditKochbuch_Click();
+    chkEditOpt3_Click();
+    chkMM_Click();
+
     ui->lbMMQuelle->clear();
     ui->lbMMQuelle->addItems(appContext().ImportSourceWords);
 
@@ -196,6 +285,11 @@ void frmOptions1::Form_Load()
         }
     }
     tbsOptions_Click();
+    if (appContext().CommandLine.contains(u'=')) {
+        const QString product = QStringLiteral("Tellaron");
+        MsgBox(LoadResText(1161) + product + LoadResText(1162) + LoadResText(1163) + product,
+            vbOKOnly | vbInformation);
+    }
 }
 
 bool frmOptions1::userRestricted() const
@@ -309,9 +403,24 @@ void frmOptions1::cmdApply_Click()
     // A snippet typed but not yet left counts, as does a tool edited but not taken over.
     if (ui->tbFInhalt->hasFocus())
         tbFInhalt_LostFocus();
+    if (ui->tbMMEBreak->hasFocus())
+        tbMMEBreak_LostFocus();
     if (ui->cmdToolSave->isEnabled() && PageAllowed(kToolsPage, programGlobals().User))
         cmdToolSave_Click();
+    WidgetControls controls(this);
+    ProgramSettingsStore store;
+    const ApplyResult result = ApplySettings(controls, store, AllowedPage, programGlobals().User);
+    if (result.baseFolderWriteFailed && !m_baseFolderFailureTold) {
+        m_baseFolderFailureTold = true;
+        MsgBox(LoadResText(1201) + BaseFolderSettingsFile(), vbExclamation);
+    }
+    if (AllowedPage == kPrintPage && ui->lbPrinter->currentIndex() >= 0) {
+        printing::SetCurrentPrinter(ui->lbPrinter->currentData().toInt());
+        RefreshMainStatus();
+    }
     storePages();
+    if (optionsDialogHooks().settingsApplied)
+        optionsDialogHooks().settingsApplied();
 }
 
 void frmOptions1::cmdOK_Click()
@@ -378,6 +487,8 @@ void frmOptions1::chkTray_Click()
 
 void frmOptions1::chkAlgSaveRelevant_Click()
 {
+    if (m_filling)
+        return;
     if (!checked(ui->chkAlgSaveRelevant) || !appContext().WindowsUserName.isEmpty())
         return;
     MsgBox(LoadResText(1094), vbInformation, LoadResText(1095));

@@ -100,6 +100,7 @@ private:
     std::array<QString, 10> m_snippets;
     qint32 m_helpContextId = 0;
     bool m_filling = false;
+    bool m_baseFolderFailureTold = false;
 };
 
 } // namespace options::ui

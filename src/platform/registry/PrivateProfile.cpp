@@ -166,6 +166,31 @@ QString readString(const QString &section, const QString &key, const QString &de
     return result;
 }
 
+namespace {
+
+// Whether the section holds the key with exactly this value.
+bool storedAlready(
+    const QStringList &lines, const QString &section, const QString &key, const QString &value)
+{
+    bool inSection = false;
+    for (const QString &l : lines) {
+        if (const auto name = sectionName(l)) {
+            if (inSection)
+                return false;
+            inSection = name->compare(trimBlanks(section), Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        if (!inSection)
+            continue;
+        const auto kv = keyValue(l);
+        if (kv && kv->first.compare(trimBlanks(key), Qt::CaseInsensitive) == 0)
+            return kv->second == value;
+    }
+    return false;
+}
+
+} // namespace
+
 bool writeString(
     const QString &section, const QString &key, const QString &value, const QString &filePath)
 {
@@ -185,11 +210,16 @@ bool writeString(
     safeValue.replace(u'\r', u' ');
     safeValue.replace(u'\n', u' ');
 
+    const QString newLine = trimBlanks(key).toString() + u'=' + safeValue;
+    // A value stored already is not written again (nor locked for): each write replaces the
+    // whole file, and the options dialog stores every setting on each Apply.
+    if (storedAlready(readLines(filePath, nullptr), section, key, safeValue))
+        return true;
+
     QLockFile lock(filePath + QStringLiteral(".lock"));
     lock.tryLock(5000);
     QString lineEnd = QStringLiteral("\n");
     QStringList lines = readLines(filePath, &lineEnd);
-    const QString newLine = trimBlanks(key).toString() + u'=' + safeValue;
 
     qsizetype sectionAt = -1; // index of the section's header line
     qsizetype lastEntry = -1; // last non-blank line of the section

@@ -7,6 +7,7 @@
 #include "exchange/ui/FrmDBImport.h"
 #include "exchange/ui/FrmDBTransfer.h"
 #include "exchange/ui/FrmDBTransferInteraktiv.h"
+#include "exchange/ui/FrmExportLexikon.h"
 #include "exchange/ui/FrmZIP.h"
 #include "export/ui/FrmExport.h"
 #include "import/ui/FrmMMImport.h"
@@ -22,6 +23,8 @@ void InstallExchangeWiring()
 {
     RegisterMenuCommand(
         QStringLiteral("MenuExtraBackup"), [] { exchange::ui::ShowBackupWindow(MainWindow()); });
+    RegisterMenuCommand(QStringLiteral("MnuExtraTeamDBInitExport"),
+        [] { exchange::ui::ShowBaseDataExport(MainWindow()); });
     // The main menu shows the window also for an archive it cannot read (the list stays
     // empty); the import wizard only for one it can.
     mainMenuHooks().openArchive = [](QWidget *parent, const QString &file) {

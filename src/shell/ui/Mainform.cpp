@@ -18,6 +18,7 @@
 #include "database/ClFingerprint.h"
 #include "database/CrashLeftovers.h"
 #include "database/WorkDatabase.h"
+#include "options/SettingsTable.h"
 #include "platform/clock/Clock.h"
 #include "platform/dao/Database.h"
 #include "platform/interaction/Interaction.h"
@@ -374,8 +375,7 @@ void Mainform::MDIForm_Load()
     }
     QString key;
     RestoreFormPosition(this, key);
-    const bool toolbarOn
-        = TextToBool(GetSetting(QString(), QStringLiteral("Toolbar"), QStringLiteral("1"), false));
+    const bool toolbarOn = options::ToolbarShown();
     Toolbar_Resize();
     programGlobals().ShowIcons = TextToBool(
         GetSetting(QString(), QStringLiteral("ShowIcons"), QStringLiteral("FALSE"), false));

@@ -1,11 +1,16 @@
 #include "shell/ui/OptionsWiring.h"
 
+#include "common/ProgramGlobals.h"
+#include "common/ResText.h"
 #include "database/WorkDatabase.h"
 #include "editor/ui/FrmEditor.h"
 #include "editor/ui/FrmFloskelInfo.h"
+#include "editor/ui/WordProcessorHandOff.h"
 #include "exchange/ui/FrmBackup.h"
 #include "export/ui/FrmPrint.h"
 #include "options/OptionPages.h"
+#include "options/SettingsTable.h"
+#include "options/UmlautList.h"
 #include "options/ui/OptionsHooks.h"
 #include "options/ui/frmOptions1.h"
 #include "platform/interaction/Interaction.h"
@@ -15,8 +20,11 @@
 #include "shell/ui/Mainform.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QMdiArea>
 #include <QPointer>
+#include <QTextEdit>
+#include <QToolBar>
 
 using options::ui::frmOptions1;
 
@@ -50,6 +58,23 @@ void showModal(QWidget *parent, int onlyPage)
     if (onlyPage != 0)
         dialog.OnlyAllowedTab(onlyPage);
     dialog.exec();
+}
+
+void editUmlautList(QWidget *owner)
+{
+    FrmEditor editor(owner);
+    editor.setWindowTitle(LoadResText(1133));
+    editor.FillText(options::UmlautEditorText());
+    editor.exec();
+    if (!editor.SaveMode())
+        return;
+    QString error;
+    if (!options::SaveUmlautList(editor.txt()->toPlainText(), &error))
+        interaction::MsgBox(
+            QStringLiteral("Die Ausschlussliste konnte nicht gespeichert werden:\r\n")
+                + QDir::toNativeSeparators(options::UmlautListPath()) + QStringLiteral("\r\n")
+                + error + QStringLiteral("\r\n\r\nEs gilt weiter die bisherige Liste."),
+            interaction::vbExclamation);
 }
 
 } // namespace
@@ -104,6 +129,13 @@ void InstallOptionsWiring()
         editor.SetRO(true);
         editor.setWindowTitle(title);
         editor.exec();
+    };
+    hooks.editUmlautList = &editUmlautList;
+    hooks.wordProcessorAvailable = &WordProcessorAvailable;
+    hooks.settingsApplied = [] {
+        if (Mainform *main = MainWindow())
+            if (auto *bar = main->findChild<QToolBar *>(QStringLiteral("Toolbar1")))
+                bar->setVisible(options::ToolbarShown());
     };
     hooks.focusMainWindow = [] {
         if (Mainform *main = MainWindow())

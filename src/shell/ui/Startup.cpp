@@ -29,9 +29,11 @@
 #include "exchange/clsZIP.h"
 #include "import/ui/FrmMMImport.h"
 #include "import/ui/frmGenericImportWizard.h"
+#include "options/SettingsTable.h"
 #include "platform/dao/Database.h"
 #include "platform/interaction/Interaction.h"
 #include "platform/printing/ui/Printers.h"
+#include "platform/registry/PrivateProfile.h"
 #include "platform/shellexec/ShellExec.h"
 #include "recipes/GlobalData.h"
 #include "recipes/RecipeHelpers.h"
@@ -127,6 +129,13 @@ void locateSettingsFile()
     AppContext &ctx = appContext();
     if (ctx.SettingsFilePath.isEmpty())
         ctx.SettingsFilePath = QDir(programFolder).filePath(fileName);
+    // The folder choice lies beside the program, or in the user's configuration folder when
+    // the program folder cannot be written.
+    const QString choiceFile = options::BaseFolderSettingsFile();
+    if (!profile::readString(QString::fromUtf16(kDefaultSection), QStringLiteral("BaseDirType"),
+            QString(), choiceFile)
+             .isEmpty())
+        ctx.SettingsFilePath = choiceFile;
     try {
         database::dbGlobals().BaseFolderMode = static_cast<qint32>(
             Val(GetSetting(QString(), QStringLiteral("BaseDirType"), QStringLiteral("0"), true)));
@@ -471,8 +480,10 @@ std::optional<int> Main()
     LoadLastFPCounter();
     LoadRecentRings();
     LoadTextSnippets();
-    LoadUmlautExclusionList(
-        QDir(database::ProgramFolder()).filePath(kProduct + QStringLiteral(".UML")));
+    const QString umlautDefault
+        = QDir(database::ProgramFolder()).filePath(kProduct + QStringLiteral(".UML"));
+    if (LoadUmlautExclusionList(umlautDefault) && !upgrade && !unattended)
+        MsgBox(LoadResText(1202) + QDir::toNativeSeparators(umlautDefault), vbInformation);
     chooseStandardPrinter();
 
     if (upgrade)

@@ -2,12 +2,15 @@
 #include "common/ScriptedAnswerer.h"
 #include "common/TestFiles.h"
 #include "common/clsFile.h"
+#include "database/BaseDataTransfer.h"
 #include "database/DatabaseGlobals.h"
 #include "editor/ui/FrmEditor.h"
 #include "exchange/BackupArchive.h"
 #include "exchange/clsZIP.h"
 #include "exchange/ui/FrmBackup.h"
+#include "exchange/ui/FrmExportLexikon.h"
 #include "exchange/ui/FrmZIP.h"
+#include "platform/clock/Clock.h"
 #include "recipes/RecipeDbFixture.h"
 
 #include <QApplication>
@@ -464,4 +467,90 @@ TEST_F(BackupWindow, ServerDatabasesAreSentToTheServersOwnBackup)
     exchange::ui::ShowBackupWindow(nullptr);
     EXPECT_TRUE(user.last().text.contains(QStringLiteral("Datensicherungsfunktionen")));
     database::dbGlobals().DatabaseType = database::kAccessFile;
+}
+
+namespace {
+
+// The base-data export dialog over a work database opened as at start-up.
+class BaseDataExportWindow : public testing_support::RecipeDbFixture {
+protected:
+    void SetUp() override
+    {
+        RecipeDbFixture::SetUp();
+        openWork(work);
+        ASSERT_NE(database::WorkDatabase(), nullptr);
+    }
+    // The file the export routine writes for the mask, for comparison.
+    QByteArray expected(int mask)
+    {
+        const QString file = path(QStringLiteral("erwartet.csv"));
+        QString error;
+        EXPECT_TRUE(database::basedata::ExportInitData(
+            db(), file, nullptr, mask, 255, QDate(), QDate(), &error));
+        return readFile(file);
+    }
+    // The file's version line carries the time.
+    FixedClock clock {QDateTime(QDate(2026, 3, 1), QTime(10, 0))};
+};
+
+} // namespace
+
+TEST_F(BaseDataExportWindow, ExportsOnlyTheTablesOfCheckedAreas)
+{
+    const QString chosen = path(QStringLiteral("basis"));
+    ScriptedAnswerer user;
+    user.answerText(chosen);
+    FrmExportLexikon window;
+    auto *file = child<QLineEdit>(window, "tbFilename");
+    auto *start = child<QPushButton>(window, "cmdStart");
+    // The file dialog came at once; the name got its extension.
+    EXPECT_EQ(file->text(), QDir::toNativeSeparators(chosen + ".csv"));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(child<QGroupBox>(window, qPrintable(QStringLiteral("FrameMain_%1").arg(i)))
+                         ->isEnabled());
+    EXPECT_FALSE(start->isEnabled());
+
+    window.chkMain(0)->setChecked(true);
+    EXPECT_FALSE(start->isEnabled()); // no type yet
+    window.chkType(1)->setChecked(true); // units, then the area is switched off again
+    EXPECT_TRUE(start->isEnabled());
+    window.chkMain(0)->setChecked(false);
+    EXPECT_FALSE(start->isEnabled());
+    window.chkMain(1)->setChecked(true);
+    // "*" on the area box checks all its boxes, a second time clears them.
+    QKeyEvent star(QEvent::KeyPress, Qt::Key_Asterisk, Qt::NoModifier, QStringLiteral("*"));
+    QApplication::sendEvent(window.chkMain(1), &star);
+    for (int i = 3; i < 9; ++i)
+        EXPECT_TRUE(window.chkType(i)->isChecked()) << i;
+    QApplication::sendEvent(window.chkMain(1), &star);
+    EXPECT_FALSE(window.chkType(4)->isChecked());
+    EXPECT_FALSE(start->isEnabled());
+    window.chkType(3)->setChecked(true);
+    EXPECT_TRUE(start->isEnabled());
+    // The start follows the file name as it is typed.
+    file->clear();
+    EXPECT_FALSE(start->isEnabled());
+    file->setText(chosen + ".csv");
+    EXPECT_TRUE(start->isEnabled());
+
+    user.answer(vbOK); // the size message
+    start->click();
+    EXPECT_EQ(readFile(chosen + ".csv"), expected(8)); // lexicon only: the units do not count
+}
+
+TEST_F(BaseDataExportWindow, TwoAreasGoIntoTheFileWithTheirCheckedTypes)
+{
+    const QString chosen = path(QStringLiteral("zwei.CSV"));
+    ScriptedAnswerer user;
+    user.answerText(chosen);
+    FrmExportLexikon window;
+    window.chkMain(0)->setChecked(true);
+    window.chkType(0)->setChecked(true);
+    window.chkMain(1)->setChecked(true);
+    window.chkType(6)->setChecked(true);
+    user.answer(vbOK);
+    child<QPushButton>(window, "cmdStart")->click();
+    EXPECT_EQ(readFile(chosen), expected(1 | 64));
+    EXPECT_NE(expected(1 | 64), expected(511));
+    EXPECT_EQ(window.result(), QDialog::Accepted);
 }

@@ -8,10 +8,14 @@
 #include "common/ScriptedAnswerer.h"
 #include "common/Settings.h"
 #include "common/SettingsSandbox.h"
+#include "database/DataFolder.h"
 #include "database/DatabaseGlobals.h"
 #include "database/WorkDatabase.h"
+#include "editor/ui/FrmEditor.h"
 #include "export/ui/FrmPrint.h"
 #include "options/OptionPages.h"
+#include "options/SettingsTable.h"
+#include "options/UmlautList.h"
 #include "options/ui/OptionsHooks.h"
 #include "platform/shellexec/ShellExec.h"
 #include "shell/ExternalTools.h"
@@ -27,7 +31,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
+#include <QTextEdit>
+#include <QTimer>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -438,9 +445,10 @@ TEST_F(OptionsWindow, DependentControlsFollowTheirBoxes)
     EXPECT_TRUE(ansi->isEnabled());
     EXPECT_TRUE(ansi->isChecked()) << "back to the value of the program start";
 
-    EXPECT_FALSE(child<QCheckBox>(w, "chkEditOpt_4")->isEnabled());
-    child<QCheckBox>(w, "chkEditOpt_3")->click();
+    // "Gegliederte Erfassung" is on by default.
     EXPECT_TRUE(child<QCheckBox>(w, "chkEditOpt_4")->isEnabled());
+    child<QCheckBox>(w, "chkEditOpt_3")->click();
+    EXPECT_FALSE(child<QCheckBox>(w, "chkEditOpt_4")->isEnabled());
     child<QCheckBox>(w, "chkImportUmlaute")->click();
     EXPECT_FALSE(child<QCheckBox>(w, "ChkImportNoUmlaute")->isEnabled());
     EXPECT_TRUE(child<QCheckBox>(w, "chkImportUmlauteSS")->isEnabled());
@@ -451,6 +459,8 @@ TEST_F(OptionsWindow, DependentControlsFollowTheirBoxes)
     EXPECT_FALSE(child<QPushButton>(w, "cmdEmptyTRash")->isEnabled());
 
     // No user name known: personal settings cannot be switched on.
+    EXPECT_TRUE(child<QCheckBox>(w, "chkAlgSaveRelevant")->isChecked()) << "as at start-up";
+    child<QCheckBox>(w, "chkAlgSaveRelevant")->setChecked(false);
     user.answer(vbOK);
     child<QCheckBox>(w, "chkAlgSaveRelevant")->click();
     EXPECT_EQ(user.last().title, "Netzwerk-Information");
@@ -460,4 +470,108 @@ TEST_F(OptionsWindow, DependentControlsFollowTheirBoxes)
     EXPECT_FALSE(child<QPushButton>(w, "cmdEditWP")->isEnabled());
     EXPECT_EQ(
         child<QPushButton>(w, "cmdEditWP")->toolTip(), "In dieser Version noch nicht verfügbar");
+}
+
+TEST_F(OptionsWindow, EveryPagesSettingsComeBackAfterARestart)
+{
+    database::SetProgramFolder(sandbox.filePath("prog"));
+    QDir().mkpath(sandbox.filePath("prog"));
+    appContext().WindowsUserName = "anna"; // personal keys go to the personal store
+    {
+        frmOptions1 w;
+        w.show();
+        child<QRadioButton>(w, "optPath_1")->click();
+        child<QCheckBox>(w, "chkPrintSimple_7")->click();
+        child<QRadioButton>(w, "optPrintMode_0")->click();
+        child<QCheckBox>(w, "chkToolbar")->click();
+        child<QRadioButton>(w, "OptEditMass_2")->click();
+        child<QCheckBox>(w, "chkEditBLS")->click();
+        child<QRadioButton>(w, "chkImpDupe_1")->click();
+        child<QCheckBox>(w, "chkSingleInteraktiv")->click();
+        child<QCheckBox>(w, "chkCookbookExportNoPictures")->click();
+        child<QLineEdit>(w, "tbMMEBreak")->setText("99");
+        child<QPushButton>(w, "cmdApply")->click();
+        EXPECT_FALSE(options::ToolbarShown()) << "in force at once";
+    }
+    // The next start reads them back.
+    programGlobals() = ProgramGlobals {};
+    database::dbGlobals() = database::DatabaseGlobals {};
+    shell::ReadUserSettings();
+    database::dbGlobals().BaseFolderMode = stored(QString(), "BaseDirType").toInt();
+    EXPECT_EQ(GetSetting(QString(), "PrintSimple", "<none>", false), "144");
+    frmOptions1 again;
+    for (const char *on :
+        {"optPath_1", "chkPrintSimple_4", "chkPrintSimple_7", "optPrintMode_0", "OptEditMass_2",
+            "chkEditBLS", "chkImpDupe_1", "chkSingleInteraktiv", "chkCookbookExportNoPictures"})
+        EXPECT_TRUE(child<QAbstractButton>(again, on)->isChecked()) << on;
+    for (const char *off : {"chkToolbar", "chkPrintSimple_0", "chkImpDupe_0"})
+        EXPECT_FALSE(child<QAbstractButton>(again, off)->isChecked()) << off;
+    EXPECT_EQ(child<QLineEdit>(again, "tbMMEBreak")->text(), "99");
+    database::SetProgramFolder(QString());
+}
+
+TEST_F(OptionsWindow, WordProcessorBoxFollowsTheEditorsHandOff)
+{
+    {
+        frmOptions1 w;
+        EXPECT_FALSE(child<QCheckBox>(w, "chkEditorWord")->isEnabled());
+        EXPECT_EQ(child<QCheckBox>(w, "chkEditorWord")->text(),
+            "Das Schreibprogramm des Systems als Textverarbeitung nutzen");
+        EXPECT_TRUE(
+            child<QRadioButton>(w, "optPath_0")->text().startsWith("Gemeinsamer Datenordner ("));
+    }
+    options::ui::optionsDialogHooks().wordProcessorAvailable = [] { return true; };
+    frmOptions1 w;
+    EXPECT_TRUE(child<QCheckBox>(w, "chkEditorWord")->isEnabled());
+    child<QCheckBox>(w, "chkEditorWord")->click();
+    child<QPushButton>(w, "cmdApply")->click();
+    EXPECT_TRUE(programGlobals().Settings.EditWord);
+}
+
+TEST_F(OptionsWindow, UmlautListButtonEditsTheListInTheFullTextEditor)
+{
+    shell::ui::InstallOptionsWiring();
+    appContext().UmlautExclusionList = "QUELLE,AKTUELL";
+    frmOptions1 w;
+    w.show();
+    auto *button = child<QPushButton>(w, "cmdUmlListe");
+    ASSERT_TRUE(button->isEnabled());
+    EXPECT_NE(button->toolTip(), "In dieser Version noch nicht verfügbar");
+    QString shown;
+    QString caption;
+    auto edit = [&](bool save) {
+        auto *timer = new QTimer;
+        timer->setInterval(10);
+        QObject::connect(timer, &QTimer::timeout, [timer, save, &shown, &caption] {
+            auto *editor = qobject_cast<FrmEditor *>(QApplication::activeModalWidget());
+            if (!editor || !editor->isVisible())
+                return;
+            timer->stop();
+            timer->deleteLater();
+            shown = editor->txt()->toPlainText();
+            caption = editor->windowTitle();
+            if (!save) {
+                editor->Mnu1Abort_Click();
+                return;
+            }
+            editor->txt()->setPlainText("Steuer\nabenteuer, ruesten\n\nQuelle");
+            editor->Mnu1SaveExit_Click();
+        });
+        timer->start();
+        button->click();
+    };
+    edit(false);
+    EXPECT_EQ(shown, "AKTUELL\nQUELLE");
+    EXPECT_EQ(caption, "Ausschlussliste der Wörter zur Umlaut-Regenerierung");
+    EXPECT_EQ(appContext().UmlautExclusionList, "QUELLE,AKTUELL") << "left without saving";
+    EXPECT_FALSE(QFile::exists(options::UmlautListPath()));
+    edit(true);
+    EXPECT_EQ(appContext().UmlautExclusionList, "QUELLE,STEUER,ABENTEUER,RUESTEN");
+    QFile file(options::UmlautListPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "Quelle\r\nSteuer\r\nabenteuer\r\nruesten\r\n");
+
+    shell::RegisterMenuCommand("Mnu01Einstellungen", {});
+    exporting::ui::printDialogHooks().showPrintOptions = {};
+    database::openingHooks().showOptions = {};
 }
