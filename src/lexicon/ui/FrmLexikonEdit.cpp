@@ -183,6 +183,13 @@ FrmLexikonEdit::FrmLexikonEdit(QWidget *parent)
             if (const auto &run = m_logic.steps.*step)
                 run();
         });
+    // "Mehr >>" on a food opens its food record.
+    if (lexiconWindowHooks().showFoodRecord)
+        m_logic.steps.wineDetail = [this] {
+            if (m_logic.CurrentArea == areaFoods && lexiconWindowHooks().showFoodRecord)
+                lexiconWindowHooks().showFoodRecord(
+                    m_logic.CurrentNode.mid(10).trimmed(), m_logic.ROMode, this);
+        };
 }
 
 FrmLexikonEdit::~FrmLexikonEdit()

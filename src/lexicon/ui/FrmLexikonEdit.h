@@ -29,6 +29,8 @@ struct LexiconWindowHooks {
         editFullText;
     // The recipe window on a stored recipe.
     std::function<void(qint32 recipeID)> openRecipe;
+    // The food record window on a food code ("Mehr >>" on a food); read-only in the viewer.
+    std::function<void(const QString &code, bool readOnly, QWidget *owner)> showFoodRecord;
 };
 LexiconWindowHooks &lexiconWindowHooks();
 
