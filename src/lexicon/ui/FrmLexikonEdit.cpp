@@ -184,6 +184,13 @@ FrmLexikonEdit::FrmLexikonEdit(QWidget *parent)
                 run();
         });
     installEditing();
+    // "Mehr >>" on a food opens its food record.
+    if (lexiconWindowHooks().showFoodRecord)
+        m_logic.steps.wineDetail = [this] {
+            if (m_logic.CurrentArea == areaFoods && lexiconWindowHooks().showFoodRecord)
+                lexiconWindowHooks().showFoodRecord(
+                    m_logic.CurrentNode.mid(10).trimmed(), m_logic.ROMode, this);
+        };
 }
 
 FrmLexikonEdit::~FrmLexikonEdit()

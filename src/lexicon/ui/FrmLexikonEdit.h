@@ -33,6 +33,8 @@ struct LexiconWindowHooks {
     // it can open for that area.
     std::function<void(const QString &key, qint32 entryId, QWidget *owner)> editNames;
     std::function<bool(qint32 area)> namesEditorReady;
+    // The food record window on a food code ("Mehr >>" on a food); read-only in the viewer.
+    std::function<void(const QString &code, bool readOnly, QWidget *owner)> showFoodRecord;
 };
 LexiconWindowHooks &lexiconWindowHooks();
 

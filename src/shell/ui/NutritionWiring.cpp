@@ -3,18 +3,72 @@
 #include "common/IdLists.h"
 #include "database/WorkDatabase.h"
 #include "editor/EditorHooks.h"
+#include "editor/ui/EditFullText.h"
 #include "editor/ui/FrmMenuData.h"
 #include "editor/ui/IngredientLineEditor.h"
 #include "import/ImportSave.h"
+#include "lexicon/ui/FrmLexSelect.h"
+#include "lexicon/ui/FrmLexikonEdit.h"
 #include "nutrition/FoodCode.h"
 #include "nutrition/FoodLookup.h"
 #include "nutrition/IngredientMatch.h"
 #include "nutrition/ui/FoodChoice.h"
+#include "nutrition/ui/FrmNaehrdataInfo.h"
 #include "nutrition/ui/NutritionDialogs.h"
 #include "platform/interaction/Interaction.h"
 #include "shell/ui/RecipeActionMenu.h"
 
 namespace shell::ui {
+
+namespace {
+
+// The food record window: read-only from the food information, editing from the lexicon, and
+// what it reaches of the editor and the lexicon.
+void InstallFoodRecordWiring()
+{
+    using nutrition::ui::FoodRecordMode;
+    nutrition::foodInfoHooks().showFoodRecord
+        = [](const QString &code) { nutrition::ui::OpenFoodRecord(code, FoodRecordMode::View); };
+    lexicon::ui::lexiconWindowHooks().showFoodRecord
+        = [](const QString &code, bool readOnly, QWidget *owner) {
+              nutrition::ui::OpenFoodRecord(
+                  code, readOnly ? FoodRecordMode::View : FoodRecordMode::LexiconEntry, owner);
+          };
+    nutrition::ui::FoodRecordHooks &hooks = nutrition::ui::foodRecordHooks();
+    hooks.editFullText = [](QTextEdit *box, const QString &title, bool editable) {
+        return editor::ui::EditFullText(box, title, editable, 0);
+    };
+    hooks.pickLexiconEntry = [](QWidget *owner) -> std::optional<std::pair<QString, QString>> {
+        lexicon::ui::FrmLexSelect picker(owner);
+        picker.exec();
+        if (!picker.ResultChosen)
+            return std::nullopt;
+        return std::make_pair(picker.ResultKey, picker.ResultText);
+    };
+    hooks.showLexiconEntry = [](const QString &key, QObject *opener, std::function<void()> closed) {
+        const bool wasOpen = lexicon::ui::FrmLexikonEdit::Instance(false) != nullptr;
+        lexicon::ui::FrmLexikonEdit *w = lexicon::ui::FrmLexikonEdit::Instance();
+        w->SetROMode(true);
+        if (!w->LexActivateKey(key, false)) {
+            if (!wasOpen)
+                w->deleteLater();
+            return false;
+        }
+        w->UnloadMel(opener, std::move(closed));
+        lexicon::ui::ShowLexicon(true);
+        return true;
+    };
+    hooks.lookUpWord = [](const QString &text, qsizetype caret, QWidget *owner) {
+        const editor::EditorHooks &words = editor::editorHooks();
+        if (!words.setLexiconWord || !words.selectLexiconKey)
+            return;
+        const QString word = words.setLexiconWord(text, caret);
+        if (!word.isEmpty())
+            words.selectLexiconKey(word, owner);
+    };
+}
+
+} // namespace
 
 void InstallNutritionWiring()
 {
@@ -34,12 +88,20 @@ editor::editorHooks().matchIngredientToBLS = [](const QString &text) -> qint32 {
     return db ? nutrition::MatchIngredientToBLS(*db, text, false, false) : 0;
 };
 
+// The ingredient line's food information opens the food record for editing.
 editor::ui::ingredientEditorHooks().showFoodInfo = [](qint32 foodId, const QString &code) {
     dao::Database *db = database::WorkDatabase();
     if (!db)
         return;
-    nutrition::ShowBLSInfo(*db, foodId > 0 ? QVariant(foodId) : QVariant(code));
+    const QString food
+        = nutrition::FoodCodeOfReference(*db, foodId > 0 ? QVariant(foodId) : QVariant(code));
+    if (food.size() < 3) {
+        nutrition::ShowBLSInfo(*db, food);
+        return;
+    }
+    nutrition::ui::OpenFoodRecord(food, nutrition::ui::FoodRecordMode::Edit);
 };
+InstallFoodRecordWiring();
 
 nutrition::foodMatchErrorReport()
     = [](const QString &message) { interaction::MsgBox(message, interaction::vbExclamation); };
