@@ -62,6 +62,7 @@
 #include "shell/ui/ShoppingWiring.h"
 #include "shell/ui/ToolWaitWindow.h"
 #include "shell/ui/UsersWiring.h"
+#include "shell/ui/WeeklyPlanWiring.h"
 #include "shell/ui/frmAbout.h"
 #include "shell/ui/frmSplash.h"
 #include "shell/ui/frmTip.h"
@@ -358,6 +359,7 @@ void InstallShellServices()
     InstallPrintWindows();
     InstallExportWindows();
     InstallMenuWiring();
+    InstallWeeklyPlanWiring();
     InstallUserWindows();
     InstallOptionsWiring();
     InstallNutritionWiring();
