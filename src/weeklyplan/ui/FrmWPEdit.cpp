@@ -148,6 +148,10 @@ void FrmWPEdit::createGrid()
             cell->setFrameShape(QFrame::StyledPanel);
             cell->setAutoFillBackground(true);
             cell->setBackgroundRole(QPalette::Base);
+            // The current day's bold caption is not for the cells.
+            QFont plain = font();
+            plain.setBold(false);
+            cell->setFont(plain);
             // The day and level editor behind a cell comes with the next version.
             cell->setToolTip(NotAvailableText());
             m_cells[size_t(r * kLevels + l)] = cell;
@@ -401,8 +405,6 @@ void FrmWPEdit::ShowDay(qint16 day, qint16 level)
     QFont font = frame->font();
     font.setBold(m_dayButtons[size_t(r)]->isChecked());
     frame->setFont(font);
-    for (QLabel *cell : frame->findChildren<QLabel *>())
-        cell->setFont(QWidget::font());
     const QDate date = m_plan->MenuDate().date().addDays(r);
     if (m_dayButtons[size_t(r)]->isChecked())
         ui->cmdAddRecipe->setText(

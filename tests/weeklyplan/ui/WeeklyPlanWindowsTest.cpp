@@ -601,7 +601,7 @@ TEST_P(WeeklyPlanWindows, Screenshots)
     frmWPOptions levels;
     levels.SetWPMode(*window->AktWP());
     levels.show();
-    levels.lbWochenplan_ItemClick(child<QTreeWidget>(&levels, "lbWochenplan")->topLevelItem(2));
+    pick(child<QTreeWidget>(&levels, "lbWochenplan"), 2);
     save(&levels, "level-editor-plan");
     programGlobals().User = CurrentUser {QStringLiteral("chef"), rights::ApproveWeeklyPlans};
     auto readOnly = openPlan(id);
