@@ -26,6 +26,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QRadioButton>
 #include <QTimer>
@@ -555,16 +556,25 @@ void FrmWPEdit::cmdSave_Click()
         savePlan();
 }
 
+void FrmWPEdit::unload()
+{
+    // Inside the main window the frame closes (and asks this window first).
+    if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        frame->close();
+    else
+        close();
+}
+
 void FrmWPEdit::cmdok_Click()
 {
     if (ui->cmdSave->isEnabled() && !savePlan())
         return;
-    close();
+    unload();
 }
 
 void FrmWPEdit::cmdAbbruch_Click()
 {
-    close();
+    unload();
 }
 
 void FrmWPEdit::cmdStamm_Click()

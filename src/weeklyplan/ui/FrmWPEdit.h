@@ -93,6 +93,7 @@ protected:
 
 private:
     void Form_Load();
+    void unload();
     void afterOpen();
     void createGrid();
     void layoutRows();

@@ -23,6 +23,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -542,6 +544,21 @@ TEST_P(WeeklyPlanWindows, ClosingAsksAboutUnsavedChangesAndSavingOverAnotherChan
     child<QPushButton>(again.get(), "cmdok")->click();
     EXPECT_FALSE(again->isVisible());
     EXPECT_EQ(answers.pending(), 0);
+}
+
+TEST_P(WeeklyPlanWindows, OkClosesTheFrameInsideTheMainWindow)
+{
+    QMdiArea area;
+    auto *editor = new FrmWPEdit(nullptr, db.get());
+    ASSERT_TRUE(editor->SetMenu(storedPlan()));
+    QPointer<QMdiSubWindow> frame = area.addSubWindow(editor);
+    frame->setAttribute(Qt::WA_DeleteOnClose);
+    area.show();
+    frame->show();
+    child<QPushButton>(editor, "cmdok")->click();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(!frame || !frame->isVisible());
+    EXPECT_TRUE(area.subWindowList().isEmpty());
 }
 
 TEST_P(WeeklyPlanWindows, OneEditorPerPlanAndNoWindowForAMissingPlan)
