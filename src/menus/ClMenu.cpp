@@ -23,6 +23,23 @@
 
 namespace {
 
+// A plan's header and course rows as one text, to notice a change made elsewhere.
+QString storedPlanRows(dao::Database &db, qint32 id)
+{
+    QString rows;
+    const auto append = [&](const QString &sql) {
+        auto rs = db.OpenRecordset(sql.arg(id), dao::dbOpenForwardOnly, dao::dbReadOnly);
+        for (; !rs->EOF(); rs->MoveNext()) {
+            for (int f = 0; f < rs->Fields().Count(); ++f)
+                rows += rs->Fields(f).Value().toString() + u'\x1f';
+            rows += u'\n';
+        }
+    };
+    append(QStringLiteral("SELECT * FROM T_MENU_KOPF WHERE MenuID=%1"));
+    append(QStringLiteral("SELECT * FROM T_MENU_GANG WHERE MenuID=%1 ORDER BY GangNr"));
+    return rows;
+}
+
 const QDate kDayZero(1899, 12, 30);
 constexpr qint32 kMaxPlanDays = 7;
 constexpr qint32 kCourseTitleSize = 128;
@@ -126,6 +143,7 @@ dao::Database &ClMenu::DB() const
 void ClMenu::Void()
 {
     m_id = 0;
+    m_storedPlanRows.clear();
     m_courses.clear();
     m_courseCount = -1;
     m_guests.clear();
@@ -201,6 +219,8 @@ bool ClMenu::Loadr(qint32 menuId)
         m_levels->CancelChange();
     }
     rs->Close();
+    if (IsWP())
+        m_storedPlanRows = storedPlanRows(DB(), m_id);
     m_changed = false;
     return true;
 }
@@ -986,8 +1006,13 @@ bool ClMenu::Save(bool force)
             return true;
         if (m_guestCount >= 0 && force)
             m_guestsChanged = true;
+        const bool plan = IsWP() && oldId != 0;
+        if (plan && !m_storedPlanRows.isEmpty() && storedPlanRows(db, m_id) != m_storedPlanRows)
+            throw dao::MakeError(dao::errDataChanged);
         writeRows();
+        const QString stored = IsWP() ? storedPlanRows(db, m_id) : QString();
         t.Commit();
+        m_storedPlanRows = stored;
     } catch (const dao::Error &e) {
         m_id = oldId;
         m_changed = oldChanged || m_changed;

@@ -240,6 +240,9 @@ private:
     bool m_guestsChanged = false;
     bool m_refreshingMenus = false;
     bool m_refreshingPlans = false;
+    // A plan's stored header and course rows as this record last read or wrote them; Save
+    // refuses (3197) when they now differ, so a change made elsewhere is never overwritten.
+    QString m_storedPlanRows;
     QString m_lastErrorText;
     qint32 m_lastError = 0;
 };

@@ -162,11 +162,12 @@ bool clsWPLevel::Save()
             if (l.name.isEmpty())
                 continue;
             if (l.id < 1) {
-                qint32 id = l.id;
-                for (qint32 j = 1; j <= m_max; ++j)
-                    if (id < next[size_t(j)].id)
-                        id = next[size_t(j)].id + 1;
-                l.id = std::max(id, 1);
+                // The largest id of the set plus one: after moves the ids no longer rise
+                // slot by slot, so one pass in slot order could hand out a kept id again.
+                qint32 id = 0;
+                for (qint32 j = 1; j <= kMaxAllowedWPLevel; ++j)
+                    id = std::max(id, next[size_t(j)].id);
+                l.id = id + 1;
                 l.order = i;
                 while (orders.contains(l.order))
                     l.order = *std::max_element(orders.begin(), orders.end()) + 1;

@@ -19,6 +19,7 @@ public:
 
     // The database the set reads and writes; the work database unless set.
     void SetDB(dao::Database *db) { m_db = db; }
+    dao::Database *GetDB() const { return m_db; }
 
     bool IsChanged() const { return m_changed; }
     static qint32 MaxAllowedWPLevel() { return kMaxAllowedWPLevel; }

@@ -66,6 +66,7 @@
 #include "shell/ui/ToolWaitWindow.h"
 #include "shell/ui/UpdateWiring.h"
 #include "shell/ui/UsersWiring.h"
+#include "shell/ui/WeeklyPlanWiring.h"
 #include "shell/ui/frmAbout.h"
 #include "shell/ui/frmSplash.h"
 #include "shell/ui/frmTip.h"
@@ -370,6 +371,7 @@ void InstallShellServices()
     InstallExportWindows();
     InstallMenuWiring();
     InstallMenuEditorWiring();
+    InstallWeeklyPlanWiring();
     InstallUserWindows();
     InstallOptionsWiring();
     InstallNutritionWiring();

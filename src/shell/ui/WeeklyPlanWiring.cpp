@@ -1,0 +1,30 @@
+#include "shell/ui/WeeklyPlanWiring.h"
+
+#include "export/ui/FrmPrint.h"
+#include "menus/ui/FrmMenuManagement.h"
+#include "options/ui/OptionsHooks.h"
+#include "weeklyplan/clWPLanguage.h"
+#include "weeklyplan/ui/FrmWPEdit.h"
+#include "weeklyplan/ui/frmWPOptions.h"
+
+namespace shell::ui {
+
+void InstallWeeklyPlanWiring()
+{
+    menus::ui::MenuManagerHooks &manager = menus::ui::menuManagerHooks();
+    manager.newPlan = [](QWidget *parent) { weeklyplan::ui::NewWeeklyPlan(parent); };
+    manager.editPlan
+        = [](QWidget *parent, qint32 planId) { weeklyplan::ui::OpenWeeklyPlan(parent, planId); };
+    weeklyplan::ui::FrmWPEdit::planSavedHook() = [](qint32) {
+        if (auto *open = menus::ui::OpenMenuManagement())
+            open->RefreshTree(false);
+    };
+    options::ui::optionsDialogHooks().showWeeklyPlanLevels = weeklyplan::ui::ShowWeeklyPlanLevels;
+    exporting::ui::printDialogHooks().cardLanguageNames = [] {
+        clWPLanguage languages;
+        languages.StoreBuiltInLanguages();
+        return languages.LanguageNames();
+    };
+}
+
+} // namespace shell::ui
