@@ -119,11 +119,16 @@ TEST_F(FoodMatchingWindows, ImportStoresFoodIdsAndTheEditorDescribesTheFood)
     e.cmdMenge_Click();
     EXPECT_EQ(ctl<QLabel>(w, "lblBLSInfo")->text(),
         QString::fromUtf8("Gemüse und Gemüseerzeugnisse [G480100]  Speisezwiebel roh"));
-    // The information button: the food record window is not there yet.
-    ScriptedAnswerer user;
-    user.answer(interaction::vbOK);
+    // The information button opens the line's food in the food record window.
+    ASSERT_TRUE(bool(editor::ui::ingredientEditorHooks().showFoodInfo));
+    QList<QPair<qint32, QString>> shown;
+    editor::ui::ingredientEditorHooks().showFoodInfo = [&shown](qint32 id, const QString &code) {
+        shown.append({id, code});
+    };
     e.ButtonClick();
-    EXPECT_EQ(user.last().text, "Zu dieser Position gibt es keine weiteren Informationen !");
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].first, foodId("G480100"));
+    EXPECT_EQ(shown[0].second, "G480100");
 }
 
 } // namespace

@@ -144,14 +144,9 @@ TEST_F(NutrientCalcWindow, CorrectPrintAndLearnFromTheRecipeWindow)
             EXPECT_EQ(w->GramLines()[1].UnitID, w->Base().Grams);
             g->item(4, FrmUnitAbgleich::ColGramUnit)->setText(QString());
             EXPECT_EQ(w->GramLines()[4].UnitID, nutrition::kUnitExcluded);
-            // The food button shows the food's information.
-            {
-                ScriptedAnswerer info;
-                info.answer(interaction::vbOK);
-                click(*g->cellWidget(1, FrmUnitAbgleich::ColProduct), "cmdProduct_1");
-                EXPECT_EQ(info.last().text,
-                    QStringLiteral("Zu dieser Position gibt es keine weiteren Informationen !"));
-            }
+            // The food button shows the food's record.
+            click(*g->cellWidget(1, FrmUnitAbgleich::ColProduct), "cmdProduct_1");
+            EXPECT_TRUE(seen.contains(QStringLiteral("record")));
             EXPECT_EQ(g->cellWidget(4, FrmUnitAbgleich::ColProduct), nullptr);
             // The lemons get their grams, read the German way.
             g->item(5, FrmUnitAbgleich::ColGrams)->setText(QStringLiteral("130,5"));
@@ -172,6 +167,11 @@ TEST_F(NutrientCalcWindow, CorrectPrintAndLearnFromTheRecipeWindow)
             click(*t, "cmdPrint");
             click(*t, "cmdOK");
             return t->result();
+        }
+        if (dialog.objectName() == u"FrmNaehrdataInfo") {
+            seen << QStringLiteral("record");
+            dialog.reject();
+            return QDialog::Rejected;
         }
         if (auto *l = qobject_cast<FrmUnitLearn *>(&dialog)) {
             seen << l->findChild<QLabel *>(QStringLiteral("lblData"))->text();
@@ -202,7 +202,7 @@ TEST_F(NutrientCalcWindow, CorrectPrintAndLearnFromTheRecipeWindow)
     }
     // The lines corrected to grams are asked about (the salt, excluded, is not).
     EXPECT_EQ(seen,
-        QStringList({QStringLiteral("calc"), QStringLiteral("table"),
+        QStringList({QStringLiteral("calc"), QStringLiteral("record"), QStringLiteral("table"),
             QStringLiteral("Zucker, 2 Esslöffel = 30 Gramm"),
             QStringLiteral("Zitronen, 2 Stück = 130,5 Gramm")}));
     EXPECT_TRUE(value(QStringLiteral("SELECT ProduktStandardEinheit FROM T_BLS_KEY WHERE SBLS="
