@@ -130,6 +130,9 @@ void ClMenu::setError(qint32 number, const QString &text)
 
 void ClMenu::SetDB(dao::Database &db)
 {
+    // Rows remembered from another database say nothing about this one.
+    if (m_db != &db)
+        m_storedPlanRows.clear();
     m_db = &db;
     if (m_levels)
         m_levels->SetDB(m_db);
@@ -1126,6 +1129,8 @@ qint32 ClMenu::ImportUpdate(dao::Database &db, qint32 mode, const QString &recip
     if (!keepGuests || mode == 3)
         GuestCount();
     SetDB(db);
+    // The transfer decides below which stored menu it replaces.
+    m_storedPlanRows.clear();
     m_readOnly = false;
     if (mode != 3 && targetId > 0)
         m_id = targetId;
