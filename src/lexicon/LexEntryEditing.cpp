@@ -42,7 +42,9 @@ qint64 count(dao::Database &db, const QString &sql)
 int columnSize(dao::Database &db, const QString &table, const QString &field)
 {
     try {
-        dao::TableDef *def = db.TableDefs().find(table);
+        // The definitions live as long as this copy of the schema.
+        dao::TableDefs defs = db.TableDefs();
+        dao::TableDef *def = defs.find(table);
         if (!def)
             return 0;
         const dao::Field *f = def->Fields().find(field);
