@@ -17,7 +17,9 @@
 #include "common/ui/TranslateForm.h"
 #include "common/ui/WindowHelpers.h"
 #include "editor/IngredientLines.h"
+#include "editor/ui/EditFullText.h"
 #include "menus/ClMenu.h"
+#include "menus/MenuCard.h"
 #include "menus/MenuEditorRules.h"
 #include "menus/MenuTreeNodeKey.h"
 #include "menus/ui/FrmMenuManagement.h"
@@ -114,12 +116,16 @@ FrmMenuDetail::FrmMenuDetail(QWidget *parent, dao::Database *database)
     r.open.append(this);
     r.active = this;
 
-    // The texts of the menu card are edited with the menu-card printout.
-    for (QPushButton *b : {ui->cmdEditFrontpage, ui->cmdEditBackpage, ui->cmdDescEdit}) {
-        b->setEnabled(false);
-        b->setToolTip(NotAvailableText());
-    }
     const MenuEditorHooks &hooks = menuEditorHooks();
+    if (!hooks.chooseWine) {
+        ui->cmdWeinselect->setEnabled(false);
+        ui->cmdWeinselect->setToolTip(NotAvailableText());
+    }
+    if (!hooks.showLexiconEntry)
+        ui->cmdWeinLex->setToolTip(NotAvailableText());
+    ui->tbDesc_0->installEventFilter(this);
+    ui->tbMenuDesc->installEventFilter(this);
+    ui->tbRueckseite->installEventFilter(this);
     if (!hooks.printMenu) {
         ui->cmdPrint->setEnabled(false);
         ui->cmdPrint->setToolTip(NotAvailableText());
@@ -209,6 +215,17 @@ void FrmMenuDetail::connectControls()
     connect(ui->cmdEditGast, &QPushButton::clicked, this, [this] { cmdEditGast_Click(); });
     connect(ui->cmdDelGast, &QPushButton::clicked, this, [this] { cmdDelGast_Click(); });
     connect(ui->cmdGastBrowse, &QPushButton::clicked, this, [this] { cmdGastBrowse_Click(); });
+
+    // Course texts, drinks and the menu-card texts.
+    connect(ui->chkWeinStruktur, &QCheckBox::toggled, this, [this] { chkWeinStruktur_Click(); });
+    connect(ui->tbDesc_0, &QTextEdit::textChanged, this, [this] { tbDesc_Change(0); });
+    connect(ui->tbDesc_1, &QTextEdit::textChanged, this, [this] { tbDesc_Change(1); });
+    connect(ui->cmdWeinselect, &QPushButton::clicked, this, [this] { cmdWeinselect_Click(); });
+    connect(ui->cmdWeinLex, &QPushButton::clicked, this, [this] { cmdWeinLex_Click(); });
+    connect(ui->cmdDescEdit, &QPushButton::clicked, this, [this] { cmdDescEdit_Click(); });
+    connect(
+        ui->cmdEditFrontpage, &QPushButton::clicked, this, [this] { cmdEditFrontpage_Click(); });
+    connect(ui->cmdEditBackpage, &QPushButton::clicked, this, [this] { cmdEditBackpage_Click(); });
 
     // Header fields.
     connect(ui->tbMenuTitel, &QLineEdit::textChanged, this, [this](const QString &text) {
@@ -371,6 +388,8 @@ void FrmMenuDetail::showHeader()
     ui->tbZubereitungsZeit->setText(TimeDisplayText(m_menu->TimeCooking()));
     showRichOrPlain(ui->tbMenuDesc, m_menu->Description());
     showRichOrPlain(ui->tbRueckseite, m_menu->Notices());
+    ui->tbMenuDesc->document()->setModified(false);
+    ui->tbRueckseite->document()->setModified(false);
     {
         const QSignalBlocker block(ui->tbHerkunft);
         const qint32 origin = m_menu->MenuOriginID();
@@ -544,6 +563,8 @@ bool FrmMenuDetail::checkOrigin()
 bool FrmMenuDetail::save()
 {
     // Edits still in a box reach the record first, as leaving the box would take them.
+    takeCardText(true);
+    takeCardText(false);
     takeTitle();
     takeDate();
     takeTime(false);
@@ -729,7 +750,8 @@ void FrmMenuDetail::rowChanged()
     if (row < 0 || b > n) {
         for (QPushButton *button : {ui->cmdRemove, ui->cmdAuf, ui->cmdAb, ui->cmdEdit})
             button->setEnabled(false);
-        ui->tbDesc_0->clear();
+        m_currentCourse = 0;
+        showCourseTexts(0);
         return;
     }
     ui->cmdRemove->setEnabled(true);
@@ -737,17 +759,13 @@ void FrmMenuDetail::rowChanged()
     ui->cmdAuf->setEnabled(b > 1);
     ui->cmdAb->setEnabled(b < n);
     m_currentCourse = b;
-    if (m_menu->CourseDivider(b)) {
-        ui->tbDesc_0->clear();
-    } else {
+    if (!m_menu->CourseDivider(b)) {
         QString info = QStringLiteral("#%1").arg(b);
         if (m_menu->CourseRezID(b) > 0)
             info += QStringLiteral("/%1").arg(m_menu->CourseRezID(b));
         ui->lblDebugInfo->setText(info);
-        showRichOrPlain(ui->tbDesc_0, m_menu->CourseDesc(b));
-        if (ui->tbDesc_0->toPlainText().isEmpty())
-            ui->tbDesc_0->setPlainText(m_menu->CourseTitle(b));
     }
+    showCourseTexts(b);
     refreshSaveState();
 }
 
@@ -799,7 +817,6 @@ void FrmMenuDetail::AddRecipe(qint32 recipeId)
         refreshSaveState();
         return;
     }
-    ui->tbDesc_0->clear();
     setSaveEnabled(true);
     showCourses(added);
     m_currentCourse = ui->lbrez->currentRow() + 1;
@@ -940,6 +957,185 @@ void FrmMenuDetail::recipeSaved(qint32 recipeID, const QString &title, bool)
     SetTitle(shown, QString::number(recipeID));
 }
 
+// ---- course texts, drinks and wines ------------------------------------------------------
+
+bool FrmMenuDetail::databaseUpdatable() const
+{
+    try {
+        return db().Updatable();
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+void FrmMenuDetail::showCourseTexts(qint32 course)
+{
+    m_fillingTexts = true;
+    const bool recipe
+        = course >= 1 && course <= m_menu->CoursesCount() && !m_menu->CourseDivider(course);
+    ui->TabTexte->setEnabled(recipe);
+    ui->cmdDescEdit->setEnabled(recipe);
+    if (!recipe) {
+        ui->tbDesc_0->clear();
+        ui->tbDesc_1->clear();
+        WineDescription(0);
+        ui->tbDesc_1->clear();
+    } else {
+        showRichOrPlain(ui->tbDesc_0, m_menu->CourseDesc(course));
+        if (ui->tbDesc_0->toPlainText().isEmpty())
+            ui->tbDesc_0->setPlainText(m_menu->CourseTitle(course));
+        const qint32 wine = m_menu->CourseWineID(course);
+        {
+            const QSignalBlocker block(ui->chkWeinStruktur);
+            ui->chkWeinStruktur->setChecked(wine >= 1);
+        }
+        WineDescription(wine);
+        showRichOrPlain(ui->tbDesc_1, m_menu->CourseDrink(course));
+    }
+    chkWeinStruktur_Click();
+    m_fillingTexts = false;
+}
+
+void FrmMenuDetail::chkWeinStruktur_Click()
+{
+    // Only the look changes: the drink text and the course's wine stay as they are.
+    const bool structured = ui->chkWeinStruktur->isChecked();
+    for (QWidget *w : std::initializer_list<QWidget *> {ui->lblWeinName, ui->tbWeinName,
+             ui->lblJahrgang, ui->tbJahrgang, ui->cmdWeinselect, ui->cmdWeinLex})
+        w->setVisible(structured);
+}
+
+void FrmMenuDetail::tbDesc_Change(int index)
+{
+    if (m_fillingTexts || m_filling)
+        return;
+    const qint32 b = m_currentCourse;
+    if (b < 1 || b > m_menu->CoursesCount() || m_menu->CourseDivider(b))
+        return;
+    if (index == 0) {
+        m_menu->setCourseDesc(b, richtext::WriteRtf(ui->tbDesc_0->document()));
+    } else {
+        // The drink column holds 255 characters, too few for RTF: the drink is kept as text.
+        m_menu->setCourseDrink(b, ui->tbDesc_1->toPlainText());
+        if (!ui->chkWeinStruktur->isChecked())
+            m_menu->setCourseWineID(b, 0);
+    }
+    refreshSaveState();
+}
+
+void FrmMenuDetail::WineDescription(qint32 wineId)
+{
+    const bool saveState = ui->cmdSpeichern->isEnabled();
+    ui->tbWeinName->clear();
+    ui->tbJahrgang->clear();
+    ui->tbDesc_1->clear();
+    ui->cmdWeinLex->setEnabled(false);
+    m_shownWine = 0;
+    menus::WineView view;
+    try {
+        view = menus::WineDescription(
+            menus::ReadWineSource(db(), wineId), programGlobals().LanguageNo);
+    } catch (const std::exception &e) {
+        reportError(e, QStringLiteral("WineDescription"));
+    }
+    if (view.inLexicon) {
+        m_shownWine = wineId;
+        ui->cmdWeinLex->setEnabled(bool(menuEditorHooks().showLexiconEntry));
+        ui->tbWeinName->setText(view.name);
+        ui->tbJahrgang->setText(view.year);
+        if (ui->tbDesc_1->toPlainText().isEmpty())
+            ui->tbDesc_1->setPlainText(view.description);
+    }
+    setSaveEnabled(saveState);
+}
+
+void FrmMenuDetail::cmdWeinselect_Click()
+{
+    const MenuEditorHooks &hooks = menuEditorHooks();
+    if (!hooks.chooseWine)
+        return;
+    const qint32 b = m_currentCourse;
+    if (b < 1 || b > m_menu->CoursesCount() || m_menu->CourseDivider(b))
+        return;
+    const QString key = hooks.chooseWine(this);
+    if (key.isEmpty())
+        return;
+    const qint32 wine = menus::WineIdFromNodeKey(key);
+    if (wine < 1)
+        return;
+    if (m_shownWine != 0 && MsgBox(LoadResText(4702), vbYesNo | vbQuestion) != vbYes)
+        return;
+    ui->tbWeinName->setProperty("tag", QString::number(wine));
+    // The new description replaces the drink text in the course.
+    WineDescription(wine);
+    m_menu->setCourseDrink(b, ui->tbDesc_1->toPlainText());
+    m_menu->setCourseWineID(b, wine);
+    ui->tbDesc_1->setFocus();
+    refreshSaveState();
+}
+
+void FrmMenuDetail::cmdWeinLex_Click()
+{
+    const MenuEditorHooks &hooks = menuEditorHooks();
+    if (!hooks.showLexiconEntry || m_shownWine < 1)
+        return;
+    QString key;
+    try {
+        key = menus::WineLexiconKey(db(), m_shownWine);
+    } catch (const std::exception &e) {
+        reportError(e, QStringLiteral("cmdWeinLex"));
+        return;
+    }
+    if (key.isEmpty())
+        return;
+    if (!hooks.showLexiconEntry(key))
+        MsgBox(LoadResText(2162) + key + LoadResText(2163), vbCritical);
+}
+
+void FrmMenuDetail::cmdDescEdit_Click()
+{
+    const bool drink = ui->TabTexte->currentIndex() == 1;
+    QTextEdit *box = drink ? ui->tbDesc_1 : ui->tbDesc_0;
+    const bool wasEnabled = ui->cmdSpeichern->isEnabled();
+    // The title names what is edited: the course's drink or its menu-card text.
+    const QString title = drink ? LoadResText(4008) : LoadResText(4009);
+    const bool saved = EditFullText(box, title, databaseUpdatable(), 0);
+    if (drink && saved)
+        box->setPlainText(box->toPlainText()); // a drink is kept as text
+    tbDesc_Change(drink ? 1 : 0);
+    setSaveEnabled(wasEnabled || saved || m_menu->IsChanged());
+}
+
+void FrmMenuDetail::takeCardText(bool front)
+{
+    QTextEdit *box = front ? ui->tbMenuDesc : ui->tbRueckseite;
+    // Only an edited box is taken: a text merely shown stays as it is stored.
+    if (!box->document()->isModified())
+        return;
+    const QString rtf = richtext::WriteRtf(box->document());
+    if (front)
+        m_menu->setDescription(rtf);
+    else
+        m_menu->setNotices(rtf);
+    box->document()->setModified(false);
+    refreshSaveState();
+}
+
+void FrmMenuDetail::cmdEditFrontpage_Click()
+{
+    if (EditFullText(
+            ui->tbMenuDesc, LoadResText(4072) + QStringLiteral("1"), databaseUpdatable(), 0))
+        ui->tbMenuDesc->document()->setModified(true);
+    takeCardText(true);
+}
+
+void FrmMenuDetail::cmdEditBackpage_Click()
+{
+    if (EditFullText(ui->tbRueckseite, LoadResText(4037), databaseUpdatable(), 0))
+        ui->tbRueckseite->document()->setModified(true);
+    takeCardText(false);
+}
+
 // ---- guests -------------------------------------------------------------------------------
 
 QTreeWidgetItem *FrmMenuDetail::guestItem(qint32 addressId) const
@@ -1077,6 +1273,14 @@ bool FrmMenuDetail::eventFilter(QObject *watched, QEvent *event)
         if (ui->tbRezAdd->currentIndex() < 0 && !ui->tbRezAdd->currentText().isEmpty()
             && ui->chkSuchMode_0->isChecked())
             LookUpRecipes();
+    } else if (type == QEvent::FocusIn && watched == ui->tbDesc_0) {
+        // An empty course text proposes the course's title.
+        if (ui->tbDesc_0->toPlainText().isEmpty() && m_currentCourse > 0
+            && m_currentCourse <= m_menu->CoursesCount() && !m_menu->CourseDivider(m_currentCourse))
+            ui->tbDesc_0->setPlainText(m_menu->CourseTitle(m_currentCourse));
+    } else if (type == QEvent::FocusOut
+        && (watched == ui->tbMenuDesc || watched == ui->tbRueckseite)) {
+        takeCardText(watched == ui->tbMenuDesc);
     } else if (type == QEvent::KeyPress && watched == ui->lbGast) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier

@@ -31,6 +31,11 @@ struct MenuEditorHooks {
     std::function<qint32(QWidget *parent, qint32 preselectAddressID)> pickGuest;
     // The menu-card printout of a stored menu.
     std::function<void(QWidget *parent, qint32 menuId)> printMenu;
+    // The lexicon search dialog on the wine area: the chosen entry's key (a LexNodeKey), ""
+    // when the user chose nothing.
+    std::function<QString(QWidget *parent)> chooseWine;
+    // The lexicon window on an entry key; false when it cannot show the entry.
+    std::function<bool(const QString &key)> showLexiconEntry;
 };
 MenuEditorHooks &menuEditorHooks();
 
@@ -66,6 +71,16 @@ public:
     void cmdEditGast_Click();
     void cmdDelGast_Click();
     void cmdGastBrowse_Click();
+    // The course text panel and the menu-card texts.
+    void chkWeinStruktur_Click();
+    void tbDesc_Change(int index);
+    void WineDescription(qint32 wineId);
+    void cmdWeinselect_Click();
+    void cmdWeinLex_Click();
+    void cmdDescEdit_Click();
+    void cmdEditFrontpage_Click();
+    void cmdEditBackpage_Click();
+    qint32 ShownWineID() const { return m_shownWine; }
     // The title lookup of the recipe entry.
     void LookUpRecipes();
     // Adds the recipes of a drop, in order.
@@ -112,6 +127,9 @@ private:
     void notifyManager(bool wasNew);
     QTreeWidgetItem *guestItem(qint32 addressId) const;
     void reportError(const std::exception &e, const QString &where);
+    void showCourseTexts(qint32 course);
+    void takeCardText(bool front);
+    bool databaseUpdatable() const;
 
     dao::Database *m_db;
     std::unique_ptr<ClMenu> m_menu;
@@ -120,6 +138,8 @@ private:
     QString m_occasion;
     QString m_loadedTitle;
     bool m_filling = false;
+    bool m_fillingTexts = false; // the program fills the course text boxes
+    qint32 m_shownWine = 0;
     QString m_placeKey = QStringLiteral("MenuDetail");
 };
 

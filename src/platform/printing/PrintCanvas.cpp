@@ -83,6 +83,15 @@ double PrintCanvas::ScaleHeight() const
     return device_->pageLayout().paintRect(QPageLayout::Inch).height() * kTwipsPerInch;
 }
 
+QRectF PrintCanvas::PaperRect() const
+{
+    const QPageLayout layout = device_->pageLayout();
+    const QRectF full = layout.fullRect(QPageLayout::Inch);
+    const QRectF paint = layout.paintRect(QPageLayout::Inch);
+    return QRectF(-paint.left() * kTwipsPerInch, -paint.top() * kTwipsPerInch,
+        full.width() * kTwipsPerInch, full.height() * kTwipsPerInch);
+}
+
 double PrintCanvas::TextWidth(const QString &text) const
 {
     const QFontMetricsF fm(unshaped(font_), device_);

@@ -53,6 +53,9 @@ public:
     // Size of the printable area of the page, in twips.
     double ScaleWidth() const;
     double ScaleHeight() const;
+    // The whole sheet in twips, measured from the printable area's corner (so its left and top
+    // are the negative physical offsets).
+    QRectF PaperRect() const;
 
     // Size of a text in the current font, in twips (a text of several lines is as high as
     // its lines together).
