@@ -14,6 +14,7 @@
 #include "menus/ui/FrmMenuDetail.h"
 #include "menus/ui/FrmMenuPrint.h"
 #include "platform/printing/ui/Printers.h"
+#include "platform/richtext/Rtf.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -23,6 +24,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTextDocument>
 #include <QTextEdit>
 
 #include "ui_FrmMenuDetail.h"
@@ -367,6 +369,20 @@ TEST_P(MenuCardWindow, TwoCardsPrintEveryAreaInItsQuarter)
         EXPECT_EQ(user.last().text,
             QStringLiteral("Die ausgedruckten Seiten wenden für den Ausdruck der 2 INNENSEITEN "
                            "der Menükarte"));
+        // "RTF Export" writes the four areas into one RTF file, front to back, asking nothing
+        // but the file's name.
+        const QString rtf = path("karte.rtf");
+        user.answerText(rtf);
+        card.ui->cmdOK_1->click();
+        EXPECT_EQ(user.pending(), 0);
+        QFile file(rtf);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QTextDocument exported;
+        ASSERT_TRUE(richtext::ReadRtf(file.readAll(), &exported));
+        EXPECT_EQ(exported.toPlainText(),
+            QStringLiteral("Herbstmenü zum Erntedank\nGrüner Veltliner\nKürbissuppe mit Kernöl\n\n"
+                           "Zwischengang\n\nRehrücken an Wacholderrahm\n\nMousse au Chocolat\n\n"
+                           "Küche: Familie Berger"));
     };
     w->cmdPrint_Click();
     ASSERT_TRUE(opened);
