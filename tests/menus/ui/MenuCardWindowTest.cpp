@@ -19,6 +19,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QLocale>
@@ -389,6 +391,55 @@ TEST_P(MenuCardWindow, TwoCardsPrintEveryAreaInItsQuarter)
     const QString text = PdfText(pdf, true);
     EXPECT_EQ(text.count(u'\f'), 4);
     EXPECT_TRUE(matchesGolden(text.toUtf8(), QStringLiteral("menus/menu-card-two-cards.txt")));
+}
+
+// The drink panel with a wine and the card window's pages, saved as pictures when
+// TELLARON_SCREENSHOT_DIR names a folder.
+TEST_P(MenuCardWindow, Screenshots)
+{
+    const QString folder = qEnvironmentVariable("TELLARON_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "TELLARON_SCREENSHOT_DIR not set";
+    const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1"));
+    fixtureLexicon();
+    const qint32 id = storedMenu({7, 0, 9, 11});
+    exec(QStringLiteral("UPDATE T_MENU_GANG SET GangDesc='Kürbissuppe mit Kernöl', "
+                        "DrinkDesc='Grüner Veltliner' WHERE MenuID=%1 AND GangNr=1")
+             .arg(id));
+    exec(QStringLiteral("UPDATE T_MENU_KOPF SET MenuDesc='Herbstmenü zum Erntedank', "
+                        "MenuNotizen='Küche: Familie Berger' WHERE MenuID=%1")
+             .arg(id));
+    menus::ui::menuEditorHooks().chooseWine
+        = [](QWidget *) { return QStringLiteral("T6AB      123       Riesling"); };
+    menus::ui::menuEditorHooks().showLexiconEntry = [](const QString &) { return true; };
+    const auto save = [&](QWidget *w, const char *name) {
+        QCoreApplication::processEvents();
+        w->grab().save(
+            QDir(folder).filePath(QStringLiteral("75-%1-x%2.png").arg(QLatin1String(name), scale)));
+    };
+    {
+        auto w = openEditor(id);
+        w->ui->tbsOptions->setCurrentIndex(1);
+        w->ui->lbrez->setCurrentCell(0, 2);
+        save(w.get(), "course-text");
+        w->ui->TabTexte->setCurrentIndex(1);
+        save(w.get(), "drink-free");
+        w->ui->lbrez->setCurrentCell(2, 2);
+        w->ui->TabTexte->setCurrentIndex(1);
+        w->ui->chkWeinStruktur->setChecked(true);
+        w->ui->cmdWeinselect->click();
+        save(w.get(), "drink-wine");
+    }
+    FrmMenuPrint card(nullptr, db.get());
+    card.SetMenu(id);
+    card.resize(640, 480);
+    card.show();
+    const char *const pages[]
+        = {"card-front", "card-drinks", "card-courses", "card-back", "card-layout"};
+    for (int tab = 0; tab < 5; ++tab) {
+        card.ui->tbsOptions->setCurrentIndex(tab);
+        save(&card, pages[tab]);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(File, MenuCardWindow, ::testing::Values("File"), backendName);
