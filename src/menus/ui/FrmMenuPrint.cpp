@@ -27,6 +27,7 @@
 #include <QStandardPaths>
 #include <QTextDocumentFragment>
 #include <QTimer>
+#include <algorithm>
 
 using namespace interaction;
 
@@ -167,12 +168,12 @@ void FrmMenuPrint::SetMenu(qint32 menuId)
     lbRand_Click();
     applyTextWidths();
     ShowStatus(total, 1, LoadResText(4084));
-    compose(menuId);
+    compose(menuId, total);
     ui->tbsOptions->setCurrentIndex(0);
     ShowStatus(-1, -1, QString());
 }
 
-void FrmMenuPrint::compose(qint32 menuId)
+void FrmMenuPrint::compose(qint32 menuId, qint32 statusTotal)
 {
     for (QTextEdit *page : m_pages)
         page->clear();
@@ -211,7 +212,7 @@ void FrmMenuPrint::compose(qint32 menuId)
             LoadTextFromRecordset(nullptr, drink, &scratch, false, drink);
             if (!scratch.toPlainText().isEmpty())
                 appendDocument(m_pages[1], scratch.document());
-            ShowStatus(step + 1 > 0 ? step + 1 : 1, step, LoadResText(4084));
+            ShowStatus(statusTotal, std::min(step, statusTotal), LoadResText(4084));
             ++step;
         }
         auto head = db().OpenRecordset(
@@ -444,6 +445,16 @@ void FrmMenuPrint::exportRtf()
 }
 
 // ---- closing -------------------------------------------------------------------------------
+
+bool FrmMenuPrint::eventFilter(QObject *watched, QEvent *event)
+{
+    // A margin box entered shows its whole text selected, ready to be typed over.
+    if (event->type() == QEvent::FocusIn) {
+        if (auto *box = qobject_cast<QLineEdit *>(watched))
+            QTimer::singleShot(0, box, &QLineEdit::selectAll);
+    }
+    return QDialog::eventFilter(watched, event);
+}
 
 void FrmMenuPrint::closeEvent(QCloseEvent *event)
 {

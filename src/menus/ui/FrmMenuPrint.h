@@ -43,10 +43,11 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     dao::Database &db() const;
-    void compose(qint32 menuId);
+    void compose(qint32 menuId, qint32 statusTotal);
     void marginTyped(int side);
     void marginLeft(int side);
     void applyTextWidths();
