@@ -31,6 +31,7 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -1003,6 +1004,9 @@ void FrmMenuDetail::chkWeinStruktur_Click()
     for (QWidget *w : std::initializer_list<QWidget *> {ui->lblWeinName, ui->tbWeinName,
              ui->lblJahrgang, ui->tbJahrgang, ui->cmdWeinselect, ui->cmdWeinLex})
         w->setVisible(structured);
+    // Without the wine row the drink box takes the whole width.
+    if (auto *grid = qobject_cast<QGridLayout *>(ui->picTexte_1->layout()))
+        grid->addWidget(ui->tbDesc_1, 3, 0, 2, structured ? 2 : 3);
 }
 
 void FrmMenuDetail::tbDesc_Change(int index)
