@@ -9,6 +9,7 @@
 #include "common/ScriptedAnswerer.h"
 #include "database/DatabaseTemplate.h"
 #include "lexicon/LexNodeKey.h"
+#include "lexicon/ui/FrmLexikonEdit.h"
 #include "nutrition/FoodLookup.h"
 #include "nutrition/ui/FrmBLSAbgleich.h"
 #include "nutrition/ui/FrmNaehrNew.h"
@@ -19,7 +20,9 @@
 #include "nutrition/ui/FrmSynonymList.h"
 #include "nutrition/ui/NutritionDialogs.h"
 #include "shell/MenuCommands.h"
+#include "shell/ui/LexiconWiring.h"
 #include "shell/ui/NutritionWiring.h"
+#include "ui_FrmLexikonEdit.h"
 #include "ui_FrmNaehrNew.h"
 #include "ui_FrmNaehrSuche.h"
 #include "ui_FrmNaehrdataInfo.h"
@@ -89,6 +92,9 @@ protected:
     {
         if (FrmNaehrwerte *w = FrmNaehrwerte::Instance(false))
             delete w;
+        if (lexicon::ui::FrmLexikonEdit *w = lexicon::ui::FrmLexikonEdit::Instance(false))
+            delete w;
+        lexicon::ui::lexiconWindowHooks() = lexicon::ui::LexiconWindowHooks {};
         modalRunner() = nullptr;
         synonymWindowHooks() = SynonymWindowHooks {};
         synonymEditorHook() = nullptr;
@@ -337,6 +343,45 @@ TEST_F(FoodBrowserWindow, SynonymEditorOnQuotedNamesAndLexiconLevels)
     eui.cmdTree->click();
     EXPECT_EQ(names(9001, 0).first(), "Allium \"cepa\"|0|ZB");
     EXPECT_TRUE(user.asked().size() == 1);
+}
+
+TEST_F(FoodBrowserWindow, TheLexiconNamesButtonOpensTheEditorOnTheEntry)
+{
+    shell::ui::InstallLexiconWiring();
+    exec(QStringLiteral(
+        "INSERT INTO T_INFO_TREE ([KEY],KEYTYPE,KEYDESC) VALUES ('Q',0,'Testebene')"));
+    exec(QStringLiteral("INSERT INTO T_INFO_KEY (ID,KEYTYPE,[KEY],SprachCode,TREE) VALUES "
+                        "(90001,0,'Blanchieren',1,'Q')"));
+    exec(QStringLiteral("INSERT INTO T_LEXIKON (ID,Type,Language,LexikonD) VALUES "
+                        "(90001,0,1,'Kurz in kochendes Wasser geben.')"));
+    exec(QStringLiteral("INSERT INTO T_INFO_KEY (ID,KEYTYPE,[KEY],TREE,SprachCode) VALUES "
+                        "(90001,0,'Zweitname \"x\"','Q',0)"));
+    const qint32 id = 90001;
+    const QString mainName = QStringLiteral("Blanchieren");
+    lexicon::ui::FrmLexikonEdit *w = lexicon::ui::ShowLexicon(false);
+    ASSERT_NE(w, nullptr);
+    const QString key = lexicon::LexNodeKey::Entry(
+        lexicon::LexNodeKey::Level(0, QStringLiteral("Q")), id, mainName);
+    ASSERT_TRUE(w->LexActivateKey(key, false));
+    ASSERT_TRUE(w->ui->cmdVerbinden->isEnabled());
+    bool shown = false;
+    modalRunner() = [&](QDialog &d) -> int {
+        auto *editor = as<FrmSynonym>(d);
+        EXPECT_NE(editor, nullptr);
+        if (!editor)
+            return QDialog::Rejected;
+        shown = true;
+        EXPECT_EQ(editor->EntryID, id);
+        EXPECT_EQ(editor->EntryType, 0);
+        const QStringList listed = items(editor->ui->lbSynonym);
+        EXPECT_FALSE(listed.contains(mainName));
+        EXPECT_TRUE(listed.contains(QStringLiteral("Zweitname \"x\"")));
+        return QDialog::Accepted;
+    };
+    ScriptedAnswerer user;
+    w->ui->cmdVerbinden->click();
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(user.asked().isEmpty());
 }
 
 } // namespace
