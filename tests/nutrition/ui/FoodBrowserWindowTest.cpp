@@ -384,4 +384,59 @@ TEST_F(FoodBrowserWindow, TheLexiconNamesButtonOpensTheEditorOnTheEntry)
     EXPECT_TRUE(user.asked().isEmpty());
 }
 
+TEST_F(FoodBrowserWindow, AFailedNewFoodLeavesNothingAndTheLexiconViewComesBack)
+{
+    ScriptedAnswerer user;
+    FrmNaehrwerte w(nullptr);
+    auto &ui = *w.ui;
+    w.show();
+    ui.tbSuche->setText(QStringLiteral("Speisezwiebel roh"));
+    ui.cmdStartsuche->click();
+    ASSERT_TRUE(select(ui.lbMittel, QStringLiteral("Speisezwiebel roh")));
+    // The nutrient row of the new code is there already: the food row goes back too.
+    exec(QStringLiteral("INSERT INTO T_BLS_DAT (SBLS,SKT) VALUES ('G480120','alt')"));
+    const QStringList before = rows(QStringLiteral("SELECT ID,SBLS FROM T_BLS_KEY ORDER BY ID"));
+    modalRunner() = [&](QDialog &d) -> int {
+        auto *dialog = as<FrmNaehrNew>(d);
+        EXPECT_NE(dialog, nullptr);
+        if (!dialog)
+            return QDialog::Rejected;
+        dialog->ui->tbBezeichnung->setText(QStringLiteral("Gemüsezwiebel"));
+        dialog->ui->tbBLS->setText(QStringLiteral("G480120"));
+        user.answer(vbOK);
+        dialog->ui->cmdOK->click();
+        return dialog->result();
+    };
+    user.answer(vbOK).answer(vbOK);
+    ui.cmdNeu->click();
+    EXPECT_TRUE(user.last().text.startsWith(LoadResText(2045))) << user.last().text.toStdString();
+    EXPECT_EQ(rows(QStringLiteral("SELECT ID,SBLS FROM T_BLS_KEY ORDER BY ID")), before);
+    EXPECT_EQ(rows(QStringLiteral("SELECT SKT FROM T_BLS_DAT WHERE SBLS='G480120'")),
+        QStringList {QStringLiteral("alt")});
+
+    // The lexicon view: the browser hides and comes back when the lexicon closes; a key the
+    // lexicon does not find is named and the browser stays.
+    std::function<void()> closed;
+    QString asked;
+    bool found = true;
+    foodRecordHooks().showLexiconEntry
+        = [&](const QString &key, QObject *, std::function<void()> notify) {
+              asked = key;
+              closed = std::move(notify);
+              return found;
+          };
+    ui.cmdPrint->click();
+    EXPECT_EQ(asked, QStringLiteral("T3G4      G480100   "));
+    EXPECT_FALSE(w.isVisible());
+    ASSERT_TRUE(bool(closed));
+    closed();
+    EXPECT_TRUE(w.isVisible());
+    found = false;
+    user.answer(vbOK);
+    ui.cmdPrint->click();
+    EXPECT_EQ(user.last().text, LoadResText(2039) + asked + LoadResText(2040));
+    EXPECT_TRUE(w.isVisible());
+    foodRecordHooks() = FoodRecordHooks {};
+}
+
 } // namespace
