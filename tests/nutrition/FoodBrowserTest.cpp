@@ -8,6 +8,7 @@
 
 #include "common/ResText.h"
 #include "database/IdMarks.h"
+#include "nutrition/FoodLookup.h"
 #include "platform/dao/DaoError.h"
 
 using namespace nutrition;
@@ -217,6 +218,24 @@ TEST_P(FoodBrowser, NamesWithQuotesAreFoundChangedAndDeleted)
     ASSERT_EQ(lines.size(), 3);
     EXPECT_EQ(lines.at(0), "Apfelzwiebel");
     EXPECT_EQ(lines.at(2), QStringLiteral("Rote Zwiebel ") + GetLanguageDesc(2, -1));
+}
+
+TEST_P(FoodBrowser, EveryFoodOrSynonymChangeEmptiesTheLookupCache)
+{
+    const std::vector<std::function<void()>> changes {
+        [&] { AddEntryName(*db, 3, 1, QStringLiteral("Renette"), 1, QStringLiteral("?")); },
+        [&] { UpdateEntryName(*db, 3, 1, QStringLiteral("Renette"), QStringLiteral("Cox"), 1); },
+        [&] { SetEntryNameLevel(*db, 3, 1, QStringLiteral("Cox"), QStringLiteral("?")); },
+        [&] { DeleteEntryName(*db, 3, 1, QStringLiteral("Cox")); },
+        [&] {
+            CreateFoodFromTemplate(
+                *db, QStringLiteral("F110100"), QStringLiteral("F110199"), QStringLiteral("Neu"));
+        }};
+    for (size_t i = 0; i < changes.size(); ++i) {
+        const quint32 before = BLSLookupGeneration();
+        changes[i]();
+        EXPECT_NE(BLSLookupGeneration(), before) << i;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(, FoodBrowser, ::testing::Values("File", "Server"),
