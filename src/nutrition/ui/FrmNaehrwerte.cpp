@@ -43,6 +43,7 @@ QPointer<FrmNaehrwerte> &instance()
 
 constexpr int kLineRole = Qt::UserRole;
 constexpr int kKeyRole = Qt::UserRole;
+constexpr int kHelpTopic = 580;
 
 } // namespace
 
@@ -62,6 +63,7 @@ FrmNaehrwerte::FrmNaehrwerte(QWidget *parent, dao::Database *db)
     RestoreFormPosition(this, m_placeKey);
     buildTree();
     ui->tbMemo->installEventFilter(this);
+    ui->tbSuche->installEventFilter(this);
     ui->tbMemo->viewport()->installEventFilter(this);
     connect(ui->TrClass, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *node) {
         if (!m_revealing && node)
@@ -444,8 +446,17 @@ void FrmNaehrwerte::closeEvent(QCloseEvent *event)
         main->activateWindow();
 }
 
+void FrmNaehrwerte::keyPressEvent(QKeyEvent *event)
+{
+    if (!HelpKey(event, kHelpTopic))
+        QWidget::keyPressEvent(event);
+}
+
 bool FrmNaehrwerte::eventFilter(QObject *watched, QEvent *event)
 {
+    // Entering the search box selects its text.
+    if (watched == ui->tbSuche && event->type() == QEvent::FocusIn)
+        QMetaObject::invokeMethod(ui->tbSuche, &QLineEdit::selectAll, Qt::QueuedConnection);
     const bool memo = watched == ui->tbMemo || watched == ui->tbMemo->viewport();
     if (memo) {
         bool lookUp = false;

@@ -4,6 +4,7 @@
 #include "common/ProgramGlobals.h"
 #include "common/ResText.h"
 #include "common/ui/TranslateForm.h"
+#include "common/ui/WindowHelpers.h"
 #include "database/WorkDatabase.h"
 #include "lexicon/LexNodeKey.h"
 #include "nutrition/FoodRecord.h"
@@ -14,6 +15,7 @@
 #include "ui_FrmSynonym.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 
 using namespace interaction;
 
@@ -66,6 +68,12 @@ bool FrmSynonym::eventFilter(QObject *watched, QEvent *event)
     if (watched == ui->tbNeuSynonym && event->type() == QEvent::FocusOut)
         tbNeuSynonym_LostFocus();
     return QDialog::eventFilter(watched, event);
+}
+
+void FrmSynonym::keyPressEvent(QKeyEvent *event)
+{
+    if (!HelpKey(event, 581))
+        QDialog::keyPressEvent(event);
 }
 
 void FrmSynonym::selectLanguage(qint32 code)
