@@ -32,6 +32,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTableWidget>
+#include <QTimer>
 #include <QTreeWidget>
 
 using namespace testing_support;
@@ -435,6 +437,51 @@ TEST_F(FoodBrowserWindow, AFailedNewFoodLeavesNothingAndTheLexiconViewComesBack)
     user.answer(vbOK);
     ui.cmdPrint->click();
     EXPECT_EQ(user.last().text, LoadResText(2039) + asked + LoadResText(2040));
+    EXPECT_TRUE(w.isVisible());
+    foodRecordHooks() = FoodRecordHooks {};
+}
+
+TEST_F(FoodBrowserWindow, TheRecordsLexiconViewHidesTheBrowserToo)
+{
+    ScriptedAnswerer user;
+    const qint32 apple
+        = value(QStringLiteral("SELECT ID FROM T_BLS_KEY WHERE SBLS='F110100'")).toInt();
+    exec(QStringLiteral("INSERT INTO T_BLS_INFO (BLSID,KEYID,KEYTYPE,Prefered) VALUES (%1,%2,3,0)")
+             .arg(onion)
+             .arg(apple));
+    FrmNaehrwerte w(nullptr);
+    w.show();
+    w.ui->tbSuche->setText(QStringLiteral("Speisezwiebel roh"));
+    w.ui->cmdStartsuche->click();
+    ASSERT_TRUE(select(w.ui->lbMittel, QStringLiteral("Speisezwiebel roh")));
+    bool hiddenMeanwhile = false;
+    foodRecordHooks().showLexiconEntry
+        = [&](const QString &, QObject *, std::function<void()> notify) {
+              QTimer::singleShot(0, [&, notify] {
+                  hiddenMeanwhile = !w.isVisible();
+                  notify();
+              });
+              return true;
+          };
+    int shown = 0;
+    modalRunner() = [&](QDialog &d) -> int {
+        auto *record = as<FrmNaehrdataInfo>(d);
+        EXPECT_NE(record, nullptr);
+        if (!record)
+            return QDialog::Rejected;
+        if (++shown == 1) {
+            record->ui->TabStrip->setCurrentIndex(5);
+            record->ui->GdLink->setCurrentCell(0, 0);
+            record->ui->cmdLexView->click();
+            return QDialog::Rejected;
+        }
+        EXPECT_TRUE(w.isVisible());
+        record->ui->cmdOK->click();
+        return record->result();
+    };
+    w.ui->cmdEdit->click();
+    EXPECT_EQ(shown, 2);
+    EXPECT_TRUE(hiddenMeanwhile);
     EXPECT_TRUE(w.isVisible());
     foodRecordHooks() = FoodRecordHooks {};
 }
