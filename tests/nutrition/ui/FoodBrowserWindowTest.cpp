@@ -79,7 +79,7 @@ protected:
                 QStringLiteral("Test"), QStringLiteral(TELLARON_INIT_DIR)));
             dao::RemoveSideFiles(master);
         }
-        const QString kitchen = path(QStringLiteral("Kueche.db"));
+        kitchen = path(QStringLiteral("Kueche.db"));
         ASSERT_TRUE(QFile::copy(master, kitchen));
         openWork(kitchen);
         ASSERT_NE(database::WorkDatabase(), nullptr);
@@ -137,6 +137,7 @@ protected:
             QStringLiteral("74-%1-x%2.png").arg(QString::fromLatin1(name), scale)));
     }
 
+    QString kitchen;
     qint32 onion = 0;
 };
 
@@ -484,6 +485,34 @@ TEST_F(FoodBrowserWindow, TheRecordsLexiconViewHidesTheBrowserToo)
     EXPECT_TRUE(hiddenMeanwhile);
     EXPECT_TRUE(w.isVisible());
     foodRecordHooks() = FoodRecordHooks {};
+}
+
+TEST_F(FoodBrowserWindow, OnAReadOnlyDatabaseNamesAndFoodsAreShownNotEdited)
+{
+    database::CloseWorkDatabase();
+    ASSERT_TRUE(QFile::setPermissions(
+        kitchen, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    {
+        ScriptedAnswerer quiet;
+        openWork(kitchen);
+    }
+    ASSERT_NE(database::WorkDatabase(), nullptr);
+    ASSERT_FALSE(db().Updatable());
+    ScriptedAnswerer user;
+    FrmSynonym editor;
+    editor.SetProduktID(onion);
+    ASSERT_TRUE(select(editor.ui->lbSynonym, QStringLiteral("Zwiebel \"rot\"")));
+    EXPECT_EQ(editor.ui->tbNeuSynonym->text(), "Zwiebel \"rot\"");
+    EXPECT_FALSE(editor.ui->FrameNeu->isEnabled());
+    EXPECT_FALSE(editor.ui->cmdDel->isEnabled());
+
+    FrmNaehrwerte w(nullptr);
+    w.ui->tbSuche->setText(QStringLiteral("Speisezwiebel roh"));
+    w.ui->cmdStartsuche->click();
+    ASSERT_TRUE(select(w.ui->lbMittel, QStringLiteral("Speisezwiebel roh")));
+    EXPECT_TRUE(w.ui->cmdEdit->isEnabled());
+    EXPECT_FALSE(w.ui->cmdNeu->isEnabled());
+    EXPECT_TRUE(user.asked().isEmpty());
 }
 
 } // namespace
