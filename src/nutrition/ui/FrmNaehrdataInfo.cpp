@@ -14,6 +14,7 @@
 #include "lexicon/LexNodeKey.h"
 #include "nutrition/FoodCode.h"
 #include "nutrition/ui/FrmNaehrdata.h"
+#include "nutrition/ui/FrmNaehrwerte.h"
 #include "nutrition/ui/NutritionDialogs.h"
 #include "platform/dao/Dao.h"
 #include "platform/interaction/Interaction.h"
@@ -708,9 +709,17 @@ bool OpenFoodRecord(const QString &code, FoodRecordMode mode, QWidget *owner)
             break;
         QEventLoop wait;
         w.lexiconClosed = [&wait] { wait.quit(); };
+        // The food browser hides with the record while the lexicon shows the entry.
+        QPointer<FrmNaehrwerte> browser = qobject_cast<FrmNaehrwerte *>(owner);
+        if (browser && !browser->isVisible())
+            browser = nullptr;
+        if (browser)
+            browser->hide();
         if (w.WaitingForLexicon())
             wait.exec();
         w.lexiconClosed = nullptr;
+        if (browser)
+            browser->UnloadMel();
     }
     return w.Saved();
 }

@@ -14,7 +14,7 @@
 #include "lexicon/ui/FrmLexiHierarchie.h"
 #include "lexicon/ui/FrmLexikonEdit.h"
 #include "lexicon/ui/FrmSpecialLexDel.h"
-#include "nutrition/ui/FrmBLSAbgleich.h"
+#include "nutrition/ui/FrmSynonym.h"
 #include "platform/dao/Dao.h"
 #include "platform/interaction/Interaction.h"
 #include "shell/MenuCommands.h"
@@ -100,16 +100,12 @@ void InstallLexiconWiring()
             w->show();
     };
     lexicon::ui::lexiconWindowHooks().editFullText = &editor::ui::EditFullText;
-    // The names editor is the synonym editor of the food browser; until it is built (its hook
-    // unset) "Synonym-Mgnt" says so. It takes foods only so far.
-    lexicon::ui::lexiconWindowHooks().namesEditorReady = [](qint32 area) {
-        return area == lexicon::areaFoods && bool(nutrition::ui::synonymEditorHook());
+    // The names editor is the synonym editor of the food browser, on the entry's node.
+    lexicon::ui::lexiconWindowHooks().namesEditorReady
+        = [](qint32 area) { return area != lexicon::areaRecipes; };
+    lexicon::ui::lexiconWindowHooks().editNames = [](const QString &key, qint32, QWidget *owner) {
+        nutrition::ui::EditEntryNames(key, owner);
     };
-    lexicon::ui::lexiconWindowHooks().editNames
-        = [](const QString &, qint32 entryId, QWidget *owner) {
-              if (const auto &edit = nutrition::ui::synonymEditorHook())
-                  edit(entryId, owner);
-          };
     // "Lexikoneinträge nach Typ löschen", in the menu shown with /SPECIAL.
     RegisterMenuCommand(QStringLiteral("SpecialsLexDel"), [] {
         lexicon::ui::FrmSpecialLexDel dialog(MainWindow());

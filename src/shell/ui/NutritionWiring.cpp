@@ -102,6 +102,7 @@ editor::ui::ingredientEditorHooks().showFoodInfo = [](qint32 foodId, const QStri
     nutrition::ui::OpenFoodRecord(food, nutrition::ui::FoodRecordMode::Edit);
 };
 InstallFoodRecordWiring();
+InstallFoodBrowserWiring();
 
 nutrition::foodMatchErrorReport()
     = [](const QString &message) { interaction::MsgBox(message, interaction::vbExclamation); };

@@ -5,5 +5,7 @@
 namespace shell::ui {
 
 void InstallNutritionWiring();
+// The food browser and the synonym editor (FoodBrowserWiring.cpp); part of the above.
+void InstallFoodBrowserWiring();
 
 } // namespace shell::ui

@@ -1,0 +1,518 @@
+// The food browser as the user drives it on a database made from the template: the main menu
+// entry, the tree walked to a food, a food found by a synonym an import stored with a double
+// quote, a new food made from a template and completed in the food record window, a synonym
+// given to it, the overview and the food picker; the synonym editor on foods and on lexicon
+// entries. T_BLS_KEY, T_BLS_DAT and T_INFO_KEY are read back after each step.
+#include "editor/ui/RecipeWindowFixture.h"
+
+#include "common/ResText.h"
+#include "common/ScriptedAnswerer.h"
+#include "database/DatabaseTemplate.h"
+#include "lexicon/LexNodeKey.h"
+#include "lexicon/ui/FrmLexikonEdit.h"
+#include "nutrition/FoodLookup.h"
+#include "nutrition/ui/FrmBLSAbgleich.h"
+#include "nutrition/ui/FrmNaehrNew.h"
+#include "nutrition/ui/FrmNaehrSuche.h"
+#include "nutrition/ui/FrmNaehrdataInfo.h"
+#include "nutrition/ui/FrmNaehrwerte.h"
+#include "nutrition/ui/FrmSynonym.h"
+#include "nutrition/ui/FrmSynonymList.h"
+#include "nutrition/ui/NutritionDialogs.h"
+#include "shell/MenuCommands.h"
+#include "shell/ui/LexiconWiring.h"
+#include "shell/ui/NutritionWiring.h"
+#include "ui_FrmLexikonEdit.h"
+#include "ui_FrmNaehrNew.h"
+#include "ui_FrmNaehrSuche.h"
+#include "ui_FrmNaehrdataInfo.h"
+#include "ui_FrmNaehrwerte.h"
+#include "ui_FrmSynonym.h"
+#include "ui_FrmSynonymList.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTableWidget>
+#include <QTimer>
+#include <QTreeWidget>
+
+using namespace testing_support;
+using namespace interaction;
+using namespace nutrition::ui;
+
+namespace {
+
+QTemporaryDir *suiteDir = nullptr;
+
+QStringList items(const QListWidget *list)
+{
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
+}
+
+bool select(QListWidget *list, const QString &text)
+{
+    const auto found = list->findItems(text, Qt::MatchExactly);
+    if (found.isEmpty())
+        return false;
+    list->setCurrentItem(found.first());
+    return true;
+}
+
+class FoodBrowserWindow : public RecipeWindowFixture {
+protected:
+    static void SetUpTestSuite() { suiteDir = new QTemporaryDir; }
+    static void TearDownTestSuite()
+    {
+        delete suiteDir;
+        suiteDir = nullptr;
+    }
+    void SetUp() override
+    {
+        RecipeWindowFixture::SetUp();
+        QString master = suiteDir->filePath(QStringLiteral("Kueche.db"));
+        if (!QFile::exists(master)) {
+            ScriptedAnswerer quiet;
+            ASSERT_TRUE(database::CreateDatabaseFromTemplate(master, false, QString(), false,
+                QStringLiteral("Test"), QStringLiteral(TELLARON_INIT_DIR)));
+            dao::RemoveSideFiles(master);
+        }
+        kitchen = path(QStringLiteral("Kueche.db"));
+        ASSERT_TRUE(QFile::copy(master, kitchen));
+        openWork(kitchen);
+        ASSERT_NE(database::WorkDatabase(), nullptr);
+        shell::ui::InstallNutritionWiring();
+        onion = value(QStringLiteral("SELECT ID FROM T_BLS_KEY WHERE SBLS='G480100'")).toInt();
+        // A synonym an import wrote with a double quote in it.
+        exec(QStringLiteral("INSERT INTO T_INFO_KEY (ID,KEYTYPE,[KEY],TREE,SprachCode) VALUES "
+                            "(%1,3,'Zwiebel \"rot\"','?',0)")
+                 .arg(onion));
+    }
+    void TearDown() override
+    {
+        if (FrmNaehrwerte *w = FrmNaehrwerte::Instance(false))
+            delete w;
+        if (lexicon::ui::FrmLexikonEdit *w = lexicon::ui::FrmLexikonEdit::Instance(false))
+            delete w;
+        lexicon::ui::lexiconWindowHooks() = lexicon::ui::LexiconWindowHooks {};
+        modalRunner() = nullptr;
+        synonymWindowHooks() = SynonymWindowHooks {};
+        synonymEditorHook() = nullptr;
+        shell::RegisterMenuCommand(QStringLiteral("Mnu02Zutaten"), {});
+        nutrition::ResetBLSLookupCache();
+        RecipeWindowFixture::TearDown();
+    }
+    QStringList rows(const QString &sql)
+    {
+        QStringList out;
+        auto rs = db().OpenRecordset(sql, dao::dbOpenSnapshot);
+        for (; !rs->EOF(); rs->MoveNext()) {
+            QStringList cells;
+            for (int i = 0; i < rs->Fields().Count(); ++i)
+                cells << rs->Fields(i).Value().toString();
+            out << cells.join(u'|');
+        }
+        return out;
+    }
+    QStringList names(qint32 id, qint32 area = 3)
+    {
+        return rows(QStringLiteral("SELECT [KEY],SprachCode,TREE FROM T_INFO_KEY WHERE ID=%1 AND "
+                                   "KEYTYPE=%2 ORDER BY [KEY]")
+                        .arg(id)
+                        .arg(area));
+    }
+    // Answers each modal dialog by its class.
+    template<typename Dialog> static Dialog *as(QDialog &d) { return qobject_cast<Dialog *>(&d); }
+    static void shot(QWidget &w, const char *name)
+    {
+        const QString folder = qEnvironmentVariable("TELLARON_SCREENSHOT_DIR");
+        if (folder.isEmpty())
+            return;
+        const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1"));
+        w.show();
+        QCoreApplication::processEvents();
+        w.grab().save(QDir(folder).filePath(
+            QStringLiteral("74-%1-x%2.png").arg(QString::fromLatin1(name), scale)));
+    }
+
+    QString kitchen;
+    qint32 onion = 0;
+};
+
+TEST_F(FoodBrowserWindow, TreeSearchNewFoodSynonymOverviewAndPicker)
+{
+    ScriptedAnswerer user;
+    ASSERT_TRUE(shell::RunMenuCommand(QStringLiteral("Mnu02Zutaten")));
+    FrmNaehrwerte *w = FrmNaehrwerte::Instance(false);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    shell::RunMenuCommand(QStringLiteral("Mnu02Zutaten"));
+    EXPECT_EQ(FrmNaehrwerte::Instance(false), w); // one instance
+    auto &ui = *w->ui;
+
+    // The tree down to the onion's deepest group.
+    QTreeWidgetItem *node = nullptr;
+    for (int n = 7; n >= 1 && !node; --n)
+        node = w->nodeOfKey(QStringLiteral("G480100").left(n));
+    ASSERT_NE(node, nullptr);
+    ui.TrClass->setCurrentItem(node);
+    EXPECT_FALSE(ui.cmdNeu->isEnabled());
+    const QStringList listed = items(ui.lbMittel);
+    EXPECT_TRUE(listed.contains(QStringLiteral("Speisezwiebel roh")));
+    EXPECT_TRUE(listed.contains(QStringLiteral("Zwiebel \"rot\""))); // the synonym alone
+    QStringList sorted = listed;
+    sorted.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(listed.size(), sorted.size());
+    ASSERT_TRUE(select(ui.lbMittel, QStringLiteral("Zwiebel \"rot\"")));
+    EXPECT_EQ(ui.tbBLSCode->text(), "G480100");
+    EXPECT_TRUE(ui.cmdNeu->isEnabled());
+    EXPECT_EQ(ui.TrClass->currentItem(), node);
+    EXPECT_FALSE(ui.tbBLSInfo->toPlainText().isEmpty());
+    shot(*w, "browser-tree");
+
+    // Found by the quoted synonym: no SQL error, the line names its food.
+    ui.tbSuche->setText(QStringLiteral("Zwiebel \"r"));
+    ASSERT_TRUE(ui.cmdStartsuche->isEnabled());
+    ui.cmdStartsuche->click();
+    EXPECT_TRUE(user.asked().isEmpty());
+    const QString hit = QStringLiteral("Zwiebel \"rot\"") + LoadResText(4204)
+        + QStringLiteral("Speisezwiebel roh]");
+    EXPECT_TRUE(items(ui.lbMittel).contains(hit)) << items(ui.lbMittel).join(u'\n').toStdString();
+    EXPECT_TRUE(ui.lblPath->text().isEmpty());
+    ASSERT_TRUE(select(ui.lbMittel, hit));
+    EXPECT_EQ(ui.tbBLSCode->text(), "G480100");
+    shot(*w, "browser-search");
+
+    // A new food from the onion, completed in the food record window.
+    bool recordShown = false;
+    modalRunner() = [&](QDialog &d) -> int {
+        if (auto *dialog = as<FrmNaehrNew>(d)) {
+            EXPECT_EQ(dialog->ui->tbBLS->text(), "G480100");
+            dialog->ui->tbBezeichnung->setText(QStringLiteral("Gemüsezwiebel"));
+            dialog->ui->tbBLS->setText(QStringLiteral("G480120"));
+            user.answer(vbOK); // position 6 differs from the template's
+            dialog->ui->cmdOK->click();
+            return dialog->result();
+        }
+        if (auto *record = as<FrmNaehrdataInfo>(d)) {
+            recordShown = true;
+            EXPECT_EQ(record->ui->tbBLS->text(), "G480120");
+            EXPECT_FALSE(record->ui->tbBLS->isEnabled());
+            record->ui->tbNameE->setText(QStringLiteral("Spanish onion"));
+            record->ui->cmdOK->click();
+            return record->result();
+        }
+        ADD_FAILURE() << "unexpected dialog";
+        return QDialog::Rejected;
+    };
+    user.answer(vbOK); // the confirmation
+    ui.cmdNeu->click();
+    EXPECT_TRUE(recordShown);
+    EXPECT_EQ(user.pending(), 0);
+    const qint32 fresh
+        = value(QStringLiteral("SELECT ID FROM T_BLS_KEY WHERE SBLS='G480120'")).toInt();
+    ASSERT_GT(fresh, 0);
+    EXPECT_EQ(rows(QStringLiteral("SELECT ST,STE,STF,ProduktHauptFlag,Userflag FROM T_BLS_KEY "
+                                  "WHERE ID=%1")
+                       .arg(fresh)),
+        QStringList {QStringLiteral("Gemüsezwiebel|Spanish onion|Gemüsezwiebel|1|1")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT SKT FROM T_BLS_DAT WHERE SBLS='G480120'")),
+        QStringList {QStringLiteral("Gemüsezwiebel")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT GP,GD FROM T_BLS_DAT WHERE SBLS='G480120'")),
+        rows(QStringLiteral("SELECT GP,GD FROM T_BLS_DAT WHERE SBLS='G480100'")));
+    // The node clicked before the search is listed again, with the new food.
+    EXPECT_TRUE(items(ui.lbMittel).contains(QStringLiteral("Gemüsezwiebel")));
+
+    // A synonym for it.
+    ASSERT_TRUE(select(ui.lbMittel, QStringLiteral("Gemüsezwiebel")));
+    modalRunner() = [&](QDialog &d) -> int {
+        auto *editor = as<FrmSynonym>(d);
+        EXPECT_NE(editor, nullptr);
+        if (!editor)
+            return QDialog::Rejected;
+        EXPECT_TRUE(editor->windowTitle().endsWith(QStringLiteral(" - Gemüsezwiebel")));
+        EXPECT_FALSE(editor->ui->cmdTree->isVisibleTo(editor));
+        editor->ui->cmdNeu->click();
+        editor->ui->tbNeuSynonym->setText(QStringLiteral("Riesenzwiebel"));
+        editor->ui->cmdSave->click();
+        shot(*editor, "synonym-editor");
+        editor->ui->cmdOK->click();
+        return QDialog::Accepted;
+    };
+    ui.cmdSynonym->click();
+    EXPECT_EQ(names(fresh), QStringList {QStringLiteral("Riesenzwiebel|1|?")});
+    EXPECT_TRUE(items(ui.lbMittel).contains(QStringLiteral("Riesenzwiebel")));
+
+    // The overview: each food once, its names; the lists follow a save in the editor.
+    modalRunner() = [&](QDialog &d) -> int {
+        auto *overview = as<FrmSynonymList>(d);
+        EXPECT_NE(overview, nullptr);
+        if (!overview)
+            return QDialog::Rejected;
+        const QStringList foods = items(overview->ui->lbBLS);
+        EXPECT_EQ(foods.count(QStringLiteral("Gemüsezwiebel")), 1);
+        EXPECT_EQ(foods.count(QStringLiteral("Speisezwiebel roh")), 1);
+        EXPECT_TRUE(select(overview->ui->lbBLS, QStringLiteral("Speisezwiebel roh")));
+        EXPECT_TRUE(items(overview->ui->lbSynonyme).contains(QStringLiteral("Zwiebel \"rot\"")));
+        shot(*overview, "synonym-overview");
+        modalRunner() = [&](QDialog &inner) -> int {
+            auto *editor = as<FrmSynonym>(inner);
+            EXPECT_NE(editor, nullptr);
+            if (!editor)
+                return QDialog::Rejected;
+            editor->ui->cmdNeu->click();
+            editor->ui->tbNeuSynonym->setText(QStringLiteral("Küchenzwiebel"));
+            editor->ui->cmdSave->click();
+            return QDialog::Accepted;
+        };
+        overview->ui->cmdSynonym->click();
+        EXPECT_TRUE(items(overview->ui->lbSynonyme)
+                        .contains(QStringLiteral("Küchenzwiebel ") + GetLanguageDesc(1, -1)))
+            << items(overview->ui->lbSynonyme).join(u',').toStdString();
+        return QDialog::Accepted;
+    };
+    ui.cmdSynonymList->click();
+
+    // The ingredient editor's food picker finds the new food by its synonym.
+    modalRunner() = nullptr;
+    nutrition::ui::FrmNaehrSuche picker;
+    picker.ui->tbSuche->setText(QStringLiteral("Riesenzw"));
+    picker.ui->cmdStartsuche->click();
+    EXPECT_EQ(picker.ResultCode, "G480120");
+}
+
+TEST_F(FoodBrowserWindow, SynonymEditorOnQuotedNamesAndLexiconLevels)
+{
+    ScriptedAnswerer user;
+    FrmSynonym editor;
+    editor.SetProduktID(onion);
+    auto &ui = *editor.ui;
+    ASSERT_TRUE(select(ui.lbSynonym, QStringLiteral("Zwiebel \"rot\"")));
+    EXPECT_EQ(ui.tbNeuSynonym->text(), "Zwiebel \"rot\"");
+    EXPECT_TRUE(ui.FrameNeu->isEnabled());
+    EXPECT_TRUE(ui.cmdDel->isEnabled());
+    // Changing it: the typed quotes become apostrophes, the stored quoted name is found.
+    ui.tbNeuSynonym->setText(QStringLiteral("Zwiebel \"rot\" neu"));
+    ui.cmdSave->click();
+    EXPECT_TRUE(user.asked().isEmpty());
+    EXPECT_EQ(names(onion), QStringList {QStringLiteral("Zwiebel 'rot' neu|0|?")});
+    EXPECT_EQ(items(ui.lbSynonym), QStringList {QStringLiteral("Zwiebel 'rot' neu")});
+    // Deleted after the question.
+    ASSERT_TRUE(select(ui.lbSynonym, QStringLiteral("Zwiebel 'rot' neu")));
+    user.answer(vbYes);
+    ui.cmdDel->click();
+    EXPECT_EQ(user.last().text,
+        LoadResText(2859) + QStringLiteral("Zwiebel 'rot' neu") + LoadResText(2860));
+    EXPECT_TRUE(names(onion).isEmpty());
+    EXPECT_TRUE(items(ui.lbSynonym).isEmpty());
+
+    // A lexicon entry: its main name is not listed; a level of another area is not taken.
+    exec(QStringLiteral("INSERT INTO T_INFO_KEY (ID,KEYTYPE,[KEY],TREE,SprachCode) VALUES "
+                        "(9001,0,'Zwiebelgewächs','Z',1)"));
+    exec(QStringLiteral("INSERT INTO T_INFO_KEY (ID,KEYTYPE,[KEY],TREE,SprachCode) VALUES "
+                        "(9001,0,'Allium \"cepa\"','Z',0)"));
+    QStringList offered;
+    QString answer;
+    synonymWindowHooks().pickLevel = [&](const QString &key, QWidget *) {
+        offered << key;
+        return answer;
+    };
+    const QString level = lexicon::LexNodeKey::Level(0, QStringLiteral("Z"));
+    FrmSynonym entry;
+    entry.SetMainKey(lexicon::LexNodeKey::Entry(level, 9001, QStringLiteral("Zwiebelgewächs")),
+        QStringLiteral("Zwiebelgewächs"));
+    auto &eui = *entry.ui;
+    EXPECT_EQ(entry.EntryID, 9001);
+    EXPECT_EQ(entry.EntryType, 0);
+    EXPECT_EQ(items(eui.lbSynonym), QStringList {QStringLiteral("Allium \"cepa\"")});
+    EXPECT_FALSE(eui.cmdTree->isHidden());
+    answer = lexicon::LexNodeKey::Level(5, QStringLiteral("Q")); // another area
+    eui.cmdNeu->click();
+    eui.tbNeuSynonym->setText(QStringLiteral("Onion family"));
+    eui.cmdSave->click();
+    answer = lexicon::LexNodeKey::Level(0, QStringLiteral("ZA"));
+    eui.cmdNeu->click();
+    eui.tbNeuSynonym->setText(QStringLiteral("Lauchgewächs"));
+    eui.cmdSave->click();
+    EXPECT_EQ(offered, (QStringList {level, level}));
+    EXPECT_EQ(names(9001, 0),
+        (QStringList {QStringLiteral("Allium \"cepa\"|0|Z"), QStringLiteral("Lauchgewächs|1|ZA"),
+            QStringLiteral("Onion family|1|Z"), QStringLiteral("Zwiebelgewächs|1|Z")}));
+    // Hierarchie moves the quoted name.
+    ASSERT_TRUE(select(eui.lbSynonym, QStringLiteral("Allium \"cepa\"")));
+    answer = lexicon::LexNodeKey::Level(0, QStringLiteral("ZB"));
+    eui.cmdTree->click();
+    EXPECT_EQ(names(9001, 0).first(), "Allium \"cepa\"|0|ZB");
+    EXPECT_TRUE(user.asked().size() == 1);
+}
+
+TEST_F(FoodBrowserWindow, TheLexiconNamesButtonOpensTheEditorOnTheEntry)
+{
+    shell::ui::InstallLexiconWiring();
+    exec(QStringLiteral(
+        "INSERT INTO T_INFO_TREE ([KEY],KEYTYPE,KEYDESC) VALUES ('Q',0,'Testebene')"));
+    exec(QStringLiteral("INSERT INTO T_INFO_KEY (ID,KEYTYPE,[KEY],SprachCode,TREE) VALUES "
+                        "(90001,0,'Blanchieren',1,'Q')"));
+    exec(QStringLiteral("INSERT INTO T_LEXIKON (ID,Type,Language,LexikonD) VALUES "
+                        "(90001,0,1,'Kurz in kochendes Wasser geben.')"));
+    exec(QStringLiteral("INSERT INTO T_INFO_KEY (ID,KEYTYPE,[KEY],TREE,SprachCode) VALUES "
+                        "(90001,0,'Zweitname \"x\"','Q',0)"));
+    const qint32 id = 90001;
+    const QString mainName = QStringLiteral("Blanchieren");
+    lexicon::ui::FrmLexikonEdit *w = lexicon::ui::ShowLexicon(false);
+    ASSERT_NE(w, nullptr);
+    const QString key = lexicon::LexNodeKey::Entry(
+        lexicon::LexNodeKey::Level(0, QStringLiteral("Q")), id, mainName);
+    ASSERT_TRUE(w->LexActivateKey(key, false));
+    ASSERT_TRUE(w->ui->cmdVerbinden->isEnabled());
+    bool shown = false;
+    modalRunner() = [&](QDialog &d) -> int {
+        auto *editor = as<FrmSynonym>(d);
+        EXPECT_NE(editor, nullptr);
+        if (!editor)
+            return QDialog::Rejected;
+        shown = true;
+        EXPECT_EQ(editor->EntryID, id);
+        EXPECT_EQ(editor->EntryType, 0);
+        const QStringList listed = items(editor->ui->lbSynonym);
+        EXPECT_FALSE(listed.contains(mainName));
+        EXPECT_TRUE(listed.contains(QStringLiteral("Zweitname \"x\"")));
+        return QDialog::Accepted;
+    };
+    ScriptedAnswerer user;
+    w->ui->cmdVerbinden->click();
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(user.asked().isEmpty());
+}
+
+TEST_F(FoodBrowserWindow, AFailedNewFoodLeavesNothingAndTheLexiconViewComesBack)
+{
+    ScriptedAnswerer user;
+    FrmNaehrwerte w(nullptr);
+    auto &ui = *w.ui;
+    w.show();
+    ui.tbSuche->setText(QStringLiteral("Speisezwiebel roh"));
+    ui.cmdStartsuche->click();
+    ASSERT_TRUE(select(ui.lbMittel, QStringLiteral("Speisezwiebel roh")));
+    // The nutrient row of the new code is there already: the food row goes back too.
+    exec(QStringLiteral("INSERT INTO T_BLS_DAT (SBLS,SKT) VALUES ('G480120','alt')"));
+    const QStringList before = rows(QStringLiteral("SELECT ID,SBLS FROM T_BLS_KEY ORDER BY ID"));
+    modalRunner() = [&](QDialog &d) -> int {
+        auto *dialog = as<FrmNaehrNew>(d);
+        EXPECT_NE(dialog, nullptr);
+        if (!dialog)
+            return QDialog::Rejected;
+        dialog->ui->tbBezeichnung->setText(QStringLiteral("Gemüsezwiebel"));
+        dialog->ui->tbBLS->setText(QStringLiteral("G480120"));
+        user.answer(vbOK);
+        dialog->ui->cmdOK->click();
+        return dialog->result();
+    };
+    user.answer(vbOK).answer(vbOK);
+    ui.cmdNeu->click();
+    EXPECT_TRUE(user.last().text.startsWith(LoadResText(2045))) << user.last().text.toStdString();
+    EXPECT_EQ(rows(QStringLiteral("SELECT ID,SBLS FROM T_BLS_KEY ORDER BY ID")), before);
+    EXPECT_EQ(rows(QStringLiteral("SELECT SKT FROM T_BLS_DAT WHERE SBLS='G480120'")),
+        QStringList {QStringLiteral("alt")});
+
+    // The lexicon view: the browser hides and comes back when the lexicon closes; a key the
+    // lexicon does not find is named and the browser stays.
+    std::function<void()> closed;
+    QString asked;
+    bool found = true;
+    foodRecordHooks().showLexiconEntry
+        = [&](const QString &key, QObject *, std::function<void()> notify) {
+              asked = key;
+              closed = std::move(notify);
+              return found;
+          };
+    ui.cmdPrint->click();
+    EXPECT_EQ(asked, QStringLiteral("T3G4      G480100   "));
+    EXPECT_FALSE(w.isVisible());
+    ASSERT_TRUE(bool(closed));
+    closed();
+    EXPECT_TRUE(w.isVisible());
+    found = false;
+    user.answer(vbOK);
+    ui.cmdPrint->click();
+    EXPECT_EQ(user.last().text, LoadResText(2039) + asked + LoadResText(2040));
+    EXPECT_TRUE(w.isVisible());
+    foodRecordHooks() = FoodRecordHooks {};
+}
+
+TEST_F(FoodBrowserWindow, TheRecordsLexiconViewHidesTheBrowserToo)
+{
+    ScriptedAnswerer user;
+    const qint32 apple
+        = value(QStringLiteral("SELECT ID FROM T_BLS_KEY WHERE SBLS='F110100'")).toInt();
+    exec(QStringLiteral("INSERT INTO T_BLS_INFO (BLSID,KEYID,KEYTYPE,Prefered) VALUES (%1,%2,3,0)")
+             .arg(onion)
+             .arg(apple));
+    FrmNaehrwerte w(nullptr);
+    w.show();
+    w.ui->tbSuche->setText(QStringLiteral("Speisezwiebel roh"));
+    w.ui->cmdStartsuche->click();
+    ASSERT_TRUE(select(w.ui->lbMittel, QStringLiteral("Speisezwiebel roh")));
+    bool hiddenMeanwhile = false;
+    foodRecordHooks().showLexiconEntry
+        = [&](const QString &, QObject *, std::function<void()> notify) {
+              QTimer::singleShot(0, [&, notify] {
+                  hiddenMeanwhile = !w.isVisible();
+                  notify();
+              });
+              return true;
+          };
+    int shown = 0;
+    modalRunner() = [&](QDialog &d) -> int {
+        auto *record = as<FrmNaehrdataInfo>(d);
+        EXPECT_NE(record, nullptr);
+        if (!record)
+            return QDialog::Rejected;
+        if (++shown == 1) {
+            record->ui->TabStrip->setCurrentIndex(5);
+            record->ui->GdLink->setCurrentCell(0, 0);
+            record->ui->cmdLexView->click();
+            return QDialog::Rejected;
+        }
+        EXPECT_TRUE(w.isVisible());
+        record->ui->cmdOK->click();
+        return record->result();
+    };
+    w.ui->cmdEdit->click();
+    EXPECT_EQ(shown, 2);
+    EXPECT_TRUE(hiddenMeanwhile);
+    EXPECT_TRUE(w.isVisible());
+    foodRecordHooks() = FoodRecordHooks {};
+}
+
+TEST_F(FoodBrowserWindow, OnAReadOnlyDatabaseNamesAndFoodsAreShownNotEdited)
+{
+    database::CloseWorkDatabase();
+    ASSERT_TRUE(QFile::setPermissions(
+        kitchen, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    {
+        ScriptedAnswerer quiet;
+        openWork(kitchen);
+    }
+    ASSERT_NE(database::WorkDatabase(), nullptr);
+    ASSERT_FALSE(db().Updatable());
+    ScriptedAnswerer user;
+    FrmSynonym editor;
+    editor.SetProduktID(onion);
+    ASSERT_TRUE(select(editor.ui->lbSynonym, QStringLiteral("Zwiebel \"rot\"")));
+    EXPECT_EQ(editor.ui->tbNeuSynonym->text(), "Zwiebel \"rot\"");
+    EXPECT_FALSE(editor.ui->FrameNeu->isEnabled());
+    EXPECT_FALSE(editor.ui->cmdDel->isEnabled());
+
+    FrmNaehrwerte w(nullptr);
+    w.ui->tbSuche->setText(QStringLiteral("Speisezwiebel roh"));
+    w.ui->cmdStartsuche->click();
+    ASSERT_TRUE(select(w.ui->lbMittel, QStringLiteral("Speisezwiebel roh")));
+    EXPECT_TRUE(w.ui->cmdEdit->isEnabled());
+    EXPECT_FALSE(w.ui->cmdNeu->isEnabled());
+    EXPECT_TRUE(user.asked().isEmpty());
+}
+
+} // namespace
