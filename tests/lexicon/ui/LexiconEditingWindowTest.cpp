@@ -659,6 +659,14 @@ TEST_F(LexiconEditing, WinesWithGrapesAreSavedShownAgainAndPrinted)
     const QByteArray rtf = clip->data(QStringLiteral("text/rtf"));
     EXPECT_TRUE(rtf.startsWith("{\\rtf"));
     EXPECT_EQ(QString::fromLatin1(rtf).count(QStringLiteral("Blanchieren")), 2) << rtf.constData();
+
+    // Closing the window ends an open collection and gives the menu its first state back.
+    bool menuOpen = false;
+    lexicon::ui::lexiconWindowHooks().printMenuState = [&](bool open) { menuOpen = open; };
+    collect(term, "HideLexikonPrintFollowing");
+    EXPECT_TRUE(menuOpen);
+    delete window();
+    EXPECT_FALSE(menuOpen);
 }
 
 TEST_F(LexiconEditing, WineScreenshots)
