@@ -24,6 +24,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
@@ -115,6 +116,10 @@ void FrmLexikonEdit::installWine()
     for (int e = 0; e < 4; ++e)
         connect(details[e], &QPushButton::clicked, this, [this, e] { cmdweinadrdetails_Click(e); });
     connect(ui->GdLink, &QTableWidget::itemSelectionChanged, this, [this] { wineButtons(); });
+    // The grape names take the width, the shares what they need.
+    ui->GdLink->horizontalHeader()->setStretchLastSection(false);
+    ui->GdLink->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    ui->GdLink->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
 
     m_logic.steps.wineDetail = [this] { cmdWeinDetail_Click(); };
     m_logic.steps.print = [this] { Lex_PrintPrepare(m_logic.CurrentNode); };
