@@ -1,7 +1,10 @@
 #include "lexicon/GrapeShares.h"
 
+#include "common/ResText.h"
 #include "platform/dao/Dao.h"
 #include "platform/dao/JetSql.h"
+
+#include <QHash>
 
 namespace lexicon {
 
@@ -75,6 +78,43 @@ QList<GrapeShare> ReadGrapeShares(dao::Database &db, const QString &text)
             dao::dbOpenForwardOnly, dao::dbReadOnly);
         return !rs->EOF();
     });
+}
+
+QString GrapeNameColumn(qint32 nameLanguage)
+{
+    const QString letter = GetLanguageDesc(qint16(nameLanguage), 1);
+    if (letter == u"E")
+        return QStringLiteral("STE");
+    if (letter == u"F")
+        return QStringLiteral("STF");
+    return QStringLiteral("ST");
+}
+
+QList<GrapeShare> ReadGrapeShares(dao::Database &db, const QString &text, qint32 nameLanguage)
+{
+    const QString column = GrapeNameColumn(nameLanguage);
+    QHash<QString, std::pair<qint32, QString>> found;
+    QList<GrapeShare> shares = ReadGrapeShares(text, [&](const QString &code) {
+        auto rs = db.OpenRecordset(
+            QStringLiteral("SELECT ID,ST,STE,STF FROM T_BLS_KEY WHERE SBLS=") + dao::SqlQuote(code),
+            dao::dbOpenForwardOnly, dao::dbReadOnly);
+        if (rs->EOF())
+            return false;
+        QString name = rs->Fields(column).Value().toString();
+        // A grape without a name in that language keeps its German name.
+        if (name.trimmed().isEmpty())
+            name = rs->Fields(QStringLiteral("ST")).Value().toString();
+        found.insert(code, {rs->Fields(QStringLiteral("ID")).Value().toInt(), name.trimmed()});
+        return true;
+    });
+    for (GrapeShare &share : shares) {
+        const auto it = found.constFind(share.GrapeID);
+        if (it != found.cend()) {
+            share.FoodID = it->first;
+            share.GrapeName = it->second;
+        }
+    }
+    return shares;
 }
 
 } // namespace lexicon

@@ -20,7 +20,13 @@ namespace lexicon {
 struct GrapeShare {
     QString GrapeID; // the grape variety's food code
     Currency Share; // percent
+    QString GrapeName {}; // the food's name in the wine name's language; display only
+    qint32 FoodID = 0; // T_BLS_KEY id; 0 when not looked up
 };
+
+// The food-name column a grape is named from: German codes (and any unknown one) read ST,
+// English STE, French STF.
+QString GrapeNameColumn(qint32 nameLanguage);
 
 // The text of the shares; false with a message (and text untouched) when a code is not
 // exactly 7 characters after trimming or a share lies outside 0 to 100 %.
@@ -32,5 +38,7 @@ QList<GrapeShare> ReadGrapeShares(
     const QString &text, const std::function<bool(const QString &code)> &knownCode);
 // Same, with the food codes of the food table.
 QList<GrapeShare> ReadGrapeShares(dao::Database &db, const QString &text);
+// Same, with each grape's food id and its name in the column of the name language.
+QList<GrapeShare> ReadGrapeShares(dao::Database &db, const QString &text, qint32 nameLanguage);
 
 } // namespace lexicon

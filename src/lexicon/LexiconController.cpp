@@ -9,6 +9,7 @@
 #include "database/ClFingerprint.h"
 #include "database/WorkDatabase.h"
 #include "lexicon/LexNodeKey.h"
+#include "lexicon/LexPlainText.h"
 #include "lexicon/LexTextHelpers.h"
 #include "lexicon/LexTrees.h"
 #include "platform/dao/Dao.h"
@@ -438,7 +439,8 @@ bool LexiconController::TrClass_NodeClick(const QString &key)
     SetSaveButtons(false);
     const qint32 area = LexKeyArea(key);
     bool print = !Shown.explanation.isEmpty()
-        || ((area == areaUtensils || area == areaFoods || area == areaRecipes) && key.size() >= 12);
+        || ((area == areaUtensils || area == areaFoods || area == areaRecipes) && key.size() >= 12)
+        || (area == areaWines && Shown.wine.stored); // a wine's data print without a text
     if (area == areaRecipes)
         print = false;
     setButton(LexButton::cmdPrintLexika, print);
@@ -659,8 +661,69 @@ void LexiconController::dispEntry(const QString &nameIn, qint32 id, qint32 langu
             setButton(LexButton::cmdFullEdit, true);
         }
     }
+    if (area == areaWines)
+        dispWine(name, id, language);
     if (ShownTextLanguage == 0)
         SetSaveButtons(false);
+}
+
+void LexiconController::dispWine(const QString &name, qint32 id, qint32 language)
+{
+    ShownWine &w = Shown.wine;
+    w = ShownWine();
+    w.label = name;
+    setButton(
+        LexButton::cmdWeinDetail, Tree.childCount(CurrentNode) <= 0 && CurrentNode.size() > 10);
+    GrapeShares.clear();
+    dao::Database &d = db();
+    {
+        auto rs = d.OpenRecordset(
+            QStringLiteral("SELECT * FROM T_WEIN WHERE Language=0 AND ID=%1").arg(id),
+            dao::dbOpenForwardOnly, dao::dbReadOnly);
+        if (rs->EOF()) {
+            Page = DetailPage::Term;
+        } else {
+            const auto number = [&](const char *field) {
+                const QVariant v = rs->Fields(QString::fromLatin1(field)).Value();
+                return v.isNull() ? 0.0 : v.toDouble();
+            };
+            const auto year = [&](const char *field) {
+                const QVariant v = rs->Fields(QString::fromLatin1(field)).Value();
+                const QString text = v.isNull() ? QString() : v.toString().trimmed();
+                return text == u"0" ? QString() : text;
+            };
+            w.stored = true;
+            w.currency = textOf(*rs, QStringLiteral("Currency"));
+            w.price = QString::number(number("Preis"), 'f', 2);
+            w.vintage = year("Jahr");
+            w.label = textOf(*rs, QStringLiteral("Label"));
+            w.rating = textOf(*rs, QStringLiteral("Rating"));
+            w.maturity = {year("ReifeVon"), year("ReifeIdeal"), year("ReifeBis")};
+            w.alcohol = QString::number(number("Alkohol") / 10.0, 'f', 1);
+            w.shopId = intOf(*rs, QStringLiteral("ShopID"));
+            w.producerId = intOf(*rs, QStringLiteral("ProduzentID"));
+            w.cellarMasterId = intOf(*rs, QStringLiteral("KellermeisterID"));
+            w.viticulturistId = intOf(*rs, QStringLiteral("ViticulturistID"));
+            Page = DetailPage::Wine;
+            GrapeShares
+                = ReadGrapeShares(d, textOf(*rs, QStringLiteral("Trauben")), Shown.nameLanguage);
+        }
+    }
+    // Texts: the neutral row, then the row of the display language, which wins.
+    auto rs = d.OpenRecordset(
+        QStringLiteral("SELECT * FROM T_WEIN WHERE ID=%1 ORDER BY Language").arg(id),
+        dao::dbOpenForwardOnly, dao::dbReadOnly);
+    for (; !rs->EOF(); rs->MoveNext()) {
+        const qint32 rowLanguage = intOf(*rs, QStringLiteral("Language"));
+        if (rowLanguage != 0 && rowLanguage != language)
+            continue;
+        w.description = GatherRecordsetText(rs.get(), QStringLiteral("Detail"), false, {});
+        w.tasting = GatherRecordsetText(rs.get(), QStringLiteral("Degustation"), false, {});
+    }
+    if (!SearchableText(w.description).trimmed().isEmpty()) {
+        Shown.explanation = w.description;
+        Page = DetailPage::Wine;
+    }
 }
 
 void LexiconController::dispBLSValues(const QString &key, qint32 id)

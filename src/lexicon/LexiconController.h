@@ -55,6 +55,26 @@ enum class LexButton {
     count
 };
 
+// The wine page of a wine entry or level (T_WEIN).
+struct ShownWine {
+    bool stored = false; // the language-neutral row exists
+    QString label; // tbWeinName
+    QString vintage; // tbWeinJahrgang
+    QString rating;
+    QString price; // "0.00"
+    QString currency;
+    QString alcohol; // percent, "0.0"
+    // The maturity boxes left to right: "von", "bis", "Ideal" (stored in ReifeVon, ReifeIdeal
+    // and ReifeBis: the "bis" box has always lived in ReifeIdeal).
+    std::array<QString, 3> maturity;
+    qint32 shopId = 0;
+    qint32 producerId = 0;
+    qint32 cellarMasterId = 0;
+    qint32 viticulturistId = 0;
+    QString description; // WeinMemo, RTF or plain as stored
+    QString tasting; // WeinDegustation
+};
+
 // What the detail pages show for the current node.
 struct ShownEntry {
     QString caption; // the window caption
@@ -80,6 +100,7 @@ struct ShownEntry {
     QString productInfoTag;
     // Recipes: the preparation text.
     QString instructions;
+    ShownWine wine;
 };
 
 // Steps the window's later halves provide (saving, new entries, names, levels, printing,
@@ -232,6 +253,7 @@ private:
     void dispEntry(const QString &name, qint32 id, qint32 language);
     void dispBLSValues(const QString &key, qint32 id);
     void dispRecipe(qint32 id);
+    void dispWine(const QString &name, qint32 id, qint32 language);
     void redisplayInLanguage();
     QString walkTo(const QString &key);
     void selectAreaOfKey(const QString &key);

@@ -10,6 +10,7 @@
 #include "common/ui/TranslateForm.h"
 #include "common/ui/WindowHelpers.h"
 #include "lexicon/LexNodeKey.h"
+#include "lexicon/LexPrint.h"
 #include "lexicon/ui/FrmLexSelect.h"
 #include "platform/interaction/Interaction.h"
 #include "recipes/ClIngredient.h"
@@ -184,17 +185,15 @@ FrmLexikonEdit::FrmLexikonEdit(QWidget *parent)
                 run();
         });
     installEditing();
-    // "Mehr >>" on a food opens its food record.
-    if (lexiconWindowHooks().showFoodRecord)
-        m_logic.steps.wineDetail = [this] {
-            if (m_logic.CurrentArea == areaFoods && lexiconWindowHooks().showFoodRecord)
-                lexiconWindowHooks().showFoodRecord(
-                    m_logic.CurrentNode.mid(10).trimmed(), m_logic.ROMode, this);
-        };
+    // "Mehr >>" (a food's record, a wine's data) and printing.
+    installWine();
 }
 
 FrmLexikonEdit::~FrmLexikonEdit()
 {
+    // An open collection ends with the window; the main window's menu returns to its start.
+    if (m_print && m_print->CollectionOpen())
+        endPrintJob();
     m_logic.changed = nullptr;
     m_logic.setViewTree(nullptr);
 }
@@ -406,10 +405,7 @@ void FrmLexikonEdit::refresh()
         }
     }
     setRows(ui->GdZutat, lines);
-    std::vector<QStringList> grapes;
-    for (const GrapeShare &g : l.GrapeShares)
-        grapes.push_back({g.GrapeID, QString::number(qRound(g.Share.toDouble()))});
-    setRows(ui->GdLink, grapes);
+    showWine();
 
     refreshButtons();
     lockControls();
@@ -425,6 +421,8 @@ void FrmLexikonEdit::refreshButtons()
         const LexiconWindowHooks &hooks = lexiconWindowHooks();
         const bool available = l.Available(b)
             && (b != LexButton::cmdFullEdit || bool(hooks.editFullText))
+            && (b != LexButton::cmdWeinDetail || l.CurrentArea != areaFoods
+                || bool(hooks.showFoodRecord))
             && (b != LexButton::cmdVerbinden
                 || (hooks.editNames && hooks.namesEditorReady
                     && hooks.namesEditorReady(l.CurrentArea)));

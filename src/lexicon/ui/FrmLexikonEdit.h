@@ -10,7 +10,15 @@
 #include <functional>
 #include <memory>
 
+class QLineEdit;
 class QTextEdit;
+namespace printing {
+class PrintCanvas;
+}
+namespace lexicon {
+class LexPrintJob;
+struct LexPrintEntry;
+} // namespace lexicon
 namespace fill {
 class TreeWidgetSink;
 }
@@ -35,6 +43,17 @@ struct LexiconWindowHooks {
     std::function<bool(qint32 area)> namesEditorReady;
     // The food record window on a food code ("Mehr >>" on a food); read-only in the viewer.
     std::function<void(const QString &code, bool readOnly, QWidget *owner)> showFoodRecord;
+    // The address window on an address (the wine's address buttons).
+    std::function<void(qint32 addressId)> showAddress;
+    // The main window's lexicon print menu: popped up at the print button, and told whether a
+    // collection is open (the single-entry items greyed, the adding items shown).
+    std::function<void(QWidget *button)> popupPrintMenu;
+    std::function<void(bool collectionOpen)> printMenuState;
+    // The recipe print dialog on a recipe.
+    std::function<void(qint32 recipeID, QWidget *owner)> printRecipe;
+    // Prints pages on the program's printer; false when the printer refused. Empty: the
+    // standard printer.
+    std::function<bool(const std::function<void(printing::PrintCanvas &)> &draw)> printPages;
 };
 LexiconWindowHooks &lexiconWindowHooks();
 
@@ -68,6 +87,19 @@ public:
     // The fields of the shown entry as the save takes them.
     LexEntryForm GatherForm() const;
 
+    // Wines: "Mehr >>", the grape buttons and the address buttons (element 0..3).
+    void cmdWeinDetail_Click();
+    void cmdLexAdd_Click();
+    void cmdLexDel_Click();
+    void cmdweinadrdetails_Click(int element);
+
+    // Printing: the print node, the pop-up at the print button, and the commands: 2 prepares
+    // the entry (more follow), 0 adds it and prints, 4 adds it and copies as RTF.
+    void Lex_SetFormDataForPrint(const QString &key);
+    void Lex_PrintPrepare(const QString &key);
+    void Lex_Print(int mode);
+    LexPrintJob &printJob() { return *m_print; }
+
     std::unique_ptr<::Ui::FrmLexikonEdit> ui;
 
 protected:
@@ -83,6 +115,14 @@ private:
     QWidget *button(LexButton b) const;
     void installEditing();
     void fieldEdited();
+    void installWine();
+    void showWine();
+    void wineButtons();
+    void drawGrapes();
+    void wineFieldLeft(QLineEdit *box);
+    void gatherWine(WineForm &wine) const;
+    LexPrintEntry printEntry(const QString &key);
+    void endPrintJob();
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     LexiconController m_logic;
@@ -91,6 +131,8 @@ private:
     // The picture box against the stored picture; set again at every display.
     PictureChange m_pictureChange = PictureChange::Unchanged;
     QString m_pictureFile;
+    QString m_printNode;
+    std::unique_ptr<LexPrintJob> m_print;
 };
 
 // Loads the window when needed, sets the mode and shows it.

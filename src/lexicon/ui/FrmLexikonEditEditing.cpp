@@ -187,9 +187,7 @@ LexEntryForm FrmLexikonEdit::GatherForm() const
     if (m_logic.CurrentArea == areaWines
         && ui->FrameDetails->currentIndex() == int(DetailPage::Wine)) {
         WineForm wine;
-        wine.description = rtfOf(ui->WeinMemo);
-        wine.tasting = rtfOf(ui->WeinDegustation);
-        wine.grapes = m_logic.GrapeShares;
+        gatherWine(wine);
         form.wine = wine;
     }
     return form;

@@ -1,5 +1,6 @@
 #include "shell/ui/LexiconWiring.h"
 
+#include "addresses/ui/FrmShops.h"
 #include "categories/ui/CategoryWindows.h"
 #include "common/ResText.h"
 #include "common/ui/RecipeWindows.h"
@@ -8,6 +9,7 @@
 #include "editor/EditorHooks.h"
 #include "editor/ui/EditFullText.h"
 #include "editor/ui/FrmMenuData.h"
+#include "export/ui/FrmPrint.h"
 #include "lexicon/LexNodeKey.h"
 #include "lexicon/LexTextHelpers.h"
 #include "lexicon/ui/FrmLexSelect.h"
@@ -23,6 +25,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QPointer>
 #include <optional>
 
@@ -113,6 +116,47 @@ void InstallLexiconWiring()
     });
     lexicon::ui::lexiconWindowHooks().openRecipe
         = [](qint32 recipeID) { OpenRecipeEditor(recipeID, 0, 0); };
+
+    // The wine's address buttons show the address in the address window.
+    lexicon::ui::lexiconWindowHooks().showAddress = [](qint32 addressId) {
+        addresses::ui::FrmShops *shops = addresses::ui::ShowAddressWindow([](QWidget *w) {
+            if (Mainform *main = MainWindow())
+                main->showChild(w);
+            else
+                w->show();
+        });
+        if (shops)
+            shops->ActivateAddress(addressId);
+    };
+    // Printing: the main window's lexicon print menu pops up at the print button; its five
+    // entries are the lexicon window's commands.
+    lexicon::ui::lexiconWindowHooks().popupPrintMenu = [](QWidget *button) {
+        if (Mainform *main = MainWindow())
+            if (QMenu *menu = main->menu(QStringLiteral("HideLexikonPrint")))
+                menu->exec(button->mapToGlobal(button->rect().center()));
+    };
+    lexicon::ui::lexiconWindowHooks().printMenuState = [](bool collectionOpen) {
+        Mainform *main = MainWindow();
+        if (!main)
+            return;
+        for (const char *name : {"HideLexikonPrintEinzeln", "HideLexikonExportEinzeln"})
+            if (QAction *a = main->entry(QString::fromLatin1(name)))
+                a->setEnabled(!collectionOpen);
+        for (const char *name : {"HideLexikonPrintEnd", "HideLexikonPrintClipboard"})
+            if (QAction *a = main->entry(QString::fromLatin1(name)))
+                a->setVisible(collectionOpen);
+    };
+    lexicon::ui::lexiconWindowHooks().printRecipe = [](qint32 recipeID, QWidget *owner) {
+        exporting::ui::FrmPrint dialog(owner);
+        dialog.AddRecipeID(QString::number(recipeID));
+        dialog.exec();
+    };
+    const std::pair<const char *, int> printEntries[] = {{"HideLexikonPrintEinzeln", 0},
+        {"HideLexikonExportEinzeln", 4}, {"HideLexikonPrintFollowing", 2},
+        {"HideLexikonPrintEnd", 0}, {"HideLexikonPrintClipboard", 4}};
+    for (const auto &[name, mode] : printEntries)
+        RegisterMenuCommand(QString::fromLatin1(name),
+            [mode = mode] { FrmLexikonEdit::Instance()->Lex_Print(mode); });
 
     // The start page's term of the day, in the viewer.
     startPageHooks().openLexiconEntry

@@ -11,6 +11,8 @@
 #include "database/WorkDatabase.h"
 #include "dbopen/DbOpenFixture.h"
 #include "lexicon/LexNodeKey.h"
+#include "lexicon/LexPrint.h"
+#include "lexicon/ui/FrmLexSelect.h"
 #include "lexicon/ui/FrmLexiHierarchie.h"
 #include "lexicon/ui/FrmLexikonEdit.h"
 #include "lexicon/ui/FrmSpecialLexDel.h"
@@ -24,16 +26,22 @@
 #include "ui_FrmLexikonEdit.h"
 #include "ui_FrmSpecialLexDel.h"
 
+#include "common/AppContext.h"
+#include "common/PdfText.h"
+#include "platform/printing/PrintCanvas.h"
 #include <QApplication>
 #include <QBuffer>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTableWidget>
 #include <QTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
@@ -69,6 +77,26 @@ void pickLevelWhenShown(const QString &levelKey, int triesLeft = 4000)
     });
 }
 
+// Works the term picker as soon as it shows: chooses the food with the code and its name.
+void pickFoodWhenShown(const QString &code, const QString &name, int triesLeft = 4000)
+{
+    QTimer::singleShot(5, [code, name, triesLeft] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<lexicon::ui::FrmLexSelect *>(w); d && d->isVisible()) {
+                EXPECT_EQ(d->SearchFilter, qint32(areaFoods));
+                d->ResultChosen = true;
+                d->ResultKey = LexNodeKey::FoodHit(code);
+                d->ResultText = name;
+                d->accept();
+                return;
+            }
+        if (triesLeft > 0)
+            pickFoodWhenShown(code, name, triesLeft - 1);
+        else
+            ADD_FAILURE() << "no term picker shown";
+    });
+}
+
 class LexiconEditing : public DbOpenFixture {
 protected:
     void SetUp() override
@@ -89,7 +117,7 @@ protected:
                 QStringLiteral("Test"), QStringLiteral(TELLARON_INIT_DIR)));
             auto db = dao::OpenDatabase(target);
             const auto exec = [&](const QString &sql) { db->Execute(sql, dao::dbFailOnError); };
-            for (int area : {0, 1, 2, 5})
+            for (int area : {0, 1, 2, 5, 6})
                 exec(QStringLiteral("INSERT INTO T_INFO_TREE ([KEY],KEYTYPE,KEYDESC) VALUES "
                                     "('Q',%1,'Testebene %1')")
                          .arg(area));
@@ -103,6 +131,18 @@ protected:
                                 "(90002,2,'Wiegemesser',1,'Q')"));
             exec(QStringLiteral("INSERT INTO T_GERAET (ID,[KEY],GerMerkmalD,Language) VALUES "
                                 "(90002,'Q','Ein Messer mit zwei Griffen.',1)"));
+            // Two wines without wine data, and grape varieties among the foods.
+            exec(QStringLiteral("INSERT INTO T_INFO_KEY (ID,KEYTYPE,[KEY],SprachCode,TREE) VALUES "
+                                "(90010,6,'Testwein Cuvée',1,'Q')"));
+            exec(QStringLiteral("INSERT INTO T_INFO_KEY (ID,KEYTYPE,[KEY],SprachCode,TREE) VALUES "
+                                "(90011,6,'Testwein Riesling',1,'Q')"));
+            for (const auto &[id, code, german, english] :
+                {std::tuple {99101, "Z991000", "Testtraube Riesling", "test grape riesling"},
+                    std::tuple {99102, "Z992000", "Testtraube Silvaner", "test grape silvaner"}})
+                exec(QStringLiteral("INSERT INTO T_BLS_KEY (ID,SBLS,ST,STE) VALUES (%1,'%2','%3',"
+                                    "'%4')")
+                         .arg(id)
+                         .arg(QLatin1String(code), QLatin1String(german), QLatin1String(english)));
             db->Close();
             made = target;
         }
@@ -487,6 +527,177 @@ TEST_F(LexiconEditing, Screenshots)
     dialog.show();
     QCoreApplication::processEvents();
     dialog.grab().save(QDir(folder).filePath(QStringLiteral("78-area-delete-x%1.png").arg(scale)));
+}
+
+TEST_F(LexiconEditing, WinesWithGrapesAreSavedShownAgainAndPrinted)
+{
+    FrmLexikonEdit *w = open();
+    const QString cuvee
+        = LexNodeKey::Entry(QStringLiteral("T6Q"), 90010, QStringLiteral("Testwein Cuvée"));
+    const QString riesling
+        = LexNodeKey::Entry(QStringLiteral("T6Q"), 90011, QStringLiteral("Testwein Riesling"));
+    // Two grapes, the label, vintage, alcohol with a decimal comma and a rating.
+    ASSERT_TRUE(w->LexActivateKey(cuvee, false));
+    ASSERT_TRUE(w->ui->cmdWeinDetail->isEnabled());
+    w->ui->cmdWeinDetail->click();
+    EXPECT_EQ(w->ui->FrameDetails->currentIndex(), int(DetailPage::Wine));
+    EXPECT_EQ(w->ui->tbWeinName->text(), QStringLiteral("Testwein Cuvée"));
+    w->ui->tbWeinJahrgang->setText(QStringLiteral("15"));
+    emit w->ui->tbWeinJahrgang->editingFinished();
+    EXPECT_EQ(w->ui->tbWeinJahrgang->text(), QStringLiteral("2015"));
+    EXPECT_EQ(w->ui->tbFachbegriff->text(), QStringLiteral("Testwein Cuvée [2015]"));
+    w->ui->tbAlkohol->setText(QStringLiteral("12,5"));
+    emit w->ui->tbAlkohol->editingFinished();
+    EXPECT_EQ(w->ui->tbAlkohol->text(), QStringLiteral("12.5"));
+    w->ui->tbWeinRating->setText(QStringLiteral("91"));
+    w->ui->WeinMemo->setPlainText(QStringLiteral("Frisch und fruchtig."));
+    for (const auto &[code, name, share] : {std::tuple {"Z991000", "Testtraube Riesling", "60"},
+             std::tuple {"Z992000", "Testtraube Silvaner", "40"}}) {
+        ScriptedAnswerer user;
+        user.answerText(QString::fromLatin1(share));
+        pickFoodWhenShown(QString::fromLatin1(code), QString::fromLatin1(name));
+        w->ui->cmdLexAdd->click();
+    }
+    ASSERT_EQ(w->ui->GdLink->rowCount(), 2);
+    w->ui->cmdSave->click();
+    EXPECT_FALSE(w->logic().Changed);
+    const auto stored = [this](const char *field, qint32 id) {
+        return column(QStringLiteral("SELECT %1 FROM T_WEIN WHERE ID=%2 AND Language=0")
+                          .arg(QLatin1String(field))
+                          .arg(id));
+    };
+    EXPECT_EQ(stored("Trauben", 90010), QStringLiteral("Z991000600Z992000400"));
+    EXPECT_EQ(stored("Jahr", 90010), QStringLiteral("2015"));
+    EXPECT_EQ(stored("Alkohol", 90010).toDouble(), 125.0);
+    EXPECT_EQ(stored("Rating", 90010), QStringLiteral("91"));
+
+    // One grape at 100 %.
+    ASSERT_TRUE(w->LexActivateKey(riesling, false));
+    w->ui->cmdWeinDetail->click();
+    w->ui->tbWeinJahrgang->setText(QStringLiteral("2018"));
+    {
+        ScriptedAnswerer user;
+        user.answerText(QStringLiteral("100"));
+        pickFoodWhenShown(QStringLiteral("Z991000"), QStringLiteral("Testtraube Riesling"));
+        w->ui->cmdLexAdd->click();
+    }
+    w->ui->cmdSave->click();
+    EXPECT_EQ(column(QStringLiteral("SELECT Trauben FROM T_WEIN WHERE ID=90011 AND Language=0")),
+        QStringLiteral("Z9910001000"));
+
+    // Reopened: every grape with its German name.
+    const auto grapes = [](FrmLexikonEdit *win) {
+        QStringList out;
+        for (int r = 0; r < win->ui->GdLink->rowCount(); ++r)
+            out << win->ui->GdLink->item(r, 0)->text() + u' ' + win->ui->GdLink->item(r, 1)->text();
+        return out;
+    };
+    w = reopenAt(
+        LexNodeKey::Entry(QStringLiteral("T6Q"), 90010, QStringLiteral("Testwein Cuvée [2015]")));
+    EXPECT_EQ(w->ui->FrameDetails->currentIndex(), int(DetailPage::Wine));
+    EXPECT_EQ(grapes(w), (QStringList {"Testtraube Riesling 60", "Testtraube Silvaner 40"}));
+    EXPECT_EQ(w->ui->tbAlkohol->text(), QStringLiteral("12.5"));
+    // A changed rating alone is a change.
+    w->ui->tbWeinRating->setText(QStringLiteral("93"));
+    EXPECT_TRUE(w->ui->cmdSave->isEnabled());
+    w->ui->cmdSave->click();
+    EXPECT_EQ(stored("Rating", 90010), QStringLiteral("93"));
+    w = reopenAt(LexNodeKey::Entry(
+        QStringLiteral("T6Q"), 90011, QStringLiteral("Testwein Riesling [2018]")));
+    EXPECT_EQ(grapes(w), QStringList {"Testtraube Riesling 100"});
+
+    // The viewer cannot touch the grapes.
+    w->SetROMode(true);
+    ASSERT_TRUE(w->LexActivateKey(cuvee.left(20), false));
+    EXPECT_FALSE(w->ui->cmdLexAdd->isEnabled());
+    EXPECT_FALSE(w->ui->cmdLexDel->isEnabled());
+    w->SetROMode(false);
+
+    // Three entries collected through the pop-up, then printed to PDF.
+    int popups = 0;
+    lexicon::ui::lexiconWindowHooks().popupPrintMenu = [&](QWidget *) { ++popups; };
+    const QString pdf = path(QStringLiteral("lexikon.pdf"));
+    lexicon::ui::lexiconWindowHooks().printPages
+        = [&](const std::function<void(printing::PrintCanvas &)> &draw) {
+              return printing::PrintToPdf(pdf, draw);
+          };
+    const auto collect = [&](const QString &key, const char *command) {
+        ASSERT_TRUE(w->LexActivateKey(key, false)) << key.toStdString();
+        ASSERT_TRUE(w->ui->cmdPrintLexika->isEnabled()) << key.toStdString();
+        w->ui->cmdPrintLexika->click();
+        ASSERT_TRUE(shell::RunMenuCommand(QString::fromLatin1(command)));
+    };
+    const QString term
+        = LexNodeKey::Entry(QStringLiteral("T0Q"), 90001, QStringLiteral("Blanchieren"));
+    collect(term, "HideLexikonPrintFollowing");
+    EXPECT_TRUE(w->printJob().CollectionOpen());
+    collect(
+        LexNodeKey::Entry(QStringLiteral("T6Q"), 90010, QStringLiteral("Testwein Cuvée [2015]")),
+        "HideLexikonPrintFollowing");
+    collect(
+        LexNodeKey::Entry(QStringLiteral("T6Q"), 90011, QStringLiteral("Testwein Riesling [2018]")),
+        "HideLexikonPrintEnd");
+    EXPECT_EQ(popups, 3);
+    EXPECT_FALSE(w->printJob().CollectionOpen());
+    const QString text = PdfText(pdf);
+    for (const char *expected : {"Blanchieren", "Testwein Cuvée [2015]",
+             "Testtraube Riesling (60%), Testtraube Silvaner "
+             "(40%)",
+             "Testtraube Riesling (100%)", "Alkohol: 12.5 Vol %"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
+
+    // The same collected to the clipboard as RTF.
+    collect(term, "HideLexikonPrintFollowing");
+    {
+        ScriptedAnswerer user;
+        user.answer(interaction::vbOK);
+        collect(term, "HideLexikonPrintClipboard");
+        EXPECT_EQ(user.last().text, LoadResText(1756));
+    }
+    const QMimeData *clip = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(clip, nullptr);
+    const QByteArray rtf = clip->data(QStringLiteral("text/rtf"));
+    EXPECT_TRUE(rtf.startsWith("{\\rtf"));
+    EXPECT_EQ(QString::fromLatin1(rtf).count(QStringLiteral("Blanchieren")), 2) << rtf.constData();
+
+    // Closing the window ends an open collection and gives the menu its first state back.
+    bool menuOpen = false;
+    lexicon::ui::lexiconWindowHooks().printMenuState = [&](bool open) { menuOpen = open; };
+    collect(term, "HideLexikonPrintFollowing");
+    EXPECT_TRUE(menuOpen);
+    delete window();
+    EXPECT_FALSE(menuOpen);
+}
+
+TEST_F(LexiconEditing, WineScreenshots)
+{
+    const QString folder = qEnvironmentVariable("TELLARON_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "TELLARON_SCREENSHOT_DIR not set";
+    shell::ui::InstallShellIcons();
+    const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1"));
+    FrmLexikonEdit *w = open();
+    w->resize(900, 640);
+    ASSERT_TRUE(w->LexActivateKey(
+        LexNodeKey::Entry(QStringLiteral("T6Q"), 90010, QStringLiteral("Testwein Cuvée")), false));
+    w->ui->cmdWeinDetail->click();
+    w->ui->tbWeinJahrgang->setText(QStringLiteral("2015"));
+    w->ui->tbWeinRating->setText(QStringLiteral("91"));
+    for (const auto &[code, name, share] : {std::tuple {"Z991000", "Testtraube Riesling", "60"},
+             std::tuple {"Z992000", "Testtraube Silvaner", "40"}}) {
+        ScriptedAnswerer user;
+        user.answerText(QString::fromLatin1(share));
+        pickFoodWhenShown(QString::fromLatin1(code), QString::fromLatin1(name));
+        w->ui->cmdLexAdd->click();
+    }
+    w->ui->tbAlkohol->setText(QStringLiteral("12.5"));
+    w->ui->TabWein->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    w->grab().save(QDir(folder).filePath(QStringLiteral("83-wine-details-x%1.png").arg(scale)));
+    w->ui->TabWein->setCurrentIndex(0);
+    QCoreApplication::processEvents();
+    w->grab().save(QDir(folder).filePath(QStringLiteral("83-wine-overview-x%1.png").arg(scale)));
+    w->logic().Changed = false;
 }
 
 } // namespace
