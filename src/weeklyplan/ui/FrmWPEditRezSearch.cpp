@@ -73,6 +73,11 @@ void FrmWPEditRezSearch::SetSearch(const QString &text)
 
 void FrmWPEditRezSearch::lbrez_ItemClick(QTreeWidgetItem *item)
 {
+    if (item && ui->lbrez->currentItem() != item) {
+        // Clicks and keys both make the item current; that change describes it.
+        ui->lbrez->setCurrentItem(item);
+        return;
+    }
     m_chosen = 0;
     ui->tbTooltip->clear();
     ui->cmdAddRez->setEnabled(false);

@@ -471,6 +471,51 @@ TEST_P(PlanPlacing, DayEditorStoresTextBeforeRebuildingAndReplacesACourse)
     EXPECT_EQ(listOf(QStringLiteral("SELECT RezMenuCard FROM T_REZ_KOPF WHERE ID=2")), QString());
 }
 
+TEST_P(PlanPlacing, VariationOpensTheBaseRecipeAndQuickSearchStepsThroughMatches)
+{
+    ScriptedAnswerer answers;
+    qint32 opened = 0;
+    FrmWPEdit::variationHook() = [&](QWidget *, qint32 id) { opened = id; };
+    auto w = newPlan();
+    chooseLevel(w.get(), 1);
+    chooseCategory(w.get(), QStringLiteral("Suppen"));
+    clickItem(child<QTreeWidget>(w.get(), "lbrezDetail"), QStringLiteral("Gulaschsuppe scharf"));
+    answers.answer(vbYes);
+    child<QPushButton>(w.get(), "cmdVariation")->click();
+    EXPECT_EQ(opened, 2);
+    EXPECT_TRUE(answers.last().text.contains(QStringLiteral("\"Gulaschsuppe\" angezeigt")));
+    FrmWPEdit::variationHook() = nullptr;
+
+    // Quick search: the next candidate after the chosen one whose title holds the text.
+    auto *lbrez = child<QTreeWidget>(w.get(), "lbrez");
+    clickItem(lbrez, QStringLiteral("Gulaschsuppe"));
+    child<QLineEdit>(w.get(), "tbRezSearch")->setText(QStringLiteral("SUP"));
+    EXPECT_EQ(lbrez->currentItem()->text(0), QStringLiteral("Kürbissuppe"));
+    w->tbRezSearch_Change(); // Down arrow: the next match, wrapping around
+    EXPECT_EQ(lbrez->currentItem()->text(0), QStringLiteral("Gulaschsuppe"));
+}
+
+TEST_P(PlanPlacing, WriteBackStoresTheMenuCardTextInTheRecipe)
+{
+    ClMenu p;
+    p.SetDB(*db);
+    p.CreateNewWP(start);
+    p.setWPDayCount(5);
+    const qint32 c = p.CourseAdd(1, false, QString());
+    p.setWPDay(c, 1);
+    p.setWPLevel(c, 2);
+    FrmWPEditDay day(nullptr, db.get());
+    day.SetMenu(p);
+    day.SetWPLevel(2);
+    child<QListWidget>(&day, "lbRezeptList")->setCurrentRow(0);
+    child<QCheckBox>(&day, "chkWriteBack")->setChecked(true);
+    child<QLineEdit>(&day, "tbText")->setText(QStringLiteral("Kürbiscremesuppe mit Kernöl"));
+    child<QPushButton>(&day, "cmdSave")->click();
+    EXPECT_EQ(p.CourseTitle(c), QStringLiteral("Kürbiscremesuppe mit Kernöl"));
+    EXPECT_EQ(listOf(QStringLiteral("SELECT RezMenuCard FROM T_REZ_KOPF WHERE ID=1")),
+        QStringLiteral("Kürbiscremesuppe mit Kernöl"));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     File, PlanPlacing, ::testing::Values("File"), testing_support::backendName);
 
