@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -514,6 +515,71 @@ TEST_P(PlanPlacing, WriteBackStoresTheMenuCardTextInTheRecipe)
     EXPECT_EQ(p.CourseTitle(c), QStringLiteral("Kürbiscremesuppe mit Kernöl"));
     EXPECT_EQ(listOf(QStringLiteral("SELECT RezMenuCard FROM T_REZ_KOPF WHERE ID=1")),
         QStringLiteral("Kürbiscremesuppe mit Kernöl"));
+}
+
+TEST_P(PlanPlacing, Screenshots)
+{
+    const QString folder = qEnvironmentVariable("TELLARON_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "TELLARON_SCREENSHOT_DIR not set";
+    const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1"));
+    const auto save = [&](QWidget *w, const char *name) {
+        QApplication::processEvents();
+        w->grab().save(
+            QDir(folder).filePath(QStringLiteral("76-%1-x%2.png").arg(QLatin1String(name), scale)));
+    };
+    ScriptedAnswerer answers;
+    auto w = newPlan();
+    w->resize(1500, 900);
+    chooseLevel(w.get(), 1);
+    chooseCategory(w.get(), QStringLiteral("Suppen"));
+    auto *noFilter = child<QCheckBox>(w.get(), "chkNoDateFilter");
+    noFilter->setChecked(true);
+    emit noFilter->clicked(true);
+    auto *detail = child<QTreeWidget>(w.get(), "lbrezDetail");
+    clickItem(detail, QStringLiteral("Gulaschsuppe"));
+    child<QPushButton>(w.get(), "cmdAddRecipe")->click();
+    w->DayButton(2)->click();
+    clickItem(detail, QStringLiteral("Gulaschsuppe scharf"));
+    child<QPushButton>(w.get(), "cmdAddRecipe")->click();
+    w->AktWP()->setWPDay(w->AktWP()->CourseAdd(0, true, QStringLiteral("Salatbuffet")), 2);
+    w->AktWP()->setWPLevel(w->AktWP()->CoursesCount(), 2);
+    w->RefreshDays();
+    clickItem(detail, QStringLiteral("Gulaschsuppe scharf"));
+    save(w.get(), "plan-editor-candidates");
+
+    FrmWPEditDay day(w.get(), db.get());
+    day.SetMenu(*w->AktWP());
+    day.SetDay(2);
+    day.SetWPLevel(2);
+    child<QListWidget>(&day, "lbRezeptList")->setCurrentRow(0);
+    child<QLineEdit>(&day, "tbText")
+        ->setText(QStringLiteral("Scharfe ungarische Gulaschsuppe mit Paprika und Kartoffeln "
+                                 "im Brot"));
+    day.show();
+    save(&day, "day-editor");
+    day.hide();
+
+    FrmWPEditGeneric idea(w.get(), db.get());
+    idea.DefaultCat = 47;
+    idea.DefaultWP = 2;
+    child<QLineEdit>(&idea, "tbTitle")->setText(QStringLiteral("Bärlauchsuppe"));
+    auto *generic = child<QCheckBox>(&idea, "chkGeneric");
+    generic->setChecked(true);
+    emit generic->clicked(true);
+    idea.show();
+    save(&idea, "idea-dialog");
+    idea.hide();
+
+    FrmWPEditRezSearch search(w.get(), db.get());
+    search.SetSearch(QStringLiteral("gulasch"));
+    search.AddButton()->setText(QStringLiteral(">> Dienstag"));
+    auto *list = child<QTreeWidget>(&search, "lbrez");
+    search.show();
+    if (list->topLevelItemCount() > 0)
+        emit list->itemClicked(list->topLevelItem(0), 0);
+    save(&search, "search-dialog");
+    search.hide();
 }
 
 INSTANTIATE_TEST_SUITE_P(
