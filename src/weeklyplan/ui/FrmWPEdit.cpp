@@ -1011,11 +1011,14 @@ void FrmWPEdit::cmdrezsearch_Click()
                        vbYesNo | vbCritical | vbDefaultButton2)
                     == vbYes) {
                 recipe.CatAddID(m_categoryId);
-                if (!recipe.Save(false))
+                if (!recipe.Save(false)) {
+                    // Dropped, so the recipe does not try the same write again when released.
+                    recipe.CancelChange();
                     MsgBox(QStringLiteral("Die Kategorie konnte dem Rezept nicht hinzugefügt "
                                           "werden; das Rezept wird ohne sie eingeplant.\r\n\r\n")
                             + recipe.LastErrorText(),
                         vbExclamation);
+                }
             }
         } catch (const dao::Error &e) {
             MsgBox(QStringLiteral("Die Kategorie konnte dem Rezept nicht hinzugefügt werden; das "

@@ -243,10 +243,13 @@ void FrmWPEditDay::StoreText()
                 try {
                     if (recipe.LoadByID(recipeId, 1)) {
                         recipe.setTitleMenuCard(text);
-                        if (!recipe.Save())
+                        if (!recipe.Save()) {
                             failure = recipe.LastErrorText().isEmpty()
                                 ? QStringLiteral("Das Speichern wurde abgelehnt.")
                                 : recipe.LastErrorText();
+                            // The released recipe must not try the same write again.
+                            recipe.CancelChange();
+                        }
                     } else {
                         failure = QStringLiteral("Das Rezept gibt es nicht (mehr).");
                     }

@@ -138,13 +138,14 @@ bool FrmWPEditGeneric::saveIdea()
     try {
         saved = recipe.Save() && recipe.id() > 0;
     } catch (const dao::Error &e) {
-        recipe.LastErrorClear();
+        recipe.CancelChange();
         MsgBox(QStringLiteral("Die Rezeptidee konnte nicht gespeichert werden.\r\n\r\n")
                 + e.description(),
             vbExclamation);
         return false;
     }
     if (!saved) {
+        recipe.CancelChange(); // the released recipe must not try the same write again
         QString text = QStringLiteral("Die Rezeptidee konnte nicht gespeichert werden.");
         if (!recipe.LastErrorText().isEmpty())
             text += QStringLiteral("\r\n\r\n") + recipe.LastErrorText();

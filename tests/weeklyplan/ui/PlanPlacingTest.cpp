@@ -582,6 +582,58 @@ TEST_P(PlanPlacing, Screenshots)
     search.hide();
 }
 
+TEST_P(PlanPlacing, AFailedCategoryStepIsReportedBeforeTheRecipeIsPlaced)
+{
+    ScriptedAnswerer answers;
+    addRecipe(8, QStringLiteral("Kartoffelsuppe"));
+    refuseInserts("T_REZ_CAT_NDX", "CatID", 47);
+    auto w = newPlan();
+    chooseLevel(w.get(), 1);
+    chooseCategory(w.get(), QStringLiteral("Suppen"));
+    child<QLineEdit>(w.get(), "tbRezSearch")->setText(QStringLiteral("Kartoffel"));
+    answers.answer(vbYes).answer(vbYes).answer(interaction::vbOK);
+    onDialog<FrmWPEditRezSearch>([](FrmWPEditRezSearch *d) {
+        auto *list = child<QTreeWidget>(d, "lbrez");
+        ASSERT_EQ(list->topLevelItemCount(), 1);
+        emit list->itemClicked(list->topLevelItem(0), 0);
+        child<QCheckBox>(d, "chkCat")->setChecked(true);
+        d->AddButton()->click();
+    });
+    child<QPushButton>(w.get(), "cmdrezsearch")->click();
+    ASSERT_EQ(answers.asked().size(), 3);
+    EXPECT_TRUE(answers.asked()[2].text.startsWith(
+        QStringLiteral("Die Kategorie konnte dem Rezept nicht hinzugefügt werden")));
+    EXPECT_EQ(listOf(QStringLiteral("SELECT CatID FROM T_REZ_CAT_NDX WHERE ID=8")), QString());
+    EXPECT_EQ(w->CellText(1, 2), QStringLiteral("Kartoffelsuppe"));
+}
+
+TEST_P(PlanPlacing, AFailedIdeaIsReportedAndNeitherPlacedNorTurnedIntoAComment)
+{
+    ScriptedAnswerer answers;
+    answers.answer(vbYes).answer(interaction::vbOK);
+    refuseInserts("T_REZ_CAT_NDX", "CatID", 47);
+    auto w = newPlan();
+    chooseLevel(w.get(), 1);
+    chooseCategory(w.get(), QStringLiteral("Suppen"));
+    onDialog<FrmWPEditGeneric>([](FrmWPEditGeneric *d) {
+        child<QLineEdit>(d, "tbTitle")->setText(QStringLiteral("Bärlauchsuppe"));
+        auto *generic = child<QCheckBox>(d, "chkGeneric");
+        generic->setChecked(true);
+        emit generic->clicked(true);
+        child<QPushButton>(d, "cmdOK")->click();
+        EXPECT_TRUE(d->isVisible()); // still open with the entry
+        child<QPushButton>(d, "cmdCancel")->click();
+    });
+    child<QPushButton>(w.get(), "cmdAddRecipeEmpty")->click();
+    ASSERT_EQ(answers.asked().size(), 2);
+    EXPECT_TRUE(answers.asked()[1].text.startsWith(
+        QStringLiteral("Die Rezeptidee konnte nicht gespeichert werden.")));
+    EXPECT_EQ(w->AktWP()->CoursesCount(), 0);
+    // The save is one transaction: no half recipe is left behind.
+    EXPECT_EQ(
+        intOf(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF WHERE RezTitle='Bärlauchsuppe'")), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     File, PlanPlacing, ::testing::Values("File"), testing_support::backendName);
 
