@@ -10,6 +10,7 @@
 #include "database/IdMarks.h"
 #include "database/WorkDatabase.h"
 #include "menus/MenuTreeNodeKey.h"
+#include "menus/PlanDays.h"
 #include "platform/clock/Clock.h"
 #include "platform/dao/Dao.h"
 #include "platform/dao/JetSql.h"
@@ -76,12 +77,22 @@ double dayValue(const QVariant &v)
 
 qint32 wholeDay(double value)
 {
-    return qint32(std::floor(value));
+    return WholeDayNumber(value);
 }
 
 } // namespace
 
 // ---- day numbers ----
+
+qint32 WholeDayNumber(double dayValue)
+{
+    return qint32(std::floor(dayValue));
+}
+
+qint32 WholeDayNumber(const QDateTime &value)
+{
+    return WholeDayNumber(ClMenu::DayNumber(value));
+}
 
 double ClMenu::DayNumber(const QDateTime &value)
 {

@@ -1,5 +1,7 @@
 #include "shell/ui/WeeklyPlanWiring.h"
 
+#include "common/ui/RecipeWindows.h"
+#include "editor/ui/FrmMenuData.h"
 #include "export/ui/FrmPrint.h"
 #include "menus/ui/FrmMenuManagement.h"
 #include "options/ui/OptionsHooks.h"
@@ -18,6 +20,22 @@ void InstallWeeklyPlanWiring()
     weeklyplan::ui::FrmWPEdit::planSavedHook() = [](qint32) {
         if (auto *open = menus::ui::OpenMenuManagement())
             open->RefreshTree(false);
+    };
+    weeklyplan::ui::FrmWPEdit::variationHook() = [](QWidget *opener, qint32 recipeId) {
+        RecipeWindowFactories &factories = recipeWindowFactories();
+        QWidget *window = factories.createRecipeWindow ? factories.createRecipeWindow() : nullptr;
+        auto *recipeWindow = qobject_cast<editor::ui::FrmMenuData *>(window);
+        if (!recipeWindow) {
+            delete window;
+            return;
+        }
+        recipeWindow->setOpener(opener);
+        recipeWindow->SetForceCopyMode();
+        if (factories.showWindow)
+            factories.showWindow(recipeWindow);
+        else
+            recipeWindow->show();
+        recipeWindow->setRezNummer(recipeId);
     };
     options::ui::optionsDialogHooks().showWeeklyPlanLevels = weeklyplan::ui::ShowWeeklyPlanLevels;
     exporting::ui::printDialogHooks().cardLanguageNames = [] {

@@ -1,5 +1,6 @@
 #include "weeklyplan/ui/FrmWPEdit.h"
 
+#include "categories/ClCategory.h"
 #include "categories/clBook.h"
 #include "common/ErrorHandler.h"
 #include "common/IdLists.h"
@@ -10,16 +11,23 @@
 #include "common/ui/FillSinkWidgets.h"
 #include "common/ui/NotAvailable.h"
 #include "common/ui/WindowHelpers.h"
+#include "database/WorkDatabase.h"
 #include "menus/ClMenu.h"
 #include "platform/dao/DaoError.h"
 #include "platform/interaction/Interaction.h"
 #include "recipes/ClRecipe.h"
+#include "search/RecipeFinder.h"
 #include "ui_FrmWPEdit.h"
+#include "weeklyplan/PlanCandidates.h"
 #include "weeklyplan/clWPLanguage.h"
 #include "weeklyplan/clsWPLevel.h"
+#include "weeklyplan/ui/FrmWPEditDay.h"
+#include "weeklyplan/ui/FrmWPEditGeneric.h"
+#include "weeklyplan/ui/FrmWPEditRezSearch.h"
 #include "weeklyplan/ui/frmWPNewWizard.h"
 #include "weeklyplan/ui/frmWPOptions.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QGroupBox>
@@ -103,14 +111,36 @@ FrmWPEdit::FrmWPEdit(QWidget *parent, dao::Database *db)
     connect(ui->cmdStamm, &QPushButton::clicked, this, &FrmWPEdit::cmdStamm_Click);
     connect(ui->VScroll1, &QScrollBar::valueChanged, this, &FrmWPEdit::VScroll1_Change);
     ui->ScrollContainer->installEventFilter(this);
-    // The candidates, placing recipes and the approval come with the next version.
+    // The approval window comes with the next version.
+    ui->cmdApprove->setEnabled(false);
+    ui->cmdApprove->setToolTip(NotAvailableText());
+    connect(ui->lbLevel, &QListWidget::itemClicked, this, [this] { lbLevel_Click(); });
+    connect(ui->lbCat, &QTreeWidget::itemClicked, this,
+        [this](QTreeWidgetItem *node) { lbCat_NodeClick(node); });
+    connect(ui->chkNoDateFilter, &QCheckBox::clicked, this, &FrmWPEdit::chkNoDateFilter_Click);
+    connect(ui->lbBook, &QListWidget::itemClicked, this,
+        [this](QListWidgetItem *item) { lbBook_Click(ui->lbBook->row(item)); });
+    connect(ui->lbrez, &QTreeWidget::itemClicked, this,
+        [this](QTreeWidgetItem *item) { lbrez_ItemClick(item); });
+    connect(ui->lbrezDetail, &QTreeWidget::itemClicked, this,
+        [this](QTreeWidgetItem *item) { lbrezDetail_ItemClick(item); });
+    connect(ui->lbrezDetail, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) {
+        lbrezDetail_ItemClick(item);
+        if (ui->cmdAddRecipe->isEnabled())
+            cmdAddRecipe_Click();
+    });
+    connect(ui->tbRezSearch, &QLineEdit::textChanged, this, &FrmWPEdit::tbRezSearch_Change);
+    connect(ui->cmdAddRecipe, &QPushButton::clicked, this, &FrmWPEdit::cmdAddRecipe_Click);
+    connect(
+        ui->cmdAddRecipeEmpty, &QPushButton::clicked, this, &FrmWPEdit::cmdAddRecipeEmpty_Click);
+    connect(ui->cmdrezsearch, &QPushButton::clicked, this, &FrmWPEdit::cmdrezsearch_Click);
+    connect(ui->cmdVariation, &QPushButton::clicked, this, &FrmWPEdit::cmdVariation_Click);
+    ui->tbRezSearch->installEventFilter(this);
+    ui->lbrez->installEventFilter(this);
     for (QWidget *w :
         {static_cast<QWidget *>(ui->cmdAddRecipe), static_cast<QWidget *>(ui->cmdAddRecipeEmpty),
-            static_cast<QWidget *>(ui->cmdVariation), static_cast<QWidget *>(ui->cmdApprove),
-            static_cast<QWidget *>(ui->cmdrezsearch), static_cast<QWidget *>(ui->tbRezSearch)}) {
+            static_cast<QWidget *>(ui->cmdVariation), static_cast<QWidget *>(ui->cmdrezsearch)})
         w->setEnabled(false);
-        w->setToolTip(NotAvailableText());
-    }
     ui->cmdSave->setEnabled(false);
     ui->lblSave->setVisible(false);
     setMinimumHeight(TwipsToPixels(8000));
@@ -153,8 +183,7 @@ void FrmWPEdit::createGrid()
             QFont plain = font();
             plain.setBold(false);
             cell->setFont(plain);
-            // The day and level editor behind a cell comes with the next version.
-            cell->setToolTip(NotAvailableText());
+            cell->installEventFilter(this);
             m_cells[size_t(r * kLevels + l)] = cell;
         }
     }
@@ -474,19 +503,585 @@ bool FrmWPEdit::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == ui->ScrollContainer && event->type() == QEvent::Resize)
         layoutRows();
+    if (event->type() == QEvent::MouseButtonRelease) {
+        for (int i = 0; i < kDays * kLevels; ++i)
+            if (watched == m_cells[size_t(i)]) {
+                lbContent_Click(i);
+                return true;
+            }
+    }
+    if (watched == ui->lbrez && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const QString text = key->text();
+        if (!text.isEmpty() && text[0].isPrint() && ui->tbRezSearch->isEnabled()) {
+            // Typing in the candidates starts the quick search with that character.
+            ui->tbRezSearch->setFocus();
+            ui->tbRezSearch->setText(text);
+            ui->tbRezSearch->setCursorPosition(int(text.size()));
+            return true;
+        }
+    }
+    if (watched == ui->tbRezSearch) {
+        if (event->type() == QEvent::KeyRelease) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            if (key->key() == Qt::Key_Down && key->modifiers() == Qt::NoModifier)
+                tbRezSearch_Change();
+        } else if (event->type() == QEvent::FocusIn) {
+            ui->cmdAddRecipe->setEnabled(false);
+            ui->cmdrezsearch->setDefault(true);
+        } else if (event->type() == QEvent::FocusOut) {
+            ui->cmdAddRecipe->setEnabled(MayPlace() && SelectedCandidate() > 0);
+        }
+    }
     return QWidget::eventFilter(watched, event);
+}
+
+dao::Database &FrmWPEdit::database() const
+{
+    return m_db ? *m_db : *database::WorkDatabase();
+}
+
+std::function<void(QWidget *, qint32)> &FrmWPEdit::variationHook()
+{
+    static std::function<void(QWidget *, qint32)> hook;
+    return hook;
+}
+
+int FrmWPEdit::selectedLevelIndex() const
+{
+    const QListWidgetItem *level = ui->lbLevel->currentItem();
+    return level && level->isSelected() ? level->data(Qt::UserRole).toInt() : -1;
+}
+
+qint32 FrmWPEdit::SelectedCandidate() const
+{
+    return m_candidateKey.size() > 1 ? m_candidateKey.mid(1).toInt() : 0;
+}
+
+bool FrmWPEdit::MayPlace() const
+{
+    if (!m_plan || !m_canEdit || m_plan->ROMode())
+        return false;
+    return !(m_plan->WPApproveDate().isValid() && ClMenu::DayNumber(m_plan->WPApproveDate()) != 0);
 }
 
 void FrmWPEdit::ClearSelection()
 {
+    // A candidate load still running sees the new generation and stops adding its hits.
+    ++m_loadGeneration;
     ui->lbrez->clear();
     ui->lbrezDetail->clear();
+    m_candidateKey.clear();
+    ui->tbRezSearch->blockSignals(true);
+    ui->tbRezSearch->clear();
+    ui->tbRezSearch->blockSignals(false);
     ui->lblMenuCard->clear();
+}
+
+void FrmWPEdit::lbLevel_Click()
+{
+    m_categoryKey.clear();
+    ui->lbCat->clear();
+    ui->tbRezSearch->setEnabled(true);
+    ui->lblRezSearch->setEnabled(true);
+    RefreshSelection();
+}
+
+void FrmWPEdit::lbCat_NodeClick(QTreeWidgetItem *node)
+{
+    if (!node)
+        return;
+    m_categoryKey = fill::TreeWidgetSink::keyOf(node);
+    ClCategory category;
+    category.SetDB(database());
+    try {
+        category.LoadByID(m_categoryKey.mid(1).toInt());
+    } catch (const dao::Error &e) {
+        HandleError(e, false, QStringLiteral("FrmWPEdit.lbCat_NodeClick"));
+    }
+    ui->lbRepeat->setText(RepeatCaption(category.WPRepeat()));
+    ClearSelection();
+    RefreshSelection();
+}
+
+void FrmWPEdit::chkNoDateFilter_Click()
+{
+    ClearSelection();
+    RefreshSelection();
+}
+
+void FrmWPEdit::lbBook_Click(int row)
+{
+    QListWidgetItem *clicked = ui->lbBook->item(row);
+    if (!clicked || !clicked->isSelected())
+        return;
+    const bool base = clicked->data(Qt::UserRole).toInt() == 0;
+    for (int i = 0; i < ui->lbBook->count(); ++i) {
+        QListWidgetItem *item = ui->lbBook->item(i);
+        if (i == row)
+            continue;
+        if (base) {
+            item->setSelected(false);
+        } else if (item->data(Qt::UserRole).toInt() == 0) {
+            item->setSelected(false);
+            break;
+        }
+    }
 }
 
 void FrmWPEdit::RefreshSelection()
 {
-    // The candidate lists come with the next version; nothing to list yet.
+    if (!m_plan)
+        return;
+    SetChanged();
+    ShowStatus(100, 0, QStringLiteral("Aktualisieren der Listen"));
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const quint64 generation = m_loadGeneration;
+    QApplication::processEvents();
+    const auto finish = [] {
+        ShowStatus(-1, -1, QString());
+        QApplication::restoreOverrideCursor();
+    };
+    if (generation != m_loadGeneration) { // a click meanwhile refreshed the lists itself
+        finish();
+        return;
+    }
+    const int level = selectedLevelIndex();
+    if (ui->lbCat->topLevelItemCount() == 0) {
+        ui->lbRepeat->clear();
+        ClearSelection();
+        for (int l = 0; l < kLevels; ++l) {
+            QFont f = m_headers[size_t(l)]->font();
+            f.setBold(l == level);
+            m_headers[size_t(l)]->setFont(f);
+            m_headers[size_t(l)]->setStyleSheet(
+                l == level ? QStringLiteral("font-weight: bold;") : QString());
+        }
+        if (level >= 0) {
+            ShowStatus(100, 0, QStringLiteral("Kategorien werden aktualisiert"));
+            try {
+                ClCategory categories;
+                categories.SetDB(database());
+                ClCategory::ListFilter filter;
+                filter.weeklyPlanOnly = true;
+                filter.levelMask = qint32(1) << level;
+                fill::TreeWidgetSink sink(ui->lbCat, true);
+                categories.FillListbox(sink, filter);
+            } catch (const dao::Error &e) {
+                HandleError(e, false, QStringLiteral("FrmWPEdit.RefreshSelection"));
+            }
+            if (!m_categoryKey.isEmpty()) {
+                if (QTreeWidgetItem *node
+                    = fill::TreeWidgetSink::findKey(ui->lbCat, m_categoryKey)) {
+                    ui->lbCat->setCurrentItem(node);
+                    ui->lbCat->scrollToItem(node);
+                } else {
+                    m_categoryKey.clear();
+                }
+            }
+            if (ui->lbCat->topLevelItemCount() == 1 && m_categoryKey.isEmpty()) {
+                QTreeWidgetItem *only = ui->lbCat->topLevelItem(0);
+                ui->lbCat->setCurrentItem(only);
+                ShowStatus(100, 0, QStringLiteral("Laden der Rezepte der einzigen Kategorie"));
+                finish();
+                lbCat_NodeClick(only);
+                return;
+            }
+        }
+    }
+    if (ui->lbrez->topLevelItemCount() == 0 && !m_categoryKey.isEmpty()) {
+        if (!loadCandidates()) {
+            // Another refresh ran inside the load and has set up the lists and buttons.
+            finish();
+            return;
+        }
+    }
+    if (m_candidateKey.isEmpty() && !m_categoryKey.isEmpty() && !m_treeTag.isEmpty()) {
+        QTreeWidgetItem *node = fill::TreeWidgetSink::findKey(ui->lbCat, m_categoryKey);
+        ui->lblMenuCard->setText(QStringLiteral("Rezepte der Kategorie ")
+            + (node ? node->text(0) : QString()) + u' ' + m_treeTag);
+    }
+    const int width = ui->lbrez->viewport()->width();
+    ui->lbrez->setColumnWidth(1, TwipsToPixels(400));
+    ui->lbrez->setColumnWidth(0, std::max(40, width - TwipsToPixels(400)));
+    ui->lbrezDetail->setColumnHidden(1, true);
+    ui->cmdAddRecipe->setEnabled(false);
+    ui->cmdAddRecipe->setDefault(false);
+    const bool cell = level >= 0 && !m_categoryKey.isEmpty();
+    ui->cmdAddRecipeEmpty->setEnabled(cell && MayPlace());
+    ui->cmdAddRecipeEmpty->setDefault(cell);
+    ui->cmdVariation->setEnabled(false);
+    if (ui->lbrez->topLevelItemCount() == 0) {
+        ui->tbRezSearch->setEnabled(false);
+        ui->tbRezSearch->clear();
+    } else {
+        ui->tbRezSearch->setEnabled(true);
+    }
+    if (level >= 0 && m_plan->WPLevelRepeat(level + 1) && m_currentDay != 1) {
+        m_dayButtons[0]->setChecked(true);
+        chkDay_Click(0);
+    }
+    finish();
+}
+
+bool FrmWPEdit::loadCandidates()
+{
+    const quint64 generation = m_loadGeneration;
+    ClCategory category;
+    category.SetDB(database());
+    qint32 categoryId = 0;
+    qint16 repeat = 0;
+    try {
+        if (category.LoadByID(m_categoryKey.mid(1).toInt())) {
+            categoryId = category.id();
+            repeat = category.WPRepeat();
+        }
+    } catch (const dao::Error &e) {
+        HandleError(e, false, QStringLiteral("FrmWPEdit.RefreshSelection"));
+    }
+    m_categoryId = categoryId;
+    m_categoryRepeat = repeat;
+    m_treeTag = RepeatSentence(repeat);
+    QList<qint32> books;
+    for (int i = 0; i < ui->lbBook->count(); ++i)
+        if (ui->lbBook->item(i)->isSelected())
+            books << ui->lbBook->item(i)->data(Qt::UserRole).toInt();
+    const qint32 threshold = TimeLockThreshold(m_plan->MenuDate(), repeat);
+    const QString definition = CandidateDefinition(
+        books, categoryId, repeat, !ui->chkNoDateFilter->isChecked(), threshold);
+
+    QList<qint32> ids;
+    try {
+        ClRecipe recipe;
+        recipe.SetDB(database());
+        search::RecipeFinder finder(recipe, database());
+        finder.Search().SetQuietErrors(true);
+        bool noCriteria = false;
+        const qint32 hits = finder.FindFirst(definition, 0, 0, noCriteria);
+        if (hits > 0) {
+            search::ResultRow row;
+            while (finder.Search().FindNext(row) != search::RecipeSearch::Step::End)
+                ids << row.id;
+        }
+    } catch (const dao::Error &e) {
+        HandleError(e, false, QStringLiteral("FrmWPEdit.RefreshSelection"));
+    }
+    const qint32 total = qint32(ids.size());
+    ShowStatus(
+        total, 0, QStringLiteral("Laden der %1 Rezepte zur ausgewählten Kategorie").arg(total));
+
+    // The headers in blocks; the hits keep the order of the search result.
+    QTreeWidgetItem *first = nullptr;
+    qint32 count = 0;
+    constexpr qsizetype kBlock = 500;
+    for (qsizetype from = 0; from < ids.size(); from += kBlock) {
+        const QList<qint32> block = ids.mid(from, kBlock);
+        QHash<qint32, CandidateHeader> headers;
+        try {
+            headers = CandidateHeaders(database(), block);
+        } catch (const dao::Error &e) {
+            HandleError(e, false, QStringLiteral("FrmWPEdit.RefreshSelection"));
+            break;
+        }
+        QList<QTreeWidgetItem *> items;
+        for (qint32 id : block) {
+            ++count;
+            const auto it = headers.constFind(id);
+            if (it == headers.constEnd() || it->parent != 0)
+                continue;
+            auto *item = new QTreeWidgetItem;
+            item->setText(0, it->title);
+            item->setData(0, Qt::UserRole, QStringLiteral("N%1").arg(id));
+            if (TimeLockMarked(it->latestUse, threshold))
+                item->setText(1, QStringLiteral("Ø"));
+            items << item;
+        }
+        ui->lbrez->addTopLevelItems(items);
+        if (!first && !items.isEmpty())
+            first = items.first();
+        ShowStatus(total, count, QString());
+        QApplication::processEvents();
+        if (generation != m_loadGeneration)
+            return false; // a click emptied the lists meanwhile: these hits belong to nobody
+    }
+    if (first)
+        lbrez_ItemClick(first);
+    return true;
+}
+
+void FrmWPEdit::lbrez_ItemClick(QTreeWidgetItem *item)
+{
+    if (!item)
+        return;
+    ui->lbrez->setCurrentItem(item);
+    ui->lbrezDetail->clear();
+    m_candidateKey.clear();
+    ListRecipeFamily(item->data(0, Qt::UserRole).toString().mid(1).toInt());
+    if (!m_candidateKey.isEmpty() && ui->lbrezDetail->topLevelItemCount() > 0)
+        lbrezDetail_ItemClick(ui->lbrezDetail->topLevelItem(0));
+    else
+        ui->lblMenuCard->clear();
+}
+
+void FrmWPEdit::ListRecipeFamily(qint32 id)
+{
+    FamilyResult family;
+    try {
+        family = weeklyplan::ListRecipeFamily(database(), id);
+    } catch (const dao::Error &e) {
+        HandleError(e, false, QStringLiteral("FrmWPEdit.ListRecipeFamily"));
+    }
+    QList<QTreeWidgetItem *> items;
+    for (const FamilyMember &member : std::as_const(family.members)) {
+        const QString key = QStringLiteral("N%1").arg(member.id);
+        if (!fill::TreeWidgetSink::findKey(ui->lbrezDetail, key)) {
+            auto *item = new QTreeWidgetItem;
+            item->setText(0, QString(member.depth * 2, u' ') + member.title);
+            item->setData(0, Qt::UserRole, key);
+            items << item;
+            if (m_candidateKey.isEmpty())
+                m_candidateKey = key;
+        }
+    }
+    ui->lbrezDetail->addTopLevelItems(items);
+    if (family.cycle)
+        MsgBox(QStringLiteral("Die Basisrezept-Verweise der abgeleiteten Rezepte von \"%1\" "
+                              "bilden einen Kreis. Jedes Rezept wird nur einmal aufgeführt; "
+                              "bitte die Basisrezepte dieser Rezepte prüfen.")
+                   .arg(family.members.isEmpty() ? QString() : family.members.first().title),
+            vbExclamation);
+}
+
+void FrmWPEdit::lbrezDetail_ItemClick(QTreeWidgetItem *item)
+{
+    if (!item)
+        return;
+    ui->lbrezDetail->setCurrentItem(item);
+    const bool place = MayPlace();
+    ui->cmdAddRecipe->setEnabled(place);
+    ui->cmdAddRecipe->setDefault(place);
+    ui->cmdVariation->setEnabled(static_cast<bool>(variationHook()));
+    m_candidateKey = item->data(0, Qt::UserRole).toString();
+    describe(SelectedCandidate());
+}
+
+void FrmWPEdit::describe(qint32 id)
+{
+    ClRecipe recipe;
+    recipe.SetDB(database());
+    try {
+        if (!recipe.LoadByID(id, 1)) {
+            ui->lblMenuCard->clear();
+            return;
+        }
+        QStringList lines {QStringLiteral("Menükartentext:"), recipe.TitleMenuCard()};
+        if (recipe.rezparent() != 0) {
+            ClRecipe parent;
+            parent.SetDB(database());
+            if (parent.LoadByID(recipe.rezparent(), 0))
+                lines << QStringLiteral("Basiert auf: ") + parent.Title();
+        }
+        if (recipe.WPExclude() != 0)
+            lines << QStringLiteral("Zuletzt genutzt: ")
+                    + ShortDateText(QDate(1899, 12, 30).addDays(recipe.WPExclude()));
+        ui->lblMenuCard->setText(lines.join(u'\n'));
+    } catch (const dao::Error &e) {
+        HandleError(e, false, QStringLiteral("FrmWPEdit.lbrezDetail_ItemClick"));
+        ui->lblMenuCard->clear();
+    }
+}
+
+void FrmWPEdit::tbRezSearch_Change()
+{
+    const QString s = ui->tbRezSearch->text().trimmed().toUpper();
+    if (!ui->tbRezSearch->isEnabled() || s.isEmpty()) {
+        ui->cmdrezsearch->setEnabled(false);
+        return;
+    }
+    const bool level = selectedLevelIndex() >= 0;
+    ui->cmdrezsearch->setEnabled(level);
+    if (level)
+        ui->cmdrezsearch->setDefault(true);
+    if (m_candidateKey.isEmpty())
+        return;
+    const int n = ui->lbrez->topLevelItemCount();
+    int p = -1;
+    for (int i = 0; i < n && p < 0; ++i)
+        if (ui->lbrez->topLevelItem(i)->data(0, Qt::UserRole).toString() == m_candidateKey)
+            p = i;
+    for (int step = 1; step <= n; ++step) {
+        const int i = p + step;
+        if (p < 0 && i >= n)
+            break;
+        QTreeWidgetItem *item = ui->lbrez->topLevelItem(i % n);
+        if (i % n == p)
+            break;
+        if (item->text(0).toUpper().contains(s)) {
+            ui->lbrez->scrollToItem(item);
+            lbrez_ItemClick(item);
+            return;
+        }
+    }
+}
+
+void FrmWPEdit::RefreshKeepingCategory()
+{
+    const QString remembered = m_categoryKey;
+    lbLevel_Click();
+    if (remembered.isEmpty())
+        return;
+    if (QTreeWidgetItem *node = fill::TreeWidgetSink::findKey(ui->lbCat, remembered)) {
+        ui->lbCat->setCurrentItem(node);
+        ui->lbCat->scrollToItem(node);
+        lbCat_NodeClick(node);
+    }
+}
+
+void FrmWPEdit::placeCourse(qint32 recipeId, bool comment, const QString &text, bool wholeRow)
+{
+    const int level = selectedLevelIndex() + 1;
+    if (!MayPlace() || level < 1)
+        return;
+    const qint32 n = m_plan->CourseAdd(recipeId, comment, text);
+    if (n > 0) {
+        m_plan->setWPDay(n, m_currentDay);
+        m_plan->setWPLevel(n, level);
+    }
+    ShowDay(m_currentDay, wholeRow ? -1 : qint16(level));
+}
+
+void FrmWPEdit::cmdAddRecipe_Click()
+{
+    const qint32 id = SelectedCandidate();
+    if (id <= 0 || !MayPlace())
+        return;
+    placeCourse(id, false, QString(), false);
+    ui->lbLevel->setFocus();
+}
+
+void FrmWPEdit::cmdAddRecipeEmpty_Click()
+{
+    if (!MayPlace() || selectedLevelIndex() < 0)
+        return;
+    FrmWPEditGeneric dialog(this, m_db);
+    QApplication::processEvents();
+    dialog.DefaultCat = m_categoryKey.mid(1).toInt();
+    dialog.DefaultWP = qint32(1) << selectedLevelIndex();
+    dialog.exec();
+    const QString text = dialog.Title();
+    if (text.isEmpty())
+        return;
+    if (dialog.RezID == 0)
+        placeCourse(0, true, text, true);
+    else
+        placeCourse(dialog.RezID, false, QString(), true);
+}
+
+void FrmWPEdit::cmdrezsearch_Click()
+{
+    const int level = selectedLevelIndex();
+    if (level < 0)
+        return;
+    FrmWPEditRezSearch dialog(this, m_db);
+    dialog.AddButton()->setText(ui->cmdAddRecipe->text());
+    dialog.wplevel = ui->lbLevel->currentItem()->text();
+    dialog.SetSearch(ui->tbRezSearch->text());
+    dialog.exec();
+    const qint32 id = dialog.getSearch();
+    ui->tbRezSearch->clear();
+    if (id < 1)
+        return;
+    if (!MayPlace()) {
+        MsgBox(QStringLiteral("Der Wochenplan ist genehmigt oder schreibgeschützt; das Rezept wird "
+                              "nicht hinzugefügt."),
+            vbInformation);
+        return;
+    }
+    m_candidateKey = QStringLiteral("R%1").arg(id);
+    if (dialog.blnAdjustCategory && m_categoryId > 0) {
+        ClRecipe recipe;
+        recipe.SetDB(database());
+        QTreeWidgetItem *node = fill::TreeWidgetSink::findKey(ui->lbCat, m_categoryKey);
+        try {
+            if (recipe.LoadByID(id, 1)
+                && MsgBox(QStringLiteral("Jetzt wirklich die Kategorie \"%1\" dem Rezept \"%2\" "
+                                         "hinzufügen?\r\n\r\nWarnung: Das Rezept wird dadurch "
+                                         "verändert!")
+                              .arg(node ? node->text(0) : QString(), recipe.Title()),
+                       vbYesNo | vbCritical | vbDefaultButton2)
+                    == vbYes) {
+                recipe.CatAddID(m_categoryId);
+                if (!recipe.Save(false)) {
+                    // Dropped, so the recipe does not try the same write again when released.
+                    recipe.CancelChange();
+                    MsgBox(QStringLiteral("Die Kategorie konnte dem Rezept nicht hinzugefügt "
+                                          "werden; das Rezept wird ohne sie eingeplant.\r\n\r\n")
+                            + recipe.LastErrorText(),
+                        vbExclamation);
+                }
+            }
+        } catch (const dao::Error &e) {
+            MsgBox(QStringLiteral("Die Kategorie konnte dem Rezept nicht hinzugefügt werden; das "
+                                  "Rezept wird ohne sie eingeplant.\r\n\r\n")
+                    + e.description(),
+                vbExclamation);
+        }
+    }
+    cmdAddRecipe_Click();
+    QApplication::processEvents();
+}
+
+void FrmWPEdit::cmdVariation_Click()
+{
+    qint32 id = SelectedCandidate();
+    if (id < 1 || !variationHook())
+        return;
+    BaseResult base;
+    QString title;
+    try {
+        base = BaseRecipeOf(database(), id);
+        ClRecipe recipe;
+        recipe.SetDB(database());
+        if (base.id > 0 && recipe.LoadByID(base.id, 0))
+            title = recipe.Title();
+    } catch (const dao::Error &e) {
+        HandleError(e, false, QStringLiteral("FrmWPEdit.cmdVariation_Click"));
+        return;
+    }
+    if (base.cycle) {
+        MsgBox(QStringLiteral("Die Basisrezept-Verweise dieses Rezepts bilden einen Kreis; ein "
+                              "Basisrezept lässt sich nicht bestimmen. Bitte das Basisrezept "
+                              "im Rezept korrigieren."),
+            vbExclamation);
+        return;
+    }
+    if (base.id < 1)
+        return;
+    if (MsgBox(QStringLiteral("Es wird jetzt das Rezept \"%1\" angezeigt. Dieses kann modifiziert "
+                              "und dann als Kind-Kopie gespeichert werden. Fortfahren?")
+                   .arg(title),
+            vbYesNo | vbQuestion)
+        != vbYes)
+        return;
+    variationHook()(this, base.id);
+}
+
+void FrmWPEdit::lbContent_Click(int index)
+{
+    if (!m_plan || index < 0 || index >= kDays * kLevels)
+        return;
+    const int day = index / kLevels + 1;
+    const int level = index - kLevels * (day - 1) + 1;
+    if (day > m_plan->WPDayCount() || level > m_levelCount)
+        return;
+    {
+        FrmWPEditDay editor(this, m_db);
+        editor.SetMenu(*m_plan);
+        editor.SetDay(day);
+        editor.SetWPLevel(level);
+        editor.exec();
+    }
+    RefreshDays();
 }
 
 void FrmWPEdit::setLastRefresh(const QDateTime &)
@@ -610,6 +1205,10 @@ void FrmWPEdit::keyPressEvent(QKeyEvent *event)
 {
     if (HelpKey(event, kHelpTopic))
         return;
+    if (event->key() == Qt::Key_F5 && event->modifiers() == Qt::NoModifier) {
+        RefreshKeepingCategory();
+        return;
+    }
     QWidget::keyPressEvent(event);
 }
 

@@ -24,6 +24,7 @@ class QGroupBox;
 class QLabel;
 class QRadioButton;
 class QTimer;
+class QTreeWidgetItem;
 
 namespace weeklyplan::ui {
 
@@ -50,6 +51,12 @@ public:
     void chkDay_Click(int index);
     void ClearSelection();
     void RefreshSelection();
+    // Lists recipe id and every recipe derived from it in the family list.
+    void ListRecipeFamily(qint32 id);
+    // The recipe id of the chosen candidate, 0 for none.
+    qint32 SelectedCandidate() const;
+    // Placing is refused for an approved or read-only plan.
+    bool MayPlace() const;
 
     ClMenu *AktWP() const { return m_plan.get(); }
     qint32 RefreshID = 0;
@@ -77,6 +84,10 @@ public:
     // The open editor of that plan, null when none.
     static FrmWPEdit *FindOpen(qint32 planId);
 
+    // Opens the recipe window on recipeId in forced-copy mode with opener as its opener (the
+    // new recipe becomes a child of the one shown); filled by the shell.
+    static std::function<void(QWidget *opener, qint32 recipeId)> &variationHook();
+
 public slots:
     void cmdSave_Click();
     void cmdok_Click();
@@ -84,6 +95,19 @@ public slots:
     void cmdStamm_Click();
     void TimerSave_Timer();
     void VScroll1_Change();
+    void lbLevel_Click();
+    void lbCat_NodeClick(QTreeWidgetItem *node);
+    void chkNoDateFilter_Click();
+    void lbBook_Click(int row);
+    void lbrez_ItemClick(QTreeWidgetItem *item);
+    void lbrezDetail_ItemClick(QTreeWidgetItem *item);
+    void tbRezSearch_Change();
+    void RefreshKeepingCategory();
+    void cmdAddRecipe_Click();
+    void cmdAddRecipeEmpty_Click();
+    void cmdrezsearch_Click();
+    void cmdVariation_Click();
+    void lbContent_Click(int index);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -100,6 +124,12 @@ private:
     void setCaption();
     clWPLanguage &languages();
     bool savePlan();
+    dao::Database &database() const;
+    int selectedLevelIndex() const; // item data of the selected level, -1 for none
+    // False when a click during the load emptied the lists (the load then stopped).
+    bool loadCandidates();
+    void describe(qint32 id);
+    void placeCourse(qint32 recipeId, bool comment, const QString &text, bool wholeRow);
 
     std::unique_ptr<Ui::FrmWPEdit> ui;
     dao::Database *m_db = nullptr;
@@ -116,6 +146,12 @@ private:
     bool m_canEdit = false;
     bool m_blink = false;
     qint64 m_unsavedSince = -1; // monotonic ms; -1: nothing unsaved
+    QString m_categoryKey; // the selected category's node key, empty for none
+    qint32 m_categoryId = 0;
+    qint16 m_categoryRepeat = 0;
+    QString m_treeTag; // the listed category's repeat sentence
+    QString m_candidateKey; // "N"/"R" + recipe id of the chosen candidate
+    quint64 m_loadGeneration = 0; // bumped whenever the candidate lists are emptied
 };
 
 // The menu manager's commands: a new plan through the wizard, or a stored plan, in its editor

@@ -1,0 +1,69 @@
+// The rules behind the plan editor's candidate lists and placing: the time-lock threshold and
+// its mark, the search definitions, the repeat texts, the walks through a recipe family and
+// the yield a recipe idea gets. No windows here.
+#pragma once
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+namespace dao {
+class Database;
+}
+
+namespace weeklyplan {
+
+// Days of the plan's start less 7 * the repeat rule (the product as a 16-bit integer).
+qint32 TimeLockThreshold(const QDateTime &planStart, qint16 repeatWeeks);
+// A recipe last used after the threshold is marked "Ø" (strict comparison).
+inline bool TimeLockMarked(qint32 latestUse, qint32 threshold)
+{
+    return latestUse > threshold;
+}
+
+// "Jede Woche wiederholbar" / "Nach n Wochen wiederholbar" / empty.
+QString RepeatCaption(qint16 repeatWeeks);
+// The sentence shown behind a category's name when nothing is chosen.
+QString RepeatSentence(qint16 repeatWeeks);
+
+// Candidates of a category: the cookbooks ("5,0" for none or the base cookbook alone), the
+// category and, with a repeat rule and the time lock on, the threshold.
+QString CandidateDefinition(const QList<qint32> &cookbooks, qint32 categoryId, qint16 repeatWeeks,
+    bool timeLockOn, qint32 threshold);
+// Every recipe whose text begins with text; the text travels as one quoted token.
+QString BeginningSearchDefinition(const QString &text);
+
+// A yield typed with the German decimal comma (or a point), to the nearest whole number with
+// halves to the even one, at least 1. Text without a number at its start gives 1.
+qint32 ReadIdeaYield(const QString &text);
+
+struct CandidateHeader {
+    QString title;
+    qint32 parent = 0;
+    qint32 latestUse = 0; // WPExclude
+};
+// Title, parent and latest plan use of each existing recipe of ids.
+QHash<qint32, CandidateHeader> CandidateHeaders(dao::Database &db, const QList<qint32> &ids);
+
+struct FamilyMember {
+    qint32 id = 0;
+    QString title;
+    int depth = 0; // 0 the recipe itself
+};
+struct FamilyResult {
+    QList<FamilyMember> members;
+    bool cycle = false; // a parent link leads back into the family
+    bool truncated = false; // the member limit was reached
+};
+// The recipe and, depth first, every recipe derived from it (children by title), each once.
+FamilyResult ListRecipeFamily(dao::Database &db, qint32 recipeId, int limit = 5000);
+
+struct BaseResult {
+    qint32 id = 0; // the oldest ancestor that exists; 0 when the recipe itself does not
+    bool cycle = false;
+};
+// Climbs the parent links to the base recipe; a loop stops the walk and is reported.
+BaseResult BaseRecipeOf(dao::Database &db, qint32 recipeId);
+
+} // namespace weeklyplan
