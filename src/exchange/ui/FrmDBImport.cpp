@@ -116,6 +116,12 @@ void FrmDBImport::analyse()
         ui->lblDatum->setText(info.Created);
         ui->lblComment->setText(info.Comment);
         ui->lblForeignMode->setText(QStringLiteral("Import, Importdatum wird angepasst"));
+    } else if (m_source.Foreign()) {
+        // A CalcMenu database has no origin record; it is no work database either.
+        ui->lblCreator->setText(LoadResText(3423));
+        ui->lblDatum->clear();
+        ui->lblComment->clear();
+        ui->lblForeignMode->setText(QStringLiteral("Import, Importdatum wird angepasst"));
     } else {
         ui->lblCreator->setText(LoadResText(3431));
         ui->lblDatum->clear();

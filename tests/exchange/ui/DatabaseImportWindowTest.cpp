@@ -550,6 +550,8 @@ TEST_F(ImportWindow, CalcMenuSourceIntoANewCookbook)
     Ui::FrmDBImport &c = dialog.controls();
     EXPECT_EQ(user.last().title, QStringLiteral("CalcMenu Datenbank"));
     EXPECT_EQ(c.lblRezAnz->text(), QStringLiteral("2"));
+    EXPECT_EQ(c.lblCreator->text(), QStringLiteral("CalcMenu Datenbank"));
+    EXPECT_EQ(c.lblForeignMode->text(), QStringLiteral("Import, Importdatum wird angepasst"));
     EXPECT_FALSE(c.chkMenuImport->isEnabled());
     shot(&dialog, "FrmDBImport-CalcMenu");
     c.chkInteraktiv->setChecked(false);
