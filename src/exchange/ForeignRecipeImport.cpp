@@ -198,7 +198,8 @@ void ForeignRecipeImport::SplitNote(const QString &note, QString &preparation, Q
     preparation = note;
     notes.clear();
     static const QString keyword = QStringLiteral("BEMERKUNG");
-    const qsizetype p = note.toUpper().indexOf(keyword);
+    // Searched in the text itself: upper-casing changes lengths ("ß" becomes "SS").
+    const qsizetype p = note.indexOf(keyword, 0, Qt::CaseInsensitive);
     if (p < 0)
         return;
     qsizetype length = 0;

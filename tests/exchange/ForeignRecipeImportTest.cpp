@@ -246,6 +246,8 @@ TEST_F(ForeignImport, NoteSplitTable)
             QStringLiteral("scharf")},
         {QStringLiteral("Nur Text"), QStringLiteral("Nur Text"), QString()},
         {QStringLiteral("BEMERKUNG\r\nalles"), QString(), QStringLiteral("alles")},
+        {QStringLiteral("Aufgießen.\r\nBemerkung\r\nHeiß."), QStringLiteral("Aufgießen."),
+            QStringLiteral("Heiß.")},
         {QStringLiteral("Umrühren. Bemerkung folgt"), QStringLiteral("Umrühren. "),
             QStringLiteral("folgt")},
     };
