@@ -7,6 +7,7 @@
 #include "database/DatabaseVersion.h"
 #include "database/SchemaVersion.h"
 #include "exchange/clsZIP.h"
+#include "platform/dao/AccessFile.h"
 #include "platform/dao/Dao.h"
 #include "recipes/RecordValues.h"
 
@@ -100,6 +101,7 @@ void ImportSource::Discard()
     m_folder.reset(); // removes the copy with its folder
     m_copy.clear();
     m_fromArchive = false;
+    m_foreign = false;
 }
 
 ImportSource::Outcome ImportSource::fail(const QString &reason)
@@ -109,7 +111,7 @@ ImportSource::Outcome ImportSource::fail(const QString &reason)
     return Outcome::NotOpened;
 }
 
-ImportSource::Outcome ImportSource::Open(const QString &chosenFile)
+ImportSource::Outcome ImportSource::Open(const QString &chosenFile, bool foreign)
 {
     Discard();
     m_reason.clear();
@@ -154,11 +156,20 @@ ImportSource::Outcome ImportSource::Open(const QString &chosenFile)
     switch (ReadDatabaseFileKind(copy)) {
     case DatabaseFileKind::Sqlite:
         break;
-    case DatabaseFileKind::Access:
-        return fail(QStringLiteral(
-            "Die Datei ist eine Access-Datenbank (eine ältere Austauschdatei oder eine "
-            "CalcMenu-Datenbank). Access-Datenbanken können in dieser Version noch nicht "
-            "gelesen werden."));
+    case DatabaseFileKind::Access: {
+        // Without a Jet engine the tables are read into a SQLite database beside the copy.
+        const QString converted = copy + QStringLiteral(".sqlite");
+        const QString reason = dao::CopyAccessTables(copy, converted,
+            foreign ? QStringList {QStringLiteral("LISTE"), QStringLiteral("DETAILS"),
+                QStringLiteral("CATEGORY"), QStringLiteral("UNIT")}
+                    : QStringList());
+        if (!reason.isEmpty())
+            return fail(reason);
+        QFile::remove(copy);
+        copy = converted;
+        m_copy = copy;
+        break;
+    }
     case DatabaseFileKind::Other:
         return fail(QStringLiteral("Die Datei ist keine Datenbank."));
     }
@@ -166,6 +177,17 @@ ImportSource::Outcome ImportSource::Open(const QString &chosenFile)
         m_db = dao::OpenDatabase(copy, true);
     } catch (const dao::Error &e) {
         return fail(e.description());
+    }
+    m_foreign = foreign;
+    if (foreign) {
+        // A CalcMenu database has its recipes in LISTE.
+        try {
+            countOf(*m_db, QStringLiteral("SELECT COUNT(*) FROM LISTE WHERE TYPE=2300"));
+            countOf(*m_db, QStringLiteral("SELECT COUNT(*) FROM DETAILS"));
+        } catch (const dao::Error &) {
+            return fail(QStringLiteral("Die Datei ist keine CalcMenu-Datenbank."));
+        }
+        return Outcome::Ready;
     }
 
     // An exchange database names its origin; a work database at least has its version rows.
@@ -195,6 +217,14 @@ ImportSourceInfo ImportSource::Analyse()
     if (!m_db)
         return info;
     dao::Database &db = *m_db;
+    if (m_foreign) {
+        info.BookCount = 0;
+        loggingErrors("RecipeCount", [&] {
+            info.RecipeCount
+                = countOf(db, QStringLiteral("SELECT COUNT(*) FROM LISTE WHERE TYPE=2300"));
+        });
+        return info;
+    }
     loggingErrors("Origin", [&] {
         auto rs = db.OpenRecordset(
             QStringLiteral("SELECT Exporter, Created, Description FROM T_LICENSE"),
@@ -239,6 +269,8 @@ bool ImportSource::Upgrade()
 {
     if (!m_db)
         return false;
+    if (m_foreign) // read as it is, never brought to the program's schema
+        return true;
     try {
         if (!database::CheckDatabaseVersion(m_db, false) || !m_db) {
             m_reason = QStringLiteral("Die Versionsangaben der Datenbank fehlen.");

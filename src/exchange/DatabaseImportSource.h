@@ -50,7 +50,9 @@ public:
     // Copies the chosen file (or the first database entry of an archive) into the private
     // folder, checks what it holds and opens the copy. origin: whether the source has an origin
     // record or at least a version table (else NotOpened with text 3430 as the reason).
-    Outcome Open(const QString &chosenFile);
+    // An Access file is read into a SQLite database first. foreign: a CalcMenu database (its
+    // tables LISTE, DETAILS, CATEGORY and UNIT), taken as it is.
+    Outcome Open(const QString &chosenFile, bool foreign = false);
     // Origin, counts and the weekly-plan question; errors of single steps leave their value.
     ImportSourceInfo Analyse();
     // Brings the copy to the program's schema; false (with Reason) when it could not be done.
@@ -62,6 +64,7 @@ public:
     QString CopyPath() const { return m_copy; }
     QString FolderPath() const;
     bool FromArchive() const { return m_fromArchive; }
+    bool Foreign() const { return m_foreign; }
     QString Reason() const { return m_reason; }
 
 private:
@@ -72,6 +75,7 @@ private:
     QString m_copy;
     QString m_reason;
     bool m_fromArchive = false;
+    bool m_foreign = false;
 };
 
 // The message of an unusable source: texts 3434, the program name, 3435, two line breaks and

@@ -12,6 +12,7 @@
 #include "common/ZipPacking.h"
 #include "database/IdMarks.h"
 #include "database/WorkDatabase.h"
+#include "exchange/ForeignRecipeImport.h"
 #include "lexicon/clTool.h"
 #include "literature/clLiteratur.h"
 #include "menus/ClMenu.h"
@@ -310,10 +311,6 @@ void TransferRun::writeRecipes(TransferResult &)
     step(0);
     if (!m_go || m_cancel)
         return;
-    if (m_p.Modus == 1)
-        throw dao::Error(0,
-            QStringLiteral("Rezepte fremder Datenbanken können in dieser Version noch nicht "
-                           "übertragen werden."));
     m_view->ShowInfo(LoadResText(3834));
     // One write-ahead log between copies for the whole run; each recipe still commits alone.
     m_target.SetBulkWriting(true);
@@ -329,16 +326,20 @@ void TransferRun::writeRecipes(TransferResult &)
             }
         }
     } bulkOff {m_target};
-    for (size_t i = 0; i < m_recipes.size(); ++i) {
-        step(qint32(i + 1));
-        if (m_cancel)
-            break;
-        TransferItem &item = m_recipes[i];
-        if (item.Action != TransferAction::IgnoreOlder
-            && item.Action != TransferAction::IgnoreIdentical)
-            TransferRecipe(item);
-        item.Recipe.reset();
-        item.Loaded = false;
+    if (m_p.Modus == 1) {
+        writeForeignRecipes();
+    } else {
+        for (size_t i = 0; i < m_recipes.size(); ++i) {
+            step(qint32(i + 1));
+            if (m_cancel)
+                break;
+            TransferItem &item = m_recipes[i];
+            if (item.Action != TransferAction::IgnoreOlder
+                && item.Action != TransferAction::IgnoreIdentical)
+                TransferRecipe(item);
+            item.Recipe.reset();
+            item.Loaded = false;
+        }
     }
     m_view->ShowInfo(LoadResText(3836));
     // Yield units the run added are seen by the rest of the program.
@@ -1002,6 +1003,45 @@ void TransferRun::TransferMenu(TransferItem &item)
 }
 
 // ---- foreign recipe databases ----
+
+void TransferRun::writeForeignRecipes()
+{
+    ForeignRecipeImport foreign(m_source, m_target);
+    foreign.Begin();
+    QStringList refused;
+    for (size_t i = 0; i < m_recipes.size(); ++i) {
+        step(qint32(i + 1));
+        if (m_cancel)
+            break;
+        TransferItem &item = m_recipes[i];
+        if (item.Action == TransferAction::IgnoreOlder
+            || item.Action == TransferAction::IgnoreIdentical)
+            continue;
+        std::unique_ptr<ClRecipe> recipe = foreign.ImportForeignRecipe(item.SourceID);
+        if (!recipe)
+            continue;
+        QString reason;
+        const qint32 id = foreign.SaveTransferredRecipe(
+            *recipe, item, m_p.KochbuchID, m_p.QuellenFlag, m_hasIdMarks, reason);
+        if (id < 1) {
+            const QString title = recipe->TitleMenuCard().isEmpty()
+                ? QStringLiteral("(Code %1)").arg(item.SourceID)
+                : recipe->TitleMenuCard();
+            refused << QStringLiteral("\"%1\": %2").arg(title, reason);
+            WriteErrorLog({0, QStringLiteral("\"%1\": %2").arg(title, reason),
+                QStringLiteral("FrmDBTransfer.SaveTransferredRecipe")});
+            continue;
+        }
+        item.TargetID = id;
+        item.Transferred = true;
+        m_written.append(id);
+    }
+    if (!refused.isEmpty())
+        m_notes
+            << QStringLiteral("%1 Rezepte konnten nicht gespeichert werden:").arg(refused.size())
+            << refused;
+    m_notes << foreign.Notes();
+}
 
 QString TransferRun::Segment(const QString &text, qint32 n)
 {

@@ -165,6 +165,8 @@ private:
     void analyseRecipes();
     void collectAndAnalyseMenus(TransferResult &result);
     void writeRecipes(TransferResult &result);
+    // Mode 1: each foreign recipe built and stored on its own; refusals go into the notes.
+    void writeForeignRecipes();
     void writeMenus(TransferResult &result);
     void addToNewMenu(TransferResult &result);
     void copyImportHistory();

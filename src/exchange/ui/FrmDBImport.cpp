@@ -79,7 +79,7 @@ bool FrmDBImport::Start(const QString &startFolder)
     ShowStatus(100, 0, LoadResText(3426));
     if (m_chosenFile.right(4).toUpper() == QLatin1String(".ZIP"))
         ShowStatus(100, 10, LoadResText(3427));
-    const auto outcome = m_source.Open(m_chosenFile);
+    const auto outcome = m_source.Open(m_chosenFile, Modus == 1);
     if (outcome == exchange::ImportSource::Outcome::NoDatabaseInArchive) {
         ShowStatus(-1, -1, QString());
         MsgBox(LoadResText(3428));
@@ -115,6 +115,12 @@ void FrmDBImport::analyse()
         ui->lblCreator->setText(info.Creator);
         ui->lblDatum->setText(info.Created);
         ui->lblComment->setText(info.Comment);
+        ui->lblForeignMode->setText(QStringLiteral("Import, Importdatum wird angepasst"));
+    } else if (m_source.Foreign()) {
+        // A CalcMenu database has no origin record; it is no work database either.
+        ui->lblCreator->setText(LoadResText(3423));
+        ui->lblDatum->clear();
+        ui->lblComment->clear();
         ui->lblForeignMode->setText(QStringLiteral("Import, Importdatum wird angepasst"));
     } else {
         ui->lblCreator->setText(LoadResText(3431));
@@ -249,8 +255,10 @@ void FrmDBImport::cmdStart_Click()
         transfer.dbdest = work;
         transfer.Modus = Modus;
         try {
-            auto rows = m_source.Database()->OpenRecordset(
-                QStringLiteral("SELECT * FROM T_REZ_KOPF"), dao::dbOpenSnapshot, dao::dbReadOnly);
+            auto rows = m_source.Database()->OpenRecordset(Modus == 1
+                    ? QStringLiteral("SELECT * FROM LISTE WHERE Type=2300")
+                    : QStringLiteral("SELECT * FROM T_REZ_KOPF"),
+                dao::dbOpenSnapshot, dao::dbReadOnly);
             transfer.OrgSet = rows.get();
             const exchange::TransferResult result
                 = transfer.Start(m_dupeMode, bookId, !m_weeklyPlan, ui->chkInteraktiv->isChecked(),
@@ -308,11 +316,11 @@ void FrmDBImport::closeEvent(QCloseEvent *event)
 namespace exchange::ui {
 
 std::optional<QString> ShowDatabaseImport(
-    QWidget *parent, const QString &startFolder, bool recipesIntoNewMenuWhenNoMenus)
+    QWidget *parent, const QString &startFolder, bool recipesIntoNewMenuWhenNoMenus, qint32 kind)
 {
     auto *dialog = new FrmDBImport(parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->Modus = 0;
+    dialog->Modus = kind;
     if (!dialog->Start(startFolder)) {
         delete dialog;
         return std::nullopt;

@@ -24,7 +24,7 @@ public:
     ~FrmDBImport() override;
 
     // Set by the opener before Start.
-    qint32 Modus = 0; // 0 a database of the program's own format
+    qint32 Modus = 0; // 0 a database of the program's own format, 1 a CalcMenu database
     qint32 NewMenuID = 0; // a menu of the work database that receives the written recipes
     // The written recipes become a new menu (the menu manager's import of a source without
     // menus); it is made only when recipes came.
@@ -70,8 +70,9 @@ private:
 };
 
 namespace exchange::ui {
-// Opens the import for a database of the program's own format, modeless, owned by parent;
-// returns the folder of the chosen file, nullopt when the dialog ended at once.
-std::optional<QString> ShowDatabaseImport(
-    QWidget *parent, const QString &startFolder, bool recipesIntoNewMenuWhenNoMenus = false);
+// Opens the import for a database of the program's own format (kind 0) or a CalcMenu database
+// (kind 1), modeless, owned by parent; returns the folder of the chosen file, nullopt when the
+// dialog ended at once.
+std::optional<QString> ShowDatabaseImport(QWidget *parent, const QString &startFolder,
+    bool recipesIntoNewMenuWhenNoMenus = false, qint32 kind = 0);
 } // namespace exchange::ui

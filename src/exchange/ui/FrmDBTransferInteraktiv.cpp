@@ -142,7 +142,10 @@ QString FrmDBTransferInteraktiv::infoText(
         title = recipe.Title();
         return QStringLiteral("Titel: %1 (#%2)\n").arg(title).arg(id) + recipe.RecipeCellTip(id);
     } catch (const std::exception &) {
-        // A recipe that cannot be read shows what an unloaded one has.
+        // A recipe that cannot be read (also every one of a CalcMenu source) shows the title
+        // the analysis read.
+        if (source)
+            title = item.SourceTitle;
         return QStringLiteral("Titel: %1 (#%2)\n").arg(title).arg(id);
     }
 }

@@ -54,13 +54,14 @@ void InstallExchangeWiring()
                                       std::vector<exchange::TransferItem> &recipes) {
         return exchange::ui::ReviewTransfer(parent, source, target, recipes);
     };
-    // The import of another database of the program's own format; the CalcMenu import waits
-    // for the reading of Access files.
+    // The import of another database of the program's own format (kind 0) or of a CalcMenu
+    // database (kind 1); Access files are read through libmdb.
     mainMenuHooks().databaseImport = [](qint32 kind, const QString &startFolder) {
-        if (kind != 0)
+        if (kind != 0 && kind != 1)
             return std::optional<QString>();
-        return exchange::ui::ShowDatabaseImport(MainWindow(), startFolder);
+        return exchange::ui::ShowDatabaseImport(MainWindow(), startFolder, false, kind);
     };
+    mainMenuHooks().foreignDatabaseImport = true;
     // The menu manager's import: recipes of a source without menus may become a new menu.
     menus::ui::menuManagerHooks().importDatabase = [](QWidget *) {
         const QString folder

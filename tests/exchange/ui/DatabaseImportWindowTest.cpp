@@ -28,6 +28,7 @@
 #include <QLocale>
 #include <QTimer>
 #include <functional>
+#include <sqlite3.h>
 
 #include "ui_FrmDBImport.h"
 #include "ui_FrmDBTransferInteraktiv.h"
@@ -507,5 +508,74 @@ TEST_F(ImportWindow, MenuManagerImportPutsTheRecipesIntoANewMenu)
         1);
     EXPECT_EQ(workCount(QStringLiteral("SELECT COUNT(*) FROM T_MENU_GANG")), 2);
     EXPECT_EQ(workCount(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF")), 4);
+    EXPECT_TRUE(leftovers().isEmpty());
+}
+
+// A CalcMenu database imported through the dialog (kind 1) into a new cookbook: the dialog
+// counts the foreign recipes, the transfer writes them and the result list shows them.
+TEST_F(ImportWindow, CalcMenuSourceIntoANewCookbook)
+{
+    const QString file = dir.filePath("calcmenu.db");
+    {
+        sqlite3 *raw = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &raw), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(raw,
+                      "CREATE TABLE LISTE (Code INTEGER, Type INTEGER, Name TEXT, PortionValeur "
+                      "REAL, PortionUnit INTEGER, CATEGORY INTEGER, Note TEXT);"
+                      "CREATE TABLE DETAILS (Firstcode INTEGER, SecondCode INTEGER, Position "
+                      "INTEGER, Type INTEGER, Quantity REAL, UnitAff INTEGER, Wastage REAL, "
+                      "IsRecipe INTEGER);"
+                      "CREATE TABLE CATEGORY (Code INTEGER, Name TEXT);"
+                      "CREATE TABLE UNIT (Code INTEGER, UnitName TEXT, UnitShort TEXT, Type "
+                      "INTEGER);",
+                      nullptr, nullptr, nullptr),
+            SQLITE_OK);
+        sqlite3_close(raw);
+        auto source = dao::OpenDatabase(file);
+        for (const char *sql :
+            {"INSERT INTO LISTE VALUES (1,2300,'Linsensuppe_Soupe',4,1,5,'Kochen.')",
+                "INSERT INTO LISTE VALUES (2,2300,'Apfelkuchen',8,5,NULL,'Backen.')",
+                "INSERT INTO LISTE VALUES (3,1200,'Linsen',1,NULL,NULL,'')",
+                "INSERT INTO DETAILS VALUES (1,3,1,1200,0.05,0,0,0)",
+                "INSERT INTO CATEGORY VALUES (5,'Suppen')"})
+            source->Execute(QString::fromLatin1(sql), dao::dbFailOnError);
+        source->Close();
+    }
+    const QByteArray before = hashOf(file);
+    ScriptedAnswerer user;
+    user.answerText(file);
+    FrmDBImport dialog;
+    dialog.Modus = 1;
+    ASSERT_TRUE(dialog.Start(dir.path()));
+    Ui::FrmDBImport &c = dialog.controls();
+    EXPECT_EQ(user.last().title, QStringLiteral("CalcMenu Datenbank"));
+    EXPECT_EQ(c.lblRezAnz->text(), QStringLiteral("2"));
+    EXPECT_EQ(c.lblCreator->text(), QStringLiteral("CalcMenu Datenbank"));
+    EXPECT_EQ(c.lblForeignMode->text(), QStringLiteral("Import, Importdatum wird angepasst"));
+    EXPECT_FALSE(c.chkMenuImport->isEnabled());
+    shot(&dialog, "FrmDBImport-CalcMenu");
+    c.chkInteraktiv->setChecked(false);
+    c.chkKochbuch->click();
+    c.chkNeuesKochbuch->click();
+    c.tbKochbuchname->setText(QStringLiteral("Aus CalcMenu"));
+    QList<qint32> written;
+    dialog.afterTransfer = [&](const QList<qint32> &ids) { written = ids; };
+    user.answer(interaction::vbOK);
+    c.cmdStart->click();
+
+    ASSERT_EQ(written.size(), 2);
+    ASSERT_EQ(ResultWindow::shown.size(), 1);
+    EXPECT_EQ(ResultWindow::shown.at(0).split(u',').size(), 2);
+    EXPECT_EQ(workCount(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF WHERE RezTitle IN "
+                                       "('Linsensuppe','Apfelkuchen')")),
+        2);
+    EXPECT_EQ(workCount(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOCHBUCH K INNER JOIN "
+                                       "T_BUCH B ON B.ID=K.BuchID WHERE "
+                                       "B.BuchTitel='Aus CalcMenu'")),
+        2);
+    EXPECT_EQ(workCount(QStringLiteral("SELECT COUNT(*) FROM T_REZ_ZUTAT Z INNER JOIN T_REZ_KOPF "
+                                       "K ON K.ID=Z.ID WHERE K.RezTitle='Linsensuppe'")),
+        1);
+    EXPECT_EQ(hashOf(file), before);
     EXPECT_TRUE(leftovers().isEmpty());
 }
