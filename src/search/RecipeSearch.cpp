@@ -9,7 +9,6 @@
 #include "database/BaseDataText.h"
 #include "database/ClFingerprint.h"
 #include "platform/dao/Database.h"
-#include "platform/dao/Query.h"
 #include "platform/interaction/Interaction.h"
 #include "recipes/clsRecipeUnit.h"
 #include "search/CriteriaSteps.h"
@@ -126,15 +125,20 @@ void RecipeSearch::openCursor(const QString &whereAndOrder)
 {
     releaseCursor();
     m_lastSql = kDisplayQuery + whereAndOrder;
-    // Read typed by column position: no record set and no QVariant per value.
-    const auto q = dao::Prepare(m_db, m_lastSql);
-    while (q->Next()) {
+    const auto rs = m_db.OpenRecordset(m_lastSql, dao::dbOpenForwardOnly);
+    // The fields read the current row; looked up once, not per row.
+    const dao::Field &id = rs->Fields(0);
+    const dao::Field &title = rs->Fields(1);
+    const dao::Field &parent = rs->Fields(2);
+    const dao::Field &picture = rs->Fields(3);
+    while (!rs->EOF()) {
         ResultRow row;
-        row.id = qint32(q->Number(0));
-        row.title = q->Text(1);
-        row.parent = qint32(q->Number(2));
-        row.picture = q->Number(3) != 0;
+        row.id = id.Value().toInt();
+        row.title = title.Value().toString();
+        row.parent = parent.Value().toInt();
+        row.picture = picture.Value().toInt() != 0;
         m_rows.push_back(std::move(row));
+        rs->MoveNext();
     }
     m_cursorOpen = true;
 }
