@@ -917,9 +917,10 @@ bool HasTable(Database &db, const QString &name)
     // Every answer belongs to the schema version syncSchema saw: a rolled-back creation leaves
     // that version as it was, any other change moves it and drops the answers. Outside a
     // transaction a file connection learns of other programs' changes only by reading, so the
-    // (prepared, cheap) look-up runs then; a run of writes inside one takes the kept answer.
+    // (prepared, cheap) look-up runs then; a run of writes inside one takes the kept answer. A
+    // server's schema version does not follow other connections or a rollback: it always asks.
     d->syncSchema(false);
-    const bool current = d->server || d->transLevel > 0;
+    const bool current = !d->server && d->transLevel > 0;
     const QString key = name.toLower();
     if (current) {
         auto it = d->tableExists.constFind(key);
