@@ -1,7 +1,8 @@
 // Times the recipe search against hand-written raw sqlite3 queries that give the same result
 // rows, on 100,000 generated recipes, and prints "ratio search-<kind> <x>" with
 // x = raw time / search time (1.0: as fast as raw). The search side runs FindFirst and FindNext
-// to the last result.
+// to the last result. Then the first search after opening the file ("search-cold-<kind>-ms"
+// and "ratio search-cold-<kind>", title and ingredient) against plain SQL on a fresh connection.
 #include "BenchSupport.h"
 #include "common/Umlauts.h"
 #include "database/SchemaBuilder.h"
@@ -244,5 +245,48 @@ int main(int argc, char **argv)
         std::printf("ratio search-%s %.2f\n", kind.name, bestRaw / bestSearch);
     }
     sqlite3_close(raw);
+    db.reset();
+
+    // The first search after opening: each round opens the file afresh through the layer and
+    // runs one search, then opens it afresh with plain sqlite3 and runs the same query (the
+    // operating system's file cache stays warm; both connections start with an empty page
+    // cache and nothing prepared). Medians of the rounds.
+    const int rounds = qEnvironmentVariableIsSet("BENCH_ROUNDS")
+        ? std::max(1, qEnvironmentVariableIntValue("BENCH_ROUNDS"))
+        : 9;
+    for (const Kind &kind : kinds()) {
+        const std::string name = kind.name;
+        if (name != "title" && name != "ingredient")
+            continue;
+        std::vector<double> own, plain, ratios;
+        for (int round = 0; round < rounds; ++round) {
+            auto cold = dao::OpenDatabase(path);
+            QElapsedTimer t;
+            t.start();
+            const QList<qint32> a = viaSearch(*cold, kind);
+            own.push_back(double(t.nsecsElapsed()));
+            cold.reset();
+            sqlite3 *fresh = nullptr;
+            check(sqlite3_open(path.toUtf8().constData(), &fresh), fresh);
+            dao::RegisterJetFunctions(fresh);
+            t.restart();
+            const QList<qint32> b = viaRaw(fresh, kind);
+            plain.push_back(double(t.nsecsElapsed()));
+            sqlite3_close(fresh);
+            if (a != b) {
+                std::fprintf(stderr, "cold %s: results differ\n", kind.name);
+                return 1;
+            }
+            ratios.push_back(plain.back() / own.back());
+        }
+        auto median = [](std::vector<double> v) {
+            std::sort(v.begin(), v.end());
+            return v[v.size() / 2];
+        };
+        std::printf("# search-cold-%s: search %.1f ms, plain SQL %.1f ms (medians of %d)\n",
+            kind.name, median(own) / 1e6, median(plain) / 1e6, rounds);
+        std::printf("search-cold-%s-ms %.0f\n", kind.name, median(own) / 1e6);
+        std::printf("ratio search-cold-%s %.2f\n", kind.name, median(ratios));
+    }
     return 0;
 }

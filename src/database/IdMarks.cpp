@@ -3,6 +3,7 @@
 #include "common/RecordHelpers.h"
 #include "platform/dao/Dao.h"
 #include "platform/dao/JetSql.h"
+#include "platform/dao/Query.h"
 
 #include <algorithm>
 #include <limits>
@@ -11,7 +12,7 @@ namespace database {
 
 bool HasIdMarks(dao::Database &db)
 {
-    return db.TableDefs().find(QStringLiteral("T_ID_MARK")) != nullptr;
+    return dao::HasTable(db, QStringLiteral("T_ID_MARK"));
 }
 
 qint32 NextUnusedID(dao::Database &db, const QString &table, const QString &field)

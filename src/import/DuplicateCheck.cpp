@@ -8,6 +8,7 @@
 #include "import/ImportedRecipe.h"
 #include "platform/dao/Database.h"
 #include "platform/dao/JetSql.h"
+#include "platform/dao/Query.h"
 #include "search/SearchCriteria.h"
 
 namespace {
@@ -17,23 +18,20 @@ const QString kCandidateColumns = QStringLiteral(
     "WHERE (FlagDeleted=0 OR FlagDeleted IS NULL) AND ");
 
 // Every row of the candidate query; the first one is the known recipe.
-std::optional<DuplicateCandidate> readCandidates(dao::Database &db, const QString &where)
+std::optional<DuplicateCandidate> readCandidates(dao::Query &q)
 {
-    auto rs = db.OpenRecordset(kCandidateColumns + where + QStringLiteral(" ORDER BY ID"),
-        dao::dbOpenForwardOnly, dao::dbReadOnly);
-    if (rs->EOF())
+    if (!q.Next())
         return std::nullopt;
     DuplicateCandidate c;
-    c.ID = rs->Fields(0).Value().toInt();
-    c.Title = rs->Fields(1).Value().toString();
-    c.ImportDate = rs->Fields(2).Value().toDateTime();
-    c.ImportSource = rs->Fields(3).Value().toInt();
-    c.Fingerprint1 = rs->Fields(4).Value().toInt();
-    c.Fingerprint2 = rs->Fields(5).Value().toInt();
-    while (!rs->EOF()) {
-        c.IDs.append(rs->Fields(0).Value().toInt());
-        rs->MoveNext();
-    }
+    c.ID = qint32(q.Number(0));
+    c.Title = q.Text(1);
+    c.ImportDate = q.Date(2);
+    c.ImportSource = qint32(q.Number(3));
+    c.Fingerprint1 = qint32(q.Number(4));
+    c.Fingerprint2 = qint32(q.Number(5));
+    do
+        c.IDs.append(qint32(q.Number(0)));
+    while (q.Next());
     return c;
 }
 
@@ -79,11 +77,23 @@ QString CleanImportTitle(const QString &title)
     return SqlSafeText(SqlSafeText(title, 2), 1);
 }
 
-std::optional<DuplicateCandidate> FindDuplicate(dao::Database &db, ImportedRecipe &rec)
+DuplicateLookup::DuplicateLookup(dao::Database &db)
+    : m_db(db)
 {
+}
+
+DuplicateLookup::~DuplicateLookup() = default;
+
+std::optional<DuplicateCandidate> DuplicateLookup::Find(ImportedRecipe &rec)
+{
+    // Prepared once per run: each look-up only binds its values (the first literal of each
+    // statement is the FlagDeleted test).
     if (rec.Fingerprint2 != 0) {
-        if (auto known
-            = readCandidates(db, QStringLiteral("Fingerprint2=%1").arg(rec.Fingerprint2))) {
+        if (!m_byIdentity)
+            m_byIdentity = dao::Prepare(
+                m_db, kCandidateColumns + QStringLiteral("Fingerprint2=0 ORDER BY ID"));
+        m_byIdentity->SetNumber(1, rec.Fingerprint2);
+        if (auto known = readCandidates(*m_byIdentity)) {
             known->ByIdentity = true;
             return known;
         }
@@ -99,14 +109,19 @@ std::optional<DuplicateCandidate> FindDuplicate(dao::Database &db, ImportedRecip
     // list and sort.
     QStringList forms {digraphs, umlauts, rec.Title};
     forms.removeDuplicates();
-    for (QString &form : forms)
-        form = dao::SqlQuote(form);
-    auto known = readCandidates(db,
-        forms.size() == 1 ? QStringLiteral("RezTitle=") + forms.first()
-                          : QStringLiteral("RezTitle IN (%1)").arg(forms.join(u',')));
+    std::unique_ptr<dao::Query> &q = m_byTitle[forms.size() - 1];
+    if (!q) {
+        static const QString kLists[] = {QStringLiteral("RezTitle=''"),
+            QStringLiteral("RezTitle IN ('','')"), QStringLiteral("RezTitle IN ('','','')")};
+        q = dao::Prepare(
+            m_db, kCandidateColumns + kLists[forms.size() - 1] + QStringLiteral(" ORDER BY ID"));
+    }
+    for (qsizetype i = 0; i < forms.size(); ++i)
+        q->SetText(int(i) + 1, forms[i]);
+    auto known = readCandidates(*q);
     if (!known)
         return std::nullopt;
-    auto count = db.OpenRecordset(
+    auto count = m_db.OpenRecordset(
         QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOCHBUCH WHERE BuchID=%1 AND RezID IN (%2)")
             .arg(clBook::kDuplicatesBook)
             .arg(JoinIds(known->IDs)),
@@ -115,6 +130,11 @@ std::optional<DuplicateCandidate> FindDuplicate(dao::Database &db, ImportedRecip
     if (inDuplicatesBook == known->IDs.size())
         return std::nullopt;
     return known;
+}
+
+std::optional<DuplicateCandidate> FindDuplicate(dao::Database &db, ImportedRecipe &rec)
+{
+    return DuplicateLookup(db).Find(rec);
 }
 
 QString DuplicateRecommendation(
@@ -185,7 +205,8 @@ DuplicateQuestion BuildDuplicateQuestion(dao::Database &db, const ImportedRecipe
     return q;
 }
 
-void CheckTitle(ImportSession &session, dao::Database &db, const DuplicateAsker &ask)
+void CheckTitle(
+    ImportSession &session, dao::Database &db, const DuplicateAsker &ask, DuplicateLookup *lookup)
 {
     ImportedRecipe &rec = session.Rec;
     rec.Decision = DuplicateDecision::Import;
@@ -195,7 +216,8 @@ void CheckTitle(ImportSession &session, dao::Database &db, const DuplicateAsker 
         return;
     session.DuplicateID = 0;
     session.DuplicateTitle.clear();
-    const std::optional<DuplicateCandidate> known = FindDuplicate(db, rec);
+    const std::optional<DuplicateCandidate> known
+        = lookup ? lookup->Find(rec) : FindDuplicate(db, rec);
     if (!known)
         return;
     // Unattended, a title alone proves nothing: with other ingredient lines it is another

@@ -9,11 +9,13 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace dao {
 class Database;
-}
+class Query;
+} // namespace dao
 class ImportSession;
 struct ImportedRecipe;
 enum class DuplicateMode : qint16; // in ImportedRecipe.h
@@ -65,6 +67,21 @@ QString CleanImportTitle(const QString &title);
 // reach the caller.
 std::optional<DuplicateCandidate> FindDuplicate(dao::Database &db, ImportedRecipe &rec);
 
+// The same look-up for a whole run: its statements are prepared once and kept.
+class DuplicateLookup {
+public:
+    explicit DuplicateLookup(dao::Database &db);
+    ~DuplicateLookup();
+    DuplicateLookup(const DuplicateLookup &) = delete;
+    DuplicateLookup &operator=(const DuplicateLookup &) = delete;
+    std::optional<DuplicateCandidate> Find(ImportedRecipe &rec);
+
+private:
+    dao::Database &m_db;
+    std::unique_ptr<dao::Query> m_byIdentity;
+    std::unique_ptr<dao::Query> m_byTitle[3]; // by the number of distinct title forms
+};
+
 // "Empfehlung:" and what the fingerprints (or, without them, the duplicate option) suggest.
 QString DuplicateRecommendation(
     const ImportedRecipe &rec, const DuplicateCandidate &known, DuplicateMode dupeMode);
@@ -75,5 +92,7 @@ DuplicateQuestion BuildDuplicateQuestion(dao::Database &db, const ImportedRecipe
 
 // Checks session.Rec against the import database and leaves the outcome in Rec.Decision
 // (0 save as new, 1 replace Rec.ReplaceIDs, 3 into the duplicates cookbook, 4 skip); may
-// clear AskDupe and set AbortImport. ask is called only while AskDupe is set.
-void CheckTitle(ImportSession &session, dao::Database &db, const DuplicateAsker &ask);
+// clear AskDupe and set AbortImport. ask is called only while AskDupe is set. A run passes its
+// lookup (on db) so the statements are prepared once.
+void CheckTitle(ImportSession &session, dao::Database &db, const DuplicateAsker &ask,
+    DuplicateLookup *lookup = nullptr);

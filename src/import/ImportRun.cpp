@@ -264,7 +264,9 @@ bool ImportRun::checkDuplicate(const QString &recipe)
                 commitBatch(); // nothing waits uncommitted while the user thinks
                 return m_hooks.AskDuplicate(q);
             };
-        CheckTitle(m_session, m_db, ask);
+        if (!m_duplicates)
+            m_duplicates = std::make_unique<DuplicateLookup>(m_db);
+        CheckTitle(m_session, m_db, ask, m_duplicates.get());
     } catch (const std::exception &e) {
         ++m_result.Failed;
         m_result.Messages.append(notStored(recipe,

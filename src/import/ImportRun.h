@@ -85,6 +85,7 @@ private:
     // every second, at the end of each input and before the user is asked; each save stays its
     // own savepoint inside it, so a failed recipe is undone alone.
     std::unique_ptr<dao::Transaction> m_batch;
+    std::unique_ptr<DuplicateLookup> m_duplicates; // the run's prepared duplicate look-ups
     qint32 m_batchSaves = 0;
     // The batch's saves as counted in the result, taken back when the batch is not stored.
     qint32 m_batchImported = 0;

@@ -1,6 +1,7 @@
 // The same data-access cases on a database file and on a PostgreSQL server. The server cases
 // find their server through PGHOST/PGPORT/PGUSER/PGDATABASE and are skipped, visibly, without.
 #include "DaoTestSupport.h"
+#include "platform/dao/Query.h"
 
 using namespace dao;
 
@@ -264,6 +265,90 @@ TEST_P(DaoBackends, IdSetsCarryListsIntoQueries)
     EXPECT_EQ(count(S("ID IN (SELECT ID FROM Wanted)")), 2);
     EXPECT_EQ(db->FillIdSet(S("Wanted"), S("SELECT ID FROM T_REZ_KOPF WHERE ID > 1")), 2);
     EXPECT_EQ(count(S("ID IN (SELECT ID FROM Wanted)")), 2);
+}
+
+// A prepared query runs again with other values and reads the types the record sets show, also
+// after the schema changed under it; a closed database ends it.
+TEST_P(DaoBackends, PreparedQueriesRunWithNewValues)
+{
+    add(1, S("Äpfel 'rot'"));
+    add(2, S("Birne"));
+    add(3, S("birne"));
+    db->Execute(S("UPDATE T_REZ_KOPF SET FlagDeleted=True, ZutAnz=1.5, "
+                  "RezImportDate=#03/05/2024 10:20:30#, Portions=-7 WHERE ID=3"),
+        dbFailOnError);
+    auto q = Prepare(*db,
+        S("SELECT ID, RezTitle, FlagDeleted, ZutAnz, RezImportDate, Portions "
+          "FROM T_REZ_KOPF WHERE RezTitle IN ('', '') AND ID > 0 ORDER BY ID"));
+    ASSERT_EQ(q->Values(), 3);
+    auto ids = [&] {
+        QList<qint64> out;
+        while (q->Next())
+            out << q->Number(0);
+        return out;
+    };
+    q->SetText(0, S("BIRNE"));
+    q->SetText(1, S("äpfel 'ROT'"));
+    EXPECT_EQ(ids(), (QList<qint64> {1, 2, 3}));
+    q->SetNumber(2, 1);
+    EXPECT_EQ(ids(), (QList<qint64> {2, 3}));
+    q->SetNumber(2, -1);
+    q->SetText(1, S("x"));
+    ASSERT_TRUE(q->Next());
+    EXPECT_EQ(q->Text(1), S("Birne"));
+    EXPECT_FALSE(q->Bool(2));
+    EXPECT_TRUE(q->IsNull(3));
+    ASSERT_TRUE(q->Next());
+    EXPECT_TRUE(q->Bool(2));
+    EXPECT_EQ(q->Double(3), 1.5);
+    EXPECT_EQ(q->Date(4), QDateTime(QDate(2024, 3, 5), QTime(10, 20, 30)));
+    EXPECT_EQ(q->Number(5), -7);
+    EXPECT_FALSE(q->Next());
+    EXPECT_EQ(daoErrorOf([&] { q->Number(0); }), errNoCurrentRecord);
+    EXPECT_EQ(daoErrorOf([&] { q->SetNumber(0, 1); }), errInvalidArgument);
+
+    // Left early, the query still sees a column added since, and the new rows.
+    ASSERT_TRUE(q->Next());
+    q->Reset();
+    TableDef def = db->TableDefs()(S("T_REZ_KOPF"));
+    def.Fields().Append(def.CreateField(S("Extra"), dbLong));
+    add(4, S("Birne"));
+    EXPECT_EQ(ids(), (QList<qint64> {2, 3, 4}));
+
+    db->Close();
+    EXPECT_EQ(daoErrorOf([&] { q->Next(); }), errObjectClosed);
+}
+
+// The kept answers follow creations, drops and rollbacks of this and of another connection.
+TEST_P(DaoBackends, HasTableFollowsSchemaChanges)
+{
+    auto make = [](Database &d, const QString &name) {
+        TableDef td = d.CreateTableDef(name);
+        td.Fields().Append(td.CreateField(S("ID"), dbLong));
+        d.TableDefs().Append(td);
+    };
+    EXPECT_TRUE(HasTable(*db, S("t_rez_kopf")));
+    EXPECT_FALSE(HasTable(*db, S("T_ID_MARK")));
+    db->FillIdSet(S("Wanted"), QList<qint32> {1});
+    EXPECT_FALSE(HasTable(*db, S("Wanted")));
+
+    db->BeginTrans();
+    make(*db, S("T_ID_MARK"));
+    EXPECT_TRUE(HasTable(*db, S("T_ID_MARK")));
+    db->Rollback();
+    EXPECT_FALSE(HasTable(*db, S("T_ID_MARK")));
+    db->BeginTrans();
+    make(*db, S("T_ID_MARK"));
+    db->Rollback();
+    EXPECT_FALSE(HasTable(*db, S("T_ID_MARK")));
+
+    auto other = open();
+    EXPECT_FALSE(HasTable(*other, S("T_ID_MARK")));
+    make(*db, S("T_ID_MARK"));
+    EXPECT_TRUE(HasTable(*other, S("t_id_mark")));
+    other->TableDefs().Delete(S("T_ID_MARK"));
+    EXPECT_FALSE(HasTable(*db, S("T_ID_MARK")));
+    EXPECT_FALSE(HasTable(*other, S("T_ID_MARK")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Dao, DaoBackends, ::testing::Values("Datei", "Server"),

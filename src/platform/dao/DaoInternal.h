@@ -195,6 +195,7 @@ struct TableDefData {
 };
 
 class RecordsetImpl;
+class QueryImpl;
 struct ServerConnection;
 
 // The server's column type for a Jet type; its default expression for the layer's SQLite one.
@@ -291,12 +292,15 @@ public:
     bool transactionLost() const { return db && transLevel > 0 && sqlite3_get_autocommit(db); }
     qint64 affected = 0;
     std::set<RecordsetImpl *> recordsets;
+    std::set<QueryImpl *> queries; // their statements end before the connection closes
     QHash<QString, QString> translated;
     int cachedSchemaVersion = -1;
     unsigned int checkedDataVersion = 0;
     // Set by the authorizer when this connection prepares a statement that changes the schema.
     bool ownSchemaChange = true;
     QHash<QString, TableDef> tableCache;
+    // Lower-case table name -> whether it exists, valid for cachedSchemaVersion.
+    QHash<QString, bool> tableExists;
     // Lower-case "column" and "table.column" names of all Date/Time columns.
     QSet<QString> dateColumns;
     // Lower-case "table.column" -> type of the Yes/No and Currency columns, whose values SQL
@@ -328,6 +332,12 @@ private:
     void release(const char *name);
     void rollbackTo(const char *name);
 };
+
+// The state behind a Database (for the layer's functions outside the class).
+DatabaseImpl *implOf(const Database &db);
+
+// A typed query loses its statement and its connection when the connection closes.
+void detachQuery(QueryImpl *query);
 
 class RecordsetImpl {
 public:

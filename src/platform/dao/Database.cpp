@@ -171,24 +171,49 @@ void DatabaseImpl::syncSchema(bool exact)
     if (server)
         loadServerNames();
     tableCache.clear();
+    tableExists.clear();
     translated.clear();
     shapes.clear();
     dropIdleStatements();
     dateColumns.clear();
     convertedColumns.clear();
     cachedSchemaVersion = version;
-    for (const QString &table : tableNames()) {
-        for (const Field &f : cachedTable(table)->d->fields) {
-            if (f.Type() == dbDate) {
-                dateColumns.insert(f.Name().toLower());
-                dateColumns.insert((table + QLatin1Char('.') + f.Name()).toLower());
-            } else if (f.Type() == dbBoolean || f.Type() == dbCurrency) {
-                convertedColumns.insert((table + QLatin1Char('.') + f.Name()).toLower(), f.Type());
-                if (f.Type() == dbBoolean)
-                    convertedColumns.insert(QLatin1Char('.') + f.Name().toLower(), f.Type());
-            }
+    auto note = [this](const QString &table, const QString &column, int type) {
+        if (type == dbDate) {
+            dateColumns.insert(column.toLower());
+            dateColumns.insert((table + QLatin1Char('.') + column).toLower());
+        } else if (type == dbBoolean || type == dbCurrency) {
+            convertedColumns.insert((table + QLatin1Char('.') + column).toLower(), type);
+            if (type == dbBoolean)
+                convertedColumns.insert(QLatin1Char('.') + column.toLower(), type);
         }
+    };
+    if (server) {
+        for (const QString &table : tableNames()) {
+            for (const Field &f : cachedTable(table)->d->fields)
+                note(table, f.Name(), f.Type());
+        }
+        return;
     }
+    // Only the column types are needed here: one statement over every table instead of the
+    // full definitions (indexes included), which made the first statement after opening slow.
+    Stmt s = prepare(QStringLiteral(
+        "SELECT m.name, p.name, p.type FROM sqlite_schema m JOIN pragma_table_xinfo(m.name) p "
+        "WHERE m.type='table' AND m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\' AND p.hidden=0"));
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        const char *decl = reinterpret_cast<const char *>(sqlite3_column_text(s, 2));
+        const int type = typeFromDecl(decl ? decl : "").type;
+        if (type != dbDate && type != dbBoolean && type != dbCurrency)
+            continue;
+        auto text = [&s](int col) {
+            return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, col)),
+                sqlite3_column_bytes(s, col));
+        };
+        note(text(0), text(1), type);
+    }
+    if (rc != SQLITE_DONE)
+        raiseSqlite(db, rc);
 }
 
 QString DatabaseImpl::translate(const QString &jetSql)
@@ -392,7 +417,11 @@ void DatabaseImpl::close()
     for (RecordsetImpl *rs : std::set<RecordsetImpl *>(recordsets))
         rs->detach();
     recordsets.clear();
+    for (QueryImpl *q : std::set<QueryImpl *>(queries))
+        detachQuery(q);
+    queries.clear();
     tableCache.clear();
+    tableExists.clear();
     schemaVersionStmt = Stmt();
     tableNameStmt = Stmt();
     shapes.clear();
@@ -654,12 +683,37 @@ int Workspace::TransactionLevel()
     return int(detail::workspaceLevels().size());
 }
 
+namespace {
+// Each Database's state, for the layer's functions outside the class (Query.h).
+std::mutex ownersLock;
+QHash<const Database *, detail::DatabaseImpl *> &owners()
+{
+    static auto *all = new QHash<const Database *, detail::DatabaseImpl *>;
+    return *all;
+}
+} // namespace
+
+detail::DatabaseImpl *detail::implOf(const Database &db)
+{
+    const std::lock_guard<std::mutex> lock(ownersLock);
+    return owners().value(&db);
+}
+
 Database::Database()
     : d(std::make_unique<detail::DatabaseImpl>())
 {
+    const std::lock_guard<std::mutex> lock(ownersLock);
+    owners().insert(this, d.get());
 }
 
-Database::~Database() = default;
+Database::~Database()
+{
+    {
+        const std::lock_guard<std::mutex> lock(ownersLock);
+        owners().remove(this);
+    }
+    d.reset();
+}
 
 const QString &Database::Name() const
 {

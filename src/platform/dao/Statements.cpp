@@ -3,6 +3,7 @@
 // parameters of one prepared statement that is kept between uses.
 #include "platform/dao/DaoInternal.h"
 #include "platform/dao/JetSqlInternal.h"
+#include "platform/dao/Query.h"
 
 #include <algorithm>
 #include <array>
@@ -415,4 +416,302 @@ ShapePlan *DatabaseImpl::shapeOf(const QString &jetSql, std::vector<Literal> *va
     return &plan;
 }
 
+// ---------------------------------------------------------------------------------------------
+// Typed queries
+
+class QueryImpl {
+public:
+    ~QueryImpl()
+    {
+        if (db)
+            db->queries.erase(this);
+    }
+
+    DatabaseImpl *db = nullptr;
+    QString source; // the Jet text as prepared
+    bool shaped = false; // key and literals hold the text's shape
+    QString key;
+    std::vector<JetLiteral> literals; // current values ('s' unquoted, 'i' digits)
+    std::vector<qint64> numbers; // current values of the 'i' literals
+
+    // The prepared statement while the shape binds every value; otherwise each run opens a
+    // record set of the Jet text with the values written in (a server, or a text that cannot
+    // be bound).
+    Stmt stmt;
+    int generation = -1;
+    std::vector<int> sourceMap;
+    std::vector<Literal> constants;
+    std::vector<std::pair<int, QString>> fixed;
+    std::vector<Literal> bound;
+
+    bool running = false;
+    bool first = false;
+    int firstRc = SQLITE_DONE;
+    std::unique_ptr<Recordset> rs;
+
+    QString text() const { return shaped ? jetText(key, literals) : source; }
+
+    void requireOpen() const
+    {
+        if (!db || !db->isOpen())
+            raise(errObjectClosed);
+    }
+
+    // Prepares the statement of the current shape when it can bind these values.
+    bool prepareFast()
+    {
+        if (db->server || !shaped)
+            return false;
+        if (stmt && generation == db->stmtGeneration)
+            return true;
+        stmt = Stmt();
+        std::vector<Literal> values;
+        const ShapePlan *plan = db->shapeOf(text(), &values);
+        if (!plan)
+            return false;
+        sourceMap = plan->source;
+        constants = plan->constants;
+        fixed = plan->fixed;
+        stmt = db->take(plan->utf8); // from the connection's pool, and back to it
+        if (!stmt || !sqlite3_stmt_readonly(stmt)) {
+            stmt = Stmt();
+            raise(errInvalidArgument, source);
+        }
+        generation = db->stmtGeneration;
+        return true;
+    }
+
+    bool bindsCurrentValues() const
+    {
+        for (const auto &[k, written] : fixed)
+            if (literals[size_t(k)].text != written)
+                return false;
+        return true;
+    }
+
+    int stepFirst()
+    {
+        bound.resize(sourceMap.size());
+        for (size_t j = 0; j < sourceMap.size(); ++j) {
+            const int k = sourceMap[j];
+            if (k < 0)
+                bound[j] = constants[j];
+            else if (literals[size_t(k)].kind == 's')
+                bound[j] = {true, 0, literals[size_t(k)].text};
+            else
+                bound[j] = {false, numbers[size_t(k)], QString()};
+        }
+        sqlite3_reset(stmt);
+        bindLiterals(stmt, bound);
+        return sqlite3_step(stmt);
+    }
+
+    void start()
+    {
+        requireOpen();
+        db->syncSchema(false);
+        if (prepareFast() && bindsCurrentValues()) {
+            firstRc = stepFirst();
+            // The first step started the read: a schema change committed meanwhile is seen now.
+            if (db->dataVersionMoved()) {
+                const int before = db->cachedSchemaVersion;
+                db->syncSchema(true);
+                if (db->cachedSchemaVersion != before) {
+                    sqlite3_reset(stmt);
+                    start();
+                    return;
+                }
+            }
+            rs.reset();
+        } else {
+            stmt = Stmt();
+            rs = db->openRecordset(text(), dbOpenForwardOnly, dbReadOnly);
+        }
+        running = true;
+        first = true;
+    }
+
+    bool next()
+    {
+        if (!running)
+            start();
+        else
+            requireOpen();
+        const bool wasFirst = std::exchange(first, false);
+        if (rs) {
+            if (!wasFirst)
+                rs->MoveNext();
+            if (!rs->EOF())
+                return true;
+            rs.reset();
+            running = false;
+            return false;
+        }
+        const int rc = wasFirst ? firstRc : sqlite3_step(stmt);
+        if (rc == SQLITE_ROW)
+            return true;
+        running = false;
+        if (rc != SQLITE_DONE) {
+            Error e = sqliteError(db->db, rc);
+            sqlite3_reset(stmt);
+            throw e;
+        }
+        sqlite3_reset(stmt);
+        return false;
+    }
+
+    void reset()
+    {
+        if (stmt)
+            sqlite3_reset(stmt);
+        rs.reset();
+        running = false;
+    }
+
+    void setValue(int literal, char kind)
+    {
+        if (literal < 0 || size_t(literal) >= literals.size()
+            || literals[size_t(literal)].kind != kind)
+            raise(errInvalidArgument, QString::number(literal));
+        reset();
+    }
+
+    QVariant value(int column) const
+    {
+        requireCurrent();
+        return rs->Fields(column).Value();
+    }
+
+    void requireCurrent() const
+    {
+        requireOpen();
+        if (!running || first)
+            raise(errNoCurrentRecord);
+    }
+
+    sqlite3_value *column(int index) const
+    {
+        requireCurrent();
+        if (index < 0 || index >= sqlite3_column_count(stmt))
+            raise(errItemNotFound, QString::number(index));
+        return sqlite3_column_value(stmt, index);
+    }
+};
+
+void detachQuery(QueryImpl *query)
+{
+    query->reset();
+    query->stmt = Stmt();
+    query->db = nullptr;
+}
+
 } // namespace dao::detail
+
+namespace dao {
+
+using detail::QueryImpl;
+
+Query::Query(std::unique_ptr<QueryImpl> impl)
+    : d(std::move(impl))
+{
+}
+
+Query::~Query() = default;
+
+int Query::Values() const
+{
+    return int(d->literals.size());
+}
+
+void Query::SetText(int literal, const QString &value)
+{
+    d->setValue(literal, 's');
+    d->literals[size_t(literal)].text = value;
+}
+
+void Query::SetNumber(int literal, qint64 value)
+{
+    d->setValue(literal, 'i');
+    d->literals[size_t(literal)].text = QString::number(value);
+    d->numbers[size_t(literal)] = value;
+}
+
+bool Query::Next()
+{
+    return d->next();
+}
+
+void Query::Reset()
+{
+    d->reset();
+}
+
+bool Query::IsNull(int column) const
+{
+    if (d->rs)
+        return d->value(column).isNull();
+    return sqlite3_value_type(d->column(column)) == SQLITE_NULL;
+}
+
+qint64 Query::Number(int column) const
+{
+    if (d->rs)
+        return d->value(column).toLongLong();
+    return sqlite3_value_int64(d->column(column));
+}
+
+double Query::Double(int column) const
+{
+    if (d->rs)
+        return d->value(column).toDouble();
+    return sqlite3_value_double(d->column(column));
+}
+
+bool Query::Bool(int column) const
+{
+    if (d->rs)
+        return d->value(column).toBool();
+    d->column(column);
+    return detail::columnValue(d->stmt, column, dbBoolean).toBool();
+}
+
+QString Query::Text(int column) const
+{
+    if (d->rs)
+        return d->value(column).toString();
+    sqlite3_value *v = d->column(column);
+    if (sqlite3_value_type(v) == SQLITE_NULL)
+        return QString();
+    const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
+    return QString::fromUtf8(p, sqlite3_value_bytes(v));
+}
+
+QDateTime Query::Date(int column) const
+{
+    if (d->rs)
+        return d->value(column).toDateTime();
+    d->column(column);
+    return detail::presentDate(detail::columnValue(d->stmt, column, dbDate)).toDateTime();
+}
+
+std::unique_ptr<Query> Prepare(Database &db, const QString &jetSql)
+{
+    detail::DatabaseImpl *d = detail::implOf(db);
+    if (!d || !d->isOpen())
+        detail::raise(errObjectClosed);
+    auto impl = std::make_unique<QueryImpl>();
+    impl->source = jetSql;
+    impl->shaped = detail::jetShape(jetSql, &impl->key, &impl->literals);
+    if (!impl->shaped)
+        impl->literals.clear();
+    impl->numbers.assign(impl->literals.size(), 0);
+    for (size_t k = 0; k < impl->literals.size(); ++k) {
+        if (impl->literals[k].kind == 'i')
+            detail::parseInteger(impl->literals[k].text, &impl->numbers[k]);
+    }
+    impl->db = d;
+    d->queries.insert(impl.get());
+    return std::unique_ptr<Query>(new Query(std::move(impl)));
+}
+
+} // namespace dao

@@ -1,5 +1,6 @@
 // Table definitions: reading the schema, creating tables and changing their fields and indexes.
 #include "platform/dao/DaoInternal.h"
+#include "platform/dao/Query.h"
 
 #include <QRegularExpression>
 
@@ -904,6 +905,32 @@ dao::TableDefs Database::TableDefs()
         defs.m_items.push_back(def);
     }
     return defs;
+}
+
+bool HasTable(Database &db, const QString &name)
+{
+    detail::DatabaseImpl *d = detail::implOf(db);
+    if (!d || !d->isOpen())
+        detail::raise(errObjectClosed);
+    if (name.startsWith(QLatin1String("__dao_"), Qt::CaseInsensitive))
+        return false;
+    // Every answer belongs to the schema version syncSchema saw: a rolled-back creation leaves
+    // that version as it was, any other change moves it and drops the answers. Outside a
+    // transaction a file connection learns of other programs' changes only by reading, so the
+    // (prepared, cheap) look-up runs then; a run of writes inside one takes the kept answer. A
+    // server's schema version does not follow other connections or a rollback: it always asks.
+    d->syncSchema(false);
+    const bool current = !d->server && d->transLevel > 0;
+    const QString key = name.toLower();
+    if (current) {
+        auto it = d->tableExists.constFind(key);
+        if (it != d->tableExists.constEnd())
+            return it.value();
+    }
+    const bool found = !d->realTableName(name).isEmpty();
+    if (current)
+        d->tableExists.insert(key, found);
+    return found;
 }
 
 } // namespace dao

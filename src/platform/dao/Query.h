@@ -1,0 +1,59 @@
+// Typed reads: a Jet SELECT prepared once per connection and run again with other values, its
+// columns read by position in their native types (no record set, no QVariant per value).
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <memory>
+
+namespace dao {
+
+class Database;
+namespace detail {
+class QueryImpl;
+}
+
+// Made by Prepare from a Jet SELECT. Its integer and text literals, counted from 0 in
+// the order they are written, are the values each run replaces: prepare
+//   SELECT ID FROM T_REZ_KOPF WHERE RezTitle='' AND Fingerprint2=0
+// once, then SetText(0, title), SetNumber(1, fp) and Next() for each look-up. A number literal
+// must not follow a minus sign (a negative value is set as it is). Column reads take the
+// stored value as the record sets present it (Null reads as 0, empty text or an invalid date).
+class Query {
+public:
+    ~Query();
+    Query(const Query &) = delete;
+    Query &operator=(const Query &) = delete;
+
+    // Number of literals that can be set.
+    int Values() const;
+    void SetText(int literal, const QString &value);
+    void SetNumber(int literal, qint64 value);
+    // The first call after a value changed (or after the last row) runs the statement; each call
+    // moves to the next row. False at the end: the statement is done and holds no read lock.
+    bool Next();
+    // Ends the current run early (frees the read lock); the next Next runs again.
+    void Reset();
+
+    bool IsNull(int column) const;
+    qint64 Number(int column) const;
+    double Double(int column) const;
+    bool Bool(int column) const;
+    QString Text(int column) const;
+    QDateTime Date(int column) const;
+
+private:
+    friend std::unique_ptr<Query> Prepare(Database &db, const QString &jetSql);
+    explicit Query(std::unique_ptr<detail::QueryImpl> d);
+    std::unique_ptr<detail::QueryImpl> d;
+};
+
+// A SELECT prepared for many runs with other values, read by column position. Rows come in
+// the statement's own ORDER BY only.
+std::unique_ptr<Query> Prepare(Database &db, const QString &jetSql);
+
+// Whether a stored table of that name exists (case-blind). Cheap: answers are kept until the
+// schema changes, where Database::TableDefs copies every definition.
+bool HasTable(Database &db, const QString &name);
+
+} // namespace dao
