@@ -75,7 +75,7 @@ int main(int argc, char *argv[])
     Quiet quiet;
     interaction::setAnswerer(&quiet);
 
-    const QString path = dir.filePath(QStringLiteral("work.db"));
+    QString path = dir.filePath(QStringLiteral("work.db"));
     if (!database::CreateDatabaseFromTemplate(path, false, QString(), false,
             QStringLiteral("Bench"), QStringLiteral(TELLARON_INIT_DIR)))
         fail("template");

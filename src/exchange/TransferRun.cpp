@@ -29,6 +29,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <cmath>
+#include <optional>
 
 namespace exchange {
 
@@ -1009,33 +1010,52 @@ void TransferRun::writeForeignRecipes()
     ForeignRecipeImport foreign(m_source, m_target);
     foreign.Begin();
     QStringList refused;
-    for (size_t i = 0; i < m_recipes.size(); ++i) {
-        step(qint32(i + 1));
-        if (m_cancel)
-            break;
-        TransferItem &item = m_recipes[i];
-        if (item.Action == TransferAction::IgnoreOlder
-            || item.Action == TransferAction::IgnoreIdentical)
-            continue;
-        std::unique_ptr<ClRecipe> recipe = foreign.ImportForeignRecipe(item.SourceID);
-        if (!recipe)
-            continue;
-        QString reason;
-        const qint32 id = foreign.SaveTransferredRecipe(
-            *recipe, item, m_p.KochbuchID, m_p.QuellenFlag, m_hasIdMarks, reason);
-        if (id < 1) {
-            const QString title = recipe->TitleMenuCard().isEmpty()
-                ? QStringLiteral("(Code %1)").arg(item.SourceID)
-                : recipe->TitleMenuCard();
-            refused << QStringLiteral("\"%1\": %2").arg(title, reason);
-            WriteErrorLog({0, QStringLiteral("\"%1\": %2").arg(title, reason),
-                QStringLiteral("FrmDBTransfer.SaveTransferredRecipe")});
-            continue;
+    // Each recipe is its own transaction, nested in a batch: one commit per recipe made the
+    // journal writes cost more than the recipes. A refused recipe rolls back only its own part.
+    constexpr size_t batchSize = 200;
+    std::optional<dao::Transaction> batch;
+    try {
+        for (size_t i = 0; i < m_recipes.size(); ++i) {
+            step(qint32(i + 1));
+            if (m_cancel)
+                break;
+            if (batch && i % batchSize == 0) {
+                batch->Commit();
+                batch.reset();
+            }
+            if (!batch)
+                batch.emplace(m_target);
+            TransferItem &item = m_recipes[i];
+            if (item.Action == TransferAction::IgnoreOlder
+                || item.Action == TransferAction::IgnoreIdentical)
+                continue;
+            std::unique_ptr<ClRecipe> recipe = foreign.ImportForeignRecipe(item.SourceID);
+            if (!recipe)
+                continue;
+            QString reason;
+            const qint32 id = foreign.SaveTransferredRecipe(
+                *recipe, item, m_p.KochbuchID, m_p.QuellenFlag, m_hasIdMarks, reason);
+            if (id < 1) {
+                const QString title = recipe->TitleMenuCard().isEmpty()
+                    ? QStringLiteral("(Code %1)").arg(item.SourceID)
+                    : recipe->TitleMenuCard();
+                refused << QStringLiteral("\"%1\": %2").arg(title, reason);
+                WriteErrorLog({0, QStringLiteral("\"%1\": %2").arg(title, reason),
+                    QStringLiteral("FrmDBTransfer.SaveTransferredRecipe")});
+                continue;
+            }
+            item.TargetID = id;
+            item.Transferred = true;
+            m_written.append(id);
         }
-        item.TargetID = id;
-        item.Transferred = true;
-        m_written.append(id);
+    } catch (...) {
+        // What was written before the failure stays written, as the result list says.
+        if (batch)
+            batch->Commit();
+        throw;
     }
+    if (batch)
+        batch->Commit();
     if (!refused.isEmpty())
         m_notes
             << QStringLiteral("%1 Rezepte konnten nicht gespeichert werden:").arg(refused.size())
