@@ -12,6 +12,12 @@
 
 namespace bench {
 
+interaction::MsgBoxResult QuietAnswerer::msgBox(const interaction::Question &q)
+{
+    std::fprintf(stderr, "asked: %s\n", qPrintable(q.text));
+    return interaction::vbOK;
+}
+
 void UseBenchFolders(const QTemporaryDir &dir)
 {
     appContext().SettingsFilePath = dir.filePath(QStringLiteral("Tellaron.INI"));

@@ -2,6 +2,8 @@
 // database needs, and a bound insert on a raw sqlite3 connection.
 #pragma once
 
+#include "platform/interaction/Interaction.h"
+
 #include <QString>
 #include <sqlite3.h>
 
@@ -12,6 +14,23 @@ class Database;
 }
 
 namespace bench {
+
+// Answers every question with OK and nothing else, so a failure never waits for a click; the
+// question goes to stderr.
+class QuietAnswerer final : public interaction::Answerer {
+public:
+    interaction::MsgBoxResult msgBox(const interaction::Question &q) override;
+    std::optional<QString> inputBox(const interaction::Question &) override { return {}; }
+    std::optional<QString> fileDialog(const interaction::Question &) override { return {}; }
+    std::optional<QFont> fontDialog(const interaction::Question &, const QFont &) override
+    {
+        return {};
+    }
+    std::optional<QColor> colorDialog(const interaction::Question &, const QColor &) override
+    {
+        return {};
+    }
+};
 
 // Points settings, the per-user store, the data folder and the temporary folder into dir, so a
 // run never touches the user's files, and installs the global-data loader.

@@ -32,25 +32,6 @@ void fail(const char *what)
     std::exit(1);
 }
 
-class Quiet final : public interaction::Answerer {
-public:
-    interaction::MsgBoxResult msgBox(const interaction::Question &q) override
-    {
-        std::fprintf(stderr, "asked: %s\n", qPrintable(q.text));
-        return interaction::vbOK;
-    }
-    std::optional<QString> inputBox(const interaction::Question &) override { return {}; }
-    std::optional<QString> fileDialog(const interaction::Question &) override { return {}; }
-    std::optional<QFont> fontDialog(const interaction::Question &, const QFont &) override
-    {
-        return {};
-    }
-    std::optional<QColor> colorDialog(const interaction::Question &, const QColor &) override
-    {
-        return {};
-    }
-};
-
 qint32 idOf(dao::Database &db, const char *code)
 {
     auto rs = db.OpenRecordset(
@@ -72,7 +53,7 @@ int main(int argc, char *argv[])
     QTemporaryDir dir;
     bench::UseBenchFolders(dir);
     exchange::registerZipArchive();
-    Quiet quiet;
+    bench::QuietAnswerer quiet;
     interaction::setAnswerer(&quiet);
 
     QString path = dir.filePath(QStringLiteral("work.db"));

@@ -25,25 +25,6 @@ constexpr int kRecipes = 5000;
 constexpr int kLines = 12;
 constexpr int kRounds = 3;
 
-// Answers the closing message.
-class Quiet final : public interaction::Answerer {
-public:
-    interaction::MsgBoxResult msgBox(const interaction::Question &) override
-    {
-        return interaction::vbOK;
-    }
-    std::optional<QString> inputBox(const interaction::Question &) override { return {}; }
-    std::optional<QString> fileDialog(const interaction::Question &) override { return {}; }
-    std::optional<QFont> fontDialog(const interaction::Question &, const QFont &) override
-    {
-        return {};
-    }
-    std::optional<QColor> colorDialog(const interaction::Question &, const QColor &) override
-    {
-        return {};
-    }
-};
-
 // CalcMenu's tables (DDL past the Jet layer, which takes none).
 void makeTables(const QString &file)
 {
@@ -131,7 +112,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     bench::UseBenchFolders(dir);
-    Quiet quiet;
+    bench::QuietAnswerer quiet;
     interaction::setAnswerer(&quiet);
     const QString sourcePath = dir.filePath(QStringLiteral("calcmenu.db"));
     {

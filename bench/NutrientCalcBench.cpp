@@ -32,26 +32,6 @@ void fail(const char *what)
     std::exit(1);
 }
 
-// Quiet answers: the bench asks nothing, but a failure must not wait for a click.
-class Quiet final : public interaction::Answerer {
-public:
-    interaction::MsgBoxResult msgBox(const interaction::Question &q) override
-    {
-        std::fprintf(stderr, "asked: %s\n", qPrintable(q.text));
-        return interaction::vbOK;
-    }
-    std::optional<QString> inputBox(const interaction::Question &) override { return {}; }
-    std::optional<QString> fileDialog(const interaction::Question &) override { return {}; }
-    std::optional<QFont> fontDialog(const interaction::Question &, const QFont &) override
-    {
-        return {};
-    }
-    std::optional<QColor> colorDialog(const interaction::Question &, const QColor &) override
-    {
-        return {};
-    }
-};
-
 qint32 storeRecipe()
 {
     dao::Database &db = *database::WorkDatabase();
@@ -93,7 +73,7 @@ int main(int argc, char *argv[])
     QTemporaryDir dir;
     bench::UseBenchFolders(dir);
     exchange::registerZipArchive();
-    Quiet quiet;
+    bench::QuietAnswerer quiet;
     interaction::setAnswerer(&quiet);
 
     QString path = dir.filePath(QStringLiteral("work.db"));

@@ -22,25 +22,6 @@ namespace {
 constexpr int kRecipes = 10000;
 constexpr int kRounds = 3;
 
-// Answers the closing message.
-class Quiet final : public interaction::Answerer {
-public:
-    interaction::MsgBoxResult msgBox(const interaction::Question &) override
-    {
-        return interaction::vbOK;
-    }
-    std::optional<QString> inputBox(const interaction::Question &) override { return {}; }
-    std::optional<QString> fileDialog(const interaction::Question &) override { return {}; }
-    std::optional<QFont> fontDialog(const interaction::Question &, const QFont &) override
-    {
-        return {};
-    }
-    std::optional<QColor> colorDialog(const interaction::Question &, const QColor &) override
-    {
-        return {};
-    }
-};
-
 void addRecipes(dao::Database &db, int from, int to)
 {
     dao::Transaction t(db);
@@ -107,7 +88,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     bench::UseBenchFolders(dir);
-    Quiet quiet;
+    bench::QuietAnswerer quiet;
     interaction::setAnswerer(&quiet);
     const QString sourcePath = dir.filePath(QStringLiteral("quelle.db"));
     {
