@@ -109,6 +109,16 @@ QString textOf(dao::Recordset &rs, const QString &field)
 
 } // namespace
 
+QString LexPrintTitle(qint32 area, const QStringList &path)
+{
+    const QString root = path.value(0);
+    const QString node = path.value(path.size() - 1);
+    if (area == areaAdditives && path.size() > 2)
+        return root + QStringLiteral(" - ") + path.value(path.size() - 2) + QStringLiteral(" - ")
+            + node;
+    return root + QStringLiteral(" - ") + node;
+}
+
 void AppendFoodSheet(dao::Database &db, QTextDocument &doc, const QString &codeIn,
     const QString &productInfo, const QString &languageLetter)
 {

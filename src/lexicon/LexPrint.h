@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <memory>
 
@@ -51,6 +52,10 @@ struct LexPrintEntry {
     QString foodCode;
     QString productInfo;
 };
+
+// The title of an entry block from the node texts of the path, area root first, the node last:
+// the root and the node; an additive also names its level, unless the level is the root.
+QString LexPrintTitle(qint32 area, const QStringList &path);
 
 // The food product sheet of a food (by id when code is a number, else by food code),
 // appended to the end of doc. Nothing is appended for an unknown food. languageLetter

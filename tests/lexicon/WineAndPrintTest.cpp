@@ -54,6 +54,26 @@ TEST(WineFields, NormalisedWhenLeft)
         EXPECT_EQ(row.actual, QString::fromUtf8(row.expected)) << row.what;
 }
 
+TEST(LexPrintTitle, RootOnceLevelOnlyForAdditivesBelowALevel)
+{
+    const struct {
+        qint32 area;
+        QStringList path;
+        const char *title;
+    } cases[] = {
+        {areaAdditives, {"Zusatzstoffe", "Farbstoffe", "Curcumin [E100]"},
+            "Zusatzstoffe - Farbstoffe - Curcumin [E100]"},
+        // Just below the root: the root is named once.
+        {areaAdditives, {"Zusatzstoffe", "Curcumin [E100]"}, "Zusatzstoffe - Curcumin [E100]"},
+        {areaAdditives, {"Zusatzstoffe", "Farbstoffe", "Natürlich", "Curcumin [E100]"},
+            "Zusatzstoffe - Natürlich - Curcumin [E100]"},
+        {areaWines, {"Wein", "Weißweine", "Kabinett [2015]"}, "Wein - Kabinett [2015]"},
+        {areaTerms, {"Begriffe", "Blanchieren"}, "Begriffe - Blanchieren"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(LexPrintTitle(c.area, c.path), QString::fromUtf8(c.title)) << c.title;
+}
+
 TEST(WineFields, MaturityYears)
 {
     struct Row {

@@ -368,12 +368,7 @@ LexPrintEntry FrmLexikonEdit::printEntry(const QString &key)
         path.prepend(n->text);
         k = n->parentKey;
     }
-    const QString root = path.value(0);
-    if (e.area == areaAdditives && path.size() > 2)
-        e.title = root + QStringLiteral(" - ") + path.value(path.size() - 2) + QStringLiteral(" - ")
-            + e.nodeText;
-    else
-        e.title = root + QStringLiteral(" - ") + e.nodeText;
+    e.title = LexPrintTitle(e.area, path);
     if (path.size() > 2)
         e.levelPath = path.mid(1, path.size() - 2).join(QStringLiteral(" - "));
     e.explanation = holdsText(ui->tbErklaerung) ? richtext::WriteRtf(ui->tbErklaerung->document())

@@ -667,6 +667,21 @@ TEST_F(LexiconEditing, WinesWithGrapesAreSavedShownAgainAndPrinted)
     EXPECT_TRUE(menuOpen);
     delete window();
     EXPECT_FALSE(menuOpen);
+
+    // So does an entry that fails while it is composed: nothing half-made waits for the next
+    // output, and the menu is back in its first state.
+    w = reopenAt(term);
+    collect(term, "HideLexikonPrintFollowing");
+    ASSERT_TRUE(menuOpen);
+    w->ui->cmdPrintLexika->click();
+    db().TableDefs().Delete(QStringLiteral("T_INFO_KEY"));
+    {
+        ScriptedAnswerer user;
+        user.answer(interaction::vbOK);
+        ASSERT_TRUE(shell::RunMenuCommand(QStringLiteral("HideLexikonPrintFollowing")));
+    }
+    EXPECT_FALSE(menuOpen);
+    EXPECT_FALSE(w->printJob().CollectionOpen());
 }
 
 TEST_F(LexiconEditing, WineScreenshots)
