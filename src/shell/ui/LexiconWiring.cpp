@@ -130,10 +130,12 @@ void InstallLexiconWiring()
     };
     // Printing: the main window's lexicon print menu pops up at the print button; its five
     // entries are the lexicon window's commands.
+    // The main window leaves its hidden entries unconnected: the chosen one runs here.
     lexicon::ui::lexiconWindowHooks().popupPrintMenu = [](QWidget *button) {
         if (Mainform *main = MainWindow())
             if (QMenu *menu = main->menu(QStringLiteral("HideLexikonPrint")))
-                menu->exec(button->mapToGlobal(button->rect().center()));
+                if (QAction *chosen = menu->exec(button->mapToGlobal(button->rect().center())))
+                    RunMenuCommand(chosen->objectName());
     };
     lexicon::ui::lexiconWindowHooks().printMenuState = [](bool collectionOpen) {
         Mainform *main = MainWindow();

@@ -7,10 +7,17 @@
 #include "common/ResText.h"
 #include "common/ScriptedAnswerer.h"
 #include "common/Settings.h"
+#include "common/UserRights.h"
+#include "common/ui/NotAvailable.h"
+#include "common/ui/RecipeWindows.h"
 #include "database/WorkDatabase.h"
 #include "database/ui/FrmInitSystem.h"
 #include "editor/ui/FrmEditor.h"
+#include "editor/ui/FrmMenuData.h"
 #include "import/ui/FrmMMImport.h"
+#include "lexicon/LexNodeKey.h"
+#include "lexicon/ui/FrmLexSelect.h"
+#include "lexicon/ui/FrmLexikonEdit.h"
 #include "menus/ui/FrmMenuDetail.h"
 #include "menus/ui/FrmMenuManagement.h"
 #include "platform/dao/Database.h"
@@ -20,10 +27,13 @@
 #include "shell/MenuCommands.h"
 #include "shell/ShellHooks.h"
 #include "shell/ui/Mainform.h"
+#include "shell/ui/RecipeActionMenu.h"
 #include "shell/ui/ShellFixture.h"
 #include "shell/ui/Startup.h"
 #include "shell/ui/frmSplash.h"
 
+#include "ui_FrmLexSelect.h"
+#include "ui_FrmLexikonEdit.h"
 #include "ui_FrmSearchandDisplay.h"
 
 #include <QApplication>
@@ -31,18 +41,23 @@
 #include <QClipboard>
 #include <QDir>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QSet>
 #include <QShortcut>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 #include <functional>
 #include <gtest/gtest.h>
@@ -135,31 +150,419 @@ TEST_F(MainMenu, MenusOpensTheOneMenuManager)
     EXPECT_FALSE(window);
 }
 
-// Every entry a user can click has a command behind it; the others say they are not there yet.
-TEST_F(MainMenu, EveryEnabledEntryHasACommand)
+// What an entry of the main window's menus and pop-ups does when chosen.
+enum class Does {
+    Command, // runs its registered command
+    SubMenu, // opens its sub-menu
+    Hidden, // never shown: the maker's web pages this product has no address for
+    Holder, // in a pop-up that is never popped up; it only holds a value (the looked-up word)
+};
+constexpr int kNoRight = -1;
+constexpr int kSupervisor = -2;
+
+struct MenuEntry {
+    const char *name;
+    Does does;
+    bool enabled; // after the start on a new writable database, nobody logged in (a hidden
+                  // entry is disabled too)
+    bool shown;
+    int right; // the right bit a logged-in user needs, kNoRight or kSupervisor
+    bool writable; // needs a writable database
+};
+
+constexpr Does C = Does::Command;
+constexpr Does S = Does::SubMenu;
+constexpr Does H = Does::Hidden;
+constexpr Does V = Does::Holder;
+
+// Every entry of every menu of the main window and of its pop-ups (the hidden "HideTools"),
+// in menu order.
+const MenuEntry kMenuEntries[] = {
+    // "Datei"
+    {"Menu01", S, true, true, kNoRight, false},
+    {"Mnu01Neu", S, true, true, 5, true},
+    {"Mnu01NeuBlanko", C, true, true, 5, true},
+    {"Mnu01NeuTemplate", C, true, true, 5, false},
+    {"Mnu01Suchen", C, true, true, kNoRight, false},
+    {"Mnu01DBOpen", C, true, true, kNoRight, false},
+    {"Mnu01DBProperties", C, true, true, kNoRight, false},
+    {"Mnu01Druckereinrichtung", C, true, true, kNoRight, false},
+    {"Mnu01Einstellungen", C, true, true, kNoRight, false},
+    {"Mnu01Beenden", C, true, true, kNoRight, false},
+    // "Stammdaten"
+    {"Menu02", S, true, true, kNoRight, false},
+    {"Mnu02Kochbuch", C, true, true, kNoRight, false},
+    {"Mnu02Kategorie", C, true, true, 1, false},
+    {"Mnu02Zutaten", C, true, true, kNoRight, false},
+    {"Mnu02Menue", C, true, true, kNoRight, false},
+    {"Mnu02Unit", C, true, true, 3, true},
+    {"LexikonAnsehen", C, true, true, 4, true},
+    {"Mnu02EinkaufenShops", C, true, true, kNoRight, false},
+    {"Mnu02EinkaufenListe", C, true, true, kNoRight, false},
+    {"Mnu02Literatur", C, true, true, kNoRight, false},
+    {"Mnu02FloskelInfo", C, true, true, kNoRight, false},
+    {"Mnu02Icons", C, false, false, kNoRight, false},
+    // "Import"
+    {"MenuImport", S, true, true, kNoRight, false},
+    {"MnuExtraImportMealMaster", C, true, true, kNoRight, true},
+    {"MnuExtraImportMealMasterClipbrd", C, true, true, kNoRight, true},
+    {"MnuExtraImportCalcMenu", C, true, true, kNoRight, false},
+    {"MnuExtraImportKochbuch", C, true, true, kNoRight, true},
+    {"MnuExtraImportGeneric", C, true, true, kNoRight, true},
+    // "Extras": the recycle bin and the duplicates are empty in a new database.
+    {"MnuExtraS", S, true, true, kNoRight, false},
+    {"Mnu02Trash", S, false, true, kNoRight, false},
+    {"Mnu02TrashEmpty", C, true, true, kNoRight, false},
+    {"Mnu02TrashView", C, true, true, kNoRight, false},
+    {"MnuExtraDupe", S, false, true, kNoRight, false},
+    {"MnUExtraDupeView", C, true, true, kNoRight, false},
+    {"MnuExtraDupeKill", C, true, true, kNoRight, false},
+    {"TeamSpecials", S, false, false, kNoRight, false},
+    {"SpecialsLexDel", C, true, true, 4, true},
+    {"SpecialsDupe1", C, true, true, kNoRight, false},
+    {"SpecialsOrphan", C, true, true, kNoRight, false},
+    {"MenuExtraFP", C, true, true, kNoRight, false},
+    {"MnuExtraTeamDBInitExport", C, true, true, kNoRight, false},
+    {"MnuExtraTeamPictureCleanup", C, true, true, kNoRight, false},
+    {"MenuExtraBackup", C, true, true, kNoRight, false},
+    {"LexikonView", C, true, true, kNoRight, false},
+    {"MenuExtraShowQuickbar", C, true, true, kNoRight, false},
+    {"MenuExtraChangePwd", C, false, false, 9, true},
+    {"MenuExtraUser", C, true, true, kSupervisor, true},
+    {"MenuExtraZIP", C, true, true, kNoRight, false},
+    // "Fenster"
+    {"MnuFenster", S, true, true, kNoRight, false},
+    {"MnuFCascaded", C, true, true, kNoRight, false},
+    {"MnuFVertikal", C, true, true, kNoRight, false},
+    {"MnuFHorizontal", C, true, true, kNoRight, false},
+    // "Hilfe"
+    {"MnuHilfe", S, true, true, kNoRight, false},
+    {"MnuHilfeContent", C, false, false, kNoRight, false},
+    {"MnuHilfeAboutbox", C, true, true, kNoRight, false},
+    {"MnuHilfeInfoFile", C, true, true, kNoRight, false},
+    {"MnuHilfeOverview", C, false, false, kNoRight, false},
+    {"MnuHilfeHandbuch", C, false, false, kNoRight, false},
+    {"MnuHilfeOnlineSupport", H, false, false, kNoRight, false},
+    {"MnuHilfeOnlineTest", C, true, true, kNoRight, false},
+    {"MnuHilfeOnlineNewsletter", H, false, false, kNoRight, false},
+    // The pop-ups other windows open.
+    {"HideTools", S, false, false, kNoRight, false},
+    {"HideRTF", S, true, true, kNoRight, false},
+    {"HideRTFFont", V, true, true, kNoRight, false},
+    {"HideRTFColor", V, true, true, kNoRight, false},
+    {"HideRTFBold", V, true, true, kNoRight, false},
+    {"HideRTFKursiv", V, true, true, kNoRight, false},
+    {"HideRTFUnderline", V, true, true, kNoRight, false},
+    {"HideRTFStrikeThru", V, true, true, kNoRight, false},
+    {"HideRTFBullet", V, true, true, kNoRight, false},
+    {"HideRTFCopy", V, true, true, kNoRight, false},
+    {"HideRTFPaste", V, true, true, kNoRight, false},
+    {"HideRTFLexikon", V, true, true, kNoRight, false},
+    {"Hidelbrez", S, true, true, kNoRight, false},
+    {"HideRezOpen", V, true, true, kNoRight, false},
+    {"HideRezMark", V, true, true, kNoRight, false},
+    {"HideRezUnmark", V, true, true, kNoRight, false},
+    {"HideRezMarkAll", V, true, true, kNoRight, false},
+    {"HideRezMarkdel", V, true, true, kNoRight, false},
+    {"HideRecipeAction", S, true, true, kNoRight, false},
+    {"HideRecipeActionBookDel", C, true, true, kNoRight, false},
+    {"HideRecipeActionBookAdd", C, true, true, kNoRight, false},
+    {"HideRecipeActionCatDel", C, true, true, kNoRight, false},
+    {"HideRecipeActionCatAdd", C, true, true, kNoRight, false},
+    {"HideRecipeActionToolDel", C, true, true, kNoRight, false},
+    {"HideRecipeActionToolAdd", C, true, true, kNoRight, false},
+    {"HideRecipeActionLanguage", C, true, true, kNoRight, false},
+    {"HideRecipeActionSource", C, true, true, kNoRight, false},
+    {"HideRecipeActionCountry", C, true, true, kNoRight, false},
+    {"HideRecipeActionReformat", C, true, true, kNoRight, false},
+    {"HideRecipeActionTest", C, true, true, kNoRight, false},
+    {"HideRecipeActionNaehrwert", C, true, true, kNoRight, false},
+    {"HideRecipeActionBLS", C, true, true, kNoRight, false},
+    {"HideRecipeActionDel", C, true, true, kNoRight, false},
+    {"HideRecipeActionExpPicture", C, true, true, kNoRight, false},
+    {"HideRecipeActionImpPicture", C, false, false, kNoRight, false},
+    {"HideRecipeActionShoplist", C, true, true, kNoRight, false},
+    {"HideRecipeActionMenu", C, true, true, kNoRight, false},
+    {"HideRecipeActionFingerprint", C, true, true, kNoRight, false},
+    {"HideLexikonPrint", S, true, true, kNoRight, false},
+    {"HideLexikonPrintEinzeln", C, true, true, kNoRight, false},
+    {"HideLexikonExportEinzeln", C, true, true, kNoRight, false},
+    {"HideLexikonPrintFollowing", C, true, true, kNoRight, false},
+    {"HideLexikonPrintEnd", C, false, false, kNoRight, false},
+    {"HideLexikonPrintClipboard", C, false, false, kNoRight, false},
+    {"HideParentRecipe", S, true, true, kNoRight, false},
+    {"HideParentRecipeShowParent", C, true, true, kNoRight, false},
+    {"HideParentRecipeShowChild", C, true, true, kNoRight, false},
+    {"HideParentRecipeDeleteRelationship", C, true, true, kNoRight, false},
+    {"HideParentRecipeCreateRelationship", C, true, true, kNoRight, false},
+};
+
+// Entries whose window comes with a later issue: disabled, with the not-available tooltip.
+// Filling one makes this test fail until it is taken off here (and its row says Command).
+struct NotYet {
+    const char *name;
+    int issue;
+};
+const NotYet kNotYet[] = {
+    {"", 0}, // keeps the array non-empty while nothing is missing
+};
+
+void collectEntries(QMenu *menu, QList<QAction *> &into)
 {
-    int enabled = 0;
-    for (QAction *action : main->findChildren<QAction *>()) {
-        const QString name = action->objectName();
-        if (name.isEmpty() || action->menu() || action->isSeparator() || name.startsWith(u"Hide")
-            || name.contains(u'_') || main->toolbar()->actions().contains(action))
+    into << menu->menuAction();
+    for (QAction *action : menu->actions()) {
+        if (action->menu())
+            collectEntries(action->menu(), into);
+        else if (!action->isSeparator() && !action->objectName().isEmpty()
+            && !action->objectName().contains(u'_'))
+            into << action; // not the open-window list and the external-tool slots
+    }
+}
+
+QString entryName(const QAction *action)
+{
+    return action->menu() ? action->menu()->objectName() : action->objectName();
+}
+
+// The table of every entry: what it does, whether it is usable and shown at the start, and the
+// rule (right and writability) it is enabled by; an entry that does nothing fails.
+TEST_F(MainMenu, EveryEntryOfEveryMenuAndPopupDoesSomething)
+{
+    QList<QAction *> actions;
+    for (QAction *top : main->menuBar()->actions())
+        if (top->menu())
+            collectEntries(top->menu(), actions);
+    collectEntries(main->menu(QStringLiteral("HideTools")), actions);
+
+    QHash<QString, const MenuEntry *> table;
+    for (const MenuEntry &e : kMenuEntries)
+        table.insert(QString::fromLatin1(e.name), &e);
+    QHash<QString, int> notYet;
+    for (const NotYet &n : kNotYet)
+        if (n.issue)
+            notYet.insert(QString::fromLatin1(n.name), n.issue);
+
+    const auto kindText = [](Does d) {
+        return d == Does::Command ? "C" : d == Does::SubMenu ? "S" : d == Does::Hidden ? "H" : "V";
+    };
+    // Pop-up entries whose command hands over to another subsystem's window.
+    const RecipeActionHooks &handOver = recipeActionHooks();
+    const QHash<QString, bool> hooked = {
+        {QStringLiteral("HideRecipeActionMenu"), bool(handOver.addRecipesToMenu)},
+        {QStringLiteral("HideRecipeActionShoplist"), bool(handOver.addRecipesToShoppingList)},
+        {QStringLiteral("HideRecipeActionBLS"), bool(handOver.matchFoods)},
+        {QStringLiteral("HideRecipeActionNaehrwert"), bool(handOver.calculateNutrients)},
+    };
+    QSet<QString> seen;
+    for (QAction *action : actions) {
+        const QString name = entryName(action);
+        if (seen.contains(name))
             continue;
-        if (action->isEnabled()) {
-            ++enabled;
-            EXPECT_TRUE(HasMenuCommand(name)) << name.toStdString();
-        } else if (!HasMenuCommand(name)) {
-            EXPECT_EQ(action->toolTip(), QStringLiteral("In dieser Version noch nicht verfügbar"))
-                << name.toStdString();
+        seen.insert(name);
+        const bool command = HasMenuCommand(name);
+        const int right = name == u"MenuExtraUser" ? kSupervisor : RequiredRightBit(name);
+        const Does does = action->menu() ? Does::SubMenu
+            : command                    ? Does::Command
+            : !action->isVisible()       ? Does::Hidden
+                                         : Does::Holder;
+        // The row as it is, to copy into the table when an entry is added.
+        const auto yes
+            = [](bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); };
+        const QString rightText = right == kSupervisor ? QStringLiteral("kSupervisor")
+            : right < 0                                ? QStringLiteral("kNoRight")
+                                                       : QString::number(right);
+        const std::string row
+            = QStringLiteral("{\"%1\", %2, %3, %4, %5, %6}")
+                  .arg(name, QString::fromLatin1(kindText(does)), yes(action->isEnabled()),
+                      yes(action->isVisible()), rightText, yes(NeedsWritableDatabase(name)))
+                  .toStdString();
+        SCOPED_TRACE(row);
+        if (notYet.contains(name)) {
+            EXPECT_FALSE(command) << "filled by issue " << notYet.value(name)
+                                  << ": take it off the not-yet list";
+            EXPECT_FALSE(action->isEnabled());
+            EXPECT_EQ(action->toolTip(), NotAvailableText());
+            continue;
+        }
+        const MenuEntry *e = table.value(name);
+        if (!e) {
+            ADD_FAILURE() << "not in the table";
+            continue;
+        }
+        EXPECT_EQ(kindText(does), std::string(kindText(e->does))) << "what the entry does";
+        if (e->does != Does::Hidden) {
+            EXPECT_NE(action->toolTip(), NotAvailableText());
+        }
+        if (e->does == Does::Command || e->does == Does::SubMenu) {
+            EXPECT_TRUE(command || action->menu()) << "an entry that does nothing";
+        }
+        if (hooked.contains(name)) {
+            EXPECT_TRUE(hooked.value(name)) << "its command finds no window to hand over to";
+        }
+        EXPECT_EQ(action->isEnabled(), e->enabled);
+        EXPECT_EQ(action->isVisible(), e->shown);
+        EXPECT_EQ(right, e->right);
+        EXPECT_EQ(NeedsWritableDatabase(name), e->writable);
+        if (e->does != Does::Command)
+            continue;
+        // The rule in effect: without the right, and on a read-only database.
+        CommandContext full;
+        EXPECT_TRUE(RightsAllow(name, full.rights));
+        if (e->right != kNoRight) {
+            const qint32 missing
+                = e->right == kSupervisor ? rights::Supervisor : qint32(1) << e->right;
+            EXPECT_FALSE(RightsAllow(name, UserRights {true, ~missing & ~qint32(1)}));
+        }
+        CommandContext readOnly;
+        readOnly.writable = false;
+        if (!name.startsWith(u"Hide")) {
+            EXPECT_EQ(CommandEnabled(name, readOnly), !e->writable);
         }
     }
-    EXPECT_GT(enabled, 10);
-    for (const char *name : {"Mnu01NeuTemplate", "Mnu02TrashEmpty", "MnuExtraDupeKill",
-             "MnuHilfeInfoFile", "MnuExtraImportMealMasterClipbrd", "SpecialsDupe1",
-             "SpecialsOrphan", "MnuExtraTeamPictureCleanup"})
-        EXPECT_TRUE(HasMenuCommand(QString::fromLatin1(name))) << name;
-    // Pages of the maker that this product has no address for are not offered.
-    EXPECT_FALSE(main->entry("MnuHilfeOnlineSupport")->isVisible());
-    EXPECT_FALSE(main->entry("MnuHilfeOnlineNewsletter")->isVisible());
+    for (const MenuEntry &e : kMenuEntries)
+        EXPECT_TRUE(seen.contains(QString::fromLatin1(e.name))) << e.name << " is gone";
+    for (auto it = notYet.cbegin(); it != notYet.cend(); ++it)
+        EXPECT_TRUE(seen.contains(it.key())) << it.key().toStdString() << " is gone";
+}
+
+// The lexicon's print pop-up runs the entry the user chooses in it.
+TEST_F(MainMenu, LexiconPrintPopupRunsTheChosenEntry)
+{
+    QStringList ran;
+    for (const char *name : {"HideLexikonPrintEinzeln", "HideLexikonPrintFollowing"})
+        RegisterMenuCommand(QString::fromLatin1(name), [&ran, name] { ran << name; });
+    QMenu *popup = main->menu(QStringLiteral("HideLexikonPrint"));
+    QTimer choose;
+    choose.setInterval(5);
+    QObject::connect(&choose, &QTimer::timeout, [&] {
+        if (QApplication::activePopupWidget() != popup)
+            return;
+        popup->setActiveAction(main->entry(QStringLiteral("HideLexikonPrintFollowing")));
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(popup, &enter);
+    });
+    choose.start();
+    QPushButton button;
+    ASSERT_TRUE(lexicon::ui::lexiconWindowHooks().popupPrintMenu);
+    lexicon::ui::lexiconWindowHooks().popupPrintMenu(&button);
+    EXPECT_EQ(ran, QStringList {QStringLiteral("HideLexikonPrintFollowing")});
+}
+
+// The lexicon on its everyday road in the main window: a word of a recipe's preparation text
+// looked up from the full-text editor, the next entry browsed to, its explanation edited and
+// saved, and what the database holds and the reopened window shows afterwards.
+TEST_F(MainMenu, LexiconFromARecipeTextToAnEditedEntry)
+{
+    for (const char *sql : {
+             "INSERT INTO T_INFO_TREE ([KEY],KEYTYPE,KEYDESC) VALUES ('Q',0,'Testebene')",
+             "INSERT INTO T_INFO_KEY (ID,KEYTYPE,[KEY],SprachCode,TREE) VALUES "
+             "(90001,0,'Blanchieren',1,'Q')",
+             "INSERT INTO T_LEXIKON (ID,Type,Language,LexikonD) VALUES "
+             "(90001,0,1,'Kurz in kochendes Wasser geben.')",
+             "INSERT INTO T_INFO_KEY (ID,KEYTYPE,[KEY],SprachCode,TREE) VALUES "
+             "(90003,0,'Dünsten',1,'Q')",
+             "INSERT INTO T_LEXIKON (ID,Type,Language,LexikonD) VALUES "
+             "(90003,0,1,'In wenig Flüssigkeit garen.')",
+             "INSERT INTO T_REZ_KOPF (ID,RezTitle,Template,FlagDeleted) VALUES "
+             "(9101,'Grüne Bohnen',0,0)",
+             "INSERT INTO T_REZ_ANWEIS (ID,[No],AnwText) VALUES (9101,1,'Die Bohnen blanchieren.')",
+         })
+        db->Execute(QString::fromUtf8(sql), dao::dbFailOnError);
+    using lexicon::ui::FrmLexikonEdit;
+
+    OpenRecipeEditor(9101, 0, 0);
+    editor::ui::FrmMenuData *recipe = nullptr;
+    for (QWidget *w : QApplication::allWidgets())
+        if (auto *e = qobject_cast<editor::ui::FrmMenuData *>(w); e && !e->isUnloaded())
+            recipe = e;
+    ASSERT_TRUE(recipe);
+
+    // The term picker shows the hits for the right-clicked word; the user takes the first.
+    QTimer pick;
+    QObject::connect(&pick, &QTimer::timeout, [&pick] {
+        auto *picker = qobject_cast<lexicon::ui::FrmLexSelect *>(QApplication::activeModalWidget());
+        if (!picker)
+            return;
+        pick.stop();
+        QTreeWidget *hits = picker->ui->lbErg;
+        QTreeWidgetItem *hit
+            = hits->topLevelItemCount() > 0 ? hits->topLevelItem(0)->child(0) : nullptr;
+        if (!hit) {
+            picker->close();
+            ADD_FAILURE() << "no hit";
+            return;
+        }
+        hits->setCurrentItem(hit);
+        emit hits->itemClicked(hit, 0);
+        picker->ui->cmdshow->click();
+    });
+    pick.start(10);
+    bool editorSeen = false;
+    ModalSteps steps({[&](QWidget *w) {
+        auto *editor = qobject_cast<FrmEditor *>(w);
+        if (!editor)
+            return false;
+        editorSeen = true;
+        QTextEdit *text = editor->txt();
+        EXPECT_EQ(text->toPlainText().trimmed(), QStringLiteral("Die Bohnen blanchieren."));
+        QTextCursor caret = text->textCursor();
+        caret.setPosition(int(text->toPlainText().indexOf(u"blanch")) + 3);
+        text->setTextCursor(caret);
+        const QPointF at = text->cursorRect().center();
+        QMouseEvent release(QEvent::MouseButtonRelease, at, text->viewport()->mapToGlobal(at),
+            Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(text->viewport(), &release);
+        editor->Mnu1Abort_Click();
+        return true;
+    }});
+    recipe->findChild<QPushButton *>(QStringLiteral("cmdZubereitungEditor"))->click();
+    EXPECT_TRUE(editorSeen);
+    EXPECT_TRUE(steps.done());
+    EXPECT_EQ(main->LexiconWord, QStringLiteral("BLANCHIEREN"));
+    EXPECT_TRUE(main->entry(QStringLiteral("HideRTFLexikon"))->text().contains(u"BLANCHIEREN"));
+    QPointer<FrmLexikonEdit> lexicon = FrmLexikonEdit::Instance(false);
+    ASSERT_TRUE(lexicon);
+    EXPECT_TRUE(qobject_cast<QMdiSubWindow *>(lexicon->parentWidget())) << "inside the frame";
+    EXPECT_EQ(lexicon->ui->tbFachbegriff->text(), QStringLiteral("Blanchieren"));
+    EXPECT_EQ(lexicon->ui->tbErklaerung->toPlainText(),
+        QStringLiteral("Kurz in kochendes Wasser geben."));
+
+    // "Lexikon bearbeiten" brings the same window up for editing; the next term is browsed to.
+    main->entry(QStringLiteral("LexikonAnsehen"))->trigger();
+    ASSERT_EQ(FrmLexikonEdit::Instance(false), lexicon.data());
+    EXPECT_FALSE(lexicon->logic().ROMode);
+    const QString steamKey
+        = lexicon::LexNodeKey::Entry(QStringLiteral("T0Q"), 90003, QStringLiteral("Dünsten"));
+    lexicon->TrClass_NodeClick(steamKey);
+    EXPECT_EQ(lexicon->ui->tbFachbegriff->text(), QStringLiteral("Dünsten"));
+    lexicon->ui->tbErklaerung->setPlainText(QStringLiteral("In wenig Flüssigkeit langsam garen."));
+    ASSERT_TRUE(lexicon->ui->cmdSave->isEnabled());
+    lexicon->ui->cmdSave->click();
+    EXPECT_FALSE(lexicon->logic().Changed);
+
+    auto text = db->OpenRecordset(
+        QStringLiteral("SELECT LexikonD FROM T_LEXIKON WHERE ID=90003 AND Type=0 AND Language=1"),
+        dao::dbOpenSnapshot);
+    ASSERT_FALSE(text->EOF());
+    EXPECT_TRUE(text->Fields(0).Value().toString().contains(u"langsam garen"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM T_INFO_KEY WHERE ID=90003 AND KEYTYPE=0 "
+                                   "AND [KEY]='Dünsten' AND TREE='Q'")),
+        1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM T_LEXIKON WHERE ID=90001 AND "
+                                   "LexikonD='Kurz in kochendes Wasser geben.'")),
+        1)
+        << "the looked-up entry is untouched";
+
+    // Closed and opened again from the menu, the viewer shows the saved text.
+    lexicon->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    main->entry(QStringLiteral("LexikonView"))->trigger();
+    lexicon = FrmLexikonEdit::Instance(false);
+    ASSERT_TRUE(lexicon);
+    ASSERT_TRUE(lexicon->LexActivateKey(steamKey, false));
+    EXPECT_EQ(lexicon->ui->tbErklaerung->toPlainText(),
+        QStringLiteral("In wenig Flüssigkeit langsam garen."));
+    EXPECT_TRUE(lexicon->logic().ROMode);
 }
 
 // The user's main path: a Meal-Master recipe copied from a mail, its digraphs turned into
