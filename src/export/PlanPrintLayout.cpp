@@ -90,4 +90,27 @@ CellLayout PrintCell(const QString &input, double usableWidth, double top, qint3
     return out;
 }
 
+PlanPageColumns PlanColumns(const ExportMenu &plan, double pageWidth)
+{
+    // A plan has at most ten levels.
+    constexpr qint32 kMaxLevels = 10;
+    PlanPageColumns out;
+    const qint32 count = qint32(qMin<qsizetype>(plan.Levels.size(), kMaxLevels));
+    for (qint32 n = 1; n <= count; ++n) {
+        const ExportPlanLevel &level = plan.Levels.at(n - 1);
+        if (level.Name.isEmpty() || level.Cost < 0)
+            continue;
+        for (const ExportMenuCourse &c : plan.Courses) {
+            if (c.Level == n) {
+                out.levels << n;
+                break;
+            }
+        }
+    }
+    if (!out.levels.isEmpty())
+        out.width = qint32(
+            qMin<long>(4000, std::lround((pageWidth - 1000 - 512) / double(out.levels.size()))));
+    return out;
+}
+
 } // namespace exporting

@@ -2,6 +2,8 @@
 // (FindBreak) and where its lines go (PrintCell). Lengths are in the printer's units (twips).
 #pragma once
 
+#include "export/ExportHooks.h"
+
 #include <QList>
 #include <QString>
 #include <functional>
@@ -35,5 +37,15 @@ struct CellLayout {
 // when bold is set, each later one 0.3 lines lower); singleLine cuts the text to one line.
 CellLayout PrintCell(const QString &text, double usableWidth, double top, qint32 deepest,
     bool singleLine, bool bold, const CellMetrics &metrics);
+
+// The level columns of the printed plan page: the levels (1-based numbers, in order) that have
+// a name, a price of 0 or more and at least one course, and the width of one column. Worked
+// out in a list of its own, so the plan is never touched; no used level gives no columns (and
+// no division). Column c starts at x = (c - 1) * width + 1256.
+struct PlanPageColumns {
+    QList<qint32> levels;
+    qint32 width = 0;
+};
+PlanPageColumns PlanColumns(const ExportMenu &plan, double pageWidth);
 
 } // namespace exporting

@@ -112,4 +112,36 @@ TEST(PlanPrintLayout, PrintCellWrapsCutsAndSeparatesCourses)
     }
 }
 
+TEST(PlanPrintLayout, ColumnsAreTheUsedLevelsOnly)
+{
+    exporting::ExportMenu plan;
+    const auto level = [](const QString &name, double cost) {
+        exporting::ExportPlanLevel l;
+        l.Name = name;
+        l.Cost = cost;
+        return l;
+    };
+    plan.Levels = {level(QStringLiteral("Tagessuppe"), 3.5), level(QString(), 1),
+        level(QStringLiteral("Tagesteller 1"), 9.8), level(QStringLiteral("Tagesdessert"), 0),
+        level(QStringLiteral("Alt"), -1)};
+    // No course: no column and no division by zero.
+    auto columns = exporting::PlanColumns(plan, 15840);
+    EXPECT_TRUE(columns.levels.isEmpty());
+    EXPECT_EQ(columns.width, 0);
+
+    for (qint32 n = 1; n <= 5; ++n) {
+        exporting::ExportMenuCourse c;
+        c.Level = n == 4 ? 1 : n; // the dessert level gets no course
+        c.Day = 1;
+        plan.Courses << c;
+    }
+    columns = exporting::PlanColumns(plan, 15840);
+    EXPECT_EQ(columns.levels, (QList<qint32> {1, 3}));
+    EXPECT_EQ(columns.width, 4000); // half of 14328, capped
+    EXPECT_EQ(exporting::PlanColumns(plan, 8002).width, 3245); // 6490 / 2
+    // The plan itself is left as it was.
+    EXPECT_EQ(plan.Levels.at(3).Cost, 0);
+    EXPECT_EQ(plan.Levels.at(1).Cost, 1);
+}
+
 } // namespace
