@@ -12,6 +12,7 @@
 #include "export/ExportHooks.h"
 #include "export/ExportModes.h"
 #include "export/ExportTextWriters.h"
+#include "export/PlanTextExport.h"
 #include "platform/clock/Clock.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/dao/Dao.h"
@@ -172,7 +173,8 @@ void RegisterExportWriter(qint32 format, ExportWriterFactory factory)
 
 std::unique_ptr<ExportWriter> MakeExportWriter(qint32 mode)
 {
-    static const bool registered = (RegisterBuiltInWriters(), RegisterDocumentWriters(), true);
+    static const bool registered
+        = (RegisterBuiltInWriters(), RegisterDocumentWriters(), RegisterPlanTextWriters(), true);
     Q_UNUSED(registered);
     const auto it = writerFactories().constFind(FormatOf(mode));
     if (it == writerFactories().cend() || !*it)
@@ -650,7 +652,8 @@ bool clsRecipeExport::deliverRichText()
 
 QString clsRecipeExport::toClipboardText(const QString &byteText) const
 {
-    if (isUtf8Output())
+    // The plan CSV is written as it stands (AddRawText), never in the OEM view.
+    if (isUtf8Output() || FormatOf(m_mode) == qint32(ExportFormat::WeeklyPlanCsv))
         return byteText;
     if (appContext().ExportCodePageFlag != 0)
         return codepage::oemViewToText(byteText);

@@ -117,6 +117,8 @@ public:
     // characters until it is written.
     void AddLine(
         const QString &text, bool noNewLine = false, bool convertHTML = false, bool noUTF8 = false);
+    // Appends text as it stands, without digraphs or the OEM code page (the plan CSV).
+    void AddRawText(const QString &text) { m_recipeBuffer += text; }
     ClRecipe &Recipe() { return *m_recipe; }
     dao::Database &DB();
     qint32 Mode() const { return m_mode; }

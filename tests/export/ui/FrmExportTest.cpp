@@ -74,14 +74,17 @@ TEST_F(ExportDialog, StartNeedsRecipesAFormatAndAFileName)
     EXPECT_TRUE(w.controls().cmdStart->isEnabled());
     w.controls().tbFilename->clear();
     w.UpdateTargetOptions();
-    // Formats without a writer yet are in the list but cannot be chosen.
+    // A format without a writer is in the list but cannot be chosen; the recipe structure
+    // and the weekly-plan CSV have theirs.
     for (const char *name : {"Tellaron Datenbank", "Rezeptstruktur", "CSV"}) {
         const auto items
             = w.controls().lbExportMode->findItems(QString::fromLatin1(name), Qt::MatchExactly);
         ASSERT_EQ(items.size(), 1);
-        EXPECT_FALSE(items.first()->flags() & Qt::ItemIsEnabled) << name;
-        EXPECT_EQ(
-            items.first()->toolTip(), QStringLiteral("In dieser Version noch nicht verfügbar"));
+        const bool written = qstrcmp(name, "Tellaron Datenbank") != 0;
+        EXPECT_EQ(bool(items.first()->flags() & Qt::ItemIsEnabled), written) << name;
+        EXPECT_EQ(items.first()->toolTip(),
+            written ? QString() : QStringLiteral("In dieser Version noch nicht verfügbar"))
+            << name;
     }
 }
 
