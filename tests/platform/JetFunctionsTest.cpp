@@ -92,6 +92,42 @@ TEST(JetFunctions, SqliteUsesJetCollationAndLike)
         QStringLiteral("ERROR: ") + QString::fromUtf8(kInvalidPatternMessage));
 }
 
+// The collation compares only what follows a shared start and skips equal texts; every pair
+// must still order as the text comparison does, whatever the two texts share.
+TEST(JetFunctions, SqliteCollationAgreesWithTextOrderOnSharedStarts)
+{
+    const QStringList texts = {QStringLiteral("Kürbissuppe mit Sahne"),
+        QStringLiteral("Kürbissuppe mit sahne"), QStringLiteral("Kürbissuppe"),
+        QStringLiteral("Kürbissüppchen"), QStringLiteral("KÜRBISSUPPE"),
+        QStringLiteral("Kurbissuppe"), QStringLiteral("Käse"), QStringLiteral("Käse-Spätzle"),
+        QStringLiteral("Kase"), QStringLiteral("Käsespätzle"), QStringLiteral("Straße"),
+        QStringLiteral("Strasse"), QStringLiteral("Straßen"), QStringLiteral("Strassburg"),
+        QStringLiteral("Crème brûlée"), QStringLiteral("Cre\u0300me brulee"),
+        QStringLiteral("Creme brulee"), QStringLiteral("Apfel"), QStringLiteral("apfel"),
+        QStringLiteral("Äpfel"), QStringLiteral("Apfel\U0001F34E"), QStringLiteral("Apfel\u00e9"),
+        QStringLiteral("Apfele\u0301"), QStringLiteral("Ofen"), QStringLiteral("Öfen"), QString()};
+    JetTestDb db;
+    ASSERT_EQ(db.run(QStringLiteral("CREATE TABLE t(id INTEGER, name TEXT COLLATE JETNOCASE)")),
+        QString());
+    for (int i = 0; i < texts.size(); ++i) {
+        QString quoted = texts[i];
+        quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+        ASSERT_EQ(
+            db.run(QStringLiteral("INSERT INTO t VALUES(%1,'%2')").arg(i).arg(quoted)), QString());
+    }
+    QStringList expected;
+    for (int i = 0; i < texts.size(); ++i) {
+        for (int j = 0; j < texts.size(); ++j) {
+            const int order = JetCompareText(texts[i], texts[j]);
+            expected << QStringLiteral("%1|%2|%3").arg(i).arg(j).arg(order < 0 ? -1 : order > 0);
+        }
+    }
+    EXPECT_EQ(db.rows(QStringLiteral("SELECT a.id, b.id, CASE WHEN a.name < b.name THEN -1 "
+                                     "WHEN a.name > b.name THEN 1 ELSE 0 END "
+                                     "FROM t a, t b ORDER BY a.id, b.id")),
+        expected.join(QLatin1Char(';')));
+}
+
 TEST(JetFunctions, DayNumbersBecomeIsoDates)
 {
     EXPECT_EQ(IsoFromDayNumber(0), QStringLiteral("1899-12-30 00:00:00"));

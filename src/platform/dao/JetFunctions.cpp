@@ -4,6 +4,8 @@
 #include "platform/dao/JetSqlInternal.h"
 
 #include <QDate>
+#include <QStringDecoder>
+#include <QVarLengthArray>
 #include <cmath>
 #include <sqlite3.h>
 #include <vector>
@@ -97,11 +99,52 @@ bool isAsciiBytes(const unsigned char *s, int n)
     return true;
 }
 
+int compareTexts(QStringView a, QStringView b)
+{
+    KeyReader ka(a), kb(b);
+    for (;;) {
+        const int x = ka.next(), y = kb.next();
+        if (x != y)
+            return x < y ? -1 : 1;
+        if (x < 0)
+            break;
+    }
+    // Same letters: accents decide, letter case never does.
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t x = foldUnit(a[i].unicode()), y = foldUnit(b[i].unicode());
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+bool startsCharacter(const unsigned char *s, int n, int i)
+{
+    return i >= n || (s[i] & 0xC0) != 0x80;
+}
+
 int collateJet(void *, int n1, const void *s1, int n2, const void *s2)
 {
     const auto *a = static_cast<const unsigned char *>(s1);
     const auto *b = static_cast<const unsigned char *>(s2);
-    if (isAsciiBytes(a, n1) && isAsciiBytes(b, n2)) {
+    // Sorting a listing compares many equal titles, and titles sharing their start. Equal bytes
+    // are equal texts, and whole characters both texts start with order nothing (each character
+    // adds its own keys), so only what follows them is compared.
+    const int common = std::min(n1, n2);
+    int same = 0;
+    while (same < common && a[same] == b[same])
+        ++same;
+    if (same == n1 && same == n2)
+        return 0;
+    const bool asciiStart = isAsciiBytes(a, same);
+    while (same > 0 && !(startsCharacter(a, n1, same) && startsCharacter(b, n2, same)))
+        --same;
+    a += same;
+    b += same;
+    n1 -= same;
+    n2 -= same;
+    if (asciiStart && isAsciiBytes(a, n1) && isAsciiBytes(b, n2)) {
         const int n = std::min(n1, n2);
         for (int i = 0; i < n; ++i) {
             const int ca = (a[i] >= 'A' && a[i] <= 'Z') ? a[i] + 32 : a[i];
@@ -111,8 +154,12 @@ int collateJet(void *, int n1, const void *s1, int n2, const void *s2)
         }
         return n1 == n2 ? 0 : (n1 < n2 ? -1 : 1);
     }
-    return JetCompareText(QString::fromUtf8(static_cast<const char *>(s1), n1),
-        QString::fromUtf8(static_cast<const char *>(s2), n2));
+    // Decoded on the stack: no string allocated per comparison.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QVarLengthArray<QChar, 256> ua(decoder.requiredSpace(n1)), ub(decoder.requiredSpace(n2));
+    const QChar *ea = decoder.appendToBuffer(ua.data(), QByteArrayView(a, n1));
+    const QChar *eb = decoder.appendToBuffer(ub.data(), QByteArrayView(b, n2));
+    return compareTexts(QStringView(ua.data(), ea), QStringView(ub.data(), eb));
 }
 
 void likeFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
@@ -274,22 +321,7 @@ bool JetPattern::matches(QStringView text) const
 
 int JetCompareText(const QString &a, const QString &b)
 {
-    KeyReader ka(a), kb(b);
-    for (;;) {
-        const int x = ka.next(), y = kb.next();
-        if (x != y)
-            return x < y ? -1 : 1;
-        if (x < 0)
-            break;
-    }
-    // Same letters: accents decide, letter case never does.
-    const qsizetype n = std::min(a.size(), b.size());
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t x = foldUnit(a[i].unicode()), y = foldUnit(b[i].unicode());
-        if (x != y)
-            return x < y ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+    return compareTexts(a, b);
 }
 
 QString JetFoldText(const QString &text)
