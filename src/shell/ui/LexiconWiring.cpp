@@ -15,7 +15,7 @@
 #include "lexicon/ui/FrmLexSelect.h"
 #include "lexicon/ui/FrmLexiHierarchie.h"
 #include "lexicon/ui/FrmLexikonEdit.h"
-#include "lexicon/ui/FrmSpecialLexDel.h"
+#include "lexicon/ui/LexiconAreaDelete.h"
 #include "nutrition/ui/FrmSynonym.h"
 #include "platform/dao/Dao.h"
 #include "platform/interaction/Interaction.h"

@@ -15,7 +15,7 @@
 #include "lexicon/ui/FrmLexSelect.h"
 #include "lexicon/ui/FrmLexiHierarchie.h"
 #include "lexicon/ui/FrmLexikonEdit.h"
-#include "lexicon/ui/FrmSpecialLexDel.h"
+#include "lexicon/ui/LexiconAreaDelete.h"
 #include "platform/dao/Dao.h"
 #include "platform/dao/JetSql.h"
 #include "recipes/GlobalData.h"
@@ -24,7 +24,7 @@
 #include "shell/ui/ShellIcons.h"
 #include "ui_FrmLexiHierarchie.h"
 #include "ui_FrmLexikonEdit.h"
-#include "ui_FrmSpecialLexDel.h"
+#include "ui_LexiconAreaDelete.h"
 
 #include "common/AppContext.h"
 #include "common/PdfText.h"

@@ -1,4 +1,4 @@
-#include "lexicon/ui/FrmSpecialLexDel.h"
+#include "lexicon/ui/LexiconAreaDelete.h"
 
 #include "common/ui/WindowHelpers.h"
 #include "database/WorkDatabase.h"
@@ -8,7 +8,7 @@
 #include "lexicon/ui/FrmLexikonEdit.h"
 #include "platform/dao/Dao.h"
 #include "platform/interaction/Interaction.h"
-#include "ui_FrmSpecialLexDel.h"
+#include "ui_LexiconAreaDelete.h"
 
 #include <QComboBox>
 #include <QPushButton>
