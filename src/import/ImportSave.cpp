@@ -10,7 +10,7 @@
 #include "platform/dao/Database.h"
 #include "platform/dao/Transaction.h"
 #include "recipes/ClRecipe.h"
-#include "recipes/RecipeRows.h"
+#include "recipes/RecipeRowInserts.h"
 #include "search/SearchCriteria.h"
 
 #include <QHash>
@@ -60,8 +60,6 @@ recipes::CutReport cutWarning(ImportedRecipe &rec)
 }
 
 enum Table { kHead, kLines, kCats, kText, kBooks, kDevices };
-const char *const kTableNames[] = {
-    "T_REZ_KOPF", "T_REZ_ZUTAT", "T_REZ_CAT_NDX", "T_REZ_ANWEIS", "T_REZ_KOCHBUCH", "T_REZ_GERAET"};
 const recipes::RecipeRowWriter::Table kTableKinds[]
     = {recipes::RecipeRowWriter::Table::Header, recipes::RecipeRowWriter::Table::Lines,
         recipes::RecipeRowWriter::Table::Categories, recipes::RecipeRowWriter::Table::Preparation,
@@ -112,14 +110,10 @@ ImportSaver::ImportSaver(ImportSession &session, dao::Database &db, ImportSaveOp
 
 ImportSaver::~ImportSaver() = default;
 
-recipes::RecipeRowWriter &ImportSaver::table(int which)
+recipes::RecipeRowInserter &ImportSaver::table(int which)
 {
-    if (!m_rows[which]) {
-        m_tables[which] = m_db.OpenRecordset(
-            QLatin1String(kTableNames[which]), dao::dbOpenDynaset, dao::dbAppendOnly);
-        m_rows[which]
-            = std::make_unique<recipes::RecipeRowWriter>(*m_tables[which], kTableKinds[which]);
-    }
+    if (!m_rows[which])
+        m_rows[which] = std::make_unique<recipes::RecipeRowInserter>(m_db, kTableKinds[which]);
     return *m_rows[which];
 }
 
@@ -252,10 +246,7 @@ void ImportSaver::writeHead(ImportedRecipe &rec)
     row.KeepDays = rec.Keep;
     row.Origin = rec.Origin.ID;
     row.Language = rec.Language >= 0 ? rec.Language : m_options.Language;
-    recipes::RecipeRowWriter &head = table(kHead);
-    head.recordset().AddNew();
-    head.Header(row, cutWarning(rec));
-    head.recordset().Update();
+    table(kHead).Header(row, cutWarning(rec));
 }
 
 // The rows beside the header: ingredient lines, categories, preparation, cookbooks and
@@ -266,7 +257,7 @@ void ImportSaver::writeRows(ImportedRecipe &rec, bool clearRows)
     const recipes::CutReport cut = cutWarning(rec);
     if (clearRows)
         m_db.Execute(QStringLiteral("DELETE FROM T_REZ_ZUTAT WHERE ID=") + id, dao::dbFailOnError);
-    recipes::RecipeRowWriter &lines = table(kLines);
+    recipes::RecipeRowInserter &lines = table(kLines);
     recipes::LineRowValues row;
     row.ID = rec.ID;
     for (qsizetype i = 0; i < rec.Ingredients.size(); ++i) {
@@ -294,20 +285,15 @@ void ImportSaver::writeRows(ImportedRecipe &rec, bool clearRows)
             row.Text.truncate(64);
         }
         row.Processing = line.Verarbeitung;
-        lines.recordset().AddNew();
         lines.Line(row, cut);
-        lines.recordset().Update();
     }
 
     if (clearRows)
         m_db.Execute(
             QStringLiteral("DELETE FROM T_REZ_CAT_NDX WHERE ID=") + id, dao::dbFailOnError);
-    recipes::RecipeRowWriter &cats = table(kCats);
-    for (qsizetype i = 0; i < rec.Cats.size(); ++i) {
-        cats.recordset().AddNew();
+    recipes::RecipeRowInserter &cats = table(kCats);
+    for (qsizetype i = 0; i < rec.Cats.size(); ++i)
         cats.Category(rec.ID, qint32(i + 1), rec.Cats[i].ID);
-        cats.recordset().Update();
-    }
 
     if (clearRows)
         m_db.Execute(QStringLiteral("DELETE FROM T_REZ_ANWEIS WHERE ID=") + id, dao::dbFailOnError);
@@ -319,21 +305,15 @@ void ImportSaver::writeRows(ImportedRecipe &rec, bool clearRows)
     if (clearRows)
         m_db.Execute(
             QStringLiteral("DELETE FROM T_REZ_KOCHBUCH WHERE RezID=") + id, dao::dbFailOnError);
-    recipes::RecipeRowWriter &books = table(kBooks);
-    for (const qint32 book : std::as_const(rec.Books)) {
-        books.recordset().AddNew();
+    recipes::RecipeRowInserter &books = table(kBooks);
+    for (const qint32 book : std::as_const(rec.Books))
         books.Link(rec.ID, book);
-        books.recordset().Update();
-    }
     if (clearRows)
         m_db.Execute(
             QStringLiteral("DELETE FROM T_REZ_GERAET WHERE RezID=") + id, dao::dbFailOnError);
-    recipes::RecipeRowWriter &devices = table(kDevices);
-    for (const qint32 device : std::as_const(rec.Devices)) {
-        devices.recordset().AddNew();
+    recipes::RecipeRowInserter &devices = table(kDevices);
+    for (const qint32 device : std::as_const(rec.Devices))
         devices.Link(rec.ID, device);
-        devices.recordset().Update();
-    }
 }
 
 // After the save is committed: the IDs the run's locked batch may count on.

@@ -12,10 +12,9 @@
 
 namespace dao {
 class Database;
-class Recordset;
 } // namespace dao
 namespace recipes {
-class RecipeRowWriter;
+class RecipeRowInserter;
 } // namespace recipes
 class ImportSession;
 struct ImportedRecipe;
@@ -66,16 +65,15 @@ public:
     const ImportSaveCounters &Counters() const { return m_counters; }
 
 private:
-    // The tables written are opened once for the run, append-only, with their row writers.
-    recipes::RecipeRowWriter &table(int which);
+    // The tables written get their typed inserts once for the run.
+    recipes::RecipeRowInserter &table(int which);
     // The steps of SaveRez.
     bool leftOutAsTwin(ImportedRecipe &rec);
     void writeHead(ImportedRecipe &rec);
     void writeRows(ImportedRecipe &rec, bool clearRows);
     void advanceBatch(const ImportedRecipe &rec, bool fresh);
 
-    std::unique_ptr<dao::Recordset> m_tables[6];
-    std::unique_ptr<recipes::RecipeRowWriter> m_rows[6];
+    std::unique_ptr<recipes::RecipeRowInserter> m_rows[6];
     ImportSession &m_session;
     dao::Database &m_db;
     ImportSaveOptions m_options;

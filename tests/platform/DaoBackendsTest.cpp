@@ -3,6 +3,10 @@
 #include "DaoTestSupport.h"
 #include "platform/dao/Query.h"
 
+#include <cmath>
+#include <limits>
+#include <sqlite3.h>
+
 using namespace dao;
 
 namespace {
@@ -349,6 +353,202 @@ TEST_P(DaoBackends, HasTableFollowsSchemaChanges)
     other->TableDefs().Delete(S("T_ID_MARK"));
     EXPECT_FALSE(HasTable(*db, S("T_ID_MARK")));
     EXPECT_FALSE(HasTable(*other, S("T_ID_MARK")));
+}
+
+// A typed insert stores every value exactly as a record set's field stores it, and refuses what
+// the field refuses with the same error; columns left unset take their defaults.
+TEST_P(DaoBackends, TypedInsertsStoreWhatRecordSetsStore)
+{
+    TableDef td = db->CreateTableDef(S("T_WRITE"));
+    Field key = td.CreateField(S("ID"), dbLong);
+    key.setRequired(true);
+    td.Fields().Append(key);
+    Field flag = td.CreateField(S("Flag"), dbBoolean);
+    flag.setDefaultValue(S("False"));
+    td.Fields().Append(flag);
+    Field small = td.CreateField(S("Small"), dbInteger);
+    small.setDefaultValue(S("7"));
+    td.Fields().Append(small);
+    td.Fields().Append(td.CreateField(S("Tiny"), dbByte));
+    td.Fields().Append(td.CreateField(S("Number"), dbLong));
+    td.Fields().Append(td.CreateField(S("Big"), dbBigInt));
+    td.Fields().Append(td.CreateField(S("Money"), dbCurrency));
+    td.Fields().Append(td.CreateField(S("Ratio"), dbDouble));
+    td.Fields().Append(td.CreateField(S("Single"), dbSingle));
+    td.Fields().Append(td.CreateField(S("Day"), dbDate));
+    Field name = td.CreateField(S("Name"), dbText, 10);
+    name.setAllowZeroLength(false);
+    td.Fields().Append(name);
+    Field memo = td.CreateField(S("Memo"), dbMemo);
+    memo.setAllowZeroLength(true);
+    td.Fields().Append(memo);
+    td.Fields().Append(td.CreateField(S("Blob"), dbLongBinary));
+    Index pk = td.CreateIndex(S("PrimaryKey"));
+    pk.setPrimary(true);
+    pk.Fields().Append(pk.CreateField(S("ID")));
+    td.Indexes().Append(pk);
+    db->TableDefs().Append(td);
+
+    const QString longText = S("x").repeated(20000) + S("ü\U0001F34E");
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        const char *column; // "" = only the key is set
+        QVariant value; // its type picks the typed setter; invalid = SetNull
+        int error;
+    } cases[] = {
+        {"", {}, 0},
+        {"Flag", true, 0},
+        {"Flag", false, 0},
+        {"Flag", qint64(5), 0},
+        {"Flag", 0.5, 0},
+        {"Flag", S("ja"), 0},
+        {"Flag", {}, 0},
+        {"Small", qint64(-32768), 0},
+        {"Small", qint64(40000), errValueOutOfRange},
+        {"Small", true, 0},
+        {"Small", 2.5, 0},
+        {"Small", S(" 17 "), 0},
+        {"Tiny", qint64(255), 0},
+        {"Tiny", qint64(-1), errValueOutOfRange},
+        {"Tiny", true, errValueOutOfRange},
+        {"Number", qint64(-2147483648LL), 0},
+        {"Number", qint64(2147483648LL), errValueOutOfRange},
+        {"Number", 1e10, errValueOutOfRange},
+        {"Big", qint64(1) << 40, 0},
+        {"Money", 12.34567, 0},
+        {"Money", 0.00005, 0},
+        {"Money", -0.00015, 0},
+        {"Money", qint64(7), 0},
+        {"Money", 1e15, errValueOutOfRange},
+        {"Money", nan, errConversion},
+        {"Ratio", 1.0 / 3, 0},
+        {"Ratio", qint64(3), 0},
+        {"Ratio", true, 0},
+        {"Single", 0.1, 0},
+        {"Single", 1e39, errValueOutOfRange},
+        {"Day", QDateTime(QDate(2024, 3, 5), QTime(10, 20, 30, 456)), 0},
+        {"Day", QDateTime(QDate(1899, 12, 30), QTime(0, 0)), 0},
+        {"Day", QDateTime(), errConversion},
+        {"Day", qint64(45000), 0},
+        {"Day", S("05.03.2024"), 0},
+        {"Name", S("Äpfel \U0001F34E"), 0},
+        {"Name", S("12345678901"), errFieldTooSmall},
+        {"Name", S(""), errZeroLengthNotAllowed},
+        {"Name", QString(), errZeroLengthNotAllowed},
+        {"Name", qint64(42), 0},
+        {"Name", {}, 0},
+        {"Memo", longText, 0},
+        {"Memo", S(""), 0},
+        {"Blob", S("Bytes"), 0},
+        {"ID", {}, errPrimaryKeyNull},
+    };
+
+    auto errorOf = [](const auto &write) {
+        try {
+            write();
+        } catch (const Error &e) {
+            return QStringLiteral("%1 %2").arg(e.number()).arg(e.description());
+        }
+        return QString();
+    };
+    auto insert = PrepareInsert(*db, S("t_write"));
+    const int keyColumn = insert->Column(S("id"));
+    qint64 id = 0;
+    for (const auto &c : cases) {
+        const QString column = S(c.column);
+        const qint64 viaSet = ++id;
+        const qint64 viaInsert = ++id;
+        const QString setError = errorOf([&] {
+            auto rs = db->OpenRecordset(S("T_WRITE"), dbOpenDynaset, dbAppendOnly);
+            rs->AddNew();
+            rs->Fields(S("ID")).setValue(viaSet);
+            if (!column.isEmpty())
+                rs->Fields(column).setValue(c.value);
+            rs->Update();
+        });
+        const QString insertError = errorOf([&] {
+            insert->SetNumber(keyColumn, viaInsert);
+            if (!column.isEmpty()) {
+                const int at = insert->Column(column);
+                switch (c.value.typeId()) {
+                case QMetaType::Bool:
+                    insert->SetBool(at, c.value.toBool());
+                    break;
+                case QMetaType::LongLong:
+                    insert->SetNumber(at, c.value.toLongLong());
+                    break;
+                case QMetaType::Double:
+                    insert->SetDouble(at, c.value.toDouble());
+                    break;
+                case QMetaType::QString:
+                    insert->SetText(at, c.value.toString());
+                    break;
+                case QMetaType::QDateTime:
+                    insert->SetDate(at, c.value.toDateTime());
+                    break;
+                default:
+                    insert->SetNull(at);
+                }
+            }
+            insert->Insert();
+        });
+        const QString what = column + u' ' + c.value.toString();
+        EXPECT_EQ(setError.section(u' ', 0, 0).toInt(), c.error) << qPrintable(what);
+        EXPECT_EQ(insertError, setError) << qPrintable(what);
+
+        // What a reader sees of both rows.
+        auto read = db->OpenRecordset(
+            QStringLiteral("SELECT * FROM T_WRITE WHERE ID IN (%1, %2) ORDER BY ID")
+                .arg(viaSet)
+                .arg(viaInsert),
+            dbOpenSnapshot);
+        std::vector<std::vector<QVariant>> rows;
+        for (; !read->EOF(); read->MoveNext()) {
+            rows.emplace_back();
+            for (int f = 1; f < read->Fields().Count(); ++f)
+                rows.back().push_back(read->Fields(f).Value());
+        }
+        ASSERT_EQ(rows.size(), c.error ? 0u : 2u) << qPrintable(what);
+        if (!rows.empty()) {
+            EXPECT_EQ(rows[0], rows[1]) << qPrintable(what);
+        }
+    }
+
+    if (!server) {
+        // The stored forms themselves: storage class and value of every column.
+        db->Close();
+        sqlite3 *raw = nullptr;
+        ASSERT_EQ(
+            sqlite3_open(dir.filePath(S("Tellaron.db")).toUtf8().constData(), &raw), SQLITE_OK);
+        sqlite3_stmt *stmt = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(raw,
+                      "SELECT quote(Flag), quote(Small), quote(Tiny), quote(Number), quote(Big), "
+                      "quote(Money), quote(Ratio), quote(Single), quote(Day), quote(Name), "
+                      "quote(Memo), quote(Blob) FROM T_WRITE WHERE ID = ?",
+                      -1, &stmt, nullptr),
+            SQLITE_OK);
+        auto stored = [&](qint64 row) {
+            QStringList out;
+            sqlite3_bind_int64(stmt, 1, row);
+            if (sqlite3_step(stmt) == SQLITE_ROW) {
+                for (int i = 0; i < sqlite3_column_count(stmt); ++i)
+                    out << QString::fromUtf8(
+                        reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)));
+            }
+            sqlite3_reset(stmt);
+            return out.join(u'|').toStdString();
+        };
+        for (qint64 row = 1; row < id; row += 2)
+            EXPECT_EQ(stored(row), stored(row + 1)) << "row " << row;
+        EXPECT_EQ(stored(1).substr(0, 4), "0|7|"); // the defaults of unset columns
+        EXPECT_EQ(stored(3).substr(0, 3), "-1|"); // Yes/No as -1
+        sqlite3_finalize(stmt);
+        sqlite3_close(raw);
+    } else {
+        db->Close();
+    }
+    EXPECT_EQ(daoErrorOf([&] { insert->SetNumber(keyColumn, 1000); }), errObjectClosed);
+    EXPECT_EQ(daoErrorOf([&] { insert->Insert(); }), errObjectClosed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Dao, DaoBackends, ::testing::Values("Datei", "Server"),

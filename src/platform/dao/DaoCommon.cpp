@@ -820,7 +820,7 @@ static void bindBlob(sqlite3_stmt *stmt, int index, const QByteArray &bytes)
 }
 
 // The text stays in keep until the statement has run, so SQLite need not copy it.
-static void bindKeptText(sqlite3_stmt *stmt, int index, const QString &text, QByteArray &keep)
+void bindKeptText(sqlite3_stmt *stmt, int index, const QString &text, QByteArray &keep)
 {
     if (text.isEmpty()) {
         sqlite3_bind_text(stmt, index, "", 0, SQLITE_STATIC);

@@ -53,6 +53,8 @@ bool inFieldForm(const QVariant &value, int type, int size);
 // Text values are converted into keep, which must stay unchanged until the statement has run.
 void bindValue(sqlite3_stmt *stmt, int index, const QVariant &value, int type, QByteArray &keep);
 void bindText(sqlite3_stmt *stmt, int index, const QString &text);
+// Binds text as UTF-8 kept in keep (unchanged until the statement has run); "" for empty.
+void bindKeptText(sqlite3_stmt *stmt, int index, const QString &text, QByteArray &keep);
 // Reads a column in its stored form.
 QVariant columnValue(sqlite3_stmt *stmt, int column, int type);
 // The stored form as callers see it: only dates change, so every other value passes inline.
@@ -357,6 +359,8 @@ public:
     void nameColumns();
     void detach();
     void describe();
+    // The set behind one of its fields (typed inserts write through a set's statement).
+    static RecordsetImpl *of(const Field &field) { return field.m_rs; }
 
     bool fetchOne();
     void fetchAll();

@@ -11,7 +11,8 @@ namespace dao {
 class Database;
 namespace detail {
 class QueryImpl;
-}
+class InserterImpl;
+} // namespace detail
 
 // Made by Prepare from a Jet SELECT. Its integer and text literals, counted from 0 in
 // the order they are written, are the values each run replaces: prepare
@@ -55,5 +56,45 @@ std::unique_ptr<Query> Prepare(Database &db, const QString &jetSql);
 // Whether a stored table of that name exists (case-blind). Cheap: answers are kept until the
 // schema changes, where Database::TableDefs copies every definition.
 bool HasTable(Database &db, const QString &name);
+
+// Typed writes: rows added to one table through one insert statement prepared once per
+// connection, values set by column position in their native types (no record set buffer, no
+// QVariant per value). Each value is checked and stored exactly as a record set's field would
+// store it (text sizes, number ranges, Currency rounding, Yes/No as -1/0, dates as their text,
+// the same error numbers naming the column); a column left unset takes its default. On a
+// server every row goes through an append-only record set (same values, old speed).
+class Inserter {
+public:
+    ~Inserter();
+    Inserter(const Inserter &) = delete;
+    Inserter &operator=(const Inserter &) = delete;
+
+    // The table's columns in their stored order.
+    int Columns() const;
+    // Position of a column (case-blind); raises 3265 naming it when the table has none.
+    int Column(const QString &name) const;
+    const QString &Name(int column) const;
+    int Type(int column) const;
+    int Size(int column) const;
+
+    // Each as Field::setValue with a value of that type.
+    void SetNull(int column);
+    void SetNumber(int column, qint64 value);
+    void SetDouble(int column, double value);
+    void SetBool(int column, bool value);
+    void SetText(int column, const QString &value);
+    void SetDate(int column, const QDateTime &value);
+    // Adds the row set so far; afterwards every column is unset again, also when it failed.
+    void Insert();
+
+private:
+    friend std::unique_ptr<Inserter> PrepareInsert(Database &db, const QString &table);
+    explicit Inserter(std::unique_ptr<detail::InserterImpl> d);
+    std::unique_ptr<detail::InserterImpl> d;
+};
+
+// Rows added to a table as an append-only record set of it adds them (the same checks and
+// errors, raised as early: an unknown table or a database that cannot be written raise here).
+std::unique_ptr<Inserter> PrepareInsert(Database &db, const QString &table);
 
 } // namespace dao
