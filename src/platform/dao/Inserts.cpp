@@ -49,6 +49,9 @@ public:
     {
         RecordsetImpl &s = open();
         Slot &target = slot(column);
+        // The set's buffer takes values only while it adds a row (it never writes that row).
+        if (s.editMode != dbEditAdd)
+            s.addNew();
         s.setValue(column, value);
         target.stored = std::move(s.buffer[size_t(column)]);
         target.kind = Slot::Stored;
