@@ -19,6 +19,7 @@
 #include "platform/richtext/Rtf.h"
 #include "platform/shellexec/ShellExec.h"
 #include "recipes/ClRecipe.h"
+#include "recipes/RecipeReads.h"
 #include "recipes/RecordValues.h"
 
 #include <QClipboard>
@@ -303,6 +304,7 @@ void clsRecipeExport::AddWarning(const QString &text)
 bool clsRecipeExport::MediaInit()
 {
     m_modeName = ModeTypeName(m_mode);
+    m_reads = std::make_unique<recipes::TypedRecipeReads>();
     m_writer = MakeExportWriter(m_mode);
     m_buffer = m_writer ? m_writer->Prolog(*this) : QString();
     m_opened = true;
@@ -474,6 +476,8 @@ void clsRecipeExport::ExportRecipe(qint32 recipeId, qint32 yield, bool &ok)
     ok = false;
     if (m_closed || !m_opened)
         return;
+    // The recipe is read through the run's prepared queries.
+    const recipes::TypedRecipeReads::Use typedReads(*m_reads);
     const qsizetype kept = m_recipeBuffer.size();
     if (m_writer)
         m_writer->BeginRecipe();
@@ -667,6 +671,7 @@ bool clsRecipeExport::MediaClose(const QString &menuIds)
         return false;
     }
     m_closed = true;
+    m_reads.reset();
     if (!m_opened)
         return false;
     try {

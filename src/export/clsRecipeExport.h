@@ -20,6 +20,9 @@ class QTemporaryFile;
 namespace dao {
 class Database;
 }
+namespace recipes {
+class TypedRecipeReads;
+}
 
 // The export settings the writers read; start-up values come from the user settings.
 struct ExportSettings {
@@ -154,6 +157,7 @@ private:
     dao::Database *m_db = nullptr;
     std::unique_ptr<ClRecipe> m_recipe;
     std::unique_ptr<ClRecipe> m_linked; // recipes used as ingredients, for their fingerprints
+    std::unique_ptr<recipes::TypedRecipeReads> m_reads; // the run's recipe queries
     std::unique_ptr<exporting::ExportWriter> m_writer;
     std::unique_ptr<QFileDevice> m_outFile;
     ExportSettings m_settings;

@@ -8,6 +8,7 @@
 #include "platform/clock/Clock.h"
 #include "platform/dao/Dao.h"
 #include "platform/dao/JetSql.h"
+#include "platform/dao/Query.h"
 #include "recipes/RecordValues.h"
 #include "recipes/UnitDisplay.h"
 
@@ -191,6 +192,61 @@ void ClIngredient::readRow(dao::Recordset &rs, const LineColumns &columns)
         });
         if (failed)
             SetError(failedNumber, failedText);
+    }
+    CacheUpdate();
+    m_changed = false;
+}
+
+void ClIngredient::ReadTypedLine(const dao::Query &row, qint32 recipeId)
+{
+    // The values readRow takes from a record set's row, by the same rules.
+    LastErrorClear();
+    m_rezId = recipeId;
+    m_ingredNo = qint32(row.Number(0));
+    m_isRecipe = false;
+    m_isGegliedert = false;
+    m_zubereitung.clear();
+    m_verarbeitung.clear();
+    m_blsId.clear();
+    m_blsCode.clear();
+    m_blsText.clear();
+    if (row.Bool(1)) {
+        m_isTrenner = false;
+        m_ingredient.clear();
+        m_orgMeasurement = Currency();
+        m_menge = Currency();
+        clearUnit();
+        m_unitId = 0;
+        m_zutatVerarbeitung.clear();
+        m_zutatVerarbeitungStale = false;
+        setTrennzeile(row.Text(4).trimmed());
+    } else {
+        m_isTrenner = false;
+        // A money column keeps four decimals, as the record sets present it.
+        m_orgMeasurement = Currency::fromDouble(
+            row.IsNull(2) ? 0.0 : std::nearbyint(row.Double(2) * 10000.0) / 10000.0);
+        const qint32 unitId = row.IsNull(3) ? 0 : qint32(row.Number(3));
+        bool derived = false;
+        if (unitId <= 0) {
+            clearUnit();
+        } else if (unitId != m_unit.ID) {
+            setEinheitID(unitId);
+            derived = m_unit.ID == unitId;
+        }
+        m_unitId = unitId;
+        if (!derived)
+            UpdateUnitText(m_convtype);
+        setZubereitung(row.Text(8).trimmed());
+        m_verarbeitung = row.Text(7).trimmed();
+        setIngredient(row.Text(4).trimmed());
+        m_isRecipe = row.Bool(5);
+        static const QString kNoFood = QStringLiteral("0");
+        if (row.IsNull(6)) {
+            m_blsId = QString();
+        } else {
+            const qint64 food = row.Number(6);
+            m_blsId = food == 0 ? kNoFood : QString::number(food);
+        }
     }
     CacheUpdate();
     m_changed = false;

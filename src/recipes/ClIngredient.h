@@ -16,6 +16,7 @@
 namespace dao {
 class Database;
 class Field;
+class Query;
 class Recordset;
 } // namespace dao
 
@@ -104,6 +105,10 @@ public:
     // Copy2Me(reader, false) for the line a reader has just read: its texts move over, as the
     // reader sets every one of them again for its next row.
     void TakeReadLine(ClIngredient &reader);
+    // Reads the row a typed query of recipe recipeId stands on; its columns are [No],
+    // ZutTrenner, ZutAnz, ZutEinh, ZutText, ZutRezept, ZutBLSID, ZutVerarbeitung,
+    // ZutZubereitung (recipes::RecipeQueries::lines).
+    void ReadTypedLine(const dao::Query &row, qint32 recipeId);
 
 private:
     static constexpr int kLineColumns = 9;

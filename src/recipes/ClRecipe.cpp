@@ -16,9 +16,11 @@
 #include "platform/clock/Clock.h"
 #include "platform/dao/Dao.h"
 #include "platform/dao/JetSql.h"
+#include "platform/dao/Query.h"
 #include "platform/dao/Transaction.h"
 #include "platform/interaction/Interaction.h"
 #include "recipes/RecipeHelpers.h"
+#include "recipes/RecipeReads.h"
 #include "recipes/RecordValues.h"
 #include "recipes/clsRecipeUnit.h"
 
@@ -586,11 +588,171 @@ void ClRecipe::readTextAndCategories(dao::Recordset &rows)
     }
 }
 
+bool ClRecipe::readTyped(recipes::RecipeQueries &queries, qint32 id)
+{
+    // The same values, defaults and errors as ReadRecord, loadDetails and
+    // readTextAndCategories take from the record sets, for a full load (mode 1).
+    dao::Query &h = *queries.head;
+    h.SetNumber(0, id);
+    if (!h.Next())
+        return false;
+    LastErrorClear();
+    int failedNumber = 0;
+    QString failedText;
+    auto fail = [&] {
+        if (failedNumber == 0) {
+            failedNumber = dao::errTypeMismatch;
+            failedText = QStringLiteral("Typen unverträglich");
+        }
+    };
+    // integerOf: a Null cannot be converted; numberOf: a Null is 0.
+    auto integer = [&](int column, qint32 &field) {
+        if (h.IsNull(column))
+            fail();
+        else
+            field = qint32(h.Number(column));
+    };
+    auto number = [&](int column) { return h.IsNull(column) ? 0 : qint32(h.Number(column)); };
+    // dateOf: a Null is no date, a text that is none fails.
+    auto date = [&](int column, QDateTime &field) {
+        if (h.IsNull(column)) {
+            field = QDateTime();
+            return true;
+        }
+        const QDateTime d = h.Date(column);
+        if (!d.isValid()) {
+            fail();
+            return false;
+        }
+        field = d;
+        return true;
+    };
+    integer(0, m_cur.ID);
+    m_storedHeaderId = m_cur.ID;
+    {
+        qint32 fp1 = 0;
+        qint32 fp2 = 0;
+        integer(24, fp1);
+        integer(25, fp2);
+        m_fingerprint = ClFingerprint();
+        m_fingerprint.SetFPBin(fp1, fp2);
+    }
+    if (m_titleSize == 0) {
+        m_titleSize = queries.titleSize;
+        m_menuCardSize = queries.menuCardSize;
+    }
+    m_cur.Title = h.Text(1);
+    m_cur.TitleMenuCard = h.Text(2);
+    m_cur.Yield = number(3);
+    m_cur.YieldUnitIndex = -99;
+    setYieldUnitIndex(number(4));
+    m_cur.IsGeneric = number(20) != 0;
+    m_cur.SourceText = h.Text(10);
+    m_cur.OriginID = 0;
+    m_cur.LanguageID = number(9);
+    for (int i = 0; i < 3; ++i)
+        m_cur.StorageTime[size_t(i + 1)] = number(16 + i);
+    m_cur.IsTemplate = number(19) != 0;
+    m_cur.isDeleted = number(21) != 0;
+    m_cur.WineDegustation = h.Text(13);
+    date(14, m_cur.Importdate);
+    m_cur.ImportSource = number(15);
+    m_cur.SourcebookID = 0;
+    m_cur.SourcePage = h.IsNull(12) ? 0 : qint32(std::nearbyint(Val(h.Text(12))));
+    m_cur.PreparationTime = dayZero();
+    m_cur.CookingTime = dayZero();
+    m_cur.RezParent = 0;
+    integer(22, m_cur.RezParent);
+    if (m_cur.RezParent == m_cur.ID)
+        m_cur.RezParent = 0;
+    m_cur.ParentTitle.clear();
+    m_cur.WPExclude = 0;
+    integer(23, m_cur.WPExclude);
+    for (const auto &[column, field] :
+        {std::pair(5, &m_cur.PreparationTime), std::pair(6, &m_cur.CookingTime)}) {
+        QDateTime d;
+        if (date(column, d))
+            *field = d.isValid() ? d : dayZero();
+    }
+    m_catState = m_toolState = m_bookState = m_ingredState = ListState::NotLoaded;
+    m_cats.clear();
+    m_tools.clear();
+    m_books.clear();
+    m_lines.clear();
+    m_loadedLines.clear();
+    m_catChanged = m_toolChanged = m_bookChanged = m_ingredChanged = false;
+    m_catRows.reset();
+    m_cur.FullDataLoaded = false;
+    m_guestCount = -1;
+    m_guests.clear();
+    m_parentTitleKnown = false;
+    // Not kept: a recipe loaded for reading only is never saved.
+    m_storedHeader.clear();
+
+    m_cur.SourcebookID = number(11);
+    m_cur.OriginID = number(8);
+    m_cur.Notizen = h.Text(7);
+    h.Reset();
+    m_pictureCount = 0;
+    m_picturesRead = false;
+    for (qint32 i = 1; i <= kMaxPictures; ++i)
+        if (m_pictures[size_t(i)]) {
+            m_pictures[size_t(i)]->Void();
+            m_pictures[size_t(i)]->MarkAsUnchanged();
+        }
+    m_cur.Zubereitung.clear();
+    dao::Query &text = *queries.text;
+    text.SetNumber(0, m_cur.ID);
+    while (text.Next())
+        m_cur.Zubereitung += text.Text(0);
+    if (!m_db) {
+        // As SQL orders them: Null first, True (stored as -1) before False.
+        struct Row {
+            Category cat;
+            std::pair<bool, qint64> primary;
+            std::pair<bool, qint64> number;
+        };
+        std::vector<Row> cats;
+        dao::Query &c = *queries.cats;
+        c.SetNumber(0, m_cur.ID);
+        while (c.Next()) {
+            if (c.IsNull(0))
+                continue;
+            cats.push_back({{qint32(c.Number(0)), c.Text(1)},
+                {!c.IsNull(2), c.IsNull(2) ? 0 : (c.Bool(2) ? -1 : 0)},
+                {!c.IsNull(3), c.IsNull(3) ? 0 : c.Number(3)}});
+        }
+        std::stable_sort(cats.begin(), cats.end(), [](const Row &a, const Row &b) {
+            return std::tie(a.primary, a.number) < std::tie(b.primary, b.number);
+        });
+        m_catRows.emplace();
+        m_catRows->reserve(qsizetype(cats.size()));
+        for (Row &r : cats)
+            m_catRows->append(std::move(r.cat));
+        m_catRowsId = m_cur.ID;
+    }
+    m_cur.FullDataLoaded = true;
+    m_snap = m_cur;
+    if (failedNumber != 0)
+        SetError(failedNumber, failedText);
+    m_changed = false;
+    m_writeAll = false;
+    return true;
+}
+
 bool ClRecipe::LoadByID(qint32 id, qint16 mode, bool tempOnly)
 {
     if (id == 0) {
         m_cur.FullDataLoaded = true;
         return true;
+    }
+    if (mode == 1 && tempOnly) {
+        if (recipes::RecipeQueries *queries = recipes::TypedRecipeReads::QueriesOf(db())) {
+            m_catRows.reset();
+            const bool found = readTyped(*queries, id);
+            SetTempOnly();
+            return found;
+        }
     }
     bool found = false;
     {

@@ -28,6 +28,7 @@ class clBlob;
 class clsRecipeUnit;
 
 namespace recipes {
+struct RecipeQueries;
 // A column of a stored row, as read.
 struct StoredColumn {
     QString name;
@@ -308,6 +309,8 @@ private:
     // Reads the preparation text from rows, or on its own when that is null.
     void loadDetails(dao::Recordset *rows = nullptr, Joined joined = Joined::None);
     void readTextAndCategories(dao::Recordset &rows);
+    // LoadByID's read-only full load through an export run's typed queries.
+    bool readTyped(recipes::RecipeQueries &queries, qint32 id);
     dao::Database &db() const;
     clsRecipeUnit *yieldUnits() const;
     clBlob &slot(qint32 number);

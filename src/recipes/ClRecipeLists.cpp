@@ -13,9 +13,11 @@
 #include "database/clBlob.h"
 #include "platform/dao/Dao.h"
 #include "platform/dao/JetSql.h"
+#include "platform/dao/Query.h"
 #include "platform/dao/Transaction.h"
 #include "platform/interaction/Interaction.h"
 #include "recipes/RecipeHelpers.h"
+#include "recipes/RecipeReads.h"
 #include "recipes/RecordValues.h"
 #include "recipes/clsRecipeUnit.h"
 
@@ -348,14 +350,25 @@ qint32 ClRecipe::IngredCount()
         ClIngredient reader;
         if (m_db)
             reader.SetDB(*m_db);
-        for (bool more = reader.FindFirstRecipeIngredient(m_cur.ID); more;
-             more = reader.FindNextRecipeIngredient()) {
+        auto take = [&] {
             auto line = std::make_unique<ClIngredient>();
             line->TakeReadLine(reader);
             if (m_db)
                 line->SetDB(*m_db);
             m_loadedLines.emplace_back(*line);
             m_lines.push_back(std::move(line));
+        };
+        if (recipes::RecipeQueries *queries = recipes::TypedRecipeReads::QueriesOf(db())) {
+            dao::Query &rows = *queries->lines;
+            rows.SetNumber(0, m_cur.ID);
+            while (rows.Next()) {
+                reader.ReadTypedLine(rows, m_cur.ID);
+                take();
+            }
+        } else {
+            for (bool more = reader.FindFirstRecipeIngredient(m_cur.ID); more;
+                 more = reader.FindNextRecipeIngredient())
+                take();
         }
     }
     m_ingredState = ListState::Loaded;
