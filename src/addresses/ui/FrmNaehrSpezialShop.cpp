@@ -3,7 +3,6 @@
 #include "addresses/ClAddress.h"
 #include "addresses/ui/FrmShops.h"
 #include "common/ui/FillSinkWidgets.h"
-#include "common/ui/NotAvailable.h"
 #include "common/ui/TranslateForm.h"
 #include "database/WorkDatabase.h"
 #include "platform/dao/Dao.h"
@@ -100,7 +99,6 @@ void FrmNaehrSpezialShop::Form_Load()
     const bool picker = static_cast<bool>(addressWindowHooks().pickLexiconEntry);
     ui->cmdProdukt->setVisible(true);
     ui->cmdProdukt->setEnabled(picker);
-    ui->cmdProdukt->setToolTip(picker ? QString() : NotAvailableText());
     try {
         ClUnit units;
         fill::ComboBoxSink sink(ui->lbUnit);

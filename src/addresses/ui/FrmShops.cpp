@@ -56,6 +56,8 @@ FrmShops::FrmShops(QWidget *parent)
     , m_address(std::make_unique<ClAddress>())
 {
     ui->setupUi(this);
+    // Nothing is stored as the default address, so the button would do nothing.
+    ui->cmdDefault->hide();
     for (int bit = 0; bit <= kLastBit; ++bit) {
         if (!HasTypeBox(bit))
             continue;

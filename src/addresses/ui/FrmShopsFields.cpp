@@ -2,7 +2,6 @@
 // display filter, the tabs, the save button, and the product-order and product lists.
 #include "addresses/ClAddress.h"
 #include "addresses/ui/FrmShops.h"
-#include "common/ui/NotAvailable.h"
 #include "common/ui/WindowHelpers.h"
 #include "database/WorkDatabase.h"
 #include "platform/dao/Dao.h"
@@ -245,13 +244,10 @@ void FrmShops::updateKindControls()
 void FrmShops::setAddressFrameEnabled(bool enabled)
 {
     EnableFrameControls(this, ui->FrameAdresse, enabled, false);
-    // The frame's buttons of later work stay unavailable.
     ui->cmdDefault->setEnabled(false);
-    ui->cmdDefault->setToolTip(NotAvailableText());
     enableExtraCommands();
     const bool history = static_cast<bool>(addressWindowHooks().showGuestHistory);
     ui->cmdGastGeschichte->setEnabled(enabled && history);
-    ui->cmdGastGeschichte->setToolTip(history ? QString() : NotAvailableText());
     applyParentLocks();
     UpdateSaveButton();
 }

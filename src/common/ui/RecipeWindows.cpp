@@ -76,11 +76,8 @@ QWidget *ShowRecipeList(const QString &idList, qint32 bookID, const QString &cap
         }
     }
     if (newWindow || !chosen) {
-        if (!recipeWindowFactories().createSearchWindow) {
-            MsgBox(QStringLiteral("Das Suchfenster ist in dieser Version noch nicht verfügbar."),
-                vbInformation);
+        if (!recipeWindowFactories().createSearchWindow)
             return nullptr;
-        }
         chosen = recipeWindowFactories().createSearchWindow();
         if (!chosen)
             return nullptr;
@@ -123,10 +120,8 @@ void OpenRecipeEditor(qint32 recipeID, qint16 mode, qint16 templateFlag)
     ShowStatus(
         100, 0, QStringLiteral("Detailformular für Rezept #%1 wird aktiviert").arg(recipeID));
     try {
-        if (!recipeWindowFactories().createRecipeWindow) {
-            MsgBox(QStringLiteral("Das Rezeptfenster ist in dieser Version noch nicht verfügbar."),
-                vbInformation);
-        } else if (QWidget *w = recipeWindowFactories().createRecipeWindow()) {
+        const auto &create = recipeWindowFactories().createRecipeWindow;
+        if (QWidget *w = create ? create() : nullptr) {
             auto *editor = dynamic_cast<RecipeEditorWindow *>(w);
             // The search window or menu the recipe comes from, not the main window around it:
             // it is told when the recipe is saved.

@@ -11,7 +11,6 @@
 #include "common/Status.h"
 #include "common/UserRights.h"
 #include "common/ui/FillSinkWidgets.h"
-#include "common/ui/NotAvailable.h"
 #include "common/ui/PictureBox.h"
 #include "common/ui/RichTextHelpers.h"
 #include "common/ui/ScrollableContent.h"
@@ -200,8 +199,6 @@ void FrmMenuData::applyRights()
 {
     const auto offer = [](QPushButton *button, bool hookThere, bool allowed) {
         button->setEnabled(hookThere && allowed);
-        if (!hookThere)
-            button->setToolTip(NotAvailableText());
     };
     const RecipeWindowHooks &hooks = recipeWindowHooks();
     offer(ui->cmdDrucken, bool(hooks.printRecipes), hasRight(rights::PrintRecipes));

@@ -6,7 +6,6 @@
 #include "common/AppContext.h"
 #include "common/ResText.h"
 #include "common/ui/FillSinkWidgets.h"
-#include "common/ui/NotAvailable.h"
 #include "common/ui/RichTextHelpers.h"
 #include "database/WorkDatabase.h"
 #include "platform/dao/Dao.h"
@@ -208,8 +207,6 @@ void FrmMenuData::enableAssignments()
     ui->cmdLoadPicture->setEnabled(!m_readOnly);
     ui->cmdParent->setEnabled(true);
     ui->cmdReference->setEnabled(true);
-    if (!recipeWindowHooks().showUtensilInfo)
-        ui->cmdUtensilInfo->setToolTip(NotAvailableText());
 }
 
 // ---- categories ----

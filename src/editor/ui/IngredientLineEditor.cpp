@@ -6,7 +6,6 @@
 #include "common/Quantity.h"
 #include "common/ResText.h"
 #include "common/Status.h"
-#include "common/ui/NotAvailable.h"
 #include "common/ui/RecipeWindows.h"
 #include "common/ui/WindowHelpers.h"
 #include "database/WorkDatabase.h"
@@ -359,11 +358,8 @@ void IngredientLineEditor::ButtonClick()
             vbInformation);
         return;
     }
-    if (const auto &show = ingredientEditorHooks().showFoodInfo) {
+    if (const auto &show = ingredientEditorHooks().showFoodInfo)
         show(line->BLSid().toInt(), code);
-        return;
-    }
-    MsgBox(NotAvailableText(), vbInformation);
 }
 
 void IngredientLineEditor::openRecipeWindow(qint32 recipeId)
@@ -552,7 +548,6 @@ void IngredientLineEditor::enableProductSearch(bool on)
 {
     const bool hook = bool(ingredientEditorHooks().pickFood);
     ui.cmdProdukt->setEnabled(on && hook && !m_window.m_readOnly);
-    ui.cmdProdukt->setToolTip(hook ? QString() : NotAvailableText());
 }
 
 void IngredientLineEditor::setStoreDefault(bool on)

@@ -5,7 +5,6 @@
 #include "common/Settings.h"
 #include "common/TextHelpers.h"
 #include "common/WeekNumber.h"
-#include "common/ui/NotAvailable.h"
 #include "common/ui/TranslateForm.h"
 #include "common/ui/WindowHelpers.h"
 #include "database/DatabaseOrigin.h"
@@ -190,10 +189,8 @@ FrmExport::FrmExport(QWidget *parent)
         last = name;
         auto *item = new QListWidgetItem(name, ui->lbExportMode);
         item->setData(Qt::UserRole, n);
-        if (!formatWritable(n)) {
+        if (!formatWritable(n))
             item->setFlags(item->flags() & ~(Qt::ItemIsEnabled | Qt::ItemIsSelectable));
-            item->setToolTip(NotAvailableText());
-        }
     }
     const QList<ToolDefinition> &tools = appContext().ToolDefinitions;
     bool heading = false;
@@ -765,7 +762,7 @@ void FrmExport::runExchangeDatabase(const QString &fileName)
     hide(); // the transfer window shows the run
     const QString error = exporting::ui::exportDialogHooks().exportExchangeDatabase
         ? exporting::ui::exportDialogHooks().exportExchangeDatabase(parentWidget(), job)
-        : NotAvailableText();
+        : QStringLiteral("kein Ziel für die Datenbank eingerichtet");
     m_running = false;
     if (!error.isEmpty()) {
         m_failures << error;

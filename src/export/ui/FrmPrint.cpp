@@ -95,7 +95,6 @@ FrmPrint::FrmPrint(QWidget *parent)
 
     const bool options = bool(printDialogHooks().showPrintOptions);
     ui->cmdOptions->setEnabled(options);
-    ui->cmdOptions->setToolTip(options ? QString() : NotAvailableText());
 
     connect(ui->lbPrintMode, &QListWidget::itemClicked, this, [this] { lbPrintMode_Click(); });
     connect(ui->lbPrintMode, &QListWidget::currentRowChanged, this, [this](int row) {

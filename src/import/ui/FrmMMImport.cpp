@@ -551,10 +551,7 @@ void FrmMMImport::cmdZIP_Click()
         return;
     }
     // The archive window says itself why it cannot show an archive.
-    if (!archiveWindowHook())
-        MsgBox(QStringLiteral("Das Archivfenster ist in dieser Version noch nicht verfügbar."),
-            vbInformation);
-    else
+    if (archiveWindowHook())
         archiveWindowHook()(this, path);
 }
 
@@ -694,9 +691,8 @@ void FrmMMImport::startRun()
             if (transferHook()(source, *m_db, dupeMode()) && session.CookMLMenusAfterTransfer)
                 session.CookMLMenusAfterTransfer(session, *m_db);
         } else {
-            m_error
-                = QStringLiteral("Die Übernahme aus der Zwischendatenbank ist in dieser Version "
-                                 "nicht verfügbar; es wurde nichts übernommen.");
+            m_error = QStringLiteral(
+                "Die Übernahme aus der Zwischendatenbank fehlt; es wurde nichts übernommen.");
         }
     };
     h.Progress = [this](qint32 position, qint32 count, const QString &entry) {

@@ -4,7 +4,6 @@
 #include "common/ResText.h"
 #include "common/ui/FillSinkWidgets.h"
 #include "common/ui/ImageList.h"
-#include "common/ui/NotAvailable.h"
 #include "common/ui/PictureBox.h"
 #include "common/ui/RichTextHelpers.h"
 #include "common/ui/TranslateForm.h"
@@ -427,7 +426,6 @@ void FrmLexikonEdit::refreshButtons()
                 || (hooks.editNames && hooks.namesEditorReady
                     && hooks.namesEditorReady(l.CurrentArea)));
         w->setEnabled(available && !(b == LexButton::cmdSave && l.Saving()));
-        w->setToolTip(l.Enabled(b) && !available ? NotAvailableText() : QString());
     }
     ui->cmdRezEdit->setEnabled(!l.ROMode && l.ShownRecipe && l.ShownRecipe->id() > 0
         && bool(lexiconWindowHooks().openRecipe));

@@ -1,6 +1,5 @@
 // The editing half of the lexicon window: the fields that mark an edit and normalise what was
 // typed, the picture, the names editor, and the form the save takes.
-#include "common/ui/NotAvailable.h"
 #include "common/ui/PictureBox.h"
 #include "common/ui/RichTextHelpers.h"
 #include "lexicon/LexNodeKey.h"
@@ -157,11 +156,8 @@ void FrmLexikonEdit::cmdLoadPicture_Click()
 void FrmLexikonEdit::cmdVerbinden_Click()
 {
     const LexiconWindowHooks &hooks = lexiconWindowHooks();
-    if (!hooks.editNames || !hooks.namesEditorReady
-        || !hooks.namesEditorReady(m_logic.CurrentArea)) {
-        interaction::MsgBox(NotAvailableText(), interaction::vbInformation);
+    if (!hooks.editNames || !hooks.namesEditorReady || !hooks.namesEditorReady(m_logic.CurrentArea))
         return;
-    }
     const QString key = m_logic.CurrentNode;
     hooks.editNames(key, m_logic.CurrentEntryID, this);
     // The list of names is read again.

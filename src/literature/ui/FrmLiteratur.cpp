@@ -7,7 +7,6 @@
 #include "common/OutsidePrograms.h"
 #include "common/ResText.h"
 #include "common/ui/FillSinkWidgets.h"
-#include "common/ui/NotAvailable.h"
 #include "common/ui/TranslateForm.h"
 #include "common/ui/WindowHelpers.h"
 #include "database/WorkDatabase.h"
@@ -127,7 +126,6 @@ void FrmLiteratur::Form_Load()
     }
     const bool list = bool(literatureWindowHooks().showLiteratureList);
     ui->cmdLiteraturListe->setEnabled(list);
-    ui->cmdLiteraturListe->setToolTip(list ? QString() : NotAvailableText());
     applyReadOnly();
     SetButtonState();
     // Keys and focus reach the window before its controls.
@@ -577,7 +575,7 @@ void FrmLiteratur::SetButtonState()
     ui->cmdDelete->setEnabled(m_current->id() != 0 && !m_readOnly);
     const bool contents = bool(literatureWindowHooks().showContents);
     ui->cmdVerzeichnis->setEnabled(m_current->id() != 0 && contents);
-    ui->cmdVerzeichnis->setToolTip(contents ? LoadResText(4508) : NotAvailableText());
+    ui->cmdVerzeichnis->setToolTip(LoadResText(4508));
 }
 
 bool FrmLiteratur::cmdSave_Click()

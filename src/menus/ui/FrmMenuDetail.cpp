@@ -12,7 +12,6 @@
 #include "common/Status.h"
 #include "common/ui/FillSinkWidgets.h"
 #include "common/ui/ImageList.h"
-#include "common/ui/NotAvailable.h"
 #include "common/ui/RichTextHelpers.h"
 #include "common/ui/TranslateForm.h"
 #include "common/ui/WindowHelpers.h"
@@ -118,23 +117,15 @@ FrmMenuDetail::FrmMenuDetail(QWidget *parent, dao::Database *database)
     r.active = this;
 
     const MenuEditorHooks &hooks = menuEditorHooks();
-    if (!hooks.chooseWine) {
+    if (!hooks.chooseWine)
         ui->cmdWeinselect->setEnabled(false);
-        ui->cmdWeinselect->setToolTip(NotAvailableText());
-    }
-    if (!hooks.showLexiconEntry)
-        ui->cmdWeinLex->setToolTip(NotAvailableText());
     ui->tbDesc_0->installEventFilter(this);
     ui->tbMenuDesc->installEventFilter(this);
     ui->tbRueckseite->installEventFilter(this);
-    if (!hooks.printMenu) {
+    if (!hooks.printMenu)
         ui->cmdPrint->setEnabled(false);
-        ui->cmdPrint->setToolTip(NotAvailableText());
-    }
-    if (!hooks.pickGuest) {
+    if (!hooks.pickGuest)
         ui->cmdGastBrowse->setEnabled(false);
-        ui->cmdGastBrowse->setToolTip(NotAvailableText());
-    }
 
     QTableWidget *grid = ui->lbrez;
     grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);

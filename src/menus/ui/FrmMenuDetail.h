@@ -24,8 +24,8 @@ class FrmMenuDetail;
 
 namespace menus::ui {
 
-// The windows of later subsystems the editor opens. While a hook is empty its button is
-// disabled ("In dieser Version noch nicht verfügbar").
+// The windows of other subsystems the editor opens; the shell fills them at start-up. While a
+// hook is empty its button is disabled.
 struct MenuEditorHooks {
     // The address tree picker on the guest addresses; the chosen address id, -1 on Cancel.
     std::function<qint32(QWidget *parent, qint32 preselectAddressID)> pickGuest;

@@ -10,7 +10,6 @@
 #include "common/UserRights.h"
 #include "common/ui/FillSinkWidgets.h"
 #include "common/ui/ImageList.h"
-#include "common/ui/NotAvailable.h"
 #include "common/ui/RecipeWindows.h"
 #include "common/ui/TranslateForm.h"
 #include "common/ui/WindowHelpers.h"
@@ -39,9 +38,6 @@ namespace {
 
 const QString kLastNodeKey = QStringLiteral("LastMenuNode");
 constexpr int kKeyRole = Qt::UserRole;
-
-// The tooltip the form gave a button, shown again once its command is available.
-const char *const kDesignTip = "designToolTip";
 
 } // namespace
 
@@ -74,8 +70,6 @@ FrmMenuManagement::FrmMenuManagement(QWidget *parent, dao::Database *database)
     m_tree->images = [](const QString &key) { return ImageListIcon(key); };
     m_shown->SetDB(db());
     MeTranslate();
-    for (QPushButton *b : findChildren<QPushButton *>())
-        b->setProperty(kDesignTip, b->toolTip());
     RestoreFormPosition(this, m_placeKey);
     setWindowIcon(ImageListIcon(QStringLiteral("Edit")));
     setMinimumSize(TwipsToPixels(8750), TwipsToPixels(5175));
@@ -369,11 +363,8 @@ void FrmMenuManagement::applyCommandStates()
     }
     const bool current = !m_aktNode.isEmpty();
     const bool menuShown = NodeKind(m_aktNode) == MenuNodeKind::Menu;
-    const auto set = [](QPushButton *button, bool on, bool available) {
-        button->setEnabled(on && available);
-        const QString design = button->property(kDesignTip).toString();
-        button->setToolTip(available ? design : NotAvailableText());
-    };
+    const auto set
+        = [](QPushButton *button, bool on, bool available) { button->setEnabled(on && available); };
     // Without a current node there is nothing the commands could act on.
     ui->FrameMenuOptions->setEnabled(current);
     ui->FrameWPOptions->setEnabled(current);

@@ -34,7 +34,7 @@ struct ShoppingCourse {
 };
 
 // The windows of other subsystems the commands open. The shell fills them at start-up; a
-// command whose hook is empty stays disabled ("In dieser Version noch nicht verfügbar").
+// command whose hook is empty stays disabled.
 struct MenuManagerHooks {
     std::function<void(QWidget *parent, qint32 menuId)> printMenu;
     std::function<void(QWidget *parent, const QList<qint32> &menuIds)> exportMenus;

@@ -4,7 +4,6 @@
 #include "common/ErrorHandler.h"
 #include "common/IdLists.h"
 #include "common/ResText.h"
-#include "common/ui/NotAvailable.h"
 #include "common/ui/TranslateForm.h"
 #include "common/ui/WindowHelpers.h"
 #include "nutrition/FoodLookup.h"
@@ -57,8 +56,6 @@ FrmBLSAbgleich::FrmBLSAbgleich(QWidget *parent, dao::Database *db)
     TranslateForm(this);
     ui->FrameAll->hide();
     ui->lbZut->header()->setSectionResizeMode(QHeaderView::Stretch);
-    if (!synonymEditorHook())
-        ui->cmdSynonym->setToolTip(NotAvailableText());
     connect(ui->lbZut, &QTreeWidget::itemClicked, this,
         [this](QTreeWidgetItem *item) { lbZut_ItemClick(item); });
     connect(ui->lbZut, &QTreeWidget::currentItemChanged, this,

@@ -6,7 +6,6 @@
 #include "common/ResText.h"
 #include "common/ui/FillSinkWidgets.h"
 #include "common/ui/ImageList.h"
-#include "common/ui/NotAvailable.h"
 #include "common/ui/PictureBox.h"
 #include "common/ui/TranslateForm.h"
 #include "common/ui/WindowHelpers.h"
@@ -59,8 +58,6 @@ FrmNaehrSuche::FrmNaehrSuche(QWidget *parent, dao::Database *db)
         ui->chkSaison_11, ui->chkSaison_12};
     for (QCheckBox *box : m_season)
         box->setAttribute(Qt::WA_TransparentForMouseEvents); // shows, never edits
-    if (!foodInfoHooks().showFoodRecord)
-        ui->cmdProperty->setToolTip(NotAvailableText());
 
     connect(ui->tbSuche, &QLineEdit::textChanged, this, [this] { tbSuche_Change(); });
     connect(ui->cmdStartsuche, &QPushButton::clicked, this, &FrmNaehrSuche::cmdStartSuche_Click);

@@ -5,7 +5,6 @@
 #include "common/ProgramGlobals.h"
 #include "common/ResText.h"
 #include "common/ui/ImageList.h"
-#include "common/ui/NotAvailable.h"
 #include "common/ui/PictureBox.h"
 #include "common/ui/TranslateForm.h"
 #include "common/ui/WindowHelpers.h"
@@ -88,12 +87,8 @@ FrmNaehrdataInfo::FrmNaehrdataInfo(QWidget *parent, dao::Database *db)
     const std::pair<QPushButton *, bool> hooked[] = {
         {ui->cmdEditor, bool(hooks.editFullText)}, {ui->cmdLexAdd, bool(hooks.pickLexiconEntry)}};
     for (const auto &[button, present] : hooked)
-        if (!present) {
+        if (!present)
             button->setEnabled(false);
-            button->setToolTip(NotAvailableText());
-        }
-    if (!hooks.showLexiconEntry)
-        ui->cmdLexView->setToolTip(NotAvailableText());
 
     connect(ui->tbBLS, &QLineEdit::textChanged, this, [this] { tbBLS_Change(); });
     for (QLineEdit *box : {ui->tbNameD, ui->tbNameE, ui->tbNameF, ui->tbMengePrimaer_0,

@@ -6,7 +6,6 @@
 #include "common/ProgramGlobals.h"
 #include "common/ResText.h"
 #include "common/ui/FillSinkWidgets.h"
-#include "common/ui/NotAvailable.h"
 #include "common/ui/TranslateForm.h"
 #include "database/DataFolder.h"
 #include "database/WorkDatabase.h"
@@ -39,7 +38,6 @@ namespace {
 void notAvailable(QWidget *control)
 {
     control->setEnabled(false);
-    control->setToolTip(NotAvailableText());
 }
 
 bool checked(const QCheckBox *box)

@@ -547,11 +547,8 @@ void FrmUnitManagement::cmdRezReo_Click()
         if (item->data(Qt::UserRole).toInt() != source)
             entries.append({item->text(), item->data(Qt::UserRole).toInt()});
     }
-    if (!unitWindowHooks().pickOne) {
-        MsgBox(QStringLiteral("Die Auswahlliste ist in dieser Version noch nicht verfügbar."),
-            vbInformation);
+    if (!unitWindowHooks().pickOne)
         return;
-    }
     const qint32 target = unitWindowHooks().pickOne(LoadResText(3485) + sourceText, entries);
     if (target <= 0)
         return;

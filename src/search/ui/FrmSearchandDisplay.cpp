@@ -1,5 +1,4 @@
 #include "search/ui/FrmSearchandDisplay.h"
-#include "common/ui/NotAvailable.h"
 #include "search/ui/FrmCookingView.h"
 #include "search/ui/ResultActions.h"
 
@@ -1046,7 +1045,20 @@ void FrmSearchandDisplay::chkCatMain_Click()
 void FrmSearchandDisplay::cmdZutAdd_Click()
 {
     if (ui->chkBLSOnly->isChecked()) {
-        notAvailable(QStringLiteral("Die Auswahl aus der Nahrungsmittelliste"));
+        if (!searchWindowHooks().pickFood)
+            return;
+        const auto [id, name] = searchWindowHooks().pickFood(this);
+        if (id > 0) {
+            bool listed = false;
+            for (int i = 0; i < ui->lbZut->count() && !listed; ++i)
+                listed = itemId(ui->lbZut->item(i)) == id;
+            if (!listed) {
+                auto *item = new QListWidgetItem(name);
+                item->setData(Qt::UserRole, id);
+                ui->lbZut->addItem(item);
+            }
+        }
+        UpdateSearchInfo();
         return;
     }
     QString answer
@@ -1120,11 +1132,6 @@ void FrmSearchandDisplay::FillLanguageList()
             ui->lbSprache->setCurrentItem(item);
     }
     m_refreshCatBusy = saved;
-}
-
-void FrmSearchandDisplay::notAvailable(const QString &what)
-{
-    MsgBox(what + QStringLiteral(" ist in dieser Version noch nicht verfügbar."), vbInformation);
 }
 
 // ---- description and live count ---------------------------------------------------------
@@ -1547,23 +1554,18 @@ void FrmSearchandDisplay::applyRecycleBinRestrictions()
     ui->cmdPushCookingView->setEnabled(!bin && editOn);
     const bool gallery = bool(searchWindowHooks().showGallery);
     ui->cmdGalerie->setEnabled(gallery && !bin);
-    ui->cmdGalerie->setToolTip(gallery ? QString() : NotAvailableText());
-    // Export: the recycle bin keeps it disabled; without the dialog it says why.
+    // Export: the recycle bin keeps it disabled.
     for (QPushButton *b : {ui->cmdRezExport, ui->cmdAllExport}) {
         const bool there = b == ui->cmdRezExport ? bool(searchWindowHooks().exportRecipes)
                                                  : bool(searchWindowHooks().exportResultList);
         b->setEnabled(there && !bin && editOn);
-        b->setToolTip(there ? QString() : NotAvailableText());
     }
     const bool print = bool(searchWindowHooks().printRecipes);
     ui->cmdPrint->setEnabled(print && !bin && editOn);
     ui->cmdAllPrint->setEnabled(print && !bin);
-    for (QPushButton *b : {ui->cmdPrint, ui->cmdAllPrint})
-        b->setToolTip(print ? QString() : NotAvailableText());
     const ResultActionHooks &hooks = resultActionHooks();
     const auto offer = [](QPushButton *button, bool wired, bool allowed) {
         button->setEnabled(wired && allowed);
-        button->setToolTip(wired ? QString() : NotAvailableText());
     };
     const auto available = [&hooks](const char *command) {
         return !hooks.commandAvailable || hooks.commandAvailable(QString::fromLatin1(command));
@@ -1661,7 +1663,8 @@ void FrmSearchandDisplay::GdZutat_ButtonClick()
             vbInformation);
         return;
     }
-    notAvailable(QStringLiteral("Die Nahrungsmittel-Information"));
+    if (searchWindowHooks().showFoodInfo)
+        searchWindowHooks().showFoodInfo(line->BLSid().toInt(), line->BLSCode());
 }
 
 void FrmSearchandDisplay::lbrez_dblClick()

@@ -203,7 +203,6 @@ private:
     void makeCheckable(QListWidget *list);
     QRadioButton *chosenSpecial() const;
     void chooseTab(int index);
-    void notAvailable(const QString &what);
     void connectTemplateControls();
     void fillTemplateList();
     void applySpecial(qint32 kind, const std::function<bool(DefinitionToken &)> &next);

@@ -1,10 +1,11 @@
 // What the search window hands to windows of other subsystems; the shell fills the hooks at
-// start-up. An empty hook leaves its button disabled with a note.
+// start-up. An empty hook leaves its button disabled.
 #pragma once
 
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <utility>
 
 class QWidget;
 
@@ -23,6 +24,11 @@ struct SearchWindowHooks {
     std::function<QString(QWidget *parent, const QStringList &itemKeys,
         const QStringList &itemTexts, const QString &startKey)>
         showGallery;
+    // The modal food picker for the ingredient criteria: the chosen food's id (0 when none)
+    // and name.
+    std::function<std::pair<qint32, QString>(QWidget *owner)> pickFood;
+    // The information window of one food (its id, and its code of three or more characters).
+    std::function<void(qint32 foodId, const QString &code)> showFoodInfo;
 };
 SearchWindowHooks &searchWindowHooks();
 

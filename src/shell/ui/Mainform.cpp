@@ -9,7 +9,6 @@
 #include "common/ResText.h"
 #include "common/Settings.h"
 #include "common/clsFile.h"
-#include "common/ui/NotAvailable.h"
 #include "common/ui/RecipeWindows.h"
 #include "common/ui/ScrollableContent.h"
 #include "common/ui/StatusBarDriver.h"
@@ -485,10 +484,6 @@ void Mainform::applyCommandStates()
             action->setVisible(false);
         else if (name == u"MenuExtraChangePwd" || name == u"MnuHilfeOnlineTest")
             action->setVisible(true);
-        const bool missing
-            = !HasMenuCommand(name) && !action->menu() && !ui->Toolbar1->actions().contains(action);
-        if (missing)
-            action->setToolTip(NotAvailableText());
     }
     // A sub-menu whose entries are all unavailable is unavailable too.
     for (const char *name : {"Mnu01Neu", "Mnu02Trash", "MnuExtraDupe", "TeamSpecials"}) {
@@ -512,8 +507,6 @@ void Mainform::applyCommandStates()
         if (a->objectName() == u"RezepteNeu")
             enabled = enabled && CommandEnabled(QStringLiteral("Mnu01Neu"), m_context);
         a->setEnabled(enabled);
-        if (!HasMenuCommand(cmd))
-            a->setToolTip(a->toolTip().split(u'\n').first() + u'\n' + NotAvailableText());
     }
 }
 

@@ -93,7 +93,6 @@ private:
     void fillWindowMenu();
     void onEntryTriggered(QAction *action);
     void ShowAllRecipes();
-    void markNotAvailable();
 
     std::unique_ptr<::Ui::Mainform> ui;
     QLineEdit *m_percent = nullptr;

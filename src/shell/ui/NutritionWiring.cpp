@@ -16,6 +16,7 @@
 #include "nutrition/ui/FrmNaehrdataInfo.h"
 #include "nutrition/ui/NutritionDialogs.h"
 #include "platform/interaction/Interaction.h"
+#include "search/ui/SearchWindowHooks.h"
 #include "shell/ui/RecipeActionMenu.h"
 
 namespace shell::ui {
@@ -100,6 +101,15 @@ editor::ui::ingredientEditorHooks().showFoodInfo = [](qint32 foodId, const QStri
         return;
     }
     nutrition::ui::OpenFoodRecord(food, nutrition::ui::FoodRecordMode::Edit);
+};
+// The search window's detail pane shows the food information read-only.
+search::ui::searchWindowHooks().showFoodInfo = [](qint32, const QString &code) {
+    if (dao::Database *db = database::WorkDatabase())
+        nutrition::ShowBLSInfo(*db, code);
+};
+search::ui::searchWindowHooks().pickFood = [](QWidget *owner) {
+    const nutrition::ui::ChosenFood food = nutrition::ui::PickFood(owner);
+    return std::pair {food.id, food.name};
 };
 InstallFoodRecordWiring();
 InstallFoodBrowserWiring();

@@ -12,7 +12,6 @@
 #include "common/ProgramGlobals.h"
 #include "common/ResText.h"
 #include "common/Status.h"
-#include "common/ui/NotAvailable.h"
 #include "common/ui/RecipeWindows.h"
 #include "common/ui/WindowHelpers.h"
 #include "database/WorkDatabase.h"
@@ -616,10 +615,8 @@ void ShowRecipeActionMenu(QWidget *resultWindow, bool forAll, const QPoint &at)
             {"HideRecipeActionBLS", bool(hooks.matchFoods)},
             {"HideRecipeActionNaehrwert", bool(hooks.calculateNutrients)}};
     for (const auto &[name, wired] : later) {
-        if (QAction *item = main->entry(QString::fromLatin1(name))) {
+        if (QAction *item = main->entry(QString::fromLatin1(name)))
             item->setEnabled(wired && item->isEnabled());
-            item->setToolTip(wired ? QString() : NotAvailableText());
-        }
     }
     // Right-aligned to the mouse position, as the design pops it up.
     runChosen(menu->exec(at - QPoint(menu->sizeHint().width(), 0)));

@@ -18,8 +18,8 @@ class FrmMenuData;
 
 namespace shell::ui {
 
-// What the pop-up hands to windows of later versions; an empty hook leaves its item disabled
-// with the note "In dieser Version noch nicht verfügbar".
+// What the pop-up hands to windows of other subsystems; the shell fills the hooks at start-up,
+// and an empty hook leaves its item disabled.
 struct RecipeActionHooks {
     // Menu issue: the recipes go to the menu being edited (or a new one, after asking).
     std::function<void(const QString &ids)> addRecipesToMenu;

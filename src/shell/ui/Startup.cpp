@@ -221,11 +221,10 @@ int runImportSwitch(Mainform *main, const QString &file)
             false);
         code = 2;
     } else if (!shellHooks().importRecipeFile) {
-        HandleError(ErrorInfo {0,
-                        QStringLiteral("Der Rezept-Import ist in dieser Version noch nicht "
-                                       "verfügbar; \"%1\" wurde nicht importiert.")
-                            .arg(file),
-                        QStringLiteral("/IMPORT")},
+        HandleError(
+            ErrorInfo {0,
+                QStringLiteral("Der Rezept-Import fehlt; \"%1\" wurde nicht importiert.").arg(file),
+                QStringLiteral("/IMPORT")},
             false);
         code = 1;
     } else {

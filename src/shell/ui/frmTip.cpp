@@ -9,7 +9,6 @@
 #include "common/ResText.h"
 #include "common/Settings.h"
 #include "common/ui/FillSinkWidgets.h"
-#include "common/ui/NotAvailable.h"
 #include "common/ui/RecipeWindows.h"
 #include "common/ui/RichTextHelpers.h"
 #include "common/ui/TranslateForm.h"
@@ -43,11 +42,6 @@ using namespace interaction;
 namespace shell::ui {
 
 namespace {
-
-void notAvailable()
-{
-    MsgBox(NotAvailableText(), vbInformation);
-}
 
 // The stand-in full view until the full-text editor takes the hook: the text read-only.
 void showTextReadOnly(QWidget *parent, const QString &richText, const QString &caption)
@@ -262,8 +256,6 @@ void frmTip::cmdRezeptJump_Click()
     if (SelectedListKey.startsWith(u'M')) {
         if (startPageHooks().openMenu)
             startPageHooks().openMenu(id);
-        else
-            notAvailable();
     } else {
         OpenRecipeEditor(id, 0, 0);
     }
@@ -348,11 +340,7 @@ void frmTip::cmdLexJump_Click()
 {
     if (TipTreeKey.isEmpty())
         return;
-    if (!startPageHooks().openLexiconEntry) {
-        notAvailable();
-        return;
-    }
-    if (startPageHooks().openLexiconEntry(TipTreeKey))
+    if (startPageHooks().openLexiconEntry && startPageHooks().openLexiconEntry(TipTreeKey))
         unload();
     else
         MsgBox(LoadResText(943), vbInformation);
@@ -403,20 +391,17 @@ void frmTip::cmdTip_Click(int index)
     case ChecklistAction::SoftwareUpdate:
         if (shellHooks().showSoftwareUpdate)
             shellHooks().showSoftwareUpdate();
-        else
-            notAvailable();
         break;
     case ChecklistAction::VersionCheck:
-        if (!RunMenuCommand(QStringLiteral("MnuHilfeOnlineTest")))
-            notAvailable();
+        RunMenuCommand(QStringLiteral("MnuHilfeOnlineTest"));
         break;
     case ChecklistAction::Newsletter:
+        // The row is offered only with an address; Tellaron has none.
         if (!RunMenuCommand(QStringLiteral("MnuHilfeOnlineNewsletter")))
-            notAvailable();
+            MsgBox(QStringLiteral("Für Tellaron gibt es keinen Newsletter."), vbInformation);
         break;
     case ChecklistAction::InfoFile:
-        if (!RunMenuCommand(QStringLiteral("MnuHilfeInfoFile")))
-            notAvailable();
+        RunMenuCommand(QStringLiteral("MnuHilfeInfoFile"));
         break;
     }
 }

@@ -6,7 +6,6 @@
 #include "common/RecipeDrag.h"
 #include "common/ResText.h"
 #include "common/ui/FillSinkWidgets.h"
-#include "common/ui/NotAvailable.h"
 #include "common/ui/RecipeWindows.h"
 #include "common/ui/ScrollableContent.h"
 #include "common/ui/TranslateForm.h"
@@ -144,9 +143,6 @@ public:
         }
         if (role == Qt::ForegroundRole)
             return line->IsTrenner() ? QColor(Qt::white) : QColor(Qt::black);
-        if (role == Qt::ToolTipRole && index.column() == Product
-            && !editor::ui::ingredientEditorHooks().showFoodInfo)
-            return NotAvailableText();
         if (role != Qt::DisplayRole)
             return {};
         const bool separator = line->IsTrenner();

@@ -461,10 +461,9 @@ TEST_F(AddressWindow, ActivateAddressShowsTheStoredKindsWithoutAChange)
     click("cmdCancel");
     EXPECT_EQ(window->CurrentAddress().Status(), 4);
     EXPECT_EQ(user.asked().size(), 0);
-    // The default-address button is not available.
+    // Nothing marks a default address, so its button is not offered.
     EXPECT_FALSE(ctl<QPushButton>("cmdDefault")->isEnabled());
-    EXPECT_EQ(ctl<QPushButton>("cmdDefault")->toolTip(),
-        QStringLiteral("In dieser Version noch nicht verfügbar"));
+    EXPECT_TRUE(ctl<QPushButton>("cmdDefault")->isHidden());
 }
 
 TEST_F(AddressWindow, MailAndWebOpenOnlyTheirOwnKindOfAddress)

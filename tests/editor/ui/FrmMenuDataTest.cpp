@@ -477,10 +477,8 @@ TEST_F(RecipeWindow, ActionsOnTheStoredRecipeNeedItSaved)
     ASSERT_EQ(printed.size(), 1);
     EXPECT_EQ(printed.first(), QString::number(w->RezNummer()));
     EXPECT_GT(w->RezNummer(), 0);
-    // Without a hook the button says why it is off.
+    // Without a hook the button is off.
     EXPECT_FALSE(ctl<QPushButton>(w, "cmdExportRecipe")->isEnabled());
-    EXPECT_EQ(ctl<QPushButton>(w, "cmdExportRecipe")->toolTip(),
-        "In dieser Version noch nicht verfügbar");
 }
 
 TEST_F(RecipeWindow, TemplateTitlesAreUnique)

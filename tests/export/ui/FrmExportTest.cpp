@@ -82,9 +82,6 @@ TEST_F(ExportDialog, StartNeedsRecipesAFormatAndAFileName)
         ASSERT_EQ(items.size(), 1);
         const bool written = qstrcmp(name, "Tellaron Datenbank") != 0;
         EXPECT_EQ(bool(items.first()->flags() & Qt::ItemIsEnabled), written) << name;
-        EXPECT_EQ(items.first()->toolTip(),
-            written ? QString() : QStringLiteral("In dieser Version noch nicht verfügbar"))
-            << name;
     }
 }
 

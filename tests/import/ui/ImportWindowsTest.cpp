@@ -235,8 +235,7 @@ TEST_F(ImportWindows, WizardWithArchiveDuplicatesAndResult)
         (QStringList {QStringLiteral("Erbsensuppe"), QStringLiteral("Linsensuppe"),
             QStringLiteral("Neu A"), QStringLiteral("Neu B")}));
 
-    // No search window in this program yet: the result says so, and the wizard closes.
-    user.answer(interaction::vbOK);
+    // This test program has no search window to list the result in; the wizard closes.
     weiter->click();
     EXPECT_FALSE(w.isVisible());
 }
@@ -505,8 +504,7 @@ TEST_F(ClipboardImport, ShowsTheResultPageAndSaysWhenTheClipboardIsEmpty)
         auto *weiter = child<QPushButton>(w, "cmdWeiter");
         EXPECT_TRUE(weiter->isVisible());
         sawResult = true;
-        user.answer(interaction::vbOK); // no search window in this test program
-        weiter->click();
+        weiter->click(); // no search window in this test program: nothing is listed
     });
     poll.start();
     ImportFromClipboard(nullptr, 0, nullptr);

@@ -245,8 +245,6 @@ TEST_P(MenuCardWindow, WineButtonsWaitForTheLexicon)
 {
     auto w = openEditor(storedMenu({7}));
     EXPECT_FALSE(w->ui->cmdWeinselect->isEnabled());
-    EXPECT_EQ(
-        w->ui->cmdWeinselect->toolTip(), QStringLiteral("In dieser Version noch nicht verfügbar"));
     EXPECT_TRUE(w->ui->cmdEditFrontpage->isEnabled());
     EXPECT_FALSE(w->ui->tbMenuDesc->isReadOnly());
 }

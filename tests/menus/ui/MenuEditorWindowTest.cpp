@@ -32,8 +32,6 @@ using menus::ui::FrmMenuDetail;
 
 namespace {
 
-const QString kNotAvailable = QStringLiteral("In dieser Version noch nicht verfügbar");
-
 class MenuEditorWindow : public MenuDb {
 protected:
     void SetUp() override
@@ -134,8 +132,8 @@ TEST_P(MenuEditorWindow, NewMenuWithCoursesAndGuestsIsSavedAndShownAgain)
     EXPECT_FALSE(w->ui->cmdKopie->isEnabled());
     EXPECT_EQ(w->ui->cmdKopie->toolTip(),
         QStringLiteral("Das Menü wird zusätzlich als neues Menü gespeichert"));
-    EXPECT_EQ(w->ui->cmdPrint->toolTip(), kNotAvailable);
-    EXPECT_EQ(w->ui->cmdGastBrowse->toolTip(), kNotAvailable);
+    EXPECT_FALSE(w->ui->cmdPrint->isEnabled());
+    EXPECT_FALSE(w->ui->cmdGastBrowse->isEnabled());
 
     type(w->ui->tbMenuTitel, QStringLiteral("Sommerfest \"groß\""));
     EXPECT_EQ(w->ui->tbMenuTitel->text(), QStringLiteral("Sommerfest 'groß'"));

@@ -168,8 +168,6 @@ TEST_P(MenuManagerWindow, OpensOnTheLastFolderAndShowsMenus)
     EXPECT_FALSE(w->ui->cmdPrintList_0->isEnabled()); // no action of its own
     // New menus wait for the menu editor.
     EXPECT_FALSE(w->ui->cmdNeuMenu_0->isEnabled());
-    EXPECT_EQ(
-        w->ui->cmdNeuMenu_0->toolTip(), QStringLiteral("In dieser Version noch nicht verfügbar"));
 
     // A menu: its courses (a blank separator as "***"), the record commands.
     w->ui->lbMenu->setCurrentItem(

@@ -466,10 +466,8 @@ TEST_F(OptionsWindow, DependentControlsFollowTheirBoxes)
     EXPECT_EQ(user.last().title, "Netzwerk-Information");
     EXPECT_FALSE(child<QCheckBox>(w, "chkAlgSaveRelevant")->isChecked());
 
-    // Hooks not filled yet: their buttons say so.
+    // Without its hook the button is off.
     EXPECT_FALSE(child<QPushButton>(w, "cmdEditWP")->isEnabled());
-    EXPECT_EQ(
-        child<QPushButton>(w, "cmdEditWP")->toolTip(), "In dieser Version noch nicht verfügbar");
 }
 
 TEST_F(OptionsWindow, EveryPagesSettingsComeBackAfterARestart)
@@ -536,7 +534,6 @@ TEST_F(OptionsWindow, UmlautListButtonEditsTheListInTheFullTextEditor)
     w.show();
     auto *button = child<QPushButton>(w, "cmdUmlListe");
     ASSERT_TRUE(button->isEnabled());
-    EXPECT_NE(button->toolTip(), "In dieser Version noch nicht verfügbar");
     QString shown;
     QString caption;
     auto edit = [&](bool save) {

@@ -17,6 +17,7 @@
 #include "search/SearchTestDb.h"
 #include "search/ui/FrmSearchandDisplay.h"
 #include "search/ui/ResultModels.h"
+#include "search/ui/SearchWindowHooks.h"
 
 #include "ui_FrmSearchandDisplay.h"
 
@@ -185,6 +186,34 @@ TEST_F(SearchWindow, FindsByTitleIngredientAndCategoryAndShowsTheRecipe)
     EXPECT_EQ(gridCell(*w, 0, 2), QStringLiteral("Aepfel, säuerlich"));
     EXPECT_TRUE(w->ui->tbAnweisung->toPlainText().contains(QStringLiteral("Teig dünn ausrollen")));
     EXPECT_TRUE(user.asked().size() == 1);
+}
+
+// With "nur Nahrungsmittel" the ingredient comes from the food picker: its name and id, once
+// only, and the search finds the lines matched to that food, whatever their text.
+TEST_F(SearchWindow, FoodChosenInThePickerFindsTheLinesMatchedToIt)
+{
+    search::ui::searchWindowHooks() = {};
+    QList<std::pair<qint32, QString>> answers = {{500, QStringLiteral("Weizenmehl Type 405")},
+        {0, QString()}, {500, QStringLiteral("Mehl")}};
+    int asked = 0;
+    search::ui::searchWindowHooks().pickFood = [&](QWidget *owner) {
+        EXPECT_NE(owner, nullptr);
+        return answers.value(asked++);
+    };
+    auto w = open();
+    w->ui->chkBLSOnly->click();
+    ASSERT_TRUE(w->ui->chkBLSOnly->isChecked());
+    for (int i = 0; i < 3; ++i)
+        w->ui->cmdZutAdd->click();
+    EXPECT_EQ(asked, 3);
+    ASSERT_EQ(w->ui->lbZut->count(), 1);
+    EXPECT_EQ(w->ui->lbZut->item(0)->text(), QStringLiteral("Weizenmehl Type 405"));
+    EXPECT_EQ(w->ui->lbZut->item(0)->data(Qt::UserRole).toInt(), 500);
+    w->FlushLiveCount();
+    EXPECT_TRUE(w->ui->tbSearchDefinition->toPlainText().contains(QStringLiteral("[BLS]")));
+    w->ui->cmdSearch->click();
+    EXPECT_EQ(listed(*w), (QList<qint32> {1, 5}));
+    search::ui::searchWindowHooks() = {};
 }
 
 // The detail pane shows a line as the recipe window does, with one model: a unit the unit
@@ -400,7 +429,7 @@ TEST_F(SearchWindow, MarkedAndAllRecipeIds)
 }
 
 // "Export" hands the marked recipes with the scaling text, "Export" of all the whole list; the
-// buttons say why they are off while nothing opens the export dialog.
+// buttons are off while nothing opens the export dialog.
 TEST_F(SearchWindow, ExportButtonsHandOverMarkedAndAllRecipes)
 {
     search::ui::searchWindowHooks() = {};
@@ -410,8 +439,6 @@ TEST_F(SearchWindow, ExportButtonsHandOverMarkedAndAllRecipes)
         w->showResultPage();
         w->lbrez_ItemClick(0);
         EXPECT_FALSE(w->ui->cmdRezExport->isEnabled());
-        EXPECT_EQ(w->ui->cmdRezExport->toolTip(),
-            QStringLiteral("In dieser Version noch nicht verfügbar"));
     }
     QString handedIds, handedScale;
     QStringList handedKeys;
@@ -451,8 +478,6 @@ TEST_F(SearchWindow, GalleryStartsAtTheShownRecipeAndShowsTheOneChosen)
         w->SetRezListe(QStringLiteral("2,5,1"));
         w->showResultPage();
         EXPECT_FALSE(w->ui->cmdGalerie->isEnabled());
-        EXPECT_EQ(
-            w->ui->cmdGalerie->toolTip(), QStringLiteral("In dieser Version noch nicht verfügbar"));
     }
     QStringList handedKeys, handedTexts;
     QString handedStart;

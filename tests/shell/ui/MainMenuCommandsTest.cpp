@@ -8,7 +8,6 @@
 #include "common/ScriptedAnswerer.h"
 #include "common/Settings.h"
 #include "common/UserRights.h"
-#include "common/ui/NotAvailable.h"
 #include "common/ui/RecipeWindows.h"
 #include "database/WorkDatabase.h"
 #include "database/ui/FrmInitSystem.h"
@@ -297,16 +296,6 @@ const MenuEntry kMenuEntries[] = {
     {"HideParentRecipeCreateRelationship", C, true, true, kNoRight, false},
 };
 
-// Entries whose window comes with a later issue: disabled, with the not-available tooltip.
-// Filling one makes this test fail until it is taken off here (and its row says Command).
-struct NotYet {
-    const char *name;
-    int issue;
-};
-const NotYet kNotYet[] = {
-    {"", 0}, // keeps the array non-empty while nothing is missing
-};
-
 void collectEntries(QMenu *menu, QList<QAction *> &into)
 {
     into << menu->menuAction();
@@ -337,10 +326,6 @@ TEST_F(MainMenu, EveryEntryOfEveryMenuAndPopupDoesSomething)
     QHash<QString, const MenuEntry *> table;
     for (const MenuEntry &e : kMenuEntries)
         table.insert(QString::fromLatin1(e.name), &e);
-    QHash<QString, int> notYet;
-    for (const NotYet &n : kNotYet)
-        if (n.issue)
-            notYet.insert(QString::fromLatin1(n.name), n.issue);
 
     const auto kindText = [](Does d) {
         return d == Does::Command ? "C" : d == Does::SubMenu ? "S" : d == Does::Hidden ? "H" : "V";
@@ -353,6 +338,9 @@ TEST_F(MainMenu, EveryEntryOfEveryMenuAndPopupDoesSomething)
         {QStringLiteral("HideRecipeActionBLS"), bool(handOver.matchFoods)},
         {QStringLiteral("HideRecipeActionNaehrwert"), bool(handOver.calculateNutrients)},
     };
+    for (QAction *button : main->toolbar()->actions())
+        EXPECT_FALSE(button->toolTip().contains(QStringLiteral("nicht verfügbar")))
+            << button->objectName().toStdString();
     QSet<QString> seen;
     for (QAction *action : actions) {
         const QString name = entryName(action);
@@ -377,22 +365,14 @@ TEST_F(MainMenu, EveryEntryOfEveryMenuAndPopupDoesSomething)
                       yes(action->isVisible()), rightText, yes(NeedsWritableDatabase(name)))
                   .toStdString();
         SCOPED_TRACE(row);
-        if (notYet.contains(name)) {
-            EXPECT_FALSE(command) << "filled by issue " << notYet.value(name)
-                                  << ": take it off the not-yet list";
-            EXPECT_FALSE(action->isEnabled());
-            EXPECT_EQ(action->toolTip(), NotAvailableText());
-            continue;
-        }
+        // Every entry is built: none says it comes later, shown or hidden.
+        EXPECT_FALSE(action->toolTip().contains(QStringLiteral("nicht verfügbar")));
         const MenuEntry *e = table.value(name);
         if (!e) {
             ADD_FAILURE() << "not in the table";
             continue;
         }
         EXPECT_EQ(kindText(does), std::string(kindText(e->does))) << "what the entry does";
-        if (e->does != Does::Hidden) {
-            EXPECT_NE(action->toolTip(), NotAvailableText());
-        }
         if (e->does == Does::Command || e->does == Does::SubMenu) {
             EXPECT_TRUE(command || action->menu()) << "an entry that does nothing";
         }
@@ -421,8 +401,6 @@ TEST_F(MainMenu, EveryEntryOfEveryMenuAndPopupDoesSomething)
     }
     for (const MenuEntry &e : kMenuEntries)
         EXPECT_TRUE(seen.contains(QString::fromLatin1(e.name))) << e.name << " is gone";
-    for (auto it = notYet.cbegin(); it != notYet.cend(); ++it)
-        EXPECT_TRUE(seen.contains(it.key())) << it.key().toStdString() << " is gone";
 }
 
 // The lexicon's print pop-up runs the entry the user chooses in it.

@@ -191,10 +191,6 @@ TEST_F(RecipeActionWindows, MarkedRecipesGetACategoryAndACookbookAndGoIntoTheRec
     // "Menü >>" is live exactly when the menu editor is wired (a shell test before may have).
     const bool menuWired = bool(shell::ui::recipeActionHooks().addRecipesToMenu);
     EXPECT_EQ(w->ui->cmdPushMenu->isEnabled(), menuWired);
-    if (!menuWired) {
-        EXPECT_EQ(w->ui->cmdPushMenu->toolTip(),
-            QStringLiteral("In dieser Version noch nicht verfügbar"));
-    }
 
     mark(*w, {1, 10});
     EXPECT_EQ(w->GetMarkedRecipeIDs(), QStringLiteral("1,10"));
