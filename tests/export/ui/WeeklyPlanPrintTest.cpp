@@ -164,6 +164,29 @@ TEST_F(PlanPrintDialog, ACancelAtTheCutQuestionDiscardsThePage)
     }
 }
 
+// "Abbruch" while the page is drawn discards it too: no file, no message.
+TEST_F(PlanPrintDialog, AbbruchWhileThePageIsDrawnWritesNoFile)
+{
+    ScriptedAnswerer answers;
+    FrmPrint w;
+    w.AddMenuID(QString::number(storedPlan()));
+    exporting::ui::printDialogHooks().printWeeklyPlan
+        = [&w](printing::PrintCanvas &printer, qint32 menuId, qint32 language,
+              const std::function<void()> &coursePrinted) {
+              return weeklyplan::PrintPlanPage(printer, menuId, language, [&] {
+                  w.controls().cmdCancel->click();
+                  coursePrinted();
+              });
+          };
+    const QString file = path(QStringLiteral("abbruch.pdf"));
+    answers.answerText(file);
+    w.controls().cmdStart->click();
+    EXPECT_EQ(answers.asked().size(), 1);
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_FALSE(QFile::exists(file + QStringLiteral(".part")));
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+}
+
 // Pictures of the dialog in weekly-plan mode and of the printed page for a look by eye:
 // skipped unless TELLARON_SCREENSHOTS names a folder (run under a display with
 // "-platform xcb", QT_SCALE_FACTOR=2 for 200 %). The page is left there as PDF and PNG.
