@@ -242,10 +242,12 @@ void FrmPrint::AddMenuID(const QString &menuId)
         ++m_menuCount;
         if (m_firstMenuId == 0)
             m_firstMenuId = menu->ID;
-        if (menu->IsWP)
+        if (menu->IsWP) {
             m_weeklyPlan = true;
-        else
+            m_planCourses = qint32(menu->Courses.size());
+        } else {
             m_menuCard = true;
+        }
         QStringList ids;
         for (const ExportMenuCourse &course : menu->Courses)
             ids << QString::number(course.RecipeID);
@@ -598,7 +600,7 @@ void FrmPrint::cmdStart_Click()
     ui->cmdStart->setEnabled(false);
     ui->lbPrintMode->setEnabled(false);
     m_recipeCount = m_entryCount;
-    ui->Prozent->setMaximum(std::max(1, m_entryCount));
+    ui->Prozent->setMaximum(std::max(1, m_printMode == kMenuMode ? m_planCourses : m_entryCount));
     WaitCursor wait;
     SetInterimPrinter();
 
@@ -684,15 +686,27 @@ bool FrmPrint::runJob(QPrinter &printer, bool pdf, const QString &pdfFile)
     bool finished = true;
     if (m_printMode == kMenuMode) {
         // The weekly plan: one page on the chosen printer.
+        bool kept = true;
         recipeprint::passOver([&] {
-            printDialogHooks().printWeeklyPlan(
-                canvas, m_firstMenuId, ui->lbWPLang->currentData().toInt());
+            kept = printDialogHooks().printWeeklyPlan(
+                canvas, m_firstMenuId, ui->lbWPLang->currentData().toInt(), [this] {
+                    ++m_printPosition;
+                    DoEvents();
+                });
         });
-        finished = canvas.EndDoc();
-        if (!finished)
-            MsgBox(QStringLiteral("Beim Drucken ist ein Fehler aufgetreten (")
-                    + printErrorText(canvas.ErrorText()) + QStringLiteral(")"),
-                vbCritical);
+        // A discarded page (or "Abbruch" while it was drawn) is no error: nothing is ended,
+        // nothing written, nothing reported.
+        if (!kept || m_cancel) {
+            if (!canvas.Killed())
+                canvas.KillDoc();
+            finished = false;
+        } else {
+            finished = canvas.EndDoc();
+            if (!finished)
+                MsgBox(QStringLiteral("Beim Drucken ist ein Fehler aufgetreten (")
+                        + printErrorText(canvas.ErrorText()) + QStringLiteral(")"),
+                    vbCritical);
+        }
     } else if (m_printMode == qint32(RecipePrintMode::RecipeList)) {
         recipeprint::passOver([this] { PrintRecipeList(); });
         // The list is ended like every other job, so it reaches the printer or file.

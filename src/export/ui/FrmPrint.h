@@ -31,8 +31,11 @@ struct PrintDialogHooks {
     std::function<void(QWidget *parent)> showPrintOptions;
     // The menu-card window for a menu, shown modally (menus issue).
     std::function<void(QWidget *parent, qint32 menuId)> printMenuCard;
-    // The weekly plan on a started page in the chosen card language (weekly-plan issue).
-    std::function<void(printing::PrintCanvas &printer, qint32 menuId, qint32 language)>
+    // The weekly plan on a started page in the chosen card language; coursePrinted runs for
+    // every course printed. False when the page was discarded (the user cancelled a cut plan):
+    // the dialog then neither ends the document nor writes a file.
+    std::function<bool(printing::PrintCanvas &printer, qint32 menuId, qint32 language,
+        const std::function<void()> &coursePrinted)>
         printWeeklyPlan;
     // The names of the card languages 1 to 5; an empty name is not offered.
     std::function<QStringList()> cardLanguageNames;
@@ -108,6 +111,7 @@ private:
     QString m_menuIds;
     qint32 m_menuCount = 0;
     qint32 m_firstMenuId = 0;
+    qint32 m_planCourses = 0; // courses of the weekly plan: the progress of its page
     bool m_weeklyPlan = false;
     bool m_menuCard = false;
     qint32 m_printMode = 0;

@@ -5,6 +5,7 @@
 #include "export/ui/FrmPrint.h"
 #include "menus/ui/FrmMenuManagement.h"
 #include "options/ui/OptionsHooks.h"
+#include "weeklyplan/PlanPrintPage.h"
 #include "weeklyplan/clWPLanguage.h"
 #include "weeklyplan/ui/FrmWPEdit.h"
 #include "weeklyplan/ui/frmWPOptions.h"
@@ -43,6 +44,7 @@ void InstallWeeklyPlanWiring()
         languages.StoreBuiltInLanguages();
         return languages.LanguageNames();
     };
+    exporting::ui::printDialogHooks().printWeeklyPlan = weeklyplan::PrintPlanPage;
 }
 
 } // namespace shell::ui

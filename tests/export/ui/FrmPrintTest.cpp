@@ -458,9 +458,11 @@ TEST_F(PrintDialog, MenusAndWeeklyPlans)
 
     qint32 planLanguage = 0;
     exporting::ui::printDialogHooks().printWeeklyPlan
-        = [&](printing::PrintCanvas &printer, qint32 menuId, qint32 language) {
+        = [&](printing::PrintCanvas &printer, qint32 menuId, qint32 language,
+              const std::function<void()> &) {
               planLanguage = language;
               printer.Print(QStringLiteral("Wochenplan %1").arg(menuId));
+              return true;
           };
     const QString file = path(QStringLiteral("plan.pdf"));
     answers.answerText(file);
