@@ -9,6 +9,7 @@
 #include "database/BaseDataText.h"
 #include "database/ClFingerprint.h"
 #include "platform/dao/Database.h"
+#include "platform/dao/Query.h"
 #include "platform/interaction/Interaction.h"
 #include "recipes/clsRecipeUnit.h"
 #include "search/CriteriaSteps.h"
@@ -125,20 +126,15 @@ void RecipeSearch::openCursor(const QString &whereAndOrder)
 {
     releaseCursor();
     m_lastSql = kDisplayQuery + whereAndOrder;
-    const auto rs = m_db.OpenRecordset(m_lastSql, dao::dbOpenForwardOnly);
-    // The fields read the current row; looked up once, not per row.
-    const dao::Field &id = rs->Fields(0);
-    const dao::Field &title = rs->Fields(1);
-    const dao::Field &parent = rs->Fields(2);
-    const dao::Field &picture = rs->Fields(3);
-    while (!rs->EOF()) {
+    // Read by column position in native types: no record set and no QVariant per value.
+    const auto q = dao::Prepare(m_db, m_lastSql);
+    while (q->Next()) {
         ResultRow row;
-        row.id = id.Value().toInt();
-        row.title = title.Value().toString();
-        row.parent = parent.Value().toInt();
-        row.picture = picture.Value().toInt() != 0;
+        row.id = qint32(q->Number(0));
+        row.title = q->Text(1);
+        row.parent = qint32(q->Number(2));
+        row.picture = q->Number(3) != 0;
         m_rows.push_back(std::move(row));
-        rs->MoveNext();
     }
     m_cursorOpen = true;
 }
@@ -499,8 +495,8 @@ bool RecipeSearch::FindFillList(ResultList &list, bool byTitle, bool keepSelecti
     }
     if (!m_cursorOpen)
         return false;
-    // 100,000 rows fill a window: one allocation per key, the mark columns shared, and no key
-    // look-up (the cursor has one row per recipe id).
+    // 100,000 rows fill a window: keys made as text only when asked for, the mark columns
+    // shared, and no key look-up (the cursor has one row per recipe id).
     list.reserve(qsizetype(m_rows.size() - std::min(m_pos, m_rows.size())));
     const QString child = QStringLiteral(">");
     const QString picture = QStringLiteral("*");
@@ -509,9 +505,7 @@ bool RecipeSearch::FindFillList(ResultList &list, bool byTitle, bool keepSelecti
     for (; m_pos < m_rows.size(); ++m_pos) {
         const ResultRow &r = m_rows[m_pos];
         ResultListItem item;
-        char digits[16] = {'R'};
-        const auto end = std::to_chars(digits + 1, digits + sizeof digits, r.id).ptr;
-        item.key = QLatin1StringView(digits, end - digits);
+        item.key = ResultKey::ofRecipe(r.id);
         item.text = r.title;
         item.subItems = marks[(r.parent > 0 ? 1 : 0) + (r.picture ? 2 : 0)];
         list.addUnique(std::move(item));

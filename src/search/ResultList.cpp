@@ -1,6 +1,46 @@
 #include "search/ResultList.h"
 
+#include <charconv>
+#include <limits>
+
 namespace search {
+
+ResultKey::ResultKey(const QString &text)
+{
+    // Only the usual form is kept as a number, so equal keys are always stored alike.
+    const qsizetype n = text.size();
+    if (n >= 2 && n <= 11 && text.at(0) == u'R' && text.at(1) != u'0') {
+        qint64 id = 0;
+        for (qsizetype i = 1; i < n && id >= 0; ++i) {
+            const char16_t c = text.at(i).unicode();
+            id = c >= u'0' && c <= u'9' ? id * 10 + (c - u'0') : -1;
+        }
+        if (id > 0 && id <= std::numeric_limits<qint32>::max()) {
+            m_id = qint32(id);
+            return;
+        }
+    }
+    m_text = text;
+}
+
+ResultKey ResultKey::ofRecipe(qint32 id)
+{
+    ResultKey key;
+    if (id > 0)
+        key.m_id = id;
+    else
+        key.m_text = u'R' + QString::number(id);
+    return key;
+}
+
+QString ResultKey::toString() const
+{
+    if (m_id == 0)
+        return m_text;
+    char digits[16] = {'R'};
+    const auto end = std::to_chars(digits + 1, digits + sizeof digits, m_id).ptr;
+    return QString::fromLatin1(digits, end - digits);
+}
 
 void ResultList::clear()
 {
@@ -28,7 +68,7 @@ void ResultList::addUnique(ResultListItem &&item)
     m_items.push_back(std::move(item));
 }
 
-const QHash<QString, qsizetype> &ResultList::index() const
+const QHash<ResultKey, qsizetype> &ResultList::index() const
 {
     // Keys are unique, so a complete index has one entry per item.
     if (m_index.size() != qsizetype(m_items.size())) {
@@ -54,8 +94,8 @@ std::vector<ResultListItem> ResultList::takeItems()
 
 const ResultListItem *ResultList::find(const QString &key) const
 {
-    const QHash<QString, qsizetype> &keys = index();
-    const auto it = keys.constFind(key);
+    const QHash<ResultKey, qsizetype> &keys = index();
+    const auto it = keys.constFind(ResultKey(key));
     return it == keys.constEnd() ? nullptr : &m_items[size_t(it.value())];
 }
 

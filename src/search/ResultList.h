@@ -10,8 +10,37 @@
 
 namespace search {
 
+// A row's key: "R" and the recipe id. A window lists up to 100,000 rows and asks for few of
+// their keys, so the text is made only when asked for; a key of any other form is kept as text.
+class ResultKey {
+public:
+    ResultKey() = default;
+    // Implicit: items are written with their key text.
+    ResultKey(const QString &text);
+    static ResultKey ofRecipe(qint32 id);
+
+    QString toString() const;
+    operator QString() const { return toString(); }
+    // The id of an "R" key in its usual form ("R" and the digits of a positive id); else 0.
+    qint32 recipeId() const { return m_id; }
+    bool isEmpty() const { return m_id == 0 && m_text.isEmpty(); }
+
+    friend bool operator==(const ResultKey &a, const ResultKey &b)
+    {
+        return a.m_id == b.m_id && a.m_text == b.m_text;
+    }
+    friend size_t qHash(const ResultKey &key, size_t seed = 0)
+    {
+        return key.m_id != 0 ? qHash(key.m_id, seed) : qHash(key.m_text, seed);
+    }
+
+private:
+    qint32 m_id = 0; // > 0: the key is "R" and this id, m_text stays empty
+    QString m_text;
+};
+
 struct ResultListItem {
-    QString key;
+    ResultKey key;
     QString text;
     QStringList subItems; // column 1: ">" for a child recipe; column 2: "*" for a picture
 };
@@ -24,7 +53,7 @@ public:
     bool add(ResultListItem &&item);
     // For rows whose keys are unique already (one per recipe id): no look-up per row.
     void addUnique(ResultListItem &&item);
-    bool contains(const QString &key) const { return index().contains(key); }
+    bool contains(const QString &key) const { return index().contains(ResultKey(key)); }
     const ResultListItem *find(const QString &key) const;
     const std::vector<ResultListItem> &items() const { return m_items; }
     void reserve(qsizetype n);
@@ -37,10 +66,10 @@ public:
 
 private:
     // The key index, made when first asked for: a filled list is mostly only shown.
-    const QHash<QString, qsizetype> &index() const;
+    const QHash<ResultKey, qsizetype> &index() const;
 
     std::vector<ResultListItem> m_items;
-    mutable QHash<QString, qsizetype> m_index;
+    mutable QHash<ResultKey, qsizetype> m_index;
 };
 
 } // namespace search

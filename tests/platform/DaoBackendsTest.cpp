@@ -323,6 +323,38 @@ TEST_P(DaoBackends, PreparedQueriesRunWithNewValues)
     EXPECT_EQ(daoErrorOf([&] { q->Next(); }), errObjectClosed);
 }
 
+// A literal of the select list (here in a sub-select) stays in the statement's text: the other
+// values are still bound, and another value there is still answered.
+TEST_P(DaoBackends, PreparedQueriesKeepSelectListLiterals)
+{
+    add(1, S("Apfel"));
+    add(2, S("Birne"));
+    add(3, S("Kirsche"));
+    auto q = Prepare(*db,
+        S("SELECT ID, (ID IN (SELECT ID FROM T_REZ_KOPF WHERE RezTitle='Birne')) AS Pear, "
+          "RezTitle FROM T_REZ_KOPF WHERE ID>0 ORDER BY ID"));
+    ASSERT_EQ(q->Values(), 2);
+    auto rows = [&] {
+        QStringList out;
+        while (q->Next())
+            out << S("%1%2").arg(q->Number(0)).arg(q->Bool(1) ? S("+") : QString());
+        return out;
+    };
+    for (int round = 0; round < 2; ++round) {
+        q->SetNumber(1, round);
+        EXPECT_EQ(rows(),
+            round == 0 ? (QStringList {S("1"), S("2+"), S("3")}) : (QStringList {S("2+"), S("3")}));
+        EXPECT_EQ(q->Prepared(), !server);
+    }
+    q->SetText(0, S("Kirsche"));
+    EXPECT_EQ(rows(), (QStringList {S("2"), S("3+")}));
+    EXPECT_FALSE(q->Prepared());
+    q->SetText(0, S("Birne"));
+    q->SetNumber(1, 2);
+    EXPECT_EQ(rows(), (QStringList {S("3")}));
+    EXPECT_EQ(q->Prepared(), !server);
+}
+
 // The kept answers follow creations, drops and rollbacks of this and of another connection.
 TEST_P(DaoBackends, HasTableFollowsSchemaChanges)
 {

@@ -130,6 +130,32 @@ TEST(ResultListTest, KeysStayUniqueAcrossBothWaysOfAdding)
     EXPECT_TRUE(list.add(item("R1", "wieder")));
 }
 
+// Keys kept as ids give back their text, and only their usual form is one: any other text stays
+// a key of its own, found by the same text.
+TEST(ResultListTest, KeysKeptAsIdsReadAsTheirText)
+{
+    using search::ResultKey;
+    for (const char *text :
+        {"R1", "R2147483647", "R0", "R012", "R-3", "R2147483648", "R", "X5", "r7", "R12a", ""}) {
+        SCOPED_TRACE(text);
+        const ResultKey key(QString::fromUtf8(text));
+        EXPECT_EQ(key.toString(), QString::fromUtf8(text));
+        EXPECT_EQ(key, ResultKey(key.toString()));
+        EXPECT_EQ(key.isEmpty(), *text == 0);
+    }
+    EXPECT_EQ(ResultKey(QStringLiteral("R42")), ResultKey::ofRecipe(42));
+    EXPECT_EQ(ResultKey::ofRecipe(42).recipeId(), 42);
+    EXPECT_EQ(ResultKey::ofRecipe(-4).toString(), QStringLiteral("R-4"));
+    EXPECT_FALSE(ResultKey(QStringLiteral("R042")) == ResultKey::ofRecipe(42));
+
+    ResultList list;
+    list.addUnique({ResultKey::ofRecipe(7), QStringLiteral("Apfel"), {}});
+    list.addUnique({QStringLiteral("R07"), QStringLiteral("Birne"), {}});
+    EXPECT_EQ(list.find(QStringLiteral("R7"))->text, QStringLiteral("Apfel"));
+    EXPECT_EQ(list.find(QStringLiteral("R07"))->text, QStringLiteral("Birne"));
+    EXPECT_FALSE(list.add({QStringLiteral("R7"), QString(), {}}));
+}
+
 TEST_F(SearchResultTest, IdListsOfAnyLengthAndImportTimes)
 {
     RecipeSearch s(*db);

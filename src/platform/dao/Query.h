@@ -35,6 +35,9 @@ public:
     bool Next();
     // Ends the current run early (frees the read lock); the next Next runs again.
     void Reset();
+    // Whether the last run used the statement prepared once; false when it opened a record set
+    // of the text with the values written in (a server, or values that cannot be bound).
+    bool Prepared() const;
 
     bool IsNull(int column) const;
     qint64 Number(int column) const;

@@ -343,9 +343,27 @@ ShapePlan *DatabaseImpl::shapeOf(const QString &jetSql, std::vector<Literal> *va
         try {
             QString templ, probeTempl;
             std::vector<Literal> bound, probeBound;
-            if (distinct && liftLiterals(translate(jetSql), &templ, &bound)
-                && liftLiterals(translate(jetText(key, probe)), &probeTempl, &probeBound)
-                && templ == probeTempl && bound.size() == probeBound.size()) {
+            const auto translateProbe = [&] {
+                probeTempl.clear();
+                probeBound.clear();
+                return liftLiterals(translate(jetText(key, probe)), &probeTempl, &probeBound);
+            };
+            const bool lifted = distinct && liftLiterals(translate(jetSql), &templ, &bound);
+            bool same = lifted && translateProbe() && templ == probeTempl;
+            // Literals of a select list (a sub-select there included) stay in the text, so
+            // their probes show there as written: probed again with those kept, the others
+            // can still be bound (the kept ones must then come again as written).
+            if (lifted && !same) {
+                bool kept = false;
+                for (size_t k = 0; k < probe.size(); ++k) {
+                    if (probe[k].kind != 'r' && probeTempl.contains(probe[k].text)) {
+                        probe[k].text = literals[k].text;
+                        kept = true;
+                    }
+                }
+                same = kept && translateProbe() && templ == probeTempl;
+            }
+            if (same && bound.size() == probeBound.size()) {
                 plan.reusable = true;
                 std::vector<char> used(literals.size(), 0);
                 for (size_t j = 0; j < bound.size() && plan.reusable; ++j) {
@@ -445,6 +463,7 @@ public:
     std::vector<Literal> bound;
 
     bool running = false;
+    bool prepared = false; // the last run used stmt
     bool first = false;
     int firstRc = SQLITE_DONE;
     std::unique_ptr<Recordset> rs;
@@ -523,9 +542,11 @@ public:
                 }
             }
             rs.reset();
+            prepared = true;
         } else {
             stmt = Stmt();
             rs = db->openRecordset(text(), dbOpenForwardOnly, dbReadOnly);
+            prepared = false;
         }
         running = true;
         first = true;
@@ -644,6 +665,11 @@ bool Query::Next()
 void Query::Reset()
 {
     d->reset();
+}
+
+bool Query::Prepared() const
+{
+    return d->prepared;
 }
 
 bool Query::IsNull(int column) const

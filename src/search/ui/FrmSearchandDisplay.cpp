@@ -469,7 +469,7 @@ void FrmSearchandDisplay::cmdRefresh_Click()
 void FrmSearchandDisplay::FillRezItem(ClRecipe &recipe)
 {
     ResultListItem item;
-    item.key = QStringLiteral("R%1").arg(recipe.id());
+    item.key = ResultKey::ofRecipe(recipe.id());
     item.text = recipe.Title();
     item.subItems = {QString(), QString()};
     m_results->append(item);

@@ -20,7 +20,7 @@ void ResultListModel::clear()
 
 bool ResultListModel::append(const ResultListItem &item)
 {
-    if (rowOfKey(item.key) >= 0)
+    if (rowOf(item.key) >= 0)
         return false;
     const int row = int(m_items.size());
     beginInsertRows(QModelIndex(), row, row);
@@ -49,7 +49,8 @@ qint32 ResultListModel::recipeId(int row) const
 {
     if (row < 0 || row >= int(m_items.size()))
         return 0;
-    return QStringView(m_items[size_t(row)].key).mid(1).toInt();
+    const ResultKey &key = m_items[size_t(row)].key;
+    return key.recipeId() != 0 ? key.recipeId() : key.toString().mid(1).toInt();
 }
 
 Qt::ItemFlags ResultListModel::flags(const QModelIndex &index) const
@@ -73,6 +74,11 @@ QMimeData *ResultListModel::mimeData(const QModelIndexList &indexes) const
 }
 
 int ResultListModel::rowOfKey(const QString &key) const
+{
+    return rowOf(ResultKey(key));
+}
+
+int ResultListModel::rowOf(const ResultKey &key) const
 {
     if (m_rows.size() != qsizetype(m_items.size())) {
         m_rows.clear();
@@ -104,7 +110,7 @@ QVariant ResultListModel::data(const QModelIndex &index, int role) const
         return item.subItems.value(index.column() - 1);
     }
     if (role == Qt::UserRole)
-        return item.key;
+        return item.key.toString();
     if (role == Qt::TextAlignmentRole && index.column() > 0)
         return int(Qt::AlignCenter);
     return {};

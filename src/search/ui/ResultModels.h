@@ -41,8 +41,10 @@ public:
     QMimeData *mimeData(const QModelIndexList &indexes) const override;
 
 private:
+    int rowOf(const ResultKey &key) const;
+
     std::vector<ResultListItem> m_items;
-    mutable QHash<QString, int> m_rows; // key -> row, made on first use
+    mutable QHash<ResultKey, int> m_rows; // key -> row, made on first use
 };
 
 } // namespace search::ui

@@ -67,7 +67,7 @@ void FrmWPEditRezSearch::SetSearch(const QString &text)
         item->setText(0, row.text);
         for (int c = 0; c < row.subItems.size() && c < 2; ++c)
             item->setText(c + 1, row.subItems[c]);
-        item->setData(0, Qt::UserRole, row.key);
+        item->setData(0, Qt::UserRole, row.key.toString());
     }
 }
 
