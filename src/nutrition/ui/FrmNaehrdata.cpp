@@ -4,11 +4,15 @@
 #include "common/ui/TranslateForm.h"
 #include "common/ui/WindowHelpers.h"
 #include "platform/interaction/Interaction.h"
-#include "platform/printing/ui/PrinterOutput.h"
+#include "platform/printing/PrintCanvas.h"
+#include "platform/printing/ui/Printers.h"
 #include "ui_FrmNaehrdata.h"
 
+#include <QDir>
 #include <QHeaderView>
 #include <QPrinter>
+#include <QRegularExpression>
+#include <QStandardPaths>
 
 namespace nutrition::ui {
 
@@ -68,13 +72,34 @@ void FrmNaehrdata::cmdOK_Click()
 
 void FrmNaehrdata::cmdPrint_Click()
 {
+    // The program's current printer, as every printout: without a printer that is the PDF
+    // file printer, which needs a file name.
+    const printing::PrinterEntry target = printing::CurrentPrinter();
+    QString pdfFile;
+    if (target.isPdfFile) {
+        static const QRegularExpression unsafe(QStringLiteral("[\\\\/:*?\"<>|\\x00-\\x1f]"));
+        const QString name = windowTitle().replace(unsafe, QStringLiteral("_")).trimmed();
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        const auto file
+            = interaction::AskSaveFile(QStringLiteral("Ausdruck als PDF-Datei speichern"),
+                QDir::toNativeSeparators(QDir(folder.isEmpty() ? QDir::homePath() : folder)
+                                             .filePath(name + QStringLiteral(".pdf"))),
+                QStringLiteral("PDF-Dateien (*.pdf)"));
+        if (!file || file->isEmpty())
+            return;
+        pdfFile = *file;
+        if (!pdfFile.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
+            pdfFile += QStringLiteral(".pdf");
+    }
     QString error;
     bool printed = false;
     {
         WaitCursor wait(true);
-        QPrinter &printer = printing::StandardPrinter();
+        QPrinter &printer = printing::PrinterObject(target);
+        if (target.isPdfFile)
+            printer.setOutputFileName(pdfFile);
         printing::PrintCanvas canvas(&printer);
-        canvas.SetDiscard([&printer] { return printer.abort(); });
+        canvas.SetDiscard([&printer, &target] { return target.isPdfFile || printer.abort(); });
         printed = m_table.PrintJob(canvas, windowTitle(), &error);
     }
     if (!printed)

@@ -13,7 +13,7 @@
 #include "nutrition/ui/FrmUnitLearn.h"
 #include "nutrition/ui/NutritionDialogs.h"
 #include "platform/dao/JetSql.h"
-#include "platform/printing/ui/PrinterOutput.h"
+#include "platform/printing/ui/Printers.h"
 #include "shell/ui/NutritionWiring.h"
 #include "shell/ui/RecipeActionMenu.h"
 #include "ui_FrmNaehrdata.h"
@@ -52,6 +52,10 @@ protected:
         openWork(kitchen);
         ASSERT_NE(database::WorkDatabase(), nullptr);
         appContext().VersionText = QStringLiteral("v2.10.145");
+        // A machine without printers: printouts go to the PDF file printer.
+        printing::printerSource().systemPrinters = [] { return QList<printing::PrinterEntry> {}; };
+        printing::printerSource().defaultName = [] { return QString(); };
+        printing::ResetCurrentPrinter();
         shell::ui::InstallNutritionWiring();
         editor::ui::InstallRecipeWindow();
     }
@@ -60,7 +64,8 @@ protected:
         nutrition::ui::modalRunner() = nullptr;
         editor::ui::recipeWindowHooks() = editor::ui::RecipeWindowHooks {};
         shell::ui::recipeActionHooks() = shell::ui::RecipeActionHooks {};
-        printing::StandardPrinter().setOutputFileName(QString());
+        printing::printerSource() = printing::PrinterSource {};
+        printing::ResetCurrentPrinter();
         appContext() = AppContext {};
         RecipeWindowFixture::TearDown();
     }
@@ -110,8 +115,6 @@ TEST_F(NutrientCalcWindow, CorrectPrintAndLearnFromTheRecipeWindow)
 {
     eierkuchen();
     const QString pdf = path(QStringLiteral("naehrwerte.pdf"));
-    printing::StandardPrinter().setOutputFormat(QPrinter::PdfFormat);
-    printing::StandardPrinter().setOutputFileName(pdf);
 
     QStringList seen;
     QString weight, leftOut, caption;
@@ -195,10 +198,13 @@ TEST_F(NutrientCalcWindow, CorrectPrintAndLearnFromTheRecipeWindow)
     EXPECT_FALSE(calc->toolTip().contains(QStringLiteral("noch nicht")));
     {
         ScriptedAnswerer user;
-        user.answer(interaction::vbYes); // learn the changed sizes
+        // The table to a PDF file (no printer here), then learn the changed sizes.
+        user.answerText(pdf).answer(interaction::vbYes);
         calc->click();
-        ASSERT_EQ(user.asked().size(), 1);
-        EXPECT_EQ(user.asked().first().title, QStringLiteral("BLS Standardeinheiten"));
+        ASSERT_EQ(user.asked().size(), 2);
+        EXPECT_TRUE(user.asked().first().defaultValue.endsWith(
+            QStringLiteral("Nährwertangaben - Eierkuchen.pdf")));
+        EXPECT_EQ(user.asked().last().title, QStringLiteral("BLS Standardeinheiten"));
     }
     // The lines corrected to grams are asked about (the salt, excluded, is not).
     EXPECT_EQ(seen,

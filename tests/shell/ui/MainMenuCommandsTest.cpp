@@ -40,7 +40,6 @@
 #include <QClipboard>
 #include <QDir>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -64,6 +63,7 @@
 using namespace shell;
 using namespace shell::ui;
 using namespace interaction;
+using testing_support::ModalSteps;
 
 namespace {
 
@@ -76,55 +76,12 @@ QString mealMaster(const QString &title)
         .arg(title);
 }
 
-// Runs each action on the next modal window of its kind while the command runs.
-class ModalSteps {
-public:
-    using Step = std::function<bool(QWidget *)>; // false: not the window it waits for yet
-    explicit ModalSteps(std::deque<Step> steps)
-        : m_steps(std::move(steps))
-    {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            QWidget *w = QApplication::activeModalWidget();
-            if (!w || !w->isVisible() || m_steps.empty() || m_busy)
-                return;
-            m_busy = true;
-            if (m_steps.front()(w))
-                m_steps.pop_front();
-            m_busy = false;
-        });
-        m_timer.start();
-    }
-    bool done() const { return m_steps.empty(); }
-
-private:
-    std::deque<Step> m_steps;
-    QTimer m_timer;
-    bool m_busy = false;
-};
-
-class MainMenu : public testing_support::ShellFixture {
+class MainMenu : public testing_support::MainWindowFixture {
 protected:
-    void SetUp() override
-    {
-        ShellFixture::SetUp();
-        main = startFresh();
-        ASSERT_TRUE(main);
-        db = database::WorkDatabase();
-        ASSERT_TRUE(db);
-    }
-    qint64 count(const QString &sql)
-    {
-        auto rs = db->OpenRecordset(sql, dao::dbOpenSnapshot);
-        return rs->Fields(0).Value().toLongLong();
-    }
     QStringList tempFiles()
     {
         return QDir(appContext().TempFolder).entryList({QStringLiteral("*.TMP")}, QDir::Files);
     }
-
-    Mainform *main = nullptr;
-    dao::Database *db = nullptr;
 };
 
 // "Menüs" and the toolbar's "Menü" open the one menu manager.
@@ -409,17 +366,8 @@ TEST_F(MainMenu, LexiconPrintPopupRunsTheChosenEntry)
     QStringList ran;
     for (const char *name : {"HideLexikonPrintEinzeln", "HideLexikonPrintFollowing"})
         RegisterMenuCommand(QString::fromLatin1(name), [&ran, name] { ran << name; });
-    QMenu *popup = main->menu(QStringLiteral("HideLexikonPrint"));
-    QTimer choose;
-    choose.setInterval(5);
-    QObject::connect(&choose, &QTimer::timeout, [&] {
-        if (QApplication::activePopupWidget() != popup)
-            return;
-        popup->setActiveAction(main->entry(QStringLiteral("HideLexikonPrintFollowing")));
-        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QApplication::sendEvent(popup, &enter);
-    });
-    choose.start();
+    testing_support::PopupChoice choose(main->menu(QStringLiteral("HideLexikonPrint")),
+        main->entry(QStringLiteral("HideLexikonPrintFollowing")));
     QPushButton button;
     ASSERT_TRUE(lexicon::ui::lexiconWindowHooks().popupPrintMenu);
     lexicon::ui::lexiconWindowHooks().popupPrintMenu(&button);

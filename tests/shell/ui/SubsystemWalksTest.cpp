@@ -1,0 +1,437 @@
+// Subsystems on their everyday road in the started program: each walk begins at the main
+// window's menus and toolbar, works the windows as a user does (the message boxes and file
+// choices scripted) and reads the database and the printed output back at the end.
+#include "addresses/ui/FrmNaehrSpezialShop.h"
+#include "addresses/ui/FrmShops.h"
+#include "common/PdfText.h"
+#include "common/ui/FillSinkWidgets.h"
+#include "menus/ClMenu.h"
+#include "menus/MenuTreeNodeKey.h"
+#include "menus/ui/FrmMenuDetail.h"
+#include "menus/ui/FrmMenuManagement.h"
+#include "menus/ui/FrmMenuPrint.h"
+#include "nutrition/FoodLookup.h"
+#include "nutrition/ui/FrmBLSAbgleich.h"
+#include "nutrition/ui/FrmNaehrSuche.h"
+#include "nutrition/ui/FrmNaehrdata.h"
+#include "nutrition/ui/FrmUnitAbgleich.h"
+#include "nutrition/ui/NutritionDialogs.h"
+#include "platform/dao/JetSql.h"
+#include "platform/printing/ui/Printers.h"
+#include "search/ui/FrmSearchandDisplay.h"
+#include "search/ui/ResultModels.h"
+#include "shell/ui/ShellFixture.h"
+#include "shopping/ui/FrmEinkaufsliste.h"
+
+#include "ui_FrmBLSAbgleich.h"
+#include "ui_FrmMenuDetail.h"
+#include "ui_FrmMenuManagement.h"
+#include "ui_FrmMenuPrint.h"
+#include "ui_FrmNaehrSpezialShop.h"
+#include "ui_FrmNaehrSuche.h"
+#include "ui_FrmSearchandDisplay.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+using namespace interaction;
+using search::ui::FrmSearchandDisplay;
+using testing_support::ModalSteps;
+using testing_support::PdfText;
+using testing_support::PopupChoice;
+
+namespace {
+
+// Unit ids of the standard database.
+constexpr qint32 kGrams = 1;
+constexpr qint32 kPinch = 11;
+
+struct Line {
+    int amount;
+    qint32 unit;
+    const char *text;
+};
+
+class SubsystemWalks : public testing_support::MainWindowFixture {
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        // A machine without printers: printouts go to the PDF file printer.
+        printing::printerSource().systemPrinters = [] { return QList<printing::PrinterEntry> {}; };
+        printing::printerSource().defaultName = [] { return QString(); };
+        printing::ResetCurrentPrinter();
+    }
+    void TearDown() override
+    {
+        nutrition::ui::modalRunner() = nullptr;
+        nutrition::ResetBLSLookupCache();
+        printing::printerSource() = printing::PrinterSource {};
+        printing::ResetCurrentPrinter();
+        MainWindowFixture::TearDown();
+    }
+
+    void exec(const QString &sql) { db->Execute(sql, dao::dbFailOnError); }
+    QString rows(const QString &sql)
+    {
+        QStringList out;
+        for (auto rs = db->OpenRecordset(sql, dao::dbOpenSnapshot); !rs->EOF(); rs->MoveNext())
+            out << rs->Fields(0).Value().toString();
+        return out.join(u',');
+    }
+    qint32 foodId(const char *code)
+    {
+        return rows(QStringLiteral("SELECT ID FROM T_BLS_KEY WHERE SBLS=")
+            + dao::SqlQuote(QString::fromLatin1(code)))
+            .toInt();
+    }
+    void recipe(qint32 id, const QString &title, int yield, const QList<Line> &lines)
+    {
+        exec(QStringLiteral("INSERT INTO T_REZ_KOPF (ID,RezTitle,RezYield,Template,FlagDeleted) "
+                            "VALUES (%1,%2,%3,0,0)")
+                 .arg(id)
+                 .arg(dao::SqlQuote(title))
+                 .arg(yield));
+        int no = 0;
+        for (const Line &line : lines)
+            exec(QStringLiteral("INSERT INTO T_REZ_ZUTAT (ID,[No],ZutTrenner,ZutAnz,ZutEinh,"
+                                "ZutText,ZutRezept,ZutBLSID) VALUES (%1,%2,0,%3,%4,%5,0,0)")
+                     .arg(id)
+                     .arg(++no)
+                     .arg(line.amount)
+                     .arg(line.unit)
+                     .arg(dao::SqlQuote(QString::fromUtf8(line.text))));
+    }
+
+    // The toolbar's "Alle": every recipe in a result window inside the frame.
+    FrmSearchandDisplay *allRecipes()
+    {
+        main->DoToolbarAction(QStringLiteral("All3"));
+        for (auto *w : main->findChildren<FrmSearchandDisplay *>())
+            if (!w->isUnloaded() && w->isVisible())
+                return w;
+        return nullptr;
+    }
+    // Clicks the first recipe and adds the others to the selection, as a user does.
+    static void mark(FrmSearchandDisplay &w, const QList<qint32> &ids)
+    {
+        QItemSelectionModel *selection = w.ui->lbrez->selectionModel();
+        selection->clearSelection();
+        for (qint32 id : ids) {
+            const int row = w.resultModel().rowOfKey(QStringLiteral("R%1").arg(id));
+            ASSERT_GE(row, 0) << id;
+            const QModelIndex index = w.resultModel().index(row, 0);
+            if (id == ids.first()) {
+                selection->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+                w.lbrez_ItemClick(row);
+            }
+            selection->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+    }
+    // "Management" of the result window, and the entry chosen in its pop-up.
+    void manage(FrmSearchandDisplay &w, const char *entry)
+    {
+        PopupChoice choose(main->menu(QStringLiteral("HideRecipeAction")),
+            main->entry(QString::fromLatin1(entry)));
+        ASSERT_TRUE(w.ui->cmdMarkedManagement->isEnabled());
+        w.ui->cmdMarkedManagement->click();
+        EXPECT_TRUE(choose.chosen()) << entry;
+    }
+    static void click(QWidget &w, const char *name)
+    {
+        auto *button = w.findChild<QAbstractButton *>(QString::fromLatin1(name));
+        ASSERT_NE(button, nullptr) << name;
+        ASSERT_TRUE(button->isEnabled()) << name;
+        button->click();
+    }
+    static bool insideFrame(const QWidget *w)
+    {
+        return qobject_cast<QMdiSubWindow *>(w->parentWidget()) != nullptr;
+    }
+};
+
+// Food: a recipe's lines matched to foods from the result window's "Management", the
+// nutrients calculated and the nutrient table printed to the PDF file printer.
+TEST_F(SubsystemWalks, FoodLinesMatchedNutrientsCalculatedAndTheTablePrinted)
+{
+    const qint32 onion = foodId("G480100");
+    const qint32 butter = foodId("Q611000");
+    ASSERT_GT(onion, 0);
+    ASSERT_GT(butter, 0);
+    for (const auto &[food, name] : {std::pair {onion, "Zwiebel"}, std::pair {butter, "Butter"}})
+        exec(QStringLiteral(
+            "INSERT INTO T_INFO_KEY (ID,KEYTYPE,[KEY],SprachCode) VALUES (%1,3,'%2',0)")
+                 .arg(food)
+                 .arg(QString::fromLatin1(name)));
+    recipe(9301, QStringLiteral("Zwiebelkuchen"), 2,
+        {{500, kGrams, "Zwiebeln"}, {100, kGrams, "Butter"}, {1, kPinch, "Salz"}});
+    nutrition::ResetBLSLookupCache();
+    FrmSearchandDisplay *list = allRecipes();
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(insideFrame(list));
+    mark(*list, {9301});
+
+    // The assignment window proposes the foods; OK stores them.
+    bool matched = false;
+    nutrition::ui::modalRunner() = [&](QDialog &dialog) -> int {
+        auto *w = qobject_cast<nutrition::ui::FrmBLSAbgleich *>(&dialog);
+        EXPECT_NE(w, nullptr) << dialog.objectName().toStdString();
+        if (!w)
+            return QDialog::Rejected;
+        matched = true;
+        EXPECT_EQ(w->ui->lblRezept->text(), QStringLiteral("#9301, Zwiebelkuchen"));
+        EXPECT_EQ(w->ui->lbZut->topLevelItemCount(), 3);
+        w->ui->cmdOK->click();
+        return QDialog::Accepted;
+    };
+    manage(*list, "HideRecipeActionBLS");
+    EXPECT_TRUE(matched);
+    EXPECT_EQ(rows(QStringLiteral("SELECT ZutBLSID FROM T_REZ_ZUTAT WHERE ID=9301 AND [No]<3 "
+                                  "ORDER BY [No]")),
+        QStringLiteral("%1,%2").arg(onion).arg(butter));
+
+    // The calculation takes the grams as they are; the table is printed and closed.
+    const QString pdf = path(QStringLiteral("naehrwerte.pdf"));
+    QString weight;
+    QString energy;
+    nutrition::ui::modalRunner() = [&](QDialog &dialog) -> int {
+        if (qobject_cast<nutrition::ui::FrmUnitAbgleich *>(&dialog)) {
+            click(dialog, "cmdOK");
+            return QDialog::Accepted;
+        }
+        if (qobject_cast<nutrition::ui::FrmNaehrdata *>(&dialog)) {
+            EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Nährwertangaben - Zwiebelkuchen"));
+            weight = dialog.findChild<QLabel *>(QStringLiteral("lblGewicht"))->text();
+            auto *grid = dialog.findChild<QTableWidget *>(QStringLiteral("GridValue"));
+            EXPECT_GT(grid->rowCount(), 0);
+            if (grid->rowCount() > 0)
+                energy = grid->item(0, 2)->text();
+            user.answerText(pdf);
+            click(dialog, "cmdPrint");
+            click(dialog, "cmdOK");
+            return dialog.result();
+        }
+        ADD_FAILURE() << "unexpected dialog " << dialog.objectName().toStdString();
+        return QDialog::Rejected;
+    };
+    manage(*list, "HideRecipeActionNaehrwert");
+    // 500 g + 100 g + a pinch: the whole recipe, as the pop-up gives no servings.
+    EXPECT_EQ(weight, QStringLiteral("Gewicht ca. 601 Gramm"));
+    ASSERT_FALSE(energy.isEmpty());
+    ASSERT_TRUE(QFile::exists(pdf));
+    const QString printed = PdfText(pdf, true);
+    EXPECT_TRUE(printed.contains(QStringLiteral("Zwiebelkuchen"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(energy)) << printed.toStdString();
+    EXPECT_EQ(user.pending(), 0);
+}
+
+// Menu: three marked recipes handed to a new menu, saved, its card printed from the editor,
+// and the menu put on the shopping list from the menu manager, which saves it.
+TEST_F(SubsystemWalks, MenuOfThreeRecipesItsCardAndItsShoppingList)
+{
+    recipe(9401, QStringLiteral("Kürbissuppe"), 4, {{1000, kGrams, "Kürbis"}});
+    recipe(9402, QStringLiteral("Rehrücken"), 4, {{800, kGrams, "Rehrücken"}});
+    recipe(9403, QStringLiteral("Apfelstrudel"), 4, {{500, kGrams, "Äpfel"}});
+    FrmSearchandDisplay *list = allRecipes();
+    ASSERT_TRUE(list);
+    mark(*list, {9401, 9402, 9403});
+
+    // The list shows them by title; "Menü >>" with no menu open: a new menu, after asking.
+    ASSERT_TRUE(list->ui->cmdPushMenu->isEnabled());
+    user.answer(vbYes);
+    list->ui->cmdPushMenu->click();
+    QPointer<menus::ui::FrmMenuDetail> editor = menus::ui::ActiveMenuEditor();
+    ASSERT_TRUE(editor);
+    EXPECT_TRUE(insideFrame(editor));
+    editor->ui->tbMenuTitel->setText(QStringLiteral("Herbstessen"));
+    emit editor->ui->tbMenuTitel->editingFinished();
+    ASSERT_TRUE(editor->ui->cmdSpeichern->isEnabled());
+    editor->ui->cmdSpeichern->click();
+    const qint32 id = editor->Menu().id();
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(rows(QStringLiteral("SELECT MenuTitle FROM T_MENU_KOPF WHERE MenuID=%1").arg(id)),
+        QStringLiteral("Herbstessen"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT RezID FROM T_MENU_GANG WHERE MenuID=%1 ORDER BY GangNr")
+                       .arg(id)),
+        QStringLiteral("9403,9401,9402"));
+
+    // The card: one copy to a PDF file, inside pages too.
+    const QString pdf = path(QStringLiteral("menuekarte.pdf"));
+    bool card = false;
+    ModalSteps steps({[&](QWidget *w) {
+        auto *window = qobject_cast<menus::ui::FrmMenuPrint *>(w);
+        if (!window)
+            return false;
+        card = true;
+        user.answerText(QStringLiteral("1")).answer(vbOK).answerText(pdf).answer(vbOK);
+        window->ui->cmdOK_0->click();
+        if (window->isVisible())
+            window->ui->cmdCancel->click();
+        return true;
+    }});
+    editor->ui->cmdPrint->click();
+    EXPECT_TRUE(card);
+    EXPECT_TRUE(steps.done());
+    const QString printed = PdfText(pdf, true);
+    for (const char *title : {"Kürbissuppe", "Rehrücken", "Apfelstrudel"})
+        EXPECT_TRUE(printed.contains(QString::fromUtf8(title))) << printed.toStdString();
+    editor->ui->cmdOK->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // "Menüs", the menu chosen in its folder, "Einkaufsliste".
+    main->entry(QStringLiteral("Mnu02Menue"))->trigger();
+    QPointer<menus::ui::FrmMenuManagement> manager = menus::ui::OpenMenuManagement();
+    ASSERT_TRUE(manager);
+    const qint32 folder
+        = rows(QStringLiteral("SELECT MenuTree FROM T_MENU_KOPF WHERE MenuID=%1").arg(id)).toInt();
+    manager->lbMenu_NodeClick(menus::FolderNodeKey(folder));
+    QTreeWidgetItem *node
+        = fill::TreeWidgetSink::findKey(manager->ui->lbMenu, menus::MenuNodeKey(id));
+    ASSERT_NE(node, nullptr);
+    manager->ui->lbMenu->setCurrentItem(node);
+    ASSERT_EQ(manager->AktNode(), menus::MenuNodeKey(id));
+    click(*manager, "cmdShopping_0");
+    auto *shopping = main->findChild<shopping::ui::FrmEinkaufsliste *>();
+    ASSERT_TRUE(shopping);
+    EXPECT_TRUE(insideFrame(shopping));
+    user.answerText(QStringLiteral("Herbstessen"));
+    click(*shopping, "cmdApply");
+    EXPECT_EQ(rows(QStringLiteral("SELECT Bezeichnung FROM T_SHOPPING_KOPF")),
+        QStringLiteral("Herbstessen"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT RezName FROM T_SHOPPING_PART ORDER BY Num")),
+        QStringLiteral("Apfelstrudel,Kürbissuppe,Rehrücken"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT ZutRecipe FROM T_SHOPPING_DETAIL ORDER BY No")),
+        QStringLiteral("9403,9401,9402"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT ZutAnz FROM T_SHOPPING_DETAIL ORDER BY No")),
+        QStringLiteral("500,1000,800"));
+    EXPECT_EQ(user.pending(), 0);
+}
+
+// Addresses: a new shop with its product order and a product, written to vCard files and read
+// in again as a second address with the same fields.
+TEST_F(SubsystemWalks, ShopWithProductOrderGoesToAVCardAndComesBack)
+{
+    main->entry(QStringLiteral("Mnu02EinkaufenShops"))->trigger();
+    QPointer<addresses::ui::FrmShops> window = addresses::ui::AddressWindow();
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(insideFrame(window));
+    const auto box = [&](const char *name) {
+        return window->findChild<QLineEdit *>(QString::fromLatin1(name));
+    };
+    auto *tree = window->findChild<QTreeWidget *>(QStringLiteral("lbShops"));
+    tree->setCurrentItem(fill::TreeWidgetSink::findKey(tree, QStringLiteral("T00")));
+    QApplication::processEvents(); // the tree handles a choice once it is complete
+    click(*window, "cmdNeu");
+    box("tb1Name")->setText(QStringLiteral("Feinkost Berger"));
+    window->findChild<QPlainTextEdit *>(QStringLiteral("tb1Adresse"))
+        ->setPlainText(QStringLiteral("Marktgasse 3"));
+    box("tb1Land")->setText(QStringLiteral("D"));
+    box("tb1PLZ")->setText(QStringLiteral("53111"));
+    box("tb1Ort")->setText(QStringLiteral("Bonn"));
+    box("tb1TelFax_0")->setText(QStringLiteral("0228 123"));
+    box("tb1EMail")->setText(QStringLiteral("laden@berger.example"));
+    ASSERT_TRUE(window->findChild<QCheckBox *>(QStringLiteral("chkFilterAdr_0"))->isChecked());
+    click(*window, "cmdSave");
+    const qint32 shop
+        = rows(QStringLiteral("SELECT ID FROM T_ADRESSE WHERE Name='Feinkost Berger'")).toInt();
+    ASSERT_GT(shop, 0);
+
+    // The product order: the full list, the second line moved to the top.
+    user.answer(vbYes);
+    click(*window, "cmd2Init");
+    auto *order = window->findChild<QListWidget *>(QStringLiteral("lb2Order"));
+    ASSERT_GE(order->count(), 2);
+    QString letters;
+    for (int i = 0; i < order->count(); ++i)
+        letters += order->item(i)->text().left(1);
+    std::swap(letters[0], letters[1]);
+    order->setCurrentRow(1);
+    click(*window, "cmd2Auf");
+    // A product of the shop: the food search comes first, then the product's dialog.
+    QString food;
+    nutrition::ui::modalRunner() = [&](QDialog &dialog) -> int {
+        auto *search = qobject_cast<nutrition::ui::FrmNaehrSuche *>(&dialog);
+        EXPECT_NE(search, nullptr) << dialog.objectName().toStdString();
+        if (!search)
+            return QDialog::Rejected;
+        search->ui->tbSuche->setText(QStringLiteral("Butter"));
+        search->ui->cmdStartsuche->click();
+        QTreeWidgetItem *hit = nullptr;
+        for (QTreeWidgetItemIterator it(search->ui->lbList); *it && !hit; ++it)
+            if ((*it)->childCount() == 0 && (*it)->text(0).startsWith(QStringLiteral("Butter")))
+                hit = *it;
+        EXPECT_NE(hit, nullptr);
+        if (!hit)
+            return QDialog::Rejected;
+        food = hit->text(0);
+        search->lbList_NodeClick(hit);
+        search->ui->cmdOK->click();
+        return search->result();
+    };
+    ModalSteps product({[&](QWidget *w) {
+        auto *d = qobject_cast<addresses::ui::FrmNaehrSpezialShop *>(w);
+        if (!d)
+            return false;
+        d->ui->tbName->setText(QStringLiteral("Süßrahmbutter"));
+        d->ui->tbPackungsgroesse->setText(QStringLiteral("250"));
+        d->ui->tbPreis->setText(QStringLiteral("2,49"));
+        d->ui->lbUnit->setCurrentIndex(0);
+        d->ui->cmdOK->click();
+        return true;
+    }});
+    click(*window, "cmdProductAdd");
+    EXPECT_TRUE(product.done());
+    EXPECT_FALSE(food.isEmpty());
+    click(*window, "cmdSave");
+    EXPECT_EQ(rows(QStringLiteral("SELECT StoreLocations FROM T_ADRESSE WHERE ID=%1").arg(shop)),
+        letters);
+    EXPECT_EQ(rows(QStringLiteral("SELECT Name FROM T_LIEFERUNG WHERE Lieferant=%1").arg(shop)),
+        QStringLiteral("Süßrahmbutter"));
+    EXPECT_DOUBLE_EQ(
+        rows(QStringLiteral("SELECT Preis FROM T_LIEFERUNG WHERE Lieferant=%1").arg(shop))
+            .toDouble(),
+        2.49);
+
+    // vCard out: one file per listed address; the shop's file read in again.
+    const QString folder = path(QStringLiteral("karten"));
+    QDir().mkpath(folder);
+    user.answerText(folder + QStringLiteral("/Adressen"));
+    click(*window, "cmdExport");
+    QString card;
+    for (const QString &f : QDir(folder).entryList({QStringLiteral("*.vcf")}, QDir::Files)) {
+        QFile file(QDir(folder).filePath(f));
+        if (file.open(QIODevice::ReadOnly) && file.readAll().contains("Berger"))
+            card = file.fileName();
+    }
+    ASSERT_FALSE(card.isEmpty());
+    // It comes in as a contact person, a kind the list does not show now: the user is told.
+    user.answerText(card).answer(vbOK);
+    click(*window, "cmdImport");
+    EXPECT_TRUE(user.last().text.contains(QStringLiteral("Ansprechpersonen")));
+    for (const char *field : {"Adresse", "AdrPlz", "AdrOrt", "Telefon1", "EMail"}) {
+        const QStringList both
+            = rows(QStringLiteral("SELECT %1 FROM T_ADRESSE WHERE Name='Feinkost Berger' ORDER "
+                                  "BY ID")
+                       .arg(QString::fromLatin1(field)))
+                  .split(u',');
+        ASSERT_EQ(both.size(), 2) << field;
+        EXPECT_EQ(both[1], both[0])
+            << field << ": " << both[0].toStdString() << " | " << both[1].toStdString();
+    }
+    EXPECT_EQ(rows(QStringLiteral("SELECT AdrOrt FROM T_ADRESSE WHERE ID=%1").arg(shop)),
+        QStringLiteral("Bonn"));
+    EXPECT_EQ(user.pending(), 0);
+}
+
+} // namespace
