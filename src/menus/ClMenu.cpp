@@ -753,6 +753,14 @@ void ClMenu::WPApprove(bool approve, const QString &)
     }
 }
 
+void ClMenu::RestoreWPApproval(const QDateTime &approvedAt)
+{
+    if (!IsWP())
+        return;
+    m_approved = approvedAt.isValid() ? 1 : 0;
+    m_approvalTime = approvedAt.isValid() ? DayNumber(approvedAt) : 0;
+}
+
 QDateTime ClMenu::WPApproveDate() const
 {
     if (IsWP() && m_approved != 0 && m_approvalTime != 0)
@@ -1241,6 +1249,56 @@ QList<qint32> RecipeFamily(dao::Database &db, qint32 recipeId)
     return family;
 }
 
+namespace {
+
+// The latest day any of the recipes (an id list) is served in an approved plan other than
+// excludedPlan, 0 when none.
+qint32 familyLatestUse(dao::Database &db, const QString &members, qint32 excludedPlan)
+{
+    QString sql
+        = QStringLiteral("SELECT T_MENU_KOPF.MenuDatum, T_MENU_KOPF.MenuYield, "
+                         "T_MENU_GANG.WPDay FROM T_MENU_GANG INNER JOIN T_MENU_KOPF ON "
+                         "T_MENU_GANG.MenuID=T_MENU_KOPF.MenuID WHERE T_MENU_KOPF.MenuTree=-3 "
+                         "AND T_MENU_KOPF.MenuHerkunft<>0 AND T_MENU_GANG.RezID IN (%1)")
+              .arg(members);
+    if (excludedPlan > 0)
+        sql += QStringLiteral(" AND T_MENU_KOPF.MenuID<>%1").arg(excludedPlan);
+    auto rs = db.OpenRecordset(sql, dao::dbOpenForwardOnly, dao::dbReadOnly);
+    qint32 latest = 0;
+    for (; !rs->EOF(); rs->MoveNext()) {
+        const qint32 start = wholeDay(dayValue(rs->Fields(0).Value()));
+        const qint32 days = std::clamp(rs->Fields(1).Value().toInt(), 1, kMaxPlanDays);
+        qint32 day = rs->Fields(2).Value().toInt();
+        if (day < 1 || day > days)
+            day = 1;
+        latest = std::max(latest, start + day - 1);
+    }
+    rs->Close();
+    return latest;
+}
+
+} // namespace
+
+QHash<qint32, qint32> LatestPlanUses(
+    dao::Database &db, const QList<qint32> &recipeIds, qint32 excludedPlanId)
+{
+    QHash<qint32, qint32> out;
+    for (const qint32 id : recipeIds) {
+        if (id <= 0 || out.contains(id))
+            continue;
+        const QList<qint32> family = RecipeFamily(db, id);
+        if (family.isEmpty()) {
+            out.insert(id, -1);
+            continue;
+        }
+        const qint32 latest = familyLatestUse(db, JoinIds(family), excludedPlanId);
+        for (const qint32 member : family)
+            out.insert(member, latest);
+        out.insert(id, latest);
+    }
+    return out;
+}
+
 void RecomputeWPExclude(dao::Database &db, const QList<qint32> &recipeIds)
 {
     QSet<qint32> done;
@@ -1254,23 +1312,7 @@ void RecomputeWPExclude(dao::Database &db, const QList<qint32> &recipeIds)
         if (family.isEmpty())
             continue;
         const QString members = JoinIds(family);
-        auto rs = db.OpenRecordset(
-            QStringLiteral("SELECT T_MENU_KOPF.MenuDatum, T_MENU_KOPF.MenuYield, "
-                           "T_MENU_GANG.WPDay FROM T_MENU_GANG INNER JOIN T_MENU_KOPF ON "
-                           "T_MENU_GANG.MenuID=T_MENU_KOPF.MenuID WHERE T_MENU_KOPF.MenuTree=-3 "
-                           "AND T_MENU_KOPF.MenuHerkunft<>0 AND T_MENU_GANG.RezID IN (%1)")
-                .arg(members),
-            dao::dbOpenForwardOnly, dao::dbReadOnly);
-        qint32 latest = 0;
-        for (; !rs->EOF(); rs->MoveNext()) {
-            const qint32 start = wholeDay(dayValue(rs->Fields(0).Value()));
-            const qint32 days = std::clamp(rs->Fields(1).Value().toInt(), 1, kMaxPlanDays);
-            qint32 day = rs->Fields(2).Value().toInt();
-            if (day < 1 || day > days)
-                day = 1;
-            latest = std::max(latest, start + day - 1);
-        }
-        rs->Close();
+        const qint32 latest = familyLatestUse(db, members, 0);
         db.Execute(QStringLiteral("UPDATE T_REZ_KOPF SET WPExclude=%1 WHERE ID IN (%2) AND "
                                   "(WPExclude IS NULL OR WPExclude<>%1)")
                        .arg(latest)

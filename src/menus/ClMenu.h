@@ -6,6 +6,7 @@
 #include "common/Currency.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <memory>
@@ -142,6 +143,8 @@ public:
     qint32 WPDupeCheck(const QDateTime &start);
     void WPApprove(bool approve, const QString &userName);
     QDateTime WPApproveDate() const;
+    // Puts back the approval (an invalid value: none) that a failed save was to change.
+    void RestoreWPApproval(const QDateTime &approvedAt);
     // The latest day (a day number) the recipe is served in another plan, 0 when none.
     qint32 WPLastUsage(qint32 recipeId);
 
@@ -261,6 +264,11 @@ qint32 StoreImportedRecipesAsMenu(dao::Database &db, const QList<qint32> &recipe
 // the latest day any recipe of the family is served in an approved plan (0 when none). Run it
 // inside the caller's transaction; parent cycles end the walk.
 void RecomputeWPExclude(dao::Database &db, const QList<qint32> &recipeIds);
+// The latest day (a whole day number) each recipe's family is served in an approved plan other
+// than excludedPlanId: 0 when none, -1 for a recipe that does not exist. Every member of a
+// family found on the way is answered too.
+QHash<qint32, qint32> LatestPlanUses(
+    dao::Database &db, const QList<qint32> &recipeIds, qint32 excludedPlanId);
 // Every recipe of the family of recipeId (its root and all below), each once; empty when the
 // recipe does not exist.
 QList<qint32> RecipeFamily(dao::Database &db, qint32 recipeId);

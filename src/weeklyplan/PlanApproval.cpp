@@ -1,8 +1,15 @@
 #include "weeklyplan/PlanApproval.h"
 
+#include "common/IdLists.h"
 #include "common/TextHelpers.h"
+#include "menus/ClMenu.h"
+#include "menus/PlanDays.h"
+#include "platform/dao/Dao.h"
+#include "platform/printing/PrintCanvas.h"
+#include "recipes/RecordValues.h"
 
 #include <QDate>
+#include <QHash>
 
 namespace weeklyplan {
 
@@ -29,6 +36,156 @@ LockViolation TimeLockViolation(
         }
     }
     return best;
+}
+
+namespace {
+
+QString dayText(qint32 day)
+{
+    return ShortDateText(QDate(1899, 12, 30).addDays(day));
+}
+
+QString rowKey(qint32 recipeId, qint32 course)
+{
+    return QStringLiteral("R%1@%2").arg(recipeId).arg(course);
+}
+
+// The categories of each recipe in the recipe's own order (the primary one first), with the
+// level mask and repeat rule the time lock reads; nameless categories are passed over as the
+// recipe record does.
+QHash<qint32, QList<LockCategory>> recipeCategories(dao::Database &db, const QList<qint32> &ids)
+{
+    QHash<qint32, QList<LockCategory>> out;
+    if (ids.isEmpty())
+        return out;
+    auto rs = db.OpenRecordset(
+        QStringLiteral("SELECT T_REZ_CAT_NDX.ID, T_CAT.CatNameD, T_CAT.CatWPLevel, "
+                       "T_CAT.CatWPRepeat FROM T_REZ_CAT_NDX INNER JOIN T_CAT ON "
+                       "T_REZ_CAT_NDX.CatID = T_CAT.ID WHERE T_REZ_CAT_NDX.ID IN (%1) ORDER BY "
+                       "T_REZ_CAT_NDX.ID, T_REZ_CAT_NDX.CatPrimary, T_REZ_CAT_NDX.[No]")
+            .arg(JoinIds(ids)),
+        dao::dbOpenForwardOnly, dao::dbReadOnly);
+    for (; !rs->EOF(); rs->MoveNext()) {
+        const QString name = recipes::TextOf(rs->Fields(1).Value());
+        if (name.trimmed().isEmpty())
+            continue;
+        out[rs->Fields(0).Value().toInt()].append(
+            {name, rs->Fields(2).Value().toInt(), rs->Fields(3).Value().toInt()});
+    }
+    rs->Close();
+    return out;
+}
+
+} // namespace
+
+QList<ApprovalRow> GenericRecipeRows(ClMenu &plan)
+{
+    QList<ApprovalRow> rows;
+    for (qint32 i = 1; i <= plan.CoursesCount(); ++i)
+        if (plan.CourseGeneric(i))
+            rows.append({rowKey(plan.CourseRezID(i), i), plan.CourseTitle(i), {}, {}});
+    return rows;
+}
+
+QList<ApprovalRow> ViolationRows(dao::Database &db, ClMenu &plan)
+{
+    QList<ApprovalRow> rows;
+    if (plan.WPApproveDate().isValid())
+        return rows;
+    QList<qint32> ids;
+    for (qint32 i = 1; i <= plan.CoursesCount(); ++i)
+        if (plan.CourseRezID(i) > 0 && !ids.contains(plan.CourseRezID(i)))
+            ids << plan.CourseRezID(i);
+    if (ids.isEmpty())
+        return rows;
+    const QHash<qint32, qint32> latest = LatestPlanUses(db, ids, plan.id());
+    const QHash<qint32, QList<LockCategory>> categories = recipeCategories(db, ids);
+    const qint32 start = WholeDayNumber(plan.MenuDate());
+    for (qint32 i = 1; i <= plan.CoursesCount(); ++i) {
+        const qint32 id = plan.CourseRezID(i);
+        const qint32 use = latest.value(id, -1);
+        if (id <= 0 || use < 0)
+            continue;
+        const LockViolation v = TimeLockViolation(
+            plan.wplevel(i), start + plan.WPDay(i) - 1, use, categories.value(id));
+        if (v.overshoot > 0)
+            rows.append({rowKey(id, i), plan.CourseTitle(i), v.text, dayText(use)});
+    }
+    return rows;
+}
+
+ApprovalListing MakeApprovalListing(ClMenu &plan, bool violations, QList<ApprovalRow> rows)
+{
+    ApprovalListing listing;
+    listing.heading = QStringLiteral("Wochenplan vom ") + ShortDateText(plan.MenuDate().date());
+    listing.title = violations ? QStringLiteral("Liste der Verstösse gegen die Zeitsperre")
+                               : QStringLiteral("Liste der generischen Rezepte");
+    listing.violations = violations;
+    listing.rows = std::move(rows);
+    return listing;
+}
+
+QString ApprovalClipboardText(const ApprovalListing &listing)
+{
+    const QString crlf = QStringLiteral("\r\n");
+    QString text = listing.heading + crlf + listing.title + crlf + crlf + QStringLiteral("Rezept");
+    if (listing.violations)
+        text += QStringLiteral("\tVerstoss\tDatum");
+    text += crlf;
+    for (const ApprovalRow &row : listing.rows) {
+        text += row.title;
+        if (listing.violations)
+            text += u'\t' + row.violation + u'\t' + row.lastUse;
+        text += crlf;
+    }
+    return text;
+}
+
+void PrintApprovalList(printing::PrintCanvas &canvas, const ApprovalListing &listing)
+{
+    constexpr double kTitleX = 512;
+    constexpr double kViolationX = 6500;
+    constexpr double kLastUseX = 12000;
+    canvas.SetOrientation(printing::vbPRORLandscape);
+    canvas.SetFontName(QStringLiteral("Arial"));
+    canvas.SetFontSize(14);
+    canvas.SetFontBold(false);
+    canvas.SetCurrentX(kTitleX);
+    canvas.Print(listing.heading);
+    canvas.SetCurrentX(kTitleX);
+    canvas.Print(listing.title);
+    canvas.Print(QString());
+    canvas.SetFontSize(10);
+    const auto line = [&](const QString &title, const QString &violation, const QString &lastUse) {
+        const double y = canvas.CurrentY();
+        canvas.SetCurrentX(kTitleX);
+        canvas.Print(title, false);
+        if (listing.violations) {
+            canvas.SetCurrentY(y);
+            canvas.SetCurrentX(kViolationX);
+            canvas.Print(violation, false);
+            canvas.SetCurrentY(y);
+            canvas.SetCurrentX(kLastUseX);
+            canvas.Print(lastUse, false);
+        }
+        canvas.SetCurrentY(y);
+        canvas.Print(QString());
+    };
+    const auto heads = [&] {
+        canvas.SetFontBold(true);
+        line(QStringLiteral("Rezept"), QStringLiteral("Verstoss"), QStringLiteral("Datum"));
+        canvas.SetFontBold(false);
+    };
+    heads();
+    const double lineHeight = canvas.TextHeight(QStringLiteral("Ag"));
+    for (const ApprovalRow &row : listing.rows) {
+        if (canvas.CurrentY() + lineHeight > canvas.ScaleHeight()) {
+            canvas.NewPage();
+            canvas.SetCurrentY(0);
+            heads();
+        }
+        line(row.title, row.violation, row.lastUse);
+    }
 }
 
 } // namespace weeklyplan

@@ -1,9 +1,18 @@
-// The time-lock rule of the plan approval: whether a planned course comes back too soon after
-// its recipe's latest use in an approved plan. No windows here.
+// The plan approval without windows: the time-lock rule (whether a planned course comes back
+// too soon after its recipe's latest use in an approved plan), the two lists of the approval
+// window, and their clipboard text and printout.
 #pragma once
 
 #include <QList>
 #include <QString>
+
+class ClMenu;
+namespace dao {
+class Database;
+}
+namespace printing {
+class PrintCanvas;
+}
 
 namespace weeklyplan {
 
@@ -27,5 +36,40 @@ struct LockViolation {
 // overshoot wins, the first category among equals.
 LockViolation TimeLockViolation(
     qint32 courseLevel, qint32 plannedDay, qint32 latestUse, const QList<LockCategory> &categories);
+
+// One row of an approval list: key "R" + recipe id + "@" + course number, or "X" for the
+// placeholder that stands in for an empty list.
+struct ApprovalRow {
+    QString key;
+    QString title;
+    QString violation; // violations: "<category>: Frühestens am <date>"
+    QString lastUse; // violations: the latest use, short date
+};
+
+// The courses with a generic recipe (recipe ideas still to be completed), in course order.
+QList<ApprovalRow> GenericRecipeRows(ClMenu &plan);
+
+// The courses that break the time lock, in course order, each at most once. A recipe's latest
+// use is that of its family in approved plans other than this plan, read afresh, so the plan's
+// own courses (a stale time lock after an earlier approval included) never count against it.
+// A course whose recipe does not exist is skipped. Empty for an approved plan.
+QList<ApprovalRow> ViolationRows(dao::Database &db, ClMenu &plan);
+
+// What the clipboard text and the printout of an approval list are made of.
+struct ApprovalListing {
+    QString heading; // "Wochenplan vom <date>"
+    QString title;
+    bool violations = false; // the list with the columns "Verstoss" and "Wochenplan"
+    QList<ApprovalRow> rows; // placeholders included
+};
+ApprovalListing MakeApprovalListing(ClMenu &plan, bool violations, QList<ApprovalRow> rows);
+
+// Heading, title, an empty line, the column line and one line per row, each ending in CR LF.
+QString ApprovalClipboardText(const ApprovalListing &listing);
+
+// The list on landscape pages: heading and title, then the column heads and the rows; a row
+// that does not fit starts a new page, which repeats the column heads. The caller begins and
+// ends the document.
+void PrintApprovalList(printing::PrintCanvas &canvas, const ApprovalListing &listing);
 
 } // namespace weeklyplan

@@ -9,7 +9,6 @@
 #include "common/TextHelpers.h"
 #include "common/UserRights.h"
 #include "common/ui/FillSinkWidgets.h"
-#include "common/ui/NotAvailable.h"
 #include "common/ui/WindowHelpers.h"
 #include "database/WorkDatabase.h"
 #include "menus/ClMenu.h"
@@ -21,6 +20,7 @@
 #include "weeklyplan/PlanCandidates.h"
 #include "weeklyplan/clWPLanguage.h"
 #include "weeklyplan/clsWPLevel.h"
+#include "weeklyplan/ui/FrmWPApprove.h"
 #include "weeklyplan/ui/FrmWPEditDay.h"
 #include "weeklyplan/ui/FrmWPEditGeneric.h"
 #include "weeklyplan/ui/FrmWPEditRezSearch.h"
@@ -111,9 +111,7 @@ FrmWPEdit::FrmWPEdit(QWidget *parent, dao::Database *db)
     connect(ui->cmdStamm, &QPushButton::clicked, this, &FrmWPEdit::cmdStamm_Click);
     connect(ui->VScroll1, &QScrollBar::valueChanged, this, &FrmWPEdit::VScroll1_Change);
     ui->ScrollContainer->installEventFilter(this);
-    // The approval window comes with the next version.
-    ui->cmdApprove->setEnabled(false);
-    ui->cmdApprove->setToolTip(NotAvailableText());
+    connect(ui->cmdApprove, &QPushButton::clicked, this, &FrmWPEdit::cmdApprove_Click);
     connect(ui->lbLevel, &QListWidget::itemClicked, this, [this] { lbLevel_Click(); });
     connect(ui->lbCat, &QTreeWidget::itemClicked, this,
         [this](QTreeWidgetItem *node) { lbCat_NodeClick(node); });
@@ -1170,6 +1168,26 @@ void FrmWPEdit::cmdok_Click()
 void FrmWPEdit::cmdAbbruch_Click()
 {
     unload();
+}
+
+void FrmWPEdit::cmdApprove_Click()
+{
+    if (!m_plan)
+        return;
+    // The approval stores the plan as it stands: unsaved edits are saved first (or, when that
+    // fails, the approval waits).
+    if (m_canEdit && m_plan->IsChanged() && !savePlan())
+        return;
+    const QDateTime before = m_plan->WPApproveDate();
+    {
+        FrmWPApprove approval(this, m_db);
+        approval.SetWP(*m_plan, this);
+        approval.exec();
+    }
+    AdjustApprovalData();
+    SetChanged();
+    if (m_plan->WPApproveDate() != before && planSavedHook())
+        planSavedHook()(m_plan->id());
 }
 
 void FrmWPEdit::cmdStamm_Click()

@@ -93,6 +93,7 @@ public slots:
     void cmdok_Click();
     void cmdAbbruch_Click();
     void cmdStamm_Click();
+    void cmdApprove_Click();
     void TimerSave_Timer();
     void VScroll1_Change();
     void lbLevel_Click();
