@@ -6,7 +6,6 @@
 #include "common/ProgramGlobals.h"
 #include "common/TextHelpers.h"
 #include "common/UserRights.h"
-#include "common/ui/NotAvailable.h"
 #include "common/ui/TranslateForm.h"
 #include "common/ui/WindowHelpers.h"
 #include "database/WorkDatabase.h"
@@ -562,13 +561,12 @@ void FrmPrint::cmdStart_Click()
     const bool preview = chosen == kPreviewEntry;
     const printing::PrinterEntry target = printing::Printers().value(chosen);
     const bool menuCard = m_printMode == kMenuMode && m_menuCard;
-    // Menu cards and weekly plans come with their subsystems; until then nothing is printed.
+    // Menu cards and weekly plans are printed by their subsystems' hooks, which the program
+    // always fills; a bare dialog (as in some tests) prints nothing.
     if (m_printMode == kMenuMode
         && !(menuCard ? bool(printDialogHooks().printMenuCard)
-                      : bool(printDialogHooks().printWeeklyPlan))) {
-        MsgBox(NotAvailableText(), vbInformation);
+                      : bool(printDialogHooks().printWeeklyPlan)))
         return;
-    }
     // The PDF file printer needs its file before anything starts.
     QString pdfFile;
     if (target.isPdfFile && !preview && !menuCard) {

@@ -443,12 +443,13 @@ TEST_F(PrintDialog, MenusAndWeeklyPlans)
     for (qint32 i = 1; i <= plan.EntryCount(); ++i)
         EXPECT_EQ(plan.Entry(i).scale, Currency(1)) << i;
 
-    // The menu card and the weekly plan are printed by their subsystems; until those exist the
-    // dialog says so and prints nothing.
-    answers.answer(vbOK);
+    // The menu card and the weekly plan are printed by their subsystems' hooks; without one the
+    // dialog prints nothing and stays open.
+    const auto asked = answers.asked().size();
     menu.controls().cmdStart->click();
-    EXPECT_EQ(answers.last().text, QString::fromUtf8("In dieser Version noch nicht verfügbar"));
+    EXPECT_EQ(answers.asked().size(), asked);
     EXPECT_TRUE(menu.controls().cmdStart->isEnabled());
+    EXPECT_NE(menu.result(), QDialog::Accepted);
     qint32 cardMenu = 0;
     exporting::ui::printDialogHooks().printMenuCard
         = [&](QWidget *, qint32 menuId) { cardMenu = menuId; };
