@@ -26,6 +26,7 @@
 #include "search/ui/ResultModels.h"
 #include "shell/MenuCommands.h"
 #include "shell/ShellHooks.h"
+#include "shell/ui/MainWindowWalk.h"
 #include "shell/ui/Mainform.h"
 #include "shell/ui/RecipeActionMenu.h"
 #include "shell/ui/ShellFixture.h"
@@ -65,6 +66,7 @@
 using namespace shell;
 using namespace shell::ui;
 using namespace interaction;
+using testing_support::ModalSteps;
 
 namespace {
 
@@ -77,55 +79,12 @@ QString mealMaster(const QString &title)
         .arg(title);
 }
 
-// Runs each action on the next modal window of its kind while the command runs.
-class ModalSteps {
-public:
-    using Step = std::function<bool(QWidget *)>; // false: not the window it waits for yet
-    explicit ModalSteps(std::deque<Step> steps)
-        : m_steps(std::move(steps))
-    {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            QWidget *w = QApplication::activeModalWidget();
-            if (!w || !w->isVisible() || m_steps.empty() || m_busy)
-                return;
-            m_busy = true;
-            if (m_steps.front()(w))
-                m_steps.pop_front();
-            m_busy = false;
-        });
-        m_timer.start();
-    }
-    bool done() const { return m_steps.empty(); }
-
-private:
-    std::deque<Step> m_steps;
-    QTimer m_timer;
-    bool m_busy = false;
-};
-
-class MainMenu : public testing_support::ShellFixture {
+class MainMenu : public testing_support::MainWindowWalk {
 protected:
-    void SetUp() override
-    {
-        ShellFixture::SetUp();
-        main = startFresh();
-        ASSERT_TRUE(main);
-        db = database::WorkDatabase();
-        ASSERT_TRUE(db);
-    }
-    qint64 count(const QString &sql)
-    {
-        auto rs = db->OpenRecordset(sql, dao::dbOpenSnapshot);
-        return rs->Fields(0).Value().toLongLong();
-    }
     QStringList tempFiles()
     {
         return QDir(appContext().TempFolder).entryList({QStringLiteral("*.TMP")}, QDir::Files);
     }
-
-    Mainform *main = nullptr;
-    dao::Database *db = nullptr;
 };
 
 // "Menüs" and the toolbar's "Menü" open the one menu manager.
@@ -206,24 +165,24 @@ const MenuEntry kMenuEntries[] = {
     {"MenuImport", S, true, true, kNoRight, false},
     {"MnuExtraImportMealMaster", C, true, true, kNoRight, true},
     {"MnuExtraImportMealMasterClipbrd", C, true, true, kNoRight, true},
-    {"MnuExtraImportCalcMenu", C, true, true, kNoRight, false},
+    {"MnuExtraImportCalcMenu", C, true, true, kNoRight, true},
     {"MnuExtraImportKochbuch", C, true, true, kNoRight, true},
     {"MnuExtraImportGeneric", C, true, true, kNoRight, true},
     // "Extras": the recycle bin and the duplicates are empty in a new database.
     {"MnuExtraS", S, true, true, kNoRight, false},
     {"Mnu02Trash", S, false, true, kNoRight, false},
-    {"Mnu02TrashEmpty", C, true, true, kNoRight, false},
+    {"Mnu02TrashEmpty", C, true, true, kNoRight, true},
     {"Mnu02TrashView", C, true, true, kNoRight, false},
     {"MnuExtraDupe", S, false, true, kNoRight, false},
     {"MnUExtraDupeView", C, true, true, kNoRight, false},
-    {"MnuExtraDupeKill", C, true, true, kNoRight, false},
+    {"MnuExtraDupeKill", C, true, true, kNoRight, true},
     {"TeamSpecials", S, false, false, kNoRight, false},
     {"SpecialsLexDel", C, true, true, 4, true},
     {"SpecialsDupe1", C, true, true, kNoRight, false},
-    {"SpecialsOrphan", C, true, true, kNoRight, false},
+    {"SpecialsOrphan", C, true, true, kNoRight, true},
     {"MenuExtraFP", C, true, true, kNoRight, false},
     {"MnuExtraTeamDBInitExport", C, true, true, kNoRight, false},
-    {"MnuExtraTeamPictureCleanup", C, true, true, kNoRight, false},
+    {"MnuExtraTeamPictureCleanup", C, true, true, kNoRight, true},
     {"MenuExtraBackup", C, true, true, kNoRight, false},
     {"LexikonView", C, true, true, kNoRight, false},
     {"MenuExtraShowQuickbar", C, true, true, kNoRight, false},
