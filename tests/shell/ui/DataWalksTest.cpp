@@ -1,7 +1,8 @@
 // Walks through the real main window as a cook takes them, read back from the database at the
 // end: a book with its table of contents and a recipe citing it; an exchange database exported
 // and imported into a new database; a backup, a change and the restore; a second user without
-// rights and an option that outlives a restart.
+// rights and an option that outlives a restart; and a read-only database that is backed up but
+// not restored.
 #include "common/AppContext.h"
 #include "common/MainStatus.h"
 #include "common/ProgramGlobals.h"
@@ -42,6 +43,7 @@
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
@@ -360,6 +362,66 @@ TEST_F(DataWalk, ABackupRestoredUndoesTheChange)
     editor::ui::FrmMenuData *recipe = recipeWindow();
     ASSERT_TRUE(recipe);
     EXPECT_EQ(child<QLineEdit>(recipe, "tbTitle")->text(), QStringLiteral("Suppe"));
+}
+
+// On a database the user may not write, a backup is still made, but the restore refuses
+// before it asks, and the database stays as it is. The file is made immutable, which holds for
+// root too; where that is not allowed the case is skipped.
+TEST_F(DataWalk, AReadOnlyDatabaseIsBackedUpButNotRestored)
+{
+    saveRecipe(QStringLiteral("Suppe"), QStringLiteral("Kochen."));
+    const QString file = db->Name();
+    ASSERT_TRUE(main->close());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), file}) != 0)
+        GTEST_SKIP() << "chattr +i is not allowed here";
+    const auto unlock = qScopeGuard([file] {
+        QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), file});
+    });
+    programGlobals() = ProgramGlobals {};
+    programGlobals().SplashMinimumMs = 0;
+    user.answer(vbOK); // the read-only warning
+    EXPECT_FALSE(shell::ui::Main().has_value());
+    main = shell::ui::MainWindow();
+    ASSERT_TRUE(main);
+    db = database::WorkDatabase();
+    ASSERT_TRUE(db && !db->Updatable());
+    ASSERT_TRUE(main->entry(QStringLiteral("MenuExtraBackup"))->isEnabled());
+
+    ModalSteps steps({
+        [&](QWidget *w) {
+            auto *window = qobject_cast<FrmBackup *>(w);
+            if (!window)
+                return false;
+            user.answer(vbOK);
+            click(window, "cmdStart_0");
+            window->close();
+            return true;
+        },
+        [&](QWidget *w) {
+            auto *window = qobject_cast<FrmBackup *>(w);
+            if (!window)
+                return false;
+            child<QTabWidget>(window, "TabStrip")->setCurrentIndex(1);
+            auto *list = child<QTreeWidget>(window, "lstBackups");
+            if (list->topLevelItemCount() == 1) {
+                list->setCurrentItem(list->topLevelItem(0));
+                user.answer(vbOK);
+                click(window, "cmdStart_1");
+            } else {
+                ADD_FAILURE() << "backups listed: " << list->topLevelItemCount();
+            }
+            window->close();
+            return true;
+        },
+    });
+    main->entry(QStringLiteral("MenuExtraBackup"))->trigger();
+    main->entry(QStringLiteral("MenuExtraBackup"))->trigger();
+    EXPECT_TRUE(steps.done());
+    EXPECT_TRUE(user.last().text.contains(u"schreibgeschützt")) << user.last().text.toStdString();
+    EXPECT_EQ(database::WorkDatabase(), db) << "the database was not closed";
+    EXPECT_FALSE(QFile::exists(file + QStringLiteral(".BAK")));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF WHERE RezTitle='Suppe'")), 1);
 }
 
 // Users: a supervisor and a guest who may only print are made in the user administration;
