@@ -72,7 +72,11 @@ bool NeedsWritableDatabase(const QString &name)
         QStringLiteral("MnuExtraImportKochbuch"), QStringLiteral("MnuExtraImportMealMasterClipbrd"),
         QStringLiteral("MnuExtraImportGeneric"), QStringLiteral("LexikonAnsehen"),
         QStringLiteral("RezepteNeu"), QStringLiteral("MenuExtraUser"),
-        QStringLiteral("MenuExtraChangePwd"), QStringLiteral("SpecialsLexDel")};
+        QStringLiteral("MenuExtraChangePwd"), QStringLiteral("SpecialsLexDel"),
+        // They delete or import without asking the database first.
+        QStringLiteral("MnuExtraImportCalcMenu"), QStringLiteral("Mnu02TrashEmpty"),
+        QStringLiteral("MnuExtraDupeKill"), QStringLiteral("SpecialsOrphan"),
+        QStringLiteral("MnuExtraTeamPictureCleanup")};
     return names.contains(name);
 }
 

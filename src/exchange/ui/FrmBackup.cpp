@@ -13,6 +13,7 @@
 #include "database/WorkDatabase.h"
 #include "exchange/BackupArchive.h"
 #include "platform/clock/Clock.h"
+#include "platform/dao/Database.h"
 #include "platform/interaction/Interaction.h"
 #include "platform/interaction/VbFilter.h"
 #include "platform/shellexec/ShellExec.h"
@@ -300,6 +301,11 @@ void FrmBackup::cmdStart1_Click()
     const bool fromList = ui->optSource_0->isChecked();
     if (m_source.isEmpty())
         return;
+    // A database the user may not write is not replaced either (backing it up stays open).
+    if (const dao::Database *work = database::WorkDatabase(); work && !work->Updatable()) {
+        MsgBox(LoadResText(352), vbExclamation);
+        return;
+    }
     if (MsgBox(LoadResText(4774) + kCrLf + kCrLf + LoadResText(4775),
             vbYesNo | vbQuestion | vbDefaultButton2)
         != vbYes)
