@@ -5,6 +5,7 @@
 #include "addresses/ui/FrmShops.h"
 #include "common/PdfText.h"
 #include "common/ui/FillSinkWidgets.h"
+#include "export/ui/FrmPrint.h"
 #include "menus/ClMenu.h"
 #include "menus/MenuTreeNodeKey.h"
 #include "menus/ui/FrmMenuDetail.h"
@@ -16,12 +17,16 @@
 #include "nutrition/ui/FrmNaehrdata.h"
 #include "nutrition/ui/FrmUnitAbgleich.h"
 #include "nutrition/ui/NutritionDialogs.h"
+#include "platform/clock/Clock.h"
 #include "platform/dao/JetSql.h"
 #include "platform/printing/ui/Printers.h"
 #include "search/ui/FrmSearchandDisplay.h"
 #include "search/ui/ResultModels.h"
 #include "shell/ui/ShellFixture.h"
 #include "shopping/ui/FrmEinkaufsliste.h"
+#include "weeklyplan/ui/FrmWPApprove.h"
+#include "weeklyplan/ui/FrmWPEdit.h"
+#include "weeklyplan/ui/frmWPNewWizard.h"
 
 #include "ui_FrmBLSAbgleich.h"
 #include "ui_FrmMenuDetail.h"
@@ -29,6 +34,7 @@
 #include "ui_FrmMenuPrint.h"
 #include "ui_FrmNaehrSpezialShop.h"
 #include "ui_FrmNaehrSuche.h"
+#include "ui_FrmPrint.h"
 #include "ui_FrmSearchandDisplay.h"
 
 #include <QCheckBox>
@@ -41,6 +47,7 @@
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QRadioButton>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -431,6 +438,145 @@ TEST_F(SubsystemWalks, ShopWithProductOrderGoesToAVCardAndComesBack)
     }
     EXPECT_EQ(rows(QStringLiteral("SELECT AdrOrt FROM T_ADRESSE WHERE ID=%1").arg(shop)),
         QStringLiteral("Bonn"));
+    EXPECT_EQ(user.pending(), 0);
+}
+
+// Weekly plan: a new plan from the menu manager's wizard, a week filled in the plan editor,
+// approved, and printed from the manager in weekly-plan mode to the PDF file printer.
+TEST_F(SubsystemWalks, WeeklyPlanNewFilledApprovedAndPrinted)
+{
+    using weeklyplan::ui::FrmWPEdit;
+    FixedClock clock(QDateTime(QDate(2026, 3, 4), QTime(9, 15))); // a Wednesday
+    // Soups feed "Tagessuppe" (level 2), main courses "Tagesteller 1" (level 3).
+    exec(QStringLiteral("INSERT INTO T_CAT (ID,CatNameD,ErfassungsFlag,LaenderCode,CatType,"
+                        "CatParent,CatWPLevel,CatWPRepeat) VALUES (9500,'Wochensuppen',1,0,0,0,2,"
+                        "0),(9501,'Wochenteller',1,0,0,0,4,0)"));
+    const struct {
+        qint32 id;
+        const char *title;
+        qint32 category;
+    } dishes[]
+        = {{9501, "Kürbissuppe", 9500}, {9502, "Linsensuppe", 9500}, {9503, "Rinderroulade", 9501}};
+    for (const auto &d : dishes) {
+        recipe(d.id, QString::fromUtf8(d.title), 4, {{200, kGrams, "Zutat"}});
+        exec(QStringLiteral("UPDATE T_REZ_KOPF SET RezParent=0,WPExclude=0,Generic=0 WHERE ID=%1")
+                 .arg(d.id));
+        exec(QStringLiteral("INSERT INTO T_REZ_CAT_NDX (ID,CatID,CatPrimary) VALUES (%1,%2,1)")
+                 .arg(d.id)
+                 .arg(d.category));
+    }
+
+    // "Menüs", the weekly plans, "Neu": the wizard proposes next Monday, five days.
+    main->entry(QStringLiteral("Mnu02Menue"))->trigger();
+    QPointer<menus::ui::FrmMenuManagement> manager = menus::ui::OpenMenuManagement();
+    ASSERT_TRUE(manager);
+    manager->lbMenu_NodeClick(menus::kPlanRootKey);
+    QString proposed;
+    ModalSteps wizard({[&](QWidget *w) {
+        auto *window = qobject_cast<weeklyplan::ui::frmWPNewWizard *>(w);
+        if (!window)
+            return false;
+        proposed = window->findChild<QLineEdit *>(QStringLiteral("tbStartDate"))->text();
+        user.answer(vbYes);
+        click(*window, "cmdOK");
+        return true;
+    }});
+    click(*manager, "cmdNeuMenu_1");
+    EXPECT_TRUE(wizard.done());
+    EXPECT_EQ(proposed, QStringLiteral("09.03.2026"));
+    auto *editor = main->findChild<FrmWPEdit *>();
+    ASSERT_TRUE(editor);
+    EXPECT_TRUE(insideFrame(editor));
+
+    // A level, its category, a day and a recipe, ">>".
+    const auto place = [&](int level, const char *category, int day, const char *title) {
+        auto *levels = editor->findChild<QListWidget *>(QStringLiteral("lbLevel"));
+        levels->setCurrentRow(level - 1);
+        emit levels->itemClicked(levels->item(level - 1));
+        auto *categories = editor->findChild<QTreeWidget *>(QStringLiteral("lbCat"));
+        const auto found = categories->findItems(
+            QString::fromUtf8(category), Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_EQ(found.size(), 1) << category;
+        categories->setCurrentItem(found.first());
+        emit categories->itemClicked(found.first(), 0);
+        editor->DayButton(day)->click();
+        auto *candidates = editor->findChild<QTreeWidget *>(QStringLiteral("lbrez"));
+        const auto hit = candidates->findItems(QString::fromUtf8(title), Qt::MatchStartsWith, 0);
+        ASSERT_EQ(hit.size(), 1) << title;
+        emit candidates->itemClicked(hit.first(), 0);
+        click(*editor, "cmdAddRecipe");
+        EXPECT_EQ(editor->CellText(day, level), QString::fromUtf8(title));
+    };
+    place(2, "Wochensuppen", 1, "Kürbissuppe");
+    place(3, "Wochenteller", 1, "Rinderroulade");
+    place(2, "Wochensuppen", 2, "Linsensuppe");
+    click(*editor, "cmdSave");
+    const qint32 id = editor->AktWP()->id();
+    ASSERT_GT(id, 0);
+
+    // "Genehmigung", "Genehmigen", confirmed.
+    bool approved = false;
+    ModalSteps approval({[&](QWidget *w) {
+        auto *window = qobject_cast<weeklyplan::ui::FrmWPApprove *>(w);
+        if (!window)
+            return false;
+        approved = true;
+        EXPECT_EQ(window->windowTitle(), QStringLiteral("Wochenplangenehmigung - [09.03.2026]"));
+        user.answer(vbYes);
+        click(*window, "cmdOK");
+        return true;
+    }});
+    click(*editor, "cmdApprove");
+    EXPECT_TRUE(approved);
+    EXPECT_TRUE(approval.done());
+    EXPECT_FALSE(editor->findChild<QPushButton *>(QStringLiteral("cmdSave"))->isEnabled());
+
+    // The plan chosen in the manager, "Drucken": the dialog in weekly-plan mode, to a PDF file.
+    for (const QString &key : {menus::kPlanRootKey, menus::YearNodeKey(2026),
+             menus::MonthNodeKey(2026, 3), menus::PlanNodeKey(id)})
+        manager->lbMenu_NodeClick(key);
+    ASSERT_EQ(manager->AktNode(), menus::PlanNodeKey(id));
+    const QString pdf = path(QStringLiteral("wochenplan.pdf"));
+    QString mode;
+    ModalSteps print({[&](QWidget *w) {
+        auto *window = qobject_cast<exporting::ui::FrmPrint *>(w);
+        if (!window)
+            return false;
+        mode = window->controls().lbPrintMode->currentItem()->text();
+        user.answerText(pdf);
+        window->controls().cmdStart->click();
+        return true;
+    }});
+    click(*manager, "cmdPrint_1");
+    EXPECT_TRUE(print.done());
+    EXPECT_EQ(mode, QStringLiteral("Wochenplan"));
+    ASSERT_TRUE(QFile::exists(pdf));
+    const QString printed = PdfText(pdf, true);
+    for (const auto &d : dishes)
+        EXPECT_TRUE(printed.contains(QString::fromUtf8(d.title))) << printed.toStdString();
+
+    // Read back: the plan, its approval at the clock's time, and its courses.
+    auto head = db->OpenRecordset(
+        QStringLiteral("SELECT MenuTitle,MenuDatum,MenuYield,MenuHerkunft,MenuZeitVorher FROM "
+                       "T_MENU_KOPF WHERE MenuID=%1")
+            .arg(id),
+        dao::dbOpenSnapshot);
+    ASSERT_FALSE(head->EOF());
+    EXPECT_EQ(head->Fields(0).Value().toString(), QStringLiteral("WP"));
+    EXPECT_EQ(head->Fields(1).Value().toDateTime().date(), QDate(2026, 3, 9));
+    EXPECT_EQ(head->Fields(2).Value().toInt(), 5);
+    EXPECT_NE(head->Fields(3).Value().toInt(), 0);
+    EXPECT_EQ(head->Fields(4).Value().toDateTime(), QDateTime(QDate(2026, 3, 4), QTime(9, 15)));
+    EXPECT_EQ(rows(QStringLiteral("SELECT WPDay & '/' & WPLevel & '/' & RezID FROM T_MENU_GANG "
+                                  "WHERE MenuID=%1 ORDER BY WPDay, WPLevel")
+                       .arg(id)),
+        QStringLiteral("1/2/9501,1/3/9503,2/2/9502"));
+    // The approval sets each served recipe's time lock to the day it is served.
+    const auto day
+        = [](int d) { return QString::number(QDate(1899, 12, 30).daysTo(QDate(2026, 3, d))); };
+    EXPECT_EQ(rows(QStringLiteral("SELECT WPExclude FROM T_REZ_KOPF WHERE ID IN (9501,9502,9503) "
+                                  "ORDER BY ID")),
+        QStringList({day(9), day(10), day(9)}).join(u','));
     EXPECT_EQ(user.pending(), 0);
 }
 
