@@ -555,6 +555,20 @@ TEST_F(SubsystemWalks, WeeklyPlanNewFilledApprovedAndPrinted)
     for (const auto &d : dishes)
         EXPECT_TRUE(printed.contains(QString::fromUtf8(d.title))) << printed.toStdString();
 
+    // Closed and opened again from the manager ("Bearbeiten"): the week as placed, read-only.
+    QPointer<FrmWPEdit> closing = editor;
+    click(*editor, "cmdok");
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(closing && closing->isVisible());
+    click(*manager, "cmdEdit_1");
+    editor = FrmWPEdit::FindOpen(id);
+    ASSERT_TRUE(editor);
+    EXPECT_TRUE(insideFrame(editor));
+    EXPECT_EQ(editor->CellText(1, 2), QStringLiteral("Kürbissuppe"));
+    EXPECT_EQ(editor->CellText(1, 3), QStringLiteral("Rinderroulade"));
+    EXPECT_EQ(editor->CellText(2, 2), QStringLiteral("Linsensuppe"));
+    EXPECT_FALSE(editor->findChild<QPushButton *>(QStringLiteral("cmdSave"))->isEnabled());
+
     // Read back: the plan, its approval at the clock's time, and its courses.
     auto head = db->OpenRecordset(
         QStringLiteral("SELECT MenuTitle,MenuDatum,MenuYield,MenuHerkunft,MenuZeitVorher FROM "
