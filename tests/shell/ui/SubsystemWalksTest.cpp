@@ -442,7 +442,8 @@ TEST_F(SubsystemWalks, ShopWithProductOrderGoesToAVCardAndComesBack)
 }
 
 // Weekly plan: a new plan from the menu manager's wizard, a week filled in the plan editor,
-// approved, and printed from the manager in weekly-plan mode to the PDF file printer.
+// approved, printed from the manager in weekly-plan mode to the PDF file printer, and opened
+// again from the manager.
 TEST_F(SubsystemWalks, WeeklyPlanNewFilledApprovedAndPrinted)
 {
     using weeklyplan::ui::FrmWPEdit;
