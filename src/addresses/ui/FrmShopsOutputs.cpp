@@ -7,6 +7,7 @@
 #include "common/ResText.h"
 #include "common/Status.h"
 #include "common/ui/FillSinkWidgets.h"
+#include "common/ui/PdfFileChoice.h"
 #include "common/ui/WindowHelpers.h"
 #include "platform/dao/Dao.h"
 #include "platform/interaction/Interaction.h"
@@ -38,24 +39,6 @@ QString documentsFolder()
     return folder.isEmpty() ? QDir::homePath() : folder;
 }
 
-// The PDF file a printout goes to when the PDF file printer is chosen; empty when cancelled.
-QString askPdfFile(const QString &name)
-{
-    static const QRegularExpression unsafe(QStringLiteral("[\\\\/:*?\"<>|\\x00-\\x1f]"));
-    QString offeredName = QString(name).replace(unsafe, QStringLiteral("_")).trimmed();
-    if (offeredName.isEmpty())
-        offeredName = QStringLiteral("Adressen");
-    const QString offered = QDir(documentsFolder()).filePath(offeredName + QStringLiteral(".pdf"));
-    const auto file = AskSaveFile(QStringLiteral("Ausdruck als PDF-Datei speichern"),
-        QDir::toNativeSeparators(offered), QStringLiteral("PDF-Dateien (*.pdf)"));
-    if (!file || file->isEmpty())
-        return QString();
-    QString path = *file;
-    if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
-        path += QStringLiteral(".pdf");
-    return path;
-}
-
 // One print job on the current printer: draw fills it. A printer that cannot start, or a job
 // that cannot be finished, ends the document and is reported; false then.
 bool runPrintJob(const QString &pdfName, const std::function<void(printing::PrintCanvas &)> &draw)
@@ -63,7 +46,7 @@ bool runPrintJob(const QString &pdfName, const std::function<void(printing::Prin
     const printing::PrinterEntry target = printing::CurrentPrinter();
     QString pdfFile;
     if (target.isPdfFile) {
-        pdfFile = askPdfFile(pdfName);
+        pdfFile = common::ui::AskPdfFile(pdfName, QStringLiteral("Adressen"));
         if (pdfFile.isEmpty())
             return false;
     }

@@ -1,4 +1,5 @@
 #include "literature/ui/FrmLiteraturInhaltsverzeichnis.h"
+#include "common/ui/PdfFileChoice.h"
 
 #include "categories/ClCategory.h"
 #include "categories/clBook.h"
@@ -53,26 +54,6 @@ void selectData(QComboBox *box, qint32 data)
     box->setCurrentIndex(-1);
     if (data != 0)
         SelectComboByItemData(box, data);
-}
-
-// The PDF file a printout goes to when the PDF file printer is chosen; empty when cancelled.
-QString askPdfFile(const QString &name)
-{
-    static const QRegularExpression unsafe(QStringLiteral("[\\\\/:*?\"<>|\\x00-\\x1f]"));
-    QString offeredName = QString(name).replace(unsafe, QStringLiteral("_")).trimmed();
-    if (offeredName.isEmpty())
-        offeredName = QStringLiteral("Literaturliste");
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString offered = QDir(folder.isEmpty() ? QDir::homePath() : folder)
-                                .filePath(offeredName + QStringLiteral(".pdf"));
-    const auto file = AskSaveFile(QStringLiteral("Ausdruck als PDF-Datei speichern"),
-        QDir::toNativeSeparators(offered), QStringLiteral("PDF-Dateien (*.pdf)"));
-    if (!file || file->isEmpty())
-        return QString();
-    QString path = *file;
-    if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
-        path += QStringLiteral(".pdf");
-    return path;
 }
 
 const QString kEmptyListText = QStringLiteral(
@@ -509,7 +490,7 @@ void FrmLiteraturInhaltsverzeichnis::cmdPrint_Click()
     const printing::PrinterEntry target = printing::CurrentPrinter();
     QString pdfFile;
     if (target.isPdfFile) {
-        pdfFile = askPdfFile(windowTitle());
+        pdfFile = common::ui::AskPdfFile(windowTitle(), QStringLiteral("Literaturliste"));
         if (pdfFile.isEmpty())
             return;
     }

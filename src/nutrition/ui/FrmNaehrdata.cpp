@@ -1,4 +1,5 @@
 #include "nutrition/ui/FrmNaehrdata.h"
+#include "common/ui/PdfFileChoice.h"
 
 #include "common/ResText.h"
 #include "common/ui/TranslateForm.h"
@@ -77,19 +78,9 @@ void FrmNaehrdata::cmdPrint_Click()
     const printing::PrinterEntry target = printing::CurrentPrinter();
     QString pdfFile;
     if (target.isPdfFile) {
-        static const QRegularExpression unsafe(QStringLiteral("[\\\\/:*?\"<>|\\x00-\\x1f]"));
-        const QString name = windowTitle().replace(unsafe, QStringLiteral("_")).trimmed();
-        const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        const auto file
-            = interaction::AskSaveFile(QStringLiteral("Ausdruck als PDF-Datei speichern"),
-                QDir::toNativeSeparators(QDir(folder.isEmpty() ? QDir::homePath() : folder)
-                                             .filePath(name + QStringLiteral(".pdf"))),
-                QStringLiteral("PDF-Dateien (*.pdf)"));
-        if (!file || file->isEmpty())
+        pdfFile = common::ui::AskPdfFile(windowTitle());
+        if (pdfFile.isEmpty())
             return;
-        pdfFile = *file;
-        if (!pdfFile.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
-            pdfFile += QStringLiteral(".pdf");
     }
     QString error;
     bool printed = false;

@@ -2,6 +2,7 @@
 // spreadsheet and the printout.
 #include "common/ResText.h"
 #include "common/Status.h"
+#include "common/ui/PdfFileChoice.h"
 #include "common/ui/WindowHelpers.h"
 #include "database/SchemaVersion.h"
 #include "export/clExcel.h"
@@ -34,26 +35,6 @@ void putOnClipboard(const QString &text)
     QClipboard *clipboard = QGuiApplication::clipboard();
     clipboard->clear();
     clipboard->setText(text);
-}
-
-// The PDF file a printout goes to when the PDF file printer is chosen; empty when cancelled.
-QString askPdfFile(const QString &name)
-{
-    static const QRegularExpression unsafe(QStringLiteral("[\\\\/:*?\"<>|\\x00-\\x1f]"));
-    QString offeredName = QString(name).replace(unsafe, QStringLiteral("_")).trimmed();
-    if (offeredName.isEmpty())
-        offeredName = QStringLiteral("Einkaufsliste");
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString offered = QDir(folder.isEmpty() ? QDir::homePath() : folder)
-                                .filePath(offeredName + QStringLiteral(".pdf"));
-    const auto file = AskSaveFile(QStringLiteral("Ausdruck als PDF-Datei speichern"),
-        QDir::toNativeSeparators(offered), QStringLiteral("PDF-Dateien (*.pdf)"));
-    if (!file || file->isEmpty())
-        return QString();
-    QString path = *file;
-    if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
-        path += QStringLiteral(".pdf");
-    return path;
 }
 
 } // namespace
@@ -182,7 +163,9 @@ void FrmEinkaufsliste::cmdPrint_Click()
     const printing::PrinterEntry target = printing::CurrentPrinter();
     QString pdfFile;
     if (target.isPdfFile) {
-        pdfFile = askPdfFile(listName.isEmpty() ? QStringLiteral("Einkaufsliste") : listName);
+        pdfFile = common::ui::AskPdfFile(
+            listName.isEmpty() ? QStringLiteral("Einkaufsliste") : listName,
+            QStringLiteral("Einkaufsliste"));
         if (pdfFile.isEmpty())
             return;
     }

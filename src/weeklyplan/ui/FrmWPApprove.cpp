@@ -1,4 +1,5 @@
 #include "weeklyplan/ui/FrmWPApprove.h"
+#include "common/ui/PdfFileChoice.h"
 
 #include "common/ErrorHandler.h"
 #include "common/ProgramGlobals.h"
@@ -48,25 +49,6 @@ QList<ApprovalRow> rowsOf(const QTreeWidget *list)
             {item->data(0, Qt::UserRole).toString(), item->text(0), item->text(1), item->text(2)});
     }
     return rows;
-}
-
-// The PDF file the printout goes to when the PDF file printer is the current one; empty when
-// the user cancelled.
-QString askPdfFile(const QString &name)
-{
-    static const QRegularExpression unsafe(QStringLiteral("[\\\\/:*?\"<>|\\x00-\\x1f]"));
-    const QString offeredName = QString(name).replace(unsafe, QStringLiteral("_")).trimmed();
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString offered = QDir(folder.isEmpty() ? QDir::homePath() : folder)
-                                .filePath(offeredName + QStringLiteral(".pdf"));
-    const auto file = AskSaveFile(QStringLiteral("Ausdruck als PDF-Datei speichern"),
-        QDir::toNativeSeparators(offered), QStringLiteral("PDF-Dateien (*.pdf)"));
-    if (!file || file->isEmpty())
-        return QString();
-    QString path = *file;
-    if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
-        path += QStringLiteral(".pdf");
-    return path;
 }
 
 } // namespace
@@ -338,7 +320,7 @@ void FrmWPApprove::cmdPrint_Click(int index)
     const printing::PrinterEntry target = printing::CurrentPrinter();
     QString pdfFile;
     if (target.isPdfFile) {
-        pdfFile = askPdfFile(QStringLiteral("Wochenplan ")
+        pdfFile = common::ui::AskPdfFile(QStringLiteral("Wochenplan ")
             + m_plan->MenuDate().date().toString(QStringLiteral("yyyy-MM-dd")));
         if (pdfFile.isEmpty())
             return;

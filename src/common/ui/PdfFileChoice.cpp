@@ -1,0 +1,30 @@
+#include "common/ui/PdfFileChoice.h"
+
+#include "platform/interaction/Interaction.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+namespace common::ui {
+
+QString AskPdfFile(const QString &name, const QString &fallback)
+{
+    static const QRegularExpression unsafe(QStringLiteral("[\\\\/:*?\"<>|\\x00-\\x1f]"));
+    QString offeredName = QString(name).replace(unsafe, QStringLiteral("_")).trimmed();
+    if (offeredName.isEmpty())
+        offeredName = fallback;
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString offered = QDir(folder.isEmpty() ? QDir::homePath() : folder)
+                                .filePath(offeredName + QStringLiteral(".pdf"));
+    const auto file = interaction::AskSaveFile(QStringLiteral("Ausdruck als PDF-Datei speichern"),
+        QDir::toNativeSeparators(offered), QStringLiteral("PDF-Dateien (*.pdf)"));
+    if (!file || file->isEmpty())
+        return QString();
+    QString path = *file;
+    if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
+        path += QStringLiteral(".pdf");
+    return path;
+}
+
+} // namespace common::ui
