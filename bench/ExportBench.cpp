@@ -3,7 +3,10 @@
 // reads the same rows with raw sqlite3 into a minimal Meal-Master text for comparison.
 // Prints "mm-export-per-second <n>", "cml-export-per-second <n>" and "ratio mm-export <x>"
 // (raw time / engine time). Usage: export_bench [recipes] [mm|cml]; a format named second is
-// the only one run (for profiling), without the raw comparison.
+// the only one run (for profiling), without the raw comparison. BENCH_ROUNDS (1 by default)
+// runs each export that many times on the same database and takes the fastest run: the
+// machine is shared, and a single run's processor time varies with its neighbours. With
+// BENCH_KEEP set the folder with the database and the files stays (its path on stderr).
 #include "BenchSupport.h"
 #include "common/AppContext.h"
 #include "common/Settings.h"
@@ -19,6 +22,7 @@
 #include "recipes/GlobalData.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -84,7 +88,7 @@ QString makeDatabase(const QString &path)
     return path;
 }
 
-double engineExport(qint32 mode, const QString &file)
+double engineExportOnce(qint32 mode, const QString &file)
 {
     const double start = cpuSeconds();
     clsRecipeExport e;
@@ -105,6 +109,21 @@ double engineExport(qint32 mode, const QString &file)
         std::exit(1);
     }
     return cpuSeconds() - start;
+}
+
+double engineExport(qint32 mode, const QString &file)
+{
+    const int rounds = qEnvironmentVariableIsSet("BENCH_ROUNDS")
+        ? std::max(1, qEnvironmentVariableIntValue("BENCH_ROUNDS"))
+        : 1;
+    double best = engineExportOnce(mode, file);
+    for (int i = 1; i < rounds; ++i) {
+        // A file of its own: replacing the first would time its backup copy as well.
+        const QString again = file + QStringLiteral(".again");
+        best = std::min(best, engineExportOnce(mode, again));
+        QFile::remove(again);
+    }
+    return best;
 }
 
 // The same rows read with prepared sqlite3 statements into a minimal Meal-Master text.
@@ -185,6 +204,10 @@ int main(int argc, char *argv[])
         recipeCount = std::max(1, atoi(argv[1]));
     const std::string only = argc > 2 ? argv[2] : "";
     QTemporaryDir dir;
+    if (qEnvironmentVariableIsSet("BENCH_KEEP")) {
+        dir.setAutoRemove(false);
+        std::fprintf(stderr, "kept in %s\n", qPrintable(dir.path()));
+    }
     bench::UseBenchFolders(dir);
     appContext().VersionText = QStringLiteral("v2.10.134");
 
