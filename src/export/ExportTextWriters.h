@@ -17,6 +17,11 @@ namespace exporting {
 QString MealMasterHeadingLine(const QString &heading);
 // The source text in pieces of the Meal-Master source block, each starting with "-".
 QStringList MealMasterSourcePieces(const QString &source);
+// Whether a preparation line would be taken for something else by a Meal-Master reader: a
+// header, end or frame line, a header key, an extension or fingerprint line, or an ingredient
+// line (an amount in columns 1-7 and a blank column 8). Such lines get a leading no-break
+// space, which our reader removes again and other readers show as a blank.
+bool MealMasterNeedsTextMark(QStringView line);
 // The REZKONV heading line: 49 "=" with the heading (cut to 30) from column 19.
 QString RezkonvHeadingLine(const QString &heading);
 

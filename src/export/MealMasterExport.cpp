@@ -44,7 +44,14 @@ qint32 writeIngredientText(clsRecipeExport &e, QString line, QString text, bool 
         return 1;
     }
     for (;;) {
-        line += CutLine(text, qint16(39 - line.size()));
+        const qint16 room = qint16(39 - line.size());
+        // The usual short text fits whole; CutLine would copy it twice.
+        if (text.size() <= room && !text.contains(u'\r')) {
+            line += text;
+            text.clear();
+        } else {
+            line += CutLine(text, room);
+        }
         line = rightTrimmed(std::move(line));
         if (text.isEmpty())
             break;
@@ -64,27 +71,42 @@ qint32 writeIngredientText(clsRecipeExport &e, QString line, QString text, bool 
     return written + 1;
 }
 
-// A preparation line a Meal-Master reader would take for something else: a header, end or
-// frame line, a header key, an extension or fingerprint line, or an ingredient line (an amount
-// in columns 1-7 and a blank column 8). Such lines get a leading no-break space, which our
-// reader removes again and other readers show as a blank.
-bool needsTextMark(const QString &line)
+} // namespace
+
+bool MealMasterNeedsTextMark(QStringView line)
 {
     qsizetype b = 0;
     while (b < line.size() && line[b] == u' ')
         ++b;
-    const QStringView t = QStringView(line).mid(b);
+    const QStringView t = line.mid(b);
     if (t.isEmpty())
         return false;
     const auto startsWith
         = [&t](QLatin1String word) { return t.startsWith(word, Qt::CaseInsensitive); };
-    if (startsWith(QLatin1String("MMMMM")) || startsWith(QLatin1String("-----"))
-        || startsWith(QLatin1String("EEEEE")) || line.contains(QLatin1String("<?xml")))
-        return true;
-    for (const char *key :
-        {"TITLE:", "YIELD:", "SERVINGS:", "CATEGORIES:", ":FINGERPRINT:", ":NOTIZEN:"})
-        if (startsWith(QLatin1String(key)))
+    // Every marker word starts with one of these (compared case-blind, as startsWith does):
+    // most lines need none of the comparisons.
+    switch (QChar::toCaseFolded(t.front().unicode())) {
+    case u'm':
+    case u'-':
+    case u'e':
+    case u't':
+    case u'y':
+    case u's':
+    case u'c':
+    case u':':
+        if (startsWith(QLatin1String("MMMMM")) || startsWith(QLatin1String("-----"))
+            || startsWith(QLatin1String("EEEEE")))
             return true;
+        for (const char *key :
+            {"TITLE:", "YIELD:", "SERVINGS:", "CATEGORIES:", ":FINGERPRINT:", ":NOTIZEN:"})
+            if (startsWith(QLatin1String(key)))
+                return true;
+        break;
+    default:
+        break;
+    }
+    if (line.contains(u'<') && line.contains(QLatin1String("<?xml")))
+        return true;
     if (line.startsWith(QLatin1String("      H    ")))
         return true;
     // The reader's ingredient layout: blank column 8, blank column 11 or a three-letter unit
@@ -98,6 +120,8 @@ bool needsTextMark(const QString &line)
     return (first >= u'1' && first <= u'9') || first == u'0' || first == 0xBC || first == 0xBD
         || first == 0xBE;
 }
+
+namespace {
 
 void writeCourseList(clsRecipeExport &e, const ExportMenu &menu, bool withHeading)
 {
@@ -137,12 +161,21 @@ QString ExchangeAmountText(Currency amount)
                 break;
             }
         }
+        // Joined by hand: arg() parses its pattern for every amount written.
         if (den != 0) {
-            text = QStringLiteral("%1/%2").arg(num).arg(den);
-            if (whole != 0)
-                text = QString::number(whole) + u' ' + text;
+            if (whole != 0) {
+                text = QString::number(whole);
+                text += u' ';
+            }
+            text += QString::number(num);
+            text += u'/';
+            text += QString::number(den);
         } else {
-            text = QStringLiteral("%1.%2").arg(whole).arg(rest, 4, 10, QChar(u'0'));
+            text = QString::number(whole);
+            text += u'.';
+            const QString decimals = QString::number(rest);
+            text += QString(4 - decimals.size(), u'0');
+            text += decimals;
             while (text.endsWith(u'0'))
                 text.chop(1);
         }
@@ -322,16 +355,39 @@ void MealMasterWriter::WritePreparation(clsRecipeExport &e)
 {
     const QString text = clsRecipeExport::PlainText(e.Recipe().Zubereitung());
     bool cut = false;
-    QStringList lines = e.WrapText(text, e.LineCount(), 0, e.Settings().Break, &cut).split(kCrLf);
-    // The reader drops a line's leading blanks anyway; the mark must touch the text.
-    for (QString &line : lines)
-        if (needsTextMark(line)) {
+    const QString wrapped = e.WrapText(text, e.LineCount(), 0, e.Settings().Break, &cut);
+    // The reader drops a line's leading blanks anyway; the mark must touch the text. Lines
+    // are looked at in place; a copy is made only when one gets the mark.
+    const QStringView all(wrapped);
+    QString marked;
+    bool anyMarked = false;
+    qsizetype copied = 0;
+    qsizetype from = 0;
+    for (;;) {
+        qsizetype end = all.indexOf(u'\r', from);
+        while (end >= 0 && (end + 1 >= all.size() || all[end + 1] != u'\n'))
+            end = all.indexOf(u'\r', end + 1);
+        const QStringView line = all.mid(from, (end < 0 ? all.size() : end) - from);
+        if (MealMasterNeedsTextMark(line)) {
             qsizetype b = 0;
             while (b < line.size() && line[b] == u' ')
                 ++b;
-            line = QChar(0xA0) + line.mid(b);
+            marked += all.mid(copied, from - copied);
+            marked += QChar(0xA0);
+            marked += line.mid(b);
+            copied = from + line.size();
+            anyMarked = true;
         }
-    e.AddLine(lines.join(kCrLf));
+        if (end < 0)
+            break;
+        from = end + 2;
+    }
+    if (anyMarked) {
+        marked += all.mid(copied);
+        e.AddLine(marked);
+    } else {
+        e.AddLine(wrapped);
+    }
     // Meal-Master ends a recipe's text at line 101; the user is told what was left out.
     if (cut)
         e.AddWarning(QStringLiteral("Die Zubereitung von \"%1\" ist für Meal-Master zu lang "

@@ -392,8 +392,23 @@ QString clsRecipeExport::WithoutControlCharacters(const QString &text)
     const auto forbidden = [](char16_t u) {
         return (u < 0x20 && u != u'\t' && u != u'\r' && u != u'\n') || u == 0xFFFE || u == 0xFFFF;
     };
+    // Every exported character passes here: blocks without an early exit (which the compiler
+    // vectorizes) find the first block that holds a forbidden character.
+    const char16_t *chars = reinterpret_cast<const char16_t *>(text.constData());
+    constexpr qsizetype kBlock = 32;
     qsizetype i = 0;
-    while (i < text.size() && !forbidden(text[i].unicode()))
+    for (; i + kBlock <= text.size(); i += kBlock) {
+        unsigned any = 0;
+        for (qsizetype k = 0; k < kBlock; ++k) {
+            const char16_t u = chars[i + k];
+            any |= (unsigned(u < 0x20) & unsigned(u != u'\t') & unsigned(u != u'\r')
+                       & unsigned(u != u'\n'))
+                | unsigned(u >= 0xFFFE);
+        }
+        if (any != 0)
+            break;
+    }
+    while (i < text.size() && !forbidden(chars[i]))
         ++i;
     if (i == text.size())
         return text;

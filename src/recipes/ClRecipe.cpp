@@ -692,7 +692,8 @@ bool ClRecipe::readTyped(recipes::RecipeQueries &queries, qint32 id)
     m_cur.SourcebookID = number(11);
     m_cur.OriginID = number(8);
     m_cur.Notizen = h.Text(7);
-    h.Reset();
+    // Not reset: while it stays open, the next statements share its read transaction (the
+    // Use resets it).
     m_pictureCount = 0;
     m_picturesRead = false;
     for (qint32 i = 1; i <= kMaxPictures; ++i)

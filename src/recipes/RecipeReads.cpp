@@ -103,13 +103,19 @@ TypedRecipeReads::TypedRecipeReads() = default;
 TypedRecipeReads::~TypedRecipeReads() = default;
 
 TypedRecipeReads::Use::Use(TypedRecipeReads &reads)
-    : m_before(std::exchange(activeReads, &reads))
+    : m_reads(&reads)
+    , m_before(std::exchange(activeReads, &reads))
 {
 }
 
 TypedRecipeReads::Use::~Use()
 {
     activeReads = m_before;
+    // Ends the read transaction the open header statement held (a reset never throws, and a
+    // query of a closed connection has no statement left).
+    for (auto &kept : m_reads->m_queries)
+        if (kept.second && kept.second->head)
+            kept.second->head->Reset();
 }
 
 RecipeQueries *TypedRecipeReads::QueriesOf(dao::Database &db)

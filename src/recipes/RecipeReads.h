@@ -34,7 +34,8 @@ struct RecipeQueries {
 // Use of it lives on this thread, read-only full loads (ClRecipe::LoadByID mode 1 with
 // tempOnly) and ingredient lists of a database file read through them. The export uses one
 // for each recipe it writes: its recipes are never saved, so they need not keep the stored
-// header row Save checks against.
+// header row Save checks against. A recipe's header statement stays open until the Use ends,
+// so its other statements read in the same read transaction instead of one each.
 class TypedRecipeReads {
 public:
     TypedRecipeReads();
@@ -50,6 +51,7 @@ public:
         Use &operator=(const Use &) = delete;
 
     private:
+        TypedRecipeReads *m_reads;
         TypedRecipeReads *m_before;
     };
 

@@ -112,10 +112,10 @@ TEST(ExchangeAmounts, FractionsOrDecimalPoint)
 {
     // Exact halves, thirds, quarters and eighths as other programs write them, anything else
     // with a decimal point whatever the user's locale; nothing cut.
-    const std::pair<qint64, const char *> cases[]
-        = {{15000, "1 1/2"}, {2500, "1/4"}, {3330, "1/3"}, {3333, "1/3"}, {6670, "2/3"},
-            {1250, "1/8"}, {23750, "2 3/8"}, {7930, "0.793"}, {10500, "1.05"}, {20000, "2"},
-            {0, ""}, {123456780000, "12345678"}, {-15000, "-1 1/2"}, {12, "0.0012"}};
+    const std::pair<qint64, const char *> cases[] = {{15000, "1 1/2"}, {2500, "1/4"}, {3330, "1/3"},
+        {3333, "1/3"}, {6670, "2/3"}, {1250, "1/8"}, {23750, "2 3/8"}, {7930, "0.793"},
+        {10500, "1.05"}, {20000, "2"}, {0, ""}, {123456780000, "12345678"}, {-15000, "-1 1/2"},
+        {12, "0.0012"}, {1, "0.0001"}, {123456, "12.3456"}, {-7930, "-0.793"}, {20020, "2.002"}};
     for (const auto &[raw, text] : cases)
         EXPECT_EQ(ExchangeAmountText(Currency::fromRaw(raw)), QString::fromLatin1(text)) << raw;
 }
@@ -129,4 +129,105 @@ TEST(MealMasterRules, UnitCodesKeepTheirCase)
     EXPECT_EQ(MealMasterUnitCode(QStringLiteral("gal")), QStringLiteral("ga"));
     EXPECT_EQ(MealMasterUnitCode(QStringLiteral("clv")), QString());
     EXPECT_EQ(MealMasterUnitCode(QStringLiteral("cup")), QString());
+}
+
+namespace {
+
+// The text mark's rule as it was first written (every comparison for every line): the quick
+// checks in front of it must not change a single answer.
+bool markedAsFirstWritten(const QString &line)
+{
+    qsizetype b = 0;
+    while (b < line.size() && line[b] == u' ')
+        ++b;
+    const QStringView t = QStringView(line).mid(b);
+    if (t.isEmpty())
+        return false;
+    const auto startsWith
+        = [&t](QLatin1String word) { return t.startsWith(word, Qt::CaseInsensitive); };
+    if (startsWith(QLatin1String("MMMMM")) || startsWith(QLatin1String("-----"))
+        || startsWith(QLatin1String("EEEEE")) || line.contains(QLatin1String("<?xml")))
+        return true;
+    for (const char *key :
+        {"TITLE:", "YIELD:", "SERVINGS:", "CATEGORIES:", ":FINGERPRINT:", ":NOTIZEN:"})
+        if (startsWith(QLatin1String(key)))
+            return true;
+    if (line.startsWith(QLatin1String("      H    ")))
+        return true;
+    if (line.size() < 9 || line[7] != u' ')
+        return false;
+    if (line.size() >= 11 && line[10] != u' '
+        && !(line[8].isLetter() && line[9].isLetter() && line[10].isLetter()))
+        return false;
+    const char16_t first = t.front().unicode();
+    return (first >= u'1' && first <= u'9') || first == u'0' || first == 0xBC || first == 0xBD
+        || first == 0xBE;
+}
+
+} // namespace
+
+TEST(MealMasterRules, TextMarkAnswersAsFirstWritten)
+{
+    // First characters: Latin-1 and its neighbours, and every character that folds to an
+    // ASCII one (the long s reads as "s", the Kelvin sign as "k").
+    QList<char16_t> firsts;
+    for (char32_t c = 1; c <= 0xFFFF; ++c)
+        if (c < 0x300 || (c >= 0x2000 && c < 0x2100) || QChar::toCaseFolded(c) < 0x80)
+            firsts << char16_t(c);
+    firsts << char16_t(0xD83D) << char16_t(0xFFFE);
+    const char *const tails[] = {"MMMM", "MMMM-----", "----", "EEEE", "eeee", "ITLE: x",
+        "itle:", "IELD: 4", "ERVINGS: 2", "ATEGORIES:", "FINGERPRINT: 1,2", "NOTIZEN:", "MMM",
+        "ITLE", "", " 1/2 c   Mehl", "      1 c  Mehl", "   1 ts Salz", "?xml version", "x <?xml",
+        "     H    Buch", "      H    Buch", "  Zwiebeln würfeln"};
+    for (const char16_t first : std::as_const(firsts)) {
+        for (const char *tail : tails) {
+            for (const char *blanks : {"", "  ", "      "}) {
+                const QString line = QLatin1String(blanks) + QChar(first) + QString::fromUtf8(tail);
+                ASSERT_EQ(MealMasterNeedsTextMark(line), markedAsFirstWritten(line))
+                    << line.toStdString() << " U+" << std::hex << int(first);
+            }
+        }
+    }
+}
+
+TEST(ExportText, ControlCharactersGoAsBefore)
+{
+    // The rule character by character, as it was first written.
+    const auto plain = [](const QString &text) {
+        QString s;
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if ((u < 0x20 && u != u'\t' && u != u'\r' && u != u'\n') || u == 0xFFFE || u == 0xFFFF)
+                continue;
+            s += c;
+        }
+        return s;
+    };
+    // Every character the rule tells apart, at the edges of the blocks the scan reads.
+    QList<char16_t> probes;
+    for (char32_t c = 0; c < 0x300; ++c)
+        probes << char16_t(c);
+    for (char32_t c = 0xD7FF; c <= 0xFFFF; ++c)
+        if (c < 0xD802 || c > 0xFFEF)
+            probes << char16_t(c);
+    const QString base = QStringLiteral("Die Zwiebeln würfeln und in Butter glasig dünsten, "
+                                        "dann die Äpfel dazu.");
+    for (const qsizetype size : {0, 1, 31, 32, 33, 64, 65, 70}) {
+        const QString text = base.left(size);
+        EXPECT_EQ(clsRecipeExport::WithoutControlCharacters(text), text);
+        for (const char16_t u : std::as_const(probes)) {
+            for (const qsizetype at : {0, 1, 30, 31, 32, 33, 63, 64, 69}) {
+                if (at > size)
+                    continue;
+                QString t = text;
+                t.insert(at, QChar(u));
+                ASSERT_EQ(clsRecipeExport::WithoutControlCharacters(t), plain(t))
+                    << size << " " << at << " U+" << std::hex << int(u);
+                if (size == 70) {
+                    t.insert(0, QChar(0x1A)); // one early, one late in the text
+                    ASSERT_EQ(clsRecipeExport::WithoutControlCharacters(t), plain(t)) << at;
+                }
+            }
+        }
+    }
 }
