@@ -697,7 +697,10 @@ bool Query::Bool(int column) const
 {
     if (d->rs)
         return d->value(column).toBool();
-    d->column(column);
+    // A stored whole number (-1/0) is the usual form: no QVariant for it.
+    sqlite3_value *v = d->column(column);
+    if (sqlite3_value_type(v) == SQLITE_INTEGER)
+        return sqlite3_value_int64(v) != 0;
     return detail::columnValue(d->stmt, column, dbBoolean).toBool();
 }
 
