@@ -296,12 +296,18 @@ void ImportRun::saveRecipe(ImportedRecipe &rec, const QString &recipe)
     const qint32 bookBefore = m_session.TargetBook;
     const QString saveError = m_hooks.SaveRecipe ? m_hooks.SaveRecipe(m_session, rec)
                                                  : QStringLiteral("kein Speichern");
+    // A save that lost the batch's transaction (rolled back by SQLite or by the saver) ends
+    // the batch at once: its recipes count as not stored, and no later one is written
+    // outside a batch.
+    const bool batchLost = m_batch && m_db.TransactionLevel() == 0;
     if (!saveError.isEmpty()) {
         ++m_result.Failed;
         // The saver's own text names the recipe already.
         m_result.Messages.append(saveError.contains(QLatin1String(" nicht gespeichert"))
                 ? m_session.MessageAt(rec.SourceLine, saveError)
                 : notStored(recipe, saveError));
+        if (batchLost)
+            commitBatch();
         return;
     }
     if (rec.Decision == DuplicateDecision::Replace) {
@@ -313,7 +319,7 @@ void ImportRun::saveRecipe(ImportedRecipe &rec, const QString &recipe)
     }
     m_batchNames.append(recipe);
     // The cookbook made for the run is stored at once: it is the active cookbook now.
-    if (++m_batchSaves >= kBatchSaves || m_batchTimer.elapsed() >= kBatchMs
+    if (++m_batchSaves >= kBatchSaves || batchLost || m_batchTimer.elapsed() >= kBatchMs
         || (bookBefore == -1 && m_session.TargetBook != -1))
         commitBatch();
 }
