@@ -318,7 +318,7 @@ void ImportSaver::writeRows(ImportedRecipe &rec, bool clearRows)
         row.IsHeading = line.IsTrenner;
         row.Amount = line.Menge.toDouble();
         row.Unit = line.EinheitPtr;
-        row.Food = line.BLSid.toInt();
+        row.Food = line.BLSid == QLatin1String("0") ? 0 : line.BLSid.toInt();
         // The import keeps the first 64 characters of an ingredient text.
         row.Text = line.Ingredient;
         if (row.Text.size() > 64) {
