@@ -60,7 +60,7 @@ void ImportRun::commitBatch()
     const qint32 saves = m_batchSaves;
     const qint32 imported = m_batchImported;
     const qint32 replaced = m_batchReplaced;
-    const QStringList names = std::move(m_batchNames);
+    const QList<RecipeName> names = std::move(m_batchNames);
     m_batchNames.clear();
     m_batchSaves = m_batchImported = m_batchReplaced = 0;
     m_session.Batch = {};
@@ -77,8 +77,8 @@ void ImportRun::commitBatch()
         m_result.Replaced -= replaced;
         m_result.Messages.append(
             QStringLiteral("%1 Rezepte nicht gespeichert: %2").arg(saves).arg(reason));
-        for (const QString &name : names)
-            m_result.Messages.append(notStored(name, reason));
+        for (const RecipeName &name : names)
+            m_result.Messages.append(notStored(nameOf(name), reason));
     }
 }
 
@@ -216,9 +216,9 @@ void ImportRun::recipeRead(ImportedRecipe &rec, const QString &error)
         if (m_session.AbortImport)
             return; // cancelled while it was read: not saved
     }
-    // Where the recipe stands and its title: every recipe that is not stored is named so.
-    const QString recipe
-        = m_session.MessageAt(rec.SourceLine, QStringLiteral("\"%1\"").arg(rec.Title));
+    // Where the recipe stands and its title as read: every recipe that is not stored is named
+    // so.
+    const RecipeName recipe {m_session.InputName(), rec.SourceLine, rec.Title};
     // The duplicate check runs under the write lock of the batch that stores the recipe, so
     // it sees what another run committed before and nobody commits in between.
     if (!beginBatch(recipe))
@@ -236,7 +236,17 @@ void ImportRun::recipeRead(ImportedRecipe &rec, const QString &error)
     saveRecipe(rec, recipe);
 }
 
-bool ImportRun::beginBatch(const QString &recipe)
+QString ImportRun::nameOf(const RecipeName &recipe) const
+{
+    // As ImportSession::MessageAt names it; the batch's last names are made when its input is
+    // read to the end already.
+    return QStringLiteral("%1, Zeile %2: \"%3\"")
+        .arg(recipe.input)
+        .arg(recipe.line)
+        .arg(recipe.title);
+}
+
+bool ImportRun::beginBatch(const RecipeName &recipe)
 {
     if (m_batch)
         return true;
@@ -246,7 +256,7 @@ bool ImportRun::beginBatch(const QString &recipe)
         // No lock, no save (a full or locked database): the recipe is named and the run goes
         // on, so every later recipe is stored or named too.
         ++m_result.Failed;
-        m_result.Messages.append(notStored(recipe, QString::fromUtf8(e.what())));
+        m_result.Messages.append(notStored(nameOf(recipe), QString::fromUtf8(e.what())));
         return false;
     }
     m_session.Batch = {};
@@ -255,7 +265,7 @@ bool ImportRun::beginBatch(const QString &recipe)
     return true;
 }
 
-bool ImportRun::checkDuplicate(const QString &recipe)
+bool ImportRun::checkDuplicate(const RecipeName &recipe)
 {
     try {
         DuplicateAsker ask;
@@ -269,7 +279,7 @@ bool ImportRun::checkDuplicate(const QString &recipe)
         CheckTitle(m_session, m_db, ask, m_duplicates.get());
     } catch (const std::exception &e) {
         ++m_result.Failed;
-        m_result.Messages.append(notStored(recipe,
+        m_result.Messages.append(notStored(nameOf(recipe),
             QStringLiteral("Doppelprüfung fehlgeschlagen: %1").arg(QString::fromUtf8(e.what()))));
         return false;
     }
@@ -291,17 +301,23 @@ void ImportRun::reportSkipped(const ImportedRecipe &rec)
         WriteErrorLog({0, text, QStringLiteral("Import")});
 }
 
-void ImportRun::saveRecipe(ImportedRecipe &rec, const QString &recipe)
+void ImportRun::saveRecipe(ImportedRecipe &rec, const RecipeName &recipe)
 {
     const qint32 bookBefore = m_session.TargetBook;
     const QString saveError = m_hooks.SaveRecipe ? m_hooks.SaveRecipe(m_session, rec)
                                                  : QStringLiteral("kein Speichern");
+    // A save that lost the batch's transaction (rolled back by SQLite or by the saver) ends
+    // the batch at once: its recipes count as not stored, and no later one is written
+    // outside a batch.
+    const bool batchLost = m_batch && m_db.TransactionLevel() == 0;
     if (!saveError.isEmpty()) {
         ++m_result.Failed;
         // The saver's own text names the recipe already.
         m_result.Messages.append(saveError.contains(QLatin1String(" nicht gespeichert"))
                 ? m_session.MessageAt(rec.SourceLine, saveError)
-                : notStored(recipe, saveError));
+                : notStored(nameOf(recipe), saveError));
+        if (batchLost)
+            commitBatch();
         return;
     }
     if (rec.Decision == DuplicateDecision::Replace) {
@@ -313,7 +329,7 @@ void ImportRun::saveRecipe(ImportedRecipe &rec, const QString &recipe)
     }
     m_batchNames.append(recipe);
     // The cookbook made for the run is stored at once: it is the active cookbook now.
-    if (++m_batchSaves >= kBatchSaves || m_batchTimer.elapsed() >= kBatchMs
+    if (++m_batchSaves >= kBatchSaves || batchLost || m_batchTimer.elapsed() >= kBatchMs
         || (bookBefore == -1 && m_session.TargetBook != -1))
         commitBatch();
 }

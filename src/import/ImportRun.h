@@ -68,12 +68,20 @@ private:
     bool readInputOf(const QString &listedFile, QIODevice &input, const QString &name);
     void readInput(QIODevice &input, const QString &name);
     void recipeRead(ImportedRecipe &rec, const QString &error);
-    // The steps of one recipe; recipe names it ("file, Zeile n: "Titel"") in messages. Each
-    // step that fails counts the recipe as failed, names it and returns false.
-    bool beginBatch(const QString &recipe);
-    bool checkDuplicate(const QString &recipe);
+    // A recipe's place and title as read, made into its name in messages ("file, Zeile n:
+    // "Titel"") only when a message needs it.
+    struct RecipeName {
+        QString input;
+        qint32 line = 0;
+        QString title;
+    };
+    QString nameOf(const RecipeName &recipe) const;
+    // The steps of one recipe. Each step that fails counts the recipe as failed, names it and
+    // returns false.
+    bool beginBatch(const RecipeName &recipe);
+    bool checkDuplicate(const RecipeName &recipe);
     void reportSkipped(const ImportedRecipe &rec);
-    void saveRecipe(ImportedRecipe &rec, const QString &recipe);
+    void saveRecipe(ImportedRecipe &rec, const RecipeName &recipe);
     void addHistoryRow(const QString &listedName);
     void commitBatch();
 
@@ -90,6 +98,6 @@ private:
     // The batch's saves as counted in the result, taken back when the batch is not stored.
     qint32 m_batchImported = 0;
     qint32 m_batchReplaced = 0;
-    QStringList m_batchNames; // the batch's saved recipes, named as in messages
+    QList<RecipeName> m_batchNames; // the batch's saved recipes
     QElapsedTimer m_batchTimer;
 };

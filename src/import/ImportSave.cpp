@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <exception>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -130,8 +131,21 @@ QString ImportSaver::SaveRez()
     const qint32 idBefore = rec.ID;
     const QList<qint32> booksBefore = rec.Books;
     qint32 createdBook = 0;
+    // A new recipe whose ID lies above every stored row, in the run's locked batch, adds rows
+    // of its own ID and nothing else: a failure is undone by removing them, so it needs no
+    // savepoint (which copies every page the save touches first). A server's transaction
+    // cannot go on after a failed statement, so there it keeps its savepoint.
+    const ImportSession::WriteBatch &held = m_session.Batch;
+    const qint32 aloneId = held.Held && rec.ID == 0 && held.NextID > 0 && held.FreeFrom > 0
+            && held.NextID >= held.FreeFrom && rec.Decision != DuplicateDecision::Replace
+            && (m_session.TargetBook != -1 || rec.Decision == DuplicateDecision::IntoDuplicatesBook)
+            && !m_db.IsServer()
+        ? held.NextID
+        : 0;
     try {
-        dao::Transaction transaction(m_db);
+        std::optional<dao::Transaction> transaction;
+        if (aloneId == 0)
+            transaction.emplace(m_db);
         // The run's cookbook is made with its first recipe, so a run that saves nothing leaves
         // none behind.
         if (m_session.TargetBook == -1 && rec.Decision != DuplicateDecision::IntoDuplicatesBook) {
@@ -167,9 +181,12 @@ QString ImportSaver::SaveRez()
         writeHead(rec);
         writeRows(rec, clearRows);
 
-        transaction.Commit();
+        if (transaction)
+            transaction->Commit();
         advanceBatch(rec, fresh);
     } catch (const std::exception &e) {
+        if (aloneId != 0)
+            removeRowsOf(aloneId);
         rec.ID = idBefore;
         rec.Books = booksBefore;
         return QStringLiteral("Rezept \"%1\" nicht gespeichert: %2")
@@ -193,6 +210,31 @@ QString ImportSaver::SaveRez()
     else
         ++m_counters.Imported;
     return {};
+}
+
+// Undoes a save that ran without a savepoint: every row of its ID goes. When that fails, or
+// the batch's transaction is gone (SQLite ends it on some errors, and a statement outside it
+// would be stored at once), the batch is rolled back, so no half recipe is ever committed:
+// the run then counts the batch's recipes as not stored.
+void ImportSaver::removeRowsOf(qint32 id)
+{
+    try {
+        dao::Transaction undo(m_db); // refused when the batch's transaction is gone
+        m_db.Execute(
+            QStringLiteral("DELETE FROM T_REZ_KOPF WHERE ID=%1").arg(id), dao::dbFailOnError);
+        for (const auto &t : kRecipeRowTables)
+            m_db.Execute(QStringLiteral("DELETE FROM %1 WHERE %2=%3")
+                             .arg(QLatin1String(t[0]), QLatin1String(t[1]))
+                             .arg(id),
+                dao::dbFailOnError);
+        undo.Commit();
+    } catch (const std::exception &) {
+        try {
+            m_db.Rollback();
+        } catch (const std::exception &) {
+            // The transaction is gone already: nothing of the batch can be committed.
+        }
+    }
 }
 
 // A recipe without fingerprint gets one (except in the temporary database); a recipe whose
@@ -276,7 +318,7 @@ void ImportSaver::writeRows(ImportedRecipe &rec, bool clearRows)
         row.IsHeading = line.IsTrenner;
         row.Amount = line.Menge.toDouble();
         row.Unit = line.EinheitPtr;
-        row.Food = line.BLSid.toInt();
+        row.Food = line.BLSid == QLatin1String("0") ? 0 : line.BLSid.toInt();
         // The import keeps the first 64 characters of an ingredient text.
         row.Text = line.Ingredient;
         if (row.Text.size() > 64) {

@@ -72,6 +72,7 @@ private:
     void writeHead(ImportedRecipe &rec);
     void writeRows(ImportedRecipe &rec, bool clearRows);
     void advanceBatch(const ImportedRecipe &rec, bool fresh);
+    void removeRowsOf(qint32 id);
 
     std::unique_ptr<recipes::RecipeRowInserter> m_rows[6];
     ImportSession &m_session;

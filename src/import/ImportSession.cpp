@@ -33,8 +33,50 @@ private:
 
 } // namespace
 
+namespace {
+// Whether both forms of the text are the text itself: plain ASCII without "=" (a mail escape
+// starts with it) and without any digraph that may become an umlaut. Most titles are.
+bool formsAreTheText(const QString &text)
+{
+    const auto *p = reinterpret_cast<const char16_t *>(text.utf16());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = p[i];
+        if (c >= 0x80 || c == u'=')
+            return false;
+        const char16_t next = i + 1 < n ? p[i + 1] : u'\0';
+        switch (c) {
+        case u'u':
+        case u'o':
+        case u'a':
+            if (next == u'e')
+                return false;
+            break;
+        case u'U':
+        case u'O':
+        case u'A':
+            if (next == u'e' || next == u'E')
+                return false;
+            break;
+        case u's':
+            if (next == u's')
+                return false;
+            break;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+} // namespace
+
 void UmlautAndDigraphForms(const QString &text, QString &umlauts, QString &digraphs)
 {
+    if (formsAreTheText(text)) {
+        umlauts = text;
+        digraphs = text;
+        return;
+    }
     ExportFlagOff flagOff;
     // Both forms start from the text with its escapes decoded, done once.
     const QString decoded = DecodeCharEscapes(text, 0);

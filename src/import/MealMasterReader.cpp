@@ -511,7 +511,7 @@ bool MealMasterReader::ImportZutaten(ImportSession &s)
             if (isHeadingLine) {
                 result = true;
                 const QString h = heading.toString().toUpper();
-                if (s.HeaderText.toUpper().contains(QLatin1String("B&S "))
+                if (s.HeaderText.contains(QLatin1String("B&S "), Qt::CaseInsensitive)
                     && LeadingNumber(rec.YieldText) == 0 && LeadingNumber(h) != 0) {
                     // Such headings carry the yield, not an ingredient group.
                     if (!rec.Ingredients.isEmpty())

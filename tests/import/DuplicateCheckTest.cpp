@@ -1,7 +1,10 @@
 // The duplicate check of imported recipes against a database: identity, title spellings,
 // recycle bin and duplicates cookbook, automatic and asked decisions.
 #include "import/DuplicateCheck.h"
+#include "common/AppContext.h"
+#include "common/Umlauts.h"
 #include "database/SchemaBuilder.h"
+#include "import/ImportSession.h"
 #include "import/ImportTestSupport.h"
 #include "platform/dao/Database.h"
 #include "platform/dao/JetSql.h"
@@ -188,6 +191,32 @@ TEST_F(DuplicateCheck, AskedDecisionsAndTheQuestionShown)
 
     EXPECT_EQ(check(120, 500), DuplicateDecision::Skip); // decided by the duplicate option now
     EXPECT_EQ(asked.size(), 3);
+}
+
+// A title's two search spellings: plain texts (taken as they stand) and texts with digraphs,
+// mail escapes, umlauts or OEM letters (converted) give what the conversions give, with the
+// export's code page switch ignored.
+TEST(TitleForms, EveryTitleGetsTheConvertedSpellings)
+{
+    const QString titles[] = {QStringLiteral("Chicken Soup 12"), QStringLiteral("Apple pie"),
+        QStringLiteral(""), QStringLiteral("Hot & Spicy #2"), QStringLiteral("Gemuesesuppe"),
+        QStringLiteral("Blue cheese"), QStringLiteral("Kaese"), QStringLiteral("KAESE"),
+        QStringLiteral("Aepfel"), QStringLiteral("ZOE"), QStringLiteral("Zoe"),
+        QStringLiteral("Mousse"), QStringLiteral("Strasse"), QStringLiteral("Suppe=FC"),
+        QStringLiteral("a=b"), QStringLiteral("Suppe mit \u00d6l"), QStringLiteral("Caf\u00e9"),
+        QStringLiteral("K\u201Dnig"), QStringLiteral("uE oE aE sS Ss"), QStringLiteral("ue"),
+        QStringLiteral("s"), QStringLiteral("Stuecke")};
+    appContext().ExportCodePageFlag = 1;
+    for (const QString &title : titles) {
+        QString umlauts, digraphs;
+        UmlautAndDigraphForms(title, umlauts, digraphs);
+        appContext().ExportCodePageFlag = 0;
+        const QString decoded = DecodeCharEscapes(title, 0);
+        EXPECT_EQ(umlauts, DecodedDigraphsToUmlauts(decoded, 0)) << title.toStdString();
+        EXPECT_EQ(digraphs, UmlautsToDigraphs(decoded, 1, false)) << title.toStdString();
+        appContext().ExportCodePageFlag = 1;
+    }
+    appContext().ExportCodePageFlag = 0;
 }
 
 } // namespace

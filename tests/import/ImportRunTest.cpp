@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <zip.h>
 
@@ -170,6 +171,11 @@ TEST_F(ImportRunFiles, ABatchThatIsNotStoredCountsItsRecipesAsFailed)
     EXPECT_EQ(r.Failed, 2); // "Suppe" and "Salat"; "Brot" is known
     EXPECT_TRUE(r.Messages.join(u'\n').contains(QStringLiteral("2 Rezepte nicht gespeichert")))
         << r.Messages.join(u'\n').toStdString();
+    // Each is named with its file and line.
+    const QString suppe = a + QStringLiteral(", Zeile 3: \"Suppe\" nicht gespeichert: ");
+    EXPECT_TRUE(std::any_of(r.Messages.cbegin(), r.Messages.cend(), [&suppe](const QString &m) {
+        return m.startsWith(suppe);
+    })) << r.Messages.join(u'\n').toStdString();
 }
 
 TEST_F(ImportRunFiles, UnattendedRunWritesNoHistoryAndAbortStops)

@@ -309,4 +309,79 @@ TEST_F(ImportSave, BatchedSavesKeepIdsExactAroundAFailureAndAReplacement)
     EXPECT_EQ(value("SELECT COUNT(*) FROM T_REZ_KOCHBUCH WHERE RezID>5"), QStringLiteral("0"));
 }
 
+// Inside a batch a new recipe is saved without a savepoint of its own: when its save fails
+// half-way, its rows go again and the next recipe takes its ID; when the failure took the
+// batch's transaction with it, the batch's recipes are reported as not stored and the run
+// goes on in a new batch.
+TEST_F(ImportSave, AFailedSaveInsideABatchLeavesNoRowBehind)
+{
+    struct Case {
+        bool loseBatch;
+        qint32 imported;
+        qint32 failed;
+        QStringList stored; // ID, title, ingredient lines, category rows
+    };
+    const Case cases[] = {
+        {false, 4, 1, {"5 Alt 1 1", "6 Eins 1 1", "7 Zwei 1 1", "8 Vier 1 1", "9 Sechs 1 1"}},
+        {true, 2, 3, {"5 Alt 1 1", "6 Vier 1 1", "7 Sechs 1 1"}},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        openFresh(++n);
+        QByteArray text;
+        for (const char *title : {"Eins", "Zwei", "Drei", "Vier", "Sechs"}) {
+            text += QByteArray("MMMMM----- Recipe via Meal-Master (tm) v8.06\r\n\r\n      Title: ")
+                + title + "\r\n Categories: Suppe\r\n      Yield: 2\r\n\r\n      1    Ei\r\n";
+            if (QByteArray(title) == "Drei")
+                text += "      2    Fehler\r\n";
+            text += "\r\n  Kochen.\r\n\r\nMMMMM\r\n\r\n";
+        }
+        const QString file = env.filePath(QStringLiteral("batch%1.mmf").arg(n));
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(text);
+        }
+        DatabaseImportLookup lookup(*db);
+        ImportSession session(lookup);
+        ImportSaveOptions options;
+        options.MatchFoods = true;
+        options.MatchFood = [&](const QString &ingredient, bool) -> qint32 {
+            if (ingredient != QLatin1String("Fehler"))
+                return 0;
+            if (c.loseBatch)
+                db->Rollback(); // as SQLite ends a transaction on a full disk
+            throw std::runtime_error("Lebensmittel nicht lesbar");
+        };
+        ImportSaver saver(session, *db, options);
+        ImportRun run(session, *db, SavingHooks(saver));
+        const ImportRunResult r = run.Run({file});
+        const QString messages = r.Messages.join(u'\n');
+        EXPECT_EQ(r.Imported, c.imported) << messages.toStdString();
+        EXPECT_EQ(r.Failed, c.failed) << messages.toStdString();
+        EXPECT_TRUE(messages.contains(QStringLiteral("\"Drei\" nicht gespeichert")))
+            << messages.toStdString();
+        EXPECT_EQ(messages.contains(QStringLiteral("2 Rezepte nicht gespeichert")), c.loseBatch)
+            << messages.toStdString();
+        QStringList stored;
+        auto rs = db->OpenRecordset(QStringLiteral(
+            "SELECT K.ID, K.RezTitle, (SELECT COUNT(*) FROM T_REZ_ZUTAT AS Z WHERE Z.ID=K.ID), "
+            "(SELECT COUNT(*) FROM T_REZ_CAT_NDX AS C WHERE C.ID=K.ID) FROM T_REZ_KOPF AS K "
+            "ORDER BY K.ID"));
+        for (; !rs->EOF(); rs->MoveNext())
+            stored.append(
+                QStringLiteral("%1 %2 %3 %4")
+                    .arg(rs->Fields(0).Value().toString(), rs->Fields(1).Value().toString(),
+                        rs->Fields(2).Value().toString(), rs->Fields(3).Value().toString()));
+        EXPECT_EQ(stored, c.stored);
+        // No row of any table is left without its recipe.
+        for (const char *orphans :
+            {"SELECT COUNT(*) FROM T_REZ_ZUTAT WHERE ID NOT IN (SELECT ID FROM T_REZ_KOPF)",
+                "SELECT COUNT(*) FROM T_REZ_CAT_NDX WHERE ID NOT IN (SELECT ID FROM T_REZ_KOPF)",
+                "SELECT COUNT(*) FROM T_REZ_ANWEIS WHERE ID NOT IN (SELECT ID FROM T_REZ_KOPF)"})
+            EXPECT_EQ(value(QString::fromLatin1(orphans)), QStringLiteral("0")) << orphans;
+        EXPECT_EQ(db->TransactionLevel(), 0);
+    }
+}
+
 } // namespace
