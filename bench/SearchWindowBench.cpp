@@ -7,7 +7,7 @@
 // Usage: search_window_bench [recipes] [--grab folder]; --grab also saves pictures of both pages
 // (criteria-<scale>.png, result-<scale>.png) for looking at the layout. The program never gathers
 // planner statistics, so the generated file has none; BENCH_ANALYZE=1 runs ANALYZE on it to see
-// how the same queries fare with them.
+// how the same queries fare with them; BENCH_FILL_ONLY=1 stops after the fill (for profiling it).
 #include "BenchSupport.h"
 #include "categories/clBook.h"
 #include "common/AppContext.h"
@@ -167,6 +167,12 @@ int main(int argc, char *argv[])
     std::printf("search-window-fill-ms %lld\n", fillMs);
     std::fprintf(stderr, "fill processor time: %.0f ms\n", fillCpuMs);
     std::fprintf(stderr, "rows listed: %d\n", rows);
+    // BENCH_FILL_ONLY=1 ends here, so a profile of the run shows the fill alone.
+    if (qEnvironmentVariableIsSet("BENCH_FILL_ONLY")) {
+        delete result;
+        database::CloseWorkDatabase();
+        return rows > 0 ? 0 : 1;
+    }
 
     // Live count: a title word is typed, then one category is checked.
     auto *criteria = new search::ui::FrmSearchandDisplay();

@@ -38,11 +38,11 @@ const QString kDisplayQuery = QStringLiteral(
 const QString kPictureCondition
     = QStringLiteral("T_REZ_KOPF.ID IN (SELECT IDReference FROM T_BLOB WHERE IDType=5)");
 
-QString joinIds(const std::vector<ResultRow> &rows)
+QString joinIds(const ResultRows &rows)
 {
     QString out;
     out.reserve(qsizetype(rows.size()) * 7);
-    for (const ResultRow &r : rows) {
+    for (const ResultRows::Row &r : rows.rows) {
         if (!out.isEmpty())
             out += u',';
         out += QString::number(r.id);
@@ -126,15 +126,18 @@ void RecipeSearch::openCursor(const QString &whereAndOrder)
 {
     releaseCursor();
     m_lastSql = kDisplayQuery + whereAndOrder;
-    // Read by column position in native types: no record set and no QVariant per value.
+    // Read by column position in native types: no record set and no QVariant per value, and
+    // the titles into one text.
     const auto q = dao::Prepare(m_db, m_lastSql);
     while (q->Next()) {
-        ResultRow row;
+        ResultRows::Row row;
         row.id = qint32(q->Number(0));
-        row.title = q->Text(1);
+        row.titleStart = m_rows.titles.size();
+        q->AppendText(1, m_rows.titles);
+        row.titleLength = qint32(m_rows.titles.size() - row.titleStart);
         row.parent = qint32(q->Number(2));
         row.picture = q->Number(3) != 0;
-        m_rows.push_back(std::move(row));
+        m_rows.rows.push_back(row);
     }
     m_cursorOpen = true;
 }
@@ -403,7 +406,7 @@ RecipeSearch::Step RecipeSearch::FindNext(ResultRow &row)
     if (!m_cursorOpen)
         return Step::End;
     if (m_pos + 1 < m_rows.size()) {
-        row = m_rows[++m_pos];
+        row = rowAt(++m_pos);
         return Step::FromCursor;
     }
     m_pos = m_rows.size();
@@ -423,7 +426,13 @@ std::optional<ResultRow> RecipeSearch::CurrentRow() const
 {
     if (!m_cursorOpen || m_pos >= m_rows.size())
         return std::nullopt;
-    return m_rows[m_pos];
+    return rowAt(m_pos);
+}
+
+ResultRow RecipeSearch::rowAt(size_t i) const
+{
+    const ResultRows::Row &r = m_rows.rows[i];
+    return ResultRow {r.id, m_rows.title(i), r.parent, r.picture};
 }
 
 bool RecipeSearch::cursorOnIds(const QString &idList, qint32 sortMode)
@@ -482,18 +491,33 @@ bool RecipeSearch::HasChilds(qint32 id)
     }
 }
 
-bool RecipeSearch::FindFillList(ResultList &list, bool byTitle, bool keepSelection)
+bool RecipeSearch::openForFill(bool byTitle, const char *where)
 {
-    const QString remembered = keepSelection ? list.selectedKey : QString();
-    list.clear();
     try {
         if (m_listPos < m_resultList.size())
             cursorOnIds(FindResultList(), byTitle ? 0 : 1);
     } catch (const dao::Error &e) {
         releaseCursor();
-        HandleError(e, false, QStringLiteral("ClRecipe.FindFillList"));
+        HandleError(e, false, QString::fromLatin1(where));
     }
-    if (!m_cursorOpen)
+    return m_cursorOpen;
+}
+
+bool RecipeSearch::FindFillRows(ResultRows &rows, bool byTitle)
+{
+    rows.clear();
+    if (!openForFill(byTitle, "ClRecipe.FindFillList"))
+        return false;
+    rows = m_rows.takeFrom(std::min(m_pos, m_rows.size()));
+    m_pos = 0;
+    return true;
+}
+
+bool RecipeSearch::FindFillList(ResultList &list, bool byTitle, bool keepSelection)
+{
+    const QString remembered = keepSelection ? list.selectedKey : QString();
+    list.clear();
+    if (!openForFill(byTitle, "ClRecipe.FindFillList"))
         return false;
     // 100,000 rows fill a window: keys made as text only when asked for, the mark columns
     // shared, and no key look-up (the cursor has one row per recipe id).
@@ -503,10 +527,10 @@ bool RecipeSearch::FindFillList(ResultList &list, bool byTitle, bool keepSelecti
     const QStringList marks[4]
         = {{QString(), QString()}, {child, QString()}, {QString(), picture}, {child, picture}};
     for (; m_pos < m_rows.size(); ++m_pos) {
-        const ResultRow &r = m_rows[m_pos];
+        const ResultRows::Row &r = m_rows.rows[m_pos];
         ResultListItem item;
         item.key = ResultKey::ofRecipe(r.id);
-        item.text = r.title;
+        item.text = m_rows.title(m_pos);
         item.subItems = marks[(r.parent > 0 ? 1 : 0) + (r.picture ? 2 : 0)];
         list.addUnique(std::move(item));
     }
@@ -521,11 +545,11 @@ bool RecipeSearch::FindFillTree(fill::TreeSink &tree)
     if (!m_cursorOpen)
         return false;
     for (; m_pos < m_rows.size(); ++m_pos) {
-        const ResultRow &r = m_rows[m_pos];
+        const ResultRows::Row &r = m_rows.rows[m_pos];
+        const QString title = m_rows.title(m_pos);
         const QString parentKey = QStringLiteral("R%1").arg(r.parent);
         tree.addNode(r.parent >= 1 && tree.hasNode(parentKey) ? parentKey : QString(),
-            QStringLiteral("R%1").arg(r.id),
-            r.picture ? r.title + QStringLiteral(" [*]") : r.title);
+            QStringLiteral("R%1").arg(r.id), r.picture ? title + QStringLiteral(" [*]") : title);
     }
     return true;
 }

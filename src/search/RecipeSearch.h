@@ -92,6 +92,9 @@ public:
     // The result as list items: key "R" + id, the title, sub-items ">" for a child recipe and
     // "*" for a recipe with a picture.
     bool FindFillList(ResultList &list, bool byTitle, bool keepSelection);
+    // The same rows for a window's list, handed over without a copy per row; the cursor is
+    // used up afterwards.
+    bool FindFillRows(ResultRows &rows, bool byTitle);
     // The result as tree nodes "R" + id; a child under its parent when that came first.
     bool FindFillTree(fill::TreeSink &tree);
     // Every import time of imported recipes, newest first: the general date text with the day
@@ -119,6 +122,8 @@ public:
 private:
     void releaseCursor();
     void openCursor(const QString &whereAndOrder);
+    bool openForFill(bool byTitle, const char *where);
+    ResultRow rowAt(size_t i) const;
     bool cursorOnIds(const QString &idList, qint32 sortMode);
     void setResultList(const QString &list);
     qint32 runSpecial(const SearchCriteria &c);
@@ -140,7 +145,7 @@ private:
     bool m_cursorOpen = false;
     bool m_quiet = false;
     QString m_lastErrorText;
-    std::vector<ResultRow> m_rows;
+    ResultRows m_rows;
     size_t m_pos = 0;
 };
 

@@ -42,6 +42,23 @@ QString ResultKey::toString() const
     return QString::fromLatin1(digits, end - digits);
 }
 
+ResultRows ResultRows::takeFrom(size_t from)
+{
+    ResultRows out;
+    if (from == 0) {
+        out.titles = std::move(titles);
+        out.rows = std::move(rows);
+    } else if (from < rows.size()) {
+        const qsizetype start = rows[from].titleStart;
+        out.titles = titles.mid(start);
+        out.rows.assign(rows.begin() + qsizetype(from), rows.end());
+        for (Row &r : out.rows)
+            r.titleStart -= start;
+    }
+    clear();
+    return out;
+}
+
 void ResultList::clear()
 {
     m_items.clear();

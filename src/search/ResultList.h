@@ -45,6 +45,35 @@ struct ResultListItem {
     QStringList subItems; // column 1: ">" for a child recipe; column 2: "*" for a picture
 };
 
+// A search's rows as the search window lists them: every title in one text, each row its id,
+// its marks and where its title lies. 100,000 rows are a few allocations, not one per title.
+struct ResultRows {
+    struct Row {
+        qint32 id = 0;
+        qint32 parent = 0; // > 0: a child recipe (">")
+        qsizetype titleStart = 0;
+        qint32 titleLength = 0;
+        bool picture = false; // "*"
+    };
+    QString titles;
+    std::vector<Row> rows;
+
+    size_t size() const { return rows.size(); }
+    bool empty() const { return rows.empty(); }
+    QStringView titleView(size_t i) const
+    {
+        return QStringView(titles).mid(rows[i].titleStart, rows[i].titleLength);
+    }
+    QString title(size_t i) const { return titleView(i).toString(); }
+    // The rows from `from` on (all of them without a copy when from is 0).
+    ResultRows takeFrom(size_t from);
+    void clear()
+    {
+        titles.clear();
+        rows.clear();
+    }
+};
+
 class ResultList {
 public:
     void clear();

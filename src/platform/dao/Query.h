@@ -44,6 +44,9 @@ public:
     double Double(int column) const;
     bool Bool(int column) const;
     QString Text(int column) const;
+    // Appends the column's text to `to` (Null appends nothing): many rows' texts in one string,
+    // without a string allocated per row.
+    void AppendText(int column, QString &to) const;
     QDateTime Date(int column) const;
 
 private:

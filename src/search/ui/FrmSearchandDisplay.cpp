@@ -434,12 +434,11 @@ void FrmSearchandDisplay::Start()
         ResultCaption = SearchInfoLine;
     setWindowTitle(ResultCaption);
     DoEvents();
-    ResultList list;
-    finder.FindFillList(list, sortMode() == 0, false);
-    std::vector<ResultListItem> rows = list.takeItems();
+    ResultRows rows;
+    finder.FindFillRows(rows, sortMode() == 0);
     // The recipe shown before stays shown when the new list still holds it.
     const qint32 shownId = DetailRecipe ? DetailRecipe->id() : 0;
-    m_results->setItems(std::move(rows));
+    m_results->setRows(std::move(rows));
     ui->lblAnzahl->setText(QStringLiteral(" (%1)").arg(m_results->rowCount()));
     ui->lbtooltip->hide();
     ui->FrameEdit->setVisible(true);
@@ -1888,7 +1887,7 @@ void FrmSearchandDisplay::SetCookbook(qint32 bookID, qint32 &count)
     dao::Database *db = workDb();
     qint32 n = 0;
     if (db) {
-        ResultList list;
+        ResultRows rows;
         {
             RecipeSearch finder(*db);
             bool noCriteria = false;
@@ -1899,13 +1898,12 @@ void FrmSearchandDisplay::SetCookbook(qint32 bookID, qint32 &count)
                 BusyLoading = true;
                 CancelLoading = false;
                 ShowStatus(n, 0, QStringLiteral("Laden von %1 Rezepten").arg(n));
-                finder.FindFillList(list, sortMode() == 0, false);
+                finder.FindFillRows(rows, sortMode() == 0);
                 BusyLoading = false;
             }
         }
         if (n > 0) {
-            std::vector<ResultListItem> rows = list.takeItems();
-            m_results->setItems(std::move(rows));
+            m_results->setRows(std::move(rows));
             m_searchParam = definition;
             LastRefresh = Clock::Now();
         }
@@ -1954,12 +1952,12 @@ void FrmSearchandDisplay::SetRezListe(const QString &idList)
     ui->lbtooltip->hide();
     dao::Database *db = workDb();
     bool found = false;
-    ResultList list;
+    ResultRows rows;
     if (db) {
         RecipeSearch finder(*db);
         found = finder.FindIDList(idList, sortMode());
         if (found)
-            finder.FindFillList(list, sortMode() == 0, false);
+            finder.FindFillRows(rows, sortMode() == 0);
     }
     if (!found) {
         ShowStatus(-1, -1, QString());
@@ -1967,8 +1965,7 @@ void FrmSearchandDisplay::SetRezListe(const QString &idList)
         return;
     }
     ui->cmdRefresh->setEnabled(true);
-    std::vector<ResultListItem> rows = list.takeItems();
-    m_results->setItems(std::move(rows));
+    m_results->setRows(std::move(rows));
     ui->lblMultiSel->clear();
     ShowStatus(-1, -1, QString());
     ui->FrameEdit->setVisible(true);

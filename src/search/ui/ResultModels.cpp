@@ -7,10 +7,55 @@ namespace search::ui {
 void ResultListModel::setItems(std::vector<ResultListItem> items)
 {
     beginResetModel();
+    m_searchRows.clear();
     m_items = std::move(items);
     // The key index is made when first asked for: most lists are never searched by key.
     m_rows.clear();
     endResetModel();
+}
+
+void ResultListModel::setRows(ResultRows rows)
+{
+    beginResetModel();
+    m_items.clear();
+    m_searchRows = std::move(rows);
+    m_rows.clear();
+    endResetModel();
+}
+
+namespace {
+
+const QString &childMark()
+{
+    static const QString mark = QStringLiteral(">");
+    return mark;
+}
+
+const QString &pictureMark()
+{
+    static const QString mark = QStringLiteral("*");
+    return mark;
+}
+
+} // namespace
+
+void ResultListModel::makeItems() const
+{
+    if (m_searchRows.empty())
+        return;
+    // As RecipeSearch::FindFillList makes them: the mark columns shared.
+    const QStringList marks[4] = {{QString(), QString()}, {childMark(), QString()},
+        {QString(), pictureMark()}, {childMark(), pictureMark()}};
+    m_items.reserve(m_searchRows.size());
+    for (size_t i = 0; i < m_searchRows.size(); ++i) {
+        const ResultRows::Row &r = m_searchRows.rows[i];
+        ResultListItem item;
+        item.key = ResultKey::ofRecipe(r.id);
+        item.text = m_searchRows.title(i);
+        item.subItems = marks[(r.parent > 0 ? 1 : 0) + (r.picture ? 2 : 0)];
+        m_items.push_back(std::move(item));
+    }
+    m_searchRows.clear();
 }
 
 void ResultListModel::clear()
@@ -20,6 +65,7 @@ void ResultListModel::clear()
 
 bool ResultListModel::append(const ResultListItem &item)
 {
+    makeItems();
     if (rowOf(item.key) >= 0)
         return false;
     const int row = int(m_items.size());
@@ -32,6 +78,7 @@ bool ResultListModel::append(const ResultListItem &item)
 
 int ResultListModel::removeKeys(const QStringList &keys)
 {
+    makeItems();
     int removed = 0;
     for (const QString &key : keys) {
         const int row = rowOfKey(key);
@@ -47,8 +94,11 @@ int ResultListModel::removeKeys(const QStringList &keys)
 
 qint32 ResultListModel::recipeId(int row) const
 {
-    if (row < 0 || row >= int(m_items.size()))
+    if (row < 0 || row >= rowCount())
         return 0;
+    // ResultKey::ofRecipe(id) reads back as id, also for an id below 1.
+    if (!m_searchRows.empty())
+        return m_searchRows.rows[size_t(row)].id;
     const ResultKey &key = m_items[size_t(row)].key;
     return key.recipeId() != 0 ? key.recipeId() : key.toString().mid(1).toInt();
 }
@@ -80,9 +130,11 @@ int ResultListModel::rowOfKey(const QString &key) const
 
 int ResultListModel::rowOf(const ResultKey &key) const
 {
-    if (m_rows.size() != qsizetype(m_items.size())) {
+    if (m_rows.size() != rowCount()) {
         m_rows.clear();
-        m_rows.reserve(qsizetype(m_items.size()));
+        m_rows.reserve(rowCount());
+        for (size_t i = 0; i < m_searchRows.size(); ++i)
+            m_rows.insert(ResultKey::ofRecipe(m_searchRows.rows[i].id), int(i));
         for (size_t i = 0; i < m_items.size(); ++i)
             m_rows.insert(m_items[i].key, int(i));
     }
@@ -91,7 +143,7 @@ int ResultListModel::rowOf(const ResultKey &key) const
 
 int ResultListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_items.size());
+    return parent.isValid() ? 0 : int(m_searchRows.size() + m_items.size());
 }
 
 int ResultListModel::columnCount(const QModelIndex &parent) const
@@ -101,8 +153,24 @@ int ResultListModel::columnCount(const QModelIndex &parent) const
 
 QVariant ResultListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= int(m_items.size()))
+    if (!index.isValid() || index.row() >= rowCount())
         return {};
+    if (!m_searchRows.empty()) {
+        const size_t row = size_t(index.row());
+        const ResultRows::Row &r = m_searchRows.rows[row];
+        if (role == Qt::DisplayRole) {
+            if (index.column() == 0)
+                return m_searchRows.title(row);
+            if (index.column() == 1)
+                return r.parent > 0 ? childMark() : QString();
+            return (index.column() == 2 && r.picture) ? pictureMark() : QString();
+        }
+        if (role == Qt::UserRole)
+            return ResultKey::ofRecipe(r.id).toString();
+        if (role == Qt::TextAlignmentRole && index.column() > 0)
+            return int(Qt::AlignCenter);
+        return {};
+    }
     const ResultListItem &item = m_items[size_t(index.row())];
     if (role == Qt::DisplayRole) {
         if (index.column() == 0)

@@ -18,14 +18,21 @@ public:
 
     // Takes the rows of a filled result list.
     void setItems(std::vector<ResultListItem> items);
+    // Takes a search's rows as they are: a row's texts are made when it is shown (a window
+    // on 100,000 recipes shows a few dozen), its item when items() or a change asks for it.
+    void setRows(ResultRows rows);
     void clear();
     // Appends one row unless its key is listed already.
     bool append(const ResultListItem &item);
     // Removes the rows of these keys; returns how many went.
     int removeKeys(const QStringList &keys);
 
-    const std::vector<ResultListItem> &items() const { return m_items; }
-    const ResultListItem &item(int row) const { return m_items[size_t(row)]; }
+    const std::vector<ResultListItem> &items() const
+    {
+        makeItems();
+        return m_items;
+    }
+    const ResultListItem &item(int row) const { return items()[size_t(row)]; }
     // The recipe id of a row (the key after its "R"); 0 outside the list.
     qint32 recipeId(int row) const;
     // The row of a key; -1 when it is not listed.
@@ -42,8 +49,12 @@ public:
 
 private:
     int rowOf(const ResultKey &key) const;
+    // Turns rows taken by setRows into items (same rows, texts and keys).
+    void makeItems() const;
 
-    std::vector<ResultListItem> m_items;
+    // Rows from setRows until makeItems turns them into m_items; only one of the two holds rows.
+    mutable ResultRows m_searchRows;
+    mutable std::vector<ResultListItem> m_items;
     mutable QHash<ResultKey, int> m_rows; // key -> row, made on first use
 };
 

@@ -728,3 +728,87 @@ TEST_F(SearchWindow, OpenedThroughShowRecipeListAndAfterAnImport)
 }
 
 } // namespace
+
+// The window's list takes a search's rows as they are: every row reads as the item the result
+// list makes of it (texts, marks, keys, ids), and the list asked for its items or changed holds
+// the same items.
+TEST_F(SearchWindow, TakenRowsReadAsTheResultListItems)
+{
+    recipe(20, QStringLiteral("Süßes \U0001D11E Gebäck"), QStringLiteral("RezParent=9"));
+    recipe(21, QStringLiteral("\uFEFFMit Markierung"));
+    struct Case {
+        const char *definition;
+        bool byTitle;
+        int skip; // rows taken off with FindNext first
+    };
+    const Case cases[] = {{"5,0", true, 0}, {"5,0", false, 0}, {"5,0", true, 2},
+        {"5,0,1,\"grütze\"", true, 0}, {"5,0,1,\"apfel\"", false, 1}, {"5,0,1005", true, 0}};
+    auto fill = [&](const Case &c, search::ui::ResultListModel &items,
+                    search::ui::ResultListModel &taken) {
+        search::RecipeSearch a(*db), b(*db);
+        for (search::RecipeSearch *s : {&a, &b}) {
+            bool noCriteria = false;
+            ASSERT_GT(
+                s->FindFirst(QString::fromUtf8(c.definition), 0, c.byTitle ? 0 : 1, noCriteria), 0);
+            search::ResultRow row;
+            for (int i = 0; i < c.skip; ++i)
+                s->FindNext(row);
+        }
+        search::ResultList list;
+        ASSERT_TRUE(a.FindFillList(list, c.byTitle, false));
+        search::ResultRows rows;
+        ASSERT_TRUE(b.FindFillRows(rows, c.byTitle));
+        items.setItems(list.takeItems());
+        taken.setRows(std::move(rows));
+    };
+    auto itemKeys = [](const search::ui::ResultListModel &model) {
+        QStringList out;
+        for (const auto &item : model.items())
+            out << item.key.toString() + u'|' + item.text + u'|' + item.subItems.join(u'|');
+        return out;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.definition);
+        SCOPED_TRACE(c.skip);
+        search::ui::ResultListModel items, taken;
+        fill(c, items, taken);
+        ASSERT_GT(items.rowCount(), 0);
+        ASSERT_EQ(taken.rowCount(), items.rowCount());
+        for (int r = 0; r < items.rowCount(); ++r) {
+            for (int col = 0; col < 3; ++col)
+                for (int role :
+                    {int(Qt::DisplayRole), int(Qt::UserRole), int(Qt::TextAlignmentRole)})
+                    EXPECT_EQ(taken.index(r, col).data(role), items.index(r, col).data(role))
+                        << r << ' ' << col << ' ' << role;
+            EXPECT_EQ(taken.recipeId(r), items.recipeId(r));
+            EXPECT_EQ(taken.rowOfKey(items.index(r, 0).data(Qt::UserRole).toString()), r);
+        }
+        EXPECT_EQ(taken.rowOfKey(QStringLiteral("R999")), -1);
+        EXPECT_EQ(itemKeys(taken), itemKeys(items));
+        EXPECT_EQ(taken.rowCount(), items.rowCount());
+
+        // Changed before its items were asked for.
+        search::ui::ResultListModel items2, taken2;
+        fill(c, items2, taken2);
+        const QString first = items2.index(0, 0).data(Qt::UserRole).toString();
+        EXPECT_EQ(taken2.removeKeys({first, QStringLiteral("R999")}),
+            items2.removeKeys({first, QStringLiteral("R999")}));
+        const search::ResultListItem added {
+            QStringLiteral("R30"), QStringLiteral("Neu"), {QString(), QString()}};
+        EXPECT_TRUE(taken2.append(added));
+        EXPECT_TRUE(items2.append(added));
+        EXPECT_FALSE(taken2.append(added));
+        EXPECT_EQ(itemKeys(taken2), itemKeys(items2));
+        EXPECT_EQ(taken2.rowOfKey(QStringLiteral("R30")), taken2.rowCount() - 1);
+    }
+    // A title with umlauts and a character beyond the first plane reads back whole.
+    search::ui::ResultListModel items, taken;
+    fill(cases[0], items, taken);
+    const int row = taken.rowOfKey(QStringLiteral("R20"));
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(taken.index(row, 0).data().toString(), QStringLiteral("Süßes \U0001D11E Gebäck"));
+    EXPECT_EQ(taken.index(row, 1).data().toString(), QStringLiteral(">"));
+    // A byte order mark at the start of a title is part of it, as a single read gives it.
+    EXPECT_EQ(taken.index(taken.rowOfKey(QStringLiteral("R21")), 0).data().toString(),
+        QStringLiteral("\uFEFFMit Markierung"));
+}
