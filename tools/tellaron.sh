@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what Tellaron needs on Debian 12, builds it, then starts it ("run") or runs all
 # tests ("test"). Usage: tools/tellaron.sh run|test|deps|build|check-format
-# TELLARON_SANITIZE=ON builds with the address and undefined-behaviour sanitizers.
+# TELLARON_SANITIZE=ON builds with the address and undefined-behaviour sanitizers;
+# TELLARON_UNITY=ON compiles each folder's files together (CI: much less compile time).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
@@ -11,7 +12,7 @@ PACKAGES=(cmake ninja-build g++ pkg-config ccache git
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev
     libsqlite3-dev sqlite3 libzip-dev zip unzip libxlsxwriter-dev qtkeychain-qt6-dev
     clang-format-14 libgtest-dev poppler-utils fonts-dejavu-core qt6-translations-l10n adwaita-icon-theme
-    libpq-dev postgresql libsodium-dev openssl mdbtools-dev)
+    libpq-dev postgresql libsodium-dev openssl mdbtools-dev lld)
 
 # LibreOffice converts the RTF and spreadsheet golden files in the tests; its recommended
 # extras are not needed.
@@ -45,7 +46,8 @@ build() {
     local start=$SECONDS
     cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE="${TELLARON_BUILD_TYPE:-Debug}" \
         -DTELLARON_WARNINGS_AS_ERRORS="${TELLARON_WERROR:-OFF}" \
-        -DTELLARON_SANITIZE="${TELLARON_SANITIZE:-OFF}" >/dev/null
+        -DTELLARON_SANITIZE="${TELLARON_SANITIZE:-OFF}" \
+        -DTELLARON_UNITY_BUILD="${TELLARON_UNITY:-OFF}" >/dev/null
     local targets=()
     if [ "${TELLARON_SANITIZE:-OFF}" = ON ]; then
         # The sanitized run covers the core test executables; windows are tested in the plain run.
