@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPixmap>
@@ -379,15 +380,22 @@ void MainWindowPictures::tour()
             selection->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
         }
         shoot(list, QStringLiteral("results-marked"));
-        open(QStringLiteral("food-matching"),
-            [this] { main->entry(QStringLiteral("HideRecipeActionBLS"))->trigger(); });
+        open(QStringLiteral("food-matching"), [this, list] {
+            testing_support::PopupChoice choose(main->menu(QStringLiteral("HideRecipeAction")),
+                main->entry(QStringLiteral("HideRecipeActionBLS")));
+            list->ui->cmdMarkedManagement->click();
+        });
         m_user->answers << vbYes;
         QList<QWidget *> menu = open(
             QStringLiteral("menu-editor"), [list] { list->ui->cmdPushMenu->click(); }, true);
         m_user->answers.clear();
         for (QWidget *w : menu) {
-            if (qobject_cast<menus::ui::FrmMenuDetail *>(w))
+            if (qobject_cast<menus::ui::FrmMenuDetail *>(w)) {
+                auto *title = child<QLineEdit>(w, "tbMenuTitel");
+                title->setText(QStringLiteral("Herbstessen"));
+                emit title->editingFinished();
                 open(QStringLiteral("menu-card"), [w] { press(w, "cmdPrint"); });
+            }
             close(w);
         }
         close(list);
