@@ -687,7 +687,18 @@ void Mainform::showChild(QWidget *window)
     // predate the controls' own minimums, and a larger scale factor halves them) grows to fit;
     // larger than the frame, it opens at the top-left corner and the frame scrolls.
     if (window->layout()) {
-        const QSize wanted = sub->size().expandedTo(ContentMinimumSize(window) + extra);
+        const QSize least = ContentMinimumSize(window) + extra;
+        QSize wanted = sub->size().expandedTo(least);
+        // Larger than the frame (a large scale factor on a small screen): no larger than the
+        // content needs, so that as much of it as can be, buttons included, is in view.
+        QSize room = ui->MdiArea->viewport()->size();
+        if (isVisible() && !room.isEmpty()) {
+            // Still taller than the frame: the frame's scroll bar takes its share of the width.
+            const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+            if (least.height() > room.height())
+                room.rwidth() -= scrollBar;
+            wanted = wanted.boundedTo(room).expandedTo(least);
+        }
         if (wanted != sub->size())
             sub->resize(wanted);
     }

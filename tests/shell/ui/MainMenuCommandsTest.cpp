@@ -672,6 +672,26 @@ TEST_F(MainMenu, WindowsAreArrangedSideBySideOrStacked)
     EXPECT_NE(subs[0]->y(), subs[1]->y());
 }
 
+// A window whose form is larger than the frame (a large scale factor on a small screen) opens
+// no larger than the frame where its content allows, so its buttons and title bar are in view.
+TEST_F(MainMenu, AnInnerWindowLargerThanTheFrameShrinksToItsContent)
+{
+    main->resize(700, 500);
+    QApplication::processEvents();
+    auto *large = new QWidget;
+    large->setWindowTitle(QStringLiteral("Groß"));
+    auto *layout = new QVBoxLayout(large);
+    layout->addWidget(new QPushButton(QStringLiteral("OK")));
+    large->resize(1400, 1000);
+    main->showChild(large);
+    auto *sub = qobject_cast<QMdiSubWindow *>(large->parentWidget());
+    ASSERT_TRUE(sub);
+    const QSize room = main->mdiArea()->viewport()->size();
+    EXPECT_LE(sub->width(), room.width());
+    EXPECT_LE(sub->height(), room.height());
+    EXPECT_GE(large->width(), large->minimumSizeHint().width());
+}
+
 // A window its opener sized (the cooking view has no layout to size it) keeps that size in
 // its frame; a window opened while another is maximized is maximized too, title bar and all,
 // and not shrunk to its own size inside the maximized state.
