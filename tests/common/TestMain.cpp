@@ -7,6 +7,7 @@
 // out the same on every machine, and the locale that start-up sets for the whole process is put
 // back after each test.
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QTemporaryDir>
@@ -92,6 +93,10 @@ int main(int argc, char **argv)
     // machine's /tmp. One folder for the whole run, as a suite keeps its template in it.
     const QString temp = root.filePath(QStringLiteral("tmp"));
     QDir().mkpath(temp);
+    // A case that drops to another user (a write-protected folder, run as root) must still
+    // reach its files below: others may pass through, not list.
+    QFile::setPermissions(root.path(),
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
     qputenv("TMPDIR", temp.toUtf8());
     useHome(root.filePath(QStringLiteral("home")));
 
