@@ -40,6 +40,9 @@ QByteArray stylesheet(clsRecipeExport &e)
 // user's own) is kept as it is.
 void provideLinkedStylesheet(clsRecipeExport &e)
 {
+    // Without a page file there is no folder to put it in (not the current one either).
+    if (e.ExportFile().isEmpty())
+        return;
     const QString target = QDir(e.ExportFolder()).filePath(QStringLiteral("tellaron.css"));
     if (QFileInfo::exists(target))
         return;

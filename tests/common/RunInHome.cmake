@@ -2,7 +2,8 @@
 # that Tellaron used before (an old error log in it). The test fails when the run changed that
 # home in any way (files added or removed, sizes, times, contents), so a test that reaches past
 # the private home its test main gives it is caught, and a test that only passes because of
-# what an earlier run left in the user's home fails.
+# what an earlier run left in the user's home fails. The run starts in that home, as from a
+# terminal, so a file written into the current folder is caught too.
 #
 #   cmake -DEXE=<test executable> -DHOME_DIR=<folder> [-DARGS=<arguments>] -P RunInHome.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -39,6 +40,7 @@ execute_process(
     COMMAND ${CMAKE_COMMAND} -E env "HOME=${HOME_DIR}" "XDG_CONFIG_HOME=${HOME_DIR}/.config"
         "XDG_DATA_HOME=${HOME_DIR}/.local/share" "XDG_STATE_HOME=${HOME_DIR}/.local/state"
         "XDG_CACHE_HOME=${HOME_DIR}/.cache" --unset=TEMP "${EXE}" ${ARGS}
+    WORKING_DIRECTORY "${HOME_DIR}"
     RESULT_VARIABLE result)
 
 snapshot(after)

@@ -1,12 +1,13 @@
 // Shared main of every test executable: a GUI application on the offscreen platform, so
 // fonts, images and (in window tests) widgets work without a display.
 //
-// No test reads or writes the user's files: the process gets a temporary folder, removed at the
-// end, and every test a fresh, empty home in it (HOME, the XDG folders and TEMP). The only fonts
-// are the checked-in ones (tests/fixtures/fonts/fonts.conf), so printouts lay out the same on
-// every machine, and the locale that start-up sets for the whole process is put back after
-// each test.
+// No test reads or writes the user's files or the machine's /tmp: the process gets a temporary
+// folder, removed at the end, and every test a fresh, empty home in it (HOME, the XDG folders and
+// TEMP). The only fonts are the checked-in ones (tests/fixtures/fonts/fonts.conf), so printouts lay
+// out the same on every machine, and the locale that start-up sets for the whole process is put
+// back after each test.
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QTemporaryDir>
@@ -87,6 +88,16 @@ int main(int argc, char **argv)
             stderr, "no temporary folder for the test homes: %s\n", qPrintable(root.errorString()));
         return 1;
     }
+    // QDir::tempPath() reads TMPDIR: what the program or a test puts there (the word
+    // processor's document, a suite's template database) goes when the run ends, not into the
+    // machine's /tmp. One folder for the whole run, as a suite keeps its template in it.
+    const QString temp = root.filePath(QStringLiteral("tmp"));
+    QDir().mkpath(temp);
+    // A case that drops to another user (a write-protected folder, run as root) must still
+    // reach its files below: others may pass through, not list.
+    QFile::setPermissions(root.path(),
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
+    qputenv("TMPDIR", temp.toUtf8());
     useHome(root.filePath(QStringLiteral("home")));
 
     ::testing::InitGoogleTest(&argc, argv);

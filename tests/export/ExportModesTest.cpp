@@ -4,6 +4,8 @@
 #include "export/ExportHooks.h"
 #include "export/clsRecipeExport.h"
 
+#include <QDir>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace exporting;
@@ -78,8 +80,17 @@ TEST(ExportModes, HtmlPicturePathInBothForms)
     EXPECT_EQ(e.PictureFilePath(), QStringLiteral("bilder\\rezepte\\"));
     EXPECT_EQ(e.HTMLOptions(), 17);
     EXPECT_EQ(e.GetModeType(), QStringLiteral("HTML"));
+    // A page export without a file fails and leaves the current folder alone (it once got a
+    // stylesheet there).
+    const QTemporaryDir current;
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(current.path()));
     clsRecipeExport empty;
     EXPECT_TRUE(empty.CompleteInit(31, nullptr, QString(), false, QString(), 0) == false);
+    QDir::setCurrent(before);
+    EXPECT_EQ(
+        QDir(current.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        QStringList());
     EXPECT_TRUE(empty.PictureURLPath().isEmpty());
     EXPECT_TRUE(empty.PictureFilePath().isEmpty());
     exporting::exportHooks() = exporting::ExportHooks {};
