@@ -522,18 +522,8 @@ bool RecipeSearch::FindFillList(ResultList &list, bool byTitle, bool keepSelecti
     // 100,000 rows fill a window: keys made as text only when asked for, the mark columns
     // shared, and no key look-up (the cursor has one row per recipe id).
     list.reserve(qsizetype(m_rows.size() - std::min(m_pos, m_rows.size())));
-    const QString child = QStringLiteral(">");
-    const QString picture = QStringLiteral("*");
-    const QStringList marks[4]
-        = {{QString(), QString()}, {child, QString()}, {QString(), picture}, {child, picture}};
-    for (; m_pos < m_rows.size(); ++m_pos) {
-        const ResultRows::Row &r = m_rows.rows[m_pos];
-        ResultListItem item;
-        item.key = ResultKey::ofRecipe(r.id);
-        item.text = m_rows.title(m_pos);
-        item.subItems = marks[(r.parent > 0 ? 1 : 0) + (r.picture ? 2 : 0)];
-        list.addUnique(std::move(item));
-    }
+    for (; m_pos < m_rows.size(); ++m_pos)
+        list.addUnique(m_rows.item(m_pos));
     if (!remembered.isEmpty() && list.contains(remembered))
         list.selectedKey = remembered;
     return true;

@@ -42,6 +42,19 @@ QString ResultKey::toString() const
     return QString::fromLatin1(digits, end - digits);
 }
 
+ResultListItem ResultRows::item(size_t i) const
+{
+    // The mark columns, shared by all items: ">" a child recipe, "*" one with a picture.
+    static const QStringList marks[4] = {{QString(), QString()}, {QStringLiteral(">"), QString()},
+        {QString(), QStringLiteral("*")}, {QStringLiteral(">"), QStringLiteral("*")}};
+    const Row &r = rows[i];
+    ResultListItem out;
+    out.key = ResultKey::ofRecipe(r.id);
+    out.text = title(i);
+    out.subItems = marks[(r.parent > 0 ? 1 : 0) + (r.picture ? 2 : 0)];
+    return out;
+}
+
 ResultRows ResultRows::takeFrom(size_t from)
 {
     ResultRows out;

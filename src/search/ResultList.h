@@ -65,6 +65,8 @@ struct ResultRows {
         return QStringView(titles).mid(rows[i].titleStart, rows[i].titleLength);
     }
     QString title(size_t i) const { return titleView(i).toString(); }
+    // Row i as the list's item (key, title and the mark columns).
+    ResultListItem item(size_t i) const;
     // The rows from `from` on (all of them without a copy when from is 0).
     ResultRows takeFrom(size_t from);
     void clear()

@@ -43,18 +43,9 @@ void ResultListModel::makeItems() const
 {
     if (m_searchRows.empty())
         return;
-    // As RecipeSearch::FindFillList makes them: the mark columns shared.
-    const QStringList marks[4] = {{QString(), QString()}, {childMark(), QString()},
-        {QString(), pictureMark()}, {childMark(), pictureMark()}};
     m_items.reserve(m_searchRows.size());
-    for (size_t i = 0; i < m_searchRows.size(); ++i) {
-        const ResultRows::Row &r = m_searchRows.rows[i];
-        ResultListItem item;
-        item.key = ResultKey::ofRecipe(r.id);
-        item.text = m_searchRows.title(i);
-        item.subItems = marks[(r.parent > 0 ? 1 : 0) + (r.picture ? 2 : 0)];
-        m_items.push_back(std::move(item));
-    }
+    for (size_t i = 0; i < m_searchRows.size(); ++i)
+        m_items.push_back(m_searchRows.item(i));
     m_searchRows.clear();
 }
 
