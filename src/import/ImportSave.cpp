@@ -19,6 +19,7 @@
 #include <limits>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -82,6 +83,36 @@ qint32 recipeRowsEnd(dao::Database &db)
             end = std::max(end, rs->Fields(0).Value().toLongLong() + 1);
     }
     return qint32(std::min<qint64>(end, std::numeric_limits<qint32>::max()));
+}
+
+// Queues count rows through add(i) and writes them together. When anything fails, the rows
+// queued before still go in first, so the error raised is the earliest row's, as when each row
+// is written at once; the warnings of the rows after the failing one go with them (warnings:
+// the recipe's list, or none when adding a row warns of nothing).
+template<class Add>
+void writeTogether(
+    recipes::RecipeRowInserter &rows, qsizetype count, const Add &add, QStringList *warnings)
+{
+    std::vector<qsizetype> warnedBefore; // the list's size before each row
+    try {
+        for (qsizetype i = 0; i < count; ++i) {
+            if (warnings)
+                warnedBefore.push_back(warnings->size());
+            add(i);
+        }
+        rows.Flush();
+    } catch (...) {
+        std::exception_ptr failure = std::current_exception();
+        try {
+            rows.Flush();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        const size_t failed = size_t(rows.Written());
+        if (warnings && failed + 1 < warnedBefore.size())
+            warnings->resize(warnedBefore[failed + 1]);
+        std::rethrow_exception(failure);
+    }
 }
 
 // Removes the replaced recipes, into the recycle bin or with every row that belongs to them
@@ -302,12 +333,12 @@ void ImportSaver::writeRows(ImportedRecipe &rec, bool clearRows)
     recipes::RecipeRowInserter &lines = table(kLines);
     recipes::LineRowValues row;
     row.ID = rec.ID;
-    for (qsizetype i = 0; i < rec.Ingredients.size(); ++i) {
+    const bool matchFoods = m_options.MatchFoods && m_options.MatchFood;
+    auto lineRow = [&](qsizetype i) -> const recipes::LineRowValues & {
         IngredientRecord &line = rec.Ingredients[i];
         // Food keys the file named stay; the others are matched when asked for.
-        if (m_options.MatchFoods && m_options.MatchFood && !line.IsTrenner
-            && line.BLSid == QLatin1String("0") && !line.Ingredient.startsWith(u'-')
-            && !line.Ingredient.startsWith(u';')) {
+        if (matchFoods && !line.IsTrenner && line.BLSid == QLatin1String("0")
+            && !line.Ingredient.startsWith(u'-') && !line.Ingredient.startsWith(u';')) {
             qint32 food = m_options.MatchFood(line.Ingredient, m_session.IsEnglish);
             if (food == 0)
                 food = m_options.MatchFood(
@@ -327,15 +358,26 @@ void ImportSaver::writeRows(ImportedRecipe &rec, bool clearRows)
             row.Text.truncate(64);
         }
         row.Processing = line.Verarbeitung;
-        lines.Line(row, cut);
+        return row;
+    };
+    // The window counts the food look-ups, and a failing line leaves the later ones undone:
+    // with them each line goes in at once.
+    if (matchFoods) {
+        for (qsizetype i = 0; i < rec.Ingredients.size(); ++i)
+            lines.Line(lineRow(i), cut);
+    } else {
+        writeTogether(
+            lines, rec.Ingredients.size(), [&](qsizetype i) { lines.QueueLine(lineRow(i), cut); },
+            &rec.Warnings);
     }
 
     if (clearRows)
         m_db.Execute(
             QStringLiteral("DELETE FROM T_REZ_CAT_NDX WHERE ID=") + id, dao::dbFailOnError);
     recipes::RecipeRowInserter &cats = table(kCats);
-    for (qsizetype i = 0; i < rec.Cats.size(); ++i)
-        cats.Category(rec.ID, qint32(i + 1), rec.Cats[i].ID);
+    writeTogether(
+        cats, rec.Cats.size(),
+        [&](qsizetype i) { cats.QueueCategory(rec.ID, qint32(i + 1), rec.Cats[i].ID); }, nullptr);
 
     if (clearRows)
         m_db.Execute(QStringLiteral("DELETE FROM T_REZ_ANWEIS WHERE ID=") + id, dao::dbFailOnError);

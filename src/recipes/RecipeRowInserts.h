@@ -29,6 +29,12 @@ public:
     void Category(qint32 recipe, qint32 no, qint32 category);
     void Link(qint32 recipe, qint32 other);
     void Preparation(qint32 recipe, const QString &text);
+    // As Line and Category, but the row waits for Flush to go in with the rows queued with it
+    // (dao::Inserter::Queue); Written tells how many of them went in.
+    void QueueLine(const LineRowValues &row, const CutReport &cut = {});
+    void QueueCategory(qint32 recipe, qint32 no, qint32 category);
+    void Flush();
+    int Written() const;
 
 private:
     std::unique_ptr<dao::Inserter> m_insert;

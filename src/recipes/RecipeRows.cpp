@@ -316,6 +316,28 @@ void RecipeRowInserter::Category(qint32 recipe, qint32 no, qint32 category)
     m_insert->Insert();
 }
 
+void RecipeRowInserter::QueueLine(const LineRowValues &row, const CutReport &cut)
+{
+    writeLine(InsertSink {*m_insert, m_columns}, row, cut);
+    m_insert->Queue();
+}
+
+void RecipeRowInserter::QueueCategory(qint32 recipe, qint32 no, qint32 category)
+{
+    writeCategory(InsertSink {*m_insert, m_columns}, recipe, no, category);
+    m_insert->Queue();
+}
+
+void RecipeRowInserter::Flush()
+{
+    m_insert->Flush();
+}
+
+int RecipeRowInserter::Written() const
+{
+    return m_insert->Written();
+}
+
 void RecipeRowInserter::Link(qint32 recipe, qint32 other)
 {
     writeLink(InsertSink {*m_insert, m_columns}, recipe, other);

@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <stdexcept>
 
 using namespace testing_support;
@@ -190,6 +191,65 @@ TEST_F(ImportSave, ReplacementsHappenInTheSaveAndFailuresLeaveEverything)
                 c.toBin ? QStringLiteral("1") : QStringLiteral("0"));
             EXPECT_EQ(saver.Counters().Replaced, 1);
         }
+    }
+}
+
+// A save that fails at one ingredient line reports that line's error and the warnings of the
+// lines up to it (none of a later line), as when each line is written at once; nothing of the
+// recipe stays, and the next recipe is saved whole.
+TEST_F(ImportSave, AFailingLineReportsItsErrorAndNoLaterWarning)
+{
+    const QString path = env.filePath(QStringLiteral("Import0.db"));
+    db.reset();
+    {
+        sqlite3 *raw = nullptr;
+        ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &raw), SQLITE_OK);
+        ASSERT_EQ(
+            sqlite3_exec(raw,
+                "CREATE TRIGGER refuse BEFORE INSERT ON T_REZ_ZUTAT "
+                "WHEN NEW.ZutText = 'Abgelehnt' BEGIN SELECT RAISE(ABORT, 'Zeile abgelehnt'); "
+                "END",
+                nullptr, nullptr, nullptr),
+            SQLITE_OK);
+        sqlite3_close(raw);
+    }
+    db = dao::OpenDatabase(path);
+    for (const int refused : {0, 2, 4}) {
+        MemoryImportLookup lookup;
+        ImportSession session(lookup);
+        ImportSaver saver(session, *db, {});
+        ImportedRecipe &rec = session.Rec;
+        fillRecipe(rec);
+        rec.Ingredients.clear();
+        int warnings = 0; // those of the lines up to the refused one
+        for (int i = 0; i < 5; ++i) {
+            IngredientRecord line;
+            line.Ingredient = i == refused ? QStringLiteral("Abgelehnt")
+                : i == 1                   ? QString(80, u'M')
+                                           : QStringLiteral("Zutat %1").arg(i);
+            line.Verarbeitung = QString(70, u'v');
+            rec.Ingredients.append(line);
+            if (i <= refused)
+                warnings += i == 1 && i != refused ? 2 : 1;
+        }
+        const QString error = saver.SaveRez();
+        EXPECT_TRUE(error.contains(QStringLiteral("Zeile abgelehnt"))) << error.toStdString();
+        EXPECT_EQ(rec.Warnings.size(), warnings) << rec.Warnings.join(u'\n').toStdString();
+        EXPECT_EQ(value("SELECT COUNT(*) FROM T_REZ_KOPF"), QStringLiteral("1"));
+        EXPECT_EQ(value("SELECT COUNT(*) FROM T_REZ_ZUTAT"), QStringLiteral("1"));
+
+        session.Rec = ImportedRecipe {};
+        fillRecipe(session.Rec);
+        ASSERT_EQ(saver.SaveRez(), QString());
+        EXPECT_EQ(
+            value(
+                QStringLiteral("SELECT COUNT(*) FROM T_REZ_ZUTAT WHERE ID=%1").arg(session.Rec.ID)),
+            QStringLiteral("3"));
+        exec("DELETE FROM T_REZ_KOPF WHERE ID<>5");
+        exec("DELETE FROM T_REZ_ZUTAT WHERE ID<>5");
+        exec("DELETE FROM T_REZ_CAT_NDX WHERE ID<>5");
+        exec("DELETE FROM T_REZ_ANWEIS WHERE ID<>5");
+        exec("DELETE FROM T_REZ_KOCHBUCH WHERE RezID<>5");
     }
 }
 

@@ -583,5 +583,82 @@ TEST_P(DaoBackends, TypedInsertsStoreWhatRecordSetsStore)
     EXPECT_EQ(daoErrorOf([&] { insert->Insert(); }), errObjectClosed);
 }
 
+// Rows queued and written together store and fail as rows inserted one by one: the first
+// failing row's error (at its Set, its Queue or its statement), the rows before it stored and
+// none after, also across the blocks a long queue is cut into, in and outside a transaction.
+TEST_P(DaoBackends, QueuedInsertsFailAsRowByRow)
+{
+    struct Row {
+        int id; // 0 = left unset
+        const char *title;
+        qint64 portions;
+    };
+    std::vector<Row> many;
+    for (int i = 1; i <= 70; ++i)
+        many.push_back({i == 69 ? 1 : i, "Viele", i});
+    const struct {
+        std::vector<Row> rows;
+        int failing; // the first failing row, -1 none
+        int error;
+    } cases[] = {
+        {{{1, "Apfel", 2}, {2, "Birne", 3}, {3, "Kirsche", 4}}, -1, 0},
+        {{{1, "Apfel", 2}, {2, "Birne", 3}, {1, "Doppelt", 4}, {4, "Pflaume", 5}}, 2,
+            errDuplicateKey},
+        {{{1, "Apfel", 2}, {2, "", 3}, {3, "Kirsche", 4}, {4, "Pflaume", 40000}}, 1,
+            errZeroLengthNotAllowed},
+        {{{1, "Apfel", 2}, {2, "Birne", 3}, {3, "Kirsche", 40000}}, 2, errValueOutOfRange},
+        {{{1, "Apfel", 2}, {0, "Ohne", 3}, {3, "Kirsche", 4}}, 1, errPrimaryKeyNull},
+        {many, 68, errDuplicateKey},
+    };
+    auto insert = PrepareInsert(*db, S("T_REZ_KOPF"));
+    const int id = insert->Column(S("ID"));
+    const int title = insert->Column(S("RezTitle"));
+    const int portions = insert->Column(S("Portions"));
+    auto errorOf = [](const auto &write) {
+        try {
+            write();
+        } catch (const Error &e) {
+            return QStringLiteral("%1 %2").arg(e.number()).arg(e.description());
+        }
+        return QString();
+    };
+    auto run = [&](const std::vector<Row> &rows, bool queued, bool inTransaction) {
+        db->Execute(S("DELETE FROM T_REZ_KOPF"), dbFailOnError);
+        if (inTransaction)
+            db->BeginTrans();
+        const QString error = errorOf([&] {
+            for (const Row &row : rows) {
+                if (row.id != 0)
+                    insert->SetNumber(id, row.id);
+                insert->SetText(title, S(row.title));
+                insert->SetNumber(portions, row.portions);
+                if (queued)
+                    insert->Queue();
+                else
+                    insert->Insert();
+            }
+            insert->Flush();
+        });
+        if (inTransaction)
+            db->CommitTrans();
+        return std::make_pair(error,
+            titles(S("SELECT ID & ' ' & RezTitle & ' ' & Portions FROM T_REZ_KOPF ORDER BY ID")));
+    };
+    for (const bool inTransaction : {false, true}) {
+        for (const auto &c : cases) {
+            const auto one = run(c.rows, false, inTransaction);
+            const auto together = run(c.rows, true, inTransaction);
+            EXPECT_EQ(together.first, one.first) << c.failing;
+            EXPECT_EQ(together.second, one.second) << c.failing;
+            EXPECT_EQ(together.first.section(u' ', 0, 0).toInt(), c.error) << c.failing;
+            const int stored = c.failing < 0 ? int(c.rows.size()) : c.failing;
+            EXPECT_EQ(together.second.size(), stored) << c.failing;
+            if (!server) {
+                EXPECT_EQ(insert->Written(), stored) << c.failing;
+            }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Dao, DaoBackends, ::testing::Values("Datei", "Server"),
     [](const auto &p) { return std::string(p.param); });

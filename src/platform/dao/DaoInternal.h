@@ -425,6 +425,8 @@ public:
     std::vector<int> keyColumns; // result columns of the primary key (Jet refuses Null there)
     std::vector<QByteArray> bound; // the texts bound to the write statement, per column
     Stmt insertStmt, updateStmt, deleteStmt, rereadStmt;
+    // Typed inserts of several rows in one statement, by their row count.
+    std::vector<Stmt> blockInsertStmts;
     // The stored values of the written columns as Edit read them: Update writes only when the
     // row still holds them.
     std::vector<sqlite3_value *> original;

@@ -92,6 +92,17 @@ public:
     void SetDate(int column, const QDateTime &value);
     // Adds the row set so far; afterwards every column is unset again, also when it failed.
     void Insert();
+    // As Insert, but the row waits for Flush (or the next Insert) and goes in together with the
+    // rows queued with it, in as few statements as the connection allows. Errors keep the order
+    // of rows written one by one: a row's own error (a Set or Queue) writes the rows waiting
+    // before it first, and a failing statement's rows are written again one by one, so the
+    // rows before the failing one are stored and that row's error is raised. No row waits
+    // after any of these raised. On a server each row goes in at once.
+    void Queue();
+    void Flush();
+    // How many rows of the current block went in: the rows queued since none waited, so after
+    // an error it is the failing row's place in its block.
+    int Written() const;
 
 private:
     friend std::unique_ptr<Inserter> PrepareInsert(Database &db, const QString &table);

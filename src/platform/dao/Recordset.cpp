@@ -453,6 +453,7 @@ void RecordsetImpl::detach()
     dropOriginal();
     rereadStmt = Stmt();
     insertStmt = Stmt();
+    blockInsertStmts.clear();
     updateStmt = Stmt();
     deleteStmt = Stmt();
     select = Stmt();
