@@ -653,9 +653,7 @@ TEST_P(DaoBackends, QueuedInsertsFailAsRowByRow)
             EXPECT_EQ(together.first.section(u' ', 0, 0).toInt(), c.error) << c.failing;
             const int stored = c.failing < 0 ? int(c.rows.size()) : c.failing;
             EXPECT_EQ(together.second.size(), stored) << c.failing;
-            if (!server) {
-                EXPECT_EQ(insert->Written(), stored) << c.failing;
-            }
+            EXPECT_EQ(insert->Written(), stored) << c.failing;
         }
     }
 }

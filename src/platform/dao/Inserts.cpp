@@ -34,6 +34,7 @@ public:
     size_t width = 0;
     int waitingRows = 0;
     int written = 0; // rows of the current block stored so far
+    bool serverBlockEnded = true;
 
     Slot *rowAt(int row) { return cells.data() + size_t(row) * width; }
 
@@ -102,12 +103,16 @@ public:
     void queue()
     {
         if (server) {
-            written = 0;
+            // Each row goes in at once; the block still runs until a Flush or an error.
+            if (serverBlockEnded)
+                written = 0;
+            serverBlockEnded = true;
             if (!rowStarted)
                 rs->AddNew();
             rowStarted = false;
             rs->Update();
-            written = 1;
+            serverBlockEnded = false;
+            ++written;
             return;
         }
         const RecordsetImpl &s = open();
@@ -250,6 +255,7 @@ public:
     // Afterwards no row waits, also when it failed.
     void flush()
     {
+        serverBlockEnded = true;
         if (waitingRows == 0)
             return;
         struct Done {
