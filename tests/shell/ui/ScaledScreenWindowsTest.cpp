@@ -1,5 +1,6 @@
 // Windows opened inside a main window as small as a 1920x1080 screen at 200 % leaves it (960x540
-// logical pixels): each fits the area with its lowest button in view, and the area never scrolls.
+// logical pixels, an inner area 440 high): each fits the area with its lowest button in view, and
+// the area never scrolls.
 #include "shell/ui/MainWindowWalk.h"
 
 #include <QAbstractButton>
@@ -14,10 +15,14 @@ using ScaledScreenWindows = testing_support::MainWindowWalk;
 
 TEST_F(ScaledScreenWindows, EachWindowFitsTheAreaWithItsButtonsInView)
 {
+    // The area such a screen leaves beside the menu, tool and status bars (measured on X).
     main->showNormal();
     main->setGeometry(0, 0, 960, 540);
     QApplication::processEvents();
     QWidget *room = main->mdiArea()->viewport();
+    main->resize(960, 540 + 440 - room->height());
+    QApplication::processEvents();
+    ASSERT_EQ(room->height(), 440);
     const QRect area(room->mapToGlobal(QPoint(0, 0)), room->size());
     struct Case {
         const char *command;
