@@ -4,6 +4,7 @@
 // the Access reader is tested on a sample file where one is present.
 #include "exchange/ForeignRecipeImport.h"
 #include "categories/clBook.h"
+#include "common/CalcMenuTestDb.h"
 #include "common/GoldenFile.h"
 #include "common/ScriptedAnswerer.h"
 #include "common/TestFiles.h"
@@ -25,30 +26,12 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextList>
-#include <sqlite3.h>
 
 using exchange::ForeignRecipeImport;
 using exchange::TransferAction;
 using testing_support::ScriptedAnswerer;
 
 namespace {
-
-// An empty database of CalcMenu's shape (DDL goes past the Jet layer, which takes none).
-void makeCalcMenuTables(const QString &file)
-{
-    sqlite3 *db = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
-    const int rc = sqlite3_exec(db,
-        "CREATE TABLE LISTE (Code INTEGER, Type INTEGER, Name TEXT, PortionValeur REAL, "
-        "PortionUnit INTEGER, CATEGORY INTEGER, Note TEXT);"
-        "CREATE TABLE DETAILS (Firstcode INTEGER, SecondCode INTEGER, Position INTEGER, "
-        "Type INTEGER, Quantity REAL, UnitAff INTEGER, Wastage REAL, IsRecipe INTEGER);"
-        "CREATE TABLE CATEGORY (Code INTEGER, Name TEXT);"
-        "CREATE TABLE UNIT (Code INTEGER, UnitName TEXT, UnitShort TEXT, Type INTEGER);",
-        nullptr, nullptr, nullptr);
-    sqlite3_close(db);
-    ASSERT_EQ(rc, SQLITE_OK);
-}
 
 class ForeignImport : public testing_support::DbOpenFixture {
 protected:
@@ -80,7 +63,7 @@ protected:
         SetGlobalUnits(std::move(units));
 
         const QString calcMenu = path(QStringLiteral("calcmenu.db"));
-        makeCalcMenuTables(calcMenu);
+        ASSERT_TRUE(testing_support::MakeCalcMenuTables(calcMenu));
         source = dao::OpenDatabase(calcMenu);
         // Foreign unit names are the second part of "French_German".
         unit(10, QStringLiteral("paquet_Packet"));

@@ -18,9 +18,14 @@
 
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLayout>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
+#include <algorithm>
 
 using namespace interaction;
 
@@ -52,6 +57,36 @@ qint32 leadingNumber(const QString &text)
     return qint32(n);
 }
 
+// Scrolls the record frame: wide enough for the frame, tall enough for the record's buttons,
+// and as large as the whole frame when there is room.
+class RecordFrameScroll : public QScrollArea {
+public:
+    RecordFrameScroll(const QLayout *buttons, QWidget *parent)
+        : QScrollArea(parent)
+        , m_buttons(buttons)
+    {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+    QSize sizeHint() const override
+    {
+        return widget() ? widget()->sizeHint() + QSize(barWidth(), 0) : QScrollArea::sizeHint();
+    }
+    QSize minimumSizeHint() const override
+    {
+        if (!widget() || !widget()->layout())
+            return QScrollArea::minimumSizeHint();
+        const QSize frame = widget()->minimumSizeHint();
+        const int chrome = frame.height() - widget()->layout()->minimumSize().height();
+        return {frame.width() + barWidth(), chrome + m_buttons->minimumSize().height()};
+    }
+
+private:
+    int barWidth() const { return verticalScrollBar()->sizeHint().width(); }
+    const QLayout *m_buttons;
+};
+
 } // namespace
 
 LiteratureWindowHooks &literatureWindowHooks()
@@ -69,9 +104,20 @@ FrmLiteratur::FrmLiteratur(QWidget *parent)
     ui->setupUi(this);
     ui->PictScaler->hide();
     ui->lbRent->lineEdit()->setMaxLength(32);
+    scrollRecordFrame();
     setMinimumWidth(TwipsToPixels(kMinimumWidthTwips));
     connectHandlers();
     Form_Load();
+}
+
+// On a small or scaled screen the record's fields scroll below its buttons instead of making
+// the window taller than the main window's area; the frame never scrolls sideways.
+void FrmLiteratur::scrollRecordFrame()
+{
+    auto *scroll = new RecordFrameScroll(ui->layoutRecordButtons, this);
+    scroll->setObjectName(QStringLiteral("scrollRecord"));
+    delete ui->layoutBody->replaceWidget(ui->FrameLiteratur, scroll);
+    scroll->setWidget(ui->FrameLiteratur);
 }
 
 FrmLiteratur::~FrmLiteratur()
@@ -716,6 +762,15 @@ void FrmLiteratur::showEvent(QShowEvent *event)
     m_placed = true;
     QString key = kPlacementKey;
     RestoreFormPosition(this, key);
+    // A placement lower than the whole record grows as far as the main window's area has
+    // room: the record scrolls only where the screen is small.
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
+        sub && sub->mdiArea() && !sub->isMaximized() && !sub->isMinimized()) {
+        const int lacking = sizeHint().height() - height();
+        const int room = sub->mdiArea()->viewport()->height() - sub->height();
+        if (lacking > 0 && room > 0)
+            sub->resize(sub->width(), sub->height() + std::min(lacking, room));
+    }
     // Every activation refills the address lists (addresses made meanwhile elsewhere).
     if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget())) {
         connect(sub, &QMdiSubWindow::windowStateChanged, this,

@@ -72,6 +72,7 @@ protected:
 
 private:
     void Form_Load();
+    void scrollRecordFrame();
     void connectHandlers();
     void SetButtonState();
     void ScaleCoverPicture();

@@ -3,6 +3,7 @@
 // the recipes afterwards; the chosen archive is unchanged and no copy is left behind. The
 // exchange export writes the archive the import reads, and asks before it appends to it.
 #include "common/AppContext.h"
+#include "common/CalcMenuTestDb.h"
 #include "common/CategoryTestDb.h"
 #include "common/ScriptedAnswerer.h"
 #include "common/Settings.h"
@@ -28,7 +29,6 @@
 #include <QLocale>
 #include <QTimer>
 #include <functional>
-#include <sqlite3.h>
 
 #include "ui_FrmDBImport.h"
 #include "ui_FrmDBTransferInteraktiv.h"
@@ -517,20 +517,7 @@ TEST_F(ImportWindow, CalcMenuSourceIntoANewCookbook)
 {
     const QString file = dir.filePath("calcmenu.db");
     {
-        sqlite3 *raw = nullptr;
-        ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &raw), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(raw,
-                      "CREATE TABLE LISTE (Code INTEGER, Type INTEGER, Name TEXT, PortionValeur "
-                      "REAL, PortionUnit INTEGER, CATEGORY INTEGER, Note TEXT);"
-                      "CREATE TABLE DETAILS (Firstcode INTEGER, SecondCode INTEGER, Position "
-                      "INTEGER, Type INTEGER, Quantity REAL, UnitAff INTEGER, Wastage REAL, "
-                      "IsRecipe INTEGER);"
-                      "CREATE TABLE CATEGORY (Code INTEGER, Name TEXT);"
-                      "CREATE TABLE UNIT (Code INTEGER, UnitName TEXT, UnitShort TEXT, Type "
-                      "INTEGER);",
-                      nullptr, nullptr, nullptr),
-            SQLITE_OK);
-        sqlite3_close(raw);
+        ASSERT_TRUE(testing_support::MakeCalcMenuTables(file));
         auto source = dao::OpenDatabase(file);
         for (const char *sql :
             {"INSERT INTO LISTE VALUES (1,2300,'Linsensuppe_Soupe',4,1,5,'Kochen.')",

@@ -4,15 +4,21 @@
 // grabbed from the screen twice: cut out beside a main window of normal size ("<name>-100.png")
 // and on the whole screen inside the maximized main window ("<name>-100-max.png"). index-*.txt
 // lists each picture with its window and flags a window larger than the screen.
+#include "common/CalcMenuTestDb.h"
 #include "common/ui/RecipeWindows.h"
+#include "exchange/BackupArchive.h"
+#include "exchange/ui/FrmBackup.h"
 #include "menus/MenuTreeNodeKey.h"
 #include "menus/ui/FrmMenuDetail.h"
 #include "menus/ui/FrmMenuManagement.h"
+#include "platform/clock/Clock.h"
+#include "platform/dao/Database.h"
 #include "platform/dao/JetSql.h"
 #include "platform/printing/ui/Printers.h"
 #include "search/ui/FrmSearchandDisplay.h"
 #include "search/ui/ResultModels.h"
 #include "shell/ui/MainWindowWalk.h"
+#include "users/PasswordHash.h"
 #include "weeklyplan/ui/FrmWPEdit.h"
 
 #include "ui_FrmSearchandDisplay.h"
@@ -28,10 +34,12 @@
 #include <QMdiSubWindow>
 #include <QPixmap>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTextStream>
 #include <QThread>
+#include <sodium.h>
 
 using namespace interaction;
 using search::ui::FrmSearchandDisplay;
@@ -54,14 +62,14 @@ public:
 
     MsgBoxResult msgBox(const Question &q) override
     {
-        std::fprintf(stderr, "  message: %s\n", qPrintable(q.text.left(120)));
+        std::fprintf(stderr, "  message: %s\n", qPrintable(q.text.left(300)));
         if (!answers.isEmpty())
             return MsgBoxResult(answers.takeFirst());
         return q.buttons() == vbOKOnly ? vbOK : vbNo;
     }
     std::optional<QString> inputBox(const Question &q) override
     {
-        std::fprintf(stderr, "  input: %s\n", qPrintable(q.text.left(120)));
+        std::fprintf(stderr, "  input: %s\n", qPrintable(q.text.left(300)));
         return std::nullopt;
     }
     std::optional<QString> fileDialog(const Question &q) override
@@ -292,6 +300,8 @@ protected:
     QList<QPointer<QWidget>> m_shotModals; // a later window may reuse a closed one's address
     std::function<bool(QWidget *, const QString &)> m_modalStep;
     LenientAnswerer *m_user = nullptr;
+    QString m_backup;
+    QString m_calcMenu;
 };
 
 void MainWindowPictures::tour()
@@ -318,22 +328,41 @@ void MainWindowPictures::tour()
             {"Mnu02Literatur", "literature"},
             {"Mnu02FloskelInfo", "phrases"},
             {"MnuExtraImportGeneric", "import-generic"},
-            {"MnuExtraImportCalcMenu", "import-database"},
-            {"MnuExtraImportKochbuch", "import-exchange"},
             {"Mnu02TrashView", "recycle-bin"},
             {"MenuExtraFP", "fingerprint"},
             {"MnuExtraTeamDBInitExport", "exchange-export"},
 
             {"MenuExtraShowQuickbar", "start-page"},
             {"MenuExtraUser", "users"},
-            {"MenuExtraZIP", "archive"},
             {"MnuHilfeAboutbox", "about"},
             {"MnuHilfeOnlineTest", "update"},
         })
         entry(command, name);
     m_user->files << QStringLiteral(TELLARON_FIXTURES "/import/mm-cp1252.mmf");
     entry("MnuExtraImportMealMaster", "import-mealmaster");
+    // The windows that ask for a file first get the backup made at the start (the CalcMenu
+    // import a database of CalcMenu's shape).
+    m_user->files.clear(); // the Meal-Master wizard asks later
+    m_user->files << m_backup;
+    entry("MnuExtraImportKochbuch", "import-exchange");
+    m_user->files << m_calcMenu;
+    entry("MnuExtraImportCalcMenu", "import-database");
+    m_user->files << m_backup;
+    entry("MenuExtraZIP", "archive");
     m_user->files.clear();
+    // The backup window, each of its tabs (the restore tab lists that backup).
+    m_modalStep = [this](QWidget *w, const QString &name) {
+        auto *tabs = child<QTabWidget>(w, "TabStrip");
+        if (!tabs)
+            return false;
+        for (int i = 0; i < tabs->count(); ++i) {
+            tabs->setCurrentIndex(i);
+            shoot(w, i ? name + QStringLiteral("-tab%1").arg(i + 1) : name);
+        }
+        static_cast<QDialog *>(w)->reject();
+        return true;
+    };
+    entry("MenuExtraBackup", "backup");
 
     // The recipe window, each of its tabs, and the windows its buttons open.
     QList<QWidget *> opened = open(
@@ -449,6 +478,16 @@ TEST_F(MainWindowPictures, EveryMainWindowAtThisScale)
     m_user = &lenient;
     QDir().mkpath(m_folder);
     QFile::remove(QDir(m_folder).filePath(QStringLiteral("index-%1.txt").arg(m_scale)));
+    const exchange::BackupOutcome backup
+        = exchange::MakeBackup(db->Name(), FrmBackup::StandardFolder(), Clock::Now());
+    ASSERT_TRUE(backup.ok) << backup.error.toStdString();
+    m_backup = backup.file;
+    m_calcMenu = QDir(FrmBackup::StandardFolder()).filePath(QStringLiteral("calcmenu.db"));
+    ASSERT_TRUE(testing_support::MakeCalcMenuTables(m_calcMenu));
+    dao::OpenDatabase(m_calcMenu)
+        ->Execute(QStringLiteral(
+                      "INSERT INTO LISTE VALUES (1,2300,'Linsensuppe_Soupe',4,1,NULL,'Kochen.')"),
+            dao::dbFailOnError);
     QScreen *screen = QGuiApplication::primaryScreen();
     for (bool maximized : {false, true}) {
         m_maximized = maximized;
@@ -463,5 +502,34 @@ TEST_F(MainWindowPictures, EveryMainWindowAtThisScale)
         shoot(main, QStringLiteral("main"));
         tour();
     }
+
+    // The login at the next start, once there is a user.
+    users::SetHashLimits({crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN});
+    const auto limits = qScopeGuard([] { users::SetHashLimits({}); });
+    main->showNormal();
+    m_maximized = false;
+    QList<QWidget *> manager = open(
+        QStringLiteral("users-first"),
+        [this] { main->entry(QStringLiteral("MenuExtraUser"))->trigger(); }, true);
+    ASSERT_FALSE(manager.isEmpty());
+    m_user->answers << vbYes; // accounts on
+    press(manager.first(), "cmdNeu");
+    child<QLineEdit>(manager.first(), "tbUsername")->setText(QStringLiteral("Chef"));
+    child<QLineEdit>(manager.first(), "tbPwd1")->setText(QStringLiteral("Topf"));
+    child<QLineEdit>(manager.first(), "tbPwd2")->setText(QStringLiteral("Topf"));
+    m_user->answers << vbOK; // the first user is a supervisor
+    press(manager.first(), "cmdSave");
+    m_user->answers.clear();
+    close(manager.first());
+    m_modalStep = [this](QWidget *w, const QString &name) {
+        if (!child<QLineEdit>(w, "txtPassword"))
+            return false;
+        shoot(w, name);
+        child<QLineEdit>(w, "txtUserName")->setText(QStringLiteral("Chef"));
+        child<QLineEdit>(w, "txtPassword")->setText(QStringLiteral("Topf"));
+        press(w, "cmdOK");
+        return true;
+    };
+    open(QStringLiteral("login"), [this] { restart(); });
     m_user = nullptr;
 }
