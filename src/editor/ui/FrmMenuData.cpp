@@ -33,6 +33,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
+#include <QScreen>
 #include <QScrollArea>
 #include <QStandardItemModel>
 #include <QTabBar>
@@ -164,9 +165,11 @@ FrmMenuData::FrmMenuData(QWidget *parent)
             ui->lbBuch1, ui->lbGeraet1, ui->ImgContainer});
     for (int i = 0; i < ui->TabRez->count(); ++i)
         page(i)->installEventFilter(this);
-    // The title row, a few lines of the pages and the buttons.
-    setMinimumSize(
-        tw(11265), ui->TabRez->y() + tw(2600) + 2 * ui->tbTitle->y() + ui->cmdApply_0->height());
+    // The old form's height as far as a small or scaled screen has room, at least the title
+    // row, a few lines of the pages and the buttons.
+    setMinimumSize(tw(11265),
+        qMax(ui->TabRez->y() + tw(2600) + 2 * ui->tbTitle->y() + ui->cmdApply_0->height(),
+            qMin(tw(7740), screen()->availableGeometry().height() * 3 / 5)));
     // Smaller still (a small screen at a large scale factor) the whole window scrolls instead
     // of being cut off, and is laid out in the content's size.
     MakeContentScrollable(this)->installEventFilter(this);

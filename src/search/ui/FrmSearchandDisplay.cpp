@@ -43,6 +43,7 @@
 #include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
@@ -150,8 +151,10 @@ FrmSearchandDisplay::FrmSearchandDisplay(QWidget *parent)
     ui->layoutBottomEdge->addWidget(ui->lblSearchCount, 0, 0, Qt::AlignRight | Qt::AlignVCenter);
     ui->layoutBottomEdge->setAlignment(ui->lblSearchDefinition, Qt::AlignLeft | Qt::AlignVCenter);
     // Maximized on a small or scaled screen the whole window scrolls, so no button is cut off.
-    // The content's minimum follows the page shown, not both pages as they are now.
-    MakeContentScrollable(this)->setMinimumSize(560, 300);
+    // The content's minimum follows the page shown, not both pages as they are now: the old
+    // form's, as far as a small or scaled screen has room.
+    MakeContentScrollable(this)->setMinimumSize(
+        QSize(640, 480).boundedTo(screen()->availableGeometry().size() * 3 / 5));
     const std::pair<QListWidget *, int> lists[] = {{ui->lbZut, 7}, {ui->lbGeraet, 7},
         {ui->lbSprache, 6}, {ui->lbCategory, 4}, {ui->lbHerkunft, 4}, {ui->lbTemplate, 4}};
     for (const auto &[list, lines] : lists) {
