@@ -9,9 +9,22 @@
 #include <QWidget>
 #include <algorithm>
 
+namespace {
+
+// A scroll area lays content whose height follows its width (a word-wrapped label in it) out
+// at its full preferred height, so the window scrolled even where it had room for every
+// control: this content goes by its minimum size alone.
+class ScrolledContentWidget final : public QWidget {
+public:
+    bool hasHeightForWidth() const override { return false; }
+    int heightForWidth(int) const override { return -1; }
+};
+
+} // namespace
+
 QWidget *MakeContentScrollable(QWidget *window)
 {
-    auto *content = new QWidget;
+    auto *content = new ScrolledContentWidget;
     content->setObjectName(QStringLiteral("scrolledContent"));
     if (QLayout *layout = window->layout()) {
         content->setLayout(layout); // takes the layout and its widgets from the window
@@ -72,7 +85,13 @@ void WidenToFit(QWidget *window, const QScrollArea *area)
     QWidget *frame = sub ? static_cast<QWidget *>(sub) : window;
     if (!area->widget() || frame->isMaximized() || frame->isMinimized())
         return;
-    const int lacking = area->widget()->sizeHint().width() - area->viewport()->width();
+    int lacking = area->widget()->sizeHint().width() - area->viewport()->width();
+    // The area is laid out in the scrolled content: a window narrower than that lacks the
+    // difference too.
+    const auto *outer = window->findChild<QScrollArea *>(
+        QStringLiteral("contentScroll"), Qt::FindDirectChildrenOnly);
+    if (outer && outer->widget())
+        lacking += qMax(0, outer->widget()->width() - outer->viewport()->width());
     if (lacking <= 0)
         return;
     int room = lacking;

@@ -33,9 +33,12 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
+#include <QScreen>
+#include <QScrollArea>
 #include <QStandardItemModel>
 #include <QTabBar>
 #include <QTimer>
+#include <algorithm>
 #include <utility>
 
 using namespace interaction;
@@ -52,6 +55,9 @@ int tw(int twips)
 {
     return int(twips / kTwips + 0.5);
 }
+
+constexpr int kButtonGap = 2;
+constexpr size_t kLeftButtons = 4; // printing to parents on the left, the rest on the right
 
 dao::Database *workDb()
 {
@@ -93,6 +99,43 @@ bool titleTakenByOther(const QString &title, qint32 ownId)
     return false;
 }
 
+// Each page scrolls on its own, so the title row and the buttons stay in view in a window
+// lower than a page's controls (maximized on a small or scaled screen). A page needs the room
+// of its controls at their places; a box that Form_Resize stretches, a few lines of it.
+void makePagesScrollable(QTabWidget *tabs, const std::initializer_list<QWidget *> &stretched)
+{
+    const int lines = 4 * tabs->fontMetrics().height();
+    const bool blocked = tabs->blockSignals(true);
+    for (int i = 0; i < tabs->count(); ++i) {
+        QWidget *page = tabs->widget(i);
+        int least = 0;
+        const auto children = page->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+        for (const QWidget *child : children) {
+            if (child->isHidden() && child->testAttribute(Qt::WA_WState_ExplicitShowHide))
+                continue;
+            const bool stretches
+                = std::find(stretched.begin(), stretched.end(), child) != stretched.end();
+            least = qMax(least, stretches ? child->y() + lines : child->geometry().bottom() + 1);
+        }
+        const QString title = tabs->tabText(i);
+        const QString tip = tabs->tabToolTip(i);
+        tabs->removeTab(i);
+        auto *scroll = new QScrollArea;
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setWidget(page);
+        // The page looks as it did straight on the tab pane.
+        scroll->viewport()->setAutoFillBackground(false);
+        page->setAutoFillBackground(false);
+        page->setMinimumHeight(least + tw(130));
+        tabs->insertTab(i, scroll, title);
+        tabs->setTabToolTip(i, tip);
+    }
+    tabs->setCurrentIndex(0);
+    tabs->blockSignals(blocked);
+}
+
 QString rtfOf(QTextEdit *box)
 {
     if (box->toPlainText().isEmpty())
@@ -114,9 +157,21 @@ FrmMenuData::FrmMenuData(QWidget *parent)
 {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
-    setMinimumSize(tw(11265), tw(7740));
-    // Maximized on a small or scaled screen the window may be smaller than its controls: they
-    // scroll instead of being cut off, and are laid out in the content's size.
+    const auto row = buttonRow();
+    for (size_t i = 0; i < row.size(); ++i)
+        m_buttonWidths[i] = row[i]->width();
+    makePagesScrollable(ui->TabRez,
+        {ui->GridMenu, ui->tbZubereitung, ui->tbNotiz, ui->WeinDegustation, ui->TreeCat,
+            ui->lbBuch1, ui->lbGeraet1, ui->ImgContainer});
+    for (int i = 0; i < ui->TabRez->count(); ++i)
+        page(i)->installEventFilter(this);
+    // The old form's height as far as a small or scaled screen has room, at least the title
+    // row, a few lines of the pages and the buttons.
+    setMinimumSize(tw(11265),
+        qMax(ui->TabRez->y() + tw(2600) + 2 * ui->tbTitle->y() + ui->cmdApply_0->height(),
+            qMin(tw(7740), screen()->availableGeometry().height() * 3 / 5)));
+    // Smaller still (a small screen at a large scale factor) the whole window scrolls instead
+    // of being cut off, and is laid out in the content's size.
     MakeContentScrollable(this)->installEventFilter(this);
     ui->Label23->setBuddy(ui->tbEMenge);
     ui->Label24->setBuddy(ui->tbEEinheit);
@@ -129,6 +184,9 @@ FrmMenuData::FrmMenuData(QWidget *parent)
     m_ingredients = new IngredientLineEditor(*this, *ui);
     connectAssignments();
     Form_Load();
+    // The buttons' texts are there now: the window is no narrower than their row needs.
+    QWidget *content = ScrolledContent(this);
+    content->setMinimumWidth(buttonRowMinimumWidth());
 }
 
 FrmMenuData::~FrmMenuData()
@@ -322,7 +380,8 @@ bool FrmMenuData::event(QEvent *e)
 
 bool FrmMenuData::eventFilter(QObject *watched, QEvent *e)
 {
-    if (e->type() == QEvent::Resize && watched == ScrolledContent(this))
+    // A page grows and shrinks with its scroll area (and a scroll bar it gets).
+    if (e->type() == QEvent::Resize && (watched == ScrolledContent(this) || watched == page()))
         Form_Resize();
     if (watched == parentWidget() && e->type() == QEvent::Close) {
         if (!queryClose()) {
@@ -1520,6 +1579,59 @@ void FrmMenuData::TabRez_Click()
     m_tabBusy = false;
 }
 
+QWidget *FrmMenuData::page(int index) const
+{
+    QWidget *tab = index < 0 ? ui->TabRez->currentWidget() : ui->TabRez->widget(index);
+    auto *scroll = qobject_cast<QScrollArea *>(tab);
+    return scroll ? scroll->widget() : tab;
+}
+
+std::array<QPushButton *, 9> FrmMenuData::buttonRow() const
+{
+    return {ui->cmdDrucken, ui->cmdExportRecipe, ui->cmdReference, ui->cmdParent, ui->cmdOK,
+        ui->cmdCancel, ui->cmdApply_0, ui->cmdKopie, ui->cmdApply_1};
+}
+
+int FrmMenuData::buttonRowMinimumWidth() const
+{
+    int need = 2 * ui->TabRez->x() + kButtonGap * int(m_buttonWidths.size() - 1);
+    for (const QPushButton *b : buttonRow())
+        need += b->sizeHint().width();
+    return need;
+}
+
+// The buttons keep the widths of the form while there is room; in a narrower window they
+// narrow alike, down to what their texts need.
+void FrmMenuData::placeButtons(int top, int width)
+{
+    const auto row = buttonRow();
+    const int margin = ui->TabRez->x();
+    int design = 0;
+    int slack = 0;
+    for (size_t i = 0; i < row.size(); ++i) {
+        design += m_buttonWidths[i];
+        slack += qMax(0, m_buttonWidths[i] - row[i]->sizeHint().width());
+    }
+    const int room = width - 2 * margin - kButtonGap * int(row.size() - 1);
+    const int cut = qBound(0, design - room, slack);
+    std::array<int, 9> widths {};
+    for (size_t i = 0; i < row.size(); ++i) {
+        const int spare = qMax(0, m_buttonWidths[i] - row[i]->sizeHint().width());
+        widths[i] = m_buttonWidths[i] - (slack > 0 ? cut * spare / slack : 0);
+    }
+    int left = margin;
+    for (size_t i = 0; i < kLeftButtons; ++i) {
+        row[i]->setGeometry(left, top, widths[i], row[i]->height());
+        left += widths[i] + kButtonGap;
+    }
+    int right = width - margin;
+    for (size_t i = row.size(); i-- > kLeftButtons;) {
+        right -= widths[i];
+        row[i]->setGeometry(right, top, widths[i], row[i]->height());
+        right -= kButtonGap;
+    }
+}
+
 void FrmMenuData::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
@@ -1533,10 +1645,7 @@ void FrmMenuData::Form_Resize()
     const int sh = content->height();
     const int margin = ui->tbTitle->y();
     const int buttonTop = sh - ui->cmdApply_1->height() - margin;
-    for (QWidget *b : std::initializer_list<QWidget *> {ui->cmdApply_0, ui->cmdApply_1,
-             ui->cmdKopie, ui->cmdCancel, ui->cmdOK, ui->cmdDrucken, ui->cmdReference,
-             ui->cmdParent, ui->cmdExportRecipe})
-        b->move(b->x(), buttonTop);
+    placeButtons(buttonTop, sw);
     int tabBottom = buttonTop - margin;
     if (ui->lblReadOnly->isVisible()) {
         ui->lblReadOnly->setGeometry(ui->TabRez->x(), tabBottom - ui->lblReadOnly->height(),
@@ -1544,12 +1653,6 @@ void FrmMenuData::Form_Resize()
         tabBottom -= ui->lblReadOnly->height() + 2;
     }
     ui->TabRez->resize(sw - 2 * ui->TabRez->x(), qMax(100, tabBottom - ui->TabRez->y()));
-    int left = sw - ui->cmdApply_1->width() - ui->cmdDrucken->x();
-    ui->cmdApply_1->move(left, buttonTop);
-    for (QPushButton *b : {ui->cmdKopie, ui->cmdApply_0, ui->cmdCancel, ui->cmdOK}) {
-        left -= b->width() + 2;
-        b->move(left, buttonTop);
-    }
     ui->lblNummer->move(
         ui->TabRez->x() + ui->TabRez->width() - ui->lblNummer->width(), ui->lblNummer->y());
     ui->chkGeneric->move(ui->lblNummer->x() - ui->chkGeneric->width() - 4, ui->chkGeneric->y());
@@ -1557,11 +1660,11 @@ void FrmMenuData::Form_Resize()
         qMax(tw(2000), ui->chkGeneric->x() - ui->tbTitle->x() - 8), ui->tbTitle->height());
 
     // The pages follow the size of the tab strip.
-    QWidget *page = ui->TabRez->currentWidget();
-    if (!page)
+    const QWidget *shown = page();
+    if (!shown)
         return;
-    const int w = page->width();
-    const int h = page->height();
+    const int w = shown->width();
+    const int h = shown->height();
     const int m = tw(30);
     // Ingredients.
     ui->FrameZutEdit->move(w - m - ui->FrameZutEdit->width(), ui->FrameZutEdit->y());
@@ -1591,7 +1694,7 @@ void FrmMenuData::Form_Resize()
     ui->cmdSavePicture->move(ui->chkImgScale->x(), ui->cmdSavePicture->y());
     ui->ImgContainer->resize(ui->cmdLoadPicture->x() - ui->ImgContainer->x() - m,
         qMax(40, h - ui->ImgContainer->y() - margin));
-    if (ui->TabRez->currentWidget() == ui->picOptions_7)
+    if (shown == ui->picOptions_7)
         chkImgScale_Click();
 }
 

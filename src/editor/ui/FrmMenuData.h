@@ -15,6 +15,7 @@ class ClCategory;
 class ClRecipe;
 class QListWidgetItem;
 class QMenu;
+class QPushButton;
 class QStandardItemModel;
 class QTreeWidgetItem;
 class QTextEdit;
@@ -169,6 +170,12 @@ private:
     void fillGuests();
     void UpdateSummaries();
     void Form_Resize();
+    // The page of the tab (the current one by default), inside the area it scrolls in.
+    QWidget *page(int index = -1) const;
+    // The button row along the bottom edge: its buttons and the widths the form gave them.
+    std::array<QPushButton *, 9> buttonRow() const;
+    void placeButtons(int top, int width);
+    int buttonRowMinimumWidth() const;
     void applyRights();
     bool EnsureSaved();
     bool runHook(const std::function<void(const QString &)> &hook);
@@ -212,6 +219,7 @@ private:
     bool m_unloaded = false;
     bool m_closing = false; // our own unload: no question
     bool m_tabBusy = false;
+    std::array<int, 9> m_buttonWidths {};
     std::array<bool, 2> m_timeBusy {};
     bool m_originBusy = false;
     bool m_saving = false;

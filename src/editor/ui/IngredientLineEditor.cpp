@@ -676,7 +676,7 @@ void IngredientLineEditor::ClearIngredientEdit()
     setStoreDefault(false);
     ui.tbEMenge->setEnabled(true);
     ui.tbEVerarbeitung->setEnabled(!m_window.m_readOnly);
-    if (m_window.isVisible() && ui.TabRez->currentWidget() == ui.picOptions_1)
+    if (ui.picOptions_1->isVisible())
         ui.tbEMenge->setFocus();
     FillIngredientCombo();
     m_zutatTag.clear();

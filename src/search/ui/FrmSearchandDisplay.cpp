@@ -43,6 +43,8 @@
 #include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QScopeGuard>
+#include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
 #include <QTimer>
@@ -127,16 +129,32 @@ FrmSearchandDisplay::FrmSearchandDisplay(QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose);
     // The label shows a recipe title: "<b>" in a title is text, not markup.
     ui->lblZutaten->setTextFormat(Qt::PlainText);
-    // The criteria page scrolls, so the window fits a small screen at a large scale factor;
-    // its lists take the height there is (a few lines at least) rather than their own wish.
-    setMinimumSize(640, 480);
+    // The criteria page and the result page's button column scroll, so the window fits a
+    // small screen at a large scale factor; the criteria lists take the height there is (a few
+    // lines at least) rather than their own wish.
+    auto *buttons = new QScrollArea;
+    buttons->setObjectName(QStringLiteral("resultButtonsScroll"));
+    buttons->setFrameShape(QFrame::NoFrame);
+    buttons->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    buttons->setWidgetResizable(true);
+    ui->layoutResultPage->replaceWidget(ui->resultButtons, buttons);
+    buttons->setWidget(ui->resultButtons);
+    buttons->viewport()->setAutoFillBackground(false);
+    ui->resultButtons->setAutoFillBackground(false);
+    // As wide as the column and a scroll bar beside it, so no button is squeezed.
+    buttons->setFixedWidth(
+        qMin(ui->resultButtons->sizeHint().width(), ui->resultButtons->maximumWidth())
+        + buttons->verticalScrollBar()->sizeHint().width());
     // The live count stays in sight beside the search description, however far the criteria
     // are scrolled.
     ui->layoutFrameSearchPreview->removeWidget(ui->lblSearchCount);
     ui->layoutBottomEdge->addWidget(ui->lblSearchCount, 0, 0, Qt::AlignRight | Qt::AlignVCenter);
     ui->layoutBottomEdge->setAlignment(ui->lblSearchDefinition, Qt::AlignLeft | Qt::AlignVCenter);
     // Maximized on a small or scaled screen the whole window scrolls, so no button is cut off.
-    MakeContentScrollable(this);
+    // The content's minimum follows the page shown, not both pages as they are now: the old
+    // form's, as far as a small or scaled screen has room.
+    MakeContentScrollable(this)->setMinimumSize(
+        QSize(640, 480).boundedTo(screen()->availableGeometry().size() * 3 / 5));
     const std::pair<QListWidget *, int> lists[] = {{ui->lbZut, 7}, {ui->lbGeraet, 7},
         {ui->lbSprache, 6}, {ui->lbCategory, 4}, {ui->lbHerkunft, 4}, {ui->lbTemplate, 4}};
     for (const auto &[list, lines] : lists) {
