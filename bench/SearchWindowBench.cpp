@@ -8,6 +8,7 @@
 // (criteria-<scale>.png, result-<scale>.png) for looking at the layout. The program never gathers
 // planner statistics, so the generated file has none; BENCH_ANALYZE=1 runs ANALYZE on it to see
 // how the same queries fare with them; BENCH_FILL_ONLY=1 stops after the fill (for profiling it).
+// With BENCH_KEEP set the folder with the database stays (its path on stderr).
 #include "BenchSupport.h"
 #include "categories/clBook.h"
 #include "common/AppContext.h"
@@ -141,6 +142,10 @@ int main(int argc, char *argv[])
             recipeCount = std::max(1, arg.toInt());
     }
     QTemporaryDir dir;
+    if (qEnvironmentVariableIsSet("BENCH_KEEP")) {
+        dir.setAutoRemove(false);
+        std::fprintf(stderr, "kept in %s\n", qPrintable(dir.path()));
+    }
     bench::UseBenchFolders(dir);
     const QString path = dir.filePath(QStringLiteral("Tellaron.db"));
     fillDatabase(path);
