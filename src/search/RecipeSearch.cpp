@@ -29,14 +29,24 @@ SearchHooks &searchHooks()
 
 namespace {
 
-// The columns every result cursor reads: id, title, parent, and whether a recipe picture
-// (attachment kind 5) exists. One row per recipe, however many attachments it has.
-const QString kDisplayQuery = QStringLiteral(
-    "SELECT T_REZ_KOPF.ID, RezTitle, RezParent, "
-    "(T_REZ_KOPF.ID IN (SELECT IDReference FROM T_BLOB WHERE IDType=5)) AS HasPicture "
-    "FROM T_REZ_KOPF ");
+// The columns every result cursor reads: id, title, parent. One row per recipe.
+const QString kDisplayQuery
+    = QStringLiteral("SELECT T_REZ_KOPF.ID, RezTitle, RezParent FROM T_REZ_KOPF ");
+// A recipe picture is an attachment of kind 5.
 const QString kPictureCondition
     = QStringLiteral("T_REZ_KOPF.ID IN (SELECT IDReference FROM T_BLOB WHERE IDType=5)");
+
+// The recipes with a picture, read once per cursor: the same condition asked of every listed
+// row cost more than the rest of its row.
+QSet<qint32> pictureRecipeIds(dao::Database &db)
+{
+    QSet<qint32> ids;
+    const auto q = dao::Prepare(
+        db, QStringLiteral("SELECT T_REZ_KOPF.ID FROM T_REZ_KOPF WHERE ") + kPictureCondition);
+    while (q->Next())
+        ids.insert(qint32(q->Number(0)));
+    return ids;
+}
 
 QString joinIds(const ResultRows &rows)
 {
@@ -128,15 +138,16 @@ void RecipeSearch::openCursor(const QString &whereAndOrder)
     m_lastSql = kDisplayQuery + whereAndOrder;
     // Read by column position in native types: no record set and no QVariant per value, and
     // the titles into one text.
+    const QSet<qint32> pictures = pictureRecipeIds(m_db);
     const auto q = dao::Prepare(m_db, m_lastSql);
     while (q->Next()) {
         ResultRows::Row row;
         row.id = qint32(q->Number(0));
         row.titleStart = m_rows.titles.size();
-        q->AppendText(1, m_rows.titles);
+        q->AppendUtf8(1, m_rows.titles);
         row.titleLength = qint32(m_rows.titles.size() - row.titleStart);
         row.parent = qint32(q->Number(2));
-        row.picture = q->Number(3) != 0;
+        row.picture = !pictures.isEmpty() && pictures.contains(row.id);
         m_rows.rows.push_back(row);
     }
     m_cursorOpen = true;
