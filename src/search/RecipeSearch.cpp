@@ -48,6 +48,18 @@ QSet<qint32> pictureRecipeIds(dao::Database &db)
     return ids;
 }
 
+// Room for as many rows as there are recipes (no listing has more) and for titles of a usual
+// length: growing the buffers row by row copied them and touched fresh memory several times,
+// and untouched room costs nothing.
+void reserveRows(dao::Database &db, ResultRows &rows)
+{
+    const auto q = dao::Prepare(db, QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF"));
+    const qint64 recipes = q->Next() ? q->Number(0) : 0;
+    q->Reset();
+    rows.rows.reserve(size_t(recipes));
+    rows.titles.reserve(qsizetype(recipes) * 48);
+}
+
 QString joinIds(const ResultRows &rows)
 {
     QString out;
@@ -139,6 +151,7 @@ void RecipeSearch::openCursor(const QString &whereAndOrder)
     // Read by column position in native types: no record set and no QVariant per value, and
     // the titles into one text.
     const QSet<qint32> pictures = pictureRecipeIds(m_db);
+    reserveRows(m_db, m_rows);
     const auto q = dao::Prepare(m_db, m_lastSql);
     while (q->Next()) {
         ResultRows::Row row;
