@@ -17,6 +17,7 @@
 
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 #include <charconv>
 
 namespace search {
@@ -29,35 +30,27 @@ SearchHooks &searchHooks()
 
 namespace {
 
-// The columns every result cursor reads: id, title, parent. One row per recipe.
-const QString kDisplayQuery
-    = QStringLiteral("SELECT T_REZ_KOPF.ID, RezTitle, RezParent FROM T_REZ_KOPF ");
-// A recipe picture is an attachment of kind 5.
+// The columns every result cursor reads: id, title, parent, and whether a recipe picture
+// (attachment kind 5) exists. One row per recipe, however many attachments it has.
+const QString kDisplayQuery = QStringLiteral(
+    "SELECT T_REZ_KOPF.ID, RezTitle, RezParent, "
+    "(T_REZ_KOPF.ID IN (SELECT IDReference FROM T_BLOB WHERE IDType=5)) AS HasPicture "
+    "FROM T_REZ_KOPF ");
 const QString kPictureCondition
     = QStringLiteral("T_REZ_KOPF.ID IN (SELECT IDReference FROM T_BLOB WHERE IDType=5)");
 
-// The recipes with a picture, read once per cursor: the same condition asked of every listed
-// row cost more than the rest of its row.
-QSet<qint32> pictureRecipeIds(dao::Database &db)
-{
-    QSet<qint32> ids;
-    const auto q = dao::Prepare(
-        db, QStringLiteral("SELECT T_REZ_KOPF.ID FROM T_REZ_KOPF WHERE ") + kPictureCondition);
-    while (q->Next())
-        ids.insert(qint32(q->Number(0)));
-    return ids;
-}
-
-// Room for as many rows as there are recipes (no listing has more) and for titles of a usual
-// length: growing the buffers row by row copied them and touched fresh memory several times,
-// and untouched room costs nothing.
+// Room for about as many rows as there are recipes and for titles of a usual length: growing
+// the buffers row by row copied them and touched fresh memory again and again. The highest
+// recipe id is read from one end of the table (counting would read a whole index); untouched
+// room costs nothing, and a list that needs more still grows.
 void reserveRows(dao::Database &db, ResultRows &rows)
 {
-    const auto q = dao::Prepare(db, QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF"));
-    const qint64 recipes = q->Next() ? q->Number(0) : 0;
+    const auto q = dao::Prepare(db, QStringLiteral("SELECT MAX(ID) FROM T_REZ_KOPF"));
+    const qint64 highest = q->Next() ? q->Number(0) : 0;
     q->Reset();
-    rows.rows.reserve(size_t(recipes));
-    rows.titles.reserve(qsizetype(recipes) * 48);
+    const qsizetype room = qsizetype(std::clamp<qint64>(highest, 0, 1000000));
+    rows.rows.reserve(size_t(room));
+    rows.titles.reserve(room * 48);
 }
 
 QString joinIds(const ResultRows &rows)
@@ -150,7 +143,6 @@ void RecipeSearch::openCursor(const QString &whereAndOrder)
     m_lastSql = kDisplayQuery + whereAndOrder;
     // Read by column position in native types: no record set and no QVariant per value, and
     // the titles into one text.
-    const QSet<qint32> pictures = pictureRecipeIds(m_db);
     reserveRows(m_db, m_rows);
     const auto q = dao::Prepare(m_db, m_lastSql);
     while (q->Next()) {
@@ -160,7 +152,7 @@ void RecipeSearch::openCursor(const QString &whereAndOrder)
         q->AppendUtf8(1, m_rows.titles);
         row.titleLength = qint32(m_rows.titles.size() - row.titleStart);
         row.parent = qint32(q->Number(2));
-        row.picture = !pictures.isEmpty() && pictures.contains(row.id);
+        row.picture = q->Number(3) != 0;
         m_rows.rows.push_back(row);
     }
     m_cursorOpen = true;

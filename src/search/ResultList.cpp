@@ -46,8 +46,11 @@ QString ResultKey::toString() const
 QString ResultRows::title(size_t i) const
 {
     const QByteArrayView bytes(titles.constData() + rows[i].titleStart, rows[i].titleLength);
-    // A leading byte order mark stays part of the title. Invalid bytes are rare: that text is
-    // decoded again by fromUtf8, so its replacement characters come out as a single read's.
+    if (!bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes);
+    // A leading byte order mark stays part of the title (fromUtf8 drops it). Invalid bytes are
+    // rare: that text is decoded by fromUtf8, so its replacement characters come out as a
+    // single read's.
     QStringDecoder decoder(QStringDecoder::Utf8,
         QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = decoder(bytes);
