@@ -5,9 +5,11 @@
 //                              the updated count shows, the typing pause not counted
 // and, on stderr, the fill's processor time (steadier than the wall clock on a loaded machine).
 // Usage: search_window_bench [recipes] [--grab folder]; --grab also saves pictures of both pages
-// (criteria-<scale>.png, result-<scale>.png) for looking at the layout. The program never gathers
+// (criteria-<scale>.png, result-<scale>.png, result-criteria-<scale>.png) for looking at the
+// layout. The program never gathers
 // planner statistics, so the generated file has none; BENCH_ANALYZE=1 runs ANALYZE on it to see
 // how the same queries fare with them; BENCH_FILL_ONLY=1 stops after the fill (for profiling it).
+// With BENCH_KEEP set the folder with the database stays (its path on stderr).
 #include "BenchSupport.h"
 #include "categories/clBook.h"
 #include "common/AppContext.h"
@@ -141,6 +143,10 @@ int main(int argc, char *argv[])
             recipeCount = std::max(1, arg.toInt());
     }
     QTemporaryDir dir;
+    if (qEnvironmentVariableIsSet("BENCH_KEEP")) {
+        dir.setAutoRemove(false);
+        std::fprintf(stderr, "kept in %s\n", qPrintable(dir.path()));
+    }
     bench::UseBenchFolders(dir);
     const QString path = dir.filePath(QStringLiteral("Tellaron.db"));
     fillDatabase(path);
@@ -208,6 +214,10 @@ int main(int argc, char *argv[])
         result->lbrez_ItemClick(0);
         settle();
         result->grab().save(grabFolder + QStringLiteral("/result-") + scale + ".png");
+        // The criteria page of the window opened on the results (its cookbook list comes late).
+        result->ui->TabMode->setCurrentIndex(0);
+        settle();
+        result->grab().save(grabFolder + QStringLiteral("/result-criteria-") + scale + ".png");
         // The smallest the layout allows, as on a small screen.
         criteria->resize(criteria->minimumSizeHint());
         settle();

@@ -287,7 +287,7 @@ QString clBook::GetBookName(qint32 id)
     return m_rec.Title;
 }
 
-void clBook::GetBooklist2List(fill::ListSink &list, bool omitBase)
+void clBook::GetBooklist2List(fill::ListSink &list, bool omitBase, bool withSpecial)
 {
     const qint32 active = ActiveCookbook().id();
     const int sel = list.selectedIndex();
@@ -302,9 +302,9 @@ void clBook::GetBooklist2List(fill::ListSink &list, bool omitBase)
     };
     if (!omitBase)
         add(Index(kBaseBook).Title(), kBaseBook);
-    if (RezCount(kDuplicatesBook) > 0)
+    if (withSpecial && RezCount(kDuplicatesBook) > 0)
         add(DefaultName(kDuplicatesBook), kDuplicatesBook);
-    if (RezCount(kRecycleBin) > 0)
+    if (withSpecial && RezCount(kRecycleBin) > 0)
         add(DefaultName(kRecycleBin), kRecycleBin);
     const qint32 n = Count();
     for (qint32 i = 1; i <= n; ++i) {

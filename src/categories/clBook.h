@@ -68,8 +68,10 @@ public:
     clBook &Index(qint32 i);
     static QString DefaultName(qint32 id);
     QString GetBookName(qint32 id);
-    // Fills a list with the cookbooks (item data = ID) and keeps or makes a selection.
-    void GetBooklist2List(fill::ListSink &list, bool omitBase);
+    // Fills a list with the cookbooks (item data = ID) and keeps or makes a selection. The
+    // duplicates and the recycle bin are listed when they hold recipes; without withSpecial
+    // they are left out (the recycle bin's count reads every recipe).
+    void GetBooklist2List(fill::ListSink &list, bool omitBase, bool withSpecial = true);
 
     // Deletes the cookbook; withRecipes moves the recipes found in no other cookbook to the
     // recycle bin. Returns how many were moved.

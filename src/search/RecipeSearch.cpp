@@ -17,6 +17,7 @@
 
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 #include <charconv>
 
 namespace search {
@@ -37,6 +38,20 @@ const QString kDisplayQuery = QStringLiteral(
     "FROM T_REZ_KOPF ");
 const QString kPictureCondition
     = QStringLiteral("T_REZ_KOPF.ID IN (SELECT IDReference FROM T_BLOB WHERE IDType=5)");
+
+// Room for about as many rows as there are recipes and for titles of a usual length: growing
+// the buffers row by row copied them and touched fresh memory again and again. The highest
+// recipe id is read from one end of the table (counting would read a whole index); untouched
+// room costs nothing, and a list that needs more still grows.
+void reserveRows(dao::Database &db, ResultRows &rows)
+{
+    const auto q = dao::Prepare(db, QStringLiteral("SELECT MAX(ID) FROM T_REZ_KOPF"));
+    const qint64 highest = q->Next() ? q->Number(0) : 0;
+    q->Reset();
+    const qsizetype room = qsizetype(std::clamp<qint64>(highest, 0, 1000000));
+    rows.rows.reserve(size_t(room));
+    rows.titles.reserve(room * 48);
+}
 
 QString joinIds(const ResultRows &rows)
 {
@@ -128,12 +143,13 @@ void RecipeSearch::openCursor(const QString &whereAndOrder)
     m_lastSql = kDisplayQuery + whereAndOrder;
     // Read by column position in native types: no record set and no QVariant per value, and
     // the titles into one text.
+    reserveRows(m_db, m_rows);
     const auto q = dao::Prepare(m_db, m_lastSql);
     while (q->Next()) {
         ResultRows::Row row;
         row.id = qint32(q->Number(0));
         row.titleStart = m_rows.titles.size();
-        q->AppendText(1, m_rows.titles);
+        q->AppendUtf8(1, m_rows.titles);
         row.titleLength = qint32(m_rows.titles.size() - row.titleStart);
         row.parent = qint32(q->Number(2));
         row.picture = q->Number(3) != 0;

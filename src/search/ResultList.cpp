@@ -1,5 +1,6 @@
 #include "search/ResultList.h"
 
+#include <QStringDecoder>
 #include <charconv>
 #include <limits>
 
@@ -40,6 +41,20 @@ QString ResultKey::toString() const
     char digits[16] = {'R'};
     const auto end = std::to_chars(digits + 1, digits + sizeof digits, m_id).ptr;
     return QString::fromLatin1(digits, end - digits);
+}
+
+QString ResultRows::title(size_t i) const
+{
+    const QByteArrayView bytes(titles.constData() + rows[i].titleStart, rows[i].titleLength);
+    if (!bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes);
+    // A leading byte order mark stays part of the title (fromUtf8 drops it). Invalid bytes are
+    // rare: that text is decoded by fromUtf8, so its replacement characters come out as a
+    // single read's.
+    QStringDecoder decoder(QStringDecoder::Utf8,
+        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QString text = decoder(bytes);
+    return decoder.hasError() ? QString::fromUtf8(bytes) : text;
 }
 
 ResultListItem ResultRows::item(size_t i) const

@@ -3,6 +3,7 @@
 // list view. Keys are unique, as in a list view.
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -47,6 +48,7 @@ struct ResultListItem {
 
 // A search's rows as the search window lists them: every title in one text, each row its id,
 // its marks and where its title lies. 100,000 rows are a few allocations, not one per title.
+// The titles stay in the database's UTF-8 and are decoded only for the rows asked for.
 struct ResultRows {
     struct Row {
         qint32 id = 0;
@@ -55,16 +57,12 @@ struct ResultRows {
         qint32 titleLength = 0;
         bool picture = false; // "*"
     };
-    QString titles;
+    QByteArray titles; // UTF-8
     std::vector<Row> rows;
 
     size_t size() const { return rows.size(); }
     bool empty() const { return rows.empty(); }
-    QStringView titleView(size_t i) const
-    {
-        return QStringView(titles).mid(rows[i].titleStart, rows[i].titleLength);
-    }
-    QString title(size_t i) const { return titleView(i).toString(); }
+    QString title(size_t i) const;
     // Row i as the list's item (key, title and the mark columns).
     ResultListItem item(size_t i) const;
     // The rows from `from` on (all of them without a copy when from is 0).

@@ -44,9 +44,10 @@ public:
     double Double(int column) const;
     bool Bool(int column) const;
     QString Text(int column) const;
-    // Appends the column's text to `to` (Null appends nothing): many rows' texts in one string,
-    // without a string allocated per row.
-    void AppendText(int column, QString &to) const;
+    // Appends the column's text as UTF-8 to `to` (Null appends nothing): many rows' texts in
+    // one buffer, without a string allocated or decoded per row. QString::fromUtf8 of the
+    // appended bytes is what Text gives.
+    void AppendUtf8(int column, QByteArray &to) const;
     QDateTime Date(int column) const;
 
 private:

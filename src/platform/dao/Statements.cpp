@@ -5,7 +5,6 @@
 #include "platform/dao/JetSqlInternal.h"
 #include "platform/dao/Query.h"
 
-#include <QStringDecoder>
 #include <algorithm>
 #include <array>
 
@@ -716,30 +715,17 @@ QString Query::Text(int column) const
     return QString::fromUtf8(p, sqlite3_value_bytes(v));
 }
 
-void Query::AppendText(int column, QString &to) const
+void Query::AppendUtf8(int column, QByteArray &to) const
 {
     if (d->rs) {
-        to += d->value(column).toString();
+        to += d->value(column).toString().toUtf8();
         return;
     }
     sqlite3_value *v = d->column(column);
     if (sqlite3_value_type(v) == SQLITE_NULL)
         return;
     const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
-    const QByteArrayView bytes(p, sqlite3_value_bytes(v));
-    // Decoded straight into the string's own buffer, a leading byte order mark kept as
-    // QString::fromUtf8 keeps it. Invalid bytes are rare: that text is decoded again by
-    // fromUtf8, so its replacement characters come out exactly as Text gives them.
-    QStringDecoder decoder(QStringDecoder::Utf8,
-        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    const qsizetype start = to.size();
-    to.resize(start + decoder.requiredSpace(bytes.size()));
-    const QChar *end = decoder.appendToBuffer(to.data() + start, bytes);
-    to.resize(end - to.constData());
-    if (decoder.hasError()) {
-        to.resize(start);
-        to += QString::fromUtf8(bytes);
-    }
+    to.append(p, sqlite3_value_bytes(v));
 }
 
 QDateTime Query::Date(int column) const

@@ -390,11 +390,21 @@ void FrmSearchandDisplay::fillLiterature()
     ui->lbLiteratur->setCurrentIndex(-1);
 }
 
-void FrmSearchandDisplay::fillCookbooks()
+// The duplicates and the recycle bin are listed when they hold recipes, and counting the
+// recycle bin reads every recipe. A window that is not showing its criteria page (one opened on
+// a cookbook's recipes) lists them once it does, or once one of them is asked for; until then
+// the list is not seen, and neither is its chosen entry nor the active cookbook one of the two.
+void FrmSearchandDisplay::fillCookbooks(bool complete)
 {
+    const auto counted
+        = [](qint32 id) { return id == clBook::kDuplicatesBook || id == clBook::kRecycleBin; };
+    const std::optional<qint32> chosen = chosenData(ui->lbCookbook);
+    const bool withSpecial = complete || ui->picOptions_0->isVisible()
+        || counted(ActiveCookbook().id()) || (chosen && counted(*chosen));
     fill::ComboBoxSink sink(ui->lbCookbook);
     try {
-        ActiveCookbook().GetBooklist2List(sink, false);
+        ActiveCookbook().GetBooklist2List(sink, false, withSpecial);
+        m_cookbookCountsPending = !withSpecial;
     } catch (const dao::Error &e) {
         HandleError(e, false, QStringLiteral("lbCookbook"));
     }
@@ -525,6 +535,8 @@ bool FrmSearchandDisplay::event(QEvent *event)
 void FrmSearchandDisplay::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    if (m_cookbookCountsPending && ui->picOptions_0->isVisible())
+        fillCookbooks();
     if (property("placed").toBool())
         return;
     setProperty("placed", true);
@@ -684,6 +696,9 @@ void FrmSearchandDisplay::TabMode_Click()
 
     const bool criteria = tab == 0;
     const bool result = tab == 1 || ShowResultBeside;
+    // The whole cookbook list is there before the criteria page shows it.
+    if (criteria && m_cookbookCountsPending && isVisible())
+        fillCookbooks(true);
     ui->picOptions_0->setVisible(criteria);
     ui->bottomEdge->setVisible(criteria);
     ui->picOptions_1->setVisible(result);
@@ -1889,6 +1904,8 @@ void FrmSearchandDisplay::SetCookbook(qint32 bookID, qint32 &count)
 {
     WaitCursor wait;
     ClearSearch();
+    if (m_cookbookCountsPending && bookID < clBook::kBaseBook)
+        fillCookbooks(true);
     for (int i = 0; i < ui->lbCookbook->count(); ++i) {
         if (ui->lbCookbook->itemData(i).toInt() == bookID) {
             ui->lbCookbook->setCurrentIndex(i);

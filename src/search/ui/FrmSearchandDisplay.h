@@ -187,7 +187,8 @@ private:
     void connectControls();
     void fillImportTypes();
     void fillLiterature();
-    void fillCookbooks();
+    // Lists the cookbooks; see the definition for when the counted ones come.
+    void fillCookbooks(bool complete = false);
     void runLiveCount();
     void showCount(qint32 count, const QString &error);
     void clearResultDisplay();
@@ -242,6 +243,9 @@ private:
     // The cookbook list was filled in this turn of the event loop (Form_Load): a reset right
     // after need not count the recycle bin and the duplicates again.
     bool m_cookbooksJustFilled = false;
+    // The cookbook list leaves out the duplicates and the recycle bin until the criteria page
+    // shows (or one of them is asked for).
+    bool m_cookbookCountsPending = false;
     bool m_recycleRestricted = false;
     qint32 m_helpTopic = 2028;
     qint32 m_searchMode = 0;

@@ -2,6 +2,7 @@
 // under a name, the default search and applying a saved search to the criteria page.
 #include "search/ui/FrmSearchandDisplay.h"
 
+#include "categories/clBook.h"
 #include "common/ErrorHandler.h"
 #include "common/ProgramGlobals.h"
 #include "common/TextHelpers.h"
@@ -372,6 +373,8 @@ void FrmSearchandDisplay::LoadSearchTemplate(qint32 id)
                 break;
             case 5:
                 if (next(value)) {
+                    if (m_cookbookCountsPending && value.number() < clBook::kBaseBook)
+                        fillCookbooks(true);
                     const int index = comboIndexOf(ui->lbCookbook, qint32(value.number()));
                     if (index >= 0)
                         ui->lbCookbook->setCurrentIndex(index);

@@ -94,10 +94,20 @@ qint32 ResultListModel::recipeId(int row) const
     return key.recipeId() != 0 ? key.recipeId() : key.toString().mid(1).toInt();
 }
 
+QModelIndex ResultListModel::index(int row, int column, const QModelIndex &parent) const
+{
+    return !parent.isValid() && row >= 0 && row < rowCount() && column >= 0 && column < 3
+        ? createIndex(row, column)
+        : QModelIndex();
+}
+
 Qt::ItemFlags ResultListModel::flags(const QModelIndex &index) const
 {
-    Qt::ItemFlags f = QAbstractTableModel::flags(index);
-    return index.isValid() ? f | Qt::ItemIsDragEnabled : f;
+    // What a table model gives a row of its own, and dragging.
+    if (!index.isValid() || index.model() != this)
+        return QAbstractTableModel::flags(index);
+    return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren
+        | Qt::ItemIsDragEnabled;
 }
 
 QStringList ResultListModel::mimeTypes() const

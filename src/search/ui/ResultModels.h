@@ -38,6 +38,10 @@ public:
     // The row of a key; -1 when it is not listed.
     int rowOfKey(const QString &key) const;
 
+    // The view lays out every row and asks each for its index and flags: both are answered
+    // without further virtual calls.
+    QModelIndex index(
+        int row, int column, const QModelIndex &parent = QModelIndex()) const override;
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;

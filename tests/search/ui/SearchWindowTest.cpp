@@ -601,6 +601,42 @@ TEST_F(SearchWindow, ResetAfterTheOpeningListsCurrentCookbooks)
     EXPECT_FALSE(hasRecycleBin(*w));
 }
 
+// A window opened on all recipes counts the recycle bin only once its criteria page shows; its
+// cookbook list is then the one of a window opened on the criteria page. A window not shown
+// yet finds the recycle bin when it is asked for.
+TEST_F(SearchWindow, CookbookListCompleteOnceTheCriteriaPageShows)
+{
+    auto entries = [](const FrmSearchandDisplay &w) {
+        QStringList out;
+        for (int i = 0; i < w.ui->lbCookbook->count(); ++i)
+            out << w.ui->lbCookbook->itemText(i) + u'=' + w.ui->lbCookbook->itemData(i).toString();
+        return out;
+    };
+    auto unshown = [] {
+        auto w = std::make_unique<FrmSearchandDisplay>();
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->resize(1000, 700);
+        return w;
+    };
+    auto menu = open();
+    ASSERT_GE(menu->ui->lbCookbook->findData(clBook::kRecycleBin), 0);
+    auto all = unshown();
+    all->SetSearch_All();
+    all->show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(all->ui->TabMode->currentIndex(), 1);
+    all->ui->TabMode->setCurrentIndex(0);
+    EXPECT_EQ(entries(*all), entries(*menu));
+    EXPECT_EQ(all->ui->lbCookbook->currentData().toInt(), clBook::kBaseBook);
+
+    auto bin = unshown();
+    qint32 count = -1;
+    bin->SetCookbook(clBook::kRecycleBin, count);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(bin->ui->lbCookbook->currentData().toInt(), clBook::kRecycleBin);
+    EXPECT_EQ(entries(*bin), entries(*menu));
+}
+
 // The import run's own time finds its entry, whatever the list's text looks like.
 TEST_F(SearchWindow, ImportDateComparesTimes)
 {
