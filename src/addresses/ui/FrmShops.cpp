@@ -69,9 +69,19 @@ FrmShops::FrmShops(QWidget *parent)
     connectExtraCommands();
     connectFields();
     Form_Load();
-    // Maximized on a small or scaled screen the form scrolls instead of squeezing its rows;
-    // after loading, so the minimum covers the rows the address shows.
-    MakeContentScrollable(this);
+    // On a small or scaled screen the pages scroll instead of squeezing their rows, so that
+    // the window with its buttons fits the main window's area; after loading, so the minimum
+    // covers the rows the address shows.
+    for (int i = 0; i < ui->TabStrip->count(); ++i)
+        MakeContentScrollable(ui->TabStrip->widget(i));
+    // Narrower than the window needs (a large scale factor): the address's buttons go in a row
+    // below its pages.
+    if (layout()->totalMinimumSize().width() > InnerWindowRoom(this).width()) {
+        ui->layoutAddress->setDirection(QBoxLayout::TopToBottom);
+        ui->layoutAddressButtons->setDirection(QBoxLayout::LeftToRight);
+        ui->FrameAdresse->updateGeometry(); // its cached minimum in the window's layout
+    }
+    SetFittingMinimumSize(this, QSize(473, 515));
 }
 
 FrmShops::~FrmShops()

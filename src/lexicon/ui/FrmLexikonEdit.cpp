@@ -6,6 +6,7 @@
 #include "common/ui/ImageList.h"
 #include "common/ui/PictureBox.h"
 #include "common/ui/RichTextHelpers.h"
+#include "common/ui/ScrollableContent.h"
 #include "common/ui/TranslateForm.h"
 #include "common/ui/WindowHelpers.h"
 #include "lexicon/LexNodeKey.h"
@@ -124,6 +125,7 @@ FrmLexikonEdit::FrmLexikonEdit(QWidget *parent)
     // The tab strip keeps its height above the pages.
     ui->TabLanguage->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     ui->TabLanguage->setMinimumHeight(ui->TabLanguage->sizeHint().height());
+    SetFittingMinimumSize(this, QSize(632, 532));
     for (const qint32 area : LexiconController::Areas())
         ui->lbLexikonArea->addItem(GetLexAreaName(area), area);
     for (qint16 n = 0;; ++n) {
