@@ -70,18 +70,21 @@ FrmShops::FrmShops(QWidget *parent)
     connectFields();
     Form_Load();
     // On a small or scaled screen the pages scroll instead of squeezing their rows, so that
-    // the window with its buttons fits the main window's area; after loading, so the minimum
-    // covers the rows the address shows.
+    // the window with its buttons fits the main window's area; where the area has room, the
+    // window keeps the size its whole pages need. After loading, so the minimum covers the
+    // rows the address shows.
+    const QSize whole = minimumSizeHint();
     for (int i = 0; i < ui->TabStrip->count(); ++i)
         MakeContentScrollable(ui->TabStrip->widget(i));
+    ForgetCachedSizes(this);
     // Narrower than the window needs (a large scale factor): the address's buttons go in a row
     // below its pages.
     if (layout()->totalMinimumSize().width() > InnerWindowRoom(this).width()) {
         ui->layoutAddress->setDirection(QBoxLayout::TopToBottom);
         ui->layoutAddressButtons->setDirection(QBoxLayout::LeftToRight);
-        ui->FrameAdresse->updateGeometry(); // its cached minimum in the window's layout
+        ForgetCachedSizes(this);
     }
-    SetFittingMinimumSize(this, QSize(473, 515));
+    SetFittingMinimumSize(this, QSize(473, 515).expandedTo(whole));
 }
 
 FrmShops::~FrmShops()

@@ -86,6 +86,14 @@ QSize InnerWindowRoom(const QWidget *window)
     return area->viewport()->size() - QSize(2 * frame, title + frame);
 }
 
+void ForgetCachedSizes(QWidget *window)
+{
+    for (QLayout *layout : window->findChildren<QLayout *>())
+        layout->invalidate();
+    for (QWidget *child : window->findChildren<QWidget *>())
+        child->updateGeometry();
+}
+
 void SetFittingMinimumSize(QWidget *window, QSize wanted)
 {
     QSize least = wanted.boundedTo(InnerWindowRoom(window));

@@ -17,6 +17,9 @@ QSize ContentMinimumSize(QWidget *window);
 // The room an inner window's content has in the main window's area (the area less an inner
 // window's title bar and frame); without a visible main window, the screen's available size.
 QSize InnerWindowRoom(const QWidget *window);
+// Layouts keep the sizes they read from their items: after a change of the window's structure
+// (a page put into a scroll area, a row turned into a column) every one is read anew.
+void ForgetCachedSizes(QWidget *window);
 // The window's minimum size: the wanted one, but no larger than the room its frame offers (a
 // large scale factor on a small screen) and never smaller than its layout needs.
 void SetFittingMinimumSize(QWidget *window, QSize wanted);

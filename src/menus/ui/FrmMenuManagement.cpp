@@ -82,11 +82,7 @@ FrmMenuManagement::FrmMenuManagement(QWidget *parent, dao::Database *database)
                 if (QWidget *box = column->itemAt(i)->widget())
                     column->setAlignment(box, Qt::AlignTop);
         }
-    // The layouts above cache the minimum they read before.
-    ui->layoutPicMenu->invalidate();
-    ui->layoutPicWP->invalidate();
-    ui->PicMenu->updateGeometry();
-    ui->PicWP->updateGeometry();
+    ForgetCachedSizes(this);
     SetFittingMinimumSize(this, QSize(TwipsToPixels(8750), TwipsToPixels(5175)));
     ui->layoutFrameMenu->setStretch(0, 2);
     ui->layoutFrameMenu->setStretch(1, 3);
