@@ -19,6 +19,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QScrollArea>
 #include <QSet>
 #include <cmath>
 
@@ -74,8 +75,15 @@ FrmShops::FrmShops(QWidget *parent)
     // window keeps the size its whole pages need. After loading, so the minimum covers the
     // rows the address shows.
     const QSize whole = minimumSizeHint();
-    for (int i = 0; i < ui->TabStrip->count(); ++i)
-        MakeContentScrollable(ui->TabStrip->widget(i));
+    for (int i = 0; i < ui->TabStrip->count(); ++i) {
+        QWidget *page = ui->TabStrip->widget(i);
+        MakeContentScrollable(page);
+        // The address page's scroll area is the window's content scroll; the others differ.
+        if (page != ui->picOptions_0)
+            page->findChild<QScrollArea *>(
+                    QStringLiteral("contentScroll"), Qt::FindDirectChildrenOnly)
+                ->setObjectName(QStringLiteral("pageScroll"));
+    }
     ForgetCachedSizes(this);
     // Narrower than the window needs (a large scale factor): the address's buttons go in a row
     // below its pages.
