@@ -27,10 +27,12 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QTreeWidget>
+#include <algorithm>
 
 namespace lexicon::ui {
 
@@ -125,7 +127,11 @@ FrmLexikonEdit::FrmLexikonEdit(QWidget *parent)
     // The tab strip keeps its height above the pages.
     ui->TabLanguage->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     ui->TabLanguage->setMinimumHeight(ui->TabLanguage->sizeHint().height());
-    SetFittingMinimumSize(this, QSize(632, 532));
+    // Where the frame has room the detail pages show whole; on a short one they scroll.
+    const int scrolled = ui->DetailsContent->minimumSizeHint().height()
+        - ui->DetailsScroll->minimumSizeHint().height();
+    SetFittingMinimumSize(this,
+        QSize(632, 532).expandedTo(layout()->totalMinimumSize() + QSize(0, std::max(0, scrolled))));
     for (const qint32 area : LexiconController::Areas())
         ui->lbLexikonArea->addItem(GetLexAreaName(area), area);
     for (qint16 n = 0;; ++n) {
