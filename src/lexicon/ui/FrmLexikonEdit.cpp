@@ -128,10 +128,12 @@ FrmLexikonEdit::FrmLexikonEdit(QWidget *parent)
     ui->TabLanguage->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     ui->TabLanguage->setMinimumHeight(ui->TabLanguage->sizeHint().height());
     // Where the frame has room the detail pages show whole; on a short one they scroll.
-    const int scrolled = ui->DetailsContent->minimumSizeHint().height()
-        - ui->DetailsScroll->minimumSizeHint().height();
-    SetFittingMinimumSize(this,
-        QSize(632, 532).expandedTo(layout()->totalMinimumSize() + QSize(0, std::max(0, scrolled))));
+    const int pages = ui->DetailsContent->minimumSizeHint().height();
+    const int least = ui->DetailsScroll->minimumSizeHint().height();
+    const int spare = InnerWindowRoom(this).height() - layout()->totalMinimumSize().height();
+    ui->DetailsScroll->setMinimumHeight(least + std::clamp(pages - least, 0, std::max(0, spare)));
+    ForgetCachedSizes(this);
+    SetFittingMinimumSize(this, QSize(632, 532));
     for (const qint32 area : LexiconController::Areas())
         ui->lbLexikonArea->addItem(GetLexAreaName(area), area);
     for (qint16 n = 0;; ++n) {
