@@ -19,6 +19,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QScrollArea>
 #include <QSet>
 #include <cmath>
 
@@ -69,9 +70,29 @@ FrmShops::FrmShops(QWidget *parent)
     connectExtraCommands();
     connectFields();
     Form_Load();
-    // Maximized on a small or scaled screen the form scrolls instead of squeezing its rows;
-    // after loading, so the minimum covers the rows the address shows.
-    MakeContentScrollable(this);
+    // On a small or scaled screen the pages scroll instead of squeezing their rows, so that
+    // the window with its buttons fits the main window's area; where the area has room, the
+    // window keeps the size its whole pages need. After loading, so the minimum covers the
+    // rows the address shows.
+    const QSize whole = minimumSizeHint();
+    for (int i = 0; i < ui->TabStrip->count(); ++i) {
+        QWidget *page = ui->TabStrip->widget(i);
+        MakeContentScrollable(page);
+        // The address page's scroll area is the window's content scroll; the others differ.
+        if (page != ui->picOptions_0)
+            page->findChild<QScrollArea *>(
+                    QStringLiteral("contentScroll"), Qt::FindDirectChildrenOnly)
+                ->setObjectName(QStringLiteral("pageScroll"));
+    }
+    ForgetCachedSizes(this);
+    // Narrower than the window needs (a large scale factor): the address's buttons go in a row
+    // below its pages.
+    if (layout()->totalMinimumSize().width() > InnerWindowRoom(this).width()) {
+        ui->layoutAddress->setDirection(QBoxLayout::TopToBottom);
+        ui->layoutAddressButtons->setDirection(QBoxLayout::LeftToRight);
+        ForgetCachedSizes(this);
+    }
+    SetFittingMinimumSize(this, QSize(473, 515).expandedTo(whole));
 }
 
 FrmShops::~FrmShops()

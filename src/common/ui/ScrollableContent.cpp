@@ -1,10 +1,13 @@
 #include "common/ui/ScrollableContent.h"
+#include "common/ui/WindowHelpers.h"
 
 #include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
 #include <QScrollArea>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>
@@ -77,6 +80,39 @@ QSize ContentMinimumSize(QWidget *window)
     if (content->layout())
         need = need.expandedTo(content->layout()->totalMinimumSize());
     return need;
+}
+
+QSize InnerWindowRoom(const QWidget *window)
+{
+    const QWidget *main = MainForm();
+    const auto *area = main && main->isVisible() ? main->findChild<QMdiArea *>() : nullptr;
+    if (!area) {
+        const QScreen *screen = window->screen();
+        return screen ? screen->availableGeometry().size()
+                      : QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
+    QStyleOptionTitleBar bar;
+    bar.initFrom(area);
+    const QStyle *style = area->style();
+    const int frame = style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, area);
+    const int title = style->pixelMetric(QStyle::PM_TitleBarHeight, &bar, area);
+    return area->viewport()->size() - QSize(2 * frame, title + frame);
+}
+
+void ForgetCachedSizes(QWidget *window)
+{
+    for (QLayout *layout : window->findChildren<QLayout *>())
+        layout->invalidate();
+    for (QWidget *child : window->findChildren<QWidget *>())
+        child->updateGeometry();
+}
+
+void SetFittingMinimumSize(QWidget *window, QSize wanted)
+{
+    QSize least = wanted.boundedTo(InnerWindowRoom(window));
+    if (window->layout())
+        least = least.expandedTo(window->layout()->totalMinimumSize());
+    window->setMinimumSize(least);
 }
 
 void WidenToFit(QWidget *window, const QScrollArea *area)

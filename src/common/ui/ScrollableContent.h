@@ -14,6 +14,15 @@ QWidget *MakeContentScrollable(QWidget *window);
 QWidget *ScrolledContent(QWidget *window);
 // The size the window's content needs at least: its scrolled content's, else its layout's.
 QSize ContentMinimumSize(QWidget *window);
+// The room an inner window's content has in the main window's area (the area less an inner
+// window's title bar and frame); without a visible main window, the screen's available size.
+QSize InnerWindowRoom(const QWidget *window);
+// Layouts keep the sizes they read from their items: after a change of the window's structure
+// (a page put into a scroll area, a row turned into a column) every one is read anew.
+void ForgetCachedSizes(QWidget *window);
+// The window's minimum size: the wanted one, but no larger than the room its frame offers (a
+// large scale factor on a small screen) and never smaller than its layout needs.
+void SetFittingMinimumSize(QWidget *window, QSize wanted);
 // Widens the window (its frame inside the main window, or the top-level window) by what the
 // scroll area lacks to show its content's natural width, as far as the frame or screen has
 // room. A maximized or minimized window keeps its size.

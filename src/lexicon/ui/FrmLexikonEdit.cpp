@@ -6,6 +6,7 @@
 #include "common/ui/ImageList.h"
 #include "common/ui/PictureBox.h"
 #include "common/ui/RichTextHelpers.h"
+#include "common/ui/ScrollableContent.h"
 #include "common/ui/TranslateForm.h"
 #include "common/ui/WindowHelpers.h"
 #include "lexicon/LexNodeKey.h"
@@ -26,10 +27,12 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QTreeWidget>
+#include <algorithm>
 
 namespace lexicon::ui {
 
@@ -124,6 +127,13 @@ FrmLexikonEdit::FrmLexikonEdit(QWidget *parent)
     // The tab strip keeps its height above the pages.
     ui->TabLanguage->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     ui->TabLanguage->setMinimumHeight(ui->TabLanguage->sizeHint().height());
+    // Where the frame has room the detail pages show whole; on a short one they scroll.
+    const int pages = ui->DetailsContent->minimumSizeHint().height();
+    const int least = ui->DetailsScroll->minimumSizeHint().height();
+    const int spare = InnerWindowRoom(this).height() - layout()->totalMinimumSize().height();
+    ui->DetailsScroll->setMinimumHeight(least + std::clamp(pages - least, 0, std::max(0, spare)));
+    ForgetCachedSizes(this);
+    SetFittingMinimumSize(this, QSize(632, 532));
     for (const qint32 area : LexiconController::Areas())
         ui->lbLexikonArea->addItem(GetLexAreaName(area), area);
     for (qint16 n = 0;; ++n) {

@@ -11,6 +11,7 @@
 #include "common/ui/FillSinkWidgets.h"
 #include "common/ui/ImageList.h"
 #include "common/ui/RecipeWindows.h"
+#include "common/ui/ScrollableContent.h"
 #include "common/ui/TranslateForm.h"
 #include "common/ui/WindowHelpers.h"
 #include "menus/ClMenu.h"
@@ -72,7 +73,17 @@ FrmMenuManagement::FrmMenuManagement(QWidget *parent, dao::Database *database)
     MeTranslate();
     RestoreFormPosition(this, m_placeKey);
     setWindowIcon(ImageListIcon(QStringLiteral("Edit")));
-    setMinimumSize(TwipsToPixels(8750), TwipsToPixels(5175));
+    // On a short screen (a large scale factor) the command groups stand side by side, so that
+    // the window fits the main window's area.
+    if (layout()->totalMinimumSize().height() > InnerWindowRoom(this).height())
+        for (QBoxLayout *column : {ui->layoutMenuCommands, ui->layoutWPCommands}) {
+            column->setDirection(QBoxLayout::LeftToRight);
+            for (int i = 0; i < column->count(); ++i)
+                if (QWidget *box = column->itemAt(i)->widget())
+                    column->setAlignment(box, Qt::AlignTop);
+        }
+    ForgetCachedSizes(this);
+    SetFittingMinimumSize(this, QSize(TwipsToPixels(8750), TwipsToPixels(5175)));
     ui->layoutFrameMenu->setStretch(0, 2);
     ui->layoutFrameMenu->setStretch(1, 3);
     ui->layoutFrameMenu->setStretch(2, 7);

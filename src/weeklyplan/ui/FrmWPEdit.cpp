@@ -37,6 +37,8 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QStyle>
 #include <QTimer>
 #include <cmath>
 
@@ -141,7 +143,6 @@ FrmWPEdit::FrmWPEdit(QWidget *parent, dao::Database *db)
         w->setEnabled(false);
     ui->cmdSave->setEnabled(false);
     ui->lblSave->setVisible(false);
-    setMinimumHeight(TwipsToPixels(8000));
     Form_Load();
 }
 
@@ -195,6 +196,11 @@ void FrmWPEdit::createGrid()
     }
     ui->HeaderRow->setMinimumHeight(TwipsToPixels(255) + 2);
     ui->ScrollContainer->setMinimumWidth(buttonW + left + pitch * 2);
+    // A short window (a large scale factor) still shows one whole day; the days scroll with
+    // VScroll1, the levels sideways with the grid's own bar.
+    ui->ScrollContainer->setMinimumHeight(TwipsToPixels(kFrameHeight + 30));
+    ui->GridScroll->setMinimumHeight(ui->GridContent->minimumSizeHint().height()
+        + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this));
 }
 
 void FrmWPEdit::Form_Load()

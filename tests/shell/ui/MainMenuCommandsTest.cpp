@@ -30,6 +30,7 @@
 #include "shell/ui/ShellFixture.h"
 #include "shell/ui/Startup.h"
 #include "shell/ui/frmSplash.h"
+#include "weeklyplan/ui/FrmWPEdit.h"
 
 #include "ui_FrmLexSelect.h"
 #include "ui_FrmLexikonEdit.h"
@@ -49,6 +50,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QSet>
 #include <QShortcut>
 #include <QTemporaryDir>
@@ -690,6 +692,44 @@ TEST_F(MainMenu, AnInnerWindowLargerThanTheFrameShrinksToItsContent)
     EXPECT_LE(sub->width(), room.width());
     EXPECT_LE(sub->height(), room.height());
     EXPECT_GE(large->width(), large->minimumSizeHint().width());
+}
+
+// On a main window as short as one at 200 % on a 1920x1080 screen, the menu manager, the
+// weekly plan, the lexicon and the addresses open within its area, so the area does not scroll
+// and their lower buttons stay in view.
+TEST_F(MainMenu, LargeWindowsFitAShortMainWindow)
+{
+    main->resize(864, 486);
+    QApplication::processEvents();
+    const auto openPlan = [] {
+        auto *plan = new weeklyplan::ui::FrmWPEdit(nullptr, database::WorkDatabase());
+        plan->SetNewMenu(QDate(2026, 12, 21), 7);
+        recipeWindowFactories().showWindow(plan);
+    };
+    const auto command = [this](const char *name) {
+        return [this, name] { main->entry(QString::fromLatin1(name))->trigger(); };
+    };
+    const std::pair<const char *, std::function<void()>> windows[] = {
+        {"menu manager", command("Mnu02Menue")},
+        {"weekly plan", openPlan},
+        {"lexicon", command("LexikonView")},
+        {"addresses", command("Mnu02EinkaufenShops")},
+    };
+    QMdiArea *area = main->mdiArea();
+    for (const auto &[name, open] : windows) {
+        open();
+        QApplication::processEvents();
+        QMdiSubWindow *sub = area->activeSubWindow();
+        ASSERT_TRUE(sub) << name;
+        EXPECT_TRUE(area->viewport()->rect().contains(sub->geometry()))
+            << name << ": " << sub->width() << "x" << sub->height();
+        EXPECT_FALSE(area->verticalScrollBar()->isVisible()) << name;
+        EXPECT_FALSE(area->horizontalScrollBar()->isVisible()) << name;
+        // Nothing squeezed below what its layout needs.
+        EXPECT_GE(sub->widget()->height(), sub->widget()->minimumSizeHint().height()) << name;
+        delete sub; // without the plan's question whether to give up the new plan
+        QApplication::processEvents();
+    }
 }
 
 // A window its opener sized (the cooking view has no layout to size it) keeps that size in
