@@ -36,6 +36,10 @@ const QString kDisplayQuery = QStringLiteral(
     "SELECT T_REZ_KOPF.ID, RezTitle, RezParent, "
     "(T_REZ_KOPF.ID IN (SELECT IDReference FROM T_BLOB WHERE IDType=5)) AS HasPicture "
     "FROM T_REZ_KOPF ");
+// Without a single recipe picture every row's look-up answers "no": a collection without
+// pictures (most imported archives) is listed without asking per row.
+const QString kDisplayQueryWithoutPictures
+    = QStringLiteral("SELECT T_REZ_KOPF.ID, RezTitle, RezParent, 0 AS HasPicture FROM T_REZ_KOPF ");
 const QString kPictureCondition
     = QStringLiteral("T_REZ_KOPF.ID IN (SELECT IDReference FROM T_BLOB WHERE IDType=5)");
 
@@ -51,6 +55,15 @@ void reserveRows(dao::Database &db, ResultRows &rows)
     const qsizetype room = qsizetype(std::clamp<qint64>(highest, 0, 1000000));
     rows.rows.reserve(size_t(room));
     rows.titles.reserve(room * 48);
+}
+
+bool anyRecipePicture(dao::Database &db)
+{
+    // The attachment kind leads an index: this reads only the pictures' entries.
+    const auto q = dao::Prepare(db, QStringLiteral("SELECT COUNT(*) FROM T_BLOB WHERE IDType=5"));
+    const bool any = q->Next() && q->Number(0) > 0;
+    q->Reset();
+    return any;
 }
 
 QString joinIds(const ResultRows &rows)
@@ -140,7 +153,8 @@ void RecipeSearch::releaseCursor()
 void RecipeSearch::openCursor(const QString &whereAndOrder)
 {
     releaseCursor();
-    m_lastSql = kDisplayQuery + whereAndOrder;
+    m_lastSql
+        = (anyRecipePicture(m_db) ? kDisplayQuery : kDisplayQueryWithoutPictures) + whereAndOrder;
     // Read by column position in native types: no record set and no QVariant per value, and
     // the titles into one text.
     reserveRows(m_db, m_rows);
