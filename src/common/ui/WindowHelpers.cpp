@@ -482,9 +482,11 @@ void AutoSizeListViewColumns(
             sum += widths[c] + sumPad;
         }
     }
+    // The last column takes the rest of the list, but never less than its text with the
+    // margin every column has: without it a narrow list clipped that column's header.
     const int last = columns - 1;
     const int rest = listView->viewport()->width() - sum;
-    listView->setColumnWidth(last, qMax(widths[last], rest));
+    listView->setColumnWidth(last, qMax(widths[last] + pad, rest));
 }
 
 qint16 SelectComboByItemData(QComboBox *combo, qint32 itemData)

@@ -13,6 +13,7 @@
 #include "common/ui/FillSinkWidgets.h"
 #include "common/ui/ImageList.h"
 #include "common/ui/RichTextHelpers.h"
+#include "common/ui/ScrollableContent.h"
 #include "common/ui/TranslateForm.h"
 #include "common/ui/WindowHelpers.h"
 #include "editor/IngredientLines.h"
@@ -110,7 +111,9 @@ FrmMenuDetail::FrmMenuDetail(QWidget *parent, dao::Database *database)
     MeTranslate();
     RestoreFormPosition(this, m_placeKey);
     setWindowIcon(ImageListIcon(QStringLiteral("Edit")));
-    setMinimumSize(TwipsToPixels(8550), TwipsToPixels(7065));
+    // Its form size where the main window has room; at a large scale on a small screen no more
+    // than the room, so its buttons stay in view.
+    SetFittingMinimumSize(this, QSize(TwipsToPixels(8550), TwipsToPixels(7065)));
 
     EditorRegistry &r = registry();
     r.open.append(this);

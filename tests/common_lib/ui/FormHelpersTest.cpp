@@ -297,6 +297,13 @@ TEST_F(FormHelpers, FramesCombosAndColumns)
     AutoSizeListViewColumns(&window, &list, true, true);
     EXPECT_EQ(item->text(1), QLocale().toString(12345));
     EXPECT_EQ(item->textAlignment(1) & Qt::AlignRight, Qt::AlignRight);
+
+    // In a list too narrow for every column the last one still shows its whole header.
+    list.setHeaderLabels({"Name", "Anzahl", "Verzeichnis"});
+    list.resize(60, 100);
+    AutoSizeListViewColumns(&window, &list, true, true);
+    EXPECT_GE(list.columnWidth(2),
+        list.fontMetrics().horizontalAdvance("Verzeichnis") + TwipsToPixels(300));
 }
 
 TEST_F(FormHelpers, UnloadAllFormsExceptMain)
