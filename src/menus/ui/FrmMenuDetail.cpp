@@ -36,6 +36,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMimeData>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <stdexcept>
@@ -111,9 +112,6 @@ FrmMenuDetail::FrmMenuDetail(QWidget *parent, dao::Database *database)
     MeTranslate();
     RestoreFormPosition(this, m_placeKey);
     setWindowIcon(ImageListIcon(QStringLiteral("Edit")));
-    // Its form size where the main window has room; at a large scale on a small screen no more
-    // than the room, so its buttons stay in view.
-    SetFittingMinimumSize(this, QSize(TwipsToPixels(8550), TwipsToPixels(7065)));
 
     EditorRegistry &r = registry();
     r.open.append(this);
@@ -165,6 +163,17 @@ FrmMenuDetail::FrmMenuDetail(QWidget *parent, dao::Database *database)
     connectControls();
     updateCaption();
     rowChanged();
+    // On a small or scaled screen the pages scroll, so that the window with its buttons fits the
+    // main window's area; where the area has room it keeps its form size and whole pages.
+    const QSize whole = minimumSizeHint();
+    for (int i = 0; i < ui->tbsOptions->count(); ++i) {
+        QWidget *page = ui->tbsOptions->widget(i);
+        MakeContentScrollable(page);
+        page->findChild<QScrollArea *>(QStringLiteral("contentScroll"), Qt::FindDirectChildrenOnly)
+            ->setObjectName(QStringLiteral("pageScroll"));
+    }
+    ForgetCachedSizes(this);
+    SetFittingMinimumSize(this, QSize(TwipsToPixels(8550), TwipsToPixels(7065)).expandedTo(whole));
 }
 
 FrmMenuDetail::~FrmMenuDetail()
