@@ -94,6 +94,17 @@ protected:
     std::unique_ptr<Database> db;
 };
 
+// The error a write raised as "number description", empty when it raised none.
+template<class Write> QString writeError(const Write &write)
+{
+    try {
+        write();
+    } catch (const Error &e) {
+        return QStringLiteral("%1 %2").arg(e.number()).arg(e.description());
+    }
+    return QString();
+}
+
 } // namespace
 
 TEST_P(DaoBackends, ValuesRoundTripAsJetTypes)
@@ -475,14 +486,6 @@ TEST_P(DaoBackends, TypedInsertsStoreWhatRecordSetsStore)
         {"ID", {}, errPrimaryKeyNull},
     };
 
-    auto errorOf = [](const auto &write) {
-        try {
-            write();
-        } catch (const Error &e) {
-            return QStringLiteral("%1 %2").arg(e.number()).arg(e.description());
-        }
-        return QString();
-    };
     auto insert = PrepareInsert(*db, S("t_write"));
     const int keyColumn = insert->Column(S("id"));
     qint64 id = 0;
@@ -490,7 +493,7 @@ TEST_P(DaoBackends, TypedInsertsStoreWhatRecordSetsStore)
         const QString column = S(c.column);
         const qint64 viaSet = ++id;
         const qint64 viaInsert = ++id;
-        const QString setError = errorOf([&] {
+        const QString setError = writeError([&] {
             auto rs = db->OpenRecordset(S("T_WRITE"), dbOpenDynaset, dbAppendOnly);
             rs->AddNew();
             rs->Fields(S("ID")).setValue(viaSet);
@@ -498,7 +501,7 @@ TEST_P(DaoBackends, TypedInsertsStoreWhatRecordSetsStore)
                 rs->Fields(column).setValue(c.value);
             rs->Update();
         });
-        const QString insertError = errorOf([&] {
+        const QString insertError = writeError([&] {
             insert->SetNumber(keyColumn, viaInsert);
             if (!column.isEmpty()) {
                 const int at = insert->Column(column);
@@ -614,19 +617,11 @@ TEST_P(DaoBackends, QueuedInsertsFailAsRowByRow)
     const int id = insert->Column(S("ID"));
     const int title = insert->Column(S("RezTitle"));
     const int portions = insert->Column(S("Portions"));
-    auto errorOf = [](const auto &write) {
-        try {
-            write();
-        } catch (const Error &e) {
-            return QStringLiteral("%1 %2").arg(e.number()).arg(e.description());
-        }
-        return QString();
-    };
     auto run = [&](const std::vector<Row> &rows, bool queued, bool inTransaction) {
         db->Execute(S("DELETE FROM T_REZ_KOPF"), dbFailOnError);
         if (inTransaction)
             db->BeginTrans();
-        const QString error = errorOf([&] {
+        const QString error = writeError([&] {
             for (const Row &row : rows) {
                 if (row.id != 0)
                     insert->SetNumber(id, row.id);
