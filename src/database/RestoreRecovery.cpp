@@ -13,7 +13,7 @@ namespace {
 
 const char *const kLogSuffixes[] = {"-wal", "-shm"};
 
-QString shown(const QString &path)
+QString nativePath(const QString &path)
 {
     return QDir::toNativeSeparators(path);
 }
@@ -40,7 +40,7 @@ bool moveWithLogs(const QString &from, const QString &to)
 QString sourceName(const RestoreJournal &journal)
 {
     return journal.source.isEmpty() ? QStringLiteral("einer Datensicherung")
-                                    : QStringLiteral("„%1“").arg(shown(journal.source));
+                                    : QStringLiteral("„%1“").arg(nativePath(journal.source));
 }
 
 RestoreRecoveryResult stuck(const QString &folder, const QString &workPath)
@@ -49,7 +49,7 @@ RestoreRecoveryResult stuck(const QString &folder, const QString &workPath)
         QStringLiteral("Eine unterbrochene Wiederherstellung der Datenbank „%1“ konnte nicht "
                        "abgeschlossen werden. Ihre Dateien liegen unverändert im Ordner „%2“; "
                        "bitte nichts davon löschen.")
-            .arg(shown(workPath), shown(folder))};
+            .arg(nativePath(workPath), nativePath(folder))};
 }
 
 // One restore of this database whose program has ended: the renames are finished, or the
@@ -77,7 +77,7 @@ RestoreRecoveryResult recover(
                                "letzten Mal unterbrochen, bevor sie etwas ersetzt hat. Die "
                                "Datenbank ist unverändert; bitte die Wiederherstellung "
                                "wiederholen.")
-                    .arg(shown(workPath), sourceName(journal))};
+                    .arg(nativePath(workPath), sourceName(journal))};
         }
         // Otherwise the restore had ended; only its folder was left.
     } else if (candidateThere && QFileInfo::exists(bak)) {
@@ -95,7 +95,7 @@ RestoreRecoveryResult recover(
             QStringLiteral("Die Wiederherstellung der Datenbank „%1“ aus %2 wurde beim letzten "
                            "Mal unterbrochen und ist jetzt abgeschlossen worden. Die vorherige "
                            "Datenbank liegt unter „%3“.")
-                .arg(shown(workPath), sourceName(journal), shown(bak))};
+                .arg(nativePath(workPath), sourceName(journal), nativePath(bak))};
     } else if (QFileInfo::exists(bak)) {
         // The copy is gone: the former database goes back.
         if (!moveWithLogs(bak, workPath)
@@ -105,14 +105,14 @@ RestoreRecoveryResult recover(
             QStringLiteral("Die Wiederherstellung der Datenbank „%1“ aus %2 wurde beim letzten "
                            "Mal unterbrochen. Die vorherige Datenbank ist wieder an ihrem "
                            "Platz; bitte die Wiederherstellung wiederholen.")
-                .arg(shown(workPath), sourceName(journal))};
+                .arg(nativePath(workPath), sourceName(journal))};
     } else if (candidateThere) {
         if (!QFile::rename(candidate, workPath))
             return stuck(folder, workPath);
         result = {RestoreRecovery::Finished,
             QStringLiteral("Die Wiederherstellung der Datenbank „%1“ aus %2 wurde beim letzten "
                            "Mal unterbrochen und ist jetzt abgeschlossen worden.")
-                .arg(shown(workPath), sourceName(journal))};
+                .arg(nativePath(workPath), sourceName(journal))};
     } else {
         return stuck(folder, workPath);
     }
@@ -200,7 +200,7 @@ RestoreRecoveryResult RecoverInterruptedRestore(const QString &workPath)
                     QStringLiteral("Die Datenbank „%1“ wird gerade von einem anderen "
                                    "laufenden Tellaron-Programm wiederhergestellt. Bitte warten, "
                                    "bis es fertig ist.")
-                        .arg(shown(workPath))};
+                        .arg(nativePath(workPath))};
             continue;
         }
         if (journal) {

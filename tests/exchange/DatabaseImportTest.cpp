@@ -357,43 +357,6 @@ TEST_F(DatabaseImport, ExportRefusesArchivesAndIdsItCannotUse)
     EXPECT_TRUE(tempLeftovers().isEmpty());
 }
 
-namespace {
-
-// Answers every box with OK and notes, with each text, whether the archive existed then.
-class ArchiveWitness final : public interaction::Answerer {
-public:
-    explicit ArchiveWitness(QString archive)
-        : m_archive(std::move(archive))
-        , m_previous(interaction::setAnswerer(this))
-    {
-    }
-    ~ArchiveWitness() override { interaction::setAnswerer(m_previous); }
-    interaction::MsgBoxResult msgBox(const interaction::Question &q) override
-    {
-        said << q.text;
-        archiveThen << QFileInfo::exists(m_archive);
-        return interaction::vbOK;
-    }
-    std::optional<QString> inputBox(const interaction::Question &) override { return {}; }
-    std::optional<QString> fileDialog(const interaction::Question &) override { return {}; }
-    std::optional<QFont> fontDialog(const interaction::Question &, const QFont &) override
-    {
-        return {};
-    }
-    std::optional<QColor> colorDialog(const interaction::Question &, const QColor &) override
-    {
-        return {};
-    }
-    QStringList said;
-    QList<bool> archiveThen;
-
-private:
-    QString m_archive;
-    interaction::Answerer *m_previous;
-};
-
-} // namespace
-
 // The export checks its target before a recipe is transferred, says the transfer is complete
 // only once the archive is (and says so with the archive), and a packing that fails (a full
 // disk) is told in German with the former archive kept and nothing left behind.
@@ -420,14 +383,18 @@ TEST_F(DatabaseImport, ExportChecksTheTargetFirstAndReportsOnlyAWholeArchive)
     request.FileName = path(QStringLiteral("export/Kochbuch"));
     const QString archive = path(QStringLiteral("export/Kochbuch.zip"));
     {
-        ArchiveWitness witness(archive);
+        ScriptedAnswerer user;
+        bool archiveThere = false;
+        user.whenAsked
+            = [&](const interaction::Question &) { archiveThere = QFileInfo::exists(archive); };
+        user.answer(interaction::vbOK);
         const auto result = exchange::RunExchangeExport(*work, request);
         ASSERT_TRUE(result.Written) << result.Error.toStdString();
-        ASSERT_EQ(witness.said.size(), 1) << witness.said.join(u'|').toStdString();
+        ASSERT_EQ(user.asked().size(), 1);
         EXPECT_TRUE(
-            witness.said[0].contains(QStringLiteral("Der Transfer-Vorgang ist abgeschlossen")));
-        EXPECT_TRUE(witness.said[0].contains(QStringLiteral("vollständig geschrieben")));
-        EXPECT_TRUE(witness.archiveThen[0]) << "complete said before the archive existed";
+            user.last().text.contains(QStringLiteral("Der Transfer-Vorgang ist abgeschlossen")));
+        EXPECT_TRUE(user.last().text.contains(QStringLiteral("vollständig geschrieben")));
+        EXPECT_TRUE(archiveThere) << "complete said before the archive existed";
     }
     const QByteArray before = hashOf(archive);
 
