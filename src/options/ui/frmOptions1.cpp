@@ -5,6 +5,7 @@
 #include "common/OutsidePrograms.h"
 #include "common/ProgramGlobals.h"
 #include "common/ResText.h"
+#include "common/UserRights.h"
 #include "common/ui/FillSinkWidgets.h"
 #include "common/ui/TranslateForm.h"
 #include "database/DataFolder.h"
@@ -479,7 +480,8 @@ void frmOptions1::chkTray_Click()
 {
     bool enable = checked(ui->chkTray);
     if (enable)
-        enable = database::WorkDatabase() && RecycleBinCount(*database::WorkDatabase()) > 0;
+        enable = database::WorkDatabase() && RecycleBinCount(*database::WorkDatabase()) > 0
+            && hasRight(rights::ChangeRecipes);
     ui->cmdEmptyTRash->setEnabled(enable);
 }
 
@@ -552,6 +554,8 @@ void frmOptions1::cmdEditWP_Click()
 
 void frmOptions1::cmdEmptyTRash_Click()
 {
+    if (!CheckRight(rights::ChangeRecipes))
+        return;
     recipes::EmptyTrash(clBook::kRecycleBin, vbYesNo);
     chkTray_Click();
 }

@@ -476,6 +476,12 @@ void Mainform::applyCommandStates()
     for (QAction *action : findChildren<QAction *>()) {
         // A sub-menu's entry carries the menu's name.
         const QString name = action->menu() ? action->menu()->objectName() : action->objectName();
+        // The pop-ups' owners set their entries' states; what needs a right starts off here
+        // without it (the owners only ever switch entries off).
+        if (name.startsWith(u"Hide") && RequiredRights(name) != 0) {
+            action->setEnabled(RightsAllow(name, m_context.rights));
+            continue;
+        }
         if (isFrameEntry(name) || name.contains(u'_') || name.endsWith(QStringLiteral("Trenner")))
             continue;
         const bool enabled = CommandEnabled(name, m_context);

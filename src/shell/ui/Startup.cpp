@@ -11,6 +11,7 @@
 #include "common/Settings.h"
 #include "common/Status.h"
 #include "common/TextHelpers.h"
+#include "common/UserRights.h"
 #include "common/clsFile.h"
 #include "common/ui/RecipeWindows.h"
 #include "common/ui/StatusBarDriver.h"
@@ -27,6 +28,7 @@
 #include "database/ui/FrmSetFingerprint.h"
 #include "editor/ui/FrmMenuData.h"
 #include "exchange/clsZIP.h"
+#include "exchange/ui/FrmBackup.h"
 #include "import/ui/FrmMMImport.h"
 #include "import/ui/frmGenericImportWizard.h"
 #include "options/SettingsTable.h"
@@ -345,6 +347,9 @@ void installImportCommands()
         [] { import::ui::ShowGenericImportWizard(MainWindow()); });
     // The clipboard import is the main menu command's (InstallMainMenuCommands).
     shellHooks().importRecipeFile = [](const QString &file) {
+        // An external tool's import is an import like the menu's.
+        if (!CheckRight(rights::NewRecipes))
+            return false;
         return import::ui::ImportFileUnattended(MainWindow(), file, activeCookbookId());
     };
 }
@@ -496,6 +501,8 @@ std::optional<int> Main()
         EndWithoutMainWindow();
         return unattended ? 1 : 0; // an unattended run did not do its work
     }
+    // Copies that killed backups left in the backup folders.
+    exchange::ui::RemoveBackupLeftovers();
     dao::Database *db = database::WorkDatabase();
     const bool writable = db && db->Updatable();
     if (shellHooks().silentUpdateCheck)
