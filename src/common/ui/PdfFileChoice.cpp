@@ -8,7 +8,7 @@
 
 namespace common::ui {
 
-QString AskPdfFile(const QString &name, const QString &fallback)
+QString AskPdfFile(const QString &name, const QString &fallback, const QString &title)
 {
     static const QRegularExpression unsafe(QStringLiteral("[\\\\/:*?\"<>|\\x00-\\x1f]"));
     QString offeredName = QString(name).replace(unsafe, QStringLiteral("_")).trimmed();
@@ -17,8 +17,8 @@ QString AskPdfFile(const QString &name, const QString &fallback)
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString offered = QDir(folder.isEmpty() ? QDir::homePath() : folder)
                                 .filePath(offeredName + QStringLiteral(".pdf"));
-    const auto file = interaction::AskSaveFile(QStringLiteral("Ausdruck als PDF-Datei speichern"),
-        QDir::toNativeSeparators(offered), QStringLiteral("PDF-Dateien (*.pdf)"));
+    const auto file = interaction::AskSaveFile(
+        title, QDir::toNativeSeparators(offered), QStringLiteral("PDF-Dateien (*.pdf)"));
     if (!file || file->isEmpty())
         return QString();
     QString path = *file;
