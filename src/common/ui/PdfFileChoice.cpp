@@ -14,9 +14,12 @@ QString AskPdfFile(const QString &name, const QString &fallback, const QString &
     QString offeredName = QString(name).replace(unsafe, QStringLiteral("_")).trimmed();
     if (offeredName.isEmpty())
         offeredName = fallback;
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString offered = QDir(folder.isEmpty() ? QDir::homePath() : folder)
-                                .filePath(offeredName + QStringLiteral(".pdf"));
+    // A fresh home has no documents folder yet; the dialog would open in the program's
+    // working folder then.
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QDir(folder).exists())
+        folder = QDir::homePath();
+    const QString offered = QDir(folder).filePath(offeredName + QStringLiteral(".pdf"));
     const auto file = interaction::AskSaveFile(
         title, QDir::toNativeSeparators(offered), QStringLiteral("PDF-Dateien (*.pdf)"));
     if (!file || file->isEmpty())

@@ -309,10 +309,12 @@ TEST_F(PrintDialog, UnloadableRecipeIsReportedAndSkipped)
     EXPECT_EQ(text.split(u'\f', Qt::SkipEmptyParts).size(), 1);
     EXPECT_TRUE(answers.last().text.contains(QStringLiteral("987654")));
     EXPECT_EQ(answers.pending(), 0);
-    // The PDF file dialog offered a name: the first recipe's.
+    // The PDF file dialog offered a name: the first recipe's, in the home folder while there is
+    // no documents folder (the test home is fresh).
     ASSERT_EQ(answers.asked().first().kind, QuestionKind::SaveFile);
-    EXPECT_EQ(QFileInfo(answers.asked().first().defaultValue).fileName(),
-        QStringLiteral("Apfelkuchen.pdf"));
+    const QFileInfo offered(answers.asked().first().defaultValue);
+    EXPECT_EQ(offered.fileName(), QStringLiteral("Apfelkuchen.pdf"));
+    EXPECT_EQ(offered.absolutePath(), QDir::homePath());
 }
 
 // "Abbruch" during a run finishes the recipe in progress, prints no further one and discards
