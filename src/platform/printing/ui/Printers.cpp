@@ -2,11 +2,13 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QScreen>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <map>
@@ -179,6 +181,10 @@ void showPreview(QWidget *parent, const QString &title,
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(tools);
     layout->addWidget(pages, 1);
+    // A page wants room: most of the screen the preview opens on.
+    const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    if (screen)
+        box.resize(screen->availableGeometry().size() * 4 / 5);
     box.exec();
     // Printed once the preview is closed, through the same path as every printout.
     if (printNow && print)
