@@ -92,89 +92,91 @@ void reportFailure(const QString &head, const QString &cause)
         cause.isEmpty() ? head : head + QStringLiteral("\n\n") + cause, interaction::vbCritical);
 }
 
+// How a printout's drawing went.
+struct Drawn {
+    bool ok = false;
+    bool cancelled = false; // the document was discarded on purpose
+    bool started = true; // false: the printer could not begin
+    QString error;
+};
+
+// The frame every printout shares: the file of the PDF file printer, the device, the end of
+// the job and the report of a failure.
+PrintResult runJob(
+    const PrintTexts &texts, const std::function<Drawn(PrintJob &job, QPagedPaintDevice &)> &draw)
+{
+    PrintJob job;
+    if (!job.ChooseFile(texts.pdfName, texts.pdfFallback))
+        return PrintResult::Cancelled;
+    QPagedPaintDevice *device = job.Device();
+    if (!device) {
+        reportFailure(texts.failed, job.FailureText());
+        return PrintResult::Failed;
+    }
+    Drawn drawn;
+    try {
+        drawn = draw(job, *device);
+    } catch (const std::exception &e) {
+        drawn.ok = false;
+        drawn.error = QString::fromUtf8(e.what());
+    }
+    const bool complete = drawn.ok && !drawn.cancelled;
+    if (!job.Finish(complete) && complete) {
+        drawn.ok = false;
+        drawn.error.clear();
+    }
+    if (drawn.cancelled)
+        return PrintResult::Cancelled;
+    if (drawn.ok)
+        return PrintResult::Printed;
+    const bool blamePrinter = !drawn.started && !job.IsPdf() && !texts.notReady.isEmpty();
+    reportFailure(blamePrinter ? texts.notReady : texts.failed, job.FailureText(drawn.error));
+    return PrintResult::Failed;
+}
+
 } // namespace
 
 PrintResult PrintPages(const PrintTexts &texts,
     const std::function<bool(printing::PrintCanvas &canvas, QString &error)> &draw)
 {
-    PrintJob job;
-    if (!job.ChooseFile(texts.pdfName, texts.pdfFallback))
-        return PrintResult::Cancelled;
-    QPagedPaintDevice *device = job.Device();
-    if (!device) {
-        reportFailure(texts.failed, job.FailureText());
-        return PrintResult::Failed;
-    }
-    QString error;
-    bool started = true;
-    bool ok = false;
-    bool cancelled = false;
-    {
-        printing::PrintCanvas canvas(device);
+    return runJob(texts, [&](PrintJob &job, QPagedPaintDevice &device) {
+        Drawn drawn;
+        printing::PrintCanvas canvas(&device);
         job.Attach(canvas);
         if (texts.orientation != 0)
             canvas.SetOrientation(texts.orientation);
         if (!canvas.StartDoc()) {
-            started = false;
-            error = canvas.ErrorText();
+            drawn.started = false;
+            drawn.error = canvas.ErrorText();
             canvas.KillDoc();
-        } else {
-            try {
-                ok = draw(canvas, error);
-            } catch (const std::exception &e) {
-                ok = false;
-                error = QString::fromUtf8(e.what());
-            }
-            if (canvas.Killed()) {
-                cancelled = ok;
-            } else if (ok && !(canvas.EndDoc() && canvas.ok())) {
-                ok = false;
-                error = canvas.ErrorText();
-            }
-            if (!ok && !canvas.Killed())
-                canvas.KillDoc();
+            return drawn;
         }
-    }
-    const bool complete = ok && !cancelled;
-    if (!job.Finish(complete) && complete) {
-        ok = false;
-        error.clear();
-    }
-    if (cancelled)
-        return PrintResult::Cancelled;
-    if (ok)
-        return PrintResult::Printed;
-    const bool blamePrinter = !started && !job.IsPdf() && !texts.notReady.isEmpty();
-    reportFailure(blamePrinter ? texts.notReady : texts.failed, job.FailureText(error));
-    return PrintResult::Failed;
+        try {
+            drawn.ok = draw(canvas, drawn.error);
+        } catch (const std::exception &e) {
+            drawn.ok = false;
+            drawn.error = QString::fromUtf8(e.what());
+        }
+        if (canvas.Killed()) {
+            drawn.cancelled = drawn.ok;
+        } else if (drawn.ok && !(canvas.EndDoc() && canvas.ok())) {
+            drawn.ok = false;
+            drawn.error = canvas.ErrorText();
+        }
+        if (!drawn.ok && !canvas.Killed())
+            canvas.KillDoc();
+        return drawn;
+    });
 }
 
 PrintResult PrintOnDevice(const PrintTexts &texts,
     const std::function<bool(QPagedPaintDevice &device, QString &error)> &draw)
 {
-    PrintJob job;
-    if (!job.ChooseFile(texts.pdfName, texts.pdfFallback))
-        return PrintResult::Cancelled;
-    QPagedPaintDevice *device = job.Device();
-    if (!device) {
-        reportFailure(texts.failed, job.FailureText());
-        return PrintResult::Failed;
-    }
-    QString error;
-    bool ok = false;
-    try {
-        ok = draw(*device, error);
-    } catch (const std::exception &e) {
-        error = QString::fromUtf8(e.what());
-    }
-    if (!job.Finish(ok) && ok) {
-        ok = false;
-        error.clear();
-    }
-    if (ok)
-        return PrintResult::Printed;
-    reportFailure(texts.failed, job.FailureText(error));
-    return PrintResult::Failed;
+    return runJob(texts, [&](PrintJob &, QPagedPaintDevice &device) {
+        Drawn drawn;
+        drawn.ok = draw(device, drawn.error);
+        return drawn;
+    });
 }
 
 } // namespace common::ui
