@@ -182,6 +182,7 @@ void writeWine(
         rs->Fields(QStringLiteral("Language")).setValue(form.textLanguage);
         rs->Fields(QStringLiteral("Detail")).setValue(wine.description);
         rs->Fields(QStringLiteral("Degustation")).setValue(wine.tasting);
+        // Kept in step with the neutral row, where the currency is read.
         rs->Fields(QStringLiteral("Currency")).setValue(wine.currency);
         stamp(*rs, fp);
         rs->Update();
@@ -191,6 +192,7 @@ void writeWine(
     rs->Fields(QStringLiteral("ID")).setValue(id);
     rs->Fields(QStringLiteral("Language")).setValue(0);
     rs->Fields(QStringLiteral("Preis")).setValue(ParseLexNumber(wine.price));
+    rs->Fields(QStringLiteral("Currency")).setValue(wine.currency);
     rs->Fields(QStringLiteral("Jahr")).setValue(qint32(vintage));
     rs->Fields(QStringLiteral("Label")).setValue(wine.label);
     rs->Fields(QStringLiteral("Detail")).setValue(wine.description);
