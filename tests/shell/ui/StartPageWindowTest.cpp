@@ -323,7 +323,7 @@ TEST_F(StartPageWindow, ChecklistPrintsToAPdfFile)
         EXPECT_TRUE(
             message.startsWith(QStringLiteral("Die Checkliste konnte nicht gedruckt werden.")))
             << message.toStdString();
-        EXPECT_TRUE(message.contains(QStringLiteral("zu groß für den Datenträger")))
+        EXPECT_TRUE(message.contains(QStringLiteral("Der Datenträger ist voll")))
             << message.toStdString();
         EXPECT_FALSE(message.contains(QStringLiteral("Drucker")));
     }
