@@ -314,7 +314,8 @@ RecipeTextInput::RecipeTextInput(
     m_end = m_length = m_bytes.size();
     EncodingScan scan(oem);
     scan.feed(m_bytes.constData(), m_bytes.size());
-    setEncoding(scan.finish());
+    m_fileEncoding = scan.finish();
+    setEncoding(m_fileEncoding);
     m_invalidUtf8 = !scan.validUtf8();
     m_xmlEncoding = xmlDeclaredEncoding(m_bytes);
     if (IsUtf8() && m_bytes.startsWith("\xEF\xBB\xBF"))
@@ -332,7 +333,8 @@ RecipeTextInput::RecipeTextInput(
         m_end = m_length = m_bytes.size();
         EncodingScan scan(oem);
         scan.feed(m_bytes.constData(), m_bytes.size());
-        setEncoding(scan.finish());
+        m_fileEncoding = scan.finish();
+        setEncoding(m_fileEncoding);
         m_invalidUtf8 = !scan.validUtf8();
     } else {
         const qint64 start = device.pos();
@@ -344,7 +346,8 @@ RecipeTextInput::RecipeTextInput(
                 break;
             scan.feed(chunk.constData(), got);
         }
-        setEncoding(scan.finish());
+        m_fileEncoding = scan.finish();
+        setEncoding(m_fileEncoding);
         m_invalidUtf8 = !scan.validUtf8();
         device.seek(start);
         m_length = device.size() - start;
@@ -355,6 +358,12 @@ RecipeTextInput::RecipeTextInput(
     m_xmlEncoding = xmlDeclaredEncoding(QByteArrayView(m_bytes).first(m_end));
     if (IsUtf8() && m_end >= 3 && m_bytes.startsWith("\xEF\xBB\xBF"))
         m_pos = 3;
+}
+
+void RecipeTextInput::UseEncoding(Encoding encoding)
+{
+    if (encoding != m_encoding)
+        setEncoding(encoding);
 }
 
 void RecipeTextInput::setEncoding(Encoding encoding)
