@@ -5,6 +5,7 @@
 
 #include "common/GoldenFile.h"
 #include "database/WorkDatabase.h"
+#include "export/ExportTextWriters.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/dao/Dao.h"
 
@@ -592,5 +593,33 @@ TEST_F(ExportRoundTrip, OwnMealMasterFilesReadBackCharacterByCharacter)
                 preparation.toStdString());
             EXPECT_EQ(original(current).at("lines").toStdString(), want.at("lines").toStdString());
         }
+    }
+}
+
+// A source whose lines start with "-- " (as German RezkonvSuite files sign their recipes)
+// comes back whole, and no source block starts with a continuation line "- ", which other
+// readers reject.
+TEST_F(ExportRoundTrip, SourcesStartingWithDashesComeBack)
+{
+    for (const QString &source : {QStringLiteral("-- Ralf Zacherl"),
+             QStringLiteral(
+                 "Kochen & Genießen 11/2004\r\n-- Erfasst *RK* von\r\n-- Ralf Zacherl")}) {
+        ClRecipe r;
+        r.setTitle(QStringLiteral("Quelle"));
+        r.setYield(2);
+        r.IngredAdd(*line(QStringLiteral("Mehl"), Currency(100), 1), 0);
+        r.setSourceText(source);
+        r.setZubereitung(QStringLiteral("Backen."));
+        const qint32 id = finish(r, 0, 0);
+        const QString file = QString::fromLatin1(exportToFile(1, {id}, "quelle.mmf"));
+        const QStringList lines = file.split(QStringLiteral("\r\n"));
+        const qsizetype heading
+            = lines.indexOf(exporting::MealMasterHeadingLine(QStringLiteral("QUELLE")));
+        ASSERT_GE(heading, 0) << file.toStdString();
+        EXPECT_FALSE(lines[heading + 1].startsWith(QString(11, u' ') + u'-'))
+            << lines[heading + 1].toStdString();
+        const std::vector<ImportedRecipe> back = readRecords(file.toLatin1(), "quelle.mmf");
+        ASSERT_EQ(back.size(), 1u);
+        EXPECT_EQ(back[0].Source.toStdString(), source.toStdString());
     }
 }

@@ -508,3 +508,63 @@ TEST(RecipeErrors, AFailingRecipeIsReportedWithFileAndLineAndTheNextIsRead)
 }
 
 } // namespace
+
+namespace {
+
+// An English recipe of our writer as files of earlier versions hold it: Windows-1252 bytes, no
+// code page in the header, many preparation lines marked with a no-break space (A0h) and
+// degree signs (B0h).
+QByteArray olderOwnFile()
+{
+    QByteArray body;
+    for (int i = 1; i <= 20; ++i)
+        body += "\xA0" + QByteArray::number(i) + " hours or until tender\r\n";
+    body += "Bake at 350\xB0"
+            "F for 1 \xBD hours.\r\n";
+    return "MMMMM----- Recipe Meal-Master via Tellaron 2.10.134\r\n\r\n      Title: Roast\r\n"
+           "      Yield: 2 servings\r\n\r\n      1 lb Beef\r\n\r\n"
+        + body + "\r\nMMMMM\r\n";
+}
+
+} // namespace
+
+// Our own files read in the code page they were written in, whatever the bytes look like:
+// the no-break space before markup-like lines is the writer's mark and never stays in the
+// text, a degree sign stays one. A file of our writer that names its code page is read in it.
+TEST(OwnFiles, CodePageOfOurWriterAndItsTextMark)
+{
+    MemoryImportLookup lookup;
+    std::vector<ImportedRecipe> recs = readAll(lookup, olderOwnFile());
+    ASSERT_EQ(recs.size(), 1u);
+    QString want;
+    for (int i = 1; i <= 20; ++i)
+        want += QStringLiteral("%1 hours or until tender\r").arg(i);
+    want += QStringLiteral("Bake at 350°F for 1 ½ hours.");
+    EXPECT_EQ(recs[0].Preparation.toStdString(), want.toStdString());
+
+    // The same recipe in CP850 with the header naming it; a line with only a degree sign
+    // (F8h in CP850) reads as one too.
+    QByteArray dos = olderOwnFile();
+    dos.replace("2.10.134\r\n", "2.10.134 (CP850)\r\n");
+    dos.replace("\xA0", "\xFF");
+    dos.replace("350\xB0", "350\xF8");
+    dos.replace("\xBD", "\xAB");
+    recs = readAll(lookup, dos);
+    ASSERT_EQ(recs.size(), 1u);
+    EXPECT_EQ(recs[0].Preparation.toStdString(), want.toStdString());
+}
+
+// A continuation line that brings the processing of a full ingredient name ("- ; ...") adds
+// the processing only, not the ";" that parts it from the name.
+TEST(MealMasterSections, ContinuationStartingWithTheSemicolonGivesTheProcessing)
+{
+    MemoryImportLookup lookup;
+    const QByteArray name = "Eine sehr lange Bezeichnung einer Zutat mit vielen Woertern dazu";
+    const std::vector<ImportedRecipe> recs = readAll(lookup,
+        recipe("      Yield: 1\r\n",
+            "      1    " + name + "\r\n           - ; prevent sticking)\r\n\r\nText.\r\n"));
+    ASSERT_EQ(recs.size(), 1u);
+    ASSERT_EQ(recs[0].Ingredients.size(), 1);
+    EXPECT_EQ(recs[0].Ingredients[0].Ingredient.toStdString(), name.toStdString());
+    EXPECT_EQ(recs[0].Ingredients[0].Verarbeitung.toStdString(), "prevent sticking)");
+}
