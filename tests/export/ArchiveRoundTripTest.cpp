@@ -164,4 +164,50 @@ TEST_F(ArchiveRoundTrip, EveryRecipeComesBackAsItWasAfterOneAndTwoCycles)
     EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
 }
 
+// REZKONV is written, not read: the same recipes are checked line by line. Every row has its
+// line (a row without text as a heading line without text), and the preparation lines, joined
+// as our Meal-Master reader joins wrapped lines, give the text back character by character.
+TEST_F(ArchiveRoundTrip, RezkonvWritesEveryRowAndAPreparationThatJoinsBack)
+{
+    QStringList found;
+    for (const QString &archive : archives()) {
+        const std::vector<StoredRecipe> recipes
+            = importFresh(fixturePath(QStringLiteral("import/archives/") + archive),
+                archive + QStringLiteral(".db"));
+        const QString file = path(archive + QStringLiteral(".rk"));
+        ASSERT_TRUE(runExport(51, idsOf(recipes), file));
+        const QStringList lines = codepage::fromAnsi(readFile(file)).split(QStringLiteral("\r\n"));
+        qsizetype at = 0;
+        for (const StoredRecipe &r : recipes) {
+            while (at < lines.size() && !lines[at].startsWith(QStringLiteral("========== REZKONV")))
+                ++at;
+            ASSERT_LT(at + 5, lines.size()) << r.title.toStdString();
+            EXPECT_EQ(lines[at + 2].toStdString(), ("     Titel: " + r.title).toStdString());
+            at += 6; // header, empty line, title, categories, yield, empty line
+            for (const QString &row : r.lines) {
+                const QString &written = lines[at++];
+                if (row.startsWith(u'[') || row == QStringLiteral("0 | - |  | "))
+                    EXPECT_TRUE(written.startsWith(QString(18, u'='))) << written.toStdString();
+                else
+                    EXPECT_FALSE(written.startsWith(u'=')) << written.toStdString();
+            }
+            QString preparation;
+            bool goesOn = false;
+            for (; at < lines.size() && lines[at] != QStringLiteral("====="); ++at) {
+                QString text = lines[at].mid(2);
+                if (!preparation.isEmpty() && !goesOn)
+                    preparation += QStringLiteral("\r\n");
+                goesOn = text.endsWith(u' ') || text.endsWith(QChar(0xA0));
+                if (text.endsWith(QChar(0xA0)))
+                    text.chop(1);
+                preparation += text;
+            }
+            if (preparation != r.preparation)
+                found << QStringLiteral("%1 | %2\n  was: %3\n  now: %4")
+                             .arg(archive, r.title, r.preparation, preparation);
+        }
+    }
+    EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
+}
+
 } // namespace
