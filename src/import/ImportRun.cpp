@@ -7,6 +7,7 @@
 #include "exchange/clsZIP.h"
 #include "import/ImportHistory.h"
 #include "import/ImportSave.h"
+#include "import/LockWait.h"
 #include "platform/clock/Clock.h"
 #include "platform/dao/Database.h"
 #include "platform/dao/Transaction.h"
@@ -251,7 +252,10 @@ bool ImportRun::beginBatch(const RecipeName &recipe)
     if (m_batch)
         return true;
     try {
-        m_batch = std::make_unique<dao::Transaction>(m_db);
+        // Another program's lock (its import, a backup) is waited for, however long it lasts
+        // within reason: one wait of the database layer is only a few seconds.
+        m_batch
+            = importing::WhileLocked([this] { return std::make_unique<dao::Transaction>(m_db); });
     } catch (const std::exception &e) {
         // No lock, no save (a full or locked database): the recipe is named and the run goes
         // on, so every later recipe is stored or named too.
