@@ -416,8 +416,15 @@ void RecipeTextInput::nextLineBounds(qint64 &start, qint64 &end)
         end = m_binary ? lfEnd(data, m_pos, m_end) : lineEndWide(data, m_pos, m_end);
         // A CR closing the window may have its LF in the next chunk.
         const bool complete = end < m_end && (m_binary || end + 1 < m_end || data[end] == '\n');
-        if (complete || !refill())
+        if (complete)
             break;
+        if (!refill()) {
+            // The window may have moved before nothing more came (a last line without a line
+            // end): its end is sought again where the line now stands.
+            data = m_bytes.constData();
+            end = m_binary ? lfEnd(data, m_pos, m_end) : lineEndWide(data, m_pos, m_end);
+            break;
+        }
     }
     const char *data = m_bytes.constData();
     start = m_pos;

@@ -119,31 +119,39 @@ TEST(LineReader, LineEndsAndBinaryMode)
 // also where a CR LF or a DOS letter falls on the border of a chunk.
 TEST(LineReader, DeviceReadInChunksGivesTheSameLines)
 {
-    QByteArray bytes;
-    for (int i = 0; bytes.size() < 3 * 1024 * 1024; ++i)
-        bytes += QByteArray("      1 c  Zeile ") + QByteArray::number(i) + QByteArray(i % 7, 'x')
+    QByteArray big;
+    for (int i = 0; big.size() < 3 * 1024 * 1024; ++i)
+        big += QByteArray("      1 c  Zeile ") + QByteArray::number(i) + QByteArray(i % 7, 'x')
             + (i % 3 == 0        ? "\x81\r\n"
                     : i % 3 == 1 ? "\r"
                                  : "\n");
-    QBuffer device(&bytes);
-    ASSERT_TRUE(device.open(QIODevice::ReadOnly));
-    RecipeTextInput whole(bytes, QStringLiteral("x"));
-    RecipeTextInput chunked(device, QStringLiteral("x"));
-    EXPECT_EQ(chunked.FileEncoding(), RecipeTextInput::Encoding::Oem850);
-    EXPECT_EQ(chunked.Length(), bytes.size());
-    QString a, b;
-    int n = 0;
-    while (!whole.AtEnd()) {
-        whole.NextLine(a, false);
-        ASSERT_FALSE(chunked.AtEnd()) << "line " << n;
-        chunked.NextLine(b, false);
-        ASSERT_EQ(a, b) << "line " << n;
-        ASSERT_EQ(whole.LastRawLine(), chunked.LastRawLine()) << "line " << n;
-        ++n;
+    // Also files whose last line has no line end: it is read once, as it stands.
+    for (QByteArray bytes : {big, big + "Ende ohne Zeilenende", QByteArray("kurz\r\nletzte")}) {
+        QBuffer device(&bytes);
+        ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+        RecipeTextInput whole(bytes, QStringLiteral("x"));
+        RecipeTextInput chunked(device, QStringLiteral("x"));
+        if (bytes.size() > 1024) {
+            EXPECT_EQ(chunked.FileEncoding(), RecipeTextInput::Encoding::Oem850);
+        }
+        EXPECT_EQ(chunked.Length(), bytes.size());
+        QString a, b;
+        int n = 0;
+        while (!whole.AtEnd()) {
+            whole.NextLine(a, false);
+            ASSERT_FALSE(chunked.AtEnd()) << "line " << n;
+            chunked.NextLine(b, false);
+            ASSERT_EQ(a, b) << "line " << n;
+            ASSERT_EQ(whole.LastRawLine(), chunked.LastRawLine()) << "line " << n;
+            ++n;
+        }
+        if (!bytes.endsWith('\n') && !bytes.endsWith('\r')) {
+            EXPECT_EQ(a, QString::fromLatin1(bytes.mid(bytes.lastIndexOf('\n') + 1)));
+        }
+        EXPECT_TRUE(chunked.AtEnd());
+        EXPECT_EQ(chunked.LineNumber(), whole.LineNumber());
+        EXPECT_EQ(chunked.Position(), bytes.size());
     }
-    EXPECT_TRUE(chunked.AtEnd());
-    EXPECT_EQ(chunked.LineNumber(), whole.LineNumber());
-    EXPECT_EQ(chunked.Position(), bytes.size());
 }
 
 // The code page of a file follows from all its bytes.
