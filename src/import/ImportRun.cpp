@@ -182,6 +182,8 @@ void ImportRun::readInput(QIODevice &input, const QString &name)
     m_session.ReadStream(
         input, name, [this](ImportedRecipe &rec, const QString &error) { recipeRead(rec, error); });
     m_result.Messages.append(m_session.FileReport());
+    if (m_session.InputBroken)
+        ++m_result.BrokenInputs;
     // A file of another format (or of no recipes at all) is named, not passed over in silence.
     if (m_session.RecipeStarts() == 0 && !m_session.AbortImport) {
         ++m_result.NoRecipeInputs;

@@ -138,6 +138,7 @@ void ImportSession::readInput(RecipeTextInput &input, const RecipeSink &sink)
     m_input = &input;
     m_recipeStarts = 0;
     OwnFormat = false;
+    InputBroken = false;
     m_oemLines = false;
     m_fileReport.clear();
     m_pending.clear();

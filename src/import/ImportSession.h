@@ -203,6 +203,9 @@ public:
     // one ending in a no-break space, or an ingredient continuation "-" without a blank, goes
     // on inside a word).
     bool OwnFormat = false;
+    // The input being read broke off or is damaged (a CookML document whose tags do not close):
+    // what could be read was, the rest is named in the file's report.
+    bool InputBroken = false;
     QList<CatCacheEntry> CatCache;
     // Meal-Master unit fields met in the input being read (key: the field's characters and
     // length): the unit in upper case and its ID.
