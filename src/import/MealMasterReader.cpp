@@ -837,10 +837,15 @@ void MealMasterReader::ImportMMX(ImportSession &s)
             }
         }
     };
+    // A notes line our writer wrapped goes on in the next without a line break.
+    bool noteGoesOn = false;
+    OwnLineEnd end = OwnLineEnd::Hard;
+    QString raw; // the value as the line holds it, for our writer's wrap marks
     auto addNote = [&](const QString &v) {
-        if (!notes.isEmpty())
+        if (!notes.isEmpty() && !noteGoesOn)
             notes += QLatin1String("\r\n");
-        notes += v;
+        notes += end == OwnLineEnd::Hard ? v : ownLineText(raw, end).toString();
+        noteGoesOn = end != OwnLineEnd::Hard;
     };
     for (;;) {
         s.ReadNextLine(s.CurLine);
@@ -854,11 +859,13 @@ void MealMasterReader::ImportMMX(ImportSession &s)
             break;
         QString v;
         if (k.isEmpty()) {
-            v = VbTrim(s.CurLine);
+            raw = s.CurLine;
         } else {
             const qsizetype p = s.CurLine.indexOf(k, 0, Qt::CaseInsensitive);
-            v = VbTrim(s.CurLine.mid(p < 0 ? 0 : p + k.size()));
+            raw = s.CurLine.mid(p < 0 ? 0 : p + k.size());
         }
+        v = VbTrim(raw);
+        end = s.OwnFormat ? ownLineEnd(raw) : OwnLineEnd::Hard;
         if (v.isEmpty())
             continue;
         if (k == QLatin1String("ORIGIN:")) {

@@ -174,6 +174,7 @@ protected:
             r.IngredAdd(copy, 0);
         }
         r.setZubereitung(rec.Preparation);
+        r.setNotizen(rec.Notes);
         return finish(r, 0, 0);
     }
 
@@ -577,6 +578,12 @@ TEST_F(ExportRoundTrip, OwnMealMasterFilesReadBackCharacterByCharacter)
             0);
         r.IngredAdd(*line(QString()), 0); // an empty row, as a heading without text is stored
         r.setZubereitung(preparation);
+        // The notes go into the extension block, wrapped the same way.
+        const QString notes = QStringLiteral("Schmeckt auch kalt; am besten mit einer Soße aus "
+                                             "frischen Kräutern, 1/2-inch cubes und 250°C.\r\n"
+                                             "Zweite Zeile.");
+        r.setNotizen(notes);
+        settings.Fingerprint = 8;
         const qint32 id = finish(r, 0, 0);
         const Fields want = original(id);
         qint32 current = id;
@@ -585,6 +592,7 @@ TEST_F(ExportRoundTrip, OwnMealMasterFilesReadBackCharacterByCharacter)
             std::vector<ImportedRecipe> back = readRecords(file, QStringLiteral("own.mmf"));
             ASSERT_EQ(back.size(), 1u);
             EXPECT_EQ(back[0].Title.toStdString(), want.at("title").toStdString());
+            EXPECT_EQ(back[0].Notes.toStdString(), notes.toStdString());
             // Stored and loaded as the import stores them, character by character.
             current = store(back[0]);
             ClRecipe again;
