@@ -10,8 +10,10 @@ QString OwnFileCodePageMark(bool oem, codepage::OemCodePage cp)
 
 OwnFileCodePage OwnHeaderCodePage(QStringView headerLine)
 {
-    if (!headerLine.contains(QLatin1String("Meal-Master via Tellaron"), Qt::CaseInsensitive)
-        && !headerLine.contains(QLatin1String("Meal-Master/Pro via Tellaron"), Qt::CaseInsensitive))
+    // Our writer spells its header one way; every recipe header of a file passes here.
+    if (!headerLine.contains(QLatin1String(" via Tellaron "))
+        || !(headerLine.contains(QLatin1String("Meal-Master via"))
+            || headerLine.contains(QLatin1String("Meal-Master/Pro via"))))
         return OwnFileCodePage::NotOurs;
     QStringView t = headerLine.trimmed();
     if (t.endsWith(QLatin1String("(Windows-1252)"), Qt::CaseInsensitive))

@@ -8,9 +8,9 @@ using namespace testing_support;
 
 namespace {
 
-const QByteArray kStart = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
-                          "<?xml-stylesheet href=\"cookml.xsl\" type=\"text/xsl\"?>\r\n"
-                          "<cookml version=\"1.1.3\" prog=\"Test\">\r\n";
+const QByteArray kCookMLStart = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+                                "<?xml-stylesheet href=\"cookml.xsl\" type=\"text/xsl\"?>\r\n"
+                                "<cookml version=\"1.1.3\" prog=\"Test\">\r\n";
 
 QByteArray recipeLine(const QByteArray &title)
 {
@@ -19,20 +19,20 @@ QByteArray recipeLine(const QByteArray &title)
           "<preparation><step>Kochen.</step></preparation></recipe>";
 }
 
-struct Read {
+struct DocumentRead {
     QStringList titles;
     QStringList report;
     bool broken = false;
 };
 
-Read readDocument(const QByteArray &bytes)
+DocumentRead readDocument(const QByteArray &bytes)
 {
     MemoryImportLookup lookup;
     ImportSession session(lookup);
     session.AutoImport = true;
     session.CookMLMenuHook = nullptr;
     session.BeginRun();
-    Read out;
+    DocumentRead out;
     session.ReadStream(
         bytes, QStringLiteral("fehler.cml"), [&](ImportedRecipe &rec, const QString &error) {
             if (error.isEmpty())
@@ -72,7 +72,7 @@ TEST(CookMLFaults, CompleteRecipesBeforeAFaultAreReadAndTheFaultIsNamed)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        const Read r = readDocument(kStart + one + c.rest);
+        const DocumentRead r = readDocument(kCookMLStart + one + c.rest);
         EXPECT_EQ(r.titles, QStringList {QStringLiteral("Eins")});
         EXPECT_TRUE(r.broken);
         const QString report = r.report.join(u'\n');
@@ -83,7 +83,8 @@ TEST(CookMLFaults, CompleteRecipesBeforeAFaultAreReadAndTheFaultIsNamed)
             << report.toStdString();
     }
     // The same document whole reads both recipes and counts as read.
-    const Read whole = readDocument(kStart + one + recipeLine("Zwei") + "\r\n</cookml>");
+    const DocumentRead whole
+        = readDocument(kCookMLStart + one + recipeLine("Zwei") + "\r\n</cookml>");
     EXPECT_EQ(whole.titles, (QStringList {QStringLiteral("Eins"), QStringLiteral("Zwei")}));
     EXPECT_FALSE(whole.broken);
     EXPECT_TRUE(whole.report.isEmpty()) << whole.report.join(u'\n').toStdString();
@@ -96,7 +97,8 @@ TEST(CookMLFaults, ARecipeOnOneLineCutAnywhere)
     const QByteArray two = recipeLine("Zwei");
     for (qsizetype cut = 0; cut < two.size(); ++cut) {
         SCOPED_TRACE(cut);
-        const Read r = readDocument(kStart + recipeLine("Eins") + "\r\n" + two.left(cut));
+        const DocumentRead r
+            = readDocument(kCookMLStart + recipeLine("Eins") + "\r\n" + two.left(cut));
         EXPECT_EQ(r.titles, QStringList {QStringLiteral("Eins")});
         EXPECT_TRUE(r.broken);
         EXPECT_TRUE(r.report.join(u'\n').contains(QStringLiteral("</cookml> fehlt")))

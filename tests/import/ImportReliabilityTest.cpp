@@ -38,6 +38,12 @@ QByteArray recipeFile(int first, int count)
     return out;
 }
 
+// One of two runs at once: its own connection and what its run reported.
+struct Runner {
+    std::unique_ptr<dao::Database> db;
+    ImportRunResult result;
+};
+
 class ImportReliability : public ::testing::Test {
 protected:
     void SetUp() override
@@ -140,10 +146,6 @@ TEST_F(ImportReliability, TwoRunsOfOneFileAtOnceStoreEveryRecipeOnce)
     constexpr int count = 300;
     const QStringList files = writeRecipes(count, count);
     db.reset();
-    struct Runner {
-        std::unique_ptr<dao::Database> db;
-        ImportRunResult result;
-    };
     Runner runners[2];
     for (Runner &runner : runners)
         runner.db = dao::OpenDatabase(path);
@@ -210,10 +212,6 @@ TEST_F(ImportReliability, TwoRunsOfDifferentFilesWaitForALockHeldLong)
     db.reset();
     auto holder = dao::OpenDatabase(path);
     auto lock = std::make_unique<dao::Transaction>(*holder);
-    struct Runner {
-        std::unique_ptr<dao::Database> db;
-        ImportRunResult result;
-    };
     Runner runners[2];
     for (Runner &runner : runners)
         runner.db = dao::OpenDatabase(path);
