@@ -205,10 +205,33 @@ void checkAnsi(const QString &text, const QString &file, int line)
     fault(file, line, QStringLiteral("\"%1\" cannot be written in Windows-1252").arg(bad));
 }
 
-void checkPlainText(const Section &s, const QString &file)
+// A plain text with a typographic character that has a plain form in Windows-1252 gets that
+// form (noted for the build's output); any other character stops the build.
+QStringList plainParagraphs(const Section &s, const QString &file, QStringList *notes)
 {
-    for (int i = 0; i < s.paragraphs.size(); ++i)
-        checkAnsi(s.paragraphs[i], file, s.paragraphLines.value(i, s.line));
+    static const std::pair<char16_t, const char *> plainForms[] = {{u'\u2212', "-"},
+        {u'\u2010', "-"}, {u'\u2011', "-"}, {u'\u2009', " "}, {u'\u202F', " "},
+        {u'\u2248', "ca."}, {u'\u2153', "1/3"}, {u'\u2154', "2/3"}, {u'\u215B', "1/8"},
+        {u'\u215C', "3/8"}, {u'\u215D', "5/8"}, {u'\u215E', "7/8"}};
+    QStringList out;
+    for (int i = 0; i < s.paragraphs.size(); ++i) {
+        QString text = s.paragraphs[i];
+        const int line = s.paragraphLines.value(i, s.line);
+        for (const auto &[c, plain] : plainForms) {
+            if (!text.contains(QChar(c)))
+                continue;
+            text.replace(QChar(c), QString::fromLatin1(plain));
+            if (notes)
+                *notes << QStringLiteral("%1:%2: \"%3\" written as \"%4\" (Windows-1252)")
+                              .arg(file)
+                              .arg(line)
+                              .arg(QChar(c))
+                              .arg(QString::fromLatin1(plain));
+        }
+        checkAnsi(text, file, line);
+        out << text;
+    }
+    return out;
 }
 
 void checkName(const QString &name, int size, const QString &file, int line)
@@ -674,8 +697,8 @@ private:
 
 } // namespace
 
-std::optional<QList<Entry>> ParseEntries(
-    const QString &text, const QString &file, qint32 area, QString *error)
+std::optional<QList<Entry>> ParseEntries(const QString &text, const QString &file, qint32 area,
+    QString *error, QStringList *notes)
 {
     return parseWith<Entry>(error, [&] {
         const QList<Section> sections = readSections(text, file,
@@ -707,9 +730,8 @@ std::optional<QList<Entry>> ParseEntries(
                         QStringLiteral("\"%1\" is no food code of 7 letters and digits").arg(code));
             }
             checkText(s, file);
-            if (area == kUtensils)
-                checkPlainText(s, file);
-            e.paragraphs = s.paragraphs;
+            // Utensil texts are stored as plain text, the others as rich text.
+            e.paragraphs = area == kUtensils ? plainParagraphs(s, file, notes) : s.paragraphs;
             out << e;
         }
         return out;
@@ -717,7 +739,7 @@ std::optional<QList<Entry>> ParseEntries(
 }
 
 std::optional<QList<Additive>> ParseAdditives(
-    const QString &text, const QString &file, QString *error)
+    const QString &text, const QString &file, QString *error, QStringList *notes)
 {
     return parseWith<Additive>(error, [&] {
         const QList<Section> sections = readSections(text, file,
@@ -770,8 +792,7 @@ std::optional<QList<Additive>> ParseAdditives(
                 s.fields.value(QStringLiteral("foods")).line);
             checkAnsi(a.adiSource, file, s.fields.value(QStringLiteral("adi-source")).line);
             checkText(s, file);
-            checkPlainText(s, file);
-            a.paragraphs = s.paragraphs;
+            a.paragraphs = plainParagraphs(s, file, notes);
             out << a;
         }
         return out;
@@ -967,7 +988,7 @@ std::optional<Content> ReadContent(
             break;
         if (!exists)
             continue;
-        auto entries = ParseEntries(body, path, f.area, error);
+        auto entries = ParseEntries(body, path, f.area, error, &content.notes);
         if (!entries)
             return std::nullopt;
         content.entries += *entries;
@@ -976,7 +997,7 @@ std::optional<Content> ReadContent(
         const QString path = dir.filePath(QStringLiteral("additives.txt"));
         const QString body = text(path);
         if (fault.isEmpty() && exists) {
-            auto additives = ParseAdditives(body, path, error);
+            auto additives = ParseAdditives(body, path, error, &content.notes);
             if (!additives)
                 return std::nullopt;
             content.additives = *additives;

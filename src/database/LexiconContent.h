@@ -78,13 +78,16 @@ struct Content {
     QList<Grape> grapes;
     QList<LevelText> levelTexts;
     QList<Level> levels;
+    QStringList notes; // what the reading changed, with file and line
 };
 
 // The parsers of the single files. On a fault: nullopt and "<file>:<line>: <reason>" in error.
-std::optional<QList<Entry>> ParseEntries(
-    const QString &text, const QString &file, qint32 area, QString *error);
+// Plain texts (utensils, additives) are stored in Windows-1252: a typographic character with a
+// plain form there (minus sign, fractions, "about") takes that form and a note says so.
+std::optional<QList<Entry>> ParseEntries(const QString &text, const QString &file, qint32 area,
+    QString *error, QStringList *notes = nullptr);
 std::optional<QList<Additive>> ParseAdditives(
-    const QString &text, const QString &file, QString *error);
+    const QString &text, const QString &file, QString *error, QStringList *notes = nullptr);
 std::optional<QList<Grape>> ParseGrapes(const QString &text, const QString &file, QString *error);
 std::optional<QList<LevelText>> ParseLevelTexts(
     const QString &text, const QString &file, qint32 area, QString *error);

@@ -254,7 +254,7 @@ TEST(LexiconContentFiles, AFaultNamesFileAndLine)
         {Terms, "== a ≈ b\ntree: A\n\nText mit Wort.",
             "f.txt:1: \"≈\" cannot be written in Windows-1252"},
         // A rich text may hold any character; a plain text must fit the base-data file.
-        {Utensils, "== a\ntree: A\n\nEtwa ≈ 5 cm.", "f.txt:4: \"≈\" cannot be written"},
+        {Utensils, "== a\ntree: A\n\nDrehen → fertig.", "f.txt:4: \"→\" cannot be written"},
         {Additives, "== E100\nname: Kurkumin\nclass: Farbstoff\norigin: natürlich\n\nText hier.",
             "f.txt:3: \"Farbstoff\" is no functional class"},
         {Additives, "== E100\nname: Kurkumin\nclass: Farbstoffe\norigin: künstlich\n\nText hier.",
@@ -296,6 +296,15 @@ TEST(LexiconContentFiles, AFaultNamesFileAndLine)
         EXPECT_TRUE(error.startsWith(QString::fromUtf8(c.error)))
             << c.text << "\n  gave: " << error.toStdString();
     }
+
+    // A typographic character with a plain form takes it in a plain text, with a note.
+    QStringList notes;
+    const auto plain = ParseEntries(QStringLiteral("== a\ntree: A\n\nBei −18 °C, ⅛ Liter."),
+        QStringLiteral("f.txt"), 2, nullptr, &notes);
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->value(0).paragraphs, QStringList {"Bei -18 °C, 1/8 Liter."});
+    EXPECT_EQ(notes.value(0), QStringLiteral("f.txt:4: \"−\" written as \"-\" (Windows-1252)"));
+    EXPECT_EQ(notes.size(), 2);
 
     // What the files say about each other.
     Content content = fixtureContent();
@@ -364,7 +373,7 @@ TEST(LexiconContentNewDatabase, HoldsTheLexiconOfEveryArea)
     EXPECT_TRUE(text("SELECT LexikonD FROM T_LEXIKON INNER JOIN T_INFO_KEY ON "
                      "T_LEXIKON.ID=T_INFO_KEY.ID AND T_LEXIKON.Type=T_INFO_KEY.KEYTYPE WHERE "
                      "KEYTYPE=5 AND T_INFO_KEY.[KEY]='blanchieren'")
-                    .contains(QStringLiteral("°C")));
+                    .contains(QStringLiteral("Eiswasser")));
     EXPECT_FALSE(
         text("SELECT GerMerkmalD FROM T_GERAET INNER JOIN T_INFO_KEY ON "
              "T_GERAET.ID=T_INFO_KEY.ID WHERE KEYTYPE=2 AND T_INFO_KEY.[KEY]='Schneebesen'")

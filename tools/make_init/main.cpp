@@ -88,6 +88,8 @@ void loadLexiconContent(dao::Database &db, const QDir &sources)
         sources.filePath(QStringLiteral("template.tsv")), &error);
     if (!content)
         fail(error);
+    for (const QString &note : content->notes)
+        std::fprintf(stderr, "make_init: note: %s\n", qPrintable(note));
     lc::WriteCounts counts;
     if (!lc::WriteContent(db, *content, lc::Mode::Template, &counts, &error))
         fail(error);
