@@ -209,10 +209,10 @@ void checkAnsi(const QString &text, const QString &file, int line)
 // form (noted for the build's output); any other character stops the build.
 QStringList plainParagraphs(const Section &s, const QString &file, QStringList *notes)
 {
-    static const std::pair<char16_t, const char *> plainForms[] = {{u'\u2212', "-"},
-        {u'\u2010', "-"}, {u'\u2011', "-"}, {u'\u2009', " "}, {u'\u202F', " "},
-        {u'\u2248', "ca."}, {u'\u2153', "1/3"}, {u'\u2154', "2/3"}, {u'\u215B', "1/8"},
-        {u'\u215C', "3/8"}, {u'\u215D', "5/8"}, {u'\u215E', "7/8"}};
+    static const std::pair<char16_t, const char *> plainForms[]
+        = {{u'\u2212', "-"}, {u'\u2010', "-"}, {u'\u2011', "-"}, {u'\u2009', " "}, {u'\u202F', " "},
+            {u'\u2248', "ca."}, {u'\u2153', "1/3"}, {u'\u2154', "2/3"}, {u'\u215B', "1/8"},
+            {u'\u215C', "3/8"}, {u'\u215D', "5/8"}, {u'\u215E', "7/8"}};
     QStringList out;
     for (int i = 0; i < s.paragraphs.size(); ++i) {
         QString text = s.paragraphs[i];
@@ -697,8 +697,8 @@ private:
 
 } // namespace
 
-std::optional<QList<Entry>> ParseEntries(const QString &text, const QString &file, qint32 area,
-    QString *error, QStringList *notes)
+std::optional<QList<Entry>> ParseEntries(
+    const QString &text, const QString &file, qint32 area, QString *error, QStringList *notes)
 {
     return parseWith<Entry>(error, [&] {
         const QList<Section> sections = readSections(text, file,
