@@ -961,70 +961,55 @@ std::optional<Content> ReadContent(
     const QDir dir(lexiconFolder);
     Content content;
     QString fault;
-    bool exists = false;
-    auto text = [&](const QString &path) { return readFile(path, &exists, &fault); };
-
-    const QString tsv = text(templateFile);
-    if (!fault.isEmpty() || !exists) {
-        if (error)
-            *error = fault.isEmpty() ? templateFile + QStringLiteral(": missing") : fault;
-        return std::nullopt;
-    }
-    auto levels = ParseLevels(tsv, templateFile, error);
-    if (!levels)
-        return std::nullopt;
-    content.levels = *levels;
-
-    struct EntryFile {
-        const char *name;
-        qint32 area;
-    };
-    // Files not there yet contribute nothing; their parts of the lexicon stay empty.
-    for (const EntryFile f : {EntryFile {"terms.txt", kTerms},
-             EntryFile {"techniques.txt", kTechniques}, EntryFile {"utensils.txt", kUtensils}}) {
-        const QString path = dir.filePath(QString::fromLatin1(f.name));
-        const QString body = text(path);
+    // Parses a file with parse(text, path); a file not there (yet) contributes nothing.
+    auto read = [&](const QString &path, bool required, auto &&parse) {
+        bool exists = false;
+        const QString body = readFile(path, &exists, &fault);
         if (!fault.isEmpty())
-            break;
-        if (!exists)
-            continue;
-        auto entries = ParseEntries(body, path, f.area, error, &content.notes);
-        if (!entries)
-            return std::nullopt;
-        content.entries += *entries;
-    }
-    if (fault.isEmpty()) {
-        const QString path = dir.filePath(QStringLiteral("additives.txt"));
-        const QString body = text(path);
-        if (fault.isEmpty() && exists) {
-            auto additives = ParseAdditives(body, path, error, &content.notes);
-            if (!additives)
-                return std::nullopt;
-            content.additives = *additives;
+            return false;
+        if (!exists) {
+            if (required)
+                fault = path + QStringLiteral(": missing");
+            return !required;
         }
-    }
-    if (fault.isEmpty()) {
-        const QString path = dir.filePath(QStringLiteral("grapes.txt"));
-        const QString body = text(path);
-        if (fault.isEmpty() && exists) {
-            auto grapes = ParseGrapes(body, path, error);
-            if (!grapes)
-                return std::nullopt;
-            content.grapes = *grapes;
-        }
-    }
-    if (fault.isEmpty()) {
-        const QString path = dir.filePath(QStringLiteral("winelevels.txt"));
-        const QString body = text(path);
-        if (fault.isEmpty() && exists) {
-            auto texts = ParseLevelTexts(body, path, kWines, error);
-            if (!texts)
-                return std::nullopt;
-            content.levelTexts = *texts;
-        }
-    }
-    if (!fault.isEmpty()) {
-        if (error)
+        return parse(body, path);
+    };
+    // Keeps a parser's result in target; false (the parser set error) when there is none.
+    auto keep = [](auto &&parsed, auto &target) {
+        if (!parsed)
+            return false;
+        target = *parsed;
+        return true;
+    };
+    auto entries = [&](const char *name, qint32 area) {
+        return read(dir.filePath(QString::fromLatin1(name)), false,
+            [&](const QString &body, const QString &path) {
+                auto parsed = ParseEntries(body, path, area, error, &content.notes);
+                if (parsed)
+                    content.entries += *parsed;
+                return parsed.has_value();
+            });
+    };
+    const bool ok = read(templateFile, true,
+                        [&](const QString &body, const QString &path) {
+                            return keep(ParseLevels(body, path, error), content.levels);
+                        })
+        && entries("terms.txt", kTerms) && entries("techniques.txt", kTechniques)
+        && entries("utensils.txt", kUtensils)
+        && read(dir.filePath(QStringLiteral("additives.txt")), false,
+            [&](const QString &body, const QString &path) {
+                return keep(ParseAdditives(body, path, error, &content.notes), content.additives);
+            })
+        && read(dir.filePath(QStringLiteral("grapes.txt")), false,
+            [&](const QString &body, const QString &path) {
+                return keep(ParseGrapes(body, path, error), content.grapes);
+            })
+        && read(dir.filePath(QStringLiteral("winelevels.txt")), false,
+            [&](const QString &body, const QString &path) {
+                return keep(ParseLevelTexts(body, path, kWines, error), content.levelTexts);
+            });
+    if (!ok) {
+        if (error && !fault.isEmpty())
             *error = fault;
         return std::nullopt;
     }

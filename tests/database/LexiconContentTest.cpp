@@ -11,11 +11,10 @@
 #include "exchange/clsZIP.h"
 #include "platform/dao/Dao.h"
 #include "platform/dao/JetSql.h"
-#include "platform/richtext/Rtf.h"
+#include "shell/TipOfTheDay.h"
 
 #include <QDir>
 #include <QTemporaryDir>
-#include <QTextDocument>
 #include <gtest/gtest.h>
 
 using namespace database::lexcontent;
@@ -34,13 +33,10 @@ Content fixtureContent()
     return content.value_or(Content {});
 }
 
+// A stored text (rich or plain) as the user reads it.
 QString plainOf(const QString &stored)
 {
-    if (!richtext::LooksLikeRtf(stored))
-        return stored;
-    QTextDocument doc;
-    richtext::ReadRtf(stored, &doc);
-    return doc.toPlainText();
+    return shell::ExplanationPlainText(stored);
 }
 
 class LexiconContentDb : public ::testing::TestWithParam<const char *> {
