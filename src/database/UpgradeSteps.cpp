@@ -3,6 +3,7 @@
 #include "common/ResText.h"
 #include "database/DatabaseMaintenance.h"
 #include "database/LevelSetRewrite.h"
+#include "database/LexiconContent.h"
 #include "database/UpgradeHooks.h"
 #include "database/clBlob.h"
 #include "platform/dao/Dao.h"
@@ -845,6 +846,24 @@ void step_002_10_138(UpgradeStepContext &c)
     }
 }
 
+// The kitchen lexicon's own content (terms, techniques, utensils, additive explanations, grape
+// varieties, wine level texts) comes into a database made before it. Only what is missing is
+// added: entries whose name the user's lexicon has already, additives the user saved or
+// explained, and foods with a grape's code or name stay as they are.
+void step_002_10_147(UpgradeStepContext &c)
+{
+    for (const char *table : {"T_INFO_KEY", "T_INFO_TREE", "T_LEXIKON", "T_GIFT", "T_GERAET",
+             "T_BLS_KEY", "T_BLS_DAT", "T_BLS_INFO"}) {
+        if (!hasTable(c.db, str(table)))
+            return;
+    }
+    QString error;
+    const auto content = lexcontent::BuiltInContent(&error);
+    if (!content
+        || !lexcontent::WriteContent(c.db, *content, lexcontent::Mode::Merge, nullptr, &error))
+        throw dao::Error(dao::errInvalidArgument, error);
+}
+
 } // namespace
 
 const std::vector<UpgradeStep> &UpgradeSteps()
@@ -875,6 +894,7 @@ const std::vector<UpgradeStep> &UpgradeSteps()
         {"002.10.139", step_002_10_139},
         {"002.10.140", step_002_10_140},
         {"002.10.144", step_002_10_144},
+        {"002.10.147", step_002_10_147},
     };
     return steps;
 }

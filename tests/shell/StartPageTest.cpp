@@ -47,11 +47,11 @@ protected:
                 .arg(area)
                 .arg(key, tree));
     }
-    // The template ships additives (names and their T_GIFT rows): both go.
+    // The template ships a whole lexicon (names, texts, additives, utensils): all of it goes.
     void clearLexicon()
     {
-        sql(QStringLiteral("DELETE FROM T_INFO_KEY"));
-        sql(QStringLiteral("DELETE FROM T_GIFT"));
+        for (const char *table : {"T_INFO_KEY", "T_LEXIKON", "T_GIFT", "T_GERAET"})
+            sql(QStringLiteral("DELETE FROM ") + QString::fromLatin1(table));
     }
 };
 

@@ -253,7 +253,10 @@ TEST_F(StartPageWindow, EmptyLexiconShowsNoTermAndKeepsThePage)
 
 TEST_F(StartPageWindow, TermOfTheDayJumpsIntoTheLexicon)
 {
-    sql("DELETE FROM T_INFO_KEY");
+    // One term alone instead of the shipped lexicon.
+    for (const char *table : {"DELETE FROM T_INFO_KEY", "DELETE FROM T_LEXIKON",
+             "DELETE FROM T_GIFT", "DELETE FROM T_GERAET"})
+        sql(table);
     sql("INSERT INTO T_INFO_KEY (ID,KEYTYPE,KEY,SprachCode,TREE) VALUES (21,5,'Zesteln',1,'AB')");
     sql("INSERT INTO T_LEXIKON (ID,Type,Language,LexikonD) VALUES (21,5,1,'Die Schale in feinen "
         "Streifen abziehen.')");
