@@ -197,7 +197,7 @@ const MenuEntry kMenuEntries[] = {
     {"MnuHilfe", S, true, true, kNoRight, false},
     {"MnuHilfeContent", C, false, false, kNoRight, false},
     {"MnuHilfeAboutbox", C, true, true, kNoRight, false},
-    {"MnuHilfeInfoFile", C, true, true, kNoRight, false},
+    {"MnuHilfeInfoFile", C, false, false, kNoRight, false}, // no info file ships
     {"MnuHilfeOverview", C, false, false, kNoRight, false},
     {"MnuHilfeHandbuch", C, false, false, kNoRight, false},
     {"MnuHilfeOnlineSupport", H, false, false, kNoRight, false},
