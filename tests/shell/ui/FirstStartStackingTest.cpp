@@ -80,15 +80,19 @@ public:
                 QStringLiteral("tcp")});
         if (!server.waitForStarted(5000))
             return QStringLiteral("Xvfb did not start");
-        QDeadlineTimer deadline(10s);
+        // A loaded machine may take a while; the number ends with a line break.
+        QDeadlineTimer deadline(20s);
         QByteArray out;
-        while (!out.contains('\n') && !deadline.hasExpired() && server.waitForReadyRead(200))
+        while (
+            !out.contains('\n') && !deadline.hasExpired() && server.state() == QProcess::Running) {
+            server.waitForReadyRead(200);
             out += server.readAllStandardOutput();
-        out += server.readAllStandardOutput();
+        }
         bool ok = false;
         const int number = out.trimmed().toInt(&ok);
         if (!ok)
-            return QStringLiteral("Xvfb named no display");
+            return QStringLiteral("Xvfb named no display: ")
+                + QString::fromLocal8Bit(server.readAllStandardError()).trimmed();
         display = u':' + QString::number(number);
         env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DISPLAY"), display);
