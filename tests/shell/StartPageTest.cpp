@@ -90,6 +90,9 @@ TEST(StartPage, DatabasePathIsShortenedAfterThirtyCharacters)
     EXPECT_EQ(DatabaseDescription(info), "Access, C:\\...rezepte1.mdb\r\nAnna");
     info.created = QStringLiteral("01.02.2024");
     EXPECT_EQ(DatabaseDescription(info), "Access, C:\\...rezepte1.mdb\r\nAnna, 01.02.2024");
+    // Without a creator the date stands alone, without a leading comma.
+    info.creator.clear();
+    EXPECT_EQ(DatabaseDescription(info), "Access, C:\\...rezepte1.mdb\r\n01.02.2024");
 }
 
 TEST_F(StartPageData, RecentRecipesKeepRingOrderWithoutDeletedOrBinnedOnes)

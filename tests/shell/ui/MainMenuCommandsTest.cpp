@@ -209,7 +209,7 @@ const MenuEntry kMenuEntries[] = {
     {"MnuHilfe", S, true, true, 0, false},
     {"MnuHilfeContent", C, false, false, 0, false},
     {"MnuHilfeAboutbox", C, true, true, 0, false},
-    {"MnuHilfeInfoFile", C, true, true, 0, false},
+    {"MnuHilfeInfoFile", C, false, false, 0, false}, // no info file ships
     {"MnuHilfeOverview", C, false, false, 0, false},
     {"MnuHilfeHandbuch", C, false, false, 0, false},
     {"MnuHilfeOnlineSupport", H, false, false, 0, false},

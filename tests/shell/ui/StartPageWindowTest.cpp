@@ -135,6 +135,7 @@ TEST_F(StartPageWindow, RecentRecipesOpenTheRecipeWindowAndCloseThePage)
     EXPECT_EQ(page.selectedTab(), 0);
     EXPECT_EQ(texts(c->lbMenu), QStringList({"keine Einträge"}));
     EXPECT_TRUE(c->lbldb->text().contains(u"\r\n")) << c->lbldb->text().toStdString();
+    EXPECT_TRUE(c->lbldb->text().startsWith(u"Datenbankdatei, ")) << c->lbldb->text().toStdString();
     EXPECT_FALSE(c->cmdRezeptJump->isEnabled());
 
     // The placeholder opens nothing.
