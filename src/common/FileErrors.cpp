@@ -23,9 +23,6 @@ QString FileErrorText(const QString &systemText, const QString &path)
         || t.contains(QLatin1String("quota"), Qt::CaseInsensitive)
         || t.contains(QLatin1String("File too large"), Qt::CaseInsensitive) || DiskIsFull(path))
         return QStringLiteral("Der Datenträger ist voll.");
-    // A file size limit (a FAT disk's 4 GB, a process limit) stops a write as a full disk does.
-    if (t.contains(QLatin1String("File too large"), Qt::CaseInsensitive))
-        return QStringLiteral("Die Datei ist zu groß für den Datenträger.");
     if (t.contains(QLatin1String("Read-only file system"), Qt::CaseInsensitive))
         return QStringLiteral("Der Datenträger ist schreibgeschützt.");
     if (t.contains(QLatin1String("Permission denied"), Qt::CaseInsensitive)

@@ -271,7 +271,8 @@ QString NormalizeENumber(const QString &text)
 
 QString FormatADI(double value)
 {
-    return QString::number(value, 'f', 3);
+    // No additive has an ADI of 0 or below: such a value is an unknown one.
+    return value > 0 ? QString::number(value, 'f', 3) : QString();
 }
 
 bool WineForm::HoldsAnything() const
@@ -571,7 +572,8 @@ LexSaveResult SaveLexEntry(dao::Database &db, const LexEntryForm &form, ClFinger
             rs->Fields(QStringLiteral("Farbe")).setValue(form.colour);
             rs->Fields(QStringLiteral("EnthaltenIn")).setValue(form.occurrence);
             rs->Fields(QStringLiteral("Gefahr")).setValue(form.danger ? 1 : 0);
-            rs->Fields(QStringLiteral("ADI")).setValue(ParseLexNumber(form.adi));
+            const double adi = ParseLexNumber(form.adi);
+            rs->Fields(QStringLiteral("ADI")).setValue(adi > 0 ? QVariant(adi) : QVariant());
             rs->Fields(QStringLiteral("KEY")).setValue(form.eNumber);
             keepLanguage(*rs, form.textLanguage);
             stamp(*rs, fingerprint);

@@ -428,8 +428,8 @@ namespace exchange::ui {
 void ShowBackupWindow(QWidget *parent)
 {
     if (database::dbGlobals().DatabaseType != database::kAccessFile) {
-        MsgBox(QStringLiteral("Diese Funktion steht derzeit nur für den Standard-Datenbanktyp "
-                              "\"Access\" zur Verfügung. Für alle anderen Datenbankserver bitte "
+        MsgBox(QStringLiteral("Diese Funktion steht derzeit nur für Datenbankdateien (den "
+                              "Standard-Datenbanktyp) zur Verfügung. Für Datenbankserver bitte "
                               "die Datensicherungsfunktionen des jeweiligen Servers verwenden!"),
             vbInformation);
         return;

@@ -192,6 +192,8 @@ frmOptions1::~frmOptions1() = default;
 void frmOptions1::MeTranslate()
 {
     TranslateForm(this);
+    // The caption's "&" is the key that reaches the text box, not a character to show.
+    ui->lblFInhalt->setBuddy(ui->tbFInhalt);
 }
 
 void frmOptions1::Form_Load()

@@ -16,6 +16,7 @@
 #include "common/ui/WindowHelpers.h"
 #include "database/ClFingerprint.h"
 #include "database/CrashLeftovers.h"
+#include "database/DataFolder.h"
 #include "database/WorkDatabase.h"
 #include "options/SettingsTable.h"
 #include "platform/clock/Clock.h"
@@ -25,6 +26,7 @@
 #include "platform/shellexec/ShellExec.h"
 #include "recipes/RecipeHelpers.h"
 #include "shell/ExternalTools.h"
+#include "shell/MainMenu.h"
 #include "shell/ShellGlobals.h"
 #include "shell/ShellHooks.h"
 #include "shell/ui/MainMenuCommands.h"
@@ -384,8 +386,7 @@ void Mainform::MDIForm_Load()
 
     // The splash stays at least three seconds, counted on a monotonic clock.
     ProgramGlobals &g = programGlobals();
-    while (g.SplashStart.isValid() && g.SplashStart.elapsed() < g.SplashMinimumMs)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    WaitForSplashMinimum(g.SplashStart, g.SplashMinimumMs);
 
     show();
     DoEvents();
@@ -459,6 +460,8 @@ void Mainform::Toolbar_Resize()
 void Mainform::CheckDocumentation()
 {
     ui->MnuHilfeHandbuch->setVisible(!ManualPath().isEmpty());
+    // Without an info file beside the program the entry would do nothing.
+    ui->MnuHilfeInfoFile->setVisible(!InfoFilePath(database::ProgramFolder()).isEmpty());
     SetupHelpFile();
     ui->MnuHilfeOverview->setVisible(programGlobals().HelpAvailable);
 }

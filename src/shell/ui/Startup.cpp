@@ -84,6 +84,8 @@
 #include <QPrinter>
 #include <QTimer>
 #include <QTranslator>
+#include <pwd.h>
+#include <unistd.h>
 
 using namespace interaction;
 
@@ -121,6 +123,11 @@ QString windowsUser()
     QString user = qEnvironmentVariable("USER");
     if (user.isEmpty())
         user = qEnvironmentVariable("LOGNAME");
+    // A session without these variables (a service, a container, su) still has an account;
+    // without a name every personal setting would fall back to the shared settings file.
+    if (user.isEmpty())
+        if (const passwd *account = getpwuid(geteuid()))
+            user = QString::fromLocal8Bit(account->pw_name);
     return user.left(63);
 }
 

@@ -426,7 +426,7 @@ TEST_F(Editor, WordProcessorHandOff)
         user.answer(vbOK);
         EXPECT_FALSE(OpenInWordProcessor(e, QStringLiteral("T")));
         EXPECT_TRUE(user.last().text.startsWith(
-            "Microsoft Winword kann nicht aktiviert werden aufgrund des folgenden Fehlers: \n"
+            "Die Textverarbeitung kann nicht gestartet werden aufgrund des folgenden Fehlers: \n"
             "Es ist kein Textverarbeitungsprogramm installiert."));
         EXPECT_TRUE(user.last().text.endsWith(
             "Der Tellaron Standard Volltext-Editor steht anstelle dessen zur Verfügung"));

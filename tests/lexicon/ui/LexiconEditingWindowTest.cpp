@@ -298,6 +298,7 @@ TEST_F(LexiconEditing, AnAdditiveByENumberAndAUtensilWithAPicture)
     const qint32 additive = w->logic().CurrentEntryID;
     ASSERT_GT(additive, 0);
     EXPECT_EQ(w->ui->tbGiftENummer->text(), QStringLiteral("E1999"));
+    EXPECT_EQ(w->ui->tbGiftADI->text(), QString()); // not known yet
     w->ui->tbGiftADI->setText(QStringLiteral("1,5"));
     emit w->ui->tbGiftADI->editingFinished();
     EXPECT_EQ(w->ui->tbGiftADI->text(), QStringLiteral("1.500"));
@@ -305,6 +306,13 @@ TEST_F(LexiconEditing, AnAdditiveByENumberAndAUtensilWithAPicture)
     w->ui->cmdSave->click();
     EXPECT_EQ(
         column(QStringLiteral("SELECT ADI FROM T_GIFT WHERE ID=%1").arg(additive)).toDouble(), 1.5);
+    // Emptied again, the ADI is unknown: stored as Null, not as 0.
+    w->ui->tbGiftADI->clear();
+    emit w->ui->tbGiftADI->editingFinished();
+    EXPECT_EQ(w->ui->tbGiftADI->text(), QString());
+    w->ui->cmdSave->click();
+    EXPECT_EQ(column(QStringLiteral("SELECT ADI FROM T_GIFT WHERE ID=%1").arg(additive)),
+        QStringLiteral("<null>"));
     EXPECT_EQ(
         column(QStringLiteral("SELECT [KEY] & '|' & Farbe FROM T_GIFT WHERE ID=%1").arg(additive)),
         QStringLiteral("E1999|gelb"));

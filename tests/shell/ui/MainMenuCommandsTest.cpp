@@ -209,7 +209,7 @@ const MenuEntry kMenuEntries[] = {
     {"MnuHilfe", S, true, true, 0, false},
     {"MnuHilfeContent", C, false, false, 0, false},
     {"MnuHilfeAboutbox", C, true, true, 0, false},
-    {"MnuHilfeInfoFile", C, true, true, 0, false},
+    {"MnuHilfeInfoFile", C, false, false, 0, false}, // no info file ships
     {"MnuHilfeOverview", C, false, false, 0, false},
     {"MnuHilfeHandbuch", C, false, false, 0, false},
     {"MnuHilfeOnlineSupport", H, false, false, 0, false},
@@ -652,9 +652,9 @@ TEST_F(MainMenu, LexiconFromARecipeTextToAnEditedEntry)
     QPointer<FrmLexikonEdit> lexicon = FrmLexikonEdit::Instance(false);
     ASSERT_TRUE(lexicon);
     EXPECT_TRUE(qobject_cast<QMdiSubWindow *>(lexicon->parentWidget())) << "inside the frame";
-    EXPECT_EQ(lexicon->ui->tbFachbegriff->text(), QStringLiteral("Blanchieren"));
-    EXPECT_EQ(lexicon->ui->tbErklaerung->toPlainText(),
-        QStringLiteral("Kurz in kochendes Wasser geben."));
+    // The first hit is the cooking technique every new database ships.
+    EXPECT_EQ(lexicon->ui->tbFachbegriff->text(), QStringLiteral("blanchieren"));
+    EXPECT_TRUE(lexicon->ui->tbErklaerung->toPlainText().contains(QStringLiteral("Eiswasser")));
 
     // "Lexikon bearbeiten" brings the same window up for editing; the next term is browsed to.
     main->entry(QStringLiteral("LexikonAnsehen"))->trigger();
@@ -662,7 +662,7 @@ TEST_F(MainMenu, LexiconFromARecipeTextToAnEditedEntry)
     EXPECT_FALSE(lexicon->logic().ROMode);
     const QString steamKey
         = lexicon::LexNodeKey::Entry(QStringLiteral("T0Q"), 90003, QStringLiteral("Dünsten"));
-    lexicon->TrClass_NodeClick(steamKey);
+    ASSERT_TRUE(lexicon->LexActivateKey(steamKey, false));
     EXPECT_EQ(lexicon->ui->tbFachbegriff->text(), QStringLiteral("Dünsten"));
     lexicon->ui->tbErklaerung->setPlainText(QStringLiteral("In wenig Flüssigkeit langsam garen."));
     ASSERT_TRUE(lexicon->ui->cmdSave->isEnabled());

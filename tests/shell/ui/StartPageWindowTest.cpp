@@ -135,6 +135,7 @@ TEST_F(StartPageWindow, RecentRecipesOpenTheRecipeWindowAndCloseThePage)
     EXPECT_EQ(page.selectedTab(), 0);
     EXPECT_EQ(texts(c->lbMenu), QStringList({"keine Einträge"}));
     EXPECT_TRUE(c->lbldb->text().contains(u"\r\n")) << c->lbldb->text().toStdString();
+    EXPECT_TRUE(c->lbldb->text().startsWith(u"Datenbankdatei, ")) << c->lbldb->text().toStdString();
     EXPECT_FALSE(c->cmdRezeptJump->isEnabled());
 
     // The placeholder opens nothing.
@@ -253,7 +254,10 @@ TEST_F(StartPageWindow, EmptyLexiconShowsNoTermAndKeepsThePage)
 
 TEST_F(StartPageWindow, TermOfTheDayJumpsIntoTheLexicon)
 {
-    sql("DELETE FROM T_INFO_KEY");
+    // One term alone instead of the shipped lexicon.
+    for (const char *table : {"DELETE FROM T_INFO_KEY", "DELETE FROM T_LEXIKON",
+             "DELETE FROM T_GIFT", "DELETE FROM T_GERAET"})
+        sql(table);
     sql("INSERT INTO T_INFO_KEY (ID,KEYTYPE,KEY,SprachCode,TREE) VALUES (21,5,'Zesteln',1,'AB')");
     sql("INSERT INTO T_LEXIKON (ID,Type,Language,LexikonD) VALUES (21,5,1,'Die Schale in feinen "
         "Streifen abziehen.')");
@@ -323,7 +327,7 @@ TEST_F(StartPageWindow, ChecklistPrintsToAPdfFile)
         EXPECT_TRUE(
             message.startsWith(QStringLiteral("Die Checkliste konnte nicht gedruckt werden.")))
             << message.toStdString();
-        EXPECT_TRUE(message.contains(QStringLiteral("zu groß für den Datenträger")))
+        EXPECT_TRUE(message.contains(QStringLiteral("Der Datenträger ist voll")))
             << message.toStdString();
         EXPECT_FALSE(message.contains(QStringLiteral("Drucker")));
     }
