@@ -1,6 +1,8 @@
 // Food lookup by name: one food of T_BLS_KEY for a name, found through the food synonyms
-// (T_INFO_KEY, area 3) and the food names, first equal names, then names that begin with it.
-// Every food found is remembered in one program-wide cache shared by all callers.
+// (T_INFO_KEY, area 3) and the food names, compared as whole words (FoodWords.h): first names
+// with the same words, then names that begin with these words ("Salz" finds "Salz, jodiert",
+// never "Salzbrezeln"). Every food found is remembered in one program-wide cache shared by all
+// callers.
 #pragma once
 
 #include <QString>
@@ -21,8 +23,10 @@ struct BLSLookupEntry {
 };
 
 // The index (from 1) of the cache entry of the food found for text, or 0. allowLike adds the
-// prefix pass; englishNames looks at STE instead of ST. Foods whose code starts with "X" or
-// "Y" are never returned. An error of the equal-name pass reaches the caller.
+// prefix pass; englishNames looks at STE instead of ST. Among several foods the plain one wins
+// (a synonym, or a name with the word "roh"), then the shorter name, then the code with more
+// trailing zeros, then a main food. Foods whose code starts with "X" or "Y" are never
+// returned. A failure to read the foods reaches the caller.
 qint32 BLSFindByName(dao::Database &db, const QString &text, bool allowLike, bool englishNames);
 
 // The entry at index (1 .. count); an empty entry for any other index.

@@ -4,6 +4,7 @@
 #include "common/ProgramGlobals.h"
 #include "common/TextHelpers.h"
 #include "nutrition/FoodLookup.h"
+#include "nutrition/FoodWords.h"
 #include "platform/dao/DaoError.h"
 
 #include <QCursor>
@@ -54,6 +55,21 @@ void reportError(const dao::Error &e)
 }
 
 } // namespace
+
+QString TinnedFoodText(const QString &cleaned)
+{
+    QStringList words = cleaned.left(cleaned.indexOf(u',')).split(u' ', Qt::SkipEmptyParts);
+    static const QStringList sizes {QStringLiteral("kleine"), QStringLiteral("kl"),
+        QStringLiteral("grosse"), QStringLiteral("gr")};
+    if (!words.isEmpty() && sizes.contains(FoldFoodText(words.front()).remove(u'.')))
+        words.removeFirst();
+    if (words.size() < 2)
+        return {};
+    const QString first = FoldFoodText(words.front());
+    if (first != QLatin1String("dose") && first != QLatin1String("dosen"))
+        return {};
+    return words.mid(1).join(u' ') + QStringLiteral(" aus der Dose");
+}
 
 std::function<void(const QString &message)> &foodMatchErrorReport()
 {
@@ -140,6 +156,14 @@ qint32 MatchIngredientToBLS(
     WaitPointer wait;
     const bool strong = programGlobals().Settings.ImportBLSStrong;
     try {
+        // "Dose Kichererbsen" is the tinned food, which the food synonyms name "Kichererbsen aus
+        // der Dose"; the fragments would find the dried one.
+        if (const QString tinned = TinnedFoodText(t); !tinned.isEmpty()) {
+            if (const qint32 index = BLSFindByName(db, tinned, false, englishNames)) {
+                SetBLSLookupSearchText(index, t);
+                return BLSLookupEntryAt(index).ID;
+            }
+        }
         for (const QString &fragment : MatchFragments(t, strong)) {
             const qint32 index = BLSFindByName(db, fragment, true, englishNames);
             if (index != 0) {

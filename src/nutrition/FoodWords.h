@@ -1,0 +1,23 @@
+// Food names and ingredient texts as words, the way the food lookup and the food search compare
+// them: letter case, accents and umlaut spellings folded ("Crème" = "creme", "Möhren" =
+// "moehren", "Soße" = "sosse"), split at blanks and punctuation. A hyphen joins the parts of a
+// compound ("Eier-Frischteigwaren" is one word), so a word never matches the start of another.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+namespace nutrition {
+
+// The text folded: lower case, accents dropped, ä/ö/ü as ae/oe/ue, ß as ss. Other characters
+// stay, so wildcards and punctuation keep their place.
+QString FoldFoodText(QStringView text);
+
+// The folded words of a text, in order.
+QStringList FoodWords(QStringView text);
+
+// The folded words joined by one blank: texts with the same key hold the same words.
+QString FoodWordKey(QStringView text);
+
+} // namespace nutrition
