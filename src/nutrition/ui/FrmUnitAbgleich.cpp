@@ -313,7 +313,7 @@ void FrmUnitAbgleich::LearnUnits()
         if (!m_edited[i] || !line || !CanLearnFrom(g, *line, m_base))
             continue;
         const qint32 foodId = FoodIdOfKey(g.FoodKey);
-        const qint32 unitId = qMax(line->EinheitID(), 0);
+        const qint32 unitId = g.LineUnit;
         FoodUnitPairs pairs;
         try {
             pairs = ReadFoodUnitPairs(*db, foodId);
@@ -328,7 +328,7 @@ void FrmUnitAbgleich::LearnUnits()
             + QStringLiteral(" ") + line->EinheitTxt() + QStringLiteral(" = ")
             + amountText(g.Amount) + LoadResText(4135));
         auto pairText = [&](qint32 unit, double grams, int gramText, int undefinedText) {
-            if (unit == 0)
+            if (unit < 1)
                 return LoadResText(undefinedText);
             const qint32 k = units().GetIndexforID(unit);
             return QStringLiteral("1 ") + (k ? units().UnitLongD(k) : QString::number(unit))
