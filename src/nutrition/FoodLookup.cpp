@@ -5,6 +5,7 @@
 #include "platform/dao/JetFunctions.h"
 
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 #include <optional>
 #include <vector>
@@ -13,14 +14,66 @@ namespace nutrition {
 
 namespace {
 
+// The words of a text (FoodWordKey) with their hash, worked out once for the look-ups of the
+// cache and of the catalogue. A key kept in a map owns its text; a key made for one look-up
+// only views a buffer that is used again, so a look-up allocates nothing.
+class WordKey {
+public:
+    static WordKey owning(QString words)
+    {
+        WordKey k;
+        k.m_owned = std::move(words);
+        k.m_words = k.m_owned; // the characters stay where they are when the key is moved
+        k.m_hash = hashOf(k.m_words);
+        return k;
+    }
+    static WordKey viewing(QStringView words)
+    {
+        WordKey k;
+        k.m_words = words;
+        k.m_hash = hashOf(words);
+        return k;
+    }
+    QStringView words() const { return m_words; }
+    size_t hash() const { return m_hash; }
+    bool operator==(const WordKey &other) const
+    {
+        return m_hash == other.m_hash && m_words == other.m_words;
+    }
+
+private:
+    static size_t hashOf(QStringView words)
+    {
+        size_t h = 1469598103934665603ULL; // FNV-1a over the UTF-16 units
+        for (const QChar c : words)
+            h = (h ^ c.unicode()) * 1099511628211ULL;
+        return h;
+    }
+    QString m_owned;
+    QStringView m_words;
+    size_t m_hash = 0;
+};
+
+size_t qHash(const WordKey &key, size_t seed = 0) noexcept
+{
+    return key.hash() ^ seed;
+}
+
 struct LookupCache {
     std::vector<BLSLookupEntry> entries; // slot 0 unused; empty = never created
+    std::vector<QString> searchKeys; // FoodWordKey of each entry's SearchText
     qint32 calls = 0;
     qint32 hits = 0;
-    // The words of KeyText and SearchText (FoodWordKey) to the ascending indexes of the
+    // The words (FoodWordKey) of KeyText and of SearchText to the ascending indexes of the
     // entries holding them, so a scan for the first equal entry costs one hash look-up.
-    QHash<QString, std::vector<qint32>> byKey;
-    QHash<QString, std::vector<qint32>> bySearch;
+    struct Holders {
+        std::vector<qint32> byKey;
+        std::vector<qint32> bySearch;
+    };
+    QHash<WordKey, Holders> byWords;
+    // The first words of those keys: a text whose first word is none of them and none of the
+    // foods' costs no more look-ups.
+    QSet<WordKey> firstWords;
     quint32 generation = 0;
 };
 
@@ -40,27 +93,35 @@ bool isComponentCode(const QString &code)
     return code.startsWith(u'X') || code.startsWith(u'Y');
 }
 
-void addIndex(QHash<QString, std::vector<qint32>> &map, const QString &key, qint32 index)
+using Holders = LookupCache::Holders;
+
+void addIndex(LookupCache &c, const WordKey &key, std::vector<qint32> Holders::*list, qint32 index)
 {
-    std::vector<qint32> &list = map[key];
-    list.insert(std::lower_bound(list.begin(), list.end(), index), index);
+    std::vector<qint32> &l = c.byWords[key].*list;
+    l.insert(std::lower_bound(l.begin(), l.end(), index), index);
 }
 
-void removeIndex(QHash<QString, std::vector<qint32>> &map, const QString &key, qint32 index)
+void removeIndex(
+    LookupCache &c, const WordKey &key, std::vector<qint32> Holders::*list, qint32 index)
 {
-    const auto it = map.find(key);
-    if (it == map.end())
+    const auto it = c.byWords.find(key);
+    if (it == c.byWords.end())
         return;
-    std::vector<qint32> &list = *it;
-    list.erase(std::remove(list.begin(), list.end(), index), list.end());
-    if (list.empty())
-        map.erase(it);
+    std::vector<qint32> &l = (*it).*list;
+    l.erase(std::remove(l.begin(), l.end(), index), l.end());
+    if (it->byKey.empty() && it->bySearch.empty())
+        c.byWords.erase(it);
 }
 
-qint32 firstIndex(const QHash<QString, std::vector<qint32>> &map, const QString &key)
+// The first entry whose KeyText or SearchText has these words; 0 when none.
+qint32 firstIndex(const LookupCache &c, const WordKey &key)
 {
-    const auto it = map.constFind(key);
-    return it == map.constEnd() || it->empty() ? 0 : it->front();
+    const auto it = c.byWords.constFind(key);
+    if (it == c.byWords.constEnd())
+        return 0;
+    const qint32 byKey = it->byKey.empty() ? 0 : it->byKey.front();
+    const qint32 bySearch = it->bySearch.empty() ? 0 : it->bySearch.front();
+    return byKey && bySearch ? std::min(byKey, bySearch) : std::max(byKey, bySearch);
 }
 
 // One synonym or food name a lookup can find.
@@ -114,7 +175,8 @@ struct Catalogue {
         qint32 equal = -1;
         qint32 prefix = -1;
     };
-    QHash<QString, Best> byWords;
+    QHash<WordKey, Best> byWords;
+    QSet<WordKey> firstWords;
 
     void take(qint32 &best, qint32 row)
     {
@@ -145,6 +207,8 @@ struct Catalogue {
             const Candidate &c = rows[size_t(i)];
             const qsizetype head
                 = c.synonym ? 1 : std::max<qsizetype>(1, FoodWords(headOf(text)).size());
+            if (!words.isEmpty())
+                firstWords.insert(WordKey::owning(words.front()));
             const bool rawRest = words.size() >= 2
                 && (words.back() == QLatin1String("roh") || words.back() == QLatin1String("raw"));
             QString key;
@@ -155,7 +219,7 @@ struct Catalogue {
                 const bool whole = w + 1 == words.size();
                 if (!whole && (!noun || (w + 1 < head && !(rawRest && w + 2 == words.size()))))
                     continue;
-                Best &best = byWords[key];
+                Best &best = byWords[WordKey::owning(key)];
                 take(whole ? best.equal : best.prefix, i);
             }
         }
@@ -209,12 +273,24 @@ const Catalogue &catalogue(dao::Database &db, bool english, quint32 generation)
     return *s;
 }
 
+// Files index under the words key, noting their first word.
+void addKey(LookupCache &c, const QString &key, std::vector<qint32> Holders::*list, qint32 index)
+{
+    addIndex(c, WordKey::owning(key), list, index);
+    const qsizetype blank = key.indexOf(QChar(u' '));
+    const QStringView first = blank < 0 ? QStringView(key) : QStringView(key).left(blank);
+    if (!c.firstWords.contains(WordKey::viewing(first)))
+        c.firstWords.insert(WordKey::owning(first.toString()));
+}
+
 qint32 append(LookupCache &c, BLSLookupEntry entry)
 {
     c.entries.push_back(std::move(entry));
     const qint32 index = qint32(c.entries.size() - 1);
-    addIndex(c.byKey, FoodWordKey(c.entries.back().KeyText), index);
-    addIndex(c.bySearch, FoodWordKey(c.entries.back().SearchText), index);
+    c.searchKeys.resize(c.entries.size());
+    c.searchKeys.back() = FoodWordKey(c.entries.back().SearchText);
+    addKey(c, FoodWordKey(c.entries.back().KeyText), &Holders::byKey, index);
+    addKey(c, c.searchKeys.back(), &Holders::bySearch, index);
     return index;
 }
 
@@ -228,25 +304,33 @@ quint8 TrailingZeroCount(const QString &code)
     return n;
 }
 
-qint32 BLSFindByName(dao::Database &db, const QString &text, bool allowLike, bool englishNames)
+qint32 BLSFindByName(dao::Database &db, QStringView text, bool allowLike, bool englishNames)
 {
     LookupCache &c = cache();
     if (c.entries.size() <= 1) {
         c.entries.assign(1, BLSLookupEntry());
+        c.searchKeys.assign(1, QString());
         c.calls = 0;
         c.hits = 0;
     }
     ++c.calls;
-    const QString key = FoodWordKey(text);
-    const qint32 byKey = firstIndex(c.byKey, key);
-    const qint32 bySearch = firstIndex(c.bySearch, key);
-    if (byKey || bySearch) {
-        ++c.hits;
-        return byKey && bySearch ? std::min(byKey, bySearch) : std::max(byKey, bySearch);
-    }
-    if (key.isEmpty())
+    // Most texts an ingredient line is cut into find nothing; their first word tells.
+    static std::vector<char16_t> buffer; // look-ups run on one thread, one at a time
+    if (buffer.size() < size_t(FoodWordKeyRoom(text)))
+        buffer.resize(size_t(FoodWordKeyRoom(text)));
+    const qsizetype firstLength = WriteFoodWordKey(buffer.data(), text, true);
+    if (firstLength == 0)
         return 0;
     const Catalogue &foods = catalogue(db, englishNames, c.generation);
+    const WordKey first = WordKey::viewing(QStringView(buffer.data(), firstLength));
+    if (!foods.firstWords.contains(first) && !c.firstWords.contains(first))
+        return 0;
+    const WordKey key
+        = WordKey::viewing(QStringView(buffer.data(), WriteFoodWordKey(buffer.data(), text)));
+    if (const qint32 cached = firstIndex(c, key)) {
+        ++c.hits;
+        return cached;
+    }
     const auto found = foods.byWords.constFind(key);
     if (found == foods.byWords.constEnd())
         return 0;
@@ -254,7 +338,8 @@ qint32 BLSFindByName(dao::Database &db, const QString &text, bool allowLike, boo
     if (row < 0)
         return 0;
     const Candidate &best = foods.rows[size_t(row)];
-    return append(c, {best.text, best.id, best.code, text.toUpper(), best.main, best.zeros});
+    return append(
+        c, {best.text, best.id, best.code, text.toString().toUpper(), best.main, best.zeros});
 }
 
 const BLSLookupEntry &BLSLookupEntryAt(qint32 index)
@@ -272,9 +357,21 @@ void SetBLSLookupSearchText(qint32 index, const QString &searchText)
     if (index < 1 || index >= qint32(c.entries.size()))
         return;
     BLSLookupEntry &e = c.entries[size_t(index)];
-    removeIndex(c.bySearch, FoodWordKey(e.SearchText), index);
+    QString &key = c.searchKeys[size_t(index)];
+    removeIndex(c, WordKey::viewing(key), &Holders::bySearch, index);
     e.SearchText = searchText;
-    addIndex(c.bySearch, FoodWordKey(e.SearchText), index);
+    key = FoodWordKey(searchText);
+    addKey(c, key, &Holders::bySearch, index);
+}
+
+void CountBLSLookupCall(bool hit)
+{
+    LookupCache &c = cache();
+    if (c.entries.size() <= 1)
+        return;
+    ++c.calls;
+    if (hit)
+        ++c.hits;
 }
 
 BLSLookupCounters BLSLookupStats()
@@ -287,8 +384,9 @@ void ResetBLSLookupCache()
 {
     LookupCache &c = cache();
     c.entries.assign(1, BLSLookupEntry());
-    c.byKey.clear();
-    c.bySearch.clear();
+    c.searchKeys.assign(1, QString());
+    c.byWords.clear();
+    c.firstWords.clear();
     ++c.generation;
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 namespace dao {
 class Database;
@@ -27,7 +28,7 @@ struct BLSLookupEntry {
 // (a synonym, or a name with the word "roh"), then the shorter name, then the code with more
 // trailing zeros, then a main food. Foods whose code starts with "X" or "Y" are never
 // returned. A failure to read the foods reaches the caller.
-qint32 BLSFindByName(dao::Database &db, const QString &text, bool allowLike, bool englishNames);
+qint32 BLSFindByName(dao::Database &db, QStringView text, bool allowLike, bool englishNames);
 
 // The entry at index (1 .. count); an empty entry for any other index.
 const BLSLookupEntry &BLSLookupEntryAt(qint32 index);
@@ -39,6 +40,9 @@ struct BLSLookupCounters {
     qint32 Calls = 0;
 };
 BLSLookupCounters BLSLookupStats();
+// Counts a lookup that a caller answered itself (the matching's memory of whole texts), as
+// answered from the cache when hit.
+void CountBLSLookupCall(bool hit);
 
 // Empties the cache (the counters start again with the next lookup). Called whenever a food
 // or a food synonym is added, changed or deleted, and by the import and the food assignment.

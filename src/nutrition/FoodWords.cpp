@@ -1,5 +1,7 @@
 #include "nutrition/FoodWords.h"
 
+#include <array>
+
 namespace nutrition {
 
 namespace {
@@ -19,51 +21,65 @@ char16_t baseOf(QChar c)
     return ch.toLower().unicode();
 }
 
-// Appends c folded.
-void appendFolded(QString &out, QChar c)
+// Writes c folded at out (room for two characters) and returns the end; begin is the start
+// of the text written so far (for a diaeresis written as a mark of its own).
+char16_t *writeFolded(char16_t *out, const char16_t *begin, char16_t u)
 {
-    const char16_t u = c.unicode();
     if (u < 0x80) {
-        out += u >= u'A' && u <= u'Z' ? QChar(char16_t(u + 32)) : c;
-        return;
+        *out++ = u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u;
+        return out;
     }
+    const auto two = [&out](char16_t a, char16_t b) {
+        *out++ = a;
+        *out++ = b;
+        return out;
+    };
     switch (u) {
     case 0xC4:
     case 0xE4:
     case 0xC6:
     case 0xE6:
-        out += QLatin1String("ae");
-        return;
+        return two(u'a', u'e');
     case 0xD6:
     case 0xF6:
     case 0x152:
     case 0x153:
-        out += QLatin1String("oe");
-        return;
+        return two(u'o', u'e');
     case 0xDC:
     case 0xFC:
-        out += QLatin1String("ue");
-        return;
+        return two(u'u', u'e');
     case 0xDF:
     case 0x1E9E:
-        out += QLatin1String("ss");
-        return;
+        return two(u's', u's');
     case 0xD8:
     case 0xF8:
-        out += u'o';
-        return;
+        *out++ = u'o';
+        return out;
     case 0x308: // a diaeresis written as a mark of its own after a, o or u
-        if (!out.isEmpty()) {
-            const char16_t last = out.back().unicode();
-            if (last == u'a' || last == u'o' || last == u'u')
-                out += u'e';
-        }
-        return;
+        if (out > begin && (out[-1] == u'a' || out[-1] == u'o' || out[-1] == u'u'))
+            *out++ = u'e';
+        return out;
     default:
         break;
     }
-    if (const char16_t base = baseOf(c))
-        out += QChar(base);
+    if (const char16_t base = baseOf(QChar(u)))
+        *out++ = base;
+    return out;
+}
+
+// Letters, digits and the hyphen of ASCII, by table: most texts are ASCII.
+bool asciiWord(char16_t u)
+{
+    static const auto table = [] {
+        std::array<bool, 128> t {};
+        for (char16_t c = u'a'; c <= u'z'; ++c)
+            t[c] = t[c - 32] = true;
+        for (char16_t c = u'0'; c <= u'9'; ++c)
+            t[c] = true;
+        t[u'-'] = true;
+        return t;
+    }();
+    return table[u];
 }
 
 bool isWordCharacter(QChar c)
@@ -75,33 +91,62 @@ bool isWordCharacter(QChar c)
 
 QString FoldFoodText(QStringView text)
 {
-    QString out;
-    out.reserve(text.size() + 4);
+    QString out(text.size() * 2, Qt::Uninitialized);
+    char16_t *begin = reinterpret_cast<char16_t *>(out.data());
+    char16_t *end = begin;
     for (const QChar c : text)
-        appendFolded(out, c);
+        end = writeFolded(end, begin, c.unicode());
+    out.truncate(end - begin);
     return out;
 }
 
 QStringList FoodWords(QStringView text)
 {
-    QStringList words;
-    const QString folded = FoldFoodText(text);
-    qsizetype start = -1;
-    for (qsizetype i = 0; i <= folded.size(); ++i) {
-        const bool inWord = i < folded.size() && isWordCharacter(folded.at(i));
-        if (inWord && start < 0)
-            start = i;
-        else if (!inWord && start >= 0) {
-            words << folded.mid(start, i - start);
-            start = -1;
-        }
-    }
-    return words;
+    const QString key = FoodWordKey(text);
+    return key.isEmpty() ? QStringList() : key.split(u' ');
 }
 
 QString FoodWordKey(QStringView text)
 {
-    return FoodWords(text).join(u' ');
+    QString key;
+    AppendFoodWordKey(key, text);
+    return key;
+}
+
+void AppendFoodWordKey(QString &key, QStringView text, bool firstWordOnly)
+{
+    const qsizetype start = key.size();
+    key.resize(start + FoodWordKeyRoom(text));
+    const qsizetype length
+        = WriteFoodWordKey(reinterpret_cast<char16_t *>(key.data()) + start, text, firstWordOnly);
+    key.truncate(start + length);
+}
+
+qsizetype WriteFoodWordKey(char16_t *begin, QStringView text, bool firstWordOnly)
+{
+    // One pass: every lookup of an import builds a key.
+    char16_t *out = begin;
+    bool gap = false;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        const bool word = u < 0x80 ? asciiWord(u)
+                                   : isWordCharacter(c) || c.category() == QChar::Mark_NonSpacing;
+        if (!word) {
+            gap = true;
+            continue;
+        }
+        if (gap && out > begin) {
+            if (firstWordOnly)
+                break;
+            *out++ = u' ';
+        }
+        gap = false;
+        if (u < 0x80)
+            *out++ = u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u;
+        else
+            out = writeFolded(out, begin, u);
+    }
+    return out - begin;
 }
 
 } // namespace nutrition

@@ -19,5 +19,14 @@ QStringList FoodWords(QStringView text);
 
 // The folded words joined by one blank: texts with the same key hold the same words.
 QString FoodWordKey(QStringView text);
+// Appends the key of text to key; with firstWordOnly only the first word.
+void AppendFoodWordKey(QString &key, QStringView text, bool firstWordOnly = false);
+// The same into a buffer of at least FoodWordKeyRoom(text) characters the caller reuses;
+// returns the length written.
+qsizetype WriteFoodWordKey(char16_t *out, QStringView text, bool firstWordOnly = false);
+inline qsizetype FoodWordKeyRoom(QStringView text)
+{
+    return 3 * text.size(); // at most two characters and a blank per character
+}
 
 } // namespace nutrition

@@ -4,6 +4,7 @@
 // is never read as a pattern.
 #include "nutrition/FoodLookup.h"
 #include "NutritionTestDb.h"
+#include "nutrition/FoodWords.h"
 
 using namespace nutrition;
 using testing_support::FoodDbFixture;
@@ -163,6 +164,30 @@ TEST_P(FoodLookup, AFailingEqualPassReachesTheCaller)
 
 INSTANTIATE_TEST_SUITE_P(, FoodLookup, ::testing::Values("File", "Server"),
     [](const auto &p) { return std::string(p.param); });
+
+TEST(FoodWords, FoldedWordsAndTheirKey)
+{
+    const struct {
+        const char *text;
+        const char *key;
+    } cases[] = {
+        {"Crème fraîche", "creme fraiche"},
+        {"Möhren, gewürfelt", "moehren gewuerfelt"},
+        {"SOSSE / Soße", "sosse sosse"},
+        {"Eier-Frischteigwaren (roh)", "eier-frischteigwaren roh"},
+        {"  Weizen Mehl, Type 405 ", "weizen mehl type 405"},
+        {"Zwiebel[*]?", "zwiebel"},
+        {"Mo\u0308hren", "moehren"}, // the diaeresis as a mark of its own
+        {"!?", ""},
+    };
+    for (const auto &c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        EXPECT_EQ(FoodWordKey(text), QString::fromUtf8(c.key)) << c.text;
+        EXPECT_EQ(FoodWords(text).join(u' '), QString::fromUtf8(c.key)) << c.text;
+    }
+    EXPECT_EQ(FoldFoodText(QStringLiteral("Crème Brûlée à la Öl?*")),
+        QStringLiteral("creme brulee a la oel?*"));
+}
 
 TEST(FoodCodes, TrailingZerosCountCharacters)
 {
