@@ -72,8 +72,9 @@ struct LookupCache {
     };
     QHash<WordKey, Holders> byWords;
     // The first words of those keys: a text whose first word is none of them and none of the
-    // foods' costs no more look-ups.
+    // foods' costs no more look-ups. Those of KeyText go into the catalogues' first words too.
     QSet<WordKey> firstWords;
+    QSet<WordKey> searchFirstWords;
     quint32 generation = 0;
 };
 
@@ -248,17 +249,22 @@ void readRows(dao::Database &db, const QString &sql, bool synonyms, Catalogue &i
 
 // The catalogue of db for the name column; read again after a reset. A failure to read it
 // reaches the caller.
-const Catalogue &catalogue(dao::Database &db, bool english, quint32 generation)
+std::optional<Catalogue> &keptCatalogue(bool english)
 {
     static std::optional<Catalogue> kept[2];
-    std::optional<Catalogue> &s = kept[english ? 1 : 0];
-    if (s && s->db == &db && s->dbName == db.Name() && s->generation == generation)
+    return kept[english ? 1 : 0];
+}
+
+const Catalogue &catalogue(dao::Database &db, bool english, LookupCache &c)
+{
+    std::optional<Catalogue> &s = keptCatalogue(english);
+    if (s && s->db == &db && s->generation == c.generation && s->dbName == db.Name())
         return *s;
     s.reset();
     Catalogue fresh;
     fresh.db = &db;
     fresh.dbName = db.Name();
-    fresh.generation = generation;
+    fresh.generation = c.generation;
     readRows(db,
         QStringLiteral("SELECT T_INFO_KEY.[KEY], T_BLS_KEY.ID, T_BLS_KEY.SBLS, "
                        "T_BLS_KEY.ProduktHauptFlag FROM T_INFO_KEY INNER JOIN T_BLS_KEY ON "
@@ -269,6 +275,8 @@ const Catalogue &catalogue(dao::Database &db, bool english, quint32 generation)
             .arg(english ? QStringLiteral("STE") : QStringLiteral("ST")),
         false, fresh);
     fresh.finish();
+    // The first words of the cache count too: one look-up tells whether a text can be found.
+    fresh.firstWords.unite(c.firstWords);
     s = std::move(fresh);
     return *s;
 }
@@ -279,8 +287,22 @@ void addKey(LookupCache &c, const QString &key, std::vector<qint32> Holders::*li
     addIndex(c, WordKey::owning(key), list, index);
     const qsizetype blank = key.indexOf(QChar(u' '));
     const QStringView first = blank < 0 ? QStringView(key) : QStringView(key).left(blank);
-    if (!c.firstWords.contains(WordKey::viewing(first)))
-        c.firstWords.insert(WordKey::owning(first.toString()));
+    if (c.firstWords.contains(WordKey::viewing(first)))
+        return;
+    const WordKey owned = WordKey::owning(first.toString());
+    c.firstWords.insert(owned);
+    for (const bool english : {false, true})
+        if (std::optional<Catalogue> &kept = keptCatalogue(english))
+            kept->firstWords.insert(owned);
+}
+
+void addSearchKey(LookupCache &c, const QString &key, qint32 index)
+{
+    addIndex(c, WordKey::owning(key), &Holders::bySearch, index);
+    const qsizetype blank = key.indexOf(QChar(u' '));
+    const QStringView first = blank < 0 ? QStringView(key) : QStringView(key).left(blank);
+    if (!c.searchFirstWords.contains(WordKey::viewing(first)))
+        c.searchFirstWords.insert(WordKey::owning(first.toString()));
 }
 
 qint32 append(LookupCache &c, BLSLookupEntry entry)
@@ -290,7 +312,7 @@ qint32 append(LookupCache &c, BLSLookupEntry entry)
     c.searchKeys.resize(c.entries.size());
     c.searchKeys.back() = FoodWordKey(c.entries.back().SearchText);
     addKey(c, FoodWordKey(c.entries.back().KeyText), &Holders::byKey, index);
-    addKey(c, c.searchKeys.back(), &Holders::bySearch, index);
+    addSearchKey(c, c.searchKeys.back(), index);
     return index;
 }
 
@@ -321,9 +343,9 @@ qint32 BLSFindByName(dao::Database &db, QStringView text, bool allowLike, bool e
     const qsizetype firstLength = WriteFoodWordKey(buffer.data(), text, true);
     if (firstLength == 0)
         return 0;
-    const Catalogue &foods = catalogue(db, englishNames, c.generation);
+    const Catalogue &foods = catalogue(db, englishNames, c);
     const WordKey first = WordKey::viewing(QStringView(buffer.data(), firstLength));
-    if (!foods.firstWords.contains(first) && !c.firstWords.contains(first))
+    if (!foods.firstWords.contains(first) && !c.searchFirstWords.contains(first))
         return 0;
     const WordKey key
         = WordKey::viewing(QStringView(buffer.data(), WriteFoodWordKey(buffer.data(), text)));
@@ -361,7 +383,12 @@ void SetBLSLookupSearchText(qint32 index, const QString &searchText)
     removeIndex(c, WordKey::viewing(key), &Holders::bySearch, index);
     e.SearchText = searchText;
     key = FoodWordKey(searchText);
-    addKey(c, key, &Holders::bySearch, index);
+    addSearchKey(c, key, index);
+}
+
+bool BLSFirstWordKnown(dao::Database &db, QStringView firstWord, bool englishNames)
+{
+    return catalogue(db, englishNames, cache()).firstWords.contains(WordKey::viewing(firstWord));
 }
 
 void CountBLSLookupCall(bool hit)
@@ -387,6 +414,7 @@ void ResetBLSLookupCache()
     c.searchKeys.assign(1, QString());
     c.byWords.clear();
     c.firstWords.clear();
+    c.searchFirstWords.clear();
     ++c.generation;
 }
 

@@ -40,6 +40,11 @@ struct BLSLookupCounters {
     qint32 Calls = 0;
 };
 BLSLookupCounters BLSLookupStats();
+// False when no lookup of a text whose first word (folded, FoodWords.h) is firstWord can find
+// a food by the foods' names and synonyms or by the name of a cache entry (the whole texts
+// written back into the cache are not asked). Reads the foods on first use.
+bool BLSFirstWordKnown(dao::Database &db, QStringView firstWord, bool englishNames);
+
 // Counts a lookup that a caller answered itself (the matching's memory of whole texts), as
 // answered from the cache when hit.
 void CountBLSLookupCall(bool hit);

@@ -1,7 +1,5 @@
 #include "nutrition/FoodWords.h"
 
-#include <array>
-
 namespace nutrition {
 
 namespace {
@@ -67,27 +65,17 @@ char16_t *writeFolded(char16_t *out, const char16_t *begin, char16_t u)
     return out;
 }
 
-// Letters, digits and the hyphen of ASCII, by table: most texts are ASCII.
-bool asciiWord(char16_t u)
-{
-    static const auto table = [] {
-        std::array<bool, 128> t {};
-        for (char16_t c = u'a'; c <= u'z'; ++c)
-            t[c] = t[c - 32] = true;
-        for (char16_t c = u'0'; c <= u'9'; ++c)
-            t[c] = true;
-        t[u'-'] = true;
-        return t;
-    }();
-    return table[u];
-}
-
 bool isWordCharacter(QChar c)
 {
     return c.isLetterOrNumber() || c == u'-';
 }
 
 } // namespace
+
+bool IsFoodWordCharacterSlow(QChar c)
+{
+    return isWordCharacter(c) || c.category() == QChar::Mark_NonSpacing;
+}
 
 QString FoldFoodText(QStringView text)
 {
@@ -129,9 +117,7 @@ qsizetype WriteFoodWordKey(char16_t *begin, QStringView text, bool firstWordOnly
     bool gap = false;
     for (const QChar c : text) {
         const char16_t u = c.unicode();
-        const bool word = u < 0x80 ? asciiWord(u)
-                                   : isWordCharacter(c) || c.category() == QChar::Mark_NonSpacing;
-        if (!word) {
+        if (!IsFoodWordCharacter(c)) {
             gap = true;
             continue;
         }

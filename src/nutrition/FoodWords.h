@@ -10,6 +10,17 @@
 
 namespace nutrition {
 
+// Letters, digits, the hyphen and combining marks: what words are made of.
+bool IsFoodWordCharacterSlow(QChar c);
+inline bool IsFoodWordCharacter(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u < 0x80)
+        return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9')
+            || u == u'-';
+    return IsFoodWordCharacterSlow(c);
+}
+
 // The text folded: lower case, accents dropped, ä/ö/ü as ae/oe/ue, ß as ss. Other characters
 // stay, so wildcards and punctuation keep their place.
 QString FoldFoodText(QStringView text);

@@ -10,6 +10,8 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QHash>
+#include <QVarLengthArray>
+#include <utility>
 
 namespace nutrition {
 
@@ -179,6 +181,58 @@ template<typename Visit> bool forEachFragment(const QString &t, bool strong, Vis
     return false;
 }
 
+// Whether a fragment's first word can lead to a food, remembered for the words of one line:
+// its fragments share their first words ("Zwiebeln, gehackt", "Zwiebeln", "gehackt,
+// Zwiebeln"), and most of them lead nowhere.
+class FirstWords {
+public:
+    FirstWords(dao::Database &db, const QString &line, bool english)
+        : m_db(db)
+        , m_line(line)
+        , m_english(english)
+    {
+    }
+
+    bool mayFind(QStringView fragment)
+    {
+        qsizetype start = 0;
+        while (start < fragment.size() && !IsFoodWordCharacter(fragment[start]))
+            ++start;
+        qsizetype end = start;
+        while (end < fragment.size() && IsFoodWordCharacter(fragment[end]))
+            ++end;
+        const QStringView word = fragment.mid(start, end - start);
+        if (word.isEmpty())
+            return false;
+        // Words inside the line are remembered by place; the swapped comma parts are built
+        // anew for each stage, so their words are not.
+        const bool inLine = word.data() >= m_line.constData()
+            && word.data() + word.size() <= m_line.constData() + m_line.size();
+        if (inLine)
+            for (const Known &k : m_known)
+                if (k.word.data() == word.data() && k.word.size() == word.size())
+                    return k.known;
+        m_folded.resize(FoodWordKeyRoom(word));
+        const qsizetype length = WriteFoodWordKey(m_folded.data(), word, true);
+        const bool known = length > 0
+            && BLSFirstWordKnown(m_db, QStringView(m_folded.data(), length), m_english);
+        if (inLine)
+            m_known.push_back({word, known});
+        return known;
+    }
+
+private:
+    struct Known {
+        QStringView word;
+        bool known;
+    };
+    dao::Database &m_db;
+    const QString &m_line;
+    bool m_english;
+    QVarLengthArray<Known, 32> m_known;
+    QVarLengthArray<char16_t, 64> m_folded;
+};
+
 // What each cleaned text found (the cache entry, 0 for none), until the lookup cache is next
 // emptied: an import repeats its lines ("Salz", "1 Zwiebel", "Backpapier") thousands of times,
 // and an unknown one is worth up to twenty lookups.
@@ -239,11 +293,19 @@ qint32 MatchIngredientToBLS(
         // der Dose"; the fragments would find the dried one.
         if (const QString tinned = TinnedFoodText(t); !tinned.isEmpty())
             found = BLSFindByName(db, tinned, false, englishNames);
-        if (!found)
+        if (!found) {
+            FirstWords first(db, t, englishNames);
+            bool whole = true; // the whole text may have been written back into the cache
             forEachFragment(t, strong, [&](QStringView fragment) {
+                const bool ask = std::exchange(whole, false) || first.mayFind(fragment);
+                if (!ask) {
+                    CountBLSLookupCall(false);
+                    return false;
+                }
                 found = BLSFindByName(db, fragment, true, englishNames);
                 return found != 0;
             });
+        }
     } catch (const dao::Error &e) {
         reportError(e);
         return 0;
