@@ -24,6 +24,7 @@ Currency times(Currency amount, double factor)
 struct FoodRow {
     bool found = false;
     QVariant standardUnit, standardGrams, alternativeUnit, alternativeGrams, gramsPerPiece;
+    QString name;
 };
 
 FoodRow readFoodRow(dao::Database &db, qint32 foodId)
@@ -32,7 +33,7 @@ FoodRow readFoodRow(dao::Database &db, qint32 foodId)
     auto rs = db.OpenRecordset(
         QStringLiteral("SELECT T_BLS_KEY.ProduktStandardEinheit, T_BLS_KEY.ProduktStandardMenge, "
                        "T_BLS_KEY.ProduktAlternativEinheit, T_BLS_KEY.ProduktAlternativMenge, "
-                       "T_BLS_DAT.GP FROM T_BLS_DAT INNER JOIN T_BLS_KEY ON "
+                       "T_BLS_DAT.GP, T_BLS_KEY.ST FROM T_BLS_DAT INNER JOIN T_BLS_KEY ON "
                        "T_BLS_DAT.SBLS=T_BLS_KEY.SBLS WHERE T_BLS_KEY.ID=")
             + QString::number(foodId),
         dao::dbOpenForwardOnly, dao::dbReadOnly);
@@ -43,6 +44,7 @@ FoodRow readFoodRow(dao::Database &db, qint32 foodId)
         row.alternativeUnit = rs->Fields(2).Value();
         row.alternativeGrams = rs->Fields(3).Value();
         row.gramsPerPiece = rs->Fields(4).Value();
+        row.name = rs->Fields(5).Value().toString();
     }
     rs->Close();
     return row;
@@ -123,8 +125,11 @@ GramState StateOf(const GramLine &line, const BaseUnits &base)
 {
     if (line.UnitID == kUnitExcluded)
         return GramState::Excluded;
-    if (base.isBase(line.UnitID))
-        return GramState::Grams;
+    if (base.isBase(line.UnitID)) {
+        if (line.FoodFound)
+            return GramState::Grams;
+        return line.Amount > Currency() ? GramState::NoFood : GramState::Empty;
+    }
     if (line.Amount > Currency() || FoodIdOfKey(line.FoodKey) != 0)
         return GramState::NoGrams;
     return GramState::Empty;
@@ -191,6 +196,8 @@ GramLine ConvertIngredientLine(
     FoodRow food;
     if (foodId != 0) {
         food = readFoodRow(db, foodId);
+        g.FoodFound = food.found;
+        g.FoodName = food.name;
         if (food.found) {
             applyPair(g, units, food.standardUnit, food.standardGrams, base.Grams);
             applyPair(g, units, food.alternativeUnit, food.alternativeGrams, base.Grams);

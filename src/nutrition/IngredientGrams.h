@@ -38,6 +38,8 @@ struct GramLine {
     // The unit the line counts in: its own, or the one its text starts with ("Becher Sahne");
     // a learned unit size is stored for this unit.
     qint32 LineUnit = 0;
+    bool FoodFound = false; // FoodKey names a food of the food table
+    QString FoodName; // its name (ST)
 };
 
 // What a line contributes.
@@ -45,6 +47,7 @@ enum class GramState {
     Grams, // summed with its amount (a base unit)
     Excluded, // the user took it out
     NoGrams, // an amount or a food, but no gram amount: left out until the user gives grams
+    NoFood, // grams, but no food of the food table to sum them with: left out
     Empty, // headings and lines with neither amount nor food
 };
 GramState StateOf(const GramLine &line, const BaseUnits &base);

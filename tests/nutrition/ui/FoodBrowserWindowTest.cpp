@@ -85,7 +85,8 @@ protected:
         ASSERT_NE(database::WorkDatabase(), nullptr);
         shell::ui::InstallNutritionWiring();
         onion = value(QStringLiteral("SELECT ID FROM T_BLS_KEY WHERE SBLS='G480100'")).toInt();
-        // A synonym an import wrote with a double quote in it.
+        // The onion's shipped names give way to one an import wrote with a double quote in it.
+        exec(QStringLiteral("DELETE FROM T_INFO_KEY WHERE KEYTYPE=3 AND ID=%1").arg(onion));
         exec(QStringLiteral("INSERT INTO T_INFO_KEY (ID,KEYTYPE,[KEY],TREE,SprachCode) VALUES "
                             "(%1,3,'Zwiebel \"rot\"','?',0)")
                  .arg(onion));
