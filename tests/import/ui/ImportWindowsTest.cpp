@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -55,6 +56,19 @@ QByteArray mealMaster(const QStringList &titles)
             "  Kochen.\r\n\r\nMMMMM\r\n\r\n")
                  .arg(t);
     return s.toLatin1();
+}
+
+// Clicks a line of a list with the mouse, as a user does.
+void clickLine(QListWidget *list, int row)
+{
+    const QPoint at = list->visualItemRect(list->item(row)).center();
+    QWidget *viewport = list->viewport();
+    QMouseEvent press(QEvent::MouseButtonPress, at, viewport->mapToGlobal(at), Qt::LeftButton,
+        Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, viewport->mapToGlobal(at), Qt::LeftButton,
+        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &release);
 }
 
 // Answers the duplicate dialog each time it comes up, with the next action of the queue.
@@ -182,8 +196,11 @@ TEST_F(ImportWindows, WizardWithArchiveDuplicatesAndResult)
     for (int i = 0; i < files->count(); ++i)
         names << files->item(i)->text();
     EXPECT_EQ(names, (QStringList {QStringLiteral("Pack.zip"), QStringLiteral("notes.txt")}));
-    files->item(0)->setSelected(true);
-    files->setCurrentRow(0);
+    w.show();
+    clickLine(files, 1);
+    EXPECT_FALSE(child<QPushButton>(&w, "cmdZIP")->isEnabled());
+    clickLine(files, 0);
+    EXPECT_TRUE(files->item(0)->isSelected());
     EXPECT_TRUE(child<QPushButton>(&w, "cmdZIP")->isEnabled());
     child<QPushButton>(&w, "cmdFileAdd")->click();
     EXPECT_EQ(files->count(), 1);

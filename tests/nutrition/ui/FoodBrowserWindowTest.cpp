@@ -32,6 +32,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMouseEvent>
 #include <QTableWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -52,13 +53,23 @@ QStringList items(const QListWidget *list)
     return out;
 }
 
+// Clicks the line with the mouse, as a user does: the press makes it current before it is
+// selected.
 bool select(QListWidget *list, const QString &text)
 {
     const auto found = list->findItems(text, Qt::MatchExactly);
     if (found.isEmpty())
         return false;
-    list->setCurrentItem(found.first());
-    return true;
+    list->scrollToItem(found.first());
+    const QPoint at = list->visualItemRect(found.first()).center();
+    QWidget *viewport = list->viewport();
+    QMouseEvent press(QEvent::MouseButtonPress, at, viewport->mapToGlobal(at), Qt::LeftButton,
+        Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, viewport->mapToGlobal(at), Qt::LeftButton,
+        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &release);
+    return list->currentItem() == found.first();
 }
 
 class FoodBrowserWindow : public RecipeWindowFixture {
