@@ -1,6 +1,7 @@
 // The import wizard walked as a user would: options, files (an archive of two files), the
 // list, the run with duplicates answered in the dialog, the result; the history window.
 #include "common/AppContext.h"
+#include "common/MouseClick.h"
 #include "common/ProgramGlobals.h"
 #include "common/ResText.h"
 #include "common/ScriptedAnswerer.h"
@@ -31,7 +32,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -61,14 +61,7 @@ QByteArray mealMaster(const QStringList &titles)
 // Clicks a line of a list with the mouse, as a user does.
 void clickLine(QListWidget *list, int row)
 {
-    const QPoint at = list->visualItemRect(list->item(row)).center();
-    QWidget *viewport = list->viewport();
-    QMouseEvent press(QEvent::MouseButtonPress, at, viewport->mapToGlobal(at), Qt::LeftButton,
-        Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, viewport->mapToGlobal(at), Qt::LeftButton,
-        Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &release);
+    testing_support::ClickAt(list->viewport(), list->visualItemRect(list->item(row)).center());
 }
 
 // Answers the duplicate dialog each time it comes up, with the next action of the queue.

@@ -5,6 +5,7 @@
 // entries. T_BLS_KEY, T_BLS_DAT and T_INFO_KEY are read back after each step.
 #include "editor/ui/RecipeWindowFixture.h"
 
+#include "common/MouseClick.h"
 #include "common/ResText.h"
 #include "common/ScriptedAnswerer.h"
 #include "database/DatabaseTemplate.h"
@@ -32,7 +33,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QMouseEvent>
 #include <QTableWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -61,14 +61,7 @@ bool select(QListWidget *list, const QString &text)
     if (found.isEmpty())
         return false;
     list->scrollToItem(found.first());
-    const QPoint at = list->visualItemRect(found.first()).center();
-    QWidget *viewport = list->viewport();
-    QMouseEvent press(QEvent::MouseButtonPress, at, viewport->mapToGlobal(at), Qt::LeftButton,
-        Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, viewport->mapToGlobal(at), Qt::LeftButton,
-        Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &release);
+    testing_support::ClickAt(list->viewport(), list->visualItemRect(found.first()).center());
     return list->currentItem() == found.first();
 }
 
