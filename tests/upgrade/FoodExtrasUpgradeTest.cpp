@@ -23,10 +23,7 @@ protected:
     void SetUp() override
     {
         UpgradeFixture::SetUp();
-        appContext() = AppContext {};
-        appContext().TempFolder = path(QStringLiteral("tmp")) + QDir::separator();
-        QDir().mkpath(appContext().TempFolder);
-        exchange::registerZipArchive();
+        prepareTemplateWork();
         QString target = path();
         ASSERT_TRUE(CreateDatabaseFromTemplate(target, false, QString(), true,
             QStringLiteral("Test"), QStringLiteral(TELLARON_INIT_DIR)));
