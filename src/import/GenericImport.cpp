@@ -377,8 +377,10 @@ public:
     {
         if (kept.size() >= given.size())
             return;
-        m_cuts.append(QStringLiteral("%1: %2 auf %3 von %4 Zeichen gekürzt (\"%5\")")
-                          .arg(rowName(row), what)
+        // The line and the field say where; the whole text is what the user may want back.
+        m_cuts.append(QStringLiteral("Zeile %1, %2: auf %3 von %4 Zeichen gekürzt (\"%5\")")
+                          .arg(row.LineNumber)
+                          .arg(what)
                           .arg(kept.size())
                           .arg(given.size())
                           .arg(given));

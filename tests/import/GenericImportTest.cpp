@@ -338,14 +338,13 @@ TEST_F(GenericImportRun, CutTextsAreNamedAndAuthorsArePutIntoTheirGroup)
     const qint64 sources = count(QStringLiteral("SELECT COUNT(*) FROM T_LITERATUR"));
     const GenericImportReport report = import(header + row + child);
     ASSERT_EQ(report.Imported, 2) << report.Summary().toStdString();
-    const QString zeile2 = QStringLiteral("Zeile 2: ") + title + QStringLiteral(": ");
     const QStringList expected {
-        zeile2 + QStringLiteral("Titel auf 128 von 132 Zeichen gekürzt (\"%1\")").arg(title),
-        zeile2 + QStringLiteral("Kategorie auf 20 von 64 Zeichen gekürzt (\"%1\")").arg(category),
-        zeile2
-            + QStringLiteral("Literaturtitel auf 64 von 108 Zeichen gekürzt (\"%1\")").arg(source),
-        zeile2 + QStringLiteral("Ausgabe auf 10 von 14 Zeichen gekürzt (\"Ausgabe 2024/1\")"),
-        zeile2 + QStringLiteral("Ablageort auf 16 von 28 Zeichen gekürzt (\"%1\")").arg(storage),
+        QStringLiteral("Zeile 2, Titel: auf 128 von 132 Zeichen gekürzt (\"%1\")").arg(title),
+        QStringLiteral("Zeile 2, Kategorie: auf 20 von 64 Zeichen gekürzt (\"%1\")").arg(category),
+        QStringLiteral("Zeile 2, Literaturtitel: auf 64 von 108 Zeichen gekürzt (\"%1\")")
+            .arg(source),
+        QStringLiteral("Zeile 2, Ausgabe: auf 10 von 14 Zeichen gekürzt (\"Ausgabe 2024/1\")"),
+        QStringLiteral("Zeile 2, Ablageort: auf 16 von 28 Zeichen gekürzt (\"%1\")").arg(storage),
     };
     EXPECT_EQ(report.Shortened, expected);
     EXPECT_TRUE(report.Summary().contains(
