@@ -108,9 +108,7 @@ public:
     // Runs SQL through its own connection; the error text, empty when it worked.
     QString sql(const QString &statement) const
     {
-        const QByteArray conninfo
-            = "host=" + QFile::encodeName(host()) + " port=5432 user=tellaron dbname=postgres";
-        PGconn *c = PQconnectdb(conninfo.constData());
+        PGconn *c = connect();
         QString error;
         if (PQstatus(c) != CONNECTION_OK) {
             error = QString::fromUtf8(PQerrorMessage(c));
@@ -126,9 +124,7 @@ public:
     // The ids in a table, through its own connection.
     QSet<qint32> ids(const QString &table) const
     {
-        const QByteArray conninfo
-            = "host=" + QFile::encodeName(host()) + " port=5432 user=tellaron dbname=postgres";
-        PGconn *c = PQconnectdb(conninfo.constData());
+        PGconn *c = connect();
         QSet<qint32> found;
         PGresult *r = PQexec(c, ("SELECT \"ID\" FROM " + table.toUtf8()).constData());
         for (int i = 0; i < PQntuples(r); ++i)
@@ -140,6 +136,12 @@ public:
 
 private:
     QString data() const { return m_dir.filePath(QStringLiteral("data")); }
+    PGconn *connect() const
+    {
+        const QByteArray conninfo
+            = "host=" + QFile::encodeName(host()) + " port=5432 user=tellaron dbname=postgres";
+        return PQconnectdb(conninfo.constData());
+    }
     bool pgCtl(QStringList args, QString *why = nullptr)
     {
         QString ignored;
