@@ -7,7 +7,8 @@
 // Prints "ratio mm-import <x>", "ratio mm-import-real <x>" (run rate divided by the baseline
 // rate), "recipes-per-second-real <n>" and "peak-rss-mb <n>" (both runs).
 // Each input runs BENCH_ROUNDS times (5 by default): rates from the best run, ratios the
-// median of the rounds' ratios.
+// median of the rounds' ratios. Ingredient lines are matched to foods, as /IMPORT does;
+// BENCH_NO_MATCH=1 imports without (for comparison).
 // Usage: import_run_bench [recipes] [gen|real] (100,000 recipes and both inputs by default; one
 // input alone is for profiling and prints only its own lines).
 #include "common/AppContext.h"
@@ -16,6 +17,8 @@
 #include "import/ImportLookup.h"
 #include "import/ImportRun.h"
 #include "import/ImportSave.h"
+#include "nutrition/FoodLookup.h"
+#include "nutrition/IngredientMatch.h"
 #include "platform/clock/Clock.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/dao/Database.h"
@@ -216,6 +219,7 @@ struct RunFigures {
     double rawSeconds = 0;
     double rawCpuSeconds = 0; // includes the baseline's set-up
     double ratio = 0; // the baseline's time over the run's; over several rounds their median
+    qint32 foodLookups = 0;
 };
 
 double cpuSecondsUsed()
@@ -240,7 +244,14 @@ RunFigures importOnce(QTemporaryDir &dir, const QString &file, const QString &na
         auto db = dao::OpenDatabase(target);
         DatabaseImportLookup lookup(*db);
         ImportSession session(lookup);
-        ImportSaver saver(session, *db, {});
+        ImportSaveOptions options;
+        options.MatchFoods = !qEnvironmentVariableIsSet("BENCH_NO_MATCH");
+        dao::Database *work = db.get();
+        options.MatchFood = [work](const QString &text, bool english) {
+            return nutrition::MatchIngredientToBLS(*work, text, false, english);
+        };
+        nutrition::ResetBLSLookupCache(); // as every import starts
+        ImportSaver saver(session, *db, options);
         ImportRun run(session, *db, SavingHooks(saver));
         const double cpuBefore = cpuSecondsUsed();
         QElapsedTimer timer;
@@ -250,6 +261,7 @@ RunFigures importOnce(QTemporaryDir &dir, const QString &file, const QString &na
         f.cpuSeconds = cpuSecondsUsed() - cpuBefore;
         f.imported = result.Imported;
         f.failed = result.Failed;
+        f.foodLookups = nutrition::BLSLookupStats().Calls;
         db->Close();
     }
     rusage usage {};
@@ -309,6 +321,7 @@ int main(int argc, char **argv)
     const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     const bool runGenerated = only.isEmpty() || only == QLatin1String("gen");
     const bool runRealistic = only.isEmpty() || only == QLatin1String("real");
+    std::printf("food matching %s\n", qEnvironmentVariableIsSet("BENCH_NO_MATCH") ? "off" : "on");
     const int rounds = std::max(1,
         qEnvironmentVariableIsSet("BENCH_ROUNDS") ? qEnvironmentVariableIntValue("BENCH_ROUNDS")
                                                   : 5);
@@ -343,9 +356,9 @@ int main(int argc, char **argv)
         std::printf("real: runs (run/baseline seconds):%s\n", qPrintable(runs));
         const double realMb = double(QFileInfo(realistic).size()) / (1024.0 * 1024.0);
         std::printf("real: recipes %d (%.0f MB) imported %d failed %d seconds %.2f cpu-seconds "
-                    "%.2f raw-seconds %.2f raw-cpu-seconds %.2f\n",
+                    "%.2f raw-seconds %.2f raw-cpu-seconds %.2f food-lookups %d\n",
             recipes, realMb, real.imported, real.failed, real.seconds, real.cpuSeconds,
-            real.rawSeconds, real.rawCpuSeconds);
+            real.rawSeconds, real.rawCpuSeconds, real.foodLookups);
     }
     if (runGenerated)
         std::printf("recipes-per-second %.0f\n", gen.imported / gen.seconds);

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QScrollArea>
 #include <QSet>
 #include <QTabBar>
 
@@ -41,6 +42,9 @@ frmGenericImportWizard::frmGenericImportWizard(QWidget *parent, dao::Database *d
 {
     ui->setupUi(this);
     ui->Label6->setText(kColumns);
+    // The end report scrolls on the page's own background.
+    ui->scrollLastInfo->viewport()->setAutoFillBackground(false);
+    ui->scrollLastInfoContents->setAutoFillBackground(false);
     connect(ui->cmdForward, &QPushButton::clicked, this, &frmGenericImportWizard::cmdForward_Click);
     connect(ui->cmdBack, &QPushButton::clicked, this, &frmGenericImportWizard::cmdBack_Click);
     connect(ui->cmdCancel, &QPushButton::clicked, this, &QDialog::reject);

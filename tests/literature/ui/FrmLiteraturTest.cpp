@@ -6,6 +6,7 @@
 #include "literature/ui/FrmLiteratur.h"
 #include "addresses/ClAddress.h"
 #include "common/AppContext.h"
+#include "common/MouseClick.h"
 #include "common/OnlyPdfPrinter.h"
 #include "common/PdfText.h"
 #include "common/ResText.h"
@@ -905,14 +906,8 @@ TEST_F(ContentsWindow, AFullRecipeIsShownReadOnly)
     EXPECT_TRUE(cc<QLineEdit>("tbTitle")->text().isEmpty());
     QTreeWidgetItem *full = fill::TreeWidgetSink::findKey(contentsTree(), QStringLiteral("R9001"));
     ASSERT_EQ(contentsTree()->currentItem(), full);
-    const QPoint at = contentsTree()->visualItemRect(full).center();
-    QWidget *viewport = contentsTree()->viewport();
-    QMouseEvent press(QEvent::MouseButtonPress, at, viewport->mapToGlobal(at), Qt::LeftButton,
-        Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, viewport->mapToGlobal(at), Qt::LeftButton,
-        Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &release);
+    testing_support::ClickAt(
+        contentsTree()->viewport(), contentsTree()->visualItemRect(full).center());
     EXPECT_EQ(cc<QLineEdit>("tbTitle")->text(), "Hefezopf");
     EXPECT_TRUE(cc<QLabel>("lblNotGeneric")->isVisible());
 

@@ -224,6 +224,42 @@ TEST_F(ShoppingWindow, DroppedRecipesTravelAsIdsOfOurOwnType)
     EXPECT_EQ(w->List().RecipeYield(1), Currency(3));
 }
 
+// Fifty marked recipes of eleven lines each fill the list's 256 lines at the 24th: the rest
+// are neither offered in the amount dialog nor added, and one message names what did not fit.
+TEST_F(ShoppingWindow, AFullListSaysSoOnceForAllRecipesLeftOut)
+{
+    static const char *const names[] = {"Mehl", "Zucker", "Butter", "Eier", "Milch", "Salz", "Hefe",
+        "Zimt", "Vanille", "Rosinen", "Mandeln"};
+    std::vector<LineSpec> lines;
+    for (const char *name : names)
+        lines.push_back({name, 100, 1});
+    QStringList ids;
+    for (int i = 1; i <= 50; ++i)
+        ids << QString::number(saveRecipe(QStringLiteral("Rezept %1").arg(i), 4, lines));
+    for (int i = 0; i < 50; ++i)
+        amountsTyped << QStringLiteral("4");
+
+    ScriptedAnswerer user;
+    user.answer(vbOK);
+    shell::ui::InstallShoppingWiring();
+    shell::ui::recipeActionHooks().addRecipesToShoppingList(ids.join(u','));
+    FrmEinkaufsliste *shown = shopping::ui::ShowShoppingList();
+    shell::ui::recipeActionHooks() = shell::ui::RecipeActionHooks {};
+
+    EXPECT_EQ(shown->List().RecipeCount(), 24);
+    EXPECT_EQ(shown->List().IngredCount(), 256);
+    EXPECT_EQ(amountsTyped.size(), 50 - 24); // no amount asked for a recipe that cannot come in
+    ASSERT_EQ(user.asked().size(), 1);
+    QStringList left;
+    for (int i = 25; i <= 50; ++i)
+        left << QStringLiteral("Rezept %1").arg(i);
+    EXPECT_EQ(user.last().text,
+        QStringLiteral("Die Einkaufsliste ist voll (höchstens 64 Rezepte und 256 Zeilen).\n"
+                       "Von \"Rezept 24\" wurde nicht alles aufgenommen.\n"
+                       "Nicht aufgenommene Rezepte: ")
+            + left.join(QStringLiteral(", ")) + QStringLiteral("\nNicht aufgenommene Zeilen: 8"));
+}
+
 TEST_F(ShoppingWindow, ShopSortFollowsTheChosenShop)
 {
     exec(QStringLiteral("INSERT INTO T_ADRESSE (ID,AliasID,AdrType,Name,StoreLocations) VALUES "
