@@ -6,7 +6,6 @@
 #include "database/WorkDatabase.h"
 #include "platform/dao/Dao.h"
 #include "platform/interaction/Interaction.h"
-#include "platform/interaction/VbFilter.h"
 #include "ui_frmGenericImportWizard.h"
 
 #include <QApplication>
@@ -135,10 +134,9 @@ void frmGenericImportWizard::lbrecipe_Click()
 
 void frmGenericImportWizard::cmdBrowse_Click()
 {
-    const std::optional<QString> file = interaction::AskOpenFile(QString(),
-        QFileInfo(ui->tbFilename->text()).absolutePath(),
-        interaction::QtFilterFromVb(
-            QStringLiteral(".csv, Komma/Semikolon getrennt|*.csv|.txt, Textdatei|*.txt|Alle|*.*")));
+    const std::optional<QString> file
+        = interaction::AskOpenFile(QString(), QFileInfo(ui->tbFilename->text()).absolutePath(),
+            QStringLiteral(".csv, Komma/Semikolon getrennt|*.csv|.txt, Textdatei|*.txt|Alle|*.*"));
     if (file) {
         ui->tbFilename->setText(QFileInfo(*file).absoluteFilePath());
         ui->cmdForward->setDefault(true);

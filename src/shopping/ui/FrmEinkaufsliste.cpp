@@ -3,6 +3,7 @@
 #include "addresses/ClAddress.h"
 #include "common/ErrorHandler.h"
 #include "common/ProgramGlobals.h"
+#include "common/Quantity.h"
 #include "common/RecipeDrag.h"
 #include "common/ResText.h"
 #include "common/ui/FillSinkWidgets.h"
@@ -148,7 +149,7 @@ public:
         const bool separator = line->IsTrenner();
         switch (index.column()) {
         case Amount:
-            return separator ? QString() : line->MengeTxt();
+            return separator ? QString() : FormatKitchenQuantity(line->Menge());
         case Unit:
             return separator ? QString() : line->EinheitTxt();
         case Product:
