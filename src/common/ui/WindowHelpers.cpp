@@ -209,6 +209,15 @@ void BringToFront(QWidget *window)
     window->activateWindow();
 }
 
+bool UnloadWindow(QWidget *window)
+{
+    if (!window)
+        return true;
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget()))
+        return sub->close();
+    return window->close();
+}
+
 void KeepSubWindowInView(QWidget *window)
 {
     auto *sub = qobject_cast<QMdiSubWindow *>(window);

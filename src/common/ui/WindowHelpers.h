@@ -40,6 +40,9 @@ void KeepSubWindowInView(QWidget *window);
 // Brings a window that is open already to the front: its frame in the main window's area
 // becomes the active one, a top-level window is raised and activated.
 void BringToFront(QWidget *window);
+// Closes the window as its close box does: inside the main window its frame closes (and asks
+// the window first), so no empty frame stays behind; false when the window refused.
+bool UnloadWindow(QWidget *window);
 
 // The wait pointer for one scope; letEventsRun lets pending events run so it shows at once.
 class WaitCursor {

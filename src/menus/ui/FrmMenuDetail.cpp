@@ -643,13 +643,13 @@ void FrmMenuDetail::cmdOK_Click()
 {
     if (ui->cmdSpeichern->isEnabled() && !save())
         return;
-    close();
+    UnloadWindow(this);
 }
 
 void FrmMenuDetail::cmdCancel_Click()
 {
     setSaveEnabled(false);
-    close();
+    UnloadWindow(this);
 }
 
 void FrmMenuDetail::cmdKopie_Click()
