@@ -203,8 +203,9 @@ qint32 clBook::RezCount(qint32 bookID)
     else if (bookID == kBaseBook)
         sql = QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF WHERE FlagDeleted=0");
     else if (bookID >= 1 || bookID == kDuplicatesBook)
-        // Each recipe once, even when it is linked to the cookbook twice.
-        sql = QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF WHERE FlagDeleted=0 AND Template=0 "
+        // Each recipe once, even when it is linked to the cookbook twice; templates count as
+        // the cookbook's listing shows them.
+        sql = QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF WHERE FlagDeleted=0 "
                              "AND ID IN (SELECT RezID FROM T_REZ_KOCHBUCH WHERE BuchID=%1)")
                   .arg(bookID);
     else

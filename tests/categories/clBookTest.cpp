@@ -134,11 +134,11 @@ TEST_F(Cookbook, RecipeCounts)
     auto b = book();
     const struct {
         qint32 id, count;
-    } cases[] = {{0, 3}, {-3, 1}, {-2, 1}, {1, 1}, {-1, 0}, {-7, 0}};
+    } cases[] = {{0, 3}, {-3, 1}, {-2, 1}, {1, 2}, {-1, 0}, {-7, 0}};
     for (const auto &c : cases)
         EXPECT_EQ(b->RezCount(c.id), c.count) << c.id;
     ASSERT_TRUE(b->LoadByID(1));
-    EXPECT_EQ(b->RezCount(), 1);
+    EXPECT_EQ(b->RezCount(), 2);
 }
 
 TEST_F(Cookbook, IndexWalksTheStoredBooks)

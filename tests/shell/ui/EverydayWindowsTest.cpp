@@ -3,11 +3,17 @@
 #include "editor/ui/UserInput.h"
 #include "menus/ui/FrmMenuDetail.h"
 #include "menus/ui/FrmMenuManagement.h"
+#include "search/ui/FrmSearchandDisplay.h"
 #include "shell/ui/ShellFixture.h"
 
+#include "ui_FrmSearchandDisplay.h"
+
 #include <QAbstractButton>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QToolBar>
+#include <QTreeView>
 #include <QTreeWidget>
 
 using testing_support::clickAt;
@@ -46,6 +52,26 @@ protected:
         }
         return titles;
     }
+    // A toolbar button clicked where it is shown.
+    void clickToolbar(const char *key)
+    {
+        QWidget *button = main->toolbar()->widgetForAction(main->entry(QString::fromLatin1(key)));
+        ASSERT_TRUE(button) << key;
+        clickMouse(button, Qt::LeftButton);
+        QApplication::processEvents();
+    }
+    QString recipeCountPanel() const
+    {
+        return main->panel(QStringLiteral("RezepteAnzahl"))->text();
+    }
+    QStringList listedTitles(search::ui::FrmSearchandDisplay *list) const
+    {
+        QStringList titles;
+        const QAbstractItemModel *model = list->ui->lbrez->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            titles << model->index(row, 0).data().toString();
+        return titles;
+    }
     template <class T> QList<T *> framed() const
     {
         QList<T *> found;
@@ -82,6 +108,31 @@ TEST_F(EverydayWindows, MenuEditorOkAndCancelLeaveNoEmptyFrame)
         EXPECT_TRUE(listed.first().contains(QStringLiteral("Menü-Management")))
             << listed.first().toStdString();
     }
+}
+
+// Recipes imported from the shipped sample files: "Alle zeigen" lists every one the status bar
+// counts, the ones whose file marks them as templates included.
+TEST_F(EverydayWindows, ShowAllListsEveryRecipeOutsideTheRecycleBin)
+{
+    for (const char *file : {"mm-dashes.mmf", "mm-latin1.mmf", "cookml-no-end.cml"})
+        ASSERT_TRUE(shell::shellHooks().importRecipeFile(
+            QStringLiteral(TELLARON_FIXTURES "/import/") + QString::fromLatin1(file)))
+            << file;
+    QApplication::processEvents();
+    const qint64 stored = count(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF WHERE FlagDeleted=0"));
+    ASSERT_GT(count(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF WHERE Template<>0")), 0);
+    EXPECT_EQ(recipeCountPanel(), QStringLiteral("Rezepte: %1").arg(stored));
+
+    // Each import listed what it brought; "Alle zeigen" opens a list of its own.
+    clickToolbar("All3");
+    auto *list = qobject_cast<search::ui::FrmSearchandDisplay *>(
+        main->mdiArea()->activeSubWindow()->widget());
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(list->windowTitle().startsWith(QStringLiteral("Alle Rezepte")));
+    const QStringList titles = listedTitles(list);
+    EXPECT_EQ(titles.size(), stored) << titles.join(u'|').toStdString();
+    EXPECT_TRUE(titles.contains(QStringLiteral("Quick Bread"))) << titles.join(u'|').toStdString();
+    EXPECT_EQ(list->ui->lblAnzahl->text().toStdString(), QStringLiteral(" (%1)").arg(stored).toStdString());
 }
 
 } // namespace
