@@ -1,6 +1,7 @@
 #include "categories/ClCategory.h"
 
 #include "categories/CategoryDb.h"
+#include "common/DataChanges.h"
 #include "common/FillSink.h"
 #include "common/ResText.h"
 #include "common/TextHelpers.h"
@@ -420,6 +421,7 @@ void ClCategory::Save()
     rs->Update();
     rs->Close();
     m_changed = false;
+    NoteListedDataChanged(ListedData::Categories);
 }
 
 std::unique_ptr<ClCategory> ClCategory::ParentObject() const
@@ -998,6 +1000,7 @@ void ClCategory::Merge(qint32 sourceID)
     relinkChildren(db, sourceID);
     db.Execute(QStringLiteral("DELETE FROM T_CAT WHERE ID=") + source, dao::dbFailOnError);
     trans.Commit();
+    NoteListedDataChanged(ListedData::Categories);
     m_usageCount = -1;
     if (m_parent == sourceID)
         m_parent = storedParent(db, m_id);
@@ -1026,6 +1029,7 @@ qint32 ClCategory::MergeTypeID(qint32 newType, qint32 oldType)
         db.Execute(QStringLiteral("DELETE FROM T_CAT_TYPE WHERE CatTypeID=%1").arg(oldType),
             dao::dbFailOnError);
         trans.Commit();
+        NoteListedDataChanged(ListedData::Categories);
     }
     return count;
 }
@@ -1047,6 +1051,7 @@ bool ClCategory::Delete()
     db.Execute(QStringLiteral("UPDATE T_REZ_KOPF SET RezHERKUNFT=0 WHERE RezHERKUNFT=") + id,
         dao::dbFailOnError);
     trans.Commit();
+    NoteListedDataChanged(ListedData::Categories);
     return true;
 }
 

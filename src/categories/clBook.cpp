@@ -1,6 +1,7 @@
 #include "categories/clBook.h"
 
 #include "categories/CategoryDb.h"
+#include "common/DataChanges.h"
 #include "common/FillSink.h"
 #include "database/WorkDatabase.h"
 #include "platform/clock/Clock.h"
@@ -25,6 +26,20 @@ QVariant dateOrNull(const QDateTime &d)
 QString textOf(const QVariant &value)
 {
     return value.isNull() ? QString() : value.toString();
+}
+
+// Counts the writes of any cookbook object, so a list read before one (the active cookbook's,
+// which lives for the whole run) is read again.
+quint64 &cookbooksGeneration()
+{
+    static quint64 generation = 1;
+    return generation;
+}
+
+void cookbooksChanged()
+{
+    ++cookbooksGeneration();
+    NoteListedDataChanged(ListedData::Cookbooks);
 }
 
 } // namespace
@@ -180,6 +195,7 @@ void clBook::Save()
     rs->Update();
     rs->Close();
     m_changed = false;
+    cookbooksChanged();
 }
 
 qint32 clBook::ImportUpdate(dao::Database &target)
@@ -219,10 +235,11 @@ qint32 clBook::RezCount(qint32 bookID)
 
 void clBook::loadList()
 {
-    if (!m_listStale)
+    if (!m_listStale && m_listGeneration == cookbooksGeneration())
         return;
     m_list.clear();
     m_listStale = false;
+    m_listGeneration = cookbooksGeneration();
     m_positionSynced = false;
     try {
         auto rs = DB().OpenRecordset(
@@ -273,6 +290,7 @@ clBook &clBook::Index(qint32 i)
     if (!m_positionSynced) {
         m_position->m_list = m_list;
         m_position->m_listStale = false;
+        m_position->m_listGeneration = m_listGeneration;
         m_positionSynced = true;
     }
     m_position->SetIndex(i);
@@ -349,6 +367,9 @@ qint32 clBook::Delete(bool withRecipes)
         trans.Commit();
     }
     Void();
+    cookbooksChanged();
+    if (moved > 0)
+        NoteListedDataChanged(ListedData::Recipes);
     return moved;
 }
 
@@ -377,6 +398,7 @@ qint32 clBook::AddToNewBook(qint32 targetID)
     }
     rs->Close();
     trans.Commit();
+    NoteListedDataChanged(ListedData::Recipes);
     return qint32(recipes.size());
 }
 
@@ -400,6 +422,7 @@ void clBook::Move(qint32 targetID)
                    .arg(m_rec.ID),
         dao::dbFailOnError);
     trans.Commit();
+    NoteListedDataChanged(ListedData::Recipes);
 }
 
 clBook &ActiveCookbook()

@@ -512,6 +512,24 @@ qint16 SelectComboByItemData(QComboBox *combo, qint32 itemData)
     return static_cast<qint16>(combo->currentIndex());
 }
 
+void RefillKeepingChoices(
+    std::initializer_list<QComboBox *> boxes, const std::function<void()> &fill)
+{
+    QList<QVariant> chosen;
+    for (QComboBox *box : boxes)
+        chosen << (box->currentIndex() >= 0 ? box->currentData() : QVariant());
+    fill();
+    qsizetype i = 0;
+    for (QComboBox *box : boxes) {
+        const QVariant data = chosen[i++];
+        if (!data.isValid())
+            continue;
+        const int at = box->findData(data);
+        if (at >= 0)
+            box->setCurrentIndex(at);
+    }
+}
+
 void InstallWidgetErrorHooks()
 {
     errorHandlerHooks().activeWindow = [] {

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <functional>
+#include <initializer_list>
 
 class QAbstractButton;
 class QComboBox;
@@ -71,6 +72,10 @@ void EnableFrameControls(QWidget *window, QWidget *frame, bool enabled, bool loc
 void AutoSizeListViewColumns(
     QWidget *window, QTreeWidget *listView, bool alignNumbers, bool formatNumbers);
 qint16 SelectComboByItemData(QComboBox *combo, qint32 itemData);
+// Runs fill, which fills the boxes anew, and chooses in each box again the entry whose item data
+// was chosen before, while it is still there (a list refilled after a change elsewhere).
+void RefillKeepingChoices(
+    std::initializer_list<QComboBox *> boxes, const std::function<void()> &fill);
 
 // Fills the error handler's hooks with the active window of the application.
 void InstallWidgetErrorHooks();

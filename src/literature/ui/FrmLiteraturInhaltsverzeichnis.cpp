@@ -3,6 +3,7 @@
 
 #include "categories/ClCategory.h"
 #include "categories/clBook.h"
+#include "common/DataChanges.h"
 #include "common/ResText.h"
 #include "common/Status.h"
 #include "common/ui/FillSinkWidgets.h"
@@ -102,6 +103,17 @@ FrmLiteraturInhaltsverzeichnis::FrmLiteraturInhaltsverzeichnis(QWidget *parent)
     for (QPushButton *button : findChildren<QPushButton *>())
         button->setAutoDefault(false);
     setFrame(false, true);
+    // Cookbooks, categories and units made elsewhere are offered for the capture at once; a
+    // source made elsewhere shows in the tree unless a capture is under way.
+    connect(&DataChanges::instance(), &DataChanges::changed, this, [this](ListedData what) {
+        if (what == ListedData::Cookbooks || what == ListedData::Categories
+            || what == ListedData::Units)
+            RefillKeepingChoices(
+                {ui->tbHerkunft, ui->lbCategory_0, ui->lbCategory_1, ui->lbKochbuch, ui->lbEinheit},
+                [this] { fillCaptureLists(); });
+        else if (what == ListedData::Sources && !ui->FrameRezept->isEnabled())
+            RefreshList();
+    });
 }
 
 FrmLiteraturInhaltsverzeichnis::~FrmLiteraturInhaltsverzeichnis() = default;

@@ -5,6 +5,7 @@
 #include "categories/ClCategory.h"
 #include "categories/clBook.h"
 #include "common/AppContext.h"
+#include "common/DataChanges.h"
 #include "common/ErrorHandler.h"
 #include "common/MainStatus.h"
 #include "common/OutsidePrograms.h"
@@ -255,6 +256,10 @@ void FrmSearchandDisplay::connectControls()
             searchWindowHooks().exportResultList(this, keys);
     });
 
+    // Cookbooks, categories and sources made in other windows are offered at once.
+    connect(&DataChanges::instance(), &DataChanges::changed, this,
+        [this](ListedData what) { refillLists(what); });
+
     // The search text: a change counts when the user pauses or leaves the box.
     ui->tbSearchtext->installEventFilter(this);
     ui->lbrez->installEventFilter(this);
@@ -407,6 +412,29 @@ void FrmSearchandDisplay::fillCookbooks(bool complete)
         m_cookbookCountsPending = !withSpecial;
     } catch (const dao::Error &e) {
         HandleError(e, false, QStringLiteral("lbCookbook"));
+    }
+}
+
+// Lists filled before are filled again; what was chosen or ticked in them stays so.
+void FrmSearchandDisplay::refillLists(ListedData what)
+{
+    if (m_unloaded)
+        return;
+    switch (what) {
+    case ListedData::Cookbooks:
+        if (ui->lbCookbook->count() > 0)
+            RefillKeepingChoices({ui->lbCookbook}, [this] { fillCookbooks(); });
+        break;
+    case ListedData::Categories:
+        if (ui->lbCategory->count() > 0)
+            RefreshSearchCat();
+        break;
+    case ListedData::Sources:
+        if (ui->lbLiteratur->count() > 0)
+            RefillKeepingChoices({ui->lbLiteratur}, [this] { fillLiterature(); });
+        break;
+    default:
+        break;
     }
 }
 

@@ -4,6 +4,7 @@
 // feed it through SetCookbook, SetSearch_All, SetRezListe, SetImportDate and SearchParam.
 #pragma once
 
+#include "common/DataChanges.h"
 #include "common/ui/RecipeWindows.h"
 #include "search/ui/SearchWindowHooks.h"
 
@@ -187,6 +188,7 @@ private:
     void connectControls();
     void fillImportTypes();
     void fillLiterature();
+    void refillLists(ListedData what);
     // Lists the cookbooks; see the definition for when the counted ones come.
     void fillCookbooks(bool complete = false);
     void runLiveCount();

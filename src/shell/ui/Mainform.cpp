@@ -2,6 +2,7 @@
 
 #include "categories/clBook.h"
 #include "common/AppContext.h"
+#include "common/DataChanges.h"
 #include "common/ErrorHandler.h"
 #include "common/MainStatus.h"
 #include "common/OutsidePrograms.h"
@@ -158,6 +159,12 @@ Mainform::Mainform(QWidget *parent)
     installCommands();
     connectEntries();
     connect(ui->MnuFenster, &QMenu::aboutToShow, this, [this] { fillWindowMenu(); });
+    // Recipes made, deleted or restored anywhere (the table of contents' quick entry, a plan's
+    // recipe idea, the recycle bin) and renamed cookbooks show in the status bar.
+    connect(&DataChanges::instance(), &DataChanges::changed, this, [this](ListedData what) {
+        if (what == ListedData::Recipes || what == ListedData::Cookbooks)
+            RefreshMainStatus();
+    });
     // Ctrl+F4 closes the active inner window, whichever of its controls has the focus (the
     // inner frame's own close key is Ctrl+W on this platform).
     auto *closeInner = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4), this);

@@ -1,28 +1,74 @@
 // Everyday windows of a new database, worked from the main window as a user does: buttons and
 // list items clicked where they are shown, the real menus, and what the windows show read back.
+#include "categories/ui/FrmKochbuchEigenschaften.h"
+#include "categories/ui/FrmKochbuchManag.h"
+#include "common/ui/RecipeWindows.h"
+#include "editor/ui/FrmMenuData.h"
 #include "editor/ui/UserInput.h"
+#include "literature/ui/FrmLiteratur.h"
+#include "literature/ui/FrmLiteraturInhaltsverzeichnis.h"
 #include "menus/ui/FrmMenuDetail.h"
 #include "menus/ui/FrmMenuManagement.h"
 #include "search/ui/FrmSearchandDisplay.h"
 #include "shell/ui/ShellFixture.h"
 
+#include "recipes/ClIngredient.h"
+#include "recipes/ClRecipe.h"
+#include "ui_FrmKochbuchEigenschaften.h"
 #include "ui_FrmSearchandDisplay.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QToolBar>
 #include <QTreeView>
 #include <QTreeWidget>
 
 using testing_support::clickAt;
 using testing_support::clickMouse;
+using testing_support::ModalSteps;
 
 namespace {
 
 class EverydayWindows : public testing_support::MainWindowFixture {
 protected:
+    template<class T> static T *child(QWidget *w, const char *name)
+    {
+        auto *found = w->findChild<T *>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    void clickListItem(QListWidget *list, QListWidgetItem *item)
+    {
+        list->scrollToItem(item);
+        clickAt(list->viewport(), list->visualItemRect(item).center());
+        QApplication::processEvents();
+    }
+    // A whole recipe of a standard category, in no cookbook.
+    qint32 storedRecipe(const QString &title)
+    {
+        ClRecipe r;
+        r.setTitle(title);
+        r.setYield(4);
+        r.setYieldUnitIndex(1);
+        r.setZubereitung(QStringLiteral("Alles mischen und backen."));
+        r.CatAddID(qint32(count(QStringLiteral(
+            "SELECT MIN(ID) FROM T_CAT WHERE LaenderCode=0 AND ErfassungsFlag<>0 AND CatType=1"))));
+        ClIngredient flour;
+        flour.setEinheitID(1);
+        flour.setMenge(Currency(250));
+        flour.setIngredient(QStringLiteral("Mehl"));
+        r.IngredAdd(flour, 0);
+        EXPECT_TRUE(r.Save()) << r.LastErrorText().toStdString();
+        return r.id();
+    }
     void click(QWidget &w, const char *name)
     {
         auto *button = w.findChild<QAbstractButton *>(QString::fromLatin1(name));
@@ -72,7 +118,7 @@ protected:
             titles << model->index(row, 0).data().toString();
         return titles;
     }
-    template <class T> QList<T *> framed() const
+    template<class T> QList<T *> framed() const
     {
         QList<T *> found;
         for (QMdiSubWindow *sub : main->mdiArea()->subWindowList())
@@ -119,7 +165,8 @@ TEST_F(EverydayWindows, ShowAllListsEveryRecipeOutsideTheRecycleBin)
             QStringLiteral(TELLARON_FIXTURES "/import/") + QString::fromLatin1(file)))
             << file;
     QApplication::processEvents();
-    const qint64 stored = count(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF WHERE FlagDeleted=0"));
+    const qint64 stored
+        = count(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF WHERE FlagDeleted=0"));
     ASSERT_GT(count(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF WHERE Template<>0")), 0);
     EXPECT_EQ(recipeCountPanel(), QStringLiteral("Rezepte: %1").arg(stored));
 
@@ -132,7 +179,118 @@ TEST_F(EverydayWindows, ShowAllListsEveryRecipeOutsideTheRecycleBin)
     const QStringList titles = listedTitles(list);
     EXPECT_EQ(titles.size(), stored) << titles.join(u'|').toStdString();
     EXPECT_TRUE(titles.contains(QStringLiteral("Quick Bread"))) << titles.join(u'|').toStdString();
-    EXPECT_EQ(list->ui->lblAnzahl->text().toStdString(), QStringLiteral(" (%1)").arg(stored).toStdString());
+    EXPECT_EQ(list->ui->lblAnzahl->text().toStdString(),
+        QStringLiteral(" (%1)").arg(stored).toStdString());
+}
+
+// A cookbook made in the cookbook manager while a search and a recipe window are open is offered
+// in both at once, and the recipe saves into it without further questions.
+TEST_F(EverydayWindows, ACookbookMadeElsewhereIsOfferedInTheOpenWindows)
+{
+    const qint32 id = storedRecipe(QStringLiteral("Zwetschgenkuchen"));
+    main->entry(QStringLiteral("Mnu01Suchen"))->trigger();
+    QList<search::ui::FrmSearchandDisplay *> searches = framed<search::ui::FrmSearchandDisplay>();
+    ASSERT_EQ(searches.size(), 1);
+    QComboBox *searchBooks = searches.first()->ui->lbCookbook;
+    OpenRecipeEditor(id, 0, 0);
+    QList<editor::ui::FrmMenuData *> recipes = framed<editor::ui::FrmMenuData>();
+    ASSERT_EQ(recipes.size(), 1);
+    editor::ui::FrmMenuData *recipe = recipes.first();
+    auto *offered = child<QListWidget>(recipe, "lbBuch1");
+    ASSERT_TRUE(offered);
+
+    ModalSteps steps({[&](QWidget *w) {
+                          auto *manager = qobject_cast<categories::ui::FrmKochbuchManag *>(w);
+                          if (!manager)
+                              return false;
+                          // "Neu" opens the next modal window: clicked once this step is done.
+                          QTimer::singleShot(
+                              0, manager, [this, manager] { click(*manager, "cmdNeu"); });
+                          return true;
+                      },
+        [&](QWidget *w) {
+            auto *properties = qobject_cast<categories::ui::FrmKochbuchEigenschaften *>(w);
+            if (!properties)
+                return false;
+            properties->ui->tbBuchname->setText(QStringLiteral("Kuchen"));
+            properties->ui->tbBuchDesc->setPlainText(QStringLiteral("Backwerk"));
+            click(*properties, "cmdSave");
+            return true;
+        },
+        [&](QWidget *w) {
+            if (!qobject_cast<categories::ui::FrmKochbuchManag *>(w))
+                return false;
+            w->close();
+            return true;
+        }});
+    clickToolbar("Kochbuch");
+    ASSERT_TRUE(steps.done());
+    QApplication::processEvents();
+
+    EXPECT_GE(searchBooks->findText(QStringLiteral("Kuchen")), 0);
+    const QList<QListWidgetItem *> made
+        = offered->findItems(QStringLiteral("Kuchen"), Qt::MatchExactly);
+    ASSERT_EQ(made.size(), 1);
+    QTabBar *tabs = child<QTabWidget>(recipe, "TabRez")->tabBar();
+    clickAt(tabs, tabs->tabRect(8).center());
+    ASSERT_EQ(tabs->tabText(tabs->currentIndex()).left(8), QStringLiteral("Kochbuch"));
+    clickListItem(offered, made.first());
+    click(*recipe, "cmdAddBuch");
+    EXPECT_EQ(child<QListWidget>(recipe, "lbBuch2")->count(), 1);
+    const qsizetype asked = user.asked().size();
+    click(*recipe, "cmdApply_0");
+    EXPECT_EQ(user.asked().size(), asked) << user.asked().last().text.toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOCHBUCH INNER JOIN T_BUCH ON "
+                                   "T_BUCH.ID=T_REZ_KOCHBUCH.BuchID WHERE RezID=%1 AND "
+                                   "BuchTitel='Kuchen'")
+                        .arg(id)),
+        1);
+}
+
+// A recipe captured in a source's table of contents counts in the status bar at once.
+TEST_F(EverydayWindows, TheStatusBarCountsARecipeCapturedInTheTableOfContents)
+{
+    main->entry(QStringLiteral("Mnu02Literatur"))->trigger();
+    QPointer<literature::ui::FrmLiteratur> books = literature::ui::LiteratureWindow();
+    ASSERT_TRUE(books);
+    click(*books, "cmdNew");
+    child<QLineEdit>(books, "tbTitle")->setText(QStringLiteral("Omas Küche"));
+    click(*books, "cmdSave");
+    const qint32 book = qint32(
+        count(QStringLiteral("SELECT QuelleID FROM T_LITERATUR WHERE Title='Omas Küche'")));
+    ASSERT_GT(book, 0);
+    const qint64 before
+        = count(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF WHERE FlagDeleted=0"));
+    ASSERT_EQ(recipeCountPanel(), QStringLiteral("Rezepte: %1").arg(before));
+
+    QString shown;
+    ModalSteps steps({[&](QWidget *w) {
+        auto *contents = qobject_cast<literature::ui::FrmLiteraturInhaltsverzeichnis *>(w);
+        if (!contents)
+            return false;
+        QTreeWidgetItem *source = contents->SourceNode(book);
+        if (!source) {
+            ADD_FAILURE() << "the book is not in the contents";
+            contents->reject();
+            return true;
+        }
+        clickItem(child<QTreeWidget>(contents, "lbLiteratur"), source);
+        click(*contents, "cmdNeu");
+        child<QLineEdit>(contents, "tbTitle")->setText(QStringLiteral("Apfelkuchen"));
+        child<QLineEdit>(contents, "tbQuelleSeite")->setText(QStringLiteral("12"));
+        auto *category = child<QComboBox>(contents, "lbCategory_0");
+        category->setCurrentIndex(category->count() > 1 ? 1 : 0);
+        click(*contents, "cmdOK");
+        QApplication::processEvents();
+        shown = recipeCountPanel();
+        contents->reject();
+        return true;
+    }});
+    click(*books, "cmdVerzeichnis");
+    ASSERT_TRUE(steps.done());
+    EXPECT_EQ(
+        count(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF WHERE FlagDeleted=0")), before + 1);
+    EXPECT_EQ(shown.toStdString(), QStringLiteral("Rezepte: %1").arg(before + 1).toStdString());
 }
 
 } // namespace
