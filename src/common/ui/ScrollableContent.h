@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QSize>
+#include <Qt>
 
 class QScrollArea;
 class QWidget;
@@ -23,7 +24,10 @@ void ForgetCachedSizes(QWidget *window);
 // The window's minimum size: the wanted one, but no larger than the room its frame offers (a
 // large scale factor on a small screen) and never smaller than its layout needs.
 void SetFittingMinimumSize(QWidget *window, QSize wanted);
-// Widens the window (its frame inside the main window, or the top-level window) by what the
-// scroll area lacks to show its content's natural width, as far as the frame or screen has
-// room. A maximized or minimized window keeps its size.
+// Widens (Qt::Horizontal) or heightens the window (its frame inside the main window, or the
+// top-level window) by what the scroll area lacks to show its content's natural size, as far
+// as the frame or screen has room; an inner window that would reach past the frame's edge moves
+// back. A maximized or minimized window keeps its size.
+void GrowToFit(QWidget *window, const QScrollArea *area, Qt::Orientation direction);
+// GrowToFit across.
 void WidenToFit(QWidget *window, const QScrollArea *area);

@@ -488,7 +488,7 @@ void FrmSearchandDisplay::Start()
     ShowStatus(100, 20, QStringLiteral("Lade Daten für %1 gefundender Rezepte").arg(found));
     if (ResultCaption.isEmpty() && !SearchInfoLine.isEmpty())
         ResultCaption = SearchInfoLine;
-    setWindowTitle(ResultCaption);
+    setWindowTitle(shownResultCaption());
     DoEvents();
     ResultRows rows;
     finder.FindFillRows(rows, sortMode() == 0);
@@ -698,6 +698,25 @@ void FrmSearchandDisplay::chooseTab(int index)
 void FrmSearchandDisplay::showResultPage()
 {
     chooseTab(1);
+    // Opened on its results (a low stored or default size): as tall as the button column
+    // needs, where the frame has room.
+    if (isVisible() && !m_grownForResults) {
+        m_grownForResults = true;
+        GrowToFit(
+            this, findChild<QScrollArea *>(QStringLiteral("resultButtonsScroll")), Qt::Vertical);
+    }
+}
+
+void FrmSearchandDisplay::setListCaption(const QString &caption)
+{
+    ResultCaption = caption;
+    setWindowTitle(shownResultCaption());
+}
+
+QString FrmSearchandDisplay::shownResultCaption() const
+{
+    // A list without a caption of its own (the recent recipes) is never an untitled window.
+    return ResultCaption.isEmpty() ? QStringLiteral("Suchergebnis") : ResultCaption;
 }
 
 void FrmSearchandDisplay::TabMode_Click()
@@ -762,7 +781,7 @@ void FrmSearchandDisplay::TabMode_Click()
             UpdateSearchInfo();
     }
     if (result) {
-        setWindowTitle(ResultCaption);
+        setWindowTitle(shownResultCaption());
         ArrangeDisplayPane();
         if (m_results->rowCount() == 0 && !ShowResultBeside && m_loaded && !m_unloaded) {
             m_tabBusy = false;
@@ -1957,7 +1976,7 @@ void FrmSearchandDisplay::SetCookbook(qint32 bookID, qint32 &count)
             n = finder.FindFirst(definition, bookID, sortMode(), noCriteria);
             if (n > 0) {
                 ResultCaption = finder.FindResultCaption();
-                setWindowTitle(ResultCaption);
+                setWindowTitle(shownResultCaption());
                 BusyLoading = true;
                 CancelLoading = false;
                 ShowStatus(n, 0, QStringLiteral("Laden von %1 Rezepten").arg(n));

@@ -155,6 +155,7 @@ public:
     void setHelpTopic(qint32 topic) override { m_helpTopic = topic; }
     void SetCookbook(qint32 bookID) override;
     void showResultPage() override;
+    void setListCaption(const QString &caption) override;
 
     // The focus into the search text (the menu command opens the window so).
     void focusSearchText();
@@ -188,6 +189,8 @@ private:
     void connectControls();
     void fillImportTypes();
     void fillLiterature();
+    // The window's caption on the result page: the result's, else a general one.
+    QString shownResultCaption() const;
     void refillLists(ListedData what);
     // Lists the cookbooks; see the definition for when the counted ones come.
     void fillCookbooks(bool complete = false);
@@ -241,6 +244,7 @@ private:
     bool m_countAgain = false;
     bool m_retryOnActivate = false;
     bool m_unloaded = false;
+    bool m_grownForResults = false;
     bool m_loaded = false;
     // The cookbook list was filled in this turn of the event loop (Form_Load): a reset right
     // after need not count the recycle bin and the duplicates again.

@@ -14,6 +14,8 @@
 
 #include "recipes/ClIngredient.h"
 #include "recipes/ClRecipe.h"
+#include "recipes/clsRecipeUnit.h"
+#include "recipes/ui/FrmUnitManagement.h"
 #include "ui_FrmKochbuchEigenschaften.h"
 #include "ui_FrmSearchandDisplay.h"
 
@@ -25,6 +27,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
@@ -57,7 +61,7 @@ protected:
         ClRecipe r;
         r.setTitle(title);
         r.setYield(4);
-        r.setYieldUnitIndex(1);
+        r.setYieldUnitIndex(GlobalRecipeUnits()->id(1));
         r.setZubereitung(QStringLiteral("Alles mischen und backen."));
         r.CatAddID(qint32(count(QStringLiteral(
             "SELECT MIN(ID) FROM T_CAT WHERE LaenderCode=0 AND ErfassungsFlag<>0 AND CatType=1"))));
@@ -291,6 +295,44 @@ TEST_F(EverydayWindows, TheStatusBarCountsARecipeCapturedInTheTableOfContents)
     EXPECT_EQ(
         count(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF WHERE FlagDeleted=0")), before + 1);
     EXPECT_EQ(shown.toStdString(), QStringLiteral("Rezepte: %1").arg(before + 1).toStdString());
+}
+
+// A list of given recipes (here the unit window's recipes of a yield unit) opens titled, so
+// "Fenster" names it, and tall enough for its whole button column where the frame has room.
+TEST_F(EverydayWindows, AGivenRecipeListOpensTitledWithItsButtonsInView)
+{
+    main->setGeometry(main->screen()->availableGeometry());
+    QApplication::processEvents();
+    const qint32 id = storedRecipe(QStringLiteral("Zwetschgenkuchen"));
+    const QString unit = GlobalRecipeUnits()->UnitNameD(1);
+    user.answer(interaction::vbOK); // the warning about changing units
+    main->entry(QStringLiteral("Mnu02Unit"))->trigger();
+    QList<recipes::ui::FrmUnitManagement *> units = framed<recipes::ui::FrmUnitManagement>();
+    ASSERT_EQ(units.size(), 1);
+    QTabBar *tabs = child<QTabWidget>(units.first(), "TabStrip")->tabBar();
+    clickAt(tabs, tabs->tabRect(1).center());
+    auto *yieldUnits = child<QListWidget>(units.first(), "lbRezEinheit");
+    QList<QListWidgetItem *> found = yieldUnits->findItems(unit, Qt::MatchExactly);
+    ASSERT_FALSE(found.isEmpty()) << unit.toStdString();
+    clickListItem(yieldUnits, found.first());
+    click(*units.first(), "cmdRezUnitSearch");
+
+    auto *list = qobject_cast<search::ui::FrmSearchandDisplay *>(
+        main->mdiArea()->activeSubWindow()->widget());
+    ASSERT_TRUE(list);
+    EXPECT_EQ(listedTitles(list), QStringList {QStringLiteral("Zwetschgenkuchen")});
+    EXPECT_FALSE(list->windowTitle().isEmpty());
+    const QStringList listed = windowMenu();
+    ASSERT_EQ(listed.size(), 2);
+    EXPECT_EQ(listed.last(), QStringLiteral("&2 ") + list->windowTitle());
+
+    auto *buttons = list->findChild<QScrollArea *>(QStringLiteral("resultButtonsScroll"));
+    ASSERT_TRUE(buttons);
+    EXPECT_FALSE(buttons->verticalScrollBar()->isVisible());
+    auto *again = child<QAbstractButton>(list, "cmdRefresh");
+    EXPECT_TRUE(list->rect().contains(QRect(again->mapTo(list, QPoint()), again->size())));
+    EXPECT_TRUE(main->mdiArea()->viewport()->rect().contains(list->parentWidget()->geometry()));
+    Q_UNUSED(id);
 }
 
 } // namespace
