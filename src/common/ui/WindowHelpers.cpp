@@ -133,6 +133,32 @@ QWidget *ActiveForm()
     return active;
 }
 
+namespace {
+
+// Where the window that opened this one is on the screen: the inner window its parent sits in,
+// the main window's current inner window when the main window is the parent (the window whose
+// command opened it), else the parent's own window; an empty rectangle without any.
+QRect openerRect(QWidget *window)
+{
+    QWidget *main = MainForm();
+    QWidget *parent = window->parentWidget();
+    if (!parent && appContext().MainWindowLoaded)
+        parent = main;
+    if (!parent || !parent->isVisible())
+        return QRect();
+    QMdiSubWindow *frame = nullptr;
+    for (QWidget *w = parent; w && !frame && !w->isWindow(); w = w->parentWidget())
+        frame = qobject_cast<QMdiSubWindow *>(w);
+    if (!frame && parent == main)
+        if (auto *area = main->findChild<QMdiArea *>())
+            frame = area->currentSubWindow();
+    if (frame && frame->isVisible() && !frame->isMinimized())
+        return QRect(frame->mapToGlobal(QPoint(0, 0)), frame->size());
+    return parent->window()->frameGeometry();
+}
+
+} // namespace
+
 void CenterForm(QWidget *window)
 {
     if (!window || isMdiChild(window))
@@ -140,21 +166,13 @@ void CenterForm(QWidget *window)
     const QRect screen = screenRect(window);
     const int w = window->frameGeometry().width();
     const int h = window->frameGeometry().height();
-    int top = screen.height() / 2 - h / 2;
-    int left = screen.width() / 2 - w / 2;
-    QWidget *main = MainForm();
-    if (main && main != window && appContext().MainWindowLoaded) {
-        const QRect m = main->frameGeometry();
-        if (w < m.width() && h < m.height()) {
-            top = m.top() + (m.height() / 2 - h / 2);
-            left = m.left() + (m.width() / 2 - w / 2);
-            if (top < 0)
-                top = screen.height() / 2 - h / 2;
-            if (left < 0)
-                left = screen.width() / 2 - w / 2;
-        }
-    }
-    // A main window larger than the screen (a large scale factor) would centre it off screen.
+    // Over the window it was opened from, else in the screen's middle.
+    QRect opener = window == MainForm() ? QRect() : openerRect(window);
+    if (opener.isEmpty())
+        opener = screen;
+    int left = opener.left() + (opener.width() / 2 - w / 2);
+    int top = opener.top() + (opener.height() / 2 - h / 2);
+    // An opener larger than the screen (a large scale factor) would centre it off screen.
     left = std::max(screen.left(), std::min(left, screen.right() + 1 - w));
     top = std::max(screen.top(), std::min(top, screen.bottom() + 1 - h));
     window->move(left, top);

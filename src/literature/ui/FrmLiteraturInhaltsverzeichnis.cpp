@@ -118,12 +118,19 @@ FrmLiteraturInhaltsverzeichnis::FrmLiteraturInhaltsverzeichnis(QWidget *parent)
 
 FrmLiteraturInhaltsverzeichnis::~FrmLiteraturInhaltsverzeichnis() = default;
 
-void FrmLiteraturInhaltsverzeichnis::showEvent(QShowEvent *event)
+void FrmLiteraturInhaltsverzeichnis::setVisible(bool visible)
 {
-    if (!m_placed) {
+    // Placed before it shows: a window never placed before opens over its opener, not in the
+    // screen's corner.
+    if (visible && !m_placed) {
         m_placed = true;
         RestoreFormPosition(this, m_placementKey);
     }
+    QDialog::setVisible(visible);
+}
+
+void FrmLiteraturInhaltsverzeichnis::showEvent(QShowEvent *event)
+{
     QDialog::showEvent(event);
     Form_Activate();
 }

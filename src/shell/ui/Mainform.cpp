@@ -660,6 +660,14 @@ void Mainform::showChild(QWidget *window)
     const Qt::WindowFlags flags = window->property("fixedFrame").toBool()
         ? Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
         : Qt::WindowFlags();
+    // A window whose controls need more than the area offers (a large scale factor, a small
+    // main window) scrolls them, so its frame, title bar and close box fit the area.
+    if (window->layout() && ScrolledContent(window) == window && isVisible()) {
+        const QSize room = InnerWindowRoom(window);
+        const QSize need = ContentMinimumSize(window).expandedTo(window->minimumSize());
+        if (need.width() > room.width() || need.height() > room.height())
+            MakeContentScrollable(window);
+    }
     // A window keeps the size its form or its opener gave it (a window without layout has no
     // size hint to go by), never less than its content needs; a saved placement, applied when
     // it is shown, still wins.
@@ -691,13 +699,15 @@ void Mainform::showChild(QWidget *window)
     if (sub->isMinimized())
         return;
     // A stored or default placement smaller than the content needs (the old form sizes
-    // predate the controls' own minimums, and a larger scale factor halves them) grows to fit;
-    // larger than the frame, it opens at the top-left corner and the frame scrolls.
+    // predate the controls' own minimums, and a larger scale factor halves them) grows to fit.
+    // Larger than the frame, a window whose content scrolls takes the frame's size (its title
+    // bar and buttons stay in view, the content scrolls); another one opens at the top-left
+    // corner and the frame scrolls.
     if (window->layout()) {
-        const QSize least = ContentMinimumSize(window) + extra;
-        QSize wanted = sub->size().expandedTo(least);
-        // Larger than the frame (a large scale factor on a small screen): no larger than the
-        // content needs, so that as much of it as can be, buttons included, is in view.
+        const QSize content = ContentMinimumSize(window) + extra;
+        const bool scrolls = ScrolledContent(window) != window;
+        const QSize least = scrolls ? QSize(0, 0) : content;
+        QSize wanted = sub->size().expandedTo(content);
         QSize room = ui->MdiArea->viewport()->size();
         if (isVisible() && !room.isEmpty()) {
             // Still taller than the frame: the frame's scroll bar takes its share of the width.
