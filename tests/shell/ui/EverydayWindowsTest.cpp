@@ -27,6 +27,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
@@ -333,6 +334,35 @@ TEST_F(EverydayWindows, AGivenRecipeListOpensTitledWithItsButtonsInView)
     EXPECT_TRUE(list->rect().contains(QRect(again->mapTo(list, QPoint()), again->size())));
     EXPECT_TRUE(main->mdiArea()->viewport()->rect().contains(list->parentWidget()->geometry()));
     Q_UNUSED(id);
+}
+
+// The lexicon opens wide enough for its buttons' texts and the names of its tree, where the main
+// window's area has room.
+TEST_F(EverydayWindows, TheLexiconOpensWithNamesAndButtonsWhole)
+{
+    db->Execute(QStringLiteral("INSERT INTO T_INFO_TREE ([KEY],KEYTYPE,KEYDESC) VALUES "
+                               "('R',0,'Fachbegriffe der süddeutschen Mehlspeisenküche')"),
+        dao::dbFailOnError);
+    main->setGeometry(0, 0, 1400, 900);
+    QApplication::processEvents();
+    main->entry(QStringLiteral("LexikonView"))->trigger();
+    QApplication::processEvents();
+    QWidget *lexicon = main->mdiArea()->activeSubWindow()->widget();
+    ASSERT_TRUE(lexicon && lexicon->inherits("lexicon::ui::FrmLexikonEdit"));
+    auto *tree = child<QTreeWidget>(lexicon, "TrClass");
+    ASSERT_GT(tree->topLevelItemCount(), 0);
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        const QModelIndex name = tree->model()->index(i, 0);
+        EXPECT_GE(
+            tree->viewport()->width(), tree->indentation() + tree->sizeHintForIndex(name).width())
+            << name.data().toString().toStdString();
+    }
+    for (QPushButton *button : lexicon->findChildren<QPushButton *>()) {
+        if (button->isVisibleTo(lexicon)) {
+            EXPECT_GE(button->width(), button->sizeHint().width())
+                << button->objectName().toStdString();
+        }
+    }
 }
 
 } // namespace
