@@ -171,6 +171,7 @@ TEST_F(Cookbook, ListsReadBeforeAWriteAreReadAgain)
 {
     addBook(1, QStringLiteral("Eins"));
     ASSERT_EQ(ActiveCookbook().Count(), 1);
+    QCoreApplication::processEvents(); // what earlier writes noted
     QList<ListedData> heard;
     const QMetaObject::Connection c = QObject::connect(
         &DataChanges::instance(), &DataChanges::changed, [&](ListedData what) { heard << what; });

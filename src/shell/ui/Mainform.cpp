@@ -660,14 +660,6 @@ void Mainform::showChild(QWidget *window)
     const Qt::WindowFlags flags = window->property("fixedFrame").toBool()
         ? Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
         : Qt::WindowFlags();
-    // A window whose controls need more than the area offers (a large scale factor, a small
-    // main window) scrolls them, so its frame, title bar and close box fit the area.
-    if (window->layout() && ScrolledContent(window) == window && isVisible()) {
-        const QSize room = InnerWindowRoom(window);
-        const QSize need = ContentMinimumSize(window).expandedTo(window->minimumSize());
-        if (need.width() > room.width() || need.height() > room.height())
-            MakeContentScrollable(window);
-    }
     // A window keeps the size its form or its opener gave it (a window without layout has no
     // size hint to go by), never less than its content needs; a saved placement, applied when
     // it is shown, still wins.
@@ -680,6 +672,14 @@ void Mainform::showChild(QWidget *window)
     const int frame = sub->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, sub);
     const QSize extra(
         2 * frame, sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &bar, sub) + frame);
+    // A window whose controls need more than the area offers (a large scale factor, a small
+    // main window) scrolls them, so its frame, title bar and close box fit the area.
+    if (window->layout() && ScrolledContent(window) == window && isVisible()) {
+        const QSize need = ContentMinimumSize(window).expandedTo(window->minimumSize()) + extra;
+        const QSize room = ui->MdiArea->viewport()->size();
+        if (need.width() > room.width() || need.height() > room.height())
+            MakeContentScrollable(window);
+    }
     if (sized) {
         sub->resize(inner + extra);
     } else {

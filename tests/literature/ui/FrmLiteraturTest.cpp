@@ -11,6 +11,7 @@
 #include "common/Settings.h"
 #include "common/ui/FillSinkWidgets.h"
 #include "common/ui/RecipeWindows.h"
+#include "common/ui/ScrollableContent.h"
 #include "common/ui/WindowHelpers.h"
 #include "database/DatabaseTemplate.h"
 #include "database/WorkDatabase.h"
@@ -329,10 +330,11 @@ TEST_F(LiteratureWindow, TheMainMenuEntryOpensTheOneWindowAtItsMinimumWidth)
     EXPECT_TRUE(first->isVisible());
     ASSERT_TRUE(shell::RunMenuCommand(QStringLiteral("Mnu02Literatur")));
     EXPECT_EQ(literature::ui::LiteratureWindow(), first);
-    // Never narrower than 13500 twips, also when made smaller.
+    // Never narrower than 13500 twips (where the screen has room), also when made smaller.
     first->resize(200, 300);
     QApplication::processEvents();
-    EXPECT_GE(first->width(), TwipsToPixels(13500));
+    EXPECT_GE(ScrolledContent(first)->width(),
+        std::min(TwipsToPixels(13500), InnerWindowRoom(first).width()));
     // "Literatur Liste" opens the one list of every source, modeless, without the recipes.
     auto *list = first->findChild<QPushButton *>(QStringLiteral("cmdLiteraturListe"));
     EXPECT_TRUE(list->isEnabled());

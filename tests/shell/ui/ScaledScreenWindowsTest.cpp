@@ -2,6 +2,7 @@
 // Each window opens inside the visible area without scrolling as a whole (a word-wrapped label
 // made the search window's content scroll), its buttons in view, and the area never scrolls.
 #include "common/ui/RecipeWindows.h"
+#include "common/ui/ScrollableContent.h"
 #include "platform/dao/JetSql.h"
 #include "shell/ui/MainWindowWalk.h"
 
@@ -131,21 +132,25 @@ TEST_F(ScaledScreenWindows, EveryInnerWindowFitsTheAreaOfAScaledScreen)
     struct Case {
         const char *name;
         std::function<void()> open;
+        // One of its own buttons, in view when it opens (none for the windows whose least height
+        // follows the screen's, which here is taller than a scaled one).
+        const char *button;
     };
     const auto command = [this](const char *name) {
         return [this, name] { main->entry(QString::fromLatin1(name))->trigger(); };
     };
     const std::vector<Case> cases {
-        {"recipe", [] { OpenRecipeEditor(9001, 0, 0); }},
-        {"new recipe", command("Mnu01NeuBlanko")},
-        {"addresses", command("Mnu02EinkaufenShops")},
-        {"literature", command("Mnu02Literatur")},
-        {"search", command("Mnu01Suchen")},
-        {"all recipes", [this] { main->DoToolbarAction(QStringLiteral("All3")); }},
-        {"menus", command("Mnu02Menue")},
-        {"lexicon", command("LexikonView")},
-        {"shopping list", command("Mnu02EinkaufenListe")},
-        {"users", command("MenuExtraUser")},
+        {"recipe", [] { OpenRecipeEditor(9001, 0, 0); }, nullptr},
+        {"new recipe", command("Mnu01NeuBlanko"), nullptr},
+        {"addresses", command("Mnu02EinkaufenShops"), "cmdNeu"},
+        {"literature", command("Mnu02Literatur"), "cmdNew"},
+        {"search", command("Mnu01Suchen"), nullptr},
+        {"all recipes", [this] { main->DoToolbarAction(QStringLiteral("All3")); },
+            "cmdNewFullEdit_0"},
+        {"menus", command("Mnu02Menue"), nullptr},
+        {"lexicon", command("LexikonView"), "cmdSearch"},
+        {"shopping list", command("Mnu02EinkaufenListe"), nullptr},
+        {"users", command("MenuExtraUser"), "cmdNeu"},
     };
     for (const QSize size : {QSize(864, 486), QSize(960, 540)}) {
         main->setGeometry(QRect(QPoint(0, 0), size));
@@ -162,6 +167,18 @@ TEST_F(ScaledScreenWindows, EveryInnerWindowFitsTheAreaOfAScaledScreen)
                 << " in " << room->width() << 'x' << room->height();
             EXPECT_FALSE(main->mdiArea()->verticalScrollBar()->isVisible());
             EXPECT_FALSE(main->mdiArea()->horizontalScrollBar()->isVisible());
+            if (c.button) {
+                auto *button
+                    = sub->widget()->findChild<QAbstractButton *>(QString::fromLatin1(c.button));
+                ASSERT_TRUE(button) << c.button;
+                const QRect shown(room->mapToGlobal(QPoint(0, 0)), room->size());
+                EXPECT_TRUE(
+                    shown.contains(QRect(button->mapToGlobal(QPoint(0, 0)), button->size())))
+                    << c.button << " at " << button->mapTo(room, QPoint(0, 0)).x() << ','
+                    << button->mapTo(room, QPoint(0, 0)).y() << " content "
+                    << ContentMinimumSize(sub->widget()).width() << 'x'
+                    << ContentMinimumSize(sub->widget()).height();
+            }
             // Closing asks nothing here but for the recipe completed on opening.
             if (c.name == std::string("recipe"))
                 user.answer(interaction::vbNo);
