@@ -115,10 +115,12 @@ FrmShops::FrmShops(QWidget *parent)
         ui->layoutAddress->setDirection(QBoxLayout::TopToBottom);
         ui->layoutAddressButtons->setDirection(QBoxLayout::LeftToRight);
         ForgetCachedSizes(this);
-        // Still wider (a small main window at that scale): the display filter's kinds one
-        // below the other, so the window's own buttons stay in view.
-        if (layout()->totalMinimumSize().width() > InnerWindowRoom(this).width()) {
-            stackInOneColumn(ui->layoutFilter);
+        // Still wider (a small main window at that scale): the display filter's kinds, then
+        // the address's kinds, one below the other, so the window's own buttons stay in view.
+        for (QGridLayout *grid : {ui->layoutFilter, ui->layoutKinds}) {
+            if (layout()->totalMinimumSize().width() <= InnerWindowContentWidth(this))
+                break;
+            stackInOneColumn(grid);
             ForgetCachedSizes(this);
         }
     }

@@ -99,6 +99,16 @@ QSize InnerWindowRoom(const QWidget *window)
     return area->viewport()->size() - QSize(2 * frame, title + frame);
 }
 
+int InnerWindowContentWidth(QWidget *window)
+{
+    const QSize room = InnerWindowRoom(window);
+    const QSize need
+        = window->layout() ? window->layout()->totalMinimumSize() : window->minimumSize();
+    if (need.height() <= room.height())
+        return room.width();
+    return room.width() - window->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, window);
+}
+
 void ForgetCachedSizes(QWidget *window)
 {
     for (QLayout *layout : window->findChildren<QLayout *>())
@@ -109,7 +119,8 @@ void ForgetCachedSizes(QWidget *window)
 
 void SetFittingMinimumSize(QWidget *window, QSize wanted)
 {
-    QSize least = wanted.boundedTo(InnerWindowRoom(window));
+    const QSize room(InnerWindowContentWidth(window), InnerWindowRoom(window).height());
+    QSize least = wanted.boundedTo(room);
     if (window->layout())
         least = least.expandedTo(window->layout()->totalMinimumSize());
     window->setMinimumSize(least);

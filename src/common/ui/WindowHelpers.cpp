@@ -29,6 +29,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <algorithm>
@@ -166,6 +167,11 @@ void CenterForm(QWidget *window)
     const QRect screen = screenRect(window);
     const int w = window->frameGeometry().width();
     const int h = window->frameGeometry().height();
+    // Not shown yet, its window manager's title bar is not counted: the frame's lower edge must
+    // stay on the screen too.
+    const int decoration = !window->isVisible() && window->frameGeometry() == window->geometry()
+        ? window->style()->pixelMetric(QStyle::PM_TitleBarHeight)
+        : 0;
     // Over the window it was opened from, else in the screen's middle.
     QRect opener = window == MainForm() ? QRect() : openerRect(window);
     if (opener.isEmpty())
@@ -174,7 +180,7 @@ void CenterForm(QWidget *window)
     int top = opener.top() + (opener.height() / 2 - h / 2);
     // An opener larger than the screen (a large scale factor) would centre it off screen.
     left = std::max(screen.left(), std::min(left, screen.right() + 1 - w));
-    top = std::max(screen.top(), std::min(top, screen.bottom() + 1 - h));
+    top = std::max(screen.top(), std::min(top, screen.bottom() + 1 - h - decoration));
     window->move(left, top);
 }
 

@@ -112,7 +112,7 @@ FrmLiteratur::FrmLiteratur(QWidget *parent)
     // hints beside the ISBN and EAN boxes wrap, the tree gives up a quarter of its least width,
     // and what the record still needs beyond the area (its lists fill when it shows) scrolls, so
     // the window's buttons stay in view.
-    const int room = InnerWindowRoom(this).width();
+    const int room = InnerWindowContentWidth(this);
     SetFittingMinimumSize(this, QSize(TwipsToPixels(kMinimumWidthTwips), 0));
     if (TwipsToPixels(kMinimumWidthTwips) > room || layout()->totalMinimumSize().width() > room) {
         for (QLabel *hint : {ui->Label4, ui->Label9})

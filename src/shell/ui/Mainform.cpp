@@ -704,14 +704,17 @@ void Mainform::showChild(QWidget *window)
     // bar and buttons stay in view, the content scrolls); another one opens at the top-left
     // corner and the frame scrolls.
     if (window->layout()) {
-        const QSize content = ContentMinimumSize(window) + extra;
+        QSize content = ContentMinimumSize(window) + extra;
         const bool scrolls = ScrolledContent(window) != window;
         const QSize least = scrolls ? QSize(0, 0) : content;
-        QSize wanted = sub->size().expandedTo(content);
         QSize room = ui->MdiArea->viewport()->size();
+        const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+        // Content taller than the area scrolls down: its scroll bar takes its share of the width.
+        if (scrolls && content.height() > room.height())
+            content.rwidth() += scrollBar;
+        QSize wanted = sub->size().expandedTo(content);
         if (isVisible() && !room.isEmpty()) {
             // Still taller than the frame: the frame's scroll bar takes its share of the width.
-            const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
             if (least.height() > room.height())
                 room.rwidth() -= scrollBar;
             wanted = wanted.boundedTo(room).expandedTo(least);
