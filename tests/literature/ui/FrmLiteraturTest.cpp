@@ -6,7 +6,6 @@
 #include "literature/ui/FrmLiteratur.h"
 #include "addresses/ClAddress.h"
 #include "common/AppContext.h"
-#include "common/MouseClick.h"
 #include "common/OnlyPdfPrinter.h"
 #include "common/PdfText.h"
 #include "common/ResText.h"
@@ -935,7 +934,7 @@ TEST_F(ContentsWindow, AFullRecipeIsShownReadOnly)
     EXPECT_TRUE(cc<QLineEdit>("tbTitle")->text().isEmpty());
     QTreeWidgetItem *full = fill::TreeWidgetSink::findKey(contentsTree(), QStringLiteral("R9001"));
     ASSERT_EQ(contentsTree()->currentItem(), full);
-    testing_support::ClickAt(
+    testing_support::clickAt(
         contentsTree()->viewport(), contentsTree()->visualItemRect(full).center());
     EXPECT_EQ(cc<QLineEdit>("tbTitle")->text(), "Hefezopf");
     EXPECT_TRUE(cc<QLabel>("lblNotGeneric")->isVisible());
