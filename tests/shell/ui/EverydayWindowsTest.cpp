@@ -165,9 +165,11 @@ TEST_F(EverydayWindows, MenuEditorOkAndCancelLeaveNoEmptyFrame)
 // counts, the ones whose file marks them as templates included.
 TEST_F(EverydayWindows, ShowAllListsEveryRecipeOutsideTheRecycleBin)
 {
+    // The CookML file breaks off: its complete recipes are stored, and the import says it failed.
     for (const char *file : {"mm-dashes.mmf", "mm-latin1.mmf", "cookml-no-end.cml"})
-        ASSERT_TRUE(shell::shellHooks().importRecipeFile(
-            QStringLiteral(TELLARON_FIXTURES "/import/") + QString::fromLatin1(file)))
+        EXPECT_EQ(shell::shellHooks().importRecipeFile(
+                      QStringLiteral(TELLARON_FIXTURES "/import/") + QString::fromLatin1(file)),
+            qstrcmp(file, "cookml-no-end.cml") != 0)
             << file;
     QApplication::processEvents();
     const qint64 stored
@@ -242,9 +244,13 @@ TEST_F(EverydayWindows, ACookbookMadeElsewhereIsOfferedInTheOpenWindows)
     clickListItem(offered, made.first());
     click(*recipe, "cmdAddBuch");
     EXPECT_EQ(child<QListWidget>(recipe, "lbBuch2")->count(), 1);
+    // The recipe names no origin: confirmed; nothing asks whether it belongs to no cookbook.
     const qsizetype asked = user.asked().size();
+    user.answer(interaction::vbYes);
     click(*recipe, "cmdApply_0");
-    EXPECT_EQ(user.asked().size(), asked) << user.asked().last().text.toStdString();
+    ASSERT_EQ(user.asked().size(), asked + 1) << user.asked().last().text.toStdString();
+    EXPECT_TRUE(user.last().text.contains(QStringLiteral("keine Herkunftsangabe")))
+        << user.last().text.toStdString();
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOCHBUCH INNER JOIN T_BUCH ON "
                                    "T_BUCH.ID=T_REZ_KOCHBUCH.BuchID WHERE RezID=%1 AND "
                                    "BuchTitel='Kuchen'")
