@@ -2,6 +2,7 @@
 
 #include "categories/CategoryDb.h"
 #include "categories/ClCategory.h"
+#include "common/DataChanges.h"
 #include "common/FillSink.h"
 #include "common/ProgramGlobals.h"
 #include "common/TextHelpers.h"
@@ -264,6 +265,9 @@ qint32 SetBranchActivation(dao::Database &db, qint32 id, bool active)
                                 .arg(ids, active ? QStringLiteral(" AND CatType=1") : QString()),
             dao::dbFailOnError));
     trans.Commit();
+    // Activation decides which categories data entry offers.
+    if (changed > 0)
+        NoteListedDataChanged(ListedData::Categories);
     return changed;
 }
 

@@ -2,6 +2,7 @@
 #include "addresses/ui/FrmShops.h"
 
 #include "addresses/ClAddress.h"
+#include "common/DataChanges.h"
 #include "common/OutsidePrograms.h"
 #include "common/ResText.h"
 #include "common/Settings.h"
@@ -22,6 +23,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QSet>
+#include <QTreeWidgetItemIterator>
 #include <algorithm>
 #include <cmath>
 #include <tuple>
@@ -94,6 +96,12 @@ FrmShops::FrmShops(QWidget *parent)
     connectExtraCommands();
     connectFields();
     Form_Load();
+    // Addresses made, changed or removed elsewhere (a shop made in another window, a vCard
+    // or reference import) are shown at once.
+    connect(&DataChanges::instance(), &DataChanges::changed, this, [this](ListedData what) {
+        if (what == ListedData::Addresses)
+            refreshKeepingView();
+    });
     // On a small or scaled screen the pages scroll instead of squeezing their rows, so that
     // the window with its buttons fits the main window's area; where the area has room, the
     // window keeps the size its whole pages need. After loading, so the minimum covers the
@@ -210,6 +218,28 @@ void FrmShops::RefreshAddressTree()
     ShowStatus(-1, -1, QString());
     ui->cmdNeu->setEnabled(writableDatabase());
     ui->cmdSave->setEnabled(false);
+}
+
+void FrmShops::refreshKeepingView()
+{
+    // The shown address, its unsaved edits and chosen parent, and the opened groups stay.
+    QSet<QString> opened;
+    for (QTreeWidgetItemIterator it(ui->lbShops); *it; ++it)
+        if ((*it)->isExpanded())
+            opened << fill::TreeWidgetSink::keyOf(*it);
+    // The node the tree shows chosen: a click still waiting to be handled has moved it on.
+    const QString current = fill::TreeWidgetSink::keyOf(ui->lbShops->currentItem());
+    const bool saveEnabled = ui->cmdSave->isEnabled();
+    const bool loading = Loading;
+    RefreshAddressTree();
+    Loading = loading;
+    for (QTreeWidgetItemIterator it(ui->lbShops); *it; ++it)
+        (*it)->setExpanded(opened.contains(fill::TreeWidgetSink::keyOf(*it)));
+    selectNodeByKey(current);
+    ui->cmdSave->setEnabled(saveEnabled);
+    m_aliasTreeStale = true;
+    if (ui->TabStrip->currentIndex() == 5)
+        TabStrip_Click();
 }
 
 void FrmShops::fillParentList(qint32 selectId)

@@ -65,6 +65,8 @@ public:
     // changes nothing.
     void ActivateAddress(qint32 id);
     void RefreshAddressTree();
+    // The tree and the parent list read again, keeping what the window shows and is edited.
+    void refreshKeepingView();
     void ShowAddress();
     // Writes the shown address and updates the parent list and the tree; false (after telling
     // the user why) when nothing was written.

@@ -9,6 +9,7 @@
 #include "categories/ui/FrmKategorieHierarchie.h"
 #include "categories/ui/FrmKategorieManagementNeu.h"
 #include "categories/ui/WindowSupport.h"
+#include "common/DataChanges.h"
 #include "common/ErrorHandler.h"
 #include "common/FillSink.h"
 #include "common/IdLists.h"
@@ -24,9 +25,12 @@
 #include "ui_FrmKategorieManagement.h"
 #include "ui_FrmKategorieManagementNeu.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QScopedValueRollback>
+#include <QTimer>
 
 namespace categories::ui {
 
@@ -40,6 +44,22 @@ void setBox(QAbstractButton *box, bool checked)
 {
     const QSignalBlocker block(box);
     box->setChecked(checked);
+}
+
+// The categories the manager's filters and chosen level let through.
+ClCategory::ListFilter managerFilter(
+    const ::Ui::FrmKategorieManagement &ui, const QTreeWidgetItem *typeNode)
+{
+    ClCategory::ListFilter filter;
+    filter.country = ui.chkLaender->isChecked() ? -1 : 0;
+    filter.type = KeyId(fill::TreeWidgetSink::keyOf(typeNode));
+    filter.activatedOnly = ui.chkEnabled->isChecked();
+    filter.primaryOnly = ui.chkPrimary->isChecked();
+    filter.weeklyPlanOnly = ui.chkWPOnly->isChecked();
+    filter.usedOnly = ui.chkBenutzt->isChecked();
+    filter.cookbookID
+        = ui.lbKochbuch->currentIndex() > 0 ? ui.lbKochbuch->currentData().toInt() : 0;
+    return filter;
 }
 
 } // namespace
@@ -121,27 +141,57 @@ FrmKategorieManagement::FrmKategorieManagement(QWidget *parent, dao::Database *d
         fill::TreeWidgetSink sink(ui->lbImportSource);
         newCategory()->FillCatLevel(sink, true);
     }
-    {
-        clBook books;
-        if (m_db)
-            books.SetDB(*m_db);
-        fill::ListWidgetSink bookList(ui->lbBuch);
-        books.GetBooklist2List(bookList, true);
-        const QSignalBlocker block(ui->lbKochbuch);
-        fill::ComboBoxSink bookChoice(ui->lbKochbuch);
-        books.GetBooklist2List(bookChoice, false);
-        if (ui->lbKochbuch->count() > 0 && ui->lbKochbuch->currentIndex() < 0)
-            ui->lbKochbuch->setCurrentIndex(0);
-    }
+    fillBooks();
     EnableWholeFrame(ui->FrameProperty, writable());
     EnableWholeFrame(ui->FrameWochenplan, false);
     ui->chkLaender->setEnabled(!ui->chkPrimary->isChecked());
-    ui->lbBuch->clearSelection();
     m_refreshing = false;
     RefreshCategoryList();
+    // Categories and cookbooks made or changed elsewhere are listed at once; the chosen
+    // category and cookbook filter stay.
+    connect(&DataChanges::instance(), &DataChanges::changed, this,
+        &FrmKategorieManagement::listsChanged);
 }
 
 FrmKategorieManagement::~FrmKategorieManagement() = default;
+
+void FrmKategorieManagement::fillBooks()
+{
+    clBook books;
+    if (m_db)
+        books.SetDB(*m_db);
+    fill::ListWidgetSink bookList(ui->lbBuch);
+    books.GetBooklist2List(bookList, true);
+    ui->lbBuch->clearSelection();
+    // The chosen cookbook filter stays chosen (GetBooklist2List keeps it).
+    const QSignalBlocker block(ui->lbKochbuch);
+    fill::ComboBoxSink bookChoice(ui->lbKochbuch);
+    books.GetBooklist2List(bookChoice, false);
+    if (ui->lbKochbuch->count() > 0 && ui->lbKochbuch->currentIndex() < 0)
+        ui->lbKochbuch->setCurrentIndex(0);
+}
+
+void FrmKategorieManagement::listsChanged(ListedData what)
+{
+    if (what != ListedData::Categories && what != ListedData::Cookbooks)
+        return;
+    // Refilling while a refresh, a click or a dialog of a command lets events run would take
+    // the tree's items from under them: it waits until they are done.
+    if (m_refreshing || m_showingNode || QApplication::activeModalWidget()) {
+        QTimer::singleShot(100, this, [this, what] { listsChanged(what); });
+        return;
+    }
+    try {
+        if (what == ListedData::Cookbooks) {
+            fillBooks();
+            if (m_cat && m_cat->id() != 0 && ui->chkBuchliste->isChecked())
+                markCookbooks();
+        }
+        refillTree();
+    } catch (const std::exception &e) {
+        reportError(e);
+    }
+}
 
 dao::Database &FrmKategorieManagement::db() const
 {
@@ -246,17 +296,9 @@ void FrmKategorieManagement::RefreshCategoryList()
 
     const QString currentKey = fill::TreeWidgetSink::keyOf(m_node);
     m_node = nullptr;
-    ClCategory::ListFilter filter;
-    filter.country = ui->chkLaender->isChecked() ? -1 : 0;
-    filter.type = KeyId(typeKey);
-    filter.activatedOnly = ui->chkEnabled->isChecked();
-    filter.primaryOnly = ui->chkPrimary->isChecked();
-    filter.weeklyPlanOnly = ui->chkWPOnly->isChecked();
-    filter.usedOnly = ui->chkBenutzt->isChecked();
-    filter.cookbookID = bookChosen ? ui->lbKochbuch->currentData().toInt() : 0;
     fill::TreeWidgetSink sink(ui->lbCat);
     try {
-        newCategory()->FillListbox(sink, filter);
+        newCategory()->FillListbox(sink, managerFilter(*ui, m_typeNode));
     } catch (const std::exception &e) {
         reportError(e);
     }
@@ -279,8 +321,41 @@ void FrmKategorieManagement::RefreshCategoryList()
     m_levelGuard = false;
 }
 
+void FrmKategorieManagement::refillTree()
+{
+    // The category shown stays the one the commands work on, also when the tree no longer
+    // lists it; only the tree learns what changed.
+    const QString currentKey = fill::TreeWidgetSink::keyOf(m_node);
+    const QScopedValueRollback refreshing(m_refreshing, true);
+    fill::TreeWidgetSink sink(ui->lbCat);
+    try {
+        newCategory()->FillListbox(sink, managerFilter(*ui, m_typeNode));
+    } catch (const std::exception &e) {
+        reportError(e);
+    }
+    m_node = currentKey.isEmpty() ? nullptr : sink.item(currentKey);
+    if (m_node)
+        ui->lbCat->setCurrentItem(m_node);
+    ui->lblCatCnt->setText(QString::number(CategoryNodeCount()));
+}
+
+void FrmKategorieManagement::markCookbooks()
+{
+    ui->lbBuch->clearSelection();
+    QString list = m_cat->GetCookbookIDList();
+    while (!list.isEmpty()) {
+        const qint32 bookID = GetToken(list, QStringLiteral(",")).toInt();
+        for (int i = 0; i < ui->lbBuch->count(); ++i)
+            if (ui->lbBuch->item(i)->data(Qt::UserRole).toInt() == bookID) {
+                ui->lbBuch->item(i)->setSelected(true);
+                break;
+            }
+    }
+}
+
 void FrmKategorieManagement::lbCat_NodeClick(QTreeWidgetItem *node)
 {
+    const ReentryGuard showing(m_showingNode);
     ui->lblCatNum->clear();
     m_node = node;
     if (!node)
@@ -326,15 +401,7 @@ void FrmKategorieManagement::lbCat_NodeClick(QTreeWidgetItem *node)
     if (ui->chkBuchliste->isChecked()) {
         ui->lbBuch->clearSelection();
         ShowStatus(3, 2, LoadResText(2758));
-        QString list = m_cat->GetCookbookIDList();
-        while (!list.isEmpty()) {
-            const qint32 bookID = GetToken(list, QStringLiteral(",")).toInt();
-            for (int i = 0; i < ui->lbBuch->count(); ++i)
-                if (ui->lbBuch->item(i)->data(Qt::UserRole).toInt() == bookID) {
-                    ui->lbBuch->item(i)->setSelected(true);
-                    break;
-                }
-        }
+        markCookbooks();
     }
     setBox(ui->chkHerkunft, m_cat->IsCountry());
     setBox(ui->chkEditEnabled, m_cat->IsEdit() && m_cat->TypeID() == 1);

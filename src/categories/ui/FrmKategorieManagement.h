@@ -7,6 +7,7 @@
 #include <memory>
 
 class ClCategory;
+enum class ListedData : quint8;
 class QTreeWidgetItem;
 class QKeyEvent;
 namespace dao {
@@ -70,12 +71,20 @@ private:
     // Shows a refused command's reason; false when the user may not change categories.
     bool mayChange();
     void reportError(const std::exception &e);
+    // The cookbook list and the cookbook filter, keeping the chosen filter.
+    void fillBooks();
+    // Selects in the cookbook list the cookbooks holding recipes of the shown category.
+    void markCookbooks();
+    // The tree read again after changes elsewhere, without touching the shown category.
+    void refillTree();
+    void listsChanged(ListedData what);
 
     dao::Database *m_db;
     std::unique_ptr<ClCategory> m_cat;
     QTreeWidgetItem *m_node = nullptr;
     QTreeWidgetItem *m_typeNode = nullptr;
     bool m_refreshing = false;
+    bool m_showingNode = false; // lbCat_NodeClick is running
     bool m_levelGuard = false;
     bool m_programmatic = false; // boxes set by the window itself run no rule
 };

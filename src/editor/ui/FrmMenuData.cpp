@@ -186,8 +186,11 @@ FrmMenuData::FrmMenuData(QWidget *parent)
     Form_Load();
     // A cookbook, category, unit or source made in another window is offered here at once.
     connect(&DataChanges::instance(), &DataChanges::changed, this, [this](ListedData what) {
-        if (!m_unloaded)
-            refillLists({what});
+        if (m_unloaded)
+            return;
+        refillLists({what});
+        if (what == ListedData::Units)
+            m_ingredients->refillUnits();
     });
     // The buttons' texts are there now: the window is no narrower than their row needs.
     QWidget *content = ScrolledContent(this);

@@ -464,6 +464,18 @@ void IngredientLineEditor::fillUnitBox(qint32 keepData)
         selectUnit(keepData);
 }
 
+void IngredientLineEditor::refillUnits()
+{
+    const int at = ui.tbEEinheit->currentIndex();
+    const QVariant chosen = at >= 0 ? ui.tbEEinheit->itemData(at) : QVariant();
+    const QString shown = ui.tbEEinheit->currentText();
+    fillUnitBox(0);
+    const QSignalBlocker block(ui.tbEEinheit);
+    if (chosen.isValid())
+        ui.tbEEinheit->setCurrentIndex(ui.tbEEinheit->findData(chosen));
+    ui.tbEEinheit->setEditText(shown);
+}
+
 qint32 IngredientLineEditor::unitData() const
 {
     return ui.tbEEinheit->currentIndex() >= 0 ? ui.tbEEinheit->currentData().toInt() : 0;

@@ -70,6 +70,8 @@ public:
     void showLines();
     // Re-reads the rows and keeps the current row where possible.
     void rebind();
+    // The unit list read again (units changed elsewhere); the chosen or typed unit stays.
+    void refillUnits();
     void setShoppingMode(QWidget *shoppingWindow, ShoppingLinesHandOver handOver);
     bool shoppingMode() const { return m_shoppingWindowSet; }
     // Writes the lines back to the shopping list; false when it failed.

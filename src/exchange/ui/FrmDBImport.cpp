@@ -51,6 +51,17 @@ FrmDBImport::FrmDBImport(QWidget *parent)
     connect(ui->chkMenuImport, &QCheckBox::clicked, this, &FrmDBImport::chkMenuImport_Click);
     connect(ui->cmdStart, &QPushButton::clicked, this, &FrmDBImport::cmdStart_Click);
     connect(ui->cmdCancel, &QPushButton::clicked, this, &FrmDBImport::cmdCancel_Click);
+    fillBooks();
+    // A cookbook made elsewhere is offered as the target; the chosen target stays (the list
+    // keeps its choice).
+    connect(&DataChanges::instance(), &DataChanges::changed, this, [this](ListedData what) {
+        if (what == ListedData::Cookbooks)
+            fillBooks();
+    });
+}
+
+void FrmDBImport::fillBooks()
+{
     try {
         clBook books;
         fill::ComboBoxSink sink(ui->lbKochbuch);

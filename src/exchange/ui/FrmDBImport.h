@@ -57,6 +57,7 @@ protected:
 
 private:
     void failed(const QString &reason);
+    void fillBooks();
     void analyse();
 
     std::unique_ptr<Ui::FrmDBImport> ui;

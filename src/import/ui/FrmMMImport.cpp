@@ -110,6 +110,11 @@ FrmMMImport::FrmMMImport(QWidget *parent, dao::Database *db)
         &FrmMMImport::cmdImportFilesList_Click);
     connect(ui->cmdFileDel, &QPushButton::clicked, this, &FrmMMImport::cmdFileDel_Click);
     Form_Load();
+    // A cookbook made elsewhere is offered as the target; the chosen target stays.
+    connect(&DataChanges::instance(), &DataChanges::changed, this, [this](ListedData what) {
+        if (what == ListedData::Cookbooks)
+            RefillKeepingChoices({ui->lbKochbuch}, [this] { fillBooks(); });
+    });
 }
 
 FrmMMImport::~FrmMMImport() = default;

@@ -7,6 +7,7 @@
 #include "lexicon/LexiconController.h"
 
 #include <QWidget>
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -111,6 +112,9 @@ private:
     void fieldEdited();
     void installWine();
     void showWine();
+    // The four address lists of the wine, each with its address chosen (0: none).
+    void fillWineAddresses(const std::array<qint32, 4> &chosen);
+    void refillWineAddresses();
     void wineButtons();
     void drawGrapes();
     void wineFieldLeft(QLineEdit *box);

@@ -2,6 +2,7 @@
 // the printout of entries through the main window's lexicon print menu.
 #include "addresses/ClAddress.h"
 #include "common/AppContext.h"
+#include "common/DataChanges.h"
 #include "common/ErrorHandler.h"
 #include "common/ResText.h"
 #include "common/Status.h"
@@ -122,6 +123,13 @@ void FrmLexikonEdit::installWine()
     ui->GdLink->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     ui->GdLink->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
 
+    // Addresses made, renamed or removed elsewhere (a producer made in the address window)
+    // are offered at once.
+    connect(&DataChanges::instance(), &DataChanges::changed, this, [this](ListedData what) {
+        if (what == ListedData::Addresses)
+            refillWineAddresses();
+    });
+
     m_logic.steps.wineDetail = [this] { cmdWeinDetail_Click(); };
     m_logic.steps.print = [this] { Lex_PrintPrepare(m_logic.CurrentNode); };
 }
@@ -181,25 +189,42 @@ void FrmLexikonEdit::wineButtons()
             && bool(lexiconWindowHooks().showAddress));
 }
 
+void FrmLexikonEdit::fillWineAddresses(const std::array<qint32, 4> &chosen)
+{
+    ClAddress addresses;
+    QComboBox *lists[]
+        = {ui->tb1Name, ui->lbWeinProduzent, ui->lbWeinKellermeister, ui->lbWeinViticulturist};
+    for (int e = 0; e < 4; ++e) {
+        fill::ComboBoxSink sink(lists[e]);
+        try {
+            addresses.FillAdresslist(0x7fffffff, sink, 0, false, true, true);
+        } catch (const std::exception &) {
+            lists[e]->clear();
+        }
+        const int index = lists[e]->findData(chosen[size_t(e)]);
+        lists[e]->setCurrentIndex(chosen[size_t(e)] > 0 ? index : -1);
+    }
+}
+
+void FrmLexikonEdit::refillWineAddresses()
+{
+    if (m_logic.CurrentArea != areaWines || m_logic.CurrentNode.isEmpty())
+        return;
+    // What the user chose, saved or not, stays chosen.
+    std::array<qint32, 4> chosen {};
+    const QComboBox *lists[]
+        = {ui->tb1Name, ui->lbWeinProduzent, ui->lbWeinKellermeister, ui->lbWeinViticulturist};
+    for (size_t e = 0; e < chosen.size(); ++e)
+        chosen[e] = lists[e]->currentIndex() >= 0 ? lists[e]->currentData().toInt() : 0;
+    fillWineAddresses(chosen);
+    wineButtons();
+}
+
 void FrmLexikonEdit::showWine()
 {
     const ShownWine &w = m_logic.Shown.wine;
-    if (m_logic.CurrentArea == areaWines && !m_logic.CurrentNode.isEmpty()) {
-        ClAddress addresses;
-        QComboBox *lists[]
-            = {ui->tb1Name, ui->lbWeinProduzent, ui->lbWeinKellermeister, ui->lbWeinViticulturist};
-        const qint32 ids[] = {w.shopId, w.producerId, w.cellarMasterId, w.viticulturistId};
-        for (int e = 0; e < 4; ++e) {
-            fill::ComboBoxSink sink(lists[e]);
-            try {
-                addresses.FillAdresslist(0x7fffffff, sink, 0, false, true, true);
-            } catch (const std::exception &) {
-                lists[e]->clear();
-            }
-            const int index = lists[e]->findData(ids[e]);
-            lists[e]->setCurrentIndex(ids[e] > 0 ? index : -1);
-        }
-    }
+    if (m_logic.CurrentArea == areaWines && !m_logic.CurrentNode.isEmpty())
+        fillWineAddresses({w.shopId, w.producerId, w.cellarMasterId, w.viticulturistId});
     ui->tbWeinName->setText(w.label);
     ui->tbWeinJahrgang->setText(w.vintage);
     ui->tbWeinRating->setText(w.rating);

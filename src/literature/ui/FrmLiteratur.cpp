@@ -4,6 +4,7 @@
 
 #include "addresses/ClAddress.h"
 #include "categories/ClCategory.h"
+#include "common/DataChanges.h"
 #include "common/OutsidePrograms.h"
 #include "common/ResText.h"
 #include "common/ui/FillSinkWidgets.h"
@@ -25,8 +26,10 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QTimer>
 #include <algorithm>
+#include <utility>
 
 using namespace interaction;
 
@@ -154,31 +157,7 @@ void FrmLiteratur::Form_Load()
     }
     setFrameEnabled(false, true);
     Form_Activate();
-    {
-        ClCategory lister;
-        ClCategory::ListFilter filter;
-        filter.country = 99;
-        filter.type = 1;
-        // The own level with the levels filed below it: the template files every category there.
-        filter.subLevels = true;
-        fill::ListWidgetSink cats(ui->lbCat);
-        fill::ComboBoxSink catFilter(ui->lbCatFilter);
-        try {
-            lister.FillListbox(cats, filter);
-            lister.FillListbox(catFilter, filter);
-        } catch (const dao::Error &e) {
-            MsgBox(
-                QStringLiteral("Die Kategorien konnten nicht gelesen werden:\n") + e.description(),
-                vbExclamation);
-        }
-        for (int i = 0; i < ui->lbCat->count(); ++i) {
-            QListWidgetItem *item = ui->lbCat->item(i);
-            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-            item->setCheckState(Qt::Unchecked);
-        }
-    }
-    ui->lbCatFilter->insertItem(0, QStringLiteral("<kein Filter>"), 0);
-    ui->lbCatFilter->setCurrentIndex(0);
+    fillCategoryLists();
     FillTree();
     if (ui->lbLiteratur->topLevelItemCount() > 0) {
         QTreeWidgetItem *first = ui->lbLiteratur->topLevelItem(0);
@@ -193,6 +172,59 @@ void FrmLiteratur::Form_Load()
     installEventFilter(this);
     for (QWidget *w : findChildren<QWidget *>())
         w->installEventFilter(this);
+    // Addresses, categories and sources made or changed elsewhere are offered at once; what
+    // the user chose or ticked stays.
+    connect(&DataChanges::instance(), &DataChanges::changed, this, [this](ListedData what) {
+        if (what == ListedData::Addresses) {
+            fillAddressLists();
+        } else if (what == ListedData::Categories) {
+            fillCategoryLists();
+        } else if (what == ListedData::Sources) {
+            // The window's own saves and deletions have shown themselves in the tree.
+            if (std::exchange(m_ownSourceWrite, false))
+                return;
+            // The node the tree shows chosen: a click still waiting has moved it on.
+            const QString current = fill::TreeWidgetSink::keyOf(ui->lbLiteratur->currentItem());
+            FillTree();
+            selectNode(current);
+        }
+    });
+}
+
+void FrmLiteratur::fillCategoryLists()
+{
+    QSet<qint32> ticked;
+    for (int i = 0; i < ui->lbCat->count(); ++i)
+        if (ui->lbCat->item(i)->checkState() == Qt::Checked)
+            ticked << ui->lbCat->item(i)->data(Qt::UserRole).toInt();
+    const qint32 filterChosen = comboData(ui->lbCatFilter);
+    // Refilling is no tick of the user's: the entry's categories stay as they are.
+    const QSignalBlocker block(ui->lbCat);
+    ClCategory lister;
+    ClCategory::ListFilter filter;
+    filter.country = 99;
+    filter.type = 1;
+    // The own level with the levels filed below it: the template files every category there.
+    filter.subLevels = true;
+    fill::ListWidgetSink cats(ui->lbCat);
+    fill::ComboBoxSink catFilter(ui->lbCatFilter);
+    try {
+        lister.FillListbox(cats, filter);
+        lister.FillListbox(catFilter, filter);
+    } catch (const dao::Error &e) {
+        MsgBox(QStringLiteral("Die Kategorien konnten nicht gelesen werden:\n") + e.description(),
+            vbExclamation);
+    }
+    for (int i = 0; i < ui->lbCat->count(); ++i) {
+        QListWidgetItem *item = ui->lbCat->item(i);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(
+            ticked.contains(item->data(Qt::UserRole).toInt()) ? Qt::Checked : Qt::Unchecked);
+    }
+    ui->lbCat->setCurrentRow(-1);
+    ui->lbCatFilter->insertItem(0, QStringLiteral("<kein Filter>"), 0);
+    ui->lbCatFilter->setCurrentIndex(qMax(0, ui->lbCatFilter->findData(filterChosen)));
+    applyReadOnly();
 }
 
 void FrmLiteratur::connectHandlers()
@@ -656,6 +688,7 @@ bool FrmLiteratur::cmdSave_Click()
                 vbExclamation);
             return false;
         }
+        m_ownSourceWrite = true;
     }
     Updating = true;
     clLiteratur &s = *m_current;
@@ -741,6 +774,7 @@ void FrmLiteratur::cmdDelete_Click()
         MsgBox(why.isEmpty() ? LoadResText(4523) : why, vbInformation);
         return;
     }
+    m_ownSourceWrite = true;
     if (QTreeWidgetItem *node = fill::TreeWidgetSink::findKey(ui->lbLiteratur, m_currentKey)) {
         m_selecting = true;
         delete node;

@@ -78,6 +78,8 @@ private:
     void ScaleCoverPicture();
     void showCover();
     void fillAddressLists();
+    // The category list and filter, keeping the ticks and the chosen filter.
+    void fillCategoryLists();
     void applyReadOnly();
     void selectNode(const QString &key);
     void treeCurrentChanged(QTreeWidgetItem *current);
@@ -99,6 +101,7 @@ private:
     bool m_placed = false;
     bool m_readOnly = false;
     bool m_checking = false; // a refused tick is being taken back
+    bool m_ownSourceWrite = false; // this window saved or deleted a source since the last notice
 };
 
 // The one literature manager: made on first use and shown through show (the main window's area).

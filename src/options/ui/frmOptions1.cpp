@@ -1,6 +1,7 @@
 #include "options/ui/frmOptions1.h"
 
 #include "categories/clBook.h"
+#include "common/DataChanges.h"
 #include "common/MainStatus.h"
 #include "common/OutsidePrograms.h"
 #include "common/ProgramGlobals.h"
@@ -8,6 +9,7 @@
 #include "common/UserRights.h"
 #include "common/ui/FillSinkWidgets.h"
 #include "common/ui/TranslateForm.h"
+#include "common/ui/WindowHelpers.h"
 #include "database/DataFolder.h"
 #include "database/WorkDatabase.h"
 #include "options/DatabaseTools.h"
@@ -185,9 +187,30 @@ frmOptions1::frmOptions1(QWidget *parent)
         control->installEventFilter(this);
 
     Form_Load();
+    // A cookbook made elsewhere while the dialog is open is offered; the chosen one stays.
+    connect(&DataChanges::instance(), &DataChanges::changed, this, [this](ListedData what) {
+        if (what == ListedData::Cookbooks)
+            RefillKeepingChoices({ui->lbEditKochbuch}, [this] { fillCookbooks(); });
+    });
 }
 
 frmOptions1::~frmOptions1() = default;
+
+void frmOptions1::fillCookbooks()
+{
+    // Editor page: the cookbooks without the base cookbook.
+    if (!database::WorkDatabase())
+        return;
+    try {
+        clBook books;
+        fill::ComboBoxSink sink(ui->lbEditKochbuch);
+        books.GetBooklist2List(sink, false);
+        if (ui->lbEditKochbuch->count() > 0)
+            ui->lbEditKochbuch->removeItem(0);
+    } catch (const std::exception &) {
+        // An unreadable cookbook table leaves the list empty; the box still works.
+    }
+}
 
 void frmOptions1::MeTranslate()
 {
@@ -234,18 +257,7 @@ void frmOptions1::Form_Load()
             break;
         ui->lbHerkunft->addItem(name, code);
     }
-    // Editor page: the cookbooks without the base cookbook.
-    if (database::WorkDatabase()) {
-        try {
-            clBook books;
-            fill::ComboBoxSink sink(ui->lbEditKochbuch);
-            books.GetBooklist2List(sink, false);
-            if (ui->lbEditKochbuch->count() > 0)
-                ui->lbEditKochbuch->removeItem(0);
-        } catch (const std::exception &) {
-            // An unreadable cookbook table leaves the list empty; the box still works.
-        }
-    }
+    fillCookbooks();
 
     // The word processor the editor hands texts to.
     const bool writer = hooks.wordProcessorAvailable && hooks.wordProcessorAvailable();

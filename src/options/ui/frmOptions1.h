@@ -86,6 +86,7 @@ protected:
 
 private:
     void Form_Load();
+    void fillCookbooks();
     bool dialogKey(QKeyEvent *key);
     void MeTranslate();
     void fillTools();

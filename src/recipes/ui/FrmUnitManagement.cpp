@@ -1,6 +1,7 @@
 #include "recipes/ui/FrmUnitManagement.h"
 
 #include "common/AppContext.h"
+#include "common/DataChanges.h"
 #include "common/ErrorHandler.h"
 #include "common/FillSink.h"
 #include "common/OutsidePrograms.h"
@@ -25,6 +26,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QTimer>
 
 using namespace interaction;
@@ -154,6 +156,16 @@ FrmUnitManagement::FrmUnitManagement(QWidget *parent)
     for (QPushButton *b : {ui->cmdRezRename, ui->cmdRezDel, ui->cmdRezReo, ui->cmdRezUnitSearch})
         b->setEnabled(false);
     ui->lbRezEinheit->setSortingEnabled(true);
+    // Units and yield units added elsewhere (an import's new yield unit) are listed at once.
+    connect(&DataChanges::instance(), &DataChanges::changed, this, [this](ListedData what) {
+        if (what != ListedData::Units || m_closed)
+            return;
+        try {
+            refillUnits();
+        } catch (const std::exception &e) {
+            HandleError(e, false, QStringLiteral("FrmUnitManagement"));
+        }
+    });
 }
 
 FrmUnitManagement::~FrmUnitManagement() = default;
@@ -202,8 +214,14 @@ void FrmUnitManagement::fillUnitList(QComboBox *combo, bool metricOnly)
 
 void FrmUnitManagement::ChkMetrisch_Click()
 {
-    const bool metric = ui->ChkMetrisch->isChecked();
     m_filling = true;
+    fillUnitLists();
+    m_filling = false;
+}
+
+void FrmUnitManagement::fillUnitLists()
+{
+    const bool metric = ui->ChkMetrisch->isChecked();
     fillUnitList(ui->lbUnit, metric);
     fillUnitList(ui->lbFaktor, metric);
     fillUnitList(ui->lbScaleUnit, metric);
@@ -221,7 +239,20 @@ void FrmUnitManagement::ChkMetrisch_Click()
         selectByData(ui->lbScaleUnit, u.NaehrScaleIndex(m_currentUnitIndex));
         selectByData(ui->lbFaktor, u.AutoScaleIndex(m_currentUnitIndex));
     }
-    m_filling = false;
+}
+
+void FrmUnitManagement::refillUnits()
+{
+    // The shown unit with its unsaved edits and choices stays; the lists learn new entries.
+    {
+        const QScopedValueRollback filling(m_filling, true);
+        RefillKeepingChoices(
+            {ui->lbUnit, ui->lbScaleUnit, ui->lbFaktor}, [this] { fillUnitLists(); });
+    }
+    const qint32 chosen = selectedYieldUnitId();
+    FillYieldUnits();
+    if (chosen != 0)
+        selectYieldRow(chosen);
 }
 
 void FrmUnitManagement::selectByData(QComboBox *combo, qint32 id)

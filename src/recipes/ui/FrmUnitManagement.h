@@ -70,6 +70,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The three ingredient-unit lists for the metric choice, the shown unit chosen.
+    void fillUnitLists();
+    void refillUnits();
     void SaveUnit(qint32 index);
     void markChanged();
     void fillUnitList(QComboBox *combo, bool metricOnly);

@@ -1,6 +1,7 @@
 #include "shopping/ui/FrmEinkaufsliste.h"
 
 #include "addresses/ClAddress.h"
+#include "common/DataChanges.h"
 #include "common/ErrorHandler.h"
 #include "common/ProgramGlobals.h"
 #include "common/Quantity.h"
@@ -237,19 +238,12 @@ FrmEinkaufsliste::FrmEinkaufsliste(QWidget *parent)
     connect(ui->cmdPrint, &QPushButton::clicked, this, &FrmEinkaufsliste::cmdPrint_Click);
 
     ReloadLists();
-    try {
-        ClAddress shops;
-        fill::ComboBoxSink sink(ui->lbShops);
-        shops.FillAdresslist(ClAddress::Shops, sink, 0, true);
-    } catch (const dao::Error &e) {
-        WriteErrorLog(ErrorInfo {e.number(), e.description(), QStringLiteral("FrmEinkaufsliste")});
-        ui->lbShops->clear();
-    }
-    ui->lbShops->setCurrentIndex(-1);
-    if (ui->lbShops->count() == 0) {
-        ui->optSort_3->setEnabled(false);
-        ui->lbShops->setEnabled(false);
-    }
+    fillShops();
+    // Shops made, renamed or removed elsewhere are offered at once; the chosen shop stays.
+    connect(&DataChanges::instance(), &DataChanges::changed, this, [this](ListedData what) {
+        if (what == ListedData::Addresses)
+            fillShops();
+    });
     QString key = kPositionKey;
     RestoreFormPosition(this, key);
     ui->cmdApply->setEnabled(false);
@@ -261,6 +255,25 @@ FrmEinkaufsliste::~FrmEinkaufsliste() = default;
 bool FrmEinkaufsliste::CategoryDetail() const
 {
     return ui->chkBLSDetail->isChecked();
+}
+
+void FrmEinkaufsliste::fillShops()
+{
+    const qint32 chosen
+        = ui->lbShops->currentIndex() >= 0 ? ui->lbShops->currentData().toInt() : qint32(0);
+    try {
+        ClAddress shops;
+        fill::ComboBoxSink sink(ui->lbShops);
+        shops.FillAdresslist(ClAddress::Shops, sink, 0, true);
+    } catch (const dao::Error &e) {
+        WriteErrorLog(ErrorInfo {e.number(), e.description(), QStringLiteral("FrmEinkaufsliste")});
+        ui->lbShops->clear();
+    }
+    // The chosen shop stays chosen; none chosen stays none.
+    ui->lbShops->setCurrentIndex(chosen != 0 ? ui->lbShops->findData(chosen) : -1);
+    const bool any = ui->lbShops->count() > 0;
+    ui->optSort_3->setEnabled(any);
+    ui->lbShops->setEnabled(any);
 }
 
 void FrmEinkaufsliste::MeTranslate()

@@ -83,6 +83,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The shop choice, filled from the addresses; the chosen shop stays chosen.
+    void fillShops();
     void ReloadLists();
     void unload();
     void fillParts(qint32 preselect, qint32 select);

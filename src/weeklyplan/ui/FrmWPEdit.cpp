@@ -2,6 +2,7 @@
 
 #include "categories/ClCategory.h"
 #include "categories/clBook.h"
+#include "common/DataChanges.h"
 #include "common/ErrorHandler.h"
 #include "common/IdLists.h"
 #include "common/ResText.h"
@@ -38,6 +39,7 @@
 #include <QPointer>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QSet>
 #include <QStyle>
 #include <QTimer>
 #include <cmath>
@@ -144,6 +146,14 @@ FrmWPEdit::FrmWPEdit(QWidget *parent, dao::Database *db)
     ui->cmdSave->setEnabled(false);
     ui->lblSave->setVisible(false);
     Form_Load();
+    // Cookbooks and plan categories made or changed elsewhere are offered at once; the chosen
+    // cookbooks and category stay chosen.
+    connect(&DataChanges::instance(), &DataChanges::changed, this, [this](ListedData what) {
+        if (what == ListedData::Cookbooks)
+            fillBooks();
+        else if (what == ListedData::Categories)
+            refillCategories();
+    });
 }
 
 FrmWPEdit::~FrmWPEdit()
@@ -207,6 +217,18 @@ void FrmWPEdit::Form_Load()
 {
     QString place = QStringLiteral("FrmWPEdit");
     RestoreFormPosition(this, place);
+    fillBooks();
+    ui->lbCat->clear();
+    ClearSelection();
+    m_unsavedSince = -1;
+}
+
+void FrmWPEdit::fillBooks()
+{
+    QSet<qint32> chosen;
+    for (int i = 0; i < ui->lbBook->count(); ++i)
+        if (ui->lbBook->item(i)->isSelected())
+            chosen << ui->lbBook->item(i)->data(Qt::UserRole).toInt();
     try {
         clBook books;
         if (m_db)
@@ -217,15 +239,19 @@ void FrmWPEdit::Form_Load()
         HandleError(e, false, QStringLiteral("FrmWPEdit.Form_Load"));
     }
     ui->lbBook->clearSelection();
+    bool any = false;
     for (int i = 0; i < ui->lbBook->count(); ++i)
+        if (chosen.contains(ui->lbBook->item(i)->data(Qt::UserRole).toInt())) {
+            ui->lbBook->item(i)->setSelected(true);
+            any = true;
+        }
+    // Nothing chosen (yet, or every chosen cookbook is gone): the base cookbook.
+    for (int i = 0; i < ui->lbBook->count() && !any; ++i)
         if (ui->lbBook->item(i)->data(Qt::UserRole).toInt() == 0) {
             ui->lbBook->item(i)->setSelected(true);
-            break;
+            any = true;
         }
     ui->lbBook->setCurrentRow(-1, QItemSelectionModel::NoUpdate);
-    ui->lbCat->clear();
-    ClearSelection();
-    m_unsavedSince = -1;
 }
 
 bool FrmWPEdit::SetMenu(qint32 id)
@@ -637,6 +663,7 @@ void FrmWPEdit::RefreshSelection()
 {
     if (!m_plan)
         return;
+    const ReentryGuard refreshing(m_refreshingSelection);
     SetChanged();
     ShowStatus(100, 0, QStringLiteral("Aktualisieren der Listen"));
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -663,17 +690,7 @@ void FrmWPEdit::RefreshSelection()
         }
         if (level >= 0) {
             ShowStatus(100, 0, QStringLiteral("Kategorien werden aktualisiert"));
-            try {
-                ClCategory categories;
-                categories.SetDB(database());
-                ClCategory::ListFilter filter;
-                filter.weeklyPlanOnly = true;
-                filter.levelMask = qint32(1) << level;
-                fill::TreeWidgetSink sink(ui->lbCat, true);
-                categories.FillListbox(sink, filter);
-            } catch (const dao::Error &e) {
-                HandleError(e, false, QStringLiteral("FrmWPEdit.RefreshSelection"));
-            }
+            fillCategories(level);
             if (!m_categoryKey.isEmpty()) {
                 if (QTreeWidgetItem *node
                     = fill::TreeWidgetSink::findKey(ui->lbCat, m_categoryKey)) {
@@ -932,6 +949,42 @@ void FrmWPEdit::tbRezSearch_Change()
             lbrez_ItemClick(item);
             return;
         }
+    }
+}
+
+void FrmWPEdit::fillCategories(int level)
+{
+    try {
+        ClCategory categories;
+        categories.SetDB(database());
+        ClCategory::ListFilter filter;
+        filter.weeklyPlanOnly = true;
+        filter.levelMask = qint32(1) << level;
+        fill::TreeWidgetSink sink(ui->lbCat, true);
+        categories.FillListbox(sink, filter);
+    } catch (const dao::Error &e) {
+        HandleError(e, false, QStringLiteral("FrmWPEdit.RefreshSelection"));
+    }
+}
+
+void FrmWPEdit::refillCategories()
+{
+    // Refilling while the lists are being refreshed (which lets events run) would take the
+    // tree's items from under it: it waits until that is done.
+    if (m_refreshingSelection) {
+        QTimer::singleShot(100, this, &FrmWPEdit::refillCategories);
+        return;
+    }
+    const int level = selectedLevelIndex();
+    if (!m_plan || level < 0)
+        return;
+    fillCategories(level);
+    if (m_categoryKey.isEmpty())
+        return;
+    // A chosen category gone from the level keeps its candidates until another is chosen.
+    if (QTreeWidgetItem *node = fill::TreeWidgetSink::findKey(ui->lbCat, m_categoryKey)) {
+        ui->lbCat->setCurrentItem(node);
+        ui->lbCat->scrollToItem(node);
     }
 }
 

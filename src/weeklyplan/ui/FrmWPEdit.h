@@ -125,6 +125,11 @@ private:
     void setCaption();
     clWPLanguage &languages();
     bool savePlan();
+    // The cookbook list, keeping the chosen cookbooks (none: the base cookbook).
+    void fillBooks();
+    // The category tree of the level (item data of the level list).
+    void fillCategories(int level);
+    void refillCategories();
     dao::Database &database() const;
     int selectedLevelIndex() const; // item data of the selected level, -1 for none
     // False when a click during the load emptied the lists (the load then stopped).
@@ -153,6 +158,7 @@ private:
     QString m_treeTag; // the listed category's repeat sentence
     QString m_candidateKey; // "N"/"R" + recipe id of the chosen candidate
     quint64 m_loadGeneration = 0; // bumped whenever the candidate lists are emptied
+    bool m_refreshingSelection = false; // RefreshSelection is running
 };
 
 // The menu manager's commands: a new plan through the wizard, or a stored plan, in its editor

@@ -2,6 +2,7 @@
 // by its E number, a utensil with a picture, an entry moved to another area, a failed save that
 // keeps the edits, an entry deleted, and a whole area removed through the /SPECIAL menu. Every
 // step is read back from the lexicon tables and from what the window shows after reopening.
+#include "addresses/ClAddress.h"
 #include "common/ProgramGlobals.h"
 #include "common/ResText.h"
 #include "common/ScriptedAnswerer.h"
@@ -11,6 +12,7 @@
 #include "database/WorkDatabase.h"
 #include "dbopen/DbOpenFixture.h"
 #include "editor/ui/FrmEditor.h"
+#include "editor/ui/UserInput.h"
 #include "lexicon/LexNodeKey.h"
 #include "lexicon/LexPlainText.h"
 #include "lexicon/LexPrint.h"
@@ -782,6 +784,48 @@ TEST_F(LexiconEditing, WinesWithGrapesAreSavedShownAgainAndPrinted)
     }
     EXPECT_FALSE(menuOpen);
     EXPECT_FALSE(w->printJob().CollectionOpen());
+}
+
+// An address made elsewhere while a wine is shown (a producer made in the address window) is
+// offered in the wine's address lists at once; the addresses chosen stay and the entry is not
+// marked changed.
+TEST_F(LexiconEditing, WineAddressListsOfferAnAddressMadeElsewhere)
+{
+    const auto makeAddress = [](const QString &name) {
+        ClAddress address;
+        address.setNameClassic(name);
+        address.setStatus(ClAddress::WineProducers);
+        ASSERT_TRUE(address.Save()) << address.LastError().toStdString();
+    };
+    makeAddress(QStringLiteral("Weingut am Hang"));
+    FrmLexikonEdit *w = open();
+    ASSERT_TRUE(w->LexActivateKey(
+        LexNodeKey::Entry(QStringLiteral("T6Q"), 90010, QStringLiteral("Testwein Cuvée")), false));
+    w->ui->cmdWeinDetail->click();
+    // The vintage names the entry.
+    w->ui->tbWeinJahrgang->setText(QStringLiteral("2019"));
+    QComboBox *producer = w->ui->lbWeinProduzent;
+    ASSERT_TRUE(producer->isEnabled());
+    // The producer chosen with the arrow keys, as from the keyboard.
+    for (int i = 0; i < producer->count() && producer->currentText() != u"Weingut am Hang"; ++i)
+        testing_support::pressKey(producer, Qt::Key_Down);
+    ASSERT_EQ(producer->currentText(), QStringLiteral("Weingut am Hang"));
+    ASSERT_TRUE(w->ui->cmdSave->isEnabled());
+
+    makeAddress(QStringLiteral("Kellerei im Tal"));
+    QCoreApplication::processEvents();
+    for (QComboBox *list :
+        {w->ui->tb1Name, producer, w->ui->lbWeinKellermeister, w->ui->lbWeinViticulturist})
+        EXPECT_GE(list->findText(QStringLiteral("Kellerei im Tal")), 0)
+            << list->objectName().toStdString();
+    EXPECT_EQ(producer->currentText(), QStringLiteral("Weingut am Hang"));
+    EXPECT_EQ(w->ui->tb1Name->currentIndex(), -1);
+    EXPECT_TRUE(w->ui->cmdSave->isEnabled());
+    w->ui->cmdSave->click();
+    EXPECT_EQ(column(QStringLiteral("SELECT T_ADRESSE.Name FROM T_WEIN INNER JOIN T_ADRESSE ON "
+                                    "T_ADRESSE.ID=T_WEIN.ProduzentID WHERE T_WEIN.ID=90010 AND "
+                                    "T_WEIN.Language=0")),
+        QStringLiteral("Weingut am Hang"));
 }
 
 TEST_F(LexiconEditing, WineScreenshots)
