@@ -12,7 +12,8 @@ PACKAGES=(cmake ninja-build g++ pkg-config ccache git
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev
     libsqlite3-dev sqlite3 libzip-dev zip unzip libxlsxwriter-dev qtkeychain-qt6-dev
     clang-format-14 libgtest-dev poppler-utils fonts-dejavu-core qt6-translations-l10n adwaita-icon-theme
-    libpq-dev postgresql libsodium-dev openssl mdbtools-dev lld)
+    libpq-dev postgresql libsodium-dev openssl mdbtools-dev lld
+    xvfb openbox x11-utils xdotool)
 
 # LibreOffice converts the RTF and spreadsheet golden files in the tests; its recommended
 # extras are not needed.

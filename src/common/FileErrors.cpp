@@ -3,6 +3,7 @@
 #include <QFileDevice>
 #include <QFileInfo>
 #include <QStorageInfo>
+#include <cerrno>
 
 bool DiskIsFull(const QString &path)
 {
@@ -17,8 +18,10 @@ bool DiskIsFull(const QString &path)
 QString FileErrorText(const QString &systemText, const QString &path)
 {
     const QString t = systemText;
+    // A file size limit (EFBIG) leaves no room for the file either.
     if (t.contains(QLatin1String("No space left"), Qt::CaseInsensitive)
-        || t.contains(QLatin1String("quota"), Qt::CaseInsensitive) || DiskIsFull(path))
+        || t.contains(QLatin1String("quota"), Qt::CaseInsensitive)
+        || t.contains(QLatin1String("File too large"), Qt::CaseInsensitive) || DiskIsFull(path))
         return QStringLiteral("Der Datenträger ist voll.");
     if (t.contains(QLatin1String("Read-only file system"), Qt::CaseInsensitive))
         return QStringLiteral("Der Datenträger ist schreibgeschützt.");
@@ -39,4 +42,31 @@ QString FileErrorText(const QString &systemText, const QString &path)
 QString FileErrorText(const QFileDevice &file)
 {
     return FileErrorText(file.errorString(), file.fileName());
+}
+
+QString SystemErrorText(int errorNumber)
+{
+    switch (errorNumber) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: // a file size limit: no more room for this file either
+        return QStringLiteral("Der Datenträger ist voll.");
+    case EROFS:
+        return QStringLiteral("Der Datenträger ist schreibgeschützt.");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("Zugriff verweigert: es fehlt die Berechtigung.");
+    case ENOENT:
+    case ENOTDIR:
+        return QStringLiteral("Die Datei oder der Ordner existiert nicht.");
+    case EIO:
+        return QStringLiteral("Der Datenträger meldet einen Lese- oder Schreibfehler.");
+    case ENOMEM:
+        return QStringLiteral("Der Arbeitsspeicher reicht nicht aus.");
+    case EMFILE:
+    case ENFILE:
+        return QStringLiteral("Es sind zu viele Dateien geöffnet.");
+    default:
+        return QStringLiteral("Fehler des Dateisystems (Nummer %1).").arg(errorNumber);
+    }
 }

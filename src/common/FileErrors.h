@@ -12,3 +12,5 @@ bool DiskIsFull(const QString &path);
 QString FileErrorText(const QFileDevice &file);
 // The same for a failure known only by the system's text and the file's path.
 QString FileErrorText(const QString &systemText, const QString &path);
+// The same for a system error number (errno).
+QString SystemErrorText(int errorNumber);

@@ -1,6 +1,7 @@
 #include "common/UserRights.h"
 
 #include "common/ProgramGlobals.h"
+#include "platform/interaction/Interaction.h"
 
 bool hasRight(bool loggedIn, qint32 userFlags, qint32 bits)
 {
@@ -15,4 +16,22 @@ bool hasRight(const CurrentUser &user, qint32 bits)
 bool hasRight(qint32 bits)
 {
     return hasRight(programGlobals().User, bits);
+}
+
+QString MissingRightText()
+{
+    return QStringLiteral("Für diese Funktion fehlt Ihnen die Berechtigung.");
+}
+
+void TellMissingRight()
+{
+    interaction::MsgBox(MissingRightText(), interaction::vbInformation);
+}
+
+bool CheckRight(qint32 bits)
+{
+    if (hasRight(bits))
+        return true;
+    TellMissingRight();
+    return false;
 }

@@ -2,7 +2,7 @@
 // makes before it offers a function.
 #pragma once
 
-#include <QtGlobal>
+#include <QString>
 
 struct CurrentUser;
 
@@ -27,3 +27,9 @@ bool hasRight(bool loggedIn, qint32 userFlags, qint32 bits);
 bool hasRight(const CurrentUser &user, qint32 bits);
 // The user logged in now (programGlobals().User).
 bool hasRight(qint32 bits);
+
+// The one message of a refused function.
+QString MissingRightText();
+void TellMissingRight();
+// hasRight for the user logged in now; when it fails, the user is told so.
+bool CheckRight(qint32 bits);

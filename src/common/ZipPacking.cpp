@@ -52,7 +52,8 @@ private:
 void zipError(qint32 code, const QString &text)
 {
     interaction::MsgBox(
-        QStringLiteral("ZIP Error: (%1) ").arg(code) + text, interaction::vbCritical);
+        QStringLiteral("Fehler beim Packen oder Entpacken (ZIP-Fehler %1):\n").arg(code) + text,
+        interaction::vbCritical);
 }
 
 // The file in folder whose name equals name in any case; an archive made on another system
@@ -166,8 +167,18 @@ bool PrepareInitFiles(bool &templateOnly, const QString &programFolder)
         // With nothing selected the archive would be unpacked whole.
         const qint32 code = zip->ZIPSelectCount() > 0 ? zip->Expand(tempFolder, false) : 0;
         ShowStatus(-1, -1, QString());
-        if (code != 0)
-            zipError(code, zip->LastResult());
+        if (code != 0) {
+            // Unpacked files that could not be written are not missing from the archive: the
+            // temporary folder is full or locked, and that is what the user is told.
+            interaction::MsgBox(
+                QStringLiteral("Die Datenbank-Initialisierung kann nicht durchgeführt werden: "
+                               "Die Dateien aus %1 konnten nicht in den temporären Ordner „%2“ "
+                               "entpackt werden.\n")
+                        .arg(QLatin1String(kInitArchive), QDir::toNativeSeparators(tempFolder))
+                    + zip->LastResult(),
+                interaction::vbCritical);
+            return true;
+        }
         if (!templateOnly && !existsAnyCase(tempFolder, QLatin1String(kInitCsv))
             && !existsAnyCase(tempFolder, QLatin1String(kInitAlx)))
             missing << QDir::toNativeSeparators(temp.filePath(QLatin1String(kInitCsv)));

@@ -86,9 +86,10 @@ void RemoveTemporaryLeftovers()
         lock.setStaleLockTime(0);
         if (!lock.tryLock(0))
             continue; // that run is still going
-        removeInitFiles(other);
+        // Everything in it was that run's own: a normal end removes its files too. A killed
+        // run leaves database copies of exports and imports there.
         lock.unlock();
-        base.rmdir(name); // only when nothing else is left in it
+        QDir(other.path()).removeRecursively();
     }
 }
 

@@ -12,8 +12,9 @@ namespace database {
 // "<path>.BAK.part". The opening of the work database calls it.
 void RemoveDatabaseLeftovers(const QString &databasePath);
 
-// The unpacked init files (INIT.*) in the program's temporary folder (TempFolder) and in the
-// temporary folders of earlier runs that ended without removing them. The folder of this run
+// The unpacked init files (INIT.*) in the program's temporary folder (TempFolder), and the
+// temporary folders of earlier runs that ended without removing them, with everything in
+// them (a killed export or import leaves a database copy there). The folder of this run
 // is marked as in use for as long as the program runs, so another running instance keeps its
 // files. The shell calls it once at start-up, after TempFolder is set.
 void RemoveTemporaryLeftovers();

@@ -26,6 +26,22 @@ QString versionText(const QVariant &major, const QVariant &minor, const QVariant
         + QStringLiteral(" Build ") + build.toString();
 }
 
+// The kind of the work database in the user's words; the stored type text ("ACCESS", the
+// settings' word for a database file) means nothing on this system.
+QString databaseKindText()
+{
+    switch (dbGlobals().DatabaseType) {
+    case kAccessFile:
+        return QStringLiteral("Datenbankdatei");
+    case 1:
+        return QStringLiteral("ODBC-Datenquelle");
+    case 2:
+        return QStringLiteral("SQL-Server");
+    default:
+        return dbGlobals().DatabaseTypeText;
+    }
+}
+
 } // namespace
 
 DatabaseOwnerInfo ReadDatabaseProperties(dao::Database &db)
@@ -36,7 +52,7 @@ DatabaseOwnerInfo ReadDatabaseProperties(dao::Database &db)
         DatabaseOwnerInfo info;
         info.description = LoadResText(4357);
         info.path = dbGlobals().WorkDatabasePath;
-        info.typeText = dbGlobals().DatabaseTypeText;
+        info.typeText = databaseKindText();
         return info;
     }
 }
@@ -107,7 +123,7 @@ DatabaseOwnerInfo GetDatabaseOwnerInfo(dao::Database *db)
     }
     rs->Close();
     info.path = dbGlobals().WorkDatabasePath;
-    info.typeText = dbGlobals().DatabaseTypeText;
+    info.typeText = databaseKindText();
     if (work) {
         QString description, owner;
         QDateTime created;

@@ -18,7 +18,7 @@ struct DatabaseOwnerInfo {
     QString description;
     QString statistics;
     QString path;
-    QString typeText;
+    QString typeText; // the kind of database in words ("Datenbankdatei")
     bool locked = true; // the description may not be edited
 };
 

@@ -3,6 +3,7 @@
 #include "common/ResText.h"
 #include "database/DatabaseMaintenance.h"
 #include "database/LevelSetRewrite.h"
+#include "database/LexiconContent.h"
 #include "database/UpgradeHooks.h"
 #include "database/clBlob.h"
 #include "platform/dao/Dao.h"
@@ -845,6 +846,77 @@ void step_002_10_138(UpgradeStepContext &c)
     }
 }
 
+// The base data's course categories take part in weekly plans: soups and starters feed the
+// daily soup, main dishes and side dishes the daily, vegetarian and weekly plates, desserts the
+// daily dessert. They leave "Menüfolge" to become top-level categories of the own level, as only
+// those carry plan levels. A database made before gets this only where the user has not
+// planned with categories yet, the default levels are still the shipped ones (the level bits
+// name them), and only for the shipped categories the user left as they were.
+void step_002_10_145(UpgradeStepContext &c)
+{
+    if (!hasTable(c.db, QStringLiteral("T_CAT")) || !hasTable(c.db, QStringLiteral("T_CAT_TYPE"))
+        || !hasField(c.db, QStringLiteral("T_CAT"), QStringLiteral("CatWPLevel")))
+        return;
+    const auto count = [&](const QString &sql) {
+        auto rs = c.db.OpenRecordset(sql, dao::dbOpenSnapshot);
+        const qint32 n = rs->EOF() ? 0 : rs->Fields(0).Value().toInt();
+        rs->Close();
+        return n;
+    };
+    if (count(QStringLiteral("SELECT COUNT(*) FROM T_CAT WHERE CatWPLevel<>0")) > 0)
+        return;
+    if (hasTable(c.db, QStringLiteral("T_WPLevel"))) {
+        const QStringList shipped {QStringLiteral("Tagesdessert"), QStringLiteral("Tagessuppe"),
+            QStringLiteral("Tagesteller 1"), QStringLiteral("Tagesteller 2"),
+            QStringLiteral("Vegetarisch"), QStringLiteral("Wochenteller")};
+        QStringList names;
+        auto rs = c.db.OpenRecordset(
+            QStringLiteral("SELECT WPName FROM T_WPLevel ORDER BY WPOrder"), dao::dbOpenSnapshot);
+        for (; !rs->EOF(); rs->MoveNext())
+            names << rs->Fields(0).Value().toString();
+        rs->Close();
+        if (!names.isEmpty() && names != shipped)
+            return;
+    }
+    struct Course {
+        const char *name;
+        qint32 levels;
+        qint32 repeat;
+    };
+    const Course courses[] = {{"Vorspeise", 2, 2}, {"Suppe", 2, 2}, {"Hauptgericht", 60, 2},
+        {"Beilage", 60, 1}, {"Dessert", 1, 2}};
+    for (const Course &course : courses)
+        run(c.db,
+            QStringLiteral(
+                "UPDATE T_CAT SET CatType=1, CatParent=0, CatWPLevel=%1, CatWPRepeat=%2 WHERE "
+                "CatNameD=%3 AND ErfassungsFlag<>0 AND LaenderCode=0 AND CatWPLevel=0 AND "
+                "(CatWPRepeat=0 OR CatWPRepeat Is Null) AND CatType IN (SELECT CatTypeID FROM "
+                "T_CAT_TYPE WHERE CatTypeName='Menüfolge' AND CatParentID=1) AND CatParent IN "
+                "(SELECT ID FROM T_CAT WHERE CatNameD='Menüfolge' AND (CatParent=0 OR CatParent "
+                "Is Null))")
+                .arg(course.levels)
+                .arg(course.repeat)
+                .arg(dao::SqlQuote(QString::fromUtf8(course.name))));
+}
+
+// The kitchen lexicon's own content (terms, techniques, utensils, additive explanations, grape
+// varieties, wine level texts) comes into a database made before it. Only what is missing is
+// added: entries whose name the user's lexicon has already, additives the user saved or
+// explained, and foods with a grape's code or name stay as they are.
+void step_002_10_147(UpgradeStepContext &c)
+{
+    for (const char *table : {"T_INFO_KEY", "T_INFO_TREE", "T_LEXIKON", "T_GIFT", "T_GERAET",
+             "T_BLS_KEY", "T_BLS_DAT", "T_BLS_INFO"}) {
+        if (!hasTable(c.db, str(table)))
+            return;
+    }
+    QString error;
+    const auto content = lexcontent::BuiltInContent(&error);
+    if (!content
+        || !lexcontent::WriteContent(c.db, *content, lexcontent::Mode::Merge, nullptr, &error))
+        throw dao::Error(dao::errInvalidArgument, error);
+}
+
 } // namespace
 
 const std::vector<UpgradeStep> &UpgradeSteps()
@@ -875,6 +947,8 @@ const std::vector<UpgradeStep> &UpgradeSteps()
         {"002.10.139", step_002_10_139},
         {"002.10.140", step_002_10_140},
         {"002.10.144", step_002_10_144},
+        {"002.10.145", step_002_10_145},
+        {"002.10.147", step_002_10_147},
     };
     return steps;
 }

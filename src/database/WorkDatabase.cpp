@@ -12,10 +12,12 @@
 #include "database/DatabaseOrigin.h"
 #include "database/DatabaseVersion.h"
 #include "database/NewDatabase.h"
+#include "database/RestoreRecovery.h"
 #include "platform/dao/Database.h"
 #include "platform/interaction/Interaction.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <memory>
@@ -100,6 +102,44 @@ bool confirmReplacingWithCopy(const QString &path)
             + u'\n' + error,
         vbOKOnly | vbCritical);
     return false;
+}
+
+// What a missing work database file leaves to do while a copy of it is still there: a
+// ".BAK" safety copy is offered back, and no empty database is ever offered in its place.
+enum class MissingFile {
+    NoCopy, // nothing to fall back on: the usual question whether to create it
+    TakenBack, // the safety copy is the work database again
+    Declined, // a copy exists, but the user wants something else: the chooser
+};
+
+MissingFile offerSafetyCopy(const QString &path, const RestoreRecoveryResult &recovery)
+{
+    const QString bak = path + QStringLiteral(".BAK");
+    const QFileInfo copy(bak);
+    const bool restoreLeft
+        = recovery.what == RestoreRecovery::Busy || recovery.what == RestoreRecovery::Stuck;
+    if (!copy.isFile())
+        return restoreLeft ? MissingFile::Declined : MissingFile::NoCopy;
+    if (restoreLeft)
+        return MissingFile::Declined; // its files must stay as they are
+    const QString question
+        = QStringLiteral("Die Datenbank „%1“ wurde nicht gefunden. Es gibt aber ihre "
+                         "Sicherungskopie „%2“ vom %3.\n\nSoll die Sicherungskopie wieder als "
+                         "Datenbank verwendet werden?")
+              .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(bak),
+                  QLocale().toString(copy.lastModified(), QLocale::ShortFormat));
+    if (MsgBox(question, vbYesNo | vbQuestion) != vbYes)
+        return MissingFile::Declined;
+    bool moved = QFile::rename(bak, path);
+    for (const char *suffix : {"-wal", "-shm"})
+        if (moved && QFileInfo::exists(bak + QLatin1String(suffix)))
+            moved = QFile::rename(bak + QLatin1String(suffix), path + QLatin1String(suffix));
+    if (moved)
+        return MissingFile::TakenBack;
+    MsgBox(QStringLiteral("Die Sicherungskopie „%1“ konnte nicht in „%2“ umbenannt werden.")
+               .arg(QDir::toNativeSeparators(bak), QDir::toNativeSeparators(path)),
+        vbOKOnly | vbCritical);
+    return MissingFile::Declined;
 }
 
 } // namespace
@@ -261,6 +301,16 @@ void OpenWorkDatabase()
                     vbOKOnly | vbCritical);
             }
         } else {
+            // A restore cut short between its renames is finished (or undone) first.
+            const RestoreRecoveryResult recovery = RecoverInterruptedRestore(g.WorkDatabasePath);
+            if (!recovery.message.isEmpty()) {
+                splashNotTopmost();
+                MsgBox(recovery.message,
+                    recovery.what == RestoreRecovery::Finished
+                            || recovery.what == RestoreRecovery::Undone
+                        ? vbInformation
+                        : vbExclamation);
+            }
             RemoveDatabaseLeftovers(g.WorkDatabasePath);
             try {
                 workDatabase() = dao::OpenDatabase(g.WorkDatabasePath);
@@ -269,12 +319,20 @@ void OpenWorkDatabase()
                 QString errorText = OpeningErrorText(e.number(), e.description());
                 splashNotTopmost();
                 if (e.number() == dao::errFileNotFound) {
-                    if (MsgBox(LoadResText(417) + kQuote + g.WorkDatabasePath + kQuote
-                                + LoadResText(418),
-                            vbYesNo | vbQuestion)
-                        == vbYes) {
-                        CreateNewWorkDatabase();
-                        g.WorkDatabasePath.clear();
+                    switch (offerSafetyCopy(g.WorkDatabasePath, recovery)) {
+                    case MissingFile::TakenBack:
+                        continue;
+                    case MissingFile::Declined:
+                        break;
+                    case MissingFile::NoCopy:
+                        if (MsgBox(LoadResText(417) + kQuote + g.WorkDatabasePath + kQuote
+                                    + LoadResText(418),
+                                vbYesNo | vbQuestion)
+                            == vbYes) {
+                            CreateNewWorkDatabase();
+                            g.WorkDatabasePath.clear();
+                        }
+                        break;
                     }
                 } else if (RepairMayHelp(e.number())
                     && MsgBox(LoadResText(419) + kQuote + errorText + kQuote + LoadResText(420),

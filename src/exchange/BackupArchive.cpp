@@ -1,12 +1,16 @@
 #include "exchange/BackupArchive.h"
 
+#include "common/FileErrors.h"
+#include "common/PrivateFolder.h"
 #include "common/ResText.h"
 #include "database/DatabaseOrigin.h"
 #include "database/DatabaseVersion.h"
+#include "database/RestoreRecovery.h"
 #include "database/SchemaVersion.h"
 #include "exchange/clsZIP.h"
 #include "platform/dao/Database.h"
 #include "platform/dao/DatabaseFile.h"
+#include "platform/dao/Recordset.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,6 +56,15 @@ QString FreeBackupBaseName(const QString &folder, const QDateTime &time)
     }
 }
 
+void RemoveBackupLeftovers(const QString &folder)
+{
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return;
+    RemoveEndedPrivateFolders(folder, QStringLiteral(".BACKUP-"));
+    // libzip's temporary archive of an earlier program version, "BACKUP_….zip.XXXXXX".
+    RemoveStaleFiles(folder, kPrefix + QStringLiteral("*.zip.??????"));
+}
+
 BackupOutcome MakeBackup(const QString &databasePath, const QString &folder, const QDateTime &time,
     const std::function<void(const QString &text)> &status)
 {
@@ -63,17 +76,18 @@ BackupOutcome MakeBackup(const QString &databasePath, const QString &folder, con
                         .arg(QDir::toNativeSeparators(folder));
         return out;
     }
+    RemoveBackupLeftovers(folder);
     const QDir dir(folder);
     const QString base = FreeBackupBaseName(folder, time);
-    // The copy gets its final inner name in a private folder, so no half-written file ever
-    // carries a backup's name.
-    QTemporaryDir work(dir.filePath(QStringLiteral(".BACKUP-XXXXXX")));
+    // The copy and the archive are made in a private folder, so no half-written file ever
+    // carries a backup's name, and a killed backup leaves only that folder.
+    PrivateFolder work(folder, QStringLiteral(".BACKUP-"));
     if (!work.isValid()) {
         out.error = QStringLiteral("Im Ordner „%1“ kann nicht geschrieben werden: %2")
                         .arg(QDir::toNativeSeparators(folder), work.errorString());
         return out;
     }
-    const QString copy = QDir(work.path()).filePath(base + QStringLiteral(".db"));
+    const QString copy = work.filePath(base + QStringLiteral(".db"));
     try {
         dao::CompactDatabase(databasePath, copy);
     } catch (const dao::Error &e) {
@@ -86,39 +100,43 @@ BackupOutcome MakeBackup(const QString &databasePath, const QString &folder, con
 
     if (status)
         status(LoadResText(4767));
-    const QString archive = dir.filePath(base + QStringLiteral(".zip"));
+    const QString packed = work.filePath(base + QStringLiteral(".zip"));
     QString packError;
     {
         clsZIP zip;
         // The user waits with the window locked: the fastest level packs 200 MB in a few
         // seconds, the default level takes four times as long for a quarter less.
         zip.SetCompressionLevel(1);
-        if (!zip.NewZIPFile(archive) || !zip.AddFile(copy)) {
-            packError = QStringLiteral("%1: Das Archiv kann nicht angelegt werden.")
-                            .arg(QDir::toNativeSeparators(archive));
-        } else if (const qint32 code = zip.Add(false); code != 0) {
-            packError = QStringLiteral("ZIP Error: (%1) %2").arg(code).arg(zip.LastResult());
+        if (!zip.NewZIPFile(packed) || !zip.AddFile(copy)) {
+            packError = QStringLiteral("Das Archiv „%1“ kann nicht angelegt werden.")
+                            .arg(QDir::toNativeSeparators(packed));
+        } else if (zip.Add(false) != 0) {
+            packError
+                = QStringLiteral("Die Datenbank konnte nicht gepackt werden: ") + zip.LastResult();
         }
     }
     if (packError.isEmpty()) {
         // The archive counts only when it holds the copy whole.
         clsZIP check;
-        if (check.LoadZIPFile(archive) != 1
+        if (check.LoadZIPFile(packed) != 1
             || check.ZIPFilename(1) != base + QStringLiteral(".db")) {
-            packError = QStringLiteral("%1: Das Archiv enthält die Datenbank nicht.")
-                            .arg(QDir::toNativeSeparators(archive));
+            packError = QStringLiteral("Das Archiv enthält die Datenbank nicht vollständig.");
         } else if (check.CheckEntry(1) != 0) {
-            packError = check.LastResult();
+            packError = QStringLiteral("Das Archiv ist fehlerhaft: ") + check.LastResult();
         }
-        if (!packError.isEmpty())
-            QFile::remove(archive);
     }
+    const QString archive = dir.filePath(base + QStringLiteral(".zip"));
     if (packError.isEmpty()) {
-        out.ok = true;
-        out.file = archive;
-        return out;
+        if (QFile::rename(packed, archive)) {
+            out.ok = true;
+            out.file = archive;
+            return out;
+        }
+        packError = QStringLiteral("Das Archiv kann nicht „%1“ genannt werden.")
+                        .arg(QDir::toNativeSeparators(archive));
     }
     // The unpacked copy is the backup then.
+    QFile::remove(packed);
     const QString kept = dir.filePath(base + QStringLiteral(".db"));
     if (QFile::rename(copy, kept)) {
         out.ok = true;
@@ -176,7 +194,7 @@ bool IsOnNetworkFileSystem(const QString &path)
     return false;
 }
 
-QString CheckRestoreCandidate(const QString &path, bool *newer)
+QString CheckRestoreCandidate(const QString &path, bool *newer, qint32 *recipes)
 {
     if (newer)
         *newer = false;
@@ -211,6 +229,17 @@ QString CheckRestoreCandidate(const QString &path, bool *newer)
         const auto origin = database::ReadDatabaseOrigin(*db);
         if (origin && !origin->workDatabase)
             return QStringLiteral("Die Datei ist eine Transfer-Datenbank, keine Arbeitsdatenbank.");
+        if (recipes) {
+            // An older schema without the recycle-bin mark counts every recipe.
+            const bool marked = tables.find(QStringLiteral("T_REZ_KOPF"))
+                                    ->Fields()
+                                    .find(QStringLiteral("FlagDeleted"));
+            auto rs = db->OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF")
+                    + (marked ? QStringLiteral(" WHERE FlagDeleted = 0 OR FlagDeleted IS NULL")
+                              : QString()),
+                dao::dbOpenForwardOnly, dao::dbReadOnly);
+            *recipes = rs->Fields(0).Value().toInt();
+        }
     } catch (const dao::Error &e) {
         return notOurs + QStringLiteral(" (") + e.description() + u')';
     }
@@ -235,22 +264,31 @@ RestoreOutcome RestoreBackup(
     };
 
     const QFileInfo work(workPath);
+    // What earlier restores of this database left behind goes first.
+    database::RecoverInterruptedRestore(workPath);
     // The candidate is made beside the work database, so taking its place is a rename.
-    QTemporaryDir stage(work.dir().filePath(QStringLiteral(".RESTORE-XXXXXX")));
+    PrivateFolder stage(work.absolutePath(), database::RestoreFolderPrefix());
     if (!stage.isValid())
         return fail(RestoreFailure::Unpack,
             QStringLiteral("Im Ordner „%1“ kann nicht geschrieben werden: %2")
                 .arg(QDir::toNativeSeparators(work.absolutePath()), stage.errorString()));
-    const QDir stageDir(stage.path());
 
     QString candidate;
     if (source.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive)) {
         status(LoadResText(3427));
         clsZIP zip;
-        if (zip.LoadZIPFile(source) < 0)
+        const qint32 entries = zip.LoadZIPFile(source);
+        if (entries < 0)
             return fail(RestoreFailure::Unpack,
                 QStringLiteral("Die Datei „%1“ ist nicht vorhanden.")
                     .arg(QDir::toNativeSeparators(source)));
+        // An archive that cannot be read is damaged or cut short; it is no archive without a
+        // database.
+        if (zip.LoadError() != 0)
+            return fail(RestoreFailure::Unpack,
+                QStringLiteral("Die Datensicherung „%1“ kann nicht gelesen werden: ")
+                        .arg(QDir::toNativeSeparators(source))
+                    + zip.LastResult().section(QStringLiteral(": "), 1));
         qint32 found = 0;
         for (qint32 i = 1; i <= zip.ZIPFilecount() && found == 0; ++i)
             if (zip.ZIPFilename(i).endsWith(QLatin1String(".db"), Qt::CaseInsensitive))
@@ -259,21 +297,30 @@ RestoreOutcome RestoreBackup(
             return fail(RestoreFailure::NoDatabaseInArchive, LoadResText(3428));
         zip.ZIPSelect(found, -1);
         if (zip.Expand(stage.path(), false) != 0)
-            return fail(RestoreFailure::Unpack, zip.LastResult());
-        candidate = stageDir.filePath(zip.ZIPFilename(found));
+            return fail(RestoreFailure::Unpack,
+                QStringLiteral("Die Datenbank konnte nicht aus der Datensicherung „%1“ entpackt "
+                               "werden: ")
+                        .arg(QDir::toNativeSeparators(source))
+                    + zip.LastResult().section(QStringLiteral(": "), 1));
+        candidate = stage.filePath(zip.ZIPFilename(found));
         if (!QFileInfo(candidate).isFile())
             return fail(RestoreFailure::Unpack, LoadResText(3428));
     } else {
-        candidate = stageDir.filePath(QStringLiteral("restore.db"));
+        candidate = stage.filePath(QStringLiteral("restore.db"));
         QFile file(source);
         if (!file.copy(candidate))
             return fail(RestoreFailure::Unpack,
-                QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(source), file.errorString()));
+                QStringLiteral("Die Datei „%1“ konnte nicht kopiert werden: %2")
+                    .arg(QDir::toNativeSeparators(source), FileErrorText(file)));
     }
 
     bool newer = false;
-    if (const QString why = CheckRestoreCandidate(candidate, &newer); !why.isEmpty())
+    RestoreOutcome done;
+    done.recipes = -1;
+    if (const QString why = CheckRestoreCandidate(candidate, &newer, &done.recipes); !why.isEmpty())
         return fail(newer ? RestoreFailure::NewerSchema : RestoreFailure::NotUsable, why);
+    if (steps.acceptCandidate && !steps.acceptCandidate(candidate))
+        return fail(RestoreFailure::Declined, QString());
     try {
         dao::UseWriteAheadLog(candidate);
     } catch (const dao::Error &e) {
@@ -288,6 +335,38 @@ RestoreOutcome RestoreBackup(
             steps.reopenDatabase();
     };
 
+    // Another program instance (here or on another computer) that has the database open would
+    // go on writing into the renamed file and lose its work: nothing is replaced under it.
+    bool inUse = false;
+    try {
+        inUse = dao::DatabaseFileInUse(workPath);
+    } catch (const dao::Error &) {
+        inUse = true;
+    }
+    if (inUse) {
+        reopen();
+        return fail(RestoreFailure::InUse,
+            QStringLiteral("Die Datenbank „%1“ ist noch in einem anderen Tellaron-Programm "
+                           "geöffnet (auf diesem oder einem anderen Rechner). Sie kann erst "
+                           "zurückgeladen werden, wenn alle anderen Benutzer das Programm "
+                           "beendet haben. Die Datenbank ist unverändert.")
+                .arg(QDir::toNativeSeparators(workPath)));
+    }
+
+    // From the journal on, the private folder is the restore's record: if the program stops
+    // before the end, it stays, and the next opening finishes or undoes the restore.
+    stage.keep();
+    QString journalError;
+    if (!database::WriteRestoreJournal(stage.path(),
+            {work.absoluteFilePath(), QFileInfo(candidate).fileName(), source}, &journalError)) {
+        stage.keep(false);
+        reopen();
+        return fail(RestoreFailure::Replace,
+            QStringLiteral("Im Ordner „%1“ kann nicht geschrieben werden: %2 Die "
+                           "Arbeitsdatenbank ist unverändert.")
+                .arg(QDir::toNativeSeparators(work.absolutePath()), journalError));
+    }
+
     // Every move is remembered, so a failure puts each file back where it was.
     QList<QPair<QString, QString>> moved;
     // Returns what could not be put back, and keeps the private folder then, so nothing in it
@@ -299,8 +378,7 @@ RestoreOutcome RestoreBackup(
                 stuck << QStringLiteral("„%1“ liegt unter „%2“.")
                              .arg(QDir::toNativeSeparators(it->first),
                                  QDir::toNativeSeparators(it->second));
-        if (!stuck.isEmpty())
-            stage.setAutoRemove(false);
+        stage.keep(!stuck.isEmpty());
         return stuck.isEmpty() ? QString() : QStringLiteral("\n") + stuck.join(u'\n');
     };
     auto move = [&](const QString &from, const QString &to) {
@@ -321,7 +399,7 @@ RestoreOutcome RestoreBackup(
     };
 
     const QString bak = workPath + QStringLiteral(".BAK");
-    const QString previousBak = stageDir.filePath(QStringLiteral("previous.BAK"));
+    const QString previousBak = stage.filePath(database::PreviousSafetyCopyName());
     const QString denied
         = QStringLiteral("Zugriff verweigert. Die Datenbank kann nicht zurückgespeichert werden, "
                          "wenn sie noch von einem anderen Benutzer in Verwendung ist.");
@@ -348,8 +426,10 @@ RestoreOutcome RestoreBackup(
                                    : stuck));
     }
     // The previous safety copy goes with the private folder.
+    stage.keep(false);
     reopen();
-    return {};
+    done.safetyCopy = bak;
+    return done;
 }
 
 } // namespace exchange

@@ -16,6 +16,10 @@ QString BackupBaseName(const QDateTime &time);
 // backup of that minute is there already.
 QString FreeBackupBaseName(const QString &folder, const QDateTime &time);
 
+// Removes what killed backups left in folder: private folders no running backup owns and
+// temporary archives of earlier program versions. A backup into the folder calls it first.
+void RemoveBackupLeftovers(const QString &folder);
+
 struct BackupOutcome {
     bool ok = false; // a backup file exists (archive, or the unpacked copy when packing failed)
     QString file; // the backup file
@@ -50,19 +54,26 @@ enum class RestoreFailure {
     Unpack, // the archive or the file could not be read
     NotUsable, // damaged, not a database of the program, a transfer database
     NewerSchema, // made by a newer program
+    Declined, // the caller's check of the candidate said no (error is empty then)
+    InUse, // another program has the work database open
     Replace, // the files could not be swapped
 };
 
 struct RestoreOutcome {
     RestoreFailure failure = RestoreFailure::None;
     QString error; // the reason, for the user
+    qint32 recipes = -1; // recipes of the restored database outside the recycle bin; -1 unknown
+    QString safetyCopy; // where the replaced work database is kept
     bool ok() const { return failure == RestoreFailure::None; }
 };
 
-// What the restore asks of its caller: closing the work database before its file is moved,
-// opening it again afterwards (also after a failure, with the old file back), and status
-// texts. renameFile moves a file (tests make it fail); left empty, the file system's rename.
+// What the restore asks of its caller: a last word on the checked candidate before anything
+// is touched (false declines), closing the work database before its file is moved, opening it
+// again afterwards (also after a failure, with the old file back), and status texts.
+// renameFile moves a file (tests make it fail, or throw to stand for a crash); left empty, the
+// file system's rename.
 struct RestoreSteps {
+    std::function<bool(const QString &candidate)> acceptCandidate;
     std::function<void()> closeDatabase;
     std::function<void()> reopenDatabase;
     std::function<void(const QString &text)> status;
@@ -72,14 +83,17 @@ struct RestoreSteps {
 // Puts the database from source (a backup archive or a database file) in place of the work
 // database file. The candidate is unpacked or copied into a private folder beside the work
 // database and checked (a database of the program, sound, not newer than the program) before
-// anything is touched; then the work database is closed, its file (with its log files) becomes
-// workPath + ".BAK" (the older ".BAK" goes only after that), the candidate takes its name and
-// the database is opened again.
+// anything is touched; then the work database is closed and, unless another program still has
+// it open, a journal is written (database/RestoreRecovery.h), its file (with its log files)
+// becomes workPath + ".BAK" (the older ".BAK" goes only after that), the candidate takes its
+// name and the database is opened again.
 RestoreOutcome RestoreBackup(
     const QString &source, const QString &workPath, const RestoreSteps &steps);
 
 // Checks a database file as a restore candidate: the empty text when it may become the work
-// database, else the reason. newer is set for a database of a newer program.
-QString CheckRestoreCandidate(const QString &path, bool *newer = nullptr);
+// database, else the reason. newer is set for a database of a newer program, recipes to the
+// number of its recipes outside the recycle bin.
+QString CheckRestoreCandidate(
+    const QString &path, bool *newer = nullptr, qint32 *recipes = nullptr);
 
 } // namespace exchange

@@ -1,18 +1,23 @@
 #include "exchange/ExchangeExport.h"
 
 #include "common/AppContext.h"
+#include "common/FileErrors.h"
 #include "common/IdLists.h"
+#include "common/PrivateFolder.h"
 #include "database/DataFolder.h"
 #include "database/DatabaseTemplate.h"
 #include "database/DatabaseVersion.h"
 #include "exchange/DatabaseImportSource.h"
 #include "exchange/clsZIP.h"
 #include "platform/dao/Dao.h"
+#include "platform/interaction/Interaction.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstdio>
 
 namespace exchange {
 
@@ -85,6 +90,20 @@ bool ExchangeExport::Prepare()
         = chosen.completeBaseName().isEmpty() ? chosen.fileName() : chosen.completeBaseName();
     if (base.isEmpty())
         return fail(QStringLiteral("Es wurde keine Exportdatei angegeben."));
+    // The target is checked before a single recipe is transferred: the archive is packed in a
+    // private folder beside it, which also tells a later run that this one is still going.
+    const QString targetFolder = QFileInfo(m_archive).absolutePath();
+    if (!QFileInfo(targetFolder).isDir())
+        return fail(QStringLiteral("Der Ordner „%1“ existiert nicht. Es wurde nichts exportiert.")
+                        .arg(shown(targetFolder)));
+    RemoveEndedPrivateFolders(targetFolder, QStringLiteral(".EXPORT-"));
+    // libzip's temporary archive of a killed run of an earlier program version.
+    RemoveStaleFiles(targetFolder, QFileInfo(m_archive).fileName() + QStringLiteral(".??????"));
+    m_packing = std::make_unique<PrivateFolder>(targetFolder, QStringLiteral(".EXPORT-"));
+    if (!m_packing->isValid())
+        return fail(QStringLiteral("In den Ordner „%1“ kann nicht geschrieben werden: %2 Es "
+                                   "wurde nichts exportiert.")
+                        .arg(shown(targetFolder), m_packing->errorString()));
     if (m_request.ResultList.isEmpty()) {
         m_recipeIds = SafeIdList(m_request.RecipeIds);
         if (m_recipeIds.isEmpty() && !m_request.RecipeIds.trimmed().isEmpty())
@@ -101,8 +120,9 @@ bool ExchangeExport::Prepare()
     m_folder
         = std::make_unique<QTemporaryDir>(QDir(tempBase).filePath(QStringLiteral("export-XXXXXX")));
     if (!m_folder->isValid())
-        return fail(QStringLiteral("Der temporäre Ordner kann nicht angelegt werden: ")
-            + m_folder->errorString());
+        return fail(QStringLiteral("Im temporären Ordner „%1“ kann kein Arbeitsordner angelegt "
+                                   "werden: %2")
+                        .arg(shown(tempBase), m_folder->errorString()));
     m_dbPath = m_folder->filePath(base + QStringLiteral(".db"));
 
     const bool appending = m_request.Append && QFileInfo(m_archive).isFile();
@@ -132,7 +152,11 @@ bool ExchangeExport::Prepare()
         const bool made = database::CreateDatabaseFromTemplate(
             m_dbPath, false, QString(), true, m_request.Description, programFolder);
         if (!made)
-            return fail(QStringLiteral("Die Austauschdatenbank konnte nicht angelegt werden."));
+            return fail(QStringLiteral("Die Austauschdatenbank konnte im temporären Ordner „%1“ "
+                                       "nicht angelegt werden.%2")
+                            .arg(shown(tempBase),
+                                DiskIsFull(tempBase) ? QStringLiteral(" Der Datenträger ist voll.")
+                                                     : QString()));
     }
     try {
         m_target = dao::OpenDatabase(m_dbPath, true);
@@ -169,8 +193,10 @@ TransferParameters ExchangeExport::Parameters() const
     p.QuellenFlag = m_request.Source;
     p.WPMode = m_request.WeeklyPlans;
     p.FlagGuestData = m_request.Guests;
-    // The packing is this class's: its failure must reach the user.
+    // The packing is this class's: its failure must reach the user, and the transfer's
+    // closing message waits until the archive is complete.
     p.ZIPFlag = false;
+    p.DeferEndMessage = true;
     return p;
 }
 
@@ -180,22 +206,47 @@ bool ExchangeExport::Finish(const TransferResult &transfer)
         m_target->Close();
     m_target.reset();
     if (!transfer.Error.isEmpty() || transfer.Cancelled || transfer.NothingToTransfer)
-        return false; // the engine has told the user; the former archive stays
-    if (!m_error.isEmpty() || m_dbPath.isEmpty())
+        return false; // the engine has said why; the former archive stays
+    if (!m_error.isEmpty() || m_dbPath.isEmpty() || !m_packing)
         return false;
-    // The new archive replaces the former one only once it is complete (libzip writes a
-    // temporary file and renames it when closing).
-    clsZIP zip;
-    // The fastest level: the database of a hundred thousand recipes packs in less than half
-    // the time of the strongest level, into an archive a tenth larger.
-    zip.SetCompressionLevel(1);
-    if (!zip.NewZIPFile(m_archive) || !zip.AddFile(m_dbPath))
-        return fail(QStringLiteral("Das Archiv %1 kann nicht angelegt werden. %2")
-                        .arg(shown(m_archive), zip.LastResult()));
-    const qint32 packed = zip.Add(false);
-    if (packed != 0)
-        return fail(QStringLiteral("ZIP Error: (%1) %2").arg(packed).arg(zip.LastResult()));
+    const QString notWritten
+        = QStringLiteral("Das Archiv „%1“ konnte nicht geschrieben werden: ").arg(shown(m_archive));
+    const QString kept = QFileInfo::exists(m_archive)
+        ? QStringLiteral(" Das bisherige Archiv ist unverändert.")
+        : QString();
+    // The archive is packed and checked in the private folder; the former one is replaced only
+    // by a complete one, in a single rename.
+    const QString packed = m_packing->filePath(QFileInfo(m_archive).fileName());
+    {
+        clsZIP zip;
+        // The fastest level: the database of a hundred thousand recipes packs in less than half
+        // the time of the strongest level, into an archive a tenth larger.
+        zip.SetCompressionLevel(1);
+        if (!zip.NewZIPFile(packed) || !zip.AddFile(m_dbPath))
+            return fail(notWritten + zip.LastResult() + kept);
+        if (zip.Add(false) != 0)
+            return fail(notWritten + zip.LastResult().section(QStringLiteral(": "), 1) + kept);
+    }
+    clsZIP check;
+    if (check.LoadZIPFile(packed) != 1 || check.CheckEntry(1) != 0)
+        return fail(notWritten + QStringLiteral("Das gepackte Archiv ist fehlerhaft. ")
+            + check.LastResult() + kept);
+    if (std::rename(QFile::encodeName(packed).constData(), QFile::encodeName(m_archive).constData())
+        != 0)
+        return fail(notWritten + SystemErrorText(errno) + kept);
     return true;
+}
+
+QString ExchangeExport::ClosingMessage(const TransferResult &transfer, bool written) const
+{
+    if (written)
+        return transfer.EndMessage
+            + QStringLiteral("\n\nDas Archiv „%1“ ist vollständig geschrieben.")
+                  .arg(shown(m_archive));
+    // A transfer that failed or was cancelled says so itself; a failed packing is the error.
+    if (!transfer.Error.isEmpty() || transfer.Cancelled || transfer.ReviewDeclined)
+        return transfer.EndMessage;
+    return QString();
 }
 
 ExchangeExportResult RunExchangeExport(
@@ -216,6 +267,11 @@ ExchangeExportResult RunExchangeExport(
             return out;
         }
         out.Written = job.Finish(out.Transfer);
+        const QString closing = job.ClosingMessage(out.Transfer, out.Written);
+        if (!closing.isEmpty())
+            interaction::MsgBox(closing,
+                out.Transfer.Error.isEmpty() ? interaction::vbInformation
+                                             : interaction::vbCritical);
     }
     out.Error = job.Error();
     return out;

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <memory>
 
+class PrivateFolder;
 class QTemporaryDir;
 namespace dao {
 class Database;
@@ -44,10 +45,11 @@ QString ExchangeArchiveFor(const QString &fileName);
 // Whether the archive holds exactly one entry, a database; false when it cannot be read.
 bool IsAppendableArchive(const QString &archive, QString &why);
 
-// One run in its three steps: Prepare makes (or unpacks) the database in a private folder,
-// the caller runs the transfer from the work database into Target with Parameters, Finish
-// packs the database into the archive. A step that fails leaves Error and the former
-// archive as it was.
+// One run in its three steps: Prepare checks the target folder and makes (or unpacks) the
+// database in a private folder, the caller runs the transfer from the work database into
+// Target with Parameters, Finish packs the database into the archive. A step that fails leaves
+// Error and the former archive as it was. Leftovers of killed runs into the same folder go
+// in Prepare.
 class ExchangeExport {
 public:
     explicit ExchangeExport(const ExchangeExportRequest &request);
@@ -62,6 +64,10 @@ public:
     QStringList ResultList() const { return m_request.ResultList; }
     TransferParameters Parameters() const;
     bool Finish(const TransferResult &transfer);
+    // What the user is told at the end: the transfer's closing message once the archive is
+    // complete (written), or the transfer's own report of an error or a cancel; empty when the
+    // packing failed (Error says why).
+    QString ClosingMessage(const TransferResult &transfer, bool written) const;
     QString Error() const { return m_error; }
     QString Archive() const { return m_archive; }
 
@@ -74,12 +80,13 @@ private:
     QString m_menuIds;
     QString m_dbPath;
     std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<PrivateFolder> m_packing; // beside the archive
     std::unique_ptr<dao::Database> m_target;
     QString m_error;
 };
 
-// The three steps with a transfer without window (tests, tools). The transfer engine shows
-// its own closing message; errors of the preparation and the packing come back in Error.
+// The three steps with a transfer without window (tests, tools). The closing message is shown
+// once the archive is complete; errors of the preparation and the packing come back in Error.
 ExchangeExportResult RunExchangeExport(
     dao::Database &work, const ExchangeExportRequest &request, TransferView *view = nullptr);
 

@@ -536,7 +536,7 @@ void TransferRun::finish(TransferResult &result)
     endMessage(result);
 }
 
-void TransferRun::endMessage(const TransferResult &result)
+void TransferRun::endMessage(TransferResult &result)
 {
     QStringList lines;
     if (!result.Error.isEmpty()) {
@@ -556,6 +556,10 @@ void TransferRun::endMessage(const TransferResult &result)
                                 "(das Utensil fehlt in der Quelldatenbank).")
                      .arg(m_skippedTools);
     lines << m_notes;
+    if (m_p.DeferEndMessage) {
+        result.EndMessage = lines.join(u'\n');
+        return;
+    }
     interaction::MsgBox(lines.join(u'\n'),
         result.Error.isEmpty() ? interaction::vbInformation : interaction::vbCritical);
 }

@@ -86,6 +86,9 @@ struct TransferParameters {
     bool FlagNoPicture = false;
     bool WPMode = false;
     bool FlagGuestData = false;
+    // The closing message goes into the result instead of a message box: the caller still has
+    // work to do (packing an export) before it may say the transfer is complete.
+    bool DeferEndMessage = false;
 };
 
 // What the window shows of a run; every member may be left as it is.
@@ -120,6 +123,7 @@ struct TransferResult {
     QString Error; // the error that ended the run, "" when none
     qint32 SkippedUtensilLinks = 0;
     QStringList Notes; // what was left out (guests that could not be loaded)
+    QString EndMessage; // the closing message, when deferred (DeferEndMessage)
 };
 
 class TransferRun {
@@ -188,7 +192,7 @@ private:
     qint32 yieldUnitInTarget(qint32 sourceId);
     void step(qint32 count);
     void closeTargetUnlessWork();
-    void endMessage(const TransferResult &result);
+    void endMessage(TransferResult &result);
 
     dao::Database &m_source;
     dao::Database &m_target;

@@ -1,6 +1,7 @@
 #include "exchange/clsZIP.h"
 
 #include "common/AppContext.h"
+#include "common/FileErrors.h"
 #include "common/TextHelpers.h"
 #include "platform/interaction/Interaction.h"
 
@@ -9,6 +10,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSet>
+#include <cerrno>
 #include <zip.h>
 
 namespace {
@@ -21,9 +23,83 @@ QString fullName(const ZipEntry &e)
     return e.folder.isEmpty() ? e.name : e.folder + QLatin1Char('/') + e.name;
 }
 
+// What libzip reports, in the user's words: the archive's fault, the disk's or the system's.
 QString libzipText(zip_error_t *error)
 {
-    return QString::fromLocal8Bit(zip_error_strerror(error));
+    const int code = zip_error_code_zip(error);
+    const int system = zip_error_code_system(error);
+    QString text;
+    switch (code) {
+    case ZIP_ER_OK:
+        return QString();
+    case ZIP_ER_MULTIDISK:
+        return QStringLiteral("Über mehrere Datenträger verteilte ZIP-Archive werden nicht "
+                              "unterstützt.");
+    case ZIP_ER_RENAME:
+        text = QStringLiteral("Die temporäre Datei konnte nicht umbenannt werden.");
+        break;
+    case ZIP_ER_CLOSE:
+        text = QStringLiteral("Das Archiv konnte nicht fertig geschrieben werden.");
+        break;
+    case ZIP_ER_SEEK:
+    case ZIP_ER_TELL:
+    case ZIP_ER_READ:
+        text = QStringLiteral("Die Datei konnte nicht gelesen werden.");
+        break;
+    case ZIP_ER_WRITE:
+        text = QStringLiteral("Die Datei konnte nicht geschrieben werden.");
+        break;
+    case ZIP_ER_CRC:
+        return QStringLiteral("Die Prüfsumme stimmt nicht: der Inhalt des Archivs ist beschädigt.");
+    case ZIP_ER_NOENT:
+        return QStringLiteral("Die Datei oder der Eintrag ist nicht vorhanden.");
+    case ZIP_ER_EXISTS:
+        return QStringLiteral("Die Datei ist schon vorhanden.");
+    case ZIP_ER_OPEN:
+        text = QStringLiteral("Die Datei kann nicht geöffnet werden.");
+        break;
+    case ZIP_ER_TMPOPEN:
+        text = QStringLiteral("Die temporäre Datei kann nicht angelegt werden.");
+        break;
+    case ZIP_ER_ZLIB:
+    case ZIP_ER_COMPRESSED_DATA:
+        // zlib's own numbers: -4 memory, -5 data that end too early.
+        if (system == -4)
+            return QStringLiteral("Der Arbeitsspeicher reicht zum Entpacken nicht aus.");
+        return system == -5
+            ? QStringLiteral(
+                "Die gepackten Daten sind unvollständig: das Archiv ist abgeschnitten.")
+            : QStringLiteral("Die gepackten Daten sind beschädigt: das Archiv ist defekt.");
+    case ZIP_ER_MEMORY:
+        return QStringLiteral("Der Arbeitsspeicher reicht nicht aus.");
+    case ZIP_ER_COMPNOTSUPP:
+        return QStringLiteral("Das Packverfahren dieses Eintrags wird nicht unterstützt.");
+    case ZIP_ER_EOF:
+        return QStringLiteral("Die Datei endet zu früh: das Archiv ist unvollständig.");
+    case ZIP_ER_NOZIP:
+        return QStringLiteral("Die Datei ist kein vollständiges ZIP-Archiv (beschädigt, "
+                              "abgeschnitten oder eine andere Art von Datei).");
+    case ZIP_ER_INCONS:
+        return QStringLiteral("Das ZIP-Archiv ist beschädigt oder unvollständig.");
+    case ZIP_ER_REMOVE:
+        text = QStringLiteral("Die Datei kann nicht gelöscht werden.");
+        break;
+    case ZIP_ER_ENCRNOTSUPP:
+        return QStringLiteral("Die Verschlüsselung dieses Eintrags wird nicht unterstützt.");
+    case ZIP_ER_RDONLY:
+        return QStringLiteral("Das Archiv ist schreibgeschützt.");
+    case ZIP_ER_NOPASSWD:
+        return QStringLiteral("Der Eintrag ist verschlüsselt; es wurde kein Passwort angegeben.");
+    case ZIP_ER_WRONGPASSWD:
+        return QStringLiteral("Das Passwort ist falsch.");
+    case ZIP_ER_CANCELLED:
+        return QStringLiteral("Der Vorgang wurde abgebrochen.");
+    default:
+        return QStringLiteral("Fehler im ZIP-Archiv (Nummer %1).").arg(code);
+    }
+    if (zip_error_system_type(error) == ZIP_ET_SYS && system != 0)
+        text += u' ' + SystemErrorText(system);
+    return text;
 }
 
 QString libzipText(int code)
@@ -207,13 +283,17 @@ void writeEntry(zip_file_t *zf, const QString &archiveName, const QString &dest,
     zip_int64_t got = 0;
     zip_uint64_t left = declared.size;
     bool tooLong = false;
+    int writeErrno = 0; // the file device often knows no more than "unknown error"
     while (ok && (got = zip_fread(zf, buffer, sizeof buffer)) > 0) {
         if (zip_uint64_t(got) > left) {
             tooLong = true;
             break;
         }
         left -= zip_uint64_t(got);
+        errno = 0;
         ok = out.write(buffer, got) == got;
+        if (!ok)
+            writeErrno = errno;
     }
     const bool readFailed = got < 0;
     zip_error_t *fileError = zip_file_get_error(zf);
@@ -233,8 +313,12 @@ void writeEntry(zip_file_t *zf, const QString &archiveName, const QString &dest,
         problems.add(readCode, QStringLiteral("%1: %2").arg(archiveName, readText));
         return;
     }
+    errno = 0;
     if (!ok || !out.commit()) {
-        problems.add(ZIP_ER_WRITE, QStringLiteral("%1: %2").arg(dest, out.errorString()));
+        const int cause = writeErrno != 0 ? writeErrno : errno;
+        problems.add(ZIP_ER_WRITE,
+            QStringLiteral("%1: %2").arg(
+                dest, cause != 0 ? SystemErrorText(cause) : FileErrorText(out)));
         return;
     }
     if (declared.valid & ZIP_STAT_MTIME) {
@@ -263,6 +347,7 @@ qint32 clsZIP::LoadZIPFile(const QString &path)
     m_lastResult.clear();
     m_count = 0;
     m_total = 0;
+    m_loadError = 0;
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return -1;
     m_archivePath = path;
@@ -272,6 +357,7 @@ qint32 clsZIP::LoadZIPFile(const QString &path)
     int err = 0;
     zip_t *za = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &err);
     if (!za) {
+        m_loadError = err;
         m_lastResult = QStringLiteral("%1: %2").arg(path, libzipText(err));
         return 0;
     }
@@ -611,7 +697,7 @@ qint32 clsZIP::Add(bool flag)
     for (const QString &file : files) {
         QFile probe(file);
         if (!probe.open(QIODevice::ReadOnly)) {
-            m_lastResult = QStringLiteral("%1: %2").arg(file, probe.errorString());
+            m_lastResult = QStringLiteral("%1: %2").arg(file, FileErrorText(probe));
             return ZIP_ER_OPEN;
         }
     }

@@ -39,6 +39,9 @@ public:
 
     // Lists the archive; the number of entries (at most 99), -1 when the file is missing.
     qint32 LoadZIPFile(const QString &path) override;
+    // Why the last LoadZIPFile could not read the archive (a libzip error, LastResult says it
+    // in words); 0 when it could.
+    qint32 LoadError() const { return m_loadError; }
     QString ZIPFilename(qint32 index) const;
     QString ZIPFileFolder(qint32 index) const;
     QDateTime ZIPFiledate(qint32 index) const;
@@ -91,6 +94,7 @@ private:
     std::array<ZipEntry, MaxEntries + 1> m_entries {};
     qint32 m_count = 0;
     qint32 m_total = 0;
+    qint32 m_loadError = 0;
     int m_level = 9;
     QStringList m_pending;
     QString m_rootFolder;

@@ -22,6 +22,9 @@ QStringList MealMasterSourcePieces(const QString &source);
 // line (an amount in columns 1-7 and a blank column 8). Such lines get a leading no-break
 // space, which our reader removes again and other readers show as a blank.
 bool MealMasterNeedsTextMark(QStringView line);
+// A row with neither amount, unit nor text: what a heading without text becomes when it is
+// stored. The text formats write it as a heading without text, which reads back as such a row.
+bool IsEmptyIngredientRow(const ClIngredient &line);
 // The REZKONV heading line: 49 "=" with the heading (cut to 30) from column 19.
 QString RezkonvHeadingLine(const QString &heading);
 

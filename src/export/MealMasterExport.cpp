@@ -1,6 +1,7 @@
 // Meal-Master and Meal-Master/Pro texts. The import reads them back, so every column, width
 // and marker is part of the format.
 #include "common/AppContext.h"
+#include "common/OwnFileMark.h"
 #include "common/TextHelpers.h"
 #include "export/ExportTextWriters.h"
 #include "export/clsRecipeExport.h"
@@ -34,8 +35,28 @@ QString rightAligned(const QString &text, qsizetype width)
     return QString(width - text.size(), u' ') + text;
 }
 
+// Where an ingredient text of more than room characters is cut: after the last blank within
+// room that a word follows (a single blank if there is one, as the reader joins with one), or
+// -1 when the first word alone is longer than room.
+qsizetype ingredientBreak(const QString &text, qsizetype room)
+{
+    qsizetype any = -1;
+    for (qsizetype i = std::min(room, text.size() - 1); i >= 1; --i) {
+        if (text[i - 1] != u' ' || text[i] == u' ')
+            continue;
+        if (i < 2 || text[i - 2] != u' ')
+            return i;
+        if (any < 0)
+            any = i;
+    }
+    return any;
+}
+
 // Writes an ingredient text after the 11 characters of amount and unit: pieces up to a line
-// width of 39, continuation lines "- " after 11 blanks. Returns the lines written.
+// width of 39, continuation lines "- " after 11 blanks, broken at blanks only, so the reader
+// joins them with one blank into the text as it was. A word too long for a line is cut and
+// goes on after a "-" without a blank (our reader joins it without one). Returns the lines
+// written.
 qint32 writeIngredientText(clsRecipeExport &e, QString line, QString text, bool collectCodes)
 {
     qint32 written = 0;
@@ -44,20 +65,26 @@ qint32 writeIngredientText(clsRecipeExport &e, QString line, QString text, bool 
         return 1;
     }
     for (;;) {
-        const qint16 room = qint16(39 - line.size());
-        // The usual short text fits whole; CutLine would copy it twice.
-        if (text.size() <= room && !text.contains(u'\r')) {
+        const qsizetype room = 39 - line.size();
+        bool inWord = false;
+        if (text.size() <= room) {
             line += text;
             text.clear();
         } else {
-            line += CutLine(text, room);
+            qsizetype at = ingredientBreak(text, room);
+            if (at < 0) {
+                at = room;
+                inWord = true;
+            }
+            line += QStringView(text).left(at);
+            text.remove(0, at);
         }
         line = rightTrimmed(std::move(line));
         if (text.isEmpty())
             break;
         // A ";" ending a line would be read as a name without processing, joined with the next
         // line: it goes with the processing it introduces.
-        if (line.endsWith(u';')) {
+        if (!inWord && line.endsWith(u';')) {
             line = rightTrimmed(line.chopped(1));
             text.prepend(QStringLiteral("; "));
         }
@@ -65,7 +92,7 @@ qint32 writeIngredientText(clsRecipeExport &e, QString line, QString text, bool 
         ++written;
         if (collectCodes)
             e.BLSList() << QString();
-        line = QString(11, u' ') + QStringLiteral("- ");
+        line = QString(11, u' ') + (inWord ? QStringLiteral("-") : QStringLiteral("- "));
     }
     e.AddLine(line);
     return written + 1;
@@ -134,6 +161,14 @@ void writeCourseList(clsRecipeExport &e, const ExportMenu &menu, bool withHeadin
     for (const ExportMenuCourse &c : menu.Courses)
         e.AddLine(QStringLiteral("  ") + c.Title);
     e.AddLine(QString());
+}
+
+// The code page the header names: the file gets the OEM bytes when the option is set; the
+// clipboard always gets the characters themselves.
+QString codePageMark(const clsRecipeExport &e)
+{
+    return OwnFileCodePageMark(
+        appContext().ExportCodePageFlag != 0 && e.isFileBasedExport(), codepage::oemCodePage());
 }
 
 } // namespace
@@ -205,6 +240,12 @@ QString MealMasterUnitCode(const QString &unitName)
     return longer.value(unitName);
 }
 
+bool IsEmptyIngredientRow(const ClIngredient &line)
+{
+    return !line.IsTrenner() && !line.IsRecipe() && line.OrgMeasurement() == Currency()
+        && line.EinheitID() <= 0 && line.ZutatVerarbeitung().isEmpty();
+}
+
 QString MealMasterHeadingLine(const QString &heading)
 {
     // Centred in 70 columns, a heading of 56 characters or more would get fewer than five
@@ -258,7 +299,7 @@ void MealMasterWriter::WriteHead(clsRecipeExport &e, qint32 yield)
     r.GetRecipeCategories(3, primary, list, origin, 5, false);
     e.AddLine(QString());
     e.AddLine(QStringLiteral("MMMMM----- Recipe Meal-Master via Tellaron ")
-        + clsRecipeExport::VersionNumberText() + kCrLf);
+        + clsRecipeExport::VersionNumberText() + codePageMark(e) + kCrLf);
     e.AddLine(QStringLiteral("      Title: ") + r.Title());
     e.AddLine(QStringLiteral(" Categories: ") + list);
     e.AddLine(QStringLiteral("      Yield: %1 ").arg(yield) + r.YieldUnitText());
@@ -297,7 +338,9 @@ void MealMasterWriter::WriteIngredients(clsRecipeExport &e)
         ClIngredient *line = r.Ingredient(i);
         if (!line)
             continue;
-        if (line->IsTrenner()) {
+        // A row without amount, unit and text (a heading whose text was empty) is written as
+        // a heading without text: a line of blanks would end the ingredients.
+        if (line->IsTrenner() || IsEmptyIngredientRow(*line)) {
             ++e.LineCount();
             e.AddLine(QString());
             e.AddLine(MealMasterHeadingLine(line->Trennzeile()));
@@ -338,11 +381,19 @@ void MealMasterWriter::WriteIngredients(clsRecipeExport &e)
     const QString source = e.SourceCitation();
     if (!source.isEmpty()) {
         e.AddLine(MealMasterHeadingLine(QStringLiteral("QUELLE")));
-        // The first piece without its "-": a section that starts with a continuation line is
-        // rejected by other readers (AnyMeal); ours takes the block's lines either way.
+        // The first piece without the "-" put before it: a section that starts with a
+        // continuation line is rejected by other readers (AnyMeal). A source that starts with
+        // dashes of its own ("-- Ralf Zacherl") keeps them one column further in, where no
+        // reader takes the line for a continuation; ours reads the block's lines either way.
+        const bool dashAdded = !source.startsWith(u'-');
         bool first = true;
         for (const QString &piece : MealMasterSourcePieces(source)) {
-            e.AddLine(QString(11, u' ') + (first && piece.size() > 1 ? piece.mid(1) : piece));
+            if (!first)
+                e.AddLine(QString(11, u' ') + piece);
+            else if (dashAdded)
+                e.AddLine(QString(11, u' ') + piece.mid(1));
+            else
+                e.AddLine(QString(12, u' ') + piece);
             first = false;
             ++e.LineCount();
         }
@@ -462,7 +513,7 @@ void MealMasterProWriter::WriteHead(clsRecipeExport &e, qint32 yield)
     r.GetRecipeCategories(3, primary, list, origin, 99, false);
     e.AddLine(QString());
     e.AddLine(QStringLiteral("MMMMM----- Recipe Meal-Master/Pro via Tellaron ")
-        + clsRecipeExport::VersionNumberText() + kCrLf);
+        + clsRecipeExport::VersionNumberText() + codePageMark(e) + kCrLf);
     e.AddLine(QStringLiteral("      Title: ") + r.Title());
     e.AddLine(QStringLiteral(" Categories: ") + list);
     e.AddLine(QStringLiteral("     Source: ") + origin);
@@ -532,7 +583,7 @@ void RezkonvWriter::WriteIngredients(clsRecipeExport &e)
         ClIngredient *line = r.Ingredient(i);
         if (!line)
             continue;
-        if (line->IsTrenner()) {
+        if (line->IsTrenner() || IsEmptyIngredientRow(*line)) {
             e.AddLine(RezkonvHeadingLine(line->Trennzeile()));
             continue;
         }

@@ -63,15 +63,6 @@ QMap<qint32, ExportWriterFactory> &writerFactories()
     return factories;
 }
 
-// CutLine on a view, without copying: the next line of text is text.left(take) (with a
-// hyphen added when hyphen is set), and take + skip characters are used up. Same rules as
-// CutLine, which copies the rest of the text for every line.
-struct LineCut {
-    qsizetype take = 0;
-    qsizetype skip = 0;
-    bool hyphen = false;
-};
-
 // The first CR LF; a character search, far cheaper than a string search for so short a text.
 qsizetype indexOfCrLf(QStringView text)
 {
@@ -81,52 +72,6 @@ qsizetype indexOfCrLf(QStringView text)
             return i;
     }
     return -1;
-}
-
-// CutLine's break characters.
-bool isLineBreakChar(QChar c)
-{
-    switch (c.unicode()) {
-    case u' ':
-    case u',':
-    case u';':
-    case u'/':
-    case u')':
-    case u'!':
-    case u'.':
-    case u'-':
-    case u'(':
-        return true;
-    default:
-        return false;
-    }
-}
-
-LineCut cutLineView(QStringView text, qint32 maxLen)
-{
-    const qsizetype size = text.size();
-    // Only a break within maxLen characters ends the line there (any break for maxLen < 1);
-    // without one, a text that fits is the line.
-    const qsizetype crlf = maxLen < 1
-        ? indexOfCrLf(text)
-        : indexOfCrLf(text.left(qMin<qsizetype>(size, qsizetype(maxLen) + 1)));
-    if (crlf < 0 && size <= maxLen)
-        return {size, 0, false};
-    if (crlf >= 0)
-        return {crlf, 2, false};
-    qsizetype i = maxLen < 0 ? size : qMin<qsizetype>(maxLen, size);
-    for (; i >= 1; --i) {
-        if (isLineBreakChar(text.at(i - 1)))
-            break;
-    }
-    if (i >= 1) {
-        if (text.at(i - 1) == u'(' && i >= 2)
-            --i;
-        return {i, 0, false};
-    }
-    if (maxLen < 2)
-        return {qMin<qsizetype>(1, size), 0, false};
-    return {qsizetype(maxLen) - 1, 0, true};
 }
 
 qsizetype leadingBlanks(QStringView text)
@@ -971,71 +916,77 @@ QString clsRecipeExport::WrapText(
     if (cut)
         *cut = false;
     const QString blanks(indent, u' ');
-    const QStringView paragraph = u"\r\n\r\n";
+    const qsizetype room = qMax(width - indent, 2);
     QString result;
     result.reserve(text.size() + text.size() / 8 + 16);
-    // The text is read through a moving start instead of being cut from the front per line.
-    qsizetype pos = 0;
-    const auto rest = [&] { return QStringView(text).mid(pos); };
-    // The next line as CutLine cuts it, without the blanks it starts with.
-    const auto takeLine = [&](qint32 maxLen, QString &line) {
-        const QStringView r = rest();
-        const LineCut c = cutLineView(r, maxLen);
-        QStringView piece = r.left(c.take);
-        pos += c.take + c.skip;
-        if (c.hyphen) {
-            // No blank in a hyphenated piece: blanks are break characters.
-            line += piece;
-            line += u'-';
-            return;
-        }
-        line += piece.mid(leadingBlanks(piece));
-    };
-    QString line;
-    while (pos < text.size()) {
-        if (n == 101 && m_mode < 10) {
-            if (cut)
-                *cut = true;
-            break;
-        }
-        // The first line break, looked for only where it can end a fitting paragraph.
-        const QStringView r = rest();
-        const qsizetype p1 = indexOfCrLf(r.left(qMax(width, 0) + 1)) + 1;
-        if (p1 > 0 && p1 <= width && r.mid(p1 - 1, 4) == paragraph) {
-            QStringView head = r.left(p1 - 1);
-            while (head.endsWith(u' '))
-                head.chop(1);
-            result += blanks;
-            result += head;
-            result += paragraph;
-            pos += p1 - 1 + 4;
-            pos += leadingBlanks(rest());
-            ++n;
-        } else {
-            line = blanks;
-            takeLine(qMax(width - indent, 1), line);
-            bool joined = false;
-            if (!line.isEmpty() && line.size() < width / 4 && !rest().startsWith(u':')) {
-                const qsizetype before = line.size();
-                line += u' ';
-                takeLine(qMax(width - qint32(before) - 1, 1), line);
-                if (line.size() > before + 1)
-                    joined = true;
-                else
-                    line.truncate(before);
+    // Blank lines at the end are dropped.
+    while (text.endsWith(kCrLf) || text.endsWith(u' '))
+        text.chop(text.endsWith(kCrLf) ? 2 : 1);
+    if (text.isEmpty())
+        return result;
+    const QStringView all(text);
+    // Each line of the text (up to its CR LF) is wrapped on its own, so every line break of
+    // the text stays one and no other appears: a wrapped line breaks at blanks, which stay at
+    // its end (our reader joins such a line with the next), and a word longer than the line is
+    // cut with a no-break space at the end (joined without a blank).
+    qsizetype from = 0;
+    bool first = true;
+    while (from <= all.size()) {
+        qsizetype end = indexOfCrLf(all.mid(from));
+        end = end < 0 ? all.size() : from + end;
+        QStringView line = all.mid(from, end - from);
+        from = end + 2;
+        if (end == all.size() && line.isEmpty() && !first)
+            break; // the text ended with a line break
+        line = line.mid(leadingBlanks(line));
+        while (!line.isEmpty() && (line.back() == u' ' || line.back() == QChar(0xA0)))
+            line.chop(1);
+        for (;;) {
+            if (n == 101 && m_mode < 10) {
+                if (cut)
+                    *cut = true;
+                from = all.size() + 1;
+                break;
             }
-            result += line;
-            result += kCrLf;
-            if (joined && rest().startsWith(u"\r\n")) {
+            if (!first)
                 result += kCrLf;
-                pos += 2;
-                ++n;
+            first = false;
+            ++n;
+            if (line.isEmpty())
+                break;
+            result += blanks;
+            if (line.size() <= room) {
+                result += line;
+                break;
             }
+            // The last blank within the line that a word follows; the blanks stay here.
+            qsizetype cutAt = 0;
+            for (qsizetype i = room; i >= 1; --i) {
+                if (line[i - 1] == u' ' && line[i] != u' ') {
+                    cutAt = i;
+                    break;
+                }
+            }
+            if (cutAt == 0) {
+                qsizetype word = 0;
+                while (word < line.size() && line[word] != u' ')
+                    ++word;
+                if (word >= room) {
+                    // A word longer than the line.
+                    result += line.left(room - 1);
+                    result += QChar(0xA0);
+                    line = line.mid(room - 1);
+                    continue;
+                }
+                // A word and a run of blanks longer than the line: the run stays with it.
+                cutAt = word;
+                while (cutAt < line.size() && line[cutAt] == u' ')
+                    ++cutAt;
+            }
+            result += line.left(cutAt);
+            line = line.mid(cutAt);
         }
-        ++n;
     }
-    while (result.endsWith(kCrLf))
-        result.chop(2);
     return result;
 }
 

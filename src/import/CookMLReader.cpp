@@ -52,6 +52,93 @@ QString decimalPoint(QString qty)
     return qty;
 }
 
+// Where a document stops being well-formed, as far as the recipes depend on it: tags that
+// nest and close. cut is the end of the last complete child of the root before the fault (-1
+// when there is none), at the position where the fault stands, what tells what is wrong.
+struct TagFault {
+    qsizetype at = -1; // -1: the tags nest and close
+    QString what;
+    qsizetype cut = -1;
+};
+
+TagFault checkTags(const QString &doc)
+{
+    struct Open {
+        QString name;
+        qsizetype at;
+    };
+    std::vector<Open> open;
+    TagFault fault;
+    qsizetype i = 0;
+    const qsizetype n = doc.size();
+    const auto skipTo = [&](qsizetype from, QLatin1String close) {
+        const qsizetype e = doc.indexOf(close, from);
+        return e < 0 ? n : e + close.size();
+    };
+    while ((i = doc.indexOf(u'<', i)) >= 0) {
+        const QStringView rest = QStringView(doc).mid(i);
+        if (rest.startsWith(QLatin1String("<!--"))) {
+            i = skipTo(i + 4, QLatin1String("-->"));
+            continue;
+        }
+        if (rest.startsWith(QLatin1String("<![CDATA["))) {
+            i = skipTo(i + 9, QLatin1String("]]>"));
+            continue;
+        }
+        if (rest.startsWith(QLatin1String("<?")) || rest.startsWith(QLatin1String("<!"))) {
+            i = skipTo(i + 2, QLatin1String(">"));
+            continue;
+        }
+        // The tag's end: the first ">" outside quotes.
+        qsizetype close = -1;
+        bool quoted = false;
+        for (qsizetype k = i + 1; k < n; ++k) {
+            if (doc[k] == u'"')
+                quoted = !quoted;
+            else if (!quoted && doc[k] == u'>') {
+                close = k;
+                break;
+            }
+        }
+        if (close < 0) {
+            fault.at = i;
+            fault.what = QStringLiteral("eine Markierung endet nicht mit \">\"");
+            return fault;
+        }
+        const QStringView tag = QStringView(doc).mid(i + 1, close - i - 1);
+        qsizetype nameEnd = 0;
+        while (nameEnd < tag.size() && !tag[nameEnd].isSpace() && tag[nameEnd] != u'/')
+            ++nameEnd;
+        const bool endTag = tag.startsWith(u'/');
+        const QString name
+            = (endTag ? tag.mid(1).trimmed() : tag.left(nameEnd)).toString().toUpper();
+        if (endTag) {
+            if (open.empty() || open.back().name != name) {
+                fault.at = i;
+                fault.what = open.empty()
+                    ? QStringLiteral("Endmarke </%1> ohne Anfang").arg(name.toLower())
+                    : QStringLiteral("Endmarke </%1> passt nicht zu <%2>")
+                          .arg(name.toLower(), open.back().name.toLower());
+                return fault;
+            }
+            open.pop_back();
+            if (open.size() == 1)
+                fault.cut = close + 1;
+        } else if (!tag.endsWith(u'/')) {
+            open.push_back({name, i});
+        } else if (open.size() == 1) {
+            fault.cut = close + 1;
+        }
+        i = close + 1;
+    }
+    if (!open.empty()) {
+        // The innermost element left open is the one that is cut or never closed.
+        fault.at = open.back().at;
+        fault.what = QStringLiteral("<%1> wird nicht geschlossen").arg(open.back().name.toLower());
+    }
+    return fault;
+}
+
 } // namespace
 
 bool CookMLReader::StartsHere(const QString &headerLine) const
@@ -102,25 +189,41 @@ void CookMLReader::Read(ImportSession &s, const RecipeSink &sink)
         if (!s.AutoImport
             && interaction::MsgBox(question, interaction::vbYesNo | interaction::vbExclamation)
                 != interaction::vbYes) {
+            s.InputBroken = true;
             s.FindHeader();
             return;
         }
-        s.ReportFile(s.MessageAt(firstLine,
-            QStringLiteral("CookML-Endmarke </cookml> fehlt; nur vollständige Rezepte gelesen")));
-        // The document is closed after its last complete recipe or menu; a recipe cut off at
-        // the end is not read.
-        const qsizetype recipeEnd
-            = document.lastIndexOf(QLatin1String("</recipe>"), -1, Qt::CaseInsensitive);
-        const qsizetype menuEnd
-            = document.lastIndexOf(QLatin1String("</menu>"), -1, Qt::CaseInsensitive);
-        qsizetype cut = -1;
-        if (recipeEnd >= 0)
-            cut = recipeEnd + 9;
-        if (menuEnd >= 0)
-            cut = std::max(cut, menuEnd + 7);
-        if (cut >= 0)
-            document = document.left(cut);
-        document += QLatin1String("\r\n") + kEndTag;
+    }
+    // A document that breaks off or whose tags do not nest is read up to its last complete
+    // recipe or menu before the fault; the fault is named with its line, and the input counts
+    // as not fully read.
+    const TagFault fault = checkTags(document);
+    if (fault.at >= 0 || !complete) {
+        s.InputBroken = true;
+        const qint32 line = firstLine
+            + qint32(QStringView(document).left(std::max<qsizetype>(fault.at, 0)).count(u'\n'));
+        if (!complete)
+            s.ReportFile(s.MessageAt(firstLine,
+                QStringLiteral(
+                    "CookML-Endmarke </cookml> fehlt; nur vollständige Rezepte gelesen")));
+        if (fault.at >= 0 && complete)
+            s.ReportFile(s.MessageAt(line,
+                QStringLiteral("CookML-Datei fehlerhaft (%1); nur die vollständigen Rezepte und "
+                               "Menüs davor wurden gelesen")
+                    .arg(fault.what)));
+        else if (fault.at >= 0)
+            s.ReportFile(s.MessageAt(
+                line, QStringLiteral("CookML-Datei bricht hier ab (%1)").arg(fault.what)));
+        if (fault.at >= 0) {
+            // Up to the end of the last complete child of the root, or the root alone.
+            qsizetype cut = fault.cut;
+            if (cut < 0) {
+                const qsizetype root
+                    = document.indexOf(QLatin1String("<cookml"), 0, Qt::CaseInsensitive);
+                cut = root < 0 ? 0 : document.indexOf(u'>', root) + 1;
+            }
+            document = document.left(cut) + QLatin1String("\r\n") + kEndTag;
+        }
     }
     m_document = document;
     m_firstLine = firstLine;

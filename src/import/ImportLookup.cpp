@@ -1,5 +1,7 @@
 #include "import/ImportLookup.h"
 
+#include "import/LockWait.h"
+
 #include "categories/ClCategory.h"
 #include "database/WorkDatabase.h"
 #include "platform/dao/Database.h"
@@ -100,7 +102,7 @@ qint32 DatabaseImportLookup::FindOrAddYieldUnit(const QString &name)
         const QString stored = (nameSize > 0 ? name.left(nameSize) : name).trimmed();
         const qint32 index = m_yieldUnits->NewEntry(stored, stored, QString());
         if (index > 0) {
-            m_yieldUnits->RefreshDB();
+            importing::WhileLocked([&] { m_yieldUnits->RefreshDB(); });
             id = m_yieldUnits->id(index);
             // The look-up started from a copy of the program-wide list: that list learns the
             // new unit, or the next run (and every window) would not know it.
@@ -165,18 +167,21 @@ CatCacheEntry DatabaseImportLookup::AddCategory(const QString &name, bool isCoun
         return {};
     }
     // Another program may be importing too: the name is looked up again and the new ID taken
-    // under the write lock, so neither adds the category twice nor takes the other's ID.
-    dao::Transaction transaction(m_db);
-    ClCategory stored;
-    stored.SetDB(m_db);
-    stored.setReadOnly(true);
-    if (stored.LoadbyName(cat.Description())) {
-        cat.CancelChange();
-        return {stored.Description().toUpper(), stored.id(), stored.IsCountry()};
-    }
-    cat.setIsCountry(isCountry);
-    cat.setTypeID(2);
-    cat.Save();
-    transaction.Commit();
-    return {cat.Description().toUpper(), cat.id(), isCountry};
+    // under the write lock (waited for as long as the other holds it), so neither adds the
+    // category twice nor takes the other's ID.
+    return importing::WhileLocked([&]() -> CatCacheEntry {
+        dao::Transaction transaction(m_db);
+        ClCategory stored;
+        stored.SetDB(m_db);
+        stored.setReadOnly(true);
+        if (stored.LoadbyName(cat.Description())) {
+            cat.CancelChange();
+            return {stored.Description().toUpper(), stored.id(), stored.IsCountry()};
+        }
+        cat.setIsCountry(isCountry);
+        cat.setTypeID(2);
+        cat.Save();
+        transaction.Commit();
+        return {cat.Description().toUpper(), cat.id(), isCountry};
+    });
 }

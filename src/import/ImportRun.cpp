@@ -7,6 +7,7 @@
 #include "exchange/clsZIP.h"
 #include "import/ImportHistory.h"
 #include "import/ImportSave.h"
+#include "import/LockWait.h"
 #include "platform/clock/Clock.h"
 #include "platform/dao/Database.h"
 #include "platform/dao/Transaction.h"
@@ -181,6 +182,8 @@ void ImportRun::readInput(QIODevice &input, const QString &name)
     m_session.ReadStream(
         input, name, [this](ImportedRecipe &rec, const QString &error) { recipeRead(rec, error); });
     m_result.Messages.append(m_session.FileReport());
+    if (m_session.InputBroken)
+        ++m_result.BrokenInputs;
     // A file of another format (or of no recipes at all) is named, not passed over in silence.
     if (m_session.RecipeStarts() == 0 && !m_session.AbortImport) {
         ++m_result.NoRecipeInputs;
@@ -251,7 +254,10 @@ bool ImportRun::beginBatch(const RecipeName &recipe)
     if (m_batch)
         return true;
     try {
-        m_batch = std::make_unique<dao::Transaction>(m_db);
+        // Another program's lock (its import, a backup) is waited for, however long it lasts
+        // within reason: one wait of the database layer is only a few seconds.
+        m_batch
+            = importing::WhileLocked([this] { return std::make_unique<dao::Transaction>(m_db); });
     } catch (const std::exception &e) {
         // No lock, no save (a full or locked database): the recipe is named and the run goes
         // on, so every later recipe is stored or named too.

@@ -2,6 +2,7 @@
 
 #include "categories/ClCategory.h"
 #include "common/AppContext.h"
+#include "common/OwnFileMark.h"
 #include "common/TextHelpers.h"
 #include "common/Umlauts.h"
 #include "import/CookMLReader.h"
@@ -136,6 +137,9 @@ void ImportSession::readInput(RecipeTextInput &input, const RecipeSink &sink)
 {
     m_input = &input;
     m_recipeStarts = 0;
+    OwnFormat = false;
+    InputBroken = false;
+    m_oemLines = false;
     m_fileReport.clear();
     m_pending.clear();
     UnitFields.clear();
@@ -165,7 +169,44 @@ void ImportSession::readInput(RecipeTextInput &input, const RecipeSink &sink)
             continue;
         }
         ++m_recipeStarts;
+        takeWriterOf(CurLine);
         reader->Read(*this, sink);
+    }
+}
+
+void ImportSession::takeWriterOf(const QString &header)
+{
+    if (!IsMealMasterHeader(header))
+        return; // a CookML document reads its bytes itself; an extension block stays with
+                // the recipe before it
+    const OwnFileCodePage own = OwnHeaderCodePage(header);
+    OwnFormat = own != OwnFileCodePage::NotOurs;
+    m_oemLines = false;
+    const RecipeTextInput::Encoding file = m_input->FileEncoding();
+    // A file that is valid UTF-8 was saved so after it was written; it reads as UTF-8.
+    if (file == RecipeTextInput::Encoding::Utf8) {
+        m_input->UseEncoding(file);
+        return;
+    }
+    switch (own) {
+    case OwnFileCodePage::NotOurs:
+        m_input->UseEncoding(file);
+        break;
+    case OwnFileCodePage::Ansi:
+        m_input->UseEncoding(RecipeTextInput::Encoding::Ansi);
+        break;
+    case OwnFileCodePage::Oem850:
+        m_input->UseEncoding(RecipeTextInput::Encoding::Oem850);
+        break;
+    case OwnFileCodePage::Oem437:
+        m_input->UseEncoding(RecipeTextInput::Encoding::Oem437);
+        break;
+    case OwnFileCodePage::Unnamed:
+        // Written before the header named the code page: ANSI, or the DOS code page when the
+        // export's option said so, which only lines with German letters show.
+        m_input->UseEncoding(RecipeTextInput::Encoding::Ansi);
+        m_oemLines = true;
+        break;
     }
 }
 
@@ -185,6 +226,7 @@ void ImportSession::ResetRecipe()
     Rec.ImportDate = ImportDate;
     Rec.SourceLine = LineNumber();
     PreparationLines.clear();
+    PreparationGoesOn.clear();
 }
 
 void ImportSession::AddIngredientRecord(const IngredientRecord &record)
@@ -268,6 +310,8 @@ void ImportSession::ReadNextLine(QString &line)
     if (!RawLines) {
         // The input decoded the line by the file's code page; only mail escapes ("=E4") and
         // the umlaut options remain.
+        if (m_oemLines && LooksLikeOemText(line))
+            line = codepage::oemViewToText(line);
         if (!m_input->LastLinePlain())
             line = DecodeMailEscapes(line);
         if (m_options.NoUmlaute)

@@ -198,6 +198,14 @@ public:
     QString HeaderText;
     bool AtEOF = false;
     bool RawLines = false;
+    // The recipe being read comes from our own Meal-Master writer (its header says so): its
+    // wrapped lines carry the writer's marks (a line ending in blanks goes on in the next one;
+    // one ending in a no-break space, or an ingredient continuation "-" without a blank, goes
+    // on inside a word).
+    bool OwnFormat = false;
+    // The input being read broke off or is damaged (a CookML document whose tags do not close):
+    // what could be read was, the rest is named in the file's report.
+    bool InputBroken = false;
     QList<CatCacheEntry> CatCache;
     // Meal-Master unit fields met in the input being read (key: the field's characters and
     // length): the unit in upper case and its ID.
@@ -214,6 +222,9 @@ public:
     // Lines of the recipe's body that are no header, heading or ingredient lines, in their
     // order: they start the preparation, so no line of a recipe is lost.
     QStringList PreparationLines;
+    // For each of them: it goes on in the next without a line break (a line our writer
+    // wrapped).
+    QList<bool> PreparationGoesOn;
     QString CMLInfo; // what the last CookML document says about itself
 
     // Reads a CookML menu element; without it, menus are listed in the file's report as not
@@ -237,6 +248,9 @@ public:
 
 private:
     void readInput(RecipeTextInput &input, const RecipeSink &sink);
+    // A recipe header: the lines after it are decoded in the code page its writer names (our
+    // own writer), else in the input's own.
+    void takeWriterOf(const QString &header);
     void indexCategory(qsizetype position);
     qsizetype findCategory(const QString &name, const QString &upperName) const;
     struct NameForms {
@@ -254,6 +268,9 @@ private:
     ImportOptions m_options;
     std::vector<std::unique_ptr<RecipeReader>> m_readers;
     RecipeTextInput *m_input = nullptr;
+    // Lines of a file of our writer that does not name its code page: ANSI, but a line that
+    // holds DOS letters and no ANSI umlauts is read as DOS text.
+    bool m_oemLines = false;
     QStringList m_fileReport;
     qint32 m_recipeStarts = 0;
     QStringList m_pending;

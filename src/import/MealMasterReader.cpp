@@ -36,6 +36,46 @@ QStringView rtrimmed(QStringView v)
     return v;
 }
 
+// How a line of our own writer's preparation ends: where the text had a line break, at a
+// blank where a long line was wrapped (the blanks are the text's own), or inside a word too
+// long for a line (marked by a no-break space at the end).
+enum class OwnLineEnd { Hard, AfterBlank, InWord };
+
+OwnLineEnd ownLineEnd(QStringView raw)
+{
+    if (raw.size() >= 2 && raw.back() == QChar(0xA0))
+        return OwnLineEnd::InWord;
+    if (!raw.isEmpty() && raw.back() == u' ' && !BlankTrimmed(raw).isEmpty())
+        return OwnLineEnd::AfterBlank;
+    return OwnLineEnd::Hard;
+}
+
+// The text of such a line: without the blanks it starts with, and for a wrapped line without
+// the no-break space that marks a cut word (its trailing blanks stay, they belong to the text).
+QStringView ownLineText(QStringView raw, OwnLineEnd end)
+{
+    while (!raw.isEmpty() && raw.front() == u' ')
+        raw = raw.mid(1);
+    if (end == OwnLineEnd::InWord)
+        return raw.chopped(1);
+    if (end == OwnLineEnd::Hard)
+        return rtrimmed(raw);
+    return raw;
+}
+
+// Joins the lines of a preparation: a line break between two lines, none after a line our
+// writer wrapped.
+QString joinPreparationLines(const QStringList &lines, const QList<bool> &goesOn)
+{
+    QString text;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0 && !(i - 1 < goesOn.size() && goesOn[i - 1]))
+            text += u'\r';
+        text += lines[i];
+    }
+    return text;
+}
+
 // "MMMMM" or "-----" alone: the end line of a recipe.
 bool isEndLine(const QString &line)
 {
@@ -271,10 +311,53 @@ bool continueLast(IngredientRecord &p, QStringView text)
         return false;
     while (!c.isEmpty() && c.front() == u' ')
         c = c.mid(1);
+    // "- ; fein gehackt": the ";" only parts the full name from the processing it starts.
+    if (p.Verarbeitung.isEmpty() && c.startsWith(u';')) {
+        c = c.mid(1);
+        while (!c.isEmpty() && c.front() == u' ')
+            c = c.mid(1);
+    }
     if (!p.Verarbeitung.isEmpty())
         p.Verarbeitung += u' ';
     p.Verarbeitung += c;
     return true;
+}
+
+// A continuation line of our own writer: "- text" goes on after one blank, "-text" inside the
+// word. The whole text (name; processing) is joined first and then parted at its ";", so it
+// reads back as it was written, however long its name.
+void continueOwn(IngredientRecord &p, QString &whole, QStringView text)
+{
+    QStringView c = text.mid(1);
+    if (c.startsWith(u' ')) {
+        while (!c.isEmpty() && c.front() == u' ')
+            c = c.mid(1);
+        whole += u' ';
+    }
+    whole += c;
+    splitProcessing(whole, p.Ingredient, p.Verarbeitung);
+    if (p.Ingredient.isEmpty()) {
+        p.Ingredient = p.Verarbeitung;
+        p.Verarbeitung.clear();
+    }
+}
+
+// A line that belongs to the preparation before the ingredients (or instead of them).
+void addLooseLine(ImportSession &s, QString text, bool goesOn)
+{
+    s.PreparationLines.append(std::move(text));
+    s.PreparationGoesOn.append(goesOn);
+}
+
+// The same for a line as read: our writer's wrapped lines keep their marks' meaning.
+void addLooseLine(ImportSession &s, QStringView raw)
+{
+    if (s.OwnFormat) {
+        const OwnLineEnd end = ownLineEnd(raw);
+        addLooseLine(s, ownLineText(raw, end).toString(), end != OwnLineEnd::Hard);
+    } else {
+        addLooseLine(s, BlankTrimmed(raw).toString(), false);
+    }
 }
 
 // A two-column line: the left column ends by column 40, column 41 is blank and from column 42
@@ -377,7 +460,7 @@ void MealMasterReader::ReadHeaderLines(ImportSession &s)
     while (!s.AtEOF && !s.AbortImport) {
         s.ReadNextLine(s.CurLine);
         if (ImportSession::IsMarkedText(s.CurLine)) {
-            s.PreparationLines.append(rtrimmed(QStringView(s.CurLine).mid(1)).toString());
+            addLooseLine(s, QStringView(s.CurLine).mid(1));
             continue;
         }
         if (isEndLine(s.CurLine) || ImportSession::IsStartLine(s.CurLine))
@@ -390,9 +473,12 @@ void MealMasterReader::ReadHeaderLines(ImportSession &s)
             return;
         }
         if (BlankTrimmed(s.CurLine).isEmpty()) {
-            // Paragraphs of text before the ingredients keep their breaks.
-            if (!s.PreparationLines.isEmpty() && !s.PreparationLines.back().isEmpty())
-                s.PreparationLines.append(QString());
+            // Paragraphs of text before the ingredients keep their breaks; as in the
+            // preparation, a run of empty lines keeps two of them at most.
+            const QStringList &loose = s.PreparationLines;
+            const qsizetype n = loose.size();
+            if (n > 0 && !(n >= 2 && loose[n - 1].isEmpty() && loose[n - 2].isEmpty()))
+                addLooseLine(s, QString(), false);
             continue;
         }
         QString copy;
@@ -427,7 +513,7 @@ void MealMasterReader::ReadHeaderLines(ImportSession &s)
         } else {
             // No key and no ingredient: the line belongs to the preparation, and the
             // ingredients may still follow.
-            s.PreparationLines.append(BlankTrimmed(s.CurLine).toString());
+            addLooseLine(s, s.CurLine);
         }
     }
     if (!s.AbortImport)
@@ -443,10 +529,17 @@ bool MealMasterReader::ImportZutaten(ImportSession &s)
     // The line read last stays in CurLine; the lines of a block are copied into one buffer and
     // handled as views of it, the right halves of two-column lines too.
     QString &line = s.CurLine;
-    rtrimInPlace(line);
+    // Our writer's wrapped preparation lines end in blanks that mean something: its lines are
+    // looked at without them but kept whole for the preparation reader.
+    const bool keepEnds = s.OwnFormat;
+    if (!keepEnds)
+        rtrimInPlace(line);
     QString &blockText = s.BlockBuffer;
     QVarLengthArray<std::pair<qsizetype, qsizetype>, 32> spans;
     QVarLengthArray<QStringView, 32> block;
+    // The whole text of the last ingredient line of our own writer's file, as its
+    // continuation lines extend it (null after a heading).
+    QString ownText;
     for (;;) {
         // Gather one block of non-empty lines.
         blockText.truncate(0);
@@ -454,19 +547,21 @@ bool MealMasterReader::ImportZutaten(ImportSession &s)
         for (;;) {
             if (isEndLine(line) || ImportSession::IsStartLine(line))
                 break;
-            if (spans.isEmpty() && !isHeading(line)) {
+            const QStringView l = rtrimmed(line);
+            if (spans.isEmpty() && !isHeading(l)) {
                 if (rec.Ingredients.isEmpty() && rec.Source.isEmpty()) {
-                    if (!looksLikeFirstIngredient(s, line))
+                    if (!looksLikeFirstIngredient(s, l))
                         return result;
-                } else if (!rec.Source.isEmpty() || !startsMoreIngredients(s, line)) {
+                } else if (!rec.Source.isEmpty() || !startsMoreIngredients(s, l)) {
                     return result;
                 }
             }
-            spans.append({blockText.size(), line.size()});
-            blockText += line;
+            spans.append({blockText.size(), l.size()});
+            blockText += l;
             s.ReadNextLine(line);
-            rtrimInPlace(line);
-            if (line.isEmpty() || s.AtEOF)
+            if (!keepEnds)
+                rtrimInPlace(line);
+            if (rtrimmed(line).isEmpty() || s.AtEOF)
                 break;
         }
         if (spans.isEmpty())
@@ -533,6 +628,7 @@ bool MealMasterReader::ImportZutaten(ImportSession &s)
                 r.IsTrenner = true;
                 r.Ingredient = heading.toString();
                 s.AddIngredientRecord(std::move(r));
+                ownText = QString();
                 continue;
             }
             // A line off the column layout moves alone to the preparation while headings or
@@ -544,8 +640,9 @@ bool MealMasterReader::ImportZutaten(ImportSession &s)
                     ingredientsFollow
                         = !block[k].isEmpty() && (isHeading(block[k]) || fitsColumns(s, block[k]));
                 if (ingredientsFollow) {
-                    s.PreparationLines.append(
-                        BlankTrimmed(ImportSession::IsMarkedText(l) ? l.mid(1) : l).toString());
+                    addLooseLine(s,
+                        BlankTrimmed(ImportSession::IsMarkedText(l) ? l.mid(1) : l).toString(),
+                        false);
                     continue;
                 }
                 QStringList rest;
@@ -569,9 +666,16 @@ bool MealMasterReader::ImportZutaten(ImportSession &s)
             result = true;
             const qsizetype count = rec.Ingredients.size();
             // A continuation line joins the line before it, however many follow.
-            if (text.startsWith(u'-') && amount == Currency() && !unit && count > 0
-                && continueLast(rec.Ingredients[count - 1], text))
-                continue;
+            if (text.startsWith(u'-') && amount == Currency() && !unit && count > 0) {
+                if (s.OwnFormat && !ownText.isNull()) {
+                    continueOwn(rec.Ingredients[count - 1], ownText, text);
+                    continue;
+                }
+                if (continueLast(rec.Ingredients[count - 1], text))
+                    continue;
+            }
+            if (s.OwnFormat)
+                ownText = text.toString();
             IngredientRecord &r = rec.Ingredients.emplaceBack();
             r.Menge = amount;
             if (unit && !unknownUnit) {
@@ -588,9 +692,10 @@ bool MealMasterReader::ImportZutaten(ImportSession &s)
                 r.Verarbeitung.clear();
             }
         }
-        while (line.isEmpty() && !s.AtEOF) {
+        while (rtrimmed(line).isEmpty() && !s.AtEOF) {
             s.ReadNextLine(line);
-            rtrimInPlace(line);
+            if (!keepEnds)
+                rtrimInPlace(line);
         }
         if (s.AtEOF)
             return result;
@@ -620,11 +725,16 @@ void MealMasterReader::ImportZubereitung(ImportSession &s)
     // Built in storage kept from recipe to recipe, then copied once at its final size.
     QString &buffer = s.TextBuffer;
     buffer.truncate(0);
+    // The line before was one our writer wrapped: this one goes on without a line break.
+    bool goesOn = false;
     while (!s.AtEOF) {
         if (ImportSession::IsMarkedText(s.CurLine)) {
-            if (!buffer.isEmpty())
+            const QStringView raw = QStringView(s.CurLine).mid(1);
+            const OwnLineEnd end = s.OwnFormat ? ownLineEnd(raw) : OwnLineEnd::Hard;
+            if (!buffer.isEmpty() && !goesOn)
                 buffer += u'\r';
-            buffer += rtrimmed(QStringView(s.CurLine).mid(1));
+            buffer += s.OwnFormat ? ownLineText(raw, end) : rtrimmed(raw);
+            goesOn = end != OwnLineEnd::Hard;
             s.ReadNextLine(s.CurLine);
             continue;
         }
@@ -635,8 +745,10 @@ void MealMasterReader::ImportZubereitung(ImportSession &s)
         QStringView inner;
         if (ImportSession::SectionText(section, inner))
             section = inner;
-        const QStringView line = BlankTrimmed(section);
-        if (line.startsWith(u':')) {
+        const OwnLineEnd end = s.OwnFormat ? ownLineEnd(s.CurLine) : OwnLineEnd::Hard;
+        const QStringView line = end == OwnLineEnd::Hard && !goesOn ? BlankTrimmed(section)
+                                                                    : ownLineText(s.CurLine, end);
+        if (line.startsWith(u':') && !goesOn) {
             const qsizetype second = line.indexOf(u':', 1);
             if (second > 0) {
                 const QString key = VbTrim(line.mid(1, second - 1).toString()).toUpper();
@@ -669,9 +781,10 @@ void MealMasterReader::ImportZubereitung(ImportSession &s)
                 }
             }
         }
-        if (!buffer.isEmpty())
+        if (!buffer.isEmpty() && !goesOn)
             buffer += u'\r';
         buffer += line;
+        goesOn = end != OwnLineEnd::Hard;
         const QStringView built(buffer);
         const qsizetype len = built.size();
         if (len >= 3 && built[len - 1] == u'\r' && built[len - 2] == u'\r'
@@ -679,12 +792,18 @@ void MealMasterReader::ImportZubereitung(ImportSession &s)
             buffer.chop(1);
         s.ReadNextLine(s.CurLine);
     }
+    // The empty line before the end line parts the text from it; it is no text of its own.
+    while (buffer.endsWith(u'\r'))
+        buffer.chop(1);
     // The lines of the body no other section took come first, in their order.
     QStringList &loose = s.PreparationLines;
-    while (!loose.isEmpty() && loose.back().isEmpty())
+    while (!loose.isEmpty() && loose.back().isEmpty()) {
         loose.removeLast();
+        if (s.PreparationGoesOn.size() > loose.size())
+            s.PreparationGoesOn.removeLast();
+    }
     if (!loose.isEmpty()) {
-        QString text = loose.join(u'\r');
+        QString text = joinPreparationLines(loose, s.PreparationGoesOn);
         if (!buffer.isEmpty())
             text += QLatin1String("\r\r") + buffer;
         rec.Preparation = text;
@@ -718,10 +837,15 @@ void MealMasterReader::ImportMMX(ImportSession &s)
             }
         }
     };
+    // A notes line our writer wrapped goes on in the next without a line break.
+    bool noteGoesOn = false;
+    OwnLineEnd end = OwnLineEnd::Hard;
+    QString raw; // the value as the line holds it, for our writer's wrap marks
     auto addNote = [&](const QString &v) {
-        if (!notes.isEmpty())
+        if (!notes.isEmpty() && !noteGoesOn)
             notes += QLatin1String("\r\n");
-        notes += v;
+        notes += end == OwnLineEnd::Hard ? v : ownLineText(raw, end).toString();
+        noteGoesOn = end != OwnLineEnd::Hard;
     };
     for (;;) {
         s.ReadNextLine(s.CurLine);
@@ -735,11 +859,13 @@ void MealMasterReader::ImportMMX(ImportSession &s)
             break;
         QString v;
         if (k.isEmpty()) {
-            v = VbTrim(s.CurLine);
+            raw = s.CurLine;
         } else {
             const qsizetype p = s.CurLine.indexOf(k, 0, Qt::CaseInsensitive);
-            v = VbTrim(s.CurLine.mid(p < 0 ? 0 : p + k.size()));
+            raw = s.CurLine.mid(p < 0 ? 0 : p + k.size());
         }
+        v = VbTrim(raw);
+        end = s.OwnFormat ? ownLineEnd(raw) : OwnLineEnd::Hard;
         if (v.isEmpty())
             continue;
         if (k == QLatin1String("ORIGIN:")) {

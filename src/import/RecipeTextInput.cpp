@@ -314,7 +314,8 @@ RecipeTextInput::RecipeTextInput(
     m_end = m_length = m_bytes.size();
     EncodingScan scan(oem);
     scan.feed(m_bytes.constData(), m_bytes.size());
-    setEncoding(scan.finish());
+    m_fileEncoding = scan.finish();
+    setEncoding(m_fileEncoding);
     m_invalidUtf8 = !scan.validUtf8();
     m_xmlEncoding = xmlDeclaredEncoding(m_bytes);
     if (IsUtf8() && m_bytes.startsWith("\xEF\xBB\xBF"))
@@ -332,7 +333,8 @@ RecipeTextInput::RecipeTextInput(
         m_end = m_length = m_bytes.size();
         EncodingScan scan(oem);
         scan.feed(m_bytes.constData(), m_bytes.size());
-        setEncoding(scan.finish());
+        m_fileEncoding = scan.finish();
+        setEncoding(m_fileEncoding);
         m_invalidUtf8 = !scan.validUtf8();
     } else {
         const qint64 start = device.pos();
@@ -344,7 +346,8 @@ RecipeTextInput::RecipeTextInput(
                 break;
             scan.feed(chunk.constData(), got);
         }
-        setEncoding(scan.finish());
+        m_fileEncoding = scan.finish();
+        setEncoding(m_fileEncoding);
         m_invalidUtf8 = !scan.validUtf8();
         device.seek(start);
         m_length = device.size() - start;
@@ -355,6 +358,12 @@ RecipeTextInput::RecipeTextInput(
     m_xmlEncoding = xmlDeclaredEncoding(QByteArrayView(m_bytes).first(m_end));
     if (IsUtf8() && m_end >= 3 && m_bytes.startsWith("\xEF\xBB\xBF"))
         m_pos = 3;
+}
+
+void RecipeTextInput::UseEncoding(Encoding encoding)
+{
+    if (encoding != m_encoding)
+        setEncoding(encoding);
 }
 
 void RecipeTextInput::setEncoding(Encoding encoding)
@@ -407,8 +416,15 @@ void RecipeTextInput::nextLineBounds(qint64 &start, qint64 &end)
         end = m_binary ? lfEnd(data, m_pos, m_end) : lineEndWide(data, m_pos, m_end);
         // A CR closing the window may have its LF in the next chunk.
         const bool complete = end < m_end && (m_binary || end + 1 < m_end || data[end] == '\n');
-        if (complete || !refill())
+        if (complete)
             break;
+        if (!refill()) {
+            // The window may have moved before nothing more came (a last line without a line
+            // end): its end is sought again where the line now stands.
+            data = m_bytes.constData();
+            end = m_binary ? lfEnd(data, m_pos, m_end) : lineEndWide(data, m_pos, m_end);
+            break;
+        }
     }
     const char *data = m_bytes.constData();
     start = m_pos;

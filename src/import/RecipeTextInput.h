@@ -39,7 +39,13 @@ public:
     // The line handed out last, undecoded, as byte text.
     QString LastRawLine() const;
     bool IsUtf8() const { return m_encoding == Encoding::Utf8; }
-    Encoding FileEncoding() const { return m_encoding; }
+    // The code page the lines are decoded in now.
+    Encoding LineEncoding() const { return m_encoding; }
+    // The code page the bytes of the whole input read as.
+    Encoding FileEncoding() const { return m_fileEncoding; }
+    // Decodes the lines from here on in the given code page (a part of the input whose writer
+    // named its code page); FileEncoding() goes back to the input's own.
+    void UseEncoding(Encoding encoding);
     // Some byte sequence of the input is not valid UTF-8 (plain ASCII is valid).
     bool HasInvalidUtf8() const { return m_invalidUtf8; }
     // The encoding an XML declaration at the start names ("UTF-8" when it names none); empty
@@ -69,6 +75,7 @@ private:
     QString m_fileName;
     bool m_binary = false;
     Encoding m_encoding = Encoding::Ansi;
+    Encoding m_fileEncoding = Encoding::Ansi;
     bool m_invalidUtf8 = false;
     QString m_xmlEncoding;
     // The character of each byte; 0 for a byte that is dropped (NUL).

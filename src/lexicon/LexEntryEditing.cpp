@@ -182,6 +182,7 @@ void writeWine(
         rs->Fields(QStringLiteral("Language")).setValue(form.textLanguage);
         rs->Fields(QStringLiteral("Detail")).setValue(wine.description);
         rs->Fields(QStringLiteral("Degustation")).setValue(wine.tasting);
+        // Kept in step with the neutral row, where the currency is read.
         rs->Fields(QStringLiteral("Currency")).setValue(wine.currency);
         stamp(*rs, fp);
         rs->Update();
@@ -191,6 +192,7 @@ void writeWine(
     rs->Fields(QStringLiteral("ID")).setValue(id);
     rs->Fields(QStringLiteral("Language")).setValue(0);
     rs->Fields(QStringLiteral("Preis")).setValue(ParseLexNumber(wine.price));
+    rs->Fields(QStringLiteral("Currency")).setValue(wine.currency);
     rs->Fields(QStringLiteral("Jahr")).setValue(qint32(vintage));
     rs->Fields(QStringLiteral("Label")).setValue(wine.label);
     rs->Fields(QStringLiteral("Detail")).setValue(wine.description);
@@ -269,7 +271,8 @@ QString NormalizeENumber(const QString &text)
 
 QString FormatADI(double value)
 {
-    return QString::number(value, 'f', 3);
+    // No additive has an ADI of 0 or below: such a value is an unknown one.
+    return value > 0 ? QString::number(value, 'f', 3) : QString();
 }
 
 bool WineForm::HoldsAnything() const
@@ -569,7 +572,8 @@ LexSaveResult SaveLexEntry(dao::Database &db, const LexEntryForm &form, ClFinger
             rs->Fields(QStringLiteral("Farbe")).setValue(form.colour);
             rs->Fields(QStringLiteral("EnthaltenIn")).setValue(form.occurrence);
             rs->Fields(QStringLiteral("Gefahr")).setValue(form.danger ? 1 : 0);
-            rs->Fields(QStringLiteral("ADI")).setValue(ParseLexNumber(form.adi));
+            const double adi = ParseLexNumber(form.adi);
+            rs->Fields(QStringLiteral("ADI")).setValue(adi > 0 ? QVariant(adi) : QVariant());
             rs->Fields(QStringLiteral("KEY")).setValue(form.eNumber);
             keepLanguage(*rs, form.textLanguage);
             stamp(*rs, fingerprint);

@@ -713,13 +713,22 @@ void LexiconController::dispWine(const QString &name, qint32 id, qint32 language
     auto rs = d.OpenRecordset(
         QStringLiteral("SELECT * FROM T_WEIN WHERE ID=%1 ORDER BY Language").arg(id),
         dao::dbOpenForwardOnly, dao::dbReadOnly);
+    // Older saves left the currency in a language row only: the display language's, else the
+    // first one found, stands in for an empty neutral one.
+    QString rowCurrency;
     for (; !rs->EOF(); rs->MoveNext()) {
         const qint32 rowLanguage = intOf(*rs, QStringLiteral("Language"));
+        const QString currency = textOf(*rs, QStringLiteral("Currency"));
+        if (rowLanguage != 0 && !currency.isEmpty()
+            && (rowCurrency.isEmpty() || rowLanguage == language))
+            rowCurrency = currency;
         if (rowLanguage != 0 && rowLanguage != language)
             continue;
         w.description = GatherRecordsetText(rs.get(), QStringLiteral("Detail"), false, {});
         w.tasting = GatherRecordsetText(rs.get(), QStringLiteral("Degustation"), false, {});
     }
+    if (w.stored && w.currency.isEmpty())
+        w.currency = rowCurrency;
     if (!SearchableText(w.description).trimmed().isEmpty()) {
         Shown.explanation = w.description;
         Page = DetailPage::Wine;

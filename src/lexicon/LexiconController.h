@@ -88,7 +88,7 @@ struct ShownEntry {
     qint32 explanationLanguage = 0;
     // Additives.
     QString giftENummer;
-    QString giftADI = QStringLiteral("0.000");
+    QString giftADI; // empty while unknown
     QString giftVorkommen;
     QString giftFarbe;
     bool gefahr = false;

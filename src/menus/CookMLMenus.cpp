@@ -12,6 +12,7 @@
 #include "platform/dao/JetSql.h"
 
 #include <cmath>
+#include <stdexcept>
 
 namespace menus {
 
@@ -34,15 +35,54 @@ void takePage(XMLParser &r, QString &target)
         target = r.XMLElementValue();
 }
 
+// What a menu read from a file may hold: the title column's size, a course count no real menu
+// comes near, and pages of a size no menu card needs. A file beyond them is refused as soon as
+// it shows, before it costs time and memory.
+constexpr qsizetype kMaxTitle = 128;
+constexpr qsizetype kMaxCourses = 1000;
+constexpr qsizetype kMaxPageText = 1024 * 1024;
+
+// A menu the file gives more than it may hold, or a number out of range: it is not stored.
+struct MenuRefused : std::runtime_error {
+    explicit MenuRefused(const QString &why)
+        : std::runtime_error(why.toStdString())
+    {
+    }
+};
+
+// A number of persons or portions: none (0) when the text is no number; a number below 0 or
+// beyond what a count can hold refuses the menu.
+qint32 countOf(const QString &text, const QString &what)
+{
+    const double value = Val(text);
+    if (!std::isfinite(value) || value < 0 || value > 2147483647.0)
+        throw MenuRefused(
+            QStringLiteral("%1 \"%2\" liegt außerhalb des gültigen Bereichs").arg(what, text));
+    return qint32(std::nearbyint(value));
+}
+
+void checkLength(const QString &text, qsizetype limit, const QString &what)
+{
+    if (text.size() > limit)
+        throw MenuRefused(QStringLiteral("%1 ist mit %2 Zeichen länger als die erlaubten %3")
+                              .arg(what)
+                              .arg(text.size())
+                              .arg(limit));
+}
+
 void readPart(ImportSession &s, XMLParser &r, CookMLMenuRecord &menu, QStringList &errors)
 {
     const QString path = r.XMLPath().toUpper();
     if (path == QLatin1String("/MENU")) {
         // nothing of its own
     } else if (path == QLatin1String("/MENU/MRECIPE")) {
+        if (menu.Courses.size() >= kMaxCourses)
+            throw MenuRefused(QStringLiteral("mehr als %1 Gänge").arg(kMaxCourses));
         MenuCourseRecord c;
         c.Title = r.GetElementAttribut(QStringLiteral("TITLE"));
-        c.Amount = Currency::fromDouble(Val(r.GetElementAttribut(QStringLiteral("AMOUNT"))));
+        checkLength(c.Title, kMaxTitle, QStringLiteral("Der Titel eines Gangs"));
+        c.Amount = Currency(countOf(r.GetElementAttribut(QStringLiteral("AMOUNT")),
+            QStringLiteral("Die Portionenzahl eines Gangs")));
         const QString rid = r.GetElementAttribut(QStringLiteral("RID"));
         if (!rid.trimmed().isEmpty()) {
             ClFingerprint fp;
@@ -52,12 +92,18 @@ void readPart(ImportSession &s, XMLParser &r, CookMLMenuRecord &menu, QStringLis
         }
         menu.Courses.append(c);
     } else if (path == QLatin1String("/MENU/MRECIPE/DESC")) {
-        if (!menu.Courses.isEmpty())
+        if (!menu.Courses.isEmpty()) {
             menu.Courses.last().Description = r.XMLElementValue();
+            checkLength(menu.Courses.last().Description, kMaxPageText,
+                QStringLiteral("Die Beschreibung eines Gangs"));
+        }
     } else if (path == QLatin1String("/MENU/FRONTPAGE")) {
         takePage(r, menu.Description);
+        checkLength(
+            menu.Description, kMaxPageText, QStringLiteral("Die Vorderseite der Menükarte"));
     } else if (path == QLatin1String("/MENU/BACKPAGE")) {
         takePage(r, menu.Notices);
+        checkLength(menu.Notices, kMaxPageText, QStringLiteral("Die Rückseite der Menükarte"));
     } else {
         const QString text = nodeError(r);
         if (!errors.contains(text))
@@ -148,7 +194,22 @@ void ReadCookMLMenu(ImportSession &s, XMLParser &reader)
 {
     CookMLMenuRecord menu;
     menu.Title = reader.GetElementAttribut(QStringLiteral("TITLE"));
-    menu.Yield = qint32(Val(reader.GetElementAttribut(QStringLiteral("AMOUNT"))));
+    const auto refuse = [&](const QString &why) {
+        // Named by its first characters: a title may be what is too long.
+        const QString title
+            = menu.Title.size() > 60 ? menu.Title.left(60) + QStringLiteral("…") : menu.Title;
+        s.ReportFile(
+            s.MessageAt(QStringLiteral("Menü \"%1\" nicht übernommen: %2").arg(title, why)));
+        s.InputBroken = true;
+    };
+    try {
+        checkLength(menu.Title, kMaxTitle, QStringLiteral("Der Titel"));
+        menu.Yield = countOf(reader.GetElementAttribut(QStringLiteral("AMOUNT")),
+            QStringLiteral("Die Personenzahl"));
+    } catch (const MenuRefused &e) {
+        refuse(QString::fromUtf8(e.what()));
+        return;
+    }
     s.MenuTitle = menu.Title;
     s.MenuDate = Clock::Now();
     const QString dateText = reader.GetElementAttribut(QStringLiteral("DATE"));
@@ -164,6 +225,9 @@ void ReadCookMLMenu(ImportSession &s, XMLParser &reader)
     QStringList errors;
     try {
         WalkXMLChildren(reader, [&](XMLParser &child) { readPart(s, child, menu, errors); });
+    } catch (const MenuRefused &e) {
+        refuse(QString::fromUtf8(e.what()));
+        return;
     } catch (const std::exception &e) {
         s.ReportFile(s.MessageAt(QStringLiteral("%1 übersprungen: %2")
                                      .arg(menuName(menu), QString::fromUtf8(e.what()))));

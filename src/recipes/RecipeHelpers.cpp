@@ -5,6 +5,7 @@
 #include "common/IdLists.h"
 #include "common/ProgramGlobals.h"
 #include "common/Status.h"
+#include "common/UserRights.h"
 #include "database/WorkDatabase.h"
 #include "platform/clock/Clock.h"
 #include "platform/dao/Dao.h"
@@ -145,7 +146,9 @@ bool DeleteRecipes(const QString &ids, bool showProgress, qint16 mode)
 bool EmptyTrash(qint32 bookId, qint32 buttons)
 {
     dao::Database *db = database::WorkDatabase();
-    if (!db)
+    // Purging deletes recipes for good: it needs what deleting a recipe needs (the shut-down
+    // and the database switch ask everybody).
+    if (!db || !hasRight(rights::ChangeRecipes))
         return true;
     const QString name = CookbookTitle(*db, bookId);
     QList<qint32> ids;

@@ -27,7 +27,8 @@ RecipeHelperHooks &recipeHelperHooks();
 // After asking (with buttons, e.g. vbYesNo or vbYesNoCancel), purges every recipe of the
 // recycle bin (-3) or every recipe linked to the cookbook (e.g. -2, the duplicates). The ids
 // are collected first, then purged in portions, each in its own transaction. False only when
-// the user chose Cancel; a failed portion is reported and stops the purge.
+// the user chose Cancel; a failed portion is reported and stops the purge. A logged-in user
+// without the right to change recipes is not asked: the recipes stay (true).
 bool EmptyTrash(qint32 bookId, qint32 buttons);
 
 // mode 0 deletes for good, 99 follows the recycle-bin setting, any other value moves the

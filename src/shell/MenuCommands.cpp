@@ -43,26 +43,70 @@ bool RunMenuCommand(const QString &name)
     const auto it = handlers().constFind(name);
     if (it == handlers().constEnd())
         return false;
+    // Entries are disabled without the right, but pop-ups and other windows reach the
+    // commands by name too.
+    if (!RightsAllow(name, CurrentRights())) {
+        TellMissingRight();
+        return false;
+    }
     // A copy: the handler may register commands again while it runs.
     const std::function<void()> handler = it.value();
     handler();
     return true;
 }
 
-int RequiredRightBit(const QString &name)
+qint32 RequiredRights(const QString &name)
 {
-    static const QHash<QString, int> bits = {
-        {QStringLiteral("Mnu02Kategorie"), 1},
-        {QStringLiteral("Mnu02Unit"), 3},
-        {QStringLiteral("LexikonAnsehen"), 4},
-        {QStringLiteral("SpecialsLexDel"), 4},
-        {QStringLiteral("Mnu01Neu"), 5},
-        {QStringLiteral("Mnu01NeuBlanko"), 5},
-        {QStringLiteral("Mnu01NeuTemplate"), 5},
-        {QStringLiteral("RezepteNeu"), 5},
-        {QStringLiteral("MenuExtraChangePwd"), 9},
+    using namespace rights;
+    static const QHash<QString, qint32> table = {
+        // Entering and importing recipes.
+        {QStringLiteral("Mnu01Neu"), NewRecipes},
+        {QStringLiteral("Mnu01NeuBlanko"), NewRecipes},
+        {QStringLiteral("Mnu01NeuTemplate"), NewRecipes},
+        {QStringLiteral("RezepteNeu"), NewRecipes},
+        {QStringLiteral("MnuExtraImportMealMaster"), NewRecipes},
+        {QStringLiteral("MnuExtraImportMealMasterClipbrd"), NewRecipes},
+        {QStringLiteral("MnuExtraImportCalcMenu"), NewRecipes},
+        {QStringLiteral("MnuExtraImportKochbuch"), NewRecipes},
+        {QStringLiteral("MnuExtraImportGeneric"), NewRecipes},
+        // Master data.
+        {QStringLiteral("Mnu02Kategorie"), Categories},
+        {QStringLiteral("Mnu02Unit"), Units},
+        {QStringLiteral("LexikonAnsehen"), Lexicon},
+        // Deleting recipes for good needs what deleting a recipe needs.
+        {QStringLiteral("Mnu02TrashEmpty"), ChangeRecipes},
+        {QStringLiteral("MnuExtraDupeKill"), ChangeRecipes},
+        // Users and the maintenance commands: the supervisor.
+        {QStringLiteral("MenuExtraUser"), Supervisor},
+        {QStringLiteral("MenuExtraChangePwd"), ChangePassword},
+        {QStringLiteral("TeamSpecials"), Supervisor},
+        {QStringLiteral("SpecialsLexDel"), Supervisor},
+        {QStringLiteral("SpecialsDupe1"), Supervisor},
+        {QStringLiteral("SpecialsOrphan"), Supervisor},
+        {QStringLiteral("MenuExtraFP"), Supervisor},
+        {QStringLiteral("MnuExtraTeamDBInitExport"), Supervisor},
+        {QStringLiteral("MnuExtraTeamPictureCleanup"), Supervisor},
+        // The pop-ups on marked recipes and the recipe window's parent menu.
+        {QStringLiteral("HideRecipeActionBookDel"), ChangeRecipes},
+        {QStringLiteral("HideRecipeActionBookAdd"), ChangeRecipes},
+        {QStringLiteral("HideRecipeActionCatDel"), ChangeRecipes},
+        {QStringLiteral("HideRecipeActionCatAdd"), ChangeRecipes},
+        {QStringLiteral("HideRecipeActionToolDel"), ChangeRecipes},
+        {QStringLiteral("HideRecipeActionToolAdd"), ChangeRecipes},
+        {QStringLiteral("HideRecipeActionLanguage"), ChangeRecipes},
+        {QStringLiteral("HideRecipeActionSource"), ChangeRecipes},
+        {QStringLiteral("HideRecipeActionCountry"), ChangeRecipes},
+        {QStringLiteral("HideRecipeActionReformat"), ChangeRecipes},
+        {QStringLiteral("HideRecipeActionTest"), ChangeRecipes},
+        {QStringLiteral("HideRecipeActionBLS"), ChangeRecipes},
+        {QStringLiteral("HideRecipeActionDel"), ChangeRecipes},
+        {QStringLiteral("HideRecipeActionImpPicture"), ChangeRecipes},
+        {QStringLiteral("HideRecipeActionFingerprint"), ChangeRecipes},
+        {QStringLiteral("HideRecipeActionExpPicture"), ExportRecipes},
+        {QStringLiteral("HideParentRecipeDeleteRelationship"), ChangeRecipes},
+        {QStringLiteral("HideParentRecipeCreateRelationship"), ChangeRecipes},
     };
-    return bits.value(name, -1);
+    return table.value(name, 0);
 }
 
 bool NeedsWritableDatabase(const QString &name)
@@ -82,10 +126,8 @@ bool NeedsWritableDatabase(const QString &name)
 
 bool RightsAllow(const QString &name, const UserRights &rights)
 {
-    if (name == u"MenuExtraUser")
-        return hasRight(rights.loggedIn, rights.flags, rights::Supervisor);
-    const int bit = RequiredRightBit(name);
-    return bit < 0 || hasRight(rights.loggedIn, rights.flags, qint32(1) << bit);
+    const qint32 needed = RequiredRights(name);
+    return needed == 0 || hasRight(rights.loggedIn, rights.flags, needed);
 }
 
 bool CommandVisible(const QString &name, const UserRights &rights)

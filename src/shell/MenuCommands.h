@@ -13,7 +13,8 @@ namespace shell {
 // Registers (or replaces) the handler of a command; an empty function removes it.
 void RegisterMenuCommand(const QString &name, std::function<void()> handler);
 bool HasMenuCommand(const QString &name);
-// Runs the handler; false when there is none.
+// Runs the handler when the logged-in user has the command's right; a refused command says
+// so (MissingRightText) and runs nothing. False when there is no handler or it was refused.
 bool RunMenuCommand(const QString &name);
 
 struct UserRights {
@@ -22,8 +23,10 @@ struct UserRights {
     bool isAdministrator() const { return !loggedIn || (flags & 1) != 0; }
 };
 
-// The right bit a command needs from a logged-in non-administrator, or -1.
-int RequiredRightBit(const QString &name);
+// The rights a command needs from a logged-in user: any one of the bits passes (a supervisor
+// passes every test); rights::Supervisor alone means the supervisor only; 0 needs none. The one
+// table of command rights: menus, toolbar, shortcuts and pop-ups all ask it.
+qint32 RequiredRights(const QString &name);
 // True when the command changes data and needs a writable database.
 bool NeedsWritableDatabase(const QString &name);
 // The rights part of the rule.

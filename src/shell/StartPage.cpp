@@ -27,11 +27,12 @@ QString ShortenDatabasePath(const QString &path)
 
 QString DatabaseDescription(const database::DatabaseOwnerInfo &info)
 {
-    QString owner = info.creator;
-    if (!info.created.isEmpty())
-        owner += QStringLiteral(", ") + info.created;
+    QStringList owner;
+    for (const QString &part : {info.creator, info.created})
+        if (!part.trimmed().isEmpty())
+            owner << part;
     return info.typeText + QStringLiteral(", ") + ShortenDatabasePath(info.path)
-        + QStringLiteral("\r\n") + owner;
+        + QStringLiteral("\r\n") + owner.join(QStringLiteral(", "));
 }
 
 QList<RecentEntry> RecentRecipeEntries(dao::Database &db)

@@ -20,6 +20,19 @@ namespace {
 const QString kCannotDownload
     = QStringLiteral("Die Updatedatei konnte nicht heruntergeladen werden.");
 
+// The text with its percent escapes decoded until none is left ("%252e" is "%2e" is ".").
+QString fullyDecoded(const QString &text)
+{
+    QString current = text;
+    for (int round = 0; round < 8; ++round) {
+        const QString next = QUrl::fromPercentEncoding(current.toUtf8());
+        if (next == current)
+            break;
+        current = next;
+    }
+    return current;
+}
+
 QString checkConnection()
 {
     return QStringLiteral(
@@ -28,7 +41,7 @@ QString checkConnection()
 
 } // namespace
 
-QString DefaultPublicKeyText()
+QString ReleasePublicKeyText()
 {
     return QStringLiteral("khD+HHdGJwWv4Jp7Xif/xzqzngk1twziEV9S3eMQ4LU=");
 }
@@ -38,10 +51,7 @@ ServerSettings ReadServerSettings()
     ServerSettings s;
     s.BaseAddress
         = GetSetting(QString(), QString::fromUtf16(kServerSetting), QString(), true).trimmed();
-    const QString key
-        = GetSetting(QString(), QString::fromUtf16(kPublicKeySetting), DefaultPublicKeyText(), true)
-              .trimmed();
-    s.PublicKey = QByteArray::fromBase64(key.toLatin1());
+    s.PublicKey = QByteArray::fromBase64(ReleasePublicKeyText().toLatin1());
     return s;
 }
 
@@ -86,14 +96,27 @@ QUrl UpdateTransfer::Resolve(const QString &file, QString &reason) const
             return {};
         }
     } else {
-        // A bare name stays below the base: no way up and no other host.
-        if (file.isEmpty() || file.contains(QStringLiteral("..")) || file.startsWith(u'/')
-            || file.contains(u'\\') || file.contains(u':')) {
+        // A bare name stays below the base: no way up and no other host, also not once its
+        // escapes are decoded (the server decodes them).
+        const QString decoded = fullyDecoded(file);
+        if (file.isEmpty() || decoded.contains(QStringLiteral("..")) || decoded.startsWith(u'/')
+            || decoded.contains(u'\\') || decoded.contains(u':')) {
             reason = QStringLiteral("Der Dateiname \"%1\" ist ungültig.").arg(file);
             return {};
         }
         url = base.resolved(QUrl(file, QUrl::StrictMode));
+        if (!fullyDecoded(url.path(QUrl::FullyEncoded))
+                 .startsWith(fullyDecoded(base.path(QUrl::FullyEncoded)))) {
+            reason = QStringLiteral("Der Dateiname \"%1\" ist ungültig.").arg(file);
+            return {};
+        }
     }
+    // Whatever the address, no decoded path segment may lead upwards.
+    for (const QString &segment : fullyDecoded(url.path(QUrl::FullyEncoded)).split(u'/'))
+        if (segment == u"..") {
+            reason = QStringLiteral("Die Adresse \"%1\" ist ungültig.").arg(file);
+            return {};
+        }
     return url;
 }
 

@@ -16,10 +16,11 @@ struct ServerSettings {
     QByteArray PublicKey; // 32 bytes, Ed25519
 };
 
-// Setting keys (section "Tellaron") and the project's release key, the default of the key.
+// The server's address is a setting (section "Tellaron"): whatever it serves must carry the
+// release key's signature. The key itself is compiled in; a key in a settings file, which its
+// user can write, would let anybody who can write that file make any file a trusted update.
 inline constexpr char16_t kServerSetting[] = u"UpdateServer";
-inline constexpr char16_t kPublicKeySetting[] = u"UpdatePublicKey";
-QString DefaultPublicKeyText(); // base64
+QString ReleasePublicKeyText(); // base64
 ServerSettings ReadServerSettings();
 
 // The folder of the version file and the read-me below the server's base address.
@@ -42,7 +43,8 @@ public:
     bool Configured() const { return !m_settings.BaseAddress.isEmpty(); }
 
     // The address of a version-file field or a file below kIndexFolder: a bare name below the
-    // server's base, a full address only with https on the server's own host. Empty with a
+    // server's base, a full address only with https on the server's own host. A name whose
+    // decoded form leaves its folder ("..", also written as "%2e%2e") is refused. Empty with a
     // reason otherwise.
     QUrl Resolve(const QString &file, QString &reason) const;
 

@@ -123,35 +123,38 @@ void ClsUser::TellaronUserPassword(const QString &newPassword)
 qint32 ClsUser::Login(const QString &name, const QString &password)
 {
     const QString key = name.trimmed().toUpper();
+    qint32 found = 0;
     // A row without a name (written by hand or by another program) is nobody's login.
-    if (key.isEmpty())
+    for (qint32 i = 1; i <= Count() && !key.isEmpty() && found == 0; ++i)
+        if (m_users.at(i - 1).Username.trimmed().toUpper() == key)
+            found = i;
+    // Every answer costs one hash check, so how long it takes does not tell whether the name
+    // exists (or still has the older password form).
+    if (found == 0 || !IsPasswordHash(m_users.at(found - 1).Pwd))
+        VerifyAgainstNobody(password);
+    if (found == 0)
         return 0;
-    for (qint32 i = 1; i <= Count(); ++i) {
-        UserRecord &r = m_users[i - 1];
-        if (r.Username.trimmed().toUpper() != key)
-            continue;
-        if (!VerifyPassword(r.Pwd, r.Username, password))
-            return 0;
-        m_current = i;
-        publish();
-        if (!IsPasswordHash(r.Pwd)) {
-            // The older form gives the password back to anyone who reads the table.
-            r.Pwd = HashPassword(password);
-            r.Changed = true;
-            try {
-                Save();
-            } catch (const std::exception &e) {
-                // A read-only database keeps the older form; the login stands.
-                WriteErrorLog(ErrorInfo {0,
-                    QStringLiteral("Das Passwort von \"%1\" konnte nicht neu gespeichert "
-                                   "werden: %2")
-                        .arg(r.Username, QString::fromUtf8(e.what())),
-                    QStringLiteral("ClsUser.Login")});
-            }
+    UserRecord &r = m_users[found - 1];
+    if (!VerifyPassword(r.Pwd, r.Username, password))
+        return 0;
+    m_current = found;
+    publish();
+    if (!IsPasswordHash(r.Pwd)) {
+        // The older form gives the password back to anyone who reads the table.
+        r.Pwd = HashPassword(password);
+        r.Changed = true;
+        try {
+            Save();
+        } catch (const std::exception &e) {
+            // A read-only database keeps the older form; the login stands.
+            WriteErrorLog(ErrorInfo {0,
+                QStringLiteral("Das Passwort von \"%1\" konnte nicht neu gespeichert "
+                               "werden: %2")
+                    .arg(r.Username, QString::fromUtf8(e.what())),
+                QStringLiteral("ClsUser.Login")});
         }
-        return i;
     }
-    return 0;
+    return found;
 }
 
 bool ClsUser::CheckCurrentPassword(const QString &password) const
@@ -343,6 +346,16 @@ void ReleaseUsers()
 {
     instance().reset();
     programGlobals().User = CurrentUser {};
+}
+
+qint32 StoredUserCount(const QString &databaseFile)
+{
+    auto db = dao::OpenDatabase(databaseFile, false, true);
+    if (!db->TableDefs().find(QStringLiteral("T_USER")))
+        return 0;
+    auto rs = db->OpenRecordset(
+        QStringLiteral("SELECT COUNT(*) FROM T_USER"), dao::dbOpenForwardOnly, dao::dbReadOnly);
+    return rs->Fields(0).Value().toInt();
 }
 
 } // namespace users

@@ -94,4 +94,8 @@ void ReleaseUsers();
 // Whether a name is usable: not empty once blanks are trimmed.
 bool IsUsableName(const QString &name);
 
+// The users stored in a database file (a backup about to be restored, say): 0 also for a
+// database of an older schema without the user table.
+qint32 StoredUserCount(const QString &databaseFile);
+
 } // namespace users

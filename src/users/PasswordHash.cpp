@@ -2,6 +2,7 @@
 
 #include "platform/codepage/CodePage.h"
 
+#include <atomic>
 #include <sodium.h>
 #include <stdexcept>
 
@@ -25,6 +26,22 @@ void initSodium()
 // The text that stands for an empty password in the older form; a control character nobody
 // types, so no typed password is mistaken for an empty one.
 const QChar kEmptyPasswordSubstitute(0x01);
+
+std::atomic<quint64> &hashChecks()
+{
+    static std::atomic<quint64> count {0};
+    return count;
+}
+
+bool verifyHash(const QByteArray &hash, const QString &password)
+{
+    initSodium();
+    ++hashChecks();
+    const QByteArray utf8 = password.toUtf8();
+    return crypto_pwhash_str_verify(
+               hash.constData(), utf8.constData(), static_cast<unsigned long long>(utf8.size()))
+        == 0;
+}
 
 } // namespace
 
@@ -68,17 +85,36 @@ bool VerifyPassword(const QString &stored, const QString &userName, const QStrin
 {
     if (stored.isEmpty())
         return false;
-    if (IsPasswordHash(stored)) {
-        initSodium();
-        const QByteArray hash = stored.toLatin1();
-        const QByteArray utf8 = password.toUtf8();
-        return crypto_pwhash_str_verify(
-                   hash.constData(), utf8.constData(), static_cast<unsigned long long>(utf8.size()))
-            == 0;
-    }
+    if (IsPasswordHash(stored))
+        return verifyHash(stored.toLatin1(), password);
     if (userName.isEmpty())
         return false;
     return ScramblePassword(userName, password) == stored;
+}
+
+void VerifyAgainstNobody(const QString &password)
+{
+    // Made once per set of limits from random bytes: no typed password matches it.
+    static QByteArray hash;
+    static HashLimits madeWith;
+    const HashLimits limits = CurrentHashLimits();
+    if (hash.isEmpty() || madeWith.opsLimit != limits.opsLimit
+        || madeWith.memLimit != limits.memLimit) {
+        initSodium();
+        unsigned char random[32];
+        randombytes_buf(random, sizeof random);
+        hash = HashPassword(
+            QString::fromLatin1(
+                QByteArray(reinterpret_cast<const char *>(random), sizeof random).toBase64()))
+                   .toLatin1();
+        madeWith = limits;
+    }
+    verifyHash(hash, password);
+}
+
+quint64 HashChecksMade()
+{
+    return hashChecks();
 }
 
 QString ScramblePassword(const QString &userName, const QString &password)

@@ -27,6 +27,13 @@ bool IsPasswordHash(const QString &stored);
 // from userName. An empty stored form matches nothing.
 bool VerifyPassword(const QString &stored, const QString &userName, const QString &password);
 
+// One hash check of password against a hash nobody's password matches, with the current
+// limits: a login for an unknown name (or a stored form that needs no hash check) does the
+// same work as one with a wrong password, so its answer time tells nothing.
+void VerifyAgainstNobody(const QString &password);
+// How many hash checks this process has made (tests count them per login).
+quint64 HashChecksMade();
+
 // The older reversible form (Windows-1252 codes of name and password xor the position).
 QString ScramblePassword(const QString &userName, const QString &password);
 

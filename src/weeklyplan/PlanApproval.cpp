@@ -7,6 +7,7 @@
 #include "platform/dao/Dao.h"
 #include "platform/printing/PrintCanvas.h"
 #include "recipes/RecordValues.h"
+#include "weeklyplan/PlanCandidates.h"
 
 #include <QDate>
 #include <QHash>
@@ -26,8 +27,11 @@ LockViolation TimeLockViolation(
         if ((c.levelMask & mask) == 0)
             continue;
         const qint64 days = 7 * qint64(c.repeatWeeks);
-        const qint64 overshoot = qint64(latestUse) - (qint64(plannedDay) - days);
-        if (overshoot > 0 && overshoot > best.overshoot) {
+        const qint64 limit = qint64(plannedDay) - days;
+        if (!TimeLockMarked(latestUse, limit))
+            continue;
+        const qint64 overshoot = qint64(latestUse) - limit;
+        if (overshoot > best.overshoot) {
             best.overshoot = qint32(overshoot);
             best.category = qint32(i);
             best.earliestDay = qint32(latestUse + days);
@@ -98,7 +102,7 @@ QList<ApprovalRow> ViolationRows(dao::Database &db, ClMenu &plan)
             ids << plan.CourseRezID(i);
     if (ids.isEmpty())
         return rows;
-    const QHash<qint32, qint32> latest = LatestPlanUses(db, ids, plan.id());
+    const QHash<qint32, qint32> latest = TimeLockUses(db, ids, plan.id());
     const QHash<qint32, QList<LockCategory>> categories = recipeCategories(db, ids);
     const qint32 start = WholeDayNumber(plan.MenuDate());
     for (qint32 i = 1; i <= plan.CoursesCount(); ++i) {

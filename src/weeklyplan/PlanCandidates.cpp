@@ -1,5 +1,6 @@
 #include "weeklyplan/PlanCandidates.h"
 
+#include "menus/ClMenu.h"
 #include "menus/PlanDays.h"
 #include "platform/dao/Dao.h"
 #include "search/SearchDefinition.h"
@@ -8,6 +9,11 @@
 #include <cmath>
 
 namespace weeklyplan {
+
+QHash<qint32, qint32> TimeLockUses(dao::Database &db, const QList<qint32> &ids, qint32 planId)
+{
+    return LatestPlanUses(db, ids, planId);
+}
 
 qint32 TimeLockThreshold(const QDateTime &planStart, qint16 repeatWeeks)
 {

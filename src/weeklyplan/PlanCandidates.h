@@ -16,11 +16,17 @@ namespace weeklyplan {
 
 // Days of the plan's start less 7 * the repeat rule (the product as a 16-bit integer).
 qint32 TimeLockThreshold(const QDateTime &planStart, qint16 repeatWeeks);
-// A recipe last used after the threshold is marked "Ø" (strict comparison).
-inline bool TimeLockMarked(qint32 latestUse, qint32 threshold)
+// A recipe last used after the threshold is locked, marked "Ø" (strict comparison). The one
+// rule of the time lock: the candidate list and the approval both judge by it.
+inline bool TimeLockMarked(qint64 latestUse, qint64 threshold)
 {
     return latestUse > threshold;
 }
+// The latest use the time lock reads for each recipe: the latest day its family is served in
+// an approved plan of this database other than planId (0 none, -1 no such recipe). The stored
+// day of an imported or transferred recipe may name plans this database does not hold, so it
+// is not taken on trust; the candidate list and the approval read this same answer.
+QHash<qint32, qint32> TimeLockUses(dao::Database &db, const QList<qint32> &ids, qint32 planId);
 
 // "Jede Woche wiederholbar" / "Nach n Wochen wiederholbar" / empty.
 QString RepeatCaption(qint16 repeatWeeks);

@@ -225,8 +225,8 @@ TEST_F(Category, ReadOnlyDatabaseRefusesEveryWrite)
         ASSERT_TRUE(obj->LoadByID(suppe));
         obj->setDescription(QStringLiteral("Neu"));
     }
-    // The base data's level "Menüfolge" (8), unchanged.
-    EXPECT_EQ(intOf(QStringLiteral("SELECT CatType FROM T_CAT WHERE ID=%1").arg(suppe)), 8);
+    // The base data's level "Eigene" (1), unchanged.
+    EXPECT_EQ(intOf(QStringLiteral("SELECT CatType FROM T_CAT WHERE ID=%1").arg(suppe)), 1);
 }
 
 TEST_F(Category, ParentCyclesAreRefusedAndStoredOnesDoNotHang)

@@ -78,6 +78,8 @@ std::optional<QVariant> ScriptedAnswerer::next(const Question &q)
 
 MsgBoxResult ScriptedAnswerer::msgBox(const Question &q)
 {
+    if (whenAsked)
+        whenAsked(q);
     const auto v = next(q);
     if (!v || !v->isValid())
         return q.buttons() == vbOKOnly ? vbOK : vbCancel;

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QVariant>
 #include <deque>
+#include <functional>
 
 namespace testing_support {
 
@@ -29,6 +30,8 @@ public:
     ScriptedAnswerer &cancel();
 
     const QList<interaction::Question> &asked() const { return m_asked; }
+    // Runs as each message box is asked, before it is answered (to note what holds then).
+    std::function<void(const interaction::Question &)> whenAsked;
     const interaction::Question &last() const;
     int pending() const { return int(m_script.size()); }
 

@@ -8,11 +8,18 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QStringList>
+#include <QSysInfo>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 namespace testing_support {
+
+void writeEndedLockFile(const QString &path)
+{
+    // A process number above the kernel's limit is never running.
+    writeFile(path, "2147483646\ntellaron\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+}
 
 void writeFile(const QString &path, const QByteArray &bytes)
 {

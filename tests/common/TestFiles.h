@@ -19,6 +19,9 @@ void execSqlite(const QString &path, const char *sql);
 QString integrityCheck(const QString &path);
 // The file's bytes, or nothing when it cannot be read.
 QByteArray readFile(const QString &path);
+// A lock file (QLockFile's form) left by a process of this machine that has ended, as a killed
+// program leaves its owner marks.
+void writeEndedLockFile(const QString &path);
 // A w x h image filled with color, encoded in the given format ("PNG", "JPG", "BMP"...).
 QByteArray encodedImage(const QColor &color, int w, int h, const char *format);
 

@@ -1,6 +1,9 @@
 #include "common/ResText.h"
 #include "common/AppContext.h"
 
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -84,3 +87,30 @@ TEST_F(ResText, LanguageDescriptions)
 }
 
 } // namespace
+
+// The program runs on Linux: no text the user sees names a Windows program or an English
+// role word. The text table and the window layouts are read as shipped.
+TEST(ShippedTexts, NameNoWindowsProgramsOrEnglishRoles)
+{
+    static const QRegularExpression foreign(
+        QStringLiteral("Microsoft|\\bAccess\\b|Explorer|Winword|Supervisor"));
+    QStringList found;
+    QFile table(QStringLiteral(TELLARON_SOURCE_DIR "/resources/texts/de.tsv"));
+    ASSERT_TRUE(table.open(QIODevice::ReadOnly));
+    for (const QString &line : QString::fromUtf8(table.readAll()).split(u'\n'))
+        if (line.contains(foreign))
+            found << line;
+    const QDir forms(QStringLiteral(TELLARON_SOURCE_DIR "/resources/forms"));
+    static const QRegularExpression shown(QStringLiteral("<string[^>]*>([^<]*)</string>"));
+    for (const QString &name : forms.entryList({QStringLiteral("*.ui")})) {
+        QFile form(forms.filePath(name));
+        ASSERT_TRUE(form.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(form.readAll());
+        for (auto it = shown.globalMatch(text); it.hasNext();) {
+            const QString s = it.next().captured(1);
+            if (s.contains(foreign))
+                found << name + QStringLiteral(": ") + s;
+        }
+    }
+    EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
+}

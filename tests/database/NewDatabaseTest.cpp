@@ -305,10 +305,17 @@ TEST_F(NewDatabase, ExportAndImportRoundTripEveryRow)
     QString source = path("Quelle.db");
     ASSERT_TRUE(CreateDatabaseFromTemplate(source, false, QString(), true, QString(), kInitDir));
     auto db = dao::OpenDatabase(source);
+    // A utensil of its own besides the shipped ones.
+    const qint32 id
+        = db->OpenRecordset(QStringLiteral("SELECT MAX(ID) FROM T_GERAET"), dao::dbOpenSnapshot)
+              ->Fields(0)
+              .Value()
+              .toInt()
+        + 1;
     {
         auto rs = db->OpenRecordset(QStringLiteral("T_GERAET"));
         rs->AddNew();
-        rs->Fields(QStringLiteral("ID")).setValue(7);
+        rs->Fields(QStringLiteral("ID")).setValue(id);
         rs->Fields(QStringLiteral("KEY")).setValue(QStringLiteral("Schneebesen \"groß\"\t\\ €"));
         rs->Fields(QStringLiteral("GerMerkmalD"))
             .setValue(QStringLiteral("{\\rtf1 Zum Schlagen\r\nvon Sahne}"));
@@ -318,7 +325,7 @@ TEST_F(NewDatabase, ExportAndImportRoundTripEveryRow)
         rs->Update();
         rs = db->OpenRecordset(QStringLiteral("T_INFO_KEY"));
         rs->AddNew();
-        rs->Fields(QStringLiteral("ID")).setValue(7);
+        rs->Fields(QStringLiteral("ID")).setValue(id);
         rs->Fields(QStringLiteral("KEYTYPE")).setValue(2);
         rs->Fields(QStringLiteral("KEY")).setValue(QStringLiteral("Schneebesen"));
         rs->Fields(QStringLiteral("SprachCode")).setValue(1);
@@ -338,7 +345,8 @@ TEST_F(NewDatabase, ExportAndImportRoundTripEveryRow)
         << error.toStdString();
     for (const QString &table : basedata::ExportTables(basedata::areaAll))
         EXPECT_EQ(rowsOf(*fresh, table), rowsOf(*db, table)) << table.toStdString();
-    EXPECT_EQ(count(*fresh, QStringLiteral("T_GERAET")), 1);
+    EXPECT_EQ(count(*fresh, QStringLiteral("T_GERAET")), count(*db, QStringLiteral("T_GERAET")));
+    EXPECT_GT(count(*fresh, QStringLiteral("T_GERAET")), 1);
 
     // A failed export is reported as failed.
     EXPECT_FALSE(basedata::ExportInitData(*db, path("kein/Ordner/basis.csv"), nullptr,

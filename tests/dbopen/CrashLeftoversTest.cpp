@@ -47,7 +47,7 @@ TEST_F(CrashLeftovers, CompactionAndCreationRemainsGoWhenTheDatabaseOpens)
     EXPECT_TRUE(exists("good.db.BAK"));
 }
 
-TEST_F(CrashLeftovers, InitFilesOfThisAndOfEndedRunsGoAtStartUp)
+TEST_F(CrashLeftovers, InitFilesOfThisAndEndedRunsWithTheirFoldersGoAtStartUp)
 {
     appContext().TempFolder = path("base/Tellaron-own") + u'/';
     const QStringList init {"INIT.db", "INIT.db-wal", "INIT.CSV", "INIT.ALX"};
@@ -56,6 +56,9 @@ TEST_F(CrashLeftovers, InitFilesOfThisAndOfEndedRunsGoAtStartUp)
         for (const QString &f : init)
             touch(QString::fromLatin1(folder) + f);
     touch("base/Tellaron-own/recipe.tmp");
+    // Killed exports and imports leave their copy of a database in a folder of their own.
+    touch("base/Tellaron-ended/export-a1b2c3/Kochbuch.db");
+    touch("base/Tellaron-live/export-d4e5f6/Kochbuch.db");
     // Another instance that is still running holds its folder's mark.
     QLockFile live(path("base/Tellaron-live/instance.lock"));
     ASSERT_TRUE(live.tryLock(0));
@@ -75,6 +78,7 @@ TEST_F(CrashLeftovers, InitFilesOfThisAndOfEndedRunsGoAtStartUp)
     }
     EXPECT_TRUE(exists("base/Tellaron-own/recipe.tmp"));
     EXPECT_FALSE(exists("base/Tellaron-ended"));
+    EXPECT_TRUE(exists("base/Tellaron-live/export-d4e5f6/Kochbuch.db"));
 }
 
 } // namespace

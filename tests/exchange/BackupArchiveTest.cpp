@@ -1,12 +1,18 @@
 #include "exchange/BackupArchive.h"
+#include "common/PrivateFolder.h"
 #include "common/ScriptedAnswerer.h"
+#include "common/Settings.h"
 #include "common/TestFiles.h"
 #include "database/DatabaseTemplate.h"
 #include "database/DatabaseVersion.h"
+#include "database/RestoreRecovery.h"
+#include "database/WorkDatabase.h"
 #include "dbopen/DbOpenFixture.h"
 #include "exchange/clsZIP.h"
 #include "platform/dao/Dao.h"
 
+#include <QLockFile>
+#include <QProcess>
 #include <zip.h>
 
 using testing_support::readFile;
@@ -340,6 +346,209 @@ TEST_F(BackupArchive, CheckEntryFindsADamagedArchiveEntry)
     const exchange::RestoreOutcome out = exchange::RestoreBackup(backup.file, work, steps());
     EXPECT_FALSE(out.ok());
     EXPECT_TRUE(db && db->IsOpen());
+}
+
+// A damaged and a cut-short backup are told for what they are, in German, never with the
+// library's English words, and the work database stays.
+TEST_F(BackupArchive, DamagedAndTruncatedBackupsAreToldInGerman)
+{
+    const exchange::BackupOutcome backup
+        = exchange::MakeBackup(work, path(QStringLiteral("BACKUP")), when);
+    ASSERT_TRUE(backup.ok);
+    const QByteArray bytes = readFile(backup.file);
+    QByteArray damaged = bytes;
+    const qsizetype at = 30 + QByteArray("BACKUP_181228-1405.db").size() + 200;
+    damaged[at] = char(damaged[at] ^ 0x55);
+    const struct {
+        const char *what;
+        QByteArray content;
+        const char16_t *says;
+    } cases[] = {
+        {"damaged", damaged, u"beschädigt"},
+        {"truncated", bytes.left(bytes.size() / 2), u"kein vollständiges ZIP-Archiv"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = path(QStringLiteral("BACKUP/%1.zip").arg(QLatin1String(c.what)));
+        writeFile(file, c.content);
+        const exchange::RestoreOutcome out = exchange::RestoreBackup(file, work, steps());
+        EXPECT_EQ(out.failure, exchange::RestoreFailure::Unpack) << out.error.toStdString();
+        EXPECT_TRUE(out.error.contains(QString::fromUtf16(c.says))) << out.error.toStdString();
+        for (const char *english : {"Zlib", "error", "Not a zip", "CRC"})
+            EXPECT_FALSE(out.error.contains(QLatin1String(english))) << out.error.toStdString();
+        EXPECT_EQ(title(), QStringLiteral("Suppe"));
+    }
+}
+
+// A restore while another program still has the work database open (here the sqlite3 tool in
+// a process of its own) is refused: that program would go on writing into the renamed file.
+// Once it has ended, the same restore goes through.
+TEST_F(BackupArchive, RestoreIsRefusedWhileAnotherProgramHasTheDatabaseOpen)
+{
+    const exchange::BackupOutcome backup
+        = exchange::MakeBackup(work, path(QStringLiteral("BACKUP")), when);
+    ASSERT_TRUE(backup.ok);
+    setTitle(QStringLiteral("Suppe, heute"));
+    QProcess other;
+    other.start(QStringLiteral("sqlite3"), {work});
+    if (!other.waitForStarted())
+        GTEST_SKIP() << "the sqlite3 tool is not installed";
+    other.write("SELECT RezTitle FROM T_REZ_KOPF WHERE ID = 1;\n");
+    ASSERT_TRUE(other.waitForReadyRead(10000));
+    EXPECT_EQ(other.readAll().trimmed(), QByteArray("Suppe, heute"));
+
+    exchange::RestoreOutcome out = exchange::RestoreBackup(backup.file, work, steps());
+    EXPECT_EQ(out.failure, exchange::RestoreFailure::InUse) << out.error.toStdString();
+    EXPECT_TRUE(out.error.contains(QStringLiteral("in einem anderen Tellaron-Programm")))
+        << out.error.toStdString();
+    EXPECT_EQ(closed, reopened);
+    ASSERT_TRUE(db && db->IsOpen());
+    EXPECT_EQ(title(), QStringLiteral("Suppe, heute"));
+    EXPECT_FALSE(QFile::exists(work + QStringLiteral(".BAK")));
+    EXPECT_TRUE(leftovers(QFileInfo(work).absolutePath()).isEmpty());
+
+    other.write(".quit\n");
+    other.closeWriteChannel();
+    ASSERT_TRUE(other.waitForFinished(10000));
+    out = exchange::RestoreBackup(backup.file, work, steps());
+    ASSERT_TRUE(out.ok()) << out.error.toStdString();
+    EXPECT_EQ(title(), QStringLiteral("Suppe"));
+    EXPECT_EQ(out.recipes, 1);
+}
+
+// A restore that stops at a step (a crash stands in: the rename throws) leaves its journal; the
+// next opening of the work database finishes it when it stopped between the two renames,
+// undoes it when it stopped before, and never offers an empty database in its place.
+TEST_F(BackupArchive, AnInterruptedRestoreIsFinishedOrUndoneByTheNextOpening)
+{
+    const exchange::BackupOutcome backup
+        = exchange::MakeBackup(work, path(QStringLiteral("BACKUP")), when);
+    ASSERT_TRUE(backup.ok);
+    struct Crash { };
+    const struct {
+        const char *what;
+        bool crashAtCandidate; // between the renames; else when the work file is moved
+        QString title; // what the opened work database holds
+        const char16_t *says;
+        QByteArray bak; // the safety copy afterwards (empty: the replaced database)
+    } cases[] = {
+        {"between the renames", true, QStringLiteral("Suppe"), u"jetzt abgeschlossen worden",
+            QByteArray()},
+        {"before the work file moved", false, QStringLiteral("Suppe, heute"), u"unverändert",
+            QByteArray("older safety copy")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!db)
+            open();
+        setTitle(QStringLiteral("Suppe, heute"));
+        writeFile(work + QStringLiteral(".BAK"), "older safety copy");
+        exchange::RestoreSteps s = steps();
+        s.renameFile = [&](const QString &from, const QString &to) -> bool {
+            if (c.crashAtCandidate ? to == work : from == work)
+                throw Crash {};
+            return QFile::rename(from, to);
+        };
+        EXPECT_THROW(exchange::RestoreBackup(backup.file, work, s), Crash);
+        ASSERT_FALSE(db); // the program is gone with the database closed
+        EXPECT_EQ(QFile::exists(work), !c.crashAtCandidate);
+        ASSERT_EQ(leftovers(QFileInfo(work).absolutePath()).size(), 1);
+
+        // The next start opens the work database as configured.
+        SaveSetting(QString(), QStringLiteral("Database"), work, true);
+        ScriptedAnswerer user;
+        user.answer(interaction::vbOK);
+        database::OpenWorkDatabase();
+        ASSERT_EQ(user.asked().size(), 1);
+        EXPECT_TRUE(user.last().text.contains(QString::fromUtf16(c.says)))
+            << user.last().text.toStdString();
+        ASSERT_TRUE(database::WorkDatabase());
+        {
+            auto rs = database::WorkDatabase()->OpenRecordset(
+                QStringLiteral("SELECT RezTitle FROM T_REZ_KOPF WHERE ID = 1"),
+                dao::dbOpenSnapshot);
+            EXPECT_EQ(rs->Fields(0).Value().toString(), c.title);
+        }
+        database::CloseWorkDatabase();
+        if (c.bak.isEmpty()) {
+            auto bak = dao::OpenDatabase(work + QStringLiteral(".BAK"), false, true);
+            auto rs = bak->OpenRecordset(
+                QStringLiteral("SELECT RezTitle FROM T_REZ_KOPF WHERE ID = 1"));
+            EXPECT_EQ(rs->Fields(0).Value().toString(), QStringLiteral("Suppe, heute"));
+        } else {
+            EXPECT_EQ(readFile(work + QStringLiteral(".BAK")), c.bak);
+        }
+        EXPECT_TRUE(leftovers(QFileInfo(work).absolutePath()).isEmpty());
+    }
+}
+
+// A missing work database with only its safety copy left: the opening offers the copy back,
+// and when the user declines, it shows the chooser rather than offering an empty database.
+TEST_F(BackupArchive, AMissingDatabaseWithASafetyCopyIsNeverReplacedByAnEmptyOne)
+{
+    setTitle(QStringLiteral("Suppe vom Dienstag"));
+    db.reset();
+    ASSERT_TRUE(QFile::rename(work, work + QStringLiteral(".BAK")));
+    SaveSetting(QString(), QStringLiteral("Database"), work, true);
+    int chooser = 0;
+    database::openingHooks().showDBOpen = [&](bool) { ++chooser; };
+    ScriptedAnswerer user;
+    // No: the chooser comes (and the program ends, nothing being chosen).
+    user.answer(interaction::vbNo).answer(interaction::vbOK);
+    EXPECT_THROW(database::OpenWorkDatabase(), database::ProgramEnd);
+    EXPECT_TRUE(user.asked()[0].text.contains(QStringLiteral("Sicherungskopie")));
+    EXPECT_EQ(chooser, 1);
+    for (const auto &asked : user.asked())
+        EXPECT_FALSE(asked.text.contains(QStringLiteral("neu angelegt")))
+            << asked.text.toStdString();
+    EXPECT_FALSE(QFile::exists(work));
+
+    // Yes: the copy is the work database again.
+    user.answer(interaction::vbYes);
+    database::OpenWorkDatabase();
+    ASSERT_TRUE(database::WorkDatabase());
+    auto rs = database::WorkDatabase()->OpenRecordset(
+        QStringLiteral("SELECT RezTitle FROM T_REZ_KOPF WHERE ID = 1"), dao::dbOpenSnapshot);
+    EXPECT_EQ(rs->Fields(0).Value().toString(), QStringLiteral("Suppe vom Dienstag"));
+    database::CloseWorkDatabase();
+    database::openingHooks() = database::OpeningHooks {};
+}
+
+// Killed backups and restores leave private folders with a database copy: the next backup
+// into the folder, the next restore (or opening) beside the database removes those whose
+// program has ended, and those of running programs stay.
+TEST_F(BackupArchive, LeftoversOfKilledBackupsAndRestoresGoWhenNobodyOwnsThem)
+{
+    const QString folder = path(QStringLiteral("BACKUP"));
+    const QString dbFolder = QFileInfo(work).absolutePath();
+    const auto leaveEnded = [&](const QString &ended) {
+        writeFile(QDir(ended).filePath(QStringLiteral("copy.db")), "a copy");
+        testing_support::writeEndedLockFile(QDir(ended).filePath(PrivateFolder::markName()));
+    };
+    leaveEnded(QDir(folder).filePath(QStringLiteral(".BACKUP-aaaaaa")));
+    leaveEnded(QDir(dbFolder).filePath(QStringLiteral(".RESTORE-bbbbbb")));
+    const QString olderTemporary
+        = QDir(folder).filePath(QStringLiteral("BACKUP_181227-0900.zip.Q1w2E3"));
+    writeFile(olderTemporary, "PK");
+    {
+        QFile f(olderTemporary);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.setFileTime(
+            QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime);
+    }
+    PrivateFolder runningBackup(folder, QStringLiteral(".BACKUP-"));
+    PrivateFolder runningRestore(dbFolder, database::RestoreFolderPrefix());
+
+    ASSERT_TRUE(exchange::MakeBackup(work, folder, when).ok);
+    EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral(".BACKUP-aaaaaa"))));
+    EXPECT_FALSE(QFileInfo::exists(olderTemporary));
+    EXPECT_TRUE(QFileInfo::exists(runningBackup.path()));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+        QStringList {QStringLiteral("BACKUP_181228-1405.zip")});
+
+    EXPECT_EQ(database::RecoverInterruptedRestore(work).what, database::RestoreRecovery::Nothing);
+    EXPECT_FALSE(QFileInfo::exists(QDir(dbFolder).filePath(QStringLiteral(".RESTORE-bbbbbb"))));
+    EXPECT_TRUE(QFileInfo::exists(runningRestore.path()));
 }
 
 TEST(BackupNetwork, LocalFoldersAreNoNetworkDrives)

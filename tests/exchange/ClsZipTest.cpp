@@ -261,7 +261,8 @@ TEST(ClsZip, ZipFilesMakesTheArchiveBesideTheFile)
     EXPECT_EQ(readFile(notesZip), QByteArray("meine Daten"));
     ZipFiles(archive, 0);
     ASSERT_EQ(user.asked().size(), 2);
-    EXPECT_TRUE(user.asked()[0].text.startsWith(QStringLiteral("ZIP Error: (-1) ")));
+    EXPECT_TRUE(user.asked()[0].text.startsWith(
+        QStringLiteral("Fehler beim Packen oder Entpacken (ZIP-Fehler -1)")));
     EXPECT_EQ(user.asked()[0].icon(), vbCritical);
     EXPECT_EQ(check.LoadZIPFile(archive), 1);
 }
@@ -314,6 +315,25 @@ TEST(ClsZip, PrepareInitFiles)
         QDir::toNativeSeparators(temp + QStringLiteral("/INIT.CSV")) + QStringLiteral(" und ")
             + QDir::toNativeSeparators(temp + QStringLiteral("/INIT.db")));
     EXPECT_FALSE(QFile::exists(temp + QStringLiteral("/other.txt")));
+
+    // A full temporary folder: the files cannot be unpacked, and that is what one message says,
+    // in German; no file is called missing from the archive.
+    makeArchive(initZip, {{"INIT.db", QByteArray(64 * 1024, 't')}, {"INIT.CSV", "c"}});
+    QDir(temp).removeRecursively();
+    QDir().mkpath(temp);
+    const qsizetype before = user.asked().size();
+    user.answer(vbOK);
+    {
+        testing_support::FileSizeLimit full(4096);
+        EXPECT_TRUE(PrepareInitFiles(templateOnly, program));
+    }
+    ASSERT_EQ(user.asked().size(), before + 1);
+    const QString text = user.last().text;
+    EXPECT_TRUE(text.contains(QStringLiteral("konnten nicht in den temporären Ordner")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Der Datenträger ist voll"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("fehlen"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("too large"), Qt::CaseInsensitive));
 }
 
 TEST(ClsZip, EncryptedEntriesAskForThePasswordOnce)
@@ -499,7 +519,8 @@ TEST(ClsZip, ZipFilesFailuresNameTheFile)
         ZipFiles(c.file, 0);
         ASSERT_FALSE(user.asked().isEmpty());
         const QString text = user.last().text;
-        EXPECT_TRUE(text.startsWith(QStringLiteral("ZIP Error: (")));
+        EXPECT_TRUE(
+            text.startsWith(QStringLiteral("Fehler beim Packen oder Entpacken (ZIP-Fehler ")));
         EXPECT_TRUE(text.contains(c.named)) << text.toStdString();
         EXPECT_TRUE(text.contains(QString::fromUtf16(c.says))) << text.toStdString();
     }

@@ -1,6 +1,7 @@
 // The source of a database import (a private copy of the chosen file or of the database entry of
 // an archive, recognised by its content, analysed and upgraded there) and the exchange-database
 // export (an archive holding "<name>.db", appended to only when it holds that one database).
+#include "common/PrivateFolder.h"
 #include "common/ScriptedAnswerer.h"
 #include "common/TestFiles.h"
 #include "common/WeekNumber.h"
@@ -11,12 +12,14 @@
 #include "dbopen/DbOpenFixture.h"
 #include "exchange/DatabaseImportSource.h"
 #include "exchange/ExchangeExport.h"
+#include "exchange/TransferRun.h"
 #include "exchange/clsZIP.h"
 #include "platform/dao/Dao.h"
 
 #include <QCryptographicHash>
 #include <zip.h>
 
+using testing_support::FileSizeLimit;
 using testing_support::readFile;
 using testing_support::ScriptedAnswerer;
 using testing_support::writeFile;
@@ -352,4 +355,111 @@ TEST_F(DatabaseImport, ExportRefusesArchivesAndIdsItCannotUse)
     EXPECT_TRUE(result.Error.startsWith(QStringLiteral("Ungültige Rezeptnummern")));
     EXPECT_EQ(hashOf(archive), before);
     EXPECT_TRUE(tempLeftovers().isEmpty());
+}
+
+// The export checks its target before a recipe is transferred, says the transfer is complete
+// only once the archive is (and says so with the archive), and a packing that fails (a full
+// disk) is told in German with the former archive kept and nothing left behind.
+TEST_F(DatabaseImport, ExportChecksTheTargetFirstAndReportsOnlyAWholeArchive)
+{
+    const QString workFile = makeSource(QStringLiteral("work.db"), 3);
+    auto work = dao::OpenDatabase(workFile);
+    exchange::ExchangeExportRequest request;
+    request.RecipeIds = QStringLiteral("1,2,3");
+
+    // A folder that does not exist: refused at once, not a word from the transfer.
+    {
+        ScriptedAnswerer quiet;
+        request.FileName = path(QStringLiteral("fehlt/Kochbuch"));
+        const auto result = exchange::RunExchangeExport(*work, request);
+        EXPECT_FALSE(result.Written);
+        EXPECT_TRUE(result.Error.contains(QStringLiteral("existiert nicht")))
+            << result.Error.toStdString();
+        EXPECT_TRUE(result.Transfer.WrittenRecipes.isEmpty());
+        EXPECT_TRUE(quiet.asked().isEmpty());
+    }
+
+    QDir().mkpath(path(QStringLiteral("export")));
+    request.FileName = path(QStringLiteral("export/Kochbuch"));
+    const QString archive = path(QStringLiteral("export/Kochbuch.zip"));
+    {
+        ScriptedAnswerer user;
+        bool archiveThere = false;
+        user.whenAsked
+            = [&](const interaction::Question &) { archiveThere = QFileInfo::exists(archive); };
+        user.answer(interaction::vbOK);
+        const auto result = exchange::RunExchangeExport(*work, request);
+        ASSERT_TRUE(result.Written) << result.Error.toStdString();
+        ASSERT_EQ(user.asked().size(), 1);
+        EXPECT_TRUE(
+            user.last().text.contains(QStringLiteral("Der Transfer-Vorgang ist abgeschlossen")));
+        EXPECT_TRUE(user.last().text.contains(QStringLiteral("vollständig geschrieben")));
+        EXPECT_TRUE(archiveThere) << "complete said before the archive existed";
+    }
+    const QByteArray before = hashOf(archive);
+
+    // The disk fills up while the archive is packed.
+    ScriptedAnswerer quiet;
+    exchange::ExchangeExport job(request);
+    ASSERT_TRUE(job.Prepare()) << job.Error().toStdString();
+    exchange::TransferResult transfer;
+    {
+        auto rows = job.OpenRecipes(*work);
+        exchange::TransferRun run(*work, job.Target());
+        run.OrgSet = rows.get();
+        transfer = run.Start(job.Parameters());
+    }
+    ASSERT_TRUE(transfer.Error.isEmpty()) << transfer.Error.toStdString();
+    EXPECT_TRUE(quiet.asked().isEmpty()) << "the transfer spoke before the packing";
+    bool written = true;
+    {
+        FileSizeLimit full(4096);
+        written = job.Finish(transfer);
+    }
+    EXPECT_FALSE(written);
+    const QString error = job.Error();
+    EXPECT_TRUE(error.contains(QStringLiteral("Der Datenträger ist voll"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("bisherige Archiv ist unverändert")))
+        << error.toStdString();
+    for (const char *english : {"ZIP Error", "No space", "File too large", "Write error"})
+        EXPECT_FALSE(error.contains(QLatin1String(english))) << error.toStdString();
+    EXPECT_TRUE(job.ClosingMessage(transfer, written).isEmpty());
+    EXPECT_EQ(hashOf(archive), before);
+}
+
+// What killed exports left beside the archive (the private packing folder of an ended run, an
+// older version's temporary archive) goes with the next export into that folder; the folder
+// of an export still running stays.
+TEST_F(DatabaseImport, TheNextExportRemovesWhatKilledExportsLeft)
+{
+    const QString workFile = makeSource(QStringLiteral("work.db"), 1);
+    auto work = dao::OpenDatabase(workFile);
+    const QString folder = path(QStringLiteral("export"));
+    QDir().mkpath(folder);
+    // An ended run's folder: its mark names a process that is gone.
+    writeFile(path(QStringLiteral("export/.EXPORT-abc123/Kochbuch.zip")), "halb");
+    testing_support::writeEndedLockFile(
+        path(QStringLiteral("export/.EXPORT-abc123/") + PrivateFolder::markName()));
+    // A running one's.
+    PrivateFolder running(folder, QStringLiteral(".EXPORT-"));
+    ASSERT_TRUE(running.isValid());
+    // libzip's temporary archive of a killed older run, written an hour ago.
+    const QString temporary = path(QStringLiteral("export/Kochbuch.zip.Xy12Ab"));
+    writeFile(temporary, "PK");
+    {
+        QFile f(temporary);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.setFileTime(
+            QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime);
+    }
+    ScriptedAnswerer user;
+    user.answer(interaction::vbOK);
+    exchange::ExchangeExportRequest request;
+    request.FileName = path(QStringLiteral("export/Kochbuch"));
+    request.RecipeIds = QStringLiteral("1");
+    ASSERT_TRUE(exchange::RunExchangeExport(*work, request).Written);
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("export/.EXPORT-abc123"))));
+    EXPECT_FALSE(QFileInfo::exists(temporary));
+    EXPECT_TRUE(QFileInfo::exists(running.path()));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList {"Kochbuch.zip"});
 }

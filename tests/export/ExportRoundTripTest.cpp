@@ -5,6 +5,8 @@
 
 #include "common/GoldenFile.h"
 #include "database/WorkDatabase.h"
+#include "export/ExportTextWriters.h"
+#include "platform/codepage/CodePage.h"
 #include "platform/dao/Dao.h"
 
 #include "import/ImportLookup.h"
@@ -172,6 +174,7 @@ protected:
             r.IngredAdd(copy, 0);
         }
         r.setZubereitung(rec.Preparation);
+        r.setNotizen(rec.Notes);
         return finish(r, 0, 0);
     }
 
@@ -514,3 +517,117 @@ TEST_F(ExportRoundTrip, SampleArchivesSurviveExportAndImport)
 }
 
 } // namespace
+
+namespace {
+
+// Restores the export's OEM option and the OEM code page.
+struct CodePageOption {
+    quint8 flag = appContext().ExportCodePageFlag;
+    codepage::OemCodePage cp = codepage::oemCodePage();
+    ~CodePageOption()
+    {
+        appContext().ExportCodePageFlag = flag;
+        codepage::setOemCodePage(cp);
+    }
+};
+
+} // namespace
+
+// Our own Meal-Master files read back as they were written, in every code page the export
+// writes, twice over: a mostly English text whose many markup-like lines carry the no-break
+// space mark (which once made the file read as DOS text), degree signs, accents and German
+// letters, long lines broken inside a word or after "." "/" "-", an ingredient whose long
+// processing goes on in continuation lines, and a text that ends a line with ";".
+TEST_F(ExportRoundTrip, OwnMealMasterFilesReadBackCharacterByCharacter)
+{
+    CodePageOption restore;
+    // The DOS code pages have no typographic dashes and quotes: the OEM files get the text
+    // without them (the format cannot carry them there).
+    for (const auto &[flag, cp] :
+        {std::pair {quint8(0), codepage::OemCodePage::Cp850},
+            {quint8(1), codepage::OemCodePage::Cp850}, {quint8(1), codepage::OemCodePage::Cp437}}) {
+        appContext().ExportCodePageFlag = flag;
+        codepage::setOemCodePage(cp);
+        const QString typographic = flag == 0 ? QStringLiteral(" – „so“ geht’s") : QString();
+        SCOPED_TRACE(QStringLiteral("OEM %1, CP%2")
+                         .arg(flag)
+                         .arg(cp == codepage::OemCodePage::Cp437 ? 437 : 850)
+                         .toStdString());
+        QString preparation;
+        for (int i = 1; i <= 12; ++i)
+            preparation += QStringLiteral("%1 hours or until tender.\r\n").arg(i);
+        preparation += QStringLiteral("Preheat the oven to 350°F (180°C); crème brûlée, Stück "
+                                      "für Stück, ½ Stunde")
+            + typographic
+            + QStringLiteral(".\r\nHeat the oil over medium-high heat and cut into 1/2-inch "
+                             "cubes; shake the pan twice.Pour in v8.05 of the sauce and see "
+                             "http://www.example.invalid/a/very/long/address/that/is/longer/"
+                             "than/one/line.html for more.\r\n\r\n\r\nServes 4.");
+        ClRecipe r;
+        r.setTitle(QStringLiteral("Crème brûlée für 4") + typographic);
+        r.setYield(4);
+        r.IngredAdd(*line(QStringLiteral("Sahne; (damit nichts am Boden ansetzt und prevent "
+                                         "sticking)"),
+                        Currency(200), 1),
+            0);
+        r.IngredAdd(
+            *line(QStringLiteral("Rinderbouillonwürfelkonzentratgranulat; fein"), Currency(1)), 0);
+        r.IngredAdd(*line(QStringLiteral("Eine sehr lange Zutatenbezeichnung mit vielen Wörtern, "
+                                         "die zwei Zeilen braucht;"),
+                        Currency(3)),
+            0);
+        r.IngredAdd(*line(QString()), 0); // an empty row, as a heading without text is stored
+        r.setZubereitung(preparation);
+        // The notes go into the extension block, wrapped the same way.
+        const QString notes = QStringLiteral("Schmeckt auch kalt; am besten mit einer Soße aus "
+                                             "frischen Kräutern, 1/2-inch cubes und 250°C.\r\n"
+                                             "Zweite Zeile.");
+        r.setNotizen(notes);
+        settings.Fingerprint = 8;
+        const qint32 id = finish(r, 0, 0);
+        const Fields want = original(id);
+        qint32 current = id;
+        for (int cycle = 1; cycle <= 2; ++cycle) {
+            const QByteArray file = exportToFile(1, {current}, QStringLiteral("own.mmf"));
+            std::vector<ImportedRecipe> back = readRecords(file, QStringLiteral("own.mmf"));
+            ASSERT_EQ(back.size(), 1u);
+            EXPECT_EQ(back[0].Title.toStdString(), want.at("title").toStdString());
+            EXPECT_EQ(back[0].Notes.toStdString(), notes.toStdString());
+            // Stored and loaded as the import stores them, character by character.
+            current = store(back[0]);
+            ClRecipe again;
+            ASSERT_TRUE(again.LoadByID(current, 1, true));
+            EXPECT_EQ(clsRecipeExport::PlainText(again.Zubereitung()).toStdString(),
+                preparation.toStdString());
+            EXPECT_EQ(original(current).at("lines").toStdString(), want.at("lines").toStdString());
+        }
+    }
+}
+
+// A source whose lines start with "-- " (as German RezkonvSuite files sign their recipes)
+// comes back whole, and no source block starts with a continuation line "- ", which other
+// readers reject.
+TEST_F(ExportRoundTrip, SourcesStartingWithDashesComeBack)
+{
+    for (const QString &source : {QStringLiteral("-- Ralf Zacherl"),
+             QStringLiteral(
+                 "Kochen & Genießen 11/2004\r\n-- Erfasst *RK* von\r\n-- Ralf Zacherl")}) {
+        ClRecipe r;
+        r.setTitle(QStringLiteral("Quelle"));
+        r.setYield(2);
+        r.IngredAdd(*line(QStringLiteral("Mehl"), Currency(100), 1), 0);
+        r.setSourceText(source);
+        r.setZubereitung(QStringLiteral("Backen."));
+        const qint32 id = finish(r, 0, 0);
+        const QString file = QString::fromLatin1(exportToFile(1, {id}, "quelle.mmf"));
+        const QStringList lines = file.split(QStringLiteral("\r\n"));
+        const qsizetype heading
+            = lines.indexOf(exporting::MealMasterHeadingLine(QStringLiteral("QUELLE")));
+        ASSERT_GE(heading, 0) << file.toStdString();
+        EXPECT_FALSE(lines[heading + 1].startsWith(QString(11, u' ') + u'-'))
+            << lines[heading + 1].toStdString();
+        const std::vector<ImportedRecipe> back = readRecords(file.toLatin1(), "quelle.mmf");
+        ASSERT_EQ(back.size(), 1u);
+        EXPECT_EQ(back[0].Source.toStdString(), source.toStdString());
+    }
+}

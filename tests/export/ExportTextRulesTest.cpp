@@ -51,46 +51,49 @@ TEST(RezkonvRules, HeadingLineIsAlways49)
     EXPECT_EQ(cut, QString(18, u'=') + QString(30, u'x') + u'=');
 }
 
-TEST(WrapText, HyphensBlanksAndBreaksStayAsTheyWere)
+TEST(WrapText, BreaksOnlyAtBlanksAndKeepsEveryLineBreak)
 {
-    // Long words, a short first line, trailing and repeated breaks, a narrow width and every
-    // kind of line end, each with the layout earlier exports had.
+    // A long line breaks after a blank, which stays at the line's end (our reader joins such a
+    // line with the next); a word longer than the line is cut with a no-break space at the end
+    // (joined without a blank); every line break of the text stays one, short lines and empty
+    // lines included; no break after ".", "/" or "-" inside a word.
     struct Case {
         const char *text;
         qint32 indent, width;
         const char *wrapped;
     } cases[] = {
         {"Einwortohneumbruchmoeglichkeitfuerdiesezeile und mehr", 0, 20,
-            "Einwortohneumbruchm-\r\noeglichkeitfuerdies-\r\nezeile und mehr"},
+            "Einwortohneumbruchm\u00A0\r\noeglichkeitfuerdies\u00A0\r\nezeile und mehr"},
         {"Kurz\r\nLang genug, um umbrochen zu werden (in Klammern) und weiter", 2, 24,
             "  Kurz\r\n  Lang genug, um \r\n  umbrochen zu werden \r\n  (in Klammern) und "
             "\r\n  weiter"},
         {"Ende mit Umbruch\r\n\r\n", 0, 70, "Ende mit Umbruch"},
         {"  eingerueckt\r\n\r\n\r\nDrei Umbrueche", 4, 30,
-            "      eingerueckt\r\n\r\n     Drei Umbrueche"},
-        {"a b\r\nc", 0, 3, "a \r\nb\r\nc"},
-        {"Zeile eins\rZeile zwei\nZeile drei", 0, 70, "Zeile eins Zeile zwei\r\nZeile drei"},
+            "    eingerueckt\r\n\r\n\r\n    Drei Umbrueche"},
+        {"a b\r\nc", 0, 3, "a b\r\nc"},
+        {"Zeile eins\rZeile zwei\nZeile drei", 0, 70, "Zeile eins\r\nZeile zwei\r\nZeile drei"},
+        {"Heat over medium-high heat, shake it twice.Pour 1/2-inch v8.05", 0, 20,
+            "Heat over \r\nmedium-high heat, \r\nshake it twice.Pour \r\n1/2-inch v8.05"},
+        {"Zwei  Blanks bleiben  beide", 0, 12, "Zwei  \r\nBlanks \r\nbleiben  \r\nbeide"},
+        {"Ende mit Blanks   \r\nund weiter", 0, 70, "Ende mit Blanks\r\nund weiter"},
     };
     clsRecipeExport e;
     e.SetExportMode(1);
     for (const Case &c : cases) {
         const QString text = clsRecipeExport::PlainText(QString::fromUtf8(c.text));
-        EXPECT_EQ(e.WrapText(text, 0, c.indent, c.width), QString::fromUtf8(c.wrapped)) << c.text;
+        EXPECT_EQ(e.WrapText(text, 0, c.indent, c.width).toStdString(), c.wrapped) << c.text;
     }
 }
 
-TEST(WrapText, ParagraphsShortLinesAndLimit)
+TEST(WrapText, ShortLinesWidthAndLimit)
 {
     clsRecipeExport e;
     e.SetExportMode(1);
-    // A paragraph that fits keeps its empty line; a short line is joined with the next text.
     EXPECT_EQ(e.WrapText(QStringLiteral("Erster Absatz.\r\n\r\nZweiter"), 0, 0, 70),
         QStringLiteral("Erster Absatz.\r\n\r\nZweiter"));
+    // A short line stays a line of its own.
     EXPECT_EQ(e.WrapText(QStringLiteral("Kurz\r\nund noch mehr Text"), 0, 0, 70),
-        QStringLiteral("Kurz und noch mehr Text"));
-    // A line starting with ":" is never joined to a short line before it.
-    EXPECT_EQ(
-        e.WrapText(QStringLiteral("Kurz\r\n:Tipp"), 0, 0, 70), QStringLiteral("Kurz\r\n:Tipp"));
+        QStringLiteral("Kurz\r\nund noch mehr Text"));
     const QString wrapped = e.WrapText(QString(30, u'a') + u' ' + QString(50, u'b'), 0, 2, 40);
     for (const QString &line : wrapped.split(QStringLiteral("\r\n"))) {
         EXPECT_LE(line.size(), 40);

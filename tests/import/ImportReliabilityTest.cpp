@@ -7,7 +7,9 @@
 #include "import/ImportRun.h"
 #include "import/ImportSave.h"
 #include "platform/dao/Database.h"
+#include "platform/dao/Transaction.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -35,6 +37,12 @@ QByteArray recipeFile(int first, int count)
     }
     return out;
 }
+
+// One of two runs at once: its own connection and what its run reported.
+struct Runner {
+    std::unique_ptr<dao::Database> db;
+    ImportRunResult result;
+};
 
 class ImportReliability : public ::testing::Test {
 protected:
@@ -138,10 +146,6 @@ TEST_F(ImportReliability, TwoRunsOfOneFileAtOnceStoreEveryRecipeOnce)
     constexpr int count = 300;
     const QStringList files = writeRecipes(count, count);
     db.reset();
-    struct Runner {
-        std::unique_ptr<dao::Database> db;
-        ImportRunResult result;
-    };
     Runner runners[2];
     for (Runner &runner : runners)
         runner.db = dao::OpenDatabase(path);
@@ -172,3 +176,66 @@ TEST_F(ImportReliability, TwoRunsOfOneFileAtOnceStoreEveryRecipeOnce)
 }
 
 } // namespace
+
+namespace {
+
+// Recipes of their own per file, each with a category and a yield unit of its own, so both
+// runs add rows outside their recipes' saves too.
+QByteArray ownRecipes(const QByteArray &prefix, int count)
+{
+    QByteArray out;
+    for (int i = 1; i <= count; ++i)
+        out += "MMMMM----- Recipe via Meal-Master (tm) v8.06\r\n\r\n      Title: " + prefix
+            + QByteArray::number(i) + "\r\n Categories: " + prefix + QByteArray::number(i % 7)
+            + "\r\n      Yield: 2 " + prefix + "Stueck" + QByteArray::number(i % 5)
+            + "\r\n\r\n      1    Ei\r\n\r\n  Kochen.\r\n\r\nMMMMM\r\n\r\n";
+    return out;
+}
+
+} // namespace
+
+// Two runs of different files at once, on two connections, while a third program holds the
+// write lock longer than one wait of the database layer lasts (five seconds): both runs wait
+// for it and go on, so every recipe of both files is stored, its new categories and yield
+// units too.
+TEST_F(ImportReliability, TwoRunsOfDifferentFilesWaitForALockHeldLong)
+{
+    constexpr int count = 40;
+    const QString files[2]
+        = {env.filePath(QStringLiteral("links.mmf")), env.filePath(QStringLiteral("rechts.mmf"))};
+    const QByteArray prefixes[2] = {"Links-", "Rechts-"};
+    for (int k = 0; k < 2; ++k) {
+        QFile f(files[k]);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(ownRecipes(prefixes[k], count));
+    }
+    db.reset();
+    auto holder = dao::OpenDatabase(path);
+    auto lock = std::make_unique<dao::Transaction>(*holder);
+    Runner runners[2];
+    for (Runner &runner : runners)
+        runner.db = dao::OpenDatabase(path);
+    auto work = [&](Runner &runner, const QString &file) {
+        DatabaseImportLookup lookup(*runner.db);
+        ImportSession session(lookup);
+        session.AutoImport = true;
+        ImportSaver saver(session, *runner.db, {});
+        ImportRun run(session, *runner.db, SavingHooks(saver));
+        runner.result = run.Run({file});
+    };
+    QElapsedTimer held;
+    held.start();
+    std::thread first(work, std::ref(runners[0]), files[0]);
+    std::thread second(work, std::ref(runners[1]), files[1]);
+    std::this_thread::sleep_for(std::chrono::milliseconds(6500));
+    lock->Commit();
+    lock.reset();
+    first.join();
+    second.join();
+    EXPECT_GE(held.elapsed(), 6500);
+    EXPECT_EQ(runners[0].result.Failed + runners[1].result.Failed, 0)
+        << runners[0].result.Messages.join(u'\n').toStdString() << "\n"
+        << runners[1].result.Messages.join(u'\n').toStdString();
+    EXPECT_EQ(runners[0].result.Imported + runners[1].result.Imported, 2 * count);
+    EXPECT_EQ(storedTitles(*holder).size(), 2 * count);
+}

@@ -119,31 +119,39 @@ TEST(LineReader, LineEndsAndBinaryMode)
 // also where a CR LF or a DOS letter falls on the border of a chunk.
 TEST(LineReader, DeviceReadInChunksGivesTheSameLines)
 {
-    QByteArray bytes;
-    for (int i = 0; bytes.size() < 3 * 1024 * 1024; ++i)
-        bytes += QByteArray("      1 c  Zeile ") + QByteArray::number(i) + QByteArray(i % 7, 'x')
+    QByteArray big;
+    for (int i = 0; big.size() < 3 * 1024 * 1024; ++i)
+        big += QByteArray("      1 c  Zeile ") + QByteArray::number(i) + QByteArray(i % 7, 'x')
             + (i % 3 == 0        ? "\x81\r\n"
                     : i % 3 == 1 ? "\r"
                                  : "\n");
-    QBuffer device(&bytes);
-    ASSERT_TRUE(device.open(QIODevice::ReadOnly));
-    RecipeTextInput whole(bytes, QStringLiteral("x"));
-    RecipeTextInput chunked(device, QStringLiteral("x"));
-    EXPECT_EQ(chunked.FileEncoding(), RecipeTextInput::Encoding::Oem850);
-    EXPECT_EQ(chunked.Length(), bytes.size());
-    QString a, b;
-    int n = 0;
-    while (!whole.AtEnd()) {
-        whole.NextLine(a, false);
-        ASSERT_FALSE(chunked.AtEnd()) << "line " << n;
-        chunked.NextLine(b, false);
-        ASSERT_EQ(a, b) << "line " << n;
-        ASSERT_EQ(whole.LastRawLine(), chunked.LastRawLine()) << "line " << n;
-        ++n;
+    // Also files whose last line has no line end: it is read once, as it stands.
+    for (QByteArray bytes : {big, big + "Ende ohne Zeilenende", QByteArray("kurz\r\nletzte")}) {
+        QBuffer device(&bytes);
+        ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+        RecipeTextInput whole(bytes, QStringLiteral("x"));
+        RecipeTextInput chunked(device, QStringLiteral("x"));
+        if (bytes.size() > 1024) {
+            EXPECT_EQ(chunked.FileEncoding(), RecipeTextInput::Encoding::Oem850);
+        }
+        EXPECT_EQ(chunked.Length(), bytes.size());
+        QString a, b;
+        int n = 0;
+        while (!whole.AtEnd()) {
+            whole.NextLine(a, false);
+            ASSERT_FALSE(chunked.AtEnd()) << "line " << n;
+            chunked.NextLine(b, false);
+            ASSERT_EQ(a, b) << "line " << n;
+            ASSERT_EQ(whole.LastRawLine(), chunked.LastRawLine()) << "line " << n;
+            ++n;
+        }
+        if (!bytes.endsWith('\n') && !bytes.endsWith('\r')) {
+            EXPECT_EQ(a, QString::fromLatin1(bytes.mid(bytes.lastIndexOf('\n') + 1)));
+        }
+        EXPECT_TRUE(chunked.AtEnd());
+        EXPECT_EQ(chunked.LineNumber(), whole.LineNumber());
+        EXPECT_EQ(chunked.Position(), bytes.size());
     }
-    EXPECT_TRUE(chunked.AtEnd());
-    EXPECT_EQ(chunked.LineNumber(), whole.LineNumber());
-    EXPECT_EQ(chunked.Position(), bytes.size());
 }
 
 // The code page of a file follows from all its bytes.
@@ -508,3 +516,63 @@ TEST(RecipeErrors, AFailingRecipeIsReportedWithFileAndLineAndTheNextIsRead)
 }
 
 } // namespace
+
+namespace {
+
+// An English recipe of our writer as files of earlier versions hold it: Windows-1252 bytes, no
+// code page in the header, many preparation lines marked with a no-break space (A0h) and
+// degree signs (B0h).
+QByteArray olderOwnFile()
+{
+    QByteArray body;
+    for (int i = 1; i <= 20; ++i)
+        body += "\xA0" + QByteArray::number(i) + " hours or until tender\r\n";
+    body += "Bake at 350\xB0"
+            "F for 1 \xBD hours.\r\n";
+    return "MMMMM----- Recipe Meal-Master via Tellaron 2.10.134\r\n\r\n      Title: Roast\r\n"
+           "      Yield: 2 servings\r\n\r\n      1 lb Beef\r\n\r\n"
+        + body + "\r\nMMMMM\r\n";
+}
+
+} // namespace
+
+// Our own files read in the code page they were written in, whatever the bytes look like:
+// the no-break space before markup-like lines is the writer's mark and never stays in the
+// text, a degree sign stays one. A file of our writer that names its code page is read in it.
+TEST(OwnFiles, CodePageOfOurWriterAndItsTextMark)
+{
+    MemoryImportLookup lookup;
+    std::vector<ImportedRecipe> recs = readAll(lookup, olderOwnFile());
+    ASSERT_EQ(recs.size(), 1u);
+    QString want;
+    for (int i = 1; i <= 20; ++i)
+        want += QStringLiteral("%1 hours or until tender\r").arg(i);
+    want += QStringLiteral("Bake at 350°F for 1 ½ hours.");
+    EXPECT_EQ(recs[0].Preparation.toStdString(), want.toStdString());
+
+    // The same recipe in CP850 with the header naming it; a line with only a degree sign
+    // (F8h in CP850) reads as one too.
+    QByteArray dos = olderOwnFile();
+    dos.replace("2.10.134\r\n", "2.10.134 (CP850)\r\n");
+    dos.replace("\xA0", "\xFF");
+    dos.replace("350\xB0", "350\xF8");
+    dos.replace("\xBD", "\xAB");
+    recs = readAll(lookup, dos);
+    ASSERT_EQ(recs.size(), 1u);
+    EXPECT_EQ(recs[0].Preparation.toStdString(), want.toStdString());
+}
+
+// A continuation line that brings the processing of a full ingredient name ("- ; ...") adds
+// the processing only, not the ";" that parts it from the name.
+TEST(MealMasterSections, ContinuationStartingWithTheSemicolonGivesTheProcessing)
+{
+    MemoryImportLookup lookup;
+    const QByteArray name = "Eine sehr lange Bezeichnung einer Zutat mit vielen Woertern dazu";
+    const std::vector<ImportedRecipe> recs = readAll(lookup,
+        recipe("      Yield: 1\r\n",
+            "      1    " + name + "\r\n           - ; prevent sticking)\r\n\r\nText.\r\n"));
+    ASSERT_EQ(recs.size(), 1u);
+    ASSERT_EQ(recs[0].Ingredients.size(), 1);
+    EXPECT_EQ(recs[0].Ingredients[0].Ingredient.toStdString(), name.toStdString());
+    EXPECT_EQ(recs[0].Ingredients[0].Verarbeitung.toStdString(), "prevent sticking)");
+}

@@ -34,7 +34,9 @@ TEST(LexNumbers, DecimalCommaAndPointAreReadAlike)
     EXPECT_EQ(NormalizeENumber(QStringLiteral("  e 300 ")), QStringLiteral("E 300"));
     EXPECT_EQ(NormalizeENumber(QStringLiteral("E330A")), QStringLiteral("E330a"));
     EXPECT_EQ(FormatADI(ParseLexNumber(QStringLiteral("1,5"))), QStringLiteral("1.500"));
-    EXPECT_EQ(FormatADI(ParseLexNumber(QStringLiteral("abc"))), QStringLiteral("0.000"));
+    // An ADI of 0 is an unknown one: it shows empty.
+    EXPECT_EQ(FormatADI(ParseLexNumber(QStringLiteral("abc"))), QString());
+    EXPECT_EQ(FormatADI(0), QString());
 }
 
 class LexWriting : public testing_support::LexiconDbFixture {

@@ -160,7 +160,7 @@ TEST_P(LexiconLogic, LevelsAdditivesAndUtensils)
         LexNodeKey::Entry(QStringLiteral("T13"), 7, QStringLiteral("Ascorbinsäure"))));
     EXPECT_EQ(logic->Shown.term, QStringLiteral("Ascorbinsäure"));
     EXPECT_EQ(logic->Shown.giftENummer, QStringLiteral("E300"));
-    EXPECT_EQ(logic->Shown.giftADI, QStringLiteral("0.000"));
+    EXPECT_EQ(logic->Shown.giftADI, QString()); // unknown
     EXPECT_TRUE(logic->Shown.gefahr);
     EXPECT_EQ(logic->Shown.giftFarbe, QStringLiteral("weiß"));
 

@@ -202,6 +202,25 @@ TEST_P(WineLexicon, AWineShowsItsDataGrapesAndTexts)
     EXPECT_FALSE(logic->Enabled(LexButton::cmdWeinDetail));
 }
 
+// Older saves left the currency in the language row of the text language only: the wine
+// still shows it, the row of the shown language first; a neutral currency wins.
+TEST_P(WineLexicon, AnOlderWineShowsTheCurrencyOfItsLanguageRow)
+{
+    wine(21, QStringLiteral("Spätlese [2015]"), QStringLiteral("RM"), 1, QString());
+    exec(QStringLiteral("INSERT INTO T_WEIN (ID,Language,Currency) VALUES (21,1,'CHF')"));
+    exec(QStringLiteral("INSERT INTO T_WEIN (ID,Language,Currency) VALUES (21,2,'EUR')"));
+    logic->SetROMode(true);
+    show(wineKey(21, QStringLiteral("Spätlese [2015]")));
+    EXPECT_EQ(logic->Shown.wine.currency, QStringLiteral("CHF"));
+    ASSERT_TRUE(logic->SelectLanguageTab(2));
+    EXPECT_EQ(logic->Shown.wine.currency, QStringLiteral("EUR"));
+    ASSERT_TRUE(logic->SelectLanguageTab(3));
+    EXPECT_EQ(logic->Shown.wine.currency, QStringLiteral("CHF"));
+    exec(QStringLiteral("UPDATE T_WEIN SET Currency='USD' WHERE ID=21 AND Language=0"));
+    show(wineKey(21, QStringLiteral("Spätlese [2015]")));
+    EXPECT_EQ(logic->Shown.wine.currency, QStringLiteral("USD"));
+}
+
 TEST_P(WineLexicon, GrapeNamesFollowTheNameLanguageAndAFullShareKeepsTheRest)
 {
     struct Row {

@@ -100,6 +100,70 @@ TEST_P(CookMLMenus, ReviewingRunStoresMenusOnlyAfterTheTransfer)
         QStringLiteral("9"));
 }
 
+// A menu whose numbers are out of range, or that holds more than a menu may (a title beyond
+// its column, a page of megabytes, a hundred thousand courses), is refused with a word and
+// stored in no part; the menus around it are stored, and the file counts as not fully read.
+TEST_P(CookMLMenus, OutOfRangeNumbersAndOversizedMenusAreRefused)
+{
+    const QByteArray start = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+                             "<?xml-stylesheet href=\"cookml.xsl\" type=\"text/xsl\"?>\r\n"
+                             "<cookml version=\"1.1.3\">\r\n";
+    const QByteArray good = "<menu title=\"Gut\" amount=\"4\"><mrecipe title=\"Apfel\" "
+                            "amount=\"2\"/></menu>\r\n";
+    QByteArray courses;
+    for (int i = 0; i < 100000; ++i)
+        courses += "<mrecipe title=\"Gang\" amount=\"1\"/>\r\n";
+    const struct {
+        const char *what;
+        QByteArray menu;
+        const char *says;
+    } cases[] = {
+        {"persons 1e308",
+            "<menu title=\"Riesig\" amount=\"1e308\"><mrecipe title=\"Apfel\"/></menu>",
+            "Die Personenzahl \"1e308\" liegt außerhalb des gültigen Bereichs"},
+        {"persons negative",
+            "<menu title=\"Minus\" amount=\"-2\"><mrecipe title=\"Apfel\"/></menu>",
+            "Die Personenzahl \"-2\" liegt außerhalb"},
+        {"course portions",
+            "<menu title=\"Gang\" amount=\"2\"><mrecipe title=\"Apfel\" "
+            "amount=\"1e20\"/></menu>",
+            "Die Portionenzahl eines Gangs \"1e20\" liegt außerhalb"},
+        {"title of a megabyte",
+            "<menu title=\"" + QByteArray(1024 * 1024, 'T')
+                + "\" amount=\"2\"><mrecipe title=\"Apfel\"/></menu>",
+            "Der Titel ist mit 1048576 Zeichen länger als die erlaubten 128"},
+        {"front page of two megabytes",
+            "<menu title=\"Karte\" amount=\"2\"><frontpage datatype=\"text\" value=\"\">"
+                + QByteArray(2 * 1024 * 1024, 'x')
+                + "</frontpage><mrecipe title=\"Apfel\"/></menu>",
+            "Die Vorderseite der Menükarte ist mit 2097152 Zeichen länger"},
+        {"a hundred thousand courses",
+            "<menu title=\"Bankett\" amount=\"2\">\r\n" + courses + "</menu>",
+            "mehr als 1000 Gänge"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        exec(QStringLiteral("DELETE FROM T_MENU_GANG"));
+        exec(QStringLiteral("DELETE FROM T_MENU_KOPF"));
+        DatabaseImportLookup lookup(*db);
+        ImportSession session(lookup);
+        session.AutoImport = true;
+        session.MenuDatabase = db.get();
+        session.CookMLMenuHook = menus::ReadCookMLMenu;
+        session.BeginRun();
+        session.ReadStream(start + good + c.menu + "\r\n" + good + "</cookml>\r\n",
+            QStringLiteral("menues.cml"), [](ImportedRecipe &, const QString &) {});
+        const QString report = session.FileReport().join(u'\n');
+        EXPECT_TRUE(
+            report.contains(QStringLiteral("nicht übernommen: ") + QString::fromUtf8(c.says)))
+            << report.left(500).toStdString();
+        EXPECT_TRUE(session.InputBroken);
+        EXPECT_EQ(listOf(QStringLiteral("SELECT MenuTitle FROM T_MENU_KOPF ORDER BY MenuID")),
+            QStringLiteral("Gut,Gut"));
+        EXPECT_EQ(intOf(QStringLiteral("SELECT COUNT(*) FROM T_MENU_GANG")), 2);
+    }
+}
+
 MENU_BACKENDS(CookMLMenus);
 
 } // namespace

@@ -149,8 +149,15 @@ TEST_F(FoodTemplate, NewDatabasesHoldTheFoodKey)
         auto rs = db->OpenRecordset(sql, dao::dbOpenSnapshot);
         return rs->EOF() ? QVariant() : rs->Fields(0).Value();
     };
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM T_BLS_KEY")).toInt(), 7140);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM T_BLS_DAT")).toInt(), 7140);
+    // The grape varieties of the lexicon are foods too.
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT COUNT(*) FROM T_BLS_KEY WHERE ST NOT LIKE 'Rebsorte *'"))
+            .toInt(),
+        7140);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM T_BLS_DAT WHERE SBLS NOT IN (SELECT "
+                                    "SBLS FROM T_BLS_KEY WHERE ST LIKE 'Rebsorte *')"))
+                  .toInt(),
+        7140);
     EXPECT_EQ(scalar(QStringLiteral("SELECT ST FROM T_BLS_KEY WHERE SBLS='M5B1600'")).toString(),
         QStringLiteral("Gorgonzola mind. 48 % Fett i. Tr."));
     EXPECT_EQ(

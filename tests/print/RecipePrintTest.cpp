@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -388,14 +389,16 @@ TEST_F(RecipePrinting, PrinterErrorsAreReportedAndCancelDiscards)
         ScriptedAnswerer answers;
         answers.answer(interaction::vbYes).answer(interaction::vbNo);
         QString error;
-        EXPECT_FALSE(
-            printing::PrintToPdf(path(QStringLiteral("missing/out.pdf")), [&](PrintCanvas &p) {
-                clsRecipePrint engine;
-                engine.PrintInit(p, 0, 16, false, 1);
-                EXPECT_EQ(engine.ErrNumber(), recipeprint::kPrinterNotReady);
-                EXPECT_FALSE(engine.ErrDescription().isEmpty());
-                EXPECT_FALSE(engine.PrintFinalize(false, error));
-            }));
+        {
+            // A device that cannot begin: a writer whose folder is missing.
+            QPdfWriter refusing(path(QStringLiteral("missing/out.pdf")));
+            PrintCanvas p(&refusing);
+            clsRecipePrint engine;
+            engine.PrintInit(p, 0, 16, false, 1);
+            EXPECT_EQ(engine.ErrNumber(), recipeprint::kPrinterNotReady);
+            EXPECT_FALSE(engine.ErrDescription().isEmpty());
+            EXPECT_FALSE(engine.PrintFinalize(false, error));
+        }
         EXPECT_FALSE(error.isEmpty());
         ASSERT_EQ(answers.asked().size(), 2);
         EXPECT_TRUE(answers.asked()[0].text.startsWith(

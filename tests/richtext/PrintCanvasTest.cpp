@@ -1,6 +1,8 @@
 #include "platform/printing/PrintCanvas.h"
 #include "common/PdfText.h"
+#include "common/TestFiles.h"
 
+#include <QDir>
 #include <QPageLayout>
 #include <QPdfWriter>
 
@@ -50,4 +52,33 @@ TEST(PrintCanvas, UnwritablePdfIsReported)
     QTemporaryDir dir;
     EXPECT_FALSE(PrintToPdf(dir.filePath(QStringLiteral("missing/out.pdf")),
         [](PrintCanvas &p) { p.Print(QStringLiteral("x")); }));
+}
+
+// The PDF is written beside its file and takes its place only when complete: a disk that fills
+// up while it is written (a file size limit stands in), or a document discarded on the way,
+// leaves the older file as it was and no temporary file behind.
+TEST(PrintCanvas, AnUnfinishedPdfKeepsTheOlderFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("karte.pdf"));
+    const auto draw = [](PrintCanvas &p) {
+        for (int page = 1; page <= 3; ++page) {
+            if (page > 1)
+                p.NewPage();
+            p.Print(QStringLiteral("Seite %1").arg(page));
+        }
+    };
+    ASSERT_TRUE(PrintToPdf(path, draw));
+    const QByteArray older = testing_support::readFile(path);
+    ASSERT_GT(older.size(), 4096);
+    {
+        testing_support::FileSizeLimit fullDisk(4096);
+        EXPECT_FALSE(PrintToPdf(path, draw));
+    }
+    EXPECT_FALSE(PrintToPdf(path, [](PrintCanvas &p) {
+        p.Print(QStringLiteral("verworfen"));
+        p.KillDoc();
+    }));
+    EXPECT_EQ(testing_support::readFile(path), older);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList {"karte.pdf"});
 }

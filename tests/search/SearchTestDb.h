@@ -114,6 +114,8 @@ protected:
         for (const char *b : bookNames)
             sql(QStringLiteral("INSERT INTO T_BUCH (ID,BuchTitel) VALUES (%1)")
                     .arg(QLatin1String(b)));
+        // The test's two utensils instead of the template's.
+        sql(QStringLiteral("DELETE FROM T_INFO_KEY WHERE KEYTYPE=2"));
         const char *utensils[] = {"100,2,'Backofen',0", "101,2,'Mixer',0"};
         for (const char *u : utensils)
             sql(QStringLiteral("INSERT INTO T_INFO_KEY (ID,KEYTYPE,KEY,SprachCode) VALUES (%1)")

@@ -47,11 +47,11 @@ protected:
                 .arg(area)
                 .arg(key, tree));
     }
-    // The template ships additives (names and their T_GIFT rows): both go.
+    // The template ships a whole lexicon (names, texts, additives, utensils): all of it goes.
     void clearLexicon()
     {
-        sql(QStringLiteral("DELETE FROM T_INFO_KEY"));
-        sql(QStringLiteral("DELETE FROM T_GIFT"));
+        for (const char *table : {"T_INFO_KEY", "T_LEXIKON", "T_GIFT", "T_GERAET"})
+            sql(QStringLiteral("DELETE FROM ") + QString::fromLatin1(table));
     }
 };
 
@@ -90,6 +90,9 @@ TEST(StartPage, DatabasePathIsShortenedAfterThirtyCharacters)
     EXPECT_EQ(DatabaseDescription(info), "Access, C:\\...rezepte1.mdb\r\nAnna");
     info.created = QStringLiteral("01.02.2024");
     EXPECT_EQ(DatabaseDescription(info), "Access, C:\\...rezepte1.mdb\r\nAnna, 01.02.2024");
+    // Without a creator the date stands alone, without a leading comma.
+    info.creator.clear();
+    EXPECT_EQ(DatabaseDescription(info), "Access, C:\\...rezepte1.mdb\r\n01.02.2024");
 }
 
 TEST_F(StartPageData, RecentRecipesKeepRingOrderWithoutDeletedOrBinnedOnes)

@@ -1,5 +1,7 @@
 #include "UpdateTestServer.h"
 
+#include "common/SettingsSandbox.h"
+
 #include "common/ContentFiles.h"
 #include "common/ProgramGlobals.h"
 #include "common/ProgramVersions.h"
@@ -232,9 +234,16 @@ TEST_F(UpdateTransferTest, NothingUnverifiedOrForeignIsBelievedOrWritten)
     EXPECT_TRUE(QDir(downloads.path()).isEmpty());
     EXPECT_FALSE(server.requests().contains("/updates/x.deb") && path.size() > 0);
 
-    // Bare names cannot climb out of the server's folder.
+    // Bare names cannot climb out of the server's folder, not even with escaped dots; names
+    // that stay inside are fine.
     QString reason;
-    EXPECT_TRUE(s->transfer().Resolve("../../etc/passwd", reason).isEmpty());
+    for (const char *name : {"../../etc/passwd", "%2e%2e/x", "%2E%2E/x", "a/%2e%2e/%2e%2e/x",
+             "%252e%252e/x", "..%2fx", "https://localhost/updates/%2e%2e/x"}) {
+        EXPECT_TRUE(s->transfer().Resolve(QString::fromLatin1(name), reason).isEmpty()) << name;
+        EXPECT_FALSE(reason.isEmpty()) << name;
+    }
+    EXPECT_EQ(s->transfer().Resolve(QStringLiteral("x%20y.deb"), reason).path(),
+        QUrl(server.baseAddress()).path() + QStringLiteral("x y.deb"));
     // An http server address is no update server.
     UpdateTransfer plain({QStringLiteral("http://localhost/updates/"), server.publicKey()});
     EXPECT_TRUE(plain.Resolve("version.txt", reason).isEmpty());
@@ -354,4 +363,20 @@ TEST(InstallRegistration, DesktopEntryMustStartThisProgram)
     EXPECT_EQ(ExecProgram("sh -c true"),
         QFileInfo(QStandardPaths::findExecutable("sh")).canonicalFilePath());
     EXPECT_TRUE(ExecProgram("no-such-program-here").isEmpty());
+}
+
+// The release key is compiled in: a key written into the settings file is not believed, so
+// whoever can write that file cannot make a file of their own a trusted update.
+TEST(UpdateSettings, AKeyFromTheSettingsFileIsIgnored)
+{
+    testing_support::SettingsSandbox sandbox;
+    const QByteArray release = QByteArray::fromBase64(ReleasePublicKeyText().toLatin1());
+    ASSERT_EQ(release.size(), 32);
+    SaveSetting(QString(), QStringLiteral("UpdatePublicKey"),
+        QString::fromLatin1(QByteArray(32, 'k').toBase64()), true);
+    SaveSetting(QString(), QString::fromUtf16(kServerSetting),
+        QStringLiteral("https://updates.example/tellaron/"), true);
+    const ServerSettings read = ReadServerSettings();
+    EXPECT_EQ(read.PublicKey, release);
+    EXPECT_EQ(read.BaseAddress, QStringLiteral("https://updates.example/tellaron/"));
 }

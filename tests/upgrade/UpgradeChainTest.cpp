@@ -155,6 +155,32 @@ void expectMealMasterUnitsAdded(const QString &start, const Snapshot &old, Snaps
         EXPECT_TRUE(codes.contains(QString::fromLatin1(code))) << code;
 }
 
+// The kitchen lexicon's own content arrives with the upgrade: rows of these tables that match
+// no row of base (on base's columns) are taken out of actual, so the old rows can be compared.
+// Returns how many rows were taken.
+int takeLexiconContent(const Snapshot &base, Snapshot &actual)
+{
+    int taken = 0;
+    for (const char *name : {"T_INFO_KEY", "T_INFO_TREE", "T_LEXIKON", "T_GERAET", "T_BLS_KEY",
+             "T_BLS_DAT", "T_BLS_INFO", "T_ID_MARK"}) {
+        const QString table = QString::fromLatin1(name);
+        const TableRows &before = base.value(table);
+        const QStringList columns = before.empty() ? QStringList() : before.front().keys();
+        QStringList known = Canonical(before, columns);
+        TableRows kept;
+        for (const Row &r : actual.value(table)) {
+            const QString row = Canonical({r}, columns).value(0);
+            if (!before.empty() && known.removeOne(row))
+                kept.push_back(r);
+            else
+                ++taken;
+        }
+        if (actual.contains(table))
+            actual.insert(table, kept);
+    }
+    return taken;
+}
+
 class UpgradeChain : public UpgradeFixture, public ::testing::WithParamInterface<QString> { };
 
 } // namespace
@@ -192,7 +218,12 @@ TEST_P(UpgradeChain, ReachesTheCurrentSchemaWithAllRowsAndRerunsChangeNothing)
 
     Snapshot upgraded = TakeSnapshot(*db);
     expectMealMasterUnitsAdded(start, old, upgraded);
-    expectRowsIntact(expectedAfterUpgrade(old), upgraded);
+    const Snapshot expected = expectedAfterUpgrade(old);
+    const int content = takeLexiconContent(expected, upgraded);
+    if (start < QLatin1String("002.10.147")) {
+        EXPECT_GT(content, 100);
+    }
+    expectRowsIntact(expected, upgraded);
 
     // Every picture of the old columns is an attachment number 1 of its owner.
     const QMap<QString, QByteArray> pictures = oldPictures(old);
@@ -247,6 +278,8 @@ TEST_P(UpgradeChain, ReachesTheCurrentSchemaWithAllRowsAndRerunsChangeNothing)
         expectMealMasterUnitsAdded(start, old, rerun);
         expectMealMasterUnitsAdded(start, old, worked);
     }
+    if (start >= QLatin1String("002.10.147")) // nor the lexicon content, which the rerun adds
+        takeLexiconContent(worked, rerun);
     for (auto it = worked.begin(); it != worked.end(); ++it)
         EXPECT_EQ(Canonical(rerun.value(it.key())), Canonical(it.value()))
             << "table " << it.key().toStdString();
@@ -275,7 +308,9 @@ TEST_P(UpgradeChain, OnAServerReachesTheCurrentSchemaWithAllRows)
         expectCurrentSchema(*db, compare.path());
         Snapshot upgraded = TakeSnapshot(*db);
         expectMealMasterUnitsAdded(start, old, upgraded);
-        expectRowsIntact(expectedAfterUpgrade(old), upgraded);
+        const Snapshot expected = expectedAfterUpgrade(old);
+        takeLexiconContent(expected, upgraded);
+        expectRowsIntact(expected, upgraded);
     }
 }
 

@@ -65,7 +65,7 @@ private:
 };
 
 // The program version the upgrade tests pretend: the build's own, the version of the last step.
-inline const QString kProgramVersion = QStringLiteral("002.10.144");
+inline const QString kProgramVersion = QStringLiteral("002.10.147");
 
 class UpgradeFixture : public ::testing::Test {
 protected:

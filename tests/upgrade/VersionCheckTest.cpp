@@ -81,12 +81,12 @@ TEST_F(VersionCheck, CurrentDatabaseIsOnlyRead)
 
 TEST_F(VersionCheck, NewerDatabaseIsWarnedAboutAndOpenedReadOnly)
 {
-    auto db = CreateDatabaseAtVersion(path(), QStringLiteral("002.10.145"));
+    auto db = CreateDatabaseAtVersion(path(), QStringLiteral("002.10.148"));
     EXPECT_TRUE(CheckDatabaseVersion(db, true));
     ASSERT_EQ(user.texts().size(), 1);
     EXPECT_EQ(user.texts().front(),
-        QStringLiteral("Die aktuelle Software-Version ist älter (002.10.144) als der Stand der "
-                       "Datenbank (002.10.145). Dies könnte zu Problemen führen !"));
+        QStringLiteral("Die aktuelle Software-Version ist älter (002.10.147) als der Stand der "
+                       "Datenbank (002.10.148). Dies könnte zu Problemen führen !"));
     ASSERT_TRUE(db && db->IsOpen());
     EXPECT_FALSE(db->Updatable());
     EXPECT_THROW(
@@ -150,15 +150,15 @@ TEST_F(VersionCheck, CancelEndsTheProgramBeforeAnyStep)
 TEST_F(VersionCheck, NewerBuildIsRecordedWithoutQuestion)
 {
     auto db = CreateDatabaseAtVersion(path(), kProgramVersion);
-    SetProgramVersionText(QStringLiteral("002.10.145"));
+    SetProgramVersionText(QStringLiteral("002.10.148"));
     EXPECT_TRUE(CheckDatabaseVersion(db, true));
     EXPECT_EQ(questions, 0);
     EXPECT_EQ(versionRowCount(*db), 2);
     auto rs = db->OpenRecordset(
-        QStringLiteral("SELECT * FROM T_VERSION WHERE Build=145"), dao::dbOpenSnapshot);
+        QStringLiteral("SELECT * FROM T_VERSION WHERE Build=148"), dao::dbOpenSnapshot);
     ASSERT_FALSE(rs->EOF());
     EXPECT_EQ(rs->Fields(QStringLiteral("Desc")).Value().toString(),
-        QStringLiteral("Migration from 002.10.144"));
+        QStringLiteral("Migration from 002.10.147"));
 }
 
 // A build older than a step leaves that step for the build that brings it.
@@ -185,7 +185,7 @@ TEST_F(VersionCheck, OneQuestionAndOneSafetyCopyForAllSteps)
     EXPECT_TRUE(CheckDatabaseVersion(db, true));
     EXPECT_EQ(questions, 1);
     EXPECT_EQ(lastQuestion.databaseVersion, QStringLiteral("001.19.111"));
-    EXPECT_EQ(versionRowCount(*db), 11); // the start, 112, 114, 126, 135-140, 144
+    EXPECT_EQ(versionRowCount(*db), 13); // the start, 112, 114, 126, 135-140, 144, 145, 147
     ASSERT_TRUE(db->IsOpen());
     EXPECT_TRUE(db->Updatable());
 
@@ -440,7 +440,8 @@ TEST_F(VersionCheck, DatabaseOfThePreviousBuildGetsTheDataFixesOnce)
     EXPECT_EQ(questions, 1); // the user is asked, as for every step
     EXPECT_EQ(ReadDatabaseVersion(*db), kProgramVersion);
     EXPECT_EQ(list(levels), (QStringList {"4:Anlass", "5:Menüfolge", "6:Hauptzutat"}));
-    EXPECT_EQ(list(categories), (QStringList {"1:5", "2:5", "3:5", "4:1", "5:6", "6:2"}));
+    // Vorspeise, as shipped below "Menüfolge", becomes a top-level plan category of "Eigene".
+    EXPECT_EQ(list(categories), (QStringList {"1:5", "2:1", "3:5", "4:1", "5:6", "6:2"}));
     EXPECT_EQ(list(units), wantedUnits);
 
     // As after an interruption that lost the version rows of both steps.
@@ -448,7 +449,7 @@ TEST_F(VersionCheck, DatabaseOfThePreviousBuildGetsTheDataFixesOnce)
     ASSERT_TRUE(CheckDatabaseVersion(db, false));
     EXPECT_EQ(ReadDatabaseVersion(*db), kProgramVersion);
     EXPECT_EQ(list(levels), (QStringList {"4:Anlass", "5:Menüfolge", "6:Hauptzutat"}));
-    EXPECT_EQ(list(categories), (QStringList {"1:5", "2:5", "3:5", "4:1", "5:6", "6:2"}));
+    EXPECT_EQ(list(categories), (QStringList {"1:5", "2:1", "3:5", "4:1", "5:6", "6:2"}));
     EXPECT_EQ(list(units), wantedUnits);
 }
 
@@ -501,6 +502,93 @@ TEST_F(VersionCheck, PreviousBuildFilesTheBaseLevelsBelowTheOwnLevel)
         EXPECT_EQ(ReadDatabaseVersion(*db), kProgramVersion);
         EXPECT_EQ(list(levels), (QStringList {"6:1", "7:6", "8:1", "11:0"}));
         EXPECT_EQ(list(entry), (QStringList {"1:-1", "2:-1", "3:0", "4:0", "5:0"}));
+    }
+}
+
+// The previous build shipped no category that weekly plans can use. The upgrade makes the
+// base data's course categories top-level plan categories, but only those the user left as
+// shipped, only while no category carries plan levels yet and the default levels are the
+// shipped ones; a second run changes nothing.
+TEST_F(VersionCheck, PreviousBuildGetsThePlanCategoriesWhereNothingWasChanged)
+{
+    const auto make = [&](const QString &file, bool planned, const char *lastLevel) {
+        auto db = CreateDatabaseAtVersion(file, QStringLiteral("002.10.144"));
+        QStringList statements {
+            "INSERT INTO T_CAT_TYPE (CatTypeID,CatTypeName,CatParentID,CatClassified) "
+            "VALUES (8,'Menüfolge',1,True)",
+            "INSERT INTO T_CAT (ID,CatNameD,ErfassungsFlag,LaenderCode,CatType,CatParent,"
+            "CatWPLevel,CatWPRepeat) VALUES (1,'Menüfolge',-1,0,8,0,0,0)",
+            "INSERT INTO T_CAT (ID,CatNameD,ErfassungsFlag,LaenderCode,CatType,CatParent,"
+            "CatWPLevel,CatWPRepeat) VALUES (2,'Vorspeise',-1,0,8,1,0,0)",
+            // moved by the user below a category of their own
+            "INSERT INTO T_CAT (ID,CatNameD,ErfassungsFlag,LaenderCode,CatType,CatParent,"
+            "CatWPLevel,CatWPRepeat) VALUES (3,'Suppe',-1,0,8,9,0,0)",
+            "INSERT INTO T_CAT (ID,CatNameD,ErfassungsFlag,LaenderCode,CatType,CatParent,"
+            "CatWPLevel,CatWPRepeat) VALUES (4,'Salat',-1,0,8,1,0,0)",
+            "INSERT INTO T_CAT (ID,CatNameD,ErfassungsFlag,LaenderCode,CatType,CatParent,"
+            "CatWPLevel,CatWPRepeat) VALUES (5,'Hauptgericht',-1,0,8,1,0,0)",
+            "INSERT INTO T_CAT (ID,CatNameD,ErfassungsFlag,LaenderCode,CatType,CatParent,"
+            "CatWPLevel,CatWPRepeat) VALUES (6,'Beilage',-1,0,8,1,0,0)",
+            // deactivated by the user
+            "INSERT INTO T_CAT (ID,CatNameD,ErfassungsFlag,LaenderCode,CatType,CatParent,"
+            "CatWPLevel,CatWPRepeat) VALUES (7,'Dessert',0,0,8,1,0,0)",
+            QStringLiteral("INSERT INTO T_CAT (ID,CatNameD,ErfassungsFlag,LaenderCode,CatType,"
+                           "CatParent,CatWPLevel,CatWPRepeat) VALUES (9,'Meine',-1,0,1,0,%1,0)")
+                .arg(planned ? 4 : 0),
+        };
+        const QStringList names {"Tagesdessert", "Tagessuppe", "Tagesteller 1", "Tagesteller 2",
+            "Vegetarisch", QString::fromUtf8(lastLevel)};
+        for (int i = 0; i < names.size(); ++i)
+            statements << QStringLiteral("INSERT INTO T_WPLevel (ID,WPOrder,WPName,WPCost,WPPrint,"
+                                         "WPRepeat) VALUES (%1,%1,'%2',0,True,%3)")
+                              .arg(i + 1)
+                              .arg(names[i])
+                              .arg(i == 5 ? "True" : "False");
+        for (const QString &sql : statements)
+            db->Execute(sql, dao::dbFailOnError);
+        return db;
+    };
+    const auto rows = [](dao::Database &db) {
+        QStringList out;
+        auto rs = db.OpenRecordset(
+            QStringLiteral("SELECT ID, CatType, CatParent, CatWPLevel, CatWPRepeat FROM T_CAT "
+                           "WHERE ID<9 ORDER BY ID"),
+            dao::dbOpenSnapshot);
+        for (; !rs->EOF(); rs->MoveNext()) {
+            QStringList f;
+            for (int i = 0; i < 5; ++i)
+                f << rs->Fields(i).Value().toString();
+            out << f.join(u'/');
+        }
+        return out;
+    };
+    const QStringList untouched {
+        "1/8/0/0/0", "2/8/1/0/0", "3/8/9/0/0", "4/8/1/0/0", "5/8/1/0/0", "6/8/1/0/0", "7/8/1/0/0"};
+
+    auto db = make(path(), false, "Wochenteller");
+    for (const bool rerun : {false, true}) {
+        SCOPED_TRACE(rerun ? "rerun" : "first run");
+        if (rerun)
+            db->Execute(
+                QStringLiteral("DELETE FROM T_VERSION WHERE Build>144"), dao::dbFailOnError);
+        ASSERT_TRUE(CheckDatabaseVersion(db, false));
+        EXPECT_EQ(ReadDatabaseVersion(*db), kProgramVersion);
+        EXPECT_EQ(rows(*db),
+            (QStringList {"1/8/0/0/0", "2/1/0/2/2", "3/8/9/0/0", "4/8/1/0/0", "5/1/0/60/2",
+                "6/1/0/60/1", "7/8/1/0/0"}));
+    }
+
+    // A user who plans with categories of their own, or renamed a level, keeps everything.
+    struct Guard {
+        bool planned;
+        const char *lastLevel;
+    };
+    for (const Guard &g : {Guard {true, "Wochenteller"}, Guard {false, "Kantine"}}) {
+        SCOPED_TRACE(g.lastLevel);
+        const QString file = path(g.planned ? QStringLiteral("a.db") : QStringLiteral("b.db"));
+        auto other = make(file, g.planned, g.lastLevel);
+        ASSERT_TRUE(CheckDatabaseVersion(other, false));
+        EXPECT_EQ(rows(*other), untouched);
     }
 }
 

@@ -98,6 +98,29 @@ const std::vector<Case> &cases()
                 for (qint32 bit = 1; bit <= 2048; bit <<= 1)
                     EXPECT_TRUE(hasRight(bit)) << bit;
             }},
+        {"every login answer costs the same one hash check, whether the name exists or not",
+            [](Env &e) {
+                {
+                    auto u = e.load();
+                    ASSERT_EQ(u->NewUser(QStringLiteral("Anna")), 1);
+                    u->setUserPassword(1, QStringLiteral("Geheim"));
+                    u->Save();
+                }
+                // A user of an older version: the reversible form needs no hash check.
+                e.insert(7, QStringLiteral("Otto"),
+                    ScramblePassword(QStringLiteral("Otto"), QStringLiteral("alt")));
+                auto u = e.load();
+                const struct {
+                    const char *name;
+                    const char *password;
+                } attempts[] = {{"Anna", "falsch"}, {"Niemand", "falsch"}, {"", "falsch"},
+                    {"Otto", "falsch"}, {"Anna", "Geheim"}};
+                for (const auto &a : attempts) {
+                    const quint64 before = HashChecksMade();
+                    u->Login(QString::fromUtf8(a.name), QString::fromUtf8(a.password));
+                    EXPECT_EQ(HashChecksMade() - before, 1u) << a.name;
+                }
+            }},
         {"name trimmed and case-blind, password exact; rights follow the login",
             [](Env &e) {
                 {

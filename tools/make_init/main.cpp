@@ -5,6 +5,7 @@
 #include "database/BaseDataTransfer.h"
 #include "database/DatabaseOrigin.h"
 #include "database/DatabaseTemplate.h"
+#include "database/LexiconContent.h"
 #include "database/SchemaBuilder.h"
 #include "exchange/clsZIP.h"
 #include "nutrition/FoodTable.h"
@@ -77,6 +78,27 @@ void pack(const QString &archive, const QStringList &files)
         fail(QStringLiteral("cannot write %1: %2 (%3)").arg(archive, zip.LastResult()).arg(rc));
 }
 
+// The lexicon's own content (resources/init/lexicon) in the template: a file that does not fit
+// stops the build with its file and line.
+void loadLexiconContent(dao::Database &db, const QDir &sources)
+{
+    namespace lc = database::lexcontent;
+    QString error;
+    const auto content = lc::ReadContent(sources.filePath(QStringLiteral("lexicon")),
+        sources.filePath(QStringLiteral("template.tsv")), &error);
+    if (!content)
+        fail(error);
+    for (const QString &note : content->notes)
+        std::fprintf(stderr, "make_init: note: %s\n", qPrintable(note));
+    lc::WriteCounts counts;
+    if (!lc::WriteContent(db, *content, lc::Mode::Template, &counts, &error))
+        fail(error);
+    std::printf("make_init: lexicon: %d terms, %d techniques, %d utensils, %d additive texts, "
+                "%d grape varieties, %d wine level texts, %d food links\n",
+        counts.entries[0], counts.entries[5], counts.entries[2], counts.additives, counts.grapes,
+        counts.levelTexts, counts.links);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -104,6 +126,7 @@ int main(int argc, char **argv)
         import(*db, templateRows, {QStringLiteral("T_INFO_TREE"), QStringLiteral("T_GIFT")});
         import(*db, baseRows, {});
         loadFoods(*db, sources.filePath(QStringLiteral("foods.csv")));
+        loadLexiconContent(*db, sources);
         database::SetOwnerName(QStringLiteral("Tellaron"));
         database::WriteDatabaseOrigin(*db, false, QStringLiteral("Vorlage"));
         database::WriteCreationRow(*db);

@@ -7,19 +7,17 @@
 #include "common/ResText.h"
 #include "common/Status.h"
 #include "common/ui/FillSinkWidgets.h"
-#include "common/ui/PdfFileChoice.h"
+#include "common/ui/PrintJob.h"
 #include "common/ui/WindowHelpers.h"
 #include "platform/dao/Dao.h"
 #include "platform/interaction/Interaction.h"
 #include "platform/printing/PrintCanvas.h"
-#include "platform/printing/ui/Printers.h"
 #include "recipes/GlobalData.h"
 #include "ui_FrmShops.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPrinter>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
@@ -40,45 +38,23 @@ QString documentsFolder()
 }
 
 // One print job on the current printer: draw fills it. A printer that cannot start, or a job
-// that cannot be finished, ends the document and is reported; false then.
+// that cannot be finished, is reported; false then (and when the PDF file choice was
+// cancelled).
 bool runPrintJob(const QString &pdfName, const std::function<void(printing::PrintCanvas &)> &draw)
 {
-    const printing::PrinterEntry target = printing::CurrentPrinter();
-    QString pdfFile;
-    if (target.isPdfFile) {
-        pdfFile = common::ui::AskPdfFile(pdfName, QStringLiteral("Adressen"));
-        if (pdfFile.isEmpty())
-            return false;
-    }
-    QPrinter &printer = printing::PrinterObject(target);
-    if (target.isPdfFile)
-        printer.setOutputFileName(pdfFile);
-    QString error;
-    {
-        printing::PrintCanvas canvas(&printer);
-        canvas.SetDiscard([&printer, &target] { return target.isPdfFile || printer.abort(); });
-        canvas.SetOrientation(printing::vbPRORPortrait);
-        if (!canvas.StartDoc()) {
-            canvas.KillDoc();
-            ShowStatus(-1, -1, QString());
-            MsgBox(LoadResText(3272) + QStringLiteral("\n\n") + canvas.ErrorText(), vbCritical);
-            return false;
-        }
-        try {
-            draw(canvas);
-            if (!canvas.EndDoc() || !canvas.ok())
-                error = canvas.ErrorText();
-        } catch (const std::exception &e) {
-            canvas.KillDoc();
-            error = QString::fromUtf8(e.what());
-        }
-    }
+    common::ui::PrintTexts texts;
+    texts.pdfName = pdfName;
+    texts.pdfFallback = QStringLiteral("Adressen");
+    texts.notReady = LoadResText(3272);
+    texts.failed = QStringLiteral("Der Ausdruck konnte nicht beendet werden.");
+    texts.orientation = printing::vbPRORPortrait;
+    const common::ui::PrintResult result
+        = common::ui::PrintPages(texts, [&draw](printing::PrintCanvas &canvas, QString &) {
+              draw(canvas);
+              return true;
+          });
     ShowStatus(-1, -1, QString());
-    if (!error.isEmpty()) {
-        MsgBox(QStringLiteral("Der Ausdruck konnte nicht beendet werden.\n\n") + error, vbCritical);
-        return false;
-    }
-    return true;
+    return result == common::ui::PrintResult::Printed;
 }
 
 // A list of names for a message, at most 20 of them.

@@ -8,17 +8,20 @@
 
 namespace common::ui {
 
-QString AskPdfFile(const QString &name, const QString &fallback)
+QString AskPdfFile(const QString &name, const QString &fallback, const QString &title)
 {
     static const QRegularExpression unsafe(QStringLiteral("[\\\\/:*?\"<>|\\x00-\\x1f]"));
     QString offeredName = QString(name).replace(unsafe, QStringLiteral("_")).trimmed();
     if (offeredName.isEmpty())
         offeredName = fallback;
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString offered = QDir(folder.isEmpty() ? QDir::homePath() : folder)
-                                .filePath(offeredName + QStringLiteral(".pdf"));
-    const auto file = interaction::AskSaveFile(QStringLiteral("Ausdruck als PDF-Datei speichern"),
-        QDir::toNativeSeparators(offered), QStringLiteral("PDF-Dateien (*.pdf)"));
+    // A fresh home has no documents folder yet; the dialog would open in the program's
+    // working folder then.
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QDir(folder).exists())
+        folder = QDir::homePath();
+    const QString offered = QDir(folder).filePath(offeredName + QStringLiteral(".pdf"));
+    const auto file = interaction::AskSaveFile(
+        title, QDir::toNativeSeparators(offered), QStringLiteral("PDF-Dateien (*.pdf)"));
     if (!file || file->isEmpty())
         return QString();
     QString path = *file;

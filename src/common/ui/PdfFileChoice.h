@@ -6,7 +6,9 @@
 namespace common::ui {
 
 // Offers "<name>.pdf" (unsafe characters replaced, `fallback` for an empty name) in the
-// documents folder; returns the chosen path ending in ".pdf", empty when cancelled.
-QString AskPdfFile(const QString &name, const QString &fallback = QStringLiteral("Ausdruck"));
+// documents folder under the dialog title; returns the chosen path ending in ".pdf", empty when
+// cancelled.
+QString AskPdfFile(const QString &name, const QString &fallback = QStringLiteral("Ausdruck"),
+    const QString &title = QStringLiteral("Ausdruck als PDF-Datei speichern"));
 
 } // namespace common::ui

@@ -101,7 +101,8 @@ void FrmDBUpgrade::cmdOK_Click()
     if (!m_isDatabaseFile) {
         const QString text
             = QStringLiteral(
-                  "Warnung: Upgrade von nicht-Access basierten (ODCB-) Datenbanken kann mit diesem "
+                  "Warnung: Upgrade von Datenbanken auf einem Datenbankserver (ODBC) kann mit "
+                  "diesem "
                   "Programmstand leider aktuell nicht sichergestellt werden! Es kann ausserdem "
                   "kein "
                   "Backup der Datenbank angefertig werden, dies muss vorher manuell mit der "

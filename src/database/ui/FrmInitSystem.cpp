@@ -31,9 +31,6 @@ FrmInitSystem::~FrmInitSystem() = default;
 void FrmInitSystem::Form_Load()
 {
     TranslateForm(this);
-    // Not hidden behind the splash window.
-    if (appContext().SplashLoaded)
-        setWindowFlag(Qt::WindowStaysOnTopHint, true);
     optMode[0]->setChecked(true);
     const InitSystemCandidates found = FindInitSystemCandidates();
     if (found.standardExists) {

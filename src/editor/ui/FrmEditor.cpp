@@ -5,6 +5,7 @@
 #include "common/ResText.h"
 #include "common/Status.h"
 #include "common/Umlauts.h"
+#include "common/ui/PrintJob.h"
 #include "common/ui/RichTextHelpers.h"
 #include "common/ui/TranslateForm.h"
 #include "common/ui/WindowHelpers.h"
@@ -19,7 +20,7 @@
 #include "editor/ui/WordProcessorHandOff.h"
 #include "platform/interaction/Interaction.h"
 #include "platform/interaction/VbFilter.h"
-#include "platform/printing/ui/PrinterOutput.h"
+#include "platform/printing/ui/Printers.h"
 #include "platform/richtext/Rtf.h"
 #include "ui_FrmEditor.h"
 
@@ -31,7 +32,6 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QScreen>
 #include <QTextBlock>
 #include <QTextDocumentFragment>
@@ -253,14 +253,9 @@ void FrmEditor::Form_Activate()
 
 void FrmEditor::updatePrinterItem()
 {
-    const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
-    if (printer.isNull()) {
-        ui->Mnu1PrintChoice->setTitle(LoadResText(2503));
-        ui->Mnu1PrintChoice->setEnabled(false);
-        ui->Mnu1PrintChoice->menuAction()->setEnabled(false);
-        return;
-    }
-    ui->Mnu1PrintChoice->setTitle(LoadResText(2502) + printer.printerName());
+    // The program's current printer; without a print system that is the PDF file printer,
+    // which is always there.
+    ui->Mnu1PrintChoice->setTitle(LoadResText(2502) + printing::CurrentPrinter().DeviceName);
     ui->Mnu1PrintChoice->setEnabled(true);
     ui->Mnu1PrintChoice->menuAction()->setEnabled(true);
 }
@@ -589,17 +584,27 @@ void FrmEditor::Mnu1Word_Click()
 
 void FrmEditor::Mnu1Print_Click(int index)
 {
-    WaitCursor wait(true);
-    QPrinter &printer = printing::StandardPrinter();
-    editor::PrintText(*ui->txt->document(), &printer,
-        index == 0 ? QPageLayout::Portrait : QPageLayout::Landscape);
+    common::ui::PrintTexts texts;
+    texts.pdfName = windowTitle();
+    texts.pdfFallback = QStringLiteral("Text");
+    texts.failed = QStringLiteral("Der Text konnte nicht gedruckt werden.");
+    const auto orientation = index == 0 ? QPageLayout::Portrait : QPageLayout::Landscape;
+    common::ui::PrintOnDevice(
+        texts, [this, orientation](QPagedPaintDevice &device, QString &error) {
+            WaitCursor wait(true);
+            if (editor::PrintText(*ui->txt->document(), &device, orientation) > 0)
+                return true;
+            error = QStringLiteral("Der Drucker oder die Ausgabedatei ist nicht bereit.");
+            return false;
+        });
 }
 
 void FrmEditor::Mnu02Preview_Click()
 {
     m_preview = ui->Mnu02Preview->isChecked();
     if (m_preview) {
-        const int width = editor::PrintLineWidthTwips(printing::StandardPrinter().pageLayout());
+        const int width = editor::PrintLineWidthTwips(
+            printing::PrinterObject(printing::CurrentPrinter()).pageLayout());
         RichTextControl(ui->txt).setRightMargin(width);
     } else {
         applyRightMargin();

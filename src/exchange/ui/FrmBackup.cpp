@@ -6,6 +6,7 @@
 #include "common/Settings.h"
 #include "common/Status.h"
 #include "common/TextHelpers.h"
+#include "common/UserRights.h"
 #include "common/ui/TranslateForm.h"
 #include "common/ui/WindowHelpers.h"
 #include "database/DataFolder.h"
@@ -18,6 +19,7 @@
 #include "platform/interaction/VbFilter.h"
 #include "platform/shellexec/ShellExec.h"
 #include "ui_FrmBackup.h"
+#include "users/ClsUser.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -94,8 +96,13 @@ FrmBackup::FrmBackup(QWidget *parent)
     if (setting("BACKUPMODE", QStringLiteral("0")).toInt() != 0)
         setDestination(1);
     ui->chkReminder->setChecked(programGlobals().Settings.BackupReminder);
-    ui->cmdDelete->setEnabled(false);
-    ui->cmdStart_1->setEnabled(false);
+    // Replacing the database and deleting backups are the supervisor's; a backup is anyone's.
+    m_mayRestore = hasRight(rights::Supervisor);
+    if (!m_mayRestore)
+        for (QPushButton *button : {ui->cmdStart_1, ui->cmdDelete})
+            button->setToolTip(QStringLiteral("Nur ein Systemverwalter darf Datensicherungen "
+                                              "zurückladen oder löschen."));
+    offerRestore(false, false);
     ui->txtFile->setEnabled(false);
     ui->cmdBrowse->setEnabled(false);
 
@@ -217,10 +224,9 @@ void FrmBackup::setSource(int index)
             fillBackupList();
         QTreeWidgetItem *item = ui->lstBackups->currentItem();
         m_source = item && item->isSelected() ? item->data(0, Qt::UserRole).toString() : QString();
-        ui->cmdStart_1->setEnabled(!m_source.isEmpty());
-        ui->cmdDelete->setEnabled(!m_source.isEmpty());
+        offerRestore(!m_source.isEmpty(), !m_source.isEmpty());
     } else {
-        ui->cmdDelete->setEnabled(false);
+        offerRestore(ui->cmdStart_1->isEnabled(), false);
         txtFile_Change();
     }
 }
@@ -252,8 +258,7 @@ void FrmBackup::lstBackups_ItemClick(QTreeWidgetItem *item)
     if (!item || !ui->optSource_0->isChecked())
         return;
     m_source = item->data(0, Qt::UserRole).toString();
-    ui->cmdStart_1->setEnabled(true);
-    ui->cmdDelete->setEnabled(true);
+    offerRestore(true, true);
 }
 
 void FrmBackup::txtFile_Change()
@@ -262,7 +267,7 @@ void FrmBackup::txtFile_Change()
         return;
     const QString file = ui->txtFile->text().trimmed();
     const bool usable = !file.isEmpty() && QFileInfo(file).isFile();
-    ui->cmdStart_1->setEnabled(usable);
+    offerRestore(usable, false);
     if (usable)
         m_source = file;
 }
@@ -277,9 +282,17 @@ void FrmBackup::cmdBrowse_Click()
         ui->txtFile->setText(QDir::toNativeSeparators(*file));
 }
 
+void FrmBackup::offerRestore(bool start, bool remove)
+{
+    ui->cmdStart_1->setEnabled(start && m_mayRestore);
+    ui->cmdDelete->setEnabled(remove && m_mayRestore);
+}
+
 void FrmBackup::cmdDelete_Click()
 {
     if (!ui->optSource_0->isChecked() || m_source.isEmpty())
+        return;
+    if (!CheckRight(rights::Supervisor))
         return;
     if (MsgBox(LoadResText(4753).replace(QStringLiteral("|1"), m_source),
             vbYesNo | vbQuestion | vbDefaultButton2)
@@ -291,8 +304,7 @@ void FrmBackup::cmdDelete_Click()
         return;
     }
     m_source.clear();
-    ui->cmdDelete->setEnabled(false);
-    ui->cmdStart_1->setEnabled(false);
+    offerRestore(false, false);
     fillBackupList();
 }
 
@@ -300,6 +312,9 @@ void FrmBackup::cmdStart1_Click()
 {
     const bool fromList = ui->optSource_0->isChecked();
     if (m_source.isEmpty())
+        return;
+    // Whoever restores decides over every login: the supervisor, once users exist.
+    if (!CheckRight(rights::Supervisor))
         return;
     // A database the user may not write is not replaced either (backing it up stays open).
     if (const dao::Database *work = database::WorkDatabase(); work && !work->Updatable()) {
@@ -317,6 +332,27 @@ void FrmBackup::cmdStart1_Click()
     {
         WaitCursor wait;
         exchange::RestoreSteps steps;
+        // A backup without users would end every login: only on the supervisor's word.
+        steps.acceptCandidate = [](const QString &candidate) {
+            const users::ClsUser *current = users::Users();
+            if (!current || !current->AreUsersEnabled())
+                return true;
+            qint32 stored = 0;
+            try {
+                stored = users::StoredUserCount(candidate);
+            } catch (const std::exception &) {
+                stored = 0; // a user table that cannot be read counts as none: the question
+            }
+            if (stored > 0)
+                return true;
+            return MsgBox(QStringLiteral("Die gewählte Datensicherung enthält keine Benutzer. "
+                                         "Nach dem Zurückladen startet Tellaron ohne Anmeldung, "
+                                         "und jeder, der das Programm startet, hat alle Rechte.")
+                           + kCrLf + kCrLf
+                           + QStringLiteral("Soll sie trotzdem zurückgeladen werden?"),
+                       vbYesNo | vbExclamation | vbDefaultButton2)
+                == vbYes;
+        };
         steps.status = [](const QString &text) {
             ShowStatus(10, 1, text);
             DoEvents();
@@ -334,11 +370,16 @@ void FrmBackup::cmdStart1_Click()
     setBusy(false);
     RefreshMainStatus();
     if (!outcome.ok()) {
+        if (outcome.failure == exchange::RestoreFailure::Declined)
+            return;
         if (outcome.failure == exchange::RestoreFailure::NoDatabaseInArchive)
             MsgBox(outcome.error);
         else
             MsgBox(LoadResText(4777) + kCrLf + kCrLf + outcome.error,
-                outcome.failure == exchange::RestoreFailure::Replace ? vbCritical : vbExclamation);
+                outcome.failure == exchange::RestoreFailure::Replace
+                        || outcome.failure == exchange::RestoreFailure::InUse
+                    ? vbCritical
+                    : vbExclamation);
         return;
     }
     // Open result windows search again.
@@ -346,6 +387,19 @@ void FrmBackup::cmdStart1_Click()
     accept();
     if (QWidget *main = MainForm())
         main->activateWindow();
+    // Every window was closed for the exchange: the user is told what happened instead.
+    const QFileInfo restored(source);
+    QString text = QStringLiteral("Die Datensicherung „%1“ vom %2 wurde zurückgeladen.")
+                       .arg(restored.fileName(),
+                           QLocale().toString(restored.lastModified(), QLocale::ShortFormat));
+    if (outcome.recipes >= 0)
+        text += u' '
+            + QStringLiteral("Die Arbeitsdatenbank enthält jetzt %1 Rezepte.").arg(outcome.recipes);
+    text += kCrLf + kCrLf
+        + QStringLiteral("Die bisherige Arbeitsdatenbank ist unter „%1“ aufgehoben. Alle Fenster "
+                         "wurden dafür geschlossen.")
+              .arg(QDir::toNativeSeparators(outcome.safetyCopy));
+    MsgBox(text, vbInformation);
 }
 
 bool FrmBackup::eventFilter(QObject *watched, QEvent *event)
@@ -375,14 +429,22 @@ namespace exchange::ui {
 void ShowBackupWindow(QWidget *parent)
 {
     if (database::dbGlobals().DatabaseType != database::kAccessFile) {
-        MsgBox(QStringLiteral("Diese Funktion steht derzeit nur für den Standard-Datenbanktyp "
-                              "\"Access\" zur Verfügung. Für alle anderen Datenbankserver bitte "
+        MsgBox(QStringLiteral("Diese Funktion steht derzeit nur für Datenbankdateien (den "
+                              "Standard-Datenbanktyp) zur Verfügung. Für Datenbankserver bitte "
                               "die Datensicherungsfunktionen des jeweiligen Servers verwenden!"),
             vbInformation);
         return;
     }
     FrmBackup window(parent);
     window.exec();
+}
+
+void RemoveBackupLeftovers()
+{
+    exchange::RemoveBackupLeftovers(FrmBackup::StandardFolder());
+    const QString own = setting("BACKUPFOLDER").trimmed();
+    if (!own.isEmpty())
+        exchange::RemoveBackupLeftovers(QDir::fromNativeSeparators(own));
 }
 
 } // namespace exchange::ui

@@ -48,14 +48,19 @@ private:
     void fillBackupList();
     void updateBackupStart();
     void setBusy(bool busy);
+    // The restore panel's Start and Delete, for the supervisor only.
+    void offerRestore(bool start, bool remove);
 
     std::unique_ptr<Ui::FrmBackup> ui;
     QString m_standardFolder;
     QString m_source;
     bool m_onNetwork = false;
+    bool m_mayRestore = true;
 };
 
 namespace exchange::ui {
 // Shows the window modally; for a work database on a server it explains why not and returns.
 void ShowBackupWindow(QWidget *parent);
+// Removes what killed backups left in the standard and the user's backup folder (start-up).
+void RemoveBackupLeftovers();
 } // namespace exchange::ui

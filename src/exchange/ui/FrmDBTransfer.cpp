@@ -237,7 +237,11 @@ QString RunExchangeExport(
         window.OrgList = job.ResultList();
         result = window.Start(job.Parameters());
     }
-    job.Finish(result);
+    // "Complete" is said only once the archive is.
+    const bool written = job.Finish(result);
+    const QString closing = job.ClosingMessage(result, written);
+    if (!closing.isEmpty())
+        MsgBox(closing, result.Error.isEmpty() ? vbInformation : vbCritical);
     return job.Error();
 }
 

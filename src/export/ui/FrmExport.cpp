@@ -4,6 +4,7 @@
 #include "common/IdLists.h"
 #include "common/Settings.h"
 #include "common/TextHelpers.h"
+#include "common/UserRights.h"
 #include "common/WeekNumber.h"
 #include "common/ui/TranslateForm.h"
 #include "common/ui/WindowHelpers.h"
@@ -650,10 +651,21 @@ void FrmExport::ExportWithMethod(qint32 mode, const QString &fileName)
     cmdStart_Click();
 }
 
+int FrmExport::exec()
+{
+    if (!CheckRight(rights::ExportRecipes))
+        return QDialog::Rejected;
+    return QDialog::exec();
+}
+
 void FrmExport::cmdStart_Click()
 {
     if (m_running || m_mixed)
         return;
+    if (!CheckRight(rights::ExportRecipes)) {
+        done(QDialog::Rejected);
+        return;
+    }
     if (ui->tbFilename->isEnabled()) {
         const QString text = ui->tbFilename->text();
         if ((!text.contains(u'\\') && !text.contains(u'/')) || !text.contains(u'.')

@@ -63,6 +63,8 @@ public:
     void SetScaleIng(const QString &scaleText);
     void ExportWithMethod(qint32 mode, const QString &fileName);
     void ClearRecipes();
+    // Every export path shows this dialog or starts its run: both need the export right.
+    int exec() override;
 
     // ---- state the tests and callers read ----
     Ui::FrmExport &controls() { return *ui; }

@@ -1,11 +1,11 @@
 #include "export/ui/FrmPrint.h"
 
 #include "common/ErrorHandler.h"
-#include "common/FileErrors.h"
 #include "common/IdLists.h"
 #include "common/ProgramGlobals.h"
 #include "common/TextHelpers.h"
 #include "common/UserRights.h"
+#include "common/ui/PrintJob.h"
 #include "common/ui/TranslateForm.h"
 #include "common/ui/WindowHelpers.h"
 #include "database/WorkDatabase.h"
@@ -19,14 +19,10 @@
 #include "recipes/ClRecipe.h"
 #include "ui_FrmPrint.h"
 
-#include <QDir>
 #include <QEvent>
-#include <QFile>
 #include <QPrinter>
-#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStandardItemModel>
-#include <QStandardPaths>
 #include <QTimer>
 #include <cmath>
 
@@ -527,10 +523,8 @@ void FrmPrint::backToPrepared()
 
 QString FrmPrint::printErrorText(const QString &errorText) const
 {
-    // A PDF writer on a full disk only fails to start its next page.
-    if (!m_pdfTarget.isEmpty() && DiskIsFull(m_pdfTarget))
-        return QStringLiteral("Der Datenträger ist voll.");
-    return errorText;
+    // A PDF file names its own cause (a full disk) rather than the printer's words.
+    return m_job ? m_job->FailureText(errorText) : errorText;
 }
 
 bool FrmPrint::finalizeWithRetry(bool cancelled)
@@ -567,27 +561,13 @@ void FrmPrint::cmdStart_Click()
         && !(menuCard ? bool(printDialogHooks().printMenuCard)
                       : bool(printDialogHooks().printWeeklyPlan)))
         return;
-    // The PDF file printer needs its file before anything starts.
-    QString pdfFile;
-    if (target.isPdfFile && !preview && !menuCard) {
-        // The dialog offers a name: the first recipe's title, in the documents folder.
-        QString name = m_entries.empty() || !m_entries.front().recipe
-            ? QStringLiteral("Ausdruck")
-            : m_entries.front().recipe->Title().trimmed();
-        static const QRegularExpression unsafe(QStringLiteral("[\\\\/:*?\"<>|\\x00-\\x1f]"));
-        name.replace(unsafe, QStringLiteral("_"));
-        if (name.isEmpty())
-            name = QStringLiteral("Ausdruck");
-        const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        const QString offered = QDir(folder.isEmpty() ? QDir::homePath() : folder)
-                                    .filePath(name + QStringLiteral(".pdf"));
-        const auto file = AskSaveFile(QStringLiteral("Ausdruck als PDF-Datei speichern"),
-            QDir::toNativeSeparators(offered), QStringLiteral("PDF-Dateien (*.pdf)"));
-        if (!file || file->isEmpty())
+    // The PDF file printer needs its file before anything starts; the dialog offers the first
+    // recipe's title.
+    std::unique_ptr<common::ui::PrintJob> job;
+    if (!preview && !menuCard) {
+        job = std::make_unique<common::ui::PrintJob>(target);
+        if (!job->ChooseFile(offeredPdfName()))
             return;
-        pdfFile = *file;
-        if (!pdfFile.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
-            pdfFile += QStringLiteral(".pdf");
     }
 
     m_running = true;
@@ -615,21 +595,22 @@ void FrmPrint::cmdStart_Click()
 
     bool started = true;
     if (preview) {
-        // The pages are drawn again whenever the preview asks for them.
-        printing::ShowPagePreview(this, windowTitle(), [this, &started](QPrinter &printer) {
-            m_cancel = false;
-            started = runJob(printer, false, QString()) && started;
-        });
+        // The pages are drawn again whenever the preview asks for them; its print button prints
+        // them on the current printer.
+        printing::ShowPagePreview(
+            this, windowTitle(),
+            [this, &started](QPrinter &printer) {
+                m_cancel = false;
+                started = runJob(printer, &printer, nullptr) && started;
+            },
+            [this, &started] {
+                common::ui::PrintJob onPrinter;
+                m_cancel = false;
+                if (onPrinter.ChooseFile(offeredPdfName()))
+                    started = printTo(onPrinter) && started;
+            });
     } else {
-        QPrinter &printer = printing::PrinterObject(target);
-        // A PDF is written beside the file of that name and replaces it only when finished,
-        // so a cancelled or failed run (a full disk) leaves the older file as it was.
-        const QString partFile = pdfFile + QStringLiteral(".part");
-        if (target.isPdfFile)
-            printer.setOutputFileName(partFile);
-        m_pdfTarget = target.isPdfFile ? pdfFile : QString();
-        started = runJob(printer, target.isPdfFile, partFile);
-        m_pdfTarget.clear();
+        started = printTo(*job);
     }
     m_timer->stop();
     SetStandardPrinter();
@@ -646,23 +627,52 @@ void FrmPrint::cmdStart_Click()
     done(QDialog::Accepted);
 }
 
-bool FrmPrint::runJob(QPrinter &printer, bool pdf, const QString &pdfFile)
+QString FrmPrint::offeredPdfName() const
+{
+    return m_entries.empty() || !m_entries.front().recipe ? QString()
+                                                          : m_entries.front().recipe->Title();
+}
+
+bool FrmPrint::printTo(common::ui::PrintJob &job)
+{
+    QPagedPaintDevice *device = job.Device();
+    if (!device) {
+        MsgBox(
+            QStringLiteral("Der Ausdruck wurde abgebrochen.\n") + job.FailureText(), vbInformation);
+        return false;
+    }
+    // A PDF is written beside the file of that name and replaces it only when finished, so a
+    // cancelled or failed run (a full disk) leaves the older file as it was.
+    m_job = &job;
+    const auto forget = qScopeGuard([this] { m_job = nullptr; });
+    bool complete = false;
+    const bool started = runJob(*device, job.Printer(), &complete);
+    if (!job.Finish(complete) && complete)
+        MsgBox(QStringLiteral("Beim Drucken ist ein Fehler aufgetreten (") + job.FailureText()
+                + QStringLiteral(")"),
+            vbCritical);
+    return started;
+}
+
+bool FrmPrint::runJob(QPagedPaintDevice &device, QPrinter *printer, bool *complete)
 {
     m_printPosition = 0;
     ui->Prozent->setValue(0);
     m_timer->start();
     TimerProzent_Timer();
     DoEvents();
-    printing::PrintCanvas canvas(&printer);
+    if (complete)
+        *complete = false;
+    printing::PrintCanvas canvas(&device);
     m_canvas = &canvas;
     const auto forget = qScopeGuard([this] { m_canvas = nullptr; });
-    canvas.SetDiscard([&printer, pdf] { return pdf || printer.abort(); });
-    const auto applyCopies = [&printer, pdf](qint16 copies) {
+    canvas.SetDiscard([printer] { return !printer || printer->abort(); });
+    const auto applyCopies = [printer](qint16 copies) {
         // A PDF file holds one copy.
-        if (pdf)
+        if (!printer)
             return copies <= 1;
-        printer.setCopyCount(copies);
-        return printer.copyCount() == copies;
+        printer->setCopyCount(copies);
+        return printer->copyCount() == copies;
     };
 
     if (m_printMode >= 0) {
@@ -675,8 +685,6 @@ bool FrmPrint::runJob(QPrinter &printer, bool pdf, const QString &pdfFile)
             canvas.KillDoc();
             MsgBox(
                 QStringLiteral("Der Ausdruck wurde abgebrochen.\n") + description, vbInformation);
-            if (pdf)
-                QFile::remove(pdfFile);
             return false;
         }
     }
@@ -732,18 +740,8 @@ bool FrmPrint::runJob(QPrinter &printer, bool pdf, const QString &pdfFile)
         }
         finished = finalizeWithRetry(m_cancel);
     }
-    if (!pdf)
-        return true;
-    if (m_cancel || canvas.Killed() || !finished || m_pdfTarget.isEmpty()) {
-        QFile::remove(pdfFile);
-        return true;
-    }
-    QFile::remove(m_pdfTarget);
-    if (!QFile::rename(pdfFile, m_pdfTarget))
-        MsgBox(QStringLiteral("Die PDF-Datei %1 kann nicht ersetzt werden; der Ausdruck liegt in "
-                              "%2.")
-                   .arg(QDir::toNativeSeparators(m_pdfTarget), QDir::toNativeSeparators(pdfFile)),
-            vbCritical);
+    if (complete)
+        *complete = finished && !m_cancel && !canvas.Killed();
     return true;
 }
 

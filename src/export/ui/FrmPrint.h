@@ -15,9 +15,13 @@
 
 class ClRecipe;
 class clsRecipePrint;
+class QPagedPaintDevice;
 class QPrinter;
 class QStandardItemModel;
 class QTimer;
+namespace common::ui {
+class PrintJob;
+}
 namespace Ui {
 class FrmPrint;
 }
@@ -140,10 +144,15 @@ private:
     bool finalizeWithRetry(bool cancelled);
     // The printer's error text, or the full disk that caused it.
     QString printErrorText(const QString &errorText) const;
-    QString m_pdfTarget; // the PDF file a run replaces when it is finished
-    // Prints the job on printer; false when the printer did not start (the window then stays
-    // open for another try).
-    bool runJob(QPrinter &printer, bool pdf, const QString &pdfFile);
+    common::ui::PrintJob *m_job = nullptr; // the run's job on a printer or PDF file
+    // Prints the job on the device (printer null: a PDF file, which holds one copy); false
+    // when the printer did not start (the window then stays open for another try). complete
+    // tells whether the document was finished rather than cancelled or failed.
+    bool runJob(QPagedPaintDevice &device, QPrinter *printer, bool *complete);
+    // Runs the job on the job's printer or PDF file and ends it; false as runJob.
+    bool printTo(common::ui::PrintJob &job);
+    // The name the PDF file dialog offers: the first recipe's title.
+    QString offeredPdfName() const;
     clsRecipePrint &engine();
 };
 

@@ -62,6 +62,7 @@ public:
     const QStringList &Messages() const { return m_result.Messages; }
     // Inputs of the run in which no recipe was found.
     qint32 NoRecipeInputs() const { return m_result.NoRecipeInputs; }
+    qint32 BrokenInputs() const { return m_result.BrokenInputs; }
     FrmMMImportDupe *DupeDialog() const { return m_dupe; }
     // The folder the file page lists.
     void setFolder(const QString &folder);

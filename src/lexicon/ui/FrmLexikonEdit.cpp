@@ -13,13 +13,16 @@
 #include "lexicon/LexPrint.h"
 #include "lexicon/ui/FrmLexSelect.h"
 #include "platform/interaction/Interaction.h"
+#include "platform/richtext/Rtf.h"
 #include "recipes/ClIngredient.h"
 #include "recipes/ClRecipe.h"
 #include "ui_FrmLexikonEdit.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
@@ -30,6 +33,7 @@
 #include <QScrollArea>
 #include <QTabBar>
 #include <QTableWidget>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <algorithm>
@@ -287,10 +291,53 @@ void FrmLexikonEdit::cmdFullEdit_Click()
     else if (m_logic.Page == DetailPage::Recipe)
         box = ui->tbAnweisung;
     const bool editable = !m_logic.ROMode && m_logic.Page == DetailPage::Term;
-    if (edit(box, windowTitle(), editable, 0) && editable) {
-        m_logic.MarkEdited();
-        refreshButtons();
+    if (!editable) {
+        edit(box, windowTitle(), false, 0);
+        return;
     }
+    // The editor works on a copy: a look-up from the editor may show another entry in this
+    // window meanwhile, and the edited text belongs to the entry it was opened for.
+    const QString key = m_logic.CurrentNode;
+    const QString name = ui->tbFachbegriff->text();
+    const qint16 area = m_logic.CurrentArea;
+    const qint32 entryId = m_logic.CurrentEntryID;
+    const qint32 language = m_logic.TextLanguage;
+    const QPointer<FrmLexikonEdit> self(this);
+    QPointer<QTextEdit> copy(new QTextEdit(this));
+    copy->hide();
+    richtext::ReadRtf(richtext::WriteRtf(box->document()), copy->document());
+    const bool saved = edit(copy, windowTitle(), true, 0);
+    if (!self || !copy)
+        return;
+    const QString text = richtext::WriteRtf(copy->document());
+    delete copy;
+    if (!saved)
+        return;
+    const auto showsEntry = [&] {
+        // A level is known by its node, an entry by its id (its node changes with its name).
+        return m_logic.CurrentArea == area && m_logic.TextLanguage == language
+            && (m_logic.CurrentNode == key
+                || (entryId != 0 && m_logic.CurrentEntryID == entryId
+                    && m_logic.CurrentNode.size() >= 20));
+    };
+    // Shown no longer: the entry comes back (asking first about an edit of the one shown).
+    if (!showsEntry())
+        LexActivateKey(key, false);
+    if (!showsEntry() || m_logic.ROMode) {
+        QGuiApplication::clipboard()->setText(text);
+        MsgBox(
+            QStringLiteral("Der bearbeitete Text gehört zum Lexikon-Eintrag \"%1\", der nicht "
+                           "mehr angezeigt werden kann; er wurde in keinen Eintrag übernommen.\n\n"
+                           "Der Text liegt in der Zwischenablage.")
+                .arg(name),
+            vbExclamation);
+        return;
+    }
+    ui->tbErklaerung->clear();
+    richtext::ReadRtf(text, ui->tbErklaerung->document());
+    ui->tbErklaerung->moveCursor(QTextCursor::Start);
+    m_logic.MarkEdited();
+    refreshButtons();
 }
 
 void FrmLexikonEdit::cmdRezEdit_Click()

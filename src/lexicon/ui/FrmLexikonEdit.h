@@ -12,9 +12,6 @@
 
 class QLineEdit;
 class QTextEdit;
-namespace printing {
-class PrintCanvas;
-}
 namespace lexicon {
 class LexPrintJob;
 struct LexPrintEntry;
@@ -51,9 +48,6 @@ struct LexiconWindowHooks {
     std::function<void(bool collectionOpen)> printMenuState;
     // The recipe print dialog on a recipe.
     std::function<void(qint32 recipeID, QWidget *owner)> printRecipe;
-    // Prints pages on the program's printer; false when the printer refused. Empty: the
-    // standard printer.
-    std::function<bool(const std::function<void(printing::PrintCanvas &)> &draw)> printPages;
 };
 LexiconWindowHooks &lexiconWindowHooks();
 

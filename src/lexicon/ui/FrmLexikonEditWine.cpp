@@ -6,6 +6,7 @@
 #include "common/ResText.h"
 #include "common/Status.h"
 #include "common/ui/FillSinkWidgets.h"
+#include "common/ui/PrintJob.h"
 #include "common/ui/RichTextHelpers.h"
 #include "common/ui/WindowHelpers.h"
 #include "database/WorkDatabase.h"
@@ -17,7 +18,7 @@
 #include "lexicon/ui/FrmLexikonEdit.h"
 #include "platform/clock/Clock.h"
 #include "platform/interaction/Interaction.h"
-#include "platform/printing/ui/PrinterOutput.h"
+#include "platform/printing/PrintCanvas.h"
 #include "platform/richtext/Rtf.h"
 #include "ui_FrmLexikonEdit.h"
 
@@ -443,25 +444,18 @@ void FrmLexikonEdit::Lex_Print(int mode)
             MsgBox(LoadResText(1756), vbInformation | vbOKOnly);
             return;
         }
-        bool printed = false;
-        QString error;
-        {
+        // The collection is printed on the program's printer; "PDF-Datei" asks for its file.
+        common::ui::PrintTexts texts;
+        texts.pdfName = m_logic.Tree.text(key);
+        texts.pdfFallback = LoadResText(1781);
+        texts.failed = QStringLiteral("Die Lexikon-Einträge konnten nicht gedruckt werden.");
+        common::ui::PrintPages(texts, [this](printing::PrintCanvas &canvas, QString &error) {
             WaitCursor wait(true);
             ShowStatus(100, 0, LoadResText(1755));
-            const auto draw = [this, &printed, &error](printing::PrintCanvas &canvas) {
-                printed = m_print->Print(canvas, &error);
-            };
-            if (lexiconWindowHooks().printPages)
-                printed = lexiconWindowHooks().printPages(draw) && printed;
-            else
-                printed = printing::PrintOnPrinter(printing::StandardPrinter(), draw) && printed;
-            ShowStatus(-1, -1, QString());
-        }
+            return m_print->Print(canvas, &error);
+        });
+        ShowStatus(-1, -1, QString());
         endPrintJob();
-        if (!printed)
-            MsgBox(QStringLiteral("Die Lexikon-Einträge konnten nicht gedruckt werden.")
-                    + (error.isEmpty() ? QString() : u'\n' + error),
-                vbExclamation);
     } catch (const std::exception &e) {
         // A failed entry ends the job: nothing half-composed waits for the next output.
         ShowStatus(-1, -1, QString());

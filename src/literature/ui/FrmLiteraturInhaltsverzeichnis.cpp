@@ -1,11 +1,11 @@
 #include "literature/ui/FrmLiteraturInhaltsverzeichnis.h"
-#include "common/ui/PdfFileChoice.h"
 
 #include "categories/ClCategory.h"
 #include "categories/clBook.h"
 #include "common/ResText.h"
 #include "common/Status.h"
 #include "common/ui/FillSinkWidgets.h"
+#include "common/ui/PrintJob.h"
 #include "common/ui/RecipeWindows.h"
 #include "common/ui/TranslateForm.h"
 #include "common/ui/WindowHelpers.h"
@@ -16,7 +16,6 @@
 #include "platform/dao/Dao.h"
 #include "platform/interaction/Interaction.h"
 #include "platform/printing/PrintCanvas.h"
-#include "platform/printing/ui/Printers.h"
 #include "platform/richtext/Rtf.h"
 #include "recipes/clsRecipeUnit.h"
 #include "ui_FrmLiteraturInhaltsverzeichnis.h"
@@ -28,8 +27,8 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPointer>
-#include <QPrinter>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 
 using namespace interaction;
@@ -487,44 +486,19 @@ void FrmLiteraturInhaltsverzeichnis::cmdPrint_Click()
         MsgBox(kEmptyListText, vbInformation);
         return;
     }
-    const printing::PrinterEntry target = printing::CurrentPrinter();
-    QString pdfFile;
-    if (target.isPdfFile) {
-        pdfFile = common::ui::AskPdfFile(windowTitle(), QStringLiteral("Literaturliste"));
-        if (pdfFile.isEmpty())
-            return;
-    }
-    QPrinter &printer = printing::PrinterObject(target);
-    if (target.isPdfFile)
-        printer.setOutputFileName(pdfFile);
-    QString error;
-    {
+    common::ui::PrintTexts texts;
+    texts.pdfName = windowTitle();
+    texts.pdfFallback = QStringLiteral("Literaturliste");
+    texts.notReady = QStringLiteral("Der Drucker ist nicht erreichbar; es wurde nichts gedruckt.");
+    texts.failed = QStringLiteral("Die Literaturliste konnte nicht gedruckt werden.");
+    common::ui::PrintPages(texts, [&](printing::PrintCanvas &canvas, QString &) {
         WaitCursor wait(true);
         setEnabled(false);
-        printing::PrintCanvas canvas(&printer);
-        canvas.SetDiscard([&printer, &target] { return target.isPdfFile || printer.abort(); });
-        if (!canvas.StartDoc()) {
-            canvas.KillDoc();
-            setEnabled(true);
-            MsgBox(QStringLiteral("Der Drucker ist nicht erreichbar; es wurde nichts gedruckt.\n\n")
-                    + canvas.ErrorText(),
-                vbCritical);
-            return;
-        }
-        try {
-            PrintContentsList(canvas, *db, tree, ui->OptRezDetails->isChecked(), windowTitle(),
-                DoEventsSometimes);
-            if (!canvas.EndDoc() || !canvas.ok())
-                error = canvas.ErrorText();
-        } catch (const std::exception &e) {
-            canvas.KillDoc();
-            error = QString::fromUtf8(e.what());
-        }
-        setEnabled(true);
-    }
-    if (!error.isEmpty())
-        MsgBox(QStringLiteral("Die Literaturliste konnte nicht gedruckt werden.\n\n") + error,
-            vbCritical);
+        const auto enable = qScopeGuard([this] { setEnabled(true); });
+        PrintContentsList(
+            canvas, *db, tree, ui->OptRezDetails->isChecked(), windowTitle(), DoEventsSometimes);
+        return true;
+    });
 }
 
 void ShowContents(QWidget *parent, qint32 quelleId, qint32 verlagId)

@@ -384,13 +384,16 @@ void FrmMenuManagement::applyCommandStates()
     set(cmdEdit[0], current, bool(hooks.editMenu));
     set(cmdDel[0], current && writable, true);
     set(cmdLevel[0], current && writable, bool(hooks.pickFolder));
-    set(cmdExport[1], current, bool(hooks.exportMenus));
+    // Menus carry their recipes: exporting them is exporting recipes.
+    const bool exportRight = hasRight(rights::ExportRecipes);
+    set(cmdExport[1], current && exportRight, bool(hooks.exportMenus));
     set(cmdPushView, current, bool(hooks.cookingView));
     set(cmdTree[0], current && writable, bool(hooks.editFolders));
     set(cmdNeuMenu[0], current && writable, bool(hooks.newMenu));
     set(cmdPrintList[0], false, true);
-    set(cmdExport[0], current, bool(hooks.exportMenus));
-    set(cmdImport, current && writable && !menuShown, bool(hooks.importDatabase));
+    set(cmdExport[0], current && exportRight, bool(hooks.exportMenus));
+    set(cmdImport, current && writable && !menuShown && hasRight(rights::NewRecipes),
+        bool(hooks.importDatabase));
 
     // A plan may be deleted by whoever may save plans.
     const bool planRight = hasRight(rights::Supervisor | rights::EditWeeklyPlans);
@@ -399,11 +402,11 @@ void FrmMenuManagement::applyCommandStates()
     set(cmdEdit[1], current, bool(hooks.editPlan));
     set(cmdDel[1], current && writable && planRight, true);
     set(cmdLevel[1], false, true);
-    set(cmdExport[2], current, bool(hooks.exportMenus));
+    set(cmdExport[2], current && exportRight, bool(hooks.exportMenus));
     set(cmdTree[1], false, true);
     set(cmdNeuMenu[1], current && writable, bool(hooks.newPlan));
     set(cmdPrintList[1], false, true);
-    set(cmdExport[3], current, bool(hooks.exportMenus));
+    set(cmdExport[3], current && exportRight, bool(hooks.exportMenus));
 }
 
 void FrmMenuManagement::Form_Activate()

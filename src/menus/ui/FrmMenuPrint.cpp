@@ -5,6 +5,7 @@
 #include "common/ResText.h"
 #include "common/Settings.h"
 #include "common/Status.h"
+#include "common/ui/PrintJob.h"
 #include "common/ui/RichTextHelpers.h"
 #include "common/ui/TranslateForm.h"
 #include "common/ui/WindowHelpers.h"
@@ -352,30 +353,23 @@ void FrmMenuPrint::printCards()
     if (MsgBox(QString::number(n) + LoadResText(4075), vbOKCancel) != vbOK)
         return;
 
-    const printing::PrinterEntry target = printing::CurrentPrinter();
-    QString pdfFile;
-    if (target.isPdfFile) {
-        pdfFile = askFile(QStringLiteral("Menükarte als PDF-Datei speichern"),
-            offeredFile(windowTitle().section(QStringLiteral(" - "), 1), QStringLiteral(".pdf")),
-            QStringLiteral("PDF-Dateien (*.pdf)"), QStringLiteral(".pdf"));
-        if (pdfFile.isEmpty())
-            return;
-    }
+    common::ui::PrintJob job;
+    if (!job.ChooseFile(windowTitle().section(QStringLiteral(" - "), 1),
+            QStringLiteral("Menükarte"), QStringLiteral("Menükarte als PDF-Datei speichern")))
+        return;
     // The card is printed now: the margins it used are kept.
     StoreMenuCardMargins(m_margins);
     DoEvents();
-    QPrinter &printer = printing::PrinterObject(target);
-    if (target.isPdfFile)
-        printer.setOutputFileName(pdfFile);
     const auto areas = documents();
     const qint32 total = qint32(2 * n);
-    bool failed = false;
+    QPagedPaintDevice *device = job.Device();
+    bool failed = device == nullptr;
     QString error;
-    {
+    if (device) {
         // A file takes both passes, one after the other; a printer gets two jobs.
-        auto canvas = std::make_unique<printing::PrintCanvas>(&printer);
+        auto canvas = std::make_unique<printing::PrintCanvas>(device);
         const auto begin = [&](printing::PrintCanvas &c) {
-            c.SetDiscard([&printer, &target] { return target.isPdfFile || printer.abort(); });
+            job.Attach(c);
             c.SetOrientation(printing::vbPRORLandscape);
         };
         begin(*canvas);
@@ -389,7 +383,7 @@ void FrmMenuPrint::printCards()
                     canvas->NewPage();
                 failed = !canvas->ok();
             }
-            if (!target.isPdfFile && !failed)
+            if (!job.IsPdf() && !failed)
                 failed = !canvas->EndDoc();
             if (failed)
                 error = canvas->ErrorText();
@@ -402,10 +396,10 @@ void FrmMenuPrint::printCards()
         if (inside) {
             WaitCursor wait;
             ShowStatus(total, qint32(n), LoadResText(4079));
-            if (target.isPdfFile) {
+            if (job.IsPdf()) {
                 canvas->NewPage();
             } else {
-                canvas = std::make_unique<printing::PrintCanvas>(&printer);
+                canvas = std::make_unique<printing::PrintCanvas>(device);
                 begin(*canvas);
             }
             for (qint64 i = 1; i <= n && !failed; ++i) {
@@ -420,11 +414,17 @@ void FrmMenuPrint::printCards()
             failed = !canvas->EndDoc();
         if (failed && error.isEmpty())
             error = canvas->ErrorText();
+        if (failed)
+            canvas->KillDoc();
     }
+    // A PDF file takes its place only with every page it was given.
+    if (!job.Finish(!failed))
+        failed = true;
     ShowStatus(-1, -1, QString());
     if (failed)
-        MsgBox(
-            QStringLiteral("Die Menükarte konnte nicht gedruckt werden.\n\n") + error, vbCritical);
+        MsgBox(QStringLiteral("Die Menükarte konnte nicht gedruckt werden.\n\n")
+                + job.FailureText(error),
+            vbCritical);
 }
 
 void FrmMenuPrint::exportRtf()

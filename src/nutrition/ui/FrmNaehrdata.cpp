@@ -1,17 +1,15 @@
 #include "nutrition/ui/FrmNaehrdata.h"
-#include "common/ui/PdfFileChoice.h"
 
 #include "common/ResText.h"
+#include "common/ui/PrintJob.h"
 #include "common/ui/TranslateForm.h"
 #include "common/ui/WindowHelpers.h"
 #include "platform/interaction/Interaction.h"
 #include "platform/printing/PrintCanvas.h"
-#include "platform/printing/ui/Printers.h"
 #include "ui_FrmNaehrdata.h"
 
 #include <QDir>
 #include <QHeaderView>
-#include <QPrinter>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -74,29 +72,14 @@ void FrmNaehrdata::cmdOK_Click()
 void FrmNaehrdata::cmdPrint_Click()
 {
     // The program's current printer, as every printout: without a printer that is the PDF
-    // file printer, which needs a file name.
-    const printing::PrinterEntry target = printing::CurrentPrinter();
-    QString pdfFile;
-    if (target.isPdfFile) {
-        pdfFile = common::ui::AskPdfFile(windowTitle());
-        if (pdfFile.isEmpty())
-            return;
-    }
-    QString error;
-    bool printed = false;
-    {
+    // file printer, which asks for its file.
+    common::ui::PrintTexts texts;
+    texts.pdfName = windowTitle();
+    texts.failed = QStringLiteral("Die Nährwerttabelle konnte nicht gedruckt werden.");
+    common::ui::PrintPages(texts, [this](printing::PrintCanvas &canvas, QString &error) {
         WaitCursor wait(true);
-        QPrinter &printer = printing::PrinterObject(target);
-        if (target.isPdfFile)
-            printer.setOutputFileName(pdfFile);
-        printing::PrintCanvas canvas(&printer);
-        canvas.SetDiscard([&printer, &target] { return target.isPdfFile || printer.abort(); });
-        printed = m_table.PrintJob(canvas, windowTitle(), &error);
-    }
-    if (!printed)
-        interaction::MsgBox(
-            QStringLiteral("Die Nährwerttabelle konnte nicht gedruckt werden.\n") + error,
-            interaction::vbExclamation);
+        return m_table.PrintJob(canvas, windowTitle(), &error);
+    });
 }
 
 } // namespace nutrition::ui

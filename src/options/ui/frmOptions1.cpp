@@ -5,6 +5,7 @@
 #include "common/OutsidePrograms.h"
 #include "common/ProgramGlobals.h"
 #include "common/ResText.h"
+#include "common/UserRights.h"
 #include "common/ui/FillSinkWidgets.h"
 #include "common/ui/TranslateForm.h"
 #include "database/DataFolder.h"
@@ -191,6 +192,8 @@ frmOptions1::~frmOptions1() = default;
 void frmOptions1::MeTranslate()
 {
     TranslateForm(this);
+    // The caption's "&" is the key that reaches the text box, not a character to show.
+    ui->lblFInhalt->setBuddy(ui->tbFInhalt);
 }
 
 void frmOptions1::Form_Load()
@@ -479,7 +482,8 @@ void frmOptions1::chkTray_Click()
 {
     bool enable = checked(ui->chkTray);
     if (enable)
-        enable = database::WorkDatabase() && RecycleBinCount(*database::WorkDatabase()) > 0;
+        enable = database::WorkDatabase() && RecycleBinCount(*database::WorkDatabase()) > 0
+            && hasRight(rights::ChangeRecipes);
     ui->cmdEmptyTRash->setEnabled(enable);
 }
 
@@ -552,6 +556,8 @@ void frmOptions1::cmdEditWP_Click()
 
 void frmOptions1::cmdEmptyTRash_Click()
 {
+    if (!CheckRight(rights::ChangeRecipes))
+        return;
     recipes::EmptyTrash(clBook::kRecycleBin, vbYesNo);
     chkTray_Click();
 }

@@ -1093,4 +1093,25 @@ void UseWriteAheadLog(const QString &path)
     db.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
 }
 
+bool DatabaseFileInUse(const QString &path)
+{
+    if (!QFileInfo(path).isFile())
+        return false;
+    Connection probe;
+    probe.open(path, SQLITE_OPEN_READWRITE);
+    sqlite3_busy_timeout(probe.db, 0);
+    // Every connection to a database in the write-ahead log holds a shared lock on the file
+    // while it is open, idle or not; the exclusive locking mode needs it alone.
+    if (sqlite3_exec(probe.db, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr)
+        != SQLITE_OK)
+        return true;
+    const int rc = sqlite3_exec(probe.db, "BEGIN EXCLUSIVE; COMMIT;", nullptr, nullptr, nullptr);
+    const int primary = rc & 0xff;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+        return true;
+    if (rc != SQLITE_OK)
+        detail::raiseSqlite(probe.db, rc);
+    return false;
+}
+
 } // namespace dao

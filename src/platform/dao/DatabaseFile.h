@@ -11,5 +11,9 @@ namespace dao {
 QString IntegrityCheck(const QString &path);
 // Switches a closed database file to the write-ahead log the program's databases use.
 void UseWriteAheadLog(const QString &path);
+// Whether another connection (of another program, or still of this one) has the file open:
+// an exclusive lock on it is refused. Renaming a file in use succeeds on Linux, so a caller
+// that replaces a database file asks first. False for a missing file.
+bool DatabaseFileInUse(const QString &path);
 
 } // namespace dao

@@ -1,7 +1,8 @@
 #include "platform/printing/PrintCanvas.h"
 
+#include "platform/printing/PdfFile.h"
+
 #include <QAbstractTextDocumentLayout>
-#include <QFile>
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPagedPaintDevice>
@@ -313,22 +314,23 @@ bool PrintCanvas::EndDoc()
 bool PrintToPdf(
     const QString &path, const std::function<void(PrintCanvas &)> &draw, const QString &title)
 {
-    QPdfWriter writer(path);
-    writer.setResolution(1200);
-    writer.setCreator(QStringLiteral("Tellaron"));
-    if (!title.isEmpty())
-        writer.setTitle(title);
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-        QMarginsF(5, 5, 5, 5), QPageLayout::Millimeter));
+    PdfFile file(path,
+        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(5, 5, 5, 5),
+            QPageLayout::Millimeter),
+        1200, title);
+    if (!file.Writer())
+        return false;
     bool written = false;
     {
-        PrintCanvas canvas(&writer);
+        PrintCanvas canvas(file.Writer());
         draw(canvas);
         written = canvas.EndDoc() && !canvas.Killed();
-        if (canvas.Killed())
-            QFile::remove(path);
     }
-    return written;
+    if (!written) {
+        file.Discard();
+        return false;
+    }
+    return file.Commit();
 }
 
 } // namespace printing

@@ -120,8 +120,9 @@ private:
 };
 
 // Prints to a PDF file: creates the writer (A4, small margins), lets draw fill the pages and
-// ends the document. Returns false when the file could not be written or draw discarded the
-// document (KillDoc; no file is left then).
+// ends the document. The file is written beside path and takes its place only when complete
+// (PdfFile). Returns false when the file could not be written or draw discarded the document
+// (KillDoc); an older file at path is then left as it was.
 bool PrintToPdf(const QString &path, const std::function<void(PrintCanvas &)> &draw,
     const QString &title = QString());
 

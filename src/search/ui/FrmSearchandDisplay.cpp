@@ -14,6 +14,7 @@
 #include "common/Status.h"
 #include "common/TextHelpers.h"
 #include "common/Umlauts.h"
+#include "common/UserRights.h"
 #include "common/ui/FillSinkWidgets.h"
 #include "common/ui/FrmTastaturSuche.h"
 #include "common/ui/PictureBox.h"
@@ -1586,11 +1587,12 @@ void FrmSearchandDisplay::applyRecycleBinRestrictions()
     ui->cmdPushCookingView->setEnabled(!bin && editOn);
     const bool gallery = bool(searchWindowHooks().showGallery);
     ui->cmdGalerie->setEnabled(gallery && !bin);
-    // Export: the recycle bin keeps it disabled.
+    // Export: the recycle bin keeps it disabled, and so does a user without the right.
+    const bool exportRight = hasRight(rights::ExportRecipes);
     for (QPushButton *b : {ui->cmdRezExport, ui->cmdAllExport}) {
         const bool there = b == ui->cmdRezExport ? bool(searchWindowHooks().exportRecipes)
                                                  : bool(searchWindowHooks().exportResultList);
-        b->setEnabled(there && !bin && editOn);
+        b->setEnabled(there && !bin && editOn && exportRight);
     }
     const bool print = bool(searchWindowHooks().printRecipes);
     ui->cmdPrint->setEnabled(print && !bin && editOn);

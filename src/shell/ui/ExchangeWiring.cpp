@@ -1,6 +1,7 @@
 #include "shell/ui/ExchangeWiring.h"
 
 #include "common/Settings.h"
+#include "common/UserRights.h"
 #include "database/WorkDatabase.h"
 #include "exchange/ExchangeExport.h"
 #include "exchange/ui/FrmBackup.h"
@@ -63,6 +64,8 @@ void InstallExchangeWiring()
     mainMenuHooks().foreignDatabaseImport = true;
     // The menu manager's import: recipes of a source without menus may become a new menu.
     menus::ui::menuManagerHooks().importDatabase = [](QWidget *) {
+        if (!CheckRight(rights::NewRecipes))
+            return;
         const QString folder
             = GetSetting(QString(), QStringLiteral("MDBImportPath"), QString(), false);
         exchange::ui::ShowDatabaseImport(MainWindow(), folder, true);

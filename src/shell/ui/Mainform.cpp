@@ -16,6 +16,7 @@
 #include "common/ui/WindowHelpers.h"
 #include "database/ClFingerprint.h"
 #include "database/CrashLeftovers.h"
+#include "database/DataFolder.h"
 #include "database/WorkDatabase.h"
 #include "options/SettingsTable.h"
 #include "platform/clock/Clock.h"
@@ -25,6 +26,7 @@
 #include "platform/shellexec/ShellExec.h"
 #include "recipes/RecipeHelpers.h"
 #include "shell/ExternalTools.h"
+#include "shell/MainMenu.h"
 #include "shell/ShellGlobals.h"
 #include "shell/ShellHooks.h"
 #include "shell/ui/MainMenuCommands.h"
@@ -384,8 +386,7 @@ void Mainform::MDIForm_Load()
 
     // The splash stays at least three seconds, counted on a monotonic clock.
     ProgramGlobals &g = programGlobals();
-    while (g.SplashStart.isValid() && g.SplashStart.elapsed() < g.SplashMinimumMs)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    WaitForSplashMinimum(g.SplashStart, g.SplashMinimumMs);
 
     show();
     DoEvents();
@@ -459,6 +460,8 @@ void Mainform::Toolbar_Resize()
 void Mainform::CheckDocumentation()
 {
     ui->MnuHilfeHandbuch->setVisible(!ManualPath().isEmpty());
+    // Without an info file beside the program the entry would do nothing.
+    ui->MnuHilfeInfoFile->setVisible(!InfoFilePath(database::ProgramFolder()).isEmpty());
     SetupHelpFile();
     ui->MnuHilfeOverview->setVisible(programGlobals().HelpAvailable);
 }
@@ -476,6 +479,12 @@ void Mainform::applyCommandStates()
     for (QAction *action : findChildren<QAction *>()) {
         // A sub-menu's entry carries the menu's name.
         const QString name = action->menu() ? action->menu()->objectName() : action->objectName();
+        // The pop-ups' owners set their entries' states; what needs a right starts off here
+        // without it (the owners only ever switch entries off).
+        if (name.startsWith(u"Hide") && RequiredRights(name) != 0) {
+            action->setEnabled(RightsAllow(name, m_context.rights));
+            continue;
+        }
         if (isFrameEntry(name) || name.contains(u'_') || name.endsWith(QStringLiteral("Trenner")))
             continue;
         const bool enabled = CommandEnabled(name, m_context);

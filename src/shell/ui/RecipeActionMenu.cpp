@@ -654,12 +654,14 @@ void ShowParentRecipeMenu(editor::ui::FrmMenuData &window, const QPoint &at)
     parentMenuWindow() = &window;
     ClRecipe &recipe = window.Recipe();
     const bool hasParent = recipe.rezparent() > 0;
-    main->entry(QStringLiteral("HideParentRecipeShowParent"))->setEnabled(hasParent);
-    main->entry(QStringLiteral("HideParentRecipeDeleteRelationship"))->setEnabled(hasParent);
-    main->entry(QStringLiteral("HideParentRecipeShowChild"))
-        ->setEnabled(recipe.id() > 0 && recipe.HasChilds(-1));
-    main->entry(QStringLiteral("HideParentRecipeCreateRelationship"))
-        ->setEnabled(!hasParent && recipe.id() > 0);
+    const UserRights user = CurrentRights();
+    const auto offer = [&](const QString &name, bool possible) {
+        main->entry(name)->setEnabled(possible && RightsAllow(name, user));
+    };
+    offer(QStringLiteral("HideParentRecipeShowParent"), hasParent);
+    offer(QStringLiteral("HideParentRecipeDeleteRelationship"), hasParent);
+    offer(QStringLiteral("HideParentRecipeShowChild"), recipe.id() > 0 && recipe.HasChilds(-1));
+    offer(QStringLiteral("HideParentRecipeCreateRelationship"), !hasParent && recipe.id() > 0);
     runChosen(menu->exec(at));
 }
 

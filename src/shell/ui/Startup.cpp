@@ -11,6 +11,7 @@
 #include "common/Settings.h"
 #include "common/Status.h"
 #include "common/TextHelpers.h"
+#include "common/UserRights.h"
 #include "common/clsFile.h"
 #include "common/ui/RecipeWindows.h"
 #include "common/ui/StatusBarDriver.h"
@@ -27,6 +28,7 @@
 #include "database/ui/FrmSetFingerprint.h"
 #include "editor/ui/FrmMenuData.h"
 #include "exchange/clsZIP.h"
+#include "exchange/ui/FrmBackup.h"
 #include "import/ui/FrmMMImport.h"
 #include "import/ui/frmGenericImportWizard.h"
 #include "options/SettingsTable.h"
@@ -82,6 +84,8 @@
 #include <QPrinter>
 #include <QTimer>
 #include <QTranslator>
+#include <pwd.h>
+#include <unistd.h>
 
 using namespace interaction;
 
@@ -119,6 +123,11 @@ QString windowsUser()
     QString user = qEnvironmentVariable("USER");
     if (user.isEmpty())
         user = qEnvironmentVariable("LOGNAME");
+    // A session without these variables (a service, a container, su) still has an account;
+    // without a name every personal setting would fall back to the shared settings file.
+    if (user.isEmpty())
+        if (const passwd *account = getpwuid(geteuid()))
+            user = QString::fromLocal8Bit(account->pw_name);
     return user.left(63);
 }
 
@@ -345,6 +354,9 @@ void installImportCommands()
         [] { import::ui::ShowGenericImportWizard(MainWindow()); });
     // The clipboard import is the main menu command's (InstallMainMenuCommands).
     shellHooks().importRecipeFile = [](const QString &file) {
+        // An external tool's import is an import like the menu's.
+        if (!CheckRight(rights::NewRecipes))
+            return false;
         return import::ui::ImportFileUnattended(MainWindow(), file, activeCookbookId());
     };
 }
@@ -496,6 +508,8 @@ std::optional<int> Main()
         EndWithoutMainWindow();
         return unattended ? 1 : 0; // an unattended run did not do its work
     }
+    // Copies that killed backups left in the backup folders.
+    exchange::ui::RemoveBackupLeftovers();
     dao::Database *db = database::WorkDatabase();
     const bool writable = db && db->Updatable();
     if (shellHooks().silentUpdateCheck)

@@ -33,7 +33,7 @@ void showUpdateWindow()
 {
     if (!update::UserMayUpdate()) {
         using namespace interaction;
-        MsgBox(QStringLiteral("Updates darf nur ein Benutzer mit dem Recht \"Supervisor\" "
+        MsgBox(QStringLiteral("Updates darf nur ein Benutzer mit dem Recht \"Systemverwalter\" "
                               "einspielen."),
             vbExclamation, QStringLiteral("Tellaron Software Update"));
         return;

@@ -8,9 +8,15 @@
 
 #include "ui_frmSplash.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QTimer>
+#include <QWindow>
+#include <algorithm>
+#include <chrono>
 
 namespace shell::ui {
 
@@ -20,6 +26,71 @@ QPointer<frmSplash> &splashWindow()
 {
     static QPointer<frmSplash> window;
     return window;
+}
+
+// A window of the start-up's own (a question, the welcome window, a progress window) that
+// the splash must not cover.
+bool coversSplash(const QWidget *w)
+{
+    if (!w->isWindow() || qobject_cast<const frmSplash *>(w))
+        return false;
+    const Qt::WindowType type = w->windowType();
+    return type != Qt::Popup && type != Qt::ToolTip && type != Qt::SplashScreen
+        && type != Qt::Desktop && !w->testAttribute(Qt::WA_DontShowOnScreen);
+}
+
+// The splash keeps above other programs' windows, but every window the start-up shows while
+// it is up comes in front of it: a window manager keeps a stay-on-top window above any
+// dialog, so the splash gives that up while such a window is visible, and takes it back after.
+class SplashStacking : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::Show && type != QEvent::Hide) || !watched->isWidgetType())
+            return false;
+        auto *w = static_cast<QWidget *>(watched);
+        frmSplash *splash = splashWindow();
+        if (!splash || !coversSplash(w))
+            return false;
+        if (type == QEvent::Show) {
+            setOnTop(splash, false);
+            splash->lower();
+            w->raise();
+            w->activateWindow();
+        } else if (!otherWindowShown(w)) {
+            setOnTop(splash, true);
+            splash->raise();
+        }
+        return false;
+    }
+
+private:
+    static bool otherWindowShown(const QWidget *leaving)
+    {
+        const auto windows = QApplication::topLevelWidgets();
+        return std::any_of(windows.begin(), windows.end(), [leaving](const QWidget *w) {
+            return w != leaving && w->isVisible() && coversSplash(w);
+        });
+    }
+    static void setOnTop(frmSplash *splash, bool on)
+    {
+        // On the native window, so the shown splash is not hidden and created anew.
+        if (QWindow *native = splash->windowHandle())
+            native->setFlag(Qt::WindowStaysOnTopHint, on);
+    }
+};
+
+void watchStacking(bool on)
+{
+    static QPointer<SplashStacking> filter;
+    if (on && !filter && qApp) {
+        filter = new SplashStacking(qApp);
+        qApp->installEventFilter(filter);
+    } else if (!on && filter) {
+        delete filter.data();
+    }
 }
 
 } // namespace
@@ -131,13 +202,28 @@ frmSplash *ShowSplash()
 {
     if (!splashWindow())
         splashWindow() = new frmSplash;
+    watchStacking(true);
     splashWindow()->show();
     splashWindow()->raise();
     return splashWindow();
 }
 
+void WaitForSplashMinimum(const QElapsedTimer &start, qint32 minimumMs)
+{
+    if (!start.isValid())
+        return;
+    const qint64 left = minimumMs - start.elapsed();
+    if (left <= 0)
+        return;
+    // Events go on while the time runs, but the thread sleeps between them.
+    QEventLoop wait;
+    QTimer::singleShot(std::chrono::milliseconds(left), Qt::PreciseTimer, &wait, &QEventLoop::quit);
+    wait.exec();
+}
+
 void UnloadSplash()
 {
+    watchStacking(false);
     if (frmSplash *splash = splashWindow()) {
         splashWindow() = nullptr;
         appContext().SplashLoaded = false;

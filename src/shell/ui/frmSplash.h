@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <memory>
 
 namespace Ui {
@@ -40,6 +41,9 @@ private:
 frmSplash *Splash();
 // Loads and shows the splash window above all others.
 frmSplash *ShowSplash();
+// Lets events run until minimumMs have passed since start (nothing when start is not set),
+// sleeping between events.
+void WaitForSplashMinimum(const QElapsedTimer &start, qint32 minimumMs);
 // Unloads it when loaded.
 void UnloadSplash();
 

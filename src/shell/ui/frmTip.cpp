@@ -9,6 +9,7 @@
 #include "common/ResText.h"
 #include "common/Settings.h"
 #include "common/ui/FillSinkWidgets.h"
+#include "common/ui/PrintJob.h"
 #include "common/ui/RecipeWindows.h"
 #include "common/ui/RichTextHelpers.h"
 #include "common/ui/TranslateForm.h"
@@ -17,7 +18,7 @@
 #include "database/WorkDatabase.h"
 #include "platform/dao/Database.h"
 #include "platform/interaction/Interaction.h"
-#include "platform/printing/ui/PrinterOutput.h"
+#include "platform/printing/PrintCanvas.h"
 #include "search/RecipeSearch.h"
 #include "shell/MenuCommands.h"
 #include "shell/ShellGlobals.h"
@@ -30,7 +31,6 @@
 
 #include <QKeyEvent>
 #include <QMainWindow>
-#include <QPrinter>
 #include <QScreen>
 #include <QShowEvent>
 #include <QStyle>
@@ -408,14 +408,17 @@ void frmTip::cmdTip_Click(int index)
 
 void frmTip::cmdPrintChecklist_Click()
 {
-    WaitCursor wait(true);
-    const auto draw = [this](printing::PrintCanvas &printer) {
-        PrintChecklist(printer, m_checklist, [this] { return ChecklistUpdate(); });
-    };
-    if (startPageHooks().print)
-        startPageHooks().print(draw);
-    else
-        printing::PrintOnPrinter(printing::StandardPrinter(), draw);
+    common::ui::PrintTexts texts;
+    texts.pdfName = LoadResText(944);
+    texts.pdfFallback = QStringLiteral("Checkliste");
+    texts.failed = QStringLiteral("Die Checkliste konnte nicht gedruckt werden.");
+    common::ui::PrintPages(texts, [this](printing::PrintCanvas &printer, QString &error) {
+        WaitCursor wait(true);
+        if (PrintChecklist(printer, m_checklist, [this] { return ChecklistUpdate(); }))
+            return true;
+        error = printer.ErrorText();
+        return false;
+    });
 }
 
 void frmTip::keyPressEvent(QKeyEvent *event)

@@ -16,9 +16,6 @@ class QTreeWidgetItem;
 namespace Ui {
 class frmTip;
 }
-namespace printing {
-class PrintCanvas;
-}
 
 namespace shell::ui {
 
@@ -36,8 +33,6 @@ struct StartPageHooks {
     // and caption (modal).
     std::function<void(QWidget *parent, const QString &richText, const QString &caption)>
         showFullText;
-    // Prints the checklist's pages; by default on the standard printer.
-    std::function<bool(const std::function<void(printing::PrintCanvas &)> &draw)> print;
     // Runs the loaded start page modally; by default exec(). Tests look at it instead.
     std::function<void(frmTip &page)> runModal;
 };

@@ -2,13 +2,12 @@
 // spreadsheet and the printout.
 #include "common/ResText.h"
 #include "common/Status.h"
-#include "common/ui/PdfFileChoice.h"
+#include "common/ui/PrintJob.h"
 #include "common/ui/WindowHelpers.h"
 #include "database/SchemaVersion.h"
 #include "export/clExcel.h"
 #include "platform/interaction/Interaction.h"
 #include "platform/printing/PrintCanvas.h"
-#include "platform/printing/ui/Printers.h"
 #include "recipes/GlobalData.h"
 #include "shopping/ClShoppingList.h"
 #include "shopping/ShoppingExchange.h"
@@ -20,7 +19,6 @@
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
-#include <QPrinter>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -159,32 +157,16 @@ void FrmEinkaufsliste::cmdPrint_Click()
         if (bracket >= 0)
             listName.truncate(bracket);
     }
-    // Without any printer the PDF file printer is the current one.
-    const printing::PrinterEntry target = printing::CurrentPrinter();
-    QString pdfFile;
-    if (target.isPdfFile) {
-        pdfFile = common::ui::AskPdfFile(
-            listName.isEmpty() ? QStringLiteral("Einkaufsliste") : listName,
-            QStringLiteral("Einkaufsliste"));
-        if (pdfFile.isEmpty())
-            return;
-    }
-    QPrinter &printer = printing::PrinterObject(target);
-    if (target.isPdfFile)
-        printer.setOutputFileName(pdfFile);
-    WaitCursor wait;
-    ShowStatus(rows, 1, text);
-    QString error;
-    {
-        printing::PrintCanvas canvas(&printer);
-        canvas.SetDiscard([&printer, &target] { return target.isPdfFile || printer.abort(); });
-        canvas.SetOrientation(printing::vbPRORLandscape);
-        if (!canvas.StartDoc()) {
-            canvas.KillDoc();
-            ShowStatus(-1, -1, QString());
-            MsgBox(LoadResText(3207) + QStringLiteral("\n\n") + canvas.ErrorText(), vbCritical);
-            return;
-        }
+    // The program's current printer; without any printer that is the PDF file printer.
+    common::ui::PrintTexts texts;
+    texts.pdfName = listName;
+    texts.pdfFallback = QStringLiteral("Einkaufsliste");
+    texts.notReady = LoadResText(3207);
+    texts.failed = QStringLiteral("Die Einkaufsliste konnte nicht gedruckt werden.");
+    texts.orientation = printing::vbPRORLandscape;
+    common::ui::PrintPages(texts, [&](printing::PrintCanvas &canvas, QString &) {
+        WaitCursor wait;
+        ShowStatus(rows, 1, text);
         ShoppingPrintSetup setup;
         setup.order = sortOrder();
         setup.showCategory = ui->chkBLS->isChecked();
@@ -193,19 +175,10 @@ void FrmEinkaufsliste::cmdPrint_Click()
         setup.foodTree = recipes::FoodTreeList();
         setup.progress
             = [&text](qint32 total, qint32 current) { ShowStatus(total, current, text); };
-        try {
-            ShoppingListPrint(canvas, *m_list, setup).Print(m_rows);
-            if (!canvas.EndDoc() || !canvas.ok())
-                error = canvas.ErrorText();
-        } catch (const std::exception &e) {
-            canvas.KillDoc();
-            error = QString::fromUtf8(e.what());
-        }
-    }
+        ShoppingListPrint(canvas, *m_list, setup).Print(m_rows);
+        return true;
+    });
     ShowStatus(-1, -1, QString());
-    if (!error.isEmpty())
-        MsgBox(QStringLiteral("Die Einkaufsliste konnte nicht gedruckt werden.\n\n") + error,
-            vbCritical);
 }
 
 } // namespace shopping::ui

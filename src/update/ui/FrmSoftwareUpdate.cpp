@@ -135,16 +135,19 @@ void FrmSoftwareUpdate::fillChannelBox()
 
 void FrmSoftwareUpdate::showLastCheck()
 {
+    // No check recorded (or the zero day an older version stored for it): say so.
     const QDateTime t = m_session->LastCheck;
-    ui->lblLastCheck->setText(t.isValid() ? t.toString(QStringLiteral("dd.MM.yyyy HH:mm"))
-                                          : QStringLiteral("30.12.1899 00:00"));
+    const bool none = !t.isValid() || t.date() <= QDate(1899, 12, 30);
+    ui->lblLastCheck->setText(
+        none ? QStringLiteral("noch keiner") : t.toString(QStringLiteral("dd.MM.yyyy HH:mm")));
 }
 
 bool FrmSoftwareUpdate::mayUpdate()
 {
     if (update::UserMayUpdate())
         return true;
-    MsgBox(QStringLiteral("Updates darf nur ein Benutzer mit dem Recht \"Supervisor\" einspielen."),
+    MsgBox(QStringLiteral(
+               "Updates darf nur ein Benutzer mit dem Recht \"Systemverwalter\" einspielen."),
         vbExclamation, windowTitle());
     return false;
 }

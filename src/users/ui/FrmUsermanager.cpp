@@ -185,7 +185,7 @@ void FrmUsermanager::cmdSave_Click()
     if (!isNew && (m_users.Userflag(SelectedUser) & rights::Supervisor)
         && !(flags & rights::Supervisor) && supervisorCount() == 1) {
         // Without a supervisor nobody could manage the users again.
-        MsgBox(QStringLiteral("Dies ist der letzte Benutzer mit Supervisor-Rechten. Das Recht "
+        MsgBox(QStringLiteral("Dies ist der letzte Systemverwalter. Das Recht "
                               "\"Systemverwalter\" kann ihm nicht entzogen werden"),
             vbInformation);
         return;

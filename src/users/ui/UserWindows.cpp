@@ -58,7 +58,7 @@ bool RunLogin(QWidget *parent)
 
 void TellNoRight()
 {
-    MsgBox(QStringLiteral("Für diese Funktion fehlt Ihnen die Berechtigung."), vbInformation);
+    TellMissingRight();
 }
 
 void ShowChangePassword(QWidget *parent)

@@ -1,10 +1,10 @@
 #include "weeklyplan/ui/FrmWPApprove.h"
-#include "common/ui/PdfFileChoice.h"
 
 #include "common/ErrorHandler.h"
 #include "common/ProgramGlobals.h"
 #include "common/TextHelpers.h"
 #include "common/UserRights.h"
+#include "common/ui/PrintJob.h"
 #include "common/ui/RecipeWindows.h"
 #include "common/ui/WindowHelpers.h"
 #include "database/WorkDatabase.h"
@@ -12,7 +12,6 @@
 #include "platform/dao/DaoError.h"
 #include "platform/interaction/Interaction.h"
 #include "platform/printing/PrintCanvas.h"
-#include "platform/printing/ui/Printers.h"
 #include "ui_FrmWPApprove.h"
 #include "weeklyplan/PlanApproval.h"
 #include "weeklyplan/ui/FrmWPEdit.h"
@@ -20,7 +19,6 @@
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
-#include <QPrinter>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -316,41 +314,17 @@ void FrmWPApprove::cmdPrint_Click(int index)
         MsgBox(QStringLiteral("Die Daten sind in der Zwischenablage"), vbInformation);
         return;
     }
-    // Without any printer the PDF file printer is the current one.
-    const printing::PrinterEntry target = printing::CurrentPrinter();
-    QString pdfFile;
-    if (target.isPdfFile) {
-        pdfFile = common::ui::AskPdfFile(QStringLiteral("Wochenplan ")
-            + m_plan->MenuDate().date().toString(QStringLiteral("yyyy-MM-dd")));
-        if (pdfFile.isEmpty())
-            return;
-    }
-    QPrinter &printer = printing::PrinterObject(target);
-    if (target.isPdfFile)
-        printer.setOutputFileName(pdfFile);
-    QString error;
-    {
+    // The program's current printer; without any printer that is the PDF file printer.
+    common::ui::PrintTexts texts;
+    texts.pdfName = QStringLiteral("Wochenplan ")
+        + m_plan->MenuDate().date().toString(QStringLiteral("yyyy-MM-dd"));
+    texts.failed = QStringLiteral("Die Liste konnte nicht gedruckt werden.");
+    texts.orientation = printing::vbPRORLandscape;
+    common::ui::PrintPages(texts, [&listing](printing::PrintCanvas &canvas, QString &) {
         WaitCursor wait;
-        printing::PrintCanvas canvas(&printer);
-        canvas.SetDiscard([&printer, &target] { return target.isPdfFile || printer.abort(); });
-        canvas.SetOrientation(printing::vbPRORLandscape);
-        if (!canvas.StartDoc()) {
-            canvas.KillDoc();
-            error = canvas.ErrorText();
-        } else {
-            try {
-                PrintApprovalList(canvas, listing);
-                if (!canvas.EndDoc() || !canvas.ok())
-                    error = canvas.ErrorText();
-            } catch (const std::exception &e) {
-                canvas.KillDoc();
-                error = QString::fromUtf8(e.what());
-            }
-        }
-    }
-    if (!error.isEmpty())
-        MsgBox(
-            QStringLiteral("Die Liste konnte nicht gedruckt werden.\r\n\r\n") + error, vbCritical);
+        PrintApprovalList(canvas, listing);
+        return true;
+    });
 }
 
 } // namespace weeklyplan::ui

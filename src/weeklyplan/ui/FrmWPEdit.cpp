@@ -751,8 +751,9 @@ bool FrmWPEdit::loadCandidates()
         if (ui->lbBook->item(i)->isSelected())
             books << ui->lbBook->item(i)->data(Qt::UserRole).toInt();
     const qint32 threshold = TimeLockThreshold(m_plan->MenuDate(), repeat);
-    const QString definition = CandidateDefinition(
-        books, categoryId, repeat, !ui->chkNoDateFilter->isChecked(), threshold);
+    // The time lock filters below, by the rule the approval applies, not by the stored day.
+    const bool timeLockFilters = repeat >= 1 && !ui->chkNoDateFilter->isChecked();
+    const QString definition = CandidateDefinition(books, categoryId, repeat, false, threshold);
 
     QList<qint32> ids;
     try {
@@ -781,8 +782,10 @@ bool FrmWPEdit::loadCandidates()
     for (qsizetype from = 0; from < ids.size(); from += kBlock) {
         const QList<qint32> block = ids.mid(from, kBlock);
         QHash<qint32, CandidateHeader> headers;
+        QHash<qint32, qint32> uses;
         try {
             headers = CandidateHeaders(database(), block);
+            uses = TimeLockUses(database(), block, m_plan->id());
         } catch (const dao::Error &e) {
             HandleError(e, false, QStringLiteral("FrmWPEdit.RefreshSelection"));
             break;
@@ -793,10 +796,13 @@ bool FrmWPEdit::loadCandidates()
             const auto it = headers.constFind(id);
             if (it == headers.constEnd() || it->parent != 0)
                 continue;
+            const bool locked = TimeLockMarked(uses.value(id, 0), threshold);
+            if (locked && timeLockFilters)
+                continue;
             auto *item = new QTreeWidgetItem;
             item->setText(0, it->title);
             item->setData(0, Qt::UserRole, QStringLiteral("N%1").arg(id));
-            if (TimeLockMarked(it->latestUse, threshold))
+            if (locked)
                 item->setText(1, QStringLiteral("Ø"));
             items << item;
         }
@@ -885,9 +891,10 @@ void FrmWPEdit::describe(qint32 id)
             if (parent.LoadByID(recipe.rezparent(), 0))
                 lines << QStringLiteral("Basiert auf: ") + parent.Title();
         }
-        if (recipe.WPExclude() != 0)
+        const qint32 latest = TimeLockUses(database(), {id}, m_plan->id()).value(id, 0);
+        if (latest > 0)
             lines << QStringLiteral("Zuletzt genutzt: ")
-                    + ShortDateText(QDate(1899, 12, 30).addDays(recipe.WPExclude()));
+                    + ShortDateText(QDate(1899, 12, 30).addDays(latest));
         ui->lblMenuCard->setText(lines.join(u'\n'));
     } catch (const dao::Error &e) {
         HandleError(e, false, QStringLiteral("FrmWPEdit.lbrezDetail_ItemClick"));

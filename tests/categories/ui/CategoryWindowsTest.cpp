@@ -203,24 +203,24 @@ TEST_F(Windows, NewCategoryDialogRefusesTakenLongAndQuotedNames)
         cat.FillListbox(sink, filter);
     }
     const qint32 menue = idOf(QStringLiteral("Menüfolge"));
-    const qint32 suppe = idOf(QStringLiteral("Suppe"));
+    const qint32 suppe = idOf(QStringLiteral("Frühstück"));
     ASSERT_TRUE(node(&tree, suppe));
     {
         FrmKategorieManagementNeu dialog(nullptr, db.get());
         dialog.LoadCatTree(&tree, menue, -1);
         EXPECT_FALSE(dialog.ui->lbParent->isEnabled());
         dialog.ui->chkParent->setChecked(true);
-        dialog.ui->tbName->setText(QStringLiteral("Sup"));
+        dialog.ui->tbName->setText(QStringLiteral("Frü"));
         EXPECT_FALSE(dialog.ui->cmdOK->isEnabled());
-        dialog.ui->tbName->setText(QStringLiteral("suppe"));
+        dialog.ui->tbName->setText(QStringLiteral("frühstück"));
         EXPECT_TRUE(dialog.ui->cmdOK->isEnabled());
         ScriptedAnswerer user;
         user.answer(interaction::vbOK).answer(interaction::vbOK).answer(interaction::vbOK);
         dialog.cmdOK_Click(); // taken, in any letter case
         EXPECT_TRUE(
             user.asked()[0].text.startsWith(QStringLiteral("Es gibt bereits eine Kategorie")));
-        dialog.ui->tbName->setText(QStringLiteral("Sup*"));
-        dialog.cmdOK_Click(); // the cleaned name is "Sup": wildcards do not widen the test
+        dialog.ui->tbName->setText(QStringLiteral("Früh*"));
+        dialog.cmdOK_Click(); // the cleaned name is "Früh": wildcards do not widen the test
         EXPECT_EQ(user.asked().size(), 1);
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
         dialog.setResult(0);
@@ -507,7 +507,7 @@ TEST_F(Windows, CategoryManagerFiltersAndPanes)
                             "WPRepeat) VALUES (%1, %1, \"%2\", 0, True, False)")
                  .arg(id)
                  .arg(QString::fromLatin1(name)));
-    const qint32 suppe = idOf(QStringLiteral("Suppe"));
+    const qint32 suppe = idOf(QStringLiteral("Frühstück"));
     const qint32 italien = idOf(QStringLiteral("Italien"));
     const qint32 salat = idOf(QStringLiteral("Salat"));
     addRecipe(1, italien);
@@ -518,7 +518,7 @@ TEST_F(Windows, CategoryManagerFiltersAndPanes)
     FrmKategorieManagement window(nullptr, db.get());
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Kategorie - Management"));
     QTreeWidget *tree = window.ui->lbCat;
-    // Used only (ticked at design): "Suppe" with the path above it.
+    // Used only (ticked at design): "Frühstück" with the path above it.
     EXPECT_EQ(window.ui->lblCatCnt->text(), QStringLiteral("2"));
     ASSERT_TRUE(node(tree, suppe));
     EXPECT_FALSE(node(tree, salat)); // main categories only (ticked at design)
@@ -547,7 +547,7 @@ TEST_F(Windows, CategoryManagerFiltersAndPanes)
     bookLink(1, 5);
     window.lbImportSource_NodeClick(
         fill::TreeWidgetSink::findKey(window.ui->lbImportSource, QStringLiteral("T1")));
-    EXPECT_EQ(window.CategoryNodeCount(), 2); // "Suppe" below "Menüfolge"
+    EXPECT_EQ(window.CategoryNodeCount(), 2); // "Frühstück" below "Menüfolge"
     window.ui->lbKochbuch->setCurrentIndex(0);
     EXPECT_TRUE(window.ui->chkBenutzt->isEnabled());
 
@@ -598,7 +598,7 @@ TEST_F(Windows, CategoryManagerFiltersAndPanes)
 TEST_F(Windows, CategoryManagerCommandsChangeTheDatabase)
 {
     const qint32 menue = idOf(QStringLiteral("Menüfolge"));
-    const qint32 suppe = idOf(QStringLiteral("Suppe"));
+    const qint32 suppe = idOf(QStringLiteral("Frühstück"));
     const qint32 salat = idOf(QStringLiteral("Salat"));
     for (int r = 1; r <= 3; ++r)
         addRecipe(r, r == 3 ? idOf(QStringLiteral("Italien")) : 0);
@@ -639,11 +639,11 @@ TEST_F(Windows, CategoryManagerCommandsChangeTheDatabase)
     EXPECT_EQ(intOf(QStringLiteral("SELECT CatParent FROM T_CAT WHERE ID=%1").arg(eintopf)), 0);
     EXPECT_EQ(node(tree, eintopf)->parent(), nullptr);
 
-    // Merge "Suppe" into "Salat" through the pick-one dialog.
+    // Merge "Frühstück" into "Salat" through the pick-one dialog.
     window.lbCat_NodeClick(node(tree, suppe));
     onNextDialog<FrmCatSelect>([&](FrmCatSelect &d) {
         QListWidget *list = d.ui->lbKategorie;
-        EXPECT_EQ(list->findItems(QStringLiteral("Suppe"), Qt::MatchExactly).size(), 0);
+        EXPECT_EQ(list->findItems(QStringLiteral("Frühstück"), Qt::MatchExactly).size(), 0);
         list->setCurrentItem(list->findItems(QStringLiteral("Salat"), Qt::MatchExactly).value(0));
         d.cmdOK_Click();
     });

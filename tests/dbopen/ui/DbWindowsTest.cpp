@@ -376,7 +376,8 @@ TEST_F(DbWindows, PropertiesShowOriginHistoryAndSaveTheComment)
         EXPECT_EQ(window.windowTitle(), "Datenbank Eigenschaften");
         EXPECT_EQ(ctl<QLabel>(&window, "lblOwner")->text(), "Anna");
         EXPECT_EQ(ctl<QLabel>(&window, "lblFilename")->text(), file);
-        EXPECT_EQ(ctl<QLabel>(&window, "lblDBTyp")->text(), "ACCESS");
+        // The kind in the user's words, not the settings' "ACCESS".
+        EXPECT_EQ(ctl<QLabel>(&window, "lblDBTyp")->text(), "Datenbankdatei");
         EXPECT_EQ(ctl<QLabel>(&window, "lblLexData")->text(),
             "Lexikon: 0 Texte, 0 Suchbegriffe, Nahrungsmittel: 0, Rezepte: 4");
         EXPECT_FALSE(ctl<QLineEdit>(&window, "tbComment")->isReadOnly());

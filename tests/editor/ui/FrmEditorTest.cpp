@@ -1,5 +1,7 @@
 #include "editor/ui/FrmEditor.h"
 #include "common/AppContext.h"
+#include "common/OnlyPdfPrinter.h"
+#include "common/PdfText.h"
 #include "common/ProgramGlobals.h"
 #include "common/ScriptedAnswerer.h"
 #include "common/ui/WindowHelpers.h"
@@ -17,6 +19,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -423,7 +426,7 @@ TEST_F(Editor, WordProcessorHandOff)
         user.answer(vbOK);
         EXPECT_FALSE(OpenInWordProcessor(e, QStringLiteral("T")));
         EXPECT_TRUE(user.last().text.startsWith(
-            "Microsoft Winword kann nicht aktiviert werden aufgrund des folgenden Fehlers: \n"
+            "Die Textverarbeitung kann nicht gestartet werden aufgrund des folgenden Fehlers: \n"
             "Es ist kein Textverarbeitungsprogramm installiert."));
         EXPECT_TRUE(user.last().text.endsWith(
             "Der Tellaron Standard Volltext-Editor steht anstelle dessen zur Verfügung"));
@@ -431,4 +434,33 @@ TEST_F(Editor, WordProcessorHandOff)
         EXPECT_EQ(e.txt()->toPlainText(), "bleibt");
         EXPECT_TRUE(e.isEnabled());
     }
+}
+
+// On a machine without a print system the print menu names the PDF file printer; printing asks
+// for the file and writes the text into it, landscape as chosen.
+TEST_F(Editor, PrintsOnThePdfFilePrinter)
+{
+    const testing_support::OnlyPdfPrinter noPrintSystem;
+    FrmEditor e;
+    e.SetText(kBoldRtf);
+    e.show();
+    QApplication::setActiveWindow(&e);
+    QApplication::processEvents();
+    auto *menu = e.findChild<QMenu *>(QStringLiteral("Mnu1PrintChoice"));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->menuAction()->isEnabled());
+    EXPECT_EQ(menu->title(), QStringLiteral("&Drucken auf PDF-Datei"));
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("teig.pdf"));
+    ScriptedAnswerer user;
+    user.answerText(pdf);
+    trigger(e, "Mnu1Print_1");
+    EXPECT_EQ(user.last().kind, QuestionKind::SaveFile);
+    EXPECT_TRUE(PdfText(pdf).contains(QStringLiteral("Teig kneten")));
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    ASSERT_TRUE(info.waitForFinished(30000));
+    const QString pageInfo = QString::fromUtf8(info.readAllStandardOutput());
+    // A4 turned: wider than high.
+    EXPECT_TRUE(pageInfo.contains(QStringLiteral("842 x 595 pts"))) << pageInfo.toStdString();
 }

@@ -48,6 +48,8 @@ protected:
         editor::ui::recipeWindowHooks() = editor::ui::RecipeWindowHooks {};
         recipeWindowFactories() = RecipeWindowFactories {};
         editor::ui::InstallRecipeWindow();
+        // The test's own categories stand in for the base data's of the same names.
+        exec(QStringLiteral("DELETE FROM T_CAT WHERE CatNameD IN ('Hauptgericht', 'Dessert')"));
         const char *categories[][3] = {{"9001", "Hauptgericht", "0"}, {"9002", "Italien", "-1"},
             {"9003", "Dessert", "0"}, {"9004", "Desserts mit Obst", "0"}};
         for (const auto &c : categories)

@@ -1,6 +1,7 @@
 #include "common/ProgramGlobals.h"
 #include "common/ScriptedAnswerer.h"
 #include "common/TestFiles.h"
+#include "common/UserRights.h"
 #include "common/clsFile.h"
 #include "database/BaseDataTransfer.h"
 #include "database/DatabaseGlobals.h"
@@ -12,6 +13,8 @@
 #include "exchange/ui/FrmZIP.h"
 #include "platform/clock/Clock.h"
 #include "recipes/RecipeDbFixture.h"
+#include "users/ClsUser.h"
+#include "users/PasswordHash.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -22,10 +25,12 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
+#include <sodium.h>
 #include <zip.h>
 
 using namespace interaction;
@@ -341,15 +346,69 @@ TEST_F(BackupWindow, BackUpChangeRestoreAndTheOldRecipeIsBackWithALoginAgain)
     list->setCurrentItem(list->topLevelItem(0));
     EXPECT_TRUE(child<QPushButton>(window, "cmdStart_1")->isEnabled());
 
-    user.answer(vbYes);
+    user.answer(vbYes).answer(vbOK);
     child<QPushButton>(window, "cmdStart_1")->click();
-    EXPECT_EQ(user.last().style & kDefaultMask, vbDefaultButton2);
+    ASSERT_GE(user.asked().size(), 2);
+    EXPECT_EQ(user.asked()[user.asked().size() - 2].style & kDefaultMask, vbDefaultButton2);
     ASSERT_NE(database::WorkDatabase(), nullptr);
     EXPECT_EQ(title(), QStringLiteral("Suppe"));
     EXPECT_EQ(logins, 1);
     EXPECT_FALSE(window.isVisible());
     EXPECT_TRUE(programGlobals().LastDataChange.isValid());
     EXPECT_TRUE(QFile::exists(work + QStringLiteral(".BAK")));
+    // The window closed with all others: the user is told what came back and where the
+    // replaced database is.
+    const QString told = user.last().text;
+    EXPECT_EQ(user.last().icon(), vbInformation);
+    for (const QString &part : {backups.first().fileName, QStringLiteral("wurde zurückgeladen"),
+             QStringLiteral("enthält jetzt 1 Rezepte"),
+             QDir::toNativeSeparators(work + QStringLiteral(".BAK"))})
+        EXPECT_TRUE(told.contains(part)) << told.toStdString();
+}
+
+// With users, a backup that has none would end every login: the supervisor is asked, and a No
+// leaves the database as it is.
+TEST_F(BackupWindow, ABackupWithoutUsersIsRestoredOnlyOnTheSupervisorsWord)
+{
+    ScriptedAnswerer user;
+    {
+        FrmBackup window;
+        user.answer(vbOK);
+        child<QPushButton>(window, "cmdStart_0")->click();
+    }
+    users::SetHashLimits({crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN});
+    const auto cleanUp = qScopeGuard([] {
+        users::SetHashLimits({});
+        users::ReleaseUsers();
+        programGlobals().User = CurrentUser {};
+    });
+    users::ClsUser &accounts = users::LoadUsers();
+    const qint32 chef = accounts.NewUser(QStringLiteral("Chef"));
+    accounts.setUserPassword(chef, QStringLiteral("pw"));
+    accounts.setUserflag(chef, rights::Supervisor);
+    accounts.Save();
+    ASSERT_EQ(accounts.Login(QStringLiteral("Chef"), QStringLiteral("pw")), chef);
+    exec(QStringLiteral("UPDATE T_REZ_KOPF SET RezTitle = 'Suppe, neu' WHERE ID = 1"));
+
+    FrmBackup window;
+    window.show();
+    child<QTabWidget>(window, "TabStrip")->setCurrentIndex(1);
+    auto *list = child<QTreeWidget>(window, "lstBackups");
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    list->setCurrentItem(list->topLevelItem(0));
+    user.answer(vbYes).answer(vbNo);
+    child<QPushButton>(window, "cmdStart_1")->click();
+    EXPECT_TRUE(user.last().text.contains(QStringLiteral("enthält keine Benutzer")))
+        << user.last().text.toStdString();
+    EXPECT_EQ(user.last().style & kDefaultMask, vbDefaultButton2);
+    EXPECT_EQ(title(), QStringLiteral("Suppe, neu"));
+    EXPECT_EQ(logins, 0);
+    EXPECT_FALSE(QFile::exists(work + QStringLiteral(".BAK")));
+
+    user.answer(vbYes).answer(vbYes).answer(vbOK);
+    child<QPushButton>(window, "cmdStart_1")->click();
+    EXPECT_EQ(title(), QStringLiteral("Suppe"));
+    EXPECT_EQ(logins, 1);
 }
 
 static void pressEnter(QWidget &window)

@@ -15,13 +15,17 @@
 
 #include "ui_FrmPrint.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QStandardItemModel>
 #include <QThread>
+#include <QTimer>
+#include <QToolBar>
 
 using namespace interaction;
 using exporting::ui::FrmPrint;
@@ -171,32 +175,41 @@ TEST_F(PrintDialog, WithoutPrinterItPrintsToPdfAndSaysSo)
     EXPECT_TRUE(withPrinter.controls().lblNoPrinter->isHidden());
 }
 
-// The preview draws the job's pages whenever it is asked, and the window closes after it.
-TEST_F(PrintDialog, PreviewShowsThePages)
+// The preview shows the job's pages; its print button prints them on the current printer, here
+// the PDF file printer, which asks for its file. The window closes after it.
+TEST_F(PrintDialog, PreviewShowsThePagesAndPrintsThem)
 {
     ScriptedAnswerer answers;
-    const printing::PreviewDialog saved = printing::pagePreviewDialog();
-    const QString file = path(QStringLiteral("preview.pdf"));
-    int paints = 0;
-    printing::pagePreviewDialog()
-        = [&](QWidget *, const QString &, const std::function<void(QPrinter &)> &paint) {
-              // Twice, as after a change of the page set-up; the second drawing is the one shown.
-              for (int i = 0; i < 2; ++i) {
-                  QPrinter pages(QPrinter::HighResolution);
-                  pages.setOutputFormat(QPrinter::PdfFormat);
-                  pages.setOutputFileName(file);
-                  paint(pages);
-                  ++paints;
-              }
-          };
+    const QString file = path(QStringLiteral("vorschau.pdf"));
+    answers.answerText(file);
+    int pagesShown = 0;
+    QTimer press;
+    QObject::connect(&press, &QTimer::timeout, [&] {
+        QWidget *box = QApplication::activeModalWidget();
+        auto *pages = box ? box->findChild<QPrintPreviewWidget *>() : nullptr;
+        if (!pages || !box->isVisible())
+            return;
+        press.stop();
+        pagesShown = pages->pageCount();
+        for (QToolBar *tools : box->findChildren<QToolBar *>())
+            for (QAction *action : tools->actions())
+                if (action->text() == QStringLiteral("&Drucken ...")) {
+                    action->trigger();
+                    return;
+                }
+        ADD_FAILURE() << "no print button";
+        box->close();
+    });
+    press.start(10);
     FrmPrint w;
     w.AddRecipeID(QString::number(makeRecipe(QStringLiteral("Apfelkuchen"), 2, 100)));
     w.lbRezScaleList_ItemClick(0);
     w.ScaleList().item(0, 0)->setText(QStringLiteral("4"));
     w.controls().lbPrinter->setCurrentIndex(w.controls().lbPrinter->findText("Druckvorschau"));
     w.controls().cmdStart->click();
-    printing::pagePreviewDialog() = saved;
-    EXPECT_EQ(paints, 2);
+    EXPECT_EQ(pagesShown, 1);
+    ASSERT_EQ(answers.asked().size(), 1);
+    EXPECT_EQ(answers.asked().first().kind, QuestionKind::SaveFile);
     const QString text = PdfText(file, false);
     EXPECT_TRUE(text.contains(QStringLiteral("4 Portionen"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("200 Gramm"))) << text.toStdString();
@@ -296,10 +309,12 @@ TEST_F(PrintDialog, UnloadableRecipeIsReportedAndSkipped)
     EXPECT_EQ(text.split(u'\f', Qt::SkipEmptyParts).size(), 1);
     EXPECT_TRUE(answers.last().text.contains(QStringLiteral("987654")));
     EXPECT_EQ(answers.pending(), 0);
-    // The PDF file dialog offered a name: the first recipe's.
+    // The PDF file dialog offered a name: the first recipe's, in the home folder while there is
+    // no documents folder (the test home is fresh).
     ASSERT_EQ(answers.asked().first().kind, QuestionKind::SaveFile);
-    EXPECT_EQ(QFileInfo(answers.asked().first().defaultValue).fileName(),
-        QStringLiteral("Apfelkuchen.pdf"));
+    const QFileInfo offered(answers.asked().first().defaultValue);
+    EXPECT_EQ(offered.fileName(), QStringLiteral("Apfelkuchen.pdf"));
+    EXPECT_EQ(offered.absolutePath(), QDir::homePath());
 }
 
 // "Abbruch" during a run finishes the recipe in progress, prints no further one and discards
@@ -332,25 +347,26 @@ TEST_F(PrintDialog, CancelDuringTheRunDiscardsTheDocument)
     QFile kept(file);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QByteArray("older"));
-    EXPECT_EQ(
-        QDir(path(QString())).entryList({QStringLiteral("*.part")}, QDir::Files), QStringList());
+    EXPECT_EQ(QDir(path(QString())).entryList({QStringLiteral("cancelled.pdf*")}, QDir::Files),
+        QStringList {"cancelled.pdf"});
     EXPECT_EQ(w.result(), QDialog::Accepted);
 }
 
-// A printer that is not ready ends the run before anything is printed; the window stays open
-// for another try.
-TEST_F(PrintDialog, PrinterNotReadyKeepsTheWindowOpen)
+// A PDF file that cannot be made (its folder is missing) ends the run before anything is
+// printed, naming the cause rather than a printer; the window stays open for another try.
+TEST_F(PrintDialog, AFileThatCannotBeMadeKeepsTheWindowOpen)
 {
     ScriptedAnswerer answers;
     FrmPrint w;
     w.AddRecipeID(QString::number(makeRecipe(QStringLiteral("Apfelkuchen"))));
     answers.answerText(path(QStringLiteral("no/such/folder/out.pdf")));
-    answers.answer(vbNo); // "Soll der Ausdruck erneut versucht werden ?"
     answers.answer(vbOK); // "Der Ausdruck wurde abgebrochen."
     w.controls().cmdStart->click();
     EXPECT_EQ(answers.pending(), 0);
-    EXPECT_TRUE(answers.asked()[1].text.contains(QStringLiteral("nicht bereit")));
     EXPECT_TRUE(answers.last().text.startsWith(QStringLiteral("Der Ausdruck wurde abgebrochen.")));
+    EXPECT_TRUE(answers.last().text.contains(QStringLiteral("existiert nicht")))
+        << answers.last().text.toStdString();
+    EXPECT_FALSE(answers.last().text.contains(QStringLiteral("Drucker")));
     EXPECT_TRUE(w.controls().cmdStart->isEnabled());
     EXPECT_TRUE(w.controls().FrameOptionsProzent->isHidden());
     EXPECT_FALSE(w.controls().FrameScaleRecipe->isHidden());

@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QThread>
 
@@ -31,6 +32,14 @@ using testing_support::PdfText;
 using testing_support::ScriptedAnswerer;
 
 namespace {
+
+// Files a printout left beside its PDF file (a temporary one it did not clear away).
+QStringList writtenBeside(const QString &file)
+{
+    const QFileInfo info(file);
+    return QDir(info.path())
+        .entryList({info.fileName() + QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
+}
 
 class PlanPrintDialog : public testing_support::RecipeDbFixture {
 protected:
@@ -134,7 +143,7 @@ TEST_F(PlanPrintDialog, PrintsThePlanInTheSecondCardLanguage)
     EXPECT_EQ(w.result(), QDialog::Accepted);
     EXPECT_EQ(answers.asked().size(), 1); // only the file name
     ASSERT_TRUE(QFile::exists(file));
-    EXPECT_FALSE(QFile::exists(file + QStringLiteral(".part")));
+    EXPECT_EQ(writtenBeside(file), QStringList());
     EXPECT_TRUE(
         matchesGolden(PdfText(file, true).toUtf8(), QStringLiteral("export/weekly-plan-page.txt")));
 }
@@ -156,7 +165,7 @@ TEST_F(PlanPrintDialog, ACancelAtTheCutQuestionDiscardsThePage)
         ASSERT_EQ(answers.asked().size(), 2);
         EXPECT_EQ(answers.last().text, exporting::PlanCutQuestion());
         EXPECT_EQ(w.result(), QDialog::Accepted);
-        EXPECT_FALSE(QFile::exists(file + QStringLiteral(".part")));
+        EXPECT_EQ(writtenBeside(file), QStringList());
         EXPECT_EQ(QFile::exists(file), choice == vbNo);
         if (choice == vbNo) {
             EXPECT_TRUE(PdfText(file).contains(QStringLiteral("Beilage 1")));
@@ -183,7 +192,7 @@ TEST_F(PlanPrintDialog, AbbruchWhileThePageIsDrawnWritesNoFile)
     w.controls().cmdStart->click();
     EXPECT_EQ(answers.asked().size(), 1);
     EXPECT_FALSE(QFile::exists(file));
-    EXPECT_FALSE(QFile::exists(file + QStringLiteral(".part")));
+    EXPECT_EQ(writtenBeside(file), QStringList());
     EXPECT_EQ(w.result(), QDialog::Accepted);
 }
 

@@ -10,7 +10,9 @@
 #include "database/DatabaseTemplate.h"
 #include "database/WorkDatabase.h"
 #include "dbopen/DbOpenFixture.h"
+#include "editor/ui/FrmEditor.h"
 #include "lexicon/LexNodeKey.h"
+#include "lexicon/LexPlainText.h"
 #include "lexicon/LexPrint.h"
 #include "lexicon/ui/FrmLexSelect.h"
 #include "lexicon/ui/FrmLexiHierarchie.h"
@@ -22,13 +24,14 @@
 #include "shell/MenuCommands.h"
 #include "shell/ui/LexiconWiring.h"
 #include "shell/ui/ShellIcons.h"
+#include "ui_FrmLexSelect.h"
 #include "ui_FrmLexiHierarchie.h"
 #include "ui_FrmLexikonEdit.h"
 #include "ui_LexiconAreaDelete.h"
 
 #include "common/AppContext.h"
+#include "common/OnlyPdfPrinter.h"
 #include "common/PdfText.h"
-#include "platform/printing/PrintCanvas.h"
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
@@ -39,9 +42,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableWidget>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
@@ -53,48 +58,59 @@ using lexicon::ui::FrmLexikonEdit;
 
 namespace {
 
-// Works the level picker as soon as it shows (a loaded machine may take seconds): chooses the
-// level with the key.
-void pickLevelWhenShown(const QString &levelKey, int triesLeft = 4000)
+// Works the window of type Window as soon as it shows (a loaded machine may take seconds).
+template<typename Window>
+void whenShown(const std::function<void(Window *)> &act, int triesLeft = 4000)
 {
-    QTimer::singleShot(5, [levelKey, triesLeft] {
+    QTimer::singleShot(5, [act, triesLeft] {
         for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *d = qobject_cast<lexicon::ui::FrmLexiHierarchie *>(w); d && d->isVisible()) {
-                QTreeWidgetItem *level = fill::TreeWidgetSink::findKey(d->ui->TrClass, levelKey);
-                if (!level) {
-                    ADD_FAILURE() << "no level " << levelKey.toStdString();
-                    d->ui->cmdExit->click();
-                    return;
-                }
-                d->ui->TrClass->setCurrentItem(level);
-                d->ui->cmdOK->click();
+            if (auto *d = qobject_cast<Window *>(w); d && d->isVisible()) {
+                act(d);
                 return;
             }
         if (triesLeft > 0)
-            pickLevelWhenShown(levelKey, triesLeft - 1);
+            whenShown<Window>(act, triesLeft - 1);
         else
-            ADD_FAILURE() << "no level picker shown";
+            ADD_FAILURE() << "no " << Window::staticMetaObject.className() << " shown";
     });
 }
 
-// Works the term picker as soon as it shows: chooses the food with the code and its name.
-void pickFoodWhenShown(const QString &code, const QString &name, int triesLeft = 4000)
+// Chooses the level with the key in the level picker.
+void pickLevelWhenShown(const QString &levelKey)
 {
-    QTimer::singleShot(5, [code, name, triesLeft] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *d = qobject_cast<lexicon::ui::FrmLexSelect *>(w); d && d->isVisible()) {
-                EXPECT_EQ(d->SearchFilter, qint32(areaFoods));
-                d->ResultChosen = true;
-                d->ResultKey = LexNodeKey::FoodHit(code);
-                d->ResultText = name;
-                d->accept();
-                return;
-            }
-        if (triesLeft > 0)
-            pickFoodWhenShown(code, name, triesLeft - 1);
-        else
-            ADD_FAILURE() << "no term picker shown";
+    whenShown<lexicon::ui::FrmLexiHierarchie>([levelKey](lexicon::ui::FrmLexiHierarchie *d) {
+        QTreeWidgetItem *level = fill::TreeWidgetSink::findKey(d->ui->TrClass, levelKey);
+        if (!level) {
+            ADD_FAILURE() << "no level " << levelKey.toStdString();
+            d->ui->cmdExit->click();
+            return;
+        }
+        d->ui->TrClass->setCurrentItem(level);
+        d->ui->cmdOK->click();
     });
+}
+
+// Chooses the food with the code and its name in the term picker.
+void pickFoodWhenShown(const QString &code, const QString &name)
+{
+    whenShown<lexicon::ui::FrmLexSelect>([code, name](lexicon::ui::FrmLexSelect *d) {
+        EXPECT_EQ(d->SearchFilter, qint32(areaFoods));
+        d->ResultChosen = true;
+        d->ResultKey = LexNodeKey::FoodHit(code);
+        d->ResultText = name;
+        d->accept();
+    });
+}
+
+// Clicks the widget at the point with the mouse button.
+void clickAt(QWidget *w, const QPoint &at, Qt::MouseButton button)
+{
+    QMouseEvent press(
+        QEvent::MouseButtonPress, at, w->mapToGlobal(at), button, button, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QMouseEvent release(
+        QEvent::MouseButtonRelease, at, w->mapToGlobal(at), button, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
 }
 
 class LexiconEditing : public DbOpenFixture {
@@ -131,6 +147,19 @@ protected:
                                 "(90002,2,'Wiegemesser',1,'Q')"));
             exec(QStringLiteral("INSERT INTO T_GERAET (ID,[KEY],GerMerkmalD,Language) VALUES "
                                 "(90002,'Q','Ein Messer mit zwei Griffen.',1)"));
+            // A colour and the additive it names, for a look-up from the full-text editor.
+            for (const auto &[id, name, text] :
+                {std::tuple {90020, "Testfarbe Gelb", "Eine gelbe Farbe."},
+                    std::tuple {90021, "Testtartrazin", "Ein Azofarbstoff."}}) {
+                exec(QStringLiteral("INSERT INTO T_INFO_KEY (ID,KEYTYPE,[KEY],SprachCode,TREE) "
+                                    "VALUES (%1,0,'%2',1,'Q')")
+                         .arg(id)
+                         .arg(QLatin1String(name)));
+                exec(QStringLiteral("INSERT INTO T_LEXIKON (ID,Type,Language,LexikonD) VALUES "
+                                    "(%1,0,1,'%2')")
+                         .arg(id)
+                         .arg(QLatin1String(text)));
+            }
             // Two wines without wine data, and grape varieties among the foods.
             exec(QStringLiteral("INSERT INTO T_INFO_KEY (ID,KEYTYPE,[KEY],SprachCode,TREE) VALUES "
                                 "(90010,6,'Testwein Cuvée',1,'Q')"));
@@ -208,6 +237,8 @@ protected:
         sqlite3_close(raw);
     }
     QString work;
+    // No printer on the machine: printouts go to the PDF file printer.
+    OnlyPdfPrinter noPrintSystem;
 };
 
 TEST_F(LexiconEditing, ANewTermWithGermanAndEnglishTextsIsThereAfterReopening)
@@ -267,6 +298,7 @@ TEST_F(LexiconEditing, AnAdditiveByENumberAndAUtensilWithAPicture)
     const qint32 additive = w->logic().CurrentEntryID;
     ASSERT_GT(additive, 0);
     EXPECT_EQ(w->ui->tbGiftENummer->text(), QStringLiteral("E1999"));
+    EXPECT_EQ(w->ui->tbGiftADI->text(), QString()); // not known yet
     w->ui->tbGiftADI->setText(QStringLiteral("1,5"));
     emit w->ui->tbGiftADI->editingFinished();
     EXPECT_EQ(w->ui->tbGiftADI->text(), QStringLiteral("1.500"));
@@ -274,6 +306,13 @@ TEST_F(LexiconEditing, AnAdditiveByENumberAndAUtensilWithAPicture)
     w->ui->cmdSave->click();
     EXPECT_EQ(
         column(QStringLiteral("SELECT ADI FROM T_GIFT WHERE ID=%1").arg(additive)).toDouble(), 1.5);
+    // Emptied again, the ADI is unknown: stored as Null, not as 0.
+    w->ui->tbGiftADI->clear();
+    emit w->ui->tbGiftADI->editingFinished();
+    EXPECT_EQ(w->ui->tbGiftADI->text(), QString());
+    w->ui->cmdSave->click();
+    EXPECT_EQ(column(QStringLiteral("SELECT ADI FROM T_GIFT WHERE ID=%1").arg(additive)),
+        QStringLiteral("<null>"));
     EXPECT_EQ(
         column(QStringLiteral("SELECT [KEY] & '|' & Farbe FROM T_GIFT WHERE ID=%1").arg(additive)),
         QStringLiteral("E1999|gelb"));
@@ -473,6 +512,57 @@ TEST_F(LexiconEditing, AnEntryAndThenAWholeAreaAreDeleted)
     EXPECT_EQ(fill::TreeWidgetSink::findKey(w->ui->TrClass, blanchieren), nullptr);
 }
 
+// A word looked up from the full-text editor shows its entry in the lexicon meanwhile. The
+// editor's "Speichern" still belongs to the entry it was opened for: that entry is shown again
+// with the edited text, and the save stores the text there and leaves the other entry alone.
+TEST_F(LexiconEditing, TheEditorSavesIntoItsEntryAfterALookUp)
+{
+    FrmLexikonEdit *w = open();
+    const QString yellow
+        = LexNodeKey::Entry(QStringLiteral("T0Q"), 90020, QStringLiteral("Testfarbe Gelb"));
+    ASSERT_TRUE(w->LexActivateKey(yellow, false));
+    bool lookedUp = false;
+    whenShown<FrmEditor>([&](FrmEditor *editor) {
+        QTextEdit *text = editor->txt();
+        text->setPlainText(QStringLiteral("Gelber Farbstoff, siehe Testtartrazin."));
+        QTextCursor word(text->document());
+        word.setPosition(int(text->toPlainText().indexOf(QStringLiteral("Testtartrazin"))) + 3);
+        const QPoint at = text->cursorRect(word).center();
+        // The term picker chooses the hit of the word's search.
+        whenShown<lexicon::ui::FrmLexSelect>([](lexicon::ui::FrmLexSelect *picker) {
+            QTreeWidget *hits = picker->ui->lbErg;
+            QTreeWidgetItem *hit
+                = hits->topLevelItemCount() > 0 ? hits->topLevelItem(0)->child(0) : nullptr;
+            if (!hit || !hit->text(0).startsWith(QStringLiteral("Testtartrazin"))) {
+                ADD_FAILURE() << "no hit";
+                picker->close();
+                return;
+            }
+            clickAt(hits->viewport(), hits->visualItemRect(hit).center(), Qt::LeftButton);
+            picker->ui->cmdshow->click();
+        });
+        clickAt(text->viewport(), at, Qt::LeftButton);
+        clickAt(text->viewport(), at, Qt::RightButton);
+        lookedUp = w->logic().CurrentEntryID == 90021;
+        editor->action(QStringLiteral("Mnu1SaveExit"))->trigger();
+    });
+    w->ui->cmdFullEdit->click();
+    EXPECT_TRUE(lookedUp);
+    EXPECT_EQ(w->logic().CurrentEntryID, 90020);
+    EXPECT_EQ(w->ui->tbFachbegriff->text(), QStringLiteral("Testfarbe Gelb"));
+    EXPECT_EQ(w->ui->tbErklaerung->toPlainText(),
+        QStringLiteral("Gelber Farbstoff, siehe Testtartrazin."));
+    ASSERT_TRUE(w->ui->cmdSave->isEnabled());
+    w->ui->cmdSave->click();
+    EXPECT_FALSE(w->logic().Changed);
+    const auto stored = [this](qint32 id) {
+        return SearchableText(column(
+            QStringLiteral("SELECT LexikonD FROM T_LEXIKON WHERE ID=%1 AND Language=1").arg(id)));
+    };
+    EXPECT_EQ(stored(90020).trimmed(), QStringLiteral("Gelber Farbstoff, siehe Testtartrazin."));
+    EXPECT_EQ(stored(90021).trimmed(), QStringLiteral("Ein Azofarbstoff."));
+}
+
 TEST_F(LexiconEditing, TheViewerChangesNothing)
 {
     FrmLexikonEdit *w = lexicon::ui::ShowLexicon(true);
@@ -550,6 +640,11 @@ TEST_F(LexiconEditing, WinesWithGrapesAreSavedShownAgainAndPrinted)
     emit w->ui->tbAlkohol->editingFinished();
     EXPECT_EQ(w->ui->tbAlkohol->text(), QStringLiteral("12.5"));
     w->ui->tbWeinRating->setText(QStringLiteral("91"));
+    w->ui->tbWeinPreis->setText(QStringLiteral("12,9"));
+    emit w->ui->tbWeinPreis->editingFinished();
+    w->ui->tbWeinCurrency->setText(QStringLiteral("eur"));
+    emit w->ui->tbWeinCurrency->editingFinished();
+    EXPECT_EQ(w->ui->tbWeinCurrency->text(), QStringLiteral("EUR"));
     w->ui->WeinMemo->setPlainText(QStringLiteral("Frisch und fruchtig."));
     for (const auto &[code, name, share] : {std::tuple {"Z991000", "Testtraube Riesling", "60"},
              std::tuple {"Z992000", "Testtraube Silvaner", "40"}}) {
@@ -597,6 +692,8 @@ TEST_F(LexiconEditing, WinesWithGrapesAreSavedShownAgainAndPrinted)
     EXPECT_EQ(w->ui->FrameDetails->currentIndex(), int(DetailPage::Wine));
     EXPECT_EQ(grapes(w), (QStringList {"Testtraube Riesling 60", "Testtraube Silvaner 40"}));
     EXPECT_EQ(w->ui->tbAlkohol->text(), QStringLiteral("12.5"));
+    EXPECT_EQ(w->ui->tbWeinPreis->text(), QStringLiteral("12.90"));
+    EXPECT_EQ(w->ui->tbWeinCurrency->text(), QStringLiteral("EUR"));
     // A changed rating alone is a change.
     w->ui->tbWeinRating->setText(QStringLiteral("93"));
     EXPECT_TRUE(w->ui->cmdSave->isEnabled());
@@ -613,14 +710,11 @@ TEST_F(LexiconEditing, WinesWithGrapesAreSavedShownAgainAndPrinted)
     EXPECT_FALSE(w->ui->cmdLexDel->isEnabled());
     w->SetROMode(false);
 
-    // Three entries collected through the pop-up, then printed to PDF.
+    // Three entries collected through the pop-up, then printed on the PDF file printer, which
+    // asks for its file.
     int popups = 0;
     lexicon::ui::lexiconWindowHooks().popupPrintMenu = [&](QWidget *) { ++popups; };
     const QString pdf = path(QStringLiteral("lexikon.pdf"));
-    lexicon::ui::lexiconWindowHooks().printPages
-        = [&](const std::function<void(printing::PrintCanvas &)> &draw) {
-              return printing::PrintToPdf(pdf, draw);
-          };
     const auto collect = [&](const QString &key, const char *command) {
         ASSERT_TRUE(w->LexActivateKey(key, false)) << key.toStdString();
         ASSERT_TRUE(w->ui->cmdPrintLexika->isEnabled()) << key.toStdString();
@@ -634,16 +728,22 @@ TEST_F(LexiconEditing, WinesWithGrapesAreSavedShownAgainAndPrinted)
     collect(
         LexNodeKey::Entry(QStringLiteral("T6Q"), 90010, QStringLiteral("Testwein Cuvée [2015]")),
         "HideLexikonPrintFollowing");
-    collect(
-        LexNodeKey::Entry(QStringLiteral("T6Q"), 90011, QStringLiteral("Testwein Riesling [2018]")),
-        "HideLexikonPrintEnd");
+    {
+        ScriptedAnswerer user;
+        user.answerText(pdf);
+        collect(LexNodeKey::Entry(
+                    QStringLiteral("T6Q"), 90011, QStringLiteral("Testwein Riesling [2018]")),
+            "HideLexikonPrintEnd");
+        ASSERT_EQ(user.asked().size(), 1);
+        EXPECT_EQ(user.last().kind, interaction::QuestionKind::SaveFile);
+    }
     EXPECT_EQ(popups, 3);
     EXPECT_FALSE(w->printJob().CollectionOpen());
     const QString text = PdfText(pdf);
     for (const char *expected : {"Blanchieren", "Testwein Cuvée [2015]",
              "Testtraube Riesling (60%), Testtraube Silvaner "
              "(40%)",
-             "Testtraube Riesling (100%)", "Alkohol: 12.5 Vol %"})
+             "Testtraube Riesling (100%)", "Alkohol: 12.5 Vol %", "Preis pro Flasche: EUR 12.90"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
 
     // The same collected to the clipboard as RTF.

@@ -427,7 +427,10 @@ TEST_F(LexiconWindow, OtherWindowsOpenItAtTheirEntry)
     choose.start(10);
     editor::SelectLexiconKey(QStringLiteral("BLANCHIEREN"));
     ASSERT_NE(window(), nullptr);
-    EXPECT_EQ(ui()->tbFachbegriff->text(), QStringLiteral("Blanchieren"));
+    // The first hit is the cooking technique every new database ships.
+    EXPECT_EQ(ui()->tbFachbegriff->text(), QStringLiteral("blanchieren"));
+    EXPECT_EQ(window()->logic().CurrentArea, 5);
+    EXPECT_TRUE(ui()->tbErklaerung->toPlainText().contains(QStringLiteral("Eiswasser")));
 }
 
 // The menu entry used again brings the one window to the front instead of framing it anew.

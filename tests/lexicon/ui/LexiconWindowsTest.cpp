@@ -104,7 +104,8 @@ TEST_F(LexiconWindows, TermPickerFindsAnAdditiveByENumberAndAFoodByName)
     const LexNodeKeyParts parts = ParseLexNodeKey(picker.ResultKey);
     EXPECT_EQ(parts.area, 1);
     EXPECT_EQ(parts.kind, LexNodeKind::Entry);
-    EXPECT_EQ(picker.ResultText, QStringLiteral("E300"));
+    // The name by number carries the German name too.
+    EXPECT_EQ(picker.ResultText, QStringLiteral("E300 Ascorbinsäure"));
 
     FrmLexSelect foods(nullptr, db);
     foods.ui->chkVollsuche->setChecked(true);

@@ -6,6 +6,8 @@
 #include "literature/ui/FrmLiteratur.h"
 #include "addresses/ClAddress.h"
 #include "common/AppContext.h"
+#include "common/OnlyPdfPrinter.h"
+#include "common/PdfText.h"
 #include "common/ResText.h"
 #include "common/ScriptedAnswerer.h"
 #include "common/Settings.h"
@@ -910,6 +912,19 @@ TEST_F(ContentsWindow, AFullRecipeIsShownReadOnly)
     QApplication::sendEvent(viewport, &release);
     EXPECT_EQ(cc<QLineEdit>("tbTitle")->text(), "Hefezopf");
     EXPECT_TRUE(cc<QLabel>("lblNotGeneric")->isVisible());
+
+    // Printed on a machine without a print system: the PDF file printer asks for its file.
+    const testing_support::OnlyPdfPrinter noPrintSystem;
+    {
+        ScriptedAnswerer user;
+        const QString pdf = path(QStringLiteral("inhalt.pdf"));
+        user.answerText(pdf);
+        cc<QPushButton>("cmdPrint")->click();
+        EXPECT_EQ(user.last().kind, QuestionKind::SaveFile);
+        const QString text = PdfText(pdf);
+        EXPECT_TRUE(text.contains(QStringLiteral("Backbuch"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Hefezopf"))) << text.toStdString();
+    }
 
     // An empty list prints and exports nothing and says so.
     exec(QStringLiteral("DELETE FROM T_LITERATUR"));

@@ -363,6 +363,8 @@ TEST_F(OptionsWindow, SnippetsAreKeptOnlyByApply)
         w.show();
         auto *list = child<QListWidget>(w, "lbFList");
         auto *box = child<QLineEdit>(w, "tbFInhalt");
+        // "&Inhalt/Ergebnis des Kurztexts": Alt+I leads to the box, no "&" is shown.
+        EXPECT_EQ(child<QLabel>(w, "lblFInhalt")->buddy(), box);
         ASSERT_EQ(list->count(), 10);
         EXPECT_FALSE(box->isEnabled());
         list->setCurrentRow(3);

@@ -341,12 +341,16 @@ TEST_F(DataWalk, ABackupRestoredUndoesTheChange)
             return true;
         }
         list->setCurrentItem(list->topLevelItem(0));
-        user.answer(vbYes);
+        user.answer(vbYes).answer(vbOK);
         click(window, "cmdStart_1");
         return true;
     }});
     main->entry(QStringLiteral("MenuExtraBackup"))->trigger();
     ASSERT_TRUE(restoreSteps.done());
+    // Every window closed for the restore; what came back is said.
+    EXPECT_TRUE(user.last().text.contains(u"wurde zurückgeladen"))
+        << user.last().text.toStdString();
+    EXPECT_TRUE(user.last().text.contains(u"enthält jetzt 1 Rezepte"));
 
     db = database::WorkDatabase();
     ASSERT_TRUE(db);

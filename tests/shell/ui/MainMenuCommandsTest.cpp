@@ -2,17 +2,22 @@
 // clipboard import recognises and hands over the text, the template search and the window
 // arrangement.
 #include "shell/ui/MainMenuCommands.h"
+#include "categories/clBook.h"
 #include "common/AppContext.h"
+#include "common/ProgramArguments.h"
 #include "common/ProgramGlobals.h"
 #include "common/ResText.h"
 #include "common/ScriptedAnswerer.h"
 #include "common/Settings.h"
+#include "common/TestFiles.h"
 #include "common/UserRights.h"
 #include "common/ui/RecipeWindows.h"
 #include "database/WorkDatabase.h"
 #include "database/ui/FrmInitSystem.h"
 #include "editor/ui/FrmEditor.h"
 #include "editor/ui/FrmMenuData.h"
+#include "exchange/ui/FrmBackup.h"
+#include "export/ui/FrmExport.h"
 #include "import/ui/FrmMMImport.h"
 #include "lexicon/LexNodeKey.h"
 #include "lexicon/ui/FrmLexSelect.h"
@@ -21,15 +26,21 @@
 #include "menus/ui/FrmMenuManagement.h"
 #include "platform/dao/Database.h"
 #include "platform/dao/Recordset.h"
+#include "recipes/RecipeHelpers.h"
 #include "search/ui/FrmSearchandDisplay.h"
 #include "search/ui/ResultModels.h"
+#include "search/ui/SearchWindowHooks.h"
 #include "shell/MenuCommands.h"
 #include "shell/ShellHooks.h"
+#include "shell/ui/MainWindowWalk.h"
 #include "shell/ui/Mainform.h"
 #include "shell/ui/RecipeActionMenu.h"
 #include "shell/ui/ShellFixture.h"
 #include "shell/ui/Startup.h"
 #include "shell/ui/frmSplash.h"
+#include "users/ClsUser.h"
+#include "users/PasswordHash.h"
+#include "users/ui/frmLogin.h"
 #include "weeklyplan/ui/FrmWPEdit.h"
 
 #include "ui_FrmLexSelect.h"
@@ -53,6 +64,7 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QShortcut>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimer>
@@ -61,6 +73,7 @@
 #include <QVBoxLayout>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sodium.h>
 
 using namespace shell;
 using namespace shell::ui;
@@ -115,8 +128,7 @@ enum class Does {
     Hidden, // never shown: the maker's web pages this product has no address for
     Holder, // in a pop-up that is never popped up; it only holds a value (the looked-up word)
 };
-constexpr int kNoRight = -1;
-constexpr int kSupervisor = -2;
+namespace R = rights;
 
 struct MenuEntry {
     const char *name;
@@ -124,7 +136,7 @@ struct MenuEntry {
     bool enabled; // after the start on a new writable database, nobody logged in (a hidden
                   // entry is disabled too)
     bool shown;
-    int right; // the right bit a logged-in user needs, kNoRight or kSupervisor
+    qint32 rights; // what a logged-in user needs (RequiredRights): any one of the bits, 0 none
     bool writable; // needs a writable database
 };
 
@@ -137,122 +149,122 @@ constexpr Does V = Does::Holder;
 // in menu order.
 const MenuEntry kMenuEntries[] = {
     // "Datei"
-    {"Menu01", S, true, true, kNoRight, false},
-    {"Mnu01Neu", S, true, true, 5, true},
-    {"Mnu01NeuBlanko", C, true, true, 5, true},
-    {"Mnu01NeuTemplate", C, true, true, 5, false},
-    {"Mnu01Suchen", C, true, true, kNoRight, false},
-    {"Mnu01DBOpen", C, true, true, kNoRight, false},
-    {"Mnu01DBProperties", C, true, true, kNoRight, false},
-    {"Mnu01Druckereinrichtung", C, true, true, kNoRight, false},
-    {"Mnu01Einstellungen", C, true, true, kNoRight, false},
-    {"Mnu01Beenden", C, true, true, kNoRight, false},
+    {"Menu01", S, true, true, 0, false},
+    {"Mnu01Neu", S, true, true, R::NewRecipes, true},
+    {"Mnu01NeuBlanko", C, true, true, R::NewRecipes, true},
+    {"Mnu01NeuTemplate", C, true, true, R::NewRecipes, false},
+    {"Mnu01Suchen", C, true, true, 0, false},
+    {"Mnu01DBOpen", C, true, true, 0, false},
+    {"Mnu01DBProperties", C, true, true, 0, false},
+    {"Mnu01Druckereinrichtung", C, true, true, 0, false},
+    {"Mnu01Einstellungen", C, true, true, 0, false},
+    {"Mnu01Beenden", C, true, true, 0, false},
     // "Stammdaten"
-    {"Menu02", S, true, true, kNoRight, false},
-    {"Mnu02Kochbuch", C, true, true, kNoRight, false},
-    {"Mnu02Kategorie", C, true, true, 1, false},
-    {"Mnu02Zutaten", C, true, true, kNoRight, false},
-    {"Mnu02Menue", C, true, true, kNoRight, false},
-    {"Mnu02Unit", C, true, true, 3, true},
-    {"LexikonAnsehen", C, true, true, 4, true},
-    {"Mnu02EinkaufenShops", C, true, true, kNoRight, false},
-    {"Mnu02EinkaufenListe", C, true, true, kNoRight, false},
-    {"Mnu02Literatur", C, true, true, kNoRight, false},
-    {"Mnu02FloskelInfo", C, true, true, kNoRight, false},
-    {"Mnu02Icons", C, false, false, kNoRight, false},
+    {"Menu02", S, true, true, 0, false},
+    {"Mnu02Kochbuch", C, true, true, 0, false},
+    {"Mnu02Kategorie", C, true, true, R::Categories, false},
+    {"Mnu02Zutaten", C, true, true, 0, false},
+    {"Mnu02Menue", C, true, true, 0, false},
+    {"Mnu02Unit", C, true, true, R::Units, true},
+    {"LexikonAnsehen", C, true, true, R::Lexicon, true},
+    {"Mnu02EinkaufenShops", C, true, true, 0, false},
+    {"Mnu02EinkaufenListe", C, true, true, 0, false},
+    {"Mnu02Literatur", C, true, true, 0, false},
+    {"Mnu02FloskelInfo", C, true, true, 0, false},
+    {"Mnu02Icons", C, false, false, 0, false},
     // "Import"
-    {"MenuImport", S, true, true, kNoRight, false},
-    {"MnuExtraImportMealMaster", C, true, true, kNoRight, true},
-    {"MnuExtraImportMealMasterClipbrd", C, true, true, kNoRight, true},
-    {"MnuExtraImportCalcMenu", C, true, true, kNoRight, true},
-    {"MnuExtraImportKochbuch", C, true, true, kNoRight, true},
-    {"MnuExtraImportGeneric", C, true, true, kNoRight, true},
+    {"MenuImport", S, true, true, 0, false},
+    {"MnuExtraImportMealMaster", C, true, true, R::NewRecipes, true},
+    {"MnuExtraImportMealMasterClipbrd", C, true, true, R::NewRecipes, true},
+    {"MnuExtraImportCalcMenu", C, true, true, R::NewRecipes, true},
+    {"MnuExtraImportKochbuch", C, true, true, R::NewRecipes, true},
+    {"MnuExtraImportGeneric", C, true, true, R::NewRecipes, true},
     // "Extras": the recycle bin and the duplicates are empty in a new database.
-    {"MnuExtraS", S, true, true, kNoRight, false},
-    {"Mnu02Trash", S, false, true, kNoRight, false},
-    {"Mnu02TrashEmpty", C, true, true, kNoRight, true},
-    {"Mnu02TrashView", C, true, true, kNoRight, false},
-    {"MnuExtraDupe", S, false, true, kNoRight, false},
-    {"MnUExtraDupeView", C, true, true, kNoRight, false},
-    {"MnuExtraDupeKill", C, true, true, kNoRight, true},
-    {"TeamSpecials", S, false, false, kNoRight, false},
-    {"SpecialsLexDel", C, true, true, 4, true},
-    {"SpecialsDupe1", C, true, true, kNoRight, false},
-    {"SpecialsOrphan", C, true, true, kNoRight, true},
-    {"MenuExtraFP", C, true, true, kNoRight, false},
-    {"MnuExtraTeamDBInitExport", C, true, true, kNoRight, false},
-    {"MnuExtraTeamPictureCleanup", C, true, true, kNoRight, true},
-    {"MenuExtraBackup", C, true, true, kNoRight, false},
-    {"LexikonView", C, true, true, kNoRight, false},
-    {"MenuExtraShowQuickbar", C, true, true, kNoRight, false},
-    {"MenuExtraChangePwd", C, false, false, 9, true},
-    {"MenuExtraUser", C, true, true, kSupervisor, true},
-    {"MenuExtraZIP", C, true, true, kNoRight, false},
+    {"MnuExtraS", S, true, true, 0, false},
+    {"Mnu02Trash", S, false, true, 0, false},
+    {"Mnu02TrashEmpty", C, true, true, R::ChangeRecipes, true},
+    {"Mnu02TrashView", C, true, true, 0, false},
+    {"MnuExtraDupe", S, false, true, 0, false},
+    {"MnUExtraDupeView", C, true, true, 0, false},
+    {"MnuExtraDupeKill", C, true, true, R::ChangeRecipes, true},
+    {"TeamSpecials", S, false, false, R::Supervisor, false},
+    {"SpecialsLexDel", C, true, true, R::Supervisor, true},
+    {"SpecialsDupe1", C, true, true, R::Supervisor, false},
+    {"SpecialsOrphan", C, true, true, R::Supervisor, true},
+    {"MenuExtraFP", C, true, true, R::Supervisor, false},
+    {"MnuExtraTeamDBInitExport", C, true, true, R::Supervisor, false},
+    {"MnuExtraTeamPictureCleanup", C, true, true, R::Supervisor, true},
+    {"MenuExtraBackup", C, true, true, 0, false},
+    {"LexikonView", C, true, true, 0, false},
+    {"MenuExtraShowQuickbar", C, true, true, 0, false},
+    {"MenuExtraChangePwd", C, false, false, R::ChangePassword, true},
+    {"MenuExtraUser", C, true, true, R::Supervisor, true},
+    {"MenuExtraZIP", C, true, true, 0, false},
     // "Fenster"
-    {"MnuFenster", S, true, true, kNoRight, false},
-    {"MnuFCascaded", C, true, true, kNoRight, false},
-    {"MnuFVertikal", C, true, true, kNoRight, false},
-    {"MnuFHorizontal", C, true, true, kNoRight, false},
+    {"MnuFenster", S, true, true, 0, false},
+    {"MnuFCascaded", C, true, true, 0, false},
+    {"MnuFVertikal", C, true, true, 0, false},
+    {"MnuFHorizontal", C, true, true, 0, false},
     // "Hilfe"
-    {"MnuHilfe", S, true, true, kNoRight, false},
-    {"MnuHilfeContent", C, false, false, kNoRight, false},
-    {"MnuHilfeAboutbox", C, true, true, kNoRight, false},
-    {"MnuHilfeInfoFile", C, true, true, kNoRight, false},
-    {"MnuHilfeOverview", C, false, false, kNoRight, false},
-    {"MnuHilfeHandbuch", C, false, false, kNoRight, false},
-    {"MnuHilfeOnlineSupport", H, false, false, kNoRight, false},
-    {"MnuHilfeOnlineTest", C, true, true, kNoRight, false},
-    {"MnuHilfeOnlineNewsletter", H, false, false, kNoRight, false},
+    {"MnuHilfe", S, true, true, 0, false},
+    {"MnuHilfeContent", C, false, false, 0, false},
+    {"MnuHilfeAboutbox", C, true, true, 0, false},
+    {"MnuHilfeInfoFile", C, false, false, 0, false}, // no info file ships
+    {"MnuHilfeOverview", C, false, false, 0, false},
+    {"MnuHilfeHandbuch", C, false, false, 0, false},
+    {"MnuHilfeOnlineSupport", H, false, false, 0, false},
+    {"MnuHilfeOnlineTest", C, true, true, 0, false},
+    {"MnuHilfeOnlineNewsletter", H, false, false, 0, false},
     // The pop-ups other windows open.
-    {"HideTools", S, false, false, kNoRight, false},
-    {"HideRTF", S, true, true, kNoRight, false},
-    {"HideRTFFont", V, true, true, kNoRight, false},
-    {"HideRTFColor", V, true, true, kNoRight, false},
-    {"HideRTFBold", V, true, true, kNoRight, false},
-    {"HideRTFKursiv", V, true, true, kNoRight, false},
-    {"HideRTFUnderline", V, true, true, kNoRight, false},
-    {"HideRTFStrikeThru", V, true, true, kNoRight, false},
-    {"HideRTFBullet", V, true, true, kNoRight, false},
-    {"HideRTFCopy", V, true, true, kNoRight, false},
-    {"HideRTFPaste", V, true, true, kNoRight, false},
-    {"HideRTFLexikon", V, true, true, kNoRight, false},
-    {"Hidelbrez", S, true, true, kNoRight, false},
-    {"HideRezOpen", V, true, true, kNoRight, false},
-    {"HideRezMark", V, true, true, kNoRight, false},
-    {"HideRezUnmark", V, true, true, kNoRight, false},
-    {"HideRezMarkAll", V, true, true, kNoRight, false},
-    {"HideRezMarkdel", V, true, true, kNoRight, false},
-    {"HideRecipeAction", S, true, true, kNoRight, false},
-    {"HideRecipeActionBookDel", C, true, true, kNoRight, false},
-    {"HideRecipeActionBookAdd", C, true, true, kNoRight, false},
-    {"HideRecipeActionCatDel", C, true, true, kNoRight, false},
-    {"HideRecipeActionCatAdd", C, true, true, kNoRight, false},
-    {"HideRecipeActionToolDel", C, true, true, kNoRight, false},
-    {"HideRecipeActionToolAdd", C, true, true, kNoRight, false},
-    {"HideRecipeActionLanguage", C, true, true, kNoRight, false},
-    {"HideRecipeActionSource", C, true, true, kNoRight, false},
-    {"HideRecipeActionCountry", C, true, true, kNoRight, false},
-    {"HideRecipeActionReformat", C, true, true, kNoRight, false},
-    {"HideRecipeActionTest", C, true, true, kNoRight, false},
-    {"HideRecipeActionNaehrwert", C, true, true, kNoRight, false},
-    {"HideRecipeActionBLS", C, true, true, kNoRight, false},
-    {"HideRecipeActionDel", C, true, true, kNoRight, false},
-    {"HideRecipeActionExpPicture", C, true, true, kNoRight, false},
-    {"HideRecipeActionImpPicture", C, false, false, kNoRight, false},
-    {"HideRecipeActionShoplist", C, true, true, kNoRight, false},
-    {"HideRecipeActionMenu", C, true, true, kNoRight, false},
-    {"HideRecipeActionFingerprint", C, true, true, kNoRight, false},
-    {"HideLexikonPrint", S, true, true, kNoRight, false},
-    {"HideLexikonPrintEinzeln", C, true, true, kNoRight, false},
-    {"HideLexikonExportEinzeln", C, true, true, kNoRight, false},
-    {"HideLexikonPrintFollowing", C, true, true, kNoRight, false},
-    {"HideLexikonPrintEnd", C, false, false, kNoRight, false},
-    {"HideLexikonPrintClipboard", C, false, false, kNoRight, false},
-    {"HideParentRecipe", S, true, true, kNoRight, false},
-    {"HideParentRecipeShowParent", C, true, true, kNoRight, false},
-    {"HideParentRecipeShowChild", C, true, true, kNoRight, false},
-    {"HideParentRecipeDeleteRelationship", C, true, true, kNoRight, false},
-    {"HideParentRecipeCreateRelationship", C, true, true, kNoRight, false},
+    {"HideTools", S, false, false, 0, false},
+    {"HideRTF", S, true, true, 0, false},
+    {"HideRTFFont", V, true, true, 0, false},
+    {"HideRTFColor", V, true, true, 0, false},
+    {"HideRTFBold", V, true, true, 0, false},
+    {"HideRTFKursiv", V, true, true, 0, false},
+    {"HideRTFUnderline", V, true, true, 0, false},
+    {"HideRTFStrikeThru", V, true, true, 0, false},
+    {"HideRTFBullet", V, true, true, 0, false},
+    {"HideRTFCopy", V, true, true, 0, false},
+    {"HideRTFPaste", V, true, true, 0, false},
+    {"HideRTFLexikon", V, true, true, 0, false},
+    {"Hidelbrez", S, true, true, 0, false},
+    {"HideRezOpen", V, true, true, 0, false},
+    {"HideRezMark", V, true, true, 0, false},
+    {"HideRezUnmark", V, true, true, 0, false},
+    {"HideRezMarkAll", V, true, true, 0, false},
+    {"HideRezMarkdel", V, true, true, 0, false},
+    {"HideRecipeAction", S, true, true, 0, false},
+    {"HideRecipeActionBookDel", C, true, true, R::ChangeRecipes, false},
+    {"HideRecipeActionBookAdd", C, true, true, R::ChangeRecipes, false},
+    {"HideRecipeActionCatDel", C, true, true, R::ChangeRecipes, false},
+    {"HideRecipeActionCatAdd", C, true, true, R::ChangeRecipes, false},
+    {"HideRecipeActionToolDel", C, true, true, R::ChangeRecipes, false},
+    {"HideRecipeActionToolAdd", C, true, true, R::ChangeRecipes, false},
+    {"HideRecipeActionLanguage", C, true, true, R::ChangeRecipes, false},
+    {"HideRecipeActionSource", C, true, true, R::ChangeRecipes, false},
+    {"HideRecipeActionCountry", C, true, true, R::ChangeRecipes, false},
+    {"HideRecipeActionReformat", C, true, true, R::ChangeRecipes, false},
+    {"HideRecipeActionTest", C, true, true, R::ChangeRecipes, false},
+    {"HideRecipeActionNaehrwert", C, true, true, 0, false},
+    {"HideRecipeActionBLS", C, true, true, R::ChangeRecipes, false},
+    {"HideRecipeActionDel", C, true, true, R::ChangeRecipes, false},
+    {"HideRecipeActionExpPicture", C, true, true, R::ExportRecipes, false},
+    {"HideRecipeActionImpPicture", C, false, false, R::ChangeRecipes, false},
+    {"HideRecipeActionShoplist", C, true, true, 0, false},
+    {"HideRecipeActionMenu", C, true, true, 0, false},
+    {"HideRecipeActionFingerprint", C, true, true, R::ChangeRecipes, false},
+    {"HideLexikonPrint", S, true, true, 0, false},
+    {"HideLexikonPrintEinzeln", C, true, true, 0, false},
+    {"HideLexikonExportEinzeln", C, true, true, 0, false},
+    {"HideLexikonPrintFollowing", C, true, true, 0, false},
+    {"HideLexikonPrintEnd", C, false, false, 0, false},
+    {"HideLexikonPrintClipboard", C, false, false, 0, false},
+    {"HideParentRecipe", S, true, true, 0, false},
+    {"HideParentRecipeShowParent", C, true, true, 0, false},
+    {"HideParentRecipeShowChild", C, true, true, 0, false},
+    {"HideParentRecipeDeleteRelationship", C, true, true, R::ChangeRecipes, false},
+    {"HideParentRecipeCreateRelationship", C, true, true, R::ChangeRecipes, false},
 };
 
 void collectEntries(QMenu *menu, QList<QAction *> &into)
@@ -265,6 +277,23 @@ void collectEntries(QMenu *menu, QList<QAction *> &into)
             && !action->objectName().contains(u'_'))
             into << action; // not the open-window list and the external-tool slots
     }
+}
+
+// The table's spelling of a rights mask.
+QString rightsName(qint32 mask)
+{
+    static const std::pair<qint32, const char *> names[]
+        = {{R::Supervisor, "R::Supervisor"}, {R::Categories, "R::Categories"},
+            {R::Cookbooks, "R::Cookbooks"}, {R::Units, "R::Units"}, {R::Lexicon, "R::Lexicon"},
+            {R::NewRecipes, "R::NewRecipes"}, {R::ChangeRecipes, "R::ChangeRecipes"},
+            {R::PrintRecipes, "R::PrintRecipes"}, {R::ExportRecipes, "R::ExportRecipes"},
+            {R::ChangePassword, "R::ChangePassword"}, {R::EditWeeklyPlans, "R::EditWeeklyPlans"},
+            {R::ApproveWeeklyPlans, "R::ApproveWeeklyPlans"}};
+    QStringList parts;
+    for (const auto &[bit, name] : names)
+        if (mask & bit)
+            parts << QString::fromLatin1(name);
+    return parts.isEmpty() ? QStringLiteral("0") : parts.join(QStringLiteral(" | "));
 }
 
 QString entryName(const QAction *action)
@@ -307,17 +336,15 @@ TEST_F(MainMenu, EveryEntryOfEveryMenuAndPopupDoesSomething)
             continue;
         seen.insert(name);
         const bool command = HasMenuCommand(name);
-        const int right = name == u"MenuExtraUser" ? kSupervisor : RequiredRightBit(name);
-        const Does does = action->menu() ? Does::SubMenu
+        const qint32 needed = RequiredRights(name);
+        const auto does = action->menu() ? Does::SubMenu
             : command                    ? Does::Command
             : !action->isVisible()       ? Does::Hidden
                                          : Does::Holder;
         // The row as it is, to copy into the table when an entry is added.
         const auto yes
             = [](bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); };
-        const QString rightText = right == kSupervisor ? QStringLiteral("kSupervisor")
-            : right < 0                                ? QStringLiteral("kNoRight")
-                                                       : QString::number(right);
+        const QString rightText = rightsName(needed);
         const std::string row
             = QStringLiteral("{\"%1\", %2, %3, %4, %5, %6}")
                   .arg(name, QString::fromLatin1(kindText(does)), yes(action->isEnabled()),
@@ -340,17 +367,15 @@ TEST_F(MainMenu, EveryEntryOfEveryMenuAndPopupDoesSomething)
         }
         EXPECT_EQ(action->isEnabled(), e->enabled);
         EXPECT_EQ(action->isVisible(), e->shown);
-        EXPECT_EQ(right, e->right);
+        EXPECT_EQ(rightsName(needed), rightsName(e->rights));
         EXPECT_EQ(NeedsWritableDatabase(name), e->writable);
         if (e->does != Does::Command)
             continue;
         // The rule in effect: without the right, and on a read-only database.
         CommandContext full;
         EXPECT_TRUE(RightsAllow(name, full.rights));
-        if (e->right != kNoRight) {
-            const qint32 missing
-                = e->right == kSupervisor ? rights::Supervisor : qint32(1) << e->right;
-            EXPECT_FALSE(RightsAllow(name, UserRights {true, ~missing & ~qint32(1)}));
+        if (e->rights != 0) {
+            EXPECT_FALSE(RightsAllow(name, UserRights {true, ~e->rights & ~R::Supervisor}));
         }
         CommandContext readOnly;
         readOnly.writable = false;
@@ -360,6 +385,182 @@ TEST_F(MainMenu, EveryEntryOfEveryMenuAndPopupDoesSomething)
     }
     for (const MenuEntry &e : kMenuEntries)
         EXPECT_TRUE(seen.contains(QString::fromLatin1(e.name))) << e.name << " is gone";
+}
+
+namespace {
+
+// The program with a supervisor and a guest without any right, logged in as the guest, with
+// the maintenance menu shown and recipes in the recycle bin and among the duplicates.
+class GuestMenu : public testing_support::MainWindowWalk {
+protected:
+    void SetUp() override
+    {
+        MainWindowWalk::SetUp();
+        users::SetHashLimits({crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN});
+        users::ClsUser &accounts = *users::Users();
+        for (const auto &[name, flags] : {std::pair {"Chef", 1}, std::pair {"Gast", 0}}) {
+            const qint32 at = accounts.NewUser(QString::fromLatin1(name));
+            accounts.setUserPassword(at, QStringLiteral("pw"));
+            accounts.setUserflag(at, flags);
+        }
+        accounts.Save();
+        db->Execute(QStringLiteral("INSERT INTO T_REZ_KOPF (ID, RezTitle, FlagDeleted) VALUES "
+                                   "(901, 'Alte Suppe', -1)"),
+            dao::dbFailOnError);
+        db->Execute(QStringLiteral("INSERT INTO T_REZ_KOPF (ID, RezTitle, FlagDeleted) VALUES "
+                                   "(902, 'Suppe, doppelt', 0)"),
+            dao::dbFailOnError);
+        db->Execute(QStringLiteral("INSERT INTO T_REZ_KOCHBUCH (RezID, BuchID) VALUES (902, -2)"),
+            dao::dbFailOnError);
+        SetProgramArguments({QStringLiteral("/SPECIAL")});
+        user.answer(vbNo); // nobody is logged in yet: the recycle bin is kept at the end
+        testing_support::ModalSteps login({[](QWidget *w) {
+            auto *window = qobject_cast<users::ui::frmLogin *>(w);
+            if (!window)
+                return false;
+            window->findChild<QLineEdit *>(QStringLiteral("txtUserName"))
+                ->setText(QStringLiteral("Gast"));
+            window->findChild<QLineEdit *>(QStringLiteral("txtPassword"))
+                ->setText(QStringLiteral("pw"));
+            window->findChild<QPushButton *>(QStringLiteral("cmdOK"))->click();
+            return true;
+        }});
+        restart();
+        ASSERT_TRUE(login.done());
+        ASSERT_EQ(programGlobals().User.TellaronUser, QStringLiteral("Gast"));
+    }
+    void TearDown() override
+    {
+        SetProgramArguments({});
+        users::SetHashLimits({});
+        MainWindowWalk::TearDown();
+    }
+};
+
+} // namespace
+
+// Every menu entry, toolbar button, shortcut and pop-up command that needs a right is off for a
+// user without rights; run by name all the same (as a pop-up or another window does), it is
+// refused with the usual text and does nothing. Nothing that replaces data stays in reach.
+TEST_F(GuestMenu, EveryCommandNeedingARightIsOffOrRefused)
+{
+    QList<QAction *> actions;
+    for (QAction *top : main->menuBar()->actions())
+        if (top->menu())
+            collectEntries(top->menu(), actions);
+    collectEntries(main->menu(QStringLiteral("HideTools")), actions);
+    ASSERT_TRUE(main->entry(QStringLiteral("TeamSpecials"))->isVisible());
+    ASSERT_TRUE(main->menu(QStringLiteral("Mnu02Trash"))->menuAction()->isEnabled());
+
+    QSet<QString> seen;
+    int guarded = 0;
+    for (QAction *action : actions) {
+        const QString name = entryName(action);
+        if (seen.contains(name) || RequiredRights(name) == 0)
+            continue;
+        seen.insert(name);
+        ++guarded;
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_FALSE(action->isEnabled());
+        if (action->menu() || !HasMenuCommand(name))
+            continue;
+        user.answer(vbOK);
+        EXPECT_FALSE(RunMenuCommand(name));
+        ASSERT_FALSE(user.asked().isEmpty());
+        EXPECT_EQ(user.last().text, MissingRightText());
+    }
+    // The table names every entry that replaces or deletes data, imports or exports.
+    for (const char *name : {"MnuExtraImportKochbuch", "MnuExtraImportCalcMenu",
+             "MnuExtraImportGeneric", "MnuExtraImportMealMaster", "Mnu02TrashEmpty",
+             "MnuExtraDupeKill", "SpecialsOrphan", "MnuExtraTeamPictureCleanup", "SpecialsLexDel",
+             "HideRecipeActionDel", "HideRecipeActionExpPicture"})
+        EXPECT_TRUE(seen.contains(QString::fromLatin1(name))) << name;
+    int inTable = 0;
+    for (const MenuEntry &e : kMenuEntries)
+        inTable += e.rights != 0 ? 1 : 0;
+    EXPECT_EQ(guarded, inTable);
+
+    // The toolbar: "Neu" is off, the others need no right.
+    for (QAction *button : main->toolbar()->actions()) {
+        if (button->objectName().isEmpty())
+            continue;
+        EXPECT_EQ(button->isEnabled(), button->objectName() != u"RezepteNeu")
+            << button->objectName().toStdString();
+    }
+    main->DoToolbarAction(QStringLiteral("RezepteNeu")); // nothing opens, nothing is asked
+    // The main window's own shortcuts serve no command that needs a right.
+    for (QShortcut *shortcut : main->findChildren<QShortcut *>())
+        EXPECT_EQ(shortcut->key(), QKeySequence(Qt::CTRL | Qt::Key_F4));
+
+    // The recycle bin is not offered for emptying (at the shut-down, say): it stays.
+    EXPECT_TRUE(recipes::EmptyTrash(clBook::kRecycleBin, vbYesNoCancel));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF WHERE ID IN (901, 902)")), 2);
+}
+
+// The backup window serves the guest's backup, but its restore and delete buttons are off and
+// refuse when pressed; the search window's export buttons are off and the export dialog
+// refuses, whichever way it is reached.
+TEST_F(GuestMenu, AGuestBacksUpButNeitherRestoresNorExports)
+{
+    const QString folder = FrmBackup::StandardFolder();
+    QDir().mkpath(folder);
+    testing_support::writeFile(
+        QDir(folder).filePath(QStringLiteral("BACKUP_181228-1405.zip")), "x");
+    bool checked = false;
+    ModalSteps steps({[&](QWidget *w) {
+        auto *window = qobject_cast<FrmBackup *>(w);
+        if (!window)
+            return false;
+        window->findChild<QTabWidget *>(QStringLiteral("TabStrip"))->setCurrentIndex(1);
+        auto *list = window->findChild<QTreeWidget *>(QStringLiteral("lstBackups"));
+        auto *start = window->findChild<QPushButton *>(QStringLiteral("cmdStart_1"));
+        auto *remove = window->findChild<QPushButton *>(QStringLiteral("cmdDelete"));
+        EXPECT_EQ(list->topLevelItemCount(), 1);
+        if (list->topLevelItemCount() == 1)
+            window->lstBackups_ItemClick(list->topLevelItem(0));
+        EXPECT_FALSE(start->isEnabled());
+        EXPECT_FALSE(remove->isEnabled());
+        const qsizetype before = user.asked().size();
+        user.answer(vbOK).answer(vbOK);
+        window->cmdStart1_Click();
+        window->cmdDelete_Click();
+        EXPECT_EQ(user.asked().size(), before + 2);
+        for (qsizetype i = before; i < user.asked().size(); ++i)
+            EXPECT_EQ(user.asked()[i].text, MissingRightText());
+        checked = true;
+        window->close();
+        return true;
+    }});
+    main->entry(QStringLiteral("MenuExtraBackup"))->trigger();
+    ASSERT_TRUE(checked);
+    EXPECT_TRUE(QFile::exists(QDir(folder).filePath(QStringLiteral("BACKUP_181228-1405.zip"))));
+    EXPECT_EQ(database::WorkDatabase(), db) << "the database was not replaced";
+
+    // "Alle" > "Export" of the search window.
+    search::ui::FrmSearchandDisplay *search = qobject_cast<search::ui::FrmSearchandDisplay *>(
+        recipeWindowFactories().createSearchWindow());
+    ASSERT_TRUE(search);
+    recipeWindowFactories().showWindow(search);
+    search->Start();
+    EXPECT_FALSE(search->ui->cmdAllExport->isEnabled());
+    EXPECT_FALSE(search->ui->cmdRezExport->isEnabled());
+    const QString exportFile = path(QStringLiteral("alle.mmf"));
+    // Should the dialog open after all, it is closed again and counted.
+    ModalSteps dialog({[](QWidget *w) {
+        if (!qobject_cast<FrmExport *>(w))
+            return false;
+        w->close();
+        return true;
+    }});
+    user.answer(vbOK);
+    search::ui::searchWindowHooks().exportResultList(search, {QStringLiteral("R902")});
+    EXPECT_EQ(user.last().text, MissingRightText());
+    EXPECT_FALSE(dialog.done()) << "the export dialog opened";
+    // The external tools' export runs the dialog unseen: refused too, nothing written.
+    user.answer(vbOK);
+    shellHooks().exportForTool(QStringLiteral("902"), exportFile);
+    EXPECT_EQ(user.last().text, MissingRightText());
+    EXPECT_FALSE(QFile::exists(exportFile));
 }
 
 // The lexicon's print pop-up runs the entry the user chooses in it.
@@ -451,9 +652,9 @@ TEST_F(MainMenu, LexiconFromARecipeTextToAnEditedEntry)
     QPointer<FrmLexikonEdit> lexicon = FrmLexikonEdit::Instance(false);
     ASSERT_TRUE(lexicon);
     EXPECT_TRUE(qobject_cast<QMdiSubWindow *>(lexicon->parentWidget())) << "inside the frame";
-    EXPECT_EQ(lexicon->ui->tbFachbegriff->text(), QStringLiteral("Blanchieren"));
-    EXPECT_EQ(lexicon->ui->tbErklaerung->toPlainText(),
-        QStringLiteral("Kurz in kochendes Wasser geben."));
+    // The first hit is the cooking technique every new database ships.
+    EXPECT_EQ(lexicon->ui->tbFachbegriff->text(), QStringLiteral("blanchieren"));
+    EXPECT_TRUE(lexicon->ui->tbErklaerung->toPlainText().contains(QStringLiteral("Eiswasser")));
 
     // "Lexikon bearbeiten" brings the same window up for editing; the next term is browsed to.
     main->entry(QStringLiteral("LexikonAnsehen"))->trigger();
@@ -461,7 +662,7 @@ TEST_F(MainMenu, LexiconFromARecipeTextToAnEditedEntry)
     EXPECT_FALSE(lexicon->logic().ROMode);
     const QString steamKey
         = lexicon::LexNodeKey::Entry(QStringLiteral("T0Q"), 90003, QStringLiteral("Dünsten"));
-    lexicon->TrClass_NodeClick(steamKey);
+    ASSERT_TRUE(lexicon->LexActivateKey(steamKey, false));
     EXPECT_EQ(lexicon->ui->tbFachbegriff->text(), QStringLiteral("Dünsten"));
     lexicon->ui->tbErklaerung->setPlainText(QStringLiteral("In wenig Flüssigkeit langsam garen."));
     ASSERT_TRUE(lexicon->ui->cmdSave->isEnabled());

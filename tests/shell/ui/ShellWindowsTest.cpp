@@ -6,6 +6,7 @@
 #include "common/ErrorHandler.h"
 #include "common/MainStatus.h"
 #include "common/ProgramGlobals.h"
+#include "common/ResText.h"
 #include "common/ScriptedAnswerer.h"
 #include "common/Settings.h"
 #include "common/ui/RecipeWindows.h"
@@ -48,6 +49,8 @@
 #include <QToolBar>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 using namespace shell;
 using namespace shell::ui;
@@ -84,8 +87,8 @@ TEST_F(ShellWindows, StartFromAnEmptyDataFolderAndAgainFromTheSavedSettings)
     EXPECT_TRUE(main->isVisible());
     EXPECT_TRUE(appContext().MainWindowLoaded);
     EXPECT_FALSE(Splash());
-    EXPECT_EQ(appContext().VersionText, "v2.10.144");
-    EXPECT_EQ(programGlobals().ProgramTitle, "Tellaron v2.10.144");
+    EXPECT_EQ(appContext().VersionText, "v2.10.147");
+    EXPECT_EQ(programGlobals().ProgramTitle, "Tellaron v2.10.147");
     EXPECT_EQ(appContext().WindowsUserName, "anna");
     EXPECT_FALSE(appContext().TempFolder.isEmpty());
     ASSERT_TRUE(database::WorkDatabase());
@@ -147,6 +150,56 @@ TEST_F(ShellWindows, StartFromAnEmptyDataFolderAndAgainFromTheSavedSettings)
 
     // Qt's own dialogs speak German.
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Abbrechen");
+}
+
+// With "Einstellungen in der Registry ... (empfohlen)" ticked (the default), personal keys
+// go to the per-user store even when the session names no user in its environment: the
+// account's own name is taken.
+TEST_F(ShellWindows, PersonalSettingsGoToThePerUserStoreWithoutAUserVariable)
+{
+    const QByteArray userVariable = qgetenv("USER");
+    qunsetenv("USER");
+    qunsetenv("LOGNAME");
+    Mainform *main = startFresh();
+    qputenv("USER", userVariable);
+    ASSERT_TRUE(main);
+    const passwd *account = getpwuid(geteuid());
+    ASSERT_TRUE(account);
+    EXPECT_EQ(appContext().WindowsUserName, QString::fromLocal8Bit(account->pw_name));
+    EXPECT_TRUE(appContext().SaveUserRelevant);
+    const QString ini = appContext().SettingsFilePath;
+    EXPECT_TRUE(main->close());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(userSetting("Book"), "0,Basiskochbuch");
+    QFile file(ini);
+    const QString stored
+        = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    EXPECT_FALSE(stored.contains(QStringLiteral("Book="))) << stored.toStdString();
+    EXPECT_FALSE(stored.contains(QStringLiteral("EditRing="))) << stored.toStdString();
+}
+
+// "Hilfe" > "aktuelle Info-Datei" is offered only when an info file lies beside the program
+// (the menu table covers the start without one).
+TEST_F(ShellWindows, InfoFileEntryShowsWithAnInfoFile)
+{
+    QDir().mkpath(path("prog"));
+    QFile readme(path("prog/README.txt"));
+    ASSERT_TRUE(readme.open(QIODevice::WriteOnly));
+    readme.write("Tellaron\n");
+    readme.close();
+    // A first start counts as a new version: the info file is shown once; it is closed.
+    bool shown = false;
+    testing_support::ModalSteps info({[&](QWidget *w) {
+        if (w->windowTitle() != LoadResText(369))
+            return false;
+        shown = true;
+        w->close();
+        return true;
+    }});
+    Mainform *main = startFresh();
+    ASSERT_TRUE(main);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(main->entry("MnuHilfeInfoFile")->isVisible());
 }
 
 // A database the user may not write is opened with a warning, and the start-up writes

@@ -3,11 +3,14 @@
 #include "search/SearchTestDb.h"
 
 #include "categories/clBook.h"
+#include "common/OnlyPdfPrinter.h"
+#include "common/PdfText.h"
 #include "common/ResText.h"
+#include "common/ScriptedAnswerer.h"
 #include "common/Settings.h"
+#include "common/TestFiles.h"
 #include "common/TextHelpers.h"
 #include "common/ui/RecipeWindows.h"
-#include "platform/printing/PrintCanvas.h"
 #include "shell/MenuCommands.h"
 #include "shell/ShellGlobals.h"
 #include "shell/ShellHooks.h"
@@ -21,10 +24,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
-#include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabBar>
@@ -34,6 +37,10 @@
 using namespace shell;
 using namespace shell::ui;
 using namespace interaction;
+using testing_support::FileSizeLimit;
+using testing_support::PdfText;
+using testing_support::readFile;
+using testing_support::ScriptedAnswerer;
 
 namespace {
 
@@ -128,6 +135,7 @@ TEST_F(StartPageWindow, RecentRecipesOpenTheRecipeWindowAndCloseThePage)
     EXPECT_EQ(page.selectedTab(), 0);
     EXPECT_EQ(texts(c->lbMenu), QStringList({"keine Einträge"}));
     EXPECT_TRUE(c->lbldb->text().contains(u"\r\n")) << c->lbldb->text().toStdString();
+    EXPECT_TRUE(c->lbldb->text().startsWith(u"Datenbankdatei, ")) << c->lbldb->text().toStdString();
     EXPECT_FALSE(c->cmdRezeptJump->isEnabled());
 
     // The placeholder opens nothing.
@@ -246,7 +254,10 @@ TEST_F(StartPageWindow, EmptyLexiconShowsNoTermAndKeepsThePage)
 
 TEST_F(StartPageWindow, TermOfTheDayJumpsIntoTheLexicon)
 {
-    sql("DELETE FROM T_INFO_KEY");
+    // One term alone instead of the shipped lexicon.
+    for (const char *table : {"DELETE FROM T_INFO_KEY", "DELETE FROM T_LEXIKON",
+             "DELETE FROM T_GIFT", "DELETE FROM T_GERAET"})
+        sql(table);
     sql("INSERT INTO T_INFO_KEY (ID,KEYTYPE,KEY,SprachCode,TREE) VALUES (21,5,'Zesteln',1,'AB')");
     sql("INSERT INTO T_LEXIKON (ID,Type,Language,LexikonD) VALUES (21,5,1,'Die Schale in feinen "
         "Streifen abziehen.')");
@@ -278,26 +289,52 @@ TEST_F(StartPageWindow, TermOfTheDayJumpsIntoTheLexicon)
     EXPECT_TRUE(page.unloaded());
 }
 
-TEST_F(StartPageWindow, ChecklistPrintsToPdf)
+// "Checkliste drucken" on a machine without a print system: the PDF file printer asks for its
+// file. A disk that fills up while the next one is written keeps the older file, and the
+// message names the cause, not a printer.
+TEST_F(StartPageWindow, ChecklistPrintsToAPdfFile)
 {
+    const testing_support::OnlyPdfPrinter noPrintSystem;
     const QString pdf = path("checkliste.pdf");
-    startPageHooks().print = [&](const std::function<void(printing::PrintCanvas &)> &draw) {
-        return printing::PrintToPdf(pdf, draw);
-    };
     QFile::remove(path("prog/Tellaron.pdf"));
     frmTip page;
     ASSERT_EQ(page.selectedTab(), 1);
-    page.controls()->cmdPrintChecklist->click();
-    QProcess text;
-    text.start("pdftotext", {pdf, "-"});
-    ASSERT_TRUE(text.waitForFinished(30000));
-    const QString words = QString::fromUtf8(text.readAllStandardOutput()).simplified();
+    {
+        ScriptedAnswerer user;
+        user.answerText(pdf);
+        page.controls()->cmdPrintChecklist->click();
+        ASSERT_EQ(user.asked().size(), 1);
+        EXPECT_EQ(user.last().kind, QuestionKind::SaveFile);
+    }
+    const QString words = PdfText(pdf).simplified();
     EXPECT_TRUE(words.contains(LoadResText(944))) << words.toStdString();
     EXPECT_TRUE(words.contains(LoadResText(947)));
     EXPECT_TRUE(words.contains(LoadResText(929).simplified()));
     EXPECT_FALSE(words.contains(LoadResText(930).simplified())); // help is there
     EXPECT_TRUE(words.contains("Download-Adresse für diese Aktivität: VIa automatischem "
                                "Programm-Update"));
+
+    const QByteArray printed = readFile(pdf);
+    {
+        ScriptedAnswerer user;
+        user.answerText(pdf).answer(vbOK);
+        {
+            FileSizeLimit fullDisk(4096);
+            page.controls()->cmdPrintChecklist->click();
+        }
+        ASSERT_EQ(user.asked().size(), 2);
+        const QString message = user.last().text;
+        EXPECT_TRUE(
+            message.startsWith(QStringLiteral("Die Checkliste konnte nicht gedruckt werden.")))
+            << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("Der Datenträger ist voll")))
+            << message.toStdString();
+        EXPECT_FALSE(message.contains(QStringLiteral("Drucker")));
+    }
+    EXPECT_EQ(readFile(pdf), printed);
+    EXPECT_EQ(
+        QDir(path("")).entryList({QStringLiteral("checkliste.pdf*")}, QDir::Files | QDir::Hidden),
+        QStringList {"checkliste.pdf"});
 }
 
 // At 200 % a 1280x1024 screen offers 640x512: the page fits into it, the start-up box and

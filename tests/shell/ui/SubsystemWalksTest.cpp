@@ -595,4 +595,145 @@ TEST_F(SubsystemWalks, WeeklyPlanNewFilledApprovedAndPrinted)
     EXPECT_EQ(user.pending(), 0);
 }
 
+// Weekly plans out of the box: in a new standard database the shipped course categories feed
+// the shipped levels, so recipes given those categories fill a plan from the wizard on; the
+// editor's buttons work, the plan is approved and printed. Lists are clicked where their
+// items are.
+TEST_F(SubsystemWalks, WeeklyPlanFromTheShippedCategories)
+{
+    using weeklyplan::ui::FrmWPEdit;
+    FixedClock clock(QDateTime(QDate(2026, 3, 4), QTime(9, 15))); // a Wednesday
+    const auto category = [&](const char *name) {
+        return rows(
+            QStringLiteral("SELECT ID FROM T_CAT WHERE CatNameD='%1'").arg(QString::fromUtf8(name)))
+            .toInt();
+    };
+    const struct {
+        qint32 id;
+        const char *title;
+        const char *category;
+    } dishes[] = {{9601, "Kürbissuppe", "Suppe"}, {9602, "Rinderroulade", "Hauptgericht"},
+        {9603, "Rote Grütze", "Dessert"}};
+    for (const auto &d : dishes) {
+        recipe(d.id, QString::fromUtf8(d.title), 4, {{200, kGrams, "Zutat"}});
+        exec(QStringLiteral("UPDATE T_REZ_KOPF SET RezParent=0,WPExclude=0,Generic=0 WHERE ID=%1")
+                 .arg(d.id));
+        ASSERT_GT(category(d.category), 0) << d.category;
+        exec(QStringLiteral("INSERT INTO T_REZ_CAT_NDX (ID,CatID,CatPrimary) VALUES (%1,%2,1)")
+                 .arg(d.id)
+                 .arg(category(d.category)));
+    }
+    const auto clickAt = [](QAbstractItemView *view, const QModelIndex &index) {
+        ASSERT_TRUE(index.isValid());
+        view->scrollTo(index);
+        const QPoint at = view->visualRect(index).center();
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(type, at, view->viewport()->mapToGlobal(at), Qt::LeftButton,
+                type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(view->viewport(), &e);
+        }
+    };
+
+    main->entry(QStringLiteral("Mnu02Menue"))->trigger();
+    QPointer<menus::ui::FrmMenuManagement> manager = menus::ui::OpenMenuManagement();
+    ASSERT_TRUE(manager);
+    manager->lbMenu_NodeClick(menus::kPlanRootKey);
+    ModalSteps wizard({[&](QWidget *w) {
+        auto *window = qobject_cast<weeklyplan::ui::frmWPNewWizard *>(w);
+        if (!window)
+            return false;
+        user.answer(vbYes);
+        click(*window, "cmdOK");
+        return true;
+    }});
+    click(*manager, "cmdNeuMenu_1");
+    EXPECT_TRUE(wizard.done());
+    auto *editor = main->findChild<FrmWPEdit *>();
+    ASSERT_TRUE(editor);
+    auto *levels = editor->findChild<QListWidget *>(QStringLiteral("lbLevel"));
+    auto *categories = editor->findChild<QTreeWidget *>(QStringLiteral("lbCat"));
+    auto *candidates = editor->findChild<QTreeWidget *>(QStringLiteral("lbrez"));
+    const auto button = [&](const char *name) {
+        return editor->findChild<QPushButton *>(QString::fromLatin1(name));
+    };
+    const auto shown = [](QTreeWidget *tree) {
+        QStringList out;
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            out << tree->topLevelItem(i)->text(0);
+        return out;
+    };
+    EXPECT_EQ(levels->item(1)->text(), QStringLiteral("Tagessuppe"));
+
+    // Each level offers the course categories that feed it; a recipe placed with ">>".
+    const auto place
+        = [&](int level, const QStringList &offered, const char *cat, int day, const char *title) {
+              clickAt(levels, levels->model()->index(level - 1, 0));
+              EXPECT_EQ(shown(categories), offered);
+              const auto found = categories->findItems(QString::fromUtf8(cat), Qt::MatchExactly);
+              ASSERT_EQ(found.size(), 1) << cat;
+              clickAt(categories, categories->indexFromItem(found.first()));
+              editor->DayButton(day)->click();
+              const auto hit = candidates->findItems(QString::fromUtf8(title), Qt::MatchExactly, 0);
+              ASSERT_EQ(hit.size(), 1) << title;
+              EXPECT_TRUE(button("cmdAddRecipeEmpty")->isEnabled());
+              clickAt(candidates, candidates->indexFromItem(hit.first()));
+              EXPECT_TRUE(button("cmdAddRecipe")->isEnabled());
+              EXPECT_TRUE(button("cmdVariation")->isEnabled());
+              EXPECT_TRUE(button("cmdAddRecipe")->text().startsWith(QStringLiteral(">> ")));
+              click(*editor, "cmdAddRecipe");
+              EXPECT_EQ(editor->CellText(day, level), QString::fromUtf8(title));
+          };
+    place(2, {"Suppe", "Vorspeise"}, "Suppe", 1, "Kürbissuppe");
+    place(3, {"Beilage", "Hauptgericht"}, "Hauptgericht", 1, "Rinderroulade");
+    place(1, {"Dessert"}, "Dessert", 1, "Rote Grütze");
+    // The quick search finds a candidate of the listed category.
+    clickAt(levels, levels->model()->index(1, 0));
+    clickAt(categories,
+        categories->indexFromItem(categories->findItems("Suppe", Qt::MatchExactly).first()));
+    auto *search = editor->findChild<QLineEdit *>(QStringLiteral("tbRezSearch"));
+    ASSERT_TRUE(search->isEnabled());
+    search->setFocus();
+    for (const QChar c : QStringLiteral("Kür")) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(search, &press);
+    }
+    EXPECT_EQ(search->text(), QStringLiteral("Kür"));
+    EXPECT_TRUE(button("cmdrezsearch")->isEnabled()) << "Rezept suchen";
+    click(*editor, "cmdSave");
+    const qint32 id = editor->AktWP()->id();
+    ASSERT_GT(id, 0);
+
+    ModalSteps approval({[&](QWidget *w) {
+        auto *window = qobject_cast<weeklyplan::ui::FrmWPApprove *>(w);
+        if (!window)
+            return false;
+        user.answer(vbYes);
+        click(*window, "cmdOK");
+        return true;
+    }});
+    click(*editor, "cmdApprove");
+    EXPECT_TRUE(approval.done());
+    EXPECT_FALSE(button("cmdSave")->isEnabled());
+
+    for (const QString &key : {menus::kPlanRootKey, menus::YearNodeKey(2026),
+             menus::MonthNodeKey(2026, 3), menus::PlanNodeKey(id)})
+        manager->lbMenu_NodeClick(key);
+    const QString pdf = path(QStringLiteral("wochenplan-basis.pdf"));
+    ModalSteps print({[&](QWidget *w) {
+        auto *window = qobject_cast<exporting::ui::FrmPrint *>(w);
+        if (!window)
+            return false;
+        user.answerText(pdf);
+        window->controls().cmdStart->click();
+        return true;
+    }});
+    click(*manager, "cmdPrint_1");
+    EXPECT_TRUE(print.done());
+    ASSERT_TRUE(QFile::exists(pdf));
+    const QString printed = PdfText(pdf, true);
+    for (const auto &d : dishes)
+        EXPECT_TRUE(printed.contains(QString::fromUtf8(d.title))) << printed.toStdString();
+    EXPECT_EQ(user.pending(), 0);
+}
+
 } // namespace

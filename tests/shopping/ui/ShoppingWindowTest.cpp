@@ -521,11 +521,12 @@ TEST_F(ShoppingWindow, SpreadsheetAndPrintoutReachTheUser)
     const QString printed = PdfText(pdf, true);
     EXPECT_TRUE(printed.contains(QStringLiteral("Tellaron Einkaufsliste")));
     EXPECT_TRUE(printed.contains(QStringLiteral("Mehl")));
-    // A file that cannot be written is reported, nothing is claimed.
+    // A file that cannot be written is reported with its cause, not as a printer.
     user.answerText(path("fehlt/liste.pdf")).answer(vbOK);
     ctl<QPushButton>(w, "cmdPrint")->click();
-    EXPECT_TRUE(
-        user.last().text.startsWith(QStringLiteral("Der Drucker scheint nicht bereit zu sein !")));
+    EXPECT_TRUE(user.last().text.startsWith(
+        QStringLiteral("Die Einkaufsliste konnte nicht gedruckt werden.")));
+    EXPECT_TRUE(user.last().text.contains(QStringLiteral("existiert nicht")));
     printing::printerSource() = printing::PrinterSource {};
     printing::ResetCurrentPrinter();
 }

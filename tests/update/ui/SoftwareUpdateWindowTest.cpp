@@ -109,7 +109,8 @@ TEST_F(SoftwareUpdateWindow, CheckListsInstallsContentAndSavesPackages)
     ScriptedAnswerer user;
     auto w = open();
     EXPECT_TRUE(rows(*w).isEmpty());
-    EXPECT_EQ(child<QLabel>(*w, "lblLastCheck")->text(), "30.12.1899 00:00");
+    // No test ran yet: the window says so instead of showing the zero day.
+    EXPECT_EQ(child<QLabel>(*w, "lblLastCheck")->text(), "noch keiner");
     EXPECT_EQ(child<QComboBox>(*w, "lbChannel")->currentText(), "Stabil");
     EXPECT_FALSE(child<QPushButton>(*w, "cmdBeta")->isVisibleTo(w.get()));
 
@@ -163,7 +164,7 @@ TEST_F(SoftwareUpdateWindow, RightsRegistrationAndFailures)
     auto w = open();
     user.answer(vbOK);
     child<QPushButton>(*w, "cmdTest")->click();
-    EXPECT_TRUE(user.last().text.contains("Supervisor"));
+    EXPECT_TRUE(user.last().text.contains("\"Systemverwalter\""));
     EXPECT_TRUE(rows(*w).isEmpty());
     programGlobals().User = {};
 

@@ -11,6 +11,7 @@
 #include "common/UserRights.h"
 #include "menus/ClMenu.h"
 #include "menus/PlanDays.h"
+#include "weeklyplan/PlanApproval.h"
 #include "weeklyplan/ui/FrmWPEdit.h"
 #include "weeklyplan/ui/FrmWPEditDay.h"
 #include "weeklyplan/ui/FrmWPEditGeneric.h"
@@ -97,9 +98,9 @@ protected:
         for (qint32 r : {1, 2, 3, 4, 5})
             link(r, 47);
         link(6, 48);
-        // Linsensuppe was served last week: filtered out, "Ø" without the time lock.
-        exec(QStringLiteral("UPDATE T_REZ_KOPF SET WPExclude=%1 WHERE ID=4")
-                 .arg(WholeDayNumber(start) - 5));
+        // Linsensuppe was served last week in an approved plan: filtered out, "Ø" without the
+        // time lock.
+        approvedPlan(start.addDays(-7), 4, 3);
     }
     void TearDown() override
     {
@@ -115,6 +116,19 @@ protected:
                  .arg(QString::fromUtf8(name))
                  .arg(mask)
                  .arg(repeat));
+    }
+    // An approved plan serving recipe on day (1 = its start) at level 2.
+    void approvedPlan(const QDateTime &from, qint32 recipe, qint32 day)
+    {
+        ClMenu p;
+        p.SetDB(*db);
+        p.CreateNewWP(from);
+        p.setWPDayCount(5);
+        const qint32 i = p.CourseAdd(recipe, false, QString());
+        p.setWPDay(i, day);
+        p.setWPLevel(i, 2);
+        p.WPApprove(true, QStringLiteral("chef"));
+        ASSERT_TRUE(p.Save()) << p.LastErrorText().toStdString();
     }
     void link(qint32 recipe, qint32 category)
     {
@@ -242,6 +256,52 @@ TEST_P(PlanPlacing, CandidatesFamilyPlacingAndCommentLineSurviveSaveAndReload)
     w.reset();
     auto again = openPlan(id);
     EXPECT_EQ(again->CellText(3, 2), QStringLiteral("Gulaschsuppe mild\r\n[ Salatbuffet ]"));
+}
+
+// A last-use day that came with a recipe from another database, without an approved plan
+// here behind it, locks nothing: the candidate list judges as the approval does.
+TEST_P(PlanPlacing, AStoredLastUseThatNoApprovedPlanBacksLocksNothing)
+{
+    exec(QStringLiteral("UPDATE T_REZ_KOPF SET WPExclude=%1 WHERE ID=1")
+             .arg(WholeDayNumber(start) - 3));
+    auto w = newPlan();
+    auto *lbrez = child<QTreeWidget>(w.get(), "lbrez");
+    const auto clickAt = [](QAbstractItemView *view, const QModelIndex &index) {
+        const QPoint at = view->visualRect(index).center();
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(type, at, view->viewport()->mapToGlobal(at), Qt::LeftButton,
+                type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(view->viewport(), &e);
+        }
+    };
+    auto *levels = child<QListWidget>(w.get(), "lbLevel");
+    clickAt(levels, levels->model()->index(1, 0)); // Tagessuppe
+    auto *tree = child<QTreeWidget>(w.get(), "lbCat");
+    ASSERT_TRUE(node(tree, QStringLiteral("Suppen")));
+    clickAt(tree, tree->indexFromItem(node(tree, QStringLiteral("Suppen"))));
+    EXPECT_EQ(titles(lbrez), QStringList({"Gulaschsuppe", "Kürbissuppe"}));
+    auto *noFilter = child<QCheckBox>(w.get(), "chkNoDateFilter");
+    noFilter->click();
+    EXPECT_EQ(titles(lbrez), QStringList({"Gulaschsuppe", "Kürbissuppe", "Linsensuppe"}));
+    EXPECT_EQ(titles(lbrez, 1), QStringList({"", "", "Ø"}));
+    clickAt(lbrez, lbrez->model()->index(1, 0));
+    EXPECT_FALSE(child<QLabel>(w.get(), "lblMenuCard")->text().contains(u"Zuletzt genutzt"));
+
+    // The approval of a plan serving both on its first day agrees: only Linsensuppe breaks
+    // the time lock.
+    ClMenu plan;
+    plan.SetDB(*db);
+    plan.CreateNewWP(start);
+    plan.setWPDayCount(5);
+    for (const qint32 recipe : {1, 4}) {
+        const qint32 i = plan.CourseAdd(recipe, false, QString());
+        plan.setWPDay(i, 1);
+        plan.setWPLevel(i, 2);
+    }
+    QStringList broken;
+    for (const weeklyplan::ApprovalRow &row : weeklyplan::ViolationRows(*db, plan))
+        broken << row.title;
+    EXPECT_EQ(broken, QStringList({"Linsensuppe"}));
 }
 
 TEST_P(PlanPlacing, ACategoryClickDuringALoadStopsItSoHitsNeverMix)

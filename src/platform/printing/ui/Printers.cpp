@@ -1,11 +1,16 @@
 #include "platform/printing/ui/Printers.h"
 
-#include "platform/printing/ui/PrinterOutput.h"
-
+#include <QAction>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QPageSetupDialog>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QScreen>
+#include <QToolBar>
+#include <QVBoxLayout>
 #include <map>
 #include <memory>
 
@@ -82,9 +87,6 @@ bool SetCurrentPrinter(int index)
     if (index < 0 || index >= list.size())
         return false;
     chosenName() = list[index].DeviceName;
-    // The printouts that print straight away (editor, checklist) follow a system printer.
-    if (!list[index].isPdfFile)
-        StandardPrinter().setPrinterName(list[index].DeviceName);
     return true;
 }
 
@@ -134,30 +136,74 @@ bool ShowPrinterDialog(QPrinter &printer, QWidget *parent)
     return printerDialog() && printerDialog()(printer, parent);
 }
 
+namespace {
+
+// The pages of the current printer with a tool row: print, page set-up, zoom, pages, close.
+void showPreview(QWidget *parent, const QString &title,
+    const std::function<void(QPrinter &)> &paint, const std::function<void()> &print)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    const PrinterEntry current = CurrentPrinter();
+    if (current.isPdfFile)
+        printer.setOutputFormat(QPrinter::PdfFormat);
+    else
+        printer.setPrinterName(current.DeviceName);
+    QDialog box(parent);
+    box.setWindowTitle(title);
+    auto *tools = new QToolBar(&box);
+    tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    auto *pages = new QPrintPreviewWidget(&printer, &box);
+    QObject::connect(pages, &QPrintPreviewWidget::paintRequested, &box,
+        [&paint](QPrinter *onto) { paint(*onto); });
+    bool printNow = false;
+    QAction *printAction = tools->addAction(QStringLiteral("&Drucken ..."), &box, [&] {
+        printNow = true;
+        box.accept();
+    });
+    printAction->setEnabled(bool(print));
+    tools->addAction(QStringLiteral("Seite einrichten ..."), &box, [&] {
+        QPageSetupDialog setup(&printer, &box);
+        if (setup.exec() == QDialog::Accepted)
+            pages->updatePreview();
+    });
+    tools->addSeparator();
+    tools->addAction(QStringLiteral("Vergrößern"), pages, &QPrintPreviewWidget::zoomIn);
+    tools->addAction(QStringLiteral("Verkleinern"), pages, &QPrintPreviewWidget::zoomOut);
+    tools->addAction(QStringLiteral("Ganze Seite"), pages, &QPrintPreviewWidget::fitInView);
+    tools->addSeparator();
+    tools->addAction(QStringLiteral("Vorherige Seite"), &box,
+        [pages] { pages->setCurrentPage(pages->currentPage() - 1); });
+    tools->addAction(QStringLiteral("Nächste Seite"), &box,
+        [pages] { pages->setCurrentPage(pages->currentPage() + 1); });
+    tools->addSeparator();
+    tools->addAction(QStringLiteral("Schließen"), &box, &QDialog::reject);
+    auto *layout = new QVBoxLayout(&box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(tools);
+    layout->addWidget(pages, 1);
+    // A page wants room: most of the screen the preview opens on.
+    const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    if (screen)
+        box.resize(screen->availableGeometry().size() * 4 / 5);
+    box.exec();
+    // Printed once the preview is closed, through the same path as every printout.
+    if (printNow && print)
+        print();
+}
+
+} // namespace
+
 PreviewDialog &pagePreviewDialog()
 {
-    static PreviewDialog dialog
-        = [](QWidget *parent, const QString &title, const std::function<void(QPrinter &)> &paint) {
-              QPrinter printer(QPrinter::HighResolution);
-              const PrinterEntry current = CurrentPrinter();
-              if (current.isPdfFile)
-                  printer.setOutputFormat(QPrinter::PdfFormat);
-              else
-                  printer.setPrinterName(current.DeviceName);
-              QPrintPreviewDialog preview(&printer, parent);
-              preview.setWindowTitle(title);
-              QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                  [&paint](QPrinter *pages) { paint(*pages); });
-              preview.exec();
-          };
+    static PreviewDialog dialog = showPreview;
     return dialog;
 }
 
-void ShowPagePreview(
-    QWidget *parent, const QString &title, const std::function<void(QPrinter &)> &paint)
+void ShowPagePreview(QWidget *parent, const QString &title,
+    const std::function<void(QPrinter &)> &paint, const std::function<void()> &print)
 {
     if (pagePreviewDialog())
-        pagePreviewDialog()(parent, title, paint);
+        pagePreviewDialog()(parent, title, paint, print);
 }
 
 } // namespace printing

@@ -59,11 +59,12 @@ PrinterDialog &printerDialog();
 bool ShowPrinterDialog(QPrinter &printer, QWidget *parent);
 
 // The print preview: paint fills the pages of the preview's printer, again whenever the
-// preview asks (page set-up); its print button prints them. Tests install their own.
-using PreviewDialog = std::function<void(
-    QWidget *parent, const QString &title, const std::function<void(QPrinter &)> &paint)>;
+// preview asks (page set-up); its print button closes it and runs print, which prints the
+// pages through the program's print path. Tests install their own.
+using PreviewDialog = std::function<void(QWidget *parent, const QString &title,
+    const std::function<void(QPrinter &)> &paint, const std::function<void()> &print)>;
 PreviewDialog &pagePreviewDialog();
-void ShowPagePreview(
-    QWidget *parent, const QString &title, const std::function<void(QPrinter &)> &paint);
+void ShowPagePreview(QWidget *parent, const QString &title,
+    const std::function<void(QPrinter &)> &paint, const std::function<void()> &print);
 
 } // namespace printing

@@ -1,0 +1,213 @@
+// Real recipe archives (tests/fixtures/import/archives, where SOURCES.md names their origin)
+// imported as the program imports them, exported to Meal-Master and to CookML, imported again,
+// and once more: every recipe keeps its title, yield, lines and preparation character by
+// character, and the second cycle gives exactly what the first gave. REZKONV, which the program
+// writes but does not read, is checked against the same recipes line by line.
+#include "ExportFixture.h"
+
+#include "common/GoldenFile.h"
+#include "import/ImportLookup.h"
+#include "import/ImportRun.h"
+#include "import/ImportSave.h"
+
+#include <QDir>
+
+using namespace testing_support;
+
+namespace {
+
+struct StoredRecipe {
+    qint32 id = 0;
+    QString title, yield, preparation;
+    QStringList lines;
+};
+
+class ArchiveRoundTrip : public ExportFixture {
+protected:
+    // The archives and the files each cycle writes.
+    static QStringList archives()
+    {
+        return {QStringLiteral("mm-1000-excerpt.mmf"), QStringLiteral("mm-26000kz-excerpt.mmf"),
+            QStringLiteral("mm-rezkonvsuite-style-de.mmf")};
+    }
+
+    // A unit by what it means: the formats name units by codes several rows share.
+    QString unitMeaning(qint32 unit)
+    {
+        if (unit <= 0)
+            return QStringLiteral("-");
+        auto rs = db().OpenRecordset(
+            QStringLiteral(
+                "SELECT UnitNameUS, ConvMetrisch, ConvMetrischUS FROM T_UNIT WHERE ID=%1")
+                .arg(unit),
+            dao::dbOpenSnapshot);
+        if (rs->EOF())
+            return QString::number(unit);
+        return QStringLiteral("%1 %2 %3")
+            .arg(rs->Fields(0).Value().toString())
+            .arg(rs->Fields(1).Value().toDouble())
+            .arg(rs->Fields(2).Value().toDouble());
+    }
+
+    // Imports file into a new work database from the template, through the program's run and
+    // save step, and gives every stored recipe as the program loads it.
+    std::vector<StoredRecipe> importFresh(const QString &file, const QString &dbName)
+    {
+        database::CloseWorkDatabase();
+        openWork(makeWorkDatabase(dbName));
+        {
+            DatabaseImportLookup lookup(db());
+            ImportSession session(lookup);
+            session.AutoImport = true;
+            ImportSaver saver(session, db(), {});
+            ImportRun run(session, db(), SavingHooks(saver));
+            const ImportRunResult r = run.Run({file});
+            EXPECT_EQ(r.Failed, 0) << r.Messages.join(u'\n').toStdString();
+            EXPECT_GT(r.Imported, 0) << file.toStdString();
+        }
+        std::vector<StoredRecipe> out;
+        auto rs = db().OpenRecordset(
+            QStringLiteral("SELECT ID FROM T_REZ_KOPF ORDER BY ID"), dao::dbOpenSnapshot);
+        QList<qint32> ids;
+        for (; !rs->EOF(); rs->MoveNext())
+            ids << rs->Fields(0).Value().toInt();
+        for (const qint32 id : ids) {
+            ClRecipe r;
+            EXPECT_TRUE(r.LoadByID(id, 1, true));
+            r.SetConvtype(2);
+            StoredRecipe s;
+            s.id = id;
+            s.title = r.Title();
+            s.yield = QStringLiteral("%1 %2").arg(r.Yield()).arg(r.YieldUnitText());
+            for (qint32 i = 1; i <= r.IngredCount(); ++i) {
+                ClIngredient *l = r.Ingredient(i);
+                s.lines << (l->IsTrenner()
+                        ? QStringLiteral("[%1]").arg(l->Trennzeile())
+                        : QStringLiteral("%1 | %2 | %3 | %4")
+                              .arg(l->OrgMeasurement().toString(), unitMeaning(l->EinheitID()),
+                                  l->Ingredient(), l->Verarbeitung()));
+            }
+            s.preparation = clsRecipeExport::PlainText(r.Zubereitung());
+            out.push_back(s);
+        }
+        return out;
+    }
+
+    static QList<qint32> idsOf(const std::vector<StoredRecipe> &recipes)
+    {
+        QList<qint32> ids;
+        for (const StoredRecipe &r : recipes)
+            ids << r.id;
+        return ids;
+    }
+
+    // Every field that differs, named by archive, cycle and recipe.
+    static QStringList differences(const QString &what, const std::vector<StoredRecipe> &before,
+        const std::vector<StoredRecipe> &after)
+    {
+        QStringList out;
+        if (before.size() != after.size()) {
+            out << QStringLiteral("%1: %2 recipes, %3 back")
+                       .arg(what)
+                       .arg(before.size())
+                       .arg(after.size());
+            return out;
+        }
+        const auto differ
+            = [&](const StoredRecipe &a, const char *field, const QString &x, const QString &y) {
+                  if (x != y)
+                      out << QStringLiteral("%1 | %2 | %3\n  was: %4\n  now: %5")
+                                 .arg(what, a.title, QLatin1String(field), x, y);
+              };
+        for (size_t i = 0; i < before.size(); ++i) {
+            const StoredRecipe &a = before[i];
+            const StoredRecipe &b = after[i];
+            differ(a, "title", a.title, b.title);
+            differ(a, "yield", a.yield, b.yield);
+            differ(a, "lines", a.lines.join(u'\n'), b.lines.join(u'\n'));
+            differ(a, "preparation", a.preparation, b.preparation);
+        }
+        return out;
+    }
+};
+
+TEST_F(ArchiveRoundTrip, EveryRecipeComesBackAsItWasAfterOneAndTwoCycles)
+{
+    QStringList found;
+    for (const QString &archive : archives()) {
+        const std::vector<StoredRecipe> original
+            = importFresh(fixturePath(QStringLiteral("import/archives/") + archive),
+                archive + QStringLiteral(".db"));
+        ASSERT_FALSE(original.empty()) << archive.toStdString();
+        for (const auto &[format, mode] :
+            {std::pair {QStringLiteral("mm"), 1}, {QStringLiteral("cml"), 61}}) {
+            std::vector<StoredRecipe> before = original;
+            for (const int cycle : {1, 2}) {
+                const QString name = QStringLiteral("%1.%2.%3").arg(archive, format).arg(cycle);
+                // The database of the cycle before is the work database the export reads.
+                const std::vector<StoredRecipe> back = [&] {
+                    const QString file = path(name);
+                    QString error;
+                    EXPECT_TRUE(runExport(mode, idsOf(before), file, false, &error))
+                        << error.toStdString();
+                    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
+                    return importFresh(file, name + QStringLiteral(".db"));
+                }();
+                found << differences(name, before, back);
+                before = back;
+            }
+            // Back to the archive's own database for the next format.
+            database::CloseWorkDatabase();
+            openWork(path(archive + QStringLiteral(".db")));
+        }
+    }
+    EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
+}
+
+// REZKONV is written, not read: the same recipes are checked line by line. Every row has its
+// line (a row without text as a heading line without text), and the preparation lines, joined
+// as our Meal-Master reader joins wrapped lines, give the text back character by character.
+TEST_F(ArchiveRoundTrip, RezkonvWritesEveryRowAndAPreparationThatJoinsBack)
+{
+    QStringList found;
+    for (const QString &archive : archives()) {
+        const std::vector<StoredRecipe> recipes
+            = importFresh(fixturePath(QStringLiteral("import/archives/") + archive),
+                archive + QStringLiteral(".db"));
+        const QString file = path(archive + QStringLiteral(".rk"));
+        ASSERT_TRUE(runExport(51, idsOf(recipes), file));
+        const QStringList lines = codepage::fromAnsi(readFile(file)).split(QStringLiteral("\r\n"));
+        qsizetype at = 0;
+        for (const StoredRecipe &r : recipes) {
+            while (at < lines.size() && !lines[at].startsWith(QStringLiteral("========== REZKONV")))
+                ++at;
+            ASSERT_LT(at + 5, lines.size()) << r.title.toStdString();
+            EXPECT_EQ(lines[at + 2].toStdString(), ("     Titel: " + r.title).toStdString());
+            at += 6; // header, empty line, title, categories, yield, empty line
+            for (const QString &row : r.lines) {
+                const QString &written = lines[at++];
+                if (row.startsWith(u'[') || row == QStringLiteral("0 | - |  | "))
+                    EXPECT_TRUE(written.startsWith(QString(18, u'='))) << written.toStdString();
+                else
+                    EXPECT_FALSE(written.startsWith(u'=')) << written.toStdString();
+            }
+            QString preparation;
+            bool goesOn = false;
+            for (; at < lines.size() && lines[at] != QStringLiteral("====="); ++at) {
+                QString text = lines[at].mid(2);
+                if (!preparation.isEmpty() && !goesOn)
+                    preparation += QStringLiteral("\r\n");
+                goesOn = text.endsWith(u' ') || text.endsWith(QChar(0xA0));
+                if (text.endsWith(QChar(0xA0)))
+                    text.chop(1);
+                preparation += text;
+            }
+            if (preparation != r.preparation)
+                found << QStringLiteral("%1 | %2\n  was: %3\n  now: %4")
+                             .arg(archive, r.title, r.preparation, preparation);
+        }
+    }
+    EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
+}
+
+} // namespace
