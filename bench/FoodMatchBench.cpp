@@ -1,13 +1,16 @@
-// Ingredient-to-food matching over the lines of 10,000 generated recipes against 7,000 foods of
-// the food key and 3,000 synonyms, the lookup cache emptied before each round. Prints every
-// round and the best: "food-match-per-second <n>" (lines per second).
+// Ingredient-to-food matching over the lines of 10,000 generated recipes against the 7,140 foods
+// of the food key and the shipped synonyms, the lookup cache emptied before each round. The
+// lines mix German ingredient texts as recipes write them with words of the food names (often
+// inflected, with notes after a comma or a semicolon) and words no food has. Prints every round
+// (wall and CPU seconds) and the best: "food-match-lines-per-second <n>".
+// Usage: food_match_bench [rounds] (5 by default).
 #include "common/ProgramGlobals.h"
+#include "database/FoodExtras.h"
 #include "database/SchemaBuilder.h"
 #include "nutrition/FoodLookup.h"
 #include "nutrition/FoodTable.h"
 #include "nutrition/IngredientMatch.h"
 #include "platform/dao/Dao.h"
-#include "platform/dao/JetSql.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -16,14 +19,29 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
-constexpr int kFoods = 7000;
-constexpr int kSynonyms = 3000;
 constexpr int kRecipes = 10000;
 constexpr int kLinesPerRecipe = 8;
-constexpr int kRounds = 3;
+
+// Texts of German recipe lines (the amount and unit stand in their own fields).
+const char *const kRecipeTexts[] = {"Zwiebel", "Zwiebeln, fein gehackt", "rote Zwiebel", "Eier",
+    "Ei (Größe M)", "Knoblauchzehen", "Kartoffeln, mittelgroß", "Tomaten", "Paprikaschote, rot",
+    "Möhren", "Olivenöl", "Öl", "Mehl", "Salz", "Zucker", "Butter", "Tomatenmark", "Zitronensaft",
+    "Senf", "Honig", "Speisestärke", "geriebener Parmesan", "Backpulver", "Sahne", "saure Sahne",
+    "Schmand", "Joghurt", "Vanillezucker", "Hefe", "Gelatine", "Becher Sahne",
+    "Päckchen Vanillezucker", "Prise Zucker", "Dose Tomaten, geschält", "Milch",
+    "Rinderhackfleisch", "gemischtes Hackfleisch", "Speck, gewürfelt", "Champignons, in Scheiben",
+    "geriebener Käse", "Crème fraîche", "Petersilie", "Schnittlauch", "Pfeffer, frisch gemahlen",
+    "Salz und Pfeffer", "Rosmarin", "Zweig Rosmarin", "Muskatnuss, gerieben", "Zimt",
+    "Lorbeerblätter", "Gemüsebrühe", "Backpapier", "Fett für die Form", "Saft einer Limette",
+    "Frühlingszwiebeln", "Zucchini", "Frischkäse", "brauner Zucker", "Kokosmilch", "Lachsfilet",
+    "Schweineschnitzel", "gekochter Schinken", "Haferflocken", "rote Linsen", "Bandnudeln",
+    "Mascarpone", "unbehandelte Zitrone", "Öl zum Braten", "Salz, Pfeffer aus der Mühle", "Topfen",
+    "Paradeiser", "Moehren", "Kraeutersalz", "Pck. Backpulver", "Eier Gr. M", "gehackte Haselnüsse",
+    "Becher Crème fraîche", "Glas Gewürzgurken", "Stück Ingwer (ca. 2 cm)"};
 
 QStringList makeLines(const QList<nutrition::FoodRow> &foods)
 {
@@ -41,8 +59,14 @@ QStringList makeLines(const QList<nutrition::FoodRow> &foods)
     QStringList lines;
     lines.reserve(kRecipes * kLinesPerRecipe);
     for (int i = 0; i < kRecipes * kLinesPerRecipe; ++i) {
+        const int kind = int(random.bounded(10));
+        if (kind < 4) {
+            lines << QString::fromUtf8(
+                kRecipeTexts[random.bounded(qint64(std::size(kRecipeTexts)))]);
+            continue;
+        }
         QString word;
-        if (random.bounded(10) == 0)
+        if (kind == 4)
             word = QStringLiteral("Zutat%1").arg(random.bounded(2000)); // nothing matches
         else
             word = words[int(random.bounded(qint64(words.size())))]
@@ -52,11 +76,19 @@ QStringList makeLines(const QList<nutrition::FoodRow> &foods)
     return lines;
 }
 
+double cpuSeconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 5;
     QTemporaryDir dir;
     QFile csv(QStringLiteral(TELLARON_SOURCE_DIR "/resources/init/foods.csv"));
     if (!dir.isValid() || !csv.open(QIODevice::ReadOnly)) {
@@ -66,40 +98,39 @@ int main(int argc, char **argv)
     auto table = nutrition::ReadFoodTableCsv(csv.readAll());
     if (!table)
         return 1;
-    table->rows = table->rows.mid(0, kFoods);
     auto db = dao::CreateDatabase(dir.filePath(QStringLiteral("bench.db")));
     database::CreateWorkSchema(*db);
     nutrition::LoadFoodTable(*db, *table);
     {
         dao::Transaction t(*db);
-        QRandomGenerator random(7);
-        for (int i = 0; i < kSynonyms; ++i) {
-            const int id = 1 + int(random.bounded(kFoods));
-            const QString name = table->rows[id - 1].name.section(u' ', 0, 0)
-                + QStringLiteral("chen%1").arg(i % 50);
-            db->Execute(QStringLiteral("INSERT INTO T_INFO_KEY (ID,KEYTYPE,[KEY],SprachCode) "
-                                       "VALUES (%1,3,%2,0)")
-                            .arg(id)
-                            .arg(dao::SqlQuote(name)));
-        }
+        database::LoadFoodExtras(*db, database::ShippedFoodExtras());
         t.Commit();
     }
     const QStringList lines = makeLines(table->rows);
     programGlobals().Settings.ImportBLSStrong = true;
     double best = 0;
-    for (int round = 1; round <= kRounds; ++round) {
+    for (int round = 1; round <= rounds; ++round) {
         nutrition::ResetBLSLookupCache();
+        // The first lookup of an import reads the foods and synonyms into memory, once.
         QElapsedTimer timer;
+        timer.start();
+        nutrition::MatchIngredientToBLS(*db, QStringLiteral("Zwiebel"), false, false);
+        const double loadSeconds = double(timer.nsecsElapsed()) / 1e9;
+        const double cpuBefore = cpuSeconds();
         timer.start();
         qint64 matched = 0;
         for (const QString &line : lines)
             matched += nutrition::MatchIngredientToBLS(*db, line, false, false) != 0;
-        const double seconds = timer.nsecsElapsed() / 1e9;
-        const double rate = lines.size() / seconds;
+        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        const double cpu = cpuSeconds() - cpuBefore;
+        const double rate = double(lines.size()) / seconds;
+        const nutrition::BLSLookupCounters counters = nutrition::BLSLookupStats();
         best = std::max(best, rate);
-        std::printf("round %d: %lld lines, %lld matched, %.2f s, %.0f lines/s\n", round,
-            static_cast<long long>(lines.size()), static_cast<long long>(matched), seconds, rate);
+        std::printf("round %d: foods read in %.3f s; %lld lines, %lld matched, %d lookups (%d "
+                    "from the cache), %.3f s (cpu %.3f s), %.0f lines/s\n",
+            round, loadSeconds, static_cast<long long>(lines.size()),
+            static_cast<long long>(matched), counters.Calls, counters.Hits, seconds, cpu, rate);
     }
-    std::printf("food-match-per-second %.0f\n", best);
+    std::printf("food-match-lines-per-second %.0f\n", best);
     return 0;
 }

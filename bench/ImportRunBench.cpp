@@ -11,7 +11,8 @@
 // time), "recipes-per-second-real <n>" (the /IMPORT command, food matching on),
 // "import-real-peak-mb <n>" (the program's peak memory) and "peak-rss-mb <n>" (this process).
 // Each input runs BENCH_ROUNDS times (5 by default): rates from the best run, ratios the
-// median of the rounds' ratios.
+// median of the rounds' ratios. Ingredient lines are matched to foods, as /IMPORT does;
+// BENCH_NO_MATCH=1 imports without in this process (for comparison).
 // Usage: import_run_bench [recipes] [gen|real] (100,000 recipes and both inputs by default; one
 // input alone is for profiling and prints only its own lines). With BENCH_KEEP set the folder
 // with the input, the program's copy and its settings stays (its path on stderr); BENCH_WRAP
@@ -23,6 +24,8 @@
 #include "import/ImportLookup.h"
 #include "import/ImportRun.h"
 #include "import/ImportSave.h"
+#include "nutrition/FoodLookup.h"
+#include "nutrition/IngredientMatch.h"
 #include "platform/clock/Clock.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/dao/Database.h"
@@ -228,6 +231,7 @@ struct RunFigures {
     double rawCpuSeconds = 0; // includes the baseline's set-up
     double ratio = 0; // the baseline's time over the run's; over several rounds their median
     double peakMb = 0; // the program's peak memory (a run of the program itself)
+    qint32 foodLookups = 0;
 };
 
 double cpuSecondsUsed()
@@ -252,7 +256,14 @@ RunFigures importOnce(QTemporaryDir &dir, const QString &file, const QString &na
         auto db = dao::OpenDatabase(target);
         DatabaseImportLookup lookup(*db);
         ImportSession session(lookup);
-        ImportSaver saver(session, *db, {});
+        ImportSaveOptions options;
+        options.MatchFoods = !qEnvironmentVariableIsSet("BENCH_NO_MATCH");
+        dao::Database *work = db.get();
+        options.MatchFood = [work](const QString &text, bool english) {
+            return nutrition::MatchIngredientToBLS(*work, text, false, english);
+        };
+        nutrition::ResetBLSLookupCache(); // as every import starts
+        ImportSaver saver(session, *db, options);
         ImportRun run(session, *db, SavingHooks(saver));
         const double cpuBefore = cpuSecondsUsed();
         QElapsedTimer timer;
@@ -262,6 +273,7 @@ RunFigures importOnce(QTemporaryDir &dir, const QString &file, const QString &na
         f.cpuSeconds = cpuSecondsUsed() - cpuBefore;
         f.imported = result.Imported;
         f.failed = result.Failed;
+        f.foodLookups = nutrition::BLSLookupStats().Calls;
         db->Close();
     }
     rusage usage {};
@@ -439,6 +451,7 @@ int main(int argc, char **argv)
     const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     const bool runGenerated = only.isEmpty() || only == QLatin1String("gen");
     const bool runRealistic = only.isEmpty() || only == QLatin1String("real");
+    std::printf("food matching %s\n", qEnvironmentVariableIsSet("BENCH_NO_MATCH") ? "off" : "on");
     const int rounds = std::max(1,
         qEnvironmentVariableIsSet("BENCH_ROUNDS") ? qEnvironmentVariableIntValue("BENCH_ROUNDS")
                                                   : 5);
@@ -474,16 +487,16 @@ int main(int argc, char **argv)
     if (runRealistic) {
         QString runs;
         double programPeakMb = 0;
-        // BENCH_IN_PROCESS runs it through the import run in this process instead (no window,
-        // no food matching), to tell the program's own share from the import's.
+        // BENCH_IN_PROCESS runs it through the import run in this process instead (no window),
+        // to tell the program's own share from the import's.
         real = measureRounds(rounds, dir, realistic, QStringLiteral("real"), programPeakMb, runs,
             !qEnvironmentVariableIsSet("BENCH_IN_PROCESS"));
         std::printf("real: runs (run/baseline seconds):%s\n", qPrintable(runs));
         const double realMb = double(QFileInfo(realistic).size()) / (1024.0 * 1024.0);
         std::printf("real: recipes %d (%.0f MB) imported %d failed %d seconds %.2f cpu-seconds "
-                    "%.2f raw-seconds %.2f raw-cpu-seconds %.2f\n",
+                    "%.2f raw-seconds %.2f raw-cpu-seconds %.2f food-lookups %d\n",
             recipes, realMb, real.imported, real.failed, real.seconds, real.cpuSeconds,
-            real.rawSeconds, real.rawCpuSeconds);
+            real.rawSeconds, real.rawCpuSeconds, real.foodLookups);
     }
     if (runGenerated)
         std::printf("recipes-per-second %.0f\n", gen.imported / gen.seconds);

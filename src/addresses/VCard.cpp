@@ -78,6 +78,7 @@ struct CardLine {
     QStringList types; // bare parameters and TYPE= values, upper case
     QString charset;
     bool quotedPrintable = false;
+    bool uri = false; // VALUE=uri
     QByteArray value;
 };
 
@@ -183,40 +184,107 @@ QString unescape(const QString &value)
     return out.trimmed();
 }
 
+// The position of the first c outside double quotes (parameter values may be quoted and hold
+// ":", ";" and ","); -1 when there is none.
+qsizetype indexOutsideQuotes(const QByteArray &text, char c, qsizetype from = 0)
+{
+    bool quoted = false;
+    for (qsizetype i = from; i < text.size(); ++i) {
+        const char ch = text.at(i);
+        if (ch == '"')
+            quoted = !quoted;
+        else if (ch == c && !quoted)
+            return i;
+    }
+    return -1;
+}
+
+QList<QByteArray> splitOutsideQuotes(const QByteArray &text, char c)
+{
+    QList<QByteArray> parts;
+    qsizetype start = 0;
+    for (qsizetype at = indexOutsideQuotes(text, c); at >= 0;
+         at = indexOutsideQuotes(text, c, start)) {
+        parts << text.mid(start, at - start);
+        start = at + 1;
+    }
+    parts << text.mid(start);
+    return parts;
+}
+
+// One parameter value without its quotes; "^n", "^^" and "^'" stand for a line break, "^" and
+// a double quote.
+QString parameterValue(QByteArray raw)
+{
+    raw = raw.trimmed();
+    if (raw.size() >= 2 && raw.startsWith('"') && raw.endsWith('"'))
+        raw = raw.mid(1, raw.size() - 2);
+    const QString text = QString::fromUtf8(raw);
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == u'^' && i + 1 < text.size()) {
+            const QChar n = text.at(i + 1);
+            if (n == u'n' || n == u'N' || n == u'^' || n == u'\'') {
+                out += n == u'^' ? u'^' : n == u'\'' ? u'"' : u'\n';
+                ++i;
+                continue;
+            }
+        }
+        out += text.at(i);
+    }
+    return out;
+}
+
+// The property, its parameters and its value. The value starts after the first ":" outside a
+// quoted parameter value, so "GEO=\"geo:51.05,13.74\"" stays a parameter.
 CardLine parseLine(const QByteArray &logical)
 {
     CardLine line;
-    const qsizetype colon = logical.indexOf(':');
+    const qsizetype colon = indexOutsideQuotes(logical, ':');
     const QByteArray head = colon < 0 ? logical : logical.left(colon);
     line.value = colon < 0 ? QByteArray() : logical.mid(colon + 1);
-    const QList<QByteArray> parts = head.split(';');
+    const QList<QByteArray> parts = splitOutsideQuotes(head, ';');
     QString name = QString::fromLatin1(parts.value(0)).trimmed().toUpper();
     const qsizetype dot = name.lastIndexOf(u'.');
     if (dot >= 0)
         name = name.mid(dot + 1);
     line.name = name;
     for (qsizetype i = 1; i < parts.size(); ++i) {
-        const QString p = QString::fromLatin1(parts.at(i)).trimmed();
-        const qsizetype eq = p.indexOf(u'=');
+        const QByteArray &p = parts.at(i);
+        const qsizetype eq = indexOutsideQuotes(p, '=');
         if (eq < 0) {
-            const QString t = p.toUpper();
+            const QString t = parameterValue(p).toUpper();
             if (t == u"QUOTED-PRINTABLE")
                 line.quotedPrintable = true;
             else if (!t.isEmpty())
                 line.types << t;
             continue;
         }
-        const QString key = p.left(eq).trimmed().toUpper();
-        const QString v = p.mid(eq + 1).trimmed();
-        if (key == u"CHARSET")
-            line.charset = v;
-        else if (key == u"ENCODING")
-            line.quotedPrintable = v.compare(u"QUOTED-PRINTABLE", Qt::CaseInsensitive) == 0;
-        else if (key == u"TYPE")
-            for (const QString &t : v.split(u',', Qt::SkipEmptyParts))
-                line.types << t.trimmed().toUpper();
+        const QString key = QString::fromLatin1(p.left(eq)).trimmed().toUpper();
+        const QByteArray v = p.mid(eq + 1);
+        if (key == u"CHARSET") {
+            line.charset = parameterValue(v);
+        } else if (key == u"ENCODING") {
+            line.quotedPrintable
+                = parameterValue(v).compare(u"QUOTED-PRINTABLE", Qt::CaseInsensitive) == 0;
+        } else if (key == u"VALUE") {
+            line.uri = parameterValue(v).compare(u"URI", Qt::CaseInsensitive) == 0;
+        } else if (key == u"TYPE") {
+            // A list, each value quoted or not: TYPE=fax,work, TYPE="fax,work", TYPE="fax","work".
+            for (const QByteArray &each : splitOutsideQuotes(v, ','))
+                for (const QString &t : parameterValue(each).split(u',', Qt::SkipEmptyParts))
+                    line.types << t.trimmed().toUpper();
+        }
     }
     return line;
+}
+
+// A telephone number given as a "tel:" address (vCard 4.0) without its scheme.
+QString telephoneNumber(const QString &value)
+{
+    if (value.startsWith(QLatin1String("tel:"), Qt::CaseInsensitive))
+        return value.mid(4).trimmed();
+    return value;
 }
 
 // The logical lines of a file: physical lines end at CR LF, CR or LF; a line that begins with
@@ -397,7 +465,9 @@ QList<VCardContact> VCardReader::Read(const QByteArray &bytes) const
     QList<VCardContact> cards;
     bool inCard = false;
     VCardContact c;
-    for (const QByteArray &logical : logicalLines(bytes)) {
+    // Files saved by editors and address books on Windows may begin with a byte-order mark.
+    const bool bom = bytes.startsWith("\xEF\xBB\xBF");
+    for (const QByteArray &logical : logicalLines(bom ? bytes.mid(3) : bytes)) {
         const CardLine line = parseLine(logical);
         QByteArray raw = line.value;
         if (line.quotedPrintable)
@@ -440,10 +510,11 @@ QList<VCardContact> VCardReader::Read(const QByteArray &bytes) const
                 parts << unescape(p);
             applyAddress(c, parts);
         } else if (line.name == u"TEL") {
+            const QString number = telephoneNumber(line.uri ? value : unescape(value));
             if (line.types.contains(QStringLiteral("FAX")))
-                c.telefax = unescape(value);
+                c.telefax = number;
             else
-                c.telefon = unescape(value);
+                c.telefon = number;
         } else if (line.name == u"EMAIL") {
             c.email = unescape(value);
         } else if (line.name == u"URL") {

@@ -132,6 +132,11 @@ QString NormalizeCategoryName(const QString &name)
     return text.left(kCategoryNameMax);
 }
 
+bool CategoryNameCut(const QString &name)
+{
+    return cleanName(name).size() > kCategoryNameMax;
+}
+
 qint32 FindOrCreateCategory(dao::Database &db, const QString &name, bool isCountry, bool *created)
 {
     ClCategory cat;
@@ -1069,6 +1074,12 @@ qint32 ClCategory::ImportUpdate(dao::Database &target, qint32 targetParent)
         m_changed = false;
         return m_id;
     }
+    return ImportAsNew(target, targetParent);
+}
+
+qint32 ClCategory::ImportAsNew(dao::Database &target, qint32 targetParent)
+{
+    SetDB(target);
     // The parent's ID belongs to the other database; the caller names the parent's copy.
     m_parent = targetParent > 0 ? targetParent : 0;
     m_id = 0;

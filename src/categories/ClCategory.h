@@ -30,6 +30,8 @@ inline constexpr int kCategoryNameMax = 20;
 // first 20 characters are kept. Storing and finding use the same rule, so a category created
 // from a name is found again by that name.
 QString NormalizeCategoryName(const QString &name);
+// Whether NormalizeCategoryName cuts the name to its first 20 characters.
+bool CategoryNameCut(const QString &name);
 
 // Finds the category of that name (letter case ignored) or creates it as a top-level category
 // of the type "Ungeordnet"; returns its ID. created tells which happened. The import's way in.
@@ -147,6 +149,9 @@ public:
     bool IsNewNameOK(const QString &name) const;
     // A category created in target hangs below targetParent (an id of target; 0 the top level).
     qint32 ImportUpdate(dao::Database &target, qint32 targetParent = 0);
+    // Creates the category in target below targetParent, without looking for one of its name
+    // there (the caller matched by name and parent already); returns its id there.
+    qint32 ImportAsNew(dao::Database &target, qint32 targetParent);
 
 private:
     void readCurrentRecord(dao::Recordset &rs);

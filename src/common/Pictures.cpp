@@ -1,8 +1,8 @@
 #include "common/Pictures.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/interaction/Interaction.h"
-#include "platform/interaction/VbFilter.h"
 
+#include <QDir>
 #include <cmath>
 
 namespace {
@@ -87,10 +87,13 @@ PictureHooks &pictureHooks()
 qint32 ExportRecipePicture(
     qint32 recipeId, const QString &folder, QString &suggestedName, qint16 &pictureNumber)
 {
-    Q_UNUSED(folder);
-    const QString filter = interaction::QtFilterFromVb(
-        suggestedName.right(3) + QStringLiteral("|*") + suggestedName.right(4));
-    const auto path = interaction::AskSaveFile(QString(), suggestedName, filter);
+    // A bare name is offered in the folder given (the dialog puts it in the user's files folder
+    // when there is none).
+    const QString offered = QDir::isAbsolutePath(suggestedName) || folder.isEmpty()
+        ? suggestedName
+        : QDir(folder).filePath(suggestedName);
+    const QString filter = suggestedName.right(3) + QStringLiteral("|*") + suggestedName.right(4);
+    const auto path = interaction::AskSaveFile(QString(), offered, filter);
     if (!path || path->isEmpty())
         return 0;
     const auto &save = pictureHooks().SaveRecipePicture;

@@ -29,6 +29,6 @@ struct PictureHooks {
 PictureHooks &pictureHooks();
 
 // Asks for a target file and writes the recipe's picture there; 1 when written (suggestedName
-// then holds the file written), else 0. The folder argument is not used.
+// then holds the file written), else 0. A suggested name without a folder is offered in folder.
 qint32 ExportRecipePicture(
     qint32 recipeId, const QString &folder, QString &suggestedName, qint16 &pictureNumber);

@@ -54,6 +54,29 @@ QString FormatQuantity(Currency x)
     return (wholeText + fraction).trimmed();
 }
 
+Currency KitchenRounded(Currency amount)
+{
+    const qint64 raw = amount.raw();
+    // Amounts beyond any kitchen stay as they are (and their rounding cannot overflow).
+    constexpr qint64 kLimit = qint64(1) << 60;
+    if (raw <= -kLimit || raw >= kLimit)
+        return amount;
+    const qint64 size = raw < 0 ? -raw : raw;
+    const qint64 step = size >= 100 * Currency::Scale ? Currency::Scale
+        : size >= 10 * Currency::Scale                ? Currency::Scale / 10
+                                                      : Currency::Scale / 100;
+    // Halves away from zero, as on a kitchen scale.
+    const qint64 rounded = (size + step / 2) / step * step;
+    if (rounded == 0)
+        return amount;
+    return Currency::fromRaw(raw < 0 ? -rounded : rounded);
+}
+
+QString FormatKitchenQuantity(Currency amount)
+{
+    return FormatQuantity(KitchenRounded(amount));
+}
+
 Currency ParseQuantity(const QString &input, bool *ok)
 {
     const qint32 editFlags = appContext().EditFlags;

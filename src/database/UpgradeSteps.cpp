@@ -2,6 +2,7 @@
 
 #include "common/ResText.h"
 #include "database/DatabaseMaintenance.h"
+#include "database/FoodExtras.h"
 #include "database/LevelSetRewrite.h"
 #include "database/LexiconContent.h"
 #include "database/UpgradeHooks.h"
@@ -733,6 +734,16 @@ void step_002_10_144(UpgradeStepContext &c)
     addField(c.db, "T_SHOPPING_DETAIL", {"ZutRezept", dao::dbBoolean, 0, false, "False"});
 }
 
+// The German ingredient words, grams per piece and grams per kitchen unit the template holds
+// since this version, for the foods the database has; what the user entered stays.
+void step_002_10_146(UpgradeStepContext &c)
+{
+    for (const char *table : {"T_BLS_KEY", "T_BLS_DAT", "T_INFO_KEY", "T_UNIT"})
+        if (!hasTable(c.db, str(table)))
+            return;
+    LoadFoodExtras(c.db, ShippedFoodExtras());
+}
+
 void step_002_10_135(UpgradeStepContext &c)
 {
     if (!hasTable(c.db, QStringLiteral("T_CAT_TYPE")) || !hasTable(c.db, QStringLiteral("T_CAT")))
@@ -948,6 +959,7 @@ const std::vector<UpgradeStep> &UpgradeSteps()
         {"002.10.140", step_002_10_140},
         {"002.10.144", step_002_10_144},
         {"002.10.145", step_002_10_145},
+        {"002.10.146", step_002_10_146},
         {"002.10.147", step_002_10_147},
     };
     return steps;

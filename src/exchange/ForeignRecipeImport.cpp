@@ -70,6 +70,8 @@ void ForeignRecipeImport::Begin()
     m_targetCategoriesRead = false;
     m_unknownYieldUnits.clear();
     m_wastage.clear();
+    m_noPortion.clear();
+    m_negative.clear();
     auto rs = m_source.OpenRecordset(
         QStringLiteral("SELECT Code,UnitName,UnitShort,Type FROM UNIT ORDER BY Code"),
         dao::dbOpenForwardOnly, dao::dbReadOnly);
@@ -220,11 +222,10 @@ void ForeignRecipeImport::SplitNote(const QString &note, QString &preparation, Q
         preparation.chop(1);
 }
 
-qint32 ForeignRecipeImport::yieldFor(const QString &title, const QVariant &portionValue,
-    const QVariant &portionUnit, qint32 &yieldUnitId)
+qint32 ForeignRecipeImport::yieldFor(
+    const QString &title, Currency value, const QVariant &portionUnit, qint32 &yieldUnitId)
 {
     yieldUnitId = 0;
-    const Currency value = recipes::CurrencyOf(portionValue);
     qint32 yield = roundEven(value);
     const qint32 unitCode = recipes::IntOf(portionUnit);
     QString text = YieldUnitText(unitCode);
@@ -302,9 +303,8 @@ qint32 ForeignRecipeImport::categoryFor(qint32 foreignCode)
     return id;
 }
 
-void ForeignRecipeImport::addLines(ClRecipe &recipe, qint32 code, const QVariant &portionValue)
+void ForeignRecipeImport::addLines(ClRecipe &recipe, qint32 code, Currency portion)
 {
-    const Currency portion = recipes::CurrencyOf(portionValue);
     ClUnit *units = GlobalUnits();
     auto rs = m_source.OpenRecordset(
         QStringLiteral("SELECT Position,SecondCode,Name,Details.Type,Details.Quantity,UnitAff,"
@@ -330,7 +330,12 @@ void ForeignRecipeImport::addLines(ClRecipe &recipe, qint32 code, const QVariant
             continue;
         }
         line.setBLSid(QStringLiteral("0"));
-        Currency amount = recipes::CurrencyOf(rs->Fields(4).Value()) * portion;
+        const Currency quantity = recipes::CurrencyOf(rs->Fields(4).Value());
+        // No recipe holds a negative amount: the line comes without one, and says so.
+        if (quantity < Currency())
+            m_negative
+                << QStringLiteral("%1: %2 (%3)").arg(recipe.Title(), name, quantity.toString());
+        Currency amount = quantity < Currency() ? Currency() : quantity * portion;
         const Currency wastage = recipes::CurrencyOf(rs->Fields(7).Value());
         const bool isRecipe = recipes::IntOf(rs->Fields(8).Value()) != 0;
         if (isRecipe && wastage != Currency()) {
@@ -372,9 +377,18 @@ std::unique_ptr<ClRecipe> ForeignRecipeImport::ImportForeignRecipe(qint32 code)
     const QString name = recipes::TextOf(rs->Fields(QStringLiteral("Name")).Value()).trimmed();
     const QString title = TransferRun::Segment(name, 1).trimmed();
     const QVariant portionValue = rs->Fields(QStringLiteral("PortionValeur")).Value();
+    Currency portion = recipes::CurrencyOf(portionValue);
+    // The lines hold amounts for one unit of the yield. Without a yield above 0 they would all
+    // become 0 (or negative): they stay as given, for a yield of 1, and the recipe is named.
+    if (portion <= Currency()) {
+        m_noPortion << (portionValue.isNull() || portionValue.toString().trimmed().isEmpty()
+                ? title
+                : QStringLiteral("%1 (%2)").arg(title, portion.toString()));
+        portion = Currency(1);
+    }
     // The yield unit first: a unit added here must be known to the recipe's own list.
     qint32 yieldUnitId = 0;
-    const qint32 yield = yieldFor(title.isEmpty() ? name : title, portionValue,
+    const qint32 yield = yieldFor(title.isEmpty() ? name : title, portion,
         rs->Fields(QStringLiteral("PortionUnit")).Value(), yieldUnitId);
     auto recipe = std::make_unique<ClRecipe>();
     recipe->SetDB(m_target);
@@ -394,7 +408,7 @@ std::unique_ptr<ClRecipe> ForeignRecipeImport::ImportForeignRecipe(qint32 code)
         preparation, notes);
     recipe->setZubereitung(TextToRtf(preparation));
     recipe->setNotizen(TextToRtf(notes));
-    addLines(*recipe, recipes::IntOf(rs->Fields(QStringLiteral("Code")).Value()), portionValue);
+    addLines(*recipe, recipes::IntOf(rs->Fields(QStringLiteral("Code")).Value()), portion);
     return recipe;
 }
 
@@ -468,6 +482,13 @@ QStringList ForeignRecipeImport::Notes() const
     if (!m_wastage.isEmpty())
         lines << QStringLiteral("Verlust von 100 % oder mehr, die Menge blieb unkorrigiert: ")
                 + m_wastage.join(QStringLiteral("; "));
+    if (!m_noPortion.isEmpty())
+        lines << QStringLiteral("Ohne Portionsangabe über 0, die Mengen gelten für eine "
+                                "Ausbeute von 1: ")
+                + m_noPortion.join(QStringLiteral(", "));
+    if (!m_negative.isEmpty())
+        lines << QStringLiteral("Negative Menge, die Zeile wurde ohne Menge übernommen: ")
+                + m_negative.join(QStringLiteral("; "));
     return lines;
 }
 

@@ -1,9 +1,12 @@
 // The recipes of a CalcMenu database (tables LISTE, DETAILS, CATEGORY, UNIT): one foreign
 // recipe becomes one ClRecipe of the target with its yield, category, texts and lines, and
 // that recipe alone is then stored in one transaction. What a run cannot use (unknown yield
-// units, wastage of 100 % or more, recipes the save refused) is gathered for its end message;
-// nothing is asked while the run goes.
+// units, wastage of 100 % or more, a yield that is empty or not above 0, negative amounts,
+// recipes the save refused) is gathered for its end message; nothing is asked while the run
+// goes.
 #pragma once
+
+#include "common/Currency.h"
 
 #include <QHash>
 #include <QList>
@@ -65,15 +68,17 @@ public:
     static QString YieldUnitText(qint32 portionUnit);
 
     QList<ForeignUnit> &Units() { return m_units; }
-    // What the end message lists: unknown yield units with their recipes, uncorrected wastage.
+    // What the end message lists: unknown yield units with their recipes, uncorrected wastage,
+    // recipes without a yield, negative amounts.
     QStringList Notes() const;
 
 private:
     qint32 categoryFor(qint32 foreignCode);
     // The yield and the id of its yield unit (added to target when missing; 0 for none).
-    qint32 yieldFor(const QString &title, const QVariant &portionValue, const QVariant &portionUnit,
-        qint32 &yieldUnitId);
-    void addLines(ClRecipe &recipe, qint32 code, const QVariant &portionValue);
+    qint32 yieldFor(
+        const QString &title, Currency value, const QVariant &portionUnit, qint32 &yieldUnitId);
+    // portion: the yield the line quantities are multiplied by (above 0).
+    void addLines(ClRecipe &recipe, qint32 code, Currency portion);
 
     dao::Database &m_source;
     dao::Database &m_target;
@@ -89,6 +94,8 @@ private:
     std::unique_ptr<clsRecipeUnit> m_yieldUnits;
     QMap<QString, QStringList> m_unknownYieldUnits; // value -> recipe titles
     QStringList m_wastage;
+    QStringList m_noPortion; // recipes without a yield above 0
+    QStringList m_negative; // "title: line (amount)"
 };
 
 } // namespace exchange

@@ -891,16 +891,19 @@ qint32 TransferRun::TransferCategories(const ClCategory &category)
             parentTarget = TransferCategories(*parent);
         }
     }
-    // The whole name, letter case ignored, among countries or among the other categories.
+    // The whole name, letter case ignored, among countries or among the other categories, and
+    // below the same parent: "Kuchen" of "Eigene Küche" is not the one of "Menüfolge".
     qint32 target = 0;
     {
         auto rs = m_target.OpenRecordset(
-            QStringLiteral("SELECT ID FROM T_CAT WHERE CatNameD=%1 AND LaenderCode%2 ORDER BY ID")
+            QStringLiteral("SELECT ID,CatParent FROM T_CAT WHERE CatNameD=%1 AND LaenderCode%2 "
+                           "ORDER BY ID")
                 .arg(dao::SqlQuote(NormalizeCategoryName(category.Description())),
                     category.IsCountry() ? QStringLiteral("<>0") : QStringLiteral("=0")),
             dao::dbOpenForwardOnly, dao::dbReadOnly);
-        if (!rs->EOF())
-            target = recipes::IntOf(rs->Fields(0).Value());
+        for (; !rs->EOF() && target == 0; rs->MoveNext())
+            if (recipes::IntOf(rs->Fields(1).Value()) == parentTarget)
+                target = recipes::IntOf(rs->Fields(0).Value());
     }
     if (target == 0) {
         ClCategory copy;
@@ -909,7 +912,7 @@ qint32 TransferRun::TransferCategories(const ClCategory &category)
             throw dao::Error(0,
                 QStringLiteral("Die Kategorie \"%1\" konnte nicht gelesen werden.")
                     .arg(category.Description()));
-        target = copy.ImportUpdate(m_target, parentTarget);
+        target = copy.ImportAsNew(m_target, parentTarget);
         if (target < 1)
             throw dao::Error(0,
                 QStringLiteral("Die Kategorie \"%1\" konnte nicht angelegt werden.")

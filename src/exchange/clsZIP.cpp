@@ -516,7 +516,7 @@ qint32 clsZIP::Expand(const QString &targetIn, bool flag)
     const QString target = targetIn.isEmpty() ? defaultTargetFolder() : targetIn;
     if (target.isEmpty())
         return -1;
-    m_fileInfo.clear();
+    // Unpacking writes no text of its own here: the archive's information stays what it was.
     m_lastResult.clear();
 
     std::vector<qint64> wanted;

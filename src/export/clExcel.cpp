@@ -5,6 +5,7 @@
 #include "common/TextHelpers.h"
 #include "export/ExportHooks.h"
 #include "platform/clock/Clock.h"
+#include "platform/interaction/Interaction.h"
 #include "platform/shellexec/ShellExec.h"
 
 #include <QClipboard>
@@ -339,8 +340,12 @@ void clExcel::Show()
     if (folder.isEmpty())
         folder = QDir::tempPath();
     QDir().mkpath(folder);
+    // Named after the sheet, else after the page heading (" Einkaufsliste").
     QString name = CleanSheetName(sheet().Name).trimmed();
+    if (name.isEmpty())
+        name = sheet().CenterHeader.trimmed();
     name.remove(QRegularExpression(QStringLiteral("[^\\w\\- ]")));
+    name = name.trimmed();
     if (name.isEmpty())
         name = QStringLiteral("Tabelle");
     const QString path = QDir(folder).filePath(
@@ -348,10 +353,27 @@ void clExcel::Show()
     if (!write(workbook(), path))
         return;
     const auto &open = exporting::exportHooks().OpenDocument;
-    if (!(open ? open(path) : shellexec::OpenWithDesktop(QUrl::fromLocalFile(path))))
-        m_lastError = QStringLiteral("Für Tabellen ist kein Programm eingerichtet; die Datei liegt "
-                                     "unter %1.")
-                          .arg(QDir::toNativeSeparators(path));
+    if (open ? open(path) : shellexec::OpenWithDesktop(QUrl::fromLocalFile(path)))
+        return;
+    // Nothing shows the workbook, and the temporary folder goes with the program: the user
+    // keeps it where he chooses.
+    QFile::remove(path);
+    const QString noProgram = QStringLiteral("Für Tabellen ist kein Programm eingerichtet");
+    const auto chosen = interaction::AskSaveFile(QStringLiteral("Tabelle speichern"),
+        name + QStringLiteral(".xlsx"), QStringLiteral("Excel-Arbeitsmappe (*.xlsx)"));
+    if (!chosen || chosen->trimmed().isEmpty()) {
+        m_lastFile.clear();
+        m_lastError = noProgram + QStringLiteral("; die Tabelle wurde nicht gespeichert.");
+        return;
+    }
+    QString target = *chosen;
+    if (!target.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
+        target += QStringLiteral(".xlsx");
+    if (!write(workbook(), target))
+        return;
+    m_lastError = noProgram
+        + QStringLiteral("; die Tabelle wurde als „%1“ gespeichert.")
+              .arg(QDir::toNativeSeparators(target));
 }
 
 QString clExcel::CleanSheetName(const QString &name)

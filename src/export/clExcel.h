@@ -42,6 +42,8 @@ public:
     // Writes the active workbook as path + ".xlsx"; a former path + ".xls" is deleted first.
     void SaveAsExcelSheet(const QString &pathWithoutExtension);
     // Writes the active workbook to a temporary file and opens it with the desktop's program.
+    // Without such a program the user is asked where to keep it; LastError then says where it
+    // is (or that it was not kept).
     void Show();
     void NewSheetFromClipboard(const QString &sheetName, bool portrait, bool useCurrentWorkbook,
         const QString &headerText, const QString &text);

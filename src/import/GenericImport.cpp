@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QHash>
 #include <QStringDecoder>
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 
@@ -49,6 +50,20 @@ qint32 leadingNumber(const QString &text)
 QString rowName(const GenericImportRow &row)
 {
     return QStringLiteral("Zeile %1: %2").arg(row.LineNumber).arg(row.Title);
+}
+
+// The declared size of a text column; 0 when it has none.
+int textColumnSize(dao::Database &db, const QString &table, const QString &column)
+{
+    auto rs = db.OpenRecordset(
+        QStringLiteral("SELECT %1 FROM %2 WHERE 1=0").arg(column, table), dao::dbOpenSnapshot);
+    return rs->Fields(0).Size();
+}
+
+// The text as a column of that size keeps it.
+QString fitTo(const QString &text, int size)
+{
+    return size > 0 ? text.left(size) : text;
 }
 
 void readBooks(GenericImportFile &file, GenericImportRow &row, QString field)
@@ -216,12 +231,14 @@ void ResolveGenericBooks(dao::Database &db, GenericImportFile &file)
 {
     clBook book;
     book.SetDB(db);
+    // A long name is found as it was stored, cut to the column.
+    const int size = textColumnSize(db, QStringLiteral("T_BUCH"), QStringLiteral("BuchTitel"));
     for (size_t i = 1; i < file.Books.size(); ++i) {
         GenericImportBook &entry = file.Books[i];
         entry.BookID = 0;
         if (entry.RefCount <= 0)
             continue;
-        const qint32 id = book.LoadbyName(entry.Name, true);
+        const qint32 id = book.LoadbyName(fitTo(entry.Name, size), true);
         if (id > 0)
             entry.BookID = id;
     }
@@ -243,6 +260,10 @@ QString GenericImportReport::Summary() const
         lines << QStringLiteral("Nur die ersten %1 Kochbücher wurden übernommen bei:")
                      .arg(kGenericMaxBooks);
         lines << Cut;
+    }
+    if (!Shortened.isEmpty()) {
+        lines << QStringLiteral("Gekürzt gespeichert (das Feld fasst nicht mehr Zeichen):");
+        lines << Shortened;
     }
     if (!ParentFailed.isEmpty()) {
         lines << QStringLiteral("Die Verknüpfung zum Eltern-Rezept konnte nicht gespeichert "
@@ -300,6 +321,7 @@ public:
         m_newCategories.clear();
         m_newAddresses.clear();
         m_badIsbn.clear();
+        m_cuts.clear();
         try {
             dao::Transaction transaction(m_db);
             row.RecipeID = saveRow(row);
@@ -312,11 +334,20 @@ public:
         }
         report.NewBooks += qint32(m_newBooks.size());
         report.IsbnKeptAsRemark += m_badIsbn;
+        report.Shortened += m_cuts;
         m_batchBooks += m_newBooks;
+        m_batchCuts += m_cuts;
         return true;
     }
 
-    void batchCommitted() { m_batchBooks.clear(); }
+    void batchCommitted()
+    {
+        m_batchBooks.clear();
+        m_batchCuts.clear();
+    }
+
+    // The cuts of a batch that was not stored.
+    QStringList batchCuts() const { return m_batchCuts; }
 
     // The batch was not stored: what it created is not there, so it is looked up anew.
     void batchLost()
@@ -324,9 +355,44 @@ public:
         for (size_t index : std::as_const(m_batchBooks))
             m_file.Books[index].BookID = 0;
         m_batchBooks.clear();
+        m_batchCuts.clear();
         m_addresses.clear();
         m_categories.clear();
         loadCategories();
+    }
+
+    // The text as the column keeps it (sizes read once per run).
+    QString fitted(const QString &text, const QString &table, const QString &column)
+    {
+        const QString key = table + u'.' + column;
+        auto it = m_sizes.constFind(key);
+        if (it == m_sizes.constEnd())
+            it = m_sizes.insert(key, textColumnSize(m_db, table, column));
+        return fitTo(text, it.value());
+    }
+
+    // Names a text of the file that is stored shorter than it was given.
+    void noteCut(
+        const GenericImportRow &row, const QString &what, const QString &given, const QString &kept)
+    {
+        if (kept.size() >= given.size())
+            return;
+        // The line and the field say where; the whole text is what the user may want back.
+        m_cuts.append(QStringLiteral("Zeile %1, %2: auf %3 von %4 Zeichen gekürzt (\"%5\")")
+                          .arg(row.LineNumber)
+                          .arg(what)
+                          .arg(kept.size())
+                          .arg(given.size())
+                          .arg(given));
+    }
+
+    // The text cut to its column, the cut named.
+    QString fittedNoted(const GenericImportRow &row, const QString &what, const QString &text,
+        const QString &table, const QString &column)
+    {
+        const QString kept = fitted(text, table, column);
+        noteCut(row, what, text, kept);
+        return kept;
     }
 
 private:
@@ -345,20 +411,27 @@ private:
 
     qint32 fillAndSave(ClRecipe &recipe, GenericImportRow &row)
     {
-        recipe.setTitle(row.Title);
-        recipe.setTitleMenuCard(row.MenuCardTitle);
-        recipe.setSourceText(row.SourceText);
-        row.MainCategoryID = row.MainCategory.isEmpty() ? -1 : category(row.MainCategory, 0);
+        const QString kRecipes = QStringLiteral("T_REZ_KOPF");
+        recipe.setTitle(fittedNoted(
+            row, QStringLiteral("Titel"), row.Title, kRecipes, QStringLiteral("RezTitle")));
+        // A menu-card title taken from the title was named with it.
+        const QString menuCard = fitted(row.MenuCardTitle, kRecipes, QStringLiteral("RezMenuCard"));
+        if (row.MenuCardTitle != row.Title)
+            noteCut(row, QStringLiteral("Menükartentitel"), row.MenuCardTitle, menuCard);
+        recipe.setTitleMenuCard(menuCard);
+        recipe.setSourceText(fittedNoted(
+            row, QStringLiteral("Quelle"), row.SourceText, kRecipes, QStringLiteral("RezQuelle")));
+        row.MainCategoryID = row.MainCategory.isEmpty() ? -1 : category(row, row.MainCategory, 0);
         row.SubCategoryID = row.SubCategory.isEmpty()
             ? -1
-            : category(row.SubCategory, row.MainCategoryID > 0 ? row.MainCategoryID : 0);
+            : category(row, row.SubCategory, row.MainCategoryID > 0 ? row.MainCategoryID : 0);
         if (row.MainCategoryID > 0)
             recipe.CatAddID(row.MainCategoryID);
         if (row.SubCategoryID > 0)
             recipe.CatAddID(row.SubCategoryID);
         for (size_t i = 1; i < row.BookRefs.size(); ++i)
             if (row.BookRefs[i] != 0)
-                recipe.BookAdd(book(size_t(row.BookRefs[i])));
+                recipe.BookAdd(book(row, size_t(row.BookRefs[i])));
         if (!row.LiteratureTitle.isEmpty()) {
             recipe.setSourceText(QString());
             recipe.setSourcePage(row.Page);
@@ -376,7 +449,7 @@ private:
         return recipe.id();
     }
 
-    qint32 category(const QString &name, qint32 parent)
+    qint32 category(const GenericImportRow &row, const QString &name, qint32 parent)
     {
         const QString key = name.toLower();
         if (auto it = m_categories.constFind(key); it != m_categories.constEnd())
@@ -400,6 +473,8 @@ private:
         }
         if (cat.id() <= 0)
             throw RowFailure(QStringLiteral("Die Kategorie %1 wurde nicht gespeichert.").arg(name));
+        if (CategoryNameCut(name))
+            noteCut(row, QStringLiteral("Kategorie"), name, cat.Description());
         for (const QString &k : {key, stored})
             if (!m_categories.contains(k)) {
                 m_categories.insert(k, cat.id());
@@ -408,14 +483,15 @@ private:
         return cat.id();
     }
 
-    qint32 book(size_t index)
+    qint32 book(const GenericImportRow &row, size_t index)
     {
         GenericImportBook &entry = m_file.Books[index];
         if (entry.BookID != 0)
             return entry.BookID;
         clBook created;
         created.SetDB(m_db);
-        created.setTitle(entry.Name);
+        created.setTitle(fittedNoted(row, QStringLiteral("Kochbuch"), entry.Name,
+            QStringLiteral("T_BUCH"), QStringLiteral("BuchTitel")));
         created.setDescription(QStringLiteral("Durch generischen Rezeptimport erzeugt"));
         created.Save();
         entry.BookID = created.id();
@@ -423,30 +499,41 @@ private:
         return entry.BookID;
     }
 
-    // The address of that name exactly, created when there is none.
-    qint32 address(const QString &name)
+    // The address of that name exactly in the group of kind (authors, publishers), created in
+    // that group when there is none.
+    qint32 address(
+        const GenericImportRow &row, const QString &what, const QString &name, qint32 kind)
     {
         ClAddress found;
         found.SetDB(m_db);
-        found.setNameClassic(name);
+        const QString kept = fitted(name, QStringLiteral("T_ADRESSE"), QStringLiteral("Name"));
+        found.setNameClassic(kept);
         const QString stored = found.NameClassic();
-        if (auto it = m_addresses.constFind(stored); it != m_addresses.constEnd())
+        const QString key = QString::number(kind) + u'|' + stored;
+        if (auto it = m_addresses.constFind(key); it != m_addresses.constEnd())
             return it.value();
         qint32 id = 0;
         {
-            auto rs = m_db.OpenRecordset(QStringLiteral("SELECT ID FROM T_ADRESSE WHERE Name=")
-                    + dao::SqlQuote(stored) + QStringLiteral(" ORDER BY ID"),
-                dao::dbOpenForwardOnly, dao::dbReadOnly);
-            if (!rs->EOF())
-                id = recipes::IntOf(rs->Fields(0).Value());
+            auto rs
+                = m_db.OpenRecordset(QStringLiteral("SELECT ID,AdrType FROM T_ADRESSE WHERE Name=")
+                        + dao::SqlQuote(stored) + QStringLiteral(" ORDER BY ID"),
+                    dao::dbOpenForwardOnly, dao::dbReadOnly);
+            for (; !rs->EOF() && id == 0; rs->MoveNext()) {
+                // Inactive addresses keep their groups negated; no group at all reads as shops.
+                const qint32 type = std::abs(recipes::IntOf(rs->Fields(1).Value()));
+                if ((type == 0 ? qint32(ClAddress::Shops) : type) & kind)
+                    id = recipes::IntOf(rs->Fields(0).Value());
+            }
         }
         if (id == 0) {
+            found.setStatus(kind);
             if (!found.Save())
                 throw RowFailure(found.LastError());
             id = found.id();
-            m_newAddresses.append(stored);
+            m_newAddresses.append(key);
+            noteCut(row, what, name, kept);
         }
-        m_addresses.insert(stored, id);
+        m_addresses.insert(key, id);
         return id;
     }
 
@@ -454,16 +541,23 @@ private:
     {
         clLiteratur entry;
         entry.SetDB(m_db);
-        if (entry.LoadbyName(row.LiteratureTitle, row.Issue, 0))
+        // Looked up as stored: a long title finds the entry an earlier row made of it.
+        const QString kSources = QStringLiteral("T_LITERATUR");
+        const QString title = fitted(row.LiteratureTitle, kSources, QStringLiteral("Title"));
+        const QString issue = fitted(row.Issue, kSources, QStringLiteral("AusgabeNr"));
+        if (entry.LoadbyName(title, issue, 0))
             return entry.id();
+        noteCut(row, QStringLiteral("Literaturtitel"), row.LiteratureTitle, title);
+        noteCut(row, QStringLiteral("Ausgabe"), row.Issue, issue);
         entry.Void();
-        entry.setTitle(row.LiteratureTitle);
-        entry.setAusgabe(row.Issue);
+        entry.setTitle(title);
+        entry.setAusgabe(issue);
         QString rest = row.RestOfLine;
         const QString &sep = m_file.Separator;
         const QString publisher = takeField(rest, sep);
         if (!publisher.isEmpty())
-            entry.setVerlagID(address(publisher));
+            entry.setVerlagID(
+                address(row, QStringLiteral("Verlag"), publisher, ClAddress::Publishers));
         const QString isbn10 = takeField(rest, sep);
         const QString isbn13 = takeField(rest, sep);
         // A number the entry refuses is kept in its remarks, and named.
@@ -477,8 +571,9 @@ private:
         }
         const QString author = takeField(rest, sep);
         if (!author.isEmpty())
-            entry.setAutorID(address(author));
-        entry.setStorage(takeField(rest, sep));
+            entry.setAutorID(address(row, QStringLiteral("Autor"), author, ClAddress::Authors));
+        entry.setStorage(fittedNoted(row, QStringLiteral("Ablageort"), takeField(rest, sep),
+            kSources, QStringLiteral("Lagerort")));
         if (!entry.Save())
             throw RowFailure(entry.LastError());
         return entry.id();
@@ -501,22 +596,28 @@ private:
     dao::Database &m_db;
     GenericImportFile &m_file;
     QHash<QString, qint32> m_categories; // lower-case name -> ID
-    QHash<QString, qint32> m_addresses; // stored name -> ID
+    QHash<QString, qint32> m_addresses; // "kind|stored name" -> ID
     QList<size_t> m_newBooks;
     QList<size_t> m_batchBooks;
     QStringList m_newCategories;
     QStringList m_newAddresses;
     QStringList m_badIsbn;
+    QStringList m_cuts; // of the row being imported
+    QStringList m_batchCuts;
+    QHash<QString, int> m_sizes; // "table.column" -> text size
 };
 
-void linkParent(dao::Database &db, GenericImportRow &row, GenericImportReport &report)
+void linkParent(
+    dao::Database &db, GenericImportRow &row, int titleSize, GenericImportReport &report)
 {
+    // The parent is sought by its title as stored, cut to the column like every title.
+    const QString parentTitle = fitTo(row.ParentTitle, titleSize);
     // A row naming itself as its parent would become its own parent.
-    if (row.ParentTitle.isEmpty() || row.RecipeID <= 0 || row.ParentTitle == row.Title)
+    if (parentTitle.isEmpty() || row.RecipeID <= 0 || parentTitle == fitTo(row.Title, titleSize))
         return;
     ClRecipe parent;
     parent.SetDB(db);
-    if (!parent.LoadbyName(row.ParentTitle) || parent.id() == row.RecipeID)
+    if (!parent.LoadbyName(parentTitle) || parent.id() == row.RecipeID)
         return;
     ClRecipe child;
     child.SetDB(db);
@@ -561,6 +662,8 @@ GenericImportReport RunGenericImport(dao::Database &db, GenericImportFile &file,
                     rowName(row) + QStringLiteral(": ") + QString::fromUtf8(e.what()));
                 --report.Imported;
             }
+            for (const QString &cut : run.batchCuts())
+                report.Shortened.removeOne(cut);
             run.batchLost();
         }
         batch.reset();
@@ -585,9 +688,11 @@ GenericImportReport RunGenericImport(dao::Database &db, GenericImportFile &file,
             endBatch();
     }
     endBatch();
+    const int titleSize
+        = textColumnSize(db, QStringLiteral("T_REZ_KOPF"), QStringLiteral("RezTitle"));
     for (qint32 r : rows)
         if (r >= 1 && r <= file.RowCount())
-            linkParent(db, file.Rows[size_t(r)], report);
+            linkParent(db, file.Rows[size_t(r)], titleSize, report);
     for (qint32 r : rows)
         if (r >= 1 && r <= file.RowCount() && file.Rows[size_t(r)].BooksCut)
             report.Cut.append(rowName(file.Rows[size_t(r)]));

@@ -91,6 +91,9 @@ struct GenericImportReport {
     QStringList Cut; // rows imported with only the first ten cookbooks
     QStringList ParentFailed; // parent links that could not be saved
     QStringList IsbnKeptAsRemark; // numbers the literature entry refused
+    // Texts stored shorter than the file gave them, each with its line, its field and the whole
+    // text as given.
+    QStringList Shortened;
     // The lines of the end report.
     QString Summary() const;
 };

@@ -125,6 +125,24 @@ void removeReplaced(dao::Database &db, const QList<qint32> &ids, bool toRecycleB
         throw std::runtime_error(recipe.LastErrorText().toStdString());
 }
 
+// False when the second matching of an unknown line after its umlaut conversion would look
+// up the same text: plain ASCII without "ae", "oe", "ue", "ss" and mail escapes (most lines of
+// English files) stays as it is.
+bool umlautConversionMayChange(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= 0x80 || c == u'=')
+            return true;
+        if (i == 0)
+            continue;
+        const char16_t a = text[i - 1].unicode() | 0x20, b = c | 0x20;
+        if ((b == u'e' && (a == u'a' || a == u'o' || a == u'u')) || (a == u's' && b == u's'))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 ImportFoodHooks &importFoodHooks()
@@ -333,18 +351,22 @@ void ImportSaver::writeRows(ImportedRecipe &rec, bool clearRows)
     recipes::RecipeRowInserter &lines = table(kLines);
     recipes::LineRowValues row;
     row.ID = rec.ID;
-    const bool matchFoods = m_options.MatchFoods && m_options.MatchFood;
-    auto lineRow = [&](qsizetype i) -> const recipes::LineRowValues & {
-        IngredientRecord &line = rec.Ingredients[i];
-        // Food keys the file named stay; the others are matched when asked for.
-        if (matchFoods && !line.IsTrenner && line.BLSid == QLatin1String("0")
-            && !line.Ingredient.startsWith(u'-') && !line.Ingredient.startsWith(u';')) {
+    // Food keys the file named stay; the others are matched when asked for, all before the
+    // lines are written together.
+    if (m_options.MatchFoods && m_options.MatchFood) {
+        for (IngredientRecord &line : rec.Ingredients) {
+            if (line.IsTrenner || line.BLSid != QLatin1String("0")
+                || line.Ingredient.startsWith(u'-') || line.Ingredient.startsWith(u';'))
+                continue;
             qint32 food = m_options.MatchFood(line.Ingredient, m_session.IsEnglish);
-            if (food == 0)
+            if (food == 0 && umlautConversionMayChange(line.Ingredient))
                 food = m_options.MatchFood(
                     DigraphsToUmlauts(line.Ingredient, 1, 0), m_session.IsEnglish);
             line.BLSid = QString::number(food);
         }
+    }
+    auto lineRow = [&](qsizetype i) -> const recipes::LineRowValues & {
+        const IngredientRecord &line = rec.Ingredients[i];
         row.No = qint32(i + 1);
         row.IsHeading = line.IsTrenner;
         row.Amount = line.Menge.toDouble();
@@ -360,16 +382,9 @@ void ImportSaver::writeRows(ImportedRecipe &rec, bool clearRows)
         row.Processing = line.Verarbeitung;
         return row;
     };
-    // The window counts the food look-ups, and a failing line leaves the later ones undone:
-    // with them each line goes in at once.
-    if (matchFoods) {
-        for (qsizetype i = 0; i < rec.Ingredients.size(); ++i)
-            lines.Line(lineRow(i), cut);
-    } else {
-        writeTogether(
-            lines, rec.Ingredients.size(), [&](qsizetype i) { lines.QueueLine(lineRow(i), cut); },
-            &rec.Warnings);
-    }
+    writeTogether(
+        lines, rec.Ingredients.size(), [&](qsizetype i) { lines.QueueLine(lineRow(i), cut); },
+        &rec.Warnings);
 
     if (clearRows)
         m_db.Execute(

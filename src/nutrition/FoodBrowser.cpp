@@ -13,6 +13,7 @@
 #include "platform/dao/Transaction.h"
 
 #include <QSet>
+#include <optional>
 
 namespace nutrition {
 
@@ -128,44 +129,50 @@ std::vector<FoodListLine> SearchBrowserFoods(dao::Database &db, const FoodBrowse
         filter += QStringLiteral(" AND (ProduktHauptFlag<>0)");
     if (search.userOnly)
         filter += QStringLiteral(" AND (Userflag<>0)");
-    // A typed "*" and "?" stay wildcards; quotes and the rest are plain text in the literal.
+    // A typed "*" and "?" stay wildcards; quotes and the rest are plain text. The names are
+    // compared here, so accents and umlaut spellings fold ("Crème" finds "Creme").
     QString pattern = search.term + u'*';
     if (search.detail)
         pattern.prepend(u'*');
-    const QString like = dao::SqlQuote(pattern);
-    bool exact = false;
-    {
-        std::unique_ptr<dao::Recordset> rs;
-        try {
-            rs = db.OpenRecordset(
-                QStringLiteral("SELECT ID,SBLS,%1 FROM T_BLS_KEY WHERE %1 LIKE %2%3 ORDER BY %1")
-                    .arg(name, like, filter),
-                dao::dbOpenForwardOnly, dao::dbReadOnly);
-            // Some backends refuse the pattern only when the first row is read.
-            (void)rs->EOF();
-        } catch (const dao::Error &e) {
-            if (e.number() != dao::errInvalidPattern)
-                throw;
-            exact = true;
-            const QString value = search.detail ? u'*' + search.term : search.term;
-            rs = db.OpenRecordset(
-                QStringLiteral("SELECT ID,SBLS,%1 FROM T_BLS_KEY WHERE %1=%2%3 ORDER BY %1")
-                    .arg(name, dao::SqlQuote(value), filter),
-                dao::dbOpenForwardOnly, dao::dbReadOnly);
+    std::optional<FoodTermMatcher> matcher;
+    try {
+        matcher.emplace(pattern);
+    } catch (const dao::Error &e) {
+        if (e.number() != dao::errInvalidPattern)
+            throw;
+    }
+    if (matcher) {
+        auto rs = db.OpenRecordset(
+            QStringLiteral("SELECT ID,SBLS,%1 FROM T_BLS_KEY WHERE (1=1)%2 ORDER BY %1")
+                .arg(name, filter),
+            dao::dbOpenForwardOnly, dao::dbReadOnly);
+        for (; !rs->EOF(); rs->MoveNext()) {
+            const QString text = textOf(*rs, 2);
+            if (matcher->matches(text))
+                add(text, textOf(*rs, 1), rs->Fields(0).Value().toInt());
         }
+    } else {
+        // A pattern Jet refuses finds the name equal to the typed text.
+        const QString value = search.detail ? u'*' + search.term : search.term;
+        auto rs = db.OpenRecordset(
+            QStringLiteral("SELECT ID,SBLS,%1 FROM T_BLS_KEY WHERE %1=%2%3 ORDER BY %1")
+                .arg(name, dao::SqlQuote(value), filter),
+            dao::dbOpenForwardOnly, dao::dbReadOnly);
         for (; !rs->EOF(); rs->MoveNext())
             add(textOf(*rs, 2), textOf(*rs, 1), rs->Fields(0).Value().toInt());
     }
     const QString synonymText = LoadResText(4204);
     const int nameColumn = search.english ? 4 : 3;
-    if (search.synonyms && !exact) {
-        auto rs = db.OpenRecordset(synonymJoin()
-                + QStringLiteral("T_INFO_KEY.[KEY] LIKE %1%2 ORDER BY SBLS,T_INFO_KEY.[KEY]")
-                      .arg(like, filter),
+    if (search.synonyms && matcher) {
+        auto rs = db.OpenRecordset(
+            synonymJoin() + QStringLiteral("(1=1)%1 ORDER BY SBLS,T_INFO_KEY.[KEY]").arg(filter),
             dao::dbOpenForwardOnly, dao::dbReadOnly);
-        for (; !rs->EOF(); rs->MoveNext())
-            add(textOf(*rs, 1) + synonymText + textOf(*rs, nameColumn) + u']', textOf(*rs, 2),
-                rs->Fields(0).Value().toInt());
+        for (; !rs->EOF(); rs->MoveNext()) {
+            const QString key = textOf(*rs, 1);
+            if (matcher->matches(key))
+                add(key + synonymText + textOf(*rs, nameColumn) + u']', textOf(*rs, 2),
+                    rs->Fields(0).Value().toInt());
+        }
     }
     if (search.allNames && !lines.empty()) {
         std::vector<FoodListLine> further;

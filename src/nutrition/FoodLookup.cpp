@@ -1,8 +1,8 @@
 #include "nutrition/FoodLookup.h"
 
+#include "nutrition/FoodWords.h"
 #include "platform/dao/Dao.h"
 #include "platform/dao/JetFunctions.h"
-#include "platform/dao/JetSql.h"
 
 #include <QHash>
 #include <QSet>
@@ -14,18 +14,67 @@ namespace nutrition {
 
 namespace {
 
+// The words of a text (FoodWordKey) with their hash, worked out once for the look-ups of the
+// cache and of the catalogue. A key kept in a map owns its text; a key made for one look-up
+// only views a buffer that is used again, so a look-up allocates nothing.
+class WordKey {
+public:
+    static WordKey owning(QString words)
+    {
+        WordKey k;
+        k.m_owned = std::move(words);
+        k.m_words = k.m_owned; // the characters stay where they are when the key is moved
+        k.m_hash = hashOf(k.m_words);
+        return k;
+    }
+    static WordKey viewing(QStringView words)
+    {
+        WordKey k;
+        k.m_words = words;
+        k.m_hash = hashOf(words);
+        return k;
+    }
+    QStringView words() const { return m_words; }
+    size_t hash() const { return m_hash; }
+    bool operator==(const WordKey &other) const
+    {
+        return m_hash == other.m_hash && m_words == other.m_words;
+    }
+
+private:
+    static size_t hashOf(QStringView words)
+    {
+        size_t h = 1469598103934665603ULL; // FNV-1a over the UTF-16 units
+        for (const QChar c : words)
+            h = (h ^ c.unicode()) * 1099511628211ULL;
+        return h;
+    }
+    QString m_owned;
+    QStringView m_words;
+    size_t m_hash = 0;
+};
+
+size_t qHash(const WordKey &key, size_t seed = 0) noexcept
+{
+    return key.hash() ^ seed;
+}
+
 struct LookupCache {
     std::vector<BLSLookupEntry> entries; // slot 0 unused; empty = never created
+    std::vector<QString> searchKeys; // FoodWordKey of each entry's SearchText
     qint32 calls = 0;
     qint32 hits = 0;
-    // Upper-cased KeyText and SearchText to the ascending indexes of the entries holding them,
-    // so a scan for the first equal entry costs one hash look-up.
-    QHash<QString, std::vector<qint32>> byKey;
-    QHash<QString, std::vector<qint32>> bySearch;
-    // Texts the database had no food for (with the pass options), until the next reset: a
-    // repeated unknown ingredient costs no queries. Only kept for one database.
-    QSet<QString> misses;
-    const dao::Database *missesOf = nullptr;
+    // The words (FoodWordKey) of KeyText and of SearchText to the ascending indexes of the
+    // entries holding them, so a scan for the first equal entry costs one hash look-up.
+    struct Holders {
+        std::vector<qint32> byKey;
+        std::vector<qint32> bySearch;
+    };
+    QHash<WordKey, Holders> byWords;
+    // The first words of those keys: a text whose first word is none of them and none of the
+    // foods' costs no more look-ups. Those of KeyText go into the catalogues' first words too.
+    QSet<WordKey> firstWords;
+    QSet<WordKey> searchFirstWords;
     quint32 generation = 0;
 };
 
@@ -33,29 +82,6 @@ LookupCache &cache()
 {
     static LookupCache c;
     return c;
-}
-
-void addIndex(QHash<QString, std::vector<qint32>> &map, const QString &text, qint32 index)
-{
-    std::vector<qint32> &list = map[text.toUpper()];
-    list.insert(std::lower_bound(list.begin(), list.end(), index), index);
-}
-
-void removeIndex(QHash<QString, std::vector<qint32>> &map, const QString &text, qint32 index)
-{
-    const auto it = map.find(text.toUpper());
-    if (it == map.end())
-        return;
-    std::vector<qint32> &list = *it;
-    list.erase(std::remove(list.begin(), list.end(), index), list.end());
-    if (list.empty())
-        map.erase(it);
-}
-
-qint32 firstIndex(const QHash<QString, std::vector<qint32>> &map, const QString &upper)
-{
-    const auto it = map.constFind(upper);
-    return it == map.constEnd() || it->empty() ? 0 : it->front();
 }
 
 QString textOf(const QVariant &v)
@@ -68,162 +94,225 @@ bool isComponentCode(const QString &code)
     return code.startsWith(u'X') || code.startsWith(u'Y');
 }
 
-struct PassState {
-    BLSLookupEntry best;
-    bool hasBest() const { return best.ID != 0; }
-};
+using Holders = LookupCache::Holders;
 
-void takeSynonymRow(PassState &s, const QString &key, qint32 id, const QString &code, bool main)
+void addIndex(LookupCache &c, const WordKey &key, std::vector<qint32> Holders::*list, qint32 index)
 {
-    if (isComponentCode(code))
-        return;
-    const quint8 z = TrailingZeroCount(code);
-    const bool better
-        = !s.hasBest() || (main && !s.best.MainFlag) || key.size() < s.best.KeyText.size();
-    const bool general = z > s.best.TrailingZeros || (s.best.TrailingZeros == 0 && !s.hasBest());
-    if (better && general)
-        s.best = {key, id, code, QString(), main, z};
+    std::vector<qint32> &l = c.byWords[key].*list;
+    l.insert(std::lower_bound(l.begin(), l.end(), index), index);
 }
 
-void takeNameRow(PassState &s, const QString &name, qint32 id, const QString &code, bool main)
+void removeIndex(
+    LookupCache &c, const WordKey &key, std::vector<qint32> Holders::*list, qint32 index)
 {
-    if (isComponentCode(code))
+    const auto it = c.byWords.find(key);
+    if (it == c.byWords.end())
         return;
-    const quint8 z = TrailingZeroCount(code);
-    if (z > s.best.TrailingZeros || (!s.hasBest() && s.best.TrailingZeros == 0))
-        s.best = {name, id, code, QString(), main, z};
+    std::vector<qint32> &l = (*it).*list;
+    l.erase(std::remove(l.begin(), l.end(), index), l.end());
+    if (it->byKey.empty() && it->bySearch.empty())
+        c.byWords.erase(it);
 }
 
-// The synonyms and names a pass looks at, read once per cache generation: a long import
-// repeats thousands of lookups, and a pattern over every food name cannot use an index. The
-// rows keep the order the queries sort by (main foods first, then the name in Jet's order);
-// composite dishes, which a pass always passes over, are left out.
+// The first entry whose KeyText or SearchText has these words; 0 when none.
+qint32 firstIndex(const LookupCache &c, const WordKey &key)
+{
+    const auto it = c.byWords.constFind(key);
+    if (it == c.byWords.constEnd())
+        return 0;
+    const qint32 byKey = it->byKey.empty() ? 0 : it->byKey.front();
+    const qint32 bySearch = it->bySearch.empty() ? 0 : it->bySearch.front();
+    return byKey && bySearch ? std::min(byKey, bySearch) : std::max(byKey, bySearch);
+}
+
+// One synonym or food name a lookup can find.
 struct Candidate {
-    QString text;
+    QString text; // as stored
     qint32 id = 0;
     QString code;
     bool main = false;
+    bool synonym = false;
+    // The plain food a cook means: a synonym (chosen for that), or a name with the word "roh".
+    bool plain = false;
+    quint8 zeros = 0;
 };
 
-struct CandidateList {
-    std::vector<Candidate> rows;
-    QHash<QString, std::vector<qint32>> equal; // JetFoldText -> rows, in order
-    QHash<char16_t, std::vector<qint32>> byFirst; // folded first character -> rows, in order
+// True when a is the better of two candidates for the same words: the plain raw food, then
+// the shorter text, then the more general code (trailing zeros), then a main food; a tie
+// stays with the earlier candidate.
+bool better(const Candidate &a, const Candidate &b)
+{
+    if (a.plain != b.plain)
+        return a.plain;
+    if (a.text.size() != b.text.size())
+        return a.text.size() < b.text.size();
+    if (a.zeros != b.zeros)
+        return a.zeros > b.zeros;
+    return a.main && !b.main;
+}
+
+// The synonyms and names of one database, read once per cache generation, indexed by their
+// whole words: every leading run of words of a candidate ("kartoffel", "kartoffel geschaelt",
+// "kartoffel geschaelt roh") leads to the best candidate that has exactly these words and to
+// the best one that begins with them. A lookup is one hash look-up of the text's words.
+// The part of a food name before its first comma, bracket or slash.
+QStringView headOf(const QString &name)
+{
+    qsizetype end = name.size();
+    for (const QChar c : {QChar(u','), QChar(u'('), QChar(u'/')}) {
+        const qsizetype at = name.indexOf(c);
+        if (at >= 0)
+            end = std::min(end, at);
+    }
+    return QStringView(name).left(end);
+}
+
+struct Catalogue {
+    const dao::Database *db = nullptr;
+    QString dbName;
+    quint32 generation = 0;
+    std::vector<Candidate> rows; // synonyms first, each kind main foods first, then by text
+    struct Best {
+        qint32 equal = -1;
+        qint32 prefix = -1;
+    };
+    QHash<WordKey, Best> byWords;
+    QSet<WordKey> firstWords;
+
+    void take(qint32 &best, qint32 row)
+    {
+        if (best < 0 || better(rows[size_t(row)], rows[size_t(best)]))
+            best = row;
+    }
 
     void finish()
     {
         std::stable_sort(rows.begin(), rows.end(), [](const Candidate &a, const Candidate &b) {
+            if (a.synonym != b.synonym)
+                return a.synonym;
             if (a.main != b.main)
                 return a.main;
             return dao::JetCompareText(a.text, b.text) < 0;
         });
         for (qint32 i = 0; i < qint32(rows.size()); ++i) {
-            equal[dao::JetFoldText(rows[size_t(i)].text)].push_back(i);
-            byFirst[rows[size_t(i)].text[0].toCaseFolded().unicode()].push_back(i);
+            const QString &text = rows[size_t(i)].text;
+            const QStringList words = FoodWords(text);
+            // A text that starts with a small letter starts with an adjective ("getrocknete
+            // Tomaten", "saure Sahne"): the adjective alone names no food. A tinned food
+            // ("Rinderroulade Konserve") is not what a text means that does not say so.
+            const bool noun = !text.trimmed().isEmpty() && !text.trimmed().front().isLower()
+                && !words.contains(QLatin1String("konserve"));
+            // A food name leads with its head, up to the first comma ("Hähnchen Brustfilet, roh",
+            // "Chicken egg raw"): the head's first word alone names another food, unless only
+            // "roh" follows it ("Tomate roh").
+            const Candidate &c = rows[size_t(i)];
+            const qsizetype head
+                = c.synonym ? 1 : std::max<qsizetype>(1, FoodWords(headOf(text)).size());
+            if (!words.isEmpty())
+                firstWords.insert(WordKey::owning(words.front()));
+            const bool rawRest = words.size() >= 2
+                && (words.back() == QLatin1String("roh") || words.back() == QLatin1String("raw"));
+            QString key;
+            for (qsizetype w = 0; w < words.size(); ++w) {
+                if (w > 0)
+                    key += u' ';
+                key += words[w];
+                const bool whole = w + 1 == words.size();
+                if (!whole && (!noun || (w + 1 < head && !(rawRest && w + 2 == words.size()))))
+                    continue;
+                Best &best = byWords[WordKey::owning(key)];
+                take(whole ? best.equal : best.prefix, i);
+            }
         }
     }
 };
 
-struct Snapshot {
-    const dao::Database *db = nullptr;
-    QString dbName;
-    quint32 generation = 0;
-    bool english = false;
-    CandidateList synonyms;
-    CandidateList names;
-};
-
-void readRows(dao::Database &db, const QString &sql, CandidateList &list)
+void readRows(dao::Database &db, const QString &sql, bool synonyms, Catalogue &into)
 {
     auto rs = db.OpenRecordset(sql, dao::dbOpenForwardOnly, dao::dbReadOnly);
     for (; !rs->EOF(); rs->MoveNext()) {
-        const QString text = textOf(rs->Fields(0).Value());
-        const QString code = textOf(rs->Fields(2).Value());
-        if (text.isEmpty() || isComponentCode(code))
+        Candidate c;
+        c.text = textOf(rs->Fields(0).Value());
+        c.code = textOf(rs->Fields(2).Value());
+        if (c.text.trimmed().isEmpty() || isComponentCode(c.code))
             continue;
-        list.rows.push_back(
-            {text, rs->Fields(1).Value().toInt(), code, rs->Fields(3).Value().toInt() != 0});
+        c.id = rs->Fields(1).Value().toInt();
+        c.main = rs->Fields(3).Value().toInt() != 0;
+        c.synonym = synonyms;
+        const QStringList words = FoodWords(c.text);
+        c.plain = synonyms || words.contains(QLatin1String("roh"))
+            || words.contains(QLatin1String("raw"));
+        c.zeros = TrailingZeroCount(c.code);
+        into.rows.push_back(std::move(c));
     }
-    list.finish();
 }
 
-// The candidates of db for the name column; read again after a reset. A failure to read them
+// The catalogue of db for the name column; read again after a reset. A failure to read it
 // reaches the caller.
-const Snapshot &snapshot(dao::Database &db, bool english, quint32 generation)
+std::optional<Catalogue> &keptCatalogue(bool english)
 {
-    static std::optional<Snapshot> kept[2];
-    std::optional<Snapshot> &s = kept[english ? 1 : 0];
-    if (s && s->db == &db && s->dbName == db.Name() && s->generation == generation)
+    static std::optional<Catalogue> kept[2];
+    return kept[english ? 1 : 0];
+}
+
+const Catalogue &catalogue(dao::Database &db, bool english, LookupCache &c)
+{
+    std::optional<Catalogue> &s = keptCatalogue(english);
+    if (s && s->db == &db && s->generation == c.generation && s->dbName == db.Name())
         return *s;
     s.reset();
-    Snapshot fresh;
+    Catalogue fresh;
     fresh.db = &db;
     fresh.dbName = db.Name();
-    fresh.generation = generation;
-    fresh.english = english;
+    fresh.generation = c.generation;
     readRows(db,
         QStringLiteral("SELECT T_INFO_KEY.[KEY], T_BLS_KEY.ID, T_BLS_KEY.SBLS, "
                        "T_BLS_KEY.ProduktHauptFlag FROM T_INFO_KEY INNER JOIN T_BLS_KEY ON "
                        "T_INFO_KEY.ID = T_BLS_KEY.ID WHERE T_INFO_KEY.KEYTYPE=3"),
-        fresh.synonyms);
+        true, fresh);
     readRows(db,
         QStringLiteral("SELECT %1, ID, SBLS, ProduktHauptFlag FROM T_BLS_KEY")
             .arg(english ? QStringLiteral("STE") : QStringLiteral("ST")),
-        fresh.names);
+        false, fresh);
+    fresh.finish();
+    // The first words of the cache count too: one look-up tells whether a text can be found.
+    fresh.firstWords.unite(c.firstWords);
     s = std::move(fresh);
     return *s;
 }
 
-// The rows of a list a pass takes in order: equal texts (letter case ignored), or texts that
-// begin with the text (Jet's LIKE of the escaped text and one trailing "*").
-std::vector<qint32> passRows(const CandidateList &list, const QString &upper, bool prefix)
+// Files index under the words key, noting their first word.
+void addKey(LookupCache &c, const QString &key, std::vector<qint32> Holders::*list, qint32 index)
 {
-    if (!prefix)
-        return list.equal.value(dao::JetFoldText(upper));
-    std::vector<qint32> rows;
-    const auto bucket = list.byFirst.constFind(upper[0].toCaseFolded().unicode());
-    if (bucket == list.byFirst.constEnd())
-        return rows;
-    // Jet's LIKE decides; a text that does not even start with the text in another letter case
-    // is passed over before it (most lookups of an import find nothing here).
-    std::optional<dao::JetPattern> pattern;
-    for (qint32 i : *bucket) {
-        const QString &text = list.rows[size_t(i)].text;
-        if (!text.startsWith(upper, Qt::CaseInsensitive))
-            continue;
-        if (!pattern)
-            pattern = dao::JetPattern::compile(dao::LikeEscape(upper) + u'*');
-        if (pattern->matches(text))
-            rows.push_back(i);
-    }
-    return rows;
+    addIndex(c, WordKey::owning(key), list, index);
+    const qsizetype blank = key.indexOf(QChar(u' '));
+    const QStringView first = blank < 0 ? QStringView(key) : QStringView(key).left(blank);
+    if (c.firstWords.contains(WordKey::viewing(first)))
+        return;
+    const WordKey owned = WordKey::owning(first.toString());
+    c.firstWords.insert(owned);
+    for (const bool english : {false, true})
+        if (std::optional<Catalogue> &kept = keptCatalogue(english))
+            kept->firstWords.insert(owned);
 }
 
-// One pass: equal names (prefix false) or names beginning with the text (prefix true). The
-// text is compared as a value, never read as a pattern of its own.
-std::optional<BLSLookupEntry> searchPass(const Snapshot &s, const QString &upper, bool prefix)
+void addSearchKey(LookupCache &c, const QString &key, qint32 index)
 {
-    PassState state;
-    for (qint32 i : passRows(s.synonyms, upper, prefix)) {
-        const Candidate &c = s.synonyms.rows[size_t(i)];
-        takeSynonymRow(state, c.text, c.id, c.code, c.main);
-    }
-    for (qint32 i : passRows(s.names, upper, prefix)) {
-        const Candidate &c = s.names.rows[size_t(i)];
-        takeNameRow(state, c.text, c.id, c.code, c.main);
-    }
-    if (!state.hasBest())
-        return std::nullopt;
-    state.best.SearchText = upper;
-    return state.best;
+    addIndex(c, WordKey::owning(key), &Holders::bySearch, index);
+    const qsizetype blank = key.indexOf(QChar(u' '));
+    const QStringView first = blank < 0 ? QStringView(key) : QStringView(key).left(blank);
+    if (!c.searchFirstWords.contains(WordKey::viewing(first)))
+        c.searchFirstWords.insert(WordKey::owning(first.toString()));
 }
 
 qint32 append(LookupCache &c, BLSLookupEntry entry)
 {
     c.entries.push_back(std::move(entry));
     const qint32 index = qint32(c.entries.size() - 1);
-    addIndex(c.byKey, c.entries.back().KeyText, index);
-    addIndex(c.bySearch, c.entries.back().SearchText, index);
+    c.searchKeys.resize(c.entries.size());
+    c.searchKeys.back() = FoodWordKey(c.entries.back().SearchText);
+    addKey(c, FoodWordKey(c.entries.back().KeyText), &Holders::byKey, index);
+    addSearchKey(c, c.searchKeys.back(), index);
     return index;
 }
 
@@ -237,38 +326,42 @@ quint8 TrailingZeroCount(const QString &code)
     return n;
 }
 
-qint32 BLSFindByName(dao::Database &db, const QString &text, bool allowLike, bool englishNames)
+qint32 BLSFindByName(dao::Database &db, QStringView text, bool allowLike, bool englishNames)
 {
     LookupCache &c = cache();
-    const QString upper = text.toUpper();
     if (c.entries.size() <= 1) {
         c.entries.assign(1, BLSLookupEntry());
+        c.searchKeys.assign(1, QString());
         c.calls = 0;
         c.hits = 0;
     }
     ++c.calls;
-    const qint32 byKey = firstIndex(c.byKey, upper);
-    const qint32 bySearch = firstIndex(c.bySearch, upper);
-    if (byKey || bySearch) {
+    // Most texts an ingredient line is cut into find nothing; their first word tells.
+    static std::vector<char16_t> buffer; // look-ups run on one thread, one at a time
+    if (buffer.size() < size_t(FoodWordKeyRoom(text)))
+        buffer.resize(size_t(FoodWordKeyRoom(text)));
+    const qsizetype firstLength = WriteFoodWordKey(buffer.data(), text, true);
+    if (firstLength == 0)
+        return 0;
+    const Catalogue &foods = catalogue(db, englishNames, c);
+    const WordKey first = WordKey::viewing(QStringView(buffer.data(), firstLength));
+    if (!foods.firstWords.contains(first) && !c.searchFirstWords.contains(first))
+        return 0;
+    const WordKey key
+        = WordKey::viewing(QStringView(buffer.data(), WriteFoodWordKey(buffer.data(), text)));
+    if (const qint32 cached = firstIndex(c, key)) {
         ++c.hits;
-        return byKey && bySearch ? std::min(byKey, bySearch) : std::max(byKey, bySearch);
+        return cached;
     }
-    if (c.missesOf != &db) {
-        c.misses.clear();
-        c.missesOf = &db;
-    }
-    const QString missKey = upper + (allowLike ? u'\x01' : u'\x02') + (englishNames ? u'E' : u'D');
-    if (c.misses.contains(missKey))
+    const auto found = foods.byWords.constFind(key);
+    if (found == foods.byWords.constEnd())
         return 0;
-    const Snapshot &rows = snapshot(db, englishNames, c.generation);
-    std::optional<BLSLookupEntry> found = searchPass(rows, upper, false);
-    if (!found && allowLike && !upper.isEmpty())
-        found = searchPass(rows, upper, true);
-    if (!found) {
-        c.misses.insert(missKey);
+    const qint32 row = found->equal >= 0 ? found->equal : allowLike ? found->prefix : -1;
+    if (row < 0)
         return 0;
-    }
-    return append(c, std::move(*found));
+    const Candidate &best = foods.rows[size_t(row)];
+    return append(
+        c, {best.text, best.id, best.code, text.toString().toUpper(), best.main, best.zeros});
 }
 
 const BLSLookupEntry &BLSLookupEntryAt(qint32 index)
@@ -286,9 +379,26 @@ void SetBLSLookupSearchText(qint32 index, const QString &searchText)
     if (index < 1 || index >= qint32(c.entries.size()))
         return;
     BLSLookupEntry &e = c.entries[size_t(index)];
-    removeIndex(c.bySearch, e.SearchText, index);
+    QString &key = c.searchKeys[size_t(index)];
+    removeIndex(c, WordKey::viewing(key), &Holders::bySearch, index);
     e.SearchText = searchText;
-    addIndex(c.bySearch, e.SearchText, index);
+    key = FoodWordKey(searchText);
+    addSearchKey(c, key, index);
+}
+
+bool BLSFirstWordKnown(dao::Database &db, QStringView firstWord, bool englishNames)
+{
+    return catalogue(db, englishNames, cache()).firstWords.contains(WordKey::viewing(firstWord));
+}
+
+void CountBLSLookupCall(bool hit)
+{
+    LookupCache &c = cache();
+    if (c.entries.size() <= 1)
+        return;
+    ++c.calls;
+    if (hit)
+        ++c.hits;
 }
 
 BLSLookupCounters BLSLookupStats()
@@ -301,10 +411,10 @@ void ResetBLSLookupCache()
 {
     LookupCache &c = cache();
     c.entries.assign(1, BLSLookupEntry());
-    c.byKey.clear();
-    c.bySearch.clear();
-    c.misses.clear();
-    c.missesOf = nullptr;
+    c.searchKeys.assign(1, QString());
+    c.byWords.clear();
+    c.firstWords.clear();
+    c.searchFirstWords.clear();
     ++c.generation;
 }
 

@@ -1,9 +1,12 @@
 // Food lookup by name: one food of T_BLS_KEY for a name, found through the food synonyms
-// (T_INFO_KEY, area 3) and the food names, first equal names, then names that begin with it.
-// Every food found is remembered in one program-wide cache shared by all callers.
+// (T_INFO_KEY, area 3) and the food names, compared as whole words (FoodWords.h): first names
+// with the same words, then names that begin with these words ("Salz" finds "Salz, jodiert",
+// never "Salzbrezeln"). Every food found is remembered in one program-wide cache shared by all
+// callers.
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 namespace dao {
 class Database;
@@ -21,9 +24,11 @@ struct BLSLookupEntry {
 };
 
 // The index (from 1) of the cache entry of the food found for text, or 0. allowLike adds the
-// prefix pass; englishNames looks at STE instead of ST. Foods whose code starts with "X" or
-// "Y" are never returned. An error of the equal-name pass reaches the caller.
-qint32 BLSFindByName(dao::Database &db, const QString &text, bool allowLike, bool englishNames);
+// prefix pass; englishNames looks at STE instead of ST. Among several foods the plain one wins
+// (a synonym, or a name with the word "roh"), then the shorter name, then the code with more
+// trailing zeros, then a main food. Foods whose code starts with "X" or "Y" are never
+// returned. A failure to read the foods reaches the caller.
+qint32 BLSFindByName(dao::Database &db, QStringView text, bool allowLike, bool englishNames);
 
 // The entry at index (1 .. count); an empty entry for any other index.
 const BLSLookupEntry &BLSLookupEntryAt(qint32 index);
@@ -35,6 +40,14 @@ struct BLSLookupCounters {
     qint32 Calls = 0;
 };
 BLSLookupCounters BLSLookupStats();
+// False when no lookup of a text whose first word (folded, FoodWords.h) is firstWord can find
+// a food by the foods' names and synonyms or by the name of a cache entry (the whole texts
+// written back into the cache are not asked). Reads the foods on first use.
+bool BLSFirstWordKnown(dao::Database &db, QStringView firstWord, bool englishNames);
+
+// Counts a lookup that a caller answered itself (the matching's memory of whole texts), as
+// answered from the cache when hit.
+void CountBLSLookupCall(bool hit);
 
 // Empties the cache (the counters start again with the next lookup). Called whenever a food
 // or a food synonym is added, changed or deleted, and by the import and the food assignment.

@@ -2,7 +2,9 @@
 
 #include "common/FillSink.h"
 #include "common/ResText.h"
+#include "nutrition/FoodWords.h"
 #include "platform/dao/Dao.h"
+#include "platform/dao/JetFunctions.h"
 #include "platform/dao/JetSql.h"
 
 #include <QSet>
@@ -83,6 +85,24 @@ QChar charAt(const QString &text, int index)
 
 } // namespace
 
+struct FoodTermMatcher::Patterns {
+    dao::JetPattern plain;
+    dao::JetPattern folded;
+};
+
+FoodTermMatcher::FoodTermMatcher(const QString &pattern)
+    : m(std::make_unique<Patterns>(Patterns {
+        dao::JetPattern::compile(pattern), dao::JetPattern::compile(FoldFoodText(pattern))}))
+{
+}
+
+FoodTermMatcher::~FoodTermMatcher() = default;
+
+bool FoodTermMatcher::matches(const QString &text) const
+{
+    return m->plain.matches(text) || m->folded.matches(FoldFoodText(text));
+}
+
 QString FoodSearchPattern(const QString &term, bool detail)
 {
     QString pattern;
@@ -124,35 +144,47 @@ int RunFoodSearch(dao::Database &db, const QString &term, const FoodSearchOption
     const std::function<void(const QString &key)> &nodeAdded)
 {
     const QString name = options.english ? QStringLiteral("STE") : QStringLiteral("ST");
-    const QString like = dao::SqlQuote(FoodSearchPattern(term, options.detail));
-    QString filter;
+    // The names and synonyms are compared here, not by the database: accents and umlaut
+    // spellings fold, which no LIKE of either backend does.
+    const FoodTermMatcher matcher(FoodSearchPattern(term, options.detail));
+    QStringList conditions;
     if (options.mainOnly)
-        filter += QStringLiteral(" AND (ProduktHauptFlag<>0)");
+        conditions << QStringLiteral("(ProduktHauptFlag<>0)");
     if (options.userOnly)
-        filter += QStringLiteral(" AND (Userflag<>0)");
+        conditions << QStringLiteral("(Userflag<>0)");
+    const QString where = conditions.isEmpty()
+        ? QString()
+        : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
 
     HitTree result(groupList, tree, hits, nodeAdded);
     {
-        auto rs = db.OpenRecordset(QStringLiteral("SELECT ID,SBLS,%1 FROM T_BLS_KEY WHERE %1 LIKE "
-                                                  "%2%3 ORDER BY SBLS")
-                                       .arg(name, like, filter),
+        auto rs = db.OpenRecordset(
+            QStringLiteral("SELECT ID,SBLS,%1 FROM T_BLS_KEY%2 ORDER BY SBLS").arg(name, where),
             dao::dbOpenForwardOnly, dao::dbReadOnly);
-        for (; !rs->EOF(); rs->MoveNext())
-            result.add(rs->Fields(0).Value().toInt(), textOf(*rs, 1), textOf(*rs, 2));
+        for (; !rs->EOF(); rs->MoveNext()) {
+            const QString text = textOf(*rs, 2);
+            if (matcher.matches(text))
+                result.add(rs->Fields(0).Value().toInt(), textOf(*rs, 1), text);
+        }
     }
     const QString synonymText = LoadResText(4204);
     const QString join = QStringLiteral(
         "SELECT DISTINCTROW T_INFO_KEY.ID,T_INFO_KEY.[KEY],SBLS,%1 FROM T_INFO_KEY INNER JOIN "
-        "T_BLS_KEY ON T_INFO_KEY.ID = T_BLS_KEY.ID WHERE (T_INFO_KEY.KEYTYPE=3) AND ")
+        "T_BLS_KEY ON T_INFO_KEY.ID = T_BLS_KEY.ID WHERE (T_INFO_KEY.KEYTYPE=3)")
                              .arg(name);
     if (options.synonyms) {
-        auto rs = db.OpenRecordset(join
-                + QStringLiteral("T_INFO_KEY.[KEY] LIKE %1%2 ORDER BY SBLS,T_INFO_KEY.[KEY]")
-                      .arg(like, filter),
-            dao::dbOpenForwardOnly, dao::dbReadOnly);
-        for (; !rs->EOF(); rs->MoveNext())
-            result.add(rs->Fields(0).Value().toInt(), textOf(*rs, 2),
-                textOf(*rs, 1) + synonymText + textOf(*rs, 3) + u']');
+        QString filter;
+        for (const QString &c : std::as_const(conditions))
+            filter += QStringLiteral(" AND ") + c;
+        auto rs
+            = db.OpenRecordset(join + filter + QStringLiteral(" ORDER BY SBLS,T_INFO_KEY.[KEY]"),
+                dao::dbOpenForwardOnly, dao::dbReadOnly);
+        for (; !rs->EOF(); rs->MoveNext()) {
+            const QString key = textOf(*rs, 1);
+            if (matcher.matches(key))
+                result.add(rs->Fields(0).Value().toInt(), textOf(*rs, 2),
+                    key + synonymText + textOf(*rs, 3) + u']');
+        }
     }
     if (options.allNames && !hits.empty()) {
         QList<qint32> ids;
@@ -162,8 +194,8 @@ int RunFoodSearch(dao::Database &db, const QString &term, const FoodSearchOption
         db.FillIdSet(QStringLiteral("food_search_hits"), ids);
         const QString further = LoadResText(4205);
         auto rs = db.OpenRecordset(join
-                + QStringLiteral("T_INFO_KEY.ID IN (SELECT ID FROM food_search_hits) ORDER BY "
-                                 "SBLS,T_INFO_KEY.[KEY]"),
+                + QStringLiteral(" AND T_INFO_KEY.ID IN (SELECT ID FROM food_search_hits) ORDER "
+                                 "BY SBLS,T_INFO_KEY.[KEY]"),
             dao::dbOpenForwardOnly, dao::dbReadOnly);
         for (; !rs->EOF(); rs->MoveNext()) {
             const QString text = textOf(*rs, 1) + further + textOf(*rs, 3) + u']';

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace dao {
@@ -40,6 +41,22 @@ struct FoodSearchOptions {
 // The LIKE pattern of a term as typed: "*" and "?" stay wildcards, "#" and "[" are plain
 // characters; "*" is appended, and put in front with detail.
 QString FoodSearchPattern(const QString &term, bool detail);
+
+// Whether a name or synonym matches a search pattern (Jet's LIKE, as FoodSearchPattern makes
+// it): as typed, or with both folded (FoodWords.h), so "Crème" finds what "Creme" finds and
+// "Moehren" the "Möhren". Throws dao::Error 93 for a pattern Jet refuses.
+class FoodTermMatcher {
+public:
+    explicit FoodTermMatcher(const QString &pattern);
+    ~FoodTermMatcher();
+    FoodTermMatcher(const FoodTermMatcher &) = delete;
+    FoodTermMatcher &operator=(const FoodTermMatcher &) = delete;
+    bool matches(const QString &text) const;
+
+private:
+    struct Patterns;
+    std::unique_ptr<Patterns> m;
+};
 
 // The text of the folder of group code group: the name of the food tree entry (groupList, as
 // FoodTreeList holds it: code padded to 10, then the name) whose code is group, else of the

@@ -1,5 +1,6 @@
 #include "nutrition/FoodTable.h"
 
+#include "common/CsvRecords.h"
 #include "database/NutrientColumns.h"
 #include "platform/dao/Dao.h"
 
@@ -8,69 +9,13 @@
 
 namespace nutrition {
 
-namespace {
-
-// One record of RFC 4180 text starting at pos; pos ends behind its line end.
-QStringList readRecord(const QString &text, qsizetype &pos)
-{
-    QStringList fields;
-    QString field;
-    bool quoted = false;
-    const qsizetype n = text.size();
-    while (pos < n) {
-        const QChar c = text[pos];
-        if (quoted) {
-            if (c == u'"') {
-                if (pos + 1 < n && text[pos + 1] == u'"') {
-                    field += u'"';
-                    pos += 2;
-                    continue;
-                }
-                quoted = false;
-            } else {
-                field += c;
-            }
-            ++pos;
-            continue;
-        }
-        if (c == u'"') {
-            quoted = true;
-        } else if (c == u',') {
-            fields << field;
-            field.clear();
-        } else if (c == u'\r' || c == u'\n') {
-            ++pos;
-            if (c == u'\r' && pos < n && text[pos] == u'\n')
-                ++pos;
-            break;
-        } else {
-            field += c;
-        }
-        ++pos;
-    }
-    fields << field;
-    return fields;
-}
-
-QString csvField(const QString &text)
-{
-    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n')
-        && !text.contains(u'\r'))
-        return text;
-    QString quoted = text;
-    quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-    return u'"' + quoted + u'"';
-}
-
-} // namespace
-
 std::optional<FoodTable> ReadFoodTableCsv(const QByteArray &content, QString *error)
 {
     QString text = QString::fromUtf8(content);
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     qsizetype pos = 0;
-    const QStringList header = readRecord(text, pos);
+    const QStringList header = ReadCsvRecord(text, pos);
     if (header.size() < 3 || header[0] != QLatin1String("SBLS") || header[1] != QLatin1String("ST")
         || header[2] != QLatin1String("STE")) {
         if (error)
@@ -82,7 +27,7 @@ std::optional<FoodTable> ReadFoodTableCsv(const QByteArray &content, QString *er
     int line = 1;
     while (pos < text.size()) {
         ++line;
-        const QStringList f = readRecord(text, pos);
+        const QStringList f = ReadCsvRecord(text, pos);
         if (f.size() == 1 && f[0].isEmpty())
             continue;
         if (f.size() != header.size()) {
@@ -102,12 +47,12 @@ QByteArray WriteFoodTableCsv(const FoodTable &table)
 {
     QString out = QStringLiteral("SBLS,ST,STE");
     for (const QString &c : table.components)
-        out += u',' + csvField(c);
+        out += u',' + CsvField(c);
     out += u'\n';
     for (const FoodRow &r : table.rows) {
-        out += csvField(r.code) + u',' + csvField(r.name) + u',' + csvField(r.nameEnglish);
+        out += CsvField(r.code) + u',' + CsvField(r.name) + u',' + CsvField(r.nameEnglish);
         for (const QString &v : r.values)
-            out += u',' + csvField(v);
+            out += u',' + CsvField(v);
         out += u'\n';
     }
     return out.toUtf8();

@@ -1,5 +1,6 @@
 #include "nutrition/IngredientGrams.h"
 
+#include "nutrition/FoodWords.h"
 #include "platform/dao/Dao.h"
 #include "recipes/ClIngredient.h"
 #include "recipes/ClRecipe.h"
@@ -23,6 +24,7 @@ Currency times(Currency amount, double factor)
 struct FoodRow {
     bool found = false;
     QVariant standardUnit, standardGrams, alternativeUnit, alternativeGrams, gramsPerPiece;
+    QString name;
 };
 
 FoodRow readFoodRow(dao::Database &db, qint32 foodId)
@@ -31,7 +33,7 @@ FoodRow readFoodRow(dao::Database &db, qint32 foodId)
     auto rs = db.OpenRecordset(
         QStringLiteral("SELECT T_BLS_KEY.ProduktStandardEinheit, T_BLS_KEY.ProduktStandardMenge, "
                        "T_BLS_KEY.ProduktAlternativEinheit, T_BLS_KEY.ProduktAlternativMenge, "
-                       "T_BLS_DAT.GP FROM T_BLS_DAT INNER JOIN T_BLS_KEY ON "
+                       "T_BLS_DAT.GP, T_BLS_KEY.ST FROM T_BLS_DAT INNER JOIN T_BLS_KEY ON "
                        "T_BLS_DAT.SBLS=T_BLS_KEY.SBLS WHERE T_BLS_KEY.ID=")
             + QString::number(foodId),
         dao::dbOpenForwardOnly, dao::dbReadOnly);
@@ -42,15 +44,34 @@ FoodRow readFoodRow(dao::Database &db, qint32 foodId)
         row.alternativeUnit = rs->Fields(2).Value();
         row.alternativeGrams = rs->Fields(3).Value();
         row.gramsPerPiece = rs->Fields(4).Value();
+        row.name = rs->Fields(5).Value().toString();
     }
     rs->Close();
     return row;
 }
 
-// A stored pair applies when its unit is the line's unit and its size is set and not 0.
-void applyPair(GramLine &g, const QVariant &unit, const QVariant &grams, qint32 gramUnit)
+// Units that weigh the same: the same German short name and the same nutrient scale ("EL" is
+// 8, 49 and 50 in the unit table, and the import writes 50).
+bool sameMeasure(ClUnit &units, qint32 a, qint32 b)
 {
-    if (unit.isNull() || grams.isNull() || unit.toInt() != g.UnitID)
+    if (a == b)
+        return true;
+    if (a < 1 || b < 1)
+        return false;
+    const qint32 ka = units.GetIndexforID(a), kb = units.GetIndexforID(b);
+    if (ka == 0 || kb == 0)
+        return false;
+    const UnitRecord &x = units.Record(ka);
+    const UnitRecord &y = units.Record(kb);
+    return x.UnitShortD.compare(y.UnitShortD, Qt::CaseInsensitive) == 0
+        && x.NaehrScaleIndex == y.NaehrScaleIndex && x.NaehrScaleValue == y.NaehrScaleValue;
+}
+
+// A stored pair applies when its unit weighs as the line's unit and its size is set and not 0.
+void applyPair(
+    GramLine &g, ClUnit &units, const QVariant &unit, const QVariant &grams, qint32 gramUnit)
+{
+    if (unit.isNull() || grams.isNull() || !sameMeasure(units, unit.toInt(), g.UnitID))
         return;
     const double size = grams.toDouble();
     if (size == 0)
@@ -58,6 +79,25 @@ void applyPair(GramLine &g, const QVariant &unit, const QVariant &grams, qint32 
     g.UnitID = gramUnit;
     g.Amount = times(g.Amount, size);
 }
+
+// Units one of which is one piece of the food, so its grams per piece weigh it: the piece, the
+// sizes of a piece, the head, the stick and the slice.
+bool isPieceUnit(ClUnit &units, qint32 unitId)
+{
+    const qint32 k = units.GetIndexforID(unitId);
+    if (k == 0)
+        return false;
+    static const QStringList pieces {QStringLiteral("ST"), QStringLiteral("KL"),
+        QStringLiteral("MI"), QStringLiteral("GRO"), QStringLiteral("KO"), QStringLiteral("SG"),
+        QStringLiteral("SCH")};
+    return pieces.contains(units.Record(k).UnitShortD.trimmed(), Qt::CaseInsensitive);
+}
+
+// Spellings of unit names in ingredient texts that the unit table's names do not give by an
+// added ending: (folded spelling, German short name).
+const std::pair<const char *, const char *> kUnitSpellings[]
+    = {{"glaeser", "GL"}, {"blaetter", "BL"}, {"koepfe", "KO"}, {"pck", "PCK"}, {"pkt", "PCK"},
+        {"packung", "PCK"}, {"packungen", "PCK"}, {"stk", "ST"}, {"stck", "ST"}, {"msp", "MSP"}};
 
 } // namespace
 
@@ -85,8 +125,11 @@ GramState StateOf(const GramLine &line, const BaseUnits &base)
 {
     if (line.UnitID == kUnitExcluded)
         return GramState::Excluded;
-    if (base.isBase(line.UnitID))
-        return GramState::Grams;
+    if (base.isBase(line.UnitID)) {
+        if (line.FoodFound)
+            return GramState::Grams;
+        return line.Amount > Currency() ? GramState::NoFood : GramState::Empty;
+    }
     if (line.Amount > Currency() || FoodIdOfKey(line.FoodKey) != 0)
         return GramState::NoGrams;
     return GramState::Empty;
@@ -106,6 +149,36 @@ qint32 FoodIdOfKey(const QString &key)
     return end == 0 ? 0 : qint32(qMin(text.left(end).toLongLong(), qint64(INT32_MAX)));
 }
 
+qint32 UnitNamedByText(const QString &text, ClUnit &units)
+{
+    const QStringList words = FoodWords(text);
+    if (words.size() < 2)
+        return 0;
+    const QString &first = words.front();
+    const auto byShortName = [&units](const QString &shortName) {
+        for (qint32 k = 1; k <= units.Count(); ++k)
+            if (units.Record(k).UnitShortD.trimmed().compare(shortName, Qt::CaseInsensitive) == 0)
+                return units.id(k);
+        return 0;
+    };
+    for (const auto &[spelling, shortName] : kUnitSpellings)
+        if (first == QLatin1String(spelling))
+            return byShortName(QString::fromLatin1(shortName));
+    for (qint32 k = 1; k <= units.Count(); ++k) {
+        const UnitRecord &u = units.Record(k);
+        for (const QString &name : {u.UnitNameD, u.UnitShortD}) {
+            const QString folded = FoldFoodText(name.trimmed());
+            if (folded.isEmpty() || !first.startsWith(folded))
+                continue;
+            const QStringView ending = QStringView(first).mid(folded.size());
+            if (ending.isEmpty() || ending == u"n" || ending == u"en" || ending == u"e"
+                || ending == u"s")
+                return u.ID;
+        }
+    }
+    return 0;
+}
+
 GramLine ConvertIngredientLine(
     dao::Database &db, ClIngredient &line, ClUnit &units, const BaseUnits &base)
 {
@@ -114,34 +187,46 @@ GramLine ConvertIngredientLine(
         return g;
     g.FoodKey = line.IsRecipe() ? QString() : line.BLSid();
     g.UnitID = qMax(line.EinheitID(), 0);
+    // "1 Becher Sahne": a unit named at the start of the text counts like the unit field.
+    if (g.UnitID == 0)
+        g.UnitID = UnitNamedByText(line.Ingredient(), units);
+    g.LineUnit = g.UnitID;
     g.Amount = line.Menge();
     const qint32 foodId = FoodIdOfKey(g.FoodKey);
     FoodRow food;
     if (foodId != 0) {
         food = readFoodRow(db, foodId);
+        g.FoodFound = food.found;
+        g.FoodName = food.name;
         if (food.found) {
-            applyPair(g, food.standardUnit, food.standardGrams, base.Grams);
-            applyPair(g, food.alternativeUnit, food.alternativeGrams, base.Grams);
+            applyPair(g, units, food.standardUnit, food.standardGrams, base.Grams);
+            applyPair(g, units, food.alternativeUnit, food.alternativeGrams, base.Grams);
         }
     }
-    if (g.UnitID < 1 || base.isBase(g.UnitID)) {
+    const auto byPiece = [&] {
         // A piece without grams per piece stays a piece: counting 3 eggs as 3 g would be wrong.
-        if (g.UnitID < 1 && food.found && !food.gramsPerPiece.isNull()
-            && food.gramsPerPiece.toDouble() > 0) {
-            g.Amount = times(g.Amount, food.gramsPerPiece.toDouble());
-            g.UnitID = base.Grams;
-        }
+        if (!food.found || food.gramsPerPiece.isNull() || !(food.gramsPerPiece.toDouble() > 0))
+            return false;
+        g.Amount = times(g.Amount, food.gramsPerPiece.toDouble());
+        g.UnitID = base.Grams;
+        return true;
+    };
+    if (g.UnitID < 1 || base.isBase(g.UnitID)) {
+        if (g.UnitID < 1)
+            byPiece();
         return g;
     }
-    // A unit missing from the table or without a nutrient scale keeps the line as it is,
-    // instead of turning it into 0 without a word.
+    // A unit missing from the table or without a nutrient scale weighs one piece when one of
+    // it is a piece. Otherwise the line stays as it is, instead of turning into 0 without a
+    // word (a glass of gherkins is not one gherkin).
     const qint32 k = units.GetIndexforID(g.UnitID);
-    if (k == 0)
+    const qint32 target = k == 0 ? 0 : units.NaehrScaleIndex(k);
+    const Currency factor = k == 0 ? Currency() : units.NaehrScaleValue(k);
+    if (target < 1 || factor == Currency()) {
+        if (isPieceUnit(units, g.UnitID))
+            byPiece();
         return g;
-    const qint32 target = units.NaehrScaleIndex(k);
-    const Currency factor = units.NaehrScaleValue(k);
-    if (target < 1 || factor == Currency())
-        return g;
+    }
     g.UnitID = target;
     g.Amount = atLeastOne(g.Amount) * factor;
     return g;
@@ -170,9 +255,10 @@ FoodUnitPairs ReadFoodUnitPairs(dao::Database &db, qint32 foodId)
         dao::dbOpenForwardOnly, dao::dbReadOnly);
     if (!rs->EOF()) {
         pairs.found = true;
-        pairs.StandardUnit = rs->Fields(0).Value().toInt();
+        // The food window stores -1 for an empty unit box: no unit, as 0 is.
+        pairs.StandardUnit = qMax(rs->Fields(0).Value().toInt(), 0);
         pairs.StandardGrams = rs->Fields(1).Value().toDouble();
-        pairs.AlternativeUnit = rs->Fields(2).Value().toInt();
+        pairs.AlternativeUnit = qMax(rs->Fields(2).Value().toInt(), 0);
         pairs.AlternativeGrams = rs->Fields(3).Value().toDouble();
     }
     rs->Close();

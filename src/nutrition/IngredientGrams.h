@@ -35,6 +35,11 @@ struct GramLine {
     Currency Amount; // in the unit UnitID
     qint32 UnitID = 0; // T_UNIT.ID; 0 no unit, kUnitExcluded excluded by the user
     QString FoodKey; // T_BLS_KEY.ID as text; empty for recipe lines and lines without food
+    // The unit the line counts in: its own, or the one its text starts with ("Becher Sahne");
+    // a learned unit size is stored for this unit.
+    qint32 LineUnit = 0;
+    bool FoodFound = false; // FoodKey names a food of the food table
+    QString FoodName; // its name (ST)
 };
 
 // What a line contributes.
@@ -42,6 +47,7 @@ enum class GramState {
     Grams, // summed with its amount (a base unit)
     Excluded, // the user took it out
     NoGrams, // an amount or a food, but no gram amount: left out until the user gives grams
+    NoFood, // grams, but no food of the food table to sum them with: left out
     Empty, // headings and lines with neither amount nor food
 };
 GramState StateOf(const GramLine &line, const BaseUnits &base);
@@ -51,8 +57,18 @@ bool CountsInSums(const GramLine &line, const BaseUnits &base);
 // The food id a key stands for (its leading whole number; 0 when there is none).
 qint32 FoodIdOfKey(const QString &key);
 
-// Converts one line. A unit that no food pair, grams per piece or nutrient scale turns into
-// grams keeps the line's own amount and unit, so the line is seen as having no grams.
+// The unit an ingredient text starts with, as cooks write it ("Becher Sahne", "Scheiben
+// Toastbrot", "Pck. Vanillezucker", "große Zwiebel"): a unit's German name or short name,
+// alone or with a plural ending; 0 when the text starts with none or holds that word alone.
+qint32 UnitNamedByText(const QString &text, ClUnit &units);
+
+// Converts one line. A food's unit pair applies to every unit of the same measure (the same
+// German short name and nutrient scale). Lines without a unit, and lines in a unit one of which
+// is a piece (Stück, klein, mittelgroß, groß, Kopf, Stange, Scheibe), are weighed by the food's
+// grams per piece. A line without a unit whose text starts with a unit's name counts in that
+// unit ("1 Becher Sahne" as "1 BE Sahne"). A unit that no food pair, grams per piece or nutrient
+// scale turns into grams keeps the line's own amount and unit, so the line is seen as having no
+// grams.
 GramLine ConvertIngredientLine(
     dao::Database &db, ClIngredient &line, ClUnit &units, const BaseUnits &base);
 // One entry per line of the loaded recipe, in line order.

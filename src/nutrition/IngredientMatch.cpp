@@ -4,10 +4,14 @@
 #include "common/ProgramGlobals.h"
 #include "common/TextHelpers.h"
 #include "nutrition/FoodLookup.h"
+#include "nutrition/FoodWords.h"
 #include "platform/dao/DaoError.h"
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QHash>
+#include <QVarLengthArray>
+#include <utility>
 
 namespace nutrition {
 
@@ -16,8 +20,11 @@ namespace {
 // The wait pointer for one matching; given back however the matching ends.
 class WaitPointer {
 public:
+    // An import that shows the wait pointer already pays no pointer change per line.
     WaitPointer()
-        : m_set(qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr)
+        : m_set(qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr
+            && !(QGuiApplication::overrideCursor()
+                && QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor))
     {
         if (m_set)
             QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
@@ -55,6 +62,28 @@ void reportError(const dao::Error &e)
 
 } // namespace
 
+QString TinnedFoodText(const QString &cleaned)
+{
+    // Nearly every text has no "Dose": a plain scan says so before any words are made.
+    bool tin = false;
+    for (qsizetype i = 0; !tin && i + 4 <= cleaned.size(); ++i)
+        tin = (cleaned[i] == u'D' || cleaned[i] == u'd') && cleaned[i + 1] == u'o'
+            && cleaned[i + 2] == u's' && cleaned[i + 3] == u'e';
+    if (!tin)
+        return {};
+    QStringList words = cleaned.left(cleaned.indexOf(u',')).split(u' ', Qt::SkipEmptyParts);
+    static const QStringList sizes {QStringLiteral("kleine"), QStringLiteral("kl"),
+        QStringLiteral("grosse"), QStringLiteral("gr")};
+    if (!words.isEmpty() && sizes.contains(FoldFoodText(words.front()).remove(u'.')))
+        words.removeFirst();
+    if (words.size() < 2)
+        return {};
+    const QString first = FoldFoodText(words.front());
+    if (first != QLatin1String("dose") && first != QLatin1String("dosen"))
+        return {};
+    return words.mid(1).join(u' ') + QStringLiteral(" aus der Dose");
+}
+
 std::function<void(const QString &message)> &foodMatchErrorReport()
 {
     static std::function<void(const QString &)> report;
@@ -66,68 +95,180 @@ QString CleanIngredientText(const QString &ingredientText)
     QString text = ingredientText;
     if (text.startsWith(u'-') || text.startsWith(u';'))
         return {};
-    const qsizetype semicolon = text.indexOf(u';');
+    const qsizetype semicolon = text.indexOf(QChar(u';'));
     if (semicolon > 0)
         text = text.left(semicolon).trimmed();
-    return SqlSafeText(text, 1).trimmed();
+    if (text.contains(QChar(u'"')))
+        text = SqlSafeText(text, 1);
+    return text.trimmed();
 }
+
+namespace {
+
+// The first c in text at or after from; -1 when none. A plain loop: the library's search for
+// one character goes through its search for texts.
+qsizetype find(QStringView text, char16_t c, qsizetype from = 0)
+{
+    for (qsizetype i = from; i < text.size(); ++i)
+        if (text[i].unicode() == c)
+            return i;
+    return -1;
+}
+
+// Hands every lookup text of a cleaned text to visit, in the order they are tried, until visit
+// returns true (found); most lines end at their first or second text. The texts are views into
+// t (only the swapped comma parts are put together), as an import tries millions of them.
+template<typename Visit> bool forEachFragment(const QString &t, bool strong, Visit &&visit)
+{
+    const int last = strong ? 2 : 0;
+    QString swapped;
+    for (int cut = 0; cut <= last; ++cut) {
+        if (t.size() < cut + 2)
+            break;
+        const auto shorten = [cut](QStringView f) { return f.left(f.size() - cut); };
+        const auto longEnough = [cut](QStringView f) { return f.size() > cut + 2; };
+        const QStringView f = shorten(t);
+        if (visit(f))
+            return true;
+        QStringView base = f;
+        const qsizetype k = find(f, u',');
+        if (k >= 0) {
+            const QStringView a = f.mid(k + 1).trimmed();
+            const QStringView b = f.left(k).trimmed();
+            swapped.clear();
+            swapped.append(a).append(QLatin1String(", ")).append(b);
+            if (longEnough(swapped) && visit(shorten(swapped)))
+                return true;
+            if (longEnough(a) && visit(shorten(a)))
+                return true;
+            if (longEnough(b) && visit(shorten(b)))
+                return true;
+            base = b;
+        }
+        const qsizetype j = find(base, u' ');
+        if (j < 0)
+            continue;
+        const QStringView rest = base.mid(j + 1).trimmed();
+        if (!longEnough(rest))
+            continue;
+        const QStringView restCut = shorten(rest);
+        if (visit(restCut))
+            return true;
+        if (const qsizetype w = find(restCut, u' '); w >= 0) {
+            const QStringView word = restCut.left(w);
+            if (longEnough(word) && visit(shorten(word)))
+                return true;
+        }
+        const QStringView firstWord = base.left(j).trimmed();
+        if (longEnough(firstWord) && visit(shorten(firstWord)))
+            return true;
+        if (!strong)
+            continue;
+        for (qsizetype p = find(base, u' ', j + 1); p >= 0; p = find(base, u' ', p + 1)) {
+            const QStringView r = base.mid(p + 1).trimmed();
+            if (!longEnough(r))
+                continue;
+            const QStringView rCut = shorten(r);
+            if (visit(rCut))
+                return true;
+            if (const qsizetype w = find(rCut, u' '); w >= 0) {
+                const QStringView word = rCut.left(w).trimmed();
+                if (longEnough(word) && visit(shorten(word)))
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Whether a fragment's first word can lead to a food, remembered for the words of one line:
+// its fragments share their first words ("Zwiebeln, gehackt", "Zwiebeln", "gehackt,
+// Zwiebeln"), and most of them lead nowhere.
+class FirstWords {
+public:
+    FirstWords(dao::Database &db, const QString &line, bool english)
+        : m_db(db)
+        , m_line(line)
+        , m_english(english)
+    {
+    }
+
+    bool mayFind(QStringView fragment)
+    {
+        qsizetype start = 0;
+        while (start < fragment.size() && !IsFoodWordCharacter(fragment[start]))
+            ++start;
+        qsizetype end = start;
+        while (end < fragment.size() && IsFoodWordCharacter(fragment[end]))
+            ++end;
+        const QStringView word = fragment.mid(start, end - start);
+        if (word.isEmpty())
+            return false;
+        // Words inside the line are remembered by place; the swapped comma parts are built
+        // anew for each stage, so their words are not.
+        const bool inLine = word.data() >= m_line.constData()
+            && word.data() + word.size() <= m_line.constData() + m_line.size();
+        if (inLine)
+            for (const Known &k : m_known)
+                if (k.word.data() == word.data() && k.word.size() == word.size())
+                    return k.known;
+        m_folded.resize(FoodWordKeyRoom(word));
+        const qsizetype length = WriteFoodWordKey(m_folded.data(), word, true);
+        const bool known = length > 0
+            && BLSFirstWordKnown(m_db, QStringView(m_folded.data(), length), m_english);
+        if (inLine)
+            m_known.push_back({word, known});
+        return known;
+    }
+
+private:
+    struct Known {
+        QStringView word;
+        bool known;
+    };
+    dao::Database &m_db;
+    const QString &m_line;
+    bool m_english;
+    QVarLengthArray<Known, 32> m_known;
+    QVarLengthArray<char16_t, 64> m_folded;
+};
+
+// What each cleaned text found (the cache entry, 0 for none), until the lookup cache is next
+// emptied: an import repeats its lines ("Salz", "1 Zwiebel", "Backpapier") thousands of times,
+// and an unknown one is worth up to twenty lookups.
+struct LineMemo {
+    const dao::Database *db = nullptr;
+    quint32 generation = 0;
+    QHash<QString, qint32> found[2][2]; // [english][strong]
+
+    QHash<QString, qint32> &of(dao::Database &on, bool english, bool strong)
+    {
+        if (db != &on || generation != BLSLookupGeneration()) {
+            for (auto &pair : found)
+                for (QHash<QString, qint32> &lines : pair)
+                    lines.clear();
+            db = &on;
+            generation = BLSLookupGeneration();
+        }
+        return found[english ? 1 : 0][strong ? 1 : 0];
+    }
+};
+
+LineMemo &lineMemo()
+{
+    static LineMemo memo;
+    return memo;
+}
+
+} // namespace
 
 QStringList MatchFragments(const QString &t, bool strong)
 {
     QStringList out;
-    const int last = strong ? 2 : 0;
-    for (int cut = 0; cut <= last; ++cut) {
-        if (t.size() < cut + 2)
-            break;
-        const auto shorten = [cut](const QString &f) { return f.left(f.size() - cut); };
-        const auto longEnough = [cut](const QString &f) { return f.size() > cut + 2; };
-        const QString f = shorten(t);
-        out << f;
-        QString base = f;
-        const qsizetype k = f.indexOf(u',');
-        if (k >= 0) {
-            const QString a = f.mid(k + 1).trimmed();
-            const QString b = f.left(k).trimmed();
-            const QString swapped = a + QStringLiteral(", ") + b;
-            if (longEnough(swapped))
-                out << shorten(swapped);
-            if (longEnough(a))
-                out << shorten(a);
-            if (longEnough(b))
-                out << shorten(b);
-            base = b;
-        }
-        const qsizetype j = base.indexOf(u' ');
-        if (j < 0)
-            continue;
-        const QString rest = base.mid(j + 1).trimmed();
-        if (!longEnough(rest))
-            continue;
-        const QString restCut = shorten(rest);
-        out << restCut;
-        if (const qsizetype w = restCut.indexOf(u' '); w >= 0) {
-            const QString word = restCut.left(w);
-            if (longEnough(word))
-                out << shorten(word);
-        }
-        const QString firstWord = base.left(j).trimmed();
-        if (longEnough(firstWord))
-            out << shorten(firstWord);
-        if (!strong)
-            continue;
-        for (qsizetype p = base.indexOf(u' ', j + 1); p >= 0; p = base.indexOf(u' ', p + 1)) {
-            const QString r = base.mid(p + 1).trimmed();
-            if (!longEnough(r))
-                continue;
-            const QString rCut = shorten(r);
-            out << rCut;
-            if (const qsizetype w = rCut.indexOf(u' '); w >= 0) {
-                const QString word = rCut.left(w).trimmed();
-                if (longEnough(word))
-                    out << shorten(word);
-            }
-        }
-    }
+    forEachFragment(t, strong, [&out](QStringView f) {
+        out << f.toString();
+        return false;
+    });
     return out;
 }
 
@@ -139,18 +280,42 @@ qint32 MatchIngredientToBLS(
         return 0;
     WaitPointer wait;
     const bool strong = programGlobals().Settings.ImportBLSStrong;
+    QHash<QString, qint32> &memo = lineMemo().of(db, englishNames, strong);
+    if (const auto it = memo.constFind(t); it != memo.constEnd()) {
+        // As the first lookup of the text would: answered from the cache, or nothing found.
+        if (*it != 0)
+            CountBLSLookupCall(true);
+        return BLSLookupEntryAt(*it).ID;
+    }
+    qint32 found = 0;
     try {
-        for (const QString &fragment : MatchFragments(t, strong)) {
-            const qint32 index = BLSFindByName(db, fragment, true, englishNames);
-            if (index != 0) {
-                SetBLSLookupSearchText(index, t);
-                return BLSLookupEntryAt(index).ID;
-            }
+        // "Dose Kichererbsen" is the tinned food, which the food synonyms name "Kichererbsen aus
+        // der Dose"; the fragments would find the dried one.
+        if (const QString tinned = TinnedFoodText(t); !tinned.isEmpty())
+            found = BLSFindByName(db, tinned, false, englishNames);
+        if (!found) {
+            FirstWords first(db, t, englishNames);
+            bool whole = true; // the whole text may have been written back into the cache
+            forEachFragment(t, strong, [&](QStringView fragment) {
+                const bool ask = std::exchange(whole, false) || first.mayFind(fragment);
+                if (!ask) {
+                    CountBLSLookupCall(false);
+                    return false;
+                }
+                found = BLSFindByName(db, fragment, true, englishNames);
+                return found != 0;
+            });
         }
     } catch (const dao::Error &e) {
         reportError(e);
+        return 0;
     }
-    return 0;
+    memo.insert(t, found);
+    if (!found)
+        return 0;
+    if (BLSLookupEntryAt(found).SearchText != t)
+        SetBLSLookupSearchText(found, t);
+    return BLSLookupEntryAt(found).ID;
 }
 
 } // namespace nutrition

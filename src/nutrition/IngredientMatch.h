@@ -23,6 +23,11 @@ QString CleanIngredientText(const QString &ingredientText);
 // come more than once.
 QStringList MatchFragments(const QString &cleaned, bool strong);
 
+// "Dose Kichererbsen", "kleine Dose Mais, abgetropft": the words the food synonyms give a tinned
+// food ("Kichererbsen aus der Dose", "Mais aus der Dose"), tried before the fragments; empty for
+// a text that does not start with a tin.
+QString TinnedFoodText(const QString &cleaned);
+
 // The food id (T_BLS_KEY.ID) for the ingredient text, 0 when none. interactive never asks
 // (every caller passes false). A database error ends this text's matching: it is reported
 // once until the lookup cache is next emptied (later ones only go to the error log), and the

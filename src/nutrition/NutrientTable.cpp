@@ -110,21 +110,33 @@ NutrientTable::NutrientTable(dao::Database &db, const QList<NutrientColumn> &col
                              "T_BLS_KEY.SBLS WHERE ");
 }
 
-void NutrientTable::AddItems(const QString &key, Currency grams)
+void NutrientTable::AddMissingFood(Currency grams)
+{
+    ++m_noFood;
+    m_noFoodGrams += grams;
+}
+
+bool NutrientTable::AddItems(const QString &key, Currency grams)
 {
     if (m_select.isEmpty())
-        return;
+        return false;
     // The key is a food id (bound as a whole number) or a food code (quoted).
     const double leading = Val(key);
     const QString where = leading > 0
         ? QStringLiteral("T_BLS_KEY.ID=") + QString::number(qint64(std::floor(leading)))
         : QStringLiteral("T_BLS_KEY.SBLS=") + dao::SqlQuote(key);
     auto rs = m_db.OpenRecordset(m_select + where, dao::dbOpenForwardOnly, dao::dbReadOnly);
+    if (rs->EOF()) {
+        // A line without a food weighs nothing in the portion: a stew whose beef is not
+        // linked must not read as light.
+        rs->Close();
+        AddMissingFood(grams);
+        return false;
+    }
     m_totalWeight += grams;
-    const bool found = !rs->EOF();
     for (int i = 0; i < m_rows.size(); ++i) {
         NutrientRow &row = m_rows[i];
-        Currency v = found ? Currency::fromDouble(numberOf(rs->Fields(i).Value())) : Currency();
+        Currency v = Currency::fromDouble(numberOf(rs->Fields(i).Value()));
         row.Per100Sum += v;
         if (grams > Currency())
             v = Currency::fromDouble(v.toDouble() / 100 * grams.toDouble());
@@ -138,6 +150,7 @@ void NutrientTable::AddItems(const QString &key, Currency grams)
     rs->Close();
     if (std::abs(grams.toDouble()) > 0.001)
         m_weighed = true;
+    return true;
 }
 
 bool NutrientTable::ShowItems()
@@ -180,11 +193,19 @@ QString NutrientTable::WeightText() const
 
 QString NutrientTable::LeftOutText() const
 {
-    if (m_leftOut <= 0)
+    const auto lines = [](qint32 n) {
+        return n == 1 ? QStringLiteral("1 Zutat") : QStringLiteral("%1 Zutaten").arg(n);
+    };
+    QStringList parts;
+    if (m_noFood > 0)
+        parts << lines(m_noFood)
+                + QStringLiteral(" ohne Lebensmittel (%1 g)")
+                      .arg(german().toString(std::round(m_noFoodGrams.toDouble()), 'f', 0));
+    if (m_leftOut > 0)
+        parts << lines(m_leftOut) + QStringLiteral(" ohne Grammangabe");
+    if (parts.isEmpty())
         return QString();
-    return m_leftOut == 1
-        ? QStringLiteral("1 Zutat ohne Grammangabe nicht berechnet")
-        : QStringLiteral("%1 Zutaten ohne Grammangabe nicht berechnet").arg(m_leftOut);
+    return parts.join(QStringLiteral(" und ")) + QStringLiteral(" nicht berechnet");
 }
 
 void NutrientTable::Print(printing::PrintCanvas &printer, const QString &title) const

@@ -44,11 +44,16 @@ public:
     void SetServings(qint32 servings) { m_servings = servings; }
     qint32 Servings() const { return m_servings; }
     // Adds one food by id (a key starting with a number above 0) or food code, with its weight
-    // (0 for a table per 100 g). A key that finds no food adds its weight only.
-    void AddItems(const QString &key, Currency grams);
+    // (0 for a table per 100 g). A key that finds no food adds nothing to the sums or the
+    // weight: the line counts as one without a food (false).
+    bool AddItems(const QString &key, Currency grams);
     // Lines of a recipe the caller could not give grams for; the table says how many.
     void AddLeftOutLines(qint32 count) { m_leftOut += count; }
     qint32 LeftOutLines() const { return m_leftOut; }
+    // A line of a recipe with grams but no food: left out of the sums and of the weight.
+    void AddMissingFood(Currency grams);
+    qint32 MissingFoodLines() const { return m_noFood; }
+    Currency MissingFoodGrams() const { return m_noFoodGrams; }
 
     // Removes the empty rows and fixes the mode; false when no row is left.
     bool ShowItems();
@@ -63,7 +68,8 @@ public:
     QString ValueCaption() const;
     // The weight line: "ca. 98 Gramm" per 100 g, "Portionsgewicht ca. 350 Gramm" per serving.
     QString WeightText() const;
-    // "2 Zutaten ohne Grammangabe nicht berechnet" when lines were left out, else "".
+    // What the sums leave out: "2 Zutaten ohne Lebensmittel (1.250 g) und 1 Zutat ohne
+    // Grammangabe nicht berechnet"; "" when nothing.
     QString LeftOutText() const;
     Currency TotalWeight() const { return m_totalWeight; }
     Currency ConstituentWeight() const { return m_constituentWeight; }
@@ -87,6 +93,8 @@ private:
     Currency m_constituentWeight;
     bool m_weighed = false;
     qint32 m_leftOut = 0;
+    qint32 m_noFood = 0;
+    Currency m_noFoodGrams;
 };
 
 // The factor from a nutrient unit to grams (g 1, mg 1/1000, µg 1/1000000); 0 for other units.

@@ -1,6 +1,7 @@
 #include "shopping/ShoppingPrint.h"
 
 #include "common/PrintHelpers.h"
+#include "common/Quantity.h"
 #include "platform/printing/PrintCanvas.h"
 #include "recipes/ClIngredient.h"
 #include "shopping/ClShoppingList.h"
@@ -156,7 +157,7 @@ void ShoppingListPrint::printLine(qint32 row)
             m_printer.SetCurrentY(m_printer.CurrentY() + height / 2);
         m_shopKey = key;
     }
-    PrintColumnRight(1000, line->MengeTxt());
+    PrintColumnRight(1000, FormatKitchenQuantity(line->Menge()));
     PrintColumnLeft(1000, 2550, u' ' + line->EinheitTxt());
     const double nameLimit = m_setup.showCategory ? 6000 : 8000;
     PrintColumnLeft(2600, nameLimit, line->Ingredient());
@@ -174,7 +175,7 @@ void ShoppingListPrint::printSubtotal(const QString &nextRunKey)
         || m_runSum <= Currency() || m_runUnit == kMixedUnits)
         return;
     m_printer.SetFontBold(true);
-    PrintColumnRight(m_printer.ScaleWidth() - 10500, localAmount(m_runSum));
+    PrintColumnRight(m_printer.ScaleWidth() - 10500, localAmount(KitchenRounded(m_runSum)));
     m_printer.Print(u' ' + m_runUnit);
     m_printer.SetCurrentY(m_printer.CurrentY() + lineHeight() / 2);
     m_printer.SetFontBold(false);
@@ -232,7 +233,7 @@ void ShoppingListPrint::printGroupLine(qint32 row)
         PrintColumnLeft(x + 6500, width, u' ' + m_list.RecipeUnitName(part));
     }
     const double x = width - 10500;
-    const QString amount = line->MengeTxt();
+    const QString amount = FormatKitchenQuantity(line->Menge());
     PrintColumnLeft(600, x - m_printer.TextWidth(amount), line->Ingredient());
     PrintColumnRight(x, amount);
     PrintColumnLeft(x, x + 1400, u' ' + unit);

@@ -1,5 +1,6 @@
 #include "shopping/ShoppingSpreadsheet.h"
 
+#include "common/Quantity.h"
 #include "common/ResText.h"
 #include "export/clExcel.h"
 #include "recipes/ClIngredient.h"
@@ -84,7 +85,7 @@ ShoppingTable BuildShoppingTable(ClShoppingList &list, const QList<qint32> &rows
             continue;
         const bool separator = line->IsTrenner();
         QList<TableCell> cells;
-        const QString amount = separator ? QString() : line->MengeTxt();
+        const QString amount = separator ? QString() : FormatKitchenQuantity(line->Menge());
         if (amount.contains(u'/'))
             cells.append(formulaCell(amount));
         else

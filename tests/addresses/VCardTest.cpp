@@ -84,7 +84,8 @@ TEST(VCardFormat, WrittenCardsMatchTheGoldenFileAndReadBackUnchanged)
 
 TEST(VCardFormat, CardsOfOtherProgramsAndQuotedPrintableMatchTheirGoldenDumps)
 {
-    for (const char *name : {"vcard-other", "vcard-qp"}) {
+    // vcard-40: 4.0 and 3.0 cards of address books, in UTF-8 with a byte-order mark.
+    for (const char *name : {"vcard-other", "vcard-qp", "vcard-40"}) {
         const QString base = QStringLiteral("addresses/") + QString::fromLatin1(name);
         const QList<VCardContact> cards
             = VCardReader().Read(readFixture(base + QStringLiteral(".vcf")));
@@ -108,6 +109,18 @@ TEST(VCardFormat, ReaderCases)
             "ADR: Hauptstr. 1 | D-01067 | Dresden\nTEL: \nFAX: \n"},
         {"ADR:;;;Z;8001;;\r\n", "ADR:  | 8001 | Z\nTEL: \nFAX: \n"},
         {"ADR:;;;Y;;02-123;\r\n", "ADR:  | -02-123 | Y\nTEL: \nFAX: \n"},
+        // vCard 4.0: quoted parameter lists, "tel:" addresses, a ":" inside a quoted value.
+        {"TEL;VALUE=uri;TYPE=\"voice,home\":tel:+49-351-222\r\n"
+         "TEL;VALUE=uri;TYPE=\"fax,work\":tel:+49-351-333\r\n",
+            "ADR:  |  | \nTEL: +49-351-222\nFAX: +49-351-333\n"},
+        {"TEL;TYPE=\"work\",\"fax\";VALUE=uri:tel:+49-1\r\nTEL;TYPE=cell:tel:+49-2\r\n",
+            "ADR:  |  | \nTEL: +49-2\nFAX: +49-1\n"},
+        {"ADR;GEO=\"geo:51.05,13.74\";TYPE=home:;;K\xC3\xB6nigstra\xC3\x9F"
+         "e 5;Dresden;;01097;Germany\r\n",
+            "ADR: K\xC3\xB6nigstra\xC3\x9F"
+            "e 5 | D-01097 | Dresden\nTEL: \nFAX: \n"},
+        {"ADR;LABEL=\"Am Markt 1^nA;B:C\";TYPE=work:;;Am Markt 1;Bonn;;53111;\r\n",
+            "ADR: Am Markt 1 | 53111 | Bonn\nTEL: \nFAX: \n"},
     };
     for (const Case &c : cases) {
         const QByteArray file
@@ -123,6 +136,13 @@ TEST(VCardFormat, ReaderCases)
                   .value(0)
                   .family,
         QStringLiteral("Grüß"));
+    // A byte-order mark before the first card does not hide it.
+    EXPECT_EQ(VCardReader()
+                  .Read("\xEF\xBB\xBF"
+                        "BEGIN:VCARD\r\nN:Ro\xC3\x9F;Eva\r\nEND:VCARD\r\n")
+                  .value(0)
+                  .family,
+        QStringLiteral("Roß"));
     // A file without a card gives none; two cards give two.
     EXPECT_TRUE(VCardReader().Read("N:Nur;Text\r\n").isEmpty());
     EXPECT_EQ(VCardReader().Read(written(sampleContacts().mid(0, 2))).size(), 2);

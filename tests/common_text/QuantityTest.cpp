@@ -74,6 +74,29 @@ TEST_F(Quantity, FormatFractions)
     EXPECT_EQ(format(0, kDecimals), QString());
 }
 
+TEST_F(Quantity, KitchenRoundingOfScaledAmounts)
+{
+    struct Case {
+        qint64 raw;
+        const char *decimals;
+        const char *fractions;
+    } cases[] = {{1333333, "133", "133"}, {6667, "0,67", "2/3"}, {123456, "12,3", "12 0,3"},
+        {15000, "1,5", "1 1/2"}, {999500, "100", "100"}, {1, "0,0001", "0,0001"},
+        {-6250, "-0,63", "-5/8"}, {0, "", ""},
+        {std::numeric_limits<qint64>::min(), nullptr, nullptr}};
+    for (const Case &c : cases) {
+        if (!c.decimals) {
+            // Far beyond any kitchen: left alone.
+            EXPECT_EQ(KitchenRounded(raw(c.raw)).raw(), c.raw);
+            continue;
+        }
+        appContext().EditFlags = kDecimals;
+        EXPECT_EQ(FormatKitchenQuantity(raw(c.raw)), QString::fromUtf8(c.decimals)) << c.raw;
+        appContext().EditFlags = kFractions;
+        EXPECT_EQ(FormatKitchenQuantity(raw(c.raw)), QString::fromUtf8(c.fractions)) << c.raw;
+    }
+}
+
 TEST_F(Quantity, Parse)
 {
     struct Case {

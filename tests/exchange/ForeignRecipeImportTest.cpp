@@ -350,7 +350,8 @@ TEST_F(ForeignImport, YieldTable)
         {5, QStringLiteral("2"), QStringLiteral("4"), 2, QStringLiteral("Liter")},
         {6, QStringLiteral("0.75"), QStringLiteral("4"), 750, QStringLiteral("Milliliter")},
         {7, QStringLiteral("3"), QStringLiteral("7"), 3, QString()},
-        {8, QStringLiteral("NULL"), QStringLiteral("NULL"), 0, QString()},
+        // No yield: the amounts are for 1 (see EmptyYieldsAndNegativeAmountsAreNamed).
+        {8, QStringLiteral("NULL"), QStringLiteral("NULL"), 1, QString()},
     };
     for (const Case &c : cases)
         recipe(c.code, QStringLiteral("Rezept %1").arg(c.code), c.portion, c.unitCode);
@@ -366,11 +367,49 @@ TEST_F(ForeignImport, YieldTable)
         EXPECT_EQ(name, c.unitName) << c.code;
     }
     const QStringList notes = import.Notes();
-    ASSERT_EQ(notes.size(), 2) << notes.join(u'\n').toStdString();
+    ASSERT_EQ(notes.size(), 3) << notes.join(u'\n').toStdString();
     EXPECT_TRUE(notes.at(0).startsWith(QStringLiteral("Unbekannte Rezepteinheit  (")));
     EXPECT_TRUE(notes.at(0).endsWith(QStringLiteral("Rezept 8")));
     EXPECT_TRUE(notes.at(1).startsWith(QStringLiteral("Unbekannte Rezepteinheit 7")));
     EXPECT_TRUE(notes.at(1).endsWith(QStringLiteral("Rezept 7")));
+}
+
+// A yield that is empty, 0 or negative would turn every amount into 0 (or below): the amounts
+// stay as given, for a yield of 1. A negative quantity is stored as no amount. Both are named
+// in the end message, and nothing negative is stored.
+TEST_F(ForeignImport, EmptyYieldsAndNegativeAmountsAreNamed)
+{
+    recipe(1, QStringLiteral("Ohne Ausbeute"), QStringLiteral("NULL"), QStringLiteral("1"));
+    recipe(3, QStringLiteral("Null Ausbeute"), QStringLiteral("0"), QStringLiteral("1"));
+    recipe(4, QStringLiteral("Minus Ausbeute"), QStringLiteral("-2"), QStringLiteral("1"));
+    recipe(5, QStringLiteral("Minus Menge"), QStringLiteral("4"), QStringLiteral("1"));
+    item(90, QStringLiteral("Zucker"));
+    item(91, QStringLiteral("Salz"));
+    for (qint32 code : {1, 3, 4})
+        line(code, 1, 90, 1200, QStringLiteral("0.2"), QStringLiteral("13"));
+    line(5, 1, 90, 1200, QStringLiteral("0.2"), QStringLiteral("13"));
+    line(5, 2, 91, 1200, QStringLiteral("-0.5"), QStringLiteral("13"));
+    QString message;
+    const auto result = run(1, 0, &message);
+    ASSERT_EQ(result.WrittenRecipes.size(), 4);
+    EXPECT_EQ(text(QStringLiteral("SELECT K.RezTitle,K.RezYield,Z.ZutText,Z.ZutAnz FROM T_REZ_KOPF "
+                                  "K, T_REZ_ZUTAT Z WHERE Z.ID=K.ID AND K.RezTitle LIKE '*Aus*' "
+                                  "ORDER BY K.RezTitle")),
+        QStringLiteral("Minus Ausbeute|1|Zucker|0.2;Null Ausbeute|1|Zucker|0.2;"
+                       "Ohne Ausbeute|1|Zucker|0.2"));
+    EXPECT_EQ(text(QStringLiteral("SELECT K.RezYield,Z.ZutText,Z.ZutAnz FROM T_REZ_KOPF K, "
+                                  "T_REZ_ZUTAT Z WHERE Z.ID=K.ID AND K.RezTitle='Minus Menge' "
+                                  "ORDER BY Z.No")),
+        QStringLiteral("4|Zucker|0.8;4|Salz|0"));
+    EXPECT_EQ(text(QStringLiteral("SELECT COUNT(*) FROM T_REZ_ZUTAT WHERE ZutAnz<0")),
+        QStringLiteral("0"));
+    EXPECT_TRUE(message.contains(
+        QStringLiteral("Ohne Portionsangabe über 0, die Mengen gelten für eine Ausbeute von 1: "
+                       "Ohne Ausbeute, Null Ausbeute (0), Minus Ausbeute (-2)")))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral(
+        "Negative Menge, die Zeile wurde ohne Menge übernommen: Minus Menge: Salz (-0.5)")))
+        << message.toStdString();
 }
 
 // Categories: by foreign code or whole name in any case, created once per run with type 3,

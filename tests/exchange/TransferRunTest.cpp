@@ -476,6 +476,52 @@ TEST_P(Transfer, CategoriesCookbooksAndUtensils)
         QStringLiteral("7"));
 }
 
+// Categories of the same name under different parents stay apart: each is matched by its
+// whole path, found there when the target has it, created below its parent's copy otherwise.
+TEST_P(Transfer, SameCategoryNameUnderDifferentParentsStaysApart)
+{
+    recipe(1, QStringLiteral("Unbeteiligt"), fp1At(2020), fp2Of(900), 0, &target());
+    category(200, QStringLiteral("Menüfolge"), 0, false, &target());
+    category(201, QStringLiteral("Kuchen"), 200, false, &target());
+
+    category(1, QStringLiteral("Eigene Küche"));
+    category(2, QStringLiteral("Menüfolge"));
+    category(3, QStringLiteral("Kuchen"), 1);
+    category(4, QStringLiteral("Kuchen"), 2);
+    category(5, QStringLiteral("Torten"), 3);
+    recipe(10, QStringLiteral("Eigener Kuchen"), fp1At(2020), fp2Of(10));
+    inCategory(10, 3, 1);
+    recipe(11, QStringLiteral("Kuchen zum Menü"), fp1At(2020), fp2Of(11));
+    inCategory(11, 4, 1);
+    recipe(12, QStringLiteral("Eigene Torte"), fp1At(2020), fp2Of(12));
+    inCategory(12, 5, 1);
+    auto result = transfer(TransferParameters {});
+    ASSERT_EQ(result.WrittenRecipes.size(), 3);
+
+    // The path of each written recipe's category, as the target holds it.
+    const auto pathOf = [&](qint32 recipeId) {
+        QStringList names;
+        qint32 cat = qint32(
+            targetInt(QStringLiteral("SELECT CatID FROM T_REZ_CAT_NDX WHERE ID=%1").arg(recipeId)));
+        for (int guard = 0; cat > 0 && guard < 10; ++guard) {
+            names.prepend(
+                targetList(QStringLiteral("SELECT CatNameD FROM T_CAT WHERE ID=%1").arg(cat)));
+            cat = qint32(
+                targetInt(QStringLiteral("SELECT CatParent FROM T_CAT WHERE ID=%1").arg(cat)));
+        }
+        return names.join(u'/');
+    };
+    EXPECT_EQ(pathOf(result.WrittenRecipes.at(0)), QStringLiteral("Eigene Küche/Kuchen"));
+    EXPECT_EQ(pathOf(result.WrittenRecipes.at(1)), QStringLiteral("Menüfolge/Kuchen"));
+    EXPECT_EQ(pathOf(result.WrittenRecipes.at(2)), QStringLiteral("Eigene Küche/Kuchen/Torten"));
+    EXPECT_EQ(targetInt(QStringLiteral("SELECT CatID FROM T_REZ_CAT_NDX WHERE ID=%1")
+                            .arg(result.WrittenRecipes.at(1))),
+        201);
+    EXPECT_EQ(targetInt(QStringLiteral("SELECT COUNT(*) FROM T_CAT WHERE CatNameD='Kuchen'")), 2);
+    EXPECT_EQ(
+        targetInt(QStringLiteral("SELECT COUNT(*) FROM T_CAT WHERE CatNameD='Menüfolge'")), 1);
+}
+
 // A cancel stops between recipes: only whole recipes are in the target, and the end message
 // says that the run was cancelled and what was written.
 TEST_P(Transfer, CancelHalfwayLeavesWholeRecipes)

@@ -3,6 +3,7 @@
 #include "common/GoldenFile.h"
 #include "database/SchemaBuilder.h"
 #include "platform/dao/Database.h"
+#include "platform/dao/JetSql.h"
 #include "platform/dao/Recordset.h"
 
 #include <QTemporaryDir>
@@ -317,4 +318,61 @@ TEST_F(GenericImportRun, NothingSelectedCreatesNothing)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM T_BUCH")), books);
     EXPECT_EQ(GenericImportSearchDefinition(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9))),
         QStringLiteral("6,7,\"#03/05/2024 14:07:09#\""));
+}
+
+// Every text stored shorter than the file gave it is named with its row, field and whole text;
+// a long literature title or parent title still finds what an earlier row stored. The author is
+// an address of the authors' group, the publisher one of the publishers'.
+TEST_F(GenericImportRun, CutTextsAreNamedAndAuthorsArePutIntoTheirGroup)
+{
+    const QString header = QStringLiteral("1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16\n");
+    const QString title = QStringLiteral("Sehr langer Kuchen ").repeated(7).trimmed(); // 132
+    const QString source = QStringLiteral("Das Buch mit dem sehr langen Titel, ").repeated(3);
+    const QString category = QStringLiteral("Kuchen und Torten für alle Tage ").repeated(2);
+    const QString storage = QStringLiteral("Wohnzimmer, Regal links oben");
+    const QString row = QStringLiteral("%1;;;;%2;;;%3;12;;Ausgabe 2024/1;Verlag Kurz;;;"
+                                       "Autorin, Anna;%4\n")
+                            .arg(title, category, source, storage);
+    const QString child
+        = QStringLiteral("Kleiner Kuchen;;%1;;;;;%2;13;;Ausgabe 2024/1;;;;;\n").arg(title, source);
+    const qint64 sources = count(QStringLiteral("SELECT COUNT(*) FROM T_LITERATUR"));
+    const GenericImportReport report = import(header + row + child);
+    ASSERT_EQ(report.Imported, 2) << report.Summary().toStdString();
+    const QStringList expected {
+        QStringLiteral("Zeile 2, Titel: auf 128 von 132 Zeichen gekürzt (\"%1\")").arg(title),
+        QStringLiteral("Zeile 2, Kategorie: auf 20 von 64 Zeichen gekürzt (\"%1\")").arg(category),
+        QStringLiteral("Zeile 2, Literaturtitel: auf 64 von 108 Zeichen gekürzt (\"%1\")")
+            .arg(source),
+        QStringLiteral("Zeile 2, Ausgabe: auf 10 von 14 Zeichen gekürzt (\"Ausgabe 2024/1\")"),
+        QStringLiteral("Zeile 2, Ablageort: auf 16 von 28 Zeichen gekürzt (\"%1\")").arg(storage),
+    };
+    EXPECT_EQ(report.Shortened, expected);
+    EXPECT_TRUE(report.Summary().contains(
+        QStringLiteral("Gekürzt gespeichert (das Feld fasst nicht mehr Zeichen):\n") + expected[0]))
+        << report.Summary().toStdString();
+    // One literature entry for both rows; the child found its parent by the long title.
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM T_LITERATUR")), sources + 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF C, T_REZ_KOPF P WHERE "
+                                   "C.RezTitle='Kleiner Kuchen' AND C.RezParent=P.ID AND "
+                                   "P.RezTitle=")
+                  + dao::SqlQuote(title.left(128))),
+        1);
+    // Author and publisher in their groups (author 8, publisher 64), not among the shops.
+    EXPECT_EQ(count(QStringLiteral("SELECT AdrType FROM T_ADRESSE WHERE Name='Autorin, Anna'")), 8);
+    EXPECT_EQ(count(QStringLiteral("SELECT AdrType FROM T_ADRESSE WHERE Name='Verlag Kurz'")), 64);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM T_LITERATUR L, T_ADRESSE A WHERE "
+                                   "L.AutorID=A.ID AND A.Name='Autorin, Anna'")),
+        1);
+
+    // A shop of the author's name is not taken as the author.
+    db->Execute(QStringLiteral("INSERT INTO T_ADRESSE (ID,AliasID,AdrType,Name) VALUES "
+                               "(950,0,1,'Koch, Karl')"));
+    const GenericImportReport again
+        = import(header + QStringLiteral("Suppe;;;;;;;Suppenbuch;1;;;;;;Koch, Karl;\n"));
+    ASSERT_EQ(again.Imported, 1) << again.Summary().toStdString();
+    EXPECT_TRUE(again.Shortened.isEmpty());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM T_ADRESSE WHERE Name='Koch, Karl'")), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT A.AdrType FROM T_LITERATUR L, T_ADRESSE A WHERE "
+                                   "L.AutorID=A.ID AND L.Title='Suppenbuch'")),
+        8);
 }

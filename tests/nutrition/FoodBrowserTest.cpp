@@ -141,6 +141,22 @@ TEST_P(FoodBrowser, SearchKeepsWildcardsAndTakesQuotesAsText)
     EXPECT_TRUE(SearchBrowserFoods(*db, s).empty());
 }
 
+TEST_P(FoodBrowser, SearchFoldsAccentsAndUmlautSpellings)
+{
+    food(9, "M176800", QStringLiteral("Sauerrahm/Creme fraiche, 30 % Fett"), 1);
+    synonym(9, QStringLiteral("Crème fraîche"));
+    FoodBrowserSearch s;
+    s.allNames = false;
+    s.term = QStringLiteral("Creme");
+    const QStringList plain = texts(SearchBrowserFoods(*db, s));
+    s.term = QStringLiteral("Crème");
+    EXPECT_EQ(texts(SearchBrowserFoods(*db, s)), plain);
+    EXPECT_EQ(plain.size(), 1);
+    s.detail = true;
+    s.term = QStringLiteral("creme fraiche");
+    EXPECT_EQ(texts(SearchBrowserFoods(*db, s)).size(), 2);
+}
+
 TEST_P(FoodBrowser, AnOpenBracketFallsBackToTheExactName)
 {
     food(9, "B100000", QStringLiteral("Brot [hell"), 0);

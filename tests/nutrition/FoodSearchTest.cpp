@@ -114,6 +114,26 @@ TEST_P(FoodSearch, TheTermIsAPatternNotSql)
     EXPECT_TRUE(hits.empty());
 }
 
+TEST_P(FoodSearch, AccentsAndUmlautSpellingsFold)
+{
+    food(10, "M176800", QStringLiteral("Sauerrahm/Creme fraiche, 30 % Fett"), 1);
+    food(11, "S210000", QStringLiteral("Cremeeis/Kremeis"), 1);
+    food(12, "G620100", QStringLiteral("Karotte/Möhre, roh"), 1);
+    synonym(10, QStringLiteral("Crème fraîche"));
+    FoodSearchOptions plain;
+    plain.allNames = false;
+    // "Crème" finds what "Creme" finds, names and synonyms alike.
+    const QStringList creme = search(QStringLiteral("Creme"), plain);
+    EXPECT_EQ(creme.size(), 4) << creme.join(u'\n').toStdString(); // two folders, two hits
+    EXPECT_EQ(search(QStringLiteral("Crème"), plain), creme);
+    EXPECT_EQ(
+        search(QStringLiteral("CRÈME FRA"), plain), search(QStringLiteral("creme fra"), plain));
+    // Umlaut spellings: "Moehre" finds "Möhre", "?" still stands for one letter of the name.
+    plain.detail = true;
+    EXPECT_EQ(search(QStringLiteral("Moehre"), plain), search(QStringLiteral("Möhre"), plain));
+    EXPECT_EQ(search(QStringLiteral("M?hre"), plain).size(), 2);
+}
+
 TEST_P(FoodSearch, DetailsAreOwnOrBorrowedFromTheFamily)
 {
     auto set = [&](const char *code, const QVariant &info, const QVariant &season,

@@ -93,6 +93,38 @@ TEST_P(IngredientMatching, FirstFragmentThatFindsAFoodWins)
     EXPECT_TRUE(reported.isEmpty());
 }
 
+TEST_P(IngredientMatching, ALineIsLookedUpOncePerBatch)
+{
+    // A repeated line costs no lookups of its fragments: one that found nothing stays without
+    // a food until the cache is emptied (as it is when foods or synonyms change).
+    EXPECT_EQ(MatchIngredientToBLS(*db, QStringLiteral("Backpapier"), false, false), 0);
+    const qint32 calls = BLSLookupStats().Calls;
+    synonym(1, QStringLiteral("Backpapier"));
+    EXPECT_EQ(MatchIngredientToBLS(*db, QStringLiteral("Backpapier"), false, false), 0);
+    EXPECT_EQ(BLSLookupStats().Calls, calls);
+    ResetBLSLookupCache();
+    EXPECT_EQ(MatchIngredientToBLS(*db, QStringLiteral("Backpapier"), false, false), 1);
+    // A matched line is answered at once, counted as a lookup from the cache.
+    const BLSLookupCounters before = BLSLookupStats();
+    EXPECT_EQ(MatchIngredientToBLS(*db, QStringLiteral("Backpapier"), false, false), 1);
+    EXPECT_EQ(BLSLookupStats().Calls, before.Calls + 1);
+    EXPECT_EQ(BLSLookupStats().Hits, before.Hits + 1);
+}
+
+TEST_P(IngredientMatching, ATinIsTheTinnedFood)
+{
+    food(4, "H725100", QStringLiteral("Kichererbse reif"), 1);
+    food(5, "H720902", QStringLiteral("Kichererbse reif, Konserve, abgetropft"), 0);
+    synonym(4, QStringLiteral("Kichererbsen"));
+    synonym(5, QStringLiteral("Kichererbsen aus der Dose"));
+    ResetBLSLookupCache();
+    EXPECT_EQ(TinnedFoodText(QStringLiteral("kleine Dose Kichererbsen, abgetropft")),
+        QStringLiteral("Kichererbsen aus der Dose"));
+    EXPECT_EQ(TinnedFoodText(QStringLiteral("Kichererbsen")), QString());
+    EXPECT_EQ(MatchIngredientToBLS(*db, QStringLiteral("Dose Kichererbsen"), false, false), 5);
+    EXPECT_EQ(MatchIngredientToBLS(*db, QStringLiteral("Kichererbsen"), false, false), 4);
+}
+
 TEST_P(IngredientMatching, AnErrorLeavesTheLineUnmatchedAndIsReportedOncePerBatch)
 {
     db->TableDefs().Delete(QStringLiteral("T_INFO_KEY"));

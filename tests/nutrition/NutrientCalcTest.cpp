@@ -147,8 +147,10 @@ TEST_P(NutrientCalc, LinesBecomeGramsOnlyWhereAWeightIsKnown)
         {"standard pair", "2", kSpoon, 1, "25", kGram, GramState::Grams},
         {"empty amount counts one", "", kSpoon, 1, "12.5", kGram, GramState::Grams},
         {"grams per piece", "3", 0, 2, "180", kGram, GramState::Grams},
-        {"millilitres stay", "500", kMl, 0, "500", kMl, GramState::Grams},
-        {"nutrient scale", "1", kKilo, 0, "1000", kGram, GramState::Grams},
+        // Grams without a food are not summed: they are marked and said so.
+        {"millilitres stay", "500", kMl, 0, "500", kMl, GramState::NoFood},
+        {"nutrient scale", "1", kKilo, 0, "1000", kGram, GramState::NoFood},
+        {"nutrient scale with food", "1", kKilo, 3, "1000", kGram, GramState::Grams},
         // Without grams per piece, 3 eggs are not 3 g: the line keeps its pieces.
         {"no grams per piece", "3", 0, 3, "3", 0, GramState::NoGrams},
         // A unit without a scale no longer becomes 0 without a word.
@@ -202,10 +204,17 @@ TEST_P(NutrientCalc, LearnedUnitSizeConvertsTheNextCalculation)
     ClIngredient line;
     line.SetDB(*db);
     line.setEinheitID(kSpoon);
-    EXPECT_FALSE(nutrition::CanLearnFrom({Currency(30), kGram, QStringLiteral("4")}, line, base()));
+    const auto corrected = [](qint32 unit) {
+        nutrition::GramLine g;
+        g.Amount = Currency(30);
+        g.UnitID = unit;
+        g.FoodKey = QStringLiteral("4");
+        return g;
+    };
+    EXPECT_FALSE(nutrition::CanLearnFrom(corrected(kGram), line, base()));
     line.setMenge(Currency(2));
-    EXPECT_TRUE(nutrition::CanLearnFrom({Currency(30), kGram, QStringLiteral("4")}, line, base()));
-    EXPECT_FALSE(nutrition::CanLearnFrom({Currency(30), kMl, QStringLiteral("4")}, line, base()));
+    EXPECT_TRUE(nutrition::CanLearnFrom(corrected(kGram), line, base()));
+    EXPECT_FALSE(nutrition::CanLearnFrom(corrected(kMl), line, base()));
 }
 
 TEST_P(NutrientCalc, PerServingSumsDivideTheScaledTotals)
@@ -214,13 +223,24 @@ TEST_P(NutrientCalc, PerServingSumsDivideTheScaledTotals)
     t.SetServings(4);
     t.AddItems(QStringLiteral("2"), Currency(1200)); // eggs
     t.AddItems(QStringLiteral("G100000"), Currency(200)); // lemon by its code
-    t.AddItems(QString(), Currency(0)); // a line without food adds nothing
+    // Lines without a food add nothing, not even to the portion weight: 1 kg of beef left
+    // unlinked, a deleted food, and grams without any food.
+    EXPECT_FALSE(t.AddItems(QStringLiteral("99"), Currency(1000)));
+    EXPECT_FALSE(t.AddItems(QString(), Currency(0)));
+    t.AddMissingFood(Currency(250));
     t.AddLeftOutLines(2);
     ASSERT_TRUE(t.ShowItems());
     EXPECT_TRUE(t.PerServing());
     EXPECT_EQ(t.ValueCaption(), QStringLiteral("pro Portion"));
     EXPECT_EQ(t.WeightText(), QStringLiteral("Portionsgewicht ca. 350 Gramm"));
-    EXPECT_EQ(t.LeftOutText(), QStringLiteral("2 Zutaten ohne Grammangabe nicht berechnet"));
+    EXPECT_EQ(t.LeftOutText(),
+        QStringLiteral("3 Zutaten ohne Lebensmittel (1.250 g) und 2 Zutaten ohne Grammangabe "
+                       "nicht berechnet"));
+    nutrition::NutrientTable one(*db, columns());
+    one.AddItems(QStringLiteral("2"), Currency(100));
+    one.AddMissingFood(Currency(1000));
+    EXPECT_EQ(
+        one.LeftOutText(), QStringLiteral("1 Zutat ohne Lebensmittel (1.000 g) nicht berechnet"));
     // Energy: (154 x 12 + 35 x 2) / 4; vitamin C only from the lemon.
     EXPECT_EQ(shown(t),
         QStringList({QStringLiteral("ENERCC=479,500"), QStringLiteral("ZW=268,500"),

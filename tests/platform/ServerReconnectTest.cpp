@@ -1,6 +1,7 @@
 // A server connection that breaks (a restarted server, a lost network) is made again: reads
 // go on, a write is never repeated behind the user's back, and a transaction that broke stays
-// refused until it is rolled back.
+// refused until it is rolled back or its commit is refused. A commit the server turns into a
+// rollback is reported, not taken for stored.
 #include "common/ServerTestSupport.h"
 #include "platform/dao/Dao.h"
 #include "platform/dao/Transaction.h"
@@ -91,11 +92,32 @@ TEST_F(ServerReconnect, BrokenTransactionIsRefusedUntilRolledBack)
         db->Execute(QStringLiteral("INSERT INTO T_X (ID) VALUES (2)"), dbFailOnError);
     }).first,
         errOdbcFailed);
-    // A commit now would report the lost rows as stored.
+    // A commit now would report the lost rows as stored: it is refused, and ends the level as
+    // a refused commit does.
     EXPECT_EQ(errorOf([&] { db->CommitTrans(); }).first, errOdbcFailed);
-    db->Rollback();
+    EXPECT_EQ(db->TransactionLevel(), 0);
     EXPECT_EQ(count(), 0);
     db->Execute(QStringLiteral("INSERT INTO T_X (ID) VALUES (3)"), dbFailOnError);
+    EXPECT_EQ(count(), 1);
+}
+
+// A statement the server refused inside a transaction ends that transaction on the server; its
+// COMMIT then stores nothing, and says so.
+TEST_F(ServerReconnect, ACommitTheServerTurnsIntoARollbackIsRefused)
+{
+    db->Execute(QStringLiteral("INSERT INTO T_X (ID) VALUES (1)"), dbFailOnError);
+    {
+        Transaction t(*db);
+        db->Execute(QStringLiteral("INSERT INTO T_X (ID) VALUES (2)"), dbFailOnError);
+        EXPECT_EQ(errorOf([&] {
+            db->Execute(QStringLiteral("INSERT INTO T_X (ID) VALUES (1)"), dbFailOnError);
+        }).first,
+            errDuplicateKey);
+        const auto [number, text] = errorOf([&] { t.Commit(); });
+        EXPECT_EQ(number, errOdbcFailed);
+        EXPECT_TRUE(text.contains(QStringLiteral("nicht gespeichert"))) << text.toStdString();
+    }
+    EXPECT_EQ(db->TransactionLevel(), 0);
     EXPECT_EQ(count(), 1);
 }
 

@@ -2,6 +2,8 @@
 #include "common/ScriptedAnswerer.h"
 #include "platform/interaction/VbFilter.h"
 
+#include <QDir>
+
 using testing_support::ScriptedAnswerer;
 using namespace interaction;
 
@@ -74,7 +76,10 @@ TEST(Pictures, ExportRecipePictureAsksAndReports)
     user.answerText(QStringLiteral("/tmp/x/Bild.jpg")).answer(vbOK);
     EXPECT_EQ(ExportRecipePicture(7, QString(), name, number), 1);
     EXPECT_EQ(user.asked()[0].filter, QStringLiteral("jpg (*.jpg)"));
-    EXPECT_EQ(user.asked()[0].defaultValue, QStringLiteral("Bild.jpg"));
+    // A bare name is offered in the user's files folder (home while there is no documents
+    // folder), not in the program's working folder.
+    EXPECT_EQ(user.asked()[0].defaultValue,
+        QDir::toNativeSeparators(QDir::home().filePath(QStringLiteral("Bild.jpg"))));
     EXPECT_EQ(
         user.last().text, QStringLiteral("Bild wurde in Datei \"/tmp/x/Bild.jpg\" exportiert."));
     EXPECT_EQ(user.last().icon(), vbInformation);

@@ -21,10 +21,7 @@ protected:
     void SetUp() override
     {
         UpgradeFixture::SetUp();
-        appContext() = AppContext {};
-        appContext().TempFolder = path(QStringLiteral("tmp")) + QDir::separator();
-        QDir().mkpath(appContext().TempFolder);
-        exchange::registerZipArchive();
+        prepareTemplateWork();
         // The data source stands for a server database: here a file in the test folder.
         SetOdbcOpener([this](const QString &dataSource, const QString &) {
             return dao::OpenDatabase(path(dataSource), false, false);

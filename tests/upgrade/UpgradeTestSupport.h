@@ -2,12 +2,15 @@
 // that record what the upgrade asks, and an answerer that says Yes and OK to every box.
 #pragma once
 
+#include "common/AppContext.h"
 #include "common/ErrorHandler.h"
 #include "database/ProgramEnd.h"
 #include "database/SchemaVersion.h"
 #include "database/UpgradeHooks.h"
+#include "exchange/clsZIP.h"
 #include "platform/interaction/Interaction.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -90,6 +93,14 @@ protected:
     QString path(const QString &name = QStringLiteral("Tellaron.db")) const
     {
         return dir.filePath(name);
+    }
+    // Template work unpacks through the temp folder and needs the ZIP archive registered.
+    void prepareTemplateWork()
+    {
+        appContext() = AppContext {};
+        appContext().TempFolder = path(QStringLiteral("tmp")) + QDir::separator();
+        QDir().mkpath(appContext().TempFolder);
+        exchange::registerZipArchive();
     }
 
     QTemporaryDir dir;

@@ -185,7 +185,7 @@ TEST_F(VersionCheck, OneQuestionAndOneSafetyCopyForAllSteps)
     EXPECT_TRUE(CheckDatabaseVersion(db, true));
     EXPECT_EQ(questions, 1);
     EXPECT_EQ(lastQuestion.databaseVersion, QStringLiteral("001.19.111"));
-    EXPECT_EQ(versionRowCount(*db), 13); // the start, 112, 114, 126, 135-140, 144, 145, 147
+    EXPECT_EQ(versionRowCount(*db), 14); // the start, 112, 114, 126, 135-140, 144-147
     ASSERT_TRUE(db->IsOpen());
     EXPECT_TRUE(db->Updatable());
 

@@ -5,6 +5,7 @@
 #include "database/BaseDataTransfer.h"
 #include "database/DatabaseOrigin.h"
 #include "database/DatabaseTemplate.h"
+#include "database/FoodExtras.h"
 #include "database/LexiconContent.h"
 #include "database/SchemaBuilder.h"
 #include "exchange/clsZIP.h"
@@ -62,6 +63,18 @@ void loadFoods(dao::Database &db, const QString &file)
     if (!table)
         fail(QStringLiteral("%1: %2").arg(file, error));
     nutrition::LoadFoodTable(db, *table);
+}
+
+// The ingredient words, grams per piece and grams per kitchen unit of the foods.
+void loadFoodExtras(dao::Database &db)
+{
+    try {
+        dao::Transaction t(db);
+        database::LoadFoodExtras(db, database::ShippedFoodExtras());
+        t.Commit();
+    } catch (const std::runtime_error &e) {
+        fail(QString::fromStdString(e.what()));
+    }
 }
 
 void pack(const QString &archive, const QStringList &files)
@@ -126,6 +139,7 @@ int main(int argc, char **argv)
         import(*db, templateRows, {QStringLiteral("T_INFO_TREE"), QStringLiteral("T_GIFT")});
         import(*db, baseRows, {});
         loadFoods(*db, sources.filePath(QStringLiteral("foods.csv")));
+        loadFoodExtras(*db);
         loadLexiconContent(*db, sources);
         database::SetOwnerName(QStringLiteral("Tellaron"));
         database::WriteDatabaseOrigin(*db, false, QStringLiteral("Vorlage"));

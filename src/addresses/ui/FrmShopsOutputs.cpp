@@ -11,6 +11,7 @@
 #include "common/ui/WindowHelpers.h"
 #include "platform/dao/Dao.h"
 #include "platform/interaction/Interaction.h"
+#include "platform/interaction/SaveProposal.h"
 #include "platform/printing/PrintCanvas.h"
 #include "recipes/GlobalData.h"
 #include "ui_FrmShops.h"
@@ -20,7 +21,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
-#include <QStandardPaths>
 
 using namespace interaction;
 
@@ -30,12 +30,6 @@ namespace {
 
 const QString kVCardFilter = QStringLiteral("vCard (*.vcf);;Alle Dateien (*)");
 const QString kContactGroup = QStringLiteral("T30");
-
-QString documentsFolder()
-{
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return folder.isEmpty() ? QDir::homePath() : folder;
-}
 
 // One print job on the current printer: draw fills it. A printer that cannot start, or a job
 // that cannot be finished, is reported; false then (and when the PDF file choice was
@@ -70,9 +64,8 @@ QString nameList(const QStringList &names)
 
 void FrmShops::cmdExport_Click()
 {
-    const auto chosen = AskSaveFile(LoadResText(4648),
-        QDir::toNativeSeparators(QDir(documentsFolder()).filePath(QStringLiteral("Adressen.vcf"))),
-        kVCardFilter);
+    const auto chosen
+        = AskSaveFile(LoadResText(4648), QStringLiteral("Adressen.vcf"), kVCardFilter);
     if (!chosen || chosen->isEmpty())
         return;
     QString base;
@@ -144,7 +137,7 @@ void FrmShops::cmdExport_Click()
 
 void FrmShops::cmdImport_Click()
 {
-    const auto chosen = AskOpenFile(LoadResText(4649), documentsFolder(), kVCardFilter);
+    const auto chosen = AskOpenFile(LoadResText(4649), UserFilesFolder(), kVCardFilter);
     if (!chosen || chosen->isEmpty())
         return;
     QFile file(*chosen);

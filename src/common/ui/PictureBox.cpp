@@ -3,7 +3,6 @@
 #include "common/Pictures.h"
 #include "common/Status.h"
 #include "platform/interaction/Interaction.h"
-#include "platform/interaction/VbFilter.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -25,8 +24,8 @@ void clearPicture(QLabel *control)
 void LoadPictureFile(QLabel *control)
 {
     using namespace interaction;
-    const auto chosen = AskOpenFile(
-        QStringLiteral("Bild wird geladen"), QString(), QtFilterFromVb(appContext().PictureFilter));
+    const auto chosen
+        = AskOpenFile(QStringLiteral("Bild wird geladen"), QString(), appContext().PictureFilter);
     if (!chosen || chosen->isEmpty()) {
         if (!control->property(kTagProperty).toString().isEmpty()
             && MsgBox(QStringLiteral("Soll das vorhandene Bild gelöscht werden ?"),

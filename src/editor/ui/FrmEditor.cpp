@@ -19,7 +19,7 @@
 #include "editor/ui/RichTextControl.h"
 #include "editor/ui/WordProcessorHandOff.h"
 #include "platform/interaction/Interaction.h"
-#include "platform/interaction/VbFilter.h"
+#include "platform/interaction/SaveProposal.h"
 #include "platform/printing/ui/Printers.h"
 #include "platform/richtext/Rtf.h"
 #include "ui_FrmEditor.h"
@@ -50,7 +50,7 @@ enum CharStyle { StyleBold, StyleItalic, StyleUnderline, StyleStrike };
 
 QString filterOf(int textNumber)
 {
-    return QtFilterFromVb(LoadResText(textNumber));
+    return LoadResText(textNumber);
 }
 
 } // namespace
@@ -475,7 +475,9 @@ void FrmEditor::Mnu1Load_Click()
 
 void FrmEditor::Mnu1Savefile_Click()
 {
-    const auto file = AskSaveFile(QString(), QString(), filterOf(2513));
+    const auto file = AskSaveFile(QString(),
+        FileNameFromTitle(windowTitle(), QStringLiteral("Text")) + QStringLiteral(".rtf"),
+        filterOf(2513));
     if (!file || file->isEmpty())
         return;
     QString error;

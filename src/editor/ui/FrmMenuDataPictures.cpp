@@ -6,7 +6,6 @@
 #include "common/ui/PictureBox.h"
 #include "editor/RecipeYield.h"
 #include "platform/interaction/Interaction.h"
-#include "platform/interaction/VbFilter.h"
 #include "recipes/ClRecipe.h"
 #include "ui_FrmMenuData.h"
 
@@ -89,8 +88,8 @@ void FrmMenuData::cmdSavePicture_Click()
         name.replace(c, u'-');
     if (name.isEmpty())
         name = QStringLiteral("Bild");
-    const auto path = AskSaveFile(QString(), name + u'.' + type,
-        QtFilterFromVb(type.toUpper() + QStringLiteral("|*.") + type));
+    const auto path
+        = AskSaveFile(QString(), name + u'.' + type, type.toUpper() + QStringLiteral("|*.") + type);
     if (!path || path->isEmpty())
         return;
     QSaveFile out(*path);

@@ -16,7 +16,6 @@
 #include "platform/clock/Clock.h"
 #include "platform/dao/Database.h"
 #include "platform/interaction/Interaction.h"
-#include "platform/interaction/VbFilter.h"
 #include "platform/shellexec/ShellExec.h"
 #include "ui_FrmBackup.h"
 #include "users/ClsUser.h"
@@ -277,7 +276,7 @@ void FrmBackup::cmdBrowse_Click()
     QDir().mkpath(m_standardFolder);
     const std::optional<QString> file = AskOpenFile(QString(),
         ui->txtFile->text().trimmed().isEmpty() ? m_standardFolder : ui->txtFile->text().trimmed(),
-        QtFilterFromVb(LoadResText(3033)));
+        LoadResText(3033));
     if (file && !file->isEmpty())
         ui->txtFile->setText(QDir::toNativeSeparators(*file));
 }

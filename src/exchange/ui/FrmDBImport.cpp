@@ -17,7 +17,6 @@
 #include "menus/ClMenu.h"
 #include "platform/dao/Dao.h"
 #include "platform/interaction/Interaction.h"
-#include "platform/interaction/VbFilter.h"
 #include "ui_FrmDBImport.h"
 
 #include <QCloseEvent>
@@ -69,7 +68,7 @@ bool FrmDBImport::Start(const QString &startFolder)
         QStringLiteral("*.mdb;*.zip"), QStringLiteral("*.db;*.DB;*.mdb;*.MDB;*.zip;*.ZIP"));
     const std::optional<QString> chosen = AskOpenFile(
         (Modus == 1 ? LoadResText(3423) : QStringLiteral("Tellaron") + LoadResText(3424)),
-        startFolder, QtFilterFromVb(filter));
+        startFolder, filter);
     if (!chosen || chosen->isEmpty())
         return false;
     m_chosenFile = *chosen;

@@ -1,6 +1,6 @@
 #include "exchange/ui/FrmExportLexikon.h"
 
-#include "common/Settings.h"
+#include "common/ExportFolder.h"
 #include "database/WorkDatabase.h"
 #include "database/ui/FrmDBInitExportImport.h"
 #include "exchange/BaseDataExportChoice.h"
@@ -10,16 +10,12 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QLocale>
-#include <QStandardPaths>
 
 using namespace interaction;
 
 namespace {
 
-QString desktopFolder()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-}
+const QString kOfferedName = QStringLiteral("Basisdaten.csv");
 
 QDate dateOf(const QString &text)
 {
@@ -110,13 +106,11 @@ void FrmExportLexikon::chkMain_KeyPress(int index)
 
 void FrmExportLexikon::cmdFileBrowse_Click()
 {
-    QString start
-        = GetSetting(QString(), QStringLiteral("LASTEXPORTPATH"), QDir::currentPath(), false);
+    // Offered: the typed name, else the general one, in the last export's folder (the desktop
+    // or the user's files folder before the first export).
     const QString typed = ui->tbFilename->text().trimmed();
-    if (!typed.isEmpty()) {
-        const QString folder = start.isEmpty() ? desktopFolder() : start;
-        start = QDir(folder).filePath(typed);
-    }
+    const QString start
+        = QDir(ExportFolder(DesktopFolder())).filePath(typed.isEmpty() ? kOfferedName : typed);
     const std::optional<QString> chosen = AskSaveFile(
         QStringLiteral("Tellaron Basisdaten-Export Dateiname"), start, QStringLiteral("CSV|*.csv"));
     if (!chosen || chosen->isEmpty())
@@ -127,7 +121,7 @@ void FrmExportLexikon::cmdFileBrowse_Click()
 void FrmExportLexikon::tbFilename_LostFocus()
 {
     const QString text = ui->tbFilename->text();
-    const QString completed = exchange::CompletedWithFolder(text, desktopFolder());
+    const QString completed = exchange::CompletedWithFolder(text, ExportFolder(DesktopFolder()));
     if (completed != text)
         ui->tbFilename->setText(completed);
 }

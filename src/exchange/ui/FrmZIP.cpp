@@ -12,7 +12,6 @@
 #include "exchange/clsZIP.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/interaction/Interaction.h"
-#include "platform/interaction/VbFilter.h"
 #include "ui_FrmZIP.h"
 
 #include <QDir>
@@ -215,8 +214,8 @@ void FrmZIP::cmdExtract_Click()
 {
     if (m_currentEntry <= 0 && ui->List->selectedItems().isEmpty())
         return;
-    const std::optional<QString> chosen = AskSaveFile(
-        QString(), zip().ZIPFilename(m_currentEntry), QtFilterFromVb(LoadResText(3807)));
+    const std::optional<QString> chosen
+        = AskSaveFile(QString(), zip().ZIPFilename(m_currentEntry), LoadResText(3807));
     if (!chosen || chosen->isEmpty())
         return;
     QString name, target;
@@ -262,8 +261,7 @@ void FrmZIP::cmdExtract_Click()
 
 void FrmZIP::cmdNew_Click()
 {
-    const std::optional<QString> file
-        = AskOpenFile(QString(), ZIPPath, QtFilterFromVb(LoadResText(3807)));
+    const std::optional<QString> file = AskOpenFile(QString(), ZIPPath, LoadResText(3807));
     if (!file || file->isEmpty())
         return;
     clsZIP &z = zip();

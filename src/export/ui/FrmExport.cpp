@@ -1,6 +1,7 @@
 #include "export/ui/FrmExport.h"
 
 #include "common/AppContext.h"
+#include "common/ExportFolder.h"
 #include "common/IdLists.h"
 #include "common/Settings.h"
 #include "common/TextHelpers.h"
@@ -15,7 +16,7 @@
 #include "export/ExportWriter.h"
 #include "export/clsRecipeExport.h"
 #include "platform/interaction/Interaction.h"
-#include "platform/interaction/VbFilter.h"
+#include "platform/interaction/SaveProposal.h"
 #include "recipes/ClRecipe.h"
 
 #include "ui_FrmExport.h"
@@ -24,7 +25,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
-#include <QStandardPaths>
 #include <QTimer>
 
 using namespace interaction;
@@ -50,16 +50,18 @@ bool flagSetting(const char *key)
     return Val(setting(key, QStringLiteral("1"))) != 0;
 }
 
-QString defaultDesktopFolder()
-{
-    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    return !desktop.isEmpty() && QFileInfo(desktop).isDir() ? desktop : QString();
-}
-
 QString desktopFolder()
 {
     const auto &hook = exporting::ui::exportDialogHooks().desktopFolder;
-    return hook ? hook() : defaultDesktopFolder();
+    return hook ? hook() : DesktopFolder();
+}
+
+// A proposed file name (a recipe's or plan's title) in the export folder.
+QString proposedFile(const QString &title)
+{
+    return QDir::toNativeSeparators(
+        QDir(ExportFolder(desktopFolder()))
+            .filePath(FileNameFromTitle(title, QStringLiteral("Rezepte"))));
 }
 
 // Save-dialog filters of a mode, without the closing "all files" entry.
@@ -276,13 +278,15 @@ void FrmExport::AddRecipeID(const QString &recipeIds)
     chkDependencies_Click();
     if (m_recipeCount >= 1 && ui->tbFilename->text().isEmpty()) {
         const qint32 first = m_recipeIds.section(u',', 0, 0).toInt();
+        QString title;
         try {
             ClRecipe recipe;
             if (first >= 1 && recipe.LoadByID(first, 1, true))
-                ui->tbFilename->setText(recipe.Title());
+                title = recipe.Title();
         } catch (const std::exception &) {
-            // A recipe that cannot be read proposes no name; the run names it.
+            // A recipe that cannot be read proposes the general name; the run names it.
         }
+        ui->tbFilename->setText(proposedFile(title));
     }
     UpdateTargetOptions();
 }
@@ -298,6 +302,8 @@ void FrmExport::AddSearchlist(const QStringList &itemKeys)
     m_fromSearchList = true;
     m_recipeIds = ids.join(u',');
     m_recipeCount = qint32(ids.size());
+    if (m_recipeCount >= 1 && ui->tbFilename->text().isEmpty())
+        ui->tbFilename->setText(proposedFile(QString()));
     ui->FrameDependencies->setEnabled(false);
     ui->chkParents->setChecked(false);
     ui->chkSubRecipes->setChecked(false);
@@ -327,7 +333,9 @@ void FrmExport::AddMenuID(const QString &menuId)
         m_menuIds += QString::number(id);
         ++m_menuCount;
         if (ui->tbFilename->text().isEmpty()) {
-            ui->tbFilename->setText(ShortDateText(menu->MenuDate) + u'-' + menu->Title);
+            // A plan's stored title is only the plan marker.
+            const QString title = menu->IsWP ? QStringLiteral("Wochenplan") : menu->Title;
+            ui->tbFilename->setText(proposedFile(ShortDateText(menu->MenuDate) + u'-' + title));
             if (m_mode >= 0 && !m_defaultExtension.isEmpty())
                 CheckOutputFile(ui->tbFilename->text());
         }
@@ -551,28 +559,19 @@ void FrmExport::tbFilename_LostFocus()
         UpdateTargetOptions();
         return;
     }
-    if (!text.contains(u'\\') && !text.contains(u'/')) {
-        const QString desktop = desktopFolder();
-        if (!desktop.isEmpty())
-            text = AddBackslash(desktop) + text;
-    }
+    if (!text.contains(u'\\') && !text.contains(u'/'))
+        text = AddBackslash(ExportFolder(desktopFolder())) + text;
     CheckOutputFile(text);
 }
 
 void FrmExport::cmdBrowse_Click()
 {
-    QString start = setting("LASTEXPORTPATH", QDir::currentPath());
-    if (!ui->tbFilename->text().isEmpty()) {
-        if (setting("LASTEXPORTPATH", QString()).isEmpty()) {
-            const QString desktop = desktopFolder();
-            if (!desktop.isEmpty())
-                start = desktop;
-        }
+    QString start = ExportFolder(desktopFolder());
+    if (!ui->tbFilename->text().isEmpty())
         start = QDir(start).filePath(ui->tbFilename->text());
-    }
     const auto chosen = AskSaveFile(
         QStringLiteral("Tellaron ") + m_modeName + QStringLiteral("-Export Dateiname"), start,
-        QtFilterFromVb(m_fileFilter));
+        m_fileFilter);
     if (chosen && !chosen->isEmpty())
         CheckOutputFile(*chosen);
 }

@@ -235,8 +235,14 @@ void FrmPrint::AddMenuID(const QString &menuId)
             m_menuIds += u',';
         m_menuIds += QString::number(menu->ID);
         ++m_menuCount;
-        if (m_firstMenuId == 0)
+        if (m_firstMenuId == 0) {
             m_firstMenuId = menu->ID;
+            // A plan is named by its first day (its stored title is only the plan marker).
+            m_firstMenuName = !menu->IsWP  ? menu->Title.trimmed()
+                : menu->MenuDate.isValid() ? QStringLiteral("Wochenplan ")
+                    + menu->MenuDate.toString(QStringLiteral("yyyy-MM-dd"))
+                                           : QStringLiteral("Wochenplan");
+        }
         if (menu->IsWP) {
             m_weeklyPlan = true;
             m_planCourses = qint32(menu->Courses.size());
@@ -561,8 +567,8 @@ void FrmPrint::cmdStart_Click()
         && !(menuCard ? bool(printDialogHooks().printMenuCard)
                       : bool(printDialogHooks().printWeeklyPlan)))
         return;
-    // The PDF file printer needs its file before anything starts; the dialog offers the first
-    // recipe's title.
+    // The PDF file printer needs its file before anything starts; the dialog offers the plan's
+    // or the first recipe's title.
     std::unique_ptr<common::ui::PrintJob> job;
     if (!preview && !menuCard) {
         job = std::make_unique<common::ui::PrintJob>(target);
@@ -629,6 +635,9 @@ void FrmPrint::cmdStart_Click()
 
 QString FrmPrint::offeredPdfName() const
 {
+    // A plan's printout is named after the plan, not after its first recipe.
+    if (m_printMode == kMenuMode)
+        return m_firstMenuName.isEmpty() ? QStringLiteral("Menü") : m_firstMenuName;
     return m_entries.empty() || !m_entries.front().recipe ? QString()
                                                           : m_entries.front().recipe->Title();
 }

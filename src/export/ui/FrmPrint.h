@@ -115,6 +115,7 @@ private:
     QString m_menuIds;
     qint32 m_menuCount = 0;
     qint32 m_firstMenuId = 0;
+    QString m_firstMenuName; // the file name a printout of it is offered under
     qint32 m_planCourses = 0; // courses of the weekly plan: the progress of its page
     bool m_weeklyPlan = false;
     bool m_menuCard = false;

@@ -6,7 +6,6 @@
 #include "database/WorkDatabase.h"
 #include "platform/dao/Dao.h"
 #include "platform/interaction/Interaction.h"
-#include "platform/interaction/VbFilter.h"
 #include "ui_frmGenericImportWizard.h"
 
 #include <QApplication>
@@ -14,6 +13,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QScrollArea>
 #include <QSet>
 #include <QTabBar>
 
@@ -42,6 +42,9 @@ frmGenericImportWizard::frmGenericImportWizard(QWidget *parent, dao::Database *d
 {
     ui->setupUi(this);
     ui->Label6->setText(kColumns);
+    // The end report scrolls on the page's own background.
+    ui->scrollLastInfo->viewport()->setAutoFillBackground(false);
+    ui->scrollLastInfoContents->setAutoFillBackground(false);
     connect(ui->cmdForward, &QPushButton::clicked, this, &frmGenericImportWizard::cmdForward_Click);
     connect(ui->cmdBack, &QPushButton::clicked, this, &frmGenericImportWizard::cmdBack_Click);
     connect(ui->cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -131,10 +134,9 @@ void frmGenericImportWizard::lbrecipe_Click()
 
 void frmGenericImportWizard::cmdBrowse_Click()
 {
-    const std::optional<QString> file = interaction::AskOpenFile(QString(),
-        QFileInfo(ui->tbFilename->text()).absolutePath(),
-        interaction::QtFilterFromVb(
-            QStringLiteral(".csv, Komma/Semikolon getrennt|*.csv|.txt, Textdatei|*.txt|Alle|*.*")));
+    const std::optional<QString> file
+        = interaction::AskOpenFile(QString(), QFileInfo(ui->tbFilename->text()).absolutePath(),
+            QStringLiteral(".csv, Komma/Semikolon getrennt|*.csv|.txt, Textdatei|*.txt|Alle|*.*"));
     if (file) {
         ui->tbFilename->setText(QFileInfo(*file).absoluteFilePath());
         ui->cmdForward->setDefault(true);

@@ -14,7 +14,6 @@
 #include "literature/ui/FrmLiteraturGallery.h"
 #include "platform/dao/Dao.h"
 #include "platform/interaction/Interaction.h"
-#include "platform/interaction/VbFilter.h"
 #include "recipes/ClRecipe.h"
 #include "search/RecipeFinder.h"
 #include "ui_FrmLiteratur.h"
@@ -97,8 +96,8 @@ void FrmLiteratur::cmdsavePicture_Click()
     const QString ext = DetectPictureType(picture.left(255), false);
     if (ext.isEmpty())
         return;
-    const auto path = AskSaveFile(
-        QString(), CoverFileName(name, picture), QtFilterFromVb(ext + QStringLiteral("|*.") + ext));
+    const auto path
+        = AskSaveFile(QString(), CoverFileName(name, picture), ext + QStringLiteral("|*.") + ext);
     if (!path || path->isEmpty())
         return;
     QSaveFile file(*path);

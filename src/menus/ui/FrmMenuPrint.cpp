@@ -12,6 +12,7 @@
 #include "editor/ui/EditFullText.h"
 #include "platform/dao/Dao.h"
 #include "platform/interaction/Interaction.h"
+#include "platform/interaction/SaveProposal.h"
 #include "platform/printing/PrintCanvas.h"
 #include "platform/printing/ui/Printers.h"
 #include "platform/richtext/Rtf.h"
@@ -23,9 +24,7 @@
 #include <QKeyEvent>
 #include <QLocale>
 #include <QPrinter>
-#include <QRegularExpression>
 #include <QShortcut>
-#include <QStandardPaths>
 #include <QTextDocumentFragment>
 #include <QTimer>
 #include <algorithm>
@@ -60,13 +59,8 @@ void appendDocument(QTextEdit *box, const QTextDocument *added)
 
 QString offeredFile(const QString &name, const QString &suffix)
 {
-    static const QRegularExpression unsafe(QStringLiteral("[\\\\/:*?\"<>|\\x00-\\x1f]"));
-    QString offered = QString(name).replace(unsafe, QStringLiteral("_")).trimmed();
-    if (offered.isEmpty())
-        offered = QStringLiteral("Menükarte");
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return QDir::toNativeSeparators(
-        QDir(folder.isEmpty() ? QDir::homePath() : folder).filePath(offered + suffix));
+    return interaction::ProposedPath(
+        interaction::FileNameFromTitle(name, QStringLiteral("Menükarte")) + suffix);
 }
 
 QString askFile(

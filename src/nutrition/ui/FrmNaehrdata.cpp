@@ -35,9 +35,9 @@ FrmNaehrdata::FrmNaehrdata(dao::Database &db, QWidget *parent)
 
 FrmNaehrdata::~FrmNaehrdata() = default;
 
-void FrmNaehrdata::AddItems(const QString &key, Currency grams)
+bool FrmNaehrdata::AddItems(const QString &key, Currency grams)
 {
-    m_table.AddItems(key, grams);
+    return m_table.AddItems(key, grams);
 }
 
 bool FrmNaehrdata::ShowItems()

@@ -21,8 +21,9 @@ public:
     ~FrmNaehrdata() override;
 
     void SetServings(qint32 servings) { m_table.SetServings(servings); }
-    void AddItems(const QString &key, Currency grams);
+    bool AddItems(const QString &key, Currency grams);
     void AddLeftOutLines(qint32 count) { m_table.AddLeftOutLines(count); }
+    void AddMissingFood(Currency grams) { m_table.AddMissingFood(grams); }
     // Fills the grid; false (after saying so) when there is nothing to show.
     bool ShowItems();
     const NutrientTable &Table() const { return m_table; }

@@ -69,7 +69,9 @@ FrmNaehrwerte::FrmNaehrwerte(QWidget *parent, dao::Database *db)
         if (!m_revealing && node)
             TrClass_NodeClick(node);
     });
-    connect(ui->lbMittel, &QListWidget::currentItemChanged, this, [this] { lbMittel_Click(); });
+    // A mouse press makes the line current before it selects it: the food is loaded when the
+    // selection has followed (by mouse and by keys alike).
+    connect(ui->lbMittel, &QListWidget::itemSelectionChanged, this, [this] { lbMittel_Click(); });
     connect(ui->tbSuche, &QLineEdit::textChanged, this, &FrmNaehrwerte::tbSuche_Change);
     connect(ui->tbSuche, &QLineEdit::returnPressed, this, [this] {
         if (ui->cmdStartsuche->isEnabled())

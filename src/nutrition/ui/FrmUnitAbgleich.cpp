@@ -32,13 +32,20 @@ namespace {
 const QColor kHeadingBack(128, 128, 128), kHeadingText(255, 255, 255);
 const QColor kRecipeBack(220, 220, 220);
 const QColor kFixedBack(192, 192, 192), kFixedText(64, 64, 64);
-// Lines without grams stand out until the user gives them grams.
+// Lines without grams stand out until the user gives them grams; lines without a food too.
 const QColor kNoGramsBack(255, 214, 170);
+const QColor kNoFoodBack(255, 190, 190);
 
 QString noGramsTip()
 {
     return QStringLiteral("Für diese Zutat ist keine Grammangabe bekannt: sie wird nicht "
                           "mitgerechnet, bis Sie Gramm eintragen.");
+}
+
+QString noFoodTip()
+{
+    return QStringLiteral("Dieser Zutat ist kein Lebensmittel zugeordnet: sie wird nicht "
+                          "mitgerechnet, auch nicht im Portionsgewicht.");
 }
 
 QString amountText(Currency amount)
@@ -68,10 +75,12 @@ FrmUnitAbgleich::FrmUnitAbgleich(QWidget *parent)
     if (QWidget *main = MainForm())
         setWindowIcon(main->windowIcon());
     QTableWidget *grid = ui->GdZutat;
+    grid->setColumnCount(ColFood + 1);
     grid->setHorizontalHeaderLabels({LoadResText(4141), LoadResText(4142), LoadResText(4143),
-        LoadResText(4144), LoadResText(4145)});
+        LoadResText(4144), LoadResText(4145), QStringLiteral("Lebensmittel")});
     grid->verticalHeader()->hide();
     grid->horizontalHeader()->setSectionResizeMode(ColProduct, QHeaderView::Stretch);
+    grid->horizontalHeader()->setSectionResizeMode(ColFood, QHeaderView::Stretch);
     grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
         | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
     connect(grid, &QTableWidget::itemChanged, this, &FrmUnitAbgleich::cellChanged);
@@ -104,9 +113,11 @@ bool FrmUnitAbgleich::NextID()
     dao::Database *db = database::WorkDatabase();
     m_recipe = std::make_unique<ClRecipe>();
     m_recipe->LoadByID(m_recipeId, 1, false);
+    // Per serving as the recipe window counts them: the caller's servings, else the yield.
+    m_recipeServings = m_servings > 0 ? m_servings : qMax(m_recipe->Yield(), 0);
     QString label = QStringLiteral("#%1, %2").arg(m_recipeId).arg(m_recipe->Title());
-    if (m_servings > 0)
-        label += QStringLiteral(", ") + QString::number(m_servings) + LoadResText(4131);
+    if (m_recipeServings > 0)
+        label += QStringLiteral(", ") + QString::number(m_recipeServings) + LoadResText(4131);
     ui->lblRezept->setText(label);
     ui->OptLearn->setEnabled(false);
     m_base = BaseUnitsOf(units());
@@ -120,6 +131,7 @@ bool FrmUnitAbgleich::NextID()
     m_filling = false;
     ui->GdZutat->resizeColumnsToContents();
     ui->GdZutat->horizontalHeader()->setSectionResizeMode(ColProduct, QHeaderView::Stretch);
+    ui->GdZutat->horizontalHeader()->setSectionResizeMode(ColFood, QHeaderView::Stretch);
     ui->cmdOK->setDefault(false);
     return true;
 }
@@ -130,6 +142,7 @@ void FrmUnitAbgleich::fillRow(int row)
     const GramLine &g = m_lines[row];
     QTableWidget *grid = ui->GdZutat;
     const bool heading = line && line->IsTrenner();
+    const GramState state = StateOf(g, m_base);
     auto cell = [&](int column, const QString &text, bool editable) {
         auto *item = new QTableWidgetItem(text);
         Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
@@ -144,7 +157,10 @@ void FrmUnitAbgleich::fillRow(int row)
             item->setForeground(kFixedText);
         } else if (line && line->IsRecipe()) {
             item->setBackground(kRecipeBack);
-        } else if (StateOf(g, m_base) == GramState::NoGrams) {
+        } else if (column == ColFood ? !g.FoodFound : state == GramState::NoFood) {
+            item->setBackground(kNoFoodBack);
+            item->setToolTip(noFoodTip());
+        } else if (column != ColFood && state == GramState::NoGrams) {
             item->setBackground(kNoGramsBack);
             item->setToolTip(noGramsTip());
         }
@@ -158,6 +174,7 @@ void FrmUnitAbgleich::fillRow(int row)
         for (int c = ColAmount; c <= ColGramUnit; ++c)
             cell(c, QString(), false);
         cell(ColProduct, line->Trennzeile(), false);
+        cell(ColFood, QString(), false);
         return;
     }
     cell(ColAmount, line->MengeTxt(), false);
@@ -165,6 +182,14 @@ void FrmUnitAbgleich::fillRow(int row)
     cell(ColGrams, amountText(g.Amount), true);
     cell(ColGramUnit, g.UnitID == kUnitExcluded ? QString() : unitName(g.UnitID), true);
     cell(ColProduct, line->Ingredient(), false);
+    // The linked food beside the line, so a wrong link is seen.
+    QString food = g.FoodName;
+    if (line->IsRecipe())
+        food = QStringLiteral("(Rezept)");
+    else if (!g.FoodFound)
+        food = FoodIdOfKey(line->BLSid()) != 0 ? QStringLiteral("(Lebensmittel fehlt)")
+                                               : QStringLiteral("(kein Lebensmittel)");
+    cell(ColFood, food, false);
     grid->removeCellWidget(row, ColProduct);
     const bool linked
         = line->IsRecipe() ? line->IsRecipeID() != 0 : FoodIdOfKey(line->BLSid()) != 0;
@@ -273,15 +298,18 @@ void FrmUnitAbgleich::cmdOK_Click()
         FrmNaehrdata table(*db, this);
         {
             WaitCursor wait(true);
-            table.SetServings(m_servings);
+            table.SetServings(m_recipeServings);
             const qint32 n = qint32(m_lines.size());
             qint32 leftOut = 0;
             for (qint32 i = 0; i < n; ++i) {
                 ShowStatus(n, i + 1, LoadResText(4132));
                 const GramLine &g = m_lines[i];
+                const GramState state = StateOf(g, m_base);
                 if (CountsInSums(g, m_base))
                     table.AddItems(g.FoodKey, g.Amount);
-                else if (StateOf(g, m_base) == GramState::NoGrams)
+                else if (state == GramState::NoFood)
+                    table.AddMissingFood(g.Amount);
+                else if (state == GramState::NoGrams)
                     ++leftOut;
             }
             table.AddLeftOutLines(leftOut);
@@ -313,7 +341,7 @@ void FrmUnitAbgleich::LearnUnits()
         if (!m_edited[i] || !line || !CanLearnFrom(g, *line, m_base))
             continue;
         const qint32 foodId = FoodIdOfKey(g.FoodKey);
-        const qint32 unitId = qMax(line->EinheitID(), 0);
+        const qint32 unitId = g.LineUnit;
         FoodUnitPairs pairs;
         try {
             pairs = ReadFoodUnitPairs(*db, foodId);
@@ -328,7 +356,7 @@ void FrmUnitAbgleich::LearnUnits()
             + QStringLiteral(" ") + line->EinheitTxt() + QStringLiteral(" = ")
             + amountText(g.Amount) + LoadResText(4135));
         auto pairText = [&](qint32 unit, double grams, int gramText, int undefinedText) {
-            if (unit == 0)
+            if (unit < 1)
                 return LoadResText(undefinedText);
             const qint32 k = units().GetIndexforID(unit);
             return QStringLiteral("1 ") + (k ? units().UnitLongD(k) : QString::number(unit))

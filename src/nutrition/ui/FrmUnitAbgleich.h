@@ -20,14 +20,16 @@ namespace nutrition::ui {
 class FrmUnitAbgleich : public QDialog {
     Q_OBJECT
 public:
-    enum Column { ColAmount = 0, ColUnit, ColGrams, ColGramUnit, ColProduct };
+    enum Column { ColAmount = 0, ColUnit, ColGrams, ColGramUnit, ColProduct, ColFood };
 
     explicit FrmUnitAbgleich(QWidget *parent = nullptr);
     ~FrmUnitAbgleich() override;
 
     // The recipes still to calculate, the first one next.
     QList<qint32> IDList;
+    // The servings the caller gives for every recipe; without, each recipe's own yield.
     void SetServings(qint32 servings) { m_servings = servings; }
+    qint32 Servings() const { return m_recipeServings; }
     // Shows the next recipe of IDList; when there is none, closes the window and returns false.
     bool NextID();
 
@@ -51,6 +53,7 @@ private:
     std::unique_ptr<ClRecipe> m_recipe;
     qint32 m_recipeId = 0;
     qint32 m_servings = 0;
+    qint32 m_recipeServings = 0; // of the recipe shown
     BaseUnits m_base;
     QList<GramLine> m_lines;
     QList<bool> m_edited;

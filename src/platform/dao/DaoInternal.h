@@ -263,6 +263,10 @@ public:
     void openServer(const ServerLogin &login, bool readOnly);
     void closeServer();
     void execServer(const QString &sql);
+    // The server's transaction levels: both end the level even when the server cannot be
+    // reached, so a lost connection never leaves one open.
+    void commitServer();
+    void rollbackServer();
     qint64 executeServer(const QString &sql, int options);
     QString storedName(const QString &name);
     int serverSchemaVersion();

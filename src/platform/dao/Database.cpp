@@ -568,11 +568,7 @@ void DatabaseImpl::commitTrans()
     if (transLevel == 0)
         raise(errNoTransaction);
     if (server) {
-        if (transLevel == 1)
-            execKept("COMMIT");
-        else
-            release(QByteArray("t").append(QByteArray::number(transLevel - 1)).constData());
-        --transLevel;
+        commitServer();
         return;
     }
     // A level that cannot be committed ends all the same: what it wrote is undone, and the
@@ -617,6 +613,10 @@ void DatabaseImpl::rollback()
 {
     if (transLevel == 0)
         raise(errNoTransaction);
+    if (server) {
+        rollbackServer();
+        return;
+    }
     // Open record sets keep their rows: read what is still pending before it is undone.
     settleReaders();
     // When SQLite undid the whole transaction already, there is nothing left to undo.

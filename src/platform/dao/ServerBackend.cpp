@@ -23,6 +23,8 @@ struct ServerConnection {
     // The connection broke inside a transaction: its changes are gone on the server, so every
     // statement but the rollback is refused until the caller has rolled back.
     bool transactionLost = false;
+    // The transaction level the program holds on this connection (the database's own count).
+    const int *level = nullptr;
     // Changes of rows refused in a row because another program changed them first.
     int refusedInARow = 0;
     ~ServerConnection() { PQfinish(conn); }
@@ -200,8 +202,9 @@ void reconnect(ServerConnection &s, bool inTransaction)
 // wait, and everything else is refused. True when the statement is to be skipped.
 bool beforeStatement(ServerConnection &s, const QString &sql)
 {
+    // A connection that broke inside a transaction took the transaction with it.
     if (PQstatus(s.conn) == CONNECTION_BAD)
-        reconnect(s, false);
+        reconnect(s, s.level && *s.level > 0);
     if (!s.transactionLost)
         return false;
     if (startsWithWord(sql, QLatin1String("ROLLBACK"))) {
@@ -249,7 +252,10 @@ Result run(ServerConnection &s, const QString &sql, const Params *params = nullp
             QStringLiteral("DAO"));
     if (inTransaction)
         throw transactionLostError(s);
-    if (startsWithWord(sql, QLatin1String("SELECT")) || startsWithWord(sql, QLatin1String("SET")))
+    // What changes nothing stored may run again on the new connection: a read, a setting, and
+    // the start of a transaction (a broken connection had none open).
+    if (startsWithWord(sql, QLatin1String("SELECT")) || startsWithWord(sql, QLatin1String("SET"))
+        || sql.trimmed().compare(QLatin1String("BEGIN"), Qt::CaseInsensitive) == 0)
         return run(s, sql, params);
     throw Error(errOdbcFailed,
         QStringLiteral("Die Verbindung zum Datenbank-Server '%1' war unterbrochen und ist wieder "
@@ -307,7 +313,7 @@ Result runGuarded(ServerConnection &s, bool inTransaction, const QString &sql, c
             break;
     }
     PQexitPipelineMode(c);
-    if (failed && PQstatus(c) == CONNECTION_BAD) {
+    if (PQstatus(c) == CONNECTION_BAD) {
         PQclear(statement.r);
         statement.r = nullptr;
         reconnect(s, true);
@@ -455,6 +461,9 @@ void DatabaseImpl::openServer(const ServerLogin &login, bool ro)
                          "-c lock_timeout=5000";
     if (!login.schema.isEmpty())
         options += " -c search_path=" + login.schema.toUtf8();
+    // Settings of the connection itself: a reconnect after a lost connection keeps them.
+    if (ro)
+        options += " -c default_transaction_read_only=on";
     // Settings go as separate parameters: the password never becomes part of a connection
     // text that a message or log could show.
     std::vector<const char *> keys, values;
@@ -490,8 +499,7 @@ void DatabaseImpl::openServer(const ServerLogin &login, bool ro)
         if (PQresultStatus(setup.r) != PGRES_COMMAND_OK)
             throw serverError(s->conn, setup.r);
     }
-    if (ro)
-        run(*s, QStringLiteral("SET default_transaction_read_only = on"));
+    s->level = &transLevel;
     server = s.release();
     path = server->label;
     readOnly = ro;
@@ -511,6 +519,70 @@ void DatabaseImpl::closeServer()
 void DatabaseImpl::execServer(const QString &sql)
 {
     run(*server, sql);
+}
+
+void DatabaseImpl::commitServer()
+{
+    if (transLevel > 1) {
+        run(*server, QStringLiteral("RELEASE t%1").arg(transLevel - 1));
+        --transLevel;
+        return;
+    }
+    // A COMMIT that fails ends the server's transaction all the same (the server refused it, or
+    // the transaction went with its connection): the level ends here too, so the connection
+    // takes the next transaction instead of refusing everything as part of a lost one.
+    const auto ended = [this] {
+        transLevel = 0;
+        server->transactionLost = false;
+        tableCache.clear();
+        shapes.clear();
+        ownSchemaChange = true;
+    };
+    try {
+        Result r = run(*server, QStringLiteral("COMMIT"));
+        // A transaction the server had given up on answers its COMMIT with ROLLBACK.
+        if (r.r && qstrcmp(PQcmdStatus(r.r), "ROLLBACK") == 0)
+            throw Error(errOdbcFailed,
+                QStringLiteral("Der Datenbank-Server '%1' hat die Änderungen nach einem Fehler "
+                               "verworfen; sie wurden nicht gespeichert. Bitte wiederholen Sie "
+                               "den Vorgang.")
+                    .arg(server->label),
+                QStringLiteral("DAO"));
+    } catch (...) {
+        ended();
+        throw;
+    }
+    transLevel = 0;
+}
+
+void DatabaseImpl::rollbackServer()
+{
+    ServerConnection &s = *server;
+    const int level = transLevel;
+    // The level ends whatever the server answers: a connection that broke took its transaction
+    // with it, so a rollback that cannot reach the server has nothing left to undo there.
+    --transLevel;
+    tableCache.clear();
+    shapes.clear();
+    ownSchemaChange = true;
+    const auto broken = [&s] { return s.transactionLost || PQstatus(s.conn) == CONNECTION_BAD; };
+    if (!broken()) {
+        try {
+            if (level == 1) {
+                run(s, QStringLiteral("ROLLBACK"));
+            } else {
+                run(s, QStringLiteral("ROLLBACK TO t%1").arg(level - 1));
+                run(s, QStringLiteral("RELEASE t%1").arg(level - 1));
+            }
+        } catch (const Error &) {
+            if (!broken())
+                throw;
+        }
+    }
+    // The outer levels were lost with the connection and stay refused until they are rolled
+    // back too; once none is left, the next operation starts afresh (and reconnects).
+    if (broken())
+        s.transactionLost = transLevel > 0;
 }
 
 QString DatabaseImpl::storedName(const QString &name)

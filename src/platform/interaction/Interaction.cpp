@@ -1,5 +1,8 @@
 #include "platform/interaction/Interaction.h"
 
+#include "platform/interaction/SaveProposal.h"
+#include "platform/interaction/VbFilter.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -59,6 +62,18 @@ Question make(QuestionKind kind, const QString &text, const QString &title, int 
     q.style = style;
     return q;
 }
+
+// A file question as the dialogs take it: the filter in their form, whichever form the caller
+// wrote it in.
+Question fileQuestion(
+    QuestionKind kind, const QString &title, const QString &startPath, const QString &filter)
+{
+    Question q = make(kind, QString(), title);
+    q.defaultValue = startPath;
+    q.filter = QtFilterFromVb(filter);
+    return q;
+}
+
 } // namespace
 
 Answerer *setAnswerer(Answerer *answerer)
@@ -104,18 +119,13 @@ QString InputBox(const QString &prompt, const QString &title, const QString &def
 std::optional<QString> AskOpenFile(
     const QString &title, const QString &startPath, const QString &filter)
 {
-    Question q = make(QuestionKind::OpenFile, QString(), title);
-    q.defaultValue = startPath;
-    q.filter = filter;
-    return current().fileDialog(q);
+    return current().fileDialog(fileQuestion(QuestionKind::OpenFile, title, startPath, filter));
 }
 
 std::optional<QStringList> AskOpenFiles(
     const QString &title, const QString &startPath, const QString &filter)
 {
-    Question q = make(QuestionKind::OpenFile, QString(), title);
-    q.defaultValue = startPath;
-    q.filter = filter;
+    Question q = fileQuestion(QuestionKind::OpenFile, title, startPath, filter);
     q.multiSelect = true;
     auto answer = current().fileDialog(q);
     if (!answer)
@@ -126,10 +136,9 @@ std::optional<QStringList> AskOpenFiles(
 std::optional<QString> AskSaveFile(
     const QString &title, const QString &startPath, const QString &filter)
 {
-    Question q = make(QuestionKind::SaveFile, QString(), title);
-    q.defaultValue = startPath;
-    q.filter = filter;
-    return current().fileDialog(q);
+    // A name alone would land in the program's working folder.
+    return current().fileDialog(
+        fileQuestion(QuestionKind::SaveFile, title, ProposedPath(startPath), filter));
 }
 
 std::optional<QString> AskFolder(const QString &title, const QString &startPath)

@@ -84,6 +84,9 @@ QString InputBox(const QString &prompt, const QString &title = QString(),
 // Same, but tells cancel apart from an empty answer.
 std::optional<QString> AskInput(const QString &prompt, const QString &title = QString(),
     const QString &defaultValue = QString());
+// File dialogs take filters in either form, the dialogs' own ("Rezepte (*.mmf);;Alle Dateien
+// (*)") or the old one ("Rezepte|*.mmf|Alle Dateien|*.*"). A save dialog's start path without a
+// folder is offered in the user's files folder (SaveProposal.h).
 std::optional<QString> AskOpenFile(
     const QString &title, const QString &startPath, const QString &filter);
 std::optional<QStringList> AskOpenFiles(

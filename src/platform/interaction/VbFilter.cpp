@@ -6,14 +6,22 @@ namespace interaction {
 
 QString QtFilterFromVb(const QString &vbFilter)
 {
+    // A filter in the dialogs' own form has no "|": it passes unchanged.
+    if (!vbFilter.contains(u'|'))
+        return vbFilter;
     const QStringList parts = vbFilter.split(u'|');
     QStringList entries;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         QString patterns = parts[i + 1];
         patterns.replace(u';', u' ');
-        if (patterns.trimmed() == QLatin1String("*.*"))
+        patterns = patterns.simplified();
+        if (patterns == QLatin1String("*.*"))
             patterns = QStringLiteral("*");
-        entries << QStringLiteral("%1 (%2)").arg(parts[i], patterns.trimmed());
+        // A name that shows its patterns already ("RTF (*.rtf)") shows them once.
+        QString name = parts[i].trimmed();
+        if (name.endsWith(u')') && name.contains(u'(') && name.contains(u'*'))
+            name = name.left(name.lastIndexOf(u'(')).trimmed();
+        entries << QStringLiteral("%1 (%2)").arg(name, patterns);
     }
     return entries.join(QStringLiteral(";;"));
 }

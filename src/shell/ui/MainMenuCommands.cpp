@@ -18,7 +18,6 @@
 #include "platform/codepage/CodePage.h"
 #include "platform/dao/Database.h"
 #include "platform/interaction/Interaction.h"
-#include "platform/interaction/VbFilter.h"
 #include "recipes/RecipeHelpers.h"
 #include "search/ui/FrmSearchandDisplay.h"
 #include "shell/ClipboardImport.h"
@@ -103,8 +102,8 @@ void databaseImport(qint32 kind)
 void openArchive()
 {
     // Linux names keep their case: lower-case archives are offered too. Cancel does nothing.
-    const std::optional<QString> file = AskOpenFile(
-        QString(), QString(), QtFilterFromVb(LoadResText(355) + QStringLiteral(";*.zip")));
+    const std::optional<QString> file
+        = AskOpenFile(QString(), QString(), LoadResText(355) + QStringLiteral(";*.zip"));
     if (!file || file->isEmpty())
         return;
     WaitCursor wait(true);

@@ -40,8 +40,10 @@ void installManagerHooks()
     };
     hooks.addToShoppingList = [](const QList<menus::ui::ShoppingCourse> &courses) {
         shopping::ui::FrmEinkaufsliste *window = shopping::ui::ShowShoppingList();
+        QList<shopping::ui::FrmEinkaufsliste::RecipeRequest> recipes;
         for (const menus::ui::ShoppingCourse &c : courses)
-            window->AddRecipe(c.recipeId, c.title, Currency(c.yield), true);
+            recipes.append({c.recipeId, c.title, Currency(c.yield)});
+        window->AddRecipes(recipes, true);
     };
     hooks.cookingView = [](const QList<qint32> &recipeIds) {
         QStringList ids;

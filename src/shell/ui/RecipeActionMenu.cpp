@@ -24,6 +24,7 @@
 #include "platform/dao/Recordset.h"
 #include "platform/dao/Transaction.h"
 #include "platform/interaction/Interaction.h"
+#include "platform/interaction/SaveProposal.h"
 #include "recipes/ClRecipe.h"
 #include "recipes/RecipeHelpers.h"
 #include "search/ui/FrmDeleteRecipe.h"
@@ -449,7 +450,9 @@ void HideRecipeActionExpPicture_Click()
     QList<qint32> ids;
     if (!markedIds(ids))
         return;
-    const QString temp = QDir::toNativeSeparators(appContext().TempFolder);
+    // Offered in the user's files folder (the program's temporary folder goes when it ends),
+    // then in the folder the last picture went to.
+    QString offeredFolder = UserFilesFolder();
     qint32 written = 0;
     QStringList folders;
     for (qsizetype i = 0; i < ids.size(); ++i) {
@@ -461,23 +464,27 @@ void HideRecipeActionExpPicture_Click()
         QString title = recipe.Title().left(40).simplified();
         for (const QChar bad : QStringLiteral("\\/:*?\"<>|[]"))
             title.remove(bad);
-        QString name = QDir(temp).filePath(QStringLiteral("%1 [%2].%3")
-                                               .arg(title)
-                                               .arg(ids[i])
-                                               .arg(pictureExtension(recipe.Picture(1))));
+        QString name = QDir(offeredFolder)
+                           .filePath(QStringLiteral("%1 [%2].%3")
+                                         .arg(title)
+                                         .arg(ids[i])
+                                         .arg(pictureExtension(recipe.Picture(1))));
         qint16 number = 1;
-        if (ExportRecipePicture(ids[i], temp, name, number) == 1) {
+        if (ExportRecipePicture(ids[i], offeredFolder, name, number) == 1) {
             ++written;
-            const QString folder = QDir::toNativeSeparators(QFileInfo(name).absolutePath());
+            offeredFolder = QFileInfo(name).absolutePath();
+            const QString folder = QDir::toNativeSeparators(offeredFolder);
             if (!folders.contains(folder))
                 folders << folder;
         }
     }
     ShowStatus(-1, -1, QString());
     // The message names the folders really written to.
-    MsgBox(LoadResText(391)
-               .replace(QStringLiteral("|1"), QString::number(written))
-               .replace(QStringLiteral("|2"), folders.isEmpty() ? temp : folders.join(u"; ")),
+    MsgBox(
+        LoadResText(391)
+            .replace(QStringLiteral("|1"), QString::number(written))
+            .replace(QStringLiteral("|2"),
+                folders.isEmpty() ? QDir::toNativeSeparators(offeredFolder) : folders.join(u"; ")),
         vbInformation);
 }
 

@@ -13,12 +13,14 @@ void InstallShoppingWiring()
     // Each marked recipe is added on its own, with the amount dialog.
     recipeActionHooks().addRecipesToShoppingList = [](const QString &ids) {
         shopping::ui::FrmEinkaufsliste *window = shopping::ui::ShowShoppingList();
+        QList<shopping::ui::FrmEinkaufsliste::RecipeRequest> recipes;
         for (const QString &token : ids.split(u',', Qt::SkipEmptyParts)) {
             bool ok = false;
             const qint32 id = token.trimmed().toInt(&ok);
             if (ok && id > 0)
-                window->AddRecipe(id, QString(), Currency(-1), false);
+                recipes.append({id, QString(), Currency(-1)});
         }
+        window->AddRecipes(recipes, false);
     };
 }
 

@@ -3,6 +3,7 @@
 #include "addresses/ClAddress.h"
 #include "common/ErrorHandler.h"
 #include "common/ProgramGlobals.h"
+#include "common/Quantity.h"
 #include "common/RecipeDrag.h"
 #include "common/ResText.h"
 #include "common/ui/FillSinkWidgets.h"
@@ -148,7 +149,7 @@ public:
         const bool separator = line->IsTrenner();
         switch (index.column()) {
         case Amount:
-            return separator ? QString() : line->MengeTxt();
+            return separator ? QString() : FormatKitchenQuantity(line->Menge());
         case Unit:
             return separator ? QString() : line->EinheitTxt();
         case Product:
@@ -293,6 +294,47 @@ void FrmEinkaufsliste::fillParts(qint32 preselect, qint32 select)
 bool FrmEinkaufsliste::AddRecipe(
     qint32 recipeId, const QString &title, Currency yield, bool noDialog)
 {
+    Leftover leftover;
+    const bool added = addOne(recipeId, title, yield, noDialog, leftover);
+    reportLeftover(leftover);
+    return added;
+}
+
+qint32 FrmEinkaufsliste::AddRecipes(const QList<RecipeRequest> &recipes, bool noDialog)
+{
+    Leftover leftover;
+    qint32 added = 0;
+    for (const RecipeRequest &r : recipes) {
+        if (!listFull()) {
+            added += addOne(r.id, r.title, r.yield, noDialog, leftover) ? 1 : 0;
+            continue;
+        }
+        // The list is full: the rest is named, not offered one by one.
+        bool listed = false;
+        for (qint32 i = 1; i <= m_list->RecipeCount() && !listed; ++i)
+            listed = m_list->RecipeID(i) == r.id;
+        if (listed)
+            continue;
+        ClRecipe recipe;
+        const bool found = recipe.LoadByID(r.id, 1, true);
+        recipe.SetTempOnly();
+        const QString name = found ? recipe.Title() : r.title;
+        if (!name.isEmpty() && !leftover.recipes.contains(name))
+            leftover.recipes << name;
+    }
+    reportLeftover(leftover);
+    return added;
+}
+
+bool FrmEinkaufsliste::listFull() const
+{
+    return m_list->RecipeCount() >= ClShoppingList::kMaxParts
+        || m_list->IngredCount() >= ClShoppingList::kMaxLines;
+}
+
+bool FrmEinkaufsliste::addOne(
+    qint32 recipeId, const QString &title, Currency yield, bool noDialog, Leftover &leftover)
+{
     Q_UNUSED(title)
     for (qint32 i = 1; i <= m_list->RecipeCount(); ++i)
         if (m_list->RecipeID(i) == recipeId)
@@ -302,11 +344,7 @@ bool FrmEinkaufsliste::AddRecipe(
         return false;
     recipe.SetTempOnly();
     if (m_list->RecipeCount() >= ClShoppingList::kMaxParts) {
-        MsgBox(QStringLiteral("Die Einkaufsliste enthält bereits %1 Rezepte. \"%2\" wurde nicht "
-                              "aufgenommen.")
-                   .arg(ClShoppingList::kMaxParts)
-                   .arg(recipe.Title()),
-            vbExclamation);
+        leftover.recipes << recipe.Title();
         return false;
     }
     Currency wanted = yield;
@@ -327,29 +365,33 @@ bool FrmEinkaufsliste::AddRecipe(
         WaitCursor wait(true);
         index = m_list->RecipeAdd(recipeId, wanted, QString(), false, QString());
     }
-    reportShortfall(recipe.Title());
+    const ClShoppingList::Shortfall &left = m_list->LastShortfall();
+    if (!left.empty()) {
+        leftover.partial << recipe.Title();
+        leftover.recipes << left.parts;
+        leftover.lines += left.lines;
+    }
     fillParts(-1, recipeId);
     ui->cmdApply->setEnabled(true);
     BuildGridIndex();
     return index > 0;
 }
 
-void FrmEinkaufsliste::reportShortfall(const QString &title)
+void FrmEinkaufsliste::reportLeftover(const Leftover &leftover)
 {
-    const ClShoppingList::Shortfall &left = m_list->LastShortfall();
-    if (left.empty())
+    if (leftover.empty())
         return;
     QStringList text;
     text << QStringLiteral("Die Einkaufsliste ist voll (höchstens %1 Rezepte und %2 Zeilen).")
                 .arg(ClShoppingList::kMaxParts)
                 .arg(ClShoppingList::kMaxLines);
-    if (!title.isEmpty())
-        text << QStringLiteral("Von \"%1\" wurde nicht alles aufgenommen:").arg(title);
-    if (!left.parts.isEmpty())
+    for (const QString &title : leftover.partial)
+        text << QStringLiteral("Von \"%1\" wurde nicht alles aufgenommen.").arg(title);
+    if (!leftover.recipes.isEmpty())
         text << QStringLiteral("Nicht aufgenommene Rezepte: ")
-                + left.parts.join(QStringLiteral(", "));
-    if (left.lines > 0)
-        text << QStringLiteral("Nicht aufgenommene Zeilen: %1").arg(left.lines);
+                + leftover.recipes.join(QStringLiteral(", "));
+    if (leftover.lines > 0)
+        text << QStringLiteral("Nicht aufgenommene Zeilen: %1").arg(leftover.lines);
     MsgBox(text.join(u'\n'), vbExclamation);
 }
 
@@ -611,7 +653,11 @@ void FrmEinkaufsliste::cmdZutEdit_Click()
         if (!self)
             return false;
         const bool ok = self->m_list->TransferEdit2List(lines);
-        self->reportShortfall(QString());
+        const ClShoppingList::Shortfall &left = self->m_list->LastShortfall();
+        Leftover leftover;
+        leftover.recipes = left.parts;
+        leftover.lines = left.lines;
+        self->reportLeftover(leftover);
         self->Form_Activate();
         return ok;
     };
@@ -760,8 +806,10 @@ void FrmEinkaufsliste::dropEvent(QDropEvent *event)
         return;
     }
     event->acceptProposedAction();
+    QList<RecipeRequest> recipes;
     for (const qint32 id : ids)
-        AddRecipe(id, QString(), Currency(-1), false);
+        recipes.append({id, QString(), Currency(-1)});
+    AddRecipes(recipes, false);
 }
 
 // ---- the one window ----

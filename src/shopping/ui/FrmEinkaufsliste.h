@@ -33,6 +33,16 @@ public:
     // Adds a recipe as a new part unless it is in the list already; without noDialog the
     // amount dialog asks for the yield first. True when a part was added.
     bool AddRecipe(qint32 recipeId, const QString &title, Currency yield, bool noDialog);
+    // One recipe for AddRecipes: yield below 0 asks for (or takes) the recipe's own.
+    struct RecipeRequest {
+        qint32 id = 0;
+        QString title;
+        Currency yield = Currency(-1);
+    };
+    // Adds the recipes one after the other as AddRecipe does. Once the list is full the rest
+    // are left out without asking for their amounts, and one message names all that did not
+    // fit. The number of parts added.
+    qint32 AddRecipes(const QList<RecipeRequest> &recipes, bool noDialog);
     void MeTranslate();
     // Rebuilds the row index and lets the grid read its rows again.
     void BuildGridIndex(bool keepAll = false);
@@ -77,7 +87,17 @@ private:
     void unload();
     void fillParts(qint32 preselect, qint32 select);
     void showPartAmount(qint32 index);
-    void reportShortfall(const QString &title);
+    // What the list could not take while recipes were added.
+    struct Leftover {
+        QStringList partial; // recipes added without some of their lines or sub-recipes
+        QStringList recipes; // recipes and sub-recipes not added
+        qint32 lines = 0;
+        bool empty() const { return partial.isEmpty() && recipes.isEmpty() && lines == 0; }
+    };
+    bool addOne(
+        qint32 recipeId, const QString &title, Currency yield, bool noDialog, Leftover &leftover);
+    bool listFull() const;
+    void reportLeftover(const Leftover &leftover);
     void selectListEntry(qint32 listId);
     bool saveList();
     QString listEntryText() const;

@@ -115,6 +115,7 @@ void FrmEinkaufsliste::cmdExportExcel_Click()
 {
     QString failure;
     QString text;
+    clExcel excel;
     {
         WaitCursor wait;
         ShowStatus(100, 0, LoadResText(3196));
@@ -127,14 +128,21 @@ void FrmEinkaufsliste::cmdExportExcel_Click()
         const QString sheetName
             = ui->lbListname->currentIndex() > 0 ? ui->lbListname->currentText() : QString();
         try {
-            clExcel excel;
             FillShoppingSheet(excel, table, sheetName, LoadResText(3197));
+        } catch (const std::exception &e) {
+            failure = QString::fromUtf8(e.what());
+        }
+        ShowStatus(-1, -1, QString());
+    }
+    // Shown without the hourglass: without a program for workbooks the user is asked where to
+    // keep it.
+    if (failure.isEmpty()) {
+        try {
             excel.Show();
             failure = excel.LastError();
         } catch (const std::exception &e) {
             failure = QString::fromUtf8(e.what());
         }
-        ShowStatus(-1, -1, QString());
     }
     if (failure.isEmpty())
         return;

@@ -1,5 +1,6 @@
 #include "common/ProgramGlobals.h"
 #include "common/ScriptedAnswerer.h"
+#include "common/Settings.h"
 #include "common/TestFiles.h"
 #include "common/UserRights.h"
 #include "common/clsFile.h"
@@ -175,7 +176,10 @@ TEST_F(ArchiveWindow, ExtractsTheSelectedEntriesAndAsksBeforeOverwriting)
     user.answerText(target + QStringLiteral("/egal.txt"));
     window.cmdExtract_Click();
     EXPECT_EQ(user.asked().first().kind, QuestionKind::SaveFile);
-    EXPECT_EQ(user.asked().first().defaultValue, QStringLiteral("suppe.txt"));
+    // The entry's name in the user's files folder (the home folder while there is no
+    // documents folder), not in the program's working folder.
+    EXPECT_EQ(user.asked().first().defaultValue,
+        QDir::toNativeSeparators(QDir::home().filePath(QStringLiteral("suppe.txt"))));
     EXPECT_EQ(readFile(target + QStringLiteral("/liste.txt")), QByteArray("Mehl\nZucker\n"));
     EXPECT_TRUE(readFile(target + QStringLiteral("/suppe.txt")).startsWith("Kartoffelsuppe"));
     EXPECT_FALSE(QFile::exists(target + QStringLiteral("/leer.txt")));
@@ -280,6 +284,28 @@ TEST_F(ArchiveWindow, ViewShowsTheCurrentEntryInAFixedFontAndRemovesTheCopy)
     EXPECT_EQ(QDir(TempBaseFolder())
                   .entryList({QStringLiteral("TellaronView-*")}, QDir::AllEntries | QDir::Hidden),
         before);
+}
+
+TEST_F(ArchiveWindow, ZipInfoStillNamesTheArchiveAfterExtractingAndViewing)
+{
+    FrmZIP window;
+    ASSERT_TRUE(window.ZIPLoad(archive));
+    select(window, {QStringLiteral("suppe.txt")});
+    const QString target = dir.filePath(QStringLiteral("Ziel"));
+    QDir().mkpath(target);
+    ScriptedAnswerer user;
+    const auto info = [&] {
+        user.answer(vbOK);
+        child<QPushButton>(window, "cmdZipInfo")->click();
+        return user.last().text;
+    };
+    user.answerText(target + QStringLiteral("/suppe.txt"));
+    child<QPushButton>(window, "cmdExtract")->click();
+    ASSERT_TRUE(QFile::exists(target + QStringLiteral("/suppe.txt")));
+    EXPECT_TRUE(info().contains(QStringLiteral("sicher.ZIP")));
+    whenShown<FrmEditor>([](FrmEditor &editor) { editor.close(); });
+    child<QPushButton>(window, "cmdView")->click();
+    EXPECT_TRUE(info().contains(QStringLiteral("sicher.ZIP")));
 }
 
 TEST_F(ArchiveWindow, SaysWhenOnlyTheFirst99EntriesAreListed)
@@ -612,4 +638,35 @@ TEST_F(BaseDataExportWindow, TwoAreasGoIntoTheFileWithTheirCheckedTypes)
     EXPECT_EQ(readFile(chosen), expected(1 | 64));
     EXPECT_NE(expected(1 | 64), expected(511));
     EXPECT_EQ(window.result(), QDialog::Accepted);
+}
+
+// The file dialog lists the .csv files under a filter it understands and offers a name in the
+// user's folders; a bare typed name goes there too.
+TEST_F(BaseDataExportWindow, TheFileDialogOffersANameAmongTheCsvFiles)
+{
+    const QString home = QDir::homePath();
+    ScriptedAnswerer user;
+    user.cancel();
+    FrmExportLexikon window;
+    ASSERT_EQ(user.asked().size(), 1);
+    EXPECT_EQ(user.last().kind, QuestionKind::SaveFile);
+    EXPECT_EQ(user.last().filter, QStringLiteral("CSV (*.csv)"));
+    EXPECT_EQ(user.last().defaultValue, QDir::toNativeSeparators(home + "/Basisdaten.csv"));
+    auto *file = child<QLineEdit>(window, "tbFilename");
+    EXPECT_TRUE(file->text().isEmpty());
+
+    // A typed name without a folder: the home folder (no desktop, no documents folder yet).
+    file->setText(QStringLiteral("meine.csv"));
+    QFocusEvent left(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(file, &left);
+    EXPECT_EQ(file->text(), QDir::toNativeSeparators(home + "/meine.csv"));
+
+    // After an export the dialog opens in that export's folder.
+    const QString last = path(QStringLiteral("Exporte"));
+    QDir().mkpath(last);
+    SaveSetting(QString(), QStringLiteral("LASTEXPORTPATH"), last + u'/', false);
+    file->clear();
+    user.cancel();
+    child<QPushButton>(window, "cmdFileBrowse")->click();
+    EXPECT_EQ(user.last().defaultValue, QDir::toNativeSeparators(last + "/Basisdaten.csv"));
 }

@@ -43,6 +43,10 @@ protected:
         ASSERT_EQ(items.size(), 1) << format.toStdString();
         w.controls().lbExportMode->setCurrentItem(items.first());
     }
+    static QString inHome(const QString &name)
+    {
+        return QDir::toNativeSeparators(QDir::home().filePath(name));
+    }
     static QString setting(const char *key)
     {
         return GetSetting(QString(), QString::fromLatin1(key), QStringLiteral("(none)"), false);
@@ -57,10 +61,11 @@ TEST_F(ExportDialog, StartNeedsRecipesAFormatAndAFileName)
     w.AddRecipeID(QStringLiteral("%1,0,%1,-3,%2").arg(kuchen).arg(sosse));
     EXPECT_EQ(w.RecipeCount(), 2);
     EXPECT_EQ(w.controls().lblRezAnz->text(), QStringLiteral("2"));
-    EXPECT_EQ(w.controls().tbFilename->text(), QStringLiteral("Kuchen")); // first title
+    // The first title, in the home folder (no desktop, no documents folder yet).
+    EXPECT_EQ(w.controls().tbFilename->text(), inHome(QStringLiteral("Kuchen")));
     EXPECT_FALSE(w.controls().cmdStart->isEnabled()); // no format yet
     choose(w, QStringLiteral("Meal Master"));
-    EXPECT_EQ(w.controls().tbFilename->text(), QStringLiteral("Kuchen.mm"));
+    EXPECT_EQ(w.controls().tbFilename->text(), inHome(QStringLiteral("Kuchen.mm")));
     EXPECT_TRUE(w.controls().cmdStart->isEnabled());
     w.controls().tbFilename->clear();
     w.UpdateTargetOptions();
@@ -112,7 +117,8 @@ TEST_F(ExportDialog, FileNamesGetTheFormatsExtension)
         w.CheckOutputFile(path(c.typed));
         EXPECT_EQ(w.controls().tbFilename->text(), QDir::toNativeSeparators(path(c.expected)));
     }
-    // A bare name goes to the desktop when there is one, and stays bare otherwise.
+    // A bare name goes to the desktop when there is one, else to the home folder (never the
+    // program's working folder).
     for (const QString &folder : {path(QStringLiteral("Schreibtisch")), QString()}) {
         desktop = folder;
         FrmExport w;
@@ -121,8 +127,74 @@ TEST_F(ExportDialog, FileNamesGetTheFormatsExtension)
         w.controls().tbFilename->setText(QStringLiteral("abc"));
         w.tbFilename_LostFocus();
         EXPECT_EQ(w.controls().tbFilename->text(),
-            folder.isEmpty() ? QStringLiteral("abc.mm")
+            folder.isEmpty() ? inHome(QStringLiteral("abc.mm"))
                              : QDir::toNativeSeparators(folder + QStringLiteral("/abc.mm")));
+    }
+}
+
+// Every way into the dialog proposes a file name with a folder, so "Export >>" is ready
+// without typing and nothing lands in the program's working folder.
+TEST_F(ExportDialog, EveryExportProposesANameInAFolder)
+{
+    QStringList exported;
+    exporting::ui::exportDialogHooks().exportExchangeDatabase
+        = [&exported](QWidget *, const exporting::ui::ExchangeExportJob &job) {
+              exported << job.FileName;
+              return QString();
+          };
+    exporting::exportHooks().LoadMenu
+        = [this](dao::Database &, qint32 id) -> std::optional<exporting::ExportMenu> {
+        exporting::ExportMenu m;
+        m.ID = id;
+        m.IsWP = id == 1;
+        m.Title = m.IsWP ? QStringLiteral("WP") : QStringLiteral("Menü 1/2");
+        m.MenuDate = QDate(2018, 12, 24);
+        m.Courses = {{QStringLiteral("Kuchen"), kuchen, 4, QString()}};
+        return m;
+    };
+    {
+        // The whole result list as a cookbook database.
+        FrmExport w;
+        w.AddSearchlist({QStringLiteral("R%1").arg(kuchen), QStringLiteral("R%1").arg(sosse)});
+        choose(w, QStringLiteral("Tellaron Datenbank"));
+        EXPECT_EQ(w.controls().tbFilename->text(), inHome(QStringLiteral("Rezepte.zip")));
+        EXPECT_TRUE(w.controls().cmdStart->isEnabled());
+        // "..." offers the same file, with the format's filter in the dialog's own form.
+        ScriptedAnswerer answers;
+        answers.cancel();
+        w.controls().cmdBrowse->click();
+        EXPECT_EQ(answers.last().defaultValue, inHome(QStringLiteral("Rezepte.zip")));
+        EXPECT_EQ(
+            answers.last().filter, QStringLiteral("Kochbuchdatenbanken (*.zip);;Alle Dateien (*)"));
+        w.controls().cmdStart->click();
+        EXPECT_EQ(exported, QStringList {inHome(QStringLiteral("Rezepte.zip"))});
+    }
+    {
+        // A weekly plan's CSV: its date, named as a plan (its stored title is a marker).
+        FrmExport w;
+        w.AddMenuID(QStringLiteral("1"));
+        choose(w, QStringLiteral("CSV"));
+        EXPECT_EQ(
+            w.controls().tbFilename->text(), inHome(QStringLiteral("24.12.2018-Wochenplan.csv")));
+        EXPECT_TRUE(w.controls().cmdStart->isEnabled());
+    }
+    {
+        // A menu's date and title; a slash in the title makes no folder.
+        FrmExport w;
+        w.AddMenuID(QStringLiteral("2"));
+        choose(w, QStringLiteral("Meal Master"));
+        EXPECT_EQ(
+            w.controls().tbFilename->text(), inHome(QStringLiteral("24.12.2018-Menü 1_2.mm")));
+    }
+    {
+        // After an export the next one is proposed in that export's folder.
+        QDir().mkpath(path(QStringLiteral("Exporte")));
+        SaveSetting(QString(), QStringLiteral("LASTEXPORTPATH"),
+            QDir::toNativeSeparators(path(QStringLiteral("Exporte"))) + QDir::separator(), false);
+        FrmExport w;
+        w.AddRecipeID(QString::number(kuchen));
+        EXPECT_EQ(w.controls().tbFilename->text(),
+            QDir::toNativeSeparators(path(QStringLiteral("Exporte/Kuchen"))));
     }
 }
 
@@ -299,7 +371,7 @@ TEST_F(ExportDialog, MixedMenusAndWeeklyPlansAreRefused)
     FrmExport w;
     w.AddMenuID(QStringLiteral("1"));
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Wochenplanexport"));
-    EXPECT_EQ(w.controls().tbFilename->text(), QStringLiteral("24.12.2018-Festmenü"));
+    EXPECT_EQ(w.controls().tbFilename->text(), inHome(QStringLiteral("24.12.2018-Wochenplan")));
     EXPECT_EQ(
         w.controls().tbdescription->text(), QStringLiteral("Wochenplan für Woche 52, 24.12.2018"));
     ScriptedAnswerer answers;
@@ -312,7 +384,7 @@ TEST_F(ExportDialog, MixedMenusAndWeeklyPlansAreRefused)
     choose(w, QStringLiteral("Meal Master"));
     EXPECT_FALSE(w.controls().cmdStart->isEnabled());
     w.cmdStart_Click(); // refused even when called directly
-    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("24.12.2018-Festmenü.mm"))));
+    EXPECT_FALSE(QFileInfo::exists(inHome(QStringLiteral("24.12.2018-Wochenplan.mm"))));
 }
 
 TEST_F(ExportDialog, ExternalToolsRunThroughTheToolRunner)

@@ -142,6 +142,12 @@ TEST_F(PlanPrintDialog, PrintsThePlanInTheSecondCardLanguage)
     w.controls().cmdStart->click();
     EXPECT_EQ(w.result(), QDialog::Accepted);
     EXPECT_EQ(answers.asked().size(), 1); // only the file name
+    // Offered under the plan's name, not its first recipe's, in the user's files folder.
+    EXPECT_EQ(answers.last().title, QStringLiteral("Ausdruck als PDF-Datei speichern"));
+    EXPECT_EQ(answers.last().defaultValue,
+        QDir::toNativeSeparators(
+            QDir::home().filePath(QStringLiteral("Wochenplan 2026-03-02.pdf"))))
+        << answers.last().defaultValue.toStdString();
     ASSERT_TRUE(QFile::exists(file));
     EXPECT_EQ(writtenBeside(file), QStringList());
     EXPECT_TRUE(

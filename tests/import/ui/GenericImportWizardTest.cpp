@@ -196,3 +196,32 @@ TEST_F(GenericImportWizard, ImportingTheSameIndexTwiceMakesNoSecondSetOfCategori
                     "RezQuellePage='28' AND RezQuelleID>0"),
         2);
 }
+
+// A long end report (every title of sixty rows cut) scrolls inside the page: the window does
+// not grow past the screen, and its buttons stay in reach.
+TEST_F(GenericImportWizard, ALongEndReportScrollsInsideTheWindow)
+{
+    QString text = QStringLiteral("Titel;Karte;Eltern;Quelle;Haupt;Unter;Kochbuch\n");
+    for (int i = 1; i <= 60; ++i)
+        text += QStringLiteral("Langer Rezepttitel Nummer %1 ").arg(i).repeated(6)
+            + QStringLiteral(";;;;;;\n");
+    QFile f(csv);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text.toUtf8());
+    f.close();
+    frmGenericImportWizard w(nullptr, db.get());
+    w.show();
+    child<QLineEdit>(&w, "tbFilename")->setText(csv);
+    w.tbFilename_Lostfocus();
+    auto *forward = child<QPushButton>(&w, "cmdForward");
+    for (int page = 0; page < 4; ++page)
+        forward->click();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(w.Report().Imported, 60);
+    EXPECT_EQ(w.Report().Shortened.size(), 60);
+    auto *report = child<QLabel>(&w, "lblLastInfo");
+    EXPECT_TRUE(report->text().contains(QStringLiteral("Zeile 61, Titel: auf 128 von 174")))
+        << report->text().toStdString();
+    EXPECT_LT(w.minimumSizeHint().height(), 600);
+    EXPECT_LT(w.height(), 600);
+}

@@ -1,6 +1,7 @@
 // The import wizard walked as a user would: options, files (an archive of two files), the
 // list, the run with duplicates answered in the dialog, the result; the history window.
 #include "common/AppContext.h"
+#include "common/MouseClick.h"
 #include "common/ProgramGlobals.h"
 #include "common/ResText.h"
 #include "common/ScriptedAnswerer.h"
@@ -55,6 +56,12 @@ QByteArray mealMaster(const QStringList &titles)
             "  Kochen.\r\n\r\nMMMMM\r\n\r\n")
                  .arg(t);
     return s.toLatin1();
+}
+
+// Clicks a line of a list with the mouse, as a user does.
+void clickLine(QListWidget *list, int row)
+{
+    testing_support::ClickAt(list->viewport(), list->visualItemRect(list->item(row)).center());
 }
 
 // Answers the duplicate dialog each time it comes up, with the next action of the queue.
@@ -182,8 +189,11 @@ TEST_F(ImportWindows, WizardWithArchiveDuplicatesAndResult)
     for (int i = 0; i < files->count(); ++i)
         names << files->item(i)->text();
     EXPECT_EQ(names, (QStringList {QStringLiteral("Pack.zip"), QStringLiteral("notes.txt")}));
-    files->item(0)->setSelected(true);
-    files->setCurrentRow(0);
+    w.show();
+    clickLine(files, 1);
+    EXPECT_FALSE(child<QPushButton>(&w, "cmdZIP")->isEnabled());
+    clickLine(files, 0);
+    EXPECT_TRUE(files->item(0)->isSelected());
     EXPECT_TRUE(child<QPushButton>(&w, "cmdZIP")->isEnabled());
     child<QPushButton>(&w, "cmdFileAdd")->click();
     EXPECT_EQ(files->count(), 1);

@@ -6,6 +6,7 @@
 #include "literature/ui/FrmLiteratur.h"
 #include "addresses/ClAddress.h"
 #include "common/AppContext.h"
+#include "common/MouseClick.h"
 #include "common/OnlyPdfPrinter.h"
 #include "common/PdfText.h"
 #include "common/ResText.h"
@@ -18,6 +19,7 @@
 #include "database/WorkDatabase.h"
 #include "dbopen/DbOpenFixture.h"
 #include "editor/ui/FrmMenuData.h"
+#include "export/ExportHooks.h"
 #include "literature/clLiteratur.h"
 #include "literature/ui/FrmLiteraturGallery.h"
 #include "literature/ui/FrmLiteraturInhaltsverzeichnis.h"
@@ -557,7 +559,9 @@ TEST_F(LiteratureWindow, ExportingACoverWritesItsBytesOrSaysWhyNot)
     const QString target = path(QStringLiteral("export.png"));
     user.answerText(target).answer(vbOK);
     click("cmdSavePicture");
-    EXPECT_EQ(user.asked()[0].defaultValue, QStringLiteral("Suesse Kueche, 2014-13.png"));
+    EXPECT_EQ(user.asked()[0].defaultValue,
+        QDir::toNativeSeparators(
+            QDir::home().filePath(QStringLiteral("Suesse Kueche, 2014-13.png"))));
     EXPECT_EQ(user.last().text, LoadResText(4526).replace(QStringLiteral("|1"), target));
     QFile written(target);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
@@ -902,14 +906,8 @@ TEST_F(ContentsWindow, AFullRecipeIsShownReadOnly)
     EXPECT_TRUE(cc<QLineEdit>("tbTitle")->text().isEmpty());
     QTreeWidgetItem *full = fill::TreeWidgetSink::findKey(contentsTree(), QStringLiteral("R9001"));
     ASSERT_EQ(contentsTree()->currentItem(), full);
-    const QPoint at = contentsTree()->visualItemRect(full).center();
-    QWidget *viewport = contentsTree()->viewport();
-    QMouseEvent press(QEvent::MouseButtonPress, at, viewport->mapToGlobal(at), Qt::LeftButton,
-        Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, viewport->mapToGlobal(at), Qt::LeftButton,
-        Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &release);
+    testing_support::ClickAt(
+        contentsTree()->viewport(), contentsTree()->visualItemRect(full).center());
     EXPECT_EQ(cc<QLineEdit>("tbTitle")->text(), "Hefezopf");
     EXPECT_TRUE(cc<QLabel>("lblNotGeneric")->isVisible());
 
@@ -924,6 +922,24 @@ TEST_F(ContentsWindow, AFullRecipeIsShownReadOnly)
         const QString text = PdfText(pdf);
         EXPECT_TRUE(text.contains(QStringLiteral("Backbuch"))) << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("Hefezopf"))) << text.toStdString();
+    }
+
+    // Without a program for spreadsheets the table is kept where the user says, not in the
+    // program's temporary folder, and the message names the file.
+    {
+        exporting::exportHooks().OpenDocument = [](const QString &) { return false; };
+        ScriptedAnswerer user;
+        const QString kept = path(QStringLiteral("inhalt.xlsx"));
+        user.answerText(kept).answer(vbOK);
+        cc<QPushButton>("cmdExport")->click();
+        ASSERT_EQ(user.asked().size(), 2);
+        EXPECT_EQ(user.asked().first().kind, QuestionKind::SaveFile);
+        EXPECT_TRUE(user.asked().first().defaultValue.startsWith(
+            QDir::toNativeSeparators(QDir::homePath())));
+        EXPECT_TRUE(user.asked().first().defaultValue.endsWith(QStringLiteral(".xlsx")));
+        EXPECT_TRUE(QFile::exists(kept));
+        EXPECT_TRUE(user.last().text.contains(QDir::toNativeSeparators(kept)));
+        exporting::exportHooks() = exporting::ExportHooks {};
     }
 
     // An empty list prints and exports nothing and says so.

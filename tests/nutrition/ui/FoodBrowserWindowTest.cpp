@@ -5,6 +5,7 @@
 // entries. T_BLS_KEY, T_BLS_DAT and T_INFO_KEY are read back after each step.
 #include "editor/ui/RecipeWindowFixture.h"
 
+#include "common/MouseClick.h"
 #include "common/ResText.h"
 #include "common/ScriptedAnswerer.h"
 #include "database/DatabaseTemplate.h"
@@ -52,13 +53,16 @@ QStringList items(const QListWidget *list)
     return out;
 }
 
+// Clicks the line with the mouse, as a user does: the press makes it current before it is
+// selected.
 bool select(QListWidget *list, const QString &text)
 {
     const auto found = list->findItems(text, Qt::MatchExactly);
     if (found.isEmpty())
         return false;
-    list->setCurrentItem(found.first());
-    return true;
+    list->scrollToItem(found.first());
+    testing_support::ClickAt(list->viewport(), list->visualItemRect(found.first()).center());
+    return list->currentItem() == found.first();
 }
 
 class FoodBrowserWindow : public RecipeWindowFixture {
@@ -85,7 +89,8 @@ protected:
         ASSERT_NE(database::WorkDatabase(), nullptr);
         shell::ui::InstallNutritionWiring();
         onion = value(QStringLiteral("SELECT ID FROM T_BLS_KEY WHERE SBLS='G480100'")).toInt();
-        // A synonym an import wrote with a double quote in it.
+        // The onion's shipped names give way to one an import wrote with a double quote in it.
+        exec(QStringLiteral("DELETE FROM T_INFO_KEY WHERE KEYTYPE=3 AND ID=%1").arg(onion));
         exec(QStringLiteral("INSERT INTO T_INFO_KEY (ID,KEYTYPE,[KEY],TREE,SprachCode) VALUES "
                             "(%1,3,'Zwiebel \"rot\"','?',0)")
                  .arg(onion));

@@ -272,14 +272,15 @@ TEST_F(FoodChoiceWindows, PickerModesPreselectionAndCancel)
     EXPECT_TRUE(picker.ResultCode.isEmpty());
     EXPECT_TRUE(picker.ResultText.isEmpty());
 
-    // Lexicon mode: no filters; a food, then an additive: the food's code does not stay.
+    // Lexicon mode: no filters; a food (by the first of its names that matches), then an
+    // additive: the food's code does not stay.
     picker.SearchOnlyBLS(false);
     EXPECT_FALSE(ui.FrameFilter->isVisibleTo(&picker));
     ui.tbSuche->setText(QStringLiteral("Speisezwiebel"));
     ui.cmdStartsuche->click();
     QTreeWidgetItem *foodNode = nullptr;
-    for (QTreeWidgetItemIterator it(ui.lbList); *it; ++it)
-        if ((*it)->text(0).startsWith(QStringLiteral("Speisezwiebel roh")))
+    for (QTreeWidgetItemIterator it(ui.lbList); *it && !foodNode; ++it)
+        if ((*it)->parent() && (*it)->text(0).startsWith(QStringLiteral("Speisezwiebel")))
             foodNode = *it;
     ASSERT_NE(foodNode, nullptr);
     picker.lbList_NodeClick(foodNode);

@@ -40,10 +40,9 @@ protected:
         openWork(kitchen);
         ASSERT_NE(database::WorkDatabase(), nullptr);
         programGlobals().Settings.ImportBLSStrong = true;
-        // Further names of foods, as the synonym editor keeps them.
-        synonym("G480100", "Zwiebel");
-        synonym("Q611000", "Butter");
-        synonym("C214100", "Weizenmehl");
+        // A further name of a food, as the synonym editor keeps it (the template has the
+        // shipped ones: "Zwiebeln", "Butter", "Weizenmehl").
+        synonym("Q611000", "Landbutter");
         shell::ui::InstallNutritionWiring();
         editor::ui::InstallRecipeWindow();
     }
@@ -80,6 +79,7 @@ TEST_F(FoodMatchingWindows, ImportStoresFoodIdsAndTheEditorDescribesTheFood)
                           "      Yield: 4 Portionen\r\n\r\n"
                           "      2    Zwiebeln; gew\x81rfelt\r\n"
                           "     50 g  Butter\r\n"
+                          "     20 g  Landbutter\r\n"
                           "    200 g  Weizenmehl\r\n"
                           "      1 Pr Zauberpulver\r\n\r\n"
                           "  Zwiebeln in Butter d\x81nsten, mit Mehl bestreuen.\r\n\r\nMMMMM\r\n"));
@@ -106,7 +106,8 @@ TEST_F(FoodMatchingWindows, ImportStoresFoodIdsAndTheEditorDescribesTheFood)
         lines << rs->Fields(0).Value().toString() + u'=' + rs->Fields(1).Value().toString();
     EXPECT_EQ(lines,
         (QStringList {QStringLiteral("Zwiebeln=%1").arg(foodId("G480100")),
-            QStringLiteral("Butter=%1").arg(foodId("Q611000")),
+            QStringLiteral("Butter=%1").arg(foodId("Q630000")),
+            QStringLiteral("Landbutter=%1").arg(foodId("Q611000")),
             QStringLiteral("Weizenmehl=%1").arg(foodId("C214100")),
             QStringLiteral("Zauberpulver=0")}));
 

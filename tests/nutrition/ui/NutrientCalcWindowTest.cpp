@@ -33,8 +33,9 @@ using nutrition::ui::FrmUnitLearn;
 
 namespace {
 
-// Unit ids of the template: Esslöffel, Prise, Stück.
+// Unit ids of the template: Esslöffel, Teelöffel, Prise, Stück.
 constexpr qint32 kSpoon = 8;
+constexpr qint32 kTeaspoon = 9;
 constexpr qint32 kPinch = 11;
 constexpr qint32 kPiece = 15;
 
@@ -95,8 +96,9 @@ protected:
         line(2, "2", kSpoon, "Zucker", "S111000");
         line(3, "3", 0, "Eier", "E111100");
         line(4, "250", 1, "Weizenmehl", "C214100");
-        line(5, "1", kPinch, "Salz", nullptr);
-        line(6, "2", kPiece, "Zitronen", "F601100");
+        line(5, "1", kTeaspoon, "Salz", nullptr);
+        line(6, "2", kPiece, "Kumquats", "F613100");
+        line(7, "1", kPinch, "Muskat", nullptr);
     }
     static QTableWidget *grid(FrmUnitAbgleich &w)
     {
@@ -114,6 +116,9 @@ protected:
 TEST_F(NutrientCalcWindow, CorrectPrintAndLearnFromTheRecipeWindow)
 {
     eierkuchen();
+    // The kumquat was saved in the food window with its unit boxes empty.
+    exec(QStringLiteral("UPDATE T_BLS_KEY SET ProduktStandardEinheit=-1, "
+                        "ProduktAlternativEinheit=-1 WHERE SBLS='F613100'"));
     const QString pdf = path(QStringLiteral("naehrwerte.pdf"));
 
     QStringList seen;
@@ -124,34 +129,47 @@ TEST_F(NutrientCalcWindow, CorrectPrintAndLearnFromTheRecipeWindow)
             QTableWidget *g = grid(*w);
             EXPECT_EQ(w->findChild<QLabel *>(QStringLiteral("lblRezept"))->text(),
                 QStringLiteral("#1, Eierkuchen, 2 Portionen"));
-            EXPECT_EQ(g->rowCount(), 6);
+            EXPECT_EQ(g->rowCount(), 7);
             // The heading shows its text only and cannot be edited.
             EXPECT_EQ(g->item(0, FrmUnitAbgleich::ColProduct)->text(), QStringLiteral("Teig"));
             EXPECT_FALSE(g->item(0, FrmUnitAbgleich::ColGrams)->flags() & Qt::ItemIsEditable);
-            // Spoon and pinch by the unit table's scale; eggs and lemons have no grams yet.
-            EXPECT_EQ(g->item(1, FrmUnitAbgleich::ColGrams)->text(), QStringLiteral("30"));
-            EXPECT_EQ(g->item(4, FrmUnitAbgleich::ColGrams)->text(), QStringLiteral("0,5"));
-            for (int row : {2, 5}) {
-                EXPECT_EQ(nutrition::StateOf(w->GramLines()[row], w->Base()),
-                    nutrition::GramState::NoGrams)
-                    << row;
-                EXPECT_FALSE(g->item(row, FrmUnitAbgleich::ColGrams)->toolTip().isEmpty());
-            }
-            EXPECT_EQ(g->item(2, FrmUnitAbgleich::ColGrams)->text(), QStringLiteral("3"));
+            // Sugar by the food's spoon, eggs by their weight per piece; beside each line the
+            // food it is linked to.
+            EXPECT_EQ(g->item(1, FrmUnitAbgleich::ColGrams)->text(), QStringLiteral("24"));
+            EXPECT_EQ(g->item(2, FrmUnitAbgleich::ColGrams)->text(), QStringLiteral("150"));
+            EXPECT_EQ(g->item(2, FrmUnitAbgleich::ColFood)->text(), QStringLiteral("Hühnerei roh"));
+            // The salt has no food: its grams are marked and not summed.
+            EXPECT_EQ(g->item(4, FrmUnitAbgleich::ColGrams)->text(), QStringLiteral("5"));
+            EXPECT_EQ(
+                nutrition::StateOf(w->GramLines()[4], w->Base()), nutrition::GramState::NoFood);
+            EXPECT_EQ(g->item(4, FrmUnitAbgleich::ColFood)->text(),
+                QStringLiteral("(kein Lebensmittel)"));
+            for (int column : {FrmUnitAbgleich::ColGrams, FrmUnitAbgleich::ColFood})
+                EXPECT_TRUE(
+                    g->item(4, column)->toolTip().contains(QStringLiteral("kein Lebensmittel")));
+            EXPECT_TRUE(g->item(2, FrmUnitAbgleich::ColFood)->toolTip().isEmpty());
+            // The kumquats have no grams yet.
+            EXPECT_EQ(
+                nutrition::StateOf(w->GramLines()[5], w->Base()), nutrition::GramState::NoGrams);
+            EXPECT_FALSE(g->item(5, FrmUnitAbgleich::ColGrams)->toolTip().isEmpty());
+            EXPECT_EQ(g->item(5, FrmUnitAbgleich::ColGrams)->text(), QStringLiteral("2"));
             EXPECT_FALSE(w->findChild<QWidget *>(QStringLiteral("OptLearn"))->isEnabled());
             // Typing what is there already is no correction.
             g->item(3, FrmUnitAbgleich::ColGrams)->setText(QStringLiteral("250"));
             EXPECT_FALSE(w->findChild<QWidget *>(QStringLiteral("OptLearn"))->isEnabled());
-            // Units by the start of their name; an empty unit excludes the salt.
+            // Units by the start of their name; an empty unit excludes the nutmeg.
+            g->item(1, FrmUnitAbgleich::ColGramUnit)->setText(QStringLiteral("Mi"));
+            EXPECT_EQ(w->GramLines()[1].UnitID, w->Base().Millilitres);
             g->item(1, FrmUnitAbgleich::ColGramUnit)->setText(QStringLiteral("gr"));
             EXPECT_EQ(w->GramLines()[1].UnitID, w->Base().Grams);
-            g->item(4, FrmUnitAbgleich::ColGramUnit)->setText(QString());
-            EXPECT_EQ(w->GramLines()[4].UnitID, nutrition::kUnitExcluded);
+            g->item(1, FrmUnitAbgleich::ColGrams)->setText(QStringLiteral("25"));
+            g->item(6, FrmUnitAbgleich::ColGramUnit)->setText(QString());
+            EXPECT_EQ(w->GramLines()[6].UnitID, nutrition::kUnitExcluded);
             // The food button shows the food's record.
             click(*g->cellWidget(1, FrmUnitAbgleich::ColProduct), "cmdProduct_1");
             EXPECT_TRUE(seen.contains(QStringLiteral("record")));
             EXPECT_EQ(g->cellWidget(4, FrmUnitAbgleich::ColProduct), nullptr);
-            // The lemons get their grams, read the German way.
+            // The kumquats get their grams, read the German way.
             g->item(5, FrmUnitAbgleich::ColGrams)->setText(QStringLiteral("130,5"));
             EXPECT_EQ(w->GramLines()[5].Amount, Currency::fromRaw(1305000));
             EXPECT_EQ(w->GramLines()[5].UnitID, w->Base().Grams);
@@ -178,9 +196,20 @@ TEST_F(NutrientCalcWindow, CorrectPrintAndLearnFromTheRecipeWindow)
         }
         if (auto *l = qobject_cast<FrmUnitLearn *>(&dialog)) {
             seen << l->findChild<QLabel *>(QStringLiteral("lblData"))->text();
-            EXPECT_FALSE(l->findChild<QWidget *>(QStringLiteral("cmdOK"))->isEnabled());
-            // The sugar is ignored, the lemon's size becomes its standard pair.
+            // The sugar's spoon is its standard pair already (chosen); it is ignored. The
+            // kumquat's size becomes its standard pair; its empty unit boxes read as not
+            // defined, so nothing is chosen.
             const bool sugar = seen.last().startsWith(QStringLiteral("Zucker"));
+            EXPECT_EQ(l->findChild<QWidget *>(QStringLiteral("cmdOK"))->isEnabled(), sugar);
+            EXPECT_EQ(
+                l->findChild<QRadioButton *>(QStringLiteral("OptPosition_0"))->isChecked(), sugar);
+            if (!sugar) {
+                for (const char *info : {"lblInfo_0", "lblInfo_1"}) {
+                    EXPECT_EQ(l->findChild<QLabel *>(QString::fromLatin1(info))->text(),
+                        QStringLiteral("< nicht definiert >"))
+                        << info;
+                }
+            }
             l->findChild<QRadioButton *>(
                  sugar ? QStringLiteral("OptPosition_2") : QStringLiteral("OptPosition_0"))
                 ->setChecked(true);
@@ -206,45 +235,47 @@ TEST_F(NutrientCalcWindow, CorrectPrintAndLearnFromTheRecipeWindow)
             QStringLiteral("Nährwertangaben - Eierkuchen.pdf")));
         EXPECT_EQ(user.asked().last().title, QStringLiteral("BLS Standardeinheiten"));
     }
-    // The lines corrected to grams are asked about (the salt, excluded, is not).
+    // The lines corrected to grams are asked about (the nutmeg, excluded, is not).
     EXPECT_EQ(seen,
         QStringList({QStringLiteral("calc"), QStringLiteral("record"), QStringLiteral("table"),
-            QStringLiteral("Zucker, 2 Esslöffel = 30 Gramm"),
-            QStringLiteral("Zitronen, 2 Stück = 130,5 Gramm")}));
-    EXPECT_TRUE(value(QStringLiteral("SELECT ProduktStandardEinheit FROM T_BLS_KEY WHERE SBLS="
-                                     "'S111000'"))
-                    .toInt()
-        == 0);
+            QStringLiteral("Zucker, 2 Esslöffel = 25 Gramm"),
+            QStringLiteral("Kumquats, 2 Stück = 130,5 Gramm")}));
     EXPECT_EQ(caption, QStringLiteral("Nährwertangaben - Eierkuchen"));
-    // 30 + 250 + 130.5 g for two servings; the eggs are left out and said so.
-    EXPECT_EQ(weight, QStringLiteral("Portionsgewicht ca. 205 Gramm"));
-    EXPECT_EQ(leftOut, QStringLiteral("1 Zutat ohne Grammangabe nicht berechnet"));
+    // 25 + 150 + 250 + 130.5 g for two servings; the salt without a food is left out of the
+    // weight too, and said so.
+    EXPECT_EQ(weight, QStringLiteral("Portionsgewicht ca. 278 Gramm"));
+    EXPECT_EQ(leftOut, QStringLiteral("1 Zutat ohne Lebensmittel (5 g) nicht berechnet"));
     EXPECT_TRUE(matchesGolden(PdfText(pdf, true).toUtf8(), QStringLiteral("nutrition/window.txt")));
 
-    // The lemon's standard pair is now one piece = 65.25 g.
+    // The kumquat's standard pair is now one piece = 65.25 g.
     EXPECT_EQ(value(QStringLiteral("SELECT ProduktStandardEinheit FROM T_BLS_KEY WHERE SBLS="
-                                   "'F601100'"))
+                                   "'F613100'"))
                   .toInt(),
         kPiece);
     EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT ProduktStandardMenge FROM T_BLS_KEY WHERE "
-                                          "SBLS='F601100'"))
+                                          "SBLS='F613100'"))
                          .toDouble(),
         65.25);
 
-    // From the pop-up, a series: the lemons now come as grams; "Abbruch" skips each recipe,
-    // an id without recipe shows an empty one, and the window closes after the last.
+    // From the result list's pop-up, a series: per serving by each recipe's own yield, as the
+    // recipe window gives it; the kumquats now come as grams. "Abbruch" skips each recipe, an
+    // id without recipe shows an empty one, and the window closes after the last.
     int shown = 0;
     nutrition::ui::modalRunner() = [&](QDialog &dialog) -> int {
         auto *w = qobject_cast<FrmUnitAbgleich *>(&dialog);
         EXPECT_NE(w, nullptr);
         if (!w)
             return 0;
+        EXPECT_EQ(w->findChild<QLabel *>(QStringLiteral("lblRezept"))->text(),
+            QStringLiteral("#1, Eierkuchen, 2 Portionen"));
+        EXPECT_EQ(w->Servings(), 2);
         EXPECT_EQ(w->GramLines()[5].Amount, Currency::fromRaw(1305000));
         EXPECT_EQ(w->CurrentRecipeID(), 1);
         click(*w, "cmdClearOne");
         ++shown;
         EXPECT_EQ(w->CurrentRecipeID(), 999);
         EXPECT_TRUE(w->GramLines().isEmpty());
+        EXPECT_EQ(w->Servings(), 0);
         click(*w, "cmdClearOne");
         EXPECT_TRUE(w->IDList.isEmpty());
         return 0;

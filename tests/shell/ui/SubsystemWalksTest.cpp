@@ -172,15 +172,11 @@ protected:
 // nutrients calculated and the nutrient table printed to the PDF file printer.
 TEST_F(SubsystemWalks, FoodLinesMatchedNutrientsCalculatedAndTheTablePrinted)
 {
+    // The shipped synonyms name the foods: onion, sweet cream butter.
     const qint32 onion = foodId("G480100");
-    const qint32 butter = foodId("Q611000");
+    const qint32 butter = foodId("Q630000");
     ASSERT_GT(onion, 0);
     ASSERT_GT(butter, 0);
-    for (const auto &[food, name] : {std::pair {onion, "Zwiebel"}, std::pair {butter, "Butter"}})
-        exec(QStringLiteral(
-            "INSERT INTO T_INFO_KEY (ID,KEYTYPE,[KEY],SprachCode) VALUES (%1,3,'%2',0)")
-                 .arg(food)
-                 .arg(QString::fromLatin1(name)));
     recipe(9301, QStringLiteral("Zwiebelkuchen"), 2,
         {{500, kGrams, "Zwiebeln"}, {100, kGrams, "Butter"}, {1, kPinch, "Salz"}});
     nutrition::ResetBLSLookupCache();
@@ -233,8 +229,9 @@ TEST_F(SubsystemWalks, FoodLinesMatchedNutrientsCalculatedAndTheTablePrinted)
         return QDialog::Rejected;
     };
     manage(*list, "HideRecipeActionNaehrwert");
-    // 500 g + 100 g + a pinch: the whole recipe, as the pop-up gives no servings.
-    EXPECT_EQ(weight, QStringLiteral("Gewicht ca. 601 Gramm"));
+    // 500 g + 100 g for each of the recipe's two servings, as the recipe window counts them;
+    // the pinch of salt has no food and weighs nothing.
+    EXPECT_EQ(weight, QStringLiteral("Portionsgewicht ca. 300 Gramm"));
     ASSERT_FALSE(energy.isEmpty());
     ASSERT_TRUE(QFile::exists(pdf));
     const QString printed = PdfText(pdf, true);

@@ -3,6 +3,7 @@
 // a name, the questions about unsaved changes, and reopening a saved list.
 #include "shopping/ShoppingTestDb.h"
 
+#include "common/OnlyPdfPrinter.h"
 #include "common/PdfText.h"
 #include "common/RecipeDrag.h"
 #include "common/ui/RecipeWindows.h"
@@ -221,6 +222,42 @@ TEST_F(ShoppingWindow, DroppedRecipesTravelAsIdsOfOurOwnType)
     ASSERT_EQ(w->List().RecipeCount(), 1);
     EXPECT_EQ(w->List().RecipeID(1), bread);
     EXPECT_EQ(w->List().RecipeYield(1), Currency(3));
+}
+
+// Fifty marked recipes of eleven lines each fill the list's 256 lines at the 24th: the rest
+// are neither offered in the amount dialog nor added, and one message names what did not fit.
+TEST_F(ShoppingWindow, AFullListSaysSoOnceForAllRecipesLeftOut)
+{
+    static const char *const names[] = {"Mehl", "Zucker", "Butter", "Eier", "Milch", "Salz", "Hefe",
+        "Zimt", "Vanille", "Rosinen", "Mandeln"};
+    std::vector<LineSpec> lines;
+    for (const char *name : names)
+        lines.push_back({name, 100, 1});
+    QStringList ids;
+    for (int i = 1; i <= 50; ++i)
+        ids << QString::number(saveRecipe(QStringLiteral("Rezept %1").arg(i), 4, lines));
+    for (int i = 0; i < 50; ++i)
+        amountsTyped << QStringLiteral("4");
+
+    ScriptedAnswerer user;
+    user.answer(vbOK);
+    shell::ui::InstallShoppingWiring();
+    shell::ui::recipeActionHooks().addRecipesToShoppingList(ids.join(u','));
+    FrmEinkaufsliste *shown = shopping::ui::ShowShoppingList();
+    shell::ui::recipeActionHooks() = shell::ui::RecipeActionHooks {};
+
+    EXPECT_EQ(shown->List().RecipeCount(), 24);
+    EXPECT_EQ(shown->List().IngredCount(), 256);
+    EXPECT_EQ(amountsTyped.size(), 50 - 24); // no amount asked for a recipe that cannot come in
+    ASSERT_EQ(user.asked().size(), 1);
+    QStringList left;
+    for (int i = 25; i <= 50; ++i)
+        left << QStringLiteral("Rezept %1").arg(i);
+    EXPECT_EQ(user.last().text,
+        QStringLiteral("Die Einkaufsliste ist voll (höchstens 64 Rezepte und 256 Zeilen).\n"
+                       "Von \"Rezept 24\" wurde nicht alles aufgenommen.\n"
+                       "Nicht aufgenommene Rezepte: ")
+            + left.join(QStringLiteral(", ")) + QStringLiteral("\nNicht aufgenommene Zeilen: 8"));
 }
 
 TEST_F(ShoppingWindow, ShopSortFollowsTheChosenShop)
@@ -482,6 +519,44 @@ TEST_F(ShoppingWindow, ExchangeTextGoesOutAndComesBackAfterAskingAboutUnsavedCha
     EXPECT_EQ(grid(w), sent);
 }
 
+// Amounts that scaling computed are shown, printed and exported as a cook measures them, not
+// as "133,333 Gramm" or "0,667 Stück".
+TEST_F(ShoppingWindow, ScaledAmountsAreShownRounded)
+{
+    ScriptedAnswerer user;
+    const qint32 soup = saveRecipe(QStringLiteral("Minestrone"), 6,
+        {{"Bohnen", 200, 1}, {"Lauchstange", 1, 15}, {"Brühe", 1.5, 0}});
+    auto *w = new FrmEinkaufsliste;
+    amountsTyped << QStringLiteral("4");
+    w->AddRecipe(soup, QString(), Currency(-1), false);
+    ctl<QRadioButton>(w, "chkGruppierung_1")->setChecked(true);
+    QStringList amounts;
+    for (const QString &row : grid(w))
+        amounts << row.section(u'|', 0, 2);
+    EXPECT_EQ(amounts,
+        (QStringList {QStringLiteral("133|Gramm|Bohnen"), QStringLiteral("0,67|Stück|Lauchstange"),
+            QStringLiteral("1||Brühe")}));
+    // Scaled again through the part's amount: 133,333 g for 4 become 333,333 for 10.
+    amountsTyped << QStringLiteral("10");
+    ctl<QRadioButton>(w, "chkGruppierung_0")->setChecked(true);
+    choosePart(w, 1);
+    ctl<QPushButton>(w, "cmdRezScale")->click();
+    EXPECT_EQ(grid(w).first().section(u'|', 0, 2), QStringLiteral("333|Gramm|Bohnen"));
+    // The spreadsheet's amount column shows the same.
+    exporting::exportHooks().OpenDocument = [](const QString &) { return true; };
+    ctl<QPushButton>(w, "cmdExportExcel")->click();
+    exporting::exportHooks() = exporting::ExportHooks {};
+    EXPECT_TRUE(QApplication::clipboard()->text().contains(QStringLiteral("\r\n333\tGramm\t")));
+    // And the printout.
+    const OnlyPdfPrinter noPrintSystem;
+    const QString pdf = path("minestrone.pdf");
+    user.answerText(pdf);
+    ctl<QPushButton>(w, "cmdPrint")->click();
+    const QString printed = PdfText(pdf, true);
+    EXPECT_TRUE(printed.contains(QStringLiteral("333 Gramm"))) << printed.toStdString();
+    EXPECT_FALSE(printed.contains(QStringLiteral("333,33"))) << printed.toStdString();
+}
+
 TEST_F(ShoppingWindow, SpreadsheetAndPrintoutReachTheUser)
 {
     ScriptedAnswerer user;
@@ -501,13 +576,30 @@ TEST_F(ShoppingWindow, SpreadsheetAndPrintoutReachTheUser)
     EXPECT_TRUE(QApplication::clipboard()->text().startsWith(
         QStringLiteral("Menge\tEinheit\tZutat\tLadenposition\tKategorie (Detail)\tKategorie "
                        "(Haupt)\tRezept\r\n")));
-    // Without a program for the workbook the user learns where it is and that the table waits
-    // on the clipboard.
+    // Without a program for the workbook it does not stay in the program's temporary folder
+    // (removed when the program ends): the user chooses where it goes, learns where it is, and
+    // that the table waits on the clipboard.
     exporting::exportHooks().OpenDocument = [](const QString &) { return false; };
-    user.answer(vbOK);
+    const QDir temp(QDir::tempPath());
+    const QStringList before = temp.entryList({QStringLiteral("*.xlsx")});
+    const QString kept = path("Einkauf.xlsx");
+    user.answerText(kept).answer(vbOK);
     ctl<QPushButton>(w, "cmdExportExcel")->click();
+    const Question asked = user.asked().at(user.asked().size() - 2);
+    EXPECT_EQ(asked.kind, QuestionKind::SaveFile);
+    EXPECT_EQ(asked.defaultValue,
+        QDir::toNativeSeparators(QDir::home().filePath(QStringLiteral("Einkaufsliste.xlsx"))));
+    EXPECT_EQ(asked.filter, QStringLiteral("Excel-Arbeitsmappe (*.xlsx)"));
+    EXPECT_TRUE(QFile::exists(kept));
+    EXPECT_EQ(temp.entryList({QStringLiteral("*.xlsx")}), before);
+    EXPECT_TRUE(user.last().text.contains(QDir::toNativeSeparators(kept)));
     EXPECT_TRUE(user.last().text.contains(QStringLiteral("in der Zwischenablage verfügbar")));
     EXPECT_TRUE(user.last().text.contains(QStringLiteral("Tipp: Durch Sortieren")));
+    // Not kept: the message says so, and the table still waits on the clipboard.
+    user.cancel().answer(vbOK);
+    ctl<QPushButton>(w, "cmdExportExcel")->click();
+    EXPECT_TRUE(user.last().text.contains(QStringLiteral("nicht gespeichert")));
+    EXPECT_TRUE(user.last().text.contains(QStringLiteral("in der Zwischenablage verfügbar")));
     exporting::exportHooks() = exporting::ExportHooks {};
 
     // No printer on the machine: the printout goes to a PDF file.

@@ -1,0 +1,41 @@
+// The shipped extras of the food key (resources/init/food-extras): German ingredient words as
+// food synonyms, grams per piece and grams per kitchen unit. New databases get them from the
+// template; an older database gets them through its upgrade, keeping what the user entered.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace dao {
+class Database;
+}
+
+namespace database {
+
+// The four files as UTF-8 CSV text (header row, RFC 4180).
+struct FoodExtras {
+    QByteArray synonyms; // word,SBLS,note
+    QByteArray asciiSynonyms; // the same words without umlauts and ß
+    QByteArray pieceWeights; // SBLS,grams_per_piece,piece_word,source
+    QByteArray unitWeights; // SBLS,unit,grams,source
+};
+
+// The files compiled into the program.
+FoodExtras ShippedFoodExtras();
+
+struct FoodExtrasCount {
+    int synonyms = 0; // T_INFO_KEY rows added
+    int pieceWeights = 0; // T_BLS_DAT.GP values set
+    int unitPairs = 0; // unit pairs of T_BLS_KEY set
+};
+
+// Loads the extras into db for the foods it holds (by code); codes it lacks are passed over.
+// What is there stays: a word that some food already has as a synonym is not added, a grams
+// per piece is set only where GP is empty or 0, a unit pair only into an empty slot (unit
+// below 1). A food's slots are filled with the units that have no gram factor first (Becher,
+// Päckchen, ...), then the spoons and cups; a slot left over takes (Stück, grams per piece).
+// Units are found by their German short name (the lowest id). Runs in the caller's
+// transaction; throws dao::Error, or std::runtime_error for a file it cannot read.
+FoodExtrasCount LoadFoodExtras(dao::Database &db, const FoodExtras &extras);
+
+} // namespace database

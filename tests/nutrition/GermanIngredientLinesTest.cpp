@@ -1,0 +1,465 @@
+// German ingredient lines as German recipe files write them (pieces, spoons, packs, plurals,
+// compounds, accents, adjectives, units written into the text, lines with no fitting food),
+// imported from a Meal-Master file with food matching on into a new standard database, then
+// weighed as the nutrient calculation does. Each line names the food it must link to (none
+// where the food table has no fitting food) and the band its grams must fall in (or that it
+// must stay without grams where no weight can be known).
+#include "common/AppContext.h"
+#include "common/CategoryTestDb.h"
+#include "common/ProgramGlobals.h"
+#include "import/ImportLookup.h"
+#include "import/ImportRun.h"
+#include "import/ImportSave.h"
+#include "import/ImportSession.h"
+#include "nutrition/FoodLookup.h"
+#include "nutrition/IngredientGrams.h"
+#include "nutrition/IngredientMatch.h"
+#include "platform/codepage/CodePage.h"
+#include "platform/dao/JetSql.h"
+#include "recipes/ClIngredient.h"
+#include "recipes/ClRecipe.h"
+#include "recipes/ClUnit.h"
+#include "recipes/GlobalData.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace testing_support;
+
+namespace {
+
+constexpr double kNoGrams = -1; // no weight can be known: the line must stay without grams
+
+struct GermanLine {
+    const char *amount;
+    const char *unit; // the Meal-Master unit field as German files fill it
+    const char *text;
+    // The food a cook means ("A|B" when either is what the line says); "" when the food table
+    // has none that fits.
+    const char *code;
+    double low = kNoGrams;
+    double high = kNoGrams;
+    // Why the program cannot get the line right; such a line counts in the rates only.
+    const char *knownMiss = nullptr;
+};
+
+// clang-format off
+const GermanLine kLines[] = {
+    // pieces, counted without a unit
+    {"1", "", "Zwiebel", "G480100", 80, 160},
+    {"2", "", "Zwiebeln, fein gehackt", "G480100", 160, 320},
+    {"1", "", "rote Zwiebel", "G480100", 80, 160},
+    {"3", "", "Eier", "E111100", 140, 200},
+    {"1", "", "Ei (Größe M)", "E111100", 45, 65},
+    {"2", "", "Eigelb", "E112100", 30, 40},
+    {"4", "", "Eiweiß", "E113100", 120, 150},
+    {"2", "", "Knoblauchzehen", "G490100", 4, 12},
+    {"4", "", "Kartoffeln, mittelgroß", "K110100", 500, 1000},
+    {"2", "", "Tomaten", "G561100", 160, 300},
+    {"1", "", "Paprikaschote, rot", "G543100", 100, 200},
+    {"2", "", "Möhren", "G620100", 100, 200},
+    {"3", "", "Äpfel", "F110100", 400, 650},
+    {"2", "", "reife Bananen", "F503100", 200, 300},
+    {"1", "", "Salatgurke", "G520100", 250, 450},
+    {"1", "", "Zitrone", "F601100", 50, 120},
+    {"4", "", "Hähnchenbrustfilets", "V416100", 400, 700},
+    {"2", "", "Brötchen vom Vortag", "B511000", 90, 140},
+    // pieces with a unit
+    {"1", "Ze", "Knoblauch", "G490100", 2, 6},
+    {"2", "St", "Zwiebeln", "G480100", 160, 320},
+    {"4", "Sc", "Toastbrot", "B314000", 80, 120},
+    {"1", "Ku", "Mozzarella", "M032100", 100, 150},
+    // spoons
+    {"2", "EL", "Olivenöl", "Q120000", 20, 32},
+    {"1", "EL", "Öl", "Q180000", 10, 16},
+    {"2", "EL", "Mehl", "C214100", 12, 20},
+    {"1", "TL", "Salz", "R111000", 4, 8},
+    {"2", "EL", "Zucker", "S111000", 20, 30},
+    {"1", "EL", "Butter", "Q630000", 10, 16},
+    {"2", "EL", "Tomatenmark", "R160000", 25, 40},
+    {"2", "EL", "Zitronensaft", "F601600", 25, 35},
+    {"1", "TL", "Senf", "R132000", 4, 7},
+    {"2", "EL", "Honig", "S120000", 35, 48},
+    {"1", "EL", "Speisestärke", "C446000", 6, 11},
+    {"2", "EL", "Essig", "R121000", 25, 35},
+    {"3", "EL", "Semmelbrösel", "B821000", 15, 25},
+    {"2", "EL", "geriebener Parmesan", "M306400", 8, 14},
+    {"1", "TL", "Backpulver", "R421100", 3, 6},
+    {"2", "EL", "saure Sahne", "M172500", 20, 35},
+    {"1", "Ta", "Reis", "C352000", 90, 140},
+    {"1", "TL", "Trockenhefe", "R458000", 3, 5},
+    // packs, cups and other kitchen units
+    {"1", "Be", "Sahne", "M173800", 180, 220},
+    {"1", "Be", "saure Sahne", "M172500", 180, 220},
+    {"1", "Be", "Schmand", "M172700", 180, 220},
+    {"1", "Be", "Joghurt", "M141300", 140, 160},
+    {"1", "Pk", "Vanillezucker", "S114000", 7, 9},
+    {"1", "Pk", "Backpulver", "R421100", 13, 17},
+    {"1", "Pk", "Puddingpulver Vanille", "R481100", 35, 40},
+    {"1", "Wf", "Hefe", "R459000", 40, 44},
+    {"6", "Bl", "Gelatine", "R468000", 8, 12},
+    {"1", "Tf", "Zartbitterschokolade", "S560000", 95, 105},
+    {"1", "Pr", "Salz", "R111000", 0.2, 1},
+    // units written into the text
+    {"1", "", "Becher Sahne", "M173800", 180, 220},
+    {"1", "", "Päckchen Vanillezucker", "S114000", 7, 9},
+    {"2", "", "Scheiben Toastbrot", "B314000", 40, 60},
+    {"1", "", "Prise Zucker", "S111000", 0.2, 1},
+    {"1", "", "Dose Tomaten, geschält", "G568900", 380, 420},
+    {"1", "", "Würfel Hefe", "R459000", 40, 44},
+    // weights and volumes
+    {"500", "g", "Kartoffeln, mehligkochend", "K110100", 500, 500},
+    {"250", "g", "Mehl", "C214100", 250, 250},
+    {"200", "ml", "Sahne", "M173800", 200, 200},
+    {"1/4", "l", "Milch", "M111300", 250, 250},
+    {"500", "ml", "Milch", "M111300", 500, 500},
+    {"50", "g", "Butter", "Q630000", 50, 50},
+    {"125", "g", "Zucker", "S111000", 125, 125},
+    {"400", "g", "Rinderhackfleisch", "U010100", 400, 400},
+    {"500", "g", "gemischtes Hackfleisch", "U050100", 500, 500},
+    {"150", "g", "Speck, gewürfelt", "W415000", 150, 150},
+    {"200", "g", "Champignons, in Scheiben", "K701100", 200, 200},
+    {"300", "g", "Karotten", "G620100", 300, 300},
+    {"100", "g", "geriebener Käse", "M300600", 100, 100},
+    {"200", "g", "Feta", "M012200", 200, 200},
+    {"250", "g", "Magerquark", "M713100", 250, 250},
+    {"200", "g", "Crème fraîche", "M176800", 200, 200},
+    {"100", "g", "Rosinen", "F840100", 100, 100},
+    {"100", "g", "gemahlene Mandeln", "H210100", 100, 100},
+    {"100", "g", "Walnusskerne, gehackt", "H120100", 100, 100},
+    {"250", "g", "Spaghetti", "E401000", 250, 250},
+    {"500", "g", "Erdbeeren", "F301100", 500, 500},
+    {"1", "kg", "Rindfleisch zum Schmoren", "U201000", 1000, 1000},
+    {"1", "l", "Wasser", "N110000", 1000, 1000},
+    {"1", "TL", "Instant-Gemüsebrühe", "R821000", 2, 8},
+    // herbs and spices: the bunch and the sprig have no known weight
+    {"1", "Bd", "Petersilie", "G250100", kNoGrams, kNoGrams},
+    {"1", "Bd", "Schnittlauch", "G081100", kNoGrams, kNoGrams},
+    {"", "", "Salz", "R111000", kNoGrams, kNoGrams},
+    {"", "", "Pfeffer, frisch gemahlen", "R258100", kNoGrams, kNoGrams},
+    {"", "", "Salz und Pfeffer", "R111000|R258100", kNoGrams, kNoGrams},
+    // lines with no fitting food: they stay unlinked
+    {"1", "Zw", "Rosmarin", "", kNoGrams, kNoGrams},
+    {"1", "", "Zweig Rosmarin", "", kNoGrams, kNoGrams},
+    {"1", "Pr", "Muskatnuss, gerieben", "", kNoGrams, kNoGrams},
+    {"1", "TL", "Paprikapulver, edelsüß", "", kNoGrams, kNoGrams},
+    {"1/2", "TL", "Zimt", "", kNoGrams, kNoGrams},
+    {"2", "", "Lorbeerblätter", "", kNoGrams, kNoGrams},
+    {"1", "TL", "getrockneter Oregano", "", kNoGrams, kNoGrams},
+    {"1", "", "Vanilleschote", "", kNoGrams, kNoGrams},
+    {"500", "ml", "Gemüsebrühe", "", kNoGrams, kNoGrams},
+    {"", "", "Backpapier", "", kNoGrams, kNoGrams},
+    {"", "", "Fett für die Form", "", kNoGrams, kNoGrams},
+    {"1", "", "Saft einer Limette", "F602600", kNoGrams, kNoGrams, "the juice of a piece is not in the data"},
+    // a second set, written before the matching was tuned on it
+    {"1", "", "kleine Dose Mais", "G570902", 140, 300, "no weight of a tin of corn in the data"},
+    {"200", "g", "Schlagsahne", "M173800", 200, 200},
+    {"100", "ml", "trockener Weißwein", "P210000", 100, 100},
+    {"2", "EL", "Rapsöl", "Q180000", 20, 32},
+    {"1", "EL", "Sonnenblumenöl", "Q320000", 10, 16},
+    {"2", "", "Frühlingszwiebeln", "G482100", 20, 50},
+    {"1", "Bd", "Frühlingszwiebeln", "G482100", kNoGrams, kNoGrams},
+    {"1", "", "Knolle Sellerie", "G660100", 400, 1000, "no weight per piece in the data"},
+    {"1", "", "Kohlrabi", "G331100", 200, 450, "no weight per piece in the data"},
+    {"500", "g", "Brokkoli", "G312100", 500, 500},
+    {"1", "", "Zucchini", "G582100", 150, 350},
+    {"1", "", "Aubergine", "G510100", 250, 500, "the data weighs a large US eggplant"},
+    {"250", "g", "Cocktailtomaten", "G561100", 250, 250},
+    {"1", "Gl", "Sauerkraut", "G345902|G345100", 350, 700, "no weight of a jar in the data"},
+    {"200", "g", "Frischkäse", "M710800|M820600", 200, 200},
+    {"100", "g", "Butter, weich", "Q630000", 100, 100},
+    {"75", "g", "Puderzucker", "S111100", 75, 75},
+    {"200", "g", "brauner Zucker", "S112000", 200, 200},
+    {"1", "Pr", "Cayennepfeffer", "", kNoGrams, kNoGrams},
+    {"1", "TL", "Kreuzkümmel", "", kNoGrams, kNoGrams},
+    {"1", "EL", "Currypulver", "", kNoGrams, kNoGrams},
+    {"2", "EL", "Sojasauce", "R143000", 28, 40},
+    {"1", "EL", "Ketchup", "R141100", 12, 20},
+    {"3", "EL", "Mayonnaise", "Q991000", 35, 50},
+    {"200", "g", "Naturjoghurt", "M141300", 200, 200},
+    {"400", "ml", "Kokosmilch", "H154000", 400, 400},
+    {"250", "g", "Lachsfilet", "T410100", 250, 250},
+    {"4", "", "Schweineschnitzel", "U541100", 480, 800, "no weight per piece in the data"},
+    {"1", "", "Hähnchen (ca. 1,2 kg)", "V414100", 1000, 1400, "no weight per piece in the data"},
+    {"200", "g", "gekochter Schinken", "W424000", 200, 200},
+    {"100", "g", "Salami", "W140000", 100, 100},
+    {"4", "Sc", "Gouda", "M402600", 60, 120, "no weight of a slice of Gouda in the data"},
+    {"150", "g", "Bergkäse, gerieben", "M302600", 150, 150},
+    {"2", "", "Eier, hart gekocht", "E111132", 90, 130, "no synonym names the boiled egg"},
+    {"3", "EL", "Milch", "M111300", 40, 50},
+    {"1", "EL", "Kakaopulver", "S711000", 4, 8},
+    {"100", "g", "Haferflocken", "C133000", 100, 100},
+    {"50", "g", "Haselnüsse, gemahlen", "H130400", 50, 50},
+    {"2", "EL", "Pinienkerne", "H320100", 11, 23, "no spoon weight in the data: a spoon counts as 15 ml"},
+    {"1", "", "Dose Kichererbsen", "H720902", 240, 400, "no weight of a tin in the data"},
+    {"200", "g", "rote Linsen", "H730000", 200, 200},
+    {"300", "g", "Basmatireis", "C352000", 300, 300},
+    {"500", "g", "Bandnudeln", "E432000", 500, 500},
+    {"1", "Pk", "Blätterteig", "D072000", 250, 300, "no weight of a pack in the data"},
+    {"250", "g", "Mascarpone", "M7A6800", 250, 250},
+    {"4", "cl", "Amaretto", "", kNoGrams, kNoGrams},
+    {"2", "Ta", "starker Kaffee", "N410100", 250, 350},
+    {"1", "", "unbehandelte Zitrone", "F601100", 50, 120},
+    {"500", "g", "Himbeeren (TK)", "F302100", 500, 500},
+    {"1", "", "Mango", "F516100", 200, 450},
+    {"2", "", "Birnen", "F130100", 250, 450},
+    {"1", "", "Orange", "F603100", 130, 250},
+    {"100", "g", "Zartbitterkuvertüre", "S671000", 100, 100},
+    {"1", "Pk", "Sahnesteif", "R434000", 7, 9, "no synonym names it"},
+    {"2", "Pk", "Vanillinzucker", "R452000", 14, 18},
+    {"", "", "Öl zum Braten", "Q180000", kNoGrams, kNoGrams},
+    {"", "", "Butter für die Form", "Q630000", kNoGrams, kNoGrams},
+    {"", "", "Salz, Pfeffer aus der Mühle", "R111000|R258100", kNoGrams, kNoGrams},
+    {"", "", "etwas Zitronensaft", "F601600", kNoGrams, kNoGrams},
+    {"1", "", "Prise Cayennepfeffer", "", kNoGrams, kNoGrams},
+    {"3", "", "mittelgroße Kartoffeln", "K110100", 300, 700},
+    {"1", "", "große Zwiebel", "G480100", 95, 250},
+    {"2", "", "kleine Zwiebeln", "G480100", 90, 190, "the data knows medium pieces only"},
+    {"1", "", "Stange Lauch", "G470100", 80, 300},
+    {"1", "", "Kopf Blumenkohl", "G311100", 500, 1000},
+    {"1", "", "Kopfsalat", "G105100", 250, 500, "the data weighs a small US head"},
+    {"200", "g", "TK-Erbsen", "G760200", 200, 200},
+    {"1", "EL", "gehackte Petersilie", "G250100", 2, 6},
+    {"2", "EL", "Schnittlauchröllchen", "G081100", 4, 8},
+    {"100", "g", "durchwachsener Speck", "W415000", 100, 100},
+    {"3", "", "Stangen Staudensellerie", "G220100", 90, 200},
+    // a third set: Austrian and Swiss words, spellings without umlauts, baking
+    {"500", "g", "Topfen", "M713100|M713200|M713300|M713500|M713700", 500, 500},
+    {"2", "", "Paradeiser", "G561100", 160, 300},
+    {"1", "kg", "Erdäpfel", "K110100|K120100", 1000, 1000},
+    {"1/8", "l", "Schlagobers", "M173800", 125, 125},
+    {"250", "g", "Karfiol", "G311100", 250, 250},
+    {"1", "", "Semmel", "B511000", 40, 80},
+    {"2", "EL", "Kristallzucker", "S111000", 20, 30},
+    {"200", "g", "Faschiertes", "U050100", 200, 200},
+    {"3", "", "Moehren", "G620100", 120, 300},
+    {"2", "EL", "Oel", "Q180000", 20, 32},
+    {"1", "Pr", "Kraeutersalz", "R115000", 0.2, 1},
+    {"200", "g", "Weizenmehl Type 550", "C214200", 200, 200},
+    {"1", "", "Pck. Backpulver", "R421100", 13, 17},
+    {"2", "", "Pkt. Vanillezucker", "S114000", 14, 18},
+    {"1", "", "Msp. Backpulver", "R421100", 0.2, 1.5},
+    {"1", "TL", "Zucker", "S111000", 3, 6},
+    {"1", "EL", "Mehl zum Bestäuben", "C214100", 6, 12},
+    {"4", "", "Eier Gr. M", "E111100", 180, 260},
+    {"1", "", "Eigelb zum Bestreichen", "E112100", 12, 25},
+    {"200", "g", "weiche Butter", "Q630000", 200, 200},
+    {"100", "g", "gehackte Haselnüsse", "H130100", 100, 100},
+    {"50", "g", "Kokosraspeln", "H150400", 50, 50, "no synonym names it"},
+    {"1", "", "Becher Schlagsahne (200 g)", "M173800", 180, 220},
+    {"1", "", "Becher Crème fraîche", "M176800", 130, 220, "no weight of a cup of crème fraîche in the data"},
+    {"2", "EL", "Creme fraiche", "M176800", 20, 40},
+    {"1", "", "Dose Pfirsiche", "F203902", 230, 500, "no synonym names tinned peaches"},
+    {"1", "", "Glas Gewürzgurken", "G520802", 300, 700, "no weight of a jar in the data"},
+    {"300", "g", "Schweinefilet", "U611100", 300, 300},
+    {"4", "", "Rinderrouladen", "U163100", 500, 900, "no synonym names the raw roulade"},
+    {"1", "EL", "Dijon-Senf", "R133000", 12, 18},
+    {"1", "Bd", "Suppengrün", "G093100", kNoGrams, kNoGrams},
+    {"750", "g", "festkochende Kartoffeln", "K110100|K120100", 750, 750},
+    {"1", "", "rote Paprika", "G543100", 100, 200},
+    {"1", "", "gelbe Paprikaschote", "G542100", 120, 250},
+    {"2", "", "Knoblauchzehen, gepresst", "G490100", 4, 12},
+    {"1", "", "Stück Ingwer (ca. 2 cm)", "R211200", 5, 20, "no weight per piece in the data"},
+    {"1", "TL", "Honig", "S120000", 6, 8},
+    {"2", "cl", "Rum", "P741000", 20, 20},
+    {"1", "", "Schuss Milch", "M111300", kNoGrams, kNoGrams},
+    {"100", "g", "Speckwürfel", "W415000", 100, 100},
+    {"3", "", "Scheiben Kochschinken", "W424000", 45, 90},
+    {"200", "g", "Erbsen (TK)", "G760200", 200, 200},
+    {"400", "g", "Blattspinat", "G211100|G211200", 400, 400},
+};
+// clang-format on
+
+constexpr int kLinesPerRecipe = 10;
+
+QString mealMasterLine(const GermanLine &l)
+{
+    return QString::fromUtf8(l.amount).rightJustified(7) + u' '
+        + QString::fromUtf8(l.unit).leftJustified(2) + u' ' + QString::fromUtf8(l.text);
+}
+
+// The lines as German Meal-Master recipes of ten lines each.
+QString mealMasterFile()
+{
+    QString s;
+    const int n = int(std::size(kLines));
+    for (int first = 0; first < n; first += kLinesPerRecipe) {
+        s += QStringLiteral("MMMMM----- Recipe via Meal-Master (tm) v8.06\r\n\r\n");
+        s += QStringLiteral("      Title: Testrezept %1\r\n").arg(first / kLinesPerRecipe + 1);
+        s += QStringLiteral(" Categories: Hauptgericht\r\n      Yield: 4 Portionen\r\n\r\n");
+        for (int i = first; i < std::min(n, first + kLinesPerRecipe); ++i)
+            s += mealMasterLine(kLines[i]) + QStringLiteral("\r\n");
+        s += QStringLiteral("\r\n  Alles zubereiten.\r\n\r\nMMMMM\r\n\r\n");
+    }
+    return s;
+}
+
+struct Outcome {
+    QString code; // of the linked food; "" without
+    bool grams = false; // a gram amount the sums take
+    double amount = 0;
+};
+
+class GermanIngredientLines : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const QString source = categoryTemplateDatabase();
+        path = dir.filePath(QStringLiteral("work.db"));
+        ASSERT_TRUE(QFile::copy(source, path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        db = dao::OpenDatabase(path);
+        programGlobals().Settings.ImportBLSStrong = true;
+        nutrition::ResetBLSLookupCache();
+    }
+    void TearDown() override
+    {
+        nutrition::ResetBLSLookupCache();
+        SetGlobalUnits(nullptr);
+        if (db)
+            db->Close();
+    }
+
+    // Imports the lines with food matching on, as the import window does.
+    void import()
+    {
+        const QString file = dir.filePath(QStringLiteral("deutsch.mmf"));
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(codepage::toAnsi(mealMasterFile()));
+        out.close();
+        DatabaseImportLookup lookup(*db);
+        ImportSession session(lookup);
+        ImportSaveOptions options;
+        options.MatchFoods = true;
+        dao::Database *work = db.get();
+        options.MatchFood = [work](const QString &text, bool english) {
+            return nutrition::MatchIngredientToBLS(*work, text, false, english);
+        };
+        ImportSaver saver(session, *db, options);
+        ImportRun run(session, *db, SavingHooks(saver));
+        const ImportRunResult result = run.Run({file});
+        ASSERT_EQ(result.Failed, 0);
+    }
+
+    // What each line became, in table order.
+    std::vector<Outcome> outcomes()
+    {
+        auto owned = std::make_unique<ClUnit>();
+        owned->SetDB(*db);
+        SetGlobalUnits(std::move(owned));
+        ClUnit &units = *GlobalUnits();
+        const nutrition::BaseUnits base = nutrition::BaseUnitsOf(units);
+        std::vector<Outcome> out;
+        auto rs = db->OpenRecordset(
+            QStringLiteral("SELECT ID FROM T_REZ_KOPF ORDER BY ID"), dao::dbOpenSnapshot);
+        for (; !rs->EOF(); rs->MoveNext()) {
+            ClRecipe recipe;
+            recipe.SetDB(*db);
+            recipe.LoadByID(rs->Fields(0).Value().toInt(), 1, false);
+            const QList<nutrition::GramLine> grams
+                = nutrition::ConvertIngredientLines(*db, recipe, units);
+            for (qsizetype i = 0; i < grams.size(); ++i) {
+                Outcome o;
+                const qint32 food = nutrition::FoodIdOfKey(grams[i].FoodKey);
+                if (food != 0) {
+                    auto f = db->OpenRecordset(
+                        QStringLiteral("SELECT SBLS FROM T_BLS_KEY WHERE ID=%1").arg(food),
+                        dao::dbOpenSnapshot);
+                    o.code = f->EOF() ? QStringLiteral("?") : f->Fields(0).Value().toString();
+                }
+                o.grams = nutrition::StateOf(grams[i], base) == nutrition::GramState::Grams;
+                o.amount = grams[i].Amount.toDouble();
+                out.push_back(o);
+            }
+        }
+        return out;
+    }
+
+    QTemporaryDir dir;
+    QString path;
+    std::unique_ptr<dao::Database> db;
+};
+
+TEST_F(GermanIngredientLines, EachLineGetsItsFoodAndSensibleGrams)
+{
+    import();
+    const std::vector<Outcome> got = outcomes();
+    ASSERT_EQ(got.size(), std::size(kLines));
+    int rightFood = 0, wrongLinks = 0, rightGrams = 0, knownMisses = 0;
+    for (size_t i = 0; i < got.size(); ++i) {
+        const GermanLine &l = kLines[i];
+        const Outcome &o = got[i];
+        const QStringList expected = QString::fromLatin1(l.code).split(u'|');
+        const bool foodOk = expected.contains(o.code);
+        // Lines without a fitting food are left out of the sums, whatever their grams.
+        const bool gramsOk = !*l.code ? true
+            : l.low < 0               ? !o.grams
+                        : o.grams && o.amount >= l.low - 1e-6 && o.amount <= l.high + 1e-6;
+        rightFood += foodOk;
+        wrongLinks += !foodOk && !o.code.isEmpty();
+        rightGrams += gramsOk;
+        const std::string what = mealMasterLine(l).toStdString() + ": food " + o.code.toStdString()
+            + " (wanted " + l.code + "), "
+            + (o.grams ? QString::number(o.amount).toStdString() : "no") + " g (wanted "
+            + QString::number(l.low).toStdString() + ".." + QString::number(l.high).toStdString()
+            + ")";
+        if (l.knownMiss) {
+            ++knownMisses;
+            // A known miss that the program now gets right is no longer one.
+            EXPECT_FALSE(foodOk && gramsOk) << what << " is right now";
+        } else {
+            EXPECT_TRUE(foodOk && gramsOk) << what;
+        }
+    }
+    const double n = double(got.size());
+    std::printf("%zu lines: right food %d, wrong links %d, grams in band %d (%d known misses)\n",
+        got.size(), rightFood, wrongLinks, rightGrams, knownMisses);
+    EXPECT_GE(rightFood / n, 0.85);
+    EXPECT_LE(wrongLinks / n, 0.05);
+    EXPECT_GE(rightGrams / n, 0.80);
+}
+
+TEST_F(GermanIngredientLines, EnglishLinesNeverTakeAFoodByItsFirstLetters)
+{
+    // Before, "Salt" found "Salzbrezeln" (and "Salami" by its English name), "Flour" the
+    // "Flocken-Sahnetorte", "Milk" the "Milchschokolade", "Chicken" the "Chicken egg".
+    const struct {
+        const char *text;
+        const char *german; // food found by the German names
+        const char *english; // by the English names
+    } cases[] = {
+        {"Salt", "", ""},
+        {"Flour", "", ""},
+        {"Milk", "", ""},
+        {"Brown sugar", "", ""},
+        {"Chicken", "", ""},
+        {"Eggs", "", ""},
+        {"Heavy cream", "", ""},
+        {"Water", "", ""},
+        {"Potatoes, diced", "", ""},
+        {"Onions; chopped", "", "G480100"},
+        {"Garlic", "", "G490100"},
+        {"Tomatoes", "", "G561100"},
+        {"Honey", "", "S120000"},
+        {"Butter", "Q630000", "Q630000"},
+    };
+    for (const auto &c : cases) {
+        for (const bool english : {false, true}) {
+            const qint32 id
+                = nutrition::MatchIngredientToBLS(*db, QString::fromLatin1(c.text), false, english);
+            QString code;
+            if (id != 0) {
+                auto rs = db->OpenRecordset(
+                    QStringLiteral("SELECT SBLS FROM T_BLS_KEY WHERE ID=%1").arg(id),
+                    dao::dbOpenSnapshot);
+                code = rs->Fields(0).Value().toString();
+            }
+            EXPECT_EQ(code, QString::fromLatin1(english ? c.english : c.german))
+                << c.text << (english ? " (English names)" : " (German names)");
+        }
+    }
+}
+
+} // namespace

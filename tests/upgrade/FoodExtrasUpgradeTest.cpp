@@ -1,0 +1,126 @@
+// The food extras (German ingredient words, grams per piece, grams per kitchen unit): a new
+// database holds them from the template; a database made before gets them through its upgrade,
+// and what its user entered stays.
+#include "UpgradeTestSupport.h"
+
+#include "common/AppContext.h"
+#include "database/DatabaseTemplate.h"
+#include "database/DatabaseVersion.h"
+#include "database/FoodExtras.h"
+#include "database/UpgradeSteps.h"
+#include "exchange/clsZIP.h"
+#include "platform/dao/Dao.h"
+
+#include <QDir>
+
+using namespace database;
+using namespace testing_support;
+
+namespace {
+
+class FoodExtrasUpgrade : public UpgradeFixture {
+protected:
+    void SetUp() override
+    {
+        UpgradeFixture::SetUp();
+        prepareTemplateWork();
+        QString target = path();
+        ASSERT_TRUE(CreateDatabaseFromTemplate(target, false, QString(), true,
+            QStringLiteral("Test"), QStringLiteral(TELLARON_INIT_DIR)));
+        db = dao::OpenDatabase(path());
+    }
+    QString text(const QString &sql)
+    {
+        auto rs = db->OpenRecordset(sql, dao::dbOpenSnapshot);
+        QStringList rows;
+        for (; !rs->EOF(); rs->MoveNext()) {
+            QStringList cells;
+            for (int i = 0; i < rs->Fields().Count(); ++i)
+                cells << rs->Fields(i).Value().toString();
+            rows << cells.join(u'|');
+        }
+        return rows.join(u'\n');
+    }
+    void exec(const QString &sql) { db->Execute(sql, dao::dbFailOnError); }
+    // Synonyms, grams per piece and unit pairs of every food, for comparing whole tables.
+    QString extras()
+    {
+        return text(QStringLiteral("SELECT ID,[KEY] FROM T_INFO_KEY WHERE KEYTYPE=3 ORDER BY ID,"
+                                   "[KEY]"))
+            + text(QStringLiteral("SELECT SBLS,GP FROM T_BLS_DAT ORDER BY SBLS"))
+            + text(QStringLiteral("SELECT ID,ProduktStandardEinheit,ProduktStandardMenge,"
+                                  "ProduktAlternativEinheit,ProduktAlternativMenge FROM "
+                                  "T_BLS_KEY ORDER BY ID"));
+    }
+    QString pairs(const char *code)
+    {
+        return text(QStringLiteral("SELECT ProduktStandardEinheit,ProduktStandardMenge,"
+                                   "ProduktAlternativEinheit,ProduktAlternativMenge FROM "
+                                   "T_BLS_KEY WHERE SBLS='%1'")
+                        .arg(QLatin1String(code)));
+    }
+    QString synonymsOf(const char *code)
+    {
+        return text(QStringLiteral("SELECT [KEY] FROM T_INFO_KEY INNER JOIN T_BLS_KEY ON "
+                                   "T_INFO_KEY.ID=T_BLS_KEY.ID WHERE KEYTYPE=3 AND SBLS='%1' "
+                                   "ORDER BY [KEY]")
+                        .arg(QLatin1String(code)));
+    }
+
+    std::unique_ptr<dao::Database> db;
+};
+
+} // namespace
+
+TEST_F(FoodExtrasUpgrade, ANewDatabaseHoldsThemAndAnOlderOneGetsThemKeepingTheUsersEntries)
+{
+    // A new database: the words, a piece of onion, flour by the spoon (EL and TL, ids 8 and 9),
+    // an onion by the spoon and by the piece unit (Stück, id 15).
+    EXPECT_GT(
+        text(QStringLiteral("SELECT COUNT(*) FROM T_INFO_KEY WHERE KEYTYPE=3")).toInt(), 1400);
+    EXPECT_TRUE(synonymsOf("G480100").contains(QStringLiteral("Zwiebeln")));
+    EXPECT_TRUE(synonymsOf("M176800").contains(QStringLiteral("Crème fraîche")));
+    EXPECT_EQ(text(QStringLiteral("SELECT GP FROM T_BLS_DAT WHERE SBLS='G480100'")), "110");
+    EXPECT_EQ(pairs("C214100"), "8|7.8|9|2.6");
+    EXPECT_EQ(pairs("G480100"), "8|10|15|110");
+    const QString shipped = extras();
+
+    // The same database as one made before: no extras, but what its user entered.
+    exec(QStringLiteral("DELETE FROM T_INFO_KEY WHERE KEYTYPE=3"));
+    exec(QStringLiteral("UPDATE T_BLS_DAT SET GP=Null"));
+    exec(QStringLiteral("UPDATE T_BLS_KEY SET ProduktStandardEinheit=0, ProduktStandardMenge=0, "
+                        "ProduktAlternativEinheit=0, ProduktAlternativMenge=0"));
+    exec(QStringLiteral("INSERT INTO T_INFO_KEY (ID,KEYTYPE,[KEY],SprachCode,TREE) SELECT ID,3,"
+                        "'Sahne',0,'?' FROM T_BLS_KEY WHERE SBLS='M171500'"));
+    exec(QStringLiteral("UPDATE T_BLS_DAT SET GP=150 WHERE SBLS='G480100'"));
+    // Learned: a cup of flour (Tasse, id 14); the food window's empty unit box (-1).
+    exec(QStringLiteral("UPDATE T_BLS_KEY SET ProduktStandardEinheit=14, ProduktStandardMenge=100, "
+                        "ProduktAlternativEinheit=-1 WHERE SBLS='C214100'"));
+    exec(QStringLiteral("DELETE FROM T_VERSION"));
+    exec(QStringLiteral("INSERT INTO T_VERSION (Major,Minor,Build,[Desc]) VALUES (2,10,144,"
+                        "'Erstellt')"));
+
+    ASSERT_TRUE(CheckDatabaseVersion(db, false));
+    EXPECT_EQ(ReadDatabaseVersion(*db), kProgramVersion);
+    // The user's "Sahne" stays the coffee cream's; the shipped word is not added beside it.
+    EXPECT_EQ(synonymsOf("M171500"), "Kaffeesahne\nSahne");
+    EXPECT_FALSE(synonymsOf("M173800").split(u'\n').contains(QStringLiteral("Sahne")));
+    EXPECT_TRUE(synonymsOf("M173800").contains(QStringLiteral("Schlagsahne")));
+    // The user's grams per piece stay; the onion's piece pair takes them.
+    EXPECT_EQ(text(QStringLiteral("SELECT GP FROM T_BLS_DAT WHERE SBLS='G480100'")), "150");
+    EXPECT_EQ(text(QStringLiteral("SELECT GP FROM T_BLS_DAT WHERE SBLS='E111100'")), "50");
+    EXPECT_EQ(pairs("G480100"), "8|10|15|150");
+    // The learned cup stays; the empty slot takes the spoon.
+    EXPECT_EQ(pairs("C214100"), "14|100|8|7.8");
+
+    // Running the step again changes nothing.
+    const QString once = extras();
+    for (const UpgradeStep &step : UpgradeSteps()) {
+        if (QLatin1String(step.version) == QLatin1String("002.10.146")) {
+            UpgradeStepContext context {*db, QStringLiteral("002.10.146")};
+            step.body(context);
+        }
+    }
+    EXPECT_EQ(extras(), once);
+    EXPECT_NE(once, shipped); // the user's entries made the difference
+}
