@@ -149,17 +149,6 @@ QString workFromTemplate(const QString &path)
     return made;
 }
 
-long residentMb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong() / 1024;
-    return -1;
-}
-
 // Prints the time and resident memory when a phase of the transfer begins.
 class PhaseView : public exchange::TransferView {
 public:
@@ -167,8 +156,8 @@ public:
     void ShowInfo(const QString &text) override
     {
         if (!text.isEmpty())
-            std::printf("  %6.2f s %4ld MB %s\n", double(m_timer.elapsed()) / 1000.0, residentMb(),
-                qPrintable(text));
+            std::printf("  %6.2f s %4ld MB %s\n", double(m_timer.elapsed()) / 1000.0,
+                bench::ResidentMb(), qPrintable(text));
     }
 
 private:

@@ -242,6 +242,26 @@ double cpuSecondsUsed()
         + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+void removeDatabaseFiles(const QString &path)
+{
+    for (const char *suffix : {"", "-wal", "-shm"})
+        QFile::remove(path + QLatin1String(suffix));
+}
+
+// The baseline for the rows a run stored in imported: raw sqlite3 copying them into a fresh
+// template database at fresh. Both databases go afterwards.
+void measureBaseline(RunFigures &f, const QString &imported, QString fresh)
+{
+    removeDatabaseFiles(fresh);
+    database::CreateDatabaseFromTemplate(
+        fresh, false, QString(), true, QStringLiteral("Raw"), QStringLiteral(TELLARON_INIT_DIR));
+    const double rawCpuBefore = cpuSecondsUsed();
+    f.rawSeconds = rawSeconds(imported, fresh);
+    f.rawCpuSeconds = cpuSecondsUsed() - rawCpuBefore;
+    removeDatabaseFiles(imported);
+    removeDatabaseFiles(fresh);
+}
+
 // Imports file into a new database made from the template, then measures the baseline.
 RunFigures importOnce(QTemporaryDir &dir, const QString &file, const QString &name, double &peakMb)
 {
@@ -279,15 +299,7 @@ RunFigures importOnce(QTemporaryDir &dir, const QString &file, const QString &na
     rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     peakMb = std::max(peakMb, double(usage.ru_maxrss) / 1024.0);
-    QString fresh = dir.filePath(name + QStringLiteral("-raw.db"));
-    database::CreateDatabaseFromTemplate(
-        fresh, false, QString(), true, QStringLiteral("Raw"), QStringLiteral(TELLARON_INIT_DIR));
-    const double rawCpuBefore = cpuSecondsUsed();
-    f.rawSeconds = rawSeconds(target, fresh);
-    f.rawCpuSeconds = cpuSecondsUsed() - rawCpuBefore;
-    for (const QString &db : {target, fresh})
-        for (const char *suffix : {"", "-wal", "-shm"})
-            QFile::remove(db + QLatin1String(suffix));
+    measureBaseline(f, target, dir.filePath(name + QStringLiteral("-raw.db")));
     return f;
 }
 
@@ -384,17 +396,7 @@ RunFigures programImportOnce(QTemporaryDir &dir, const QString &file, double &pe
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         f.failed = std::max(1, f.failed);
-    QString fresh = dir.filePath(QStringLiteral("real-raw.db"));
-    for (const char *suffix : {"", "-wal", "-shm"})
-        QFile::remove(fresh + QLatin1String(suffix));
-    database::CreateDatabaseFromTemplate(
-        fresh, false, QString(), true, QStringLiteral("Raw"), QStringLiteral(TELLARON_INIT_DIR));
-    const double rawCpuBefore = cpuSecondsUsed();
-    f.rawSeconds = rawSeconds(target, fresh);
-    f.rawCpuSeconds = cpuSecondsUsed() - rawCpuBefore;
-    for (const QString &db : {target, fresh})
-        for (const char *suffix : {"", "-wal", "-shm"})
-            QFile::remove(db + QLatin1String(suffix));
+    measureBaseline(f, target, dir.filePath(QStringLiteral("real-raw.db")));
     return f;
 }
 
