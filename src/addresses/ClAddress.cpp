@@ -1,6 +1,7 @@
 #include "addresses/ClAddress.h"
 
 #include "categories/CategoryDb.h"
+#include "common/DataChanges.h"
 #include "common/IdLists.h"
 #include "common/Pictures.h"
 #include "database/IdMarks.h"
@@ -663,6 +664,7 @@ bool ClAddress::Save(bool forced)
         return false;
     }
     m_changed = false;
+    NoteListedDataChanged(ListedData::Addresses);
     return true;
 }
 
@@ -697,6 +699,7 @@ bool ClAddress::Delete()
     m_d.id = 0;
     m_changed = false;
     m_new = true;
+    NoteListedDataChanged(ListedData::Addresses);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "categories/ClCategory.h"
 
 #include "categories/CategoryDb.h"
+#include "common/DataChanges.h"
 #include "common/FillSink.h"
 #include "common/ResText.h"
 #include "common/TextHelpers.h"
@@ -425,6 +426,7 @@ void ClCategory::Save()
     rs->Update();
     rs->Close();
     m_changed = false;
+    NoteListedDataChanged(ListedData::Categories);
 }
 
 std::unique_ptr<ClCategory> ClCategory::ParentObject() const
@@ -1003,6 +1005,7 @@ void ClCategory::Merge(qint32 sourceID)
     relinkChildren(db, sourceID);
     db.Execute(QStringLiteral("DELETE FROM T_CAT WHERE ID=") + source, dao::dbFailOnError);
     trans.Commit();
+    NoteListedDataChanged(ListedData::Categories);
     m_usageCount = -1;
     if (m_parent == sourceID)
         m_parent = storedParent(db, m_id);
@@ -1031,6 +1034,7 @@ qint32 ClCategory::MergeTypeID(qint32 newType, qint32 oldType)
         db.Execute(QStringLiteral("DELETE FROM T_CAT_TYPE WHERE CatTypeID=%1").arg(oldType),
             dao::dbFailOnError);
         trans.Commit();
+        NoteListedDataChanged(ListedData::Categories);
     }
     return count;
 }
@@ -1052,6 +1056,7 @@ bool ClCategory::Delete()
     db.Execute(QStringLiteral("UPDATE T_REZ_KOPF SET RezHERKUNFT=0 WHERE RezHERKUNFT=") + id,
         dao::dbFailOnError);
     trans.Commit();
+    NoteListedDataChanged(ListedData::Categories);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "categories/clBook.h"
 
 #include "categories/CategoryDb.h"
+#include "common/DataChanges.h"
 #include "common/FillSink.h"
 #include "database/WorkDatabase.h"
 #include "platform/clock/Clock.h"
@@ -25,6 +26,20 @@ QVariant dateOrNull(const QDateTime &d)
 QString textOf(const QVariant &value)
 {
     return value.isNull() ? QString() : value.toString();
+}
+
+// Counts the writes of any cookbook object, so a list read before one (the active cookbook's,
+// which lives for the whole run) is read again.
+quint64 &cookbooksGeneration()
+{
+    static quint64 generation = 1;
+    return generation;
+}
+
+void cookbooksChanged()
+{
+    ++cookbooksGeneration();
+    NoteListedDataChanged(ListedData::Cookbooks);
 }
 
 } // namespace
@@ -180,6 +195,7 @@ void clBook::Save()
     rs->Update();
     rs->Close();
     m_changed = false;
+    cookbooksChanged();
 }
 
 qint32 clBook::ImportUpdate(dao::Database &target)
@@ -203,8 +219,9 @@ qint32 clBook::RezCount(qint32 bookID)
     else if (bookID == kBaseBook)
         sql = QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF WHERE FlagDeleted=0");
     else if (bookID >= 1 || bookID == kDuplicatesBook)
-        // Each recipe once, even when it is linked to the cookbook twice.
-        sql = QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF WHERE FlagDeleted=0 AND Template=0 "
+        // Each recipe once, even when it is linked to the cookbook twice; templates count as
+        // the cookbook's listing shows them.
+        sql = QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF WHERE FlagDeleted=0 "
                              "AND ID IN (SELECT RezID FROM T_REZ_KOCHBUCH WHERE BuchID=%1)")
                   .arg(bookID);
     else
@@ -218,10 +235,11 @@ qint32 clBook::RezCount(qint32 bookID)
 
 void clBook::loadList()
 {
-    if (!m_listStale)
+    if (!m_listStale && m_listGeneration == cookbooksGeneration())
         return;
     m_list.clear();
     m_listStale = false;
+    m_listGeneration = cookbooksGeneration();
     m_positionSynced = false;
     try {
         auto rs = DB().OpenRecordset(
@@ -272,6 +290,7 @@ clBook &clBook::Index(qint32 i)
     if (!m_positionSynced) {
         m_position->m_list = m_list;
         m_position->m_listStale = false;
+        m_position->m_listGeneration = m_listGeneration;
         m_positionSynced = true;
     }
     m_position->SetIndex(i);
@@ -348,6 +367,9 @@ qint32 clBook::Delete(bool withRecipes)
         trans.Commit();
     }
     Void();
+    cookbooksChanged();
+    if (moved > 0)
+        NoteListedDataChanged(ListedData::Recipes);
     return moved;
 }
 
@@ -376,6 +398,7 @@ qint32 clBook::AddToNewBook(qint32 targetID)
     }
     rs->Close();
     trans.Commit();
+    NoteListedDataChanged(ListedData::Recipes);
     return qint32(recipes.size());
 }
 
@@ -399,6 +422,7 @@ void clBook::Move(qint32 targetID)
                    .arg(m_rec.ID),
         dao::dbFailOnError);
     trans.Commit();
+    NoteListedDataChanged(ListedData::Recipes);
 }
 
 clBook &ActiveCookbook()

@@ -89,6 +89,7 @@ private:
     bool m_changed = false;
     std::vector<Record> m_list;
     bool m_listStale = true;
+    quint64 m_listGeneration = 0; // the cookbooks' generation the list was read in
     std::unique_ptr<clBook> m_position;
     bool m_positionSynced = false;
 };

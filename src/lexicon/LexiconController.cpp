@@ -372,6 +372,8 @@ bool LexiconController::SelectArea(qint32 area)
         m_buttons[i] = false;
     setButton(LexButton::cmdNeu, !ROMode);
     clearShown();
+    // Nothing of the area shown before stays, its entry's caption neither.
+    Shown.caption.clear();
     CurrentArea = qint16(area);
     try {
         LexFillAreaTree(db(), *m_tee, area, false);

@@ -2,6 +2,7 @@
 
 #include "categories/CategoryAdmin.h"
 #include "categories/ClCategory.h"
+#include "common/DataChanges.h"
 #include "database/ClFingerprint.h"
 #include "database/IdMarks.h"
 #include "platform/dao/Dao.h"
@@ -243,6 +244,7 @@ bool SaveCaptureStub(dao::Database &db, CaptureStub &stub, QString *error)
     stub.generic = true;
     stub.page = storedPage(stub.page);
     categories::NoteDataChange();
+    NoteListedDataChanged(ListedData::Recipes);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "categories/CategoryDb.h"
 #include "categories/ClCategory.h"
+#include "common/DataChanges.h"
 #include "common/FillSink.h"
 #include "common/ResText.h"
 #include "database/IdMarks.h"
@@ -752,6 +753,7 @@ bool clLiteratur::save(bool force, bool allCovers)
     for (Cover &c : m_d.covers)
         c.changed = false;
     m_changed = m_picturesChanged = m_coversRemoved = false;
+    NoteListedDataChanged(ListedData::Sources);
     return true;
 }
 
@@ -795,6 +797,7 @@ bool clLiteratur::Delete()
     m_newId = true;
     m_changed = false;
     m_picturesChanged = false;
+    NoteListedDataChanged(ListedData::Sources);
     return true;
 }
 

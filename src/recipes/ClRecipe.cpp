@@ -3,6 +3,7 @@
 #include "recipes/RecipeRows.h"
 
 #include "common/AppContext.h"
+#include "common/DataChanges.h"
 #include "common/ErrorHandler.h"
 #include "common/IdLists.h"
 #include "common/Pictures.h"
@@ -1538,5 +1539,7 @@ bool ClRecipe::Save(bool noFingerprintUpdate)
     IgnoreChange();
     m_pictureChanged = false;
     m_writeAll = false;
+    // A new recipe, or one that joined or left a cookbook, changes the counts shown.
+    NoteListedDataChanged(ListedData::Recipes);
     return true;
 }

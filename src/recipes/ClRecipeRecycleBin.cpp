@@ -2,6 +2,7 @@
 #include "recipes/ClRecipeInternal.h"
 
 #include "common/AppContext.h"
+#include "common/DataChanges.h"
 #include "common/ErrorHandler.h"
 #include "common/IdLists.h"
 #include "common/ProgramGlobals.h"
@@ -82,6 +83,7 @@ bool ClRecipe::Delete(bool toRecycleBin, const QString &idList, QString *failedI
             *failedIds = JoinIds(ids);
         return false;
     }
+    NoteListedDataChanged(ListedData::Recipes);
     // What was not done: recipes still there after a purge (purging an unknown id is no
     // failure); recipes not marked, or unknown, after a move into the recycle bin.
     QList<qint32> missed;
@@ -125,6 +127,7 @@ bool ClRecipe::Undelete(const QString &idList)
         SetError(e.number(), e.description());
         return false;
     }
+    NoteListedDataChanged(ListedData::Recipes);
     return true;
 }
 

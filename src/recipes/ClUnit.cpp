@@ -1,5 +1,6 @@
 #include "recipes/ClUnit.h"
 
+#include "common/DataChanges.h"
 #include "common/ErrorHandler.h"
 #include "common/FillSink.h"
 #include "common/RecordHelpers.h"
@@ -344,6 +345,8 @@ bool ClUnit::Save()
     }
     for (qint32 i = 1; i <= count; ++i)
         m_units[size_t(i)].Changed = false;
+    if (written)
+        NoteListedDataChanged(ListedData::Units);
     return written;
 }
 
@@ -396,6 +399,7 @@ bool ClUnit::Del(qint32 index)
     for (qint32 i = index; i < m_count; ++i)
         m_units[size_t(i)] = m_units[size_t(i + 1)];
     --m_count;
+    NoteListedDataChanged(ListedData::Units);
     return deleted;
 }
 

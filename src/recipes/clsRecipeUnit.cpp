@@ -1,5 +1,6 @@
 #include "recipes/clsRecipeUnit.h"
 
+#include "common/DataChanges.h"
 #include "common/ErrorHandler.h"
 #include "common/RecordHelpers.h"
 #include "database/WorkDatabase.h"
@@ -265,6 +266,7 @@ void clsRecipeUnit::SaveEntry(qint32 index)
         throw;
     }
     r.Changed = false;
+    NoteListedDataChanged(ListedData::Units);
 }
 
 void clsRecipeUnit::DeleteEntryDB(qint32 index)
@@ -289,6 +291,7 @@ void clsRecipeUnit::DeleteEntryDB(qint32 index)
         transaction.Commit();
     }
     m_main.removeAt(index - 1);
+    NoteListedDataChanged(ListedData::Units);
 }
 
 void clsRecipeUnit::Deleteentry(qint32 index, qint32 replacementId)

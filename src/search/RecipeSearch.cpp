@@ -375,7 +375,8 @@ qint32 RecipeSearch::runListing(SearchCriteria &c)
         where.append(kPictureCondition);
     if (c.parentsOnly)
         where.append(QStringLiteral("RezParent=0"));
-    where.append(QStringLiteral("Template=0"));
+    // A listing shows the whole cookbook as its count does, templates included: a recipe
+    // imported as a template must not be missing from "all recipes".
     openCursor(QStringLiteral("WHERE ") + AndJoin(where) + m_orderClause);
     // A listing hands its rows through the cursor; FindResultList stays empty.
     return qint32(m_rows.size());

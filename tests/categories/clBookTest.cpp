@@ -1,9 +1,12 @@
 #include "common/CategoryTestDb.h"
 
 #include "categories/clBook.h"
+#include "common/DataChanges.h"
 #include "common/FillSink.h"
 #include "common/TestFiles.h"
 #include "platform/clock/Clock.h"
+
+#include <QCoreApplication>
 
 using testing_support::CategoryDbTest;
 
@@ -134,11 +137,11 @@ TEST_F(Cookbook, RecipeCounts)
     auto b = book();
     const struct {
         qint32 id, count;
-    } cases[] = {{0, 3}, {-3, 1}, {-2, 1}, {1, 1}, {-1, 0}, {-7, 0}};
+    } cases[] = {{0, 3}, {-3, 1}, {-2, 1}, {1, 2}, {-1, 0}, {-7, 0}};
     for (const auto &c : cases)
         EXPECT_EQ(b->RezCount(c.id), c.count) << c.id;
     ASSERT_TRUE(b->LoadByID(1));
-    EXPECT_EQ(b->RezCount(), 1);
+    EXPECT_EQ(b->RezCount(), 2);
 }
 
 TEST_F(Cookbook, IndexWalksTheStoredBooks)
@@ -160,6 +163,34 @@ TEST_F(Cookbook, IndexWalksTheStoredBooks)
     addBook(9, QStringLiteral("Später"));
     ASSERT_TRUE(b->LoadByID(9)); // not in the cached list yet: read directly
     EXPECT_EQ(b->Title(), QStringLiteral("Später"));
+}
+
+// The active cookbook lives for the whole run: a cookbook made or deleted through another
+// object is in its list at once, and the windows listing cookbooks hear of it once.
+TEST_F(Cookbook, ListsReadBeforeAWriteAreReadAgain)
+{
+    addBook(1, QStringLiteral("Eins"));
+    ASSERT_EQ(ActiveCookbook().Count(), 1);
+    QCoreApplication::processEvents(); // what earlier writes noted
+    QList<ListedData> heard;
+    const QMetaObject::Connection c = QObject::connect(
+        &DataChanges::instance(), &DataChanges::changed, [&](ListedData what) { heard << what; });
+    auto made = book();
+    made->setTitle(QStringLiteral("Kuchen"));
+    made->setDescription(QStringLiteral("Backwerk"));
+    made->Save();
+    auto other = book();
+    other->setTitle(QStringLiteral("Suppen"));
+    other->setDescription(QStringLiteral("Töpfe"));
+    other->Save();
+    ASSERT_EQ(ActiveCookbook().Count(), 3);
+    EXPECT_EQ(ActiveCookbook().Index(3).Title(), QStringLiteral("Suppen"));
+    ASSERT_TRUE(made->Delete(false) == 0);
+    EXPECT_EQ(ActiveCookbook().Count(), 2);
+    EXPECT_TRUE(heard.isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(heard, QList<ListedData> {ListedData::Cookbooks});
+    QObject::disconnect(c);
 }
 
 TEST_F(Cookbook, BookListsKeepOrChooseTheSelection)

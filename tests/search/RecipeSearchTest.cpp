@@ -123,27 +123,28 @@ TEST_F(RecipeSearchTest, CookbookListings)
 {
     expectCases(
         {
-            {"5,0", {1, 2, 3, 4, 5, 8, 9, 10}},
-            {"", {1, 2, 3, 4, 5, 8, 9, 10}},
+            // Listings show templates (6) as the cookbook counts do.
+            {"5,0", {1, 2, 3, 4, 5, 6, 8, 9, 10}},
+            {"", {1, 2, 3, 4, 5, 6, 8, 9, 10}},
             {"5,-3", {7}},
             {"5,0,1005", {1, 3}},
-            {"5,0,1006", {1, 2, 3, 5, 8, 9, 10}},
-            {"5,1", {1, 2}},
-            {"5,1,5,2", {1, 2, 3, 8}},
-            {"5,0,1,\"\"", {1, 2, 3, 4, 5, 8, 9, 10}},
+            {"5,0,1006", {1, 2, 3, 5, 6, 8, 9, 10}},
+            {"5,1", {1, 2, 6}},
+            {"5,1,5,2", {1, 2, 3, 6, 8}},
+            {"5,0,1,\"\"", {1, 2, 3, 4, 5, 6, 8, 9, 10}},
         },
         RecipeSearch::Path::Listing);
 
     RecipeSearch s(*db);
     bool noCriteria = false;
-    EXPECT_EQ(s.FindFirst(QStringLiteral("5,0"), 0, 0, noCriteria), 8);
+    EXPECT_EQ(s.FindFirst(QStringLiteral("5,0"), 0, 0, noCriteria), 9);
     EXPECT_TRUE(noCriteria);
     EXPECT_TRUE(s.FindResultList().isEmpty());
     EXPECT_EQ(s.FindResultCaption(), QStringLiteral("Alle Rezepte aus Kochbuch \"Basiskochbuch\""));
 
     // noCriteria passed in True lists the scope and ignores the criteria.
     noCriteria = true;
-    EXPECT_EQ(s.FindFirst(QStringLiteral("5,1,2,30"), 0, 0, noCriteria), 2);
+    EXPECT_EQ(s.FindFirst(QStringLiteral("5,1,2,30"), 0, 0, noCriteria), 3);
     EXPECT_EQ(s.FindFirst(QStringLiteral("5,1,5,2,1005"), 0, 0, noCriteria), 2);
     EXPECT_EQ(s.FindResultCaption(),
         QStringLiteral("Alle Rezepte aus Kochbuch \"Kuchenbuch, Desserts\" (Rezepte mit Bildern)"));

@@ -128,8 +128,9 @@ TEST_F(StartPageData, CookbookLineHasCountDateAndDescription)
                        "BuchBeschreib='Alles mit Teig' WHERE ID=1"));
     clBook book;
     ASSERT_TRUE(book.LoadByID(1));
+    // Two recipes and a template, as the cookbook's listing shows them.
     EXPECT_EQ(CookbookInfoText(book),
-        "2 Rezepte, erstellt am " + ClFingerprint::GeneralDateText(book.DateCreated())
+        "3 Rezepte, erstellt am " + ClFingerprint::GeneralDateText(book.DateCreated())
             + "\r\nAlles mit Teig");
     EXPECT_TRUE(CookbookInfoText(book).contains("2024"));
     clBook base;

@@ -17,17 +17,41 @@
 #include "ui_FrmShops.h"
 
 #include <QCloseEvent>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QScrollArea>
 #include <QSet>
+#include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <vector>
 
 using namespace interaction;
 
 namespace addresses::ui {
 
 namespace {
+
+// The grid's widgets one below the other, in reading order (row by row).
+void stackInOneColumn(QGridLayout *grid)
+{
+    std::vector<std::tuple<int, int, QWidget *>> cells;
+    for (int i = 0; i < grid->count(); ++i) {
+        int row = 0, column = 0, rows = 0, columns = 0;
+        grid->getItemPosition(i, &row, &column, &rows, &columns);
+        if (QWidget *w = grid->itemAt(i)->widget())
+            cells.emplace_back(row, column, w);
+    }
+    std::sort(cells.begin(), cells.end(), [](const auto &a, const auto &b) {
+        return std::tie(std::get<0>(a), std::get<1>(a)) < std::tie(std::get<0>(b), std::get<1>(b));
+    });
+    for (const auto &cell : cells)
+        grid->removeWidget(std::get<2>(cell));
+    int row = 0;
+    for (const auto &cell : cells)
+        grid->addWidget(std::get<2>(cell), row++, 0);
+}
 
 QPointer<FrmShops> &theWindow()
 {
@@ -91,6 +115,14 @@ FrmShops::FrmShops(QWidget *parent)
         ui->layoutAddress->setDirection(QBoxLayout::TopToBottom);
         ui->layoutAddressButtons->setDirection(QBoxLayout::LeftToRight);
         ForgetCachedSizes(this);
+        // Still wider (a small main window at that scale): the display filter's kinds, then
+        // the address's kinds, one below the other, so the window's own buttons stay in view.
+        for (QGridLayout *grid : {ui->layoutFilter, ui->layoutKinds}) {
+            if (layout()->totalMinimumSize().width() <= InnerWindowContentWidth(this))
+                break;
+            stackInOneColumn(grid);
+            ForgetCachedSizes(this);
+        }
     }
     SetFittingMinimumSize(this, QSize(473, 515).expandedTo(whole));
 }

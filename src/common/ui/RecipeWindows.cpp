@@ -88,6 +88,7 @@ QWidget *ShowRecipeList(const QString &idList, qint32 bookID, const QString &cap
     list->clearMultiSelection();
     if (!idList.isEmpty()) {
         list->SetRezListe(idList);
+        list->setListCaption(caption);
     } else if (!searchDefinition.isEmpty()) {
         list->setFixedListMode(true);
         list->setSearchParam(searchDefinition);

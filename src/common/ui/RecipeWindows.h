@@ -14,6 +14,8 @@ public:
     virtual void setFixedListMode(bool fixed) = 0;
     virtual void clearMultiSelection() = 0; // lblMultiSel emptied
     virtual void SetRezListe(const QString &idList) = 0;
+    // The caption of a given list (no search run names it); empty: the window's own.
+    virtual void setListCaption(const QString &) { }
     virtual void setSearchParam(const QString &searchDefinition) = 0;
     virtual void setHelpTopic(qint32 topic) = 0;
     virtual void SetCookbook(qint32 bookID) = 0;

@@ -99,6 +99,16 @@ QSize InnerWindowRoom(const QWidget *window)
     return area->viewport()->size() - QSize(2 * frame, title + frame);
 }
 
+int InnerWindowContentWidth(QWidget *window)
+{
+    const QSize room = InnerWindowRoom(window);
+    const QSize need
+        = window->layout() ? window->layout()->totalMinimumSize() : window->minimumSize();
+    if (need.height() <= room.height())
+        return room.width();
+    return room.width() - window->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, window);
+}
+
 void ForgetCachedSizes(QWidget *window)
 {
     for (QLayout *layout : window->findChildren<QLayout *>())
@@ -109,33 +119,58 @@ void ForgetCachedSizes(QWidget *window)
 
 void SetFittingMinimumSize(QWidget *window, QSize wanted)
 {
-    QSize least = wanted.boundedTo(InnerWindowRoom(window));
+    const QSize room(InnerWindowContentWidth(window), InnerWindowRoom(window).height());
+    QSize least = wanted.boundedTo(room);
     if (window->layout())
         least = least.expandedTo(window->layout()->totalMinimumSize());
     window->setMinimumSize(least);
 }
 
-void WidenToFit(QWidget *window, const QScrollArea *area)
+void GrowToFit(QWidget *window, const QScrollArea *area, Qt::Orientation direction)
 {
     auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget());
     QWidget *frame = sub ? static_cast<QWidget *>(sub) : window;
-    if (!area->widget() || frame->isMaximized() || frame->isMinimized())
+    if (!area || !area->widget() || frame->isMaximized() || frame->isMinimized())
         return;
-    int lacking = area->widget()->sizeHint().width() - area->viewport()->width();
-    // The area is laid out in the scrolled content: a window narrower than that lacks the
+    const bool across = direction == Qt::Horizontal;
+    const auto length = [across](QSize s) { return across ? s.width() : s.height(); };
+    int lacking = length(area->widget()->sizeHint()) - length(area->viewport()->size());
+    // The area is laid out in the scrolled content: a window smaller than that lacks the
     // difference too.
     const auto *outer = window->findChild<QScrollArea *>(
         QStringLiteral("contentScroll"), Qt::FindDirectChildrenOnly);
     if (outer && outer->widget())
-        lacking += qMax(0, outer->widget()->width() - outer->viewport()->width());
+        lacking += qMax(0, length(outer->widget()->size()) - length(outer->viewport()->size()));
     if (lacking <= 0)
         return;
+    if (sub && sub->mdiArea()) {
+        const QSize room = sub->mdiArea()->viewport()->size();
+        const int grow = std::min(lacking, length(room) - length(sub->size()));
+        if (grow <= 0)
+            return;
+        QRect place = sub->geometry();
+        if (across)
+            place.setWidth(place.width() + grow);
+        else
+            place.setHeight(place.height() + grow);
+        // Past the frame's far edge: back by the overhang, no further than its near edge.
+        const int overhang
+            = across ? place.right() + 1 - room.width() : place.bottom() + 1 - room.height();
+        if (overhang > 0)
+            place.translate(across ? -std::min(overhang, place.left()) : 0,
+                across ? 0 : -std::min(overhang, place.top()));
+        sub->setGeometry(place);
+        return;
+    }
     int room = lacking;
-    if (sub && sub->mdiArea())
-        room = sub->mdiArea()->viewport()->width() - sub->width();
-    else if (const QScreen *screen = frame->screen())
-        room = screen->availableGeometry().width() - frame->frameGeometry().width();
+    if (const QScreen *screen = frame->screen())
+        room = length(screen->availableGeometry().size()) - length(frame->frameGeometry().size());
     const int grow = std::min(lacking, room);
     if (grow > 0)
-        frame->resize(frame->width() + grow, frame->height());
+        frame->resize(frame->width() + (across ? grow : 0), frame->height() + (across ? 0 : grow));
+}
+
+void WidenToFit(QWidget *window, const QScrollArea *area)
+{
+    GrowToFit(window, area, Qt::Horizontal);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QSize>
+#include <Qt>
 
 class QScrollArea;
 class QWidget;
@@ -17,13 +18,20 @@ QSize ContentMinimumSize(QWidget *window);
 // The room an inner window's content has in the main window's area (the area less an inner
 // window's title bar and frame); without a visible main window, the screen's available size.
 QSize InnerWindowRoom(const QWidget *window);
+// The width the window's content has in that room: less a scroll bar where the content (its
+// layout's least height) is taller than the room and scrolls down.
+int InnerWindowContentWidth(QWidget *window);
 // Layouts keep the sizes they read from their items: after a change of the window's structure
 // (a page put into a scroll area, a row turned into a column) every one is read anew.
 void ForgetCachedSizes(QWidget *window);
 // The window's minimum size: the wanted one, but no larger than the room its frame offers (a
-// large scale factor on a small screen) and never smaller than its layout needs.
+// large scale factor on a small screen; less a scroll bar where it scrolls down) and never
+// smaller than its layout needs.
 void SetFittingMinimumSize(QWidget *window, QSize wanted);
-// Widens the window (its frame inside the main window, or the top-level window) by what the
-// scroll area lacks to show its content's natural width, as far as the frame or screen has
-// room. A maximized or minimized window keeps its size.
+// Widens (Qt::Horizontal) or heightens the window (its frame inside the main window, or the
+// top-level window) by what the scroll area lacks to show its content's natural size, as far
+// as the frame or screen has room; an inner window that would reach past the frame's edge moves
+// back. A maximized or minimized window keeps its size.
+void GrowToFit(QWidget *window, const QScrollArea *area, Qt::Orientation direction);
+// GrowToFit across.
 void WidenToFit(QWidget *window, const QScrollArea *area);

@@ -29,6 +29,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <algorithm>
@@ -133,6 +134,32 @@ QWidget *ActiveForm()
     return active;
 }
 
+namespace {
+
+// Where the window that opened this one is on the screen: the inner window its parent sits in,
+// the main window's current inner window when the main window is the parent (the window whose
+// command opened it), else the parent's own window; an empty rectangle without any.
+QRect openerRect(QWidget *window)
+{
+    QWidget *main = MainForm();
+    QWidget *parent = window->parentWidget();
+    if (!parent && appContext().MainWindowLoaded)
+        parent = main;
+    if (!parent || !parent->isVisible())
+        return QRect();
+    QMdiSubWindow *frame = nullptr;
+    for (QWidget *w = parent; w && !frame && !w->isWindow(); w = w->parentWidget())
+        frame = qobject_cast<QMdiSubWindow *>(w);
+    if (!frame && parent == main)
+        if (auto *area = main->findChild<QMdiArea *>())
+            frame = area->currentSubWindow();
+    if (frame && frame->isVisible() && !frame->isMinimized())
+        return QRect(frame->mapToGlobal(QPoint(0, 0)), frame->size());
+    return parent->window()->frameGeometry();
+}
+
+} // namespace
+
 void CenterForm(QWidget *window)
 {
     if (!window || isMdiChild(window))
@@ -140,23 +167,20 @@ void CenterForm(QWidget *window)
     const QRect screen = screenRect(window);
     const int w = window->frameGeometry().width();
     const int h = window->frameGeometry().height();
-    int top = screen.height() / 2 - h / 2;
-    int left = screen.width() / 2 - w / 2;
-    QWidget *main = MainForm();
-    if (main && main != window && appContext().MainWindowLoaded) {
-        const QRect m = main->frameGeometry();
-        if (w < m.width() && h < m.height()) {
-            top = m.top() + (m.height() / 2 - h / 2);
-            left = m.left() + (m.width() / 2 - w / 2);
-            if (top < 0)
-                top = screen.height() / 2 - h / 2;
-            if (left < 0)
-                left = screen.width() / 2 - w / 2;
-        }
-    }
-    // A main window larger than the screen (a large scale factor) would centre it off screen.
+    // Not shown yet, its window manager's title bar is not counted: the frame's lower edge must
+    // stay on the screen too.
+    const int decoration = !window->isVisible() && window->frameGeometry() == window->geometry()
+        ? window->style()->pixelMetric(QStyle::PM_TitleBarHeight)
+        : 0;
+    // Over the window it was opened from, else in the screen's middle.
+    QRect opener = window == MainForm() ? QRect() : openerRect(window);
+    if (opener.isEmpty())
+        opener = screen;
+    int left = opener.left() + (opener.width() / 2 - w / 2);
+    int top = opener.top() + (opener.height() / 2 - h / 2);
+    // An opener larger than the screen (a large scale factor) would centre it off screen.
     left = std::max(screen.left(), std::min(left, screen.right() + 1 - w));
-    top = std::max(screen.top(), std::min(top, screen.bottom() + 1 - h));
+    top = std::max(screen.top(), std::min(top, screen.bottom() + 1 - h - decoration));
     window->move(left, top);
 }
 
@@ -207,6 +231,15 @@ void BringToFront(QWidget *window)
     window->show();
     window->raise();
     window->activateWindow();
+}
+
+bool UnloadWindow(QWidget *window)
+{
+    if (!window)
+        return true;
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget()))
+        return sub->close();
+    return window->close();
 }
 
 void KeepSubWindowInView(QWidget *window)
@@ -501,6 +534,24 @@ qint16 SelectComboByItemData(QComboBox *combo, qint32 itemData)
         }
     }
     return static_cast<qint16>(combo->currentIndex());
+}
+
+void RefillKeepingChoices(
+    std::initializer_list<QComboBox *> boxes, const std::function<void()> &fill)
+{
+    QList<QVariant> chosen;
+    for (QComboBox *box : boxes)
+        chosen << (box->currentIndex() >= 0 ? box->currentData() : QVariant());
+    fill();
+    qsizetype i = 0;
+    for (QComboBox *box : boxes) {
+        const QVariant data = chosen[i++];
+        if (!data.isValid())
+            continue;
+        const int at = box->findData(data);
+        if (at >= 0)
+            box->setCurrentIndex(at);
+    }
 }
 
 void InstallWidgetErrorHooks()

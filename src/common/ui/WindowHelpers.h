@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <functional>
+#include <initializer_list>
 
 class QAbstractButton;
 class QComboBox;
@@ -40,6 +41,9 @@ void KeepSubWindowInView(QWidget *window);
 // Brings a window that is open already to the front: its frame in the main window's area
 // becomes the active one, a top-level window is raised and activated.
 void BringToFront(QWidget *window);
+// Closes the window as its close box does: inside the main window its frame closes (and asks
+// the window first), so no empty frame stays behind; false when the window refused.
+bool UnloadWindow(QWidget *window);
 
 // The wait pointer for one scope; letEventsRun lets pending events run so it shows at once.
 class WaitCursor {
@@ -68,6 +72,10 @@ void EnableFrameControls(QWidget *window, QWidget *frame, bool enabled, bool loc
 void AutoSizeListViewColumns(
     QWidget *window, QTreeWidget *listView, bool alignNumbers, bool formatNumbers);
 qint16 SelectComboByItemData(QComboBox *combo, qint32 itemData);
+// Runs fill, which fills the boxes anew, and chooses in each box again the entry whose item data
+// was chosen before, while it is still there (a list refilled after a change elsewhere).
+void RefillKeepingChoices(
+    std::initializer_list<QComboBox *> boxes, const std::function<void()> &fill);
 
 // Fills the error handler's hooks with the active window of the application.
 void InstallWidgetErrorHooks();

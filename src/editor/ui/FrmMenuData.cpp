@@ -184,6 +184,11 @@ FrmMenuData::FrmMenuData(QWidget *parent)
     m_ingredients = new IngredientLineEditor(*this, *ui);
     connectAssignments();
     Form_Load();
+    // A cookbook, category, unit or source made in another window is offered here at once.
+    connect(&DataChanges::instance(), &DataChanges::changed, this, [this](ListedData what) {
+        if (!m_unloaded)
+            refillLists({what});
+    });
     // The buttons' texts are there now: the window is no narrower than their row needs.
     QWidget *content = ScrolledContent(this);
     content->setMinimumWidth(buttonRowMinimumWidth());
@@ -362,11 +367,6 @@ void FrmMenuData::closeEvent(QCloseEvent *event)
 bool FrmMenuData::event(QEvent *e)
 {
     switch (e->type()) {
-    case QEvent::WindowActivate:
-    case QEvent::KeyPress:
-    case QEvent::MouseMove:
-        refreshListsWhenStale();
-        break;
     case QEvent::ParentChange:
         // Inside the main window the close box belongs to the frame around this window.
         if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
@@ -424,13 +424,6 @@ bool FrmMenuData::eventFilter(QObject *watched, QEvent *e)
             QTimer::singleShot(0, edit, [edit] { edit->selectAll(); });
     }
     return QWidget::eventFilter(watched, e);
-}
-
-void FrmMenuData::refreshListsWhenStale()
-{
-    const QDateTime changed = programGlobals().LastDataChange;
-    if (changed.isValid() && (!m_listsRefreshed.isValid() || changed > m_listsRefreshed))
-        FillLists();
 }
 
 // ---- opening a recipe ----
@@ -650,100 +643,147 @@ void FrmMenuData::fillGuests()
 
 void FrmMenuData::FillLists()
 {
+    refillLists(
+        {ListedData::Categories, ListedData::Cookbooks, ListedData::Units, ListedData::Sources});
+}
+
+void FrmMenuData::refillLists(std::initializer_list<ListedData> stocks)
+{
     const bool saveEnabled = ui->cmdApply_0->isEnabled();
     const bool wasLoading = m_loading;
     try {
-        const QString origin = ui->tbHerkunft->currentText();
-        ui->TreeCat->clear();
-        ui->tbHerkunft->clear();
-        if (workDb()) {
-            ClCategory categories;
-            fill::TreeWidgetSink tree(ui->TreeCat, true);
-            ClCategory::ListFilter filter;
-            filter.country = 0;
-            // Own categories: the level "Eigene" and the levels filed below it.
-            filter.type = 1;
-            filter.subLevels = true;
-            filter.activatedOnly = true;
-            categories.FillListbox(tree, filter);
-            fill::ComboBoxSink countries(ui->tbHerkunft);
-            filter.country = -1;
-            categories.FillListbox(countries, filter);
-            ui->tbHerkunft->setCurrentIndex(-1);
-            if (!origin.isEmpty()) {
-                const int at = ui->tbHerkunft->findText(origin, Qt::MatchFixedString);
-                ui->tbHerkunft->setCurrentIndex(at);
-                ui->tbHerkunft->setEditText(origin);
-            }
-
-            // Cookbooks offered; a new recipe starts in the one the settings name.
-            ui->lbBuch1->clear();
-            clBook books;
-            const qint32 preselect = programGlobals().Settings.EditKochBuch;
-            for (qint32 i = 1; i <= books.Count(); ++i) {
-                clBook &book = books.Index(i);
-                auto *item = new QListWidgetItem(book.Title(), ui->lbBuch1);
-                item->setData(Qt::UserRole, book.id());
-                if (preselect != 0 && book.id() == preselect && Recipe().id() == 0
-                    && Recipe().BookCount() == 0 && !m_readOnly) {
-                    if (Recipe().BookAdd(book.id())) {
-                        auto *own = new QListWidgetItem(book.Title(), ui->lbBuch2);
-                        own->setData(Qt::UserRole, book.id());
-                    }
-                }
-            }
-            // The duplicates of an import are no cookbook a user puts a recipe into.
-
-            fillYieldUnits();
-
-            // Literature entries.
-            const qint32 source
-                = ui->lbQuelle->currentIndex() >= 0 ? ui->lbQuelle->currentData().toInt() : -1;
-            ui->lbQuelle->clear();
-            auto rs = workDb()->OpenRecordset(
-                QStringLiteral("SELECT QuelleID, Title, Jahrgang, AusgabeNr FROM T_LITERATUR "
-                               "ORDER BY Title, Jahrgang, AusgabeNr"),
-                dao::dbOpenForwardOnly, dao::dbReadOnly);
-            for (; !rs->EOF(); rs->MoveNext()) {
-                QString text = rs->Fields(1).Value().toString();
-                const QString issue = rs->Fields(3).Value().toString();
-                const qint32 year = rs->Fields(2).Value().toInt();
-                if (!issue.isEmpty() || year > 0)
-                    text += QStringLiteral(" %1/%2").arg(issue).arg(year);
-                ui->lbQuelle->addItem(text, rs->Fields(0).Value().toInt());
-            }
-            ui->lbQuelle->setCurrentIndex(-1);
-            if (source >= 0)
-                SelectComboByItemData(ui->lbQuelle, source);
-
-            // Weekly-plan levels (a display of what the categories qualify for), each entry
-            // with its level number: bit number - 1 of a category's level set.
-            const qint32 mask = selectedWPLevels();
-            ui->lbWochenplan->clear();
-            for (const categories::WeeklyPlanLevel &level :
-                categories::WeeklyPlanLevels(*workDb())) {
-                auto *item = new QListWidgetItem(level.name, ui->lbWochenplan);
-                item->setData(Qt::UserRole, level.number);
-                item->setSelected((mask & levelBit(item)) != 0);
+        for (const ListedData stock : stocks) {
+            switch (stock) {
+            case ListedData::Categories:
+                fillCategoryChoice();
+                fillPlanLevels();
+                break;
+            case ListedData::Cookbooks:
+                fillCookbookChoice();
+                break;
+            case ListedData::Units:
+                fillYieldUnits();
+                break;
+            case ListedData::Sources:
+                fillSourceChoice();
+                break;
+            default:
+                break;
             }
         }
-        // Languages.
-        const qint32 language = ui->lbSprache->currentIndex() >= 0
-            ? ui->lbSprache->currentData().toInt()
-            : programGlobals().Settings.EditSprache;
-        ui->lbSprache->clear();
-        for (qint16 n = 0; n < 100; ++n) {
-            const QString name = GetLanguageDesc(n, 0);
-            if (!name.isEmpty())
-                ui->lbSprache->addItem(name, n);
-        }
-        SelectComboByItemData(ui->lbSprache, language);
+        if (!m_listsFilled)
+            fillLanguages();
     } catch (const std::exception &e) {
         HandleError(e, false, QStringLiteral("FillLists"));
     }
+    m_listsFilled = true;
     m_loading = wasLoading;
-    m_listsRefreshed = Clock::Now();
     ui->cmdApply_0->setEnabled(saveEnabled);
+}
+
+void FrmMenuData::fillCategoryChoice()
+{
+    const QString origin = ui->tbHerkunft->currentText();
+    ui->TreeCat->clear();
+    ui->tbHerkunft->clear();
+    if (!workDb())
+        return;
+    ClCategory categories;
+    fill::TreeWidgetSink tree(ui->TreeCat, true);
+    ClCategory::ListFilter filter;
+    filter.country = 0;
+    // Own categories: the level "Eigene" and the levels filed below it.
+    filter.type = 1;
+    filter.subLevels = true;
+    filter.activatedOnly = true;
+    categories.FillListbox(tree, filter);
+    fill::ComboBoxSink countries(ui->tbHerkunft);
+    filter.country = -1;
+    categories.FillListbox(countries, filter);
+    ui->tbHerkunft->setCurrentIndex(-1);
+    if (!origin.isEmpty()) {
+        const int at = ui->tbHerkunft->findText(origin, Qt::MatchFixedString);
+        ui->tbHerkunft->setCurrentIndex(at);
+        ui->tbHerkunft->setEditText(origin);
+    }
+}
+
+void FrmMenuData::fillCookbookChoice()
+{
+    // Cookbooks offered; a new recipe starts in the one the settings name (at the first fill
+    // only: a cookbook the user took away again stays away).
+    ui->lbBuch1->clear();
+    if (!workDb())
+        return;
+    clBook books;
+    const qint32 preselect = m_listsFilled ? 0 : programGlobals().Settings.EditKochBuch;
+    for (qint32 i = 1; i <= books.Count(); ++i) {
+        clBook &book = books.Index(i);
+        auto *item = new QListWidgetItem(book.Title(), ui->lbBuch1);
+        item->setData(Qt::UserRole, book.id());
+        if (preselect != 0 && book.id() == preselect && Recipe().id() == 0
+            && Recipe().BookCount() == 0 && !m_readOnly) {
+            if (Recipe().BookAdd(book.id())) {
+                auto *own = new QListWidgetItem(book.Title(), ui->lbBuch2);
+                own->setData(Qt::UserRole, book.id());
+            }
+        }
+    }
+    // The duplicates of an import are no cookbook a user puts a recipe into.
+}
+
+void FrmMenuData::fillSourceChoice()
+{
+    // Literature entries.
+    const qint32 source
+        = ui->lbQuelle->currentIndex() >= 0 ? ui->lbQuelle->currentData().toInt() : -1;
+    ui->lbQuelle->clear();
+    if (!workDb())
+        return;
+    auto rs = workDb()->OpenRecordset(
+        QStringLiteral("SELECT QuelleID, Title, Jahrgang, AusgabeNr FROM T_LITERATUR "
+                       "ORDER BY Title, Jahrgang, AusgabeNr"),
+        dao::dbOpenForwardOnly, dao::dbReadOnly);
+    for (; !rs->EOF(); rs->MoveNext()) {
+        QString text = rs->Fields(1).Value().toString();
+        const QString issue = rs->Fields(3).Value().toString();
+        const qint32 year = rs->Fields(2).Value().toInt();
+        if (!issue.isEmpty() || year > 0)
+            text += QStringLiteral(" %1/%2").arg(issue).arg(year);
+        ui->lbQuelle->addItem(text, rs->Fields(0).Value().toInt());
+    }
+    ui->lbQuelle->setCurrentIndex(-1);
+    if (source >= 0)
+        SelectComboByItemData(ui->lbQuelle, source);
+}
+
+void FrmMenuData::fillPlanLevels()
+{
+    // Weekly-plan levels (a display of what the categories qualify for), each entry with its
+    // level number: bit number - 1 of a category's level set.
+    const qint32 mask = selectedWPLevels();
+    ui->lbWochenplan->clear();
+    if (!workDb())
+        return;
+    for (const categories::WeeklyPlanLevel &level : categories::WeeklyPlanLevels(*workDb())) {
+        auto *item = new QListWidgetItem(level.name, ui->lbWochenplan);
+        item->setData(Qt::UserRole, level.number);
+        item->setSelected((mask & levelBit(item)) != 0);
+    }
+}
+
+void FrmMenuData::fillLanguages()
+{
+    const qint32 language = ui->lbSprache->currentIndex() >= 0
+        ? ui->lbSprache->currentData().toInt()
+        : programGlobals().Settings.EditSprache;
+    ui->lbSprache->clear();
+    for (qint16 n = 0; n < 100; ++n) {
+        const QString name = GetLanguageDesc(n, 0);
+        if (!name.isEmpty())
+            ui->lbSprache->addItem(name, n);
+    }
+    SelectComboByItemData(ui->lbSprache, language);
 }
 
 void FrmMenuData::fillYieldUnits()

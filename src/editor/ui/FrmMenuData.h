@@ -1,6 +1,7 @@
 // The recipe window: one recipe on ten tabs, entered, changed and saved.
 #pragma once
 
+#include "common/DataChanges.h"
 #include "common/ui/RecipeWindows.h"
 #include "editor/ui/IngredientLineEditor.h"
 
@@ -9,6 +10,7 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 class ClCategory;
@@ -144,8 +146,6 @@ public:
     void TreeRelationship_NodeClick(QTreeWidgetItem *node);
     void TreeRelationship_DblClick();
     void cmdReference_Click();
-    // The lists are filled again when recipe data changed elsewhere since the last fill.
-    void refreshListsWhenStale();
     // Whether the window may close; asks when there are unsaved changes.
     bool queryClose();
 
@@ -161,6 +161,13 @@ private:
     void Form_Unload();
     void unload();
     void FillLists();
+    // The choice lists of these stocks filled again; what was chosen in them stays chosen.
+    void refillLists(std::initializer_list<ListedData> stocks);
+    void fillCategoryChoice();
+    void fillCookbookChoice();
+    void fillSourceChoice();
+    void fillPlanLevels();
+    void fillLanguages();
     void fillYieldUnits();
     // The weekly-plan levels selected in lbWochenplan as a level set (bit number - 1).
     qint32 selectedWPLevels() const;
@@ -208,7 +215,7 @@ private:
     QPointer<QWidget> m_opener;
     qint32 m_rezNummer = 0;
     bool m_loading = false;
-    QDateTime m_listsRefreshed;
+    bool m_listsFilled = false;
     QString m_loadedTitle;
     bool m_ingredientsChanged = false;
     bool m_saveOk = false;

@@ -1,6 +1,7 @@
 #include "exchange/ui/FrmDBImport.h"
 
 #include "categories/clBook.h"
+#include "common/DataChanges.h"
 #include "common/ErrorHandler.h"
 #include "common/MainStatus.h"
 #include "common/ResText.h"
@@ -280,6 +281,7 @@ void FrmDBImport::cmdStart_Click()
         HandleError(e, false, QStringLiteral("FrmDBImport.cmdStart_Click"));
     }
     RefreshMainStatus();
+    NoteAllListedDataChanged();
     m_source.Discard();
     m_running = false;
     if (afterTransfer)

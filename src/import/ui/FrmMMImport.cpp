@@ -1,6 +1,7 @@
 #include "import/ui/FrmMMImport.h"
 
 #include "categories/clBook.h"
+#include "common/DataChanges.h"
 #include "common/ErrorHandler.h"
 #include "common/MainStatus.h"
 #include "common/OutsidePrograms.h"
@@ -740,6 +741,7 @@ void FrmMMImport::startRun()
     ui->lblFilename->clear();
     ui->lblTitle->clear();
     RefreshMainStatus();
+    NoteAllListedDataChanged();
 
     showRunReport();
     if (m_tempMode) {

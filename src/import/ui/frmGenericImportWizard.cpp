@@ -1,5 +1,6 @@
 #include "import/ui/frmGenericImportWizard.h"
 
+#include "common/DataChanges.h"
 #include "common/MainStatus.h"
 #include "common/Status.h"
 #include "common/ui/RecipeWindows.h"
@@ -303,6 +304,7 @@ void frmGenericImportWizard::Wizard_3()
     ui->cmdCancel->setText(QStringLiteral("Schließen"));
     ui->lblLastInfo->setText(m_report.Summary());
     RefreshMainStatus();
+    NoteAllListedDataChanged();
 }
 
 bool frmGenericImportWizard::eventFilter(QObject *watched, QEvent *event)

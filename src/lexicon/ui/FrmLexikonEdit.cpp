@@ -138,6 +138,17 @@ FrmLexikonEdit::FrmLexikonEdit(QWidget *parent)
     ui->DetailsScroll->setMinimumHeight(least + std::clamp(pages - least, 0, std::max(0, spare)));
     ForgetCachedSizes(this);
     SetFittingMinimumSize(this, QSize(632, 532));
+    // It opens as wide as its buttons' texts and the tree at its full width need (names are
+    // not cut), where the main window's area has room.
+    const QSize room = InnerWindowRoom(this);
+    resize(sizeHint().expandedTo(size()).boundedTo(room).expandedTo(minimumSize()));
+    for (int pass = 0; pass < 3; ++pass) {
+        layout()->activate();
+        const int lacking = ui->TrClass->maximumWidth() - ui->TrClass->width();
+        if (lacking <= 0 || width() >= room.width())
+            break;
+        resize(std::min(width() + lacking, room.width()), height());
+    }
     for (const qint32 area : LexiconController::Areas())
         ui->lbLexikonArea->addItem(GetLexAreaName(area), area);
     for (qint16 n = 0;; ++n) {

@@ -7,6 +7,7 @@
 #include "common/OutsidePrograms.h"
 #include "common/ResText.h"
 #include "common/ui/FillSinkWidgets.h"
+#include "common/ui/ScrollableContent.h"
 #include "common/ui/TranslateForm.h"
 #include "common/ui/WindowHelpers.h"
 #include "database/WorkDatabase.h"
@@ -105,7 +106,21 @@ FrmLiteratur::FrmLiteratur(QWidget *parent)
     ui->PictScaler->hide();
     ui->lbRent->lineEdit()->setMaxLength(32);
     scrollRecordFrame();
-    setMinimumWidth(TwipsToPixels(kMinimumWidthTwips));
+    // The rating's ten stars keep their room from the start (they come with the first source).
+    ui->lblRating->setMinimumWidth(ui->lblRating->fontMetrics().horizontalAdvance(RatingStars(10)));
+    // A main window's area narrower than the window's least width (a large scale factor): the
+    // hints beside the ISBN and EAN boxes wrap, the tree gives up a quarter of its least width,
+    // and what the record still needs beyond the area (its lists fill when it shows) scrolls, so
+    // the window's buttons stay in view.
+    const int room = InnerWindowContentWidth(this);
+    SetFittingMinimumSize(this, QSize(TwipsToPixels(kMinimumWidthTwips), 0));
+    if (TwipsToPixels(kMinimumWidthTwips) > room || layout()->totalMinimumSize().width() > room) {
+        for (QLabel *hint : {ui->Label4, ui->Label9})
+            hint->setWordWrap(true);
+        ui->lbLiteratur->setMinimumWidth(ui->lbLiteratur->minimumWidth() * 3 / 4);
+        ForgetCachedSizes(this);
+        MakeContentScrollable(this);
+    }
     connectHandlers();
     Form_Load();
 }

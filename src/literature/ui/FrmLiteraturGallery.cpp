@@ -204,9 +204,32 @@ void FrmLiteraturGallery::Images_Click(int slot)
 
 void FrmLiteraturGallery::Images_DblClick(int slot)
 {
-    Images_Click(slot);
+    // The first click of a double click moved the cover it hit to the middle: the second one
+    // lands on another cover or on none. The cover pressed first is the one meant.
+    if (!m_pressedKey.isEmpty()) {
+        m_selectedKey = m_pressedKey;
+        m_pressedKey.clear();
+    } else {
+        Images_Click(slot);
+    }
     if (!m_selectedKey.isEmpty())
         accept();
+}
+
+void FrmLiteraturGallery::mousePressEvent(QMouseEvent *event)
+{
+    m_pressedKey.clear(); // a press beside the covers
+    QDialog::mousePressEvent(event);
+}
+
+void FrmLiteraturGallery::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // The cover of the first click has moved away from under the mouse.
+    if (!m_pressedKey.isEmpty()) {
+        Images_DblClick(-1);
+        return;
+    }
+    QDialog::mouseDoubleClickEvent(event);
 }
 
 void FrmLiteraturGallery::showEvent(QShowEvent *event)
@@ -232,10 +255,12 @@ bool FrmLiteraturGallery::eventFilter(QObject *watched, QEvent *event)
         for (int j = 0; j < kThumbnails; ++j) {
             if (watched != m_images[size_t(j)])
                 continue;
-            if (event->type() == QEvent::MouseButtonDblClick)
+            if (event->type() == QEvent::MouseButtonDblClick) {
                 Images_DblClick(j);
-            else
+            } else {
+                m_pressedKey = m_images[size_t(j)]->property("tag").toString();
                 Images_Click(j);
+            }
             return true;
         }
     }

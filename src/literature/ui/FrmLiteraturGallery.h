@@ -49,6 +49,8 @@ protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void reject() override;
     void done(int result) override;
 
@@ -65,6 +67,7 @@ private:
     std::vector<GallerySlot> m_slots;
     GalleryPictureCache m_cache;
     QString m_selectedKey;
+    QString m_pressedKey; // the cover the last mouse press hit
     QString m_placementKey;
     int m_count = 5;
     QSize m_box; // a thumbnail's box in pixels

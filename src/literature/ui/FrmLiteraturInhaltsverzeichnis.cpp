@@ -2,6 +2,7 @@
 
 #include "categories/ClCategory.h"
 #include "categories/clBook.h"
+#include "common/DataChanges.h"
 #include "common/ResText.h"
 #include "common/Status.h"
 #include "common/ui/FillSinkWidgets.h"
@@ -101,16 +102,34 @@ FrmLiteraturInhaltsverzeichnis::FrmLiteraturInhaltsverzeichnis(QWidget *parent)
     for (QPushButton *button : findChildren<QPushButton *>())
         button->setAutoDefault(false);
     setFrame(false, true);
+    // Cookbooks, categories and units made elsewhere are offered for the capture at once; a
+    // source made elsewhere shows in the tree unless a capture is under way.
+    connect(&DataChanges::instance(), &DataChanges::changed, this, [this](ListedData what) {
+        if (what == ListedData::Cookbooks || what == ListedData::Categories
+            || what == ListedData::Units)
+            RefillKeepingChoices(
+                {ui->tbHerkunft, ui->lbCategory_0, ui->lbCategory_1, ui->lbKochbuch, ui->lbEinheit},
+                [this] { fillCaptureLists(); });
+        else if (what == ListedData::Sources && !ui->FrameRezept->isEnabled())
+            RefreshList();
+    });
 }
 
 FrmLiteraturInhaltsverzeichnis::~FrmLiteraturInhaltsverzeichnis() = default;
 
-void FrmLiteraturInhaltsverzeichnis::showEvent(QShowEvent *event)
+void FrmLiteraturInhaltsverzeichnis::setVisible(bool visible)
 {
-    if (!m_placed) {
+    // Placed before it shows: a window never placed before opens over its opener, not in the
+    // screen's corner.
+    if (visible && !m_placed) {
         m_placed = true;
         RestoreFormPosition(this, m_placementKey);
     }
+    QDialog::setVisible(visible);
+}
+
+void FrmLiteraturInhaltsverzeichnis::showEvent(QShowEvent *event)
+{
     QDialog::showEvent(event);
     Form_Activate();
 }

@@ -37,6 +37,7 @@ public:
     QTreeWidgetItem *SourceNode(qint32 quelleId) const;
     // The tree as shown, for the printout and the export.
     ContentsTree ShownTree() const;
+    void setVisible(bool visible) override;
 
     // Handlers (public so the tests click them).
     void lbLiteratur_NodeClick(QTreeWidgetItem *node);

@@ -4,6 +4,7 @@
 #include "categories/CategoryDb.h"
 #include "categories/ClCategory.h"
 #include "categories/clBook.h"
+#include "common/DataChanges.h"
 #include "common/ErrorHandler.h"
 #include "common/ProgramGlobals.h"
 #include "common/RecipeDrag.h"
@@ -160,6 +161,19 @@ FrmMenuDetail::FrmMenuDetail(QWidget *parent, dao::Database *database)
     ui->tbDatum->setText(MenuDateText(m_menu->MenuDate()));
     fillOriginList();
     fillGuestChoice(-1);
+    // Origins and addresses made in other windows are offered at once; what is typed or chosen
+    // stays.
+    connect(&DataChanges::instance(), &DataChanges::changed, this, [this](ListedData what) {
+        if (what == ListedData::Categories) {
+            const QString typed = ui->tbHerkunft->currentText();
+            const QSignalBlocker block(ui->tbHerkunft);
+            RefillKeepingChoices({ui->tbHerkunft}, [this] { fillOriginList(); });
+            ui->tbHerkunft->setEditText(typed);
+        } else if (what == ListedData::Addresses) {
+            const int chosen = ui->lbGastAuswahl->currentIndex();
+            fillGuestChoice(chosen >= 0 ? ui->lbGastAuswahl->itemData(chosen).toInt() : -1);
+        }
+    });
     connectControls();
     updateCaption();
     rowChanged();
@@ -643,13 +657,13 @@ void FrmMenuDetail::cmdOK_Click()
 {
     if (ui->cmdSpeichern->isEnabled() && !save())
         return;
-    close();
+    UnloadWindow(this);
 }
 
 void FrmMenuDetail::cmdCancel_Click()
 {
     setSaveEnabled(false);
-    close();
+    UnloadWindow(this);
 }
 
 void FrmMenuDetail::cmdKopie_Click()

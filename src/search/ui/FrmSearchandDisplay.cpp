@@ -5,6 +5,7 @@
 #include "categories/ClCategory.h"
 #include "categories/clBook.h"
 #include "common/AppContext.h"
+#include "common/DataChanges.h"
 #include "common/ErrorHandler.h"
 #include "common/MainStatus.h"
 #include "common/OutsidePrograms.h"
@@ -256,6 +257,10 @@ void FrmSearchandDisplay::connectControls()
             searchWindowHooks().exportResultList(this, keys);
     });
 
+    // Cookbooks, categories and sources made in other windows are offered at once.
+    connect(&DataChanges::instance(), &DataChanges::changed, this,
+        [this](ListedData what) { refillLists(what); });
+
     // The search text: a change counts when the user pauses or leaves the box.
     ui->tbSearchtext->installEventFilter(this);
     ui->lbrez->installEventFilter(this);
@@ -411,6 +416,29 @@ void FrmSearchandDisplay::fillCookbooks(bool complete)
     }
 }
 
+// Lists filled before are filled again; what was chosen or ticked in them stays so.
+void FrmSearchandDisplay::refillLists(ListedData what)
+{
+    if (m_unloaded)
+        return;
+    switch (what) {
+    case ListedData::Cookbooks:
+        if (ui->lbCookbook->count() > 0)
+            RefillKeepingChoices({ui->lbCookbook}, [this] { fillCookbooks(); });
+        break;
+    case ListedData::Categories:
+        if (ui->lbCategory->count() > 0)
+            RefreshSearchCat();
+        break;
+    case ListedData::Sources:
+        if (ui->lbLiteratur->count() > 0)
+            RefillKeepingChoices({ui->lbLiteratur}, [this] { fillLiterature(); });
+        break;
+    default:
+        break;
+    }
+}
+
 // ---- search run --------------------------------------------------------------------------
 
 qint32 FrmSearchandDisplay::sortMode() const
@@ -461,7 +489,7 @@ void FrmSearchandDisplay::Start()
     ShowStatus(100, 20, QStringLiteral("Lade Daten für %1 gefundender Rezepte").arg(found));
     if (ResultCaption.isEmpty() && !SearchInfoLine.isEmpty())
         ResultCaption = SearchInfoLine;
-    setWindowTitle(ResultCaption);
+    setWindowTitle(shownResultCaption());
     DoEvents();
     ResultRows rows;
     finder.FindFillRows(rows, sortMode() == 0);
@@ -671,6 +699,25 @@ void FrmSearchandDisplay::chooseTab(int index)
 void FrmSearchandDisplay::showResultPage()
 {
     chooseTab(1);
+    // Opened on its results (a low stored or default size): as tall as the button column
+    // needs, where the frame has room.
+    if (isVisible() && !m_grownForResults) {
+        m_grownForResults = true;
+        GrowToFit(
+            this, findChild<QScrollArea *>(QStringLiteral("resultButtonsScroll")), Qt::Vertical);
+    }
+}
+
+void FrmSearchandDisplay::setListCaption(const QString &caption)
+{
+    ResultCaption = caption;
+    setWindowTitle(shownResultCaption());
+}
+
+QString FrmSearchandDisplay::shownResultCaption() const
+{
+    // A list without a caption of its own (the recent recipes) is never an untitled window.
+    return ResultCaption.isEmpty() ? QStringLiteral("Suchergebnis") : ResultCaption;
 }
 
 void FrmSearchandDisplay::TabMode_Click()
@@ -735,7 +782,7 @@ void FrmSearchandDisplay::TabMode_Click()
             UpdateSearchInfo();
     }
     if (result) {
-        setWindowTitle(ResultCaption);
+        setWindowTitle(shownResultCaption());
         ArrangeDisplayPane();
         if (m_results->rowCount() == 0 && !ShowResultBeside && m_loaded && !m_unloaded) {
             m_tabBusy = false;
@@ -1931,7 +1978,7 @@ void FrmSearchandDisplay::SetCookbook(qint32 bookID, qint32 &count)
             n = finder.FindFirst(definition, bookID, sortMode(), noCriteria);
             if (n > 0) {
                 ResultCaption = finder.FindResultCaption();
-                setWindowTitle(ResultCaption);
+                setWindowTitle(shownResultCaption());
                 BusyLoading = true;
                 CancelLoading = false;
                 ShowStatus(n, 0, QStringLiteral("Laden von %1 Rezepten").arg(n));

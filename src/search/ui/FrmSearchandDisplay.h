@@ -4,6 +4,7 @@
 // feed it through SetCookbook, SetSearch_All, SetRezListe, SetImportDate and SearchParam.
 #pragma once
 
+#include "common/DataChanges.h"
 #include "common/ui/RecipeWindows.h"
 #include "search/ui/SearchWindowHooks.h"
 
@@ -154,6 +155,7 @@ public:
     void setHelpTopic(qint32 topic) override { m_helpTopic = topic; }
     void SetCookbook(qint32 bookID) override;
     void showResultPage() override;
+    void setListCaption(const QString &caption) override;
 
     // The focus into the search text (the menu command opens the window so).
     void focusSearchText();
@@ -187,6 +189,9 @@ private:
     void connectControls();
     void fillImportTypes();
     void fillLiterature();
+    // The window's caption on the result page: the result's, else a general one.
+    QString shownResultCaption() const;
+    void refillLists(ListedData what);
     // Lists the cookbooks; see the definition for when the counted ones come.
     void fillCookbooks(bool complete = false);
     void runLiveCount();
@@ -239,6 +244,7 @@ private:
     bool m_countAgain = false;
     bool m_retryOnActivate = false;
     bool m_unloaded = false;
+    bool m_grownForResults = false;
     bool m_loaded = false;
     // The cookbook list was filled in this turn of the event loop (Form_Load): a reset right
     // after need not count the recycle bin and the duplicates again.

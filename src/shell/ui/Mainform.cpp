@@ -2,6 +2,7 @@
 
 #include "categories/clBook.h"
 #include "common/AppContext.h"
+#include "common/DataChanges.h"
 #include "common/ErrorHandler.h"
 #include "common/MainStatus.h"
 #include "common/OutsidePrograms.h"
@@ -160,6 +161,12 @@ Mainform::Mainform(QWidget *parent)
     installCommands();
     connectEntries();
     connect(ui->MnuFenster, &QMenu::aboutToShow, this, [this] { fillWindowMenu(); });
+    // Recipes made, deleted or restored anywhere (the table of contents' quick entry, a plan's
+    // recipe idea, the recycle bin) and renamed cookbooks show in the status bar.
+    connect(&DataChanges::instance(), &DataChanges::changed, this, [this](ListedData what) {
+        if (what == ListedData::Recipes || what == ListedData::Cookbooks)
+            RefreshMainStatus();
+    });
     // Ctrl+F4 closes the active inner window, whichever of its controls has the focus (the
     // inner frame's own close key is Ctrl+W on this platform).
     auto *closeInner = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4), this);
@@ -674,6 +681,14 @@ void Mainform::showChild(QWidget *window)
     const int frame = sub->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, sub);
     const QSize extra(
         2 * frame, sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &bar, sub) + frame);
+    // A window whose controls need more than the area offers (a large scale factor, a small
+    // main window) scrolls them, so its frame, title bar and close box fit the area.
+    if (window->layout() && ScrolledContent(window) == window && isVisible()) {
+        const QSize need = ContentMinimumSize(window).expandedTo(window->minimumSize()) + extra;
+        const QSize room = ui->MdiArea->viewport()->size();
+        if (need.width() > room.width() || need.height() > room.height())
+            MakeContentScrollable(window);
+    }
     if (sized) {
         sub->resize(inner + extra);
     } else {
@@ -693,17 +708,22 @@ void Mainform::showChild(QWidget *window)
     if (sub->isMinimized())
         return;
     // A stored or default placement smaller than the content needs (the old form sizes
-    // predate the controls' own minimums, and a larger scale factor halves them) grows to fit;
-    // larger than the frame, it opens at the top-left corner and the frame scrolls.
+    // predate the controls' own minimums, and a larger scale factor halves them) grows to fit.
+    // Larger than the frame, a window whose content scrolls takes the frame's size (its title
+    // bar and buttons stay in view, the content scrolls); another one opens at the top-left
+    // corner and the frame scrolls.
     if (window->layout()) {
-        const QSize least = ContentMinimumSize(window) + extra;
-        QSize wanted = sub->size().expandedTo(least);
-        // Larger than the frame (a large scale factor on a small screen): no larger than the
-        // content needs, so that as much of it as can be, buttons included, is in view.
+        QSize content = ContentMinimumSize(window) + extra;
+        const bool scrolls = ScrolledContent(window) != window;
+        const QSize least = scrolls ? QSize(0, 0) : content;
         QSize room = ui->MdiArea->viewport()->size();
+        const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+        // Content taller than the area scrolls down: its scroll bar takes its share of the width.
+        if (scrolls && content.height() > room.height())
+            content.rwidth() += scrollBar;
+        QSize wanted = sub->size().expandedTo(content);
         if (isVisible() && !room.isEmpty()) {
             // Still taller than the frame: the frame's scroll bar takes its share of the width.
-            const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
             if (least.height() > room.height())
                 room.rwidth() -= scrollBar;
             wanted = wanted.boundedTo(room).expandedTo(least);

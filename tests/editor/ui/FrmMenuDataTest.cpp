@@ -663,13 +663,9 @@ TEST_F(RecipeWindow, HeaderFieldAids)
     QCoreApplication::sendEvent(title, &ctrlTab);
     EXPECT_EQ(tabs->currentIndex(), 0);
     EXPECT_EQ(w->helpTopic(), 588);
-    // Data changed elsewhere: the lists are filled again, the recipe is not reloaded.
-    exec(QStringLiteral("INSERT INTO T_CAT (ID, CatNameD, ErfassungsFlag, LaenderCode, CatType, "
-                        "CatParent, CatWPLevel, CatWPRepeat) VALUES (9004, 'Spanien', -1, -1, 1, "
-                        "0, 0, 0)"));
+    // A country made elsewhere: the lists are filled again, the recipe is not reloaded.
     const int countries = origin->count();
-    programGlobals().LastDataChange = Clock::Now().addSecs(5);
-    w->refreshListsWhenStale();
+    makeCategory(9004, QStringLiteral("Spanien"), true);
     EXPECT_EQ(origin->count(), countries + 1);
     EXPECT_EQ(title->text(), menucard->text());
 }

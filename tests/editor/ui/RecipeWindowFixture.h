@@ -2,6 +2,7 @@
 // name, and every recipe window closed after the test.
 #pragma once
 
+#include "categories/ClCategory.h"
 #include "common/ProgramGlobals.h"
 #include "common/ui/RecipeWindows.h"
 #include "editor/ui/FrmMenuData.h"
@@ -42,6 +43,20 @@ protected:
                 win && !win->isUnloaded() && !before.contains(w))
                 return win;
         return nullptr;
+    }
+
+    // A category made as the category manager makes one; open windows hear of it once
+    // pending events ran.
+    static void makeCategory(qint32 id, const QString &name, bool country)
+    {
+        ClCategory c;
+        c.setId(id);
+        c.setDescription(name);
+        c.setIsEdit(true);
+        c.setTypeID(1);
+        c.SetCountry(country);
+        c.Save();
+        QApplication::processEvents();
     }
 
     template<typename T> T *ctl(QWidget *w, const char *name)

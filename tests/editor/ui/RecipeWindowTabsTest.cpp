@@ -363,13 +363,7 @@ TEST_F(RecipeWindowTabs, CategoriesAreAssignedWithAPrimaryOneAndAtMostSixteen)
 
     // Sixteen categories at most: the seventeenth is refused with a message, not half-shown.
     for (int i = 0; i < 16; ++i)
-        exec(QStringLiteral("INSERT INTO T_CAT (ID, CatNameD, ErfassungsFlag, LaenderCode, "
-                            "CatType, CatParent, CatWPLevel, CatWPRepeat) VALUES "
-                            "(%1, 'Sorte %2', -1, 0, 1, 0, 0, 0)")
-                 .arg(9200 + i)
-                 .arg(i, 2, 10, QLatin1Char('0')));
-    programGlobals().LastDataChange = QDateTime::currentDateTime().addSecs(5);
-    w->refreshListsWhenStale();
+        makeCategory(9200 + i, QStringLiteral("Sorte %1").arg(i, 2, 10, QLatin1Char('0')), false);
     for (int i = 0; i < 15; ++i)
         addCategory(w, 9200 + i);
     EXPECT_EQ(own->count(), 16);

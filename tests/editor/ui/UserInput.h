@@ -1,4 +1,5 @@
-// Keys and clicks as a user gives them, sent straight to a widget (Qt Test is not linked).
+// Keys and clicks as a user gives them, sent straight to a widget (Qt Test is not linked);
+// window tests of other folders use them too.
 #pragma once
 
 #include <QApplication>
@@ -21,6 +22,35 @@ inline void typeText(QWidget *w, const QString &text)
 {
     for (const QChar c : text)
         pressKey(w, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+}
+
+// A click at a point of the widget (an item view's viewport for an item).
+inline void clickAt(QWidget *w, QPoint pos, Qt::MouseButton button = Qt::LeftButton)
+{
+    const QPointF global = w->mapToGlobal(QPointF(pos));
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(pos), global, button, button, {});
+    QApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(pos), global, button, Qt::NoButton, {});
+    QApplication::sendEvent(w, &release);
+}
+
+// A double click at a point of the window: each of its four events goes to the widget that
+// lies there when it arrives, as on the screen, where the first click may change what is there.
+inline void doubleClickAt(QWidget *window, QPoint pos)
+{
+    const auto send = [&](QEvent::Type type, Qt::MouseButtons buttons) {
+        QWidget *target = window->childAt(pos);
+        if (!target)
+            target = window;
+        const QPointF local = target->mapFrom(window, QPointF(pos));
+        QMouseEvent event(
+            type, local, window->mapToGlobal(QPointF(pos)), Qt::LeftButton, buttons, {});
+        QApplication::sendEvent(target, &event);
+    };
+    send(QEvent::MouseButtonPress, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::NoButton);
+    send(QEvent::MouseButtonDblClick, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::NoButton);
 }
 
 inline void clickMouse(

@@ -1,7 +1,6 @@
 // The import wizard walked as a user would: options, files (an archive of two files), the
 // list, the run with duplicates answered in the dialog, the result; the history window.
 #include "common/AppContext.h"
-#include "common/MouseClick.h"
 #include "common/ProgramGlobals.h"
 #include "common/ResText.h"
 #include "common/ScriptedAnswerer.h"
@@ -10,6 +9,7 @@
 #include "common/ui/WindowHelpers.h"
 #include "database/DataFolder.h"
 #include "database/SchemaBuilder.h"
+#include "editor/ui/UserInput.h"
 #include "exchange/clsZIP.h"
 #include "import/ImportHistory.h"
 #include "import/ImportLookup.h"
@@ -61,7 +61,7 @@ QByteArray mealMaster(const QStringList &titles)
 // Clicks a line of a list with the mouse, as a user does.
 void clickLine(QListWidget *list, int row)
 {
-    testing_support::ClickAt(list->viewport(), list->visualItemRect(list->item(row)).center());
+    testing_support::clickAt(list->viewport(), list->visualItemRect(list->item(row)).center());
 }
 
 // Answers the duplicate dialog each time it comes up, with the next action of the queue.

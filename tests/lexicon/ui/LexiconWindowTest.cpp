@@ -14,6 +14,7 @@
 #include "dbopen/DbOpenFixture.h"
 #include "editor/EditorHooks.h"
 #include "editor/ui/FrmMenuData.h"
+#include "editor/ui/UserInput.h"
 #include "lexicon/LexNodeKey.h"
 #include "lexicon/ui/FrmDispLexikon.h"
 #include "lexicon/ui/FrmLexSelect.h"
@@ -283,6 +284,21 @@ TEST_F(LexiconWindow, TheViewerShowsEveryKindOfEntry)
         dao::dbFailOnError);
     ASSERT_TRUE(window()->LexActivateKey(recipeKey(), false));
     EXPECT_EQ(ui()->tbAnweisung->toPlainText(), QString::fromUtf8("Zwiebeln bräunen."));
+}
+
+// Switching the area shows that area's caption, not the entry shown before.
+TEST_F(LexiconWindow, AnotherAreaShowsItsOwnCaption)
+{
+    ASSERT_TRUE(shell::RunMenuCommand(QStringLiteral("LexikonView")));
+    ASSERT_TRUE(window()->LexActivateKey(termKey(), false));
+    ASSERT_TRUE(window()->windowTitle().contains(QStringLiteral("Blanchieren")));
+    QComboBox *areas = ui()->lbLexikonArea;
+    const int from = areas->currentIndex();
+    testing_support::pressKey(areas, Qt::Key_Down);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(areas->currentIndex(), from + 1);
+    EXPECT_EQ(window()->windowTitle().toStdString(),
+        (QStringLiteral("Tellaron") + LoadResText(1749) + areas->currentText()).toStdString());
 }
 
 TEST_F(LexiconWindow, InTheViewerNoControlChangesAnything)

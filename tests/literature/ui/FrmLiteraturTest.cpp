@@ -6,7 +6,6 @@
 #include "literature/ui/FrmLiteratur.h"
 #include "addresses/ClAddress.h"
 #include "common/AppContext.h"
-#include "common/MouseClick.h"
 #include "common/OnlyPdfPrinter.h"
 #include "common/PdfText.h"
 #include "common/ResText.h"
@@ -14,11 +13,13 @@
 #include "common/Settings.h"
 #include "common/ui/FillSinkWidgets.h"
 #include "common/ui/RecipeWindows.h"
+#include "common/ui/ScrollableContent.h"
 #include "common/ui/WindowHelpers.h"
 #include "database/DatabaseTemplate.h"
 #include "database/WorkDatabase.h"
 #include "dbopen/DbOpenFixture.h"
 #include "editor/ui/FrmMenuData.h"
+#include "editor/ui/UserInput.h"
 #include "export/ExportHooks.h"
 #include "literature/clLiteratur.h"
 #include "literature/ui/FrmLiteraturGallery.h"
@@ -332,10 +333,11 @@ TEST_F(LiteratureWindow, TheMainMenuEntryOpensTheOneWindowAtItsMinimumWidth)
     EXPECT_TRUE(first->isVisible());
     ASSERT_TRUE(shell::RunMenuCommand(QStringLiteral("Mnu02Literatur")));
     EXPECT_EQ(literature::ui::LiteratureWindow(), first);
-    // Never narrower than 13500 twips, also when made smaller.
+    // Never narrower than 13500 twips (where the screen has room), also when made smaller.
     first->resize(200, 300);
     QApplication::processEvents();
-    EXPECT_GE(first->width(), TwipsToPixels(13500));
+    EXPECT_GE(ScrolledContent(first)->width(),
+        std::min(TwipsToPixels(13500), InnerWindowRoom(first).width()));
     // "Literatur Liste" opens the one list of every source, modeless, without the recipes.
     auto *list = first->findChild<QPushButton *>(QStringLiteral("cmdLiteraturListe"));
     EXPECT_TRUE(list->isEnabled());
@@ -613,6 +615,32 @@ TEST_F(LiteratureWindow, ChoosingACoverInTheGalleryShowsThatSource)
     });
     click("cmdGallery");
     EXPECT_EQ(window->CurrentLiteratur().id(), b);
+}
+
+// A double click on a cover beside the middle: its first click moves that cover to the middle,
+// the second lands where another one (or none) is now; the cover double-clicked is chosen.
+TEST_F(LiteratureWindow, ADoubleClickOnAnyCoverChoosesItsSource)
+{
+    const qint32 plain = addSource(QStringLiteral("Ohne Bild"), 2001);
+    const qint32 a = addSource(QStringLiteral("Anfang"), 2001, QString(), pngBytes(Qt::red));
+    addSource(QStringLiteral("Zuletzt"), 2002, QString(), pngBytes(Qt::blue));
+    open();
+    choose(QStringLiteral("P%1").arg(plain));
+    bool stillOpen = false;
+    QTimer::singleShot(0, [&] {
+        auto *gallery = qobject_cast<FrmLiteraturGallery *>(QApplication::activeModalWidget());
+        ASSERT_NE(gallery, nullptr);
+        QLabel *cover = gallery->Thumbnail(1);
+        ASSERT_EQ(cover->property("tag").toString(), QStringLiteral("P%1").arg(a));
+        testing_support::doubleClickAt(gallery, cover->mapTo(gallery, cover->rect().center()));
+        stillOpen = gallery->isVisible();
+        if (stillOpen)
+            gallery->close();
+    });
+    click("cmdGallery");
+    EXPECT_FALSE(stillOpen);
+    EXPECT_EQ(window->CurrentLiteratur().id(), a);
+    EXPECT_EQ(shownTitle(), QStringLiteral("Anfang"));
 }
 
 TEST_F(LiteratureWindow, TheRecipeGalleryWidensNarrowsAndHandsBackTheChoice)
@@ -906,7 +934,7 @@ TEST_F(ContentsWindow, AFullRecipeIsShownReadOnly)
     EXPECT_TRUE(cc<QLineEdit>("tbTitle")->text().isEmpty());
     QTreeWidgetItem *full = fill::TreeWidgetSink::findKey(contentsTree(), QStringLiteral("R9001"));
     ASSERT_EQ(contentsTree()->currentItem(), full);
-    testing_support::ClickAt(
+    testing_support::clickAt(
         contentsTree()->viewport(), contentsTree()->visualItemRect(full).center());
     EXPECT_EQ(cc<QLineEdit>("tbTitle")->text(), "Hefezopf");
     EXPECT_TRUE(cc<QLabel>("lblNotGeneric")->isVisible());

@@ -5,10 +5,10 @@
 // entries. T_BLS_KEY, T_BLS_DAT and T_INFO_KEY are read back after each step.
 #include "editor/ui/RecipeWindowFixture.h"
 
-#include "common/MouseClick.h"
 #include "common/ResText.h"
 #include "common/ScriptedAnswerer.h"
 #include "database/DatabaseTemplate.h"
+#include "editor/ui/UserInput.h"
 #include "lexicon/LexNodeKey.h"
 #include "lexicon/ui/FrmLexikonEdit.h"
 #include "nutrition/FoodLookup.h"
@@ -61,7 +61,7 @@ bool select(QListWidget *list, const QString &text)
     if (found.isEmpty())
         return false;
     list->scrollToItem(found.first());
-    testing_support::ClickAt(list->viewport(), list->visualItemRect(found.first()).center());
+    testing_support::clickAt(list->viewport(), list->visualItemRect(found.first()).center());
     return list->currentItem() == found.first();
 }
 

@@ -743,7 +743,7 @@ TEST_F(SearchWindow, OpenedThroughShowRecipeListAndAfterAnImport)
     auto *all = qobject_cast<FrmSearchandDisplay *>(
         ShowRecipeList(QString(), 0, QString(), QString(), newWindow, window));
     ASSERT_TRUE(all);
-    EXPECT_EQ(all->resultModel().rowCount(), 8); // neither deleted nor templates
+    EXPECT_EQ(all->resultModel().rowCount(), 9); // not deleted, templates included
 
     // A Meal-Master file imported, then found by a title word, an ingredient and a category.
     const qint32 before = shown.size();

@@ -2,6 +2,7 @@
 // Each window opens inside the visible area without scrolling as a whole (a word-wrapped label
 // made the search window's content scroll), its buttons in view, and the area never scrolls.
 #include "common/ui/RecipeWindows.h"
+#include "common/ui/ScrollableContent.h"
 #include "platform/dao/JetSql.h"
 #include "shell/ui/MainWindowWalk.h"
 
@@ -116,6 +117,105 @@ TEST_F(ScaledScreenWindows, EachWindowFitsTheAreaWithItsButtonsInView)
         sub->close();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// The first start's main window on a 1920x1080 screen at 200 % (nine tenths of its 960x540
+// logical pixels) and the same window maximized: every inner window opens inside the area, its
+// title bar and close box in view, and the area never scrolls (the recipe, address and
+// literature windows were wider than it).
+TEST_F(ScaledScreenWindows, EveryInnerWindowFitsTheAreaOfAScaledScreen)
+{
+    db->Execute(QStringLiteral("INSERT INTO T_REZ_KOPF (ID,RezTitle,RezYield,Template,"
+                               "FlagDeleted) VALUES (9001,'Zwiebelkuchen',4,0,0)"),
+        dao::dbFailOnError);
+    main->showNormal();
+    struct Case {
+        const char *name;
+        std::function<void()> open;
+        // One of its own buttons, in view when it opens (none for the windows whose least height
+        // follows the screen's, which here is taller than a scaled one).
+        const char *button;
+    };
+    const auto command = [this](const char *name) {
+        return [this, name] { main->entry(QString::fromLatin1(name))->trigger(); };
+    };
+    const std::vector<Case> cases {
+        {"recipe", [] { OpenRecipeEditor(9001, 0, 0); }, nullptr},
+        {"new recipe", command("Mnu01NeuBlanko"), nullptr},
+        {"addresses", command("Mnu02EinkaufenShops"), "cmdNeu"},
+        {"literature", command("Mnu02Literatur"), "cmdNew"},
+        {"search", command("Mnu01Suchen"), nullptr},
+        {"all recipes", [this] { main->DoToolbarAction(QStringLiteral("All3")); },
+            "cmdNewFullEdit_0"},
+        {"menus", command("Mnu02Menue"), nullptr},
+        {"lexicon", command("LexikonView"), "cmdSearch"},
+        {"shopping list", command("Mnu02EinkaufenListe"), nullptr},
+        {"users", command("MenuExtraUser"), "cmdNeu"},
+    };
+    for (const QSize size : {QSize(864, 486), QSize(960, 540)}) {
+        main->setGeometry(QRect(QPoint(0, 0), size));
+        QApplication::processEvents();
+        QWidget *room = main->mdiArea()->viewport();
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " in " + std::to_string(size.width()));
+            c.open();
+            QApplication::processEvents();
+            QMdiSubWindow *sub = main->mdiArea()->activeSubWindow();
+            ASSERT_TRUE(sub && sub->widget());
+            EXPECT_TRUE(room->rect().contains(sub->geometry()))
+                << sub->x() << ',' << sub->y() << ' ' << sub->width() << 'x' << sub->height()
+                << " in " << room->width() << 'x' << room->height();
+            EXPECT_FALSE(main->mdiArea()->verticalScrollBar()->isVisible());
+            EXPECT_FALSE(main->mdiArea()->horizontalScrollBar()->isVisible());
+            if (c.button) {
+                auto *button
+                    = sub->widget()->findChild<QAbstractButton *>(QString::fromLatin1(c.button));
+                ASSERT_TRUE(button) << c.button;
+                const QRect shown(room->mapToGlobal(QPoint(0, 0)), room->size());
+                EXPECT_TRUE(
+                    shown.contains(QRect(button->mapToGlobal(QPoint(0, 0)), button->size())))
+                    << c.button << " at " << button->mapTo(room, QPoint(0, 0)).x() << ','
+                    << button->mapTo(room, QPoint(0, 0)).y() << " content "
+                    << ContentMinimumSize(sub->widget()).width() << 'x'
+                    << ContentMinimumSize(sub->widget()).height();
+            }
+            // Closing asks nothing here but for the recipe completed on opening.
+            if (c.name == std::string("recipe"))
+                user.answer(interaction::vbNo);
+            sub->close();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QApplication::processEvents();
+        }
+    }
+}
+
+// The table of contents, a window of its own, opens over the literature window it was opened
+// from, on the screen, not in the screen's top-left corner.
+TEST_F(ScaledScreenWindows, TheTableOfContentsOpensOverItsOpener)
+{
+    main->showNormal();
+    const QRect screen = main->screen()->availableGeometry();
+    main->setGeometry(screen.adjusted(0, screen.height() / 4, 0, 0));
+    QApplication::processEvents();
+    main->entry(QStringLiteral("Mnu02Literatur"))->trigger();
+    QApplication::processEvents();
+    QMdiSubWindow *opener = main->mdiArea()->activeSubWindow();
+    ASSERT_TRUE(opener && opener->widget());
+    auto *button
+        = opener->widget()->findChild<QAbstractButton *>(QStringLiteral("cmdLiteraturListe"));
+    ASSERT_TRUE(button && button->isEnabled());
+    button->click();
+    QApplication::processEvents();
+    QWidget *contents = QApplication::activeWindow();
+    ASSERT_TRUE(contents && contents->inherits("literature::ui::FrmLiteraturInhaltsverzeichnis"));
+    const QRect placed = contents->frameGeometry();
+    const QRect over(opener->mapToGlobal(QPoint(0, 0)), opener->size());
+    // (The test screen is narrower than the window's least width: only its height fits.)
+    EXPECT_GE(placed.left(), screen.left());
+    EXPECT_GT(placed.top(), screen.top());
+    EXPECT_LE(placed.bottom(), screen.bottom());
+    EXPECT_NEAR(placed.center().y(), over.center().y(), 2) << placed.y() << " over " << over.y();
+    contents->close();
 }
 
 // With room enough the literature window opens showing its whole record, nothing scrolled.

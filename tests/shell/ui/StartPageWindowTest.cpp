@@ -170,7 +170,8 @@ TEST_F(StartPageWindow, CookbookIsActivatedAndListed)
     ASSERT_EQ(found.size(), 1);
     c->lbKochbuch->setCurrentItem(found.first());
     page.lbKochbuch_Click();
-    EXPECT_TRUE(c->lblKochbuchInfo->text().startsWith("2 Rezepte, erstellt am "))
+    // Two recipes and a template, as its listing shows them.
+    EXPECT_TRUE(c->lblKochbuchInfo->text().startsWith("3 Rezepte, erstellt am "))
         << c->lblKochbuchInfo->text().toStdString();
     ASSERT_TRUE(c->cmdKochbuch->isEnabled());
     c->cmdKochbuch->click();

@@ -6,9 +6,13 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QFontMetrics>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace interaction {
 
@@ -97,12 +101,26 @@ MsgBoxResult WidgetAnswerer::msgBox(const Question &q)
 
 std::optional<QString> WidgetAnswerer::inputBox(const Question &q)
 {
-    bool ok = false;
-    const QString text = QInputDialog::getText(
-        parentWindow(), q.title, q.text, QLineEdit::Normal, q.defaultValue, &ok);
-    if (!ok)
+    QInputDialog dialog(parentWindow());
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setWindowTitle(q.title);
+    dialog.setLabelText(q.text);
+    dialog.setTextValue(q.defaultValue);
+    // A title wider than the box is cut by the window manager ("Ausdr... ükarte"): the box is as
+    // wide as its title in a bold title-bar font, with room for the window icon and the title
+    // bar's three buttons.
+    QFont bold = dialog.font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    int wanted = metrics.horizontalAdvance(q.title) + 6 * metrics.height();
+    if (const QScreen *screen = dialog.screen())
+        wanted = std::min(wanted, screen->availableGeometry().width() * 9 / 10);
+    // (Its layout sets the minimum when it shows: the size given here stays.)
+    const QSize natural = dialog.sizeHint();
+    dialog.resize(std::max(natural.width(), wanted), natural.height());
+    if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return text;
+    return dialog.textValue();
 }
 
 std::optional<QString> WidgetAnswerer::fileDialog(const Question &q)
