@@ -14,6 +14,7 @@
 #include "database/DataFolder.h"
 #include "database/DatabaseGlobals.h"
 #include "database/WorkDatabase.h"
+#include "editor/ui/UserInput.h"
 #include "exchange/ExchangeExport.h"
 #include "exchange/clsZIP.h"
 #include "exchange/ui/FrmDBImport.h"
@@ -27,7 +28,6 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QLocale>
-#include <QMouseEvent>
 #include <QTimer>
 #include <functional>
 
@@ -81,20 +81,6 @@ void shot(QWidget *window, const char *name)
         return;
     window->resize(window->sizeHint().expandedTo(window->size()));
     window->grab().save(QDir(folder).filePath(QString::fromLatin1(name) + QStringLiteral(".png")));
-}
-
-// A click on a row of the grid, where the user sees it.
-void clickGridRow(QTableView *grid, int row)
-{
-    const QPoint at = grid->visualRect(grid->model()->index(row, 0)).center();
-    QWidget *viewport = grid->viewport();
-    const QPointF global = viewport->mapToGlobal(QPointF(at));
-    QMouseEvent press(
-        QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &press);
-    QMouseEvent release(
-        QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &release);
 }
 
 QByteArray hashOf(const QString &path)
@@ -503,7 +489,7 @@ TEST_F(ImportWindow, ManyRecipesOutAndBackThroughTheReview)
         Ui::FrmDBTransferInteraktiv &r = review->controls();
         rows = review->model().rowCount();
         filter = r.lblFilter->text();
-        clickGridRow(r.lbListe, 7);
+        clickAt(r.lbListe->viewport(), r.lbListe->visualRect(review->model().index(7, 0)).center());
         clickedTitle = review->model().index(7, 0).data().toString();
         shownSource = r.tbInfo_0->toPlainText();
         r.cmdGo->click();
