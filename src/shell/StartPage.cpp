@@ -95,7 +95,8 @@ QList<RecentEntry> RecentMenuEntries(dao::Database &db, const QList<qint32> &men
 QString CookbookInfoText(clBook &book)
 {
     QString text = QString::number(book.RezCount()) + QStringLiteral(" Rezepte");
-    if (book.id() != clBook::kBaseBook)
+    // A cookbook of an older database may carry no creation day (stored as the zero day).
+    if (book.id() != clBook::kBaseBook && book.DateCreated() > clBook::ZeroDate())
         text += QStringLiteral(", erstellt am ")
             + ClFingerprint::GeneralDateText(book.DateCreated());
     if (!book.Description().isEmpty())

@@ -136,6 +136,11 @@ TEST_F(StartPageData, CookbookLineHasCountDateAndDescription)
     clBook base;
     ASSERT_TRUE(base.LoadByID(clBook::kBaseBook));
     EXPECT_EQ(CookbookInfoText(base), QString::number(base.RezCount()) + " Rezepte");
+    // No creation day stored: none is shown (not the zero day).
+    sql(QStringLiteral("UPDATE T_BUCH SET BuchDatum=Null WHERE ID=1"));
+    clBook undated;
+    ASSERT_TRUE(undated.LoadByID(1));
+    EXPECT_EQ(CookbookInfoText(undated), "3 Rezepte\r\nAlles mit Teig");
 }
 
 TEST(TipOfTheDay, TreeKeyLayoutAndWholeKeyMatch)

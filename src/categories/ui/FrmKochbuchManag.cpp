@@ -9,6 +9,7 @@
 #include "common/MainStatus.h"
 #include "common/ResText.h"
 #include "common/Status.h"
+#include "common/TextHelpers.h"
 #include "common/ui/FillSinkWidgets.h"
 #include "common/ui/TranslateForm.h"
 #include "common/ui/WindowHelpers.h"
@@ -146,9 +147,8 @@ void FrmKochbuchManag::lbKochbuch_Click()
         book.LoadByID(id);
         count = book.RezCount();
         const QDateTime modified = book.DateModified();
-        ui->tbBuchdatum->setText(modified <= clBook::ZeroDate()
-                ? QString()
-                : QLocale::system().toString(modified.date(), QLocale::ShortFormat));
+        ui->tbBuchdatum->setText(
+            modified <= clBook::ZeroDate() ? QString() : ShortDateText(modified.date()));
         ui->tbBuchDesc->setPlainText(book.Description());
         ui->lblCookbookNum->setText(u'#' + QString::number(id));
     } else {

@@ -6,6 +6,7 @@
 #include "common/MainStatus.h"
 #include "common/ProgramGlobals.h"
 #include "common/ResText.h"
+#include "common/TextHelpers.h"
 #include "common/ui/FillSinkWidgets.h"
 #include "common/ui/RecipeWindows.h"
 #include "database/WorkDatabase.h"
@@ -288,8 +289,7 @@ void FrmMenuData::cmdReference_Click()
         dao::dbOpenForwardOnly, dao::dbReadOnly);
     for (; !rs->EOF(); rs->MoveNext())
         text += QStringLiteral("\r\n") + rs->Fields(0).Value().toString() + QStringLiteral(" [")
-            + QLocale::system().toString(rs->Fields(1).Value().toDate(), QLocale::ShortFormat)
-            + u']';
+            + ShortDateText(rs->Fields(1).Value().toDate()) + u']';
     MsgBox(LoadResText(1444) + text, vbInformation);
 }
 

@@ -17,6 +17,7 @@
 #include "common/ScriptedAnswerer.h"
 #include "common/TestFiles.h"
 #include "common/ui/FillSinkWidgets.h"
+#include "editor/ui/UserInput.h"
 #include "menus/ClMenu.h"
 #include "platform/dao/JetSql.h"
 
@@ -27,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -299,6 +301,22 @@ TEST_F(Windows, CookbookPropertiesDialog)
     EXPECT_EQ(dialog.KochbuchNr(), 4);
     EXPECT_EQ(textOf(QStringLiteral("SELECT BuchTitel FROM T_BUCH WHERE ID=4")),
         QStringLiteral("  Winter"));
+}
+
+// The day a cookbook was changed reads as the program's other dates, whatever the system's
+// language.
+TEST_F(Windows, CookbookManagerShowsTheChangeDayInTheProgramsFormat)
+{
+    emptyTables();
+    addBook(1, QStringLiteral("Alpha"));
+    exec(QStringLiteral("UPDATE T_BUCH SET BuchModifiziert=#03/05/2024 10:00:00# WHERE ID=1"));
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); // as start-up sets it
+    FrmKochbuchManag window(nullptr, db.get());
+    QListWidget *books = window.ui->lbKochbuch;
+    ASSERT_EQ(books->item(0)->text(), QStringLiteral("Alpha"));
+    window.show();
+    testing_support::clickAt(books->viewport(), books->visualItemRect(books->item(0)).center());
+    EXPECT_EQ(window.ui->tbBuchdatum->text(), QStringLiteral("05.03.2024"));
 }
 
 TEST_F(Windows, CookbookManagerCommands)
