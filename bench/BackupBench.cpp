@@ -94,6 +94,22 @@ int main(int argc, char **argv)
             zip.CheckEntry(1);
             std::printf("part check-level-%d-ms %lld\n", level, t.elapsed());
         }
+        // The steps of a restore: unpacking and the check of the candidate.
+        {
+            clsZIP zip;
+            zip.LoadZIPFile(dir.filePath(QStringLiteral("parts/level1.zip")));
+            zip.ZIPSelect(1, -1);
+            const QString into = dir.filePath(QStringLiteral("parts/unpacked"));
+            QDir().mkpath(into);
+            t.restart();
+            zip.Expand(into, false);
+            std::printf("part unpack-ms %lld\n", t.elapsed());
+            t.restart();
+            const QString why
+                = exchange::CheckRestoreCandidate(QDir(into).filePath(zip.ZIPFilename(1)));
+            std::printf("part restore-check-ms %lld%s\n", t.elapsed(),
+                why.isEmpty() ? "" : qPrintable(QStringLiteral(" (") + why + u')'));
+        }
         QDir(QFileInfo(copy).absolutePath()).removeRecursively();
     }
     qint64 bestBackup = -1, bestRestore = -1;

@@ -42,6 +42,9 @@ void AddPlainCategories(dao::Database &db);
 // accepted as work database).
 void AddBaseRows(dao::Database &db);
 
+// This process's resident memory now, in MB (-1 when it cannot be read).
+long ResidentMb();
+
 // Ends the run with SQLite's message when rc is not the expected code.
 void check(int rc, sqlite3 *db, int expected = SQLITE_OK);
 

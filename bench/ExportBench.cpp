@@ -3,10 +3,11 @@
 // reads the same rows with raw sqlite3 into a minimal Meal-Master text for comparison.
 // Prints "mm-export-per-second <n>", "cml-export-per-second <n>" and "ratio mm-export <x>"
 // (raw time / engine time). Usage: export_bench [recipes] [mm|cml]; a format named second is
-// the only one run (for profiling), without the raw comparison. BENCH_ROUNDS (1 by default)
-// runs each export that many times on the same database and takes the fastest run: the
-// machine is shared, and a single run's processor time varies with its neighbours. With
-// BENCH_KEEP set the folder with the database and the files stays (its path on stderr).
+// the only one run (for profiling), without the raw comparison. BENCH_ROUNDS rounds (5 by
+// default), each the engine's Meal-Master export followed at once by the raw reader, then the
+// CookML export; every round is printed, the ratio is the median of the rounds' ratios, the
+// rates the best round's. With BENCH_KEEP set the folder with the database and the files
+// stays (its path on stderr).
 #include "BenchSupport.h"
 #include "common/AppContext.h"
 #include "common/Settings.h"
@@ -25,10 +26,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <sqlite3.h>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -226,16 +229,44 @@ int main(int argc, char *argv[])
         std::printf("%s-export-per-second %.0f\n", mmOnly ? "mm" : "cml", recipeCount / t);
         return 0;
     }
-    const double mm = engineExport(1, dir.filePath(QStringLiteral("export.mm")));
-    const double cml = engineExport(61, dir.filePath(QStringLiteral("export.cml")));
+    // Each round: the engine's Meal-Master export, then the raw reader right after it, so the
+    // two meet the same neighbours on a shared machine; then CookML. The ratio is the median of
+    // the rounds' own ratios, the rates the best round's.
+    const int rounds = qEnvironmentVariableIsSet("BENCH_ROUNDS")
+        ? std::max(1, qEnvironmentVariableIntValue("BENCH_ROUNDS"))
+        : 5;
+    double mm = 0, cml = 0, raw = 0;
+    std::vector<double> ratios;
+    for (int r = 1; r <= rounds; ++r) {
+        const QString mmFile = dir.filePath(QStringLiteral("export%1.mm").arg(r));
+        const double engine = engineExportOnce(1, mmFile);
+        const double rawRound = rawExport(path, dir.filePath(QStringLiteral("raw.mm")));
+        const double cmlRound
+            = engineExportOnce(61, dir.filePath(QStringLiteral("export%1.cml").arg(r)));
+        ratios.push_back(rawRound / engine);
+        std::printf("round %d: Meal-Master %.3f s, raw %.3f s, ratio %.3f, CookML %.3f s\n", r,
+            engine, rawRound, rawRound / engine, cmlRound);
+        std::fflush(stdout);
+        mm = r == 1 ? engine : std::min(mm, engine);
+        raw = r == 1 ? rawRound : std::min(raw, rawRound);
+        cml = r == 1 ? cmlRound : std::min(cml, cmlRound);
+        if (r < rounds) {
+            QFile::remove(mmFile);
+            QFile::remove(dir.filePath(QStringLiteral("export%1.cml").arg(r)));
+        }
+    }
     database::CloseWorkDatabase();
-    const double raw = rawExport(path, dir.filePath(QStringLiteral("raw.mm")));
-    std::printf("recipes %d: engine Meal-Master %.2f s (%lld bytes), CookML %.2f s (%lld bytes), "
-                "raw %.2f s\n",
-        recipeCount, mm, QFileInfo(dir.filePath(QStringLiteral("export.mm"))).size(), cml,
-        QFileInfo(dir.filePath(QStringLiteral("export.cml"))).size(), raw);
+    std::sort(ratios.begin(), ratios.end());
+    const size_t mid = ratios.size() / 2;
+    const double ratio = ratios.size() % 2 ? ratios[mid] : (ratios[mid - 1] + ratios[mid]) / 2;
+    std::printf("recipes %d: engine Meal-Master %.2f s (%lld bytes), CookML %.2f s, raw %.2f s "
+                "(best rounds)\n",
+        recipeCount, mm,
+        static_cast<long long>(
+            QFileInfo(dir.filePath(QStringLiteral("export%1.mm").arg(rounds))).size()),
+        cml, raw);
     std::printf("mm-export-per-second %.0f\n", recipeCount / mm);
     std::printf("cml-export-per-second %.0f\n", recipeCount / cml);
-    std::printf("ratio mm-export %.3f\n", raw / mm);
+    std::printf("ratio mm-export %.3f\n", ratio);
     return 0;
 }

@@ -1,17 +1,24 @@
-// Imports two Meal-Master files through the real import run, each into a new database made
-// from the template (fingerprints, categories and duplicate checks on): a generated one (12
-// lines and 2 categories per recipe, German and English, Windows-1252) and a realistic one
+// Imports two Meal-Master files, each into a new database made from the template (fingerprints,
+// categories and duplicate checks on): a generated one (12 lines and 2 categories per recipe,
+// German and English, Windows-1252) through the import run in this process, and a realistic one
 // (code page 437, varied lengths, headings, continuation lines, two-column blocks, a source
-// block, categories from a list of real size). The baseline is raw sqlite3 inserting the rows
-// the run stored into the template's own tables, with all their indexes, in one transaction.
-// Prints "ratio mm-import <x>", "ratio mm-import-real <x>" (run rate divided by the baseline
-// rate), "recipes-per-second-real <n>" and "peak-rss-mb <n>" (both runs).
+// block, categories from a list of real size) through the command a user runs: the program
+// itself started with /IMPORT, start to end (splash, the database opened, the main window, the
+// import with food matching, the shut-down), in private folders on the offscreen platform. The
+// baseline is raw sqlite3 inserting the rows the run stored into the template's own tables, with
+// all their indexes, in one transaction.
+// Prints "ratio mm-import <x>", "ratio mm-import-real <x>" (baseline time divided by the run's
+// time), "recipes-per-second-real <n>" (the /IMPORT command, food matching on),
+// "import-real-peak-mb <n>" (the program's peak memory) and "peak-rss-mb <n>" (this process).
 // Each input runs BENCH_ROUNDS times (5 by default): rates from the best run, ratios the
 // median of the rounds' ratios. Ingredient lines are matched to foods, as /IMPORT does;
-// BENCH_NO_MATCH=1 imports without (for comparison).
+// BENCH_NO_MATCH=1 imports without in this process (for comparison).
 // Usage: import_run_bench [recipes] [gen|real] (100,000 recipes and both inputs by default; one
-// input alone is for profiling and prints only its own lines).
+// input alone is for profiling and prints only its own lines). With BENCH_KEEP set the folder
+// with the input, the program's copy and its settings stays (its path on stderr); BENCH_WRAP
+// runs the program under a tool ("valgrind --tool=massif").
 #include "common/AppContext.h"
+#include "common/Settings.h"
 #include "database/DatabaseTemplate.h"
 #include "exchange/clsZIP.h"
 #include "import/ImportLookup.h"
@@ -33,9 +40,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <random>
+#include <spawn.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <vector>
+
+extern char **environ;
 
 namespace {
 
@@ -219,6 +230,7 @@ struct RunFigures {
     double rawSeconds = 0;
     double rawCpuSeconds = 0; // includes the baseline's set-up
     double ratio = 0; // the baseline's time over the run's; over several rounds their median
+    double peakMb = 0; // the program's peak memory (a run of the program itself)
     qint32 foodLookups = 0;
 };
 
@@ -228,6 +240,26 @@ double cpuSecondsUsed()
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
         + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+void removeDatabaseFiles(const QString &path)
+{
+    for (const char *suffix : {"", "-wal", "-shm"})
+        QFile::remove(path + QLatin1String(suffix));
+}
+
+// The baseline for the rows a run stored in imported: raw sqlite3 copying them into a fresh
+// template database at fresh. Both databases go afterwards.
+void measureBaseline(RunFigures &f, const QString &imported, QString fresh)
+{
+    removeDatabaseFiles(fresh);
+    database::CreateDatabaseFromTemplate(
+        fresh, false, QString(), true, QStringLiteral("Raw"), QStringLiteral(TELLARON_INIT_DIR));
+    const double rawCpuBefore = cpuSecondsUsed();
+    f.rawSeconds = rawSeconds(imported, fresh);
+    f.rawCpuSeconds = cpuSecondsUsed() - rawCpuBefore;
+    removeDatabaseFiles(imported);
+    removeDatabaseFiles(fresh);
 }
 
 // Imports file into a new database made from the template, then measures the baseline.
@@ -267,15 +299,104 @@ RunFigures importOnce(QTemporaryDir &dir, const QString &file, const QString &na
     rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     peakMb = std::max(peakMb, double(usage.ru_maxrss) / 1024.0);
-    QString fresh = dir.filePath(name + QStringLiteral("-raw.db"));
-    database::CreateDatabaseFromTemplate(
-        fresh, false, QString(), true, QStringLiteral("Raw"), QStringLiteral(TELLARON_INIT_DIR));
-    const double rawCpuBefore = cpuSecondsUsed();
-    f.rawSeconds = rawSeconds(target, fresh);
-    f.rawCpuSeconds = cpuSecondsUsed() - rawCpuBefore;
-    for (const QString &db : {target, fresh})
-        for (const char *suffix : {"", "-wal", "-shm"})
-            QFile::remove(db + QLatin1String(suffix));
+    measureBaseline(f, target, dir.filePath(name + QStringLiteral("-raw.db")));
+    return f;
+}
+
+// The program's folder: a copy of the executable with the template archive beside it, so the
+// settings it writes beside itself stay private.
+QString programFolder(QTemporaryDir &dir)
+{
+    const QString folder = dir.filePath(QStringLiteral("prog"));
+    const QString program = QDir(folder).filePath(QStringLiteral("tellaron"));
+    if (QFileInfo::exists(program))
+        return folder;
+    QDir().mkpath(folder);
+    if (!QFile::copy(QStringLiteral(TELLARON_PROGRAM), program)
+        || !QFile::copy(QStringLiteral(TELLARON_INIT_DIR "/INIT.ZIP"),
+            QDir(folder).filePath(QStringLiteral("INIT.ZIP")))) {
+        std::fprintf(stderr, "program or INIT.ZIP not found\n");
+        std::exit(1);
+    }
+    return folder;
+}
+
+// Runs the program with /IMPORT file in fresh private folders, its work database a new one made
+// from the template; the time is start to end, the memory the program's peak.
+RunFigures programImportOnce(QTemporaryDir &dir, const QString &file, double &peakMb)
+{
+    RunFigures f;
+    const QString prog = programFolder(dir);
+    const QString home = dir.filePath(QStringLiteral("home"));
+    QDir(home).removeRecursively();
+    QDir().mkpath(home + QStringLiteral("/tmp"));
+    // Where a user's standard database lies, apart from the file imported.
+    const QString dataFolder = home + QStringLiteral("/.local/share/Tellaron/DB");
+    QDir().mkpath(dataFolder);
+    QString target = QDir(dataFolder).filePath(QStringLiteral("Tellaron.db"));
+    if (!database::CreateDatabaseFromTemplate(target, false, QString(), false,
+            QStringLiteral("Import"), QStringLiteral(TELLARON_INIT_DIR))) {
+        std::fprintf(stderr, "no template database\n");
+        std::exit(1);
+    }
+    // The settings the program reads beside itself name that database.
+    const QString settings = QDir(prog).filePath(QStringLiteral("Tellaron.INI"));
+    QFile::remove(settings);
+    appContext().SettingsFilePath = settings;
+    SaveSetting(QString(), QStringLiteral("Database"), target, true);
+
+    QList<QByteArray> env;
+    for (char **e = environ; *e; ++e) {
+        const QByteArray entry(*e);
+        if (!entry.startsWith("HOME=") && !entry.startsWith("XDG_") && !entry.startsWith("TEMP=")
+            && !entry.startsWith("TMP=") && !entry.startsWith("QT_QPA_PLATFORM="))
+            env << entry;
+    }
+    const QByteArray h = home.toLocal8Bit();
+    env << "HOME=" + h << "XDG_CONFIG_HOME=" + h + "/.config"
+        << "XDG_DATA_HOME=" + h + "/.local/share"
+        << "XDG_STATE_HOME=" + h + "/.local/state"
+        << "XDG_CACHE_HOME=" + h + "/.cache"
+        << "TEMP=" + h + "/tmp"
+        << "QT_QPA_PLATFORM=offscreen";
+    std::vector<char *> envp;
+    for (QByteArray &e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    // BENCH_WRAP puts a tool in front of the program (a profiler), its words split at blanks.
+    QList<QByteArray> words = qgetenv("BENCH_WRAP").split(' ');
+    words.removeAll(QByteArray());
+    words << QDir(prog).filePath(QStringLiteral("tellaron")).toLocal8Bit() << "/IMPORT"
+          << file.toLocal8Bit();
+    std::vector<char *> argv;
+    for (QByteArray &w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+
+    QElapsedTimer timer;
+    timer.start();
+    pid_t child = 0;
+    if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) {
+        std::fprintf(stderr, "the program did not start\n");
+        std::exit(1);
+    }
+    int status = 0;
+    rusage usage {};
+    wait4(child, &status, 0, &usage);
+    f.seconds = double(timer.nsecsElapsed()) / 1e9;
+    f.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    f.peakMb = double(usage.ru_maxrss) / 1024.0;
+    peakMb = std::max(peakMb, f.peakMb);
+    {
+        auto db = dao::OpenDatabase(target, false, true);
+        auto rs = db->OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF"),
+            dao::dbOpenForwardOnly, dao::dbReadOnly);
+        f.imported = rs->Fields(0).Value().toInt();
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        f.failed = std::max(1, f.failed);
+    measureBaseline(f, target, dir.filePath(QStringLiteral("real-raw.db")));
     return f;
 }
 
@@ -284,18 +405,29 @@ RunFigures importOnce(QTemporaryDir &dir, const QString &file, const QString &na
 // rates use the best run; the ratio is the median of the rounds' own ratios, as a round's two
 // measurements lie close together in time. Every run's times are printed too.
 RunFigures measureRounds(int rounds, QTemporaryDir &dir, const QString &file, const QString &name,
-    double &peakMb, QString &runs)
+    double &peakMb, QString &runs, bool program = false)
 {
     RunFigures best;
     std::vector<double> ratios;
     for (int r = 0; r < rounds; ++r) {
-        const RunFigures f = importOnce(dir, file, name, peakMb);
+        const RunFigures f
+            = program ? programImportOnce(dir, file, peakMb) : importOnce(dir, file, name, peakMb);
         runs += QStringLiteral(" %1/%2").arg(f.seconds, 0, 'f', 2).arg(f.rawSeconds, 0, 'f', 2);
+        if (program)
+            runs += QStringLiteral(" (%1 MB)").arg(f.peakMb, 0, 'f', 0);
+        std::printf("%s round %d: run %.2f s (cpu %.2f s), baseline %.2f s, ratio %.3f%s\n",
+            qPrintable(name), r + 1, f.seconds, f.cpuSeconds, f.rawSeconds,
+            f.rawSeconds / f.seconds,
+            program ? qPrintable(QStringLiteral(", peak %1 MB").arg(f.peakMb, 0, 'f', 0)) : "");
+        std::fflush(stdout);
         ratios.push_back(f.rawSeconds / f.seconds);
+        const double highest = std::max(best.peakMb, f.peakMb);
         if (r == 0 || f.imported < best.imported || f.failed > best.failed) {
             best = f;
+            best.peakMb = highest;
             continue;
         }
+        best.peakMb = highest;
         if (f.seconds < best.seconds) {
             best.seconds = f.seconds;
             best.cpuSeconds = f.cpuSeconds;
@@ -326,6 +458,10 @@ int main(int argc, char **argv)
         qEnvironmentVariableIsSet("BENCH_ROUNDS") ? qEnvironmentVariableIntValue("BENCH_ROUNDS")
                                                   : 5);
     QTemporaryDir dir;
+    if (qEnvironmentVariableIsSet("BENCH_KEEP")) {
+        dir.setAutoRemove(false);
+        std::fprintf(stderr, "kept in %s\n", qPrintable(dir.path()));
+    }
     appContext().TempFolder = dir.path() + QDir::separator();
     exchange::registerZipArchive();
 
@@ -352,7 +488,11 @@ int main(int argc, char **argv)
     }
     if (runRealistic) {
         QString runs;
-        real = measureRounds(rounds, dir, realistic, QStringLiteral("real"), peakMb, runs);
+        double programPeakMb = 0;
+        // BENCH_IN_PROCESS runs it through the import run in this process instead (no window),
+        // to tell the program's own share from the import's.
+        real = measureRounds(rounds, dir, realistic, QStringLiteral("real"), programPeakMb, runs,
+            !qEnvironmentVariableIsSet("BENCH_IN_PROCESS"));
         std::printf("real: runs (run/baseline seconds):%s\n", qPrintable(runs));
         const double realMb = double(QFileInfo(realistic).size()) / (1024.0 * 1024.0);
         std::printf("real: recipes %d (%.0f MB) imported %d failed %d seconds %.2f cpu-seconds "
@@ -362,8 +502,10 @@ int main(int argc, char **argv)
     }
     if (runGenerated)
         std::printf("recipes-per-second %.0f\n", gen.imported / gen.seconds);
-    if (runRealistic)
+    if (runRealistic) {
         std::printf("recipes-per-second-real %.0f\n", real.imported / real.seconds);
+        std::printf("import-real-peak-mb %.0f\n", real.peakMb);
+    }
     std::printf("peak-rss-mb %.0f\n", peakMb);
     // Both rates count the same recipes, so a ratio is the baseline's time over the run's.
     if (runGenerated)

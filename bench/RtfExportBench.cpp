@@ -85,17 +85,6 @@ void generate(const QString &path, int recipes)
     sqlite3_close(db);
 }
 
-long residentMb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong() / 1024;
-    return -1;
-}
-
 // The child: opens the generated database as work database and exports every recipe to RTF.
 int exportAll(const QString &dbPath, const QString &file, int recipes, const QTemporaryDir &dir)
 {
@@ -107,7 +96,7 @@ int exportAll(const QString &dbPath, const QString &file, int recipes, const QTe
         std::fprintf(stderr, "work database not opened\n");
         return 1;
     }
-    std::printf("resident before the export: %ld MB\n", residentMb());
+    std::printf("resident before the export: %ld MB\n", bench::ResidentMb());
     QElapsedTimer timer;
     timer.start();
     clsRecipeExport e;

@@ -174,9 +174,14 @@ std::unique_ptr<dao::Recordset> ExchangeExport::OpenRecipes(dao::Database &work)
 {
     if (!m_request.ResultList.isEmpty())
         return nullptr;
-    return work.OpenRecordset(QStringLiteral("SELECT * FROM T_REZ_KOPF WHERE ID IN (%1)")
-                                  .arg(m_recipeIds.isEmpty() ? QStringLiteral("0") : m_recipeIds),
-        dao::dbOpenSnapshot, dao::dbReadOnly);
+    // The chosen ids go into an id set of the connection: a hundred thousand of them make no
+    // statement text, and the engine reads only the ids, forward.
+    QList<qint32> ids;
+    ParseIdList(m_recipeIds, ids);
+    work.FillIdSet(QStringLiteral("ExportRecipes"), ids);
+    return work.OpenRecordset(QStringLiteral("SELECT ID FROM T_REZ_KOPF WHERE ID IN (SELECT ID "
+                                             "FROM ExportRecipes)"),
+        dao::dbOpenForwardOnly, dao::dbReadOnly);
 }
 
 TransferParameters ExchangeExport::Parameters() const
@@ -214,6 +219,9 @@ bool ExchangeExport::Finish(const TransferResult &transfer)
     const QString packed = m_packing->filePath(QFileInfo(m_archive).fileName());
     {
         clsZIP zip;
+        // The fastest level: the database of a hundred thousand recipes packs in less than half
+        // the time of the strongest level, into an archive a tenth larger.
+        zip.SetCompressionLevel(1);
         if (!zip.NewZIPFile(packed) || !zip.AddFile(m_dbPath))
             return fail(notWritten + zip.LastResult() + kept);
         if (zip.Add(false) != 0)

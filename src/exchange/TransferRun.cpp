@@ -22,6 +22,7 @@
 #include "platform/dao/Transaction.h"
 #include "platform/interaction/Interaction.h"
 #include "recipes/ClRecipe.h"
+#include "recipes/RecipeReads.h"
 #include "recipes/RecordValues.h"
 #include "recipes/clsRecipeUnit.h"
 
@@ -193,9 +194,19 @@ void TransferRun::run(TransferResult &result)
     m_skippedTools = 0;
     m_notes.clear();
 
+    m_sourceIds.clear();
+    m_recipeIndex.clear();
+    m_indexedEntries = 0;
     qint32 rows = 0;
     if (UseOrgList) {
         rows = qint32(OrgList.size());
+    } else if (OrgSet && m_p.Modus == 0) {
+        // Only the ids are kept: the rows are read once, and need not be scrollable.
+        ignoringErrors(QStringLiteral("OrgSet"), [&] {
+            for (; !OrgSet->EOF(); OrgSet->MoveNext())
+                m_sourceIds.push_back(recipes::IntOf(OrgSet->Fields(QStringLiteral("ID")).Value()));
+        });
+        rows = qint32(m_sourceIds.size());
     } else if (OrgSet) {
         ignoringErrors(QStringLiteral("OrgSet"), [&] {
             if (!OrgSet->EOF()) {
@@ -212,6 +223,7 @@ void TransferRun::run(TransferResult &result)
         interaction::MsgBox(LoadResText(3829));
         return;
     }
+    m_rowCount = rows;
     m_view->StartPhase(rows);
     m_view->SetBusy(true);
     m_view->ShowInfo(LoadResText(3832));
@@ -234,8 +246,11 @@ void TransferRun::run(TransferResult &result)
     writeMenus(result);
     addToNewMenu(result);
     m_view->ShowInfo(QStringLiteral("Speicher wird freigegeben. Dies kann eine Weile dauern!"));
-    for (TransferItem &item : m_recipes)
+    for (TransferItem &item : m_recipes) {
         item.Recipe.reset();
+        item.Loaded = false;
+    }
+    m_sourceUnits.reset();
     m_view->ShowInfo(QString());
     if (m_p.FlagTransferImportList && !m_written.isEmpty())
         ignoringErrors(QStringLiteral("ImportList"), [&] { copyImportHistory(); });
@@ -244,34 +259,34 @@ void TransferRun::run(TransferResult &result)
 
 void TransferRun::analyseRecipes()
 {
-    const qint32 rows = UseOrgList ? qint32(OrgList.size()) : -1;
+    // Mode 0 takes the ids of the list or of the rows read when sizing; mode 1 the rows.
+    const bool byId = UseOrgList || m_p.Modus == 0;
+    const qint32 rows = UseOrgList ? qint32(OrgList.size()) : qint32(m_sourceIds.size());
     qint32 i = 0;
-    m_recipes.reserve(128);
+    // Room for every row at once: growing in fixed steps moved the whole table again at each
+    // step, which at a hundred thousand recipes took longer than the analysis itself.
+    m_recipes.reserve(size_t(std::max(m_rowCount, 0)));
     for (;;) {
-        if (UseOrgList ? i >= rows : (!OrgSet || OrgSet->EOF()))
+        if (byId ? i >= rows : (!OrgSet || OrgSet->EOF()))
             break;
         ++i;
         step(i);
         if (m_cancel)
             break;
-        if (m_recipes.size() == m_recipes.capacity())
-            m_recipes.reserve(m_recipes.capacity() + 128);
         TransferItem item;
         if (m_p.Modus == 1) {
             FindRecipeByTitle(*OrgSet, item);
         } else {
-            qint32 id = 0;
-            if (UseOrgList)
-                id = OrgList.at(i - 1).mid(1).toInt();
-            else
-                id = recipes::IntOf(OrgSet->Fields(QStringLiteral("ID")).Value());
+            const qint32 id
+                = UseOrgList ? OrgList.at(i - 1).mid(1).toInt() : m_sourceIds[size_t(i - 1)];
             FindDuplicateRecipe(item, id);
         }
         m_recipes.push_back(std::move(item));
-        if (!UseOrgList)
+        if (!byId)
             OrgSet->MoveNext();
     }
     m_recipes.shrink_to_fit();
+    m_sourceIds = std::vector<qint32>();
 }
 
 void TransferRun::collectAndAnalyseMenus(TransferResult &result)
@@ -330,17 +345,53 @@ void TransferRun::writeRecipes(TransferResult &)
     if (m_p.Modus == 1) {
         writeForeignRecipes();
     } else {
-        for (size_t i = 0; i < m_recipes.size(); ++i) {
-            step(qint32(i + 1));
-            if (m_cancel)
-                break;
-            TransferItem &item = m_recipes[i];
-            if (item.Action != TransferAction::IgnoreOlder
-                && item.Action != TransferAction::IgnoreIdentical)
-                TransferRecipe(item);
-            item.Recipe.reset();
-            item.Loaded = false;
+        // Each recipe is its own transaction, nested in a batch: a commit per recipe wrote the
+        // pages every recipe shares (index leaves, the tables' last pages) into the log again
+        // and again. A failing recipe rolls back only its own part; what was written before
+        // it stays written.
+        constexpr size_t batchSize = 200;
+        m_reads = std::make_unique<recipes::TypedRecipeReads>();
+        struct ReadsEnd {
+            std::unique_ptr<recipes::TypedRecipeReads> &reads;
+            ~ReadsEnd() { reads.reset(); }
+        } readsEnd {m_reads};
+        std::optional<dao::Transaction> batch;
+        qsizetype committed = m_written.size();
+        const auto commitBatch = [&] {
+            if (!batch)
+                return;
+            try {
+                batch->Commit();
+            } catch (...) {
+                m_written.resize(committed); // not in the target
+                batch.reset();
+                throw;
+            }
+            batch.reset();
+            committed = m_written.size();
+        };
+        try {
+            for (size_t i = 0; i < m_recipes.size(); ++i) {
+                step(qint32(i + 1));
+                if (m_cancel)
+                    break;
+                if (batch && i % batchSize == 0)
+                    commitBatch();
+                TransferItem &item = m_recipes[i];
+                if (item.Action != TransferAction::IgnoreOlder
+                    && item.Action != TransferAction::IgnoreIdentical) {
+                    if (!batch)
+                        batch.emplace(m_target);
+                    TransferRecipe(item);
+                }
+                item.Recipe.reset();
+                item.Loaded = false;
+            }
+        } catch (...) {
+            commitBatch();
+            throw;
         }
+        commitBatch();
     }
     m_view->ShowInfo(LoadResText(3836));
     // Yield units the run added are seen by the rest of the program.
@@ -517,9 +568,12 @@ QString TransferRun::orderedByTitle(const QList<qint32> &ids)
 {
     QStringList out;
     ignoringErrors(QStringLiteral("LoadRecipeList"), [&] {
-        auto rs = m_target.OpenRecordset(
-            QStringLiteral("SELECT ID FROM T_REZ_KOPF WHERE ID IN (%1) ORDER BY RezTitle")
-                .arg(JoinIds(ids)),
+        // The ids go in as an id set: a list of a hundred thousand made a statement text of
+        // its own size, translated and parsed at length.
+        m_target.FillIdSet(QStringLiteral("TransferredRecipes"), ids);
+        auto rs = m_target.OpenRecordset(QStringLiteral("SELECT ID FROM T_REZ_KOPF WHERE ID IN "
+                                                        "(SELECT ID FROM TransferredRecipes) "
+                                                        "ORDER BY RezTitle"),
             dao::dbOpenForwardOnly, dao::dbReadOnly);
         for (; !rs->EOF(); rs->MoveNext())
             out << QString::number(recipes::IntOf(rs->Fields(0).Value()));
@@ -531,24 +585,34 @@ QString TransferRun::orderedByTitle(const QList<qint32> &ids)
 
 void TransferRun::FindDuplicateRecipe(TransferItem &item, qint32 sourceId)
 {
-    auto recipe = std::make_unique<ClRecipe>();
-    recipe->SetDB(m_source);
-    bool loaded = false;
-    ignoringErrors(
-        QStringLiteral("FindDuplicateRecipe"), [&] { loaded = recipe->LoadByID(sourceId); });
     item = TransferItem();
     item.SourceID = sourceId;
-    if (!loaded)
+    // The decision needs the title, the parent and the fingerprints only; the recipe itself is
+    // read when it is written.
+    bool loaded = false;
+    ignoringErrors(QStringLiteral("FindDuplicateRecipe"), [&] {
+        auto rs = m_source.OpenRecordset(
+            QStringLiteral("SELECT ID,RezTitle,RezParent,Fingerprint1,Fingerprint2 FROM "
+                           "T_REZ_KOPF WHERE ID=%1")
+                .arg(sourceId),
+            dao::dbOpenForwardOnly, dao::dbReadOnly);
+        if (rs->EOF())
+            return;
+        item.SourceTitle = recipes::TextOf(rs->Fields(1).Value());
+        const qint32 parent = recipes::IntOf(rs->Fields(2).Value());
+        item.ParentID = parent == sourceId ? 0 : parent;
+        const qint32 fp1 = recipes::IntOf(rs->Fields(3).Value());
+        const qint32 fp2 = recipes::IntOf(rs->Fields(4).Value());
+        if (fp1 != 0 && fp2 != 0)
+            item.SourceFingerprint.SetFPBin(fp1, fp2);
+        loaded = true;
+    });
+    if (!loaded) {
+        const qint32 id = item.SourceID;
+        item = TransferItem();
+        item.SourceID = id;
         return;
-    // Released unwritten, never saved back into the source.
-    recipe->SetTempOnly();
-    const ClFingerprint &fingerprint = recipe->Fingerprint();
-    if (fingerprint.isSet())
-        item.SourceFingerprint.SetFPBin(recipe->Fingerprint().FP1(), recipe->Fingerprint().FP2());
-    item.SourceTitle = recipe->Title();
-    item.ParentID = recipe->rezparent();
-    item.Recipe = std::move(recipe);
-    item.Loaded = true;
+    }
     if (m_targetEmpty) {
         item.Status = -1;
         item.Action = TransferAction::StoreNew;
@@ -638,10 +702,34 @@ void TransferRun::CompareRecipeFingerprints(
 
 TransferItem *TransferRun::recipeEntry(qint32 sourceId)
 {
-    for (TransferItem &item : m_recipes)
-        if (item.SourceID == sourceId)
-            return &item;
-    return nullptr;
+    // The first entry of that recipe, found through an index: parent links, sub-recipe lines
+    // and menu courses ask for every recipe once or more.
+    if (m_indexedEntries != m_recipes.size()) {
+        m_recipeIndex.clear();
+        m_recipeIndex.reserve(qsizetype(m_recipes.size()));
+        for (size_t i = 0; i < m_recipes.size(); ++i)
+            if (!m_recipeIndex.contains(m_recipes[i].SourceID))
+                m_recipeIndex.insert(m_recipes[i].SourceID, qint32(i));
+        m_indexedEntries = m_recipes.size();
+    }
+    const auto found = m_recipeIndex.constFind(sourceId);
+    return found == m_recipeIndex.cend() ? nullptr : &m_recipes[size_t(found.value())];
+}
+
+std::unique_ptr<ClRecipe> TransferRun::loadSourceRecipe(qint32 sourceId)
+{
+    if (!m_sourceUnits) {
+        auto units = std::make_shared<clsRecipeUnit>();
+        units->Init(m_source, false);
+        units->setReadOnly(true);
+        m_sourceUnits = std::move(units);
+    }
+    auto recipe = std::make_unique<ClRecipe>();
+    recipe->SetDB(m_source, m_sourceUnits);
+    // Read-only: released once written, never saved back into the source.
+    if (!recipe->LoadByID(sourceId, 1, true))
+        return nullptr;
+    return recipe;
 }
 
 qint32 TransferRun::targetOfReference(qint32 sourceId)
@@ -680,16 +768,27 @@ qint32 TransferRun::TransferRecipe(TransferItem &item)
     } else {
         item.TargetID = 0;
     }
+    // The recipe is read for its write and released after it, whatever the outcome.
+    struct Release {
+        TransferItem &entry;
+        ~Release()
+        {
+            entry.Recipe.reset();
+            entry.Loaded = false;
+        }
+    } release {item};
+    // While the recipe is read (its lists are read when it is written), through the run's
+    // prepared queries when there are any.
+    std::optional<recipes::TypedRecipeReads::Use> typedReads;
+    if (m_reads)
+        typedReads.emplace(*m_reads);
     if (!item.Loaded) {
-        auto recipe = std::make_unique<ClRecipe>();
-        recipe->SetDB(m_source);
-        if (!recipe->LoadByID(item.SourceID))
+        item.Recipe = loadSourceRecipe(item.SourceID);
+        if (!item.Recipe)
             throw dao::Error(0,
                 QStringLiteral("Das Rezept %1 (\"%2\") konnte nicht aus der Quelle gelesen werden.")
                     .arg(item.SourceID)
                     .arg(item.SourceTitle));
-        recipe->SetTempOnly();
-        item.Recipe = std::move(recipe);
         item.Loaded = true;
     }
     ClRecipe &recipe = *item.Recipe;
@@ -725,7 +824,10 @@ qint32 TransferRun::TransferRecipe(TransferItem &item)
             category.SetDB(m_source);
             target = category.LoadByID(id) ? TransferCategories(category) : 0;
         }
-        categories << target;
+        // Two source categories may be one in the target (names cut to the column's size
+        // there): the recipe is linked to it once.
+        if (!categories.contains(target))
+            categories << target;
     }
     QList<qint32> books;
     if (item.Action == TransferAction::IntoDuplicates) {
@@ -735,7 +837,7 @@ qint32 TransferRun::TransferRecipe(TransferItem &item)
     } else {
         for (qint32 i = 1; i <= recipe.BookCount(); ++i) {
             const qint32 id = SaveBook(recipe.BookID(i));
-            if (id > 0)
+            if (id > 0 && !books.contains(id))
                 books << id;
         }
     }
@@ -1152,6 +1254,15 @@ qint32 TransferRun::GetMaxValue(const QString &table, const QString &field)
 }
 
 // ---- progress ----
+
+std::unique_ptr<dao::Recordset> OpenTransferRows(dao::Database &source, qint32 modus)
+{
+    if (modus == 1)
+        return source.OpenRecordset(QStringLiteral("SELECT * FROM LISTE WHERE Type=2300"),
+            dao::dbOpenSnapshot, dao::dbReadOnly);
+    return source.OpenRecordset(
+        QStringLiteral("SELECT ID FROM T_REZ_KOPF"), dao::dbOpenForwardOnly, dao::dbReadOnly);
+}
 
 QString ProgressDisplay::Refresh(qint32 count, qint32 maximum, bool visible, qint64 nowMs)
 {

@@ -22,6 +22,10 @@ class Recordset;
 class ClRecipe;
 class ClMenu;
 class ClCategory;
+class clsRecipeUnit;
+namespace recipes {
+class TypedRecipeReads;
+}
 
 namespace exchange {
 
@@ -56,6 +60,8 @@ struct TransferItem {
     QString SourceTitle;
     QString TargetTitle;
     bool Transferred = false;
+    // The source recipe while it is being written; the table holds no recipe otherwise, so a
+    // run's memory does not grow with the number of recipes.
     std::unique_ptr<ClRecipe> Recipe;
     bool Loaded = false;
     std::unique_ptr<ClMenu> Menu;
@@ -129,7 +135,8 @@ public:
     TransferRun &operator=(const TransferRun &) = delete;
 
     // The source rows: OrgSet (rows of T_REZ_KOPF, or of LISTE in mode 1), or OrgList (item
-    // keys "R" and the recipe id).
+    // keys "R" and the recipe id). In mode 0 only the column ID is read, once, from the
+    // current row on, so a forward-only set will do (OpenTransferRows).
     dao::Recordset *OrgSet = nullptr;
     QStringList OrgList;
     bool UseOrgList = false;
@@ -178,6 +185,8 @@ private:
     QString databaseLabel(dao::Database &db) const;
     QString orderedByTitle(const QList<qint32> &ids);
     TransferItem *recipeEntry(qint32 sourceId);
+    // A recipe of the source loaded for writing, with the source's yield units read once.
+    std::unique_ptr<ClRecipe> loadSourceRecipe(qint32 sourceId);
     qint32 targetOfReference(qint32 sourceId);
     qint32 literatureInTarget(qint32 sourceId);
     qint32 yieldUnitInTarget(qint32 sourceId);
@@ -195,9 +204,16 @@ private:
     bool m_cancel = false;
     bool m_go = true;
     qint32 m_progress = 0;
+    qint32 m_rowCount = 0; // the source rows, as sized when the run began
     QDateTime m_runStart;
     std::vector<TransferItem> m_recipes;
     std::vector<TransferItem> m_menus;
+    std::vector<qint32> m_sourceIds; // mode 0: the ids of OrgSet's rows, read when sizing
+    QHash<qint32, qint32> m_recipeIndex; // source id -> first entry of the recipe table
+    size_t m_indexedEntries = 0;
+    std::shared_ptr<const clsRecipeUnit> m_sourceUnits;
+    // The source recipes are read through prepared queries while the recipes are written.
+    std::unique_ptr<recipes::TypedRecipeReads> m_reads;
     QHash<qint32, qint32> m_categoryMap;
     QList<qint32> m_categoryOrder; // the categories in the order they were mapped
     QList<QPair<qint32, qint32>> m_bookMap;
@@ -212,6 +228,11 @@ private:
     qint32 m_skippedTools = 0;
     QStringList m_notes;
 };
+
+// The source rows of a whole database as the callers hand them to the engine: mode 0 the ids
+// of T_REZ_KOPF, read forward only (a set that kept every recipe row would grow with the
+// collection); mode 1 the recipe rows of LISTE.
+std::unique_ptr<dao::Recordset> OpenTransferRows(dao::Database &source, qint32 modus);
 
 // The progress text under the bar: "n von max", and once more than a tenth is done a line
 // "Restzeit: mm:ss" estimated from the elapsed time, refreshed at most every five seconds

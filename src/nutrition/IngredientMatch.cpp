@@ -310,6 +310,12 @@ qint32 MatchIngredientToBLS(
         reportError(e);
         return 0;
     }
+    // A file of ever new lines (a hundred thousand recipes of an archive) would keep every one:
+    // the memo starts again when full, so an import's memory stays bounded; the lines that
+    // repeat are back in it after a few recipes.
+    constexpr qsizetype kMemoLimit = 50000;
+    if (memo.size() >= kMemoLimit)
+        memo.clear();
     memo.insert(t, found);
     if (!found)
         return 0;

@@ -267,12 +267,18 @@ dao::Database &ClRecipe::db() const
     return *d;
 }
 
-clsRecipeUnit *ClRecipe::yieldUnits() const
+const clsRecipeUnit *ClRecipe::yieldUnits() const
 {
+    if (m_ownUnitsWanted && !m_ownUnits) {
+        auto units = std::make_shared<clsRecipeUnit>();
+        units->Init(db(), false);
+        units->setReadOnly(true);
+        m_ownUnits = std::move(units);
+    }
     return m_ownUnits ? m_ownUnits.get() : GlobalRecipeUnits();
 }
 
-void ClRecipe::SetDB(dao::Database &database)
+void ClRecipe::SetDB(dao::Database &database, std::shared_ptr<const clsRecipeUnit> units)
 {
     dao::Database *work = database::WorkDatabase();
     dao::Database *before = m_db;
@@ -281,9 +287,9 @@ void ClRecipe::SetDB(dao::Database &database)
         m_storedHeader.clear();
         m_catRows.reset();
     }
-    m_ownUnits = std::make_unique<clsRecipeUnit>();
-    m_ownUnits->Init(database, false);
-    m_ownUnits->setReadOnly(true);
+    // Reading the unit list costs more than a small recipe: only a load that needs it does.
+    m_ownUnits = std::move(units);
+    m_ownUnitsWanted = true;
     if (!database.Updatable())
         SetTempOnly();
     for (auto &picture : m_pictures)
@@ -1077,7 +1083,7 @@ void ClRecipe::setYieldUnitIndex(qint32 id)
 {
     if (id == m_cur.YieldUnitIndex)
         return;
-    clsRecipeUnit *units = yieldUnits();
+    const clsRecipeUnit *units = yieldUnits();
     if (!units)
         return;
     const qint32 index = units->IndexOfID(id);
@@ -1090,7 +1096,7 @@ void ClRecipe::setYieldUnitIndex(qint32 id)
 
 void ClRecipe::setYieldUnitText(const QString &name)
 {
-    clsRecipeUnit *units = yieldUnits();
+    const clsRecipeUnit *units = yieldUnits();
     if (!units)
         return;
     const qint32 index = units->SearchName(name);

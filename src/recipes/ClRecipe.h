@@ -91,8 +91,10 @@ public:
     void IgnoreChange();
     void CancelChange();
     void setNocache(bool) { }
-    // The database must outlive the recipe.
-    void SetDB(dao::Database &db);
+    // The database must outlive the recipe. Its yield units are read when a load first needs
+    // them, unless units (that database's, read by the caller) are given: a run that loads
+    // many recipes reads them once.
+    void SetDB(dao::Database &db, std::shared_ptr<const clsRecipeUnit> units = nullptr);
     bool LoadbyName(const QString &title);
     bool LoadByFingerprint(const QString &fingerprint, qint16 mode = 1, bool tempOnly = false);
     // mode 0 header only, 2 details only, anything else both.
@@ -312,7 +314,7 @@ private:
     // LoadByID's read-only full load through an export run's typed queries.
     bool readTyped(recipes::RecipeQueries &queries, qint32 id);
     dao::Database &db() const;
-    clsRecipeUnit *yieldUnits() const;
+    const clsRecipeUnit *yieldUnits() const;
     clBlob &slot(qint32 number);
     bool tooMany(const QString &what, qint32 limit, qint64 found);
     // Loads a link list on its first use: fill() fills it and returns how many links are stored;
@@ -383,7 +385,9 @@ private:
     bool m_writeAll = true;
     bool m_skipPictures = false; // ImportUpdate without pictures
     dao::Database *m_db = nullptr; // null: the work database
-    std::unique_ptr<clsRecipeUnit> m_ownUnits;
+    // The yield units of a database other than the work database; read on first use.
+    mutable std::shared_ptr<const clsRecipeUnit> m_ownUnits;
+    bool m_ownUnitsWanted = false;
     QString m_usingRecipes;
     QString m_usingMenus;
     QList<Guest> m_guests;

@@ -37,6 +37,7 @@ public:
     QString resultList = QStringLiteral("<none>");
     bool reviewAnswer = true;
     std::vector<std::pair<qint32, TransferAction>> reviewed;
+    qint32 heldRecipes = 0; // entries that held a recipe while the review was open
 
     void ShowInfo(const QString &text) override
     {
@@ -50,8 +51,11 @@ public:
     }
     bool Review(std::vector<TransferItem> &recipes) override
     {
-        for (const TransferItem &item : recipes)
+        for (const TransferItem &item : recipes) {
             reviewed.emplace_back(item.SourceID, item.Action);
+            if (item.Recipe || item.Loaded)
+                ++heldRecipes;
+        }
         return reviewAnswer;
     }
     void ShowResult(const QString &idList) override { resultList = idList; }
@@ -168,16 +172,7 @@ protected:
         ScriptedAnswerer user;
         user.answer(interaction::vbOK);
         auto result = run.Start(p);
-        // A target other than the work database is closed by the run.
-        if (!other->IsOpen()) {
-            if (server) {
-                dao::ServerLogin login = dao::ServerLoginFromEnvironment();
-                login.schema = otherScratch->name();
-                other = dao::OpenServerDatabase(login);
-            } else {
-                other = dao::OpenDatabase(dir.filePath(QStringLiteral("target.db")));
-            }
-        }
+        reopenTarget();
         EXPECT_EQ(user.asked().size(), 1) << user.asked().value(0).text.toStdString();
         for (const auto &q : user.asked())
             messages << q.text;
@@ -185,6 +180,19 @@ protected:
             lastMessage = user.asked().last().text;
         EXPECT_TRUE(result.Error.isEmpty()) << result.Error.toStdString();
         return result;
+    }
+    // A target other than the work database is closed by the run.
+    void reopenTarget()
+    {
+        if (other->IsOpen())
+            return;
+        if (server) {
+            dao::ServerLogin login = dao::ServerLoginFromEnvironment();
+            login.schema = otherScratch->name();
+            other = dao::OpenServerDatabase(login);
+        } else {
+            other = dao::OpenDatabase(dir.filePath(QStringLiteral("target.db")));
+        }
     }
     QString targetList(const QString &sql) { return listOf(sql, &target()); }
     qint64 targetInt(const QString &sql) { return intOf(sql, &target()); }
@@ -647,6 +655,84 @@ TEST_P(Transfer, ImportHistoryAndNoPictures)
         targetList(QStringLiteral("SELECT Datum FROM T_REZ_IMPORT WHERE FName='a.mmf'")).left(4),
         QStringLiteral("2020"));
     EXPECT_EQ(targetInt(QStringLiteral("SELECT COUNT(*) FROM T_BLOB")), 0);
+}
+
+// A large collection travels whole: the rows come as a forward-only set of ids, the decision
+// table holds no recipe while the user reviews it, and every recipe arrives with its lines, text,
+// categories, cookbook, picture and parent (also one that comes later in the rows). Two source
+// categories whose names the target cuts to one name link each recipe once.
+TEST_P(Transfer, ManyRecipesTravelWholeFromForwardOnlyRows)
+{
+    recipe(1, QStringLiteral("Unbeteiligt"), fp1At(2020), fp2Of(900), 0, &target());
+    category(1, QStringLiteral("Suppen und Eintöpfe aus dem Norden"));
+    category(2, QStringLiteral("Suppen und Eintöpfe aus dem Süden"));
+    book(3, QStringLiteral("Omas Buch"));
+    constexpr qint32 first = 1000, count = 250, last = first + count - 1;
+    for (qint32 id = first; id <= last; ++id) {
+        recipe(id, QStringLiteral("Rezept %1").arg(id), fp1At(2020), fp2Of(id),
+            id == first ? last : 0);
+        line(id, 1, QStringLiteral("Mehl %1").arg(id));
+        line(id, 2, QStringLiteral("Wasser"));
+        exec(QStringLiteral("INSERT INTO T_REZ_ANWEIS (ID,No,AnwText) VALUES (%1,1,'Backen %1.')")
+                 .arg(id));
+        inCategory(id, 1, 1);
+        inCategory(id, 2, 2);
+        inBook(id, 3);
+        if (id % 50 == 0)
+            exec(QStringLiteral("INSERT INTO T_BLOB (ID,IDReference,IDType,IDNum,Property,Blob) "
+                                "VALUES (%1,%1,5,1,0,'Bild %1')")
+                     .arg(id));
+    }
+    RecordingView view;
+    TransferRun run(source(), target(), &view);
+    auto rows = source().OpenRecordset(
+        QStringLiteral("SELECT ID FROM T_REZ_KOPF"), dao::dbOpenForwardOnly, dao::dbReadOnly);
+    run.OrgSet = rows.get();
+    TransferParameters p;
+    p.FlagInteraktiv = true;
+    ScriptedAnswerer user;
+    user.answer(interaction::vbOK);
+    const auto result = run.Start(p);
+    reopenTarget();
+    ASSERT_TRUE(result.Error.isEmpty()) << result.Error.toStdString();
+    ASSERT_EQ(view.reviewed.size(), size_t(count));
+    EXPECT_EQ(view.heldRecipes, 0);
+    ASSERT_EQ(result.WrittenRecipes.size(), count);
+
+    const auto idOf = [&](qint32 source) {
+        return targetInt(
+            QStringLiteral("SELECT ID FROM T_REZ_KOPF WHERE RezTitle='Rezept %1'").arg(source));
+    };
+    const qint64 target = targetInt(QStringLiteral("SELECT ID FROM T_CAT WHERE CatNameD LIKE "
+                                                   "'Suppen und Eint*'"));
+    const qint64 book = targetInt(QStringLiteral("SELECT ID FROM T_BUCH WHERE BuchTitel='Omas "
+                                                 "Buch'"));
+    for (qint32 id = first; id <= last; ++id) {
+        SCOPED_TRACE(id);
+        const qint64 written = idOf(id);
+        ASSERT_GT(written, 1);
+        EXPECT_EQ(targetList(QStringLiteral("SELECT ZutText FROM T_REZ_ZUTAT WHERE ID=%1 ORDER "
+                                            "BY No")
+                                 .arg(written)),
+            QStringLiteral("Mehl %1,Wasser").arg(id));
+        EXPECT_EQ(
+            targetList(QStringLiteral("SELECT AnwText FROM T_REZ_ANWEIS WHERE ID=%1").arg(written)),
+            QStringLiteral("Backen %1.").arg(id));
+        EXPECT_EQ(
+            targetList(QStringLiteral("SELECT CatID FROM T_REZ_CAT_NDX WHERE ID=%1").arg(written)),
+            QString::number(target));
+        EXPECT_EQ(
+            targetList(
+                QStringLiteral("SELECT BuchID FROM T_REZ_KOCHBUCH WHERE RezID=%1").arg(written)),
+            QString::number(book));
+        EXPECT_EQ(targetList(QStringLiteral("SELECT Blob FROM T_BLOB WHERE IDType=5 AND "
+                                            "IDReference=%1")
+                                 .arg(written)),
+            id % 50 == 0 ? QStringLiteral("Bild %1").arg(id) : QString());
+        EXPECT_EQ(
+            targetInt(QStringLiteral("SELECT RezParent FROM T_REZ_KOPF WHERE ID=%1").arg(written)),
+            id == first ? idOf(last) : 0);
+    }
 }
 
 // A weekly plan replaces the target's plan of the same start date under its id; written

@@ -266,10 +266,7 @@ void FrmDBImport::cmdStart_Click()
         transfer.dbdest = work;
         transfer.Modus = Modus;
         try {
-            auto rows = m_source.Database()->OpenRecordset(Modus == 1
-                    ? QStringLiteral("SELECT * FROM LISTE WHERE Type=2300")
-                    : QStringLiteral("SELECT * FROM T_REZ_KOPF"),
-                dao::dbOpenSnapshot, dao::dbReadOnly);
+            auto rows = exchange::OpenTransferRows(*m_source.Database(), Modus);
             transfer.OrgSet = rows.get();
             const exchange::TransferResult result
                 = transfer.Start(m_dupeMode, bookId, !m_weeklyPlan, ui->chkInteraktiv->isChecked(),

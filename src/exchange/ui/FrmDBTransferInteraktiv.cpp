@@ -129,11 +129,7 @@ QString FrmDBTransferInteraktiv::infoText(
 {
     const qint32 id = source ? item.SourceID : item.TargetID;
     try {
-        if (source && item.Loaded && item.Recipe) {
-            title = item.Recipe->Title();
-            return QStringLiteral("Titel: %1 (#%2)\n").arg(title).arg(id)
-                + item.Recipe->RecipeCellTip(id);
-        }
+        // Only the shown row's recipe is read: the decisions hold none.
         if (!db)
             return QString();
         ClRecipe recipe;

@@ -719,6 +719,9 @@ void FrmMMImport::startRun()
 
     m_running = true;
     ui->Prozent->show();
+    // The folder tree is out of reach while the run goes on: a change in a folder it shows (a
+    // busy temporary folder) would be read again, with icons, at every pending-events step.
+    m_dirModel->setOption(QFileSystemModel::DontWatchForChanges, true);
     try {
         BusyCursor busy;
         ImportRun run(s, *importDb, h);
@@ -728,6 +731,7 @@ void FrmMMImport::startRun()
         // What was saved stays saved; the result page shows it.
         m_error = QString::fromUtf8(e.what());
     }
+    m_dirModel->setOption(QFileSystemModel::DontWatchForChanges, false);
     m_running = false;
     m_done = true;
     if (m_tempMode) {

@@ -149,6 +149,7 @@ struct ColumnTemplate {
     QHash<QString, int> exactNames;
     std::vector<QByteArray> defaultSql; // per column: the statement reading its default
     std::vector<std::deque<Field>> spare; // field lists of closed sets, to be used again
+    QByteArray insertSql; // built by the first set of this shape that adds a row
 };
 
 // What a Jet statement of one shape (the text with its literals taken out) becomes: the SQLite

@@ -242,7 +242,7 @@ void RecordsetImpl::open(const QString &sql, const QByteArray &utf8, const QStri
         describe();
         if (known) {
             auto t = std::make_shared<ColumnTemplate>(ColumnTemplate {offset, fields.m_items,
-                columns, writeColumns, keyColumns, rowidAlias, exactNames, defaultSql, {}});
+                columns, writeColumns, keyColumns, rowidAlias, exactNames, defaultSql, {}, {}});
             for (Field &f : t->fields)
                 f.m_rs = nullptr;
             *known = std::move(t);
@@ -661,6 +661,10 @@ void RecordsetImpl::update()
         return;
     }
     Stmt &stmt = adding ? insertStmt : updateStmt;
+    // Every set of one shape inserts with the same text: it is built once (a bulk writer opens
+    // a set per recipe and table).
+    if (!stmt && adding && shape && !shape->insertSql.isEmpty())
+        stmt = db->take(shape->insertSql);
     if (!stmt) {
         QStringList cols, marks;
         for (const QString &c : writeColumns) {
@@ -668,10 +672,13 @@ void RecordsetImpl::update()
             marks << QStringLiteral("?");
         }
         if (adding) {
-            stmt = db->take(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                .arg(quoteIdent(table), cols.join(QLatin1Char(',')),
-                                    marks.join(QLatin1Char(',')))
-                                .toUtf8());
+            const QByteArray sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                       .arg(quoteIdent(table), cols.join(QLatin1Char(',')),
+                                           marks.join(QLatin1Char(',')))
+                                       .toUtf8();
+            if (shape)
+                shape->insertSql = sql;
+            stmt = db->take(sql);
         } else {
             QStringList sets, same;
             for (const QString &c : cols) {

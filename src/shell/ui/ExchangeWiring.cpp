@@ -40,8 +40,7 @@ void InstallExchangeWiring()
     // in a result list, with the import history along.
     auto &importTransfer = import::ui::FrmMMImport::transferHook();
     importTransfer = [](dao::Database &source, dao::Database &target, qint16 dupeMode) {
-        auto rows = source.OpenRecordset(
-            QStringLiteral("SELECT * FROM T_REZ_KOPF"), dao::dbOpenSnapshot, dao::dbReadOnly);
+        auto rows = exchange::OpenTransferRows(source, 0);
         FrmDBTransfer window;
         window.dbsource = &source;
         window.dbdest = &target;

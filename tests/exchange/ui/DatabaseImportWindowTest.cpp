@@ -14,6 +14,7 @@
 #include "database/DataFolder.h"
 #include "database/DatabaseGlobals.h"
 #include "database/WorkDatabase.h"
+#include "editor/ui/UserInput.h"
 #include "exchange/ExchangeExport.h"
 #include "exchange/clsZIP.h"
 #include "exchange/ui/FrmDBImport.h"
@@ -420,6 +421,105 @@ TEST_F(ImportWindow, ExportDialogWritesAndAppendsTheArchive)
     EXPECT_EQ(check.Analyse().RecipeCount, 2);
     check.Discard();
     EXPECT_TRUE(leftovers().isEmpty());
+}
+
+// Many recipes go out through the export dialog and come back through the import and its
+// review: the grid lists every recipe, a click on a row shows that recipe as the source holds
+// it, and each recipe arrives with its lines and text.
+TEST_F(ImportWindow, ManyRecipesOutAndBackThroughTheReview)
+{
+    constexpr int count = 150;
+    dao::Database &workDb = *database::WorkDatabase();
+    QStringList ids;
+    for (int id = 100; id < 100 + count; ++id) {
+        workDb.Execute(QStringLiteral("INSERT INTO T_REZ_KOPF (ID,RezTitle,RezYield,FlagDeleted,"
+                                      "Template,Fingerprint1,Fingerprint2) VALUES "
+                                      "(%1,'Eintopf %1',4,0,0,%2,%3)")
+                           .arg(id)
+                           .arg(fp1(2021))
+                           .arg(ClFingerprint::PackFingerprint2(5, id)),
+            dao::dbFailOnError);
+        for (int no = 1; no <= 3; ++no)
+            workDb.Execute(QStringLiteral("INSERT INTO T_REZ_ZUTAT (ID,No,ZutTrenner,ZutAnz,"
+                                          "ZutEinh,ZutText,ZutRezept,ZutBLSID) VALUES "
+                                          "(%1,%2,0,%2,0,'Zutat %2 zu %1',0,0)")
+                               .arg(id)
+                               .arg(no),
+                dao::dbFailOnError);
+        workDb.Execute(
+            QStringLiteral("INSERT INTO T_REZ_ANWEIS (ID,No,AnwText) VALUES (%1,1,'Kochen %1.')")
+                .arg(id),
+            dao::dbFailOnError);
+        ids << QString::number(id);
+    }
+    exporting::ui::exportDialogHooks().exportExchangeDatabase
+        = [](QWidget *parent, const exporting::ui::ExchangeExportJob &job) {
+              exchange::ExchangeExportRequest request;
+              request.FileName = job.FileName;
+              request.RecipeIds = job.RecipeIds;
+              return exchange::ui::RunExchangeExport(parent, *database::WorkDatabase(), request);
+          };
+    ScriptedAnswerer user;
+    user.answer(interaction::vbOK); // the transfer's closing message
+    {
+        FrmExport dialog;
+        dialog.AddRecipeID(ids.join(u','));
+        const auto items = dialog.controls().lbExportMode->findItems(
+            QStringLiteral("Tellaron Datenbank"), Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1);
+        dialog.controls().lbExportMode->setCurrentItem(items.first());
+        dialog.controls().tbFilename->setText(dir.filePath("Viele"));
+        dialog.tbFilename_LostFocus();
+        dialog.controls().cmdStart->click();
+    }
+    const QString archive = dir.filePath("Viele.zip");
+    ASSERT_TRUE(QFileInfo::exists(archive));
+    // The work database loses them, so the import writes every one anew.
+    for (const char *table : {"T_REZ_KOPF", "T_REZ_ZUTAT", "T_REZ_ANWEIS"})
+        workDb.Execute(QStringLiteral("DELETE FROM %1 WHERE ID>=100").arg(QLatin1String(table)),
+            dao::dbFailOnError);
+
+    user.answerText(archive);
+    FrmDBImport dialog;
+    ASSERT_TRUE(dialog.Start(dir.path()));
+    EXPECT_EQ(dialog.controls().lblRezAnz->text(), QString::number(count));
+    QString filter, clickedTitle, shownSource;
+    int rows = 0;
+    whenShown<FrmDBTransferInteraktiv>([&](FrmDBTransferInteraktiv *review) {
+        Ui::FrmDBTransferInteraktiv &r = review->controls();
+        rows = review->model().rowCount();
+        filter = r.lblFilter->text();
+        clickAt(r.lbListe->viewport(), r.lbListe->visualRect(review->model().index(7, 0)).center());
+        clickedTitle = review->model().index(7, 0).data().toString();
+        shownSource = r.tbInfo_0->toPlainText();
+        r.cmdGo->click();
+    });
+    user.answer(interaction::vbOK);
+    dialog.controls().cmdStart->click();
+
+    EXPECT_EQ(rows, count);
+    EXPECT_EQ(filter, QStringLiteral("Filter:\n%1 von %1").arg(count));
+    EXPECT_EQ(clickedTitle, QStringLiteral("Eintopf 107"));
+    EXPECT_TRUE(shownSource.startsWith(QStringLiteral("Titel: Eintopf 107 (#107)\nAngaben für: 4")))
+        << shownSource.toStdString();
+    EXPECT_EQ(workCount(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF")), 2 + count);
+    for (int id = 100; id < 100 + count; ++id) {
+        auto rs = workDb.OpenRecordset(
+            QStringLiteral("SELECT z.ZutText, a.AnwText FROM (T_REZ_KOPF AS k INNER JOIN "
+                           "T_REZ_ZUTAT AS z ON k.ID=z.ID) INNER JOIN T_REZ_ANWEIS AS a ON "
+                           "k.ID=a.ID WHERE k.RezTitle='Eintopf %1' ORDER BY z.No")
+                .arg(id),
+            dao::dbOpenSnapshot);
+        QStringList got;
+        for (; !rs->EOF(); rs->MoveNext())
+            got << rs->Fields(0).Value().toString() + u'/' + rs->Fields(1).Value().toString();
+        EXPECT_EQ(got,
+            QStringList({QStringLiteral("Zutat 1 zu %1/Kochen %1.").arg(id),
+                QStringLiteral("Zutat 2 zu %1/Kochen %1.").arg(id),
+                QStringLiteral("Zutat 3 zu %1/Kochen %1.").arg(id)}))
+            << id;
+    }
+    EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(u' ').toStdString();
 }
 
 // A recipe without a match shows no target and no title warning, also when the run keeps the
