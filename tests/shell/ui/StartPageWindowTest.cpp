@@ -158,6 +158,7 @@ TEST_F(StartPageWindow, RecentRecipesOpenTheRecipeWindowAndCloseThePage)
 
 TEST_F(StartPageWindow, CookbookIsActivatedAndListed)
 {
+    sql(QStringLiteral("UPDATE T_BUCH SET BuchDatum=#03/05/2024 00:00:00# WHERE ID=1"));
     frmTip page;
     Ui::frmTip *c = page.controls();
     QStringList books;
