@@ -410,6 +410,32 @@ void clsRecipeExport::AddLine(const QString &input, bool noNewLine, bool convert
     m_recipeBuffer += s;
 }
 
+void clsRecipeExport::AddLine(QStringView text)
+{
+    // The same conditions under which AddLine appends the converted line directly; without
+    // digraphs and OEM view the conversion leaves a line without control characters as it is.
+    const bool plain = !m_settings.UmlautConvert && appContext().ExportCodePageFlag == 0
+        && FormatOf(m_mode) != qint32(ExportFormat::Html)
+        && FormatOf(m_mode) != qint32(ExportFormat::Rtf) && !IsUtf8Mode(m_mode) && !isUtf8Output()
+        && m_mode != 60 && m_mode != 61 && m_mode != 30 && m_mode != 31;
+    if (plain) {
+        bool clean = true;
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if ((u < 0x20 && u != u'\t' && u != u'\r' && u != u'\n') || u >= 0xFFFE) {
+                clean = false;
+                break;
+            }
+        }
+        if (clean) {
+            m_recipeBuffer += text;
+            m_recipeBuffer += kCrLf;
+            return;
+        }
+    }
+    AddLine(text.toString());
+}
+
 void clsRecipeExport::writeOut(const QString &byteText)
 {
     if (!m_outFile || byteText.isEmpty())

@@ -120,6 +120,9 @@ public:
     // characters until it is written.
     void AddLine(
         const QString &text, bool noNewLine = false, bool convertHTML = false, bool noUTF8 = false);
+    // AddLine for a piece of a text: the plain text formats without conversions take it as
+    // it stands when it holds no control character, without a copy of the line.
+    void AddLine(QStringView text);
     // Appends text as it stands, without digraphs or the OEM code page (the plan CSV).
     void AddRawText(const QString &text) { m_recipeBuffer += text; }
     ClRecipe &Recipe() { return *m_recipe; }
