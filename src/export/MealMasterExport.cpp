@@ -339,13 +339,27 @@ void MealMasterWriter::WriteHead(clsRecipeExport &e, qint32 yield)
     ClRecipe &r = e.Recipe();
     QString primary, list, origin;
     r.GetRecipeCategories(3, primary, list, origin, 5, false);
-    e.AddLine(QString());
-    e.AddLine(QStringLiteral("MMMMM----- Recipe Meal-Master via Tellaron ")
-        + clsRecipeExport::VersionNumberText() + codePageMark(e) + kCrLf);
-    e.AddLine(QStringLiteral("      Title: ") + r.Title());
-    e.AddLine(QStringLiteral(" Categories: ") + list);
-    e.AddLine(QStringLiteral("      Yield: %1 ").arg(yield) + r.YieldUnitText());
-    e.AddLine(QString());
+    // Each line built in the line buffer kept for the ingredients.
+    const auto line = [&](QLatin1String start, const QString &text) {
+        m_start.resize(0);
+        m_start += start;
+        m_start += text;
+        return QStringView(m_start);
+    };
+    e.AddLine(QStringView());
+    m_start.resize(0);
+    m_start += QLatin1String("MMMMM----- Recipe Meal-Master via Tellaron ");
+    m_start += clsRecipeExport::VersionNumberText();
+    m_start += codePageMark(e);
+    m_start += kCrLf;
+    e.AddLine(QStringView(m_start));
+    e.AddLine(line(QLatin1String("      Title: "), r.Title()));
+    e.AddLine(line(QLatin1String(" Categories: "), list));
+    line(QLatin1String("      Yield: "), QString::number(yield));
+    m_start += u' ';
+    m_start += r.YieldUnitText();
+    e.AddLine(QStringView(m_start));
+    e.AddLine(QStringView());
 }
 
 const MealMasterWriter::UnitWords &MealMasterWriter::unitWords(clsRecipeExport &e, qint32 unitId)
@@ -417,13 +431,12 @@ void MealMasterWriter::WriteIngredients(clsRecipeExport &e)
                 m_text += u' ';
             }
             line->AppendZutatVerarbeitung(m_text);
-            for (qsizetype k = amountSize; k < 7; ++k)
-                m_start += u' ';
+            m_start += QLatin1String("       ", 7 - amountSize);
             m_start += amountText;
             m_start += u' ';
             m_start += words.Code;
-            for (qsizetype k = words.Code.size(); k < 3; ++k)
-                m_start += u' ';
+            if (words.Code.size() < 3)
+                m_start += QLatin1String("   ", 3 - words.Code.size());
         }
         if (collectCodes)
             e.BLSList() << line->BLSCode();
@@ -510,7 +523,13 @@ void MealMasterWriter::WriteFooter(clsRecipeExport &e)
         const qint32 fp2 = fp.FP2();
         if (fp1 != 0 && fp2 != 0) {
             e.AddLine(QString());
-            e.AddLine(QStringLiteral(":Fingerprint: %1,%2,Tellaron").arg(fp1).arg(fp2));
+            m_start.resize(0);
+            m_start += QLatin1String(":Fingerprint: ");
+            m_start += QString::number(fp1);
+            m_start += u',';
+            m_start += QString::number(fp2);
+            m_start += QLatin1String(",Tellaron");
+            e.AddLine(QStringView(m_start));
         }
     }
     e.AddLine(QString());

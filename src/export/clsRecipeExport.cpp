@@ -174,6 +174,9 @@ bool clsRecipeExport::isFileBasedExport() const
 void clsRecipeExport::SetExportMode(qint32 mode)
 {
     m_mode = mode;
+    const qint32 format = FormatOf(mode);
+    m_plainLines = format != qint32(ExportFormat::Html) && format != qint32(ExportFormat::Rtf)
+        && !IsUtf8Mode(mode) && mode != 60 && mode != 61 && mode != 30 && mode != 31;
 }
 
 void clsRecipeExport::SetExportFile(const QString &fileName, bool append)
@@ -366,6 +369,8 @@ QString clsRecipeExport::WithoutControlCharacters(const QString &text)
 
 void clsRecipeExport::AddLine(const QString &input, bool noNewLine, bool convertHTML, bool noUTF8)
 {
+    if (appendPlainLine(input, !noNewLine))
+        return;
     const qint32 format = FormatOf(m_mode);
     const QString text
         = format == qint32(ExportFormat::Rtf) ? input : WithoutControlCharacters(input);
@@ -410,30 +415,42 @@ void clsRecipeExport::AddLine(const QString &input, bool noNewLine, bool convert
     m_recipeBuffer += s;
 }
 
+bool clsRecipeExport::appendPlainLine(QStringView text, bool newLine)
+{
+    // The plain text formats without digraphs and OEM view: there AddLine only drops control
+    // characters, so a line without any is copied straight into the recipe's text.
+    if (!m_plainLines || m_settings.UmlautConvert || appContext().ExportCodePageFlag != 0
+        || isUtf8Output())
+        return false;
+    const qsizetype at = m_recipeBuffer.size();
+    const qsizetype n = text.size();
+    m_recipeBuffer.resize(at + n + (newLine ? 2 : 0));
+    char16_t *out = reinterpret_cast<char16_t *>(m_recipeBuffer.data()) + at;
+    const char16_t *in = reinterpret_cast<const char16_t *>(text.data());
+    // One pass copies and checks (without an early exit, so the compiler vectorizes it).
+    unsigned any = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = in[i];
+        out[i] = u;
+        any |= (unsigned(u < 0x20) & unsigned(u != u'\t') & unsigned(u != u'\r')
+                   & unsigned(u != u'\n'))
+            | unsigned(u >= 0xFFFE);
+    }
+    if (any != 0) {
+        m_recipeBuffer.truncate(at);
+        return false;
+    }
+    if (newLine) {
+        out[n] = u'\r';
+        out[n + 1] = u'\n';
+    }
+    return true;
+}
+
 void clsRecipeExport::AddLine(QStringView text)
 {
-    // The same conditions under which AddLine appends the converted line directly; without
-    // digraphs and OEM view the conversion leaves a line without control characters as it is.
-    const bool plain = !m_settings.UmlautConvert && appContext().ExportCodePageFlag == 0
-        && FormatOf(m_mode) != qint32(ExportFormat::Html)
-        && FormatOf(m_mode) != qint32(ExportFormat::Rtf) && !IsUtf8Mode(m_mode) && !isUtf8Output()
-        && m_mode != 60 && m_mode != 61 && m_mode != 30 && m_mode != 31;
-    if (plain) {
-        bool clean = true;
-        for (const QChar c : text) {
-            const char16_t u = c.unicode();
-            if ((u < 0x20 && u != u'\t' && u != u'\r' && u != u'\n') || u >= 0xFFFE) {
-                clean = false;
-                break;
-            }
-        }
-        if (clean) {
-            m_recipeBuffer += text;
-            m_recipeBuffer += kCrLf;
-            return;
-        }
-    }
-    AddLine(text.toString());
+    if (!appendPlainLine(text, true))
+        AddLine(text.toString());
 }
 
 void clsRecipeExport::writeOut(const QString &byteText)
