@@ -120,7 +120,12 @@ bool MealMasterNeedsTextMark(QStringView line)
         = [&t](QLatin1String word) { return t.startsWith(word, Qt::CaseInsensitive); };
     // Every marker word starts with one of these (compared case-blind, as startsWith does):
     // most lines need none of the comparisons.
-    switch (QChar::toCaseFolded(t.front().unicode())) {
+    // ASCII folded by hand; other characters may fold to a marker's letter too (U+017F).
+    const char16_t lead = t.front().unicode();
+    const char32_t folded = lead < 0x80
+        ? char32_t(lead >= u'A' && lead <= u'Z' ? lead + (u'a' - u'A') : lead)
+        : QChar::toCaseFolded(char32_t(lead));
+    switch (folded) {
     case u'm':
     case u'-':
     case u'e':
@@ -140,9 +145,15 @@ bool MealMasterNeedsTextMark(QStringView line)
     default:
         break;
     }
-    if (line.contains(u'<') && line.contains(QLatin1String("<?xml")))
+    // Looked for without an early exit, which the compiler vectorizes: every line of a
+    // recipe's text passes here.
+    unsigned angle = 0;
+    for (const QChar c : line)
+        angle |= unsigned(c.unicode() == u'<');
+    if (angle != 0 && line.contains(QLatin1String("<?xml")))
         return true;
-    if (line.startsWith(QLatin1String("      H    ")))
+    if (b == 6 && line.size() >= 11 && line[6] == u'H' && line[7] == u' ' && line[8] == u' '
+        && line[9] == u' ' && line[10] == u' ')
         return true;
     // The reader's ingredient layout: blank column 8, blank column 11 or a three-letter unit
     // in columns 9-11, and an amount starting with a number.

@@ -997,7 +997,8 @@ QString clsRecipeExport::WrapText(
             ++n;
             if (line.isEmpty())
                 break;
-            result += blanks;
+            if (indent > 0)
+                result += blanks;
             if (line.size() <= room) {
                 result += line;
                 break;

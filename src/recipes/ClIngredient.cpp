@@ -622,7 +622,9 @@ qint32 recipes::EffectiveDisplayFlags(qint32 flags)
         const qint32 masse = programGlobals().Settings.EditMasse;
         flags |= masse == 1 ? Flags::kUK : masse == 2 ? Flags::kUS : Flags::kMetric;
     }
-    if (appContext().LanguageLetter == QStringLiteral("E") && (flags & Flags::kMetric))
+    // Every line read asks this twice: the letter compared without a string made for it.
+    const QString &language = appContext().LanguageLetter;
+    if ((flags & Flags::kMetric) && language.size() == 1 && language.front() == u'E')
         flags = (flags & ~Flags::kMetric) | Flags::kUK;
     return flags;
 }
