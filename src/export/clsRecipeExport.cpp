@@ -425,16 +425,17 @@ bool clsRecipeExport::appendPlainLine(QStringView text, bool newLine)
     const qsizetype at = m_recipeBuffer.size();
     const qsizetype n = text.size();
     m_recipeBuffer.resize(at + n + (newLine ? 2 : 0));
-    char16_t *out = reinterpret_cast<char16_t *>(m_recipeBuffer.data()) + at;
-    const char16_t *in = reinterpret_cast<const char16_t *>(text.data());
-    // One pass copies and checks (without an early exit, so the compiler vectorizes it).
-    unsigned any = 0;
+    char16_t *__restrict out = reinterpret_cast<char16_t *>(m_recipeBuffer.data()) + at;
+    const char16_t *__restrict in = reinterpret_cast<const char16_t *>(text.data());
+    // One pass copies and checks without an early exit, in 16-bit lanes (the compiler
+    // vectorizes it, eight characters a step).
+    const auto flag = [](bool b) { return quint16(-quint16(b)); };
+    quint16 any = 0;
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t u = in[i];
         out[i] = u;
-        any |= (unsigned(u < 0x20) & unsigned(u != u'\t') & unsigned(u != u'\r')
-                   & unsigned(u != u'\n'))
-            | unsigned(u >= 0xFFFE);
+        any |= (flag(u < 0x20) & flag(u != u'\t') & flag(u != u'\r') & flag(u != u'\n'))
+            | flag(u >= 0xFFFE);
     }
     if (any != 0) {
         m_recipeBuffer.truncate(at);
@@ -931,10 +932,14 @@ QString clsRecipeExport::PlainText(const QString &richOrPlain)
     // CR LF, a lone CR and a lone LF all become CR LF, in one pass from break to break.
     const QStringView in(richOrPlain);
     const qsizetype n = in.size();
+    // One pass without an early exit (vectorized) tells whether there is any break at all.
+    unsigned breaks = 0;
+    for (const QChar c : in)
+        breaks |= unsigned(c.unicode() == u'\r') | unsigned(c.unicode() == u'\n');
+    if (breaks == 0)
+        return richOrPlain;
     qsizetype cr = in.indexOf(u'\r');
     qsizetype lf = in.indexOf(u'\n');
-    if (cr < 0 && lf < 0)
-        return richOrPlain;
     text.reserve(n + n / 16 + 2);
     qsizetype from = 0;
     while (cr >= 0 || lf >= 0) {
