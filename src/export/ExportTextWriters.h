@@ -58,6 +58,8 @@ private:
     const UnitWords &unitWords(clsRecipeExport &e, qint32 unitId);
     QHash<qint32, UnitWords> m_units;
     bool m_unitsRead = false;
+    QString m_start; // an ingredient line being built
+    QString m_text; // an ingredient text joined with its unit
 };
 
 class MealMasterProWriter : public ExportWriter {

@@ -18,15 +18,6 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-QString rightTrimmed(QString s)
-{
-    qsizetype n = s.size();
-    while (n > 0 && s.at(n - 1) == u' ')
-        --n;
-    s.truncate(n);
-    return s;
-}
-
 // The text right-aligned in width characters; a longer text is kept whole.
 QString rightAligned(const QString &text, qsizetype width)
 {
@@ -38,7 +29,7 @@ QString rightAligned(const QString &text, qsizetype width)
 // Where an ingredient text of more than room characters is cut: after the last blank within
 // room that a word follows (a single blank if there is one, as the reader joins with one), or
 // -1 when the first word alone is longer than room.
-qsizetype ingredientBreak(const QString &text, qsizetype room)
+qsizetype ingredientBreak(QStringView text, qsizetype room)
 {
     qsizetype any = -1;
     for (qsizetype i = std::min(room, text.size() - 1); i >= 1; --i) {
@@ -52,49 +43,66 @@ qsizetype ingredientBreak(const QString &text, qsizetype room)
     return any;
 }
 
+void chopBlanks(QString &s)
+{
+    qsizetype n = s.size();
+    while (n > 0 && s.at(n - 1) == u' ')
+        --n;
+    s.truncate(n);
+}
+
 // Writes an ingredient text after the 11 characters of amount and unit: pieces up to a line
 // width of 39, continuation lines "- " after 11 blanks, broken at blanks only, so the reader
 // joins them with one blank into the text as it was. A word too long for a line is cut and
 // goes on after a "-" without a blank (our reader joins it without one). Returns the lines
-// written.
-qint32 writeIngredientText(clsRecipeExport &e, QString line, QString text, bool collectCodes)
+// written. The line is built in place (the caller's buffer, kept for the next line).
+qint32 writeIngredientText(clsRecipeExport &e, QString &line, QStringView text, bool collectCodes)
 {
     qint32 written = 0;
     if (text.isEmpty()) {
-        e.AddLine(line);
+        e.AddLine(QStringView(line));
         return 1;
     }
+    QString moved; // the rest of the text when a "; " had to go before it
     for (;;) {
         const qsizetype room = 39 - line.size();
         bool inWord = false;
         if (text.size() <= room) {
             line += text;
-            text.clear();
+            text = QStringView();
         } else {
             qsizetype at = ingredientBreak(text, room);
             if (at < 0) {
                 at = room;
                 inWord = true;
             }
-            line += QStringView(text).left(at);
-            text.remove(0, at);
+            line += text.left(at);
+            if (at > 0)
+                text = text.mid(at);
         }
-        line = rightTrimmed(std::move(line));
+        chopBlanks(line);
         if (text.isEmpty())
             break;
         // A ";" ending a line would be read as a name without processing, joined with the next
         // line: it goes with the processing it introduces.
         if (!inWord && line.endsWith(u';')) {
-            line = rightTrimmed(line.chopped(1));
-            text.prepend(QStringLiteral("; "));
+            line.chop(1);
+            chopBlanks(line);
+            QString rest;
+            rest.reserve(text.size() + 2);
+            rest += QLatin1String("; ");
+            rest += text;
+            moved = std::move(rest);
+            text = moved;
         }
-        e.AddLine(line);
+        e.AddLine(QStringView(line));
         ++written;
         if (collectCodes)
             e.BLSList() << QString();
-        line = QString(11, u' ') + (inWord ? QStringLiteral("-") : QStringLiteral("- "));
+        line.resize(0);
+        line += inWord ? QLatin1String("           -") : QLatin1String("           - ");
     }
-    e.AddLine(line);
+    e.AddLine(QStringView(line));
     return written + 1;
 }
 
@@ -112,7 +120,12 @@ bool MealMasterNeedsTextMark(QStringView line)
         = [&t](QLatin1String word) { return t.startsWith(word, Qt::CaseInsensitive); };
     // Every marker word starts with one of these (compared case-blind, as startsWith does):
     // most lines need none of the comparisons.
-    switch (QChar::toCaseFolded(t.front().unicode())) {
+    // ASCII folded by hand; other characters may fold to a marker's letter too (U+017F).
+    const char16_t lead = t.front().unicode();
+    const char32_t folded = lead < 0x80
+        ? char32_t(lead >= u'A' && lead <= u'Z' ? lead + (u'a' - u'A') : lead)
+        : QChar::toCaseFolded(char32_t(lead));
+    switch (folded) {
     case u'm':
     case u'-':
     case u'e':
@@ -132,9 +145,15 @@ bool MealMasterNeedsTextMark(QStringView line)
     default:
         break;
     }
-    if (line.contains(u'<') && line.contains(QLatin1String("<?xml")))
+    // Looked for without an early exit, which the compiler vectorizes: every line of a
+    // recipe's text passes here.
+    unsigned angle = 0;
+    for (const QChar c : line)
+        angle |= unsigned(c.unicode() == u'<');
+    if (angle != 0 && line.contains(QLatin1String("<?xml")))
         return true;
-    if (line.startsWith(QLatin1String("      H    ")))
+    if (b == 6 && line.size() >= 11 && line[6] == u'H' && line[7] == u' ' && line[8] == u' '
+        && line[9] == u' ' && line[10] == u' ')
         return true;
     // The reader's ingredient layout: blank column 8, blank column 11 or a three-letter unit
     // in columns 9-11, and an amount starting with a number.
@@ -173,49 +192,83 @@ QString codePageMark(const clsRecipeExport &e)
 
 } // namespace
 
-QString ExchangeAmountText(Currency amount)
+namespace {
+
+// The digits of n (not negative) at out; returns the end.
+char16_t *putDigits(char16_t *out, qint64 n)
+{
+    char16_t digits[20];
+    int k = 0;
+    do {
+        digits[k++] = char16_t(u'0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    while (k > 0)
+        *out++ = digits[--k];
+    return out;
+}
+
+// ExchangeAmountText into a buffer of at least 48 characters; returns the length. Every
+// ingredient line writes one, so no string is made here.
+qsizetype exchangeAmountChars(Currency amount, char16_t *buffer)
 {
     if (amount == Currency())
-        return QString();
+        return 0;
+    char16_t *out = buffer;
     const bool negative = amount < Currency();
+    if (negative)
+        *out++ = u'-';
     const qint64 raw = negative ? -amount.raw() : amount.raw();
     const qint64 whole = raw / Currency::Scale;
     const qint64 rest = raw % Currency::Scale;
-    QString text;
-    if (rest == 0) {
-        text = QString::number(whole);
-    } else {
-        // Shown amounts carry three decimals, so 2/3 arrives as 0.667: within 0.0006 of a
-        // half, third, quarter or eighth the fraction is meant.
-        qint64 num = 0, den = 0;
-        for (const qint64 d : {2, 3, 4, 8}) {
-            const qint64 n = (rest * d + Currency::Scale / 2) / Currency::Scale;
-            if (n > 0 && n < d && std::llabs(rest * d - n * Currency::Scale) <= 6 * d) {
-                num = n;
-                den = d;
-                break;
-            }
-        }
-        // Joined by hand: arg() parses its pattern for every amount written.
-        if (den != 0) {
-            if (whole != 0) {
-                text = QString::number(whole);
-                text += u' ';
-            }
-            text += QString::number(num);
-            text += u'/';
-            text += QString::number(den);
-        } else {
-            text = QString::number(whole);
-            text += u'.';
-            const QString decimals = QString::number(rest);
-            text += QString(4 - decimals.size(), u'0');
-            text += decimals;
-            while (text.endsWith(u'0'))
-                text.chop(1);
+    if (rest == 0)
+        return putDigits(out, whole) - buffer;
+    // Shown amounts carry three decimals, so 2/3 arrives as 0.667: within 0.0006 of a
+    // half, third, quarter or eighth the fraction is meant.
+    qint64 num = 0, den = 0;
+    for (const qint64 d : {2, 3, 4, 8}) {
+        const qint64 n = (rest * d + Currency::Scale / 2) / Currency::Scale;
+        if (n > 0 && n < d && std::llabs(rest * d - n * Currency::Scale) <= 6 * d) {
+            num = n;
+            den = d;
+            break;
         }
     }
-    return negative ? u'-' + text : text;
+    if (den != 0) {
+        if (whole != 0) {
+            out = putDigits(out, whole);
+            *out++ = u' ';
+        }
+        out = putDigits(out, num);
+        *out++ = u'/';
+        out = putDigits(out, den);
+        return out - buffer;
+    }
+    out = putDigits(out, whole);
+    *out++ = u'.';
+    // Four decimals (rest is below the scale), trailing zeros dropped; rest is not 0.
+    qint64 decimals = rest;
+    int places = 4;
+    while (decimals % 10 == 0) {
+        decimals /= 10;
+        --places;
+    }
+    for (int p = places - 1; p >= 0; --p) {
+        out[p] = char16_t(u'0' + decimals % 10);
+        decimals /= 10;
+    }
+    return out + places - buffer;
+}
+
+} // namespace
+
+QString ExchangeAmountText(Currency amount)
+{
+    char16_t buffer[48];
+    const qsizetype n = exchangeAmountChars(amount, buffer);
+    if (n == 0)
+        return QString();
+    return QString(reinterpret_cast<const QChar *>(buffer), n);
 }
 
 QString MealMasterUnitCode(const QString &unitName)
@@ -297,13 +350,27 @@ void MealMasterWriter::WriteHead(clsRecipeExport &e, qint32 yield)
     ClRecipe &r = e.Recipe();
     QString primary, list, origin;
     r.GetRecipeCategories(3, primary, list, origin, 5, false);
-    e.AddLine(QString());
-    e.AddLine(QStringLiteral("MMMMM----- Recipe Meal-Master via Tellaron ")
-        + clsRecipeExport::VersionNumberText() + codePageMark(e) + kCrLf);
-    e.AddLine(QStringLiteral("      Title: ") + r.Title());
-    e.AddLine(QStringLiteral(" Categories: ") + list);
-    e.AddLine(QStringLiteral("      Yield: %1 ").arg(yield) + r.YieldUnitText());
-    e.AddLine(QString());
+    // Each line built in the line buffer kept for the ingredients.
+    const auto line = [&](QLatin1String start, const QString &text) {
+        m_start.resize(0);
+        m_start += start;
+        m_start += text;
+        return QStringView(m_start);
+    };
+    e.AddLine(QStringView());
+    m_start.resize(0);
+    m_start += QLatin1String("MMMMM----- Recipe Meal-Master via Tellaron ");
+    m_start += clsRecipeExport::VersionNumberText();
+    m_start += codePageMark(e);
+    m_start += kCrLf;
+    e.AddLine(QStringView(m_start));
+    e.AddLine(line(QLatin1String("      Title: "), r.Title()));
+    e.AddLine(line(QLatin1String(" Categories: "), list));
+    line(QLatin1String("      Yield: "), QString::number(yield));
+    m_start += u' ';
+    m_start += r.YieldUnitText();
+    e.AddLine(QStringView(m_start));
+    e.AddLine(QStringView());
 }
 
 const MealMasterWriter::UnitWords &MealMasterWriter::unitWords(clsRecipeExport &e, qint32 unitId)
@@ -349,31 +416,42 @@ void MealMasterWriter::WriteIngredients(clsRecipeExport &e)
         // Amount in columns 1-7, a two-letter unit code in columns 9-10, the text from
         // column 12. An amount too long for its column and a unit without a code go into the
         // text, so nothing is cut and column 11 stays blank.
-        const QString amountText
-            = line->OrgMeasurement() == Currency(0) ? QString() : ExchangeAmountText(line->Menge());
-        const UnitWords &words = line->IsRecipe() || line->EinheitID() <= 0
-            ? UnitWords {}
-            : unitWords(e, line->EinheitID());
-        const QString unitName = words.Code.isEmpty() ? words.Name : words.Code;
-        QString code = words.Code;
-        QString text = line->ZutatVerarbeitung();
-        QString start;
-        start.reserve(48);
-        if (amountText.size() > 7) {
-            text = VbTrim(amountText + u' ' + unitName + u' ' + text);
-            code.clear();
-            start = QString(11, u' ');
+        char16_t amount[48];
+        const qsizetype amountSize = line->OrgMeasurement() == Currency(0)
+            ? 0
+            : exchangeAmountChars(line->Menge(), amount);
+        const QStringView amountText(amount, amountSize);
+        static const UnitWords noUnit;
+        const UnitWords &words
+            = line->IsRecipe() || line->EinheitID() <= 0 ? noUnit : unitWords(e, line->EinheitID());
+        const QString &unitName = words.Code.isEmpty() ? words.Name : words.Code;
+        // Both built in buffers kept for the next line.
+        m_start.resize(0);
+        m_text.resize(0);
+        if (amountSize > 7) {
+            m_text += amountText;
+            m_text += u' ';
+            m_text += unitName;
+            m_text += u' ';
+            line->AppendZutatVerarbeitung(m_text);
+            m_text = VbTrim(m_text);
+            m_start += QLatin1String("           ");
         } else {
-            if (code.isEmpty() && !unitName.isEmpty())
-                text = unitName + u' ' + text;
-            start += rightAligned(amountText, 7);
-            start += u' ';
-            start += code;
-            start += QString(3 - code.size(), u' ');
+            if (words.Code.isEmpty() && !unitName.isEmpty()) {
+                m_text += unitName;
+                m_text += u' ';
+            }
+            line->AppendZutatVerarbeitung(m_text);
+            m_start += QLatin1String("       ", 7 - amountSize);
+            m_start += amountText;
+            m_start += u' ';
+            m_start += words.Code;
+            if (words.Code.size() < 3)
+                m_start += QLatin1String("   ", 3 - words.Code.size());
         }
         if (collectCodes)
             e.BLSList() << line->BLSCode();
-        e.LineCount() += writeIngredientText(e, std::move(start), text, collectCodes);
+        e.LineCount() += writeIngredientText(e, m_start, m_text, collectCodes);
     }
     if (count > 0)
         e.AddLine(QString());
@@ -456,7 +534,13 @@ void MealMasterWriter::WriteFooter(clsRecipeExport &e)
         const qint32 fp2 = fp.FP2();
         if (fp1 != 0 && fp2 != 0) {
             e.AddLine(QString());
-            e.AddLine(QStringLiteral(":Fingerprint: %1,%2,Tellaron").arg(fp1).arg(fp2));
+            m_start.resize(0);
+            m_start += QLatin1String(":Fingerprint: ");
+            m_start += QString::number(fp1);
+            m_start += u',';
+            m_start += QString::number(fp2);
+            m_start += QLatin1String(",Tellaron");
+            e.AddLine(QStringView(m_start));
         }
     }
     e.AddLine(QString());
@@ -529,7 +613,7 @@ void MealMasterProWriter::WriteIngredients(clsRecipeExport &e)
         ClIngredient *line = r.Ingredient(i);
         if (!line || line->IsTrenner())
             continue;
-        const QString start = ExchangeAmountText(line->Menge()) + u' ' + line->EinheitTxt() + u' ';
+        QString start = ExchangeAmountText(line->Menge()) + u' ' + line->EinheitTxt() + u' ';
         e.LineCount() += writeIngredientText(e, start, line->ZutatVerarbeitung(), false);
     }
 }

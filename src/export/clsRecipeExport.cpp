@@ -174,6 +174,9 @@ bool clsRecipeExport::isFileBasedExport() const
 void clsRecipeExport::SetExportMode(qint32 mode)
 {
     m_mode = mode;
+    const qint32 format = FormatOf(mode);
+    m_plainLines = format != qint32(ExportFormat::Html) && format != qint32(ExportFormat::Rtf)
+        && !IsUtf8Mode(mode) && mode != 60 && mode != 61 && mode != 30 && mode != 31;
 }
 
 void clsRecipeExport::SetExportFile(const QString &fileName, bool append)
@@ -366,6 +369,8 @@ QString clsRecipeExport::WithoutControlCharacters(const QString &text)
 
 void clsRecipeExport::AddLine(const QString &input, bool noNewLine, bool convertHTML, bool noUTF8)
 {
+    if (appendPlainLine(input, !noNewLine))
+        return;
     const qint32 format = FormatOf(m_mode);
     const QString text
         = format == qint32(ExportFormat::Rtf) ? input : WithoutControlCharacters(input);
@@ -408,6 +413,45 @@ void clsRecipeExport::AddLine(const QString &input, bool noNewLine, bool convert
             return;
     }
     m_recipeBuffer += s;
+}
+
+bool clsRecipeExport::appendPlainLine(QStringView text, bool newLine)
+{
+    // The plain text formats without digraphs and OEM view: there AddLine only drops control
+    // characters, so a line without any is copied straight into the recipe's text.
+    if (!m_plainLines || m_settings.UmlautConvert || appContext().ExportCodePageFlag != 0
+        || isUtf8Output())
+        return false;
+    const qsizetype at = m_recipeBuffer.size();
+    const qsizetype n = text.size();
+    m_recipeBuffer.resize(at + n + (newLine ? 2 : 0));
+    char16_t *__restrict out = reinterpret_cast<char16_t *>(m_recipeBuffer.data()) + at;
+    const char16_t *__restrict in = reinterpret_cast<const char16_t *>(text.data());
+    // One pass copies and checks without an early exit, in 16-bit lanes (the compiler
+    // vectorizes it, eight characters a step).
+    const auto flag = [](bool b) { return quint16(-quint16(b)); };
+    quint16 any = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = in[i];
+        out[i] = u;
+        any |= (flag(u < 0x20) & flag(u != u'\t') & flag(u != u'\r') & flag(u != u'\n'))
+            | flag(u >= 0xFFFE);
+    }
+    if (any != 0) {
+        m_recipeBuffer.truncate(at);
+        return false;
+    }
+    if (newLine) {
+        out[n] = u'\r';
+        out[n + 1] = u'\n';
+    }
+    return true;
+}
+
+void clsRecipeExport::AddLine(QStringView text)
+{
+    if (!appendPlainLine(text, true))
+        AddLine(text.toString());
 }
 
 void clsRecipeExport::writeOut(const QString &byteText)
@@ -888,10 +932,14 @@ QString clsRecipeExport::PlainText(const QString &richOrPlain)
     // CR LF, a lone CR and a lone LF all become CR LF, in one pass from break to break.
     const QStringView in(richOrPlain);
     const qsizetype n = in.size();
+    // One pass without an early exit (vectorized) tells whether there is any break at all.
+    unsigned breaks = 0;
+    for (const QChar c : in)
+        breaks |= unsigned(c.unicode() == u'\r') | unsigned(c.unicode() == u'\n');
+    if (breaks == 0)
+        return richOrPlain;
     qsizetype cr = in.indexOf(u'\r');
     qsizetype lf = in.indexOf(u'\n');
-    if (cr < 0 && lf < 0)
-        return richOrPlain;
     text.reserve(n + n / 16 + 2);
     qsizetype from = 0;
     while (cr >= 0 || lf >= 0) {
@@ -954,7 +1002,8 @@ QString clsRecipeExport::WrapText(
             ++n;
             if (line.isEmpty())
                 break;
-            result += blanks;
+            if (indent > 0)
+                result += blanks;
             if (line.size() <= room) {
                 result += line;
                 break;

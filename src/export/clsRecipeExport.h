@@ -120,6 +120,9 @@ public:
     // characters until it is written.
     void AddLine(
         const QString &text, bool noNewLine = false, bool convertHTML = false, bool noUTF8 = false);
+    // AddLine for a piece of a text: the plain text formats without conversions take it as
+    // it stands when it holds no control character, without a copy of the line.
+    void AddLine(QStringView text);
     // Appends text as it stands, without digraphs or the OEM code page (the plan CSV).
     void AddRawText(const QString &text) { m_recipeBuffer += text; }
     ClRecipe &Recipe() { return *m_recipe; }
@@ -147,6 +150,9 @@ private:
     void fail(const QString &message);
     void flushRecipe();
     void writeOut(const QString &byteText);
+    // Appends a line of a plain text format as it stands; false when it needs AddLine's
+    // conversions (nothing appended then).
+    bool appendPlainLine(QStringView text, bool newLine);
     QString toClipboardText(const QString &byteText) const;
     bool deliverRichText();
     void writeBytes(const QByteArray &bytes);
@@ -171,6 +177,7 @@ private:
     qint32 m_htmlOptions = 0;
     QString m_buffer;
     QString m_recipeBuffer;
+    bool m_plainLines = false; // a plain text format: lines go into m_recipeBuffer as they are
     QString m_documentPlain; // plain text of a built document (RTF)
     QString m_documentBody; // a built document's body when the output is no file
     std::unique_ptr<QTemporaryFile> m_documentBodyFile; // and when it is one

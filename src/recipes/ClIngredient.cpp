@@ -248,7 +248,8 @@ void ClIngredient::ReadTypedLine(const dao::Query &row, qint32 recipeId)
             m_blsId = food == 0 ? kNoFood : QString::number(food);
         }
     }
-    CacheUpdate();
+    // No time stamp: lines read this way belong to recipes that are never saved, and a clock
+    // reading per line is a noticeable share of an export.
     m_changed = false;
 }
 
@@ -397,6 +398,19 @@ QString ClIngredient::ZutatVerarbeitung() const
         m_zutatVerarbeitungStale = false;
     }
     return m_zutatVerarbeitung;
+}
+
+void ClIngredient::AppendZutatVerarbeitung(QString &out) const
+{
+    if (!m_zutatVerarbeitungStale) {
+        out += m_zutatVerarbeitung;
+        return;
+    }
+    out += m_ingredient;
+    if (!m_verarbeitung.isEmpty()) {
+        out += QLatin1String("; ");
+        out += m_verarbeitung;
+    }
 }
 
 void ClIngredient::setIsTrenner(bool value)
@@ -608,7 +622,9 @@ qint32 recipes::EffectiveDisplayFlags(qint32 flags)
         const qint32 masse = programGlobals().Settings.EditMasse;
         flags |= masse == 1 ? Flags::kUK : masse == 2 ? Flags::kUS : Flags::kMetric;
     }
-    if (appContext().LanguageLetter == QStringLiteral("E") && (flags & Flags::kMetric))
+    // Every line read asks this twice: the letter compared without a string made for it.
+    const QString &language = appContext().LanguageLetter;
+    if ((flags & Flags::kMetric) && language.size() == 1 && language.front() == u'E')
         flags = (flags & ~Flags::kMetric) | Flags::kUK;
     return flags;
 }

@@ -89,6 +89,9 @@ public:
     QString Verarbeitung() const { return m_verarbeitung; }
     void setVerarbeitung(const QString &text);
     QString ZutatVerarbeitung() const;
+    // Appends ZutatVerarbeitung to out without keeping the joined text (an export writes each
+    // line once).
+    void AppendZutatVerarbeitung(QString &out) const;
     qint32 Convtype() const { return m_convtype; }
     void setConvtype(qint32 flags);
     QString BLSid() const { return m_blsId; }
