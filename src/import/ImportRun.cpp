@@ -44,8 +44,10 @@ ImportRun::~ImportRun()
 
 namespace {
 // A batch ends after this many saves or this long, whichever comes first: larger batches
-// write fewer pages per recipe, a short one keeps other writers' wait short.
-constexpr qint32 kBatchSaves = 2000;
+// write fewer pages per recipe, a short one keeps other writers' wait short. Each commit
+// writes every index page its batch touched into the log again (titles and fingerprints land
+// all over their indexes), so the time limit, not the count, should end a batch of plain saves.
+constexpr qint32 kBatchSaves = 10000;
 constexpr qint64 kBatchMs = 1000;
 
 // "file, Zeile n: "Titel" nicht gespeichert: reason"; recipe is the recipe's place and title.

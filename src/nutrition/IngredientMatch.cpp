@@ -316,6 +316,10 @@ qint32 MatchIngredientToBLS(
     constexpr qsizetype kMemoLimit = 50000;
     if (memo.size() >= kMemoLimit)
         memo.clear();
+    // Room for the whole memo at once: grown step by step, it rehashed every line it held at
+    // each step, again after every restart.
+    if (memo.capacity() < kMemoLimit)
+        memo.reserve(kMemoLimit);
     memo.insert(t, found);
     if (!found)
         return 0;
