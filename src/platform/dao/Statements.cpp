@@ -467,6 +467,9 @@ public:
     bool first = false;
     int firstRc = SQLITE_DONE;
     std::unique_ptr<Recordset> rs;
+    // The current row's values, each fetched on its first read: a typed read often asks a
+    // column twice (Null, then its value), and every fetch takes the connection's lock.
+    mutable std::vector<sqlite3_value *> rowValues;
 
     QString text() const { return shaped ? jetText(key, literals) : source; }
 
@@ -569,8 +572,10 @@ public:
             return false;
         }
         const int rc = wasFirst ? firstRc : sqlite3_step(stmt);
-        if (rc == SQLITE_ROW)
+        if (rc == SQLITE_ROW) {
+            rowValues.assign(size_t(sqlite3_column_count(stmt)), nullptr);
             return true;
+        }
         running = false;
         if (rc != SQLITE_DONE) {
             Error e = sqliteError(db->db, rc);
@@ -613,9 +618,12 @@ public:
     sqlite3_value *column(int index) const
     {
         requireCurrent();
-        if (index < 0 || index >= sqlite3_column_count(stmt))
+        if (index < 0 || size_t(index) >= rowValues.size())
             raise(errItemNotFound, QString::number(index));
-        return sqlite3_column_value(stmt, index);
+        sqlite3_value *&value = rowValues[size_t(index)];
+        if (!value)
+            value = sqlite3_column_value(stmt, index);
+        return value;
     }
 };
 
