@@ -685,8 +685,11 @@ bool ClRecipe::readTyped(recipes::RecipeQueries &queries, qint32 id)
     m_cats.clear();
     m_tools.clear();
     m_books.clear();
-    m_lines.clear();
     m_loadedLines.clear();
+    // Last first, so the next recipe's first line takes this one's first.
+    for (auto line = m_lines.rbegin(); line != m_lines.rend(); ++line)
+        m_spareLines.push_back(std::move(*line));
+    m_lines.clear();
     m_catChanged = m_toolChanged = m_bookChanged = m_ingredChanged = false;
     m_catRows.reset();
     m_cur.FullDataLoaded = false;

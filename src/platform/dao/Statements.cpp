@@ -723,6 +723,32 @@ QString Query::Text(int column) const
     return QString::fromUtf8(p, sqlite3_value_bytes(v));
 }
 
+void Query::ReadText(int column, QString &into) const
+{
+    if (d->rs) {
+        into = d->value(column).toString();
+        return;
+    }
+    sqlite3_value *v = d->column(column);
+    if (sqlite3_value_type(v) == SQLITE_NULL) {
+        into = QString();
+        return;
+    }
+    const auto *p = reinterpret_cast<const unsigned char *>(sqlite3_value_text(v));
+    const int n = sqlite3_value_bytes(v);
+    unsigned char high = 0;
+    for (int i = 0; i < n; ++i)
+        high |= p[i];
+    if (n == 0 || high >= 0x80) {
+        into = QString::fromUtf8(reinterpret_cast<const char *>(p), n);
+        return;
+    }
+    into.resize(n);
+    char16_t *out = reinterpret_cast<char16_t *>(into.data());
+    for (int i = 0; i < n; ++i)
+        out[i] = p[i];
+}
+
 void Query::AppendUtf8(int column, QByteArray &to) const
 {
     if (d->rs) {
