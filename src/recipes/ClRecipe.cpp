@@ -428,7 +428,9 @@ void ClRecipe::ReadRecord(dao::Recordset &rs, qint16 mode, Joined joined)
         read(hRezTitle, [&](const QVariant &v) { m_cur.Title = recipes::TextOf(v); });
         read(hRezMenuCard, [&](const QVariant &v) { m_cur.TitleMenuCard = recipes::TextOf(v); });
         read(hRezYield, [&](const QVariant &v) { m_cur.Yield = numberOf(v); });
+        // A recipe without a known unit shows none, not the one loaded before it.
         m_cur.YieldUnitIndex = -99;
+        m_cur.YieldUnitText.clear();
         read(hRezYieldEinh, [&](const QVariant &v) { setYieldUnitIndex(numberOf(v)); });
         read(hGeneric, [&](const QVariant &v) { m_cur.IsGeneric = numberOf(v) != 0; });
         read(hRezQuelle, [&](const QVariant &v) { m_cur.SourceText = recipes::TextOf(v); });
@@ -652,6 +654,7 @@ bool ClRecipe::readTyped(recipes::RecipeQueries &queries, qint32 id)
     m_cur.TitleMenuCard = h.Text(2);
     m_cur.Yield = number(3);
     m_cur.YieldUnitIndex = -99;
+    m_cur.YieldUnitText.clear();
     setYieldUnitIndex(number(4));
     m_cur.IsGeneric = number(20) != 0;
     m_cur.SourceText = h.Text(10);
