@@ -145,11 +145,11 @@ bool MealMasterNeedsTextMark(QStringView line)
     default:
         break;
     }
-    // Looked for without an early exit, which the compiler vectorizes: every line of a
-    // recipe's text passes here.
-    unsigned angle = 0;
+    // Looked for without an early exit, which the compiler vectorizes in 16-bit lanes: every
+    // line of a recipe's text passes here.
+    quint16 angle = 0;
     for (const QChar c : line)
-        angle |= unsigned(c.unicode() == u'<');
+        angle |= quint16(-quint16(c.unicode() == u'<'));
     if (angle != 0 && line.contains(QLatin1String("<?xml")))
         return true;
     if (b == 6 && line.size() >= 11 && line[6] == u'H' && line[7] == u' ' && line[8] == u' '

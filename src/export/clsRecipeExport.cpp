@@ -932,10 +932,12 @@ QString clsRecipeExport::PlainText(const QString &richOrPlain)
     // CR LF, a lone CR and a lone LF all become CR LF, in one pass from break to break.
     const QStringView in(richOrPlain);
     const qsizetype n = in.size();
-    // One pass without an early exit (vectorized) tells whether there is any break at all.
-    unsigned breaks = 0;
+    // One pass without an early exit (vectorized, in 16-bit lanes) tells whether there is any
+    // break at all.
+    const auto flag = [](bool b) { return quint16(-quint16(b)); };
+    quint16 breaks = 0;
     for (const QChar c : in)
-        breaks |= unsigned(c.unicode() == u'\r') | unsigned(c.unicode() == u'\n');
+        breaks |= flag(c.unicode() == u'\r') | flag(c.unicode() == u'\n');
     if (breaks == 0)
         return richOrPlain;
     qsizetype cr = in.indexOf(u'\r');

@@ -197,21 +197,44 @@ void ClIngredient::readRow(dao::Recordset &rs, const LineColumns &columns)
     m_changed = false;
 }
 
+namespace {
+
+// trimmed() in place: a text without blanks at its ends keeps its storage.
+void trimInPlace(QString &text)
+{
+    if (!text.isEmpty() && (text.front().isSpace() || text.back().isSpace()))
+        text = std::move(text).trimmed();
+}
+
+} // namespace
+
 void ClIngredient::ReadTypedLine(const dao::Query &row, qint32 recipeId)
 {
+    // What a new line that read the row would hold: the state no column sets goes back to a
+    // new line's; the texts are read into the storage they have (a recipe's lines are read
+    // again for the next recipe), and the unit record stays when the unit is the same.
+    m_convtype = 1;
+    m_ts = QDateTime();
+    m_readOnly = false;
+    m_foreign = false;
+    m_db = nullptr;
+    m_reader.reset();
+    m_readerColumns = {};
+    m_nextPosition = 0;
+    m_highestPosition = 0;
     // The values readRow takes from a record set's row, by the same rules.
     LastErrorClear();
     m_rezId = recipeId;
     m_ingredNo = qint32(row.Number(0));
     m_isRecipe = false;
     m_isGegliedert = false;
-    m_zubereitung.clear();
-    m_verarbeitung.clear();
     m_blsId.clear();
     m_blsCode.clear();
     m_blsText.clear();
     if (row.Bool(1)) {
         m_isTrenner = false;
+        m_zubereitung.clear();
+        m_verarbeitung.clear();
         m_ingredient.clear();
         m_orgMeasurement = Currency();
         m_menge = Currency();
@@ -236,9 +259,15 @@ void ClIngredient::ReadTypedLine(const dao::Query &row, qint32 recipeId)
         m_unitId = unitId;
         if (!derived)
             UpdateUnitText(m_convtype);
-        setZubereitung(row.Text(8).trimmed());
-        m_verarbeitung = row.Text(7).trimmed();
-        setIngredient(row.Text(4).trimmed());
+        // As setZubereitung, then setIngredient with the processing text already read.
+        row.ReadText(8, m_zubereitung);
+        trimInPlace(m_zubereitung);
+        m_isGegliedert = !m_zubereitung.isEmpty();
+        row.ReadText(7, m_verarbeitung);
+        trimInPlace(m_verarbeitung);
+        row.ReadText(4, m_ingredient);
+        trimInPlace(m_ingredient);
+        splitIngredient();
         m_isRecipe = row.Bool(5);
         static const QString kNoFood = QStringLiteral("0");
         if (row.IsNull(6)) {
@@ -564,8 +593,16 @@ void ClIngredient::setIngredient(const QString &text)
     const QString oldName = m_ingredient;
     const QString oldProcessing = m_verarbeitung;
     m_ingredient = text;
-    const qsizetype p = text.indexOf(u';');
-    if (m_verarbeitung.isEmpty() && p >= 0) {
+    splitIngredient();
+    if (m_ingredient != oldName || m_verarbeitung != oldProcessing)
+        m_changed = true;
+}
+
+void ClIngredient::splitIngredient()
+{
+    const qsizetype p = m_verarbeitung.isEmpty() ? m_ingredient.indexOf(u';') : -1;
+    if (p >= 0) {
+        const QString text = m_ingredient;
         QString after = text.mid(p + 1);
         while (after.startsWith(u' '))
             after.remove(0, 1);
@@ -581,8 +618,6 @@ void ClIngredient::setIngredient(const QString &text)
     }
     // Joined only when asked for: loading reads every line, few ask for the joined text.
     m_zutatVerarbeitungStale = true;
-    if (m_ingredient != oldName || m_verarbeitung != oldProcessing)
-        m_changed = true;
 }
 
 void ClIngredient::setZubereitung(const QString &text)

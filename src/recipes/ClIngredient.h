@@ -110,7 +110,8 @@ public:
     void TakeReadLine(ClIngredient &reader);
     // Reads the row a typed query of recipe recipeId stands on; its columns are [No],
     // ZutTrenner, ZutAnz, ZutEinh, ZutText, ZutRezept, ZutBLSID, ZutVerarbeitung,
-    // ZutZubereitung (recipes::RecipeQueries::lines).
+    // ZutZubereitung (recipes::RecipeQueries::lines). The line becomes what a new line that
+    // read the row would be (no database set), whatever it held before.
     void ReadTypedLine(const dao::Query &row, qint32 recipeId);
 
 private:
@@ -127,6 +128,8 @@ private:
     template<typename Source> void assignLine(Source &&source);
     void SetError(qint32 number, const QString &text) { m_lastError.set(number, text); }
     void UpdateUnitText(qint32 flags);
+    // Splits "name; processing" in m_ingredient when no processing text is set.
+    void splitIngredient();
     void clearUnit();
     void lookUpFood(bool keepChanged);
     dao::Database *database() const;

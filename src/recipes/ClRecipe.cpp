@@ -428,7 +428,9 @@ void ClRecipe::ReadRecord(dao::Recordset &rs, qint16 mode, Joined joined)
         read(hRezTitle, [&](const QVariant &v) { m_cur.Title = recipes::TextOf(v); });
         read(hRezMenuCard, [&](const QVariant &v) { m_cur.TitleMenuCard = recipes::TextOf(v); });
         read(hRezYield, [&](const QVariant &v) { m_cur.Yield = numberOf(v); });
+        // A recipe without a known unit shows none, not the one loaded before it.
         m_cur.YieldUnitIndex = -99;
+        m_cur.YieldUnitText.clear();
         read(hRezYieldEinh, [&](const QVariant &v) { setYieldUnitIndex(numberOf(v)); });
         read(hGeneric, [&](const QVariant &v) { m_cur.IsGeneric = numberOf(v) != 0; });
         read(hRezQuelle, [&](const QVariant &v) { m_cur.SourceText = recipes::TextOf(v); });
@@ -652,6 +654,7 @@ bool ClRecipe::readTyped(recipes::RecipeQueries &queries, qint32 id)
     m_cur.TitleMenuCard = h.Text(2);
     m_cur.Yield = number(3);
     m_cur.YieldUnitIndex = -99;
+    m_cur.YieldUnitText.clear();
     setYieldUnitIndex(number(4));
     m_cur.IsGeneric = number(20) != 0;
     m_cur.SourceText = h.Text(10);
@@ -685,8 +688,11 @@ bool ClRecipe::readTyped(recipes::RecipeQueries &queries, qint32 id)
     m_cats.clear();
     m_tools.clear();
     m_books.clear();
-    m_lines.clear();
     m_loadedLines.clear();
+    // Last first, so the next recipe's first line takes this one's first.
+    for (auto line = m_lines.rbegin(); line != m_lines.rend(); ++line)
+        m_spareLines.push_back(std::move(*line));
+    m_lines.clear();
     m_catChanged = m_toolChanged = m_bookChanged = m_ingredChanged = false;
     m_catRows.reset();
     m_cur.FullDataLoaded = false;

@@ -355,6 +355,9 @@ private:
     ListState m_catState = ListState::Loaded;
 
     std::vector<std::unique_ptr<ClIngredient>> m_lines;
+    // The lines of the recipe read before through the typed reads, read into again for the
+    // next one (their texts keep their storage).
+    std::vector<std::unique_ptr<ClIngredient>> m_spareLines;
     // What the change test compares of each line as loaded or saved.
     struct LineSnapshot {
         explicit LineSnapshot(const ClIngredient &line);

@@ -347,28 +347,37 @@ qint32 ClRecipe::IngredCount()
         // Room for a usual recipe's lines at once.
         m_lines.reserve(24);
         m_loadedLines.reserve(24);
-        ClIngredient reader;
-        if (m_db)
-            reader.SetDB(*m_db);
-        auto take = [&] {
-            auto line = std::make_unique<ClIngredient>();
-            line->TakeReadLine(reader);
-            if (m_db)
-                line->SetDB(*m_db);
-            m_loadedLines.emplace_back(*line);
-            m_lines.push_back(std::move(line));
-        };
         if (recipes::RecipeQueries *queries = recipes::TypedRecipeReads::QueriesOf(db())) {
+            // Each row read straight into a line, one of the last recipe's where there is one.
             dao::Query &rows = *queries->lines;
             rows.SetNumber(0, m_cur.ID);
             while (rows.Next()) {
-                reader.ReadTypedLine(rows, m_cur.ID);
-                take();
+                std::unique_ptr<ClIngredient> line;
+                if (m_spareLines.empty()) {
+                    line = std::make_unique<ClIngredient>();
+                } else {
+                    line = std::move(m_spareLines.back());
+                    m_spareLines.pop_back();
+                }
+                line->ReadTypedLine(rows, m_cur.ID);
+                if (m_db)
+                    line->SetDB(*m_db);
+                m_loadedLines.emplace_back(*line);
+                m_lines.push_back(std::move(line));
             }
         } else {
+            ClIngredient reader;
+            if (m_db)
+                reader.SetDB(*m_db);
             for (bool more = reader.FindFirstRecipeIngredient(m_cur.ID); more;
-                 more = reader.FindNextRecipeIngredient())
-                take();
+                 more = reader.FindNextRecipeIngredient()) {
+                auto line = std::make_unique<ClIngredient>();
+                line->TakeReadLine(reader);
+                if (m_db)
+                    line->SetDB(*m_db);
+                m_loadedLines.emplace_back(*line);
+                m_lines.push_back(std::move(line));
+            }
         }
     }
     m_ingredState = ListState::Loaded;

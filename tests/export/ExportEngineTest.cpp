@@ -221,3 +221,35 @@ TEST_F(ExportEngine, CutMealMasterPreparationIsReported)
 }
 
 } // namespace
+
+namespace {
+
+// One run reads each recipe into the objects of the recipe before it: every recipe must come
+// out as it does in a run of its own, whatever was read before it (a line's own preparation,
+// a recipe without a yield unit after one with a unit).
+TEST_F(ExportEngine, RecipesInOneRunComeOutAsWhenExportedAlone)
+{
+    ClRecipe r;
+    r.setTitle(QStringLiteral("Zwiebelsuppe"));
+    r.setYield(2);
+    r.IngredAdd(*line(QStringLiteral("Brühe"), Currency(1), 7), 0);
+    auto onions = line(QStringLiteral("Zwiebeln; geschält"), Currency(3), 15);
+    onions->setZubereitung(QStringLiteral("in Ringe schneiden"));
+    r.IngredAdd(*onions, 0);
+    const qint32 soup = finish(r, 11, 12);
+    const QList<qint32> order {soup, kuchen, sosse, kuchen, soup, streusel, sosse, soup};
+    for (const qint32 mode : {0, 50}) {
+        QString alone;
+        for (const qint32 id : order) {
+            ASSERT_TRUE(runExport(mode, {id}));
+            alone += clipboard;
+        }
+        ASSERT_TRUE(runExport(mode, order));
+        EXPECT_EQ(clipboard, alone) << "mode " << mode;
+    }
+    // CookML carries a line's own preparation: only the soup's onions have one.
+    ASSERT_TRUE(runExport(60, order));
+    EXPECT_EQ(clipboard.count(QStringLiteral("in Ringe schneiden")), 3);
+}
+
+} // namespace

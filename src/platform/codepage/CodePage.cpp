@@ -475,17 +475,18 @@ QString fromAnsi(const QByteArray &bytes)
 QByteArray toAnsi(const QString &text)
 {
     // Whole export files pass through here. Windows-1252 keeps ASCII and Latin-1's upper half
-    // in place: one simple pass narrows every character (the compiler vectorizes it) and
-    // notes whether any other character needs the table.
+    // in place: one simple pass narrows every character (the compiler vectorizes it, in
+    // 16-bit lanes, eight characters a step) and notes whether any other character needs the
+    // table.
     const qsizetype n = text.size();
     QByteArray b(n, Qt::Uninitialized);
     const char16_t *in = reinterpret_cast<const char16_t *>(text.constData());
     char *out = b.data();
-    unsigned other = 0;
+    quint16 other = 0;
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t u = in[i];
         out[i] = static_cast<char>(u);
-        other |= unsigned(u > 0xFF) | unsigned(char16_t(u - 0x80) < 0x20);
+        other |= quint16(-quint16(u > 0xFF)) | quint16(-quint16(char16_t(u - 0x80) < 0x20));
     }
     if (other == 0)
         return b;

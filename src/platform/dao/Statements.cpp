@@ -467,6 +467,9 @@ public:
     bool first = false;
     int firstRc = SQLITE_DONE;
     std::unique_ptr<Recordset> rs;
+    // The current row's values, each fetched on its first read: a typed read often asks a
+    // column twice (Null, then its value), and every fetch takes the connection's lock.
+    mutable std::vector<sqlite3_value *> rowValues;
 
     QString text() const { return shaped ? jetText(key, literals) : source; }
 
@@ -569,8 +572,10 @@ public:
             return false;
         }
         const int rc = wasFirst ? firstRc : sqlite3_step(stmt);
-        if (rc == SQLITE_ROW)
+        if (rc == SQLITE_ROW) {
+            rowValues.assign(size_t(sqlite3_column_count(stmt)), nullptr);
             return true;
+        }
         running = false;
         if (rc != SQLITE_DONE) {
             Error e = sqliteError(db->db, rc);
@@ -613,9 +618,12 @@ public:
     sqlite3_value *column(int index) const
     {
         requireCurrent();
-        if (index < 0 || index >= sqlite3_column_count(stmt))
+        if (index < 0 || size_t(index) >= rowValues.size())
             raise(errItemNotFound, QString::number(index));
-        return sqlite3_column_value(stmt, index);
+        sqlite3_value *&value = rowValues[size_t(index)];
+        if (!value)
+            value = sqlite3_column_value(stmt, index);
+        return value;
     }
 };
 
@@ -713,6 +721,32 @@ QString Query::Text(int column) const
         return QString();
     const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
     return QString::fromUtf8(p, sqlite3_value_bytes(v));
+}
+
+void Query::ReadText(int column, QString &into) const
+{
+    if (d->rs) {
+        into = d->value(column).toString();
+        return;
+    }
+    sqlite3_value *v = d->column(column);
+    if (sqlite3_value_type(v) == SQLITE_NULL) {
+        into = QString();
+        return;
+    }
+    const auto *p = reinterpret_cast<const unsigned char *>(sqlite3_value_text(v));
+    const int n = sqlite3_value_bytes(v);
+    unsigned char high = 0;
+    for (int i = 0; i < n; ++i)
+        high |= p[i];
+    if (n == 0 || high >= 0x80) {
+        into = QString::fromUtf8(reinterpret_cast<const char *>(p), n);
+        return;
+    }
+    into.resize(n);
+    char16_t *out = reinterpret_cast<char16_t *>(into.data());
+    for (int i = 0; i < n; ++i)
+        out[i] = p[i];
 }
 
 void Query::AppendUtf8(int column, QByteArray &to) const
