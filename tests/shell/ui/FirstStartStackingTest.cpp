@@ -107,11 +107,15 @@ public:
         wm.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
         if (!wm.waitForStarted(5000))
             return QStringLiteral("openbox did not start");
-        QDeadlineTimer deadline(10s);
+        // A loaded machine (the whole suite in parallel) can take a while.
+        QDeadlineTimer deadline(30s);
         while (!deadline.hasExpired()) {
             if (x({QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
                     .contains(QStringLiteral("window id")))
                 return QString();
+            if (wm.state() == QProcess::NotRunning)
+                return QStringLiteral("openbox ended: ")
+                    + QString::fromLocal8Bit(wm.readAllStandardError());
             QThread::msleep(50);
         }
         return QStringLiteral("openbox did not take the display");
