@@ -484,39 +484,8 @@ void MealMasterWriter::WritePreparation(clsRecipeExport &e)
 {
     const QString text = clsRecipeExport::PlainText(e.Recipe().Zubereitung());
     bool cut = false;
-    const QString wrapped = e.WrapText(text, e.LineCount(), 0, e.Settings().Break, &cut);
-    // The reader drops a line's leading blanks anyway; the mark must touch the text. Lines
-    // are looked at in place; a copy is made only when one gets the mark.
-    const QStringView all(wrapped);
-    QString marked;
-    bool anyMarked = false;
-    qsizetype copied = 0;
-    qsizetype from = 0;
-    for (;;) {
-        qsizetype end = all.indexOf(u'\r', from);
-        while (end >= 0 && (end + 1 >= all.size() || all[end + 1] != u'\n'))
-            end = all.indexOf(u'\r', end + 1);
-        const QStringView line = all.mid(from, (end < 0 ? all.size() : end) - from);
-        if (MealMasterNeedsTextMark(line)) {
-            qsizetype b = 0;
-            while (b < line.size() && line[b] == u' ')
-                ++b;
-            marked += all.mid(copied, from - copied);
-            marked += QChar(0xA0);
-            marked += line.mid(b);
-            copied = from + line.size();
-            anyMarked = true;
-        }
-        if (end < 0)
-            break;
-        from = end + 2;
-    }
-    if (anyMarked) {
-        marked += all.mid(copied);
-        e.AddLine(marked);
-    } else {
-        e.AddLine(wrapped);
-    }
+    // The reader drops a line's leading blanks anyway; the mark must touch the text.
+    e.AddLine(e.WrapText(text, e.LineCount(), 0, e.Settings().Break, &cut, true));
     // Meal-Master ends a recipe's text at line 101; the user is told what was left out.
     if (cut)
         e.AddWarning(QStringLiteral("Die Zubereitung von \"%1\" ist für Meal-Master zu lang "

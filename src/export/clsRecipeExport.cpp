@@ -35,6 +35,8 @@
 #include <QTextDocument>
 #include <QUrl>
 
+#include <algorithm>
+
 using namespace exporting;
 
 namespace {
@@ -961,20 +963,46 @@ QString clsRecipeExport::PlainText(const QString &richOrPlain)
 }
 
 QString clsRecipeExport::WrapText(
-    QString text, qint32 n, qint32 indent, qint32 width, bool *cut) const
+    QString text, qint32 n, qint32 indent, qint32 width, bool *cut, bool markLines) const
 {
     if (cut)
         *cut = false;
-    const QString blanks(indent, u' ');
     const qsizetype room = qMax(width - indent, 2);
     QString result;
-    result.reserve(text.size() + text.size() / 8 + 16);
-    // Blank lines at the end are dropped.
-    while (text.endsWith(kCrLf) || text.endsWith(u' '))
-        text.chop(text.endsWith(kCrLf) ? 2 : 1);
-    if (text.isEmpty())
+    // Blank lines at the end are dropped; the text is only looked at, never copied.
+    QStringView all(text);
+    while (all.endsWith(kCrLf) || all.endsWith(u' '))
+        all.chop(all.endsWith(kCrLf) ? 2 : 1);
+    if (all.isEmpty())
         return result;
-    const QStringView all(text);
+    // Written through a pointer into storage sized ahead (grown when a text breaks into many
+    // short lines); every output line needs at most its indent, its text, a no-break space
+    // and CR LF.
+    result.resize(all.size() + all.size() / 8 + 16);
+    qsizetype len = 0;
+    char16_t *out = reinterpret_cast<char16_t *>(result.data());
+    const auto reserveFor = [&](qsizetype k) {
+        if (len + k > result.size()) {
+            result.resize(qMax(result.size() * 2, len + k));
+            out = reinterpret_cast<char16_t *>(result.data());
+        }
+    };
+    qsizetype lineStart = 0;
+    const auto put = [&](QStringView piece) {
+        std::copy(piece.utf16(), piece.utf16() + piece.size(), out + len);
+        len += piece.size();
+    };
+    // The line just written gets the mark in place of its leading blanks (room for the one
+    // character it may add is reserved with the line).
+    const auto markLine = [&]() {
+        const QStringView written(out + lineStart, len - lineStart);
+        if (!MealMasterNeedsTextMark(written))
+            return;
+        const qsizetype b = leadingBlanks(written);
+        std::copy(out + lineStart + b, out + len, out + lineStart + 1);
+        out[lineStart] = 0xA0;
+        len += 1 - b;
+    };
     // Each line of the text (up to its CR LF) is wrapped on its own, so every line break of
     // the text stays one and no other appears: a wrapped line breaks at blanks, which stay at
     // its end (our reader joins such a line with the next), and a word longer than the line is
@@ -998,16 +1026,22 @@ QString clsRecipeExport::WrapText(
                 from = all.size() + 1;
                 break;
             }
-            if (!first)
-                result += kCrLf;
+            reserveFor(2 + indent + qMin(line.size(), room) + 2);
+            if (!first) {
+                out[len++] = u'\r';
+                out[len++] = u'\n';
+            }
             first = false;
             ++n;
             if (line.isEmpty())
                 break;
-            if (indent > 0)
-                result += blanks;
+            lineStart = len;
+            for (qint32 i = 0; i < indent; ++i)
+                out[len++] = u' ';
             if (line.size() <= room) {
-                result += line;
+                put(line);
+                if (markLines)
+                    markLine();
                 break;
             }
             // The last blank within the line that a word follows; the blanks stay here.
@@ -1024,8 +1058,10 @@ QString clsRecipeExport::WrapText(
                     ++word;
                 if (word >= room) {
                     // A word longer than the line.
-                    result += line.left(room - 1);
-                    result += QChar(0xA0);
+                    put(line.left(room - 1));
+                    out[len++] = 0xA0;
+                    if (markLines)
+                        markLine();
                     line = line.mid(room - 1);
                     continue;
                 }
@@ -1033,11 +1069,15 @@ QString clsRecipeExport::WrapText(
                 cutAt = word;
                 while (cutAt < line.size() && line[cutAt] == u' ')
                     ++cutAt;
+                reserveFor(cutAt + 1);
             }
-            result += line.left(cutAt);
+            put(line.left(cutAt));
+            if (markLines)
+                markLine();
             line = line.mid(cutAt);
         }
     }
+    result.truncate(len);
     return result;
 }
 

@@ -134,9 +134,11 @@ public:
     static QString PlainText(const QString &richOrPlain);
     // Breaks text into lines of at most width characters after indent blanks; from start
     // line n, a Meal-Master mode stops at line 101. No trailing CR LF.
-    // cut (when given) tells whether text was left over at that limit.
-    QString WrapText(
-        QString text, qint32 n, qint32 indent, qint32 width, bool *cut = nullptr) const;
+    // cut (when given) tells whether text was left over at that limit. With markLines a
+    // line the Meal-Master reader would take for markup starts with a no-break space instead
+    // of its blanks (checked as each line is written).
+    QString WrapText(QString text, qint32 n, qint32 indent, qint32 width, bool *cut = nullptr,
+        bool markLines = false) const;
     // "2.10.134": the program's version text without its leading "v".
     static QString VersionNumberText();
     // The source citation: the source book with its page when the recipe has one with a
