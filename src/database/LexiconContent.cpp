@@ -2,6 +2,7 @@
 
 #include "database/BaseDataText.h"
 #include "database/IdMarks.h"
+#include "lexicon/LexNodeKey.h"
 #include "platform/dao/Dao.h"
 #include "platform/dao/JetSql.h"
 #include "platform/dao/Query.h"
@@ -24,13 +25,6 @@
 namespace database::lexcontent {
 
 namespace {
-
-constexpr qint32 kTerms = 0;
-constexpr qint32 kAdditives = 1;
-constexpr qint32 kUtensils = 2;
-constexpr qint32 kFoods = 3;
-constexpr qint32 kTechniques = 5;
-constexpr qint32 kWines = 6;
 
 // Column sizes of the rows written (T_INFO_KEY.KEY, T_INFO_TREE.KEY, T_GIFT.Farbe, T_BLS_KEY.ST).
 constexpr int kNameSize = 128;
@@ -414,7 +408,7 @@ private:
             QStringList sql {
                 QStringLiteral("SELECT MAX(ID) FROM T_INFO_KEY WHERE KEYTYPE=%1").arg(area),
                 QStringLiteral("SELECT MAX(ID) FROM T_LEXIKON WHERE Type=%1").arg(area)};
-            if (area == kUtensils)
+            if (area == lexicon::areaUtensils)
                 sql << QStringLiteral("SELECT MAX(ID) FROM T_GERAET");
             if (m_marks)
                 sql << QStringLiteral("SELECT LastID FROM T_ID_MARK WHERE TableName=")
@@ -523,7 +517,7 @@ private:
         const qint32 id = nextId(e.area);
         for (const QString &n : std::as_const(names))
             addName(e.area, id, n, e.tree);
-        if (e.area == kUtensils) {
+        if (e.area == lexicon::areaUtensils) {
             auto &rs = table("T_GERAET");
             rs->AddNew();
             rs->Fields(QStringLiteral("ID")).setValue(id);
@@ -613,7 +607,7 @@ private:
         if (german.isEmpty())
             return;
         const QString alias = (eNumber + u' ' + german).left(kNameSize);
-        if (m_taken[kAdditives].contains(alias.toLower()))
+        if (m_taken[lexicon::areaAdditives].contains(alias.toLower()))
             return;
         auto rs = m_db.OpenRecordset(
             QStringLiteral("SELECT * FROM T_INFO_KEY WHERE KEYTYPE=1 AND ID=%1 AND SprachCode=0")
@@ -625,7 +619,7 @@ private:
             rs->Edit();
             rs->Fields(QStringLiteral("KEY")).setValue(alias);
             rs->Update();
-            m_taken[kAdditives].insert(alias.toLower());
+            m_taken[lexicon::areaAdditives].insert(alias.toLower());
             ++m_counts.aliases;
             return;
         }
@@ -663,8 +657,8 @@ private:
             m_foodNames.insert(name.toLower());
             for (const QString &also : g.also) {
                 const QString synonym = GrapeFoodName(also);
-                if (!m_taken[kFoods].contains(synonym.toLower()))
-                    addName(kFoods, id, synonym, QStringLiteral("?"));
+                if (!m_taken[lexicon::areaFoods].contains(synonym.toLower()))
+                    addName(lexicon::areaFoods, id, synonym, QStringLiteral("?"));
             }
             ++m_counts.grapes;
         }
@@ -731,7 +725,8 @@ std::optional<QList<Entry>> ParseEntries(
             }
             checkText(s, file);
             // Utensil texts are stored as plain text, the others as rich text.
-            e.paragraphs = area == kUtensils ? plainParagraphs(s, file, notes) : s.paragraphs;
+            e.paragraphs
+                = area == lexicon::areaUtensils ? plainParagraphs(s, file, notes) : s.paragraphs;
             out << e;
         }
         return out;
@@ -994,8 +989,9 @@ std::optional<Content> ReadContent(
                         [&](const QString &body, const QString &path) {
                             return keep(ParseLevels(body, path, error), content.levels);
                         })
-        && entries("terms.txt", kTerms) && entries("techniques.txt", kTechniques)
-        && entries("utensils.txt", kUtensils)
+        && entries("terms.txt", lexicon::areaTerms)
+        && entries("techniques.txt", lexicon::areaTechniques)
+        && entries("utensils.txt", lexicon::areaUtensils)
         && read(dir.filePath(QStringLiteral("additives.txt")), false,
             [&](const QString &body, const QString &path) {
                 return keep(ParseAdditives(body, path, error, &content.notes), content.additives);
@@ -1006,7 +1002,8 @@ std::optional<Content> ReadContent(
             })
         && read(dir.filePath(QStringLiteral("winelevels.txt")), false,
             [&](const QString &body, const QString &path) {
-                return keep(ParseLevelTexts(body, path, kWines, error), content.levelTexts);
+                return keep(
+                    ParseLevelTexts(body, path, lexicon::areaWines, error), content.levelTexts);
             });
     if (!ok) {
         if (error && !fault.isEmpty())
