@@ -397,7 +397,11 @@ TEST_F(ImportWindow, ExportDialogWritesAndAppendsTheArchive)
             QStringLiteral("Tellaron Datenbank"), Qt::MatchExactly);
         EXPECT_EQ(items.size(), 1);
         EXPECT_TRUE(items.first()->flags() & Qt::ItemIsEnabled);
-        dialog.controls().lbExportMode->setCurrentItem(items.first());
+        dialog.show();
+        QListWidget *modes = dialog.controls().lbExportMode;
+        modes->scrollToItem(items.first());
+        clickAt(modes->viewport(), modes->visualItemRect(items.first()).center());
+        EXPECT_EQ(modes->currentItem(), items.first());
         dialog.controls().tbFilename->setText(target);
         dialog.tbFilename_LostFocus();
         EXPECT_EQ(dialog.controls().tbFilename->text(), target + QStringLiteral(".zip"));
@@ -467,7 +471,11 @@ TEST_F(ImportWindow, ManyRecipesOutAndBackThroughTheReview)
         const auto items = dialog.controls().lbExportMode->findItems(
             QStringLiteral("Tellaron Datenbank"), Qt::MatchExactly);
         ASSERT_EQ(items.size(), 1);
-        dialog.controls().lbExportMode->setCurrentItem(items.first());
+        dialog.show();
+        QListWidget *modes = dialog.controls().lbExportMode;
+        modes->scrollToItem(items.first());
+        clickAt(modes->viewport(), modes->visualItemRect(items.first()).center());
+        EXPECT_EQ(modes->currentItem(), items.first());
         dialog.controls().tbFilename->setText(dir.filePath("Viele"));
         dialog.tbFilename_LostFocus();
         dialog.controls().cmdStart->click();

@@ -7,6 +7,7 @@
 #include "database/BaseDataTransfer.h"
 #include "database/DatabaseGlobals.h"
 #include "editor/ui/FrmEditor.h"
+#include "editor/ui/UserInput.h"
 #include "exchange/BackupArchive.h"
 #include "exchange/clsZIP.h"
 #include "exchange/ui/FrmBackup.h"
@@ -369,7 +370,9 @@ TEST_F(BackupWindow, BackUpChangeRestoreAndTheOldRecipeIsBackWithALoginAgain)
     ASSERT_EQ(list->topLevelItemCount(), 1);
     EXPECT_EQ(list->topLevelItem(0)->text(0), backups.first().text);
     EXPECT_FALSE(child<QPushButton>(window, "cmdStart_1")->isEnabled());
-    list->setCurrentItem(list->topLevelItem(0));
+    testing_support::clickAt(
+        list->viewport(), list->visualItemRect(list->topLevelItem(0)).center());
+    ASSERT_EQ(list->currentItem(), list->topLevelItem(0));
     EXPECT_TRUE(child<QPushButton>(window, "cmdStart_1")->isEnabled());
 
     user.answer(vbYes).answer(vbOK);
@@ -421,7 +424,9 @@ TEST_F(BackupWindow, ABackupWithoutUsersIsRestoredOnlyOnTheSupervisorsWord)
     child<QTabWidget>(window, "TabStrip")->setCurrentIndex(1);
     auto *list = child<QTreeWidget>(window, "lstBackups");
     ASSERT_EQ(list->topLevelItemCount(), 1);
-    list->setCurrentItem(list->topLevelItem(0));
+    testing_support::clickAt(
+        list->viewport(), list->visualItemRect(list->topLevelItem(0)).center());
+    ASSERT_EQ(list->currentItem(), list->topLevelItem(0));
     user.answer(vbYes).answer(vbNo);
     child<QPushButton>(window, "cmdStart_1")->click();
     EXPECT_TRUE(user.last().text.contains(QStringLiteral("enthält keine Benutzer")))
@@ -459,7 +464,9 @@ TEST_F(BackupWindow, EnterStartsABackupButNeverARestore)
     window.show();
     child<QTabWidget>(window, "TabStrip")->setCurrentIndex(1);
     auto *list = child<QTreeWidget>(window, "lstBackups");
-    list->setCurrentItem(list->topLevelItem(0));
+    testing_support::clickAt(
+        list->viewport(), list->visualItemRect(list->topLevelItem(0)).center());
+    ASSERT_EQ(list->currentItem(), list->topLevelItem(0));
     pressEnter(window);
     EXPECT_EQ(title(), QStringLiteral("Suppe, versalzen"));
     EXPECT_EQ(logins, 0);

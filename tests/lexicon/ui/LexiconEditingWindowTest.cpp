@@ -87,7 +87,8 @@ void pickLevelWhenShown(const QString &levelKey)
             d->ui->cmdExit->click();
             return;
         }
-        d->ui->TrClass->setCurrentItem(level);
+        d->ui->TrClass->scrollToItem(level);
+        clickAt(d->ui->TrClass->viewport(), d->ui->TrClass->visualItemRect(level).center());
         d->ui->cmdOK->click();
     });
 }
@@ -102,17 +103,6 @@ void pickFoodWhenShown(const QString &code, const QString &name)
         d->ResultText = name;
         d->accept();
     });
-}
-
-// Clicks the widget at the point with the mouse button.
-void clickAt(QWidget *w, const QPoint &at, Qt::MouseButton button)
-{
-    QMouseEvent press(
-        QEvent::MouseButtonPress, at, w->mapToGlobal(at), button, button, Qt::NoModifier);
-    QApplication::sendEvent(w, &press);
-    QMouseEvent release(
-        QEvent::MouseButtonRelease, at, w->mapToGlobal(at), button, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &release);
 }
 
 class LexiconEditing : public DbOpenFixture {
