@@ -11,6 +11,7 @@
 #include "common/TestFiles.h"
 #include "common/TextHelpers.h"
 #include "common/ui/RecipeWindows.h"
+#include "editor/ui/UserInput.h"
 #include "shell/MenuCommands.h"
 #include "shell/ShellGlobals.h"
 #include "shell/ShellHooks.h"
@@ -169,8 +170,10 @@ TEST_F(StartPageWindow, CookbookIsActivatedAndListed)
     EXPECT_FALSE(c->cmdKochbuch->isEnabled());
     const auto found = c->lbKochbuch->findItems("Kuchenbuch", Qt::MatchExactly);
     ASSERT_EQ(found.size(), 1);
-    c->lbKochbuch->setCurrentItem(found.first());
-    page.lbKochbuch_Click();
+    page.show();
+    c->lbKochbuch->scrollToItem(found.first());
+    testing_support::clickAt(
+        c->lbKochbuch->viewport(), c->lbKochbuch->visualItemRect(found.first()).center());
     // Two recipes and a template, as its listing shows them.
     EXPECT_TRUE(c->lblKochbuchInfo->text().startsWith("3 Rezepte, erstellt am "))
         << c->lblKochbuchInfo->text().toStdString();
