@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QStringList>
+#include <string>
 
 class ClIngredient;
 
@@ -58,8 +59,9 @@ private:
     const UnitWords &unitWords(clsRecipeExport &e, qint32 unitId);
     QHash<qint32, UnitWords> m_units;
     bool m_unitsRead = false;
-    QString m_start; // an ingredient line being built
-    QString m_text; // an ingredient text joined with its unit
+    // Plain character buffers, kept for the next line: every ingredient line is built here.
+    std::u16string m_start; // an ingredient line being built
+    std::u16string m_text; // an ingredient text joined with its unit
 };
 
 class MealMasterProWriter : public ExportWriter {

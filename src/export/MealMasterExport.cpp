@@ -43,32 +43,49 @@ qsizetype ingredientBreak(QStringView text, qsizetype room)
     return any;
 }
 
-void chopBlanks(QString &s)
+void appendView(std::u16string &to, QStringView text)
 {
-    qsizetype n = s.size();
-    while (n > 0 && s.at(n - 1) == u' ')
+    to.append(text.utf16(), size_t(text.size()));
+}
+
+// The text without blanks at its ends (other white space stays, as with VbTrim).
+QStringView withoutOuterBlanks(QStringView s)
+{
+    while (!s.isEmpty() && s.front() == u' ')
+        s = s.mid(1);
+    while (!s.isEmpty() && s.back() == u' ')
+        s.chop(1);
+    return s;
+}
+
+void chopBlanks(std::u16string &s)
+{
+    size_t n = s.size();
+    while (n > 0 && s[n - 1] == u' ')
         --n;
-    s.truncate(n);
+    s.resize(n);
 }
 
 // Writes an ingredient text after the 11 characters of amount and unit: pieces up to a line
 // width of 39, continuation lines "- " after 11 blanks, broken at blanks only, so the reader
 // joins them with one blank into the text as it was. A word too long for a line is cut and
 // goes on after a "-" without a blank (our reader joins it without one). Returns the lines
-// written. The line is built in place (the caller's buffer, kept for the next line).
-qint32 writeIngredientText(clsRecipeExport &e, QString &line, QStringView text, bool collectCodes)
+// written. The line is built in place (the caller's buffer, kept for the next line: a plain
+// character buffer, as every ingredient line passes here).
+qint32 writeIngredientText(
+    clsRecipeExport &e, std::u16string &line, QStringView text, bool collectCodes)
 {
     qint32 written = 0;
     if (text.isEmpty()) {
         e.AddLine(QStringView(line));
         return 1;
     }
-    QString moved; // the rest of the text when a "; " had to go before it
+    std::u16string moved; // the rest of the text when a "; " had to go before it
     for (;;) {
-        const qsizetype room = 39 - line.size();
+        const qsizetype room = 39 - qsizetype(line.size());
         bool inWord = false;
         if (text.size() <= room) {
-            line += text;
+            appendView(line, text);
             text = QStringView();
         } else {
             qsizetype at = ingredientBreak(text, room);
@@ -76,7 +93,7 @@ qint32 writeIngredientText(clsRecipeExport &e, QString &line, QStringView text, 
                 at = room;
                 inWord = true;
             }
-            line += text.left(at);
+            appendView(line, text.left(at));
             if (at > 0)
                 text = text.mid(at);
         }
@@ -85,22 +102,21 @@ qint32 writeIngredientText(clsRecipeExport &e, QString &line, QStringView text, 
             break;
         // A ";" ending a line would be read as a name without processing, joined with the next
         // line: it goes with the processing it introduces.
-        if (!inWord && line.endsWith(u';')) {
-            line.chop(1);
+        if (!inWord && !line.empty() && line.back() == u';') {
+            line.pop_back();
             chopBlanks(line);
-            QString rest;
-            rest.reserve(text.size() + 2);
-            rest += QLatin1String("; ");
-            rest += text;
+            std::u16string rest;
+            rest.reserve(size_t(text.size()) + 2);
+            rest += u"; ";
+            appendView(rest, text);
             moved = std::move(rest);
-            text = moved;
+            text = QStringView(moved);
         }
         e.AddLine(QStringView(line));
         ++written;
         if (collectCodes)
             e.BLSList() << QString();
-        line.resize(0);
-        line += inWord ? QLatin1String("           -") : QLatin1String("           - ");
+        line.assign(inWord ? u"           -" : u"           - ");
     }
     e.AddLine(QStringView(line));
     return written + 1;
@@ -351,24 +367,22 @@ void MealMasterWriter::WriteHead(clsRecipeExport &e, qint32 yield)
     QString primary, list, origin;
     r.GetRecipeCategories(3, primary, list, origin, 5, false);
     // Each line built in the line buffer kept for the ingredients.
-    const auto line = [&](QLatin1String start, const QString &text) {
-        m_start.resize(0);
-        m_start += start;
-        m_start += text;
+    const auto line = [&](const char16_t *start, const QString &text) {
+        m_start.assign(start);
+        appendView(m_start, text);
         return QStringView(m_start);
     };
     e.AddLine(QStringView());
-    m_start.resize(0);
-    m_start += QLatin1String("MMMMM----- Recipe Meal-Master via Tellaron ");
-    m_start += clsRecipeExport::VersionNumberText();
-    m_start += codePageMark(e);
-    m_start += kCrLf;
+    m_start.assign(u"MMMMM----- Recipe Meal-Master via Tellaron ");
+    appendView(m_start, clsRecipeExport::VersionNumberText());
+    appendView(m_start, codePageMark(e));
+    m_start += u"\r\n";
     e.AddLine(QStringView(m_start));
-    e.AddLine(line(QLatin1String("      Title: "), r.Title()));
-    e.AddLine(line(QLatin1String(" Categories: "), list));
-    line(QLatin1String("      Yield: "), QString::number(yield));
+    e.AddLine(line(u"      Title: ", r.Title()));
+    e.AddLine(line(u" Categories: ", list));
+    line(u"      Yield: ", QString::number(yield));
     m_start += u' ';
-    m_start += r.YieldUnitText();
+    appendView(m_start, r.YieldUnitText());
     e.AddLine(QStringView(m_start));
     e.AddLine(QStringView());
 }
@@ -426,32 +440,34 @@ void MealMasterWriter::WriteIngredients(clsRecipeExport &e)
             = line->IsRecipe() || line->EinheitID() <= 0 ? noUnit : unitWords(e, line->EinheitID());
         const QString &unitName = words.Code.isEmpty() ? words.Name : words.Code;
         // Both built in buffers kept for the next line.
-        m_start.resize(0);
-        m_text.resize(0);
+        m_start.clear();
+        m_text.clear();
+        QStringView text;
         if (amountSize > 7) {
-            m_text += amountText;
+            appendView(m_text, amountText);
             m_text += u' ';
-            m_text += unitName;
+            appendView(m_text, unitName);
             m_text += u' ';
             line->AppendZutatVerarbeitung(m_text);
-            m_text = VbTrim(m_text);
-            m_start += QLatin1String("           ");
+            text = withoutOuterBlanks(m_text);
+            m_start.append(11, u' ');
         } else {
             if (words.Code.isEmpty() && !unitName.isEmpty()) {
-                m_text += unitName;
+                appendView(m_text, unitName);
                 m_text += u' ';
             }
             line->AppendZutatVerarbeitung(m_text);
-            m_start += QLatin1String("       ", 7 - amountSize);
-            m_start += amountText;
+            text = QStringView(m_text);
+            m_start.append(size_t(7 - amountSize), u' ');
+            appendView(m_start, amountText);
             m_start += u' ';
-            m_start += words.Code;
+            appendView(m_start, words.Code);
             if (words.Code.size() < 3)
-                m_start += QLatin1String("   ", 3 - words.Code.size());
+                m_start.append(size_t(3 - words.Code.size()), u' ');
         }
         if (collectCodes)
             e.BLSList() << line->BLSCode();
-        e.LineCount() += writeIngredientText(e, m_start, m_text, collectCodes);
+        e.LineCount() += writeIngredientText(e, m_start, text, collectCodes);
     }
     if (count > 0)
         e.AddLine(QString());
@@ -503,12 +519,11 @@ void MealMasterWriter::WriteFooter(clsRecipeExport &e)
         const qint32 fp2 = fp.FP2();
         if (fp1 != 0 && fp2 != 0) {
             e.AddLine(QString());
-            m_start.resize(0);
-            m_start += QLatin1String(":Fingerprint: ");
-            m_start += QString::number(fp1);
+            m_start.assign(u":Fingerprint: ");
+            appendView(m_start, QString::number(fp1));
             m_start += u',';
-            m_start += QString::number(fp2);
-            m_start += QLatin1String(",Tellaron");
+            appendView(m_start, QString::number(fp2));
+            m_start += u",Tellaron";
             e.AddLine(QStringView(m_start));
         }
     }
@@ -582,7 +597,9 @@ void MealMasterProWriter::WriteIngredients(clsRecipeExport &e)
         ClIngredient *line = r.Ingredient(i);
         if (!line || line->IsTrenner())
             continue;
-        QString start = ExchangeAmountText(line->Menge()) + u' ' + line->EinheitTxt() + u' ';
+        std::u16string start
+            = (ExchangeAmountText(line->Menge()) + u' ' + line->EinheitTxt() + u' ')
+                  .toStdU16String();
         e.LineCount() += writeIngredientText(e, start, line->ZutatVerarbeitung(), false);
     }
 }

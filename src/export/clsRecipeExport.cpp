@@ -421,8 +421,9 @@ bool clsRecipeExport::appendPlainLine(QStringView text, bool newLine)
 {
     // The plain text formats without digraphs and OEM view: there AddLine only drops control
     // characters, so a line without any is copied straight into the recipe's text.
+    // A plain text format is never a UTF-8 mode, so only the HTML option is left to ask.
     if (!m_plainLines || m_settings.UmlautConvert || appContext().ExportCodePageFlag != 0
-        || isUtf8Output())
+        || (m_htmlOptions & 16) != 0)
         return false;
     const qsizetype at = m_recipeBuffer.size();
     const qsizetype n = text.size();
@@ -430,14 +431,18 @@ bool clsRecipeExport::appendPlainLine(QStringView text, bool newLine)
     char16_t *__restrict out = reinterpret_cast<char16_t *>(m_recipeBuffer.data()) + at;
     const char16_t *__restrict in = reinterpret_cast<const char16_t *>(text.data());
     // One pass copies and checks without an early exit, in 16-bit lanes (the compiler
-    // vectorizes it, eight characters a step).
+    // vectorizes it, eight characters a step). Shifted by two, U+FFFE and U+FFFF come below
+    // the control characters, so one comparison finds all of them; tab, LF and CR (11, 12 and
+    // 15 then) are let through.
     const auto flag = [](bool b) { return quint16(-quint16(b)); };
     quint16 any = 0;
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t u = in[i];
         out[i] = u;
-        any |= (flag(u < 0x20) & flag(u != u'\t') & flag(u != u'\r') & flag(u != u'\n'))
-            | flag(u >= 0xFFFE);
+        const char16_t v = char16_t(u + 2);
+        // The allowed three are among the low ones, so taking them out is an exclusive or.
+        const quint16 allowed = quint16(flag(v == 11) | flag(v == 12) | flag(v == 15));
+        any |= quint16(flag(v < 0x22) ^ allowed);
     }
     if (any != 0) {
         m_recipeBuffer.truncate(at);

@@ -429,16 +429,19 @@ QString ClIngredient::ZutatVerarbeitung() const
     return m_zutatVerarbeitung;
 }
 
-void ClIngredient::AppendZutatVerarbeitung(QString &out) const
+void ClIngredient::AppendZutatVerarbeitung(std::u16string &out) const
 {
+    const auto append = [&out](const QString &text) {
+        out.append(reinterpret_cast<const char16_t *>(text.utf16()), size_t(text.size()));
+    };
     if (!m_zutatVerarbeitungStale) {
-        out += m_zutatVerarbeitung;
+        append(m_zutatVerarbeitung);
         return;
     }
-    out += m_ingredient;
+    append(m_ingredient);
     if (!m_verarbeitung.isEmpty()) {
-        out += QLatin1String("; ");
-        out += m_verarbeitung;
+        out += u"; ";
+        append(m_verarbeitung);
     }
 }
 

@@ -12,6 +12,7 @@
 #include <QString>
 #include <array>
 #include <memory>
+#include <string>
 
 namespace dao {
 class Database;
@@ -90,8 +91,8 @@ public:
     void setVerarbeitung(const QString &text);
     QString ZutatVerarbeitung() const;
     // Appends ZutatVerarbeitung to out without keeping the joined text (an export writes each
-    // line once).
-    void AppendZutatVerarbeitung(QString &out) const;
+    // line once, into a plain character buffer).
+    void AppendZutatVerarbeitung(std::u16string &out) const;
     qint32 Convtype() const { return m_convtype; }
     void setConvtype(qint32 flags);
     QString BLSid() const { return m_blsId; }
