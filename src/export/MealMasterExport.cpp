@@ -58,34 +58,39 @@ QStringView withoutOuterBlanks(QStringView s)
     return s;
 }
 
-void chopBlanks(std::u16string &s)
+// Drops the blanks at the end of the line head + piece.
+void chopLineBlanks(QStringView &head, QStringView &piece)
 {
-    size_t n = s.size();
-    while (n > 0 && s[n - 1] == u' ')
-        --n;
-    s.resize(n);
+    while (!piece.isEmpty() && piece.back() == u' ')
+        piece.chop(1);
+    if (piece.isEmpty()) {
+        while (!head.isEmpty() && head.back() == u' ')
+            head.chop(1);
+    }
 }
 
-// Writes an ingredient text after the 11 characters of amount and unit: pieces up to a line
-// width of 39, continuation lines "- " after 11 blanks, broken at blanks only, so the reader
-// joins them with one blank into the text as it was. A word too long for a line is cut and
-// goes on after a "-" without a blank (our reader joins it without one). Returns the lines
-// written. The line is built in place (the caller's buffer, kept for the next line: a plain
-// character buffer, as every ingredient line passes here).
+// Writes an ingredient text after the 11 characters of amount and unit (start): pieces up to a
+// line width of 39, continuation lines "- " after 11 blanks, broken at blanks only, so the
+// reader joins them with one blank into the text as it was. A word too long for a line is cut
+// and goes on after a "-" without a blank (our reader joins it without one). Returns the lines
+// written. Each line goes out as its start and its piece of the text, never joined first:
+// every ingredient line passes here.
 qint32 writeIngredientText(
-    clsRecipeExport &e, std::u16string &line, QStringView text, bool collectCodes)
+    clsRecipeExport &e, QStringView start, QStringView text, bool collectCodes)
 {
-    qint32 written = 0;
     if (text.isEmpty()) {
-        e.AddLine(QStringView(line));
+        e.AddLine(start);
         return 1;
     }
+    qint32 written = 0;
     std::u16string moved; // the rest of the text when a "; " had to go before it
+    QStringView head = start;
+    QStringView piece;
     for (;;) {
-        const qsizetype room = 39 - qsizetype(line.size());
+        const qsizetype room = 39 - head.size();
         bool inWord = false;
         if (text.size() <= room) {
-            appendView(line, text);
+            piece = text;
             text = QStringView();
         } else {
             qsizetype at = ingredientBreak(text, room);
@@ -93,18 +98,19 @@ qint32 writeIngredientText(
                 at = room;
                 inWord = true;
             }
-            appendView(line, text.left(at));
+            piece = text.left(at);
             if (at > 0)
                 text = text.mid(at);
         }
-        chopBlanks(line);
+        chopLineBlanks(head, piece);
         if (text.isEmpty())
             break;
         // A ";" ending a line would be read as a name without processing, joined with the next
         // line: it goes with the processing it introduces.
-        if (!inWord && !line.empty() && line.back() == u';') {
-            line.pop_back();
-            chopBlanks(line);
+        QStringView &end = piece.isEmpty() ? head : piece;
+        if (!inWord && end.endsWith(u';')) {
+            end.chop(1);
+            chopLineBlanks(head, piece);
             std::u16string rest;
             rest.reserve(size_t(text.size()) + 2);
             rest += u"; ";
@@ -112,13 +118,13 @@ qint32 writeIngredientText(
             moved = std::move(rest);
             text = QStringView(moved);
         }
-        e.AddLine(QStringView(line));
+        e.AddLine({head, piece});
         ++written;
         if (collectCodes)
             e.BLSList() << QString();
-        line.assign(inWord ? u"           -" : u"           - ");
+        head = inWord ? QStringView(u"           -") : QStringView(u"           - ");
     }
-    e.AddLine(QStringView(line));
+    e.AddLine({head, piece});
     return written + 1;
 }
 
@@ -366,24 +372,12 @@ void MealMasterWriter::WriteHead(clsRecipeExport &e, qint32 yield)
     ClRecipe &r = e.Recipe();
     QString primary, list, origin;
     r.GetRecipeCategories(3, primary, list, origin, 5, false);
-    // Each line built in the line buffer kept for the ingredients.
-    const auto line = [&](const char16_t *start, const QString &text) {
-        m_start.assign(start);
-        appendView(m_start, text);
-        return QStringView(m_start);
-    };
     e.AddLine(QStringView());
-    m_start.assign(u"MMMMM----- Recipe Meal-Master via Tellaron ");
-    appendView(m_start, clsRecipeExport::VersionNumberText());
-    appendView(m_start, codePageMark(e));
-    m_start += u"\r\n";
-    e.AddLine(QStringView(m_start));
-    e.AddLine(line(u"      Title: ", r.Title()));
-    e.AddLine(line(u" Categories: ", list));
-    line(u"      Yield: ", QString::number(yield));
-    m_start += u' ';
-    appendView(m_start, r.YieldUnitText());
-    e.AddLine(QStringView(m_start));
+    e.AddLine({u"MMMMM----- Recipe Meal-Master via Tellaron ", clsRecipeExport::VersionNumberText(),
+        codePageMark(e), u"\r\n"});
+    e.AddLine({u"      Title: ", r.Title()});
+    e.AddLine({u" Categories: ", list});
+    e.AddLine({u"      Yield: ", QString::number(yield), u" ", r.YieldUnitText()});
     e.AddLine(QStringView());
 }
 
@@ -439,25 +433,16 @@ void MealMasterWriter::WriteIngredients(clsRecipeExport &e)
         const UnitWords &words
             = line->IsRecipe() || line->EinheitID() <= 0 ? noUnit : unitWords(e, line->EinheitID());
         const QString &unitName = words.Code.isEmpty() ? words.Name : words.Code;
+        QStringView name, processing;
+        line->ZutatVerarbeitungParts(name, processing);
+        const QStringView separator = processing.isEmpty() ? QStringView() : QStringView(u"; ");
         // Both built in buffers kept for the next line.
         m_start.clear();
         m_text.clear();
-        QStringView text;
+        const bool unitInText = amountSize > 7 || (words.Code.isEmpty() && !unitName.isEmpty());
         if (amountSize > 7) {
-            appendView(m_text, amountText);
-            m_text += u' ';
-            appendView(m_text, unitName);
-            m_text += u' ';
-            line->AppendZutatVerarbeitung(m_text);
-            text = withoutOuterBlanks(m_text);
             m_start.append(11, u' ');
         } else {
-            if (words.Code.isEmpty() && !unitName.isEmpty()) {
-                appendView(m_text, unitName);
-                m_text += u' ';
-            }
-            line->AppendZutatVerarbeitung(m_text);
-            text = QStringView(m_text);
             m_start.append(size_t(7 - amountSize), u' ');
             appendView(m_start, amountText);
             m_start += u' ';
@@ -467,6 +452,29 @@ void MealMasterWriter::WriteIngredients(clsRecipeExport &e)
         }
         if (collectCodes)
             e.BLSList() << line->BLSCode();
+        // Most lines fit: written in their pieces, never joined.
+        const QStringView unit = unitInText ? QStringView(unitName) : QStringView();
+        const QStringView unitBlank = unitInText ? QStringView(u" ") : QStringView();
+        const QStringView last = !processing.isEmpty() ? processing : name;
+        if (amountSize <= 7 && !last.isEmpty() && last.back() != u' '
+            && unit.size() + unitBlank.size() + name.size() + separator.size() + processing.size()
+                <= 39 - qsizetype(m_start.size())) {
+            e.AddLine({QStringView(m_start), unit, unitBlank, name, separator, processing});
+            ++e.LineCount();
+            continue;
+        }
+        if (amountSize > 7) {
+            appendView(m_text, amountText);
+            m_text += u' ';
+        }
+        if (unitInText) {
+            appendView(m_text, unitName);
+            m_text += u' ';
+        }
+        appendView(m_text, name);
+        appendView(m_text, separator);
+        appendView(m_text, processing);
+        const QStringView text = amountSize > 7 ? withoutOuterBlanks(m_text) : QStringView(m_text);
         e.LineCount() += writeIngredientText(e, m_start, text, collectCodes);
     }
     if (count > 0)
@@ -519,12 +527,8 @@ void MealMasterWriter::WriteFooter(clsRecipeExport &e)
         const qint32 fp2 = fp.FP2();
         if (fp1 != 0 && fp2 != 0) {
             e.AddLine(QString());
-            m_start.assign(u":Fingerprint: ");
-            appendView(m_start, QString::number(fp1));
-            m_start += u',';
-            appendView(m_start, QString::number(fp2));
-            m_start += u",Tellaron";
-            e.AddLine(QStringView(m_start));
+            e.AddLine({u":Fingerprint: ", QString::number(fp1), u",", QString::number(fp2),
+                u",Tellaron"});
         }
     }
     e.AddLine(QString());
@@ -597,9 +601,7 @@ void MealMasterProWriter::WriteIngredients(clsRecipeExport &e)
         ClIngredient *line = r.Ingredient(i);
         if (!line || line->IsTrenner())
             continue;
-        std::u16string start
-            = (ExchangeAmountText(line->Menge()) + u' ' + line->EinheitTxt() + u' ')
-                  .toStdU16String();
+        const QString start = ExchangeAmountText(line->Menge()) + u' ' + line->EinheitTxt() + u' ';
         e.LineCount() += writeIngredientText(e, start, line->ZutatVerarbeitung(), false);
     }
 }

@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <initializer_list>
 #include <memory>
 
 class ClRecipe;
@@ -123,6 +124,9 @@ public:
     // AddLine for a piece of a text: the plain text formats without conversions take it as
     // it stands when it holds no control character, without a copy of the line.
     void AddLine(QStringView text);
+    // AddLine of the pieces joined, without joining them first where AddLine takes a line as it
+    // stands.
+    void AddLine(std::initializer_list<QStringView> pieces);
     // Appends text as it stands, without digraphs or the OEM code page (the plan CSV).
     void AddRawText(const QString &text) { m_recipeBuffer += text; }
     ClRecipe &Recipe() { return *m_recipe; }
@@ -155,6 +159,11 @@ private:
     // Appends a line of a plain text format as it stands; false when it needs AddLine's
     // conversions (nothing appended then).
     bool appendPlainLine(QStringView text, bool newLine);
+    // The same for a line in pieces (always ended with CR LF).
+    bool appendPlainLine(std::initializer_list<QStringView> pieces);
+    // Whether lines go into the recipe's text as they stand (a plain text format without
+    // digraphs and OEM view).
+    bool takesPlainLines() const;
     QString toClipboardText(const QString &byteText) const;
     bool deliverRichText();
     void writeBytes(const QByteArray &bytes);

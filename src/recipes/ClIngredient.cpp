@@ -429,20 +429,15 @@ QString ClIngredient::ZutatVerarbeitung() const
     return m_zutatVerarbeitung;
 }
 
-void ClIngredient::AppendZutatVerarbeitung(std::u16string &out) const
+void ClIngredient::ZutatVerarbeitungParts(QStringView &name, QStringView &processing) const
 {
-    const auto append = [&out](const QString &text) {
-        out.append(reinterpret_cast<const char16_t *>(text.utf16()), size_t(text.size()));
-    };
     if (!m_zutatVerarbeitungStale) {
-        append(m_zutatVerarbeitung);
+        name = m_zutatVerarbeitung;
+        processing = QStringView();
         return;
     }
-    append(m_ingredient);
-    if (!m_verarbeitung.isEmpty()) {
-        out += u"; ";
-        append(m_verarbeitung);
-    }
+    name = m_ingredient;
+    processing = m_verarbeitung;
 }
 
 void ClIngredient::setIsTrenner(bool value)

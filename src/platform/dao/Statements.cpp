@@ -671,15 +671,14 @@ bool decodeShortUtf8(const unsigned char *p, qsizetype n, QString &into)
 {
     into.resize(n);
     char16_t *out = reinterpret_cast<char16_t *>(into.data());
-    // Plain ASCII (most short texts) in two simple passes, which the compiler vectorizes.
+    // Plain ASCII (most short texts) in one simple pass that copies and looks at once.
     unsigned char any = 0;
-    for (qsizetype k = 0; k < n; ++k)
+    for (qsizetype k = 0; k < n; ++k) {
+        out[k] = p[k];
         any |= p[k];
-    if (any < 0x80) {
-        for (qsizetype k = 0; k < n; ++k)
-            out[k] = p[k];
-        return true;
     }
+    if (any < 0x80)
+        return true;
     qsizetype i = 0;
     qsizetype o = 0; // never past i: the sixteen characters written ahead stay inside n
     while (i < n) {
