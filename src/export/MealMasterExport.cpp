@@ -107,9 +107,11 @@ qint32 writeIngredientText(
             break;
         // A ";" ending a line would be read as a name without processing, joined with the next
         // line: it goes with the processing it introduces.
-        QStringView &end = piece.isEmpty() ? head : piece;
-        if (!inWord && end.endsWith(u';')) {
-            end.chop(1);
+        if (!inWord && (piece.isEmpty() ? head : piece).endsWith(u';')) {
+            if (piece.isEmpty())
+                head.chop(1);
+            else
+                piece.chop(1);
             chopLineBlanks(head, piece);
             std::u16string rest;
             rest.reserve(size_t(text.size()) + 2);
