@@ -59,6 +59,7 @@ private:
     const UnitWords &unitWords(clsRecipeExport &e, qint32 unitId);
     QHash<qint32, UnitWords> m_units;
     bool m_unitsRead = false;
+    QString m_versionNumber; // the program's version, taken at the first recipe
     // Plain character buffers, kept for the next line: every ingredient line is built here.
     std::u16string m_start; // an ingredient line being built
     std::u16string m_text; // an ingredient text joined with its unit

@@ -375,8 +375,11 @@ void MealMasterWriter::WriteHead(clsRecipeExport &e, qint32 yield)
     QString primary, list, origin;
     r.GetRecipeCategories(3, primary, list, origin, 5, false);
     e.AddLine(QStringView());
-    e.AddLine({u"MMMMM----- Recipe Meal-Master via Tellaron ", clsRecipeExport::VersionNumberText(),
-        codePageMark(e), u"\r\n"});
+    // Once per run: the version text does not change while it lasts.
+    if (m_versionNumber.isNull())
+        m_versionNumber = clsRecipeExport::VersionNumberText();
+    e.AddLine({u"MMMMM----- Recipe Meal-Master via Tellaron ", m_versionNumber, codePageMark(e),
+        u"\r\n"});
     e.AddLine({u"      Title: ", r.Title()});
     e.AddLine({u" Categories: ", list});
     e.AddLine({u"      Yield: ", QString::number(yield), u" ", r.YieldUnitText()});
