@@ -132,7 +132,7 @@ qint32 writeIngredientText(
 
 } // namespace
 
-bool MealMasterNeedsTextMark(QStringView line)
+bool MealMasterNeedsTextMark(QStringView line, bool mayHoldXml)
 {
     qsizetype b = 0;
     while (b < line.size() && line[b] == u' ')
@@ -171,11 +171,13 @@ bool MealMasterNeedsTextMark(QStringView line)
     }
     // Looked for without an early exit, which the compiler vectorizes in 16-bit lanes: every
     // line of a recipe's text passes here.
-    quint16 angle = 0;
-    for (const QChar c : line)
-        angle |= quint16(-quint16(c.unicode() == u'<'));
-    if (angle != 0 && line.contains(QLatin1String("<?xml")))
-        return true;
+    if (mayHoldXml) {
+        quint16 angle = 0;
+        for (const QChar c : line)
+            angle |= quint16(-quint16(c.unicode() == u'<'));
+        if (angle != 0 && line.contains(QLatin1String("<?xml")))
+            return true;
+    }
     if (b == 6 && line.size() >= 11 && line[6] == u'H' && line[7] == u' ' && line[8] == u' '
         && line[9] == u' ' && line[10] == u' ')
         return true;

@@ -1071,10 +1071,12 @@ QString clsRecipeExport::WrapText(
         len += piece.size();
     };
     // The line just written gets the mark in place of its leading blanks (room for the one
-    // character it may add is reserved with the line).
+    // character it may add is reserved with the line). A text without any "<" holds no XML
+    // line: one look at the whole text spares one at each line.
+    const bool anyAngle = markLines && all.contains(u'<');
     const auto markLine = [&]() {
         const QStringView written(out + lineStart, len - lineStart);
-        if (!MealMasterNeedsTextMark(written))
+        if (!MealMasterNeedsTextMark(written, anyAngle))
             return;
         const qsizetype b = leadingBlanks(written);
         std::copy(out + lineStart + b, out + len, out + lineStart + 1);
