@@ -516,7 +516,7 @@ void MealMasterWriter::WritePreparation(clsRecipeExport &e)
     const QString text = clsRecipeExport::PlainText(e.Recipe().Zubereitung());
     bool cut = false;
     // The reader drops a line's leading blanks anyway; the mark must touch the text.
-    e.AddLine(e.WrapText(text, e.LineCount(), 0, e.Settings().Break, &cut, true));
+    e.AddWrappedText(text, e.LineCount(), 0, e.Settings().Break, &cut, true);
     // Meal-Master ends a recipe's text at line 101; the user is told what was left out.
     if (cut)
         e.AddWarning(QStringLiteral("Die Zubereitung von \"%1\" ist für Meal-Master zu lang "

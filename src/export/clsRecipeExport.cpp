@@ -88,11 +88,12 @@ qsizetype leadingBlanks(QStringView text)
     return i;
 }
 
-// Copies n characters from in to out (which do not overlap); false when one of them is a
-// control character other than tab, LF and CR, or U+FFFE/U+FFFF. Every plain line passes here.
+// Copies n characters from in to out (which do not overlap; with copy off, only looks at
+// them); false when one of them is a control character other than tab, LF and CR, or
+// U+FFFE/U+FFFF. Every plain line passes here.
 // Shifted by two, U+FFFE and U+FFFF come below the control characters, so one comparison finds
 // all of them; tab, LF and CR (11, 12 and 15 then) are let through.
-bool copyWithoutControls(const char16_t *in, qsizetype n, char16_t *out)
+template<bool copy = true> bool copyWithoutControls(const char16_t *in, qsizetype n, char16_t *out)
 {
 #if defined(__SSE2__)
     if (n >= 8) {
@@ -107,7 +108,8 @@ bool copyWithoutControls(const char16_t *in, qsizetype n, char16_t *out)
         __m128i any = zero;
         const auto step = [&](qsizetype i) {
             const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i));
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), u);
+            if constexpr (copy)
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), u);
             const __m128i v = _mm_add_epi16(u, two);
             const __m128i low = _mm_cmpeq_epi16(_mm_subs_epu16(v, below), zero);
             const __m128i allowed
@@ -126,7 +128,8 @@ bool copyWithoutControls(const char16_t *in, qsizetype n, char16_t *out)
     quint16 any = 0;
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t u = in[i];
-        out[i] = u;
+        if constexpr (copy)
+            out[i] = u;
         const char16_t v = char16_t(u + 2);
         const quint16 allowed = quint16(flag(v == 11) | flag(v == 12) | flag(v == 15));
         any |= quint16(flag(v < 0x22) ^ allowed);
@@ -1043,21 +1046,49 @@ QString clsRecipeExport::PlainText(const QString &richOrPlain)
 QString clsRecipeExport::WrapText(
     QString text, qint32 n, qint32 indent, qint32 width, bool *cut, bool markLines) const
 {
+    QString result;
+    result.truncate(wrapInto(result, 0, text, n, indent, width, cut, markLines));
+    return result;
+}
+
+void clsRecipeExport::AddWrappedText(
+    const QString &text, qint32 n, qint32 indent, qint32 width, bool *cut, bool markLines)
+{
+    if (takesPlainLines()) {
+        // Wrapped straight into the recipe's text, then looked at as AddLine would look at it.
+        const qsizetype at = m_recipeBuffer.size();
+        const qsizetype end = wrapInto(m_recipeBuffer, at, text, n, indent, width, cut, markLines);
+        if (copyWithoutControls<false>(
+                reinterpret_cast<const char16_t *>(m_recipeBuffer.constData()) + at, end - at,
+                nullptr)) {
+            m_recipeBuffer.resize(end + 2);
+            char16_t *out = reinterpret_cast<char16_t *>(m_recipeBuffer.data()) + end;
+            out[0] = u'\r';
+            out[1] = u'\n';
+            return;
+        }
+        m_recipeBuffer.truncate(at);
+    }
+    AddLine(WrapText(text, n, indent, width, cut, markLines));
+}
+
+qsizetype clsRecipeExport::wrapInto(QString &result, qsizetype at, QStringView text, qint32 n,
+    qint32 indent, qint32 width, bool *cut, bool markLines) const
+{
     if (cut)
         *cut = false;
     const qsizetype room = qMax(width - indent, 2);
-    QString result;
     // Blank lines at the end are dropped; the text is only looked at, never copied.
     QStringView all(text);
     while (all.endsWith(kCrLf) || all.endsWith(u' '))
         all.chop(all.endsWith(kCrLf) ? 2 : 1);
     if (all.isEmpty())
-        return result;
+        return at;
     // Written through a pointer into storage sized ahead (grown when a text breaks into many
     // short lines); every output line needs at most its indent, its text, a no-break space
     // and CR LF.
-    result.resize(all.size() + all.size() / 8 + 16);
-    qsizetype len = 0;
+    result.resize(at + all.size() + all.size() / 8 + 16);
+    qsizetype len = at;
     char16_t *out = reinterpret_cast<char16_t *>(result.data());
     const auto reserveFor = [&](qsizetype k) {
         if (len + k > result.size()) {
@@ -1157,8 +1188,7 @@ QString clsRecipeExport::WrapText(
             line = line.mid(cutAt);
         }
     }
-    result.truncate(len);
-    return result;
+    return len;
 }
 
 QString clsRecipeExport::VersionNumberText()

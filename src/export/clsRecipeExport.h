@@ -143,6 +143,10 @@ public:
     // of its blanks (checked as each line is written).
     QString WrapText(QString text, qint32 n, qint32 indent, qint32 width, bool *cut = nullptr,
         bool markLines = false) const;
+    // AddLine(WrapText(...)), wrapped straight into the recipe's text where AddLine would take
+    // the wrapped text as it stands.
+    void AddWrappedText(const QString &text, qint32 n, qint32 indent, qint32 width,
+        bool *cut = nullptr, bool markLines = false);
     // "2.10.134": the program's version text without its leading "v".
     static QString VersionNumberText();
     // The source citation: the source book with its page when the recipe has one with a
@@ -165,6 +169,10 @@ private:
     // digraphs and OEM view).
     bool takesPlainLines() const;
     QString toClipboardText(const QString &byteText) const;
+    // WrapText's lines written into result from position at on; returns where they end
+    // (result may be longer).
+    qsizetype wrapInto(QString &result, qsizetype at, QStringView text, qint32 n, qint32 indent,
+        qint32 width, bool *cut, bool markLines) const;
     bool deliverRichText();
     void writeBytes(const QByteArray &bytes);
     void copyDocumentBody();
