@@ -669,7 +669,9 @@ int widenAscii16(const unsigned char *in, char16_t *out)
 // QString::fromUtf8; what is decoded here is exactly what it gives.
 bool decodeShortUtf8(const unsigned char *p, qsizetype n, QString &into)
 {
-    into.resize(n);
+    // A string read again row after row often has the length it needs already.
+    if (into.size() != n)
+        into.resize(n);
     char16_t *out = reinterpret_cast<char16_t *>(into.data());
     // Plain ASCII (most short texts) in one simple pass that copies and looks at once.
     unsigned char any = 0;
