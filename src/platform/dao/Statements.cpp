@@ -453,8 +453,21 @@ public:
     QString source; // the Jet text as prepared
     bool shaped = false; // key and literals hold the text's shape
     QString key;
-    std::vector<JetLiteral> literals; // current values ('s' unquoted, 'i' digits)
+    // Current values ('s' unquoted, 'i' digits). A number set is written as digits only when
+    // the text is asked for (numberTextDue): a bound run reads `numbers`, and a query run once
+    // per recipe of an export would otherwise make a string each time.
+    mutable std::vector<JetLiteral> literals;
     std::vector<qint64> numbers; // current values of the 'i' literals
+    mutable std::vector<bool> numberTextDue;
+
+    const QString &literalText(size_t k) const
+    {
+        if (numberTextDue[k]) {
+            literals[k].text = QString::number(numbers[k]);
+            numberTextDue[k] = false;
+        }
+        return literals[k].text;
+    }
 
     // The prepared statement while the shape binds every value; otherwise each run opens a
     // record set of the Jet text with the values written in (a server, or a text that cannot
@@ -475,7 +488,14 @@ public:
     // column twice (Null, then its value), and every fetch takes the connection's lock.
     mutable std::vector<sqlite3_value *> rowValues;
 
-    QString text() const { return shaped ? jetText(key, literals) : source; }
+    QString text() const
+    {
+        if (!shaped)
+            return source;
+        for (size_t k = 0; k < literals.size(); ++k)
+            literalText(k);
+        return jetText(key, literals);
+    }
 
     void requireOpen() const
     {
@@ -510,7 +530,7 @@ public:
     bool bindsCurrentValues() const
     {
         for (const auto &[k, written] : fixed)
-            if (literals[size_t(k)].text != written)
+            if (literalText(size_t(k)) != written)
                 return false;
         return true;
     }
@@ -729,8 +749,8 @@ void Query::SetText(int literal, const QString &value)
 void Query::SetNumber(int literal, qint64 value)
 {
     d->setValue(literal, 'i');
-    d->literals[size_t(literal)].text = QString::number(value);
     d->numbers[size_t(literal)] = value;
+    d->numberTextDue[size_t(literal)] = true;
 }
 
 bool Query::Next()
@@ -844,6 +864,7 @@ std::unique_ptr<Query> Prepare(Database &db, const QString &jetSql)
     if (!impl->shaped)
         impl->literals.clear();
     impl->numbers.assign(impl->literals.size(), 0);
+    impl->numberTextDue.assign(impl->literals.size(), false);
     for (size_t k = 0; k < impl->literals.size(); ++k) {
         if (impl->literals[k].kind == 'i')
             detail::parseInteger(impl->literals[k].text, &impl->numbers[k]);
