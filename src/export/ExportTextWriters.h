@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QStringList>
+#include <string>
 
 class ClIngredient;
 
@@ -21,7 +22,8 @@ QStringList MealMasterSourcePieces(const QString &source);
 // header, end or frame line, a header key, an extension or fingerprint line, or an ingredient
 // line (an amount in columns 1-7 and a blank column 8). Such lines get a leading no-break
 // space, which our reader removes again and other readers show as a blank.
-bool MealMasterNeedsTextMark(QStringView line);
+// mayHoldXml false: the caller knows the line holds no "<" (it looked at the whole text once).
+bool MealMasterNeedsTextMark(QStringView line, bool mayHoldXml = true);
 // A row with neither amount, unit nor text: what a heading without text becomes when it is
 // stored. The text formats write it as a heading without text, which reads back as such a row.
 bool IsEmptyIngredientRow(const ClIngredient &line);
@@ -58,8 +60,10 @@ private:
     const UnitWords &unitWords(clsRecipeExport &e, qint32 unitId);
     QHash<qint32, UnitWords> m_units;
     bool m_unitsRead = false;
-    QString m_start; // an ingredient line being built
-    QString m_text; // an ingredient text joined with its unit
+    QString m_versionNumber; // the program's version, taken at the first recipe
+    // Plain character buffers, kept for the next line: every ingredient line is built here.
+    std::u16string m_start; // an ingredient line being built
+    std::u16string m_text; // an ingredient text joined with its unit
 };
 
 class MealMasterProWriter : public ExportWriter {

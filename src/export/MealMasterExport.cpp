@@ -43,32 +43,54 @@ qsizetype ingredientBreak(QStringView text, qsizetype room)
     return any;
 }
 
-void chopBlanks(QString &s)
+void appendView(std::u16string &to, QStringView text)
 {
-    qsizetype n = s.size();
-    while (n > 0 && s.at(n - 1) == u' ')
-        --n;
-    s.truncate(n);
+    to.append(text.utf16(), size_t(text.size()));
 }
 
-// Writes an ingredient text after the 11 characters of amount and unit: pieces up to a line
-// width of 39, continuation lines "- " after 11 blanks, broken at blanks only, so the reader
-// joins them with one blank into the text as it was. A word too long for a line is cut and
-// goes on after a "-" without a blank (our reader joins it without one). Returns the lines
-// written. The line is built in place (the caller's buffer, kept for the next line).
-qint32 writeIngredientText(clsRecipeExport &e, QString &line, QStringView text, bool collectCodes)
+// The text without blanks at its ends (other white space stays, as with VbTrim).
+QStringView withoutOuterBlanks(QStringView s)
 {
-    qint32 written = 0;
+    while (!s.isEmpty() && s.front() == u' ')
+        s = s.mid(1);
+    while (!s.isEmpty() && s.back() == u' ')
+        s.chop(1);
+    return s;
+}
+
+// Drops the blanks at the end of the line head + piece.
+void chopLineBlanks(QStringView &head, QStringView &piece)
+{
+    while (!piece.isEmpty() && piece.back() == u' ')
+        piece.chop(1);
+    if (piece.isEmpty()) {
+        while (!head.isEmpty() && head.back() == u' ')
+            head.chop(1);
+    }
+}
+
+// Writes an ingredient text after the 11 characters of amount and unit (start): pieces up to a
+// line width of 39, continuation lines "- " after 11 blanks, broken at blanks only, so the
+// reader joins them with one blank into the text as it was. A word too long for a line is cut
+// and goes on after a "-" without a blank (our reader joins it without one). Returns the lines
+// written. Each line goes out as its start and its piece of the text, never joined first:
+// every ingredient line passes here.
+qint32 writeIngredientText(
+    clsRecipeExport &e, QStringView start, QStringView text, bool collectCodes)
+{
     if (text.isEmpty()) {
-        e.AddLine(QStringView(line));
+        e.AddLine(start);
         return 1;
     }
-    QString moved; // the rest of the text when a "; " had to go before it
+    qint32 written = 0;
+    std::u16string moved; // the rest of the text when a "; " had to go before it
+    QStringView head = start;
+    QStringView piece;
     for (;;) {
-        const qsizetype room = 39 - line.size();
+        const qsizetype room = 39 - head.size();
         bool inWord = false;
         if (text.size() <= room) {
-            line += text;
+            piece = text;
             text = QStringView();
         } else {
             qsizetype at = ingredientBreak(text, room);
@@ -76,39 +98,41 @@ qint32 writeIngredientText(clsRecipeExport &e, QString &line, QStringView text, 
                 at = room;
                 inWord = true;
             }
-            line += text.left(at);
+            piece = text.left(at);
             if (at > 0)
                 text = text.mid(at);
         }
-        chopBlanks(line);
+        chopLineBlanks(head, piece);
         if (text.isEmpty())
             break;
         // A ";" ending a line would be read as a name without processing, joined with the next
         // line: it goes with the processing it introduces.
-        if (!inWord && line.endsWith(u';')) {
-            line.chop(1);
-            chopBlanks(line);
-            QString rest;
-            rest.reserve(text.size() + 2);
-            rest += QLatin1String("; ");
-            rest += text;
+        if (!inWord && (piece.isEmpty() ? head : piece).endsWith(u';')) {
+            if (piece.isEmpty())
+                head.chop(1);
+            else
+                piece.chop(1);
+            chopLineBlanks(head, piece);
+            std::u16string rest;
+            rest.reserve(size_t(text.size()) + 2);
+            rest += u"; ";
+            appendView(rest, text);
             moved = std::move(rest);
-            text = moved;
+            text = QStringView(moved);
         }
-        e.AddLine(QStringView(line));
+        e.AddLine({head, piece});
         ++written;
         if (collectCodes)
             e.BLSList() << QString();
-        line.resize(0);
-        line += inWord ? QLatin1String("           -") : QLatin1String("           - ");
+        head = inWord ? QStringView(u"           -") : QStringView(u"           - ");
     }
-    e.AddLine(QStringView(line));
+    e.AddLine({head, piece});
     return written + 1;
 }
 
 } // namespace
 
-bool MealMasterNeedsTextMark(QStringView line)
+bool MealMasterNeedsTextMark(QStringView line, bool mayHoldXml)
 {
     qsizetype b = 0;
     while (b < line.size() && line[b] == u' ')
@@ -147,11 +171,13 @@ bool MealMasterNeedsTextMark(QStringView line)
     }
     // Looked for without an early exit, which the compiler vectorizes in 16-bit lanes: every
     // line of a recipe's text passes here.
-    quint16 angle = 0;
-    for (const QChar c : line)
-        angle |= quint16(-quint16(c.unicode() == u'<'));
-    if (angle != 0 && line.contains(QLatin1String("<?xml")))
-        return true;
+    if (mayHoldXml) {
+        quint16 angle = 0;
+        for (const QChar c : line)
+            angle |= quint16(-quint16(c.unicode() == u'<'));
+        if (angle != 0 && line.contains(QLatin1String("<?xml")))
+            return true;
+    }
     if (b == 6 && line.size() >= 11 && line[6] == u'H' && line[7] == u' ' && line[8] == u' '
         && line[9] == u' ' && line[10] == u' ')
         return true;
@@ -350,26 +376,15 @@ void MealMasterWriter::WriteHead(clsRecipeExport &e, qint32 yield)
     ClRecipe &r = e.Recipe();
     QString primary, list, origin;
     r.GetRecipeCategories(3, primary, list, origin, 5, false);
-    // Each line built in the line buffer kept for the ingredients.
-    const auto line = [&](QLatin1String start, const QString &text) {
-        m_start.resize(0);
-        m_start += start;
-        m_start += text;
-        return QStringView(m_start);
-    };
     e.AddLine(QStringView());
-    m_start.resize(0);
-    m_start += QLatin1String("MMMMM----- Recipe Meal-Master via Tellaron ");
-    m_start += clsRecipeExport::VersionNumberText();
-    m_start += codePageMark(e);
-    m_start += kCrLf;
-    e.AddLine(QStringView(m_start));
-    e.AddLine(line(QLatin1String("      Title: "), r.Title()));
-    e.AddLine(line(QLatin1String(" Categories: "), list));
-    line(QLatin1String("      Yield: "), QString::number(yield));
-    m_start += u' ';
-    m_start += r.YieldUnitText();
-    e.AddLine(QStringView(m_start));
+    // Once per run: the version text does not change while it lasts.
+    if (m_versionNumber.isNull())
+        m_versionNumber = clsRecipeExport::VersionNumberText();
+    e.AddLine({u"MMMMM----- Recipe Meal-Master via Tellaron ", m_versionNumber, codePageMark(e),
+        u"\r\n"});
+    e.AddLine({u"      Title: ", r.Title()});
+    e.AddLine({u" Categories: ", list});
+    e.AddLine({u"      Yield: ", QString::number(yield), u" ", r.YieldUnitText()});
     e.AddLine(QStringView());
 }
 
@@ -425,33 +440,49 @@ void MealMasterWriter::WriteIngredients(clsRecipeExport &e)
         const UnitWords &words
             = line->IsRecipe() || line->EinheitID() <= 0 ? noUnit : unitWords(e, line->EinheitID());
         const QString &unitName = words.Code.isEmpty() ? words.Name : words.Code;
+        QStringView name, processing;
+        line->ZutatVerarbeitungParts(name, processing);
+        const QStringView separator = processing.isEmpty() ? QStringView() : QStringView(u"; ");
         // Both built in buffers kept for the next line.
-        m_start.resize(0);
-        m_text.resize(0);
+        m_start.clear();
+        m_text.clear();
+        const bool unitInText = amountSize > 7 || (words.Code.isEmpty() && !unitName.isEmpty());
         if (amountSize > 7) {
-            m_text += amountText;
-            m_text += u' ';
-            m_text += unitName;
-            m_text += u' ';
-            line->AppendZutatVerarbeitung(m_text);
-            m_text = VbTrim(m_text);
-            m_start += QLatin1String("           ");
+            m_start.append(11, u' ');
         } else {
-            if (words.Code.isEmpty() && !unitName.isEmpty()) {
-                m_text += unitName;
-                m_text += u' ';
-            }
-            line->AppendZutatVerarbeitung(m_text);
-            m_start += QLatin1String("       ", 7 - amountSize);
-            m_start += amountText;
+            m_start.append(size_t(7 - amountSize), u' ');
+            appendView(m_start, amountText);
             m_start += u' ';
-            m_start += words.Code;
+            appendView(m_start, words.Code);
             if (words.Code.size() < 3)
-                m_start += QLatin1String("   ", 3 - words.Code.size());
+                m_start.append(size_t(3 - words.Code.size()), u' ');
         }
         if (collectCodes)
             e.BLSList() << line->BLSCode();
-        e.LineCount() += writeIngredientText(e, m_start, m_text, collectCodes);
+        // Most lines fit: written in their pieces, never joined.
+        const QStringView unit = unitInText ? QStringView(unitName) : QStringView();
+        const QStringView unitBlank = unitInText ? QStringView(u" ") : QStringView();
+        const QStringView last = !processing.isEmpty() ? processing : name;
+        if (amountSize <= 7 && !last.isEmpty() && last.back() != u' '
+            && unit.size() + unitBlank.size() + name.size() + separator.size() + processing.size()
+                <= 39 - qsizetype(m_start.size())) {
+            e.AddLine({QStringView(m_start), unit, unitBlank, name, separator, processing});
+            ++e.LineCount();
+            continue;
+        }
+        if (amountSize > 7) {
+            appendView(m_text, amountText);
+            m_text += u' ';
+        }
+        if (unitInText) {
+            appendView(m_text, unitName);
+            m_text += u' ';
+        }
+        appendView(m_text, name);
+        appendView(m_text, separator);
+        appendView(m_text, processing);
+        const QStringView text = amountSize > 7 ? withoutOuterBlanks(m_text) : QStringView(m_text);
+        e.LineCount() += writeIngredientText(e, m_start, text, collectCodes);
     }
     if (count > 0)
         e.AddLine(QString());
@@ -485,7 +516,7 @@ void MealMasterWriter::WritePreparation(clsRecipeExport &e)
     const QString text = clsRecipeExport::PlainText(e.Recipe().Zubereitung());
     bool cut = false;
     // The reader drops a line's leading blanks anyway; the mark must touch the text.
-    e.AddLine(e.WrapText(text, e.LineCount(), 0, e.Settings().Break, &cut, true));
+    e.AddWrappedText(text, e.LineCount(), 0, e.Settings().Break, &cut, true);
     // Meal-Master ends a recipe's text at line 101; the user is told what was left out.
     if (cut)
         e.AddWarning(QStringLiteral("Die Zubereitung von \"%1\" ist für Meal-Master zu lang "
@@ -503,13 +534,8 @@ void MealMasterWriter::WriteFooter(clsRecipeExport &e)
         const qint32 fp2 = fp.FP2();
         if (fp1 != 0 && fp2 != 0) {
             e.AddLine(QString());
-            m_start.resize(0);
-            m_start += QLatin1String(":Fingerprint: ");
-            m_start += QString::number(fp1);
-            m_start += u',';
-            m_start += QString::number(fp2);
-            m_start += QLatin1String(",Tellaron");
-            e.AddLine(QStringView(m_start));
+            e.AddLine({u":Fingerprint: ", QString::number(fp1), u",", QString::number(fp2),
+                u",Tellaron"});
         }
     }
     e.AddLine(QString());
@@ -582,7 +608,7 @@ void MealMasterProWriter::WriteIngredients(clsRecipeExport &e)
         ClIngredient *line = r.Ingredient(i);
         if (!line || line->IsTrenner())
             continue;
-        QString start = ExchangeAmountText(line->Menge()) + u' ' + line->EinheitTxt() + u' ';
+        const QString start = ExchangeAmountText(line->Menge()) + u' ' + line->EinheitTxt() + u' ';
         e.LineCount() += writeIngredientText(e, start, line->ZutatVerarbeitung(), false);
     }
 }

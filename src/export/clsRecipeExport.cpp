@@ -37,6 +37,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 using namespace exporting;
 
 namespace {
@@ -82,6 +86,55 @@ qsizetype leadingBlanks(QStringView text)
     while (i < text.size() && text.at(i) == u' ')
         ++i;
     return i;
+}
+
+// Copies n characters from in to out (which do not overlap; with copy off, only looks at
+// them); false when one of them is a control character other than tab, LF and CR, or
+// U+FFFE/U+FFFF. Every plain line passes here.
+// Shifted by two, U+FFFE and U+FFFF come below the control characters, so one comparison finds
+// all of them; tab, LF and CR (11, 12 and 15 then) are let through.
+template<bool copy = true> bool copyWithoutControls(const char16_t *in, qsizetype n, char16_t *out)
+{
+#if defined(__SSE2__)
+    if (n >= 8) {
+        // Eight characters a step; the last step ends at the last character (it may go over
+        // some of the step before), so no character is looked at one by one.
+        const __m128i two = _mm_set1_epi16(2);
+        const __m128i below = _mm_set1_epi16(0x21);
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i tab = _mm_set1_epi16(11);
+        const __m128i lf = _mm_set1_epi16(12);
+        const __m128i cr = _mm_set1_epi16(15);
+        __m128i any = zero;
+        const auto step = [&](qsizetype i) {
+            const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i));
+            if constexpr (copy)
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), u);
+            const __m128i v = _mm_add_epi16(u, two);
+            const __m128i low = _mm_cmpeq_epi16(_mm_subs_epu16(v, below), zero);
+            const __m128i allowed
+                = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, tab), _mm_cmpeq_epi16(v, lf)),
+                    _mm_cmpeq_epi16(v, cr));
+            any = _mm_or_si128(any, _mm_xor_si128(low, allowed));
+        };
+        qsizetype i = 0;
+        for (; i + 8 < n; i += 8)
+            step(i);
+        step(n - 8);
+        return _mm_movemask_epi8(any) == 0;
+    }
+#endif
+    const auto flag = [](bool b) { return quint16(-quint16(b)); };
+    quint16 any = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = in[i];
+        if constexpr (copy)
+            out[i] = u;
+        const char16_t v = char16_t(u + 2);
+        const quint16 allowed = quint16(flag(v == 11) | flag(v == 12) | flag(v == 15));
+        any |= quint16(flag(v < 0x22) ^ allowed);
+    }
+    return any == 0;
 }
 
 // A single-byte page keeps every character: those without a byte in the code page are
@@ -417,29 +470,47 @@ void clsRecipeExport::AddLine(const QString &input, bool noNewLine, bool convert
     m_recipeBuffer += s;
 }
 
-bool clsRecipeExport::appendPlainLine(QStringView text, bool newLine)
+bool clsRecipeExport::takesPlainLines() const
 {
     // The plain text formats without digraphs and OEM view: there AddLine only drops control
     // characters, so a line without any is copied straight into the recipe's text.
-    if (!m_plainLines || m_settings.UmlautConvert || appContext().ExportCodePageFlag != 0
-        || isUtf8Output())
+    // A plain text format is never a UTF-8 mode, so only the HTML option is left to ask.
+    return m_plainLines && !m_settings.UmlautConvert && appContext().ExportCodePageFlag == 0
+        && (m_htmlOptions & 16) == 0;
+}
+
+bool clsRecipeExport::appendPlainLine(std::initializer_list<QStringView> pieces)
+{
+    if (!takesPlainLines())
+        return false;
+    const qsizetype at = m_recipeBuffer.size();
+    qsizetype n = 0;
+    for (const QStringView piece : pieces)
+        n += piece.size();
+    m_recipeBuffer.resize(at + n + 2);
+    char16_t *out = reinterpret_cast<char16_t *>(m_recipeBuffer.data()) + at;
+    for (const QStringView piece : pieces) {
+        if (!copyWithoutControls(piece.utf16(), piece.size(), out)) {
+            m_recipeBuffer.truncate(at);
+            return false;
+        }
+        out += piece.size();
+    }
+    out[0] = u'\r';
+    out[1] = u'\n';
+    return true;
+}
+
+bool clsRecipeExport::appendPlainLine(QStringView text, bool newLine)
+{
+    if (!takesPlainLines())
         return false;
     const qsizetype at = m_recipeBuffer.size();
     const qsizetype n = text.size();
     m_recipeBuffer.resize(at + n + (newLine ? 2 : 0));
-    char16_t *__restrict out = reinterpret_cast<char16_t *>(m_recipeBuffer.data()) + at;
-    const char16_t *__restrict in = reinterpret_cast<const char16_t *>(text.data());
-    // One pass copies and checks without an early exit, in 16-bit lanes (the compiler
-    // vectorizes it, eight characters a step).
-    const auto flag = [](bool b) { return quint16(-quint16(b)); };
-    quint16 any = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t u = in[i];
-        out[i] = u;
-        any |= (flag(u < 0x20) & flag(u != u'\t') & flag(u != u'\r') & flag(u != u'\n'))
-            | flag(u >= 0xFFFE);
-    }
-    if (any != 0) {
+    char16_t *out = reinterpret_cast<char16_t *>(m_recipeBuffer.data()) + at;
+    const char16_t *in = reinterpret_cast<const char16_t *>(text.data());
+    if (!copyWithoutControls(in, n, out)) {
         m_recipeBuffer.truncate(at);
         return false;
     }
@@ -454,6 +525,16 @@ void clsRecipeExport::AddLine(QStringView text)
 {
     if (!appendPlainLine(text, true))
         AddLine(text.toString());
+}
+
+void clsRecipeExport::AddLine(std::initializer_list<QStringView> pieces)
+{
+    if (appendPlainLine(pieces))
+        return;
+    QString line;
+    for (const QStringView piece : pieces)
+        line += piece;
+    AddLine(line);
 }
 
 void clsRecipeExport::writeOut(const QString &byteText)
@@ -965,21 +1046,49 @@ QString clsRecipeExport::PlainText(const QString &richOrPlain)
 QString clsRecipeExport::WrapText(
     QString text, qint32 n, qint32 indent, qint32 width, bool *cut, bool markLines) const
 {
+    QString result;
+    result.truncate(wrapInto(result, 0, text, n, indent, width, cut, markLines));
+    return result;
+}
+
+void clsRecipeExport::AddWrappedText(
+    const QString &text, qint32 n, qint32 indent, qint32 width, bool *cut, bool markLines)
+{
+    if (takesPlainLines()) {
+        // Wrapped straight into the recipe's text, then looked at as AddLine would look at it.
+        const qsizetype at = m_recipeBuffer.size();
+        const qsizetype end = wrapInto(m_recipeBuffer, at, text, n, indent, width, cut, markLines);
+        if (copyWithoutControls<false>(
+                reinterpret_cast<const char16_t *>(m_recipeBuffer.constData()) + at, end - at,
+                nullptr)) {
+            m_recipeBuffer.resize(end + 2);
+            char16_t *out = reinterpret_cast<char16_t *>(m_recipeBuffer.data()) + end;
+            out[0] = u'\r';
+            out[1] = u'\n';
+            return;
+        }
+        m_recipeBuffer.truncate(at);
+    }
+    AddLine(WrapText(text, n, indent, width, cut, markLines));
+}
+
+qsizetype clsRecipeExport::wrapInto(QString &result, qsizetype at, QStringView text, qint32 n,
+    qint32 indent, qint32 width, bool *cut, bool markLines) const
+{
     if (cut)
         *cut = false;
     const qsizetype room = qMax(width - indent, 2);
-    QString result;
     // Blank lines at the end are dropped; the text is only looked at, never copied.
     QStringView all(text);
     while (all.endsWith(kCrLf) || all.endsWith(u' '))
         all.chop(all.endsWith(kCrLf) ? 2 : 1);
     if (all.isEmpty())
-        return result;
+        return at;
     // Written through a pointer into storage sized ahead (grown when a text breaks into many
     // short lines); every output line needs at most its indent, its text, a no-break space
     // and CR LF.
-    result.resize(all.size() + all.size() / 8 + 16);
-    qsizetype len = 0;
+    result.resize(at + all.size() + all.size() / 8 + 16);
+    qsizetype len = at;
     char16_t *out = reinterpret_cast<char16_t *>(result.data());
     const auto reserveFor = [&](qsizetype k) {
         if (len + k > result.size()) {
@@ -993,10 +1102,12 @@ QString clsRecipeExport::WrapText(
         len += piece.size();
     };
     // The line just written gets the mark in place of its leading blanks (room for the one
-    // character it may add is reserved with the line).
+    // character it may add is reserved with the line). A text without any "<" holds no XML
+    // line: one look at the whole text spares one at each line.
+    const bool anyAngle = markLines && all.contains(u'<');
     const auto markLine = [&]() {
         const QStringView written(out + lineStart, len - lineStart);
-        if (!MealMasterNeedsTextMark(written))
+        if (!MealMasterNeedsTextMark(written, anyAngle))
             return;
         const qsizetype b = leadingBlanks(written);
         std::copy(out + lineStart + b, out + len, out + lineStart + 1);
@@ -1077,8 +1188,7 @@ QString clsRecipeExport::WrapText(
             line = line.mid(cutAt);
         }
     }
-    result.truncate(len);
-    return result;
+    return len;
 }
 
 QString clsRecipeExport::VersionNumberText()

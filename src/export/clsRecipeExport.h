@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <initializer_list>
 #include <memory>
 
 class ClRecipe;
@@ -123,6 +124,9 @@ public:
     // AddLine for a piece of a text: the plain text formats without conversions take it as
     // it stands when it holds no control character, without a copy of the line.
     void AddLine(QStringView text);
+    // AddLine of the pieces joined, without joining them first where AddLine takes a line as it
+    // stands.
+    void AddLine(std::initializer_list<QStringView> pieces);
     // Appends text as it stands, without digraphs or the OEM code page (the plan CSV).
     void AddRawText(const QString &text) { m_recipeBuffer += text; }
     ClRecipe &Recipe() { return *m_recipe; }
@@ -139,6 +143,10 @@ public:
     // of its blanks (checked as each line is written).
     QString WrapText(QString text, qint32 n, qint32 indent, qint32 width, bool *cut = nullptr,
         bool markLines = false) const;
+    // AddLine(WrapText(...)), wrapped straight into the recipe's text where AddLine would take
+    // the wrapped text as it stands.
+    void AddWrappedText(const QString &text, qint32 n, qint32 indent, qint32 width,
+        bool *cut = nullptr, bool markLines = false);
     // "2.10.134": the program's version text without its leading "v".
     static QString VersionNumberText();
     // The source citation: the source book with its page when the recipe has one with a
@@ -155,7 +163,16 @@ private:
     // Appends a line of a plain text format as it stands; false when it needs AddLine's
     // conversions (nothing appended then).
     bool appendPlainLine(QStringView text, bool newLine);
+    // The same for a line in pieces (always ended with CR LF).
+    bool appendPlainLine(std::initializer_list<QStringView> pieces);
+    // Whether lines go into the recipe's text as they stand (a plain text format without
+    // digraphs and OEM view).
+    bool takesPlainLines() const;
     QString toClipboardText(const QString &byteText) const;
+    // WrapText's lines written into result from position at on; returns where they end
+    // (result may be longer).
+    qsizetype wrapInto(QString &result, qsizetype at, QStringView text, qint32 n, qint32 indent,
+        qint32 width, bool *cut, bool markLines) const;
     bool deliverRichText();
     void writeBytes(const QByteArray &bytes);
     void copyDocumentBody();

@@ -429,17 +429,15 @@ QString ClIngredient::ZutatVerarbeitung() const
     return m_zutatVerarbeitung;
 }
 
-void ClIngredient::AppendZutatVerarbeitung(QString &out) const
+void ClIngredient::ZutatVerarbeitungParts(QStringView &name, QStringView &processing) const
 {
     if (!m_zutatVerarbeitungStale) {
-        out += m_zutatVerarbeitung;
+        name = m_zutatVerarbeitung;
+        processing = QStringView();
         return;
     }
-    out += m_ingredient;
-    if (!m_verarbeitung.isEmpty()) {
-        out += QLatin1String("; ");
-        out += m_verarbeitung;
-    }
+    name = m_ingredient;
+    processing = m_verarbeitung;
 }
 
 void ClIngredient::setIsTrenner(bool value)
@@ -680,12 +678,13 @@ void ClIngredient::UpdateUnitText(qint32 flags)
 {
     flags = recipes::EffectiveDisplayFlags(flags);
     const bool shortNames = flags & kShortNames;
-    if (flags & kUK)
-        m_einheitTxt = shortNames ? m_unit.UnitShortUK : m_unit.UnitNameUK;
-    else if (flags & kUS)
-        m_einheitTxt = shortNames ? m_unit.UnitShortUS : m_unit.UnitNameUS;
-    else
-        m_einheitTxt = shortNames ? m_unit.UnitShortD : m_unit.UnitNameD;
+    const QString &unitText = (flags & kUK) ? (shortNames ? m_unit.UnitShortUK : m_unit.UnitNameUK)
+        : (flags & kUS)                     ? (shortNames ? m_unit.UnitShortUS : m_unit.UnitNameUS)
+                                            : (shortNames ? m_unit.UnitShortD : m_unit.UnitNameD);
+    // A line read again with the same unit keeps the text it has (no reference count touched).
+    if (!m_einheitTxt.isSharedWith(unitText) || m_einheitTxt.constData() != unitText.constData()
+        || m_einheitTxt.size() != unitText.size())
+        m_einheitTxt = unitText;
     if (m_unitId <= 0) {
         m_menge = m_orgMeasurement;
         return;

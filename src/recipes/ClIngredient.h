@@ -89,9 +89,9 @@ public:
     QString Verarbeitung() const { return m_verarbeitung; }
     void setVerarbeitung(const QString &text);
     QString ZutatVerarbeitung() const;
-    // Appends ZutatVerarbeitung to out without keeping the joined text (an export writes each
-    // line once).
-    void AppendZutatVerarbeitung(QString &out) const;
+    // The texts ZutatVerarbeitung joins with "; " (processing empty: the name alone), without
+    // joining them (an export writes each line once, the pieces straight into its text).
+    void ZutatVerarbeitungParts(QStringView &name, QStringView &processing) const;
     qint32 Convtype() const { return m_convtype; }
     void setConvtype(qint32 flags);
     QString BLSid() const { return m_blsId; }

@@ -497,31 +497,39 @@ void ClRecipe::GetRecipeCategories(qint16 flags, QString &primary, QString &list
     if (OriginID() > 0)
         origin = OriginName();
     bool first = true;
+    // The names joined with ", " in place (every exported recipe asks for its list); any
+    // names at all tells whether one went in, as a name may be empty.
+    bool any = false;
+    const auto add = [&](QStringView name) {
+        if (any)
+            list += QLatin1String(", ");
+        list += name;
+        any = true;
+    };
     const qint32 count = CatCount();
     for (qint32 i = 1; i <= count; ++i) {
         if (m_cats[i - 1].id <= 0)
             continue;
-        const QString name = m_cats[i - 1].name;
+        const QString &name = m_cats[i - 1].name;
         if (first) {
             first = false;
             primary = name;
             if (flags == 1 || flags == 3) {
-                list += QStringLiteral(", ") + name;
+                add(name);
                 ++n;
             }
         } else if (n < maxCount) {
-            list += QStringLiteral(", ") + name;
+            add(name);
             ++n;
         }
     }
     if (m_cur.IsTemplate && withTemplate && n < maxCount)
-        list += QStringLiteral(", Template");
+        add(u"Template");
+    // Looked for as ", name, " in ", list, ".
     if (!origin.isEmpty() && (flags & 2) && n < maxCount
-        && !(list + QStringLiteral(", "))
+        && !(QStringLiteral(", ") + list + (any ? QStringLiteral(", ") : QString()))
                 .contains(origin + QStringLiteral(", "), Qt::CaseInsensitive))
-        list += QStringLiteral(", ") + origin;
-    if (list.startsWith(QStringLiteral(", ")))
-        list.remove(0, 2);
+        add(origin);
 }
 
 QString ClRecipe::RecipeCellTip(qint32 id)

@@ -22,6 +22,23 @@ TEST(CodePage, EveryByteRoundTripsInEachTable)
     EXPECT_EQ(toOem(fromOem(all, OemCodePage::Cp437), OemCodePage::Cp437), all);
 }
 
+// Whole files are narrowed in steps of many characters: a character without its own byte gets
+// the same best fit wherever it stands, inside a step or in the rest after the last one.
+TEST(CodePage, LongTextsNarrowLikeSingleCharacters)
+{
+    for (const char16_t odd : {char16_t(0x20AC), char16_t(0x0085), char16_t(0x9000),
+             char16_t(0x0101), char16_t(0xFFFD)}) {
+        for (int at : {0, 7, 8, 15, 16, 31, 33, 39}) {
+            QString text = QStringLiteral("Zwiebeln w\u00FCrfeln, in Butter d\u00FCnsten (1).");
+            text[at] = QChar(odd);
+            QByteArray expected;
+            for (const QChar c : text)
+                expected += char(toAnsiByteBestFit(c));
+            EXPECT_EQ(toAnsi(text), expected) << int(odd) << " at " << at;
+        }
+    }
+}
+
 TEST(CodePage, KnownLetters)
 {
     EXPECT_EQ(ansiChar(0x80), QChar(0x20AC));

@@ -6,6 +6,7 @@
 #include "import/ImportLookup.h"
 #include "import/ImportSession.h"
 #include "import/ImportedRecipe.h"
+#include "platform/codepage/CodePage.h"
 
 #include <QXmlStreamReader>
 
@@ -79,3 +80,54 @@ TEST_F(ExportHostileText, EveryWrittenFileIsStrictXmlOrPlainText)
 }
 
 } // namespace
+
+// Meal-Master lines go out in steps of several characters: a control character is dropped
+// (and tab, U+007F or a letter kept) wherever it stands inside a line, at the edges of the
+// steps and among the last characters, in a head line and in an ingredient line alike.
+TEST_F(ExportHostileText, MealMasterLinesDropControlsWhereverTheyStand)
+{
+    const auto plain = [](const QString &text) {
+        QString s;
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if ((u < 0x20 && u != u'\t') || u >= 0xFFFE)
+                continue;
+            s += c;
+        }
+        return s;
+    };
+    QStringList texts;
+    QList<qint32> ids;
+    for (const char16_t probe : {char16_t(0x00), char16_t(0x01), char16_t(0x08), char16_t(0x09),
+             char16_t(0x0B), char16_t(0x1A), char16_t(0x1F), char16_t(0x7F), char16_t(0xFFFE),
+             char16_t(0xFFFF), char16_t(0xE4)}) {
+        for (const qsizetype size : {3, 4, 11, 19}) {
+            for (const qsizetype at : {qsizetype(1), size / 2, size - 1}) {
+                QString text = QStringLiteral("Apfelstrudel mit Zimt").left(size);
+                text.insert(at, QChar(probe));
+                ClRecipe r;
+                r.setTitle(text);
+                r.setYield(2);
+                r.IngredAdd(*line(text, Currency(1), 0), 0);
+                ids << finish(r, 500 + qint32(ids.size()), 900);
+                texts << plain(text);
+            }
+        }
+    }
+    const QByteArray file = exportToFile(1, ids, QStringLiteral("controls.mm"));
+    EXPECT_EQ(rawControls(file), QString());
+    QStringList titles, ingredients;
+    for (const QByteArray &row : file.split('\n')) {
+        const QString text = codepage::fromAnsi(row.endsWith('\r') ? row.chopped(1) : row);
+        if (text.startsWith(QStringLiteral("      Title: ")))
+            titles << text.mid(13);
+        else if (text.startsWith(QStringLiteral("      1    ")))
+            ingredients << text.mid(11);
+    }
+    ASSERT_EQ(titles.size(), texts.size());
+    ASSERT_EQ(ingredients.size(), texts.size());
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(titles[i], texts[i]) << i;
+        EXPECT_EQ(ingredients[i], texts[i]) << i;
+    }
+}

@@ -3,7 +3,9 @@
 #include "DaoTestSupport.h"
 #include "platform/dao/Query.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <sqlite3.h>
 
@@ -332,6 +334,65 @@ TEST_P(DaoBackends, PreparedQueriesRunWithNewValues)
 
     db->Close();
     EXPECT_EQ(daoErrorOf([&] { q->Next(); }), errObjectClosed);
+}
+
+// Typed text reads give what QString::fromUtf8 gives for the stored bytes: ASCII, umlauts on
+// either side of a sixteen-byte step, longer sequences, and bytes that are no UTF-8 (a file
+// another program wrote). A string read into keeps what was read before when it is shared.
+TEST_P(DaoBackends, PreparedQueriesReadStoredTextsAsUtf8)
+{
+    if (server)
+        GTEST_SKIP() << "the stored bytes are written into the database file";
+    const QByteArray umlauts = "Die Zwiebeln w\xC3\xBCrfeln und in Butter glasig d\xC3\xBCnsten. ";
+    const QList<QByteArray> texts {"Birne", "\xC3\x84pfel", umlauts + umlauts + umlauts,
+        QByteArray(15, 'a') + "\xC3\xA4" + QByteArray(20, 'b'),
+        QByteArray(16, 'a') + "\xC3\xA4" + QByteArray(15, 'b') + "\xC3\x9F",
+        "5 \xE2\x82\xAC und mehr als sechzehn Zeichen", "Smiley \xF0\x9F\x98\x80 am Ende", "\xC3",
+        QByteArray(20, 'a') + "\xC3", "\xC3(abc", "\xC0\x80 zu lang geschrieben",
+        QByteArray(17, 'x') + "\xFF" + "def", "\xED\xA0\x80 Ersatzzeichen"};
+    for (int i = 0; i < texts.size(); ++i)
+        add(i + 1, S("Rezept"));
+    db->Close();
+    sqlite3 *raw = nullptr;
+    ASSERT_EQ(sqlite3_open(dir.filePath(S("Tellaron.db")).toUtf8().constData(), &raw), SQLITE_OK);
+    // The text columns name the program's own collation; byte order will do for writing.
+    sqlite3_create_collation(raw, "JETNOCASE", SQLITE_UTF8, nullptr,
+        [](void *, int n1, const void *a, int n2, const void *b) {
+            const int c = std::memcmp(a, b, size_t(std::min(n1, n2)));
+            return c != 0 ? c : n1 - n2;
+        });
+    sqlite3_stmt *stmt = nullptr;
+    ASSERT_EQ(
+        sqlite3_prepare_v2(raw, "UPDATE T_REZ_KOPF SET AnwText = CAST(?1 AS TEXT) WHERE ID = ?2",
+            -1, &stmt, nullptr),
+        SQLITE_OK)
+        << sqlite3_errmsg(raw);
+    for (int i = 0; i < texts.size(); ++i) {
+        sqlite3_bind_blob(stmt, 1, texts[i].constData(), int(texts[i].size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int(stmt, 2, i + 1);
+        ASSERT_EQ(sqlite3_step(stmt), SQLITE_DONE) << sqlite3_errmsg(raw) << " row " << i;
+        sqlite3_reset(stmt);
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(raw);
+    db = open();
+
+    auto q = Prepare(*db, S("SELECT ID, AnwText FROM T_REZ_KOPF WHERE ID > 0 ORDER BY ID"));
+    QString into = S("vorher gelesen");
+    int row = 0;
+    while (q->Next()) {
+        ASSERT_LT(row, texts.size());
+        const QString expected = QString::fromUtf8(texts[row]);
+        const QString kept = into;
+        EXPECT_EQ(q->Text(1), expected) << "row " << row;
+        EXPECT_EQ(q->Text(1).isNull(), expected.isNull()) << "row " << row;
+        q->ReadText(1, into);
+        EXPECT_EQ(into, expected) << "row " << row;
+        EXPECT_EQ(kept, row == 0 ? S("vorher gelesen") : QString::fromUtf8(texts[row - 1]))
+            << "row " << row;
+        ++row;
+    }
+    EXPECT_EQ(row, texts.size());
 }
 
 // A literal of the select list (here in a sub-select) stays in the statement's text: the other

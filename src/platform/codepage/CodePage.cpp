@@ -2,6 +2,10 @@
 
 #include <atomic>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace codepage {
 namespace {
 
@@ -483,17 +487,38 @@ QByteArray toAnsi(const QString &text)
     const char16_t *in = reinterpret_cast<const char16_t *>(text.constData());
     char *out = b.data();
     quint16 other = 0;
-    for (qsizetype i = 0; i < n; ++i) {
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    // Sixteen characters a step: packed into bytes (a character above 0xFF saturates, and is
+    // noted); a byte 0x80-0x9F is noted as well.
+    __m128i high = _mm_setzero_si128();
+    __m128i control = _mm_setzero_si128();
+    const __m128i upperByte = _mm_set1_epi16(qint16(0xFF00));
+    const __m128i topBits = _mm_set1_epi8(char(0xE0));
+    const __m128i c1 = _mm_set1_epi8(char(0x80));
+    for (; i + 16 <= n; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i + 8));
+        const __m128i bytes = _mm_packus_epi16(a, c);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), bytes);
+        high = _mm_or_si128(high, _mm_and_si128(_mm_or_si128(a, c), upperByte));
+        control = _mm_or_si128(control, _mm_cmpeq_epi8(_mm_and_si128(bytes, topBits), c1));
+    }
+    const __m128i clean = _mm_andnot_si128(control, _mm_cmpeq_epi8(high, _mm_setzero_si128()));
+    if (_mm_movemask_epi8(clean) != 0xFFFF)
+        other = 1;
+#endif
+    for (; i < n; ++i) {
         const char16_t u = in[i];
         out[i] = static_cast<char>(u);
         other |= quint16(-quint16(u > 0xFF)) | quint16(-quint16(char16_t(u - 0x80) < 0x20));
     }
     if (other == 0)
         return b;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t u = in[i];
+    for (qsizetype k = 0; k < n; ++k) {
+        const char16_t u = in[k];
         if (u > 0xFF || (u >= 0x80 && u < 0xA0))
-            out[i] = static_cast<char>(toAnsiByteBestFit(QChar(u)));
+            out[k] = static_cast<char>(toAnsiByteBestFit(QChar(u)));
     }
     return b;
 }

@@ -44,8 +44,9 @@ public:
     double Double(int column) const;
     bool Bool(int column) const;
     QString Text(int column) const;
-    // Sets `into` to Text(column). A text of plain ASCII is written into `into`'s own storage
-    // when that is not shared, so a string read row after row is not allocated again.
+    // Sets `into` to Text(column). A text of ASCII and Latin-1 letters is written into `into`'s
+    // own storage when that is not shared, so a string read row after row is not allocated
+    // again.
     void ReadText(int column, QString &into) const;
     // Appends the column's text as UTF-8 to `to` (Null appends nothing): many rows' texts in
     // one buffer, without a string allocated or decoded per row. QString::fromUtf8 of the

@@ -8,6 +8,10 @@
 #include <algorithm>
 #include <array>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace dao::detail {
 
 namespace {
@@ -449,8 +453,21 @@ public:
     QString source; // the Jet text as prepared
     bool shaped = false; // key and literals hold the text's shape
     QString key;
-    std::vector<JetLiteral> literals; // current values ('s' unquoted, 'i' digits)
+    // Current values ('s' unquoted, 'i' digits). A number set is written as digits only when
+    // the text is asked for (numberTextDue): a bound run reads `numbers`, and a query run once
+    // per recipe of an export would otherwise make a string each time.
+    mutable std::vector<JetLiteral> literals;
     std::vector<qint64> numbers; // current values of the 'i' literals
+    mutable std::vector<bool> numberTextDue;
+
+    const QString &literalText(size_t k) const
+    {
+        if (numberTextDue[k]) {
+            literals[k].text = QString::number(numbers[k]);
+            numberTextDue[k] = false;
+        }
+        return literals[k].text;
+    }
 
     // The prepared statement while the shape binds every value; otherwise each run opens a
     // record set of the Jet text with the values written in (a server, or a text that cannot
@@ -471,7 +488,14 @@ public:
     // column twice (Null, then its value), and every fetch takes the connection's lock.
     mutable std::vector<sqlite3_value *> rowValues;
 
-    QString text() const { return shaped ? jetText(key, literals) : source; }
+    QString text() const
+    {
+        if (!shaped)
+            return source;
+        for (size_t k = 0; k < literals.size(); ++k)
+            literalText(k);
+        return jetText(key, literals);
+    }
 
     void requireOpen() const
     {
@@ -506,7 +530,7 @@ public:
     bool bindsCurrentValues() const
     {
         for (const auto &[k, written] : fixed)
-            if (literals[size_t(k)].text != written)
+            if (literalText(size_t(k)) != written)
                 return false;
         return true;
     }
@@ -638,6 +662,70 @@ void detachQuery(QueryImpl *query)
 
 namespace dao {
 
+namespace {
+
+// Writes the 16 bytes at in as characters at out and returns how many of them come before the
+// first that is not ASCII (16 when all are).
+int widenAscii16(const unsigned char *in, char16_t *out)
+{
+#if defined(__SSE2__)
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in));
+    const __m128i zero = _mm_setzero_si128();
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_unpacklo_epi8(bytes, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 8), _mm_unpackhi_epi8(bytes, zero));
+    const unsigned high = unsigned(_mm_movemask_epi8(bytes));
+    return high == 0 ? 16 : int(qCountTrailingZeroBits(high));
+#else
+    int k = 0;
+    for (; k < 16 && in[k] < 0x80; ++k)
+        out[k] = in[k];
+    return k;
+#endif
+}
+
+// UTF-8 of n > 0 bytes into `into` (in its own storage when that is not shared), for the texts
+// a recipe holds: ASCII sixteen bytes a step, and the two-byte sequences (Latin-1, the umlauts
+// among them) one by one. False at any other sequence or an invalid one, which is left to
+// QString::fromUtf8; what is decoded here is exactly what it gives.
+bool decodeShortUtf8(const unsigned char *p, qsizetype n, QString &into)
+{
+    // A string read again row after row often has the length it needs already.
+    if (into.size() != n)
+        into.resize(n);
+    char16_t *out = reinterpret_cast<char16_t *>(into.data());
+    // Plain ASCII (most short texts) in one simple pass that copies and looks at once.
+    unsigned char any = 0;
+    for (qsizetype k = 0; k < n; ++k) {
+        out[k] = p[k];
+        any |= p[k];
+    }
+    if (any < 0x80)
+        return true;
+    qsizetype i = 0;
+    qsizetype o = 0; // never past i: the sixteen characters written ahead stay inside n
+    while (i < n) {
+        if (n - i >= 16) {
+            const int ascii = widenAscii16(p + i, out + o);
+            i += ascii;
+            o += ascii;
+            if (ascii == 16)
+                continue;
+        } else if (p[i] < 0x80) {
+            out[o++] = p[i++];
+            continue;
+        }
+        const unsigned lead = p[i];
+        if (lead < 0xC2 || lead > 0xDF || i + 1 >= n || (p[i + 1] & 0xC0) != 0x80)
+            return false;
+        out[o++] = char16_t(((lead & 0x1F) << 6) | (p[i + 1] & 0x3F));
+        i += 2;
+    }
+    into.truncate(o);
+    return true;
+}
+
+} // namespace
+
 using detail::QueryImpl;
 
 Query::Query(std::unique_ptr<QueryImpl> impl)
@@ -661,8 +749,8 @@ void Query::SetText(int literal, const QString &value)
 void Query::SetNumber(int literal, qint64 value)
 {
     d->setValue(literal, 'i');
-    d->literals[size_t(literal)].text = QString::number(value);
     d->numbers[size_t(literal)] = value;
+    d->numberTextDue[size_t(literal)] = true;
 }
 
 bool Query::Next()
@@ -719,8 +807,12 @@ QString Query::Text(int column) const
     sqlite3_value *v = d->column(column);
     if (sqlite3_value_type(v) == SQLITE_NULL)
         return QString();
-    const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
-    return QString::fromUtf8(p, sqlite3_value_bytes(v));
+    const auto *p = sqlite3_value_text(v);
+    const int n = sqlite3_value_bytes(v);
+    QString text;
+    if (n > 0 && decodeShortUtf8(p, n, text))
+        return text;
+    return QString::fromUtf8(reinterpret_cast<const char *>(p), n);
 }
 
 void Query::ReadText(int column, QString &into) const
@@ -734,19 +826,10 @@ void Query::ReadText(int column, QString &into) const
         into = QString();
         return;
     }
-    const auto *p = reinterpret_cast<const unsigned char *>(sqlite3_value_text(v));
+    const auto *p = sqlite3_value_text(v);
     const int n = sqlite3_value_bytes(v);
-    unsigned char high = 0;
-    for (int i = 0; i < n; ++i)
-        high |= p[i];
-    if (n == 0 || high >= 0x80) {
+    if (n == 0 || !decodeShortUtf8(p, n, into))
         into = QString::fromUtf8(reinterpret_cast<const char *>(p), n);
-        return;
-    }
-    into.resize(n);
-    char16_t *out = reinterpret_cast<char16_t *>(into.data());
-    for (int i = 0; i < n; ++i)
-        out[i] = p[i];
 }
 
 void Query::AppendUtf8(int column, QByteArray &to) const
@@ -781,6 +864,7 @@ std::unique_ptr<Query> Prepare(Database &db, const QString &jetSql)
     if (!impl->shaped)
         impl->literals.clear();
     impl->numbers.assign(impl->literals.size(), 0);
+    impl->numberTextDue.assign(impl->literals.size(), false);
     for (size_t k = 0; k < impl->literals.size(); ++k) {
         if (impl->literals[k].kind == 'i')
             detail::parseInteger(impl->literals[k].text, &impl->numbers[k]);
