@@ -9,14 +9,17 @@
 // all their indexes, in one transaction.
 // Prints "ratio mm-import <x>", "ratio mm-import-real <x>" (baseline time divided by the run's
 // time), "recipes-per-second-real <n>" (the /IMPORT command, food matching on),
-// "import-real-peak-mb <n>" (the program's peak memory) and "peak-rss-mb <n>" (this process).
+// "import-real-peak-mb <n>" (the program's peak memory), "import-real-fixed-seconds <x>" (the
+// same command on a 10-recipe realistic file: what start-up, splash and shut-down cost) and
+// "peak-rss-mb <n>" (this process).
 // Each input runs BENCH_ROUNDS times (5 by default): rates from the best run, ratios the
 // median of the rounds' ratios. Ingredient lines are matched to foods, as /IMPORT does;
 // BENCH_NO_MATCH=1 imports without in this process (for comparison).
 // Usage: import_run_bench [recipes] [gen|real] (100,000 recipes and both inputs by default; one
 // input alone is for profiling and prints only its own lines). With BENCH_KEEP set the folder
-// with the input, the program's copy and its settings stays (its path on stderr); BENCH_WRAP
-// runs the program under a tool ("valgrind --tool=massif").
+// with the input, the program's copy, its settings and the database imported last stays (its
+// path on stderr); BENCH_WRAP runs the program under a tool ("valgrind --tool=massif"; not the
+// 10-recipe runs); BENCH_PROGRAM names another build of the program to run.
 #include "common/AppContext.h"
 #include "common/Settings.h"
 #include "database/DatabaseTemplate.h"
@@ -258,7 +261,8 @@ void measureBaseline(RunFigures &f, const QString &imported, QString fresh)
     const double rawCpuBefore = cpuSecondsUsed();
     f.rawSeconds = rawSeconds(imported, fresh);
     f.rawCpuSeconds = cpuSecondsUsed() - rawCpuBefore;
-    removeDatabaseFiles(imported);
+    if (!qEnvironmentVariableIsSet("BENCH_KEEP"))
+        removeDatabaseFiles(imported);
     removeDatabaseFiles(fresh);
 }
 
@@ -282,6 +286,8 @@ RunFigures importOnce(QTemporaryDir &dir, const QString &file, const QString &na
         options.MatchFood = [work](const QString &text, bool english) {
             return nutrition::MatchIngredientToBLS(*work, text, false, english);
         };
+        options.BeginMatchAhead = [work] { nutrition::BeginBLSLookupOffThread(*work); };
+        options.EndMatchAhead = [] { nutrition::EndBLSLookupOffThread(); };
         nutrition::ResetBLSLookupCache(); // as every import starts
         ImportSaver saver(session, *db, options);
         ImportRun run(session, *db, SavingHooks(saver));
@@ -312,7 +318,10 @@ QString programFolder(QTemporaryDir &dir)
     if (QFileInfo::exists(program))
         return folder;
     QDir().mkpath(folder);
-    if (!QFile::copy(QStringLiteral(TELLARON_PROGRAM), program)
+    const QString built = qEnvironmentVariableIsSet("BENCH_PROGRAM")
+        ? qEnvironmentVariable("BENCH_PROGRAM")
+        : QStringLiteral(TELLARON_PROGRAM);
+    if (!QFile::copy(built, program)
         || !QFile::copy(QStringLiteral(TELLARON_INIT_DIR "/INIT.ZIP"),
             QDir(folder).filePath(QStringLiteral("INIT.ZIP")))) {
         std::fprintf(stderr, "program or INIT.ZIP not found\n");
@@ -323,11 +332,12 @@ QString programFolder(QTemporaryDir &dir)
 
 // Runs the program with /IMPORT file in fresh private folders, its work database a new one made
 // from the template; the time is start to end, the memory the program's peak.
-RunFigures programImportOnce(QTemporaryDir &dir, const QString &file, double &peakMb)
+RunFigures programImportOnce(
+    QTemporaryDir &dir, const QString &file, double &peakMb, bool mainRun = true)
 {
     RunFigures f;
     const QString prog = programFolder(dir);
-    const QString home = dir.filePath(QStringLiteral("home"));
+    const QString home = dir.filePath(mainRun ? QStringLiteral("home") : QStringLiteral("home-10"));
     QDir(home).removeRecursively();
     QDir().mkpath(home + QStringLiteral("/tmp"));
     // Where a user's standard database lies, apart from the file imported.
@@ -364,7 +374,7 @@ RunFigures programImportOnce(QTemporaryDir &dir, const QString &file, double &pe
         envp.push_back(e.data());
     envp.push_back(nullptr);
     // BENCH_WRAP puts a tool in front of the program (a profiler), its words split at blanks.
-    QList<QByteArray> words = qgetenv("BENCH_WRAP").split(' ');
+    QList<QByteArray> words = mainRun ? qgetenv("BENCH_WRAP").split(' ') : QList<QByteArray>();
     words.removeAll(QByteArray());
     words << QDir(prog).filePath(QStringLiteral("tellaron")).toLocal8Bit() << "/IMPORT"
           << file.toLocal8Bit();
@@ -467,16 +477,22 @@ int main(int argc, char **argv)
 
     const QString generated = dir.filePath(QStringLiteral("bench.mmf"));
     const QString realistic = dir.filePath(QStringLiteral("real.mmf"));
+    const QString fixedPart = dir.filePath(QStringLiteral("real-10.mmf"));
+    const bool inProcess = qEnvironmentVariableIsSet("BENCH_IN_PROCESS");
     {
         QFile f(generated);
         QFile r(realistic);
+        QFile small(fixedPart);
         if (runGenerated && f.open(QIODevice::WriteOnly))
             writeFile(f, recipes);
         if (runRealistic && r.open(QIODevice::WriteOnly))
             writeRealisticFile(r, recipes);
+        if (runRealistic && !inProcess && small.open(QIODevice::WriteOnly))
+            writeRealisticFile(small, 10);
     }
     double peakMb = 0;
     RunFigures gen, real;
+    double fixedSeconds = -1;
     if (runGenerated) {
         QString runs;
         gen = measureRounds(rounds, dir, generated, QStringLiteral("gen"), peakMb, runs);
@@ -491,9 +507,19 @@ int main(int argc, char **argv)
         double programPeakMb = 0;
         // BENCH_IN_PROCESS runs it through the import run in this process instead (no window),
         // to tell the program's own share from the import's.
-        real = measureRounds(rounds, dir, realistic, QStringLiteral("real"), programPeakMb, runs,
-            !qEnvironmentVariableIsSet("BENCH_IN_PROCESS"));
+        real = measureRounds(
+            rounds, dir, realistic, QStringLiteral("real"), programPeakMb, runs, !inProcess);
         std::printf("real: runs (run/baseline seconds):%s\n", qPrintable(runs));
+        // The part of the command that does not grow with the file: the same command on ten
+        // recipes, its best round.
+        for (int r = 0; r < rounds && !inProcess; ++r) {
+            double ignored = 0;
+            const RunFigures f = programImportOnce(dir, fixedPart, ignored, false);
+            std::printf("fixed round %d: run %.2f s (cpu %.2f s), imported %d\n", r + 1, f.seconds,
+                f.cpuSeconds, f.imported);
+            if (f.imported == 10 && f.failed == 0 && (fixedSeconds < 0 || f.seconds < fixedSeconds))
+                fixedSeconds = f.seconds;
+        }
         const double realMb = double(QFileInfo(realistic).size()) / (1024.0 * 1024.0);
         std::printf("real: recipes %d (%.0f MB) imported %d failed %d seconds %.2f cpu-seconds "
                     "%.2f raw-seconds %.2f raw-cpu-seconds %.2f food-lookups %d\n",
@@ -505,6 +531,8 @@ int main(int argc, char **argv)
     if (runRealistic) {
         std::printf("recipes-per-second-real %.0f\n", real.imported / real.seconds);
         std::printf("import-real-peak-mb %.0f\n", real.peakMb);
+        if (!inProcess)
+            std::printf("import-real-fixed-seconds %.2f\n", fixedSeconds);
     }
     std::printf("peak-rss-mb %.0f\n", peakMb);
     // Both rates count the same recipes, so a ratio is the baseline's time over the run's.

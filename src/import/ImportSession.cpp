@@ -510,8 +510,10 @@ void ImportSession::ImportCategories()
     if (m_catLinesFor != CatCache.size() || m_catLines.size() > 10000) {
         m_catLines.clear();
         m_catLinesFor = CatCache.size();
+        m_catLineHits = m_catLineMisses = 0;
     }
     if (const auto known = m_catLines.constFind(text); known != m_catLines.cend()) {
+        ++m_catLineHits;
         for (const auto &[token, pos] : known.value()) {
             if (pos < 0) {
                 Rec.IsTemplate = true;
@@ -542,9 +544,19 @@ void ImportSession::ImportCategories()
         const qsizetype pos = knownCategory(nameForms(token));
         allKnown = allKnown && pos >= 0;
         resolved.append({token, pos});
-        FindOrAddCategory(token, false);
+        if (pos >= 0) {
+            // As FindOrAddCategory takes a known category, without looking it up again.
+            ++CatKnownAnzahl;
+            attachCategory(pos, token);
+        } else {
+            FindOrAddCategory(token, false);
+        }
     }
-    if (allKnown && m_catLinesFor == CatCache.size())
+    // A file whose category lines hardly repeat (each recipe its own mix) is not remembered
+    // line by line: that would cost more than it saves.
+    ++m_catLineMisses;
+    const bool worthIt = m_catLineMisses < 2000 || m_catLineHits * 4 >= m_catLineMisses;
+    if (allKnown && worthIt && m_catLinesFor == CatCache.size())
         m_catLines.insert(text, resolved);
     CurLine.truncate(0);
 }

@@ -280,5 +280,7 @@ private:
     // (-1: the template mark); valid while the cache holds m_catLinesFor entries.
     QHash<QString, QList<std::pair<QString, qsizetype>>> m_catLines;
     qsizetype m_catLinesFor = -1;
+    qint32 m_catLineHits = 0; // of the remembered lines since they were last emptied
+    qint32 m_catLineMisses = 0;
     QString m_catText; // the category line being read
 };
