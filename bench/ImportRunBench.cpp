@@ -286,8 +286,6 @@ RunFigures importOnce(QTemporaryDir &dir, const QString &file, const QString &na
         options.MatchFood = [work](const QString &text, bool english) {
             return nutrition::MatchIngredientToBLS(*work, text, false, english);
         };
-        options.BeginMatchAhead = [work] { nutrition::BeginBLSLookupOffThread(*work); };
-        options.EndMatchAhead = [] { nutrition::EndBLSLookupOffThread(); };
         nutrition::ResetBLSLookupCache(); // as every import starts
         ImportSaver saver(session, *db, options);
         ImportRun run(session, *db, SavingHooks(saver));
