@@ -112,6 +112,9 @@ template<bool copy = true> bool copyWithoutControls(const char16_t *in, qsizetyp
                 _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), u);
             const __m128i v = _mm_add_epi16(u, two);
             const __m128i low = _mm_cmpeq_epi16(_mm_subs_epu16(v, below), zero);
+            // Most steps hold no character this low (a wrapped text has CR LF once a line).
+            if (_mm_movemask_epi8(low) == 0)
+                return;
             const __m128i allowed
                 = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, tab), _mm_cmpeq_epi16(v, lf)),
                     _mm_cmpeq_epi16(v, cr));
