@@ -80,6 +80,35 @@ qsizetype indexOfCrLf(QStringView text)
     return -1;
 }
 
+// Whether the text holds a "<" and whether it holds a CR, in one pass over it.
+void scanForAngleAndCr(QStringView text, bool &angle, bool &cr)
+{
+    const char16_t *in = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    quint16 anyAngle = 0;
+    quint16 anyCr = 0;
+#if defined(__SSE2__)
+    const __m128i lt = _mm_set1_epi16(u'<');
+    const __m128i ret = _mm_set1_epi16(u'\r');
+    __m128i a = _mm_setzero_si128();
+    __m128i c = _mm_setzero_si128();
+    for (; i + 8 <= n; i += 8) {
+        const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i));
+        a = _mm_or_si128(a, _mm_cmpeq_epi16(u, lt));
+        c = _mm_or_si128(c, _mm_cmpeq_epi16(u, ret));
+    }
+    anyAngle = quint16(_mm_movemask_epi8(a));
+    anyCr = quint16(_mm_movemask_epi8(c));
+#endif
+    for (; i < n; ++i) {
+        anyAngle |= quint16(in[i] == u'<');
+        anyCr |= quint16(in[i] == u'\r');
+    }
+    angle = anyAngle != 0;
+    cr = anyCr != 0;
+}
+
 qsizetype leadingBlanks(QStringView text)
 {
     qsizetype i = 0;
@@ -112,6 +141,9 @@ template<bool copy = true> bool copyWithoutControls(const char16_t *in, qsizetyp
                 _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), u);
             const __m128i v = _mm_add_epi16(u, two);
             const __m128i low = _mm_cmpeq_epi16(_mm_subs_epu16(v, below), zero);
+            // Most steps hold no character this low (a wrapped text has CR LF once a line).
+            if (_mm_movemask_epi8(low) == 0)
+                return;
             const __m128i allowed
                 = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, tab), _mm_cmpeq_epi16(v, lf)),
                     _mm_cmpeq_epi16(v, cr));
@@ -1104,7 +1136,10 @@ qsizetype clsRecipeExport::wrapInto(QString &result, qsizetype at, QStringView t
     // The line just written gets the mark in place of its leading blanks (room for the one
     // character it may add is reserved with the line). A text without any "<" holds no XML
     // line: one look at the whole text spares one at each line.
-    const bool anyAngle = markLines && all.contains(u'<');
+    bool anyAngle = false;
+    bool anyCr = true;
+    if (markLines)
+        scanForAngleAndCr(all, anyAngle, anyCr);
     const auto markLine = [&]() {
         const QStringView written(out + lineStart, len - lineStart);
         if (!MealMasterNeedsTextMark(written, anyAngle))
@@ -1121,7 +1156,7 @@ qsizetype clsRecipeExport::wrapInto(QString &result, qsizetype at, QStringView t
     qsizetype from = 0;
     bool first = true;
     while (from <= all.size()) {
-        qsizetype end = indexOfCrLf(all.mid(from));
+        qsizetype end = anyCr ? indexOfCrLf(all.mid(from)) : -1;
         end = end < 0 ? all.size() : from + end;
         QStringView line = all.mid(from, end - from);
         from = end + 2;

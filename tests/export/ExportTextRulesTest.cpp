@@ -85,6 +85,25 @@ TEST(WrapText, BreaksOnlyAtBlanksAndKeepsEveryLineBreak)
     }
 }
 
+// A line holding markup is marked, and a line break is kept, wherever in the text they stand.
+TEST(WrapText, MarksMarkupAndKeepsBreaksWhereverTheyStand)
+{
+    clsRecipeExport e;
+    e.SetExportMode(1);
+    const QString mark(QChar(0xA0));
+    const auto wrap
+        = [&e](const QString &text) { return e.WrapText(text, 0, 0, 70, nullptr, true); };
+    for (int k = 0; k <= 17; ++k) {
+        const QString lead(k, u'a');
+        EXPECT_EQ(wrap(lead + QStringLiteral("<?xml")), mark + lead + QStringLiteral("<?xml")) << k;
+        EXPECT_EQ(wrap(lead + QStringLiteral("\r\n<?xml b")),
+            lead + QStringLiteral("\r\n") + mark + QStringLiteral("<?xml b"))
+            << k;
+        EXPECT_EQ(wrap(lead + QStringLiteral("  \r\nb")), lead + QStringLiteral("\r\nb")) << k;
+        EXPECT_EQ(wrap(lead + QStringLiteral("<b\r\nc")), lead + QStringLiteral("<b\r\nc")) << k;
+    }
+}
+
 TEST(WrapText, ShortLinesWidthAndLimit)
 {
     clsRecipeExport e;

@@ -349,7 +349,9 @@ TEST_P(DaoBackends, PreparedQueriesReadStoredTextsAsUtf8)
         QByteArray(16, 'a') + "\xC3\xA4" + QByteArray(15, 'b') + "\xC3\x9F",
         "5 \xE2\x82\xAC und mehr als sechzehn Zeichen", "Smiley \xF0\x9F\x98\x80 am Ende", "\xC3",
         QByteArray(20, 'a') + "\xC3", "\xC3(abc", "\xC0\x80 zu lang geschrieben",
-        QByteArray(17, 'x') + "\xFF" + "def", "\xED\xA0\x80 Ersatzzeichen"};
+        QByteArray(17, 'x') + "\xFF" + "def", "\xED\xA0\x80 Ersatzzeichen", QByteArray(16, 'd'),
+        QByteArray(23, 'e'), QByteArray(18, 'c') + "\xC3\xA4" + "de",
+        "\xC3\xA4" + QByteArray(30, 'f')};
     for (int i = 0; i < texts.size(); ++i)
         add(i + 1, S("Rezept"));
     db->Close();

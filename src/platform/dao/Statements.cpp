@@ -693,16 +693,30 @@ bool decodeShortUtf8(const unsigned char *p, qsizetype n, QString &into)
     if (into.size() != n)
         into.resize(n);
     char16_t *out = reinterpret_cast<char16_t *>(into.data());
-    // Plain ASCII (most short texts) in one simple pass that copies and looks at once.
-    unsigned char any = 0;
-    for (qsizetype k = 0; k < n; ++k) {
-        out[k] = p[k];
-        any |= p[k];
-    }
-    if (any < 0x80)
-        return true;
     qsizetype i = 0;
     qsizetype o = 0; // never past i: the sixteen characters written ahead stay inside n
+    if (n < 16) {
+        // Plain ASCII (most short texts) in one simple pass that copies and looks at once.
+        unsigned char any = 0;
+        for (qsizetype k = 0; k < n; ++k) {
+            out[k] = p[k];
+            any |= p[k];
+        }
+        if (any < 0x80)
+            return true;
+    } else {
+        // Longer texts sixteen bytes a step while they stay ASCII; the last step ends at the
+        // last byte (it writes again what the step before wrote, unchanged).
+        while (n - i >= 16) {
+            const int ascii = widenAscii16(p + i, out + i);
+            i += ascii;
+            if (ascii != 16)
+                break;
+        }
+        if (i == n || (n - i < 16 && widenAscii16(p + n - 16, out + n - 16) == 16))
+            return true;
+        o = i;
+    }
     while (i < n) {
         if (n - i >= 16) {
             const int ascii = widenAscii16(p + i, out + o);
