@@ -456,7 +456,7 @@ QString clsRecipeExport::WithoutControlCharacters(const QString &text)
 
 void clsRecipeExport::AddLine(const QString &input, bool noNewLine, bool convertHTML, bool noUTF8)
 {
-    if (appendPlainLine(input, !noNewLine))
+    if (appendPlainLine({input}, !noNewLine))
         return;
     const qint32 format = FormatOf(m_mode);
     const QString text
@@ -506,12 +506,11 @@ bool clsRecipeExport::takesPlainLines() const
 {
     // The plain text formats without digraphs and OEM view: there AddLine only drops control
     // characters, so a line without any is copied straight into the recipe's text.
-    // A plain text format is never a UTF-8 mode, so only the HTML option is left to ask.
     return m_plainLines && !m_settings.UmlautConvert && appContext().ExportCodePageFlag == 0
-        && (m_htmlOptions & 16) == 0;
+        && !isUtf8Output();
 }
 
-bool clsRecipeExport::appendPlainLine(std::initializer_list<QStringView> pieces)
+bool clsRecipeExport::appendPlainLine(std::initializer_list<QStringView> pieces, bool newLine)
 {
     if (!takesPlainLines())
         return false;
@@ -519,7 +518,7 @@ bool clsRecipeExport::appendPlainLine(std::initializer_list<QStringView> pieces)
     qsizetype n = 0;
     for (const QStringView piece : pieces)
         n += piece.size();
-    m_recipeBuffer.resize(at + n + 2);
+    m_recipeBuffer.resize(at + n + (newLine ? 2 : 0));
     char16_t *out = reinterpret_cast<char16_t *>(m_recipeBuffer.data()) + at;
     for (const QStringView piece : pieces) {
         if (!copyWithoutControls(piece.utf16(), piece.size(), out)) {
@@ -528,34 +527,16 @@ bool clsRecipeExport::appendPlainLine(std::initializer_list<QStringView> pieces)
         }
         out += piece.size();
     }
-    out[0] = u'\r';
-    out[1] = u'\n';
-    return true;
-}
-
-bool clsRecipeExport::appendPlainLine(QStringView text, bool newLine)
-{
-    if (!takesPlainLines())
-        return false;
-    const qsizetype at = m_recipeBuffer.size();
-    const qsizetype n = text.size();
-    m_recipeBuffer.resize(at + n + (newLine ? 2 : 0));
-    char16_t *out = reinterpret_cast<char16_t *>(m_recipeBuffer.data()) + at;
-    const char16_t *in = reinterpret_cast<const char16_t *>(text.data());
-    if (!copyWithoutControls(in, n, out)) {
-        m_recipeBuffer.truncate(at);
-        return false;
-    }
     if (newLine) {
-        out[n] = u'\r';
-        out[n + 1] = u'\n';
+        out[0] = u'\r';
+        out[1] = u'\n';
     }
     return true;
 }
 
 void clsRecipeExport::AddLine(QStringView text)
 {
-    if (!appendPlainLine(text, true))
+    if (!appendPlainLine({text}))
         AddLine(text.toString());
 }
 

@@ -160,11 +160,9 @@ private:
     void fail(const QString &message);
     void flushRecipe();
     void writeOut(const QString &byteText);
-    // Appends a line of a plain text format as it stands; false when it needs AddLine's
-    // conversions (nothing appended then).
-    bool appendPlainLine(QStringView text, bool newLine);
-    // The same for a line in pieces (always ended with CR LF).
-    bool appendPlainLine(std::initializer_list<QStringView> pieces);
+    // Appends a line of a plain text format, its pieces as they stand; false when it needs
+    // AddLine's conversions (nothing appended then).
+    bool appendPlainLine(std::initializer_list<QStringView> pieces, bool newLine = true);
     // Whether lines go into the recipe's text as they stand (a plain text format without
     // digraphs and OEM view).
     bool takesPlainLines() const;

@@ -347,6 +347,12 @@ qint32 ClRecipe::IngredCount()
         // Room for a usual recipe's lines at once.
         m_lines.reserve(24);
         m_loadedLines.reserve(24);
+        const auto keep = [this](std::unique_ptr<ClIngredient> line) {
+            if (m_db)
+                line->SetDB(*m_db);
+            m_loadedLines.emplace_back(*line);
+            m_lines.push_back(std::move(line));
+        };
         if (recipes::RecipeQueries *queries = recipes::TypedRecipeReads::QueriesOf(db())) {
             // Each row read straight into a line, one of the last recipe's where there is one.
             dao::Query &rows = *queries->lines;
@@ -360,10 +366,7 @@ qint32 ClRecipe::IngredCount()
                     m_spareLines.pop_back();
                 }
                 line->ReadTypedLine(rows, m_cur.ID);
-                if (m_db)
-                    line->SetDB(*m_db);
-                m_loadedLines.emplace_back(*line);
-                m_lines.push_back(std::move(line));
+                keep(std::move(line));
             }
         } else {
             ClIngredient reader;
@@ -373,10 +376,7 @@ qint32 ClRecipe::IngredCount()
                  more = reader.FindNextRecipeIngredient()) {
                 auto line = std::make_unique<ClIngredient>();
                 line->TakeReadLine(reader);
-                if (m_db)
-                    line->SetDB(*m_db);
-                m_loadedLines.emplace_back(*line);
-                m_lines.push_back(std::move(line));
+                keep(std::move(line));
             }
         }
     }
