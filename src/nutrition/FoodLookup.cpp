@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <atomic>
 #include <optional>
 #include <vector>
 
@@ -62,8 +63,11 @@ size_t qHash(const WordKey &key, size_t seed = 0) noexcept
 struct LookupCache {
     std::vector<BLSLookupEntry> entries; // slot 0 unused; empty = never created
     std::vector<QString> searchKeys; // FoodWordKey of each entry's SearchText
-    qint32 calls = 0;
-    qint32 hits = 0;
+    // Counted by the one thread that looks up (an import's matching may run on its own), read
+    // by the window that shows them.
+    std::atomic<qint32> calls {0};
+    std::atomic<qint32> hits {0};
+    std::atomic<qint32> entryCount {0};
     // The words (FoodWordKey) of KeyText and of SearchText to the ascending indexes of the
     // entries holding them, so a scan for the first equal entry costs one hash look-up.
     struct Holders {
@@ -95,6 +99,12 @@ bool isComponentCode(const QString &code)
 }
 
 using Holders = LookupCache::Holders;
+
+// One thread counts, others only read: no locked increment needed.
+void countOne(std::atomic<qint32> &counter)
+{
+    counter.store(counter.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}
 
 void addIndex(LookupCache &c, const WordKey &key, std::vector<qint32> Holders::*list, qint32 index)
 {
@@ -309,6 +319,7 @@ qint32 append(LookupCache &c, BLSLookupEntry entry)
 {
     c.entries.push_back(std::move(entry));
     const qint32 index = qint32(c.entries.size() - 1);
+    c.entryCount.store(index, std::memory_order_relaxed);
     c.searchKeys.resize(c.entries.size());
     c.searchKeys.back() = FoodWordKey(c.entries.back().SearchText);
     addKey(c, FoodWordKey(c.entries.back().KeyText), &Holders::byKey, index);
@@ -332,10 +343,11 @@ qint32 BLSFindByName(dao::Database &db, QStringView text, bool allowLike, bool e
     if (c.entries.size() <= 1) {
         c.entries.assign(1, BLSLookupEntry());
         c.searchKeys.assign(1, QString());
-        c.calls = 0;
-        c.hits = 0;
+        c.calls.store(0, std::memory_order_relaxed);
+        c.hits.store(0, std::memory_order_relaxed);
+        c.entryCount.store(0, std::memory_order_relaxed);
     }
-    ++c.calls;
+    countOne(c.calls);
     // Most texts an ingredient line is cut into find nothing; their first word tells.
     static std::vector<char16_t> buffer; // look-ups run on one thread, one at a time
     if (buffer.size() < size_t(FoodWordKeyRoom(text)))
@@ -350,7 +362,7 @@ qint32 BLSFindByName(dao::Database &db, QStringView text, bool allowLike, bool e
     const WordKey key
         = WordKey::viewing(QStringView(buffer.data(), WriteFoodWordKey(buffer.data(), text)));
     if (const qint32 cached = firstIndex(c, key)) {
-        ++c.hits;
+        countOne(c.hits);
         return cached;
     }
     const auto found = foods.byWords.constFind(key);
@@ -391,20 +403,26 @@ bool BLSFirstWordKnown(dao::Database &db, QStringView firstWord, bool englishNam
     return catalogue(db, englishNames, cache()).firstWords.contains(WordKey::viewing(firstWord));
 }
 
+void PrepareBLSLookup(dao::Database &db, bool englishNames)
+{
+    catalogue(db, englishNames, cache());
+}
+
 void CountBLSLookupCall(bool hit)
 {
     LookupCache &c = cache();
     if (c.entries.size() <= 1)
         return;
-    ++c.calls;
+    countOne(c.calls);
     if (hit)
-        ++c.hits;
+        countOne(c.hits);
 }
 
 BLSLookupCounters BLSLookupStats()
 {
     const LookupCache &c = cache();
-    return {c.entries.empty() ? 0 : qint32(c.entries.size() - 1), c.hits, c.calls};
+    return {c.entryCount.load(std::memory_order_relaxed), c.hits.load(std::memory_order_relaxed),
+        c.calls.load(std::memory_order_relaxed)};
 }
 
 void ResetBLSLookupCache()
@@ -412,6 +430,7 @@ void ResetBLSLookupCache()
     LookupCache &c = cache();
     c.entries.assign(1, BLSLookupEntry());
     c.searchKeys.assign(1, QString());
+    c.entryCount.store(0, std::memory_order_relaxed);
     c.byWords.clear();
     c.firstWords.clear();
     c.searchFirstWords.clear();

@@ -45,6 +45,10 @@ BLSLookupCounters BLSLookupStats();
 // written back into the cache are not asked). Reads the foods on first use.
 bool BLSFirstWordKnown(dao::Database &db, QStringView firstWord, bool englishNames);
 
+// Reads the foods' names and synonyms for that name column now, as the first lookup would
+// (a failure reaches the caller): lookups on another thread then read nothing more from db.
+void PrepareBLSLookup(dao::Database &db, bool englishNames);
+
 // Counts a lookup that a caller answered itself (the matching's memory of whole texts), as
 // answered from the cache when hit.
 void CountBLSLookupCall(bool hit);

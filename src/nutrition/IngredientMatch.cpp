@@ -10,6 +10,8 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QHash>
+#include <QMetaObject>
+#include <QThread>
 #include <QVarLengthArray>
 #include <utility>
 
@@ -17,12 +19,21 @@ namespace nutrition {
 
 namespace {
 
+// An import may match on a thread of its own; the pointer and the messages are the
+// application thread's.
+bool onApplicationThread()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return app != nullptr && QThread::currentThread() == app->thread();
+}
+
 // The wait pointer for one matching; given back however the matching ends.
 class WaitPointer {
 public:
     // An import that shows the wait pointer already pays no pointer change per line.
     WaitPointer()
-        : m_set(qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr
+        : m_set(onApplicationThread()
+            && qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr
             && !(QGuiApplication::overrideCursor()
                 && QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor))
     {
@@ -47,6 +58,12 @@ bool g_reported = false;
 
 void reportError(const dao::Error &e)
 {
+    if (!onApplicationThread()) {
+        if (QCoreApplication *app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(
+                app, [e] { reportError(e); }, Qt::QueuedConnection);
+        return;
+    }
     WriteErrorLog({e.number(), e.description(), QStringLiteral("MatchIngredientToBLS")});
     if (g_reported && g_reportedIn == BLSLookupGeneration())
         return;

@@ -31,7 +31,9 @@ QString TinnedFoodText(const QString &cleaned);
 // The food id (T_BLS_KEY.ID) for the ingredient text, 0 when none. interactive never asks
 // (every caller passes false). A database error ends this text's matching: it is reported
 // once until the lookup cache is next emptied (later ones only go to the error log), and the
-// text stays unmatched. The wait pointer shows while the lookups run.
+// text stays unmatched. The wait pointer shows while the lookups run. An import may call it on
+// a thread of its own (one at a time, nobody else looking up meanwhile): then the pointer is
+// left alone and the report goes to the application's thread.
 qint32 MatchIngredientToBLS(
     dao::Database &db, const QString &ingredientText, bool interactive, bool englishNames);
 

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QThread>
 
 namespace interaction {
 
@@ -169,6 +170,10 @@ void DoEvents()
 
 void DoEventsSometimes()
 {
+    // Text helpers that call this also run on worker threads, where no events are theirs.
+    if (QCoreApplication::instance() == nullptr
+        || QThread::currentThread() != QCoreApplication::instance()->thread())
+        return;
     static QElapsedTimer last; // monotonic
     if (last.isValid() && last.elapsed() < 50)
         return;

@@ -101,7 +101,8 @@ std::optional<QColor> AskColor(const QColor &initial, const QString &title = QSt
 // A call made from inside an event that DoEvents itself delivered does nothing.
 void DoEvents();
 // DoEvents for loops that call it per item: runs pending events at most every 50 ms, so the
-// window stays responsive without paying for the event loop on every item.
+// window stays responsive without paying for the event loop on every item. Off the
+// application's thread it does nothing.
 void DoEventsSometimes();
 
 } // namespace interaction
