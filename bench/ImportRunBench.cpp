@@ -286,6 +286,9 @@ RunFigures importOnce(QTemporaryDir &dir, const QString &file, const QString &na
         options.MatchFood = [work](const QString &text, bool english) {
             return nutrition::MatchIngredientToBLS(*work, text, false, english);
         };
+        // As the import window: matched on a thread of the saver's own.
+        options.PrepareMatching
+            = [work](bool english) { nutrition::PrepareBLSLookup(*work, english); };
         nutrition::ResetBLSLookupCache(); // as every import starts
         ImportSaver saver(session, *db, options);
         ImportRun run(session, *db, SavingHooks(saver));

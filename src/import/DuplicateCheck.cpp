@@ -11,6 +11,8 @@
 #include "platform/dao/Query.h"
 #include "search/SearchCriteria.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString kCandidateColumns = QStringLiteral(
@@ -223,9 +225,12 @@ void CheckTitle(
     // Unattended, a title alone proves nothing: with other ingredient lines it is another
     // recipe of the same name, and it is imported.
     const bool asking = session.AskDupe && ask;
-    if (session.AutoImport && !asking && !known->ByIdentity
-        && !sameIngredientsAsAny(db, rec, known->IDs))
-        return;
+    if (session.AutoImport && !asking && !known->ByIdentity) {
+        if (session.WriteWaitingLines && !known->IDs.isEmpty())
+            session.WriteWaitingLines(*std::max_element(known->IDs.begin(), known->IDs.end()));
+        if (!sameIngredientsAsAny(db, rec, known->IDs))
+            return;
+    }
     session.DuplicateID = known->ID;
     session.DuplicateTitle = known->Title;
     qint32 answer = kDupeIgnore;

@@ -18,6 +18,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <exception>
+#include <limits>
 
 ImportRunHooks SavingHooks(ImportSaver &saver)
 {
@@ -70,6 +71,10 @@ void ImportRun::commitBatch()
     if (!batch)
         return;
     try {
+        // Lines still waiting for their foods belong to the batch. Writing them fails only
+        // with the batch rolled back: then nothing of it is stored.
+        if (m_session.WriteWaitingLines)
+            m_session.WriteWaitingLines(std::numeric_limits<qint32>::max());
         batch->Commit();
     } catch (const std::exception &e) {
         // None of the batch is stored: its recipes count as failed, not as imported, and each
@@ -289,6 +294,10 @@ bool ImportRun::checkDuplicate(const RecipeName &recipe)
         ++m_result.Failed;
         m_result.Messages.append(notStored(nameOf(recipe),
             QStringLiteral("Doppelprüfung fehlgeschlagen: %1").arg(QString::fromUtf8(e.what()))));
+        // A check that lost the batch's transaction (lines that could not be written) ends the
+        // batch: no later recipe is written outside one.
+        if (m_batch && m_db.TransactionLevel() == 0)
+            commitBatch();
         return false;
     }
     return true;

@@ -19,6 +19,7 @@
 #include <limits>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -158,7 +159,11 @@ ImportSaver::ImportSaver(ImportSession &session, dao::Database &db, ImportSaveOp
 {
 }
 
-ImportSaver::~ImportSaver() = default;
+ImportSaver::~ImportSaver()
+{
+    if (m_matcher)
+        m_session.WriteWaitingLines = nullptr;
+}
 
 recipes::RecipeRowInserter &ImportSaver::table(int which)
 {
@@ -191,6 +196,15 @@ QString ImportSaver::SaveRez()
             && !m_db.IsServer()
         ? held.NextID
         : 0;
+    // Only a recipe that can be undone alone lets its lines wait for their foods; any other
+    // save first writes what waits, so rows and matching keep their order.
+    const bool matchAhead = aloneId != 0 && matchesAhead();
+    try {
+        writeWaitingLines(std::numeric_limits<qint32>::max(), !matchAhead);
+    } catch (const std::exception &e) {
+        return QStringLiteral("Rezept \"%1\" nicht gespeichert: %2")
+            .arg(rec.Title, QString::fromUtf8(e.what()));
+    }
     try {
         std::optional<dao::Transaction> transaction;
         if (aloneId == 0)
@@ -228,14 +242,17 @@ QString ImportSaver::SaveRez()
             rec.MenuCardTitle = rec.Title;
 
         writeHead(rec);
-        writeRows(rec, clearRows);
+        writeRows(rec, clearRows, matchAhead);
 
         if (transaction)
             transaction->Commit();
         advanceBatch(rec, fresh);
     } catch (const std::exception &e) {
-        if (aloneId != 0)
+        if (aloneId != 0) {
+            if (!m_waiting.empty() && m_waiting.back().ID == aloneId)
+                m_waiting.back().Dropped = true;
             removeRowsOf(aloneId);
+        }
         rec.ID = idBefore;
         rec.Books = booksBefore;
         return QStringLiteral("Rezept \"%1\" nicht gespeichert: %2")
@@ -342,7 +359,7 @@ void ImportSaver::writeHead(ImportedRecipe &rec)
 
 // The rows beside the header: ingredient lines, categories, preparation, cookbooks and
 // devices. With clearRows, rows an earlier recipe of the same ID left behind go first.
-void ImportSaver::writeRows(ImportedRecipe &rec, bool clearRows)
+void ImportSaver::writeRows(ImportedRecipe &rec, bool clearRows, bool matchAhead)
 {
     const QString id = QString::number(rec.ID);
     const recipes::CutReport cut = cutWarning(rec);
@@ -353,17 +370,10 @@ void ImportSaver::writeRows(ImportedRecipe &rec, bool clearRows)
     row.ID = rec.ID;
     // Food keys the file named stay; the others are matched when asked for, all before the
     // lines are written together.
-    if (m_options.MatchFoods && m_options.MatchFood) {
-        for (IngredientRecord &line : rec.Ingredients) {
-            if (line.IsTrenner || line.BLSid != QLatin1String("0")
-                || line.Ingredient.startsWith(u'-') || line.Ingredient.startsWith(u';'))
-                continue;
-            qint32 food = m_options.MatchFood(line.Ingredient, m_session.IsEnglish);
-            if (food == 0 && umlautConversionMayChange(line.Ingredient))
-                food = m_options.MatchFood(
-                    DigraphsToUmlauts(line.Ingredient, 1, 0), m_session.IsEnglish);
-            line.BLSid = QString::number(food);
-        }
+    if (m_options.MatchFoods && m_options.MatchFood && !matchAhead) {
+        for (IngredientRecord &line : rec.Ingredients)
+            if (asksForFood(line))
+                line.BLSid = QString::number(matchText(line.Ingredient, m_session.IsEnglish));
     }
     auto lineRow = [&](qsizetype i) -> const recipes::LineRowValues & {
         const IngredientRecord &line = rec.Ingredients[i];
@@ -382,9 +392,28 @@ void ImportSaver::writeRows(ImportedRecipe &rec, bool clearRows)
         row.Processing = line.Verarbeitung;
         return row;
     };
-    writeTogether(
-        lines, rec.Ingredients.size(), [&](qsizetype i) { lines.QueueLine(lineRow(i), cut); },
-        &rec.Warnings);
+    if (matchAhead) {
+        // The lines wait for their foods, matched on the queue's thread in the order saved;
+        // what writing them would cut is told now, with the recipe.
+        WaitingLines &waiting = m_waiting.emplace_back();
+        waiting.ID = rec.ID;
+        waiting.Job.english = m_session.IsEnglish;
+        waiting.Rows.reserve(size_t(rec.Ingredients.size()));
+        for (qsizetype i = 0; i < rec.Ingredients.size(); ++i) {
+            const recipes::LineRowValues &values = lineRow(i);
+            lines.CheckLine(values, cut);
+            if (asksForFood(rec.Ingredients[i])) {
+                waiting.Asking.push_back(size_t(i));
+                waiting.Job.texts.push_back(rec.Ingredients[i].Ingredient);
+            }
+            waiting.Rows.push_back(values);
+        }
+        waiting.Number = m_matcher->Add(waiting.Job);
+    } else {
+        writeTogether(
+            lines, rec.Ingredients.size(), [&](qsizetype i) { lines.QueueLine(lineRow(i), cut); },
+            &rec.Warnings);
+    }
 
     if (clearRows)
         m_db.Execute(
@@ -431,5 +460,98 @@ void ImportSaver::advanceBatch(const ImportedRecipe &rec, bool fresh)
             if (batch.FreeFrom > 0)
                 batch.FreeFrom = after == 0 ? 0 : std::max(batch.FreeFrom, after);
         }
+    }
+}
+
+bool ImportSaver::asksForFood(const IngredientRecord &line) const
+{
+    return !line.IsTrenner && line.BLSid == QLatin1String("0") && !line.Ingredient.startsWith(u'-')
+        && !line.Ingredient.startsWith(u';');
+}
+
+qint32 ImportSaver::matchText(const QString &text, bool english) const
+{
+    qint32 food = m_options.MatchFood(text, english);
+    if (food == 0 && umlautConversionMayChange(text))
+        food = m_options.MatchFood(DigraphsToUmlauts(text, 1, 0), english);
+    return food;
+}
+
+bool ImportSaver::matchesAhead()
+{
+    if (!m_options.MatchFoods || !m_options.MatchFood || !m_options.PrepareMatching
+        || m_aheadRefused)
+        return false;
+    const bool english = m_session.IsEnglish;
+    if (!m_matcher) {
+        // With one processor the thread would only take turns with the run.
+        if (std::thread::hardware_concurrency() < 2) {
+            m_aheadRefused = true;
+            return false;
+        }
+    } else if (!m_prepared[english ? 1 : 0]) {
+        m_matcher->WaitFor(m_matcher->Added()); // the look-up is this thread's meanwhile
+    }
+    if (!m_prepared[english ? 1 : 0]) {
+        try {
+            m_options.PrepareMatching(english);
+        } catch (const std::exception &) {
+            // Matched while saving, where the look-up reports its own failure.
+            m_aheadRefused = true;
+            return false;
+        }
+        m_prepared[english ? 1 : 0] = true;
+    }
+    if (!m_matcher) {
+        m_matcher = std::make_unique<FoodMatchQueue>(
+            [this](const QString &text, bool inEnglish) { return matchText(text, inEnglish); });
+        m_session.WriteWaitingLines = [this](qint32 upToId) { writeWaitingLines(upToId, true); };
+    }
+    return true;
+}
+
+void ImportSaver::writeWaitingLines(qint32 upToId, bool wait)
+{
+    if (m_waiting.empty())
+        return;
+    try {
+        // The recipes whose lines go now: with their foods put in, all in one go.
+        size_t count = 0;
+        for (; count < m_waiting.size(); ++count) {
+            WaitingLines &w = m_waiting[count];
+            if (w.ID > upToId)
+                break;
+            if (wait)
+                m_matcher->WaitFor(w.Number);
+            else if (!m_matcher->Matched(w.Number))
+                break;
+            if (!w.Job.error.isEmpty())
+                throw std::runtime_error(w.Job.error.toStdString());
+            for (size_t k = 0; k < w.Asking.size() && k < w.Job.foods.size(); ++k)
+                w.Rows[w.Asking[k]].Food = w.Job.foods[k];
+        }
+        if (count == 0)
+            return;
+        std::vector<const recipes::LineRowValues *> rows;
+        for (size_t i = 0; i < count; ++i)
+            if (!m_waiting[i].Dropped)
+                for (const recipes::LineRowValues &row : m_waiting[i].Rows)
+                    rows.push_back(&row);
+        recipes::RecipeRowInserter &lines = table(kLines);
+        writeTogether(
+            lines, qsizetype(rows.size()), [&](qsizetype i) { lines.QueueLine(*rows[size_t(i)]); },
+            nullptr);
+        m_waiting.erase(m_waiting.begin(), m_waiting.begin() + qsizetype(count));
+    } catch (...) {
+        // No recipe of the batch may be stored without its lines.
+        m_matcher->WaitFor(m_matcher->Added());
+        m_waiting.clear();
+        try {
+            if (m_db.TransactionLevel() > 0)
+                m_db.Rollback();
+        } catch (const std::exception &) {
+            // Gone already.
+        }
+        throw;
     }
 }

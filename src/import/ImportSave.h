@@ -6,9 +6,14 @@
 // are cut with a warning.
 #pragma once
 
+#include "import/FoodMatchQueue.h"
+#include "recipes/RecipeRows.h"
+
 #include <QString>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace dao {
 class Database;
@@ -18,6 +23,7 @@ class RecipeRowInserter;
 } // namespace recipes
 class ImportSession;
 struct ImportedRecipe;
+struct IngredientRecord;
 
 struct ImportSaveOptions {
     bool MatchFoods = false; // match ingredient texts to the food database
@@ -26,6 +32,11 @@ struct ImportSaveOptions {
     QString NewBookTitle; // the cookbook created when the session's TargetBook is -1
     // The food key of an ingredient text (0 none), English names when english is set.
     std::function<qint32(const QString &text, bool english)> MatchFood;
+    // With it set, MatchFood may run on a thread of the saver's own while the saver writes (the
+    // lines of a new recipe then wait for their foods, at the latest until the batch is
+    // committed): it reads on this thread what matching texts of that language needs from the
+    // database. When it throws, every recipe is matched while it is saved.
+    std::function<void(bool english)> PrepareMatching;
 };
 
 // What the import uses of the food database; filled by the nutrition part at start-up.
@@ -40,6 +51,8 @@ struct ImportFoodHooks {
         qint32 calls = 0;
     };
     std::function<Counters()> counters;
+    // Reads from the work database what matching needs (ImportSaveOptions::PrepareMatching).
+    std::function<void(dao::Database &work, bool english)> prepare;
 };
 ImportFoodHooks &importFoodHooks();
 
@@ -60,7 +73,9 @@ public:
     ImportSaver &operator=(const ImportSaver &) = delete;
 
     // Saves session.Rec as Rec.Decision says. Returns an error text; empty when the recipe was
-    // saved or deliberately left out (the counters tell which).
+    // saved or deliberately left out (the counters tell which). A new recipe's ingredient
+    // lines may wait for their foods (see ImportSaveOptions::PrepareMatching); the session's
+    // WriteWaitingLines writes them, and the batch must not be committed before.
     QString SaveRez();
     const ImportSaveCounters &Counters() const { return m_counters; }
 
@@ -70,7 +85,16 @@ private:
     // The steps of SaveRez.
     bool leftOutAsTwin(ImportedRecipe &rec);
     void writeHead(ImportedRecipe &rec);
-    void writeRows(ImportedRecipe &rec, bool clearRows);
+    void writeRows(ImportedRecipe &rec, bool clearRows, bool matchAhead);
+    // Whether this save's foods can be matched on the queue's thread (started on first use).
+    bool matchesAhead();
+    bool asksForFood(const IngredientRecord &line) const;
+    // The food of an ingredient text, tried again with its digraphs as umlauts.
+    qint32 matchText(const QString &text, bool english) const;
+    // Writes the waiting lines of the recipes up to upToId, waiting for their foods; with
+    // wait false only those whose foods are there, from the first on. A failure rolls the
+    // batch back (nothing of it may be stored without them) and is raised.
+    void writeWaitingLines(qint32 upToId, bool wait);
     void advanceBatch(const ImportedRecipe &rec, bool fresh);
     void removeRowsOf(qint32 id);
 
@@ -79,4 +103,18 @@ private:
     dao::Database &m_db;
     ImportSaveOptions m_options;
     ImportSaveCounters m_counters;
+    // A saved recipe's ingredient lines while their foods are matched: the rows, the rows
+    // that ask for a food, and the texts handed to the matching.
+    struct WaitingLines {
+        qint32 ID = 0;
+        std::vector<recipes::LineRowValues> Rows;
+        std::vector<size_t> Asking;
+        FoodMatchQueue::Job Job;
+        quint64 Number = 0;
+        bool Dropped = false; // the recipe's save failed after its lines were taken
+    };
+    std::deque<WaitingLines> m_waiting; // in the order saved; each Job stays in place
+    bool m_prepared[2] = {false, false}; // [english]: read for matching on the thread
+    bool m_aheadRefused = false;
+    std::unique_ptr<FoodMatchQueue> m_matcher; // last: it ends before the jobs it holds
 };

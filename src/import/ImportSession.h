@@ -191,6 +191,10 @@ public:
         qint32 NextID = 0; // MAX(ID)+1 of the recipe headers
         qint32 FreeFrom = 0; // no ingredient, category, text or link row has an ID this high
     } Batch;
+    // Saved recipes whose ingredient lines still wait for their foods (the saver matches them
+    // on a thread of its own): writes the lines of every waiting recipe up to that ID, before
+    // anything reads them. Set by the saver while it holds such lines.
+    std::function<void(qint32 upToId)> WriteWaitingLines;
 
     ImportedRecipe Rec;
     IngredientRecord CmlIngredient;

@@ -33,6 +33,8 @@ public:
     // (dao::Inserter::Queue); Written tells how many of them went in.
     void QueueLine(const LineRowValues &row, const CutReport &cut = {});
     void QueueCategory(qint32 recipe, qint32 no, qint32 category);
+    // Reports to cut what Line would cut of row, and writes nothing.
+    void CheckLine(const LineRowValues &row, const CutReport &cut);
     void Flush();
     int Written() const;
 

@@ -133,6 +133,22 @@ struct InsertSink {
     void time(int column, const QDateTime &v) const { insert.SetDate(at(column), v); }
 };
 
+// Sets nothing: the column rules run only for what they report (texts cut to their column).
+struct CheckSink {
+    dao::Inserter &insert;
+    const std::array<int, 26> &columns;
+    int at(int column) const { return columns[size_t(column)]; }
+    int type(int column) const { return insert.Type(at(column)); }
+    int size(int column) const { return insert.Size(at(column)); }
+    QString name(int column) const { return insert.Name(at(column)); }
+    void number(int, qint32) const { }
+    void big(int, qint64) const { }
+    void flag(int, bool) const { }
+    void real(int, double) const { }
+    void text(int, const QString &) const { }
+    void time(int, const QDateTime &) const { }
+};
+
 // The column rules, one for both writers.
 template<class Sink>
 void setText(const Sink &sink, int column, const QString &text, const CutReport &cut)
@@ -320,6 +336,11 @@ void RecipeRowInserter::QueueLine(const LineRowValues &row, const CutReport &cut
 {
     writeLine(InsertSink {*m_insert, m_columns}, row, cut);
     m_insert->Queue();
+}
+
+void RecipeRowInserter::CheckLine(const LineRowValues &row, const CutReport &cut)
+{
+    writeLine(CheckSink {*m_insert, m_columns}, row, cut);
 }
 
 void RecipeRowInserter::QueueCategory(qint32 recipe, qint32 no, qint32 category)

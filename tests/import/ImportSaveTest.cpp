@@ -444,4 +444,84 @@ TEST_F(ImportSave, AFailedSaveInsideABatchLeavesNoRowBehind)
     }
 }
 
+// With matching on a thread of the saver's own, a recipe's lines wait for their foods: the
+// same rows, foods, counts and messages as matching while saving, in the same order; an
+// unattended duplicate check that compares the lines of the recipe saved just before sees
+// them, and a text found only with its digraphs as umlauts is tried again on that thread.
+TEST_F(ImportSave, FoodsMatchedOnTheirOwnThreadStoreWhatMatchingWhileSavingStores)
+{
+    QByteArray text;
+    const auto recipe = [&text](const char *title, const char *lines) {
+        text += QByteArray("MMMMM----- Recipe via Meal-Master (tm) v8.06\r\n\r\n      Title: ")
+            + title + "\r\n Categories: Suppe\r\n      Yield: 2\r\n\r\n" + lines
+            + "\r\n  Kochen.\r\n\r\nMMMMM\r\n\r\n";
+    };
+    recipe("Null", "      1    Ei\r\n");
+    recipe("Eins", "      1    Ei\r\n    200    Kaese, gerieben\r\n");
+    recipe("Eins", "      1    Ei\r\n    200    Kaese, gerieben\r\n"); // the same recipe again
+    recipe("Zwei",
+        "      1    Zwiebel, in sehr feine Wuerfel geschnitten und dann\r\n"
+        "           -in reichlich Butter langsam glasig geduenstet, bis sie weich ist\r\n"
+        "           -und duftet\r\n      2    Eier\r\n");
+    for (int i = 0; i < 40; ++i) // more than one hand-over
+        recipe(QByteArray("Rezept ").append(QByteArray::number(i)).constData(),
+            "      1    Ei\r\n    100 g  Mehl\r\n      1 pn Salz\r\n");
+    const QString file = env.filePath(QStringLiteral("thread.mmf"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    struct Outcome {
+        ImportRunResult result;
+        QStringList lines; // ID, No, text, processing, food
+        int prepared = 0;
+    };
+    const auto importOnce = [&](int n, bool onThread) {
+        openFresh(n);
+        Outcome out;
+        DatabaseImportLookup lookup(*db);
+        ImportSession session(lookup);
+        session.AutoImport = true;
+        ImportSaveOptions options;
+        options.MatchFoods = true;
+        // A food for every text but "Kaese", which is found as "Käse".
+        options.MatchFood = [](const QString &ingredient, bool) -> qint32 {
+            if (ingredient.startsWith(QStringLiteral("Käse")))
+                return 7;
+            return ingredient.startsWith(QLatin1String("Kaese")) ? 0 : qint32(ingredient.size());
+        };
+        if (onThread)
+            options.PrepareMatching = [&out](bool) { ++out.prepared; };
+        ImportSaver saver(session, *db, options);
+        ImportRun run(session, *db, SavingHooks(saver));
+        out.result = run.Run({file});
+        auto rs = db->OpenRecordset(
+            QStringLiteral("SELECT ID, [No], ZutText, ZutVerarbeitung, ZutBLSID FROM T_REZ_ZUTAT "
+                           "WHERE ID>5 ORDER BY ID, [No]"));
+        for (; !rs->EOF(); rs->MoveNext())
+            out.lines.append(
+                QStringLiteral("%1 %2 %3 | %4 | %5")
+                    .arg(rs->Fields(0).Value().toString(), rs->Fields(1).Value().toString(),
+                        rs->Fields(2).Value().toString(), rs->Fields(3).Value().toString(),
+                        rs->Fields(4).Value().toString()));
+        return out;
+    };
+    const Outcome saving = importOnce(1, false);
+    const Outcome ahead = importOnce(2, true);
+    EXPECT_EQ(ahead.prepared, 1);
+    for (const Outcome *o : {&saving, &ahead}) {
+        const std::string messages = o->result.Messages.join(u'\n').toStdString();
+        EXPECT_EQ(o->result.Imported, 43) << messages;
+        EXPECT_EQ(o->result.Skipped, 1) << messages;
+        EXPECT_EQ(o->result.Failed, 0) << messages;
+        EXPECT_TRUE(o->lines.contains(QStringLiteral("7 2 Kaese, gerieben |  | 7")))
+            << o->lines.join(u'\n').toStdString();
+    }
+    EXPECT_EQ(ahead.lines, saving.lines);
+    EXPECT_EQ(ahead.result.Messages, saving.result.Messages);
+    EXPECT_TRUE(ahead.result.Messages.join(u'\n').contains(QStringLiteral("gekürzt")))
+        << ahead.result.Messages.join(u'\n').toStdString();
+}
+
 } // namespace

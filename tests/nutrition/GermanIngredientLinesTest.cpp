@@ -337,6 +337,9 @@ protected:
         options.MatchFood = [work](const QString &text, bool english) {
             return nutrition::MatchIngredientToBLS(*work, text, false, english);
         };
+        // Matched on the saver's own thread, in the order saved.
+        options.PrepareMatching
+            = [work](bool english) { nutrition::PrepareBLSLookup(*work, english); };
         ImportSaver saver(session, *db, options);
         ImportRun run(session, *db, SavingHooks(saver));
         const ImportRunResult result = run.Run({file});

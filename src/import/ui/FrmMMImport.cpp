@@ -667,6 +667,9 @@ void FrmMMImport::startRun()
         so.MatchFood = [work](const QString &text, bool english) {
             return importFoodHooks().match(*work, text, english);
         };
+        if (foods.prepare)
+            so.PrepareMatching
+                = [work](bool english) { importFoodHooks().prepare(*work, english); };
     }
     so.Reformat = ui->chkreformat->isChecked();
     so.Language = reading.Language;

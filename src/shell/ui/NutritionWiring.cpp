@@ -79,6 +79,10 @@ void InstallNutritionWiring()
 };
 import.resetCache = [] { nutrition::ResetBLSLookupCache();
 }; // namespace shell::ui
+import.prepare = [](dao::Database & work, bool english) {
+    nutrition::PrepareBLSLookup(work, english);
+}
+;
 import.counters = [] { const nutrition::BLSLookupCounters c = nutrition::BLSLookupStats();
 return ImportFoodHooks::Counters {c.Entries, c.Hits, c.Calls};
 }
