@@ -62,6 +62,9 @@ struct ProgramGlobals {
     QString LanguageCode = QStringLiteral("DE");
     QString LanguageName = QStringLiteral("Deutsch");
     QElapsedTimer SplashStart; // monotonic: the minimum splash time survives midnight
+    // Milliseconds of the clock's second in which the splash appeared: the minimum time
+    // counts whole seconds of the clock, so it ends when the third full second begins.
+    qint32 SplashStartIntoSecond = 0;
     qint32 SplashMinimumMs = 3000;
     bool ShiftHeld = false;
     bool UpdateAvailable = false;

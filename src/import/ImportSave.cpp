@@ -525,7 +525,7 @@ void ImportSaver::writeWaitingLines(qint32 upToId, bool wait)
                 m_matcher->WaitFor(w.Number);
             else if (!m_matcher->Matched(w.Number))
                 break;
-            if (!w.Job.error.isEmpty())
+            if (!w.Dropped && !w.Job.error.isEmpty())
                 throw std::runtime_error(w.Job.error.toStdString());
             for (size_t k = 0; k < w.Asking.size() && k < w.Job.foods.size(); ++k)
                 w.Rows[w.Asking[k]].Food = w.Job.foods[k];

@@ -391,9 +391,10 @@ void Mainform::MDIForm_Load()
     ui->Toolbar1->setVisible(toolbarOn);
     RefreshMainStatus();
 
-    // The splash stays at least three seconds, counted on a monotonic clock.
+    // The splash stays until the clock's third whole second after it appeared, counted on a
+    // monotonic clock.
     ProgramGlobals &g = programGlobals();
-    WaitForSplashMinimum(g.SplashStart, g.SplashMinimumMs);
+    WaitForSplashMinimum(g.SplashStart, g.SplashMinimumMs, g.SplashStartIntoSecond);
 
     show();
     DoEvents();

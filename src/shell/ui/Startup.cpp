@@ -82,6 +82,7 @@
 #include <QLocale>
 #include <QPointer>
 #include <QPrinter>
+#include <QTime>
 #include <QTimer>
 #include <QTranslator>
 #include <pwd.h>
@@ -483,6 +484,7 @@ std::optional<int> Main()
     if (!upgrade) {
         ShowSplash();
         g.SplashStart.start();
+        g.SplashStartIntoSecond = QTime::currentTime().msec();
         splashStatus()->setSplashLabel(Splash()->findChild<QLabel *>(QStringLiteral("lblInfo")));
         setStatusDisplay(splashStatus());
         DoEvents();

@@ -208,11 +208,18 @@ frmSplash *ShowSplash()
     return splashWindow();
 }
 
-void WaitForSplashMinimum(const QElapsedTimer &start, qint32 minimumMs)
+qint64 SplashTimeLeft(qint64 elapsedMs, qint32 minimumMs, qint32 intoSecondMs)
+{
+    if (minimumMs <= 0)
+        return 0;
+    return qint64(minimumMs) - std::clamp(intoSecondMs, 0, 999) - elapsedMs;
+}
+
+void WaitForSplashMinimum(const QElapsedTimer &start, qint32 minimumMs, qint32 intoSecondMs)
 {
     if (!start.isValid())
         return;
-    const qint64 left = minimumMs - start.elapsed();
+    const qint64 left = SplashTimeLeft(start.elapsed(), minimumMs, intoSecondMs);
     if (left <= 0)
         return;
     // Events go on while the time runs, but the thread sleeps between them.

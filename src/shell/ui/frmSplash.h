@@ -41,9 +41,12 @@ private:
 frmSplash *Splash();
 // Loads and shows the splash window above all others.
 frmSplash *ShowSplash();
-// Lets events run until minimumMs have passed since start (nothing when start is not set),
-// sleeping between events.
-void WaitForSplashMinimum(const QElapsedTimer &start, qint32 minimumMs);
+// What is left of the splash's minimum time after elapsedMs: the time counts whole seconds of
+// the clock, so a splash that appeared intoSecondMs into a second waits that much less.
+qint64 SplashTimeLeft(qint64 elapsedMs, qint32 minimumMs, qint32 intoSecondMs);
+// Lets events run while SplashTimeLeft is above 0 (nothing when start is not set), sleeping
+// between events.
+void WaitForSplashMinimum(const QElapsedTimer &start, qint32 minimumMs, qint32 intoSecondMs);
 // Unloads it when loaded.
 void UnloadSplash();
 

@@ -40,7 +40,7 @@ TEST(SplashMinimumTime, WaitsWithoutSpinning)
     QElapsedTimer start;
     start.start();
     const double cpuBefore = threadCpuSeconds();
-    shell::ui::WaitForSplashMinimum(start, 800);
+    shell::ui::WaitForSplashMinimum(start, 800, 0);
     const double cpu = threadCpuSeconds() - cpuBefore;
     const qint64 waited = start.elapsed();
     EXPECT_GE(waited, 800);
@@ -50,9 +50,23 @@ TEST(SplashMinimumTime, WaitsWithoutSpinning)
     // Nothing to wait for: no start time, or the time already passed.
     QElapsedTimer none;
     start.restart();
-    shell::ui::WaitForSplashMinimum(none, 5000);
-    shell::ui::WaitForSplashMinimum(start, 0);
+    shell::ui::WaitForSplashMinimum(none, 5000, 0);
+    shell::ui::WaitForSplashMinimum(start, 0, 0);
     EXPECT_LT(start.elapsed(), 1000);
+}
+
+// The minimum time ends when the clock's third whole second after the splash appeared begins:
+// a splash that came late in a second waits that much less.
+TEST(SplashMinimumTime, CountsWholeSecondsOfTheClock)
+{
+    const struct {
+        qint64 elapsed;
+        qint32 intoSecond;
+        qint64 left;
+    } times[] = {{0, 0, 3000}, {0, 999, 2001}, {1500, 400, 1100}, {2600, 400, 0}, {5000, 0, -2000}};
+    for (const auto &t : times)
+        EXPECT_EQ(shell::ui::SplashTimeLeft(t.elapsed, 3000, t.intoSecond), t.left) << t.elapsed;
+    EXPECT_EQ(shell::ui::SplashTimeLeft(0, 0, 500), 0) << "no minimum time at all";
 }
 
 // An X display with a window manager of its own, and the program on it.
