@@ -515,7 +515,7 @@ void ImportSaver::writeWaitingLines(qint32 upToId, bool wait)
     if (m_waiting.empty())
         return;
     try {
-        // The recipes whose lines go now: with their foods put in, all in one go.
+        // The recipes whose lines go now, with their foods put in.
         size_t count = 0;
         for (; count < m_waiting.size(); ++count) {
             WaitingLines &w = m_waiting[count];
@@ -530,17 +530,16 @@ void ImportSaver::writeWaitingLines(qint32 upToId, bool wait)
             for (size_t k = 0; k < w.Asking.size() && k < w.Job.foods.size(); ++k)
                 w.Rows[w.Asking[k]].Food = w.Job.foods[k];
         }
-        if (count == 0)
-            return;
-        std::vector<const recipes::LineRowValues *> rows;
-        for (size_t i = 0; i < count; ++i)
-            if (!m_waiting[i].Dropped)
-                for (const recipes::LineRowValues &row : m_waiting[i].Rows)
-                    rows.push_back(&row);
+        // Each recipe's lines go in together, as when they are written at once: statements of
+        // as many rows as recipes have lines, not of every count up to the largest.
         recipes::RecipeRowInserter &lines = table(kLines);
-        writeTogether(
-            lines, qsizetype(rows.size()), [&](qsizetype i) { lines.QueueLine(*rows[size_t(i)]); },
-            nullptr);
+        for (size_t i = 0; i < count; ++i) {
+            const std::vector<recipes::LineRowValues> &rows = m_waiting[i].Rows;
+            if (!m_waiting[i].Dropped)
+                writeTogether(
+                    lines, qsizetype(rows.size()),
+                    [&](qsizetype k) { lines.QueueLine(rows[size_t(k)]); }, nullptr);
+        }
         m_waiting.erase(m_waiting.begin(), m_waiting.begin() + qsizetype(count));
     } catch (...) {
         // No recipe of the batch may be stored without its lines.
