@@ -117,14 +117,18 @@ struct FieldSink {
     void time(int column, const QDateTime &v) const { field(column).setValue(v); }
 };
 
-// Sets the next row of a typed insert.
-struct InsertSink {
+// The columns of a typed insert, as the column rules ask for them.
+struct InsertColumns {
     dao::Inserter &insert;
     const std::array<int, 26> &columns;
     int at(int column) const { return columns[size_t(column)]; }
     int type(int column) const { return insert.Type(at(column)); }
     int size(int column) const { return insert.Size(at(column)); }
     QString name(int column) const { return insert.Name(at(column)); }
+};
+
+// Sets the next row of a typed insert.
+struct InsertSink : InsertColumns {
     void number(int column, qint32 v) const { insert.SetNumber(at(column), v); }
     void big(int column, qint64 v) const { insert.SetNumber(at(column), v); }
     void flag(int column, bool v) const { insert.SetBool(at(column), v); }
@@ -134,13 +138,7 @@ struct InsertSink {
 };
 
 // Sets nothing: the column rules run only for what they report (texts cut to their column).
-struct CheckSink {
-    dao::Inserter &insert;
-    const std::array<int, 26> &columns;
-    int at(int column) const { return columns[size_t(column)]; }
-    int type(int column) const { return insert.Type(at(column)); }
-    int size(int column) const { return insert.Size(at(column)); }
-    QString name(int column) const { return insert.Name(at(column)); }
+struct CheckSink : InsertColumns {
     void number(int, qint32) const { }
     void big(int, qint64) const { }
     void flag(int, bool) const { }
@@ -316,36 +314,36 @@ RecipeRowInserter::~RecipeRowInserter() = default;
 
 void RecipeRowInserter::Header(const HeaderRowValues &row, const CutReport &cut)
 {
-    writeHeader(InsertSink {*m_insert, m_columns}, row, cut);
+    writeHeader(InsertSink {{*m_insert, m_columns}}, row, cut);
     m_insert->Insert();
 }
 
 void RecipeRowInserter::Line(const LineRowValues &row, const CutReport &cut)
 {
-    writeLine(InsertSink {*m_insert, m_columns}, row, cut);
+    writeLine(InsertSink {{*m_insert, m_columns}}, row, cut);
     m_insert->Insert();
 }
 
 void RecipeRowInserter::Category(qint32 recipe, qint32 no, qint32 category)
 {
-    writeCategory(InsertSink {*m_insert, m_columns}, recipe, no, category);
+    writeCategory(InsertSink {{*m_insert, m_columns}}, recipe, no, category);
     m_insert->Insert();
 }
 
 void RecipeRowInserter::QueueLine(const LineRowValues &row, const CutReport &cut)
 {
-    writeLine(InsertSink {*m_insert, m_columns}, row, cut);
+    writeLine(InsertSink {{*m_insert, m_columns}}, row, cut);
     m_insert->Queue();
 }
 
 void RecipeRowInserter::CheckLine(const LineRowValues &row, const CutReport &cut)
 {
-    writeLine(CheckSink {*m_insert, m_columns}, row, cut);
+    writeLine(CheckSink {{*m_insert, m_columns}}, row, cut);
 }
 
 void RecipeRowInserter::QueueCategory(qint32 recipe, qint32 no, qint32 category)
 {
-    writeCategory(InsertSink {*m_insert, m_columns}, recipe, no, category);
+    writeCategory(InsertSink {{*m_insert, m_columns}}, recipe, no, category);
     m_insert->Queue();
 }
 
@@ -361,13 +359,13 @@ int RecipeRowInserter::Written() const
 
 void RecipeRowInserter::Link(qint32 recipe, qint32 other)
 {
-    writeLink(InsertSink {*m_insert, m_columns}, recipe, other);
+    writeLink(InsertSink {{*m_insert, m_columns}}, recipe, other);
     m_insert->Insert();
 }
 
 void RecipeRowInserter::Preparation(qint32 recipe, const QString &text)
 {
-    writePreparation(InsertSink {*m_insert, m_columns}, recipe, text, [this](const auto &set) {
+    writePreparation(InsertSink {{*m_insert, m_columns}}, recipe, text, [this](const auto &set) {
         set();
         m_insert->Insert();
     });
