@@ -13,6 +13,9 @@
 #include <QStringTokenizer>
 #include <cstring>
 #include <exception>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -403,7 +406,7 @@ bool ImportSession::IsExtensionStart(const QString &line)
 
 namespace {
 
-// Whether v holds "-": four characters at a time, inline, as it runs on every line.
+// Whether v holds "-": eight (or four) characters at a time, inline, as it runs on every line.
 bool hasDash(QStringView v)
 {
     constexpr quint64 ones = 0x0001000100010001ULL;
@@ -411,6 +414,14 @@ bool hasDash(QStringView v)
     const char16_t *p = v.utf16();
     const qsizetype n = v.size();
     qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i dash = _mm_set1_epi16(u'-');
+    for (; i + 8 <= n; i += 8) {
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(w, dash)) != 0)
+            return true;
+    }
+#endif
     for (; i + 4 <= n; i += 4) {
         quint64 word;
         std::memcpy(&word, p + i, 8);
@@ -525,6 +536,10 @@ void ImportSession::ImportCategories()
         CurLine.truncate(0); // keeps its storage for the next line
         return;
     }
+    // A file whose category lines hardly repeat (each recipe its own mix) is not remembered
+    // line by line: that would cost more than it saves.
+    ++m_catLineMisses;
+    const bool worthIt = m_catLineMisses < 2000 || m_catLineHits * 4 >= m_catLineMisses;
     QList<std::pair<QString, qsizetype>> resolved;
     bool allKnown = true;
     const QString list = SqlSafeText(text, 1);
@@ -535,15 +550,19 @@ void ImportSession::ImportCategories()
         if (trimmed.isEmpty())
             continue;
         const QString token = trimmed.toString();
-        if (token.compare(QLatin1String("VORLAGE"), Qt::CaseInsensitive) == 0
-            || token.compare(QLatin1String("TEMPLATE"), Qt::CaseInsensitive) == 0) {
+        // Case folding keeps these words' length, so only tokens of their length can match.
+        if ((token.size() == 7 && token.compare(QLatin1String("VORLAGE"), Qt::CaseInsensitive) == 0)
+            || (token.size() == 8
+                && token.compare(QLatin1String("TEMPLATE"), Qt::CaseInsensitive) == 0)) {
             Rec.IsTemplate = true;
-            resolved.append({token, -1});
+            if (worthIt)
+                resolved.append({token, -1});
             continue;
         }
         const qsizetype pos = knownCategory(nameForms(token));
         allKnown = allKnown && pos >= 0;
-        resolved.append({token, pos});
+        if (worthIt)
+            resolved.append({token, pos});
         if (pos >= 0) {
             // As FindOrAddCategory takes a known category, without looking it up again.
             ++CatKnownAnzahl;
@@ -552,10 +571,6 @@ void ImportSession::ImportCategories()
             FindOrAddCategory(token, false);
         }
     }
-    // A file whose category lines hardly repeat (each recipe its own mix) is not remembered
-    // line by line: that would cost more than it saves.
-    ++m_catLineMisses;
-    const bool worthIt = m_catLineMisses < 2000 || m_catLineHits * 4 >= m_catLineMisses;
     if (allKnown && worthIt && m_catLinesFor == CatCache.size())
         m_catLines.insert(text, resolved);
     CurLine.truncate(0);

@@ -605,14 +605,16 @@ bool MealMasterReader::ImportZutaten(ImportSession &s)
             sourceMode = false;
             if (isHeadingLine) {
                 result = true;
-                const QString h = heading.toString().toUpper();
-                if (s.HeaderText.contains(QLatin1String("B&S "), Qt::CaseInsensitive)
-                    && LeadingNumber(rec.YieldText) == 0 && LeadingNumber(h) != 0) {
+                // The numbers first: the header is searched only for a heading that starts with
+                // one.
+                if (LeadingNumber(heading) != 0 && LeadingNumber(rec.YieldText) == 0
+                    && s.HeaderText.contains(QLatin1String("B&S "), Qt::CaseInsensitive)) {
                     // Such headings carry the yield, not an ingredient group.
                     if (!rec.Ingredients.isEmpty())
                         rec.Ingredients.removeLast();
                     continue;
                 }
+                const QString h = upperOf(heading);
                 bool source = false;
                 for (const QString &w : sourceWords)
                     if (!w.isEmpty() && h.contains(w)) {

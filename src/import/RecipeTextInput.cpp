@@ -489,11 +489,17 @@ void RecipeTextInput::decodeInto(QString &line, const char *p, qint64 n, bool ra
     const __m128i zero = _mm_setzero_si128();
     const __m128i eqSign = _mm_set1_epi8('=');
     const __m128i blank = _mm_set1_epi8(0x20);
+    const __m128i del = _mm_set1_epi8(0x7F);
+    // Signed compare: bytes above 7F are negative and so below the blank as well. DEL is a
+    // control character too.
+    const auto special = [&](__m128i b) {
+        return _mm_movemask_epi8(_mm_or_si128(_mm_cmplt_epi8(b, blank),
+                   _mm_or_si128(_mm_cmpeq_epi8(b, eqSign), _mm_cmpeq_epi8(b, del))))
+            != 0;
+    };
     for (; i + 16 <= n; i += 16) {
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
-        // Signed compare: bytes above 7F are negative and so below the blank as well.
-        const __m128i special = _mm_or_si128(_mm_cmplt_epi8(b, blank), _mm_cmpeq_epi8(b, eqSign));
-        if (_mm_movemask_epi8(special) == 0) {
+        if (!special(b)) {
             _mm_storeu_si128(reinterpret_cast<__m128i *>(out + w), _mm_unpacklo_epi8(b, zero));
             _mm_storeu_si128(reinterpret_cast<__m128i *>(out + w + 8), _mm_unpackhi_epi8(b, zero));
             w += 16;
@@ -505,6 +511,16 @@ void RecipeTextInput::decodeInto(QString &line, const char *p, qint64 n, bool ra
                 if (ch != 0)
                     out[w++] = ch;
             }
+        }
+    }
+    // A line of plain characters so far ends with the sixteen bytes up to its end, the first of
+    // them written again as they were.
+    if (i < n && n >= 16 && w == i) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + n - 16));
+        if (!special(b)) {
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + n - 16), _mm_unpacklo_epi8(b, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + n - 8), _mm_unpackhi_epi8(b, zero));
+            i = w = n;
         }
     }
 #endif

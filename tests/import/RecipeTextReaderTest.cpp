@@ -85,6 +85,20 @@ TEST(SectionLines, MealMasterHeaderInAnyCase)
         EXPECT_EQ(ImportSession::IsMealMasterHeader(line), header) << line.toStdString();
 }
 
+// The dash that every start line holds is found wherever it stands, also after the first
+// eight or sixteen characters.
+TEST(SectionLines, StartLineFoundWhereverItsDashStands)
+{
+    for (int lead = 0; lead <= 20; ++lead) {
+        const QString before(lead, u'x');
+        EXPECT_TRUE(ImportSession::IsStartLine(before + QStringLiteral("EEEEE-----"))) << lead;
+        EXPECT_TRUE(ImportSession::IsStartLine(
+            QString(lead, u' ') + QStringLiteral("MMMMM----- Recipe via Meal-Master")))
+            << lead;
+        EXPECT_FALSE(ImportSession::IsStartLine(before + QStringLiteral("EEEEE+++++"))) << lead;
+    }
+}
+
 TEST(SectionLines, HeaderTextDropsFrameAndCapitalM)
 {
     MemoryImportLookup lookup;
@@ -113,6 +127,46 @@ TEST(LineReader, LineEndsAndBinaryMode)
     while (!binary.AtEnd())
         got << binary.NextLine(false);
     EXPECT_EQ(got, (QStringList {"a", "bc", "d e"}));
+}
+
+// Every line length around the sixteen-byte steps, with a control character or "=" at every
+// position: a control character reads as a blank (NUL goes), everything else as written.
+TEST(LineReader, ControlCharactersAtEveryPositionAndLength)
+{
+    const char specials[] = {'\0', '\x01', '\x1f', '\x7f', '\t', '='};
+    QByteArray bytes;
+    QStringList expected;
+    QList<bool> plain;
+    for (int n = 1; n <= 40; ++n) {
+        QByteArray base(n, 'a');
+        for (int k = 0; k < n; ++k)
+            base[k] = char('a' + k % 26);
+        bytes += base + "\r\n";
+        expected << QString::fromLatin1(base);
+        plain << true;
+        for (int pos = 0; pos < n; ++pos)
+            for (const char c : specials) {
+                QByteArray line = base;
+                line[pos] = c;
+                bytes += line + "\r\n";
+                QString want = QString::fromLatin1(base);
+                if (c == '\0')
+                    want.remove(pos, 1);
+                else
+                    want[pos] = c == '\t' || c == '=' ? QChar::fromLatin1(c) : QChar(u' ');
+                expected << want;
+                plain << (c != '=');
+            }
+    }
+    RecipeTextInput input(bytes, QStringLiteral("x"));
+    QString line;
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        ASSERT_FALSE(input.AtEnd());
+        input.NextLine(line, false);
+        ASSERT_EQ(line, expected[i]) << "line " << i + 1;
+        EXPECT_EQ(input.LastLinePlain(), plain[i]) << "line " << i + 1;
+    }
+    EXPECT_TRUE(input.AtEnd());
 }
 
 // A file read from a device in chunks gives the same lines as the same bytes held whole,
