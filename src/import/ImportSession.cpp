@@ -337,30 +337,52 @@ bool startsWithFive(QStringView v, char16_t c)
     return true;
 }
 
-// "MEAL-MASTER" in any case. ASCII letters are compared directly; only a line holding other
-// characters (some fold to ASCII letters) needs the general case-insensitive search.
+// "MEAL-MASTER" in any case. ASCII letters are compared directly, the places of an "M" sought
+// eight characters a step; only a line holding other characters (some fold to ASCII letters)
+// needs the general case-insensitive search.
 bool containsMealMaster(QStringView v)
 {
     static constexpr char16_t word[] = u"MEAL-MASTER";
     constexpr qsizetype n = 11;
+    const char16_t *p = v.utf16();
+    const qsizetype size = v.size();
+    const auto wordAt = [&](qsizetype i) {
+        if (i + n > size)
+            return false;
+        for (qsizetype k = 1; k < n; ++k) {
+            const char16_t d = p[i + k];
+            const char16_t up = d >= u'a' && d <= u'z' ? char16_t(d - 0x20) : d;
+            if (up != word[k])
+                return false;
+        }
+        return true;
+    };
     bool ascii = true;
-    for (qsizetype i = 0; i < v.size(); ++i) {
-        const char16_t c = v[i].unicode();
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i lowerM = _mm_set1_epi16(u'm');
+    const __m128i caseBit = _mm_set1_epi16(0x20);
+    const __m128i highBits = _mm_set1_epi16(short(0xFF80));
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 8 <= size; i += 8) {
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(w, highBits), zero)) != 0xFFFF)
+            ascii = false;
+        // Two mask bits per character: the lower one of each pair marks an "M" or "m".
+        unsigned ms = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_or_si128(w, caseBit), lowerM)))
+            & 0x5555U;
+        for (; ms != 0; ms &= ms - 1)
+            if (wordAt(i + __builtin_ctz(ms) / 2))
+                return true;
+    }
+#endif
+    for (; i < size; ++i) {
+        const char16_t c = p[i];
         if (c >= 0x80) {
             ascii = false;
             continue;
         }
-        if ((c & ~0x20) != u'M' || i + n > v.size())
-            continue;
-        qsizetype k = 1;
-        while (k < n) {
-            const char16_t d = v[i + k].unicode();
-            const char16_t up = d >= u'a' && d <= u'z' ? char16_t(d - 0x20) : d;
-            if (up != word[k])
-                break;
-            ++k;
-        }
-        if (k == n)
+        if ((c & ~0x20) == u'M' && wordAt(i))
             return true;
     }
     return !ascii && v.contains(QLatin1String("MEAL-MASTER"), Qt::CaseInsensitive);

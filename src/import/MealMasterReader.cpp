@@ -7,6 +7,7 @@
 
 #include <QVarLengthArray>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <limits>
 
@@ -466,7 +467,9 @@ void MealMasterReader::ReadHeaderLines(ImportSession &s)
         if (isEndLine(s.CurLine) || ImportSession::IsStartLine(s.CurLine))
             return;
         // A recipe without ingredients: its fingerprint line is read with the preparation.
-        if (BlankTrimmed(s.CurLine).startsWith(QLatin1String(":FINGERPRINT:"), Qt::CaseInsensitive))
+        const QStringView trimmed = BlankTrimmed(s.CurLine);
+        if (trimmed.startsWith(u':')
+            && trimmed.startsWith(QLatin1String(":FINGERPRINT:"), Qt::CaseInsensitive))
             return;
         if (isHeading(s.CurLine)) {
             ImportZutaten(s);
@@ -492,9 +495,20 @@ void MealMasterReader::ReadHeaderLines(ImportSession &s)
             c = c.mid(1);
         const qsizetype colon = indexIn(c, u':');
         const QStringView key = colon >= 0 ? c.left(colon) : c;
-        // Case folding keeps the length, so only keys of the word's length can match.
+        // Case folding keeps the length, so only keys of the word's length can match; an ASCII
+        // key is compared directly.
         const auto isKey = [&key](QLatin1String word) {
-            return key.size() == word.size() && key.compare(word, Qt::CaseInsensitive) == 0;
+            if (key.size() != word.size())
+                return false;
+            for (qsizetype i = 0; i < key.size(); ++i) {
+                const char16_t k = key[i].unicode();
+                if (k >= 0x80)
+                    return key.compare(word, Qt::CaseInsensitive) == 0;
+                const char16_t up = k >= u'a' && k <= u'z' ? char16_t(k - 0x20) : k;
+                if (up != word[i].unicode())
+                    return false;
+            }
+            return true;
         };
         auto value = [&] {
             return SqlSafeText(BlankTrimmed(colon >= 0 ? c.mid(colon + 1) : c).toString(), 1);
@@ -556,8 +570,13 @@ bool MealMasterReader::ImportZutaten(ImportSession &s)
                     return result;
                 }
             }
-            spans.append({blockText.size(), l.size()});
-            blockText += l;
+            // Copied without the general append's checks: the buffer is the session's own.
+            const qsizetype at = blockText.size();
+            spans.append({at, l.size()});
+            if (!l.isEmpty()) {
+                blockText.resize(at + l.size());
+                std::memcpy(blockText.data() + at, l.data(), size_t(l.size()) * sizeof(QChar));
+            }
             s.ReadNextLine(line);
             if (!keepEnds)
                 rtrimInPlace(line);

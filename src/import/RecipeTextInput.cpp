@@ -492,16 +492,27 @@ void RecipeTextInput::decodeInto(QString &line, const char *p, qint64 n, bool ra
     const __m128i del = _mm_set1_epi8(0x7F);
     // Signed compare: bytes above 7F are negative and so below the blank as well. DEL is a
     // control character too.
-    const auto special = [&](__m128i b) {
+    const auto specialBits = [&](__m128i b) {
         return _mm_movemask_epi8(_mm_or_si128(_mm_cmplt_epi8(b, blank),
-                   _mm_or_si128(_mm_cmpeq_epi8(b, eqSign), _mm_cmpeq_epi8(b, del))))
-            != 0;
+            _mm_or_si128(_mm_cmpeq_epi8(b, eqSign), _mm_cmpeq_epi8(b, del))));
     };
+    const auto special = [&](__m128i b) { return specialBits(b) != 0; };
     for (; i + 16 <= n; i += 16) {
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
-        if (!special(b)) {
+        const int bits = specialBits(b);
+        if (bits == 0) {
             _mm_storeu_si128(reinterpret_cast<__m128i *>(out + w), _mm_unpacklo_epi8(b, zero));
             _mm_storeu_si128(reinterpret_cast<__m128i *>(out + w + 8), _mm_unpackhi_epi8(b, zero));
+            w += 16;
+        } else if ((bits & ~_mm_movemask_epi8(b)) == 0) {
+            // Only letters of the code page above 7F (umlauts, "°"), none of which reads as
+            // nothing: the bytes are written as they are, those letters then from the table.
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + w), _mm_unpacklo_epi8(b, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + w + 8), _mm_unpackhi_epi8(b, zero));
+            for (unsigned rest = unsigned(bits); rest != 0; rest &= rest - 1) {
+                const int k = __builtin_ctz(rest);
+                out[w + k] = m_table[static_cast<unsigned char>(p[i + k])];
+            }
             w += 16;
         } else {
             for (int k = 0; k < 16; ++k) {
