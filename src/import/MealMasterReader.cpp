@@ -299,7 +299,9 @@ bool continueLast(IngredientRecord &p, QStringView text)
     // "- gehackt": the blank after the dash is the layout's, the join gives one.
     while (!c.isEmpty() && c.front() == u' ')
         c = c.mid(1);
+    // Each join grows the text once, not for the blank and the words apart.
     if (p.Verarbeitung.isEmpty() && p.Ingredient.size() + text.size() <= 64) {
+        p.Ingredient.reserve(p.Ingredient.size() + 1 + c.size());
         p.Ingredient += u' ';
         p.Ingredient += c;
         if (c.contains(u';')) {
@@ -318,8 +320,10 @@ bool continueLast(IngredientRecord &p, QStringView text)
         while (!c.isEmpty() && c.front() == u' ')
             c = c.mid(1);
     }
-    if (!p.Verarbeitung.isEmpty())
+    if (!p.Verarbeitung.isEmpty()) {
+        p.Verarbeitung.reserve(p.Verarbeitung.size() + 1 + c.size());
         p.Verarbeitung += u' ';
+    }
     p.Verarbeitung += c;
     return true;
 }

@@ -151,9 +151,16 @@ public:
         while (i < n) {
             // A run of ASCII after an ASCII byte scores nothing and cannot break UTF-8 (unless
             // a sequence waits for its next byte): only its last two bytes are kept. Most of
-            // a file is such runs, skipped eight bytes at a time.
+            // a file is such runs, skipped sixteen (or eight) bytes at a time.
             if (m_b < 0x80 && (m_need == 0 || !m_utf8)) {
                 qint64 j = i;
+#if defined(__SSE2__)
+                while (j + 16 <= n
+                    && _mm_movemask_epi8(
+                           _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + j)))
+                        == 0)
+                    j += 16;
+#endif
                 for (quint64 word; j + 8 <= n; j += 8) {
                     std::memcpy(&word, data + j, 8);
                     if (word & 0x8080808080808080ULL)
@@ -195,7 +202,10 @@ public:
     }
 
     // After finish: no byte sequence broke the UTF-8 rules (plain ASCII is valid too).
-    bool validUtf8() const { return m_utf8 && m_need == 0; }
+    bool validUtf8() const
+    {
+        return m_utf8 && m_need == 0;
+    }
 
 private:
     // Valid UTF-8 (RFC 3629: no overlong forms, no surrogates, nothing above U+10FFFF).
