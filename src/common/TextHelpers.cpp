@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QLocale>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 
 QString ReplaceAll(const QString &text, const QString &find, const QString &replacement)
@@ -179,10 +180,15 @@ QString SqlSafeText(const QString &text, qint16 mode)
     case 1:
         out.replace(u'"', u'\'');
         break;
-    case 2:
-        for (const QChar c : QStringLiteral("|?*%[]"))
-            out.remove(c);
+    case 2: {
+        // Most texts hold none of the signs: one pass tells, and the text is not copied.
+        const auto isSign = [](QChar c) {
+            return c == u'|' || c == u'?' || c == u'*' || c == u'%' || c == u'[' || c == u']';
+        };
+        if (std::any_of(text.cbegin(), text.cend(), isSign))
+            out.removeIf(isSign);
         break;
+    }
     default:
         break;
     }

@@ -109,17 +109,22 @@ std::optional<DuplicateCandidate> DuplicateLookup::Find(ImportedRecipe &rec)
     // does, and the title index serves it.
     // Most titles have one or two distinct spellings; a single equality spares the query its
     // list and sort.
-    QStringList forms {digraphs, umlauts, rec.Title};
-    forms.removeDuplicates();
-    std::unique_ptr<dao::Query> &q = m_byTitle[forms.size() - 1];
+    // The distinct spellings in this order, without a list built for them.
+    const QString *forms[3] = {&digraphs, nullptr, nullptr};
+    int spellings = 1;
+    if (umlauts != digraphs)
+        forms[spellings++] = &umlauts;
+    if (rec.Title != digraphs && rec.Title != umlauts)
+        forms[spellings++] = &rec.Title;
+    std::unique_ptr<dao::Query> &q = m_byTitle[spellings - 1];
     if (!q) {
         static const QString kLists[] = {QStringLiteral("RezTitle=''"),
             QStringLiteral("RezTitle IN ('','')"), QStringLiteral("RezTitle IN ('','','')")};
         q = dao::Prepare(
-            m_db, kCandidateColumns + kLists[forms.size() - 1] + QStringLiteral(" ORDER BY ID"));
+            m_db, kCandidateColumns + kLists[spellings - 1] + QStringLiteral(" ORDER BY ID"));
     }
-    for (qsizetype i = 0; i < forms.size(); ++i)
-        q->SetText(int(i) + 1, forms[i]);
+    for (int i = 0; i < spellings; ++i)
+        q->SetText(i + 1, *forms[i]);
     auto known = readCandidates(*q);
     if (!known)
         return std::nullopt;

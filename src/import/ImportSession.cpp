@@ -13,6 +13,9 @@
 #include <QStringTokenizer>
 #include <cstring>
 #include <exception>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -334,30 +337,52 @@ bool startsWithFive(QStringView v, char16_t c)
     return true;
 }
 
-// "MEAL-MASTER" in any case. ASCII letters are compared directly; only a line holding other
-// characters (some fold to ASCII letters) needs the general case-insensitive search.
+// "MEAL-MASTER" in any case. ASCII letters are compared directly, the places of an "M" sought
+// eight characters a step; only a line holding other characters (some fold to ASCII letters)
+// needs the general case-insensitive search.
 bool containsMealMaster(QStringView v)
 {
     static constexpr char16_t word[] = u"MEAL-MASTER";
     constexpr qsizetype n = 11;
+    const char16_t *p = v.utf16();
+    const qsizetype size = v.size();
+    const auto wordAt = [&](qsizetype i) {
+        if (i + n > size)
+            return false;
+        for (qsizetype k = 1; k < n; ++k) {
+            const char16_t d = p[i + k];
+            const char16_t up = d >= u'a' && d <= u'z' ? char16_t(d - 0x20) : d;
+            if (up != word[k])
+                return false;
+        }
+        return true;
+    };
     bool ascii = true;
-    for (qsizetype i = 0; i < v.size(); ++i) {
-        const char16_t c = v[i].unicode();
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i lowerM = _mm_set1_epi16(u'm');
+    const __m128i caseBit = _mm_set1_epi16(0x20);
+    const __m128i highBits = _mm_set1_epi16(short(0xFF80));
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 8 <= size; i += 8) {
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(w, highBits), zero)) != 0xFFFF)
+            ascii = false;
+        // Two mask bits per character: the lower one of each pair marks an "M" or "m".
+        unsigned ms = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_or_si128(w, caseBit), lowerM)))
+            & 0x5555U;
+        for (; ms != 0; ms &= ms - 1)
+            if (wordAt(i + __builtin_ctz(ms) / 2))
+                return true;
+    }
+#endif
+    for (; i < size; ++i) {
+        const char16_t c = p[i];
         if (c >= 0x80) {
             ascii = false;
             continue;
         }
-        if ((c & ~0x20) != u'M' || i + n > v.size())
-            continue;
-        qsizetype k = 1;
-        while (k < n) {
-            const char16_t d = v[i + k].unicode();
-            const char16_t up = d >= u'a' && d <= u'z' ? char16_t(d - 0x20) : d;
-            if (up != word[k])
-                break;
-            ++k;
-        }
-        if (k == n)
+        if ((c & ~0x20) == u'M' && wordAt(i))
             return true;
     }
     return !ascii && v.contains(QLatin1String("MEAL-MASTER"), Qt::CaseInsensitive);
@@ -403,7 +428,7 @@ bool ImportSession::IsExtensionStart(const QString &line)
 
 namespace {
 
-// Whether v holds "-": four characters at a time, inline, as it runs on every line.
+// Whether v holds "-": eight (or four) characters at a time, inline, as it runs on every line.
 bool hasDash(QStringView v)
 {
     constexpr quint64 ones = 0x0001000100010001ULL;
@@ -411,6 +436,14 @@ bool hasDash(QStringView v)
     const char16_t *p = v.utf16();
     const qsizetype n = v.size();
     qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i dash = _mm_set1_epi16(u'-');
+    for (; i + 8 <= n; i += 8) {
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(w, dash)) != 0)
+            return true;
+    }
+#endif
     for (; i + 4 <= n; i += 4) {
         quint64 word;
         std::memcpy(&word, p + i, 8);
@@ -525,6 +558,10 @@ void ImportSession::ImportCategories()
         CurLine.truncate(0); // keeps its storage for the next line
         return;
     }
+    // A file whose category lines hardly repeat (each recipe its own mix) is not remembered
+    // line by line: that would cost more than it saves.
+    ++m_catLineMisses;
+    const bool worthIt = m_catLineMisses < 2000 || m_catLineHits * 4 >= m_catLineMisses;
     QList<std::pair<QString, qsizetype>> resolved;
     bool allKnown = true;
     const QString list = SqlSafeText(text, 1);
@@ -535,15 +572,19 @@ void ImportSession::ImportCategories()
         if (trimmed.isEmpty())
             continue;
         const QString token = trimmed.toString();
-        if (token.compare(QLatin1String("VORLAGE"), Qt::CaseInsensitive) == 0
-            || token.compare(QLatin1String("TEMPLATE"), Qt::CaseInsensitive) == 0) {
+        // Case folding keeps these words' length, so only tokens of their length can match.
+        if ((token.size() == 7 && token.compare(QLatin1String("VORLAGE"), Qt::CaseInsensitive) == 0)
+            || (token.size() == 8
+                && token.compare(QLatin1String("TEMPLATE"), Qt::CaseInsensitive) == 0)) {
             Rec.IsTemplate = true;
-            resolved.append({token, -1});
+            if (worthIt)
+                resolved.append({token, -1});
             continue;
         }
         const qsizetype pos = knownCategory(nameForms(token));
         allKnown = allKnown && pos >= 0;
-        resolved.append({token, pos});
+        if (worthIt)
+            resolved.append({token, pos});
         if (pos >= 0) {
             // As FindOrAddCategory takes a known category, without looking it up again.
             ++CatKnownAnzahl;
@@ -552,10 +593,6 @@ void ImportSession::ImportCategories()
             FindOrAddCategory(token, false);
         }
     }
-    // A file whose category lines hardly repeat (each recipe its own mix) is not remembered
-    // line by line: that would cost more than it saves.
-    ++m_catLineMisses;
-    const bool worthIt = m_catLineMisses < 2000 || m_catLineHits * 4 >= m_catLineMisses;
     if (allKnown && worthIt && m_catLinesFor == CatCache.size())
         m_catLines.insert(text, resolved);
     CurLine.truncate(0);

@@ -7,6 +7,7 @@
 
 #include <QVarLengthArray>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <limits>
 
@@ -298,7 +299,9 @@ bool continueLast(IngredientRecord &p, QStringView text)
     // "- gehackt": the blank after the dash is the layout's, the join gives one.
     while (!c.isEmpty() && c.front() == u' ')
         c = c.mid(1);
+    // Each join grows the text once, not for the blank and the words apart.
     if (p.Verarbeitung.isEmpty() && p.Ingredient.size() + text.size() <= 64) {
+        p.Ingredient.reserve(p.Ingredient.size() + 1 + c.size());
         p.Ingredient += u' ';
         p.Ingredient += c;
         if (c.contains(u';')) {
@@ -317,8 +320,10 @@ bool continueLast(IngredientRecord &p, QStringView text)
         while (!c.isEmpty() && c.front() == u' ')
             c = c.mid(1);
     }
-    if (!p.Verarbeitung.isEmpty())
+    if (!p.Verarbeitung.isEmpty()) {
+        p.Verarbeitung.reserve(p.Verarbeitung.size() + 1 + c.size());
         p.Verarbeitung += u' ';
+    }
     p.Verarbeitung += c;
     return true;
 }
@@ -466,7 +471,9 @@ void MealMasterReader::ReadHeaderLines(ImportSession &s)
         if (isEndLine(s.CurLine) || ImportSession::IsStartLine(s.CurLine))
             return;
         // A recipe without ingredients: its fingerprint line is read with the preparation.
-        if (BlankTrimmed(s.CurLine).startsWith(QLatin1String(":FINGERPRINT:"), Qt::CaseInsensitive))
+        const QStringView trimmed = BlankTrimmed(s.CurLine);
+        if (trimmed.startsWith(u':')
+            && trimmed.startsWith(QLatin1String(":FINGERPRINT:"), Qt::CaseInsensitive))
             return;
         if (isHeading(s.CurLine)) {
             ImportZutaten(s);
@@ -492,9 +499,20 @@ void MealMasterReader::ReadHeaderLines(ImportSession &s)
             c = c.mid(1);
         const qsizetype colon = indexIn(c, u':');
         const QStringView key = colon >= 0 ? c.left(colon) : c;
-        // Case folding keeps the length, so only keys of the word's length can match.
+        // Case folding keeps the length, so only keys of the word's length can match; an ASCII
+        // key is compared directly.
         const auto isKey = [&key](QLatin1String word) {
-            return key.size() == word.size() && key.compare(word, Qt::CaseInsensitive) == 0;
+            if (key.size() != word.size())
+                return false;
+            for (qsizetype i = 0; i < key.size(); ++i) {
+                const char16_t k = key[i].unicode();
+                if (k >= 0x80)
+                    return key.compare(word, Qt::CaseInsensitive) == 0;
+                const char16_t up = k >= u'a' && k <= u'z' ? char16_t(k - 0x20) : k;
+                if (up != word[i].unicode())
+                    return false;
+            }
+            return true;
         };
         auto value = [&] {
             return SqlSafeText(BlankTrimmed(colon >= 0 ? c.mid(colon + 1) : c).toString(), 1);
@@ -556,8 +574,13 @@ bool MealMasterReader::ImportZutaten(ImportSession &s)
                     return result;
                 }
             }
-            spans.append({blockText.size(), l.size()});
-            blockText += l;
+            // Copied without the general append's checks: the buffer is the session's own.
+            const qsizetype at = blockText.size();
+            spans.append({at, l.size()});
+            if (!l.isEmpty()) {
+                blockText.resize(at + l.size());
+                std::memcpy(blockText.data() + at, l.data(), size_t(l.size()) * sizeof(QChar));
+            }
             s.ReadNextLine(line);
             if (!keepEnds)
                 rtrimInPlace(line);
@@ -605,14 +628,16 @@ bool MealMasterReader::ImportZutaten(ImportSession &s)
             sourceMode = false;
             if (isHeadingLine) {
                 result = true;
-                const QString h = heading.toString().toUpper();
-                if (s.HeaderText.contains(QLatin1String("B&S "), Qt::CaseInsensitive)
-                    && LeadingNumber(rec.YieldText) == 0 && LeadingNumber(h) != 0) {
+                // The numbers first: the header is searched only for a heading that starts with
+                // one.
+                if (LeadingNumber(heading) != 0 && LeadingNumber(rec.YieldText) == 0
+                    && s.HeaderText.contains(QLatin1String("B&S "), Qt::CaseInsensitive)) {
                     // Such headings carry the yield, not an ingredient group.
                     if (!rec.Ingredients.isEmpty())
                         rec.Ingredients.removeLast();
                     continue;
                 }
+                const QString h = upperOf(heading);
                 bool source = false;
                 for (const QString &w : sourceWords)
                     if (!w.isEmpty() && h.contains(w)) {

@@ -151,9 +151,16 @@ public:
         while (i < n) {
             // A run of ASCII after an ASCII byte scores nothing and cannot break UTF-8 (unless
             // a sequence waits for its next byte): only its last two bytes are kept. Most of
-            // a file is such runs, skipped eight bytes at a time.
+            // a file is such runs, skipped sixteen (or eight) bytes at a time.
             if (m_b < 0x80 && (m_need == 0 || !m_utf8)) {
                 qint64 j = i;
+#if defined(__SSE2__)
+                while (j + 16 <= n
+                    && _mm_movemask_epi8(
+                           _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + j)))
+                        == 0)
+                    j += 16;
+#endif
                 for (quint64 word; j + 8 <= n; j += 8) {
                     std::memcpy(&word, data + j, 8);
                     if (word & 0x8080808080808080ULL)
@@ -195,7 +202,10 @@ public:
     }
 
     // After finish: no byte sequence broke the UTF-8 rules (plain ASCII is valid too).
-    bool validUtf8() const { return m_utf8 && m_need == 0; }
+    bool validUtf8() const
+    {
+        return m_utf8 && m_need == 0;
+    }
 
 private:
     // Valid UTF-8 (RFC 3629: no overlong forms, no surrogates, nothing above U+10FFFF).
@@ -489,13 +499,30 @@ void RecipeTextInput::decodeInto(QString &line, const char *p, qint64 n, bool ra
     const __m128i zero = _mm_setzero_si128();
     const __m128i eqSign = _mm_set1_epi8('=');
     const __m128i blank = _mm_set1_epi8(0x20);
+    const __m128i del = _mm_set1_epi8(0x7F);
+    // Signed compare: bytes above 7F are negative and so below the blank as well. DEL is a
+    // control character too.
+    const auto specialBits = [&](__m128i b) {
+        return _mm_movemask_epi8(_mm_or_si128(_mm_cmplt_epi8(b, blank),
+            _mm_or_si128(_mm_cmpeq_epi8(b, eqSign), _mm_cmpeq_epi8(b, del))));
+    };
+    const auto special = [&](__m128i b) { return specialBits(b) != 0; };
     for (; i + 16 <= n; i += 16) {
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
-        // Signed compare: bytes above 7F are negative and so below the blank as well.
-        const __m128i special = _mm_or_si128(_mm_cmplt_epi8(b, blank), _mm_cmpeq_epi8(b, eqSign));
-        if (_mm_movemask_epi8(special) == 0) {
+        const int bits = specialBits(b);
+        if (bits == 0) {
             _mm_storeu_si128(reinterpret_cast<__m128i *>(out + w), _mm_unpacklo_epi8(b, zero));
             _mm_storeu_si128(reinterpret_cast<__m128i *>(out + w + 8), _mm_unpackhi_epi8(b, zero));
+            w += 16;
+        } else if ((bits & ~_mm_movemask_epi8(b)) == 0) {
+            // Only letters of the code page above 7F (umlauts, "°"), none of which reads as
+            // nothing: the bytes are written as they are, those letters then from the table.
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + w), _mm_unpacklo_epi8(b, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + w + 8), _mm_unpackhi_epi8(b, zero));
+            for (unsigned rest = unsigned(bits); rest != 0; rest &= rest - 1) {
+                const int k = __builtin_ctz(rest);
+                out[w + k] = m_table[static_cast<unsigned char>(p[i + k])];
+            }
             w += 16;
         } else {
             for (int k = 0; k < 16; ++k) {
@@ -505,6 +532,16 @@ void RecipeTextInput::decodeInto(QString &line, const char *p, qint64 n, bool ra
                 if (ch != 0)
                     out[w++] = ch;
             }
+        }
+    }
+    // A line of plain characters so far ends with the sixteen bytes up to its end, the first of
+    // them written again as they were.
+    if (i < n && n >= 16 && w == i) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + n - 16));
+        if (!special(b)) {
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + n - 16), _mm_unpacklo_epi8(b, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + n - 8), _mm_unpackhi_epi8(b, zero));
+            i = w = n;
         }
     }
 #endif

@@ -1,6 +1,7 @@
 #include "common/TextHelpers.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
@@ -102,6 +103,12 @@ TEST(TextHelpers, SqlTexts)
     EXPECT_EQ(SqlSafeText("O'Brien", 0), "O\"Brien");
     EXPECT_EQ(SqlSafeText("O\"Brien", 1), "O'Brien");
     EXPECT_EQ(SqlSafeText("50%[a]", 2), "50a");
+    // Each sign goes wherever it stands; a text without any stays as it is.
+    for (const char *text : {"|a", "a?", "*", "a%b", "[a", "a]", "|?*%[]"})
+        EXPECT_EQ(SqlSafeText(QString::fromLatin1(text), 2),
+            QString::fromLatin1(text).remove(QRegularExpression(QStringLiteral("[|?*%\\[\\]]"))))
+            << text;
+    EXPECT_EQ(SqlSafeText("Apfel (süß) 1/2 & Co.", 2), "Apfel (süß) 1/2 & Co.");
     EXPECT_EQ(SqlSafeText("a'\"*", 3), "a'\"*");
 }
 

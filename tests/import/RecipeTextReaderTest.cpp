@@ -83,6 +83,37 @@ TEST(SectionLines, MealMasterHeaderInAnyCase)
     };
     for (const auto &[line, header] : cases)
         EXPECT_EQ(ImportSession::IsMealMasterHeader(line), header) << line.toStdString();
+    // The name found wherever it stands, before and after the first eight or sixteen
+    // characters, also after a letter outside ASCII.
+    for (int lead = 0; lead <= 20; ++lead) {
+        const QString dashes = QStringLiteral("-----") + QString(lead, u'm');
+        EXPECT_TRUE(ImportSession::IsMealMasterHeader(dashes + QStringLiteral("meAL-Master")))
+            << lead;
+        EXPECT_TRUE(ImportSession::IsMealMasterHeader(dashes + QStringLiteral("Meal-Ma\u017Fter")))
+            << lead;
+        EXPECT_TRUE(
+            ImportSession::IsMealMasterHeader(dashes + QStringLiteral("\u00e4 Meal-Master (tm)")))
+            << lead;
+        EXPECT_FALSE(ImportSession::IsMealMasterHeader(dashes + QStringLiteral("Meal-Maste")))
+            << lead;
+        EXPECT_FALSE(
+            ImportSession::IsMealMasterHeader(dashes + QStringLiteral("Meal_Master \u00e4")))
+            << lead;
+    }
+}
+
+// The dash that every start line holds is found wherever it stands, also after the first
+// eight or sixteen characters.
+TEST(SectionLines, StartLineFoundWhereverItsDashStands)
+{
+    for (int lead = 0; lead <= 20; ++lead) {
+        const QString before(lead, u'x');
+        EXPECT_TRUE(ImportSession::IsStartLine(before + QStringLiteral("EEEEE-----"))) << lead;
+        EXPECT_TRUE(ImportSession::IsStartLine(
+            QString(lead, u' ') + QStringLiteral("MMMMM----- Recipe via Meal-Master")))
+            << lead;
+        EXPECT_FALSE(ImportSession::IsStartLine(before + QStringLiteral("EEEEE+++++"))) << lead;
+    }
 }
 
 TEST(SectionLines, HeaderTextDropsFrameAndCapitalM)
@@ -113,6 +144,83 @@ TEST(LineReader, LineEndsAndBinaryMode)
     while (!binary.AtEnd())
         got << binary.NextLine(false);
     EXPECT_EQ(got, (QStringList {"a", "bc", "d e"}));
+}
+
+// Every line length around the sixteen-byte steps, with a control character or "=" at every
+// position: a control character reads as a blank (NUL goes), everything else as written.
+TEST(LineReader, ControlCharactersAtEveryPositionAndLength)
+{
+    const char specials[] = {'\0', '\x01', '\x1f', '\x7f', '\t', '='};
+    QByteArray bytes;
+    QStringList expected;
+    QList<bool> plain;
+    for (int n = 1; n <= 40; ++n) {
+        QByteArray base(n, 'a');
+        for (int k = 0; k < n; ++k)
+            base[k] = char('a' + k % 26);
+        bytes += base + "\r\n";
+        expected << QString::fromLatin1(base);
+        plain << true;
+        for (int pos = 0; pos < n; ++pos)
+            for (const char c : specials) {
+                QByteArray line = base;
+                line[pos] = c;
+                bytes += line + "\r\n";
+                QString want = QString::fromLatin1(base);
+                if (c == '\0')
+                    want.remove(pos, 1);
+                else
+                    want[pos] = c == '\t' || c == '=' ? QChar::fromLatin1(c) : QChar(u' ');
+                expected << want;
+                plain << (c != '=');
+            }
+    }
+    RecipeTextInput input(bytes, QStringLiteral("x"));
+    QString line;
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        ASSERT_FALSE(input.AtEnd());
+        input.NextLine(line, false);
+        ASSERT_EQ(line, expected[i]) << "line " << i + 1;
+        EXPECT_EQ(input.LastLinePlain(), plain[i]) << "line " << i + 1;
+    }
+    EXPECT_TRUE(input.AtEnd());
+}
+
+// DOS letters at every position and line length around the sixteen-byte steps, alone, in
+// pairs and beside a control character: every line reads as it was written.
+TEST(LineReader, CodePageLettersAtEveryPositionAndLength)
+{
+    QStringList lines;
+    for (int n = 1; n <= 40; ++n) {
+        QString base(n, u'a');
+        for (int k = 0; k < n; ++k)
+            base[k] = QChar(u'a' + k % 26);
+        for (int pos = 0; pos < n; ++pos) {
+            QString line = base;
+            line[pos] = u'\u00e4';
+            lines << line;
+            line[n - 1 - pos] = u'\u00df';
+            lines << line;
+            line[(pos + 3) % n] = u'\u00b0';
+            lines << line;
+        }
+    }
+    QByteArray bytes;
+    for (const QString &line : lines)
+        bytes += codepage::toOem(line, codepage::OemCodePage::Cp437) + "\r\n";
+    // A control character among the letters reads as a blank.
+    bytes += "\x84\x01\x81" + QByteArray(20, 'x') + "\r\n";
+    lines << QStringLiteral("\u00e4 \u00fc") + QString(20, u'x');
+    RecipeTextInput input(bytes, QStringLiteral("x"));
+    input.UseEncoding(RecipeTextInput::Encoding::Oem437);
+    QString line;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        ASSERT_FALSE(input.AtEnd());
+        input.NextLine(line, false);
+        ASSERT_EQ(line, lines[i]) << "line " << i + 1;
+        EXPECT_TRUE(input.LastLinePlain());
+    }
+    EXPECT_TRUE(input.AtEnd());
 }
 
 // A file read from a device in chunks gives the same lines as the same bytes held whole,
@@ -304,6 +412,29 @@ TEST(MealMasterSections, YieldTexts)
         EXPECT_EQ(recs[0].Yield, c.value) << c.yield;
         EXPECT_EQ(recs[0].YieldUnitText, c.unit) << c.yield;
         EXPECT_EQ(recs[0].YieldUnit, c.unitId) << c.yield;
+    }
+}
+
+// Header keys in any case, also with a letter outside ASCII that folds to an ASCII one; a key
+// of another length or spelling is none.
+TEST(MealMasterSections, HeaderKeysInAnyCase)
+{
+    const std::pair<const char *, bool> cases[] = {
+        {"      Yield: 3 Portionen", true},
+        {"      YIELD: 3 Portionen", true},
+        {"   servings: 3 Portionen", true},
+        {"   SerVings: 3 Portionen", true},
+        {"   \xc5\xbf"
+         "ervings: 3 Portionen",
+            true},
+        {"      Yie1d: 3 Portionen", false},
+        {"     Yields: 3 Portionen", false},
+    };
+    for (const auto &[header, isKey] : cases) {
+        MemoryImportLookup lookup;
+        const auto recs = readAll(lookup, recipe(header, "      1    Ei\r\n\r\n  Kochen."));
+        ASSERT_EQ(recs.size(), 1u) << header;
+        EXPECT_EQ(recs[0].Yield, isKey ? 3 : 1) << header;
     }
 }
 
