@@ -382,9 +382,26 @@ qint32 ClCategory::SetNewID()
         }
     };
     collect(QStringLiteral("SELECT ID FROM T_CAT"), false);
-    collect(QStringLiteral("SELECT DISTINCT CatID FROM T_REZ_CAT_NDX"), true);
-    collect(
-        QStringLiteral("SELECT DISTINCT RezHerkunft FROM T_REZ_KOPF WHERE RezHerkunft>0"), true);
+    const auto collectRecipeLinks = [&] {
+        collect(QStringLiteral("SELECT DISTINCT CatID FROM T_REZ_CAT_NDX"), true);
+        collect(QStringLiteral("SELECT DISTINCT RezHerkunft FROM T_REZ_KOPF WHERE RezHerkunft>0"),
+            true);
+    };
+    CategoryIdsInUse *kept = m_idsInUse;
+    const qint64 version = kept ? db.OthersDataVersion() : -1;
+    if (kept && version >= 0 && kept->db == &db && kept->othersVersion == version) {
+        used.unite(kept->ids);
+    } else {
+        QSet<qint32> categories;
+        categories.swap(used);
+        collectRecipeLinks();
+        if (kept && version >= 0) {
+            kept->ids = used;
+            kept->db = &db;
+            kept->othersVersion = version;
+        }
+        used.unite(categories);
+    }
     collect(QStringLiteral("SELECT DISTINCT CatParent FROM T_CAT WHERE CatParent>0"), true);
     collect(QStringLiteral("SELECT DISTINCT CatID FROM T_LITERATUR_Cat_Ndx"), true);
     qint32 candidate = 1;

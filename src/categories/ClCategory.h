@@ -38,6 +38,16 @@ bool CategoryNameCut(const QString &name);
 qint32 FindOrCreateCategory(
     dao::Database &db, const QString &name, bool isCountry, bool *created = nullptr);
 
+// The category IDs that rows outside the category table point at (recipe links, recipe
+// origins): reading them scans the recipes, so a caller that adds many categories to one
+// database keeps them here. They are read again when another connection has committed since;
+// what the keeper's own connection adds points at stored categories only.
+struct CategoryIdsInUse {
+    const dao::Database *db = nullptr;
+    qint64 othersVersion = -1; // Database::OthersDataVersion when read
+    QSet<qint32> ids;
+};
+
 class ClCategory {
 public:
     // Bound to the work database until SetDB names another one.
@@ -89,6 +99,9 @@ public:
     bool LoadbyNameorCreate(const QString &name, bool isCountry);
     void Save();
     qint32 SetNewID();
+    // SetNewID takes the IDs recipes point at from kept (read when stale) instead of reading
+    // them each time; null reads them each time.
+    void setIdsInUse(CategoryIdsInUse *kept) { m_idsInUse = kept; }
     void LoadInheritData();
     // The parent loaded into a new object; null for a top-level category or a missing parent.
     std::unique_ptr<ClCategory> ParentObject() const;
@@ -174,6 +187,7 @@ private:
     bool m_changed = false;
     bool m_linkQuery = false;
     bool m_readOnly = false;
+    CategoryIdsInUse *m_idsInUse = nullptr;
     std::unique_ptr<dao::Recordset> m_query;
     qint32 m_findCount = 0;
 };

@@ -161,6 +161,9 @@ CatCacheEntry DatabaseImportLookup::AddCategory(const QString &name, bool isCoun
 {
     ClCategory cat;
     cat.SetDB(m_db);
+    if (!m_categoryIds)
+        m_categoryIds = std::make_unique<CategoryIdsInUse>();
+    cat.setIdsInUse(m_categoryIds.get());
     cat.setDescription(name);
     if (cat.Description().isEmpty() || cat.Description() == QLatin1String("<>")) {
         cat.CancelChange();

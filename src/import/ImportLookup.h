@@ -15,6 +15,7 @@ class Database;
 }
 class ClUnit;
 class clsRecipeUnit;
+struct CategoryIdsInUse;
 
 class ImportLookup {
 public:
@@ -71,4 +72,7 @@ private:
     QHash<QString, qint32> m_yieldIds; // upper-cased name -> ID
     QHash<QString, qint32> m_yieldSpellings; // name as asked -> ID
     QHash<QString, qint32> m_foods;
+    // What the recipes point at, for the IDs of new categories: read again only after another
+    // program wrote (a run may add thousands of categories to a large database).
+    std::unique_ptr<CategoryIdsInUse> m_categoryIds;
 };

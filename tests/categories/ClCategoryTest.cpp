@@ -134,6 +134,39 @@ TEST_F(Category, NewIdsSkipIdsStillReferenced)
     EXPECT_EQ(cat()->SetNewID(), 7);
 }
 
+// An import keeps the IDs the recipes point at between its new categories; what another
+// program commits meanwhile is read again, so its links and origins are skipped as well.
+TEST_F(Category, KeptIdsInUseAreReadAgainAfterAnotherProgramWrote)
+{
+    emptyTables();
+    addCat(1, QStringLiteral("A"));
+    addRecipe(1, 4);
+    link(1, 2, true, 1);
+    CategoryIdsInUse kept;
+    const auto newId = [&] {
+        auto c = cat();
+        c->setIdsInUse(&kept);
+        c->setDescription(QStringLiteral("Neu %1").arg(kept.ids.size()));
+        c->Save();
+        return c->id();
+    };
+    EXPECT_EQ(newId(), 3) << "2 is linked";
+    EXPECT_EQ(newId(), 5) << "4 is an origin";
+    // Another program links a recipe to 6 and gives one the origin 7.
+    auto other = dao::OpenDatabase(db->Name());
+    other->Execute(QStringLiteral("INSERT INTO T_REZ_KOPF (ID, RezTitle, RezHerkunft) VALUES "
+                                  "(2, 'Fremd', 7)"),
+        dao::dbFailOnError);
+    other->Execute(
+        QStringLiteral(
+            "INSERT INTO T_REZ_CAT_NDX (ID, CatID, CatPrimary, [No]) VALUES (2, 6, -1, 1)"),
+        dao::dbFailOnError);
+    other->Close();
+    EXPECT_EQ(newId(), 8);
+    EXPECT_EQ(
+        listOf(QStringLiteral("SELECT ID FROM T_CAT ORDER BY ID")), QStringLiteral("1,3,5,8"));
+}
+
 TEST_F(Category, ChildrenInheritCountryAndWeeklyPlanValues)
 {
     emptyTables();

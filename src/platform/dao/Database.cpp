@@ -784,6 +784,14 @@ int Database::TransactionLevel() const
     return d->transLevel;
 }
 
+qint64 Database::OthersDataVersion()
+{
+    if (d->server)
+        return -1;
+    const detail::Stmt s = d->prepare(QStringLiteral("PRAGMA data_version"));
+    return sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : -1;
+}
+
 void Database::LockTableForWriting(const QString &table)
 {
     if (!d->isOpen())

@@ -55,6 +55,10 @@ public:
     void CommitTrans();
     void Rollback();
     int TransactionLevel() const;
+    // A number that changes whenever another connection commits a change to the file (SQLite's
+    // data_version); what this connection writes leaves it. Lets a caller keep what it read as
+    // long as nobody else wrote. -1 on a server, where nothing may be kept so.
+    qint64 OthersDataVersion();
 
     // Keeps other programs from writing the table until the current transaction ends (3034
     // outside a transaction). Inside it, "largest id + 1" and the insert that uses it are safe
