@@ -77,13 +77,17 @@ void FoodMatchQueue::work()
             job = m_handed.front();
             m_handed.pop_front();
         }
-        try {
-            for (size_t i = 0; i < job->texts.size(); ++i)
+        // A text that fails stays without food; the others of the recipe are matched still.
+        for (size_t i = 0; i < job->texts.size(); ++i) {
+            try {
                 job->foods[i] = m_match(job->texts[i], job->english);
-        } catch (const std::exception &e) {
-            job->error = QString::fromUtf8(e.what());
-        } catch (...) {
-            job->error = QStringLiteral("unbekannter Fehler");
+            } catch (const std::exception &e) {
+                if (job->error.isEmpty())
+                    job->error = QString::fromUtf8(e.what());
+            } catch (...) {
+                if (job->error.isEmpty())
+                    job->error = QStringLiteral("unbekannter Fehler");
+            }
         }
         bool wake = false;
         {

@@ -25,7 +25,7 @@ public:
         std::vector<QString> texts;
         bool english = false;
         std::vector<qint32> foods;
-        QString error; // why the matching failed; the foods found before it stay
+        QString error; // why a text could not be matched (it stays without food); the first
     };
 
     explicit FoodMatchQueue(Match match);

@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <exception>
 #include <limits>
+#include <utility>
 
 ImportRunHooks SavingHooks(ImportSaver &saver)
 {
@@ -76,7 +77,9 @@ void ImportRun::commitBatch()
         if (m_session.WriteWaitingLines)
             m_session.WriteWaitingLines(std::numeric_limits<qint32>::max());
         batch->Commit();
+        m_result.Messages.append(std::exchange(m_session.LateWarnings, {}));
     } catch (const std::exception &e) {
+        m_session.LateWarnings.clear(); // of recipes not stored
         // None of the batch is stored: its recipes count as failed, not as imported, and each
         // is named, so the user knows which to import again.
         const QString reason = QString::fromUtf8(e.what());

@@ -397,6 +397,8 @@ void ImportSaver::writeRows(ImportedRecipe &rec, bool clearRows, bool matchAhead
         // what writing them would cut is told now, with the recipe.
         WaitingLines &waiting = m_waiting.emplace_back();
         waiting.ID = rec.ID;
+        waiting.Place
+            = m_session.MessageAt(rec.SourceLine, QStringLiteral("\"%1\"").arg(rec.Title));
         waiting.Job.english = m_session.IsEnglish;
         waiting.Rows.reserve(size_t(rec.Ingredients.size()));
         for (qsizetype i = 0; i < rec.Ingredients.size(); ++i) {
@@ -525,8 +527,11 @@ void ImportSaver::writeWaitingLines(qint32 upToId, bool wait)
                 m_matcher->WaitFor(w.Number);
             else if (!m_matcher->Matched(w.Number))
                 break;
+            // As the food look-up does with its own failures: the line is stored without food,
+            // and the user is told.
             if (!w.Dropped && !w.Job.error.isEmpty())
-                throw std::runtime_error(w.Job.error.toStdString());
+                m_session.LateWarnings.append(w.Place
+                    + QStringLiteral(": Zutat ohne Lebensmittel gespeichert: ") + w.Job.error);
             for (size_t k = 0; k < w.Asking.size() && k < w.Job.foods.size(); ++k)
                 w.Rows[w.Asking[k]].Food = w.Job.foods[k];
         }

@@ -111,6 +111,7 @@ private:
         std::vector<size_t> Asking;
         FoodMatchQueue::Job Job;
         quint64 Number = 0;
+        QString Place; // "file, Zeile n: "Titel"" for a late warning
         bool Dropped = false; // the recipe's save failed after its lines were taken
     };
     std::deque<WaitingLines> m_waiting; // in the order saved; each Job stays in place

@@ -195,6 +195,9 @@ public:
     // on a thread of its own): writes the lines of every waiting recipe up to that ID, before
     // anything reads them. Set by the saver while it holds such lines.
     std::function<void(qint32 upToId)> WriteWaitingLines;
+    // What the saver found out about recipes saved before (a line whose food could not be
+    // matched on the matching thread), each naming file and line; the run takes them.
+    QStringList LateWarnings;
 
     ImportedRecipe Rec;
     IngredientRecord CmlIngredient;

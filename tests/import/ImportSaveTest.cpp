@@ -524,4 +524,51 @@ TEST_F(ImportSave, FoodsMatchedOnTheirOwnThreadStoreWhatMatchingWhileSavingStore
         << ahead.result.Messages.join(u'\n').toStdString();
 }
 
+// A text that cannot be matched on the matching thread (the look-up fails) leaves its line
+// without food, as the look-up does with its own failures: the recipe is stored whole and the
+// user is told which recipe, the other lines keep their foods.
+TEST_F(ImportSave, ATextThatFailsOnTheMatchingThreadStaysWithoutFood)
+{
+    QByteArray text;
+    for (const char *title : {"Eins", "Zwei", "Drei", "Vier"}) {
+        text += QByteArray("MMMMM----- Recipe via Meal-Master (tm) v8.06\r\n\r\n      Title: ")
+            + title + "\r\n Categories: Suppe\r\n      Yield: 2\r\n\r\n      1    Ei\r\n";
+        if (QByteArray(title) == "Drei")
+            text += "      2    Fehler\r\n      3    Mehl\r\n";
+        text += "\r\n  Kochen.\r\n\r\nMMMMM\r\n\r\n";
+    }
+    const QString file = env.filePath(QStringLiteral("thread-failure.mmf"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    DatabaseImportLookup lookup(*db);
+    ImportSession session(lookup);
+    ImportSaveOptions options;
+    options.MatchFoods = true;
+    options.MatchFood = [](const QString &ingredient, bool) -> qint32 {
+        if (ingredient == QLatin1String("Fehler"))
+            throw std::runtime_error("Lebensmittel nicht lesbar");
+        return 3;
+    };
+    options.PrepareMatching = [](bool) {};
+    ImportSaver saver(session, *db, options);
+    ImportRun run(session, *db, SavingHooks(saver));
+    const ImportRunResult r = run.Run({file});
+    const QString messages = r.Messages.join(u'\n');
+    EXPECT_EQ(r.Imported, 4) << messages.toStdString();
+    EXPECT_EQ(r.Failed, 0) << messages.toStdString();
+    EXPECT_TRUE(messages.contains(QStringLiteral(
+        "Zeile 25: \"Drei\": Zutat ohne Lebensmittel gespeichert: Lebensmittel nicht lesbar")))
+        << messages.toStdString();
+    QStringList lines;
+    auto rs = db->OpenRecordset(
+        QStringLiteral("SELECT ZutText, ZutBLSID FROM T_REZ_ZUTAT WHERE ID=8 ORDER BY [No]"));
+    for (; !rs->EOF(); rs->MoveNext())
+        lines.append(rs->Fields(0).Value().toString() + u' ' + rs->Fields(1).Value().toString());
+    EXPECT_EQ(lines, QStringList({"Ei 3", "Fehler 0", "Mehl 3"}));
+    EXPECT_EQ(db->TransactionLevel(), 0);
+}
+
 } // namespace
