@@ -72,6 +72,23 @@ protected:
         rec.Yield = 4;
     }
 
+    // A Meal-Master recipe of the category "Suppe" with these ingredient lines.
+    static QByteArray soup(const QByteArray &title, const QByteArray &lines)
+    {
+        return "MMMMM----- Recipe via Meal-Master (tm) v8.06\r\n\r\n      Title: " + title
+            + "\r\n Categories: Suppe\r\n      Yield: 2\r\n\r\n" + lines
+            + "\r\n  Kochen.\r\n\r\nMMMMM\r\n\r\n";
+    }
+    // The text written into a file of the test folder; its path.
+    QString inputFile(const QString &name, const QByteArray &text)
+    {
+        const QString file = env.filePath(name);
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        return file;
+    }
+
     SettingsSandbox env {QStringLiteral("tester")};
     std::unique_ptr<dao::Database> db;
 };
@@ -332,12 +349,7 @@ TEST_F(ImportSave, BatchedSavesKeepIdsExactAroundAFailureAndAReplacement)
         text += QByteArray("MMMMM----- Recipe via Meal-Master (tm) v8.06\r\n\r\n      Title: ")
             + title
             + "\r\n      Yield: 2\r\n\r\n      1    Ei\r\n\r\n  Kochen.\r\n\r\nMMMMM\r\n\r\n";
-    const QString file = env.filePath(QStringLiteral("batch.mmf"));
-    {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(text);
-    }
+    const QString file = inputFile(QStringLiteral("batch.mmf"), text);
     DatabaseImportLookup lookup(*db);
     ImportSession session(lookup);
     session.DupeMode = DuplicateMode::Replace; // "Alt" replaces recipe 5 in place
@@ -396,12 +408,7 @@ TEST_F(ImportSave, AFailedSaveInsideABatchLeavesNoRowBehind)
                 text += "      2    Fehler\r\n";
             text += "\r\n  Kochen.\r\n\r\nMMMMM\r\n\r\n";
         }
-        const QString file = env.filePath(QStringLiteral("batch%1.mmf").arg(n));
-        {
-            QFile f(file);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(text);
-        }
+        const QString file = inputFile(QStringLiteral("batch%1.mmf").arg(n), text);
         DatabaseImportLookup lookup(*db);
         ImportSession session(lookup);
         ImportSaveOptions options;
@@ -451,11 +458,8 @@ TEST_F(ImportSave, AFailedSaveInsideABatchLeavesNoRowBehind)
 TEST_F(ImportSave, FoodsMatchedOnTheirOwnThreadStoreWhatMatchingWhileSavingStores)
 {
     QByteArray text;
-    const auto recipe = [&text](const char *title, const char *lines) {
-        text += QByteArray("MMMMM----- Recipe via Meal-Master (tm) v8.06\r\n\r\n      Title: ")
-            + title + "\r\n Categories: Suppe\r\n      Yield: 2\r\n\r\n" + lines
-            + "\r\n  Kochen.\r\n\r\nMMMMM\r\n\r\n";
-    };
+    const auto recipe
+        = [&text](const char *title, const char *lines) { text += soup(title, lines); };
     recipe("Null", "      1    Ei\r\n");
     recipe("Eins", "      1    Ei\r\n    200    Kaese, gerieben\r\n");
     recipe("Eins", "      1    Ei\r\n    200    Kaese, gerieben\r\n"); // the same recipe again
@@ -466,12 +470,7 @@ TEST_F(ImportSave, FoodsMatchedOnTheirOwnThreadStoreWhatMatchingWhileSavingStore
     for (int i = 0; i < 40; ++i) // more than one hand-over
         recipe(QByteArray("Rezept ").append(QByteArray::number(i)).constData(),
             "      1    Ei\r\n    100 g  Mehl\r\n      1 pn Salz\r\n");
-    const QString file = env.filePath(QStringLiteral("thread.mmf"));
-    {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(text);
-    }
+    const QString file = inputFile(QStringLiteral("thread.mmf"), text);
     struct Outcome {
         ImportRunResult result;
         QStringList lines; // ID, No, text, processing, food
@@ -530,19 +529,12 @@ TEST_F(ImportSave, FoodsMatchedOnTheirOwnThreadStoreWhatMatchingWhileSavingStore
 TEST_F(ImportSave, ATextThatFailsOnTheMatchingThreadStaysWithoutFood)
 {
     QByteArray text;
-    for (const char *title : {"Eins", "Zwei", "Drei", "Vier"}) {
-        text += QByteArray("MMMMM----- Recipe via Meal-Master (tm) v8.06\r\n\r\n      Title: ")
-            + title + "\r\n Categories: Suppe\r\n      Yield: 2\r\n\r\n      1    Ei\r\n";
-        if (QByteArray(title) == "Drei")
-            text += "      2    Fehler\r\n      3    Mehl\r\n";
-        text += "\r\n  Kochen.\r\n\r\nMMMMM\r\n\r\n";
-    }
-    const QString file = env.filePath(QStringLiteral("thread-failure.mmf"));
-    {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(text);
-    }
+    for (const char *title : {"Eins", "Zwei", "Drei", "Vier"})
+        text += soup(title,
+            QByteArray(title) == "Drei"
+                ? "      1    Ei\r\n      2    Fehler\r\n      3    Mehl\r\n"
+                : "      1    Ei\r\n");
+    const QString file = inputFile(QStringLiteral("thread-failure.mmf"), text);
     DatabaseImportLookup lookup(*db);
     ImportSession session(lookup);
     ImportSaveOptions options;
