@@ -119,6 +119,11 @@ QString ErrorLogLine(const ErrorInfo &error, const QString &windowName, const QS
 
 bool WriteErrorLog(const ErrorInfo &error, const QString &windowName)
 {
+    return WriteErrorLogs(QList<ErrorInfo> {error}, windowName);
+}
+
+bool WriteErrorLogs(const QList<ErrorInfo> &errors, const QString &windowName)
+{
     QString statusText;
     if (appContext().MainWindowLoaded && statusDisplay())
         statusText = statusDisplay()->simpleStatusText();
@@ -128,10 +133,12 @@ bool WriteErrorLog(const ErrorInfo &error, const QString &windowName)
     if (!log.open(QIODevice::WriteOnly | QIODevice::Append))
         return false;
     log.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    const QByteArray record
-        = (ErrorLogLine(error, windowName, statusText) + QStringLiteral("\r\n")).toUtf8();
-    // A full disk shows only when the buffered line is flushed.
-    const bool written = log.write(record) == record.size() && log.flush();
+    QString records;
+    for (const ErrorInfo &error : errors)
+        records += ErrorLogLine(error, windowName, statusText) + QStringLiteral("\r\n");
+    const QByteArray bytes = records.toUtf8();
+    // A full disk shows only when the buffered lines are flushed.
+    const bool written = log.write(bytes) == bytes.size() && log.flush();
     log.close();
     return written && log.error() == QFileDevice::NoError;
 }

@@ -39,6 +39,9 @@ void HandleError(const std::exception &error, bool askClose, const QString &sour
 // Appends the error's record to the error log and tells nobody; for callers that show the
 // user a message of their own. False when the record could not be written (a full disk).
 bool WriteErrorLog(const ErrorInfo &error, const QString &windowName = QString());
+// The same records for several errors, the log opened once (an unattended import's report has
+// one line per recipe left out or cut).
+bool WriteErrorLogs(const QList<ErrorInfo> &errors, const QString &windowName = QString());
 
 // Full path of the error log ("Tellaron.LOG" in the user's own state folder).
 QString ErrorLogPath();

@@ -167,10 +167,18 @@ TEST_F(StatusAndErrors, LogIsPrivateAndOnlyAppended)
     } catch (...) {
         HandleError(false);
     }
+    // Several records at once (an unattended import's report) follow, each a line of its own.
+    ASSERT_TRUE(WriteErrorLogs(
+        {ErrorInfo {0, "Rezept eins", "Import"}, ErrorInfo {0, "Rezept zwei", "Import"}},
+        "FrmMMImport"));
     const QStringList lines = logLines();
-    ASSERT_EQ(lines.size(), 2);
+    ASSERT_EQ(lines.size(), 4);
     EXPECT_EQ(lines[0], "alte Zeile");
     EXPECT_TRUE(lines[1].endsWith("#3021:kaputt zweite Zeile/Test on form "));
+    EXPECT_TRUE(lines[2].endsWith("#0:Rezept eins/Import on form FrmMMImport"))
+        << lines[2].toStdString();
+    EXPECT_TRUE(lines[3].endsWith("#0:Rezept zwei/Import on form FrmMMImport"))
+        << lines[3].toStdString();
     EXPECT_EQ(QFile(ErrorLogPath()).permissions()
             & (QFileDevice::ReadOther | QFileDevice::ReadGroup | QFileDevice::WriteOther),
         QFileDevice::Permissions());

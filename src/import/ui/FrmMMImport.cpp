@@ -819,8 +819,11 @@ void FrmMMImport::showRunReport()
         ui->txtMessages->setPlainText(report.join(u'\n'));
         ui->txtMessages->show();
         if (AutoImport && !ShowResultPage) {
+            QList<ErrorInfo> records;
+            records.reserve(report.size());
             for (const QString &line : std::as_const(report))
-                WriteErrorLog(ErrorInfo {0, line, QStringLiteral("Import")}, objectName());
+                records.append(ErrorInfo {0, line, QStringLiteral("Import")});
+            WriteErrorLogs(records, objectName());
         }
         if (AutoImport)
             qWarning("%s", qPrintable(report.join(u'\n')));
