@@ -381,27 +381,22 @@ qint32 ClCategory::SetNewID()
                 throw;
         }
     };
-    collect(QStringLiteral("SELECT ID FROM T_CAT"), false);
-    const auto collectRecipeLinks = [&] {
-        collect(QStringLiteral("SELECT DISTINCT CatID FROM T_REZ_CAT_NDX"), true);
-        collect(QStringLiteral("SELECT DISTINCT RezHerkunft FROM T_REZ_KOPF WHERE RezHerkunft>0"),
-            true);
-    };
+    // The IDs recipes point at first: a caller may keep them (they need a scan of the recipes).
     CategoryIdsInUse *kept = m_idsInUse;
     const qint64 version = kept ? db.OthersDataVersion() : -1;
     if (kept && version >= 0 && kept->db == &db && kept->othersVersion == version) {
-        used.unite(kept->ids);
+        used = kept->ids;
     } else {
-        QSet<qint32> categories;
-        categories.swap(used);
-        collectRecipeLinks();
+        collect(QStringLiteral("SELECT DISTINCT CatID FROM T_REZ_CAT_NDX"), true);
+        collect(QStringLiteral("SELECT DISTINCT RezHerkunft FROM T_REZ_KOPF WHERE RezHerkunft>0"),
+            true);
         if (kept && version >= 0) {
             kept->ids = used;
             kept->db = &db;
             kept->othersVersion = version;
         }
-        used.unite(categories);
     }
+    collect(QStringLiteral("SELECT ID FROM T_CAT"), false);
     collect(QStringLiteral("SELECT DISTINCT CatParent FROM T_CAT WHERE CatParent>0"), true);
     collect(QStringLiteral("SELECT DISTINCT CatID FROM T_LITERATUR_Cat_Ndx"), true);
     qint32 candidate = 1;

@@ -251,12 +251,10 @@ void ImportRun::recipeRead(ImportedRecipe &rec, const QString &error)
 
 QString ImportRun::nameOf(const RecipeName &recipe) const
 {
-    // As ImportSession::MessageAt names it; the batch's last names are made when its input is
-    // read to the end already.
-    return QStringLiteral("%1, Zeile %2: \"%3\"")
-        .arg(recipe.input)
-        .arg(recipe.line)
-        .arg(recipe.title);
+    // Named by the input kept with it: the batch's last names are made when its input is read
+    // to the end already.
+    return ImportSession::MessageAt(
+        recipe.input, recipe.line, QStringLiteral("\"%1\"").arg(recipe.title));
 }
 
 bool ImportRun::beginBatch(const RecipeName &recipe)

@@ -144,6 +144,14 @@ bool umlautConversionMayChange(const QString &text)
     return false;
 }
 
+// Whether matching may give the line a food: not a heading, no food key from the file, not a
+// text the matching leaves alone.
+bool asksForFood(const IngredientRecord &line)
+{
+    return !line.IsTrenner && line.BLSid == QLatin1String("0") && !line.Ingredient.startsWith(u'-')
+        && !line.Ingredient.startsWith(u';');
+}
+
 } // namespace
 
 ImportFoodHooks &importFoodHooks()
@@ -397,8 +405,9 @@ void ImportSaver::writeRows(ImportedRecipe &rec, bool clearRows, bool matchAhead
         // what writing them would cut is told now, with the recipe.
         WaitingLines &waiting = m_waiting.emplace_back();
         waiting.ID = rec.ID;
-        waiting.Place
-            = m_session.MessageAt(rec.SourceLine, QStringLiteral("\"%1\"").arg(rec.Title));
+        waiting.Input = m_session.InputName();
+        waiting.Line = rec.SourceLine;
+        waiting.Title = rec.Title;
         waiting.Job.english = m_session.IsEnglish;
         waiting.Rows.reserve(size_t(rec.Ingredients.size()));
         for (qsizetype i = 0; i < rec.Ingredients.size(); ++i) {
@@ -465,12 +474,6 @@ void ImportSaver::advanceBatch(const ImportedRecipe &rec, bool fresh)
     }
 }
 
-bool ImportSaver::asksForFood(const IngredientRecord &line) const
-{
-    return !line.IsTrenner && line.BLSid == QLatin1String("0") && !line.Ingredient.startsWith(u'-')
-        && !line.Ingredient.startsWith(u';');
-}
-
 qint32 ImportSaver::matchText(const QString &text, bool english) const
 {
     qint32 food = m_options.MatchFood(text, english);
@@ -530,8 +533,9 @@ void ImportSaver::writeWaitingLines(qint32 upToId, bool wait)
             // As the food look-up does with its own failures: the line is stored without food,
             // and the user is told.
             if (!w.Dropped && !w.Job.error.isEmpty())
-                m_session.LateWarnings.append(w.Place
-                    + QStringLiteral(": Zutat ohne Lebensmittel gespeichert: ") + w.Job.error);
+                m_session.LateWarnings.append(ImportSession::MessageAt(w.Input, w.Line,
+                    QStringLiteral("\"%1\": Zutat ohne Lebensmittel gespeichert: %2")
+                        .arg(w.Title, w.Job.error)));
             for (size_t k = 0; k < w.Asking.size() && k < w.Job.foods.size(); ++k)
                 w.Rows[w.Asking[k]].Food = w.Job.foods[k];
         }

@@ -23,7 +23,6 @@ class RecipeRowInserter;
 } // namespace recipes
 class ImportSession;
 struct ImportedRecipe;
-struct IngredientRecord;
 
 struct ImportSaveOptions {
     bool MatchFoods = false; // match ingredient texts to the food database
@@ -88,7 +87,6 @@ private:
     void writeRows(ImportedRecipe &rec, bool clearRows, bool matchAhead);
     // Whether this save's foods can be matched on the queue's thread (started on first use).
     bool matchesAhead();
-    bool asksForFood(const IngredientRecord &line) const;
     // The food of an ingredient text, tried again with its digraphs as umlauts.
     qint32 matchText(const QString &text, bool english) const;
     // Writes the waiting lines of the recipes up to upToId, waiting for their foods; with
@@ -111,7 +109,10 @@ private:
         std::vector<size_t> Asking;
         FoodMatchQueue::Job Job;
         quint64 Number = 0;
-        QString Place; // "file, Zeile n: "Titel"" for a late warning
+        // Where the recipe stands, named only in a late warning.
+        QString Input;
+        qint32 Line = 0;
+        QString Title;
         bool Dropped = false; // the recipe's save failed after its lines were taken
     };
     std::deque<WaitingLines> m_waiting; // in the order saved; each Job stays in place

@@ -274,8 +274,12 @@ QString ImportSession::MessageAt(const QString &text) const
 
 QString ImportSession::MessageAt(qint32 line, const QString &text) const
 {
-    const QString file = m_input ? m_input->FileName() : QString();
-    return QStringLiteral("%1, Zeile %2: %3").arg(file).arg(line).arg(text);
+    return MessageAt(InputName(), line, text);
+}
+
+QString ImportSession::MessageAt(const QString &input, qint32 line, const QString &text)
+{
+    return QStringLiteral("%1, Zeile %2: %3").arg(input).arg(line).arg(text);
 }
 
 QString ImportSession::XRegenerateUmlaute(const QString &text) const

@@ -152,6 +152,8 @@ public:
     // A message that names the input and the line the reader stands at.
     QString MessageAt(const QString &text) const;
     QString MessageAt(qint32 line, const QString &text) const;
+    // The same for a line of an input read before (its name as InputName gave it).
+    static QString MessageAt(const QString &input, qint32 line, const QString &text);
     void ReportFile(const QString &text) { m_fileReport.append(text); }
     qint32 LineNumber() const;
     // The name of the input being read (empty outside ReadStream).

@@ -6,12 +6,12 @@
 #include "nutrition/FoodLookup.h"
 #include "nutrition/FoodWords.h"
 #include "platform/dao/DaoError.h"
+#include "platform/interaction/Interaction.h"
 
 #include <QCursor>
 #include <QGuiApplication>
 #include <QHash>
 #include <QMetaObject>
-#include <QThread>
 #include <QVarLengthArray>
 #include <utility>
 
@@ -19,20 +19,13 @@ namespace nutrition {
 
 namespace {
 
-// An import may match on a thread of its own; the pointer and the messages are the
-// application thread's.
-bool onApplicationThread()
-{
-    const QCoreApplication *app = QCoreApplication::instance();
-    return app != nullptr && QThread::currentThread() == app->thread();
-}
-
 // The wait pointer for one matching; given back however the matching ends.
 class WaitPointer {
 public:
     // An import that shows the wait pointer already pays no pointer change per line.
     WaitPointer()
-        : m_set(onApplicationThread()
+        // An import may match on a thread of its own: the pointer is the window thread's.
+        : m_set(interaction::OnApplicationThread()
             && qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr
             && !(QGuiApplication::overrideCursor()
                 && QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor))
@@ -58,7 +51,7 @@ bool g_reported = false;
 
 void reportError(const dao::Error &e)
 {
-    if (!onApplicationThread()) {
+    if (!interaction::OnApplicationThread()) {
         if (QCoreApplication *app = QCoreApplication::instance())
             QMetaObject::invokeMethod(
                 app, [e] { reportError(e); }, Qt::QueuedConnection);

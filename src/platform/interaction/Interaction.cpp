@@ -168,11 +168,16 @@ void DoEvents()
     g_inDoEvents = false;
 }
 
+bool OnApplicationThread()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return app != nullptr && QThread::currentThread() == app->thread();
+}
+
 void DoEventsSometimes()
 {
     // Text helpers that call this also run on worker threads, where no events are theirs.
-    if (QCoreApplication::instance() == nullptr
-        || QThread::currentThread() != QCoreApplication::instance()->thread())
+    if (!OnApplicationThread())
         return;
     static QElapsedTimer last; // monotonic
     if (last.isValid() && last.elapsed() < 50)

@@ -104,5 +104,7 @@ void DoEvents();
 // window stays responsive without paying for the event loop on every item. Off the
 // application's thread it does nothing.
 void DoEventsSometimes();
+// Whether the caller runs on the application's (window) thread; false without an application.
+bool OnApplicationThread();
 
 } // namespace interaction
