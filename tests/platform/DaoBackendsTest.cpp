@@ -461,6 +461,24 @@ TEST_P(DaoBackends, HasTableFollowsSchemaChanges)
     EXPECT_FALSE(HasTable(*other, S("T_ID_MARK")));
 }
 
+// Texts are handed to SQLite as ending at their terminator where they can be (a column check
+// then reads them without a copy); a zero inside a text must still not cut it there.
+TEST_P(DaoBackends, TextsWithAZeroInsideAreStoredWhole)
+{
+    if (server)
+        GTEST_SKIP() << "PostgreSQL text holds no zero character";
+    const QString viaSet = S("ab") + QChar(0) + S("cd");
+    const QString viaInsert = S("Äf") + QChar(0) + S("gh") + QChar(0);
+    add(1, viaSet);
+    auto insert = PrepareInsert(*db, S("T_REZ_KOPF"));
+    insert->SetNumber(insert->Column(S("ID")), 2);
+    insert->SetText(insert->Column(S("RezTitle")), viaInsert);
+    insert->Insert();
+    add(3, S("plain"));
+    EXPECT_EQ(titles(S("SELECT RezTitle FROM T_REZ_KOPF ORDER BY ID")),
+        (QStringList {viaSet, viaInsert, S("plain")}));
+}
+
 // A typed insert stores every value exactly as a record set's field stores it, and refuses what
 // the field refuses with the same error; columns left unset take their defaults.
 TEST_P(DaoBackends, TypedInsertsStoreWhatRecordSetsStore)

@@ -8,6 +8,7 @@
 #include <QStringEncoder>
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace dao {
@@ -808,10 +809,20 @@ bool inFieldForm(const QVariant &value, int type, int size)
     }
 }
 
+// A text bound with its length has no terminator for SQLite, so every length() of a column
+// check copied it to add one. A byte array ends in a zero: say so, unless the text holds a
+// zero of its own (it would end there).
+static void bindUtf8(
+    sqlite3_stmt *stmt, int index, const QByteArray &utf8, sqlite3_destructor_type lifetime)
+{
+    const bool zeroInside = std::memchr(utf8.constData(), 0, size_t(utf8.size())) != nullptr;
+    sqlite3_bind_text(
+        stmt, index, utf8.constData(), zeroInside ? int(utf8.size()) : -1, lifetime);
+}
+
 void bindText(sqlite3_stmt *stmt, int index, const QString &text)
 {
-    const QByteArray utf8 = text.toUtf8();
-    sqlite3_bind_text(stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    bindUtf8(stmt, index, text.toUtf8(), SQLITE_TRANSIENT);
 }
 
 static void bindBlob(sqlite3_stmt *stmt, int index, const QByteArray &bytes)
@@ -823,7 +834,7 @@ static void bindBlob(sqlite3_stmt *stmt, int index, const QByteArray &bytes)
 void bindKeptText(sqlite3_stmt *stmt, int index, const QString &text, QByteArray &keep)
 {
     if (text.isEmpty()) {
-        sqlite3_bind_text(stmt, index, "", 0, SQLITE_STATIC);
+        sqlite3_bind_text(stmt, index, "", -1, SQLITE_STATIC);
         return;
     }
     keep.resize(text.size() * 3);
@@ -843,7 +854,7 @@ void bindKeptText(sqlite3_stmt *stmt, int index, const QString &text, QByteArray
     } else {
         keep.truncate(n);
     }
-    sqlite3_bind_text(stmt, index, keep.constData(), int(keep.size()), SQLITE_STATIC);
+    bindUtf8(stmt, index, keep, SQLITE_STATIC);
 }
 
 void bindValue(sqlite3_stmt *stmt, int index, const QVariant &value, int type, QByteArray &keep)
