@@ -5,6 +5,7 @@
 #include "recipes/ClIngredient.h"
 #include "recipes/ClRecipe.h"
 #include "recipes/ClUnit.h"
+#include "recipes/UnitDisplay.h"
 
 namespace nutrition {
 
@@ -179,6 +180,13 @@ qint32 UnitNamedByText(const QString &text, ClUnit &units)
     return 0;
 }
 
+Currency AmountInOwnUnit(const ClIngredient &line)
+{
+    return recipes::ShowsConverted(line.Unit(), line.EinheitID(), line.Convtype())
+        ? line.OrgMeasurement()
+        : line.Menge();
+}
+
 GramLine ConvertIngredientLine(
     dao::Database &db, ClIngredient &line, ClUnit &units, const BaseUnits &base)
 {
@@ -191,7 +199,7 @@ GramLine ConvertIngredientLine(
     if (g.UnitID == 0)
         g.UnitID = UnitNamedByText(line.Ingredient(), units);
     g.LineUnit = g.UnitID;
-    g.Amount = line.Menge();
+    g.Amount = AmountInOwnUnit(line);
     const qint32 foodId = FoodIdOfKey(g.FoodKey);
     FoodRow food;
     if (foodId != 0) {
@@ -284,7 +292,7 @@ bool LearnUnitPair(dao::Database &db, qint32 foodId, UnitPair pair, qint32 unitI
 bool CanLearnFrom(const GramLine &corrected, const ClIngredient &line, const BaseUnits &base)
 {
     return FoodIdOfKey(corrected.FoodKey) != 0 && corrected.UnitID == base.Grams
-        && corrected.Amount > Currency() && line.Menge() > Currency();
+        && corrected.Amount > Currency() && AmountInOwnUnit(line) > Currency();
 }
 
 } // namespace nutrition

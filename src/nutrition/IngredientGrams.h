@@ -42,6 +42,12 @@ struct GramLine {
     QString FoodName; // its name (ST)
 };
 
+// The line's amount in its own unit, which the unit's nutrient scale and the food's unit sizes
+// are given for. A line shown in another unit (cups shown as millilitres, ounces as grams) counts
+// from its stored amount: the millilitres shown would be multiplied by the cup's 250 again.
+// Any other line counts from the amount shown.
+Currency AmountInOwnUnit(const ClIngredient &line);
+
 // What a line contributes.
 enum class GramState {
     Grams, // summed with its amount (a base unit)

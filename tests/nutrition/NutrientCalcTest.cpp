@@ -187,6 +187,64 @@ TEST_P(NutrientCalc, LinesBecomeGramsOnlyWhereAWeightIsKnown)
     EXPECT_EQ(convert("2", kSpoon, 1).Amount, Currency(25));
 }
 
+// Cups shown as millilitres and ounces shown as grams (the German view of an English recipe)
+// count from their own amount: their scale and the food's unit sizes are per cup and per ounce.
+TEST_P(NutrientCalc, LinesShownInAnotherUnitCountTheirOwnAmount)
+{
+    constexpr qint32 kCup = 38, kOunce = 35;
+    const auto converted = [&](qint32 id, const char *shortName, const char *name, qint32 scaleTo,
+                               const char *factor) {
+        db->Execute(QStringLiteral("INSERT INTO T_UNIT (ID,UnitShortD,UnitNameD,UnitShortUK,"
+                                   "UnitNameUK,ConvMetrisch,ConvMetrischUS,NaehrScaleIndex,"
+                                   "NaehrScaleValue) VALUES (%1,%2,%3,%4,%4,%5,1,%6,%5)")
+                        .arg(id)
+                        .arg(dao::SqlQuote(QString::fromUtf8(shortName)),
+                            dao::SqlQuote(QString::fromUtf8(name)),
+                            dao::SqlQuote(QString::number(id)), QString::fromLatin1(factor))
+                        .arg(scaleTo),
+            dao::dbFailOnError);
+    };
+    converted(kCup, "ml", "Milliliter", kMl, "250");
+    converted(kOunce, "g", "Gramm", kGram, "28.3495");
+    GlobalUnits()->SetDB(*db);
+    pairs(4, kOunce, 28.35, 0, 0); // Zitrone: 1 oz = 28.35 g
+    struct Case {
+        const char *what;
+        const char *stored;
+        qint32 unit;
+        qint32 food;
+        const char *shown;
+        const char *counted;
+        qint32 unitAfter;
+        double gramsPerUnit; // learned from 100 g corrected
+    } cases[] = {
+        {"cup by its scale", "1", kCup, 0, "250", "250", kMl, 100},
+        {"ounces by the food's size", "8", kOunce, 4, "226.796", "226.8", kGram, 12.5},
+        {"ounces by their scale", "2", kOunce, 0, "56.699", "56.699", kGram, 50},
+    };
+    for (const Case &c : cases) {
+        ClIngredient line;
+        line.SetDB(*db);
+        line.setEinheitID(c.unit);
+        line.setIngredient(QStringLiteral("Zutat"));
+        if (c.food)
+            line.setBLSid(QString::number(c.food));
+        Currency stored, shown, counted;
+        Currency::parse(QString::fromLatin1(c.stored), &stored);
+        Currency::parse(QString::fromLatin1(c.shown), &shown);
+        Currency::parse(QString::fromLatin1(c.counted), &counted);
+        line.setOrgMeasurement(stored);
+        line.setConvtype(line.Convtype());
+        ASSERT_EQ(line.Menge(), shown) << c.what; // what the recipe shows
+        const nutrition::GramLine g
+            = nutrition::ConvertIngredientLine(*db, line, *GlobalUnits(), base());
+        EXPECT_EQ(g.Amount, counted) << c.what;
+        EXPECT_EQ(g.UnitID, c.unitAfter) << c.what;
+        EXPECT_DOUBLE_EQ(100 / nutrition::AmountInOwnUnit(line).toDouble(), c.gramsPerUnit)
+            << c.what;
+    }
+}
+
 TEST_P(NutrientCalc, LearnedUnitSizeConvertsTheNextCalculation)
 {
     EXPECT_EQ(nutrition::StateOf(convert("2", kSpoon, 4), base()), GramState::NoGrams);
