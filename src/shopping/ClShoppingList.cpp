@@ -492,9 +492,12 @@ void ClShoppingList::readLines(dao::Database &database)
         else
             line->setBLSid(key);
         line->setIngredient(recipes::TextOf(rs->Fields(QStringLiteral("ZutText")).Value()));
-        line->setMenge(recipes::CurrencyOf(rs->Fields(QStringLiteral("ZutAnz")).Value()));
+        // ZutAnz holds the amount as it was shown. The unit comes first, so a unit shown in
+        // another one (cups as millilitres) shows that amount again instead of converting the
+        // millilitres a second time.
         const qint32 unit = recipes::IntOf(rs->Fields(QStringLiteral("ZutEinh")).Value());
         line->setEinheitPtr(unit);
+        line->setShownMenge(recipes::CurrencyOf(rs->Fields(QStringLiteral("ZutAnz")).Value()));
         const qint32 recipeId = recipes::IntOf(rs->Fields(QStringLiteral("ZutRecipe")).Value());
         // The part the line was saved with; else the first part of its recipe.
         qint32 partIndex = 0;

@@ -142,6 +142,26 @@ TEST_F(ShoppingList, TwoPartsOfOneRecipeKeepTheirOwnLinesAlsoAfterReload)
         QStringLiteral("%1,%1,%2,%2,%3").arg(cake).arg(pie).arg(sauce));
 }
 
+// An English recipe's cups and ounces are shown as millilitres and grams; a saved list shows
+// the same amounts again when it is opened.
+TEST_F(ShoppingList, UnitsShownConvertedReloadWithTheAmountsShown)
+{
+    constexpr qint32 kOunce = 35, kCup = 38;
+    const qint32 id = saveRecipe(QStringLiteral("Cheesecake"), 4,
+        {{"Cream", 1, kCup}, {"Cheese", 8, kOunce}, {"Sugar", 100, 1}});
+    ClShoppingList list;
+    list.RecipeAdd(id, Currency(), QString(), false, QString());
+    const QStringList shown = lines(list);
+    EXPECT_EQ(shown, (QStringList {"250 Cream [1]", "226.796 Cheese [1]", "100 Sugar [1]"}));
+    const qint32 listId = list.Save();
+    ASSERT_GT(listId, 0);
+    ClShoppingList again;
+    ASSERT_TRUE(again.LoadByID(listId));
+    EXPECT_EQ(lines(again), shown);
+    EXPECT_EQ(again.Ingred(1)->EinheitTxt(), "Milliliter");
+    EXPECT_FALSE(again.IsChanged());
+}
+
 TEST_F(ShoppingList, StoredRowsReloadWithRecipeIdsSeparatorsAndDeletedRecipes)
 {
     const qint32 cake = apfelkuchen();
