@@ -816,8 +816,7 @@ static void bindUtf8(
     sqlite3_stmt *stmt, int index, const QByteArray &utf8, sqlite3_destructor_type lifetime)
 {
     const bool zeroInside = std::memchr(utf8.constData(), 0, size_t(utf8.size())) != nullptr;
-    sqlite3_bind_text(
-        stmt, index, utf8.constData(), zeroInside ? int(utf8.size()) : -1, lifetime);
+    sqlite3_bind_text(stmt, index, utf8.constData(), zeroInside ? int(utf8.size()) : -1, lifetime);
 }
 
 void bindText(sqlite3_stmt *stmt, int index, const QString &text)
