@@ -1,6 +1,7 @@
 #include "common/ui/ScrollableContent.h"
 #include "common/ui/WindowHelpers.h"
 
+#include <QEvent>
 #include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -21,6 +22,20 @@ class ScrolledContentWidget final : public QWidget {
 public:
     bool hasHeightForWidth() const override { return false; }
     int heightForWidth(int) const override { return -1; }
+
+protected:
+    bool event(QEvent *e) override
+    {
+        const bool done = QWidget::event(e);
+        // Texts translated or changed after the content was made scrollable widen the rows: the
+        // minimum grows with them instead of squeezing the rows into each other.
+        if (e->type() == QEvent::LayoutRequest && layout()) {
+            const QSize need = minimumSize().expandedTo(layout()->totalMinimumSize());
+            if (need != minimumSize())
+                setMinimumSize(need);
+        }
+        return done;
+    }
 };
 
 } // namespace

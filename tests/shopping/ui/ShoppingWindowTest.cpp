@@ -28,6 +28,7 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMdiArea>
@@ -37,6 +38,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QTableView>
 #include <QTimer>
 
@@ -258,6 +260,27 @@ TEST_F(ShoppingWindow, AFullListSaysSoOnceForAllRecipesLeftOut)
                        "Von \"Rezept 24\" wurde nicht alles aufgenommen.\n"
                        "Nicht aufgenommene Rezepte: ")
             + left.join(QStringLiteral(", ")) + QStringLiteral("\nNicht aufgenommene Zeilen: 8"));
+}
+
+// Smaller than its controls (a scaled screen) the window scrolls; the buttons keep their whole
+// captions, which only arrive when the window's texts are translated.
+TEST_F(ShoppingWindow, ASmallWindowScrollsWithEveryCaptionWhole)
+{
+    auto *w = new FrmEinkaufsliste;
+    w->show();
+    w->resize(300, 200);
+    QApplication::processEvents();
+    auto *scroll = w->findChild<QScrollArea *>(QStringLiteral("contentScroll"));
+    ASSERT_NE(scroll, nullptr);
+    QWidget *content = scroll->widget();
+    EXPECT_GE(content->width(), content->layout()->totalMinimumSize().width());
+    for (auto *button : content->findChildren<QPushButton *>()) {
+        if (button->isVisible()) {
+            EXPECT_GE(button->width(), button->minimumSizeHint().width())
+                << button->objectName().toStdString() << " " << button->text().toStdString();
+        }
+    }
+    delete w;
 }
 
 TEST_F(ShoppingWindow, ShopSortFollowsTheChosenShop)
