@@ -26,6 +26,8 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOption>
@@ -34,6 +36,7 @@
 #include <QTextCursor>
 #include <QTextFormat>
 #include <QTextList>
+#include <QTimer>
 
 using namespace interaction;
 
@@ -1246,8 +1249,18 @@ bool IngredientLineEditor::writeBackShoppingLines()
 
 void IngredientLineEditor::releaseShoppingWindow()
 {
-    if (m_shoppingWindow)
-        m_shoppingWindow->setEnabled(true);
+    if (!m_shoppingWindow)
+        return;
+    m_shoppingWindow->setEnabled(true);
+    // The area put another window in front as this one went, the list still being locked then:
+    // the list comes to the front again once this window is gone.
+    QTimer::singleShot(0, m_shoppingWindow, [list = m_shoppingWindow] {
+        auto *frame = list ? qobject_cast<QMdiSubWindow *>(list->parentWidget()) : nullptr;
+        if (frame && frame->mdiArea() && list->isEnabled()) {
+            frame->mdiArea()->setActiveSubWindow(frame);
+            list->setFocus();
+        }
+    });
 }
 
 // ---- keys, focus and drops ----

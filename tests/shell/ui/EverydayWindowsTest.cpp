@@ -11,6 +11,7 @@
 #include "menus/ui/FrmMenuManagement.h"
 #include "search/ui/FrmSearchandDisplay.h"
 #include "shell/ui/ShellFixture.h"
+#include "shopping/ui/FrmEinkaufsliste.h"
 
 #include "recipes/ClIngredient.h"
 #include "recipes/ClRecipe.h"
@@ -188,6 +189,32 @@ TEST_F(EverydayWindows, ShowAllListsEveryRecipeOutsideTheRecycleBin)
     EXPECT_TRUE(titles.contains(QStringLiteral("Quick Bread"))) << titles.join(u'|').toStdString();
     EXPECT_EQ(list->ui->lblAnzahl->text().toStdString(),
         QStringLiteral(" (%1)").arg(stored).toStdString());
+}
+
+// The lines of a shopping list edited in the recipe window: after OK the list is the window in
+// front again, not the search window opened before it.
+TEST_F(EverydayWindows, AfterEditingItsLinesTheShoppingListIsInFrontAgain)
+{
+    storedRecipe(QStringLiteral("Apfelkuchen"));
+    clickToolbar("All3");
+    QMdiSubWindow *search = main->mdiArea()->activeSubWindow();
+    ASSERT_TRUE(search && qobject_cast<search::ui::FrmSearchandDisplay *>(search->widget()));
+    shopping::ui::FrmEinkaufsliste *list = shopping::ui::ShowShoppingList();
+    ASSERT_TRUE(list);
+    QApplication::processEvents();
+    ASSERT_EQ(main->mdiArea()->activeSubWindow()->widget(), list);
+    click(*list, "cmdZutEdit");
+    const QList<editor::ui::FrmMenuData *> editors = framed<editor::ui::FrmMenuData>();
+    ASSERT_EQ(editors.size(), 1);
+    ASSERT_EQ(main->mdiArea()->activeSubWindow()->widget(), editors.front());
+    EXPECT_FALSE(list->isEnabled());
+    click(*editors.front(), "cmdOK");
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    EXPECT_TRUE(framed<editor::ui::FrmMenuData>().isEmpty());
+    EXPECT_TRUE(list->isEnabled());
+    ASSERT_TRUE(main->mdiArea()->activeSubWindow());
+    EXPECT_EQ(main->mdiArea()->activeSubWindow()->widget(), list);
 }
 
 // A cookbook made in the cookbook manager while a search and a recipe window are open is offered
