@@ -123,6 +123,34 @@ QList<qint32> recipesWithPrimaryLink(dao::Database &db, qint32 catID, const QStr
             + extra);
 }
 
+void addDescendantNodes(
+    fill::TreeSink &tree, const CategoryLinks &links, qint32 parentID, const QSet<qint32> *visible)
+{
+    QSet<qint32> seen {parentID};
+    std::vector<qint32> stack;
+    const auto pushChildren = [&](qint32 id) {
+        const QList<qint32> kids = links.childrenOf.value(id);
+        for (auto it = kids.crbegin(); it != kids.crend(); ++it)
+            if (!seen.contains(*it) && (!visible || visible->contains(*it))) {
+                seen.insert(*it);
+                stack.push_back(*it);
+            }
+    };
+    pushChildren(parentID);
+    while (!stack.empty()) {
+        const qint32 id = stack.back();
+        stack.pop_back();
+        const QString name = links.nameOf.value(id);
+        if (name.isEmpty())
+            continue;
+        const QString key = u'N' + num(id);
+        // A node whose parent is missing is left out; its descendants are still visited.
+        if (tree.addNode(u'N' + num(links.parentOf.value(id)), key, name))
+            tree.setSorted(key);
+        pushChildren(id);
+    }
+}
+
 } // namespace
 
 QString NormalizeCategoryName(const QString &name)
@@ -785,7 +813,9 @@ void ClCategory::fillRows(fill::ListSink *list, fill::TreeSink *tree, const List
                 const QString key = u'N' + num(id);
                 if (tree->addNode(QString(), key, text)) {
                     tree->setSorted(key);
-                    addDescendants(*tree, id, byUse ? &visible : nullptr);
+                    // The links read once for the whole tree: read again for every top
+                    // category, 2,000 of them took seconds.
+                    addDescendantNodes(*tree, *links, id, byUse ? &visible : nullptr);
                 }
             } else {
                 list->addItem(text, id);
@@ -823,30 +853,7 @@ void ClCategory::SubFillListbox_sub(fill::TreeSink &tree, qint32 parentID)
 
 void ClCategory::addDescendants(fill::TreeSink &tree, qint32 parentID, const QSet<qint32> *visible)
 {
-    const CategoryLinks links(DB());
-    QSet<qint32> seen {parentID};
-    std::vector<qint32> stack;
-    const auto pushChildren = [&](qint32 id) {
-        const QList<qint32> kids = links.childrenOf.value(id);
-        for (auto it = kids.crbegin(); it != kids.crend(); ++it)
-            if (!seen.contains(*it) && (!visible || visible->contains(*it))) {
-                seen.insert(*it);
-                stack.push_back(*it);
-            }
-    };
-    pushChildren(parentID);
-    while (!stack.empty()) {
-        const qint32 id = stack.back();
-        stack.pop_back();
-        const QString name = links.nameOf.value(id);
-        if (name.isEmpty())
-            continue;
-        const QString key = u'N' + num(id);
-        // A node whose parent is missing is left out; its descendants are still visited.
-        if (tree.addNode(u'N' + num(links.parentOf.value(id)), key, name))
-            tree.setSorted(key);
-        pushChildren(id);
-    }
+    addDescendantNodes(tree, CategoryLinks(DB()), parentID, visible);
 }
 
 void ClCategory::FillCatLevel(fill::TreeSink &tree, bool plain) const
