@@ -2,6 +2,8 @@
 
 #include "common/TextHelpers.h"
 
+#include <QStringTokenizer>
+
 QVariant GetToken(QString &list, const QString &separator, bool keepText)
 {
     if (list.isEmpty())
@@ -63,6 +65,25 @@ QVariant GetToken(QString &list, const QString &separator, bool keepText)
         }
     }
     return token;
+}
+
+void ForEachToken(const QString &list, const std::function<void(const QVariant &)> &take)
+{
+    if (list.isEmpty())
+        return;
+    // Quotes and line ends have rules of their own: those lists go the long way.
+    if (list.contains(u'"') || list.contains(u'\n')) {
+        QString rest = list;
+        while (!rest.isEmpty())
+            take(GetToken(rest, QStringLiteral(",")));
+        return;
+    }
+    // Each piece read as GetToken reads a token; a comma at the very end ends the list.
+    const qsizetype end = list.endsWith(u',') ? list.size() - 1 : list.size();
+    for (const QStringView piece : QStringTokenizer(QStringView(list).left(end), u',')) {
+        QString token = piece.toString();
+        take(token.isEmpty() ? QVariant(QString()) : GetToken(token, QStringLiteral(",")));
+    }
 }
 
 QString TakeTokens(QString &list, QString &count)

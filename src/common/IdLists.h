@@ -4,11 +4,15 @@
 
 #include <QString>
 #include <QVariant>
+#include <functional>
 
 // Removes the first token and its separator from list. A numeric plain token comes back as a
 // double unless keepText is set; a quoted token ("a,b", with "" for a quote) always as text.
 // A line end (CR LF, or LF alone) also ends a plain token.
 QVariant GetToken(QString &list, const QString &separator, bool keepText = false);
+// Hands each token of a comma list to take, in order, as GetToken with separator "," reads them,
+// in time linear in the list (taking tokens off the list copies its rest for every one).
+void ForEachToken(const QString &list, const std::function<void(const QVariant &)> &take);
 // Removes up to count tokens (separator ",") and returns them as a comma list; count receives
 // the number taken, as text.
 QString TakeTokens(QString &list, QString &count);

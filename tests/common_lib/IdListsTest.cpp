@@ -83,6 +83,21 @@ TEST(IdLists, GetTokenQuotedTokens)
     EXPECT_EQ(list, "");
 }
 
+// The linear walk reads every list as taking its tokens off one by one does.
+TEST(IdLists, ForEachTokenReadsWhatGetTokenReads)
+{
+    for (const char *text : {"12,57,12,0,-3,57", "", ",12", "12,", "12,,", ",", "4.4,x,9",
+             " 7 ,8", "\"a,b\",3", "1\r\n2,3", "1\n2"}) {
+        const QString list = QString::fromUtf8(text);
+        QVariantList expected;
+        for (QString rest = list; !rest.isEmpty();)
+            expected << GetToken(rest, QStringLiteral(","));
+        QVariantList walked;
+        ForEachToken(list, [&](const QVariant &token) { walked << token; });
+        EXPECT_EQ(walked, expected) << text;
+    }
+}
+
 TEST(IdLists, TakeTokensAndCount)
 {
     QString list = "1,2,3";

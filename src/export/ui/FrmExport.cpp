@@ -25,6 +25,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QSet>
+#include <QStringTokenizer>
 #include <QTimer>
 
 using namespace interaction;
@@ -262,18 +264,21 @@ void FrmExport::ClearRecipes()
 
 void FrmExport::AddRecipeID(const QString &recipeIds)
 {
-    QString rest = recipeIds;
-    while (!rest.isEmpty()) {
-        const qint32 id = qint32(Val(GetToken(rest, QStringLiteral(",")).toString()));
-        if (id <= 0)
-            continue;
-        if ((u',' + m_recipeIds + u',').contains(u',' + QString::number(id) + u','))
-            continue;
+    // A repeat is found among the ids listed so far without searching the list's text for
+    // each id.
+    QSet<qint32> listed;
+    for (const QStringView listedId : QStringTokenizer(m_recipeIds, u',', Qt::SkipEmptyParts))
+        listed.insert(listedId.toInt());
+    ForEachToken(recipeIds, [&](const QVariant &token) {
+        const qint32 id = qint32(Val(token.toString()));
+        if (id <= 0 || listed.contains(id))
+            return;
+        listed.insert(id);
         if (!m_recipeIds.isEmpty())
             m_recipeIds += u',';
         m_recipeIds += QString::number(id);
         ++m_recipeCount;
-    }
+    });
     showCounts();
     chkDependencies_Click();
     if (m_recipeCount >= 1 && ui->tbFilename->text().isEmpty()) {

@@ -22,7 +22,9 @@
 #include <QEvent>
 #include <QPrinter>
 #include <QScopeGuard>
+#include <QSet>
 #include <QStandardItemModel>
+#include <QStringTokenizer>
 #include <QTimer>
 #include <cmath>
 
@@ -203,18 +205,21 @@ void FrmPrint::fillModeList()
 void FrmPrint::AddRecipeID(const QString &recipeIds, bool noRefresh)
 {
     WaitCursor wait(true);
-    QString list = recipeIds;
-    while (!list.isEmpty()) {
-        const qint32 id = wholeValue(GetToken(list, QStringLiteral(",")).toString());
-        if (id <= 0)
-            continue;
-        if ((u',' + m_recipeIds + u',').contains(u',' + QString::number(id) + u','))
-            continue;
+    // A repeat is found among the ids listed so far without searching the list's text for
+    // each id (100,000 recipes took minutes).
+    QSet<qint32> listed;
+    for (const QStringView listedId : QStringTokenizer(m_recipeIds, u',', Qt::SkipEmptyParts))
+        listed.insert(listedId.toInt());
+    ForEachToken(recipeIds, [&](const QVariant &token) {
+        const qint32 id = wholeValue(token.toString());
+        if (id <= 0 || listed.contains(id))
+            return;
+        listed.insert(id);
         if (m_recipeCount > 0)
             m_recipeIds += u',';
         m_recipeIds += QString::number(id);
         ++m_recipeCount;
-    }
+    });
     if (!noRefresh) {
         ManageExtraList();
         if (ui->lbPrintMode->currentRow() >= 0)
@@ -324,10 +329,10 @@ void FrmPrint::ManageExtraList()
     m_scaleList->removeRows(0, m_scaleList->rowCount());
     m_unloaded.clear();
     qint32 i = 0;
-    QList<qint32> listed;
-    while (!work.isEmpty()) {
+    QSet<qint32> listed;
+    ForEachToken(work, [&](const QVariant &token) {
         ++i;
-        const qint32 id = wholeValue(GetToken(work, QStringLiteral(",")).toString());
+        const qint32 id = wholeValue(token.toString());
         if (size_t(i) > m_entries.size())
             m_entries.resize(size_t(i));
         PrintScaleEntry &entry = m_entries[size_t(i - 1)];
@@ -351,14 +356,14 @@ void FrmPrint::ManageExtraList()
             }
         }
         if (entry.recipeId == 0)
-            continue;
+            return;
         entry.recipe->SetTempOnly();
         if (listed.contains(entry.recipeId)) {
             // The recipe is in the list twice: the next one takes this entry.
             --i;
-            continue;
+            return;
         }
-        listed << entry.recipeId;
+        listed.insert(entry.recipeId);
         auto *amount = new QStandardItem(scaleText(entry.scale));
         amount->setData(entry.recipeId, Qt::UserRole);
         auto *unit = new QStandardItem(entry.recipe->YieldUnitText());
@@ -366,7 +371,7 @@ void FrmPrint::ManageExtraList()
         auto *title = new QStandardItem(entry.recipe->Title());
         title->setEditable(false);
         m_scaleList->appendRow({amount, unit, title});
-    }
+    });
     m_entryCount = i;
     for (int c = 0; c < 3; ++c)
         ui->lbRezScaleList->resizeColumnToContents(c);
