@@ -86,8 +86,8 @@ TEST(IdLists, GetTokenQuotedTokens)
 // The linear walk reads every list as taking its tokens off one by one does.
 TEST(IdLists, ForEachTokenReadsWhatGetTokenReads)
 {
-    for (const char *text : {"12,57,12,0,-3,57", "", ",12", "12,", "12,,", ",", "4.4,x,9",
-             " 7 ,8", "\"a,b\",3", "1\r\n2,3", "1\n2"}) {
+    for (const char *text : {"12,57,12,0,-3,57", "", ",12", "12,", "12,,", ",", "4.4,x,9", " 7 ,8",
+             "\"a,b\",3", "1\r\n2,3", "1\n2"}) {
         const QString list = QString::fromUtf8(text);
         QVariantList expected;
         for (QString rest = list; !rest.isEmpty();)
