@@ -206,7 +206,7 @@ void FrmPrint::AddRecipeID(const QString &recipeIds, bool noRefresh)
 {
     WaitCursor wait(true);
     // A repeat is found among the ids listed so far without searching the list's text for
-    // each id (100,000 recipes took minutes).
+    // each id (all of 100,000 recipes took a minute).
     QSet<qint32> listed;
     for (const QStringView listedId : QStringTokenizer(m_recipeIds, u',', Qt::SkipEmptyParts))
         listed.insert(listedId.toInt());
