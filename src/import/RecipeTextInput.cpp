@@ -506,7 +506,6 @@ void RecipeTextInput::decodeInto(QString &line, const char *p, qint64 n, bool ra
         return _mm_movemask_epi8(_mm_or_si128(_mm_cmplt_epi8(b, blank),
             _mm_or_si128(_mm_cmpeq_epi8(b, eqSign), _mm_cmpeq_epi8(b, del))));
     };
-    const auto special = [&](__m128i b) { return specialBits(b) != 0; };
     for (; i + 16 <= n; i += 16) {
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
         const int bits = specialBits(b);
@@ -538,7 +537,7 @@ void RecipeTextInput::decodeInto(QString &line, const char *p, qint64 n, bool ra
     // them written again as they were.
     if (i < n && n >= 16 && w == i) {
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + n - 16));
-        if (!special(b)) {
+        if (specialBits(b) == 0) {
             _mm_storeu_si128(reinterpret_cast<__m128i *>(out + n - 16), _mm_unpacklo_epi8(b, zero));
             _mm_storeu_si128(reinterpret_cast<__m128i *>(out + n - 8), _mm_unpackhi_epi8(b, zero));
             i = w = n;
