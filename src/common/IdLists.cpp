@@ -2,6 +2,7 @@
 
 #include "common/TextHelpers.h"
 
+#include <QSet>
 #include <QStringTokenizer>
 
 QVariant GetToken(QString &list, const QString &separator, bool keepText)
@@ -84,6 +85,28 @@ void ForEachToken(const QString &list, const std::function<void(const QVariant &
         QString token = piece.toString();
         take(token.isEmpty() ? QVariant(QString()) : GetToken(token, QStringLiteral(",")));
     }
+}
+
+qint32 AppendNewIds(
+    QString &ids, const QString &list, const std::function<qint32(const QVariant &)> &toId)
+{
+    // A repeat is found in a set, not by searching the list's text for each id (a list of
+    // 100,000 ids took a minute).
+    QSet<qint32> listed;
+    for (const QStringView id : QStringTokenizer(ids, u',', Qt::SkipEmptyParts))
+        listed.insert(id.toInt());
+    qint32 appended = 0;
+    ForEachToken(list, [&](const QVariant &token) {
+        const qint32 id = toId(token);
+        if (id <= 0 || listed.contains(id))
+            return;
+        listed.insert(id);
+        if (!ids.isEmpty())
+            ids += u',';
+        ids += QString::number(id);
+        ++appended;
+    });
+    return appended;
 }
 
 QString TakeTokens(QString &list, QString &count)

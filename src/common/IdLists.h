@@ -13,6 +13,11 @@ QVariant GetToken(QString &list, const QString &separator, bool keepText = false
 // Hands each token of a comma list to take, in order, as GetToken with separator "," reads them,
 // in time linear in the list (taking tokens off the list copies its rest for every one).
 void ForEachToken(const QString &list, const std::function<void(const QVariant &)> &take);
+// Appends to the comma id list ids each id of list that ids does not hold yet, in list order;
+// toId reads a token as ForEachToken hands it, and ids not above 0 are left out. Returns how
+// many were appended.
+qint32 AppendNewIds(
+    QString &ids, const QString &list, const std::function<qint32(const QVariant &)> &toId);
 // Removes up to count tokens (separator ",") and returns them as a comma list; count receives
 // the number taken, as text.
 QString TakeTokens(QString &list, QString &count);

@@ -25,8 +25,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
-#include <QSet>
-#include <QStringTokenizer>
 #include <QTimer>
 
 using namespace interaction;
@@ -264,21 +262,8 @@ void FrmExport::ClearRecipes()
 
 void FrmExport::AddRecipeID(const QString &recipeIds)
 {
-    // A repeat is found among the ids listed so far without searching the list's text for
-    // each id.
-    QSet<qint32> listed;
-    for (const QStringView listedId : QStringTokenizer(m_recipeIds, u',', Qt::SkipEmptyParts))
-        listed.insert(listedId.toInt());
-    ForEachToken(recipeIds, [&](const QVariant &token) {
-        const qint32 id = qint32(Val(token.toString()));
-        if (id <= 0 || listed.contains(id))
-            return;
-        listed.insert(id);
-        if (!m_recipeIds.isEmpty())
-            m_recipeIds += u',';
-        m_recipeIds += QString::number(id);
-        ++m_recipeCount;
-    });
+    m_recipeCount += AppendNewIds(m_recipeIds, recipeIds,
+        [](const QVariant &token) { return qint32(Val(token.toString())); });
     showCounts();
     chkDependencies_Click();
     if (m_recipeCount >= 1 && ui->tbFilename->text().isEmpty()) {

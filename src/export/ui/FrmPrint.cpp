@@ -24,7 +24,6 @@
 #include <QScopeGuard>
 #include <QSet>
 #include <QStandardItemModel>
-#include <QStringTokenizer>
 #include <QTimer>
 #include <cmath>
 
@@ -205,21 +204,8 @@ void FrmPrint::fillModeList()
 void FrmPrint::AddRecipeID(const QString &recipeIds, bool noRefresh)
 {
     WaitCursor wait(true);
-    // A repeat is found among the ids listed so far without searching the list's text for
-    // each id (all of 100,000 recipes took a minute).
-    QSet<qint32> listed;
-    for (const QStringView listedId : QStringTokenizer(m_recipeIds, u',', Qt::SkipEmptyParts))
-        listed.insert(listedId.toInt());
-    ForEachToken(recipeIds, [&](const QVariant &token) {
-        const qint32 id = wholeValue(token.toString());
-        if (id <= 0 || listed.contains(id))
-            return;
-        listed.insert(id);
-        if (m_recipeCount > 0)
-            m_recipeIds += u',';
-        m_recipeIds += QString::number(id);
-        ++m_recipeCount;
-    });
+    m_recipeCount += AppendNewIds(
+        m_recipeIds, recipeIds, [](const QVariant &token) { return wholeValue(token.toString()); });
     if (!noRefresh) {
         ManageExtraList();
         if (ui->lbPrintMode->currentRow() >= 0)
