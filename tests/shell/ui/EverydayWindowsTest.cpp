@@ -199,10 +199,12 @@ TEST_F(EverydayWindows, AfterEditingItsLinesTheShoppingListIsInFrontAgain)
     clickToolbar("All3");
     QMdiSubWindow *search = main->mdiArea()->activeSubWindow();
     ASSERT_TRUE(search && qobject_cast<search::ui::FrmSearchandDisplay *>(search->widget()));
-    shopping::ui::FrmEinkaufsliste *list = shopping::ui::ShowShoppingList();
-    ASSERT_TRUE(list);
+    // Bearbeiten → Einkaufsliste.
+    main->entry(QStringLiteral("Mnu02EinkaufenListe"))->trigger();
     QApplication::processEvents();
-    ASSERT_EQ(main->mdiArea()->activeSubWindow()->widget(), list);
+    auto *list = qobject_cast<shopping::ui::FrmEinkaufsliste *>(
+        main->mdiArea()->activeSubWindow()->widget());
+    ASSERT_TRUE(list);
     click(*list, "cmdZutEdit");
     const QList<editor::ui::FrmMenuData *> editors = framed<editor::ui::FrmMenuData>();
     ASSERT_EQ(editors.size(), 1);
