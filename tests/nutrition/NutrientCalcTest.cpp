@@ -58,16 +58,20 @@ protected:
         SetGlobalUnits(nullptr);
         FoodDbFixture::TearDown();
     }
-    void unit(qint32 id, const char *shortName, const char *name, qint32 scaleTo, int factor)
+    // A unit with its nutrient scale; the German view shows its amount times shownFactor (a cup
+    // shown as millilitres).
+    void unit(qint32 id, const char *shortName, const char *name, qint32 scaleTo, double factor,
+        double shownFactor = 1)
     {
         db->Execute(QStringLiteral("INSERT INTO T_UNIT (ID,UnitShortD,UnitNameD,UnitShortUK,"
-                                   "UnitNameUK,NaehrScaleIndex,NaehrScaleValue) "
-                                   "VALUES (%1,%2,%3,%2,%3,%4,%5)")
+                                   "UnitNameUK,NaehrScaleIndex,NaehrScaleValue,ConvMetrisch,"
+                                   "ConvMetrischUS) VALUES (%1,%2,%3,%2,%3,%4,%5,%6,1)")
                         .arg(id)
                         .arg(dao::SqlQuote(QString::fromUtf8(shortName)),
                             dao::SqlQuote(QString::fromUtf8(name)))
                         .arg(scaleTo)
-                        .arg(factor),
+                        .arg(factor)
+                        .arg(shownFactor),
             dao::dbFailOnError);
     }
     // Grams per piece, water, protein (g), energy (kcal), sodium (mg), vitamin C (µg).
@@ -192,20 +196,8 @@ TEST_P(NutrientCalc, LinesBecomeGramsOnlyWhereAWeightIsKnown)
 TEST_P(NutrientCalc, LinesShownInAnotherUnitCountTheirOwnAmount)
 {
     constexpr qint32 kCup = 38, kOunce = 35;
-    const auto converted = [&](qint32 id, const char *shortName, const char *name, qint32 scaleTo,
-                               const char *factor) {
-        db->Execute(QStringLiteral("INSERT INTO T_UNIT (ID,UnitShortD,UnitNameD,UnitShortUK,"
-                                   "UnitNameUK,ConvMetrisch,ConvMetrischUS,NaehrScaleIndex,"
-                                   "NaehrScaleValue) VALUES (%1,%2,%3,%4,%4,%5,1,%6,%5)")
-                        .arg(id)
-                        .arg(dao::SqlQuote(QString::fromUtf8(shortName)),
-                            dao::SqlQuote(QString::fromUtf8(name)),
-                            dao::SqlQuote(QString::number(id)), QString::fromLatin1(factor))
-                        .arg(scaleTo),
-            dao::dbFailOnError);
-    };
-    converted(kCup, "ml", "Milliliter", kMl, "250");
-    converted(kOunce, "g", "Gramm", kGram, "28.3495");
+    unit(kCup, "ml", "Milliliter", kMl, 250, 250);
+    unit(kOunce, "g", "Gramm", kGram, 28.3495, 28.3495);
     GlobalUnits()->SetDB(*db);
     pairs(4, kOunce, 28.35, 0, 0); // Zitrone: 1 oz = 28.35 g
     struct Case {
