@@ -555,6 +555,7 @@ bool MealMasterReader::ImportZutaten(ImportSession &s)
     QString &blockText = s.BlockBuffer;
     QVarLengthArray<std::pair<qsizetype, qsizetype>, 32> spans;
     QVarLengthArray<QStringView, 32> block;
+    QVarLengthArray<QStringView, 16> rightColumns;
     // The whole text of the last ingredient line of our own writer's file, as its
     // continuation lines extend it (null after a heading).
     QString ownText;
@@ -590,18 +591,26 @@ bool MealMasterReader::ImportZutaten(ImportSession &s)
         if (spans.isEmpty())
             return result;
         result = true; // every line of the block is taken, off-layout ones to the preparation
+        // Two-column lines: the right columns follow the left columns of their group. Meal-Master
+        // lays out each group in two columns of its own and often writes the next heading (or a
+        // source heading) without a blank line, so a heading ends the group: its right columns
+        // belong above it, not under the next group or into the source.
         block.clear();
-        for (const auto &[start, size] : spans)
-            block.append(QStringView(blockText).mid(start, size));
-        // Two-column lines: the right columns follow all left columns.
-        const qsizetype gathered = block.size();
-        for (qsizetype i = 0; i < gathered; ++i) {
-            const QStringView l = block[i];
+        rightColumns.clear();
+        for (const auto &[start, size] : spans) {
+            const QStringView l = QStringView(blockText).mid(start, size);
             if (hasRightColumn(s, l)) {
-                block[i] = rtrimmed(l.left(40));
-                block.append(rtrimmed(l.mid(41)));
+                block.append(rtrimmed(l.left(40)));
+                rightColumns.append(rtrimmed(l.mid(41)));
+                continue;
             }
+            if (!rightColumns.isEmpty() && isHeading(l)) {
+                block.append(rightColumns.constData(), rightColumns.size());
+                rightColumns.clear();
+            }
+            block.append(l);
         }
+        block.append(rightColumns.constData(), rightColumns.size());
         for (qsizetype i = 0; i < block.size(); ++i) {
             const QStringView l = block[i];
             // A two-column line with only a right column leaves nothing on the left.

@@ -43,6 +43,7 @@ TEST_P(RecipeFileGolden, DumpMatchesExpected)
 INSTANTIATE_TEST_SUITE_P(Shapes, RecipeFileGolden,
     ::testing::Values(GoldenCase {"mm-dashes.mmf", "mm-dashes.dump.txt"},
         GoldenCase {"mm-mmmmm-two-columns.mmf", "mm-mmmmm-two-columns.dump.txt"},
+        GoldenCase {"mm-two-columns-sections.mmf", "mm-two-columns-sections.dump.txt"},
         GoldenCase {"mm-extension-block.mmf", "mm-extension-block.dump.txt"},
         GoldenCase {"mm-cp850.mmf", "mm-cp850.dump.txt"},
         GoldenCase {"mm-cp437.mmf", "mm-cp437.dump.txt", codepage::OemCodePage::Cp437},
