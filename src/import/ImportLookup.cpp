@@ -29,9 +29,9 @@ qint32 DatabaseImportLookup::FindUnit(const QString &name)
         m_units->SetDB(m_db);
         // The unit class holds its short names in upper case; Meal-Master tells "t"
         // (teaspoon) from "T" (tablespoon), so the English short names are read as written.
-        auto rs = m_db.OpenRecordset(
-            QStringLiteral(
-                "SELECT ID, UnitShortUK, UnitShortUS, ConvMetrischUS FROM T_UNIT ORDER BY ID"),
+        auto rs = m_db.OpenRecordset(QStringLiteral("SELECT ID, UnitShortUK, UnitShortUS, "
+                                                    "ConvMetrischUS, UnitShortD FROM T_UNIT "
+                                                    "ORDER BY ID"),
             dao::dbOpenForwardOnly, dao::dbReadOnly);
         QList<std::pair<QString, qint32>> longCodes;
         for (; !rs->EOF(); rs->MoveNext()) {
@@ -39,6 +39,9 @@ qint32 DatabaseImportLookup::FindUnit(const QString &name)
             const Currency us = Currency::fromDouble(rs->Fields(3).Value().toDouble());
             if (us != Currency(1) && us > Currency())
                 m_usFactors.insert(id, us);
+            const QString german = rs->Fields(4).Value().toString().toUpper();
+            if (!german.isEmpty() && !m_germanCodes.contains(german))
+                m_germanCodes.insert(german, id);
             for (int column = 1; column <= 2; ++column) {
                 const QString code = rs->Fields(column).Value().toString();
                 if (!code.isEmpty() && !m_exactCodes.contains(code))
@@ -54,6 +57,10 @@ qint32 DatabaseImportLookup::FindUnit(const QString &name)
                 m_exactCodes.insert(cut, id);
     }
     qint32 id = m_exactCodes.value(name, 0);
+    // German files write German short names in any case: "Ds" is a tin (Dose), not the
+    // dash that Meal-Master writes "ds", which the search below would find first.
+    if (id == 0)
+        id = m_germanCodes.value(name.toUpper(), 0);
     if (id == 0) {
         const qint32 index = m_units->SearchforName(name);
         id = index >= 1 && index <= m_units->Count() ? m_units->id(index) : 0;

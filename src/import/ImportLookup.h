@@ -68,6 +68,7 @@ private:
     std::unique_ptr<clsRecipeUnit> m_yieldUnits;
     QHash<QString, qint32> m_unitIds; // name as asked -> ID (0: none)
     QHash<QString, qint32> m_exactCodes; // English short name as written -> first unit ID
+    QHash<QString, qint32> m_germanCodes; // German short name upper-cased -> first unit ID
     QHash<qint32, Currency> m_usFactors; // unit ID -> factor other than 1
     QHash<QString, qint32> m_yieldIds; // upper-cased name -> ID
     QHash<QString, qint32> m_yieldSpellings; // name as asked -> ID

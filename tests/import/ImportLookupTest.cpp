@@ -51,7 +51,11 @@ TEST_F(DatabaseLookup, UnitsFoodsAndRecipes)
 {
     DatabaseImportLookup lookup(*db);
     EXPECT_EQ(lookup.FindUnit(QStringLiteral("gr")), 1);
-    EXPECT_EQ(lookup.FindUnit(QStringLiteral("G")), 1); // the first unit carrying the name
+    EXPECT_EQ(lookup.FindUnit(QStringLiteral("GRAMM")), 1); // any name in any case
+    // A German short name in any case comes before the other names of earlier units: German
+    // files write "Ds" for a tin where Meal-Master writes "ds" for a dash.
+    EXPECT_EQ(lookup.FindUnit(QStringLiteral("G")), 9);
+    EXPECT_EQ(lookup.FindUnit(QStringLiteral("g")), 1); // Meal-Master's code as written
     EXPECT_EQ(lookup.FindUnit(QStringLiteral("TBSP")), 8);
     EXPECT_EQ(lookup.FindUnit(QStringLiteral(" g")), 0);
     EXPECT_EQ(lookup.FindUnit(QString()), 0);
