@@ -25,9 +25,24 @@ signals:
 
 private:
     friend void NoteListedDataChanged(ListedData what);
+    friend class DataChangesHold;
     void note(ListedData what);
+    void post();
     void flush();
     quint32 m_pending = 0;
+    bool m_posted = false;
+    int m_holds = 0;
+};
+
+// Holds the windows' news of changes while a long run lets pending events run between its
+// steps (a bulk action saving recipe after recipe): they hear of each stock once, when the
+// last hold ends, not after every step.
+class DataChangesHold {
+public:
+    DataChangesHold();
+    ~DataChangesHold();
+    DataChangesHold(const DataChangesHold &) = delete;
+    DataChangesHold &operator=(const DataChangesHold &) = delete;
 };
 
 // The stock changed; the windows hear of it when pending events run next, so a run of many

@@ -1,5 +1,6 @@
 #include "shell/RecipeActions.h"
 
+#include "common/DataChanges.h"
 #include "common/IdLists.h"
 #include "common/ProgramGlobals.h"
 #include "common/ResText.h"
@@ -39,6 +40,9 @@ template<typename Result>
 Result inTransaction(dao::Database &db, const std::function<void(Result &)> &body)
 {
     Result result;
+    // The progress display lets events run after every recipe: the windows refill their
+    // lists and the main window counts its recipes once, after the run.
+    const DataChangesHold hold;
     try {
         dao::Transaction transaction(db);
         body(result);

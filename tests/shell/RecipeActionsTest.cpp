@@ -2,6 +2,8 @@
 // the recipe class as the windows show them; the delete plan, the parent checks and the
 // picture import.
 #include "shell/RecipeActions.h"
+#include "common/AppContext.h"
+#include "common/DataChanges.h"
 #include "common/ProgramGlobals.h"
 #include "platform/clock/Clock.h"
 #include "platform/dao/Recordset.h"
@@ -10,6 +12,7 @@
 #include "search/SearchTestDb.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -110,6 +113,36 @@ TEST_F(RecipeActions, AddsAndRemovesACookbook)
     EXPECT_TRUE(stamped());
     EXPECT_EQ(booksOf(1), (QList<qint32> {3}));
     EXPECT_EQ(booksOf(2), (QList<qint32> {2, 3}));
+}
+
+// The progress display lets events run after every recipe. The windows hear of the saved
+// recipes once, after the run: each hearing refills their lists and counts the recipes anew,
+// which after every recipe of a large collection took most of the run's time.
+TEST_F(RecipeActions, WindowsHearOfABulkChangeOnceAfterTheRun)
+{
+    QCoreApplication::processEvents();
+    AppContext &app = appContext();
+    const bool mainWindowLoaded = app.MainWindowLoaded;
+    app.MainWindowLoaded = true; // status reports let events run, as with the main window open
+    bool running = false;
+    int heard = 0;
+    int heardDuringRun = 0;
+    QObject listener;
+    QObject::connect(
+        &DataChanges::instance(), &DataChanges::changed, &listener, [&](ListedData what) {
+            if (what != ListedData::Recipes)
+                return;
+            ++heard;
+            heardDuringRun += running ? 1 : 0;
+        });
+    running = true;
+    const BulkResult added = AddCookbook(*db, {1, 2, 9}, 3);
+    running = false;
+    app.MainWindowLoaded = mainWindowLoaded;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(added.count, 2); // 9 is in the cookbook already
+    EXPECT_EQ(heardDuringRun, 0);
+    EXPECT_EQ(heard, 1);
 }
 
 // Origin (only where undefined, or everywhere), language and literature source each count
