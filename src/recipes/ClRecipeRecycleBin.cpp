@@ -18,6 +18,7 @@
 #include "recipes/RecordValues.h"
 
 #include <QHash>
+#include <QSet>
 
 using namespace recipes::internal;
 
@@ -94,15 +95,19 @@ bool ClRecipe::Delete(bool toRecycleBin, const QString &idList, QString *failedI
     for (; !rs->EOF(); rs->MoveNext())
         missed.append(rs->Fields(0).Value().toInt());
     if (toRecycleBin) {
-        QList<qint32> present;
+        // Sets: a large marked list must not be searched once per recipe.
+        QSet<qint32> present;
         auto all
             = database.OpenRecordset(QStringLiteral("SELECT ID FROM T_REZ_KOPF WHERE ID") + where,
                 dao::dbOpenForwardOnly, dao::dbReadOnly);
         for (; !all->EOF(); all->MoveNext())
-            present.append(all->Fields(0).Value().toInt());
+            present.insert(all->Fields(0).Value().toInt());
+        QSet<qint32> counted(missed.cbegin(), missed.cend());
         for (qint32 id : ids)
-            if (!present.contains(id) && !missed.contains(id))
+            if (!present.contains(id) && !counted.contains(id)) {
+                counted.insert(id);
                 missed.append(id);
+            }
     }
     if (failedIds)
         *failedIds = JoinIds(missed);
