@@ -328,6 +328,24 @@ QList<QByteArray> logicalLines(const QByteArray &bytes)
     return lines;
 }
 
+// Address books on the Mac write whole files in UTF-16; their cards are read as the same
+// text in UTF-8. Any other file is returned as it is.
+QByteArray fromUtf16(const QByteArray &bytes)
+{
+    const bool bigEndian = bytes.startsWith("\xFE\xFF")
+        || (bytes.size() > 1 && bytes.at(0) == 0 && bytes.at(1) != 0);
+    const bool littleEndian = bytes.startsWith("\xFF\xFE")
+        || (bytes.size() > 1 && bytes.at(0) != 0 && bytes.at(1) == 0);
+    if (!bigEndian && !littleEndian)
+        return bytes;
+    QStringDecoder decoder(bigEndian ? QStringDecoder::Utf16BE : QStringDecoder::Utf16LE,
+        QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    return text.toUtf8();
+}
+
 QString mapCountry(const QString &country)
 {
     const QString upper = country.toUpper();
@@ -467,7 +485,7 @@ QList<VCardContact> VCardReader::Read(const QByteArray &bytes) const
     VCardContact c;
     // Files saved by editors and address books on Windows may begin with a byte-order mark.
     const bool bom = bytes.startsWith("\xEF\xBB\xBF");
-    for (const QByteArray &logical : logicalLines(bom ? bytes.mid(3) : bytes)) {
+    for (const QByteArray &logical : logicalLines(bom ? bytes.mid(3) : fromUtf16(bytes))) {
         const CardLine line = parseLine(logical);
         QByteArray raw = line.value;
         if (line.quotedPrintable)

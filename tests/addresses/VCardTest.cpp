@@ -85,7 +85,7 @@ TEST(VCardFormat, WrittenCardsMatchTheGoldenFileAndReadBackUnchanged)
 TEST(VCardFormat, CardsOfOtherProgramsAndQuotedPrintableMatchTheirGoldenDumps)
 {
     // vcard-40: 4.0 and 3.0 cards of address books, in UTF-8 with a byte-order mark.
-    for (const char *name : {"vcard-other", "vcard-qp", "vcard-40"}) {
+    for (const char *name : {"vcard-other", "vcard-qp", "vcard-40", "vcard-mixed", "vcard-utf16"}) {
         const QString base = QStringLiteral("addresses/") + QString::fromLatin1(name);
         const QList<VCardContact> cards
             = VCardReader().Read(readFixture(base + QStringLiteral(".vcf")));

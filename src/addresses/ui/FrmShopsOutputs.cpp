@@ -178,18 +178,29 @@ void FrmShops::cmdImport_Click()
             vbExclamation);
         return;
     }
-    fill::TreeWidgetSink sink(ui->lbShops);
-    const bool friendly = ui->chkNamensdarstellung->isChecked();
+    // The tree first, the summary after: a message box runs the event loop, where the notice
+    // of the new addresses rebuilds the whole tree, so no node may be held across one.
     QString lastKey;
-    if (sink.hasNode(kContactGroup)) {
-        for (qsizetype i = 0; i < result.ids.size(); ++i) {
-            const QString key = kContactGroup + u'N' + QString::number(result.ids.at(i));
-            if (sink.addNode(kContactGroup, key,
-                    friendly ? result.friendlyNames.at(i) : result.classicNames.at(i)))
-                lastKey = key;
+    {
+        fill::TreeWidgetSink sink(ui->lbShops);
+        const bool friendly = ui->chkNamensdarstellung->isChecked();
+        if (sink.hasNode(kContactGroup)) {
+            for (qsizetype i = 0; i < result.ids.size(); ++i) {
+                const QString key = kContactGroup + u'N' + QString::number(result.ids.at(i));
+                if (sink.addNode(kContactGroup, key,
+                        friendly ? result.friendlyNames.at(i) : result.classicNames.at(i)))
+                    lastKey = key;
+            }
+            if (QTreeWidgetItem *group = sink.item(kContactGroup))
+                group->sortChildren(0, Qt::AscendingOrder);
         }
-        if (QTreeWidgetItem *group = sink.item(kContactGroup))
-            group->sortChildren(0, Qt::AscendingOrder);
+    }
+    if (!lastKey.isEmpty()) {
+        selectNodeByKey(lastKey);
+        if (QTreeWidgetItem *node = fill::TreeWidgetSink::findKey(ui->lbShops, lastKey)) {
+            ui->lbShops->scrollToItem(node);
+            lbShops_NodeClick(node);
+        }
     }
     if (result.ids.size() != 1 || !result.failures.isEmpty()) {
         QString text = QStringLiteral("Es wurden %1 von %2 Adressen importiert (als "
@@ -200,19 +211,12 @@ void FrmShops::cmdImport_Click()
             text += QStringLiteral("\n\nNicht gespeichert:\n") + nameList(result.failures);
         MsgBox(text, result.failures.isEmpty() ? vbInformation : vbExclamation);
     }
-    if (lastKey.isEmpty()) {
-        // Saved, but the tree does not show contact persons: the user is told where they are.
-        if (!result.ids.isEmpty())
-            MsgBox(QStringLiteral("Die importierten Adressen wurden als \"%1\" gespeichert; "
-                                  "die Liste zeigt diese Art zurzeit nicht an.")
-                       .arg(chkFilter[size_t(kLastBit)]->text()),
-                vbInformation);
-        return;
-    }
-    QTreeWidgetItem *node = sink.item(lastKey);
-    selectNodeByKey(lastKey);
-    ui->lbShops->scrollToItem(node);
-    lbShops_NodeClick(node);
+    // Saved, but the tree does not show contact persons: the user is told where they are.
+    if (lastKey.isEmpty() && !result.ids.isEmpty())
+        MsgBox(QStringLiteral("Die importierten Adressen wurden als \"%1\" gespeichert; "
+                              "die Liste zeigt diese Art zurzeit nicht an.")
+                   .arg(chkFilter[size_t(kLastBit)]->text()),
+            vbInformation);
 }
 
 void FrmShops::cmdOrderPrint_Click()

@@ -4,6 +4,7 @@
 #include "addresses/ClAddress.h"
 #include "addresses/ui/FrmNaehrSpezialShop.h"
 #include "addresses/ui/FrmShops.h"
+#include "common/GoldenFile.h"
 #include "common/PdfText.h"
 #include "common/ScriptedAnswerer.h"
 #include "common/Settings.h"
@@ -352,6 +353,29 @@ TEST_F(AddressExtras, ThreeAddressesGoToVCardsComeBackAndPrint)
     EXPECT_TRUE(PdfText(one, true).contains(QStringLiteral("D-01067 Meißen")));
     EXPECT_EQ(text(QStringLiteral("SELECT AdrOrt FROM T_ADRESSE WHERE Name='Weiß, Anna'")),
         QStringLiteral("Dresden"));
+}
+
+TEST_F(AddressExtras, CardsOfOtherProgramsAreImportedAndTheChosenOneIsShown)
+{
+    saved(QStringLiteral("Vorhanden, Vera"), ClAddress::ContactPersons);
+    open();
+    ScriptedAnswerer user;
+    // A real message box runs the event loop while it is open.
+    user.whenAsked = [](const Question &) { QApplication::processEvents(); };
+    const QString file = path(QStringLiteral("andere.vcf"));
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(readFixture(QStringLiteral("addresses/vcard-mixed.vcf")));
+    out.close();
+    user.answerText(file).answer(vbOK);
+    click("cmdImport");
+    QApplication::processEvents();
+    EXPECT_TRUE(user.last().text.contains(QStringLiteral("3 von 3")));
+    // The last card of the file is chosen in the tree and shown beside it.
+    QTreeWidgetItem *current = tree()->currentItem();
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->text(0), QStringLiteral("Özdemir, Ayşe, 20097 Hamburg"));
+    EXPECT_EQ(ctl<QLineEdit>("tb1Name")->text(), QStringLiteral("Özdemir, Ayşe"));
 }
 
 TEST_F(AddressExtras, GuestHistoryListsTheMenusAndOpensARecipe)

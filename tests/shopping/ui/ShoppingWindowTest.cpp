@@ -305,6 +305,18 @@ TEST_F(ShoppingWindow, ShopSortFollowsTheChosenShop)
         (QStringList {"1000|Gramm|Äpfel|1||Apfelkuchen", "250|Gramm|Mehl|2|Brot|Apfelkuchen",
             "500|Gramm|Roggen|2|Brot|Brot", "500|Gramm|Milch|||Vanillesauce (Apfelkuchen)",
             "1||Vanillesauce|||Apfelkuchen"}));
+    // The printout lists the lines in the shop's order too.
+    const OnlyPdfPrinter noPrintSystem;
+    const QString pdf = path("markt.pdf");
+    user.answerText(pdf);
+    ctl<QPushButton>(w, "cmdPrint")->click();
+    const QString printed = PdfText(pdf, true);
+    qsizetype at = -1;
+    for (const char *name : {"Äpfel", "Mehl", "Roggen", "Milch", "Vanillesauce"}) {
+        const qsizetype next = printed.indexOf(QString::fromUtf8(name), at + 1);
+        EXPECT_GT(next, at) << name << "\n" << printed.toStdString();
+        at = next;
+    }
 }
 
 TEST_F(ShoppingWindow, SavedListComesBackWithItsLinesAmountsAndParts)
