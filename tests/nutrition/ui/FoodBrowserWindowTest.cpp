@@ -31,6 +31,7 @@
 #include "ui_FrmSynonym.h"
 #include "ui_FrmSynonymList.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTableWidget>
@@ -390,6 +391,54 @@ TEST_F(FoodBrowserWindow, TheLexiconNamesButtonOpensTheEditorOnTheEntry)
     w->ui->cmdVerbinden->click();
     EXPECT_TRUE(shown);
     EXPECT_TRUE(user.asked().isEmpty());
+}
+
+// The tree takes the focus when the window opens, which makes its first group current: that is
+// no click. The list stays empty, and a food made from a search hit leaves the hits listed.
+TEST_F(FoodBrowserWindow, OpeningIsNoClickOnTheFirstGroup)
+{
+    ScriptedAnswerer user;
+    ASSERT_TRUE(shell::RunMenuCommand(QStringLiteral("Mnu02Zutaten")));
+    FrmNaehrwerte *w = FrmNaehrwerte::Instance(false);
+    ASSERT_NE(w, nullptr);
+    auto &ui = *w->ui;
+    QFocusEvent focus(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(ui.TrClass, &focus);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ui.lbMittel->count(), 0) << items(ui.lbMittel).mid(0, 3).join(u',').toStdString();
+    EXPECT_TRUE(ui.lblPath->text().isEmpty()) << ui.lblPath->text().toStdString();
+
+    ui.tbSuche->setText(QStringLiteral("Speisezwiebel"));
+    ui.cmdStartsuche->click();
+    const QStringList hits = items(ui.lbMittel);
+    ASSERT_TRUE(select(ui.lbMittel, QStringLiteral("Speisezwiebel roh")));
+    modalRunner() = [&](QDialog &d) -> int {
+        if (auto *dialog = as<FrmNaehrNew>(d)) {
+            dialog->ui->tbBezeichnung->setText(QStringLiteral("Gemüsezwiebel"));
+            dialog->ui->tbBLS->setText(QStringLiteral("G480120"));
+            user.answer(vbOK); // position 6 differs from the template's
+            dialog->ui->cmdOK->click();
+            return dialog->result();
+        }
+        if (auto *record = as<FrmNaehrdataInfo>(d)) {
+            record->ui->cmdOK->click();
+            return record->result();
+        }
+        ADD_FAILURE() << "unexpected dialog";
+        return QDialog::Rejected;
+    };
+    user.answer(vbOK); // the confirmation
+    ui.cmdNeu->click();
+    EXPECT_GT(value(QStringLiteral("SELECT ID FROM T_BLS_KEY WHERE SBLS='G480120'")).toInt(), 0);
+    EXPECT_EQ(items(ui.lbMittel), hits);
+
+    // A click on a group lists its foods.
+    QTreeWidgetItem *group = w->nodeOfKey(QStringLiteral("G"));
+    ASSERT_NE(group, nullptr);
+    ui.TrClass->scrollToItem(group);
+    testing_support::clickAt(ui.TrClass->viewport(), ui.TrClass->visualItemRect(group).center());
+    EXPECT_TRUE(items(ui.lbMittel).contains(QStringLiteral("Gemüsezwiebel")));
+    EXPECT_EQ(ui.lblPath->text(), group->text(0));
 }
 
 TEST_F(FoodBrowserWindow, AFailedNewFoodLeavesNothingAndTheLexiconViewComesBack)
