@@ -131,6 +131,38 @@ protected:
     }
     // Answers each modal dialog by its class.
     template<typename Dialog> static Dialog *as(QDialog &d) { return qobject_cast<Dialog *>(&d); }
+    // The new-food dialog filled as "Gemüsezwiebel" G480120 and confirmed (its position 6
+    // differs from the template's, which the dialog asks about).
+    static int newOnion(FrmNaehrNew &dialog, ScriptedAnswerer &user)
+    {
+        dialog.ui->tbBezeichnung->setText(QStringLiteral("Gemüsezwiebel"));
+        dialog.ui->tbBLS->setText(QStringLiteral("G480120"));
+        user.answer(vbOK);
+        dialog.ui->cmdOK->click();
+        return dialog.result();
+    }
+    // Answers the new-food dialog with newOnion and the food record window that follows it;
+    // record, when given, checks and completes the record before its OK.
+    static std::function<int(QDialog &)> onionSteps(ScriptedAnswerer &user,
+        std::function<void(FrmNaehrNew &)> dialogCheck = {},
+        std::function<void(FrmNaehrdataInfo &)> record = {})
+    {
+        return [&user, dialogCheck, record](QDialog &d) -> int {
+            if (auto *dialog = as<FrmNaehrNew>(d)) {
+                if (dialogCheck)
+                    dialogCheck(*dialog);
+                return newOnion(*dialog, user);
+            }
+            if (auto *info = as<FrmNaehrdataInfo>(d)) {
+                if (record)
+                    record(*info);
+                info->ui->cmdOK->click();
+                return info->result();
+            }
+            ADD_FAILURE() << "unexpected dialog";
+            return QDialog::Rejected;
+        };
+    }
     static void shot(QWidget &w, const char *name)
     {
         const QString folder = qEnvironmentVariable("TELLARON_SCREENSHOT_DIR");
@@ -193,26 +225,14 @@ TEST_F(FoodBrowserWindow, TreeSearchNewFoodSynonymOverviewAndPicker)
 
     // A new food from the onion, completed in the food record window.
     bool recordShown = false;
-    modalRunner() = [&](QDialog &d) -> int {
-        if (auto *dialog = as<FrmNaehrNew>(d)) {
-            EXPECT_EQ(dialog->ui->tbBLS->text(), "G480100");
-            dialog->ui->tbBezeichnung->setText(QStringLiteral("Gemüsezwiebel"));
-            dialog->ui->tbBLS->setText(QStringLiteral("G480120"));
-            user.answer(vbOK); // position 6 differs from the template's
-            dialog->ui->cmdOK->click();
-            return dialog->result();
-        }
-        if (auto *record = as<FrmNaehrdataInfo>(d)) {
+    modalRunner() = onionSteps(
+        user, [](FrmNaehrNew &dialog) { EXPECT_EQ(dialog.ui->tbBLS->text(), "G480100"); },
+        [&](FrmNaehrdataInfo &record) {
             recordShown = true;
-            EXPECT_EQ(record->ui->tbBLS->text(), "G480120");
-            EXPECT_FALSE(record->ui->tbBLS->isEnabled());
-            record->ui->tbNameE->setText(QStringLiteral("Spanish onion"));
-            record->ui->cmdOK->click();
-            return record->result();
-        }
-        ADD_FAILURE() << "unexpected dialog";
-        return QDialog::Rejected;
-    };
+            EXPECT_EQ(record.ui->tbBLS->text(), "G480120");
+            EXPECT_FALSE(record.ui->tbBLS->isEnabled());
+            record.ui->tbNameE->setText(QStringLiteral("Spanish onion"));
+        });
     user.answer(vbOK); // the confirmation
     ui.cmdNeu->click();
     EXPECT_TRUE(recordShown);
@@ -412,21 +432,7 @@ TEST_F(FoodBrowserWindow, OpeningIsNoClickOnTheFirstGroup)
     ui.cmdStartsuche->click();
     const QStringList hits = items(ui.lbMittel);
     ASSERT_TRUE(select(ui.lbMittel, QStringLiteral("Speisezwiebel roh")));
-    modalRunner() = [&](QDialog &d) -> int {
-        if (auto *dialog = as<FrmNaehrNew>(d)) {
-            dialog->ui->tbBezeichnung->setText(QStringLiteral("Gemüsezwiebel"));
-            dialog->ui->tbBLS->setText(QStringLiteral("G480120"));
-            user.answer(vbOK); // position 6 differs from the template's
-            dialog->ui->cmdOK->click();
-            return dialog->result();
-        }
-        if (auto *record = as<FrmNaehrdataInfo>(d)) {
-            record->ui->cmdOK->click();
-            return record->result();
-        }
-        ADD_FAILURE() << "unexpected dialog";
-        return QDialog::Rejected;
-    };
+    modalRunner() = onionSteps(user);
     user.answer(vbOK); // the confirmation
     ui.cmdNeu->click();
     EXPECT_GT(value(QStringLiteral("SELECT ID FROM T_BLS_KEY WHERE SBLS='G480120'")).toInt(), 0);
@@ -458,11 +464,7 @@ TEST_F(FoodBrowserWindow, AFailedNewFoodLeavesNothingAndTheLexiconViewComesBack)
         EXPECT_NE(dialog, nullptr);
         if (!dialog)
             return QDialog::Rejected;
-        dialog->ui->tbBezeichnung->setText(QStringLiteral("Gemüsezwiebel"));
-        dialog->ui->tbBLS->setText(QStringLiteral("G480120"));
-        user.answer(vbOK);
-        dialog->ui->cmdOK->click();
-        return dialog->result();
+        return newOnion(*dialog, user);
     };
     user.answer(vbOK).answer(vbOK);
     ui.cmdNeu->click();
