@@ -20,7 +20,9 @@
 
 namespace lexicon {
 
-QString LexSearchPattern(const QString &work)
+namespace {
+
+QString cleanedTerm(const QString &work)
 {
     QString text = work.trimmed();
     text.replace(u'\'', u'"');
@@ -31,7 +33,21 @@ QString LexSearchPattern(const QString &work)
             continue;
         cleaned += c;
     }
-    return MakeAccentPattern(cleaned) + u'*';
+    return cleaned;
+}
+
+} // namespace
+
+QString LexSearchPattern(const QString &work)
+{
+    return MakeAccentPattern(cleanedTerm(work)) + u'*';
+}
+
+QString LexSearchUmlautPattern(const QString &work)
+{
+    // The digraphs are turned into umlauts before the accent classes split "ae" into two
+    // classes; the "*" keeps a final "ss" from counting as the end of the text.
+    return MakeAccentPattern(DigraphsToUmlauts(cleanedTerm(work) + u'*', 1, 0));
 }
 
 namespace {
@@ -222,7 +238,7 @@ void Search::round(const QString &work)
         m_hooks.roundStarted(pattern);
     load();
     const auto plain = compile(pattern);
-    const auto umlauts = compile(DigraphsToUmlauts(pattern, 1, 0));
+    const auto umlauts = compile(LexSearchUmlautPattern(work));
     const auto digraphs = compile(UmlautsToDigraphs(pattern, 1, false));
 
     for (const NameRow &row : m_names) {

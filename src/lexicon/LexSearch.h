@@ -20,6 +20,9 @@ namespace lexicon {
 // The LIKE pattern of one round: trimmed, apostrophes as double quotes, "|", "%", "[", "]",
 // "?" and every "*" but a leading one removed, accented variants as classes, "*" appended.
 QString LexSearchPattern(const QString &work);
+// The same pattern with "ae", "oe", "ue" and "ss" read as umlauts and "ß" (the exclusion list
+// spares words such as "Feuer").
+QString LexSearchUmlautPattern(const QString &work);
 
 struct LexSearchHooks {
     // Checked while the search runs (after pending events): true stops it where it is.

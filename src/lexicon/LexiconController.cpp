@@ -293,6 +293,7 @@ void LexiconController::SetNaehrdata(qint16 index, qint16 which, Currency value)
     if (index < 1 || size_t(index) > NutrientValues.size())
         return;
     NutrientLine &line = NutrientValues[size_t(index) - 1];
+    line.Known = true;
     if (which == 1)
         line.Value = value;
     else if (which == 2)
@@ -395,7 +396,7 @@ bool LexiconController::SelectArea(qint32 area)
         NutrientValues.clear();
         QStringList keys;
         for (const recipes::NutrientDescriptor &d : recipes::NutrientDescriptors()) {
-            NutrientValues.push_back({d.DDesc, d.DDim, Currency(), Currency()});
+            NutrientValues.push_back({d.DDesc, d.DDim, Currency(), Currency(), false});
             keys << d.DKey;
         }
         NutrientKeyList = keys.join(u',');
@@ -490,6 +491,7 @@ void LexiconController::lexikonNodeclick(const QString &key)
         for (NutrientLine &line : NutrientValues) {
             line.Value = Currency();
             line.Value2 = Currency();
+            line.Known = false;
         }
         if (leafless) {
             auto rs = d.OpenRecordset(QStringLiteral("SELECT ID FROM T_BLS_KEY WHERE SBLS=")

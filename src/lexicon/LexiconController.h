@@ -34,6 +34,8 @@ struct NutrientLine {
     QString Unit;
     Currency Value;
     Currency Value2;
+    // The food table holds no value (not determined, or not in the shipped data): shown empty.
+    bool Known = false;
 };
 
 // The four detail pages, in the order of FrameDetail.

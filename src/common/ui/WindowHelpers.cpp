@@ -319,6 +319,10 @@ void RestoreFormPosition(QWidget *window, QString &key)
         QScreen *on = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
         if (on) {
             const QRect area = on->availableGeometry();
+            // A size stored under a smaller scale factor may be below what the controls need
+            // now; the layout would widen the window only when it shows, past the screen edge.
+            if (QLayout *layout = w->layout())
+                layout->activate();
             const QSize frame = w->frameGeometry().size() - w->size();
             if (isSizable(window))
                 w->resize(std::min(w->width(), area.width() - frame.width()),

@@ -456,7 +456,8 @@ void FrmLexikonEdit::refresh()
 
     std::vector<QStringList> values;
     for (const NutrientLine &line : l.NutrientValues)
-        values.push_back({line.Name, line.Unit, QLocale().toString(line.Value.toDouble(), 'f', 2)});
+        values.push_back({line.Name, line.Unit,
+            line.Known ? QLocale().toString(line.Value.toDouble(), 'f', 2) : QString()});
     setRows(ui->GridValue, values);
     ui->GridValue->resizeColumnToContents(0);
     std::vector<QStringList> lines;

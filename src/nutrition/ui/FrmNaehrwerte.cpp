@@ -65,8 +65,18 @@ FrmNaehrwerte::FrmNaehrwerte(QWidget *parent, dao::Database *db)
     ui->tbMemo->installEventFilter(this);
     ui->tbSuche->installEventFilter(this);
     ui->tbMemo->viewport()->installEventFilter(this);
-    connect(ui->TrClass, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *node) {
-        if (!m_revealing && node)
+    // A group is listed when it becomes selected (mouse or keys), not when it only becomes
+    // current: the tree makes its first group current when it takes the focus as the window
+    // opens, and that is no click.
+    connect(ui->TrClass, &QTreeWidget::itemSelectionChanged, this, [this] {
+        const QList<QTreeWidgetItem *> selected = ui->TrClass->selectedItems();
+        if (!m_revealing && !selected.isEmpty())
+            TrClass_NodeClick(selected.first());
+    });
+    // A click on the group that is selected already (shown as the position of the food or
+    // chosen before a search) lists it too, unless the list shows it.
+    connect(ui->TrClass, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *node) {
+        if (node && (m_lastWasSearch || node->data(0, kKeyRole).toString() != CurrentNode))
             TrClass_NodeClick(node);
     });
     // A mouse press makes the line current before it selects it: the food is loaded when the

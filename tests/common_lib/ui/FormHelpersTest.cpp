@@ -30,6 +30,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace {
@@ -242,6 +243,25 @@ TEST_F(FormHelpers, WindowPlacementRoundTrip)
     EXPECT_TRUE(area.contains(huge.frameGeometry()))
         << huge.frameGeometry().width() << "x" << huge.frameGeometry().height();
     EXPECT_EQ(huge.size(), area.size());
+
+    // Stored under a smaller scale factor, smaller than its controls need now: the window
+    // grows to what its layout needs when shown, and still lies wholly on the screen.
+    SaveSetting("WindowCramped", "Width", PixelsToTwips(100), false);
+    SaveSetting("WindowCramped", "Height", PixelsToTwips(80), false);
+    SaveSetting("WindowCramped", "Left", PixelsToTwips(area.right() - 150), false);
+    SaveSetting("WindowCramped", "Top", PixelsToTwips(area.bottom() - 120), false);
+    QWidget cramped;
+    auto *wide = new QLabel(&cramped);
+    wide->setMinimumSize(area.width() / 2, area.height() / 2);
+    (new QVBoxLayout(&cramped))->addWidget(wide);
+    QString crampedKey = "Cramped";
+    RestoreFormPosition(&cramped, crampedKey);
+    cramped.show();
+    // (A frame the platform adds when the window shows is not known before.)
+    EXPECT_LE(cramped.x() + cramped.width(), area.x() + area.width()) << cramped.x();
+    EXPECT_LE(cramped.y() + cramped.height(), area.y() + area.height()) << cramped.y();
+    EXPECT_GE(cramped.x(), area.x());
+    EXPECT_GE(cramped.y(), area.y());
 
     // Never placed before: centred on the screen, not in its corner.
     QDialog fresh;

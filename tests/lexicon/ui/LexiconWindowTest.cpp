@@ -265,6 +265,20 @@ TEST_F(LexiconWindow, TheViewerShowsEveryKindOfEntry)
         nonZero += gridCell(ui()->GridValue, r, 2) != QLocale().toString(0.0, 'f', 2);
     EXPECT_GT(nonZero, 5);
     EXPECT_TRUE(window()->windowTitle().contains(QStringLiteral("Speisezwiebel")));
+    // The food table knows some values only: an unknown one is shown empty, never as 0, while a
+    // value below the detection limit is a real 0.
+    const struct {
+        const char *nutrient;
+        double value; // < 0: unknown
+    } shown[] = {{"Energie (Kilojoule)", 142}, {"Stärke (Stärke, Glykogen, Dextrine)", 0},
+        {"Galactose", -1}, {"Wasser", -1}};
+    for (const auto &row : shown) {
+        const int r = gridRow(ui()->GridValue, QString::fromUtf8(row.nutrient));
+        ASSERT_GE(r, 0) << row.nutrient;
+        EXPECT_EQ(gridCell(ui()->GridValue, r, 2),
+            row.value < 0 ? QString() : QLocale().toString(row.value, 'f', 2))
+            << row.nutrient;
+    }
 
     // A recipe with its ingredients (the heading in the third column only) and preparation.
     ASSERT_TRUE(window()->LexActivateKey(recipeKey(), false));

@@ -122,6 +122,45 @@ TEST_F(LexiconWindows, TermPickerFindsAnAdditiveByENumberAndAFoodByName)
     EXPECT_EQ(ParseLexNodeKey(foods.ResultKey).foodCode.size(), 7);
 }
 
+// Cooks type "ae", "oe", "ue" and "ss" where the lexicon writes umlauts and "ß" (old keyboards,
+// DOS files, e-mail): the term typed that way finds the entry of the shipped lexicon.
+TEST_F(LexiconWindows, TermPickerFindsUmlautEntriesTypedWithDigraphs)
+{
+    struct Row {
+        const char *typed;
+        const char *folder;
+        const char *entry;
+    };
+    const Row rows[] = {
+        {"kaesehobel", "Utensilien", "Käsehobel"},
+        {"Ruehrloeffel", "Utensilien", "Rührlöffel"},
+        {"OECHSLE", "Fachbegriffe", "Öchsle"},
+        {"weisse Sauce", "Fachbegriffe", "weiße Sauce"},
+        {"Käsehobel", "Utensilien", "Käsehobel"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.typed);
+        FrmLexSelect picker(nullptr, db);
+        picker.ui->TabStrip->setCurrentIndex(1);
+        picker.ui->tbSuchbegriff->setText(QString::fromUtf8(row.typed));
+        {
+            // Found in the first rounds, without the widening question.
+            ScriptedAnswerer user;
+            picker.ui->cmdStart->click();
+            EXPECT_TRUE(user.asked().isEmpty());
+        }
+        QStringList found;
+        for (int f = 0; f < picker.ui->lbErg->topLevelItemCount(); ++f) {
+            QTreeWidgetItem *folder = picker.ui->lbErg->topLevelItem(f);
+            for (const QString &hit : texts(picker.ui->lbErg, folder))
+                found << folder->text(0).section(QStringLiteral(" ("), 0, 0) + u'/' + hit;
+        }
+        EXPECT_TRUE(
+            found.contains(QString::fromUtf8(row.folder) + u'/' + QString::fromUtf8(row.entry)))
+            << found.join(u'|').toStdString();
+    }
+}
+
 TEST_F(LexiconWindows, ClassTreeBrowsesEveryAreaAndHandsBackEntriesOnly)
 {
     FrmLexSelect picker(nullptr, db);

@@ -31,6 +31,7 @@
 #include "ui_FrmSynonym.h"
 #include "ui_FrmSynonymList.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTableWidget>
@@ -130,6 +131,38 @@ protected:
     }
     // Answers each modal dialog by its class.
     template<typename Dialog> static Dialog *as(QDialog &d) { return qobject_cast<Dialog *>(&d); }
+    // The new-food dialog filled as "Gemüsezwiebel" G480120 and confirmed (its position 6
+    // differs from the template's, which the dialog asks about).
+    static int newOnion(FrmNaehrNew &dialog, ScriptedAnswerer &user)
+    {
+        dialog.ui->tbBezeichnung->setText(QStringLiteral("Gemüsezwiebel"));
+        dialog.ui->tbBLS->setText(QStringLiteral("G480120"));
+        user.answer(vbOK);
+        dialog.ui->cmdOK->click();
+        return dialog.result();
+    }
+    // Answers the new-food dialog with newOnion and the food record window that follows it;
+    // record, when given, checks and completes the record before its OK.
+    static std::function<int(QDialog &)> onionSteps(ScriptedAnswerer &user,
+        std::function<void(FrmNaehrNew &)> dialogCheck = {},
+        std::function<void(FrmNaehrdataInfo &)> record = {})
+    {
+        return [&user, dialogCheck, record](QDialog &d) -> int {
+            if (auto *dialog = as<FrmNaehrNew>(d)) {
+                if (dialogCheck)
+                    dialogCheck(*dialog);
+                return newOnion(*dialog, user);
+            }
+            if (auto *info = as<FrmNaehrdataInfo>(d)) {
+                if (record)
+                    record(*info);
+                info->ui->cmdOK->click();
+                return info->result();
+            }
+            ADD_FAILURE() << "unexpected dialog";
+            return QDialog::Rejected;
+        };
+    }
     static void shot(QWidget &w, const char *name)
     {
         const QString folder = qEnvironmentVariable("TELLARON_SCREENSHOT_DIR");
@@ -192,26 +225,14 @@ TEST_F(FoodBrowserWindow, TreeSearchNewFoodSynonymOverviewAndPicker)
 
     // A new food from the onion, completed in the food record window.
     bool recordShown = false;
-    modalRunner() = [&](QDialog &d) -> int {
-        if (auto *dialog = as<FrmNaehrNew>(d)) {
-            EXPECT_EQ(dialog->ui->tbBLS->text(), "G480100");
-            dialog->ui->tbBezeichnung->setText(QStringLiteral("Gemüsezwiebel"));
-            dialog->ui->tbBLS->setText(QStringLiteral("G480120"));
-            user.answer(vbOK); // position 6 differs from the template's
-            dialog->ui->cmdOK->click();
-            return dialog->result();
-        }
-        if (auto *record = as<FrmNaehrdataInfo>(d)) {
+    modalRunner() = onionSteps(
+        user, [](FrmNaehrNew &dialog) { EXPECT_EQ(dialog.ui->tbBLS->text(), "G480100"); },
+        [&](FrmNaehrdataInfo &record) {
             recordShown = true;
-            EXPECT_EQ(record->ui->tbBLS->text(), "G480120");
-            EXPECT_FALSE(record->ui->tbBLS->isEnabled());
-            record->ui->tbNameE->setText(QStringLiteral("Spanish onion"));
-            record->ui->cmdOK->click();
-            return record->result();
-        }
-        ADD_FAILURE() << "unexpected dialog";
-        return QDialog::Rejected;
-    };
+            EXPECT_EQ(record.ui->tbBLS->text(), "G480120");
+            EXPECT_FALSE(record.ui->tbBLS->isEnabled());
+            record.ui->tbNameE->setText(QStringLiteral("Spanish onion"));
+        });
     user.answer(vbOK); // the confirmation
     ui.cmdNeu->click();
     EXPECT_TRUE(recordShown);
@@ -392,6 +413,40 @@ TEST_F(FoodBrowserWindow, TheLexiconNamesButtonOpensTheEditorOnTheEntry)
     EXPECT_TRUE(user.asked().isEmpty());
 }
 
+// The tree takes the focus when the window opens, which makes its first group current: that is
+// no click. The list stays empty, and a food made from a search hit leaves the hits listed.
+TEST_F(FoodBrowserWindow, OpeningIsNoClickOnTheFirstGroup)
+{
+    ScriptedAnswerer user;
+    ASSERT_TRUE(shell::RunMenuCommand(QStringLiteral("Mnu02Zutaten")));
+    FrmNaehrwerte *w = FrmNaehrwerte::Instance(false);
+    ASSERT_NE(w, nullptr);
+    auto &ui = *w->ui;
+    QFocusEvent focus(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(ui.TrClass, &focus);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ui.lbMittel->count(), 0) << items(ui.lbMittel).mid(0, 3).join(u',').toStdString();
+    EXPECT_TRUE(ui.lblPath->text().isEmpty()) << ui.lblPath->text().toStdString();
+
+    ui.tbSuche->setText(QStringLiteral("Speisezwiebel"));
+    ui.cmdStartsuche->click();
+    const QStringList hits = items(ui.lbMittel);
+    ASSERT_TRUE(select(ui.lbMittel, QStringLiteral("Speisezwiebel roh")));
+    modalRunner() = onionSteps(user);
+    user.answer(vbOK); // the confirmation
+    ui.cmdNeu->click();
+    EXPECT_GT(value(QStringLiteral("SELECT ID FROM T_BLS_KEY WHERE SBLS='G480120'")).toInt(), 0);
+    EXPECT_EQ(items(ui.lbMittel), hits);
+
+    // A click on a group lists its foods.
+    QTreeWidgetItem *group = w->nodeOfKey(QStringLiteral("G"));
+    ASSERT_NE(group, nullptr);
+    ui.TrClass->scrollToItem(group);
+    testing_support::clickAt(ui.TrClass->viewport(), ui.TrClass->visualItemRect(group).center());
+    EXPECT_TRUE(items(ui.lbMittel).contains(QStringLiteral("Gemüsezwiebel")));
+    EXPECT_EQ(ui.lblPath->text(), group->text(0));
+}
+
 TEST_F(FoodBrowserWindow, AFailedNewFoodLeavesNothingAndTheLexiconViewComesBack)
 {
     ScriptedAnswerer user;
@@ -409,11 +464,7 @@ TEST_F(FoodBrowserWindow, AFailedNewFoodLeavesNothingAndTheLexiconViewComesBack)
         EXPECT_NE(dialog, nullptr);
         if (!dialog)
             return QDialog::Rejected;
-        dialog->ui->tbBezeichnung->setText(QStringLiteral("Gemüsezwiebel"));
-        dialog->ui->tbBLS->setText(QStringLiteral("G480120"));
-        user.answer(vbOK);
-        dialog->ui->cmdOK->click();
-        return dialog->result();
+        return newOnion(*dialog, user);
     };
     user.answer(vbOK).answer(vbOK);
     ui.cmdNeu->click();

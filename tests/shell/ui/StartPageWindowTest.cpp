@@ -33,6 +33,7 @@
 #include <QScrollArea>
 #include <QTabBar>
 #include <QTextEdit>
+#include <QTimer>
 #include <QTreeWidget>
 
 using namespace shell;
@@ -417,4 +418,25 @@ TEST_F(StartPageWindow, AboutBoxShowsVersionBuildDateAndStatisticsButNoPersons)
         "v2.10.134 Build 134, " + IsoDateToShort("2018-12-28"));
     box.cmdOK_Click();
     EXPECT_FALSE(box.isVisible());
+}
+
+// The base data of a new database carries data under licences that ask for their notice: the
+// thanks window of the about box names them.
+TEST_F(StartPageWindow, ThanksNameTheLicencesOfTheBaseData)
+{
+    frmAbout box;
+    QString shown;
+    QTimer::singleShot(0, &box, [&] {
+        QWidget *thanks = QApplication::activeModalWidget();
+        ASSERT_NE(thanks, nullptr);
+        for (const QLabel *label : thanks->findChildren<QLabel *>())
+            shown += label->text() + u'\n';
+        thanks->close();
+    });
+    box.controls()->cmdDanke->click();
+    for (const char *notice : {"Max Rubner-Institut (2025): Bundeslebensmittelschlüssel (BLS), "
+                               "Version 4.0",
+             "CC BY 4.0", "Unicode CLDR 41", "Copyright © 1991-2022 Unicode, Inc.",
+             "Unicode-DFS-2016"})
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(notice))) << notice;
 }
