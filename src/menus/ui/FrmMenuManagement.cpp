@@ -24,12 +24,14 @@
 #include "ui_FrmMenuManagement.h"
 
 #include <QCloseEvent>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QSignalBlocker>
 #include <algorithm>
+#include <limits>
 
 using namespace interaction;
 
@@ -633,10 +635,23 @@ void FrmMenuManagement::cmdShopping_Click(int index)
             if (!record.Loadr(NodeRecordId(m_aktNode)))
                 return;
             record.setROMode(true);
-            for (qint32 i = 1; i <= record.CoursesCount(); ++i)
-                if (record.CourseRezID(i) >= 1)
-                    courses.append(
-                        {record.CourseRezID(i), record.CourseTitle(i), record.CourseYield(i)});
+            // The shopping list holds each recipe once, so a recipe served on several days
+            // (or in several courses) comes once with the yields of all its courses.
+            QHash<qint32, qsizetype> listed;
+            for (qint32 i = 1; i <= record.CoursesCount(); ++i) {
+                const qint32 id = record.CourseRezID(i);
+                if (id < 1)
+                    continue;
+                if (const auto it = listed.constFind(id); it != listed.cend()) {
+                    ShoppingCourse &first = courses[*it];
+                    const qint64 sum = qint64(first.yield) + record.CourseYield(i);
+                    first.yield
+                        = qint32(std::clamp<qint64>(sum, 0, std::numeric_limits<qint32>::max()));
+                    continue;
+                }
+                listed.insert(id, courses.size());
+                courses.append({id, record.CourseTitle(i), record.CourseYield(i)});
+            }
         } catch (const std::exception &e) {
             reportError(e, QStringLiteral("cmdShopping_Click"));
             return;
