@@ -353,6 +353,10 @@ void FrmMenuManagement::ShowWPPreview(const QString &key)
             for (int c = 0; c < row.cells.size(); ++c)
                 item->setFont(c, bold);
     }
+    // A longer weekday name than its design width allows ("Donnerstag" in bold, a larger
+    // font, 200 %) widens the date column instead of being cut.
+    grid->resizeColumnToContents(0);
+    grid->setColumnWidth(0, std::max(TwipsToPixels(1150), grid->columnWidth(0)));
 }
 
 void FrmMenuManagement::layoutPanes()

@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -388,6 +389,41 @@ TEST_P(MenuManagerWindow, PlanPeriodsPreviewAndExport)
     w->cmdExport_Click(0);
     EXPECT_EQ(
         user.last().text, QStringLiteral("An der angewählten Position gibt es keine Menudaten."));
+}
+
+// The weekday lines of the preview show their whole names, "Donnerstag" in bold included.
+TEST_P(MenuManagerWindow, PreviewShowsWholeWeekdayNames)
+{
+    ClMenu p;
+    p.SetDB(*db);
+    p.CreateNewWP(QDateTime(QDate(2019, 1, 7), QTime(0, 0)));
+    p.setWPDayCount(7);
+    for (qint32 day = 1; day <= 7; ++day)
+        p.setWPDay(p.CourseAdd(day % 2 ? 7 : 9, false, QString()), day);
+    ASSERT_TRUE(p.Save()) << p.LastErrorText().toStdString();
+    auto w = open();
+    QTreeWidget *grid = w->ui->lbWPPreview;
+    // A desktop with a larger font than the test's own.
+    QFont font = grid->font();
+    font.setPointSizeF(font.pointSizeF() * 1.5);
+    grid->setFont(font);
+    w->lbMenu_NodeClick(YearNodeKey(2019));
+    w->lbMenu_NodeClick(PlanNodeKey(p.id()));
+    QCoreApplication::processEvents();
+    QStringList weekdays;
+    for (int i = 0; i < grid->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = grid->topLevelItem(i);
+        if (!item->font(0).bold())
+            continue;
+        weekdays << item->text(0);
+        const int cell = grid->visualRect(grid->indexFromItem(item, 0)).width();
+        // The style keeps a margin of a few pixels on either side of a cell's text.
+        EXPECT_LE(QFontMetrics(item->font(0)).horizontalAdvance(item->text(0)) + 6, cell)
+            << item->text(0).toStdString();
+    }
+    EXPECT_EQ(weekdays,
+        (QStringList {
+            "Montag", "Dienstag", "Mittwoch", "Donnerstag", "Freitag", "Samstag", "Sonntag"}));
 }
 
 TEST_P(MenuManagerWindow, Screenshots)
