@@ -70,6 +70,10 @@ FrmMenuManagement::FrmMenuManagement(QWidget *parent, dao::Database *database)
     cmdImport = ui->cmdImport_0;
     cmdPushView = ui->cmdPushView_0;
     m_tree = std::make_unique<fill::TreeWidgetSink>(ui->lbMenu);
+    // No caption is cut (the tree is narrow on the plan side, and a plan's date and its "!"
+    // come last): a long one widens the column and the tree scrolls sideways.
+    ui->lbMenu->header()->setStretchLastSection(false);
+    ui->lbMenu->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     m_tree->images = [](const QString &key) { return ImageListIcon(key); };
     m_shown->SetDB(db());
     MeTranslate();

@@ -426,6 +426,25 @@ TEST_P(MenuManagerWindow, PreviewShowsWholeWeekdayNames)
             "Montag", "Dienstag", "Mittwoch", "Donnerstag", "Freitag", "Samstag", "Sonntag"}));
 }
 
+// On the plan side the tree is narrow; a plan's caption is never cut (its date and the "!" of
+// a plan not yet approved come last): the tree scrolls sideways to show it whole.
+TEST_P(MenuManagerWindow, PlanCaptionsAreShownWhole)
+{
+    const qint32 id = plan(QDate(2019, 1, 7), false, {7});
+    auto w = open();
+    w->lbMenu_NodeClick(YearNodeKey(2019));
+    w->lbMenu_NodeClick(PlanNodeKey(id));
+    QCoreApplication::processEvents();
+    QTreeWidget *tree = w->ui->lbMenu;
+    QTreeWidgetItem *node = fill::TreeWidgetSink::findKey(tree, PlanNodeKey(id));
+    ASSERT_NE(node, nullptr);
+    EXPECT_TRUE(node->text(0).endsWith(QStringLiteral(" !"))) << node->text(0).toStdString();
+    const QRect cell = tree->visualRect(tree->indexFromItem(node, 0));
+    EXPECT_GE(cell.width(),
+        QFontMetrics(node->font(0)).horizontalAdvance(node->text(0)) + tree->iconSize().width())
+        << node->text(0).toStdString();
+}
+
 TEST_P(MenuManagerWindow, Screenshots)
 {
     const QString folder = qEnvironmentVariable("TELLARON_SCREENSHOT_DIR");
