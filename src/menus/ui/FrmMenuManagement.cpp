@@ -29,6 +29,7 @@
 #include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <algorithm>
 #include <limits>
@@ -77,6 +78,9 @@ FrmMenuManagement::FrmMenuManagement(QWidget *parent, dao::Database *database)
     m_tree->images = [](const QString &key) { return ImageListIcon(key); };
     m_shown->SetDB(db());
     MeTranslate();
+    // The buttons' design width is a least width, never less than their caption needs.
+    for (QPushButton *button : findChildren<QPushButton *>())
+        button->setMinimumWidth(std::max(button->minimumWidth(), button->sizeHint().width()));
     RestoreFormPosition(this, m_placeKey);
     setWindowIcon(ImageListIcon(QStringLiteral("Edit")));
     // On a short screen (a large scale factor) the command groups stand side by side, so that
@@ -365,12 +369,16 @@ void FrmMenuManagement::ShowWPPreview(const QString &key)
 
 void FrmMenuManagement::layoutPanes()
 {
-    const int width = PixelsToTwips(this->width());
-    const int tree
-        = m_planView ? std::clamp(width / 5, 2000, 4000) : std::clamp(width / 3, 3000, 6000);
-    ui->lbMenu->setFixedWidth(TwipsToPixels(tree));
     ui->PicWP->setVisible(m_planView);
     ui->PicMenu->setVisible(!m_planView);
+    const int width = PixelsToTwips(this->width());
+    int tree = TwipsToPixels(
+        m_planView ? std::clamp(width / 5, 2000, 4000) : std::clamp(width / 3, 3000, 6000));
+    // In a narrow window (200 % on a small screen) the tree gives up room before the panes
+    // beside it are squeezed below their least width and cut the buttons' captions.
+    const int others = layout()->minimumSize().width() - ui->lbMenu->minimumWidth();
+    tree = std::max(std::min(tree, this->width() - others), TwipsToPixels(1500));
+    ui->lbMenu->setFixedWidth(tree);
 }
 
 void FrmMenuManagement::applyCommandStates()

@@ -445,6 +445,26 @@ TEST_P(MenuManagerWindow, PlanCaptionsAreShownWhole)
         << node->text(0).toStdString();
 }
 
+// A window as narrow as it may be (the main window at 200 % on a small screen): the tree gives
+// up room before a command button is squeezed below the width of its caption.
+TEST_P(MenuManagerWindow, NarrowWindowKeepsButtonCaptionsWhole)
+{
+    menu(QStringLiteral("Ostern"), 1, QDate(2019, 4, 21), {7});
+    auto w = open();
+    for (const QString &key : {QStringLiteral("T1"), kPlanRootKey}) {
+        w->lbMenu_NodeClick(key);
+        w->resize(w->minimumSize().width(), 600);
+        QCoreApplication::processEvents();
+        for (QPushButton *button : w->findChildren<QPushButton *>()) {
+            if (!button->isVisibleTo(w.get()))
+                continue;
+            EXPECT_GE(button->width(), button->minimumSizeHint().width())
+                << key.toStdString() << " " << button->objectName().toStdString() << " "
+                << button->text().toStdString();
+        }
+    }
+}
+
 TEST_P(MenuManagerWindow, Screenshots)
 {
     const QString folder = qEnvironmentVariable("TELLARON_SCREENSHOT_DIR");
