@@ -1060,6 +1060,10 @@ bool ClMenu::Save(bool force)
 void ClMenu::Clone()
 {
     CoursesCount();
+    // The copy is stored with the guests it holds, not only when they were edited after
+    // loading: a copy shown with its guests and saved without them would lose them unseen.
+    GuestCount();
+    m_guestsChanged = true;
     m_id = 0;
     m_storedApproved = false;
     markChanged();

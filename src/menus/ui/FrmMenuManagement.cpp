@@ -24,12 +24,15 @@
 #include "ui_FrmMenuManagement.h"
 
 #include <QCloseEvent>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <algorithm>
+#include <limits>
 
 using namespace interaction;
 
@@ -68,9 +71,16 @@ FrmMenuManagement::FrmMenuManagement(QWidget *parent, dao::Database *database)
     cmdImport = ui->cmdImport_0;
     cmdPushView = ui->cmdPushView_0;
     m_tree = std::make_unique<fill::TreeWidgetSink>(ui->lbMenu);
+    // No caption is cut (the tree is narrow on the plan side, and a plan's date and its "!"
+    // come last): a long one widens the column and the tree scrolls sideways.
+    ui->lbMenu->header()->setStretchLastSection(false);
+    ui->lbMenu->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     m_tree->images = [](const QString &key) { return ImageListIcon(key); };
     m_shown->SetDB(db());
     MeTranslate();
+    // The buttons' design width is a least width, never less than their caption needs.
+    for (QPushButton *button : findChildren<QPushButton *>())
+        button->setMinimumWidth(std::max(button->minimumWidth(), button->sizeHint().width()));
     RestoreFormPosition(this, m_placeKey);
     setWindowIcon(ImageListIcon(QStringLiteral("Edit")));
     // On a short screen (a large scale factor) the command groups stand side by side, so that
@@ -351,16 +361,24 @@ void FrmMenuManagement::ShowWPPreview(const QString &key)
             for (int c = 0; c < row.cells.size(); ++c)
                 item->setFont(c, bold);
     }
+    // A longer weekday name than its design width allows ("Donnerstag" in bold, a larger
+    // font, 200 %) widens the date column instead of being cut.
+    grid->resizeColumnToContents(0);
+    grid->setColumnWidth(0, std::max(TwipsToPixels(1150), grid->columnWidth(0)));
 }
 
 void FrmMenuManagement::layoutPanes()
 {
-    const int width = PixelsToTwips(this->width());
-    const int tree
-        = m_planView ? std::clamp(width / 5, 2000, 4000) : std::clamp(width / 3, 3000, 6000);
-    ui->lbMenu->setFixedWidth(TwipsToPixels(tree));
     ui->PicWP->setVisible(m_planView);
     ui->PicMenu->setVisible(!m_planView);
+    const int width = PixelsToTwips(this->width());
+    int tree = TwipsToPixels(
+        m_planView ? std::clamp(width / 5, 2000, 4000) : std::clamp(width / 3, 3000, 6000));
+    // In a narrow window (200 % on a small screen) the tree gives up room before the panes
+    // beside it are squeezed below their least width and cut the buttons' captions.
+    const int others = layout()->minimumSize().width() - ui->lbMenu->minimumWidth();
+    tree = std::max(std::min(tree, this->width() - others), TwipsToPixels(1500));
+    ui->lbMenu->setFixedWidth(tree);
 }
 
 void FrmMenuManagement::applyCommandStates()
@@ -633,10 +651,23 @@ void FrmMenuManagement::cmdShopping_Click(int index)
             if (!record.Loadr(NodeRecordId(m_aktNode)))
                 return;
             record.setROMode(true);
-            for (qint32 i = 1; i <= record.CoursesCount(); ++i)
-                if (record.CourseRezID(i) >= 1)
-                    courses.append(
-                        {record.CourseRezID(i), record.CourseTitle(i), record.CourseYield(i)});
+            // The shopping list holds each recipe once, so a recipe served on several days
+            // (or in several courses) comes once with the yields of all its courses.
+            QHash<qint32, qsizetype> listed;
+            for (qint32 i = 1; i <= record.CoursesCount(); ++i) {
+                const qint32 id = record.CourseRezID(i);
+                if (id < 1)
+                    continue;
+                if (const auto it = listed.constFind(id); it != listed.cend()) {
+                    ShoppingCourse &first = courses[*it];
+                    const qint64 sum = qint64(first.yield) + record.CourseYield(i);
+                    first.yield
+                        = qint32(std::clamp<qint64>(sum, 0, std::numeric_limits<qint32>::max()));
+                    continue;
+                }
+                listed.insert(id, courses.size());
+                courses.append({id, record.CourseTitle(i), record.CourseYield(i)});
+            }
         } catch (const std::exception &e) {
             reportError(e, QStringLiteral("cmdShopping_Click"));
             return;

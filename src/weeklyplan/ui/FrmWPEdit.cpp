@@ -145,6 +145,11 @@ FrmWPEdit::FrmWPEdit(QWidget *parent, dao::Database *db)
         w->setEnabled(false);
     ui->cmdSave->setEnabled(false);
     ui->lblSave->setVisible(false);
+    // The description (heading, menu-card title, base recipe, last use) keeps the room of
+    // its four lines while it is shorter or empty, so the lists above it do not move with
+    // every click.
+    ui->lblMenuCard->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    ui->lblMenuCard->setMinimumHeight(4 * ui->lblMenuCard->fontMetrics().lineSpacing());
     Form_Load();
     // Cookbooks and plan categories made or changed elsewhere are offered at once; the chosen
     // cookbooks and category stay chosen.

@@ -332,6 +332,9 @@ TEST_P(MenuEditorWindow, CopyIsRefusedWithAReasonUntilTitleOrDateDiffer)
     ScriptedAnswerer user;
     const qint32 id
         = storedMenu(QStringLiteral("Ostern"), QDateTime(QDate(2019, 4, 21), {}), {7, 0, 9});
+    exec(QStringLiteral("INSERT INTO T_MENU_GAST (MenuID,No,AdressID,Notiz) VALUES (%1,1,517,"
+                        "'ohne Nüsse')")
+             .arg(id));
     auto w = open(id);
     w->Form_Activate();
     type(w->ui->tbMenuTitel, QStringLiteral("Ostern"));
@@ -352,11 +355,16 @@ TEST_P(MenuEditorWindow, CopyIsRefusedWithAReasonUntilTitleOrDateDiffer)
         intOf(
             QStringLiteral("SELECT COUNT(*) FROM T_MENU_GANG WHERE MenuID=%1").arg(w->Menu().id())),
         3);
+    // The copy keeps the guests the window shows, also when opened again.
+    EXPECT_EQ(guests(*w), QStringList {"I517:Müller, Hans:ohne Nüsse"});
+    auto copy = open(w->Menu().id());
+    EXPECT_EQ(guests(*copy), QStringList {"I517:Müller, Hans:ohne Nüsse"});
     // The menu it was copied from stays as it was.
     ClMenu original;
     original.SetDB(*db);
     ASSERT_TRUE(original.Loadr(id));
     EXPECT_EQ(original.MenuDate().date(), QDate(2019, 4, 21));
+    EXPECT_EQ(original.GuestCount(), 1);
 }
 
 TEST_P(MenuEditorWindow, GuestPromptsAndMissingAddresses)

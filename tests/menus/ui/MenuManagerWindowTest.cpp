@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -388,6 +389,80 @@ TEST_P(MenuManagerWindow, PlanPeriodsPreviewAndExport)
     w->cmdExport_Click(0);
     EXPECT_EQ(
         user.last().text, QStringLiteral("An der angewählten Position gibt es keine Menudaten."));
+}
+
+// The weekday lines of the preview show their whole names, "Donnerstag" in bold included.
+TEST_P(MenuManagerWindow, PreviewShowsWholeWeekdayNames)
+{
+    ClMenu p;
+    p.SetDB(*db);
+    p.CreateNewWP(QDateTime(QDate(2019, 1, 7), QTime(0, 0)));
+    p.setWPDayCount(7);
+    for (qint32 day = 1; day <= 7; ++day)
+        p.setWPDay(p.CourseAdd(day % 2 ? 7 : 9, false, QString()), day);
+    ASSERT_TRUE(p.Save()) << p.LastErrorText().toStdString();
+    auto w = open();
+    QTreeWidget *grid = w->ui->lbWPPreview;
+    // A desktop with a larger font than the test's own.
+    QFont font = grid->font();
+    font.setPointSizeF(font.pointSizeF() * 1.5);
+    grid->setFont(font);
+    w->lbMenu_NodeClick(YearNodeKey(2019));
+    w->lbMenu_NodeClick(PlanNodeKey(p.id()));
+    QCoreApplication::processEvents();
+    QStringList weekdays;
+    for (int i = 0; i < grid->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = grid->topLevelItem(i);
+        if (!item->font(0).bold())
+            continue;
+        weekdays << item->text(0);
+        const int cell = grid->visualRect(grid->indexFromItem(item, 0)).width();
+        // The style keeps a margin of a few pixels on either side of a cell's text.
+        EXPECT_LE(QFontMetrics(item->font(0)).horizontalAdvance(item->text(0)) + 6, cell)
+            << item->text(0).toStdString();
+    }
+    EXPECT_EQ(weekdays,
+        (QStringList {
+            "Montag", "Dienstag", "Mittwoch", "Donnerstag", "Freitag", "Samstag", "Sonntag"}));
+}
+
+// On the plan side the tree is narrow; a plan's caption is never cut (its date and the "!" of
+// a plan not yet approved come last): the tree scrolls sideways to show it whole.
+TEST_P(MenuManagerWindow, PlanCaptionsAreShownWhole)
+{
+    const qint32 id = plan(QDate(2019, 1, 7), false, {7});
+    auto w = open();
+    w->lbMenu_NodeClick(YearNodeKey(2019));
+    w->lbMenu_NodeClick(PlanNodeKey(id));
+    QCoreApplication::processEvents();
+    QTreeWidget *tree = w->ui->lbMenu;
+    QTreeWidgetItem *node = fill::TreeWidgetSink::findKey(tree, PlanNodeKey(id));
+    ASSERT_NE(node, nullptr);
+    EXPECT_TRUE(node->text(0).endsWith(QStringLiteral(" !"))) << node->text(0).toStdString();
+    const QRect cell = tree->visualRect(tree->indexFromItem(node, 0));
+    EXPECT_GE(cell.width(),
+        QFontMetrics(node->font(0)).horizontalAdvance(node->text(0)) + tree->iconSize().width())
+        << node->text(0).toStdString();
+}
+
+// A window as narrow as it may be (the main window at 200 % on a small screen): the tree gives
+// up room before a command button is squeezed below the width of its caption.
+TEST_P(MenuManagerWindow, NarrowWindowKeepsButtonCaptionsWhole)
+{
+    menu(QStringLiteral("Ostern"), 1, QDate(2019, 4, 21), {7});
+    auto w = open();
+    for (const QString &key : {QStringLiteral("T1"), kPlanRootKey}) {
+        w->lbMenu_NodeClick(key);
+        w->resize(w->minimumSize().width(), 600);
+        QCoreApplication::processEvents();
+        for (QPushButton *button : w->findChildren<QPushButton *>()) {
+            if (!button->isVisibleTo(w.get()))
+                continue;
+            EXPECT_GE(button->width(), button->minimumSizeHint().width())
+                << key.toStdString() << " " << button->objectName().toStdString() << " "
+                << button->text().toStdString();
+        }
+    }
 }
 
 TEST_P(MenuManagerWindow, Screenshots)

@@ -51,6 +51,7 @@
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <tuple>
 
 using namespace interaction;
 using search::ui::FrmSearchandDisplay;
@@ -589,6 +590,47 @@ TEST_F(SubsystemWalks, WeeklyPlanNewFilledApprovedAndPrinted)
     EXPECT_EQ(rows(QStringLiteral("SELECT WPExclude FROM T_REZ_KOPF WHERE ID IN (9501,9502,9503) "
                                   "ORDER BY ID")),
         QStringList({day(9), day(10), day(9)}).join(u','));
+    EXPECT_EQ(user.pending(), 0);
+}
+
+// A plan that serves the same soup on two days: the shopping list from the manager buys the
+// soup for both days, not for one.
+TEST_F(SubsystemWalks, PlanServingASoupTwiceShopsForBothDays)
+{
+    recipe(9511, QStringLiteral("Kürbissuppe"), 4, {{1000, kGrams, "Kürbis"}});
+    recipe(9512, QStringLiteral("Rinderroulade"), 4, {{800, kGrams, "Rindfleisch"}});
+    qint32 id = 0;
+    {
+        ClMenu plan;
+        plan.SetDB(*db);
+        plan.CreateNewWP(QDateTime(QDate(2026, 3, 9), QTime(0, 0)));
+        plan.setWPDayCount(5);
+        for (const auto &[recipeId, day, level] :
+            {std::tuple {9511, 1, 2}, {9512, 1, 3}, {9511, 3, 2}}) {
+            const qint32 n = plan.CourseAdd(recipeId, false, QString());
+            plan.setWPDay(n, day);
+            plan.setWPLevel(n, level);
+        }
+        ASSERT_TRUE(plan.Save()) << plan.LastErrorText().toStdString();
+        id = plan.id();
+    }
+
+    main->entry(QStringLiteral("Mnu02Menue"))->trigger();
+    QPointer<menus::ui::FrmMenuManagement> manager = menus::ui::OpenMenuManagement();
+    ASSERT_TRUE(manager);
+    for (const QString &key : {menus::kPlanRootKey, menus::YearNodeKey(2026),
+             menus::MonthNodeKey(2026, 3), menus::PlanNodeKey(id)})
+        manager->lbMenu_NodeClick(key);
+    ASSERT_EQ(manager->AktNode(), menus::PlanNodeKey(id));
+    click(*manager, "cmdShopping_1");
+    auto *shopping = main->findChild<shopping::ui::FrmEinkaufsliste *>();
+    ASSERT_TRUE(shopping);
+    user.answerText(QStringLiteral("Woche 11"));
+    click(*shopping, "cmdApply");
+    EXPECT_EQ(rows(QStringLiteral("SELECT RezName FROM T_SHOPPING_PART ORDER BY Num")),
+        QStringLiteral("Kürbissuppe,Rinderroulade"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT ZutAnz FROM T_SHOPPING_DETAIL ORDER BY No")),
+        QStringLiteral("2000,800"));
     EXPECT_EQ(user.pending(), 0);
 }
 

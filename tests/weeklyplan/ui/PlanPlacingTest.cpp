@@ -258,6 +258,33 @@ TEST_P(PlanPlacing, CandidatesFamilyPlacingAndCommentLineSurviveSaveAndReload)
     EXPECT_EQ(again->CellText(3, 2), QStringLiteral("Gulaschsuppe mild\r\n[ Salatbuffet ]"));
 }
 
+// The description below the candidates and the repeat rule beside the categories change
+// with every click; the lists and buttons around them stay where they are, so a click aimed
+// at them is not taken by a neighbour that moved under the pointer.
+TEST_P(PlanPlacing, ControlsStayPutWhileDescriptionAndRepeatRuleChange)
+{
+    auto w = newPlan();
+    const auto top = [&](const char *name) {
+        auto *widget = child<QWidget>(w.get(), name);
+        QApplication::processEvents();
+        return widget->mapTo(w.get(), QPoint(0, 0)).y();
+    };
+    const char *const watched[] = {"tbRezSearch", "lbrez", "cmdAddRecipe", "lbBook"};
+    chooseLevel(w.get(), 1); // Tagessuppe: no category yet, nothing described
+    QList<int> before;
+    for (const char *name : watched)
+        before << top(name);
+    chooseCategory(w.get(), QStringLiteral("Suppen"));
+    clickItem(child<QTreeWidget>(w.get(), "lbrez"), QStringLiteral("Gulaschsuppe"));
+    clickItem(child<QTreeWidget>(w.get(), "lbrezDetail"), QStringLiteral("Gulaschsuppe mild"));
+    ASSERT_TRUE(child<QLabel>(w.get(), "lblMenuCard")->text().contains(QStringLiteral("Basiert")));
+    ASSERT_FALSE(child<QLabel>(w.get(), "lbRepeat")->text().isEmpty());
+    QList<int> after;
+    for (const char *name : watched)
+        after << top(name);
+    EXPECT_EQ(after, before);
+}
+
 // A last-use day that came with a recipe from another database, without an approved plan
 // here behind it, locks nothing: the candidate list judges as the approval does.
 TEST_P(PlanPlacing, AStoredLastUseThatNoApprovedPlanBacksLocksNothing)
