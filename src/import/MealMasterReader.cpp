@@ -288,9 +288,9 @@ void splitProcessing(QStringView text, QString &ingredient, QString &processing)
 }
 
 // A continuation line ("-fein gehackt") extends the record p: the ingredient text while it
-// stays within its 64 characters, else the processing text (which a line with one always
-// extends). A heading is extended only within its 64 characters; false when the line stands on
-// its own.
+// stays within its 64 characters, else the processing text (which a line with one extends)
+// while that stays within its 64. A heading is extended only within its 64 characters; false
+// when the line stands on its own.
 bool continueLast(IngredientRecord &p, QStringView text)
 {
     QStringView c = text.mid(1);
@@ -320,8 +320,14 @@ bool continueLast(IngredientRecord &p, QStringView text)
         while (!c.isEmpty() && c.front() == u' ')
             c = c.mid(1);
     }
+    // The processing column holds 64 characters: a line that would pass them stands on its
+    // own, so the save has nothing to cut.
+    const qsizetype joined
+        = p.Verarbeitung.isEmpty() ? c.size() : p.Verarbeitung.size() + 1 + c.size();
+    if (joined > 64)
+        return false;
     if (!p.Verarbeitung.isEmpty()) {
-        p.Verarbeitung.reserve(p.Verarbeitung.size() + 1 + c.size());
+        p.Verarbeitung.reserve(joined);
         p.Verarbeitung += u' ';
     }
     p.Verarbeitung += c;
