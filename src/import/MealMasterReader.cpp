@@ -246,6 +246,21 @@ bool fitsColumns(ImportSession &s, QStringView line)
     return col(line, 8) == u' ' && (col(line, 11) == u' ' || hasLongUnit(s, line)) && !isYear(line);
 }
 
+// An amount field the amount reader takes whole: digits, blanks, "/", "." and ","
+// and the fraction characters, with at least one digit or fraction. "1-2" or "ca. 2" is text.
+bool isWholeAmount(QStringView field)
+{
+    bool number = false;
+    for (const QChar c : field) {
+        const char16_t u = c.unicode();
+        if ((u >= u'0' && u <= u'9') || u == 0xBD || u == 0xBC || u == 0xBE)
+            number = true;
+        else if (u != u' ' && u != u'/' && u != u'.' && u != u',')
+            return false;
+    }
+    return number;
+}
+
 // An amount field that starts with a number other than 0; "0,5" (a decimal comma, as German
 // programs write it) counts as much as "0.5".
 bool startsWithAmount(QStringView amount)
@@ -687,17 +702,31 @@ bool MealMasterReader::ImportZutaten(ImportSession &s)
                 s.AtEOF = false;
                 return result;
             }
-            const Currency amount = amountOf(l);
-            const QStringView unitView = BlankTrimmed(l.mid(8, unitWidth(s, l)));
+            const QStringView amountField = BlankTrimmed(l.left(8));
+            const qsizetype width = unitWidth(s, l);
+            const QStringView unitView = BlankTrimmed(l.mid(8, width));
+            // An amount field that is no amount ("1-2", "ca. 2") stays in the text together
+            // with the unit, as the cook wrote it, instead of a number that drops the rest.
+            const bool wordsAsAmount = !amountField.isEmpty() && !isWholeAmount(amountField);
+            const Currency amount = wordsAsAmount ? Currency() : amountOf(l);
             const ImportSession::UnitField *unit
-                = unitView.isEmpty() ? nullptr : &unitField(s, unitView);
+                = unitView.isEmpty() || wordsAsAmount ? nullptr : &unitField(s, unitView);
             // An unknown unit stays part of the text, as a cook would read it.
             const bool unknownUnit = unit && unit->ID == 0;
-            const QStringView text = BlankTrimmed(l.mid(unknownUnit ? 8 : 11));
+            QString amountText;
+            if (wordsAsAmount) {
+                amountText = amountField.toString();
+                for (const QStringView part : {unitView, BlankTrimmed(l.mid(8 + width))})
+                    if (!part.isEmpty())
+                        amountText += u' ' + part.toString();
+            }
+            const QStringView text = wordsAsAmount ? QStringView(amountText)
+                                                   : BlankTrimmed(l.mid(unknownUnit ? 8 : 11));
             result = true;
             const qsizetype count = rec.Ingredients.size();
             // A continuation line joins the line before it, however many follow.
-            if (text.startsWith(u'-') && amount == Currency() && !unit && count > 0) {
+            if (!wordsAsAmount && text.startsWith(u'-') && amount == Currency() && !unit
+                && count > 0) {
                 if (s.OwnFormat && !ownText.isNull()) {
                     continueOwn(rec.Ingredients[count - 1], ownText, text);
                     continue;
