@@ -724,9 +724,10 @@ bool MealMasterReader::ImportZutaten(ImportSession &s)
                                                    : BlankTrimmed(l.mid(unknownUnit ? 8 : 11));
             result = true;
             const qsizetype count = rec.Ingredients.size();
-            // A continuation line joins the line before it, however many follow.
+            // A continuation line joins the line before it, however many follow. Our writer
+            // puts a continuation's dash in column 12; a dash further in starts a row.
             if (!wordsAsAmount && text.startsWith(u'-') && amount == Currency() && !unit
-                && count > 0) {
+                && count > 0 && (!s.OwnFormat || col(l, 12) == u'-')) {
                 if (s.OwnFormat && !ownText.isNull()) {
                     continueOwn(rec.Ingredients[count - 1], ownText, text);
                     continue;
