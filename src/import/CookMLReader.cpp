@@ -384,12 +384,21 @@ void CookMLReader::ImportCMLRecipePart(ImportSession &s, XMLParser &r)
             ing.IsRecipe = true;
             ing.BLSid = QString::number(recipe);
         }
-        ing.Menge = Currency::fromDouble(LeadingNumber(decimalPoint(attr("QTY"))));
+        // Fractions ("1/2") are read as such; a quantity that is no amount ("1-2", "ca. 2")
+        // stays in the text with its unit, as the cook wrote it.
+        const QString qty = attr("QTY");
+        const bool wordsAsAmount = !ReadAmountText(decimalPoint(qty), ing.Menge);
         ing.MengeTxt = ing.Menge.toString();
         const QString unit = attr("UNIT");
-        const qint32 unitId = unit.isEmpty() ? 0 : lookup.FindUnit(unit);
+        const qint32 unitId = unit.isEmpty() || wordsAsAmount ? 0 : lookup.FindUnit(unit);
         ing.Ingredient = attr("ITEM");
-        if (unitId != 0) {
+        if (wordsAsAmount) {
+            QString text = VbTrim(qty);
+            for (const QString &part : {VbTrim(unit), VbTrim(ing.Ingredient)})
+                if (!part.isEmpty())
+                    text += u' ' + part;
+            ing.Ingredient = text;
+        } else if (unitId != 0) {
             ing.EinheitPtr = unitId;
             ing.EinheitTxt = unit;
         } else if (!VbTrim(unit).isEmpty()) {

@@ -149,9 +149,9 @@ bool hasFractionChar(QStringView field)
     return false;
 }
 
-Currency amountOf(QStringView line)
+Currency amountOfField(QStringView field)
 {
-    QStringView field = BlankTrimmed(QStringView(line).left(8));
+    field = BlankTrimmed(field);
     if (field.isEmpty())
         return {};
     QString written;
@@ -177,7 +177,12 @@ Currency amountOf(QStringView line)
                     + Currency(qint32(num)) / Currency(qint32(den));
         }
     }
-    return ParseQuantity(written.isEmpty() ? line.left(8).toString() : written);
+    return ParseQuantity(written.isEmpty() ? field.toString() : written);
+}
+
+Currency amountOf(QStringView line)
+{
+    return amountOfField(line.left(8));
 }
 
 // Upper case of a short field; ASCII (nearly every unit) without the general case mapping.
@@ -417,6 +422,18 @@ bool startsMoreIngredients(ImportSession &s, QStringView line)
 }
 
 } // namespace
+
+bool ReadAmountText(QStringView text, Currency &amount)
+{
+    text = BlankTrimmed(text);
+    amount = Currency();
+    if (text.isEmpty())
+        return true;
+    if (!isWholeAmount(text))
+        return false;
+    amount = amountOfField(text);
+    return true;
+}
 
 double LeadingNumber(QStringView text)
 {

@@ -58,6 +58,7 @@ INSTANTIATE_TEST_SUITE_P(Shapes, RecipeFileGolden,
         GoldenCase {"mm-cp1252.mmf", "mm-cp1252.dump.txt"},
         GoldenCase {"mm-controls.mmf", "mm-controls.dump.txt"},
         GoldenCase {"cookml-pictures.cml", "cookml-pictures.dump.txt"},
+        GoldenCase {"cookml-amount-texts.cml", "cookml-amount-texts.dump.txt"},
         GoldenCase {"cookml-no-end.cml", "cookml-no-end.dump.txt"},
         GoldenCase {"cookml-latin1-declared-utf8.cml", "cookml-latin1-declared-utf8.dump.txt"}));
 
