@@ -251,10 +251,13 @@ bool fitsColumns(ImportSession &s, QStringView line)
     return col(line, 8) == u' ' && (col(line, 11) == u' ' || hasLongUnit(s, line)) && !isYear(line);
 }
 
-// An amount field the amount reader takes whole: digits, blanks, "/", "." and ","
+// An amount field the amount reader takes whole: a sign, then digits, blanks, "/", "." and ","
 // and the fraction characters, with at least one digit or fraction. "1-2" or "ca. 2" is text.
 bool isWholeAmount(QStringView field)
 {
+    // A sign in front is part of the number, as the amount reader takes it.
+    if (field.startsWith(u'-'))
+        field = field.mid(1);
     bool number = false;
     for (const QChar c : field) {
         const char16_t u = c.unicode();
