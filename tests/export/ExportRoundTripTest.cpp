@@ -211,9 +211,6 @@ TEST_F(ExportRoundTrip, MealMasterAndCookMLGiveBackTheRecipes)
         // A source book comes back as the text of its citation (no link to the book).
         {"mm", sosseTitle, "source"},
         {"cml", sosseTitle, "source"},
-        // The CookML remark holds the notes followed by the free source text; both come
-        // back as notes.
-        {"cml", "Kuchen", "notes"},
     };
     QStringList differences;
     for (const auto &[format, mode] :
