@@ -634,14 +634,29 @@ bool MealMasterReader::ImportZutaten(ImportSession &s)
         block.clear();
         for (const auto &[start, size] : spans)
             block.append(QStringView(blockText).mid(start, size));
-        // Two-column lines: the right columns follow all left columns.
-        const qsizetype gathered = block.size();
-        for (qsizetype i = 0; i < gathered; ++i) {
-            const QStringView l = block[i];
-            if (hasRightColumn(s, l)) {
-                block[i] = rtrimmed(l.left(40));
-                block.append(rtrimmed(l.mid(41)));
+        // Two-column lines: the right columns follow the left columns of their section, so a
+        // heading (or a source frame) inside the block keeps the groups apart.
+        qsizetype first = 0;
+        while (first < block.size() && !hasRightColumn(s, block[first]))
+            ++first;
+        if (first < block.size()) {
+            QVarLengthArray<QStringView, 32> ordered, right;
+            ordered.append(block.constData(), first);
+            for (qsizetype k = first; k < block.size(); ++k) {
+                const QStringView m = block[k];
+                if (isHeading(m)) {
+                    ordered.append(right.constData(), right.size());
+                    right.clear();
+                    ordered.append(m);
+                } else if (hasRightColumn(s, m)) {
+                    ordered.append(rtrimmed(m.left(40)));
+                    right.append(rtrimmed(m.mid(41)));
+                } else {
+                    ordered.append(m);
+                }
             }
+            ordered.append(right.constData(), right.size());
+            block = ordered;
         }
         for (qsizetype i = 0; i < block.size(); ++i) {
             const QStringView l = block[i];
