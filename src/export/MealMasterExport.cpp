@@ -456,6 +456,10 @@ void MealMasterWriter::WriteIngredients(clsRecipeExport &e)
             appendView(m_start, words.Code);
             if (words.Code.size() < 3)
                 m_start.append(size_t(3 - words.Code.size()), u' ');
+            // A row of its own whose text starts with a dash, without amount and unit, would
+            // read as a continuation of the row before: its dash goes one column further in.
+            if (amountSize == 0 && words.Code.isEmpty() && !unitInText && name.startsWith(u'-'))
+                m_start += u' ';
         }
         if (collectCodes)
             e.BLSList() << line->BLSCode();

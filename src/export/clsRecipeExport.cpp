@@ -612,6 +612,19 @@ void clsRecipeExport::ExportRecipe(qint32 recipeId, qint32 yield, bool &ok)
                        .arg(QString::fromUtf8(e.what())));
         return;
     }
+    // A single-byte file has no byte for some characters: they are written as substitutes,
+    // which the user is told of, recipe by recipe.
+    if (isFileBasedExport() && !isUtf8Output()) {
+        for (const QChar c : QStringView(m_recipeBuffer).mid(kept)) {
+            if (c.unicode() >= 0x80 && codepage::toAnsiByte(c) < 0) {
+                AddWarning(QStringLiteral("Das Rezept \"%1\" enthält Zeichen, die es im "
+                                          "Zeichensatz der Exportdatei nicht gibt; sie stehen "
+                                          "dort als Ersatzzeichen.")
+                               .arg(m_recipe->Title()));
+                break;
+            }
+        }
+    }
     flushRecipe();
     ok = true;
 }

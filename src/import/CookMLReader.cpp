@@ -32,6 +32,24 @@ void appendLine(QString &target, const QString &text)
     target += text;
 }
 
+// Our writer's remark holds the notes followed by the free source text, which its sourcelines
+// carry as well: that repetition is taken off the end of the notes, so the notes do not grow
+// by the source with every exchange.
+void dropRepeatedSource(ImportedRecipe &rec)
+{
+    QStringList lines;
+    for (const QString &line : rec.Source.split(QStringLiteral("\r\n")))
+        if (!VbTrim(line).isEmpty())
+            lines << VbTrim(line);
+    if (lines.isEmpty())
+        return;
+    const QString repeated = lines.join(QStringLiteral("\r\n"));
+    if (rec.Notes == repeated)
+        rec.Notes.clear();
+    else if (rec.Notes.endsWith(QStringLiteral("\r\n") + repeated))
+        rec.Notes.chop(repeated.size() + 2);
+}
+
 // "fp1,fp2" (a first "." also separates); unreadable parts read as 0.
 void readRecordId(const QString &rid, qint32 &fp1, qint32 &fp2)
 {
@@ -242,6 +260,7 @@ void CookMLReader::Read(ImportSession &s, const RecipeSink &sink)
     const QString name = root.GetElementAttribut(QStringLiteral("name"));
     const QString prog = root.GetElementAttribut(QStringLiteral("prog"));
     const QString progVer = root.GetElementAttribut(QStringLiteral("Progver"));
+    m_ownWriter = prog == QLatin1String("Tellaron");
     s.CMLInfo = QStringLiteral("CookML Information: Version = %1, Export Program = %2 v.%3\n")
                     .arg(version, prog, progVer);
     if (!name.isEmpty())
@@ -308,6 +327,8 @@ void CookMLReader::ImportCMLRecipe(ImportSession &s, XMLParser &reader, const Re
                 .arg(rec.Title, QString::fromUtf8(e.what())));
     }
     rec.ImportSource = RecipeSource::CookML;
+    if (m_ownWriter)
+        dropRepeatedSource(rec);
     if (error.isEmpty() && VbTrim(rec.Title).isEmpty())
         error = s.MessageAt(m_recipeLine, QStringLiteral("CookML-Rezept ohne Titel übersprungen"));
     sink(rec, error);
@@ -384,12 +405,21 @@ void CookMLReader::ImportCMLRecipePart(ImportSession &s, XMLParser &r)
             ing.IsRecipe = true;
             ing.BLSid = QString::number(recipe);
         }
-        ing.Menge = Currency::fromDouble(LeadingNumber(decimalPoint(attr("QTY"))));
+        // Fractions ("1/2") are read as such; a quantity that is no amount ("1-2", "ca. 2")
+        // stays in the text with its unit, as the cook wrote it.
+        const QString qty = attr("QTY");
+        const bool wordsAsAmount = !ReadAmountText(decimalPoint(qty), ing.Menge);
         ing.MengeTxt = ing.Menge.toString();
         const QString unit = attr("UNIT");
-        const qint32 unitId = unit.isEmpty() ? 0 : lookup.FindUnit(unit);
+        const qint32 unitId = unit.isEmpty() || wordsAsAmount ? 0 : lookup.FindUnit(unit);
         ing.Ingredient = attr("ITEM");
-        if (unitId != 0) {
+        if (wordsAsAmount) {
+            QString text = VbTrim(qty);
+            for (const QString &part : {VbTrim(unit), VbTrim(ing.Ingredient)})
+                if (!part.isEmpty())
+                    text += u' ' + part;
+            ing.Ingredient = text;
+        } else if (unitId != 0) {
             ing.EinheitPtr = unitId;
             ing.EinheitTxt = unit;
         } else if (!VbTrim(unit).isEmpty()) {

@@ -25,4 +25,5 @@ private:
     QString m_document;
     qint32 m_firstLine = 0;
     qint32 m_recipeLine = 0;
+    bool m_ownWriter = false; // the document names our program as its writer
 };

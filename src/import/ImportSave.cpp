@@ -6,6 +6,7 @@
 #include "common/TextHelpers.h"
 #include "common/Umlauts.h"
 #include "database/ClFingerprint.h"
+#include "database/clBlob.h"
 #include "import/ImportSession.h"
 #include "platform/dao/Database.h"
 #include "platform/dao/Transaction.h"
@@ -13,7 +14,9 @@
 #include "recipes/RecipeRowInserts.h"
 #include "search/SearchCriteria.h"
 
+#include <QBuffer>
 #include <QHash>
+#include <QImageReader>
 #include <algorithm>
 #include <exception>
 #include <limits>
@@ -301,6 +304,10 @@ void ImportSaver::removeRowsOf(qint32 id)
                              .arg(QLatin1String(t[0]), QLatin1String(t[1]))
                              .arg(id),
                 dao::dbFailOnError);
+        m_db.Execute(QStringLiteral("DELETE FROM T_BLOB WHERE IDType=%1 AND IDReference=%2")
+                         .arg(qint32(clBlob::RecipePicture))
+                         .arg(id),
+            dao::dbFailOnError);
         undo.Commit();
     } catch (const std::exception &) {
         try {
@@ -453,6 +460,47 @@ void ImportSaver::writeRows(ImportedRecipe &rec, bool clearRows, bool matchAhead
     recipes::RecipeRowInserter &devices = table(kDevices);
     for (const qint32 device : std::as_const(rec.Devices))
         devices.Link(rec.ID, device);
+    writePictures(rec);
+}
+
+// The pictures a file carries become the recipe's pictures, in their order. Bytes that no
+// picture reader takes are named in the warnings instead of being stored.
+void ImportSaver::writePictures(ImportedRecipe &rec)
+{
+    if (rec.Pictures.isEmpty())
+        return;
+    // Rows left behind under this ID by a recipe deleted long ago would block the new ones.
+    m_db.Execute(QStringLiteral("DELETE FROM T_BLOB WHERE IDType=%1 AND IDReference=%2")
+                     .arg(qint32(clBlob::RecipePicture))
+                     .arg(rec.ID),
+        dao::dbFailOnError);
+    qint32 number = 0;
+    for (qsizetype i = 0; i < rec.Pictures.size(); ++i) {
+        const QByteArray &bytes = rec.Pictures[i].Data;
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        if (bytes.isEmpty() || !QImageReader(&buffer).canRead()) {
+            rec.Warnings.append(
+                QStringLiteral("Bild %1 nicht übernommen: kein lesbares Bildformat").arg(i + 1));
+            continue;
+        }
+        if (number == ClRecipe::kMaxPictures) {
+            rec.Warnings.append(QStringLiteral("Mehr als %1 Bilder, Bild %2 nicht übernommen")
+                                    .arg(ClRecipe::kMaxPictures)
+                                    .arg(i + 1));
+            continue;
+        }
+        clBlob picture(&m_db);
+        picture.setIDType(clBlob::RecipePicture);
+        picture.setIDReference(rec.ID);
+        picture.setIDNum(++number);
+        picture.setBlobData(bytes);
+        if (!picture.Save())
+            throw std::runtime_error(QStringLiteral("Bild %1 konnte nicht gespeichert werden.")
+                                         .arg(i + 1)
+                                         .toStdString());
+    }
 }
 
 // After the save is committed: the IDs the run's locked batch may count on.

@@ -85,6 +85,7 @@ private:
     bool leftOutAsTwin(ImportedRecipe &rec);
     void writeHead(ImportedRecipe &rec);
     void writeRows(ImportedRecipe &rec, bool clearRows, bool matchAhead);
+    void writePictures(ImportedRecipe &rec);
     // Whether this save's foods can be matched on the queue's thread (started on first use).
     bool matchesAhead();
     // The food of an ingredient text, tried again with its digraphs as umlauts.

@@ -193,7 +193,7 @@ void ImportSession::takeWriterOf(const QString &header)
     }
     switch (own) {
     case OwnFileCodePage::NotOurs:
-        m_input->UseEncoding(file);
+        m_input->UseEncoding(m_input->RecipeEncoding(Options().OemCodePage));
         break;
     case OwnFileCodePage::Ansi:
         m_input->UseEncoding(RecipeTextInput::Encoding::Ansi);

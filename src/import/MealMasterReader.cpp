@@ -149,9 +149,9 @@ bool hasFractionChar(QStringView field)
     return false;
 }
 
-Currency amountOf(QStringView line)
+Currency amountOfField(QStringView field)
 {
-    QStringView field = BlankTrimmed(QStringView(line).left(8));
+    field = BlankTrimmed(field);
     if (field.isEmpty())
         return {};
     QString written;
@@ -177,7 +177,12 @@ Currency amountOf(QStringView line)
                     + Currency(qint32(num)) / Currency(qint32(den));
         }
     }
-    return ParseQuantity(written.isEmpty() ? line.left(8).toString() : written);
+    return ParseQuantity(written.isEmpty() ? field.toString() : written);
+}
+
+Currency amountOf(QStringView line)
+{
+    return amountOfField(line.left(8));
 }
 
 // Upper case of a short field; ASCII (nearly every unit) without the general case mapping.
@@ -246,6 +251,24 @@ bool fitsColumns(ImportSession &s, QStringView line)
     return col(line, 8) == u' ' && (col(line, 11) == u' ' || hasLongUnit(s, line)) && !isYear(line);
 }
 
+// An amount field the amount reader takes whole: a sign, then digits, blanks, "/", "." and ","
+// and the fraction characters, with at least one digit or fraction. "1-2" or "ca. 2" is text.
+bool isWholeAmount(QStringView field)
+{
+    // A sign in front is part of the number, as the amount reader takes it.
+    if (field.startsWith(u'-'))
+        field = field.mid(1);
+    bool number = false;
+    for (const QChar c : field) {
+        const char16_t u = c.unicode();
+        if ((u >= u'0' && u <= u'9') || u == 0xBD || u == 0xBC || u == 0xBE)
+            number = true;
+        else if (u != u' ' && u != u'/' && u != u'.' && u != u',')
+            return false;
+    }
+    return number;
+}
+
 // An amount field that starts with a number other than 0; "0,5" (a decimal comma, as German
 // programs write it) counts as much as "0.5".
 bool startsWithAmount(QStringView amount)
@@ -288,9 +311,9 @@ void splitProcessing(QStringView text, QString &ingredient, QString &processing)
 }
 
 // A continuation line ("-fein gehackt") extends the record p: the ingredient text while it
-// stays within its 64 characters, else the processing text (which a line with one always
-// extends). A heading is extended only within its 64 characters; false when the line stands on
-// its own.
+// stays within its 64 characters, else the processing text (which a line with one extends)
+// while that stays within its 64. A heading is extended only within its 64 characters; false
+// when the line stands on its own.
 bool continueLast(IngredientRecord &p, QStringView text)
 {
     QStringView c = text.mid(1);
@@ -320,8 +343,14 @@ bool continueLast(IngredientRecord &p, QStringView text)
         while (!c.isEmpty() && c.front() == u' ')
             c = c.mid(1);
     }
+    // The processing column holds 64 characters: a line that would pass them stands on its
+    // own, so the save has nothing to cut.
+    const qsizetype joined
+        = p.Verarbeitung.isEmpty() ? c.size() : p.Verarbeitung.size() + 1 + c.size();
+    if (joined > 64)
+        return false;
     if (!p.Verarbeitung.isEmpty()) {
-        p.Verarbeitung.reserve(p.Verarbeitung.size() + 1 + c.size());
+        p.Verarbeitung.reserve(joined);
         p.Verarbeitung += u' ';
     }
     p.Verarbeitung += c;
@@ -396,6 +425,18 @@ bool startsMoreIngredients(ImportSession &s, QStringView line)
 }
 
 } // namespace
+
+bool ReadAmountText(QStringView text, Currency &amount)
+{
+    text = BlankTrimmed(text);
+    amount = Currency();
+    if (text.isEmpty())
+        return true;
+    if (!isWholeAmount(text))
+        return false;
+    amount = amountOfField(text);
+    return true;
+}
 
 double LeadingNumber(QStringView text)
 {
@@ -690,17 +731,32 @@ bool MealMasterReader::ImportZutaten(ImportSession &s)
                 s.AtEOF = false;
                 return result;
             }
-            const Currency amount = amountOf(l);
-            const QStringView unitView = BlankTrimmed(l.mid(8, unitWidth(s, l)));
+            const QStringView amountField = BlankTrimmed(l.left(8));
+            const qsizetype width = unitWidth(s, l);
+            const QStringView unitView = BlankTrimmed(l.mid(8, width));
+            // An amount field that is no amount ("1-2", "ca. 2") stays in the text together
+            // with the unit, as the cook wrote it, instead of a number that drops the rest.
+            const bool wordsAsAmount = !amountField.isEmpty() && !isWholeAmount(amountField);
+            const Currency amount = wordsAsAmount ? Currency() : amountOf(l);
             const ImportSession::UnitField *unit
-                = unitView.isEmpty() ? nullptr : &unitField(s, unitView);
+                = unitView.isEmpty() || wordsAsAmount ? nullptr : &unitField(s, unitView);
             // An unknown unit stays part of the text, as a cook would read it.
             const bool unknownUnit = unit && unit->ID == 0;
-            const QStringView text = BlankTrimmed(l.mid(unknownUnit ? 8 : 11));
+            QString amountText;
+            if (wordsAsAmount) {
+                amountText = amountField.toString();
+                for (const QStringView part : {unitView, BlankTrimmed(l.mid(8 + width))})
+                    if (!part.isEmpty())
+                        amountText += u' ' + part.toString();
+            }
+            const QStringView text = wordsAsAmount ? QStringView(amountText)
+                                                   : BlankTrimmed(l.mid(unknownUnit ? 8 : 11));
             result = true;
             const qsizetype count = rec.Ingredients.size();
-            // A continuation line joins the line before it, however many follow.
-            if (text.startsWith(u'-') && amount == Currency() && !unit && count > 0) {
+            // A continuation line joins the line before it, however many follow. Our writer
+            // puts a continuation's dash in column 12; a dash further in starts a row.
+            if (!wordsAsAmount && text.startsWith(u'-') && amount == Currency() && !unit
+                && count > 0 && (!s.OwnFormat || col(l, 12) == u'-')) {
                 if (s.OwnFormat && !ownText.isNull()) {
                     continueOwn(rec.Ingredients[count - 1], ownText, text);
                     continue;

@@ -3,6 +3,7 @@
 // the preparation with its keyword lines, and the extension block that may follow a recipe.
 #pragma once
 
+#include "common/Currency.h"
 #include "import/RecipeReader.h"
 
 #include <QString>
@@ -21,6 +22,10 @@ public:
     // The extension block starting after the line in CurLine, into session.Rec.
     static void ImportMMX(ImportSession &session);
 };
+
+// An amount as cooks and programs write it ("2", "0,5", "2.5", "1/2", "1 1/2", "1½"; empty is
+// 0). False for a text that is not wholly an amount ("1-2", "ca. 2"), with amount 0.
+bool ReadAmountText(QStringView text, Currency &amount);
 
 // The leading number of a text: blanks ignored, digits with at most one ".", the first other
 // character ends it; 0 without one.

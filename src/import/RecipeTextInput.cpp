@@ -201,6 +201,14 @@ public:
         return use437 ? RecipeTextInput::Encoding::Oem437 : RecipeTextInput::Encoding::Oem850;
     }
 
+    // After finish: how well the bytes read in a single-byte code page (higher is better).
+    qint64 scoreOf(RecipeTextInput::Encoding encoding) const
+    {
+        return encoding == RecipeTextInput::Encoding::Oem437 ? m_score[1]
+            : encoding == RecipeTextInput::Encoding::Oem850  ? m_score[2]
+                                                             : m_score[0];
+    }
+
     // After finish: no byte sequence broke the UTF-8 rules (plain ASCII is valid too).
     bool validUtf8() const
     {
@@ -368,6 +376,52 @@ RecipeTextInput::RecipeTextInput(
     m_xmlEncoding = xmlDeclaredEncoding(QByteArrayView(m_bytes).first(m_end));
     if (IsUtf8() && m_end >= 3 && m_bytes.startsWith("\xEF\xBB\xBF"))
         m_pos = 3;
+}
+
+RecipeTextInput::Encoding RecipeTextInput::RecipeEncoding(codepage::OemCodePage oem)
+{
+    const Encoding file = m_fileEncoding;
+    if (file == Encoding::Utf8)
+        return file;
+    // The recipe's bytes: up to its end line ("MMMMM" or "-----"), at most kRecipeBytes, as
+    // far as the window holds them (the line handed out last stays where it is).
+    constexpr qint64 kRecipeBytes = 64 * 1024;
+    const char *data = m_bytes.constData();
+    const qint64 limit = std::min(m_end, m_pos + kRecipeBytes);
+    qint64 at = m_pos;
+    bool high = false;
+    while (at < limit) {
+        const char *nl
+            = static_cast<const char *>(std::memchr(data + at, '\n', size_t(limit - at)));
+        const qint64 lineEnd = nl ? qint64(nl - data) : limit;
+        qint64 e = lineEnd;
+        while (e > at && (data[e - 1] == '\r' || data[e - 1] == ' '))
+            --e;
+        const QByteArrayView line(data + at, e - at);
+        for (const char c : line)
+            high = high || static_cast<unsigned char>(c) >= 0x80;
+        at = lineEnd + 1;
+        if (line == "MMMMM" || line == "-----")
+            break;
+    }
+    if (!high)
+        return file;
+    EncodingScan scan(oem);
+    scan.feed(data + m_pos, std::min(at, limit) - m_pos);
+    if (scan.finish() == Encoding::Utf8)
+        return file;
+    // Another code page only when it reads clearly better: a tie stays with the file's.
+    const bool fileIsOem = file != Encoding::Ansi;
+    const Encoding other = fileIsOem
+        ? Encoding::Ansi
+        : (oem == codepage::OemCodePage::Cp437 ? Encoding::Oem437 : Encoding::Oem850);
+    if (!fileIsOem && scan.scoreOf(Encoding::Oem437) > scan.scoreOf(other)
+        && scan.scoreOf(Encoding::Oem437) > scan.scoreOf(file))
+        return Encoding::Oem437;
+    if (!fileIsOem && scan.scoreOf(Encoding::Oem850) > scan.scoreOf(other)
+        && scan.scoreOf(Encoding::Oem850) > scan.scoreOf(file))
+        return Encoding::Oem850;
+    return scan.scoreOf(other) > scan.scoreOf(file) ? other : file;
 }
 
 void RecipeTextInput::UseEncoding(Encoding encoding)

@@ -20,6 +20,7 @@ struct StoredRecipe {
     qint32 id = 0;
     QString title, yield, preparation;
     QStringList lines;
+    QByteArray picture; // the first picture's bytes
 };
 
 class ArchiveRoundTrip : public ExportFixture {
@@ -88,6 +89,7 @@ protected:
                                   l->Ingredient(), l->Verarbeitung()));
             }
             s.preparation = clsRecipeExport::PlainText(r.Zubereitung());
+            s.picture = r.Picture(1);
             out.push_back(s);
         }
         return out;
@@ -208,6 +210,33 @@ TEST_F(ArchiveRoundTrip, RezkonvWritesEveryRowAndAPreparationThatJoinsBack)
         }
     }
     EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
+}
+
+// A picture travels in CookML: the recipe imported from our own export shows the picture the
+// exported one had, byte for byte (a PNG, which the format names with an empty type).
+TEST_F(ArchiveRoundTrip, CookMLBringsTheRecipePictureBack)
+{
+    QByteArray picture;
+    {
+        ClRecipe r;
+        ASSERT_TRUE(r.LoadByID(sosse, 1, true));
+        picture = r.Picture(1);
+    }
+    ASSERT_FALSE(picture.isEmpty());
+    const QString file = path(QStringLiteral("pictures.cml"));
+    ASSERT_TRUE(runExport(61, {kuchen, sosse, streusel}, file));
+    const std::vector<StoredRecipe> back = importFresh(file, QStringLiteral("pictures.db"));
+    ASSERT_EQ(back.size(), size_t(3));
+    QStringList withPicture;
+    for (const StoredRecipe &r : back)
+        if (!r.picture.isEmpty())
+            withPicture << r.title;
+    ASSERT_EQ(withPicture.size(), 1) << withPicture.join(u',').toStdString();
+    for (const StoredRecipe &r : back) {
+        if (!r.picture.isEmpty()) {
+            EXPECT_TRUE(r.picture == picture) << r.title.toStdString();
+        }
+    }
 }
 
 } // namespace

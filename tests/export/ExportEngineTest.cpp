@@ -201,6 +201,29 @@ TEST_F(ExportEngine, YieldScalesAmountsAndDigraphsOnRequest)
 
 namespace {
 
+// Characters a single-byte file has no byte for ("Ł", "ő", "⅓") are written as substitutes
+// there, and the run names the recipe; UTF-8 files and the clipboard keep them.
+TEST_F(ExportEngine, CharactersMissingInTheFileCodePageAreReported)
+{
+    ClRecipe r;
+    r.setTitle(QStringLiteral("Pierogi nach Łódźer Art"));
+    r.setYield(4);
+    r.IngredAdd(
+        *line(QStringLiteral("Tasse Schmand, ⅓ davon für Gulyás mit Tejföl (ő)"), Currency(1)), 0);
+    r.setZubereitung(QStringLiteral("Teig ausrollen."));
+    const qint32 id = finish(r, 7, 9);
+    const std::pair<qint32, bool> cases[]
+        = {{1, true}, {11, true}, {51, true}, {61, false}, {0, false}, {50, false}};
+    for (const auto &[mode, told] : cases) {
+        const QString file
+            = mode % 2 == 1 ? path(QStringLiteral("polnisch.%1").arg(mode)) : QString();
+        ASSERT_TRUE(runExport(mode, {id}, file)) << mode;
+        const bool named = warnings.join(u'\n').contains(
+            QStringLiteral("\"Pierogi nach Łódźer Art\" enthält Zeichen"));
+        EXPECT_EQ(named, told) << mode << ": " << warnings.join(u'\n').toStdString();
+    }
+}
+
 TEST_F(ExportEngine, CutMealMasterPreparationIsReported)
 {
     ClRecipe r;

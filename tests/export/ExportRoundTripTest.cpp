@@ -211,9 +211,6 @@ TEST_F(ExportRoundTrip, MealMasterAndCookMLGiveBackTheRecipes)
         // A source book comes back as the text of its citation (no link to the book).
         {"mm", sosseTitle, "source"},
         {"cml", sosseTitle, "source"},
-        // The CookML remark holds the notes followed by the free source text; both come
-        // back as notes.
-        {"cml", "Kuchen", "notes"},
     };
     QStringList differences;
     for (const auto &[format, mode] :
@@ -602,6 +599,30 @@ TEST_F(ExportRoundTrip, OwnMealMasterFilesReadBackCharacterByCharacter)
             EXPECT_EQ(original(current).at("lines").toStdString(), want.at("lines").toStdString());
         }
     }
+}
+
+// Rows without amount and unit whose text starts with a dash (a long continuation that an
+// import kept as a row of its own, or a cook's own "- nach Belieben") come back as rows of
+// their own from our Meal-Master file, not joined to the row before.
+TEST_F(ExportRoundTrip, RowsStartingWithADashComeBackAsRowsOfTheirOwn)
+{
+    ClRecipe r;
+    r.setTitle(QStringLiteral("Grüne Soße"));
+    r.setYield(4);
+    r.IngredAdd(*line(QStringLiteral("Frankfurter Kräuter; (Borretsch, Kerbel, Kresse, "
+                                     "Petersilie, Pimpinelle, Sauerampfer,"),
+                    Currency(1)),
+        0);
+    r.IngredAdd(*line(QStringLiteral("-Schnittlauch)")), 0);
+    r.IngredAdd(*line(QStringLiteral("- nach Belieben: etwas Dill und eine Handvoll Kresse")), 0);
+    r.IngredAdd(*line(QStringLiteral("Eier; hartgekocht"), Currency(3)), 0);
+    r.setZubereitung(QStringLiteral("Alles fein hacken."));
+    const qint32 id = finish(r, 0, 0);
+    const Fields want = original(id);
+    const std::vector<ImportedRecipe> back = readRecords(
+        exportToFile(1, {id}, QStringLiteral("dash.mmf")), QStringLiteral("dash.mmf"));
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(original(store(back[0])).at("lines").toStdString(), want.at("lines").toStdString());
 }
 
 // A source whose lines start with "-- " (as German RezkonvSuite files sign their recipes)

@@ -466,7 +466,9 @@ TEST_F(ImportSave, FoodsMatchedOnTheirOwnThreadStoreWhatMatchingWhileSavingStore
     recipe("Zwei",
         "      1    Zwiebel, in sehr feine Wuerfel geschnitten und dann\r\n"
         "           -in reichlich Butter langsam glasig geduenstet, bis sie weich ist\r\n"
-        "           -und duftet\r\n      2    Eier\r\n");
+        "           -und duftet\r\n      2    Eier\r\n"
+        "      1    Petersilie, sehr fein gehackt und mit etwas Zitronensaft und Oel "
+        "verruehrt\r\n");
     for (int i = 0; i < 40; ++i) // more than one hand-over
         recipe(QByteArray("Rezept ").append(QByteArray::number(i)).constData(),
             "      1    Ei\r\n    100 g  Mehl\r\n      1 pn Salz\r\n");
