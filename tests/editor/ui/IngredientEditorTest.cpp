@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -314,6 +315,61 @@ TEST_F(IngredientEditor, StoringChecksItsFieldsAndSaysWhatIsWrongWithAnAmount)
     EXPECT_FALSE(ctl<QPushButton>(w, "cmdApply_0")->isEnabled());
 }
 
+// The unit box completes what the cook types; letters that begin no unit must not leave the
+// unit an earlier letter completed ("ml" is no "Milligramm", "Msp" no "Milligramm", "Pck" no
+// "Prise"), and the base data's "Tasse" and "Bund" can be chosen.
+TEST_F(IngredientEditor, TheUnitIsTheOneTheTypedLettersBegin)
+{
+    const qint32 id = storeRecipe(QStringLiteral("Kräuterquark"), compatibleYield);
+    ScriptedAnswerer user;
+    FrmMenuData *w = open(id);
+    w->show();
+    QApplication::setActiveWindow(w);
+    ctl<QTabWidget>(w, "TabRez")->setCurrentIndex(1);
+    IngredientLineEditor &e = w->ingredients();
+    foodKeyEntry(w, false);
+    QComboBox *unit = combo(w, "tbEEinheit");
+    struct Case {
+        QString typed;
+        QString unitName; // empty: no unit, the line is not stored
+    };
+    const Case cases[] = {
+        {QStringLiteral("ml"), QString()},
+        {QStringLiteral("Msp"), QString()},
+        {QStringLiteral("Pck"), QString()},
+        {QStringLiteral("mill"), QStringLiteral("Milligramm")},
+        {QStringLiteral("millil"), QStringLiteral("Milliliter")},
+        {QStringLiteral("Bund"), QStringLiteral("Bund")},
+        {QStringLiteral("ta"), QStringLiteral("Tasse")},
+        {QStringLiteral("g"), QStringLiteral("Gramm")},
+    };
+    qint32 lines = w->Recipe().IngredCount();
+    for (const Case &c : cases) {
+        e.ClearIngredientEdit();
+        edit(w, "tbEMenge")->setText(QStringLiteral("2"));
+        e.tbEMenge_LostFocus();
+        unit->setFocus();
+        for (QChar ch : c.typed) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QCoreApplication::sendEvent(unit, &press);
+        }
+        QFocusEvent out(QEvent::FocusOut);
+        QCoreApplication::sendEvent(unit, &out);
+        edit(w, "tbEProdukt")->setText(QStringLiteral("Schnittlauch"));
+        ctl<QPushButton>(w, "cmdESpeichern")->click();
+        if (c.unitName.isEmpty()) {
+            EXPECT_EQ(w->Recipe().IngredCount(), lines) << c.typed.toStdString();
+            EXPECT_EQ(unit->currentIndex(), -1) << c.typed.toStdString();
+            // The letters typed stay in sight (the first one in the case of the completion).
+            EXPECT_EQ(unit->currentText().toLower(), c.typed.toLower());
+            EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(unit));
+            continue;
+        }
+        ASSERT_EQ(w->Recipe().IngredCount(), ++lines) << c.typed.toStdString();
+        EXPECT_EQ(w->Recipe().Ingredient(lines)->EinheitTxt(), c.unitName);
+    }
+}
+
 // A message box takes the focus while it is open: the box that had it loses it then.
 class FocusTakingAnswerer final : public interaction::Answerer {
 public:
@@ -417,7 +473,7 @@ TEST_F(IngredientEditor, ALoadedLineShowsItsOwnValuesAndIsChangedInPlace)
         ASSERT_TRUE(r.LoadByID(id, 1));
         ClIngredient flour;
         flour.setMenge(Currency::fromRaw(5000));
-        flour.setEinheitID(14); // a unit the list does not offer
+        flour.setEinheitID(46); // a second "Becher": the list offers the first one only
         flour.setIngredient(QStringLiteral("Mehl"));
         flour.setVerarbeitung(QStringLiteral("gesiebt"));
         flour.setBLSid(QStringLiteral("2"));
@@ -447,7 +503,7 @@ TEST_F(IngredientEditor, ALoadedLineShowsItsOwnValuesAndIsChangedInPlace)
     EXPECT_EQ(e.EditLineNo(), 3);
     EXPECT_EQ(edit(w, "tbEMenge")->text(), "1/2");
     EXPECT_EQ(e.amount(), Currency::fromRaw(5000));
-    EXPECT_EQ(combo(w, "tbEEinheit")->currentData().toInt(), 14); // kept by its id
+    EXPECT_EQ(combo(w, "tbEEinheit")->currentData().toInt(), 46); // kept by its id
     EXPECT_TRUE(check(w, "chkBLSaktiv")->isChecked());
     EXPECT_FALSE(e.BLSActive()); // the state the editor returns to
     ASSERT_EQ(combo(w, "tbEZutat")->count(), 1);
@@ -460,7 +516,7 @@ TEST_F(IngredientEditor, ALoadedLineShowsItsOwnValuesAndIsChangedInPlace)
     EXPECT_EQ(w->Recipe().IngredCount(), 3);
     ClIngredient *line = w->Recipe().Ingredient(3);
     EXPECT_EQ(line->Menge(), Currency::fromRaw(2500));
-    EXPECT_EQ(line->EinheitID(), 14);
+    EXPECT_EQ(line->EinheitID(), 46);
     EXPECT_EQ(line->BLSid(), "2");
     EXPECT_EQ(line->Verarbeitung(), "gesiebt");
     EXPECT_FALSE(check(w, "chkBLSaktiv")->isChecked());
