@@ -370,6 +370,55 @@ TEST_F(IngredientEditor, TheUnitIsTheOneTheTypedLettersBegin)
     }
 }
 
+// Runs a call when its widget gets the focus.
+class OnFocusIn final : public QObject {
+public:
+    explicit OnFocusIn(std::function<void()> call)
+        : m_call(std::move(call))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusIn)
+            m_call();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_call;
+};
+
+// Closing gives the focus back to the window that opened the recipe; the search window then
+// searches again and lets waiting events run, so the closing window still paints its
+// ingredient grid. The grid must not reach the recipe the window has already released (the
+// program crashed on "OK" after saving a copy).
+TEST_F(IngredientEditor, AClosingWindowPaintsNoLinesOfTheRecipeItReleased)
+{
+    const qint32 id = storeRecipe(QStringLiteral("Käsespätzle"), compatibleYield);
+    ScriptedAnswerer user;
+    QWidget frame;
+    frame.resize(1200, 900);
+    auto *opener = new QLineEdit(&frame);
+    FrmMenuData *w = open(id);
+    w->setParent(&frame);
+    w->setOpener(opener);
+    frame.show();
+    QApplication::setActiveWindow(&frame);
+    ctl<QTabWidget>(w, "TabRez")->setCurrentIndex(1);
+    QTableView *grid = ctl<QTableView>(w, "GridMenu");
+    ASSERT_EQ(grid->model()->rowCount(), 1);
+    int rowsWhenOpenerActive = -1;
+    OnFocusIn spy([&] {
+        grid->repaint();
+        rowsWhenOpenerActive = grid->model()->rowCount();
+    });
+    opener->installEventFilter(&spy);
+    ctl<QPushButton>(w, "cmdOK")->click();
+    EXPECT_EQ(rowsWhenOpenerActive, 0);
+}
+
 // A message box takes the focus while it is open: the box that had it loses it then.
 class FocusTakingAnswerer final : public interaction::Answerer {
 public:
