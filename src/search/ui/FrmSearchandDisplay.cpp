@@ -150,7 +150,13 @@ FrmSearchandDisplay::FrmSearchandDisplay(QWidget *parent)
     // The live count stays in sight beside the search description, however far the criteria
     // are scrolled.
     ui->layoutFrameSearchPreview->removeWidget(ui->lblSearchCount);
-    ui->layoutBottomEdge->addWidget(ui->lblSearchCount, 0, 0, Qt::AlignRight | Qt::AlignVCenter);
+    // The count takes the row right of the caption: placed at its own (word-wrapped) size it
+    // was narrow, and "keine Rezepte mit diesem Suchbegriff !" broke into cut-off lines.
+    ui->layoutBottomEdge->addWidget(ui->lblSearchCount, 0, 0);
+    ui->lblSearchCount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    ui->lblSearchCount->setContentsMargins(ui->lblSearchDefinition->sizeHint().width()
+            + qMax(6, ui->layoutBottomEdge->horizontalSpacing()),
+        0, 0, 0);
     ui->layoutBottomEdge->setAlignment(ui->lblSearchDefinition, Qt::AlignLeft | Qt::AlignVCenter);
     // Maximized on a small or scaled screen the whole window scrolls, so no button is cut off.
     // The content's minimum follows the page shown, not both pages as they are now: the old
