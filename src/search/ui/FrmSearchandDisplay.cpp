@@ -31,6 +31,7 @@
 #include "recipes/ClIngredient.h"
 #include "recipes/ClRecipe.h"
 #include "recipes/IngredientGridModel.h"
+#include "search/CriteriaSteps.h"
 #include "search/RecipeSearch.h"
 #include "search/SearchDefinition.h"
 #include "search/ui/ResultModels.h"
@@ -1338,9 +1339,10 @@ QString FrmSearchandDisplay::describeCriteria()
             line += QStringLiteral(" und nur am Feldanfang");
         if (ui->chkTitleNOT->isChecked())
             line += QStringLiteral("\r\nDer Text darf nicht enthalten sein");
-        const QString a = MakeAccentPattern(t);
-        const QString b = MakeAccentPattern(UmlautsToDigraphs(t, 1, false));
-        const QString v = a == b ? a : a + QStringLiteral("\" und \"") + b;
+        QStringList patterns;
+        for (const QString &spelling : search::SpellingVariants(t))
+            patterns.append(MakeAccentPattern(spelling));
+        const QString v = patterns.join(QStringLiteral("\" und \""));
         const QString variation
             = QStringLiteral("Suchvariationen von \"") + t + QStringLiteral("\" = \"") + v + u'"';
         if (variation.contains(u'[') && variation.contains(u']'))
