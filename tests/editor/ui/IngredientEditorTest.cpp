@@ -106,6 +106,15 @@ protected:
         w->resize(w->minimumSize());
         return w;
     }
+    // The window shown and active on the tab "Zutaten".
+    FrmMenuData *openOnIngredients(qint32 id)
+    {
+        FrmMenuData *w = open(id);
+        w->show();
+        QApplication::setActiveWindow(w);
+        ctl<QTabWidget>(w, "TabRez")->setCurrentIndex(1);
+        return w;
+    }
     QLineEdit *edit(QWidget *w, const char *name) { return ctl<QLineEdit>(w, name); }
     QComboBox *combo(QWidget *w, const char *name) { return ctl<QComboBox>(w, name); }
     QCheckBox *check(QWidget *w, const char *name) { return ctl<QCheckBox>(w, name); }
@@ -279,11 +288,8 @@ TEST_F(IngredientEditor, StoringChecksItsFieldsAndSaysWhatIsWrongWithAnAmount)
 {
     const qint32 id = storeRecipe(QStringLiteral("Suppe"), compatibleYield);
     ScriptedAnswerer user;
-    FrmMenuData *w = open(id);
-    w->show();
-    QApplication::setActiveWindow(w);
+    FrmMenuData *w = openOnIngredients(id);
     IngredientLineEditor &e = w->ingredients();
-    ctl<QTabWidget>(w, "TabRez")->setCurrentIndex(1);
     struct Case {
         QString amount, unit, product;
         const char *focus;
@@ -322,10 +328,7 @@ TEST_F(IngredientEditor, TheUnitIsTheOneTheTypedLettersBegin)
 {
     const qint32 id = storeRecipe(QStringLiteral("Kräuterquark"), compatibleYield);
     ScriptedAnswerer user;
-    FrmMenuData *w = open(id);
-    w->show();
-    QApplication::setActiveWindow(w);
-    ctl<QTabWidget>(w, "TabRez")->setCurrentIndex(1);
+    FrmMenuData *w = openOnIngredients(id);
     IngredientLineEditor &e = w->ingredients();
     foodKeyEntry(w, false);
     QComboBox *unit = combo(w, "tbEEinheit");
