@@ -25,7 +25,9 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTextBlock>
 #include <QTextEdit>
+#include <QTextList>
 #include <functional>
 
 // Readable texts in failure messages.
@@ -728,6 +730,58 @@ TEST_F(IngredientEditor, ARecipeBecomesAnIngredientOnlyUnderAnIngredientUnit)
     EXPECT_EQ(user.last().text, LoadResText(1448) + "Pizzateig" + LoadResText(1449));
     EXPECT_EQ(edit(w, "tbEProdukt")->text(), "Pizzateig");
     EXPECT_EQ(e.zutatTag(), QString::number(dough));
+}
+
+// The bulleted preparation text the window generates keeps visible bullets when the recipe is
+// saved and opened again: read back, the lists had no indent and drew their bullets outside
+// the box.
+TEST_F(IngredientEditor, GeneratedBulletsAreStillShownAfterSavingAndOpeningAgain)
+{
+    qint32 id = 0;
+    {
+        ClRecipe r;
+        r.setTitle(QStringLiteral("Käsespätzle"));
+        r.setYield(4);
+        r.setYieldUnitIndex(compatibleYield);
+        r.CatAddID(9001);
+        r.BookAdd(9101);
+        for (const char *food : {"Weizenmehl", "Bergkäse"}) {
+            ClIngredient line;
+            line.setEinheitID(1);
+            line.setMenge(Currency(250));
+            line.setIngredient(QString::fromUtf8(food));
+            r.IngredAdd(line, 0);
+        }
+        ASSERT_TRUE(r.Save()) << r.LastErrorText().toStdString();
+        id = r.id();
+    }
+    appContext().EditFlags = 8; // bullets on
+    ScriptedAnswerer user;
+    const auto bulletsShown = [](QTextEdit *text) {
+        int items = 0;
+        for (QTextBlock b = text->document()->begin(); b.isValid(); b = b.next()) {
+            const QTextList *list = b.textList();
+            if (!list)
+                continue;
+            ++items;
+            const double room = list->format().indent() * text->document()->indentWidth()
+                + b.blockFormat().leftMargin() + b.blockFormat().textIndent();
+            EXPECT_GT(room, 0) << b.text().toStdString();
+        }
+        return items;
+    };
+    FrmMenuData *w = openOnIngredients(id);
+    ctl<QTabWidget>(w, "TabRez")->setCurrentIndex(2);
+    EXPECT_EQ(bulletsShown(ctl<QTextEdit>(w, "tbZubereitung")), 2);
+    user.answer(vbYes); // no origin given: right
+    ctl<QPushButton>(w, "cmdApply_0")->click();
+    ASSERT_FALSE(ctl<QPushButton>(w, "cmdApply_0")->isEnabled());
+    w->close();
+
+    FrmMenuData *again = openOnIngredients(id);
+    ctl<QTabWidget>(again, "TabRez")->setCurrentIndex(2);
+    EXPECT_EQ(bulletsShown(ctl<QTextEdit>(again, "tbZubereitung")), 2);
+    again->close();
 }
 
 TEST_F(IngredientEditor, StructuredLinesScalingAndTheGeneratedPreparation)
