@@ -134,8 +134,6 @@ QList<ChoiceEntry> UnitEntries(ClUnit &units, bool metricOnly, bool english)
     const qint32 count = units.Count();
     for (qint32 i = 1; i <= count; ++i) {
         const qint32 id = units.id(i);
-        if (id == 14 || id == 16)
-            continue;
         if (metricOnly && units.US2DFactor(i) != Currency(1))
             continue;
         const QString text = UnitEntryText(units, id, metricOnly, english);

@@ -34,10 +34,11 @@ struct ChoiceEntry {
     bool operator==(const ChoiceEntry &) const = default;
 };
 
-// The entries of the unit box: "", "(ohne Menge)", "-----" and the ingredient units (ids 14
-// and 16 left out; metricOnly keeps the units whose US factor is 1). The text is the long
-// name (the US one for English), with the short English name in front when metricOnly is
-// off; a text already listed is not listed again. Item data = the unit's id.
+// The entries of the unit box: "", "(ohne Menge)", "-----" and the ingredient units
+// (metricOnly keeps the units whose US factor is 1; "Tasse" and "Bund" are ordinary units of
+// the base data and are offered). The text is the long name (the US one for English), with
+// the short English name in front when metricOnly is off; a text already listed is not listed
+// again. Item data = the unit's id.
 QList<ChoiceEntry> UnitEntries(ClUnit &units, bool metricOnly, bool english);
 // The entry text for one unit id as UnitEntries writes it; empty for an unknown id.
 QString UnitEntryText(ClUnit &units, qint32 unitId, bool metricOnly, bool english);

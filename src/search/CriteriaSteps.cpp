@@ -19,21 +19,19 @@ namespace {
 
 const QString kRecipeId = QStringLiteral("T_REZ_KOPF.ID");
 
-// The two LIKE forms of a search word: as typed and with umlauts written as digraphs, both
-// accent-blind. Jet wildcards in the word keep their meaning; the text reaches SQL only as a
+// The LIKE forms of a search word, each accent-blind, one per spelling: "grütze" and
+// "gruetze", "Muskatnuß" and "muskatnuss" find both (1990s archives write "ß", today's cooks
+// type "ss"). Jet wildcards in the word keep their meaning; the text reaches SQL only as a
 // quoted literal.
-void likeForms(const QString &word, const QString &prefix, QString &a, QString &b)
+QStringList likeForms(const QString &word, const QString &prefix)
 {
     QString w = word;
     w.replace(u'"', u'\'');
-    w = w.toLower();
-    QString digraphs = w;
-    digraphs.replace(QStringLiteral("ü"), QStringLiteral("ue"))
-        .replace(QStringLiteral("ö"), QStringLiteral("oe"))
-        .replace(QStringLiteral("ä"), QStringLiteral("ae"))
-        .replace(QStringLiteral("ß"), QStringLiteral("ss"));
-    a = QStringLiteral(" LIKE ") + dao::SqlQuote(prefix + MakeAccentPattern(w) + u'*');
-    b = QStringLiteral(" LIKE ") + dao::SqlQuote(prefix + MakeAccentPattern(digraphs) + u'*');
+    QStringList forms;
+    for (const QString &spelling : SpellingVariants(w))
+        forms.append(
+            QStringLiteral(" LIKE ") + dao::SqlQuote(prefix + MakeAccentPattern(spelling) + u'*'));
+    return forms;
 }
 
 // "#" followed by a recipe number.
@@ -50,10 +48,10 @@ QString ingredientCondition(const SearchIngredient &ingredient)
 {
     if (ingredient.isKey)
         return QStringLiteral("ZutBLSID=%1").arg(ingredient.key);
-    QString a, b;
-    likeForms(ingredient.text, QStringLiteral("*"), a, b);
-    return b != a ? QStringLiteral("(ZutText") + a + QStringLiteral(" OR ZutText") + b + u')'
-                  : QStringLiteral("(ZutText") + a + u')';
+    QStringList conditions;
+    for (const QString &like : likeForms(ingredient.text, QStringLiteral("*")))
+        conditions.append(QStringLiteral("ZutText") + like);
+    return u'(' + conditions.join(QStringLiteral(" OR ")) + u')';
 }
 
 // The first three names of a list, joined by ",", with ",..." when there are more.
@@ -69,6 +67,26 @@ QString firstNames(const QList<qint32> &ids, QString (*name)(qint32))
 }
 
 } // namespace
+
+QStringList SpellingVariants(const QString &word)
+{
+    const QString typed = word.toLower();
+    QString digraphs = typed;
+    digraphs.replace(QStringLiteral("ü"), QStringLiteral("ue"))
+        .replace(QStringLiteral("ö"), QStringLiteral("oe"))
+        .replace(QStringLiteral("ä"), QStringLiteral("ae"))
+        .replace(QStringLiteral("ß"), QStringLiteral("ss"));
+    QString umlauts = typed;
+    umlauts.replace(QStringLiteral("ue"), QStringLiteral("ü"))
+        .replace(QStringLiteral("oe"), QStringLiteral("ö"))
+        .replace(QStringLiteral("ae"), QStringLiteral("ä"))
+        .replace(QStringLiteral("ss"), QStringLiteral("ß"));
+    QStringList variants {typed};
+    for (const QString &v : {digraphs, umlauts})
+        if (!variants.contains(v))
+            variants.append(v);
+    return variants;
+}
 
 CriteriaSteps::CriteriaSteps(dao::Database &db, SearchCriteria &criteria, QString &lastSql)
     : m_db(db)
@@ -134,19 +152,18 @@ bool CriteriaSteps::title()
             words.append(QStringLiteral("T_REZ_KOPF.ID=%1").arg(*id));
             continue;
         }
-        QString a, b;
-        likeForms(w, prefix, a, b);
-        QStringList alternatives {
-            QStringLiteral("RezTitle") + a, QStringLiteral("RezMenuCard") + a};
-        if (b != a)
-            alternatives << QStringLiteral("RezTitle") + b << QStringLiteral("RezMenuCard") + b;
+        const QStringList forms = likeForms(w, prefix);
+        QStringList alternatives;
+        for (const QString &like : forms)
+            alternatives << QStringLiteral("RezTitle") + like
+                         << QStringLiteral("RezMenuCard") + like;
         if (c.freeSearch) {
             // Any line of the preparation text counts, for every word on its own.
-            QString lines = QStringLiteral("AnwText") + a;
-            if (b != a)
-                lines += QStringLiteral(" OR AnwText") + b;
+            QStringList lines;
+            for (const QString &like : forms)
+                lines.append(QStringLiteral("AnwText") + like);
             alternatives << QStringLiteral("T_REZ_KOPF.ID IN (SELECT ID FROM T_REZ_ANWEIS WHERE ")
-                    + lines + u')';
+                    + lines.join(QStringLiteral(" OR ")) + u')';
         }
         words.append(u'(' + alternatives.join(QStringLiteral(" OR ")) + u')');
     }

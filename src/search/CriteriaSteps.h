@@ -13,6 +13,10 @@ class Database;
 
 namespace search {
 
+// The spellings a search word is looked for in, lower-cased and each once: as typed, with
+// umlauts and "ß" written as digraphs, and with digraphs written as umlauts and "ß".
+QStringList SpellingVariants(const QString &word);
+
 class CriteriaSteps {
 public:
     // lastSql receives each query before it runs, for the error message.

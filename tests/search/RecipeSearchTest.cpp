@@ -62,6 +62,27 @@ TEST_F(RecipeSearchTest, TitleText)
         RecipeSearch::Path::Criteria);
 }
 
+// Both spellings are found whichever one is typed: umlaut or digraph, "ß" or "ss" (old
+// archives write "Muskatnuß", today's cooks type "muskatnuss").
+TEST_F(RecipeSearchTest, UmlautsAndSharpSFoundFromEitherSpelling)
+{
+    sql(QStringLiteral("INSERT INTO T_REZ_ZUTAT (ID,No,ZutText,ZutBLSID) VALUES "
+                       "(9,2,'Muskatnuß',0)"));
+    sql(QStringLiteral("INSERT INTO T_REZ_ZUTAT (ID,No,ZutText,ZutBLSID) VALUES "
+                       "(5,3,'Muskatnuss, gerieben',0)"));
+    expectCases(
+        {
+            {"5,0,1,\"grütze\"", {3, 4}},
+            {"5,0,1,\"gruetze\"", {3, 4}},
+            {"5,0,1,\"GRUETZE\"", {3, 4}},
+            {"5,0,3,\"Muskatnuß\"", {5, 9}},
+            {"5,0,3,\"muskatnuss\"", {5, 9}},
+            {"5,0,3,\"MUSKAT\"", {5, 9}},
+            {"5,0,3,\"aepfel\"", {1, 2, 8}},
+        },
+        RecipeSearch::Path::Criteria);
+}
+
 TEST_F(RecipeSearchTest, CategoriesOriginsUnitsDevicesLanguages)
 {
     expectCases(

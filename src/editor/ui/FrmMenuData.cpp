@@ -26,6 +26,7 @@
 #include "platform/interaction/Interaction.h"
 #include "platform/richtext/Rtf.h"
 #include "recipes/ClRecipe.h"
+#include "recipes/IngredientGridModel.h"
 #include "recipes/clsRecipeUnit.h"
 #include "ui_FrmMenuData.h"
 
@@ -314,6 +315,10 @@ void FrmMenuData::Form_Unload()
         SaveFormPosition(this, key);
     }
     if (m_recipe) {
+        // The grid may still paint while the window closes (the opener's activation lets
+        // events run): it must not reach the released recipe.
+        if (m_ingredients)
+            m_ingredients->model().setRecipe(nullptr);
         // Pending edits are dropped: the recipe must not save itself when it is released.
         m_recipe->CancelChange();
         m_recipe->SetTempOnly();

@@ -515,11 +515,15 @@ void IngredientLineEditor::tbEEinheit_Match(bool complete)
         if (complete)
             ui.tbEEinheit->lineEdit()->setSelection(int(typed.size()), 65535);
         unitChosen(ui.tbEEinheit->itemData(match).toInt(), true);
-    } else if (!complete) {
-        // Leaving the box with a text that names no unit shows the unit still chosen.
+    } else if (ui.tbEEinheit->currentIndex() >= 0) {
+        // A text that begins no unit leaves no unit chosen, so the line is not stored under the
+        // unit an earlier letter completed ("ml" would stay "Milligramm"); the text stays.
+        const QString text = ui.tbEEinheit->currentText();
+        const int cursor = ui.tbEEinheit->lineEdit()->cursorPosition();
         const QSignalBlocker block(ui.tbEEinheit);
-        ui.tbEEinheit->setEditText(
-            ui.tbEEinheit->currentIndex() >= 0 ? ui.tbEEinheit->currentText() : QString());
+        ui.tbEEinheit->setCurrentIndex(-1);
+        ui.tbEEinheit->setEditText(text);
+        ui.tbEEinheit->lineEdit()->setCursorPosition(cursor);
     }
     m_matching = false;
 }

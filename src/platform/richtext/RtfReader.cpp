@@ -223,6 +223,14 @@ double twipsToPx(int twips)
     return twips / 15.0;
 }
 
+// The indent of a list read: none where the paragraph has a left indent of its own (\li),
+// which holds the bullet as RTF writers place it; one step where it has none (as Tellaron has
+// written its lists), or the bullet would be drawn outside the text.
+int listIndent(const ParaState &p)
+{
+    return p.left > 0 ? 0 : 1;
+}
+
 class Reader {
 public:
     Reader(QStringView text, bool bytes, QTextDocument *target)
@@ -926,7 +934,7 @@ void Reader::applyBlockFormat()
     } else {
         QTextListFormat lf;
         lf.setStyle(style);
-        lf.setIndent(0);
+        lf.setIndent(listIndent(p));
         lf.setProperty(kListLevelProperty, 0);
         lastList = cursor.createList(lf);
         lastListItems = 1;
@@ -978,7 +986,7 @@ void Reader::applyTableList(const ParaState &p)
     }
     QTextListFormat lf;
     lf.setStyle(style);
-    lf.setIndent(0);
+    lf.setIndent(listIndent(p));
     lf.setProperty(kListLevelProperty, level);
     list = cursor.createList(lf);
     items = 1;

@@ -298,8 +298,6 @@ void FrmCookingView::ShowRecipePanel(int slot)
     text->setLineWrapColumnOrWidth(px(std::max(textW - 300, 300)));
 
     list->clear();
-    list->setColumnWidth(
-        2, std::max(px(listW - 300) - list->columnWidth(0) - list->columnWidth(1), 40));
     ClRecipe &copy = recipe(slot);
     const qint32 lines = copy.IngredCount();
     for (qint32 i = 1; i <= lines; ++i) {
@@ -322,6 +320,14 @@ void FrmCookingView::ShowRecipePanel(int slot)
             item->setData(0, Qt::UserRole, QStringLiteral("I%1").arg(i));
         }
     }
+
+    // Amount and unit keep their design widths unless a text needs more: a scaled amount such
+    // as "1875,469" must not be cut to "1875,…".
+    const QAbstractItemView *items = list;
+    list->setColumnWidth(0, std::max(px(kAmountWidth), items->sizeHintForColumn(0)));
+    list->setColumnWidth(1, std::max(px(kUnitWidth), items->sizeHintForColumn(1)));
+    list->setColumnWidth(
+        2, std::max(px(listW - 300) - list->columnWidth(0) - list->columnWidth(1), 40));
 
     LoadTextFromRecordset(nullptr, QString(), text, false, copy.Zubereitung());
     const int size = box->isChecked() && m_count == 3 ? 16

@@ -31,6 +31,7 @@
 #include "recipes/ClIngredient.h"
 #include "recipes/ClRecipe.h"
 #include "recipes/IngredientGridModel.h"
+#include "search/CriteriaSteps.h"
 #include "search/RecipeSearch.h"
 #include "search/SearchDefinition.h"
 #include "search/ui/ResultModels.h"
@@ -150,7 +151,13 @@ FrmSearchandDisplay::FrmSearchandDisplay(QWidget *parent)
     // The live count stays in sight beside the search description, however far the criteria
     // are scrolled.
     ui->layoutFrameSearchPreview->removeWidget(ui->lblSearchCount);
-    ui->layoutBottomEdge->addWidget(ui->lblSearchCount, 0, 0, Qt::AlignRight | Qt::AlignVCenter);
+    // The count takes the row right of the caption: placed at its own (word-wrapped) size it
+    // was narrow, and "keine Rezepte mit diesem Suchbegriff !" broke into cut-off lines.
+    ui->layoutBottomEdge->addWidget(ui->lblSearchCount, 0, 0);
+    ui->lblSearchCount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    ui->lblSearchCount->setContentsMargins(ui->lblSearchDefinition->sizeHint().width()
+            + qMax(6, ui->layoutBottomEdge->horizontalSpacing()),
+        0, 0, 0);
     ui->layoutBottomEdge->setAlignment(ui->lblSearchDefinition, Qt::AlignLeft | Qt::AlignVCenter);
     // Maximized on a small or scaled screen the whole window scrolls, so no button is cut off.
     // The content's minimum follows the page shown, not both pages as they are now: the old
@@ -1332,9 +1339,10 @@ QString FrmSearchandDisplay::describeCriteria()
             line += QStringLiteral(" und nur am Feldanfang");
         if (ui->chkTitleNOT->isChecked())
             line += QStringLiteral("\r\nDer Text darf nicht enthalten sein");
-        const QString a = MakeAccentPattern(t);
-        const QString b = MakeAccentPattern(UmlautsToDigraphs(t, 1, false));
-        const QString v = a == b ? a : a + QStringLiteral("\" und \"") + b;
+        QStringList patterns;
+        for (const QString &spelling : search::SpellingVariants(t))
+            patterns.append(MakeAccentPattern(spelling));
+        const QString v = patterns.join(QStringLiteral("\" und \""));
         const QString variation
             = QStringLiteral("Suchvariationen von \"") + t + QStringLiteral("\" = \"") + v + u'"';
         if (variation.contains(u'[') && variation.contains(u']'))

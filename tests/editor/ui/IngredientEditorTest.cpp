@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -24,7 +25,9 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTextBlock>
 #include <QTextEdit>
+#include <QTextList>
 #include <functional>
 
 // Readable texts in failure messages.
@@ -103,6 +106,15 @@ protected:
         auto *w = new FrmMenuData;
         w->setRezNummer(id);
         w->resize(w->minimumSize());
+        return w;
+    }
+    // The window shown and active on the tab "Zutaten".
+    FrmMenuData *openOnIngredients(qint32 id)
+    {
+        FrmMenuData *w = open(id);
+        w->show();
+        QApplication::setActiveWindow(w);
+        ctl<QTabWidget>(w, "TabRez")->setCurrentIndex(1);
         return w;
     }
     QLineEdit *edit(QWidget *w, const char *name) { return ctl<QLineEdit>(w, name); }
@@ -278,11 +290,8 @@ TEST_F(IngredientEditor, StoringChecksItsFieldsAndSaysWhatIsWrongWithAnAmount)
 {
     const qint32 id = storeRecipe(QStringLiteral("Suppe"), compatibleYield);
     ScriptedAnswerer user;
-    FrmMenuData *w = open(id);
-    w->show();
-    QApplication::setActiveWindow(w);
+    FrmMenuData *w = openOnIngredients(id);
     IngredientLineEditor &e = w->ingredients();
-    ctl<QTabWidget>(w, "TabRez")->setCurrentIndex(1);
     struct Case {
         QString amount, unit, product;
         const char *focus;
@@ -312,6 +321,107 @@ TEST_F(IngredientEditor, StoringChecksItsFieldsAndSaysWhatIsWrongWithAnAmount)
     EXPECT_TRUE(user.last().text.contains("\"etwas\" ist keine Zahl"));
     EXPECT_EQ(w->Recipe().IngredCount(), 1);
     EXPECT_FALSE(ctl<QPushButton>(w, "cmdApply_0")->isEnabled());
+}
+
+// The unit box completes what the cook types; letters that begin no unit must not leave the
+// unit an earlier letter completed ("ml" is no "Milligramm", "Msp" no "Milligramm", "Pck" no
+// "Prise"), and the base data's "Tasse" and "Bund" can be chosen.
+TEST_F(IngredientEditor, TheUnitIsTheOneTheTypedLettersBegin)
+{
+    const qint32 id = storeRecipe(QStringLiteral("Kräuterquark"), compatibleYield);
+    ScriptedAnswerer user;
+    FrmMenuData *w = openOnIngredients(id);
+    IngredientLineEditor &e = w->ingredients();
+    foodKeyEntry(w, false);
+    QComboBox *unit = combo(w, "tbEEinheit");
+    struct Case {
+        QString typed;
+        QString unitName; // empty: no unit, the line is not stored
+    };
+    const Case cases[] = {
+        {QStringLiteral("ml"), QString()},
+        {QStringLiteral("Msp"), QString()},
+        {QStringLiteral("Pck"), QString()},
+        {QStringLiteral("mill"), QStringLiteral("Milligramm")},
+        {QStringLiteral("millil"), QStringLiteral("Milliliter")},
+        {QStringLiteral("Bund"), QStringLiteral("Bund")},
+        {QStringLiteral("ta"), QStringLiteral("Tasse")},
+        {QStringLiteral("g"), QStringLiteral("Gramm")},
+    };
+    qint32 lines = w->Recipe().IngredCount();
+    for (const Case &c : cases) {
+        e.ClearIngredientEdit();
+        edit(w, "tbEMenge")->setText(QStringLiteral("2"));
+        e.tbEMenge_LostFocus();
+        unit->setFocus();
+        for (QChar ch : c.typed) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QCoreApplication::sendEvent(unit, &press);
+        }
+        QFocusEvent out(QEvent::FocusOut);
+        QCoreApplication::sendEvent(unit, &out);
+        edit(w, "tbEProdukt")->setText(QStringLiteral("Schnittlauch"));
+        ctl<QPushButton>(w, "cmdESpeichern")->click();
+        if (c.unitName.isEmpty()) {
+            EXPECT_EQ(w->Recipe().IngredCount(), lines) << c.typed.toStdString();
+            EXPECT_EQ(unit->currentIndex(), -1) << c.typed.toStdString();
+            // The letters typed stay in sight (the first one in the case of the completion).
+            EXPECT_EQ(unit->currentText().toLower(), c.typed.toLower());
+            EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(unit));
+            continue;
+        }
+        ASSERT_EQ(w->Recipe().IngredCount(), ++lines) << c.typed.toStdString();
+        EXPECT_EQ(w->Recipe().Ingredient(lines)->EinheitTxt(), c.unitName);
+    }
+}
+
+// Runs a call when its widget gets the focus.
+class OnFocusIn final : public QObject {
+public:
+    explicit OnFocusIn(std::function<void()> call)
+        : m_call(std::move(call))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusIn)
+            m_call();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_call;
+};
+
+// Closing gives the focus back to the window that opened the recipe; the search window then
+// searches again and lets waiting events run, so the closing window still paints its
+// ingredient grid. The grid must not reach the recipe the window has already released (the
+// program crashed on "OK" after saving a copy).
+TEST_F(IngredientEditor, AClosingWindowPaintsNoLinesOfTheRecipeItReleased)
+{
+    const qint32 id = storeRecipe(QStringLiteral("Käsespätzle"), compatibleYield);
+    ScriptedAnswerer user;
+    QWidget frame;
+    frame.resize(1200, 900);
+    auto *opener = new QLineEdit(&frame);
+    FrmMenuData *w = open(id);
+    w->setParent(&frame);
+    w->setOpener(opener);
+    frame.show();
+    QApplication::setActiveWindow(&frame);
+    ctl<QTabWidget>(w, "TabRez")->setCurrentIndex(1);
+    QTableView *grid = ctl<QTableView>(w, "GridMenu");
+    ASSERT_EQ(grid->model()->rowCount(), 1);
+    int rowsWhenOpenerActive = -1;
+    OnFocusIn spy([&] {
+        grid->repaint();
+        rowsWhenOpenerActive = grid->model()->rowCount();
+    });
+    opener->installEventFilter(&spy);
+    ctl<QPushButton>(w, "cmdOK")->click();
+    EXPECT_EQ(rowsWhenOpenerActive, 0);
 }
 
 // A message box takes the focus while it is open: the box that had it loses it then.
@@ -417,7 +527,7 @@ TEST_F(IngredientEditor, ALoadedLineShowsItsOwnValuesAndIsChangedInPlace)
         ASSERT_TRUE(r.LoadByID(id, 1));
         ClIngredient flour;
         flour.setMenge(Currency::fromRaw(5000));
-        flour.setEinheitID(14); // a unit the list does not offer
+        flour.setEinheitID(46); // a second "Becher": the list offers the first one only
         flour.setIngredient(QStringLiteral("Mehl"));
         flour.setVerarbeitung(QStringLiteral("gesiebt"));
         flour.setBLSid(QStringLiteral("2"));
@@ -447,7 +557,7 @@ TEST_F(IngredientEditor, ALoadedLineShowsItsOwnValuesAndIsChangedInPlace)
     EXPECT_EQ(e.EditLineNo(), 3);
     EXPECT_EQ(edit(w, "tbEMenge")->text(), "1/2");
     EXPECT_EQ(e.amount(), Currency::fromRaw(5000));
-    EXPECT_EQ(combo(w, "tbEEinheit")->currentData().toInt(), 14); // kept by its id
+    EXPECT_EQ(combo(w, "tbEEinheit")->currentData().toInt(), 46); // kept by its id
     EXPECT_TRUE(check(w, "chkBLSaktiv")->isChecked());
     EXPECT_FALSE(e.BLSActive()); // the state the editor returns to
     ASSERT_EQ(combo(w, "tbEZutat")->count(), 1);
@@ -460,7 +570,7 @@ TEST_F(IngredientEditor, ALoadedLineShowsItsOwnValuesAndIsChangedInPlace)
     EXPECT_EQ(w->Recipe().IngredCount(), 3);
     ClIngredient *line = w->Recipe().Ingredient(3);
     EXPECT_EQ(line->Menge(), Currency::fromRaw(2500));
-    EXPECT_EQ(line->EinheitID(), 14);
+    EXPECT_EQ(line->EinheitID(), 46);
     EXPECT_EQ(line->BLSid(), "2");
     EXPECT_EQ(line->Verarbeitung(), "gesiebt");
     EXPECT_FALSE(check(w, "chkBLSaktiv")->isChecked());
@@ -620,6 +730,58 @@ TEST_F(IngredientEditor, ARecipeBecomesAnIngredientOnlyUnderAnIngredientUnit)
     EXPECT_EQ(user.last().text, LoadResText(1448) + "Pizzateig" + LoadResText(1449));
     EXPECT_EQ(edit(w, "tbEProdukt")->text(), "Pizzateig");
     EXPECT_EQ(e.zutatTag(), QString::number(dough));
+}
+
+// The bulleted preparation text the window generates keeps visible bullets when the recipe is
+// saved and opened again: read back, the lists had no indent and drew their bullets outside
+// the box.
+TEST_F(IngredientEditor, GeneratedBulletsAreStillShownAfterSavingAndOpeningAgain)
+{
+    qint32 id = 0;
+    {
+        ClRecipe r;
+        r.setTitle(QStringLiteral("Käsespätzle"));
+        r.setYield(4);
+        r.setYieldUnitIndex(compatibleYield);
+        r.CatAddID(9001);
+        r.BookAdd(9101);
+        for (const char *food : {"Weizenmehl", "Bergkäse"}) {
+            ClIngredient line;
+            line.setEinheitID(1);
+            line.setMenge(Currency(250));
+            line.setIngredient(QString::fromUtf8(food));
+            r.IngredAdd(line, 0);
+        }
+        ASSERT_TRUE(r.Save()) << r.LastErrorText().toStdString();
+        id = r.id();
+    }
+    appContext().EditFlags = 8; // bullets on
+    ScriptedAnswerer user;
+    const auto bulletsShown = [](QTextEdit *text) {
+        int items = 0;
+        for (QTextBlock b = text->document()->begin(); b.isValid(); b = b.next()) {
+            const QTextList *list = b.textList();
+            if (!list)
+                continue;
+            ++items;
+            const double room = list->format().indent() * text->document()->indentWidth()
+                + b.blockFormat().leftMargin() + b.blockFormat().textIndent();
+            EXPECT_GT(room, 0) << b.text().toStdString();
+        }
+        return items;
+    };
+    FrmMenuData *w = openOnIngredients(id);
+    ctl<QTabWidget>(w, "TabRez")->setCurrentIndex(2);
+    EXPECT_EQ(bulletsShown(ctl<QTextEdit>(w, "tbZubereitung")), 2);
+    user.answer(vbYes); // no origin given: right
+    ctl<QPushButton>(w, "cmdApply_0")->click();
+    ASSERT_FALSE(ctl<QPushButton>(w, "cmdApply_0")->isEnabled());
+    w->close();
+
+    FrmMenuData *again = openOnIngredients(id);
+    ctl<QTabWidget>(again, "TabRez")->setCurrentIndex(2);
+    EXPECT_EQ(bulletsShown(ctl<QTextEdit>(again, "tbZubereitung")), 2);
+    again->close();
 }
 
 TEST_F(IngredientEditor, StructuredLinesScalingAndTheGeneratedPreparation)

@@ -182,6 +182,24 @@ TEST_F(CookingViewWindow, ScalingChangesOnlyTheCopy)
     stored.SetTempOnly();
 }
 
+// An amount scaled in a unit kept as computed (2.5 l of stock in millilitres, 4 to 3 portions:
+// 1875.469 ml) shows whole in the view: the design's column width cut it to "1875,…".
+TEST_F(CookingViewWindow, ScaledAmountsAndUnitsShowWhole)
+{
+    sql("UPDATE T_REZ_ZUTAT SET ZutAnz=2500, ZutEinh=4 WHERE ID=5 AND No=1");
+    wantedYield = "3";
+    FrmCookingView *view = ShowCookingView("5");
+    ASSERT_TRUE(view);
+    QTreeWidget *list = view->ingredientList(1);
+    ASSERT_GT(list->topLevelItemCount(), 0);
+    const QTreeWidgetItem *stock = list->topLevelItem(0);
+    EXPECT_EQ(stock->text(0), view->recipe(1).Ingredient(1)->MengeTxt());
+    const QAbstractItemView *items = list;
+    for (int column : {0, 1})
+        EXPECT_GE(list->columnWidth(column), items->sizeHintForColumn(column))
+            << "column " << column << ": " << stock->text(column).toStdString();
+}
+
 TEST_F(CookingViewWindow, TenRecipesAtMostAndBadListsAreReported)
 {
     testing_support::ScriptedAnswerer user;

@@ -712,6 +712,13 @@ TEST_F(SearchWindow, CriteriaFitTheWindowAndTheCountStaysInSight)
     EXPECT_TRUE(w->ui->lblSearchCount->isVisible());
     EXPECT_TRUE(w->ui->lblSearchCount->text().endsWith(QStringLiteral(" Rezepte")))
         << w->ui->lblSearchCount->text().toStdString();
+    // The longest usual count shows on one line: it was wrapped into three lines of a row one
+    // line high, its first and last line cut.
+    type(*w, QStringLiteral("Zuckerwatte"));
+    QApplication::processEvents();
+    const QLabel *count = w->ui->lblSearchCount;
+    EXPECT_LE(count->fontMetrics().horizontalAdvance(count->text()), count->contentsRect().width())
+        << count->text().toStdString();
 
     w->resize(400, 300);
     QApplication::processEvents();
