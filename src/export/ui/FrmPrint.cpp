@@ -20,6 +20,7 @@
 #include "ui_FrmPrint.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QPrinter>
 #include <QScopeGuard>
 #include <QSet>
@@ -122,6 +123,18 @@ FrmPrint::~FrmPrint()
     m_entries.clear();
 }
 
+namespace {
+
+// Only a user tabbing into the scaling list starts editing a row there: a click edits the
+// clicked row itself, and focus coming back from a closed editor must not start another.
+bool enteredByKeyboard(Qt::FocusReason reason)
+{
+    return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
+        || reason == Qt::ShortcutFocusReason;
+}
+
+} // namespace
+
 bool FrmPrint::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == ui->tbCopyAnz) {
@@ -130,6 +143,7 @@ bool FrmPrint::eventFilter(QObject *watched, QEvent *event)
         else if (event->type() == QEvent::FocusOut)
             tbCopyAnz_LostFocus();
     } else if (watched == ui->lbRezScaleList && event->type() == QEvent::FocusIn
+        && enteredByKeyboard(static_cast<QFocusEvent *>(event)->reason())
         && m_scaleList->rowCount() > 0) {
         int row = 0;
         for (int r = 0; r < m_scaleList->rowCount(); ++r)

@@ -6,6 +6,7 @@
 #include "common/PdfText.h"
 #include "common/ProgramGlobals.h"
 #include "common/ScriptedAnswerer.h"
+#include "editor/ui/UserInput.h"
 #include "export/ExportHooks.h"
 #include "platform/clock/Clock.h"
 #include "platform/printing/ui/Printers.h"
@@ -26,6 +27,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QToolBar>
+#include <QTreeView>
 
 using namespace interaction;
 using exporting::ui::FrmPrint;
@@ -260,6 +262,52 @@ TEST_F(PrintDialog, EditedYieldIsPrinted)
     EXPECT_TRUE(pages[1].contains(QStringLiteral("2 Portionen")));
     EXPECT_TRUE(pages[1].contains(QStringLiteral("300 Gramm")));
     EXPECT_EQ(answers.pending(), 0);
+}
+
+// The yield is changed where the user clicks: the first click into the list edits the row
+// under the mouse (not the first row), and so does every later click.
+TEST_F(PrintDialog, ClickedRowsYieldIsEdited)
+{
+    const qint32 cake = makeRecipe(QStringLiteral("Apfelkuchen"), 2, 100);
+    const qint32 roast = makeRecipe(QStringLiteral("Sauerbraten"), 4, 1000);
+    const qint32 soup = makeRecipe(QStringLiteral("Zwiebelsuppe"), 2, 300);
+    FrmPrint w;
+    w.AddRecipeID(QStringLiteral("%1,%2,%3").arg(cake).arg(roast).arg(soup));
+    w.show();
+    w.activateWindow();
+    QApplication::processEvents();
+    ASSERT_TRUE(w.isActiveWindow());
+    QTreeView *list = w.controls().lbRezScaleList;
+    const auto editRow = [&](int row, const QString &text) {
+        const QRect cell = list->visualRect(w.ScaleList().index(row, 0));
+        testing_support::clickAt(list->viewport(), cell.center());
+        QApplication::processEvents();
+        QWidget *editor = QApplication::focusWidget();
+        ASSERT_NE(editor, nullptr);
+        ASSERT_NE(editor, list) << "no editor opened in row " << row;
+        testing_support::pressKey(editor, Qt::Key_A, Qt::ControlModifier);
+        testing_support::typeText(editor, text);
+        testing_support::pressKey(editor, Qt::Key_Return);
+        QApplication::processEvents();
+    };
+    struct Step {
+        int row;
+        const char *text;
+        Currency cake, roast, soup;
+    };
+    const Step steps[] = {
+        {1, "6", Currency(2), Currency(6), Currency(2)},
+        {2, "5", Currency(2), Currency(6), Currency(5)},
+        {0, "8", Currency(8), Currency(6), Currency(5)},
+    };
+    for (const Step &s : steps) {
+        editRow(s.row, QString::fromLatin1(s.text));
+        EXPECT_EQ(w.Entry(1).scale, s.cake) << "after row " << s.row;
+        EXPECT_EQ(w.Entry(2).scale, s.roast) << "after row " << s.row;
+        EXPECT_EQ(w.Entry(3).scale, s.soup) << "after row " << s.row;
+    }
+    EXPECT_EQ(w.ScaleList().item(1, 0)->text(), QStringLiteral("6"));
+    EXPECT_EQ(w.ScaleList().item(0, 0)->text(), QStringLiteral("8"));
 }
 
 // The recipe list of the job, dependent recipes included, ends its document: the file is
