@@ -12,6 +12,7 @@
 #include "platform/dao/Transaction.h"
 #include "recipes/ClRecipe.h"
 #include "recipes/RecipeRowInserts.h"
+#include "recipes/UnitDisplay.h"
 #include "search/SearchCriteria.h"
 
 #include <QBuffer>
@@ -388,7 +389,7 @@ void ImportSaver::writeRows(ImportedRecipe &rec, bool clearRows, bool matchAhead
     if (m_options.MatchFoods && m_options.MatchFood && !matchAhead) {
         for (IngredientRecord &line : rec.Ingredients)
             if (asksForFood(line))
-                line.BLSid = QString::number(matchText(line.Ingredient, m_session.IsEnglish));
+                line.BLSid = QString::number(matchText(matchedTextOf(line), m_session.IsEnglish));
     }
     auto lineRow = [&](qsizetype i) -> const recipes::LineRowValues & {
         const IngredientRecord &line = rec.Ingredients[i];
@@ -422,7 +423,7 @@ void ImportSaver::writeRows(ImportedRecipe &rec, bool clearRows, bool matchAhead
             lines.CheckLine(values, cut);
             if (asksForFood(rec.Ingredients[i])) {
                 waiting.Asking.push_back(size_t(i));
-                waiting.Job.texts.push_back(rec.Ingredients[i].Ingredient);
+                waiting.Job.texts.push_back(matchedTextOf(rec.Ingredients[i]));
             }
             waiting.Rows.push_back(values);
         }
@@ -520,6 +521,14 @@ void ImportSaver::advanceBatch(const ImportedRecipe &rec, bool fresh)
                 batch.FreeFrom = after == 0 ? 0 : std::max(batch.FreeFrom, after);
         }
     }
+}
+
+QString ImportSaver::matchedTextOf(const IngredientRecord &line)
+{
+    if (!m_tinUnit)
+        m_tinUnit = m_session.Lookup().FindUnit(QStringLiteral("Ds"));
+    return *m_tinUnit > 0 && line.EinheitPtr == *m_tinUnit ? recipes::TinLineText(line.Ingredient)
+                                                           : line.Ingredient;
 }
 
 qint32 ImportSaver::matchText(const QString &text, bool english) const

@@ -13,6 +13,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace dao {
@@ -23,6 +24,7 @@ class RecipeRowInserter;
 } // namespace recipes
 class ImportSession;
 struct ImportedRecipe;
+struct IngredientRecord;
 
 struct ImportSaveOptions {
     bool MatchFoods = false; // match ingredient texts to the food database
@@ -90,6 +92,8 @@ private:
     bool matchesAhead();
     // The food of an ingredient text, tried again with its digraphs as umlauts.
     qint32 matchText(const QString &text, bool english) const;
+    // The text a line's food is matched by: a line in tins names the tin in front.
+    QString matchedTextOf(const IngredientRecord &line);
     // Writes the waiting lines of the recipes up to upToId, waiting for their foods; with
     // wait false only those whose foods are there, from the first on. A failure rolls the
     // batch back (nothing of it may be stored without them) and is raised.
@@ -119,5 +123,6 @@ private:
     std::deque<WaitingLines> m_waiting; // in the order saved; each Job stays in place
     bool m_prepared[2] = {false, false}; // [english]: read for matching on the thread
     bool m_aheadRefused = false;
+    std::optional<qint32> m_tinUnit; // the unit of "Ds" lines, looked up on first use
     std::unique_ptr<FoodMatchQueue> m_matcher; // last: it ends before the jobs it holds
 };

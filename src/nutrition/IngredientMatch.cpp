@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QMetaObject>
 #include <QVarLengthArray>
+#include <algorithm>
 #include <utility>
 
 namespace nutrition {
@@ -81,7 +82,12 @@ QString TinnedFoodText(const QString &cleaned)
             && cleaned[i + 2] == u's' && cleaned[i + 3] == u'e';
     if (!tin)
         return {};
-    QStringList words = cleaned.left(cleaned.indexOf(u',')).split(u' ', Qt::SkipEmptyParts);
+    // The name ends at a comma or at a bracket: "Dose Tomaten (400 g), gehackt".
+    qsizetype end = cleaned.size();
+    for (const QChar stop : {u',', u'('})
+        if (const qsizetype at = cleaned.indexOf(stop); at >= 0)
+            end = std::min(end, at);
+    QStringList words = cleaned.left(end).split(u' ', Qt::SkipEmptyParts);
     static const QStringList sizes {QStringLiteral("kleine"), QStringLiteral("kl"),
         QStringLiteral("grosse"), QStringLiteral("gr")};
     if (!words.isEmpty() && sizes.contains(FoldFoodText(words.front()).remove(u'.')))

@@ -807,3 +807,12 @@ void ClIngredient::Copy2Me(const ClIngredient &source, bool keepChanged)
     assignLine(source);
     m_changed = keepChanged;
 }
+
+QString recipes::TinLineText(const QString &ingredientText)
+{
+    const QString text = ingredientText.trimmed();
+    if (text.isEmpty() || text.startsWith(u'-') || text.startsWith(u';')
+        || text.startsWith(QStringLiteral("Dose"), Qt::CaseInsensitive))
+        return ingredientText;
+    return QStringLiteral("Dose ") + text;
+}

@@ -1,6 +1,7 @@
 // Which unit system an ingredient line shows, shared by the line and the scaling.
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 struct UnitRecord;
@@ -13,5 +14,10 @@ qint32 EffectiveDisplayFlags(qint32 flags);
 // Whether a line of this unit shows an amount converted from the stored one under these flags
 // (ounces shown as grams, UK cups as US cups).
 bool ShowsConverted(const UnitRecord &unit, qint32 unitId, qint32 flags);
+
+// The text a line whose unit is a tin ("1 Ds Tomaten") is matched to its food by: the tin in
+// front, as "1 Dose Tomaten" is written, so the tinned food is found and not the fresh one.
+// Texts that name the tin already, or that are not matched at all ("-", ";"), stay.
+QString TinLineText(const QString &ingredientText);
 
 } // namespace recipes

@@ -98,6 +98,10 @@ const GermanLine kLines[] = {
     {"1", "Pk", "Backpulver", "R421100", 13, 17},
     {"1", "Pk", "Puddingpulver Vanille", "R481100", 35, 40},
     {"1", "Wf", "Hefe", "R459000", 40, 44},
+    // the tin in the unit field: the tinned food, weighed by its tin
+    {"1", "Ds", "Tomaten", "G568900", 380, 420},
+    {"1", "Ds", "Tomaten (400 g)", "G568900", 380, 420},
+    {"2", "Ds", "Tomaten, gehackt", "G568900", 760, 840},
     {"6", "Bl", "Gelatine", "R468000", 8, 12},
     {"1", "Tf", "Zartbitterschokolade", "S560000", 95, 105},
     {"1", "Pr", "Salz", "R111000", 0.2, 1},

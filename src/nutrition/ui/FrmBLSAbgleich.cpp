@@ -13,6 +13,8 @@
 #include "platform/interaction/Interaction.h"
 #include "recipes/ClIngredient.h"
 #include "recipes/ClRecipe.h"
+#include "recipes/ClUnit.h"
+#include "recipes/UnitDisplay.h"
 #include "ui_FrmBLSAbgleich.h"
 
 #include <QHeaderView>
@@ -37,6 +39,17 @@ double linkValue(const QString &link)
 bool isFoodLine(const ClIngredient &line)
 {
     return !line.IsTrenner() && !line.IsRecipe();
+}
+
+// The text the line's food is matched by: a line in tins ("1 Ds Tomaten") names the tin.
+QString matchedTextOf(const ClIngredient &line)
+{
+    ClUnit *units = GlobalUnits();
+    const qint32 k = units ? units->GetIndexforID(line.EinheitID()) : 0;
+    const bool tin = k != 0
+        && units->Record(k).UnitShortD.trimmed().compare(QStringLiteral("DS"), Qt::CaseInsensitive)
+            == 0;
+    return tin ? recipes::TinLineText(line.Ingredient()) : line.Ingredient();
 }
 
 } // namespace
@@ -163,7 +176,7 @@ void FrmBLSAbgleich::assignAndList()
         ClIngredient *line = m_recipe->Ingredient(i);
         if (!line || !isFoodLine(*line) || linkValue(line->BLSid()) >= 1)
             continue;
-        const qint32 food = MatchIngredientToBLS(db(), line->Ingredient(), false, english);
+        const qint32 food = MatchIngredientToBLS(db(), matchedTextOf(*line), false, english);
         if (food != 0) {
             line->setBLSid(QString::number(food));
             proposed = true;

@@ -443,4 +443,46 @@ TEST_F(FoodChoiceWindows, ASeriesOfCompleteRecipesSaysSoInsteadOfAnEmptyWindow)
     EXPECT_EQ(user.last().text, LoadResText(3011));
 }
 
+TEST_F(FoodChoiceWindows, ALineInTinsGetsTheTinnedFood)
+{
+    // "1 Ds Tomaten": the tin is the line's unit, not a word of its text.
+    const qint32 tin = value(QStringLiteral("SELECT ID FROM T_UNIT WHERE UnitShortD='DS'")).toInt();
+    ASSERT_GT(tin, 0);
+    ClRecipe r;
+    r.setTitle(QStringLiteral("Tomatensoße"));
+    r.setYield(4);
+    r.setZubereitung(QStringLiteral("Alles kochen."));
+    for (const auto &[text, unit] : {std::pair {"Tomaten", tin}, std::pair {"Tomaten", 0},
+             std::pair {"Tomaten (400 g), gehackt", tin}}) {
+        ClIngredient line;
+        line.setMenge(Currency(1));
+        line.setEinheitID(unit);
+        line.setIngredient(QString::fromUtf8(text));
+        r.IngredAdd(line, 0);
+    }
+    ASSERT_TRUE(r.Save()) << r.LastErrorText().toStdString();
+    const QString tinned = QString::number(foodId("G568900"));
+    const QString fresh = QString::number(foodId("G561100"));
+
+    QStringList shownFoods;
+    nutrition::ui::modalRunner() = [&](QDialog &dialog) -> int {
+        auto *w = qobject_cast<FrmBLSAbgleich *>(&dialog);
+        EXPECT_NE(w, nullptr);
+        if (!w)
+            return QDialog::Rejected;
+        for (int i = 0; i < w->ui->lbZut->topLevelItemCount(); ++i)
+            shownFoods << w->ui->lbZut->topLevelItem(i)->text(1);
+        w->ui->cmdOK->click();
+        return QDialog::Accepted;
+    };
+    recipeActionHooks().matchFoods(QString::number(r.id()), true);
+    EXPECT_EQ(shownFoods,
+        (QStringList {QStringLiteral("Tomate geschält, Konserve"), QStringLiteral("Tomate roh"),
+            QStringLiteral("Tomate geschält, Konserve")}));
+    // The texts stay as typed; only the foods are stored.
+    EXPECT_EQ(links(r.id()),
+        (QStringList {QStringLiteral("Tomaten=") + tinned, QStringLiteral("Tomaten=") + fresh,
+            QStringLiteral("Tomaten (400 g), gehackt=") + tinned}));
+}
+
 } // namespace
