@@ -3,6 +3,7 @@
 #include "common/Umlauts.h"
 
 #include <QSaveFile>
+#include <QTextDocument>
 
 namespace shell {
 
@@ -27,6 +28,32 @@ QString PrepareRecipeText(
     if (umlaute != 0)
         result = DigraphsToUmlauts(result, 1, umlaute > 15 ? 1 : 0);
     return result;
+}
+
+QString CorrectedRecipeText(const QTextDocument &document)
+{
+    // toPlainText() would turn every no-break space into a blank; other copies (a web page's
+    // "&nbsp;" runs) are blanks to the reader, so only the marks keep theirs.
+    QString text = document.toRawText();
+    const auto lineEnd
+        = [&text](qsizetype i) { return i == text.size() || text[i] == u'\n' || text[i] == u'\r'; };
+    for (QChar &c : text) {
+        const char16_t u = c.unicode();
+        if (u == QChar::ParagraphSeparator || u == QChar::LineSeparator || u == 0xFDD0
+            || u == 0xFDD1)
+            c = u'\n';
+    }
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != QChar::Nbsp)
+            continue;
+        const bool atStart = i == 0 || text[i - 1] == u'\n';
+        const bool atEnd = lineEnd(i + 1);
+        const bool textMark
+            = atStart && !atEnd && text[i + 1] != u' ' && text[i + 1] != QChar::Nbsp;
+        if (!atEnd && !textMark)
+            text[i] = u' ';
+    }
+    return text;
 }
 
 bool WriteRecipeTextFile(const QString &path, const QString &text, QString *error)

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class QTextDocument;
+
 namespace shell {
 
 enum class RecipeTextFormat { Unknown, MealMaster, CookML };
@@ -16,6 +18,11 @@ RecipeTextFormat RecognizeRecipeText(const QString &text);
 // digraphs back to umlauts (umlaute; above 15 "ss" stays). CookML text is returned unchanged.
 QString PrepareRecipeText(
     const QString &text, RecipeTextFormat format, quint8 noUmlaute, quint8 umlaute);
+
+// The text the user corrected, read as plain text does, except that a no-break space our own
+// Meal-Master writer uses as a mark stays: alone at the start of a line (a text line that looks
+// like Meal-Master structure) and at the end of a line (a word cut there).
+QString CorrectedRecipeText(const QTextDocument &document);
 
 // Writes text as UTF-8 without a line end added; false with the reason in error when the file
 // cannot be written completely (a full disk, a missing folder).

@@ -196,7 +196,7 @@ void MnuExtraImportMealMasterClipbrd_Click(QWidget *parent)
         editor.exec();
         if (!editor.SaveMode())
             return;
-        corrected = editor.txt()->toPlainText();
+        corrected = CorrectedRecipeText(*editor.txt()->document());
     }
     {
         WaitCursor wait;

@@ -17,6 +17,7 @@
 #include "editor/ui/FrmEditor.h"
 #include "editor/ui/FrmMenuData.h"
 #include "exchange/ui/FrmBackup.h"
+#include "export/clsRecipeExport.h"
 #include "export/ui/FrmExport.h"
 #include "import/ui/FrmMMImport.h"
 #include "lexicon/LexNodeKey.h"
@@ -26,6 +27,7 @@
 #include "menus/ui/FrmMenuManagement.h"
 #include "platform/dao/Database.h"
 #include "platform/dao/Recordset.h"
+#include "recipes/ClRecipe.h"
 #include "recipes/RecipeHelpers.h"
 #include "search/ui/FrmSearchandDisplay.h"
 #include "search/ui/ResultModels.h"
@@ -743,6 +745,88 @@ TEST_F(MainMenu, ClipboardRecipeIsCorrectedAndImported)
         1);
     EXPECT_TRUE(tempFiles().isEmpty()) << tempFiles().join(u',').toStdString();
     EXPECT_TRUE(programGlobals().Settings.EditWord);
+}
+
+// Pasted recipes come in as they were. Our own Meal-Master export marks a text line that looks
+// like structure and a word cut at the line end with a no-break space, and the marks must live
+// through the correction editor; a web page's "&nbsp;" runs in the columns are blanks.
+TEST_F(MainMenu, PastedRecipesComeInWhole)
+{
+    const QString preparation = QStringLiteral(
+        "Die Rouladen mit Senf bestreichen und aufrollen.\r\n-----\r\n"
+        "MMMMM heißt hier nur: gut verschließen.\r\n"
+        "Rinderrouladenfüllungsvariantenbeschreibungstextbausteinsammlungszusatzinformationsblatt "
+        "beilegen.");
+    QString ownCopy;
+    {
+        ClRecipe r;
+        r.setTitle(QStringLiteral("Rinderrouladen"));
+        r.setYield(4);
+        r.setZubereitung(preparation);
+        ASSERT_TRUE(r.Save()) << r.LastErrorText().toStdString();
+        clsRecipeExport e;
+        ASSERT_TRUE(e.CompleteInit(0, nullptr, QString(), false)) << e.LastError().toStdString();
+        bool ok = false;
+        e.ExportRecipe(r.id(), 4, ok);
+        ASSERT_TRUE(ok);
+        e.ExportMenuListEnd();
+        ASSERT_TRUE(e.MediaClose(QString()));
+        ownCopy = QGuiApplication::clipboard()->text();
+        ASSERT_TRUE(ownCopy.contains(QChar(0xA0))) << "the export marks its lines";
+        // The copy must not meet its original as a duplicate.
+        ASSERT_TRUE(r.Delete(false, QString::number(r.id()))) << r.LastErrorText().toStdString();
+    }
+    const QString nb(QChar(0xA0));
+    const QString webCopy = QStringLiteral("MMMMM----- Recipe via Meal-Master (tm) v8.05\n\n"
+                                           "      Title: Apfelkuchen\n      Yield: 12 Stück\n\n")
+        + nb + u' ' + nb + QStringLiteral(" 250 g ") + nb + QStringLiteral("Mehl\n") + nb + nb + nb
+        + nb + QStringLiteral("125 g") + nb + nb + QStringLiteral("Zucker\n\n  Mehl und") + nb
+        + QStringLiteral("Zucker mischen.\n\nMMMMM\n");
+    struct Case {
+        QString clipboard;
+        QString title;
+        QStringList ingredients;
+        QString preparation;
+    };
+    const Case cases[] = {
+        {ownCopy, QStringLiteral("Rinderrouladen"), {}, preparation},
+        {webCopy, QStringLiteral("Apfelkuchen"), {QStringLiteral("Mehl"), QStringLiteral("Zucker")},
+            QStringLiteral("Mehl und Zucker mischen.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.title.toStdString());
+        QGuiApplication::clipboard()->setText(c.clipboard);
+        ModalSteps steps({
+            [&](QWidget *w) {
+                auto *editor = qobject_cast<FrmEditor *>(w);
+                if (!editor)
+                    return false;
+                editor->Mnu1SaveExit_Click();
+                return true;
+            },
+            [&](QWidget *w) {
+                auto *wizard = qobject_cast<import::ui::FrmMMImport *>(w);
+                if (!wizard)
+                    return false;
+                wizard->findChild<QPushButton *>("cmdStart")->click();
+                wizard->findChild<QPushButton *>("cmdWeiter")->click();
+                return true;
+            },
+        });
+        main->entry("MnuExtraImportMealMasterClipbrd")->trigger();
+        auto rows = db->OpenRecordset(
+            QStringLiteral("SELECT ID FROM T_REZ_KOPF WHERE RezTitle='%1'").arg(c.title),
+            dao::dbOpenSnapshot);
+        ASSERT_FALSE(rows->EOF());
+        ClRecipe imported;
+        ASSERT_TRUE(imported.LoadByID(rows->Fields(0).Value().toInt()));
+        QStringList names;
+        for (qint32 i = 1; i <= imported.IngredCount(); ++i)
+            names << imported.Ingredient(i)->Ingredient();
+        EXPECT_EQ(names, c.ingredients);
+        EXPECT_EQ(imported.Zubereitung().toStdString(), c.preparation.toStdString());
+        EXPECT_TRUE(tempFiles().isEmpty());
+    }
 }
 
 // How the text is recognised before and after the editor, as a table: what the clipboard
