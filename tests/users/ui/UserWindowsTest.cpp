@@ -8,6 +8,7 @@
 #include "common/ResText.h"
 #include "common/Settings.h"
 #include "database/ProgramEnd.h"
+#include "database/ui/FrmDBOpen.h"
 #include "editor/RecipeEditing.h"
 #include "recipes/ClRecipe.h"
 #include "shell/MenuCommands.h"
@@ -25,6 +26,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <sodium.h>
@@ -405,6 +407,60 @@ TEST_F(UserWindows, UnattendedRunEndsWhereALoginWouldBeNeeded)
     QFile log(ErrorLogPath());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(QStringLiteral("Benutzeranmeldung")));
+}
+
+TEST_F(UserWindows, SwitchingTheDatabaseSavesTheOpenAdministrationIntoItsOwnDatabase)
+{
+    // Users entered in the administration reach the database only when the window closes, and
+    // switching databases closes it: both ways of the chooser must save them first, into the
+    // database they belong to.
+    const QString second = makeWorkDatabase(QStringLiteral("Zweitküche.db"));
+    const QString created = path(QStringLiteral("Neue Küche.db"));
+    using Switch = std::function<void(database::ui::FrmDBOpen &, ScriptedAnswerer &)>;
+    const std::vector<std::pair<const char *, Switch>> ways {
+        {"OK with another file",
+            [&](database::ui::FrmDBOpen &chooser, ScriptedAnswerer &) {
+                type(&chooser, "tbAlgDatenbank", second);
+                button(&chooser, "cmdOK")->click();
+            }},
+        {"a new database", [&](database::ui::FrmDBOpen &chooser, ScriptedAnswerer &answers) {
+             answers.answerText(created).answer(vbYes).answerText(QStringLiteral("Neu"));
+             answers.answer(vbYes);
+             button(&chooser, "cmdCreate")->click();
+         }}};
+    for (const auto &[way, switchDatabase] : ways) {
+        SCOPED_TRACE(way);
+        const QString first = makeWorkDatabase(QStringLiteral("Küche %1.db").arg(way));
+        openWork(first);
+        QPointer<QWidget> window = users::ui::ShowUserManager({});
+        ASSERT_NE(window, nullptr);
+        {
+            ScriptedAnswerer answers;
+            answers.answer(vbYes).answer(vbOK);
+            addUser(*qobject_cast<FrmUsermanager *>(window.data()), QStringLiteral("Köchin Ümit"),
+                QStringLiteral("Rühr ei"), {6});
+        }
+        {
+            ScriptedAnswerer answers;
+            database::ui::FrmDBOpen chooser;
+            switchDatabase(chooser, answers);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_TRUE(window.isNull());
+            for (const auto &asked : answers.asked())
+                EXPECT_FALSE(asked.text.contains(QStringLiteral("Benutzerdaten")))
+                    << asked.text.toStdString();
+        }
+        EXPECT_NE(database::WorkDatabase()->Name(), first);
+        auto old = dao::OpenDatabase(first, false, true);
+        auto rs = old->OpenRecordset(
+            QStringLiteral("SELECT Username, Flags FROM T_USER"), dao::dbOpenSnapshot);
+        ASSERT_FALSE(rs->EOF());
+        EXPECT_EQ(rs->Fields(0).Value().toString(), QStringLiteral("Köchin Ümit"));
+        EXPECT_EQ(rs->Fields(1).Value().toInt(), 65);
+        rs->Close();
+        old->Close();
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM T_USER")).toInt(), 0);
+    }
 }
 
 } // namespace
