@@ -10,6 +10,7 @@
 #include "database/ProgramEnd.h"
 #include "database/ui/FrmDBOpen.h"
 #include "editor/RecipeEditing.h"
+#include "options/SettingsTable.h"
 #include "recipes/ClRecipe.h"
 #include "shell/MenuCommands.h"
 #include "shell/UnattendedRun.h"
@@ -461,6 +462,40 @@ TEST_F(UserWindows, SwitchingTheDatabaseSavesTheOpenAdministrationIntoItsOwnData
         old->Close();
         EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM T_USER")).toInt(), 0);
     }
+}
+
+TEST_F(UserWindows, FirstUserKeepsTheSettingsTheSettingsFileHeld)
+{
+    // Personal settings went to the settings file while the per-user store held older values;
+    // the first user switches the per-user store on, and the next start must still find what
+    // the user set last.
+    openWork(work);
+    appContext().WindowsUserName = QStringLiteral("koch");
+    appContext().SaveUserRelevant = true;
+    SaveSetting(QString(), QStringLiteral("ExportUmlautConvert"), QStringLiteral("1"), false);
+    SaveSetting(QString(), QStringLiteral("Floskel1"), QStringLiteral("Prise Salz"), false);
+    appContext().SaveUserRelevant = false;
+    programGlobals().Settings.ExportUmlautConvert = 0;
+    SaveSetting(QString(), QStringLiteral("ExportUmlautConvert"), QStringLiteral("0"), false);
+    appContext().FloskelText[1] = QStringLiteral("Messerspitze Muskat");
+    SaveSetting(
+        QString(), QStringLiteral("Floskel1"), QStringLiteral("Messerspitze Muskat"), false);
+    {
+        ScriptedAnswerer answers;
+        answers.answer(vbYes).answer(vbOK).answer(vbOK);
+        auto w = manager();
+        addUser(*w, QStringLiteral("Chefin"), QStringLiteral("ä b"), {});
+        EXPECT_EQ(answers.last().text, LoadResText(3604));
+        w->close();
+    }
+    ASSERT_TRUE(appContext().SaveUserRelevant);
+    programGlobals().Settings.ExportUmlautConvert = 1;
+    options::ProgramSettingsStore store;
+    options::ReadCurrentSettings(store);
+    EXPECT_EQ(programGlobals().Settings.ExportUmlautConvert, 0);
+    EXPECT_EQ(GetSetting(QString(), QStringLiteral("Floskel1"), QString(), false),
+        QStringLiteral("Messerspitze Muskat"));
+    appContext().WindowsUserName.clear();
 }
 
 } // namespace
