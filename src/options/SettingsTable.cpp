@@ -393,6 +393,13 @@ void UpdateDerivedSettings()
     ctx.ExcludeFoodXY = s.EditNoBLSXY;
 }
 
+void StorePersonalSettings(SettingsStore &store)
+{
+    for (const SettingRow &row : SettingsTable())
+        if (row.storeClass == kUser)
+            store.write(key(row), SettingTextOf(row, CurrentSettingValue(row)), kUser);
+}
+
 void ShowCurrentSettings(OptionControls &controls, SettingsStore &store)
 {
     for (const SettingRow &row : SettingsTable())

@@ -113,6 +113,9 @@ bool ToolbarShown();
 void ReadCurrentSettings(SettingsStore &store);
 // The values other parts read in their own form (unit display, the common library's copies).
 void UpdateDerivedSettings();
+// Writes the current value of every personal key, for when the per-user store is switched on
+// outside the dialog: older values there must not replace what the settings file held.
+void StorePersonalSettings(SettingsStore &store);
 
 // The dialog opens: every control of the table shows its current value (BaseDir from the
 // store, for the folder choice 2 only).

@@ -325,8 +325,10 @@ void FrmDBOpen::cmdOK_Click()
         openingHooks().emptyTrash();
     setCursor(Qt::BusyCursor);
     DoEvents();
-    CloseWorkDatabase();
+    // The other windows save what they hold (the user administration its users) while the
+    // database they came from is still open.
     UnloadAllFormsExceptMain(this);
+    CloseWorkDatabase();
     OpenWorkDatabase();
     accept();
     if (!StartupMode && openingHooks().refreshMainWindow)
@@ -368,6 +370,8 @@ void FrmDBOpen::cmdCreate_Click()
     ui->lblInfo->clear();
     setChanged();
     SaveDBSettings();
+    // As for OK: nothing may stay open on the database that is closed now.
+    UnloadAllFormsExceptMain(this);
     CloseWorkDatabase();
     hide();
     const bool created = CreateNewWorkDatabase();

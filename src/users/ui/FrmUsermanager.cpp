@@ -8,6 +8,8 @@
 #include "common/UserRights.h"
 #include "common/ui/TranslateForm.h"
 #include "common/ui/WindowHelpers.h"
+#include "options/OptionPages.h"
+#include "options/SettingsTable.h"
 #include "platform/interaction/Interaction.h"
 #include "ui_FrmUsermanager.h"
 #include "users/ClsUser.h"
@@ -173,6 +175,10 @@ void FrmUsermanager::cmdSave_Click()
             ctx.SaveUserRelevant = true;
             SaveSetting(
                 QString(), QStringLiteral("SaveUserRelevant"), QStringLiteral("TRUE"), true);
+            // The per-user store may hold older values than the settings file did.
+            options::ProgramSettingsStore store;
+            options::StorePersonalSettings(store);
+            options::SaveTextSnippets(ctx.FloskelText);
             MsgBox(LoadResText(3604), vbInformation);
             if (ctx.WindowsUserName.isEmpty())
                 MsgBox(LoadResText(3605) + u'\n' + LoadResText(3606), vbInformation);

@@ -8,7 +8,9 @@
 #include "common/ResText.h"
 #include "common/Settings.h"
 #include "database/ProgramEnd.h"
+#include "database/ui/FrmDBOpen.h"
 #include "editor/RecipeEditing.h"
+#include "options/SettingsTable.h"
 #include "recipes/ClRecipe.h"
 #include "shell/MenuCommands.h"
 #include "shell/UnattendedRun.h"
@@ -25,6 +27,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <sodium.h>
@@ -405,6 +408,94 @@ TEST_F(UserWindows, UnattendedRunEndsWhereALoginWouldBeNeeded)
     QFile log(ErrorLogPath());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(QStringLiteral("Benutzeranmeldung")));
+}
+
+TEST_F(UserWindows, SwitchingTheDatabaseSavesTheOpenAdministrationIntoItsOwnDatabase)
+{
+    // Users entered in the administration reach the database only when the window closes, and
+    // switching databases closes it: both ways of the chooser must save them first, into the
+    // database they belong to.
+    const QString second = makeWorkDatabase(QStringLiteral("Zweitküche.db"));
+    const QString created = path(QStringLiteral("Neue Küche.db"));
+    using Switch = std::function<void(database::ui::FrmDBOpen &, ScriptedAnswerer &)>;
+    const std::vector<std::pair<const char *, Switch>> ways {
+        {"OK with another file",
+            [&](database::ui::FrmDBOpen &chooser, ScriptedAnswerer &) {
+                type(&chooser, "tbAlgDatenbank", second);
+                button(&chooser, "cmdOK")->click();
+            }},
+        {"a new database", [&](database::ui::FrmDBOpen &chooser, ScriptedAnswerer &answers) {
+             answers.answerText(created).answer(vbYes).answerText(QStringLiteral("Neu"));
+             answers.answer(vbYes);
+             button(&chooser, "cmdCreate")->click();
+         }}};
+    for (const auto &[way, switchDatabase] : ways) {
+        SCOPED_TRACE(way);
+        const QString first = makeWorkDatabase(QStringLiteral("Küche %1.db").arg(way));
+        openWork(first);
+        QPointer<QWidget> window = users::ui::ShowUserManager({});
+        ASSERT_NE(window, nullptr);
+        {
+            ScriptedAnswerer answers;
+            answers.answer(vbYes).answer(vbOK);
+            addUser(*qobject_cast<FrmUsermanager *>(window.data()), QStringLiteral("Köchin Ümit"),
+                QStringLiteral("Rühr ei"), {6});
+        }
+        {
+            ScriptedAnswerer answers;
+            database::ui::FrmDBOpen chooser;
+            switchDatabase(chooser, answers);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_TRUE(window.isNull());
+            for (const auto &asked : answers.asked())
+                EXPECT_FALSE(asked.text.contains(QStringLiteral("Benutzerdaten")))
+                    << asked.text.toStdString();
+        }
+        EXPECT_NE(database::WorkDatabase()->Name(), first);
+        auto old = dao::OpenDatabase(first, false, true);
+        auto rs = old->OpenRecordset(
+            QStringLiteral("SELECT Username, Flags FROM T_USER"), dao::dbOpenSnapshot);
+        ASSERT_FALSE(rs->EOF());
+        EXPECT_EQ(rs->Fields(0).Value().toString(), QStringLiteral("Köchin Ümit"));
+        EXPECT_EQ(rs->Fields(1).Value().toInt(), 65);
+        rs->Close();
+        old->Close();
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM T_USER")).toInt(), 0);
+    }
+}
+
+TEST_F(UserWindows, FirstUserKeepsTheSettingsTheSettingsFileHeld)
+{
+    // Personal settings went to the settings file while the per-user store held older values;
+    // the first user switches the per-user store on, and the next start must still find what
+    // the user set last.
+    openWork(work);
+    appContext().WindowsUserName = QStringLiteral("koch");
+    appContext().SaveUserRelevant = true;
+    SaveSetting(QString(), QStringLiteral("ExportUmlautConvert"), QStringLiteral("1"), false);
+    SaveSetting(QString(), QStringLiteral("Floskel1"), QStringLiteral("Prise Salz"), false);
+    appContext().SaveUserRelevant = false;
+    programGlobals().Settings.ExportUmlautConvert = 0;
+    SaveSetting(QString(), QStringLiteral("ExportUmlautConvert"), QStringLiteral("0"), false);
+    appContext().FloskelText[1] = QStringLiteral("Messerspitze Muskat");
+    SaveSetting(
+        QString(), QStringLiteral("Floskel1"), QStringLiteral("Messerspitze Muskat"), false);
+    {
+        ScriptedAnswerer answers;
+        answers.answer(vbYes).answer(vbOK).answer(vbOK);
+        auto w = manager();
+        addUser(*w, QStringLiteral("Chefin"), QStringLiteral("ä b"), {});
+        EXPECT_EQ(answers.last().text, LoadResText(3604));
+        w->close();
+    }
+    ASSERT_TRUE(appContext().SaveUserRelevant);
+    programGlobals().Settings.ExportUmlautConvert = 1;
+    options::ProgramSettingsStore store;
+    options::ReadCurrentSettings(store);
+    EXPECT_EQ(programGlobals().Settings.ExportUmlautConvert, 0);
+    EXPECT_EQ(GetSetting(QString(), QStringLiteral("Floskel1"), QString(), false),
+        QStringLiteral("Messerspitze Muskat"));
+    appContext().WindowsUserName.clear();
 }
 
 } // namespace
