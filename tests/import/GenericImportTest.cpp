@@ -179,6 +179,17 @@ TEST(GenericImportReader, Utf8AndWindows1252FilesReadAlike)
     EXPECT_EQ(DecodeGenericImportText("K\xC3\xA4se"), QStringLiteral("Käse"));
 }
 
+TEST(GenericImportReader, SpreadsheetCellsWithLineBreaksStayInTheirRow)
+{
+    // As German Excel saves it: ";", Windows-1252, CR LF between rows and LF inside quoted
+    // cells. A quote that never closes is read as the one line it stands on.
+    const QByteArray bytes = readFixture(QStringLiteral("import/generic-excel-1252.csv"));
+    GenericImportFile file;
+    ASSERT_EQ(ReadGenericImport(DecodeGenericImportText(bytes), QStringLiteral("Regal"), file),
+        GenericReadResult::Ok);
+    EXPECT_TRUE(matchesGolden(dumpFile(file), QStringLiteral("import/generic-excel.dump.txt")));
+}
+
 TEST(GenericImportReader, AMissingFileIsUnreadableWithAReason)
 {
     GenericImportFile file;
