@@ -161,14 +161,15 @@ TEST(GenericImportReader, MoreThanTenCookbooksKeepTheFirstTenAndAreNamed)
         QStringList({QStringLiteral("Zeile 2: Viele"), QStringLiteral("Zeile 3: Nochmal")}));
 }
 
-TEST(GenericImportReader, Utf8AndWindows1252FilesReadAlike)
+TEST(GenericImportReader, Utf8Utf16AndWindows1252FilesReadAlike)
 {
     const QByteArray utf8 = readFixture(QStringLiteral("import/generic-shelf.csv"));
     GenericImportFile file;
     ASSERT_EQ(ReadGenericImport(DecodeGenericImportText(utf8), QStringLiteral("Regal"), file),
         GenericReadResult::Ok);
     EXPECT_TRUE(matchesGolden(dumpFile(file), QStringLiteral("import/generic-shelf.dump.txt")));
-    for (const char *other : {"import/generic-shelf-1252.csv", "import/generic-shelf-bom.csv"}) {
+    for (const char *other : {"import/generic-shelf-1252.csv", "import/generic-shelf-bom.csv",
+             "import/generic-shelf-utf16.txt"}) {
         GenericImportFile again;
         ASSERT_EQ(ReadGenericImport(DecodeGenericImportText(readFixture(QString::fromUtf8(other))),
                       QStringLiteral("Regal"), again),
