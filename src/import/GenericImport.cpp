@@ -106,6 +106,40 @@ void readBooks(GenericImportFile &file, GenericImportRow &row, QString field)
     }
 }
 
+// Whether a record ends inside a quoted field, read by the field rules: a spreadsheet writes a
+// cell with a line break as a quoted field over several lines.
+bool endsInsideQuotes(const QString &record, const QString &separator)
+{
+    qsizetype i = 0;
+    while (i < record.size()) {
+        if (record.at(i) == u'"') {
+            qsizetype close = -1;
+            for (qsizetype j = i + 1; j < record.size(); ++j) {
+                if (record.at(j) != u'"')
+                    continue;
+                if (j + 1 < record.size() && record.at(j + 1) == u'"') {
+                    ++j;
+                    continue;
+                }
+                close = j;
+                break;
+            }
+            if (close < 0)
+                return true;
+            i = close + 1;
+        }
+        const qsizetype next = record.indexOf(separator, i);
+        if (next < 0)
+            return false;
+        i = next + separator.size();
+    }
+    return false;
+}
+
+// A quoted cell spans at most this many lines; a quote that stays open longer is a stray one,
+// and its line is read alone rather than swallowing the rest of the file.
+constexpr qsizetype kMaxLinesPerRecord = 100;
+
 } // namespace
 
 GenericImportFile::GenericImportFile()
@@ -124,6 +158,12 @@ QString DecodeGenericImportText(const QByteArray &bytes)
 {
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return QString::fromUtf8(bytes.mid(3));
+    // Excel's "Unicode-Text" is UTF-16 with a byte-order mark.
+    if (const auto marked = QStringConverter::encodingForData(bytes);
+        marked && *marked != QStringConverter::Utf8) {
+        QStringDecoder decoder(*marked);
+        return decoder.decode(bytes);
+    }
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = utf8.decode(bytes);
     if (!utf8.hasError())
@@ -180,11 +220,23 @@ GenericReadResult ReadGenericImport(
 
     const QString &sep = file.Separator;
     for (qsizetype n = 1; n < lines.size(); ++n) {
-        const QString &line = lines.at(n);
+        const qsizetype first = n;
+        QString line = lines.at(n);
         if (line.isEmpty() || line.startsWith(u'#') || line.startsWith(u';'))
             continue;
+        if (endsInsideQuotes(line, sep)) {
+            QString record = line;
+            qsizetype last = n;
+            while (last + 1 < lines.size() && last - n < kMaxLinesPerRecord
+                && endsInsideQuotes(record, sep))
+                record += u'\n' + lines.at(++last);
+            if (!endsInsideQuotes(record, sep)) {
+                line = record;
+                n = last;
+            }
+        }
         GenericImportRow row;
-        row.LineNumber = qint32(n + 1);
+        row.LineNumber = qint32(first + 1);
         QString rest = line;
         row.Title = takeField(rest, sep);
         row.MenuCardTitle = takeField(rest, sep);

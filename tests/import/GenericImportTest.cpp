@@ -51,6 +51,17 @@ GenericImportFile readText(const QString &text, const QString &source = QStringL
     return file;
 }
 
+// A fixture read as the wizard reads a file: its encoding found, then its rows.
+GenericImportFile readFixtureFile(const QString &name)
+{
+    GenericImportFile file;
+    EXPECT_EQ(ReadGenericImport(
+                  DecodeGenericImportText(readFixture(name)), QStringLiteral("Regal"), file),
+        GenericReadResult::Ok)
+        << qPrintable(name);
+    return file;
+}
+
 const QString kHeader7 = QStringLiteral("a,b,c,d,e,f,g\n");
 
 } // namespace
@@ -161,22 +172,23 @@ TEST(GenericImportReader, MoreThanTenCookbooksKeepTheFirstTenAndAreNamed)
         QStringList({QStringLiteral("Zeile 2: Viele"), QStringLiteral("Zeile 3: Nochmal")}));
 }
 
-TEST(GenericImportReader, Utf8AndWindows1252FilesReadAlike)
+TEST(GenericImportReader, Utf8Utf16AndWindows1252FilesReadAlike)
 {
-    const QByteArray utf8 = readFixture(QStringLiteral("import/generic-shelf.csv"));
-    GenericImportFile file;
-    ASSERT_EQ(ReadGenericImport(DecodeGenericImportText(utf8), QStringLiteral("Regal"), file),
-        GenericReadResult::Ok);
+    const GenericImportFile file = readFixtureFile(QStringLiteral("import/generic-shelf.csv"));
     EXPECT_TRUE(matchesGolden(dumpFile(file), QStringLiteral("import/generic-shelf.dump.txt")));
-    for (const char *other : {"import/generic-shelf-1252.csv", "import/generic-shelf-bom.csv"}) {
-        GenericImportFile again;
-        ASSERT_EQ(ReadGenericImport(DecodeGenericImportText(readFixture(QString::fromUtf8(other))),
-                      QStringLiteral("Regal"), again),
-            GenericReadResult::Ok);
-        EXPECT_EQ(dumpFile(again), dumpFile(file)) << other;
-    }
+    for (const char *other : {"import/generic-shelf-1252.csv", "import/generic-shelf-bom.csv",
+             "import/generic-shelf-utf16.txt"})
+        EXPECT_EQ(dumpFile(readFixtureFile(QString::fromUtf8(other))), dumpFile(file)) << other;
     EXPECT_EQ(DecodeGenericImportText("K\xE4se"), QStringLiteral("Käse"));
     EXPECT_EQ(DecodeGenericImportText("K\xC3\xA4se"), QStringLiteral("Käse"));
+}
+
+TEST(GenericImportReader, SpreadsheetCellsWithLineBreaksStayInTheirRow)
+{
+    // As German Excel saves it: ";", Windows-1252, CR LF between rows and LF inside quoted
+    // cells. A quote that never closes is read as the one line it stands on.
+    const GenericImportFile file = readFixtureFile(QStringLiteral("import/generic-excel-1252.csv"));
+    EXPECT_TRUE(matchesGolden(dumpFile(file), QStringLiteral("import/generic-excel.dump.txt")));
 }
 
 TEST(GenericImportReader, AMissingFileIsUnreadableWithAReason)
