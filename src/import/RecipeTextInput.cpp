@@ -128,21 +128,37 @@ int plausibility(char16_t c, char16_t p, char16_t n)
     return 0;
 }
 
+// The characters of every byte in Windows-1252, CP437 and CP850, built once: a scan is made
+// for every recipe of another program that holds 8-bit bytes.
+struct ScanTables {
+    char16_t chars[3][256] {};
+    ScanTables()
+    {
+        for (int b = 0; b < 256; ++b) {
+            chars[0][b] = b < 0x80 ? char16_t(b) : codepage::ansiChar(uchar(b)).unicode();
+            chars[1][b] = b < 0x80
+                ? char16_t(b)
+                : codepage::oemChar(uchar(b), codepage::OemCodePage::Cp437).unicode();
+            chars[2][b] = b < 0x80
+                ? char16_t(b)
+                : codepage::oemChar(uchar(b), codepage::OemCodePage::Cp850).unicode();
+        }
+    }
+};
+
+const ScanTables &scanTables()
+{
+    static const ScanTables tables;
+    return tables;
+}
+
 // Decides the code page from the bytes fed in, chunk by chunk.
 class EncodingScan {
 public:
     explicit EncodingScan(codepage::OemCodePage oem)
         : m_oem(oem)
+        , m_chars(scanTables().chars)
     {
-        for (int b = 0; b < 256; ++b) {
-            m_chars[0][b] = b < 0x80 ? char16_t(b) : codepage::ansiChar(uchar(b)).unicode();
-            m_chars[1][b] = b < 0x80
-                ? char16_t(b)
-                : codepage::oemChar(uchar(b), codepage::OemCodePage::Cp437).unicode();
-            m_chars[2][b] = b < 0x80
-                ? char16_t(b)
-                : codepage::oemChar(uchar(b), codepage::OemCodePage::Cp850).unicode();
-        }
     }
 
     void feed(const char *data, qint64 n)
@@ -262,7 +278,7 @@ private:
     }
 
     codepage::OemCodePage m_oem;
-    char16_t m_chars[3][256] {}; // Windows-1252, CP437, CP850
+    const char16_t (&m_chars)[3][256]; // Windows-1252, CP437, CP850
     qint64 m_score[3] {};
     unsigned char m_a = '\n';
     unsigned char m_b = '\n';
