@@ -801,7 +801,7 @@ TEST_F(MainMenu, PastedRecipesComeInWhole)
                 auto *editor = qobject_cast<FrmEditor *>(w);
                 if (!editor)
                     return false;
-                editor->Mnu1SaveExit_Click();
+                editor->findChild<QAction *>("Mnu1SaveExit")->trigger();
                 return true;
             },
             [&](QWidget *w) {
