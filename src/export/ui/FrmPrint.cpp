@@ -325,6 +325,8 @@ void FrmPrint::ManageExtraList()
     QString work = m_recipeIds;
     if (dependentCount > 0)
         work += u',' + m_dependentIds;
+    // Filled without the model's signals (a view told of each row lays out again each time);
+    // the list reads the rows anew at the end.
     QSignalBlocker block(m_scaleList);
     m_scaleList->removeRows(0, m_scaleList->rowCount());
     m_unloaded.clear();
@@ -373,6 +375,8 @@ void FrmPrint::ManageExtraList()
         m_scaleList->appendRow({amount, unit, title});
     });
     m_entryCount = i;
+    block.unblock();
+    ui->lbRezScaleList->reset();
     for (int c = 0; c < 3; ++c)
         ui->lbRezScaleList->resizeColumnToContents(c);
 }

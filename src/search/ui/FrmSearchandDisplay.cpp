@@ -39,6 +39,7 @@
 
 #include "ui_FrmSearchandDisplay.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QGuiApplication>
@@ -460,7 +461,9 @@ void FrmSearchandDisplay::Start()
         return;
     m_starting = true;
     const auto done = qScopeGuard([this] { m_starting = false; });
-    if (isVisible())
+    // The focus moves only inside this window (it ends edits in progress here): a search asked
+    // for by another window, after a recipe was saved there, must not bring this one in front.
+    if (isVisible() && isAncestorOf(QApplication::focusWidget()))
         ui->cmdSearch->setFocus();
     WaitCursor wait;
     if (m_searchParam.isEmpty() || !FixedListMode)

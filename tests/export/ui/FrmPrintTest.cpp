@@ -340,6 +340,49 @@ TEST_F(PrintDialog, RecipeListReachesTheFile)
     EXPECT_TRUE(tartAt >= 0 && tartAt < soupAt && soupAt < baseAt) << text.toStdString();
 }
 
+// A recipe used as an ingredient, ticked in after the dialog opened: the scaling list shows it
+// under the recipes handed in, and a click on its yield scales it.
+TEST_F(PrintDialog, ATickedInSubRecipeIsListedAndScaled)
+{
+    const qint32 base = makeRecipe(QStringLiteral("Mürbeteig"), 1, 435);
+    ClRecipe tart;
+    tart.setTitle(QStringLiteral("Apfelkuchen"));
+    tart.setYield(12);
+    ClIngredient line;
+    line.setIngredient(QStringLiteral("Mürbeteig"));
+    line.setIsRecipeID(base);
+    tart.IngredAdd(line, 0);
+    ASSERT_TRUE(tart.Save()) << tart.LastErrorText().toStdString();
+
+    FrmPrint w;
+    w.AddRecipeID(QString::number(tart.id()));
+    w.show();
+    w.activateWindow();
+    QApplication::processEvents();
+    testing_support::clickMouse(w.controls().chkSubRecipes, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_TRUE(w.controls().chkSubRecipes->isChecked());
+    EXPECT_EQ(w.controls().lblRezDependant->text(), QStringLiteral("1"));
+
+    QTreeView *list = w.controls().lbRezScaleList;
+    const QModelIndex second = w.ScaleList().index(1, 0);
+    ASSERT_TRUE(second.isValid());
+    EXPECT_EQ(w.ScaleList().index(1, 2).data().toString(), QStringLiteral("Mürbeteig"));
+    const QRect cell = list->visualRect(second);
+    ASSERT_FALSE(cell.isEmpty()) << "the list does not show the sub-recipe";
+    testing_support::clickAt(list->viewport(), cell.center());
+    QApplication::processEvents();
+    QWidget *editor = QApplication::focusWidget();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_NE(editor, list);
+    testing_support::pressKey(editor, Qt::Key_A, Qt::ControlModifier);
+    testing_support::typeText(editor, QStringLiteral("2"));
+    testing_support::pressKey(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(w.Entry(1).scale, Currency(12));
+    EXPECT_EQ(w.Entry(2).scale, Currency(2));
+}
+
 // A recipe that cannot be loaded is named after the run and not printed as an empty page.
 TEST_F(PrintDialog, UnloadableRecipeIsReportedAndSkipped)
 {

@@ -22,6 +22,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -217,6 +218,44 @@ TEST_F(EverydayWindows, AfterEditingItsLinesTheShoppingListIsInFrontAgain)
     EXPECT_TRUE(list->isEnabled());
     ASSERT_TRUE(main->mdiArea()->activeSubWindow());
     EXPECT_EQ(main->mdiArea()->activeSubWindow()->widget(), list);
+}
+
+// A recipe opened from a result list and saved there: the recipe window stays in front to be
+// edited further, while the list behind it already shows the saved title.
+TEST_F(EverydayWindows, SavingARecipeOpenedFromAListKeepsItsWindowInFront)
+{
+    storedRecipe(QStringLiteral("Apfelkuchen"));
+    clickToolbar("All3");
+    QList<search::ui::FrmSearchandDisplay *> lists = framed<search::ui::FrmSearchandDisplay>();
+    ASSERT_EQ(lists.size(), 1);
+    QAbstractItemView *rows = lists.first()->ui->lbrez;
+    const QModelIndex first = rows->model()->index(0, 0);
+    ASSERT_EQ(first.data().toString(), QStringLiteral("Apfelkuchen"));
+    clickAt(rows->viewport(), rows->visualRect(first).center());
+    QApplication::processEvents();
+    click(*lists.first(), "cmdNewFullEdit_0");
+    const QList<editor::ui::FrmMenuData *> editors = framed<editor::ui::FrmMenuData>();
+    ASSERT_EQ(editors.size(), 1);
+    editor::ui::FrmMenuData *recipe = editors.first();
+    ASSERT_EQ(main->mdiArea()->activeSubWindow()->widget(), recipe);
+
+    auto *title = child<QLineEdit>(recipe, "tbTitle");
+    title->setFocus();
+    title->selectAll();
+    QKeyEvent typed(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("Apfelkuchen vom Blech"));
+    QApplication::sendEvent(title, &typed);
+    // In no cookbook of its own and without origin: both correct.
+    user.answer(interaction::vbYes).answer(interaction::vbYes);
+    click(*recipe, "cmdApply_0");
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    EXPECT_EQ(count(QStringLiteral(
+                  "SELECT COUNT(*) FROM T_REZ_KOPF WHERE RezTitle='Apfelkuchen vom Blech'")),
+        1);
+    ASSERT_TRUE(main->mdiArea()->activeSubWindow());
+    EXPECT_EQ(main->mdiArea()->activeSubWindow()->widget(), recipe);
+    EXPECT_TRUE(recipe->isAncestorOf(QApplication::focusWidget()));
+    EXPECT_EQ(listedTitles(lists.first()), QStringList {QStringLiteral("Apfelkuchen vom Blech")});
 }
 
 // A cookbook made in the cookbook manager while a search and a recipe window are open is offered
