@@ -219,6 +219,38 @@ TEST_F(EverydayWindows, AfterEditingItsLinesTheShoppingListIsInFrontAgain)
     EXPECT_EQ(main->mdiArea()->activeSubWindow()->widget(), list);
 }
 
+// A window closed brings back the one worked in just before it: after the menu editor the menu
+// manager it was opened from, not the search window opened first.
+TEST_F(EverydayWindows, AClosedWindowGivesTheFrontBackToTheOneBeforeIt)
+{
+    storedRecipe(QStringLiteral("Apfelkuchen"));
+    clickToolbar("All3");
+    ASSERT_TRUE(qobject_cast<search::ui::FrmSearchandDisplay *>(
+        main->mdiArea()->activeSubWindow()->widget()));
+    clickToolbar("Menu");
+    auto *manager = qobject_cast<menus::ui::FrmMenuManagement *>(
+        main->mdiArea()->activeSubWindow()->widget());
+    ASSERT_TRUE(manager);
+    auto *tree = manager->findChild<QTreeWidget *>(QStringLiteral("lbMenu"));
+    const QList<QTreeWidgetItem *> menus
+        = tree->findItems(QStringLiteral("Menüs"), Qt::MatchExactly);
+    ASSERT_EQ(menus.size(), 1);
+    for (const char *button : {"cmdCancel", "cmdOK"}) {
+        SCOPED_TRACE(button);
+        clickItem(tree, menus.first());
+        click(*manager, "cmdNeuMenu_0");
+        const QList<menus::ui::FrmMenuDetail *> editors = framed<menus::ui::FrmMenuDetail>();
+        ASSERT_EQ(editors.size(), 1);
+        ASSERT_EQ(main->mdiArea()->activeSubWindow()->widget(), editors.front());
+        click(*editors.front(), button);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        ASSERT_TRUE(framed<menus::ui::FrmMenuDetail>().isEmpty());
+        ASSERT_TRUE(main->mdiArea()->activeSubWindow());
+        EXPECT_EQ(main->mdiArea()->activeSubWindow()->widget(), manager);
+    }
+}
+
 // A cookbook made in the cookbook manager while a search and a recipe window are open is offered
 // in both at once, and the recipe saves into it without further questions.
 TEST_F(EverydayWindows, ACookbookMadeElsewhereIsOfferedInTheOpenWindows)
