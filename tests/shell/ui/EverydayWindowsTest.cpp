@@ -132,6 +132,21 @@ protected:
                 found << w;
         return found;
     }
+    // "Neuer Eintrag" under "Menüs" clicked in the menu manager: the one menu editor it opens.
+    menus::ui::FrmMenuDetail *newMenuIn(menus::ui::FrmMenuManagement &manager)
+    {
+        auto *tree = manager.findChild<QTreeWidget *>(QStringLiteral("lbMenu"));
+        const QList<QTreeWidgetItem *> menus
+            = tree->findItems(QStringLiteral("Menüs"), Qt::MatchExactly);
+        EXPECT_EQ(menus.size(), 1);
+        if (menus.size() != 1)
+            return nullptr;
+        clickItem(tree, menus.first());
+        click(manager, "cmdNeuMenu_0");
+        const QList<menus::ui::FrmMenuDetail *> editors = framed<menus::ui::FrmMenuDetail>();
+        EXPECT_EQ(editors.size(), 1);
+        return editors.size() == 1 ? editors.front() : nullptr;
+    }
 };
 
 // "OK" and "Abbruch" close the menu editor's frame with it: neither the main window nor its
@@ -141,18 +156,12 @@ TEST_F(EverydayWindows, MenuEditorOkAndCancelLeaveNoEmptyFrame)
     main->entry(QStringLiteral("Mnu02Menue"))->trigger();
     QPointer<menus::ui::FrmMenuManagement> manager = menus::ui::OpenMenuManagement();
     ASSERT_TRUE(manager);
-    auto *tree = manager->findChild<QTreeWidget *>(QStringLiteral("lbMenu"));
-    const QList<QTreeWidgetItem *> menus
-        = tree->findItems(QStringLiteral("Menüs"), Qt::MatchExactly);
-    ASSERT_EQ(menus.size(), 1);
     for (const char *button : {"cmdOK", "cmdCancel"}) {
         SCOPED_TRACE(button);
-        clickItem(tree, menus.first());
-        click(*manager, "cmdNeuMenu_0");
-        QList<menus::ui::FrmMenuDetail *> editors = framed<menus::ui::FrmMenuDetail>();
-        ASSERT_EQ(editors.size(), 1);
+        menus::ui::FrmMenuDetail *editor = newMenuIn(*manager);
+        ASSERT_TRUE(editor);
         EXPECT_EQ(main->mdiArea()->subWindowList().size(), 2);
-        click(*editors.first(), button);
+        click(*editor, button);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(main->mdiArea()->subWindowList().size(), 1);
         const QStringList listed = windowMenu();
@@ -231,18 +240,12 @@ TEST_F(EverydayWindows, AClosedWindowGivesTheFrontBackToTheOneBeforeIt)
     auto *manager = qobject_cast<menus::ui::FrmMenuManagement *>(
         main->mdiArea()->activeSubWindow()->widget());
     ASSERT_TRUE(manager);
-    auto *tree = manager->findChild<QTreeWidget *>(QStringLiteral("lbMenu"));
-    const QList<QTreeWidgetItem *> menus
-        = tree->findItems(QStringLiteral("Menüs"), Qt::MatchExactly);
-    ASSERT_EQ(menus.size(), 1);
     for (const char *button : {"cmdCancel", "cmdOK"}) {
         SCOPED_TRACE(button);
-        clickItem(tree, menus.first());
-        click(*manager, "cmdNeuMenu_0");
-        const QList<menus::ui::FrmMenuDetail *> editors = framed<menus::ui::FrmMenuDetail>();
-        ASSERT_EQ(editors.size(), 1);
-        ASSERT_EQ(main->mdiArea()->activeSubWindow()->widget(), editors.front());
-        click(*editors.front(), button);
+        menus::ui::FrmMenuDetail *editor = newMenuIn(*manager);
+        ASSERT_TRUE(editor);
+        ASSERT_EQ(main->mdiArea()->activeSubWindow()->widget(), editor);
+        click(*editor, button);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QApplication::processEvents();
         ASSERT_TRUE(framed<menus::ui::FrmMenuDetail>().isEmpty());
