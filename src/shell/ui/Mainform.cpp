@@ -133,6 +133,9 @@ Mainform::Mainform(QWidget *parent)
     setObjectName(QStringLiteral("Mainform"));
     mainWindow() = this;
     ui->MdiArea->setViewMode(QMdiArea::SubWindowView);
+    // A closed window hands the front back to the one worked in before it, as the Windows MDI
+    // frame does; in opening order it went to whichever window was opened after it, or the first.
+    ui->MdiArea->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     // Windows larger than the frame stay reachable.
     ui->MdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     ui->MdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -133,6 +133,21 @@ protected:
                 found << w;
         return found;
     }
+    // "Neuer Eintrag" under "Menüs" clicked in the menu manager: the one menu editor it opens.
+    menus::ui::FrmMenuDetail *newMenuIn(menus::ui::FrmMenuManagement &manager)
+    {
+        auto *tree = manager.findChild<QTreeWidget *>(QStringLiteral("lbMenu"));
+        const QList<QTreeWidgetItem *> menus
+            = tree->findItems(QStringLiteral("Menüs"), Qt::MatchExactly);
+        EXPECT_EQ(menus.size(), 1);
+        if (menus.size() != 1)
+            return nullptr;
+        clickItem(tree, menus.first());
+        click(manager, "cmdNeuMenu_0");
+        const QList<menus::ui::FrmMenuDetail *> editors = framed<menus::ui::FrmMenuDetail>();
+        EXPECT_EQ(editors.size(), 1);
+        return editors.size() == 1 ? editors.front() : nullptr;
+    }
 };
 
 // "OK" and "Abbruch" close the menu editor's frame with it: neither the main window nor its
@@ -142,18 +157,12 @@ TEST_F(EverydayWindows, MenuEditorOkAndCancelLeaveNoEmptyFrame)
     main->entry(QStringLiteral("Mnu02Menue"))->trigger();
     QPointer<menus::ui::FrmMenuManagement> manager = menus::ui::OpenMenuManagement();
     ASSERT_TRUE(manager);
-    auto *tree = manager->findChild<QTreeWidget *>(QStringLiteral("lbMenu"));
-    const QList<QTreeWidgetItem *> menus
-        = tree->findItems(QStringLiteral("Menüs"), Qt::MatchExactly);
-    ASSERT_EQ(menus.size(), 1);
     for (const char *button : {"cmdOK", "cmdCancel"}) {
         SCOPED_TRACE(button);
-        clickItem(tree, menus.first());
-        click(*manager, "cmdNeuMenu_0");
-        QList<menus::ui::FrmMenuDetail *> editors = framed<menus::ui::FrmMenuDetail>();
-        ASSERT_EQ(editors.size(), 1);
+        menus::ui::FrmMenuDetail *editor = newMenuIn(*manager);
+        ASSERT_TRUE(editor);
         EXPECT_EQ(main->mdiArea()->subWindowList().size(), 2);
-        click(*editors.first(), button);
+        click(*editor, button);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(main->mdiArea()->subWindowList().size(), 1);
         const QStringList listed = windowMenu();
@@ -258,8 +267,34 @@ TEST_F(EverydayWindows, SavingARecipeOpenedFromAListKeepsItsWindowInFront)
     EXPECT_EQ(listedTitles(lists.first()), QStringList {QStringLiteral("Apfelkuchen vom Blech")});
 }
 
-// A cookbook made in the cookbook manager while a search and a recipe window are open is offered
-// in both at once, and the recipe saves into it without further questions.
+// A window closed brings back the one worked in just before it: after the menu editor the menu
+// manager it was opened from, not the search window opened first.
+TEST_F(EverydayWindows, AClosedWindowGivesTheFrontBackToTheOneBeforeIt)
+{
+    storedRecipe(QStringLiteral("Apfelkuchen"));
+    clickToolbar("All3");
+    ASSERT_TRUE(qobject_cast<search::ui::FrmSearchandDisplay *>(
+        main->mdiArea()->activeSubWindow()->widget()));
+    clickToolbar("Menu");
+    auto *manager = qobject_cast<menus::ui::FrmMenuManagement *>(
+        main->mdiArea()->activeSubWindow()->widget());
+    ASSERT_TRUE(manager);
+    for (const char *button : {"cmdCancel", "cmdOK"}) {
+        SCOPED_TRACE(button);
+        menus::ui::FrmMenuDetail *editor = newMenuIn(*manager);
+        ASSERT_TRUE(editor);
+        ASSERT_EQ(main->mdiArea()->activeSubWindow()->widget(), editor);
+        click(*editor, button);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        ASSERT_TRUE(framed<menus::ui::FrmMenuDetail>().isEmpty());
+        ASSERT_TRUE(main->mdiArea()->activeSubWindow());
+        EXPECT_EQ(main->mdiArea()->activeSubWindow()->widget(), manager);
+    }
+}
+
+// A cookbook made in the cookbook manager while a search and a recipe window are open is
+// offered in both at once, and the recipe saves into it without further questions.
 TEST_F(EverydayWindows, ACookbookMadeElsewhereIsOfferedInTheOpenWindows)
 {
     const qint32 id = storedRecipe(QStringLiteral("Zwetschgenkuchen"));
@@ -410,8 +445,8 @@ TEST_F(EverydayWindows, AGivenRecipeListOpensTitledWithItsButtonsInView)
     Q_UNUSED(id);
 }
 
-// The lexicon opens wide enough for its buttons' texts and the names of its tree, where the main
-// window's area has room.
+// The lexicon opens wide enough for its buttons' texts and the names of its tree, where the
+// main window's area has room.
 TEST_F(EverydayWindows, TheLexiconOpensWithNamesAndButtonsWhole)
 {
     db->Execute(QStringLiteral("INSERT INTO T_INFO_TREE ([KEY],KEYTYPE,KEYDESC) VALUES "
