@@ -47,6 +47,15 @@ QWidget *placed(QWidget *window)
     return window;
 }
 
+// What the window manager adds around a top-level window: known once it has shown; before
+// that its title bar is counted, so the frame's lower edge stays on the screen too.
+QSize decorationOf(QWidget *window)
+{
+    if (window->isVisible() || window->frameGeometry() != window->geometry())
+        return window->frameGeometry().size() - window->size();
+    return QSize(0, window->style()->pixelMetric(QStyle::PM_TitleBarHeight));
+}
+
 bool isMdiChild(QWidget *window)
 {
     return qobject_cast<QMdiSubWindow *>(window->parentWidget()) != nullptr;
@@ -167,11 +176,9 @@ void CenterForm(QWidget *window)
     const QRect screen = screenRect(window);
     const int w = window->frameGeometry().width();
     const int h = window->frameGeometry().height();
-    // Not shown yet, its window manager's title bar is not counted: the frame's lower edge must
-    // stay on the screen too.
-    const int decoration = !window->isVisible() && window->frameGeometry() == window->geometry()
-        ? window->style()->pixelMetric(QStyle::PM_TitleBarHeight)
-        : 0;
+    // Not shown yet, its window manager's title bar is not counted in its frame.
+    const int decoration
+        = window->frameGeometry() == window->geometry() ? decorationOf(window).height() : 0;
     // Over the window it was opened from, else in the screen's middle.
     QRect opener = window == MainForm() ? QRect() : openerRect(window);
     if (opener.isEmpty())
@@ -209,7 +216,7 @@ void FitToScreen(QWidget *window)
     QScreen *screen = window->screen();
     if (!screen)
         return;
-    const QSize free = screen->availableGeometry().size();
+    const QSize free = screen->availableGeometry().size() - decorationOf(window);
     QSize needed = window->minimumSize();
     if (window->layout())
         needed = needed.expandedTo(window->layout()->minimumSize());
@@ -323,7 +330,7 @@ void RestoreFormPosition(QWidget *window, QString &key)
             // now; the layout would widen the window only when it shows, past the screen edge.
             if (QLayout *layout = w->layout())
                 layout->activate();
-            const QSize frame = w->frameGeometry().size() - w->size();
+            const QSize frame = decorationOf(w);
             if (isSizable(window))
                 w->resize(std::min(w->width(), area.width() - frame.width()),
                     std::min(w->height(), area.height() - frame.height()));

@@ -792,6 +792,13 @@ void FrmMenuData::fillLanguages()
             ui->lbSprache->addItem(name, n);
     }
     SelectComboByItemData(ui->lbSprache, language);
+    // The names differ in the country in brackets: the box widens to show the longest whole,
+    // as far as the row above it reaches.
+    ui->lbSprache->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    const int room = ui->chkUnitCompatibility->geometry().right() + 1 - ui->lbSprache->x();
+    const int wanted = std::min(ui->lbSprache->sizeHint().width(), room);
+    if (wanted > ui->lbSprache->width())
+        ui->lbSprache->resize(wanted, ui->lbSprache->height());
 }
 
 void FrmMenuData::fillYieldUnits()

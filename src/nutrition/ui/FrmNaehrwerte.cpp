@@ -24,6 +24,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
@@ -61,6 +62,9 @@ FrmNaehrwerte::FrmNaehrwerte(QWidget *parent, dao::Database *db)
     ui->ImgContainer->hide();
     ui->ImgLoad->hide();
     RestoreFormPosition(this, m_placeKey);
+    // Long group names scroll, as the foods beside them do, instead of being cut off.
+    ui->TrClass->header()->setStretchLastSection(false);
+    ui->TrClass->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     buildTree();
     ui->tbMemo->installEventFilter(this);
     ui->tbSuche->installEventFilter(this);

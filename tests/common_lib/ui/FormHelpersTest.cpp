@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QThread>
@@ -231,7 +232,8 @@ TEST_F(FormHelpers, WindowPlacementRoundTrip)
     EXPECT_EQ(fixed.x(), screenWidth - 120);
 
     // Stored under a smaller scale factor: bigger than the screen now. The window shrinks to
-    // the usable area and lies wholly on it.
+    // the usable area and lies wholly on it, with room for the title bar the window manager
+    // adds when it shows (the status bar of a main window stored on a larger screen was cut).
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     SaveSetting("WindowHuge", "Width", PixelsToTwips(area.width() * 2), false);
     SaveSetting("WindowHuge", "Height", PixelsToTwips(area.height() * 2), false);
@@ -242,7 +244,9 @@ TEST_F(FormHelpers, WindowPlacementRoundTrip)
     RestoreFormPosition(&huge, hugeKey);
     EXPECT_TRUE(area.contains(huge.frameGeometry()))
         << huge.frameGeometry().width() << "x" << huge.frameGeometry().height();
-    EXPECT_EQ(huge.size(), area.size());
+    const int titleBar = huge.style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    EXPECT_EQ(huge.size(), area.size() - QSize(0, titleBar));
+    EXPECT_LE(huge.y() + titleBar + huge.height(), area.y() + area.height()) << huge.y();
 
     // Stored under a smaller scale factor, smaller than its controls need now: the window
     // grows to what its layout needs when shown, and still lies wholly on the screen.

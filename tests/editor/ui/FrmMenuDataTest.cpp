@@ -21,6 +21,8 @@
 #include <QMdiArea>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextEdit>
@@ -595,6 +597,30 @@ TEST_F(RecipeWindow, ANewRecipeGetsBaseCategoriesCountriesAndTheLanguageShown)
     EXPECT_EQ(ctl<QComboBox>(again, "lbSprache")->currentText(), "Deutsch (Deutschland)");
     EXPECT_EQ(ctl<QComboBox>(again, "tbHerkunft")->currentText(), "Deutschland");
     EXPECT_EQ(ctl<QListWidget>(again, "lbCat2")->item(0)->text(), "Vorspeise");
+}
+
+// The language names differ only in the country in brackets ("Deutsch (Deutschland)" showed
+// as "Deutsch (Deutschlar"): each shows whole in the box.
+TEST_F(RecipeWindow, EveryRecipeLanguageShowsWhole)
+{
+    const qint32 id = storeRecipe(QStringLiteral("Apfelkuchen"));
+    ScriptedAnswerer user;
+    FrmMenuData *w = open(id);
+    ASSERT_NE(w, nullptr);
+    auto *language = ctl<QComboBox>(w, "lbSprache");
+    ASSERT_GE(language->count(), 10);
+    for (int i = 0; i < language->count(); ++i) {
+        language->setCurrentIndex(i);
+        QStyleOptionComboBox option;
+        option.initFrom(language);
+        option.rect = language->rect();
+        option.currentText = language->currentText();
+        const QRect field = language->style()->subControlRect(
+            QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, language);
+        EXPECT_GE(field.width(), language->fontMetrics().horizontalAdvance(language->currentText()))
+            << language->currentText().toStdString();
+        EXPECT_TRUE(language->parentWidget()->rect().contains(language->geometry()));
+    }
 }
 
 TEST_F(RecipeWindow, Screenshot)

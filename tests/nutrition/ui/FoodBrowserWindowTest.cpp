@@ -34,6 +34,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -445,6 +446,27 @@ TEST_F(FoodBrowserWindow, OpeningIsNoClickOnTheFirstGroup)
     testing_support::clickAt(ui.TrClass->viewport(), ui.TrClass->visualItemRect(group).center());
     EXPECT_TRUE(items(ui.lbMittel).contains(QStringLiteral("Gemüsezwiebel")));
     EXPECT_EQ(ui.lblPath->text(), group->text(0));
+}
+
+// In the window's own size the food groups show whole or scroll like the foods beside them;
+// "Getreide, Getreideerzeugnisse u..." hid what the group holds.
+TEST_F(FoodBrowserWindow, TheGroupNamesAreNotCutOff)
+{
+    ScriptedAnswerer user;
+    ASSERT_TRUE(shell::RunMenuCommand(QStringLiteral("Mnu02Zutaten")));
+    FrmNaehrwerte *w = FrmNaehrwerte::Instance(false);
+    ASSERT_NE(w, nullptr);
+    w->show();
+    QCoreApplication::processEvents();
+    QTreeWidget *tree = w->ui->TrClass;
+    ASSERT_GT(tree->topLevelItemCount(), 10);
+    const int margin = tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *group = tree->topLevelItem(i);
+        EXPECT_GE(tree->visualItemRect(group).width() - 2 * margin,
+            tree->fontMetrics().horizontalAdvance(group->text(0)))
+            << group->text(0).toStdString();
+    }
 }
 
 TEST_F(FoodBrowserWindow, AFailedNewFoodLeavesNothingAndTheLexiconViewComesBack)

@@ -12,6 +12,8 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStatusBar>
+#include <QStyle>
 
 namespace {
 
@@ -187,6 +189,26 @@ TEST_F(ScaledScreenWindows, EveryInnerWindowFitsTheAreaOfAScaledScreen)
             QApplication::processEvents();
         }
     }
+}
+
+// The high-density laptop stored the main window over its whole screen; on the small laptop it
+// opens on the screen with room for the window manager's title bar, so its status bar is not
+// cut off below the screen's edge.
+TEST_F(ScaledScreenWindows, AMainWindowStoredOnALargerScreenKeepsItsStatusBarInView)
+{
+    const QRect area = main->screen()->availableGeometry();
+    main->showNormal();
+    main->setGeometry(QRect(area.topLeft(), area.size() * 2));
+    QApplication::processEvents();
+    restart();
+    QApplication::processEvents();
+    const int titleBar = main->style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    QStatusBar *status = main->statusBar();
+    ASSERT_TRUE(status && status->isVisible());
+    EXPECT_GE(main->frameGeometry().top(), area.top());
+    // Status bar included, the window leaves the screen's height for a title bar.
+    EXPECT_LE(status->mapTo(main, QPoint(0, status->height())).y() + titleBar, area.height())
+        << main->height() << " of " << area.height();
 }
 
 // The table of contents, a window of its own, opens over the literature window it was opened
