@@ -101,6 +101,23 @@ protected:
         return PdfText(file, false);
     }
 
+    // A click on the yield of the scaling list's row, the text typed over it and Enter.
+    static void editYield(FrmPrint &w, int row, const QString &text)
+    {
+        QTreeView *list = w.controls().lbRezScaleList;
+        const QRect cell = list->visualRect(w.ScaleList().index(row, 0));
+        ASSERT_FALSE(cell.isEmpty()) << "row " << row << " is not shown";
+        testing_support::clickAt(list->viewport(), cell.center());
+        QApplication::processEvents();
+        QWidget *editor = QApplication::focusWidget();
+        ASSERT_NE(editor, nullptr);
+        ASSERT_NE(editor, list) << "no editor opened in row " << row;
+        testing_support::pressKey(editor, Qt::Key_A, Qt::ControlModifier);
+        testing_support::typeText(editor, text);
+        testing_support::pressKey(editor, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+
     ProgramGlobals globals;
 };
 
@@ -277,19 +294,6 @@ TEST_F(PrintDialog, ClickedRowsYieldIsEdited)
     w.activateWindow();
     QApplication::processEvents();
     ASSERT_TRUE(w.isActiveWindow());
-    QTreeView *list = w.controls().lbRezScaleList;
-    const auto editRow = [&](int row, const QString &text) {
-        const QRect cell = list->visualRect(w.ScaleList().index(row, 0));
-        testing_support::clickAt(list->viewport(), cell.center());
-        QApplication::processEvents();
-        QWidget *editor = QApplication::focusWidget();
-        ASSERT_NE(editor, nullptr);
-        ASSERT_NE(editor, list) << "no editor opened in row " << row;
-        testing_support::pressKey(editor, Qt::Key_A, Qt::ControlModifier);
-        testing_support::typeText(editor, text);
-        testing_support::pressKey(editor, Qt::Key_Return);
-        QApplication::processEvents();
-    };
     struct Step {
         int row;
         const char *text;
@@ -301,7 +305,7 @@ TEST_F(PrintDialog, ClickedRowsYieldIsEdited)
         {0, "8", Currency(8), Currency(6), Currency(5)},
     };
     for (const Step &s : steps) {
-        editRow(s.row, QString::fromLatin1(s.text));
+        editYield(w, s.row, QString::fromLatin1(s.text));
         EXPECT_EQ(w.Entry(1).scale, s.cake) << "after row " << s.row;
         EXPECT_EQ(w.Entry(2).scale, s.roast) << "after row " << s.row;
         EXPECT_EQ(w.Entry(3).scale, s.soup) << "after row " << s.row;
@@ -364,21 +368,9 @@ TEST_F(PrintDialog, ATickedInSubRecipeIsListedAndScaled)
     ASSERT_TRUE(w.controls().chkSubRecipes->isChecked());
     EXPECT_EQ(w.controls().lblRezDependant->text(), QStringLiteral("1"));
 
-    QTreeView *list = w.controls().lbRezScaleList;
-    const QModelIndex second = w.ScaleList().index(1, 0);
-    ASSERT_TRUE(second.isValid());
+    ASSERT_EQ(w.ScaleList().rowCount(), 2);
     EXPECT_EQ(w.ScaleList().index(1, 2).data().toString(), QStringLiteral("Mürbeteig"));
-    const QRect cell = list->visualRect(second);
-    ASSERT_FALSE(cell.isEmpty()) << "the list does not show the sub-recipe";
-    testing_support::clickAt(list->viewport(), cell.center());
-    QApplication::processEvents();
-    QWidget *editor = QApplication::focusWidget();
-    ASSERT_NE(editor, nullptr);
-    ASSERT_NE(editor, list);
-    testing_support::pressKey(editor, Qt::Key_A, Qt::ControlModifier);
-    testing_support::typeText(editor, QStringLiteral("2"));
-    testing_support::pressKey(editor, Qt::Key_Return);
-    QApplication::processEvents();
+    editYield(w, 1, QStringLiteral("2"));
     EXPECT_EQ(w.Entry(1).scale, Currency(12));
     EXPECT_EQ(w.Entry(2).scale, Currency(2));
 }
