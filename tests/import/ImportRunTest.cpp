@@ -257,11 +257,51 @@ TEST_F(ImportRunFiles, AnArchiveMemberWithAnUnsafeNameIsNamedWithItsReason)
     ImportRun run(session, *db, hooks);
     const ImportRunResult r = run.Run({archive});
     EXPECT_EQ(saved, QStringList {QStringLiteral("Gut")});
+    EXPECT_EQ(r.SkippedInputs, 1);
     const QString messages = r.Messages.join(u'\n');
     EXPECT_TRUE(messages.contains(archive
         + QStringLiteral(" (ZIP: boese.mmf): nicht entpackt, übersprungen (../boese.mmf: Name "
                          "zeigt aus dem Zielordner heraus, nicht entpackt)")))
         << messages.toStdString();
+}
+
+// A folder given as a file and an archive cut short are named for what they are and counted
+// as left out; the files after them are still read.
+TEST_F(ImportRunFiles, AFolderOrADamagedArchiveIsNamedForWhatItIs)
+{
+    const QString folder = dir.filePath(QStringLiteral("Rezepte.mmf"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString cut = dir.filePath(QStringLiteral("halb.zip"));
+    QFile whole(zip);
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    writeFile(cut, whole.read(whole.size() / 2));
+    const struct {
+        QString input;
+        QString message;
+    } cases[] = {
+        {folder, folder + QStringLiteral(": Das ist ein Ordner, keine Datei; übersprungen")},
+        {cut,
+            cut
+                + QStringLiteral(": ZIP-Archiv nicht lesbar, übersprungen (Die Datei ist kein "
+                                 "vollständiges ZIP-Archiv (beschädigt, abgeschnitten oder eine "
+                                 "andere Art von Datei).)")},
+    };
+    for (const auto &c : cases) {
+        DatabaseImportLookup lookup(*db);
+        ImportSession session(lookup);
+        QStringList saved;
+        ImportRunHooks hooks;
+        hooks.SaveRecipe = [&](ImportSession &, ImportedRecipe &rec) {
+            saved << rec.Title;
+            return QString();
+        };
+        ImportRun run(session, *db, hooks);
+        const ImportRunResult r = run.Run({c.input, b});
+        EXPECT_EQ(r.SkippedInputs, 1) << c.input.toStdString();
+        EXPECT_EQ(r.NoRecipeInputs, 0) << c.input.toStdString();
+        EXPECT_EQ(saved, QStringList({QStringLiteral("Kuchen"), QStringLiteral("Torte")}));
+        EXPECT_TRUE(r.Messages.contains(c.message)) << r.Messages.join(u'\n').toStdString();
+    }
 }
 
 // A file in which no reader finds a recipe is named in the result and counted.
