@@ -155,9 +155,14 @@ ImportRunResult ImportRun::Run(const QStringList &files)
                 // add up) is named, so the user knows why the member was left out.
                 QString message = QStringLiteral("%1 (ZIP: %2): nicht entpackt, übersprungen")
                                       .arg(file, member);
-                const QString reason = zip.LastResult()
-                                           .replace(QLatin1String("\r\n"), QLatin1String("; "))
-                                           .trimmed();
+                // Without a folder to unpack into, the archive is not at fault.
+                const QString reason = !folder.isValid()
+                    ? QStringLiteral(
+                        "Im temporären Ordner \"%1\" kann kein Ordner angelegt werden.")
+                          .arg(QDir::toNativeSeparators(tempBase))
+                    : zip.LastResult()
+                          .replace(QLatin1String("\r\n"), QLatin1String("; "))
+                          .trimmed();
                 if (!reason.isEmpty())
                     message += QStringLiteral(" (%1)").arg(reason);
                 ++m_result.SkippedInputs;

@@ -1,6 +1,7 @@
 // A run over files and a ZIP archive: every recipe reaches the save step once, duplicates are
 // decided, and the history gets one row per listed file unless the run is unattended.
 #include "import/ImportRun.h"
+#include "common/AppContext.h"
 #include "common/TestFiles.h"
 #include "database/SchemaBuilder.h"
 #include "exchange/clsZIP.h"
@@ -302,6 +303,28 @@ TEST_F(ImportRunFiles, AFolderOrADamagedArchiveIsNamedForWhatItIs)
         EXPECT_EQ(saved, QStringList({QStringLiteral("Kuchen"), QStringLiteral("Torte")}));
         EXPECT_TRUE(r.Messages.contains(c.message)) << r.Messages.join(u'\n').toStdString();
     }
+}
+
+// Without a temporary folder to unpack into, the members are left out with that reason, not
+// with the archive's listing.
+TEST_F(ImportRunFiles, AnArchiveThatCannotBeUnpackedForWantOfAFolderSaysSo)
+{
+    const AppContext saved = appContext();
+    appContext().TempFolder = dir.filePath(QStringLiteral("weg")) + QDir::separator();
+    DatabaseImportLookup lookup(*db);
+    ImportSession session(lookup);
+    ImportRunHooks hooks;
+    hooks.SaveRecipe = [](ImportSession &, ImportedRecipe &) { return QString(); };
+    ImportRun run(session, *db, hooks);
+    const ImportRunResult r = run.Run({zip});
+    appContext() = saved;
+    EXPECT_EQ(r.SkippedInputs, 2);
+    EXPECT_TRUE(r.Messages.contains(zip
+        + QStringLiteral(" (ZIP: m1.mmf): nicht entpackt, übersprungen (Im temporären Ordner "
+                         "\"%1\" kann kein Ordner angelegt werden.)")
+              .arg(QDir::toNativeSeparators(dir.filePath(QStringLiteral("weg")))
+                  + QDir::separator())))
+        << r.Messages.join(u'\n').toStdString();
 }
 
 // A file in which no reader finds a recipe is named in the result and counted.
