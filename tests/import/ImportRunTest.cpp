@@ -65,6 +65,19 @@ protected:
         return rs->Fields(0).Value().toLongLong();
     }
 
+    // A run whose save step only notes each title.
+    ImportRunResult runSaving(const QStringList &files, QStringList &saved)
+    {
+        DatabaseImportLookup lookup(*db);
+        ImportSession session(lookup);
+        ImportRunHooks hooks;
+        hooks.SaveRecipe = [&](ImportSession &, ImportedRecipe &rec) {
+            saved << rec.Title;
+            return QString();
+        };
+        ImportRun run(session, *db, hooks);
+        return run.Run(files);
+    }
     QTemporaryDir dir;
     std::unique_ptr<dao::Database> db;
     QString a, b, zip;
@@ -247,16 +260,8 @@ TEST_F(ImportRunFiles, AnArchiveMemberWithAnUnsafeNameIsNamedWithItsReason)
         ASSERT_GE(zip_file_add(za, name, src, ZIP_FL_ENC_UTF_8), 0);
     }
     ASSERT_EQ(zip_close(za), 0);
-    DatabaseImportLookup lookup(*db);
-    ImportSession session(lookup);
     QStringList saved;
-    ImportRunHooks hooks;
-    hooks.SaveRecipe = [&](ImportSession &, ImportedRecipe &rec) {
-        saved << rec.Title;
-        return QString();
-    };
-    ImportRun run(session, *db, hooks);
-    const ImportRunResult r = run.Run({archive});
+    const ImportRunResult r = runSaving({archive}, saved);
     EXPECT_EQ(saved, QStringList {QStringLiteral("Gut")});
     EXPECT_EQ(r.SkippedInputs, 1);
     const QString messages = r.Messages.join(u'\n');
@@ -288,16 +293,8 @@ TEST_F(ImportRunFiles, AFolderOrADamagedArchiveIsNamedForWhatItIs)
                                  "andere Art von Datei).)")},
     };
     for (const auto &c : cases) {
-        DatabaseImportLookup lookup(*db);
-        ImportSession session(lookup);
         QStringList saved;
-        ImportRunHooks hooks;
-        hooks.SaveRecipe = [&](ImportSession &, ImportedRecipe &rec) {
-            saved << rec.Title;
-            return QString();
-        };
-        ImportRun run(session, *db, hooks);
-        const ImportRunResult r = run.Run({c.input, b});
+        const ImportRunResult r = runSaving({c.input, b}, saved);
         EXPECT_EQ(r.SkippedInputs, 1) << c.input.toStdString();
         EXPECT_EQ(r.NoRecipeInputs, 0) << c.input.toStdString();
         EXPECT_EQ(saved, QStringList({QStringLiteral("Kuchen"), QStringLiteral("Torte")}));
