@@ -112,9 +112,11 @@ QByteArray TextToAnsiBytes(const QString &text)
 
 QString TempBaseFolder()
 {
+    // A variable naming a folder that is gone (a removed drive, a stale login script) is passed
+    // over: everything that unpacks or writes a temporary file would fail in it.
     for (const char *name : {"TEMP", "TMP"}) {
         const QString value = VbTrim(qEnvironmentVariable(name));
-        if (!value.isEmpty())
+        if (!value.isEmpty() && QFileInfo(value).isDir())
             return withSeparator(value);
     }
     return withSeparator(QDir::tempPath());
@@ -426,14 +428,18 @@ QString clsFile::GenTempDir(const QString &folderName)
     const auto known = tempFolders().constFind(key);
     if (known != tempFolders().constEnd() && QFileInfo(*known).isDir())
         return *known;
-    // A unique folder of this instance, readable by this user only.
-    QTemporaryDir dir(TempBaseFolder() + name + QStringLiteral("-XXXXXX"));
-    if (!dir.isValid())
-        return TempBaseFolder() + name + QDir::separator();
-    dir.setAutoRemove(false);
-    const QString folder = withSeparator(dir.path());
-    tempFolders().insert(key, folder);
-    return folder;
+    // A unique folder of this instance, readable by this user only; in the system's temporary
+    // folder when the user's cannot be written.
+    for (const QString &base : {TempBaseFolder(), withSeparator(QDir::tempPath())}) {
+        QTemporaryDir dir(base + name + QStringLiteral("-XXXXXX"));
+        if (!dir.isValid())
+            continue;
+        dir.setAutoRemove(false);
+        const QString folder = withSeparator(dir.path());
+        tempFolders().insert(key, folder);
+        return folder;
+    }
+    return TempBaseFolder() + name + QDir::separator();
 }
 
 QString clsFile::RemoveTempDir(const QString &folderName)

@@ -84,6 +84,17 @@ bool createFileTarget(
     else
         return false;
 
+    // A database named in the settings may lie in a folder that is gone since; the user asked
+    // for the database there, so the folder is made as well.
+    const QString folder = QFileInfo(target).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        reportError(QStringLiteral("Die Datenbank ") + target
+                + QStringLiteral(" konnte nicht erstellt werden."),
+            QStringLiteral("Der Ordner %1 kann nicht angelegt werden.")
+                .arg(QDir::toNativeSeparators(folder)));
+        return false;
+    }
+
     // Build the new database beside the target; the target is replaced only when it is done.
     const QString fresh = target + QStringLiteral(".new");
     QFile::remove(fresh);

@@ -105,17 +105,31 @@ ImportRunResult ImportRun::Run(const QStringList &files)
             break;
         if (m_hooks.Progress)
             m_hooks.Progress(++position, qint32(files.size()), file);
-        if (!QFileInfo(file).isFile()) {
-            m_result.Messages.append(
-                QStringLiteral("%1: Datei nicht gefunden, übersprungen").arg(file));
+        const QFileInfo info(file);
+        if (!info.isFile()) {
+            ++m_result.SkippedInputs;
+            m_result.Messages.append(info.isDir()
+                    ? QStringLiteral("%1: Das ist ein Ordner, keine Datei; übersprungen").arg(file)
+                    : QStringLiteral("%1: Datei nicht gefunden, übersprungen").arg(file));
             continue;
         }
         clsZIP zip;
-        const qint32 members
-            = file.endsWith(QLatin1String(".ZIP"), Qt::CaseInsensitive) ? zip.LoadZIPFile(file) : 0;
+        const bool archive = file.endsWith(QLatin1String(".ZIP"), Qt::CaseInsensitive);
+        const qint32 members = archive ? zip.LoadZIPFile(file) : 0;
+        // A damaged archive is told as such, not read as a text without recipes.
+        if (archive && zip.LoadError() != 0) {
+            QString reason = zip.LastResult();
+            if (reason.startsWith(file + QStringLiteral(": ")))
+                reason.remove(0, file.size() + 2);
+            ++m_result.SkippedInputs;
+            m_result.Messages.append(
+                QStringLiteral("%1: ZIP-Archiv nicht lesbar, übersprungen (%2)").arg(file, reason));
+            continue;
+        }
         if (members < 1) {
             QFile input(file);
             if (!input.open(QIODevice::ReadOnly)) {
+                ++m_result.SkippedInputs;
                 m_result.Messages.append(
                     QStringLiteral("%1: Datei nicht lesbar, übersprungen").arg(file));
                 continue;
@@ -141,11 +155,17 @@ ImportRunResult ImportRun::Run(const QStringList &files)
                 // add up) is named, so the user knows why the member was left out.
                 QString message = QStringLiteral("%1 (ZIP: %2): nicht entpackt, übersprungen")
                                       .arg(file, member);
-                const QString reason = zip.LastResult()
-                                           .replace(QLatin1String("\r\n"), QLatin1String("; "))
-                                           .trimmed();
+                // Without a folder to unpack into, the archive is not at fault.
+                const QString reason = !folder.isValid()
+                    ? QStringLiteral(
+                        "Im temporären Ordner \"%1\" kann kein Ordner angelegt werden.")
+                          .arg(QDir::toNativeSeparators(tempBase))
+                    : zip.LastResult()
+                          .replace(QLatin1String("\r\n"), QLatin1String("; "))
+                          .trimmed();
                 if (!reason.isEmpty())
                     message += QStringLiteral(" (%1)").arg(reason);
+                ++m_result.SkippedInputs;
                 m_result.Messages.append(message);
                 continue;
             }

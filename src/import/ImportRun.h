@@ -48,6 +48,7 @@ struct ImportRunResult {
     qint32 Inputs = 0; // files and archive members read
     qint32 NoRecipeInputs = 0; // inputs in which no reader found a recipe
     qint32 BrokenInputs = 0; // inputs read only up to a fault (a damaged CookML document)
+    qint32 SkippedInputs = 0; // files and archive members that could not be read at all
     QStringList Messages; // one per failure and per file report line
     QString Error; // the error that ended the run early; empty when every file was read
 };

@@ -128,6 +128,19 @@ TEST_F(FileHelper, SecondOpenNeverSwitchesFiles)
     EXPECT_EQ(readFile(dir.filePath("c.txt")), "c");
 }
 
+// TEMP naming a folder that is gone: the temporary folder is made where it can be, since
+// creating a database or reading an archive unpacks into it.
+TEST_F(FileHelper, TemporaryFolderIsMadeWhenTempNamesAMissingFolder)
+{
+    const QByteArray oldTmp = qgetenv("TMP");
+    qputenv("TEMP", dir.filePath("weg").toUtf8());
+    qputenv("TMP", dir.path().toUtf8());
+    const QString folder = clsFile().GenTempDir("Ausweich");
+    qputenv("TMP", oldTmp);
+    EXPECT_TRUE(QFileInfo(folder).isDir()) << folder.toStdString();
+    EXPECT_TRUE(folder.startsWith(QDir::toNativeSeparators(dir.path()))) << folder.toStdString();
+}
+
 TEST_F(FileHelper, TemporaryFolderIsPrivateToTheInstance)
 {
     clsFile f;

@@ -120,6 +120,21 @@ TEST_F(OpenWork, MissingDatabaseIsCreatedOnRequestThenChosen)
     EXPECT_EQ(openName(), missing);
 }
 
+// The settings name a database in a folder that is gone (renamed, cleaned up): on the user's
+// Yes the database is created there, folder and all.
+TEST_F(OpenWork, MissingDatabaseInAMissingFolderIsCreatedOnRequest)
+{
+    const QString missing = path("Rezepte und Öl/Meine Küche.db");
+    setDatabase(missing);
+    openingHooks().showDBOpen = [&](bool) { OpenWorkDatabase(); };
+    user.answer(vbYes).answer(vbYes).answerText("Neu");
+    OpenWorkDatabase();
+    ASSERT_EQ(user.asked().size(), 3);
+    EXPECT_EQ(
+        user.asked()[1].text, "Die Datenbank \"" + missing + "\" wird nun erstellt. Fortfahren ?");
+    EXPECT_EQ(openName(), missing);
+}
+
 TEST_F(OpenWork, DamagedDatabaseOffersRepairAndEndsWithoutAnyDatabase)
 {
     touch("broken.db");

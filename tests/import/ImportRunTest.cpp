@@ -1,6 +1,7 @@
 // A run over files and a ZIP archive: every recipe reaches the save step once, duplicates are
 // decided, and the history gets one row per listed file unless the run is unattended.
 #include "import/ImportRun.h"
+#include "common/AppContext.h"
 #include "common/TestFiles.h"
 #include "database/SchemaBuilder.h"
 #include "exchange/clsZIP.h"
@@ -64,6 +65,19 @@ protected:
         return rs->Fields(0).Value().toLongLong();
     }
 
+    // A run whose save step only notes each title.
+    ImportRunResult runSaving(const QStringList &files, QStringList &saved)
+    {
+        DatabaseImportLookup lookup(*db);
+        ImportSession session(lookup);
+        ImportRunHooks hooks;
+        hooks.SaveRecipe = [&](ImportSession &, ImportedRecipe &rec) {
+            saved << rec.Title;
+            return QString();
+        };
+        ImportRun run(session, *db, hooks);
+        return run.Run(files);
+    }
     QTemporaryDir dir;
     std::unique_ptr<dao::Database> db;
     QString a, b, zip;
@@ -246,22 +260,68 @@ TEST_F(ImportRunFiles, AnArchiveMemberWithAnUnsafeNameIsNamedWithItsReason)
         ASSERT_GE(zip_file_add(za, name, src, ZIP_FL_ENC_UTF_8), 0);
     }
     ASSERT_EQ(zip_close(za), 0);
-    DatabaseImportLookup lookup(*db);
-    ImportSession session(lookup);
     QStringList saved;
-    ImportRunHooks hooks;
-    hooks.SaveRecipe = [&](ImportSession &, ImportedRecipe &rec) {
-        saved << rec.Title;
-        return QString();
-    };
-    ImportRun run(session, *db, hooks);
-    const ImportRunResult r = run.Run({archive});
+    const ImportRunResult r = runSaving({archive}, saved);
     EXPECT_EQ(saved, QStringList {QStringLiteral("Gut")});
+    EXPECT_EQ(r.SkippedInputs, 1);
     const QString messages = r.Messages.join(u'\n');
     EXPECT_TRUE(messages.contains(archive
         + QStringLiteral(" (ZIP: boese.mmf): nicht entpackt, übersprungen (../boese.mmf: Name "
                          "zeigt aus dem Zielordner heraus, nicht entpackt)")))
         << messages.toStdString();
+}
+
+// A folder given as a file and an archive cut short are named for what they are and counted
+// as left out; the files after them are still read.
+TEST_F(ImportRunFiles, AFolderOrADamagedArchiveIsNamedForWhatItIs)
+{
+    const QString folder = dir.filePath(QStringLiteral("Rezepte.mmf"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString cut = dir.filePath(QStringLiteral("halb.zip"));
+    QFile whole(zip);
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    writeFile(cut, whole.read(whole.size() / 2));
+    const struct {
+        QString input;
+        QString message;
+    } cases[] = {
+        {folder, folder + QStringLiteral(": Das ist ein Ordner, keine Datei; übersprungen")},
+        {cut,
+            cut
+                + QStringLiteral(": ZIP-Archiv nicht lesbar, übersprungen (Die Datei ist kein "
+                                 "vollständiges ZIP-Archiv (beschädigt, abgeschnitten oder eine "
+                                 "andere Art von Datei).)")},
+    };
+    for (const auto &c : cases) {
+        QStringList saved;
+        const ImportRunResult r = runSaving({c.input, b}, saved);
+        EXPECT_EQ(r.SkippedInputs, 1) << c.input.toStdString();
+        EXPECT_EQ(r.NoRecipeInputs, 0) << c.input.toStdString();
+        EXPECT_EQ(saved, QStringList({QStringLiteral("Kuchen"), QStringLiteral("Torte")}));
+        EXPECT_TRUE(r.Messages.contains(c.message)) << r.Messages.join(u'\n').toStdString();
+    }
+}
+
+// Without a temporary folder to unpack into, the members are left out with that reason, not
+// with the archive's listing.
+TEST_F(ImportRunFiles, AnArchiveThatCannotBeUnpackedForWantOfAFolderSaysSo)
+{
+    const AppContext saved = appContext();
+    appContext().TempFolder = dir.filePath(QStringLiteral("weg")) + QDir::separator();
+    DatabaseImportLookup lookup(*db);
+    ImportSession session(lookup);
+    ImportRunHooks hooks;
+    hooks.SaveRecipe = [](ImportSession &, ImportedRecipe &) { return QString(); };
+    ImportRun run(session, *db, hooks);
+    const ImportRunResult r = run.Run({zip});
+    appContext() = saved;
+    EXPECT_EQ(r.SkippedInputs, 2);
+    EXPECT_TRUE(r.Messages.contains(zip
+        + QStringLiteral(" (ZIP: m1.mmf): nicht entpackt, übersprungen (Im temporären Ordner "
+                         "\"%1\" kann kein Ordner angelegt werden.)")
+              .arg(QDir::toNativeSeparators(dir.filePath(QStringLiteral("weg")))
+                  + QDir::separator())))
+        << r.Messages.join(u'\n').toStdString();
 }
 
 // A file in which no reader finds a recipe is named in the result and counted.

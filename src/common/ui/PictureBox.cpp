@@ -21,6 +21,14 @@ void clearPicture(QLabel *control)
 }
 } // namespace
 
+void AllowCameraPictures()
+{
+    // Files are refused above 20 MB before they are read, which bounds what is decoded too.
+    constexpr int kDecodingLimitMB = 1024;
+    if (QImageReader::allocationLimit() < kDecodingLimitMB)
+        QImageReader::setAllocationLimit(kDecodingLimitMB);
+}
+
 void LoadPictureFile(QLabel *control)
 {
     using namespace interaction;
@@ -58,6 +66,7 @@ void LoadPictureFile(QLabel *control)
     DoEvents();
     ShowStatus(0, 100, QStringLiteral("Lade Bilddatei: ") + path);
     DoEvents();
+    AllowCameraPictures();
     QImageReader reader(path);
     QImage image;
     const bool loaded = reader.read(&image) && !image.isNull();
@@ -82,6 +91,7 @@ QString LoadPictureFromField(QLabel *control, const QVariant &field)
     }
     // Decoded from memory: no temporary file that other loads could collide with.
     const QByteArray bytes = field.toByteArray();
+    AllowCameraPictures();
     QImage image;
     image.loadFromData(bytes);
     // A picture that cannot be shown leaves no earlier picture behind.

@@ -9,6 +9,11 @@
 
 class QLabel;
 
+// Raises the image reader's decoding limit so that photos of today's cameras (a 36-megapixel
+// picture decodes to 144 MB, above Qt's default of 128 MB) load and show. Called at start-up
+// and by the loading functions below.
+void AllowCameraPictures();
+
 // Lets the user choose a picture file and loads it into the control, or offers to remove the
 // present picture when the choice is cancelled.
 void LoadPictureFile(QLabel *control);

@@ -879,10 +879,11 @@ bool ImportFileUnattended(QWidget *parent, const QString &file, qint32 bookId)
     // Nobody is there to press Start.
     QTimer::singleShot(0, &window, [&window] { window.cmdStart_Click(); });
     window.exec();
-    // Any recipe not stored, and a file read only up to a fault, make the unattended run
-    // fail, so a script sees it.
+    // Any recipe not stored, and a file read only up to a fault or not at all, make the
+    // unattended run fail, so a script sees it.
     return window.ImportDone() && window.RunError().isEmpty() && window.NoRecipeInputs() == 0
-        && window.BrokenInputs() == 0 && window.Counters().Failed == 0;
+        && window.BrokenInputs() == 0 && window.SkippedInputs() == 0
+        && window.Counters().Failed == 0;
 }
 
 void ShowImportWindow(QWidget *parent)

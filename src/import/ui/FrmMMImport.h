@@ -63,6 +63,7 @@ public:
     // Inputs of the run in which no recipe was found.
     qint32 NoRecipeInputs() const { return m_result.NoRecipeInputs; }
     qint32 BrokenInputs() const { return m_result.BrokenInputs; }
+    qint32 SkippedInputs() const { return m_result.SkippedInputs; }
     FrmMMImportDupe *DupeDialog() const { return m_dupe; }
     // The folder the file page lists.
     void setFolder(const QString &folder);

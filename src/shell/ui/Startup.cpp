@@ -13,6 +13,7 @@
 #include "common/TextHelpers.h"
 #include "common/UserRights.h"
 #include "common/clsFile.h"
+#include "common/ui/PictureBox.h"
 #include "common/ui/RecipeWindows.h"
 #include "common/ui/StatusBarDriver.h"
 #include "common/ui/WindowHelpers.h"
@@ -367,6 +368,7 @@ void installImportCommands()
 void InstallShellServices()
 {
     loadQtTranslations();
+    AllowCameraPictures(); // the gallery, printouts and exports decode pictures too
     InstallShellIcons();
     exchange::registerZipArchive();
     RegisterBaseDataImportWindow();

@@ -524,4 +524,26 @@ TEST_F(ClipboardImport, ShowsTheResultPageAndSaysWhenTheClipboardIsEmpty)
         1);
 }
 
+using UnattendedImport = ClipboardImport;
+
+// /IMPORT with a folder where a file belongs, or a damaged archive, reads nothing: the run
+// must fail, so the script that started it does not take it for done.
+TEST_F(UnattendedImport, FailsWhenAFileCouldNotBeReadAtAll)
+{
+    openWork(work);
+    QTemporaryDir inputs;
+    const QString folder = inputs.filePath(QStringLiteral("Rezepte.mmf"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString cut = inputs.filePath(QStringLiteral("Rezepte.zip"));
+    testing_support::writeFile(cut, QByteArray("PK\x03\x04\x14\x00\x00\x00\x08\x00", 10));
+    const QString good = inputs.filePath(QStringLiteral("gut.mmf"));
+    testing_support::writeFile(good, mealMaster({QStringLiteral("Linsensuppe")}));
+    EXPECT_FALSE(ImportFileUnattended(nullptr, folder, 0));
+    EXPECT_FALSE(ImportFileUnattended(nullptr, cut, 0));
+    EXPECT_TRUE(ImportFileUnattended(nullptr, good, 0));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF WHERE RezTitle='Linsensuppe'"))
+                  .toInt(),
+        1);
+}
+
 } // namespace

@@ -107,3 +107,26 @@ TEST(PictureBox, LoadPictureFileAsksAboutSizeAndRemoval)
     LoadPictureFile(&control);
     EXPECT_EQ(user.pending(), 0);
 }
+
+// A photo of a 36-megapixel camera decodes to 144 MB, more than the image reader allows by
+// default: it is loaded as the cook chose it, and shown again from the database.
+TEST(PictureBox, ACameraPhotoLoadsAndShowsAgain)
+{
+    appContext() = AppContext {};
+    QTemporaryDir dir;
+    const QByteArray photo = encodedImage(Qt::darkGreen, 6000, 6000, "JPG");
+    QFile f(dir.filePath(QStringLiteral("Foto.jpg")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(photo);
+    f.close();
+    QLabel control;
+    ScriptedAnswerer user;
+    user.answerText(f.fileName()).answer(vbYes);
+    LoadPictureFile(&control);
+    EXPECT_EQ(control.property("tag").toString(), f.fileName()) << user.last().text.toStdString();
+    EXPECT_EQ(control.pixmap().size(), QSize(6000, 6000));
+
+    QLabel holder;
+    EXPECT_EQ(LoadPictureFromField(&holder, photo), QStringLiteral("jpg"));
+    EXPECT_EQ(holder.pixmap().size(), QSize(6000, 6000));
+}
