@@ -72,7 +72,7 @@ QImage GalleryPictureCache::Store(
         }
     }
     Slot *target = free ? free : oldest;
-    QImage image = DecodePicture(data);
+    QImage image = DecodePicture(data, kLongestSide);
     ++m_decodes;
     // Every slot holds a picture on screen (more keys kept than strip): shown, not cached.
     if (!target)
