@@ -483,6 +483,28 @@ TEST_F(LiteratureWindow, ACancelledCoverLoadKeepsTheCover)
         0);
 }
 
+// A book's ISBN-13 typed into the ISBN-10 box is refused with a message: the box kept only its
+// first 13 characters, whose ten digits made another book's ISBN and EAN without a word.
+TEST_F(LiteratureWindow, AnIsbn13InTheIsbn10BoxIsRefusedNotCut)
+{
+    open();
+    ScriptedAnswerer user;
+    click("cmdNew");
+    type("tbTitle", QStringLiteral("Backen mit Dinkel"));
+    user.answer(vbOK);
+    type("tbISBN", QStringLiteral("978-3-8094-1234-2"));
+    EXPECT_EQ(user.pending(), 0);
+    ASSERT_FALSE(user.asked().isEmpty());
+    EXPECT_TRUE(user.last().text.contains(QStringLiteral("978-3-8094-1234-2")))
+        << user.last().text.toStdString();
+    EXPECT_EQ(window->CurrentLiteratur().EANDigits(), QString());
+    EXPECT_EQ(box("tbEAN")->text(), QString());
+    // In its own box the same number is the book's EAN.
+    type("tbEAN", QStringLiteral("978-3-8094-1234-2"));
+    EXPECT_EQ(window->CurrentLiteratur().EANDigits(), QStringLiteral("9783809412342"));
+    EXPECT_EQ(box("tbISBN")->text(), QStringLiteral("3-8094-1234-1"));
+}
+
 // A cover photographed with a phone stands upright, as the phone shows it, when it is loaded,
 // after saving and in the gallery; the stored bytes are the file's.
 TEST_F(LiteratureWindow, APhonePhotoCoverStandsUpright)
