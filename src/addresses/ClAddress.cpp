@@ -240,7 +240,7 @@ bool ClAddress::GetImage2Control(QImage &image, QString &tag) const
     }
     const QString type = DetectPictureType(m_d.Picture.left(64), true);
     tag = type.isEmpty() ? QStringLiteral("!") : type;
-    image.loadFromData(m_d.Picture);
+    image = DecodePicture(m_d.Picture);
     return true;
 }
 

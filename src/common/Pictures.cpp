@@ -2,7 +2,9 @@
 #include "platform/codepage/CodePage.h"
 #include "platform/interaction/Interaction.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QImageReader>
 #include <cmath>
 
 namespace {
@@ -12,6 +14,23 @@ qint32 roundEven(double v)
     return qint32(std::nearbyint(v));
 }
 } // namespace
+
+QImage DecodePicture(const QByteArray &data, qint32 longestSide)
+{
+    QByteArray bytes = data;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    if (longestSide > 0) {
+        // The size is the stored one, before a quarter turn: the longer side is the same.
+        const QSize size = reader.size();
+        const qint32 longer = qMax(size.width(), size.height());
+        if (longer > longestSide)
+            reader.setScaledSize(size.scaled(longestSide, longestSide, Qt::KeepAspectRatio));
+    }
+    return reader.read();
+}
 
 void ScaleToFit(qint32 width, qint32 height, qint32 maxWidth, qint32 maxHeight, qint32 &newWidth,
     qint32 &newHeight)

@@ -4,12 +4,19 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 #include <functional>
 
 // Fits width x height into the box maxWidth x maxHeight keeping the proportions.
 void ScaleToFit(qint32 width, qint32 height, qint32 maxWidth, qint32 maxHeight, qint32 &newWidth,
     qint32 &newHeight);
+
+// The picture as it is meant to be seen: the orientation a camera or phone notes in the file is
+// applied (the stored bytes stay as they are). With a limit, a larger picture is decoded with
+// its longer side cut down to that many pixels, so a photo for a thumbnail does not take
+// 48 MB of memory. A null image when the data is no readable picture.
+QImage DecodePicture(const QByteArray &data, qint32 longestSide = 0);
 
 // "jpg", "bmp", "gif" or "png" from the picture's first bytes; the empty text when the kind
 // is not recognised, which is also reported to the user unless quiet.

@@ -120,7 +120,7 @@ void clsRecipePrint::loadRecipePicture(bool withSourcebookCover)
         return;
     const QString type = DetectPictureType(data.left(16), true);
     pictureTag_ = type.isEmpty() ? QStringLiteral("!") : type;
-    picture_.loadFromData(data);
+    picture_ = DecodePicture(data);
 }
 
 QString clsRecipePrint::sourceText()

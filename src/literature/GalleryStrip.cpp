@@ -1,5 +1,6 @@
 #include "literature/GalleryStrip.h"
 
+#include "common/Pictures.h"
 #include "literature/LiteratureCovers.h"
 
 namespace literature {
@@ -71,7 +72,7 @@ QImage GalleryPictureCache::Store(
         }
     }
     Slot *target = free ? free : oldest;
-    QImage image = QImage::fromData(data);
+    QImage image = DecodePicture(data, kLongestSide);
     ++m_decodes;
     // Every slot holds a picture on screen (more keys kept than strip): shown, not cached.
     if (!target)

@@ -47,6 +47,8 @@ GalleryLoader RecipeGalleryLoader(dao::Database &db);
 class GalleryPictureCache {
 public:
     static constexpr int kSlots = 64;
+    // Longer side of a cached picture in pixels: more than a thumbnail needs on a large screen.
+    static constexpr int kLongestSide = 1024;
 
     // The picture of key, decoded from data only when the key is not cached yet.
     QImage Store(const QString &key, const QByteArray &data, const QSet<QString> &keep = {});

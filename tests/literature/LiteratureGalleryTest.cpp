@@ -60,6 +60,20 @@ TEST(GalleryEntryId, TheNumberAfterTheFirstCharacter)
     EXPECT_EQ(GalleryEntryId(QString()), 0);
 }
 
+// 64 phone photos of 4000 x 3000 pixels decoded in full would hold 3 GB: a cached picture is
+// decoded no larger than a thumbnail can show, in its proportions; a small one as it is.
+TEST(GalleryPictureCache, APhotoIsKeptAtThumbnailSize)
+{
+    GalleryPictureCache cache;
+    const QImage photo = cache.Store(QStringLiteral("P1"), picture("JPG", Qt::blue, {4000, 3000}));
+    EXPECT_EQ(photo.width(), GalleryPictureCache::kLongestSide);
+    EXPECT_EQ(photo.height(), GalleryPictureCache::kLongestSide * 3 / 4);
+    const QImage tall = cache.Store(QStringLiteral("P2"), picture("PNG", Qt::red, {1500, 3000}));
+    EXPECT_EQ(tall.size(),
+        QSize(GalleryPictureCache::kLongestSide / 2, GalleryPictureCache::kLongestSide));
+    EXPECT_EQ(cache.Store(QStringLiteral("P3"), picture("PNG")).size(), QSize(8, 6));
+}
+
 TEST(GalleryPictureCache, AFullCacheGivesUpTheLeastUsedPictureButNeverOneOnScreen)
 {
     GalleryPictureCache cache;

@@ -68,6 +68,7 @@ void LoadPictureFile(QLabel *control)
     DoEvents();
     AllowCameraPictures();
     QImageReader reader(path);
+    reader.setAutoTransform(true);
     QImage image;
     const bool loaded = reader.read(&image) && !image.isNull();
     ShowStatus(-1, -1, QString());
@@ -92,8 +93,7 @@ QString LoadPictureFromField(QLabel *control, const QVariant &field)
     // Decoded from memory: no temporary file that other loads could collide with.
     const QByteArray bytes = field.toByteArray();
     AllowCameraPictures();
-    QImage image;
-    image.loadFromData(bytes);
+    const QImage image = DecodePicture(bytes);
     // A picture that cannot be shown leaves no earlier picture behind.
     control->setPixmap(image.isNull() ? QPixmap() : QPixmap::fromImage(image));
     QString type = DetectPictureType(bytes.left(255), true);

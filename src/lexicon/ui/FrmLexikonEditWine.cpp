@@ -4,6 +4,7 @@
 #include "common/AppContext.h"
 #include "common/DataChanges.h"
 #include "common/ErrorHandler.h"
+#include "common/Pictures.h"
 #include "common/ResText.h"
 #include "common/Status.h"
 #include "common/ui/FillSinkWidgets.h"
@@ -420,7 +421,7 @@ LexPrintEntry FrmLexikonEdit::printEntry(const QString &key)
     const QByteArray &picture = m_logic.Shown.picture;
     if (m_logic.ImgBildVisible && !picture.isEmpty()
         && MsgBox(LoadResText(1780), vbYesNo | vbQuestion) == vbYes)
-        e.picture = QImage::fromData(picture);
+        e.picture = DecodePicture(picture);
     return e;
 }
 

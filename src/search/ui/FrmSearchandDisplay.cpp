@@ -1696,7 +1696,9 @@ void FrmSearchandDisplay::cmdAction_Click()
 
 void FrmSearchandDisplay::AfterRecipesDeleted(const QString &deletedIds)
 {
-    if (ui->cmdSearch->isEnabled()) {
+    // A list handed in by id (a source's recipes, a cookbook list) has no search behind it:
+    // searching again would run the empty criteria page and clear the whole list.
+    if (ui->cmdSearch->isEnabled() && ScopeBookID != -99) {
         // Search again and select the item before the one that was selected.
         const QModelIndex current = ui->lbrez->currentIndex();
         int pos = current.isValid() ? current.row() - 1 : 0;

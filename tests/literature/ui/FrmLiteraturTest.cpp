@@ -69,6 +69,27 @@ QByteArray pngBytes(QColor colour, QSize size = {40, 60})
     return bytes;
 }
 
+// A phone's photo of an upright cover: the pixels lie on their side (width x height as the
+// sensor took them) and the file's orientation mark (6) says to turn them a quarter clockwise.
+QByteArray phonePhotoBytes(QSize stored)
+{
+    QImage image(stored, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG", 60);
+    // Big-endian TIFF header, one entry: Orientation (0x0112), SHORT, count 1, value 6.
+    const QByteArray tiff = QByteArray::fromHex("4d4d002a00000008"
+                                                "0001"
+                                                "011200030000000100060000"
+                                                "00000000");
+    const QByteArray exif = QByteArray("Exif\0\0", 6) + tiff;
+    QByteArray segment = QByteArray::fromHex("ffe1");
+    segment.append(char((exif.size() + 2) >> 8)).append(char((exif.size() + 2) & 0xff));
+    return jpeg.left(2) + segment + exif + jpeg.mid(2);
+}
+
 // A search window stand-in that records what ShowRecipeList hands it.
 class ResultWindow : public QWidget, public RecipeListWindow {
 public:
@@ -460,6 +481,69 @@ TEST_F(LiteratureWindow, ACancelledCoverLoadKeepsTheCover)
                                     "IDReference=%1")
                          .arg(id)),
         0);
+}
+
+// A book's ISBN-13 typed into the ISBN-10 box is refused with a message: the box kept only its
+// first 13 characters, whose ten digits made another book's ISBN and EAN without a word.
+TEST_F(LiteratureWindow, AnIsbn13InTheIsbn10BoxIsRefusedNotCut)
+{
+    open();
+    ScriptedAnswerer user;
+    click("cmdNew");
+    type("tbTitle", QStringLiteral("Backen mit Dinkel"));
+    user.answer(vbOK);
+    type("tbISBN", QStringLiteral("978-3-8094-1234-2"));
+    EXPECT_EQ(user.pending(), 0);
+    ASSERT_FALSE(user.asked().isEmpty());
+    EXPECT_TRUE(user.last().text.contains(QStringLiteral("978-3-8094-1234-2")))
+        << user.last().text.toStdString();
+    EXPECT_EQ(window->CurrentLiteratur().EANDigits(), QString());
+    EXPECT_EQ(box("tbEAN")->text(), QString());
+    // In its own box the same number is the book's EAN.
+    type("tbEAN", QStringLiteral("978-3-8094-1234-2"));
+    EXPECT_EQ(window->CurrentLiteratur().EANDigits(), QStringLiteral("9783809412342"));
+    EXPECT_EQ(box("tbISBN")->text(), QStringLiteral("3-8094-1234-1"));
+}
+
+// A cover photographed with a phone stands upright, as the phone shows it, when it is loaded,
+// after saving and in the gallery; the stored bytes are the file's.
+TEST_F(LiteratureWindow, APhonePhotoCoverStandsUpright)
+{
+    const QByteArray photo = phonePhotoBytes({80, 60});
+    open();
+    ScriptedAnswerer user;
+    click("cmdNew");
+    type("tbTitle", QStringLiteral("Schwäbische Küche"));
+    user.answerText(writeFile(QStringLiteral("IMG_2041.jpg"), photo));
+    click("cmdLoadPicture");
+    const QLabel *image = ctl<QLabel>("ImgDeckblatt");
+    EXPECT_NEAR(double(image->width()) / image->height(), 60.0 / 80.0, 0.05);
+    EXPECT_TRUE(image->toolTip().endsWith(QStringLiteral("60x80 im Original")))
+        << image->toolTip().toStdString();
+    click("cmdSave");
+    const qint32 id = number(QStringLiteral("SELECT QuelleID FROM T_LITERATUR"));
+    EXPECT_EQ(value(QStringLiteral("SELECT Blob FROM T_BLOB WHERE IDType=12 AND "
+                                   "IDReference=%1 AND IDNum=1")
+                        .arg(id))
+                  .toByteArray(),
+        photo);
+
+    delete window;
+    open();
+    choose(QStringLiteral("P%1").arg(id));
+    image = ctl<QLabel>("ImgDeckblatt");
+    EXPECT_NEAR(double(image->width()) / image->height(), 60.0 / 80.0, 0.05);
+
+    QSize thumbnail;
+    QTimer::singleShot(0, [&] {
+        auto *gallery = qobject_cast<FrmLiteraturGallery *>(QApplication::activeModalWidget());
+        ASSERT_NE(gallery, nullptr);
+        thumbnail = gallery->Thumbnail(2)->size();
+        gallery->close();
+    });
+    click("cmdGallery");
+    ASSERT_FALSE(thumbnail.isEmpty());
+    EXPECT_NEAR(double(thumbnail.width()) / thumbnail.height(), 60.0 / 80.0, 0.05);
 }
 
 TEST_F(LiteratureWindow, AFifthCategoryIsRefusedWithAMessage)

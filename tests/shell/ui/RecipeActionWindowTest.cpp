@@ -247,6 +247,27 @@ TEST_F(RecipeActionWindows, MarkedRecipesGetACategoryAndACookbookAndGoIntoTheRec
     EXPECT_TRUE(listed(*bin, 10));
 }
 
+// A list handed to the window (a book's recipes, from the literature window) has no search to
+// run again: deleting one of its recipes takes that one off the list and keeps the others.
+TEST_F(RecipeActionWindows, DeletingFromAGivenListKeepsTheOtherRecipes)
+{
+    bool newWindow = true;
+    QWidget *window = nullptr;
+    ShowRecipeList(QStringLiteral("1,9,10"), 0, QStringLiteral("Rezepte aus \"Backen mit Dinkel\""),
+        QString(), newWindow, window);
+    auto *w = qobject_cast<FrmSearchandDisplay *>(shown.isEmpty() ? nullptr : shown.last().data());
+    ASSERT_TRUE(w);
+    ASSERT_EQ(w->resultModel().rowCount(), 3);
+    mark(*w, {9});
+    onNextDialog<FrmRecipeDel>([](FrmRecipeDel &d) { d.ui->cmdOK->click(); });
+    w->ui->cmdRezDelete->click();
+    EXPECT_EQ(deleted(9), -1);
+    EXPECT_FALSE(listed(*w, 9));
+    EXPECT_TRUE(listed(*w, 1));
+    EXPECT_TRUE(listed(*w, 10));
+    EXPECT_EQ(w->ui->lblAnzahl->text(), QStringLiteral(" (2)"));
+}
+
 // A marked recipe used as an ingredient by an unmarked one is never deleted: the user goes on
 // without it, cancels, or lists the linked recipes.
 TEST_F(RecipeActionWindows, LinkedRecipesAreLeftOutOrListed)
