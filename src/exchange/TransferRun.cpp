@@ -1010,10 +1010,13 @@ namespace {
 
 struct UnitNames {
     QString nameD, shortUK, nameUK;
-    bool matches(const UnitNames &other) const
+    bool sameGerman(const UnitNames &other) const
     {
-        return nameD.compare(other.nameD, Qt::CaseInsensitive) == 0
-            && shortUK.compare(other.shortUK, Qt::CaseInsensitive) == 0
+        return nameD.compare(other.nameD, Qt::CaseInsensitive) == 0;
+    }
+    bool sameEnglish(const UnitNames &other) const
+    {
+        return shortUK.compare(other.shortUK, Qt::CaseInsensitive) == 0
             && nameUK.compare(other.nameUK, Qt::CaseInsensitive) == 0;
     }
 };
@@ -1028,8 +1031,9 @@ UnitNames unitNamesOf(dao::Recordset &rs)
 } // namespace
 
 // Ingredient lines name their unit by its T_UNIT id, and two databases need not number their
-// units alike (a unit the cook added, or one the other database lacks): the target's unit of
-// the same names, the same id first; a unit the target lacks is added there.
+// units alike (a unit the cook added, or one the other database lacks): the unit under the same
+// id when one of its names agrees, else the target's unit of the same names; a unit the target
+// lacks is added there.
 qint32 TransferRun::unitInTarget(qint32 sourceId)
 {
     if (sourceId < 1)
@@ -1046,13 +1050,15 @@ qint32 TransferRun::unitInTarget(qint32 sourceId)
             QStringLiteral("SELECT ID, UnitNameD, UnitShortUK, UnitNameUK FROM T_UNIT ORDER BY ID"),
             dao::dbOpenSnapshot, dao::dbReadOnly);
         for (; !there->EOF(); there->MoveNext()) {
-            if (!unitNamesOf(*there).matches(names))
-                continue;
             const qint32 id = there->Fields(0).Value().toInt();
-            if (found == 0 || id == sourceId)
+            const UnitNames other = unitNamesOf(*there);
+            // The unit under the same id stays itself when the cook renamed it in one language.
+            if (id == sourceId && (other.sameGerman(names) || other.sameEnglish(names))) {
                 found = id;
-            if (id == sourceId)
                 break;
+            }
+            if (found == 0 && other.sameGerman(names) && other.sameEnglish(names))
+                found = id;
         }
         there->Close();
         if (found == 0) {

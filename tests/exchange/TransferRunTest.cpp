@@ -543,9 +543,13 @@ TEST_P(Transfer, IngredientUnitsArriveAsTheSameUnit)
         unit(1, "GR", "Gramm", "g", "gram", on);
     unit(56, "BE", "Becher", "ctn", "carton", &source());
     unit(57, "GL", "Glas", "jar", "jar", &source());
+    unit(58, "TA", "Tasse", "cup", "cup", &source());
+    unit(59, "TF", "Tafel", "bar", "bar", &source());
     unit(56, "ZE", "Zehe", "clv", "clove", &target());
+    unit(58, "TA", "Kaffeetasse", "cup", "cup", &target()); // renamed by the cook
+    unit(59, "TF", "Tafel", "sq", "square", &target());
     unit(70, "GL", "Glas", "JAR", "jar", &target());
-    const QList<qint32> units {1, 56, 57, 0, 999};
+    const QList<qint32> units {1, 56, 57, 0, 999, 58, 59};
     for (qint32 id : {7, 9}) {
         recipe(id, QStringLiteral("Rezept %1").arg(id), fp1At(2020), fp2Of(id));
         for (qint32 no = 1; no <= units.size(); ++no)
@@ -559,13 +563,13 @@ TEST_P(Transfer, IngredientUnitsArriveAsTheSameUnit)
     const qint64 becher
         = targetInt(QStringLiteral("SELECT ID FROM T_UNIT WHERE UnitNameD='Becher'"));
     EXPECT_GT(becher, 70);
-    EXPECT_EQ(targetInt(QStringLiteral("SELECT COUNT(*) FROM T_UNIT")), 4) << "Becher added once";
+    EXPECT_EQ(targetInt(QStringLiteral("SELECT COUNT(*) FROM T_UNIT")), 6) << "Becher added once";
     EXPECT_EQ(targetList(QStringLiteral("SELECT UnitShortUK FROM T_UNIT WHERE ID=%1").arg(becher)),
         QStringLiteral("ctn"));
     EXPECT_EQ(
         targetInt(QStringLiteral("SELECT NaehrScaleValue FROM T_UNIT WHERE ID=%1").arg(becher)),
         200);
-    const QString expected = QStringLiteral("1,%1,70,0,999").arg(becher);
+    const QString expected = QStringLiteral("1,%1,70,0,999,58,59").arg(becher);
     for (qint32 id : {7, 9})
         EXPECT_EQ(
             targetList(
