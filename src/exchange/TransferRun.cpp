@@ -3,6 +3,7 @@
 #include "addresses/ClAddress.h"
 #include "categories/ClCategory.h"
 #include "categories/clBook.h"
+#include "common/DataChanges.h"
 #include "common/ErrorHandler.h"
 #include "common/IdLists.h"
 #include "common/RecordHelpers.h"
@@ -22,6 +23,7 @@
 #include "platform/dao/Transaction.h"
 #include "platform/interaction/Interaction.h"
 #include "recipes/ClRecipe.h"
+#include "recipes/ClUnit.h"
 #include "recipes/RecipeReads.h"
 #include "recipes/RecordValues.h"
 #include "recipes/clsRecipeUnit.h"
@@ -189,6 +191,8 @@ void TransferRun::run(TransferResult &result)
     m_addressMap.clear();
     m_literatureMap.clear();
     m_yieldUnitMap.clear();
+    m_unitMap.clear();
+    m_unitsAdded = false;
     m_written.clear();
     m_replacedMenus.clear();
     m_skippedTools = 0;
@@ -394,6 +398,16 @@ void TransferRun::writeRecipes(TransferResult &)
         commitBatch();
     }
     m_view->ShowInfo(LoadResText(3836));
+    // Units the run added are seen by the rest of the program; the table keeps its order, the
+    // new units come last.
+    if (m_unitsAdded && IsWorkDatabase(m_target) && GlobalUnits()) {
+        const bool writable = GlobalUnits()->Writable();
+        SetGlobalUnits(nullptr);
+        SetGlobalUnits(std::make_unique<ClUnit>());
+        GlobalUnits()->Count();
+        GlobalUnits()->SetRW(writable);
+        NoteListedDataChanged(ListedData::Units);
+    }
     // Yield units the run added are seen by the rest of the program.
     if (IsWorkDatabase(m_target) && GlobalRecipeUnits()) {
         auto units = std::make_unique<clsRecipeUnit>();
@@ -797,6 +811,13 @@ qint32 TransferRun::TransferRecipe(TransferItem &item)
         mode = 3;
     }
 
+    // The units of the lines are found (or added) in the target first, outside the recipe's
+    // transaction, so a recipe that fails leaves no unit the run's map still names.
+    for (qint32 i = 1; i <= recipe.IngredCount(); ++i) {
+        if (const ClIngredient *line = recipe.Ingredient(i); line && !line->IsTrenner())
+            unitInTarget(line->EinheitID());
+    }
+
     // The recipe, its parent and sub-recipes written first, categories, cookbooks and its source
     // are one transaction: a failure leaves none of it in the target.
     dao::Transaction transaction(m_target);
@@ -863,6 +884,7 @@ qint32 TransferRun::TransferRecipe(TransferItem &item)
         throw dao::Error(recipe.LastError(),
             QStringLiteral("Das Rezept \"%1\" konnte nicht gespeichert werden: %2")
                 .arg(item.SourceTitle, recipe.LastErrorText()));
+    translateLineUnits(id);
     if (writeId == id && m_targetEmpty && m_hasIdMarks) // kept: later new ids go above it
         database::MarkIDUsed(m_target, QStringLiteral("T_REZ_KOPF"), QStringLiteral("ID"), id);
     transaction.Commit();
@@ -982,6 +1004,103 @@ qint32 TransferRun::yieldUnitInTarget(qint32 sourceId)
     const qint32 target = units.ImportUpdate(m_source, m_target, sourceId);
     m_yieldUnitMap.insert(sourceId, target);
     return target;
+}
+
+namespace {
+
+struct UnitNames {
+    QString nameD, shortUK, nameUK;
+    bool sameGerman(const UnitNames &other) const
+    {
+        return nameD.compare(other.nameD, Qt::CaseInsensitive) == 0;
+    }
+    bool sameEnglish(const UnitNames &other) const
+    {
+        return shortUK.compare(other.shortUK, Qt::CaseInsensitive) == 0
+            && nameUK.compare(other.nameUK, Qt::CaseInsensitive) == 0;
+    }
+};
+
+UnitNames unitNamesOf(dao::Recordset &rs)
+{
+    return {recipes::TextOf(rs.Fields(QStringLiteral("UnitNameD")).Value()).trimmed(),
+        recipes::TextOf(rs.Fields(QStringLiteral("UnitShortUK")).Value()).trimmed(),
+        recipes::TextOf(rs.Fields(QStringLiteral("UnitNameUK")).Value()).trimmed()};
+}
+
+} // namespace
+
+// Ingredient lines name their unit by its T_UNIT id, and two databases need not number their
+// units alike (a unit the cook added, or one the other database lacks): the unit under the same
+// id when one of its names agrees, else the target's unit of the same names; a unit the target
+// lacks is added there.
+qint32 TransferRun::unitInTarget(qint32 sourceId)
+{
+    if (sourceId < 1)
+        return sourceId;
+    if (m_unitMap.contains(sourceId))
+        return m_unitMap.value(sourceId);
+    qint32 target = sourceId; // a unit the source does not know either stays as it was
+    auto from = m_source.OpenRecordset(
+        QStringLiteral("SELECT * FROM T_UNIT WHERE ID=%1").arg(sourceId), dao::dbOpenSnapshot);
+    if (!from->EOF()) {
+        const UnitNames names = unitNamesOf(*from);
+        qint32 found = 0;
+        auto there = m_target.OpenRecordset(
+            QStringLiteral("SELECT ID, UnitNameD, UnitShortUK, UnitNameUK FROM T_UNIT ORDER BY ID"),
+            dao::dbOpenSnapshot, dao::dbReadOnly);
+        for (; !there->EOF(); there->MoveNext()) {
+            const qint32 id = there->Fields(0).Value().toInt();
+            const UnitNames other = unitNamesOf(*there);
+            // The unit under the same id stays itself when the cook renamed it in one language.
+            if (id == sourceId && (other.sameGerman(names) || other.sameEnglish(names))) {
+                found = id;
+                break;
+            }
+            if (found == 0 && other.sameGerman(names) && other.sameEnglish(names))
+                found = id;
+        }
+        there->Close();
+        if (found == 0) {
+            found = GetNextID(m_target, QStringLiteral("T_UNIT"), QStringLiteral("ID"));
+            auto into = m_target.OpenRecordset(
+                QStringLiteral("SELECT * FROM T_UNIT WHERE ID=0"), dao::dbOpenDynaset);
+            const std::vector<CopyFailure> failures = CopyRecords(
+                *from, *into, false, QStringLiteral("ID"), found, QString(), QVariant());
+            into->Close();
+            if (!failures.empty())
+                throw dao::Error(failures.front().number,
+                    QStringLiteral("Die Einheit \"%1\" konnte nicht übertragen werden: %2")
+                        .arg(names.nameD, failures.front().description));
+            m_unitsAdded = true;
+        }
+        target = found;
+    }
+    from->Close();
+    m_unitMap.insert(sourceId, target);
+    return target;
+}
+
+void TransferRun::translateLineUnits(qint32 targetRecipeId)
+{
+    QList<QPair<qint32, qint32>> changes; // line number, target unit
+    {
+        auto rs = m_target.OpenRecordset(
+            QStringLiteral("SELECT [No], ZutEinh FROM T_REZ_ZUTAT WHERE ID=%1 AND ZutEinh>0")
+                .arg(targetRecipeId),
+            dao::dbOpenForwardOnly, dao::dbReadOnly);
+        for (; !rs->EOF(); rs->MoveNext()) {
+            const qint32 unit = rs->Fields(1).Value().toInt();
+            const qint32 target = m_unitMap.value(unit, unit);
+            if (target != unit)
+                changes.append({rs->Fields(0).Value().toInt(), target});
+        }
+    }
+    for (const auto &[no, unit] : std::as_const(changes))
+        m_target.Execute(QStringLiteral("UPDATE T_REZ_ZUTAT SET ZutEinh=%1 WHERE ID=%2 AND [No]=%3")
+                             .arg(unit)
+                             .arg(targetRecipeId)
+                             .arg(no));
 }
 
 // ---- menus ----

@@ -190,6 +190,8 @@ private:
     qint32 targetOfReference(qint32 sourceId);
     qint32 literatureInTarget(qint32 sourceId);
     qint32 yieldUnitInTarget(qint32 sourceId);
+    qint32 unitInTarget(qint32 sourceId);
+    void translateLineUnits(qint32 targetRecipeId);
     void step(qint32 count);
     void closeTargetUnlessWork();
     void endMessage(TransferResult &result);
@@ -221,6 +223,8 @@ private:
     QHash<qint32, qint32> m_addressMap;
     QHash<qint32, qint32> m_literatureMap;
     QHash<qint32, qint32> m_yieldUnitMap;
+    QHash<qint32, qint32> m_unitMap; // ingredient units: source id -> target id
+    bool m_unitsAdded = false;
     QList<qint32> m_written; // committed
     QList<qint32> m_pendingWrites; // written inside a recipe's transaction not committed yet
     qint32 m_writeDepth = 0;

@@ -287,12 +287,22 @@ void ClUnit::saveRecord(dao::Database &db, UnitRecord &r)
     auto set = [&](const char *name, const QVariant &v) {
         rs->Fields(QString::fromLatin1(name)).setValue(v);
     };
+    // Short names are held upper-cased; a row keeps the case it was written in unless the name
+    // itself changed (Meal-Master tells "t" teaspoon from "T" tablespoon).
+    auto setShort = [&](const char *name, const QString &held) {
+        if (!isNew) {
+            const QString stored = recipes::TextOf(rs->Fields(QString::fromLatin1(name)).Value());
+            if (stored.toUpper() == held)
+                return;
+        }
+        set(name, held);
+    };
     set("UnitNameUK", r.UnitNameUK);
-    set("UnitShortUK", r.UnitShortUK);
+    setShort("UnitShortUK", r.UnitShortUK);
     set("UnitNameUS", r.UnitNameUS);
-    set("UnitShortUS", r.UnitShortUS);
+    setShort("UnitShortUS", r.UnitShortUS);
     set("UnitNameD", r.UnitNameD);
-    set("UnitShortD", r.UnitShortD);
+    setShort("UnitShortD", r.UnitShortD);
     if (isNew) {
         // Names of the other languages are kept on an edited row: this class does not hold them.
         for (const char *name :

@@ -524,6 +524,60 @@ TEST_P(Transfer, SameCategoryNameUnderDifferentParentsStaysApart)
 
 // A cancel stops between recipes: only whole recipes are in the target, and the end message
 // says that the run was cancelled and what was written.
+// Two databases need not number their units alike: every line arrives with the unit of the
+// same names, one the target lacks is added there once.
+TEST_P(Transfer, IngredientUnitsArriveAsTheSameUnit)
+{
+    auto unit = [&](qint32 id, const char *shortD, const char *nameD, const char *shortUK,
+                    const char *nameUK, dao::Database *on) {
+        exec(QStringLiteral("INSERT INTO T_UNIT (ID,UnitShortD,UnitNameD,UnitShortUK,UnitNameUK,"
+                            "UnitShortUS,UnitNameUS,ConvMetrisch,ConvMetrischUS,Unscaled,"
+                            "NoFractionOnScale,NaehrScaleIndex,NaehrScaleValue) VALUES "
+                            "(%1,'%2','%3','%4','%5','%4','%5',1,1,0,0,1,200)")
+                 .arg(id)
+                 .arg(QString::fromUtf8(shortD), QString::fromUtf8(nameD),
+                     QString::fromUtf8(shortUK), QString::fromUtf8(nameUK)),
+            on);
+    };
+    for (dao::Database *on : {&source(), &target()})
+        unit(1, "GR", "Gramm", "g", "gram", on);
+    unit(56, "BE", "Becher", "ctn", "carton", &source());
+    unit(57, "GL", "Glas", "jar", "jar", &source());
+    unit(58, "TA", "Tasse", "cup", "cup", &source());
+    unit(59, "TF", "Tafel", "bar", "bar", &source());
+    unit(56, "ZE", "Zehe", "clv", "clove", &target());
+    unit(58, "TA", "Kaffeetasse", "cup", "cup", &target()); // renamed by the cook
+    unit(59, "TF", "Tafel", "sq", "square", &target());
+    unit(70, "GL", "Glas", "JAR", "jar", &target());
+    const QList<qint32> units {1, 56, 57, 0, 999, 58, 59};
+    for (qint32 id : {7, 9}) {
+        recipe(id, QStringLiteral("Rezept %1").arg(id), fp1At(2020), fp2Of(id));
+        for (qint32 no = 1; no <= units.size(); ++no)
+            exec(QStringLiteral("INSERT INTO T_REZ_ZUTAT (ID,No,ZutTrenner,ZutAnz,ZutEinh,"
+                                "ZutText,ZutRezept) VALUES (%1,%2,0,1.5,%3,'Sahne',0)")
+                     .arg(id)
+                     .arg(no)
+                     .arg(units[no - 1]));
+    }
+    transfer(TransferParameters {});
+    const qint64 becher
+        = targetInt(QStringLiteral("SELECT ID FROM T_UNIT WHERE UnitNameD='Becher'"));
+    EXPECT_GT(becher, 70);
+    EXPECT_EQ(targetInt(QStringLiteral("SELECT COUNT(*) FROM T_UNIT")), 6) << "Becher added once";
+    EXPECT_EQ(targetList(QStringLiteral("SELECT UnitShortUK FROM T_UNIT WHERE ID=%1").arg(becher)),
+        QStringLiteral("ctn"));
+    EXPECT_EQ(
+        targetInt(QStringLiteral("SELECT NaehrScaleValue FROM T_UNIT WHERE ID=%1").arg(becher)),
+        200);
+    const QString expected = QStringLiteral("1,%1,70,0,999,58,59").arg(becher);
+    for (qint32 id : {7, 9})
+        EXPECT_EQ(
+            targetList(
+                QStringLiteral("SELECT ZutEinh FROM T_REZ_ZUTAT WHERE ID=%1 ORDER BY No").arg(id)),
+            expected)
+            << id;
+}
+
 TEST_P(Transfer, CancelHalfwayLeavesWholeRecipes)
 {
     recipe(1, QStringLiteral("Unbeteiligt"), fp1At(2020), fp2Of(900), 0, &target());

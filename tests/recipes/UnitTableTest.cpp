@@ -73,6 +73,11 @@ TEST_F(UnitTable, MissingNoFractionFlagFallsBackForWholeUnitsOnly)
         EXPECT_EQ(units.NoFractionOnScale(i), want.first) << id;
         EXPECT_EQ(units.IsChanged(i), want.second) << id;
     }
+    // Writing the flag back keeps the short name as it was written ("ml", not "ML").
+    ASSERT_TRUE(units.Save());
+    EXPECT_EQ(value(QStringLiteral("SELECT UnitShortD FROM T_UNIT WHERE ID=101")).toString(), "ml");
+    EXPECT_TRUE(
+        value(QStringLiteral("SELECT NoFractionOnScale FROM T_UNIT WHERE ID=101")).toBool());
 }
 
 TEST_F(UnitTable, LetsMarkChangesOnlyWhenTheValueDiffers)

@@ -203,6 +203,34 @@ TEST_F(UnitManagement, EveryBoxIsStoredAndTheAdjustmentLinkSurvives)
     EXPECT_EQ(user.pending(), 0);
 }
 
+TEST_F(UnitManagement, ShortNamesKeepTheirCaseWhenTheUnitIsSaved)
+{
+    // Meal-Master tells "t" (teaspoon) from "T" (tablespoon): the boxes show the short names
+    // upper-cased, and saving another box must not write them back so.
+    exec("UPDATE T_UNIT SET UnitShortUK='t', UnitShortUS='tsp', UnitShortD='Gr' WHERE ID=1");
+    openWork(work);
+    FrmUnitManagement w;
+    w.Form_Load();
+    testing_support::ScriptedAnswerer user;
+    chooseUnit(w, "Gramm");
+    ASSERT_EQ(w.ui->tbUKShort->text(), "T");
+    type(w.ui->tbUKLong, "grams");
+    user.answer(vbYes);
+    chooseUnit(w, "Kilogramm");
+    EXPECT_EQ(unitField(1, "UnitNameUK").toString(), "grams");
+    EXPECT_EQ(unitField(1, "UnitShortUK").toString(), "t");
+    EXPECT_EQ(unitField(1, "UnitShortUS").toString(), "tsp");
+    EXPECT_EQ(unitField(1, "UnitShortD").toString(), "Gr");
+
+    // A short name the cook changes is stored as typed.
+    chooseUnit(w, "Gramm");
+    type(w.ui->tbUKShort, "g");
+    user.answer(vbYes);
+    chooseUnit(w, "Kilogramm");
+    EXPECT_EQ(unitField(1, "UnitShortUK").toString(), "g");
+    EXPECT_EQ(user.pending(), 0);
+}
+
 TEST_F(UnitManagement, AdjustmentUnitIsChosenFromTheListAndClearedOnlyByItsBox)
 {
     // Gramm's adjustment and nutrition units are ones the metric-only lists do not show.
