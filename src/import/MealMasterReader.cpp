@@ -757,12 +757,16 @@ bool MealMasterReader::ImportZutaten(ImportSession &s)
             // puts a continuation's dash in column 12; a dash further in starts a row.
             if (!wordsAsAmount && text.startsWith(u'-') && amount == Currency() && !unit
                 && count > 0 && (!s.OwnFormat || col(l, 12) == u'-')) {
+                IngredientRecord &last = rec.Ingredients[count - 1];
                 if (s.OwnFormat && !ownText.isNull()) {
-                    continueOwn(rec.Ingredients[count - 1], ownText, text);
+                    continueOwn(last, ownText, text);
+                    ++last.FileLines;
                     continue;
                 }
-                if (continueLast(rec.Ingredients[count - 1], text))
+                if (continueLast(last, text)) {
+                    ++last.FileLines;
                     continue;
+                }
             }
             if (s.OwnFormat)
                 ownText = text.toString();
@@ -910,6 +914,13 @@ void MealMasterReader::ImportMMX(ImportSession &s)
     bool notesMode = false;
     qsizetype n = 0;
     QString notes;
+    // The writer gives every ingredient line it writes one item, continuation lines too, and
+    // headings none: item n belongs to the ingredient that line n of the list is part of.
+    QList<qsizetype> lineOwner;
+    for (qsizetype i = 0; i < rec.Ingredients.size(); ++i)
+        if (!rec.Ingredients[i].IsTrenner)
+            for (qint32 k = 0; k < rec.Ingredients[i].FileLines; ++k)
+                lineOwner.append(i);
     auto takeItems = [&](QString v) {
         while (!v.isEmpty()) {
             // Codes stay text: "007" is "007".
@@ -919,8 +930,8 @@ void MealMasterReader::ImportMMX(ImportSession &s)
                 continue;
             try {
                 const qint32 food = s.Lookup().FindFood(item);
-                if (food != 0 && n <= rec.Ingredients.size())
-                    rec.Ingredients[n - 1].BLSid = QString::number(food);
+                if (food != 0 && n <= lineOwner.size())
+                    rec.Ingredients[lineOwner[n - 1]].BLSid = QString::number(food);
             } catch (const std::exception &e) {
                 rec.Warnings.append(s.MessageAt(QStringLiteral("Lebensmittel \"%1\": %2")
                                                     .arg(item, QString::fromUtf8(e.what()))));
