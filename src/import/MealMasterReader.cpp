@@ -922,6 +922,9 @@ void MealMasterReader::ImportMMX(ImportSession &s)
             for (qint32 k = 0; k < rec.Ingredients[i].FileLines; ++k)
                 lineOwner.append(i);
     auto takeItems = [&](QString v) {
+        // A value that ends with "," ends with an empty item: the writer wraps the list at a
+        // comma it leaves out, so the next line's items come after that one.
+        const bool endsEmpty = v.endsWith(u',');
         while (!v.isEmpty()) {
             // Codes stay text: "007" is "007".
             const QString item = VbTrim(GetToken(v, QStringLiteral(","), true).toString());
@@ -937,6 +940,8 @@ void MealMasterReader::ImportMMX(ImportSession &s)
                                                     .arg(item, QString::fromUtf8(e.what()))));
             }
         }
+        if (endsEmpty)
+            ++n;
     };
     // A notes line our writer wrapped goes on in the next without a line break.
     bool noteGoesOn = false;
