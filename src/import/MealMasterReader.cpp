@@ -583,6 +583,7 @@ bool MealMasterReader::ImportZutaten(ImportSession &s)
 {
     bool result = false;
     bool sourceMode = false;
+    bool sourceGoesOn = false; // the last source line was one our writer wrapped
     ImportedRecipe &rec = s.Rec;
     const QStringList &sourceWords = s.Options().SourceWords;
     // The line read last stays in CurLine; the lines of a block are copied into one buffer and
@@ -668,11 +669,20 @@ bool MealMasterReader::ImportZutaten(ImportSession &s)
                     t = t.mid(1);
                 while (!t.isEmpty() && t.front() == u' ')
                     t = t.mid(1);
-                if (!rec.Source.isEmpty())
-                    rec.Source += QLatin1String("\r\n");
-                QString source = VbTrim(rec.Source);
-                source += t;
-                rec.Source = source;
+                if (sourceGoesOn) {
+                    rec.Source += t;
+                } else {
+                    if (!rec.Source.isEmpty())
+                        rec.Source += QLatin1String("\r\n");
+                    QString source = VbTrim(rec.Source);
+                    source += t;
+                    rec.Source = source;
+                }
+                // Our writer marks a source line it wrapped as it marks the preparation's: a
+                // no-break space at its end (after the blank the cut took) joins the next.
+                sourceGoesOn = s.OwnFormat && rec.Source.endsWith(QChar(0x00A0));
+                if (sourceGoesOn)
+                    rec.Source.chop(1);
                 continue;
             }
             sourceMode = false;
@@ -696,6 +706,7 @@ bool MealMasterReader::ImportZutaten(ImportSession &s)
                     }
                 if (source) {
                     sourceMode = true;
+                    sourceGoesOn = false;
                     rec.Source.clear();
                     continue;
                 }
