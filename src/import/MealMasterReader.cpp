@@ -958,9 +958,15 @@ void MealMasterReader::ImportMMX(ImportSession &s)
     bool noteGoesOn = false;
     OwnLineEnd end = OwnLineEnd::Hard;
     QString raw; // the value as the line holds it, for our writer's wrap marks
+    // Our writer writes an empty line of the notes as an empty line of the block: such lines
+    // between two notes lines are the notes' own.
+    qsizetype emptyNoteLines = 0;
     auto addNote = [&](const QString &v) {
         if (!notes.isEmpty() && !noteGoesOn)
             notes += QLatin1String("\r\n");
+        for (; emptyNoteLines > 0 && !notes.isEmpty(); --emptyNoteLines)
+            notes += QLatin1String("\r\n");
+        emptyNoteLines = 0;
         notes += end == OwnLineEnd::Hard ? v : ownLineText(raw, end).toString();
         noteGoesOn = end != OwnLineEnd::Hard;
     };
@@ -983,8 +989,11 @@ void MealMasterReader::ImportMMX(ImportSession &s)
         }
         v = VbTrim(raw);
         end = s.OwnFormat ? ownLineEnd(raw) : OwnLineEnd::Hard;
-        if (v.isEmpty())
+        if (v.isEmpty()) {
+            if (notesMode && s.OwnFormat)
+                ++emptyNoteLines;
             continue;
+        }
         if (k == QLatin1String("ORIGIN:")) {
             try {
                 s.FindOrAddCategory(v, true);
