@@ -16,8 +16,10 @@ namespace exporting {
 // "MMMMM", dashes, the heading, dashes: 70 characters for headings up to 65 characters, no
 // dashes for 66; a longer heading is written whole between five dashes on each side.
 QString MealMasterHeadingLine(const QString &heading);
-// The source text in pieces of the Meal-Master source block, each starting with "-".
-QStringList MealMasterSourcePieces(const QString &source);
+// The source text in pieces of the Meal-Master source block, each starting with "-". wraps,
+// when given, gets for each piece how the text goes on after it: 0 at a line break of the
+// text (or its end), 1 after a blank the cut dropped, 2 straight on (cut inside a word).
+QStringList MealMasterSourcePieces(const QString &source, QList<int> *wraps = nullptr);
 // Whether a preparation line would be taken for something else by a Meal-Master reader: a
 // header, end or frame line, a header key, an extension or fingerprint line, or an ingredient
 // line (an amount in columns 1-7 and a blank column 8). Such lines get a leading no-break

@@ -337,13 +337,14 @@ QString MealMasterHeadingLine(const QString &heading)
     return line;
 }
 
-QStringList MealMasterSourcePieces(const QString &source)
+QStringList MealMasterSourcePieces(const QString &source, QList<int> *wraps)
 {
     static const QString breakChars = QStringLiteral(", .!:;/+-");
     QStringList pieces;
     QString s = source;
     while (!s.isEmpty()) {
         QString t;
+        int wrap = 0;
         if ((s.size() > 27 && !s.startsWith(u'-')) || s.contains(kCrLf) || s.size() >= 30) {
             const qsizetype p = s.indexOf(kCrLf) + 1;
             if (p > 0 && p < 30) {
@@ -356,12 +357,15 @@ QStringList MealMasterSourcePieces(const QString &source)
                 if (t.isEmpty())
                     t = s.left(26);
                 s = s.mid(t.size());
+                wrap = t.endsWith(u' ') || s.startsWith(u' ') ? 1 : 2;
             }
         } else {
             t = s;
             s.clear();
         }
         s = VbTrim(s);
+        if (wraps)
+            wraps->append(s.isEmpty() ? 0 : wrap);
         if (!t.startsWith(u'-'))
             t.prepend(u'-');
         pieces << VbTrim(t);
@@ -499,15 +503,20 @@ void MealMasterWriter::WriteIngredients(clsRecipeExport &e)
         // dashes of its own ("-- Ralf Zacherl") keeps them one column further in, where no
         // reader takes the line for a continuation; ours reads the block's lines either way.
         const bool dashAdded = !source.startsWith(u'-');
-        bool first = true;
-        for (const QString &piece : MealMasterSourcePieces(source)) {
-            if (!first)
-                e.AddLine(QString(11, u' ') + piece);
-            else if (dashAdded)
-                e.AddLine(QString(11, u' ') + piece.mid(1));
-            else
-                e.AddLine(QString(12, u' ') + piece);
-            first = false;
+        // A piece the text goes on after ends with the marks of a wrapped preparation line: a
+        // no-break space, after the blank the cut dropped, so our reader joins the pieces
+        // again instead of breaking the source into lines.
+        QList<int> wraps;
+        const QStringList pieces = MealMasterSourcePieces(source, &wraps);
+        for (qsizetype i = 0; i < pieces.size(); ++i) {
+            QString line = i > 0 ? QString(11, u' ') + pieces[i]
+                : dashAdded      ? QString(11, u' ') + pieces[i].mid(1)
+                                 : QString(12, u' ') + pieces[i];
+            if (wraps[i] == 1)
+                line += u' ';
+            if (wraps[i] != 0)
+                line += QChar(0x00A0);
+            e.AddLine(line);
             ++e.LineCount();
         }
         e.AddLine(QString());

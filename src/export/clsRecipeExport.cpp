@@ -478,7 +478,7 @@ void clsRecipeExport::AddLine(const QString &input, bool noNewLine, bool convert
             OemConversionOff off;
             s = UmlautsToDigraphs(text, m_settings.UmlautConvert ? 1 : 0, false);
         } else {
-            s = UmlautsToDigraphs(text, m_settings.UmlautConvert ? 1 : 0, false);
+            s = UmlautsToDigraphs(withStandIns(text), m_settings.UmlautConvert ? 1 : 0, false);
             if (!isUtf8Output() && m_mode != 60 && m_mode != 61 && m_mode != 30 && m_mode != 31) {
                 // The plain text formats: straight into the recipe's text, without a copy
                 // of the line.
@@ -500,6 +500,13 @@ void clsRecipeExport::AddLine(const QString &input, bool noNewLine, bool convert
             return;
     }
     m_recipeBuffer += s;
+}
+
+QString clsRecipeExport::withStandIns(const QString &text)
+{
+    if (appContext().ExportCodePageFlag == 0)
+        return text;
+    return codepage::withOemStandIns(text, codepage::oemCodePage(), &m_standIns);
 }
 
 bool clsRecipeExport::takesPlainLines() const
@@ -579,6 +586,7 @@ void clsRecipeExport::ExportRecipe(qint32 recipeId, qint32 yield, bool &ok)
     // The recipe is read through the run's prepared queries.
     const recipes::TypedRecipeReads::Use typedReads(*m_reads);
     const qsizetype kept = m_recipeBuffer.size();
+    m_standIns = false;
     if (m_writer)
         m_writer->BeginRecipe();
     try {
@@ -587,7 +595,8 @@ void clsRecipeExport::ExportRecipe(qint32 recipeId, qint32 yield, bool &ok)
         m_recipe->SetTempOnly();
         if (m_settings.TitelIndex && m_writer && m_writer->TakesTitleIndex())
             m_titleIndex += QStringLiteral("  ")
-                + UmlautsToDigraphs(m_recipe->Title(), m_settings.UmlautConvert ? 1 : 0, false)
+                + UmlautsToDigraphs(
+                    withStandIns(m_recipe->Title()), m_settings.UmlautConvert ? 1 : 0, false)
                 + kCrLf;
         m_blsList.clear();
         m_lineCount = 0;
@@ -613,17 +622,20 @@ void clsRecipeExport::ExportRecipe(qint32 recipeId, qint32 yield, bool &ok)
         return;
     }
     // A single-byte file has no byte for some characters: they are written as substitutes,
-    // which the user is told of, recipe by recipe.
+    // which the user is told of, recipe by recipe. In the OEM code page they were replaced
+    // as the lines were made.
     if (isFileBasedExport() && !isUtf8Output()) {
+        bool substitutes = m_standIns;
         for (const QChar c : QStringView(m_recipeBuffer).mid(kept)) {
-            if (c.unicode() >= 0x80 && codepage::toAnsiByte(c) < 0) {
-                AddWarning(QStringLiteral("Das Rezept \"%1\" enthält Zeichen, die es im "
-                                          "Zeichensatz der Exportdatei nicht gibt; sie stehen "
-                                          "dort als Ersatzzeichen.")
-                               .arg(m_recipe->Title()));
+            if (substitutes)
                 break;
-            }
+            substitutes = c.unicode() >= 0x80 && codepage::toAnsiByte(c) < 0;
         }
+        if (substitutes)
+            AddWarning(QStringLiteral("Das Rezept \"%1\" enthält Zeichen, die es im "
+                                      "Zeichensatz der Exportdatei nicht gibt; sie stehen "
+                                      "dort als Ersatzzeichen.")
+                           .arg(m_recipe->Title()));
     }
     flushRecipe();
     ok = true;

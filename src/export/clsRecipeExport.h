@@ -165,6 +165,8 @@ private:
     bool appendPlainLine(std::initializer_list<QStringView> pieces, bool newLine = true);
     // Whether lines go into the recipe's text as they stand (a plain text format without
     // digraphs and OEM view).
+    // The text for the OEM code page when that is chosen: what it lacks gets a stand-in.
+    QString withStandIns(const QString &text);
     bool takesPlainLines() const;
     QString toClipboardText(const QString &byteText) const;
     // WrapText's lines written into result from position at on; returns where they end
@@ -194,6 +196,7 @@ private:
     qint32 m_htmlOptions = 0;
     QString m_buffer;
     QString m_recipeBuffer;
+    bool m_standIns = false; // the current recipe has characters the OEM code page lacks
     bool m_plainLines = false; // a plain text format: lines go into m_recipeBuffer as they are
     QString m_documentPlain; // plain text of a built document (RTF)
     QString m_documentBody; // a built document's body when the output is no file

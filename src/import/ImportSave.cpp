@@ -406,6 +406,8 @@ void ImportSaver::writeRows(ImportedRecipe &rec, bool clearRows, bool matchAhead
             row.Text.truncate(64);
         }
         row.Processing = line.Verarbeitung;
+        // CookML carries a line's own preparation; dropping it would lose what the file holds.
+        row.Preparation = line.Zubereitung;
         return row;
     };
     if (matchAhead) {

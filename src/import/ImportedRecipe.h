@@ -25,6 +25,7 @@ struct IngredientRecord {
     QString Verarbeitung; // processing text
     QString Zubereitung; // the line's own preparation (CookML)
     QString ZutatNote; // ingredient text and note (CookML)
+    qint32 FileLines = 1; // the lines it took in a Meal-Master file, continuations counted
 };
 
 // A category as the run's category cache knows it.

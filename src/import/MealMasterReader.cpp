@@ -583,6 +583,7 @@ bool MealMasterReader::ImportZutaten(ImportSession &s)
 {
     bool result = false;
     bool sourceMode = false;
+    bool sourceGoesOn = false; // the last source line was one our writer wrapped
     ImportedRecipe &rec = s.Rec;
     const QStringList &sourceWords = s.Options().SourceWords;
     // The line read last stays in CurLine; the lines of a block are copied into one buffer and
@@ -668,11 +669,20 @@ bool MealMasterReader::ImportZutaten(ImportSession &s)
                     t = t.mid(1);
                 while (!t.isEmpty() && t.front() == u' ')
                     t = t.mid(1);
-                if (!rec.Source.isEmpty())
-                    rec.Source += QLatin1String("\r\n");
-                QString source = VbTrim(rec.Source);
-                source += t;
-                rec.Source = source;
+                if (sourceGoesOn) {
+                    rec.Source += t;
+                } else {
+                    if (!rec.Source.isEmpty())
+                        rec.Source += QLatin1String("\r\n");
+                    QString source = VbTrim(rec.Source);
+                    source += t;
+                    rec.Source = source;
+                }
+                // Our writer marks a source line it wrapped as it marks the preparation's: a
+                // no-break space at its end (after the blank the cut took) joins the next.
+                sourceGoesOn = s.OwnFormat && rec.Source.endsWith(QChar(0x00A0));
+                if (sourceGoesOn)
+                    rec.Source.chop(1);
                 continue;
             }
             sourceMode = false;
@@ -696,6 +706,7 @@ bool MealMasterReader::ImportZutaten(ImportSession &s)
                     }
                 if (source) {
                     sourceMode = true;
+                    sourceGoesOn = false;
                     rec.Source.clear();
                     continue;
                 }
@@ -757,12 +768,16 @@ bool MealMasterReader::ImportZutaten(ImportSession &s)
             // puts a continuation's dash in column 12; a dash further in starts a row.
             if (!wordsAsAmount && text.startsWith(u'-') && amount == Currency() && !unit
                 && count > 0 && (!s.OwnFormat || col(l, 12) == u'-')) {
+                IngredientRecord &last = rec.Ingredients[count - 1];
                 if (s.OwnFormat && !ownText.isNull()) {
-                    continueOwn(rec.Ingredients[count - 1], ownText, text);
+                    continueOwn(last, ownText, text);
+                    ++last.FileLines;
                     continue;
                 }
-                if (continueLast(rec.Ingredients[count - 1], text))
+                if (continueLast(last, text)) {
+                    ++last.FileLines;
                     continue;
+                }
             }
             if (s.OwnFormat)
                 ownText = text.toString();
@@ -910,7 +925,17 @@ void MealMasterReader::ImportMMX(ImportSession &s)
     bool notesMode = false;
     qsizetype n = 0;
     QString notes;
+    // The writer gives every ingredient line it writes one item, continuation lines too, and
+    // headings none: item n belongs to the ingredient that line n of the list is part of.
+    QList<qsizetype> lineOwner;
+    for (qsizetype i = 0; i < rec.Ingredients.size(); ++i)
+        if (!rec.Ingredients[i].IsTrenner)
+            for (qint32 k = 0; k < rec.Ingredients[i].FileLines; ++k)
+                lineOwner.append(i);
     auto takeItems = [&](QString v) {
+        // A value that ends with "," ends with an empty item: the writer wraps the list at a
+        // comma it leaves out, so the next line's items come after that one.
+        const bool endsEmpty = v.endsWith(u',');
         while (!v.isEmpty()) {
             // Codes stay text: "007" is "007".
             const QString item = VbTrim(GetToken(v, QStringLiteral(","), true).toString());
@@ -919,21 +944,29 @@ void MealMasterReader::ImportMMX(ImportSession &s)
                 continue;
             try {
                 const qint32 food = s.Lookup().FindFood(item);
-                if (food != 0 && n <= rec.Ingredients.size())
-                    rec.Ingredients[n - 1].BLSid = QString::number(food);
+                if (food != 0 && n <= lineOwner.size())
+                    rec.Ingredients[lineOwner[n - 1]].BLSid = QString::number(food);
             } catch (const std::exception &e) {
                 rec.Warnings.append(s.MessageAt(QStringLiteral("Lebensmittel \"%1\": %2")
                                                     .arg(item, QString::fromUtf8(e.what()))));
             }
         }
+        if (endsEmpty)
+            ++n;
     };
     // A notes line our writer wrapped goes on in the next without a line break.
     bool noteGoesOn = false;
     OwnLineEnd end = OwnLineEnd::Hard;
     QString raw; // the value as the line holds it, for our writer's wrap marks
+    // Our writer writes an empty line of the notes as an empty line of the block: such lines
+    // between two notes lines are the notes' own.
+    qsizetype emptyNoteLines = 0;
     auto addNote = [&](const QString &v) {
         if (!notes.isEmpty() && !noteGoesOn)
             notes += QLatin1String("\r\n");
+        for (; emptyNoteLines > 0 && !notes.isEmpty(); --emptyNoteLines)
+            notes += QLatin1String("\r\n");
+        emptyNoteLines = 0;
         notes += end == OwnLineEnd::Hard ? v : ownLineText(raw, end).toString();
         noteGoesOn = end != OwnLineEnd::Hard;
     };
@@ -956,8 +989,11 @@ void MealMasterReader::ImportMMX(ImportSession &s)
         }
         v = VbTrim(raw);
         end = s.OwnFormat ? ownLineEnd(raw) : OwnLineEnd::Hard;
-        if (v.isEmpty())
+        if (v.isEmpty()) {
+            if (notesMode && s.OwnFormat)
+                ++emptyNoteLines;
             continue;
+        }
         if (k == QLatin1String("ORIGIN:")) {
             try {
                 s.FindOrAddCategory(v, true);

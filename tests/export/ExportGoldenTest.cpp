@@ -2,8 +2,10 @@
 // written to a file in each format.
 #include "ExportFixture.h"
 
+#include "common/AppContext.h"
 #include "common/FillSink.h"
 #include "common/GoldenFile.h"
+#include "platform/codepage/CodePage.h"
 
 #include <QXmlStreamReader>
 
@@ -42,6 +44,34 @@ protected:
 TEST_F(ExportGolden, MealMaster)
 {
     EXPECT_TRUE(matchesGolden(exportToFile(1, all(), "a.mm"), "export/mealmaster.expected"));
+}
+
+// The DOS code page has no typographic quotes and dashes and no euro sign: they get plain
+// stand-ins, not the ANSI bytes that read there as other letters, and the user is told.
+TEST_F(ExportGolden, MealMasterInTheDosCodePage)
+{
+    const quint8 flag = appContext().ExportCodePageFlag;
+    const codepage::OemCodePage cp = codepage::oemCodePage();
+    appContext().ExportCodePageFlag = 1;
+    codepage::setOemCodePage(codepage::OemCodePage::Cp850);
+    menuIds.clear();
+    settings.Fingerprint = 8;
+    ClRecipe r;
+    r.setTitle(QStringLiteral("„Omas“ Apfelkuchen – schnell"));
+    r.setYield(8);
+    r.IngredAdd(*line(QStringLiteral("Äpfel; geschält, in ‚Spalten‘"), Currency(750), 1), 0);
+    r.IngredAdd(*line(QStringLiteral("Crème fraîche"), Currency(200), 1), 0);
+    r.setZubereitung(QStringLiteral("Äpfel auf den Teig legen … 40 Min. bei 180 °C backen."));
+    r.setNotizen(QStringLiteral("Dazu passt Sahne – oder Eis."));
+    const qint32 omas = finish(r, 0, 0);
+    const QByteArray text = exportToFile(1, {omas, kuchen}, "dos.mm");
+    appContext().ExportCodePageFlag = flag;
+    codepage::setOemCodePage(cp);
+    EXPECT_TRUE(matchesGolden(text, "export/mealmaster-cp850.expected"));
+    const QString told = warnings.join(u'\n');
+    EXPECT_TRUE(told.contains(QStringLiteral("„Omas“ Apfelkuchen – schnell")))
+        << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("\"Kuchen\""))) << told.toStdString();
 }
 
 TEST_F(ExportGolden, MealMasterPro)

@@ -627,12 +627,14 @@ TEST_F(ExportRoundTrip, RowsStartingWithADashComeBackAsRowsOfTheirOwn)
 
 // A source whose lines start with "-- " (as German RezkonvSuite files sign their recipes)
 // comes back whole, and no source block starts with a continuation line "- ", which other
-// readers reject.
+// readers reject. Long sources the block wraps (at a blank, inside a word after "-") join
+// again, their real line breaks stay.
 TEST_F(ExportRoundTrip, SourcesStartingWithDashesComeBack)
 {
     for (const QString &source : {QStringLiteral("-- Ralf Zacherl"),
-             QStringLiteral(
-                 "Kochen & Genießen 11/2004\r\n-- Erfasst *RK* von\r\n-- Ralf Zacherl")}) {
+             QStringLiteral("Kochen & Genießen 11/2004\r\n-- Erfasst *RK* von\r\n-- Ralf Zacherl"),
+             QStringLiteral("Schwäbisches Kochbuch, S. 42"),
+             QStringLiteral("Landfrauenküche Baden-Württemberg, Band 2, Seite 117\r\nvon Oma")}) {
         ClRecipe r;
         r.setTitle(QStringLiteral("Quelle"));
         r.setYield(2);

@@ -337,6 +337,35 @@ TEST_F(ImportSave, RunSavesTheRecipesOfItsFiles)
     EXPECT_EQ(value("SELECT COUNT(*) FROM T_REZ_IMPORT"), QStringLiteral("2"));
 }
 
+// CookML carries an ingredient line's own preparation; the saved line keeps it.
+TEST_F(ImportSave, CookMLIngredientKeepsItsOwnPreparation)
+{
+    const QString cml = inputFile(QStringLiteral("zubereitung.cml"),
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n"
+        "<?xml-stylesheet href=\"cookml.xsl\" type=\"text/xsl\" ?>\r\n"
+        "<cookml version=\"1.1.3\">\r\n"
+        "  <recipe lang=\"DE\">\r\n    <head title=\"Linsensuppe\" servingqty=\"4\" "
+        "servingtype=\"Portionen\" rid=\"\">\r\n    </head>\r\n    <part>\r\n"
+        "      <ingredient qty=\"250\" unit=\"g\" item=\"Linsen\">\r\n"
+        "        <inote>braun</inote>\r\n"
+        "        <preparation>über Nacht einweichen</preparation>\r\n"
+        "      </ingredient>\r\n"
+        "      <ingredient qty=\"1\" unit=\"\" item=\"Zwiebel\"       />\r\n    </part>\r\n"
+        "    <preparation>\r\n      <step>Kochen.</step>\r\n    </preparation>\r\n"
+        "  </recipe>\r\n</cookml>\r\n");
+    DatabaseImportLookup lookup(*db);
+    ImportSession session(lookup);
+    ImportSaver saver(session, *db, {});
+    ImportRun run(session, *db, SavingHooks(saver));
+    const ImportRunResult r = run.Run({cml});
+    ASSERT_EQ(r.Imported, 1) << r.Messages.join(u'\n').toStdString();
+    EXPECT_EQ(value("SELECT ZutVerarbeitung FROM T_REZ_ZUTAT WHERE ID=6 AND [No]=1"),
+        QStringLiteral("braun"));
+    EXPECT_EQ(value("SELECT ZutZubereitung FROM T_REZ_ZUTAT WHERE ID=6 AND [No]=1"),
+        QStringLiteral("über Nacht einweichen"));
+    EXPECT_EQ(value("SELECT ZutZubereitung FROM T_REZ_ZUTAT WHERE ID=6 AND [No]=2"), QString());
+}
+
 // Inside one batch of a run the saver counts IDs on instead of asking the database: a failed
 // recipe gives its ID back, a replacement in between changes nothing, and leftover rows of an
 // old recipe are still cleared for the ID that meets them.

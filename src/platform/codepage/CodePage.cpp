@@ -422,6 +422,41 @@ int reverseLookup(const char16_t *table, char16_t u)
     return -1;
 }
 
+// A plain ASCII stand-in for a character an OEM code page lacks: quotes, dashes and the like
+// by their plain forms, an accented letter by its base letter, anything else "?".
+char16_t oemStandIn(QChar c)
+{
+    switch (c.unicode()) {
+    case 0x201E: // „
+    case 0x201C: // “
+    case 0x201D: // ”
+    case 0x2033: // ″
+        return u'"';
+    case 0x201A: // ‚
+    case 0x2018: // ‘
+    case 0x2019: // ’
+    case 0x2032: // ′
+        return u'\'';
+    case 0x2010:
+    case 0x2011:
+    case 0x2012:
+    case 0x2013: // –
+    case 0x2014: // —
+    case 0x2212: // −
+        return u'-';
+    case 0x2026: // …
+        return u'.';
+    case 0x2022: // •
+        return u'*';
+    default:
+        break;
+    }
+    const QString d = c.decomposition();
+    if (!d.isEmpty() && d.at(0).unicode() < 0x80 && d.at(0).isLetter())
+        return d.at(0).unicode();
+    return u'?';
+}
+
 } // namespace
 
 OemCodePage oemCodePage()
@@ -576,6 +611,19 @@ QString textToOemView(const QString &text)
         const int o = toOemByte(s[i], cp);
         if (o >= 0x80)
             s[i] = ansiChar(static_cast<unsigned char>(o));
+    }
+    return s;
+}
+
+QString withOemStandIns(const QString &text, OemCodePage cp, bool *replaced)
+{
+    QString s = text;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i].unicode() >= 0x80 && toOemByte(s[i], cp) < 0) {
+            s[i] = QChar(oemStandIn(s[i]));
+            if (replaced)
+                *replaced = true;
+        }
     }
     return s;
 }

@@ -49,6 +49,10 @@ QString oemViewToText(const QString &ansiView);
 // The reverse: the text written in the OEM code page, each byte shown as its ANSI character.
 // Characters the OEM code page lacks stay as they are, so nothing is dropped silently.
 QString textToOemView(const QString &text);
+// The text with a plain stand-in for every character the OEM code page lacks ("„" -> '"',
+// "–" -> '-', "ő" -> 'o', else '?'): written as it stands, such a character would become its
+// ANSI byte, which the OEM code page reads as another letter. replaced is set when one was.
+QString withOemStandIns(const QString &text, OemCodePage cp, bool *replaced = nullptr);
 
 // UTF-8 as a byte text and back. decodeUtf8ByteText decodes every well-formed multi-byte
 // sequence and keeps all other characters as they stand.
