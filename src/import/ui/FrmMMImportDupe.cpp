@@ -6,7 +6,10 @@
 #include "ui_FrmMMImportDupe.h"
 
 #include <QKeyEvent>
+#include <QLayout>
 #include <QStyle>
+
+#include <algorithm>
 
 namespace import::ui {
 
@@ -50,11 +53,29 @@ DuplicateReply FrmMMImportDupe::Ask(const DuplicateQuestion &q)
     ui->lblFingerprint_0->setText(q.NewFingerprintText);
     ui->lblFingerprint_1->setText(q.KnownFingerprintText);
     ui->lblTip->setText(q.Tip);
+    fitToTexts();
     m_answered = false;
     exec();
     if (!m_answered)
         return DuplicateReply {kDupeIgnore, false};
     return DuplicateReply {DupeAnswer, ui->chkNeverAgain->isChecked()};
+}
+
+void FrmMMImportDupe::fitToTexts()
+{
+    // Word-wrapped labels give the window no minimum height, and it comes back at its saved
+    // size (half as large when it was placed at a smaller scale factor): without growing it,
+    // the known recipe's cookbooks would be cut off.
+    QLayout *box = layout();
+    if (!box)
+        return;
+    box->activate();
+    const int width = std::max(this->width(), box->totalMinimumSize().width());
+    const int height = std::max(this->height(), box->totalHeightForWidth(width));
+    if (width != this->width() || height != this->height()) {
+        resize(width, height);
+        FitToScreen(this);
+    }
 }
 
 void FrmMMImportDupe::answer(qint32 value)

@@ -38,6 +38,7 @@ protected:
 
 private:
     void answer(qint32 value);
+    void fitToTexts();
     void Form_Activate();
 
     std::unique_ptr<::Ui::FrmMMImportDupe> ui;

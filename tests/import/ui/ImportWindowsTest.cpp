@@ -4,6 +4,7 @@
 #include "common/ProgramGlobals.h"
 #include "common/ResText.h"
 #include "common/ScriptedAnswerer.h"
+#include "common/Settings.h"
 #include "common/SettingsSandbox.h"
 #include "common/TestFiles.h"
 #include "common/ui/WindowHelpers.h"
@@ -286,6 +287,44 @@ TEST_F(ImportWindows, DuplicateDialogAnswers)
     DupeAnswers closeBox({[](FrmMMImportDupe *d) { d->close(); }});
     reply = dlg.Ask(q);
     EXPECT_EQ(reply.Answer, kDupeIgnore);
+}
+
+// The dialog comes back at its saved size: placed at 100 % and reopened at 200 % it is half
+// as large. The known recipe's cookbooks, which the choice depends on, must still show whole,
+// also when a short question came first (the dialog stays loaded between questions).
+TEST_F(ImportWindows, DuplicateDialogShowsTheKnownRecipeWhole)
+{
+    SaveSetting(QStringLiteral("WindowMMDupeDialog"), QStringLiteral("Width"), 4650, false);
+    SaveSetting(QStringLiteral("WindowMMDupeDialog"), QStringLiteral("Height"), 2250, false);
+    FrmMMImportDupe dlg;
+    DuplicateQuestion shortOne;
+    shortOne.NewTitle = shortOne.KnownTitle = QStringLiteral("Linsensuppe");
+    shortOne.Tip = LoadResText(2272) + u'\n' + LoadResText(2206);
+    DuplicateQuestion longOne = shortOne;
+    longOne.KnownFingerprintText = QStringLiteral(
+        "Fingerprint: 16.12.2026 22:46:00 (Serial 765.903). Der Ersteller ist der aktuelle "
+        "Anwender.\nDas Rezept wurde am 16.12.2026 22:46:27 via MealMaster-Text importiert");
+    for (const char *book : {"Omas Sammlung", "Suppen", "Winterküche", "Mailingliste 1996"})
+        longOne.KnownFingerprintText += u'\n' + LoadResText(2265) + QString::fromUtf8(book);
+    for (const DuplicateQuestion &q : {shortOne, longOne}) {
+        DupeAnswers check({[](FrmMMImportDupe *d) {
+            for (QWidget *w : d->findChildren<QWidget *>()) {
+                if (!w->isVisibleTo(d)
+                    || !(qobject_cast<QLabel *>(w) || qobject_cast<QPushButton *>(w)
+                        || qobject_cast<QCheckBox *>(w)))
+                    continue;
+                const QRect place(w->mapTo(d, QPoint(0, 0)), w->size());
+                EXPECT_TRUE(d->rect().contains(place)) << w->objectName().toStdString();
+                if (w->hasHeightForWidth()) {
+                    EXPECT_GE(w->height(), w->heightForWidth(w->width()))
+                        << w->objectName().toStdString();
+                }
+            }
+            child<QPushButton>(d, "cmdIgnore")->click();
+        }});
+        EXPECT_EQ(dlg.Ask(q).Answer, kDupeIgnore);
+        EXPECT_TRUE(check.done());
+    }
 }
 
 TEST_F(ImportWindows, OptionsFromSettingsAndUnattendedStart)
