@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -463,4 +464,37 @@ TEST_F(Editor, PrintsOnThePdfFilePrinter)
     const QString pageInfo = QString::fromUtf8(info.readAllStandardOutput());
     // A4 turned: wider than high.
     EXPECT_TRUE(pageInfo.contains(QStringLiteral("842 x 595 pts"))) << pageInfo.toStdString();
+}
+
+// A paragraph indented in the editor prints indented by as much as it says, on a printer of
+// any resolution.
+TEST_F(Editor, PrintedParagraphKeepsItsIndent)
+{
+    const testing_support::OnlyPdfPrinter noPrintSystem;
+    FrmEditor e;
+    // The second paragraph is indented by two inches (2880 twips).
+    e.SetText(QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Links beginnt.\\par"
+                             "\\pard\\li2880 Eingezogen weiter.\\par}"));
+    e.show();
+    QApplication::setActiveWindow(&e);
+    QApplication::processEvents();
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("einzug.pdf"));
+    ScriptedAnswerer user;
+    user.answerText(pdf);
+    trigger(e, "Mnu1Print_0");
+    QProcess boxes;
+    boxes.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(boxes.waitForFinished(30000));
+    const QString words = QString::fromUtf8(boxes.readAllStandardOutput());
+    // The left edge of a word in points.
+    const auto left = [&words](const QString &word) {
+        const QRegularExpression box(
+            QStringLiteral("<word xMin=\"([0-9.]+)\"[^>]*>%1</word>").arg(word));
+        const QRegularExpressionMatch m = box.match(words);
+        return m.hasMatch() ? m.captured(1).toDouble() : -1.0;
+    };
+    ASSERT_GE(left(QStringLiteral("Links")), 0.0) << words.toStdString();
+    ASSERT_GE(left(QStringLiteral("Eingezogen")), 0.0) << words.toStdString();
+    EXPECT_NEAR(left(QStringLiteral("Eingezogen")) - left(QStringLiteral("Links")), 144.0, 2.0);
 }
