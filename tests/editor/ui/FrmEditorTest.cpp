@@ -20,7 +20,6 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -483,18 +482,9 @@ TEST_F(Editor, PrintedParagraphKeepsItsIndent)
     ScriptedAnswerer user;
     user.answerText(pdf);
     trigger(e, "Mnu1Print_0");
-    QProcess boxes;
-    boxes.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-    ASSERT_TRUE(boxes.waitForFinished(30000));
-    const QString words = QString::fromUtf8(boxes.readAllStandardOutput());
-    // The left edge of a word in points.
-    const auto left = [&words](const QString &word) {
-        const QRegularExpression box(
-            QStringLiteral("<word xMin=\"([0-9.]+)\"[^>]*>%1</word>").arg(word));
-        const QRegularExpressionMatch m = box.match(words);
-        return m.hasMatch() ? m.captured(1).toDouble() : -1.0;
-    };
-    ASSERT_GE(left(QStringLiteral("Links")), 0.0) << words.toStdString();
-    ASSERT_GE(left(QStringLiteral("Eingezogen")), 0.0) << words.toStdString();
-    EXPECT_NEAR(left(QStringLiteral("Eingezogen")) - left(QStringLiteral("Links")), 144.0, 2.0);
+    const double left = testing_support::PdfWordLeft(pdf, QStringLiteral("Links"));
+    const double indented = testing_support::PdfWordLeft(pdf, QStringLiteral("Eingezogen"));
+    ASSERT_GE(left, 0.0) << testing_support::PdfText(pdf).toStdString();
+    ASSERT_GE(indented, 0.0);
+    EXPECT_NEAR(indented - left, 144.0, 2.0);
 }
