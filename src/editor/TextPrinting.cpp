@@ -1,5 +1,7 @@
 #include "editor/TextPrinting.h"
 
+#include "platform/printing/PrintCanvas.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -37,6 +39,7 @@ int PrintText(
     QPainter painter;
     if (!painter.begin(device))
         return 0;
+    printing::ScaleParagraphLengthsToDevice(copy.get(), device);
     copy->documentLayout()->setPaintDevice(device);
     QTextFrameFormat root = copy->rootFrame()->frameFormat();
     root.setMargin(0);

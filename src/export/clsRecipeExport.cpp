@@ -1045,6 +1045,8 @@ QString clsRecipeExport::PlainText(const QString &richOrPlain)
         QTextDocument doc;
         richtext::ReadRtf(richOrPlain, &doc);
         text = doc.toPlainText();
+        // A picture in the text stands there as the object mark, which is no text to export.
+        text.remove(QChar::ObjectReplacementCharacter);
         text.replace(QChar::ParagraphSeparator, u'\n');
         text.replace(QChar::LineSeparator, u'\n');
         text.replace(u'\n', kCrLf);

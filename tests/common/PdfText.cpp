@@ -1,6 +1,7 @@
 #include "common/PdfText.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 
 namespace testing_support {
 
@@ -16,6 +17,19 @@ QString PdfText(const QString &pdfPath, bool layout)
         return QStringLiteral("<pdftotext failed: %1>")
             .arg(QString::fromLocal8Bit(process.readAllStandardError()));
     return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+double PdfWordLeft(const QString &pdfPath, const QString &word)
+{
+    QProcess process;
+    process.start(
+        QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdfPath, QStringLiteral("-")});
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return -1;
+    const QRegularExpression box(QStringLiteral("<word xMin=\"([0-9.]+)\"[^>]*>%1</word>")
+                                     .arg(QRegularExpression::escape(word)));
+    const QRegularExpressionMatch m = box.match(QString::fromUtf8(process.readAllStandardOutput()));
+    return m.hasMatch() ? m.captured(1).toDouble() : -1;
 }
 
 } // namespace testing_support

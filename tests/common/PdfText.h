@@ -5,4 +5,6 @@
 
 namespace testing_support {
 QString PdfText(const QString &pdfPath, bool layout = false);
-}
+// The left edge, in points, of the first word of the PDF that is exactly word; -1 when none is.
+double PdfWordLeft(const QString &pdfPath, const QString &word);
+} // namespace testing_support

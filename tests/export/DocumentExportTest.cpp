@@ -379,6 +379,29 @@ TEST_F(DocumentExport, RtfFileKeepsFontsAndColoursOfEveryRecipesRichText)
     EXPECT_TRUE(rtf.endsWith("}\n"));
 }
 
+// A picture pasted into a preparation in the editor is no text: the text formats leave it out
+// instead of writing the editor's object mark (U+FFFC, "?" in a single-byte file).
+TEST_F(DocumentExport, TextFormatsLeaveOutAPictureOfThePreparation)
+{
+    exec(
+        QStringLiteral("UPDATE T_REZ_ANWEIS SET AnwText='%1' WHERE ID=%2")
+            .arg(QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Teig r\\'fchren."
+                                "{\\pict\\pngblip\\picw1\\pich1\\picwgoal300\\pichgoal300 "
+                                "89504e470d0a1a0a0000000d4948445200000001000000010802000000907753de"
+                                "0000000c4944415408d763f8cfc000000301010018dd8db00000000049454e44ae"
+                                "426082}\\par Backen.\\par}")
+                     .replace(u'\'', QStringLiteral("''")),
+                QString::number(kuchen)));
+    const QByteArray page = html(31, 16, {kuchen}, QStringLiteral("Bild.html"));
+    EXPECT_TRUE(page.contains("Teig r\xc3\xbchren.</li>")) << page.toStdString();
+    EXPECT_FALSE(page.contains("\xef\xbf\xbc"));
+    const QByteArray cml = exportToFile(61, {kuchen}, QStringLiteral("Bild.cml"));
+    EXPECT_TRUE(cml.contains("Teig r\xc3\xbchren.")) << cml.toStdString();
+    EXPECT_FALSE(cml.contains("\xef\xbf\xbc"));
+    const QByteArray mm = exportToFile(1, {kuchen}, QStringLiteral("Bild.mm"));
+    EXPECT_TRUE(mm.contains("Teig r\xfchren.\r\n")) << mm.toStdString();
+}
+
 // A long export never holds the whole document: each recipe's RTF is on the disk beside the
 // export file before the next recipe is read, and nothing of that is left there at the end.
 TEST_F(DocumentExport, RtfFileIsWrittenRecipeByRecipe)

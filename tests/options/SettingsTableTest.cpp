@@ -446,17 +446,19 @@ TEST_F(SettingsTableTest, ShippedUmlautListProtectsRealWords)
     const QString shipped = QStringLiteral(TELLARON_SOURCE_DIR "/resources/umlaut/Tellaron.UML");
     const UmlautListLoad load = LoadUmlautList(shipped);
     EXPECT_TRUE(load.defaultCopied);
-    EXPECT_EQ(appContext().UmlautExclusionList.split(u',').size(), 114);
+    EXPECT_EQ(appContext().UmlautExclusionList.split(u',').size(), 116);
     // The shipped file is in the list format: sorted, CR LF.
     QFile file(shipped);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(file.readAll());
     EXPECT_EQ(text, SortedUmlautWords(text).join("\r\n") + "\r\n");
 
-    const std::pair<const char *, const char *> words[]
-        = {{"FEUER", "FEUER"}, {"QUELLE", "QUELLE"}, {"AKTUELL", "AKTUELL"}, {"Israel", "Israel"},
-            {"Steuer", "Steuer"}, {"GRUENKOHL", "GRÜNKOHL"}, {"Kaese", "Käse"},
-            {"Broetchen", "Brötchen"}, {"Boeuf", "Boeuf"}};
+    const std::pair<const char *, const char *> words[] = {{"FEUER", "FEUER"}, {"QUELLE", "QUELLE"},
+        {"AKTUELL", "AKTUELL"}, {"Israel", "Israel"}, {"Steuer", "Steuer"},
+        {"GRUENKOHL", "GRÜNKOHL"}, {"Kaese", "Käse"}, {"Broetchen", "Brötchen"}, {"Boeuf", "Boeuf"},
+        // Words of nearly every German recipe archive.
+        {"neue Kartoffeln", "neue Kartoffeln"}, {"Dr. Oetker Backpulver", "Dr. Oetker Backpulver"},
+        {"Soester Art", "Soester Art"}};
     for (const auto &[in, out] : words)
         EXPECT_EQ(DigraphsToUmlauts(QString::fromUtf8(in), 1, 1), QString::fromUtf8(out)) << in;
 }

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <algorithm>
@@ -24,7 +25,35 @@ QFont unshaped(QFont font)
     font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
 }
+constexpr double kScreenDpi = 96.0;
+constexpr const char *kParagraphScaleProperty = "paragraphLengthScale";
 } // namespace
+
+void ScaleParagraphLengthsToDevice(QTextDocument *doc, const QPaintDevice *device)
+{
+    const double wanted = device ? device->logicalDpiX() / kScreenDpi : 1.0;
+    const QVariant applied = doc->property(kParagraphScaleProperty);
+    const double done = applied.isValid() ? applied.toDouble() : 1.0;
+    if (qFuzzyCompare(wanted, done))
+        return;
+    const double factor = wanted / done;
+    QTextCursor cursor(doc);
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        QTextBlockFormat f = b.blockFormat();
+        f.setLeftMargin(f.leftMargin() * factor);
+        f.setRightMargin(f.rightMargin() * factor);
+        f.setTopMargin(f.topMargin() * factor);
+        f.setBottomMargin(f.bottomMargin() * factor);
+        f.setTextIndent(f.textIndent() * factor);
+        QList<QTextOption::Tab> tabs = f.tabPositions();
+        for (QTextOption::Tab &tab : tabs)
+            tab.position *= factor;
+        f.setTabPositions(tabs);
+        cursor.setPosition(b.position());
+        cursor.setBlockFormat(f);
+    }
+    doc->setProperty(kParagraphScaleProperty, wanted);
+}
 
 PrintCanvas::PrintCanvas(QPagedPaintDevice *device)
     : device_(device)
@@ -226,6 +255,7 @@ qsizetype PrintCanvas::FormatRange(QTextDocument *doc, const QRectF &rect, qsize
     const double sx = dpiX() / kTwipsPerInch;
     const double sy = dpiY() / kTwipsPerInch;
     QAbstractTextDocumentLayout *layout = doc->documentLayout();
+    ScaleParagraphLengthsToDevice(doc, device_);
     layout->setPaintDevice(device_);
     doc->setDocumentMargin(0);
     doc->setTextWidth(std::max(1.0, rect.width() * sx));

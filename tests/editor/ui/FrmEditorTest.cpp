@@ -464,3 +464,27 @@ TEST_F(Editor, PrintsOnThePdfFilePrinter)
     // A4 turned: wider than high.
     EXPECT_TRUE(pageInfo.contains(QStringLiteral("842 x 595 pts"))) << pageInfo.toStdString();
 }
+
+// A paragraph indented in the editor prints indented by as much as it says, on a printer of
+// any resolution.
+TEST_F(Editor, PrintedParagraphKeepsItsIndent)
+{
+    const testing_support::OnlyPdfPrinter noPrintSystem;
+    FrmEditor e;
+    // The second paragraph is indented by two inches (2880 twips).
+    e.SetText(QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Links beginnt.\\par"
+                             "\\pard\\li2880 Eingezogen weiter.\\par}"));
+    e.show();
+    QApplication::setActiveWindow(&e);
+    QApplication::processEvents();
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("einzug.pdf"));
+    ScriptedAnswerer user;
+    user.answerText(pdf);
+    trigger(e, "Mnu1Print_0");
+    const double left = testing_support::PdfWordLeft(pdf, QStringLiteral("Links"));
+    const double indented = testing_support::PdfWordLeft(pdf, QStringLiteral("Eingezogen"));
+    ASSERT_GE(left, 0.0) << testing_support::PdfText(pdf).toStdString();
+    ASSERT_GE(indented, 0.0);
+    EXPECT_NEAR(indented - left, 144.0, 2.0);
+}

@@ -281,6 +281,29 @@ TEST_F(PrintDialog, EditedYieldIsPrinted)
     EXPECT_EQ(answers.pending(), 0);
 }
 
+// A paragraph the cook indented in the preparation prints indented by as much as it says.
+TEST_F(PrintDialog, IndentedPreparationPrintsIndented)
+{
+    ScriptedAnswerer answers;
+    const qint32 cake = makeRecipe(QStringLiteral("Apfelkuchen"));
+    ClRecipe r;
+    ASSERT_TRUE(r.LoadByID(cake));
+    // The second paragraph is indented by two inches (2880 twips).
+    r.setZubereitung(QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Links beginnt."
+                                    "\\par\\pard\\li2880 Eingezogen weiter.\\par}"));
+    ASSERT_TRUE(r.Save()) << r.LastErrorText().toStdString();
+    FrmPrint w;
+    w.AddRecipeID(QString::number(cake));
+    const QString file = path(QStringLiteral("einzug.pdf"));
+    answers.answerText(file);
+    w.controls().cmdStart->click();
+    const double left = testing_support::PdfWordLeft(file, QStringLiteral("Links"));
+    const double indented = testing_support::PdfWordLeft(file, QStringLiteral("Eingezogen"));
+    ASSERT_GE(left, 0.0) << PdfText(file).toStdString();
+    ASSERT_GE(indented, 0.0);
+    EXPECT_NEAR(indented - left, 144.0, 2.0);
+}
+
 // The yield is changed where the user clicks: the first click into the list edits the row
 // under the mouse (not the first row), and so does every later click.
 TEST_F(PrintDialog, ClickedRowsYieldIsEdited)
