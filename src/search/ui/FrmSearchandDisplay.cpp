@@ -760,10 +760,13 @@ void FrmSearchandDisplay::TabMode_Click()
     ui->picOptions_0->setVisible(criteria);
     ui->bottomEdge->setVisible(criteria);
     ui->picOptions_1->setVisible(result);
-    // Beside the criteria the result page takes the room the hidden columns leave.
-    ui->picOptions_0->setMaximumWidth(criteria && result ? ui->criteriaContents->sizeHint().width()
-                + ui->criteriaScroll->verticalScrollBar()->sizeHint().width()
-                                                         : QWIDGETSIZE_MAX);
+    // Beside the criteria the result page takes the room the hidden columns leave. The width
+    // is set both ways: a scroll area asks for at most 36 lines of width, less than two
+    // criteria columns, and the result page would cut them off.
+    const int criteriaWidth = ui->criteriaContents->sizeHint().width()
+        + ui->criteriaScroll->verticalScrollBar()->sizeHint().width();
+    ui->picOptions_0->setMaximumWidth(criteria && result ? criteriaWidth : QWIDGETSIZE_MAX);
+    ui->picOptions_0->setMinimumWidth(criteria && result ? criteriaWidth : 0);
     ui->layoutPages->setStretch(0, criteria && !result ? 1 : 0);
     ui->layoutPages->setStretch(1, result ? 1 : 0);
     ui->picOptions_0->setEnabled(criteria);

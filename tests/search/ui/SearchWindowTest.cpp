@@ -683,6 +683,25 @@ TEST_F(SearchWindow, ResultBesideTheCriteriaOnWideWindows)
     EXPECT_EQ(programGlobals().Settings.RezSearchType, 2);
 }
 
+// Extended search beside the result: the two criteria columns keep their full width, so no
+// caption of the category options is cut off under the result page.
+TEST_F(SearchWindow, ExtendedCriteriaBesideTheResultAreNotCut)
+{
+    auto w = open();
+    w->ui->OptSuche_1->click();
+    w->resize(1600, 1100);
+    QApplication::processEvents();
+    ASSERT_TRUE(w->showResultBeside());
+    const QWidget *viewport = w->ui->criteriaScroll->viewport();
+    for (const QWidget *box :
+        {static_cast<QWidget *>(w->ui->chkCatAlle), static_cast<QWidget *>(w->ui->chkCatActivated),
+            static_cast<QWidget *>(w->ui->chkBLSOnly), static_cast<QWidget *>(w->ui->cmdZutDel)}) {
+        const QRect place(box->mapTo(viewport, QPoint()), box->size());
+        EXPECT_GE(box->width(), box->sizeHint().width()) << box->objectName().toStdString();
+        EXPECT_TRUE(viewport->rect().contains(place)) << box->objectName().toStdString();
+    }
+}
+
 // Opened at an old narrow width the window widens until its criteria columns fit, as far as
 // the screen allows; the live count stays in sight below the scrolling criteria; and a window
 // smaller than its content scrolls as a whole, so its buttons stay reachable.
