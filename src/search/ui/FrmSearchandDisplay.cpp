@@ -179,6 +179,9 @@ FrmSearchandDisplay::FrmSearchandDisplay(QWidget *parent)
     ui->TabMode->setTabData(0, QStringLiteral("Search"));
     ui->TabMode->addTab(QStringLiteral("Suchergebnis"));
     ui->TabMode->setTabData(1, QStringLiteral("Result"));
+    // A hidden tab bar does not tell its layout about new tabs; the layout kept the height
+    // of the empty bar, 0, and the way back to the criteria was gone.
+    ui->TabMode->updateGeometry();
     ui->lbrez->setModel(m_results.get());
     ui->lbrez->setDragEnabled(true);
     ui->lbrez->setDragDropMode(QAbstractItemView::DragOnly);

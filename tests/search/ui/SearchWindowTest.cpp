@@ -6,6 +6,7 @@
 #include "common/ScriptedAnswerer.h"
 #include "common/ui/RecipeWindows.h"
 #include "common/ui/WindowHelpers.h"
+#include "editor/ui/UserInput.h"
 #include "import/ui/FrmMMImport.h"
 #include "literature/clLiteratur.h"
 #include "platform/clock/Clock.h"
@@ -33,6 +34,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QTabBar>
 #include <QTextEdit>
 #include <QTreeView>
 
@@ -681,6 +683,29 @@ TEST_F(SearchWindow, ResultBesideTheCriteriaOnWideWindows)
     EXPECT_FALSE(w->showResultBeside());
     EXPECT_FALSE(w->ui->picOptions_1->isVisible());
     EXPECT_EQ(programGlobals().Settings.RezSearchType, 2);
+}
+
+// After a search the cook goes back to the criteria by the tab "Suchen": the tab strip has
+// its height and a click on the tab shows the criteria page again.
+TEST_F(SearchWindow, TabStripLeadsBackToTheCriteria)
+{
+    auto w = open();
+    w->ui->OptSuche_2->click();
+    type(*w, QStringLiteral("apfel"));
+    w->ui->cmdSearch->click();
+    QApplication::processEvents();
+    ASSERT_EQ(w->ui->TabMode->currentIndex(), 1);
+    ASSERT_FALSE(w->ui->picOptions_0->isVisible());
+
+    // The click goes to whatever lies where the tab is drawn.
+    QTabBar *tabs = w->ui->TabMode;
+    const QPoint where = tabs->mapTo(w.get(), tabs->tabRect(0).center());
+    QWidget *target = w->childAt(where);
+    ASSERT_NE(target, nullptr);
+    testing_support::clickAt(target, target->mapFrom(w.get(), where));
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    EXPECT_TRUE(w->ui->picOptions_0->isVisible());
+    EXPECT_EQ(w->ui->tbSearchtext->text(), QStringLiteral("apfel"));
 }
 
 // Extended search beside the result: the two criteria columns keep their full width, so no
