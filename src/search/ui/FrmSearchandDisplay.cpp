@@ -1136,6 +1136,8 @@ void FrmSearchandDisplay::chkCatActivated_Click()
 void FrmSearchandDisplay::chkCatMain_Click()
 {
     RefreshSearchCat();
+    // The box is a criterion of its own: the description and the count follow it.
+    UpdateSearchInfo();
 }
 
 void FrmSearchandDisplay::cmdZutAdd_Click()
@@ -1432,6 +1434,10 @@ void FrmSearchandDisplay::UpdateSearchInfo()
         QRadioButton *special = chosenSpecial();
         for (QWidget *frame : frames)
             EnableFrameControls(this, frame, special == nullptr, false);
+        // The main-category box starts greyed and sits in the options strip below the list,
+        // which the frame helper does not walk; it is usable whenever the frame is.
+        if (!special)
+            ui->chkCatMain->setEnabled(true);
         enableSpecialPickers();
         if (!special) {
             description = describeCriteria();

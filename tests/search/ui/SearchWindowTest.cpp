@@ -708,6 +708,40 @@ TEST_F(SearchWindow, TabStripLeadsBackToTheCriteria)
     EXPECT_EQ(w->ui->tbSearchtext->text(), QStringLiteral("apfel"));
 }
 
+// "Nur Haupt-Kategorien (Suche)" can be clicked once the criteria are described, and a
+// click narrows the category to the recipes whose main category it is.
+TEST_F(SearchWindow, MainCategoryOnlyCanBeChosen)
+{
+    auto w = open();
+    w->ui->OptSuche_1->click();
+    QListWidgetItem *dessert = itemOf(w->ui->lbCategory, 30);
+    if (!dessert) {
+        w->ui->chkCatActivated->click();
+        dessert = itemOf(w->ui->lbCategory, 30);
+    }
+    ASSERT_TRUE(dessert);
+    dessert->setCheckState(Qt::Checked);
+    w->FlushLiveCount();
+    EXPECT_EQ(w->ui->lblSearchCount->text(), QStringLiteral("3 Rezepte"));
+
+    QCheckBox *mainOnly = w->ui->chkCatMain;
+    testing_support::clickAt(mainOnly, mainOnly->rect().center());
+    w->FlushLiveCount();
+    EXPECT_TRUE(mainOnly->isChecked());
+    EXPECT_TRUE(w->SaveSearchData().endsWith(QStringLiteral(",2002,1")));
+    EXPECT_EQ(w->ui->lblSearchCount->text(), QStringLiteral("2 Rezepte"));
+    w->ui->cmdSearch->click();
+    EXPECT_EQ(listed(*w), (QList<qint32> {3, 4}));
+
+    // A special search greys the category frame; going back makes the box usable again.
+    w->ui->TabMode->setCurrentIndex(0);
+    w->ui->OptSuche_2->click();
+    w->ui->chkSpecialGeneric->click();
+    EXPECT_FALSE(mainOnly->isEnabled());
+    w->ui->optNoSpecial->click();
+    EXPECT_TRUE(mainOnly->isEnabled());
+}
+
 // Extended search beside the result: the two criteria columns keep their full width, so no
 // caption of the category options is cut off under the result page.
 TEST_F(SearchWindow, ExtendedCriteriaBesideTheResultAreNotCut)
