@@ -484,6 +484,11 @@ void FrmSearchandDisplay::Start()
     m_retryOnActivate = found < 0;
     if (found >= 0)
         LastRefresh = Clock::Now();
+    // A run of the page's own criteria is also their count: after recipes were deleted or
+    // changed the count shown must agree with the list made again.
+    if (found >= 0 && !FixedListMode && ui->chkSearchCheck->isChecked() && !SuppressLiveCount
+        && !m_countTimer->isActive())
+        showCount(found, QString());
     if (found < 1) {
         if (found == 0) {
             // Nothing found any more: the old rows must not stay listed.

@@ -391,6 +391,30 @@ TEST_F(SearchWindow, AListOlderThanTheLastDataChangeIsMadeAgainBeforeItIsShown)
     EXPECT_EQ(bin->DetailRecipe->id(), 0);
 }
 
+// The count of the criteria and the list beside it agree after a recipe was deleted and
+// the list was made again.
+TEST_F(SearchWindow, CountFollowsTheListMadeAgain)
+{
+    const QDateTime start = QDateTime(QDate(2026, 3, 1), QTime(10, 0));
+    auto w = open();
+    {
+        FixedClock clock(start);
+        type(*w, QStringLiteral("grütze"));
+        EXPECT_EQ(w->ui->lblSearchCount->text(), QStringLiteral("2 Rezepte"));
+        w->ui->cmdSearch->click();
+    }
+    ASSERT_EQ(listed(*w), (QList<qint32> {3, 4}));
+    {
+        FixedClock clock(start.addSecs(10));
+        sql(QStringLiteral("UPDATE T_REZ_KOPF SET FlagDeleted=-1 WHERE ID=4"));
+        programGlobals().LastDataChange = Clock::Now();
+    }
+    FixedClock later(start.addSecs(20));
+    w->Form_Activate();
+    EXPECT_EQ(listed(*w), QList<qint32> {3});
+    EXPECT_EQ(w->ui->lblSearchCount->text(), QStringLiteral("1 Rezepte"));
+}
+
 // The hand-over lists: nothing marked and nothing shown gives nothing (never id 0); marked
 // entries come in list order; all entries have no length limit.
 TEST_F(SearchWindow, MarkedAndAllRecipeIds)
