@@ -91,6 +91,21 @@ protected:
                 return list->item(i);
         return nullptr;
     }
+    // Checks a category in the list, showing the categories not activated for entry first
+    // when it is one of those.
+    static bool checkCategory(FrmSearchandDisplay &w, qint32 id)
+    {
+        QListWidgetItem *item = itemOf(w.ui->lbCategory, id);
+        if (!item) {
+            w.ui->chkCatActivated->click();
+            item = itemOf(w.ui->lbCategory, id);
+        }
+        if (!item)
+            return false;
+        item->setCheckState(Qt::Checked);
+        w.FlushLiveCount();
+        return true;
+    }
     static QStringList keys(const FrmSearchandDisplay &w)
     {
         QStringList out;
@@ -166,14 +181,7 @@ TEST_F(SearchWindow, FindsByTitleIngredientAndCategoryAndShowsTheRecipe)
     // A category: its check goes to the search.
     w->ui->TabMode->setCurrentIndex(0);
     w->ClearSearch();
-    QListWidgetItem *dessert = itemOf(w->ui->lbCategory, 30);
-    if (!dessert) {
-        w->ui->chkCatActivated->click();
-        dessert = itemOf(w->ui->lbCategory, 30);
-    }
-    ASSERT_TRUE(dessert);
-    dessert->setCheckState(Qt::Checked);
-    w->FlushLiveCount();
+    ASSERT_TRUE(checkCategory(*w, 30));
     EXPECT_TRUE(w->ui->tbSearchDefinition->toPlainText().contains(QStringLiteral("Kategorie")));
     w->ui->cmdSearch->click();
     EXPECT_EQ(listed(*w), (QList<qint32> {3, 4, 8}));
@@ -738,14 +746,7 @@ TEST_F(SearchWindow, MainCategoryOnlyCanBeChosen)
 {
     auto w = open();
     w->ui->OptSuche_1->click();
-    QListWidgetItem *dessert = itemOf(w->ui->lbCategory, 30);
-    if (!dessert) {
-        w->ui->chkCatActivated->click();
-        dessert = itemOf(w->ui->lbCategory, 30);
-    }
-    ASSERT_TRUE(dessert);
-    dessert->setCheckState(Qt::Checked);
-    w->FlushLiveCount();
+    ASSERT_TRUE(checkCategory(*w, 30));
     EXPECT_EQ(w->ui->lblSearchCount->text(), QStringLiteral("3 Rezepte"));
 
     QCheckBox *mainOnly = w->ui->chkCatMain;
