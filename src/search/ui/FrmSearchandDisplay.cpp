@@ -179,6 +179,9 @@ FrmSearchandDisplay::FrmSearchandDisplay(QWidget *parent)
     ui->TabMode->setTabData(0, QStringLiteral("Search"));
     ui->TabMode->addTab(QStringLiteral("Suchergebnis"));
     ui->TabMode->setTabData(1, QStringLiteral("Result"));
+    // A hidden tab bar does not tell its layout about new tabs; the layout kept the height
+    // of the empty bar, 0, and the way back to the criteria was gone.
+    ui->TabMode->updateGeometry();
     ui->lbrez->setModel(m_results.get());
     ui->lbrez->setDragEnabled(true);
     ui->lbrez->setDragDropMode(QAbstractItemView::DragOnly);
@@ -481,6 +484,11 @@ void FrmSearchandDisplay::Start()
     m_retryOnActivate = found < 0;
     if (found >= 0)
         LastRefresh = Clock::Now();
+    // A run of the page's own criteria is also their count: after recipes were deleted or
+    // changed the count shown must agree with the list made again.
+    if (found >= 0 && !FixedListMode && ui->chkSearchCheck->isChecked() && !SuppressLiveCount
+        && !m_countTimer->isActive())
+        showCount(found, QString());
     if (found < 1) {
         if (found == 0) {
             // Nothing found any more: the old rows must not stay listed.
@@ -760,10 +768,13 @@ void FrmSearchandDisplay::TabMode_Click()
     ui->picOptions_0->setVisible(criteria);
     ui->bottomEdge->setVisible(criteria);
     ui->picOptions_1->setVisible(result);
-    // Beside the criteria the result page takes the room the hidden columns leave.
-    ui->picOptions_0->setMaximumWidth(criteria && result ? ui->criteriaContents->sizeHint().width()
-                + ui->criteriaScroll->verticalScrollBar()->sizeHint().width()
-                                                         : QWIDGETSIZE_MAX);
+    // Beside the criteria the result page takes the room the hidden columns leave. The width
+    // is set both ways: a scroll area asks for at most 36 lines of width, less than two
+    // criteria columns, and the result page would cut them off.
+    const int criteriaWidth = ui->criteriaContents->sizeHint().width()
+        + ui->criteriaScroll->verticalScrollBar()->sizeHint().width();
+    ui->picOptions_0->setMaximumWidth(criteria && result ? criteriaWidth : QWIDGETSIZE_MAX);
+    ui->picOptions_0->setMinimumWidth(criteria && result ? criteriaWidth : 0);
     ui->layoutPages->setStretch(0, criteria && !result ? 1 : 0);
     ui->layoutPages->setStretch(1, result ? 1 : 0);
     ui->picOptions_0->setEnabled(criteria);
@@ -1130,6 +1141,8 @@ void FrmSearchandDisplay::chkCatActivated_Click()
 void FrmSearchandDisplay::chkCatMain_Click()
 {
     RefreshSearchCat();
+    // The box is a criterion of its own: the description and the count follow it.
+    UpdateSearchInfo();
 }
 
 void FrmSearchandDisplay::cmdZutAdd_Click()
@@ -1426,6 +1439,10 @@ void FrmSearchandDisplay::UpdateSearchInfo()
         QRadioButton *special = chosenSpecial();
         for (QWidget *frame : frames)
             EnableFrameControls(this, frame, special == nullptr, false);
+        // The main-category box starts greyed and sits in the options strip below the list,
+        // which the frame helper does not walk; it is usable whenever the frame is.
+        if (!special)
+            ui->chkCatMain->setEnabled(true);
         enableSpecialPickers();
         if (!special) {
             description = describeCriteria();

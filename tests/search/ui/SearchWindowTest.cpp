@@ -6,6 +6,7 @@
 #include "common/ScriptedAnswerer.h"
 #include "common/ui/RecipeWindows.h"
 #include "common/ui/WindowHelpers.h"
+#include "editor/ui/UserInput.h"
 #include "import/ui/FrmMMImport.h"
 #include "literature/clLiteratur.h"
 #include "platform/clock/Clock.h"
@@ -33,6 +34,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QTabBar>
 #include <QTextEdit>
 #include <QTreeView>
 
@@ -88,6 +90,21 @@ protected:
             if (list->item(i)->data(Qt::UserRole).toInt() == id)
                 return list->item(i);
         return nullptr;
+    }
+    // Checks a category in the list, showing the categories not activated for entry first
+    // when it is one of those.
+    static bool checkCategory(FrmSearchandDisplay &w, qint32 id)
+    {
+        QListWidgetItem *item = itemOf(w.ui->lbCategory, id);
+        if (!item) {
+            w.ui->chkCatActivated->click();
+            item = itemOf(w.ui->lbCategory, id);
+        }
+        if (!item)
+            return false;
+        item->setCheckState(Qt::Checked);
+        w.FlushLiveCount();
+        return true;
     }
     static QStringList keys(const FrmSearchandDisplay &w)
     {
@@ -164,14 +181,7 @@ TEST_F(SearchWindow, FindsByTitleIngredientAndCategoryAndShowsTheRecipe)
     // A category: its check goes to the search.
     w->ui->TabMode->setCurrentIndex(0);
     w->ClearSearch();
-    QListWidgetItem *dessert = itemOf(w->ui->lbCategory, 30);
-    if (!dessert) {
-        w->ui->chkCatActivated->click();
-        dessert = itemOf(w->ui->lbCategory, 30);
-    }
-    ASSERT_TRUE(dessert);
-    dessert->setCheckState(Qt::Checked);
-    w->FlushLiveCount();
+    ASSERT_TRUE(checkCategory(*w, 30));
     EXPECT_TRUE(w->ui->tbSearchDefinition->toPlainText().contains(QStringLiteral("Kategorie")));
     w->ui->cmdSearch->click();
     EXPECT_EQ(listed(*w), (QList<qint32> {3, 4, 8}));
@@ -387,6 +397,30 @@ TEST_F(SearchWindow, AListOlderThanTheLastDataChangeIsMadeAgainBeforeItIsShown)
     EXPECT_EQ(bin->resultModel().rowCount(), 0);
     EXPECT_FALSE(bin->ui->cmdNewFullEdit_0->isEnabled());
     EXPECT_EQ(bin->DetailRecipe->id(), 0);
+}
+
+// The count of the criteria and the list beside it agree after a recipe was deleted and
+// the list was made again.
+TEST_F(SearchWindow, CountFollowsTheListMadeAgain)
+{
+    const QDateTime start = QDateTime(QDate(2026, 3, 1), QTime(10, 0));
+    auto w = open();
+    {
+        FixedClock clock(start);
+        type(*w, QStringLiteral("grütze"));
+        EXPECT_EQ(w->ui->lblSearchCount->text(), QStringLiteral("2 Rezepte"));
+        w->ui->cmdSearch->click();
+    }
+    ASSERT_EQ(listed(*w), (QList<qint32> {3, 4}));
+    {
+        FixedClock clock(start.addSecs(10));
+        sql(QStringLiteral("UPDATE T_REZ_KOPF SET FlagDeleted=-1 WHERE ID=4"));
+        programGlobals().LastDataChange = Clock::Now();
+    }
+    FixedClock later(start.addSecs(20));
+    w->Form_Activate();
+    EXPECT_EQ(listed(*w), QList<qint32> {3});
+    EXPECT_EQ(w->ui->lblSearchCount->text(), QStringLiteral("1 Rezepte"));
 }
 
 // The hand-over lists: nothing marked and nothing shown gives nothing (never id 0); marked
@@ -681,6 +715,75 @@ TEST_F(SearchWindow, ResultBesideTheCriteriaOnWideWindows)
     EXPECT_FALSE(w->showResultBeside());
     EXPECT_FALSE(w->ui->picOptions_1->isVisible());
     EXPECT_EQ(programGlobals().Settings.RezSearchType, 2);
+}
+
+// After a search the cook goes back to the criteria by the tab "Suchen": the tab strip has
+// its height and a click on the tab shows the criteria page again.
+TEST_F(SearchWindow, TabStripLeadsBackToTheCriteria)
+{
+    auto w = open();
+    w->ui->OptSuche_2->click();
+    type(*w, QStringLiteral("apfel"));
+    w->ui->cmdSearch->click();
+    QApplication::processEvents();
+    ASSERT_EQ(w->ui->TabMode->currentIndex(), 1);
+    ASSERT_FALSE(w->ui->picOptions_0->isVisible());
+
+    // The click goes to whatever lies where the tab is drawn.
+    QTabBar *tabs = w->ui->TabMode;
+    const QPoint where = tabs->mapTo(w.get(), tabs->tabRect(0).center());
+    QWidget *target = w->childAt(where);
+    ASSERT_NE(target, nullptr);
+    testing_support::clickAt(target, target->mapFrom(w.get(), where));
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    EXPECT_TRUE(w->ui->picOptions_0->isVisible());
+    EXPECT_EQ(w->ui->tbSearchtext->text(), QStringLiteral("apfel"));
+}
+
+// "Nur Haupt-Kategorien (Suche)" can be clicked once the criteria are described, and a
+// click narrows the category to the recipes whose main category it is.
+TEST_F(SearchWindow, MainCategoryOnlyCanBeChosen)
+{
+    auto w = open();
+    w->ui->OptSuche_1->click();
+    ASSERT_TRUE(checkCategory(*w, 30));
+    EXPECT_EQ(w->ui->lblSearchCount->text(), QStringLiteral("3 Rezepte"));
+
+    QCheckBox *mainOnly = w->ui->chkCatMain;
+    testing_support::clickAt(mainOnly, mainOnly->rect().center());
+    w->FlushLiveCount();
+    EXPECT_TRUE(mainOnly->isChecked());
+    EXPECT_TRUE(w->SaveSearchData().endsWith(QStringLiteral(",2002,1")));
+    EXPECT_EQ(w->ui->lblSearchCount->text(), QStringLiteral("2 Rezepte"));
+    w->ui->cmdSearch->click();
+    EXPECT_EQ(listed(*w), (QList<qint32> {3, 4}));
+
+    // A special search greys the category frame; going back makes the box usable again.
+    w->ui->TabMode->setCurrentIndex(0);
+    w->ui->OptSuche_2->click();
+    w->ui->chkSpecialGeneric->click();
+    EXPECT_FALSE(mainOnly->isEnabled());
+    w->ui->optNoSpecial->click();
+    EXPECT_TRUE(mainOnly->isEnabled());
+}
+
+// Extended search beside the result: the two criteria columns keep their full width, so no
+// caption of the category options is cut off under the result page.
+TEST_F(SearchWindow, ExtendedCriteriaBesideTheResultAreNotCut)
+{
+    auto w = open();
+    w->ui->OptSuche_1->click();
+    w->resize(1600, 1100);
+    QApplication::processEvents();
+    ASSERT_TRUE(w->showResultBeside());
+    const QWidget *viewport = w->ui->criteriaScroll->viewport();
+    for (const QWidget *box :
+        {static_cast<QWidget *>(w->ui->chkCatAlle), static_cast<QWidget *>(w->ui->chkCatActivated),
+            static_cast<QWidget *>(w->ui->chkBLSOnly), static_cast<QWidget *>(w->ui->cmdZutDel)}) {
+        const QRect place(box->mapTo(viewport, QPoint()), box->size());
+        EXPECT_GE(box->width(), box->sizeHint().width()) << box->objectName().toStdString();
+        EXPECT_TRUE(viewport->rect().contains(place)) << box->objectName().toStdString();
+    }
 }
 
 // Opened at an old narrow width the window widens until its criteria columns fit, as far as
