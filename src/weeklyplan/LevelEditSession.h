@@ -38,6 +38,7 @@ public:
 private:
     bool named(qint32 slot) const;
     void compact();
+    void moveCategoryLevels();
 
     clsWPLevel m_copy;
     ClMenu *m_plan = nullptr;
