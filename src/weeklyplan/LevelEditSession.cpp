@@ -1,5 +1,6 @@
 #include "weeklyplan/LevelEditSession.h"
 
+#include "database/WorkDatabase.h"
 #include "menus/ClMenu.h"
 #include "platform/dao/Dao.h"
 #include "platform/dao/Transaction.h"
@@ -87,9 +88,15 @@ bool LevelEditSession::Apply(clsWPLevel &target)
         for (qint32 i = 1; i <= m_copy.Max(); ++i)
             if (named(i) && m_copy.id(i) >= 1 && m_copy.Order(i) != i)
                 m_copy.setOrder(i, i);
+        // The program-wide levels carry no database of their own: they live in the work one.
+        dao::Database *db = m_copy.GetDB() ? m_copy.GetDB() : database::WorkDatabase();
+        if (!db) {
+            m_lastError = QStringLiteral("Keine Datenbank geöffnet.");
+            return false;
+        }
         try {
-            dao::Transaction transaction(*m_copy.GetDB());
-            moveCategoryLevels();
+            dao::Transaction transaction(*db);
+            moveCategoryLevels(*db);
             if (!m_copy.Save()) {
                 m_lastError = m_copy.LastError();
                 return false;
@@ -121,7 +128,7 @@ bool LevelEditSession::Apply(clsWPLevel &target)
     return true;
 }
 
-void LevelEditSession::moveCategoryLevels()
+void LevelEditSession::moveCategoryLevels(dao::Database &db)
 {
     // A category names the default levels it feeds by their slot bits, so the bits follow
     // their level when levels move or go; otherwise soups would be offered as dessert.
@@ -139,7 +146,6 @@ void LevelEditSession::moveCategoryLevels()
     qint32 levelBits = 0;
     for (qint32 i = 1; i <= m_copy.Max(); ++i)
         levelBits |= qint32(1u << (i - 1));
-    dao::Database &db = *m_copy.GetDB();
     QList<std::pair<qint32, qint32>> changes;
     auto rs
         = db.OpenRecordset(QStringLiteral("SELECT ID, CatWPLevel FROM T_CAT WHERE CatWPLevel<>0"),

@@ -346,6 +346,22 @@ TEST_P(WeeklyPlanWindows, LevelEditorOnTheDefaultsKeepsEachCategoryOnItsLevel)
     // Desserts, Suppen, Braten, Nudeln, Gemüsesuppen:
     EXPECT_EQ(rows(QStringLiteral("SELECT CatWPLevel FROM T_CAT WHERE ID>=70 ORDER BY ID")),
         QStringLiteral("2,1,0,4,1033"));
+
+    // The program's own defaults name no database and use the work one; with none open the
+    // editor says so and stays open.
+    DefaultWPLevels().SetDB(nullptr);
+    ScriptedAnswerer answers;
+    frmWPOptions again;
+    again.show();
+    auto *list2 = child<QTreeWidget>(&again, "lbWochenplan");
+    pick(list2, 0);
+    child<QPushButton>(&again, "cmdDown")->click();
+    answers.answer(vbOK);
+    child<QPushButton>(&again, "cmdOK")->click();
+    EXPECT_TRUE(answers.last().text.contains(QStringLiteral("nicht gespeichert")));
+    EXPECT_TRUE(again.isVisible());
+    EXPECT_EQ(rows(QStringLiteral("SELECT CatWPLevel FROM T_CAT WHERE ID>=70 ORDER BY ID")),
+        QStringLiteral("2,1,0,4,1033"));
 }
 
 TEST_P(WeeklyPlanWindows, LevelEditorReportsAFailedWriteAndStaysOpen)
