@@ -1,6 +1,9 @@
 #include "weeklyplan/LevelEditSession.h"
 
+#include "database/WorkDatabase.h"
 #include "menus/ClMenu.h"
+#include "platform/dao/Dao.h"
+#include "platform/dao/Transaction.h"
 
 #include <QMap>
 
@@ -85,8 +88,22 @@ bool LevelEditSession::Apply(clsWPLevel &target)
         for (qint32 i = 1; i <= m_copy.Max(); ++i)
             if (named(i) && m_copy.id(i) >= 1 && m_copy.Order(i) != i)
                 m_copy.setOrder(i, i);
-        if (!m_copy.Save()) {
-            m_lastError = m_copy.LastError();
+        // The program-wide levels carry no database of their own: they live in the work one.
+        dao::Database *db = m_copy.GetDB() ? m_copy.GetDB() : database::WorkDatabase();
+        if (!db) {
+            m_lastError = QStringLiteral("Keine Datenbank geöffnet.");
+            return false;
+        }
+        try {
+            dao::Transaction transaction(*db);
+            moveCategoryLevels(*db);
+            if (!m_copy.Save()) {
+                m_lastError = m_copy.LastError();
+                return false;
+            }
+            transaction.Commit();
+        } catch (const dao::Error &e) {
+            m_lastError = e.description();
             return false;
         }
         target.Transfer(m_copy);
@@ -109,4 +126,41 @@ bool LevelEditSession::Apply(clsWPLevel &target)
     }
     target.Transfer(m_copy);
     return true;
+}
+
+void LevelEditSession::moveCategoryLevels(dao::Database &db)
+{
+    // A category names the default levels it feeds by their slot bits, so the bits follow
+    // their level when levels move or go; otherwise soups would be offered as dessert.
+    std::array<qint32, clsWPLevel::kMaxAllowedWPLevel + 1> slotOf {};
+    bool moved = !m_removed.isEmpty();
+    for (qint32 i = 1; i <= m_copy.Max(); ++i) {
+        const qint32 from = m_origin[size_t(i)];
+        if (from > 0) {
+            slotOf[size_t(from)] = i;
+            moved = moved || from != i;
+        }
+    }
+    if (!moved)
+        return;
+    qint32 levelBits = 0;
+    for (qint32 i = 1; i <= m_copy.Max(); ++i)
+        levelBits |= qint32(1u << (i - 1));
+    QList<std::pair<qint32, qint32>> changes;
+    auto rs
+        = db.OpenRecordset(QStringLiteral("SELECT ID, CatWPLevel FROM T_CAT WHERE CatWPLevel<>0"),
+            dao::dbOpenForwardOnly, dao::dbReadOnly);
+    for (; !rs->EOF(); rs->MoveNext()) {
+        const qint32 old = rs->Fields(1).Value().toInt();
+        qint32 mask = old & ~levelBits;
+        for (qint32 from = 1; from <= m_copy.Max(); ++from)
+            if ((old & qint32(1u << (from - 1))) != 0 && slotOf[size_t(from)] > 0)
+                mask |= qint32(1u << (slotOf[size_t(from)] - 1));
+        if (mask != old)
+            changes.append({rs->Fields(0).Value().toInt(), mask});
+    }
+    rs->Close();
+    for (const auto &[id, mask] : changes)
+        db.Execute(QStringLiteral("UPDATE T_CAT SET CatWPLevel=%1 WHERE ID=%2").arg(mask).arg(id),
+            dao::dbFailOnError);
 }

@@ -10,6 +10,9 @@
 #include <array>
 
 class ClMenu;
+namespace dao {
+class Database;
+}
 
 class LevelEditSession {
 public:
@@ -38,6 +41,7 @@ public:
 private:
     bool named(qint32 slot) const;
     void compact();
+    void moveCategoryLevels(dao::Database &db);
 
     clsWPLevel m_copy;
     ClMenu *m_plan = nullptr;

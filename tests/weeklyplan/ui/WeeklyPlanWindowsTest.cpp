@@ -313,6 +313,57 @@ TEST_P(WeeklyPlanWindows, LevelEditorOnTheDefaultsWritesTheTableOnlyOnOk)
     EXPECT_EQ(DefaultWPLevels().Name(1), QStringLiteral("Tagesdessert"));
 }
 
+TEST_P(WeeklyPlanWindows, LevelEditorOnTheDefaultsKeepsEachCategoryOnItsLevel)
+{
+    ASSERT_TRUE(DefaultWPLevels().Save());
+    // Level bits: 1 Tagesdessert, 2 Tagessuppe, 4 Tagesteller 1, 8 Tagesteller 2,
+    // 16 Vegetarisch; 1024 is no level of the set and stays.
+    const QList<std::pair<const char *, qint32>> categories {{"Desserts", 1}, {"Suppen", 2},
+        {"Braten", 4}, {"Nudeln", 8}, {"Gemüsesuppen", 2 | 16 | 1024}};
+    qint32 id = 70;
+    for (const auto &[name, mask] : categories)
+        exec(QStringLiteral("INSERT INTO T_CAT (ID, CatNameD, ErfassungsFlag, LaenderCode, "
+                            "CatType, CatParent, CatWPLevel, CatWPRepeat) VALUES "
+                            "(%1,'%2',1,0,1,0,%3,2)")
+                 .arg(id++)
+                 .arg(QString::fromUtf8(name))
+                 .arg(mask));
+
+    // Tagesdessert moves below Tagessuppe and Tagesteller 1 goes.
+    frmWPOptions editor;
+    auto *list = child<QTreeWidget>(&editor, "lbWochenplan");
+    pick(list, 0);
+    child<QPushButton>(&editor, "cmdDown")->click();
+    pick(list, 2);
+    ASSERT_EQ(list->currentItem()->text(1), QStringLiteral("Tagesteller 1"));
+    child<QPushButton>(&editor, "cmdWPDel")->click();
+    child<QPushButton>(&editor, "cmdOK")->click();
+    ASSERT_EQ(editor.result(), QDialog::Accepted);
+    EXPECT_EQ(rows(QStringLiteral("SELECT WPName FROM T_WPLevel ORDER BY WPOrder")),
+        QStringLiteral("Tagessuppe,Tagesdessert,Tagesteller 2,Vegetarisch,Wochenteller"));
+
+    // Each category still feeds the levels it fed, now under their new numbers.
+    // Desserts, Suppen, Braten, Nudeln, Gemüsesuppen:
+    EXPECT_EQ(rows(QStringLiteral("SELECT CatWPLevel FROM T_CAT WHERE ID>=70 ORDER BY ID")),
+        QStringLiteral("2,1,0,4,1033"));
+
+    // The program's own defaults name no database and use the work one; with none open the
+    // editor says so and stays open.
+    DefaultWPLevels().SetDB(nullptr);
+    ScriptedAnswerer answers;
+    frmWPOptions again;
+    again.show();
+    auto *list2 = child<QTreeWidget>(&again, "lbWochenplan");
+    pick(list2, 0);
+    child<QPushButton>(&again, "cmdDown")->click();
+    answers.answer(vbOK);
+    child<QPushButton>(&again, "cmdOK")->click();
+    EXPECT_TRUE(answers.last().text.contains(QStringLiteral("nicht gespeichert")));
+    EXPECT_TRUE(again.isVisible());
+    EXPECT_EQ(rows(QStringLiteral("SELECT CatWPLevel FROM T_CAT WHERE ID>=70 ORDER BY ID")),
+        QStringLiteral("2,1,0,4,1033"));
+}
+
 TEST_P(WeeklyPlanWindows, LevelEditorReportsAFailedWriteAndStaysOpen)
 {
     ASSERT_TRUE(DefaultWPLevels().Save());
