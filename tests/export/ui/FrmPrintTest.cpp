@@ -77,6 +77,20 @@ protected:
         return r.id();
     }
 
+    // A recipe whose one line is the recipe base, used as an ingredient.
+    static qint32 makeRecipeUsing(const QString &title, qint32 yield, qint32 base)
+    {
+        ClRecipe r;
+        r.setTitle(title);
+        r.setYield(yield);
+        ClIngredient line;
+        line.setIngredient(QStringLiteral("Mürbeteig"));
+        line.setIsRecipeID(base);
+        r.IngredAdd(line, 0);
+        EXPECT_TRUE(r.Save()) << r.LastErrorText().toStdString();
+        return r.id();
+    }
+
     static void chooseMode(FrmPrint &w, const QString &name)
     {
         const auto found = w.controls().lbPrintMode->findItems(name, Qt::MatchExactly);
@@ -343,25 +357,18 @@ TEST_F(PrintDialog, RecipeListReachesTheFile)
 {
     ScriptedAnswerer answers;
     const qint32 base = makeRecipe(QStringLiteral("Mürbeteig"));
-    ClRecipe tart;
-    tart.setTitle(QStringLiteral("Obsttorte"));
-    tart.setYield(8);
-    ClIngredient line;
-    line.setIngredient(QStringLiteral("Mürbeteig"));
-    line.setIsRecipeID(base);
-    tart.IngredAdd(line, 0);
-    ASSERT_TRUE(tart.Save()) << tart.LastErrorText().toStdString();
+    const qint32 tart = makeRecipeUsing(QStringLiteral("Obsttorte"), 8, base);
     const qint32 soup = makeRecipe(QStringLiteral("Zwiebelsuppe"));
 
     FrmPrint w;
-    w.AddRecipeID(QStringLiteral("%1,%2").arg(tart.id()).arg(soup));
+    w.AddRecipeID(QStringLiteral("%1,%2").arg(tart).arg(soup));
     w.controls().chkSubRecipes->setChecked(true);
     EXPECT_EQ(w.controls().lblRezDependant->text(), QStringLiteral("1"));
     EXPECT_EQ(w.EntryCount(), 3);
     chooseMode(w, QStringLiteral("Rezeptliste"));
     const QString text = printToPdf(w, answers, QStringLiteral("list"));
     EXPECT_TRUE(text.contains(QStringLiteral("Tellaron Liste mit Rezepttiteln")));
-    const qsizetype tartAt = text.indexOf(QStringLiteral("%1 Obsttorte").arg(tart.id()));
+    const qsizetype tartAt = text.indexOf(QStringLiteral("%1 Obsttorte").arg(tart));
     const qsizetype soupAt = text.indexOf(QStringLiteral("%1 Zwiebelsuppe").arg(soup));
     const qsizetype baseAt = text.indexOf(QString::fromUtf8("%1 Mürbeteig").arg(base));
     EXPECT_TRUE(tartAt >= 0 && tartAt < soupAt && soupAt < baseAt) << text.toStdString();
@@ -372,17 +379,10 @@ TEST_F(PrintDialog, RecipeListReachesTheFile)
 TEST_F(PrintDialog, ATickedInSubRecipeIsListedAndScaled)
 {
     const qint32 base = makeRecipe(QStringLiteral("Mürbeteig"), 1, 435);
-    ClRecipe tart;
-    tart.setTitle(QStringLiteral("Apfelkuchen"));
-    tart.setYield(12);
-    ClIngredient line;
-    line.setIngredient(QStringLiteral("Mürbeteig"));
-    line.setIsRecipeID(base);
-    tart.IngredAdd(line, 0);
-    ASSERT_TRUE(tart.Save()) << tart.LastErrorText().toStdString();
+    const qint32 cake = makeRecipeUsing(QStringLiteral("Apfelkuchen"), 12, base);
 
     FrmPrint w;
-    w.AddRecipeID(QString::number(tart.id()));
+    w.AddRecipeID(QString::number(cake));
     w.show();
     w.activateWindow();
     QApplication::processEvents();
