@@ -293,11 +293,15 @@ void Search::round(const QString &work)
     if (!wantsFoods())
         return;
     const auto bare = compile(StripAccents(pattern));
+    // Both umlaut spellings, as for the names: "gemuese" finds "Gemüse" and back.
+    const auto found = [&](const QString &name) {
+        return matches(plain, name) || matches(bare, name) || matches(umlauts, name)
+            || matches(digraphs, name);
+    };
     for (const FoodRow &row : m_foods) {
         if (stopped())
             return;
-        if (!(matches(plain, row.german) || matches(bare, row.german) || matches(plain, row.english)
-                || matches(bare, row.english)))
+        if (!(found(row.german) || found(row.english)))
             continue;
         if (hiddenFood(row.code))
             continue;

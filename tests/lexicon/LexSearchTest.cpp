@@ -112,6 +112,19 @@ TEST_P(LexSearchRun, AFoodFoundAsSynonymAndByNameIsShownOnce)
     EXPECT_EQ(search(QStringLiteral("birne")).size(), 1);
 }
 
+TEST_P(LexSearchRun, FoodNamesAreFoundInBothUmlautSpellings)
+{
+    // Names typed without umlauts and names stored that way, beyond what shortening finds.
+    food(4, "F130000", QStringLiteral("Gemüsepaprika roh"), 1);
+    food(5, "F140000", QStringLiteral("Gruenkohl roh"), 1);
+    // Found in the first rounds: no answer is scripted for the widening question.
+    testing_support::ScriptedAnswerer user;
+    EXPECT_EQ(search(QStringLiteral("gemuesepaprika")),
+        QStringList {"Nahrungsmittel (1):" + LexNodeKey::FoodHit(QStringLiteral("F130000"))});
+    EXPECT_EQ(search(QStringLiteral("grünkohl")),
+        QStringList {"Nahrungsmittel (1):" + LexNodeKey::FoodHit(QStringLiteral("F140000"))});
+}
+
 TEST_P(LexSearchRun, TextsAreMatchedByTheirPlainText)
 {
     // "Binden" begins the plain text of "Legieren" (RTF) and of the wine.
