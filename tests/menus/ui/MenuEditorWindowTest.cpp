@@ -11,6 +11,7 @@
 #include "common/ui/WindowHelpers.h"
 #include "menus/ClMenu.h"
 #include "menus/ui/FrmMenuDetail.h"
+#include "platform/clock/Clock.h"
 #include "shell/ui/ShellIcons.h"
 
 #include <QApplication>
@@ -277,8 +278,10 @@ TEST_P(MenuEditorWindow, CourseCommandsThatChangeNothingLeaveTheMenuClean)
 TEST_P(MenuEditorWindow, FailedSavesKeepTheWindowOpenWithEveryEdit)
 {
     ScriptedAnswerer user;
-    // Another menu of today: a new menu whose date was never touched collides with it.
-    storedMenu(QStringLiteral("Grillabend"), QDateTime::currentDateTime().addSecs(-60), {7});
+    // Another menu of today: a new menu whose date was never touched collides with it (the
+    // clock held at noon, so a run across midnight cannot part the two days).
+    const FixedClock noon(QDateTime(QDate(2026, 6, 12), QTime(12, 0)));
+    storedMenu(QStringLiteral("Grillabend"), Clock::Now().addSecs(-60), {7});
     auto w = open(0);
     w->ui->cmdOK->click(); // nothing to save: the window closes without a question
     EXPECT_FALSE(w->isVisible());
