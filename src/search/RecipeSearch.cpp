@@ -681,8 +681,15 @@ bool RecipeSearch::FindParentTree(
                         .arg(p.id),
                     dao::dbOpenForwardOnly);
                 std::vector<qint32> ids;
-                for (; !children->EOF(); children->MoveNext())
-                    ids.push_back(children->Fields(0).Value().toInt());
+                for (; !children->EOF(); children->MoveNext()) {
+                    const qint32 id = children->Fields(0).Value().toInt();
+                    // The own recipe hangs where its unsaved parent link puts it.
+                    if (id != ownId || p.id == ownParent)
+                        ids.push_back(id);
+                }
+                if (ownId > 0 && p.id == ownParent && p.id != ownId
+                    && std::find(ids.begin(), ids.end(), ownId) == ids.end())
+                    ids.push_back(ownId);
                 for (auto it = ids.rbegin(); it != ids.rend(); ++it)
                     stack.push_back({*it, key});
             }

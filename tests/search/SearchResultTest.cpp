@@ -224,6 +224,8 @@ TEST_F(SearchResultTest, FamilyTrees)
     const Case cases[] = {
         {0, 23, 22, {"R20:", "R21:R20", "R22:R20", "R23:R22"}, "R23"},
         {22, 23, 22, {"R22:", "R23:R22"}, "R23"},
+        // An unsaved move within the family: shown at the new place only.
+        {0, 23, 21, {"R20:", "R21:R20", "R23:R21", "R22:R20"}, "R23"},
         {0, 20, 0, {"R20:", "R21:R20", "R22:R20", "R23:R22"}, "R20"},
         {0, 31, 30, {"R99:", "R30:R99", "R31:R30"}, "R31"},
         {0, 30, 99, {"R99:", "R30:R99", "R31:R30"}, "R30"},

@@ -635,11 +635,23 @@ TEST_F(RecipeWindowTabs, RelationsShowTheFamilyAndAParentIsNeverADescendant)
     user.answer(vbYes);
     w->DeleteRelationship();
     EXPECT_EQ(w->Recipe().rezparent(), 0);
+    w->UpdateRelations();
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    EXPECT_EQ(tree->topLevelItem(0)->text(0), "Rührteig");
     user.answerText(QString::number(single)).answer(vbYes);
     w->CreateRelationship();
     EXPECT_EQ(user.last().text,
         "Soll die Beziehung zum Elternrezept \"Einzelstück\" wirklich hergestellt werden?");
     EXPECT_EQ(w->Recipe().rezparent(), single);
+    // Before the save the tree already shows the recipe, with its children, below the new parent.
+    w->UpdateRelations();
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    EXPECT_EQ(tree->topLevelItem(0)->text(0), "Einzelstück");
+    QTreeWidgetItem *own = node(tree, QStringLiteral("R%1").arg(child));
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->parent(), tree->topLevelItem(0));
+    EXPECT_EQ(tree->currentItem(), own);
+    EXPECT_NE(node(tree, QStringLiteral("R%1").arg(grandchild)), nullptr);
     user.answer(vbYes); // no origin
     w->cmdApply_Click(0);
     ASSERT_TRUE(w->SaveOk());
