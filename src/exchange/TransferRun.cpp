@@ -813,9 +813,10 @@ qint32 TransferRun::TransferRecipe(TransferItem &item)
 
     // The units of the lines are found (or added) in the target first, outside the recipe's
     // transaction, so a recipe that fails leaves no unit the run's map still names.
+    bool unitsDiffer = false;
     for (qint32 i = 1; i <= recipe.IngredCount(); ++i) {
         if (const ClIngredient *line = recipe.Ingredient(i); line && !line->IsTrenner())
-            unitInTarget(line->EinheitID());
+            unitsDiffer = unitInTarget(line->EinheitID()) != line->EinheitID() || unitsDiffer;
     }
 
     // The recipe, its parent and sub-recipes written first, categories, cookbooks and its source
@@ -884,7 +885,10 @@ qint32 TransferRun::TransferRecipe(TransferItem &item)
         throw dao::Error(recipe.LastError(),
             QStringLiteral("Das Rezept \"%1\" konnte nicht gespeichert werden: %2")
                 .arg(item.SourceTitle, recipe.LastErrorText()));
-    translateLineUnits(id);
+    // Lines are written with the source's unit ids; only a recipe whose units the target numbers
+    // otherwise is read back and corrected.
+    if (unitsDiffer)
+        translateLineUnits(id);
     if (writeId == id && m_targetEmpty && m_hasIdMarks) // kept: later new ids go above it
         database::MarkIDUsed(m_target, QStringLiteral("T_REZ_KOPF"), QStringLiteral("ID"), id);
     transaction.Commit();
