@@ -422,6 +422,15 @@ int reverseLookup(const char16_t *table, char16_t u)
     return -1;
 }
 
+// An accented letter's base letter when that is plain ASCII ("ā" → "a"), else "?".
+char16_t asciiBaseLetter(QChar c)
+{
+    const QString d = c.decomposition();
+    if (!d.isEmpty() && d.at(0).unicode() < 0x80 && d.at(0).isLetter())
+        return d.at(0).unicode();
+    return u'?';
+}
+
 // A plain ASCII stand-in for a character an OEM code page lacks: quotes, dashes and the like
 // by their plain forms, an accented letter by its base letter, anything else "?".
 char16_t oemStandIn(QChar c)
@@ -451,10 +460,7 @@ char16_t oemStandIn(QChar c)
     default:
         break;
     }
-    const QString d = c.decomposition();
-    if (!d.isEmpty() && d.at(0).unicode() < 0x80 && d.at(0).isLetter())
-        return d.at(0).unicode();
-    return u'?';
+    return asciiBaseLetter(c);
 }
 
 } // namespace
@@ -497,10 +503,7 @@ unsigned char toAnsiByteBestFit(QChar c)
     const int b = toAnsiByte(c);
     if (b >= 0)
         return static_cast<unsigned char>(b);
-    const QString d = c.decomposition();
-    if (!d.isEmpty() && d.at(0).unicode() < 0x80 && d.at(0).isLetter())
-        return static_cast<unsigned char>(d.at(0).unicode());
-    return '?';
+    return static_cast<unsigned char>(asciiBaseLetter(c));
 }
 
 QString fromAnsi(const QByteArray &bytes)
