@@ -3,6 +3,7 @@
 #include "categories/ClCategory.h"
 #include "common/ResText.h"
 #include "database/IdMarks.h"
+#include "database/WorkDatabase.h"
 #include "editor/EditorHooks.h"
 #include "exchange/TransferRun.h"
 #include "platform/dao/Dao.h"
@@ -254,6 +255,12 @@ qint32 ForeignRecipeImport::yieldFor(
     if (index < 1) {
         index = m_yieldUnits->NewEntry(text, QString(), QString());
         m_yieldUnits->RefreshDB();
+        // The list started as a copy of the program-wide one, and a recipe of the work database
+        // takes its yield unit from that: it must learn the new unit, or the recipe gets none.
+        clsRecipeUnit *global = GlobalRecipeUnits();
+        const dao::Database *work = database::WorkDatabase();
+        if (index >= 1 && global && work && work->Name() == m_target.Name())
+            global->LoadDefault(*m_yieldUnits, false);
     }
     if (index >= 1)
         yieldUnitId = m_yieldUnits->id(index);

@@ -22,6 +22,10 @@
 #include "exchange/ui/FrmDBTransferInteraktiv.h"
 #include "export/ui/FrmExport.h"
 #include "platform/dao/Dao.h"
+#include "recipes/ClRecipe.h"
+#include "recipes/ClUnit.h"
+#include "recipes/GlobalData.h"
+#include "recipes/clsRecipeUnit.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -134,6 +138,8 @@ protected:
         for (QWidget *w : QApplication::topLevelWidgets())
             if (dynamic_cast<ResultWindow *>(w))
                 delete w;
+        SetGlobalRecipeUnits(nullptr);
+        SetGlobalUnits(nullptr);
         database::CloseWorkDatabase();
         database::SetProgramFolder(QString());
         CategoryDbTest::TearDown();
@@ -637,6 +643,8 @@ TEST_F(ImportWindow, CalcMenuSourceIntoANewCookbook)
         source->Close();
     }
     const QByteArray before = hashOf(file);
+    // As at start-up: the program-wide unit lists of the work database are loaded.
+    ASSERT_TRUE(recipes::LoadGlobalData());
     ScriptedAnswerer user;
     user.answerText(file);
     FrmDBImport dialog;
@@ -671,6 +679,16 @@ TEST_F(ImportWindow, CalcMenuSourceIntoANewCookbook)
     EXPECT_EQ(workCount(QStringLiteral("SELECT COUNT(*) FROM T_REZ_ZUTAT Z INNER JOIN T_REZ_KOPF "
                                        "K ON K.ID=Z.ID WHERE K.RezTitle='Linsensuppe'")),
         1);
+    // Yield units the database did not have are added, and both recipes keep theirs.
+    EXPECT_EQ(workCount(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF K INNER JOIN "
+                                       "T_REZ_KOPFEINHEIT U ON U.ID=K.RezYieldEinh WHERE "
+                                       "(K.RezTitle='Linsensuppe' AND K.RezYield=4 AND "
+                                       "U.NameD='Person(en)') OR (K.RezTitle='Apfelkuchen' AND "
+                                       "K.RezYield=8 AND U.NameD='Portion(en)')")),
+        2);
+    ClRecipe shown;
+    shown.LoadByID(written.at(0), 1);
+    EXPECT_EQ(shown.YieldUnitText(), QStringLiteral("Person(en)"));
     EXPECT_EQ(hashOf(file), before);
     EXPECT_TRUE(leftovers().isEmpty());
 }
