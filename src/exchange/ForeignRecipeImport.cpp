@@ -207,14 +207,20 @@ void ForeignRecipeImport::SplitNote(const QString &note, QString &preparation, Q
         return;
     qsizetype length = 0;
     const qsizetype brk = lineBreakAt(note, p, length);
-    if (brk >= 0) {
+    // What follows the word on its own line ("Bemerkungen: scharf") is a note as well.
+    qsizetype from = p + keyword.size();
+    while (from < note.size() && note.at(from).isLetter())
+        ++from;
+    QString onLine = brk >= 0 ? note.mid(from, brk - from) : note.mid(from);
+    while (!onLine.isEmpty() && (onLine.front().isSpace() || onLine.front() == u':'))
+        onLine.remove(0, 1);
+    onLine = onLine.trimmed();
+    if (brk < 0)
+        notes = onLine;
+    else if (onLine.isEmpty())
         notes = note.mid(brk + length);
-    } else {
-        // The keyword on the last line: the notes are what follows the word on it.
-        notes = note.mid(p + keyword.size());
-        while (!notes.isEmpty() && (notes.front().isSpace() || notes.front() == u':'))
-            notes.remove(0, 1);
-    }
+    else
+        notes = onLine + note.mid(brk, length) + note.mid(brk + length);
     // Everything before the keyword, less the line break in front of it.
     preparation = note.left(p);
     if (preparation.endsWith(u'\n'))

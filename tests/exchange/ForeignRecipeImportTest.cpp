@@ -215,7 +215,7 @@ TEST_F(ForeignImport, UnitMappingTable)
 }
 
 // "BEMERKUNG" anywhere, any case: before it the preparation (without the line break in front),
-// after the next line break the notes; without a line break after it, the rest of its line.
+// after it the notes: the rest of its line (less the rest of the word) and the lines that follow.
 TEST_F(ForeignImport, NoteSplitTable)
 {
     struct Case {
@@ -233,6 +233,13 @@ TEST_F(ForeignImport, NoteSplitTable)
             QStringLiteral("Heiß.")},
         {QStringLiteral("Umrühren. Bemerkung folgt"), QStringLiteral("Umrühren. "),
             QStringLiteral("folgt")},
+        // The rest of the word is no note, what follows it on the line is one.
+        {QStringLiteral("Kochen.\r\nBemerkungen: keine"), QStringLiteral("Kochen."),
+            QStringLiteral("keine")},
+        {QStringLiteral("Kochen.\r\nBEMERKUNG: zu Reis\r\nScharf."), QStringLiteral("Kochen."),
+            QStringLiteral("zu Reis\r\nScharf.")},
+        {QStringLiteral("Kochen.\nBemerkungen :\t\nScharf."), QStringLiteral("Kochen."),
+            QStringLiteral("Scharf.")},
     };
     for (const Case &c : cases) {
         QString preparation, notes;
