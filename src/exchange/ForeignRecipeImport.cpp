@@ -73,6 +73,7 @@ void ForeignRecipeImport::Begin()
     m_wastage.clear();
     m_noPortion.clear();
     m_negative.clear();
+    m_lostUnits.clear();
     auto rs = m_source.OpenRecordset(
         QStringLiteral("SELECT Code,UnitName,UnitShort,Type FROM UNIT ORDER BY Code"),
         dao::dbOpenForwardOnly, dao::dbReadOnly);
@@ -361,15 +362,19 @@ void ForeignRecipeImport::addLines(ClRecipe &recipe, qint32 code, Currency porti
         line.setMenge(amount);
         line.setIsTrenner(false);
         line.setIngredient(name);
-        line.setEinheitID(unitId(CMGetUnit(recipes::IntOf(rs->Fields(5).Value()), false)));
         // A sub-recipe stays an ordinary line in its yield unit.
-        if (type == kRecipeType)
-            line.setEinheitID(unitId(CMGetUnit(recipes::IntOf(rs->Fields(6).Value()), true)));
+        const bool yieldFlag = type == kRecipeType;
+        const qint32 unitCode = recipes::IntOf(rs->Fields(yieldFlag ? 6 : 5).Value());
+        const qint32 unitIndex = CMGetUnit(unitCode, yieldFlag);
+        line.setEinheitID(unitId(unitIndex));
+        const bool unitLost = unitCode != 0 && unitId(unitIndex) == 0;
         if (name.startsWith(QLatin1String("Absatz"), Qt::CaseInsensitive)) {
             line.setIngredient(QString());
         } else if (name.startsWith(QLatin1String("Abschmecken"), Qt::CaseInsensitive)) {
             line.setEinheitPtr(-1);
             line.setMenge(Currency());
+        } else if (unitLost) {
+            noteLostUnit(recipe.Title(), unitCode, yieldFlag);
         }
         if (match && !line.IsTrenner() && !line.Ingredient().isEmpty()
             && !line.Ingredient().startsWith(u'-') && !line.Ingredient().startsWith(u';')) {
@@ -378,6 +383,27 @@ void ForeignRecipeImport::addLines(ClRecipe &recipe, qint32 code, Currency porti
         }
         recipe.IngredAdd(line, 0);
     }
+}
+
+void ForeignRecipeImport::noteLostUnit(const QString &title, qint32 code, bool yieldFlag)
+{
+    QString name;
+    if (yieldFlag) {
+        name = YieldUnitText(code);
+    } else {
+        for (const ForeignUnit &unit : std::as_const(m_units))
+            if (unit.Code == code) {
+                name = unit.LongName.trimmed();
+                break;
+            }
+    }
+    if (name.isEmpty())
+        name = QStringLiteral("Code %1").arg(code);
+    LostUnit &lost = m_lostUnits[name];
+    ++lost.Lines;
+    constexpr qsizetype shownTitles = 5;
+    if (lost.Titles.size() < shownTitles && !lost.Titles.contains(title))
+        lost.Titles << title;
 }
 
 std::unique_ptr<ClRecipe> ForeignRecipeImport::ImportForeignRecipe(qint32 code)
@@ -502,6 +528,15 @@ QStringList ForeignRecipeImport::Notes() const
     if (!m_negative.isEmpty())
         lines << QStringLiteral("Negative Menge, die Zeile wurde ohne Menge übernommen: ")
                 + m_negative.join(QStringLiteral("; "));
+    if (!m_lostUnits.isEmpty()) {
+        lines << QStringLiteral("Einheiten, die es in dieser Datenbank nicht gibt (die Zeilen "
+                                "wurden ohne Einheit übernommen):");
+        for (auto it = m_lostUnits.cbegin(); it != m_lostUnits.cend(); ++it)
+            lines << QStringLiteral("%1: %2 Zeilen, z. B. in %3")
+                         .arg(it.key())
+                         .arg(it.value().Lines)
+                         .arg(it.value().Titles.join(QStringLiteral(", ")));
+    }
     return lines;
 }
 

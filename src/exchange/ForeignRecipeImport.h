@@ -69,7 +69,7 @@ public:
 
     QList<ForeignUnit> &Units() { return m_units; }
     // What the end message lists: unknown yield units with their recipes, uncorrected wastage,
-    // recipes without a yield, negative amounts.
+    // recipes without a yield, negative amounts, line units the work database lacks.
     QStringList Notes() const;
 
 private:
@@ -96,6 +96,13 @@ private:
     QStringList m_wastage;
     QStringList m_noPortion; // recipes without a yield above 0
     QStringList m_negative; // "title: line (amount)"
+    struct LostUnit {
+        qint32 Lines = 0;
+        QStringList Titles; // the first few recipes
+    };
+    QMap<QString, LostUnit> m_lostUnits; // foreign unit name -> lines stored without it
+    // Counts a line whose foreign unit (a code, or a yield unit for a sub-recipe) fits none.
+    void noteLostUnit(const QString &title, qint32 code, bool yieldFlag);
 };
 
 } // namespace exchange

@@ -419,6 +419,34 @@ TEST_F(ForeignImport, EmptyYieldsAndNegativeAmountsAreNamed)
         << message.toStdString();
 }
 
+// A line whose unit the work database lacks is stored without a unit and keeps its amount; the
+// end message names the unit, how many lines lost it and where.
+TEST_F(ForeignImport, LinesWithoutAMatchingUnitAreNamed)
+{
+    recipe(1, QStringLiteral("Eintopf_Potée"), QStringLiteral("2"), QStringLiteral("1"));
+    recipe(2, QStringLiteral("Gratin"), QStringLiteral("1"), QStringLiteral("1"));
+    item(90, QStringLiteral("Bohnen"));
+    item(91, QStringLiteral("Abschmecken"));
+    item(92, QStringLiteral("Fond"), 2300, QStringLiteral("7"));
+    line(1, 1, 90, 1200, QStringLiteral("0.5"), QStringLiteral("14")); // "Unbekannt"
+    line(1, 2, 90, 1200, QStringLiteral("0.25"), QStringLiteral("99")); // not in UNIT
+    line(1, 3, 90, 1200, QStringLiteral("1"), QStringLiteral("13")); // Gramm
+    line(1, 4, 91, 1200, QStringLiteral("1"), QStringLiteral("14")); // no unit anyway
+    line(1, 5, 92, 2300, QStringLiteral("1"), QStringLiteral("13")); // yield unit 7
+    line(2, 1, 90, 1200, QStringLiteral("3"), QStringLiteral("14"));
+    QString message;
+    run(1, 0, &message);
+    EXPECT_EQ(text(QStringLiteral("SELECT Z.ZutAnz,Z.ZutEinh FROM T_REZ_ZUTAT Z INNER JOIN "
+                                  "T_REZ_KOPF K ON K.ID=Z.ID WHERE K.RezTitle='Eintopf' "
+                                  "ORDER BY Z.No")),
+        QStringLiteral("1|-1;0.5|-1;2|1;0|-1;2|-1"));
+    EXPECT_TRUE(message.contains(QStringLiteral(
+        "Einheiten, die es in dieser Datenbank nicht gibt (die Zeilen wurden ohne Einheit "
+        "übernommen):\nCode 7: 1 Zeilen, z. B. in Eintopf\nCode 99: 1 Zeilen, z. B. in "
+        "Eintopf\nUnbekannt: 2 Zeilen, z. B. in Eintopf, Gratin")))
+        << message.toStdString();
+}
+
 // Categories: by foreign code or whole name in any case, created once per run with type 3,
 // an existing category of the work database used as it is.
 TEST_F(ForeignImport, CategoriesOncePerRun)
