@@ -625,6 +625,39 @@ TEST_F(ImportWindow, MenuManagerImportPutsTheRecipesIntoANewMenu)
     EXPECT_TRUE(leftovers().isEmpty());
 }
 
+// A database that another Tellaron still has open, or that was left after a crash, holds its
+// latest recipes in the write-ahead log beside it: the import reads them as well.
+TEST_F(ImportWindow, DatabaseWithItsWriteAheadLog)
+{
+    const QString copied = dir.filePath("freundin.db");
+    {
+        auto live = openCopy(QStringLiteral("live.db"));
+        for (const char *sql : {"DELETE FROM T_REZ_KOPF", "DELETE FROM T_MENU_KOPF",
+                 "INSERT INTO T_REZ_KOPF (ID,RezTitle,FlagDeleted,Template) VALUES "
+                 "(7,'Stollen',0,0)",
+                 "INSERT INTO T_REZ_KOPF (ID,RezTitle,FlagDeleted,Template) VALUES "
+                 "(8,'Lebkuchen',0,0)"})
+            live->Execute(QString::fromLatin1(sql), dao::dbFailOnError);
+        // Copied while it is open, as a friend copies the folder.
+        const QString wal = dir.filePath("live.db-wal");
+        ASSERT_GT(QFileInfo(wal).size(), 0);
+        ASSERT_TRUE(QFile::copy(dir.filePath("live.db"), copied));
+        ASSERT_TRUE(QFile::copy(wal, copied + QStringLiteral("-wal")));
+    }
+    ScriptedAnswerer user;
+    user.answerText(copied);
+    FrmDBImport dialog;
+    ASSERT_TRUE(dialog.Start(dir.path()));
+    EXPECT_EQ(dialog.controls().lblRezAnz->text(), QStringLiteral("2"));
+    dialog.controls().chkInteraktiv->setChecked(false);
+    user.answer(interaction::vbOK);
+    dialog.controls().cmdStart->click();
+    EXPECT_EQ(workCount(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF WHERE RezTitle IN "
+                                       "('Stollen','Lebkuchen')")),
+        2);
+    EXPECT_TRUE(leftovers().isEmpty());
+}
+
 // A CalcMenu database imported through the dialog (kind 1) into a new cookbook: the dialog
 // counts the foreign recipes, the transfer writes them and the result list shows them.
 TEST_F(ImportWindow, CalcMenuSourceIntoANewCookbook)
