@@ -689,9 +689,13 @@ TEST_F(ImportWindow, CalcMenuSourceIntoANewCookbook)
     EXPECT_EQ(c.lblCreator->text(), QStringLiteral("CalcMenu Datenbank"));
     EXPECT_EQ(c.lblForeignMode->text(), QStringLiteral("Import, Importdatum wird angepasst"));
     EXPECT_FALSE(c.chkMenuImport->isEnabled());
+    // CalcMenu knows no cookbooks: the target cookbook is chosen in the frame, open at once.
+    EXPECT_FALSE(c.chkKochbuch->isChecked());
+    EXPECT_FALSE(c.chkKochbuch->isEnabled());
+    EXPECT_TRUE(c.FrameBuch->isEnabled());
+    EXPECT_TRUE(c.chkNeuesKochbuch->isEnabled());
     shot(&dialog, "FrmDBImport-CalcMenu");
     c.chkInteraktiv->setChecked(false);
-    c.chkKochbuch->click();
     c.chkNeuesKochbuch->click();
     c.tbKochbuchname->setText(QStringLiteral("Aus CalcMenu"));
     QList<qint32> written;
