@@ -53,6 +53,17 @@ qsizetype lineBreakAt(const QString &text, qsizetype from, qsizetype &length)
     return n;
 }
 
+// A list of hundreds would make the end message taller than the screen, its OK button out of
+// reach: the first ones and how many more.
+QString shortList(const QStringList &items, const QString &separator)
+{
+    constexpr qsizetype shown = 10;
+    if (items.size() <= shown)
+        return items.join(separator);
+    return items.first(shown).join(separator)
+        + QStringLiteral(" und %1 weitere").arg(items.size() - shown);
+}
+
 } // namespace
 
 ForeignRecipeImport::ForeignRecipeImport(dao::Database &source, dao::Database &target)
@@ -517,17 +528,17 @@ QStringList ForeignRecipeImport::Notes() const
     for (auto it = m_unknownYieldUnits.cbegin(); it != m_unknownYieldUnits.cend(); ++it)
         lines << LoadResText(3842) + it.key()
                 + QStringLiteral(" (ohne Ausbeute-Einheit übernommen): ")
-                + it.value().join(QStringLiteral(", "));
+                + shortList(it.value(), QStringLiteral(", "));
     if (!m_wastage.isEmpty())
         lines << QStringLiteral("Verlust von 100 % oder mehr, die Menge blieb unkorrigiert: ")
-                + m_wastage.join(QStringLiteral("; "));
+                + shortList(m_wastage, QStringLiteral("; "));
     if (!m_noPortion.isEmpty())
         lines << QStringLiteral("Ohne Portionsangabe über 0, die Mengen gelten für eine "
                                 "Ausbeute von 1: ")
-                + m_noPortion.join(QStringLiteral(", "));
+                + shortList(m_noPortion, QStringLiteral(", "));
     if (!m_negative.isEmpty())
         lines << QStringLiteral("Negative Menge, die Zeile wurde ohne Menge übernommen: ")
-                + m_negative.join(QStringLiteral("; "));
+                + shortList(m_negative, QStringLiteral("; "));
     if (!m_lostUnits.isEmpty()) {
         lines << QStringLiteral("Einheiten, die es in dieser Datenbank nicht gibt (die Zeilen "
                                 "wurden ohne Einheit übernommen):");

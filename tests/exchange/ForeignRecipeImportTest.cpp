@@ -447,6 +447,23 @@ TEST_F(ForeignImport, LinesWithoutAMatchingUnitAreNamed)
         << message.toStdString();
 }
 
+// Hundreds of recipes with the same fault would make the end message taller than the screen:
+// each list names the first ten and how many more.
+TEST_F(ForeignImport, LongListsInTheEndMessageAreCut)
+{
+    for (qint32 code = 1; code <= 12; ++code)
+        recipe(code, QStringLiteral("Rezept %1").arg(code, 2, 10, QLatin1Char('0')),
+            QStringLiteral("2"), QStringLiteral("7"));
+    QString message;
+    run(1, 0, &message);
+    EXPECT_TRUE(message.contains(QStringLiteral(
+        "Unbekannte Rezepteinheit 7 (ohne Ausbeute-Einheit übernommen): Rezept 01, Rezept 02, "
+        "Rezept 03, Rezept 04, Rezept 05, Rezept 06, Rezept 07, Rezept 08, Rezept 09, "
+        "Rezept 10 und 2 weitere")))
+        << message.toStdString();
+    EXPECT_FALSE(message.contains(QStringLiteral("Rezept 11")));
+}
+
 // Categories: by foreign code or whole name in any case, created once per run with type 3,
 // an existing category of the work database used as it is.
 TEST_F(ForeignImport, CategoriesOncePerRun)
