@@ -122,6 +122,7 @@ qint32 ForeignRecipeImport::CMGetUnit(qint32 code, bool yieldFlag) const
     if (code == 0)
         return 0;
     QString name;
+    QString ownName; // a replaced line unit's own name
     if (yieldFlag) {
         switch (code) {
         case 1:
@@ -150,16 +151,24 @@ qint32 ForeignRecipeImport::CMGetUnit(qint32 code, bool yieldFlag) const
             {QStringLiteral("BOÎTE"), QStringLiteral("PACKUNG")},
             {QStringLiteral("PALETTE"), QStringLiteral("KARTON/BECHER")},
         };
+        ownName = name;
         name = replacements.value(name, name);
     }
     ClUnit *units = GlobalUnits();
     if (!units)
         return 1;
     const qint32 count = units->Count();
-    for (qint32 i = 1; i <= count; ++i)
-        if (units->UnitLongD(i).toUpper() == name && factorsOne(*units, i))
-            return i;
-    return count + 1;
+    const auto find = [&](const QString &wanted) {
+        for (qint32 i = 1; i <= count; ++i)
+            if (units->UnitLongD(i).toUpper() == wanted && factorsOne(*units, i))
+                return i;
+        return count + 1;
+    };
+    qint32 index = find(name);
+    // A database without the replacement ("Packung") may well have the unit itself ("Flasche").
+    if (index > count && !ownName.isEmpty() && ownName != name)
+        index = find(ownName);
+    return index;
 }
 
 QString ForeignRecipeImport::TextToRtf(const QString &text)
@@ -399,6 +408,7 @@ void ForeignRecipeImport::addLines(ClRecipe &recipe, qint32 code, Currency porti
 void ForeignRecipeImport::noteLostUnit(const QString &title, qint32 code, bool yieldFlag)
 {
     QString name;
+    QString ownName; // a replaced line unit's own name
     if (yieldFlag) {
         name = YieldUnitText(code);
     } else {

@@ -447,6 +447,27 @@ TEST_F(ForeignImport, LinesWithoutAMatchingUnitAreNamed)
         << message.toStdString();
 }
 
+// The replacement names stand for units a database may not have ("Flasche" becomes "Packung"):
+// without one the line keeps its unit under its own name when the work database has that.
+TEST_F(ForeignImport, ReplacementMissingKeepsTheOwnName)
+{
+    work->Execute(QStringLiteral("INSERT INTO T_UNIT (ID,UnitShortD,UnitNameD,ConvMetrisch,"
+                                 "ConvMetrischUS,NaehrScaleIndex,NaehrScaleValue) VALUES "
+                                 "(102,'PAL','Palette',1,1,0,1)"));
+    auto units = std::make_unique<ClUnit>();
+    units->SetDB(*work);
+    SetGlobalUnits(std::move(units));
+    recipe(1, QStringLiteral("Großküche"), QStringLiteral("1"), QStringLiteral("1"));
+    item(90, QStringLiteral("Äpfel"));
+    line(1, 1, 90, 1200, QStringLiteral("2"), QStringLiteral("15")); // "Palette"
+    QString message;
+    run(1, 0, &message);
+    EXPECT_EQ(text(QStringLiteral("SELECT Z.ZutAnz,Z.ZutEinh FROM T_REZ_ZUTAT Z INNER JOIN "
+                                  "T_REZ_KOPF K ON K.ID=Z.ID WHERE K.RezTitle='Großküche'")),
+        QStringLiteral("2|102"));
+    EXPECT_FALSE(message.contains(QStringLiteral("Palette"))) << message.toStdString();
+}
+
 // Hundreds of recipes with the same fault would make the end message taller than the screen:
 // each list names the first ten and how many more.
 TEST_F(ForeignImport, LongListsInTheEndMessageAreCut)
