@@ -85,6 +85,20 @@ void ForeignRecipeImport::Begin()
     m_noPortion.clear();
     m_negative.clear();
     m_lostUnits.clear();
+    m_cuts.clear();
+    m_lineTextSize = m_processingSize = m_titleSize = m_menuCardSize = 0;
+    try {
+        const auto shape = m_target.OpenRecordset(
+            QStringLiteral("T_REZ_ZUTAT"), dao::dbOpenDynaset, dao::dbAppendOnly);
+        m_lineTextSize = shape->Fields(QStringLiteral("ZutText")).Size();
+        m_processingSize = shape->Fields(QStringLiteral("ZutVerarbeitung")).Size();
+        const auto head = m_target.OpenRecordset(
+            QStringLiteral("T_REZ_KOPF"), dao::dbOpenDynaset, dao::dbAppendOnly);
+        m_titleSize = head->Fields(QStringLiteral("RezTitle")).Size();
+        m_menuCardSize = head->Fields(QStringLiteral("RezMenuCard")).Size();
+    } catch (const dao::Error &) {
+        // Without the sizes no cut is named; the texts are stored as before.
+    }
     auto rs = m_source.OpenRecordset(
         QStringLiteral("SELECT Code,UnitName,UnitShort,Type FROM UNIT ORDER BY Code"),
         dao::dbOpenForwardOnly, dao::dbReadOnly);
@@ -304,11 +318,25 @@ qint32 ForeignRecipeImport::categoryFor(qint32 foreignCode)
     const qint32 code = recipes::IntOf(rs->Fields(0).Value());
     const QString name = recipes::TextOf(rs->Fields(1).Value()).trimmed();
     const QString key = NormalizeCategoryName(name).toUpper();
-    for (const CategoryEntry &entry : std::as_const(m_categoryMap))
-        if (entry.Code == code || (!key.isEmpty() && entry.Name == key))
+    // Names alike in their first characters end up in one category: the user is told, once
+    // per foreign category.
+    const bool cut = CategoryNameCut(name);
+    for (const CategoryEntry &entry : std::as_const(m_categoryMap)) {
+        if (entry.Code == code)
             return entry.TargetID;
+        if (!key.isEmpty() && entry.Name == key) {
+            const qint32 id = entry.TargetID;
+            if (cut) {
+                noteCut(QStringLiteral("Kategorie"), kCategoryNameMax, name);
+                m_categoryMap.append({key, code, id});
+            }
+            return id;
+        }
+    }
     if (key.isEmpty())
         return 0;
+    if (cut)
+        noteCut(QStringLiteral("Kategorie"), kCategoryNameMax, name);
     if (!m_targetCategoriesRead) {
         // The work database's ordinary categories, by whole name in any letter case.
         auto all = m_target.OpenRecordset(
@@ -401,8 +429,17 @@ void ForeignRecipeImport::addLines(ClRecipe &recipe, qint32 code, Currency porti
             const qint32 food = match(line.Ingredient());
             line.setBLSid(QString::number(food > 0 ? food : 0));
         }
+        if (m_lineTextSize > 0 && line.Ingredient().size() > m_lineTextSize)
+            noteCut(QStringLiteral("Zutat"), m_lineTextSize, line.Ingredient());
+        if (m_processingSize > 0 && line.Verarbeitung().size() > m_processingSize)
+            noteCut(QStringLiteral("Verarbeitung"), m_processingSize, line.Verarbeitung());
         recipe.IngredAdd(line, 0);
     }
+}
+
+void ForeignRecipeImport::noteCut(const QString &what, qsizetype kept, const QString &given)
+{
+    m_cuts << QStringLiteral("%1 auf %2 Zeichen gekürzt: \"%3\"").arg(what).arg(kept).arg(given);
 }
 
 void ForeignRecipeImport::noteLostUnit(const QString &title, qint32 code, bool yieldFlag)
@@ -455,6 +492,10 @@ std::unique_ptr<ClRecipe> ForeignRecipeImport::ImportForeignRecipe(qint32 code)
     // The menu-card title keeps the whole name; the title is its first part.
     recipe->setTitle(name);
     recipe->setTitle(title);
+    if (m_titleSize > 0 && title.size() > m_titleSize)
+        noteCut(QStringLiteral("Titel"), m_titleSize, title);
+    if (m_menuCardSize > 0 && name != title && name.size() > m_menuCardSize)
+        noteCut(QStringLiteral("Menükarte"), m_menuCardSize, name);
     recipe->setYield(yield);
     if (yieldUnitId > 0)
         recipe->setYieldUnitIndex(yieldUnitId);
@@ -549,6 +590,9 @@ QStringList ForeignRecipeImport::Notes() const
     if (!m_negative.isEmpty())
         lines << QStringLiteral("Negative Menge, die Zeile wurde ohne Menge übernommen: ")
                 + shortList(m_negative, QStringLiteral("; "));
+    if (!m_cuts.isEmpty())
+        lines << QStringLiteral("Länger als das Feld, das sie aufnimmt: ")
+                + shortList(m_cuts, QStringLiteral("; "));
     if (!m_lostUnits.isEmpty()) {
         lines << QStringLiteral("Einheiten, die es in dieser Datenbank nicht gibt (die Zeilen "
                                 "wurden ohne Einheit übernommen):");

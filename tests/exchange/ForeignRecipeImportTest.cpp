@@ -468,6 +468,37 @@ TEST_F(ForeignImport, ReplacementMissingKeepsTheOwnName)
     EXPECT_FALSE(message.contains(QStringLiteral("Palette"))) << message.toStdString();
 }
 
+// Texts longer than their column are kept as far as they fit, and the end message names them
+// whole: two long category names alike in their first 20 characters share one category.
+TEST_F(ForeignImport, CutTextsAreNamed)
+{
+    const QString title = QStringLiteral("Überlanger Titel ").repeated(9);
+    const QString ingredient = QStringLiteral("Zutat mit langem Namen ").repeated(12);
+    category(1, QStringLiteral("Desserts und Kuchen warm"));
+    category(2, QStringLiteral("Desserts und Kuchen kalt"));
+    recipe(1, title + QStringLiteral("_Zweitname"), QStringLiteral("1"), QStringLiteral("1"),
+        QStringLiteral("1"));
+    recipe(2, QStringLiteral("Eisbombe"), QStringLiteral("1"), QStringLiteral("1"),
+        QStringLiteral("2"));
+    item(90, ingredient);
+    line(1, 1, 90, 1200, QStringLiteral("1"), QStringLiteral("13"));
+    QString message;
+    run(1, 0, &message);
+    EXPECT_EQ(text(QStringLiteral("SELECT K.RezTitle,Z.ZutText FROM T_REZ_KOPF K, T_REZ_ZUTAT Z "
+                                  "WHERE Z.ID=K.ID")),
+        title.trimmed().left(128) + u'|' + ingredient.left(255));
+    const QStringList cats
+        = text(QStringLiteral("SELECT CatID FROM T_REZ_CAT_NDX ORDER BY ID")).split(u';');
+    ASSERT_EQ(cats.size(), 2);
+    EXPECT_EQ(cats.at(0), cats.at(1));
+    for (const QString &cut :
+        {QStringLiteral("Titel auf 128 Zeichen gekürzt: \"%1\"").arg(title.trimmed()),
+            QStringLiteral("Zutat auf 255 Zeichen gekürzt: \"%1\"").arg(ingredient),
+            QStringLiteral("Kategorie auf 20 Zeichen gekürzt: \"Desserts und Kuchen warm\""),
+            QStringLiteral("Kategorie auf 20 Zeichen gekürzt: \"Desserts und Kuchen kalt\"")})
+        EXPECT_TRUE(message.contains(cut)) << cut.toStdString() << "\n" << message.toStdString();
+}
+
 // Hundreds of recipes with the same fault would make the end message taller than the screen:
 // each list names the first ten and how many more.
 TEST_F(ForeignImport, LongListsInTheEndMessageAreCut)
