@@ -148,6 +148,16 @@ ImportSource::Outcome ImportSource::Open(const QString &chosenFile, bool foreign
         QFile from(chosenFile);
         if (!from.copy(copy))
             return fail(from.errorString());
+        // A database still open elsewhere, or left after a crash, keeps its latest changes in
+        // the write-ahead log beside it: without it the copy would lack them unnoticed.
+        const QString wal = chosenFile + QStringLiteral("-wal");
+        if (QFileInfo(wal).size() > 0) {
+            QFile log(wal);
+            if (!log.copy(copy + QStringLiteral("-wal")))
+                return fail(log.errorString());
+            QFile::setPermissions(
+                copy + QStringLiteral("-wal"), QFile::ReadOwner | QFile::WriteOwner);
+        }
     }
     // The copy is ours to change, whatever rights the chosen file had.
     QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);

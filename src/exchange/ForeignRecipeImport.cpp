@@ -3,6 +3,7 @@
 #include "categories/ClCategory.h"
 #include "common/ResText.h"
 #include "database/IdMarks.h"
+#include "database/WorkDatabase.h"
 #include "editor/EditorHooks.h"
 #include "exchange/TransferRun.h"
 #include "platform/dao/Dao.h"
@@ -52,6 +53,17 @@ qsizetype lineBreakAt(const QString &text, qsizetype from, qsizetype &length)
     return n;
 }
 
+// A list of hundreds would make the end message taller than the screen, its OK button out of
+// reach: the first ones and how many more.
+QString shortList(const QStringList &items, const QString &separator)
+{
+    constexpr qsizetype shown = 10;
+    if (items.size() <= shown)
+        return items.join(separator);
+    return items.first(shown).join(separator)
+        + QStringLiteral(" und %1 weitere").arg(items.size() - shown);
+}
+
 } // namespace
 
 ForeignRecipeImport::ForeignRecipeImport(dao::Database &source, dao::Database &target)
@@ -72,6 +84,21 @@ void ForeignRecipeImport::Begin()
     m_wastage.clear();
     m_noPortion.clear();
     m_negative.clear();
+    m_lostUnits.clear();
+    m_cuts.clear();
+    m_lineTextSize = m_processingSize = m_titleSize = m_menuCardSize = 0;
+    try {
+        const auto shape = m_target.OpenRecordset(
+            QStringLiteral("T_REZ_ZUTAT"), dao::dbOpenDynaset, dao::dbAppendOnly);
+        m_lineTextSize = shape->Fields(QStringLiteral("ZutText")).Size();
+        m_processingSize = shape->Fields(QStringLiteral("ZutVerarbeitung")).Size();
+        const auto head = m_target.OpenRecordset(
+            QStringLiteral("T_REZ_KOPF"), dao::dbOpenDynaset, dao::dbAppendOnly);
+        m_titleSize = head->Fields(QStringLiteral("RezTitle")).Size();
+        m_menuCardSize = head->Fields(QStringLiteral("RezMenuCard")).Size();
+    } catch (const dao::Error &) {
+        // Without the sizes no cut is named; the texts are stored as before.
+    }
     auto rs = m_source.OpenRecordset(
         QStringLiteral("SELECT Code,UnitName,UnitShort,Type FROM UNIT ORDER BY Code"),
         dao::dbOpenForwardOnly, dao::dbReadOnly);
@@ -109,6 +136,7 @@ qint32 ForeignRecipeImport::CMGetUnit(qint32 code, bool yieldFlag) const
     if (code == 0)
         return 0;
     QString name;
+    QString ownName; // a replaced line unit's own name
     if (yieldFlag) {
         switch (code) {
         case 1:
@@ -137,16 +165,24 @@ qint32 ForeignRecipeImport::CMGetUnit(qint32 code, bool yieldFlag) const
             {QStringLiteral("BOÎTE"), QStringLiteral("PACKUNG")},
             {QStringLiteral("PALETTE"), QStringLiteral("KARTON/BECHER")},
         };
+        ownName = name;
         name = replacements.value(name, name);
     }
     ClUnit *units = GlobalUnits();
     if (!units)
         return 1;
     const qint32 count = units->Count();
-    for (qint32 i = 1; i <= count; ++i)
-        if (units->UnitLongD(i).toUpper() == name && factorsOne(*units, i))
-            return i;
-    return count + 1;
+    const auto find = [&](const QString &wanted) {
+        for (qint32 i = 1; i <= count; ++i)
+            if (units->UnitLongD(i).toUpper() == wanted && factorsOne(*units, i))
+                return i;
+        return count + 1;
+    };
+    qint32 index = find(name);
+    // A database without the replacement ("Packung") may well have the unit itself ("Flasche").
+    if (index > count && !ownName.isEmpty() && ownName != name)
+        index = find(ownName);
+    return index;
 }
 
 QString ForeignRecipeImport::TextToRtf(const QString &text)
@@ -206,14 +242,20 @@ void ForeignRecipeImport::SplitNote(const QString &note, QString &preparation, Q
         return;
     qsizetype length = 0;
     const qsizetype brk = lineBreakAt(note, p, length);
-    if (brk >= 0) {
+    // What follows the word on its own line ("Bemerkungen: scharf") is a note as well.
+    qsizetype from = p + keyword.size();
+    while (from < note.size() && note.at(from).isLetter())
+        ++from;
+    QString onLine = brk >= 0 ? note.mid(from, brk - from) : note.mid(from);
+    while (!onLine.isEmpty() && (onLine.front().isSpace() || onLine.front() == u':'))
+        onLine.remove(0, 1);
+    onLine = onLine.trimmed();
+    if (brk < 0)
+        notes = onLine;
+    else if (onLine.isEmpty())
         notes = note.mid(brk + length);
-    } else {
-        // The keyword on the last line: the notes are what follows the word on it.
-        notes = note.mid(p + keyword.size());
-        while (!notes.isEmpty() && (notes.front().isSpace() || notes.front() == u':'))
-            notes.remove(0, 1);
-    }
+    else
+        notes = onLine + note.mid(brk, length) + note.mid(brk + length);
     // Everything before the keyword, less the line break in front of it.
     preparation = note.left(p);
     if (preparation.endsWith(u'\n'))
@@ -254,6 +296,12 @@ qint32 ForeignRecipeImport::yieldFor(
     if (index < 1) {
         index = m_yieldUnits->NewEntry(text, QString(), QString());
         m_yieldUnits->RefreshDB();
+        // The list started as a copy of the program-wide one, and a recipe of the work database
+        // takes its yield unit from that: it must learn the new unit, or the recipe gets none.
+        clsRecipeUnit *global = GlobalRecipeUnits();
+        const dao::Database *work = database::WorkDatabase();
+        if (index >= 1 && global && work && work->Name() == m_target.Name())
+            global->LoadDefault(*m_yieldUnits, false);
     }
     if (index >= 1)
         yieldUnitId = m_yieldUnits->id(index);
@@ -270,11 +318,25 @@ qint32 ForeignRecipeImport::categoryFor(qint32 foreignCode)
     const qint32 code = recipes::IntOf(rs->Fields(0).Value());
     const QString name = recipes::TextOf(rs->Fields(1).Value()).trimmed();
     const QString key = NormalizeCategoryName(name).toUpper();
-    for (const CategoryEntry &entry : std::as_const(m_categoryMap))
-        if (entry.Code == code || (!key.isEmpty() && entry.Name == key))
+    // Names alike in their first characters end up in one category: the user is told, once
+    // per foreign category.
+    const bool cut = CategoryNameCut(name);
+    for (const CategoryEntry &entry : std::as_const(m_categoryMap)) {
+        if (entry.Code == code)
             return entry.TargetID;
+        if (!key.isEmpty() && entry.Name == key) {
+            const qint32 id = entry.TargetID;
+            if (cut) {
+                noteCut(QStringLiteral("Kategorie"), kCategoryNameMax, name);
+                m_categoryMap.append({key, code, id});
+            }
+            return id;
+        }
+    }
     if (key.isEmpty())
         return 0;
+    if (cut)
+        noteCut(QStringLiteral("Kategorie"), kCategoryNameMax, name);
     if (!m_targetCategoriesRead) {
         // The work database's ordinary categories, by whole name in any letter case.
         auto all = m_target.OpenRecordset(
@@ -348,23 +410,58 @@ void ForeignRecipeImport::addLines(ClRecipe &recipe, qint32 code, Currency porti
         line.setMenge(amount);
         line.setIsTrenner(false);
         line.setIngredient(name);
-        line.setEinheitID(unitId(CMGetUnit(recipes::IntOf(rs->Fields(5).Value()), false)));
         // A sub-recipe stays an ordinary line in its yield unit.
-        if (type == kRecipeType)
-            line.setEinheitID(unitId(CMGetUnit(recipes::IntOf(rs->Fields(6).Value()), true)));
+        const bool yieldFlag = type == kRecipeType;
+        const qint32 unitCode = recipes::IntOf(rs->Fields(yieldFlag ? 6 : 5).Value());
+        const qint32 unitIndex = CMGetUnit(unitCode, yieldFlag);
+        line.setEinheitID(unitId(unitIndex));
+        const bool unitLost = unitCode != 0 && unitId(unitIndex) == 0;
         if (name.startsWith(QLatin1String("Absatz"), Qt::CaseInsensitive)) {
             line.setIngredient(QString());
         } else if (name.startsWith(QLatin1String("Abschmecken"), Qt::CaseInsensitive)) {
             line.setEinheitPtr(-1);
             line.setMenge(Currency());
+        } else if (unitLost) {
+            noteLostUnit(recipe.Title(), unitCode, yieldFlag);
         }
         if (match && !line.IsTrenner() && !line.Ingredient().isEmpty()
             && !line.Ingredient().startsWith(u'-') && !line.Ingredient().startsWith(u';')) {
             const qint32 food = match(line.Ingredient());
             line.setBLSid(QString::number(food > 0 ? food : 0));
         }
+        if (m_lineTextSize > 0 && line.Ingredient().size() > m_lineTextSize)
+            noteCut(QStringLiteral("Zutat"), m_lineTextSize, line.Ingredient());
+        if (m_processingSize > 0 && line.Verarbeitung().size() > m_processingSize)
+            noteCut(QStringLiteral("Verarbeitung"), m_processingSize, line.Verarbeitung());
         recipe.IngredAdd(line, 0);
     }
+}
+
+void ForeignRecipeImport::noteCut(const QString &what, qsizetype kept, const QString &given)
+{
+    m_cuts << QStringLiteral("%1 auf %2 Zeichen gekürzt: \"%3\"").arg(what).arg(kept).arg(given);
+}
+
+void ForeignRecipeImport::noteLostUnit(const QString &title, qint32 code, bool yieldFlag)
+{
+    QString name;
+    QString ownName; // a replaced line unit's own name
+    if (yieldFlag) {
+        name = YieldUnitText(code);
+    } else {
+        for (const ForeignUnit &unit : std::as_const(m_units))
+            if (unit.Code == code) {
+                name = unit.LongName.trimmed();
+                break;
+            }
+    }
+    if (name.isEmpty())
+        name = QStringLiteral("Code %1").arg(code);
+    LostUnit &lost = m_lostUnits[name];
+    ++lost.Lines;
+    constexpr qsizetype shownTitles = 5;
+    if (lost.Titles.size() < shownTitles && !lost.Titles.contains(title))
+        lost.Titles << title;
 }
 
 std::unique_ptr<ClRecipe> ForeignRecipeImport::ImportForeignRecipe(qint32 code)
@@ -395,6 +492,10 @@ std::unique_ptr<ClRecipe> ForeignRecipeImport::ImportForeignRecipe(qint32 code)
     // The menu-card title keeps the whole name; the title is its first part.
     recipe->setTitle(name);
     recipe->setTitle(title);
+    if (m_titleSize > 0 && title.size() > m_titleSize)
+        noteCut(QStringLiteral("Titel"), m_titleSize, title);
+    if (m_menuCardSize > 0 && name != title && name.size() > m_menuCardSize)
+        noteCut(QStringLiteral("Menükarte"), m_menuCardSize, name);
     recipe->setYield(yield);
     if (yieldUnitId > 0)
         recipe->setYieldUnitIndex(yieldUnitId);
@@ -478,17 +579,29 @@ QStringList ForeignRecipeImport::Notes() const
     for (auto it = m_unknownYieldUnits.cbegin(); it != m_unknownYieldUnits.cend(); ++it)
         lines << LoadResText(3842) + it.key()
                 + QStringLiteral(" (ohne Ausbeute-Einheit übernommen): ")
-                + it.value().join(QStringLiteral(", "));
+                + shortList(it.value(), QStringLiteral(", "));
     if (!m_wastage.isEmpty())
         lines << QStringLiteral("Verlust von 100 % oder mehr, die Menge blieb unkorrigiert: ")
-                + m_wastage.join(QStringLiteral("; "));
+                + shortList(m_wastage, QStringLiteral("; "));
     if (!m_noPortion.isEmpty())
         lines << QStringLiteral("Ohne Portionsangabe über 0, die Mengen gelten für eine "
                                 "Ausbeute von 1: ")
-                + m_noPortion.join(QStringLiteral(", "));
+                + shortList(m_noPortion, QStringLiteral(", "));
     if (!m_negative.isEmpty())
         lines << QStringLiteral("Negative Menge, die Zeile wurde ohne Menge übernommen: ")
-                + m_negative.join(QStringLiteral("; "));
+                + shortList(m_negative, QStringLiteral("; "));
+    if (!m_cuts.isEmpty())
+        lines << QStringLiteral("Länger als das Feld, das sie aufnimmt: ")
+                + shortList(m_cuts, QStringLiteral("; "));
+    if (!m_lostUnits.isEmpty()) {
+        lines << QStringLiteral("Einheiten, die es in dieser Datenbank nicht gibt (die Zeilen "
+                                "wurden ohne Einheit übernommen):");
+        for (auto it = m_lostUnits.cbegin(); it != m_lostUnits.cend(); ++it)
+            lines << QStringLiteral("%1: %2 Zeilen, z. B. in %3")
+                         .arg(it.key())
+                         .arg(it.value().Lines)
+                         .arg(it.value().Titles.join(QStringLiteral(", ")));
+    }
     return lines;
 }
 

@@ -69,7 +69,7 @@ public:
 
     QList<ForeignUnit> &Units() { return m_units; }
     // What the end message lists: unknown yield units with their recipes, uncorrected wastage,
-    // recipes without a yield, negative amounts.
+    // recipes without a yield, negative amounts, line units the work database lacks, texts cut.
     QStringList Notes() const;
 
 private:
@@ -96,6 +96,20 @@ private:
     QStringList m_wastage;
     QStringList m_noPortion; // recipes without a yield above 0
     QStringList m_negative; // "title: line (amount)"
+    struct LostUnit {
+        qint32 Lines = 0;
+        QStringList Titles; // the first few recipes
+    };
+    QMap<QString, LostUnit> m_lostUnits; // foreign unit name -> lines stored without it
+    QStringList m_cuts; // texts longer than their column, as given
+    // The column sizes of a line's text and processing and of the two titles (0: unknown).
+    int m_lineTextSize = 0;
+    int m_processingSize = 0;
+    int m_titleSize = 0;
+    int m_menuCardSize = 0;
+    void noteCut(const QString &what, qsizetype kept, const QString &given);
+    // Counts a line whose foreign unit (a code, or a yield unit for a sub-recipe) fits none.
+    void noteLostUnit(const QString &title, qint32 code, bool yieldFlag);
 };
 
 } // namespace exchange

@@ -215,7 +215,7 @@ TEST_F(ForeignImport, UnitMappingTable)
 }
 
 // "BEMERKUNG" anywhere, any case: before it the preparation (without the line break in front),
-// after the next line break the notes; without a line break after it, the rest of its line.
+// after it the notes: the rest of its line (less the rest of the word) and the lines that follow.
 TEST_F(ForeignImport, NoteSplitTable)
 {
     struct Case {
@@ -233,6 +233,13 @@ TEST_F(ForeignImport, NoteSplitTable)
             QStringLiteral("Heiß.")},
         {QStringLiteral("Umrühren. Bemerkung folgt"), QStringLiteral("Umrühren. "),
             QStringLiteral("folgt")},
+        // The rest of the word is no note, what follows it on the line is one.
+        {QStringLiteral("Kochen.\r\nBemerkungen: keine"), QStringLiteral("Kochen."),
+            QStringLiteral("keine")},
+        {QStringLiteral("Kochen.\r\nBEMERKUNG: zu Reis\r\nScharf."), QStringLiteral("Kochen."),
+            QStringLiteral("zu Reis\r\nScharf.")},
+        {QStringLiteral("Kochen.\nBemerkungen :\t\nScharf."), QStringLiteral("Kochen."),
+            QStringLiteral("Scharf.")},
     };
     for (const Case &c : cases) {
         QString preparation, notes;
@@ -410,6 +417,103 @@ TEST_F(ForeignImport, EmptyYieldsAndNegativeAmountsAreNamed)
     EXPECT_TRUE(message.contains(QStringLiteral(
         "Negative Menge, die Zeile wurde ohne Menge übernommen: Minus Menge: Salz (-0.5)")))
         << message.toStdString();
+}
+
+// A line whose unit the work database lacks is stored without a unit and keeps its amount; the
+// end message names the unit, how many lines lost it and where.
+TEST_F(ForeignImport, LinesWithoutAMatchingUnitAreNamed)
+{
+    recipe(1, QStringLiteral("Eintopf_Potée"), QStringLiteral("2"), QStringLiteral("1"));
+    recipe(2, QStringLiteral("Gratin"), QStringLiteral("1"), QStringLiteral("1"));
+    item(90, QStringLiteral("Bohnen"));
+    item(91, QStringLiteral("Abschmecken"));
+    item(92, QStringLiteral("Fond"), 2300, QStringLiteral("7"));
+    line(1, 1, 90, 1200, QStringLiteral("0.5"), QStringLiteral("14")); // "Unbekannt"
+    line(1, 2, 90, 1200, QStringLiteral("0.25"), QStringLiteral("99")); // not in UNIT
+    line(1, 3, 90, 1200, QStringLiteral("1"), QStringLiteral("13")); // Gramm
+    line(1, 4, 91, 1200, QStringLiteral("1"), QStringLiteral("14")); // no unit anyway
+    line(1, 5, 92, 2300, QStringLiteral("1"), QStringLiteral("13")); // yield unit 7
+    line(2, 1, 90, 1200, QStringLiteral("3"), QStringLiteral("14"));
+    QString message;
+    run(1, 0, &message);
+    EXPECT_EQ(text(QStringLiteral("SELECT Z.ZutAnz,Z.ZutEinh FROM T_REZ_ZUTAT Z INNER JOIN "
+                                  "T_REZ_KOPF K ON K.ID=Z.ID WHERE K.RezTitle='Eintopf' "
+                                  "ORDER BY Z.No")),
+        QStringLiteral("1|-1;0.5|-1;2|1;0|-1;2|-1"));
+    EXPECT_TRUE(message.contains(QStringLiteral(
+        "Einheiten, die es in dieser Datenbank nicht gibt (die Zeilen wurden ohne Einheit "
+        "übernommen):\nCode 7: 1 Zeilen, z. B. in Eintopf\nCode 99: 1 Zeilen, z. B. in "
+        "Eintopf\nUnbekannt: 2 Zeilen, z. B. in Eintopf, Gratin")))
+        << message.toStdString();
+}
+
+// The replacement names stand for units a database may not have ("Flasche" becomes "Packung"):
+// without one the line keeps its unit under its own name when the work database has that.
+TEST_F(ForeignImport, ReplacementMissingKeepsTheOwnName)
+{
+    work->Execute(QStringLiteral("INSERT INTO T_UNIT (ID,UnitShortD,UnitNameD,ConvMetrisch,"
+                                 "ConvMetrischUS,NaehrScaleIndex,NaehrScaleValue) VALUES "
+                                 "(102,'PAL','Palette',1,1,0,1)"));
+    auto units = std::make_unique<ClUnit>();
+    units->SetDB(*work);
+    SetGlobalUnits(std::move(units));
+    recipe(1, QStringLiteral("Großküche"), QStringLiteral("1"), QStringLiteral("1"));
+    item(90, QStringLiteral("Äpfel"));
+    line(1, 1, 90, 1200, QStringLiteral("2"), QStringLiteral("15")); // "Palette"
+    QString message;
+    run(1, 0, &message);
+    EXPECT_EQ(text(QStringLiteral("SELECT Z.ZutAnz,Z.ZutEinh FROM T_REZ_ZUTAT Z INNER JOIN "
+                                  "T_REZ_KOPF K ON K.ID=Z.ID WHERE K.RezTitle='Großküche'")),
+        QStringLiteral("2|102"));
+    EXPECT_FALSE(message.contains(QStringLiteral("Palette"))) << message.toStdString();
+}
+
+// Texts longer than their column are kept as far as they fit, and the end message names them
+// whole: two long category names alike in their first 20 characters share one category.
+TEST_F(ForeignImport, CutTextsAreNamed)
+{
+    const QString title = QStringLiteral("Überlanger Titel ").repeated(9);
+    const QString ingredient = QStringLiteral("Zutat mit langem Namen ").repeated(12);
+    category(1, QStringLiteral("Desserts und Kuchen warm"));
+    category(2, QStringLiteral("Desserts und Kuchen kalt"));
+    recipe(1, title + QStringLiteral("_Zweitname"), QStringLiteral("1"), QStringLiteral("1"),
+        QStringLiteral("1"));
+    recipe(2, QStringLiteral("Eisbombe"), QStringLiteral("1"), QStringLiteral("1"),
+        QStringLiteral("2"));
+    item(90, ingredient);
+    line(1, 1, 90, 1200, QStringLiteral("1"), QStringLiteral("13"));
+    QString message;
+    run(1, 0, &message);
+    EXPECT_EQ(text(QStringLiteral("SELECT K.RezTitle,Z.ZutText FROM T_REZ_KOPF K, T_REZ_ZUTAT Z "
+                                  "WHERE Z.ID=K.ID")),
+        title.trimmed().left(128) + u'|' + ingredient.left(255));
+    const QStringList cats
+        = text(QStringLiteral("SELECT CatID FROM T_REZ_CAT_NDX ORDER BY ID")).split(u';');
+    ASSERT_EQ(cats.size(), 2);
+    EXPECT_EQ(cats.at(0), cats.at(1));
+    for (const QString &cut :
+        {QStringLiteral("Titel auf 128 Zeichen gekürzt: \"%1\"").arg(title.trimmed()),
+            QStringLiteral("Zutat auf 255 Zeichen gekürzt: \"%1\"").arg(ingredient),
+            QStringLiteral("Kategorie auf 20 Zeichen gekürzt: \"Desserts und Kuchen warm\""),
+            QStringLiteral("Kategorie auf 20 Zeichen gekürzt: \"Desserts und Kuchen kalt\"")})
+        EXPECT_TRUE(message.contains(cut)) << cut.toStdString() << "\n" << message.toStdString();
+}
+
+// Hundreds of recipes with the same fault would make the end message taller than the screen:
+// each list names the first ten and how many more.
+TEST_F(ForeignImport, LongListsInTheEndMessageAreCut)
+{
+    for (qint32 code = 1; code <= 12; ++code)
+        recipe(code, QStringLiteral("Rezept %1").arg(code, 2, 10, QLatin1Char('0')),
+            QStringLiteral("2"), QStringLiteral("7"));
+    QString message;
+    run(1, 0, &message);
+    EXPECT_TRUE(message.contains(QStringLiteral(
+        "Unbekannte Rezepteinheit 7 (ohne Ausbeute-Einheit übernommen): Rezept 01, Rezept 02, "
+        "Rezept 03, Rezept 04, Rezept 05, Rezept 06, Rezept 07, Rezept 08, Rezept 09, "
+        "Rezept 10 und 2 weitere")))
+        << message.toStdString();
+    EXPECT_FALSE(message.contains(QStringLiteral("Rezept 11")));
 }
 
 // Categories: by foreign code or whole name in any case, created once per run with type 3,

@@ -133,6 +133,10 @@ void FrmDBImport::analyse()
         ui->lblDatum->clear();
         ui->lblComment->clear();
         ui->lblForeignMode->setText(QStringLiteral("Import, Importdatum wird angepasst"));
+        // It has no cookbooks to take over: the recipes go into the cookbook chosen here.
+        ui->chkKochbuch->setChecked(false);
+        ui->chkKochbuch->setEnabled(false);
+        chkKochbuch_Click();
     } else {
         ui->lblCreator->setText(LoadResText(3431));
         ui->lblDatum->clear();

@@ -22,6 +22,10 @@
 #include "exchange/ui/FrmDBTransferInteraktiv.h"
 #include "export/ui/FrmExport.h"
 #include "platform/dao/Dao.h"
+#include "recipes/ClRecipe.h"
+#include "recipes/ClUnit.h"
+#include "recipes/GlobalData.h"
+#include "recipes/clsRecipeUnit.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -134,6 +138,8 @@ protected:
         for (QWidget *w : QApplication::topLevelWidgets())
             if (dynamic_cast<ResultWindow *>(w))
                 delete w;
+        SetGlobalRecipeUnits(nullptr);
+        SetGlobalUnits(nullptr);
         database::CloseWorkDatabase();
         database::SetProgramFolder(QString());
         CategoryDbTest::TearDown();
@@ -619,6 +625,39 @@ TEST_F(ImportWindow, MenuManagerImportPutsTheRecipesIntoANewMenu)
     EXPECT_TRUE(leftovers().isEmpty());
 }
 
+// A database that another Tellaron still has open, or that was left after a crash, holds its
+// latest recipes in the write-ahead log beside it: the import reads them as well.
+TEST_F(ImportWindow, DatabaseWithItsWriteAheadLog)
+{
+    const QString copied = dir.filePath("freundin.db");
+    {
+        auto live = openCopy(QStringLiteral("live.db"));
+        for (const char *sql : {"DELETE FROM T_REZ_KOPF", "DELETE FROM T_MENU_KOPF",
+                 "INSERT INTO T_REZ_KOPF (ID,RezTitle,FlagDeleted,Template) VALUES "
+                 "(7,'Stollen',0,0)",
+                 "INSERT INTO T_REZ_KOPF (ID,RezTitle,FlagDeleted,Template) VALUES "
+                 "(8,'Lebkuchen',0,0)"})
+            live->Execute(QString::fromLatin1(sql), dao::dbFailOnError);
+        // Copied while it is open, as a friend copies the folder.
+        const QString wal = dir.filePath("live.db-wal");
+        ASSERT_GT(QFileInfo(wal).size(), 0);
+        ASSERT_TRUE(QFile::copy(dir.filePath("live.db"), copied));
+        ASSERT_TRUE(QFile::copy(wal, copied + QStringLiteral("-wal")));
+    }
+    ScriptedAnswerer user;
+    user.answerText(copied);
+    FrmDBImport dialog;
+    ASSERT_TRUE(dialog.Start(dir.path()));
+    EXPECT_EQ(dialog.controls().lblRezAnz->text(), QStringLiteral("2"));
+    dialog.controls().chkInteraktiv->setChecked(false);
+    user.answer(interaction::vbOK);
+    dialog.controls().cmdStart->click();
+    EXPECT_EQ(workCount(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF WHERE RezTitle IN "
+                                       "('Stollen','Lebkuchen')")),
+        2);
+    EXPECT_TRUE(leftovers().isEmpty());
+}
+
 // A CalcMenu database imported through the dialog (kind 1) into a new cookbook: the dialog
 // counts the foreign recipes, the transfer writes them and the result list shows them.
 TEST_F(ImportWindow, CalcMenuSourceIntoANewCookbook)
@@ -637,6 +676,8 @@ TEST_F(ImportWindow, CalcMenuSourceIntoANewCookbook)
         source->Close();
     }
     const QByteArray before = hashOf(file);
+    // As at start-up: the program-wide unit lists of the work database are loaded.
+    ASSERT_TRUE(recipes::LoadGlobalData());
     ScriptedAnswerer user;
     user.answerText(file);
     FrmDBImport dialog;
@@ -648,9 +689,13 @@ TEST_F(ImportWindow, CalcMenuSourceIntoANewCookbook)
     EXPECT_EQ(c.lblCreator->text(), QStringLiteral("CalcMenu Datenbank"));
     EXPECT_EQ(c.lblForeignMode->text(), QStringLiteral("Import, Importdatum wird angepasst"));
     EXPECT_FALSE(c.chkMenuImport->isEnabled());
+    // CalcMenu knows no cookbooks: the target cookbook is chosen in the frame, open at once.
+    EXPECT_FALSE(c.chkKochbuch->isChecked());
+    EXPECT_FALSE(c.chkKochbuch->isEnabled());
+    EXPECT_TRUE(c.FrameBuch->isEnabled());
+    EXPECT_TRUE(c.chkNeuesKochbuch->isEnabled());
     shot(&dialog, "FrmDBImport-CalcMenu");
     c.chkInteraktiv->setChecked(false);
-    c.chkKochbuch->click();
     c.chkNeuesKochbuch->click();
     c.tbKochbuchname->setText(QStringLiteral("Aus CalcMenu"));
     QList<qint32> written;
@@ -671,6 +716,16 @@ TEST_F(ImportWindow, CalcMenuSourceIntoANewCookbook)
     EXPECT_EQ(workCount(QStringLiteral("SELECT COUNT(*) FROM T_REZ_ZUTAT Z INNER JOIN T_REZ_KOPF "
                                        "K ON K.ID=Z.ID WHERE K.RezTitle='Linsensuppe'")),
         1);
+    // Yield units the database did not have are added, and both recipes keep theirs.
+    EXPECT_EQ(workCount(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF K INNER JOIN "
+                                       "T_REZ_KOPFEINHEIT U ON U.ID=K.RezYieldEinh WHERE "
+                                       "(K.RezTitle='Linsensuppe' AND K.RezYield=4 AND "
+                                       "U.NameD='Person(en)') OR (K.RezTitle='Apfelkuchen' AND "
+                                       "K.RezYield=8 AND U.NameD='Portion(en)')")),
+        2);
+    ClRecipe shown;
+    shown.LoadByID(written.at(0), 1);
+    EXPECT_EQ(shown.YieldUnitText(), QStringLiteral("Person(en)"));
     EXPECT_EQ(hashOf(file), before);
     EXPECT_TRUE(leftovers().isEmpty());
 }
