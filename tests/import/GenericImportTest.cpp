@@ -38,6 +38,10 @@ QByteArray dumpFile(const GenericImportFile &file)
                    .arg(row.LiteratureTitle)
                    .arg(row.Page)
                    .arg(row.Issue, row.RestOfLine);
+        if (row.QuoteOpen)
+            out += QStringLiteral("  quote open\n");
+        if (!row.UnreadPage.isEmpty())
+            out += QStringLiteral("  unread page [%1]\n").arg(row.UnreadPage);
     }
     for (const QString &cut : file.CutRows)
         out += QStringLiteral("cut ") + cut + u'\n';
@@ -189,6 +193,15 @@ TEST(GenericImportReader, SpreadsheetCellsWithLineBreaksStayInTheirRow)
     // cells. A quote that never closes is read as the one line it stands on.
     const GenericImportFile file = readFixtureFile(QStringLiteral("import/generic-excel-1252.csv"));
     EXPECT_TRUE(matchesGolden(dumpFile(file), QStringLiteral("import/generic-excel.dump.txt")));
+}
+
+TEST(GenericImportReader, AMagazineIndexKeepsEveryRowAndReadsGermanPages)
+{
+    // A stray quote must not take the next row (whose own quoted field would close it) into
+    // its title; "S. 12-14" and "Seite 7" are pages 12 and 7.
+    const GenericImportFile file
+        = readFixtureFile(QStringLiteral("import/generic-magazine-1252.csv"));
+    EXPECT_TRUE(matchesGolden(dumpFile(file), QStringLiteral("import/generic-magazine.dump.txt")));
 }
 
 TEST(GenericImportReader, AMissingFileIsUnreadableWithAReason)
