@@ -54,7 +54,9 @@ qint32 leadingNumber(const QString &text)
 
 QString rowName(const GenericImportRow &row)
 {
-    return QStringLiteral("Zeile %1: %2").arg(row.LineNumber).arg(row.Title);
+    return QStringLiteral("Zeile %1: %2")
+        .arg(row.LineNumber)
+        .arg(row.Title.trimmed().isEmpty() ? QStringLiteral("(ohne Titel)") : row.Title);
 }
 
 // The declared size of a text column; 0 when it has none.
@@ -516,6 +518,10 @@ private:
 
     qint32 fillAndSave(ClRecipe &recipe, GenericImportRow &row)
     {
+        // Said in words here: the recipe itself would only name the field.
+        if (row.Title.trimmed().isEmpty())
+            throw RowFailure(
+                QStringLiteral("Ein Rezept ohne Titel kann nicht gespeichert werden."));
         const QString kRecipes = QStringLiteral("T_REZ_KOPF");
         recipe.setTitle(fittedNoted(
             row, QStringLiteral("Titel"), row.Title, kRecipes, QStringLiteral("RezTitle")));

@@ -319,8 +319,9 @@ TEST_F(GenericImportRun, AddressesMatchWholeNamesAndFailedRowsAreNamedAndLeaveNo
         {1, 2});
     EXPECT_EQ(report.Imported, 1);
     ASSERT_EQ(report.Failed.size(), 1);
-    EXPECT_TRUE(report.Failed.first().startsWith(QStringLiteral("Zeile 3: ")))
-        << report.Failed.first().toStdString();
+    EXPECT_EQ(report.Failed.first(),
+        QStringLiteral(
+            "Zeile 3: (ohne Titel): Ein Rezept ohne Titel kann nicht gespeichert werden."));
     EXPECT_TRUE(report.Summary().contains(QStringLiteral("1 Rezepte wurden importiert.")));
     // "Müller" is a new address, not the dairy; the failed row's categories and cookbook are gone,
     // and the unselected row's nothing was made.
