@@ -113,10 +113,17 @@ void readBooks(GenericImportFile &file, GenericImportRow &row, QString field)
     }
 }
 
-// Whether a record ends inside a quoted field, read by the field rules: a spreadsheet writes a
-// cell with a line break as a quoted field over several lines.
-bool endsInsideQuotes(const QString &record, const QString &separator)
+// A record's quoted fields read by the field rules. A spreadsheet writes a cell with a line
+// break as a quoted field over several lines, closed right before a separator or the end; a
+// stray quote instead pairs with the opening quote of a field on a later line, followed by text.
+struct QuoteScan {
+    bool endsInside = false; // the last quoted field never closes
+    bool wholeCells = true; // every quoted field holding a line break closes before a separator
+};
+
+QuoteScan scanQuotes(const QString &record, const QString &separator)
 {
+    QuoteScan scan;
     qsizetype i = 0;
     while (i < record.size()) {
         if (record.at(i) == u'"') {
@@ -131,51 +138,27 @@ bool endsInsideQuotes(const QString &record, const QString &separator)
                 close = j;
                 break;
             }
-            if (close < 0)
-                return true;
+            if (close < 0) {
+                scan.endsInside = true;
+                return scan;
+            }
+            const qsizetype lineBreak = record.indexOf(u'\n', i);
+            if (lineBreak >= 0 && lineBreak < close && close + 1 < record.size()
+                && QStringView(record).mid(close + 1, separator.size()) != separator)
+                scan.wholeCells = false;
             i = close + 1;
         }
         const qsizetype next = record.indexOf(separator, i);
         if (next < 0)
-            return false;
+            return scan;
         i = next + separator.size();
     }
-    return false;
+    return scan;
 }
 
-// Whether every quoted field that holds a line break closes right before a separator or the
-// end of the record, as a spreadsheet writes it. A stray quote instead pairs with the opening
-// quote of a field on a later line, which is followed by text.
-bool lineBreaksOnlyInWholeCells(const QString &record, const QString &separator)
+bool endsInsideQuotes(const QString &record, const QString &separator)
 {
-    qsizetype i = 0;
-    while (i < record.size()) {
-        if (record.at(i) == u'"') {
-            qsizetype close = -1;
-            for (qsizetype j = i + 1; j < record.size(); ++j) {
-                if (record.at(j) != u'"')
-                    continue;
-                if (j + 1 < record.size() && record.at(j + 1) == u'"') {
-                    ++j;
-                    continue;
-                }
-                close = j;
-                break;
-            }
-            if (close < 0)
-                return false;
-            const bool spans = record.indexOf(u'\n', i) >= 0 && record.indexOf(u'\n', i) < close;
-            if (spans && close + 1 < record.size()
-                && QStringView(record).mid(close + 1, separator.size()) != separator)
-                return false;
-            i = close + 1;
-        }
-        const qsizetype next = record.indexOf(separator, i);
-        if (next < 0)
-            return true;
-        i = next + separator.size();
-    }
-    return true;
+    return scanQuotes(record, separator).endsInside;
 }
 
 // A quoted cell spans at most this many lines; a quote that stays open longer is a stray one,
@@ -272,7 +255,8 @@ GenericReadResult ReadGenericImport(
             while (last + 1 < lines.size() && last - n < kMaxLinesPerRecord
                 && endsInsideQuotes(record, sep))
                 record += u'\n' + lines.at(++last);
-            if (!endsInsideQuotes(record, sep) && lineBreaksOnlyInWholeCells(record, sep)) {
+            const QuoteScan scan = scanQuotes(record, sep);
+            if (!scan.endsInside && scan.wholeCells) {
                 line = record;
                 n = last;
             }

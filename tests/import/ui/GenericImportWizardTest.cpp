@@ -2,6 +2,7 @@
 // database read back.
 #include "common/GoldenFile.h"
 #include "common/ScriptedAnswerer.h"
+#include "common/TestFiles.h"
 #include "database/SchemaBuilder.h"
 #include "import/ui/frmGenericImportWizard.h"
 #include "platform/dao/Dao.h"
@@ -203,10 +204,8 @@ TEST_F(GenericImportWizard, ImportingTheSameIndexTwiceMakesNoSecondSetOfCategori
 TEST_F(GenericImportWizard, AMagazineIndexLandsOnTheRightIssueAndPage)
 {
     const QString index = dir.filePath(QStringLiteral("zeitschriften.csv"));
-    QFile f(index);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(testing_support::readFixture(QStringLiteral("import/generic-magazine-1252.csv")));
-    f.close();
+    testing_support::writeFile(
+        index, testing_support::readFixture(QStringLiteral("import/generic-magazine-1252.csv")));
     frmGenericImportWizard w(nullptr, db.get());
     child<QLineEdit>(&w, "tbFilename")->setText(index);
     w.tbFilename_Lostfocus();
