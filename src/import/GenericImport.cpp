@@ -16,6 +16,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <cstdlib>
 #include <memory>
@@ -33,10 +34,14 @@ QString takeField(QString &rest, const QString &separator)
     return GetToken(rest, separator, true).toString();
 }
 
-// The whole number at the start of a field ("12f" -> 12); 0 when there is none.
+// The page number at the start of a field ("12f" -> 12); 0 when there is none. A magazine
+// index writes the page as "S. 12-14" or "Seite 12": the word before the number is passed.
 qint32 leadingNumber(const QString &text)
 {
-    const QString t = text.trimmed();
+    static const QRegularExpression pageWord(
+        QStringLiteral("^(?:seiten?|s\\.?)\\s*(?=\\d)"), QRegularExpression::CaseInsensitiveOption);
+    QString t = text.trimmed();
+    t.remove(pageWord);
     qsizetype i = 0;
     bool negative = false;
     if (i < t.size() && (t.at(i) == u'-' || t.at(i) == u'+'))
@@ -49,7 +54,9 @@ qint32 leadingNumber(const QString &text)
 
 QString rowName(const GenericImportRow &row)
 {
-    return QStringLiteral("Zeile %1: %2").arg(row.LineNumber).arg(row.Title);
+    return QStringLiteral("Zeile %1: %2")
+        .arg(row.LineNumber)
+        .arg(row.Title.trimmed().isEmpty() ? QStringLiteral("(ohne Titel)") : row.Title);
 }
 
 // The declared size of a text column; 0 when it has none.
@@ -106,10 +113,17 @@ void readBooks(GenericImportFile &file, GenericImportRow &row, QString field)
     }
 }
 
-// Whether a record ends inside a quoted field, read by the field rules: a spreadsheet writes a
-// cell with a line break as a quoted field over several lines.
-bool endsInsideQuotes(const QString &record, const QString &separator)
+// A record's quoted fields read by the field rules. A spreadsheet writes a cell with a line
+// break as a quoted field over several lines, closed right before a separator or the end; a
+// stray quote instead pairs with the opening quote of a field on a later line, followed by text.
+struct QuoteScan {
+    bool endsInside = false; // the last quoted field never closes
+    bool wholeCells = true; // every quoted field holding a line break closes before a separator
+};
+
+QuoteScan scanQuotes(const QString &record, const QString &separator)
 {
+    QuoteScan scan;
     qsizetype i = 0;
     while (i < record.size()) {
         if (record.at(i) == u'"') {
@@ -124,16 +138,27 @@ bool endsInsideQuotes(const QString &record, const QString &separator)
                 close = j;
                 break;
             }
-            if (close < 0)
-                return true;
+            if (close < 0) {
+                scan.endsInside = true;
+                return scan;
+            }
+            const qsizetype lineBreak = record.indexOf(u'\n', i);
+            if (lineBreak >= 0 && lineBreak < close && close + 1 < record.size()
+                && QStringView(record).mid(close + 1, separator.size()) != separator)
+                scan.wholeCells = false;
             i = close + 1;
         }
         const qsizetype next = record.indexOf(separator, i);
         if (next < 0)
-            return false;
+            return scan;
         i = next + separator.size();
     }
-    return false;
+    return scan;
+}
+
+bool endsInsideQuotes(const QString &record, const QString &separator)
+{
+    return scanQuotes(record, separator).endsInside;
 }
 
 // A quoted cell spans at most this many lines; a quote that stays open longer is a stray one,
@@ -230,13 +255,15 @@ GenericReadResult ReadGenericImport(
             while (last + 1 < lines.size() && last - n < kMaxLinesPerRecord
                 && endsInsideQuotes(record, sep))
                 record += u'\n' + lines.at(++last);
-            if (!endsInsideQuotes(record, sep)) {
+            const QuoteScan scan = scanQuotes(record, sep);
+            if (!scan.endsInside && scan.wholeCells) {
                 line = record;
                 n = last;
             }
         }
         GenericImportRow row;
         row.LineNumber = qint32(first + 1);
+        row.QuoteOpen = endsInsideQuotes(line, sep);
         QString rest = line;
         row.Title = takeField(rest, sep);
         row.MenuCardTitle = takeField(rest, sep);
@@ -250,7 +277,10 @@ GenericReadResult ReadGenericImport(
         row.SubCategory = takeField(rest, sep);
         readBooks(file, row, takeField(rest, sep));
         row.LiteratureTitle = takeField(rest, sep);
-        row.Page = leadingNumber(takeField(rest, sep));
+        const QString page = takeField(rest, sep);
+        row.Page = leadingNumber(page);
+        if (row.Page == 0 && !page.trimmed().isEmpty())
+            row.UnreadPage = page;
         takeField(rest, sep); // literature categories: not used
         row.Issue = takeField(rest, sep);
         if (!row.LiteratureTitle.isEmpty())
@@ -312,6 +342,15 @@ QString GenericImportReport::Summary() const
         lines << QStringLiteral("Nur die ersten %1 Kochbücher wurden übernommen bei:")
                      .arg(kGenericMaxBooks);
         lines << Cut;
+    }
+    if (!QuoteOpen.isEmpty()) {
+        lines << QStringLiteral("Anführungszeichen ohne Ende, der Rest der Zeile wurde als ein "
+                                "Feld gelesen bei:");
+        lines << QuoteOpen;
+    }
+    if (!UnreadPages.isEmpty()) {
+        lines << QStringLiteral("Keine Seitenzahl in der Seitenangabe, ohne Seite übernommen:");
+        lines << UnreadPages;
     }
     if (!Shortened.isEmpty()) {
         lines << QStringLiteral("Gekürzt gespeichert (das Feld fasst nicht mehr Zeichen):");
@@ -463,6 +502,10 @@ private:
 
     qint32 fillAndSave(ClRecipe &recipe, GenericImportRow &row)
     {
+        // Said in words here: the recipe itself would only name the field.
+        if (row.Title.trimmed().isEmpty())
+            throw RowFailure(
+                QStringLiteral("Ein Rezept ohne Titel kann nicht gespeichert werden."));
         const QString kRecipes = QStringLiteral("T_REZ_KOPF");
         recipe.setTitle(fittedNoted(
             row, QStringLiteral("Titel"), row.Title, kRecipes, QStringLiteral("RezTitle")));
@@ -597,7 +640,12 @@ private:
         const QString kSources = QStringLiteral("T_LITERATUR");
         const QString title = fitted(row.LiteratureTitle, kSources, QStringLiteral("Title"));
         const QString issue = fitted(row.Issue, kSources, QStringLiteral("AusgabeNr"));
-        if (entry.LoadbyName(title, issue, 0))
+        // An issue longer than its column ("Heft 3/1998") is kept whole in the remarks: cut,
+        // "Heft 3/1998" and "Heft 3/1999" read alike and only the remarks tell them apart.
+        const QString issueRemark
+            = issue.size() < row.Issue.size() ? QStringLiteral("Ausgabe: ") + row.Issue : QString();
+        if (issueRemark.isEmpty() ? entry.LoadbyName(title, issue, 0)
+                                  : loadByRemark(entry, title, issue, issueRemark))
             return entry.id();
         noteCut(row, QStringLiteral("Literaturtitel"), row.LiteratureTitle, title);
         noteCut(row, QStringLiteral("Ausgabe"), row.Issue, issue);
@@ -616,11 +664,16 @@ private:
         const bool taken = !isbn13.isEmpty() ? entry.setEAN(isbn13)
             : !isbn10.isEmpty()              ? entry.setISBN(isbn10)
                                              : true;
+        QStringList remarks;
+        if (!issueRemark.isEmpty())
+            remarks << issueRemark;
         if (!taken) {
             const QString isbn = isbn13.isEmpty() ? isbn10 : isbn13;
-            entry.setBemerkungen(QStringLiteral("ISBN: ") + isbn);
+            remarks << QStringLiteral("ISBN: ") + isbn;
             m_badIsbn.append(rowName(row) + QStringLiteral(": ISBN ") + isbn);
         }
+        if (!remarks.isEmpty())
+            entry.setBemerkungen(remarks.join(QStringLiteral("\r\n")));
         const QString author = takeField(rest, sep);
         if (!author.isEmpty())
             entry.setAutorID(address(row, QStringLiteral("Autor"), author, ClAddress::Authors));
@@ -629,6 +682,26 @@ private:
         if (!entry.Save())
             throw RowFailure(entry.LastError());
         return entry.id();
+    }
+
+    // The entry of that title and stored issue whose remarks name the whole issue.
+    bool loadByRemark(
+        clLiteratur &entry, const QString &title, const QString &issue, const QString &remark)
+    {
+        qint32 found = 0;
+        {
+            auto rs = m_db.OpenRecordset(
+                QStringLiteral("SELECT QuelleID,Notiz FROM T_LITERATUR WHERE Title=%1 AND "
+                               "AusgabeNr=%2 ORDER BY QuelleID")
+                    .arg(dao::SqlQuote(title), dao::SqlQuote(issue)),
+                dao::dbOpenForwardOnly, dao::dbReadOnly);
+            for (; !rs->EOF() && found == 0; rs->MoveNext()) {
+                const QString notes = recipes::TextOf(rs->Fields(1).Value());
+                if (notes.split(QRegularExpression(QStringLiteral("\\r?\\n"))).contains(remark))
+                    found = recipes::IntOf(rs->Fields(0).Value());
+            }
+        }
+        return found > 0 && entry.Loadr(found);
     }
 
     void undo()
@@ -745,9 +818,18 @@ GenericImportReport RunGenericImport(dao::Database &db, GenericImportFile &file,
     for (qint32 r : rows)
         if (r >= 1 && r <= file.RowCount())
             linkParent(db, file.Rows[size_t(r)], titleSize, report);
-    for (qint32 r : rows)
-        if (r >= 1 && r <= file.RowCount() && file.Rows[size_t(r)].BooksCut)
-            report.Cut.append(rowName(file.Rows[size_t(r)]));
+    for (qint32 r : rows) {
+        if (r < 1 || r > file.RowCount())
+            continue;
+        const GenericImportRow &row = file.Rows[size_t(r)];
+        if (row.BooksCut)
+            report.Cut.append(rowName(row));
+        if (row.QuoteOpen)
+            report.QuoteOpen.append(rowName(row));
+        if (row.RecipeID > 0 && !row.LiteratureTitle.isEmpty() && !row.UnreadPage.isEmpty())
+            report.UnreadPages.append(
+                rowName(row) + QStringLiteral(" (\"%1\")").arg(row.UnreadPage));
+    }
     if (progress)
         progress(total, total);
     return report;

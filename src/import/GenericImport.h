@@ -40,6 +40,8 @@ struct GenericImportRow {
     QString Issue;
     qint32 LineNumber = 0; // in the file, for the messages
     bool BooksCut = false; // named more cookbooks than could be kept
+    bool QuoteOpen = false; // a quote that never closes: the rest of the line is one field
+    QString UnreadPage; // a page field in which no page number was found
 };
 
 struct GenericImportBook {
@@ -89,6 +91,8 @@ struct GenericImportReport {
     qint32 NewBooks = 0;
     QStringList Failed; // "line N: title: reason"
     QStringList Cut; // rows imported with only the first ten cookbooks
+    QStringList QuoteOpen; // rows read with a quote that never closes
+    QStringList UnreadPages; // page fields without a page number, with their text
     QStringList ParentFailed; // parent links that could not be saved
     QStringList IsbnKeptAsRemark; // numbers the literature entry refused
     // Texts stored shorter than the file gave them, each with its line, its field and the whole

@@ -38,6 +38,10 @@ QByteArray dumpFile(const GenericImportFile &file)
                    .arg(row.LiteratureTitle)
                    .arg(row.Page)
                    .arg(row.Issue, row.RestOfLine);
+        if (row.QuoteOpen)
+            out += QStringLiteral("  quote open\n");
+        if (!row.UnreadPage.isEmpty())
+            out += QStringLiteral("  unread page [%1]\n").arg(row.UnreadPage);
     }
     for (const QString &cut : file.CutRows)
         out += QStringLiteral("cut ") + cut + u'\n';
@@ -191,6 +195,15 @@ TEST(GenericImportReader, SpreadsheetCellsWithLineBreaksStayInTheirRow)
     EXPECT_TRUE(matchesGolden(dumpFile(file), QStringLiteral("import/generic-excel.dump.txt")));
 }
 
+TEST(GenericImportReader, AMagazineIndexKeepsEveryRowAndReadsGermanPages)
+{
+    // A stray quote must not take the next row (whose own quoted field would close it) into
+    // its title; "S. 12-14" and "Seite 7" are pages 12 and 7.
+    const GenericImportFile file
+        = readFixtureFile(QStringLiteral("import/generic-magazine-1252.csv"));
+    EXPECT_TRUE(matchesGolden(dumpFile(file), QStringLiteral("import/generic-magazine.dump.txt")));
+}
+
 TEST(GenericImportReader, AMissingFileIsUnreadableWithAReason)
 {
     GenericImportFile file;
@@ -306,8 +319,9 @@ TEST_F(GenericImportRun, AddressesMatchWholeNamesAndFailedRowsAreNamedAndLeaveNo
         {1, 2});
     EXPECT_EQ(report.Imported, 1);
     ASSERT_EQ(report.Failed.size(), 1);
-    EXPECT_TRUE(report.Failed.first().startsWith(QStringLiteral("Zeile 3: ")))
-        << report.Failed.first().toStdString();
+    EXPECT_EQ(report.Failed.first(),
+        QStringLiteral(
+            "Zeile 3: (ohne Titel): Ein Rezept ohne Titel kann nicht gespeichert werden."));
     EXPECT_TRUE(report.Summary().contains(QStringLiteral("1 Rezepte wurden importiert.")));
     // "Müller" is a new address, not the dairy; the failed row's categories and cookbook are gone,
     // and the unselected row's nothing was made.

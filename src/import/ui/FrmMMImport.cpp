@@ -35,6 +35,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileSystemModel>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QStorageInfo>
 #include <QTimer>
@@ -109,6 +110,7 @@ FrmMMImport::FrmMMImport(QWidget *parent, dao::Database *db)
     connect(ui->cmdImportFilesList, &QPushButton::clicked, this,
         &FrmMMImport::cmdImportFilesList_Click);
     connect(ui->cmdFileDel, &QPushButton::clicked, this, &FrmMMImport::cmdFileDel_Click);
+    ui->lbDateien->installEventFilter(this);
     Form_Load();
     // A cookbook made elsewhere is offered as the target; the chosen target stays.
     connect(&DataChanges::instance(), &DataChanges::changed, this, [this](ListedData what) {
@@ -565,6 +567,20 @@ void FrmMMImport::cmdImportFilesList_Click()
 {
     FrmMMImportFList list(this, m_db);
     list.exec();
+}
+
+bool FrmMMImport::eventFilter(QObject *watched, QEvent *event)
+{
+    // Delete without Shift, Ctrl or Alt in the import list removes the chosen file.
+    if (watched == ui->lbDateien && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Delete
+            && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            cmdFileDel_Click();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void FrmMMImport::cmdFileDel_Click()

@@ -2,9 +2,11 @@
 // database read back.
 #include "common/GoldenFile.h"
 #include "common/ScriptedAnswerer.h"
+#include "common/TestFiles.h"
 #include "database/SchemaBuilder.h"
 #include "import/ui/frmGenericImportWizard.h"
 #include "platform/dao/Dao.h"
+#include "platform/dao/JetSql.h"
 
 #include <QApplication>
 #include <QDir>
@@ -195,6 +197,56 @@ TEST_F(GenericImportWizard, ImportingTheSameIndexTwiceMakesNoSecondSetOfCategori
     EXPECT_EQ(count("SELECT COUNT(*) FROM T_REZ_KOPF WHERE RezTitle='Linsensuppe' AND "
                     "RezQuellePage='28' AND RezQuelleID>0"),
         2);
+}
+
+// A magazine index as a cook keeps it: every row lands on its own issue and page, and what
+// could not be read as written is named in the end report.
+TEST_F(GenericImportWizard, AMagazineIndexLandsOnTheRightIssueAndPage)
+{
+    const QString index = dir.filePath(QStringLiteral("zeitschriften.csv"));
+    testing_support::writeFile(
+        index, testing_support::readFixture(QStringLiteral("import/generic-magazine-1252.csv")));
+    frmGenericImportWizard w(nullptr, db.get());
+    child<QLineEdit>(&w, "tbFilename")->setText(index);
+    w.tbFilename_Lostfocus();
+    auto *forward = child<QPushButton>(&w, "cmdForward");
+    for (int page = 0; page < 4; ++page)
+        forward->click();
+    ASSERT_TRUE(w.Imported());
+    EXPECT_EQ(w.Report().Imported, 5) << w.Report().Summary().toStdString();
+    const auto source = [&](const char *title) {
+        auto rs = db->OpenRecordset(QStringLiteral("SELECT K.RezQuellePage,L.Title,L.AusgabeNr,"
+                                                   "L.QuelleID FROM T_REZ_KOPF K, T_LITERATUR L "
+                                                   "WHERE K.RezQuelleID=L.QuelleID AND K.RezTitle=")
+            + dao::SqlQuote(QString::fromUtf8(title)));
+        if (rs->EOF())
+            return QStringList();
+        QStringList out;
+        for (int i = 0; i < 4; ++i)
+            out << rs->Fields(i).Value().toString();
+        return out;
+    };
+    const QStringList rouladen = source("Rinderrouladen");
+    const QStringList strudel = source("Apfelstrudel");
+    const QStringList onion = source("Zwiebelkuchen");
+    ASSERT_EQ(rouladen.size(), 4);
+    ASSERT_EQ(strudel.size(), 4);
+    ASSERT_EQ(onion.size(), 4);
+    EXPECT_EQ(rouladen.mid(0, 3), QStringList({"12", "essen & trinken", "Heft 3/199"}));
+    EXPECT_EQ(source("Käsespätzle").mid(0, 2), QStringList({"7", "Lecker; Backen & mehr"}));
+    // Heft 3/1998 and Heft 3/1999 both read "Heft 3/199" in the column, yet stay two entries.
+    EXPECT_EQ(strudel.at(0), "33");
+    EXPECT_NE(strudel.at(3), rouladen.at(3));
+    EXPECT_EQ(onion.at(3), rouladen.at(3));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM T_LITERATUR WHERE Notiz='Ausgabe: Heft 3/1999' AND "
+                    "QuelleID="
+                  + strudel.at(3)),
+        1);
+    const QString report = child<QLabel>(&w, "lblLastInfo")->text();
+    EXPECT_TRUE(report.contains(
+        "Zeile 3: Kaputte Zeile;;;;Dessert;;Zeitschriften;essen & trinken;20;;Heft 3/1998"))
+        << report.toStdString();
+    EXPECT_TRUE(report.contains("Zeile 6: Zwiebelkuchen (\"ca. Mitte\")")) << report.toStdString();
 }
 
 // A long end report (every title of sixty rows cut) scrolls inside the page: the window does

@@ -36,6 +36,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <deque>
@@ -471,6 +472,41 @@ TEST_F(ImportWindows, AddingAFileTheHistoryNames)
     files->item(0)->setSelected(true);
     child<QPushButton>(&w, "cmdFileAdd")->click();
     EXPECT_EQ(w.Files(), QStringList {path});
+}
+
+// The Delete key in the import list removes the clicked file, as the button does; with Shift it
+// does nothing, and the start button goes off with the last file.
+TEST_F(ImportWindows, TheDeleteKeyRemovesAFileFromTheImportList)
+{
+    const QString soups = file(QStringLiteral("in/suppen.mmf"), mealMaster({QStringLiteral("A")}));
+    const QString cakes = file(QStringLiteral("in/kuchen.txt"), mealMaster({QStringLiteral("B")}));
+    FrmMMImport w(nullptr, db.get());
+    w.show();
+    child<QPushButton>(&w, "cmdWeiter")->click();
+    w.setFolder(dir.filePath(QStringLiteral("in")));
+    auto *files = child<QListWidget>(&w, "File1");
+    ASSERT_EQ(files->count(), 2);
+    for (int i = 0; i < 2; ++i) {
+        clickLine(files, 0);
+        child<QPushButton>(&w, "cmdFileAdd")->click();
+    }
+    child<QPushButton>(&w, "cmdWeiter")->click();
+    auto *list = child<QListWidget>(&w, "lbDateien");
+    ASSERT_EQ(list->count(), 2);
+    const QString first = list->item(0)->text();
+    const QString second = list->item(1)->text();
+    EXPECT_EQ(QSet<QString>({first, second}), QSet<QString>({soups, cakes}));
+
+    clickLine(list, 0);
+    testing_support::pressKey(list, Qt::Key_Delete, Qt::ShiftModifier);
+    EXPECT_EQ(w.Files(), QStringList({first, second}));
+    testing_support::pressKey(list, Qt::Key_Delete);
+    EXPECT_EQ(w.Files(), QStringList({second}));
+    EXPECT_TRUE(child<QPushButton>(&w, "cmdStart")->isEnabled());
+    clickLine(list, 0);
+    testing_support::pressKey(list, Qt::Key_Delete);
+    EXPECT_TRUE(w.Files().isEmpty());
+    EXPECT_FALSE(child<QPushButton>(&w, "cmdStart")->isEnabled());
 }
 
 TEST_F(ImportWindows, HistoryWindowListsAndDeletes)
