@@ -445,7 +445,6 @@ void ForeignRecipeImport::noteCut(const QString &what, qsizetype kept, const QSt
 void ForeignRecipeImport::noteLostUnit(const QString &title, qint32 code, bool yieldFlag)
 {
     QString name;
-    QString ownName; // a replaced line unit's own name
     if (yieldFlag) {
         name = YieldUnitText(code);
     } else {
