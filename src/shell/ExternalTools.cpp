@@ -127,6 +127,27 @@ QString macroAt(const QString &text, qsizetype pos)
     return QString();
 }
 
+constexpr qint32 kStepsAfterTool = kImportActionFile | kImportFileMacro | kImportClipboardFile
+    | kImportTempMacro | kEditBeforeImport | kShowFileMacroAfter | kShowClipboardAfter
+    | kShowTempMacroAfter | kClipboardToActionFile;
+
+// A tool that ends with an error code has most likely left no usable result behind: its steps
+// afterwards run only when the user asks for them.
+bool goOnAfterToolError(const ToolDefinition &tool, qint32 code)
+{
+    const QString text = QStringLiteral("Das Werkzeug \"") + tool.Name
+        + QStringLiteral("\" wurde mit dem Fehlercode ") + QString::number(code)
+        + QStringLiteral(" beendet.");
+    if (!(tool.ActionType & kStepsAfterTool)) {
+        MsgBox(text, vbExclamation);
+        return false;
+    }
+    return MsgBox(
+               text + QStringLiteral("\n\nSollen die Aktionen danach trotzdem ausgeführt werden?"),
+               vbYesNo | vbExclamation | vbDefaultButton2)
+        == vbYes;
+}
+
 // Ends the run's status display and restores the cursor.
 void endStatus()
 {
@@ -298,7 +319,7 @@ void RunToolDefinition(const ToolDefinition &tool, bool testMode)
             return cleanUp();
         }
         const qint32 result = ShellAndWait(command.first(), command.mid(1), 999999, workingFolder);
-        if (result < 0)
+        if (result < 0 || (result > 0 && !goOnAfterToolError(tool, result)))
             return cleanUp();
     }
 

@@ -129,6 +129,50 @@ TEST_F(ExternalTools, RunHandsTheClipboardToTheToolAndImportsItsResult)
     EXPECT_TRUE(left.isEmpty()) << qPrintable(left.join(u' '));
 }
 
+TEST_F(ExternalTools, AToolEndingWithAnErrorCodeIsReportedAndItsResultOnlyImportedOnRequest)
+{
+    // The tool leaves half a result behind and ends with an error code.
+    const QString script = temp.filePath("halb fertig.sh");
+    {
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nprintf 'MMMMM halb' > \"$1\"\nexit 3\n");
+        f.close();
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    }
+    ToolDefinition tool;
+    tool.Name = "Konverter";
+    tool.Command = u'"' + script + "\" &~tmp.OUT";
+    tool.ActionFilename = "&~tmp.OUT";
+    tool.ActionType = kImportActionFile;
+    appContext().ToolDefinitions = {tool};
+    QStringList imported;
+    shellHooks().importRecipeFile = [&](const QString &file) {
+        imported << QString::fromUtf8(testing_support::readFile(file));
+        return true;
+    };
+    testing_support::ScriptedAnswerer user;
+    user.answer(vbNo);
+    RunExternalTool(1, false);
+    ASSERT_EQ(user.asked().size(), 1);
+    EXPECT_EQ(user.last().text,
+        "Das Werkzeug \"Konverter\" wurde mit dem Fehlercode 3 beendet.\n\nSollen die Aktionen "
+        "danach trotzdem ausgeführt werden?");
+    EXPECT_EQ(user.last().buttons(), int(vbYesNo));
+    EXPECT_TRUE(imported.isEmpty()) << "No imports nothing";
+    user.answer(vbYes);
+    RunExternalTool(1, false);
+    EXPECT_EQ(imported, QStringList({"MMMMM halb"}));
+
+    // Without steps afterwards the failure is only reported.
+    appContext().ToolDefinitions[0].ActionType = 0;
+    user.answer(vbOK);
+    RunExternalTool(1, false);
+    ASSERT_EQ(user.asked().size(), 3);
+    EXPECT_EQ(user.last().text, "Das Werkzeug \"Konverter\" wurde mit dem Fehlercode 3 beendet.");
+    EXPECT_EQ(user.last().icon(), vbExclamation);
+}
+
 TEST_F(ExternalTools, ExportStepsNeedMarkedRecipesAndAResultFile)
 {
     ToolDefinition tool;
