@@ -357,8 +357,8 @@ void RunToolDefinition(const ToolDefinition &tool, bool testMode)
         if ((type & kEditBeforeImport) && !file.isEmpty()
             && show(file, QStringLiteral("Importdaten bearbeiten vor dem eigentlichen Import")))
             return cleanUp();
-        if (!file.isEmpty() && shellHooks().importRecipeFile)
-            shellHooks().importRecipeFile(file);
+        if (!file.isEmpty() && shellHooks().importToolResult)
+            shellHooks().importToolResult(file);
     }
     if (!files.clipboardFile.isEmpty())
         setClipboardText(readText(files.clipboardFile));

@@ -116,7 +116,7 @@ TEST_F(ExternalTools, RunHandsTheClipboardToTheToolAndImportsItsResult)
     QGuiApplication::clipboard()->setText("MMMMM Rezept");
     QString imported;
     QString importedText;
-    shellHooks().importRecipeFile = [&](const QString &file) {
+    shellHooks().importToolResult = [&](const QString &file) {
         imported = file;
         importedText = QString::fromUtf8(testing_support::readFile(file));
         return true;
@@ -147,7 +147,7 @@ TEST_F(ExternalTools, AToolEndingWithAnErrorCodeIsReportedAndItsResultOnlyImport
     tool.ActionType = kImportActionFile;
     appContext().ToolDefinitions = {tool};
     QStringList imported;
-    shellHooks().importRecipeFile = [&](const QString &file) {
+    shellHooks().importToolResult = [&](const QString &file) {
         imported << QString::fromUtf8(testing_support::readFile(file));
         return true;
     };
