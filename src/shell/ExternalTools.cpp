@@ -6,6 +6,7 @@
 #include "common/Status.h"
 #include "common/clsFile.h"
 #include "database/DatabaseGlobals.h"
+#include "platform/codepage/CodePage.h"
 #include "platform/interaction/Interaction.h"
 #include "platform/shellexec/ShellExec.h"
 #include "shell/ShellHooks.h"
@@ -41,10 +42,11 @@ void setClipboardText(const QString &text)
         clipboard->setText(text);
 }
 
+// The files come back from other programs, older ones writing ANSI.
 QString readText(const QString &path)
 {
     QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    return f.open(QIODevice::ReadOnly) ? codepage::fromUtf8OrAnsi(f.readAll()) : QString();
 }
 
 bool writeText(const QString &path, const QString &text)

@@ -173,6 +173,26 @@ TEST_F(ExternalTools, AToolEndingWithAnErrorCodeIsReportedAndItsResultOnlyImport
     EXPECT_EQ(user.last().icon(), vbExclamation);
 }
 
+TEST_F(ExternalTools, ClipboardTextFromAToolWrittenInAnsiKeepsItsUmlauts)
+{
+    // An older tool writes its result into the clipboard file in Windows-1252.
+    const QString script = temp.filePath("ansi.sh");
+    {
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nprintf '200 g Bergk\\344se, gerieben' > \"$1\"\n");
+        f.close();
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    }
+    ToolDefinition tool;
+    tool.Name = "Ansi";
+    tool.Command = u'"' + script + "\" &clp";
+    appContext().ToolDefinitions = {tool};
+    QGuiApplication::clipboard()->setText("Käse");
+    RunExternalTool(1, false);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "200 g Bergkäse, gerieben");
+}
+
 TEST_F(ExternalTools, ExportStepsNeedMarkedRecipesAndAResultFile)
 {
     ToolDefinition tool;
