@@ -38,6 +38,17 @@ protected:
         shellHooks() = ShellHooks {};
         qunsetenv("TELLARON_TOOLTEST");
     }
+    // A shell script in the temporary folder, quoted as a tool's command names it.
+    QString quotedScript(const QString &name, const QByteArray &body)
+    {
+        const QString path = temp.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n" + body);
+        f.close();
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+        return u'"' + path + u'"';
+    }
     testing_support::SettingsSandbox sandbox;
     QTemporaryDir temp;
     ToolMacroValues values;
@@ -132,17 +143,10 @@ TEST_F(ExternalTools, RunHandsTheClipboardToTheToolAndImportsItsResult)
 TEST_F(ExternalTools, AToolEndingWithAnErrorCodeIsReportedAndItsResultOnlyImportedOnRequest)
 {
     // The tool leaves half a result behind and ends with an error code.
-    const QString script = temp.filePath("halb fertig.sh");
-    {
-        QFile f(script);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("#!/bin/sh\nprintf 'MMMMM halb' > \"$1\"\nexit 3\n");
-        f.close();
-        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
-    }
     ToolDefinition tool;
     tool.Name = "Konverter";
-    tool.Command = u'"' + script + "\" &~tmp.OUT";
+    tool.Command
+        = quotedScript("halb fertig.sh", "printf 'MMMMM halb' > \"$1\"\nexit 3\n") + " &~tmp.OUT";
     tool.ActionFilename = "&~tmp.OUT";
     tool.ActionType = kImportActionFile;
     appContext().ToolDefinitions = {tool};
@@ -176,17 +180,10 @@ TEST_F(ExternalTools, AToolEndingWithAnErrorCodeIsReportedAndItsResultOnlyImport
 TEST_F(ExternalTools, ClipboardTextFromAToolWrittenInAnsiKeepsItsUmlauts)
 {
     // An older tool writes its result into the clipboard file in Windows-1252.
-    const QString script = temp.filePath("ansi.sh");
-    {
-        QFile f(script);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("#!/bin/sh\nprintf '200 g Bergk\\344se, gerieben' > \"$1\"\n");
-        f.close();
-        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
-    }
     ToolDefinition tool;
     tool.Name = "Ansi";
-    tool.Command = u'"' + script + "\" &clp";
+    tool.Command
+        = quotedScript("ansi.sh", "printf '200 g Bergk\\344se, gerieben' > \"$1\"\n") + " &clp";
     appContext().ToolDefinitions = {tool};
     QGuiApplication::clipboard()->setText("Käse");
     RunExternalTool(1, false);
