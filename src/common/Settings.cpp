@@ -114,10 +114,23 @@ QString GetSetting(const QString &section, const QString &key, const QVariant &d
     return VbTrim(value);
 }
 
-void SaveSetting(const QString &section, const QString &key, const QVariant &value, bool iniOnly)
+namespace {
+
+// Reading the settings file drops one pair of quotes around a value; a free text that is
+// enclosed in quotes itself gets one more pair there, so that it comes back as it stands.
+QString fileFormOfText(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    const bool enclosed = trimmed.size() >= 2
+        && ((trimmed.front() == u'"' && trimmed.back() == u'"')
+            || (trimmed.front() == u'\'' && trimmed.back() == u'\''));
+    return enclosed ? u'"' + text + u'"' : text;
+}
+
+void saveSettingText(
+    const QString &section, const QString &key, const QString &text, bool iniOnly, bool freeText)
 {
     const QString sec = section.isEmpty() ? QString::fromUtf16(kDefaultSection) : section;
-    const QString text = SettingText(value);
     if (iniOnly && overridePosition(key) >= 0) {
         interaction::MsgBox(QStringLiteral("Die Einstellung \"") + key + u'=' + text
                 + QStringLiteral("\" wurde nicht dauerhaft gespeichert, da dieser Wert derzeit "
@@ -131,7 +144,7 @@ void SaveSetting(const QString &section, const QString &key, const QVariant &val
         && RegWriteValue(registry::HKEY_CURRENT_USER, registryPath(sec), key, text))
         return;
     const QString &file = appContext().SettingsFilePath;
-    if (profile::writeString(sec, key, text, file))
+    if (profile::writeString(sec, key, freeText ? fileFormOfText(text) : text, file))
         return;
     // The file is kept as it was; say so once per run, and log every setting that was lost.
     WriteErrorLog(ErrorInfo {75,
@@ -146,6 +159,18 @@ void SaveSetting(const QString &section, const QString &key, const QVariant &val
             + QStringLiteral("\r\n\r\nDie Datei bleibt unverändert. Ist der Datenträger voll "
                              "oder schreibgeschützt?"),
         interaction::vbOKOnly | interaction::vbExclamation);
+}
+
+} // namespace
+
+void SaveSetting(const QString &section, const QString &key, const QVariant &value, bool iniOnly)
+{
+    saveSettingText(section, key, SettingText(value), iniOnly, false);
+}
+
+void SaveTextSetting(const QString &section, const QString &key, const QString &text, bool iniOnly)
+{
+    saveSettingText(section, key, text, iniOnly, true);
 }
 
 bool RegReadValue(registry::Root root, const QString &subKey, const QString &valueName,

@@ -15,6 +15,8 @@ inline constexpr char16_t kRegistryBranch[] = u"SOFTWARE\\Zemu\\Tellaron";
 
 QString GetSetting(const QString &section, const QString &key, const QVariant &def, bool iniOnly);
 void SaveSetting(const QString &section, const QString &key, const QVariant &value, bool iniOnly);
+// A free text (a command line, a snippet) that must read back exactly, quotes around it included.
+void SaveTextSetting(const QString &section, const QString &key, const QString &text, bool iniOnly);
 
 // Reads one value into value; true when a value was found. REG_EXPAND_SZ references between
 // percent signs are expanded, REG_DWORD comes back as signed decimal text.

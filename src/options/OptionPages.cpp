@@ -43,7 +43,7 @@ void SaveTextSnippets(const std::array<QString, 10> &snippets)
 {
     const QString marker = LoadResText(1815);
     for (int n = 0; n < 10; ++n)
-        SaveSetting(QString(), QStringLiteral("Floskel%1").arg(n),
+        SaveTextSetting(QString(), QStringLiteral("Floskel%1").arg(n),
             snippets[n].isEmpty() ? marker : snippets[n], false);
 }
 

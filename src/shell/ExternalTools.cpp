@@ -6,6 +6,7 @@
 #include "common/Status.h"
 #include "common/clsFile.h"
 #include "database/DatabaseGlobals.h"
+#include "platform/codepage/CodePage.h"
 #include "platform/interaction/Interaction.h"
 #include "platform/shellexec/ShellExec.h"
 #include "shell/ShellHooks.h"
@@ -41,10 +42,11 @@ void setClipboardText(const QString &text)
         clipboard->setText(text);
 }
 
+// The files come back from other programs, older ones writing ANSI.
 QString readText(const QString &path)
 {
     QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    return f.open(QIODevice::ReadOnly) ? codepage::fromUtf8OrAnsi(f.readAll()) : QString();
 }
 
 bool writeText(const QString &path, const QString &text)
@@ -125,6 +127,27 @@ QString macroAt(const QString &text, qsizetype pos)
         if (text.mid(pos, name.size()).compare(name, Qt::CaseInsensitive) == 0)
             return name;
     return QString();
+}
+
+constexpr qint32 kStepsAfterTool = kImportActionFile | kImportFileMacro | kImportClipboardFile
+    | kImportTempMacro | kEditBeforeImport | kShowFileMacroAfter | kShowClipboardAfter
+    | kShowTempMacroAfter | kClipboardToActionFile;
+
+// A tool that ends with an error code has most likely left no usable result behind: its steps
+// afterwards run only when the user asks for them.
+bool goOnAfterToolError(const ToolDefinition &tool, qint32 code)
+{
+    const QString text = QStringLiteral("Das Werkzeug \"") + tool.Name
+        + QStringLiteral("\" wurde mit dem Fehlercode ") + QString::number(code)
+        + QStringLiteral(" beendet.");
+    if (!(tool.ActionType & kStepsAfterTool)) {
+        MsgBox(text, vbExclamation);
+        return false;
+    }
+    return MsgBox(
+               text + QStringLiteral("\n\nSollen die Aktionen danach trotzdem ausgeführt werden?"),
+               vbYesNo | vbExclamation | vbDefaultButton2)
+        == vbYes;
 }
 
 // Ends the run's status display and restores the cursor.
@@ -298,7 +321,7 @@ void RunToolDefinition(const ToolDefinition &tool, bool testMode)
             return cleanUp();
         }
         const qint32 result = ShellAndWait(command.first(), command.mid(1), 999999, workingFolder);
-        if (result < 0)
+        if (result < 0 || (result > 0 && !goOnAfterToolError(tool, result)))
             return cleanUp();
     }
 
@@ -336,8 +359,8 @@ void RunToolDefinition(const ToolDefinition &tool, bool testMode)
         if ((type & kEditBeforeImport) && !file.isEmpty()
             && show(file, QStringLiteral("Importdaten bearbeiten vor dem eigentlichen Import")))
             return cleanUp();
-        if (!file.isEmpty() && shellHooks().importRecipeFile)
-            shellHooks().importRecipeFile(file);
+        if (!file.isEmpty() && shellHooks().importToolResult)
+            shellHooks().importToolResult(file);
     }
     if (!files.clipboardFile.isEmpty())
         setClipboardText(readText(files.clipboardFile));

@@ -158,12 +158,12 @@ void WriteToolTable()
     for (qsizetype n = 1; n <= tools.size(); ++n) {
         const ToolDefinition &tool = tools.at(n - 1);
         const QString section = QStringLiteral("TOOLS%1").arg(n);
-        SaveSetting(section, QStringLiteral("Name"), tool.Name, true);
-        SaveSetting(section, QStringLiteral("Command"), tool.Command, true);
+        SaveTextSetting(section, QStringLiteral("Name"), tool.Name, true);
+        SaveTextSetting(section, QStringLiteral("Command"), tool.Command, true);
         SaveSetting(section, QStringLiteral("Action"), QString::number(tool.Action), true);
         SaveSetting(section, QStringLiteral("ActionType"), QString::number(tool.ActionType), true);
-        SaveSetting(section, QStringLiteral("ActionFilename"), tool.ActionFilename, true);
-        SaveSetting(section, QStringLiteral("WorkingDir"), tool.Workingdir, true);
+        SaveTextSetting(section, QStringLiteral("ActionFilename"), tool.ActionFilename, true);
+        SaveTextSetting(section, QStringLiteral("WorkingDir"), tool.Workingdir, true);
     }
 }
 

@@ -21,6 +21,8 @@ struct ShellHooks {
     std::function<void()> showSearchWindow;
     // The recipe import window, fed with one file and the active cookbook, shown modally.
     std::function<bool(const QString &file)> importRecipeFile; // false: not imported
+    // The same for the result of an external tool: its user waits and reads the counts.
+    std::function<bool(const QString &file)> importToolResult;
     // Exports the marked recipes for an external tool into the file (export mode 2).
     std::function<void(const QString &markedIds, const QString &file)> exportForTool;
     // Shows a text file for reading or editing; false when the user aborted.

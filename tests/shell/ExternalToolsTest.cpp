@@ -38,6 +38,17 @@ protected:
         shellHooks() = ShellHooks {};
         qunsetenv("TELLARON_TOOLTEST");
     }
+    // A shell script in the temporary folder, quoted as a tool's command names it.
+    QString quotedScript(const QString &name, const QByteArray &body)
+    {
+        const QString path = temp.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n" + body);
+        f.close();
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+        return u'"' + path + u'"';
+    }
     testing_support::SettingsSandbox sandbox;
     QTemporaryDir temp;
     ToolMacroValues values;
@@ -116,7 +127,7 @@ TEST_F(ExternalTools, RunHandsTheClipboardToTheToolAndImportsItsResult)
     QGuiApplication::clipboard()->setText("MMMMM Rezept");
     QString imported;
     QString importedText;
-    shellHooks().importRecipeFile = [&](const QString &file) {
+    shellHooks().importToolResult = [&](const QString &file) {
         imported = file;
         importedText = QString::fromUtf8(testing_support::readFile(file));
         return true;
@@ -127,6 +138,56 @@ TEST_F(ExternalTools, RunHandsTheClipboardToTheToolAndImportsItsResult)
     // The run's own files are gone again.
     const QStringList left = QDir(temp.path()).entryList({"*.TMP"}, QDir::Files);
     EXPECT_TRUE(left.isEmpty()) << qPrintable(left.join(u' '));
+}
+
+TEST_F(ExternalTools, AToolEndingWithAnErrorCodeIsReportedAndItsResultOnlyImportedOnRequest)
+{
+    // The tool leaves half a result behind and ends with an error code.
+    ToolDefinition tool;
+    tool.Name = "Konverter";
+    tool.Command
+        = quotedScript("halb fertig.sh", "printf 'MMMMM halb' > \"$1\"\nexit 3\n") + " &~tmp.OUT";
+    tool.ActionFilename = "&~tmp.OUT";
+    tool.ActionType = kImportActionFile;
+    appContext().ToolDefinitions = {tool};
+    QStringList imported;
+    shellHooks().importToolResult = [&](const QString &file) {
+        imported << QString::fromUtf8(testing_support::readFile(file));
+        return true;
+    };
+    testing_support::ScriptedAnswerer user;
+    user.answer(vbNo);
+    RunExternalTool(1, false);
+    ASSERT_EQ(user.asked().size(), 1);
+    EXPECT_EQ(user.last().text,
+        "Das Werkzeug \"Konverter\" wurde mit dem Fehlercode 3 beendet.\n\nSollen die Aktionen "
+        "danach trotzdem ausgeführt werden?");
+    EXPECT_EQ(user.last().buttons(), int(vbYesNo));
+    EXPECT_TRUE(imported.isEmpty()) << "No imports nothing";
+    user.answer(vbYes);
+    RunExternalTool(1, false);
+    EXPECT_EQ(imported, QStringList({"MMMMM halb"}));
+
+    // Without steps afterwards the failure is only reported.
+    appContext().ToolDefinitions[0].ActionType = 0;
+    user.answer(vbOK);
+    RunExternalTool(1, false);
+    ASSERT_EQ(user.asked().size(), 3);
+    EXPECT_EQ(user.last().text, "Das Werkzeug \"Konverter\" wurde mit dem Fehlercode 3 beendet.");
+    EXPECT_EQ(user.last().icon(), vbExclamation);
+}
+
+TEST_F(ExternalTools, ClipboardTextFromAToolWrittenInAnsiKeepsItsUmlauts)
+{
+    // An older tool writes its result into the clipboard file in Windows-1252.
+    ToolDefinition tool;
+    tool.Name = "Ansi";
+    tool.Command
+        = quotedScript("ansi.sh", "printf '200 g Bergk\\344se, gerieben' > \"$1\"\n") + " &clp";
+    appContext().ToolDefinitions = {tool};
+    QGuiApplication::clipboard()->setText("Käse");
+    RunExternalTool(1, false);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "200 g Bergkäse, gerieben");
 }
 
 TEST_F(ExternalTools, ExportStepsNeedMarkedRecipesAndAResultFile)

@@ -884,10 +884,11 @@ void FrmMMImport::showResult()
 
 // Callers.
 
-bool ImportFileUnattended(QWidget *parent, const QString &file, qint32 bookId)
+bool ImportFileUnattended(QWidget *parent, const QString &file, qint32 bookId, bool resultForUser)
 {
     FrmMMImport window(parent);
     window.AutoImport = true;
+    window.ShowResultPage = resultForUser;
     window.findChild<QCheckBox *>(QStringLiteral("chkBLS"))->setChecked(true);
     window.AddFile(file);
     window.setKochbuch(bookId);

@@ -142,8 +142,10 @@ private:
 };
 
 // Imports one file unattended into the target cookbook (the /IMPORT switch and external
-// tools); false when nothing could be imported.
-bool ImportFileUnattended(QWidget *parent, const QString &file, qint32 bookId);
+// tools); false when nothing could be imported. With resultForUser the result page with its
+// counts stays until the user goes on (a tool started from a menu has its user waiting).
+bool ImportFileUnattended(
+    QWidget *parent, const QString &file, qint32 bookId, bool resultForUser = false);
 // The menu entry: a fresh wizard, shown without blocking.
 void ShowImportWindow(QWidget *parent);
 // The clipboard import: the text goes into a temporary file, which edit lets the user correct

@@ -1,5 +1,6 @@
 #include "platform/codepage/CodePage.h"
 
+#include <QStringDecoder>
 #include <atomic>
 
 #if defined(__SSE2__)
@@ -512,6 +513,13 @@ QString fromAnsi(const QByteArray &bytes)
     for (qsizetype i = 0; i < bytes.size(); ++i)
         s[i] = ansiChar(static_cast<unsigned char>(bytes[i]));
     return s;
+}
+
+QString fromUtf8OrAnsi(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8(bytes);
+    return utf8.hasError() ? fromAnsi(bytes) : text;
 }
 
 QByteArray toAnsi(const QString &text)

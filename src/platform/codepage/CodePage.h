@@ -29,6 +29,8 @@ int toOemByte(QChar c, OemCodePage cp);
 unsigned char toAnsiByteBestFit(QChar c);
 
 QString fromAnsi(const QByteArray &bytes);
+// A text whose encoding nobody wrote down: UTF-8 when it reads as such, else ANSI.
+QString fromUtf8OrAnsi(const QByteArray &bytes);
 QByteArray toAnsi(const QString &text); // best fit for characters outside the code page
 QString fromOem(const QByteArray &bytes);
 QString fromOem(const QByteArray &bytes, OemCodePage cp);

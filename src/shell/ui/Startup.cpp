@@ -355,12 +355,18 @@ void installImportCommands()
     RegisterMenuCommand(QStringLiteral("MnuExtraImportGeneric"),
         [] { import::ui::ShowGenericImportWizard(MainWindow()); });
     // The clipboard import is the main menu command's (InstallMainMenuCommands).
-    shellHooks().importRecipeFile = [](const QString &file) {
-        // An external tool's import is an import like the menu's.
+    // The imports of /IMPORT and of an external tool's result are imports like the menu's; the
+    // user who started a tool waits for it and reads the counts.
+    const auto importFile = [](const QString &file, bool resultForUser) {
         if (!CheckRight(rights::NewRecipes))
             return false;
-        return import::ui::ImportFileUnattended(MainWindow(), file, activeCookbookId());
+        return import::ui::ImportFileUnattended(
+            MainWindow(), file, activeCookbookId(), resultForUser);
     };
+    shellHooks().importRecipeFile
+        = [importFile](const QString &file) { return importFile(file, false); };
+    shellHooks().importToolResult
+        = [importFile](const QString &file) { return importFile(file, true); };
 }
 
 } // namespace

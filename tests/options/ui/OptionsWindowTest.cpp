@@ -26,6 +26,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -294,6 +296,57 @@ TEST_F(OptionsWindow, ToolAddedThenCancelledIsGoneAndAppliedReachesSettingsAndMe
     EXPECT_EQ(chosenActivities(again), (QList<qint32> {1, 128}));
     EXPECT_FALSE(child<QPushButton>(again, "cmdToolSave")->isEnabled());
     EXPECT_TRUE(child<QPushButton>(again, "cmdToolDel")->isEnabled());
+}
+
+TEST_F(OptionsWindow, QuotedCommandsAndSnippetsComeBackAsTypedAfterARestart)
+{
+    // A tool in a folder with blanks and umlauts that notes the arguments it was given.
+    QDir().mkpath(sandbox.filePath("mein Wérkzeug"));
+    const QString script = sandbox.filePath("mein Wérkzeug/lauf mal.sh");
+    const QString argsFile = sandbox.filePath("args.txt");
+    {
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(("#!/bin/sh\nprintf '%s|' \"$@\" > '" + argsFile + "'\n").toUtf8());
+        f.close();
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    }
+    const QString quoted = u'"' + script + u'"';
+    const QString withArgument = quoted + " \"zwei Wörter\"";
+    {
+        frmOptions1 w;
+        w.show();
+        addTool(w, "Mit Argument", withArgument, 3, {});
+        child<QComboBox>(w, "lbTool")->setCurrentIndex(0);
+        user.answerText(script);
+        child<QPushButton>(w, "cmdToolBrowse")->click(); // the browsed path comes quoted
+        child<QLineEdit>(w, "tbToolName")->setText("Nur Programm");
+        child<QPushButton>(w, "cmdToolSave")->click();
+        auto *list = child<QListWidget>(w, "lbFList");
+        list->setCurrentRow(2);
+        auto *box = child<QLineEdit>(w, "tbFInhalt");
+        box->setFocus();
+        box->setText("\"Guten Appetit!\"");
+        key(box, Qt::Key_Return);
+        child<QPushButton>(w, "cmdOK")->click();
+    }
+    // The next start reads what was typed, and the tools run with their arguments.
+    appContext().ToolDefinitions.clear();
+    shell::ReadToolTable();
+    shell::LoadTextSnippets();
+    ASSERT_EQ(appContext().ToolDefinitions.size(), 2);
+    EXPECT_EQ(appContext().ToolDefinitions[0].Command, withArgument);
+    EXPECT_EQ(appContext().ToolDefinitions[1].Command, quoted);
+    EXPECT_EQ(appContext().FloskelText[2], "\"Guten Appetit!\"");
+    const auto ranWith = [&](qint32 tool) {
+        QFile::remove(argsFile);
+        shell::RunExternalTool(tool, false);
+        QFile f(argsFile);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll())
+                                           : QString("<nicht gelaufen>");
+    };
+    EXPECT_EQ(ranWith(1), "zwei Wörter|");
+    EXPECT_EQ(ranWith(2), "|");
 }
 
 TEST_F(OptionsWindow, ToolEditorRefusesNamelessToolsAndRenumbersOnDelete)

@@ -9,12 +9,14 @@
 #include "common/ResText.h"
 #include "common/ScriptedAnswerer.h"
 #include "common/Settings.h"
+#include "common/TestFiles.h"
 #include "common/ui/RecipeWindows.h"
 #include "database/DatabaseTemplate.h"
 #include "database/UpgradeHooks.h"
 #include "database/WorkDatabase.h"
 #include "database/ui/FrmInitSystem.h"
 #include "editor/ui/FrmMenuData.h"
+#include "import/ui/FrmMMImport.h"
 #include "platform/dao/Dao.h"
 #include "platform/dao/Database.h"
 #include "platform/dao/Recordset.h"
@@ -23,6 +25,7 @@
 #include "recipes/clsRecipeUnit.h"
 #include "search/ui/FrmSearchandDisplay.h"
 #include "search/ui/ResultModels.h"
+#include "shell/ExternalTools.h"
 #include "shell/MenuCommands.h"
 #include "shell/ShellHooks.h"
 #include "shell/ui/Mainform.h"
@@ -46,6 +49,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QToolBar>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -910,3 +914,59 @@ TEST_F(ShellWindows, ResultListsReuseTheRightWindow)
     qDeleteAll(made);
     recipeWindowFactories() = saved;
 }
+
+namespace {
+
+using ExternalToolRuns = testing_support::MainWindowFixture;
+using testing_support::ModalSteps;
+
+// The user who chose a tool from the menu waits for its result: the import shows its counts
+// until read, so a result that brought nothing new does not pass unnoticed.
+TEST_F(ExternalToolRuns, AToolsImportShowsItsCountsToTheUser)
+{
+    QTemporaryDir folder;
+    const QString result = folder.filePath("ergebnis.mmf");
+    testing_support::writeFile(result,
+        QByteArray("MMMMM----- Recipe via Meal-Master (tm) v8.02\r\n\r\n"
+                   "      Title: Gr\201ner Sp\204tzle-Auflauf\r\n"
+                   " Categories: Hauptgericht\r\n      Yield: 4 Portionen\r\n\r\n"
+                   "    500 g  Sp\204tzle\r\n\r\n  Alles \201berbacken.\r\n\r\nMMMMM\r\n"));
+    ToolDefinition tool;
+    tool.Name = "Kopierer";
+    tool.Command = "cp \"" + result + "\" &~tmp.mmf";
+    tool.ActionFilename = "&~tmp.mmf";
+    tool.Action = 3;
+    tool.ActionType = kImportActionFile;
+    appContext().ToolDefinitions = {tool};
+    main->BuildToolMenus();
+    QAction *entry = main->findChild<QAction *>("MenuExtraTools_1");
+    ASSERT_TRUE(entry && entry->isVisible());
+
+    QStringList counts;
+    const auto readCounts = [&](QWidget *w) {
+        auto *window = qobject_cast<import::ui::FrmMMImport *>(w);
+        auto *next = w->findChild<QPushButton *>("cmdWeiter");
+        if (!window || !window->ImportDone() || window->CurPage() != 3 || !next->isVisible())
+            return false;
+        counts << w->findChild<QLabel *>("Anzahl")->text();
+        next->click();
+        return true;
+    };
+    {
+        ModalSteps steps({readCounts});
+        entry->trigger();
+        EXPECT_TRUE(steps.done());
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM T_REZ_KOPF WHERE RezTitle='Grüner Spätzle-Auflauf'"), 1);
+    // The same result again is a duplicate: nothing is imported, and the user is told.
+    user.answer(vbOK);
+    {
+        ModalSteps steps({readCounts});
+        entry->trigger();
+        EXPECT_TRUE(steps.done());
+    }
+    EXPECT_EQ(counts, QStringList({"1", "0"}));
+    EXPECT_EQ(user.last().text, "Es wurden keine neuen Rezepte importiert");
+}
+
+} // namespace
