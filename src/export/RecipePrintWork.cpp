@@ -76,9 +76,11 @@ void clsRecipePrint::PrintWorkRecipe()
     p.SetFontUnderline(false);
     p.SetCurrentY(1550);
     const QString title = recipe_->Title();
-    // A long title wraps, each line centred as a short one is.
-    for (const QString &titleLine : WrapToWidth(p, title, sw - 512 - 250 - 200)) {
-        p.SetCurrentX(whole(sw - 512 - 250) / 2 - whole(p.TextWidth(titleLine)) / 2);
+    // A long title wraps, each line centred as a short one is. The centre lies left of the
+    // frame's middle, so the lines are only as wide as keeps them right of the frame's left edge.
+    const qint32 titleCentre = whole(sw - 512 - 250) / 2;
+    for (const QString &titleLine : WrapToWidth(p, title, 2 * (titleCentre - 562))) {
+        p.SetCurrentX(titleCentre - whole(p.TextWidth(titleLine)) / 2);
         p.Print(titleLine);
     }
     p.SetFontBold(false);
@@ -156,8 +158,17 @@ void clsRecipePrint::PrintWorkRecipe()
             continue;
         }
         const QString amount = line->MengeTxt();
+        // A long amount (a converted "1360,777") gets a smaller font rather than reaching over
+        // the frame line, which would run through its digits; it stays on the row's baseline.
+        const double rowY = p.CurrentY();
+        for (double size = 9; size > 5 && 1000 - p.TextWidth(amount) < 550; size -= 0.5)
+            p.SetFontSize(size - 0.5);
+        p.SetCurrentY(rowY + (rowHeight - p.TextHeight(QStringLiteral("A"))) * 0.8);
         p.SetCurrentX(1000 - p.TextWidth(amount));
-        p.Print(amount + u' ' + line->EinheitTxt(), false);
+        p.Print(amount, false);
+        p.SetFontSize(9);
+        p.SetCurrentY(rowY);
+        p.Print(u' ' + line->EinheitTxt(), false);
         p.SetCurrentX(2400);
         QString text = line->Ingredient();
         if (!line->Verarbeitung().isEmpty())

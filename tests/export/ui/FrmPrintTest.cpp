@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QListWidget>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QStandardItemModel>
@@ -396,6 +397,59 @@ TEST_F(PrintDialog, ATickedInSubRecipeIsListedAndScaled)
     editYield(w, 1, QStringLiteral("2"));
     EXPECT_EQ(w.Entry(1).scale, Currency(12));
     EXPECT_EQ(w.Entry(2).scale, Currency(2));
+}
+
+// The working recipe keeps a long title and a long amount inside its frame: the frame line
+// must not run through the title or through the digits of an amount (a converted 3 lb).
+TEST_F(PrintDialog, WorkRecipeKeepsTitleAndAmountsInsideTheFrame)
+{
+    ScriptedAnswerer answers;
+    ClRecipe r;
+    r.setTitle(QStringLiteral("Blechkuchen mit Äpfeln, Birnen und Quitten aus dem Garten von "
+                              "Großmutter Käthe"));
+    r.setYield(8);
+    r.setYieldUnitIndex(1);
+    r.setZubereitung(QStringLiteral("Alles mischen."));
+    ClIngredient heading;
+    heading.setIsTrenner(true);
+    heading.setIngredient(QStringLiteral("Teig"));
+    r.IngredAdd(heading, 0);
+    ClIngredient cream;
+    cream.setEinheitID(1);
+    cream.setMenge(Currency::fromDouble(1360.777));
+    cream.setIngredient(QStringLiteral("Sahne"));
+    r.IngredAdd(cream, 0);
+    ASSERT_TRUE(r.Save()) << r.LastErrorText().toStdString();
+
+    FrmPrint w;
+    w.AddRecipeID(QString::number(r.id()));
+    w.show();
+    QApplication::processEvents();
+    QListWidget *modeList = w.controls().lbPrintMode;
+    const auto found = modeList->findItems(QStringLiteral("Arbeitsrezept"), Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    testing_support::clickAt(
+        modeList->viewport(), modeList->visualItemRect(found.first()).center());
+    QApplication::processEvents();
+    ASSERT_EQ(modeList->currentItem(), found.first());
+
+    const QString file = path(QStringLiteral("arbeitsrezept-rand.pdf"));
+    answers.answerText(file);
+    w.controls().cmdStart->click();
+    const QString text = PdfText(file, false);
+    // A heading row starts 38 twips (1.9 points) right of the frame line.
+    const double frame = testing_support::PdfWordLeft(file, QStringLiteral("Teig")) - 1.9;
+    ASSERT_GT(frame, 0.0) << text.toStdString();
+    const double title = testing_support::PdfWordLeft(file, QStringLiteral("Blechkuchen"));
+    // The amount as this machine's locale writes it ("1360,777" or "1360.777").
+    const QString amountText = r.Ingredient(2)->MengeTxt();
+    ASSERT_TRUE(amountText.startsWith(QStringLiteral("1360"))) << amountText.toStdString();
+    const double amount = testing_support::PdfWordLeft(file, amountText);
+    ASSERT_GE(title, 0.0) << text.toStdString();
+    ASSERT_GE(amount, 0.0) << text.toStdString();
+    EXPECT_GT(title, frame);
+    EXPECT_GT(amount, frame);
+    EXPECT_TRUE(text.contains(QStringLiteral("Käthe"))) << text.toStdString();
 }
 
 // A recipe that cannot be loaded is named after the run and not printed as an empty page.
