@@ -24,12 +24,18 @@ void rectangle(printing::PrintCanvas &p, double x1, double y1, double x2, double
     p.Line(x1, y2, x1, y1);
 }
 
-// Drops characters at the end until the text ends at or before limit.
+// Drops characters at the end until the text ends at or before limit. A text that lost its end
+// ends in "…", so that the cook sees that the line goes on in the recipe.
 QString shortened(printing::PrintCanvas &p, QString text, double limit)
 {
-    while (!text.isEmpty() && p.TextWidth(text) + p.CurrentX() > limit)
+    if (p.TextWidth(text) + p.CurrentX() <= limit)
+        return text;
+    const QString mark = QStringLiteral("…");
+    while (!text.isEmpty() && p.TextWidth(text + mark) + p.CurrentX() > limit)
         text.chop(1);
-    return text;
+    while (text.endsWith(u' '))
+        text.chop(1);
+    return text.isEmpty() ? text : text + mark;
 }
 
 } // namespace

@@ -98,6 +98,18 @@ protected:
         ASSERT_EQ(found.size(), 1) << name.toStdString();
         w.controls().lbPrintMode->setCurrentItem(found.first());
     }
+    // A click on the mode's entry in the shown window.
+    static void clickMode(FrmPrint &w, const QString &name)
+    {
+        QApplication::processEvents();
+        QListWidget *modeList = w.controls().lbPrintMode;
+        const auto found = modeList->findItems(name, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << name.toStdString();
+        testing_support::clickAt(
+            modeList->viewport(), modeList->visualItemRect(found.first()).center());
+        QApplication::processEvents();
+        ASSERT_EQ(modeList->currentItem(), found.first());
+    }
     static QStringList modes(FrmPrint &w)
     {
         QStringList out;
@@ -424,14 +436,7 @@ TEST_F(PrintDialog, WorkRecipeKeepsTitleAndAmountsInsideTheFrame)
     FrmPrint w;
     w.AddRecipeID(QString::number(r.id()));
     w.show();
-    QApplication::processEvents();
-    QListWidget *modeList = w.controls().lbPrintMode;
-    const auto found = modeList->findItems(QStringLiteral("Arbeitsrezept"), Qt::MatchExactly);
-    ASSERT_EQ(found.size(), 1);
-    testing_support::clickAt(
-        modeList->viewport(), modeList->visualItemRect(found.first()).center());
-    QApplication::processEvents();
-    ASSERT_EQ(modeList->currentItem(), found.first());
+    clickMode(w, QStringLiteral("Arbeitsrezept"));
 
     const QString file = path(QStringLiteral("arbeitsrezept-rand.pdf"));
     answers.answerText(file);
@@ -450,6 +455,43 @@ TEST_F(PrintDialog, WorkRecipeKeepsTitleAndAmountsInsideTheFrame)
     EXPECT_GT(title, frame);
     EXPECT_GT(amount, frame);
     EXPECT_TRUE(text.contains(QStringLiteral("Käthe"))) << text.toStdString();
+}
+
+// An ingredient text too long for its column loses its end on the working recipe; the row says
+// so, or the cook would take "Butter; in Flöckchen und" for the whole line.
+TEST_F(PrintDialog, WorkRecipeMarksACutIngredientText)
+{
+    ScriptedAnswerer answers;
+    ClRecipe r;
+    r.setTitle(QStringLiteral("Streuselkuchen"));
+    r.setYield(8);
+    r.setYieldUnitIndex(1);
+    r.setZubereitung(QStringLiteral("Alles mischen."));
+    ClIngredient butter;
+    butter.setEinheitID(1);
+    butter.setMenge(Currency(250));
+    butter.setIngredient(QStringLiteral("Butter"));
+    butter.setVerarbeitung(QStringLiteral("in Flöckchen und eiskalt aus dem Kühlschrank, nicht "
+                                          "weich werden lassen, Ende"));
+    r.IngredAdd(butter, 0);
+    ClIngredient sugar;
+    sugar.setEinheitID(1);
+    sugar.setMenge(Currency(100));
+    sugar.setIngredient(QStringLiteral("Zucker"));
+    r.IngredAdd(sugar, 0);
+    ASSERT_TRUE(r.Save()) << r.LastErrorText().toStdString();
+
+    FrmPrint w;
+    w.AddRecipeID(QString::number(r.id()));
+    w.show();
+    clickMode(w, QStringLiteral("Arbeitsrezept"));
+    const QString text = printToPdf(w, answers, QStringLiteral("arbeitsrezept-gekuerzt"));
+    const qsizetype start = text.indexOf(QStringLiteral("Butter; in Flöckchen"));
+    ASSERT_GE(start, 0) << text.toStdString();
+    const QString row = text.mid(start, text.indexOf(u'\n', start) - start);
+    EXPECT_FALSE(row.contains(QStringLiteral("Ende"))) << row.toStdString();
+    EXPECT_TRUE(row.endsWith(QStringLiteral("…"))) << row.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Zucker")));
 }
 
 // A recipe that cannot be loaded is named after the run and not printed as an empty page.
