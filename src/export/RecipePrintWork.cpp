@@ -10,6 +10,7 @@
 #include "recipes/ClRecipe.h"
 
 #include <QTextCursor>
+#include <algorithm>
 #include <cmath>
 
 using namespace recipeprint;
@@ -111,8 +112,13 @@ void clsRecipePrint::PrintWorkRecipe()
         = QStringLiteral("Zutaten (%1 %2)")
               .arg(NumberText(recipe_->Yield()).replace(u'.', u','), recipe_->YieldUnitText());
     p.SetCurrentY(p.CurrentY() + 50);
-    p.SetCurrentX((columnLine - 512) / 2 - whole(p.TextWidth(heading)) / 2);
-    p.Print(heading, false);
+    // The heading's centre lies left of the table's middle: a long yield unit gets a smaller
+    // font and never starts left of the frame nor runs into the picture column.
+    for (double size = 12; size > 8 && p.TextWidth(heading) > columnLine - 650; size -= 0.5)
+        p.SetFontSize(size - 0.5);
+    p.SetCurrentX(std::max((columnLine - 512) / 2 - whole(p.TextWidth(heading)) / 2, 550));
+    p.Print(shortened(p, heading, columnLine - 50), false);
+    p.SetFontSize(12);
     p.SetCurrentX(
         columnLine + (columnLine - 512) / 2 - whole(p.TextWidth(QStringLiteral("Bild"))) / 2);
     p.Print(QStringLiteral("Bild"));

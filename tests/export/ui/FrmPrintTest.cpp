@@ -13,6 +13,7 @@
 #include "recipes/ClIngredient.h"
 #include "recipes/ClRecipe.h"
 #include "recipes/RecipeDbFixture.h"
+#include "recipes/clsRecipeUnit.h"
 
 #include "ui_FrmPrint.h"
 
@@ -411,16 +412,22 @@ TEST_F(PrintDialog, ATickedInSubRecipeIsListedAndScaled)
     EXPECT_EQ(w.Entry(2).scale, Currency(2));
 }
 
-// The working recipe keeps a long title and a long amount inside its frame: the frame line
-// must not run through the title or through the digits of an amount (a converted 3 lb).
-TEST_F(PrintDialog, WorkRecipeKeepsTitleAndAmountsInsideTheFrame)
+// The working recipe keeps a long title, a long yield unit and a long amount inside its frame:
+// the frame line must not run through the title or through the digits of an amount (a
+// converted 3 lb), and the yield heading must not start left of the page.
+TEST_F(PrintDialog, WorkRecipeKeepsLongTextsInsideTheFrame)
 {
     ScriptedAnswerer answers;
+    clsRecipeUnit *units = GlobalRecipeUnits();
+    ASSERT_NE(units, nullptr);
+    const qint32 unit = units->NewEntry(
+        QStringLiteral("Stücke (ca. 4 cm Durchmesser)"), QStringLiteral("pieces"), QString());
+    ASSERT_GT(unit, 0);
     ClRecipe r;
     r.setTitle(QStringLiteral("Blechkuchen mit Äpfeln, Birnen und Quitten aus dem Garten von "
                               "Großmutter Käthe"));
     r.setYield(8);
-    r.setYieldUnitIndex(1);
+    r.setYieldUnitIndex(units->id(unit));
     r.setZubereitung(QStringLiteral("Alles mischen."));
     ClIngredient heading;
     heading.setIsTrenner(true);
@@ -455,6 +462,12 @@ TEST_F(PrintDialog, WorkRecipeKeepsTitleAndAmountsInsideTheFrame)
     EXPECT_GT(title, frame);
     EXPECT_GT(amount, frame);
     EXPECT_TRUE(text.contains(QStringLiteral("Käthe"))) << text.toStdString();
+    const double yieldLeft = testing_support::PdfWordLeft(file, QStringLiteral("Zutaten"));
+    const double picture = testing_support::PdfWordLeft(file, QStringLiteral("Bild"));
+    const double unitEnd = testing_support::PdfWordLeft(file, QStringLiteral("Durchmesser)"));
+    ASSERT_GE(yieldLeft, 0.0) << text.toStdString();
+    EXPECT_GT(yieldLeft, frame) << text.toStdString();
+    EXPECT_LT(unitEnd, picture) << "the heading runs into the picture column";
 }
 
 // An ingredient text too long for its column loses its end on the working recipe; the row says
