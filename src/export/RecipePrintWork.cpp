@@ -180,7 +180,8 @@ void clsRecipePrint::PrintWorkRecipe()
         p.Print(amount, false);
         p.SetFontSize(9);
         p.SetCurrentY(rowY);
-        p.Print(u' ' + line->EinheitTxt(), false);
+        // A long unit name stops short of the rule before the ingredient column.
+        p.Print(shortened(p, u' ' + line->EinheitTxt(), 2380), false);
         p.SetCurrentX(2400);
         QString text = line->Ingredient();
         if (!line->Verarbeitung().isEmpty())

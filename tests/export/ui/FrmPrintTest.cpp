@@ -12,6 +12,7 @@
 #include "platform/printing/ui/Printers.h"
 #include "recipes/ClIngredient.h"
 #include "recipes/ClRecipe.h"
+#include "recipes/ClUnit.h"
 #include "recipes/RecipeDbFixture.h"
 #include "recipes/clsRecipeUnit.h"
 
@@ -470,8 +471,8 @@ TEST_F(PrintDialog, WorkRecipeKeepsLongTextsInsideTheFrame)
     EXPECT_LT(unitEnd, picture) << "the heading runs into the picture column";
 }
 
-// An ingredient text too long for its column loses its end on the working recipe; the row says
-// so, or the cook would take "Butter; in Flöckchen und" for the whole line.
+// An ingredient text or unit too long for its column loses its end on the working recipe; the
+// row says so, or the cook would take "Butter; in Flöckchen und" for the whole line.
 TEST_F(PrintDialog, WorkRecipeMarksACutIngredientText)
 {
     ScriptedAnswerer answers;
@@ -492,6 +493,19 @@ TEST_F(PrintDialog, WorkRecipeMarksACutIngredientText)
     sugar.setMenge(Currency(100));
     sugar.setIngredient(QStringLiteral("Zucker"));
     r.IngredAdd(sugar, 0);
+    // A unit the cook named at length must not run into the ingredient column.
+    ClUnit *units = GlobalUnits();
+    ASSERT_NE(units, nullptr);
+    const qint32 can = units->Add();
+    ASSERT_GT(can, 0);
+    units->setUnitNameD(can, QStringLiteral("DS"));
+    units->setUnitLongD(can, QStringLiteral("Dosen (je 400 g Abtropfgewicht)"));
+    ASSERT_TRUE(units->Save()) << units->LastError().toStdString();
+    ClIngredient chickpeas;
+    chickpeas.setEinheitID(units->id(can));
+    chickpeas.setMenge(Currency(2));
+    chickpeas.setIngredient(QStringLiteral("Kichererbsen"));
+    r.IngredAdd(chickpeas, 0);
     ASSERT_TRUE(r.Save()) << r.LastErrorText().toStdString();
 
     FrmPrint w;
@@ -505,6 +519,9 @@ TEST_F(PrintDialog, WorkRecipeMarksACutIngredientText)
     EXPECT_FALSE(row.contains(QStringLiteral("Ende"))) << row.toStdString();
     EXPECT_TRUE(row.endsWith(QStringLiteral("…"))) << row.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Zucker")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Kichererbsen")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Dosen (je"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Abtropfgewicht)"))) << text.toStdString();
 }
 
 // A recipe that cannot be loaded is named after the run and not printed as an empty page.
