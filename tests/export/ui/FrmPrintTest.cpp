@@ -100,6 +100,16 @@ protected:
         ASSERT_EQ(found.size(), 1) << name.toStdString();
         w.controls().lbPrintMode->setCurrentItem(found.first());
     }
+    static void addLine(ClRecipe &r, qint32 unit, Currency amount, const QString &text,
+        const QString &processing = QString())
+    {
+        ClIngredient l;
+        l.setEinheitID(unit);
+        l.setMenge(amount);
+        l.setIngredient(text);
+        l.setVerarbeitung(processing);
+        r.IngredAdd(l, 0);
+    }
     // A click on the mode's entry in the shown window.
     static void clickMode(FrmPrint &w, const QString &name)
     {
@@ -434,11 +444,7 @@ TEST_F(PrintDialog, WorkRecipeKeepsLongTextsInsideTheFrame)
     heading.setIsTrenner(true);
     heading.setIngredient(QStringLiteral("Teig"));
     r.IngredAdd(heading, 0);
-    ClIngredient cream;
-    cream.setEinheitID(1);
-    cream.setMenge(Currency::fromDouble(1360.777));
-    cream.setIngredient(QStringLiteral("Sahne"));
-    r.IngredAdd(cream, 0);
+    addLine(r, 1, Currency::fromDouble(1360.777), QStringLiteral("Sahne"));
     ASSERT_TRUE(r.Save()) << r.LastErrorText().toStdString();
 
     FrmPrint w;
@@ -481,18 +487,10 @@ TEST_F(PrintDialog, WorkRecipeMarksACutIngredientText)
     r.setYield(8);
     r.setYieldUnitIndex(1);
     r.setZubereitung(QStringLiteral("Alles mischen."));
-    ClIngredient butter;
-    butter.setEinheitID(1);
-    butter.setMenge(Currency(250));
-    butter.setIngredient(QStringLiteral("Butter"));
-    butter.setVerarbeitung(QStringLiteral("in Flöckchen und eiskalt aus dem Kühlschrank, nicht "
-                                          "weich werden lassen, Ende"));
-    r.IngredAdd(butter, 0);
-    ClIngredient sugar;
-    sugar.setEinheitID(1);
-    sugar.setMenge(Currency(100));
-    sugar.setIngredient(QStringLiteral("Zucker"));
-    r.IngredAdd(sugar, 0);
+    addLine(r, 1, Currency(250), QStringLiteral("Butter"),
+        QStringLiteral("in Flöckchen und eiskalt aus dem Kühlschrank, nicht weich werden lassen, "
+                       "Ende"));
+    addLine(r, 1, Currency(100), QStringLiteral("Zucker"));
     // A unit the cook named at length must not run into the ingredient column.
     ClUnit *units = GlobalUnits();
     ASSERT_NE(units, nullptr);
@@ -501,11 +499,7 @@ TEST_F(PrintDialog, WorkRecipeMarksACutIngredientText)
     units->setUnitNameD(can, QStringLiteral("DS"));
     units->setUnitLongD(can, QStringLiteral("Dosen (je 400 g Abtropfgewicht)"));
     ASSERT_TRUE(units->Save()) << units->LastError().toStdString();
-    ClIngredient chickpeas;
-    chickpeas.setEinheitID(units->id(can));
-    chickpeas.setMenge(Currency(2));
-    chickpeas.setIngredient(QStringLiteral("Kichererbsen"));
-    r.IngredAdd(chickpeas, 0);
+    addLine(r, units->id(can), Currency(2), QStringLiteral("Kichererbsen"));
     ASSERT_TRUE(r.Save()) << r.LastErrorText().toStdString();
 
     FrmPrint w;
