@@ -10,6 +10,7 @@
 #include "recipes/ClRecipe.h"
 
 #include <QTextCursor>
+#include <algorithm>
 #include <cmath>
 
 using namespace recipeprint;
@@ -24,12 +25,18 @@ void rectangle(printing::PrintCanvas &p, double x1, double y1, double x2, double
     p.Line(x1, y2, x1, y1);
 }
 
-// Drops characters at the end until the text ends at or before limit.
+// Drops characters at the end until the text ends at or before limit. A text that lost its end
+// ends in "…", so that the cook sees that the line goes on in the recipe.
 QString shortened(printing::PrintCanvas &p, QString text, double limit)
 {
-    while (!text.isEmpty() && p.TextWidth(text) + p.CurrentX() > limit)
+    if (p.TextWidth(text) + p.CurrentX() <= limit)
+        return text;
+    const QString mark = QStringLiteral("…");
+    while (!text.isEmpty() && p.TextWidth(text + mark) + p.CurrentX() > limit)
         text.chop(1);
-    return text;
+    while (text.endsWith(u' '))
+        text.chop(1);
+    return text.isEmpty() ? text : text + mark;
 }
 
 } // namespace
@@ -76,9 +83,11 @@ void clsRecipePrint::PrintWorkRecipe()
     p.SetFontUnderline(false);
     p.SetCurrentY(1550);
     const QString title = recipe_->Title();
-    // A long title wraps, each line centred as a short one is.
-    for (const QString &titleLine : WrapToWidth(p, title, sw - 512 - 250 - 200)) {
-        p.SetCurrentX(whole(sw - 512 - 250) / 2 - whole(p.TextWidth(titleLine)) / 2);
+    // A long title wraps, each line centred as a short one is. The centre lies left of the
+    // frame's middle, so the lines are only as wide as keeps them right of the frame's left edge.
+    const qint32 titleCentre = whole(sw - 512 - 250) / 2;
+    for (const QString &titleLine : WrapToWidth(p, title, 2 * (titleCentre - 562))) {
+        p.SetCurrentX(titleCentre - whole(p.TextWidth(titleLine)) / 2);
         p.Print(titleLine);
     }
     p.SetFontBold(false);
@@ -103,8 +112,13 @@ void clsRecipePrint::PrintWorkRecipe()
         = QStringLiteral("Zutaten (%1 %2)")
               .arg(NumberText(recipe_->Yield()).replace(u'.', u','), recipe_->YieldUnitText());
     p.SetCurrentY(p.CurrentY() + 50);
-    p.SetCurrentX((columnLine - 512) / 2 - whole(p.TextWidth(heading)) / 2);
-    p.Print(heading, false);
+    // The heading's centre lies left of the table's middle: a long yield unit gets a smaller
+    // font and never starts left of the frame nor runs into the picture column.
+    for (double size = 12; size > 8 && p.TextWidth(heading) > columnLine - 650; size -= 0.5)
+        p.SetFontSize(size - 0.5);
+    p.SetCurrentX(std::max((columnLine - 512) / 2 - whole(p.TextWidth(heading)) / 2, 550));
+    p.Print(shortened(p, heading, columnLine - 50), false);
+    p.SetFontSize(12);
     p.SetCurrentX(
         columnLine + (columnLine - 512) / 2 - whole(p.TextWidth(QStringLiteral("Bild"))) / 2);
     p.Print(QStringLiteral("Bild"));
@@ -156,8 +170,18 @@ void clsRecipePrint::PrintWorkRecipe()
             continue;
         }
         const QString amount = line->MengeTxt();
+        // A long amount (a converted "1360,777") gets a smaller font rather than reaching over
+        // the frame line, which would run through its digits; it stays on the row's baseline.
+        const double rowY = p.CurrentY();
+        for (double size = 9; size > 5 && 1000 - p.TextWidth(amount) < 550; size -= 0.5)
+            p.SetFontSize(size - 0.5);
+        p.SetCurrentY(rowY + (rowHeight - p.TextHeight(QStringLiteral("A"))) * 0.8);
         p.SetCurrentX(1000 - p.TextWidth(amount));
-        p.Print(amount + u' ' + line->EinheitTxt(), false);
+        p.Print(amount, false);
+        p.SetFontSize(9);
+        p.SetCurrentY(rowY);
+        // A long unit name stops short of the rule before the ingredient column.
+        p.Print(shortened(p, u' ' + line->EinheitTxt(), 2380), false);
         p.SetCurrentX(2400);
         QString text = line->Ingredient();
         if (!line->Verarbeitung().isEmpty())

@@ -12,7 +12,9 @@
 #include "platform/printing/ui/Printers.h"
 #include "recipes/ClIngredient.h"
 #include "recipes/ClRecipe.h"
+#include "recipes/ClUnit.h"
 #include "recipes/RecipeDbFixture.h"
+#include "recipes/clsRecipeUnit.h"
 
 #include "ui_FrmPrint.h"
 
@@ -21,6 +23,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QListWidget>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QStandardItemModel>
@@ -96,6 +99,28 @@ protected:
         const auto found = w.controls().lbPrintMode->findItems(name, Qt::MatchExactly);
         ASSERT_EQ(found.size(), 1) << name.toStdString();
         w.controls().lbPrintMode->setCurrentItem(found.first());
+    }
+    static void addLine(ClRecipe &r, qint32 unit, Currency amount, const QString &text,
+        const QString &processing = QString())
+    {
+        ClIngredient l;
+        l.setEinheitID(unit);
+        l.setMenge(amount);
+        l.setIngredient(text);
+        l.setVerarbeitung(processing);
+        r.IngredAdd(l, 0);
+    }
+    // A click on the mode's entry in the shown window.
+    static void clickMode(FrmPrint &w, const QString &name)
+    {
+        QApplication::processEvents();
+        QListWidget *modeList = w.controls().lbPrintMode;
+        const auto found = modeList->findItems(name, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << name.toStdString();
+        testing_support::clickAt(
+            modeList->viewport(), modeList->visualItemRect(found.first()).center());
+        QApplication::processEvents();
+        ASSERT_EQ(modeList->currentItem(), found.first());
     }
     static QStringList modes(FrmPrint &w)
     {
@@ -396,6 +421,101 @@ TEST_F(PrintDialog, ATickedInSubRecipeIsListedAndScaled)
     editYield(w, 1, QStringLiteral("2"));
     EXPECT_EQ(w.Entry(1).scale, Currency(12));
     EXPECT_EQ(w.Entry(2).scale, Currency(2));
+}
+
+// The working recipe keeps a long title, a long yield unit and a long amount inside its frame:
+// the frame line must not run through the title or through the digits of an amount (a
+// converted 3 lb), and the yield heading must not start left of the page.
+TEST_F(PrintDialog, WorkRecipeKeepsLongTextsInsideTheFrame)
+{
+    ScriptedAnswerer answers;
+    clsRecipeUnit *units = GlobalRecipeUnits();
+    ASSERT_NE(units, nullptr);
+    const qint32 unit = units->NewEntry(
+        QStringLiteral("Stücke (ca. 4 cm Durchmesser)"), QStringLiteral("pieces"), QString());
+    ASSERT_GT(unit, 0);
+    ClRecipe r;
+    r.setTitle(QStringLiteral("Blechkuchen mit Äpfeln, Birnen und Quitten aus dem Garten von "
+                              "Großmutter Käthe"));
+    r.setYield(8);
+    r.setYieldUnitIndex(units->id(unit));
+    r.setZubereitung(QStringLiteral("Alles mischen."));
+    ClIngredient heading;
+    heading.setIsTrenner(true);
+    heading.setIngredient(QStringLiteral("Teig"));
+    r.IngredAdd(heading, 0);
+    addLine(r, 1, Currency::fromDouble(1360.777), QStringLiteral("Sahne"));
+    ASSERT_TRUE(r.Save()) << r.LastErrorText().toStdString();
+
+    FrmPrint w;
+    w.AddRecipeID(QString::number(r.id()));
+    w.show();
+    clickMode(w, QStringLiteral("Arbeitsrezept"));
+
+    const QString file = path(QStringLiteral("arbeitsrezept-rand.pdf"));
+    answers.answerText(file);
+    w.controls().cmdStart->click();
+    const QString text = PdfText(file, false);
+    // A heading row starts 38 twips (1.9 points) right of the frame line.
+    const double frame = testing_support::PdfWordLeft(file, QStringLiteral("Teig")) - 1.9;
+    ASSERT_GT(frame, 0.0) << text.toStdString();
+    const double title = testing_support::PdfWordLeft(file, QStringLiteral("Blechkuchen"));
+    // The amount as this machine's locale writes it ("1360,777" or "1360.777").
+    const QString amountText = r.Ingredient(2)->MengeTxt();
+    ASSERT_TRUE(amountText.startsWith(QStringLiteral("1360"))) << amountText.toStdString();
+    const double amount = testing_support::PdfWordLeft(file, amountText);
+    ASSERT_GE(title, 0.0) << text.toStdString();
+    ASSERT_GE(amount, 0.0) << text.toStdString();
+    EXPECT_GT(title, frame);
+    EXPECT_GT(amount, frame);
+    EXPECT_TRUE(text.contains(QStringLiteral("Käthe"))) << text.toStdString();
+    const double yieldLeft = testing_support::PdfWordLeft(file, QStringLiteral("Zutaten"));
+    const double picture = testing_support::PdfWordLeft(file, QStringLiteral("Bild"));
+    const double unitEnd = testing_support::PdfWordLeft(file, QStringLiteral("Durchmesser)"));
+    ASSERT_GE(yieldLeft, 0.0) << text.toStdString();
+    EXPECT_GT(yieldLeft, frame) << text.toStdString();
+    EXPECT_LT(unitEnd, picture) << "the heading runs into the picture column";
+}
+
+// An ingredient text or unit too long for its column loses its end on the working recipe; the
+// row says so, or the cook would take "Butter; in Flöckchen und" for the whole line.
+TEST_F(PrintDialog, WorkRecipeMarksACutIngredientText)
+{
+    ScriptedAnswerer answers;
+    ClRecipe r;
+    r.setTitle(QStringLiteral("Streuselkuchen"));
+    r.setYield(8);
+    r.setYieldUnitIndex(1);
+    r.setZubereitung(QStringLiteral("Alles mischen."));
+    addLine(r, 1, Currency(250), QStringLiteral("Butter"),
+        QStringLiteral("in Flöckchen und eiskalt aus dem Kühlschrank, nicht weich werden lassen, "
+                       "Ende"));
+    addLine(r, 1, Currency(100), QStringLiteral("Zucker"));
+    // A unit the cook named at length must not run into the ingredient column.
+    ClUnit *units = GlobalUnits();
+    ASSERT_NE(units, nullptr);
+    const qint32 can = units->Add();
+    ASSERT_GT(can, 0);
+    units->setUnitNameD(can, QStringLiteral("DS"));
+    units->setUnitLongD(can, QStringLiteral("Dosen (je 400 g Abtropfgewicht)"));
+    ASSERT_TRUE(units->Save()) << units->LastError().toStdString();
+    addLine(r, units->id(can), Currency(2), QStringLiteral("Kichererbsen"));
+    ASSERT_TRUE(r.Save()) << r.LastErrorText().toStdString();
+
+    FrmPrint w;
+    w.AddRecipeID(QString::number(r.id()));
+    w.show();
+    clickMode(w, QStringLiteral("Arbeitsrezept"));
+    const QString text = printToPdf(w, answers, QStringLiteral("arbeitsrezept-gekuerzt"));
+    const qsizetype start = text.indexOf(QStringLiteral("Butter; in Flöckchen"));
+    ASSERT_GE(start, 0) << text.toStdString();
+    const QString row = text.mid(start, text.indexOf(u'\n', start) - start);
+    EXPECT_FALSE(row.contains(QStringLiteral("Ende"))) << row.toStdString();
+    EXPECT_TRUE(row.endsWith(QStringLiteral("…"))) << row.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Zucker")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Kichererbsen")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Dosen (je"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Abtropfgewicht)"))) << text.toStdString();
 }
 
 // A recipe that cannot be loaded is named after the run and not printed as an empty page.
