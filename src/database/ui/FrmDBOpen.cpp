@@ -319,14 +319,16 @@ void FrmDBOpen::cmdOK_Click()
         }
         m_changed = true;
     }
+    // The other windows save what they hold (the user administration its users) while the
+    // database they came from is still open; a window whose user cancels keeps its database.
+    if (!CloseAllFormsExceptMain(this))
+        return;
     if (m_changed)
         SaveDBSettings();
     if (openingHooks().emptyTrash)
         openingHooks().emptyTrash();
     setCursor(Qt::BusyCursor);
     DoEvents();
-    // The other windows save what they hold (the user administration its users) while the
-    // database they came from is still open.
     UnloadAllFormsExceptMain(this);
     CloseWorkDatabase();
     OpenWorkDatabase();
@@ -366,11 +368,13 @@ void FrmDBOpen::cmdCreate_Click()
     path = QDir::toNativeSeparators(path);
     if (QFileInfo::exists(path) && MsgBox(path + u'\n' + LoadResText(824), vbYesNo) != vbYes)
         return;
+    // As for OK: nothing may stay open on the database that is closed now.
+    if (!CloseAllFormsExceptMain(this))
+        return;
     ui->tbAlgDatenbank->setText(path);
     ui->lblInfo->clear();
     setChanged();
     SaveDBSettings();
-    // As for OK: nothing may stay open on the database that is closed now.
     UnloadAllFormsExceptMain(this);
     CloseWorkDatabase();
     hide();
