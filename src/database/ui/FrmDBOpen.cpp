@@ -8,6 +8,7 @@
 #include "common/ui/WindowHelpers.h"
 #include "database/DataFolder.h"
 #include "database/DatabaseChoice.h"
+#include "database/DatabaseMaintenance.h"
 #include "database/DatabaseSearch.h"
 #include "database/FoundDatabase.h"
 #include "database/OdbcPassword.h"
@@ -378,7 +379,14 @@ void FrmDBOpen::cmdCreate_Click()
     UnloadAllFormsExceptMain(this);
     CloseWorkDatabase();
     hide();
-    const bool created = CreateNewWorkDatabase();
+    // The database replaced is kept beside the new one, as when the welcome window replaces it.
+    QString copyError;
+    const bool kept = !QFileInfo::exists(path) || MakeSafetyCopy(path, &copyError);
+    if (!kept)
+        MsgBox(QStringLiteral("Es ist ein Fehler beim Erstellen der Sicherheitskopie aufgetreten:")
+                + u'\n' + copyError,
+            vbOKOnly | vbCritical);
+    const bool created = kept && CreateNewWorkDatabase();
     if (created
         && MsgBox(QStringLiteral("Soll die neu erstellte Datenbank jetzt aktiviert werden?"),
                vbYesNo | vbQuestion)
