@@ -411,29 +411,35 @@ QList<QPointer<QWidget>> windowsExceptMain(QWidget *keep)
     return others;
 }
 
-} // namespace
-
-bool CloseAllFormsExceptMain(QWidget *keep)
-{
-    for (const QPointer<QWidget> &w : windowsExceptMain(keep))
-        if (w && !w->close())
-            return false;
-    return true;
-}
-
-void UnloadAllFormsExceptMain(QWidget *keep)
+// Closes and deletes the other windows; a window that refuses to close ends the round at once
+// when stopWhenRefused is set (false), else it is deleted all the same.
+bool unloadOtherWindows(QWidget *keep, bool stopWhenRefused)
 {
     for (const QPointer<QWidget> &w : windowsExceptMain(keep)) {
         if (!w)
             continue;
         auto *dialog = qobject_cast<QDialog *>(contentOf(w));
         const bool running = dialog && dialog->isModal() && dialog->isVisible();
-        w->close();
+        if (!w->close() && stopWhenRefused)
+            return false;
         // A modal dialog still running its own loop belongs to the code that opened it, which
         // deletes it once the close has ended that loop; every other window is unloaded.
         if (!running && w)
             w->deleteLater();
     }
+    return true;
+}
+
+} // namespace
+
+bool CloseAllFormsExceptMain(QWidget *keep)
+{
+    return unloadOtherWindows(keep, true);
+}
+
+void UnloadAllFormsExceptMain(QWidget *keep)
+{
+    unloadOtherWindows(keep, false);
 }
 
 void setIconProvider(std::function<QIcon(const QString &)> provider)

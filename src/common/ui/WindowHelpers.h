@@ -64,8 +64,8 @@ void SaveFormPosition(QWidget *window, QString &key);
 // keep and the windows that contain or belong to keep. A modal dialog still in its exec() is
 // only closed; the code that opened it deletes it. Hold other windows through QPointer.
 void UnloadAllFormsExceptMain(QWidget *keep);
-// Asks the same windows to close, as the user closes them: false as soon as one stays open (its
-// user cancelled leaving unsaved work); the windows are not deleted.
+// The same, but a window that stays open (its user cancelled leaving unsaved work) ends it at
+// once: false, that window and the ones not reached yet are left as they are.
 bool CloseAllFormsExceptMain(QWidget *keep);
 // Pictures of the main window's icon list by key; the shell installs the look-up.
 void setIconProvider(std::function<QIcon(const QString &key)> provider);

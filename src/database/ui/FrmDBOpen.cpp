@@ -330,7 +330,6 @@ void FrmDBOpen::cmdOK_Click()
         openingHooks().emptyTrash();
     setCursor(Qt::BusyCursor);
     DoEvents();
-    UnloadAllFormsExceptMain(this);
     CloseWorkDatabase();
     OpenWorkDatabase();
     accept();
@@ -376,7 +375,6 @@ void FrmDBOpen::cmdCreate_Click()
     ui->lblInfo->clear();
     setChanged();
     SaveDBSettings();
-    UnloadAllFormsExceptMain(this);
     CloseWorkDatabase();
     hide();
     // The database replaced is kept beside the new one, as when the welcome window replaces it.
