@@ -1,5 +1,6 @@
 #include "database/DatabaseOrigin.h"
 
+#include "common/AppContext.h"
 #include "platform/dao/Dao.h"
 #include "platform/dao/Transaction.h"
 
@@ -32,7 +33,9 @@ QString OwnerName()
     if (!ownerName().isEmpty())
         return ownerName();
     const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    return env.value(QStringLiteral("USER"), env.value(QStringLiteral("LOGNAME")));
+    const QString user = env.value(QStringLiteral("USER"), env.value(QStringLiteral("LOGNAME")));
+    // A session without these variables (a service, su) still has the account the shell found.
+    return user.isEmpty() ? appContext().WindowsUserName : user;
 }
 
 void SetOwnerName(const QString &name)

@@ -364,7 +364,19 @@ void SaveFormPosition(QWidget *window, QString &key)
     SaveSetting(section, QStringLiteral("Left"), PlacementToTwips(w->x(), ratio), false);
 }
 
-void UnloadAllFormsExceptMain(QWidget *keep)
+namespace {
+
+// What an MDI frame shows, or the window itself.
+QWidget *contentOf(QWidget *w)
+{
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(w); sub && sub->widget())
+        return sub->widget();
+    return w;
+}
+
+// The windows of the program, hidden ones and MDI children included, except the main window,
+// keep and the windows that contain or belong to keep.
+QList<QPointer<QWidget>> windowsExceptMain(QWidget *keep)
 {
     const QString keepName = keep ? windowName(keep) : QString();
     // Every window of the program counts, hidden ones too; menus, tool tips and the like are
@@ -387,23 +399,47 @@ void UnloadAllFormsExceptMain(QWidget *keep)
         return false;
     };
     auto related = [&](QWidget *w) { return keep && (owns(w, keep) || owns(keep, w)); };
+    QList<QPointer<QWidget>> others;
     for (const QPointer<QWidget> &w : windows) {
         if (!w)
             continue;
-        QWidget *content = w.data();
-        if (auto *sub = qobject_cast<QMdiSubWindow *>(content); sub && sub->widget())
-            content = sub->widget();
-        const QString name = windowName(content);
-        if (name == u"Mainform" || name == keepName || related(w) || related(content))
+        const QString name = windowName(contentOf(w));
+        if (name == u"Mainform" || name == keepName || related(w) || related(contentOf(w)))
             continue;
-        auto *dialog = qobject_cast<QDialog *>(content);
+        others.append(w);
+    }
+    return others;
+}
+
+// Closes and deletes the other windows; a window that refuses to close ends the round at once
+// when stopWhenRefused is set (false), else it is deleted all the same.
+bool unloadOtherWindows(QWidget *keep, bool stopWhenRefused)
+{
+    for (const QPointer<QWidget> &w : windowsExceptMain(keep)) {
+        if (!w)
+            continue;
+        auto *dialog = qobject_cast<QDialog *>(contentOf(w));
         const bool running = dialog && dialog->isModal() && dialog->isVisible();
-        w->close();
+        if (!w->close() && stopWhenRefused)
+            return false;
         // A modal dialog still running its own loop belongs to the code that opened it, which
         // deletes it once the close has ended that loop; every other window is unloaded.
         if (!running && w)
             w->deleteLater();
     }
+    return true;
+}
+
+} // namespace
+
+bool CloseAllFormsExceptMain(QWidget *keep)
+{
+    return unloadOtherWindows(keep, true);
+}
+
+void UnloadAllFormsExceptMain(QWidget *keep)
+{
+    unloadOtherWindows(keep, false);
 }
 
 void setIconProvider(std::function<QIcon(const QString &)> provider)

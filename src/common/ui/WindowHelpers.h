@@ -64,6 +64,9 @@ void SaveFormPosition(QWidget *window, QString &key);
 // keep and the windows that contain or belong to keep. A modal dialog still in its exec() is
 // only closed; the code that opened it deletes it. Hold other windows through QPointer.
 void UnloadAllFormsExceptMain(QWidget *keep);
+// The same, but a window that stays open (its user cancelled leaving unsaved work) ends it at
+// once: false, that window and the ones not reached yet are left as they are.
+bool CloseAllFormsExceptMain(QWidget *keep);
 // Pictures of the main window's icon list by key; the shell installs the look-up.
 void setIconProvider(std::function<QIcon(const QString &key)> provider);
 void ApplyIcon(QAbstractButton *button, const QString &imageKey, bool fixHeight,

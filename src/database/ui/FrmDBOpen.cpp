@@ -8,6 +8,7 @@
 #include "common/ui/WindowHelpers.h"
 #include "database/DataFolder.h"
 #include "database/DatabaseChoice.h"
+#include "database/DatabaseMaintenance.h"
 #include "database/DatabaseSearch.h"
 #include "database/FoundDatabase.h"
 #include "database/OdbcPassword.h"
@@ -319,15 +320,16 @@ void FrmDBOpen::cmdOK_Click()
         }
         m_changed = true;
     }
+    // The other windows save what they hold (the user administration its users) while the
+    // database they came from is still open; a window whose user cancels keeps its database.
+    if (!CloseAllFormsExceptMain(this))
+        return;
     if (m_changed)
         SaveDBSettings();
     if (openingHooks().emptyTrash)
         openingHooks().emptyTrash();
     setCursor(Qt::BusyCursor);
     DoEvents();
-    // The other windows save what they hold (the user administration its users) while the
-    // database they came from is still open.
-    UnloadAllFormsExceptMain(this);
     CloseWorkDatabase();
     OpenWorkDatabase();
     accept();
@@ -366,15 +368,23 @@ void FrmDBOpen::cmdCreate_Click()
     path = QDir::toNativeSeparators(path);
     if (QFileInfo::exists(path) && MsgBox(path + u'\n' + LoadResText(824), vbYesNo) != vbYes)
         return;
+    // As for OK: nothing may stay open on the database that is closed now.
+    if (!CloseAllFormsExceptMain(this))
+        return;
     ui->tbAlgDatenbank->setText(path);
     ui->lblInfo->clear();
     setChanged();
     SaveDBSettings();
-    // As for OK: nothing may stay open on the database that is closed now.
-    UnloadAllFormsExceptMain(this);
     CloseWorkDatabase();
     hide();
-    const bool created = CreateNewWorkDatabase();
+    // The database replaced is kept beside the new one, as when the welcome window replaces it.
+    QString copyError;
+    const bool kept = !QFileInfo::exists(path) || MakeSafetyCopy(path, &copyError);
+    if (!kept)
+        MsgBox(QStringLiteral("Es ist ein Fehler beim Erstellen der Sicherheitskopie aufgetreten:")
+                + u'\n' + copyError,
+            vbOKOnly | vbCritical);
+    const bool created = kept && CreateNewWorkDatabase();
     if (created
         && MsgBox(QStringLiteral("Soll die neu erstellte Datenbank jetzt aktiviert werden?"),
                vbYesNo | vbQuestion)

@@ -341,7 +341,7 @@ TEST_F(DbWindows, CreateAsksBeforeReplacingAndActivatesTheNewDatabase)
     openingHooks().showInitSystem = [] { return InitChoice {}; };
     OpenWorkDatabase();
     const QString target = path("Neu.db");
-    touch("Neu.db");
+    makeTestDatabase(target, {.recipes = 3, .description = "Vereinsküche"});
     FrmDBOpen chooser;
     user.answerText(path("Neu")).answer(vbNo);
     ctl<QPushButton>(&chooser, "cmdCreate")->click();
@@ -355,6 +355,12 @@ TEST_F(DbWindows, CreateAsksBeforeReplacingAndActivatesTheNewDatabase)
     EXPECT_EQ(GetDatabaseOwnerInfo().description, "Neu");
     EXPECT_EQ(setting("Database"), target);
     EXPECT_EQ(setting("DBLastUse1"), current);
+    // The database replaced stays as a safety copy.
+    auto replaced = dao::OpenDatabase(target + ".BAK", false, true);
+    const std::optional<DatabaseOriginRecord> origin = ReadDatabaseOrigin(*replaced);
+    ASSERT_TRUE(origin);
+    EXPECT_EQ(origin->description, "Vereinsküche");
+    replaced->Close();
 }
 
 } // namespace

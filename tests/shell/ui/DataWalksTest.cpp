@@ -9,7 +9,10 @@
 #include "common/ScriptedAnswerer.h"
 #include "common/Settings.h"
 #include "common/ui/RecipeWindows.h"
+#include "database/DataFolder.h"
+#include "database/NewDatabase.h"
 #include "database/WorkDatabase.h"
+#include "database/ui/FrmDBOpen.h"
 #include "editor/ui/FrmMenuData.h"
 #include "exchange/ui/FrmBackup.h"
 #include "exchange/ui/FrmDBImport.h"
@@ -512,4 +515,62 @@ TEST_F(DataWalk, AChangedOptionOutlivesARestart)
     EXPECT_FALSE(child<QCheckBox>(options, "chkToolbar")->isChecked());
     EXPECT_EQ(child<QLineEdit>(options, "tbMMEBreak")->text(), QStringLiteral("99"));
     click(options, "cmdCancel");
+}
+
+// Another database chosen while a new recipe is still being edited: cancelling the recipe's
+// save question keeps the recipe, its database and the settings; saving writes the recipe into
+// the database it was entered in before the other one opens.
+TEST_F(DataWalk, ASwitchWaitsForTheRecipeBeingEdited)
+{
+    const QString home = db->Name();
+    const QString club = path(QStringLiteral("Vereinsküche Süd/Club Rezepte.db"));
+    QDir().mkpath(QFileInfo(club).absolutePath());
+    user.answerText(QStringLiteral("Kochclub"));
+    ASSERT_TRUE(
+        database::CreateNewDatabase(club, false, QString(), database::ProgramFolder(), false));
+    const auto chooseClub = [&](bool staysOpen) {
+        ModalSteps steps({[&](QWidget *w) {
+            auto *chooser = qobject_cast<database::ui::FrmDBOpen *>(w);
+            if (!chooser)
+                return false;
+            child<QLineEdit>(chooser, "tbAlgDatenbank")->setText(club);
+            click(chooser, "cmdOK");
+            EXPECT_EQ(chooser->isVisible(), staysOpen);
+            if (chooser->isVisible())
+                click(chooser, "cmdCancel");
+            return true;
+        }});
+        main->entry(QStringLiteral("Mnu01DBOpen"))->trigger();
+        EXPECT_TRUE(steps.done());
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+
+    main->entry(QStringLiteral("Mnu01NeuBlanko"))->trigger();
+    QPointer<editor::ui::FrmMenuData> recipe = recipeWindow();
+    ASSERT_TRUE(recipe);
+    type(recipe, "tbTitle", QStringLiteral("Vereinsgulasch"));
+    user.answer(vbCancel);
+    chooseClub(true);
+    ASSERT_TRUE(recipe) << "the recipe being edited stays";
+    EXPECT_EQ(child<QLineEdit>(recipe, "tbTitle")->text(), QStringLiteral("Vereinsgulasch"));
+    ASSERT_TRUE(database::WorkDatabase());
+    EXPECT_EQ(database::WorkDatabase()->Name(), home);
+    EXPECT_EQ(GetSetting(QString(), QStringLiteral("Database"), QString(), true), home);
+    EXPECT_TRUE(GetSetting(QString(), QStringLiteral("DBLastUse1"), QString(), true).isEmpty());
+
+    user.answer(vbYes);
+    chooseClub(false);
+    EXPECT_FALSE(recipe);
+    ASSERT_TRUE(database::WorkDatabase());
+    EXPECT_EQ(database::WorkDatabase()->Name(), club);
+    EXPECT_EQ(GetSetting(QString(), QStringLiteral("DBLastUse1"), QString(), true), home);
+    const QString sql
+        = QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF WHERE RezTitle='Vereinsgulasch'");
+    for (const auto &[file, expected] : {std::pair {home, 1}, std::pair {club, 0}}) {
+        auto other = dao::OpenDatabase(file, false, true);
+        auto rs = other->OpenRecordset(sql, dao::dbOpenSnapshot);
+        EXPECT_EQ(rs->Fields(0).Value().toInt(), expected) << file.toStdString();
+        rs->Close();
+        other->Close();
+    }
 }

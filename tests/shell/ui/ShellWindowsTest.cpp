@@ -158,7 +158,7 @@ TEST_F(ShellWindows, StartFromAnEmptyDataFolderAndAgainFromTheSavedSettings)
 
 // With "Einstellungen in der Registry ... (empfohlen)" ticked (the default), personal keys
 // go to the per-user store even when the session names no user in its environment: the
-// account's own name is taken.
+// account's own name is taken, also as the creator of the new database.
 TEST_F(ShellWindows, PersonalSettingsGoToThePerUserStoreWithoutAUserVariable)
 {
     const QByteArray userVariable = qgetenv("USER");
@@ -171,6 +171,12 @@ TEST_F(ShellWindows, PersonalSettingsGoToThePerUserStoreWithoutAUserVariable)
     ASSERT_TRUE(account);
     EXPECT_EQ(appContext().WindowsUserName, QString::fromLocal8Bit(account->pw_name));
     EXPECT_TRUE(appContext().SaveUserRelevant);
+    {
+        auto origin = database::WorkDatabase()->OpenRecordset(
+            QStringLiteral("SELECT Exporter FROM T_LICENSE"), dao::dbOpenSnapshot);
+        ASSERT_FALSE(origin->EOF());
+        EXPECT_EQ(origin->Fields(0).Value().toString(), QString::fromLocal8Bit(account->pw_name));
+    }
     const QString ini = appContext().SettingsFilePath;
     EXPECT_TRUE(main->close());
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
