@@ -425,6 +425,33 @@ TEST_P(MenuEditorWindow, GuestPromptsAndMissingAddresses)
     EXPECT_EQ(picker->ui->lbGastAuswahl->currentData().toInt(), 518);
 }
 
+TEST_P(MenuEditorWindow, MenusOnTheLastDaysOfAMonthAreSaved)
+{
+    ScriptedAnswerer user;
+    // New Year's Eve, and the 30th: both are checked against the other menus of their day.
+    storedMenu(QStringLiteral("Silvester"), QDateTime(QDate(2025, 12, 31), {}), {7});
+    for (const QString &day : {QStringLiteral("31.12.2026"), QStringLiteral("30.4.2027")}) {
+        auto w = open(0);
+        w->SetTree(1);
+        type(w->ui->tbMenuTitel, QStringLiteral("Silvester"));
+        type(w->ui->tbDatum, day);
+        w->AddRecipe(9);
+        w->ui->cmdSpeichern->click();
+        EXPECT_TRUE(user.asked().isEmpty()) << user.last().text.toStdString();
+        EXPECT_FALSE(w->ui->cmdSpeichern->isEnabled()) << day.toStdString();
+        EXPECT_GT(w->Menu().id(), 0);
+    }
+    EXPECT_EQ(listOf(QStringLiteral("SELECT MenuDatum FROM T_MENU_KOPF ORDER BY MenuDatum")),
+        QStringLiteral("2025-12-31T00:00:00.000,2026-12-31T00:00:00.000,2027-04-30T00:00:00.000"));
+    // A second menu of that title on that day is still refused.
+    auto again = open(0);
+    type(again->ui->tbMenuTitel, QStringLiteral("Silvester"));
+    type(again->ui->tbDatum, QStringLiteral("31.12.2026"));
+    user.answer(vbOK);
+    again->ui->cmdSpeichern->click();
+    EXPECT_TRUE(user.last().text.startsWith(QStringLiteral("Diese Kombination aus Menütitel")));
+}
+
 TEST_P(MenuEditorWindow, RecipesHandedToAMenuGoToTheActiveOpenEditor)
 {
     ScriptedAnswerer user;
