@@ -431,12 +431,9 @@ void FrmMenuDetail::showGuests()
     ui->lbGast->clear();
     for (qint32 g = 1; g <= m_menu->GuestCount(); ++g) {
         const qint32 addressId = m_menu->GuestAddressID(g);
-        const ClAddress *address = m_menu->Guest(g);
         // A guest whose address is gone stays listed under its own key.
-        const QString name = address && address->id() == addressId
-            ? address->NameClassic()
-            : QStringLiteral("(Adresse %1 nicht mehr vorhanden)").arg(addressId);
-        auto *item = new QTreeWidgetItem(ui->lbGast, {name, m_menu->GuestNotice(g)});
+        auto *item = new QTreeWidgetItem(
+            ui->lbGast, {GuestName(m_menu->Guest(g), addressId), m_menu->GuestNotice(g)});
         item->setData(0, kKeyRole, GuestKey(addressId));
     }
     AutoSizeListViewColumns(this, ui->lbGast, false, false);
