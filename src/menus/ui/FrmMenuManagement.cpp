@@ -761,8 +761,8 @@ FrmMenuManagement *ShowMenuManagement()
                 [w = window.data()] { w->Form_Activate(); });
     }
     window->show();
-    window->raise();
-    window->activateWindow();
+    // Inside the main window the frame is what comes to the front.
+    BringToFront(window);
     return window;
 }
 
