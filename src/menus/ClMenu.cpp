@@ -43,7 +43,6 @@ QString storedPlanRows(dao::Database &db, qint32 id)
 
 const QDate kDayZero(1899, 12, 30);
 constexpr qint32 kMaxPlanDays = 7;
-constexpr qint32 kCourseTitleSize = 128;
 
 // A day as a Jet date literal.
 QString jetDay(const QDate &day)
@@ -958,7 +957,7 @@ void ClMenu::writeRows()
             const MenuCourse &c = m_courses[k];
             QString title = c.Title;
             if (title.isEmpty() && c.RecipeID != 0 && c.RecipeLoaded)
-                title = c.RecipeTitle.left(kCourseTitleSize);
+                title = c.RecipeTitle.left(kTitleSize);
             courses->AddNew();
             const auto put = [&](const char *name, const QVariant &v) {
                 courses->Fields(QString::fromLatin1(name)).setValue(v);
@@ -967,7 +966,7 @@ void ClMenu::writeRows()
             put("GangNr", k + 1);
             put("RezID", c.RecipeID);
             put("Yield", c.Yield);
-            put("TitelAlternativ", title.left(kCourseTitleSize));
+            put("TitelAlternativ", title.left(kTitleSize));
             put("GangDesc", c.Separator ? QString() : c.Description);
             put("DrinkDesc", c.Separator ? QString() : c.Drink);
             put("WeinID", c.Separator ? 0 : c.WineID);

@@ -52,6 +52,9 @@ class ClMenu {
 public:
     static constexpr qint32 kWeeklyPlanFolder = -3;
     static constexpr qint32 kUnclassifiedFolder = -2;
+    // Column sizes of the texts the editor takes as typed (menu title, course title, drink).
+    static constexpr qint32 kTitleSize = 128;
+    static constexpr qint32 kDrinkSize = 255;
 
     ClMenu();
     ~ClMenu();

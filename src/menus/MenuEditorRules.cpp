@@ -1,5 +1,6 @@
 #include "menus/MenuEditorRules.h"
 
+#include "addresses/ClAddress.h"
 #include "common/TextHelpers.h"
 #include "menus/ClMenu.h"
 
@@ -125,6 +126,13 @@ QString OccasionText(const QString &title, const QDateTime &date)
 QString GuestKey(qint32 addressId)
 {
     return QStringLiteral("I%1").arg(addressId);
+}
+
+QString GuestName(const ClAddress *address, qint32 addressId)
+{
+    if (address && address->id() == addressId)
+        return address->NameClassic();
+    return QStringLiteral("(Adresse %1 nicht mehr vorhanden)").arg(addressId);
 }
 
 } // namespace menus

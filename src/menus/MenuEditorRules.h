@@ -6,6 +6,8 @@
 #include <QString>
 #include <optional>
 
+class ClAddress;
+
 namespace menus {
 
 // The whole number at the start of a quantity or persons entry: leading blanks skipped, a
@@ -32,5 +34,8 @@ QString OccasionText(const QString &title, const QDateTime &date);
 
 // The key of a guest's row: "I" and the address id ("I517").
 QString GuestKey(qint32 addressId);
+// The name shown for a guest: family name, comma and given name; a guest whose address is
+// gone says so with its address id.
+QString GuestName(const ClAddress *address, qint32 addressId);
 
 } // namespace menus

@@ -90,6 +90,11 @@ TEST(JetSqlText, TranslatesDialectToken)
         {"SELECT x FROM T WHERE d=#03/05/2024 10:20:30# OR d=#2024/3/5# OR d>=#12/31/1999#",
             "SELECT \"x\" FROM \"T\" WHERE \"d\" = '2024-03-05 10:20:30' OR \"d\" = '2024-03-05 "
             "00:00:00' OR \"d\" >= '1999-12-31 00:00:00'"},
+        {"SELECT x FROM T WHERE d>=#2026/12/31# AND d<#2027/1/1# OR d=#2024/04/30# OR "
+         "d=#12/31/99# OR d=#01/30/24#",
+            "SELECT \"x\" FROM \"T\" WHERE \"d\" >= '2026-12-31 00:00:00' AND \"d\" < '2027-01-01 "
+            "00:00:00' OR \"d\" = '2024-04-30 00:00:00' OR \"d\" = '1999-12-31 00:00:00' OR "
+            "\"d\" = '2024-01-30 00:00:00'"},
         {"SELECT a FROM T WHERE n Mod 2=1 AND b Is Not Null AND c<>Null",
             "SELECT \"a\" FROM \"T\" WHERE \"n\" % 2 = 1 AND \"b\" IS NOT NULL AND \"c\" <> NULL"},
         {"SELECT COUNT(*) AS X FROM T WHERE x--1",

@@ -431,12 +431,9 @@ void FrmMenuDetail::showGuests()
     ui->lbGast->clear();
     for (qint32 g = 1; g <= m_menu->GuestCount(); ++g) {
         const qint32 addressId = m_menu->GuestAddressID(g);
-        const ClAddress *address = m_menu->Guest(g);
         // A guest whose address is gone stays listed under its own key.
-        const QString name = address && address->id() == addressId
-            ? address->NameClassic()
-            : QStringLiteral("(Adresse %1 nicht mehr vorhanden)").arg(addressId);
-        auto *item = new QTreeWidgetItem(ui->lbGast, {name, m_menu->GuestNotice(g)});
+        auto *item = new QTreeWidgetItem(
+            ui->lbGast, {GuestName(m_menu->Guest(g), addressId), m_menu->GuestNotice(g)});
         item->setData(0, kKeyRole, GuestKey(addressId));
     }
     AutoSizeListViewColumns(this, ui->lbGast, false, false);
@@ -576,6 +573,46 @@ bool FrmMenuDetail::checkOrigin()
     return false;
 }
 
+bool FrmMenuDetail::checkTextSizes()
+{
+    // The database refuses a text beyond its column: say where, rather than fail the save.
+    const auto tooLong = [](const QString &what, qint32 length, qint32 size, const QString &it) {
+        MsgBox(QStringLiteral("%1 ist mit %2 Zeichen zu lang: gespeichert werden höchstens %3 "
+                              "Zeichen. Bitte kürzen Sie %4.")
+                   .arg(what, QString::number(length), QString::number(size), it),
+            vbInformation | vbOKOnly);
+    };
+    const qint32 titleLength = qint32(m_menu->Title().size());
+    if (titleLength > ClMenu::kTitleSize) {
+        ui->tbsOptions->setCurrentIndex(0);
+        ui->tbMenuTitel->setFocus();
+        tooLong(QStringLiteral("Der Menütitel"), titleLength, ClMenu::kTitleSize,
+            QStringLiteral("ihn"));
+        return false;
+    }
+    for (qint32 i = 1; i <= m_menu->CoursesCount(); ++i) {
+        const qint32 courseTitle = qint32(m_menu->CourseTitle(i).size());
+        const qint32 drink = m_menu->CourseDivider(i) ? 0 : qint32(m_menu->CourseDrink(i).size());
+        if (courseTitle <= ClMenu::kTitleSize && drink <= ClMenu::kDrinkSize)
+            continue;
+        ui->tbsOptions->setCurrentIndex(1);
+        ui->lbrez->setCurrentCell(i - 1, 2);
+        if (courseTitle > ClMenu::kTitleSize) {
+            ui->lbrez->setFocus();
+            tooLong(QStringLiteral("Der Menükartentext des Gangs %1").arg(i), courseTitle,
+                ClMenu::kTitleSize, QStringLiteral("ihn"));
+        } else {
+            ui->TabTexte->setCurrentIndex(1);
+            ui->tbDesc_1->setFocus();
+            tooLong(QStringLiteral("Das Getränk zum Gang %1 (%2)")
+                        .arg(QString::number(i), m_menu->CourseTitle(i)),
+                drink, ClMenu::kDrinkSize, QStringLiteral("den Text"));
+        }
+        return false;
+    }
+    return true;
+}
+
 // ---- saving and the window buttons --------------------------------------------------------
 
 bool FrmMenuDetail::save()
@@ -596,6 +633,8 @@ bool FrmMenuDetail::save()
         return false;
     }
     if (!checkOrigin())
+        return false;
+    if (!checkTextSizes())
         return false;
     const WaitCursor wait(true);
     try {

@@ -121,6 +121,7 @@ private:
     void takeTime(bool cooking);
     void originTyped(const QString &text);
     bool checkOrigin();
+    bool checkTextSizes();
     // True when the menu is stored and clean afterwards; false when a check or the database
     // refused (every edit kept, the save button still enabled).
     bool save();

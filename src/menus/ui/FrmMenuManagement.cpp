@@ -1,6 +1,5 @@
 #include "menus/ui/FrmMenuManagement.h"
 
-#include "addresses/ClAddress.h"
 #include "categories/CategoryDb.h"
 #include "common/ErrorHandler.h"
 #include "common/ResText.h"
@@ -16,6 +15,7 @@
 #include "common/ui/WindowHelpers.h"
 #include "menus/ClMenu.h"
 #include "menus/MenuCollection.h"
+#include "menus/MenuEditorRules.h"
 #include "menus/MenuTreeNodeKey.h"
 #include "menus/PlanPreview.h"
 #include "platform/dao/Dao.h"
@@ -321,9 +321,9 @@ void FrmMenuManagement::ShowMenu(const QString &key)
         else
             ui->tbMenuDesc->setPlainText(description);
         for (qint32 g = 1; g <= m_shown->GuestCount(); ++g) {
-            const ClAddress *guest = m_shown->Guest(g);
-            auto *row = new QTreeWidgetItem(
-                ui->lbGast, {guest ? guest->NameClassic() : QString(), m_shown->GuestNotice(g)});
+            auto *row = new QTreeWidgetItem(ui->lbGast,
+                {GuestName(m_shown->Guest(g), m_shown->GuestAddressID(g)),
+                    m_shown->GuestNotice(g)});
             row->setData(0, kKeyRole, QStringLiteral("I%1").arg(g));
         }
         AutoSizeListViewColumns(this, ui->lbGast, false, false);
@@ -761,8 +761,8 @@ FrmMenuManagement *ShowMenuManagement()
                 [w = window.data()] { w->Form_Activate(); });
     }
     window->show();
-    window->raise();
-    window->activateWindow();
+    // Inside the main window the frame is what comes to the front.
+    BringToFront(window);
     return window;
 }
 

@@ -34,9 +34,14 @@ std::optional<QString> parseDateLiteral(const QString &body)
         const int a = d[0].toInt(&ok1), b = d[1].toInt(&ok2), c = d[2].toInt(&ok3);
         if (!ok1 || !ok2 || !ok3)
             return std::nullopt;
-        date = d[0].size() == 4 ? QDate(a, b, c) : QDate(d[2].size() == 2 ? 2000 + c : c, a, b);
-        if (d[2].size() == 2 && c >= 30)
-            date = QDate(1900 + c, a, b);
+        if (d[0].size() == 4) {
+            date = QDate(a, b, c);
+        } else {
+            // A two-digit year of "mm/dd/yy": 30 to 99 are the 1900s. Only this form has one,
+            // so the 30th and 31st of "yyyy/mm/dd" stay days.
+            const int year = d[2].size() != 2 ? c : (c >= 30 ? 1900 + c : 2000 + c);
+            date = QDate(year, a, b);
+        }
         if (!date.isValid())
             return std::nullopt;
         next = 1;

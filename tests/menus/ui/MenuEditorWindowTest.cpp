@@ -9,6 +9,7 @@
 #include "common/ScriptedAnswerer.h"
 #include "common/SettingsSandbox.h"
 #include "common/ui/WindowHelpers.h"
+#include "editor/ui/UserInput.h"
 #include "menus/ClMenu.h"
 #include "menus/ui/FrmMenuDetail.h"
 #include "platform/clock/Clock.h"
@@ -423,6 +424,108 @@ TEST_P(MenuEditorWindow, GuestPromptsAndMissingAddresses)
     EXPECT_TRUE(picker->ui->cmdGastAdd->isEnabled());
     picker->ui->cmdGastBrowse->click(); // cancelled: the choice stays
     EXPECT_EQ(picker->ui->lbGastAuswahl->currentData().toInt(), 518);
+}
+
+TEST_P(MenuEditorWindow, MenusOnTheLastDaysOfAMonthAreSaved)
+{
+    ScriptedAnswerer user;
+    // New Year's Eve, and the 30th: both are checked against the other menus of their day.
+    storedMenu(QStringLiteral("Silvester"), QDateTime(QDate(2025, 12, 31), {}), {7});
+    for (const QString &day : {QStringLiteral("31.12.2026"), QStringLiteral("30.4.2027")}) {
+        auto w = open(0);
+        w->SetTree(1);
+        type(w->ui->tbMenuTitel, QStringLiteral("Silvester"));
+        type(w->ui->tbDatum, day);
+        w->AddRecipe(9);
+        w->ui->cmdSpeichern->click();
+        EXPECT_TRUE(user.asked().isEmpty()) << user.last().text.toStdString();
+        EXPECT_FALSE(w->ui->cmdSpeichern->isEnabled()) << day.toStdString();
+        EXPECT_GT(w->Menu().id(), 0);
+    }
+    EXPECT_EQ(listOf(QStringLiteral("SELECT MenuDatum FROM T_MENU_KOPF ORDER BY MenuDatum")),
+        QStringLiteral("2025-12-31T00:00:00.000,2026-12-31T00:00:00.000,2027-04-30T00:00:00.000"));
+    // A second menu of that title on that day is still refused.
+    auto again = open(0);
+    type(again->ui->tbMenuTitel, QStringLiteral("Silvester"));
+    type(again->ui->tbDatum, QStringLiteral("31.12.2026"));
+    user.answer(vbOK);
+    again->ui->cmdSpeichern->click();
+    EXPECT_TRUE(user.last().text.startsWith(QStringLiteral("Diese Kombination aus Menütitel")));
+}
+
+TEST_P(MenuEditorWindow, TextsTooLongForTheirColumnsAreRefusedWithTheirPlace)
+{
+    ScriptedAnswerer user;
+    const qint32 id
+        = storedMenu(QStringLiteral("Silvester"), QDateTime(QDate(2026, 12, 28), {}), {7, 0, 9});
+    auto w = open(id);
+    w->ui->tbsOptions->setCurrentIndex(1);
+    QTableWidget *courses = w->ui->lbrez;
+    const auto clickCourse = [&](int row) {
+        clickAt(courses->viewport(), courses->visualItemRect(courses->item(row, 2)).center());
+    };
+    // A drink list for the venison, one character beyond what the column holds.
+    const QString drinks = QStringLiteral("Spätburgunder vom Kaiserstuhl, Traubensaft für die "
+                                          "Kinder; zum Dessert eine Trockenbeerenauslese. ")
+                               .repeated(4)
+                               .left(255);
+    clickCourse(2);
+    ASSERT_EQ(w->CurrentCourse(), 3);
+    w->ui->TabTexte->setCurrentIndex(1);
+    w->ui->tbDesc_1->setFocus();
+    w->ui->tbDesc_1->insertPlainText(drinks + u'ß');
+    clickCourse(0);
+    user.answer(vbOK);
+    w->ui->cmdSpeichern->click();
+    ASSERT_EQ(user.asked().size(), 1);
+    EXPECT_EQ(user.last().text,
+        QStringLiteral("Das Getränk zum Gang 3 (Rehrücken) ist mit 256 Zeichen zu lang: "
+                       "gespeichert werden höchstens 255 Zeichen. Bitte kürzen Sie den Text."));
+    // The window shows the course and its drink, nothing is written, Save stays enabled.
+    EXPECT_EQ(w->CurrentCourse(), 3);
+    EXPECT_EQ(w->ui->tbsOptions->currentIndex(), 1);
+    EXPECT_EQ(w->ui->TabTexte->currentIndex(), 1);
+    EXPECT_EQ(w->ui->tbDesc_1->toPlainText(), drinks + u'ß');
+    EXPECT_TRUE(w->ui->cmdSpeichern->isEnabled());
+    EXPECT_EQ(intOf(QStringLiteral("SELECT COUNT(*) FROM T_MENU_GANG WHERE DrinkDesc<>''")), 0);
+
+    // A comment line typed longer than its column: refused, not cut.
+    clickCourse(2);
+    w->ui->tbDesc_1->selectAll();
+    w->ui->tbDesc_1->insertPlainText(drinks);
+    const QString comment
+        = QStringLiteral("Rede von Opa Jürgen über sechzig Jahre Silvester ").repeated(3).left(129);
+    courses->item(1, 2)->setText(comment);
+    user.answer(vbOK);
+    w->ui->cmdOK->click();
+    EXPECT_EQ(user.last().text,
+        QStringLiteral("Der Menükartentext des Gangs 2 ist mit 129 Zeichen zu lang: gespeichert "
+                       "werden höchstens 128 Zeichen. Bitte kürzen Sie ihn."));
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->CurrentCourse(), 2);
+    EXPECT_EQ(listOf(QStringLiteral("SELECT TitelAlternativ FROM T_MENU_GANG WHERE RezID=0")),
+        QStringLiteral("***"));
+
+    // The menu title as well.
+    courses->item(1, 2)->setText(comment.left(128));
+    w->ui->tbsOptions->setCurrentIndex(0);
+    type(w->ui->tbMenuTitel, QStringLiteral("Silvester bei Müller-Lüdenscheid ").repeated(4));
+    user.answer(vbOK);
+    w->ui->cmdSpeichern->click();
+    EXPECT_EQ(user.last().text,
+        QStringLiteral("Der Menütitel ist mit 132 Zeichen zu lang: gespeichert werden höchstens "
+                       "128 Zeichen. Bitte kürzen Sie ihn."));
+    EXPECT_EQ(w->ui->tbsOptions->currentIndex(), 0);
+
+    // At the limits everything is stored as typed.
+    type(w->ui->tbMenuTitel, QStringLiteral("Silvester bei Müller-Lüdenscheid"));
+    w->ui->cmdSpeichern->click();
+    EXPECT_FALSE(w->ui->cmdSpeichern->isEnabled());
+    EXPECT_EQ(listOf(QStringLiteral("SELECT DrinkDesc FROM T_MENU_GANG WHERE RezID=9")), drinks);
+    EXPECT_EQ(listOf(QStringLiteral("SELECT TitelAlternativ FROM T_MENU_GANG WHERE RezID=0")),
+        comment.left(128));
+    EXPECT_EQ(listOf(QStringLiteral("SELECT MenuTitle FROM T_MENU_KOPF")),
+        QStringLiteral("Silvester bei Müller-Lüdenscheid"));
 }
 
 TEST_P(MenuEditorWindow, RecipesHandedToAMenuGoToTheActiveOpenEditor)

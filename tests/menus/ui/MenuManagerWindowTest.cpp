@@ -11,6 +11,7 @@
 #include "common/SettingsSandbox.h"
 #include "common/UserRights.h"
 #include "common/ui/FillSinkWidgets.h"
+#include "editor/ui/UserInput.h"
 #include "lexicon/ui/FrmLexiHierarchie.h"
 #include "menus/ClMenu.h"
 #include "menus/MenuTreeNodeKey.h"
@@ -323,6 +324,31 @@ TEST_P(MenuManagerWindow, DeletingMenusAndPlans)
     EXPECT_EQ(exclusion(9), 0);
     EXPECT_EQ(w->AktNode(), YearNodeKey(2019));
     EXPECT_EQ(w->ui->lbWPPreview->topLevelItemCount(), 0);
+}
+
+TEST_P(MenuManagerWindow, GuestsAreListedByNameAlsoWhenTheirAddressIsGone)
+{
+    exec(QStringLiteral("INSERT INTO T_ADRESSE (ID,Name,AdrType,ParentID,AliasID) VALUES "
+                        "(517,'Müller-Lüdenscheid, Hans',4,0,0)"));
+    const qint32 id = menu(QStringLiteral("Silvester"), 1, QDate(2026, 12, 31), {7});
+    // The second guest's address was deleted after the menu was stored.
+    exec(QStringLiteral("INSERT INTO T_MENU_GAST (MenuID,No,AdressID,Notiz) VALUES (%1,1,517,"
+                        "'Nussallergie'),(%1,2,900,'Platz am Fenster')")
+             .arg(id));
+    SaveSetting(QString(), QStringLiteral("LastMenuNode"), QStringLiteral("T1"), false);
+    auto w = open();
+    QTreeWidget *tree = w->ui->lbMenu;
+    QTreeWidgetItem *node = fill::TreeWidgetSink::findKey(tree, MenuNodeKey(id));
+    ASSERT_TRUE(node);
+    clickAt(tree->viewport(), tree->visualItemRect(node).center());
+    ASSERT_EQ(w->AktNode(), MenuNodeKey(id));
+    QStringList shown;
+    for (int i = 0; i < w->ui->lbGast->topLevelItemCount(); ++i)
+        shown << w->ui->lbGast->topLevelItem(i)->text(0) + u'|'
+                + w->ui->lbGast->topLevelItem(i)->text(1);
+    EXPECT_EQ(shown,
+        (QStringList {QStringLiteral("Müller-Lüdenscheid, Hans|Nussallergie"),
+            QStringLiteral("(Adresse 900 nicht mehr vorhanden)|Platz am Fenster")}));
 }
 
 TEST_P(MenuManagerWindow, ReadOnlyDatabaseOffersNoChanges)

@@ -123,6 +123,29 @@ TEST_F(MainMenu, MenusOpensTheOneMenuManager)
     EXPECT_FALSE(window);
 }
 
+// Asked for again while another inner window is in front, the menu manager comes to the front.
+TEST_F(MainMenu, MenusBringsTheOpenMenuManagerToTheFront)
+{
+    main->entry(QStringLiteral("Mnu02Menue"))->trigger();
+    QPointer<menus::ui::FrmMenuManagement> window = menus::ui::OpenMenuManagement();
+    ASSERT_TRUE(window);
+    QMdiArea *area = main->mdiArea();
+    main->entry(QStringLiteral("Mnu02EinkaufenShops"))->trigger();
+    QApplication::processEvents();
+    ASSERT_TRUE(area->activeSubWindow());
+    ASSERT_NE(area->activeSubWindow(), window->parentWidget());
+    main->DoToolbarAction(QStringLiteral("Menu"));
+    QApplication::processEvents();
+    EXPECT_EQ(area->activeSubWindow(), window->parentWidget());
+    main->entry(QStringLiteral("Mnu02EinkaufenShops"))->trigger();
+    main->entry(QStringLiteral("Mnu02Menue"))->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(area->activeSubWindow(), window->parentWidget());
+    for (QMdiSubWindow *sub : area->subWindowList())
+        delete sub;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // What an entry of the main window's menus and pop-ups does when chosen.
 enum class Does {
     Command, // runs its registered command
