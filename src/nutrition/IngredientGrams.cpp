@@ -291,7 +291,9 @@ bool LearnUnitPair(dao::Database &db, qint32 foodId, UnitPair pair, qint32 unitI
 
 bool CanLearnFrom(const GramLine &corrected, const ClIngredient &line, const BaseUnits &base)
 {
-    return FoodIdOfKey(corrected.FoodKey) != 0 && corrected.UnitID == base.Grams
+    // Millilitres count as grams in the sums, so a spoon corrected over its millilitres
+    // teaches its size as well.
+    return FoodIdOfKey(corrected.FoodKey) != 0 && base.isBase(corrected.UnitID)
         && corrected.Amount > Currency() && AmountInOwnUnit(line) > Currency();
 }
 

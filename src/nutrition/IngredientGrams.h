@@ -97,7 +97,7 @@ enum class UnitPair { Standard, Alternative };
 bool LearnUnitPair(dao::Database &db, qint32 foodId, UnitPair pair, qint32 unitId, double grams);
 
 // True when a corrected line may teach its food a unit size: it has a food, its own amount is
-// above 0 and its corrected unit is grams.
+// above 0 and its corrected unit is one the sums take (grams or millilitres).
 bool CanLearnFrom(const GramLine &corrected, const ClIngredient &line, const BaseUnits &base);
 
 } // namespace nutrition

@@ -8,6 +8,7 @@
 #include "common/PdfText.h"
 #include "common/ScriptedAnswerer.h"
 #include "database/DatabaseTemplate.h"
+#include "editor/ui/UserInput.h"
 #include "nutrition/ui/FrmNaehrdata.h"
 #include "nutrition/ui/FrmUnitAbgleich.h"
 #include "nutrition/ui/FrmUnitLearn.h"
@@ -21,6 +22,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -282,6 +284,86 @@ TEST_F(NutrientCalcWindow, CorrectPrintAndLearnFromTheRecipeWindow)
     };
     ASSERT_TRUE(shell::ui::recipeActionHooks().calculateNutrients);
     shell::ui::recipeActionHooks().calculateNutrients(QStringLiteral("1,999"));
+    EXPECT_EQ(shown, 1);
+}
+
+// A spoon counts as millilitres until the cook weighs it: the grams typed over the millilitres
+// are learned as the food's spoon size and give the next calculation its grams.
+TEST_F(NutrientCalcWindow, LearnsASpoonCorrectedOverItsMillilitres)
+{
+    exec(QStringLiteral("INSERT INTO T_REZ_KOPF (ID,RezTitle,RezYield) VALUES (1,'Nudelsalat',2)"));
+    line(1, "2", kSpoon, "Nudeln", "E401000");
+    QStringList asked;
+    nutrition::ui::modalRunner() = [&](QDialog &dialog) -> int {
+        if (auto *w = qobject_cast<FrmUnitAbgleich *>(&dialog)) {
+            w->show();
+            QCoreApplication::processEvents();
+            QTableWidget *g = grid(*w);
+            EXPECT_EQ(g->item(0, FrmUnitAbgleich::ColGrams)->text(), QStringLiteral("30"));
+            EXPECT_EQ(w->GramLines()[0].UnitID, w->Base().Millilitres);
+            // The cook types the weighed grams over the millilitres.
+            const QRect cell = g->visualItemRect(g->item(0, FrmUnitAbgleich::ColGrams));
+            doubleClickAt(w, g->viewport()->mapTo(w, cell.center()));
+            QLineEdit *editor = nullptr;
+            for (auto *e : g->viewport()->findChildren<QLineEdit *>())
+                if (e->isVisible())
+                    editor = e;
+            EXPECT_NE(editor, nullptr);
+            if (editor) {
+                editor->selectAll();
+                typeText(editor, QStringLiteral("24"));
+                pressKey(editor, Qt::Key_Return);
+                QCoreApplication::processEvents(); // the editor commits on a queued call
+            }
+            EXPECT_EQ(w->GramLines()[0].Amount, Currency(24));
+            auto *learn = w->findChild<QCheckBox *>(QStringLiteral("OptLearn"));
+            EXPECT_TRUE(learn->isEnabled());
+            learn->setChecked(true);
+            click(*w, "cmdOK");
+            w->hide();
+            return 0;
+        }
+        if (auto *t = qobject_cast<FrmNaehrdata *>(&dialog)) {
+            click(*t, "cmdOK");
+            return t->result();
+        }
+        if (auto *l = qobject_cast<FrmUnitLearn *>(&dialog)) {
+            asked << l->findChild<QLabel *>(QStringLiteral("lblData"))->text();
+            l->findChild<QRadioButton *>(QStringLiteral("OptPosition_0"))->setChecked(true);
+            click(*l, "cmdOK");
+            return l->result();
+        }
+        ADD_FAILURE() << "unexpected dialog " << dialog.objectName().toStdString();
+        return 0;
+    };
+    {
+        ScriptedAnswerer user;
+        user.answer(interaction::vbYes);
+        shell::ui::recipeActionHooks().calculateNutrients(QStringLiteral("1"));
+        EXPECT_EQ(user.asked().size(), 1);
+    }
+    EXPECT_EQ(asked, QStringList({QStringLiteral("Nudeln, 2 Esslöffel = 24 Gramm")}));
+    EXPECT_EQ(value(QStringLiteral("SELECT ProduktStandardEinheit FROM T_BLS_KEY WHERE "
+                                   "SBLS='E401000'"))
+                  .toInt(),
+        kSpoon);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT ProduktStandardMenge FROM T_BLS_KEY WHERE "
+                                          "SBLS='E401000'"))
+                         .toDouble(),
+        12.0);
+
+    // The next calculation weighs the spoons by the learned size.
+    int shown = 0;
+    nutrition::ui::modalRunner() = [&](QDialog &dialog) -> int {
+        if (auto *w = qobject_cast<FrmUnitAbgleich *>(&dialog)) {
+            ++shown;
+            EXPECT_EQ(w->GramLines()[0].Amount, Currency(24));
+            EXPECT_EQ(w->GramLines()[0].UnitID, w->Base().Grams);
+            click(*w, "cmdClearOne");
+        }
+        return 0;
+    };
+    shell::ui::recipeActionHooks().calculateNutrients(QStringLiteral("1"));
     EXPECT_EQ(shown, 1);
 }
 
