@@ -29,6 +29,9 @@ struct BaseUnits {
     bool isBase(qint32 unitId) const { return unitId == Grams || unitId == Millilitres; }
 };
 BaseUnits BaseUnitsOf(ClUnit &units);
+// Units that weigh the same: the same German short name and the same nutrient scale ("EL" is
+// 8, 49 and 50 in the unit table). A stored unit pair applies to every unit of its measure.
+bool SameMeasure(ClUnit &units, qint32 a, qint32 b);
 
 // One ingredient line as the calculation counts it.
 struct GramLine {

@@ -40,6 +40,7 @@ constexpr qint32 kSpoon = 8;
 constexpr qint32 kTeaspoon = 9;
 constexpr qint32 kPinch = 11;
 constexpr qint32 kPiece = 15;
+constexpr qint32 kImportedSpoon = 49; // Esslöffel, "T" in Meal-Master
 
 class NutrientCalcWindow : public RecipeWindowFixture {
 protected:
@@ -288,11 +289,14 @@ TEST_F(NutrientCalcWindow, CorrectPrintAndLearnFromTheRecipeWindow)
 }
 
 // A spoon counts as millilitres until the cook weighs it: the grams typed over the millilitres
-// are learned as the food's spoon size and give the next calculation its grams.
-TEST_F(NutrientCalcWindow, LearnsASpoonCorrectedOverItsMillilitres)
+// are learned as the food's spoon size and give the next calculation its grams. A spoon the
+// food's pair weighs already offers that pair, whichever of the spoon units the line has.
+TEST_F(NutrientCalcWindow, LearnsSpoonSizesAsTheCalculationWeighsThem)
 {
     exec(QStringLiteral("INSERT INTO T_REZ_KOPF (ID,RezTitle,RezYield) VALUES (1,'Nudelsalat',2)"));
     line(1, "2", kSpoon, "Nudeln", "E401000");
+    // The sugar's spoon pair is the template's Esslöffel; the import writes the "T" spoon.
+    line(2, "2", kImportedSpoon, "Zucker", "S111000");
     QStringList asked;
     nutrition::ui::modalRunner() = [&](QDialog &dialog) -> int {
         if (auto *w = qobject_cast<FrmUnitAbgleich *>(&dialog)) {
@@ -316,6 +320,8 @@ TEST_F(NutrientCalcWindow, LearnsASpoonCorrectedOverItsMillilitres)
                 QCoreApplication::processEvents(); // the editor commits on a queued call
             }
             EXPECT_EQ(w->GramLines()[0].Amount, Currency(24));
+            EXPECT_EQ(g->item(1, FrmUnitAbgleich::ColGrams)->text(), QStringLiteral("24"));
+            g->item(1, FrmUnitAbgleich::ColGrams)->setText(QStringLiteral("26"));
             auto *learn = w->findChild<QCheckBox *>(QStringLiteral("OptLearn"));
             EXPECT_TRUE(learn->isEnabled());
             learn->setChecked(true);
@@ -329,7 +335,12 @@ TEST_F(NutrientCalcWindow, LearnsASpoonCorrectedOverItsMillilitres)
         }
         if (auto *l = qobject_cast<FrmUnitLearn *>(&dialog)) {
             asked << l->findChild<QLabel *>(QStringLiteral("lblData"))->text();
-            l->findChild<QRadioButton *>(QStringLiteral("OptPosition_0"))->setChecked(true);
+            // The pair that weighs the line is chosen: for the sugar, its Esslöffel.
+            const bool sugar = asked.last().startsWith(QStringLiteral("Zucker"));
+            EXPECT_EQ(
+                l->findChild<QRadioButton *>(QStringLiteral("OptPosition_0"))->isChecked(), sugar);
+            if (!sugar)
+                l->findChild<QRadioButton *>(QStringLiteral("OptPosition_0"))->setChecked(true);
             click(*l, "cmdOK");
             return l->result();
         }
@@ -342,7 +353,13 @@ TEST_F(NutrientCalcWindow, LearnsASpoonCorrectedOverItsMillilitres)
         shell::ui::recipeActionHooks().calculateNutrients(QStringLiteral("1"));
         EXPECT_EQ(user.asked().size(), 1);
     }
-    EXPECT_EQ(asked, QStringList({QStringLiteral("Nudeln, 2 Esslöffel = 24 Gramm")}));
+    EXPECT_EQ(asked,
+        QStringList({QStringLiteral("Nudeln, 2 Esslöffel = 24 Gramm"),
+            QStringLiteral("Zucker, 2 Esslöffel = 26 Gramm")}));
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT ProduktStandardMenge FROM T_BLS_KEY WHERE "
+                                          "SBLS='S111000'"))
+                         .toDouble(),
+        13.0);
     EXPECT_EQ(value(QStringLiteral("SELECT ProduktStandardEinheit FROM T_BLS_KEY WHERE "
                                    "SBLS='E401000'"))
                   .toInt(),
