@@ -51,28 +51,11 @@ FoodRow readFoodRow(dao::Database &db, qint32 foodId)
     return row;
 }
 
-// Units that weigh the same: the same German short name and the same nutrient scale ("EL" is
-// 8, 49 and 50 in the unit table, and the import writes 50).
-bool sameMeasure(ClUnit &units, qint32 a, qint32 b)
-{
-    if (a == b)
-        return true;
-    if (a < 1 || b < 1)
-        return false;
-    const qint32 ka = units.GetIndexforID(a), kb = units.GetIndexforID(b);
-    if (ka == 0 || kb == 0)
-        return false;
-    const UnitRecord &x = units.Record(ka);
-    const UnitRecord &y = units.Record(kb);
-    return x.UnitShortD.compare(y.UnitShortD, Qt::CaseInsensitive) == 0
-        && x.NaehrScaleIndex == y.NaehrScaleIndex && x.NaehrScaleValue == y.NaehrScaleValue;
-}
-
 // A stored pair applies when its unit weighs as the line's unit and its size is set and not 0.
 void applyPair(
     GramLine &g, ClUnit &units, const QVariant &unit, const QVariant &grams, qint32 gramUnit)
 {
-    if (unit.isNull() || grams.isNull() || !sameMeasure(units, unit.toInt(), g.UnitID))
+    if (unit.isNull() || grams.isNull() || !SameMeasure(units, unit.toInt(), g.UnitID))
         return;
     const double size = grams.toDouble();
     if (size == 0)
@@ -101,6 +84,23 @@ const std::pair<const char *, const char *> kUnitSpellings[]
         {"packung", "PCK"}, {"packungen", "PCK"}, {"stk", "ST"}, {"stck", "ST"}, {"msp", "MSP"}};
 
 } // namespace
+
+// Units that weigh the same: the same German short name and the same nutrient scale ("EL" is
+// 8, 49 and 50 in the unit table, and the import writes 50).
+bool SameMeasure(ClUnit &units, qint32 a, qint32 b)
+{
+    if (a == b)
+        return true;
+    if (a < 1 || b < 1)
+        return false;
+    const qint32 ka = units.GetIndexforID(a), kb = units.GetIndexforID(b);
+    if (ka == 0 || kb == 0)
+        return false;
+    const UnitRecord &x = units.Record(ka);
+    const UnitRecord &y = units.Record(kb);
+    return x.UnitShortD.compare(y.UnitShortD, Qt::CaseInsensitive) == 0
+        && x.NaehrScaleIndex == y.NaehrScaleIndex && x.NaehrScaleValue == y.NaehrScaleValue;
+}
 
 BaseUnits BaseUnitsOf(ClUnit &units)
 {
@@ -291,7 +291,9 @@ bool LearnUnitPair(dao::Database &db, qint32 foodId, UnitPair pair, qint32 unitI
 
 bool CanLearnFrom(const GramLine &corrected, const ClIngredient &line, const BaseUnits &base)
 {
-    return FoodIdOfKey(corrected.FoodKey) != 0 && corrected.UnitID == base.Grams
+    // Millilitres count as grams in the sums, so a spoon corrected over its millilitres
+    // teaches its size as well.
+    return FoodIdOfKey(corrected.FoodKey) != 0 && base.isBase(corrected.UnitID)
         && corrected.Amount > Currency() && AmountInOwnUnit(line) > Currency();
 }
 

@@ -29,6 +29,9 @@ struct BaseUnits {
     bool isBase(qint32 unitId) const { return unitId == Grams || unitId == Millilitres; }
 };
 BaseUnits BaseUnitsOf(ClUnit &units);
+// Units that weigh the same: the same German short name and the same nutrient scale ("EL" is
+// 8, 49 and 50 in the unit table). A stored unit pair applies to every unit of its measure.
+bool SameMeasure(ClUnit &units, qint32 a, qint32 b);
 
 // One ingredient line as the calculation counts it.
 struct GramLine {
@@ -97,7 +100,7 @@ enum class UnitPair { Standard, Alternative };
 bool LearnUnitPair(dao::Database &db, qint32 foodId, UnitPair pair, qint32 unitId, double grams);
 
 // True when a corrected line may teach its food a unit size: it has a food, its own amount is
-// above 0 and its corrected unit is grams.
+// above 0 and its corrected unit is one the sums take (grams or millilitres).
 bool CanLearnFrom(const GramLine &corrected, const ClIngredient &line, const BaseUnits &base);
 
 } // namespace nutrition

@@ -264,7 +264,8 @@ TEST_P(NutrientCalc, LearnedUnitSizeConvertsTheNextCalculation)
     EXPECT_FALSE(nutrition::CanLearnFrom(corrected(kGram), line, base()));
     line.setMenge(Currency(2));
     EXPECT_TRUE(nutrition::CanLearnFrom(corrected(kGram), line, base()));
-    EXPECT_FALSE(nutrition::CanLearnFrom(corrected(kMl), line, base()));
+    EXPECT_TRUE(nutrition::CanLearnFrom(corrected(kMl), line, base()));
+    EXPECT_FALSE(nutrition::CanLearnFrom(corrected(kSpoon), line, base()));
 }
 
 TEST_P(NutrientCalc, PerServingSumsDivideTheScaledTotals)

@@ -365,9 +365,11 @@ void FrmUnitAbgleich::LearnUnits()
         };
         dialog.setPairText(0, pairText(pairs.StandardUnit, pairs.StandardGrams, 4136, 4137));
         dialog.setPairText(1, pairText(pairs.AlternativeUnit, pairs.AlternativeGrams, 4138, 4139));
-        if (pairs.StandardUnit == unitId)
+        // The pair that weighs the line is preset, by its measure as the conversion reads it
+        // (the import writes the spoon "T" where the food data say Esslöffel).
+        if (SameMeasure(units(), pairs.StandardUnit, unitId))
             dialog.setChoice(FrmUnitLearn::Standard);
-        if (pairs.AlternativeUnit == unitId)
+        if (SameMeasure(units(), pairs.AlternativeUnit, unitId))
             dialog.setChoice(FrmUnitLearn::Alternative);
         const bool chosen = RunModal(dialog) == QDialog::Accepted;
         const FrmUnitLearn::Choice choice = chosen ? dialog.choice() : FrmUnitLearn::None;

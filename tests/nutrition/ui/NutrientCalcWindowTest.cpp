@@ -8,6 +8,7 @@
 #include "common/PdfText.h"
 #include "common/ScriptedAnswerer.h"
 #include "database/DatabaseTemplate.h"
+#include "editor/ui/UserInput.h"
 #include "nutrition/ui/FrmNaehrdata.h"
 #include "nutrition/ui/FrmUnitAbgleich.h"
 #include "nutrition/ui/FrmUnitLearn.h"
@@ -21,6 +22,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -38,6 +40,7 @@ constexpr qint32 kSpoon = 8;
 constexpr qint32 kTeaspoon = 9;
 constexpr qint32 kPinch = 11;
 constexpr qint32 kPiece = 15;
+constexpr qint32 kImportedSpoon = 49; // Esslöffel, "T" in Meal-Master
 
 class NutrientCalcWindow : public RecipeWindowFixture {
 protected:
@@ -282,6 +285,102 @@ TEST_F(NutrientCalcWindow, CorrectPrintAndLearnFromTheRecipeWindow)
     };
     ASSERT_TRUE(shell::ui::recipeActionHooks().calculateNutrients);
     shell::ui::recipeActionHooks().calculateNutrients(QStringLiteral("1,999"));
+    EXPECT_EQ(shown, 1);
+}
+
+// A spoon counts as millilitres until the cook weighs it: the grams typed over the millilitres
+// are learned as the food's spoon size and give the next calculation its grams. A spoon the
+// food's pair weighs already offers that pair, whichever of the spoon units the line has.
+TEST_F(NutrientCalcWindow, LearnsSpoonSizesAsTheCalculationWeighsThem)
+{
+    exec(QStringLiteral("INSERT INTO T_REZ_KOPF (ID,RezTitle,RezYield) VALUES (1,'Nudelsalat',2)"));
+    line(1, "2", kSpoon, "Nudeln", "E401000");
+    // The sugar's spoon pair is the template's Esslöffel; the import writes the "T" spoon.
+    line(2, "2", kImportedSpoon, "Zucker", "S111000");
+    QStringList asked;
+    nutrition::ui::modalRunner() = [&](QDialog &dialog) -> int {
+        if (auto *w = qobject_cast<FrmUnitAbgleich *>(&dialog)) {
+            w->show();
+            QCoreApplication::processEvents();
+            QTableWidget *g = grid(*w);
+            EXPECT_EQ(g->item(0, FrmUnitAbgleich::ColGrams)->text(), QStringLiteral("30"));
+            EXPECT_EQ(w->GramLines()[0].UnitID, w->Base().Millilitres);
+            // The cook types the weighed grams over the millilitres.
+            const QRect cell = g->visualItemRect(g->item(0, FrmUnitAbgleich::ColGrams));
+            doubleClickAt(w, g->viewport()->mapTo(w, cell.center()));
+            QLineEdit *editor = nullptr;
+            for (auto *e : g->viewport()->findChildren<QLineEdit *>())
+                if (e->isVisible())
+                    editor = e;
+            EXPECT_NE(editor, nullptr);
+            if (editor) {
+                editor->selectAll();
+                typeText(editor, QStringLiteral("24"));
+                pressKey(editor, Qt::Key_Return);
+                QCoreApplication::processEvents(); // the editor commits on a queued call
+            }
+            EXPECT_EQ(w->GramLines()[0].Amount, Currency(24));
+            EXPECT_EQ(g->item(1, FrmUnitAbgleich::ColGrams)->text(), QStringLiteral("24"));
+            g->item(1, FrmUnitAbgleich::ColGrams)->setText(QStringLiteral("26"));
+            auto *learn = w->findChild<QCheckBox *>(QStringLiteral("OptLearn"));
+            EXPECT_TRUE(learn->isEnabled());
+            learn->setChecked(true);
+            click(*w, "cmdOK");
+            w->hide();
+            return 0;
+        }
+        if (auto *t = qobject_cast<FrmNaehrdata *>(&dialog)) {
+            click(*t, "cmdOK");
+            return t->result();
+        }
+        if (auto *l = qobject_cast<FrmUnitLearn *>(&dialog)) {
+            asked << l->findChild<QLabel *>(QStringLiteral("lblData"))->text();
+            // The pair that weighs the line is chosen: for the sugar, its Esslöffel.
+            const bool sugar = asked.last().startsWith(QStringLiteral("Zucker"));
+            EXPECT_EQ(
+                l->findChild<QRadioButton *>(QStringLiteral("OptPosition_0"))->isChecked(), sugar);
+            if (!sugar)
+                l->findChild<QRadioButton *>(QStringLiteral("OptPosition_0"))->setChecked(true);
+            click(*l, "cmdOK");
+            return l->result();
+        }
+        ADD_FAILURE() << "unexpected dialog " << dialog.objectName().toStdString();
+        return 0;
+    };
+    {
+        ScriptedAnswerer user;
+        user.answer(interaction::vbYes);
+        shell::ui::recipeActionHooks().calculateNutrients(QStringLiteral("1"));
+        EXPECT_EQ(user.asked().size(), 1);
+    }
+    EXPECT_EQ(asked,
+        QStringList({QStringLiteral("Nudeln, 2 Esslöffel = 24 Gramm"),
+            QStringLiteral("Zucker, 2 Esslöffel = 26 Gramm")}));
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT ProduktStandardMenge FROM T_BLS_KEY WHERE "
+                                          "SBLS='S111000'"))
+                         .toDouble(),
+        13.0);
+    EXPECT_EQ(value(QStringLiteral("SELECT ProduktStandardEinheit FROM T_BLS_KEY WHERE "
+                                   "SBLS='E401000'"))
+                  .toInt(),
+        kSpoon);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT ProduktStandardMenge FROM T_BLS_KEY WHERE "
+                                          "SBLS='E401000'"))
+                         .toDouble(),
+        12.0);
+
+    // The next calculation weighs the spoons by the learned size.
+    int shown = 0;
+    nutrition::ui::modalRunner() = [&](QDialog &dialog) -> int {
+        if (auto *w = qobject_cast<FrmUnitAbgleich *>(&dialog)) {
+            ++shown;
+            EXPECT_EQ(w->GramLines()[0].Amount, Currency(24));
+            EXPECT_EQ(w->GramLines()[0].UnitID, w->Base().Grams);
+            click(*w, "cmdClearOne");
+        }
+        return 0;
+    };
+    shell::ui::recipeActionHooks().calculateNutrients(QStringLiteral("1"));
     EXPECT_EQ(shown, 1);
 }
 
