@@ -275,6 +275,31 @@ TEST_F(LexiconEditing, ANewTermWithGermanAndEnglishTextsIsThereAfterReopening)
     EXPECT_EQ(w->ui->tbErklaerung->toPlainText(), QStringLiteral("Steaming."));
 }
 
+TEST_F(LexiconEditing, FoodsOfferNoNewEntryOnAnyNode)
+{
+    // A food group and a food: "Neu" would only lead to a level picker with nothing to pick.
+    FrmLexikonEdit *w = open();
+    chooseArea(w, areaFoods);
+    EXPECT_FALSE(w->ui->cmdNeu->isEnabled());
+    ASSERT_GT(w->ui->TrClass->topLevelItemCount(), 0);
+    QTreeWidgetItem *group = w->ui->TrClass->topLevelItem(0);
+    clickAt(w->ui->TrClass->viewport(), w->ui->TrClass->visualItemRect(group).center());
+    ASSERT_EQ(w->logic().CurrentNode, fill::TreeWidgetSink::keyOf(group));
+    EXPECT_FALSE(w->ui->cmdNeu->isEnabled());
+    ASSERT_GT(group->childCount(), 0);
+    QTreeWidgetItem *food = group->child(0);
+    w->ui->TrClass->scrollToItem(food);
+    clickAt(w->ui->TrClass->viewport(), w->ui->TrClass->visualItemRect(food).center());
+    ASSERT_EQ(w->logic().CurrentNode, fill::TreeWidgetSink::keyOf(food));
+    EXPECT_FALSE(w->ui->cmdNeu->isEnabled());
+    // A term level still offers it.
+    chooseArea(w, areaTerms);
+    QTreeWidgetItem *level = fill::TreeWidgetSink::findKey(w->ui->TrClass, QStringLiteral("T0Q"));
+    ASSERT_NE(level, nullptr);
+    clickAt(w->ui->TrClass->viewport(), w->ui->TrClass->visualItemRect(level).center());
+    EXPECT_TRUE(w->ui->cmdNeu->isEnabled());
+}
+
 TEST_F(LexiconEditing, AnAdditiveByENumberAndAUtensilWithAPicture)
 {
     FrmLexikonEdit *w = open();
