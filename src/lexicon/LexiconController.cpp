@@ -466,11 +466,13 @@ void LexiconController::lexikonNodeclick(const QString &key)
     setButton(LexButton::cmdPrintLexika, false);
     setButton(LexButton::cmdHierarchie, !ROMode);
     setButton(LexButton::cmdVerbinden, !key.mid(2, 6).trimmed().isEmpty() && !ROMode);
-    setButton(LexButton::cmdNeu, Enabled(LexButton::cmdVerbinden));
+    const qint32 area = LexKeyArea(key);
+    // Foods and recipes are not made in the lexicon.
+    setButton(LexButton::cmdNeu,
+        Enabled(LexButton::cmdVerbinden) && area != areaFoods && area != areaRecipes);
     setButton(LexButton::cmdFPInfo1, true);
     setButton(LexButton::cmdLoadPicture, false);
 
-    const qint32 area = LexKeyArea(key);
     dao::Database &d = db();
     CurrentEntryID = numericValue(key.mid(10, 10));
     if (key.size() < 11 || CurrentEntryID == 0) {

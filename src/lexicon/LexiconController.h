@@ -214,8 +214,8 @@ public:
     bool SaveEntry(LexEntryForm form);
     bool Saving() const { return m_saving; }
     // The new-entry dialogue; pickLevel shows the level picker on a key and returns the chosen
-    // key ("" when cancelled).
-    void NewEntry(const std::function<QString(const QString &key)> &pickLevel);
+    // key ("" when cancelled). True when an entry was made; it is then the node shown.
+    bool NewEntry(const std::function<QString(const QString &key)> &pickLevel);
     // Deletes the shown entry after asking.
     void DeleteEntry();
     // Files the shown entry under another level (saved with the next save).

@@ -128,20 +128,20 @@ bool LexiconController::SaveEntry(LexEntryForm form)
     return true;
 }
 
-void LexiconController::NewEntry(const std::function<QString(const QString &key)> &pickLevel)
+bool LexiconController::NewEntry(const std::function<QString(const QString &key)> &pickLevel)
 {
     if (ROMode)
-        return;
+        return false;
     if (const QString refusal = LexEditRefusal(db()); !refusal.isEmpty()) {
         MsgBox(refusal, vbExclamation);
-        return;
+        return false;
     }
     if (MsgBox(LoadResText(1730), vbYesNo | vbQuestion) != vbYes) {
         MsgBox(LoadResText(1731), vbOKOnly);
-        return;
+        return false;
     }
     if (!SaveOrConfirmLeave())
-        return;
+        return false;
     QString start = CurrentNode;
     if (start.isEmpty())
         start = Tree.selectedKey;
@@ -149,13 +149,13 @@ void LexiconController::NewEntry(const std::function<QString(const QString &key)
         start = Tree.children(QString()).value(0);
     const QString chosen = pickLevel ? pickLevel(start) : QString();
     if (chosen.isEmpty())
-        return;
+        return false;
     const qint32 area = LexKeyArea(chosen);
     if (area < 0 || area == areaFoods || area == areaRecipes)
-        return;
+        return false;
     if (area != CurrentArea) {
         if (!SelectArea(area))
-            return;
+            return false;
         DoEvents();
     }
     const QString code = chosen.mid(2).trimmed();
@@ -168,18 +168,18 @@ void LexiconController::NewEntry(const std::function<QString(const QString &key)
         request.eNumber = InputBox(LoadResText(1732), LoadResText(1733)).trimmed();
         request.eNumber.replace(u'"', u'\'');
         if (request.eNumber.isEmpty())
-            return;
+            return false;
     }
     request.name = InputBox(LoadResText(1735), LoadResText(1736)).trimmed();
     if (request.name.isEmpty())
-        return;
+        return false;
     const NewEntryResult made = CreateLexEntry(db(), request);
     if (!made.created) {
         if (made.duplicateENumber)
             MsgBox(LoadResText(1734), vbInformation);
         else
             MsgBox(LoadResText(1737) + made.error + u'\n' + LoadResText(1738), vbOKOnly);
-        return;
+        return false;
     }
     // A new fingerprint is made when the entry is first saved.
     ShownFP1 = 0;
@@ -201,6 +201,7 @@ void LexiconController::NewEntry(const std::function<QString(const QString &key)
         TrClass_NodeClick(leaf);
     }
     emitChanged();
+    return true;
 }
 
 void LexiconController::DeleteEntry()

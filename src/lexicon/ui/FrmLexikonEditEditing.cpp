@@ -46,8 +46,16 @@ void FrmLexikonEdit::installEditing()
         return saved;
     };
     m_logic.steps.newEntry = [this] {
-        m_logic.NewEntry([this](const QString &key) { return pickLevel(this, key); });
+        const bool made
+            = m_logic.NewEntry([this](const QString &key) { return pickLevel(this, key); });
         const qint32 area = m_logic.CurrentArea;
+        // A new wine opens on its wine data, the cursor in the description.
+        if (made && area == areaWines && m_logic.CurrentNode.size() >= 21) {
+            if (m_logic.Page != DetailPage::Wine)
+                cmdWeinDetail_Click();
+            ui->WeinMemo->setFocus();
+            return;
+        }
         if (m_logic.CurrentNode.size() >= 21 && area != areaWines && IsTextArea(area))
             ui->tbErklaerung->setFocus();
         else if (area == areaAdditives || area == areaUtensils)

@@ -275,6 +275,73 @@ TEST_F(LexiconEditing, ANewTermWithGermanAndEnglishTextsIsThereAfterReopening)
     EXPECT_EQ(w->ui->tbErklaerung->toPlainText(), QStringLiteral("Steaming."));
 }
 
+TEST_F(LexiconEditing, ANewWineOpensOnItsWineDataAndIsStoredWithThem)
+{
+    FrmLexikonEdit *w = open();
+    chooseArea(w, areaWines);
+    QTreeWidgetItem *level = fill::TreeWidgetSink::findKey(w->ui->TrClass, QStringLiteral("T6Q"));
+    ASSERT_NE(level, nullptr);
+    clickAt(w->ui->TrClass->viewport(), w->ui->TrClass->visualItemRect(level).center());
+    ASSERT_TRUE(w->ui->cmdNeu->isEnabled());
+    {
+        ScriptedAnswerer user;
+        user.answer(interaction::vbYes).answerText(QStringLiteral("Grüner Veltliner Smaragd"));
+        pickLevelWhenShown(QStringLiteral("T6Q"));
+        w->ui->cmdNeu->click();
+    }
+    const qint32 id = w->logic().CurrentEntryID;
+    ASSERT_GT(id, 0);
+    // The wine data are open and the cursor waits in the description.
+    EXPECT_EQ(w->ui->FrameDetails->currentIndex(), int(DetailPage::Wine));
+    EXPECT_EQ(w->ui->TabWein->currentIndex(), 0);
+    EXPECT_EQ(w->focusWidget(), w->ui->WeinMemo);
+    EXPECT_EQ(w->ui->tbWeinName->text(), QStringLiteral("Grüner Veltliner Smaragd"));
+    w->ui->tbWeinJahrgang->setText(QStringLiteral("19"));
+    emit w->ui->tbWeinJahrgang->editingFinished();
+    w->ui->WeinMemo->setPlainText(QStringLiteral("Pfeffrig, kein Côtes du Rhône."));
+    w->ui->WeinDegustation->setPlainText(QStringLiteral("Grüner Apfel, très élégant."));
+    ASSERT_TRUE(w->ui->cmdSave->isEnabled());
+    w->ui->cmdSave->click();
+    EXPECT_EQ(
+        column(QStringLiteral("SELECT [KEY] FROM T_INFO_KEY WHERE KEYTYPE=6 AND ID=%1").arg(id)),
+        QStringLiteral("Grüner Veltliner Smaragd [2019]"));
+    EXPECT_EQ(column(QStringLiteral("SELECT Label & '|' & Jahr FROM T_WEIN WHERE Language=0 AND "
+                                    "ID=%1")
+                         .arg(id)),
+        QStringLiteral("Grüner Veltliner Smaragd|2019"));
+
+    w = reopenAt(LexNodeKey::Entry(
+        QStringLiteral("T6Q"), id, QStringLiteral("Grüner Veltliner Smaragd [2019]")));
+    EXPECT_EQ(w->ui->FrameDetails->currentIndex(), int(DetailPage::Wine));
+    EXPECT_EQ(w->ui->WeinMemo->toPlainText(), QStringLiteral("Pfeffrig, kein Côtes du Rhône."));
+    EXPECT_EQ(w->ui->WeinDegustation->toPlainText(), QStringLiteral("Grüner Apfel, très élégant."));
+}
+
+TEST_F(LexiconEditing, FoodsOfferNoNewEntryOnAnyNode)
+{
+    // A food group and a food: "Neu" would only lead to a level picker with nothing to pick.
+    FrmLexikonEdit *w = open();
+    chooseArea(w, areaFoods);
+    EXPECT_FALSE(w->ui->cmdNeu->isEnabled());
+    ASSERT_GT(w->ui->TrClass->topLevelItemCount(), 0);
+    QTreeWidgetItem *group = w->ui->TrClass->topLevelItem(0);
+    clickAt(w->ui->TrClass->viewport(), w->ui->TrClass->visualItemRect(group).center());
+    ASSERT_EQ(w->logic().CurrentNode, fill::TreeWidgetSink::keyOf(group));
+    EXPECT_FALSE(w->ui->cmdNeu->isEnabled());
+    ASSERT_GT(group->childCount(), 0);
+    QTreeWidgetItem *food = group->child(0);
+    w->ui->TrClass->scrollToItem(food);
+    clickAt(w->ui->TrClass->viewport(), w->ui->TrClass->visualItemRect(food).center());
+    ASSERT_EQ(w->logic().CurrentNode, fill::TreeWidgetSink::keyOf(food));
+    EXPECT_FALSE(w->ui->cmdNeu->isEnabled());
+    // A term level still offers it.
+    chooseArea(w, areaTerms);
+    QTreeWidgetItem *level = fill::TreeWidgetSink::findKey(w->ui->TrClass, QStringLiteral("T0Q"));
+    ASSERT_NE(level, nullptr);
+    clickAt(w->ui->TrClass->viewport(), w->ui->TrClass->visualItemRect(level).center());
+    EXPECT_TRUE(w->ui->cmdNeu->isEnabled());
+}
+
 TEST_F(LexiconEditing, AnAdditiveByENumberAndAUtensilWithAPicture)
 {
     FrmLexikonEdit *w = open();
