@@ -56,7 +56,8 @@ FrmMenuData *OpenBlankRecipe();
 class FrmMenuData : public QWidget, public RecipeEditorWindow {
     Q_OBJECT
 public:
-    explicit FrmMenuData(QWidget *parent = nullptr);
+    // A blank window enters a new recipe, which the right to enter recipes allows too.
+    explicit FrmMenuData(QWidget *parent = nullptr, bool blankRecipe = false);
     ~FrmMenuData() override;
 
     // ---- public interface ----
@@ -184,6 +185,8 @@ private:
     void placeButtons(int top, int width);
     int buttonRowMinimumWidth() const;
     void applyRights();
+    // Whether this window may store its recipe for the logged-in user.
+    bool maySave() const;
     bool EnsureSaved();
     bool runHook(const std::function<void(const QString &)> &hook);
     void notifyOpener(bool wasNew);
@@ -223,6 +226,7 @@ private:
     bool m_shoppingMode = false;
     bool m_lexikonEditOpen = false;
     bool m_readOnly = false;
+    bool m_blankRecipe = false;
     bool m_unloaded = false;
     bool m_closing = false; // our own unload: no question
     bool m_tabBusy = false;
