@@ -152,10 +152,10 @@ RecipeWindowHooks &recipeWindowHooks()
     return hooks;
 }
 
-FrmMenuData::FrmMenuData(QWidget *parent, bool blankRecipe)
+FrmMenuData::FrmMenuData(QWidget *parent, Use use)
     : QWidget(parent)
     , ui(std::make_unique<Ui::FrmMenuData>())
-    , m_blankRecipe(blankRecipe)
+    , m_use(use)
 {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -265,7 +265,15 @@ void FrmMenuData::Form_Load()
 
 bool FrmMenuData::maySave() const
 {
-    return m_blankRecipe ? canEnterRecipes() : canChangeRecipes();
+    switch (m_use) {
+    case Use::NewRecipe:
+        return canEnterRecipes();
+    case Use::ShoppingLines:
+        return databaseWritable();
+    case Use::StoredRecipe:
+        break;
+    }
+    return canChangeRecipes();
 }
 
 void FrmMenuData::applyRights()
@@ -1796,7 +1804,7 @@ void InstallRecipeWindow()
 FrmMenuData *OpenBlankRecipe()
 {
     WaitCursor wait;
-    auto *window = new FrmMenuData(nullptr, true);
+    auto *window = new FrmMenuData(nullptr, FrmMenuData::Use::NewRecipe);
     // The undefined cookbook is no place for a new recipe.
     const auto books = window->findChild<QListWidget *>(QStringLiteral("lbBuch1"));
     for (int i = 0; books && i < books->count(); ++i) {

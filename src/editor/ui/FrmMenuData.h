@@ -56,8 +56,10 @@ FrmMenuData *OpenBlankRecipe();
 class FrmMenuData : public QWidget, public RecipeEditorWindow {
     Q_OBJECT
 public:
-    // A blank window enters a new recipe, which the right to enter recipes allows too.
-    explicit FrmMenuData(QWidget *parent = nullptr, bool blankRecipe = false);
+    // What the window is opened for decides the right it needs: a stored recipe the right to
+    // change recipes, a new one also the right to enter recipes, a shopping list's lines none.
+    enum class Use { StoredRecipe, NewRecipe, ShoppingLines };
+    explicit FrmMenuData(QWidget *parent = nullptr, Use use = Use::StoredRecipe);
     ~FrmMenuData() override;
 
     // ---- public interface ----
@@ -226,7 +228,7 @@ private:
     bool m_shoppingMode = false;
     bool m_lexikonEditOpen = false;
     bool m_readOnly = false;
-    bool m_blankRecipe = false;
+    Use m_use = Use::StoredRecipe;
     bool m_unloaded = false;
     bool m_closing = false; // our own unload: no question
     bool m_tabBusy = false;

@@ -5,6 +5,7 @@
 
 #include "common/OnlyPdfPrinter.h"
 #include "common/PdfText.h"
+#include "common/ProgramGlobals.h"
 #include "common/RecipeDrag.h"
 #include "common/ui/RecipeWindows.h"
 #include "editor/ui/FrmMenuData.h"
@@ -38,6 +39,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QTableView>
 #include <QTimer>
@@ -317,6 +319,33 @@ TEST_F(ShoppingWindow, ShopSortFollowsTheChosenShop)
         EXPECT_GT(next, at) << name << "\n" << printed.toStdString();
         at = next;
     }
+}
+
+// The lines of a shopping list are no recipe: a user who may not change recipes still edits
+// them in the recipe window.
+TEST_F(ShoppingWindow, ItsLinesAreEditedWithoutTheRightToChangeRecipes)
+{
+    ScriptedAnswerer user;
+    programGlobals().User = CurrentUser {QStringLiteral("Hilfe"), 32};
+    const auto loggedOut = qScopeGuard([] { programGlobals().User = CurrentUser {}; });
+    QPointer<FrmEinkaufsliste> w = new FrmEinkaufsliste;
+    amountsTyped << QStringLiteral("4");
+    w->AddRecipe(cake, QString(), Currency(-1), false);
+    choosePart(w, 0);
+    auto *edit = ctl<QPushButton>(w, "cmdZutEdit");
+    ASSERT_TRUE(edit->isEnabled());
+    edit->click();
+    editor::ui::FrmMenuData *editorWindow = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *m = qobject_cast<editor::ui::FrmMenuData *>(top); m && m->ShoppingMode())
+            editorWindow = m;
+    ASSERT_NE(editorWindow, nullptr);
+    EXPECT_FALSE(editorWindow->isReadOnly());
+    EXPECT_FALSE(ctl<QLabel>(editorWindow, "lblReadOnly")->isVisibleTo(editorWindow));
+    auto *amount = ctl<QLineEdit>(editorWindow, "tbEMenge");
+    EXPECT_FALSE(amount->isReadOnly());
+    EXPECT_TRUE(ctl<QComboBox>(editorWindow, "tbEZutat")->isEnabled());
+    EXPECT_TRUE(ctl<QPushButton>(editorWindow, "cmdOK")->isEnabled());
 }
 
 TEST_F(ShoppingWindow, SavedListComesBackWithItsLinesAmountsAndParts)
