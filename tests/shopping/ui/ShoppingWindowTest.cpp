@@ -118,6 +118,14 @@ protected:
                     + m->index(r, 2).data(Qt::BackgroundRole).value<QColor>().name();
         return rows;
     }
+    // The recipe window the list's "edit lines" opened; null when none is open.
+    static editor::ui::FrmMenuData *lineEditor()
+    {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *m = qobject_cast<editor::ui::FrmMenuData *>(top); m && m->ShoppingMode())
+                return m;
+        return nullptr;
+    }
     void choosePart(FrmEinkaufsliste *w, int position)
     {
         ctl<QComboBox>(w, "lbRezept")->setCurrentIndex(position);
@@ -335,10 +343,7 @@ TEST_F(ShoppingWindow, ItsLinesAreEditedWithoutTheRightToChangeRecipes)
     auto *edit = ctl<QPushButton>(w, "cmdZutEdit");
     ASSERT_TRUE(edit->isEnabled());
     edit->click();
-    editor::ui::FrmMenuData *editorWindow = nullptr;
-    for (QWidget *top : QApplication::topLevelWidgets())
-        if (auto *m = qobject_cast<editor::ui::FrmMenuData *>(top); m && m->ShoppingMode())
-            editorWindow = m;
+    editor::ui::FrmMenuData *editorWindow = lineEditor();
     ASSERT_NE(editorWindow, nullptr);
     EXPECT_FALSE(editorWindow->isReadOnly());
     EXPECT_FALSE(ctl<QLabel>(editorWindow, "lblReadOnly")->isVisibleTo(editorWindow));
@@ -375,10 +380,7 @@ TEST_F(ShoppingWindow, SavedListComesBackWithItsLinesAmountsAndParts)
     // A line typed by hand in the recipe window.
     choosePart(w, 0);
     w->cmdZutEdit_Click();
-    editor::ui::FrmMenuData *editorWindow = nullptr;
-    for (QWidget *top : QApplication::topLevelWidgets())
-        if (auto *m = qobject_cast<editor::ui::FrmMenuData *>(top); m && m->ShoppingMode())
-            editorWindow = m;
+    editor::ui::FrmMenuData *editorWindow = lineEditor();
     ASSERT_NE(editorWindow, nullptr);
     EXPECT_FALSE(w->isEnabled());
     ClIngredient coffee;
