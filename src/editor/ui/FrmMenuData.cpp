@@ -1799,6 +1799,9 @@ void FrmMenuData::SetShoppingMode(QWidget *shoppingWindow, ShoppingLinesHandOver
 void InstallRecipeWindow()
 {
     recipeWindowFactories().createRecipeWindow = [] { return new FrmMenuData; };
+    // A copy is stored as a new recipe.
+    recipeWindowFactories().createCopyWindow
+        = [] { return new FrmMenuData(nullptr, FrmMenuData::Use::NewRecipe); };
 }
 
 FrmMenuData *OpenBlankRecipe()

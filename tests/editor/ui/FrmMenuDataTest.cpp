@@ -434,9 +434,9 @@ TEST_F(RecipeWindow, WithoutTheChangeRightTheRecipeIsShownReadOnly)
     EXPECT_FALSE(w->isReadOnly());
 }
 
-// The right to enter recipes opens "Neu" for a new recipe that can be saved; a stored recipe
-// stays read-only for the same user.
-TEST_F(RecipeWindow, TheRightToEnterRecipesSavesANewRecipeOnly)
+// The right to enter recipes opens "Neu" and a copy for a new recipe that can be saved; a
+// stored recipe stays read-only for the same user.
+TEST_F(RecipeWindow, TheRightToEnterRecipesSavesNewRecipesOnly)
 {
     const qint32 stored = storeRecipe(QStringLiteral("Brot"));
     programGlobals().User = CurrentUser {QStringLiteral("anna"), 32};
@@ -458,6 +458,20 @@ TEST_F(RecipeWindow, TheRightToEnterRecipesSavesANewRecipeOnly)
     EXPECT_TRUE(old->isReadOnly());
     edit(old, "tbTitle")->setText(QStringLiteral("Brot neu"));
     EXPECT_FALSE(saveEnabled(old));
+
+    // "Kopie" (of a template, say) is a new recipe too; the stored one stays as it was.
+    FrmMenuData *copy = open(stored, 1);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_FALSE(copy->isReadOnly());
+    edit(copy, "tbTitle")->setText(QStringLiteral("Brot hell"));
+    ASSERT_TRUE(saveEnabled(copy));
+    user.answer(vbYes); // no origin is correct
+    ctl<QPushButton>(copy, "cmdApply_0")->click();
+    EXPECT_TRUE(copy->SaveOk());
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF WHERE RezTitle='Brot hell'")), 1);
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT RezTitle FROM T_REZ_KOPF WHERE ID=%1").arg(stored)), "Brot");
 }
 
 TEST_F(RecipeWindow, OnAReadOnlyDatabaseTheRecipeIsShownReadOnly)
