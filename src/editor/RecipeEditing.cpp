@@ -19,16 +19,33 @@ bool canChangeRecipes(const CurrentUser &user, bool databaseWritable)
     return hasRight(user, rights::ChangeRecipes);
 }
 
-bool canChangeRecipes()
+namespace {
+
+bool workDatabaseWritable()
 {
     dao::Database *db = database::WorkDatabase();
-    bool writable = false;
     try {
-        writable = db && db->Updatable();
+        return db && db->Updatable();
     } catch (const std::exception &) {
-        writable = false;
+        return false;
     }
-    return canChangeRecipes(programGlobals().User, writable);
+}
+
+} // namespace
+
+bool canChangeRecipes()
+{
+    return canChangeRecipes(programGlobals().User, workDatabaseWritable());
+}
+
+bool canEnterRecipes(const CurrentUser &user, bool databaseWritable)
+{
+    return databaseWritable && hasRight(user, rights::NewRecipes | rights::ChangeRecipes);
+}
+
+bool canEnterRecipes()
+{
+    return canEnterRecipes(programGlobals().User, workDatabaseWritable());
 }
 
 double LeadingNumber(const QString &text)

@@ -16,6 +16,10 @@ namespace editor {
 bool canChangeRecipes(const CurrentUser &user, bool databaseWritable);
 // The same for the logged-in user and the work database.
 bool canChangeRecipes();
+// Entering a new recipe: a writable database and the right "Rezepte erfassen/importieren" or
+// the right to change recipes.
+bool canEnterRecipes(const CurrentUser &user, bool databaseWritable);
+bool canEnterRecipes();
 
 // The number a text begins with, read the German way: a comma (or a point) is the decimal
 // separator; "14 Tage" gives 14, "1,5" gives 1.5, "abc" gives 0.

@@ -3,6 +3,7 @@
 #include "common/IdLists.h"
 #include "common/ResText.h"
 #include "common/TextHelpers.h"
+#include "common/UserRights.h"
 #include "database/ClFingerprint.h"
 #include "import/ImportSession.h"
 #include "import/ImportedRecipe.h"
@@ -251,6 +252,9 @@ void CheckTitle(
             : session.DupeMode == DuplicateMode::IntoDuplicatesBook ? kDupeIntoDuplicatesBook
                                                                     : kDupeIgnore;
     }
+    // Replacing a stored recipe changes it: an importer without that right keeps both.
+    if (answer == kDupeReplace && !hasRight(rights::ChangeRecipes))
+        answer = kDupeIntoDuplicatesBook;
     // The import date stays the run's, so the run's result lists replaced and moved recipes.
     switch (answer) {
     case kDupeIgnore:

@@ -121,7 +121,9 @@ void OpenRecipeEditor(qint32 recipeID, qint16 mode, qint16 templateFlag)
     ShowStatus(
         100, 0, QStringLiteral("Detailformular für Rezept #%1 wird aktiviert").arg(recipeID));
     try {
-        const auto &create = recipeWindowFactories().createRecipeWindow;
+        const RecipeWindowFactories &factories = recipeWindowFactories();
+        const auto &create = mode == 1 && factories.createCopyWindow ? factories.createCopyWindow
+                                                                     : factories.createRecipeWindow;
         if (QWidget *w = create ? create() : nullptr) {
             auto *editor = dynamic_cast<RecipeEditorWindow *>(w);
             // The search window or menu the recipe comes from, not the main window around it:

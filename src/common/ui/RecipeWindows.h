@@ -47,6 +47,8 @@ struct RecipeWindowFactories {
     std::function<QWidget *()> createSearchWindow;
     // A new recipe window (a QWidget that is also a RecipeEditorWindow), not yet shown.
     std::function<QWidget *()> createRecipeWindow;
+    // The same for a recipe that becomes a new one (a copy); createRecipeWindow when unset.
+    std::function<QWidget *()> createCopyWindow;
     // Shows a window inside the main window (or on its own without one).
     std::function<void(QWidget *)> showWindow;
     // The program's open windows in the order of its window list.

@@ -152,9 +152,10 @@ RecipeWindowHooks &recipeWindowHooks()
     return hooks;
 }
 
-FrmMenuData::FrmMenuData(QWidget *parent)
+FrmMenuData::FrmMenuData(QWidget *parent, Use use)
     : QWidget(parent)
     , ui(std::make_unique<Ui::FrmMenuData>())
+    , m_use(use)
 {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -224,7 +225,7 @@ void FrmMenuData::Form_Load()
     WaitCursor wait;
     m_loading = true;
     m_forceCopyMode = false;
-    m_readOnly = !canChangeRecipes();
+    m_readOnly = !maySave();
     MeTranslate();
     ui->optQuellenMode_0->setChecked(true);
     optQuellenMode_Click(0);
@@ -260,6 +261,19 @@ void FrmMenuData::Form_Load()
     ui->TabRez->setCurrentIndex(0);
     TabRez_Click();
     ui->tbTitle->setFocus();
+}
+
+bool FrmMenuData::maySave() const
+{
+    switch (m_use) {
+    case Use::NewRecipe:
+        return canEnterRecipes();
+    case Use::ShoppingLines:
+        return databaseWritable();
+    case Use::StoredRecipe:
+        break;
+    }
+    return canChangeRecipes();
 }
 
 void FrmMenuData::applyRights()
@@ -857,7 +871,7 @@ void FrmMenuData::SaveEnabled()
                     + QStringLiteral(
                         " - Die Plausibilitätstests beim speichern sind abgeschaltet!"));
         enabled = m_ingredientsChanged || recipe.IsChanged();
-        if (!canChangeRecipes() || m_readOnly)
+        if (!maySave() || m_readOnly)
             enabled = false;
         if (recipe.Title().isEmpty())
             enabled = false;
@@ -1282,7 +1296,7 @@ void FrmMenuData::cmdApply_Click(int index)
         return;
     }
     ClRecipe &recipe = Recipe();
-    if (m_readOnly || !canChangeRecipes()) {
+    if (m_readOnly || !maySave()) {
         m_saveOk = false;
         MsgBox(QStringLiteral("Das Rezept kann nicht gespeichert werden: Die Datenbank ist "
                               "schreibgeschützt oder Ihnen fehlt das Recht \"Rezepte "
@@ -1785,12 +1799,15 @@ void FrmMenuData::SetShoppingMode(QWidget *shoppingWindow, ShoppingLinesHandOver
 void InstallRecipeWindow()
 {
     recipeWindowFactories().createRecipeWindow = [] { return new FrmMenuData; };
+    // A copy is stored as a new recipe.
+    recipeWindowFactories().createCopyWindow
+        = [] { return new FrmMenuData(nullptr, FrmMenuData::Use::NewRecipe); };
 }
 
 FrmMenuData *OpenBlankRecipe()
 {
     WaitCursor wait;
-    auto *window = new FrmMenuData;
+    auto *window = new FrmMenuData(nullptr, FrmMenuData::Use::NewRecipe);
     // The undefined cookbook is no place for a new recipe.
     const auto books = window->findChild<QListWidget *>(QStringLiteral("lbBuch1"));
     for (int i = 0; books && i < books->count(); ++i) {

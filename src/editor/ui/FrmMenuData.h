@@ -56,7 +56,10 @@ FrmMenuData *OpenBlankRecipe();
 class FrmMenuData : public QWidget, public RecipeEditorWindow {
     Q_OBJECT
 public:
-    explicit FrmMenuData(QWidget *parent = nullptr);
+    // What the window is opened for decides the right it needs: a stored recipe the right to
+    // change recipes, a new one also the right to enter recipes, a shopping list's lines none.
+    enum class Use { StoredRecipe, NewRecipe, ShoppingLines };
+    explicit FrmMenuData(QWidget *parent = nullptr, Use use = Use::StoredRecipe);
     ~FrmMenuData() override;
 
     // ---- public interface ----
@@ -184,6 +187,8 @@ private:
     void placeButtons(int top, int width);
     int buttonRowMinimumWidth() const;
     void applyRights();
+    // Whether this window may store its recipe for the logged-in user.
+    bool maySave() const;
     bool EnsureSaved();
     bool runHook(const std::function<void(const QString &)> &hook);
     void notifyOpener(bool wasNew);
@@ -223,6 +228,7 @@ private:
     bool m_shoppingMode = false;
     bool m_lexikonEditOpen = false;
     bool m_readOnly = false;
+    Use m_use = Use::StoredRecipe;
     bool m_unloaded = false;
     bool m_closing = false; // our own unload: no question
     bool m_tabBusy = false;

@@ -10,6 +10,7 @@
 #include "common/Settings.h"
 #include "common/Status.h"
 #include "common/TextHelpers.h"
+#include "common/UserRights.h"
 #include "common/clsFile.h"
 #include "common/ui/RecipeWindows.h"
 #include "common/ui/TranslateForm.h"
@@ -150,6 +151,11 @@ void FrmMMImport::Form_Load()
             : mode == 2 ? ui->chkImpDupe_2
                         : ui->chkImpDupe_0)
         ->setChecked(true);
+    // Replacing stored recipes changes them: without that right the duplicates are moved.
+    const bool mayReplace = hasRight(rights::ChangeRecipes);
+    ui->chkImpDupe_1->setEnabled(mayReplace);
+    if (!mayReplace && ui->chkImpDupe_1->isChecked())
+        ui->chkImpDupe_2->setChecked(true);
     ui->chkSingleInteraktiv->setChecked((s.ImportMode & 16) != 0);
     ui->ChkNoUmlaute->setChecked(s.ImportNoUmlaute != 0);
     ui->chkUmlaute->setChecked(s.ImportUmlaute % 16 != 0);

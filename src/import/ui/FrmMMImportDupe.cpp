@@ -1,6 +1,7 @@
 #include "import/ui/FrmMMImportDupe.h"
 
 #include "common/OutsidePrograms.h"
+#include "common/UserRights.h"
 #include "common/ui/TranslateForm.h"
 #include "common/ui/WindowHelpers.h"
 #include "ui_FrmMMImportDupe.h"
@@ -34,6 +35,8 @@ FrmMMImportDupe::FrmMMImportDupe(QWidget *parent)
         style()->standardIcon(QStyle::SP_MessageBoxInformation, nullptr, this).pixmap(icon, icon));
     connect(ui->cmdIgnore, &QPushButton::clicked, this, &FrmMMImportDupe::cmdIgnore_Click);
     connect(ui->cmdReplace, &QPushButton::clicked, this, &FrmMMImportDupe::cmdReplace_Click);
+    // Replacing the stored recipe changes it.
+    ui->cmdReplace->setEnabled(hasRight(rights::ChangeRecipes));
     connect(ui->cmdDupeBook, &QPushButton::clicked, this, &FrmMMImportDupe::cmdDupeBook_Click);
     connect(
         ui->cmdImportieren, &QPushButton::clicked, this, &FrmMMImportDupe::cmdImportieren_Click);

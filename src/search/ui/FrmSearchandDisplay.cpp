@@ -1658,6 +1658,9 @@ void FrmSearchandDisplay::applyRecycleBinRestrictions()
     const bool editOn = !ui->FrameEdit->testAttribute(Qt::WA_ForceDisabled);
     const bool allOn = !ui->FrameAll->testAttribute(Qt::WA_ForceDisabled);
     ui->cmdNewFullEdit_0->setText(bin ? QStringLiteral("&Un-Löschen") : QStringLiteral("Detail"));
+    // Taking a recipe back out of the bin undoes a deletion: it needs the right to change recipes.
+    if (bin && !hasRight(rights::ChangeRecipes))
+        ui->cmdNewFullEdit_0->setEnabled(false);
     ui->cmdNewFullEdit_1->setEnabled(!bin && editOn);
     ui->cmdPushCookingView->setEnabled(!bin && editOn);
     const bool gallery = bool(searchWindowHooks().showGallery);
@@ -1788,6 +1791,8 @@ void FrmSearchandDisplay::cmdNewFullEdit_Click(int index)
     if (m_results->rowCount() == 0 || !DetailRecipe || DetailRecipe->id() == 0)
         return;
     if (index == 0 && m_recycleRestricted) {
+        if (!CheckRight(rights::ChangeRecipes))
+            return;
         if (MsgBox(QStringLiteral("Soll das Rezept wirklich aus dem Papierkorb geholt werden ?"),
                 vbYesNo | vbDefaultButton2)
             != vbYes)

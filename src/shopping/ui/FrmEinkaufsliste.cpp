@@ -656,7 +656,8 @@ void FrmEinkaufsliste::cmdRezScale_Click()
 void FrmEinkaufsliste::cmdZutEdit_Click()
 {
     const qint32 part = qMax(0, ui->lbRezept->currentIndex());
-    auto *window = new editor::ui::FrmMenuData;
+    auto *window
+        = new editor::ui::FrmMenuData(nullptr, editor::ui::FrmMenuData::Use::ShoppingLines);
     QPointer<FrmEinkaufsliste> self(this);
     editor::ui::ShoppingLinesHandOver handOver;
     handOver.takeLines = [self, part]() -> std::unique_ptr<ClRecipe> {

@@ -434,6 +434,46 @@ TEST_F(RecipeWindow, WithoutTheChangeRightTheRecipeIsShownReadOnly)
     EXPECT_FALSE(w->isReadOnly());
 }
 
+// The right to enter recipes opens "Neu" and a copy for a new recipe that can be saved; a
+// stored recipe stays read-only for the same user.
+TEST_F(RecipeWindow, TheRightToEnterRecipesSavesNewRecipesOnly)
+{
+    const qint32 stored = storeRecipe(QStringLiteral("Brot"));
+    programGlobals().User = CurrentUser {QStringLiteral("anna"), 32};
+    ScriptedAnswerer user;
+    FrmMenuData *w = editor::ui::OpenBlankRecipe();
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->isReadOnly());
+    EXPECT_FALSE(ctl<QLabel>(w, "lblReadOnly")->isVisibleTo(w));
+    EXPECT_FALSE(edit(w, "tbTitle")->isReadOnly());
+    edit(w, "tbTitle")->setText(QStringLiteral("Möhrensuppe"));
+    ASSERT_TRUE(saveEnabled(w));
+    ctl<QPushButton>(w, "cmdApply_0")->click();
+    EXPECT_TRUE(w->SaveOk());
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF WHERE RezTitle='Möhrensuppe'")), 1);
+
+    FrmMenuData *old = open(stored);
+    ASSERT_NE(old, nullptr);
+    EXPECT_TRUE(old->isReadOnly());
+    edit(old, "tbTitle")->setText(QStringLiteral("Brot neu"));
+    EXPECT_FALSE(saveEnabled(old));
+
+    // "Kopie" (of a template, say) is a new recipe too; the stored one stays as it was.
+    FrmMenuData *copy = open(stored, 1);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_FALSE(copy->isReadOnly());
+    edit(copy, "tbTitle")->setText(QStringLiteral("Brot hell"));
+    ASSERT_TRUE(saveEnabled(copy));
+    user.answer(vbYes); // no origin is correct
+    ctl<QPushButton>(copy, "cmdApply_0")->click();
+    EXPECT_TRUE(copy->SaveOk());
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF WHERE RezTitle='Brot hell'")), 1);
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT RezTitle FROM T_REZ_KOPF WHERE ID=%1").arg(stored)), "Brot");
+}
+
 TEST_F(RecipeWindow, OnAReadOnlyDatabaseTheRecipeIsShownReadOnly)
 {
     const qint32 id = storeRecipe(QStringLiteral("Kompott"));

@@ -36,6 +36,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -619,6 +620,49 @@ TEST_F(UnattendedImport, FailsWhenAFileCouldNotBeReadAtAll)
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF WHERE RezTitle='Linsensuppe'"))
                   .toInt(),
         1);
+}
+
+// An importer who may not change recipes replaces none: the wizard does not offer it, the
+// duplicate dialog's button is off, and a stored "replace" moves the new recipe to the
+// duplicates cookbook instead, leaving the stored one as it was.
+TEST_F(UnattendedImport, AnImporterWithoutTheRightToChangeRecipesReplacesNothing)
+{
+    openWork(work);
+    QTemporaryDir inputs;
+    const QString lentils = inputs.filePath(QStringLiteral("linsen.mmf"));
+    testing_support::writeFile(lentils, mealMaster({QStringLiteral("Linsensuppe")}));
+    ASSERT_TRUE(ImportFileUnattended(nullptr, lentils, 0));
+    const qint64 stored
+        = value(QStringLiteral("SELECT ID FROM T_REZ_KOPF WHERE RezTitle='Linsensuppe'"))
+              .toLongLong();
+    ASSERT_GT(stored, 0);
+
+    const UserSettings settings = programGlobals().Settings;
+    programGlobals().Settings.ImportMode = 1; // replace, without asking
+    CurrentUser &user = programGlobals().User;
+    user.TellaronUser = QStringLiteral("Gast");
+    user.TellaronUserFlag = 32; // may enter and import recipes, not change them
+    const auto loggedOut = qScopeGuard([&user, settings] {
+        user = CurrentUser {};
+        programGlobals().Settings = settings;
+    });
+    {
+        FrmMMImport w(nullptr);
+        EXPECT_FALSE(child<QRadioButton>(&w, "chkImpDupe_1")->isEnabled());
+        EXPECT_TRUE(child<QRadioButton>(&w, "chkImpDupe_2")->isChecked());
+        FrmMMImportDupe dialog;
+        EXPECT_FALSE(child<QPushButton>(&dialog, "cmdReplace")->isEnabled());
+    }
+    EXPECT_TRUE(ImportFileUnattended(nullptr, lentils, 0));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF WHERE RezTitle='Linsensuppe' "
+                                   "AND FlagDeleted=0"))
+                  .toInt(),
+        2);
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT FlagDeleted FROM T_REZ_KOPF WHERE ID=%1").arg(stored)).toInt(),
+        0);
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOCHBUCH WHERE BuchID=-2")).toInt(), 1);
 }
 
 } // namespace

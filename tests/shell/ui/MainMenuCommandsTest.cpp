@@ -16,6 +16,7 @@
 #include "database/ui/FrmInitSystem.h"
 #include "editor/ui/FrmEditor.h"
 #include "editor/ui/FrmMenuData.h"
+#include "editor/ui/UserInput.h"
 #include "exchange/ui/FrmBackup.h"
 #include "export/clsRecipeExport.h"
 #include "export/ui/FrmExport.h"
@@ -586,6 +587,40 @@ TEST_F(GuestMenu, AGuestBacksUpButNeitherRestoresNorExports)
     shellHooks().exportForTool(QStringLiteral("902"), exportFile);
     EXPECT_EQ(user.last().text, MissingRightText());
     EXPECT_FALSE(QFile::exists(exportFile));
+}
+
+// Taking a recipe back out of the recycle bin undoes a deletion: the guest sees the bin, but
+// neither its "Un-Löschen" button nor a double click on the recipe brings the recipe back.
+TEST_F(GuestMenu, AGuestCannotTakeARecipeOutOfTheRecycleBin)
+{
+    const auto flag = [this] {
+        return count(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF WHERE ID=901 AND "
+                                    "FlagDeleted<>0"));
+    };
+    main->entry(QStringLiteral("Mnu02TrashView"))->trigger();
+    search::ui::FrmSearchandDisplay *bin = nullptr;
+    for (QWidget *w : QApplication::allWidgets())
+        if (auto *s = qobject_cast<search::ui::FrmSearchandDisplay *>(w); s && s->isVisible())
+            bin = s;
+    ASSERT_TRUE(bin);
+    ASSERT_EQ(bin->resultModel().rowCount(), 1);
+    QAbstractItemView *list = bin->ui->lbrez;
+    const QModelIndex first = bin->resultModel().index(0, 0);
+    testing_support::clickAt(list->viewport(), list->visualRect(first).center());
+    EXPECT_EQ(bin->ui->cmdNewFullEdit_0->text(), QStringLiteral("&Un-Löschen"));
+    EXPECT_FALSE(bin->ui->cmdNewFullEdit_0->isEnabled());
+
+    // Yes would take the recipe out, were the question asked.
+    user.answer(vbYes);
+    const QPoint row = list->viewport()->mapTo(bin, list->visualRect(first).center());
+    testing_support::doubleClickAt(bin, row);
+    EXPECT_EQ(user.last().text, MissingRightText());
+    EXPECT_EQ(flag(), 1);
+    user.answer(vbYes);
+    bin->cmdNewFullEdit_Click(0); // the button's own handler, as a shortcut would reach it
+    EXPECT_EQ(user.last().text, MissingRightText());
+    EXPECT_EQ(flag(), 1);
+    bin->close();
 }
 
 // The lexicon's print pop-up runs the entry the user chooses in it.

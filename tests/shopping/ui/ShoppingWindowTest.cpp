@@ -5,6 +5,7 @@
 
 #include "common/OnlyPdfPrinter.h"
 #include "common/PdfText.h"
+#include "common/ProgramGlobals.h"
 #include "common/RecipeDrag.h"
 #include "common/ui/RecipeWindows.h"
 #include "editor/ui/FrmMenuData.h"
@@ -38,6 +39,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QTableView>
 #include <QTimer>
@@ -115,6 +117,14 @@ protected:
             rows << m->index(r, 2).data().toString() + u'|'
                     + m->index(r, 2).data(Qt::BackgroundRole).value<QColor>().name();
         return rows;
+    }
+    // The recipe window the list's "edit lines" opened; null when none is open.
+    static editor::ui::FrmMenuData *lineEditor()
+    {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *m = qobject_cast<editor::ui::FrmMenuData *>(top); m && m->ShoppingMode())
+                return m;
+        return nullptr;
     }
     void choosePart(FrmEinkaufsliste *w, int position)
     {
@@ -319,6 +329,30 @@ TEST_F(ShoppingWindow, ShopSortFollowsTheChosenShop)
     }
 }
 
+// The lines of a shopping list are no recipe: a user who may not change recipes still edits
+// them in the recipe window.
+TEST_F(ShoppingWindow, ItsLinesAreEditedWithoutTheRightToChangeRecipes)
+{
+    ScriptedAnswerer user;
+    programGlobals().User = CurrentUser {QStringLiteral("Hilfe"), 32};
+    const auto loggedOut = qScopeGuard([] { programGlobals().User = CurrentUser {}; });
+    QPointer<FrmEinkaufsliste> w = new FrmEinkaufsliste;
+    amountsTyped << QStringLiteral("4");
+    w->AddRecipe(cake, QString(), Currency(-1), false);
+    choosePart(w, 0);
+    auto *edit = ctl<QPushButton>(w, "cmdZutEdit");
+    ASSERT_TRUE(edit->isEnabled());
+    edit->click();
+    editor::ui::FrmMenuData *editorWindow = lineEditor();
+    ASSERT_NE(editorWindow, nullptr);
+    EXPECT_FALSE(editorWindow->isReadOnly());
+    EXPECT_FALSE(ctl<QLabel>(editorWindow, "lblReadOnly")->isVisibleTo(editorWindow));
+    auto *amount = ctl<QLineEdit>(editorWindow, "tbEMenge");
+    EXPECT_FALSE(amount->isReadOnly());
+    EXPECT_TRUE(ctl<QComboBox>(editorWindow, "tbEZutat")->isEnabled());
+    EXPECT_TRUE(ctl<QPushButton>(editorWindow, "cmdOK")->isEnabled());
+}
+
 TEST_F(ShoppingWindow, SavedListComesBackWithItsLinesAmountsAndParts)
 {
     ScriptedAnswerer user;
@@ -346,10 +380,7 @@ TEST_F(ShoppingWindow, SavedListComesBackWithItsLinesAmountsAndParts)
     // A line typed by hand in the recipe window.
     choosePart(w, 0);
     w->cmdZutEdit_Click();
-    editor::ui::FrmMenuData *editorWindow = nullptr;
-    for (QWidget *top : QApplication::topLevelWidgets())
-        if (auto *m = qobject_cast<editor::ui::FrmMenuData *>(top); m && m->ShoppingMode())
-            editorWindow = m;
+    editor::ui::FrmMenuData *editorWindow = lineEditor();
     ASSERT_NE(editorWindow, nullptr);
     EXPECT_FALSE(w->isEnabled());
     ClIngredient coffee;
