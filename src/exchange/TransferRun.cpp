@@ -10,6 +10,7 @@
 #include "common/ResText.h"
 #include "common/TextHelpers.h"
 #include "common/Umlauts.h"
+#include "common/UserRights.h"
 #include "common/ZipPacking.h"
 #include "database/IdMarks.h"
 #include "database/WorkDatabase.h"
@@ -243,6 +244,7 @@ void TransferRun::run(TransferResult &result)
 
     if (m_p.FlagInteraktiv && !m_cancel)
         m_go = m_view->Review(m_recipes);
+    keepStoredRecipesWithoutTheRight();
     writeRecipes(result);
     m_view->ShowInfo(QString());
     if (OrgSet && !UseOrgList)
@@ -259,6 +261,25 @@ void TransferRun::run(TransferResult &result)
     if (m_p.FlagTransferImportList && !m_written.isEmpty())
         ignoringErrors(QStringLiteral("ImportList"), [&] { copyImportHistory(); });
     finish(result);
+}
+
+// A user without the right to change recipes replaces none of the work database's: the version
+// brought in is stored beside it, in the duplicates cookbook, and the user is told.
+void TransferRun::keepStoredRecipesWithoutTheRight()
+{
+    if (m_targetEmpty || !IsWorkDatabase(m_target) || hasRight(rights::ChangeRecipes))
+        return;
+    qint32 kept = 0;
+    for (TransferItem &item : m_recipes)
+        if (item.Action == TransferAction::Replace) {
+            item.Action = TransferAction::IntoDuplicates;
+            ++kept;
+        }
+    if (kept > 0)
+        m_notes << QStringLiteral("%1 vorhandene Rezepte wurden nicht ersetzt, da Ihnen das Recht "
+                                  "\"Rezepte verändern\" fehlt; die übertragenen stehen im "
+                                  "Duplikate-Kochbuch.")
+                       .arg(kept);
 }
 
 void TransferRun::analyseRecipes()

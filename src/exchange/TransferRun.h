@@ -173,6 +173,7 @@ public:
 
 private:
     void run(TransferResult &result);
+    void keepStoredRecipesWithoutTheRight();
     void analyseRecipes();
     void collectAndAnalyseMenus(TransferResult &result);
     void writeRecipes(TransferResult &result);

@@ -5,6 +5,7 @@
 #include "common/AppContext.h"
 #include "common/CalcMenuTestDb.h"
 #include "common/CategoryTestDb.h"
+#include "common/ProgramGlobals.h"
 #include "common/ScriptedAnswerer.h"
 #include "common/Settings.h"
 #include "common/SettingsSandbox.h"
@@ -32,6 +33,7 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QTimer>
 #include <functional>
 
@@ -656,6 +658,36 @@ TEST_F(ImportWindow, DatabaseWithItsWriteAheadLog)
                                        "('Stollen','Lebkuchen')")),
         2);
     EXPECT_TRUE(leftovers().isEmpty());
+}
+
+// A user without the right to change recipes replaces none of the work database's: the newer
+// version from the friend's database is stored beside the old one, in the duplicates cookbook,
+// and the end message says why.
+TEST_F(ImportWindow, WithoutTheRightToChangeRecipesNothingIsReplaced)
+{
+    const QString archive
+        = makeArchive(QStringLiteral("freundin"), {{2, QStringLiteral("Braten"), 2021, 2}});
+    CurrentUser &account = programGlobals().User;
+    account.TellaronUser = QStringLiteral("Gast");
+    account.TellaronUserFlag = 32; // may enter and import recipes, not change them
+    const auto loggedOut = qScopeGuard([&account] { account = CurrentUser {}; });
+    ScriptedAnswerer user;
+    user.answerText(archive);
+    FrmDBImport dialog;
+    ASSERT_TRUE(dialog.Start(dir.path()));
+    dialog.controls().chkInteraktiv->setChecked(false);
+    user.answer(interaction::vbOK);
+    dialog.controls().cmdStart->click();
+    EXPECT_EQ(workCount(QStringLiteral(
+                  "SELECT COUNT(*) FROM T_REZ_KOPF WHERE ID=2 AND RezTitle='Braten alt'")),
+        1);
+    EXPECT_EQ(
+        workCount(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF k INNER JOIN T_REZ_KOCHBUCH "
+                                 "b ON b.RezID=k.ID WHERE k.RezTitle='Braten' AND "
+                                 "b.BuchID=-2")),
+        1);
+    EXPECT_TRUE(user.last().text.contains(QStringLiteral("nicht ersetzt")))
+        << user.last().text.toStdString();
 }
 
 // A CalcMenu database imported through the dialog (kind 1) into a new cookbook: the dialog
