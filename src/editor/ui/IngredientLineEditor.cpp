@@ -176,7 +176,8 @@ bool IngredientLineEditor::english() const
 void IngredientLineEditor::connectControls()
 {
     for (QWidget *w : std::initializer_list<QWidget *> {ui.tbEMenge, ui.tbEEinheit, ui.tbEZutat,
-             ui.tbEProdukt, ui.tbEZubereitung, ui.GridMenu->viewport()})
+             ui.tbEProdukt, ui.tbEVerarbeitung, ui.tbEZubereitung, ui.cmdESpeichern, ui.cmdEInsert,
+             ui.GridMenu->viewport()})
         w->installEventFilter(this);
     connect(ui.tbEEinheit->lineEdit(), &QLineEdit::textEdited, this, [this](const QString &text) {
         if (m_window.m_loading)
@@ -1321,6 +1322,19 @@ bool IngredientLineEditor::eventFilter(QObject *watched, QEvent *event)
         }
         if (watched == ui.tbEProdukt && enter) {
             tbEProdukt_Enter();
+            return true;
+        }
+        // Outside a dialog Qt presses neither a focused button nor the default one on Enter;
+        // the cook who typed a line from the keyboard expects both.
+        if ((watched == ui.cmdESpeichern || watched == ui.cmdEInsert) && enter) {
+            static_cast<QPushButton *>(watched)->click();
+            return true;
+        }
+        if (watched == ui.tbEVerarbeitung && enter) {
+            if (ui.cmdESpeichern->isDefault())
+                ui.cmdESpeichern->click();
+            else if (ui.cmdEInsert->isDefault())
+                ui.cmdEInsert->click();
             return true;
         }
     } else if (watched == ui.GridMenu->viewport()

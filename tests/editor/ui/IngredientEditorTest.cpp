@@ -1,4 +1,5 @@
 #include "editor/ui/RecipeWindowFixture.h"
+#include "editor/ui/UserInput.h"
 
 #include "common/AppContext.h"
 #include "common/ProgramGlobals.h"
@@ -659,6 +660,55 @@ TEST_F(IngredientEditor, FoodsAreSearchedAndPickedFromTheIngredientBox)
     e.cmdProdukt_Click();
     ASSERT_EQ(box->count(), 1);
     EXPECT_EQ(e.zutatTag(), "1");
+}
+
+// A cook types line after line without the mouse: amount, Enter, unit, Enter, food, Enter
+// (search), Enter, and Enter again stores the line, whether the product text was prefilled
+// by the food or typed, and whether the last field typed was the product or its processing.
+TEST_F(IngredientEditor, LinesAreStoredWithTheKeyboardAlone)
+{
+    const qint32 id = storeRecipe(QStringLiteral("Butterbrot"), compatibleYield);
+    ScriptedAnswerer user;
+    FrmMenuData *w = openOnIngredients(id);
+    foodKeyEntry(w, true);
+    check(w, "chkFeinSuche")->setChecked(true);
+    const auto key = [](int k) { pressKey(QApplication::focusWidget(), k); };
+    const auto type = [](const QString &text) { typeText(QApplication::focusWidget(), text); };
+    const auto foodLine = [&](const QString &amount, const QString &unit, const QString &food) {
+        edit(w, "tbEMenge")->setFocus();
+        type(amount);
+        key(Qt::Key_Return);
+        type(unit);
+        key(Qt::Key_Return);
+        type(food);
+        key(Qt::Key_Return); // search and pick
+        key(Qt::Key_Return); // to the product text
+    };
+
+    // The product text the food gave: Enter takes the cook to "Übernehmen", Enter stores.
+    foodLine(QStringLiteral("200"), QStringLiteral("g"), QStringLiteral("Bro"));
+    ASSERT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(edit(w, "tbEProdukt")));
+    key(Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), w->findChild<QWidget *>("cmdESpeichern"));
+    key(Qt::Key_Return);
+    ASSERT_EQ(w->Recipe().IngredCount(), 2);
+    EXPECT_EQ(w->Recipe().Ingredient(2)->Ingredient(), "Brot");
+    EXPECT_EQ(w->Recipe().Ingredient(2)->BLSid(), "1");
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(edit(w, "tbEMenge")));
+
+    // A typed product and processing: Enter in the processing stores the line.
+    foodLine(QStringLiteral("500"), QStringLiteral("g"), QStringLiteral("Meh"));
+    edit(w, "tbEProdukt")->clear();
+    type(QStringLiteral("Weizenmehl"));
+    edit(w, "tbEVerarbeitung")->setFocus();
+    edit(w, "tbEVerarbeitung")->clear();
+    type(QStringLiteral("gesiebt; kalt"));
+    key(Qt::Key_Return);
+    ASSERT_EQ(w->Recipe().IngredCount(), 3);
+    EXPECT_EQ(w->Recipe().Ingredient(3)->Ingredient(), "Weizenmehl");
+    EXPECT_EQ(w->Recipe().Ingredient(3)->Verarbeitung(), "gesiebt; kalt");
+    EXPECT_EQ(w->Recipe().Ingredient(3)->Menge(), Currency(500));
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(edit(w, "tbEMenge")));
 }
 
 TEST_F(IngredientEditor, ARecipeBecomesAnIngredientOnlyUnderAnIngredientUnit)
