@@ -1072,7 +1072,8 @@ void IngredientLineEditor::tbEZutat_Click()
 
 void IngredientLineEditor::tbEProdukt_GotFocus()
 {
-    if (ui.tbEProdukt->text().isEmpty())
+    // Only a food text has something to give; an empty one would wipe a typed processing.
+    if (ui.tbEProdukt->text().isEmpty() && !ui.tbEZutat->currentText().isEmpty())
         splitIntoProduct(ui.tbEZutat->currentText(), false);
     ui.tbEProdukt->selectAll();
 }

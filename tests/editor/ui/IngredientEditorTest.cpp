@@ -711,6 +711,30 @@ TEST_F(IngredientEditor, LinesAreStoredWithTheKeyboardAlone)
     EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(edit(w, "tbEMenge")));
 }
 
+// Without a food to take the product text from, going into the empty product box must not
+// wipe the processing the cook has typed first.
+TEST_F(IngredientEditor, TheProcessingTypedFirstStaysWhenTheProductIsTyped)
+{
+    const qint32 id = storeRecipe(QStringLiteral("Mürbeteig"), compatibleYield);
+    ScriptedAnswerer user;
+    FrmMenuData *w = openOnIngredients(id);
+    foodKeyEntry(w, false);
+    const auto key = [](int k) { pressKey(QApplication::focusWidget(), k); };
+    const auto type = [](const QString &text) { typeText(QApplication::focusWidget(), text); };
+    type(QStringLiteral("200"));
+    key(Qt::Key_Return);
+    type(QStringLiteral("g"));
+    edit(w, "tbEVerarbeitung")->setFocus();
+    type(QStringLiteral("kalt; in Würfeln"));
+    edit(w, "tbEProdukt")->setFocus();
+    EXPECT_EQ(edit(w, "tbEVerarbeitung")->text(), "kalt; in Würfeln");
+    type(QStringLiteral("Butter"));
+    key(Qt::Key_Return);
+    ASSERT_EQ(w->Recipe().IngredCount(), 2);
+    EXPECT_EQ(w->Recipe().Ingredient(2)->Ingredient(), "Butter");
+    EXPECT_EQ(w->Recipe().Ingredient(2)->Verarbeitung(), "kalt; in Würfeln");
+}
+
 TEST_F(IngredientEditor, ARecipeBecomesAnIngredientOnlyUnderAnIngredientUnit)
 {
     ASSERT_NE(compatibleYield, 0);
