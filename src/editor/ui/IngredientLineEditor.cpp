@@ -634,6 +634,26 @@ void IngredientLineEditor::StoreIngredientEdit(bool insert)
     line.setIngredient(ui.tbEProdukt->text());
     if (!heading && !ui.tbEVerarbeitung->text().isEmpty())
         line.setVerarbeitung(ui.tbEVerarbeitung->text());
+    // The save cuts a text to its column; refused here, the cook can still shorten it.
+    const auto tooLong = [&](const QString &what, qsizetype size, int limit, QWidget *box) {
+        if (size <= limit)
+            return false;
+        MsgBox(QStringLiteral("%1 ist mit %2 Zeichen zu lang: gespeichert werden höchstens %3 "
+                              "Zeichen. Bitte kürzen.")
+                   .arg(what)
+                   .arg(size)
+                   .arg(limit),
+            vbInformation);
+        box->setFocus();
+        return true;
+    };
+    if (!m_window.m_shoppingMode
+        && (tooLong(QStringLiteral("Der Text für die Zutaten-Liste"), line.Ingredient().size(),
+                kListTextLength, ui.tbEProdukt)
+            || tooLong(QStringLiteral("Die Verarbeitungsform"), line.Verarbeitung().size(),
+                kProcessingLength,
+                ui.tbEVerarbeitung->text().isEmpty() ? ui.tbEProdukt : ui.tbEVerarbeitung)))
+        return;
     // Loading a structured line checked the box; unchecked since, the line loses its text.
     const bool structured = ui.chkEditGegliedert->isChecked();
     line.setZubereitung(structured ? ui.tbEZubereitung->toPlainText() : QString());

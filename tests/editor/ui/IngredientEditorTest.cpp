@@ -735,6 +735,47 @@ TEST_F(IngredientEditor, TheProcessingTypedFirstStaysWhenTheProductIsTyped)
     EXPECT_EQ(w->Recipe().Ingredient(2)->Verarbeitung(), "kalt; in Würfeln");
 }
 
+// A processing text longer than its column would lose its end on saving without a word: the
+// line is refused with a message, and a text that fits comes back whole from the database.
+TEST_F(IngredientEditor, AProcessingTooLongForItsColumnIsRefusedWithAMessage)
+{
+    const qint32 id = storeRecipe(QStringLiteral("Bratäpfel"), compatibleYield);
+    ScriptedAnswerer user;
+    FrmMenuData *w = openOnIngredients(id);
+    foodKeyEntry(w, false);
+    const QString fits = QStringLiteral("Apfelkuchen mit Streuseln (Blech) – für 20 Stück, "
+                                        "von Oma Käthe!");
+    ASSERT_EQ(fits.size(), 64);
+    struct Case {
+        QString product, processing;
+        const char *focus;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Omas"), fits + QStringLiteral(" 1958"), "tbEVerarbeitung"},
+        {QStringLiteral("Omas; ") + fits + QStringLiteral(" 1958"), QString(), "tbEProdukt"},
+        {QString(256, u'x'), QString(), "tbEProdukt"},
+    };
+    for (const Case &c : cases) {
+        enterLine(w, QStringLiteral("1"), QStringLiteral("Stück"), c.product, c.processing);
+        user.answer(vbOK);
+        ctl<QPushButton>(w, "cmdESpeichern")->click();
+        EXPECT_TRUE(user.last().text.contains(QStringLiteral("höchstens"))) << c.focus;
+        EXPECT_EQ(w->Recipe().IngredCount(), 1) << c.focus;
+        EXPECT_EQ(QApplication::focusWidget(), w->findChild<QWidget *>(c.focus)) << c.focus;
+        EXPECT_EQ(edit(w, "tbEVerarbeitung")->text(), c.processing);
+    }
+    edit(w, "tbEProdukt")->setText(QStringLiteral("Omas"));
+    edit(w, "tbEVerarbeitung")->setText(fits);
+    ctl<QPushButton>(w, "cmdESpeichern")->click();
+    ASSERT_EQ(w->Recipe().IngredCount(), 2);
+    user.answer(vbYes); // no origin given: right
+    ctl<QPushButton>(w, "cmdApply_0")->click();
+    ClRecipe stored;
+    ASSERT_TRUE(stored.LoadByID(id, 1, true));
+    ASSERT_EQ(stored.IngredCount(), 2);
+    EXPECT_EQ(stored.Ingredient(2)->Verarbeitung(), fits);
+}
+
 TEST_F(IngredientEditor, ARecipeBecomesAnIngredientOnlyUnderAnIngredientUnit)
 {
     ASSERT_NE(compatibleYield, 0);
