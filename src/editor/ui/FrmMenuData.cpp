@@ -59,6 +59,8 @@ int tw(int twips)
 
 constexpr int kButtonGap = 2;
 constexpr size_t kLeftButtons = 4; // printing to parents on the left, the rest on the right
+// The width of the recipe's source column (RezQuelle).
+constexpr qsizetype kSourceTextLength = 255;
 
 dao::Database *workDb()
 {
@@ -1329,6 +1331,20 @@ void FrmMenuData::cmdApply_Click(int index)
         if (templateSave && ui->chkGeneric->isEnabled()) {
             ui->chkGeneric->setChecked(true);
             SaveEnabled();
+        }
+        // The save would cut a longer source note to its column without a word.
+        if (const qsizetype size = recipe.SourceText().size(); size > kSourceTextLength) {
+            ui->TabRez->setCurrentIndex(0);
+            ui->tbQuelle->setFocus();
+            MsgBox(QStringLiteral("Die Quellenangabe ist mit %1 Zeichen zu lang: gespeichert "
+                                  "werden höchstens %2 Zeichen. Bitte kürzen.")
+                       .arg(size)
+                       .arg(kSourceTextLength),
+                vbExclamation, LoadResText(1412));
+            if (templateButton)
+                recipe.setIsTemplate(wasTemplate);
+            m_saveOk = false;
+            return;
         }
         selectOriginByText();
         PlausibilityInput in;

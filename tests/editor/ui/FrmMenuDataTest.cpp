@@ -19,6 +19,7 @@
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyle>
@@ -350,6 +351,34 @@ TEST_F(RecipeWindow, AFailedSaveKeepsTheEditsAndWritesNothing)
         "Gulasch scharf");
     EXPECT_EQ(value(QStringLiteral("SELECT LaenderCode FROM T_CAT WHERE CatNameD='Atlantis'")), -1);
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM T_CAT WHERE CatNameD='Atlantis'")), 1);
+}
+
+// A source note copied from an old book can be longer than its column: the save refuses it
+// with a message instead of cutting its end off, and a note that fits is stored whole.
+TEST_F(RecipeWindow, ASourceNoteTooLongIsRefusedInsteadOfCut)
+{
+    const qint32 id = storeRecipe(QStringLiteral("Streuselkuchen"));
+    ScriptedAnswerer user;
+    FrmMenuData *w = open(id);
+    ASSERT_NE(w, nullptr);
+    const QString fits = QString(254, u'x') + QStringLiteral("ä");
+    auto *source = ctl<QPlainTextEdit>(w, "tbQuelle");
+    source->setPlainText(fits + QStringLiteral(" Seite 12"));
+    user.answer(vbOK);
+    ctl<QPushButton>(w, "cmdApply_0")->click();
+    EXPECT_TRUE(user.last().text.contains(QStringLiteral("höchstens 255 Zeichen")));
+    EXPECT_FALSE(w->SaveOk());
+    EXPECT_TRUE(saveEnabled(w));
+    EXPECT_EQ(source->toPlainText(), fits + QStringLiteral(" Seite 12"));
+    EXPECT_TRUE(value(QStringLiteral("SELECT RezQuelle FROM T_REZ_KOPF WHERE ID=%1").arg(id))
+                    .toString()
+                    .isEmpty());
+
+    source->setPlainText(fits);
+    user.answer(vbYes); // no origin is correct
+    ctl<QPushButton>(w, "cmdApply_0")->click();
+    EXPECT_TRUE(w->SaveOk());
+    EXPECT_EQ(value(QStringLiteral("SELECT RezQuelle FROM T_REZ_KOPF WHERE ID=%1").arg(id)), fits);
 }
 
 TEST_F(RecipeWindow, AChangeSavedMeanwhileElsewhereIsExplained)
