@@ -4,6 +4,7 @@
 #include "common/ResText.h"
 #include "common/ui/RecipeWindows.h"
 #include "editor/ui/FrmMenuData.h"
+#include "editor/ui/UserInput.h"
 #include "recipes/ClRecipe.h"
 #include "search/ui/FrmSearchandDisplay.h"
 
@@ -19,6 +20,7 @@
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -193,6 +195,32 @@ TEST_F(RecipeWindow, SaveReachesTheSearchWindowItWasOpenedFrom)
     EXPECT_TRUE(w->SaveOk());
     EXPECT_TRUE(search->LastRefresh.isValid());
     EXPECT_FALSE(main.property("LastRefresh").isValid());
+}
+
+// Inside the main window's document area, which takes Ctrl+Tab to change windows, Ctrl+Tab
+// still walks the recipe window's tabs.
+TEST_F(RecipeWindow, CtrlTabWalksTheTabsInsideTheDocumentArea)
+{
+    const qint32 id = storeRecipe(QStringLiteral("Apfelkuchen"));
+    ScriptedAnswerer user;
+    QMainWindow main;
+    auto *area = new QMdiArea;
+    main.setCentralWidget(area);
+    area->addSubWindow(new QWidget); // another window to change to
+    main.show();
+    FrmMenuData *w = open(id);
+    ASSERT_NE(w, nullptr);
+    area->setActiveSubWindow(area->addSubWindow(w));
+    w->show();
+    QApplication::setActiveWindow(&main);
+    QLineEdit *title = edit(w, "tbTitle");
+    title->setFocus();
+    auto *tabs = ctl<QTabWidget>(w, "TabRez");
+    ASSERT_EQ(tabs->currentIndex(), 0);
+    pressKey(title, Qt::Key_Control, Qt::ControlModifier);
+    pressKey(title, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(tabs->currentIndex(), 1);
+    EXPECT_EQ(area->activeSubWindow(), w->parentWidget());
 }
 
 // Smaller than its controls (maximized on a small or scaled screen) the window scrolls: every
