@@ -719,6 +719,11 @@ void IngredientLineEditor::ClearIngredientEdit()
     if (ui.picOptions_1->isVisible())
         ui.tbEMenge->setFocus();
     FillIngredientCombo();
+    {
+        // Without entries clear() leaves a typed text, which the next food typed would extend.
+        const QSignalBlocker block(ui.tbEZutat);
+        ui.tbEZutat->setEditText(QString());
+    }
     m_zutatTag.clear();
     ui.tbEProdukt->clear();
     ui.tbEVerarbeitung->clear();

@@ -709,6 +709,21 @@ TEST_F(IngredientEditor, LinesAreStoredWithTheKeyboardAlone)
     EXPECT_EQ(w->Recipe().Ingredient(3)->Verarbeitung(), "gesiebt; kalt");
     EXPECT_EQ(w->Recipe().Ingredient(3)->Menge(), Currency(500));
     EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(edit(w, "tbEMenge")));
+
+    // A food not found is stored as typed, and the next food is typed into an empty box.
+    user.answer(vbOK); // nothing found
+    foodLine(QStringLiteral("1"), QStringLiteral("St"), QStringLiteral("Quitte"));
+    key(Qt::Key_Return);
+    key(Qt::Key_Return);
+    ASSERT_EQ(w->Recipe().IngredCount(), 4);
+    EXPECT_EQ(w->Recipe().Ingredient(4)->Ingredient(), "Quitte");
+    EXPECT_EQ(combo(w, "tbEZutat")->currentText(), "");
+    foodLine(QStringLiteral("100"), QStringLiteral("g"), QStringLiteral("Bro"));
+    key(Qt::Key_Return);
+    key(Qt::Key_Return);
+    ASSERT_EQ(w->Recipe().IngredCount(), 5);
+    EXPECT_EQ(w->Recipe().Ingredient(5)->Ingredient(), "Brot");
+    EXPECT_EQ(w->Recipe().Ingredient(5)->BLSid(), "1");
 }
 
 // Without a food to take the product text from, going into the empty product box must not
