@@ -145,6 +145,9 @@ protected:
         edit(w, "tbEProdukt")->setText(product);
         edit(w, "tbEVerarbeitung")->setText(processing);
     }
+    // Keys and text as the user gives them, to the widget that has the focus.
+    static void key(int k) { pressKey(QApplication::focusWidget(), k); }
+    static void type(const QString &text) { typeText(QApplication::focusWidget(), text); }
     void foodKeyEntry(FrmMenuData *w, bool on)
     {
         check(w, "chkBLSaktiv")->setChecked(on);
@@ -672,8 +675,6 @@ TEST_F(IngredientEditor, LinesAreStoredWithTheKeyboardAlone)
     FrmMenuData *w = openOnIngredients(id);
     foodKeyEntry(w, true);
     check(w, "chkFeinSuche")->setChecked(true);
-    const auto key = [](int k) { pressKey(QApplication::focusWidget(), k); };
-    const auto type = [](const QString &text) { typeText(QApplication::focusWidget(), text); };
     const auto foodLine = [&](const QString &amount, const QString &unit, const QString &food) {
         edit(w, "tbEMenge")->setFocus();
         type(amount);
@@ -734,8 +735,6 @@ TEST_F(IngredientEditor, TheProcessingTypedFirstStaysWhenTheProductIsTyped)
     ScriptedAnswerer user;
     FrmMenuData *w = openOnIngredients(id);
     foodKeyEntry(w, false);
-    const auto key = [](int k) { pressKey(QApplication::focusWidget(), k); };
-    const auto type = [](const QString &text) { typeText(QApplication::focusWidget(), text); };
     type(QStringLiteral("200"));
     key(Qt::Key_Return);
     type(QStringLiteral("g"));
