@@ -27,6 +27,9 @@ QString PlainAmountText(Currency amount);
 // Item data of the unit box's special entries.
 inline constexpr qint32 kNoUnitEntry = -1; // "" and "(ohne Menge)"
 inline constexpr qint32 kHeadingEntry = -2; // "-----"
+// The widths of a line's text columns (ZutText, ZutVerarbeitung).
+inline constexpr int kListTextLength = 255;
+inline constexpr int kProcessingLength = 64;
 
 struct ChoiceEntry {
     QString text;

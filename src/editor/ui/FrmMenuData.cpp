@@ -59,6 +59,41 @@ int tw(int twips)
 
 constexpr int kButtonGap = 2;
 constexpr size_t kLeftButtons = 4; // printing to parents on the left, the rest on the right
+// The width of the recipe's source column (RezQuelle).
+constexpr qsizetype kSourceTextLength = 255;
+
+// Ctrl+Tab walks the window's tabs. The main window's document area takes the key for itself
+// (to change windows) before any widget sees it, so it is caught for the whole program.
+class CtrlTabKeeper final : public QObject {
+public:
+    CtrlTabKeeper(QWidget *window, QTabWidget *tabs)
+        : QObject(window)
+        , m_window(window)
+        , m_tabs(tabs)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease)
+            return false;
+        auto *key = static_cast<QKeyEvent *>(e);
+        const Qt::KeyboardModifiers mods
+            = key->modifiers() & ~(Qt::KeypadModifier | Qt::GroupSwitchModifier);
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (key->key() != Qt::Key_Tab || mods != Qt::ControlModifier || !widget
+            || (widget != m_window && !m_window->isAncestorOf(widget)))
+            return false;
+        if (e->type() == QEvent::KeyPress)
+            m_tabs->setCurrentIndex((m_tabs->currentIndex() + 1) % m_tabs->count());
+        return true;
+    }
+
+private:
+    QWidget *m_window;
+    QTabWidget *m_tabs;
+};
 
 dao::Database *workDb()
 {
@@ -183,6 +218,7 @@ FrmMenuData::FrmMenuData(QWidget *parent, Use use)
     for (int i = 0; i < ui->TabRez->count(); ++i)
         m_tabTags << ui->TabRez->tabText(i);
     connectHeaderFields();
+    m_ctrlTab = new CtrlTabKeeper(this, ui->TabRez);
     m_ingredients = new IngredientLineEditor(*this, *ui);
     connectAssignments();
     Form_Load();
@@ -393,6 +429,11 @@ bool FrmMenuData::event(QEvent *e)
         // Inside the main window the close box belongs to the frame around this window.
         if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
             sub->installEventFilter(this);
+        [[fallthrough]];
+    case QEvent::Show:
+        // Installed last, so it sees Ctrl+Tab before the document area does.
+        if (m_ctrlTab)
+            QCoreApplication::instance()->installEventFilter(m_ctrlTab);
         break;
     default:
         break;
@@ -424,10 +465,6 @@ bool FrmMenuData::eventFilter(QObject *watched, QEvent *e)
         }
         if (HelpKey(key, m_helpTopic))
             return true;
-        if (mods == Qt::ControlModifier && key->key() == Qt::Key_Tab) {
-            ui->TabRez->setCurrentIndex((ui->TabRez->currentIndex() + 1) % ui->TabRez->count());
-            return true;
-        }
     }
     if (!m_loading && !m_readOnly) {
         if (e->type() == QEvent::FocusIn && watched == ui->tbMenucard)
@@ -1343,6 +1380,20 @@ void FrmMenuData::cmdApply_Click(int index)
         if (templateSave && ui->chkGeneric->isEnabled()) {
             ui->chkGeneric->setChecked(true);
             SaveEnabled();
+        }
+        // The save would cut a longer source note to its column without a word.
+        if (const qsizetype size = recipe.SourceText().size(); size > kSourceTextLength) {
+            ui->TabRez->setCurrentIndex(0);
+            ui->tbQuelle->setFocus();
+            MsgBox(QStringLiteral("Die Quellenangabe ist mit %1 Zeichen zu lang: gespeichert "
+                                  "werden höchstens %2 Zeichen. Bitte kürzen.")
+                       .arg(size)
+                       .arg(kSourceTextLength),
+                vbExclamation, LoadResText(1412));
+            if (templateButton)
+                recipe.setIsTemplate(wasTemplate);
+            m_saveOk = false;
+            return;
         }
         selectOriginByText();
         PlausibilityInput in;

@@ -217,6 +217,7 @@ private:
     std::unique_ptr<Ui::FrmMenuData> ui;
     std::unique_ptr<ClRecipe> m_recipe;
     IngredientLineEditor *m_ingredients = nullptr;
+    QObject *m_ctrlTab = nullptr; // catches Ctrl+Tab for the tabs
     QPointer<QWidget> m_opener;
     qint32 m_rezNummer = 0;
     bool m_loading = false;

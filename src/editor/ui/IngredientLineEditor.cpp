@@ -176,7 +176,8 @@ bool IngredientLineEditor::english() const
 void IngredientLineEditor::connectControls()
 {
     for (QWidget *w : std::initializer_list<QWidget *> {ui.tbEMenge, ui.tbEEinheit, ui.tbEZutat,
-             ui.tbEProdukt, ui.tbEZubereitung, ui.GridMenu->viewport()})
+             ui.tbEProdukt, ui.tbEVerarbeitung, ui.tbEZubereitung, ui.cmdESpeichern, ui.cmdEInsert,
+             ui.GridMenu->viewport()})
         w->installEventFilter(this);
     connect(ui.tbEEinheit->lineEdit(), &QLineEdit::textEdited, this, [this](const QString &text) {
         if (m_window.m_loading)
@@ -633,6 +634,26 @@ void IngredientLineEditor::StoreIngredientEdit(bool insert)
     line.setIngredient(ui.tbEProdukt->text());
     if (!heading && !ui.tbEVerarbeitung->text().isEmpty())
         line.setVerarbeitung(ui.tbEVerarbeitung->text());
+    // The save cuts a text to its column; refused here, the cook can still shorten it.
+    const auto tooLong = [&](const QString &what, qsizetype size, int limit, QWidget *box) {
+        if (size <= limit)
+            return false;
+        MsgBox(QStringLiteral("%1 ist mit %2 Zeichen zu lang: gespeichert werden höchstens %3 "
+                              "Zeichen. Bitte kürzen.")
+                   .arg(what)
+                   .arg(size)
+                   .arg(limit),
+            vbInformation);
+        box->setFocus();
+        return true;
+    };
+    if (!m_window.m_shoppingMode
+        && (tooLong(QStringLiteral("Der Text für die Zutaten-Liste"), line.Ingredient().size(),
+                kListTextLength, ui.tbEProdukt)
+            || tooLong(QStringLiteral("Die Verarbeitungsform"), line.Verarbeitung().size(),
+                kProcessingLength,
+                ui.tbEVerarbeitung->text().isEmpty() ? ui.tbEProdukt : ui.tbEVerarbeitung)))
+        return;
     // Loading a structured line checked the box; unchecked since, the line loses its text.
     const bool structured = ui.chkEditGegliedert->isChecked();
     line.setZubereitung(structured ? ui.tbEZubereitung->toPlainText() : QString());
@@ -698,6 +719,11 @@ void IngredientLineEditor::ClearIngredientEdit()
     if (ui.picOptions_1->isVisible())
         ui.tbEMenge->setFocus();
     FillIngredientCombo();
+    {
+        // Without entries clear() leaves a typed text, which the next food typed would extend.
+        const QSignalBlocker block(ui.tbEZutat);
+        ui.tbEZutat->setEditText(QString());
+    }
     m_zutatTag.clear();
     ui.tbEProdukt->clear();
     ui.tbEVerarbeitung->clear();
@@ -1071,7 +1097,8 @@ void IngredientLineEditor::tbEZutat_Click()
 
 void IngredientLineEditor::tbEProdukt_GotFocus()
 {
-    if (ui.tbEProdukt->text().isEmpty())
+    // Only a food text has something to give; an empty one would wipe a typed processing.
+    if (ui.tbEProdukt->text().isEmpty() && !ui.tbEZutat->currentText().isEmpty())
         splitIntoProduct(ui.tbEZutat->currentText(), false);
     ui.tbEProdukt->selectAll();
 }
@@ -1321,6 +1348,19 @@ bool IngredientLineEditor::eventFilter(QObject *watched, QEvent *event)
         }
         if (watched == ui.tbEProdukt && enter) {
             tbEProdukt_Enter();
+            return true;
+        }
+        // Outside a dialog Qt presses neither a focused button nor the default one on Enter;
+        // the cook who typed a line from the keyboard expects both.
+        if ((watched == ui.cmdESpeichern || watched == ui.cmdEInsert) && enter) {
+            static_cast<QPushButton *>(watched)->click();
+            return true;
+        }
+        if (watched == ui.tbEVerarbeitung && enter) {
+            if (ui.cmdESpeichern->isDefault())
+                ui.cmdESpeichern->click();
+            else if (ui.cmdEInsert->isDefault())
+                ui.cmdEInsert->click();
             return true;
         }
     } else if (watched == ui.GridMenu->viewport()

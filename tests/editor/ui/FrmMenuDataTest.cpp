@@ -4,6 +4,7 @@
 #include "common/ResText.h"
 #include "common/ui/RecipeWindows.h"
 #include "editor/ui/FrmMenuData.h"
+#include "editor/ui/UserInput.h"
 #include "recipes/ClRecipe.h"
 #include "search/ui/FrmSearchandDisplay.h"
 
@@ -19,6 +20,8 @@
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyle>
@@ -194,6 +197,32 @@ TEST_F(RecipeWindow, SaveReachesTheSearchWindowItWasOpenedFrom)
     EXPECT_FALSE(main.property("LastRefresh").isValid());
 }
 
+// Inside the main window's document area, which takes Ctrl+Tab to change windows, Ctrl+Tab
+// still walks the recipe window's tabs.
+TEST_F(RecipeWindow, CtrlTabWalksTheTabsInsideTheDocumentArea)
+{
+    const qint32 id = storeRecipe(QStringLiteral("Apfelkuchen"));
+    ScriptedAnswerer user;
+    QMainWindow main;
+    auto *area = new QMdiArea;
+    main.setCentralWidget(area);
+    area->addSubWindow(new QWidget); // another window to change to
+    main.show();
+    FrmMenuData *w = open(id);
+    ASSERT_NE(w, nullptr);
+    area->setActiveSubWindow(area->addSubWindow(w));
+    w->show();
+    QApplication::setActiveWindow(&main);
+    QLineEdit *title = edit(w, "tbTitle");
+    title->setFocus();
+    auto *tabs = ctl<QTabWidget>(w, "TabRez");
+    ASSERT_EQ(tabs->currentIndex(), 0);
+    pressKey(title, Qt::Key_Control, Qt::ControlModifier);
+    pressKey(title, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(tabs->currentIndex(), 1);
+    EXPECT_EQ(area->activeSubWindow(), w->parentWidget());
+}
+
 // Smaller than its controls (maximized on a small or scaled screen) the window scrolls: every
 // control keeps its place in the full-sized content, and OK can be scrolled into sight.
 TEST_F(RecipeWindow, ASmallWindowScrollsToEveryControl)
@@ -350,6 +379,34 @@ TEST_F(RecipeWindow, AFailedSaveKeepsTheEditsAndWritesNothing)
         "Gulasch scharf");
     EXPECT_EQ(value(QStringLiteral("SELECT LaenderCode FROM T_CAT WHERE CatNameD='Atlantis'")), -1);
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM T_CAT WHERE CatNameD='Atlantis'")), 1);
+}
+
+// A source note copied from an old book can be longer than its column: the save refuses it
+// with a message instead of cutting its end off, and a note that fits is stored whole.
+TEST_F(RecipeWindow, ASourceNoteTooLongIsRefusedInsteadOfCut)
+{
+    const qint32 id = storeRecipe(QStringLiteral("Streuselkuchen"));
+    ScriptedAnswerer user;
+    FrmMenuData *w = open(id);
+    ASSERT_NE(w, nullptr);
+    const QString fits = QString(254, u'x') + QStringLiteral("ä");
+    auto *source = ctl<QPlainTextEdit>(w, "tbQuelle");
+    source->setPlainText(fits + QStringLiteral(" Seite 12"));
+    user.answer(vbOK);
+    ctl<QPushButton>(w, "cmdApply_0")->click();
+    EXPECT_TRUE(user.last().text.contains(QStringLiteral("höchstens 255 Zeichen")));
+    EXPECT_FALSE(w->SaveOk());
+    EXPECT_TRUE(saveEnabled(w));
+    EXPECT_EQ(source->toPlainText(), fits + QStringLiteral(" Seite 12"));
+    EXPECT_TRUE(value(QStringLiteral("SELECT RezQuelle FROM T_REZ_KOPF WHERE ID=%1").arg(id))
+                    .toString()
+                    .isEmpty());
+
+    source->setPlainText(fits);
+    user.answer(vbYes); // no origin is correct
+    ctl<QPushButton>(w, "cmdApply_0")->click();
+    EXPECT_TRUE(w->SaveOk());
+    EXPECT_EQ(value(QStringLiteral("SELECT RezQuelle FROM T_REZ_KOPF WHERE ID=%1").arg(id)), fits);
 }
 
 TEST_F(RecipeWindow, AChangeSavedMeanwhileElsewhereIsExplained)

@@ -1,4 +1,5 @@
 #include "editor/ui/RecipeWindowFixture.h"
+#include "editor/ui/UserInput.h"
 
 #include "common/AppContext.h"
 #include "common/ProgramGlobals.h"
@@ -144,6 +145,9 @@ protected:
         edit(w, "tbEProdukt")->setText(product);
         edit(w, "tbEVerarbeitung")->setText(processing);
     }
+    // Keys and text as the user gives them, to the widget that has the focus.
+    static void key(int k) { pressKey(QApplication::focusWidget(), k); }
+    static void type(const QString &text) { typeText(QApplication::focusWidget(), text); }
     void foodKeyEntry(FrmMenuData *w, bool on)
     {
         check(w, "chkBLSaktiv")->setChecked(on);
@@ -659,6 +663,131 @@ TEST_F(IngredientEditor, FoodsAreSearchedAndPickedFromTheIngredientBox)
     e.cmdProdukt_Click();
     ASSERT_EQ(box->count(), 1);
     EXPECT_EQ(e.zutatTag(), "1");
+}
+
+// A cook types line after line without the mouse: amount, Enter, unit, Enter, food, Enter
+// (search), Enter, and Enter again stores the line, whether the product text was prefilled
+// by the food or typed, and whether the last field typed was the product or its processing.
+TEST_F(IngredientEditor, LinesAreStoredWithTheKeyboardAlone)
+{
+    const qint32 id = storeRecipe(QStringLiteral("Butterbrot"), compatibleYield);
+    ScriptedAnswerer user;
+    FrmMenuData *w = openOnIngredients(id);
+    foodKeyEntry(w, true);
+    check(w, "chkFeinSuche")->setChecked(true);
+    const auto foodLine = [&](const QString &amount, const QString &unit, const QString &food) {
+        edit(w, "tbEMenge")->setFocus();
+        type(amount);
+        key(Qt::Key_Return);
+        type(unit);
+        key(Qt::Key_Return);
+        type(food);
+        key(Qt::Key_Return); // search and pick
+        key(Qt::Key_Return); // to the product text
+    };
+
+    // The product text the food gave: Enter takes the cook to "Übernehmen", Enter stores.
+    foodLine(QStringLiteral("200"), QStringLiteral("g"), QStringLiteral("Bro"));
+    ASSERT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(edit(w, "tbEProdukt")));
+    key(Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), w->findChild<QWidget *>("cmdESpeichern"));
+    key(Qt::Key_Return);
+    ASSERT_EQ(w->Recipe().IngredCount(), 2);
+    EXPECT_EQ(w->Recipe().Ingredient(2)->Ingredient(), "Brot");
+    EXPECT_EQ(w->Recipe().Ingredient(2)->BLSid(), "1");
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(edit(w, "tbEMenge")));
+
+    // A typed product and processing: Enter in the processing stores the line.
+    foodLine(QStringLiteral("500"), QStringLiteral("g"), QStringLiteral("Meh"));
+    edit(w, "tbEProdukt")->clear();
+    type(QStringLiteral("Weizenmehl"));
+    edit(w, "tbEVerarbeitung")->setFocus();
+    edit(w, "tbEVerarbeitung")->clear();
+    type(QStringLiteral("gesiebt; kalt"));
+    key(Qt::Key_Return);
+    ASSERT_EQ(w->Recipe().IngredCount(), 3);
+    EXPECT_EQ(w->Recipe().Ingredient(3)->Ingredient(), "Weizenmehl");
+    EXPECT_EQ(w->Recipe().Ingredient(3)->Verarbeitung(), "gesiebt; kalt");
+    EXPECT_EQ(w->Recipe().Ingredient(3)->Menge(), Currency(500));
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(edit(w, "tbEMenge")));
+
+    // A food not found is stored as typed, and the next food is typed into an empty box.
+    user.answer(vbOK); // nothing found
+    foodLine(QStringLiteral("1"), QStringLiteral("St"), QStringLiteral("Quitte"));
+    key(Qt::Key_Return);
+    key(Qt::Key_Return);
+    ASSERT_EQ(w->Recipe().IngredCount(), 4);
+    EXPECT_EQ(w->Recipe().Ingredient(4)->Ingredient(), "Quitte");
+    EXPECT_EQ(combo(w, "tbEZutat")->currentText(), "");
+    foodLine(QStringLiteral("100"), QStringLiteral("g"), QStringLiteral("Bro"));
+    key(Qt::Key_Return);
+    key(Qt::Key_Return);
+    ASSERT_EQ(w->Recipe().IngredCount(), 5);
+    EXPECT_EQ(w->Recipe().Ingredient(5)->Ingredient(), "Brot");
+    EXPECT_EQ(w->Recipe().Ingredient(5)->BLSid(), "1");
+}
+
+// Without a food to take the product text from, going into the empty product box must not
+// wipe the processing the cook has typed first.
+TEST_F(IngredientEditor, TheProcessingTypedFirstStaysWhenTheProductIsTyped)
+{
+    const qint32 id = storeRecipe(QStringLiteral("Mürbeteig"), compatibleYield);
+    ScriptedAnswerer user;
+    FrmMenuData *w = openOnIngredients(id);
+    foodKeyEntry(w, false);
+    type(QStringLiteral("200"));
+    key(Qt::Key_Return);
+    type(QStringLiteral("g"));
+    edit(w, "tbEVerarbeitung")->setFocus();
+    type(QStringLiteral("kalt; in Würfeln"));
+    edit(w, "tbEProdukt")->setFocus();
+    EXPECT_EQ(edit(w, "tbEVerarbeitung")->text(), "kalt; in Würfeln");
+    type(QStringLiteral("Butter"));
+    key(Qt::Key_Return);
+    ASSERT_EQ(w->Recipe().IngredCount(), 2);
+    EXPECT_EQ(w->Recipe().Ingredient(2)->Ingredient(), "Butter");
+    EXPECT_EQ(w->Recipe().Ingredient(2)->Verarbeitung(), "kalt; in Würfeln");
+}
+
+// A processing text longer than its column would lose its end on saving without a word: the
+// line is refused with a message, and a text that fits comes back whole from the database.
+TEST_F(IngredientEditor, AProcessingTooLongForItsColumnIsRefusedWithAMessage)
+{
+    const qint32 id = storeRecipe(QStringLiteral("Bratäpfel"), compatibleYield);
+    ScriptedAnswerer user;
+    FrmMenuData *w = openOnIngredients(id);
+    foodKeyEntry(w, false);
+    const QString fits = QStringLiteral("Apfelkuchen mit Streuseln (Blech) – für 20 Stück, "
+                                        "von Oma Käthe!");
+    ASSERT_EQ(fits.size(), 64);
+    struct Case {
+        QString product, processing;
+        const char *focus;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Omas"), fits + QStringLiteral(" 1958"), "tbEVerarbeitung"},
+        {QStringLiteral("Omas; ") + fits + QStringLiteral(" 1958"), QString(), "tbEProdukt"},
+        {QString(256, u'x'), QString(), "tbEProdukt"},
+    };
+    for (const Case &c : cases) {
+        enterLine(w, QStringLiteral("1"), QStringLiteral("Stück"), c.product, c.processing);
+        user.answer(vbOK);
+        ctl<QPushButton>(w, "cmdESpeichern")->click();
+        EXPECT_TRUE(user.last().text.contains(QStringLiteral("höchstens"))) << c.focus;
+        EXPECT_EQ(w->Recipe().IngredCount(), 1) << c.focus;
+        EXPECT_EQ(QApplication::focusWidget(), w->findChild<QWidget *>(c.focus)) << c.focus;
+        EXPECT_EQ(edit(w, "tbEVerarbeitung")->text(), c.processing);
+    }
+    edit(w, "tbEProdukt")->setText(QStringLiteral("Omas"));
+    edit(w, "tbEVerarbeitung")->setText(fits);
+    ctl<QPushButton>(w, "cmdESpeichern")->click();
+    ASSERT_EQ(w->Recipe().IngredCount(), 2);
+    user.answer(vbYes); // no origin given: right
+    ctl<QPushButton>(w, "cmdApply_0")->click();
+    ClRecipe stored;
+    ASSERT_TRUE(stored.LoadByID(id, 1, true));
+    ASSERT_EQ(stored.IngredCount(), 2);
+    EXPECT_EQ(stored.Ingredient(2)->Verarbeitung(), fits);
 }
 
 TEST_F(IngredientEditor, ARecipeBecomesAnIngredientOnlyUnderAnIngredientUnit)
