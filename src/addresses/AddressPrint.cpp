@@ -209,19 +209,28 @@ void AddressPrint::printProducts(const ClAddress &a)
     }
     ClUnit &units = *m_units;
     m_printer.SetFontSize(9);
+    // A long product name or unit would run over the next column and garble its figures: that
+    // column then starts on the next line.
+    const auto toColumn = [this](double x) {
+        if (m_printer.CurrentX() + m_printer.TextWidth(QStringLiteral(" ")) > x) {
+            m_printer.Print(QString());
+            keepTogether(1);
+        }
+        m_printer.SetCurrentX(x);
+    };
     for (qint32 n = 1; n <= a.GetSpezCount(); ++n) {
         const SpezRecord p = a.GetSpez(n);
         keepTogether(1);
         m_printer.SetCurrentX(700);
         m_printer.Print(p.Name, false);
-        m_printer.SetCurrentX(2500);
+        toColumn(2500);
         m_printer.Print(printedNumber(p.Menge) + u' ', false);
         const qint32 unit = units.GetIndexforID(p.Unit.ID);
         if (unit > 0)
             m_printer.Print(units.UnitLongD(unit), false);
-        m_printer.SetCurrentX(4000);
+        toColumn(4000);
         m_printer.Print(amountText(p.Preis) + u' ' + p.Waehrung, false);
-        m_printer.SetCurrentX(5000);
+        toColumn(5000);
         QString remark = p.Bemerkung;
         while (!remark.isEmpty()) {
             if (keepTogether(1)) {

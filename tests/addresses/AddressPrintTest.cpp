@@ -76,6 +76,14 @@ TEST_P(AddressPrintout, BlocksAndTheOrderListMatchTheirGoldenTexts)
 {
     ClAddress shop;
     fillShop(shop);
+    // A name longer than its column: the figures go on the next line instead of under it.
+    SpezRecord milk;
+    milk.Name = QStringLiteral("Weihenstephan Frische Vollmilch 3,5 %");
+    milk.Unit.ID = 5;
+    milk.Menge = Currency(1);
+    milk.Preis = Currency::fromRaw(11900);
+    milk.Waehrung = QStringLiteral("EUR");
+    shop.SetSpez(3, milk);
     ClAddress guest;
     guest.SetDB(*db);
     guest.setNameClassic(QStringLiteral("Gast"));
