@@ -156,7 +156,9 @@ QList<BackupListEntry> ListBackups(const QString &folder)
         // Linux names keep their case: the pattern above finds only the exact prefix.
         if (!name.startsWith(kPrefix) || !hasBackupSuffix(name))
             continue;
-        list.append({name, name.mid(kPrefix.size(), 11), fi.lastModified()});
+        // The whole stem, so a second backup of the same minute ("-2") reads apart.
+        const QString stem = name.mid(kPrefix.size());
+        list.append({name, stem.left(stem.lastIndexOf(u'.')), fi.lastModified()});
     }
     return list;
 }

@@ -35,7 +35,7 @@ BackupOutcome MakeBackup(const QString &databasePath, const QString &folder, con
 
 struct BackupListEntry {
     QString fileName; // "BACKUP_181228-1405.zip"
-    QString text; // "181228-1405"
+    QString text; // "181228-1405", "181228-1405-2" for a second one in that minute
     QDateTime modified; // invalid when the file has no time
 };
 // The backups in folder: files "BACKUP_*" ending in ".zip" or ".db" (any case), by name.

@@ -152,6 +152,18 @@ TEST_F(BackupArchive, ListShowsBackupArchivesAndCopiesAndDeletingRemovesOnlyTheN
     EXPECT_TRUE(QFile::exists(QDir(folder).filePath(QStringLiteral("BACKUP_181228-1405.db"))));
     EXPECT_TRUE(QFile::exists(QDir(folder).filePath(QStringLiteral("BACKUP_181228-1405.zip.txt"))));
     EXPECT_EQ(exchange::ListBackups(folder).size(), 2);
+
+    // A second backup in the same minute is told apart from the first.
+    writeFile(QDir(folder).filePath(QStringLiteral("BACKUP_190101-0900-2.zip")), "x");
+    QStringList sameMinute;
+    for (const exchange::BackupListEntry &e : exchange::ListBackups(folder))
+        if (e.fileName.startsWith(QStringLiteral("BACKUP_190101")))
+            sameMinute << e.text;
+    EXPECT_EQ(sameMinute.size(), 2);
+    EXPECT_TRUE(sameMinute.contains(QStringLiteral("190101-0900-2")))
+        << sameMinute.join(u' ').toStdString();
+    EXPECT_TRUE(sameMinute.contains(QStringLiteral("190101-0900")));
+    QFile::remove(QDir(folder).filePath(QStringLiteral("BACKUP_190101-0900-2.zip")));
     // Names that are no backup of this folder are refused.
     for (const char *bad : {"../DB/Tellaron.db", "BACKUP_181228-1405.zip.txt", "", "Rezepte.zip"})
         EXPECT_FALSE(exchange::DeleteBackup(folder, QString::fromLatin1(bad), &error)) << bad;

@@ -10,6 +10,7 @@
 #include "common/ui/WindowHelpers.h"
 #include "editor/ui/FrmEditor.h"
 #include "exchange/clsZIP.h"
+#include "import/RecipeTextInput.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/interaction/Interaction.h"
 #include "ui_FrmZIP.h"
@@ -30,7 +31,8 @@ namespace {
 
 constexpr int kHelpTopic = 3800;
 
-// Text of an entry whose encoding nobody wrote down: UTF-8 when it reads as such, else ANSI.
+// Text of an entry whose encoding nobody wrote down: UTF-8, Windows or, as in the recipe
+// archives of DOS days, a DOS code page, whichever the bytes read as.
 QString readEntryText(const QString &path)
 {
     QFile file(path);
@@ -39,7 +41,16 @@ QString readEntryText(const QString &path)
     const QByteArray bytes = file.readAll();
     QStringDecoder utf8(QStringDecoder::Utf8);
     const QString text = utf8(bytes);
-    return utf8.hasError() ? codepage::fromAnsi(bytes) : text;
+    if (!utf8.hasError())
+        return text;
+    switch (RecipeTextInput::DetectEncoding(bytes, codepage::oemCodePage())) {
+    case RecipeTextInput::Encoding::Oem437:
+        return codepage::fromOem(bytes, codepage::OemCodePage::Cp437);
+    case RecipeTextInput::Encoding::Oem850:
+        return codepage::fromOem(bytes, codepage::OemCodePage::Cp850);
+    default:
+        return codepage::fromAnsi(bytes);
+    }
 }
 
 class StatusScope {

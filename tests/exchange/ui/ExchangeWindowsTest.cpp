@@ -287,6 +287,33 @@ TEST_F(ArchiveWindow, ViewShowsTheCurrentEntryInAFixedFontAndRemovesTheCopy)
         before);
 }
 
+// A Meal-Master archive of the nineties: the recipe text is in a DOS code page.
+TEST_F(ArchiveWindow, ViewShowsADosRecipeWithItsUmlauts)
+{
+    const QString dos = dir.filePath(QStringLiteral("MMREZEPT.ZIP"));
+    makeArchive(dos,
+        {{"KAESE.MMF",
+            "MMMMM----- Recipe via Meal-Master (tm) v8.05\r\n\r\n"
+            "      Title: K\x84sesp\x84tzle mit R\x94stzwiebeln\r\n"
+            "    200 g  Bergk\x84se\r\n\r\n  Alles verr\x81hren, gro\xe1"
+            "e Pfanne.\r\nMMMMM\r\n"}});
+    FrmZIP window;
+    window.show();
+    ASSERT_TRUE(window.ZIPLoad(dos));
+    auto *list = child<QTreeWidget>(window, "List");
+    testing_support::clickAt(
+        list->viewport(), list->visualItemRect(row(window, QStringLiteral("KAESE.MMF"))).center());
+    QString shown;
+    whenShown<FrmEditor>([&](FrmEditor &editor) {
+        shown = editor.txt()->toPlainText();
+        editor.close();
+    });
+    child<QPushButton>(window, "cmdView")->click();
+    for (const QString &part : {QStringLiteral("Käsespätzle mit Röstzwiebeln"),
+             QStringLiteral("Bergkäse"), QStringLiteral("verrühren, große Pfanne")})
+        EXPECT_TRUE(shown.contains(part)) << shown.toStdString();
+}
+
 TEST_F(ArchiveWindow, ZipInfoStillNamesTheArchiveAfterExtractingAndViewing)
 {
     FrmZIP window;
