@@ -992,6 +992,21 @@ TEST_F(IngredientEditor, ALineLoadedBeforeScalingIsStoredWithTheScaledAmount)
     clickMouse(ctl<QPushButton>(w, "cmdESpeichern"), Qt::LeftButton);
     EXPECT_EQ(w->Recipe().Ingredient(1)->Menge(), Currency(2));
     EXPECT_EQ(shown(w).value(0), "2|Liter|Gemüsebrühe||");
+    // An amount the cook typed before scaling is the cook's, and stays as typed.
+    clickAt(grid->viewport(), grid->visualRect(grid->model()->index(0, 2)).center());
+    clickMouse(ctl<QPushButton>(w, "cmdMenge"), Qt::LeftButton);
+    edit(w, "tbEMenge")->setText(QStringLiteral("3"));
+    w->ingredients().tbEMenge_LostFocus();
+    IngredientLineEditor::scaleDialogRunner() = [](FrmSkalierungAnzahl &dialog) {
+        dialog.findChild<QLineEdit *>(QStringLiteral("tbMenge"))->setText(QStringLiteral("4"));
+        dialog.cmdOK_Click();
+    };
+    clickMouse(ctl<QPushButton>(w, "cmdEScale"), Qt::LeftButton);
+    IngredientLineEditor::scaleDialogRunner() = [](FrmSkalierungAnzahl &dialog) { dialog.exec(); };
+    EXPECT_EQ(w->Recipe().Ingredient(1)->Menge(), Currency(1));
+    EXPECT_EQ(edit(w, "tbEMenge")->text(), "3");
+    clickMouse(ctl<QPushButton>(w, "cmdESpeichern"), Qt::LeftButton);
+    EXPECT_EQ(w->Recipe().Ingredient(1)->Menge(), Currency(3));
     user.answer(vbNo); // not saved
     w->close();
 }
