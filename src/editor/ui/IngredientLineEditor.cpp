@@ -808,9 +808,29 @@ void IngredientLineEditor::cmdEScale_Click()
         ui.tbMenge->setText(QString::number(recipe().Yield()));
         m_window.m_loading = wasLoading;
         m_window.m_ingredientsChanged = true;
+        followScaledLine();
     }
     m_model->rebind();
     m_window.SaveEnabled();
+}
+
+// A loaded line still showing its loaded amount takes the scaled one, or "Übernehmen" would
+// write the old amount back into the scaled recipe. An amount the cook typed stays.
+void IngredientLineEditor::followScaledLine()
+{
+    ClIngredient *scaled = m_editLineNo > 0 ? recipe().Ingredient(m_editLineNo) : nullptr;
+    if (!scaled || !m_editIngredient || scaled->IsTrenner())
+        return;
+    if (ui.tbEMenge->hasFocus())
+        tbEMenge_LostFocus();
+    if (!m_amountReadable || m_amount != m_loadedShown)
+        return;
+    m_editIngredient->Copy2Me(*scaled, false);
+    m_editIngredient->setIngredNo(m_editLineNo);
+    m_amount = scaled->Menge();
+    m_loadedShown = scaled->Menge();
+    m_loadedOwn = scaled->OrgMeasurement();
+    ui.tbEMenge->setText(scaled->Menge() == Currency() ? QString() : scaled->MengeTxt());
 }
 
 void IngredientLineEditor::GenGliedertext()

@@ -138,6 +138,7 @@ protected:
 private:
     // Moves the current line step places up (negative) or down.
     void moveCurrentLine(qint32 step);
+    void followScaledLine();
     ClRecipe &recipe();
     void connectControls();
     void fillUnitBox(qint32 keepData);

@@ -969,6 +969,48 @@ TEST_F(IngredientEditor, StructuredLinesScalingAndTheGeneratedPreparation)
     EXPECT_EQ(shown(w).value(0), "2|Liter|Wasser||");
 }
 
+TEST_F(IngredientEditor, ALineLoadedBeforeScalingIsStoredWithTheScaledAmount)
+{
+    const qint32 id = storeRecipe(QStringLiteral("Suppe"), compatibleYield);
+    ScriptedAnswerer user;
+    FrmMenuData *w = openOnIngredients(id);
+    auto *grid = ctl<QTableView>(w, "GridMenu");
+    clickAt(grid->viewport(), grid->visualRect(grid->model()->index(0, 2)).center());
+    clickMouse(ctl<QPushButton>(w, "cmdMenge"), Qt::LeftButton);
+    ASSERT_EQ(w->ingredients().EditLineNo(), 1);
+    EXPECT_EQ(edit(w, "tbEMenge")->text(), "1");
+
+    IngredientLineEditor::scaleDialogRunner() = [](FrmSkalierungAnzahl &dialog) {
+        dialog.findChild<QLineEdit *>(QStringLiteral("tbMenge"))->setText(QStringLiteral("8"));
+        dialog.cmdOK_Click();
+    };
+    clickMouse(ctl<QPushButton>(w, "cmdEScale"), Qt::LeftButton);
+    IngredientLineEditor::scaleDialogRunner() = [](FrmSkalierungAnzahl &dialog) { dialog.exec(); };
+    // The editor shows what "Übernehmen" writes: the scaled amount, not the one loaded.
+    EXPECT_EQ(edit(w, "tbEMenge")->text(), "2");
+    edit(w, "tbEProdukt")->setText(QStringLiteral("Gemüsebrühe"));
+    clickMouse(ctl<QPushButton>(w, "cmdESpeichern"), Qt::LeftButton);
+    EXPECT_EQ(w->Recipe().Ingredient(1)->Menge(), Currency(2));
+    EXPECT_EQ(shown(w).value(0), "2|Liter|Gemüsebrühe||");
+    // An amount the cook typed before scaling is the cook's, and stays as typed.
+    clickAt(grid->viewport(), grid->visualRect(grid->model()->index(0, 2)).center());
+    clickMouse(ctl<QPushButton>(w, "cmdMenge"), Qt::LeftButton);
+    edit(w, "tbEMenge")->setText(QStringLiteral("3"));
+    w->ingredients().tbEMenge_LostFocus();
+    IngredientLineEditor::scaleDialogRunner() = [](FrmSkalierungAnzahl &dialog) {
+        dialog.findChild<QLineEdit *>(QStringLiteral("tbMenge"))->setText(QStringLiteral("4"));
+        dialog.cmdOK_Click();
+    };
+    clickMouse(ctl<QPushButton>(w, "cmdEScale"), Qt::LeftButton);
+    IngredientLineEditor::scaleDialogRunner() = [](FrmSkalierungAnzahl &dialog) { dialog.exec(); };
+    EXPECT_EQ(w->Recipe().Ingredient(1)->Menge(), Currency(1));
+    EXPECT_EQ(edit(w, "tbEMenge")->text(), "3");
+    clickMouse(ctl<QPushButton>(w, "cmdESpeichern"), Qt::LeftButton);
+    EXPECT_EQ(w->Recipe().Ingredient(1)->Menge(), Currency(3));
+    user.answer(vbNo); // not saved
+    w->close();
+}
+
 TEST_F(IngredientEditor, ShoppingListLinesAreEditedAndGoBackOnlyWhenSaved)
 {
     // A stand-in shopping list: one part's lines as a read-only recipe, and the way back.
