@@ -7,6 +7,7 @@
 #include "common/ui/FillSinkWidgets.h"
 #include "common/ui/ImageList.h"
 #include "common/ui/PictureBox.h"
+#include "common/ui/ScrollableContent.h"
 #include "common/ui/TranslateForm.h"
 #include "common/ui/WindowHelpers.h"
 #include "lexicon/LexNodeKey.h"
@@ -50,6 +51,8 @@ FrmNaehrSuche::FrmNaehrSuche(QWidget *parent, dao::Database *db)
 {
     ui->setupUi(this);
     TranslateForm(this);
+    // Wider than a scaled small screen: the window keeps to the screen and its content scrolls.
+    MakeContentScrollable(this);
     RestoreFormPosition(this, m_placeKey);
     ui->ImgLoad->hide();
     ui->ImgContainer->hide();

@@ -3,6 +3,7 @@
 // food picker into the stored line; the new-food dialog's code rules; the food assignment over
 // a series of marked recipes.
 #include "editor/ui/RecipeWindowFixture.h"
+#include "editor/ui/UserInput.h"
 
 #include "common/ResText.h"
 #include "common/ScriptedAnswerer.h"
@@ -32,6 +33,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -237,6 +240,45 @@ TEST_F(FoodChoiceWindows, ProductSearchPutsTheChosenFoodIntoTheStoredLine)
     ASSERT_TRUE(w->SaveOk());
     EXPECT_EQ(links(id),
         (QStringList {QStringLiteral("Wasser=0"), QStringLiteral("Zwiebel=%1").arg(onion)}));
+}
+
+// A screen narrower than the picker's controls (a small screen at 200 %): the window keeps to
+// the screen, and "Abbruch" is reached by scrolling and clicked where it shows.
+TEST_F(FoodChoiceWindows, PickerFitsASmallScreenWithEveryButtonReachable)
+{
+    const qint32 id = recipe(QStringLiteral("Zwiebelsuppe"), {QStringLiteral("Wasser")});
+    ScriptedAnswerer user;
+    editor::ui::FrmMenuData *w = open(id);
+    ASSERT_NE(w, nullptr);
+    ctl<QCheckBox>(w, "chkBLSaktiv")->setChecked(true);
+    w->ingredients().chkBLSaktiv_Click();
+    bool reached = false;
+    nutrition::ui::modalRunner() = [&](QDialog &dialog) -> int {
+        auto *picker = qobject_cast<FrmNaehrSuche *>(&dialog);
+        EXPECT_NE(picker, nullptr);
+        if (!picker)
+            return QDialog::Rejected;
+        picker->show();
+        QCoreApplication::processEvents();
+        // The window is no larger than the screen (the frame is the window manager's).
+        const QSize free = picker->screen()->availableGeometry().size();
+        EXPECT_LE(picker->width(), free.width());
+        EXPECT_LE(picker->height(), free.height());
+        auto *scroll = picker->findChild<QScrollArea *>(QStringLiteral("contentScroll"));
+        EXPECT_NE(scroll, nullptr);
+        if (!scroll)
+            return QDialog::Rejected;
+        QPushButton *cancel = picker->ui->cmdCancel;
+        scroll->ensureWidgetVisible(cancel, 0, 0);
+        QCoreApplication::processEvents();
+        const QRect shown(cancel->mapTo(picker, QPoint(0, 0)), cancel->size());
+        EXPECT_TRUE(picker->rect().contains(shown));
+        clickAt(cancel, cancel->rect().center());
+        reached = picker->result() == QDialog::Rejected && !picker->isVisible();
+        return picker->result();
+    };
+    ctl<QPushButton>(w, "cmdProdukt")->click();
+    EXPECT_TRUE(reached);
 }
 
 TEST_F(FoodChoiceWindows, PickerModesPreselectionAndCancel)
