@@ -19,6 +19,16 @@ QString shownName(const QString &stored, bool classicNames)
     return classicNames ? stored : ClAddress::TurnedName(stored);
 }
 
+// The name followed by ", " and the postal code and city; an address without either shows
+// its name alone rather than one with a dangling comma.
+QString withPlace(const QString &name, const QString &plz, const QString &city)
+{
+    const QString place = plz + u' ' + city;
+    if (place.trimmed().isEmpty())
+        return name;
+    return name + QStringLiteral(", ") + place;
+}
+
 // One row of the address table as the tree shows it.
 struct TreeRow {
     qint32 id = 0;
@@ -177,7 +187,7 @@ bool ClAddress::ReloadTreeEntry(qint32 addressId, const QString &name, const QSt
     QString text = shownName(name, classicNames);
     if (isAlias)
         text += QStringLiteral(" [Alias]");
-    text += QStringLiteral(", ") + DisplayPlz(plz) + u' ' + city;
+    text = withPlace(text, DisplayPlz(plz), city);
     const QString letter = isAlias ? QStringLiteral("A") : QStringLiteral("N");
     const QString idText = QString::number(addressId);
     bool added = false;
@@ -207,6 +217,5 @@ bool ClAddress::ReloadTreeEntry(qint32 addressId, const QString &name, const QSt
 
 QString ClAddress::ListenName(bool friendly) const
 {
-    return (friendly ? NameFriend() : NameClassic()) + QStringLiteral(", ") + m_d.Plz + u' '
-        + m_d.City;
+    return withPlace(friendly ? NameFriend() : NameClassic(), m_d.Plz, m_d.City);
 }

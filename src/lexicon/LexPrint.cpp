@@ -229,8 +229,9 @@ void LexPrintJob::Compose(
         if (!e.grapes.isEmpty()) {
             QStringList grapes;
             for (const GrapeShare &g : e.grapes)
-                grapes << g.GrapeName + QStringLiteral(" (") + g.Share.toString()
-                        + QStringLiteral("%)");
+                // A German printout: decimal comma ("87,5%").
+                grapes << g.GrapeName + QStringLiteral(" (")
+                        + g.Share.toString().replace(u'.', u',') + QStringLiteral("%)");
             line(doc, LoadResText(1764), grapes.join(QStringLiteral(", ")));
         }
         label(doc, LoadResText(1765));

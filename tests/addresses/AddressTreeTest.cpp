@@ -56,11 +56,11 @@ TEST_P(AddressTree, KeysAndTextsOfTheAddressWindowTree)
                        " > T01 | Gruppe 1\n"
                        " > T02 | Gruppe 2\n"
                        " > T30 | Gruppe 30\n"
-                       "T02 > T02N4 | Alt, Otto,  \n"
-                       "T00 > T00N8 | Null-Laden,  \n"
+                       "T02 > T02N4 | Alt, Otto\n"
+                       "T00 > T00N8 | Null-Laden\n"
                        "T00 > T00N1 | Gemüsehof Sonne, 53111 Bonn\n"
                        "T02 > T02N5 | Gast, Gerda,  Köln\n"
-                       "T30 > T30N2 | Berg, Bernd,  \n"
+                       "T30 > T30N2 | Berg, Bernd\n"
                        "T00 > T00N3 | Weingut Rebe, D-54290 Trier\n"
                        "T01 > T01N3 | Weingut Rebe, D-54290 Trier"));
     // No node for the alias rows: 6 lies under 3, which has no node in group 2; 7 has no parent.
@@ -76,7 +76,7 @@ TEST_P(AddressTree, KeysAndTextsOfTheAddressWindowTree)
     const auto *alias = turned.node(QStringLiteral("T02A6"));
     ASSERT_NE(alias, nullptr);
     EXPECT_EQ(alias->parentKey, QStringLiteral("T02N3"));
-    EXPECT_EQ(alias->text, QStringLiteral("Gerda Gast [Alias],  "));
+    EXPECT_EQ(alias->text, QStringLiteral("Gerda Gast [Alias]"));
     EXPECT_TRUE(turned.children(QStringLiteral("T02A6")).isEmpty());
     EXPECT_EQ(turned.node(QStringLiteral("T02N5"))->text, QStringLiteral("Gerda Gast,  Köln"));
     // Without aliases.

@@ -150,6 +150,7 @@ TEST_F(AddressWindow, StoredFilterBuildsTheTreeAndClosingKeepsIt)
         QStringLiteral("Bonn"));
     addRow(2, QStringLiteral("Weingut, Altes"), 2);
     addRow(3, QStringLiteral("Koch, Hans"), 8);
+    addRow(4, QStringLiteral("Domaine Château Sérac"), 2);
     open();
     // First start: shops, wine producers and guests.
     EXPECT_EQ(rootTexts(),
@@ -158,6 +159,9 @@ TEST_F(AddressWindow, StoredFilterBuildsTheTreeAndClosingKeepsIt)
     ASSERT_NE(node(QStringLiteral("T00N1")), nullptr);
     EXPECT_EQ(
         node(QStringLiteral("T00N1"))->text(0), QStringLiteral("Markt, Frischer, D-53111 Bonn"));
+    // Without a given name, postal code or city: the name alone, no dangling comma.
+    ASSERT_NE(node(QStringLiteral("T01N4")), nullptr);
+    EXPECT_EQ(node(QStringLiteral("T01N4"))->text(0), QStringLiteral("Domaine Château Sérac"));
     EXPECT_EQ(node(QStringLiteral("T03N3")), nullptr);
     EXPECT_FALSE(ctl<QWidget>("FrameAdresse")->isEnabled());
     EXPECT_EQ(window->CurrentTypeIndex, -1);
@@ -167,7 +171,7 @@ TEST_F(AddressWindow, StoredFilterBuildsTheTreeAndClosingKeepsIt)
     ctl<QCheckBox>("chkFilter_0")->click();
     ctl<QCheckBox>("chkNamensdarstellung")->click();
     ASSERT_NE(node(QStringLiteral("T03N3")), nullptr);
-    EXPECT_EQ(node(QStringLiteral("T03N3"))->text(0), QStringLiteral("Hans Koch,  "));
+    EXPECT_EQ(node(QStringLiteral("T03N3"))->text(0), QStringLiteral("Hans Koch"));
     EXPECT_EQ(node(QStringLiteral("T00N1")), nullptr);
     window->close();
     EXPECT_EQ(GetSetting(QString(), QStringLiteral("ADRESSFILTER"), QString(), false),

@@ -705,8 +705,8 @@ TEST_F(LexiconEditing, WinesWithGrapesAreSavedShownAgainAndPrinted)
     emit w->ui->tbWeinCurrency->editingFinished();
     EXPECT_EQ(w->ui->tbWeinCurrency->text(), QStringLiteral("EUR"));
     w->ui->WeinMemo->setPlainText(QStringLiteral("Frisch und fruchtig."));
-    for (const auto &[code, name, share] : {std::tuple {"Z991000", "Testtraube Riesling", "60"},
-             std::tuple {"Z992000", "Testtraube Silvaner", "40"}}) {
+    for (const auto &[code, name, share] : {std::tuple {"Z991000", "Testtraube Riesling", "62,5"},
+             std::tuple {"Z992000", "Testtraube Silvaner", "37,5"}}) {
         ScriptedAnswerer user;
         user.answerText(QString::fromLatin1(share));
         pickFoodWhenShown(QString::fromLatin1(code), QString::fromLatin1(name));
@@ -720,7 +720,7 @@ TEST_F(LexiconEditing, WinesWithGrapesAreSavedShownAgainAndPrinted)
                           .arg(QLatin1String(field))
                           .arg(id));
     };
-    EXPECT_EQ(stored("Trauben", 90010), QStringLiteral("Z991000600Z992000400"));
+    EXPECT_EQ(stored("Trauben", 90010), QStringLiteral("Z991000625Z992000375"));
     EXPECT_EQ(stored("Jahr", 90010), QStringLiteral("2015"));
     EXPECT_EQ(stored("Alkohol", 90010).toDouble(), 125.0);
     EXPECT_EQ(stored("Rating", 90010), QStringLiteral("91"));
@@ -749,7 +749,7 @@ TEST_F(LexiconEditing, WinesWithGrapesAreSavedShownAgainAndPrinted)
     w = reopenAt(
         LexNodeKey::Entry(QStringLiteral("T6Q"), 90010, QStringLiteral("Testwein Cuvée [2015]")));
     EXPECT_EQ(w->ui->FrameDetails->currentIndex(), int(DetailPage::Wine));
-    EXPECT_EQ(grapes(w), (QStringList {"Testtraube Riesling 60", "Testtraube Silvaner 40"}));
+    EXPECT_EQ(grapes(w), (QStringList {"Testtraube Riesling 63", "Testtraube Silvaner 38"}));
     EXPECT_EQ(w->ui->tbAlkohol->text(), QStringLiteral("12.5"));
     EXPECT_EQ(w->ui->tbWeinPreis->text(), QStringLiteral("12.90"));
     EXPECT_EQ(w->ui->tbWeinCurrency->text(), QStringLiteral("EUR"));
@@ -800,8 +800,9 @@ TEST_F(LexiconEditing, WinesWithGrapesAreSavedShownAgainAndPrinted)
     EXPECT_FALSE(w->printJob().CollectionOpen());
     const QString text = PdfText(pdf);
     for (const char *expected : {"Blanchieren", "Testwein Cuvée [2015]",
-             "Testtraube Riesling (60%), Testtraube Silvaner "
-             "(40%)",
+             // Shares with a decimal comma, as the German printout writes numbers.
+             "Testtraube Riesling (62,5%), Testtraube Silvaner "
+             "(37,5%)",
              "Testtraube Riesling (100%)", "Alkohol: 12.5 Vol %", "Preis pro Flasche: EUR 12.90"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
 
