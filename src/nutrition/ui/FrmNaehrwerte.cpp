@@ -5,6 +5,7 @@
 #include "common/ResText.h"
 #include "common/Status.h"
 #include "common/ui/PictureBox.h"
+#include "common/ui/ScrollableContent.h"
 #include "common/ui/TranslateForm.h"
 #include "common/ui/WindowHelpers.h"
 #include "database/WorkDatabase.h"
@@ -61,6 +62,8 @@ FrmNaehrwerte::FrmNaehrwerte(QWidget *parent, dao::Database *db)
         box->setAttribute(Qt::WA_TransparentForMouseEvents); // shown, not edited here
     ui->ImgContainer->hide();
     ui->ImgLoad->hide();
+    // Wider than a scaled small screen: the window keeps to the screen and its content scrolls.
+    MakeContentScrollable(this);
     RestoreFormPosition(this, m_placeKey);
     // Long group names scroll, as the foods beside them do, instead of being cut off.
     ui->TrClass->header()->setStretchLastSection(false);

@@ -34,6 +34,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QScrollArea>
 #include <QStyle>
 #include <QTableWidget>
 #include <QTimer>
@@ -467,6 +468,28 @@ TEST_F(FoodBrowserWindow, TheGroupNamesAreNotCutOff)
             tree->fontMetrics().horizontalAdvance(group->text(0)))
             << group->text(0).toStdString();
     }
+}
+
+// A screen narrower than the browser's controls (a small screen at 200 %): the window keeps to
+// the screen, and "OK" is reached by scrolling and clicked where it shows.
+TEST_F(FoodBrowserWindow, FitsASmallScreenWithEveryButtonReachable)
+{
+    ScriptedAnswerer user;
+    ASSERT_TRUE(shell::RunMenuCommand(QStringLiteral("Mnu02Zutaten")));
+    FrmNaehrwerte *w = FrmNaehrwerte::Instance(false);
+    ASSERT_NE(w, nullptr);
+    QCoreApplication::processEvents();
+    const QSize free = w->screen()->availableGeometry().size();
+    EXPECT_LE(w->width(), free.width());
+    EXPECT_LE(w->height(), free.height());
+    auto *scroll = w->findChild<QScrollArea *>(QStringLiteral("contentScroll"));
+    ASSERT_NE(scroll, nullptr);
+    QPushButton *ok = w->ui->cmdOK;
+    scroll->ensureWidgetVisible(ok, 0, 0);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w->rect().contains(QRect(ok->mapTo(w, QPoint(0, 0)), ok->size())));
+    clickAt(ok, ok->rect().center());
+    EXPECT_FALSE(w->isVisible());
 }
 
 TEST_F(FoodBrowserWindow, AFailedNewFoodLeavesNothingAndTheLexiconViewComesBack)
