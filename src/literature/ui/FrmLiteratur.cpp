@@ -497,10 +497,9 @@ void FrmLiteratur::DisplayRecord()
     clLiteratur &s = *m_current;
     ui->tbTitle->setText(s.Title());
     DisplayedVerlagID = s.VerlagID();
-    if (DisplayedVerlagID == 0)
-        ui->lbVerlag->setCurrentIndex(-1);
-    else if (const int i = ui->lbVerlag->findData(DisplayedVerlagID); i >= 0)
-        ui->lbVerlag->setCurrentIndex(i);
+    // A publisher deleted in the address book shows as none, never as the entry shown before.
+    ui->lbVerlag->setCurrentIndex(
+        DisplayedVerlagID == 0 ? -1 : ui->lbVerlag->findData(DisplayedVerlagID));
     ui->tbJahrgang->setText(s.Jahrgang() == 0 ? QString() : QString::number(s.Jahrgang()));
     ui->tbAusgabeNr->setText(s.Ausgabe());
     ui->tbISBN->setText(s.ISBN());

@@ -576,6 +576,32 @@ TEST_F(LiteratureWindow, AFifthCategoryIsRefusedWithAMessage)
         0);
 }
 
+TEST_F(LiteratureWindow, ABookWhosePublisherWasDeletedShowsNoPublisher)
+{
+    addAddress(30, QStringLiteral("Bassermann"), ClAddress::Publishers);
+    addAddress(31, QStringLiteral("Zabert Sandmann"), ClAddress::Publishers);
+    const qint32 kept = addSource(QStringLiteral("Bayerische Backen"), 1990, {}, {}, 30);
+    const qint32 orphan = addSource(QStringLiteral("Bayerische Brot"), 2000, {}, {}, 31);
+    open();
+    const auto clickNode = [this](qint32 id) {
+        QTreeWidgetItem *item = node(QStringLiteral("P%1").arg(id));
+        ASSERT_NE(item, nullptr);
+        tree()->scrollToItem(item);
+        clickAt(tree()->viewport(), tree()->visualItemRect(item).center());
+        QApplication::processEvents();
+    };
+    clickNode(kept);
+    ASSERT_EQ(ctl<QComboBox>("lbVerlag")->currentText(), QStringLiteral("Bassermann"));
+    // The address book deletes the other book's publisher while the window is open.
+    ClAddress gone;
+    gone.GetID(31);
+    ASSERT_TRUE(gone.Delete());
+    clickNode(orphan);
+    ASSERT_EQ(shownTitle(), QStringLiteral("Bayerische Brot"));
+    EXPECT_EQ(ctl<QComboBox>("lbVerlag")->currentText(), QString());
+    EXPECT_FALSE(ctl<QPushButton>("cmdSave")->isEnabled());
+}
+
 TEST_F(LiteratureWindow, ACitedSourceIsNotDeletedAnUncitedOneIs)
 {
     const qint32 cited = addSource(QStringLiteral("Zitiert"), 2001);
