@@ -177,6 +177,10 @@ void FrmLiteratur::Form_Load()
     connect(&DataChanges::instance(), &DataChanges::changed, this, [this](ListedData what) {
         if (what == ListedData::Addresses) {
             fillAddressLists();
+            // The nodes name the publishers: a renamed or deleted one shows as it now is.
+            const QString current = fill::TreeWidgetSink::keyOf(ui->lbLiteratur->currentItem());
+            FillTree();
+            selectNode(current);
         } else if (what == ListedData::Categories) {
             fillCategoryLists();
         } else if (what == ListedData::Sources) {

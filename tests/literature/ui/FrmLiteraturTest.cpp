@@ -576,7 +576,7 @@ TEST_F(LiteratureWindow, AFifthCategoryIsRefusedWithAMessage)
         0);
 }
 
-TEST_F(LiteratureWindow, ABookWhosePublisherWasDeletedShowsNoPublisher)
+TEST_F(LiteratureWindow, APublisherRenamedOrDeletedElsewhereShowsAsItNowIs)
 {
     addAddress(30, QStringLiteral("Bassermann"), ClAddress::Publishers);
     addAddress(31, QStringLiteral("Zabert Sandmann"), ClAddress::Publishers);
@@ -592,10 +592,20 @@ TEST_F(LiteratureWindow, ABookWhosePublisherWasDeletedShowsNoPublisher)
     };
     clickNode(kept);
     ASSERT_EQ(ctl<QComboBox>("lbVerlag")->currentText(), QStringLiteral("Bassermann"));
-    // The address book deletes the other book's publisher while the window is open.
+    // The address book renames one publisher and deletes the other while the window is open:
+    // the nodes name them as they now are, and the shown book stays chosen.
+    ClAddress renamed;
+    ASSERT_TRUE(renamed.GetID(30));
+    renamed.setNameClassic(QStringLiteral("Bassermann Verlag"));
+    ASSERT_TRUE(renamed.Save());
     ClAddress gone;
-    gone.GetID(31);
+    ASSERT_TRUE(gone.GetID(31));
     ASSERT_TRUE(gone.Delete());
+    QApplication::processEvents();
+    EXPECT_EQ(node(QStringLiteral("P%1").arg(kept))->text(0),
+        QStringLiteral("Bayerische Backen (Bassermann Verlag)"));
+    EXPECT_EQ(node(QStringLiteral("P%1").arg(orphan))->text(0), QStringLiteral("Bayerische Brot"));
+    EXPECT_EQ(tree()->currentItem(), node(QStringLiteral("P%1").arg(kept)));
     clickNode(orphan);
     ASSERT_EQ(shownTitle(), QStringLiteral("Bayerische Brot"));
     EXPECT_EQ(ctl<QComboBox>("lbVerlag")->currentText(), QString());
