@@ -612,6 +612,38 @@ TEST_F(LiteratureWindow, APublisherRenamedOrDeletedElsewhereShowsAsItNowIs)
     EXPECT_FALSE(ctl<QPushButton>("cmdSave")->isEnabled());
 }
 
+TEST_F(LiteratureWindow, AnIssueSavedTwiceStaysUnderItsTitleNode)
+{
+    addAddress(40, QStringLiteral("Kosmos"), ClAddress::Publishers);
+    const qint32 first
+        = addSource(QStringLiteral("essen & trinken"), 2000, QStringLiteral("5"), {}, 40);
+    addSource(QStringLiteral("essen & trinken"), 2000, QStringLiteral("6"), {}, 40);
+    open();
+    const QString head = QStringLiteral("P%1").arg(first);
+    ASSERT_NE(node(head), nullptr);
+    tree()->expandItem(node(head));
+    QTreeWidgetItem *issue = node(head + QStringLiteral(" - 2000/5"));
+    ASSERT_NE(issue, nullptr);
+    clickAt(tree()->viewport(), tree()->visualItemRect(issue).center());
+    QApplication::processEvents();
+    ASSERT_EQ(box("tbAusgabeNr")->text(), QStringLiteral("5"));
+
+    // The first issue of the group gets another number: the tree is built again and the issue,
+    // not its title node, stays chosen; the next save renames nothing but the issue's node.
+    type("tbAusgabeNr", QStringLiteral("5a"));
+    click("cmdSave");
+    const QString renamed = head + QStringLiteral(" - 2000/5a");
+    ASSERT_NE(node(renamed), nullptr);
+    EXPECT_EQ(tree()->currentItem(), node(renamed));
+    type("tbStorage", QStringLiteral("Keller Kiste 9"));
+    click("cmdSave");
+    EXPECT_EQ(node(head)->text(0), QStringLiteral("essen & trinken (Kosmos)"));
+    EXPECT_EQ(node(renamed)->text(0), QStringLiteral("2000/5a"));
+    EXPECT_EQ(value(QStringLiteral("SELECT Lagerort FROM T_LITERATUR WHERE QuelleID=%1").arg(first))
+                  .toString(),
+        QStringLiteral("Keller Kiste 9"));
+}
+
 TEST_F(LiteratureWindow, ACitedSourceIsNotDeletedAnUncitedOneIs)
 {
     const qint32 cited = addSource(QStringLiteral("Zitiert"), 2001);
