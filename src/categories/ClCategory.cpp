@@ -7,6 +7,7 @@
 #include "common/TextHelpers.h"
 #include "platform/dao/Dao.h"
 #include "platform/dao/JetSql.h"
+#include "platform/dao/Query.h"
 #include "platform/interaction/Interaction.h"
 
 #include <QHash>
@@ -84,6 +85,51 @@ void ensurePrimary(dao::Database &db, qint32 recipeID)
                 .arg(recipeID)
                 .arg(first),
             dao::dbFailOnError);
+}
+
+// Literature sources name categories as well: the links of a category that goes away move to
+// the category it is merged into (a source holding both keeps one link, primary when either
+// was), or go with it; a source that lost its primary category takes its lowest remaining one,
+// the one it shows first.
+void moveLiteratureLinks(dao::Database &db, qint32 from, qint32 to)
+{
+    const QString table = QStringLiteral("T_LITERATUR_Cat_Ndx");
+    if (!dao::HasTable(db, table))
+        return;
+    const QList<qint32> lostPrimary = QueryIds(db,
+        QStringLiteral("SELECT ID FROM %1 WHERE CatID=%2 AND CatPrimary<>0").arg(table).arg(from));
+    if (to > 0) {
+        db.Execute(QStringLiteral("UPDATE %1 SET CatPrimary=True WHERE CatID=%3 AND ID IN "
+                                  "(SELECT ID FROM %1 WHERE CatID=%2 AND CatPrimary<>0)")
+                       .arg(table)
+                       .arg(from)
+                       .arg(to),
+            dao::dbFailOnError);
+        db.Execute(QStringLiteral(
+                       "DELETE FROM %1 WHERE CatID=%2 AND ID IN (SELECT ID FROM %1 WHERE CatID=%3)")
+                       .arg(table)
+                       .arg(from)
+                       .arg(to),
+            dao::dbFailOnError);
+        db.Execute(
+            QStringLiteral("UPDATE %1 SET CatID=%3 WHERE CatID=%2").arg(table).arg(from).arg(to),
+            dao::dbFailOnError);
+    } else {
+        db.Execute(QStringLiteral("DELETE FROM %1 WHERE CatID=%2").arg(table).arg(from),
+            dao::dbFailOnError);
+    }
+    for (qint32 source : lostPrimary) {
+        const QList<qint32> left = QueryIds(db,
+            QStringLiteral("SELECT CatID FROM %1 WHERE ID=%2 ORDER BY CatPrimary, CatID")
+                .arg(table)
+                .arg(source));
+        if (!left.isEmpty())
+            db.Execute(QStringLiteral("UPDATE %1 SET CatPrimary=True WHERE ID=%2 AND CatID=%3")
+                           .arg(table)
+                           .arg(source)
+                           .arg(left.first()),
+                dao::dbFailOnError);
+    }
 }
 
 // The stored parent of a category (0 when the row or the column is missing).
@@ -1021,6 +1067,7 @@ void ClCategory::Merge(qint32 sourceID)
             QStringLiteral("UPDATE T_REZ_CAT_NDX SET CatID=%1 WHERE CatID=%2").arg(target, source),
             dao::dbFailOnError);
     }
+    moveLiteratureLinks(db, sourceID, m_id);
     relinkChildren(db, sourceID);
     db.Execute(QStringLiteral("DELETE FROM T_CAT WHERE ID=") + source, dao::dbFailOnError);
     trans.Commit();
@@ -1070,6 +1117,7 @@ bool ClCategory::Delete()
     db.Execute(QStringLiteral("DELETE FROM T_REZ_CAT_NDX WHERE CatID=") + id, dao::dbFailOnError);
     for (qint32 r : lostPrimary)
         ensurePrimary(db, r);
+    moveLiteratureLinks(db, m_id, 0);
     relinkChildren(db, m_id);
     db.Execute(QStringLiteral("DELETE FROM T_CAT WHERE ID=") + id, dao::dbFailOnError);
     db.Execute(QStringLiteral("UPDATE T_REZ_KOPF SET RezHERKUNFT=0 WHERE RezHERKUNFT=") + id,

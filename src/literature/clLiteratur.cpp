@@ -1091,8 +1091,10 @@ void clLiteratur::FillLiteraturTree(
                     ? headKey + QStringLiteral(" - ") + e.label
                     : QStringLiteral("P") + QString::number(e.id) + QStringLiteral(" - ") + e.label;
                 tree.addNode(headKey, key, e.label);
+                // The head row has its own node in the group: the title node above it shows
+                // no source, and a save would give it the row's full title.
                 if (selectId != -1 && e.id == selectId)
-                    selectKey = i == 0 ? headKey : key;
+                    selectKey = key;
             }
         }
         if (!selectKey.isEmpty())

@@ -619,6 +619,42 @@ TEST_F(Category, DeleteRemovesUsesAndRelinksChildren)
     EXPECT_EQ(intOf(QStringLiteral("SELECT COUNT(*) FROM T_REZ_CAT_NDX WHERE CatID=4")), 1);
 }
 
+TEST_F(Category, LiteratureSourcesFollowAMergeAndADelete)
+{
+    emptyTables();
+    exec(QStringLiteral("DELETE FROM T_LITERATUR_Cat_Ndx"));
+    addCat(1, QStringLiteral("Backen"));
+    addCat(2, QStringLiteral("Kuchen"));
+    addCat(3, QStringLiteral("Torten"));
+    const auto source = [this](qint32 id, qint32 cat, bool primary) {
+        exec(QStringLiteral("INSERT INTO T_LITERATUR_Cat_Ndx (ID,CatID,CatPrimary) VALUES "
+                            "(%1,%2,%3)")
+                 .arg(id)
+                 .arg(cat)
+                 .arg(primary ? QStringLiteral("True") : QStringLiteral("False")));
+    };
+    const auto links = [this] {
+        return listOf(QStringLiteral("SELECT ID & \":\" & CatID & \":\" & CatPrimary FROM "
+                                     "T_LITERATUR_Cat_Ndx ORDER BY ID, CatID"));
+    };
+    source(1, 2, true);
+    source(1, 3, false);
+    source(2, 1, false);
+    source(2, 2, true); // holds both; the merged one is primary
+    source(3, 3, true);
+    source(3, 2, false);
+
+    auto target = cat();
+    ASSERT_TRUE(target->LoadByID(1));
+    target->Merge(2);
+    EXPECT_EQ(links(), QStringLiteral("1:1:-1,1:3:0,2:1:-1,3:1:0,3:3:-1"));
+
+    // A deleted category leaves no source pointing at it; one that lost its primary category
+    // takes its lowest remaining one.
+    ASSERT_TRUE(target->Delete());
+    EXPECT_EQ(links(), QStringLiteral("1:3:-1,3:3:-1"));
+}
+
 TEST_F(Category, NewNameCheck)
 {
     const qint32 suppe = idOf(QStringLiteral("Suppe"));

@@ -78,6 +78,11 @@ TEST_P(LiteratureLists, SourceTreeGroupsIssuesUnderTheirTitle)
             "P1 > P2 - 1998/2|1998/2", "P9|Namenlos", "P6|Ohne Verlag"}));
     EXPECT_EQ(tree.selectedKey, "P2 - 1998/2");
     EXPECT_TRUE(tree.node(QStringLiteral("P1"))->sorted);
+    // The first row of a group is chosen by its own node, not by the title node.
+    fill::MemoryTreeSink headRow;
+    qint32 first = 1;
+    s->FillLiteraturTree(headRow, first, 0, false, true);
+    EXPECT_EQ(headRow.selectedKey, "P1 - 1998/1");
 
     const struct {
         const char *what;

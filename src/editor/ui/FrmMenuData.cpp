@@ -20,6 +20,7 @@
 #include "database/WorkDatabase.h"
 #include "editor/RecipeEditing.h"
 #include "editor/RecipeYield.h"
+#include "literature/clLiteratur.h"
 #include "platform/clock/Clock.h"
 #include "platform/dao/Dao.h"
 #include "platform/dao/JetSql.h"
@@ -793,24 +794,18 @@ void FrmMenuData::fillCookbookChoice()
 
 void FrmMenuData::fillSourceChoice()
 {
-    // Literature entries.
+    // Literature entries by their title lines (publisher, year and issue), so that two books of
+    // one title and year are told apart.
     const qint32 source
         = ui->lbQuelle->currentIndex() >= 0 ? ui->lbQuelle->currentData().toInt() : -1;
     ui->lbQuelle->clear();
     if (!workDb())
         return;
-    auto rs = workDb()->OpenRecordset(
-        QStringLiteral("SELECT QuelleID, Title, Jahrgang, AusgabeNr FROM T_LITERATUR "
-                       "ORDER BY Title, Jahrgang, AusgabeNr"),
-        dao::dbOpenForwardOnly, dao::dbReadOnly);
-    for (; !rs->EOF(); rs->MoveNext()) {
-        QString text = rs->Fields(1).Value().toString();
-        const QString issue = rs->Fields(3).Value().toString();
-        const qint32 year = rs->Fields(2).Value().toInt();
-        if (!issue.isEmpty() || year > 0)
-            text += QStringLiteral(" %1/%2").arg(issue).arg(year);
-        ui->lbQuelle->addItem(text, rs->Fields(0).Value().toInt());
-    }
+    fill::ComboBoxSink sink(ui->lbQuelle);
+    clLiteratur sources;
+    sources.SetDB(*workDb());
+    qint32 allPublishers = 0;
+    sources.FillLiteraturlist(sink, -1, allPublishers);
     ui->lbQuelle->setCurrentIndex(-1);
     if (source >= 0)
         SelectComboByItemData(ui->lbQuelle, source);

@@ -177,6 +177,10 @@ void FrmLiteratur::Form_Load()
     connect(&DataChanges::instance(), &DataChanges::changed, this, [this](ListedData what) {
         if (what == ListedData::Addresses) {
             fillAddressLists();
+            // The nodes name the publishers: a renamed or deleted one shows as it now is.
+            const QString current = fill::TreeWidgetSink::keyOf(ui->lbLiteratur->currentItem());
+            FillTree();
+            selectNode(current);
         } else if (what == ListedData::Categories) {
             fillCategoryLists();
         } else if (what == ListedData::Sources) {
@@ -497,10 +501,9 @@ void FrmLiteratur::DisplayRecord()
     clLiteratur &s = *m_current;
     ui->tbTitle->setText(s.Title());
     DisplayedVerlagID = s.VerlagID();
-    if (DisplayedVerlagID == 0)
-        ui->lbVerlag->setCurrentIndex(-1);
-    else if (const int i = ui->lbVerlag->findData(DisplayedVerlagID); i >= 0)
-        ui->lbVerlag->setCurrentIndex(i);
+    // A publisher deleted in the address book shows as none, never as the entry shown before.
+    ui->lbVerlag->setCurrentIndex(
+        DisplayedVerlagID == 0 ? -1 : ui->lbVerlag->findData(DisplayedVerlagID));
     ui->tbJahrgang->setText(s.Jahrgang() == 0 ? QString() : QString::number(s.Jahrgang()));
     ui->tbAusgabeNr->setText(s.Ausgabe());
     ui->tbISBN->setText(s.ISBN());

@@ -482,6 +482,40 @@ TEST_F(RecipeWindowTabs, TheSourceButtonPicksASourceThroughThePicker)
     w->cmdOK_Click();
 }
 
+// The source list names each source by its title line: two books of one title and year from
+// two publishers are told apart, and a magazine issue reads year/issue.
+TEST_F(RecipeWindowTabs, TheSourceListNamesPublisherYearAndIssue)
+{
+    exec(QStringLiteral("DELETE FROM T_LITERATUR"));
+    exec(QStringLiteral("INSERT INTO T_ADRESSE (ID,Name,AdrType,ParentID,AliasID) VALUES "
+                        "(9201,'Gräfe und Unzer',64,0,0)"));
+    exec(QStringLiteral("INSERT INTO T_ADRESSE (ID,Name,AdrType,ParentID,AliasID) VALUES "
+                        "(9202,'Dr. Oetker',64,0,0)"));
+    const char *sources[][5] = {{"9301", "Das große Backbuch", "1998", "", "9201"},
+        {"9302", "Das große Backbuch", "1998", "", "9202"},
+        {"9303", "essen & trinken", "2000", "5", "0"}};
+    for (const auto &src : sources)
+        exec(QStringLiteral("INSERT INTO T_LITERATUR (QuelleID,Title,Jahrgang,AutorID,VerlagID,"
+                            "AusgabeNr,Rating,Fingerprint1,Fingerprint2) VALUES "
+                            "(%1,'%2',%3,0,%5,'%4',0,0,0)")
+                 .arg(QString::fromLatin1(src[0]), QString::fromUtf8(src[1]),
+                     QString::fromLatin1(src[2]), QString::fromLatin1(src[3]),
+                     QString::fromLatin1(src[4])));
+    FrmMenuData *w = open(storeRecipe(QStringLiteral("Marmorkuchen")));
+    ASSERT_NE(w, nullptr);
+    ctl<QRadioButton>(w, "optQuellenMode_1")->click();
+    auto *list = ctl<QComboBox>(w, "lbQuelle");
+    QStringList shown;
+    for (int i = 0; i < list->count(); ++i)
+        shown << list->itemText(i);
+    EXPECT_EQ(shown,
+        (QStringList {"Das große Backbuch (Gräfe und Unzer), 1998",
+            "Das große Backbuch (Dr. Oetker), 1998", "essen & trinken, 2000/5"}));
+    EXPECT_EQ(list->findText(QStringLiteral("Das große Backbuch (Dr. Oetker), 1998")),
+        list->findData(9302));
+    w->cmdCancel_Click();
+}
+
 TEST_F(RecipeWindowTabs, CopiesAndChildrenAreStoredAndEndTheWindow)
 {
     const qint32 id = storeRecipe(QStringLiteral("Pfannkuchen"));

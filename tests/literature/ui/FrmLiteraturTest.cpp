@@ -576,6 +576,74 @@ TEST_F(LiteratureWindow, AFifthCategoryIsRefusedWithAMessage)
         0);
 }
 
+TEST_F(LiteratureWindow, APublisherRenamedOrDeletedElsewhereShowsAsItNowIs)
+{
+    addAddress(30, QStringLiteral("Bassermann"), ClAddress::Publishers);
+    addAddress(31, QStringLiteral("Zabert Sandmann"), ClAddress::Publishers);
+    const qint32 kept = addSource(QStringLiteral("Bayerische Backen"), 1990, {}, {}, 30);
+    const qint32 orphan = addSource(QStringLiteral("Bayerische Brot"), 2000, {}, {}, 31);
+    open();
+    const auto clickNode = [this](qint32 id) {
+        QTreeWidgetItem *item = node(QStringLiteral("P%1").arg(id));
+        ASSERT_NE(item, nullptr);
+        tree()->scrollToItem(item);
+        clickAt(tree()->viewport(), tree()->visualItemRect(item).center());
+        QApplication::processEvents();
+    };
+    clickNode(kept);
+    ASSERT_EQ(ctl<QComboBox>("lbVerlag")->currentText(), QStringLiteral("Bassermann"));
+    // The address book renames one publisher and deletes the other while the window is open:
+    // the nodes name them as they now are, and the shown book stays chosen.
+    ClAddress renamed;
+    ASSERT_TRUE(renamed.GetID(30));
+    renamed.setNameClassic(QStringLiteral("Bassermann Verlag"));
+    ASSERT_TRUE(renamed.Save());
+    ClAddress gone;
+    ASSERT_TRUE(gone.GetID(31));
+    ASSERT_TRUE(gone.Delete());
+    QApplication::processEvents();
+    EXPECT_EQ(node(QStringLiteral("P%1").arg(kept))->text(0),
+        QStringLiteral("Bayerische Backen (Bassermann Verlag)"));
+    EXPECT_EQ(node(QStringLiteral("P%1").arg(orphan))->text(0), QStringLiteral("Bayerische Brot"));
+    EXPECT_EQ(tree()->currentItem(), node(QStringLiteral("P%1").arg(kept)));
+    clickNode(orphan);
+    ASSERT_EQ(shownTitle(), QStringLiteral("Bayerische Brot"));
+    EXPECT_EQ(ctl<QComboBox>("lbVerlag")->currentText(), QString());
+    EXPECT_FALSE(ctl<QPushButton>("cmdSave")->isEnabled());
+}
+
+TEST_F(LiteratureWindow, AnIssueSavedTwiceStaysUnderItsTitleNode)
+{
+    addAddress(40, QStringLiteral("Kosmos"), ClAddress::Publishers);
+    const qint32 first
+        = addSource(QStringLiteral("essen & trinken"), 2000, QStringLiteral("5"), {}, 40);
+    addSource(QStringLiteral("essen & trinken"), 2000, QStringLiteral("6"), {}, 40);
+    open();
+    const QString head = QStringLiteral("P%1").arg(first);
+    ASSERT_NE(node(head), nullptr);
+    tree()->expandItem(node(head));
+    QTreeWidgetItem *issue = node(head + QStringLiteral(" - 2000/5"));
+    ASSERT_NE(issue, nullptr);
+    clickAt(tree()->viewport(), tree()->visualItemRect(issue).center());
+    QApplication::processEvents();
+    ASSERT_EQ(box("tbAusgabeNr")->text(), QStringLiteral("5"));
+
+    // The first issue of the group gets another number: the tree is built again and the issue,
+    // not its title node, stays chosen; the next save renames nothing but the issue's node.
+    type("tbAusgabeNr", QStringLiteral("5a"));
+    click("cmdSave");
+    const QString renamed = head + QStringLiteral(" - 2000/5a");
+    ASSERT_NE(node(renamed), nullptr);
+    EXPECT_EQ(tree()->currentItem(), node(renamed));
+    type("tbStorage", QStringLiteral("Keller Kiste 9"));
+    click("cmdSave");
+    EXPECT_EQ(node(head)->text(0), QStringLiteral("essen & trinken (Kosmos)"));
+    EXPECT_EQ(node(renamed)->text(0), QStringLiteral("2000/5a"));
+    EXPECT_EQ(value(QStringLiteral("SELECT Lagerort FROM T_LITERATUR WHERE QuelleID=%1").arg(first))
+                  .toString(),
+        QStringLiteral("Keller Kiste 9"));
+}
+
 TEST_F(LiteratureWindow, ACitedSourceIsNotDeletedAnUncitedOneIs)
 {
     const qint32 cited = addSource(QStringLiteral("Zitiert"), 2001);
