@@ -28,6 +28,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -687,6 +688,58 @@ TEST_F(ShoppingWindow, SpreadsheetAndPrintoutReachTheUser)
     EXPECT_TRUE(user.last().text.contains(QStringLiteral("existiert nicht")));
     printing::printerSource() = printing::PrinterSource {};
     printing::ResetCurrentPrinter();
+}
+
+// Whether the desktop shows the workbook is taken from xdg-open's own answer: when it ends at
+// once with an error (no program for workbooks) the user chooses where the workbook is kept and
+// learns so, instead of hearing nothing while it waits in the temporary folder.
+TEST_F(ShoppingWindow, AWorkbookTheDesktopCannotOpenIsNotLostInSilence)
+{
+    ScriptedAnswerer user;
+    auto *w = new FrmEinkaufsliste;
+    amountsTyped << QStringLiteral("4");
+    w->AddRecipe(cake, QString(), Currency(-1), false);
+    ctl<QRadioButton>(w, "chkGruppierung_1")->setChecked(true);
+    const QString bin = path("bin");
+    ASSERT_TRUE(QDir().mkpath(bin));
+    const QByteArray searchPath = qgetenv("PATH");
+    const auto restore = qScopeGuard([&searchPath] { qputenv("PATH", searchPath); });
+    qputenv("PATH", QFile::encodeName(bin) + ':' + searchPath);
+    const QString launched = path("launched.txt");
+    struct Launcher {
+        const char *ending;
+        bool opened;
+    };
+    for (const Launcher &launcher : {Launcher {"exit 0", true},
+             Launcher {
+                 "echo \"xdg-open: no method available for opening '$1'\" >&2; exit 3", false}}) {
+        SCOPED_TRACE(launcher.ending);
+        QFile script(bin + QStringLiteral("/xdg-open"));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        script.write("#!/bin/sh\necho \"$1\" >> '" + QFile::encodeName(launched) + "'\n"
+            + launcher.ending + "\n");
+        script.close();
+        script.setPermissions(
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::remove(launched);
+        const qsizetype before = user.asked().size();
+        const QString kept = path("Wochenliste.xlsx");
+        if (!launcher.opened)
+            user.answerText(kept).answer(vbOK);
+        ctl<QPushButton>(w, "cmdExportExcel")->click();
+        QFile log(launched);
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(log.readAll().trimmed().endsWith(".xlsx"));
+        if (launcher.opened) {
+            EXPECT_EQ(user.asked().size(), before);
+            continue;
+        }
+        ASSERT_EQ(user.asked().size(), before + 2);
+        EXPECT_EQ(user.asked().at(before).kind, QuestionKind::SaveFile);
+        EXPECT_TRUE(QFile::exists(kept));
+        EXPECT_TRUE(user.last().text.contains(QDir::toNativeSeparators(kept)));
+        EXPECT_TRUE(user.last().text.contains(QStringLiteral("in der Zwischenablage verfügbar")));
+    }
 }
 
 // The output dialogs as the user sees them (real message boxes), saved as pictures when
