@@ -742,6 +742,27 @@ TEST_F(ShoppingWindow, AWorkbookTheDesktopCannotOpenIsNotLostInSilence)
     }
 }
 
+// The workbook's file is named after the saved list as the user wrote it, umlauts included.
+TEST_F(ShoppingWindow, TheWorkbookKeepsTheListsGermanName)
+{
+    ScriptedAnswerer user;
+    auto *w = new FrmEinkaufsliste;
+    amountsTyped << QStringLiteral("4");
+    w->AddRecipe(cake, QString(), Currency(-1), false);
+    user.answerText(QStringLiteral("Grüße für Jürgen"));
+    ASSERT_TRUE(w->cmdApply_Click());
+    QStringList opened;
+    exporting::exportHooks().OpenDocument = [&opened](const QString &file) {
+        opened << file;
+        return true;
+    };
+    const auto restore = qScopeGuard([] { exporting::exportHooks() = exporting::ExportHooks {}; });
+    ctl<QPushButton>(w, "cmdExportExcel")->click();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(QFileInfo(opened.first()).fileName().startsWith(QStringLiteral("Grüße für Jürgen")))
+        << opened.first().toStdString();
+}
+
 // The output dialogs as the user sees them (real message boxes), saved as pictures when
 // TELLARON_SCREENSHOT_DIR names a folder.
 TEST_F(ShoppingWindow, OutputDialogsScreenshot)
