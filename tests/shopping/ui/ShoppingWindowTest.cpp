@@ -11,6 +11,7 @@
 #include "editor/ui/FrmMenuData.h"
 #include "editor/ui/IngredientLineEditor.h"
 #include "export/ExportHooks.h"
+#include "platform/codepage/CodePage.h"
 #include "platform/interaction/ui/WidgetAnswerer.h"
 #include "platform/printing/ui/Printers.h"
 #include "recipes/ui/FrmSkalierungAnzahl.h"
@@ -761,6 +762,32 @@ TEST_F(ShoppingWindow, TheWorkbookKeepsTheListsGermanName)
     ASSERT_EQ(opened.size(), 1);
     EXPECT_TRUE(QFileInfo(opened.first()).fileName().startsWith(QStringLiteral("Grüße für Jürgen")))
         << opened.first().toStdString();
+}
+
+// An exchange text that reaches the clipboard as bare bytes (a Windows-1252 file copied as
+// it is) reads with its umlauts, as one written in UTF-8 does.
+TEST_F(ShoppingWindow, AnExchangeTextInWindowsBytesKeepsItsUmlauts)
+{
+    ScriptedAnswerer user;
+    auto *w = new FrmEinkaufsliste;
+    const QString text = QStringLiteral(
+        "Hallo Maria,\r\n\r\n----- Tellaron Shoppinglist Exchange Data ---- v1.0\r\n"
+        "\"R\",0,\"\",0,\"\"\r\n\"Z\",1,250,\"Möhren für die Soße\",\r\n"
+        "\"Z\",-----,0,\"Süßes\",\r\n-----\r\n\r\nGrüße\r\n");
+    const QByteArray windows = codepage::toAnsi(text);
+    ASSERT_NE(windows, text.toUtf8());
+    for (const QByteArray &bytes : {text.toUtf8(), windows}) {
+        auto *data = new QMimeData;
+        data->setData(QStringLiteral("text/plain"), bytes);
+        QApplication::clipboard()->setMimeData(data);
+        w->List().Void();
+        user.answer(vbOK);
+        ctl<QPushButton>(w, "cmdImport")->click();
+        EXPECT_EQ(user.last().text, QStringLiteral("Der Import wurde erfolgreich durchgeführt"));
+        EXPECT_EQ(grid(w),
+            (QStringList {QStringLiteral("250|Gramm|Möhren für die Soße|||Manuelle Erfassung"),
+                QStringLiteral("||Süßes|||Manuelle Erfassung")}));
+    }
 }
 
 // The output dialogs as the user sees them (real message boxes), saved as pictures when
