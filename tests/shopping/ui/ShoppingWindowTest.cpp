@@ -790,6 +790,25 @@ TEST_F(ShoppingWindow, AnExchangeTextInWindowsBytesKeepsItsUmlauts)
     }
 }
 
+// A list typed by hand puts blanks after the commas; they are no part of the names, and a
+// comma inside quotes still belongs to the name.
+TEST_F(ShoppingWindow, AHandWrittenExchangeTextWithBlanksReadsWhole)
+{
+    ScriptedAnswerer user;
+    auto *w = new FrmEinkaufsliste;
+    QApplication::clipboard()->setText(QStringLiteral(
+        "----- Tellaron Shoppinglist Exchange Data ---- v1\r\n\"R\", 0, \"\", 0, \"\"\r\n"
+        "\"Z\", 1, 500, \"Kartoffeln, festkochend\", \r\n\"Z\", 15, 2, \"Zwiebeln\" ,\r\n"
+        "\"Z\", -----, 0, \"Für die Soße\" , \r\n-----\r\n"));
+    user.answer(vbOK);
+    ctl<QPushButton>(w, "cmdImport")->click();
+    EXPECT_EQ(user.last().text, QStringLiteral("Der Import wurde erfolgreich durchgeführt"));
+    EXPECT_EQ(grid(w),
+        (QStringList {QStringLiteral("500|Gramm|Kartoffeln, festkochend|||Manuelle Erfassung"),
+            QStringLiteral("2|Stück|Zwiebeln|||Manuelle Erfassung"),
+            QStringLiteral("||Für die Soße|||Manuelle Erfassung")}));
+}
+
 // The output dialogs as the user sees them (real message boxes), saved as pictures when
 // TELLARON_SCREENSHOT_DIR names a folder.
 TEST_F(ShoppingWindow, OutputDialogsScreenshot)
