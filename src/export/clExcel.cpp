@@ -344,7 +344,10 @@ void clExcel::Show()
     QString name = CleanSheetName(sheet().Name).trimmed();
     if (name.isEmpty())
         name = sheet().CenterHeader.trimmed();
-    name.remove(QRegularExpression(QStringLiteral("[^\\w\\- ]")));
+    // Letters of every language stay ("Grüße"); only what a file name cannot hold goes.
+    static const QRegularExpression unsafe(
+        QStringLiteral("[^\\w\\- ]"), QRegularExpression::UseUnicodePropertiesOption);
+    name.remove(unsafe);
     name = name.trimmed();
     if (name.isEmpty())
         name = QStringLiteral("Tabelle");

@@ -62,8 +62,12 @@ QStringList SplitExchangeFields(const QString &record)
     qsizetype i = 0;
     while (true) {
         QString field;
-        if (i < n && record.at(i) == u'"') {
-            ++i;
+        // Blanks before a quoted field (a text written by hand: "Z", 1, "Eier") are no content.
+        qsizetype start = i;
+        while (start < n && record.at(start).isSpace())
+            ++start;
+        if (start < n && record.at(start) == u'"') {
+            i = start + 1;
             while (i < n) {
                 if (record.at(i) == u'"') {
                     if (i + 1 < n && record.at(i + 1) == u'"') {
@@ -76,9 +80,12 @@ QStringList SplitExchangeFields(const QString &record)
                 }
                 field += record.at(i++);
             }
-            // Text between the closing quote and the comma stays with the field.
+            // Text between the closing quote and the comma stays with the field, blanks
+            // around it do not.
+            QString rest;
             while (i < n && record.at(i) != u',')
-                field += record.at(i++);
+                rest += record.at(i++);
+            field += rest.trimmed();
         } else {
             while (i < n && record.at(i) != u',')
                 field += record.at(i++);

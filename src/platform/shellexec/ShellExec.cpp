@@ -4,7 +4,9 @@
 
 #include <QDesktopServices>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 
 namespace shellexec {
@@ -15,6 +17,33 @@ std::function<bool(const QUrl &)> &desktopOpener()
 {
     static std::function<bool(const QUrl &)> opener;
     return opener;
+}
+
+// How long xdg-open is given to say that nothing handles the file: it ends at once with a
+// nonzero code then, while a handler it runs in the foreground keeps it running.
+constexpr int kLauncherVerdictMs = 2000;
+
+// xdg-open started the way the desktop services would, but with its exit code read: the
+// desktop services only report that the launcher started.
+bool openWithXdgOpen(const QString &launcher, const QUrl &url)
+{
+    auto *process = new QProcess;
+    process->setProgram(launcher);
+    process->setArguments({QString::fromLatin1(url.toEncoded())});
+    process->start();
+    if (!process->waitForStarted(10000)) {
+        delete process;
+        return false;
+    }
+    if (process->state() == QProcess::NotRunning || process->waitForFinished(kLauncherVerdictMs)) {
+        const bool opened
+            = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+        delete process;
+        return opened;
+    }
+    // Still running: the handler has the file. The object goes when it ends.
+    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    return true;
 }
 
 } // namespace
@@ -93,6 +122,13 @@ bool OpenWithDesktop(const QUrl &url)
 {
     if (desktopOpener())
         return desktopOpener()(url);
+    // Sandboxed, the desktop services go through the portal instead.
+    const bool sandboxed
+        = QFileInfo::exists(QStringLiteral("/.flatpak-info")) || qEnvironmentVariableIsSet("SNAP");
+    const QString launcher
+        = sandboxed ? QString() : QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (!launcher.isEmpty())
+        return openWithXdgOpen(launcher, url);
     return QDesktopServices::openUrl(url);
 }
 

@@ -34,7 +34,8 @@ bool StartProgram(const QString &program, const QStringList &arguments,
 qint32 RunAndWait(const QString &program, const QStringList &arguments,
     const QString &workingFolder, qint32 limitSeconds, QString *error = nullptr);
 
-// Opens the URL with the desktop's handler (browser, mail program, file viewer).
+// Opens the URL with the desktop's handler (browser, mail program, file viewer). False when
+// there is none: no launcher, or xdg-open reports at once that nothing handles the URL.
 bool OpenWithDesktop(const QUrl &url);
 // Tests replace the desktop handler; an empty function restores it.
 void setDesktopOpener(std::function<bool(const QUrl &)> opener);

@@ -841,9 +841,8 @@ FrmEinkaufsliste *ShowShoppingList()
             QObject::connect(frame, &QMdiSubWindow::aboutToActivate, window,
                 [w = window.data()] { w->Form_Activate(); });
     }
-    window->show();
-    window->raise();
-    window->activateWindow();
+    // Inside the main window it is the frame that comes to the front.
+    BringToFront(window);
     return window;
 }
 

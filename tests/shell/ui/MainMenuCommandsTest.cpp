@@ -41,6 +41,7 @@
 #include "shell/ui/ShellFixture.h"
 #include "shell/ui/Startup.h"
 #include "shell/ui/frmSplash.h"
+#include "shopping/ui/FrmEinkaufsliste.h"
 #include "users/ClsUser.h"
 #include "users/PasswordHash.h"
 #include "users/ui/frmLogin.h"
@@ -142,6 +143,28 @@ TEST_F(MainMenu, MenusBringsTheOpenMenuManagerToTheFront)
     main->entry(QStringLiteral("Mnu02Menue"))->trigger();
     QApplication::processEvents();
     EXPECT_EQ(area->activeSubWindow(), window->parentWidget());
+    for (QMdiSubWindow *sub : area->subWindowList())
+        delete sub;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// "Einkaufsliste" asked for again while another inner window is in front brings the open list
+// to the front, as the menu manager comes.
+TEST_F(MainMenu, ShoppingListBringsTheOpenListToTheFront)
+{
+    QMdiArea *area = main->mdiArea();
+    main->entry(QStringLiteral("Mnu02EinkaufenListe"))->trigger();
+    QApplication::processEvents();
+    QPointer<QMdiSubWindow> list = area->activeSubWindow();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(list->findChild<shopping::ui::FrmEinkaufsliste *>());
+    main->entry(QStringLiteral("Mnu02EinkaufenShops"))->trigger();
+    QApplication::processEvents();
+    ASSERT_NE(area->activeSubWindow(), list.data());
+    main->entry(QStringLiteral("Mnu02EinkaufenListe"))->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(area->activeSubWindow(), list.data());
+    EXPECT_EQ(area->subWindowList().size(), 2);
     for (QMdiSubWindow *sub : area->subWindowList())
         delete sub;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -11,6 +11,7 @@
 #include "editor/ui/FrmMenuData.h"
 #include "editor/ui/IngredientLineEditor.h"
 #include "export/ExportHooks.h"
+#include "platform/codepage/CodePage.h"
 #include "platform/interaction/ui/WidgetAnswerer.h"
 #include "platform/printing/ui/Printers.h"
 #include "recipes/ui/FrmSkalierungAnzahl.h"
@@ -28,6 +29,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -687,6 +689,124 @@ TEST_F(ShoppingWindow, SpreadsheetAndPrintoutReachTheUser)
     EXPECT_TRUE(user.last().text.contains(QStringLiteral("existiert nicht")));
     printing::printerSource() = printing::PrinterSource {};
     printing::ResetCurrentPrinter();
+}
+
+// Whether the desktop shows the workbook is taken from xdg-open's own answer: when it ends at
+// once with an error (no program for workbooks) the user chooses where the workbook is kept and
+// learns so, instead of hearing nothing while it waits in the temporary folder.
+TEST_F(ShoppingWindow, AWorkbookTheDesktopCannotOpenIsNotLostInSilence)
+{
+    ScriptedAnswerer user;
+    auto *w = new FrmEinkaufsliste;
+    amountsTyped << QStringLiteral("4");
+    w->AddRecipe(cake, QString(), Currency(-1), false);
+    ctl<QRadioButton>(w, "chkGruppierung_1")->setChecked(true);
+    const QString bin = path("bin");
+    ASSERT_TRUE(QDir().mkpath(bin));
+    const QByteArray searchPath = qgetenv("PATH");
+    const auto restore = qScopeGuard([&searchPath] { qputenv("PATH", searchPath); });
+    qputenv("PATH", QFile::encodeName(bin) + ':' + searchPath);
+    const QString launched = path("launched.txt");
+    struct Launcher {
+        const char *ending;
+        bool opened;
+    };
+    for (const Launcher &launcher : {Launcher {"exit 0", true},
+             Launcher {
+                 "echo \"xdg-open: no method available for opening '$1'\" >&2; exit 3", false}}) {
+        SCOPED_TRACE(launcher.ending);
+        QFile script(bin + QStringLiteral("/xdg-open"));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        script.write("#!/bin/sh\necho \"$1\" >> '" + QFile::encodeName(launched) + "'\n"
+            + launcher.ending + "\n");
+        script.close();
+        script.setPermissions(
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::remove(launched);
+        const qsizetype before = user.asked().size();
+        const QString kept = path("Wochenliste.xlsx");
+        if (!launcher.opened)
+            user.answerText(kept).answer(vbOK);
+        ctl<QPushButton>(w, "cmdExportExcel")->click();
+        QFile log(launched);
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(log.readAll().trimmed().endsWith(".xlsx"));
+        if (launcher.opened) {
+            EXPECT_EQ(user.asked().size(), before);
+            continue;
+        }
+        ASSERT_EQ(user.asked().size(), before + 2);
+        EXPECT_EQ(user.asked().at(before).kind, QuestionKind::SaveFile);
+        EXPECT_TRUE(QFile::exists(kept));
+        EXPECT_TRUE(user.last().text.contains(QDir::toNativeSeparators(kept)));
+        EXPECT_TRUE(user.last().text.contains(QStringLiteral("in der Zwischenablage verfügbar")));
+    }
+}
+
+// The workbook's file is named after the saved list as the user wrote it, umlauts included.
+TEST_F(ShoppingWindow, TheWorkbookKeepsTheListsGermanName)
+{
+    ScriptedAnswerer user;
+    auto *w = new FrmEinkaufsliste;
+    amountsTyped << QStringLiteral("4");
+    w->AddRecipe(cake, QString(), Currency(-1), false);
+    user.answerText(QStringLiteral("Grüße für Jürgen"));
+    ASSERT_TRUE(w->cmdApply_Click());
+    QStringList opened;
+    exporting::exportHooks().OpenDocument = [&opened](const QString &file) {
+        opened << file;
+        return true;
+    };
+    const auto restore = qScopeGuard([] { exporting::exportHooks() = exporting::ExportHooks {}; });
+    ctl<QPushButton>(w, "cmdExportExcel")->click();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(QFileInfo(opened.first()).fileName().startsWith(QStringLiteral("Grüße für Jürgen")))
+        << opened.first().toStdString();
+}
+
+// An exchange text that reaches the clipboard as bare bytes (a Windows-1252 file copied as
+// it is) reads with its umlauts, as one written in UTF-8 does.
+TEST_F(ShoppingWindow, AnExchangeTextInWindowsBytesKeepsItsUmlauts)
+{
+    ScriptedAnswerer user;
+    auto *w = new FrmEinkaufsliste;
+    const QString text = QStringLiteral(
+        "Hallo Maria,\r\n\r\n----- Tellaron Shoppinglist Exchange Data ---- v1.0\r\n"
+        "\"R\",0,\"\",0,\"\"\r\n\"Z\",1,250,\"Möhren für die Soße\",\r\n"
+        "\"Z\",-----,0,\"Süßes\",\r\n-----\r\n\r\nGrüße\r\n");
+    const QByteArray windows = codepage::toAnsi(text);
+    ASSERT_NE(windows, text.toUtf8());
+    for (const QByteArray &bytes : {text.toUtf8(), windows}) {
+        auto *data = new QMimeData;
+        data->setData(QStringLiteral("text/plain"), bytes);
+        QApplication::clipboard()->setMimeData(data);
+        w->List().Void();
+        user.answer(vbOK);
+        ctl<QPushButton>(w, "cmdImport")->click();
+        EXPECT_EQ(user.last().text, QStringLiteral("Der Import wurde erfolgreich durchgeführt"));
+        EXPECT_EQ(grid(w),
+            (QStringList {QStringLiteral("250|Gramm|Möhren für die Soße|||Manuelle Erfassung"),
+                QStringLiteral("||Süßes|||Manuelle Erfassung")}));
+    }
+}
+
+// A list typed by hand puts blanks after the commas; they are no part of the names, and a
+// comma inside quotes still belongs to the name.
+TEST_F(ShoppingWindow, AHandWrittenExchangeTextWithBlanksReadsWhole)
+{
+    ScriptedAnswerer user;
+    auto *w = new FrmEinkaufsliste;
+    QApplication::clipboard()->setText(QStringLiteral(
+        "----- Tellaron Shoppinglist Exchange Data ---- v1\r\n\"R\", 0, \"\", 0, \"\"\r\n"
+        "\"Z\", 1, 500, \"Kartoffeln, festkochend\", \r\n\"Z\", 15, 2, \"Zwiebeln\" ,\r\n"
+        "\"Z\", -----, 0, \"Für die Soße\" , \r\n-----\r\n"));
+    user.answer(vbOK);
+    ctl<QPushButton>(w, "cmdImport")->click();
+    EXPECT_EQ(user.last().text, QStringLiteral("Der Import wurde erfolgreich durchgeführt"));
+    EXPECT_EQ(grid(w),
+        (QStringList {QStringLiteral("500|Gramm|Kartoffeln, festkochend|||Manuelle Erfassung"),
+            QStringLiteral("2|Stück|Zwiebeln|||Manuelle Erfassung"),
+            QStringLiteral("||Für die Soße|||Manuelle Erfassung")}));
 }
 
 // The output dialogs as the user sees them (real message boxes), saved as pictures when
