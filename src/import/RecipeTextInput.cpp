@@ -108,6 +108,32 @@ int plausibility(char16_t c, char16_t p, char16_t n)
         return asciiLetter(p) || asciiLetter(n) ? -1 : 1;
     }
     const bool betweenLetters = asciiLetter(p) && asciiLetter(n);
+    // Typographic quotes where Word puts them ("„Omas“", "“extra”", "don’t") outweigh the DOS
+    // letters of the same bytes ("äOmasô", "ôextraö", "donÆt"): a DOS letter there fits too.
+    const bool opening = !latinLetter(p) && !digit(p) && (asciiLetter(n) || digit(n));
+    const bool closing = (asciiLetter(p) || p == u'.' || p == u',' || p == u'!' || p == u'?')
+        && !latinLetter(n) && !digit(n);
+    switch (c) {
+    case 0x201E: // „
+    case 0x2018: // ‘
+        if (opening)
+            return 3;
+        break;
+    case 0x201C: // “, opening in English, closing in German
+        if (opening || closing)
+            return 3;
+        break;
+    case 0x201D: // ”
+        if (closing)
+            return 3;
+        break;
+    case 0x2019: // ’, the apostrophe too
+        if (closing || betweenLetters)
+            return 3;
+        break;
+    default:
+        break;
+    }
     if (QChar(c).isLetter()) // Greek and others inside a Latin word
         return asciiLetter(p) || asciiLetter(n) ? -1 : 0;
     switch (c) {

@@ -280,6 +280,10 @@ TEST(LineReader, CodePageDecidedPerFile)
         {"\x84"
          "Omas\x93 Kuchen \x96 3 \x80",
             E::Ansi},
+        {"2 tb Olive oil; \x93"
+         "extra virgin\x94, don\x92t peel",
+            E::Ansi}, // Word's quotes and apostrophe, no German letter
+        {"\x84hnlich wie K\x84se", E::Oem850}, // a DOS "ä" that starts a word is no opening quote
         {"Gr\x81\xe1"
          "e aus K\x94"
          "ln",
