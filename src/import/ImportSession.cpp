@@ -117,6 +117,7 @@ void ImportSession::BeginRun()
     ImportDate = Clock::Now();
     CatCache.clear();
     m_catIndex.clear();
+    m_cutCategories.clear();
     for (const CatCacheEntry &e : m_lookup->LoadCategories()) {
         CatCache.append(e);
         indexCategory(CatCache.size() - 1);
@@ -585,13 +586,15 @@ void ImportSession::ImportCategories()
                 resolved.append({token, -1});
             continue;
         }
-        const qsizetype pos = knownCategory(nameForms(token));
+        const NameForms &forms = nameForms(token);
+        const qsizetype pos = knownCategory(forms);
         allKnown = allKnown && pos >= 0;
         if (worthIt)
             resolved.append({token, pos});
         if (pos >= 0) {
             // As FindOrAddCategory takes a known category, without looking it up again.
             ++CatKnownAnzahl;
+            noteCutCategory(token, forms.digraphs);
             attachCategory(pos, token);
         } else {
             FindOrAddCategory(token, false);
@@ -646,6 +649,7 @@ void ImportSession::FindOrAddCategory(const QString &name, bool asOrigin)
 {
     const NameForms &forms = nameForms(name);
     const QString digraphs = forms.digraphs;
+    noteCutCategory(name, digraphs);
     qsizetype pos = knownCategory(forms);
     if (pos >= 0) {
         if (asOrigin) {
@@ -673,6 +677,16 @@ void ImportSession::FindOrAddCategory(const QString &name, bool asOrigin)
         }
     }
     attachCategory(pos, name);
+}
+
+void ImportSession::noteCutCategory(const QString &name, const QString &stored)
+{
+    if (stored.size() <= kCategoryNameMax || !CategoryNameCut(stored)
+        || m_cutCategories.contains(name))
+        return;
+    m_cutCategories.insert(name);
+    Rec.Warnings.append(
+        QStringLiteral("Kategorie auf %1 Zeichen gekürzt: \"%2\"").arg(kCategoryNameMax).arg(name));
 }
 
 void ImportSession::attachOrigin(qsizetype pos)

@@ -337,6 +337,38 @@ TEST_F(ImportSave, RunSavesTheRecipesOfItsFiles)
     EXPECT_EQ(value("SELECT COUNT(*) FROM T_REZ_IMPORT"), QStringLiteral("2"));
 }
 
+// A category name longer than a category holds is stored shortened, and so two long names
+// may land in one category: the run names each such name once, with file and line.
+TEST_F(ImportSave, AShortenedCategoryNameIsNamedOncePerName)
+{
+    const auto recipe = [](const QByteArray &title, const QByteArray &categories) {
+        return "MMMMM----- Recipe via Meal-Master (tm) v8.06\r\n\r\n      Title: " + title
+            + "\r\n Categories: " + categories
+            + ", Kurz\r\n      Yield: 2\r\n\r\n      1    Ei\r\n\r\n  Kochen.\r\n\r\nMMMMM\r\n\r\n";
+    };
+    const QByteArray feast = "Kuchen und Torten f\xfcr besondere Anl\xe4sse";
+    const QString file = inputFile(QStringLiteral("lang.mmf"),
+        recipe("Eins", feast) + recipe("Zwei", feast)
+            + recipe("Drei", "Kuchen und Torten f\xfcr Kinder"));
+    DatabaseImportLookup lookup(*db);
+    ImportSession session(lookup);
+    ImportSaver saver(session, *db, {});
+    ImportRun run(session, *db, SavingHooks(saver));
+    const ImportRunResult r = run.Run({file});
+    ASSERT_EQ(r.Imported, 3) << r.Messages.join(u'\n').toStdString();
+    EXPECT_EQ(value("SELECT COUNT(DISTINCT CatID) FROM T_REZ_CAT_NDX WHERE [No]=1 AND ID<>5"),
+        QStringLiteral("1"));
+    const QStringList cuts = r.Messages.filter(QStringLiteral("Kategorie auf 20 Zeichen gekürzt"));
+    EXPECT_EQ(cuts,
+        QStringList({file
+                + QStringLiteral(", Zeile 1: Kategorie auf 20 Zeichen gekürzt: "
+                                 "\"Kuchen und Torten für besondere Anlässe\""),
+            file
+                + QStringLiteral(", Zeile 25: Kategorie auf 20 Zeichen gekürzt: "
+                                 "\"Kuchen und Torten für Kinder\"")}))
+        << r.Messages.join(u'\n').toStdString();
+}
+
 // CookML carries an ingredient line's own preparation; the saved line keeps it.
 TEST_F(ImportSave, CookMLIngredientKeepsItsOwnPreparation)
 {
