@@ -424,6 +424,20 @@ bool startsMoreIngredients(ImportSession &s, QStringView line)
     return unit.isEmpty() || unitField(s, unit).ID != 0;
 }
 
+// Other programs head the directions with a frame line ("MMMMM----- Zubereitung"): a heading
+// that ends the ingredient list with text under it instead of ingredients is the directions'
+// first line, not an empty ingredient group. Our own writer's headings stay as written.
+void takeDirectionsHeading(ImportSession &s)
+{
+    QList<IngredientRecord> &lines = s.Rec.Ingredients;
+    if (s.OwnFormat || s.AtEOF || lines.isEmpty() || !lines.back().IsTrenner
+        || BlankTrimmed(lines.back().Ingredient).isEmpty() || isEndLine(s.CurLine)
+        || ImportSession::IsStartLine(s.CurLine) || BlankTrimmed(s.CurLine).isEmpty())
+        return;
+    s.PushBackLines({s.CurLine});
+    s.CurLine = lines.takeLast().Ingredient;
+}
+
 } // namespace
 
 bool ReadAmountText(QStringView text, Currency &amount)
@@ -480,6 +494,7 @@ void MealMasterReader::Read(ImportSession &s, const RecipeSink &sink)
     QString error;
     try {
         ReadHeaderLines(s);
+        takeDirectionsHeading(s);
         ImportYield(s);
         ImportZubereitung(s);
     } catch (const std::exception &e) {
