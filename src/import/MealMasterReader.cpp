@@ -242,13 +242,32 @@ qsizetype unitWidth(ImportSession &s, QStringView line)
     return col(line, 11) != u' ' && hasLongUnit(s, line) ? 3 : 2;
 }
 
+// A sentence whose words happen to leave columns 8 and 11 blank ("  Alles in den Topf"):
+// words without any number where the amount stands and a word no unit is called where the unit
+// stands. "etwas    Salz" or "ca. 2 EL Öl" stay ingredient lines.
+bool isSentence(ImportSession &s, QStringView line)
+{
+    const QStringView amount = BlankTrimmed(line.left(7));
+    const QStringView unit = BlankTrimmed(line.mid(8, unitWidth(s, line)));
+    if (amount.isEmpty() || unit.isEmpty() || hasFractionChar(amount))
+        return false;
+    for (const QChar c : amount)
+        if (c.isDigit())
+            return false;
+    for (const QChar c : unit)
+        if (!c.isLetter())
+            return false;
+    return unitField(s, unit).ID == 0;
+}
+
 // A line of the ingredient layout: blanks in columns 8 and 11 (or a known three-letter unit
-// in columns 9-11), and no year as its amount.
+// in columns 9-11), no year as its amount, and no sentence.
 bool fitsColumns(ImportSession &s, QStringView line)
 {
     if (ImportSession::IsMarkedText(line))
         return false;
-    return col(line, 8) == u' ' && (col(line, 11) == u' ' || hasLongUnit(s, line)) && !isYear(line);
+    return col(line, 8) == u' ' && (col(line, 11) == u' ' || hasLongUnit(s, line)) && !isYear(line)
+        && !isSentence(s, line);
 }
 
 // An amount field the amount reader takes whole: a sign, then digits, blanks, "/", "." and ","
