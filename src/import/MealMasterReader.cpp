@@ -844,6 +844,7 @@ bool MealMasterReader::ImportZutaten(ImportSession &s)
 void MealMasterReader::ImportYield(ImportSession &s)
 {
     ImportedRecipe &rec = s.Rec;
+    const QString given = rec.YieldText.simplified();
     if (LeadingNumber(rec.YieldText) == 0)
         rec.YieldText = QStringLiteral("1");
     const qsizetype p = rec.YieldText.indexOf(u' ');
@@ -856,6 +857,14 @@ void MealMasterReader::ImportYield(ImportSession &s)
         u = QStringLiteral("Rezept");
     rec.YieldUnitText = u;
     rec.YieldUnit = s.Lookup().FindOrAddYieldUnit(u);
+    // The yield is a whole number and a unit: what the file says beyond that ("4-6 Portionen",
+    // "2,5 kg", "ca. 4 Personen", "eine Springform") is named, not dropped unnoticed.
+    const QString taken = QString::number(rec.Yield) + u' ' + u;
+    const QString read = p < 0 ? QString::number(rec.Yield) : taken;
+    if (!given.isEmpty() && given.compare(QLatin1String("keine Angabe"), Qt::CaseInsensitive) != 0
+        && SqlSafeText(given, 1).simplified() != read.simplified())
+        rec.Warnings.append(
+            QStringLiteral("Mengenangabe \"%1\" als \"%2\" übernommen").arg(given, taken));
 }
 
 void MealMasterReader::ImportZubereitung(ImportSession &s)
