@@ -861,7 +861,9 @@ void MealMasterReader::ImportYield(ImportSession &s)
     // "2,5 kg", "ca. 4 Personen", "eine Springform") is named, not dropped unnoticed.
     const QString taken = QString::number(rec.Yield) + u' ' + u;
     const QString read = p < 0 ? QString::number(rec.Yield) : taken;
-    if (!given.isEmpty() && given.compare(QLatin1String("keine Angabe"), Qt::CaseInsensitive) != 0
+    // "0" is what a recipe without a yield line holds.
+    if (!given.isEmpty() && given != QLatin1String("0")
+        && given.compare(QLatin1String("keine Angabe"), Qt::CaseInsensitive) != 0
         && SqlSafeText(given, 1).simplified() != read.simplified())
         rec.Warnings.append(
             QStringLiteral("Mengenangabe \"%1\" als \"%2\" übernommen").arg(given, taken));
