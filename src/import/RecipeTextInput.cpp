@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include <QIODevice>
+#include <QStringDecoder>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -11,6 +12,22 @@
 namespace {
 
 constexpr qint64 kChunk = qint64(1) << 20;
+
+// Windows Notepad saves "Unicode" text as UTF-16 with a byte-order mark.
+bool hasUtf16Mark(QByteArrayView b)
+{
+    return b.size() >= 2
+        && ((uchar(b[0]) == 0xFF && uchar(b[1]) == 0xFE)
+            || (uchar(b[0]) == 0xFE && uchar(b[1]) == 0xFF));
+}
+
+// Such a text as UTF-8 with its mark, which the line reader takes as it takes any UTF-8 file.
+QByteArray utf16AsUtf8(QByteArrayView b)
+{
+    QStringDecoder decode(uchar(b[0]) == 0xFF ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
+    const QString text = decode(b);
+    return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+}
 
 // Windows-1252 bytes as byte text: Latin-1 but for the bytes 80 to 9F.
 QString ansiText(QByteArrayView bytes)
@@ -367,7 +384,7 @@ RecipeTextInput::Encoding RecipeTextInput::DetectEncoding(
 
 RecipeTextInput::RecipeTextInput(
     QByteArray bytes, QString fileName, bool binaryMode, codepage::OemCodePage oem)
-    : m_bytes(std::move(bytes))
+    : m_bytes(hasUtf16Mark(bytes) ? utf16AsUtf8(bytes) : std::move(bytes))
     , m_fileName(std::move(fileName))
     , m_binary(binaryMode)
 {
@@ -387,9 +404,12 @@ RecipeTextInput::RecipeTextInput(
     : m_fileName(std::move(fileName))
     , m_binary(binaryMode)
 {
-    if (device.isSequential()) {
-        // Cannot be read twice: held whole.
+    const bool utf16 = hasUtf16Mark(device.peek(2));
+    if (device.isSequential() || utf16) {
+        // Cannot be read twice, or is turned into UTF-8 first: held whole.
         m_bytes = device.readAll();
+        if (utf16)
+            m_bytes = utf16AsUtf8(m_bytes);
         m_end = m_length = m_bytes.size();
         EncodingScan scan(oem);
         scan.feed(m_bytes.constData(), m_bytes.size());

@@ -1,7 +1,8 @@
 // The bytes of one recipe file handed out line by line. The code page is decided once per
 // input from all its bytes: UTF-8 when it is valid UTF-8 (and not plain ASCII), else DOS (OEM,
 // CP437 or CP850) or Windows-1252 (which reads Latin-1 files alike), whichever the bytes read
-// as. A file is read in chunks, so memory does not grow with its size. NUL bytes are dropped
+// as; UTF-16 with a byte-order mark (Notepad's "Unicode") is turned into UTF-8 and held whole.
+// Other files are read in chunks, so memory does not grow with their size. NUL bytes are dropped
 // and the other control characters (TAB excepted) read as blanks.
 #pragma once
 

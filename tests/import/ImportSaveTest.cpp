@@ -10,6 +10,7 @@
 #include "platform/dao/Database.h"
 
 #include <QFile>
+#include <QStringEncoder>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <stdexcept>
@@ -367,6 +368,37 @@ TEST_F(ImportSave, AShortenedCategoryNameIsNamedOncePerName)
                 + QStringLiteral(", Zeile 25: Kategorie auf 20 Zeichen gekürzt: "
                                  "\"Kuchen und Torten für Kinder\"")}))
         << r.Messages.join(u'\n').toStdString();
+}
+
+// Notepad saves "Unicode" text as UTF-16 with a byte-order mark, in either byte order: such a
+// file is read like any other.
+TEST_F(ImportSave, AUtf16FileFromNotepadIsRead)
+{
+    const struct {
+        const char *name;
+        QStringConverter::Encoding encoding;
+        QByteArray title;
+    } cases[] = {{"le.mmf", QStringConverter::Utf16LE, "Käsespätzle"},
+        {"be.mmf", QStringConverter::Utf16BE, "Krautspätzle"}};
+    QStringList files;
+    for (const auto &c : cases) {
+        QStringEncoder encode(c.encoding, QStringConverter::Flag::WriteBom);
+        files.append(inputFile(QLatin1String(c.name),
+            encode(QString::fromUtf8(soup(c.title, "    200    Bergkäse; gerieben\r\n")))));
+    }
+    DatabaseImportLookup lookup(*db);
+    ImportSession session(lookup);
+    ImportSaver saver(session, *db, {});
+    ImportRun run(session, *db, SavingHooks(saver));
+    const ImportRunResult r = run.Run(files);
+    EXPECT_EQ(r.Imported, 2) << r.Messages.join(u'\n').toStdString();
+    for (const auto &c : cases)
+        EXPECT_EQ(value(QStringLiteral("SELECT z.ZutText & '|' & z.ZutVerarbeitung FROM "
+                                       "T_REZ_ZUTAT z INNER JOIN T_REZ_KOPF k ON k.ID=z.ID WHERE "
+                                       "k.RezTitle='%1'")
+                            .arg(QString::fromUtf8(c.title))),
+            QStringLiteral("Bergkäse|gerieben"))
+            << c.name;
 }
 
 // CookML carries an ingredient line's own preparation; the saved line keeps it.
