@@ -144,6 +144,7 @@ void ImportSession::readInput(RecipeTextInput &input, const RecipeSink &sink)
     OwnFormat = false;
     InputBroken = false;
     m_oemLines = false;
+    m_quotedPrintable = false;
     m_fileReport.clear();
     m_pending.clear();
     UnitFields.clear();
@@ -302,6 +303,25 @@ QString ImportSession::ReadNextLine()
     return line;
 }
 
+namespace {
+
+// A quoted-printable soft line break: a long line (the encoding wraps at 76 characters) that
+// ends in a single "=". A row of "=" is no such line.
+bool isSoftLineBreak(QStringView line)
+{
+    return line.size() >= 60 && line.size() <= 76 && line.back() == u'='
+        && line[line.size() - 2] != u'=';
+}
+
+bool isQuotedPrintableHeader(QStringView line)
+{
+    return line.size() > 26 && (line[0] == u'C' || line[0] == u'c')
+        && line.startsWith(QLatin1String("Content-Transfer-Encoding:"), Qt::CaseInsensitive)
+        && line.contains(QLatin1String("quoted-printable"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
 void ImportSession::ReadNextLine(QString &line)
 {
     AtEOF = false;
@@ -316,12 +336,27 @@ void ImportSession::ReadNextLine(QString &line)
     }
     m_input->NextLine(line, RawLines);
     if (!RawLines) {
+        const bool plain = m_input->LastLinePlain();
+        if (!plain && m_quotedPrintable) {
+            // Quoted-printable wraps a line longer than 76 characters with "=" at its end.
+            QString next;
+            while (isSoftLineBreak(line) && !m_input->AtEnd()) {
+                line.chop(1);
+                m_input->NextLine(next, false);
+                line += next;
+            }
+        } else if (plain && !m_quotedPrintable && isQuotedPrintableHeader(line)) {
+            m_quotedPrintable = true;
+        }
         // The input decoded the line by the file's code page; only mail escapes ("=E4") and
         // the umlaut options remain.
         if (m_oemLines && LooksLikeOemText(line))
             line = codepage::oemViewToText(line);
-        if (!m_input->LastLinePlain())
+        if (!plain) {
+            const qsizetype before = line.size();
             line = DecodeMailEscapes(line);
+            m_quotedPrintable = m_quotedPrintable || line.size() != before;
+        }
         if (m_options.NoUmlaute)
             line = UmlautsToDigraphs(line, 1, false);
         if (m_options.Umlaute)

@@ -284,6 +284,9 @@ private:
     // Lines of a file of our writer that does not name its code page: ANSI, but a line that
     // holds DOS letters and no ANSI umlauts is read as DOS text.
     bool m_oemLines = false;
+    // The input is a mail in quoted-printable (its header says so, or an escape such as "=E4"
+    // was decoded): a long line ending in "=" goes on in the next (a soft line break).
+    bool m_quotedPrintable = false;
     QStringList m_fileReport;
     qint32 m_recipeStarts = 0;
     QStringList m_pending;
