@@ -90,6 +90,16 @@ protected:
         return file;
     }
 
+    // The files run as the wizard runs them, with the default options.
+    ImportRunResult runFiles(const QStringList &files)
+    {
+        DatabaseImportLookup lookup(*db);
+        ImportSession session(lookup);
+        ImportSaver saver(session, *db, {});
+        ImportRun run(session, *db, SavingHooks(saver));
+        return run.Run(files);
+    }
+
     SettingsSandbox env {QStringLiteral("tester")};
     std::unique_ptr<dao::Database> db;
 };
@@ -351,11 +361,7 @@ TEST_F(ImportSave, AShortenedCategoryNameIsNamedOncePerName)
     const QString file = inputFile(QStringLiteral("lang.mmf"),
         recipe("Eins", feast) + recipe("Zwei", feast)
             + recipe("Drei", "Kuchen und Torten f\xfcr Kinder"));
-    DatabaseImportLookup lookup(*db);
-    ImportSession session(lookup);
-    ImportSaver saver(session, *db, {});
-    ImportRun run(session, *db, SavingHooks(saver));
-    const ImportRunResult r = run.Run({file});
+    const ImportRunResult r = runFiles({file});
     ASSERT_EQ(r.Imported, 3) << r.Messages.join(u'\n').toStdString();
     EXPECT_EQ(value("SELECT COUNT(DISTINCT CatID) FROM T_REZ_CAT_NDX WHERE [No]=1 AND ID<>5"),
         QStringLiteral("1"));
@@ -386,11 +392,7 @@ TEST_F(ImportSave, AUtf16FileFromNotepadIsRead)
         files.append(inputFile(QLatin1String(c.name),
             encode(QString::fromUtf8(soup(c.title, "    200    Bergkäse; gerieben\r\n")))));
     }
-    DatabaseImportLookup lookup(*db);
-    ImportSession session(lookup);
-    ImportSaver saver(session, *db, {});
-    ImportRun run(session, *db, SavingHooks(saver));
-    const ImportRunResult r = run.Run(files);
+    const ImportRunResult r = runFiles(files);
     EXPECT_EQ(r.Imported, 2) << r.Messages.join(u'\n').toStdString();
     for (const auto &c : cases)
         EXPECT_EQ(value(QStringLiteral("SELECT z.ZutText & '|' & z.ZutVerarbeitung FROM "
@@ -417,11 +419,7 @@ TEST_F(ImportSave, CookMLIngredientKeepsItsOwnPreparation)
         "      <ingredient qty=\"1\" unit=\"\" item=\"Zwiebel\"       />\r\n    </part>\r\n"
         "    <preparation>\r\n      <step>Kochen.</step>\r\n    </preparation>\r\n"
         "  </recipe>\r\n</cookml>\r\n");
-    DatabaseImportLookup lookup(*db);
-    ImportSession session(lookup);
-    ImportSaver saver(session, *db, {});
-    ImportRun run(session, *db, SavingHooks(saver));
-    const ImportRunResult r = run.Run({cml});
+    const ImportRunResult r = runFiles({cml});
     ASSERT_EQ(r.Imported, 1) << r.Messages.join(u'\n').toStdString();
     EXPECT_EQ(value("SELECT ZutVerarbeitung FROM T_REZ_ZUTAT WHERE ID=6 AND [No]=1"),
         QStringLiteral("braun"));
