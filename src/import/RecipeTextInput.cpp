@@ -470,8 +470,10 @@ RecipeTextInput::Encoding RecipeTextInput::RecipeEncoding(codepage::OemCodePage 
         return file;
     EncodingScan scan(oem);
     scan.feed(data + m_pos, std::min(at, limit) - m_pos);
+    // A collection grown over the years holds recipes a newer editor saved in UTF-8: letters of
+    // several bytes that fit its rules so well are UTF-8, not two DOS or Windows characters.
     if (scan.finish() == Encoding::Utf8)
-        return file;
+        return Encoding::Utf8;
     // Another code page only when it reads clearly better: a tie stays with the file's.
     const bool fileIsOem = file != Encoding::Ansi;
     const Encoding other = fileIsOem

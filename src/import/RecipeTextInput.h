@@ -45,8 +45,8 @@ public:
     // The code page the bytes of the whole input read as.
     Encoding FileEncoding() const { return m_fileEncoding; }
     // The code page of the recipe that starts here (up to its end line): the input's own,
-    // unless the recipe's bytes read clearly better in another single-byte code page (a
-    // Windows recipe pasted into a DOS archive, or the other way round).
+    // unless the recipe's bytes are valid UTF-8 or read clearly better in another single-byte
+    // code page (a Windows recipe pasted into a DOS archive, or the other way round).
     Encoding RecipeEncoding(codepage::OemCodePage oem);
     // Decodes the lines from here on in the given code page (a part of the input whose writer
     // named its code page); FileEncoding() goes back to the input's own.
