@@ -114,6 +114,10 @@ int plausibility(char16_t c, char16_t p, char16_t n)
 {
     if (c >= 0x80 && c < 0xA0)
         return -4;
+    // "Ø 26 cm": the diameter of a tin, where CP437 reads "¥" (a CP850 file) or "╪" (a
+    // Windows file).
+    if (c == 0xD8 && !latinLetter(p) && !digit(p) && (n == u' ' || digit(n)))
+        return 2;
     if (latinLetter(c)) {
         if (digit(p)) // "350ø": a number runs into a sign, not into a letter
             return 0;

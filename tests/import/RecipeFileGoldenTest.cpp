@@ -48,6 +48,8 @@ INSTANTIATE_TEST_SUITE_P(Shapes, RecipeFileGolden,
         GoldenCase {"mm-extension-block-rows.mmf", "mm-extension-block-rows.dump.txt"},
         GoldenCase {"mm-cp850.mmf", "mm-cp850.dump.txt"},
         GoldenCase {"mm-cp850-amount-words.mmf", "mm-cp850-amount-words.dump.txt"},
+        GoldenCase {
+            "mm-cp850-diameter.mmf", "mm-cp850-diameter.dump.txt", codepage::OemCodePage::Cp437},
         GoldenCase {"mm-cp437.mmf", "mm-cp437.dump.txt", codepage::OemCodePage::Cp437},
         GoldenCase {"mm-cp437-windows-recipe-inside.mmf", "mm-cp437-windows-recipe-inside.dump.txt",
             codepage::OemCodePage::Cp437},

@@ -284,6 +284,7 @@ TEST(LineReader, CodePageDecidedPerFile)
          "extra virgin\x94, don\x92t peel",
             E::Ansi}, // Word's quotes and apostrophe, no German letter
         {"\x84hnlich wie K\x84se", E::Oem850}, // a DOS "ä" that starts a word is no opening quote
+        {"Springform (\xd8 26 cm)", E::Ansi}, // the diameter sign, not a box line
         {"Gr\x81\xe1"
          "e aus K\x94"
          "ln",
@@ -302,6 +303,10 @@ TEST(LineReader, CodePageDecidedPerFile)
             << c.bytes.constData();
     EXPECT_EQ(RecipeTextInput::DetectEncoding("\xc9\xcd\xcd\xbb", codepage::OemCodePage::Cp437),
         RecipeTextInput::Encoding::Oem437);
+    // CP850's diameter sign is CP437's yen sign.
+    EXPECT_EQ(
+        RecipeTextInput::DetectEncoding("Springform (\x9d 26 cm)", codepage::OemCodePage::Cp437),
+        RecipeTextInput::Encoding::Oem850);
 }
 
 // The reader that fills a caller's line must hand out what NextLine gives: the same text, plain
