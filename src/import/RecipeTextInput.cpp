@@ -158,10 +158,14 @@ int plausibility(char16_t c, char16_t p, char16_t n)
     if (QChar(c).isLetter()) // Greek and others inside a Latin word
         return asciiLetter(p) || asciiLetter(n) ? -1 : 0;
     switch (c) {
-    case 0xB0: // °
     case 0xBC: // ¼
     case 0xBD: // ½
     case 0xBE: // ¾
+        // Alone between blanks it is an amount ("      ¾ l  Milch"), where CP437 reads "≤".
+        if (p == u' ' && n == u' ')
+            return 2;
+        [[fallthrough]];
+    case 0xB0: // °
     case 0xB2: // ²
     case 0xB3: // ³
         return digit(p) || digit(n) ? 2 : (p == u' ' || n == u' ' ? 1 : 0);

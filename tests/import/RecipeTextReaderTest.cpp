@@ -303,10 +303,11 @@ TEST(LineReader, CodePageDecidedPerFile)
             << c.bytes.constData();
     EXPECT_EQ(RecipeTextInput::DetectEncoding("\xc9\xcd\xcd\xbb", codepage::OemCodePage::Cp437),
         RecipeTextInput::Encoding::Oem437);
-    // CP850's diameter sign is CP437's yen sign.
-    EXPECT_EQ(
-        RecipeTextInput::DetectEncoding("Springform (\x9d 26 cm)", codepage::OemCodePage::Cp437),
-        RecipeTextInput::Encoding::Oem850);
+    // CP850's diameter sign is CP437's yen sign, its "¾" CP437's "≤".
+    for (const char *bytes : {"Springform (\x9d 26 cm)", "      \xf3 l  Milch"})
+        EXPECT_EQ(RecipeTextInput::DetectEncoding(bytes, codepage::OemCodePage::Cp437),
+            RecipeTextInput::Encoding::Oem850)
+            << bytes;
 }
 
 // The reader that fills a caller's line must hand out what NextLine gives: the same text, plain
