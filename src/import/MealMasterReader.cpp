@@ -244,8 +244,8 @@ qsizetype unitWidth(ImportSession &s, QStringView line)
 
 // A sentence whose words happen to leave columns 8 and 11 blank ("  Alles in den Topf"):
 // words without any number where the amount stands and a word no unit is called where the unit
-// stands. "etwas    Salz" or "ca. 2 EL Öl" stay ingredient lines.
-bool isSentence(ImportSession &s, QStringView line)
+// stands. "etwas    Salz" or "ca. 2 EL Öl" are no sentences.
+bool looksLikeSentence(ImportSession &s, QStringView line)
 {
     const QStringView amount = BlankTrimmed(line.left(7));
     const QStringView unit = BlankTrimmed(line.mid(8, unitWidth(s, line)));
@@ -261,13 +261,12 @@ bool isSentence(ImportSession &s, QStringView line)
 }
 
 // A line of the ingredient layout: blanks in columns 8 and 11 (or a known three-letter unit
-// in columns 9-11), no year as its amount, and no sentence.
+// in columns 9-11), and no year as its amount.
 bool fitsColumns(ImportSession &s, QStringView line)
 {
     if (ImportSession::IsMarkedText(line))
         return false;
-    return col(line, 8) == u' ' && (col(line, 11) == u' ' || hasLongUnit(s, line)) && !isYear(line)
-        && !isSentence(s, line);
+    return col(line, 8) == u' ' && (col(line, 11) == u' ' || hasLongUnit(s, line)) && !isYear(line);
 }
 
 // An amount field the amount reader takes whole: a sign, then digits, blanks, "/", "." and ","
@@ -753,8 +752,13 @@ bool MealMasterReader::ImportZutaten(ImportSession &s)
             }
             // A line off the column layout moves alone to the preparation while headings or
             // ingredient lines follow in its block. Otherwise the preparation starts with it:
-            // it and the lines after it are handed back, so its keyword lines are read too.
-            if (!fitsColumns(s, l)) {
+            // it and the lines after it are handed back, so its keyword lines are read too. So
+            // does a sentence of directions written straight under the ingredients, which goes
+            // on in a line of text ("  Alles in den Topf geben und" / "  mit Wasser bedecken.").
+            const bool sentence = i + 1 < block.size() && !block[i + 1].isEmpty()
+                && !isHeading(block[i + 1]) && !fitsColumns(s, block[i + 1])
+                && looksLikeSentence(s, l);
+            if (sentence || !fitsColumns(s, l)) {
                 bool ingredientsFollow = false;
                 for (qsizetype k = i + 1; k < block.size() && !ingredientsFollow; ++k)
                     ingredientsFollow
