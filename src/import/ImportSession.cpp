@@ -117,6 +117,7 @@ void ImportSession::BeginRun()
     ImportDate = Clock::Now();
     CatCache.clear();
     m_catIndex.clear();
+    m_cutCategories.clear();
     for (const CatCacheEntry &e : m_lookup->LoadCategories()) {
         CatCache.append(e);
         indexCategory(CatCache.size() - 1);
@@ -143,6 +144,7 @@ void ImportSession::readInput(RecipeTextInput &input, const RecipeSink &sink)
     OwnFormat = false;
     InputBroken = false;
     m_oemLines = false;
+    m_quotedPrintable = false;
     m_fileReport.clear();
     m_pending.clear();
     UnitFields.clear();
@@ -301,6 +303,25 @@ QString ImportSession::ReadNextLine()
     return line;
 }
 
+namespace {
+
+// A quoted-printable soft line break: a long line (the encoding wraps at 76 characters) that
+// ends in a single "=". A row of "=" is no such line.
+bool isSoftLineBreak(QStringView line)
+{
+    return line.size() >= 60 && line.size() <= 76 && line.back() == u'='
+        && line[line.size() - 2] != u'=';
+}
+
+bool isQuotedPrintableHeader(QStringView line)
+{
+    return line.size() > 26 && (line[0] == u'C' || line[0] == u'c')
+        && line.startsWith(QLatin1String("Content-Transfer-Encoding:"), Qt::CaseInsensitive)
+        && line.contains(QLatin1String("quoted-printable"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
 void ImportSession::ReadNextLine(QString &line)
 {
     AtEOF = false;
@@ -315,12 +336,27 @@ void ImportSession::ReadNextLine(QString &line)
     }
     m_input->NextLine(line, RawLines);
     if (!RawLines) {
+        const bool plain = m_input->LastLinePlain();
+        if (!plain && m_quotedPrintable) {
+            // Quoted-printable wraps a line longer than 76 characters with "=" at its end.
+            QString next;
+            while (isSoftLineBreak(line) && !m_input->AtEnd()) {
+                line.chop(1);
+                m_input->NextLine(next, false);
+                line += next;
+            }
+        } else if (plain && !m_quotedPrintable && isQuotedPrintableHeader(line)) {
+            m_quotedPrintable = true;
+        }
         // The input decoded the line by the file's code page; only mail escapes ("=E4") and
         // the umlaut options remain.
         if (m_oemLines && LooksLikeOemText(line))
             line = codepage::oemViewToText(line);
-        if (!m_input->LastLinePlain())
+        if (!plain) {
+            const qsizetype before = line.size();
             line = DecodeMailEscapes(line);
+            m_quotedPrintable = m_quotedPrintable || line.size() != before;
+        }
         if (m_options.NoUmlaute)
             line = UmlautsToDigraphs(line, 1, false);
         if (m_options.Umlaute)
@@ -585,13 +621,15 @@ void ImportSession::ImportCategories()
                 resolved.append({token, -1});
             continue;
         }
-        const qsizetype pos = knownCategory(nameForms(token));
+        const NameForms &forms = nameForms(token);
+        const qsizetype pos = knownCategory(forms);
         allKnown = allKnown && pos >= 0;
         if (worthIt)
             resolved.append({token, pos});
         if (pos >= 0) {
             // As FindOrAddCategory takes a known category, without looking it up again.
             ++CatKnownAnzahl;
+            noteCutCategory(token, forms.digraphs);
             attachCategory(pos, token);
         } else {
             FindOrAddCategory(token, false);
@@ -646,6 +684,7 @@ void ImportSession::FindOrAddCategory(const QString &name, bool asOrigin)
 {
     const NameForms &forms = nameForms(name);
     const QString digraphs = forms.digraphs;
+    noteCutCategory(name, digraphs);
     qsizetype pos = knownCategory(forms);
     if (pos >= 0) {
         if (asOrigin) {
@@ -673,6 +712,16 @@ void ImportSession::FindOrAddCategory(const QString &name, bool asOrigin)
         }
     }
     attachCategory(pos, name);
+}
+
+void ImportSession::noteCutCategory(const QString &name, const QString &stored)
+{
+    if (stored.size() <= kCategoryNameMax || !CategoryNameCut(stored)
+        || m_cutCategories.contains(name))
+        return;
+    m_cutCategories.insert(name);
+    Rec.Warnings.append(
+        QStringLiteral("Kategorie auf %1 Zeichen gekürzt: \"%2\"").arg(kCategoryNameMax).arg(name));
 }
 
 void ImportSession::attachOrigin(qsizetype pos)

@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -272,6 +273,9 @@ private:
     // Puts the cached category on Rec (as its origin when it is the first country).
     void attachCategory(qsizetype pos, const QString &name);
     void attachOrigin(qsizetype pos);
+    // A name longer than a category holds is stored shortened (and may meet another one's
+    // shortened name): said once per run and name.
+    void noteCutCategory(const QString &name, const QString &stored);
 
     ImportLookup *m_lookup;
     ImportOptions m_options;
@@ -280,6 +284,9 @@ private:
     // Lines of a file of our writer that does not name its code page: ANSI, but a line that
     // holds DOS letters and no ANSI umlauts is read as DOS text.
     bool m_oemLines = false;
+    // The input is a mail in quoted-printable (its header says so, or an escape such as "=E4"
+    // was decoded): a long line ending in "=" goes on in the next (a soft line break).
+    bool m_quotedPrintable = false;
     QStringList m_fileReport;
     qint32 m_recipeStarts = 0;
     QStringList m_pending;
@@ -292,4 +299,5 @@ private:
     qint32 m_catLineHits = 0; // of the remembered lines since they were last emptied
     qint32 m_catLineMisses = 0;
     QString m_catText; // the category line being read
+    QSet<QString> m_cutCategories; // names whose shortening was reported in this run
 };

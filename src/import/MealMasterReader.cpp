@@ -242,6 +242,24 @@ qsizetype unitWidth(ImportSession &s, QStringView line)
     return col(line, 11) != u' ' && hasLongUnit(s, line) ? 3 : 2;
 }
 
+// A sentence whose words happen to leave columns 8 and 11 blank ("  Alles in den Topf"):
+// words without any number where the amount stands and a word no unit is called where the unit
+// stands. "etwas    Salz" or "ca. 2 EL Öl" are no sentences.
+bool looksLikeSentence(ImportSession &s, QStringView line)
+{
+    const QStringView amount = BlankTrimmed(line.left(7));
+    const QStringView unit = BlankTrimmed(line.mid(8, unitWidth(s, line)));
+    if (amount.isEmpty() || unit.isEmpty() || hasFractionChar(amount))
+        return false;
+    for (const QChar c : amount)
+        if (c.isDigit())
+            return false;
+    for (const QChar c : unit)
+        if (!c.isLetter())
+            return false;
+    return unitField(s, unit).ID == 0;
+}
+
 // A line of the ingredient layout: blanks in columns 8 and 11 (or a known three-letter unit
 // in columns 9-11), and no year as its amount.
 bool fitsColumns(ImportSession &s, QStringView line)
@@ -424,6 +442,20 @@ bool startsMoreIngredients(ImportSession &s, QStringView line)
     return unit.isEmpty() || unitField(s, unit).ID != 0;
 }
 
+// Other programs head the directions with a frame line ("MMMMM----- Zubereitung"): a heading
+// that ends the ingredient list with text under it instead of ingredients is the directions'
+// first line, not an empty ingredient group. Our own writer's headings stay as written.
+void takeDirectionsHeading(ImportSession &s)
+{
+    QList<IngredientRecord> &lines = s.Rec.Ingredients;
+    if (s.OwnFormat || s.AtEOF || lines.isEmpty() || !lines.back().IsTrenner
+        || BlankTrimmed(lines.back().Ingredient).isEmpty() || isEndLine(s.CurLine)
+        || ImportSession::IsStartLine(s.CurLine) || BlankTrimmed(s.CurLine).isEmpty())
+        return;
+    s.PushBackLines({s.CurLine});
+    s.CurLine = lines.takeLast().Ingredient;
+}
+
 } // namespace
 
 bool ReadAmountText(QStringView text, Currency &amount)
@@ -480,6 +512,7 @@ void MealMasterReader::Read(ImportSession &s, const RecipeSink &sink)
     QString error;
     try {
         ReadHeaderLines(s);
+        takeDirectionsHeading(s);
         ImportYield(s);
         ImportZubereitung(s);
     } catch (const std::exception &e) {
@@ -719,8 +752,13 @@ bool MealMasterReader::ImportZutaten(ImportSession &s)
             }
             // A line off the column layout moves alone to the preparation while headings or
             // ingredient lines follow in its block. Otherwise the preparation starts with it:
-            // it and the lines after it are handed back, so its keyword lines are read too.
-            if (!fitsColumns(s, l)) {
+            // it and the lines after it are handed back, so its keyword lines are read too. So
+            // does a sentence of directions written straight under the ingredients, which goes
+            // on in a line of text ("  Alles in den Topf geben und" / "  mit Wasser bedecken.").
+            const bool sentence = i + 1 < block.size() && !block[i + 1].isEmpty()
+                && !isHeading(block[i + 1]) && !fitsColumns(s, block[i + 1])
+                && looksLikeSentence(s, l);
+            if (sentence || !fitsColumns(s, l)) {
                 bool ingredientsFollow = false;
                 for (qsizetype k = i + 1; k < block.size() && !ingredientsFollow; ++k)
                     ingredientsFollow
@@ -810,6 +848,7 @@ bool MealMasterReader::ImportZutaten(ImportSession &s)
 void MealMasterReader::ImportYield(ImportSession &s)
 {
     ImportedRecipe &rec = s.Rec;
+    const QString given = rec.YieldText.simplified();
     if (LeadingNumber(rec.YieldText) == 0)
         rec.YieldText = QStringLiteral("1");
     const qsizetype p = rec.YieldText.indexOf(u' ');
@@ -822,6 +861,16 @@ void MealMasterReader::ImportYield(ImportSession &s)
         u = QStringLiteral("Rezept");
     rec.YieldUnitText = u;
     rec.YieldUnit = s.Lookup().FindOrAddYieldUnit(u);
+    // The yield is a whole number and a unit: what the file says beyond that ("4-6 Portionen",
+    // "2,5 kg", "ca. 4 Personen", "eine Springform") is named, not dropped unnoticed.
+    const QString taken = QString::number(rec.Yield) + u' ' + u;
+    const QString read = p < 0 ? QString::number(rec.Yield) : taken;
+    // "0" is what a recipe without a yield line holds.
+    if (!given.isEmpty() && given != QLatin1String("0")
+        && given.compare(QLatin1String("keine Angabe"), Qt::CaseInsensitive) != 0
+        && SqlSafeText(given, 1).simplified() != read.simplified())
+        rec.Warnings.append(
+            QStringLiteral("Mengenangabe \"%1\" als \"%2\" übernommen").arg(given, taken));
 }
 
 void MealMasterReader::ImportZubereitung(ImportSession &s)

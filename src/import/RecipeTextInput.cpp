@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include <QIODevice>
+#include <QStringDecoder>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -11,6 +12,22 @@
 namespace {
 
 constexpr qint64 kChunk = qint64(1) << 20;
+
+// Windows Notepad saves "Unicode" text as UTF-16 with a byte-order mark.
+bool hasUtf16Mark(QByteArrayView b)
+{
+    return b.size() >= 2
+        && ((uchar(b[0]) == 0xFF && uchar(b[1]) == 0xFE)
+            || (uchar(b[0]) == 0xFE && uchar(b[1]) == 0xFF));
+}
+
+// Such a text as UTF-8 with its mark, which the line reader takes as it takes any UTF-8 file.
+QByteArray utf16AsUtf8(QByteArrayView b)
+{
+    QStringDecoder decode(uchar(b[0]) == 0xFF ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
+    const QString text = decode(b);
+    return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+}
 
 // Windows-1252 bytes as byte text: Latin-1 but for the bytes 80 to 9F.
 QString ansiText(QByteArrayView bytes)
@@ -97,6 +114,10 @@ int plausibility(char16_t c, char16_t p, char16_t n)
 {
     if (c >= 0x80 && c < 0xA0)
         return -4;
+    // "Ø 26 cm": the diameter of a tin, where CP437 reads "¥" (a CP850 file) or "╪" (a
+    // Windows file).
+    if (c == 0xD8 && !latinLetter(p) && !digit(p) && (n == u' ' || digit(n)))
+        return 2;
     if (latinLetter(c)) {
         if (digit(p)) // "350ø": a number runs into a sign, not into a letter
             return 0;
@@ -108,13 +129,43 @@ int plausibility(char16_t c, char16_t p, char16_t n)
         return asciiLetter(p) || asciiLetter(n) ? -1 : 1;
     }
     const bool betweenLetters = asciiLetter(p) && asciiLetter(n);
+    // Typographic quotes where Word puts them ("„Omas“", "“extra”", "don’t") outweigh the DOS
+    // letters of the same bytes ("äOmasô", "ôextraö", "donÆt"): a DOS letter there fits too.
+    const bool opening = !latinLetter(p) && !digit(p) && (asciiLetter(n) || digit(n));
+    const bool closing = (asciiLetter(p) || p == u'.' || p == u',' || p == u'!' || p == u'?')
+        && !latinLetter(n) && !digit(n);
+    switch (c) {
+    case 0x201E: // „
+    case 0x2018: // ‘
+        if (opening)
+            return 3;
+        break;
+    case 0x201C: // “, opening in English, closing in German
+        if (opening || closing)
+            return 3;
+        break;
+    case 0x201D: // ”
+        if (closing)
+            return 3;
+        break;
+    case 0x2019: // ’, the apostrophe too
+        if (closing || betweenLetters)
+            return 3;
+        break;
+    default:
+        break;
+    }
     if (QChar(c).isLetter()) // Greek and others inside a Latin word
         return asciiLetter(p) || asciiLetter(n) ? -1 : 0;
     switch (c) {
-    case 0xB0: // °
     case 0xBC: // ¼
     case 0xBD: // ½
     case 0xBE: // ¾
+        // Alone between blanks it is an amount ("      ¾ l  Milch"), where CP437 reads "≤".
+        if (p == u' ' && n == u' ')
+            return 2;
+        [[fallthrough]];
+    case 0xB0: // °
     case 0xB2: // ²
     case 0xB3: // ³
         return digit(p) || digit(n) ? 2 : (p == u' ' || n == u' ' ? 1 : 0);
@@ -341,7 +392,7 @@ RecipeTextInput::Encoding RecipeTextInput::DetectEncoding(
 
 RecipeTextInput::RecipeTextInput(
     QByteArray bytes, QString fileName, bool binaryMode, codepage::OemCodePage oem)
-    : m_bytes(std::move(bytes))
+    : m_bytes(hasUtf16Mark(bytes) ? utf16AsUtf8(bytes) : std::move(bytes))
     , m_fileName(std::move(fileName))
     , m_binary(binaryMode)
 {
@@ -361,9 +412,12 @@ RecipeTextInput::RecipeTextInput(
     : m_fileName(std::move(fileName))
     , m_binary(binaryMode)
 {
-    if (device.isSequential()) {
-        // Cannot be read twice: held whole.
+    const bool utf16 = hasUtf16Mark(device.peek(2));
+    if (device.isSequential() || utf16) {
+        // Cannot be read twice, or is turned into UTF-8 first: held whole.
         m_bytes = device.readAll();
+        if (utf16)
+            m_bytes = utf16AsUtf8(m_bytes);
         m_end = m_length = m_bytes.size();
         EncodingScan scan(oem);
         scan.feed(m_bytes.constData(), m_bytes.size());
@@ -424,8 +478,10 @@ RecipeTextInput::Encoding RecipeTextInput::RecipeEncoding(codepage::OemCodePage 
         return file;
     EncodingScan scan(oem);
     scan.feed(data + m_pos, std::min(at, limit) - m_pos);
+    // A collection grown over the years holds recipes a newer editor saved in UTF-8: letters of
+    // several bytes that fit its rules so well are UTF-8, not two DOS or Windows characters.
     if (scan.finish() == Encoding::Utf8)
-        return file;
+        return Encoding::Utf8;
     // Another code page only when it reads clearly better: a tie stays with the file's.
     const bool fileIsOem = file != Encoding::Ansi;
     const Encoding other = fileIsOem

@@ -1,7 +1,8 @@
 // The bytes of one recipe file handed out line by line. The code page is decided once per
 // input from all its bytes: UTF-8 when it is valid UTF-8 (and not plain ASCII), else DOS (OEM,
 // CP437 or CP850) or Windows-1252 (which reads Latin-1 files alike), whichever the bytes read
-// as. A file is read in chunks, so memory does not grow with its size. NUL bytes are dropped
+// as; UTF-16 with a byte-order mark (Notepad's "Unicode") is turned into UTF-8 and held whole.
+// Other files are read in chunks, so memory does not grow with their size. NUL bytes are dropped
 // and the other control characters (TAB excepted) read as blanks.
 #pragma once
 
@@ -44,8 +45,8 @@ public:
     // The code page the bytes of the whole input read as.
     Encoding FileEncoding() const { return m_fileEncoding; }
     // The code page of the recipe that starts here (up to its end line): the input's own,
-    // unless the recipe's bytes read clearly better in another single-byte code page (a
-    // Windows recipe pasted into a DOS archive, or the other way round).
+    // unless the recipe's bytes are valid UTF-8 or read clearly better in another single-byte
+    // code page (a Windows recipe pasted into a DOS archive, or the other way round).
     Encoding RecipeEncoding(codepage::OemCodePage oem);
     // Decodes the lines from here on in the given code page (a part of the input whose writer
     // named its code page); FileEncoding() goes back to the input's own.

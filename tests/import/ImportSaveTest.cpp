@@ -10,6 +10,7 @@
 #include "platform/dao/Database.h"
 
 #include <QFile>
+#include <QStringEncoder>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <stdexcept>
@@ -87,6 +88,16 @@ protected:
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(text);
         return file;
+    }
+
+    // The files run as the wizard runs them, with the default options.
+    ImportRunResult runFiles(const QStringList &files)
+    {
+        DatabaseImportLookup lookup(*db);
+        ImportSession session(lookup);
+        ImportSaver saver(session, *db, {});
+        ImportRun run(session, *db, SavingHooks(saver));
+        return run.Run(files);
     }
 
     SettingsSandbox env {QStringLiteral("tester")};
@@ -337,6 +348,61 @@ TEST_F(ImportSave, RunSavesTheRecipesOfItsFiles)
     EXPECT_EQ(value("SELECT COUNT(*) FROM T_REZ_IMPORT"), QStringLiteral("2"));
 }
 
+// A category name longer than a category holds is stored shortened, and so two long names
+// may land in one category: the run names each such name once, with file and line.
+TEST_F(ImportSave, AShortenedCategoryNameIsNamedOncePerName)
+{
+    const auto recipe = [](const QByteArray &title, const QByteArray &categories) {
+        return "MMMMM----- Recipe via Meal-Master (tm) v8.06\r\n\r\n      Title: " + title
+            + "\r\n Categories: " + categories
+            + ", Kurz\r\n      Yield: 2\r\n\r\n      1    Ei\r\n\r\n  Kochen.\r\n\r\nMMMMM\r\n\r\n";
+    };
+    const QByteArray feast = "Kuchen und Torten f\xfcr besondere Anl\xe4sse";
+    const QString file = inputFile(QStringLiteral("lang.mmf"),
+        recipe("Eins", feast) + recipe("Zwei", feast)
+            + recipe("Drei", "Kuchen und Torten f\xfcr Kinder"));
+    const ImportRunResult r = runFiles({file});
+    ASSERT_EQ(r.Imported, 3) << r.Messages.join(u'\n').toStdString();
+    EXPECT_EQ(value("SELECT COUNT(DISTINCT CatID) FROM T_REZ_CAT_NDX WHERE [No]=1 AND ID<>5"),
+        QStringLiteral("1"));
+    const QStringList cuts = r.Messages.filter(QStringLiteral("Kategorie auf 20 Zeichen gekürzt"));
+    EXPECT_EQ(cuts,
+        QStringList({file
+                + QStringLiteral(", Zeile 1: Kategorie auf 20 Zeichen gekürzt: "
+                                 "\"Kuchen und Torten für besondere Anlässe\""),
+            file
+                + QStringLiteral(", Zeile 25: Kategorie auf 20 Zeichen gekürzt: "
+                                 "\"Kuchen und Torten für Kinder\"")}))
+        << r.Messages.join(u'\n').toStdString();
+}
+
+// Notepad saves "Unicode" text as UTF-16 with a byte-order mark, in either byte order: such a
+// file is read like any other.
+TEST_F(ImportSave, AUtf16FileFromNotepadIsRead)
+{
+    const struct {
+        const char *name;
+        QStringConverter::Encoding encoding;
+        QByteArray title;
+    } cases[] = {{"le.mmf", QStringConverter::Utf16LE, "Käsespätzle"},
+        {"be.mmf", QStringConverter::Utf16BE, "Krautspätzle"}};
+    QStringList files;
+    for (const auto &c : cases) {
+        QStringEncoder encode(c.encoding, QStringConverter::Flag::WriteBom);
+        files.append(inputFile(QLatin1String(c.name),
+            encode(QString::fromUtf8(soup(c.title, "    200    Bergkäse; gerieben\r\n")))));
+    }
+    const ImportRunResult r = runFiles(files);
+    EXPECT_EQ(r.Imported, 2) << r.Messages.join(u'\n').toStdString();
+    for (const auto &c : cases)
+        EXPECT_EQ(value(QStringLiteral("SELECT z.ZutText & '|' & z.ZutVerarbeitung FROM "
+                                       "T_REZ_ZUTAT z INNER JOIN T_REZ_KOPF k ON k.ID=z.ID WHERE "
+                                       "k.RezTitle='%1'")
+                            .arg(QString::fromUtf8(c.title))),
+            QStringLiteral("Bergkäse|gerieben"))
+            << c.name;
+}
+
 // CookML carries an ingredient line's own preparation; the saved line keeps it.
 TEST_F(ImportSave, CookMLIngredientKeepsItsOwnPreparation)
 {
@@ -353,11 +419,7 @@ TEST_F(ImportSave, CookMLIngredientKeepsItsOwnPreparation)
         "      <ingredient qty=\"1\" unit=\"\" item=\"Zwiebel\"       />\r\n    </part>\r\n"
         "    <preparation>\r\n      <step>Kochen.</step>\r\n    </preparation>\r\n"
         "  </recipe>\r\n</cookml>\r\n");
-    DatabaseImportLookup lookup(*db);
-    ImportSession session(lookup);
-    ImportSaver saver(session, *db, {});
-    ImportRun run(session, *db, SavingHooks(saver));
-    const ImportRunResult r = run.Run({cml});
+    const ImportRunResult r = runFiles({cml});
     ASSERT_EQ(r.Imported, 1) << r.Messages.join(u'\n').toStdString();
     EXPECT_EQ(value("SELECT ZutVerarbeitung FROM T_REZ_ZUTAT WHERE ID=6 AND [No]=1"),
         QStringLiteral("braun"));

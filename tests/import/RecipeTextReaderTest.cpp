@@ -280,6 +280,11 @@ TEST(LineReader, CodePageDecidedPerFile)
         {"\x84"
          "Omas\x93 Kuchen \x96 3 \x80",
             E::Ansi},
+        {"2 tb Olive oil; \x93"
+         "extra virgin\x94, don\x92t peel",
+            E::Ansi}, // Word's quotes and apostrophe, no German letter
+        {"\x84hnlich wie K\x84se", E::Oem850}, // a DOS "ä" that starts a word is no opening quote
+        {"Springform (\xd8 26 cm)", E::Ansi}, // the diameter sign, not a box line
         {"Gr\x81\xe1"
          "e aus K\x94"
          "ln",
@@ -298,6 +303,11 @@ TEST(LineReader, CodePageDecidedPerFile)
             << c.bytes.constData();
     EXPECT_EQ(RecipeTextInput::DetectEncoding("\xc9\xcd\xcd\xbb", codepage::OemCodePage::Cp437),
         RecipeTextInput::Encoding::Oem437);
+    // CP850's diameter sign is CP437's yen sign, its "¾" CP437's "≤".
+    for (const char *bytes : {"Springform (\x9d 26 cm)", "      \xf3 l  Milch"})
+        EXPECT_EQ(RecipeTextInput::DetectEncoding(bytes, codepage::OemCodePage::Cp437),
+            RecipeTextInput::Encoding::Oem850)
+            << bytes;
 }
 
 // The reader that fills a caller's line must hand out what NextLine gives: the same text, plain
