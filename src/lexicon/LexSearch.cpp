@@ -50,6 +50,14 @@ QString LexSearchUmlautPattern(const QString &work)
     return MakeAccentPattern(DigraphsToUmlauts(cleanedTerm(work) + u'*', 1, 0));
 }
 
+QString LexSearchDigraphPattern(const QString &work)
+{
+    // Made before the accent classes: made afterwards, "ä" inside the class of "a" became
+    // "ae", and every "a", "o" and "u" of the term matched an "e" as well ("E160a" found
+    // "E160e"). The export code page has no say in a search.
+    return MakeAccentPattern(UmlautsAsDigraphs(cleanedTerm(work), false)) + u'*';
+}
+
 namespace {
 
 QString fieldText(dao::Recordset &rs, int index)
@@ -239,7 +247,7 @@ void Search::round(const QString &work)
     load();
     const auto plain = compile(pattern);
     const auto umlauts = compile(LexSearchUmlautPattern(work));
-    const auto digraphs = compile(UmlautsToDigraphs(pattern, 1, false));
+    const auto digraphs = compile(LexSearchDigraphPattern(work));
 
     for (const NameRow &row : m_names) {
         if (stopped())

@@ -23,6 +23,8 @@ QString LexSearchPattern(const QString &work);
 // The same pattern with "ae", "oe", "ue" and "ss" read as umlauts and "ß" (the exclusion list
 // spares words such as "Feuer").
 QString LexSearchUmlautPattern(const QString &work);
+// The same pattern with umlauts and "ß" of the term written "ae", "oe", "ue" and "ss".
+QString LexSearchDigraphPattern(const QString &work);
 
 struct LexSearchHooks {
     // Checked while the search runs (after pending events): true stops it where it is.

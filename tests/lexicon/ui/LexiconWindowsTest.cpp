@@ -161,6 +161,37 @@ TEST_F(LexiconWindows, TermPickerFindsUmlautEntriesTypedWithDigraphs)
     }
 }
 
+// The digraph spelling of a term must not let an "a", "o" or "u" stand for an "e": "E160a" is
+// not "E160e", "Einlage" is not "einlegen".
+TEST_F(LexiconWindows, TermPickerFindsNoEntryThatDiffersByAVowel)
+{
+    struct Row {
+        const char *typed;
+        const char *wanted;
+        const char *notWanted;
+    };
+    const Row rows[] = {
+        {"E160a", "E160a Carotine", "E160e Beta-apo-8'-Carotinal (C 30)"},
+        {"Einlage", "Einlage", "einlegen"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.typed);
+        FrmLexSelect picker(nullptr, db);
+        picker.ui->TabStrip->setCurrentIndex(1);
+        picker.ui->tbSuchbegriff->setText(QString::fromUtf8(row.typed));
+        ScriptedAnswerer user;
+        picker.ui->cmdStart->click();
+        EXPECT_TRUE(user.asked().isEmpty());
+        QStringList found;
+        for (int f = 0; f < picker.ui->lbErg->topLevelItemCount(); ++f)
+            found << texts(picker.ui->lbErg, picker.ui->lbErg->topLevelItem(f));
+        EXPECT_TRUE(found.contains(QString::fromUtf8(row.wanted)))
+            << found.join(u'|').toStdString();
+        EXPECT_FALSE(found.contains(QString::fromUtf8(row.notWanted)))
+            << found.join(u'|').toStdString();
+    }
+}
+
 TEST_F(LexiconWindows, ClassTreeBrowsesEveryAreaAndHandsBackEntriesOnly)
 {
     FrmLexSelect picker(nullptr, db);
