@@ -123,20 +123,24 @@ TEST_F(LexiconWindows, TermPickerFindsAnAdditiveByENumberAndAFoodByName)
 }
 
 // Cooks type "ae", "oe", "ue" and "ss" where the lexicon writes umlauts and "ß" (old keyboards,
-// DOS files, e-mail): the term typed that way finds the entry of the shipped lexicon.
+// DOS files, e-mail): the term typed that way finds the entry of the shipped lexicon. The digraph
+// spelling never lets an "a", "o" or "u" stand for an "e": "E160a" is not "E160e".
 TEST_F(LexiconWindows, TermPickerFindsUmlautEntriesTypedWithDigraphs)
 {
     struct Row {
         const char *typed;
         const char *folder;
         const char *entry;
+        const char *notFound;
     };
     const Row rows[] = {
-        {"kaesehobel", "Utensilien", "Käsehobel"},
-        {"Ruehrloeffel", "Utensilien", "Rührlöffel"},
-        {"OECHSLE", "Fachbegriffe", "Öchsle"},
-        {"weisse Sauce", "Fachbegriffe", "weiße Sauce"},
-        {"Käsehobel", "Utensilien", "Käsehobel"},
+        {"kaesehobel", "Utensilien", "Käsehobel", nullptr},
+        {"Ruehrloeffel", "Utensilien", "Rührlöffel", nullptr},
+        {"OECHSLE", "Fachbegriffe", "Öchsle", nullptr},
+        {"weisse Sauce", "Fachbegriffe", "weiße Sauce", nullptr},
+        {"Käsehobel", "Utensilien", "Käsehobel", nullptr},
+        {"E160a", "Zusatzstoffe", "E160a Carotine", "E160e Beta-apo-8'-Carotinal (C 30)"},
+        {"Einlage", "Fachbegriffe", "Einlage", "einlegen"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.typed);
@@ -158,37 +162,10 @@ TEST_F(LexiconWindows, TermPickerFindsUmlautEntriesTypedWithDigraphs)
         EXPECT_TRUE(
             found.contains(QString::fromUtf8(row.folder) + u'/' + QString::fromUtf8(row.entry)))
             << found.join(u'|').toStdString();
-    }
-}
-
-// The digraph spelling of a term must not let an "a", "o" or "u" stand for an "e": "E160a" is
-// not "E160e", "Einlage" is not "einlegen".
-TEST_F(LexiconWindows, TermPickerFindsNoEntryThatDiffersByAVowel)
-{
-    struct Row {
-        const char *typed;
-        const char *wanted;
-        const char *notWanted;
-    };
-    const Row rows[] = {
-        {"E160a", "E160a Carotine", "E160e Beta-apo-8'-Carotinal (C 30)"},
-        {"Einlage", "Einlage", "einlegen"},
-    };
-    for (const Row &row : rows) {
-        SCOPED_TRACE(row.typed);
-        FrmLexSelect picker(nullptr, db);
-        picker.ui->TabStrip->setCurrentIndex(1);
-        picker.ui->tbSuchbegriff->setText(QString::fromUtf8(row.typed));
-        ScriptedAnswerer user;
-        picker.ui->cmdStart->click();
-        EXPECT_TRUE(user.asked().isEmpty());
-        QStringList found;
-        for (int f = 0; f < picker.ui->lbErg->topLevelItemCount(); ++f)
-            found << texts(picker.ui->lbErg, picker.ui->lbErg->topLevelItem(f));
-        EXPECT_TRUE(found.contains(QString::fromUtf8(row.wanted)))
-            << found.join(u'|').toStdString();
-        EXPECT_FALSE(found.contains(QString::fromUtf8(row.notWanted)))
-            << found.join(u'|').toStdString();
+        if (row.notFound)
+            EXPECT_FALSE(found.contains(
+                QString::fromUtf8(row.folder) + u'/' + QString::fromUtf8(row.notFound)))
+                << found.join(u'|').toStdString();
     }
 }
 
