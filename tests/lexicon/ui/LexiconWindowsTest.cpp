@@ -162,10 +162,11 @@ TEST_F(LexiconWindows, TermPickerFindsUmlautEntriesTypedWithDigraphs)
         EXPECT_TRUE(
             found.contains(QString::fromUtf8(row.folder) + u'/' + QString::fromUtf8(row.entry)))
             << found.join(u'|').toStdString();
-        if (row.notFound)
+        if (row.notFound) {
             EXPECT_FALSE(found.contains(
                 QString::fromUtf8(row.folder) + u'/' + QString::fromUtf8(row.notFound)))
                 << found.join(u'|').toStdString();
+        }
     }
 }
 
