@@ -125,7 +125,7 @@ TEST_F(LexiconWindows, TermPickerFindsAnAdditiveByENumberAndAFoodByName)
 // Cooks type "ae", "oe", "ue" and "ss" where the lexicon writes umlauts and "ß" (old keyboards,
 // DOS files, e-mail): the term typed that way finds the entry of the shipped lexicon. The digraph
 // spelling never lets an "a", "o" or "u" stand for an "e": "E160a" is not "E160e".
-TEST_F(LexiconWindows, TermPickerFindsUmlautEntriesTypedWithDigraphs)
+TEST_F(LexiconWindows, TermPickerFindsEntriesAsCooksTypeThem)
 {
     struct Row {
         const char *typed;
@@ -141,6 +141,9 @@ TEST_F(LexiconWindows, TermPickerFindsUmlautEntriesTypedWithDigraphs)
         {"Käsehobel", "Utensilien", "Käsehobel", nullptr},
         {"E160a", "Zusatzstoffe", "E160a Carotine", "E160e Beta-apo-8'-Carotinal (C 30)"},
         {"Einlage", "Fachbegriffe", "Einlage", "einlegen"},
+        // Names are stored with apostrophes; the term's apostrophe finds them.
+        {"bird's-beak", "Utensilien", "Bird's-Beak-Messer", nullptr},
+        {"E635 Dinatrium-5'", "Zusatzstoffe", "E635 Dinatrium-5'-ribonukleotid", nullptr},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.typed);
