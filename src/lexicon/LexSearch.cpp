@@ -22,10 +22,11 @@ namespace lexicon {
 
 namespace {
 
-QString cleanedTerm(const QString &work)
+QString cleanedTerm(const QString &work, bool apostrophes)
 {
     QString text = work.trimmed();
-    text.replace(u'\'', u'"');
+    if (!apostrophes)
+        text.replace(u'\'', u'"');
     QString cleaned;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
@@ -38,16 +39,24 @@ QString cleanedTerm(const QString &work)
 
 } // namespace
 
-QString LexSearchPattern(const QString &work)
+QString LexSearchPattern(const QString &work, bool apostrophes)
 {
-    return MakeAccentPattern(cleanedTerm(work)) + u'*';
+    return MakeAccentPattern(cleanedTerm(work, apostrophes)) + u'*';
 }
 
-QString LexSearchUmlautPattern(const QString &work)
+QString LexSearchUmlautPattern(const QString &work, bool apostrophes)
 {
     // The digraphs are turned into umlauts before the accent classes split "ae" into two
     // classes; the "*" keeps a final "ss" from counting as the end of the text.
-    return MakeAccentPattern(DigraphsToUmlauts(cleanedTerm(work) + u'*', 1, 0));
+    return MakeAccentPattern(DigraphsToUmlauts(cleanedTerm(work, apostrophes) + u'*', 1, 0));
+}
+
+QString LexSearchDigraphPattern(const QString &work, bool apostrophes)
+{
+    // Made before the accent classes: made afterwards, "ä" inside the class of "a" became
+    // "ae", and every "a", "o" and "u" of the term matched an "e" as well ("E160a" found
+    // "E160e"). The export code page has no say in a search.
+    return MakeAccentPattern(UmlautsAsDigraphs(cleanedTerm(work, apostrophes), false)) + u'*';
 }
 
 namespace {
@@ -95,6 +104,16 @@ std::optional<dao::JetPattern> compile(const QString &pattern)
 bool matches(const std::optional<dao::JetPattern> &p, const QString &text)
 {
     return p && p->matches(text);
+}
+
+using Patterns = std::vector<std::optional<dao::JetPattern>>;
+
+bool matchesAny(const Patterns &patterns, const QString &text)
+{
+    for (const auto &p : patterns)
+        if (matches(p, text))
+            return true;
+    return false;
 }
 
 class Search {
@@ -237,16 +256,25 @@ void Search::round(const QString &work)
     if (m_hooks.roundStarted)
         m_hooks.roundStarted(pattern);
     load();
-    const auto plain = compile(pattern);
-    const auto umlauts = compile(LexSearchUmlautPattern(work));
-    const auto digraphs = compile(UmlautsToDigraphs(pattern, 1, false));
+    // The apostrophe of a term is searched as a double quote and, since the names are stored
+    // with apostrophes ("Hors d'oeuvre", "Dinatrium-5'-ribonukleotid"), as itself too.
+    Patterns plain {compile(pattern)};
+    Patterns names {compile(LexSearchUmlautPattern(work)), compile(LexSearchDigraphPattern(work))};
+    Patterns foods {compile(StripAccents(pattern))};
+    if (work.contains(u'\'')) {
+        const QString kept = LexSearchPattern(work, true);
+        plain.push_back(compile(kept));
+        names.push_back(compile(LexSearchUmlautPattern(work, true)));
+        names.push_back(compile(LexSearchDigraphPattern(work, true)));
+        foods.push_back(compile(StripAccents(kept)));
+    }
+    names.insert(names.end(), plain.begin(), plain.end());
+    foods.insert(foods.end(), names.begin(), names.end());
 
     for (const NameRow &row : m_names) {
         if (stopped())
             return;
-        if (!wants(row.area)
-            || !(matches(umlauts, row.name) || matches(digraphs, row.name)
-                || matches(plain, row.name)))
+        if (!wants(row.area) || !matchesAny(names, row.name))
             continue;
         QString level = row.tree;
         QString id = QString::number(row.id);
@@ -280,7 +308,7 @@ void Search::round(const QString &work)
             row.plain = SearchableText(row.stored);
             row.whole = true;
         }
-        if (!matches(plain, anywhere ? row.plain : row.start))
+        if (!matchesAny(plain, anywhere ? row.plain : row.start))
             continue;
         const auto first = m_firstName.constFind({row.area, row.id});
         if (first == m_firstName.constEnd() || !wants(row.area))
@@ -292,16 +320,11 @@ void Search::round(const QString &work)
 
     if (!wantsFoods())
         return;
-    const auto bare = compile(StripAccents(pattern));
     // Both umlaut spellings, as for the names: "gemuese" finds "Gemüse" and back.
-    const auto found = [&](const QString &name) {
-        return matches(plain, name) || matches(bare, name) || matches(umlauts, name)
-            || matches(digraphs, name);
-    };
     for (const FoodRow &row : m_foods) {
         if (stopped())
             return;
-        if (!(found(row.german) || found(row.english)))
+        if (!(matchesAny(foods, row.german) || matchesAny(foods, row.english)))
             continue;
         if (hiddenFood(row.code))
             continue;

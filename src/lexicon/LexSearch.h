@@ -19,10 +19,13 @@ namespace lexicon {
 
 // The LIKE pattern of one round: trimmed, apostrophes as double quotes, "|", "%", "[", "]",
 // "?" and every "*" but a leading one removed, accented variants as classes, "*" appended.
-QString LexSearchPattern(const QString &work);
+// With apostrophes the apostrophes stay as they are.
+QString LexSearchPattern(const QString &work, bool apostrophes = false);
 // The same pattern with "ae", "oe", "ue" and "ss" read as umlauts and "ß" (the exclusion list
 // spares words such as "Feuer").
-QString LexSearchUmlautPattern(const QString &work);
+QString LexSearchUmlautPattern(const QString &work, bool apostrophes = false);
+// The same pattern with umlauts and "ß" of the term written "ae", "oe", "ue" and "ss".
+QString LexSearchDigraphPattern(const QString &work, bool apostrophes = false);
 
 struct LexSearchHooks {
     // Checked while the search runs (after pending events): true stops it where it is.

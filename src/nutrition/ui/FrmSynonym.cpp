@@ -44,8 +44,10 @@ FrmSynonym::FrmSynonym(QWidget *parent, dao::Database *db)
     selectLanguage(0);
     ui->tbNeuSynonym->installEventFilter(this);
     connect(ui->lbSynonym, &QListWidget::itemClicked, this, [this] { lbSynonym_Click(); });
-    connect(ui->lbSynonym, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (row >= 0)
+    // A name is chosen by selecting it (click or arrow keys); the focus alone makes the first
+    // line current without choosing it.
+    connect(ui->lbSynonym, &QListWidget::itemSelectionChanged, this, [this] {
+        if (chosenName())
             lbSynonym_Click();
     });
     connect(ui->cmdNeu, &QPushButton::clicked, this, &FrmSynonym::cmdNeu_Click);
@@ -143,12 +145,18 @@ QString FrmSynonym::entryLevelKey() const
     return EntryKey.left(10).trimmed();
 }
 
+QListWidgetItem *FrmSynonym::chosenName() const
+{
+    QListWidgetItem *item = ui->lbSynonym->currentItem();
+    return item && item->isSelected() ? item : nullptr;
+}
+
 void FrmSynonym::lbSynonym_Click()
 {
-    const bool writable = db().Updatable();
+    QListWidgetItem *item = chosenName();
+    const bool writable = db().Updatable() && item;
     ui->cmdDel->setEnabled(writable);
     ui->cmdTree->setEnabled(writable);
-    QListWidgetItem *item = ui->lbSynonym->currentItem();
     std::optional<EntryName> row;
     if (item) {
         try {
@@ -199,9 +207,7 @@ void FrmSynonym::cmdSave_Click()
     const QString name = ui->tbNeuSynonym->text();
     if (name.isEmpty())
         return;
-    QListWidgetItem *selected = ui->lbSynonym->currentItem();
-    if (selected && !selected->isSelected())
-        selected = nullptr;
+    QListWidgetItem *selected = chosenName();
     const qint32 language = ui->lbHerkunft->currentData().toInt();
     try {
         if (!selected) {
@@ -237,7 +243,7 @@ void FrmSynonym::cmdSave_Click()
 
 void FrmSynonym::cmdDel_Click()
 {
-    QListWidgetItem *item = ui->lbSynonym->currentItem();
+    QListWidgetItem *item = chosenName();
     if (!item)
         return;
     if (MsgBox(LoadResText(2859) + item->text() + LoadResText(2860),
@@ -261,7 +267,7 @@ void FrmSynonym::cmdDel_Click()
 
 void FrmSynonym::cmdTree_Click()
 {
-    QListWidgetItem *item = ui->lbSynonym->currentItem();
+    QListWidgetItem *item = chosenName();
     if (!item || EntryType == lexicon::areaFoods || !synonymWindowHooks().pickLevel)
         return;
     try {

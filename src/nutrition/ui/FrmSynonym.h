@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QListWidgetItem>
 #include <functional>
 #include <memory>
 
@@ -61,6 +62,8 @@ private:
     void selectLanguage(qint32 code);
     // The level key of the entry's own level.
     QString entryLevelKey() const;
+    // The selected name of the list; a line that is only current is no choice.
+    QListWidgetItem *chosenName() const;
 
     dao::Database *m_db = nullptr;
     bool m_stored = false;

@@ -123,20 +123,27 @@ TEST_F(LexiconWindows, TermPickerFindsAnAdditiveByENumberAndAFoodByName)
 }
 
 // Cooks type "ae", "oe", "ue" and "ss" where the lexicon writes umlauts and "ß" (old keyboards,
-// DOS files, e-mail): the term typed that way finds the entry of the shipped lexicon.
-TEST_F(LexiconWindows, TermPickerFindsUmlautEntriesTypedWithDigraphs)
+// DOS files, e-mail): the term typed that way finds the entry of the shipped lexicon. The digraph
+// spelling never lets an "a", "o" or "u" stand for an "e": "E160a" is not "E160e".
+TEST_F(LexiconWindows, TermPickerFindsEntriesAsCooksTypeThem)
 {
     struct Row {
         const char *typed;
         const char *folder;
         const char *entry;
+        const char *notFound;
     };
     const Row rows[] = {
-        {"kaesehobel", "Utensilien", "Käsehobel"},
-        {"Ruehrloeffel", "Utensilien", "Rührlöffel"},
-        {"OECHSLE", "Fachbegriffe", "Öchsle"},
-        {"weisse Sauce", "Fachbegriffe", "weiße Sauce"},
-        {"Käsehobel", "Utensilien", "Käsehobel"},
+        {"kaesehobel", "Utensilien", "Käsehobel", nullptr},
+        {"Ruehrloeffel", "Utensilien", "Rührlöffel", nullptr},
+        {"OECHSLE", "Fachbegriffe", "Öchsle", nullptr},
+        {"weisse Sauce", "Fachbegriffe", "weiße Sauce", nullptr},
+        {"Käsehobel", "Utensilien", "Käsehobel", nullptr},
+        {"E160a", "Zusatzstoffe", "E160a Carotine", "E160e Beta-apo-8'-Carotinal (C 30)"},
+        {"Einlage", "Fachbegriffe", "Einlage", "einlegen"},
+        // Names are stored with apostrophes; the term's apostrophe finds them.
+        {"bird's-beak", "Utensilien", "Bird's-Beak-Messer", nullptr},
+        {"E635 Dinatrium-5'", "Zusatzstoffe", "E635 Dinatrium-5'-ribonukleotid", nullptr},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.typed);
@@ -158,6 +165,11 @@ TEST_F(LexiconWindows, TermPickerFindsUmlautEntriesTypedWithDigraphs)
         EXPECT_TRUE(
             found.contains(QString::fromUtf8(row.folder) + u'/' + QString::fromUtf8(row.entry)))
             << found.join(u'|').toStdString();
+        if (row.notFound) {
+            EXPECT_FALSE(found.contains(
+                QString::fromUtf8(row.folder) + u'/' + QString::fromUtf8(row.notFound)))
+                << found.join(u'|').toStdString();
+        }
     }
 }
 

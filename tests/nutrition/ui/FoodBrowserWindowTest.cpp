@@ -34,6 +34,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFocusEvent>
 #include <QScrollArea>
 #include <QStyle>
 #include <QTableWidget>
@@ -374,6 +375,47 @@ TEST_F(FoodBrowserWindow, SynonymEditorOnQuotedNamesAndLexiconLevels)
     eui.cmdTree->click();
     EXPECT_EQ(names(9001, 0).first(), "Allium \"cepa\"|0|ZB");
     EXPECT_TRUE(user.asked().size() == 1);
+}
+
+// The list takes the focus when the editor opens, which makes its first name current without
+// choosing it: the fields stay locked, and changing a chosen name's language changes that row
+// (a second row with the same name was added through the level picker before).
+TEST_F(FoodBrowserWindow, SynonymEditorOpeningChoosesNoName)
+{
+    exec(QStringLiteral("INSERT INTO T_INFO_KEY (ID,KEYTYPE,[KEY],TREE,SprachCode) VALUES "
+                        "(9002,0,'Crema bruciata','A',8)"));
+    exec(QStringLiteral("INSERT INTO T_INFO_KEY (ID,KEYTYPE,[KEY],TREE,SprachCode) VALUES "
+                        "(9002,0,'Crème brûlée','A',6)"));
+    QStringList offered;
+    synonymWindowHooks().pickLevel = [&](const QString &key, QWidget *) {
+        offered << key;
+        return QString();
+    };
+    ScriptedAnswerer user;
+    FrmSynonym editor;
+    editor.SetMainKey(lexicon::LexNodeKey::Entry(lexicon::LexNodeKey::Level(0, QStringLiteral("A")),
+                          9002, QStringLiteral("Crema bruciata")),
+        QStringLiteral("Crema bruciata"));
+    auto &ui = *editor.ui;
+    QFocusEvent focus(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(ui.lbSynonym, &focus);
+    EXPECT_EQ(ui.lbSynonym->currentRow(), 0);
+    EXPECT_FALSE(ui.FrameNeu->isEnabled());
+    EXPECT_TRUE(ui.tbNeuSynonym->text().isEmpty());
+    EXPECT_FALSE(ui.cmdDel->isEnabled());
+    EXPECT_FALSE(ui.cmdTree->isEnabled());
+    // Nothing is chosen: Speichern stores nothing.
+    ui.lbHerkunft->setCurrentIndex(ui.lbHerkunft->findData(1));
+    ui.cmdSave->click();
+
+    ASSERT_TRUE(select(ui.lbSynonym, QStringLiteral("Crème brûlée")));
+    ASSERT_TRUE(ui.FrameNeu->isEnabled());
+    ui.lbHerkunft->setCurrentIndex(ui.lbHerkunft->findData(1));
+    ui.cmdSave->click();
+    EXPECT_TRUE(offered.isEmpty());
+    EXPECT_TRUE(user.asked().isEmpty());
+    EXPECT_EQ(names(9002, 0),
+        (QStringList {QStringLiteral("Crema bruciata|8|A"), QStringLiteral("Crème brûlée|1|A")}));
 }
 
 TEST_F(FoodBrowserWindow, TheLexiconNamesButtonOpensTheEditorOnTheEntry)
