@@ -6,6 +6,7 @@
 #include "common/ProgramGlobals.h"
 #include "common/Status.h"
 #include "database/DataFolder.h"
+#include "editor/TextFiles.h"
 #include "editor/ui/FrmEditor.h"
 #include "platform/interaction/Interaction.h"
 #include "platform/shellexec/ShellExec.h"
@@ -383,11 +384,13 @@ void FrmSoftwareUpdate::cmdOnline_Click()
         return;
     }
     FrmEditor editor(this);
-    const QString text = QString::fromLatin1(result.Data);
-    if (text.startsWith(QStringLiteral("{\\rtf")))
+    // A plain read-me written on Windows is Windows-1252, as any text file the editor loads.
+    bool rtf = false;
+    const QString text = editor::DecodeTextFile(result.Data, &rtf);
+    if (rtf)
         editor.SetText(text);
     else
-        editor.FillText(QString::fromUtf8(result.Data));
+        editor.FillText(text);
     editor.SetRO(true);
     editor.setWindowTitle(QStringLiteral("Readme.doc der aktuell verfügbaren Tellaron Version"));
     editor.exec();

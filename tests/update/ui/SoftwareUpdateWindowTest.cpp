@@ -3,11 +3,13 @@
 #include "common/ContentFiles.h"
 #include "common/ProgramGlobals.h"
 #include "common/ScriptedAnswerer.h"
+#include "editor/ui/FrmEditor.h"
 #include "platform/clock/Clock.h"
 #include "platform/shellexec/ShellExec.h"
 #include "update/ui/FrmRegTellaron.h"
 #include "update/ui/FrmSoftwareUpdate.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -15,6 +17,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextEdit>
+#include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -191,6 +195,39 @@ TEST_F(SoftwareUpdateWindow, RightsRegistrationAndFailures)
     EXPECT_TRUE(child<QPushButton>(*w, "cmdRegister")->isVisibleTo(w.get()));
     EXPECT_FALSE(child<QTreeWidget>(*w, "lbStatus")->isEnabled());
     EXPECT_FALSE(child<QPushButton>(*w, "cmdUpdate")->isEnabled());
+}
+
+TEST_F(SoftwareUpdateWindow, GermanTextsFromAWindowsServerKeepTheirCharacters)
+{
+    // The version file and the read-me as a Windows server keeps them: Windows-1252 with
+    // typographic quotes, a dash and the euro sign, which Latin-1 and UTF-8 readers garble.
+    server.put(QStringLiteral("zip_tellaron/version.txt"),
+        "2026-12-10,Ausgabe \x84M\xe4rz\x93 \x96 5 \x80,DOC,DOC,FILE,Tellaron.pdf\r\n");
+    server.put(QStringLiteral("zip_tellaron/Readme.doc"),
+        "Neu: \x84S\xfc\xdf"
+        "speisen\x93 \x96 Gr\xf6\xdf"
+        "e und Ma\xdf"
+        "e\r\n");
+    ScriptedAnswerer user;
+    auto w = open();
+    child<QPushButton>(*w, "cmdTest")->click();
+    EXPECT_EQ(rows(*w), QStringList {"Handbuch|Ausgabe „März“ – 5 €|10.12.2026|Update verfügbar!"});
+
+    QString shown;
+    auto *timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, &shown] {
+        auto *editor = qobject_cast<FrmEditor *>(QApplication::activeModalWidget());
+        if (!editor || !editor->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        shown = editor->txt()->toPlainText();
+        editor->close();
+    });
+    timer->start();
+    child<QPushButton>(*w, "cmdOnline")->click();
+    EXPECT_EQ(shown, "Neu: „Süßspeisen“ – Größe und Maße\n");
 }
 
 TEST_F(SoftwareUpdateWindow, Screenshot)
