@@ -197,6 +197,34 @@ TEST_F(SoftwareUpdateWindow, RightsRegistrationAndFailures)
     EXPECT_FALSE(child<QPushButton>(*w, "cmdUpdate")->isEnabled());
 }
 
+TEST_F(SoftwareUpdateWindow, ALongVersionFileIsShownAgainWhenTheWindowOpensNext)
+{
+    // A server that keeps every release lists far more than 2048 characters.
+    QByteArray versionFile;
+    for (int build = 1; build <= 60; ++build)
+        versionFile
+            += QStringLiteral("2026-11-%1,2.10.%2,LINUX,PRODUCTION,UPDATE,tellaron_2.10.%2.deb\r\n")
+                   .arg(build % 28 + 1, 2, 10, QLatin1Char('0'))
+                   .arg(build + 90)
+                   .toLatin1();
+    versionFile += "2026-12-01,2.10.151,LINUX,BETA,UPDATE,tellaron_2.10.151.deb\r\n";
+    server.put(QStringLiteral("zip_tellaron/version.txt"), versionFile);
+    ScriptedAnswerer user;
+    auto w = open();
+    child<QPushButton>(*w, "cmdTest")->click();
+    const QStringList listed = rows(*w);
+    EXPECT_EQ(listed,
+        (QStringList {"Beta|2.10.151|01.12.2026|Update verfügbar!",
+            "Stabil|2.10.150|05.11.2026|Update verfügbar!"}));
+    w.reset();
+
+    const qsizetype asked = server.requests().size();
+    auto again = open();
+    EXPECT_EQ(rows(*again), listed);
+    EXPECT_TRUE(child<QPushButton>(*again, "cmdUpdate")->isEnabled());
+    EXPECT_EQ(server.requests().size(), asked);
+}
+
 TEST_F(SoftwareUpdateWindow, GermanTextsFromAWindowsServerKeepTheirCharacters)
 {
     // The version file and the read-me as a Windows server keeps them: Windows-1252 with
