@@ -345,7 +345,7 @@ void FrmSoftwareUpdate::DownloadAndStartUpdate(int row, const QString &title)
     m_busy = false;
     setEnabled(true);
     if (!ok) {
-        if (!error.isEmpty())
+        if (!error.isEmpty() && isVisible())
             MsgBox(error, vbExclamation, title);
         return;
     }
@@ -377,8 +377,12 @@ void FrmSoftwareUpdate::cmdOnline_Click()
         result.ErrorText = reason;
     } else {
         update::ui::WaitCursor wait;
+        m_busy = true;
         result = m_session->transfer().Fetch(url, m_session->FileTimeoutMs, 16 * 1024 * 1024);
+        m_busy = false;
     }
+    if (result.Cancelled)
+        return;
     if (!result.ok()) {
         MsgBox(result.ErrorText, vbExclamation, windowTitle());
         return;
@@ -418,6 +422,13 @@ void FrmSoftwareUpdate::cmdRegister_Click()
     } else {
         AnalyseTest();
     }
+}
+
+void FrmSoftwareUpdate::reject()
+{
+    if (m_busy)
+        m_session->transfer().Cancel();
+    QDialog::reject();
 }
 
 void FrmSoftwareUpdate::keyPressEvent(QKeyEvent *event)

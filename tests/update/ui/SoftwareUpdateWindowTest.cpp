@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -195,6 +196,40 @@ TEST_F(SoftwareUpdateWindow, RightsRegistrationAndFailures)
     EXPECT_TRUE(child<QPushButton>(*w, "cmdRegister")->isVisibleTo(w.get()));
     EXPECT_FALSE(child<QTreeWidget>(*w, "lbStatus")->isEnabled());
     EXPECT_FALSE(child<QPushButton>(*w, "cmdUpdate")->isEnabled());
+}
+
+TEST_F(SoftwareUpdateWindow, ClosingTheWindowEndsItsTransfer)
+{
+    // No message box may come up behind the closed window: the scripted user has no answer.
+    ScriptedAnswerer user;
+    auto w = open();
+    w->session().IndexTimeoutMs = 8000;
+    w->session().FileTimeoutMs = 8000;
+    child<QPushButton>(*w, "cmdTest")->click();
+    ASSERT_TRUE(child<QPushButton>(*w, "cmdUpdate")->isEnabled());
+    for (const char *path :
+        {"tellaron_2.10.150.deb", "zip_tellaron/version.txt", "zip_tellaron/Readme.doc"})
+        server.hang(QString::fromLatin1(path));
+    for (const char *button : {"cmdUpdate", "cmdTest", "cmdOnline"}) {
+        w->show();
+        // The cook closes the window while its transfer waits for the silent server.
+        const qsizetype asked = server.requests().size();
+        QTimer closer;
+        closer.setInterval(10);
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (server.requests().size() > asked && w->isVisible())
+                w->close();
+        });
+        closer.start();
+        QElapsedTimer waited;
+        waited.start();
+        child<QPushButton>(*w, button)->click();
+        EXPECT_LT(waited.elapsed(), 4000) << button << ": the transfer ran on to its time-out";
+        EXPECT_FALSE(w->isVisible()) << button;
+        EXPECT_TRUE(w->isEnabled()) << button;
+    }
+    EXPECT_TRUE(user.asked().isEmpty());
+    EXPECT_TRUE(QDir(downloads.path()).isEmpty());
 }
 
 TEST_F(SoftwareUpdateWindow, ALongVersionFileIsShownAgainWhenTheWindowOpensNext)
