@@ -1,6 +1,7 @@
 #include "../UpdateTestServer.h"
 
 #include "common/ContentFiles.h"
+#include "common/ModalWindow.h"
 #include "common/ProgramGlobals.h"
 #include "common/ScriptedAnswerer.h"
 #include "editor/ui/FrmEditor.h"
@@ -9,7 +10,6 @@
 #include "update/ui/FrmRegTellaron.h"
 #include "update/ui/FrmSoftwareUpdate.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -277,18 +277,10 @@ TEST_F(SoftwareUpdateWindow, GermanTextsFromAWindowsServerKeepTheirCharacters)
     EXPECT_EQ(rows(*w), QStringList {"Handbuch|Ausgabe „März“ – 5 €|10.12.2026|Update verfügbar!"});
 
     QString shown;
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, &shown] {
-        auto *editor = qobject_cast<FrmEditor *>(QApplication::activeModalWidget());
-        if (!editor || !editor->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        shown = editor->txt()->toPlainText();
-        editor->close();
+    testing_support::WhenShownModally<FrmEditor>([&](FrmEditor &editor) {
+        shown = editor.txt()->toPlainText();
+        editor.close();
     });
-    timer->start();
     child<QPushButton>(*w, "cmdOnline")->click();
     EXPECT_EQ(shown, "Neu: „Süßspeisen“ – Größe und Maße\n");
 }
