@@ -2,6 +2,7 @@
 
 #include "common/IdLists.h"
 #include "common/ProgramVersions.h"
+#include "platform/codepage/CodePage.h"
 
 #include <algorithm>
 
@@ -52,7 +53,8 @@ QString ContentFileName(int row)
 
 QString JoinVersionFile(const QByteArray &bytes)
 {
-    QString text = QString::fromLatin1(bytes);
+    // Written on Windows: its typographic quotes, dashes and the euro sign are Windows-1252.
+    QString text = codepage::fromAnsi(bytes);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(u'\r', u'\n');
     return text.split(u'\n').join(u',');

@@ -6,6 +6,7 @@
 #include "common/Settings.h"
 #include "database/SchemaVersion.h"
 #include "platform/clock/Clock.h"
+#include "platform/registry/Registry.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -26,6 +27,15 @@ QString readValue(const char16_t *name)
             QString::fromUtf16(name), value, false))
         value.clear();
     return value;
+}
+
+// The stored version file is read whole: through the 2048-byte buffer of RegReadValue a file
+// that lists a few dozen releases is lost, and the window showed nothing right after a check.
+QString readStoredData()
+{
+    const std::optional<registry::Value> stored = registry::queryValue(registry::HKEY_CURRENT_USER,
+        QString::fromUtf16(kRegistryBranch), QString::fromUtf16(kDataValue));
+    return stored && stored->type == registry::REG_SZ ? stored->data : QString();
 }
 
 void writeValue(const char16_t *name, const QString &value)
@@ -108,7 +118,7 @@ bool UpdateSession::Load()
     if (Channel == 0)
         Channel = int(Row::Production);
     LastCheck = ReadCheckTime(readValue(kLastCheckValue));
-    UpdateData = readValue(kDataValue);
+    UpdateData = readStoredData();
     if (!UpdateData.isEmpty() && (!LastCheck.isValid() || LastCheck.addDays(5) < Clock::Now()))
         UpdateData.clear();
     return !UpdateData.isEmpty() && AnalyseTest();

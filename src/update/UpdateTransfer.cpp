@@ -60,6 +60,12 @@ UpdateTransfer::UpdateTransfer(ServerSettings settings)
 {
 }
 
+void UpdateTransfer::Cancel()
+{
+    if (m_cancelRunning)
+        m_cancelRunning();
+}
+
 void UpdateTransfer::setExtraCertificates(const QList<QByteArray> &pemCertificates)
 {
     m_extraCertificates = pemCertificates;
@@ -138,6 +144,7 @@ QByteArray UpdateTransfer::get(
     QByteArray data;
     bool timedOut = false;
     bool tooLarge = false;
+    bool cancelled = false;
     QEventLoop loop;
     QTimer timer;
     timer.setSingleShot(true);
@@ -153,14 +160,22 @@ QByteArray UpdateTransfer::get(
         }
     });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    m_cancelRunning = [&] {
+        cancelled = true;
+        reply->abort();
+    };
     timer.start(timeoutMs);
     if (!reply->isFinished())
         loop.exec();
     timer.stop();
-    if (!timedOut && !tooLarge)
+    m_cancelRunning = nullptr;
+    if (!timedOut && !tooLarge && !cancelled)
         data += reply->readAll();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (timedOut) {
+    if (cancelled) {
+        result.Cancelled = true;
+        result.ErrorText = QStringLiteral("Die Übertragung wurde abgebrochen.");
+    } else if (timedOut) {
         result.Result = kTimedOut;
         result.ErrorText = QStringLiteral(
             "Die Updatedatei konnte in der vorgegebenen Zeit nicht heruntergeladen werden. Bitte "
@@ -196,6 +211,7 @@ TransferResult UpdateTransfer::Fetch(const QUrl &url, qint32 timeoutMs, qint64 m
     const QByteArray signature = get(signatureUrl, timeoutMs, 1024, signatureResult);
     if (!signatureResult.ok()) {
         result.Result = signatureResult.Result;
+        result.Cancelled = signatureResult.Cancelled;
         result.ErrorText = QStringLiteral("Die Signatur der Updatedatei fehlt oder konnte nicht "
                                           "geladen werden. Die Datei wird nicht verwendet.\r\n\r\n")
             + signatureResult.ErrorText;

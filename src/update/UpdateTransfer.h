@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <QUrl>
+#include <functional>
 
 namespace update {
 
@@ -32,6 +33,7 @@ struct TransferResult {
     QString ErrorText; // empty exactly when the file arrived and its signature holds
     qint32 Result = 0; // kTimedOut after a time-out
     QByteArray Data; // the verified content
+    bool Cancelled = false; // ended by Cancel()
     bool ok() const { return ErrorText.isEmpty() && Result != kTimedOut; }
 };
 
@@ -52,6 +54,9 @@ public:
     // while it waits; the time-out aborts the transfer.
     TransferResult Fetch(const QUrl &url, qint32 timeoutMs, qint64 maxBytes = kMaxBytes) const;
 
+    // Ends the transfer that is waiting now (its window was closed); it fails at once.
+    void Cancel();
+
     // Certificates (PEM) trusted besides the system's (the tests' own server).
     void setExtraCertificates(const QList<QByteArray> &pemCertificates);
 
@@ -63,6 +68,7 @@ private:
 
     ServerSettings m_settings;
     QList<QByteArray> m_extraCertificates;
+    mutable std::function<void()> m_cancelRunning;
 };
 
 // True when signature is a valid detached Ed25519 signature of data under publicKey.

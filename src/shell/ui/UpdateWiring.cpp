@@ -16,6 +16,10 @@ namespace {
 
 // The window stays loaded after the start-up check until the user has seen and closed it.
 QPointer<FrmSoftwareUpdate> g_window;
+// True while the window is shown modally. Closed during a check, the window stays in its modal
+// run until the check ends; opening it meanwhile shows that same window again.
+bool g_shown = false;
+bool g_shownAgain = false;
 
 FrmSoftwareUpdate *updateWindow()
 {
@@ -39,7 +43,20 @@ void showUpdateWindow()
         return;
     }
     FrmSoftwareUpdate *window = updateWindow();
-    window->exec();
+    if (g_shown) {
+        g_shownAgain = true;
+        window->show();
+        window->raise();
+        window->activateWindow();
+        return;
+    }
+    g_shown = true;
+    // Shown again while its check ran, the window is still open when that modal run ends.
+    do {
+        g_shownAgain = false;
+        window->exec();
+    } while (g_shownAgain && window->isVisible());
+    g_shown = false;
     delete window;
 }
 

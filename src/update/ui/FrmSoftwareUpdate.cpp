@@ -6,6 +6,7 @@
 #include "common/ProgramGlobals.h"
 #include "common/Status.h"
 #include "database/DataFolder.h"
+#include "editor/TextFiles.h"
 #include "editor/ui/FrmEditor.h"
 #include "platform/interaction/Interaction.h"
 #include "platform/shellexec/ShellExec.h"
@@ -344,7 +345,7 @@ void FrmSoftwareUpdate::DownloadAndStartUpdate(int row, const QString &title)
     m_busy = false;
     setEnabled(true);
     if (!ok) {
-        if (!error.isEmpty())
+        if (!error.isEmpty() && isVisible())
             MsgBox(error, vbExclamation, title);
         return;
     }
@@ -376,18 +377,24 @@ void FrmSoftwareUpdate::cmdOnline_Click()
         result.ErrorText = reason;
     } else {
         update::ui::WaitCursor wait;
+        m_busy = true;
         result = m_session->transfer().Fetch(url, m_session->FileTimeoutMs, 16 * 1024 * 1024);
+        m_busy = false;
     }
+    if (result.Cancelled)
+        return;
     if (!result.ok()) {
         MsgBox(result.ErrorText, vbExclamation, windowTitle());
         return;
     }
     FrmEditor editor(this);
-    const QString text = QString::fromLatin1(result.Data);
-    if (text.startsWith(QStringLiteral("{\\rtf")))
+    // A plain read-me written on Windows is Windows-1252, as any text file the editor loads.
+    bool rtf = false;
+    const QString text = editor::DecodeTextFile(result.Data, &rtf);
+    if (rtf)
         editor.SetText(text);
     else
-        editor.FillText(QString::fromUtf8(result.Data));
+        editor.FillText(text);
     editor.SetRO(true);
     editor.setWindowTitle(QStringLiteral("Readme.doc der aktuell verfügbaren Tellaron Version"));
     editor.exec();
@@ -415,6 +422,13 @@ void FrmSoftwareUpdate::cmdRegister_Click()
     } else {
         AnalyseTest();
     }
+}
+
+void FrmSoftwareUpdate::reject()
+{
+    if (m_busy)
+        m_session->transfer().Cancel();
+    QDialog::reject();
 }
 
 void FrmSoftwareUpdate::keyPressEvent(QKeyEvent *event)

@@ -38,6 +38,9 @@ public:
     qint32 InstallChannel = 0;
     bool SubscribedNewer = false;
 
+    // Closing the window ends a running transfer: nothing goes on behind a closed window.
+    void reject() override;
+
 public slots:
     void lbChannel_Click();
     void lbStatus_ItemClick(QTreeWidgetItem *item);

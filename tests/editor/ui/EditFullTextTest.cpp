@@ -3,6 +3,7 @@
 // saved, stored and shown again.
 #include "recipes/RecipeDbFixture.h"
 
+#include "common/ModalWindow.h"
 #include "common/ProgramGlobals.h"
 #include "common/ui/RichTextHelpers.h"
 #include "editor/ui/EditFullText.h"
@@ -57,19 +58,7 @@ protected:
     // Runs the step on the editor once it is shown modally.
     static void whenEditorOpens(std::function<void(FrmEditor &)> step)
     {
-        // Events run before the editor is shown (the wait pointer lets them), so the step
-        // waits for the modal editor.
-        auto *timer = new QTimer;
-        timer->setInterval(10);
-        QObject::connect(timer, &QTimer::timeout, [timer, step] {
-            auto *editor = qobject_cast<FrmEditor *>(QApplication::activeModalWidget());
-            if (!editor || !editor->isVisible())
-                return;
-            timer->stop();
-            timer->deleteLater();
-            step(*editor);
-        });
-        timer->start();
+        testing_support::WhenShownModally<FrmEditor>(std::move(step));
     }
 };
 

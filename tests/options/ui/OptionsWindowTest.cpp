@@ -4,6 +4,7 @@
 #include "options/ui/frmOptions1.h"
 
 #include "common/AppContext.h"
+#include "common/ModalWindow.h"
 #include "common/ProgramGlobals.h"
 #include "common/ScriptedAnswerer.h"
 #include "common/Settings.h"
@@ -592,24 +593,16 @@ TEST_F(OptionsWindow, UmlautListButtonEditsTheListInTheFullTextEditor)
     QString shown;
     QString caption;
     auto edit = [&](bool save) {
-        auto *timer = new QTimer;
-        timer->setInterval(10);
-        QObject::connect(timer, &QTimer::timeout, [timer, save, &shown, &caption] {
-            auto *editor = qobject_cast<FrmEditor *>(QApplication::activeModalWidget());
-            if (!editor || !editor->isVisible())
-                return;
-            timer->stop();
-            timer->deleteLater();
-            shown = editor->txt()->toPlainText();
-            caption = editor->windowTitle();
+        testing_support::WhenShownModally<FrmEditor>([save, &shown, &caption](FrmEditor &editor) {
+            shown = editor.txt()->toPlainText();
+            caption = editor.windowTitle();
             if (!save) {
-                editor->Mnu1Abort_Click();
+                editor.Mnu1Abort_Click();
                 return;
             }
-            editor->txt()->setPlainText("Steuer\nabenteuer, ruesten\n\nQuelle");
-            editor->Mnu1SaveExit_Click();
+            editor.txt()->setPlainText("Steuer\nabenteuer, ruesten\n\nQuelle");
+            editor.Mnu1SaveExit_Click();
         });
-        timer->start();
         button->click();
     };
     edit(false);

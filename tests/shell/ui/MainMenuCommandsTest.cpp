@@ -75,9 +75,13 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <arpa/inet.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <sodium.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace shell;
 using namespace shell::ui;
@@ -1186,3 +1190,109 @@ TEST_F(MainMenu, HookedWindowsGetTheirStartFolderAndFile)
 }
 
 } // namespace
+
+namespace {
+
+// A server that takes connections and never answers, until it is closed.
+class SilentServer {
+public:
+    SilentServer()
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr *>(&address), size) != 0
+            || ::listen(m_fd, 4) != 0
+            || ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&address), &size) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+    }
+    ~SilentServer() { close(); }
+    SilentServer(const SilentServer &) = delete;
+    SilentServer &operator=(const SilentServer &) = delete;
+    // Waiting connections are reset.
+    void close()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+    quint16 port() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    quint16 m_port = 0;
+};
+
+void pressEscape(QWidget *window)
+{
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(window, &escape);
+}
+
+} // namespace
+
+// The cook closes the update window while its check waits for a slow server and opens it again
+// from the help menu: the same window comes back and stays open after the check.
+TEST_F(MainMenu, UpdateWindowClosedDuringItsCheckOpensAgain)
+{
+    SilentServer server;
+    ASSERT_NE(server.port(), 0);
+    QAction *check = main->entry("MnuHilfeOnlineTest");
+    {
+        // The window loaded at start-up knows no server; the next one reads the new setting.
+        ModalSteps close({[](QWidget *w) {
+            if (w->objectName() != u"FrmSoftwareUpdate")
+                return false;
+            pressEscape(w);
+            return true;
+        }});
+        check->trigger();
+        ASSERT_TRUE(close.done());
+    }
+    SaveSetting(QString(), QStringLiteral("UpdateServer"),
+        QStringLiteral("https://127.0.0.1:%1/").arg(server.port()), true);
+    QPointer<QWidget> window;
+    bool sameWindowAgain = false;
+    bool openAfterCheck = false;
+    user.answer(vbOK); // the failed check
+    ModalSteps steps({
+        [&](QWidget *w) {
+            if (w->objectName() != u"FrmSoftwareUpdate")
+                return false;
+            window = w;
+            QTimer::singleShot(0, w->findChild<QPushButton *>("cmdTest"), &QPushButton::click);
+            return true;
+        },
+        [&](QWidget *w) {
+            if (w->findChild<QPushButton *>("cmdTest")->isEnabled())
+                return false; // the check has not started yet
+            pressEscape(w);
+            check->trigger();
+            if (window.isNull())
+                server.close(); // gone under its own check: let the check end at once
+            return true;
+        },
+        [&](QWidget *w) {
+            sameWindowAgain = w == window && w->isVisible();
+            server.close();
+            return true;
+        },
+        [&](QWidget *w) {
+            if (!w->findChild<QPushButton *>("cmdTest")->isEnabled())
+                return false; // still checking
+            openAfterCheck = w == window && w->isVisible();
+            pressEscape(w);
+            return true;
+        },
+    });
+    check->trigger();
+    EXPECT_TRUE(steps.done());
+    EXPECT_TRUE(sameWindowAgain);
+    EXPECT_TRUE(openAfterCheck);
+    EXPECT_EQ(user.last().title, "Tellaron - Probleme mit dem automatischen Softwareupdate");
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
+}

@@ -1,8 +1,10 @@
 #include "../UpdateTestServer.h"
 
 #include "common/ContentFiles.h"
+#include "common/ModalWindow.h"
 #include "common/ProgramGlobals.h"
 #include "common/ScriptedAnswerer.h"
+#include "editor/ui/FrmEditor.h"
 #include "platform/clock/Clock.h"
 #include "platform/shellexec/ShellExec.h"
 #include "update/ui/FrmRegTellaron.h"
@@ -11,10 +13,13 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextEdit>
+#include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -191,6 +196,93 @@ TEST_F(SoftwareUpdateWindow, RightsRegistrationAndFailures)
     EXPECT_TRUE(child<QPushButton>(*w, "cmdRegister")->isVisibleTo(w.get()));
     EXPECT_FALSE(child<QTreeWidget>(*w, "lbStatus")->isEnabled());
     EXPECT_FALSE(child<QPushButton>(*w, "cmdUpdate")->isEnabled());
+}
+
+TEST_F(SoftwareUpdateWindow, ClosingTheWindowEndsItsTransfer)
+{
+    // No message box may come up behind the closed window: the scripted user has no answer.
+    ScriptedAnswerer user;
+    auto w = open();
+    w->session().IndexTimeoutMs = 8000;
+    w->session().FileTimeoutMs = 8000;
+    child<QPushButton>(*w, "cmdTest")->click();
+    ASSERT_TRUE(child<QPushButton>(*w, "cmdUpdate")->isEnabled());
+    for (const char *path :
+        {"tellaron_2.10.150.deb", "zip_tellaron/version.txt", "zip_tellaron/Readme.doc"})
+        server.hang(QString::fromLatin1(path));
+    for (const char *button : {"cmdUpdate", "cmdTest", "cmdOnline"}) {
+        w->show();
+        // The cook closes the window while its transfer waits for the silent server.
+        const qsizetype asked = server.requests().size();
+        QTimer closer;
+        closer.setInterval(10);
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (server.requests().size() > asked && w->isVisible())
+                w->close();
+        });
+        closer.start();
+        QElapsedTimer waited;
+        waited.start();
+        child<QPushButton>(*w, button)->click();
+        EXPECT_LT(waited.elapsed(), 4000) << button << ": the transfer ran on to its time-out";
+        EXPECT_FALSE(w->isVisible()) << button;
+        EXPECT_TRUE(w->isEnabled()) << button;
+    }
+    EXPECT_TRUE(user.asked().isEmpty());
+    EXPECT_TRUE(QDir(downloads.path()).isEmpty());
+}
+
+TEST_F(SoftwareUpdateWindow, ALongVersionFileIsShownAgainWhenTheWindowOpensNext)
+{
+    // A server that keeps every release lists far more than 2048 characters.
+    QByteArray versionFile;
+    for (int build = 1; build <= 60; ++build)
+        versionFile
+            += QStringLiteral("2026-11-%1,2.10.%2,LINUX,PRODUCTION,UPDATE,tellaron_2.10.%2.deb\r\n")
+                   .arg(build % 28 + 1, 2, 10, QLatin1Char('0'))
+                   .arg(build + 90)
+                   .toLatin1();
+    versionFile += "2026-12-01,2.10.151,LINUX,BETA,UPDATE,tellaron_2.10.151.deb\r\n";
+    server.put(QStringLiteral("zip_tellaron/version.txt"), versionFile);
+    ScriptedAnswerer user;
+    auto w = open();
+    child<QPushButton>(*w, "cmdTest")->click();
+    const QStringList listed = rows(*w);
+    EXPECT_EQ(listed,
+        (QStringList {"Beta|2.10.151|01.12.2026|Update verfügbar!",
+            "Stabil|2.10.150|05.11.2026|Update verfügbar!"}));
+    w.reset();
+
+    const qsizetype asked = server.requests().size();
+    auto again = open();
+    EXPECT_EQ(rows(*again), listed);
+    EXPECT_TRUE(child<QPushButton>(*again, "cmdUpdate")->isEnabled());
+    EXPECT_EQ(server.requests().size(), asked);
+}
+
+TEST_F(SoftwareUpdateWindow, GermanTextsFromAWindowsServerKeepTheirCharacters)
+{
+    // The version file and the read-me as a Windows server keeps them: Windows-1252 with
+    // typographic quotes, a dash and the euro sign, which Latin-1 and UTF-8 readers garble.
+    server.put(QStringLiteral("zip_tellaron/version.txt"),
+        "2026-12-10,Ausgabe \x84M\xe4rz\x93 \x96 5 \x80,DOC,DOC,FILE,Tellaron.pdf\r\n");
+    server.put(QStringLiteral("zip_tellaron/Readme.doc"),
+        "Neu: \x84S\xfc\xdf"
+        "speisen\x93 \x96 Gr\xf6\xdf"
+        "e und Ma\xdf"
+        "e\r\n");
+    ScriptedAnswerer user;
+    auto w = open();
+    child<QPushButton>(*w, "cmdTest")->click();
+    EXPECT_EQ(rows(*w), QStringList {"Handbuch|Ausgabe „März“ – 5 €|10.12.2026|Update verfügbar!"});
+
+    QString shown;
+    testing_support::WhenShownModally<FrmEditor>([&](FrmEditor &editor) {
+        shown = editor.txt()->toPlainText();
+        editor.close();
+    });
+    child<QPushButton>(*w, "cmdOnline")->click();
+    EXPECT_EQ(shown, "Neu: „Süßspeisen“ – Größe und Maße\n");
 }
 
 TEST_F(SoftwareUpdateWindow, Screenshot)
