@@ -268,6 +268,73 @@ TEST_F(RecipeActionWindows, DeletingFromAGivenListKeepsTheOtherRecipes)
     EXPECT_EQ(w->ui->lblAnzahl->text(), QStringLiteral(" (2)"));
 }
 
+// An imported collection listed by id, many of its recipes marked and deleted: exactly those
+// leave the list (a linked one stays), each unbroken run of rows in one go, and the detail
+// pane shows a recipe that is still listed.
+TEST_F(RecipeActionWindows, DeletingManyFromAGivenListTakesThemOffRunByRun)
+{
+    QStringList all;
+    for (qint32 id = 101; id <= 140; ++id) {
+        recipe(id, QStringLiteral("Eintopf %1").arg(id));
+        all << QString::number(id);
+    }
+    // 121 is an ingredient of 140, which stays: 121 is left out.
+    sql(QStringLiteral("INSERT INTO T_REZ_ZUTAT (ID,No,ZutText,ZutRezept,ZutBLSID) VALUES "
+                       "(140,1,'Eintopf 121',-1,121)"));
+    QList<qint32> some;
+    for (qint32 id : {103, 104, 105, 106, 107, 108, 109, 110, 120, 121, 122, 123, 124, 125, 131})
+        some << id;
+    QList<qint32> every;
+    for (qint32 id = 101; id <= 139; ++id)
+        every << id;
+    const struct {
+        const char *what;
+        QList<qint32> marked;
+        int runs;
+    } cases[] = {
+        {"all but the user", every, 2},
+        {"three runs, one linked", some, 4},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        bool newWindow = true;
+        QWidget *window = nullptr;
+        ShowRecipeList(
+            all.join(u','), 0, QStringLiteral("Importierte Rezepte"), QString(), newWindow, window);
+        auto *w = qobject_cast<FrmSearchandDisplay *>(shown.last().data());
+        ASSERT_TRUE(w);
+        ASSERT_EQ(w->resultModel().rowCount(), 40);
+        mark(*w, c.marked);
+        int notices = 0;
+        QObject::connect(
+            &w->resultModel(), &QAbstractItemModel::rowsRemoved, w, [&notices] { ++notices; });
+        onNextDialog<FrmRecipeDel>([](FrmRecipeDel &d) { d.ui->cmdOK->click(); });
+        onNextDialog<FrmDeleteRecipe>([](FrmDeleteRecipe &d) {
+            d.ui->optMode_1->click();
+            d.ui->cmdOK->click();
+        });
+        w->ui->cmdRezDelete->click();
+        QStringList expected;
+        for (qint32 id = 101; id <= 140; ++id) {
+            const bool gone = c.marked.contains(id) && id != 121;
+            EXPECT_EQ(deleted(id), gone ? -1 : 0) << id;
+            if (!gone)
+                expected << QStringLiteral("Eintopf %1").arg(id);
+        }
+        QStringList titles;
+        for (const search::ResultListItem &item : w->resultModel().items())
+            titles << item.text;
+        EXPECT_EQ(titles, expected);
+        EXPECT_EQ(notices, c.runs);
+        EXPECT_EQ(w->ui->lblAnzahl->text(), QStringLiteral(" (%1)").arg(expected.size()));
+        const QModelIndex current = w->ui->lbrez->currentIndex();
+        ASSERT_TRUE(current.isValid());
+        EXPECT_EQ(w->ui->lblZutaten->text(), QStringLiteral("Zutaten: ") + titles[current.row()]);
+        // The next case starts from the whole collection again.
+        sql(QStringLiteral("UPDATE T_REZ_KOPF SET FlagDeleted=0 WHERE ID>100"));
+    }
+}
+
 // A marked recipe used as an ingredient by an unmarked one is never deleted: the user goes on
 // without it, cancels, or lists the linked recipes.
 TEST_F(RecipeActionWindows, LinkedRecipesAreLeftOutOrListed)
