@@ -268,6 +268,54 @@ TEST_F(RecipeActionWindows, DeletingFromAGivenListKeepsTheOtherRecipes)
     EXPECT_EQ(w->ui->lblAnzahl->text(), QStringLiteral(" (2)"));
 }
 
+// The only recipe of a given list, with its picture shown, is deleted: the emptied list shows
+// nothing of it any more, neither its details nor its picture.
+TEST_F(RecipeActionWindows, DeletingTheLastListedRecipeLeavesNothingOfItShown)
+{
+    QImage image(60, 40, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+    }
+    ClRecipe r;
+    ASSERT_TRUE(r.LoadByID(9, 1));
+    r.setPicture(1, png);
+    ASSERT_TRUE(r.Save());
+    for (const bool toRecycleBin : {true, false}) {
+        SCOPED_TRACE(toRecycleBin);
+        sql(QStringLiteral("UPDATE T_REZ_KOPF SET FlagDeleted=0 WHERE ID=9"));
+        bool newWindow = true;
+        QWidget *window = nullptr;
+        ShowRecipeList(QStringLiteral("9"), 0, QStringLiteral("Rezepte aus \"Backen mit Dinkel\""),
+            QString(), newWindow, window);
+        auto *w = qobject_cast<FrmSearchandDisplay *>(shown.last().data());
+        ASSERT_TRUE(w);
+        mark(*w, {9});
+        ASSERT_TRUE(w->ui->PictContainer->isVisibleTo(w));
+        ASSERT_TRUE(w->ui->lbtooltip->isVisibleTo(w));
+        onNextDialog<FrmRecipeDel>([toRecycleBin](FrmRecipeDel &d) {
+            d.ui->chkTray->setChecked(toRecycleBin);
+            d.ui->cmdOK->click();
+        });
+        w->ui->cmdRezDelete->click();
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF WHERE ID=9")),
+            toRecycleBin ? 1 : 0);
+        // The recycle bin keeps the picture for a restore; purging takes it along.
+        EXPECT_EQ(
+            scalar(QStringLiteral("SELECT COUNT(*) FROM T_BLOB WHERE IDType=5 AND IDReference=9")),
+            toRecycleBin ? 1 : 0);
+        EXPECT_EQ(w->resultModel().rowCount(), 0);
+        EXPECT_FALSE(w->ui->PictContainer->isVisibleTo(w));
+        EXPECT_TRUE(w->ui->Pict1->pixmap().isNull());
+        EXPECT_FALSE(w->ui->lbtooltip->isVisibleTo(w));
+        EXPECT_EQ(w->ui->lbtooltip->toPlainText(), QString());
+        EXPECT_EQ(w->ui->lblZutaten->text(), QStringLiteral("Zutaten:"));
+    }
+}
+
 // An imported collection listed by id, many of its recipes marked and deleted: exactly those
 // leave the list (a linked one stays), each unbroken run of rows in one go, and the detail
 // pane shows a recipe that is still listed.
