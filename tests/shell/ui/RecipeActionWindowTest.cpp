@@ -64,6 +64,18 @@ template<typename T> void onNextDialog(std::function<void(T &)> work, int triesL
     });
 }
 
+// A plain picture file as a camera or a scanner leaves it.
+QByteArray greenPng(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
 class RecipeActionWindows : public SearchDb {
 protected:
     void SetUp() override
@@ -272,14 +284,7 @@ TEST_F(RecipeActionWindows, DeletingFromAGivenListKeepsTheOtherRecipes)
 // nothing of it any more, neither its details nor its picture.
 TEST_F(RecipeActionWindows, DeletingTheLastListedRecipeLeavesNothingOfItShown)
 {
-    QImage image(60, 40, QImage::Format_RGB32);
-    image.fill(Qt::darkGreen);
-    QByteArray png;
-    {
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-    }
+    const QByteArray png = greenPng(60, 40);
     ClRecipe r;
     ASSERT_TRUE(r.LoadByID(9, 1));
     r.setPicture(1, png);
@@ -491,14 +496,7 @@ TEST_F(RecipeActionWindows, AssignsAndDissolvesAParent)
 TEST_F(RecipeActionWindows, ExportsAndImportsPictures)
 {
     recipes::InstallRecipePictureExport();
-    QImage image(6, 4, QImage::Format_RGB32);
-    image.fill(Qt::darkGreen);
-    QByteArray png;
-    {
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-    }
+    const QByteArray png = greenPng(6, 4);
     for (qint32 id : {1, 5}) {
         ClRecipe r;
         ASSERT_TRUE(r.LoadByID(id, 1));
