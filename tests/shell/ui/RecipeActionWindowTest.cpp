@@ -321,6 +321,37 @@ TEST_F(RecipeActionWindows, DeletingTheLastListedRecipeLeavesNothingOfItShown)
     }
 }
 
+// A parent recipe deleted: in the recycle bin it stays its child's parent, so a restore brings
+// the pair back; deleted for good, the child becomes a main recipe of its own instead of
+// pointing at nothing (and vanishing from lists of main recipes).
+TEST_F(RecipeActionWindows, DeletingAParentForGoodLeavesItsChildAMainRecipe)
+{
+    for (const bool toRecycleBin : {true, false}) {
+        SCOPED_TRACE(toRecycleBin);
+        // The pair as it was: the first case leaves the parent in the recycle bin.
+        sql(QStringLiteral("UPDATE T_REZ_KOPF SET FlagDeleted=0 WHERE ID=3"));
+        auto w = openBook(0);
+        const auto childMark = [&w] {
+            const int row = w->resultModel().rowOfKey(QStringLiteral("R4"));
+            return row < 0 ? QStringLiteral("?") : w->resultModel().index(row, 1).data().toString();
+        };
+        ASSERT_EQ(childMark(), QStringLiteral(">"));
+        mark(*w, {3});
+        onNextDialog<FrmRecipeDel>([toRecycleBin](FrmRecipeDel &d) {
+            d.ui->chkTray->setChecked(toRecycleBin);
+            d.ui->cmdOK->click();
+        });
+        w->ui->cmdRezDelete->click();
+        EXPECT_FALSE(listed(*w, 3));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF WHERE ID=3")),
+            toRecycleBin ? 1 : 0);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT RezParent FROM T_REZ_KOPF WHERE ID=4")),
+            toRecycleBin ? 3 : 0);
+        EXPECT_EQ(childMark(), toRecycleBin ? QStringLiteral(">") : QString());
+        EXPECT_EQ(deleted(4), 0);
+    }
+}
+
 // An imported collection listed by id, many of its recipes marked and deleted: exactly those
 // leave the list (a linked one stays), each unbroken run of rows in one go, and the detail
 // pane shows a recipe that is still listed.
