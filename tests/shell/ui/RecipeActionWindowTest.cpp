@@ -321,6 +321,24 @@ TEST_F(RecipeActionWindows, DeletingTheLastListedRecipeLeavesNothingOfItShown)
     }
 }
 
+// "Löschen" in the recycle bin deletes for good: moving its recipes into the recycle bin again
+// would leave everything as it was after the user confirmed.
+TEST_F(RecipeActionWindows, DeletingInTheRecycleBinDeletesForGood)
+{
+    auto bin = openBook(clBook::kRecycleBin);
+    ASSERT_TRUE(listed(*bin, 7));
+    mark(*bin, {7});
+    onNextDialog<FrmRecipeDel>([](FrmRecipeDel &d) {
+        EXPECT_FALSE(d.ui->chkTray->isChecked());
+        EXPECT_FALSE(d.ui->chkTray->isEnabled());
+        d.ui->cmdOK->click();
+    });
+    bin->ui->cmdRezDelete->click();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF WHERE ID=7")), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM T_REZ_CAT_NDX WHERE ID=7")), 0);
+    EXPECT_FALSE(listed(*bin, 7));
+}
+
 // A parent recipe deleted: in the recycle bin it stays its child's parent, so a restore brings
 // the pair back; deleted for good, the child becomes a main recipe of its own instead of
 // pointing at nothing (and vanishing from lists of main recipes).
