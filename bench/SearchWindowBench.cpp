@@ -3,6 +3,8 @@
 //                              first rows are painted
 //   live-count-ms <n>          one criteria change (a category checked beside a title word) until
 //                              the updated count shows, the typing pause not counted
+//   list-remove-run-ms <n>     20,000 marked rows in one run leaving the list (deleted recipes)
+//   list-remove-scattered-ms <n>  2,000 single rows leaving it
 // and, on stderr, the fill's processor time (steadier than the wall clock on a loaded machine).
 // Usage: search_window_bench [recipes] [--grab folder]; --grab also saves pictures of both pages
 // (criteria-<scale>.png, result-<scale>.png, result-criteria-<scale>.png) for looking at the
@@ -207,6 +209,29 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "count: %s\n", qPrintable(criteria->ui->lblSearchCount->text()));
     }
     std::printf("live-count-ms %lld\n", best);
+
+    // Deleted recipes leaving a listed window: 20,000 marked rows in one run, then every tenth
+    // of the next 20,000 (2,000 runs of one row).
+    if (rows > 40000) {
+        result->ui->lbrez->selectAll();
+        settle();
+        QStringList run, scattered;
+        for (int row = 0; row < 40000; ++row) {
+            const QString key = result->resultModel().item(row).key;
+            if (row < 20000)
+                run << key;
+            else if (row % 10 == 0)
+                scattered << key;
+        }
+        t.restart();
+        result->resultModel().removeKeys(run);
+        settle();
+        std::printf("list-remove-run-ms %lld\n", t.elapsed());
+        t.restart();
+        result->resultModel().removeKeys(scattered);
+        settle();
+        std::printf("list-remove-scattered-ms %lld\n", t.elapsed());
+    }
 
     if (!grabFolder.isEmpty()) {
         const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1"));

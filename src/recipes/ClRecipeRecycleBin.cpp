@@ -68,13 +68,15 @@ bool ClRecipe::Delete(bool toRecycleBin, const QString &idList, QString *failedI
                 dao::dbFailOnError);
         } else {
             // All eight tables or none: a recipe is never left without its lines or header.
-            for (const char *statement :
-                {"DELETE FROM T_REZ_ZUTAT WHERE ID", "DELETE FROM T_REZ_CAT_NDX WHERE ID",
-                    "DELETE FROM T_REZ_ANWEIS WHERE ID", "DELETE FROM T_REZ_KOCHBUCH WHERE RezID",
-                    "DELETE FROM T_REZ_GERAET WHERE RezID",
-                    "DELETE FROM T_REZ_KOPFGEFRIER WHERE KopfID",
-                    "DELETE FROM T_BLOB WHERE IDType=5 AND IDReference",
-                    "DELETE FROM T_REZ_KOPF WHERE ID"})
+            // Children of a purged recipe become main recipes: a parent that no longer exists
+            // would hide them from every list of main recipes.
+            for (const char *statement : {"UPDATE T_REZ_KOPF SET RezParent=0 WHERE RezParent",
+                     "DELETE FROM T_REZ_ZUTAT WHERE ID", "DELETE FROM T_REZ_CAT_NDX WHERE ID",
+                     "DELETE FROM T_REZ_ANWEIS WHERE ID", "DELETE FROM T_REZ_KOCHBUCH WHERE RezID",
+                     "DELETE FROM T_REZ_GERAET WHERE RezID",
+                     "DELETE FROM T_REZ_KOPFGEFRIER WHERE KopfID",
+                     "DELETE FROM T_BLOB WHERE IDType=5 AND IDReference",
+                     "DELETE FROM T_REZ_KOPF WHERE ID"})
                 database.Execute(QString::fromLatin1(statement) + where, dao::dbFailOnError);
         }
         transaction.Commit();

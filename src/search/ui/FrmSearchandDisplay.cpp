@@ -1610,6 +1610,14 @@ void FrmSearchandDisplay::lbrez_ItemClick(int row)
         DetailRecipe = std::make_unique<ClRecipe>();
         ui->tbAnweisung->clear();
         ui->lblZutaten->setText(QStringLiteral("Zutaten:"));
+        // Nothing of the recipe shown before stays: it may just have been deleted.
+        ui->lbtooltip->clear();
+        ui->lbtooltip->hide();
+        ui->lblDetail->hide();
+        ui->Pict2->setProperty("tag", QString());
+        ui->Pict2->clear();
+        ui->Pict1->clear();
+        ui->PictContainer->hide();
         EnableFrameControls(this, ui->FrameEdit, false, false);
         return;
     }

@@ -2,6 +2,8 @@
 
 #include "common/RecipeDrag.h"
 
+#include <algorithm>
+
 namespace search::ui {
 
 void ResultListModel::setItems(std::vector<ResultListItem> items)
@@ -70,17 +72,29 @@ bool ResultListModel::append(const ResultListItem &item)
 int ResultListModel::removeKeys(const QStringList &keys)
 {
     makeItems();
-    int removed = 0;
-    for (const QString &key : keys) {
-        const int row = rowOfKey(key);
-        if (row < 0)
-            continue;
-        beginRemoveRows(QModelIndex(), row, row);
-        m_items.erase(m_items.begin() + row);
+    // The rows are looked up in one key index before anything goes; they then go block by block
+    // from the bottom, so deleting thousands of listed recipes tells the view once per block
+    // and never rebuilds the index per row.
+    QList<int> rows;
+    rows.reserve(keys.size());
+    for (const QString &key : keys)
+        if (const int row = rowOfKey(key); row >= 0)
+            rows.append(row);
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    m_rows.clear();
+    for (qsizetype end = rows.size(); end > 0;) {
+        qsizetype start = end - 1;
+        while (start > 0 && rows[start - 1] == rows[start] - 1)
+            --start;
+        const int first = rows[start];
+        const int last = rows[end - 1];
+        beginRemoveRows(QModelIndex(), first, last);
+        m_items.erase(m_items.begin() + first, m_items.begin() + last + 1);
         endRemoveRows();
-        ++removed;
+        end = start;
     }
-    return removed;
+    return int(rows.size());
 }
 
 qint32 ResultListModel::recipeId(int row) const

@@ -35,6 +35,7 @@
 #include "shell/ui/Mainform.h"
 
 #include "ui_FrmDeleteRecipe.h"
+#include "ui_FrmRecipeDel.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -554,6 +555,13 @@ void HideRecipeActionDel_Click(QWidget *resultWindow)
         search::ui::FrmRecipeDel options(MainWindow());
         options.setWindowTitle(
             LoadResText(316) + QString::number(count) + LoadResText(317) + LoadResText(315));
+        // Recipes listed from the recycle bin can only go for good: moving them into it again
+        // would change nothing after the user confirmed.
+        if (const auto *list = qobject_cast<search::ui::FrmSearchandDisplay *>(window.data());
+            list && list->scopeBookID() == clBook::kRecycleBin) {
+            options.ui->chkTray->setChecked(false);
+            options.ui->chkTray->setEnabled(false);
+        }
         options.exec();
         if (!options.OK)
             return;

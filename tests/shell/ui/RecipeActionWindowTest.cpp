@@ -64,6 +64,18 @@ template<typename T> void onNextDialog(std::function<void(T &)> work, int triesL
     });
 }
 
+// A plain picture file as a camera or a scanner leaves it.
+QByteArray greenPng(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
 class RecipeActionWindows : public SearchDb {
 protected:
     void SetUp() override
@@ -268,6 +280,163 @@ TEST_F(RecipeActionWindows, DeletingFromAGivenListKeepsTheOtherRecipes)
     EXPECT_EQ(w->ui->lblAnzahl->text(), QStringLiteral(" (2)"));
 }
 
+// The only recipe of a given list, with its picture shown, is deleted: the emptied list shows
+// nothing of it any more, neither its details nor its picture.
+TEST_F(RecipeActionWindows, DeletingTheLastListedRecipeLeavesNothingOfItShown)
+{
+    const QByteArray png = greenPng(60, 40);
+    ClRecipe r;
+    ASSERT_TRUE(r.LoadByID(9, 1));
+    r.setPicture(1, png);
+    ASSERT_TRUE(r.Save());
+    for (const bool toRecycleBin : {true, false}) {
+        SCOPED_TRACE(toRecycleBin);
+        sql(QStringLiteral("UPDATE T_REZ_KOPF SET FlagDeleted=0 WHERE ID=9"));
+        bool newWindow = true;
+        QWidget *window = nullptr;
+        ShowRecipeList(QStringLiteral("9"), 0, QStringLiteral("Rezepte aus \"Backen mit Dinkel\""),
+            QString(), newWindow, window);
+        auto *w = qobject_cast<FrmSearchandDisplay *>(shown.last().data());
+        ASSERT_TRUE(w);
+        mark(*w, {9});
+        ASSERT_TRUE(w->ui->PictContainer->isVisibleTo(w));
+        ASSERT_TRUE(w->ui->lbtooltip->isVisibleTo(w));
+        onNextDialog<FrmRecipeDel>([toRecycleBin](FrmRecipeDel &d) {
+            d.ui->chkTray->setChecked(toRecycleBin);
+            d.ui->cmdOK->click();
+        });
+        w->ui->cmdRezDelete->click();
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF WHERE ID=9")),
+            toRecycleBin ? 1 : 0);
+        // The recycle bin keeps the picture for a restore; purging takes it along.
+        EXPECT_EQ(
+            scalar(QStringLiteral("SELECT COUNT(*) FROM T_BLOB WHERE IDType=5 AND IDReference=9")),
+            toRecycleBin ? 1 : 0);
+        EXPECT_EQ(w->resultModel().rowCount(), 0);
+        EXPECT_FALSE(w->ui->PictContainer->isVisibleTo(w));
+        EXPECT_TRUE(w->ui->Pict1->pixmap().isNull());
+        EXPECT_FALSE(w->ui->lbtooltip->isVisibleTo(w));
+        EXPECT_EQ(w->ui->lbtooltip->toPlainText(), QString());
+        EXPECT_EQ(w->ui->lblZutaten->text(), QStringLiteral("Zutaten:"));
+    }
+}
+
+// "Löschen" in the recycle bin deletes for good: moving its recipes into the recycle bin again
+// would leave everything as it was after the user confirmed.
+TEST_F(RecipeActionWindows, DeletingInTheRecycleBinDeletesForGood)
+{
+    auto bin = openBook(clBook::kRecycleBin);
+    ASSERT_TRUE(listed(*bin, 7));
+    mark(*bin, {7});
+    onNextDialog<FrmRecipeDel>([](FrmRecipeDel &d) {
+        EXPECT_FALSE(d.ui->chkTray->isChecked());
+        EXPECT_FALSE(d.ui->chkTray->isEnabled());
+        d.ui->cmdOK->click();
+    });
+    bin->ui->cmdRezDelete->click();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF WHERE ID=7")), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM T_REZ_CAT_NDX WHERE ID=7")), 0);
+    EXPECT_FALSE(listed(*bin, 7));
+}
+
+// A parent recipe deleted: in the recycle bin it stays its child's parent, so a restore brings
+// the pair back; deleted for good, the child becomes a main recipe of its own instead of
+// pointing at nothing (and vanishing from lists of main recipes).
+TEST_F(RecipeActionWindows, DeletingAParentForGoodLeavesItsChildAMainRecipe)
+{
+    for (const bool toRecycleBin : {true, false}) {
+        SCOPED_TRACE(toRecycleBin);
+        // The pair as it was: the first case leaves the parent in the recycle bin.
+        sql(QStringLiteral("UPDATE T_REZ_KOPF SET FlagDeleted=0 WHERE ID=3"));
+        auto w = openBook(0);
+        const auto childMark = [&w] {
+            const int row = w->resultModel().rowOfKey(QStringLiteral("R4"));
+            return row < 0 ? QStringLiteral("?") : w->resultModel().index(row, 1).data().toString();
+        };
+        ASSERT_EQ(childMark(), QStringLiteral(">"));
+        mark(*w, {3});
+        onNextDialog<FrmRecipeDel>([toRecycleBin](FrmRecipeDel &d) {
+            d.ui->chkTray->setChecked(toRecycleBin);
+            d.ui->cmdOK->click();
+        });
+        w->ui->cmdRezDelete->click();
+        EXPECT_FALSE(listed(*w, 3));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF WHERE ID=3")),
+            toRecycleBin ? 1 : 0);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT RezParent FROM T_REZ_KOPF WHERE ID=4")),
+            toRecycleBin ? 3 : 0);
+        EXPECT_EQ(childMark(), toRecycleBin ? QStringLiteral(">") : QString());
+        EXPECT_EQ(deleted(4), 0);
+    }
+}
+
+// An imported collection listed by id, many of its recipes marked and deleted: exactly those
+// leave the list (a linked one stays), each unbroken run of rows in one go, and the detail
+// pane shows a recipe that is still listed.
+TEST_F(RecipeActionWindows, DeletingManyFromAGivenListTakesThemOffRunByRun)
+{
+    QStringList all;
+    for (qint32 id = 101; id <= 140; ++id) {
+        recipe(id, QStringLiteral("Eintopf %1").arg(id));
+        all << QString::number(id);
+    }
+    // 121 is an ingredient of 140, which stays: 121 is left out.
+    sql(QStringLiteral("INSERT INTO T_REZ_ZUTAT (ID,No,ZutText,ZutRezept,ZutBLSID) VALUES "
+                       "(140,1,'Eintopf 121',-1,121)"));
+    QList<qint32> some;
+    for (qint32 id : {103, 104, 105, 106, 107, 108, 109, 110, 120, 121, 122, 123, 124, 125, 131})
+        some << id;
+    QList<qint32> every;
+    for (qint32 id = 101; id <= 139; ++id)
+        every << id;
+    const struct {
+        const char *what;
+        QList<qint32> marked;
+        int runs;
+    } cases[] = {
+        {"all but the user", every, 2},
+        {"three runs, one linked", some, 4},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        bool newWindow = true;
+        QWidget *window = nullptr;
+        ShowRecipeList(
+            all.join(u','), 0, QStringLiteral("Importierte Rezepte"), QString(), newWindow, window);
+        auto *w = qobject_cast<FrmSearchandDisplay *>(shown.last().data());
+        ASSERT_TRUE(w);
+        ASSERT_EQ(w->resultModel().rowCount(), 40);
+        mark(*w, c.marked);
+        int notices = 0;
+        QObject::connect(
+            &w->resultModel(), &QAbstractItemModel::rowsRemoved, w, [&notices] { ++notices; });
+        onNextDialog<FrmRecipeDel>([](FrmRecipeDel &d) { d.ui->cmdOK->click(); });
+        onNextDialog<FrmDeleteRecipe>([](FrmDeleteRecipe &d) {
+            d.ui->optMode_1->click();
+            d.ui->cmdOK->click();
+        });
+        w->ui->cmdRezDelete->click();
+        QStringList expected;
+        for (qint32 id = 101; id <= 140; ++id) {
+            const bool gone = c.marked.contains(id) && id != 121;
+            EXPECT_EQ(deleted(id), gone ? -1 : 0) << id;
+            if (!gone)
+                expected << QStringLiteral("Eintopf %1").arg(id);
+        }
+        QStringList titles;
+        for (const search::ResultListItem &item : w->resultModel().items())
+            titles << item.text;
+        EXPECT_EQ(titles, expected);
+        EXPECT_EQ(notices, c.runs);
+        EXPECT_EQ(w->ui->lblAnzahl->text(), QStringLiteral(" (%1)").arg(expected.size()));
+        const QModelIndex current = w->ui->lbrez->currentIndex();
+        ASSERT_TRUE(current.isValid());
+        EXPECT_EQ(w->ui->lblZutaten->text(), QStringLiteral("Zutaten: ") + titles[current.row()]);
+        // The next case starts from the whole collection again.
+        sql(QStringLiteral("UPDATE T_REZ_KOPF SET FlagDeleted=0 WHERE ID>100"));
+    }
+}
+
 // A marked recipe used as an ingredient by an unmarked one is never deleted: the user goes on
 // without it, cancels, or lists the linked recipes.
 TEST_F(RecipeActionWindows, LinkedRecipesAreLeftOutOrListed)
@@ -376,14 +545,7 @@ TEST_F(RecipeActionWindows, AssignsAndDissolvesAParent)
 TEST_F(RecipeActionWindows, ExportsAndImportsPictures)
 {
     recipes::InstallRecipePictureExport();
-    QImage image(6, 4, QImage::Format_RGB32);
-    image.fill(Qt::darkGreen);
-    QByteArray png;
-    {
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-    }
+    const QByteArray png = greenPng(6, 4);
     for (qint32 id : {1, 5}) {
         ClRecipe r;
         ASSERT_TRUE(r.LoadByID(id, 1));
