@@ -454,6 +454,7 @@ TEST_F(RecipeWindowTabs, AUtensilGoneFromTheLexiconIsShownAndCanBeRemoved)
                  .arg(tool));
     ASSERT_TRUE(lexicon::DeleteLexEntry(*database::WorkDatabase(), 2, 7002).deleted);
     ScriptedAnswerer user;
+    editor::ui::recipeWindowHooks().showUtensilInfo = [](qint32, FrmMenuData *) {};
     FrmMenuData *w = open(id);
     ASSERT_NE(w, nullptr);
     auto *tabs = ctl<QTabWidget>(w, "TabRez");
@@ -469,8 +470,16 @@ TEST_F(RecipeWindowTabs, AUtensilGoneFromTheLexiconIsShownAndCanBeRemoved)
     const QList<QListWidgetItem *> gone = ownTools->findItems(
         QStringLiteral("(Gerät 7002 nicht mehr vorhanden)"), Qt::MatchExactly);
     ASSERT_EQ(gone.size(), 1);
+    const QList<QListWidgetItem *> kept
+        = ownTools->findItems(QStringLiteral("Zzz-Spätzlehobel"), Qt::MatchExactly);
+    ASSERT_EQ(kept.size(), 1);
+    clickAt(ownTools->viewport(), ownTools->visualItemRect(kept.first()).center());
+    QApplication::processEvents();
+    EXPECT_TRUE(button(w, "cmdUtensilInfo")->isEnabled());
+    // Nothing left in the lexicon to show for the deleted one, but its link can go.
     clickAt(ownTools->viewport(), ownTools->visualItemRect(gone.first()).center());
     QApplication::processEvents();
+    EXPECT_FALSE(button(w, "cmdUtensilInfo")->isEnabled());
     ASSERT_TRUE(button(w, "cmdGeraetRemove")->isEnabled());
     button(w, "cmdGeraetRemove")->click();
     user.answer(vbYes); // no origin
