@@ -294,7 +294,8 @@ void clsRecipePrint::RecipeHeader(bool firstPage)
         passOver([&] {
             QStringList tools;
             for (qint32 i = 1; i <= recipe_->ToolCount(); ++i)
-                tools << recipe_->ToolName(i);
+                if (const QString name = recipe_->ToolName(i); !name.isEmpty())
+                    tools << name; // a utensil no longer in the lexicon leaves no gap
             const QString joined = tools.join(QStringLiteral(", "));
             if (!joined.isEmpty())
                 PrintLabelValue(QStringLiteral("Utensilien"), joined, rightEdge_, pictureBottom_);

@@ -35,6 +35,25 @@ std::unique_ptr<clsRecipeUnit> yieldUnits(dao::Database &db)
     return units;
 }
 
+// A line without an amount whose text starts with one ("2-3 Zwiebeln", "1 - 2 EL Öl", or a
+// number the import could not read) still names what the cook must buy. A number joined to a
+// word by a dash ("7-Kräuter-Salz") is part of a name.
+bool textStartsWithAmount(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty() || !trimmed.front().isNumber())
+        return false;
+    qsizetype i = 1;
+    while (i < trimmed.size()
+        && (trimmed[i].isNumber() || trimmed[i] == u'.' || trimmed[i] == u','
+            || trimmed[i] == u'/'))
+        ++i;
+    if (i == trimmed.size() || (trimmed[i] != u'-' && trimmed[i] != QChar(0x2013)))
+        return true;
+    const QString after = trimmed.mid(i + 1).trimmed();
+    return !after.isEmpty() && after.front().isNumber();
+}
+
 std::unique_ptr<ClIngredient> copyOf(const ClIngredient &source)
 {
     auto line = std::make_unique<ClIngredient>();
@@ -221,7 +240,12 @@ qint32 ClShoppingList::addPart(qint32 recipeId, Currency wantedYield, const QStr
     const qint32 count = recipe.IngredCount();
     for (qint32 k = 1; k <= count; ++k) {
         ClIngredient *line = recipe.Ingredient(k);
-        if (!line || line->Menge() == Currency() || line->MengeTxt().isEmpty() || line->IsTrenner())
+        if (!line || line->IsTrenner())
+            continue;
+        // Taken as it stands (no amount to scale or sum) when its text carries the amount.
+        const bool amountInText
+            = line->Menge() == Currency() && textStartsWithAmount(line->Ingredient());
+        if (!amountInText && (line->Menge() == Currency() || line->MengeTxt().isEmpty()))
             continue;
         if (appendLine(*line, num) < 0)
             ++m_shortfall.lines;

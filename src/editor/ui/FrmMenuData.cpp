@@ -631,7 +631,11 @@ void FrmMenuData::ShowRecipe()
     step([&] {
         ui->lbGeraet2->clear();
         for (qint32 i = 1; i <= recipe.ToolCount(); ++i) {
-            auto *item = new QListWidgetItem(recipe.ToolName(i), ui->lbGeraet2);
+            // A utensil deleted from the lexicon keeps its link: shown so it can be removed.
+            QString name = recipe.ToolName(i);
+            if (name.isEmpty())
+                name = QStringLiteral("(Gerät %1 nicht mehr vorhanden)").arg(recipe.ToolID(i));
+            auto *item = new QListWidgetItem(name, ui->lbGeraet2);
             item->setData(Qt::UserRole, recipe.ToolID(i));
         }
         ui->cmdGeraetRemove->setEnabled(false);

@@ -549,12 +549,12 @@ void FrmMenuData::lbGeraet2_Click()
     ui->cmdUtensilInfo->setToolTip(item->text());
     dao::Database *db = database::WorkDatabase();
     QString description;
+    QStringList lines;
     try {
         auto names = db->OpenRecordset(
             QStringLiteral("SELECT KEY, SprachCode FROM T_INFO_KEY WHERE KEYTYPE=2 AND ID=%1")
                 .arg(id),
             dao::dbOpenForwardOnly, dao::dbReadOnly);
-        QStringList lines;
         for (; !names->EOF(); names->MoveNext())
             lines << names->Fields(0).Value().toString() + u' '
                     + GetLanguageDesc(qint16(names->Fields(1).Value().toInt()), -1);
@@ -574,7 +574,8 @@ void FrmMenuData::lbGeraet2_Click()
     }
     LoadTextFromRecordset(nullptr, QString(), ui->tbGeraetDescription, false, description);
     ui->tbGeraetDescription->setVisible(ui->tbGeraetDescription->toPlainText().size() > 1);
-    ui->cmdUtensilInfo->setEnabled(bool(recipeWindowHooks().showUtensilInfo));
+    // A utensil gone from the lexicon has nothing to show there; its link can only be removed.
+    ui->cmdUtensilInfo->setEnabled(!lines.isEmpty() && bool(recipeWindowHooks().showUtensilInfo));
     ui->cmdGeraetRemove->setEnabled(!m_readOnly);
 }
 

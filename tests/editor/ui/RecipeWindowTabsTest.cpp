@@ -9,6 +9,8 @@
 #include "common/ui/RecipeWindows.h"
 #include "editor/RecipeYield.h"
 #include "editor/ui/FrmMenuData.h"
+#include "editor/ui/UserInput.h"
+#include "lexicon/LexEntryEditing.h"
 #include "recipes/ClRecipe.h"
 
 #include <QAction>
@@ -439,6 +441,56 @@ TEST_F(RecipeWindowTabs, CookbooksAndUtensilsAreAssignedAndShownAfterReopening)
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(texts(ctl<QListWidget>(again, "lbBuch2")), (QStringList {"Backen"}));
     EXPECT_EQ(texts(ctl<QListWidget>(again, "lbGeraet2")), (QStringList {"Zzz-Spätzlehobel"}));
+}
+
+// A utensil deleted from the lexicon keeps its recipe links; the recipe window shows such a link
+// so the cook can see and remove it, instead of an empty line.
+TEST_F(RecipeWindowTabs, AUtensilGoneFromTheLexiconIsShownAndCanBeRemoved)
+{
+    const qint32 id = storeRecipe(QStringLiteral("Spätzle"));
+    for (const qint32 tool : {7001, 7002})
+        exec(QStringLiteral("INSERT INTO T_REZ_GERAET (RezID, GeraetID) VALUES (%1, %2)")
+                 .arg(id)
+                 .arg(tool));
+    ASSERT_TRUE(lexicon::DeleteLexEntry(*database::WorkDatabase(), 2, 7002).deleted);
+    ScriptedAnswerer user;
+    editor::ui::recipeWindowHooks().showUtensilInfo = [](qint32, FrmMenuData *) {};
+    FrmMenuData *w = open(id);
+    ASSERT_NE(w, nullptr);
+    auto *tabs = ctl<QTabWidget>(w, "TabRez");
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->tabText(i).remove(u'&') == QStringLiteral("Geräte"))
+            tabs->setCurrentIndex(i);
+    w->show();
+    QApplication::processEvents();
+    auto *ownTools = ctl<QListWidget>(w, "lbGeraet2");
+    EXPECT_EQ(
+        texts(ownTools), (QStringList {"Zzz-Spätzlehobel", "(Gerät 7002 nicht mehr vorhanden)"}));
+
+    const QList<QListWidgetItem *> gone = ownTools->findItems(
+        QStringLiteral("(Gerät 7002 nicht mehr vorhanden)"), Qt::MatchExactly);
+    ASSERT_EQ(gone.size(), 1);
+    const QList<QListWidgetItem *> kept
+        = ownTools->findItems(QStringLiteral("Zzz-Spätzlehobel"), Qt::MatchExactly);
+    ASSERT_EQ(kept.size(), 1);
+    clickAt(ownTools->viewport(), ownTools->visualItemRect(kept.first()).center());
+    QApplication::processEvents();
+    EXPECT_TRUE(button(w, "cmdUtensilInfo")->isEnabled());
+    // Nothing left in the lexicon to show for the deleted one, but its link can go.
+    clickAt(ownTools->viewport(), ownTools->visualItemRect(gone.first()).center());
+    QApplication::processEvents();
+    EXPECT_FALSE(button(w, "cmdUtensilInfo")->isEnabled());
+    ASSERT_TRUE(button(w, "cmdGeraetRemove")->isEnabled());
+    button(w, "cmdGeraetRemove")->click();
+    user.answer(vbYes); // no origin
+    w->cmdApply_Click(0);
+    ASSERT_TRUE(w->SaveOk());
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT COUNT(*) FROM T_REZ_GERAET WHERE RezID=%1").arg(id)).toInt(),
+        1);
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT GeraetID FROM T_REZ_GERAET WHERE RezID=%1").arg(id)).toInt(),
+        7001);
 }
 
 // "..." beside the source list runs the literature picker on the current source and takes the

@@ -8,6 +8,7 @@
 #include "common/ScriptedAnswerer.h"
 #include "editor/ui/UserInput.h"
 #include "export/ExportHooks.h"
+#include "export/RecipePrint.h"
 #include "platform/clock/Clock.h"
 #include "platform/printing/ui/Printers.h"
 #include "recipes/ClIngredient.h"
@@ -231,6 +232,27 @@ TEST_F(PrintDialog, WithoutPrinterItPrintsToPdfAndSaysSo)
     EXPECT_EQ(withPrinter.controls().lbPrinter->count(), 3);
     EXPECT_EQ(withPrinter.controls().lbPrinter->currentText(), QStringLiteral("Laser"));
     EXPECT_TRUE(withPrinter.controls().lblNoPrinter->isHidden());
+}
+
+// A utensil deleted from the lexicon keeps its recipe links (they have no name any more): the
+// printout lists the utensils that are still there, without a gap.
+TEST_F(PrintDialog, UtensilsGoneFromTheLexiconLeaveNoGap)
+{
+    ScriptedAnswerer answers;
+    const qint32 id = makeRecipe(QStringLiteral("Pfannengericht"));
+    dao::Database &db = *database::WorkDatabase();
+    db.Execute(QStringLiteral("INSERT INTO T_INFO_KEY (ID, KEYTYPE, KEY, SprachCode) VALUES "
+                              "(7101, 2, 'Wok', 1), (7103, 2, 'Sieb', 1)"));
+    for (const qint32 tool : {7101, 7102, 7103})
+        db.Execute(QStringLiteral("INSERT INTO T_REZ_GERAET (RezID, GeraetID) VALUES (%1, %2)")
+                       .arg(id)
+                       .arg(tool));
+    programGlobals().Settings.PrintSimple |= recipeprint::kUtensils;
+    FrmPrint w;
+    w.AddRecipeID(QString::number(id));
+    const QString text = printToPdf(w, answers, QStringLiteral("geraete")).simplified();
+    EXPECT_TRUE(text.contains(QStringLiteral("Wok, Sieb"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral(", ,"))) << text.toStdString();
 }
 
 // The preview shows the job's pages; its print button prints them on the current printer, here

@@ -625,6 +625,49 @@ TEST_F(ShoppingWindow, ScaledAmountsAreShownRounded)
     EXPECT_FALSE(printed.contains(QStringLiteral("333,33"))) << printed.toStdString();
 }
 
+// An imported "2-3 Zwiebeln" keeps its range in the text and has no amount of its own: it must
+// still reach the list, as it stands, while a line without any amount ("Salz") stays off.
+TEST_F(ShoppingWindow, AmountsKeptInTheLineTextReachTheList)
+{
+    ScriptedAnswerer user;
+    const qint32 tart = saveRecipe(QStringLiteral("Zwiebelkuchen"), 4,
+        {{"2-3 Zwiebeln"}, {"1 -2 EL Öl"}, {"2 - 3 Knoblauchzehen"}, {"1..2 Tassen Sahne"},
+            {"½ Bund Schnittlauch"}, {"Speck", 100, 1}, {"Salz"}, {"7-Kräuter-Salz"}});
+    auto *w = new FrmEinkaufsliste;
+    amountsTyped << QStringLiteral("8");
+    w->AddRecipe(tart, QString(), Currency(-1), false);
+    ctl<QRadioButton>(w, "chkGruppierung_1")->setChecked(true);
+    QStringList shown;
+    for (const QString &row : grid(w))
+        shown << row.section(u'|', 0, 2);
+    // Unscaled, as the recipe window shows them; only the real amount is doubled.
+    EXPECT_EQ(shown,
+        (QStringList {QStringLiteral("||2-3 Zwiebeln"), QStringLiteral("||1 -2 EL Öl"),
+            QStringLiteral("||2 - 3 Knoblauchzehen"), QStringLiteral("||1..2 Tassen Sahne"),
+            QStringLiteral("||½ Bund Schnittlauch"), QStringLiteral("200|Gramm|Speck")}));
+
+    exporting::exportHooks().OpenDocument = [](const QString &) { return true; };
+    ctl<QPushButton>(w, "cmdExportExcel")->click();
+    exporting::exportHooks() = exporting::ExportHooks {};
+    // Kept as text in the workbook, not read as a date or a number.
+    EXPECT_TRUE(
+        QApplication::clipboard()->text().contains(QStringLiteral("\r\n\t\t=\"2-3 Zwiebeln\"\t")))
+        << QApplication::clipboard()->text().toStdString();
+
+    const OnlyPdfPrinter noPrintSystem;
+    for (const char *order : {"optSort_2", "optSort_0"}) {
+        ctl<QRadioButton>(w, order)->setChecked(true);
+        const QString pdf = path(QStringLiteral("%1.pdf").arg(QLatin1String(order)));
+        user.answerText(pdf);
+        ctl<QPushButton>(w, "cmdPrint")->click();
+        const QString printed = PdfText(pdf, true);
+        for (const char *name : {"2-3 Zwiebeln", "1 -2 EL Öl", "2 - 3 Knoblauchzehen"})
+            EXPECT_TRUE(printed.contains(QString::fromUtf8(name)))
+                << order << printed.toStdString();
+        EXPECT_FALSE(printed.contains(QStringLiteral("Kräuter"))) << order;
+    }
+}
+
 TEST_F(ShoppingWindow, SpreadsheetAndPrintoutReachTheUser)
 {
     ScriptedAnswerer user;
