@@ -291,12 +291,12 @@ void RestoreFormPosition(QWidget *window, QString &key)
         return;
     const double ratio = w->devicePixelRatioF();
     if (isSizable(window)) {
-        const int height = qRound(Val(
-            readNumber(section, QStringLiteral("Height"), PlacementToTwips(w->height(), ratio))));
-        const int width = qRound(
-            Val(readNumber(section, QStringLiteral("Width"), PlacementToTwips(w->width(), ratio))));
+        const int height = qRound(
+            Val(readNumber(section, QStringLiteral("Height"), PixelsToTwips(w->height()))));
+        const int width
+            = qRound(Val(readNumber(section, QStringLiteral("Width"), PixelsToTwips(w->width()))));
         if (height > 0 && width > 0)
-            w->resize(TwipsToPlacement(width, ratio), TwipsToPlacement(height, ratio));
+            w->resize(TwipsToPixels(width), TwipsToPixels(height));
     }
     // Never placed before: centred, not in the screen's corner where an unshown window lies.
     if (!isMdiChild(window) && !w->isVisible()
@@ -357,8 +357,8 @@ void SaveFormPosition(QWidget *window, QString &key)
         return;
     const double ratio = w->devicePixelRatioF();
     if (isSizable(window)) {
-        SaveSetting(section, QStringLiteral("Height"), PlacementToTwips(w->height(), ratio), false);
-        SaveSetting(section, QStringLiteral("Width"), PlacementToTwips(w->width(), ratio), false);
+        SaveSetting(section, QStringLiteral("Height"), PixelsToTwips(w->height()), false);
+        SaveSetting(section, QStringLiteral("Width"), PixelsToTwips(w->width()), false);
     }
     SaveSetting(section, QStringLiteral("Top"), PlacementToTwips(w->y(), ratio), false);
     SaveSetting(section, QStringLiteral("Left"), PlacementToTwips(w->x(), ratio), false);

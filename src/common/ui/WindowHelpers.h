@@ -17,9 +17,10 @@ class QWidget;
 double TwipsPerPixel();
 int PixelsToTwips(int pixels);
 int TwipsToPixels(int twips);
-// Window placements are stored in screen pixels (as twips), not in the window's scaled pixels
-// (ratio: the window's device pixel ratio), so a window keeps its part of the screen when the
-// scale factor changes between runs.
+// Window positions are stored in screen pixels (as twips), not in the window's scaled pixels
+// (ratio: the window's device pixel ratio), so a window keeps its place on the screen when the
+// scale factor changes between runs. Sizes are stored in the window's own pixels: its controls
+// grow with the scale factor, and the window with them.
 int PlacementToTwips(int pixels, double ratio);
 int TwipsToPlacement(int twips, double ratio);
 

@@ -20,6 +20,8 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPointer>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -32,6 +34,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 namespace {
@@ -276,12 +279,6 @@ TEST_F(FormHelpers, WindowPlacementRoundTrip)
     EXPECT_NEAR(fresh.x() + fresh.width() / 2, screen.center().x(), 2);
     EXPECT_NEAR(fresh.y() + fresh.height() / 2, screen.center().y(), 2);
 
-    // Placements count in screen pixels: a window saved at 200 % (half the logical pixels of
-    // the same screen part) opens at 100 % on the same part of the screen, and back.
-    EXPECT_EQ(TwipsToPlacement(PlacementToTwips(400, 2.0), 1.0), 800);
-    EXPECT_EQ(TwipsToPlacement(PlacementToTwips(800, 1.0), 2.0), 400);
-    EXPECT_EQ(TwipsToPlacement(PlacementToTwips(300, 1.0), 1.0), 300);
-
     SaveSetting("WindowMax", "WindowState", 2, false);
     SaveSetting("WindowMax", "Width", 1, false);
     QWidget max;
@@ -289,6 +286,76 @@ TEST_F(FormHelpers, WindowPlacementRoundTrip)
     QString maxKey = "Max";
     RestoreFormPosition(&max, maxKey);
     EXPECT_TRUE(max.windowState() & Qt::WindowMaximized);
+}
+
+// The scale factor is fixed for a process: the window is saved in one run of this executable
+// and restored in another, each under its own QT_SCALE_FACTOR.
+constexpr const char *kPlacementHome = "TELLARON_PLACEMENT_HOME";
+constexpr const char *kPlacementStep = "TELLARON_PLACEMENT_STEP";
+
+// A sizable window with a label in a layout, saved and restored under one key.
+struct PlacedWindow {
+    PlacedWindow()
+    {
+        window.setObjectName(QStringLiteral("FrmScaled"));
+        (new QVBoxLayout(&window))->addWidget(new QLabel(QStringLiteral("Würzmischung"), &window));
+    }
+    QWidget window;
+};
+
+TEST(PlacementChild, DISABLED_Step)
+{
+    testing_support::SettingsSandbox env;
+    // Both runs share the user's settings store.
+    qputenv("XDG_CONFIG_HOME", qgetenv(kPlacementHome));
+    PlacedWindow placed;
+    QString key;
+    if (qEnvironmentVariable(kPlacementStep) == QStringLiteral("save")) {
+        placed.window.resize(300, 200);
+        placed.window.move(40, 60);
+        SaveFormPosition(&placed.window, key);
+        return;
+    }
+    RestoreFormPosition(&placed.window, key);
+    std::printf("placed %d %d %d %d %g\n", placed.window.x(), placed.window.y(),
+        placed.window.width(), placed.window.height(), placed.window.devicePixelRatioF());
+}
+
+std::string runPlacementStep(const QString &step, const QString &home, int scale)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kPlacementHome), home);
+    env.insert(QString::fromLatin1(kPlacementStep), step);
+    env.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(scale));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--gtest_also_run_disabled_tests"),
+            QStringLiteral("--gtest_filter=PlacementChild.DISABLED_Step")});
+    if (!child.waitForFinished(60000) || child.exitCode() != 0)
+        return "failed: " + child.readAllStandardError().toStdString();
+    const QString out = QString::fromLocal8Bit(child.readAllStandardOutput());
+    const qsizetype at = out.indexOf(QStringLiteral("placed "));
+    return at < 0 ? std::string() : out.mid(at).section(u'\n', 0, 0).toStdString();
+}
+
+// A window saved at one scale factor comes back at another with the same size in its own
+// pixels, so its controls still fit (at 200 % it had come back half as large and cramped), and
+// at the same place on the screen.
+TEST_F(FormHelpers, WindowSizeFollowsScaleFactor)
+{
+    struct Case {
+        int saved;
+        int restored;
+        const char *place;
+    };
+    const Case cases[] = {{1, 2, "placed 20 30 300 200 2"}, {2, 1, "placed 80 120 300 200 1"}};
+    for (const Case &c : cases) {
+        const QString home = env.filePath(QStringLiteral("scale%1").arg(c.saved));
+        EXPECT_EQ(runPlacementStep(QStringLiteral("save"), home, c.saved), std::string());
+        EXPECT_EQ(runPlacementStep(QStringLiteral("restore"), home, c.restored), c.place)
+            << c.saved << " -> " << c.restored;
+    }
 }
 
 TEST_F(FormHelpers, FramesCombosAndColumns)
