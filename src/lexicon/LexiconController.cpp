@@ -12,6 +12,7 @@
 #include "lexicon/LexPlainText.h"
 #include "lexicon/LexTextHelpers.h"
 #include "lexicon/LexTrees.h"
+#include "lexicon/WineFields.h"
 #include "platform/dao/Dao.h"
 #include "platform/dao/JetSql.h"
 #include "platform/interaction/Interaction.h"
@@ -700,12 +701,12 @@ void LexiconController::dispWine(const QString &name, qint32 id, qint32 language
             };
             w.stored = true;
             w.currency = textOf(*rs, QStringLiteral("Currency"));
-            w.price = QString::number(number("Preis"), 'f', 2);
+            w.price = WineDecimalText(number("Preis"), 2);
             w.vintage = year("Jahr");
             w.label = textOf(*rs, QStringLiteral("Label"));
             w.rating = textOf(*rs, QStringLiteral("Rating"));
             w.maturity = {year("ReifeVon"), year("ReifeIdeal"), year("ReifeBis")};
-            w.alcohol = QString::number(number("Alkohol") / 10.0, 'f', 1);
+            w.alcohol = WineDecimalText(number("Alkohol") / 10.0, 1);
             w.shopId = intOf(*rs, QStringLiteral("ShopID"));
             w.producerId = intOf(*rs, QStringLiteral("ProduzentID"));
             w.cellarMasterId = intOf(*rs, QStringLiteral("KellermeisterID"));

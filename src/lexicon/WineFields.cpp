@@ -21,11 +21,16 @@ double century(double value)
 
 } // namespace
 
+QString WineDecimalText(double value, int decimals)
+{
+    return QString::number(value, 'f', decimals).replace(u'.', u',');
+}
+
 QString NormalizeAlcohol(const QString &text)
 {
     const double tenths = roundEven(ParseLexNumber(text) * 10.0);
-    QString out = QString::number(tenths / 10.0, 'f', 1);
-    const qsizetype point = out.indexOf(u'.');
+    QString out = WineDecimalText(tenths / 10.0, 1);
+    const qsizetype point = out.indexOf(u',');
     const qsizetype digits = out.startsWith(u'-') ? point - 1 : point;
     if (digits < 2)
         out.insert(out.startsWith(u'-') ? 1 : 0, QString(2 - digits, u'0'));
@@ -34,7 +39,7 @@ QString NormalizeAlcohol(const QString &text)
 
 QString NormalizePrice(const QString &text)
 {
-    return QString::number(ParseLexNumber(text), 'f', 2);
+    return WineDecimalText(ParseLexNumber(text), 2);
 }
 
 QString NormalizeVintage(const QString &text, int currentYear)

@@ -7,10 +7,13 @@
 
 namespace lexicon {
 
-// Rounded to tenths (half to even), at least two digits before the point: "5" -> "05.0",
-// "12,5" -> "12.5".
+// A number with a decimal comma, as the German window and printout show alcohol and price:
+// (12.9, 2) -> "12,90".
+QString WineDecimalText(double value, int decimals);
+// Rounded to tenths (half to even), at least two digits before the comma: "5" -> "05,0",
+// "12.5" -> "12,5".
 QString NormalizeAlcohol(const QString &text);
-// Two decimals: "7" -> "7.00".
+// Two decimals: "7" -> "7,00".
 QString NormalizePrice(const QString &text);
 // A two-digit vintage up to the current year's last two digits is 20xx, any other 19xx;
 // "12.7" -> "2012". An empty box stays empty.

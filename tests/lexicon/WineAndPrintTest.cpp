@@ -30,12 +30,12 @@ TEST(WineFields, NormalisedWhenLeft)
         const char *expected;
     };
     const std::vector<Row> rows {
-        {"alcohol 12.25 (half to even)", NormalizeAlcohol("12.25"), "12.2"},
-        {"alcohol 12.75", NormalizeAlcohol("12.75"), "12.8"},
-        {"alcohol with a decimal comma", NormalizeAlcohol("12,5"), "12.5"},
-        {"alcohol 5", NormalizeAlcohol("5"), "05.0"},
-        {"price 7", NormalizePrice("7"), "7.00"},
-        {"price 8,5", NormalizePrice("8,5"), "8.50"},
+        {"alcohol 12.25 (half to even)", NormalizeAlcohol("12.25"), "12,2"},
+        {"alcohol 12.75", NormalizeAlcohol("12.75"), "12,8"},
+        {"alcohol with a decimal comma", NormalizeAlcohol("12,5"), "12,5"},
+        {"alcohol 5", NormalizeAlcohol("5"), "05,0"},
+        {"price 7", NormalizePrice("7"), "7,00"},
+        {"price 8,5", NormalizePrice("8,5"), "8,50"},
         {"vintage 26 in 2026", NormalizeVintage("26", 2026), "2026"},
         {"vintage 27 in 2026", NormalizeVintage("27", 2026), "1927"},
         {"vintage 7", NormalizeVintage("7", 2026), "2007"},
@@ -178,8 +178,8 @@ TEST_P(WineLexicon, AWineShowsItsDataGrapesAndTexts)
     EXPECT_EQ(logic->Page, DetailPage::Wine);
     EXPECT_EQ(w.label, QStringLiteral("Kabinett"));
     EXPECT_EQ(w.vintage, QStringLiteral("2015"));
-    EXPECT_EQ(w.alcohol, QStringLiteral("12.5"));
-    EXPECT_EQ(w.price, QStringLiteral("8.50"));
+    EXPECT_EQ(w.alcohol, QStringLiteral("12,5"));
+    EXPECT_EQ(w.price, QStringLiteral("8,50"));
     EXPECT_EQ(w.rating, QStringLiteral("90"));
     // The boxes von, bis, Ideal from ReifeVon, ReifeIdeal, ReifeBis.
     EXPECT_EQ(w.maturity, (std::array<QString, 3> {"2017", "2022", "2019"}));
@@ -272,7 +272,7 @@ TEST_P(WineLexicon, ASavedWineIsShownAgainWithEveryGrape)
     show(wineKey(20, QStringLiteral("Kabinett [2016]")));
     EXPECT_EQ(
         grapes(logic->GrapeShares), (QStringList {"Riesling-Traube 100", "Müller-Thurgau 0"}));
-    EXPECT_EQ(logic->Shown.wine.alcohol, QStringLiteral("12.5"));
+    EXPECT_EQ(logic->Shown.wine.alcohol, QStringLiteral("12,5"));
     EXPECT_EQ(logic->Shown.wine.rating, QStringLiteral("92"));
     EXPECT_EQ(logic->Shown.wine.maturity, (std::array<QString, 3> {"2018", "2024", "2020"}));
 }
@@ -301,7 +301,7 @@ TEST_P(WineLexicon, EntriesAreComposedAsTheWindowShowsThem)
     w.title = QStringLiteral("Wein - Kabinett [2015]");
     w.levelPath = QStringLiteral("Weißweine - Mosel");
     w.rating = QStringLiteral("90");
-    w.alcohol = QStringLiteral("12.5");
+    w.alcohol = QStringLiteral("12,5");
     w.price = QStringLiteral("0.00");
     w.maturity = {QStringLiteral("2017"), QStringLiteral("2022"), QStringLiteral("2019")};
     GrapeShare g {QStringLiteral("W111000"), Currency(100)};
@@ -332,7 +332,7 @@ TEST_P(WineLexicon, EntriesAreComposedAsTheWindowShowsThem)
     job.Compose(*db, f, QStringLiteral("E"), false);
 
     const QStringList expected {"Wein - Kabinett [2015]", "Weißweine - Mosel", "Rating: 90",
-        "Alkohol: 12.5 Vol %", "Trinkreife: 2017-2022, Ideal 2019",
+        "Alkohol: 12,5 Vol %", "Trinkreife: 2017-2022, Ideal 2019",
         "Traubenanteile: Riesling-Traube (100%)", "Beschreibung:", "Beschreibung",
         "Önologe/Viticulturist: ", "Hans Huber", "Synonyme: Mosel-Kabinett", "",
         "Zusatzstoffe - Zitronensäure [E330]", "", "Dies ist ein Gefahrstoff !",

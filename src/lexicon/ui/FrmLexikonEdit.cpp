@@ -215,6 +215,10 @@ FrmLexikonEdit::FrmLexikonEdit(QWidget *parent)
 
 FrmLexikonEdit::~FrmLexikonEdit()
 {
+    // A window destroyed while shown loses the focus from its boxes only in QWidget's
+    // destructor: no box check may run on the half-destroyed window then.
+    for (QLineEdit *box : findChildren<QLineEdit *>())
+        disconnect(box, &QLineEdit::editingFinished, this, nullptr);
     // An open collection ends with the window; the main window's menu returns to its start.
     if (m_print && m_print->CollectionOpen())
         endPrintJob();

@@ -697,7 +697,7 @@ TEST_F(LexiconEditing, WinesWithGrapesAreSavedShownAgainAndPrinted)
     EXPECT_EQ(w->ui->tbFachbegriff->text(), QStringLiteral("Testwein Cuvée [2015]"));
     w->ui->tbAlkohol->setText(QStringLiteral("12,5"));
     emit w->ui->tbAlkohol->editingFinished();
-    EXPECT_EQ(w->ui->tbAlkohol->text(), QStringLiteral("12.5"));
+    EXPECT_EQ(w->ui->tbAlkohol->text(), QStringLiteral("12,5"));
     w->ui->tbWeinRating->setText(QStringLiteral("91"));
     w->ui->tbWeinPreis->setText(QStringLiteral("12,9"));
     emit w->ui->tbWeinPreis->editingFinished();
@@ -750,8 +750,8 @@ TEST_F(LexiconEditing, WinesWithGrapesAreSavedShownAgainAndPrinted)
         LexNodeKey::Entry(QStringLiteral("T6Q"), 90010, QStringLiteral("Testwein Cuvée [2015]")));
     EXPECT_EQ(w->ui->FrameDetails->currentIndex(), int(DetailPage::Wine));
     EXPECT_EQ(grapes(w), (QStringList {"Testtraube Riesling 63", "Testtraube Silvaner 38"}));
-    EXPECT_EQ(w->ui->tbAlkohol->text(), QStringLiteral("12.5"));
-    EXPECT_EQ(w->ui->tbWeinPreis->text(), QStringLiteral("12.90"));
+    EXPECT_EQ(w->ui->tbAlkohol->text(), QStringLiteral("12,5"));
+    EXPECT_EQ(w->ui->tbWeinPreis->text(), QStringLiteral("12,90"));
     EXPECT_EQ(w->ui->tbWeinCurrency->text(), QStringLiteral("EUR"));
     // A changed rating alone is a change.
     w->ui->tbWeinRating->setText(QStringLiteral("93"));
@@ -803,7 +803,7 @@ TEST_F(LexiconEditing, WinesWithGrapesAreSavedShownAgainAndPrinted)
              // Shares with a decimal comma, as the German printout writes numbers.
              "Testtraube Riesling (62,5%), Testtraube Silvaner "
              "(37,5%)",
-             "Testtraube Riesling (100%)", "Alkohol: 12.5 Vol %", "Preis pro Flasche: EUR 12.90"})
+             "Testtraube Riesling (100%)", "Alkohol: 12,5 Vol %", "Preis pro Flasche: EUR 12,90"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
 
     // The same collected to the clipboard as RTF.
@@ -842,6 +842,63 @@ TEST_F(LexiconEditing, WinesWithGrapesAreSavedShownAgainAndPrinted)
     }
     EXPECT_FALSE(menuOpen);
     EXPECT_FALSE(w->printJob().CollectionOpen());
+}
+
+// Alcohol and price as a German cook types them, with a comma or a point: the boxes show a
+// decimal comma once left, the database keeps the number, the reopened wine shows it again.
+TEST_F(LexiconEditing, WineNumbersAreTypedAndShownWithADecimalComma)
+{
+    using testing_support::pressKey;
+    using testing_support::typeText;
+    const struct {
+        const char *alcohol;
+        const char *alcoholLeft;
+        double alcoholStored;
+        const char *alcoholReopened;
+        const char *price;
+        const char *priceLeft;
+        double priceStored;
+    } cases[] = {
+        {"12,5", "12,5", 125, "12,5", "12,90 €", "12,90", 12.9},
+        {"13.5", "13,5", 135, "13,5", "8.5", "8,50", 8.5},
+        {"9", "09,0", 90, "9,0", "1.234,5", "1234,50", 1234.5},
+    };
+    FrmLexikonEdit *w = open();
+    QString key = LexNodeKey::Entry(QStringLiteral("T6Q"), 90010, QStringLiteral("Testwein Cuvée"));
+    const auto retype = [&](QLineEdit *box, const QString &text) {
+        box->setFocus();
+        pressKey(box, Qt::Key_A, Qt::ControlModifier);
+        typeText(box, text);
+        pressKey(box, Qt::Key_Return);
+    };
+    for (const auto &c : cases) {
+        const QString what = QString::fromUtf8(c.alcohol) + u'/' + QString::fromUtf8(c.price);
+        SCOPED_TRACE(what.toStdString());
+        w = reopenAt(key);
+        if (w->ui->FrameDetails->currentIndex() != int(DetailPage::Wine))
+            w->ui->cmdWeinDetail->click();
+        retype(w->ui->tbWeinJahrgang, QStringLiteral("2015"));
+        retype(w->ui->tbAlkohol, QString::fromUtf8(c.alcohol));
+        EXPECT_EQ(w->ui->tbAlkohol->text(), QString::fromUtf8(c.alcoholLeft));
+        retype(w->ui->tbWeinPreis, QString::fromUtf8(c.price));
+        EXPECT_EQ(w->ui->tbWeinPreis->text(), QString::fromUtf8(c.priceLeft));
+        w->ui->cmdSave->click();
+        EXPECT_FALSE(w->logic().Changed);
+        const auto stored = [this](const char *field) {
+            return column(QStringLiteral("SELECT %1 FROM T_WEIN WHERE ID=90010 AND Language=0")
+                              .arg(QLatin1String(field)))
+                .toDouble();
+        };
+        EXPECT_EQ(stored("Alkohol"), c.alcoholStored);
+        EXPECT_DOUBLE_EQ(stored("Preis"), c.priceStored);
+        key = LexNodeKey::Entry(
+            QStringLiteral("T6Q"), 90010, QStringLiteral("Testwein Cuvée [2015]"));
+        w = reopenAt(key);
+        EXPECT_EQ(w->ui->tbAlkohol->text(), QString::fromUtf8(c.alcoholReopened));
+        EXPECT_EQ(w->ui->tbWeinPreis->text(), QString::fromUtf8(c.priceLeft));
+        // Shown again as stored, the entry is not changed.
+        EXPECT_FALSE(w->ui->cmdSave->isEnabled());
+    }
 }
 
 // An address made elsewhere while a wine is shown (a producer made in the address window) is
