@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimer>
@@ -78,7 +79,8 @@ protected:
         QFile::remove(QDir(UpdatedContentFolder()).filePath("LEXIKON.CSV"));
     }
 
-    std::unique_ptr<FrmSoftwareUpdate> open()
+    std::unique_ptr<FrmSoftwareUpdate> open() { return open(server.settings(), true); }
+    std::unique_ptr<FrmSoftwareUpdate> open(const update::ServerSettings &settings, bool trusted)
     {
         update::InstalledState installed;
         installed.TargetWord = QStringLiteral("LINUX");
@@ -93,8 +95,9 @@ protected:
                 return QStringLiteral("2026-11-30");
             return info.exists() ? QStringLiteral("2026-12-31") : QString();
         };
-        auto session = std::make_unique<update::UpdateSession>(server.settings(), installed);
-        server.trust(session->transfer());
+        auto session = std::make_unique<update::UpdateSession>(settings, installed);
+        if (trusted)
+            server.trust(session->transfer());
         session->IndexTimeoutMs = 5000;
         session->FileTimeoutMs = 5000;
         return std::make_unique<FrmSoftwareUpdate>(std::move(session));
@@ -230,6 +233,58 @@ TEST_F(SoftwareUpdateWindow, ClosingTheWindowEndsItsTransfer)
     }
     EXPECT_TRUE(user.asked().isEmpty());
     EXPECT_TRUE(QDir(downloads.path()).isEmpty());
+}
+
+TEST_F(SoftwareUpdateWindow, AFailedCheckSaysInGermanWhatWentWrong)
+{
+    // A port that nobody listens on any more.
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 closedPort = closed.serverPort();
+    closed.close();
+    server.fail(QStringLiteral("kaputt/zip_tellaron/version.txt"), "503 Service Unavailable");
+    server.hang(QStringLiteral("still/zip_tellaron/version.txt"));
+    const struct {
+        const char *name;
+        QString base;
+        bool trusted;
+        const char *cause; // what the cook reads first
+        const char *detail; // kept after it for support
+    } cases[] = {
+        {"file missing", server.baseAddress() + "leer/", true,
+            "Die Datei liegt nicht auf dem Update-Server.", "HTTP 404"},
+        {"server error", server.baseAddress() + "kaputt/", true,
+            "Der Update-Server meldet einen Fehler. Bitte später nochmal versuchen.", "HTTP 503"},
+        {"refused", QStringLiteral("https://localhost:%1/updates/").arg(closedPort), true,
+            "Der Update-Server ist nicht erreichbar.", "refused"},
+        {"unknown host", QStringLiteral("https://update.tellaron.invalid/"), true,
+            "Die Adresse des Update-Servers wurde nicht gefunden.", "update.tellaron.invalid"},
+        {"certificate", server.baseAddress(), false,
+            "Die sichere Verbindung zum Update-Server ist fehlgeschlagen.", "SSL"},
+        {"silent server", server.baseAddress() + "still/", true,
+            "Die Updatedatei konnte in der vorgegebenen Zeit nicht heruntergeladen werden.", ""},
+    };
+    for (const auto &c : cases) {
+        ScriptedAnswerer user;
+        auto w = open({c.base, server.publicKey()}, c.trusted);
+        w->session().IndexTimeoutMs = 1500;
+        w->show();
+        user.answer(vbOK);
+        child<QPushButton>(*w, "cmdTest")->click();
+        ASSERT_EQ(user.asked().size(), 1) << c.name;
+        const QString text = user.last().text;
+        const QString shown = text.section(QStringLiteral("\r\n\r\nFehlermeldung: "), 0, 0);
+        const QString detail = text.section(QStringLiteral("\r\n\r\nFehlermeldung: "), 1);
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(c.cause)))
+            << c.name << ": " << text.toStdString();
+        // Qt's own, partly English text only after the German one.
+        for (const char *english : {"server replied", "refused", "not found", "SSL", "Host"})
+            EXPECT_FALSE(shown.contains(QLatin1String(english), Qt::CaseInsensitive))
+                << c.name << ": " << text.toStdString();
+        EXPECT_TRUE(detail.contains(QLatin1String(c.detail), Qt::CaseInsensitive))
+            << c.name << ": " << text.toStdString();
+        EXPECT_TRUE(rows(*w).isEmpty()) << c.name;
+    }
 }
 
 TEST_F(SoftwareUpdateWindow, ALongVersionFileIsShownAgainWhenTheWindowOpensNext)
