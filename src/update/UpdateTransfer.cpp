@@ -1,5 +1,6 @@
 #include "update/UpdateTransfer.h"
 
+#include "common/FileErrors.h"
 #include "common/Settings.h"
 
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QTimer>
+#include <cerrno>
 #include <sodium.h>
 
 namespace update {
@@ -290,13 +292,32 @@ bool VerifySignature(
 
 bool WriteFileAtomically(const QString &path, const QByteArray &data, QString &reason)
 {
+    // The file layer often loses the system's reason ("Unknown error"), and a commit after a
+    // failed flush of buffered bytes reports success with a cut-off file: flush first and keep
+    // the error number of the call that failed.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
-        reason = QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden: %2")
-                     .arg(QDir::toNativeSeparators(path), file.errorString());
-        return false;
+    errno = 0;
+    bool written = file.open(QIODevice::WriteOnly);
+    if (written) {
+        errno = 0;
+        written = file.write(data) == data.size();
     }
-    return true;
+    if (written) {
+        errno = 0;
+        written = file.flush() && file.error() == QFileDevice::NoError;
+    }
+    if (written) {
+        errno = 0;
+        written = file.commit();
+    }
+    if (written)
+        return true;
+    const int errorNumber = errno;
+    file.cancelWriting();
+    reason = QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden: %2")
+                 .arg(QDir::toNativeSeparators(path),
+                     errorNumber != 0 ? SystemErrorText(errorNumber) : FileErrorText(file));
+    return false;
 }
 
 } // namespace update

@@ -5,6 +5,7 @@
 #include "common/ProgramGlobals.h"
 #include "common/ScriptedAnswerer.h"
 #include "editor/ui/FrmEditor.h"
+#include "editor/ui/UserInput.h"
 #include "platform/clock/Clock.h"
 #include "platform/shellexec/ShellExec.h"
 #include "update/ui/FrmRegTellaron.h"
@@ -22,9 +23,13 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace interaction;
+using testing_support::clickAt;
 using testing_support::ScriptedAnswerer;
 using testing_support::UpdateTestServer;
 
@@ -284,6 +289,73 @@ TEST_F(SoftwareUpdateWindow, AFailedCheckSaysInGermanWhatWentWrong)
         EXPECT_TRUE(detail.contains(QLatin1String(c.detail), Qt::CaseInsensitive))
             << c.name << ": " << text.toStdString();
         EXPECT_TRUE(rows(*w).isEmpty()) << c.name;
+    }
+}
+
+TEST_F(SoftwareUpdateWindow, AnUpdateThatCannotBeSavedNamesTheCauseAndLeavesNoPart)
+{
+    ScriptedAnswerer user;
+    auto w = open();
+    w->show();
+    child<QPushButton>(*w, "cmdTest")->click();
+    auto *list = child<QTreeWidget>(*w, "lbStatus");
+    const QString lexicon = QDir(UpdatedContentFolder()).filePath("LEXIKON.CSV");
+    const QString blocked = QDir(downloads.path()).filePath("blockiert");
+    QFile plain(blocked);
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    const struct {
+        const char *name;
+        int row; // of the status list: 1 the stable package, 2 the lexicon data
+        const char *button;
+        QString folder; // download folder
+        rlim_t sizeLimit; // the most a file may grow to, as on a full disk
+        const char *cause;
+        QString notLeft;
+    } cases[] = {
+        {"package, disk full", 1, "cmdUpdate", downloads.path(), 6, "Der Datenträger ist voll.",
+            QDir(downloads.path()).filePath("tellaron_2.10.150.deb")},
+        {"lexicon, disk full", 2, "cmdUpdateHlp", downloads.path(), 6, "Der Datenträger ist voll.",
+            lexicon},
+        {"package, folder is a file", 1, "cmdUpdate", blocked + "/Pakete", RLIM_INFINITY,
+            "Die Datei oder der Ordner existiert nicht.", blocked + "/Pakete"},
+    };
+    for (const auto &c : cases) {
+        opened.clear();
+        update::ui::SetDownloadFolder(c.folder);
+        clickAt(list->viewport(), list->visualItemRect(list->topLevelItem(c.row)).center());
+        ASSERT_TRUE(child<QPushButton>(*w, c.button)->isEnabled()) << c.name;
+        const qsizetype before = user.asked().size();
+        user.answer(vbOK);
+        // The limit holds only while the window saves; a file over it fails as on a full disk.
+        const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit old {};
+        getrlimit(RLIMIT_FSIZE, &old);
+        rlimit limited = old;
+        limited.rlim_cur = std::min(c.sizeLimit, old.rlim_max);
+        setrlimit(RLIMIT_FSIZE, &limited);
+        child<QPushButton>(*w, c.button)->click();
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldSignal);
+        ASSERT_EQ(user.asked().size(), before + 1) << c.name;
+        EXPECT_EQ(user.last().text.section(QStringLiteral(": "), -1), QString::fromUtf8(c.cause))
+            << c.name << ": " << user.last().text.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(c.notLeft)) << c.name;
+        EXPECT_TRUE(opened.isEmpty()) << c.name;
+    }
+    // The cook has no right to write the folder (root may write anywhere).
+    if (geteuid() != 0) {
+        QDir(downloads.path()).mkdir("gesperrt");
+        const QString locked = QDir(downloads.path()).filePath("gesperrt");
+        QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        update::ui::SetDownloadFolder(locked);
+        clickAt(list->viewport(), list->visualItemRect(list->topLevelItem(1)).center());
+        user.answer(vbOK);
+        child<QPushButton>(*w, "cmdUpdate")->click();
+        EXPECT_TRUE(user.last().text.endsWith("Zugriff verweigert: es fehlt die Berechtigung."))
+            << user.last().text.toStdString();
+        QFile::setPermissions(
+            locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
 }
 
