@@ -12,7 +12,6 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QTimer>
-#include <cerrno>
 #include <sodium.h>
 
 namespace update {
@@ -292,31 +291,12 @@ bool VerifySignature(
 
 bool WriteFileAtomically(const QString &path, const QByteArray &data, QString &reason)
 {
-    // The file layer often loses the system's reason ("Unknown error"), and a commit after a
-    // failed flush of buffered bytes reports success with a cut-off file: flush first and keep
-    // the error number of the call that failed.
     QSaveFile file(path);
-    errno = 0;
-    bool written = file.open(QIODevice::WriteOnly);
-    if (written) {
-        errno = 0;
-        written = file.write(data) == data.size();
-    }
-    if (written) {
-        errno = 0;
-        written = file.flush() && file.error() == QFileDevice::NoError;
-    }
-    if (written) {
-        errno = 0;
-        written = file.commit();
-    }
-    if (written)
+    QString cause;
+    if (SaveWhole(file, data, cause))
         return true;
-    const int errorNumber = errno;
-    file.cancelWriting();
     reason = QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden: %2")
-                 .arg(QDir::toNativeSeparators(path),
-                     errorNumber != 0 ? SystemErrorText(errorNumber) : FileErrorText(file));
+                 .arg(QDir::toNativeSeparators(path), cause);
     return false;
 }
 
