@@ -2,6 +2,7 @@
 
 #include <QFileDevice>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QStorageInfo>
 #include <cerrno>
 
@@ -69,4 +70,31 @@ QString SystemErrorText(int errorNumber)
     default:
         return QStringLiteral("Fehler des Dateisystems (Nummer %1).").arg(errorNumber);
     }
+}
+
+bool SaveWhole(QSaveFile &file, const QByteArray &data, QString &cause)
+{
+    // The file layer often loses the system's reason ("Unknown error"), and a commit after a
+    // failed flush of buffered bytes reports success with a cut-off file: flush first and keep
+    // the error number of the call that failed.
+    errno = 0;
+    bool written = file.isOpen() || file.open(QIODevice::WriteOnly);
+    if (written) {
+        errno = 0;
+        written = file.write(data) == data.size();
+    }
+    if (written) {
+        errno = 0;
+        written = file.flush() && file.error() == QFileDevice::NoError;
+    }
+    if (written) {
+        errno = 0;
+        written = file.commit();
+    }
+    if (written)
+        return true;
+    const int errorNumber = errno;
+    cause = errorNumber != 0 ? SystemErrorText(errorNumber) : FileErrorText(file);
+    file.cancelWriting();
+    return false;
 }

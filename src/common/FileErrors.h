@@ -4,7 +4,9 @@
 
 #include <QString>
 
+class QByteArray;
 class QFileDevice;
+class QSaveFile;
 
 // True when the disk holding path (a file or folder) has no room left.
 bool DiskIsFull(const QString &path);
@@ -14,3 +16,6 @@ QString FileErrorText(const QFileDevice &file);
 QString FileErrorText(const QString &systemText, const QString &path);
 // The same for a system error number (errno).
 QString SystemErrorText(int errorNumber);
+// Opens file, writes data and commits it; false with the cause (as above) when any step fails,
+// and then nothing of it replaces the old file.
+bool SaveWhole(QSaveFile &file, const QByteArray &data, QString &cause);

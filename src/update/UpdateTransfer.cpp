@@ -1,5 +1,6 @@
 #include "update/UpdateTransfer.h"
 
+#include "common/FileErrors.h"
 #include "common/Settings.h"
 
 #include <QDir>
@@ -37,6 +38,46 @@ QString checkConnection()
 {
     return QStringLiteral(
         " Bitte die Internetverbindung überprüfen oder später nochmal versuchen.");
+}
+
+// What went wrong, in the cook's words; Qt's own text (partly English) follows for support.
+QString networkFailureText(QNetworkReply::NetworkError error, int status)
+{
+    if (status == 404 || status == 410 || error == QNetworkReply::ContentNotFoundError
+        || error == QNetworkReply::ContentGoneError)
+        return QStringLiteral(" Die Datei liegt nicht auf dem Update-Server.");
+    if (status >= 500
+        || (error >= QNetworkReply::InternalServerError
+            && error <= QNetworkReply::UnknownServerError))
+        return QStringLiteral(" Der Update-Server meldet einen Fehler. Bitte später nochmal "
+                              "versuchen.");
+    if (status == 401 || status == 403 || error == QNetworkReply::ContentAccessDenied
+        || error == QNetworkReply::AuthenticationRequiredError)
+        return QStringLiteral(" Der Update-Server gibt die Datei nicht heraus.");
+    switch (error) {
+    case QNetworkReply::HostNotFoundError:
+        return QStringLiteral(" Die Adresse des Update-Servers wurde nicht gefunden.")
+            + checkConnection();
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+        return QStringLiteral(" Der Update-Server ist nicht erreichbar.") + checkConnection();
+    case QNetworkReply::TimeoutError:
+        return QStringLiteral(" Der Update-Server antwortet nicht.") + checkConnection();
+    case QNetworkReply::SslHandshakeFailedError:
+        return QStringLiteral(" Die sichere Verbindung zum Update-Server ist fehlgeschlagen. "
+                              "Bitte Datum und Uhrzeit des Rechners prüfen.");
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+        return QStringLiteral(" Der Proxy-Server ist nicht erreichbar oder verweigert die "
+                              "Verbindung.");
+    default:
+        return checkConnection();
+    }
 }
 
 } // namespace
@@ -184,8 +225,11 @@ QByteArray UpdateTransfer::get(
         result.ErrorText = kCannotDownload
             + QStringLiteral(" Sie ist größer als die erlaubten %1 MB.").arg(maxBytes / 1048576);
     } else if (reply->error() != QNetworkReply::NoError) {
-        result.ErrorText = kCannotDownload + checkConnection()
-            + QStringLiteral("\r\n\r\nFehlermeldung: ") + reply->errorString();
+        QString detail = reply->errorString();
+        if (status != 0)
+            detail = QStringLiteral("HTTP %1: %2").arg(status).arg(detail);
+        result.ErrorText = kCannotDownload + networkFailureText(reply->error(), status)
+            + QStringLiteral("\r\n\r\nFehlermeldung: ") + detail;
     } else if (status != 0 && status != 200) {
         result.ErrorText
             = QStringLiteral("Die Updatedatei wurde nicht erfolgreich heruntergeladen... (HTTP %1)")
@@ -248,12 +292,12 @@ bool VerifySignature(
 bool WriteFileAtomically(const QString &path, const QByteArray &data, QString &reason)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
-        reason = QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden: %2")
-                     .arg(QDir::toNativeSeparators(path), file.errorString());
-        return false;
-    }
-    return true;
+    QString cause;
+    if (SaveWhole(file, data, cause))
+        return true;
+    reason = QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden: %2")
+                 .arg(QDir::toNativeSeparators(path), cause);
+    return false;
 }
 
 } // namespace update

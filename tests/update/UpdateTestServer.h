@@ -88,6 +88,11 @@ public:
             = sign(content + "tampered");
     }
     void hang(const QString &path) { m_hanging.insert(QStringLiteral("/updates/") + path); }
+    // Answers path with an error status line ("503 Service Unavailable").
+    void fail(const QString &path, const QByteArray &statusLine)
+    {
+        m_failing[QStringLiteral("/updates/") + path] = statusLine;
+    }
     QStringList requests() const { return m_requests; }
 
     QByteArray sign(const QByteArray &content) const
@@ -121,7 +126,10 @@ private:
                 return;
             const auto it = m_files.constFind(path);
             QByteArray response;
-            if (it == m_files.constEnd()) {
+            if (m_failing.contains(path)) {
+                response = "HTTP/1.1 " + m_failing.value(path)
+                    + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+            } else if (it == m_files.constEnd()) {
                 response
                     = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
             } else {
@@ -140,6 +148,7 @@ private:
     QByteArray m_certificatePem;
     QHash<QString, QByteArray> m_files;
     QSet<QString> m_hanging;
+    QHash<QString, QByteArray> m_failing;
     QStringList m_requests;
     bool m_ready = false;
 };

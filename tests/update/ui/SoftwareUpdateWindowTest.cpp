@@ -5,6 +5,7 @@
 #include "common/ProgramGlobals.h"
 #include "common/ScriptedAnswerer.h"
 #include "editor/ui/FrmEditor.h"
+#include "editor/ui/UserInput.h"
 #include "platform/clock/Clock.h"
 #include "platform/shellexec/ShellExec.h"
 #include "update/ui/FrmRegTellaron.h"
@@ -17,13 +18,18 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace interaction;
+using testing_support::clickAt;
 using testing_support::ScriptedAnswerer;
 using testing_support::UpdateTestServer;
 
@@ -78,7 +84,8 @@ protected:
         QFile::remove(QDir(UpdatedContentFolder()).filePath("LEXIKON.CSV"));
     }
 
-    std::unique_ptr<FrmSoftwareUpdate> open()
+    std::unique_ptr<FrmSoftwareUpdate> open() { return open(server.settings(), true); }
+    std::unique_ptr<FrmSoftwareUpdate> open(const update::ServerSettings &settings, bool trusted)
     {
         update::InstalledState installed;
         installed.TargetWord = QStringLiteral("LINUX");
@@ -93,8 +100,9 @@ protected:
                 return QStringLiteral("2026-11-30");
             return info.exists() ? QStringLiteral("2026-12-31") : QString();
         };
-        auto session = std::make_unique<update::UpdateSession>(server.settings(), installed);
-        server.trust(session->transfer());
+        auto session = std::make_unique<update::UpdateSession>(settings, installed);
+        if (trusted)
+            server.trust(session->transfer());
         session->IndexTimeoutMs = 5000;
         session->FileTimeoutMs = 5000;
         return std::make_unique<FrmSoftwareUpdate>(std::move(session));
@@ -230,6 +238,125 @@ TEST_F(SoftwareUpdateWindow, ClosingTheWindowEndsItsTransfer)
     }
     EXPECT_TRUE(user.asked().isEmpty());
     EXPECT_TRUE(QDir(downloads.path()).isEmpty());
+}
+
+TEST_F(SoftwareUpdateWindow, AFailedCheckSaysInGermanWhatWentWrong)
+{
+    // A port that nobody listens on any more.
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 closedPort = closed.serverPort();
+    closed.close();
+    server.fail(QStringLiteral("kaputt/zip_tellaron/version.txt"), "503 Service Unavailable");
+    server.hang(QStringLiteral("still/zip_tellaron/version.txt"));
+    const struct {
+        const char *name;
+        QString base;
+        bool trusted;
+        const char *cause; // what the cook reads first
+        const char *detail; // kept after it for support
+    } cases[] = {
+        {"file missing", server.baseAddress() + "leer/", true,
+            "Die Datei liegt nicht auf dem Update-Server.", "HTTP 404"},
+        {"server error", server.baseAddress() + "kaputt/", true,
+            "Der Update-Server meldet einen Fehler. Bitte später nochmal versuchen.", "HTTP 503"},
+        {"refused", QStringLiteral("https://localhost:%1/updates/").arg(closedPort), true,
+            "Der Update-Server ist nicht erreichbar.", "refused"},
+        {"unknown host", QStringLiteral("https://update.tellaron.invalid/"), true,
+            "Die Adresse des Update-Servers wurde nicht gefunden.", "update.tellaron.invalid"},
+        {"certificate", server.baseAddress(), false,
+            "Die sichere Verbindung zum Update-Server ist fehlgeschlagen.", "SSL"},
+        {"silent server", server.baseAddress() + "still/", true,
+            "Die Updatedatei konnte in der vorgegebenen Zeit nicht heruntergeladen werden.", ""},
+    };
+    for (const auto &c : cases) {
+        ScriptedAnswerer user;
+        auto w = open({c.base, server.publicKey()}, c.trusted);
+        w->session().IndexTimeoutMs = 1500;
+        w->show();
+        user.answer(vbOK);
+        child<QPushButton>(*w, "cmdTest")->click();
+        ASSERT_EQ(user.asked().size(), 1) << c.name;
+        const QString text = user.last().text;
+        const QString shown = text.section(QStringLiteral("\r\n\r\nFehlermeldung: "), 0, 0);
+        const QString detail = text.section(QStringLiteral("\r\n\r\nFehlermeldung: "), 1);
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(c.cause)))
+            << c.name << ": " << text.toStdString();
+        // Qt's own, partly English text only after the German one.
+        for (const char *english : {"server replied", "refused", "not found", "SSL", "Host"})
+            EXPECT_FALSE(shown.contains(QLatin1String(english), Qt::CaseInsensitive))
+                << c.name << ": " << text.toStdString();
+        EXPECT_TRUE(detail.contains(QLatin1String(c.detail), Qt::CaseInsensitive))
+            << c.name << ": " << text.toStdString();
+        EXPECT_TRUE(rows(*w).isEmpty()) << c.name;
+    }
+}
+
+TEST_F(SoftwareUpdateWindow, AnUpdateThatCannotBeSavedNamesTheCauseAndLeavesNoPart)
+{
+    ScriptedAnswerer user;
+    auto w = open();
+    w->show();
+    child<QPushButton>(*w, "cmdTest")->click();
+    auto *list = child<QTreeWidget>(*w, "lbStatus");
+    const QString lexicon = QDir(UpdatedContentFolder()).filePath("LEXIKON.CSV");
+    const QString blocked = QDir(downloads.path()).filePath("blockiert");
+    QFile plain(blocked);
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    const struct {
+        const char *name;
+        int row; // of the status list: 1 the stable package, 2 the lexicon data
+        const char *button;
+        QString folder; // download folder
+        rlim_t sizeLimit; // the most a file may grow to, as on a full disk
+        const char *cause;
+        QString notLeft;
+    } cases[] = {
+        {"package, disk full", 1, "cmdUpdate", downloads.path(), 6, "Der Datenträger ist voll.",
+            QDir(downloads.path()).filePath("tellaron_2.10.150.deb")},
+        {"lexicon, disk full", 2, "cmdUpdateHlp", downloads.path(), 6, "Der Datenträger ist voll.",
+            lexicon},
+        {"package, folder is a file", 1, "cmdUpdate", blocked + "/Pakete", RLIM_INFINITY,
+            "Die Datei oder der Ordner existiert nicht.", blocked + "/Pakete"},
+    };
+    for (const auto &c : cases) {
+        opened.clear();
+        update::ui::SetDownloadFolder(c.folder);
+        clickAt(list->viewport(), list->visualItemRect(list->topLevelItem(c.row)).center());
+        ASSERT_TRUE(child<QPushButton>(*w, c.button)->isEnabled()) << c.name;
+        const qsizetype before = user.asked().size();
+        user.answer(vbOK);
+        // The limit holds only while the window saves; a file over it fails as on a full disk.
+        const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit old {};
+        getrlimit(RLIMIT_FSIZE, &old);
+        rlimit limited = old;
+        limited.rlim_cur = std::min(c.sizeLimit, old.rlim_max);
+        setrlimit(RLIMIT_FSIZE, &limited);
+        child<QPushButton>(*w, c.button)->click();
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldSignal);
+        ASSERT_EQ(user.asked().size(), before + 1) << c.name;
+        EXPECT_EQ(user.last().text.section(QStringLiteral(": "), -1), QString::fromUtf8(c.cause))
+            << c.name << ": " << user.last().text.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(c.notLeft)) << c.name;
+        EXPECT_TRUE(opened.isEmpty()) << c.name;
+    }
+    // The cook has no right to write the folder (root may write anywhere).
+    if (geteuid() != 0) {
+        QDir(downloads.path()).mkdir("gesperrt");
+        const QString locked = QDir(downloads.path()).filePath("gesperrt");
+        QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        update::ui::SetDownloadFolder(locked);
+        clickAt(list->viewport(), list->visualItemRect(list->topLevelItem(1)).center());
+        user.answer(vbOK);
+        child<QPushButton>(*w, "cmdUpdate")->click();
+        EXPECT_TRUE(user.last().text.endsWith("Zugriff verweigert: es fehlt die Berechtigung."))
+            << user.last().text.toStdString();
+        QFile::setPermissions(
+            locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
 }
 
 TEST_F(SoftwareUpdateWindow, ALongVersionFileIsShownAgainWhenTheWindowOpensNext)
