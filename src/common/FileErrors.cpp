@@ -72,6 +72,17 @@ QString SystemErrorText(int errorNumber)
     }
 }
 
+bool FlushFile(QFileDevice &file, QString &cause)
+{
+    // The file layer loses the system's reason here ("Unknown error"): the error number names it.
+    errno = 0;
+    if (file.flush() && file.error() == QFileDevice::NoError)
+        return true;
+    const int errorNumber = errno;
+    cause = errorNumber != 0 ? SystemErrorText(errorNumber) : FileErrorText(file);
+    return false;
+}
+
 bool SaveWhole(QSaveFile &file, const QByteArray &data, QString &cause)
 {
     // The file layer often loses the system's reason ("Unknown error"), and a commit after a

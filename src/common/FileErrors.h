@@ -16,6 +16,8 @@ QString FileErrorText(const QFileDevice &file);
 QString FileErrorText(const QString &systemText, const QString &path);
 // The same for a system error number (errno).
 QString SystemErrorText(int errorNumber);
+// Writes what waits in the file's buffer; false with the cause (as above) when it cannot.
+bool FlushFile(QFileDevice &file, QString &cause);
 // Opens file, writes data and commits it; false with the cause (as above) when any step fails,
 // and then nothing of it replaces the old file.
 bool SaveWhole(QSaveFile &file, const QByteArray &data, QString &cause);

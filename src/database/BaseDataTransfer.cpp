@@ -1,5 +1,6 @@
 #include "database/BaseDataTransfer.h"
 
+#include "common/FileErrors.h"
 #include "common/Status.h"
 #include "database/DatabaseOrigin.h"
 #include "database/NutrientColumns.h"
@@ -148,11 +149,10 @@ bool ExportInitData(dao::Database &db, const QString &fileName, Progress *progre
         }
         // The new file replaces an older one only once it is complete.
         QSaveFile file(fileName);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()
-            || !file.commit()) {
+        if (QString cause; !SaveWhole(file, bytes, cause)) {
             throw dao::Error(dao::errCannotOpen,
                 QStringLiteral("Die Datei '%1' kann nicht geschrieben werden: %2")
-                    .arg(fileName, file.errorString()));
+                    .arg(fileName, cause));
         }
         if (progress)
             progress->setPercent(100);

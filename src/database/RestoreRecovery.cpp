@@ -1,5 +1,6 @@
 #include "database/RestoreRecovery.h"
 
+#include "common/FileErrors.h"
 #include "common/PrivateFolder.h"
 
 #include <QDir>
@@ -144,10 +145,11 @@ bool WriteRestoreJournal(const QString &folder, const RestoreJournal &journal, Q
         + QFileInfo(journal.workPath).absoluteFilePath() + QStringLiteral("\ncandidate=")
         + journal.candidate + QStringLiteral("\nsource=") + journal.source + u'\n')
                                 .toUtf8();
-    if (file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit())
+    QString cause;
+    if (SaveWhole(file, text, cause))
         return true;
     if (error)
-        *error = file.errorString();
+        *error = cause;
     return false;
 }
 

@@ -1,5 +1,6 @@
 #include "editor/TextFiles.h"
 
+#include "common/FileErrors.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/richtext/Rtf.h"
 
@@ -25,12 +26,12 @@ bool SaveTextFile(const QTextDocument &doc, const QString &path, QString *error)
         ? doc.toPlainText().toUtf8()
         : richtext::WriteRtf(&doc).toLatin1(); // the writer's RTF is 7-bit
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    QString cause;
+    if (SaveWhole(file, bytes, cause))
+        return true;
+    if (error)
+        *error = cause;
+    return false;
 }
 
 QString DecodeTextFile(const QByteArray &bytes, bool *isRtf)

@@ -764,7 +764,7 @@ bool clsRecipeExport::deliverRichText()
         = QDir(folder).filePath(QStringLiteral("Tellaron-Export-%1.rtf")
                                     .arg(Clock::Now().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(rtf.toLatin1()) < 0 || !file.commit()) {
+    if (QString cause; !SaveWhole(file, rtf.toLatin1(), cause)) {
         AddWarning(QStringLiteral("Die Datei %1 für die Textverarbeitung kann nicht geschrieben "
                                   "werden; der Text liegt in der Zwischenablage.")
                        .arg(QDir::toNativeSeparators(path)));
@@ -838,6 +838,11 @@ bool clsRecipeExport::MediaClose(const QString &menuIds)
         writeOut(m_titleIndex + kCrLf);
     const QString shown = QDir::toNativeSeparators(m_exportFile);
     auto *save = dynamic_cast<QSaveFile *>(m_outFile.get());
+    // The last bytes wait in the buffer: written now, or a disk that is full only for them
+    // would let a cut-off file replace the old one.
+    if (QString cause; save && m_lastError.isEmpty() && !FlushFile(*save, cause))
+        fail(QStringLiteral("Die Exportdatei %1 kann nicht geschrieben werden: %2")
+                 .arg(shown, cause));
     if (!m_lastError.isEmpty()) {
         if (save)
             save->cancelWriting();

@@ -1,6 +1,7 @@
 #include "options/UmlautList.h"
 
 #include "common/AppContext.h"
+#include "common/FileErrors.h"
 #include "common/IdLists.h"
 #include "common/Settings.h"
 #include "platform/codepage/CodePage.h"
@@ -34,10 +35,11 @@ QByteArray fileBytes(const QString &path)
 bool writeFile(const QString &path, const QByteArray &bytes, QString *error)
 {
     QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+    QString cause;
+    if (SaveWhole(file, bytes, cause))
         return true;
     if (error)
-        *error = file.errorString();
+        *error = cause;
     return false;
 }
 

@@ -1,3 +1,4 @@
+#include "common/FileErrors.h"
 #include "recipes/ClRecipe.h"
 #include "recipes/ClRecipeInternal.h"
 
@@ -462,7 +463,8 @@ qint32 ClRecipe::SaveRezPicture(qint32 index, const QString &folder, QString &fi
         return 0;
     // The new file replaces the old one only once it is complete.
     QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit())
+    QString cause;
+    if (!SaveWhole(out, data, cause))
         return 0;
     fileName = name;
     return 1;

@@ -1,5 +1,6 @@
 #include "recipes/RecipePictureExport.h"
 
+#include "common/FileErrors.h"
 #include "common/Pictures.h"
 #include "recipes/ClRecipe.h"
 
@@ -21,7 +22,8 @@ qint32 WriteRecipePictureFile(qint32 recipeId, qint16 pictureNumber, const QStri
     if (recipe.Title().isEmpty() || data.size() <= 20 || DetectPictureType(data, false).isEmpty())
         return 0;
     QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit())
+    QString cause;
+    if (!SaveWhole(out, data, cause))
         return 0;
     return 1;
 }

@@ -3,6 +3,7 @@
 #include "common/ErrorHandler.h"
 #include "common/ScriptedAnswerer.h" // test support
 #include "common/SettingsSandbox.h"
+#include "common/TestFiles.h"
 #include "platform/registry/PrivateProfile.h"
 #include "platform/registry/Registry.h"
 
@@ -241,4 +242,24 @@ TEST_F(Settings, FailedSaveKeepsTheFileAndSaysSoOnce)
     const QString lines = QString::fromUtf8(log.readAll());
     EXPECT_TRUE(lines.contains("]Book=3")) << lines.toStdString();
     EXPECT_TRUE(lines.contains("]ShowTips=True")) << lines.toStdString();
+}
+
+// A disk that fills while the settings store is rewritten leaves the stored settings whole
+// (the store is small: its bytes would wait in a buffer until the file replaced the old one).
+TEST_F(Settings, AFullDiskKeepsTheStoredSettings)
+{
+    ASSERT_TRUE(setValue(HKEY_CURRENT_USER, QStringLiteral("Software\\Tellaron\\Tests"),
+        QStringLiteral("Ofen"), Value {REG_SZ, QStringLiteral("Umluft 180 °C ").repeated(20)}));
+    QFile store(storeFilePath());
+    ASSERT_TRUE(store.open(QIODevice::ReadOnly));
+    const QByteArray before = store.readAll();
+    store.close();
+    {
+        // Room for the store's lock file, not for the grown store.
+        testing_support::FileSizeLimit fullDisk(before.size() + 4);
+        EXPECT_FALSE(setValue(HKEY_CURRENT_USER, QStringLiteral("Software\\Tellaron\\Tests"),
+            QStringLiteral("Kochbuch"), Value {REG_SZ, QStringLiteral("Großmutters Rezepte")}));
+    }
+    ASSERT_TRUE(store.open(QIODevice::ReadOnly));
+    EXPECT_EQ(store.readAll(), before);
 }

@@ -1,4 +1,5 @@
 #include "editor/TextFiles.h"
+#include "common/TestFiles.h"
 #include "platform/richtext/Rtf.h"
 
 #include <QFile>
@@ -72,4 +73,25 @@ TEST(TextFiles, PlainTextInTheAnsiCodePageAndErrors)
     EXPECT_FALSE(LoadTextFile(dir.filePath(QStringLiteral("fehlt.rtf")), &doc, &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(SaveTextFile(doc, dir.filePath(QStringLiteral("kein/Ordner.rtf")), &error));
+}
+
+// A disk that fills while a text is saved over an older one keeps the older one whole: a short
+// text waits in a buffer until the new file takes the old one's place.
+TEST(TextFiles, AFullDiskKeepsTheOldFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("notiz.txt"));
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("alt");
+    old.close();
+    QTextDocument doc;
+    doc.setPlainText(QStringLiteral("Zwiebelkuchen für zwölf Gäste"));
+    QString error;
+    {
+        testing_support::FileSizeLimit fullDisk(8);
+        EXPECT_FALSE(SaveTextFile(doc, path, &error));
+    }
+    EXPECT_TRUE(error.contains(QStringLiteral("voll"))) << error.toStdString();
+    EXPECT_EQ(readAll(path), QByteArray("alt"));
 }

@@ -3,6 +3,7 @@
 #include "ExportFixture.h"
 
 #include "common/GoldenFile.h"
+#include "common/TestFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -77,6 +78,21 @@ TEST_F(ExportEngine, FilesThatCannotBeWrittenAreErrors)
         EXPECT_TRUE(error.contains(QStringLiteral("Der Datenträger ist voll.")))
             << error.toStdString();
     }
+}
+
+// A disk that fills during a short export keeps the old file: the new one's bytes wait in a
+// buffer until it takes the old one's place.
+TEST_F(ExportEngine, AFullDiskDuringAShortExportKeepsTheOldFile)
+{
+    const QString file = path("rezepte.mm");
+    writeFile(file, "alt");
+    QString error;
+    {
+        FileSizeLimit fullDisk(64);
+        EXPECT_FALSE(runExport(1, {kuchen}, file, false, &error));
+    }
+    EXPECT_TRUE(error.contains(QStringLiteral("voll"))) << error.toStdString();
+    EXPECT_EQ(readFile(file), QByteArray("alt"));
 }
 
 TEST_F(ExportEngine, BackupThatCannotBeMadeKeepsTheOldFile)

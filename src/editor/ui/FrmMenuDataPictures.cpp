@@ -1,6 +1,7 @@
 // The recipe window's picture tab and its yield box.
 #include "editor/ui/FrmMenuData.h"
 
+#include "common/FileErrors.h"
 #include "common/Pictures.h"
 #include "common/ResText.h"
 #include "common/ui/PictureBox.h"
@@ -93,10 +94,10 @@ void FrmMenuData::cmdSavePicture_Click()
     if (!path || path->isEmpty())
         return;
     QSaveFile out(*path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
+    if (QString cause; !SaveWhole(out, bytes, cause)) {
         MsgBox(QStringLiteral(
                    "Das Bild konnte nicht in die Datei \"%1\" geschrieben werden.\r\n\r\n%2")
-                   .arg(*path, out.errorString()),
+                   .arg(*path, cause),
             vbExclamation);
         return;
     }

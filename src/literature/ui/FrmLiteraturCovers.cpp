@@ -1,5 +1,6 @@
 // The literature manager's cover and side actions: showing, loading and exporting cover 1,
 // the gallery, the table of contents, the literature list and the recipe search of a source.
+#include "common/FileErrors.h"
 #include "common/Pictures.h"
 #include "common/ResText.h"
 #include "common/Status.h"
@@ -101,11 +102,9 @@ void FrmLiteratur::cmdsavePicture_Click()
     if (!path || path->isEmpty())
         return;
     QSaveFile file(*path);
-    const bool written
-        = file.open(QIODevice::WriteOnly) && file.write(picture) == picture.size() && file.commit();
-    if (!written) {
+    if (QString cause; !SaveWhole(file, picture, cause)) {
         MsgBox(QStringLiteral("Das Bild konnte nicht in die Datei \"%1\" geschrieben werden:\n%2")
-                   .arg(*path, file.errorString()),
+                   .arg(*path, cause),
             vbExclamation);
         return;
     }

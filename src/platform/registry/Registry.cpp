@@ -159,7 +159,13 @@ bool writeHive(const Hive &hive)
     QSaveFile file(storeFilePath());
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    file.write(out.toUtf8());
+    // The store is small and waits in the buffer: it is flushed before it replaces the old
+    // one, or a full disk would leave every setting cut off.
+    const QByteArray bytes = out.toUtf8();
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        file.cancelWriting();
+        return false;
+    }
     return file.commit();
 }
 
