@@ -2,6 +2,7 @@
 
 #include "addresses/ClAddress.h"
 #include "categories/CategoryDb.h"
+#include "common/FileErrors.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/dao/Dao.h"
 #include "platform/dao/Transaction.h"
@@ -565,11 +566,7 @@ QString VCardFileName(const QString &base, const QString &extension, qint32 k)
 bool WriteVCardFile(const QString &path, const QByteArray &bytes, QString &error)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        error = file.errorString();
-        return false;
-    }
-    return true;
+    return SaveWhole(file, bytes, error);
 }
 
 VCardImportResult ImportVCards(

@@ -313,6 +313,13 @@ void writeEntry(zip_file_t *zf, const QString &archiveName, const QString &dest,
         problems.add(readCode, QStringLiteral("%1: %2").arg(archiveName, readText));
         return;
     }
+    // A small entry still waits in the buffer: written before the file takes its place, or a
+    // full disk would leave it cut off.
+    errno = 0;
+    if (ok && !out.flush()) {
+        ok = false;
+        writeErrno = errno;
+    }
     errno = 0;
     if (!ok || !out.commit()) {
         const int cause = writeErrno != 0 ? writeErrno : errno;

@@ -4,6 +4,7 @@
 #include "addresses/VCard.h"
 #include "AddressTestDb.h"
 #include "common/GoldenFile.h"
+#include "common/TestFiles.h"
 
 #include <QDir>
 
@@ -162,6 +163,22 @@ TEST(VCardFormat, ReaderCases)
     EXPECT_EQ(asked, QStringList {QStringLiteral("Erste 1>;;Zweite 2;B;;2000;")});
     EXPECT_EQ(one.at(0).street, QStringLiteral("Erste 1"));
     EXPECT_EQ(one.at(1).street, QStringLiteral("Dritte 3"));
+}
+
+// A disk that fills while a card is written over an older file keeps the older one whole.
+TEST(VCardFormat, AFullDiskKeepsTheOldFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Müller.vcf"));
+    testing_support::writeFile(path, "alt");
+    QString error;
+    {
+        testing_support::FileSizeLimit fullDisk(16);
+        EXPECT_FALSE(
+            WriteVCardFile(path, "BEGIN:VCARD\r\nFN:Bäckerei Müller\r\nEND:VCARD\r\n", error));
+    }
+    EXPECT_TRUE(error.contains(QStringLiteral("voll"))) << error.toStdString();
+    EXPECT_EQ(testing_support::readFile(path), QByteArray("alt"));
 }
 
 TEST(VCardFormat, ExportFileNames)

@@ -210,6 +210,28 @@ TEST(ClsZip, ExtractionRefusesNamesLeavingTheTarget)
     EXPECT_FALSE(QFile::exists(QStringLiteral("/abs.txt")));
 }
 
+// A disk that fills while a small entry is unpacked over an older file: the entry's bytes wait
+// in a buffer until the new file takes the old one's place. The old file stays and the entry
+// is named.
+TEST(ClsZip, AFullDiskWhileUnpackingKeepsTheOldFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("rezepte.zip"));
+    makeArchive(path, {{"Kuchen.mmf", QByteArray(2000, 'k')}});
+    const QString target = dir.filePath(QStringLiteral("ziel"));
+    QDir().mkpath(target);
+    writeFile(target + QStringLiteral("/Kuchen.mmf"), "alt");
+    clsZIP zip;
+    ASSERT_EQ(zip.LoadZIPFile(path), 1);
+    {
+        testing_support::FileSizeLimit fullDisk(64);
+        EXPECT_NE(zip.Expand(target, false), 0);
+    }
+    EXPECT_TRUE(zip.LastResult().contains(QStringLiteral("voll")))
+        << zip.LastResult().toStdString();
+    EXPECT_EQ(readFile(target + QStringLiteral("/Kuchen.mmf")), QByteArray("alt"));
+}
+
 TEST(ClsZip, PendingListLimitAndMove)
 {
     QTemporaryDir dir;
