@@ -1,5 +1,6 @@
 #include "shell/ClipboardImport.h"
 
+#include "common/FileErrors.h"
 #include "common/Umlauts.h"
 
 #include <QSaveFile>
@@ -60,11 +61,11 @@ bool WriteRecipeTextFile(const QString &path, const QString &text, QString *erro
 {
     QSaveFile file(path);
     const QByteArray bytes = text.toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (QString cause; !SaveWhole(file, bytes, cause)) {
         if (error)
             *error
                 = QStringLiteral("Die temporäre Datei \"%1\" konnte nicht geschrieben werden: %2")
-                      .arg(path, file.errorString());
+                      .arg(path, cause);
         return false;
     }
     return true;

@@ -2,6 +2,7 @@
 // it, and that a temporary file that cannot be written is reported.
 #include "shell/ClipboardImport.h"
 #include "common/AppContext.h"
+#include "common/TestFiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -80,6 +81,13 @@ TEST(ClipboardImport, WritesTheTextAsItIsAndReportsAFileThatCannotBeWritten)
     EXPECT_FALSE(
         WriteRecipeTextFile(folder.filePath(QStringLiteral("fehlt/clip.TMP")), text, &error));
     EXPECT_TRUE(error.contains(QStringLiteral("clip.TMP"))) << error.toStdString();
+
+    // A disk that fills while the text is written: reported, never imported cut off.
+    {
+        testing_support::FileSizeLimit fullDisk(8);
+        EXPECT_FALSE(WriteRecipeTextFile(path, text + QStringLiteral(" und Birnen"), &error));
+    }
+    EXPECT_TRUE(error.contains(QStringLiteral("voll"))) << error.toStdString();
 }
 
 } // namespace
