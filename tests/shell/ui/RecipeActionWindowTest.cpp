@@ -122,6 +122,15 @@ protected:
         w->showResultPage();
         return w;
     }
+    // The recipes of an import as the program lists them after the run: a window of its own.
+    FrmSearchandDisplay *showImport(const QStringList &ids)
+    {
+        bool newWindow = true;
+        QWidget *window = nullptr;
+        ShowRecipeList(
+            ids.join(u','), 0, QStringLiteral("Importierte Rezepte"), QString(), newWindow, window);
+        return shown.isEmpty() ? nullptr : qobject_cast<FrmSearchandDisplay *>(shown.last().data());
+    }
     // Clicks the first recipe and adds the others to the selection, as a user does.
     static void mark(FrmSearchandDisplay &w, const QList<qint32> &ids)
     {
@@ -399,11 +408,7 @@ TEST_F(RecipeActionWindows, DeletingManyFromAGivenListTakesThemOffRunByRun)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        bool newWindow = true;
-        QWidget *window = nullptr;
-        ShowRecipeList(
-            all.join(u','), 0, QStringLiteral("Importierte Rezepte"), QString(), newWindow, window);
-        auto *w = qobject_cast<FrmSearchandDisplay *>(shown.last().data());
+        FrmSearchandDisplay *w = showImport(all);
         ASSERT_TRUE(w);
         ASSERT_EQ(w->resultModel().rowCount(), 40);
         mark(*w, c.marked);
@@ -527,11 +532,7 @@ TEST_F(RecipeActionWindows, DeletingAnImportKeepsBackWhatIsStillLinked)
             "INSERT INTO T_MENU_GANG (MenuID,GangNr,RezID,WeinID) VALUES (%1,1,%2,0)")
                 .arg(menu)
                 .arg(course));
-    bool newWindow = true;
-    QWidget *window = nullptr;
-    ShowRecipeList(
-        all.join(u','), 0, QStringLiteral("Importierte Rezepte"), QString(), newWindow, window);
-    auto *w = qobject_cast<FrmSearchandDisplay *>(shown.last().data());
+    FrmSearchandDisplay *w = showImport(all);
     ASSERT_TRUE(w);
     ASSERT_EQ(w->resultModel().rowCount(), 22);
     // The user clicks the first recipe and Ctrl-clicks the others of the import.
