@@ -20,6 +20,11 @@
 #include <QHash>
 #include <QSet>
 
+#include <functional>
+#include <optional>
+#include <queue>
+#include <vector>
+
 using namespace recipes::internal;
 
 // ---- recycle bin, purge, dependencies ----
@@ -150,7 +155,18 @@ qint32 ClRecipe::CheckDependency(const QString &idList, qint16 checkIngredient, 
     if (!idsOf(idList, ids))
         return -1;
     qint32 count = 0;
+    // Sets beside the lists: a large selection with many links must not be searched once per
+    // link. The lists keep the order the user sees.
+    const QSet<qint32> selected(ids.cbegin(), ids.cend());
     QList<qint32> users;
+    QSet<qint32> listedUsers;
+    const auto addUser = [&](qint32 user) {
+        if (!listedUsers.contains(user)) {
+            listedUsers.insert(user);
+            users.append(user);
+            ++count;
+        }
+    };
     QList<qint32> free;
     QHash<qint32, QList<qint32>> selectedUsers; // users of each id inside the selection
     if (checkIngredient != 0) {
@@ -168,15 +184,12 @@ qint32 ClRecipe::CheckDependency(const QString &idList, qint16 checkIngredient, 
                 const qint32 user = rs->Fields(0).Value().toInt();
                 if (user == id)
                     continue;
-                if (ids.contains(user)) {
+                if (selected.contains(user)) {
                     selectedUsers[id].append(user);
                     continue;
                 }
                 blocked = true;
-                if (!users.contains(user)) {
-                    users.append(user);
-                    ++count;
-                }
+                addUser(user);
             }
             if (!blocked)
                 free.append(id);
@@ -184,39 +197,79 @@ qint32 ClRecipe::CheckDependency(const QString &idList, qint16 checkIngredient, 
     } else {
         free = ids;
     }
+    // Free ids by position (a list may name an id twice): whether a position is still free, and
+    // how often each id still stands in the free list.
+    QList<bool> stillFree(free.size(), true);
+    QHash<qint32, QList<qsizetype>> positions;
+    QHash<qint32, qint32> freeCount;
+    for (qsizetype i = 0; i < free.size(); ++i) {
+        positions[free[i]].append(i);
+        ++freeCount[free[i]];
+    }
+    const auto take = [&](qsizetype i) {
+        stillFree[i] = false;
+        --freeCount[free[i]];
+    };
     if (checkMenus && !free.isEmpty()) {
         QList<qint32> menus;
+        QSet<qint32> listedMenus;
+        QHash<qint32, qsizetype> menuTaken; // positions of the id already taken for menus
         auto rs = db().OpenRecordset(
             QStringLiteral("SELECT MenuID,RezID FROM T_MENU_GANG WHERE RezID IN (") + JoinIds(free)
                 + u')',
             dao::dbOpenForwardOnly, dao::dbReadOnly);
         for (; !rs->EOF(); rs->MoveNext()) {
             const qint32 recipe = rs->Fields(1).Value().toInt();
-            if (!menus.contains(recipe))
+            if (!listedMenus.contains(recipe)) {
+                listedMenus.insert(recipe);
                 menus.append(recipe);
-            if (free.removeOne(recipe))
+            }
+            // Each course takes the first occurrence still free.
+            const QList<qsizetype> at = positions.value(recipe);
+            qsizetype &next = menuTaken[recipe];
+            if (next < at.size()) {
+                take(at[next++]);
                 ++count;
+            }
         }
         inMenus = JoinIds(menus);
     }
-    // A selected recipe that is kept back keeps what it uses as well; each round keeps back
-    // at least one more recipe, so this ends.
-    for (bool changed = true; changed;) {
-        changed = false;
-        for (qsizetype i = 0; i < free.size() && !changed; ++i) {
-            for (const qint32 user : selectedUsers.value(free[i])) {
-                if (free.contains(user))
-                    continue;
-                if (!users.contains(user)) {
-                    users.append(user);
-                    ++count;
-                }
-                free.removeAt(i);
-                changed = true;
-                break;
-            }
-        }
+    // A selected recipe that is kept back keeps what it uses as well. Always the first free
+    // position with a kept-back user goes next, and it names its first kept-back user; a
+    // position becomes due only when a user of its recipe stops being free.
+    QHash<qint32, QList<qint32>> usedBy; // selected user -> the selected ids it uses
+    for (auto it = selectedUsers.cbegin(); it != selectedUsers.cend(); ++it)
+        for (const qint32 user : it.value())
+            usedBy[user].append(it.key());
+    std::priority_queue<qsizetype, std::vector<qsizetype>, std::greater<>> due;
+    const auto keptBackUser = [&](qint32 id) -> std::optional<qint32> {
+        for (const qint32 user : selectedUsers.value(id))
+            if (freeCount.value(user) == 0)
+                return user;
+        return std::nullopt;
+    };
+    for (qsizetype i = 0; i < free.size(); ++i)
+        if (stillFree[i] && keptBackUser(free[i]))
+            due.push(i);
+    while (!due.empty()) {
+        const qsizetype i = due.top();
+        due.pop();
+        if (!stillFree[i])
+            continue;
+        const qint32 id = free[i];
+        addUser(*keptBackUser(id));
+        take(i);
+        if (freeCount.value(id) == 0)
+            for (const qint32 used : usedBy.value(id))
+                for (const qsizetype at : positions.value(used))
+                    if (stillFree[at])
+                        due.push(at);
     }
+    QList<qint32> stillFreeIds;
+    for (qsizetype i = 0; i < free.size(); ++i)
+        if (stillFree[i])
+            stillFreeIds.append(free[i]);
+    free = stillFreeIds;
     usingRecipes = JoinIds(users);
     freeList = JoinIds(free);
     return count;

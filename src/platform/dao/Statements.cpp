@@ -5,6 +5,8 @@
 #include "platform/dao/JetSqlInternal.h"
 #include "platform/dao/Query.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <array>
 
@@ -370,6 +372,20 @@ ShapePlan *DatabaseImpl::shapeOf(const QString &jetSql, std::vector<Literal> *va
             if (same && bound.size() == probeBound.size()) {
                 plan.reusable = true;
                 std::vector<char> used(literals.size(), 0);
+                // The literals that could stand behind a probed value, in their order: an id
+                // list of many thousand literals must not be searched once per bound value.
+                const auto keyOf = [](const Literal &l) {
+                    return l.isText ? u's' + l.text : u'i' + QString::number(l.number);
+                };
+                QHash<QString, std::vector<size_t>> byProbe;
+                for (size_t k = 0; k < probe.size(); ++k) {
+                    Literal probed {
+                        probe[k].kind == 's', 0, probe[k].kind == 's' ? probe[k].text : QString()};
+                    if (probe[k].kind == 'r'
+                        || (!probed.isText && !parseInteger(probe[k].text, &probed.number)))
+                        continue;
+                    byProbe[keyOf(probed)].push_back(k);
+                }
                 for (size_t j = 0; j < bound.size() && plan.reusable; ++j) {
                     if (bound[j] == probeBound[j]) {
                         plan.source.push_back(-1); // the translator's own constant
@@ -377,7 +393,10 @@ ShapePlan *DatabaseImpl::shapeOf(const QString &jetSql, std::vector<Literal> *va
                         continue;
                     }
                     int from = -1;
-                    for (size_t k = 0; k < literals.size() && from < 0; ++k) {
+                    const auto candidates = byProbe.constFind(keyOf(probeBound[j]));
+                    for (size_t c = 0;
+                         candidates != byProbe.cend() && c < candidates->size() && from < 0; ++c) {
+                        const size_t k = (*candidates)[c];
                         if (literals[k].kind == 'r' || used[k])
                             continue;
                         const bool isText = literals[k].kind == 's';

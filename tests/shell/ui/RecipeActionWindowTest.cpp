@@ -122,6 +122,15 @@ protected:
         w->showResultPage();
         return w;
     }
+    // The recipes of an import as the program lists them after the run: a window of its own.
+    FrmSearchandDisplay *showImport(const QStringList &ids)
+    {
+        bool newWindow = true;
+        QWidget *window = nullptr;
+        ShowRecipeList(
+            ids.join(u','), 0, QStringLiteral("Importierte Rezepte"), QString(), newWindow, window);
+        return shown.isEmpty() ? nullptr : qobject_cast<FrmSearchandDisplay *>(shown.last().data());
+    }
     // Clicks the first recipe and adds the others to the selection, as a user does.
     static void mark(FrmSearchandDisplay &w, const QList<qint32> &ids)
     {
@@ -399,11 +408,7 @@ TEST_F(RecipeActionWindows, DeletingManyFromAGivenListTakesThemOffRunByRun)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        bool newWindow = true;
-        QWidget *window = nullptr;
-        ShowRecipeList(
-            all.join(u','), 0, QStringLiteral("Importierte Rezepte"), QString(), newWindow, window);
-        auto *w = qobject_cast<FrmSearchandDisplay *>(shown.last().data());
+        FrmSearchandDisplay *w = showImport(all);
         ASSERT_TRUE(w);
         ASSERT_EQ(w->resultModel().rowCount(), 40);
         mark(*w, c.marked);
@@ -489,6 +494,91 @@ TEST_F(RecipeActionWindows, LinkedRecipesAreLeftOutOrListed)
         }
     }
     EXPECT_EQ(appContext().MarkedRecipes, QStringLiteral("9"));
+}
+
+// An import going again, with links of every kind: the dialog names the recipes outside that
+// use a marked one (in the order found), then the kept-back chains inside the selection, then
+// the marked menu courses; everything else marked goes, and nothing linked does.
+TEST_F(RecipeActionWindows, DeletingAnImportKeepsBackWhatIsStillLinked)
+{
+    QStringList all;
+    for (qint32 id = 201; id <= 222; ++id) {
+        recipe(id, QStringLiteral("Importrezept %1").arg(id));
+        all << QString::number(id);
+    }
+    qint32 no = 10;
+    const auto uses = [&](qint32 by, qint32 used) {
+        sql(QStringLiteral("INSERT INTO T_REZ_ZUTAT (ID,No,ZutText,ZutRezept,ZutBLSID) VALUES "
+                           "(%1,%2,'Grundrezept',-1,%3)")
+                .arg(by)
+                .arg(no++)
+                .arg(used));
+    };
+    // Outside (unmarked 220..222): 203 is used by 221 and 220, 207 by 220 again.
+    uses(221, 203);
+    uses(220, 203);
+    uses(220, 207);
+    // Inside: 202 <- 204 <- 210, and 210 is a menu course; 205 <- 203, 206 <- 205; 208 <- 209
+    // (both free); 212 uses itself; 211 stands in two menus.
+    uses(204, 202);
+    uses(210, 204);
+    uses(203, 205);
+    uses(205, 206);
+    uses(209, 208);
+    uses(212, 212);
+    for (const auto &[menu, course] :
+        std::initializer_list<std::pair<int, int>> {{1, 211}, {2, 210}, {3, 211}})
+        sql(QStringLiteral(
+            "INSERT INTO T_MENU_GANG (MenuID,GangNr,RezID,WeinID) VALUES (%1,1,%2,0)")
+                .arg(menu)
+                .arg(course));
+    FrmSearchandDisplay *w = showImport(all);
+    ASSERT_TRUE(w);
+    ASSERT_EQ(w->resultModel().rowCount(), 22);
+    // The user clicks the first recipe and Ctrl-clicks the others of the import.
+    QTreeView *list = w->ui->lbrez;
+    for (qint32 id = 201; id <= 212; ++id) {
+        const QModelIndex index
+            = w->resultModel().index(w->resultModel().rowOfKey(QStringLiteral("R%1").arg(id)), 0);
+        ASSERT_TRUE(index.isValid()) << id;
+        list->scrollTo(index);
+        const QPointF at = list->visualRect(index).center();
+        const Qt::KeyboardModifiers mods = id == 201 ? Qt::NoModifier : Qt::ControlModifier;
+        QMouseEvent press(QEvent::MouseButtonPress, at, list->viewport()->mapToGlobal(at),
+            Qt::LeftButton, Qt::LeftButton, mods);
+        QApplication::sendEvent(list->viewport(), &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, list->viewport()->mapToGlobal(at),
+            Qt::LeftButton, Qt::NoButton, mods);
+        QApplication::sendEvent(list->viewport(), &release);
+    }
+    ASSERT_EQ(list->selectionModel()->selectedRows().size(), 12);
+    QString named;
+    QString status;
+    onNextDialog<FrmRecipeDel>([](FrmRecipeDel &d) { d.ui->cmdOK->click(); });
+    onNextDialog<FrmDeleteRecipe>([&](FrmDeleteRecipe &d) {
+        named = d.LinkedList;
+        status = d.ui->lblStatus->text();
+        d.ui->optMode_1->click();
+        d.ui->cmdOK->click();
+    });
+    w->ui->cmdRezDelete->click();
+    // Kept back: 203, 207 (outside users), 210, 211 (menus), 204, 202 (chain from 210), 205,
+    // 206 (chain from 203); each chain link names the kept-back recipe that uses it.
+    EXPECT_EQ(named.toStdString(), "220,221,210,204,203,205,211,210");
+    EXPECT_EQ(status,
+        QStringLiteral("8 von 12 Rezepten konnten aufgrund von Verknüpfungen (Rezept als "
+                       "Zutat/Bestandteil eines Menüs) nicht gelöscht werden."));
+    QList<qint32> gone;
+    for (qint32 id = 201; id <= 222; ++id)
+        if (deleted(id) == -1)
+            gone << id;
+    EXPECT_EQ(gone, QList<qint32>({201, 208, 209, 212}));
+    QStringList titles;
+    for (const search::ResultListItem &item : w->resultModel().items())
+        titles << item.text;
+    EXPECT_EQ(titles.size(), 18);
+    for (qint32 id : gone)
+        EXPECT_FALSE(listed(*w, id)) << id;
 }
 
 // The parent menu on a recipe window: a parent is assigned by id (refusing the recipe's own
