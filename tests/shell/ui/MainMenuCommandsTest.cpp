@@ -107,6 +107,43 @@ protected:
     {
         return QDir(appContext().TempFolder).entryList({QStringLiteral("*.TMP")}, QDir::Files);
     }
+
+    // The clipboard import as the user runs it: the text saved unchanged in the editor, the
+    // wizard started. Loads the recipe stored under title into imported.
+    void importClipboard(const QString &title, ClRecipe &imported)
+    {
+        ModalSteps steps({
+            [&](QWidget *w) {
+                auto *editor = qobject_cast<FrmEditor *>(w);
+                if (!editor)
+                    return false;
+                editor->findChild<QAction *>("Mnu1SaveExit")->trigger();
+                return true;
+            },
+            [&](QWidget *w) {
+                auto *wizard = qobject_cast<import::ui::FrmMMImport *>(w);
+                if (!wizard)
+                    return false;
+                wizard->findChild<QPushButton *>("cmdStart")->click();
+                wizard->findChild<QPushButton *>("cmdWeiter")->click();
+                return true;
+            },
+        });
+        main->entry("MnuExtraImportMealMasterClipbrd")->trigger();
+        auto rows = db->OpenRecordset(
+            QStringLiteral("SELECT ID FROM T_REZ_KOPF WHERE RezTitle='%1'").arg(title),
+            dao::dbOpenSnapshot);
+        ASSERT_FALSE(rows->EOF()) << "no recipe titled " << title.toStdString();
+        ASSERT_TRUE(imported.LoadByID(rows->Fields(0).Value().toInt()));
+    }
+
+    static QStringList ingredientNames(ClRecipe &recipe)
+    {
+        QStringList names;
+        for (qint32 i = 1; i <= recipe.IngredCount(); ++i)
+            names << recipe.Ingredient(i)->Ingredient();
+        return names;
+    }
 };
 
 // "Menüs" and the toolbar's "Menü" open the one menu manager.
@@ -883,34 +920,11 @@ TEST_F(MainMenu, PastedRecipesComeInWhole)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.title.toStdString());
         QGuiApplication::clipboard()->setText(c.clipboard);
-        ModalSteps steps({
-            [&](QWidget *w) {
-                auto *editor = qobject_cast<FrmEditor *>(w);
-                if (!editor)
-                    return false;
-                editor->findChild<QAction *>("Mnu1SaveExit")->trigger();
-                return true;
-            },
-            [&](QWidget *w) {
-                auto *wizard = qobject_cast<import::ui::FrmMMImport *>(w);
-                if (!wizard)
-                    return false;
-                wizard->findChild<QPushButton *>("cmdStart")->click();
-                wizard->findChild<QPushButton *>("cmdWeiter")->click();
-                return true;
-            },
-        });
-        main->entry("MnuExtraImportMealMasterClipbrd")->trigger();
-        auto rows = db->OpenRecordset(
-            QStringLiteral("SELECT ID FROM T_REZ_KOPF WHERE RezTitle='%1'").arg(c.title),
-            dao::dbOpenSnapshot);
-        ASSERT_FALSE(rows->EOF());
         ClRecipe imported;
-        ASSERT_TRUE(imported.LoadByID(rows->Fields(0).Value().toInt()));
-        QStringList names;
-        for (qint32 i = 1; i <= imported.IngredCount(); ++i)
-            names << imported.Ingredient(i)->Ingredient();
-        EXPECT_EQ(names, c.ingredients);
+        importClipboard(c.title, imported);
+        if (HasFatalFailure())
+            return;
+        EXPECT_EQ(ingredientNames(imported), c.ingredients);
         EXPECT_EQ(imported.Zubereitung().toStdString(), c.preparation.toStdString());
         EXPECT_TRUE(tempFiles().isEmpty());
     }
@@ -963,34 +977,11 @@ TEST_F(MainMenu, PastedDosAndWindowsBytesKeepTheirUmlauts)
         auto *data = new QMimeData;
         data->setData(QStringLiteral("text/plain"), bytes);
         QGuiApplication::clipboard()->setMimeData(data);
-        ModalSteps steps({
-            [&](QWidget *w) {
-                auto *editor = qobject_cast<FrmEditor *>(w);
-                if (!editor)
-                    return false;
-                editor->findChild<QAction *>("Mnu1SaveExit")->trigger();
-                return true;
-            },
-            [&](QWidget *w) {
-                auto *wizard = qobject_cast<import::ui::FrmMMImport *>(w);
-                if (!wizard)
-                    return false;
-                wizard->findChild<QPushButton *>("cmdStart")->click();
-                wizard->findChild<QPushButton *>("cmdWeiter")->click();
-                return true;
-            },
-        });
-        main->entry("MnuExtraImportMealMasterClipbrd")->trigger();
-        auto rows = db->OpenRecordset(
-            QStringLiteral("SELECT ID FROM T_REZ_KOPF WHERE RezTitle='%1'").arg(c.title),
-            dao::dbOpenSnapshot);
-        ASSERT_FALSE(rows->EOF()) << "no recipe titled " << c.title.toStdString();
         ClRecipe imported;
-        ASSERT_TRUE(imported.LoadByID(rows->Fields(0).Value().toInt()));
-        QStringList names;
-        for (qint32 i = 1; i <= imported.IngredCount(); ++i)
-            names << imported.Ingredient(i)->Ingredient();
-        EXPECT_EQ(names,
+        importClipboard(c.title, imported);
+        if (HasFatalFailure())
+            return;
+        EXPECT_EQ(ingredientNames(imported),
             (QStringList {QStringLiteral("Möhren"), QStringLiteral("Süßkartoffeln"),
                 QStringLiteral("Gemüsebrühe")}));
         EXPECT_EQ(imported.Zubereitung().toStdString(), preparation.toStdString());
