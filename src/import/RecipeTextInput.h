@@ -6,7 +6,7 @@
 // and the other control characters (TAB excepted) read as blanks.
 #pragma once
 
-#include "platform/codepage/CodePage.h"
+#include "platform/codepage/CodePageScan.h"
 
 #include <QByteArray>
 #include <QString>
@@ -16,7 +16,7 @@ class QIODevice;
 
 class RecipeTextInput {
 public:
-    enum class Encoding { Utf8, Ansi, Oem437, Oem850 };
+    using Encoding = codepage::TextEncoding;
 
     // binaryMode: CR bytes are dropped too; only LF ends a line. Otherwise LF, CR or CR LF
     // end a line. oem: the DOS code page taken when the bytes do not tell CP437 from CP850.
@@ -25,9 +25,6 @@ public:
     // Reads an open, seekable device: once through to decide the code page, then line by line.
     RecipeTextInput(QIODevice &device, QString fileName, bool binaryMode = false,
         codepage::OemCodePage oem = codepage::oemCodePage());
-
-    // The code page the bytes read as; oem is taken when they do not tell CP437 from CP850.
-    static Encoding DetectEncoding(QByteArrayView bytes, codepage::OemCodePage oem);
 
     // Reads on from the device when the window is used up.
     bool AtEnd() { return m_pos >= m_end && !refill(); }

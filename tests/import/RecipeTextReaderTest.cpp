@@ -298,14 +298,13 @@ TEST(LineReader, CodePageDecidedPerFile)
             E::Utf8},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(
-            RecipeTextInput::DetectEncoding(c.bytes, codepage::OemCodePage::Cp850), c.expected)
+        EXPECT_EQ(codepage::detectEncoding(c.bytes, codepage::OemCodePage::Cp850), c.expected)
             << c.bytes.constData();
-    EXPECT_EQ(RecipeTextInput::DetectEncoding("\xc9\xcd\xcd\xbb", codepage::OemCodePage::Cp437),
+    EXPECT_EQ(codepage::detectEncoding("\xc9\xcd\xcd\xbb", codepage::OemCodePage::Cp437),
         RecipeTextInput::Encoding::Oem437);
     // CP850's diameter sign is CP437's yen sign, its "¾" CP437's "≤".
     for (const char *bytes : {"Springform (\x9d 26 cm)", "      \xf3 l  Milch"})
-        EXPECT_EQ(RecipeTextInput::DetectEncoding(bytes, codepage::OemCodePage::Cp437),
+        EXPECT_EQ(codepage::detectEncoding(bytes, codepage::OemCodePage::Cp437),
             RecipeTextInput::Encoding::Oem850)
             << bytes;
 }

@@ -10,8 +10,7 @@
 #include "common/ui/WindowHelpers.h"
 #include "editor/ui/FrmEditor.h"
 #include "exchange/clsZIP.h"
-#include "import/RecipeTextInput.h"
-#include "platform/codepage/CodePage.h"
+#include "platform/codepage/CodePageScan.h"
 #include "platform/interaction/Interaction.h"
 #include "ui_FrmZIP.h"
 
@@ -21,7 +20,6 @@
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLocale>
-#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTextEdit>
 
@@ -38,19 +36,7 @@ QString readEntryText(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    const QByteArray bytes = file.readAll();
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString text = utf8(bytes);
-    if (!utf8.hasError())
-        return text;
-    switch (RecipeTextInput::DetectEncoding(bytes, codepage::oemCodePage())) {
-    case RecipeTextInput::Encoding::Oem437:
-        return codepage::fromOem(bytes, codepage::OemCodePage::Cp437);
-    case RecipeTextInput::Encoding::Oem850:
-        return codepage::fromOem(bytes, codepage::OemCodePage::Cp850);
-    default:
-        return codepage::fromAnsi(bytes);
-    }
+    return codepage::decodeUnknown(file.readAll(), codepage::oemCodePage());
 }
 
 class StatusScope {

@@ -12,6 +12,7 @@
 #include "common/TextHelpers.h"
 #include "common/UserRights.h"
 #include "common/clsFile.h"
+#include "common/ui/ClipboardText.h"
 #include "common/ui/RecipeWindows.h"
 #include "common/ui/TranslateForm.h"
 #include "common/ui/WindowHelpers.h"
@@ -924,7 +925,7 @@ void ShowImportWindow(QWidget *parent)
 void ImportFromClipboard(
     QWidget *parent, qint32 bookId, const std::function<bool(const QString &)> &edit)
 {
-    const QString text = QGuiApplication::clipboard()->text();
+    const QString text = ClipboardText();
     if (text.trimmed().isEmpty()) {
         MsgBox(LoadResText(361), vbInformation);
         return;

@@ -8,6 +8,7 @@
 #include "common/Settings.h"
 #include "common/Status.h"
 #include "common/clsFile.h"
+#include "common/ui/ClipboardText.h"
 #include "common/ui/RecipeWindows.h"
 #include "common/ui/RichTextHelpers.h"
 #include "common/ui/WindowHelpers.h"
@@ -164,7 +165,7 @@ search::ui::FrmSearchandDisplay *Mnu01NeuTemplate_Click()
 
 void MnuExtraImportMealMasterClipbrd_Click(QWidget *parent)
 {
-    QString text = QGuiApplication::clipboard()->text();
+    QString text = ClipboardText();
     RecipeTextFormat format = RecognizeRecipeText(text);
     if (format == RecipeTextFormat::Unknown)
         MsgBox(LoadResText(361), vbInformation); // the user may still correct it below

@@ -2,11 +2,11 @@
 // spreadsheet and the printout.
 #include "common/ResText.h"
 #include "common/Status.h"
+#include "common/ui/ClipboardText.h"
 #include "common/ui/PrintJob.h"
 #include "common/ui/WindowHelpers.h"
 #include "database/SchemaVersion.h"
 #include "export/clExcel.h"
-#include "platform/codepage/CodePage.h"
 #include "platform/interaction/Interaction.h"
 #include "platform/printing/PrintCanvas.h"
 #include "recipes/GlobalData.h"
@@ -20,7 +20,6 @@
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
-#include <QMimeData>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -35,19 +34,6 @@ void putOnClipboard(const QString &text)
     QClipboard *clipboard = QGuiApplication::clipboard();
     clipboard->clear();
     clipboard->setText(text);
-}
-
-// A text offered only as bytes of no stated character set ("text/plain") that are no UTF-8
-// comes from a Windows file or program: it is read as Windows-1252, not with stand-ins.
-QString clipboardText()
-{
-    const QClipboard *clipboard = QGuiApplication::clipboard();
-    const QString text = clipboard->text();
-    const QMimeData *data = clipboard->mimeData();
-    const QString plain = QStringLiteral("text/plain");
-    if (!text.contains(QChar::ReplacementCharacter) || !data || !data->hasFormat(plain))
-        return text;
-    return codepage::fromUtf8OrAnsi(data->data(plain));
 }
 
 } // namespace
@@ -73,7 +59,7 @@ void FrmEinkaufsliste::cmdImport_Click()
     const ExchangeTextReader reader;
     ExchangeBody body;
     while (true) {
-        body = reader.Locate(clipboardText());
+        body = reader.Locate(ClipboardText());
         if (body.status != ExchangeBody::Status::NoHeader)
             break;
         const QString prompt = LoadResText(3200) + u'\n' + LoadResText(3201) + ExchangeHeader()

@@ -26,6 +26,7 @@
 #include "lexicon/ui/FrmLexikonEdit.h"
 #include "menus/ui/FrmMenuDetail.h"
 #include "menus/ui/FrmMenuManagement.h"
+#include "platform/codepage/CodePageScan.h"
 #include "platform/dao/Database.h"
 #include "platform/dao/Recordset.h"
 #include "recipes/ClRecipe.h"
@@ -60,6 +61,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
@@ -104,6 +106,43 @@ protected:
     QStringList tempFiles()
     {
         return QDir(appContext().TempFolder).entryList({QStringLiteral("*.TMP")}, QDir::Files);
+    }
+
+    // The clipboard import as the user runs it: the text saved unchanged in the editor, the
+    // wizard started. Loads the recipe stored under title into imported.
+    void importClipboard(const QString &title, ClRecipe &imported)
+    {
+        ModalSteps steps({
+            [&](QWidget *w) {
+                auto *editor = qobject_cast<FrmEditor *>(w);
+                if (!editor)
+                    return false;
+                editor->findChild<QAction *>("Mnu1SaveExit")->trigger();
+                return true;
+            },
+            [&](QWidget *w) {
+                auto *wizard = qobject_cast<import::ui::FrmMMImport *>(w);
+                if (!wizard)
+                    return false;
+                wizard->findChild<QPushButton *>("cmdStart")->click();
+                wizard->findChild<QPushButton *>("cmdWeiter")->click();
+                return true;
+            },
+        });
+        main->entry("MnuExtraImportMealMasterClipbrd")->trigger();
+        auto rows = db->OpenRecordset(
+            QStringLiteral("SELECT ID FROM T_REZ_KOPF WHERE RezTitle='%1'").arg(title),
+            dao::dbOpenSnapshot);
+        ASSERT_FALSE(rows->EOF()) << "no recipe titled " << title.toStdString();
+        ASSERT_TRUE(imported.LoadByID(rows->Fields(0).Value().toInt()));
+    }
+
+    static QStringList ingredientNames(ClRecipe &recipe)
+    {
+        QStringList names;
+        for (qint32 i = 1; i <= recipe.IngredCount(); ++i)
+            names << recipe.Ingredient(i)->Ingredient();
+        return names;
     }
 };
 
@@ -881,36 +920,71 @@ TEST_F(MainMenu, PastedRecipesComeInWhole)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.title.toStdString());
         QGuiApplication::clipboard()->setText(c.clipboard);
-        ModalSteps steps({
-            [&](QWidget *w) {
-                auto *editor = qobject_cast<FrmEditor *>(w);
-                if (!editor)
-                    return false;
-                editor->findChild<QAction *>("Mnu1SaveExit")->trigger();
-                return true;
-            },
-            [&](QWidget *w) {
-                auto *wizard = qobject_cast<import::ui::FrmMMImport *>(w);
-                if (!wizard)
-                    return false;
-                wizard->findChild<QPushButton *>("cmdStart")->click();
-                wizard->findChild<QPushButton *>("cmdWeiter")->click();
-                return true;
-            },
-        });
-        main->entry("MnuExtraImportMealMasterClipbrd")->trigger();
-        auto rows = db->OpenRecordset(
-            QStringLiteral("SELECT ID FROM T_REZ_KOPF WHERE RezTitle='%1'").arg(c.title),
-            dao::dbOpenSnapshot);
-        ASSERT_FALSE(rows->EOF());
         ClRecipe imported;
-        ASSERT_TRUE(imported.LoadByID(rows->Fields(0).Value().toInt()));
-        QStringList names;
-        for (qint32 i = 1; i <= imported.IngredCount(); ++i)
-            names << imported.Ingredient(i)->Ingredient();
-        EXPECT_EQ(names, c.ingredients);
+        importClipboard(c.title, imported);
+        if (HasFatalFailure())
+            return;
+        EXPECT_EQ(ingredientNames(imported), c.ingredients);
         EXPECT_EQ(imported.Zubereitung().toStdString(), c.preparation.toStdString());
         EXPECT_TRUE(tempFiles().isEmpty());
+    }
+}
+
+// A recipe copied as bare bytes of no stated character set (a DOS viewer, a Windows program
+// under Wine) comes in with its umlauts, read in the code page the bytes read as, as the same
+// bytes in a file would be: CP437 and CP850 archives, Windows-1252 with Word's quotes.
+TEST_F(MainMenu, PastedDosAndWindowsBytesKeepTheirUmlauts)
+{
+    using codepage::OemCodePage;
+    using codepage::TextEncoding;
+    const OemCodePage runOem = codepage::oemCodePage();
+    const auto restoreOem = qScopeGuard([runOem] { codepage::setOemCodePage(runOem); });
+    struct Case {
+        const char *name;
+        QString title;
+        QString extra; // a line only that code page holds
+        TextEncoding page;
+        OemCodePage installation;
+    };
+    const Case cases[] = {
+        {"CP437", QStringLiteral("Möhrensuppe aus Großmutters Küche"),
+            QStringLiteral("Nur bei ≥ 85 °C ziehen lassen."), TextEncoding::Oem437,
+            OemCodePage::Cp437},
+        // The installation's DOS page is CP437, but the bytes read clearly as CP850.
+        {"CP850", QStringLiteral("Käsekuchen für Jürgen"),
+            QStringLiteral("In einer Springform (Ø 26 cm) backen."), TextEncoding::Oem850,
+            OemCodePage::Cp437},
+        {"Windows-1252", QStringLiteral("Süße Grießklößchen"),
+            QStringLiteral("„Omas“ Rezept – mit ½ TL Zucker."), TextEncoding::Ansi,
+            OemCodePage::Cp850},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        codepage::setOemCodePage(c.installation);
+        const QString preparation
+            = QStringLiteral("Die Möhren schälen, würfeln und in der Brühe garen. ") + c.extra;
+        const QString text = QStringLiteral("MMMMM----- Recipe via Meal-Master (tm) v8.05\r\n\r\n"
+                                            "      Title: %1\r\n Categories: Suppe\r\n"
+                                            "      Yield: 4 Portionen\r\n\r\n"
+                                            "    500 g  Möhren\r\n    250 g  Süßkartoffeln\r\n"
+                                            "      1 l  Gemüsebrühe\r\n\r\n  %2\r\n\r\nMMMMM\r\n")
+                                 .arg(c.title, preparation);
+        const QByteArray bytes = c.page == TextEncoding::Ansi
+            ? codepage::toAnsi(text)
+            : codepage::toOem(
+                text, c.page == TextEncoding::Oem437 ? OemCodePage::Cp437 : OemCodePage::Cp850);
+        ASSERT_EQ(codepage::decode(bytes, c.page), text) << "the code page holds every character";
+        auto *data = new QMimeData;
+        data->setData(QStringLiteral("text/plain"), bytes);
+        QGuiApplication::clipboard()->setMimeData(data);
+        ClRecipe imported;
+        importClipboard(c.title, imported);
+        if (HasFatalFailure())
+            return;
+        EXPECT_EQ(ingredientNames(imported),
+            (QStringList {QStringLiteral("Möhren"), QStringLiteral("Süßkartoffeln"),
+                QStringLiteral("Gemüsebrühe")}));
+        EXPECT_EQ(imported.Zubereitung().toStdString(), preparation.toStdString());
     }
 }
 

@@ -808,7 +808,7 @@ TEST_F(ShoppingWindow, TheWorkbookKeepsTheListsGermanName)
 }
 
 // An exchange text that reaches the clipboard as bare bytes (a Windows-1252 file copied as
-// it is) reads with its umlauts, as one written in UTF-8 does.
+// it is, a DOS viewer's CP850) reads with its umlauts, as one written in UTF-8 does.
 TEST_F(ShoppingWindow, AnExchangeTextInWindowsBytesKeepsItsUmlauts)
 {
     ScriptedAnswerer user;
@@ -818,8 +818,10 @@ TEST_F(ShoppingWindow, AnExchangeTextInWindowsBytesKeepsItsUmlauts)
         "\"R\",0,\"\",0,\"\"\r\n\"Z\",1,250,\"Möhren für die Soße\",\r\n"
         "\"Z\",-----,0,\"Süßes\",\r\n-----\r\n\r\nGrüße\r\n");
     const QByteArray windows = codepage::toAnsi(text);
+    const QByteArray dos = codepage::toOem(text, codepage::OemCodePage::Cp850);
     ASSERT_NE(windows, text.toUtf8());
-    for (const QByteArray &bytes : {text.toUtf8(), windows}) {
+    ASSERT_NE(dos, windows);
+    for (const QByteArray &bytes : {text.toUtf8(), windows, dos}) {
         auto *data = new QMimeData;
         data->setData(QStringLiteral("text/plain"), bytes);
         QApplication::clipboard()->setMimeData(data);
