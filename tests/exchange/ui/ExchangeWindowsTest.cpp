@@ -1,3 +1,4 @@
+#include "common/ModalWindow.h"
 #include "common/ProgramGlobals.h"
 #include "common/ScriptedAnswerer.h"
 #include "common/Settings.h"
@@ -71,17 +72,7 @@ void makeArchive(const QString &path, const std::vector<std::pair<QByteArray, QB
 // Runs step on the modal window of type T once it shows.
 template<typename T> void whenShown(std::function<void(T &)> step)
 {
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, step] {
-        auto *window = qobject_cast<T *>(QApplication::activeModalWidget());
-        if (!window || !window->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        step(*window);
-    });
-    timer->start();
+    testing_support::WhenShownModally<T>(std::move(step));
 }
 
 class ArchiveWindow : public ::testing::Test {

@@ -4,6 +4,7 @@
 #include "editor/ui/RecipeWindowFixture.h"
 
 #include "common/AppContext.h"
+#include "common/ModalWindow.h"
 #include "common/ProgramGlobals.h"
 #include "common/ResText.h"
 #include "common/Settings.h"
@@ -72,17 +73,7 @@ protected:
     // until it is there.
     template<typename T> void whenShown(std::function<void(T *)> act)
     {
-        auto *timer = new QTimer;
-        timer->setInterval(5);
-        QObject::connect(timer, &QTimer::timeout, [timer, act] {
-            auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
-            if (!dialog || !dialog->isVisible())
-                return;
-            timer->stop();
-            timer->deleteLater();
-            act(dialog);
-        });
-        timer->start();
+        testing_support::WhenShownModally<T>([act](T &dialog) { act(&dialog); });
     }
     // Opens the work database again, answering the login with name and password.
     void reopenAs(const QString &name, const QString &password)
