@@ -2,6 +2,7 @@
 
 #include "categories/clBook.h"
 #include "common/AppContext.h"
+#include "common/ClipboardText.h"
 #include "common/OutsidePrograms.h"
 #include "common/Status.h"
 #include "common/clsFile.h"
@@ -29,12 +30,6 @@ constexpr qint32 kClipboardActivities
     = kExportToClipboard | kImportClipboardFile | kShowClipboardAfter;
 constexpr qint32 kExportSteps
     = kExportToFileMacro | kExportToClipboard | kExportToTempMacro | kShowExportResult;
-
-QString clipboardText()
-{
-    QClipboard *clipboard = QGuiApplication::clipboard();
-    return clipboard ? clipboard->text() : QString();
-}
 
 void setClipboardText(const QString &text)
 {
@@ -109,7 +104,7 @@ QString macroValue(const QString &name, ToolRunFiles &files, const ToolMacroValu
     if (name == u"clp") {
         if (files.clipboardFile.isEmpty()) {
             files.clipboardFile = newTempFile();
-            writeText(files.clipboardFile, clipboardText() + u'\n');
+            writeText(files.clipboardFile, ClipboardText() + u'\n');
         }
         return files.clipboardFile;
     }
@@ -294,7 +289,7 @@ void RunToolDefinition(const ToolDefinition &tool, bool testMode)
         return cleanUp();
     if (type & kShowClipboard) {
         const QString file = newTempFile();
-        writeText(file, clipboardText() + u'\n');
+        writeText(file, ClipboardText() + u'\n');
         const bool stop = show(file, QStringLiteral("Zwischenablage"));
         if (!stop)
             setClipboardText(readText(file));
@@ -327,7 +322,7 @@ void RunToolDefinition(const ToolDefinition &tool, bool testMode)
 
     ShowStatus(100, 100, QStringLiteral("Aktionen \"danach\" werden ausgeführt"));
     if ((type & kClipboardToActionFile) && !actionFile.isEmpty())
-        writeText(actionFile, clipboardText() + u'\n');
+        writeText(actionFile, ClipboardText() + u'\n');
     if (testMode
         && MsgBox(QStringLiteral("Der folgende Name stellt die \"Datei für Aktivität\" dar:\n")
                    + actionFile,

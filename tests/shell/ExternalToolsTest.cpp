@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -113,6 +114,27 @@ TEST_F(ExternalTools, WaitingReportsExitCodesFailuresAndTheTimeLimit)
     user.answer(vbOK);
     EXPECT_EQ(ShellAndWait("/nonexistent/tool", {}, 30), -1);
     EXPECT_TRUE(user.last().text.startsWith("Bei dem Versuch, das externe Werkzeug"));
+}
+
+// A text on the clipboard as bare bytes of a DOS program reaches the tool with its umlauts.
+TEST_F(ExternalTools, ClipboardBytesOfADosProgramReachTheToolWithTheirUmlauts)
+{
+    ToolDefinition tool;
+    tool.Name = "Kopierer";
+    tool.Command = "cp &clp &~tmp.OUT";
+    tool.ActionFilename = "&~tmp.OUT";
+    tool.ActionType = kImportActionFile;
+    appContext().ToolDefinitions = {tool};
+    auto *data = new QMimeData;
+    data->setData(QStringLiteral("text/plain"), "200 g Bergk\x84se, gerieben");
+    QGuiApplication::clipboard()->setMimeData(data);
+    QString importedText;
+    shellHooks().importToolResult = [&](const QString &file) {
+        importedText = QString::fromUtf8(testing_support::readFile(file));
+        return true;
+    };
+    RunExternalTool(1, false);
+    EXPECT_EQ(importedText, QStringLiteral("200 g Bergkäse, gerieben\n"));
 }
 
 TEST_F(ExternalTools, RunHandsTheClipboardToTheToolAndImportsItsResult)

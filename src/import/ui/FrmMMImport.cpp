@@ -1,6 +1,7 @@
 #include "import/ui/FrmMMImport.h"
 
 #include "categories/clBook.h"
+#include "common/ClipboardText.h"
 #include "common/DataChanges.h"
 #include "common/ErrorHandler.h"
 #include "common/MainStatus.h"
@@ -12,7 +13,6 @@
 #include "common/TextHelpers.h"
 #include "common/UserRights.h"
 #include "common/clsFile.h"
-#include "common/ui/ClipboardText.h"
 #include "common/ui/RecipeWindows.h"
 #include "common/ui/TranslateForm.h"
 #include "common/ui/WindowHelpers.h"

@@ -1,6 +1,7 @@
 #include "shell/ui/MainMenuCommands.h"
 
 #include "categories/clBook.h"
+#include "common/ClipboardText.h"
 #include "common/ErrorHandler.h"
 #include "common/MainStatus.h"
 #include "common/ProgramGlobals.h"
@@ -8,7 +9,6 @@
 #include "common/Settings.h"
 #include "common/Status.h"
 #include "common/clsFile.h"
-#include "common/ui/ClipboardText.h"
 #include "common/ui/RecipeWindows.h"
 #include "common/ui/RichTextHelpers.h"
 #include "common/ui/WindowHelpers.h"

@@ -1,8 +1,8 @@
 // The shopping-list window's outputs: the exchange text on the clipboard (both ways), the
 // spreadsheet and the printout.
+#include "common/ClipboardText.h"
 #include "common/ResText.h"
 #include "common/Status.h"
-#include "common/ui/ClipboardText.h"
 #include "common/ui/PrintJob.h"
 #include "common/ui/WindowHelpers.h"
 #include "database/SchemaVersion.h"

@@ -1,4 +1,4 @@
-#include "common/ui/ClipboardText.h"
+#include "common/ClipboardText.h"
 
 #include "platform/codepage/CodePageScan.h"
 
