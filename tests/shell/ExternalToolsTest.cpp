@@ -34,6 +34,16 @@ protected:
         values = {"/daten/Rezepte & Co.db", 7, "Omas Küche"};
         qputenv("TELLARON_TOOLTEST", "wert");
     }
+    // The only tool: it copies the clipboard file into the file whose result is imported.
+    static void installCopyingTool()
+    {
+        ToolDefinition tool;
+        tool.Name = "Kopierer";
+        tool.Command = "cp &clp &~tmp.OUT";
+        tool.ActionFilename = "&~tmp.OUT";
+        tool.ActionType = kImportActionFile;
+        appContext().ToolDefinitions = {tool};
+    }
     void TearDown() override
     {
         shellHooks() = ShellHooks {};
@@ -119,12 +129,7 @@ TEST_F(ExternalTools, WaitingReportsExitCodesFailuresAndTheTimeLimit)
 // A text on the clipboard as bare bytes of a DOS program reaches the tool with its umlauts.
 TEST_F(ExternalTools, ClipboardBytesOfADosProgramReachTheToolWithTheirUmlauts)
 {
-    ToolDefinition tool;
-    tool.Name = "Kopierer";
-    tool.Command = "cp &clp &~tmp.OUT";
-    tool.ActionFilename = "&~tmp.OUT";
-    tool.ActionType = kImportActionFile;
-    appContext().ToolDefinitions = {tool};
+    installCopyingTool();
     auto *data = new QMimeData;
     data->setData(QStringLiteral("text/plain"), "200 g Bergk\x84se, gerieben");
     QGuiApplication::clipboard()->setMimeData(data);
@@ -140,12 +145,7 @@ TEST_F(ExternalTools, ClipboardBytesOfADosProgramReachTheToolWithTheirUmlauts)
 TEST_F(ExternalTools, RunHandsTheClipboardToTheToolAndImportsItsResult)
 {
     const QString result = temp.filePath("ergebnis.txt");
-    ToolDefinition tool;
-    tool.Name = "Kopierer";
-    tool.Command = "cp &clp &~tmp.OUT";
-    tool.ActionFilename = "&~tmp.OUT";
-    tool.ActionType = kImportActionFile;
-    appContext().ToolDefinitions = {tool};
+    installCopyingTool();
     QGuiApplication::clipboard()->setText("MMMMM Rezept");
     QString imported;
     QString importedText;
