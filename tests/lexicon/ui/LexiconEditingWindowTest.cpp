@@ -862,6 +862,7 @@ TEST_F(LexiconEditing, WineNumbersAreTypedAndShownWithADecimalComma)
         {"12,5", "12,5", 125, "12,5", "12,90 €", "12,90", 12.9},
         {"13.5", "13,5", 135, "13,5", "8.5", "8,50", 8.5},
         {"9", "09,0", 90, "9,0", "1.234,5", "1234,50", 1234.5},
+        {"11", "11,0", 110, "11,0", "-0,001", "0,00", 0},
     };
     FrmLexikonEdit *w = open();
     QString key = LexNodeKey::Entry(QStringLiteral("T6Q"), 90010, QStringLiteral("Testwein Cuvée"));
