@@ -360,11 +360,12 @@ TEST_F(LexiconEditing, AnAdditiveByENumberAndAUtensilWithAPicture)
     EXPECT_EQ(w->ui->tbGiftADI->text(), QString()); // not known yet
     w->ui->tbGiftADI->setText(QStringLiteral("1,5"));
     emit w->ui->tbGiftADI->editingFinished();
-    EXPECT_EQ(w->ui->tbGiftADI->text(), QStringLiteral("1.500"));
+    EXPECT_EQ(w->ui->tbGiftADI->text(), QStringLiteral("1,500"));
     w->ui->tbGiftFarbe->setText(QStringLiteral("gelb"));
     w->ui->cmdSave->click();
     EXPECT_EQ(
         column(QStringLiteral("SELECT ADI FROM T_GIFT WHERE ID=%1").arg(additive)).toDouble(), 1.5);
+    EXPECT_EQ(w->ui->tbGiftADI->text(), QStringLiteral("1,500")); // shown again as stored
     // Emptied again, the ADI is unknown: stored as Null, not as 0.
     w->ui->tbGiftADI->clear();
     emit w->ui->tbGiftADI->editingFinished();
