@@ -1,5 +1,6 @@
 #include "database/LexiconContent.h"
 
+#include "common/DecimalText.h"
 #include "database/BaseDataText.h"
 #include "database/IdMarks.h"
 #include "lexicon/LexNodeKey.h"
@@ -278,13 +279,6 @@ double parseNumber(const QString &text, const QString &file, int line)
     if (!ok || value <= 0)
         fault(file, line, QStringLiteral("\"%1\" is no positive number").arg(text));
     return value;
-}
-
-QString germanNumber(double value)
-{
-    QString text = QString::number(value, 'g', 6);
-    text.replace(u'.', u',');
-    return text;
 }
 
 QString readFile(const QString &path, bool *exists, QString *error)
@@ -1069,7 +1063,7 @@ QString AdditiveInfo(const Additive &additive)
     blocks += additive.paragraphs;
     if (additive.adi)
         blocks << QStringLiteral("ADI: %1 mg je kg Körpergewicht und Tag (%2)")
-                      .arg(germanNumber(*additive.adi), additive.adiSource);
+                      .arg(DecimalCommaText(*additive.adi), additive.adiSource);
     return blocks.join(QStringLiteral("\n\n"));
 }
 

@@ -1,5 +1,6 @@
 #include "lexicon/LexEntryEditing.h"
 
+#include "common/DecimalText.h"
 #include "common/ResText.h"
 #include "common/UserRights.h"
 #include "database/ClFingerprint.h"
@@ -272,7 +273,8 @@ QString NormalizeENumber(const QString &text)
 QString FormatADI(double value)
 {
     // No additive has an ADI of 0 or below: such a value is an unknown one.
-    return value > 0 ? QString::number(value, 'f', 3) : QString();
+    // A decimal comma: "7.000" reads as seven thousand to a German cook.
+    return value > 0 ? DecimalCommaText(value, 3) : QString();
 }
 
 bool WineForm::HoldsAnything() const

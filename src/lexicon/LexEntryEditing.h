@@ -23,7 +23,7 @@ namespace lexicon {
 double ParseLexNumber(const QString &text);
 // The normalised texts the fields show when they are left.
 QString NormalizeENumber(const QString &text); // "e330 " -> "E330", "E330A" -> "E330a"
-QString FormatADI(double value); // three decimals, point as decimal mark; unknown (0) empty
+QString FormatADI(double value); // three decimals, decimal comma ("7,000"); unknown (0) empty
 
 // What the picture box holds compared with the stored picture.
 enum class PictureChange { Unchanged, Removed, NewFile };

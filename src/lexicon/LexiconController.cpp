@@ -1,6 +1,7 @@
 #include "lexicon/LexiconController.h"
 
 #include "common/AppContext.h"
+#include "common/DecimalText.h"
 #include "common/ErrorHandler.h"
 #include "common/ResText.h"
 #include "common/RichText.h"
@@ -701,12 +702,12 @@ void LexiconController::dispWine(const QString &name, qint32 id, qint32 language
             };
             w.stored = true;
             w.currency = textOf(*rs, QStringLiteral("Currency"));
-            w.price = WineDecimalText(number("Preis"), 2);
+            w.price = DecimalCommaText(number("Preis"), 2);
             w.vintage = year("Jahr");
             w.label = textOf(*rs, QStringLiteral("Label"));
             w.rating = textOf(*rs, QStringLiteral("Rating"));
             w.maturity = {year("ReifeVon"), year("ReifeIdeal"), year("ReifeBis")};
-            w.alcohol = WineDecimalText(number("Alkohol") / 10.0, 1);
+            w.alcohol = DecimalCommaText(number("Alkohol") / 10.0, 1);
             w.shopId = intOf(*rs, QStringLiteral("ShopID"));
             w.producerId = intOf(*rs, QStringLiteral("ProduzentID"));
             w.cellarMasterId = intOf(*rs, QStringLiteral("KellermeisterID"));

@@ -1,5 +1,6 @@
 #include "lexicon/WineFields.h"
 
+#include "common/DecimalText.h"
 #include "lexicon/LexEntryEditing.h"
 
 #include <cmath>
@@ -21,15 +22,10 @@ double century(double value)
 
 } // namespace
 
-QString WineDecimalText(double value, int decimals)
-{
-    return QString::number(value, 'f', decimals).replace(u'.', u',');
-}
-
 QString NormalizeAlcohol(const QString &text)
 {
     const double tenths = roundEven(ParseLexNumber(text) * 10.0);
-    QString out = WineDecimalText(tenths / 10.0, 1);
+    QString out = DecimalCommaText(tenths / 10.0, 1);
     const qsizetype point = out.indexOf(u',');
     const qsizetype digits = out.startsWith(u'-') ? point - 1 : point;
     if (digits < 2)
@@ -39,7 +35,7 @@ QString NormalizeAlcohol(const QString &text)
 
 QString NormalizePrice(const QString &text)
 {
-    return WineDecimalText(ParseLexNumber(text), 2);
+    return DecimalCommaText(ParseLexNumber(text), 2);
 }
 
 QString NormalizeVintage(const QString &text, int currentYear)

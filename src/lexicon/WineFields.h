@@ -7,9 +7,6 @@
 
 namespace lexicon {
 
-// A number with a decimal comma, as the German window and printout show alcohol and price:
-// (12.9, 2) -> "12,90".
-QString WineDecimalText(double value, int decimals);
 // Rounded to tenths (half to even), at least two digits before the comma: "5" -> "05,0",
 // "12.5" -> "12,5".
 QString NormalizeAlcohol(const QString &text);

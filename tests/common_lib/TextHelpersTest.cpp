@@ -1,6 +1,8 @@
 #include "common/TextHelpers.h"
+#include "common/DecimalText.h"
 
 #include <QDir>
+#include <QLocale>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -134,6 +136,32 @@ TEST(TextHelpers, VbNumbers)
     EXPECT_EQ(NumberText(1.5), "1.5");
     EXPECT_EQ(VbTrim("\t a \t"), "\t a \t");
     EXPECT_EQ(VbTrim("  a b  "), "a b");
+}
+
+// German number text under the German default locale: a comma, never a thousands point, an
+// exponent, binary noise or a minus before nothing.
+TEST(DecimalText, DecimalCommaText)
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const struct {
+        double value;
+        int decimals;
+        const char *text;
+    } cases[] = {
+        {12.9, 2, "12,90"},
+        {1234567.5, 1, "1234567,5"},
+        {0.1 + 0.2, 2, "0,30"},
+        {-0.001, 2, "0,00"},
+        {-2.5, 1, "-2,5"},
+        {7.5, kShortestDecimals, "7,5"},
+        {1234567, kShortestDecimals, "1234567"},
+        {0.00002, kShortestDecimals, "0,00002"},
+        {12.3456789, kShortestDecimals, "12,3456789"},
+        {-0.0, kShortestDecimals, "0"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(DecimalCommaText(c.value, c.decimals), QString::fromUtf8(c.text))
+            << c.value << " with " << c.decimals;
 }
 
 } // namespace

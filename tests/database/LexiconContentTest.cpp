@@ -324,6 +324,32 @@ TEST(LexiconContentFiles, AFaultNamesFileAndLine)
         << error.toStdString();
 }
 
+// The ADI of the additives file reaches the lexicon text as written there, with a decimal
+// comma: never rounded, never with an exponent.
+TEST(LexiconContentFiles, AnAdiIsWrittenAsTheFileGivesIt)
+{
+    const struct {
+        const char *adi;
+        const char *shown;
+    } cases[] = {
+        {"7.5", "ADI: 7,5 mg"},
+        {"0.00002", "ADI: 0,00002 mg"},
+        {"1234567", "ADI: 1234567 mg"},
+        {"12.3456789", "ADI: 12,3456789 mg"},
+    };
+    for (const auto &c : cases) {
+        const QString text
+            = QStringLiteral("== E100\nname: Kurkumin\nclass: Farbstoffe\norigin: natürlich\n"
+                             "adi: %1\nadi-source: EFSA\n\nGelber Farbstoff.")
+                  .arg(QString::fromUtf8(c.adi));
+        QString error;
+        const auto additives = ParseAdditives(text, QStringLiteral("f.txt"), &error);
+        ASSERT_TRUE(additives) << error.toStdString();
+        EXPECT_TRUE(AdditiveInfo(additives->value(0)).contains(QString::fromUtf8(c.shown)))
+            << c.adi << " gave " << AdditiveInfo(additives->value(0)).toStdString();
+    }
+}
+
 // What the issue asks of every new database: the counts of each area and a text of each.
 TEST(LexiconContentNewDatabase, HoldsTheLexiconOfEveryArea)
 {

@@ -33,7 +33,8 @@ TEST(LexNumbers, DecimalCommaAndPointAreReadAlike)
         EXPECT_DOUBLE_EQ(ParseLexNumber(QString::fromUtf8(c.text)), c.value) << c.text;
     EXPECT_EQ(NormalizeENumber(QStringLiteral("  e 300 ")), QStringLiteral("E 300"));
     EXPECT_EQ(NormalizeENumber(QStringLiteral("E330A")), QStringLiteral("E330a"));
-    EXPECT_EQ(FormatADI(ParseLexNumber(QStringLiteral("1,5"))), QStringLiteral("1.500"));
+    EXPECT_EQ(FormatADI(ParseLexNumber(QStringLiteral("1,5"))), QStringLiteral("1,500"));
+    EXPECT_EQ(FormatADI(ParseLexNumber(QStringLiteral("7.000"))), QStringLiteral("7,000"));
     // An ADI of 0 is an unknown one: it shows empty.
     EXPECT_EQ(FormatADI(ParseLexNumber(QStringLiteral("abc"))), QString());
     EXPECT_EQ(FormatADI(0), QString());

@@ -360,11 +360,12 @@ TEST_F(LexiconEditing, AnAdditiveByENumberAndAUtensilWithAPicture)
     EXPECT_EQ(w->ui->tbGiftADI->text(), QString()); // not known yet
     w->ui->tbGiftADI->setText(QStringLiteral("1,5"));
     emit w->ui->tbGiftADI->editingFinished();
-    EXPECT_EQ(w->ui->tbGiftADI->text(), QStringLiteral("1.500"));
+    EXPECT_EQ(w->ui->tbGiftADI->text(), QStringLiteral("1,500"));
     w->ui->tbGiftFarbe->setText(QStringLiteral("gelb"));
     w->ui->cmdSave->click();
     EXPECT_EQ(
         column(QStringLiteral("SELECT ADI FROM T_GIFT WHERE ID=%1").arg(additive)).toDouble(), 1.5);
+    EXPECT_EQ(w->ui->tbGiftADI->text(), QStringLiteral("1,500")); // shown again as stored
     // Emptied again, the ADI is unknown: stored as Null, not as 0.
     w->ui->tbGiftADI->clear();
     emit w->ui->tbGiftADI->editingFinished();
@@ -862,6 +863,7 @@ TEST_F(LexiconEditing, WineNumbersAreTypedAndShownWithADecimalComma)
         {"12,5", "12,5", 125, "12,5", "12,90 €", "12,90", 12.9},
         {"13.5", "13,5", 135, "13,5", "8.5", "8,50", 8.5},
         {"9", "09,0", 90, "9,0", "1.234,5", "1234,50", 1234.5},
+        {"11", "11,0", 110, "11,0", "-0,001", "0,00", 0},
     };
     FrmLexikonEdit *w = open();
     QString key = LexNodeKey::Entry(QStringLiteral("T6Q"), 90010, QStringLiteral("Testwein Cuvée"));
