@@ -854,6 +854,71 @@ TEST_F(ShoppingWindow, AHandWrittenExchangeTextWithBlanksReadsWhole)
             QStringLiteral("||Für die Soße|||Manuelle Erfassung")}));
 }
 
+// The recipe ids of an exchange text are the sender's. A recipe of ours is taken only where the
+// title says it is the same one; any other recipe keeps the sender's title and yield, also saved
+// and reopened, and our recipe of that id can still be added.
+TEST_F(ShoppingWindow, AnExchangedRecipeIsOursOnlyUnderItsOwnTitle)
+{
+    ScriptedAnswerer user;
+    auto *w = new FrmEinkaufsliste;
+    struct Case {
+        qint32 id;
+        QString title;
+        const char *unit;
+        QString part; // the part the list shows
+        const char *amount; // its yield as shown
+    };
+    const QList<Case> cases {
+        {cake, QStringLiteral("Apfelkuchen"), "Portionen", QStringLiteral("Apfelkuchen"),
+            "6 Portionen"},
+        {sauce, QStringLiteral("vanillesauce (Apfelkuchen)"), "Portionen",
+            QStringLiteral("Vanillesauce (Apfelkuchen)"), "3 Portionen"},
+        {bread, QStringLiteral("Gulasch"), "Portionen", QStringLiteral("Gulasch"), "4 Portionen"},
+        {99999, QStringLiteral("Pizza"), "Bleche", QStringLiteral("Pizza"), "2 Bleche"},
+    };
+    QString text = shopping::ExchangeHeader() + QStringLiteral("v1\r\n");
+    for (const Case &c : cases)
+        text += QStringLiteral("\"R\",%1,\"%2\",%3,\"%4\"\r\n\"Z\",1,100,\"Zutat %2\",\r\n")
+                    .arg(c.id)
+                    .arg(c.title)
+                    .arg(QString::fromLatin1(c.amount).section(u' ', 0, 0))
+                    .arg(QString::fromLatin1(c.unit));
+    QApplication::clipboard()->setText(text + QStringLiteral("-----\r\n"));
+    user.answer(vbOK);
+    ctl<QPushButton>(w, "cmdImport")->click();
+    ASSERT_EQ(user.last().text, QStringLiteral("Der Import wurde erfolgreich durchgeführt"));
+    auto *parts = ctl<QComboBox>(w, "lbRezept");
+    ASSERT_EQ(parts->count(), cases.size() + 1);
+    for (int i = 0; i < cases.size(); ++i) {
+        const Case &c = cases.at(i);
+        choosePart(w, i + 1);
+        EXPECT_EQ(parts->currentText(), c.part);
+        EXPECT_EQ(ctl<QLabel>(w, "tbRezAnzahl")->text(), QString::fromLatin1(c.amount)) << i;
+        EXPECT_EQ(
+            grid(w), QStringList {QStringLiteral("100|Gramm|Zutat %1|||%2").arg(c.title, c.part)});
+    }
+
+    // Our bread is a recipe of its own.
+    amountsTyped << QStringLiteral("1");
+    EXPECT_TRUE(w->AddRecipe(bread, QString(), Currency(-1), false));
+    ctl<QRadioButton>(w, "chkGruppierung_1")->setChecked(true);
+    const QStringList shown = grid(w);
+    EXPECT_EQ(shown.last(), QStringLiteral("500|Gramm|Roggen||Brot|Brot"));
+    user.answerText(QStringLiteral("Von Anna"));
+    ASSERT_TRUE(w->cmdApply_Click());
+    const qint32 id = w->List().id();
+    delete w;
+    auto *again = new FrmEinkaufsliste;
+    chooseList(again, id);
+    EXPECT_EQ(grid(again), shown);
+
+    // Passed on, the text names the sender's recipe as it came.
+    user.answer(vbOK);
+    ctl<QPushButton>(again, "cmdExport")->click();
+    EXPECT_TRUE(QApplication::clipboard()->text().contains(
+        QStringLiteral("\"R\",%1,\"Gulasch\",4,\"Portionen\"\r\n").arg(bread)));
+}
+
 // The output dialogs as the user sees them (real message boxes), saved as pictures when
 // TELLARON_SCREENSHOT_DIR names a folder.
 TEST_F(ShoppingWindow, OutputDialogsScreenshot)
