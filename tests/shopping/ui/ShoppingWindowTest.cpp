@@ -736,7 +736,8 @@ TEST_F(ShoppingWindow, SpreadsheetAndPrintoutReachTheUser)
 
 // Whether the desktop shows the workbook is taken from xdg-open's own answer: when it ends at
 // once with an error (no program for workbooks) the user chooses where the workbook is kept and
-// learns so, instead of hearing nothing while it waits in the temporary folder.
+// learns so, instead of hearing nothing while it waits in the temporary folder. A launcher that
+// keeps running has opened it, and the window is not frozen while that is found out.
 TEST_F(ShoppingWindow, AWorkbookTheDesktopCannotOpenIsNotLostInSilence)
 {
     ScriptedAnswerer user;
@@ -753,10 +754,20 @@ TEST_F(ShoppingWindow, AWorkbookTheDesktopCannotOpenIsNotLostInSilence)
     struct Launcher {
         const char *ending;
         bool opened;
+        bool stays = false; // runs the program in the foreground, so xdg-open does not end
     };
-    for (const Launcher &launcher : {Launcher {"exit 0", true},
-             Launcher {
-                 "echo \"xdg-open: no method available for opening '$1'\" >&2; exit 3", false}}) {
+    // While the launcher runs, the window still paints (its timers tick).
+    qint32 ticksWhileLaunched = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (QFile::exists(launched))
+            ++ticksWhileLaunched;
+    });
+    ticker.start(50);
+    for (const Launcher &launcher :
+        {Launcher {"exit 0", true},
+            Launcher {"echo \"xdg-open: no method available for opening '$1'\" >&2; exit 3", false},
+            Launcher {"sleep 3", true, true}}) {
         SCOPED_TRACE(launcher.ending);
         QFile script(bin + QStringLiteral("/xdg-open"));
         ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -766,6 +777,7 @@ TEST_F(ShoppingWindow, AWorkbookTheDesktopCannotOpenIsNotLostInSilence)
         script.setPermissions(
             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QFile::remove(launched);
+        ticksWhileLaunched = 0;
         const qsizetype before = user.asked().size();
         const QString kept = path("Wochenliste.xlsx");
         if (!launcher.opened)
@@ -774,6 +786,9 @@ TEST_F(ShoppingWindow, AWorkbookTheDesktopCannotOpenIsNotLostInSilence)
         QFile log(launched);
         ASSERT_TRUE(log.open(QIODevice::ReadOnly));
         EXPECT_TRUE(log.readAll().trimmed().endsWith(".xlsx"));
+        if (launcher.stays) {
+            EXPECT_GT(ticksWhileLaunched, 0);
+        }
         if (launcher.opened) {
             EXPECT_EQ(user.asked().size(), before);
             continue;
