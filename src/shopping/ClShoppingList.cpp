@@ -596,7 +596,8 @@ void ClShoppingList::writeRows(dao::Database &database, qint32 listId, const QDa
             dao::dbOpenDynaset);
         for (size_t k = 0; k < m_parts.size(); ++k) {
             const ShoppingListPart &part = m_parts[k];
-            if (part.RecipeID <= 0)
+            // A recipe of another database (negative id) is kept with its title and yield.
+            if (part.RecipeID == 0)
                 continue;
             storedNum[k] = qint32(k + 1);
             rs->AddNew();

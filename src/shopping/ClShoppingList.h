@@ -24,7 +24,9 @@ class ListSink;
 
 // One recipe of the list.
 struct ShoppingListPart {
-    qint32 RecipeID = 0; // T_REZ_KOPF id (BaseRecipeID)
+    // T_REZ_KOPF id (BaseRecipeID); negative: a recipe of another database (from an exchange
+    // text), its id there negated, so it never names one of ours.
+    qint32 RecipeID = 0;
     qint32 Num = 0; // part number, unique within the list; lines refer to it
     QString Title; // with the " (parent)" suffix of a sub-recipe
     QString UnitName;

@@ -2,6 +2,7 @@
 
 #include "common/Currency.h"
 #include "recipes/ClIngredient.h"
+#include "recipes/ClRecipe.h"
 #include "shopping/ClShoppingList.h"
 
 #include <QRegularExpression>
@@ -41,6 +42,30 @@ bool readWholeNumber(const QString &field, qint32 *value)
     bool ok = false;
     *value = field.trimmed().toInt(&ok);
     return ok;
+}
+
+// Whether our recipe with this id is the one the sender titled so: the same title, or the title
+// with the " (parent)" suffix of a sub-recipe, which then comes back in suffix.
+bool isOurRecipe(dao::Database *db, qint32 recipeId, const QString &title, QString *suffix)
+{
+    ClRecipe recipe;
+    if (db)
+        recipe.SetDB(*db);
+    if (!recipe.LoadByID(recipeId, 0, true))
+        return false;
+    const QString ours = recipe.Title().trimmed();
+    const QString theirs = title.trimmed();
+    if (ours.isEmpty())
+        return theirs.isEmpty();
+    if (theirs.compare(ours, Qt::CaseInsensitive) == 0)
+        return true;
+    const QString opening = ours + QStringLiteral(" (");
+    if (theirs.size() > opening.size() + 1 && theirs.startsWith(opening, Qt::CaseInsensitive)
+        && theirs.endsWith(u')')) {
+        *suffix = theirs.mid(opening.size(), theirs.size() - opening.size() - 1);
+        return true;
+    }
+    return false;
 }
 
 QString refusal(qint32 number, const QString &record, const QString &reason)
@@ -115,7 +140,8 @@ QString ExchangeTextWriter::Write(ClShoppingList &list, const QList<qint32> &row
         const qint32 part = list.LinePart(row);
         if (part != currentPart) {
             currentPart = part;
-            text += QStringLiteral("\"R\",") + QString::number(list.RecipeID(part)) + u','
+            // A recipe of another database goes on with the id its sender gave it.
+            text += QStringLiteral("\"R\",") + QString::number(qAbs(list.RecipeID(part))) + u','
                 + quoted(list.RecipeTitle(part)) + u',' + list.RecipeYield(part).toString() + u','
                 + quoted(list.RecipeUnitName(part)) + kCrLf;
         }
@@ -193,17 +219,24 @@ ExchangeReport ExchangeTextReader::Read(const QString &records, ClShoppingList &
                     QStringLiteral("Rezeptnummer oder Ergebnismenge ist keine Zahl"));
                 continue;
             }
-            currentRecipe = recipeId;
-            if (recipeId < 1)
+            if (recipeId < 1) {
+                currentRecipe = 0;
                 continue;
+            }
+            const QString title = fields.at(2);
+            QString suffix;
+            const bool ours = isOurRecipe(list.BoundDatabase(), recipeId, title, &suffix);
+            // The id is the sender's: a recipe of ours only when the title says it is the same
+            // one. Another recipe stands under the negated id, which never names one of ours.
+            currentRecipe = ours ? recipeId : -recipeId;
             bool present = false;
             for (qint32 p = 1; p <= list.RecipeCount(); ++p)
-                present = present || list.RecipeID(p) == recipeId;
+                present = present || list.RecipeID(p) == currentRecipe;
             if (present)
                 continue;
-            const qint32 part = list.RecipeAdd(recipeId, yield, QString(), true, fields.at(2));
-            // Only a recipe of this database takes the unit (and the exact yield) of the text.
-            if (part > 0 && list.RecipeLoaded(part)) {
+            const qint32 part = list.RecipeAdd(currentRecipe, yield, suffix, true, title);
+            // The lines of the text are meant for the yield of the text.
+            if (part > 0) {
                 list.SetRecipeUnitType(part, fields.at(4));
                 if (yield > Currency())
                     list.setRecipeYield(part, yield);
@@ -236,7 +269,7 @@ ExchangeReport ExchangeTextReader::Read(const QString &records, ClShoppingList &
                     line.setBLSid(QString());
             }
         }
-        line.setRezID(qMax(currentRecipe, 0));
+        line.setRezID(currentRecipe);
         if (list.IngredAdd(line) < 0)
             ++report.linesLeftOut;
     }

@@ -169,9 +169,11 @@ TEST_F(ShoppingOutputs, ExchangeReaderFindsTheListAndRefusesWhatItCannotRead)
     EXPECT_TRUE(report.refused.at(0).contains(QStringLiteral("6 statt 5 Felder")));
     EXPECT_TRUE(report.refused.at(1).startsWith(QStringLiteral("Zeile 6 ")));
     ASSERT_EQ(list.RecipeCount(), 1);
-    EXPECT_EQ(list.RecipeID(1), 99999);
+    EXPECT_EQ(list.RecipeID(1), -99999); // never the id of one of ours
+    EXPECT_FALSE(list.RecipeLoaded(1));
     EXPECT_EQ(list.RecipeTitle(1), QStringLiteral("Fremdes Rezept, \"scharf\""));
-    EXPECT_EQ(list.RecipeYield(1), Currency());
+    EXPECT_EQ(list.RecipeYield(1), Currency(4));
+    EXPECT_EQ(list.RecipeUnitName(1), QStringLiteral("Portionen"));
     ASSERT_EQ(list.IngredCount(), 4);
     EXPECT_EQ(list.Ingred(1)->Ingredient(), QStringLiteral("Zucker, braun"));
     EXPECT_EQ(list.Ingred(1)->Menge(), Currency::fromDouble(12.5));

@@ -2,6 +2,7 @@
 
 #include "platform/interaction/Interaction.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -35,7 +36,14 @@ bool openWithXdgOpen(const QString &launcher, const QUrl &url)
         delete process;
         return false;
     }
-    if (process->state() == QProcess::NotRunning || process->waitForFinished(kLauncherVerdictMs)) {
+    // The windows keep painting while the launcher answers; what the user types or clicks
+    // meanwhile waits until it has.
+    QElapsedTimer waited;
+    waited.start();
+    while (process->state() != QProcess::NotRunning && waited.elapsed() < kLauncherVerdictMs
+        && !process->waitForFinished(50))
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (process->state() == QProcess::NotRunning) {
         const bool opened
             = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
         delete process;

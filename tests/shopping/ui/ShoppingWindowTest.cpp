@@ -736,7 +736,8 @@ TEST_F(ShoppingWindow, SpreadsheetAndPrintoutReachTheUser)
 
 // Whether the desktop shows the workbook is taken from xdg-open's own answer: when it ends at
 // once with an error (no program for workbooks) the user chooses where the workbook is kept and
-// learns so, instead of hearing nothing while it waits in the temporary folder.
+// learns so, instead of hearing nothing while it waits in the temporary folder. A launcher that
+// keeps running has opened it, and the window is not frozen while that is found out.
 TEST_F(ShoppingWindow, AWorkbookTheDesktopCannotOpenIsNotLostInSilence)
 {
     ScriptedAnswerer user;
@@ -753,10 +754,20 @@ TEST_F(ShoppingWindow, AWorkbookTheDesktopCannotOpenIsNotLostInSilence)
     struct Launcher {
         const char *ending;
         bool opened;
+        bool stays = false; // runs the program in the foreground, so xdg-open does not end
     };
-    for (const Launcher &launcher : {Launcher {"exit 0", true},
-             Launcher {
-                 "echo \"xdg-open: no method available for opening '$1'\" >&2; exit 3", false}}) {
+    // While the launcher runs, the window still paints (its timers tick).
+    qint32 ticksWhileLaunched = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (QFile::exists(launched))
+            ++ticksWhileLaunched;
+    });
+    ticker.start(50);
+    for (const Launcher &launcher :
+        {Launcher {"exit 0", true},
+            Launcher {"echo \"xdg-open: no method available for opening '$1'\" >&2; exit 3", false},
+            Launcher {"sleep 3", true, true}}) {
         SCOPED_TRACE(launcher.ending);
         QFile script(bin + QStringLiteral("/xdg-open"));
         ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -766,6 +777,7 @@ TEST_F(ShoppingWindow, AWorkbookTheDesktopCannotOpenIsNotLostInSilence)
         script.setPermissions(
             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QFile::remove(launched);
+        ticksWhileLaunched = 0;
         const qsizetype before = user.asked().size();
         const QString kept = path("Wochenliste.xlsx");
         if (!launcher.opened)
@@ -774,6 +786,9 @@ TEST_F(ShoppingWindow, AWorkbookTheDesktopCannotOpenIsNotLostInSilence)
         QFile log(launched);
         ASSERT_TRUE(log.open(QIODevice::ReadOnly));
         EXPECT_TRUE(log.readAll().trimmed().endsWith(".xlsx"));
+        if (launcher.stays) {
+            EXPECT_GT(ticksWhileLaunched, 0);
+        }
         if (launcher.opened) {
             EXPECT_EQ(user.asked().size(), before);
             continue;
@@ -852,6 +867,71 @@ TEST_F(ShoppingWindow, AHandWrittenExchangeTextWithBlanksReadsWhole)
         (QStringList {QStringLiteral("500|Gramm|Kartoffeln, festkochend|||Manuelle Erfassung"),
             QStringLiteral("2|Stück|Zwiebeln|||Manuelle Erfassung"),
             QStringLiteral("||Für die Soße|||Manuelle Erfassung")}));
+}
+
+// The recipe ids of an exchange text are the sender's. A recipe of ours is taken only where the
+// title says it is the same one; any other recipe keeps the sender's title and yield, also saved
+// and reopened, and our recipe of that id can still be added.
+TEST_F(ShoppingWindow, AnExchangedRecipeIsOursOnlyUnderItsOwnTitle)
+{
+    ScriptedAnswerer user;
+    auto *w = new FrmEinkaufsliste;
+    struct Case {
+        qint32 id;
+        QString title;
+        const char *unit;
+        QString part; // the part the list shows
+        const char *amount; // its yield as shown
+    };
+    const QList<Case> cases {
+        {cake, QStringLiteral("Apfelkuchen"), "Portionen", QStringLiteral("Apfelkuchen"),
+            "6 Portionen"},
+        {sauce, QStringLiteral("vanillesauce (Apfelkuchen)"), "Portionen",
+            QStringLiteral("Vanillesauce (Apfelkuchen)"), "3 Portionen"},
+        {bread, QStringLiteral("Gulasch"), "Portionen", QStringLiteral("Gulasch"), "4 Portionen"},
+        {99999, QStringLiteral("Pizza"), "Bleche", QStringLiteral("Pizza"), "2 Bleche"},
+    };
+    QString text = shopping::ExchangeHeader() + QStringLiteral("v1\r\n");
+    for (const Case &c : cases)
+        text += QStringLiteral("\"R\",%1,\"%2\",%3,\"%4\"\r\n\"Z\",1,100,\"Zutat %2\",\r\n")
+                    .arg(c.id)
+                    .arg(c.title)
+                    .arg(QString::fromLatin1(c.amount).section(u' ', 0, 0))
+                    .arg(QString::fromLatin1(c.unit));
+    QApplication::clipboard()->setText(text + QStringLiteral("-----\r\n"));
+    user.answer(vbOK);
+    ctl<QPushButton>(w, "cmdImport")->click();
+    ASSERT_EQ(user.last().text, QStringLiteral("Der Import wurde erfolgreich durchgeführt"));
+    auto *parts = ctl<QComboBox>(w, "lbRezept");
+    ASSERT_EQ(parts->count(), cases.size() + 1);
+    for (int i = 0; i < cases.size(); ++i) {
+        const Case &c = cases.at(i);
+        choosePart(w, i + 1);
+        EXPECT_EQ(parts->currentText(), c.part);
+        EXPECT_EQ(ctl<QLabel>(w, "tbRezAnzahl")->text(), QString::fromLatin1(c.amount)) << i;
+        EXPECT_EQ(
+            grid(w), QStringList {QStringLiteral("100|Gramm|Zutat %1|||%2").arg(c.title, c.part)});
+    }
+
+    // Our bread is a recipe of its own.
+    amountsTyped << QStringLiteral("1");
+    EXPECT_TRUE(w->AddRecipe(bread, QString(), Currency(-1), false));
+    ctl<QRadioButton>(w, "chkGruppierung_1")->setChecked(true);
+    const QStringList shown = grid(w);
+    EXPECT_EQ(shown.last(), QStringLiteral("500|Gramm|Roggen||Brot|Brot"));
+    user.answerText(QStringLiteral("Von Anna"));
+    ASSERT_TRUE(w->cmdApply_Click());
+    const qint32 id = w->List().id();
+    delete w;
+    auto *again = new FrmEinkaufsliste;
+    chooseList(again, id);
+    EXPECT_EQ(grid(again), shown);
+
+    // Passed on, the text names the sender's recipe as it came.
+    user.answer(vbOK);
+    ctl<QPushButton>(again, "cmdExport")->click();
+    EXPECT_TRUE(QApplication::clipboard()->text().contains(
+        QStringLiteral("\"R\",%1,\"Gulasch\",4,\"Portionen\"\r\n").arg(bread)));
 }
 
 // The output dialogs as the user sees them (real message boxes), saved as pictures when
