@@ -389,6 +389,39 @@ TEST_F(ImportWindows, AFileWithoutRecipesIsNamedOnTheResultPage)
                     .contains(path + QStringLiteral(": Keine Rezepte gefunden.")));
 }
 
+// The result page's first line counts the recipes that were not stored, in German as it is
+// said of one recipe and of several.
+TEST_F(ImportWindows, TheResultPageCountsRecipesNotStoredInGoodGerman)
+{
+    const struct {
+        int untitled;
+        QString first;
+    } cases[] = {
+        {1,
+            QStringLiteral("1 Rezept wurde nicht gespeichert; es ist unten mit Datei, Zeile und "
+                           "Grund genannt.")},
+        {2,
+            QStringLiteral("2 Rezepte wurden nicht gespeichert; jedes ist unten mit Datei, Zeile "
+                           "und Grund genannt.")},
+    };
+    for (const auto &c : cases) {
+        QStringList titles(c.untitled, QString());
+        const QString path = file(QStringLiteral("ohne-titel-%1.mmf").arg(c.untitled),
+            mealMaster(titles << QStringLiteral("Linsensuppe %1").arg(c.untitled)));
+        FrmMMImport w(nullptr, db.get());
+        w.AutoImport = true;
+        w.AddFile(path);
+        w.setKochbuch(5);
+        w.Setframe(0);
+        w.show();
+        child<QPushButton>(&w, "cmdStart")->click();
+        ASSERT_TRUE(w.ImportDone());
+        EXPECT_EQ(w.Counters().Failed, c.untitled);
+        EXPECT_EQ(
+            child<QPlainTextEdit>(&w, "txtMessages")->toPlainText().section(u'\n', 0, 0), c.first);
+    }
+}
+
 // The fully interactive mode reads into a temporary database: until the review takes the
 // recipes over, the work database gets no recipe, category, cookbook or history row.
 TEST_F(ImportWindows, TemporaryDatabaseModeLeavesTheWorkDatabaseAlone)
