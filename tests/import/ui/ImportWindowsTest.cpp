@@ -417,8 +417,11 @@ TEST_F(ImportWindows, TheResultPageCountsRecipesNotStoredInGoodGerman)
         child<QPushButton>(&w, "cmdStart")->click();
         ASSERT_TRUE(w.ImportDone());
         EXPECT_EQ(w.Counters().Failed, c.untitled);
-        EXPECT_EQ(
-            child<QPlainTextEdit>(&w, "txtMessages")->toPlainText().section(u'\n', 0, 0), c.first);
+        EXPECT_EQ(child<QPlainTextEdit>(&w, "txtMessages")
+                      ->toPlainText()
+                      .section(u'\n', 0, 0)
+                      .toStdString(),
+            c.first.toStdString());
     }
 }
 
