@@ -470,7 +470,8 @@ enum class TrailerLine { None, Signature, Tear, Origin };
 TrailerLine trailerLine(QStringView line)
 {
     const QStringView t = rtrimmed(line);
-    if (t == QLatin1String("--"))
+    // A mail in quoted-printable writes the separator's blank as "=20".
+    if (t == QLatin1String("--") || t == QLatin1String("--=20"))
         return TrailerLine::Signature;
     if (t == QLatin1String("---") || t.startsWith(QLatin1String("--- ")))
         return TrailerLine::Tear;
