@@ -115,6 +115,16 @@ protected:
         auto rs = db->OpenRecordset(sql);
         return rs->EOF() ? -1 : rs->Fields(0).Value().toLongLong();
     }
+    // Starts the wizard on one file with nobody there and lets it run to its result page.
+    static void runUnattended(FrmMMImport &w, const QString &path)
+    {
+        w.AutoImport = true;
+        w.AddFile(path);
+        w.setKochbuch(5);
+        w.Setframe(0);
+        w.show();
+        child<QPushButton>(&w, "cmdStart")->click();
+    }
     QString file(const QString &name, const QByteArray &bytes)
     {
         const QString path = dir.filePath(name);
@@ -376,12 +386,7 @@ TEST_F(ImportWindows, AFileWithoutRecipesIsNamedOnTheResultPage)
     const QString path = file(QStringLiteral("rezkonv.txt"),
         "============ REZKONV-Rezept - RezkonvSuite v1.4\r\n\r\nTitel: Suppe\r\n=====\r\n");
     FrmMMImport w(nullptr, db.get());
-    w.AutoImport = true;
-    w.AddFile(path);
-    w.setKochbuch(5);
-    w.Setframe(0);
-    w.show();
-    child<QPushButton>(&w, "cmdStart")->click();
+    runUnattended(w, path);
     ASSERT_TRUE(w.ImportDone());
     EXPECT_EQ(w.NoRecipeInputs(), 1);
     EXPECT_TRUE(child<QPlainTextEdit>(&w, "txtMessages")
@@ -409,12 +414,7 @@ TEST_F(ImportWindows, TheResultPageCountsRecipesNotStoredInGoodGerman)
         const QString path = file(QStringLiteral("ohne-titel-%1.mmf").arg(c.untitled),
             mealMaster(titles << QStringLiteral("Linsensuppe %1").arg(c.untitled)));
         FrmMMImport w(nullptr, db.get());
-        w.AutoImport = true;
-        w.AddFile(path);
-        w.setKochbuch(5);
-        w.Setframe(0);
-        w.show();
-        child<QPushButton>(&w, "cmdStart")->click();
+        runUnattended(w, path);
         ASSERT_TRUE(w.ImportDone());
         EXPECT_EQ(w.Counters().Failed, c.untitled);
         EXPECT_EQ(child<QPlainTextEdit>(&w, "txtMessages")
