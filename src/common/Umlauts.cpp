@@ -186,6 +186,70 @@ bool LooksLikeOemText(const QString &text)
     return evidence;
 }
 
+namespace {
+
+int hexDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
+    return -1;
+}
+
+// The byte of an escape "=XX" (upper-case digits) at position p of text; -1 when none stands
+// there.
+int escapeAt(const QString &text, qsizetype p)
+{
+    if (p + 2 >= text.size() || text[p] != u'=')
+        return -1;
+    const int high = hexDigit(text[p + 1]);
+    const int low = hexDigit(text[p + 2]);
+    return high < 0 || low < 0 ? -1 : high * 16 + low;
+}
+
+} // namespace
+
+QString DecodeUtf8MailEscapes(const QString &text)
+{
+    if (!text.contains(QLatin1Char('=')))
+        return text;
+    QString out;
+    qsizetype copied = 0;
+    for (qsizetype p = text.indexOf(u'='); p >= 0 && p < text.size();
+         p = text.indexOf(u'=', p + 1)) {
+        const int lead = escapeAt(text, p);
+        const int length = lead >= 0xC2 && lead <= 0xDF ? 2
+            : lead >= 0xE0 && lead <= 0xEF              ? 3
+            : lead >= 0xF0 && lead <= 0xF4              ? 4
+                                                        : 0;
+        if (length == 0)
+            continue;
+        QByteArray bytes(1, char(lead));
+        for (int k = 1; k < length; ++k) {
+            const int b = escapeAt(text, p + 3 * k);
+            // The second byte's range keeps out overlong forms, surrogates and code points
+            // beyond Unicode.
+            const int low = k > 1 ? 0x80 : lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+            const int high = k > 1 ? 0xBF : lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+            if (b < low || b > high)
+                break;
+            bytes += char(b);
+        }
+        if (bytes.size() != length)
+            continue;
+        out += QStringView(text).mid(copied, p - copied);
+        out += QString::fromUtf8(bytes);
+        copied = p + 3 * length;
+        p = copied - 1;
+    }
+    if (copied == 0)
+        return text;
+    out += QStringView(text).mid(copied);
+    return out;
+}
+
 QString DecodeMailEscapes(const QString &text)
 {
     QString s = text;

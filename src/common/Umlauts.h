@@ -23,6 +23,10 @@ QString UmlautsAsDigraphs(const QString &text, bool baseLetterOnly);
 
 // Decodes "=E4"-style mail escapes alone (the text's characters are right already).
 QString DecodeMailEscapes(const QString &text);
+// Decodes the escapes of a UTF-8 mail in quoted-printable ("=C3=A4" is "ä"): only runs that
+// form one valid UTF-8 character, so the single-byte escapes of other mails stay for
+// DecodeMailEscapes.
+QString DecodeUtf8MailEscapes(const QString &text);
 
 // Repairs OEM text read as ANSI and decodes "=E4"-style mail escapes; with toDigraphs the
 // result goes through UmlautsToDigraphs.

@@ -338,11 +338,14 @@ void ImportSession::ReadNextLine(QString &line)
     if (!RawLines) {
         const bool plain = m_input->LastLinePlain();
         if (!plain && m_quotedPrintable) {
-            // Quoted-printable wraps a line longer than 76 characters with "=" at its end.
+            // Quoted-printable wraps a line longer than 76 characters with "=" at its end; each
+            // piece of a line wrapped twice or more ends so.
             QString next;
-            while (isSoftLineBreak(line) && !m_input->AtEnd()) {
+            bool soft = isSoftLineBreak(line);
+            while (soft && !m_input->AtEnd()) {
                 line.chop(1);
                 m_input->NextLine(next, false);
+                soft = isSoftLineBreak(next);
                 line += next;
             }
         } else if (plain && !m_quotedPrintable && isQuotedPrintableHeader(line)) {
@@ -354,7 +357,9 @@ void ImportSession::ReadNextLine(QString &line)
             line = codepage::oemViewToText(line);
         if (!plain) {
             const qsizetype before = line.size();
-            line = DecodeMailEscapes(line);
+            // A newer mail's UTF-8 letters come as two escapes ("=C3=A4"); the rest are
+            // Latin-1.
+            line = DecodeMailEscapes(DecodeUtf8MailEscapes(line));
             m_quotedPrintable = m_quotedPrintable || line.size() != before;
         }
         if (m_options.NoUmlaute)

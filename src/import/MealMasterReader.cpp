@@ -10,6 +10,7 @@
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -28,6 +29,26 @@ void rtrimInPlace(QString &s)
         --e;
     if (e != v.size())
         s.truncate(e);
+}
+
+// Tabs as the blanks up to the next stop of eight columns: DOS editors and mail programs
+// saved the column layout so, and only the blanks tell the columns.
+void expandTabs(QString &line)
+{
+    if (!QStringView(line).contains(u'\t'))
+        return;
+    QString out;
+    out.reserve(line.size() + 16);
+    for (const QChar c : std::as_const(line)) {
+        if (c != u'\t') {
+            out += c;
+            continue;
+        }
+        do
+            out += u' ';
+        while (out.size() % 8 != 0);
+    }
+    line = std::move(out);
 }
 
 QStringView rtrimmed(QStringView v)
@@ -442,6 +463,63 @@ bool startsMoreIngredients(ImportSession &s, QStringView line)
     return unit.isEmpty() || unitField(s, unit).ID != 0;
 }
 
+// The lines a mail or a FidoNet message adds after its text: the signature separator "-- ",
+// the tear line "--- program" and the origin line " * Origin: system (address)".
+enum class TrailerLine { None, Signature, Tear, Origin };
+
+TrailerLine trailerLine(QStringView line)
+{
+    const QStringView t = rtrimmed(line);
+    // A mail in quoted-printable writes the separator's blank as "=20".
+    if (t == QLatin1String("--") || t == QLatin1String("--=20"))
+        return TrailerLine::Signature;
+    if (t == QLatin1String("---") || t.startsWith(QLatin1String("--- ")))
+        return TrailerLine::Tear;
+    if (BlankTrimmed(t).startsWith(QLatin1String("* Origin:")))
+        return TrailerLine::Origin;
+    return TrailerLine::None;
+}
+
+// A recipe sent without its end line ends where the message's trailer starts: a signature, or
+// a tear line that an origin line follows. The lines from there to the next recipe (or the end
+// of the input) are read and passed over, as text between recipes is; true when CurLine
+// starts such a trailer. Otherwise the lines read ahead are handed back.
+bool skipMessageTrailer(ImportSession &s)
+{
+    const TrailerLine first = trailerLine(s.CurLine);
+    if (first == TrailerLine::None)
+        return false;
+    const qint32 startLine = s.LineNumber();
+    bool origin = first == TrailerLine::Origin;
+    QStringList ahead;
+    QString line;
+    // A signature is a few lines; far more is no trailer.
+    constexpr qsizetype limit = 200;
+    for (;;) {
+        s.ReadNextLine(line);
+        if (s.AtEOF || ImportSession::IsStartLine(line))
+            break;
+        ahead.append(line);
+        if (isEndLine(line) || ahead.size() > limit) {
+            // The recipe goes on: the line was its text.
+            s.PushBackLines(ahead);
+            return false;
+        }
+        origin = origin || trailerLine(line) == TrailerLine::Origin;
+    }
+    if (first == TrailerLine::Tear && !origin) {
+        if (!s.AtEOF)
+            ahead.append(line);
+        s.PushBackLines(ahead);
+        s.AtEOF = false;
+        return false;
+    }
+    s.Rec.Warnings.append(s.MessageAt(startLine,
+        QStringLiteral("Rezept ohne Endzeile; Signatur der Nachricht nicht übernommen")));
+    s.CurLine = line;
+    return true;
+}
+
 // Other programs head the directions with a frame line ("MMMMM----- Zubereitung"): a heading
 // that ends the ingredient list with text under it instead of ingredients is the directions'
 // first line, not an empty ingredient group. Our own writer's headings stay as written.
@@ -591,14 +669,16 @@ void MealMasterReader::ReadHeaderLines(ImportSession &s)
         auto value = [&] {
             return SqlSafeText(BlankTrimmed(colon >= 0 ? c.mid(colon + 1) : c).toString(), 1);
         };
-        if (isKey(QLatin1String("TITLE"))) {
+        // German programs and hand-made German files name the keys in German.
+        if (isKey(QLatin1String("TITLE")) || isKey(QLatin1String("TITEL"))) {
             QString title = value();
             if (title.size() >= 2 && title.startsWith(u'\'') && title.endsWith(u'\''))
                 title = VbTrim(title.mid(1, title.size() - 2));
             s.Rec.Title = title;
-        } else if (isKey(QLatin1String("YIELD")) || isKey(QLatin1String("SERVINGS"))) {
+        } else if (isKey(QLatin1String("YIELD")) || isKey(QLatin1String("SERVINGS"))
+            || isKey(QLatin1String("MENGE")) || isKey(QLatin1String("PORTIONEN"))) {
             s.Rec.YieldText = value();
-        } else if (isKey(QLatin1String("CATEGORIES"))) {
+        } else if (isKey(QLatin1String("CATEGORIES")) || isKey(QLatin1String("KATEGORIEN"))) {
             s.ImportCategories();
         } else if (ImportZutaten(s)) {
             return;
@@ -641,6 +721,9 @@ bool MealMasterReader::ImportZutaten(ImportSession &s)
         for (;;) {
             if (isEndLine(line) || ImportSession::IsStartLine(line))
                 break;
+            // Our own writer writes no tabs of its own: a tab there is the text's.
+            if (!keepEnds)
+                expandTabs(line);
             const QStringView l = rtrimmed(line);
             if (spans.isEmpty() && !isHeading(l)) {
                 if (rec.Ingredients.isEmpty() && rec.Source.isEmpty()) {
@@ -658,8 +741,10 @@ bool MealMasterReader::ImportZutaten(ImportSession &s)
                 std::memcpy(blockText.data() + at, l.data(), size_t(l.size()) * sizeof(QChar));
             }
             s.ReadNextLine(line);
-            if (!keepEnds)
+            if (!keepEnds) {
+                expandTabs(line);
                 rtrimInPlace(line);
+            }
             if (rtrimmed(line).isEmpty() || s.AtEOF)
                 break;
         }
@@ -837,8 +922,10 @@ bool MealMasterReader::ImportZutaten(ImportSession &s)
         }
         while (rtrimmed(line).isEmpty() && !s.AtEOF) {
             s.ReadNextLine(line);
-            if (!keepEnds)
+            if (!keepEnds) {
+                expandTabs(line);
                 rtrimInPlace(line);
+            }
         }
         if (s.AtEOF)
             return result;
@@ -893,6 +980,8 @@ void MealMasterReader::ImportZubereitung(ImportSession &s)
             continue;
         }
         if (isEndLine(s.CurLine) || ImportSession::IsStartLine(s.CurLine))
+            break;
+        if (!s.OwnFormat && !goesOn && skipMessageTrailer(s))
             break;
         // A heading inside the preparation (a frame line too) keeps its text as a line of it.
         QStringView section(s.CurLine);

@@ -830,9 +830,12 @@ void FrmMMImport::showRunReport()
 {
     QStringList report = m_result.Messages;
     if (m_result.Failed > 0)
-        report.prepend(QStringLiteral("%1 Rezepte wurden nicht gespeichert; jedes ist unten mit "
-                                      "Datei, Zeile und Grund genannt.")
-                           .arg(m_result.Failed));
+        report.prepend(m_result.Failed == 1
+                ? QStringLiteral("1 Rezept wurde nicht gespeichert; es ist unten mit Datei, Zeile "
+                                 "und Grund genannt.")
+                : QStringLiteral("%1 Rezepte wurden nicht gespeichert; jedes ist unten mit "
+                                 "Datei, Zeile und Grund genannt.")
+                      .arg(m_result.Failed));
     if (!m_error.isEmpty()) {
         report.prepend(m_error);
         if (!AutoImport || ShowResultPage)

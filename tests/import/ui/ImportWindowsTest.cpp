@@ -115,6 +115,16 @@ protected:
         auto rs = db->OpenRecordset(sql);
         return rs->EOF() ? -1 : rs->Fields(0).Value().toLongLong();
     }
+    // Starts the wizard on one file with nobody there and lets it run to its result page.
+    static void runUnattended(FrmMMImport &w, const QString &path)
+    {
+        w.AutoImport = true;
+        w.AddFile(path);
+        w.setKochbuch(5);
+        w.Setframe(0);
+        w.show();
+        child<QPushButton>(&w, "cmdStart")->click();
+    }
     QString file(const QString &name, const QByteArray &bytes)
     {
         const QString path = dir.filePath(name);
@@ -376,17 +386,43 @@ TEST_F(ImportWindows, AFileWithoutRecipesIsNamedOnTheResultPage)
     const QString path = file(QStringLiteral("rezkonv.txt"),
         "============ REZKONV-Rezept - RezkonvSuite v1.4\r\n\r\nTitel: Suppe\r\n=====\r\n");
     FrmMMImport w(nullptr, db.get());
-    w.AutoImport = true;
-    w.AddFile(path);
-    w.setKochbuch(5);
-    w.Setframe(0);
-    w.show();
-    child<QPushButton>(&w, "cmdStart")->click();
+    runUnattended(w, path);
     ASSERT_TRUE(w.ImportDone());
     EXPECT_EQ(w.NoRecipeInputs(), 1);
     EXPECT_TRUE(child<QPlainTextEdit>(&w, "txtMessages")
                     ->toPlainText()
                     .contains(path + QStringLiteral(": Keine Rezepte gefunden.")));
+}
+
+// The result page's first line counts the recipes that were not stored, in German as it is
+// said of one recipe and of several.
+TEST_F(ImportWindows, TheResultPageCountsRecipesNotStoredInGoodGerman)
+{
+    const struct {
+        int untitled;
+        QString first;
+    } cases[] = {
+        {1,
+            QStringLiteral("1 Rezept wurde nicht gespeichert; es ist unten mit Datei, Zeile und "
+                           "Grund genannt.")},
+        {2,
+            QStringLiteral("2 Rezepte wurden nicht gespeichert; jedes ist unten mit Datei, Zeile "
+                           "und Grund genannt.")},
+    };
+    for (const auto &c : cases) {
+        QStringList titles(c.untitled, QString());
+        const QString path = file(QStringLiteral("ohne-titel-%1.mmf").arg(c.untitled),
+            mealMaster(titles << QStringLiteral("Linsensuppe %1").arg(c.untitled)));
+        FrmMMImport w(nullptr, db.get());
+        runUnattended(w, path);
+        ASSERT_TRUE(w.ImportDone());
+        EXPECT_EQ(w.Counters().Failed, c.untitled);
+        EXPECT_EQ(child<QPlainTextEdit>(&w, "txtMessages")
+                      ->toPlainText()
+                      .section(u'\n', 0, 0)
+                      .toStdString(),
+            c.first.toStdString());
+    }
 }
 
 // The fully interactive mode reads into a temporary database: until the review takes the
