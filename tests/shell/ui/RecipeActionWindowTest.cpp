@@ -30,6 +30,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QImage>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -666,6 +667,80 @@ TEST_F(RecipeActionWindows, ExportsAndImportsPictures)
     ASSERT_TRUE(dessert.LoadByID(9, 1, true));
     ASSERT_EQ(dessert.PictureCount(), 1);
     EXPECT_EQ(dessert.Picture(1), png);
+}
+
+// The picture import takes the same files as the recipe window's picture button: a JPEG, PNG,
+// GIF or BMP of at most 20 MBytes. A larger photo or a file of another kind among the chosen
+// ones is named in the closing message and leaves its recipe's picture as it was.
+TEST_F(RecipeActionWindows, PictureImportRefusesWhatASinglePictureMayNotBe)
+{
+    QImage photo(64, 48, QImage::Format_RGB32);
+    photo.fill(Qt::darkYellow);
+    QByteArray jpeg;
+    {
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(photo.save(&buffer, "JPEG"));
+    }
+    QByteArray xpm;
+    {
+        QBuffer buffer(&xpm);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(photo.save(&buffer, "XPM"));
+    }
+    const qint64 limit = 20 * 1024 * 1024;
+    const struct {
+        qint32 id;
+        const char *name;
+        QByteArray bytes;
+        qint64 size; // the file is filled up to this size (0: as it is)
+        bool stored;
+    } files[] = {
+        {1, "Apfelkuchen [1].png", greenPng(6, 4), 0, true},
+        {2, "Gerade noch [2].jpg", jpeg, limit, true},
+        {3, "Riesig [3].jpg", jpeg, limit + 1, false},
+        {4, "Rezept [4].pdf", QByteArray("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n1 0 obj\n"), 0, false},
+        {5, "Skizze [5].xpm", xpm, 0, false},
+    };
+    const QString folder = path(QStringLiteral("Fotos"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const auto &f : files) {
+        QFile file(folder + u'/' + QString::fromUtf8(f.name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(f.bytes), f.bytes.size());
+        if (f.size > 0) {
+            ASSERT_TRUE(file.resize(f.size));
+        }
+    }
+    QHash<qint32, QByteArray> before;
+    for (const auto &f : files) {
+        ClRecipe r;
+        ASSERT_TRUE(r.LoadByID(f.id, 1, true));
+        before[f.id] = r.PictureCount() > 0 ? r.Picture(1) : QByteArray();
+    }
+    appContext().MarkedRecipes = QStringLiteral("1,2,3,4,5");
+    user.answerText(folder + QStringLiteral("/Apfelkuchen [1].png")).answer(vbOK);
+    ASSERT_TRUE(shell::RunMenuCommand(QStringLiteral("HideRecipeActionImpPicture")));
+    const QStringList lines = user.last().text.split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 3) << user.last().text.toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("2 Bilder importiert.")))
+        << lines[0].toStdString();
+    EXPECT_EQ(lines[1],
+        QStringLiteral("Nicht übernommen (kein Bild im Format JPEG, PNG, GIF oder BMP): Rezept "
+                       "[4].pdf, Skizze [5].xpm"));
+    EXPECT_EQ(lines[2], QStringLiteral("Nicht übernommen (größer als 20 MBytes): Riesig [3].jpg"));
+    for (const auto &f : files) {
+        SCOPED_TRACE(f.name);
+        ClRecipe r;
+        ASSERT_TRUE(r.LoadByID(f.id, 1, true));
+        const QByteArray now = r.PictureCount() > 0 ? r.Picture(1) : QByteArray();
+        if (f.stored) {
+            EXPECT_EQ(now.size(), f.size > 0 ? f.size : f.bytes.size());
+            EXPECT_EQ(now.left(f.bytes.size()), f.bytes);
+        } else {
+            EXPECT_EQ(now, before[f.id]);
+        }
+    }
 }
 
 namespace {
