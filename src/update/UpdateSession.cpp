@@ -9,6 +9,7 @@
 #include "platform/registry/Registry.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QLocale>
 
@@ -132,17 +133,43 @@ bool UpdateSession::CheckDue() const
 
 bool UpdateSession::InitTest(QString &errorText)
 {
-    errorText.clear();
+    bool newer = false;
+    bool ended = false;
+    QEventLoop loop;
+    StartInitTest([&](bool result, QString error) {
+        newer = result;
+        errorText = std::move(error);
+        ended = true;
+        loop.quit();
+    });
+    if (!ended)
+        loop.exec();
+    return newer;
+}
+
+void UpdateSession::StartInitTest(std::function<void(bool newer, QString errorText)> done)
+{
     QString reason;
     const QUrl url = m_transfer.Resolve(
         QString::fromUtf16(kIndexFolder) + QStringLiteral("version.txt"), reason);
     if (url.isEmpty()) {
-        errorText = reason;
-        UpdateData.clear();
-        AnalyseTest();
-        return false;
+        TransferResult result;
+        result.ErrorText = reason;
+        QString errorText;
+        const bool newer = takeIndex(result, errorText);
+        done(newer, errorText);
+        return;
     }
-    const TransferResult result = m_transfer.Fetch(url, IndexTimeoutMs, 1024 * 1024);
+    m_transfer.StartFetch(url, IndexTimeoutMs, 1024 * 1024, [this, done](TransferResult result) {
+        QString errorText;
+        const bool newer = takeIndex(result, errorText);
+        done(newer, errorText);
+    });
+}
+
+bool UpdateSession::takeIndex(const TransferResult &result, QString &errorText)
+{
+    errorText.clear();
     if (!result.ok()) {
         errorText = result.ErrorText;
         UpdateData.clear();
