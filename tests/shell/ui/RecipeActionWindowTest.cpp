@@ -381,8 +381,8 @@ TEST_F(RecipeActionWindows, DeletingAParentForGoodLeavesItsChildAMainRecipe)
 }
 
 // An imported collection listed by id, many of its recipes marked and deleted: exactly those
-// leave the list (a linked one stays), each unbroken run of rows in one go, and the detail
-// pane shows a recipe that is still listed.
+// leave the list (a linked one stays, still marked), each unbroken run of rows in one go, and
+// the detail pane shows a recipe that is still listed.
 TEST_F(RecipeActionWindows, DeletingManyFromAGivenListTakesThemOffRunByRun)
 {
     QStringList all;
@@ -396,9 +396,12 @@ TEST_F(RecipeActionWindows, DeletingManyFromAGivenListTakesThemOffRunByRun)
     QList<qint32> some;
     for (qint32 id : {103, 104, 105, 106, 107, 108, 109, 110, 120, 121, 122, 123, 124, 125, 131})
         some << id;
-    QList<qint32> every;
-    for (qint32 id = 101; id <= 139; ++id)
+    QList<qint32> every, everySecond;
+    for (qint32 id = 101; id <= 139; ++id) {
         every << id;
+        if (id % 2 == 1)
+            everySecond << id;
+    }
     const struct {
         const char *what;
         QList<qint32> marked;
@@ -406,6 +409,7 @@ TEST_F(RecipeActionWindows, DeletingManyFromAGivenListTakesThemOffRunByRun)
     } cases[] = {
         {"all but the user", every, 2},
         {"three runs, one linked", some, 4},
+        {"every second one, one linked", everySecond, 19},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -434,6 +438,12 @@ TEST_F(RecipeActionWindows, DeletingManyFromAGivenListTakesThemOffRunByRun)
             titles << item.text;
         EXPECT_EQ(titles, expected);
         EXPECT_EQ(notices, c.runs);
+        // What stays marked: the marked recipe that was kept back.
+        QStringList stillMarked;
+        for (const QModelIndex &row : w->ui->lbrez->selectionModel()->selectedRows())
+            stillMarked << row.data().toString();
+        EXPECT_EQ(stillMarked,
+            c.marked.contains(121) ? QStringList {QStringLiteral("Eintopf 121")} : QStringList {});
         EXPECT_EQ(w->ui->lblAnzahl->text(), QStringLiteral(" (%1)").arg(expected.size()));
         const QModelIndex current = w->ui->lbrez->currentIndex();
         ASSERT_TRUE(current.isValid());
