@@ -9,9 +9,9 @@
 #include "platform/registry/Registry.h"
 
 #include <QDir>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QLocale>
+#include <utility>
 
 namespace update {
 
@@ -133,17 +133,11 @@ bool UpdateSession::CheckDue() const
 
 bool UpdateSession::InitTest(QString &errorText)
 {
-    bool newer = false;
-    bool ended = false;
-    QEventLoop loop;
-    StartInitTest([&](bool result, QString error) {
-        newer = result;
-        errorText = std::move(error);
-        ended = true;
-        loop.quit();
+    using Outcome = std::pair<bool, QString>;
+    auto [newer, error] = WaitForResult<Outcome>([this](std::function<void(Outcome)> done) {
+        StartInitTest([done](bool result, QString text) { done({result, std::move(text)}); });
     });
-    if (!ended)
-        loop.exec();
+    errorText = std::move(error);
     return newer;
 }
 

@@ -278,17 +278,9 @@ void UpdateTransfer::startGet(const QUrl &url, qint32 timeoutMs, qint64 maxBytes
 
 TransferResult UpdateTransfer::Fetch(const QUrl &url, qint32 timeoutMs, qint64 maxBytes) const
 {
-    TransferResult result;
-    bool ended = false;
-    QEventLoop loop;
-    StartFetch(url, timeoutMs, maxBytes, [&](TransferResult r) {
-        result = std::move(r);
-        ended = true;
-        loop.quit();
+    return WaitForResult<TransferResult>([&](std::function<void(TransferResult)> done) {
+        StartFetch(url, timeoutMs, maxBytes, std::move(done));
     });
-    if (!ended)
-        loop.exec();
-    return result;
 }
 
 void UpdateTransfer::StartFetch(const QUrl &url, qint32 timeoutMs, qint64 maxBytes,

@@ -4,10 +4,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QEventLoop>
 #include <QList>
 #include <QString>
 #include <QUrl>
 #include <functional>
+#include <utility>
 
 namespace update {
 
@@ -83,6 +85,24 @@ private:
     QList<QByteArray> m_extraCertificates;
     mutable Download *m_running = nullptr;
 };
+
+// Starts an operation that reports its result through a callback, and lets events run until it
+// has: the waiting form of the transfers that do not wait.
+template<typename Result>
+Result WaitForResult(const std::function<void(std::function<void(Result)>)> &start)
+{
+    Result result {};
+    bool ended = false;
+    QEventLoop loop;
+    start([&](Result r) {
+        result = std::move(r);
+        ended = true;
+        loop.quit();
+    });
+    if (!ended)
+        loop.exec();
+    return result;
+}
 
 // True when signature is a valid detached Ed25519 signature of data under publicKey.
 bool VerifySignature(
