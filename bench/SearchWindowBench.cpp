@@ -3,7 +3,8 @@
 //                              first rows are painted
 //   live-count-ms <n>          one criteria change (a category checked beside a title word) until
 //                              the updated count shows, the typing pause not counted
-//   list-remove-run-ms <n>     20,000 marked rows in one run leaving the list (deleted recipes)
+//   list-remove-run-ms <n>     20,000 marked rows in one run leaving a list given by id
+//                              (deleted recipes), the whole list marked
 //   list-remove-scattered-ms <n>  2,000 single rows leaving it
 // and, on stderr, the fill's processor time (steadier than the wall clock on a loaded machine).
 // Usage: search_window_bench [recipes] [--grab folder]; --grab also saves pictures of both pages
@@ -210,27 +211,39 @@ int main(int argc, char *argv[])
     }
     std::printf("live-count-ms %lld\n", best);
 
-    // Deleted recipes leaving a listed window: 20,000 marked rows in one run, then every tenth
-    // of the next 20,000 (2,000 runs of one row).
+    // Deleted recipes leaving a list handed in by id (an import's recipes), every row marked:
+    // 20,000 rows in one run, then every tenth of the next 20,000 (2,000 runs of one row).
     if (rows > 40000) {
-        result->ui->lbrez->selectAll();
+        QStringList all;
+        for (int row = 0; row < rows; ++row)
+            all << QString::number(result->resultModel().recipeId(row));
+        auto *listed = new search::ui::FrmSearchandDisplay();
+        listed->resize(1200, 800);
+        listed->show();
+        listed->SetRezListe(all.join(u','));
+        listed->showResultPage();
+        listed->lbrez_ItemClick(20005);
+        listed->ui->lbrez->selectAll();
         settle();
         QStringList run, scattered;
         for (int row = 0; row < 40000; ++row) {
-            const QString key = result->resultModel().item(row).key;
+            const QString id = QString::number(listed->resultModel().recipeId(row));
             if (row < 20000)
-                run << key;
+                run << id;
             else if (row % 10 == 0)
-                scattered << key;
+                scattered << id;
         }
         t.restart();
-        result->resultModel().removeKeys(run);
+        listed->AfterRecipesDeleted(run.join(u','));
         settle();
         std::printf("list-remove-run-ms %lld\n", t.elapsed());
         t.restart();
-        result->resultModel().removeKeys(scattered);
+        listed->AfterRecipesDeleted(scattered.join(u','));
         settle();
         std::printf("list-remove-scattered-ms %lld\n", t.elapsed());
+        std::fprintf(stderr, "left listed: %d, selected: %lld\n", listed->resultModel().rowCount(),
+            static_cast<long long>(listed->ui->lbrez->selectionModel()->selectedRows().size()));
+        delete listed;
     }
 
     if (!grabFolder.isEmpty()) {

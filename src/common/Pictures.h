@@ -8,6 +8,9 @@
 #include <QString>
 #include <functional>
 
+// Pictures are stored in the database with the recipe: a larger file is refused.
+inline constexpr qint64 kLargestPictureFile = 20 * 1024 * 1024;
+
 // Fits width x height into the box maxWidth x maxHeight keeping the proportions.
 void ScaleToFit(qint32 width, qint32 height, qint32 maxWidth, qint32 maxHeight, qint32 &newWidth,
     qint32 &newHeight);

@@ -2,6 +2,7 @@
 
 #include "common/DataChanges.h"
 #include "common/IdLists.h"
+#include "common/Pictures.h"
 #include "common/ProgramGlobals.h"
 #include "common/ResText.h"
 #include "common/Status.h"
@@ -291,14 +292,22 @@ PictureImportResult ImportPictures(
             const auto &[id, path] = files[i];
             ShowStatus(qint32(files.size()), qint32(i), QString());
             interaction::DoEventsSometimes();
+            const QFileInfo info(path);
+            // The same limits as for a single picture: a file that would bloat the database is
+            // not even read, and only the kinds the program can show, print and export are
+            // stored. Anything else is named, not written.
+            if (info.size() > kLargestPictureFile) {
+                result.tooLarge << info.fileName();
+                continue;
+            }
             QFile file(path);
             QByteArray bytes;
             if (file.open(QIODevice::ReadOnly))
                 bytes = file.readAll();
-            // Only a picture Qt can read is stored; anything else is named, not written.
             QImageReader reader(path);
-            if (bytes.isEmpty() || !reader.canRead()) {
-                result.skipped << QFileInfo(path).fileName();
+            if (bytes.isEmpty() || DetectPictureType(bytes.left(255), true).isEmpty()
+                || !reader.canRead()) {
+                result.skipped << info.fileName();
                 continue;
             }
             ClRecipe recipe;

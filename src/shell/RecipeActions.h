@@ -43,10 +43,12 @@ struct GenericTestResult : BulkResult {
 GenericTestResult TestGeneric(dao::Database &db, const QList<qint32> &ids);
 
 // Files named "... [id].ext" in folder become the first picture of recipe id when id is one of
-// ids and the file is a picture. sizeDifference = old bytes - new bytes.
+// ids and the file is a JPEG, PNG, GIF or BMP picture of at most kLargestPictureFile bytes.
+// sizeDifference = old bytes - new bytes.
 struct PictureImportResult : BulkResult {
     qint64 sizeDifference = 0;
-    QStringList skipped; // picture files of listed recipes that could not be read
+    QStringList skipped; // files of listed recipes that are no picture of those kinds
+    QStringList tooLarge; // files of listed recipes above the size limit
 };
 PictureImportResult ImportPictures(
     dao::Database &db, const QString &folder, const QList<qint32> &ids);

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
+#include <utility>
 
 namespace update {
 
@@ -132,17 +133,37 @@ bool UpdateSession::CheckDue() const
 
 bool UpdateSession::InitTest(QString &errorText)
 {
-    errorText.clear();
+    using Outcome = std::pair<bool, QString>;
+    auto [newer, error] = WaitForResult<Outcome>([this](std::function<void(Outcome)> done) {
+        StartInitTest([done](bool result, QString text) { done({result, std::move(text)}); });
+    });
+    errorText = std::move(error);
+    return newer;
+}
+
+void UpdateSession::StartInitTest(std::function<void(bool newer, QString errorText)> done)
+{
     QString reason;
     const QUrl url = m_transfer.Resolve(
         QString::fromUtf16(kIndexFolder) + QStringLiteral("version.txt"), reason);
     if (url.isEmpty()) {
-        errorText = reason;
-        UpdateData.clear();
-        AnalyseTest();
-        return false;
+        TransferResult result;
+        result.ErrorText = reason;
+        QString errorText;
+        const bool newer = takeIndex(result, errorText);
+        done(newer, errorText);
+        return;
     }
-    const TransferResult result = m_transfer.Fetch(url, IndexTimeoutMs, 1024 * 1024);
+    m_transfer.StartFetch(url, IndexTimeoutMs, 1024 * 1024, [this, done](TransferResult result) {
+        QString errorText;
+        const bool newer = takeIndex(result, errorText);
+        done(newer, errorText);
+    });
+}
+
+bool UpdateSession::takeIndex(const TransferResult &result, QString &errorText)
+{
+    errorText.clear();
     if (!result.ok()) {
         errorText = result.ErrorText;
         UpdateData.clear();

@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <functional>
 
 namespace update {
 
@@ -41,6 +42,9 @@ public:
     // Fetches and verifies the version file; on success stores it with the time and analyses
     // it. On failure errorText says why, the stored values stay and nothing is listed.
     bool InitTest(QString &errorText);
+    // The same without waiting: done gets the result and the error text when the server has
+    // answered or the time-out has passed.
+    void StartInitTest(std::function<void(bool newer, QString errorText)> done);
     // Analyses UpdateData again (after a content update).
     bool AnalyseTest();
 
@@ -64,6 +68,9 @@ public:
     qint32 FileTimeoutMs = 600 * 1000;
 
 private:
+    // Stores a fetched version file with the time and analyses it, or says why it failed.
+    bool takeIndex(const TransferResult &result, QString &errorText);
+
     InstalledState m_installed;
     UpdateTransfer m_transfer;
     bool m_internalBuild = false;

@@ -13,6 +13,7 @@
 #include <QSslConfiguration>
 #include <QTimer>
 #include <sodium.h>
+#include <utility>
 
 namespace update {
 
@@ -101,12 +102,6 @@ UpdateTransfer::UpdateTransfer(ServerSettings settings)
 {
 }
 
-void UpdateTransfer::Cancel()
-{
-    if (m_cancelRunning)
-        m_cancelRunning();
-}
-
 void UpdateTransfer::setExtraCertificates(const QList<QByteArray> &pemCertificates)
 {
     m_extraCertificates = pemCertificates;
@@ -167,10 +162,48 @@ QUrl UpdateTransfer::Resolve(const QString &file, QString &reason) const
     return url;
 }
 
-QByteArray UpdateTransfer::get(
-    const QUrl &url, qint32 timeoutMs, qint64 maxBytes, TransferResult &result) const
-{
+// One running download with its own network access, time-out and verdict.
+class Download : public QObject {
+public:
     QNetworkAccessManager manager;
+    QNetworkReply *reply = nullptr;
+    QTimer timer;
+    QByteArray data;
+    bool timedOut = false;
+    bool tooLarge = false;
+    bool cancelled = false;
+    bool ended = false;
+    std::function<void(QByteArray, TransferResult)> done;
+};
+
+UpdateTransfer::~UpdateTransfer()
+{
+    if (Download *d = std::exchange(m_running, nullptr)) {
+        d->done = nullptr;
+        d->reply->disconnect();
+        d->reply->abort();
+        delete d;
+    }
+}
+
+bool UpdateTransfer::Running() const
+{
+    return m_running != nullptr;
+}
+
+void UpdateTransfer::Cancel()
+{
+    if (m_running) {
+        m_running->cancelled = true;
+        m_running->reply->abort();
+    }
+}
+
+void UpdateTransfer::startGet(const QUrl &url, qint32 timeoutMs, qint64 maxBytes,
+    std::function<void(QByteArray, TransferResult)> done) const
+{
+    auto *d = new Download;
+    d->done = std::move(done);
     QNetworkRequest request(url);
     request.setAttribute(
         QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
@@ -181,95 +214,114 @@ QByteArray UpdateTransfer::get(
             ssl.addCaCertificates(QSslCertificate::fromData(pem, QSsl::Pem));
         request.setSslConfiguration(ssl);
     }
-    QNetworkReply *reply = manager.get(request);
-    QByteArray data;
-    bool timedOut = false;
-    bool tooLarge = false;
-    bool cancelled = false;
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
-        timedOut = true;
-        reply->abort();
+    d->reply = d->manager.get(request);
+    QNetworkReply *reply = d->reply;
+    d->timer.setSingleShot(true);
+    QObject::connect(&d->timer, &QTimer::timeout, d, [d] {
+        d->timedOut = true;
+        d->reply->abort();
     });
-    QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
-        data += reply->readAll();
-        if (data.size() > maxBytes) {
-            tooLarge = true;
-            reply->abort();
+    QObject::connect(reply, &QNetworkReply::readyRead, d, [d, maxBytes] {
+        d->data += d->reply->readAll();
+        if (d->data.size() > maxBytes) {
+            d->tooLarge = true;
+            d->reply->abort();
         }
     });
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    m_cancelRunning = [&] {
-        cancelled = true;
-        reply->abort();
+    const auto finish = [this, d, maxBytes] {
+        if (d->ended)
+            return;
+        d->ended = true;
+        d->timer.stop();
+        if (m_running == d)
+            m_running = nullptr;
+        QNetworkReply *ended = d->reply;
+        TransferResult result;
+        if (!d->timedOut && !d->tooLarge && !d->cancelled)
+            d->data += ended->readAll();
+        const int status = ended->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (d->cancelled) {
+            result.Cancelled = true;
+            result.ErrorText = QStringLiteral("Die Übertragung wurde abgebrochen.");
+        } else if (d->timedOut) {
+            result.Result = kTimedOut;
+            result.ErrorText = QStringLiteral(
+                "Die Updatedatei konnte in der vorgegebenen Zeit nicht heruntergeladen werden. "
+                "Bitte die Internetverbindung überprüfen!");
+        } else if (d->tooLarge) {
+            result.ErrorText = kCannotDownload
+                + QStringLiteral(" Sie ist größer als die erlaubten %1 MB.")
+                      .arg(maxBytes / 1048576);
+        } else if (ended->error() != QNetworkReply::NoError) {
+            QString detail = ended->errorString();
+            if (status != 0)
+                detail = QStringLiteral("HTTP %1: %2").arg(status).arg(detail);
+            result.ErrorText = kCannotDownload + networkFailureText(ended->error(), status)
+                + QStringLiteral("\r\n\r\nFehlermeldung: ") + detail;
+        } else if (status != 0 && status != 200) {
+            result.ErrorText = QStringLiteral(
+                "Die Updatedatei wurde nicht erfolgreich heruntergeladen... (HTTP %1)")
+                                   .arg(status);
+        }
+        const auto tell = std::move(d->done);
+        const QByteArray data = std::move(d->data);
+        d->deleteLater();
+        if (tell)
+            tell(data, result);
     };
-    timer.start(timeoutMs);
-    if (!reply->isFinished())
-        loop.exec();
-    timer.stop();
-    m_cancelRunning = nullptr;
-    if (!timedOut && !tooLarge && !cancelled)
-        data += reply->readAll();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (cancelled) {
-        result.Cancelled = true;
-        result.ErrorText = QStringLiteral("Die Übertragung wurde abgebrochen.");
-    } else if (timedOut) {
-        result.Result = kTimedOut;
-        result.ErrorText = QStringLiteral(
-            "Die Updatedatei konnte in der vorgegebenen Zeit nicht heruntergeladen werden. Bitte "
-            "die Internetverbindung überprüfen!");
-    } else if (tooLarge) {
-        result.ErrorText = kCannotDownload
-            + QStringLiteral(" Sie ist größer als die erlaubten %1 MB.").arg(maxBytes / 1048576);
-    } else if (reply->error() != QNetworkReply::NoError) {
-        QString detail = reply->errorString();
-        if (status != 0)
-            detail = QStringLiteral("HTTP %1: %2").arg(status).arg(detail);
-        result.ErrorText = kCannotDownload + networkFailureText(reply->error(), status)
-            + QStringLiteral("\r\n\r\nFehlermeldung: ") + detail;
-    } else if (status != 0 && status != 200) {
-        result.ErrorText
-            = QStringLiteral("Die Updatedatei wurde nicht erfolgreich heruntergeladen... (HTTP %1)")
-                  .arg(status);
-    }
-    reply->deleteLater();
-    return data;
+    QObject::connect(reply, &QNetworkReply::finished, d, finish);
+    m_running = d;
+    d->timer.start(timeoutMs);
+    if (reply->isFinished())
+        QTimer::singleShot(0, d, finish);
 }
 
 TransferResult UpdateTransfer::Fetch(const QUrl &url, qint32 timeoutMs, qint64 maxBytes) const
 {
-    TransferResult result;
+    return WaitForResult<TransferResult>([&](std::function<void(TransferResult)> done) {
+        StartFetch(url, timeoutMs, maxBytes, std::move(done));
+    });
+}
+
+void UpdateTransfer::StartFetch(const QUrl &url, qint32 timeoutMs, qint64 maxBytes,
+    std::function<void(TransferResult)> done) const
+{
     if (!url.isValid() || url.scheme().compare(u"https", Qt::CaseInsensitive) != 0) {
+        TransferResult result;
         result.ErrorText = QStringLiteral("Nur https-Adressen werden geladen.");
-        return result;
+        QTimer::singleShot(0, [done, result] { done(result); });
+        return;
     }
-    const QByteArray data = get(url, timeoutMs, maxBytes, result);
-    if (!result.ok())
-        return result;
-    QUrl signatureUrl = url;
-    signatureUrl.setPath(url.path() + QStringLiteral(".sig"));
-    TransferResult signatureResult;
-    const QByteArray signature = get(signatureUrl, timeoutMs, 1024, signatureResult);
-    if (!signatureResult.ok()) {
-        result.Result = signatureResult.Result;
-        result.Cancelled = signatureResult.Cancelled;
-        result.ErrorText = QStringLiteral("Die Signatur der Updatedatei fehlt oder konnte nicht "
-                                          "geladen werden. Die Datei wird nicht verwendet.\r\n\r\n")
-            + signatureResult.ErrorText;
-        return result;
-    }
-    if (!VerifySignature(data, signature, m_settings.PublicKey)) {
-        result.ErrorText = QStringLiteral(
-            "Die Updatedatei \"%1\" ist nicht vom Hersteller signiert oder wurde verändert. Sie "
-            "wurde verworfen.")
-                               .arg(url.fileName());
-        return result;
-    }
-    result.Data = data;
-    return result;
+    startGet(url, timeoutMs, maxBytes,
+        [this, url, timeoutMs, done](QByteArray data, TransferResult result) {
+            if (!result.ok()) {
+                done(result);
+                return;
+            }
+            QUrl signatureUrl = url;
+            signatureUrl.setPath(url.path() + QStringLiteral(".sig"));
+            startGet(signatureUrl, timeoutMs, 1024,
+                [this, url, data, done](QByteArray signature, TransferResult signatureResult) {
+                    TransferResult verified;
+                    if (!signatureResult.ok()) {
+                        verified.Result = signatureResult.Result;
+                        verified.Cancelled = signatureResult.Cancelled;
+                        verified.ErrorText
+                            = QStringLiteral(
+                                  "Die Signatur der Updatedatei fehlt oder konnte nicht "
+                                  "geladen werden. Die Datei wird nicht verwendet.\r\n\r\n")
+                            + signatureResult.ErrorText;
+                    } else if (!VerifySignature(data, signature, m_settings.PublicKey)) {
+                        verified.ErrorText = QStringLiteral(
+                            "Die Updatedatei \"%1\" ist nicht vom Hersteller signiert oder wurde "
+                            "verändert. Sie wurde verworfen.")
+                                                 .arg(url.fileName());
+                    } else {
+                        verified.Data = data;
+                    }
+                    done(verified);
+                });
+        });
 }
 
 bool VerifySignature(

@@ -4,10 +4,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QEventLoop>
 #include <QList>
 #include <QString>
 #include <QUrl>
 #include <functional>
+#include <utility>
 
 namespace update {
 
@@ -37,9 +39,15 @@ struct TransferResult {
     bool ok() const { return ErrorText.isEmpty() && Result != kTimedOut; }
 };
 
+class Download;
+
 class UpdateTransfer {
 public:
     explicit UpdateTransfer(ServerSettings settings);
+    // A transfer still running ends without telling anybody.
+    ~UpdateTransfer();
+    UpdateTransfer(const UpdateTransfer &) = delete;
+    UpdateTransfer &operator=(const UpdateTransfer &) = delete;
 
     // False while no update server is set up.
     bool Configured() const { return !m_settings.BaseAddress.isEmpty(); }
@@ -53,6 +61,12 @@ public:
     // Downloads the address and its signature and checks the signature. Events keep running
     // while it waits; the time-out aborts the transfer.
     TransferResult Fetch(const QUrl &url, qint32 timeoutMs, qint64 maxBytes = kMaxBytes) const;
+    // The same without waiting: done is called once, from the event loop, when the file and
+    // its signature arrived and were checked, or when the transfer failed.
+    void StartFetch(const QUrl &url, qint32 timeoutMs, qint64 maxBytes,
+        std::function<void(TransferResult)> done) const;
+    // True while a transfer runs.
+    bool Running() const;
 
     // Ends the transfer that is waiting now (its window was closed); it fails at once.
     void Cancel();
@@ -63,13 +77,32 @@ public:
     static constexpr qint64 kMaxBytes = qint64(512) * 1024 * 1024;
 
 private:
-    QByteArray get(
-        const QUrl &url, qint32 timeoutMs, qint64 maxBytes, TransferResult &result) const;
+    // Starts one download; done gets the data and the result (ErrorText, Result, Cancelled).
+    void startGet(const QUrl &url, qint32 timeoutMs, qint64 maxBytes,
+        std::function<void(QByteArray, TransferResult)> done) const;
 
     ServerSettings m_settings;
     QList<QByteArray> m_extraCertificates;
-    mutable std::function<void()> m_cancelRunning;
+    mutable Download *m_running = nullptr;
 };
+
+// Starts an operation that reports its result through a callback, and lets events run until it
+// has: the waiting form of the transfers that do not wait.
+template<typename Result>
+Result WaitForResult(const std::function<void(std::function<void(Result)>)> &start)
+{
+    Result result {};
+    bool ended = false;
+    QEventLoop loop;
+    start([&](Result r) {
+        result = std::move(r);
+        ended = true;
+        loop.quit();
+    });
+    if (!ended)
+        loop.exec();
+    return result;
+}
 
 // True when signature is a valid detached Ed25519 signature of data under publicKey.
 bool VerifySignature(

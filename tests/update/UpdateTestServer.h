@@ -1,21 +1,39 @@
 // A small local HTTPS server for the update tests: a certificate made at test time with
 // openssl, files served from memory, each signed with a key pair made at test time. A path can
-// be set to hang (the connection is accepted, nothing is answered).
+// be set to hang (the connection is accepted, nothing is answered) or to hold its answer back
+// until the test releases it.
 #pragma once
 
 #include "update/UpdateTransfer.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QHash>
+#include <QPointer>
 #include <QProcess>
 #include <QSet>
 #include <QSslKey>
 #include <QSslServer>
 #include <QSslSocket>
 #include <QTemporaryDir>
+#include <functional>
 #include <sodium.h>
+#include <utility>
 
 namespace testing_support {
+
+// Lets events run until done() holds; false when it did not within the time.
+inline bool RunEventsUntil(const std::function<bool()> &done, int timeoutMs = 20000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
 
 class UpdateTestServer {
 public:
@@ -88,6 +106,25 @@ public:
             = sign(content + "tampered");
     }
     void hang(const QString &path) { m_hanging.insert(QStringLiteral("/updates/") + path); }
+    // Keeps the answer to path back until release() (the request is taken, nothing is sent).
+    void hold(const QString &path) { m_holding.insert(QStringLiteral("/updates/") + path); }
+    // Requests held back whose client still waits for the answer.
+    int waiting() const
+    {
+        int count = 0;
+        for (const auto &[socket, path] : m_held)
+            if (socket && socket->state() == QAbstractSocket::ConnectedState)
+                ++count;
+        return count;
+    }
+    void release()
+    {
+        m_holding.clear();
+        const auto held = std::exchange(m_held, {});
+        for (const auto &[socket, path] : held)
+            if (socket)
+                answer(socket, path);
+    }
     // Answers path with an error status line ("503 Service Unavailable").
     void fail(const QString &path, const QByteArray &statusLine)
     {
@@ -124,21 +161,29 @@ private:
             m_requests << path;
             if (m_hanging.contains(path))
                 return;
-            const auto it = m_files.constFind(path);
-            QByteArray response;
-            if (m_failing.contains(path)) {
-                response = "HTTP/1.1 " + m_failing.value(path)
-                    + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-            } else if (it == m_files.constEnd()) {
-                response
-                    = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-            } else {
-                response = "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(it->size())
-                    + "\r\nConnection: close\r\n\r\n" + *it;
+            if (m_holding.contains(path)) {
+                m_held.append({socket, path});
+                return;
             }
-            socket->write(response);
-            socket->disconnectFromHost();
+            answer(socket, path);
         });
+    }
+
+    void answer(QTcpSocket *socket, const QString &path)
+    {
+        const auto it = m_files.constFind(path);
+        QByteArray response;
+        if (m_failing.contains(path)) {
+            response = "HTTP/1.1 " + m_failing.value(path)
+                + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        } else if (it == m_files.constEnd()) {
+            response = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        } else {
+            response = "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(it->size())
+                + "\r\nConnection: close\r\n\r\n" + *it;
+        }
+        socket->write(response);
+        socket->disconnectFromHost();
     }
 
     QTemporaryDir m_dir;
@@ -148,6 +193,8 @@ private:
     QByteArray m_certificatePem;
     QHash<QString, QByteArray> m_files;
     QSet<QString> m_hanging;
+    QSet<QString> m_holding;
+    QList<std::pair<QPointer<QTcpSocket>, QString>> m_held;
     QHash<QString, QByteArray> m_failing;
     QStringList m_requests;
     bool m_ready = false;

@@ -44,13 +44,11 @@ void LoadPictureFile(QLabel *control)
     }
     const QString path = QFileInfo(*chosen).absoluteFilePath();
     const qint64 size = QFileInfo(path).size();
-    // Pictures are stored in the database with the recipe: a file this big is refused.
-    constexpr qint64 kLargestFile = 20 * 1024 * 1024;
-    if (size > kLargestFile) {
+    if (size > kLargestPictureFile) {
         MsgBox(QStringLiteral("Die Bilddatei ist mit %1 MBytes zu gross: es können Bilder bis "
                               "%2 MBytes geladen werden.\n\nBild konnte nicht geladen werden !")
                    .arg(qRound(size / 1048576.0))
-                   .arg(kLargestFile / 1048576),
+                   .arg(kLargestPictureFile / 1048576),
             vbExclamation);
         return;
     }

@@ -44,6 +44,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QScopeGuard>
@@ -1744,6 +1745,10 @@ void FrmSearchandDisplay::AfterRecipesDeleted(const QString &deletedIds)
     QStringList keys;
     for (const QString &id : deletedIds.split(u',', Qt::SkipEmptyParts))
         keys << u'R' + id.trimmed();
+    // The rows leave the selection in one step before they go: told run by run that selected
+    // rows went, the view would lay out the whole list again for every run.
+    ui->lbrez->selectionModel()->select(
+        m_results->selectionOfKeys(keys), QItemSelectionModel::Deselect);
     m_results->removeKeys(keys);
     ui->lblAnzahl->setText(QStringLiteral(" (%1)").arg(m_results->rowCount()));
     const QModelIndex current = ui->lbrez->currentIndex();

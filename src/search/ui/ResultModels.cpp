@@ -9,6 +9,8 @@ namespace search::ui {
 void ResultListModel::setItems(std::vector<ResultListItem> items)
 {
     beginResetModel();
+    ++m_fills;
+    m_gapBegin = m_gapEnd = 0;
     m_searchRows.clear();
     m_items = std::move(items);
     // The key index is made when first asked for: most lists are never searched by key.
@@ -19,6 +21,8 @@ void ResultListModel::setItems(std::vector<ResultListItem> items)
 void ResultListModel::setRows(ResultRows rows)
 {
     beginResetModel();
+    ++m_fills;
+    m_gapBegin = m_gapEnd = 0;
     m_items.clear();
     m_searchRows = std::move(rows);
     m_rows.clear();
@@ -56,9 +60,18 @@ void ResultListModel::clear()
     setItems({});
 }
 
+void ResultListModel::closeGap() const
+{
+    if (m_gapEnd > m_gapBegin)
+        m_items.erase(
+            m_items.begin() + qsizetype(m_gapBegin), m_items.begin() + qsizetype(m_gapEnd));
+    m_gapBegin = m_gapEnd = 0;
+}
+
 bool ResultListModel::append(const ResultListItem &item)
 {
     makeItems();
+    closeGap();
     if (rowOf(item.key) >= 0)
         return false;
     const int row = int(m_items.size());
@@ -69,12 +82,9 @@ bool ResultListModel::append(const ResultListItem &item)
     return true;
 }
 
-int ResultListModel::removeKeys(const QStringList &keys)
+QList<std::pair<int, int>> ResultListModel::runsOfKeys(const QStringList &keys) const
 {
-    makeItems();
-    // The rows are looked up in one key index before anything goes; they then go block by block
-    // from the bottom, so deleting thousands of listed recipes tells the view once per block
-    // and never rebuilds the index per row.
+    // The rows are looked up in one key index, never one search per key.
     QList<int> rows;
     rows.reserve(keys.size());
     for (const QString &key : keys)
@@ -82,19 +92,55 @@ int ResultListModel::removeKeys(const QStringList &keys)
             rows.append(row);
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    m_rows.clear();
-    for (qsizetype end = rows.size(); end > 0;) {
-        qsizetype start = end - 1;
-        while (start > 0 && rows[start - 1] == rows[start] - 1)
-            --start;
-        const int first = rows[start];
-        const int last = rows[end - 1];
-        beginRemoveRows(QModelIndex(), first, last);
-        m_items.erase(m_items.begin() + first, m_items.begin() + last + 1);
-        endRemoveRows();
-        end = start;
+    QList<std::pair<int, int>> runs;
+    for (const int row : std::as_const(rows)) {
+        if (!runs.isEmpty() && runs.last().second == row - 1)
+            runs.last().second = row;
+        else
+            runs.append({row, row});
     }
-    return int(rows.size());
+    return runs;
+}
+
+QItemSelection ResultListModel::selectionOfKeys(const QStringList &keys) const
+{
+    QItemSelection selection;
+    for (const auto &[first, last] : runsOfKeys(keys))
+        selection.append(QItemSelectionRange(index(first, 0), index(last, columnCount() - 1)));
+    return selection;
+}
+
+int ResultListModel::removeKeys(const QStringList &keys)
+{
+    makeItems();
+    closeGap();
+    // The rows go run by run from the top, so deleting thousands of listed recipes tells the
+    // view once per run. The items of the rows gone gather in a gap that closes at the end:
+    // each item moves at most twice, however scattered the rows are.
+    const QList<std::pair<int, int>> runs = runsOfKeys(keys);
+    m_rows.clear();
+    const quint64 fills = m_fills;
+    int gone = 0;
+    for (const auto &[firstListed, lastListed] : runs) {
+        if (m_fills != fills)
+            break; // refilled by a slot meanwhile
+        // The run in the rows the view sees now.
+        const int first = firstListed - gone;
+        const int last = lastListed - gone;
+        beginRemoveRows(QModelIndex(), first, last);
+        // The rows between the gap and the run move down to its start; the run joins the gap.
+        const size_t to = stored(first);
+        if (m_gapEnd > m_gapBegin)
+            std::move(m_items.begin() + qsizetype(m_gapEnd), m_items.begin() + qsizetype(to),
+                m_items.begin() + qsizetype(m_gapBegin));
+        m_gapBegin = size_t(first);
+        m_gapEnd = to + size_t(last - first + 1);
+        endRemoveRows();
+        gone += last - first + 1;
+    }
+    if (m_fills == fills)
+        closeGap();
+    return gone;
 }
 
 qint32 ResultListModel::recipeId(int row) const
@@ -104,7 +150,7 @@ qint32 ResultListModel::recipeId(int row) const
     // ResultKey::ofRecipe(id) reads back as id, also for an id below 1.
     if (!m_searchRows.empty())
         return m_searchRows.rows[size_t(row)].id;
-    const ResultKey &key = m_items[size_t(row)].key;
+    const ResultKey &key = m_items[stored(row)].key;
     return key.recipeId() != 0 ? key.recipeId() : key.toString().mid(1).toInt();
 }
 
@@ -150,15 +196,17 @@ int ResultListModel::rowOf(const ResultKey &key) const
         m_rows.reserve(rowCount());
         for (size_t i = 0; i < m_searchRows.size(); ++i)
             m_rows.insert(ResultKey::ofRecipe(m_searchRows.rows[i].id), int(i));
-        for (size_t i = 0; i < m_items.size(); ++i)
-            m_rows.insert(m_items[i].key, int(i));
+        if (m_searchRows.empty())
+            for (int row = 0; row < rowCount(); ++row)
+                m_rows.insert(m_items[stored(row)].key, row);
     }
     return m_rows.value(key, -1);
 }
 
 int ResultListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_searchRows.size() + m_items.size());
+    return parent.isValid() ? 0
+                            : int(m_searchRows.size() + m_items.size() - (m_gapEnd - m_gapBegin));
 }
 
 int ResultListModel::columnCount(const QModelIndex &parent) const
@@ -186,7 +234,7 @@ QVariant ResultListModel::data(const QModelIndex &index, int role) const
             return int(Qt::AlignCenter);
         return {};
     }
-    const ResultListItem &item = m_items[size_t(index.row())];
+    const ResultListItem &item = m_items[stored(index.row())];
     if (role == Qt::DisplayRole) {
         if (index.column() == 0)
             return item.text;

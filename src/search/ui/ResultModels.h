@@ -6,6 +6,8 @@
 #include "search/ResultList.h"
 
 #include <QAbstractTableModel>
+#include <QItemSelection>
+#include <utility>
 #include <vector>
 
 namespace search::ui {
@@ -26,13 +28,20 @@ public:
     bool append(const ResultListItem &item);
     // Removes the rows of these keys; returns how many went.
     int removeKeys(const QStringList &keys);
+    // The rows of these keys, whole, as a selection of their runs.
+    QItemSelection selectionOfKeys(const QStringList &keys) const;
 
     const std::vector<ResultListItem> &items() const
     {
         makeItems();
+        closeGap();
         return m_items;
     }
-    const ResultListItem &item(int row) const { return items()[size_t(row)]; }
+    const ResultListItem &item(int row) const
+    {
+        makeItems();
+        return m_items[stored(row)];
+    }
     // The recipe id of a row (the key after its "R"); 0 outside the list.
     qint32 recipeId(int row) const;
     // The row of a key; -1 when it is not listed.
@@ -53,13 +62,26 @@ public:
 
 private:
     int rowOf(const ResultKey &key) const;
+    // The listed rows of these keys as runs of neighbouring rows (first, last), top down.
+    QList<std::pair<int, int>> runsOfKeys(const QStringList &keys) const;
     // Turns rows taken by setRows into items (same rows, texts and keys).
     void makeItems() const;
+    // While removeKeys runs, the items of the rows already gone lie in one gap of m_items:
+    // rows from gapBegin on are stored after it, so no row is moved more than once.
+    size_t stored(int row) const
+    {
+        return size_t(row) < m_gapBegin ? size_t(row) : size_t(row) + m_gapEnd - m_gapBegin;
+    }
+    void closeGap() const;
 
     // Rows from setRows until makeItems turns them into m_items; only one of the two holds rows.
     mutable ResultRows m_searchRows;
     mutable std::vector<ResultListItem> m_items;
     mutable QHash<ResultKey, int> m_rows; // key -> row, made on first use
+    mutable size_t m_gapBegin = 0;
+    mutable size_t m_gapEnd = 0;
+    // Counts resets: a slot that refills the list while rows go ends the removal.
+    quint64 m_fills = 0;
 };
 
 } // namespace search::ui

@@ -418,13 +418,8 @@ void Mainform::MDIForm_Load()
         MsgBox(LoadResText(352), vbInformation, dbName);
     if (s.ShowSearch && !g.ShiftHeld && HasMenuCommand(QStringLiteral("Mnu01Suchen")))
         RunMenuCommand(QStringLiteral("Mnu01Suchen"));
-    if (g.UpdateAvailable
-        && MsgBox(QStringLiteral("Es liegt eine neue Programmversion oder aktualisierte "
-                                 "Programmteile vor. Interessiert an den Details?"),
-               vbYesNo | vbQuestion, QStringLiteral("Tellaron-Aktualisierung"))
-            == vbYes
-        && shellHooks().showSoftwareUpdate)
-        shellHooks().showSoftwareUpdate();
+    m_updateQuestionReached = true;
+    OfferUpdate();
     if (shellHooks().checkInstallRegistration)
         shellHooks().checkInstallRegistration(false);
     if (database::dbGlobals().DatabaseType == database::kAccessFile) {
@@ -437,6 +432,18 @@ void Mainform::MDIForm_Load()
                 QFile::remove(*backup);
         }
     }
+}
+
+void Mainform::OfferUpdate()
+{
+    if (!m_updateQuestionReached || !programGlobals().UpdateAvailable)
+        return;
+    if (MsgBox(QStringLiteral("Es liegt eine neue Programmversion oder aktualisierte "
+                              "Programmteile vor. Interessiert an den Details?"),
+            vbYesNo | vbQuestion, QStringLiteral("Tellaron-Aktualisierung"))
+            == vbYes
+        && shellHooks().showSoftwareUpdate)
+        shellHooks().showSoftwareUpdate();
 }
 
 void Mainform::MeTranslate()

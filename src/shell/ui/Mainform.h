@@ -33,6 +33,10 @@ public:
     // Runs the load steps: translation, rights, placement, status, messages of the start.
     void MDIForm_Load();
 
+    // Asks whether to open the update window when the start-up check found something newer.
+    // Before the load steps reach that question it does nothing: they ask then.
+    void OfferUpdate();
+
     // Public members other windows call.
     void CheckDocumentation();
     void SetUserSecurity();
@@ -109,6 +113,7 @@ private:
     int m_screenHeightForTest = 0;
     qreal m_screenRatioForTest = 1.0;
     bool m_shutDown = false;
+    bool m_updateQuestionReached = false;
 };
 
 // The main window while it is loaded.

@@ -519,8 +519,13 @@ void HideRecipeActionImpPicture_Click()
               .replace(QStringLiteral("|2"), QLocale(QLocale::German).toString(qAbs(difference)))
               .replace(QStringLiteral("|3"), LoadResText(difference > 0 ? 341 : 342));
     if (!result.skipped.isEmpty())
-        text += QStringLiteral("\r\nNicht übernommen (kein lesbares Bild): ")
+        text += QStringLiteral("\r\nNicht übernommen (kein Bild im Format JPEG, PNG, GIF oder "
+                               "BMP): ")
             + result.skipped.join(QStringLiteral(", "));
+    if (!result.tooLarge.isEmpty())
+        text += QStringLiteral("\r\nNicht übernommen (größer als %1 MBytes): ")
+                    .arg(kLargestPictureFile / 1048576)
+            + result.tooLarge.join(QStringLiteral(", "));
     MsgBox(text, vbInformation);
 }
 

@@ -29,6 +29,13 @@ FrmSoftwareUpdate *updateWindow()
             if (Mainform *main = MainWindow())
                 main->CheckDocumentation();
         });
+        // The start-up check ends after the main window is up: the question comes then, unless
+        // the cook has opened the update window meanwhile.
+        QObject::connect(g_window, &FrmSoftwareUpdate::silentCheckEnded, [](bool newer) {
+            Mainform *main = MainWindow();
+            if (newer && main && !g_shown)
+                main->OfferUpdate();
+        });
     }
     return g_window;
 }

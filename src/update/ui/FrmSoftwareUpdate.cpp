@@ -157,8 +157,20 @@ bool FrmSoftwareUpdate::SilentCheck()
 {
     ProgramGlobals &g = programGlobals();
     g.UpdateAvailable = false;
-    if (m_session->CheckDue())
-        g.UpdateAvailable = InitTest();
+    if (m_silentCheck || !m_session->CheckDue())
+        return false;
+    // A server that does not answer must not hold the start for its time-out: the check runs
+    // while the program starts, without an hourglass, and the window's buttons wait for it.
+    m_silentCheck = true;
+    m_busy = true;
+    ui->lbStatus->clear();
+    ui->cmdTest->setEnabled(false);
+    m_session->StartInitTest([this](bool, const QString &error) {
+        m_silentCheck = false;
+        const bool newer = checkEnded(error);
+        programGlobals().UpdateAvailable = newer;
+        emit silentCheckEnded(newer);
+    });
     return g.UpdateAvailable;
 }
 
@@ -173,10 +185,15 @@ bool FrmSoftwareUpdate::InitTest()
         m_busy = true;
         ui->cmdTest->setEnabled(false);
         m_session->InitTest(error);
-        ui->cmdTest->setEnabled(true);
-        m_busy = false;
     }
     ShowStatus(-1, -1, QString());
+    return checkEnded(error);
+}
+
+bool FrmSoftwareUpdate::checkEnded(const QString &error)
+{
+    ui->cmdTest->setEnabled(true);
+    m_busy = false;
     if (!error.isEmpty()) {
         if (isVisible())
             MsgBox(error, vbExclamation, update::ui::problemsTitle());

@@ -26,7 +26,10 @@ public:
     ~FrmSoftwareUpdate() override;
 
     // The start-up check: at most once in six hours and only for a user with the update right.
+    // It runs behind the start: the result is false now, and silentCheckEnded tells it later.
     bool SilentCheck();
+    // True while the start-up check waits for the server.
+    bool SilentCheckRunning() const { return m_silentCheck; }
     // Fetches and analyses the version file; true when a listed row is newer and the
     // installation is registered right.
     bool InitTest();
@@ -54,12 +57,16 @@ public slots:
 signals:
     // A content file (manual, help, template archive, lexicon data) was replaced.
     void contentUpdated();
+    // The start-up check has ended; newer: something is newer (UpdateAvailable is set).
+    void silentCheckEnded(bool newer);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void init();
+    // Shows the end of a check (the error unless the window is hidden); true: something newer.
+    bool checkEnded(const QString &error);
     void fillChannelBox();
     void showLastCheck();
     // Refuses with a message when the logged-in user may not update.
@@ -70,6 +77,7 @@ private:
     std::unique_ptr<Ui::FrmSoftwareUpdate> ui;
     std::unique_ptr<update::UpdateSession> m_session;
     bool m_busy = false;
+    bool m_silentCheck = false;
 };
 
 namespace update::ui {

@@ -30,6 +30,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QImage>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -380,8 +381,8 @@ TEST_F(RecipeActionWindows, DeletingAParentForGoodLeavesItsChildAMainRecipe)
 }
 
 // An imported collection listed by id, many of its recipes marked and deleted: exactly those
-// leave the list (a linked one stays), each unbroken run of rows in one go, and the detail
-// pane shows a recipe that is still listed.
+// leave the list (a linked one stays, still marked), each unbroken run of rows in one go, and
+// the detail pane shows a recipe that is still listed.
 TEST_F(RecipeActionWindows, DeletingManyFromAGivenListTakesThemOffRunByRun)
 {
     QStringList all;
@@ -395,9 +396,12 @@ TEST_F(RecipeActionWindows, DeletingManyFromAGivenListTakesThemOffRunByRun)
     QList<qint32> some;
     for (qint32 id : {103, 104, 105, 106, 107, 108, 109, 110, 120, 121, 122, 123, 124, 125, 131})
         some << id;
-    QList<qint32> every;
-    for (qint32 id = 101; id <= 139; ++id)
+    QList<qint32> every, everySecond;
+    for (qint32 id = 101; id <= 139; ++id) {
         every << id;
+        if (id % 2 == 1)
+            everySecond << id;
+    }
     const struct {
         const char *what;
         QList<qint32> marked;
@@ -405,6 +409,7 @@ TEST_F(RecipeActionWindows, DeletingManyFromAGivenListTakesThemOffRunByRun)
     } cases[] = {
         {"all but the user", every, 2},
         {"three runs, one linked", some, 4},
+        {"every second one, one linked", everySecond, 19},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -433,6 +438,12 @@ TEST_F(RecipeActionWindows, DeletingManyFromAGivenListTakesThemOffRunByRun)
             titles << item.text;
         EXPECT_EQ(titles, expected);
         EXPECT_EQ(notices, c.runs);
+        // What stays marked: the marked recipe that was kept back.
+        QStringList stillMarked;
+        for (const QModelIndex &row : w->ui->lbrez->selectionModel()->selectedRows())
+            stillMarked << row.data().toString();
+        EXPECT_EQ(stillMarked,
+            c.marked.contains(121) ? QStringList {QStringLiteral("Eintopf 121")} : QStringList {});
         EXPECT_EQ(w->ui->lblAnzahl->text(), QStringLiteral(" (%1)").arg(expected.size()));
         const QModelIndex current = w->ui->lbrez->currentIndex();
         ASSERT_TRUE(current.isValid());
@@ -666,6 +677,80 @@ TEST_F(RecipeActionWindows, ExportsAndImportsPictures)
     ASSERT_TRUE(dessert.LoadByID(9, 1, true));
     ASSERT_EQ(dessert.PictureCount(), 1);
     EXPECT_EQ(dessert.Picture(1), png);
+}
+
+// The picture import takes the same files as the recipe window's picture button: a JPEG, PNG,
+// GIF or BMP of at most 20 MBytes. A larger photo or a file of another kind among the chosen
+// ones is named in the closing message and leaves its recipe's picture as it was.
+TEST_F(RecipeActionWindows, PictureImportRefusesWhatASinglePictureMayNotBe)
+{
+    QImage photo(64, 48, QImage::Format_RGB32);
+    photo.fill(Qt::darkYellow);
+    QByteArray jpeg;
+    {
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(photo.save(&buffer, "JPEG"));
+    }
+    QByteArray xpm;
+    {
+        QBuffer buffer(&xpm);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(photo.save(&buffer, "XPM"));
+    }
+    const qint64 limit = 20 * 1024 * 1024;
+    const struct {
+        qint32 id;
+        const char *name;
+        QByteArray bytes;
+        qint64 size; // the file is filled up to this size (0: as it is)
+        bool stored;
+    } files[] = {
+        {1, "Apfelkuchen [1].png", greenPng(6, 4), 0, true},
+        {2, "Gerade noch [2].jpg", jpeg, limit, true},
+        {3, "Riesig [3].jpg", jpeg, limit + 1, false},
+        {4, "Rezept [4].pdf", QByteArray("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n1 0 obj\n"), 0, false},
+        {5, "Skizze [5].xpm", xpm, 0, false},
+    };
+    const QString folder = path(QStringLiteral("Fotos"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const auto &f : files) {
+        QFile file(folder + u'/' + QString::fromUtf8(f.name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(f.bytes), f.bytes.size());
+        if (f.size > 0) {
+            ASSERT_TRUE(file.resize(f.size));
+        }
+    }
+    QHash<qint32, QByteArray> before;
+    for (const auto &f : files) {
+        ClRecipe r;
+        ASSERT_TRUE(r.LoadByID(f.id, 1, true));
+        before[f.id] = r.PictureCount() > 0 ? r.Picture(1) : QByteArray();
+    }
+    appContext().MarkedRecipes = QStringLiteral("1,2,3,4,5");
+    user.answerText(folder + QStringLiteral("/Apfelkuchen [1].png")).answer(vbOK);
+    ASSERT_TRUE(shell::RunMenuCommand(QStringLiteral("HideRecipeActionImpPicture")));
+    const QStringList lines = user.last().text.split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 3) << user.last().text.toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("2 Bilder importiert.")))
+        << lines[0].toStdString();
+    EXPECT_EQ(lines[1],
+        QStringLiteral("Nicht übernommen (kein Bild im Format JPEG, PNG, GIF oder BMP): Rezept "
+                       "[4].pdf, Skizze [5].xpm"));
+    EXPECT_EQ(lines[2], QStringLiteral("Nicht übernommen (größer als 20 MBytes): Riesig [3].jpg"));
+    for (const auto &f : files) {
+        SCOPED_TRACE(f.name);
+        ClRecipe r;
+        ASSERT_TRUE(r.LoadByID(f.id, 1, true));
+        const QByteArray now = r.PictureCount() > 0 ? r.Picture(1) : QByteArray();
+        if (f.stored) {
+            EXPECT_EQ(now.size(), f.size > 0 ? f.size : f.bytes.size());
+            EXPECT_EQ(now.left(f.bytes.size()), f.bytes);
+        } else {
+            EXPECT_EQ(now, before[f.id]);
+        }
+    }
 }
 
 namespace {

@@ -240,6 +240,37 @@ TEST_F(SoftwareUpdateWindow, ClosingTheWindowEndsItsTransfer)
     EXPECT_TRUE(QDir(downloads.path()).isEmpty());
 }
 
+// The start-up check does not hold the start while the server takes its time: it is still
+// waiting when SilentCheck returns, "Jetzt Testen" waits with it, and its end lists the rows
+// and tells whether something is newer.
+TEST_F(SoftwareUpdateWindow, TheStartUpCheckRunsWhileTheProgramStarts)
+{
+    ScriptedAnswerer user;
+    server.hold(QStringLiteral("zip_tellaron/version.txt"));
+    auto w = open();
+    w->session().IndexTimeoutMs = 60000;
+    QList<bool> ended;
+    QObject::connect(
+        w.get(), &FrmSoftwareUpdate::silentCheckEnded, [&ended](bool newer) { ended << newer; });
+    programGlobals().UpdateAvailable = true;
+    EXPECT_FALSE(w->SilentCheck());
+    EXPECT_FALSE(programGlobals().UpdateAvailable);
+    ASSERT_TRUE(testing_support::RunEventsUntil([&] { return server.waiting() == 1; }));
+    EXPECT_TRUE(w->SilentCheckRunning());
+    EXPECT_FALSE(child<QPushButton>(*w, "cmdTest")->isEnabled());
+    EXPECT_TRUE(ended.isEmpty());
+
+    server.release();
+    ASSERT_TRUE(testing_support::RunEventsUntil([&] { return !ended.isEmpty(); }));
+    EXPECT_EQ(ended, QList<bool> {true});
+    EXPECT_FALSE(w->SilentCheckRunning());
+    EXPECT_TRUE(programGlobals().UpdateAvailable);
+    EXPECT_TRUE(child<QPushButton>(*w, "cmdTest")->isEnabled());
+    EXPECT_EQ(rows(*w).size(), 3);
+    EXPECT_TRUE(user.asked().isEmpty());
+    programGlobals().UpdateAvailable = false;
+}
+
 TEST_F(SoftwareUpdateWindow, AFailedCheckSaysInGermanWhatWentWrong)
 {
     // A port that nobody listens on any more.
