@@ -1757,8 +1757,37 @@ void FrmMenuData::resizeEvent(QResizeEvent *event)
     Form_Resize();
 }
 
+// A window narrower than its controls scrolls across, and a page's own scroll bar at the page's
+// right edge is then out of sight: the window's content grows to the tallest page, so the
+// window's scroll bar, always in sight, reaches a page's end.
+void FrmMenuData::fitPagesWhenScrolledAcross()
+{
+    const auto *outer
+        = findChild<QScrollArea *>(QStringLiteral("contentScroll"), Qt::FindDirectChildrenOnly);
+    QWidget *content = ScrolledContent(this);
+    if (!outer || content == this || !ui->TabRez->currentWidget())
+        return;
+    if (m_contentLeastHeight == 0)
+        m_contentLeastHeight = content->minimumHeight();
+    int least = m_contentLeastHeight;
+    if (outer->viewport()->width() < content->minimumWidth()) {
+        int pages = 0;
+        for (int i = 0; i < ui->TabRez->count(); ++i)
+            pages = qMax(pages, page(i)->minimumHeight());
+        const int tabFrame = ui->TabRez->height() - ui->TabRez->currentWidget()->height();
+        int need
+            = ui->TabRez->y() + tabFrame + pages + 2 * ui->tbTitle->y() + ui->cmdApply_1->height();
+        if (ui->lblReadOnly->isVisible())
+            need += ui->lblReadOnly->height() + 2;
+        least = qMax(least, need);
+    }
+    if (content->minimumHeight() != least)
+        content->setMinimumHeight(least);
+}
+
 void FrmMenuData::Form_Resize()
 {
+    fitPagesWhenScrolledAcross();
     const QWidget *content = ScrolledContent(this);
     const int sw = content->width();
     const int sh = content->height();

@@ -185,6 +185,8 @@ private:
     // The button row along the bottom edge: its buttons and the widths the form gave them.
     std::array<QPushButton *, 9> buttonRow() const;
     void placeButtons(int top, int width);
+    // Scrolled across (a large scale factor), the window scrolls down to a page's end too.
+    void fitPagesWhenScrolledAcross();
     int buttonRowMinimumWidth() const;
     void applyRights();
     // Whether this window may store its recipe for the logged-in user.
@@ -233,6 +235,7 @@ private:
     bool m_unloaded = false;
     bool m_closing = false; // our own unload: no question
     bool m_tabBusy = false;
+    int m_contentLeastHeight = 0; // the scrolled content's own least height
     std::array<int, 9> m_buttonWidths {};
     std::array<bool, 2> m_timeBusy {};
     bool m_originBusy = false;

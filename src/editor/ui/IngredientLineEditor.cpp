@@ -30,6 +30,7 @@
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QStyleOption>
 #include <QStyledItemDelegate>
 #include <QTextBlock>
@@ -102,6 +103,16 @@ QPair<QString, QString> splitAtBlank(const QString &text)
     if (blank < 0)
         return {text, QString()};
     return {text.left(blank), text.mid(blank + 1).trimmed()};
+}
+
+// "2-3", "2 - 3", "2–3" or "2 bis 3": an amount that is a range, of which only a number can be
+// stored.
+bool isAmountRange(const QString &typed)
+{
+    static const QRegularExpression range(
+        QStringLiteral(R"(^\s*\d+(?:[.,]\d+)?(?:\s+\d+\s*/\s*\d+)?\s*(?:-|\x{2013}|bis)\s*\d)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return range.match(typed).hasMatch();
 }
 
 bool hasFoodKey(const QString &link)
@@ -447,7 +458,9 @@ void IngredientLineEditor::tbEMenge_LostFocus()
     const QString typed = ui.tbEMenge->text();
     bool ok = true;
     m_amount = ReadAmount(typed, &ok);
-    m_amountReadable = ok || typed.trimmed().isEmpty();
+    // A range would be cut to its first number unnoticed.
+    m_amountRange = ok && isAmountRange(typed);
+    m_amountReadable = (ok && !m_amountRange) || typed.trimmed().isEmpty();
     // An unreadable amount stays as typed, so the store can say what is wrong with it.
     if (m_amountReadable)
         ui.tbEMenge->setText(FormatQuantity(m_amount));
@@ -483,6 +496,25 @@ void IngredientLineEditor::refillUnits()
 qint32 IngredientLineEditor::unitData() const
 {
     return ui.tbEEinheit->currentIndex() >= 0 ? ui.tbEEinheit->currentData().toInt() : 0;
+}
+
+QString IngredientLineEditor::unknownUnitText(const QString &typed) const
+{
+    QString text
+        = QStringLiteral("Die Einheit \"%1\" steht nicht in der Liste der Einheiten.").arg(typed);
+    // The short name cooks write names the entry the list shows.
+    ClUnit *units = GlobalUnits();
+    const qint32 count = units ? units->Count() : 0;
+    for (qint32 i = 1; i <= count; ++i) {
+        const QString shortName = english() ? units->UnitNameUS(i) : units->UnitNameD(i);
+        const int entry = ui.tbEEinheit->findData(units->id(i));
+        if (entry < 0 || shortName.compare(typed, Qt::CaseInsensitive) != 0)
+            continue;
+        return text
+            + QStringLiteral(" Gemeint ist wohl \"%1\": bitte diese Einheit aus der Liste wählen.")
+                  .arg(ui.tbEEinheit->itemText(entry));
+    }
+    return text + QStringLiteral(" Bitte eine Einheit aus der Liste wählen.");
 }
 
 bool IngredientLineEditor::selectUnit(qint32 data)
@@ -589,13 +621,24 @@ void IngredientLineEditor::StoreIngredientEdit(bool insert)
     const bool withoutAmount = unit == kNoUnitEntry && !ui.tbEMenge->isEnabled();
     // Checks: the focus goes to the box that needs input.
     if (ui.tbEEinheit->isEnabled() && !unitChosenNow) {
+        // Letters that begin no unit ("EL" while the list names "Esslöffel") are said, not
+        // just left standing.
+        const QString typed = ui.tbEEinheit->currentText().trimmed();
+        if (!typed.isEmpty())
+            MsgBox(unknownUnitText(typed), vbInformation);
         ui.tbEEinheit->setFocus();
         return;
     }
     if (ui.tbEMenge->isEnabled() && !heading && !m_amountReadable) {
-        MsgBox(QStringLiteral("Die Menge \"%1\" ist keine Zahl. Bitte eine Menge wie 1,5 oder "
-                              "1 1/2 eingeben.")
-                   .arg(ui.tbEMenge->text().trimmed()),
+        const QString typed = ui.tbEMenge->text().trimmed();
+        MsgBox(m_amountRange
+                ? QStringLiteral("Die Menge \"%1\" ist ein Bereich, gespeichert werden kann nur "
+                                 "eine Zahl. Bitte eine Menge wie 2 oder 2 1/2 eingeben und den "
+                                 "Bereich z. B. in der Verarbeitungsform vermerken.")
+                      .arg(typed)
+                : QStringLiteral("Die Menge \"%1\" ist keine Zahl. Bitte eine Menge wie 1,5 "
+                                 "oder 1 1/2 eingeben.")
+                      .arg(typed),
             vbInformation);
         ui.tbEMenge->setFocus();
         return;
@@ -708,6 +751,7 @@ void IngredientLineEditor::ClearIngredientEdit()
     ui.tbEMenge->clear();
     m_amount = Currency();
     m_amountReadable = true;
+    m_amountRange = false;
     {
         const QSignalBlocker block(ui.tbEEinheit);
         ui.tbEEinheit->setCurrentIndex(-1);

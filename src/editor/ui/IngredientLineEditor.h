@@ -144,6 +144,8 @@ private:
     void fillUnitBox(qint32 keepData);
     void unitChosen(qint32 data, bool typedOrClicked);
     qint32 unitData() const;
+    // What the store says about unit letters that begin no entry of the list.
+    QString unknownUnitText(const QString &typed) const;
     void setStoreDefault(bool on);
     void enableProductSearch(bool on);
     void changed(); // IngredientsChanged, SaveEnabled
@@ -165,6 +167,7 @@ private:
     bool m_insertDefault = false;
     bool m_matching = false;
     bool m_amountReadable = true;
+    bool m_amountRange = false;
     Currency m_amount;
     // The line taken into the editor: its amount as shown, in its own unit, and its unit. An
     // amount left as shown goes back exactly, without the rounding of the display.

@@ -24,8 +24,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextEdit>
@@ -249,6 +251,45 @@ TEST_F(RecipeWindow, ASmallWindowScrollsToEveryControl)
     QApplication::processEvents();
     EXPECT_EQ(content->size(), scroll->viewport()->size());
     EXPECT_GT(ok->geometry().bottom(), content->height() - ok->height() * 2);
+}
+
+// Narrower than its controls (a large scale factor), the window scrolls across, and a page's own
+// scroll bar would stand out of sight at the page's right edge: the window itself scrolls down
+// to the end of the ingredient grid instead.
+TEST_F(RecipeWindow, AWindowScrolledAcrossScrollsDownToThePageEnd)
+{
+    const qint32 id = storeRecipe(QStringLiteral("Apfelkuchen"));
+    FrmMenuData *w = open(id);
+    ASSERT_NE(w, nullptr);
+    w->show();
+    auto *tabs = ctl<QTabWidget>(w, "TabRez");
+    QTabBar *bar = tabs->tabBar();
+    clickAt(bar, bar->tabRect(1).center());
+    ASSERT_EQ(tabs->currentIndex(), 1);
+    auto *outer = w->findChild<QScrollArea *>(QStringLiteral("contentScroll"));
+    ASSERT_NE(outer, nullptr);
+    QWidget *content = outer->widget();
+    const int leastHeight = content->minimumHeight();
+    auto *pageScroll = qobject_cast<QScrollArea *>(tabs->currentWidget());
+    ASSERT_NE(pageScroll, nullptr);
+    auto *grid = ctl<QTableView>(w, "GridMenu");
+
+    w->resize(content->minimumWidth() / 2, leastHeight);
+    QApplication::processEvents();
+    ASSERT_LT(outer->viewport()->width(), content->width()); // scrolled across
+    EXPECT_EQ(pageScroll->verticalScrollBar()->maximum(), 0);
+    EXPECT_TRUE(outer->verticalScrollBar()->isVisible());
+    outer->verticalScrollBar()->setValue(outer->verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    const int gridBottom = grid->mapTo(outer->viewport(), QPoint(0, grid->height())).y();
+    EXPECT_LE(gridBottom, outer->viewport()->height());
+    EXPECT_GT(gridBottom, 0);
+
+    // Wide enough again, the pages scroll on their own and the buttons stay in view.
+    w->resize(content->minimumWidth() + 40, leastHeight);
+    QApplication::processEvents();
+    EXPECT_EQ(content->minimumHeight(), leastHeight);
+    EXPECT_EQ(content->size(), outer->viewport()->size());
 }
 
 TEST_F(RecipeWindow, ChangesAreSavedAndShownAfterReopening)

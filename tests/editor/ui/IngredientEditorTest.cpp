@@ -365,8 +365,12 @@ TEST_F(IngredientEditor, TheUnitIsTheOneTheTypedLettersBegin)
         QFocusEvent out(QEvent::FocusOut);
         QCoreApplication::sendEvent(unit, &out);
         edit(w, "tbEProdukt")->setText(QStringLiteral("Schnittlauch"));
+        if (c.unitName.isEmpty())
+            user.answer(vbOK); // the unit is not in the list
         ctl<QPushButton>(w, "cmdESpeichern")->click();
         if (c.unitName.isEmpty()) {
+            EXPECT_TRUE(user.last().text.contains(u'"' + unit->currentText() + u'"'))
+                << user.last().text.toStdString();
             EXPECT_EQ(w->Recipe().IngredCount(), lines) << c.typed.toStdString();
             EXPECT_EQ(unit->currentIndex(), -1) << c.typed.toStdString();
             // The letters typed stay in sight (the first one in the case of the completion).
@@ -725,6 +729,68 @@ TEST_F(IngredientEditor, LinesAreStoredWithTheKeyboardAlone)
     ASSERT_EQ(w->Recipe().IngredCount(), 5);
     EXPECT_EQ(w->Recipe().Ingredient(5)->Ingredient(), "Brot");
     EXPECT_EQ(w->Recipe().Ingredient(5)->BLSid(), "1");
+}
+
+// What a cook types that cannot be stored as typed is said, not stored changed: a unit's short
+// name that begins no entry of the list, and an amount that is a range.
+TEST_F(IngredientEditor, WhatCannotBeStoredAsTypedIsSaid)
+{
+    const qint32 id = storeRecipe(QStringLiteral("Bratkartoffeln"), compatibleYield);
+    ScriptedAnswerer user;
+    FrmMenuData *w = openOnIngredients(id);
+    foodKeyEntry(w, false);
+    struct Case {
+        QString amount, unit, product;
+        QString said; // what the message says
+        const char *focus;
+    };
+    const Case cases[] = {
+        {QStringLiteral("2"), QStringLiteral("EL"), QStringLiteral("Öl"),
+            QStringLiteral("Die Einheit \"EL\" steht nicht in der Liste der Einheiten. Gemeint ist "
+                           "wohl \"Esslöffel\""),
+            "tbEEinheit"},
+        {QStringLiteral("1"), QStringLiteral("tl"), QStringLiteral("Kümmel"),
+            QStringLiteral("Gemeint ist wohl \"Teelöffel\""), "tbEEinheit"},
+        {QStringLiteral("1"), QStringLiteral("Schuss"), QStringLiteral("Essig"),
+            QStringLiteral("\"Schuss\" steht nicht in der Liste der Einheiten. Bitte eine Einheit"),
+            "tbEEinheit"},
+        {QStringLiteral("2-3"), QStringLiteral("Stü"), QStringLiteral("Zwiebeln"),
+            QStringLiteral("Die Menge \"2-3\" ist ein Bereich"), "tbEMenge"},
+        {QStringLiteral("2 bis 3"), QStringLiteral("Stü"), QStringLiteral("Zwiebeln"),
+            QStringLiteral("Die Menge \"2 bis 3\" ist ein Bereich"), "tbEMenge"},
+    };
+    const auto typeLine = [&](const QString &amount, const QString &unit, const QString &product) {
+        w->ingredients().ClearIngredientEdit();
+        edit(w, "tbEMenge")->setFocus();
+        type(amount);
+        key(Qt::Key_Return);
+        type(unit);
+        key(Qt::Key_Return);
+        type(product);
+        key(Qt::Key_Return); // stores
+    };
+    for (const Case &c : cases) {
+        user.answer(vbOK);
+        typeLine(c.amount, c.unit, c.product);
+        EXPECT_TRUE(user.last().text.contains(c.said)) << user.last().text.toStdString();
+        EXPECT_EQ(QApplication::focusWidget(), w->findChild<QWidget *>(c.focus)) << c.focus;
+        EXPECT_EQ(w->Recipe().IngredCount(), 1) << c.product.toStdString();
+        // What was typed stays in sight (the completion may have set a letter's case).
+        EXPECT_EQ(
+            combo(w, "tbEEinheit")->currentText().left(c.unit.size()).toLower(), c.unit.toLower());
+        EXPECT_EQ(edit(w, "tbEMenge")->text(), c.amount);
+    }
+
+    // Typed as the list has them, the lines are stored, saved and shown again.
+    typeLine(QStringLiteral("2"), QStringLiteral("Ess"), QStringLiteral("Öl"));
+    typeLine(QStringLiteral("2"), QStringLiteral("Stü"), QStringLiteral("Zwiebeln"));
+    const QStringList expected {"1|Liter|Wasser||", "2|Esslöffel|Öl||", "2|Stück|Zwiebeln||"};
+    EXPECT_EQ(shown(w), expected);
+    user.answer(vbYes); // no origin is correct
+    ctl<QPushButton>(w, "cmdApply_0")->click();
+    ASSERT_TRUE(w->SaveOk());
+    delete w;
+    EXPECT_EQ(shown(open(id)), expected);
 }
 
 // Without a food to take the product text from, going into the empty product box must not
