@@ -732,6 +732,15 @@ qint32 ClCategory::UsageCount()
     return m_usageCount;
 }
 
+qint32 ClCategory::SourceUsageCount() const
+{
+    const QString table = QStringLiteral("T_LITERATUR_Cat_Ndx");
+    if (m_id <= 0 || !dao::HasTable(DB(), table))
+        return 0;
+    return qint32(QueryInt(
+        DB(), QStringLiteral("SELECT COUNT(*) FROM %1 WHERE CatID=%2").arg(table).arg(m_id)));
+}
+
 QString ClCategory::GetCookbookIDList() const
 {
     // A recipe reaches the list through a category link only: with the category as origin

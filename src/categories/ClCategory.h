@@ -121,6 +121,8 @@ public:
     bool LoadRezOrigin(qint32 recipeID);
     QString GetChilds(bool includeSelf) const;
     qint32 UsageCount();
+    // How many literature sources name the category (UsageCount counts recipes only).
+    qint32 SourceUsageCount() const;
     QString GetCookbookIDList() const;
 
     // Lists and trees. country: 1 the kind of this object, -1 countries, 0 ordinary

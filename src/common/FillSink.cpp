@@ -44,6 +44,12 @@ void MemoryTreeSink::setSorted(const QString &key)
         nodes[size_t(*it)].sorted = true;
 }
 
+void MemoryTreeSink::setSortedByNumber(const QString &key)
+{
+    if (auto it = index.constFind(key); it != index.constEnd())
+        nodes[size_t(*it)].sorted = nodes[size_t(*it)].byNumber = true;
+}
+
 void MemoryTreeSink::setExpanded(const QString &key, bool expanded)
 {
     if (auto it = index.constFind(key); it != index.constEnd())

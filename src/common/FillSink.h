@@ -70,6 +70,8 @@ public:
     }
     // The node's children are kept sorted by text.
     virtual void setSorted(const QString &key) = 0;
+    // Sorted by text as well, but a run of digits counts by its value: issue 2 before issue 10.
+    virtual void setSortedByNumber(const QString &key) { setSorted(key); }
     virtual void setExpanded(const QString &key, bool expanded) = 0;
     // Makes the node visible (its ancestors expanded) and, with select, the selected node.
     virtual void reveal(const QString &key, bool select)
@@ -105,6 +107,7 @@ public:
         bool sorted = false;
         bool expanded = false;
         QString image;
+        bool byNumber = false;
     };
     void clear() override;
     bool addNode(const QString &parentKey, const QString &key, const QString &text) override;
@@ -118,6 +121,7 @@ public:
     QString parentKey(const QString &key) const override;
     bool removeNode(const QString &key) override;
     void setSorted(const QString &key) override;
+    void setSortedByNumber(const QString &key) override;
     void setExpanded(const QString &key, bool expanded) override;
     void reveal(const QString &key, bool select) override;
 

@@ -5,6 +5,7 @@
 #include "common/DataChanges.h"
 #include "common/FillSink.h"
 #include "common/ResText.h"
+#include "common/TextOrder.h"
 #include "database/IdMarks.h"
 #include "database/WorkDatabase.h"
 #include "database/clBlob.h"
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QHash>
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -1022,6 +1024,22 @@ SourceRow readRow(dao::Recordset &rs)
     return r;
 }
 
+// The database orders issue numbers as text ("1", "10", "2"): within each run of rows that
+// agree on what is ordered before the issue, the issues are put in counting order.
+void orderIssuesByNumber(std::vector<SourceRow> &rows,
+    const std::function<bool(const SourceRow &, const SourceRow &)> &sameRun)
+{
+    for (auto begin = rows.begin(); begin != rows.end();) {
+        auto end = std::next(begin);
+        while (end != rows.end() && sameRun(*begin, *end))
+            ++end;
+        std::stable_sort(begin, end, [](const SourceRow &a, const SourceRow &b) {
+            return CompareCounting(a.issue, b.issue) < 0;
+        });
+        begin = end;
+    }
+}
+
 } // namespace
 
 void clLiteratur::FillLiteraturlist(fill::ListSink &list, qint32 selectId, qint32 &verlagId)
@@ -1032,9 +1050,19 @@ void clLiteratur::FillLiteraturlist(fill::ListSink &list, qint32 selectId, qint3
     sql += verlagId != 0 ? QStringLiteral(" ORDER BY T_LITERATUR.VerlagID")
                          : QStringLiteral(" ORDER BY T_LITERATUR.Title");
     sql += QStringLiteral(", T_LITERATUR.Jahrgang, T_LITERATUR.AusgabeNr, T_LITERATUR.QuelleID");
-    auto rs = DB().OpenRecordset(sql, dao::dbOpenForwardOnly, dao::dbReadOnly);
-    for (; !rs->EOF(); rs->MoveNext()) {
-        const SourceRow r = readRow(*rs);
+    std::vector<SourceRow> rows;
+    {
+        auto rs = DB().OpenRecordset(sql, dao::dbOpenForwardOnly, dao::dbReadOnly);
+        for (; !rs->EOF(); rs->MoveNext())
+            rows.push_back(readRow(*rs));
+    }
+    const bool byPublisher = verlagId != 0;
+    orderIssuesByNumber(rows, [byPublisher](const SourceRow &a, const SourceRow &b) {
+        return a.year == b.year
+            && (byPublisher ? a.verlagId == b.verlagId
+                            : a.title.compare(b.title, Qt::CaseInsensitive) == 0);
+    });
+    for (const SourceRow &r : rows) {
         const int index = list.addItem(TitleLine(r.title, r.publisher, r.year, r.issue, 0), r.id);
         if (selectId != -1 && r.id == selectId)
             list.setSelectedIndex(index);
@@ -1084,7 +1112,7 @@ void clLiteratur::FillLiteraturTree(
                 selectKey = headKey;
         } else {
             tree.addNode(QString(), headKey, groupText);
-            tree.setSorted(headKey);
+            tree.setSortedByNumber(headKey);
             for (size_t i = 0; i < group.size(); ++i) {
                 const Entry &e = group[i];
                 const QString key = i == 0
@@ -1167,7 +1195,7 @@ void clLiteratur::FillLiteraturInhalt(fill::TreeSink &tree, qint32 &verlagId, qi
                                                  : r.publisher;
             tree.addNode(QString(), publisherKey, text);
             tree.setExpanded(publisherKey, true);
-            tree.setSorted(publisherKey);
+            tree.setSortedByNumber(publisherKey);
         }
         const QString label = !r.issue.isEmpty() && !r.yearNull
             ? QString::number(r.year) + u'/' + r.issue

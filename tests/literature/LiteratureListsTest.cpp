@@ -66,6 +66,29 @@ TEST_P(LiteratureLists, ListItemsAreTitleLines)
     EXPECT_EQ(one.selected, -1);
 }
 
+TEST_P(LiteratureLists, ListIssuesCountInOrder)
+{
+    const QStringList issues {"10", "2", "Sonderheft", "1", "11"};
+    for (int i = 0; i < issues.size(); ++i)
+        addSource(20 + i, QStringLiteral("Kochen heute"), 7, 1999, issues[i]);
+    const struct {
+        const char *what;
+        qint32 publisher;
+    } cases[] = {{"every source by title", 0}, {"one publisher's sources", 7}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto s = source();
+        fill::MemoryListSink list;
+        qint32 publisher = c.publisher;
+        s->FillLiteraturlist(list, -1, publisher);
+        QStringList shown;
+        for (const auto &item : list.items)
+            if (item.text.contains(QStringLiteral("1999/")))
+                shown << item.text.section(u'/', 1);
+        EXPECT_EQ(shown, QStringList({"1", "2", "10", "11", "Sonderheft"}));
+    }
+}
+
 TEST_P(LiteratureLists, SourceTreeGroupsIssuesUnderTheirTitle)
 {
     auto s = source();

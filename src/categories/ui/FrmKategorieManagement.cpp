@@ -397,7 +397,7 @@ void FrmKategorieManagement::lbCat_NodeClick(QTreeWidgetItem *node)
     ui->lbBuch->setEnabled(ui->chkBuchliste->isChecked());
     WaitCursor wait;
     ui->lblImportSource->clear();
-    ui->lblAnzahl->setText(QString::number(m_cat->UsageCount()) + LoadResText(2757));
+    showUsage();
     if (ui->chkBuchliste->isChecked()) {
         ui->lbBuch->clearSelection();
         ShowStatus(3, 2, LoadResText(2758));
@@ -655,7 +655,7 @@ void FrmKategorieManagement::chkHerkunft_Click()
             }
         }
     }
-    ui->lblAnzahl->setText(QString::number(m_cat->UsageCount()) + LoadResText(2757));
+    showUsage();
 }
 
 // ---- Commands ----
@@ -761,12 +761,26 @@ void FrmKategorieManagement::cmdEdit_Click()
         lbCat_NodeClick(m_node);
 }
 
+void FrmKategorieManagement::showUsage()
+{
+    // A category only books use must not look unused.
+    QString text = QString::number(m_cat->UsageCount()) + LoadResText(2757);
+    if (const qint32 sources = m_cat->SourceUsageCount(); sources > 0)
+        text += QStringLiteral(", %1 x in Literatur").arg(sources);
+    ui->lblAnzahl->setText(text);
+}
+
 void FrmKategorieManagement::cmdDel_Click()
 {
     if (!m_cat || m_cat->id() == 0 || !mayChange())
         return;
-    if (interaction::MsgBox(LoadResText(2738) + m_cat->Description() + LoadResText(2739),
-            interaction::vbYesNo | interaction::vbDefaultButton2,
+    QString question = LoadResText(2738) + m_cat->Description() + LoadResText(2739);
+    // The books lose the category as well: the user is told before, not after.
+    if (const qint32 sources = m_cat->SourceUsageCount(); sources > 0)
+        question += QStringLiteral("\n\nSie wird auch aus %1 entfernt.")
+                        .arg(sources == 1 ? QStringLiteral("einem Literatureintrag")
+                                          : QStringLiteral("%1 Literatureinträgen").arg(sources));
+    if (interaction::MsgBox(question, interaction::vbYesNo | interaction::vbDefaultButton2,
             QStringLiteral("Kategorie löschen"))
         == interaction::vbYes) {
         WaitCursor wait;

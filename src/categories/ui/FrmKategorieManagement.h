@@ -75,6 +75,7 @@ private:
     void fillBooks();
     // Selects in the cookbook list the cookbooks holding recipes of the shown category.
     void markCookbooks();
+    void showUsage();
     // The tree read again after changes elsewhere, without touching the shown category.
     void refillTree();
     void listsChanged(ListedData what);

@@ -1,25 +1,37 @@
 #include "common/ui/FillSinkWidgets.h"
 
+#include "common/TextOrder.h"
+
 #include <QComboBox>
 #include <QListWidget>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 namespace fill {
 
 namespace {
 
-// Marks a node whose children the tree keeps in text order.
+// Marks a node whose children the tree keeps in text order (the value is the SortOrder).
 constexpr int kSortedRole = Qt::UserRole + 40;
+
+enum SortOrder { ByText = 1, ByNumber = 2 };
+
+int compareTexts(const QString &a, const QString &b, int order)
+{
+    return order == ByNumber ? CompareCounting(a, b) : QString::localeAwareCompare(a, b);
+}
 
 // Where a text goes among the sorted children of parent (or the top level of tree): after
 // equal texts, so the order of adding holds. Reads only the siblings the search visits.
-int sortedPosition(QTreeWidget *tree, QTreeWidgetItem *parent, int count, const QString &text)
+int sortedPosition(
+    QTreeWidget *tree, QTreeWidgetItem *parent, int count, const QString &text, int order)
 {
     int lo = 0, hi = count;
     while (lo < hi) {
         const int mid = (lo + hi) / 2;
         const QTreeWidgetItem *sibling = parent ? parent->child(mid) : tree->topLevelItem(mid);
-        if (QString::localeAwareCompare(sibling->text(0), text) <= 0)
+        if (compareTexts(sibling->text(0), text, order) <= 0)
             lo = mid + 1;
         else
             hi = mid;
@@ -100,8 +112,8 @@ TreeWidgetSink::TreeWidgetSink(QTreeWidget *tree, bool sortRoots)
 {
     for (QTreeWidgetItemIterator it(tree); *it; ++it) {
         m_items.insert(keyOf(*it), *it);
-        if ((*it)->data(0, kSortedRole).toBool())
-            m_sorted.insert(keyOf(*it));
+        if (const int order = (*it)->data(0, kSortedRole).toInt())
+            m_sorted.insert(keyOf(*it), order);
     }
 }
 
@@ -124,9 +136,9 @@ bool TreeWidgetSink::addNode(const QString &parentKey, const QString &key, const
     }
     auto *item = new QTreeWidgetItem(QStringList {text});
     item->setData(0, Qt::UserRole, key);
-    const bool sorted = parent ? m_sorted.contains(parentKey) : m_sortRoots;
+    const int order = parent ? m_sorted.value(parentKey, 0) : m_sortRoots ? ByText : 0;
     const int n = parent ? parent->childCount() : m_tree->topLevelItemCount();
-    const int at = sorted ? sortedPosition(m_tree, parent, n, text) : n;
+    const int at = order ? sortedPosition(m_tree, parent, n, text, order) : n;
     if (parent)
         parent->insertChild(at, item);
     else
@@ -216,11 +228,23 @@ bool TreeWidgetSink::removeNode(const QString &key)
 
 void TreeWidgetSink::setSorted(const QString &key)
 {
-    m_sorted.insert(key);
+    m_sorted.insert(key, ByText);
     if (QTreeWidgetItem *item = m_items.value(key)) {
         // Kept on the node, so a later sink over the same tree sorts it too.
-        item->setData(0, kSortedRole, true);
+        item->setData(0, kSortedRole, int(ByText));
         item->sortChildren(0, Qt::AscendingOrder);
+    }
+}
+
+void TreeWidgetSink::setSortedByNumber(const QString &key)
+{
+    m_sorted.insert(key, ByNumber);
+    if (QTreeWidgetItem *item = m_items.value(key)) {
+        item->setData(0, kSortedRole, int(ByNumber));
+        QList<QTreeWidgetItem *> children = item->takeChildren();
+        std::stable_sort(children.begin(), children.end(),
+            [](auto *a, auto *b) { return compareTexts(a->text(0), b->text(0), ByNumber) < 0; });
+        item->addChildren(children);
     }
 }
 

@@ -67,6 +67,7 @@ public:
     QString parentKey(const QString &key) const override;
     bool removeNode(const QString &key) override;
     void setSorted(const QString &key) override;
+    void setSortedByNumber(const QString &key) override;
     void setExpanded(const QString &key, bool expanded) override;
     void reveal(const QString &key, bool select) override;
 
@@ -83,7 +84,7 @@ private:
     QTreeWidget *m_tree;
     bool m_sortRoots;
     QHash<QString, QTreeWidgetItem *> m_items;
-    QSet<QString> m_sorted;
+    QHash<QString, int> m_sorted; // key of a sorted node -> how its children are sorted
 };
 
 } // namespace fill

@@ -69,6 +69,7 @@ public:
         return removed;
     }
     void setSorted(const QString &key) override { m_tree.setSorted(key); }
+    void setSortedByNumber(const QString &key) override { m_tree.setSortedByNumber(key); }
     void setExpanded(const QString &key, bool expanded) override
     {
         m_tree.setExpanded(key, expanded);

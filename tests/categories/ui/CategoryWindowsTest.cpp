@@ -746,6 +746,41 @@ TEST_F(Windows, CategoryManagerCommandsChangeTheDatabase)
     EXPECT_EQ(intOf(QStringLiteral("SELECT COUNT(*) FROM T_CAT WHERE ID=%1").arg(menue)), 1);
 }
 
+TEST_F(Windows, ACategoryOnlyBooksUseSaysSoBeforeItGoes)
+{
+    const qint32 salat = idOf(QStringLiteral("Salat"));
+    exec(QStringLiteral("DELETE FROM T_LITERATUR_Cat_Ndx"));
+    for (int book = 1; book <= 2; ++book)
+        exec(QStringLiteral("INSERT INTO T_LITERATUR_Cat_Ndx (ID,CatID,CatPrimary) VALUES "
+                            "(%1,%2,True)")
+                 .arg(book)
+                 .arg(salat));
+    FrmKategorieManagement window(nullptr, db.get());
+    window.show();
+    window.ui->chkPrimary->click();
+    window.ui->chkBenutzt->click();
+    QTreeWidget *tree = window.ui->lbCat;
+    QTreeWidgetItem *item = node(tree, salat);
+    ASSERT_TRUE(item);
+    tree->scrollToItem(item);
+    testing_support::clickAt(tree->viewport(), tree->visualItemRect(item).center());
+    EXPECT_EQ(window.ui->lblAnzahl->text(), QStringLiteral("0 x benutzt, 2 x in Literatur"));
+
+    // The question names the books; No keeps everything, Yes takes their links along.
+    const QString links
+        = QStringLiteral("SELECT COUNT(*) FROM T_LITERATUR_Cat_Ndx WHERE CatID=%1").arg(salat);
+    ScriptedAnswerer user;
+    user.answer(interaction::vbNo);
+    window.ui->cmdDel->click();
+    EXPECT_TRUE(user.last().text.contains(QStringLiteral("2 Literatureinträgen")))
+        << user.last().text.toStdString();
+    EXPECT_EQ(intOf(links), 2);
+    user.answer(interaction::vbYes);
+    window.ui->cmdDel->click();
+    EXPECT_EQ(intOf(links), 0);
+    EXPECT_EQ(intOf(QStringLiteral("SELECT COUNT(*) FROM T_CAT WHERE ID=%1").arg(salat)), 0);
+}
+
 TEST_F(Windows, CategoryManagerRefusedDeleteKeepsTheNode)
 {
     const qint32 salat = idOf(QStringLiteral("Salat"));

@@ -1194,6 +1194,48 @@ TEST_F(ContentsWindow, ThePickerChoosesSourcesAndGuests)
     EXPECT_EQ(literature::ui::FrmTreeSelect::pickGuest(nullptr, 15), -1);
 }
 
+TEST_F(ContentsWindow, AMagazinesIssuesStandInCountingOrder)
+{
+    addAddress(40, QStringLiteral("Kosmos"), ClAddress::Publishers);
+    for (int issue : {10, 2, 12, 1, 11, 3, 9, 4, 8, 5, 7, 6})
+        addSource(QStringLiteral("essen & trinken"), 2014, QString::number(issue), {}, 40);
+    QStringList labels;
+    for (int issue = 1; issue <= 12; ++issue)
+        labels << QStringLiteral("2014/%1").arg(issue);
+    const auto children = [](const QTreeWidgetItem *parent) {
+        QStringList out;
+        for (int i = 0; parent && i < parent->childCount(); ++i)
+            out << parent->child(i)->text(0);
+        return out;
+    };
+
+    // The literature manager and the tree picker: the issues under their title.
+    open();
+    EXPECT_EQ(children(tree()->topLevelItem(0)), labels);
+    literature::ui::FrmTreeSelect picker;
+    picker.SetLiteratur(-1);
+    EXPECT_EQ(children(picker.findChild<QTreeWidget *>(QStringLiteral("lbTree"))->topLevelItem(0)),
+        labels);
+
+    // The literature list under its publisher, and on paper.
+    openContents(0, 0);
+    QStringList listed;
+    for (const QString &label : labels)
+        listed << QStringLiteral("essen & trinken, ") + label;
+    EXPECT_EQ(children(contentsTree()->topLevelItem(0)), listed);
+    const testing_support::OnlyPdfPrinter noPrintSystem;
+    ScriptedAnswerer user;
+    const QString pdf = path(QStringLiteral("liste.pdf"));
+    user.answerText(pdf);
+    cc<QPushButton>("cmdPrint")->click();
+    QStringList printed;
+    for (const QString &line : PdfText(pdf).split(u'\n'))
+        if (line.trimmed().startsWith(QStringLiteral("Ausgabe: ")))
+            printed << line.trimmed().section(QStringLiteral(", "), 1);
+    EXPECT_EQ(printed,
+        QStringList({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"})); // 12 in full
+}
+
 TEST_F(ContentsWindow, ContentsScreenshots)
 {
     const QString folder = qEnvironmentVariable("TELLARON_SCREENSHOTS");
