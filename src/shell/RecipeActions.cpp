@@ -304,9 +304,11 @@ PictureImportResult ImportPictures(
             QByteArray bytes;
             if (file.open(QIODevice::ReadOnly))
                 bytes = file.readAll();
+            // Qt names the kind from the bytes: a JPEG without JFIF or Exif block (as many
+            // tools save one) is a JPEG too.
             QImageReader reader(path);
-            if (bytes.isEmpty() || DetectPictureType(bytes.left(255), true).isEmpty()
-                || !reader.canRead()) {
+            static const QList<QByteArray> kinds {"jpeg", "png", "gif", "bmp"};
+            if (bytes.isEmpty() || !reader.canRead() || !kinds.contains(reader.format())) {
                 result.skipped << info.fileName();
                 continue;
             }

@@ -692,6 +692,9 @@ TEST_F(RecipeActionWindows, PictureImportRefusesWhatASinglePictureMayNotBe)
         buffer.open(QIODevice::WriteOnly);
         ASSERT_TRUE(photo.save(&buffer, "JPEG"));
     }
+    // The same JPEG without its JFIF block, as tools that strip a picture's extras save it.
+    const int jfifLength = (uchar(jpeg[4]) << 8) | uchar(jpeg[5]);
+    const QByteArray bareJpeg = jpeg.left(2) + jpeg.mid(4 + jfifLength);
     QByteArray xpm;
     {
         QBuffer buffer(&xpm);
@@ -711,6 +714,7 @@ TEST_F(RecipeActionWindows, PictureImportRefusesWhatASinglePictureMayNotBe)
         {3, "Riesig [3].jpg", jpeg, limit + 1, false},
         {4, "Rezept [4].pdf", QByteArray("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n1 0 obj\n"), 0, false},
         {5, "Skizze [5].xpm", xpm, 0, false},
+        {6, "Ohne Kopf [6].jpg", bareJpeg, 0, true},
     };
     const QString folder = path(QStringLiteral("Fotos"));
     ASSERT_TRUE(QDir().mkpath(folder));
@@ -728,12 +732,12 @@ TEST_F(RecipeActionWindows, PictureImportRefusesWhatASinglePictureMayNotBe)
         ASSERT_TRUE(r.LoadByID(f.id, 1, true));
         before[f.id] = r.PictureCount() > 0 ? r.Picture(1) : QByteArray();
     }
-    appContext().MarkedRecipes = QStringLiteral("1,2,3,4,5");
+    appContext().MarkedRecipes = QStringLiteral("1,2,3,4,5,6");
     user.answerText(folder + QStringLiteral("/Apfelkuchen [1].png")).answer(vbOK);
     ASSERT_TRUE(shell::RunMenuCommand(QStringLiteral("HideRecipeActionImpPicture")));
     const QStringList lines = user.last().text.split(QStringLiteral("\r\n"));
     ASSERT_EQ(lines.size(), 3) << user.last().text.toStdString();
-    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("2 Bilder importiert.")))
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("3 Bilder importiert.")))
         << lines[0].toStdString();
     EXPECT_EQ(lines[1],
         QStringLiteral("Nicht übernommen (kein Bild im Format JPEG, PNG, GIF oder BMP): Rezept "
