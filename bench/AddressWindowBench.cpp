@@ -6,8 +6,6 @@
 #include "addresses/ui/FrmShops.h"
 #include "common/Settings.h"
 #include "common/ui/FillSinkWidgets.h"
-#include "database/DatabaseTemplate.h"
-#include "database/SchemaBuilder.h"
 #include "database/WorkDatabase.h"
 #include "platform/clock/Clock.h"
 #include "platform/dao/Dao.h"
@@ -35,10 +33,7 @@ const int kKindBits[] = {0, 1, 2, 3, 4, 5, 6, 30};
 void generate(const QString &path)
 {
     {
-        auto db = dao::CreateDatabase(path);
-        database::CreateWorkSchema(*db);
-        database::WriteCreationRow(*db);
-        bench::AddBaseRows(*db);
+        auto db = bench::CreateWorkDatabase(path, false);
         db->Close();
     }
     sqlite3 *db = nullptr;

@@ -2,6 +2,8 @@
 
 #include "common/AppContext.h"
 #include "database/DataFolder.h"
+#include "database/DatabaseTemplate.h"
+#include "database/SchemaBuilder.h"
 #include "platform/dao/Dao.h"
 #include "platform/registry/Registry.h"
 #include "recipes/GlobalData.h"
@@ -51,6 +53,17 @@ void AddBaseRows(dao::Database &db)
     db.Execute(QStringLiteral(
         "INSERT INTO T_BLS_FDESC (DINDEX,DKEY,DDESC,DDIM) VALUES (7,'ZE','Eiweiß','g')"));
     db.Execute(QStringLiteral("INSERT INTO T_BLS_TREE (BLSKEY,BLSDesc) VALUES ('B','Brot')"));
+}
+
+std::unique_ptr<dao::Database> CreateWorkDatabase(const QString &path, bool plainCategories)
+{
+    auto db = dao::CreateDatabase(path);
+    database::CreateWorkSchema(*db);
+    database::WriteCreationRow(*db);
+    if (plainCategories)
+        AddPlainCategories(*db);
+    AddBaseRows(*db);
+    return db;
 }
 
 long ResidentMb()

@@ -5,6 +5,7 @@
 #include "platform/interaction/Interaction.h"
 
 #include <QString>
+#include <memory>
 #include <sqlite3.h>
 
 class QTemporaryDir;
@@ -41,6 +42,10 @@ void AddPlainCategories(dao::Database &db);
 // Units 1..5, the yield unit "Portionen" and a little food data (a database without it is not
 // accepted as work database).
 void AddBaseRows(dao::Database &db);
+
+// A new work database at path: schema, creation row, AddBaseRows and, with plainCategories,
+// AddPlainCategories. Returned open for the bench's own rows.
+std::unique_ptr<dao::Database> CreateWorkDatabase(const QString &path, bool plainCategories);
 
 // This process's resident memory now, in MB (-1 when it cannot be read).
 long ResidentMb();

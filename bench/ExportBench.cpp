@@ -12,8 +12,6 @@
 #include "common/AppContext.h"
 #include "common/Settings.h"
 #include "database/DataFolder.h"
-#include "database/DatabaseTemplate.h"
-#include "database/SchemaBuilder.h"
 #include "database/WorkDatabase.h"
 #include "export/clsRecipeExport.h"
 #include "platform/clock/Clock.h"
@@ -48,11 +46,7 @@ double cpuSeconds()
 
 QString makeDatabase(const QString &path)
 {
-    auto db = dao::CreateDatabase(path);
-    database::CreateWorkSchema(*db);
-    database::WriteCreationRow(*db);
-    bench::AddPlainCategories(*db);
-    bench::AddBaseRows(*db);
+    auto db = bench::CreateWorkDatabase(path, true);
     dao::Transaction tx(*db);
     for (int i = 1; i <= recipeCount; ++i) {
         db->Execute(QStringLiteral("INSERT INTO T_REZ_KOPF (ID,RezTitle,RezYield,RezYieldEinh,"

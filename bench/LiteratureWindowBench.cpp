@@ -5,8 +5,6 @@
 // shown before (every picture read and decoded). Best of the rounds; every round printed.
 #include "BenchSupport.h"
 #include "common/Settings.h"
-#include "database/DatabaseTemplate.h"
-#include "database/SchemaBuilder.h"
 #include "database/WorkDatabase.h"
 #include "literature/ui/FrmLiteratur.h"
 #include "literature/ui/FrmLiteraturGallery.h"
@@ -56,10 +54,7 @@ QByteArray coverPicture(int n)
 void generate(const QString &path)
 {
     {
-        auto db = dao::CreateDatabase(path);
-        database::CreateWorkSchema(*db);
-        database::WriteCreationRow(*db);
-        bench::AddBaseRows(*db);
+        auto db = bench::CreateWorkDatabase(path, false);
         db->Close();
     }
     sqlite3 *db = nullptr;

@@ -5,8 +5,6 @@
 #include "BenchSupport.h"
 #include "common/AppContext.h"
 #include "common/Settings.h"
-#include "database/DatabaseTemplate.h"
-#include "database/SchemaBuilder.h"
 #include "database/WorkDatabase.h"
 #include "options/OptionPages.h"
 #include "options/ui/OptionsHooks.h"
@@ -34,10 +32,7 @@ int main(int argc, char *argv[])
     bench::UseBenchFolders(dir);
     const QString path = dir.filePath(QStringLiteral("work.db"));
     {
-        auto db = dao::CreateDatabase(path);
-        database::CreateWorkSchema(*db);
-        database::WriteCreationRow(*db);
-        bench::AddBaseRows(*db);
+        auto db = bench::CreateWorkDatabase(path, false);
         for (int i = 1; i <= 200; ++i)
             db->Execute(QStringLiteral("INSERT INTO T_BUCH (ID, BuchTitel) VALUES (%1, "
                                        "\"Kochbuch %1\")")

@@ -5,8 +5,6 @@
 #include "BenchSupport.h"
 #include "common/IdLists.h"
 #include "common/Settings.h"
-#include "database/DatabaseTemplate.h"
-#include "database/SchemaBuilder.h"
 #include "database/WorkDatabase.h"
 #include "platform/clock/Clock.h"
 #include "platform/dao/Dao.h"
@@ -79,11 +77,7 @@ int main(int argc, char *argv[])
     bench::UseBenchFolders(dir);
     const QString path = dir.filePath(QStringLiteral("bulk.db"));
     {
-        auto db = dao::CreateDatabase(path);
-        database::CreateWorkSchema(*db);
-        database::WriteCreationRow(*db);
-        bench::AddPlainCategories(*db);
-        bench::AddBaseRows(*db);
+        auto db = bench::CreateWorkDatabase(path, true);
         db->Close();
     }
     fill(path);

@@ -6,8 +6,6 @@
 #include "common/Settings.h"
 #include "database/DataFolder.h"
 #include "database/DatabaseGlobals.h"
-#include "database/DatabaseTemplate.h"
-#include "database/SchemaBuilder.h"
 #include "database/WorkDatabase.h"
 #include "platform/clock/Clock.h"
 #include "platform/dao/Dao.h"
@@ -72,11 +70,7 @@ void check(int rc, sqlite3 *db, int expected = SQLITE_OK)
 
 QString makeDatabase(const QString &path)
 {
-    auto db = dao::CreateDatabase(path);
-    database::CreateWorkSchema(*db);
-    database::WriteCreationRow(*db);
-    bench::AddPlainCategories(*db);
-    bench::AddBaseRows(*db);
+    auto db = bench::CreateWorkDatabase(path, true);
     db->Close();
     return path;
 }

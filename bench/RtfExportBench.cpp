@@ -6,8 +6,6 @@
 #include "BenchSupport.h"
 #include "common/AppContext.h"
 #include "common/Settings.h"
-#include "database/DatabaseTemplate.h"
-#include "database/SchemaBuilder.h"
 #include "database/WorkDatabase.h"
 #include "export/clsRecipeExport.h"
 #include "platform/clock/Clock.h"
@@ -30,11 +28,7 @@ constexpr int kLines = 8;
 void generate(const QString &path, int recipes)
 {
     {
-        auto db = dao::CreateDatabase(path);
-        database::CreateWorkSchema(*db);
-        database::WriteCreationRow(*db);
-        bench::AddPlainCategories(*db);
-        bench::AddBaseRows(*db);
+        auto db = bench::CreateWorkDatabase(path, true);
         db->Close();
     }
     sqlite3 *db = nullptr;

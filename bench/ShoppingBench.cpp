@@ -6,8 +6,6 @@
 // printed.
 #include "BenchSupport.h"
 #include "common/Settings.h"
-#include "database/DatabaseTemplate.h"
-#include "database/SchemaBuilder.h"
 #include "database/WorkDatabase.h"
 #include "platform/clock/Clock.h"
 #include "platform/dao/Dao.h"
@@ -75,10 +73,7 @@ int main(int argc, char *argv[])
     bench::UseBenchFolders(dir);
     const QString path = dir.filePath(QStringLiteral("work.db"));
     {
-        auto db = dao::CreateDatabase(path);
-        database::CreateWorkSchema(*db);
-        database::WriteCreationRow(*db);
-        bench::AddBaseRows(*db);
+        auto db = bench::CreateWorkDatabase(path, false);
         db->Close();
     }
     SaveSetting(QString(), QStringLiteral("Database"), path, true);
