@@ -427,6 +427,9 @@ TEST_F(NutrientCalcWindow, EverydayWordsTypedGetTheFoodTheyNameAndItsGrams)
         key(Qt::Key_Return); // stored
     }
     ASSERT_EQ(recipe->Recipe().IngredCount(), int(std::size(cases)));
+    // The line keeps the word typed, not the name of another food.
+    for (int i = 0; i < int(std::size(cases)); ++i)
+        EXPECT_EQ(recipe->Recipe().Ingredient(i + 1)->Ingredient().toStdString(), cases[i].word);
 
     QStringList foods, grams;
     nutrition::ui::modalRunner() = [&](QDialog &dialog) -> int {
