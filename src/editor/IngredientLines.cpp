@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 
 namespace editor {
 
@@ -200,6 +201,13 @@ QList<ChoiceEntry> SearchFoods(dao::Database &db, const FoodSearch &search)
         listed.insert(name);
         found.append({name, id});
     }
+    // The box picks its first entry: a food or further name that is the typed word itself
+    // goes first, so "Eier" is the egg and not the first pasta whose name begins with it.
+    const auto typedItself = [&](const ChoiceEntry &e) {
+        const QString name = e.text.section(QStringLiteral(" {"), 0, 0);
+        return name.compare(search.text.trimmed(), Qt::CaseInsensitive) == 0;
+    };
+    std::stable_partition(found.begin(), found.end(), typedItself);
     return found;
 }
 

@@ -15,17 +15,20 @@
 #include "nutrition/ui/NutritionDialogs.h"
 #include "platform/dao/JetSql.h"
 #include "platform/printing/ui/Printers.h"
+#include "recipes/ClRecipe.h"
 #include "shell/ui/NutritionWiring.h"
 #include "shell/ui/RecipeActionMenu.h"
 #include "ui_FrmNaehrdata.h"
 #include "ui_FrmUnitAbgleich.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTableWidget>
 
 using namespace testing_support;
@@ -382,6 +385,72 @@ TEST_F(NutrientCalcWindow, LearnsSpoonSizesAsTheCalculationWeighsThem)
     };
     shell::ui::recipeActionHooks().calculateNutrients(QStringLiteral("1"));
     EXPECT_EQ(shown, 1);
+}
+
+// A cook types the everyday words into the recipe window, with the keyboard alone: each word
+// gets the food it names (not the first food whose name begins with it), and the calculation
+// weighs each line by that food.
+TEST_F(NutrientCalcWindow, EverydayWordsTypedGetTheFoodTheyNameAndItsGrams)
+{
+    exec(QStringLiteral(
+        "INSERT INTO T_REZ_KOPF (ID,RezTitle,RezYield) VALUES (1,'Kartoffelpuffer',4)"));
+    editor::ui::FrmMenuData *recipe = open(1);
+    ASSERT_NE(recipe, nullptr);
+    recipe->show();
+    QApplication::setActiveWindow(recipe);
+    ctl<QTabWidget>(recipe, "TabRez")->setCurrentIndex(1);
+    ctl<QCheckBox>(recipe, "chkBLSaktiv")->setChecked(true);
+    ctl<QCheckBox>(recipe, "chkFeinSuche")->setChecked(false);
+    const auto key = [](int k) { pressKey(QApplication::focusWidget(), k); };
+    const auto type = [](const QString &text) { typeText(QApplication::focusWidget(), text); };
+
+    struct Case {
+        const char *amount, *unit, *word, *food, *grams;
+    };
+    const Case cases[] = {
+        {"500", "g", "Kartoffeln", "Kartoffel geschält, roh", "500"},
+        {"2", "Ess", "Öl", "Rapsöl/Rüböl", "28"},
+        {"1", "Prise", "Salz", "Speisesalz/Siedesalz/Tafelsalz", "0,5"},
+        {"3", "St", "Eier", "Hühnerei roh", "150"},
+        {"1/2", "Liter", "Milch", "Vollmilch frisch, 3,5 % Fett, pasteurisiert", "500"},
+    };
+    for (const Case &c : cases) {
+        ctl<QLineEdit>(recipe, "tbEMenge")->setFocus();
+        type(QString::fromUtf8(c.amount));
+        key(Qt::Key_Return);
+        type(QString::fromUtf8(c.unit));
+        key(Qt::Key_Return);
+        type(QString::fromUtf8(c.word));
+        key(Qt::Key_Return); // search and pick
+        key(Qt::Key_Return); // to the product text
+        key(Qt::Key_Return); // to "Übernehmen"
+        key(Qt::Key_Return); // stored
+    }
+    ASSERT_EQ(recipe->Recipe().IngredCount(), int(std::size(cases)));
+    // The line keeps the word typed, not the name of another food.
+    for (int i = 0; i < int(std::size(cases)); ++i)
+        EXPECT_EQ(recipe->Recipe().Ingredient(i + 1)->Ingredient().toStdString(), cases[i].word);
+
+    QStringList foods, grams;
+    nutrition::ui::modalRunner() = [&](QDialog &dialog) -> int {
+        if (auto *w = qobject_cast<FrmUnitAbgleich *>(&dialog)) {
+            QTableWidget *g = grid(*w);
+            for (int row = 0; row < g->rowCount(); ++row) {
+                foods << g->item(row, FrmUnitAbgleich::ColFood)->text();
+                grams << g->item(row, FrmUnitAbgleich::ColGrams)->text();
+            }
+            click(*w, "cmdClearOne");
+        }
+        return 0;
+    };
+    ScriptedAnswerer user;
+    user.answer(interaction::vbYes); // save before the calculation, if asked
+    ctl<QPushButton>(recipe, "cmdCalc")->click();
+    ASSERT_EQ(foods.size(), int(std::size(cases)));
+    for (int i = 0; i < foods.size(); ++i) {
+        EXPECT_EQ(foods[i].toStdString(), cases[i].food) << cases[i].word;
+        EXPECT_EQ(grams[i].toStdString(), cases[i].grams) << cases[i].word;
+    }
 }
 
 // A single food at 0 g: the table per 100 g, weighed by its main constituents.
