@@ -36,7 +36,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollArea>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QTimer>
@@ -285,14 +284,8 @@ TEST_F(OptionsWindow, FitsAScreenSmallerThanItsPages)
                 continue;
             if (!control->isVisibleTo(w) || qobject_cast<QComboBox *>(control->parentWidget()))
                 continue;
-            QScrollArea *scroll = nullptr;
-            for (QWidget *up = control->parentWidget(); up && !scroll; up = up->parentWidget())
-                scroll = qobject_cast<QScrollArea *>(up);
-            QWidget *view = scroll ? scroll->viewport() : w;
-            if (scroll)
-                scroll->ensureWidgetVisible(control, 0, 0);
-            const QRect at(control->mapTo(view, QPoint(0, 0)), control->size());
-            EXPECT_TRUE(view->rect().contains(at))
+            QRect at;
+            EXPECT_TRUE(testing_support::ScrollIntoView(control, w, &at))
                 << control->objectName().toStdString() << " at " << at.x() << ',' << at.y() << ' '
                 << at.width() << 'x' << at.height();
         }
