@@ -8,6 +8,7 @@
 #include "common/ResText.h"
 #include "common/UserRights.h"
 #include "common/ui/FillSinkWidgets.h"
+#include "common/ui/ScrollableContent.h"
 #include "common/ui/TranslateForm.h"
 #include "common/ui/WindowHelpers.h"
 #include "database/DataFolder.h"
@@ -192,6 +193,23 @@ frmOptions1::frmOptions1(QWidget *parent)
         if (what == ListedData::Cookbooks)
             RefillKeepingChoices({ui->lbEditKochbuch}, [this] { fillCookbooks(); });
     });
+    fitPagesToScreen();
+}
+
+void frmOptions1::fitPagesToScreen()
+{
+    // On a small or scaled screen (200 % leaves 640x512 of a 1280x1024 one) the pages scroll
+    // instead of pushing the dialog with its buttons past the screen's edge, where no window
+    // manager lets the user move it; with room enough the dialog shows its whole pages.
+    const QSize whole = sizeHint().expandedTo(minimumSizeHint());
+    for (int i = 0; i < ui->tbsOptions->count(); ++i)
+        MakeContentScrollable(ui->tbsOptions->widget(i));
+    // The scroll areas pass Ctrl+Tab and F1 on to the dialog like every other control.
+    for (QWidget *control : findChildren<QWidget *>())
+        control->installEventFilter(this);
+    ForgetCachedSizes(this);
+    resize(size().expandedTo(whole));
+    FitToScreen(this);
 }
 
 frmOptions1::~frmOptions1() = default;

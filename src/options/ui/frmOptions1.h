@@ -90,6 +90,7 @@ private:
     bool dialogKey(QKeyEvent *key);
     void MeTranslate();
     void fillTools();
+    void fitPagesToScreen();
     void fillSnippets();
     void selectPage(int page);
     void nextPage();

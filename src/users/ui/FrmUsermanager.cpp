@@ -6,6 +6,7 @@
 #include "common/ResText.h"
 #include "common/Settings.h"
 #include "common/UserRights.h"
+#include "common/ui/ScrollableContent.h"
 #include "common/ui/TranslateForm.h"
 #include "common/ui/WindowHelpers.h"
 #include "options/OptionPages.h"
@@ -16,6 +17,7 @@
 
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <array>
 
 using namespace interaction;
 
@@ -51,6 +53,33 @@ FrmUsermanager::FrmUsermanager(ClsUser &users, QWidget *parent)
     for (QLineEdit *box : {ui->tbUsername, ui->tbPwd1, ui->tbPwd2})
         connect(box, &QLineEdit::textChanged, this, &FrmUsermanager::entryChanged);
     Form_Load();
+    fitNarrowRoom();
+}
+
+void FrmUsermanager::fitNarrowRoom()
+{
+    // A narrow main window (a large scale factor on a small screen): the entries go one below
+    // the other, then the rights in two columns, so the window fits the area's width and its
+    // buttons stay in view; it scrolls down instead.
+    const auto tooWide
+        = [this] { return layout()->totalMinimumSize().width() > InnerWindowContentWidth(this); };
+    if (!tooWide())
+        return;
+    const std::array<QWidget *, 8> entries = {ui->Label2, ui->tbUsername, ui->Label5, ui->tbDesc,
+        ui->Label3, ui->tbPwd1, ui->Label4, ui->tbPwd2};
+    for (QWidget *w : entries)
+        ui->layoutEntries->removeWidget(w);
+    for (int i = 0; i < int(entries.size()); ++i)
+        ui->layoutEntries->addWidget(entries[i], i / 2, i % 2);
+    ForgetCachedSizes(this);
+    if (!tooWide())
+        return;
+    const int rows = (int(chkFlags.size()) + 1) / 2;
+    for (QCheckBox *box : chkFlags)
+        ui->layoutFlags->removeWidget(box);
+    for (int i = 0; i < int(chkFlags.size()); ++i)
+        ui->layoutFlags->addWidget(chkFlags[i], i % rows, i / rows);
+    ForgetCachedSizes(this);
 }
 
 FrmUsermanager::~FrmUsermanager() = default;

@@ -43,6 +43,7 @@ protected:
 
 private:
     void Form_Load();
+    void fitNarrowRoom();
     QString entryText(qint32 index) const;
     qint32 supervisorCount() const;
     void setFrameEnabled(bool enabled);

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollArea>
 #include <QWidget>
 
 namespace testing_support {
@@ -51,6 +52,24 @@ inline void doubleClickAt(QWidget *window, QPoint pos)
     send(QEvent::MouseButtonRelease, Qt::NoButton);
     send(QEvent::MouseButtonDblClick, Qt::LeftButton);
     send(QEvent::MouseButtonRelease, Qt::NoButton);
+}
+
+// Scrolls to the control as a user would (in the scroll area holding it, if any) and tells
+// whether it then lies wholly in what is shown: the scroll area's view, else the window. `at`
+// receives its place there.
+inline bool ScrollIntoView(QWidget *control, QWidget *window, QRect *at = nullptr)
+{
+    QScrollArea *scroll = nullptr;
+    for (QWidget *up = control->parentWidget(); up && up != window && !scroll;
+         up = up->parentWidget())
+        scroll = qobject_cast<QScrollArea *>(up);
+    QWidget *view = scroll ? scroll->viewport() : window;
+    if (scroll)
+        scroll->ensureWidgetVisible(control, 0, 0);
+    const QRect place(control->mapTo(view, QPoint(0, 0)), control->size());
+    if (at)
+        *at = place;
+    return view->rect().contains(place);
 }
 
 inline void clickMouse(

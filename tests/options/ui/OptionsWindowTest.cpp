@@ -13,6 +13,7 @@
 #include "database/DatabaseGlobals.h"
 #include "database/WorkDatabase.h"
 #include "editor/ui/FrmEditor.h"
+#include "editor/ui/UserInput.h"
 #include "export/ui/FrmPrint.h"
 #include "options/OptionPages.h"
 #include "options/SettingsTable.h"
@@ -241,6 +242,55 @@ TEST_F(OptionsWindow, MenuEntryAndPrintButtonReachTheDialog)
         count += qobject_cast<frmOptions1 *>(top) && top->isVisible() ? 1 : 0;
     EXPECT_EQ(count, 1);
     shown->close();
+    shell::RegisterMenuCommand("Mnu01Einstellungen", {});
+    exporting::ui::printDialogHooks().showPrintOptions = {};
+    database::openingHooks().showOptions = {};
+    QApplication::processEvents();
+}
+
+// At 200 % a 1280x1024 screen offers 640x512, less the title bar, where the desktop's fonts
+// made the pages need about 690x525: the pages pushed "OK" and their right part past the
+// screen's edge. The test fonts are narrower, so the screen here is smaller by that share. The
+// dialog opened from the main menu fits into it with its buttons in view, and every control of
+// every page can be scrolled to.
+TEST_F(OptionsWindow, FitsAScreenSmallerThanItsPages)
+{
+    shell::ui::InstallOptionsWiring();
+    ASSERT_TRUE(shell::RunMenuCommand("Mnu01Einstellungen"));
+    frmOptions1 *w = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *dialog = qobject_cast<frmOptions1 *>(top); dialog && dialog->isVisible())
+            w = dialog;
+    ASSERT_TRUE(w);
+    const QSize screen(560, 420);
+    w->resize(screen);
+    QApplication::processEvents();
+    EXPECT_EQ(w->size(), screen);
+    for (const char *name : {"cmdApply", "cmdCancel", "cmdOK"}) {
+        auto *button = child<QPushButton>(*w, name);
+        EXPECT_TRUE(QRect(QPoint(0, 0), screen)
+                        .contains(QRect(button->mapTo(w, QPoint(0, 0)), button->size())))
+            << name;
+    }
+    auto *tabs = child<QTabWidget>(*w, "tbsOptions");
+    for (int page = 0; page < tabs->count(); ++page) {
+        SCOPED_TRACE(page + 1);
+        testing_support::clickAt(tabs->tabBar(), tabs->tabBar()->tabRect(page).center());
+        QApplication::processEvents();
+        ASSERT_EQ(tabs->currentIndex(), page);
+        for (QWidget *control : tabs->currentWidget()->findChildren<QWidget *>()) {
+            if (!qobject_cast<QAbstractButton *>(control) && !qobject_cast<QLineEdit *>(control)
+                && !qobject_cast<QComboBox *>(control))
+                continue;
+            if (!control->isVisibleTo(w) || qobject_cast<QComboBox *>(control->parentWidget()))
+                continue;
+            QRect at;
+            EXPECT_TRUE(testing_support::ScrollIntoView(control, w, &at))
+                << control->objectName().toStdString() << " at " << at.x() << ',' << at.y() << ' '
+                << at.width() << 'x' << at.height();
+        }
+    }
+    w->close();
     shell::RegisterMenuCommand("Mnu01Einstellungen", {});
     exporting::ui::printDialogHooks().showPrintOptions = {};
     database::openingHooks().showOptions = {};

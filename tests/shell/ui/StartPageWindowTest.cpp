@@ -363,14 +363,8 @@ TEST_F(StartPageWindow, FitsAScreenOf1280x1024At200Percent)
         for (QAbstractButton *button : page.findChildren<QAbstractButton *>()) {
             if (!button->isVisibleTo(&page) || qobject_cast<QTabBar *>(button->parent()))
                 continue;
-            QScrollArea *scroll = nullptr;
-            for (QWidget *w = button->parentWidget(); w && !scroll; w = w->parentWidget())
-                scroll = qobject_cast<QScrollArea *>(w);
-            QWidget *view = scroll ? scroll->viewport() : &page;
-            if (scroll)
-                scroll->ensureWidgetVisible(button, 0, 0);
-            const QRect at(button->mapTo(view, QPoint(0, 0)), button->size());
-            EXPECT_TRUE(view->rect().contains(at))
+            QRect at;
+            EXPECT_TRUE(testing_support::ScrollIntoView(button, &page, &at))
                 << button->objectName().toStdString() << " at " << at.x() << "," << at.y() << " "
                 << at.width() << "x" << at.height();
             ++checked;
