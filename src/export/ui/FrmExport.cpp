@@ -7,6 +7,7 @@
 #include "common/TextHelpers.h"
 #include "common/UserRights.h"
 #include "common/WeekNumber.h"
+#include "common/ui/ScrollableContent.h"
 #include "common/ui/TranslateForm.h"
 #include "common/ui/WindowHelpers.h"
 #include "database/DatabaseOrigin.h"
@@ -208,8 +209,22 @@ FrmExport::FrmExport(QWidget *parent)
         auto *item = new QListWidgetItem(tools.at(i).Name, ui->lbExportMode);
         item->setData(Qt::UserRole, qint32(-(i + 1)));
     }
-    for (QWidget *frame : {ui->FrameOptions_0, ui->FrameOptions_1, ui->FrameOptions_2})
+    // The window opens at the size its largest options frame needs, so choosing a format
+    // moves no button. On a small screen at a large scale factor it keeps to the screen and
+    // its content scrolls.
+    QSize room = sizeHint();
+    for (QWidget *frame : {ui->FrameOptions_0, ui->FrameOptions_1, ui->FrameOptions_2}) {
+        frame->setVisible(true);
+        layout()->activate();
+        room = room.expandedTo(sizeHint());
         frame->setVisible(false);
+    }
+    MakeContentScrollable(this);
+    // The first control takes the focus when the window opens, as before, not the scroll area.
+    findChild<QWidget *>(QStringLiteral("contentScroll"))->setFocusPolicy(Qt::NoFocus);
+    resize(room);
+    FitToScreen(this);
+    CenterForm(this);
     ClearRecipes();
     showCounts();
 }

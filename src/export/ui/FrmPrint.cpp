@@ -6,6 +6,7 @@
 #include "common/TextHelpers.h"
 #include "common/UserRights.h"
 #include "common/ui/PrintJob.h"
+#include "common/ui/ScrollableContent.h"
 #include "common/ui/TranslateForm.h"
 #include "common/ui/WindowHelpers.h"
 #include "database/WorkDatabase.h"
@@ -113,6 +114,15 @@ FrmPrint::FrmPrint(QWidget *parent)
     connect(ui->lbPrinter, &QComboBox::currentIndexChanged, this, [this] { lbPrintMode_Click(); });
     ui->tbCopyAnz->installEventFilter(this);
     ui->lbRezScaleList->installEventFilter(this);
+    // On a small screen at a large scale factor the window keeps to the screen and its
+    // content scrolls.
+    const QSize wanted = sizeHint();
+    MakeContentScrollable(this);
+    // The first control takes the focus when the window opens, as before, not the scroll area.
+    findChild<QWidget *>(QStringLiteral("contentScroll"))->setFocusPolicy(Qt::NoFocus);
+    resize(wanted);
+    FitToScreen(this);
+    CenterForm(this);
 }
 
 FrmPrint::~FrmPrint()

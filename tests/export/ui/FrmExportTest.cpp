@@ -2,8 +2,10 @@
 // "Export >>"; read the file back.
 #include "../ExportFixture.h"
 
+#include "common/ScreenRoom.h"
 #include "common/ScriptedAnswerer.h"
 #include "common/Settings.h"
+#include "editor/ui/UserInput.h"
 #include "export/ui/FrmExport.h"
 #include "import/ImportLookup.h"
 #include "import/ImportSession.h"
@@ -15,6 +17,7 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QScrollArea>
 #include <QTextDocument>
 #include <QThread>
 
@@ -425,6 +428,47 @@ TEST_F(ExportDialog, ToolHandOverWritesMealMasterUnseen)
 }
 
 // Pictures of the dialog for a look by eye: skipped unless TELLARON_SCREENSHOTS names a folder.
+// On a 1280 × 1024 screen at 200 % the window keeps to the screen whatever format is
+// clicked; its content scrolls, so "Export >>" is still reached and runs the export.
+TEST_F(ExportDialog, FitsASmallScreenAtTwiceTheScaleAndStillExports)
+{
+    exporting::ui::exportDialogHooks().exportExchangeDatabase
+        = [](QWidget *, const exporting::ui::ExchangeExportJob &) { return QString(); };
+    const QSize room = testing_support::kRoomAtTwiceTheScale;
+    FrmExport w;
+    w.AddRecipeID(QString::number(kuchen));
+    w.resize(room);
+    w.show();
+    QApplication::processEvents();
+    QListWidget *list = w.controls().lbExportMode;
+    for (int i = list->count() - 1; i >= 0; --i) {
+        QListWidgetItem *item = list->item(i);
+        SCOPED_TRACE(item->text().toStdString());
+        testing_support::clickAt(list->viewport(), list->visualItemRect(item).center());
+        QApplication::processEvents();
+        ASSERT_EQ(list->currentItem(), item);
+        EXPECT_LE(w.minimumSizeHint().width(), room.width());
+        EXPECT_LE(w.minimumSizeHint().height(), room.height());
+        EXPECT_LE(w.width(), room.width());
+        EXPECT_LE(w.height(), room.height());
+    }
+    ASSERT_EQ(list->currentItem()->text(), QStringLiteral("Meal Master"));
+    w.CheckOutputFile(path(QStringLiteral("klein.mm")));
+    QPushButton *start = w.controls().cmdStart;
+    auto *scroll = w.findChild<QScrollArea *>(QStringLiteral("contentScroll"));
+    ASSERT_NE(scroll, nullptr);
+    scroll->ensureWidgetVisible(start);
+    QApplication::processEvents();
+    const QRect shown(start->mapTo(&w, QPoint()), start->size());
+    ASSERT_TRUE(w.rect().contains(shown));
+    ScriptedAnswerer answers;
+    answers.answer(vbOK);
+    testing_support::clickAt(start, start->rect().center());
+    EXPECT_EQ(
+        answers.last().text, QStringLiteral("Export \"Meal Master via Datei\" abgeschlossen."));
+    EXPECT_TRUE(readFile(path(QStringLiteral("klein.mm"))).contains("Title: Kuchen"));
+}
+
 TEST_F(ExportDialog, Screenshots)
 {
     if (qEnvironmentVariableIsEmpty("TELLARON_SCREENSHOTS"))

@@ -5,6 +5,7 @@
 #include "common/AppContext.h"
 #include "common/PdfText.h"
 #include "common/ProgramGlobals.h"
+#include "common/ScreenRoom.h"
 #include "common/ScriptedAnswerer.h"
 #include "editor/ui/UserInput.h"
 #include "export/ExportHooks.h"
@@ -27,6 +28,7 @@
 #include <QListWidget>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QScrollArea>
 #include <QStandardItemModel>
 #include <QThread>
 #include <QTimer>
@@ -745,6 +747,37 @@ TEST_F(PrintDialog, MenusAndWeeklyPlans)
 
 // Pictures of the dialog for a look by eye: skipped unless TELLARON_SCREENSHOTS names a folder.
 // Run under a real display with "-platform xcb" (and QT_SCALE_FACTOR=2 for 200 %).
+// On a 1280 × 1024 screen at 200 % the window keeps to the screen whatever kind of printout is
+// clicked; its content scrolls, so "Druckstart >>" is still reached and prints.
+TEST_F(PrintDialog, FitsASmallScreenAtTwiceTheScaleAndStillPrints)
+{
+    const QSize room = testing_support::kRoomAtTwiceTheScale;
+    FrmPrint w;
+    w.AddRecipeID(QString::number(makeRecipe(QStringLiteral("Zwiebelkuchen"))));
+    w.resize(room);
+    w.show();
+    for (const QString &mode : {QStringLiteral("Rezeptliste"), QStringLiteral("Arbeitsrezept"),
+             QStringLiteral("Standardausdruck")}) {
+        SCOPED_TRACE(mode.toStdString());
+        clickMode(w, mode);
+        EXPECT_LE(w.minimumSizeHint().width(), room.width());
+        EXPECT_LE(w.minimumSizeHint().height(), room.height());
+        EXPECT_LE(w.width(), room.width());
+        EXPECT_LE(w.height(), room.height());
+    }
+    QPushButton *start = w.controls().cmdStart;
+    auto *scroll = w.findChild<QScrollArea *>(QStringLiteral("contentScroll"));
+    ASSERT_NE(scroll, nullptr);
+    scroll->ensureWidgetVisible(start);
+    QApplication::processEvents();
+    ASSERT_TRUE(w.rect().contains(QRect(start->mapTo(&w, QPoint()), start->size())));
+    ScriptedAnswerer answers;
+    const QString file = path(QStringLiteral("klein.pdf"));
+    answers.answerText(file);
+    testing_support::clickAt(start, start->rect().center());
+    EXPECT_TRUE(PdfText(file, false).contains(QStringLiteral("Zwiebelkuchen")));
+}
+
 TEST_F(PrintDialog, Screenshots)
 {
     if (qEnvironmentVariableIsEmpty("TELLARON_SCREENSHOTS"))
