@@ -86,8 +86,10 @@ void ImportRun::commitBatch()
         m_result.Failed += saves;
         m_result.Imported -= imported;
         m_result.Replaced -= replaced;
-        m_result.Messages.append(
-            QStringLiteral("%1 Rezepte nicht gespeichert: %2").arg(saves).arg(reason));
+        m_result.Messages.append((saves == 1 ? QStringLiteral("1 Rezept nicht gespeichert: %2")
+                                             : QStringLiteral("%1 Rezepte nicht gespeichert: %2"))
+                                     .arg(saves)
+                                     .arg(reason));
         for (const RecipeName &name : names)
             m_result.Messages.append(notStored(nameOf(name), reason));
     }

@@ -647,7 +647,8 @@ void MealMasterReader::ReadHeaderLines(ImportSession &s)
             copy.replace(QChar(0xA0), QChar(u' '));
             c = copy;
         }
-        while (!c.isEmpty() && c.front() == u' ')
+        // Keys indented with a tab (files edited by hand) are keys too.
+        while (!c.isEmpty() && (c.front() == u' ' || c.front() == u'\t'))
             c = c.mid(1);
         const qsizetype colon = indexIn(c, u':');
         const QStringView key = colon >= 0 ? c.left(colon) : c;
@@ -667,7 +668,12 @@ void MealMasterReader::ReadHeaderLines(ImportSession &s)
             return true;
         };
         auto value = [&] {
-            return SqlSafeText(BlankTrimmed(colon >= 0 ? c.mid(colon + 1) : c).toString(), 1);
+            QStringView v = colon >= 0 ? c.mid(colon + 1) : c;
+            while (!v.isEmpty() && (v.front() == u' ' || v.front() == u'\t'))
+                v = v.mid(1);
+            while (!v.isEmpty() && (v.back() == u' ' || v.back() == u'\t'))
+                v.chop(1);
+            return SqlSafeText(v.toString(), 1);
         };
         // German programs and hand-made German files name the keys in German.
         if (isKey(QLatin1String("TITLE")) || isKey(QLatin1String("TITEL"))) {

@@ -217,8 +217,6 @@ qint32 ClShoppingList::addPart(qint32 recipeId, Currency wantedYield, const QStr
         part.Recipe->SetTempOnly();
         part.Loaded = true;
         part.Title = part.Recipe->Title();
-        if (wantedYield > Currency())
-            part.Recipe->ScaleRecipe(qint32(std::nearbyint(wantedYield.toDouble())));
         part.UnitNum = Currency(part.Recipe->Yield());
         part.UnitName = part.Recipe->YieldUnitText();
         part.Unit = part.Recipe->YieldUnitIndex();
@@ -231,8 +229,16 @@ qint32 ClShoppingList::addPart(qint32 recipeId, Currency wantedYield, const QStr
     m_parts.push_back(std::move(part));
     const qint32 index = RecipeCount();
     m_changed = true;
-    if (linesOff || !loaded)
+    // The lines come as the recipe has them and are then scaled by the exact ratio of the
+    // yields, as rescaling a part does: 3 EL for 6 are 4 EL for 8. The recipe's own scaling
+    // cuts its factor to three decimals and would put 3,999 EL on the list.
+    const qint32 wanted
+        = wantedYield > Currency() ? qint32(std::nearbyint(wantedYield.toDouble())) : 0;
+    if (linesOff || !loaded) {
+        if (loaded && wanted > 0)
+            RescalePart(index, Currency(wanted));
         return index;
+    }
 
     // A recipe inside its own sub-recipes would fill the list: it stands once.
     chain.append(recipeId);
@@ -263,6 +269,8 @@ qint32 ClShoppingList::addPart(qint32 recipeId, Currency wantedYield, const QStr
         addPart(subId, Currency(), finishedTitle, false, QString(), chain);
     }
     chain.removeLast();
+    if (wanted > 0)
+        RescalePart(index, Currency(wanted));
     return index;
 }
 

@@ -168,28 +168,45 @@ TEST_F(ImportRunFiles, AnErrorInTheMiddleKeepsWhatWasSavedAndTheHistoryRow)
     EXPECT_EQ(rs->Fields(0).Value().toString(), QStringLiteral("Suppe"));
 }
 
-// A batch whose commit fails is stored by none of its recipes: they count as failed.
+// A batch whose commit fails is stored by none of its recipes: they count as failed, and the
+// message counts them in words that fit one recipe too.
 TEST_F(ImportRunFiles, ABatchThatIsNotStoredCountsItsRecipesAsFailed)
 {
-    DatabaseImportLookup lookup(*db);
-    ImportSession session(lookup);
-    ImportRunHooks hooks;
-    hooks.SaveRecipe = [&](ImportSession &, ImportedRecipe &rec) {
-        if (rec.Title == QLatin1String("Salat"))
-            db->Rollback(); // the batch's transaction is lost, so its commit fails
-        return QString();
+    const QString single = dir.filePath(QStringLiteral("einzeln.mmf"));
+    writeFile(single, recipes({"Suppe"}));
+    struct Case {
+        QString file;
+        const char *breaking; // the recipe whose save loses the batch's transaction
+        qint32 failed;
+        const char *count;
     };
-    ImportRun run(session, *db, hooks);
-    const ImportRunResult r = run.Run({a});
-    EXPECT_EQ(r.Imported, 0);
-    EXPECT_EQ(r.Failed, 2); // "Suppe" and "Salat"; "Brot" is known
-    EXPECT_TRUE(r.Messages.join(u'\n').contains(QStringLiteral("2 Rezepte nicht gespeichert")))
-        << r.Messages.join(u'\n').toStdString();
-    // Each is named with its file and line.
-    const QString suppe = a + QStringLiteral(", Zeile 3: \"Suppe\" nicht gespeichert: ");
-    EXPECT_TRUE(std::any_of(r.Messages.cbegin(), r.Messages.cend(), [&suppe](const QString &m) {
-        return m.startsWith(suppe);
-    })) << r.Messages.join(u'\n').toStdString();
+    const Case cases[] = {
+        {a, "Salat", 2, "2 Rezepte nicht gespeichert: "}, // "Brot" is known
+        {single, "Suppe", 1, "1 Rezept nicht gespeichert: "},
+    };
+    for (const Case &c : cases) {
+        DatabaseImportLookup lookup(*db);
+        ImportSession session(lookup);
+        ImportRunHooks hooks;
+        hooks.SaveRecipe = [&](ImportSession &, ImportedRecipe &rec) {
+            if (rec.Title == QLatin1String(c.breaking))
+                db->Rollback(); // the batch's transaction is lost, so its commit fails
+            return QString();
+        };
+        ImportRun run(session, *db, hooks);
+        const ImportRunResult r = run.Run({c.file});
+        const std::string messages = r.Messages.join(u'\n').toStdString();
+        EXPECT_EQ(r.Imported, 0) << messages;
+        EXPECT_EQ(r.Failed, c.failed) << messages;
+        EXPECT_TRUE(std::any_of(r.Messages.cbegin(), r.Messages.cend(), [&c](const QString &m) {
+            return m.startsWith(QLatin1String(c.count));
+        })) << messages;
+        // Each is named with its file and line.
+        const QString suppe = c.file + QStringLiteral(", Zeile 3: \"Suppe\" nicht gespeichert: ");
+        EXPECT_TRUE(std::any_of(r.Messages.cbegin(), r.Messages.cend(), [&suppe](const QString &m) {
+            return m.startsWith(suppe);
+        })) << messages;
+    }
 }
 
 TEST_F(ImportRunFiles, UnattendedRunWritesNoHistoryAndAbortStops)

@@ -447,6 +447,42 @@ TEST(MealMasterSections, HeaderKeysInAnyCase)
     }
 }
 
+// Header keys indented with a tab (a file edited by hand) are keys as with blanks: the recipe
+// keeps its title, categories and yield, and none of them turns into an ingredient or text.
+TEST(MealMasterSections, HeaderKeysIndentedWithATab)
+{
+    struct Case {
+        const char *title;
+        const char *categories;
+        const char *yield;
+    };
+    const Case cases[] = {
+        {"\tTitle: Gulasch", "\tCategories: Suppe", "\tYield: 4 Portionen"},
+        {" \t Title:\tGulasch\t", "\t Categories: Suppe", "\t\tServings:\t4 Portionen"},
+        {"      Title: Gulasch", " \tCategories: Suppe", "\tServings: 4 Portionen"},
+    };
+    for (const Case &c : cases) {
+        MemoryImportLookup lookup;
+        QStringList errors;
+        const auto recs = readAll(lookup,
+            "MMMMM----- Recipe via Meal-Master (tm) v8.06\r\n\r\n" + QByteArray(c.title) + "\r\n"
+                + c.categories + "\r\n" + c.yield
+                + "\r\n\r\n      1    Ei\r\n\r\n  Kochen.\r\nMMMMM\r\n",
+            {}, &errors);
+        ASSERT_EQ(recs.size(), 1u) << c.title;
+        const ImportedRecipe &r = recs[0];
+        EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+        EXPECT_EQ(r.Title, QStringLiteral("Gulasch")) << c.title;
+        ASSERT_EQ(r.Cats.size(), 1) << c.categories;
+        EXPECT_EQ(r.Cats[0].ID, 1) << c.categories;
+        EXPECT_EQ(r.Yield, 4) << c.yield;
+        EXPECT_EQ(r.YieldUnitText, QStringLiteral("Portionen")) << c.yield;
+        ASSERT_EQ(r.Ingredients.size(), 1) << c.title;
+        EXPECT_EQ(r.Ingredients[0].Ingredient, QStringLiteral("Ei"));
+        EXPECT_EQ(r.Preparation, QStringLiteral("Kochen.")) << c.title;
+    }
+}
+
 TEST(MealMasterSections, LongTextsAreKeptWhole)
 {
     MemoryImportLookup lookup;

@@ -1723,6 +1723,16 @@ void FrmSearchandDisplay::cmdAction_Click()
         resultActionHooks().management(this, true, QCursor::pos());
 }
 
+void FrmSearchandDisplay::AfterPicturesImported(const QList<qint32> &recipeIds)
+{
+    if (m_unloaded)
+        return;
+    m_results->markPictures(recipeIds);
+    const QModelIndex current = ui->lbrez->currentIndex();
+    if (DetailRecipe && recipeIds.contains(DetailRecipe->id()) && current.isValid())
+        lbrez_ItemClick(current.row());
+}
+
 void FrmSearchandDisplay::AfterRecipesDeleted(const QString &deletedIds)
 {
     // A list handed in by id (a source's recipes, a cookbook list) has no search behind it:

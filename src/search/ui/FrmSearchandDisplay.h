@@ -131,6 +131,9 @@ public:
     // After a deletion: search again and select the item before the deleted one, or, without a
     // search to repeat, take the deleted recipes off the list.
     void AfterRecipesDeleted(const QString &deletedIds);
+    // After pictures came in for these recipes: their rows show the "Bild" mark, and the
+    // recipe shown below the list shows its new picture. The marks stay.
+    void AfterPicturesImported(const QList<qint32> &recipeIds);
     // The current ingredient line: its recipe in a recipe window, else what is known of it.
     void GdZutat_ButtonClick();
     void ArrangeDisplayPane();

@@ -143,6 +143,25 @@ int ResultListModel::removeKeys(const QStringList &keys)
     return gone;
 }
 
+void ResultListModel::markPictures(const QList<qint32> &recipeIds)
+{
+    for (const qint32 id : recipeIds) {
+        const int row = rowOf(ResultKey::ofRecipe(id));
+        if (row < 0)
+            continue;
+        if (!m_searchRows.empty()) {
+            m_searchRows.rows[size_t(row)].picture = true;
+        } else {
+            QStringList &marks = m_items[stored(row)].subItems;
+            while (marks.size() < 2)
+                marks.append(QString());
+            marks[1] = pictureMark();
+        }
+        const QModelIndex cell = index(row, 2);
+        emit dataChanged(cell, cell, {Qt::DisplayRole});
+    }
+}
+
 qint32 ResultListModel::recipeId(int row) const
 {
     if (row < 0 || row >= rowCount())

@@ -28,6 +28,8 @@ public:
     bool append(const ResultListItem &item);
     // Removes the rows of these keys; returns how many went.
     int removeKeys(const QStringList &keys);
+    // The listed rows of these recipes show the "Bild" mark (their pictures came in).
+    void markPictures(const QList<qint32> &recipeIds);
     // The rows of these keys, whole, as a selection of their runs.
     QItemSelection selectionOfKeys(const QStringList &keys) const;
 

@@ -58,6 +58,7 @@
 #include <QStyleOptionTitleBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 
 using namespace interaction;
@@ -317,14 +318,26 @@ void Mainform::connectEntries()
     }
 }
 
+void Mainform::foldToolbar()
+{
+    // A narrow window shows the last buttons below the row after "››" (Qt's overflow button,
+    // checked while they show). A button chosen there has done its job, as a menu entry has:
+    // left open, the row would cover the top of the window the button opens.
+    auto *more = ui->Toolbar1->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"));
+    if (more && more->isCheckable() && more->isChecked())
+        more->click();
+}
+
 void Mainform::onEntryTriggered(QAction *action)
 {
     const QString name = action->objectName();
     try {
-        if (ui->Toolbar1->actions().contains(action))
+        if (ui->Toolbar1->actions().contains(action)) {
+            foldToolbar();
             DoToolbarAction(name);
-        else
+        } else {
             RunMenuCommand(name);
+        }
     } catch (const database::ProgramEnd &) {
         throw;
     } catch (const std::exception &e) {

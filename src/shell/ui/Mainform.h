@@ -96,6 +96,7 @@ private:
     void applyCommandStates();
     void fillWindowMenu();
     void onEntryTriggered(QAction *action);
+    void foldToolbar();
     void ShowAllRecipes();
 
     std::unique_ptr<::Ui::Mainform> ui;

@@ -489,8 +489,9 @@ void HideRecipeActionExpPicture_Click()
         vbInformation);
 }
 
-void HideRecipeActionImpPicture_Click()
+void HideRecipeActionImpPicture_Click(QWidget *resultWindow)
 {
+    QPointer<QWidget> window(resultWindow);
     if (!mayChangeRecipes())
         return;
     QList<qint32> ids;
@@ -512,6 +513,8 @@ void HideRecipeActionImpPicture_Click()
     }
     if (!finished(result))
         return;
+    if (auto *search = qobject_cast<search::ui::FrmSearchandDisplay *>(window.data()))
+        search->AfterPicturesImported(result.changed);
     const qint64 difference = result.sizeDifference;
     QString text
         = LoadResText(346)
@@ -704,7 +707,6 @@ void InstallRecipeActions()
         {"HideRecipeActionNaehrwert", HideRecipeActionNaehrwert_Click},
         {"HideRecipeActionBLS", HideRecipeActionBLS_Click},
         {"HideRecipeActionExpPicture", HideRecipeActionExpPicture_Click},
-        {"HideRecipeActionImpPicture", HideRecipeActionImpPicture_Click},
         {"HideRecipeActionShoplist", HideRecipeActionShoplist_Click},
         {"HideRecipeActionMenu", HideRecipeActionMenu_Click},
         {"HideRecipeActionFingerprint", HideRecipeActionFingerprint_Click},
@@ -713,6 +715,8 @@ void InstallRecipeActions()
         RegisterMenuCommand(QString::fromLatin1(name), handler);
     RegisterMenuCommand(QStringLiteral("HideRecipeActionDel"),
         [] { HideRecipeActionDel_Click(actionWindow().data()); });
+    RegisterMenuCommand(QStringLiteral("HideRecipeActionImpPicture"),
+        [] { HideRecipeActionImpPicture_Click(actionWindow().data()); });
 
     const std::pair<const char *, void (*)(editor::ui::FrmMenuData &)> parentItems[] = {
         {"HideParentRecipeShowParent", HideParentRecipeShowParent_Click},

@@ -61,12 +61,13 @@ void HideRecipeActionTest_Click();
 void HideRecipeActionNaehrwert_Click();
 void HideRecipeActionBLS_Click();
 void HideRecipeActionExpPicture_Click();
-void HideRecipeActionImpPicture_Click();
 void HideRecipeActionShoplist_Click();
 void HideRecipeActionMenu_Click();
 void HideRecipeActionFingerprint_Click();
 // Deletes the marked recipes; resultWindow (may be null) is brought up to date afterwards.
 void HideRecipeActionDel_Click(QWidget *resultWindow);
+// Takes pictures from a folder for the marked recipes; resultWindow (may be null) shows them.
+void HideRecipeActionImpPicture_Click(QWidget *resultWindow);
 
 // The parent and child menu of a recipe window.
 void ShowParentRecipeMenu(editor::ui::FrmMenuData &window, const QPoint &at);

@@ -349,9 +349,24 @@ bool FrmEinkaufsliste::addOne(
     qint32 recipeId, const QString &title, Currency yield, bool noDialog, Leftover &leftover)
 {
     Q_UNUSED(title)
-    for (qint32 i = 1; i <= m_list->RecipeCount(); ++i)
-        if (m_list->RecipeID(i) == recipeId)
-            return false;
+    for (qint32 i = 1; i <= m_list->RecipeCount(); ++i) {
+        if (m_list->RecipeID(i) != recipeId)
+            continue;
+        // A recipe stands once. Handed in with a yield other than the one it has on the list
+        // (a menu's course), the cook learns that the list kept its own.
+        const Currency asked
+            = yield > Currency() ? Currency(qint32(std::nearbyint(yield.toDouble()))) : Currency();
+        if (noDialog && asked > Currency() && m_list->RecipeYield(i) > Currency()
+            && asked != m_list->RecipeYield(i)) {
+            const QString unit = m_list->RecipeUnitName(i);
+            leftover.otherYield << QStringLiteral("\"%1\" für %2%3 (gewünscht: %4)")
+                                       .arg(m_list->RecipeTitle(i),
+                                           amountText(m_list->RecipeYield(i)),
+                                           unit.isEmpty() ? QString() : u' ' + unit,
+                                           amountText(asked));
+        }
+        return false;
+    }
     ClRecipe recipe;
     if (!recipe.LoadByID(recipeId, 1, true))
         return false;
@@ -361,7 +376,8 @@ bool FrmEinkaufsliste::addOne(
         return false;
     }
     Currency wanted = yield;
-    if (!noDialog) {
+    // A recipe without a yield cannot be scaled: asking for a number would only be ignored.
+    if (!noDialog && recipe.Yield() > 0) {
         FrmSkalierungAnzahl dialog(this);
         dialog.SetRecipeID(recipe);
         if (auto *temporary = dialog.findChild<QCheckBox *>(QStringLiteral("chkTemporaer"))) {
@@ -392,6 +408,12 @@ bool FrmEinkaufsliste::addOne(
 
 void FrmEinkaufsliste::reportLeftover(const Leftover &leftover)
 {
+    if (!leftover.otherYield.isEmpty())
+        MsgBox(QStringLiteral("Schon auf der Einkaufsliste, daher nicht noch einmal "
+                              "aufgenommen:\n")
+                + leftover.otherYield.join(u'\n')
+                + QStringLiteral("\nDie Menge eines Rezepts ändert \"Skalieren\"."),
+            vbInformation);
     if (leftover.empty())
         return;
     QStringList text;

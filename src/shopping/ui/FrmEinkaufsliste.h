@@ -94,6 +94,7 @@ private:
         QStringList partial; // recipes added without some of their lines or sub-recipes
         QStringList recipes; // recipes and sub-recipes not added
         qint32 lines = 0;
+        QStringList otherYield; // recipes on the list already, at another yield than wanted
         bool empty() const { return partial.isEmpty() && recipes.isEmpty() && lines == 0; }
     };
     bool addOne(

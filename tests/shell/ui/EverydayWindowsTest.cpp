@@ -22,6 +22,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,9 +35,12 @@
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QThread>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <functional>
 
 using testing_support::clickAt;
 using testing_support::clickMouse;
@@ -227,6 +231,48 @@ TEST_F(EverydayWindows, AfterEditingItsLinesTheShoppingListIsInFrontAgain)
     EXPECT_TRUE(list->isEnabled());
     ASSERT_TRUE(main->mdiArea()->activeSubWindow());
     EXPECT_EQ(main->mdiArea()->activeSubWindow()->widget(), list);
+}
+
+// In a window too narrow for the toolbar (200 % on a small screen) its last buttons show below
+// the row after "››". A button chosen there opens its window and the row folds up again: left
+// open, it would cover the new recipe window's title row until the mouse leaves it.
+TEST_F(EverydayWindows, AButtonChosenBehindTheToolbarsOverflowFoldsItUp)
+{
+    main->show();
+    main->resize(520, 700);
+    QApplication::processEvents();
+    QToolBar *bar = main->toolbar();
+    const int rowHeight = bar->height();
+    auto *more = bar->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"));
+    ASSERT_TRUE(more && more->isVisible()) << "the toolbar should overflow";
+    QWidget *newRecipe = bar->widgetForAction(main->entry(QStringLiteral("RezepteNeu")));
+    ASSERT_TRUE(newRecipe);
+    ASSERT_FALSE(newRecipe->isVisible()) << "behind the overflow";
+
+    // The main window animates the toolbar's unfolding and folding.
+    const auto settled = [](const std::function<bool()> &done) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done() && clock.elapsed() < 3000) {
+            QApplication::processEvents();
+            QThread::msleep(10);
+        }
+        return done();
+    };
+    clickMouse(more, Qt::LeftButton);
+    ASSERT_TRUE(settled([&] { return newRecipe->isVisible() && bar->height() > rowHeight; }));
+
+    clickMouse(newRecipe, Qt::LeftButton);
+    QApplication::processEvents();
+    const QList<editor::ui::FrmMenuData *> editors = framed<editor::ui::FrmMenuData>();
+    ASSERT_EQ(editors.size(), 1);
+    EXPECT_TRUE(settled([&] { return bar->height() == rowHeight; })) << bar->height();
+    EXPECT_FALSE(newRecipe->isVisible());
+    // Nothing of the toolbar lies over the recipe window's title field.
+    auto *title = child<QLineEdit>(editors.front(), "tbTitle");
+    ASSERT_TRUE(title);
+    const QRect field(title->mapTo(main, QPoint(0, 0)), title->size());
+    EXPECT_FALSE(field.intersects(bar->geometry()));
 }
 
 // A recipe opened from a result list and saved there: the recipe window stays in front to be

@@ -40,6 +40,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -321,6 +322,44 @@ TEST_F(SubsystemWalks, MenuOfThreeRecipesItsCardAndItsShoppingList)
     EXPECT_EQ(rows(QStringLiteral("SELECT ZutAnz FROM T_SHOPPING_DETAIL ORDER BY No")),
         QStringLiteral("500,1000,800"));
     EXPECT_EQ(user.pending(), 0);
+}
+
+// "Bilder importieren" from the "Management" of all listed recipes: the open list marks the
+// recipes that got a picture in its "Bild" column at once, the recipe shown below it shows its
+// picture, and the marked recipes stay marked.
+TEST_F(SubsystemWalks, ImportedPicturesShowInTheOpenResultList)
+{
+    recipe(9601, QStringLiteral("Linsensuppe"), 4, {{200, kGrams, "Linsen"}});
+    recipe(9602, QStringLiteral("Erbsensuppe"), 4, {{200, kGrams, "Erbsen"}});
+    const QString folder = path(QStringLiteral("Fotos"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QImage photo(40, 30, QImage::Format_RGB32);
+    photo.fill(Qt::darkGreen);
+    ASSERT_TRUE(photo.save(folder + QStringLiteral("/Linsensuppe [9601].png")));
+
+    FrmSearchandDisplay *list = allRecipes();
+    ASSERT_TRUE(list);
+    mark(*list, {9601, 9602});
+    const search::ui::ResultListModel &rows = list->resultModel();
+    const auto pictureMark = [&rows](qint32 id) {
+        return rows.index(rows.rowOfKey(QStringLiteral("R%1").arg(id)), 2).data().toString();
+    };
+    ASSERT_EQ(pictureMark(9601), QString());
+    EXPECT_TRUE(list->ui->Pict2->property("tag").toString().isEmpty());
+
+    user.answerText(folder + QStringLiteral("/Linsensuppe [9601].png")).answer(vbOK);
+    PopupChoice choose(main->menu(QStringLiteral("HideRecipeAction")),
+        main->entry(QStringLiteral("HideRecipeActionImpPicture")));
+    click(*list, "cmdAction");
+    EXPECT_TRUE(choose.chosen());
+    EXPECT_TRUE(user.last().text.startsWith(QStringLiteral("1 Bilder importiert.")))
+        << user.last().text.toStdString();
+    EXPECT_EQ(pictureMark(9601), QStringLiteral("*"));
+    EXPECT_EQ(pictureMark(9602), QString());
+    EXPECT_FALSE(list->ui->Pict2->property("tag").toString().isEmpty());
+    QStringList marked = list->GetMarkedRecipeIDs().split(u',');
+    marked.sort();
+    EXPECT_EQ(marked, (QStringList {QStringLiteral("9601"), QStringLiteral("9602")}));
 }
 
 // Addresses: a new shop with its product order and a product, written to vCard files and read

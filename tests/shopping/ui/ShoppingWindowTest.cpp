@@ -625,6 +625,101 @@ TEST_F(ShoppingWindow, ScaledAmountsAreShownRounded)
     EXPECT_FALSE(printed.contains(QStringLiteral("333,33"))) << printed.toStdString();
 }
 
+// A recipe comes onto the list scaled by the exact ratio of the yields, as rescaling a part
+// does: 3 EL of a recipe for 6 are 4 EL for 8 on the grid, in the exchange text and in the saved
+// list, not the 3,999 of a factor cut to three decimals.
+TEST_F(ShoppingWindow, AddedRecipesAreScaledByTheExactRatio)
+{
+    struct Case {
+        qint32 yield;
+        const char *typed;
+        double amount;
+        const char *shown; // on the grid
+        const char *exact; // in the exchange text and the saved list
+    };
+    const Case cases[] = {
+        {6, "8", 3, "4", "4"},
+        {6, "7", 3, "3,5", "3.5"},
+        {3, "4", 1, "1,33", "1.3333"},
+    };
+    ScriptedAnswerer user;
+    for (const Case &c : cases) {
+        const QString title = QStringLiteral("Dressing für %1").arg(QLatin1String(c.typed));
+        const qint32 id = saveRecipe(title, c.yield, {{"Öl", c.amount, 8}});
+        auto *w = new FrmEinkaufsliste;
+        amountsTyped << QString::fromLatin1(c.typed);
+        ASSERT_TRUE(w->AddRecipe(id, QString(), Currency(-1), false));
+        ctl<QRadioButton>(w, "chkGruppierung_1")->setChecked(true);
+        EXPECT_EQ(grid(w).value(0).section(u'|', 0, 2),
+            QStringLiteral("%1|Esslöffel|Öl").arg(QLatin1String(c.shown)))
+            << c.typed;
+
+        user.answer(vbOK);
+        ctl<QPushButton>(w, "cmdExport")->click();
+        const QString text = QApplication::clipboard()->text();
+        EXPECT_TRUE(text.contains(QStringLiteral(",%1,\"Öl\"").arg(QLatin1String(c.exact))))
+            << text.toStdString();
+
+        user.answerText(title);
+        ASSERT_TRUE(w->cmdApply_Click());
+        EXPECT_EQ(rows(QStringLiteral("SELECT ZutAnz FROM T_SHOPPING_DETAIL WHERE ID=%1")
+                           .arg(w->List().id())),
+            QLatin1String(c.exact));
+        delete w;
+    }
+}
+
+// A recipe without a yield cannot be scaled: it comes in as it stands, without asking for an
+// amount that would only be ignored.
+TEST_F(ShoppingWindow, ARecipeWithoutAYieldComesInWithoutTheAmountDialog)
+{
+    ScriptedAnswerer user;
+    const qint32 dressing = saveRecipe(QStringLiteral("Vinaigrette"), 0, {{"Essig", 2, 8}});
+    auto *w = new FrmEinkaufsliste;
+    amountsTyped << QStringLiteral("4");
+    EXPECT_TRUE(w->AddRecipe(dressing, QString(), Currency(-1), false));
+    EXPECT_EQ(amountsTyped.size(), 1); // not asked
+    ASSERT_EQ(w->List().RecipeCount(), 1);
+    EXPECT_EQ(w->List().RecipeYield(1), Currency());
+    EXPECT_FALSE(ctl<QPushButton>(w, "cmdRezScale")->isEnabled());
+    EXPECT_EQ(grid(w), (QStringList {"2|Esslöffel|Essig|||Vinaigrette"}));
+    amountsTyped.clear();
+}
+
+// A menu hands its recipes with the yields of its courses. One the list holds already stays
+// once, at the yield it has; when the menu wanted another yield, the cook is told so.
+TEST_F(ShoppingWindow, AMenusRecipeOnTheListAtAnotherYieldIsNamed)
+{
+    ScriptedAnswerer user;
+    auto *w = new FrmEinkaufsliste;
+    amountsTyped << QStringLiteral("4");
+    w->AddRecipe(cake, QString(), Currency(-1), false);
+    const QStringList before = grid(w);
+
+    // The same yields again: nothing to tell.
+    EXPECT_EQ(w->AddRecipes({{cake, QStringLiteral("Apfelkuchen"), Currency(4)},
+                                {sauce, QStringLiteral("Vanillesauce"), Currency(2)}},
+                  true),
+        0);
+    EXPECT_TRUE(user.asked().isEmpty());
+
+    user.answer(vbOK);
+    EXPECT_EQ(w->AddRecipes({{cake, QStringLiteral("Apfelkuchen"), Currency(6)},
+                                {sauce, QStringLiteral("Vanillesauce"), Currency(3)},
+                                {bread, QStringLiteral("Brot"), Currency(2)}},
+                  true),
+        1);
+    ASSERT_EQ(user.asked().size(), 1);
+    EXPECT_EQ(user.last().text,
+        QStringLiteral("Schon auf der Einkaufsliste, daher nicht noch einmal aufgenommen:\n"
+                       "\"Apfelkuchen\" für 4 Portionen (gewünscht: 6)\n"
+                       "\"Vanillesauce (Apfelkuchen)\" für 2 Portionen (gewünscht: 3)\n"
+                       "Die Menge eines Rezepts ändert \"Skalieren\"."));
+    EXPECT_EQ(w->List().RecipeYield(1), Currency(4));
+    choosePart(w, 1);
+    EXPECT_EQ(grid(w), before);
+}
+
 // An imported "2-3 Zwiebeln" keeps its range in the text and has no amount of its own: it must
 // still reach the list, as it stands, while a line without any amount ("Salz") stays off.
 TEST_F(ShoppingWindow, AmountsKeptInTheLineTextReachTheList)
