@@ -460,6 +460,8 @@ TEST(MealMasterSections, HeaderKeysIndentedWithATab)
         {"\tTitle: Gulasch", "\tCategories: Suppe", "\tYield: 4 Portionen"},
         {" \t Title:\tGulasch\t", "\t Categories: Suppe", "\t\tServings:\t4 Portionen"},
         {"      Title: Gulasch", " \tCategories: Suppe", "\tServings: 4 Portionen"},
+        {"      Title: Gulasch", " Categories:\tSuppe\t", "      Yield: 4 Portionen"},
+        {"      Title: Gulasch", " Categories: \t Suppe \t,\t", "      Yield: 4 Portionen"},
     };
     for (const Case &c : cases) {
         MemoryImportLookup lookup;
@@ -475,6 +477,9 @@ TEST(MealMasterSections, HeaderKeysIndentedWithATab)
         EXPECT_EQ(r.Title, QStringLiteral("Gulasch")) << c.title;
         ASSERT_EQ(r.Cats.size(), 1) << c.categories;
         EXPECT_EQ(r.Cats[0].ID, 1) << c.categories;
+        EXPECT_EQ(r.Cats[0].Name.toUpper(), QStringLiteral("SUPPE")) << c.categories;
+        EXPECT_TRUE(lookup.added.filter(QStringLiteral("category")).isEmpty())
+            << lookup.added.join(u',').toStdString();
         EXPECT_EQ(r.Yield, 4) << c.yield;
         EXPECT_EQ(r.YieldUnitText, QStringLiteral("Portionen")) << c.yield;
         ASSERT_EQ(r.Ingredients.size(), 1) << c.title;
