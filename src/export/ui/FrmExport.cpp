@@ -7,6 +7,7 @@
 #include "common/TextHelpers.h"
 #include "common/UserRights.h"
 #include "common/WeekNumber.h"
+#include "common/ui/ScrollableContent.h"
 #include "common/ui/TranslateForm.h"
 #include "common/ui/WindowHelpers.h"
 #include "database/DatabaseOrigin.h"
@@ -212,6 +213,12 @@ FrmExport::FrmExport(QWidget *parent)
         frame->setVisible(false);
     ClearRecipes();
     showCounts();
+}
+
+void FrmExport::showEvent(QShowEvent *event)
+{
+    ScrollDialogToFitScreen(this);
+    QDialog::showEvent(event);
 }
 
 FrmExport::~FrmExport() = default;

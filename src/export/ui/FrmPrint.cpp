@@ -6,6 +6,7 @@
 #include "common/TextHelpers.h"
 #include "common/UserRights.h"
 #include "common/ui/PrintJob.h"
+#include "common/ui/ScrollableContent.h"
 #include "common/ui/TranslateForm.h"
 #include "common/ui/WindowHelpers.h"
 #include "database/WorkDatabase.h"
@@ -113,6 +114,12 @@ FrmPrint::FrmPrint(QWidget *parent)
     connect(ui->lbPrinter, &QComboBox::currentIndexChanged, this, [this] { lbPrintMode_Click(); });
     ui->tbCopyAnz->installEventFilter(this);
     ui->lbRezScaleList->installEventFilter(this);
+}
+
+void FrmPrint::showEvent(QShowEvent *event)
+{
+    ScrollDialogToFitScreen(this);
+    QDialog::showEvent(event);
 }
 
 FrmPrint::~FrmPrint()

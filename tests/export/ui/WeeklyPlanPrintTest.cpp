@@ -7,6 +7,7 @@
 #include "common/ProgramGlobals.h"
 #include "common/ScriptedAnswerer.h"
 #include "export/ExportHooks.h"
+#include "export/ui/FrmExport.h"
 #include "export/ui/FrmPrint.h"
 #include "menus/ClMenu.h"
 #include "menus/MenuExport.h"
@@ -23,6 +24,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QThread>
 
 using namespace interaction;
@@ -224,4 +229,65 @@ TEST_F(PlanPrintDialog, Screenshots)
     answers.answerText(pdf);
     w.controls().cmdStart->click();
     ASSERT_TRUE(QFile::exists(pdf));
+}
+
+namespace {
+
+// Whether a dialog shown on its screen lies inside it, and its button can be scrolled into
+// sight within the window.
+QString placeOnScreen(QDialog &dialog, QPushButton *button)
+{
+    dialog.show();
+    QApplication::processEvents();
+    const QRect area = dialog.screen()->availableGeometry();
+    const bool inside = area.contains(dialog.frameGeometry());
+    if (auto *scroll = dialog.findChild<QScrollArea *>(QStringLiteral("contentScroll")))
+        scroll->ensureWidgetVisible(button);
+    const QRect shown(button->mapTo(&dialog, QPoint()), button->size());
+    const bool reachable = dialog.rect().contains(shown) && !button->visibleRegion().isEmpty();
+    dialog.hide();
+    return QStringLiteral("%1 inside %2 reachable %3")
+        .arg(dialog.windowTitle(), inside ? QStringLiteral("yes") : QStringLiteral("no"),
+            reachable ? QStringLiteral("yes") : QStringLiteral("no"));
+}
+
+} // namespace
+
+// Run by the test below in a process of its own under QT_SCALE_FACTOR=2 (the factor is fixed
+// for a process): the plan's print and export dialogs as the menu manager opens them.
+TEST_F(PlanPrintDialog, DISABLED_OnAScaledScreen)
+{
+    ScriptedAnswerer answers;
+    const QString id = QString::number(storedPlan());
+    FrmPrint print;
+    print.AddMenuID(id);
+    std::printf("%s\n", qPrintable(placeOnScreen(print, print.controls().cmdStart)));
+    const QString file = path(QStringLiteral("scaled.pdf"));
+    answers.answerText(file);
+    print.controls().cmdStart->click();
+    std::printf("printed %s\n", QFile::exists(file) ? "yes" : "no");
+    FrmExport exporting;
+    exporting.AddMenuID(id);
+    std::printf("%s\n",
+        qPrintable(placeOnScreen(exporting, exporting.findChild<QPushButton *>("cmdCancel"))));
+}
+
+// At 200 % on a small screen the plan's print dialog reached past the screen's right edge:
+// "Druckstart >>" and the export dialog's "Abbruch" were cut off. They scroll and fit now.
+TEST_F(PlanPrintDialog, DialogsFitAScaledScreen)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--gtest_also_run_disabled_tests"),
+            QStringLiteral("--gtest_filter=PlanPrintDialog.DISABLED_OnAScaledScreen")});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QString out = QString::fromLocal8Bit(child.readAllStandardOutput());
+    ASSERT_EQ(child.exitCode(), 0)
+        << out.toStdString() << child.readAllStandardError().toStdString();
+    for (const char *line : {"Wochenplan drucken inside yes reachable yes", "printed yes",
+             "Wochenplanexport inside yes reachable yes"})
+        EXPECT_TRUE(out.contains(QString::fromUtf8(line))) << line << "\n" << out.toStdString();
 }
