@@ -203,10 +203,12 @@ void ScrollDialogToFitScreen(QWidget *dialog)
     const QSize room = area.size() - frame;
     dialog->layout()->activate();
     const QSize need = ContentMinimumSize(dialog).expandedTo(dialog->minimumSize());
-    if (need.width() <= room.width() && need.height() <= room.height())
-        return;
     const QSize wanted = dialog->size().expandedTo(need);
-    MakeContentScrollable(dialog);
+    if (wanted.width() <= room.width() && wanted.height() <= room.height())
+        return;
+    // Larger than the screen only by its designed size, it just opens smaller.
+    if (need.width() > room.width() || need.height() > room.height())
+        MakeContentScrollable(dialog);
     dialog->resize(wanted.boundedTo(room));
     const int left = std::clamp(dialog->x(), area.left(), area.right() + 1 - dialog->width());
     const int top = std::clamp(

@@ -5,6 +5,7 @@
 #include "common/GoldenFile.h"
 #include "common/PdfText.h"
 #include "common/ProgramGlobals.h"
+#include "common/ScaledScreen.h"
 #include "common/ScriptedAnswerer.h"
 #include "export/ExportHooks.h"
 #include "export/ui/FrmExport.h"
@@ -24,16 +25,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QProcess>
 #include <QPushButton>
-#include <QScreen>
-#include <QScrollArea>
 #include <QThread>
 
 using namespace interaction;
 using exporting::ui::FrmPrint;
 using testing_support::matchesGolden;
 using testing_support::PdfText;
+using testing_support::placeOnScreen;
+using testing_support::runScaled;
 using testing_support::ScriptedAnswerer;
 
 namespace {
@@ -231,28 +231,6 @@ TEST_F(PlanPrintDialog, Screenshots)
     ASSERT_TRUE(QFile::exists(pdf));
 }
 
-namespace {
-
-// Whether a dialog shown on its screen lies inside it, and its button can be scrolled into
-// sight within the window.
-QString placeOnScreen(QDialog &dialog, QPushButton *button)
-{
-    dialog.show();
-    QApplication::processEvents();
-    const QRect area = dialog.screen()->availableGeometry();
-    const bool inside = area.contains(dialog.frameGeometry());
-    if (auto *scroll = dialog.findChild<QScrollArea *>(QStringLiteral("contentScroll")))
-        scroll->ensureWidgetVisible(button);
-    const QRect shown(button->mapTo(&dialog, QPoint()), button->size());
-    const bool reachable = dialog.rect().contains(shown) && !button->visibleRegion().isEmpty();
-    dialog.hide();
-    return QStringLiteral("%1 inside %2 reachable %3")
-        .arg(dialog.windowTitle(), inside ? QStringLiteral("yes") : QStringLiteral("no"),
-            reachable ? QStringLiteral("yes") : QStringLiteral("no"));
-}
-
-} // namespace
-
 // Run by the test below in a process of its own under QT_SCALE_FACTOR=2 (the factor is fixed
 // for a process): the plan's print and export dialogs as the menu manager opens them.
 TEST_F(PlanPrintDialog, DISABLED_OnAScaledScreen)
@@ -276,17 +254,7 @@ TEST_F(PlanPrintDialog, DISABLED_OnAScaledScreen)
 // "Druckstart >>" and the export dialog's "Abbruch" were cut off. They scroll and fit now.
 TEST_F(PlanPrintDialog, DialogsFitAScaledScreen)
 {
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(),
-        {QStringLiteral("--gtest_also_run_disabled_tests"),
-            QStringLiteral("--gtest_filter=PlanPrintDialog.DISABLED_OnAScaledScreen")});
-    ASSERT_TRUE(child.waitForFinished(120000));
-    const QString out = QString::fromLocal8Bit(child.readAllStandardOutput());
-    ASSERT_EQ(child.exitCode(), 0)
-        << out.toStdString() << child.readAllStandardError().toStdString();
+    const QString out = runScaled(QStringLiteral("PlanPrintDialog.DISABLED_OnAScaledScreen"), 2);
     for (const char *line : {"Wochenplan drucken inside yes reachable yes", "printed yes",
              "Wochenplanexport inside yes reachable yes"})
         EXPECT_TRUE(out.contains(QString::fromUtf8(line))) << line << "\n" << out.toStdString();
