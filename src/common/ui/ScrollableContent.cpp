@@ -189,3 +189,29 @@ void WidenToFit(QWidget *window, const QScrollArea *area)
 {
     GrowToFit(window, area, Qt::Horizontal);
 }
+
+void ScrollDialogToFitScreen(QWidget *dialog)
+{
+    const QScreen *screen = dialog->screen();
+    if (!screen || !dialog->layout() || ScrolledContent(dialog) != dialog)
+        return;
+    const QRect area = screen->availableGeometry();
+    // Not shown yet, the window manager's frame is unknown: a title bar's height is kept free.
+    QSize frame = dialog->frameGeometry().size() - dialog->size();
+    if (frame.isEmpty())
+        frame = QSize(0, dialog->style()->pixelMetric(QStyle::PM_TitleBarHeight));
+    const QSize room = area.size() - frame;
+    dialog->layout()->activate();
+    const QSize need = ContentMinimumSize(dialog).expandedTo(dialog->minimumSize());
+    const QSize wanted = dialog->size().expandedTo(need);
+    if (wanted.width() <= room.width() && wanted.height() <= room.height())
+        return;
+    // Larger than the screen only by its designed size, it just opens smaller.
+    if (need.width() > room.width() || need.height() > room.height())
+        MakeContentScrollable(dialog);
+    dialog->resize(wanted.boundedTo(room));
+    const int left = std::clamp(dialog->x(), area.left(), area.right() + 1 - dialog->width());
+    const int top = std::clamp(
+        dialog->y(), area.top(), area.bottom() + 1 - dialog->height() - frame.height());
+    dialog->move(left, top);
+}

@@ -35,3 +35,8 @@ void SetFittingMinimumSize(QWidget *window, QSize wanted);
 void GrowToFit(QWidget *window, const QScrollArea *area, Qt::Orientation direction);
 // GrowToFit across.
 void WidenToFit(QWidget *window, const QScrollArea *area);
+// A dialog about to show that is larger than the screen offers (a large scale factor on a small
+// screen) opens no larger than the screen, inside it, so buttons such as "Druckstart >>" are not
+// left past the screen's edge; where its controls need more room than that, they scroll. A
+// dialog that fits is untouched.
+void ScrollDialogToFitScreen(QWidget *dialog);

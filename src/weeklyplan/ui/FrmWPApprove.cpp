@@ -6,6 +6,7 @@
 #include "common/UserRights.h"
 #include "common/ui/PrintJob.h"
 #include "common/ui/RecipeWindows.h"
+#include "common/ui/ScrollableContent.h"
 #include "common/ui/WindowHelpers.h"
 #include "database/WorkDatabase.h"
 #include "menus/ClMenu.h"
@@ -75,6 +76,12 @@ FrmWPApprove::FrmWPApprove(QWidget *parent, dao::Database *db)
 }
 
 FrmWPApprove::~FrmWPApprove() = default;
+
+void FrmWPApprove::showEvent(QShowEvent *event)
+{
+    ScrollDialogToFitScreen(this);
+    QDialog::showEvent(event);
+}
 
 QTreeWidget *FrmWPApprove::List(int index) const
 {

@@ -45,6 +45,9 @@ public slots:
     void cmdCancel_Click();
     void cmdPrint_Click(int index);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void ListGenericRecipes();
     void ListViolations();

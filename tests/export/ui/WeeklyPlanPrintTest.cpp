@@ -5,8 +5,10 @@
 #include "common/GoldenFile.h"
 #include "common/PdfText.h"
 #include "common/ProgramGlobals.h"
+#include "common/ScaledScreen.h"
 #include "common/ScriptedAnswerer.h"
 #include "export/ExportHooks.h"
+#include "export/ui/FrmExport.h"
 #include "export/ui/FrmPrint.h"
 #include "menus/ClMenu.h"
 #include "menus/MenuExport.h"
@@ -23,12 +25,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QPushButton>
 #include <QThread>
 
 using namespace interaction;
 using exporting::ui::FrmPrint;
 using testing_support::matchesGolden;
 using testing_support::PdfText;
+using testing_support::placeOnScreen;
+using testing_support::runScaled;
 using testing_support::ScriptedAnswerer;
 
 namespace {
@@ -224,4 +229,33 @@ TEST_F(PlanPrintDialog, Screenshots)
     answers.answerText(pdf);
     w.controls().cmdStart->click();
     ASSERT_TRUE(QFile::exists(pdf));
+}
+
+// Run by the test below in a process of its own under QT_SCALE_FACTOR=2 (the factor is fixed
+// for a process): the plan's print and export dialogs as the menu manager opens them.
+TEST_F(PlanPrintDialog, DISABLED_OnAScaledScreen)
+{
+    ScriptedAnswerer answers;
+    const QString id = QString::number(storedPlan());
+    FrmPrint print;
+    print.AddMenuID(id);
+    std::printf("%s\n", qPrintable(placeOnScreen(print, print.controls().cmdStart)));
+    const QString file = path(QStringLiteral("scaled.pdf"));
+    answers.answerText(file);
+    print.controls().cmdStart->click();
+    std::printf("printed %s\n", QFile::exists(file) ? "yes" : "no");
+    FrmExport exporting;
+    exporting.AddMenuID(id);
+    std::printf("%s\n",
+        qPrintable(placeOnScreen(exporting, exporting.findChild<QPushButton *>("cmdCancel"))));
+}
+
+// At 200 % on a small screen the plan's print dialog reached past the screen's right edge:
+// "Druckstart >>" and the export dialog's "Abbruch" were cut off. They scroll and fit now.
+TEST_F(PlanPrintDialog, DialogsFitAScaledScreen)
+{
+    const QString out = runScaled(QStringLiteral("PlanPrintDialog.DISABLED_OnAScaledScreen"), 2);
+    for (const char *line : {"Wochenplan drucken inside yes reachable yes", "printed yes",
+             "Wochenplanexport inside yes reachable yes"})
+        EXPECT_TRUE(out.contains(QString::fromUtf8(line))) << line << "\n" << out.toStdString();
 }

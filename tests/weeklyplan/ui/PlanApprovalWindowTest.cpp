@@ -5,6 +5,7 @@
 
 #include "common/PdfText.h"
 #include "common/ProgramGlobals.h"
+#include "common/ScaledScreen.h"
 #include "common/ScriptedAnswerer.h"
 #include "common/SettingsSandbox.h"
 #include "common/UserRights.h"
@@ -392,6 +393,31 @@ TEST_P(PlanApprovalWindow, Screenshots)
     approved.SetWP(p, nullptr);
     child<QTabWidget>(&approved, "TabApproval")->setCurrentIndex(1);
     save(&approved, "approval-approved");
+}
+
+// Run by the test below in a process of its own under QT_SCALE_FACTOR=2: the approval window
+// opened from the plan editor, as the cook does.
+TEST_P(PlanApprovalWindow, DISABLED_OnAScaledScreen)
+{
+    ScriptedAnswerer user;
+    auto editor = openPlan();
+    onApproval([](FrmWPApprove *w) {
+        std::printf("%s\n",
+            qPrintable(testing_support::placeOnScreen(*w, child<QPushButton>(w, "cmdCancel"))));
+        child<QPushButton>(w, "cmdCancel")->click();
+    });
+    child<QPushButton>(editor.get(), "cmdApprove")->click();
+}
+
+// At 200 % the approval window opened at its designed size, wider than a 1280 pixel screen:
+// "Exportieren" and "Abbruch" lay past its edge. It opens inside the screen now.
+TEST_P(PlanApprovalWindow, FitsAScaledScreen)
+{
+    const QString out = testing_support::runScaled(
+        QStringLiteral("*PlanApprovalWindow.DISABLED_OnAScaledScreen/*"), 2);
+    EXPECT_TRUE(out.contains(
+        QStringLiteral("Wochenplangenehmigung - [28.01.2019] inside yes reachable yes")))
+        << out.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
