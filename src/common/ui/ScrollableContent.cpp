@@ -193,8 +193,11 @@ void WidenToFit(QWidget *window, const QScrollArea *area)
 void ScrollDialogToFitScreen(QWidget *dialog)
 {
     const QScreen *screen = dialog->screen();
-    if (!screen || !dialog->layout() || ScrolledContent(dialog) != dialog)
+    if (!screen || !dialog->layout())
         return;
+    // A dialog that made its content scrollable itself is only kept inside the screen here,
+    // now that the window manager's frame may be known.
+    const bool scrolled = ScrolledContent(dialog) != dialog;
     const QRect area = screen->availableGeometry();
     // Not shown yet, the window manager's frame is unknown: a title bar's height is kept free.
     QSize frame = dialog->frameGeometry().size() - dialog->size();
@@ -207,7 +210,7 @@ void ScrollDialogToFitScreen(QWidget *dialog)
     if (wanted.width() <= room.width() && wanted.height() <= room.height())
         return;
     // Larger than the screen only by its designed size, it just opens smaller.
-    if (need.width() > room.width() || need.height() > room.height())
+    if (!scrolled && (need.width() > room.width() || need.height() > room.height()))
         MakeContentScrollable(dialog);
     dialog->resize(wanted.boundedTo(room));
     const int left = std::clamp(dialog->x(), area.left(), area.right() + 1 - dialog->width());

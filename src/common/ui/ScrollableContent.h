@@ -38,5 +38,5 @@ void WidenToFit(QWidget *window, const QScrollArea *area);
 // A dialog about to show that is larger than the screen offers (a large scale factor on a small
 // screen) opens no larger than the screen, inside it, so buttons such as "Druckstart >>" are not
 // left past the screen's edge; where its controls need more room than that, they scroll. A
-// dialog that fits is untouched.
+// dialog that fits is untouched; one whose content scrolls already is only kept inside.
 void ScrollDialogToFitScreen(QWidget *dialog);

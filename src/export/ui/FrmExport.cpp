@@ -229,6 +229,13 @@ FrmExport::FrmExport(QWidget *parent)
     showCounts();
 }
 
+void FrmExport::showEvent(QShowEvent *event)
+{
+    // The frame is known by now: the window keeps inside the screen with it.
+    ScrollDialogToFitScreen(this);
+    QDialog::showEvent(event);
+}
+
 FrmExport::~FrmExport() = default;
 
 void FrmExport::showCounts()

@@ -125,6 +125,13 @@ FrmPrint::FrmPrint(QWidget *parent)
     CenterForm(this);
 }
 
+void FrmPrint::showEvent(QShowEvent *event)
+{
+    // The frame is known by now: the window keeps inside the screen with it.
+    ScrollDialogToFitScreen(this);
+    QDialog::showEvent(event);
+}
+
 FrmPrint::~FrmPrint()
 {
     // Form_Unload: the recipes are released.
