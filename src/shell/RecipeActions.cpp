@@ -300,15 +300,18 @@ PictureImportResult ImportPictures(
                 result.tooLarge << info.fileName();
                 continue;
             }
-            QFile file(path);
-            QByteArray bytes;
-            if (file.open(QIODevice::ReadOnly))
-                bytes = file.readAll();
-            // Qt names the kind from the bytes: a JPEG without JFIF or Exif block (as many
-            // tools save one) is a JPEG too.
+            // Qt names the kind from the file's first bytes: a JPEG without JFIF or Exif block
+            // (as many tools save one) is a JPEG too. Only a picture of those kinds is read
+            // whole.
             QImageReader reader(path);
             static const QList<QByteArray> kinds {"jpeg", "png", "gif", "bmp"};
-            if (bytes.isEmpty() || !reader.canRead() || !kinds.contains(reader.format())) {
+            QByteArray bytes;
+            if (reader.canRead() && kinds.contains(reader.format())) {
+                QFile file(path);
+                if (file.open(QIODevice::ReadOnly))
+                    bytes = file.readAll();
+            }
+            if (bytes.isEmpty()) {
                 result.skipped << info.fileName();
                 continue;
             }
@@ -322,7 +325,7 @@ PictureImportResult ImportPictures(
             recipe.setPicture(1, bytes);
             if (!recipe.Save()) {
                 recipe.SetTempOnly();
-                result.skipped << QFileInfo(path).fileName();
+                result.skipped << info.fileName();
                 continue;
             }
             ++result.count;
