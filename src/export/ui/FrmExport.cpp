@@ -223,7 +223,6 @@ FrmExport::FrmExport(QWidget *parent)
     // The first control takes the focus when the window opens, as before, not the scroll area.
     findChild<QWidget *>(QStringLiteral("contentScroll"))->setFocusPolicy(Qt::NoFocus);
     resize(room);
-    FitToScreen(this);
     CenterForm(this);
     ClearRecipes();
     showCounts();
@@ -231,7 +230,7 @@ FrmExport::FrmExport(QWidget *parent)
 
 void FrmExport::showEvent(QShowEvent *event)
 {
-    // The frame is known by now: the window keeps inside the screen with it.
+    // Fitted to the screen here, once, where the window manager's frame may be known.
     ScrollDialogToFitScreen(this);
     QDialog::showEvent(event);
 }

@@ -121,13 +121,12 @@ FrmPrint::FrmPrint(QWidget *parent)
     // The first control takes the focus when the window opens, as before, not the scroll area.
     findChild<QWidget *>(QStringLiteral("contentScroll"))->setFocusPolicy(Qt::NoFocus);
     resize(wanted);
-    FitToScreen(this);
     CenterForm(this);
 }
 
 void FrmPrint::showEvent(QShowEvent *event)
 {
-    // The frame is known by now: the window keeps inside the screen with it.
+    // Fitted to the screen here, once, where the window manager's frame may be known.
     ScrollDialogToFitScreen(this);
     QDialog::showEvent(event);
 }
