@@ -203,9 +203,9 @@ QList<ChoiceEntry> SearchFoods(dao::Database &db, const FoodSearch &search)
     }
     // The box picks its first entry: a food or further name that is the typed word itself
     // goes first, so "Eier" is the egg and not the first pasta whose name begins with it.
+    const QString typed = search.text.trimmed();
     const auto typedItself = [&](const ChoiceEntry &e) {
-        const QString name = e.text.section(QStringLiteral(" {"), 0, 0);
-        return name.compare(search.text.trimmed(), Qt::CaseInsensitive) == 0;
+        return e.text.section(QStringLiteral(" {"), 0, 0).compare(typed, Qt::CaseInsensitive) == 0;
     };
     std::stable_partition(found.begin(), found.end(), typedItself);
     return found;

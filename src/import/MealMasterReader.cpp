@@ -51,6 +51,16 @@ void expandTabs(QString &line)
     line = std::move(out);
 }
 
+// v without blanks and tabs at both ends: hand-edited files put tabs where others put blanks.
+QStringView blankAndTabTrimmed(QStringView v)
+{
+    while (!v.isEmpty() && (v.front() == u' ' || v.front() == u'\t'))
+        v = v.sliced(1);
+    while (!v.isEmpty() && (v.back() == u' ' || v.back() == u'\t'))
+        v.chop(1);
+    return v;
+}
+
 QStringView rtrimmed(QStringView v)
 {
     while (!v.isEmpty() && v.back() == u' ')
@@ -668,12 +678,7 @@ void MealMasterReader::ReadHeaderLines(ImportSession &s)
             return true;
         };
         auto value = [&] {
-            QStringView v = colon >= 0 ? c.mid(colon + 1) : c;
-            while (!v.isEmpty() && (v.front() == u' ' || v.front() == u'\t'))
-                v = v.mid(1);
-            while (!v.isEmpty() && (v.back() == u' ' || v.back() == u'\t'))
-                v.chop(1);
-            return SqlSafeText(v.toString(), 1);
+            return SqlSafeText(blankAndTabTrimmed(colon >= 0 ? c.mid(colon + 1) : c).toString(), 1);
         };
         // German programs and hand-made German files name the keys in German.
         if (isKey(QLatin1String("TITLE")) || isKey(QLatin1String("TITEL"))) {
