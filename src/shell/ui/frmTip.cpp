@@ -114,6 +114,7 @@ frmTip::frmTip(QWidget *parent)
     connect(ui->cmdLexJump, &QPushButton::clicked, this, &frmTip::cmdLexJump_Click);
     connect(ui->cmdPrintChecklist, &QPushButton::clicked, this, &frmTip::cmdPrintChecklist_Click);
     Form_Load();
+    m_sideBySideWidth = ui->optcontainer_0->minimumSizeHint().width();
     // Room for every control of either page at any scale factor, but never beyond the screen:
     // there the pages scroll and the buttons below them stay in view. (A scroll area asks for
     // at most 36 by 24 lines of text; the pages may want more.)
@@ -445,6 +446,37 @@ void frmTip::showEvent(QShowEvent *event)
     const QSize outer = fitted + frame;
     move(room.left() + std::max(0, (room.width() - outer.width()) / 2),
         room.top() + std::max(0, (room.height() - outer.height()) / 2));
+}
+
+void frmTip::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    placeQuickStartColumns();
+}
+
+// Where the quick start is narrower than its two columns need side by side (a large scale
+// factor on a small screen), the cookbook column goes below the term of the day and the page
+// scrolls only down, so no button lies cut off at its edge.
+void frmTip::placeQuickStartColumns()
+{
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, ui->pagesScroll);
+    const bool narrow = ui->pagesScroll->maximumViewportSize().width() - bar < m_sideBySideWidth;
+    QGridLayout *grid = ui->layoutQuickStart;
+    int row = 0, column = 0, rows = 0, columns = 0;
+    grid->getItemPosition(grid->indexOf(ui->layoutRight), &row, &column, &rows, &columns);
+    if (narrow == (column == 0))
+        return;
+    for (QLayout *part : std::initializer_list<QLayout *> {ui->layoutRight, ui->layoutRecent}) {
+        grid->removeItem(part);
+        part->setParent(nullptr);
+    }
+    if (narrow) {
+        grid->addLayout(ui->layoutRight, 1, 0);
+        grid->addLayout(ui->layoutRecent, 2, 0);
+    } else {
+        grid->addLayout(ui->layoutRight, 0, 1);
+        grid->addLayout(ui->layoutRecent, 1, 0, 1, 2);
+    }
 }
 
 bool frmTip::event(QEvent *event)

@@ -77,6 +77,7 @@ public slots:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -85,6 +86,7 @@ private:
     void fillRecentLists();
     void showChecklist();
     void unload();
+    void placeQuickStartColumns();
 
     std::unique_ptr<::Ui::frmTip> ui;
     std::array<QLabel *, Checklist::kRows> m_marks {};
@@ -95,6 +97,7 @@ private:
     qint32 m_selectedBook = -999;
     int m_helpContext = 2003;
     bool m_unloaded = false;
+    int m_sideBySideWidth = 0; // the quick start's least width with its columns side by side
 };
 
 // Shows the start page modally.

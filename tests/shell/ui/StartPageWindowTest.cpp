@@ -31,6 +31,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTextEdit>
 #include <QTimer>
@@ -344,21 +345,28 @@ TEST_F(StartPageWindow, ChecklistPrintsToAPdfFile)
 }
 
 // At 200 % a 1280x1024 screen offers 640x512: the page fits into it, the start-up box and
-// "Schliessen" stay in view, and every button of both tabs can be scrolled to.
+// "Schliessen" stay in view, and every button of both tabs can be scrolled to. The quick start
+// scrolls only down there: its cookbook column, beside the term of the day, left "Aktivieren"
+// cut off at the edge (the test fonts are narrower, hence the narrower page); with room
+// again the columns stand side by side.
 TEST_F(StartPageWindow, FitsAScreenOf1280x1024At200Percent)
 {
     // A first start: help and manual missing, so the checklist shows every row.
     QFile::remove(path("prog/help/Tellaron.html"));
     QFile::remove(path("prog/Tellaron.pdf"));
     frmTip page;
-    const QSize screen(640, 512);
+    const QSize screen(580, 470);
     page.resize(screen);
     page.show();
+    QScrollBar *sideways = page.controls()->pagesScroll->horizontalScrollBar();
     for (int tab : {0, 1}) {
         SCOPED_TRACE(tab);
         page.controls()->TabOptions->setCurrentIndex(tab);
         QApplication::processEvents();
         EXPECT_EQ(page.size(), screen);
+        if (tab == 0) {
+            EXPECT_FALSE(sideways->isVisible());
+        }
         int checked = 0;
         for (QAbstractButton *button : page.findChildren<QAbstractButton *>()) {
             if (!button->isVisibleTo(&page) || qobject_cast<QTabBar *>(button->parent()))
@@ -371,6 +379,13 @@ TEST_F(StartPageWindow, FitsAScreenOf1280x1024At200Percent)
         }
         EXPECT_GE(checked, 4);
     }
+    page.controls()->TabOptions->setCurrentIndex(0);
+    page.resize(1200, 800);
+    QApplication::processEvents();
+    const auto left = [&page](QWidget *w) { return w->mapTo(&page, QPoint()).x(); };
+    EXPECT_GT(left(page.controls()->lbKochbuch),
+        left(page.controls()->RTTip) + page.controls()->RTTip->width());
+    EXPECT_FALSE(sideways->isVisible());
 }
 
 TEST_F(StartPageWindow, StartPageHookAndQuickbarCommandShowThePage)
