@@ -200,7 +200,10 @@ void frmOptions1::fitPagesToScreen()
 {
     // On a small or scaled screen (200 % leaves 640x512 of a 1280x1024 one) the pages scroll
     // instead of pushing the dialog with its buttons past the screen's edge, where no window
-    // manager lets the user move it; with room enough the dialog shows its whole pages.
+    // manager lets the user move it; with room enough the dialog shows its whole pages. The
+    // print page's two option frames, side by side, go one below the other there first, so
+    // that page scrolls only down.
+    StackColumnsToFitScreen(this, ui->hl10);
     const QSize whole = sizeHint().expandedTo(minimumSizeHint());
     for (int i = 0; i < ui->tbsOptions->count(); ++i)
         MakeContentScrollable(ui->tbsOptions->widget(i));

@@ -6,6 +6,7 @@
 #include "common/AppContext.h"
 #include "common/ModalWindow.h"
 #include "common/ProgramGlobals.h"
+#include "common/ScaledScreen.h"
 #include "common/ScriptedAnswerer.h"
 #include "common/Settings.h"
 #include "common/SettingsSandbox.h"
@@ -36,6 +37,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QTimer>
@@ -295,6 +297,38 @@ TEST_F(OptionsWindow, FitsAScreenSmallerThanItsPages)
     exporting::ui::printDialogHooks().showPrintOptions = {};
     database::openingHooks().showOptions = {};
     QApplication::processEvents();
+}
+
+// Run by the test below in a process of its own on a scaled screen: each page clicked in turn,
+// and whether its content is then seen whole across.
+TEST_F(OptionsWindow, DISABLED_PagesAcrossAScaledScreen)
+{
+    frmOptions1 w;
+    w.show();
+    QApplication::processEvents();
+    auto *tabs = child<QTabWidget>(w, "tbsOptions");
+    for (int page = 0; page < tabs->count(); ++page) {
+        testing_support::clickAt(tabs->tabBar(), tabs->tabBar()->tabRect(page).center());
+        QApplication::processEvents();
+        auto *scroll
+            = tabs->currentWidget()->findChild<QScrollArea *>(QStringLiteral("contentScroll"));
+        const bool across = !scroll || scroll->widget()->width() <= scroll->viewport()->width();
+        std::printf("%s across %s\n", qPrintable(tabs->tabText(page).remove(QLatin1Char('&'))),
+            across ? "yes" : "no");
+    }
+}
+
+// At 200 % on a 1280x1024 screen the print page's two option frames, side by side, were wider
+// than the screen: "Gegliederter Druck wenn möglich ..." was cut off until scrolled sideways.
+// The frames go one below the other there, and no page scrolls sideways but the first, whose
+// width follows the data folder's path (a long one here) (the test fonts are narrower, so the
+// screen here is smaller by that share).
+TEST_F(OptionsWindow, PagesAreSeenWholeAcrossAScaledScreen)
+{
+    const QString out = testing_support::runScaled(
+        QStringLiteral("OptionsWindow.DISABLED_PagesAcrossAScaledScreen"), 2, {1120, 840});
+    EXPECT_TRUE(out.contains(QStringLiteral("Drucken across yes"))) << out.toStdString();
+    EXPECT_GE(out.count(QStringLiteral(" across yes")), 7) << out.toStdString();
 }
 
 TEST_F(OptionsWindow, ToolAddedThenCancelledIsGoneAndAppliedReachesSettingsAndMenus)
