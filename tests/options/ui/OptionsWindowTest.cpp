@@ -306,6 +306,9 @@ TEST_F(OptionsWindow, DISABLED_PagesAcrossAScaledScreen)
     frmOptions1 w;
     w.show();
     QApplication::processEvents();
+    const QSize room = w.screen()->availableGeometry().size();
+    const bool inside = w.width() <= room.width() && w.height() <= room.height();
+    std::printf("dialog inside %s (%dx%d)\n", inside ? "yes" : "no", w.width(), w.height());
     auto *tabs = child<QTabWidget>(w, "tbsOptions");
     for (int page = 0; page < tabs->count(); ++page) {
         testing_support::clickAt(tabs->tabBar(), tabs->tabBar()->tabRect(page).center());
@@ -320,13 +323,15 @@ TEST_F(OptionsWindow, DISABLED_PagesAcrossAScaledScreen)
 
 // At 200 % on a 1280x1024 screen the print page's two option frames, side by side, were wider
 // than the screen: "Gegliederter Druck wenn möglich ..." was cut off until scrolled sideways.
-// The frames go one below the other there, and no page scrolls sideways but the first, whose
-// width follows the data folder's path (a long one here) (the test fonts are narrower, so the
-// screen here is smaller by that share).
+// The frames go one below the other there, the dialog fits the screen (stacking them first
+// left it as wide as its whole pages, "OK" past the edge), and no page scrolls sideways
+// but the first, whose width follows the data folder's path (a long one here). The test fonts
+// are narrower, so the screen here is smaller by that share.
 TEST_F(OptionsWindow, PagesAreSeenWholeAcrossAScaledScreen)
 {
     const QString out = testing_support::runScaled(
         QStringLiteral("OptionsWindow.DISABLED_PagesAcrossAScaledScreen"), 2, {1120, 840});
+    EXPECT_TRUE(out.contains(QStringLiteral("dialog inside yes"))) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("Drucken across yes"))) << out.toStdString();
     EXPECT_GE(out.count(QStringLiteral(" across yes")), 7) << out.toStdString();
 }
