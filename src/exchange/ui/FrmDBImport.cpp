@@ -11,6 +11,7 @@
 #include "common/WeekNumber.h"
 #include "common/ui/FillSinkWidgets.h"
 #include "common/ui/ImageList.h"
+#include "common/ui/ScrollableContent.h"
 #include "common/ui/TranslateForm.h"
 #include "common/ui/WindowHelpers.h"
 #include "database/WorkDatabase.h"
@@ -24,6 +25,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QShowEvent>
 
 using namespace interaction;
 
@@ -58,6 +60,16 @@ FrmDBImport::FrmDBImport(QWidget *parent)
         if (what == ListedData::Cookbooks)
             fillBooks();
     });
+}
+
+void FrmDBImport::showEvent(QShowEvent *event)
+{
+    // Fitted when it opens, once the source's texts are in: on a screen too narrow for the
+    // source's information beside the cookbook choice (a large scale factor) it goes below,
+    // and what the screen still cannot hold scrolls, so "Start" and "Abbruch" stay in reach.
+    StackColumnsToFitScreen(this, ui->topRow);
+    ScrollDialogToFitScreen(this);
+    QDialog::showEvent(event);
 }
 
 void FrmDBImport::fillBooks()

@@ -2,6 +2,7 @@
 
 #include "common/ResText.h"
 #include "common/ui/ImageList.h"
+#include "common/ui/ScrollableContent.h"
 #include "common/ui/TranslateForm.h"
 #include "common/ui/WindowHelpers.h"
 #include "platform/interaction/Interaction.h"
@@ -10,6 +11,7 @@
 
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScreen>
@@ -85,6 +87,42 @@ FrmDBTransferInteraktiv::FrmDBTransferInteraktiv(
     connect(ui->cmdCancel, &QPushButton::clicked, this, &FrmDBTransferInteraktiv::cmdCancel_Click);
     ui->lbFilter->setCurrentIndex(0);
     lbFilter_Click();
+    fitNarrowScreen();
+}
+
+void FrmDBTransferInteraktiv::fitNarrowScreen()
+{
+    // The designed least width (the bulk buttons, the filter and the two command buttons in
+    // one row) exceeds a small screen at a large scale factor: the bulk buttons then get a row
+    // of their own, and the window may be as narrow as the screen.
+    const QScreen *screen = this->screen();
+    if (!screen)
+        return;
+    const QSize room = screen->availableGeometry().size();
+    layout()->activate();
+    if (layout()->totalMinimumSize().width() > room.width()) {
+        auto *bulk = new QHBoxLayout;
+        for (QPushButton *button : {ui->cmdSet_0, ui->cmdSet_1, ui->cmdSet_2}) {
+            ui->buttonRow->removeWidget(button);
+            bulk->addWidget(button);
+        }
+        bulk->addStretch();
+        int row = 0;
+        while (row < ui->dialogLayout->count()
+            && ui->dialogLayout->itemAt(row)->layout() != ui->buttonRow)
+            ++row;
+        ui->dialogLayout->insertLayout(row, bulk);
+        layout()->activate();
+    }
+    // Where the screen is smaller than the designed least size, the controls' own least size
+    // is the limit, so the window fits inside the screen with its frame.
+    const QSize controls = layout()->totalMinimumSize();
+    QSize least = minimumSize();
+    if (least.width() > room.width())
+        least.setWidth(controls.width());
+    if (least.height() > room.height())
+        least.setHeight(controls.height());
+    setMinimumSize(least);
 }
 
 FrmDBTransferInteraktiv::~FrmDBTransferInteraktiv() = default;
@@ -197,6 +235,13 @@ void FrmDBTransferInteraktiv::cmdCancel_Click()
 {
     Confirmed = false;
     hide();
+}
+
+void FrmDBTransferInteraktiv::showEvent(QShowEvent *event)
+{
+    // Kept inside the screen once the window manager's frame is known.
+    ScrollDialogToFitScreen(this);
+    QDialog::showEvent(event);
 }
 
 void FrmDBTransferInteraktiv::keyPressEvent(QKeyEvent *event)

@@ -42,8 +42,10 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    void fitNarrowScreen();
     QString infoText(dao::Database *db, exchange::TransferItem &item, bool source, QString &title);
 
     std::unique_ptr<Ui::FrmDBTransferInteraktiv> ui;

@@ -6,6 +6,7 @@
 #include "common/CalcMenuTestDb.h"
 #include "common/CategoryTestDb.h"
 #include "common/ProgramGlobals.h"
+#include "common/ScaledScreen.h"
 #include "common/ScriptedAnswerer.h"
 #include "common/Settings.h"
 #include "common/SettingsSandbox.h"
@@ -35,6 +36,7 @@
 #include <QLocale>
 #include <QScopeGuard>
 #include <QTimer>
+#include <cstdio>
 #include <functional>
 
 #include "ui_FrmDBImport.h"
@@ -536,6 +538,50 @@ TEST_F(ImportWindow, ManyRecipesOutAndBackThroughTheReview)
             << id;
     }
     EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(u' ').toStdString();
+}
+
+// Run by the test below in a process of its own at 200 %: the import dialog and then the review
+// window as each opens, whether it is seen whole across and its buttons can be reached.
+TEST_F(ImportWindow, DISABLED_AcrossAScaledScreen)
+{
+    const QString archive = makeArchive(QStringLiteral("austausch"),
+        {{1, QStringLiteral("Suppe"), 2020, 1}, {2, QStringLiteral("Braten"), 2021, 2}});
+    ScriptedAnswerer user;
+    user.answerText(archive);
+    FrmDBImport dialog;
+    ASSERT_TRUE(dialog.Start(dir.path()));
+    Ui::FrmDBImport &c = dialog.controls();
+    std::printf("%s\n", qPrintable(fitsAcross(dialog, {c.cmdStart, c.cmdCancel})));
+    std::printf("%s\n", qPrintable(placeOnScreen(dialog, c.cmdStart)));
+    whenShown<FrmDBTransferInteraktiv>([&](FrmDBTransferInteraktiv *review) {
+        Ui::FrmDBTransferInteraktiv &r = review->controls();
+        std::printf("%s\n",
+            qPrintable(fitsAcross(
+                *review, {r.lbListe, r.cmdSet_0, r.cmdSet_2, r.lbFilter, r.cmdCancel, r.cmdGo})));
+        for (QWidget *control : std::initializer_list<QWidget *> {r.cmdSet_0, r.lbFilter, r.cmdGo})
+            std::printf("%s\n", qPrintable(placeOnScreen(*review, control)));
+        clickAt(r.cmdGo, r.cmdGo->rect().center());
+    });
+    user.answer(interaction::vbOK);
+    clickAt(c.cmdStart, c.cmdStart->rect().center());
+    std::printf("written %lld\n",
+        workCount(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF WHERE RezTitle='Braten'")));
+}
+
+// At 200 % on a 1280 x 1024 screen the import dialog and the review window were wider than the
+// screen: "Abbruch" of the dialog lay past its right edge, and the review's bulk buttons and
+// "&OK - Start" were cut off on both sides. Both now keep inside the screen, and every button
+// is reached there.
+TEST_F(ImportWindow, ImportAndReviewAreSeenWholeAcrossAScaledScreen)
+{
+    const QString out
+        = runScaled(QStringLiteral("ImportWindow.DISABLED_AcrossAScaledScreen"), 2, {1280, 1024});
+    EXPECT_FALSE(out.contains(QStringLiteral(" across no"))) << out.toStdString();
+    EXPECT_FALSE(out.contains(QStringLiteral(" inside no"))) << out.toStdString();
+    EXPECT_FALSE(out.contains(QStringLiteral(" reachable no"))) << out.toStdString();
+    EXPECT_EQ(out.count(QStringLiteral(" across yes")), 2) << out.toStdString();
+    EXPECT_EQ(out.count(QStringLiteral(" reachable yes")), 4) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("written 1"))) << out.toStdString();
 }
 
 // A recipe without a match shows no target and no title warning, also when the run keeps the
