@@ -171,6 +171,11 @@ TEST(RecipeYield, TypedAndPastedTextsAreReadAsTheNumericReaderDoes)
         {"-3", 0, YieldProblem::Negative},
         {"2147483648", 0, YieldProblem::TooLarge},
         {"99999999999999999999", 0, YieldProblem::TooLarge},
+        {"1 1/2", 0, YieldProblem::Fraction},
+        {"1/2", 0, YieldProblem::Fraction},
+        {"½", 0, YieldProblem::Fraction},
+        {"2½ Portionen", 0, YieldProblem::Fraction},
+        {"3 ¾", 0, YieldProblem::Fraction},
     };
     for (const Case &c : cases) {
         const auto r = ReadYield(QString::fromUtf8(c.text));
@@ -300,6 +305,8 @@ TEST_F(RecipeWindowTabs, YieldTypedOrPastedIsCheckedWhenTheBoxIsLeft)
         {QStringLiteral("4 Personen"), QStringLiteral("4"), false},
         {QStringLiteral("-3"), QStringLiteral("4"), true},
         {QStringLiteral("99999999999"), QStringLiteral("4"), true},
+        {QStringLiteral("1 1/2"), QStringLiteral("4"), true},
+        {QStringLiteral("½"), QStringLiteral("4"), true},
         {QStringLiteral("6"), QStringLiteral("6"), false},
     };
     for (const Case &c : cases) {
@@ -312,6 +319,7 @@ TEST_F(RecipeWindowTabs, YieldTypedOrPastedIsCheckedWhenTheBoxIsLeft)
         EXPECT_EQ(w->Recipe().Yield(), c.shown.toInt());
         if (c.refused) {
             EXPECT_TRUE(user.last().text.contains(QStringLiteral("keine gültige Menge")));
+            EXPECT_TRUE(user.last().text.contains(c.pasted)) << user.last().text.toStdString();
         }
     }
     user.answer(vbYes); // no origin
