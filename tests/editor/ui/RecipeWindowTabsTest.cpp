@@ -29,6 +29,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTreeWidget>
 
@@ -329,6 +331,65 @@ TEST_F(RecipeWindowTabs, YieldTypedOrPastedIsCheckedWhenTheBoxIsLeft)
     FrmMenuData *again = open(id);
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(ctl<QLineEdit>(again, "tbMenge")->text(), "6");
+}
+
+TEST_F(RecipeWindowTabs, StyleKeysInThePreparationTextAreSavedAndShownAgain)
+{
+    const qint32 id = storeRecipe(QStringLiteral("Zwetschgenkuchen"));
+    ScriptedAnswerer user;
+    FrmMenuData *w = open(id);
+    ASSERT_NE(w, nullptr);
+    auto *tabs = ctl<QTabWidget>(w, "TabRez");
+    tabs->setCurrentIndex(2);
+    auto *box = ctl<QTextEdit>(w, "tbZubereitung");
+    box->setFocus();
+    pressKey(box, Qt::Key_End, Qt::ControlModifier);
+    typeText(box, QStringLiteral(" Teig fein säuerlich heiß"));
+
+    // Each word is selected from the keyboard and given its style key.
+    struct Case {
+        QString word;
+        int key;
+        bool bold, italic, underline;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Teig"), Qt::Key_B, true, false, false},
+        {QStringLiteral("fein"), Qt::Key_F, true, false, false},
+        {QStringLiteral("säuerlich"), Qt::Key_K, false, true, false},
+        {QStringLiteral("heiß"), Qt::Key_U, false, false, true},
+    };
+    for (int i = 0; i < 4; ++i) {
+        // From the end of the text, word by word back to the word and over it.
+        pressKey(box, Qt::Key_End, Qt::ControlModifier);
+        for (int k = 0; k < 3 - i; ++k)
+            pressKey(box, Qt::Key_Left, Qt::ControlModifier);
+        pressKey(box, Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
+        ASSERT_EQ(box->textCursor().selectedText().trimmed(), cases[i].word);
+        pressKey(box, cases[i].key, Qt::ControlModifier);
+    }
+    EXPECT_EQ(
+        box->toPlainText(), QStringLiteral("Alles mischen und backen. Teig fein säuerlich heiß"));
+    user.answer(vbYes); // no origin
+    w->cmdApply_Click(0);
+    ASSERT_TRUE(w->SaveOk());
+    w->cmdOK_Click();
+
+    FrmMenuData *again = open(id);
+    ASSERT_NE(again, nullptr);
+    QTextDocument *text = ctl<QTextEdit>(again, "tbZubereitung")->document();
+    EXPECT_EQ(
+        text->toPlainText(), QStringLiteral("Alles mischen und backen. Teig fein säuerlich heiß"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.word.toStdString());
+        const QTextCursor found = text->find(c.word);
+        ASSERT_FALSE(found.isNull());
+        const QTextCharFormat f = found.charFormat();
+        EXPECT_EQ(f.fontWeight() == QFont::Bold, c.bold);
+        EXPECT_EQ(f.fontItalic(), c.italic);
+        EXPECT_EQ(f.fontUnderline(), c.underline);
+    }
+    const QTextCursor plain = text->find(QStringLiteral("backen"));
+    EXPECT_NE(plain.charFormat().fontWeight(), QFont::Bold);
 }
 
 TEST_F(RecipeWindowTabs, CategoriesAreAssignedWithAPrimaryOneAndAtMostSixteen)
