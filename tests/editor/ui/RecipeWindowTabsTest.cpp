@@ -144,6 +144,20 @@ protected:
         return file;
     }
 
+    // Saves as the save button does (answering the question about the missing origin), closes
+    // the window and opens the recipe again; null when the save failed.
+    FrmMenuData *saveAndReopen(FrmMenuData *w, qint32 id, ScriptedAnswerer &user)
+    {
+        user.answer(vbYes); // no origin
+        w->cmdApply_Click(0);
+        if (!w->SaveOk()) {
+            ADD_FAILURE() << "not saved";
+            return nullptr;
+        }
+        w->cmdOK_Click();
+        return open(id);
+    }
+
     qint32 yieldUnit = 0;
 };
 
@@ -253,12 +267,7 @@ TEST_F(RecipeWindowTabs, PicturesAreLoadedShownScaledExportedAndRemoved)
     EXPECT_TRUE(user.last().text.contains(QStringLiteral("Bild konnte nicht geladen werden !")));
     EXPECT_EQ(w->Recipe().Picture(1), readFile(wide));
 
-    user.answer(vbYes); // no origin
-    w->cmdApply_Click(0);
-    ASSERT_TRUE(w->SaveOk());
-    w->cmdOK_Click();
-
-    FrmMenuData *again = open(id);
+    FrmMenuData *again = saveAndReopen(w, id, user);
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(ctl<QLabel>(again, "ImgBild")->property("tag").toString(), "!png");
     EXPECT_EQ(ctl<QLabel>(again, "ImgBild")->pixmap().size(), QSize(3000, 100));
@@ -324,11 +333,7 @@ TEST_F(RecipeWindowTabs, YieldTypedOrPastedIsCheckedWhenTheBoxIsLeft)
             EXPECT_TRUE(user.last().text.contains(c.pasted)) << user.last().text.toStdString();
         }
     }
-    user.answer(vbYes); // no origin
-    w->cmdApply_Click(0);
-    ASSERT_TRUE(w->SaveOk());
-    w->cmdOK_Click();
-    FrmMenuData *again = open(id);
+    FrmMenuData *again = saveAndReopen(w, id, user);
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(ctl<QLineEdit>(again, "tbMenge")->text(), "6");
 }
@@ -369,12 +374,7 @@ TEST_F(RecipeWindowTabs, StyleKeysInThePreparationTextAreSavedAndShownAgain)
     }
     EXPECT_EQ(
         box->toPlainText(), QStringLiteral("Alles mischen und backen. Teig fein säuerlich heiß"));
-    user.answer(vbYes); // no origin
-    w->cmdApply_Click(0);
-    ASSERT_TRUE(w->SaveOk());
-    w->cmdOK_Click();
-
-    FrmMenuData *again = open(id);
+    FrmMenuData *again = saveAndReopen(w, id, user);
     ASSERT_NE(again, nullptr);
     QTextDocument *text = ctl<QTextEdit>(again, "tbZubereitung")->document();
     EXPECT_EQ(
@@ -444,11 +444,7 @@ TEST_F(RecipeWindowTabs, CategoriesAreAssignedWithAPrimaryOneAndAtMostSixteen)
     EXPECT_EQ(own->count(), 16);
     EXPECT_EQ(primary->count(), 16);
 
-    user.answer(vbYes); // no origin
-    w->cmdApply_Click(0);
-    ASSERT_TRUE(w->SaveOk());
-    w->cmdOK_Click();
-    FrmMenuData *again = open(id);
+    FrmMenuData *again = saveAndReopen(w, id, user);
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(ctl<QListWidget>(again, "lbCat2")->count(), 16);
     EXPECT_EQ(ctl<QComboBox>(again, "lbCatPrimary")->currentText(), "Hauptgericht");
@@ -502,11 +498,7 @@ TEST_F(RecipeWindowTabs, CookbooksAndUtensilsAreAssignedAndShownAfterReopening)
     w->cmdGeraetRemove_Click();
     EXPECT_EQ(texts(ownTools), (QStringList {"Zzz-Spätzlehobel"}));
 
-    user.answer(vbYes); // no origin
-    w->cmdApply_Click(0);
-    ASSERT_TRUE(w->SaveOk());
-    w->cmdOK_Click();
-    FrmMenuData *again = open(id);
+    FrmMenuData *again = saveAndReopen(w, id, user);
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(texts(ctl<QListWidget>(again, "lbBuch2")), (QStringList {"Backen"}));
     EXPECT_EQ(texts(ctl<QListWidget>(again, "lbGeraet2")), (QStringList {"Zzz-Spätzlehobel"}));
