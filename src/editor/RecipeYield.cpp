@@ -6,6 +6,17 @@
 
 namespace editor {
 
+namespace {
+
+// "/" and the vulgar fractions ½, ¼, ¾ and ⅐ to ⅞.
+bool IsFractionSign(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == u'/' || u == u'\u2044' || (u >= 0xBC && u <= 0xBE) || (u >= 0x2150 && u <= 0x215E);
+}
+
+} // namespace
+
 YieldReading ReadYield(const QString &text)
 {
     QString s;
@@ -53,6 +64,11 @@ YieldReading ReadYield(const QString &text)
         value = QLocale::c().toDouble(s.left(end), &ok);
         if (!ok)
             value = 0;
+        // With blanks ignored, "1 1/2" would read as 11: a fraction is refused instead.
+        if (end < s.size() && IsFractionSign(s.at(end))) {
+            result.problem = YieldProblem::Fraction;
+            return result;
+        }
     }
     const double rounded = std::nearbyint(value); // the default mode rounds halves to even
     if (rounded < 0) {
@@ -79,6 +95,11 @@ QString YieldProblemText(YieldProblem problem, const QString &text)
                               "%2 sein. Die bisherige Menge bleibt erhalten.")
             .arg(text.trimmed())
             .arg(QLocale(QLocale::German).toString(std::numeric_limits<qint32>::max()));
+    case YieldProblem::Fraction:
+        return QStringLiteral("\"%1\" ist keine gültige Menge: die Rezeptmenge ist eine ganze "
+                              "Zahl, Brüche wie 1 1/2 sind hier nicht möglich. Die bisherige "
+                              "Menge bleibt erhalten.")
+            .arg(text.trimmed());
     case YieldProblem::None:
         break;
     }

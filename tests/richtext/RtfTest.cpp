@@ -2,6 +2,7 @@
 #include "common/GoldenFile.h"
 #include "common/TestFiles.h"
 
+#include <QFont>
 #include <QImage>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -327,4 +328,29 @@ TEST(Rtf, EmptyParagraphsKeepTheirFontAndSize)
     EXPECT_EQ(empty.length(), 1);
     EXPECT_EQ(empty.charFormat().fontPointSize(), 10.0);
     EXPECT_EQ(empty.charFormat().fontFamilies().toStringList(), QStringList {"Arial"});
+}
+
+// Text pasted from a web page is sized in pixels or in steps (headings, "large"); written as
+// RTF it keeps the size it was shown in.
+TEST(Rtf, TextPastedFromAWebPageKeepsItsSizes)
+{
+    QTextDocument page;
+    page.setDefaultFont(QFont(QStringLiteral("Arial"), 9));
+    page.setHtml(
+        QStringLiteral("<h2>Zubereitung</h2><p style=\"font-size:14px\">Den Backofen vorheizen.</p>"
+                       "<p><span style=\"font-size:large\">Wichtig:</span> normal weiter</p>"));
+    QTextDocument read;
+    ASSERT_TRUE(ReadRtf(WriteRtf(&page), &read));
+    const struct {
+        const char *word;
+        double points;
+    } cases[] = {{"Zubereitung", 13.5}, {"Backofen", 10.5}, {"Wichtig", 11.0}, {"normal", 9.0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.word);
+        const QTextCursor found = read.find(QString::fromLatin1(c.word));
+        ASSERT_FALSE(found.isNull());
+        const QTextCharFormat f = found.charFormat();
+        EXPECT_DOUBLE_EQ(
+            f.fontPointSize() > 0 ? f.fontPointSize() : read.defaultFont().pointSizeF(), c.points);
+    }
 }

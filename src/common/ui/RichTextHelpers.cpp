@@ -4,6 +4,7 @@
 #include "platform/richtext/Rtf.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextBlock>
@@ -146,6 +147,24 @@ void RTFToggleStyle(QTextEdit *box, qint16 keyCode)
     else
         f.setFontUnderline(!allOn);
     box->mergeCurrentCharFormat(f);
+}
+
+qint16 StyleKeyCode(const QKeyEvent *key)
+{
+    if ((key->modifiers() & ~(Qt::KeypadModifier | Qt::GroupSwitchModifier)) != Qt::ControlModifier)
+        return 0;
+    switch (key->key()) {
+    case Qt::Key_B:
+        return 2;
+    case Qt::Key_F:
+        return 6;
+    case Qt::Key_K:
+        return 11;
+    case Qt::Key_U:
+        return 21;
+    default:
+        return 0;
+    }
 }
 
 void RTFChooseFont(QTextEdit *box)

@@ -8,6 +8,7 @@
 
 #include <QString>
 
+class QKeyEvent;
 class QTextEdit;
 class QWidget;
 
@@ -24,6 +25,9 @@ void RTFInsert(QTextEdit *box, const QString &text, qint32 indent, bool bold, bo
 // Ctrl+B or Ctrl+F (2, 6) toggle bold, Ctrl+K (11) italic, Ctrl+U (21) underline of the
 // selection; a selection with mixed style is switched on. Other codes do nothing.
 void RTFToggleStyle(QTextEdit *box, qint16 keyCode);
+// The style code of a key press for RTFToggleStyle: 2, 6, 11 or 21 for Ctrl+B, Ctrl+F, Ctrl+K
+// and Ctrl+U, else 0.
+qint16 StyleKeyCode(const QKeyEvent *key);
 
 // Font and colour dialogs for the selection; a cancelled dialog changes nothing.
 void RTFChooseFont(QTextEdit *box);

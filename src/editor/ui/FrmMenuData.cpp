@@ -466,6 +466,12 @@ bool FrmMenuData::eventFilter(QObject *watched, QEvent *e)
         }
         if (HelpKey(key, m_helpTopic))
             return true;
+        if (watched == ui->tbZubereitung && !ui->tbZubereitung->isReadOnly()) {
+            if (const qint16 code = StyleKeyCode(key)) {
+                RTFToggleStyle(ui->tbZubereitung, code);
+                return true;
+            }
+        }
     }
     if (!m_loading && !m_readOnly) {
         if (e->type() == QEvent::FocusIn && watched == ui->tbMenucard)

@@ -107,30 +107,10 @@ bool FrmLexikonEdit::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == ui->tbErklaerung && event->type() == QEvent::KeyPress
         && !ui->tbErklaerung->isReadOnly()) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (key->modifiers() == Qt::ControlModifier) {
-            qint16 code = 0;
-            switch (key->key()) {
-            case Qt::Key_B:
-                code = 2;
-                break;
-            case Qt::Key_F:
-                code = 6;
-                break;
-            case Qt::Key_K:
-                code = 11;
-                break;
-            case Qt::Key_U:
-                code = 21;
-                break;
-            default:
-                break;
-            }
-            if (code) {
-                RTFToggleStyle(ui->tbErklaerung, code);
-                fieldEdited();
-                return true;
-            }
+        if (const qint16 code = StyleKeyCode(static_cast<QKeyEvent *>(event))) {
+            RTFToggleStyle(ui->tbErklaerung, code);
+            fieldEdited();
+            return true;
         }
     }
     return QWidget::eventFilter(watched, event);

@@ -11,6 +11,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QTextLayout>
 #include <algorithm>
 
@@ -26,14 +27,18 @@ QFont unshaped(QFont font)
     return font;
 }
 constexpr double kScreenDpi = 96.0;
-constexpr const char *kParagraphScaleProperty = "paragraphLengthScale";
+// Kept in the root frame's format, which a cleared or refilled document loses with its text,
+// so a document reused for the next recipe is scaled afresh.
+constexpr int kParagraphScaleProperty = QTextFormat::UserProperty + 0x5c;
 } // namespace
 
 void ScaleParagraphLengthsToDevice(QTextDocument *doc, const QPaintDevice *device)
 {
     const double wanted = device ? device->logicalDpiX() / kScreenDpi : 1.0;
-    const QVariant applied = doc->property(kParagraphScaleProperty);
-    const double done = applied.isValid() ? applied.toDouble() : 1.0;
+    QTextFrameFormat root = doc->rootFrame()->frameFormat();
+    const double done = root.hasProperty(kParagraphScaleProperty)
+        ? root.doubleProperty(kParagraphScaleProperty)
+        : 1.0;
     if (qFuzzyCompare(wanted, done))
         return;
     const double factor = wanted / done;
@@ -42,17 +47,12 @@ void ScaleParagraphLengthsToDevice(QTextDocument *doc, const QPaintDevice *devic
         QTextBlockFormat f = b.blockFormat();
         f.setLeftMargin(f.leftMargin() * factor);
         f.setRightMargin(f.rightMargin() * factor);
-        f.setTopMargin(f.topMargin() * factor);
-        f.setBottomMargin(f.bottomMargin() * factor);
         f.setTextIndent(f.textIndent() * factor);
-        QList<QTextOption::Tab> tabs = f.tabPositions();
-        for (QTextOption::Tab &tab : tabs)
-            tab.position *= factor;
-        f.setTabPositions(tabs);
         cursor.setPosition(b.position());
         cursor.setBlockFormat(f);
     }
-    doc->setProperty(kParagraphScaleProperty, wanted);
+    root.setProperty(kParagraphScaleProperty, wanted);
+    doc->rootFrame()->setFrameFormat(root);
 }
 
 PrintCanvas::PrintCanvas(QPagedPaintDevice *device)

@@ -120,10 +120,11 @@ private:
     double dpiY() const;
 };
 
-// Brings the paragraph indents, spacing and tab stops of a rich text (held in screen pixels,
-// 96 to the inch) to the device's resolution before it is laid out there: the layout scales
-// fonts, list indents and pictures to a printer by itself, but not these. Applied once per
-// device resolution, so a document printed page by page is not scaled twice.
+// Brings the paragraph indents of a rich text (held in screen pixels, 96 to the inch) to the
+// device's resolution before it is laid out there: the layout scales fonts, list indents,
+// pictures, the space above and below paragraphs and tab stops to a printer by itself, but
+// not the left, right and first-line indents. Applied once per device resolution, so a
+// document printed page by page is not scaled twice.
 void ScaleParagraphLengthsToDevice(QTextDocument *doc, const QPaintDevice *device);
 
 // Prints to a PDF file: creates the writer (A4, small margins), lets draw fill the pages and

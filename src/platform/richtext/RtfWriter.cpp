@@ -14,6 +14,7 @@
 #include <QTextFragment>
 #include <QTextList>
 #include <QUrl>
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -38,8 +39,17 @@ double pointSizeOf(const QTextCharFormat &f, const QTextDocument *doc)
 {
     if (f.fontPointSize() > 0)
         return f.fontPointSize();
-    const double size = doc->defaultFont().pointSizeF();
-    return size > 0 ? size : 12.0;
+    // Text pasted from a web page is sized in CSS pixels (96 to the inch) or, for headings and
+    // "large", in steps relative to the normal size, as Qt's HTML reader scales them.
+    if (const int px = f.intProperty(QTextFormat::FontPixelSize); px > 0)
+        return px * 72.0 / 96.0;
+    const double size
+        = doc->defaultFont().pointSizeF() > 0 ? doc->defaultFont().pointSizeF() : 12.0;
+    if (const int step = f.intProperty(QTextFormat::FontSizeAdjustment); step != 0) {
+        static constexpr double kSteps[] = {0.7, 0.8, 1.0, 1.2, 1.5, 2.0, 2.4};
+        return size * kSteps[std::clamp(step + 2, 0, 6)];
+    }
+    return size;
 }
 
 QColor foregroundOf(const QTextCharFormat &f)

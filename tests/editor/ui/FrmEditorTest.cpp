@@ -465,26 +465,50 @@ TEST_F(Editor, PrintsOnThePdfFilePrinter)
     EXPECT_TRUE(pageInfo.contains(QStringLiteral("842 x 595 pts"))) << pageInfo.toStdString();
 }
 
-// A paragraph indented in the editor prints indented by as much as it says, on a printer of
-// any resolution.
-TEST_F(Editor, PrintedParagraphKeepsItsIndent)
+// Paragraph indents, tab stops and the space above a paragraph print as large as they say, on
+// a printer of any resolution.
+TEST_F(Editor, PrintedParagraphKeepsItsIndentTabsAndSpacing)
 {
     const testing_support::OnlyPdfPrinter noPrintSystem;
-    FrmEditor e;
-    // The second paragraph is indented by two inches (2880 twips).
-    e.SetText(QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Links beginnt.\\par"
-                             "\\pard\\li2880 Eingezogen weiter.\\par}"));
-    e.show();
-    QApplication::setActiveWindow(&e);
-    QApplication::processEvents();
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("einzug.pdf"));
-    ScriptedAnswerer user;
-    user.answerText(pdf);
-    trigger(e, "Mnu1Print_0");
-    const double left = testing_support::PdfWordLeft(pdf, QStringLiteral("Links"));
-    const double indented = testing_support::PdfWordLeft(pdf, QStringLiteral("Eingezogen"));
-    ASSERT_GE(left, 0.0) << testing_support::PdfText(pdf).toStdString();
-    ASSERT_GE(indented, 0.0);
-    EXPECT_NEAR(indented - left, 144.0, 2.0);
+    struct Case {
+        const char *name;
+        QString body;
+        QString first, second;
+        bool across; // measured across the page (left edges), else down it (top edges)
+        double least, most; // points from the first word's edge to the second's
+    };
+    // Each length is two inches (2880 twips, 144 points) or one inch (1440 twips, 72 points).
+    const Case cases[] = {
+        {"indent", QStringLiteral("Links beginnt.\\par\\pard\\li2880 Eingezogen weiter."),
+            QStringLiteral("Links"), QStringLiteral("Eingezogen"), true, 142.0, 146.0},
+        {"tab stop", QStringLiteral("Links\\tab Tabulator\\par"), QStringLiteral("Links"),
+            QStringLiteral("Tabulator"), true, 142.0, 146.0},
+        // One line and the inch above the second paragraph.
+        {"space before", QStringLiteral("Oben.\\par\\pard\\sb1440 Unten."), QStringLiteral("Oben."),
+            QStringLiteral("Unten."), false, 72.0, 72.0 + 24.0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FrmEditor e;
+        e.SetText(QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard\\tx2880\\f0 ")
+            + c.body + QStringLiteral("\\par}"));
+        e.show();
+        QApplication::setActiveWindow(&e);
+        QApplication::processEvents();
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("absatz.pdf"));
+        ScriptedAnswerer user;
+        user.answerText(pdf);
+        trigger(e, "Mnu1Print_0");
+        const auto edge = [&](const QString &word) {
+            return c.across ? testing_support::PdfWordLeft(pdf, word)
+                            : testing_support::PdfWordTop(pdf, word);
+        };
+        const double first = edge(c.first);
+        const double second = edge(c.second);
+        ASSERT_GE(first, 0.0) << testing_support::PdfText(pdf).toStdString();
+        ASSERT_GE(second, 0.0) << testing_support::PdfText(pdf).toStdString();
+        EXPECT_GE(second - first, c.least);
+        EXPECT_LE(second - first, c.most);
+    }
 }

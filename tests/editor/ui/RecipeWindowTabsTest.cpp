@@ -29,6 +29,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTreeWidget>
 
@@ -142,6 +144,20 @@ protected:
         return file;
     }
 
+    // Saves as the save button does (answering the question about the missing origin), closes
+    // the window and opens the recipe again; null when the save failed.
+    FrmMenuData *saveAndReopen(FrmMenuData *w, qint32 id, ScriptedAnswerer &user)
+    {
+        user.answer(vbYes); // no origin
+        w->cmdApply_Click(0);
+        if (!w->SaveOk()) {
+            ADD_FAILURE() << "not saved";
+            return nullptr;
+        }
+        w->cmdOK_Click();
+        return open(id);
+    }
+
     qint32 yieldUnit = 0;
 };
 
@@ -171,6 +187,11 @@ TEST(RecipeYield, TypedAndPastedTextsAreReadAsTheNumericReaderDoes)
         {"-3", 0, YieldProblem::Negative},
         {"2147483648", 0, YieldProblem::TooLarge},
         {"99999999999999999999", 0, YieldProblem::TooLarge},
+        {"1 1/2", 0, YieldProblem::Fraction},
+        {"1/2", 0, YieldProblem::Fraction},
+        {"½", 0, YieldProblem::Fraction},
+        {"2½ Portionen", 0, YieldProblem::Fraction},
+        {"3 ¾", 0, YieldProblem::Fraction},
     };
     for (const Case &c : cases) {
         const auto r = ReadYield(QString::fromUtf8(c.text));
@@ -246,12 +267,7 @@ TEST_F(RecipeWindowTabs, PicturesAreLoadedShownScaledExportedAndRemoved)
     EXPECT_TRUE(user.last().text.contains(QStringLiteral("Bild konnte nicht geladen werden !")));
     EXPECT_EQ(w->Recipe().Picture(1), readFile(wide));
 
-    user.answer(vbYes); // no origin
-    w->cmdApply_Click(0);
-    ASSERT_TRUE(w->SaveOk());
-    w->cmdOK_Click();
-
-    FrmMenuData *again = open(id);
+    FrmMenuData *again = saveAndReopen(w, id, user);
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(ctl<QLabel>(again, "ImgBild")->property("tag").toString(), "!png");
     EXPECT_EQ(ctl<QLabel>(again, "ImgBild")->pixmap().size(), QSize(3000, 100));
@@ -300,6 +316,8 @@ TEST_F(RecipeWindowTabs, YieldTypedOrPastedIsCheckedWhenTheBoxIsLeft)
         {QStringLiteral("4 Personen"), QStringLiteral("4"), false},
         {QStringLiteral("-3"), QStringLiteral("4"), true},
         {QStringLiteral("99999999999"), QStringLiteral("4"), true},
+        {QStringLiteral("1 1/2"), QStringLiteral("4"), true},
+        {QStringLiteral("½"), QStringLiteral("4"), true},
         {QStringLiteral("6"), QStringLiteral("6"), false},
     };
     for (const Case &c : cases) {
@@ -312,15 +330,66 @@ TEST_F(RecipeWindowTabs, YieldTypedOrPastedIsCheckedWhenTheBoxIsLeft)
         EXPECT_EQ(w->Recipe().Yield(), c.shown.toInt());
         if (c.refused) {
             EXPECT_TRUE(user.last().text.contains(QStringLiteral("keine gültige Menge")));
+            EXPECT_TRUE(user.last().text.contains(c.pasted)) << user.last().text.toStdString();
         }
     }
-    user.answer(vbYes); // no origin
-    w->cmdApply_Click(0);
-    ASSERT_TRUE(w->SaveOk());
-    w->cmdOK_Click();
-    FrmMenuData *again = open(id);
+    FrmMenuData *again = saveAndReopen(w, id, user);
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(ctl<QLineEdit>(again, "tbMenge")->text(), "6");
+}
+
+TEST_F(RecipeWindowTabs, StyleKeysInThePreparationTextAreSavedAndShownAgain)
+{
+    const qint32 id = storeRecipe(QStringLiteral("Zwetschgenkuchen"));
+    ScriptedAnswerer user;
+    FrmMenuData *w = open(id);
+    ASSERT_NE(w, nullptr);
+    auto *tabs = ctl<QTabWidget>(w, "TabRez");
+    tabs->setCurrentIndex(2);
+    auto *box = ctl<QTextEdit>(w, "tbZubereitung");
+    box->setFocus();
+    pressKey(box, Qt::Key_End, Qt::ControlModifier);
+    typeText(box, QStringLiteral(" Teig fein säuerlich heiß"));
+
+    // Each word is selected from the keyboard and given its style key.
+    struct Case {
+        QString word;
+        int key;
+        bool bold, italic, underline;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Teig"), Qt::Key_B, true, false, false},
+        {QStringLiteral("fein"), Qt::Key_F, true, false, false},
+        {QStringLiteral("säuerlich"), Qt::Key_K, false, true, false},
+        {QStringLiteral("heiß"), Qt::Key_U, false, false, true},
+    };
+    for (int i = 0; i < 4; ++i) {
+        // From the end of the text, word by word back to the word and over it.
+        pressKey(box, Qt::Key_End, Qt::ControlModifier);
+        for (int k = 0; k < 3 - i; ++k)
+            pressKey(box, Qt::Key_Left, Qt::ControlModifier);
+        pressKey(box, Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
+        ASSERT_EQ(box->textCursor().selectedText().trimmed(), cases[i].word);
+        pressKey(box, cases[i].key, Qt::ControlModifier);
+    }
+    EXPECT_EQ(
+        box->toPlainText(), QStringLiteral("Alles mischen und backen. Teig fein säuerlich heiß"));
+    FrmMenuData *again = saveAndReopen(w, id, user);
+    ASSERT_NE(again, nullptr);
+    QTextDocument *text = ctl<QTextEdit>(again, "tbZubereitung")->document();
+    EXPECT_EQ(
+        text->toPlainText(), QStringLiteral("Alles mischen und backen. Teig fein säuerlich heiß"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.word.toStdString());
+        const QTextCursor found = text->find(c.word);
+        ASSERT_FALSE(found.isNull());
+        const QTextCharFormat f = found.charFormat();
+        EXPECT_EQ(f.fontWeight() == QFont::Bold, c.bold);
+        EXPECT_EQ(f.fontItalic(), c.italic);
+        EXPECT_EQ(f.fontUnderline(), c.underline);
+    }
+    const QTextCursor plain = text->find(QStringLiteral("backen"));
+    EXPECT_NE(plain.charFormat().fontWeight(), QFont::Bold);
 }
 
 TEST_F(RecipeWindowTabs, CategoriesAreAssignedWithAPrimaryOneAndAtMostSixteen)
@@ -375,11 +444,7 @@ TEST_F(RecipeWindowTabs, CategoriesAreAssignedWithAPrimaryOneAndAtMostSixteen)
     EXPECT_EQ(own->count(), 16);
     EXPECT_EQ(primary->count(), 16);
 
-    user.answer(vbYes); // no origin
-    w->cmdApply_Click(0);
-    ASSERT_TRUE(w->SaveOk());
-    w->cmdOK_Click();
-    FrmMenuData *again = open(id);
+    FrmMenuData *again = saveAndReopen(w, id, user);
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(ctl<QListWidget>(again, "lbCat2")->count(), 16);
     EXPECT_EQ(ctl<QComboBox>(again, "lbCatPrimary")->currentText(), "Hauptgericht");
@@ -433,11 +498,7 @@ TEST_F(RecipeWindowTabs, CookbooksAndUtensilsAreAssignedAndShownAfterReopening)
     w->cmdGeraetRemove_Click();
     EXPECT_EQ(texts(ownTools), (QStringList {"Zzz-Spätzlehobel"}));
 
-    user.answer(vbYes); // no origin
-    w->cmdApply_Click(0);
-    ASSERT_TRUE(w->SaveOk());
-    w->cmdOK_Click();
-    FrmMenuData *again = open(id);
+    FrmMenuData *again = saveAndReopen(w, id, user);
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(texts(ctl<QListWidget>(again, "lbBuch2")), (QStringList {"Backen"}));
     EXPECT_EQ(texts(ctl<QListWidget>(again, "lbGeraet2")), (QStringList {"Zzz-Spätzlehobel"}));

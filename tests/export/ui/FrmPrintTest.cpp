@@ -347,27 +347,40 @@ TEST_F(PrintDialog, EditedYieldIsPrinted)
     EXPECT_EQ(answers.pending(), 0);
 }
 
-// A paragraph the cook indented in the preparation prints indented by as much as it says.
+// A paragraph the cook indented in the preparation prints indented by as much as it says, in
+// every recipe of the print.
 TEST_F(PrintDialog, IndentedPreparationPrintsIndented)
 {
     ScriptedAnswerer answers;
-    const qint32 cake = makeRecipe(QStringLiteral("Apfelkuchen"));
-    ClRecipe r;
-    ASSERT_TRUE(r.LoadByID(cake));
-    // The second paragraph is indented by two inches (2880 twips).
-    r.setZubereitung(QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Links beginnt."
-                                    "\\par\\pard\\li2880 Eingezogen weiter.\\par}"));
-    ASSERT_TRUE(r.Save()) << r.LastErrorText().toStdString();
+    const struct {
+        QString title, first, indented;
+    } cases[] = {
+        {QStringLiteral("Apfelkuchen"), QStringLiteral("Links"), QStringLiteral("Eingezogen")},
+        {QStringLiteral("Birnenkuchen"), QStringLiteral("Anfang"), QStringLiteral("Eingerückt")},
+    };
     FrmPrint w;
-    w.AddRecipeID(QString::number(cake));
+    for (const auto &c : cases) {
+        const qint32 id = makeRecipe(c.title);
+        ClRecipe r;
+        ASSERT_TRUE(r.LoadByID(id));
+        // The second paragraph is indented by two inches (2880 twips).
+        r.setZubereitung(QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 %1 beginnt."
+                                        "\\par\\pard\\li2880 %2 weiter.\\par}")
+                             .arg(c.first, c.indented));
+        ASSERT_TRUE(r.Save()) << r.LastErrorText().toStdString();
+        w.AddRecipeID(QString::number(id));
+    }
     const QString file = path(QStringLiteral("einzug.pdf"));
     answers.answerText(file);
     w.controls().cmdStart->click();
-    const double left = testing_support::PdfWordLeft(file, QStringLiteral("Links"));
-    const double indented = testing_support::PdfWordLeft(file, QStringLiteral("Eingezogen"));
-    ASSERT_GE(left, 0.0) << PdfText(file).toStdString();
-    ASSERT_GE(indented, 0.0);
-    EXPECT_NEAR(indented - left, 144.0, 2.0);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.title.toStdString());
+        const double left = testing_support::PdfWordLeft(file, c.first);
+        const double indented = testing_support::PdfWordLeft(file, c.indented);
+        ASSERT_GE(left, 0.0) << PdfText(file).toStdString();
+        ASSERT_GE(indented, 0.0);
+        EXPECT_NEAR(indented - left, 144.0, 2.0);
+    }
 }
 
 // The yield is changed where the user clicks: the first click into the list edits the row
