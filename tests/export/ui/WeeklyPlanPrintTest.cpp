@@ -84,12 +84,20 @@ protected:
         RecipeDbFixture::TearDown();
     }
 
-    qint32 recipe(const QString &title)
+    // A recipe for four; with grams, of that much flour.
+    qint32 recipe(const QString &title, qint32 grams = 0)
     {
         ClRecipe r;
         r.setTitle(title);
         r.setYield(4);
         r.setYieldUnitIndex(1);
+        if (grams > 0) {
+            ClIngredient line;
+            line.setEinheitID(1);
+            line.setMenge(Currency(grams));
+            line.setIngredient(QStringLiteral("Mehl"));
+            r.IngredAdd(line, 0);
+        }
         EXPECT_TRUE(r.Save()) << r.LastErrorText().toStdString();
         return r.id();
     }
@@ -174,16 +182,7 @@ TEST_F(PlanPrintDialog, RecipesOfAMenuOrPlanPrintForTheirPortions)
     } cases[] = {{false, "12 Portionen", "1500 Gramm"}, {true, "1 Portionen", "125 Gramm"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.plan ? "plan" : "menu");
-        ClRecipe r;
-        r.setTitle(QStringLiteral("Käsespätzle"));
-        r.setYield(4);
-        r.setYieldUnitIndex(1);
-        ClIngredient line;
-        line.setEinheitID(1);
-        line.setMenge(Currency(500));
-        line.setIngredient(QStringLiteral("Mehl"));
-        r.IngredAdd(line, 0);
-        ASSERT_TRUE(r.Save()) << r.LastErrorText().toStdString();
+        const qint32 spaetzle = recipe(QStringLiteral("Käsespätzle"), 500);
         ClMenu menu;
         menu.SetDB(db());
         if (c.plan) {
@@ -193,7 +192,7 @@ TEST_F(PlanPrintDialog, RecipesOfAMenuOrPlanPrintForTheirPortions)
         } else {
             menu.setTitle(QStringLiteral("Weihnachtsmenü"));
         }
-        const qint32 course = menu.CourseAdd(r.id(), false, QString());
+        const qint32 course = menu.CourseAdd(spaetzle, false, QString());
         ASSERT_GT(course, 0);
         if (c.plan) {
             menu.setWPDay(course, 7);
