@@ -273,8 +273,13 @@ void FrmPrint::AddMenuID(const QString &menuId)
             m_menuCard = true;
         }
         QStringList ids;
-        for (const ExportMenuCourse &course : menu->Courses)
+        for (const ExportMenuCourse &course : menu->Courses) {
             ids << QString::number(course.RecipeID);
+            // A menu's recipe is printed for its course's portions (the last course serving it
+            // wins, as for the entries made earlier).
+            if (!menu->IsWP && course.RecipeID > 0 && course.Yield > 0)
+                m_courseYields.insert(course.RecipeID, course.Yield);
+        }
         AddRecipeID(ids.join(u','), true);
         // Entries made by earlier calls take the course's yield.
         for (const ExportMenuCourse &course : menu->Courses)
@@ -367,9 +372,15 @@ void FrmPrint::ManageExtraList()
             }
             if (loaded) {
                 entry.recipe->SetTempOnly();
-                if (m_weeklyPlan)
+                // A plan prints each recipe for one person. The recipe keeps its own yield, so
+                // the run scales its amounts down; only a recipe without a yield is taken as
+                // one person's.
+                if (m_weeklyPlan && entry.recipe->Yield() < 1)
                     entry.recipe->setYield(1);
-                entry.scale = Currency(entry.recipe->Yield());
+                const qint32 course = i <= m_recipeCount ? m_courseYields.value(id) : 0;
+                entry.scale = m_weeklyPlan ? Currency(1)
+                    : course > 0           ? Currency(course)
+                                           : Currency(entry.recipe->Yield());
                 entry.recipeId = id;
             } else {
                 m_unloaded << QString::number(id);

@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QDialog>
+#include <QHash>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -120,6 +121,7 @@ private:
     qint32 m_planCourses = 0; // courses of the weekly plan: the progress of its page
     bool m_weeklyPlan = false;
     bool m_menuCard = false;
+    QHash<qint32, qint32> m_courseYields; // a menu's recipe id -> the portions of its course
     qint32 m_printMode = 0;
     std::vector<PrintScaleEntry> m_entries;
     qint32 m_entryCount = 0;

@@ -115,6 +115,7 @@ FrmMenuManagement::FrmMenuManagement(QWidget *parent, dao::Database *database)
             cmdEdit_Click(i);
     });
     ui->lbMenu->installEventFilter(this);
+    ui->lbWPPreview->installEventFilter(this);
     ui->lbMenu->viewport()->installEventFilter(this);
     connect(ui->lbRez, &QListWidget::itemDoubleClicked, this, [this] { lbrez_dblClick(); });
 
@@ -346,12 +347,10 @@ void FrmMenuManagement::ShowWPPreview(const QString &key)
     grid->setHeaderLabels(preview.headers);
     m_previewLevels = preview.levelCount();
     // The date column keeps its width; the plan's own levels share the rest evenly, also
-    // when the window is resized.
+    // when the window is resized (fitPreviewColumns).
     QHeaderView *header = grid->header();
     header->setSectionResizeMode(0, QHeaderView::Interactive);
     grid->setColumnWidth(0, TwipsToPixels(1150));
-    for (int k = 1; k <= m_previewLevels; ++k)
-        header->setSectionResizeMode(k, QHeaderView::Stretch);
     QFont bold = grid->font();
     bold.setBold(true);
     for (const PlanPreviewRow &row : preview.rows) {
@@ -365,6 +364,27 @@ void FrmMenuManagement::ShowWPPreview(const QString &key)
     // font, 200 %) widens the date column instead of being cut.
     grid->resizeColumnToContents(0);
     grid->setColumnWidth(0, std::max(TwipsToPixels(1150), grid->columnWidth(0)));
+    fitPreviewColumns();
+}
+
+void FrmMenuManagement::fitPreviewColumns()
+{
+    QTreeWidget *grid = ui->lbWPPreview;
+    QHeaderView *header = grid->header();
+    if (m_previewLevels < 1 || grid->columnCount() <= m_previewLevels)
+        return;
+    // The levels share the room evenly while every header and title fits; in a narrow window
+    // (200 %) they keep the width the widest of them needs and the grid scrolls sideways.
+    const QAbstractItemView *view = grid;
+    int needed = 0;
+    for (int k = 1; k <= m_previewLevels; ++k)
+        needed = std::max({needed, view->sizeHintForColumn(k), header->sectionSizeHint(k)});
+    const bool fits = grid->columnWidth(0) + needed * m_previewLevels <= grid->viewport()->width();
+    for (int k = 1; k <= m_previewLevels; ++k) {
+        header->setSectionResizeMode(k, fits ? QHeaderView::Stretch : QHeaderView::Interactive);
+        if (!fits)
+            grid->setColumnWidth(k, needed);
+    }
 }
 
 void FrmMenuManagement::layoutPanes()
@@ -696,6 +716,8 @@ void FrmMenuManagement::lbrez_dblClick()
 
 bool FrmMenuManagement::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == ui->lbWPPreview && event->type() == QEvent::Resize)
+        fitPreviewColumns();
     if (watched == ui->lbMenu->viewport() && event->type() == QEvent::MouseButtonPress)
         m_pressedKey = fill::TreeWidgetSink::keyOf(ui->lbMenu->currentItem());
     if (watched == ui->lbMenu

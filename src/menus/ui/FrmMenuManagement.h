@@ -99,6 +99,7 @@ private:
     dao::Database &db() const;
     QWidget *dialogParent();
     void layoutPanes();
+    void fitPreviewColumns();
     void clearMenuPane();
     // Enables the commands as pane state, hooks, rights and writability allow.
     void applyCommandStates();

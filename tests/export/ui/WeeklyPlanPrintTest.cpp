@@ -7,6 +7,7 @@
 #include "common/ProgramGlobals.h"
 #include "common/ScaledScreen.h"
 #include "common/ScriptedAnswerer.h"
+#include "editor/ui/UserInput.h"
 #include "export/ExportHooks.h"
 #include "export/ui/FrmExport.h"
 #include "export/ui/FrmPrint.h"
@@ -24,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QListWidget>
 #include <QLocale>
 #include <QPushButton>
 #include <QThread>
@@ -82,12 +84,20 @@ protected:
         RecipeDbFixture::TearDown();
     }
 
-    qint32 recipe(const QString &title)
+    // A recipe for four; with grams, of that much flour.
+    qint32 recipe(const QString &title, qint32 grams = 0)
     {
         ClRecipe r;
         r.setTitle(title);
         r.setYield(4);
         r.setYieldUnitIndex(1);
+        if (grams > 0) {
+            ClIngredient line;
+            line.setEinheitID(1);
+            line.setMenge(Currency(grams));
+            line.setIngredient(QStringLiteral("Mehl"));
+            r.IngredAdd(line, 0);
+        }
         EXPECT_TRUE(r.Save()) << r.LastErrorText().toStdString();
         return r.id();
     }
@@ -157,6 +167,60 @@ TEST_F(PlanPrintDialog, PrintsThePlanInTheSecondCardLanguage)
     EXPECT_EQ(writtenBeside(file), QStringList());
     EXPECT_TRUE(
         matchesGolden(PdfText(file, true).toUtf8(), QStringLiteral("export/weekly-plan-page.txt")));
+}
+
+// The recipes of a menu or a weekly plan printed as recipes ("Standardausdruck"): a menu's
+// course for twelve prints the recipe for twelve, a plan prints it for one person. Each time
+// the amounts follow the portions; a plan's recipe used to say one portion over the amounts
+// of four, and a menu's course printed for the recipe's own four.
+TEST_F(PlanPrintDialog, RecipesOfAMenuOrPlanPrintForTheirPortions)
+{
+    const struct {
+        bool plan;
+        const char *portions;
+        const char *amount;
+    } cases[] = {{false, "12 Portionen", "1500 Gramm"}, {true, "1 Portionen", "125 Gramm"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.plan ? "plan" : "menu");
+        const qint32 spaetzle = recipe(QStringLiteral("Käsespätzle"), 500);
+        ClMenu menu;
+        menu.SetDB(db());
+        if (c.plan) {
+            menu.CreateNewWP(QDateTime(QDate(2026, 12, 28), QTime(0, 0)));
+            menu.setWPDayCount(7);
+            menu.setWPLevelText(1, QStringLiteral("Tagesteller 1"));
+        } else {
+            menu.setTitle(QStringLiteral("Weihnachtsmenü"));
+        }
+        const qint32 course = menu.CourseAdd(spaetzle, false, QString());
+        ASSERT_GT(course, 0);
+        if (c.plan) {
+            menu.setWPDay(course, 7);
+            menu.setWPLevel(course, 1);
+        } else {
+            menu.setCourseYield(course, 12);
+        }
+        ASSERT_TRUE(menu.Save()) << menu.LastErrorText().toStdString();
+
+        ScriptedAnswerer answers;
+        FrmPrint w;
+        w.AddMenuID(QString::number(menu.id()));
+        w.show();
+        QApplication::processEvents();
+        QListWidget *modes = w.controls().lbPrintMode;
+        const auto found = modes->findItems(QStringLiteral("Standardausdruck"), Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        testing_support::clickAt(modes->viewport(), modes->visualItemRect(found.first()).center());
+        QApplication::processEvents();
+        ASSERT_EQ(modes->currentItem(), found.first());
+        const QString file = path(
+            c.plan ? QStringLiteral("plan-recipes.pdf") : QStringLiteral("menu-recipes.pdf"));
+        answers.answerText(file);
+        w.controls().cmdStart->click();
+        const QString text = PdfText(file, false);
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.portions))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.amount))) << text.toStdString();
+    }
 }
 
 // A plan that does not fit asks; "Ja" discards the page: no file, no half-written part, no

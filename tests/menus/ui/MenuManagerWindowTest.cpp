@@ -28,6 +28,7 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTreeWidget>
 
 #include "ui_FrmLexiHierarchie.h"
@@ -450,6 +451,48 @@ TEST_P(MenuManagerWindow, PreviewShowsWholeWeekdayNames)
     EXPECT_EQ(weekdays,
         (QStringList {
             "Montag", "Dienstag", "Mittwoch", "Donnerstag", "Freitag", "Samstag", "Sonntag"}));
+}
+
+// In a narrow window (200 % on a small screen) the seven level columns were squeezed to a
+// few letters each ("C…"), so the cook could not read what was planned. Every level header
+// and course title is shown whole now, and the grid scrolls sideways instead.
+TEST_P(MenuManagerWindow, NarrowPreviewShowsWholeTitlesAndScrolls)
+{
+    addRecipe(11, QStringLiteral("Rinderroulade mit Rotkohl und Klößen"));
+    ClMenu p;
+    p.SetDB(*db);
+    p.CreateNewWP(QDateTime(QDate(2026, 12, 28), QTime(0, 0)));
+    p.setWPDayCount(7);
+    const QStringList levels {QStringLiteral("Tagesdessert"), QStringLiteral("Tagessuppe"),
+        QStringLiteral("Tagesteller 1"), QStringLiteral("Tagesteller 2"),
+        QStringLiteral("Vegetarisch"), QStringLiteral("Wochenteller")};
+    for (qint32 n = 1; n <= levels.size(); ++n) {
+        p.setWPLevelText(n, levels[n - 1]);
+        const qint32 course = p.CourseAdd(n % 2 ? 11 : 7, false, QString());
+        p.setWPDay(course, n);
+        p.setWPLevel(course, n);
+    }
+    ASSERT_TRUE(p.Save()) << p.LastErrorText().toStdString();
+    auto w = open();
+    w->resize(640, 480);
+    w->lbMenu_NodeClick(YearNodeKey(2026));
+    w->lbMenu_NodeClick(PlanNodeKey(p.id()));
+    QCoreApplication::processEvents();
+    QTreeWidget *grid = w->ui->lbWPPreview;
+    ASSERT_EQ(grid->columnCount(), levels.size() + 1);
+    const QFontMetrics metrics(grid->font());
+    for (int c = 1; c < grid->columnCount(); ++c) {
+        SCOPED_TRACE(grid->headerItem()->text(c).toStdString());
+        EXPECT_LE(metrics.horizontalAdvance(grid->headerItem()->text(c)) + 6, grid->columnWidth(c));
+        for (int i = 0; i < grid->topLevelItemCount(); ++i) {
+            const QString text = grid->topLevelItem(i)->text(c);
+            if (!text.isEmpty()) {
+                EXPECT_LE(metrics.horizontalAdvance(text) + 6, grid->columnWidth(c))
+                    << text.toStdString();
+            }
+        }
+    }
+    EXPECT_GT(grid->horizontalScrollBar()->maximum(), 0);
 }
 
 // On the plan side the tree is narrow; a plan's caption is never cut (its date and the "!" of
