@@ -6,6 +6,7 @@
 #include "common/AppContext.h"
 #include "common/GoldenFile.h"
 #include "common/PdfText.h"
+#include "common/ScaledScreen.h"
 #include "common/ScriptedAnswerer.h"
 #include "database/DatabaseTemplate.h"
 #include "editor/ui/UserInput.h"
@@ -467,6 +468,36 @@ TEST_F(NutrientCalcWindow, OneFoodPerHundredGrams)
     // Protein, fat and carbohydrates are stored in g: 0.7 + 0.4 + 3.16, never "ca. 0".
     EXPECT_EQ(table.findChild<QLabel *>(QStringLiteral("lblGewicht"))->text(),
         QStringLiteral("ca. 4 Gramm"));
+}
+
+// Run by the test below in a process of its own under QT_SCALE_FACTOR=2 (the factor is fixed
+// for a process): the calculation and its table as the cook goes through them, each button
+// clicked where it shows.
+TEST_F(NutrientCalcWindow, DISABLED_OnAScaledScreen)
+{
+    eierkuchen();
+    nutrition::ui::modalRunner() = [&](QDialog &dialog) -> int {
+        auto *next = dialog.findChild<QPushButton *>(QStringLiteral("cmdOK"));
+        EXPECT_NE(next, nullptr);
+        if (!next)
+            return QDialog::Rejected;
+        std::printf("%s\n", qPrintable(placeOnScreen(dialog, next)));
+        clickAt(next, next->rect().center());
+        return dialog.result();
+    };
+    ScriptedAnswerer user;
+    nutrition::ui::CalculateNutrients({1}, 2);
+}
+
+// At 200 % on a 1280 x 1024 screen the calculation window reached past the screen's right
+// edge: "Fortfahren >>" and "Lernen" could not be seen. It keeps to the screen now.
+TEST_F(NutrientCalcWindow, FitsAScaledScreen)
+{
+    const QString out
+        = runScaled(QStringLiteral("NutrientCalcWindow.DISABLED_OnAScaledScreen"), 2, {1280, 1024});
+    for (const char *line : {"Einheiten-Abgleich inside yes reachable yes",
+             "Nährwertangaben - Eierkuchen inside yes reachable yes"})
+        EXPECT_TRUE(out.contains(QString::fromUtf8(line))) << line << "\n" << out.toStdString();
 }
 
 TEST_F(NutrientCalcWindow, Screenshot)
