@@ -249,6 +249,17 @@ void NutrientTable::Print(printing::PrintCanvas &printer, const QString &title) 
         printer.SetCurrentX(8000);
         printer.Print(QStringLiteral("[") + row.Key + QStringLiteral("]"));
     }
+    // The lines the sums leave out, as the table says: on paper the values would read as the
+    // whole recipe's.
+    if (const QString leftOut = LeftOutText(); !leftOut.isEmpty()) {
+        if (printer.CurrentY() > printer.ScaleHeight() - 6 * printer.TextHeight(heading)) {
+            PrintPageFrame(printer, kPrintKindProductInfo, true);
+            head();
+        }
+        printer.Print(QString());
+        printer.SetCurrentX(500);
+        printer.Print(leftOut);
+    }
     PrintPageFrame(printer, kPrintKindProductInfo, false);
 }
 

@@ -252,7 +252,9 @@ TEST_F(NutrientCalcWindow, CorrectPrintAndLearnFromTheRecipeWindow)
     // weight too, and said so.
     EXPECT_EQ(weight, QStringLiteral("Portionsgewicht ca. 278 Gramm"));
     EXPECT_EQ(leftOut, QStringLiteral("1 Zutat ohne Lebensmittel (5 g) nicht berechnet"));
+    // The printed table says so too, under its values.
     EXPECT_TRUE(matchesGolden(PdfText(pdf, true).toUtf8(), QStringLiteral("nutrition/window.txt")));
+    EXPECT_TRUE(PdfText(pdf).contains(leftOut));
 
     // The kumquat's standard pair is now one piece = 65.25 g.
     EXPECT_EQ(value(QStringLiteral("SELECT ProduktStandardEinheit FROM T_BLS_KEY WHERE SBLS="
