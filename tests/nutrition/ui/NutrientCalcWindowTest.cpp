@@ -472,6 +472,36 @@ TEST_F(NutrientCalcWindow, OneFoodPerHundredGrams)
         QStringLiteral("ca. 4 Gramm"));
 }
 
+// Nothing to sum: the message says which lines were left out, so the cook knows what to give
+// a food or grams, instead of only that there is nothing to show.
+TEST_F(NutrientCalcWindow, NothingToShowSaysWhichLinesWereLeftOut)
+{
+    exec(QStringLiteral("INSERT INTO T_REZ_KOPF (ID,RezTitle,RezYield) VALUES (1,'Deko',1)"));
+    constexpr qint32 kBunch = 16;
+    line(1, "1", kBunch, "Petersilie", "G250100");
+    line(2, "1", kTeaspoon, "Salz", nullptr);
+    bool table = false;
+    nutrition::ui::modalRunner() = [&](QDialog &dialog) -> int {
+        if (qobject_cast<FrmNaehrdata *>(&dialog)) {
+            table = true;
+            return QDialog::Accepted;
+        }
+        auto *next = dialog.findChild<QPushButton *>(QStringLiteral("cmdOK"));
+        EXPECT_NE(next, nullptr);
+        if (next)
+            clickAt(next, next->rect().center());
+        return dialog.result();
+    };
+    ScriptedAnswerer user;
+    user.answer(interaction::vbOK);
+    nutrition::ui::CalculateNutrients({1}, 1);
+    EXPECT_FALSE(table);
+    ASSERT_EQ(user.asked().size(), 1);
+    EXPECT_EQ(user.last().text,
+        QStringLiteral("Es gibt keine Nährwertinformationen zum Anzeigen.\n\n1 Zutat ohne "
+                       "Lebensmittel (5 g) und 1 Zutat ohne Grammangabe nicht berechnet."));
+}
+
 // Run by the test below in a process of its own under QT_SCALE_FACTOR=2 (the factor is fixed
 // for a process): the calculation and its table as the cook goes through them, each button
 // clicked where it shows.
