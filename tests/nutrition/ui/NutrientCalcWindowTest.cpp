@@ -480,6 +480,7 @@ TEST_F(NutrientCalcWindow, NothingToShowSaysWhichLinesWereLeftOut)
     constexpr qint32 kBunch = 16;
     line(1, "1", kBunch, "Petersilie", "G250100");
     line(2, "1", kTeaspoon, "Salz", nullptr);
+    line(3, "1", kPinch, "Muskat", nullptr); // half a gram, not rounded to a whole one
     bool table = false;
     nutrition::ui::modalRunner() = [&](QDialog &dialog) -> int {
         if (qobject_cast<FrmNaehrdata *>(&dialog)) {
@@ -498,8 +499,8 @@ TEST_F(NutrientCalcWindow, NothingToShowSaysWhichLinesWereLeftOut)
     EXPECT_FALSE(table);
     ASSERT_EQ(user.asked().size(), 1);
     EXPECT_EQ(user.last().text,
-        QStringLiteral("Es gibt keine Nährwertinformationen zum Anzeigen.\n\n1 Zutat ohne "
-                       "Lebensmittel (5 g) und 1 Zutat ohne Grammangabe nicht berechnet."));
+        QStringLiteral("Es gibt keine Nährwertinformationen zum Anzeigen.\n\n2 Zutaten ohne "
+                       "Lebensmittel (5,5 g) und 1 Zutat ohne Grammangabe nicht berechnet."));
 }
 
 // Run by the test below in a process of its own under QT_SCALE_FACTOR=2 (the factor is fixed
