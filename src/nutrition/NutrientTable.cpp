@@ -50,6 +50,15 @@ QStringList columnsOfFoodValues(dao::Database &db)
     return names;
 }
 
+// Grams of the lines left out to a tenth, as the grid shows a pinch: 0,5 g, not 1 g.
+QString leftOutGrams(Currency grams)
+{
+    QString text = german().toString(grams.toDouble(), 'f', 1);
+    if (text.endsWith(QStringLiteral(",0")))
+        text.chop(2);
+    return text;
+}
+
 } // namespace
 
 QList<NutrientColumn> GlobalNutrientColumns()
@@ -199,8 +208,7 @@ QString NutrientTable::LeftOutText() const
     QStringList parts;
     if (m_noFood > 0)
         parts << lines(m_noFood)
-                + QStringLiteral(" ohne Lebensmittel (%1 g)")
-                      .arg(german().toString(std::round(m_noFoodGrams.toDouble()), 'f', 0));
+                + QStringLiteral(" ohne Lebensmittel (%1 g)").arg(leftOutGrams(m_noFoodGrams));
     if (m_leftOut > 0)
         parts << lines(m_leftOut) + QStringLiteral(" ohne Grammangabe");
     if (parts.isEmpty())
@@ -248,6 +256,17 @@ void NutrientTable::Print(printing::PrintCanvas &printer, const QString &title) 
         printer.Print(QStringLiteral(" ") + row.Unit, false);
         printer.SetCurrentX(8000);
         printer.Print(QStringLiteral("[") + row.Key + QStringLiteral("]"));
+    }
+    // The lines the sums leave out, as the table says: on paper the values would read as the
+    // whole recipe's.
+    if (const QString leftOut = LeftOutText(); !leftOut.isEmpty()) {
+        if (printer.CurrentY() > printer.ScaleHeight() - 6 * printer.TextHeight(heading)) {
+            PrintPageFrame(printer, kPrintKindProductInfo, true);
+            head();
+        }
+        printer.Print(QString());
+        printer.SetCurrentX(500);
+        printer.Print(leftOut);
     }
     PrintPageFrame(printer, kPrintKindProductInfo, false);
 }

@@ -4,6 +4,7 @@
 #include "common/ErrorHandler.h"
 #include "common/IdLists.h"
 #include "common/ResText.h"
+#include "common/ui/ScrollableContent.h"
 #include "common/ui/TranslateForm.h"
 #include "common/ui/WindowHelpers.h"
 #include "nutrition/FoodLookup.h"
@@ -86,6 +87,13 @@ FrmBLSAbgleich::FrmBLSAbgleich(QWidget *parent, dao::Database *db)
 FrmBLSAbgleich::~FrmBLSAbgleich()
 {
     ResetBLSLookupCache();
+}
+
+void FrmBLSAbgleich::showEvent(QShowEvent *event)
+{
+    // Wider than a small screen at 200 %: it keeps to the screen, with its buttons in sight.
+    ScrollDialogToFitScreen(this);
+    QDialog::showEvent(event);
 }
 
 dao::Database &FrmBLSAbgleich::db() const

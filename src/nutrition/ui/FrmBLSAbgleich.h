@@ -59,6 +59,9 @@ public:
 
     std::unique_ptr<::Ui::FrmBLSAbgleich> ui;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     dao::Database &db() const;
     void unload();

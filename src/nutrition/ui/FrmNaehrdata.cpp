@@ -43,7 +43,11 @@ bool FrmNaehrdata::AddItems(const QString &key, Currency grams)
 bool FrmNaehrdata::ShowItems()
 {
     if (!m_table.ShowItems()) {
-        interaction::MsgBox(LoadResText(2062), interaction::vbInformation);
+        // Say why when lines were left out: a recipe whose lines have no food or no grams.
+        QString text = LoadResText(2062);
+        if (const QString leftOut = m_table.LeftOutText(); !leftOut.isEmpty())
+            text += QStringLiteral("\n\n") + leftOut + u'.';
+        interaction::MsgBox(text, interaction::vbInformation);
         return false;
     }
     const auto &rows = m_table.Rows();

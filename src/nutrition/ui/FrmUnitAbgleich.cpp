@@ -4,6 +4,7 @@
 #include "common/ResText.h"
 #include "common/Status.h"
 #include "common/ui/RecipeWindows.h"
+#include "common/ui/ScrollableContent.h"
 #include "common/ui/TranslateForm.h"
 #include "common/ui/WindowHelpers.h"
 #include "database/WorkDatabase.h"
@@ -89,6 +90,14 @@ FrmUnitAbgleich::FrmUnitAbgleich(QWidget *parent)
 }
 
 FrmUnitAbgleich::~FrmUnitAbgleich() = default;
+
+void FrmUnitAbgleich::showEvent(QShowEvent *event)
+{
+    // Wider than a small screen at 200 %: it keeps to the screen, so "Fortfahren >>" stays in
+    // sight.
+    ScrollDialogToFitScreen(this);
+    QDialog::showEvent(event);
+}
 
 QString FrmUnitAbgleich::unitName(qint32 unitId) const
 {

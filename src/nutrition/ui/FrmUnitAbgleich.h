@@ -42,6 +42,9 @@ public slots:
     void cmdOK_Click();
     void cmdClearOne_Click();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void fillRow(int row);
     void cellChanged(QTableWidgetItem *item);

@@ -6,6 +6,7 @@
 #include "editor/ui/UserInput.h"
 
 #include "common/ResText.h"
+#include "common/ScaledScreen.h"
 #include "common/ScriptedAnswerer.h"
 #include "database/DatabaseTemplate.h"
 #include "editor/ui/FrmMenuData.h"
@@ -483,6 +484,35 @@ TEST_F(FoodChoiceWindows, ASeriesOfCompleteRecipesSaysSoInsteadOfAnEmptyWindow)
     EXPECT_FALSE(shown);
     ASSERT_EQ(user.asked().size(), 1);
     EXPECT_EQ(user.last().text, LoadResText(3011));
+}
+
+// Run by the test below in a process of its own under QT_SCALE_FACTOR=2 (the factor is fixed
+// for a process): the food assignment of a recipe, "Abbruch" clicked where it shows.
+TEST_F(FoodChoiceWindows, DISABLED_AssignmentOnAScaledScreen)
+{
+    const qint32 id = recipe(QStringLiteral("Zwiebelkuchen"), {QStringLiteral("Zwiebeln")});
+    ScriptedAnswerer user;
+    nutrition::ui::modalRunner() = [&](QDialog &dialog) -> int {
+        auto *cancel = dialog.findChild<QPushButton *>(QStringLiteral("cmdCancel"));
+        EXPECT_NE(cancel, nullptr);
+        if (!cancel)
+            return QDialog::Rejected;
+        std::printf("%s\n", qPrintable(placeOnScreen(dialog, cancel)));
+        clickAt(cancel, cancel->rect().center());
+        std::printf("closed %s\n", dialog.isVisible() ? "no" : "yes");
+        return dialog.result();
+    };
+    recipeActionHooks().matchFoods(QStringLiteral("%1").arg(id), true);
+}
+
+// At 200 % on a 1280 x 1024 screen the food assignment reached past the screen's right edge,
+// with its buttons beside the lines. It keeps to the screen now.
+TEST_F(FoodChoiceWindows, AssignmentFitsAScaledScreen)
+{
+    const QString out = testing_support::runScaled(
+        QStringLiteral("FoodChoiceWindows.DISABLED_AssignmentOnAScaledScreen"), 2, {1280, 1024});
+    for (const char *line : {"BLS-Zuordnung inside yes reachable yes", "closed yes"})
+        EXPECT_TRUE(out.contains(QString::fromUtf8(line))) << line << "\n" << out.toStdString();
 }
 
 TEST_F(FoodChoiceWindows, ALineInTinsGetsTheTinnedFood)

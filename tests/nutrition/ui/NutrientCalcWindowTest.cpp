@@ -6,6 +6,7 @@
 #include "common/AppContext.h"
 #include "common/GoldenFile.h"
 #include "common/PdfText.h"
+#include "common/ScaledScreen.h"
 #include "common/ScriptedAnswerer.h"
 #include "database/DatabaseTemplate.h"
 #include "editor/ui/UserInput.h"
@@ -251,7 +252,9 @@ TEST_F(NutrientCalcWindow, CorrectPrintAndLearnFromTheRecipeWindow)
     // weight too, and said so.
     EXPECT_EQ(weight, QStringLiteral("Portionsgewicht ca. 278 Gramm"));
     EXPECT_EQ(leftOut, QStringLiteral("1 Zutat ohne Lebensmittel (5 g) nicht berechnet"));
+    // The printed table says so too, under its values.
     EXPECT_TRUE(matchesGolden(PdfText(pdf, true).toUtf8(), QStringLiteral("nutrition/window.txt")));
+    EXPECT_TRUE(PdfText(pdf).contains(leftOut));
 
     // The kumquat's standard pair is now one piece = 65.25 g.
     EXPECT_EQ(value(QStringLiteral("SELECT ProduktStandardEinheit FROM T_BLS_KEY WHERE SBLS="
@@ -467,6 +470,67 @@ TEST_F(NutrientCalcWindow, OneFoodPerHundredGrams)
     // Protein, fat and carbohydrates are stored in g: 0.7 + 0.4 + 3.16, never "ca. 0".
     EXPECT_EQ(table.findChild<QLabel *>(QStringLiteral("lblGewicht"))->text(),
         QStringLiteral("ca. 4 Gramm"));
+}
+
+// Nothing to sum: the message says which lines were left out, so the cook knows what to give
+// a food or grams, instead of only that there is nothing to show.
+TEST_F(NutrientCalcWindow, NothingToShowSaysWhichLinesWereLeftOut)
+{
+    exec(QStringLiteral("INSERT INTO T_REZ_KOPF (ID,RezTitle,RezYield) VALUES (1,'Deko',1)"));
+    constexpr qint32 kBunch = 16;
+    line(1, "1", kBunch, "Petersilie", "G250100");
+    line(2, "1", kTeaspoon, "Salz", nullptr);
+    line(3, "1", kPinch, "Muskat", nullptr); // half a gram, not rounded to a whole one
+    bool table = false;
+    nutrition::ui::modalRunner() = [&](QDialog &dialog) -> int {
+        if (qobject_cast<FrmNaehrdata *>(&dialog)) {
+            table = true;
+            return QDialog::Accepted;
+        }
+        auto *next = dialog.findChild<QPushButton *>(QStringLiteral("cmdOK"));
+        EXPECT_NE(next, nullptr);
+        if (next)
+            clickAt(next, next->rect().center());
+        return dialog.result();
+    };
+    ScriptedAnswerer user;
+    user.answer(interaction::vbOK);
+    nutrition::ui::CalculateNutrients({1}, 1);
+    EXPECT_FALSE(table);
+    ASSERT_EQ(user.asked().size(), 1);
+    EXPECT_EQ(user.last().text,
+        QStringLiteral("Es gibt keine Nährwertinformationen zum Anzeigen.\n\n2 Zutaten ohne "
+                       "Lebensmittel (5,5 g) und 1 Zutat ohne Grammangabe nicht berechnet."));
+}
+
+// Run by the test below in a process of its own under QT_SCALE_FACTOR=2 (the factor is fixed
+// for a process): the calculation and its table as the cook goes through them, each button
+// clicked where it shows.
+TEST_F(NutrientCalcWindow, DISABLED_OnAScaledScreen)
+{
+    eierkuchen();
+    nutrition::ui::modalRunner() = [&](QDialog &dialog) -> int {
+        auto *next = dialog.findChild<QPushButton *>(QStringLiteral("cmdOK"));
+        EXPECT_NE(next, nullptr);
+        if (!next)
+            return QDialog::Rejected;
+        std::printf("%s\n", qPrintable(placeOnScreen(dialog, next)));
+        clickAt(next, next->rect().center());
+        return dialog.result();
+    };
+    ScriptedAnswerer user;
+    nutrition::ui::CalculateNutrients({1}, 2);
+}
+
+// At 200 % on a 1280 x 1024 screen the calculation window reached past the screen's right
+// edge: "Fortfahren >>" and "Lernen" could not be seen. It keeps to the screen now.
+TEST_F(NutrientCalcWindow, FitsAScaledScreen)
+{
+    const QString out
+        = runScaled(QStringLiteral("NutrientCalcWindow.DISABLED_OnAScaledScreen"), 2, {1280, 1024});
+    for (const char *line : {"Einheiten-Abgleich inside yes reachable yes",
+             "Nährwertangaben - Eierkuchen inside yes reachable yes"})
+        EXPECT_TRUE(out.contains(QString::fromUtf8(line))) << line << "\n" << out.toStdString();
 }
 
 TEST_F(NutrientCalcWindow, Screenshot)
