@@ -207,15 +207,14 @@ bool StackColumnsToFitScreen(QWidget *window, QBoxLayout *columns, int needWidth
     const QScreen *screen = window->screen();
     if (!screen || !columns || columns->direction() != QBoxLayout::LeftToRight)
         return false;
-    if (QLayout *layout = window->layout()) {
-        layout->activate();
+    // Measured without laying the window out: that would fix its least size at the columns'
+    // side by side until the next layout, and a window that goes on to make its content
+    // scrollable would open as wide as that.
+    if (const QLayout *layout = window->layout())
         needWidth = std::max(needWidth, layout->totalMinimumSize().width());
-    }
     if (needWidth <= screen->availableGeometry().width() - frameAround(window).width())
         return false;
     columns->setDirection(QBoxLayout::TopToBottom);
-    if (QLayout *layout = window->layout())
-        layout->activate();
     return true;
 }
 

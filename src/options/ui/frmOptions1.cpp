@@ -211,9 +211,6 @@ void frmOptions1::fitPagesToScreen()
     for (QWidget *control : findChildren<QWidget *>())
         control->installEventFilter(this);
     ForgetCachedSizes(this);
-    // Stacking laid the dialog out with its whole pages: its least size follows the scrolling
-    // pages again only once laid out anew.
-    layout()->activate();
     resize(size().expandedTo(whole));
     FitToScreen(this);
 }
