@@ -454,10 +454,11 @@ void applyAddress(VCardContact &c, const QStringList &parts)
 struct CardExtras {
     QStringList notes; // NOTE values, line breaks as CR LF
     QString organisation;
-    QList<QPair<QString, QString>> phones; // label, number; the last one is the telephone
+    // Label and value; the last of each kind is the one in the address's field.
+    QList<QPair<QString, QString>> phones;
     QList<QPair<QString, QString>> faxes;
-    QStringList emails; // the last one is the e-mail address
-    QStringList webs;
+    QList<QPair<QString, QString>> emails;
+    QList<QPair<QString, QString>> webs;
 
     // The last value of each kind goes into its field; the others, the firm and the notes
     // into the notes.
@@ -474,14 +475,8 @@ struct CardExtras {
               };
         others(phones, c.telefon);
         others(faxes, c.telefax);
-        QList<QPair<QString, QString>> labelled;
-        for (const QString &e : emails)
-            labelled.append({QStringLiteral("E-Mail"), e});
-        others(labelled, c.email);
-        labelled.clear();
-        for (const QString &w : webs)
-            labelled.append({QStringLiteral("Homepage"), w});
-        others(labelled, c.web);
+        others(emails, c.email);
+        others(webs, c.web);
         lines.removeDuplicates();
         c.notes = lines.join(QStringLiteral("\r\n"));
     }
@@ -645,10 +640,10 @@ QList<VCardContact> VCardReader::Read(const QByteArray &bytes) const
             (fax ? c.telefax : c.telefon) = number;
         } else if (line.name == u"EMAIL") {
             c.email = unescape(value);
-            extras.emails << c.email;
+            extras.emails.append({QStringLiteral("E-Mail"), c.email});
         } else if (line.name == u"URL") {
             c.web = unescape(value);
-            extras.webs << c.web;
+            extras.webs.append({QStringLiteral("Homepage"), c.web});
         } else if (line.name == u"NOTE") {
             QString note = text;
             note.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
