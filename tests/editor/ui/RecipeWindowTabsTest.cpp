@@ -16,9 +16,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFocusEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,6 +30,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -324,7 +327,12 @@ TEST_F(RecipeWindowTabs, YieldTypedOrPastedIsCheckedWhenTheBoxIsLeft)
         SCOPED_TRACE(c.pasted.toStdString());
         if (c.refused)
             user.answer(vbOK);
-        box->setText(c.pasted);
+        // Pasted over the whole box with Ctrl+A, Ctrl+V.
+        QGuiApplication::clipboard()->setText(c.pasted);
+        box->setFocus();
+        pressKey(box, Qt::Key_A, Qt::ControlModifier);
+        pressKey(box, Qt::Key_V, Qt::ControlModifier);
+        ASSERT_EQ(box->text(), c.pasted);
         leave(box);
         EXPECT_EQ(box->text(), c.shown);
         EXPECT_EQ(w->Recipe().Yield(), c.shown.toInt());
@@ -345,7 +353,8 @@ TEST_F(RecipeWindowTabs, StyleKeysInThePreparationTextAreSavedAndShownAgain)
     FrmMenuData *w = open(id);
     ASSERT_NE(w, nullptr);
     auto *tabs = ctl<QTabWidget>(w, "TabRez");
-    tabs->setCurrentIndex(2);
+    clickAt(tabs->tabBar(), tabs->tabBar()->tabRect(2).center());
+    ASSERT_EQ(tabs->currentIndex(), 2);
     auto *box = ctl<QTextEdit>(w, "tbZubereitung");
     box->setFocus();
     pressKey(box, Qt::Key_End, Qt::ControlModifier);

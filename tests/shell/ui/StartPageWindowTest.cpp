@@ -361,8 +361,10 @@ TEST_F(StartPageWindow, FitsAScreenOf1280x1024At200Percent)
     QScrollBar *sideways = page.controls()->pagesScroll->horizontalScrollBar();
     for (int tab : {0, 1}) {
         SCOPED_TRACE(tab);
-        page.controls()->TabOptions->setCurrentIndex(tab);
+        QTabBar *tabs = page.controls()->TabOptions;
+        testing_support::clickAt(tabs, tabs->tabRect(tab).center());
         QApplication::processEvents();
+        ASSERT_EQ(tabs->currentIndex(), tab);
         EXPECT_EQ(page.size(), screen);
         if (tab == 0) {
             EXPECT_FALSE(sideways->isVisible());
@@ -379,7 +381,8 @@ TEST_F(StartPageWindow, FitsAScreenOf1280x1024At200Percent)
         }
         EXPECT_GE(checked, 4);
     }
-    page.controls()->TabOptions->setCurrentIndex(0);
+    testing_support::clickAt(
+        page.controls()->TabOptions, page.controls()->TabOptions->tabRect(0).center());
     page.resize(1200, 800);
     QApplication::processEvents();
     const auto left = [&page](QWidget *w) { return w->mapTo(&page, QPoint()).x(); };
