@@ -928,6 +928,18 @@ void step_002_10_147(UpgradeStepContext &c)
         throw dao::Error(dao::errInvalidArgument, error);
 }
 
+// The words the template holds since this version for liquid broths, cocktail sausages, prawns
+// and the like; a word some food has already stays with it.
+void step_002_10_148(UpgradeStepContext &c)
+{
+    for (const char *table : {"T_BLS_KEY", "T_BLS_DAT", "T_INFO_KEY", "T_UNIT"})
+        if (!hasTable(c.db, str(table)))
+            return;
+    FoodExtras words;
+    words.moreSynonyms = ShippedFoodExtras().moreSynonyms;
+    LoadFoodExtras(c.db, words);
+}
+
 } // namespace
 
 const std::vector<UpgradeStep> &UpgradeSteps()
@@ -961,6 +973,7 @@ const std::vector<UpgradeStep> &UpgradeSteps()
         {"002.10.145", step_002_10_145},
         {"002.10.146", step_002_10_146},
         {"002.10.147", step_002_10_147},
+        {"002.10.148", step_002_10_148},
     };
     return steps;
 }
