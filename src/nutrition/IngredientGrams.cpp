@@ -355,11 +355,10 @@ GramLine ConvertIngredientLine(
         size = sizeOfMeasure(measure);
     const Currency count = atLeastOne(g.Amount);
 
-    // A weight or volume the line writes is what the cook weighed, unless the line is weighed
-    // in its own unit already.
-    const UnitRecord *own = unitRecord(units, g.UnitID);
-    const bool weighedUnit = base.isBase(g.UnitID) || (own && own->NaehrScaleIndex == base.Grams);
-    if (words.weight.amount > 0 && !weighedUnit) {
+    // A weight or volume the line writes is what the cook weighed, where the line counts pieces
+    // or packs; a line measured by weight or volume ("2 l Wasser (für 500 g Nudeln)") keeps
+    // its own measure.
+    if (words.weight.amount > 0 && withoutScale(units, g.UnitID)) {
         double amount = words.weight.amount;
         if (words.weight.perPiece || isPackMeasure(measure))
             amount *= count.toDouble();

@@ -223,6 +223,9 @@ WrittenWeight weightIn(const std::vector<Token> &t)
         const double factor = isWord(t, u) ? weightUnit(t[u].word, volume) : 0;
         if (factor == 0 || !(value > 0))
             continue;
+        // "(für 500 g Mehl)", "auf 1 l Wasser": the weight of something else.
+        if (k > 0 && isWord(t, k - 1) && IsOneOfWords(t[k - 1].word, {"fuer", "auf"}))
+            continue;
         weight.amount = value * factor;
         weight.volume = volume;
         for (size_t b = k; b-- > 0;) {

@@ -305,6 +305,8 @@ TEST(IngredientWords, WeightSizeAndSpoonOfTheText)
         {"gestr. TL Salz", 0, false, false, PieceSize::Unsaid, SpoonFill::Level, "TL Salz"},
         // "geh." before anything but a spoon is "gehackt".
         {"geh. Mandeln", 0, false, false, PieceSize::Unsaid, SpoonFill::Unsaid, ""},
+        // A weight of something else.
+        {"Hefe (für 500 g Mehl)", 0, false, false, PieceSize::Unsaid, SpoonFill::Unsaid, ""},
         // "gr." after a number is the gram.
         {"Mehl, 250 gr. gesiebt", 250, false, false, PieceSize::Unsaid, SpoonFill::Unsaid, ""},
     };
