@@ -3,6 +3,8 @@
 #include "common/FileErrors.h"
 #include "common/PrivateFolder.h"
 #include "common/ResText.h"
+#include "common/Settings.h"
+#include "database/DataFolder.h"
 #include "database/DatabaseOrigin.h"
 #include "database/DatabaseVersion.h"
 #include "database/RestoreRecovery.h"
@@ -31,6 +33,13 @@ bool hasBackupSuffix(const QString &name)
         || name.endsWith(QLatin1String(".db"), Qt::CaseInsensitive);
 }
 
+// The path with its links resolved; a path that does not exist (yet) as written, cleaned.
+QString resolvedPath(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() ? info.canonicalFilePath() : QDir::cleanPath(info.absoluteFilePath());
+}
+
 bool defaultRename(const QString &from, const QString &to)
 {
     return QFile::rename(from, to);
@@ -54,6 +63,43 @@ QString FreeBackupBaseName(const QString &folder, const QDateTime &time)
             return name;
         name = base + QStringLiteral("-%1").arg(n);
     }
+}
+
+QString StandardBackupFolder()
+{
+    return database::DataFolderOrProgramFolder() + QStringLiteral("BACKUP");
+}
+
+QStringList BackupFolders()
+{
+    QStringList folders {StandardBackupFolder()};
+    const QString own
+        = GetSetting(QString(), QStringLiteral("BACKUPFOLDER"), QString(), false).trimmed();
+    if (!own.isEmpty())
+        folders << QDir::fromNativeSeparators(own);
+    return folders;
+}
+
+bool IsInBackupFolder(const QString &path)
+{
+    const QString target = resolvedPath(path);
+    for (const QString &folder : BackupFolders()) {
+        const QString base = resolvedPath(folder);
+        if (target == base || target.startsWith(base + u'/'))
+            return true;
+    }
+    return false;
+}
+
+bool IsWorkDatabaseFile(const QString &path, const QString &workPath)
+{
+    if (workPath.isEmpty())
+        return false;
+    const QString target = resolvedPath(path);
+    for (const char *suffix : {"", "-wal", "-shm", ".BAK"})
+        if (target == resolvedPath(workPath + QLatin1String(suffix)))
+            return true;
+    return false;
 }
 
 void RemoveBackupLeftovers(const QString &folder)

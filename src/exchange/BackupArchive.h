@@ -20,6 +20,17 @@ QString FreeBackupBaseName(const QString &folder, const QDateTime &time);
 // temporary archives of earlier program versions. A backup into the folder calls it first.
 void RemoveBackupLeftovers(const QString &folder);
 
+// The standard backup folder: "BACKUP" in the data folder, or in the program folder.
+QString StandardBackupFolder();
+// The folders backups are made in: the standard one and, when the user set one, the backup
+// window's own folder (setting BACKUPFOLDER).
+QStringList BackupFolders();
+// Whether path (a file or a folder) lies in a backup folder or below it, links resolved.
+bool IsInBackupFolder(const QString &path);
+// Whether path is one of the files a restore replaces: the work database at workPath, its log
+// files or its safety copy (".BAK"), links resolved.
+bool IsWorkDatabaseFile(const QString &path, const QString &workPath);
+
 struct BackupOutcome {
     bool ok = false; // a backup file exists (archive, or the unpacked copy when packing failed)
     QString file; // the backup file
