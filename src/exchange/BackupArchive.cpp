@@ -311,6 +311,24 @@ RestoreOutcome RestoreBackup(
         return out;
     };
 
+    // Another program instance (here or on another computer) that has the database open would
+    // go on writing into the renamed file and lose its work: nothing is replaced under it. It
+    // is asked before anything is unpacked or closed, so a refusal leaves the user where he is.
+    const auto inUse = [&] {
+        return fail(RestoreFailure::InUse,
+            QStringLiteral("Die Datenbank „%1“ ist noch in einem anderen Tellaron-Programm "
+                           "geöffnet (auf diesem oder einem anderen Rechner). Sie kann erst "
+                           "zurückgeladen werden, wenn alle anderen Benutzer das Programm "
+                           "beendet haben. Die Datenbank ist unverändert.")
+                .arg(QDir::toNativeSeparators(workPath)));
+    };
+    try {
+        if (dao::DatabaseFileOpenElsewhere(workPath))
+            return inUse();
+    } catch (const dao::Error &) {
+        return inUse();
+    }
+
     const QFileInfo work(workPath);
     // What earlier restores of this database left behind goes first.
     database::RecoverInterruptedRestore(workPath);
@@ -383,22 +401,17 @@ RestoreOutcome RestoreBackup(
             steps.reopenDatabase();
     };
 
-    // Another program instance (here or on another computer) that has the database open would
-    // go on writing into the renamed file and lose its work: nothing is replaced under it.
-    bool inUse = false;
+    // Asked again once closed: another program may have opened it in the meantime, and a
+    // connection this program still held would count now.
+    bool stillInUse = false;
     try {
-        inUse = dao::DatabaseFileInUse(workPath);
+        stillInUse = dao::DatabaseFileInUse(workPath);
     } catch (const dao::Error &) {
-        inUse = true;
+        stillInUse = true;
     }
-    if (inUse) {
+    if (stillInUse) {
         reopen();
-        return fail(RestoreFailure::InUse,
-            QStringLiteral("Die Datenbank „%1“ ist noch in einem anderen Tellaron-Programm "
-                           "geöffnet (auf diesem oder einem anderen Rechner). Sie kann erst "
-                           "zurückgeladen werden, wenn alle anderen Benutzer das Programm "
-                           "beendet haben. Die Datenbank ist unverändert.")
-                .arg(QDir::toNativeSeparators(workPath)));
+        return inUse();
     }
 
     // From the journal on, the private folder is the restore's record: if the program stops

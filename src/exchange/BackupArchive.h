@@ -92,7 +92,8 @@ struct RestoreSteps {
 };
 
 // Puts the database from source (a backup archive or a database file) in place of the work
-// database file. The candidate is unpacked or copied into a private folder beside the work
+// database file. Refused at once, before anything is closed, while another program has the
+// work database open. The candidate is unpacked or copied into a private folder beside the work
 // database and checked (a database of the program, sound, not newer than the program) before
 // anything is touched; then the work database is closed and, unless another program still has
 // it open, a journal is written (database/RestoreRecovery.h), its file (with its log files)
