@@ -20,11 +20,8 @@ protected:
     void SetUp() override
     {
         UpgradeFixture::SetUp();
-        prepareTemplateWork();
-        QString target = path();
-        ASSERT_TRUE(CreateDatabaseFromTemplate(target, false, QString(), true,
-            QStringLiteral("Test"), QStringLiteral(TELLARON_INIT_DIR)));
-        db = dao::OpenDatabase(path());
+        db = databaseFromTemplate();
+        ASSERT_TRUE(db);
     }
     void exec(const QString &sql) { db->Execute(sql, dao::dbFailOnError); }
     // Every row of the food values, by food code.

@@ -365,14 +365,20 @@ TEST_F(FoodBrowserWindow, EachNameOnceANewSearchForgetsTheFoodAndTheTableShowsIt
     // The cheese's group lists its names once each.
     ASSERT_TRUE(
         select(ui.lbMittel, QStringLiteral("Crème fraîche") + LoadResText(4204) + cream + u']'));
-    QTreeWidgetItem *group = nullptr;
-    for (int n = 7; n >= 1 && !group; --n)
-        group = w->nodeOfKey(QStringLiteral("M302600").left(n));
-    ASSERT_NE(group, nullptr);
-    for (QTreeWidgetItem *p = group->parent(); p; p = p->parent())
-        p->setExpanded(true);
-    ui.TrClass->scrollToItem(group);
-    clickAt(ui.TrClass->viewport(), ui.TrClass->visualItemRect(group).center());
+    // Clicks the deepest group of a food's code in the tree.
+    const auto clickGroupOf = [&](const QString &code) {
+        QTreeWidgetItem *group = nullptr;
+        for (qsizetype n = code.size(); n >= 1 && !group; --n)
+            group = w->nodeOfKey(code.left(n));
+        if (!group)
+            return false;
+        for (QTreeWidgetItem *p = group->parent(); p; p = p->parent())
+            p->setExpanded(true);
+        ui.TrClass->scrollToItem(group);
+        clickAt(ui.TrClass->viewport(), ui.TrClass->visualItemRect(group).center());
+        return true;
+    };
+    ASSERT_TRUE(clickGroupOf(QStringLiteral("M302600")));
     const QStringList listed = items(ui.lbMittel);
     EXPECT_EQ(ui.tbBLSCode->text().toStdString(), "");
     for (const char *name : {"Allgäuer Bergkäse", "Bergkäse"})
@@ -381,14 +387,7 @@ TEST_F(FoodBrowserWindow, EachNameOnceANewSearchForgetsTheFoodAndTheTableShowsIt
         EXPECT_FALSE(listed.contains(QString::fromUtf8(twin))) << twin;
 
     // The onion's table: fibre, vitamins and minerals, each under its group.
-    QTreeWidgetItem *onions = nullptr;
-    for (int n = 7; n >= 1 && !onions; --n)
-        onions = w->nodeOfKey(QStringLiteral("G480100").left(n));
-    ASSERT_NE(onions, nullptr);
-    for (QTreeWidgetItem *p = onions->parent(); p; p = p->parent())
-        p->setExpanded(true);
-    ui.TrClass->scrollToItem(onions);
-    clickAt(ui.TrClass->viewport(), ui.TrClass->visualItemRect(onions).center());
+    ASSERT_TRUE(clickGroupOf(QStringLiteral("G480100")));
     ASSERT_TRUE(select(ui.lbMittel, QStringLiteral("Speisezwiebel roh")));
     QStringList shown;
     modalRunner() = [&](QDialog &d) -> int {
@@ -400,7 +399,7 @@ TEST_F(FoodBrowserWindow, EachNameOnceANewSearchForgetsTheFoodAndTheTableShowsIt
     const struct {
         const char *group;
         const char *row;
-    } onion[] = {
+    } expected[] = {
         {"Energie", "Energie (Kilojoule)|kJ|142,000"},
         {"Makronährstoffe", "Ballaststoffe, gesamt|g|1,400"},
         {"Wasserlösliche Vitamine", "Vitamin C|mg|7,400"},
@@ -408,12 +407,9 @@ TEST_F(FoodBrowserWindow, EachNameOnceANewSearchForgetsTheFoodAndTheTableShowsIt
         {"Elemente", "Kalium|mg|174,000"},
         {"Elemente", "Eisen|mg|0,685"},
     };
-    for (const auto &o : onion) {
-        const QString row = QString::fromUtf8(o.row);
-        EXPECT_TRUE(shown.contains(QStringLiteral("  ") + row)) << o.row;
-        EXPECT_EQ(ShownGroupOf(shown, row.section(u'|', 0, 0)), QString::fromUtf8(o.group))
+    for (const auto &o : expected)
+        EXPECT_TRUE(ShowsUnder(shown, QString::fromUtf8(o.group), QString::fromUtf8(o.row)))
             << o.row;
-    }
 }
 
 TEST_F(FoodBrowserWindow, SynonymEditorOnQuotedNamesAndLexiconLevels)

@@ -489,12 +489,9 @@ TEST_F(NutrientCalcWindow, OneFoodPerHundredGrams)
         {"Wasserlösliche Vitamine", "Vitamin C|mg|50,675"},
         {"Elemente", "Kalium|mg|204,000"},
     };
-    for (const auto &l : lemon) {
-        const QString row = QString::fromUtf8(l.row);
-        EXPECT_TRUE(shown.contains(QStringLiteral("  ") + row)) << l.row;
-        EXPECT_EQ(ShownGroupOf(shown, row.section(u'|', 0, 0)), QString::fromUtf8(l.group))
+    for (const auto &l : lemon)
+        EXPECT_TRUE(ShowsUnder(shown, QString::fromUtf8(l.group), QString::fromUtf8(l.row)))
             << l.row;
-    }
     // Water, protein, fat, carbohydrates, fibre, ash, acids and alcohol, all stored in g:
     // 99.748 g of 100.
     EXPECT_EQ(table.findChild<QLabel *>(QStringLiteral("lblGewicht"))->text(),

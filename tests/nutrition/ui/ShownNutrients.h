@@ -40,4 +40,11 @@ inline QString ShownGroupOf(const QStringList &shown, const QString &name)
     return QString();
 }
 
+// Whether the table shows row ("name|unit|value") under the heading group.
+inline bool ShowsUnder(const QStringList &shown, const QString &group, const QString &row)
+{
+    return shown.contains(QStringLiteral("  ") + row)
+        && ShownGroupOf(shown, row.section(u'|', 0, 0)) == group;
+}
+
 } // namespace testing_support
