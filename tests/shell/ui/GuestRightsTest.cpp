@@ -66,6 +66,9 @@ using namespace interaction;
 using testing_support::clickAt;
 using testing_support::ModalSteps;
 
+// Named, so that its helpers do not meet those of other walks in one unity build.
+namespace guest_rights {
+
 namespace {
 
 // A name not given before in the run, so that no save is refused as a duplicate.
@@ -1021,3 +1024,5 @@ TEST_F(SupervisorRestore, ARestoreRefusedForAnotherProgramAsksForNoLogin)
     other.closeWriteChannel();
     other.waitForFinished(10000);
 }
+
+} // namespace guest_rights
