@@ -5,11 +5,13 @@
 #include "database/FoodExtras.h"
 #include "database/LevelSetRewrite.h"
 #include "database/LexiconContent.h"
+#include "database/NutrientColumns.h"
 #include "database/UpgradeHooks.h"
 #include "database/clBlob.h"
 #include "platform/dao/Dao.h"
 #include "platform/dao/JetSql.h"
 
+#include <QFile>
 #include <QSet>
 #include <algorithm>
 #include <optional>
@@ -928,12 +930,22 @@ void step_002_10_147(UpgradeStepContext &c)
         throw dao::Error(dao::errInvalidArgument, error);
 }
 
-// The words the template holds since this version for liquid broths, cocktail sausages, prawns
-// and the like; a word some food has already stays with it.
+// Every component of the food key: the foods of a database made with 13 of them get the values
+// they lack from the food table compiled into the program; foods of the user and values there
+// stay. Then the words the template holds since this version for liquid broths, cocktail
+// sausages, prawns and the like; a word some food has already stays with it.
 void step_002_10_148(UpgradeStepContext &c)
 {
-    for (const char *table : {"T_BLS_KEY", "T_BLS_DAT", "T_INFO_KEY", "T_UNIT"})
+    for (const char *table : {"T_BLS_KEY", "T_BLS_DAT", "T_BLS_FDESC"})
         if (!hasTable(c.db, str(table)))
+            return;
+    QFile table(QStringLiteral(":/init/foods.csv"));
+    if (!table.open(QIODevice::ReadOnly))
+        throw dao::Error(dao::errCannotOpen, QStringLiteral("Die Lebensmitteltabelle fehlt."));
+    FillMissingFoodValues(c.db, table.readAll());
+
+    for (const char *name : {"T_INFO_KEY", "T_UNIT"})
+        if (!hasTable(c.db, str(name)))
             return;
     FoodExtras words;
     words.moreSynonyms = ShippedFoodExtras().moreSynonyms;
