@@ -9,7 +9,6 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
-#include <QStyleOptionTitleBar>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>
@@ -118,12 +117,7 @@ QSize InnerWindowRoom(const QWidget *window)
         return screen ? screen->availableGeometry().size()
                       : QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     }
-    QStyleOptionTitleBar bar;
-    bar.initFrom(area);
-    const QStyle *style = area->style();
-    const int frame = style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, area);
-    const int title = style->pixelMetric(QStyle::PM_TitleBarHeight, &bar, area);
-    return area->viewport()->size() - QSize(2 * frame, title + frame);
+    return area->viewport()->size() - SubWindowFrameSize(area);
 }
 
 int InnerWindowContentWidth(QWidget *window)
