@@ -308,8 +308,10 @@ void RestoreFormPosition(QWidget *window, QString &key)
         const int width = qRound(Val(GetSetting(section, QStringLiteral("Width"), 0, false)));
         if (height > 0 && width > 0) {
             const QSize size(TwipsToPlacement(width, ratio), TwipsToPlacement(height, ratio));
-            // An inner window in its frame already: the frame is that much larger.
-            w->resize(w == window ? size : size + SubWindowFrameSize(w));
+            // An inner window in its frame already: the frame is that much larger, and no
+            // smaller than the window's least size (a frame does not keep to it by itself).
+            w->resize(w == window ? size
+                                  : size.expandedTo(window->minimumSize()) + SubWindowFrameSize(w));
         }
     }
     // Never placed before: centred, not in the screen's corner where an unshown window lies.

@@ -166,6 +166,10 @@ FrmSearchandDisplay::FrmSearchandDisplay(QWidget *parent)
     // form's, as far as a small or scaled screen has room.
     MakeContentScrollable(this)->setMinimumSize(
         QSize(640, 480).boundedTo(screen()->availableGeometry().size() * 3 / 5));
+    // Never smaller than 12150 x 10020 twips, as far as the main window's area has room: at a
+    // size left earlier (640 x 490) the result page scrolled its buttons, "nochmal suchen" out
+    // of view, although the area had room for them.
+    SetFittingMinimumSize(this, QSize(TwipsToPixels(12150), TwipsToPixels(10020)));
     const std::pair<QListWidget *, int> lists[] = {{ui->lbZut, 7}, {ui->lbGeraet, 7},
         {ui->lbSprache, 6}, {ui->lbCategory, 4}, {ui->lbHerkunft, 4}, {ui->lbTemplate, 4}};
     for (const auto &[list, lines] : lists) {
