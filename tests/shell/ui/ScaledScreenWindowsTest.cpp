@@ -19,6 +19,7 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QStyle>
+#include <QToolBar>
 
 namespace {
 
@@ -401,6 +402,15 @@ TEST_F(ScaledScreenWindows, DISABLED_ButtonsOfTheLargeWindows)
     out += howShown("results", sub->widget());
     sub->close();
 
+    QWidget *all = main->toolbar()->widgetForAction(main->entry(QStringLiteral("All3")));
+    ASSERT_TRUE(all);
+    testing_support::clickMouse(all, Qt::LeftButton);
+    QApplication::processEvents();
+    sub = main->mdiArea()->activeSubWindow();
+    ASSERT_TRUE(sub && sub->widget());
+    out += howShown("all recipes", sub->widget());
+    sub->close();
+
     main->entry(QStringLiteral("Mnu02EinkaufenShops"))->trigger();
     QApplication::processEvents();
     sub = main->mdiArea()->activeSubWindow();
@@ -440,7 +450,7 @@ TEST(ScaledScreenButtons, EveryButtonOfTheLargeWindowsIsInViewOrReached)
             QStringLiteral("ScaledScreenWindows.DISABLED_ButtonsOfTheLargeWindows"), scale,
             {1280, 1024});
         const QStringList lines = out.split(u'\n').filter(QStringLiteral("; sideways "));
-        ASSERT_EQ(lines.size(), 3) << out.toStdString();
+        ASSERT_EQ(lines.size(), 4) << out.toStdString();
         for (const QString &line : lines) {
             EXPECT_TRUE(line.contains(QStringLiteral("nested ;"))) << line.toStdString();
             EXPECT_TRUE(line.contains(QStringLiteral("unreached ;"))) << line.toStdString();
