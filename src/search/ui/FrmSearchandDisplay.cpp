@@ -115,6 +115,15 @@ void showPreparationText(QTextEdit *box, const QString &text)
         box->setPlainText(text);
 }
 
+// Where the main window's area is lower than the result page needs even with its button column
+// scrolling (a large scale factor on a small screen), the window scrolls as a whole; the column
+// then shows all its buttons in that one scroll, not a few at a time in a scroll inside it.
+void fitResultButtons(QWidget *window, QScrollArea *buttons)
+{
+    if (ContentMinimumSize(window).height() > InnerWindowRoom(window).height())
+        buttons->setMinimumHeight(buttons->widget()->minimumSizeHint().height());
+}
+
 } // namespace
 
 QPointer<QAbstractItemView> &RecipeActionList()
@@ -810,6 +819,7 @@ void FrmSearchandDisplay::TabMode_Click()
     if (result) {
         setWindowTitle(shownResultCaption());
         ArrangeDisplayPane();
+        fitResultButtons(this, findChild<QScrollArea *>(QStringLiteral("resultButtonsScroll")));
         if (m_results->rowCount() == 0 && !ShowResultBeside && m_loaded && !m_unloaded) {
             m_tabBusy = false;
             Start();

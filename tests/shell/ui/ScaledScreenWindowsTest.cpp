@@ -324,7 +324,8 @@ TEST_F(ScaledScreenWindows, WindowsFitTheWidthOfASmallScaledScreen)
 }
 
 // How the window shows its buttons (and its text boxes, which are rows of its forms) as it
-// opens: a line per window with the controls in view, those only reached by scrolling the one
+// opens: a line per window with the controls in view (a click at their place reaches them),
+// those only reached by scrolling the one
 // scroll area they lie in, those that lie in two scroll areas scrolling the same way (a few rows
 // at a time inside a scrolled window), those not reached at all, and whether its content
 // scrolls sideways.
@@ -335,9 +336,12 @@ QString howShown(const char *name, QWidget *window)
             = direction == Qt::Vertical ? area->verticalScrollBar() : area->horizontalScrollBar();
         return bar->isVisible() && bar->maximum() > 0;
     };
-    const auto whole = [](QWidget *control) {
+    // Whole in view, and a click at its middle reaches it (nothing lies over it).
+    const auto whole = [window](QWidget *control) {
+        QWidget *there = window->childAt(control->mapTo(window, control->rect().center()));
         return control->visibleRegion().boundingRect() == control->rect()
-            && control->visibleRegion().rectCount() == 1;
+            && control->visibleRegion().rectCount() == 1
+            && (there == control || control->isAncestorOf(there));
     };
     QStringList shown, scrolled, nested, unreached;
     bool sideways = false;
@@ -400,6 +404,16 @@ TEST_F(ScaledScreenWindows, DISABLED_ButtonsOfTheLargeWindows)
     testing_support::clickMouse(search, Qt::LeftButton);
     QApplication::processEvents();
     out += howShown("results", sub->widget());
+    // "nochmal suchen" clicked where it shows, as far as its column scrolls to it.
+    auto *again = sub->widget()->findChild<QPushButton *>(QStringLiteral("cmdRefresh"));
+    ASSERT_TRUE(again);
+    bool searchedAgain = false;
+    QObject::connect(again, &QPushButton::clicked, [&searchedAgain] { searchedAgain = true; });
+    testing_support::ScrollIntoView(again, sub->widget());
+    const QPoint where = again->mapTo(sub->widget(), again->rect().center());
+    if (QWidget *there = sub->widget()->childAt(where))
+        testing_support::clickAt(there, there->mapFrom(sub->widget(), where));
+    out += searchedAgain ? QStringLiteral("searched again\n") : QString();
     sub->close();
 
     QWidget *all = main->toolbar()->widgetForAction(main->entry(QStringLiteral("All3")));
@@ -440,8 +454,8 @@ TEST_F(ScaledScreenWindows, DISABLED_ButtonsOfTheLargeWindows)
 // showed a few rows of its form at a time inside a page that scrolled inside the scrolled
 // window; at 100 % the search window's result page opened at a size left earlier (640 x 490)
 // with "nochmal suchen" scrolled out of its button column although the area had room. Every
-// button is in view at 100 %; at 200 % each is in view or reached by scrolling the one scroll
-// area it lies in, and nothing scrolls sideways.
+// button is in view at 100 % and a click at its place reaches it; at 200 % each is in view or
+// reached by scrolling the one scroll area it lies in, and nothing scrolls sideways.
 TEST(ScaledScreenButtons, EveryButtonOfTheLargeWindowsIsInViewOrReached)
 {
     for (const int scale : {1, 2}) {
@@ -451,6 +465,7 @@ TEST(ScaledScreenButtons, EveryButtonOfTheLargeWindowsIsInViewOrReached)
             {1280, 1024});
         const QStringList lines = out.split(u'\n').filter(QStringLiteral("; sideways "));
         ASSERT_EQ(lines.size(), 4) << out.toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral("searched again"))) << out.toStdString();
         for (const QString &line : lines) {
             EXPECT_TRUE(line.contains(QStringLiteral("nested ;"))) << line.toStdString();
             EXPECT_TRUE(line.contains(QStringLiteral("unreached ;"))) << line.toStdString();
