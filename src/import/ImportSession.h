@@ -288,9 +288,11 @@ private:
     // Lines of a file of our writer that does not name its code page: ANSI, but a line that
     // holds DOS letters and no ANSI umlauts is read as DOS text.
     bool m_oemLines = false;
-    // The input is a mail in quoted-printable (its header says so, or an escape such as "=E4"
-    // was decoded): a long line ending in "=" goes on in the next (a soft line break).
-    bool m_quotedPrintable = false;
+    // Where a long line ending in "=" goes on in the next (a soft line break): in a mail whose
+    // header says it is in quoted-printable (up to a header that names another encoding), and
+    // in a recipe in which an escape such as "=E4" was decoded (up to the next recipe).
+    bool m_quotedPrintableMail = false;
+    bool m_quotedPrintableRecipe = false;
     QStringList m_fileReport;
     qint32 m_recipeStarts = 0;
     QStringList m_pending;

@@ -234,10 +234,12 @@ RecipeTextInput::Encoding RecipeTextInput::RecipeEncoding(codepage::OemCodePage 
     return scan.scoreOf(other) > scan.scoreOf(file) ? other : file;
 }
 
-void RecipeTextInput::UseEncoding(Encoding encoding)
+void RecipeTextInput::UseEncoding(Encoding encoding, bool ownMarks)
 {
-    if (encoding != m_encoding)
-        setEncoding(encoding);
+    if (encoding == m_encoding && ownMarks == m_ownMarks)
+        return;
+    m_ownMarks = ownMarks;
+    setEncoding(encoding);
 }
 
 void RecipeTextInput::setEncoding(Encoding encoding)
@@ -252,6 +254,9 @@ void RecipeTextInput::setEncoding(Encoding encoding)
                 ? codepage::oemChar(uchar(b), codepage::OemCodePage::Cp850).unicode()
                 : codepage::ansiChar(uchar(b)).unicode();
         }
+        const bool oem = encoding == Encoding::Oem437 || encoding == Encoding::Oem850;
+        if (c == 0xA0 && oem && !m_ownMarks)
+            c = u' ';
         // No control character is stored: NUL goes, the others (TAB excepted) are blanks.
         if (c == 0 || (m_binary && c == u'\r'))
             c = 0;
