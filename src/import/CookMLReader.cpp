@@ -255,10 +255,16 @@ void CookMLReader::Read(ImportSession &s, const RecipeSink &sink)
                     .arg(version, prog, progVer);
     if (!name.isEmpty())
         s.CMLInfo += QStringLiteral("Import-Set-Name = ") + name;
+    const qint32 menusBefore = s.MenusStored;
     while (!s.AbortImport && !root.NextPart().isEmpty())
         ImportCMLPart(s, root, sink);
     for (const QString &e : std::as_const(m_nodeErrors))
         s.ReportFile(s.MessageAt(firstLine, e));
+    // Menus count in no recipe counter: what was stored is said, also for a file of menus only.
+    if (const qint32 menus = s.MenusStored - menusBefore; menus > 0)
+        s.ReportFile(s.MessageAt(firstLine,
+            menus == 1 ? QStringLiteral("1 Menü importiert")
+                       : QStringLiteral("%1 Menüs importiert").arg(menus)));
     s.FindHeader();
 }
 
@@ -272,6 +278,8 @@ void CookMLReader::ImportCMLPart(ImportSession &s, XMLParser &root, const Recipe
     if (root.XMLElementComplete())
         return;
     const qsizetype partStart = std::max<qsizetype>(0, m_document.indexOf(root.XMLPart()));
+    m_countedTo = 0;
+    m_countedLines = 0;
     for (;;) {
         if (s.AbortImport)
             return;
@@ -282,9 +290,14 @@ void CookMLReader::ImportCMLPart(ImportSession &s, XMLParser &root, const Recipe
         child.SetXMLStream(childText, QString());
         if (child.XMLName() == QLatin1String("RECIPE")) {
             // The line of the recipe in the input, for messages.
-            const qsizetype start
-                = partStart + std::max<qsizetype>(0, root.XMLPartPtr() - 1 - childText.size());
-            m_recipeLine = m_firstLine + qint32(QStringView(m_document).left(start).count(u'\n'));
+            const qsizetype start = std::min(m_document.size(),
+                partStart + std::max<qsizetype>(0, root.XMLPartPtr() - 1 - childText.size()));
+            if (start > m_countedTo) {
+                m_countedLines += qint32(
+                    QStringView(m_document).sliced(m_countedTo, start - m_countedTo).count(u'\n'));
+                m_countedTo = start;
+            }
+            m_recipeLine = m_firstLine + m_countedLines;
             ImportCMLRecipe(s, child, sink);
         } else if (child.XMLName() == QLatin1String("MENU") && s.CookMLMenuHook) {
             s.CookMLMenuHook(s, child);
@@ -297,6 +310,7 @@ void CookMLReader::ImportCMLPart(ImportSession &s, XMLParser &root, const Recipe
 void CookMLReader::ImportCMLRecipe(ImportSession &s, XMLParser &reader, const RecipeSink &sink)
 {
     s.ResetRecipe();
+    m_stepRead = false;
     ImportedRecipe &rec = s.Rec;
     rec.SourceLine = m_recipeLine;
     rec.Language = s.Options().Language;
@@ -437,9 +451,12 @@ void CookMLReader::ImportCMLRecipePart(ImportSession &s, XMLParser &r)
     } else if (path == QLatin1String("/RECIPE/PREPARATION/TEXT")) {
         appendLine(rec.Preparation, r.XMLElementValue());
     } else if (path == QLatin1String("/RECIPE/PREPARATION/STEP")) {
-        if (rec.Preparation.size() > 1)
+        // Every step is a line of its own: a step of one character ("1") is not glued to the
+        // next, and an empty step stays an empty line.
+        if (!rec.Preparation.isEmpty() || m_stepRead)
             rec.Preparation += QLatin1String("\r\n");
         rec.Preparation += r.XMLElementValue();
+        m_stepRead = true;
     } else {
         CMLNodeError(r, QString());
         return;

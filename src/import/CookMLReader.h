@@ -25,5 +25,10 @@ private:
     QString m_document;
     qint32 m_firstLine = 0;
     qint32 m_recipeLine = 0;
+    // Line breaks are counted on from the place the last recipe's line was found, so the
+    // document is counted once, not from its start for every recipe.
+    qsizetype m_countedTo = 0;
+    qint32 m_countedLines = 0;
+    bool m_stepRead = false; // the recipe's preparation has a step, an empty one too
     bool m_ownWriter = false; // the document names our program as its writer
 };

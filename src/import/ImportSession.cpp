@@ -146,6 +146,7 @@ void ImportSession::readInput(RecipeTextInput &input, const RecipeSink &sink)
     m_oemLines = false;
     m_quotedPrintableMail = false;
     m_quotedPrintableRecipe = false;
+    MenusStored = 0;
     m_fileReport.clear();
     m_pending.clear();
     UnitFields.clear();

@@ -250,6 +250,8 @@ public:
     std::function<void(ImportSession &, dao::Database &work)> CookMLMenusAfterTransfer;
     // Menus read by a run that writes a temporary database: stored only after the transfer.
     QList<CookMLMenuRecord> PendingMenus;
+    // Menus the menu reader stored from the input being read.
+    qint32 MenusStored = 0;
     // The database menus are stored in and their courses' recipes looked up in; null: the
     // program's work database.
     dao::Database *MenuDatabase = nullptr;

@@ -247,6 +247,7 @@ void ReadCookMLMenu(ImportSession &s, XMLParser &reader)
     }
     try {
         store(menuDatabase(s), menu);
+        ++s.MenusStored;
     } catch (const std::exception &e) {
         s.ReportFile(s.MessageAt(QStringLiteral("%1 nicht gespeichert: %2")
                                      .arg(menuName(menu), QString::fromUtf8(e.what()))));
