@@ -268,6 +268,14 @@ bool ImportSession::InputHasInvalidUtf8() const
     return m_input && m_input->HasInvalidUtf8();
 }
 
+bool ImportSession::InputHoldsAhead(QLatin1String text) const
+{
+    for (const QString &line : m_pending)
+        if (line.contains(text, Qt::CaseInsensitive))
+            return true;
+    return m_input && m_input->HoldsAhead(text);
+}
+
 QString ImportSession::InputXmlEncoding() const
 {
     return m_input ? m_input->XmlEncoding() : QString();

@@ -160,6 +160,16 @@ public:
     // The same for a line of an input read before (its name as InputName gave it).
     static QString MessageAt(const QString &input, qint32 line, const QString &text);
     void ReportFile(const QString &text) { m_fileReport.append(text); }
+    // Puts lines into the file's report before the line at (what was said of the input as a
+    // whole comes before what its reading said).
+    void InsertFileReport(qsizetype at, const QStringList &lines)
+    {
+        for (qsizetype k = 0; k < lines.size(); ++k)
+            m_fileReport.insert(at + k, lines[k]);
+    }
+    // Whether a line after the one read last holds text (ASCII, any case), as the lines read
+    // without decoding give it; the reading place stays where it is.
+    bool InputHoldsAhead(QLatin1String text) const;
     qint32 LineNumber() const;
     // The name of the input being read (empty outside ReadStream).
     QString InputName() const;
@@ -252,6 +262,8 @@ public:
     QList<CookMLMenuRecord> PendingMenus;
     // Menus the menu reader stored from the input being read.
     qint32 MenusStored = 0;
+    // The line where the CookML element being read (a recipe or menu) starts.
+    qint32 CookMLElementLine = 0;
     // The database menus are stored in and their courses' recipes looked up in; null: the
     // program's work database.
     dao::Database *MenuDatabase = nullptr;

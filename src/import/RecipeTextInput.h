@@ -36,6 +36,10 @@ public:
 
     // The line handed out last, undecoded, as byte text.
     QString LastRawLine() const;
+    // Whether a later line holds text (ASCII, any case) as the undecoded lines give it (in the
+    // binary mode without their CR and NUL bytes). The rest of a device is read and the device
+    // put back where it was.
+    bool HoldsAhead(QLatin1String text);
     bool IsUtf8() const { return m_encoding == Encoding::Utf8; }
     // The code page the lines are decoded in now.
     Encoding LineEncoding() const { return m_encoding; }
