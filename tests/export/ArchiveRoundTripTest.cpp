@@ -201,7 +201,8 @@ TEST_F(ArchiveRoundTrip, MadeCasesReadBackAsWritten)
         openWork(path(QStringLiteral("cases.db")));
         const QString file = path(QStringLiteral("cases.") + QLatin1String(f.format));
         ASSERT_TRUE(runExport(f.mode, idsOf(original), file));
-        EXPECT_TRUE(matchesGolden(readFile(file), QLatin1String(f.expected)));
+        const QByteArray bytes = readFile(file);
+        EXPECT_TRUE(matchesGolden(bytes, QLatin1String(f.expected)));
         std::vector<StoredRecipe> written = original;
         std::vector<std::pair<QString, QString>> leftOut; // recipe, categories not written
         for (StoredRecipe &r : written) {
@@ -216,7 +217,6 @@ TEST_F(ArchiveRoundTrip, MadeCasesReadBackAsWritten)
             EXPECT_TRUE(warnings[qsizetype(i)].contains(leftOut[i].first)
                 && warnings[qsizetype(i)].endsWith(leftOut[i].second))
                 << warnings[qsizetype(i)].toStdString();
-        QByteArray bytes = readFile(file);
         const std::vector<StoredRecipe> back
             = importFresh({file}, QStringLiteral("back.") + QLatin1String(f.format));
         found << differences(QLatin1String(f.format), written, back);
