@@ -275,17 +275,7 @@ void appendTagName(
     }
     const QStringView name = QStringView(made.constData(), made.size()).sliced(1).trimmed();
     const size_t mark = names.size();
-    for (const QChar c : name) {
-        const char16_t u = c.unicode();
-        if (u >= 0x80) {
-            names.resize(mark);
-            const QString upper = name.toString().toUpper();
-            names.append(
-                reinterpret_cast<const char16_t *>(upper.constData()), size_t(upper.size()));
-            break;
-        }
-        names += u >= u'a' && u <= u'z' ? char16_t(u - 0x20) : u;
-    }
+    XMLParser::AppendUpperName(names, name);
     // "<br/>" is named BR, not BR/.
     if (names.size() - mark > 1 && names.back() == u'/')
         names.pop_back();
@@ -297,6 +287,22 @@ void appendTagName(
 }
 
 } // namespace
+
+void XMLParser::AppendUpperName(std::u16string &names, QStringView name)
+{
+    const size_t mark = names.size();
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80) {
+            names.resize(mark);
+            const QString upper = name.toString().toUpper();
+            names.append(
+                reinterpret_cast<const char16_t *>(upper.constData()), size_t(upper.size()));
+            return;
+        }
+        names += u >= u'a' && u <= u'z' ? char16_t(u - 0x20) : u;
+    }
+}
 
 void XMLParser::ParseTag(const QString &text, qint32 &position, Tag &tag, QString &name)
 {

@@ -39,6 +39,9 @@ public:
     // The 0-based position of the ">" that ends the tag opened at start, outside quoted
     // attribute values (double or single quotes); -1 when the tag never ends.
     static qsizetype TagEnd(QStringView text, qsizetype start);
+    // Appends a tag's name in upper case: ASCII (nearly every name) without the general case
+    // mapping.
+    static void AppendUpperName(std::u16string &names, QStringView name);
 
     static QString Ansi2UTF8(const QString &text);
     static QString UTF82Ansi(const QString &text);

@@ -30,24 +30,6 @@ bool holdsEndTag(QStringView line)
     return false;
 }
 
-// Appends a tag's name in upper case: ASCII (nearly every name) without the general case
-// mapping.
-void appendUpperName(std::u16string &names, QStringView name)
-{
-    const size_t mark = names.size();
-    for (const QChar c : name) {
-        const char16_t u = c.unicode();
-        if (u >= 0x80) {
-            names.resize(mark);
-            const QString upper = name.toString().toUpper();
-            names.append(
-                reinterpret_cast<const char16_t *>(upper.constData()), size_t(upper.size()));
-            return;
-        }
-        names += u >= u'a' && u <= u'z' ? char16_t(u - 0x20) : u;
-    }
-}
-
 QDateTime minutesToTime(const QString &text)
 {
     const qint32 minutes = WholeNumber(LeadingNumber(text));
@@ -254,7 +236,7 @@ void TagNesting::read(const QString &window, qsizetype dropped, bool last)
             ++nameEnd;
         const bool endTag = tag.startsWith(u'/');
         const size_t mark = m_names.size();
-        appendUpperName(m_names, endTag ? tag.mid(1).trimmed() : tag.left(nameEnd));
+        XMLParser::AppendUpperName(m_names, endTag ? tag.mid(1).trimmed() : tag.left(nameEnd));
         if (m_open.size() == 1 && !endTag && m_rootIsCookML)
             m_childStart = i;
         if (endTag) {
