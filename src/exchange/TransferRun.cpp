@@ -761,6 +761,7 @@ std::unique_ptr<ClRecipe> TransferRun::loadSourceRecipe(qint32 sourceId)
     }
     auto recipe = std::make_unique<ClRecipe>();
     recipe->SetDB(m_source, m_sourceUnits);
+    recipe->SetAsStored(true);
     // Read-only: released once written, never saved back into the source.
     if (!recipe->LoadByID(sourceId, 1, true))
         return nullptr;

@@ -726,7 +726,11 @@ TEST_P(Transfer, ManyRecipesTravelWholeFromForwardOnlyRows)
         recipe(id, QStringLiteral("Rezept %1").arg(id), fp1At(2020), fp2Of(id),
             id == first ? last : 0);
         line(id, 1, QStringLiteral("Mehl %1").arg(id));
-        line(id, 2, QStringLiteral("Wasser"));
+        line(id, 2, QStringLiteral("Wasser; lauwarm "));
+        // A heading without text is still a heading once moved.
+        exec(QStringLiteral("INSERT INTO T_REZ_ZUTAT (ID,No,ZutTrenner,ZutAnz,ZutEinh,ZutText,"
+                            "ZutRezept,ZutBLSID) VALUES (%1,3,True,0,0,'',False,0)")
+                 .arg(id));
         exec(QStringLiteral("INSERT INTO T_REZ_ANWEIS (ID,No,AnwText) VALUES (%1,1,'Backen %1.')")
                  .arg(id));
         inCategory(id, 1, 1);
@@ -768,7 +772,11 @@ TEST_P(Transfer, ManyRecipesTravelWholeFromForwardOnlyRows)
         EXPECT_EQ(targetList(QStringLiteral("SELECT ZutText FROM T_REZ_ZUTAT WHERE ID=%1 ORDER "
                                             "BY No")
                                  .arg(written)),
-            QStringLiteral("Mehl %1,Wasser").arg(id));
+            QStringLiteral("Mehl %1,Wasser; lauwarm ,").arg(id));
+        EXPECT_EQ(targetInt(QStringLiteral("SELECT COUNT(*) FROM T_REZ_ZUTAT WHERE ID=%1 AND "
+                                           "ZutTrenner = True")
+                                .arg(written)),
+            1);
         EXPECT_EQ(
             targetList(QStringLiteral("SELECT AnwText FROM T_REZ_ANWEIS WHERE ID=%1").arg(written)),
             QStringLiteral("Backen %1.").arg(id));
