@@ -7,6 +7,7 @@
 #include "common/ScriptedAnswerer.h"
 #include "common/SettingsSandbox.h"
 #include "common/TestFiles.h"
+#include "exchange/RecipeDecisions.h"
 #include "menus/ClMenu.h"
 
 using namespace testing_support;
@@ -881,6 +882,32 @@ TEST_P(Transfer, ForeignRowsByExactTitle)
         run.FindRecipeByTitle(*row, item);
         EXPECT_EQ(item.Action, c.action);
         EXPECT_EQ(item.TargetID, c.targetId);
+    }
+}
+
+// Parents, sub-recipes and menu courses find a recipe's first entry whatever order the rows
+// came in (a result list may be in title order).
+TEST(TransferSteps, DecisionsAreFoundBySourceIdInAnyRowOrder)
+{
+    const std::vector<std::vector<qint32>> orders {{3, 5, 8, 8, 12}, {12, 8, 3, 8, 5}};
+    for (const auto &order : orders) {
+        exchange::RecipeDecisions decisions;
+        decisions.Clear(false);
+        for (size_t i = 0; i < order.size(); ++i) {
+            TransferItem item;
+            item.SourceID = order[i];
+            item.TargetID = qint32(100 + i);
+            decisions.Append(item);
+        }
+        for (qint32 id : {3, 5, 8, 12}) {
+            const exchange::RecipeDecision *found = decisions.Find(id);
+            ASSERT_NE(found, nullptr) << id;
+            EXPECT_EQ(found->SourceID, id);
+            const auto first = std::find(order.begin(), order.end(), id) - order.begin();
+            EXPECT_EQ(found->TargetID, 100 + first) << id;
+        }
+        EXPECT_EQ(decisions.Find(4), nullptr);
+        EXPECT_EQ(decisions.Find(13), nullptr);
     }
 }
 
