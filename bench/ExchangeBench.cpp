@@ -182,11 +182,15 @@ int exportAll(const QString &work, const QString &archive, int recipes)
     exchange::ExchangeExportRequest request;
     request.FileName = archive;
     request.Description = QStringLiteral("Bench");
-    QStringList ids;
-    ids.reserve(recipes);
-    for (int id = 1; id <= recipes; ++id)
-        ids << QString::number(id);
-    request.RecipeIds = ids.join(u',');
+    // The chosen ids as the export dialog hands them on, made as one text.
+    QString ids;
+    ids.reserve(recipes * 7);
+    for (int id = 1; id <= recipes; ++id) {
+        if (id > 1)
+            ids += u',';
+        ids += QString::number(id);
+    }
+    request.RecipeIds = ids;
     request.ProgramFolder = QStringLiteral(TELLARON_INIT_DIR);
     PhaseView phases;
     const exchange::ExchangeExportResult result
