@@ -146,7 +146,8 @@ bool ParseIdList(const QString &list, QList<qint32> &ids)
     if (VbTrim(list).isEmpty())
         return true;
     QList<qint32> parsed;
-    for (const QString &token : list.split(u',')) {
+    // Views, not copies: a list of a whole collection made as many small strings.
+    for (const QStringView token : QStringView(list).split(u',')) {
         bool ok = false;
         const qint32 id = token.trimmed().toInt(&ok);
         if (!ok)
@@ -167,9 +168,14 @@ QString SafeIdList(const QString &list)
 
 QString JoinIds(const QList<qint32> &ids)
 {
-    QStringList parts;
-    parts.reserve(ids.size());
-    for (const qint32 id : ids)
-        parts.append(QString::number(id));
-    return parts.join(u',');
+    // Into one text: a text per id first made a hundred thousand small strings for the
+    // selection of a whole collection.
+    QString joined;
+    joined.reserve(ids.size() * 8);
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        if (i > 0)
+            joined += u',';
+        joined += QString::number(ids[i]);
+    }
+    return joined;
 }
