@@ -5,11 +5,13 @@
 #include "database/FoodExtras.h"
 #include "database/LevelSetRewrite.h"
 #include "database/LexiconContent.h"
+#include "database/NutrientColumns.h"
 #include "database/UpgradeHooks.h"
 #include "database/clBlob.h"
 #include "platform/dao/Dao.h"
 #include "platform/dao/JetSql.h"
 
+#include <QFile>
 #include <QSet>
 #include <algorithm>
 #include <optional>
@@ -928,6 +930,20 @@ void step_002_10_147(UpgradeStepContext &c)
         throw dao::Error(dao::errInvalidArgument, error);
 }
 
+// Every component of the food key: the foods of a database made with 13 of them get the values
+// they lack from the food table compiled into the program; foods of the user and values there
+// stay.
+void step_002_10_148(UpgradeStepContext &c)
+{
+    for (const char *table : {"T_BLS_KEY", "T_BLS_DAT", "T_BLS_FDESC"})
+        if (!hasTable(c.db, str(table)))
+            return;
+    QFile table(QStringLiteral(":/init/foods.csv"));
+    if (!table.open(QIODevice::ReadOnly))
+        throw dao::Error(dao::errCannotOpen, QStringLiteral("Die Lebensmitteltabelle fehlt."));
+    FillMissingFoodValues(c.db, table.readAll());
+}
+
 } // namespace
 
 const std::vector<UpgradeStep> &UpgradeSteps()
@@ -961,6 +977,7 @@ const std::vector<UpgradeStep> &UpgradeSteps()
         {"002.10.145", step_002_10_145},
         {"002.10.146", step_002_10_146},
         {"002.10.147", step_002_10_147},
+        {"002.10.148", step_002_10_148},
     };
     return steps;
 }
