@@ -16,6 +16,10 @@
 #include <gtest/gtest.h>
 
 using namespace testing_support;
+
+// Named, so its helpers stay apart from the folder's other tests when they build as one unit.
+namespace import_on_server {
+
 using Cut = ServerProxy::Cut;
 
 namespace {
@@ -175,3 +179,5 @@ TEST_F(ImportOnServer, AServerThatStaysAwayStopsTheRunWithOneMessage)
 }
 
 } // namespace
+
+} // namespace import_on_server

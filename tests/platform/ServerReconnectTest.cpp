@@ -262,8 +262,9 @@ TEST_F(ServerReconnect, ACommitWhoseServerStaysAwayIsSettledByTheNextWrite)
         EXPECT_EQ(number, errOdbcFailed);
         EXPECT_TRUE(text.contains(QString::fromUtf8(c.told))) << text.toStdString();
         EXPECT_FALSE(cutDb->CommitInDoubt());
-        if (c.rows == 0)
+        if (c.rows == 0) {
             EXPECT_EQ(errorOf(repeat).first, 0);
+        }
         EXPECT_EQ(count(), 1);
     }
 }

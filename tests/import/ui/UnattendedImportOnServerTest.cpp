@@ -14,6 +14,9 @@
 
 using namespace testing_support;
 
+// Named, so its helpers stay apart from the folder's other tests when they build as one unit.
+namespace unattended_import_on_server {
+
 namespace {
 
 QByteArray mealMaster(const QStringList &titles, const QByteArray &yield = "2 Portionen")
@@ -90,3 +93,5 @@ TEST_F(UnattendedImportOnServer, AServerGoneForGoodStopsTheRunWithOneMessage)
 }
 
 } // namespace
+
+} // namespace unattended_import_on_server
