@@ -932,7 +932,8 @@ void step_002_10_147(UpgradeStepContext &c)
 
 // Every component of the food key: the foods of a database made with 13 of them get the values
 // they lack from the food table compiled into the program; foods of the user and values there
-// stay.
+// stay. Then the words the template holds since this version for liquid broths, cocktail
+// sausages, prawns and the like; a word some food has already stays with it.
 void step_002_10_148(UpgradeStepContext &c)
 {
     for (const char *table : {"T_BLS_KEY", "T_BLS_DAT", "T_BLS_FDESC"})
@@ -942,6 +943,13 @@ void step_002_10_148(UpgradeStepContext &c)
     if (!table.open(QIODevice::ReadOnly))
         throw dao::Error(dao::errCannotOpen, QStringLiteral("Die Lebensmitteltabelle fehlt."));
     FillMissingFoodValues(c.db, table.readAll());
+
+    for (const char *name : {"T_INFO_KEY", "T_UNIT"})
+        if (!hasTable(c.db, str(name)))
+            return;
+    FoodExtras words;
+    words.moreSynonyms = ShippedFoodExtras().moreSynonyms;
+    LoadFoodExtras(c.db, words);
 }
 
 } // namespace
