@@ -109,7 +109,15 @@ qint32 DatabaseImportLookup::FindOrAddYieldUnit(const QString &name)
         const QString stored = (nameSize > 0 ? name.left(nameSize) : name).trimmed();
         const qint32 index = m_yieldUnits->NewEntry(stored, stored, QString());
         if (index > 0) {
-            importing::WhileLocked([&] { m_yieldUnits->RefreshDB(); });
+            try {
+                importing::WhileLocked([&] { m_yieldUnits->RefreshDB(); });
+            } catch (const std::exception &) {
+                // Not stored (a lost server): the list is read afresh when next needed, and
+                // does not try again when it goes.
+                m_yieldUnits->setReadOnly(true);
+                m_yieldUnits.reset();
+                throw;
+            }
             id = m_yieldUnits->id(index);
             // The look-up started from a copy of the program-wide list: that list learns the
             // new unit, or the next run (and every window) would not know it.

@@ -11,12 +11,14 @@
 #include "platform/clock/Clock.h"
 #include "platform/dao/Database.h"
 #include "platform/dao/Transaction.h"
+#include "platform/interaction/Interaction.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QThread>
 #include <exception>
 #include <limits>
 #include <utility>
@@ -66,9 +68,9 @@ void ImportRun::commitBatch()
     const qint32 imported = m_batchImported;
     const qint32 replaced = m_batchReplaced;
     const QList<RecipeName> names = std::move(m_batchNames);
+    const ImportSession::WriteBatch counted = std::exchange(m_session.Batch, {});
     m_batchNames.clear();
     m_batchSaves = m_batchImported = m_batchReplaced = 0;
-    m_session.Batch = {};
     if (!batch)
         return;
     try {
@@ -80,12 +82,22 @@ void ImportRun::commitBatch()
         m_result.Messages.append(std::exchange(m_session.LateWarnings, {}));
     } catch (const std::exception &e) {
         m_session.LateWarnings.clear(); // of recipes not stored
+        m_result.Imported -= imported;
+        m_result.Replaced -= replaced;
+        if (m_session.TakeBackBatch)
+            m_session.TakeBackBatch(counted);
+        // The server went away with the batch: the run's one message names where to go on.
+        if (serverAway()) {
+            if (!names.isEmpty())
+                m_restartAt = names.first();
+            if (m_db.CommitInDoubt())
+                m_doubtful = saves;
+            return;
+        }
         // None of the batch is stored: its recipes count as failed, not as imported, and each
         // is named, so the user knows which to import again.
         const QString reason = QString::fromUtf8(e.what());
         m_result.Failed += saves;
-        m_result.Imported -= imported;
-        m_result.Replaced -= replaced;
         m_result.Messages.append((saves == 1 ? QStringLiteral("1 Rezept nicht gespeichert: %2")
                                              : QStringLiteral("%1 Rezepte nicht gespeichert: %2"))
                                      .arg(saves)
@@ -178,6 +190,8 @@ ImportRunResult ImportRun::Run(const QStringList &files)
             break;
     }
     commitBatch();
+    if (m_serverGone)
+        m_result.Error = stopMessage();
     ShowStatus(-1, -1, QString());
     m_session.ImportDone = true;
     if (m_session.TempDBMode && m_hooks.TransferToWork)
@@ -201,6 +215,8 @@ bool ImportRun::readInputOf(const QString &listedFile, QIODevice &input, const Q
     }
     // The input's last batch, whether it was read to its end or broke off.
     commitBatch();
+    if (m_serverGone)
+        return false; // nothing more reaches the server, the history row neither
     addHistoryRow(listedFile);
     return ok;
 }
@@ -234,14 +250,23 @@ void ImportRun::recipeRead(ImportedRecipe &rec, const QString &error)
         ImportSession &session;
         ImportedRecipe &rec;
         QStringList &messages;
+        const bool &stopped; // a run the server's loss stopped names nothing more
         ~Warnings()
         {
+            if (stopped)
+                return;
             const QString file = session.InputName() + QStringLiteral(", Zeile ");
             for (const QString &w : std::as_const(rec.Warnings))
                 messages.append(w.startsWith(file) ? w : session.MessageAt(rec.SourceLine, w));
         }
-    } warnings {m_session, rec, m_result.Messages};
+    } warnings {m_session, rec, m_result.Messages, m_serverGone};
+    // Where the recipe stands and its title as read: every recipe that is not stored is named
+    // so.
+    const RecipeName recipe {m_session.InputName(), rec.SourceLine, rec.Title};
     if (!error.isEmpty()) {
+        // The reader looks units and categories up: the server's loss may show there first.
+        if (afterFailure(recipe))
+            return;
         ++m_result.Failed;
         m_result.Messages.append(error);
         return;
@@ -251,9 +276,6 @@ void ImportRun::recipeRead(ImportedRecipe &rec, const QString &error)
         if (m_session.AbortImport)
             return; // cancelled while it was read: not saved
     }
-    // Where the recipe stands and its title as read: every recipe that is not stored is named
-    // so.
-    const RecipeName recipe {m_session.InputName(), rec.SourceLine, rec.Title};
     // The duplicate check runs under the write lock of the batch that stores the recipe, so
     // it sees what another run committed before and nobody commits in between.
     if (!beginBatch(recipe))
@@ -289,6 +311,8 @@ bool ImportRun::beginBatch(const RecipeName &recipe)
         m_batch
             = importing::WhileLocked([this] { return std::make_unique<dao::Transaction>(m_db); });
     } catch (const std::exception &e) {
+        if (afterFailure(recipe))
+            return false;
         // No lock, no save (a full or locked database): the recipe is named and the run goes
         // on, so every later recipe is stored or named too.
         ++m_result.Failed;
@@ -314,6 +338,8 @@ bool ImportRun::checkDuplicate(const RecipeName &recipe)
             m_duplicates = std::make_unique<DuplicateLookup>(m_db);
         CheckTitle(m_session, m_db, ask, m_duplicates.get());
     } catch (const std::exception &e) {
+        if (afterFailure(recipe))
+            return false;
         ++m_result.Failed;
         m_result.Messages.append(notStored(nameOf(recipe),
             QStringLiteral("Doppelprüfung fehlgeschlagen: %1").arg(QString::fromUtf8(e.what()))));
@@ -351,6 +377,8 @@ void ImportRun::saveRecipe(ImportedRecipe &rec, const RecipeName &recipe)
     // outside a batch.
     const bool batchLost = m_batch && m_db.TransactionLevel() == 0;
     if (!saveError.isEmpty()) {
+        if (afterFailure(recipe))
+            return;
         ++m_result.Failed;
         // The saver's own text names the recipe already.
         m_result.Messages.append(saveError.contains(QLatin1String(" nicht gespeichert"))
@@ -372,6 +400,68 @@ void ImportRun::saveRecipe(ImportedRecipe &rec, const RecipeName &recipe)
     if (++m_batchSaves >= kBatchSaves || batchLost || m_batchTimer.elapsed() >= kBatchMs
         || (bookBefore == -1 && m_session.TargetBook != -1))
         commitBatch();
+}
+
+bool ImportRun::afterFailure(const RecipeName &recipe)
+{
+    if (!m_db.IsServer())
+        return false;
+    const bool gone = serverAway();
+    if (gone && !m_restartAt)
+        m_restartAt = recipe;
+    commitBatch();
+    return gone;
+}
+
+bool ImportRun::serverAway()
+{
+    if (m_serverGone)
+        return true;
+    if (!m_db.IsServer() || m_db.Reconnect())
+        return false;
+    // A commit that lost its answer waited for the server already.
+    if (!m_db.CommitInDoubt()) {
+        for (const int wait : dao::kServerRetryMs) {
+            ShowStatus(0, 0,
+                QStringLiteral("Die Verbindung zum Datenbank-Server ist unterbrochen; Tellaron "
+                               "versucht, sie wieder herzustellen …"));
+            QElapsedTimer waited;
+            waited.start();
+            while (waited.elapsed() < wait && !m_session.AbortImport) {
+                interaction::DoEvents();
+                QThread::msleep(20);
+            }
+            if (m_db.Reconnect())
+                return false;
+            if (m_session.AbortImport)
+                break;
+        }
+    }
+    // Every later recipe would fail alike: the run stops, and the readers with it.
+    m_serverGone = true;
+    m_session.AbortImport = true;
+    return true;
+}
+
+QString ImportRun::stopMessage() const
+{
+    const qint32 stored = m_result.Imported + m_result.Replaced;
+    QString text = QStringLiteral("Import abgebrochen: Die Verbindung zum Datenbank-Server '%1' "
+                                  "ist unterbrochen und ließ sich nicht wieder herstellen. ")
+                       .arg(m_db.Name());
+    text += stored == 1 ? QStringLiteral("1 Rezept dieses Imports ist gespeichert.")
+                        : QStringLiteral("%1 Rezepte dieses Imports sind gespeichert.").arg(stored);
+    if (m_doubtful > 0)
+        text += (m_doubtful == 1 ? QStringLiteral(" Ob das Rezept danach gespeichert ist, ")
+                                 : QStringLiteral(" Ob die %1 Rezepte danach gespeichert sind, ")
+                                       .arg(m_doubtful))
+            + QStringLiteral("ist nicht bekannt: die Verbindung brach ab, als der Server sie "
+                             "speicherte.");
+    if (m_restartAt)
+        text += QStringLiteral(" Bitte importieren Sie, sobald der Server wieder erreichbar ist, "
+                               "ab diesem Rezept erneut: %1")
+                    .arg(nameOf(*m_restartAt));
+    return text;
 }
 
 void ImportRun::addHistoryRow(const QString &listedName)

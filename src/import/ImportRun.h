@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QIODevice;
 
@@ -86,6 +87,14 @@ private:
     void saveRecipe(ImportedRecipe &rec, const RecipeName &recipe);
     void addHistoryRow(const QString &listedName);
     void commitBatch();
+    // After a failed step on a server: the batch ends (a broken connection took its
+    // transaction along), and when the server does not come back the run stops; true then.
+    bool afterFailure(const RecipeName &recipe);
+    // Whether the server of the import database is gone: its connection broke and does not
+    // come back within a few seconds. Sets the run to stop.
+    bool serverAway();
+    // The one message of a run the server's loss stopped: what is stored, where to go on.
+    QString stopMessage() const;
 
     ImportSession &m_session;
     dao::Database &m_db;
@@ -102,4 +111,9 @@ private:
     qint32 m_batchReplaced = 0;
     QList<RecipeName> m_batchNames; // the batch's saved recipes
     QElapsedTimer m_batchTimer;
+    // The server went away for good: the run stops, from this recipe on nothing is stored
+    // (nor known to be, for the m_doubtful recipes of a batch whose commit lost its answer).
+    bool m_serverGone = false;
+    std::optional<RecipeName> m_restartAt;
+    qint32 m_doubtful = 0;
 };

@@ -169,10 +169,16 @@ ImportSaver::ImportSaver(ImportSession &session, dao::Database &db, ImportSaveOp
     , m_db(db)
     , m_options(std::move(options))
 {
+    m_session.TakeBackBatch = [this](const ImportSession::WriteBatch &batch) {
+        m_counters.Imported -= batch.Imported;
+        m_counters.Replaced -= batch.Replaced;
+        m_counters.Dupe -= batch.Dupe;
+    };
 }
 
 ImportSaver::~ImportSaver()
 {
+    m_session.TakeBackBatch = nullptr;
     if (m_matcher)
         m_session.WriteWaitingLines = nullptr;
 }
@@ -281,12 +287,17 @@ QString ImportSaver::SaveRez()
             }
         }
     }
-    if (rec.Decision == DuplicateDecision::Replace)
+    ImportSession::WriteBatch &batch = m_session.Batch;
+    if (rec.Decision == DuplicateDecision::Replace) {
         ++m_counters.Replaced;
-    else if (rec.Decision == DuplicateDecision::IntoDuplicatesBook)
+        ++batch.Replaced;
+    } else if (rec.Decision == DuplicateDecision::IntoDuplicatesBook) {
         ++m_counters.Dupe;
-    else
+        ++batch.Dupe;
+    } else {
         ++m_counters.Imported;
+        ++batch.Imported;
+    }
     return {};
 }
 

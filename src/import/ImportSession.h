@@ -207,7 +207,14 @@ public:
         bool Held = false;
         qint32 NextID = 0; // MAX(ID)+1 of the recipe headers
         qint32 FreeFrom = 0; // no ingredient, category, text or link row has an ID this high
+        // The saver's counts of this batch (new, replaced, into the duplicates cookbook).
+        qint32 Imported = 0;
+        qint32 Replaced = 0;
+        qint32 Dupe = 0;
     } Batch;
+    // Set by the saver: a batch that was not stored is taken out of its counts, so they are
+    // what the database holds.
+    std::function<void(const WriteBatch &)> TakeBackBatch;
     // Saved recipes whose ingredient lines still wait for their foods (the saver matches them
     // on a thread of its own): writes the lines of every waiting recipe up to that ID, before
     // anything reads them. Set by the saver while it holds such lines.

@@ -1493,6 +1493,7 @@ void ClRecipe::takeLoadedCopies()
 
 bool ClRecipe::Save(bool noFingerprintUpdate)
 {
+    const std::function<void()> step = std::exchange(m_saveStep, {}); // for this call only
     LastErrorClear();
     if (m_readOnly)
         return false;
@@ -1511,6 +1512,8 @@ bool ClRecipe::Save(bool noFingerprintUpdate)
         if (!m_asStored)
             m_cur.IsGeneric = genericVerdict();
         dao::Transaction transaction(database);
+        if (step)
+            step();
         const bool freshId = m_cur.ID == 0;
         if (freshId) {
             // The new id is taken inside the writing transaction, so no other writer takes it.

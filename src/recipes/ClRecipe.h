@@ -272,6 +272,9 @@ public:
     bool SaveAs();
     bool SaveAsChild();
     bool Save(bool noFingerprintUpdate = false);
+    // Writes that belong to the next save and go first in its transaction (the recipe
+    // window's new origin), so its commit stores both or neither; the save takes it.
+    void SetSaveStep(std::function<void()> step) { m_saveStep = std::move(step); }
     // ---- saved searches (T_SUCHE_KOPF; id 0 is the default search) ----
     // Fills the list with the saved searches, the default one marked " [defaultMark]"; with
     // ownOnly only those of the current Windows user and those without an owner.
@@ -394,6 +397,7 @@ private:
     bool m_writeAll = true;
     bool m_skipPictures = false; // ImportUpdate without pictures
     bool m_asStored = false;
+    std::function<void()> m_saveStep;
     dao::Database *m_db = nullptr; // null: the work database
     // The yield units of a database other than the work database; read on first use.
     mutable std::shared_ptr<const clsRecipeUnit> m_ownUnits;

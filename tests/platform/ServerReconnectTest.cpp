@@ -1,7 +1,9 @@
 // A server connection that breaks (a restarted server, a lost network) is made again: reads
 // go on, a write is never repeated behind the user's back, and a transaction that broke stays
 // refused until it is rolled back or its commit is refused. A commit the server turns into a
-// rollback is reported, not taken for stored.
+// rollback is reported, not taken for stored; a commit whose answer is lost is reported as the
+// server holds it.
+#include "common/ServerProxy.h"
 #include "common/ServerTestSupport.h"
 #include "platform/dao/Dao.h"
 #include "platform/dao/Transaction.h"
@@ -50,6 +52,17 @@ protected:
             ->Fields(0)
             .Value()
             .toInt();
+    }
+    // The same schema through a proxy that can cut the connection.
+    std::unique_ptr<Database> openThrough(const testing_support::ServerProxy &proxy)
+    {
+        ServerLogin login = proxy.login();
+        login.schema = schema->name();
+        return OpenServerDatabase(login);
+    }
+    void insert(Database &into, qint32 id)
+    {
+        into.Execute(QStringLiteral("INSERT INTO T_X (ID) VALUES (%1)").arg(id), dbFailOnError);
     }
 
     // The number and text of the error a call raises (0 when none).
@@ -121,9 +134,10 @@ TEST_F(ServerReconnect, ACommitTheServerTurnsIntoARollbackIsRefused)
     EXPECT_EQ(count(), 1);
 }
 
-// A commit whose answer never came may have stored the rows or not: it says so, and the next
-// operation works on a new connection, whether the transaction broke at its commit or before.
-TEST_F(ServerReconnect, ACommitWithoutAnswerSaysSoAndTheNextOperationWorks)
+// A transaction whose connection broke before its commit stored nothing: the commit says so,
+// and the next operation works on a new connection, whether the transaction broke while it
+// waited for its commit or at a write.
+TEST_F(ServerReconnect, ACommitAfterTheConnectionBrokeSaysNotStoredAndTheNextOperationWorks)
 {
     {
         Transaction t(*db);
@@ -131,8 +145,8 @@ TEST_F(ServerReconnect, ACommitWithoutAnswerSaysSoAndTheNextOperationWorks)
         breakConnection();
         const auto [number, text] = errorOf([&] { t.Commit(); });
         EXPECT_EQ(number, errOdbcFailed);
-        EXPECT_TRUE(text.contains(QStringLiteral("nicht bekannt"))) << text.toStdString();
-        EXPECT_FALSE(text.contains(QStringLiteral("nicht gespeichert"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("nicht gespeichert"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("nicht bekannt"))) << text.toStdString();
     }
     EXPECT_EQ(db->TransactionLevel(), 0);
     db->Execute(QStringLiteral("INSERT INTO T_X (ID) VALUES (2)"), dbFailOnError);
@@ -154,6 +168,105 @@ TEST_F(ServerReconnect, ACommitWithoutAnswerSaysSoAndTheNextOperationWorks)
         t.Commit();
     }
     EXPECT_EQ(count(), 2);
+}
+
+// The connection is cut at the COMMIT: before the server has it, on the program's side only
+// (the server keeps waiting in the transaction, as behind a broken network), or after the
+// server committed but before its answer arrives. The commit reports what the server holds,
+// found out on a new connection, and a caller that repeats only what was not stored stores
+// each row once.
+TEST_F(ServerReconnect, ACommitCutOffIsReportedAsTheServerHoldsIt)
+{
+    using Cut = testing_support::ServerProxy::Cut;
+    const struct {
+        Cut cut;
+        bool stored;
+    } cases[]
+        = {{Cut::BeforeServer, false}, {Cut::ProgramSideOnly, false}, {Cut::AfterCommit, true}};
+    testing_support::ServerProxy proxy;
+    ASSERT_TRUE(proxy.listening());
+    auto cutDb = openThrough(proxy);
+    qint32 id = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.cut));
+        ++id;
+        const int connections = proxy.connectionsAccepted();
+        std::pair<int, QString> result;
+        {
+            Transaction t(*cutDb);
+            insert(*cutDb, id);
+            proxy.cutNextCommit(c.cut);
+            result = errorOf([&] { t.Commit(); });
+        }
+        EXPECT_TRUE(proxy.cutDone());
+        EXPECT_EQ(proxy.connectionsAccepted(), connections + 1); // asked on a new connection
+        EXPECT_EQ(cutDb->TransactionLevel(), 0);
+        EXPECT_FALSE(cutDb->CommitInDoubt());
+        if (c.stored) {
+            EXPECT_EQ(result.first, 0) << result.second.toStdString();
+        } else {
+            EXPECT_EQ(result.first, errOdbcFailed);
+            EXPECT_TRUE(result.second.contains(QStringLiteral("nicht gespeichert")))
+                << result.second.toStdString();
+            // Told so, the caller saves again.
+            Transaction again(*cutDb);
+            insert(*cutDb, id);
+            again.Commit();
+        }
+    }
+    EXPECT_EQ(count(), id);
+}
+
+// The connection is cut at the COMMIT and the server stays away while the program waits for
+// it: only then is the outcome not known, and said so. Once the server is back, reads go on,
+// and the next write learns the outcome and is refused with it, so a save repeated then is
+// not stored twice; the write after that goes through.
+TEST_F(ServerReconnect, ACommitWhoseServerStaysAwayIsSettledByTheNextWrite)
+{
+    using Cut = testing_support::ServerProxy::Cut;
+    const struct {
+        Cut cut;
+        const char *told;
+        int rows;
+    } cases[] = {{Cut::AfterCommit, "ist gespeichert worden", 1},
+        {Cut::BeforeServer, "wurde nicht gespeichert", 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.told);
+        testing_support::ServerProxy proxy;
+        ASSERT_TRUE(proxy.listening());
+        auto cutDb = openThrough(proxy);
+        ASSERT_TRUE(testing_support::runOnServer(
+            QStringLiteral("DELETE FROM %1.\"T_X\"").arg(schema->name())));
+        {
+            Transaction t(*cutDb);
+            insert(*cutDb, 1);
+            proxy.cutNextCommit(c.cut, true);
+            const auto [number, text] = errorOf([&] { t.Commit(); });
+            EXPECT_EQ(number, errOdbcFailed);
+            EXPECT_TRUE(text.contains(QStringLiteral("nicht bekannt"))) << text.toStdString();
+        }
+        EXPECT_TRUE(cutDb->CommitInDoubt());
+        EXPECT_FALSE(cutDb->Reconnect());
+        proxy.setAway(false);
+        EXPECT_EQ(cutDb->OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM T_X"))
+                      ->Fields(0)
+                      .Value()
+                      .toInt(),
+            c.rows);
+        const auto repeat = [&] {
+            Transaction t(*cutDb);
+            insert(*cutDb, 1);
+            t.Commit();
+        };
+        const auto [number, text] = errorOf(repeat);
+        EXPECT_EQ(number, errOdbcFailed);
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.told))) << text.toStdString();
+        EXPECT_FALSE(cutDb->CommitInDoubt());
+        if (c.rows == 0) {
+            EXPECT_EQ(errorOf(repeat).first, 0);
+        }
+        EXPECT_EQ(count(), 1);
+    }
 }
 
 } // namespace

@@ -332,7 +332,8 @@ TEST_F(ServerRestart, EveryStateReconnectsWithTheNextOperation)
 
 // Four programs save in a loop, each in turn outside a transaction, in one, in a nested one and
 // through a record set; the server stops for two seconds and starts again. Each program carries
-// on saving afterwards, and everything it was told was saved is in the table.
+// on saving afterwards, everything it was told was saved is in the table, and nothing a
+// transaction was told was not stored is there.
 TEST_F(ServerRestart, SeveralWritersCarryOnAfterARestart)
 {
     const QString stopFile = QDir(server->host()).filePath(QStringLiteral("writers.stop"));
@@ -365,7 +366,7 @@ TEST_F(ServerRestart, SeveralWritersCarryOnAfterARestart)
     QThread::msleep(1500);
     QFile(stopFile).open(QIODevice::WriteOnly);
 
-    QSet<qint32> told;
+    QSet<qint32> told, toldLost;
     for (size_t w = 0; w < writers.size(); ++w) {
         QProcess &p = *writers[w];
         SCOPED_TRACE(w + 1);
@@ -388,10 +389,15 @@ TEST_F(ServerRestart, SeveralWritersCarryOnAfterARestart)
         for (const QByteArray &id : report.value("stored").split(','))
             if (!id.isEmpty())
                 told.insert(id.toInt());
+        for (const QByteArray &id : report.value("lost").split(','))
+            if (!id.isEmpty())
+                toldLost.insert(id.toInt());
     }
     const QSet<qint32> stored = server->ids(QStringLiteral("\"T_SAVE\""));
     EXPECT_TRUE(stored.contains(told))
         << (told - stored).size() << " rows reported as saved are missing";
+    EXPECT_FALSE(stored.intersects(toldLost))
+        << (stored & toldLost).size() << " rows reported as not saved are stored";
 }
 
 // One writer of the case above: saves until the stop file appears, then reports.
@@ -408,6 +414,7 @@ TEST(ServerRestartWriter, DISABLED_SaveLoop)
     };
     qint32 next = writer * 1000000;
     QStringList stored;
+    QStringList lost; // saves in a transaction told "nicht gespeichert"
     int saved = 0;
     int failed = 0;
     int after = 0;
@@ -459,11 +466,16 @@ TEST(ServerRestartWriter, DISABLED_SaveLoop)
             ++failed;
             after = 0;
             lastError = e.description().simplified();
+            // A write outside a transaction may have happened; a transaction says what holds.
+            if (round % 4 != 0 && !lastError.contains(QStringLiteral("nicht bekannt")))
+                for (qint32 id = first; id <= next; ++id)
+                    lost << QString::number(id);
             QThread::msleep(2);
         }
     }
-    std::printf("saved %d\nfailed %d\nafter %d\nerror %s\nstored %s\n", saved, failed, after,
-        lastError.toUtf8().constData(), stored.join(u',').toUtf8().constData());
+    std::printf("saved %d\nfailed %d\nafter %d\nerror %s\nstored %s\nlost %s\n", saved, failed,
+        after, lastError.toUtf8().constData(), stored.join(u',').toUtf8().constData(),
+        lost.join(u',').toUtf8().constData());
 }
 
 } // namespace

@@ -1484,12 +1484,12 @@ void FrmMenuData::cmdApply_Click(int index)
             recipe.ClearSourcebook();
         WaitCursor wait;
         ShowStatus(100, 10, LoadResText(1369));
-        // One transaction for the new origin and the recipe: a failed save leaves neither.
-        bool written = false;
+        // The new origin goes into the recipe's own transaction: a failed save leaves neither,
+        // and the recipe takes its saved state (its id, what the next save compares with) only
+        // when that commit stored it, so a save that was not stored can be repeated.
         qint32 originId = 0;
-        {
-            dao::Transaction transaction(*workDb());
-            if (!newOrigin.isEmpty()) {
+        if (!newOrigin.isEmpty())
+            recipe.SetSaveStep([&] {
                 ClCategory origin;
                 origin.LoadbyNameorCreate(newOrigin, true);
                 origin.setTypeID(1);
@@ -1497,13 +1497,10 @@ void FrmMenuData::cmdApply_Click(int index)
                 origin.Save();
                 originId = origin.id();
                 recipe.SetOriginID(originId);
-            }
-            // A template loaded for editing is updated; the template button writes a new one.
-            written = templateButton || (templateSave && recipe.id() == 0) ? recipe.SaveAs()
-                                                                           : recipe.Save();
-            if (written)
-                transaction.Commit();
-        }
+            });
+        // A template loaded for editing is updated; the template button writes a new one.
+        const bool written = templateButton || (templateSave && recipe.id() == 0) ? recipe.SaveAs()
+                                                                                  : recipe.Save();
         if (!written) {
             if (templateButton) {
                 recipe.setIsTemplate(wasTemplate);

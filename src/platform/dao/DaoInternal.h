@@ -267,6 +267,8 @@ public:
     // reached, so a lost connection never leaves one open.
     void commitServer();
     void rollbackServer();
+    bool reconnectServer();
+    bool serverCommitInDoubt() const;
     qint64 executeServer(const QString &sql, int options);
     QString storedName(const QString &name);
     int serverSchemaVersion();

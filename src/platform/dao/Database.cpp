@@ -742,6 +742,16 @@ bool Database::IsServer() const
     return d->server != nullptr;
 }
 
+bool Database::Reconnect()
+{
+    return !d->server || d->reconnectServer();
+}
+
+bool Database::CommitInDoubt() const
+{
+    return d->server && d->serverCommitInDoubt();
+}
+
 void Database::Close()
 {
     d->close();

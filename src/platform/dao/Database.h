@@ -6,6 +6,7 @@
 #include "platform/dao/TableDef.h"
 
 #include <QList>
+#include <array>
 #include <memory>
 
 namespace dao {
@@ -25,6 +26,10 @@ struct ServerLogin {
     QString password;
 };
 
+// How long a lost server is waited for where the answer matters (a COMMIT whose answer was
+// lost, an import): the waits between the attempts to connect again, in milliseconds.
+inline constexpr std::array<int, 5> kServerRetryMs {250, 500, 1000, 2000, 4000};
+
 class Database {
 public:
     ~Database();
@@ -38,6 +43,14 @@ public:
     bool IsOpen() const;
     // True for a database on a server: compaction and repair are for files only.
     bool IsServer() const;
+    // A database on a server whose connection broke connects again, once; true when the
+    // connection works (always on a file). A transaction the break took along stays refused
+    // until it is rolled back.
+    bool Reconnect();
+    // On a server: a COMMIT lost its answer with the connection, and the server could not be
+    // asked since whether it stored the changes. The next write that reaches the server learns
+    // it and is refused with the answer, so nothing is stored twice.
+    bool CommitInDoubt() const;
     void Close();
 
     // Runs a Jet SQL statement and returns the number of rows it changed. Without

@@ -27,6 +27,10 @@ struct ServerConnection {
     const int *level = nullptr;
     // Changes of rows refused in a row because another program changed them first.
     int refusedInARow = 0;
+    // A COMMIT whose answer was lost while the server could not be asked afterwards: the
+    // transaction's number and the server process that held it. The next write settles it.
+    QByteArray doubtfulXid;
+    int doubtfulPid = 0;
     ~ServerConnection() { PQfinish(conn); }
 };
 
@@ -179,6 +183,22 @@ Error transactionLostError(const ServerConnection &s)
         QStringLiteral("DAO"));
 }
 
+// The server cannot be reached; inTransaction: the running transaction went with the
+// connection. libpq's own text (the socket, "server closed the connection") says no more and
+// would stand in front of the message where the error handler lists the engine's texts.
+Error unreachableError(const ServerConnection &s, bool inTransaction)
+{
+    return Error(errOdbcFailed,
+        QStringLiteral("Der Datenbank-Server '%1' ist nicht erreichbar.%2 Bitte prüfen Sie, ob der "
+                       "Server läuft und das Netzwerk verbunden ist, und wiederholen Sie dann den "
+                       "letzten Schritt: Tellaron verbindet sich dabei neu.")
+            .arg(s.label,
+                inTransaction ? QStringLiteral(" Die Änderungen des laufenden Vorgangs wurden "
+                                               "nicht gespeichert.")
+                              : QString()),
+        QStringLiteral("DAO"));
+}
+
 // Connects once more after the connection broke. A transaction it took along is marked lost.
 // Throws when the server cannot be reached; otherwise returns, and the caller decides whether
 // the statement may run again (a read outside a transaction) or must be reported.
@@ -187,14 +207,98 @@ void reconnect(ServerConnection &s, bool inTransaction)
     if (inTransaction)
         s.transactionLost = true;
     PQreset(s.conn);
-    if (PQstatus(s.conn) == CONNECTION_OK)
-        return;
-    throw Error(errOdbcFailed,
-        QStringLiteral("Der Datenbank-Server '%1' ist nicht erreichbar. Bitte prüfen Sie, ob der "
-                       "Server läuft und das Netzwerk verbunden ist, und wiederholen Sie dann den "
-                       "letzten Schritt: Tellaron verbindet sich dabei neu.")
-            .arg(s.label),
-        QStringLiteral("DAO"), {QString::fromUtf8(PQerrorMessage(s.conn)).trimmed()});
+    if (PQstatus(s.conn) != CONNECTION_OK)
+        throw unreachableError(s, inTransaction);
+}
+
+// Connects again, waiting for a server that restarts (kServerRetryMs); false when it stays
+// away.
+bool reconnectPatiently(ServerConnection &s)
+{
+    PQreset(s.conn);
+    for (const int wait : kServerRetryMs) {
+        if (PQstatus(s.conn) == CONNECTION_OK)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+        PQreset(s.conn);
+    }
+    return PQstatus(s.conn) == CONNECTION_OK;
+}
+
+enum class CommitOutcome { Stored, NotStored, Unknown };
+
+// Whether the transaction of that number committed, asked on the connection made again after
+// its COMMIT went unanswered. Throws when the connection breaks once more.
+CommitOutcome askCommitOutcome(ServerConnection &s, const QByteArray &xid, int oldPid)
+{
+    const QByteArray pid = QByteArray::number(oldPid);
+    const char *values[] = {xid.constData(), pid.constData()};
+    for (int asked = 0; asked < 250; ++asked) {
+        Result r(PQexecParams(
+            s.conn, "SELECT txid_status($1::bigint)", 1, nullptr, values, nullptr, nullptr, 0));
+        if (PQresultStatus(r.r) != PGRES_TUPLES_OK) {
+            if (PQstatus(s.conn) == CONNECTION_BAD)
+                throw unreachableError(s, false);
+            return CommitOutcome::Unknown; // a number the server does not know (another server)
+        }
+        if (r.isNull(0, 0))
+            return CommitOutcome::Unknown; // too old to be told
+        const QByteArray status = PQgetvalue(r.r, 0, 0);
+        if (status == "committed")
+            return CommitOutcome::Stored;
+        if (status == "aborted")
+            return CommitOutcome::NotStored;
+        // Still in progress: the old server process has not noticed that its connection is
+        // gone (a broken network), or it is writing the commit. Ending it decides: what it
+        // committed stays, anything else is rolled back. Only that process, and only while it
+        // still holds this transaction, so no other program's work is touched.
+        if (asked == 0)
+            PQclear(PQexecParams(s.conn,
+                "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE pid = $2::integer "
+                "AND backend_xid::text = ($1::bigint % 4294967296)::text",
+                2, nullptr, values, nullptr, nullptr, 0));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return CommitOutcome::Unknown;
+}
+
+// The first write after a COMMIT whose outcome could not be asked learns it, and is refused:
+// the user is told how it went before anything is saved again, so a save the user repeats is
+// never stored twice.
+[[noreturn]] void settleDoubt(ServerConnection &s)
+{
+    const CommitOutcome outcome = askCommitOutcome(s, s.doubtfulXid, s.doubtfulPid);
+    s.doubtfulXid.clear();
+    QString text;
+    switch (outcome) {
+    case CommitOutcome::Stored:
+        text = QStringLiteral("Die Verbindung zum Datenbank-Server '%1' ist wieder hergestellt. "
+                              "Das Speichern, bei dem sie abgebrochen war, ist gespeichert "
+                              "worden. Damit nichts doppelt gespeichert wird, wurde dieser "
+                              "Schritt nicht ausgeführt; wiederholen Sie ihn nur, wenn er "
+                              "etwas anderes speichert.");
+        break;
+    case CommitOutcome::NotStored:
+        text = QStringLiteral("Die Verbindung zum Datenbank-Server '%1' ist wieder hergestellt. "
+                              "Das Speichern, bei dem sie abgebrochen war, wurde nicht "
+                              "gespeichert. Dieser Schritt wurde noch nicht ausgeführt; bitte "
+                              "wiederholen Sie ihn.");
+        break;
+    case CommitOutcome::Unknown:
+        text = QStringLiteral("Die Verbindung zum Datenbank-Server '%1' ist wieder hergestellt. "
+                              "Ob das Speichern, bei dem sie abgebrochen war, gespeichert wurde, "
+                              "kann der Server nicht mehr sagen; bitte prüfen Sie es. Dieser "
+                              "Schritt wurde noch nicht ausgeführt; bitte wiederholen Sie ihn.");
+        break;
+    }
+    throw Error(errOdbcFailed, text.arg(s.label), QStringLiteral("DAO"));
+}
+
+// What changes nothing stored: a read or a setting.
+bool isRead(const QString &sql)
+{
+    return startsWithWord(sql, QLatin1String("SELECT"))
+        || startsWithWord(sql, QLatin1String("SET"));
 }
 
 // Before a statement: a connection that broke earlier is made again; while a lost
@@ -205,6 +309,8 @@ bool beforeStatement(ServerConnection &s, const QString &sql)
     // A connection that broke inside a transaction took the transaction with it.
     if (PQstatus(s.conn) == CONNECTION_BAD)
         reconnect(s, s.level && *s.level > 0);
+    if (!s.doubtfulXid.isEmpty() && !isRead(sql) && !startsWithWord(sql, QLatin1String("ROLLBACK")))
+        settleDoubt(s);
     if (!s.transactionLost)
         return false;
     if (startsWithWord(sql, QLatin1String("ROLLBACK"))) {
@@ -240,22 +346,14 @@ Result run(ServerConnection &s, const QString &sql, const Params *params = nullp
         throw serverError(s.conn, r.r);
     // The connection is gone (the server restarted, the network broke). A read outside a
     // transaction is asked again; a write may or may not have happened, so it is never
-    // repeated: the user is told to look and repeat it.
+    // repeated: the user is told to look and repeat it. (A COMMIT is asked after by
+    // commitServer.)
     reconnect(s, inTransaction);
-    // The commit may have reached the server before the connection broke: nobody knows.
-    if (inTransaction && startsWithWord(sql, QLatin1String("COMMIT")))
-        throw Error(errOdbcFailed,
-            QStringLiteral("Die Verbindung zum Datenbank-Server '%1' ist beim Speichern "
-                           "abgebrochen. Ob die Änderungen gespeichert wurden, ist nicht bekannt; "
-                           "bitte prüfen Sie das Ergebnis, bevor Sie den Vorgang wiederholen.")
-                .arg(s.label),
-            QStringLiteral("DAO"));
     if (inTransaction)
         throw transactionLostError(s);
     // What changes nothing stored may run again on the new connection: a read, a setting, and
     // the start of a transaction (a broken connection had none open).
-    if (startsWithWord(sql, QLatin1String("SELECT")) || startsWithWord(sql, QLatin1String("SET"))
-        || sql.trimmed().compare(QLatin1String("BEGIN"), Qt::CaseInsensitive) == 0)
+    if (isRead(sql) || sql.trimmed().compare(QLatin1String("BEGIN"), Qt::CaseInsensitive) == 0)
         return run(s, sql, params);
     throw Error(errOdbcFailed,
         QStringLiteral("Die Verbindung zum Datenbank-Server '%1' war unterbrochen und ist wieder "
@@ -538,15 +636,69 @@ void DatabaseImpl::commitServer()
         shapes.clear();
         ownSchemaChange = true;
     };
+    ServerConnection &s = *server;
     try {
-        Result r = run(*server, QStringLiteral("COMMIT"));
+        beforeStatement(s, QStringLiteral("COMMIT")); // refuses a transaction that was lost
+        // The transaction's number, asked before its COMMIT: when the COMMIT's answer is lost
+        // with the connection, the server tells by this number whether it committed. None
+        // when the transaction wrote nothing (nor when it failed: its COMMIT rolls back).
+        QByteArray xid;
+        const bool usable = PQtransactionStatus(s.conn) == PQTRANS_INTRANS;
+        if (usable) {
+            Result r = run(s, QStringLiteral("SELECT txid_current_if_assigned()"));
+            if (r.rows() == 1 && !r.isNull(0, 0))
+                xid = PQgetvalue(r.r, 0, 0);
+        }
+        const int pid = PQbackendPID(s.conn);
+        Result r(PQexec(s.conn, "COMMIT"));
+        const ExecStatusType st = PQresultStatus(r.r);
+        if (st != PGRES_COMMAND_OK && PQstatus(s.conn) != CONNECTION_BAD)
+            throw serverError(s.conn, r.r);
+        if (st != PGRES_COMMAND_OK) {
+            // The connection broke while the server committed, or before: connect again and
+            // ask the server; wait a few seconds for one that restarts.
+            if (!usable)
+                throw transactionLostError(s); // a failed transaction commits nothing
+            if (xid.isEmpty()) {
+                ended();
+                return; // nothing was written, so nothing is missing
+            }
+            if (!reconnectPatiently(s)) {
+                s.doubtfulXid = xid;
+                s.doubtfulPid = pid;
+                throw Error(errOdbcFailed,
+                    QStringLiteral("Die Verbindung zum Datenbank-Server '%1' ist beim Speichern "
+                                   "abgebrochen, und der Server ist seither nicht erreichbar. Ob "
+                                   "die Änderungen gespeichert wurden, ist nicht bekannt. Sobald "
+                                   "der Server wieder erreichbar ist, sagt Tellaron es Ihnen beim "
+                                   "nächsten Speichern, das dann noch nicht ausgeführt wird: so "
+                                   "wird nichts doppelt gespeichert.")
+                        .arg(s.label),
+                    QStringLiteral("DAO"));
+            }
+            switch (askCommitOutcome(s, xid, pid)) {
+            case CommitOutcome::Stored:
+                ended();
+                return;
+            case CommitOutcome::NotStored:
+                throw transactionLostError(s);
+            case CommitOutcome::Unknown:
+                throw Error(errOdbcFailed,
+                    QStringLiteral("Die Verbindung zum Datenbank-Server '%1' ist beim Speichern "
+                                   "abgebrochen. Ob die Änderungen gespeichert wurden, kann der "
+                                   "Server nicht sagen; bitte prüfen Sie das Ergebnis, bevor Sie "
+                                   "den Vorgang wiederholen.")
+                        .arg(s.label),
+                    QStringLiteral("DAO"));
+            }
+        }
         // A transaction the server had given up on answers its COMMIT with ROLLBACK.
-        if (r.r && qstrcmp(PQcmdStatus(r.r), "ROLLBACK") == 0)
+        if (qstrcmp(PQcmdStatus(r.r), "ROLLBACK") == 0)
             throw Error(errOdbcFailed,
                 QStringLiteral("Der Datenbank-Server '%1' hat die Änderungen nach einem Fehler "
                                "verworfen; sie wurden nicht gespeichert. Bitte wiederholen Sie "
                                "den Vorgang.")
-                    .arg(server->label),
+                    .arg(s.label),
                 QStringLiteral("DAO"));
     } catch (...) {
         ended();
@@ -583,6 +735,22 @@ void DatabaseImpl::rollbackServer()
     // back too; once none is left, the next operation starts afresh (and reconnects).
     if (broken())
         s.transactionLost = transLevel > 0;
+}
+
+bool DatabaseImpl::reconnectServer()
+{
+    ServerConnection &s = *server;
+    if (PQstatus(s.conn) == CONNECTION_OK)
+        return true;
+    if (transLevel > 0)
+        s.transactionLost = true;
+    PQreset(s.conn);
+    return PQstatus(s.conn) == CONNECTION_OK;
+}
+
+bool DatabaseImpl::serverCommitInDoubt() const
+{
+    return !server->doubtfulXid.isEmpty();
 }
 
 QString DatabaseImpl::storedName(const QString &name)
