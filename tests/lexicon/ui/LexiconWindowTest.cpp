@@ -494,6 +494,20 @@ TEST_F(LexiconWindow, LayoutRules)
     EXPECT_EQ(ui()->lbSynonym->x(),
         ui()->TrClass->geometry().right() + 1 + ui()->Line2->width()
             + 2 * ui()->layoutTop->spacing());
+    // The long group names of the additives show whole where the window has room for them:
+    // the tree takes the room beside the names list before anything else does.
+    w->resize(900, 700);
+    testing_support::pressKey(ui()->lbLexikonArea, Qt::Key_Down);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(ui()->lbLexikonArea->currentData().toInt(), 1);
+    QTreeWidget *tree = ui()->TrClass;
+    ASSERT_GT(tree->topLevelItemCount(), 3);
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        const QModelIndex index = tree->model()->index(i, 0);
+        EXPECT_LE(tree->visualRect(index).left() + tree->sizeHintForIndex(index).width(),
+            tree->viewport()->width())
+            << tree->topLevelItem(i)->text(0).toStdString();
+    }
     w->resize(700, 600);
     QCoreApplication::processEvents();
     EXPECT_LT(ui()->TrClass->width(), 400);
