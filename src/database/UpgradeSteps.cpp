@@ -910,11 +910,10 @@ void step_002_10_145(UpgradeStepContext &c)
                 .arg(dao::SqlQuote(QString::fromUtf8(course.name))));
 }
 
-// The kitchen lexicon's own content (terms, techniques, utensils, additive explanations, grape
-// varieties, wine level texts) comes into a database made before it. Only what is missing is
-// added: entries whose name the user's lexicon has already, additives the user saved or
-// explained, and foods with a grape's code or name stay as they are.
-void step_002_10_147(UpgradeStepContext &c)
+// Writes what content brings and the database lacks (see WriteContent); a database without the
+// lexicon's tables gets nothing.
+void mergeLexiconContent(
+    UpgradeStepContext &c, lexcontent::Content (*pick)(const lexcontent::Content &all))
 {
     for (const char *table : {"T_INFO_KEY", "T_INFO_TREE", "T_LEXIKON", "T_GIFT", "T_GERAET",
              "T_BLS_KEY", "T_BLS_DAT", "T_BLS_INFO"}) {
@@ -924,8 +923,30 @@ void step_002_10_147(UpgradeStepContext &c)
     QString error;
     const auto content = lexcontent::BuiltInContent(&error);
     if (!content
-        || !lexcontent::WriteContent(c.db, *content, lexcontent::Mode::Merge, nullptr, &error))
+        || !lexcontent::WriteContent(
+            c.db, pick(*content), lexcontent::Mode::Merge, nullptr, &error))
         throw dao::Error(dao::errInvalidArgument, error);
+}
+
+// The kitchen lexicon's own content (terms, techniques, utensils, additive explanations, grape
+// varieties, wine level texts, the vitamins' and minerals' texts) comes into a database made
+// before it. Only what is missing is added: entries whose name the user's lexicon has already,
+// texts and additives the user saved or wrote, and foods with a grape's code or name stay as
+// they are.
+void step_002_10_147(UpgradeStepContext &c)
+{
+    mergeLexiconContent(c, [](const lexcontent::Content &all) { return all; });
+}
+
+// The texts of the vitamins and minerals, whose entries had names only, come into databases
+// made before them, and nothing else: an entry of 002.10.147 the user deleted stays deleted.
+void step_002_10_148(UpgradeStepContext &c)
+{
+    mergeLexiconContent(c, [](const lexcontent::Content &all) {
+        lexcontent::Content texts;
+        texts.entryTexts = all.entryTexts;
+        return texts;
+    });
 }
 
 } // namespace
@@ -961,6 +982,7 @@ const std::vector<UpgradeStep> &UpgradeSteps()
         {"002.10.145", step_002_10_145},
         {"002.10.146", step_002_10_146},
         {"002.10.147", step_002_10_147},
+        {"002.10.148", step_002_10_148},
     };
     return steps;
 }
