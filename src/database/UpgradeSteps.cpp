@@ -5,11 +5,13 @@
 #include "database/FoodExtras.h"
 #include "database/LevelSetRewrite.h"
 #include "database/LexiconContent.h"
+#include "database/NutrientColumns.h"
 #include "database/UpgradeHooks.h"
 #include "database/clBlob.h"
 #include "platform/dao/Dao.h"
 #include "platform/dao/JetSql.h"
 
+#include <QFile>
 #include <QSet>
 #include <algorithm>
 #include <optional>
@@ -938,10 +940,26 @@ void step_002_10_147(UpgradeStepContext &c)
     mergeLexiconContent(c, [](const lexcontent::Content &all) { return all; });
 }
 
-// The texts of the vitamins and minerals, whose entries had names only, come into databases
-// made before them, and nothing else: an entry of 002.10.147 the user deleted stays deleted.
+// Every component of the food key: the foods of a database made with 13 of them get the values
+// they lack from the food table compiled into the program; foods of the user and values there
+// stay.
+void fillMissingFoodKeyValues(UpgradeStepContext &c)
+{
+    for (const char *table : {"T_BLS_KEY", "T_BLS_DAT", "T_BLS_FDESC"})
+        if (!hasTable(c.db, str(table)))
+            return;
+    QFile table(QStringLiteral(":/init/foods.csv"));
+    if (!table.open(QIODevice::ReadOnly))
+        throw dao::Error(dao::errCannotOpen, QStringLiteral("Die Lebensmitteltabelle fehlt."));
+    FillMissingFoodValues(c.db, table.readAll());
+}
+
+// The food key's missing values, and the texts of the vitamins and minerals, whose lexicon
+// entries had names only; of the lexicon nothing else comes again: an entry of 002.10.147 the
+// user deleted stays deleted.
 void step_002_10_148(UpgradeStepContext &c)
 {
+    fillMissingFoodKeyValues(c);
     mergeLexiconContent(c, [](const lexcontent::Content &all) {
         lexcontent::Content texts;
         texts.entryTexts = all.entryTexts;

@@ -3,6 +3,8 @@
 #include "common/FileErrors.h"
 #include "common/PrivateFolder.h"
 #include "common/ResText.h"
+#include "common/Settings.h"
+#include "database/DataFolder.h"
 #include "database/DatabaseOrigin.h"
 #include "database/DatabaseVersion.h"
 #include "database/RestoreRecovery.h"
@@ -31,6 +33,13 @@ bool hasBackupSuffix(const QString &name)
         || name.endsWith(QLatin1String(".db"), Qt::CaseInsensitive);
 }
 
+// The path with its links resolved; a path that does not exist (yet) as written, cleaned.
+QString resolvedPath(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() ? info.canonicalFilePath() : QDir::cleanPath(info.absoluteFilePath());
+}
+
 bool defaultRename(const QString &from, const QString &to)
 {
     return QFile::rename(from, to);
@@ -54,6 +63,43 @@ QString FreeBackupBaseName(const QString &folder, const QDateTime &time)
             return name;
         name = base + QStringLiteral("-%1").arg(n);
     }
+}
+
+QString StandardBackupFolder()
+{
+    return database::DataFolderOrProgramFolder() + QStringLiteral("BACKUP");
+}
+
+QStringList BackupFolders()
+{
+    QStringList folders {StandardBackupFolder()};
+    const QString own
+        = GetSetting(QString(), QStringLiteral("BACKUPFOLDER"), QString(), false).trimmed();
+    if (!own.isEmpty())
+        folders << QDir::fromNativeSeparators(own);
+    return folders;
+}
+
+bool IsInBackupFolder(const QString &path)
+{
+    const QString target = resolvedPath(path);
+    for (const QString &folder : BackupFolders()) {
+        const QString base = resolvedPath(folder);
+        if (target == base || target.startsWith(base + u'/'))
+            return true;
+    }
+    return false;
+}
+
+bool IsWorkDatabaseFile(const QString &path, const QString &workPath)
+{
+    if (workPath.isEmpty())
+        return false;
+    const QString target = resolvedPath(path);
+    for (const char *suffix : {"", "-wal", "-shm", ".BAK"})
+        if (target == resolvedPath(workPath + QLatin1String(suffix)))
+            return true;
+    return false;
 }
 
 void RemoveBackupLeftovers(const QString &folder)
@@ -265,6 +311,24 @@ RestoreOutcome RestoreBackup(
         return out;
     };
 
+    // Another program instance (here or on another computer) that has the database open would
+    // go on writing into the renamed file and lose its work: nothing is replaced under it. It
+    // is asked before anything is unpacked or closed, so a refusal leaves the user where he is.
+    const auto inUse = [&] {
+        return fail(RestoreFailure::InUse,
+            QStringLiteral("Die Datenbank „%1“ ist noch in einem anderen Tellaron-Programm "
+                           "geöffnet (auf diesem oder einem anderen Rechner). Sie kann erst "
+                           "zurückgeladen werden, wenn alle anderen Benutzer das Programm "
+                           "beendet haben. Die Datenbank ist unverändert.")
+                .arg(QDir::toNativeSeparators(workPath)));
+    };
+    try {
+        if (dao::DatabaseFileOpenElsewhere(workPath))
+            return inUse();
+    } catch (const dao::Error &) {
+        return inUse();
+    }
+
     const QFileInfo work(workPath);
     // What earlier restores of this database left behind goes first.
     database::RecoverInterruptedRestore(workPath);
@@ -337,22 +401,17 @@ RestoreOutcome RestoreBackup(
             steps.reopenDatabase();
     };
 
-    // Another program instance (here or on another computer) that has the database open would
-    // go on writing into the renamed file and lose its work: nothing is replaced under it.
-    bool inUse = false;
+    // Asked again once closed: another program may have opened it in the meantime, and a
+    // connection this program still held would count now.
+    bool stillInUse = false;
     try {
-        inUse = dao::DatabaseFileInUse(workPath);
+        stillInUse = dao::DatabaseFileInUse(workPath);
     } catch (const dao::Error &) {
-        inUse = true;
+        stillInUse = true;
     }
-    if (inUse) {
+    if (stillInUse) {
         reopen();
-        return fail(RestoreFailure::InUse,
-            QStringLiteral("Die Datenbank „%1“ ist noch in einem anderen Tellaron-Programm "
-                           "geöffnet (auf diesem oder einem anderen Rechner). Sie kann erst "
-                           "zurückgeladen werden, wenn alle anderen Benutzer das Programm "
-                           "beendet haben. Die Datenbank ist unverändert.")
-                .arg(QDir::toNativeSeparators(workPath)));
+        return inUse();
     }
 
     // From the journal on, the private folder is the restore's record: if the program stops

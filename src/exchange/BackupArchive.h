@@ -20,6 +20,17 @@ QString FreeBackupBaseName(const QString &folder, const QDateTime &time);
 // temporary archives of earlier program versions. A backup into the folder calls it first.
 void RemoveBackupLeftovers(const QString &folder);
 
+// The standard backup folder: "BACKUP" in the data folder, or in the program folder.
+QString StandardBackupFolder();
+// The folders backups are made in: the standard one and, when the user set one, the backup
+// window's own folder (setting BACKUPFOLDER).
+QStringList BackupFolders();
+// Whether path (a file or a folder) lies in a backup folder or below it, links resolved.
+bool IsInBackupFolder(const QString &path);
+// Whether path is one of the files a restore replaces: the work database at workPath, its log
+// files or its safety copy (".BAK"), links resolved.
+bool IsWorkDatabaseFile(const QString &path, const QString &workPath);
+
 struct BackupOutcome {
     bool ok = false; // a backup file exists (archive, or the unpacked copy when packing failed)
     QString file; // the backup file
@@ -81,7 +92,8 @@ struct RestoreSteps {
 };
 
 // Puts the database from source (a backup archive or a database file) in place of the work
-// database file. The candidate is unpacked or copied into a private folder beside the work
+// database file. Refused at once, before anything is closed, while another program has the
+// work database open. The candidate is unpacked or copied into a private folder beside the work
 // database and checked (a database of the program, sound, not newer than the program) before
 // anything is touched; then the work database is closed and, unless another program still has
 // it open, a journal is written (database/RestoreRecovery.h), its file (with its log files)

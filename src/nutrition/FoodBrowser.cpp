@@ -53,6 +53,20 @@ void addSynonymsOf(
             textOf(*rs, 4));
 }
 
+// Appends the lines of one pass (line, the word it names the food by) to lines, without
+// spelling twins of a name already listed.
+void appendPass(std::vector<FoodListLine> &lines,
+    std::vector<std::pair<FoodListLine, QString>> &pass, SpellingTwins &twins)
+{
+    std::vector<SpellingTwins::Name> names;
+    names.reserve(pass.size());
+    for (const auto &[line, word] : pass)
+        names.push_back({line.ID, word});
+    for (const size_t i : twins.pick(names))
+        lines.push_back(std::move(pass[i].first));
+    pass.clear();
+}
+
 } // namespace
 
 std::vector<FoodTreeNode> BuildFoodTree(const QStringList &treeList)
@@ -92,6 +106,8 @@ std::vector<FoodListLine> ListNodeFoods(
     dao::Database &db, const QString &nodeKey, bool mainOnly, bool withSynonyms, bool english)
 {
     std::vector<FoodListLine> lines;
+    std::vector<std::pair<FoodListLine, QString>> pass;
+    SpellingTwins twins;
     const QString filter = mainOnly ? QStringLiteral(" AND (SBLS LIKE '?????00')") : QString();
     const QString name = english ? QStringLiteral("STE") : QStringLiteral("ST");
     {
@@ -99,18 +115,20 @@ std::vector<FoodListLine> ListNodeFoods(
             QStringLiteral("SELECT ID,SBLS,%1 FROM T_BLS_KEY WHERE SBLS LIKE %2%3 ORDER BY %1")
                 .arg(name, dao::SqlQuote(dao::LikeEscape(nodeKey) + u'*'), filter),
             dao::dbOpenForwardOnly, dao::dbReadOnly);
-        for (; !rs->EOF(); rs->MoveNext())
-            lines.push_back({textOf(*rs, 2), textOf(*rs, 1), rs->Fields(0).Value().toInt()});
+        for (; !rs->EOF(); rs->MoveNext()) {
+            const QString text = textOf(*rs, 2);
+            pass.push_back({{text, textOf(*rs, 1), rs->Fields(0).Value().toInt()}, text});
+        }
+        appendPass(lines, pass, twins);
     }
     if (withSynonyms && !lines.empty()) {
-        std::vector<FoodListLine> synonyms;
         addSynonymsOf(db, lines, filter,
             [&](qint32 id, const QString &key, const QString &code, const QString &,
                 const QString &) {
                 if (!key.isEmpty())
-                    synonyms.push_back({key, code, id});
+                    pass.push_back({{key, code, id}, key});
             });
-        lines.insert(lines.end(), synonyms.begin(), synonyms.end());
+        appendPass(lines, pass, twins);
     }
     return lines;
 }
@@ -118,10 +136,11 @@ std::vector<FoodListLine> ListNodeFoods(
 std::vector<FoodListLine> SearchBrowserFoods(dao::Database &db, const FoodBrowserSearch &search)
 {
     std::vector<FoodListLine> lines;
-    QSet<QString> texts;
-    const auto add = [&](const QString &text, const QString &code, qint32 id) {
-        lines.push_back({text, code, id});
-        texts.insert(text);
+    // Each pass lists a food once per name: spelling twins of a name are left out.
+    std::vector<std::pair<FoodListLine, QString>> pass;
+    SpellingTwins twins;
+    const auto add = [&](const QString &text, const QString &code, qint32 id, const QString &word) {
+        pass.push_back({{text, code, id}, word});
     };
     const QString name = search.english ? QStringLiteral("STE") : QStringLiteral("ST");
     QString filter;
@@ -149,7 +168,7 @@ std::vector<FoodListLine> SearchBrowserFoods(dao::Database &db, const FoodBrowse
         for (; !rs->EOF(); rs->MoveNext()) {
             const QString text = textOf(*rs, 2);
             if (matcher->matches(text))
-                add(text, textOf(*rs, 1), rs->Fields(0).Value().toInt());
+                add(text, textOf(*rs, 1), rs->Fields(0).Value().toInt(), text);
         }
     } else {
         // A pattern Jet refuses finds the name equal to the typed text.
@@ -158,9 +177,12 @@ std::vector<FoodListLine> SearchBrowserFoods(dao::Database &db, const FoodBrowse
             QStringLiteral("SELECT ID,SBLS,%1 FROM T_BLS_KEY WHERE %1=%2%3 ORDER BY %1")
                 .arg(name, dao::SqlQuote(value), filter),
             dao::dbOpenForwardOnly, dao::dbReadOnly);
-        for (; !rs->EOF(); rs->MoveNext())
-            add(textOf(*rs, 2), textOf(*rs, 1), rs->Fields(0).Value().toInt());
+        for (; !rs->EOF(); rs->MoveNext()) {
+            const QString text = textOf(*rs, 2);
+            add(text, textOf(*rs, 1), rs->Fields(0).Value().toInt(), text);
+        }
     }
+    appendPass(lines, pass, twins);
     const QString synonymText = LoadResText(4204);
     const int nameColumn = search.english ? 4 : 3;
     if (search.synonyms && matcher) {
@@ -171,22 +193,25 @@ std::vector<FoodListLine> SearchBrowserFoods(dao::Database &db, const FoodBrowse
             const QString key = textOf(*rs, 1);
             if (matcher->matches(key))
                 add(key + synonymText + textOf(*rs, nameColumn) + u']', textOf(*rs, 2),
-                    rs->Fields(0).Value().toInt());
+                    rs->Fields(0).Value().toInt(), key);
         }
+        appendPass(lines, pass, twins);
     }
     if (search.allNames && !lines.empty()) {
-        std::vector<FoodListLine> further;
+        QSet<QString> texts;
+        for (const FoodListLine &line : lines)
+            texts.insert(line.text);
         addSynonymsOf(db, lines, QString(),
             [&](qint32 id, const QString &key, const QString &code, const QString &st,
                 const QString &ste) {
                 const QString text
                     = key + synonymText + (search.english ? ste : st) + QStringLiteral("]");
                 if (!key.isEmpty() && !texts.contains(text)) {
-                    further.push_back({text, code, id});
+                    add(text, code, id, key);
                     texts.insert(text);
                 }
             });
-        lines.insert(lines.end(), further.begin(), further.end());
+        appendPass(lines, pass, twins);
     }
     return lines;
 }

@@ -7,7 +7,9 @@
 #include "platform/dao/JetFunctions.h"
 #include "platform/dao/JetSql.h"
 
+#include <QHash>
 #include <QSet>
+#include <algorithm>
 #include <map>
 
 namespace nutrition {
@@ -122,6 +124,33 @@ QString FoodSearchPattern(const QString &term, bool detail)
     return pattern;
 }
 
+std::vector<size_t> SpellingTwins::pick(const std::vector<Name> &names)
+{
+    // Umlauts, ß and accented letters: the more a spelling has, the better.
+    const auto richness = [](const QString &word) {
+        return std::count_if(
+            word.cbegin(), word.cend(), [](QChar c) { return c.unicode() > 0x7F; });
+    };
+    std::vector<size_t> picked;
+    QHash<QString, size_t> slotOf; // twin key -> place in picked
+    for (size_t i = 0; i < names.size(); ++i) {
+        const QString key
+            = QString::number(names[i].id) + u'|' + FoldFoodText(names[i].word).simplified();
+        if (m_listed.contains(key))
+            continue;
+        const auto slot = slotOf.constFind(key);
+        if (slot == slotOf.constEnd()) {
+            slotOf.insert(key, picked.size());
+            picked.push_back(i);
+        } else if (richness(names[i].word) > richness(names[picked[*slot]].word)) {
+            picked[*slot] = i;
+        }
+    }
+    for (auto it = slotOf.cbegin(); it != slotOf.cend(); ++it)
+        m_listed.insert(it.key());
+    return picked;
+}
+
 QString FoodGroupFolderText(const QString &group, const QStringList &groupList)
 {
     QString name;
@@ -157,6 +186,24 @@ int RunFoodSearch(dao::Database &db, const QString &term, const FoodSearchOption
         : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
 
     HitTree result(groupList, tree, hits, nodeAdded);
+    // Each pass lists a food once per name: spelling twins of a name are left out.
+    SpellingTwins twins;
+    struct Row {
+        qint32 id;
+        QString code;
+        QString word;
+        QString text;
+    };
+    std::vector<Row> rows;
+    const auto addRows = [&] {
+        std::vector<SpellingTwins::Name> names;
+        names.reserve(rows.size());
+        for (const Row &r : rows)
+            names.push_back({r.id, r.word});
+        for (const size_t i : twins.pick(names))
+            result.add(rows[i].id, rows[i].code, rows[i].text);
+        rows.clear();
+    };
     {
         auto rs = db.OpenRecordset(
             QStringLiteral("SELECT ID,SBLS,%1 FROM T_BLS_KEY%2 ORDER BY SBLS").arg(name, where),
@@ -164,8 +211,9 @@ int RunFoodSearch(dao::Database &db, const QString &term, const FoodSearchOption
         for (; !rs->EOF(); rs->MoveNext()) {
             const QString text = textOf(*rs, 2);
             if (matcher.matches(text))
-                result.add(rs->Fields(0).Value().toInt(), textOf(*rs, 1), text);
+                rows.push_back({rs->Fields(0).Value().toInt(), textOf(*rs, 1), text, text});
         }
+        addRows();
     }
     const QString synonymText = LoadResText(4204);
     const QString join = QStringLiteral(
@@ -182,9 +230,10 @@ int RunFoodSearch(dao::Database &db, const QString &term, const FoodSearchOption
         for (; !rs->EOF(); rs->MoveNext()) {
             const QString key = textOf(*rs, 1);
             if (matcher.matches(key))
-                result.add(rs->Fields(0).Value().toInt(), textOf(*rs, 2),
-                    key + synonymText + textOf(*rs, 3) + u']');
+                rows.push_back({rs->Fields(0).Value().toInt(), textOf(*rs, 2), key,
+                    key + synonymText + textOf(*rs, 3) + u']'});
         }
+        addRows();
     }
     if (options.allNames && !hits.empty()) {
         QList<qint32> ids;
@@ -197,11 +246,16 @@ int RunFoodSearch(dao::Database &db, const QString &term, const FoodSearchOption
                 + QStringLiteral(" AND T_INFO_KEY.ID IN (SELECT ID FROM food_search_hits) ORDER "
                                  "BY SBLS,T_INFO_KEY.[KEY]"),
             dao::dbOpenForwardOnly, dao::dbReadOnly);
+        QSet<QString> texts;
         for (; !rs->EOF(); rs->MoveNext()) {
-            const QString text = textOf(*rs, 1) + further + textOf(*rs, 3) + u']';
-            if (!result.shown(text))
-                result.add(rs->Fields(0).Value().toInt(), textOf(*rs, 2), text);
+            const QString key = textOf(*rs, 1);
+            const QString text = key + further + textOf(*rs, 3) + u']';
+            if (!result.shown(text) && !texts.contains(text)) {
+                rows.push_back({rs->Fields(0).Value().toInt(), textOf(*rs, 2), key, text});
+                texts.insert(text);
+            }
         }
+        addRows();
     }
     return result.nodeCount();
 }

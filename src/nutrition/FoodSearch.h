@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -56,6 +57,25 @@ public:
 private:
     struct Patterns;
     std::unique_ptr<Patterns> m;
+};
+
+// Names of one food that differ only in letter case, accents and umlaut spellings are spelling
+// twins ("Crème fraîche" and "Creme fraiche", "Allgäuer Bergkäse" and "Allgaeuer Bergkaese": the
+// shipped synonyms hold both spellings for old files). The food lists show a food under one of
+// them, the one written with the most umlauts and accents.
+class SpellingTwins {
+public:
+    struct Name {
+        qint32 id = 0; // the food
+        QString word; // its name or synonym as stored
+    };
+    // Of the names one pass of a list adds, in list order, the positions of those to list: the
+    // best spelling of each set of twins at the place of the first, and none whose twin an
+    // earlier pass listed.
+    std::vector<size_t> pick(const std::vector<Name> &names);
+
+private:
+    QSet<QString> m_listed;
 };
 
 // The text of the folder of group code group: the name of the food tree entry (groupList, as

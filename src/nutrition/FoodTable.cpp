@@ -4,9 +4,6 @@
 #include "database/NutrientColumns.h"
 #include "platform/dao/Dao.h"
 
-#include <QHash>
-#include <QLocale>
-
 namespace nutrition {
 
 std::optional<FoodTable> ReadFoodTableCsv(const QByteArray &content, QString *error)
@@ -58,47 +55,6 @@ QByteArray WriteFoodTableCsv(const FoodTable &table)
     return out.toUtf8();
 }
 
-std::optional<double> FoodValue(const QString &cell, bool *ok)
-{
-    if (ok)
-        *ok = true;
-    const QString t = cell.trimmed();
-    if (t.isEmpty() || t == QLatin1String("-"))
-        return std::nullopt;
-    for (const char *zero : {"TR", "<LOD", "<LOQ", "<LOD or <LOQ"})
-        if (t == QLatin1String(zero))
-            return 0.0;
-    bool number = false;
-    const double v = QLocale::c().toDouble(t, &number);
-    if (!number) {
-        if (ok)
-            *ok = false;
-        return std::nullopt;
-    }
-    return v;
-}
-
-QString NutrientKeyOfComponent(const QString &code)
-{
-    static const QHash<QString, QString> shortKeys {
-        {QStringLiteral("WATER"), QStringLiteral("ZW")},
-        {QStringLiteral("PROT625"), QStringLiteral("ZE")},
-        {QStringLiteral("FAT"), QStringLiteral("ZF")},
-        {QStringLiteral("CHO"), QStringLiteral("ZK")},
-        {QStringLiteral("FIBT"), QStringLiteral("ZB")},
-        {QStringLiteral("ASH"), QStringLiteral("ZM")},
-        {QStringLiteral("OA"), QStringLiteral("ZO")},
-        {QStringLiteral("ALC"), QStringLiteral("ZA")},
-        {QStringLiteral("ID"), QStringLiteral("N_ID")},
-    };
-    const QString c = code.trimmed();
-    if (const auto it = shortKeys.constFind(c); it != shortKeys.constEnd())
-        return *it;
-    QString key = c;
-    key.replace(u':', u'_');
-    return key;
-}
-
 qint16 MainFoodFlag(const QString &code)
 {
     if (code.startsWith(u'X') || code.startsWith(u'Y'))
@@ -113,7 +69,7 @@ void LoadFoodTable(dao::Database &db, const FoodTable &table)
     QList<int> positions;
     QStringList keys;
     for (int i = 0; i < table.components.size(); ++i) {
-        const QString key = NutrientKeyOfComponent(table.components[i]);
+        const QString key = database::NutrientKeyOfComponent(table.components[i]);
         if (known.contains(key, Qt::CaseInsensitive)) {
             positions << i;
             keys << key;
@@ -134,6 +90,9 @@ void LoadFoodTable(dao::Database &db, const FoodTable &table)
         = db.OpenRecordset(QStringLiteral("T_BLS_KEY"), dao::dbOpenDynaset, dao::dbAppendOnly);
     auto values
         = db.OpenRecordset(QStringLiteral("T_BLS_DAT"), dao::dbOpenDynaset, dao::dbAppendOnly);
+    QList<int> fieldAt; // each nutrient's field, found once for 7,140 foods
+    for (const QString &key : std::as_const(keys))
+        fieldAt << values->Fields().indexOf(key);
     for (const FoodRow &row : table.rows) {
         foods->AddNew();
         foods->Fields(QStringLiteral("ID")).setValue(nextId++);
@@ -150,12 +109,12 @@ void LoadFoodTable(dao::Database &db, const FoodTable &table)
             const int p = positions[k];
             const QString cell = p < row.values.size() ? row.values[p] : QString();
             bool ok = true;
-            const std::optional<double> v = FoodValue(cell, &ok);
+            const std::optional<double> v = database::FoodValue(cell, &ok);
             if (!ok)
                 throw dao::Error(dao::errInvalidArgument,
                     QStringLiteral("Lebensmittel %1, Komponente %2: \"%3\" ist kein Wert.")
                         .arg(row.code, table.components[p], cell));
-            values->Fields(keys[k]).setValue(v ? QVariant(*v) : QVariant());
+            values->Fields(fieldAt[k]).setValue(v ? QVariant(*v) : QVariant());
         }
         values->Update();
     }

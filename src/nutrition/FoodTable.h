@@ -33,23 +33,14 @@ struct FoodTable {
 std::optional<FoodTable> ReadFoodTableCsv(const QByteArray &content, QString *error = nullptr);
 QByteArray WriteFoodTableCsv(const FoodTable &table);
 
-// The value a cell stands for: nothing for "", "-" (not determined); 0 for the traces and
-// detection limits "TR", "<LOD", "<LOQ", "<LOD or <LOQ"; the number otherwise. ok is false for
-// any other text.
-std::optional<double> FoodValue(const QString &cell, bool *ok = nullptr);
-
-// The column key of T_BLS_DAT for a component code: the eight main constituents get their
-// short keys (WATER ZW, PROT625 ZE, FAT ZF, CHO ZK, FIBT ZB, ASH ZM, OA ZO, ALC ZA), iodide
-// (ID) becomes N_ID, and ":" becomes "_".
-QString NutrientKeyOfComponent(const QString &code);
-
 // 1 for a main food: a code outside the composite groups X and Y whose last two characters
 // are "00" (bought as it is, not prepared), else 0.
 qint16 MainFoodFlag(const QString &code);
 
 // Writes the foods into T_BLS_KEY (ids 1, 2, ... in table order) and T_BLS_DAT (a column per
-// nutrient of T_BLS_FDESC; values the table lacks, and unknown ones, are Null). Throws dao::Error;
-// a cell that is no value names its food and component.
+// nutrient of T_BLS_FDESC, named by database::NutrientKeyOfComponent; values the table lacks,
+// and unknown ones, are Null: database::FoodValue). Throws dao::Error; a cell that is no value
+// names its food and component.
 void LoadFoodTable(dao::Database &db, const FoodTable &table);
 
 } // namespace nutrition

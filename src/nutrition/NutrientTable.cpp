@@ -1,10 +1,12 @@
 #include "nutrition/NutrientTable.h"
 
+#include "common/AppContext.h"
 #include "common/ErrorHandler.h"
 #include "common/PrintHelpers.h"
 #include "common/ResText.h"
 #include "common/TextHelpers.h"
 #include "database/NutrientColumns.h"
+#include "nutrition/NutrientGroups.h"
 #include "platform/dao/Dao.h"
 #include "platform/dao/JetSql.h"
 #include "platform/printing/PrintCanvas.h"
@@ -98,14 +100,26 @@ NutrientTable::NutrientTable(dao::Database &db, const QList<NutrientColumn> &col
     : m_db(db)
 {
     const QStringList present = columnsOfFoodValues(db);
-    QStringList select;
+    const bool english = appContext().LanguageLetter.toUpper() == QStringLiteral("E");
+    struct Shown {
+        const NutrientColumn *column;
+        NutrientGroup group;
+    };
+    std::vector<Shown> shown;
     for (const NutrientColumn &c : columns) {
         // Keys come from data: only plain identifiers that are columns reach the query.
         if (!database::IsNutrientColumnName(c.Key) || !present.contains(c.Key.toUpper())) {
             m_skipped << c.Key;
             continue;
         }
-        m_rows.append({c.Name, c.Unit, c.Key, Currency(), Currency()});
+        shown.push_back({&c, NutrientGroupOfKey(c.Key, english)});
+    }
+    std::stable_sort(shown.begin(), shown.end(),
+        [](const Shown &a, const Shown &b) { return a.group.rank < b.group.rank; });
+    QStringList select;
+    for (const Shown &s : shown) {
+        const NutrientColumn &c = *s.column;
+        m_rows.append({c.Name, c.Unit, c.Key, Currency(), Currency(), s.group.name});
         select << QStringLiteral("T_BLS_DAT.") + c.Key;
     }
     if (!m_skipped.isEmpty())
@@ -220,6 +234,21 @@ void NutrientTable::Print(printing::PrintCanvas &printer, const QString &title) 
 {
     printer.SetOrientation(printing::vbPRORPortrait);
     const QString heading = ValueCaption();
+    // The values end at 6000 and the keys stand at 8000, unless a long name (the food key's run
+    // to 64 characters) would reach into the value: then both move right as far as it needs.
+    printer.SetFontName(QStringLiteral("Arial"));
+    printer.SetFontSize(10);
+    const double blank = printer.TextWidth(QStringLiteral(" "));
+    double nameAndValue = 0, unit = 0, key = 0;
+    for (const NutrientRow &row : m_rows) {
+        nameAndValue = std::max(
+            nameAndValue, printer.TextWidth(row.Name) + printer.TextWidth(ValueText(row)));
+        unit = std::max(unit, printer.TextWidth(QStringLiteral(" ") + row.Unit));
+        key = std::max(key, printer.TextWidth(u'[' + row.Key + u']'));
+    }
+    const double valueEnd = std::max(6000.0, 500 + nameAndValue + 2 * blank);
+    const double keyAt = std::max(8000.0, valueEnd + unit + 2 * blank);
+    const double ruleEnd = std::max(8800.0, keyAt + key);
     auto head = [&] {
         printer.SetCurrentY(1000);
         printer.SetFontName(QStringLiteral("Arial"));
@@ -231,39 +260,45 @@ void NutrientTable::Print(printing::PrintCanvas &printer, const QString &title) 
         printer.Print(QString());
         printer.SetCurrentX(500);
         printer.Print(LoadResText(2053), false);
-        printer.SetCurrentX(6000 - printer.TextWidth(heading));
+        printer.SetCurrentX(valueEnd - printer.TextWidth(heading));
         printer.Print(heading);
-        printer.Line(500, printer.CurrentY(), 8800, printer.CurrentY());
+        printer.Line(500, printer.CurrentY(), ruleEnd, printer.CurrentY());
         printer.Print(QString());
     };
     head();
-    QString previous = m_rows.isEmpty() ? QString() : m_rows.first().Key;
-    for (const NutrientRow &row : m_rows) {
-        if (row.Key.left(1) != previous.left(1)) {
-            printer.SetCurrentY(
-                printer.CurrentY() + double(qint64(std::round(printer.TextHeight(previous))) / 2));
-            previous = row.Key;
-        }
-        if (printer.CurrentY() > printer.ScaleHeight() - 5 * printer.TextHeight(heading)) {
+    const auto newPageBelow = [&](int lines) {
+        if (printer.CurrentY() > printer.ScaleHeight() - lines * printer.TextHeight(heading)) {
             PrintPageFrame(printer, kPrintKindProductInfo, true);
             head();
         }
+    };
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        const NutrientRow &row = m_rows[i];
+        if (i == 0 || row.Group != m_rows[i - 1].Group) {
+            // Half a line between groups; a group's name stays with its first row.
+            if (i > 0)
+                printer.SetCurrentY(printer.CurrentY()
+                    + double(qint64(std::round(printer.TextHeight(row.Group))) / 2));
+            newPageBelow(6);
+            printer.SetCurrentX(500);
+            printer.SetFontBold(true);
+            printer.Print(row.Group);
+            printer.SetFontBold(false);
+        }
+        newPageBelow(5);
         printer.SetCurrentX(500);
         printer.Print(row.Name, false);
         const QString value = ValueText(row);
-        printer.SetCurrentX(6000 - printer.TextWidth(value));
+        printer.SetCurrentX(valueEnd - printer.TextWidth(value));
         printer.Print(value, false);
         printer.Print(QStringLiteral(" ") + row.Unit, false);
-        printer.SetCurrentX(8000);
+        printer.SetCurrentX(keyAt);
         printer.Print(QStringLiteral("[") + row.Key + QStringLiteral("]"));
     }
     // The lines the sums leave out, as the table says: on paper the values would read as the
     // whole recipe's.
     if (const QString leftOut = LeftOutText(); !leftOut.isEmpty()) {
-        if (printer.CurrentY() > printer.ScaleHeight() - 6 * printer.TextHeight(heading)) {
-            PrintPageFrame(printer, kPrintKindProductInfo, true);
-            head();
-        }
+        newPageBelow(6);
         printer.Print(QString());
         printer.SetCurrentX(500);
         printer.Print(leftOut);

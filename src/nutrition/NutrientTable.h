@@ -1,6 +1,6 @@
 // The nutrient table of one food or of a set of foods: the per-100 g values of T_BLS_DAT
 // summed over the foods, scaled by each food's grams, shown per serving (or per 100 g when no
-// weight was given), and its printout.
+// weight was given) under the groups of the food key's components, and its printout.
 #pragma once
 
 #include "common/Currency.h"
@@ -36,9 +36,12 @@ public:
         QString Key;
         Currency Per100Sum;
         Currency TotalSum;
+        QString Group; // the component group the row is shown under (NutrientGroups.h)
     };
 
-    // A descriptor whose key is no column of T_BLS_DAT is left out (see SkippedKeys).
+    // One row per descriptor, the rows of a group together (groups in the order of the
+    // component list, rows of a group in descriptor order). A descriptor whose key is no
+    // column of T_BLS_DAT is left out (see SkippedKeys).
     NutrientTable(dao::Database &db, const QList<NutrientColumn> &columns);
 
     void SetServings(qint32 servings) { m_servings = servings; }
@@ -76,8 +79,8 @@ public:
     // Keys of descriptors without a column in T_BLS_DAT.
     const QStringList &SkippedKeys() const { return m_skipped; }
 
-    // Prints the shown rows under the title on the canvas, with the product-information
-    // footer on every page.
+    // Prints the shown rows under the title on the canvas, each group under its name, with the
+    // product-information footer on every page.
     void Print(printing::PrintCanvas &printer, const QString &title) const;
     // The whole print job: Print, then the document is ended, or discarded when drawing
     // failed. False with the reason in error when the job did not complete.

@@ -58,7 +58,56 @@ bool RunMenuCommand(const QString &name)
 qint32 RequiredRights(const QString &name)
 {
     using namespace rights;
+    constexpr qint32 Everyone = kNoRight;
     static const QHash<QString, qint32> table = {
+        // Sub-menus: their entries decide.
+        {QStringLiteral("Menu01"), Everyone},
+        {QStringLiteral("Menu02"), Everyone},
+        {QStringLiteral("MenuImport"), Everyone},
+        {QStringLiteral("MnuExtraS"), Everyone},
+        {QStringLiteral("Mnu02Trash"), Everyone},
+        {QStringLiteral("MnuExtraDupe"), Everyone},
+        {QStringLiteral("MnuFenster"), Everyone},
+        {QStringLiteral("MnuHilfe"), Everyone},
+        {QStringLiteral("HideTools"), Everyone},
+        {QStringLiteral("Hidelbrez"), Everyone},
+        {QStringLiteral("HideRecipeAction"), Everyone},
+        {QStringLiteral("HideLexikonPrint"), Everyone},
+        {QStringLiteral("HideParentRecipe"), Everyone},
+        // Looking, searching, printing and the windows whose own buttons ask for the rights
+        // (cookbooks, options, the backup's restore, the archives in the backup folder).
+        {QStringLiteral("Mnu01Suchen"), Everyone},
+        {QStringLiteral("Mnu01DBProperties"), Everyone},
+        {QStringLiteral("Mnu01Druckereinrichtung"), Everyone},
+        {QStringLiteral("Mnu01Einstellungen"), Everyone},
+        {QStringLiteral("Mnu01Beenden"), Everyone},
+        {QStringLiteral("Mnu02Kochbuch"), Everyone},
+        {QStringLiteral("Mnu02FloskelInfo"), Everyone},
+        {QStringLiteral("Mnu02Icons"), Everyone},
+        {QStringLiteral("MenuExtraBackup"), Everyone},
+        {QStringLiteral("LexikonView"), Everyone},
+        {QStringLiteral("MenuExtraShowQuickbar"), Everyone},
+        {QStringLiteral("Mnu02TrashView"), Everyone},
+        {QStringLiteral("MnUExtraDupeView"), Everyone},
+        {QStringLiteral("MenuExtraZIP"), Everyone},
+        {QStringLiteral("MnuFCascaded"), Everyone},
+        {QStringLiteral("MnuFVertikal"), Everyone},
+        {QStringLiteral("MnuFHorizontal"), Everyone},
+        {QStringLiteral("MnuHilfeContent"), Everyone},
+        {QStringLiteral("MnuHilfeAboutbox"), Everyone},
+        {QStringLiteral("MnuHilfeInfoFile"), Everyone},
+        {QStringLiteral("MnuHilfeOverview"), Everyone},
+        {QStringLiteral("MnuHilfeHandbuch"), Everyone},
+        {QStringLiteral("MnuHilfeOnlineSupport"), Everyone},
+        {QStringLiteral("MnuHilfeOnlineTest"), Everyone}, // hidden for other users instead
+        {QStringLiteral("MnuHilfeOnlineNewsletter"), Everyone},
+        // Data open to every user: the windows write what no right guards (foods, menus,
+        // addresses, shopping lists, the literature catalogue).
+        {QStringLiteral("Mnu02Zutaten"), Everyone},
+        {QStringLiteral("Mnu02Menue"), Everyone},
+        {QStringLiteral("Mnu02EinkaufenShops"), Everyone},
+        {QStringLiteral("Mnu02EinkaufenListe"), Everyone},
+        {QStringLiteral("Mnu02Literatur"), Everyone},
         // Entering and importing recipes.
         {QStringLiteral("Mnu01Neu"), NewRecipes},
         {QStringLiteral("Mnu01NeuBlanko"), NewRecipes},
@@ -76,6 +125,9 @@ qint32 RequiredRights(const QString &name)
         // Deleting recipes for good needs what deleting a recipe needs.
         {QStringLiteral("Mnu02TrashEmpty"), ChangeRecipes},
         {QStringLiteral("MnuExtraDupeKill"), ChangeRecipes},
+        // Another work database decides over every login and every user's data, as a restore
+        // does: the supervisor.
+        {QStringLiteral("Mnu01DBOpen"), Supervisor},
         // Users and the maintenance commands: the supervisor.
         {QStringLiteral("MenuExtraUser"), Supervisor},
         {QStringLiteral("MenuExtraChangePwd"), ChangePassword},
@@ -86,6 +138,23 @@ qint32 RequiredRights(const QString &name)
         {QStringLiteral("MenuExtraFP"), Supervisor},
         {QStringLiteral("MnuExtraTeamDBInitExport"), Supervisor},
         {QStringLiteral("MnuExtraTeamPictureCleanup"), Supervisor},
+        // The text pop-up only holds the looked-up word; its entries are never chosen.
+        {QStringLiteral("HideRTF"), Everyone},
+        {QStringLiteral("HideRTFFont"), Everyone},
+        {QStringLiteral("HideRTFColor"), Everyone},
+        {QStringLiteral("HideRTFBold"), Everyone},
+        {QStringLiteral("HideRTFKursiv"), Everyone},
+        {QStringLiteral("HideRTFUnderline"), Everyone},
+        {QStringLiteral("HideRTFStrikeThru"), Everyone},
+        {QStringLiteral("HideRTFBullet"), Everyone},
+        {QStringLiteral("HideRTFCopy"), Everyone},
+        {QStringLiteral("HideRTFPaste"), Everyone},
+        {QStringLiteral("HideRTFLexikon"), Everyone},
+        {QStringLiteral("HideRezOpen"), Everyone},
+        {QStringLiteral("HideRezMark"), Everyone},
+        {QStringLiteral("HideRezUnmark"), Everyone},
+        {QStringLiteral("HideRezMarkAll"), Everyone},
+        {QStringLiteral("HideRezMarkdel"), Everyone},
         // The pop-ups on marked recipes and the recipe window's parent menu.
         {QStringLiteral("HideRecipeActionBookDel"), ChangeRecipes},
         {QStringLiteral("HideRecipeActionBookAdd"), ChangeRecipes},
@@ -103,10 +172,21 @@ qint32 RequiredRights(const QString &name)
         {QStringLiteral("HideRecipeActionImpPicture"), ChangeRecipes},
         {QStringLiteral("HideRecipeActionFingerprint"), ChangeRecipes},
         {QStringLiteral("HideRecipeActionExpPicture"), ExportRecipes},
+        {QStringLiteral("HideRecipeActionNaehrwert"), Everyone},
+        {QStringLiteral("HideRecipeActionShoplist"), Everyone},
+        {QStringLiteral("HideRecipeActionMenu"), Everyone},
+        {QStringLiteral("HideLexikonPrintEinzeln"), Everyone},
+        {QStringLiteral("HideLexikonExportEinzeln"), Everyone},
+        {QStringLiteral("HideLexikonPrintFollowing"), Everyone},
+        {QStringLiteral("HideLexikonPrintEnd"), Everyone},
+        {QStringLiteral("HideLexikonPrintClipboard"), Everyone},
+        {QStringLiteral("HideParentRecipeShowParent"), Everyone},
+        {QStringLiteral("HideParentRecipeShowChild"), Everyone},
         {QStringLiteral("HideParentRecipeDeleteRelationship"), ChangeRecipes},
         {QStringLiteral("HideParentRecipeCreateRelationship"), ChangeRecipes},
     };
-    return table.value(name, 0);
+    // A command nobody named is the supervisor's until its right is written down.
+    return table.value(name, Supervisor);
 }
 
 bool NeedsWritableDatabase(const QString &name)

@@ -23,9 +23,12 @@ struct UserRights {
     bool isAdministrator() const { return !loggedIn || (flags & 1) != 0; }
 };
 
+// What RequiredRights gives a command that every user may run.
+inline constexpr qint32 kNoRight = 0;
 // The rights a command needs from a logged-in user: any one of the bits passes (a supervisor
-// passes every test); rights::Supervisor alone means the supervisor only; 0 needs none. The one
-// table of command rights: menus, toolbar, shortcuts and pop-ups all ask it.
+// passes every test); rights::Supervisor alone means the supervisor only; kNoRight needs none.
+// The one table of command rights: menus, toolbar, shortcuts and pop-ups all ask it. Every
+// command is named there; one that is not is the supervisor's.
 qint32 RequiredRights(const QString &name);
 // True when the command changes data and needs a writable database.
 bool NeedsWritableDatabase(const QString &name);

@@ -288,6 +288,30 @@ TEST_F(NewDatabase, FoodBaseDataHoldUsableNutrientKeysAndTheMainGroups)
         EXPECT_EQ(unitOf.value(QString::fromLatin1(key)), "g") << key;
     EXPECT_EQ(unitOf.value(QStringLiteral("VITB12")), QString::fromUtf8("µg"));
 
+    // Every component has its values: how many foods the food table gives a value (a number
+    // or a trace) for.
+    const QStringList keys = unitOf.keys();
+    QStringList counts;
+    for (const QString &key : keys)
+        counts << QStringLiteral("COUNT(%1)").arg(key);
+    const QVariantList counted = rowsOf(*db,
+        QStringLiteral("SELECT %1 FROM T_BLS_DAT INNER JOIN T_BLS_KEY ON T_BLS_DAT.SBLS="
+                       "T_BLS_KEY.SBLS WHERE ST NOT LIKE 'Rebsorte *'")
+            .arg(counts.join(u',')))
+                                     .value(0);
+    QHash<QString, int> foodsWith;
+    for (int i = 0; i < counted.size(); ++i)
+        foodsWith.insert(keys.value(i), counted[i].toInt());
+    for (auto it = foodsWith.cbegin(); it != foodsWith.cend(); ++it)
+        EXPECT_GT(it.value(), 0) << it.key().toStdString();
+    const struct {
+        const char *key;
+        int foods;
+    } known[] = {{"ENERCJ", 7140}, {"ZB", 7126}, {"VITC", 6976}, {"CA", 7126}, {"FE", 7118},
+        {"N_ID", 6288}, {"F18_2CN6", 6919}, {"OLSAC", 433}, {"NT", 7133}};
+    for (const auto &k : known)
+        EXPECT_EQ(foodsWith.value(QString::fromLatin1(k.key)), k.foods) << k.key;
+
     QString letters;
     for (const QVariantList &row : rowsOf(*db,
              QStringLiteral("SELECT BLSKEY,BLSDesc,BLSDescE "

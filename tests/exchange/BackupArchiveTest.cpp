@@ -393,8 +393,8 @@ TEST_F(BackupArchive, DamagedAndTruncatedBackupsAreToldInGerman)
 }
 
 // A restore while another program still has the work database open (here the sqlite3 tool in
-// a process of its own) is refused: that program would go on writing into the renamed file.
-// Once it has ended, the same restore goes through.
+// a process of its own) is refused before the work database is closed: that program would go
+// on writing into the renamed file. Once it has ended, the same restore goes through.
 TEST_F(BackupArchive, RestoreIsRefusedWhileAnotherProgramHasTheDatabaseOpen)
 {
     const exchange::BackupOutcome backup
@@ -413,7 +413,8 @@ TEST_F(BackupArchive, RestoreIsRefusedWhileAnotherProgramHasTheDatabaseOpen)
     EXPECT_EQ(out.failure, exchange::RestoreFailure::InUse) << out.error.toStdString();
     EXPECT_TRUE(out.error.contains(QStringLiteral("in einem anderen Tellaron-Programm")))
         << out.error.toStdString();
-    EXPECT_EQ(closed, reopened);
+    EXPECT_EQ(closed, 0) << "the work database was closed for nothing";
+    EXPECT_EQ(reopened, 0);
     ASSERT_TRUE(db && db->IsOpen());
     EXPECT_EQ(title(), QStringLiteral("Suppe, heute"));
     EXPECT_FALSE(QFile::exists(work + QStringLiteral(".BAK")));

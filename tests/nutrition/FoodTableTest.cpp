@@ -6,6 +6,7 @@
 #include "common/GoldenFile.h"
 #include "common/ScriptedAnswerer.h"
 #include "database/DatabaseTemplate.h"
+#include "database/NutrientColumns.h"
 #include "dbopen/DbOpenFixture.h"
 #include "nutrition/FoodCode.h"
 #include "nutrition/FoodWorkbook.h"
@@ -38,13 +39,13 @@ TEST(FoodTable, PlaceholderTextsAndComponentKeys)
     };
     for (const auto &c : cases) {
         bool ok = !c.ok;
-        EXPECT_EQ(FoodValue(QString::fromUtf8(c.cell), &ok), c.value) << c.cell;
+        EXPECT_EQ(database::FoodValue(QString::fromUtf8(c.cell), &ok), c.value) << c.cell;
         EXPECT_EQ(ok, c.ok) << c.cell;
     }
-    EXPECT_EQ(NutrientKeyOfComponent(QStringLiteral("F18:2CN6")), "F18_2CN6");
-    EXPECT_EQ(NutrientKeyOfComponent(QStringLiteral("ID")), "N_ID");
-    EXPECT_EQ(NutrientKeyOfComponent(QStringLiteral("PROT625")), "ZE");
-    EXPECT_EQ(NutrientKeyOfComponent(QStringLiteral("ENERCJ")), "ENERCJ");
+    EXPECT_EQ(database::NutrientKeyOfComponent(QStringLiteral("F18:2CN6")), "F18_2CN6");
+    EXPECT_EQ(database::NutrientKeyOfComponent(QStringLiteral("ID")), "N_ID");
+    EXPECT_EQ(database::NutrientKeyOfComponent(QStringLiteral("PROT625")), "ZE");
+    EXPECT_EQ(database::NutrientKeyOfComponent(QStringLiteral("ENERCJ")), "ENERCJ");
     EXPECT_EQ(MainFoodFlag(QStringLiteral("G480100")), 1);
     EXPECT_EQ(MainFoodFlag(QStringLiteral("G480132")), 0);
     EXPECT_EQ(MainFoodFlag(QStringLiteral("X548100")), 0);
@@ -132,8 +133,8 @@ TEST_P(FoodLoading, UnknownValuesAreNullAndBadCellsNameTheirFood)
 INSTANTIATE_TEST_SUITE_P(, FoodLoading, ::testing::Values("File", "Server"),
     [](const auto &p) { return std::string(p.param); });
 
-// A database made from the template holds the 7,140 foods of the food key, codes as texts,
-// long names whole, unknown values Null.
+// A database made from the template holds the 7,140 foods of the food key with all their
+// components, codes as texts, long names whole, unknown values Null.
 using FoodTemplate = testing_support::DbOpenFixture;
 
 TEST_F(FoodTemplate, NewDatabasesHoldTheFoodKey)
@@ -163,11 +164,14 @@ TEST_F(FoodTemplate, NewDatabasesHoldTheFoodKey)
     EXPECT_EQ(
         scalar(QStringLiteral("SELECT ST FROM T_BLS_KEY WHERE SBLS='C534400'")).toString().size(),
         132);
-    // Oats: the first row of the official table; water is not in the shipped extract.
-    EXPECT_EQ(
-        scalar(QStringLiteral("SELECT ENERCJ FROM T_BLS_DAT WHERE SBLS='C131000'")).toDouble(),
-        1443.0);
-    EXPECT_TRUE(scalar(QStringLiteral("SELECT ZW FROM T_BLS_DAT WHERE SBLS='C131000'")).isNull());
+    // Oats: the first row of the official table, with water, fibre and iodide.
+    for (const auto &[key, value] : {std::pair {"ENERCJ", 1443.0}, std::pair {"ZW", 11.45},
+             std::pair {"ZB", 9.3}, std::pair {"N_ID", 8.0}})
+        EXPECT_EQ(scalar(QStringLiteral("SELECT %1 FROM T_BLS_DAT WHERE SBLS='C131000'")
+                             .arg(QLatin1String(key)))
+                      .toDouble(),
+            value)
+            << key;
     // "-" is Null, "<LOD or <LOQ" is 0 (oat flakes: fructose and galactose).
     EXPECT_EQ(
         scalar(QStringLiteral("SELECT FRUS FROM T_BLS_DAT WHERE SBLS='C133000'")).toDouble(), 0.0);

@@ -131,7 +131,7 @@ protected:
     {
         QStringList out;
         for (const auto &row : t.Rows())
-            out << row.Key + QStringLiteral("=") + t.ValueText(row);
+            out << row.Group + u'/' + row.Key + u'=' + t.ValueText(row);
         return out;
     }
 };
@@ -292,11 +292,15 @@ TEST_P(NutrientCalc, PerServingSumsDivideTheScaledTotals)
     one.AddMissingFood(Currency(1000));
     EXPECT_EQ(
         one.LeftOutText(), QStringLiteral("1 Zutat ohne Lebensmittel (1.000 g) nicht berechnet"));
-    // Energy: (154 x 12 + 35 x 2) / 4; vitamin C only from the lemon.
+    // Energy: (154 x 12 + 35 x 2) / 4; vitamin C only from the lemon. The rows of a group of
+    // the food key's components stand together, in the groups' order; a key the components do
+    // not know (MNA) is one of the other components.
     EXPECT_EQ(shown(t),
-        QStringList({QStringLiteral("ENERCC=479,500"), QStringLiteral("ZW=268,500"),
-            QStringLiteral("ZE=39,050"), QStringLiteral("MNA=433,000"),
-            QStringLiteral("VITC=26.500,000")}));
+        QStringList(
+            {QStringLiteral("Energie/ENERCC=479,500"), QStringLiteral("Makronährstoffe/ZW=268,500"),
+                QStringLiteral("Makronährstoffe/ZE=39,050"),
+                QStringLiteral("Wasserlösliche Vitamine/VITC=26.500,000"),
+                QStringLiteral("Sonstige Nährstoffe/MNA=433,000")}));
 }
 
 TEST_P(NutrientCalc, ModeFollowsTheWeightAndEmptyRowsGo)

@@ -23,11 +23,8 @@ protected:
     void SetUp() override
     {
         UpgradeFixture::SetUp();
-        prepareTemplateWork();
-        QString target = path();
-        ASSERT_TRUE(CreateDatabaseFromTemplate(target, false, QString(), true,
-            QStringLiteral("Test"), QStringLiteral(TELLARON_INIT_DIR)));
-        db = dao::OpenDatabase(path());
+        db = databaseFromTemplate();
+        ASSERT_TRUE(db);
     }
     QString text(const QString &sql)
     {

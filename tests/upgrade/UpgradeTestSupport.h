@@ -4,10 +4,12 @@
 
 #include "common/AppContext.h"
 #include "common/ErrorHandler.h"
+#include "database/DatabaseTemplate.h"
 #include "database/ProgramEnd.h"
 #include "database/SchemaVersion.h"
 #include "database/UpgradeHooks.h"
 #include "exchange/clsZIP.h"
+#include "platform/dao/Dao.h"
 #include "platform/interaction/Interaction.h"
 
 #include <QDir>
@@ -101,6 +103,16 @@ protected:
         appContext().TempFolder = path(QStringLiteral("tmp")) + QDir::separator();
         QDir().mkpath(appContext().TempFolder);
         exchange::registerZipArchive();
+    }
+    // A database at path() made from the built template, opened; null when that failed.
+    std::unique_ptr<dao::Database> databaseFromTemplate()
+    {
+        prepareTemplateWork();
+        QString target = path();
+        if (!database::CreateDatabaseFromTemplate(target, false, QString(), true,
+                QStringLiteral("Test"), QStringLiteral(TELLARON_INIT_DIR)))
+            return nullptr;
+        return dao::OpenDatabase(target);
     }
 
     QTemporaryDir dir;

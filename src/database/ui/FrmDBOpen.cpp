@@ -4,6 +4,7 @@
 #include "common/Settings.h"
 #include "common/Status.h"
 #include "common/TextHelpers.h"
+#include "common/UserRights.h"
 #include "common/ui/TranslateForm.h"
 #include "common/ui/WindowHelpers.h"
 #include "database/DataFolder.h"
@@ -173,6 +174,14 @@ void FrmDBOpen::Form_Load()
     if (!dataSource.isEmpty() && logon == 0)
         ui->tbPassword->setText(ReadOdbcPassword(dataSource));
     m_changed = false;
+    // Another work database, or a new one over a file, decides over every login and every
+    // user's data: once users exist, the supervisor's. Looking and searching stay open.
+    if (!hasRight(rights::Supervisor))
+        for (QPushButton *button : {ui->cmdOK, ui->cmdCreate}) {
+            button->setEnabled(false);
+            button->setToolTip(QStringLiteral("Nur ein Systemverwalter darf die "
+                                              "Arbeitsdatenbank wechseln oder neu erstellen."));
+        }
     unsetCursor();
 }
 
@@ -301,6 +310,8 @@ void FrmDBOpen::SaveDBSettings()
 
 void FrmDBOpen::cmdOK_Click()
 {
+    if (!CheckRight(rights::Supervisor))
+        return;
     if (OptAlgType[1]->isChecked()) {
         // The logon is kept; the current database is closed only when the data source opens.
         saveOdbcLogon();
@@ -356,6 +367,8 @@ void FrmDBOpen::done(int result)
 
 void FrmDBOpen::cmdCreate_Click()
 {
+    if (!CheckRight(rights::Supervisor))
+        return;
     const QString oldPath = ui->tbAlgDatenbank->text();
     const std::optional<QString> chosen
         = AskSaveFile(LoadResText(822) + QStringLiteral(" (") + ui->cmdCreate->text() + u')',

@@ -9,7 +9,6 @@
 #include "common/UserRights.h"
 #include "common/ui/TranslateForm.h"
 #include "common/ui/WindowHelpers.h"
-#include "database/DataFolder.h"
 #include "database/DatabaseGlobals.h"
 #include "database/WorkDatabase.h"
 #include "exchange/BackupArchive.h"
@@ -47,7 +46,7 @@ void saveSetting(const char *key, const QString &value)
 
 QString FrmBackup::StandardFolder()
 {
-    return database::DataFolderOrProgramFolder() + QStringLiteral("BACKUP");
+    return exchange::StandardBackupFolder();
 }
 
 FrmBackup::FrmBackup(QWidget *parent)
@@ -440,10 +439,8 @@ void ShowBackupWindow(QWidget *parent)
 
 void RemoveBackupLeftovers()
 {
-    exchange::RemoveBackupLeftovers(FrmBackup::StandardFolder());
-    const QString own = setting("BACKUPFOLDER").trimmed();
-    if (!own.isEmpty())
-        exchange::RemoveBackupLeftovers(QDir::fromNativeSeparators(own));
+    for (const QString &folder : exchange::BackupFolders())
+        exchange::RemoveBackupLeftovers(folder);
 }
 
 } // namespace exchange::ui

@@ -5,10 +5,13 @@
 #include "common/ResText.h"
 #include "common/Status.h"
 #include "common/TextHelpers.h"
+#include "common/UserRights.h"
 #include "common/clsFile.h"
 #include "common/ui/TranslateForm.h"
 #include "common/ui/WindowHelpers.h"
+#include "database/DatabaseGlobals.h"
 #include "editor/ui/FrmEditor.h"
+#include "exchange/BackupArchive.h"
 #include "exchange/clsZIP.h"
 #include "platform/codepage/CodePageScan.h"
 #include "platform/interaction/Interaction.h"
@@ -38,6 +41,9 @@ QString readEntryText(const QString &path)
         return {};
     return codepage::decodeUnknown(file.readAll(), codepage::oemCodePage());
 }
+
+const QString kBackupsText = QStringLiteral(
+    "Nur ein Systemverwalter darf Datensicherungen im Sicherungsordner verändern.");
 
 class StatusScope {
 public:
@@ -93,6 +99,12 @@ bool FrmZIP::ZIPLoad(const QString &Filename)
     if (!ZIPFilename.contains(u'.'))
         ZIPFilename += QStringLiteral(".ZIP");
     const QString path = ZIPPath.isEmpty() ? ZIPFilename : QDir(ZIPPath).filePath(ZIPFilename);
+    // Looking into a backup and extracting it elsewhere stay open to every user.
+    const bool mayChange = !exchange::IsInBackupFolder(path) || hasRight(rights::Supervisor);
+    for (QPushButton *button : {ui->cmdDel, ui->cmdNew}) {
+        button->setEnabled(mayChange);
+        button->setToolTip(mayChange ? QString() : kBackupsText);
+    }
     const qint32 loaded = zip().LoadZIPFile(path);
     if (loaded < 0 || (loaded == 0 && zip().LastResult().contains(path))) {
         // A missing file says so; an unreadable one says what libzip found.
@@ -106,6 +118,14 @@ bool FrmZIP::ZIPLoad(const QString &Filename)
     setWindowTitle(LoadResText(3800) + QStringLiteral(" - ") + ZIPFilename);
     fillList();
     return true;
+}
+
+bool FrmZIP::mayWrite(const QString &path)
+{
+    if (!exchange::IsInBackupFolder(path) || hasRight(rights::Supervisor))
+        return true;
+    MsgBox(kBackupsText, vbInformation);
+    return false;
 }
 
 qint32 FrmZIP::entryOfRow(const QTreeWidgetItem *row)
@@ -179,6 +199,8 @@ qint32 FrmZIP::markSelected()
 
 void FrmZIP::cmdDel_Click()
 {
+    if (!mayWrite(zip().ArchivePath()))
+        return;
     const qint32 n = markSelected();
     if (n == 0)
         return;
@@ -219,10 +241,24 @@ void FrmZIP::cmdExtract_Click()
     SplitPath(*chosen, name, target);
     if (target.isEmpty())
         target = QDir::currentPath();
+    if (!mayWrite(target))
+        return;
     markSelected();
+    clsZIP &z = zip();
+    // An entry extracted over the work database's files (or its safety copy) replaces the work
+    // database: only whoever may replace it.
+    if (!hasRight(rights::Supervisor))
+        for (qint32 i = 1; i <= z.ZIPFilecount(); ++i)
+            if (z.ZIPSelect(i) != 0
+                && exchange::IsWorkDatabaseFile(QDir(target).filePath(z.ZIPFilename(i)),
+                    database::dbGlobals().WorkDatabasePath)) {
+                MsgBox(
+                    QStringLiteral("Nur ein Systemverwalter darf die Arbeitsdatenbank ersetzen."),
+                    vbInformation);
+                return;
+            }
     // Files of the same name in the target are replaced only when the user agrees; otherwise
     // their entries are left out.
-    clsZIP &z = zip();
     QStringList existing;
     for (qint32 i = 1; i <= z.ZIPFilecount(); ++i)
         if (z.ZIPSelect(i) != 0 && QFileInfo::exists(QDir(target).filePath(z.ZIPFilename(i))))
@@ -258,6 +294,8 @@ void FrmZIP::cmdExtract_Click()
 
 void FrmZIP::cmdNew_Click()
 {
+    if (!mayWrite(zip().ArchivePath()))
+        return;
     const std::optional<QString> file = AskOpenFile(QString(), ZIPPath, LoadResText(3807));
     if (!file || file->isEmpty())
         return;

@@ -47,6 +47,9 @@ private:
     // Marks exactly the entries of the selected rows (the current entry when none is
     // selected); returns how many.
     qint32 markSelected();
+    // Backups are the supervisor's once users exist: writing into the backup folder (the
+    // archive there, or files extracted into it) needs that right; false after telling so.
+    static bool mayWrite(const QString &path);
 
     std::unique_ptr<Ui::FrmZIP> ui;
     std::unique_ptr<clsZIP> m_zip;

@@ -5,6 +5,7 @@
 #include "common/DataChanges.h"
 #include "common/ResText.h"
 #include "common/Status.h"
+#include "common/UserRights.h"
 #include "common/ui/FillSinkWidgets.h"
 #include "common/ui/PrintJob.h"
 #include "common/ui/RecipeWindows.h"
@@ -48,6 +49,9 @@ qint32 comboData(const QComboBox *box)
 {
     return box->currentIndex() >= 0 ? box->currentData().toInt() : 0;
 }
+
+// What entering a new recipe needs: the right to enter recipes or to change them.
+constexpr qint32 kEnterRights = rights::NewRecipes | rights::ChangeRecipes;
 
 void selectData(QComboBox *box, qint32 data)
 {
@@ -310,15 +314,17 @@ void FrmLiteraturInhaltsverzeichnis::lbLiteratur_NodeClick(QTreeWidgetItem *node
     setFrame(false, true);
     ui->cmdNeu->setEnabled(false);
     const QString key = fill::TreeWidgetSink::keyOf(node);
+    // A stub is a new recipe: the right to enter recipes (or to change them) is needed.
+    const bool mayEnter = !m_readOnly && hasRight(kEnterRights);
     if (key.startsWith(u'T')) {
         QuelleID = ContentsSourceId(key);
-        ui->cmdNeu->setEnabled(!m_readOnly);
+        ui->cmdNeu->setEnabled(mayEnter);
         m_recipeId = 0;
         return;
     }
     if (!key.startsWith(u'R'))
         return;
-    ui->cmdNeu->setEnabled(!m_readOnly);
+    ui->cmdNeu->setEnabled(mayEnter);
     clearFields();
     m_recipeId = key.mid(1).toInt();
     dao::Database *db = database::WorkDatabase();
@@ -349,12 +355,15 @@ void FrmLiteraturInhaltsverzeichnis::lbLiteratur_NodeClick(QTreeWidgetItem *node
     if (CaptureLocked(stub)) {
         ui->lblNotGeneric->setVisible(true);
         setFrame(false, false);
+    } else if (!hasRight(rights::ChangeRecipes)) {
+        // Shown, but a recipe stored already is changed only with the right to change recipes.
+        setFrame(false, false);
     }
 }
 
 void FrmLiteraturInhaltsverzeichnis::cmdNeu_Click()
 {
-    if (m_readOnly)
+    if (m_readOnly || !CheckRight(kEnterRights))
         return;
     setFrame(true, false);
     m_recipeId = 0;
@@ -369,6 +378,9 @@ bool FrmLiteraturInhaltsverzeichnis::cmdOK_Click()
 {
     dao::Database *db = database::WorkDatabase();
     if (!db || m_readOnly || !ui->FrameRezept->isEnabled())
+        return false;
+    // Every path that writes a recipe asks for the right the recipe window asks for.
+    if (!CheckRight(m_recipeId == 0 ? kEnterRights : rights::ChangeRecipes))
         return false;
     if (ui->lbCategory_0->currentIndex() < 0) {
         MsgBox(LoadResText(1401), vbExclamation);

@@ -262,6 +262,8 @@ void FrmBLSAbgleich::cmdBLS_Click()
     FrmNaehrSuche picker(this, m_db);
     if (linkValue(line->BLSid()) != 0)
         picker.SetProduct(line->BLSid().trimmed(), LanguageLetter == u"E");
+    else
+        picker.SetSearchText(line->Ingredient());
     RunModal(picker);
     if (picker.ResultID > 0) {
         line->setBLSid(QString::number(picker.ResultID));

@@ -123,6 +123,12 @@ void FrmNaehrSuche::SetProduct(const QVariant &product, bool english)
     cmdStartSuche_Click();
 }
 
+void FrmNaehrSuche::SetSearchText(const QString &text)
+{
+    ui->tbSuche->setText(text.trimmed());
+    ui->tbSuche->selectAll();
+}
+
 void FrmNaehrSuche::tbSuche_Change()
 {
     const bool enough = ui->tbSuche->text().size() >= 2;

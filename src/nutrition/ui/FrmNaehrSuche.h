@@ -40,6 +40,9 @@ public:
     bool FoodMode() const { return m_foodMode; }
     // product: a food id (numeric) or a food code; english: English names.
     void SetProduct(const QVariant &product, bool english);
+    // Puts text into the search box, ready to be searched: the picker of a recipe line without
+    // a food starts with the line's words.
+    void SetSearchText(const QString &text);
 
     void cmdStartSuche_Click();
     void lbList_NodeClick(QTreeWidgetItem *node);

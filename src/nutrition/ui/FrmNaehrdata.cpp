@@ -53,14 +53,32 @@ bool FrmNaehrdata::ShowItems()
     const auto &rows = m_table.Rows();
     QTableWidget *grid = ui->GridValue;
     grid->horizontalHeaderItem(2)->setText(m_table.ValueCaption());
-    grid->setRowCount(int(rows.size()));
-    for (int i = 0; i < rows.size(); ++i) {
-        grid->setItem(i, 0, new QTableWidgetItem(rows[i].Name));
-        grid->setItem(i, 1, new QTableWidgetItem(rows[i].Unit));
+    grid->clearSpans();
+    grid->setRowCount(0);
+    // Each group of components under its name: a heading row across the columns.
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (i == 0 || rows[i].Group != rows[i - 1].Group) {
+            const int r = grid->rowCount();
+            grid->insertRow(r);
+            auto *heading = new QTableWidgetItem(rows[i].Group);
+            heading->setFlags(Qt::ItemIsEnabled);
+            QFont bold = heading->font();
+            bold.setBold(true);
+            heading->setFont(bold);
+            grid->setItem(r, 0, heading);
+            grid->setSpan(r, 0, 1, grid->columnCount());
+        }
+        const int r = grid->rowCount();
+        grid->insertRow(r);
+        grid->setItem(r, 0, new QTableWidgetItem(rows[i].Name));
+        grid->setItem(r, 1, new QTableWidgetItem(rows[i].Unit));
         auto *value = new QTableWidgetItem(m_table.ValueText(rows[i]));
         value->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        grid->setItem(i, 2, value);
+        grid->setItem(r, 2, value);
     }
+    // The grid's first cell is a group's name: the focus starts on the first nutrient.
+    if (grid->rowCount() > 1)
+        grid->setCurrentCell(1, 0, QItemSelectionModel::NoUpdate);
     ui->lblGewicht->setText(m_table.WeightText());
     const QString leftOut = m_table.LeftOutText();
     ui->lblLeftOut->setText(leftOut);

@@ -171,18 +171,22 @@ void FrmNaehrwerte::setFoodButtons(bool enabled)
 
 void FrmNaehrwerte::fillList(std::vector<FoodListLine> lines)
 {
-    const QSignalBlocker block(ui->lbMittel);
-    ui->lbMittel->clear();
-    Lines = std::move(lines);
-    ui->lbMittel->setSortingEnabled(false);
-    for (size_t i = 0; i < Lines.size(); ++i) {
-        auto *item = new QListWidgetItem(Lines[i].text);
-        item->setData(kLineRole, int(i + 1));
-        ui->lbMittel->addItem(item);
+    {
+        const QSignalBlocker block(ui->lbMittel);
+        ui->lbMittel->clear();
+        Lines = std::move(lines);
+        ui->lbMittel->setSortingEnabled(false);
+        for (size_t i = 0; i < Lines.size(); ++i) {
+            auto *item = new QListWidgetItem(Lines[i].text);
+            item->setData(kLineRole, int(i + 1));
+            ui->lbMittel->addItem(item);
+        }
+        ui->lbMittel->setSortingEnabled(true);
+        ui->lbMittel->sortItems();
+        ui->lbMittel->setCurrentRow(-1);
     }
-    ui->lbMittel->setSortingEnabled(true);
-    ui->lbMittel->sortItems();
-    ui->lbMittel->setCurrentRow(-1);
+    // No line is chosen in a new list: the food shown before goes.
+    lbMittel_Click();
 }
 
 const FoodListLine *FrmNaehrwerte::SelectedLine() const
@@ -216,6 +220,11 @@ void FrmNaehrwerte::lbMittel_Click()
     ui->tbMemo->clear();
     ui->tbMemo->setProperty("tag", QString());
     ui->ImgBild->clear();
+    ui->ImgContainer->hide();
+    ui->tbBLSCode->clear();
+    ui->tbBLSInfo->clear();
+    for (QCheckBox *box : m_season)
+        box->setChecked(false);
     const FoodListLine *line = SelectedLine();
     if (!line) {
         setFoodButtons(false);

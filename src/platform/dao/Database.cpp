@@ -1122,4 +1122,34 @@ bool DatabaseFileInUse(const QString &path)
     return false;
 }
 
+bool DatabaseFileOpenElsewhere(const QString &path)
+{
+    struct stat file { };
+    if (::stat(QFile::encodeName(path).constData(), &file) != 0)
+        return false;
+    // A lock test on a descriptor this program holds already: opening and closing one of our
+    // own would drop every lock the program's connections hold on the file. Locks of this
+    // program never conflict with the test, so only other programs' locks are found.
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString &entry : fds.entryList(QDir::Files | QDir::System)) {
+        struct stat held { };
+        const QByteArray link = QFile::encodeName(fds.filePath(entry));
+        if (::stat(link.constData(), &held) != 0 || held.st_dev != file.st_dev
+            || held.st_ino != file.st_ino)
+            continue;
+        // SQLite's lock bytes (pending, reserved and the shared range) lie at 1 GiB; every
+        // connection to a database in the write-ahead log holds a shared lock there while it
+        // is open.
+        struct flock test { };
+        test.l_type = F_WRLCK;
+        test.l_whence = SEEK_SET;
+        test.l_start = 0x40000000;
+        test.l_len = 2 + 510;
+        if (::fcntl(entry.toInt(), F_GETLK, &test) == 0)
+            return test.l_type != F_UNLCK;
+    }
+    // Nothing of this program has the file open: any lock is another program's.
+    return DatabaseFileInUse(path);
+}
+
 } // namespace dao

@@ -15,5 +15,9 @@ void UseWriteAheadLog(const QString &path);
 // an exclusive lock on it is refused. Renaming a file in use succeeds on Linux, so a caller
 // that replaces a database file asks first. False for a missing file.
 bool DatabaseFileInUse(const QString &path);
+// Whether a connection of another program (on this or another computer) has the file open,
+// asked while this program keeps its own connections: their locks do not count. False for a
+// missing file.
+bool DatabaseFileOpenElsewhere(const QString &path);
 
 } // namespace dao

@@ -510,13 +510,16 @@ void Mainform::applyCommandStates()
     for (QAction *action : findChildren<QAction *>()) {
         // A sub-menu's entry carries the menu's name.
         const QString name = action->menu() ? action->menu()->objectName() : action->objectName();
+        // The open-window list and the external tools' slots are not commands.
+        if (name.contains(u'_'))
+            continue;
         // The pop-ups' owners set their entries' states; what needs a right starts off here
         // without it (the owners only ever switch entries off).
-        if (name.startsWith(u"Hide") && RequiredRights(name) != 0) {
+        if (name.startsWith(u"Hide") && RequiredRights(name) != kNoRight) {
             action->setEnabled(RightsAllow(name, m_context.rights));
             continue;
         }
-        if (isFrameEntry(name) || name.contains(u'_') || name.endsWith(QStringLiteral("Trenner")))
+        if (isFrameEntry(name) || name.endsWith(QStringLiteral("Trenner")))
             continue;
         const bool enabled = CommandEnabled(name, m_context);
         action->setEnabled(enabled);

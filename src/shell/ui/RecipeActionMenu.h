@@ -1,7 +1,7 @@
 // The main window's hidden pop-up menus that act on recipes: "Management" (HideRecipeAction)
 // on the recipes of appContext().MarkedRecipes, the delete command, and the parent and child
 // menu (HideParentRecipe) of a recipe window. The items are the main window's entries of those
-// names; their handlers are registered as menu commands.
+// names; one table holds the "Management" items, and each is registered as a menu command.
 #pragma once
 
 #include "shell/RecipeActions.h"
@@ -45,29 +45,6 @@ void InstallRecipeActions();
 
 // Pops the "Management" menu up; forAll shows picture import, else the fingerprint item.
 void ShowRecipeActionMenu(QWidget *resultWindow, bool forAll, const QPoint &at);
-
-// The items (public members of the main window in the design).
-void HideRecipeActionBookAdd_Click();
-void HideRecipeActionBookDel_Click();
-void HideRecipeActionCatAdd_Click();
-void HideRecipeActionCatDel_Click();
-void HideRecipeActionToolAdd_Click();
-void HideRecipeActionToolDel_Click();
-void HideRecipeActionCountry_Click();
-void HideRecipeActionLanguage_Click();
-void HideRecipeActionSource_Click();
-void HideRecipeActionReformat_Click();
-void HideRecipeActionTest_Click();
-void HideRecipeActionNaehrwert_Click();
-void HideRecipeActionBLS_Click();
-void HideRecipeActionExpPicture_Click();
-void HideRecipeActionShoplist_Click();
-void HideRecipeActionMenu_Click();
-void HideRecipeActionFingerprint_Click();
-// Deletes the marked recipes; resultWindow (may be null) is brought up to date afterwards.
-void HideRecipeActionDel_Click(QWidget *resultWindow);
-// Takes pictures from a folder for the marked recipes; resultWindow (may be null) shows them.
-void HideRecipeActionImpPicture_Click(QWidget *resultWindow);
 
 // The parent and child menu of a recipe window.
 void ShowParentRecipeMenu(editor::ui::FrmMenuData &window, const QPoint &at);

@@ -271,7 +271,7 @@ TEST_F(LexiconWindow, TheViewerShowsEveryKindOfEntry)
         const char *nutrient;
         double value; // < 0: unknown
     } shown[] = {{"Energie (Kilojoule)", 142}, {"Stärke (Stärke, Glykogen, Dextrine)", 0},
-        {"Galactose", -1}, {"Wasser", -1}};
+        {"Galactose", -1}, {"Wasser", 89.7}, {"Vitamin C", 7.4}};
     for (const auto &row : shown) {
         const int r = gridRow(ui()->GridValue, QString::fromUtf8(row.nutrient));
         ASSERT_GE(r, 0) << row.nutrient;

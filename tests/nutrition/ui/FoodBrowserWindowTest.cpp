@@ -15,11 +15,13 @@
 #include "nutrition/ui/FrmBLSAbgleich.h"
 #include "nutrition/ui/FrmNaehrNew.h"
 #include "nutrition/ui/FrmNaehrSuche.h"
+#include "nutrition/ui/FrmNaehrdata.h"
 #include "nutrition/ui/FrmNaehrdataInfo.h"
 #include "nutrition/ui/FrmNaehrwerte.h"
 #include "nutrition/ui/FrmSynonym.h"
 #include "nutrition/ui/FrmSynonymList.h"
 #include "nutrition/ui/NutritionDialogs.h"
+#include "nutrition/ui/ShownNutrients.h"
 #include "shell/MenuCommands.h"
 #include "shell/ui/LexiconWiring.h"
 #include "shell/ui/NutritionWiring.h"
@@ -310,6 +312,104 @@ TEST_F(FoodBrowserWindow, TreeSearchNewFoodSynonymOverviewAndPicker)
     picker.ui->tbSuche->setText(QStringLiteral("Riesenzw"));
     picker.ui->cmdStartsuche->click();
     EXPECT_EQ(picker.ResultCode, "G480120");
+}
+
+// The shipped synonyms spell many names twice, with umlauts and accents and without (for the
+// food lookup of old files): the lists show each name of a food once, as spelt with them. A new
+// search forgets the food shown before; "Inhalt" shows the food's components under their groups.
+TEST_F(FoodBrowserWindow, EachNameOnceANewSearchForgetsTheFoodAndTheTableShowsItsComponents)
+{
+    ScriptedAnswerer user;
+    ASSERT_TRUE(shell::RunMenuCommand(QStringLiteral("Mnu02Zutaten")));
+    FrmNaehrwerte *w = FrmNaehrwerte::Instance(false);
+    ASSERT_NE(w, nullptr);
+    auto &ui = *w->ui;
+    const auto click = [](QWidget *button) { clickAt(button, button->rect().center()); };
+    // The lines of one food, the synonym alone.
+    const auto linesOf = [&](const QString &food) {
+        const QString tail = LoadResText(4204) + food + u']';
+        QStringList lines;
+        for (const QString &line : items(ui.lbMittel))
+            if (line.endsWith(tail))
+                lines << line.chopped(tail.size());
+        lines.sort();
+        return lines;
+    };
+    const QString cheese = QStringLiteral("Bergkäse mind. 45 % Fett i. Tr.");
+    const QString cream = QStringLiteral("Sauerrahm/Creme fraiche, 30 % Fett");
+    const struct {
+        const char *term;
+        QString food;
+        QStringList lines;
+    } searches[] = {
+        {"Allg", cheese, {"Allgäuer Bergkäse", "Bergkäse"}},
+        {"Crème", cream, {"Creme fraiche 30 %", "Crème fraîche"}},
+        {"Creme fr", cream, {"Creme fraiche 30 %", "Crème fraîche"}},
+    };
+    for (const auto &search : searches) {
+        // The food of a line is shown when the next search starts.
+        if (ui.lbMittel->count() > 0) {
+            ASSERT_TRUE(select(ui.lbMittel, ui.lbMittel->item(0)->text()));
+            EXPECT_FALSE(ui.tbBLSCode->text().isEmpty());
+        }
+        ui.tbSuche->selectAll();
+        typeText(ui.tbSuche, QString::fromUtf8(search.term));
+        click(ui.cmdStartsuche);
+        EXPECT_EQ(
+            linesOf(search.food).join(u'|').toStdString(), search.lines.join(u'|').toStdString())
+            << search.term;
+        EXPECT_EQ(ui.tbBLSCode->text().toStdString(), "") << search.term;
+        EXPECT_EQ(ui.tbBLSInfo->toPlainText().toStdString(), "") << search.term;
+    }
+
+    // The cheese's group lists its names once each.
+    ASSERT_TRUE(
+        select(ui.lbMittel, QStringLiteral("Crème fraîche") + LoadResText(4204) + cream + u']'));
+    // Clicks the deepest group of a food's code in the tree.
+    const auto clickGroupOf = [&](const QString &code) {
+        QTreeWidgetItem *group = nullptr;
+        for (qsizetype n = code.size(); n >= 1 && !group; --n)
+            group = w->nodeOfKey(code.left(n));
+        if (!group)
+            return false;
+        for (QTreeWidgetItem *p = group->parent(); p; p = p->parent())
+            p->setExpanded(true);
+        ui.TrClass->scrollToItem(group);
+        clickAt(ui.TrClass->viewport(), ui.TrClass->visualItemRect(group).center());
+        return true;
+    };
+    ASSERT_TRUE(clickGroupOf(QStringLiteral("M302600")));
+    const QStringList listed = items(ui.lbMittel);
+    EXPECT_EQ(ui.tbBLSCode->text().toStdString(), "");
+    for (const char *name : {"Allgäuer Bergkäse", "Bergkäse"})
+        EXPECT_EQ(listed.count(QString::fromUtf8(name)), 1) << name;
+    for (const char *twin : {"Allgaeuer Bergkaese", "Bergkaese"})
+        EXPECT_FALSE(listed.contains(QString::fromUtf8(twin))) << twin;
+
+    // The onion's table: fibre, vitamins and minerals, each under its group.
+    ASSERT_TRUE(clickGroupOf(QStringLiteral("G480100")));
+    ASSERT_TRUE(select(ui.lbMittel, QStringLiteral("Speisezwiebel roh")));
+    QStringList shown;
+    modalRunner() = [&](QDialog &d) -> int {
+        EXPECT_NE(as<FrmNaehrdata>(d), nullptr);
+        shown = ShownNutrients(d);
+        return QDialog::Accepted;
+    };
+    click(ui.cmdInhalt);
+    const struct {
+        const char *group;
+        const char *row;
+    } expected[] = {
+        {"Energie", "Energie (Kilojoule)|kJ|142,000"},
+        {"Makronährstoffe", "Ballaststoffe, gesamt|g|1,400"},
+        {"Wasserlösliche Vitamine", "Vitamin C|mg|7,400"},
+        {"Wasserlösliche Vitamine", "Vitamin B6|µg|67,700"},
+        {"Elemente", "Kalium|mg|174,000"},
+        {"Elemente", "Eisen|mg|0,685"},
+    };
+    for (const auto &o : expected)
+        EXPECT_TRUE(ShowsUnder(shown, QString::fromUtf8(o.group), QString::fromUtf8(o.row)))
+            << o.row;
 }
 
 TEST_F(FoodBrowserWindow, SynonymEditorOnQuotedNamesAndLexiconLevels)

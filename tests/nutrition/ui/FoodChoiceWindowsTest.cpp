@@ -469,6 +469,56 @@ TEST_F(FoodChoiceWindows, AssignmentSeriesStoresOnlyConfirmedRecipes)
 
 namespace {
 
+// "Produkt wählen" opens the food picker on the line's food, or on the line's words when it has
+// none: they stand in the search box, ready to be searched, instead of an empty box.
+TEST_F(FoodChoiceWindows, ProductChoiceStartsWithTheLinesFoodOrItsWords)
+{
+    const qint32 id = recipe(QStringLiteral("Zauberbrot"),
+        {QStringLiteral("Butter=Q611000"), QStringLiteral("Zauberpulver, fein")});
+    const struct {
+        const char *line;
+        const char *box; // the search box as the picker opens
+        bool searched; // the search has run
+    } cases[] = {
+        {"Butter", "Butter mild gesäuert", true},
+        {"Zauberpulver, fein", "Zauberpulver, fein", false},
+    };
+    QStringList opened;
+    nutrition::ui::modalRunner() = [&](QDialog &dialog) -> int {
+        if (auto *picker = qobject_cast<FrmNaehrSuche *>(&dialog)) {
+            opened << picker->ui->tbSuche->text()
+                    + (picker->ui->lbList->topLevelItemCount() > 0 ? QStringLiteral("|searched")
+                                                                   : QString());
+            EXPECT_EQ(picker->ui->cmdStartsuche->isEnabled(),
+                picker->ui->lbList->topLevelItemCount() == 0);
+            clickAt(picker->ui->cmdCancel, picker->ui->cmdCancel->rect().center());
+            return picker->result();
+        }
+        auto *w = qobject_cast<FrmBLSAbgleich *>(&dialog);
+        EXPECT_NE(w, nullptr);
+        if (!w)
+            return QDialog::Rejected;
+        w->show();
+        QCoreApplication::processEvents();
+        for (const auto &c : cases) {
+            QTreeWidgetItem *item = findHit(w->ui->lbZut, QString::fromUtf8(c.line));
+            EXPECT_NE(item, nullptr) << c.line;
+            if (!item)
+                continue;
+            clickAt(w->ui->lbZut->viewport(), w->ui->lbZut->visualItemRect(item).center());
+            clickAt(w->ui->cmdBLS, w->ui->cmdBLS->rect().center());
+        }
+        w->ui->cmdCancel->click();
+        return QDialog::Accepted;
+    };
+    recipeActionHooks().matchFoods(QString::number(id), false);
+    QStringList expected;
+    for (const auto &c : cases)
+        expected << QString::fromUtf8(c.box)
+                + (c.searched ? QStringLiteral("|searched") : QString());
+    EXPECT_EQ(opened.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+}
+
 TEST_F(FoodChoiceWindows, ASeriesOfCompleteRecipesSaysSoInsteadOfAnEmptyWindow)
 {
     const qint32 a = recipe(QStringLiteral("Butterbrot"), {QStringLiteral("Butter=Q611000")});

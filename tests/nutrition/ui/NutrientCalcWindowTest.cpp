@@ -14,6 +14,7 @@
 #include "nutrition/ui/FrmUnitAbgleich.h"
 #include "nutrition/ui/FrmUnitLearn.h"
 #include "nutrition/ui/NutritionDialogs.h"
+#include "nutrition/ui/ShownNutrients.h"
 #include "platform/dao/JetSql.h"
 #include "platform/printing/ui/Printers.h"
 #include "recipes/ClRecipe.h"
@@ -128,7 +129,7 @@ TEST_F(NutrientCalcWindow, CorrectPrintAndLearnFromTheRecipeWindow)
                         "ProduktAlternativEinheit=-1 WHERE SBLS='F613100'"));
     const QString pdf = path(QStringLiteral("naehrwerte.pdf"));
 
-    QStringList seen;
+    QStringList seen, nutrients;
     QString weight, leftOut, caption;
     nutrition::ui::modalRunner() = [&](QDialog &dialog) -> int {
         if (auto *w = qobject_cast<FrmUnitAbgleich *>(&dialog)) {
@@ -192,6 +193,7 @@ TEST_F(NutrientCalcWindow, CorrectPrintAndLearnFromTheRecipeWindow)
             weight = t->findChild<QLabel *>(QStringLiteral("lblGewicht"))->text();
             leftOut = t->findChild<QLabel *>(QStringLiteral("lblLeftOut"))->text();
             caption = t->windowTitle();
+            nutrients = ShownNutrients(*t);
             click(*t, "cmdPrint");
             click(*t, "cmdOK");
             return t->result();
@@ -252,6 +254,17 @@ TEST_F(NutrientCalcWindow, CorrectPrintAndLearnFromTheRecipeWindow)
     // weight too, and said so.
     EXPECT_EQ(weight, QStringLiteral("Portionsgewicht ca. 278 Gramm"));
     EXPECT_EQ(leftOut, QStringLiteral("1 Zutat ohne Lebensmittel (5 g) nicht berechnet"));
+    // Every component of the food table under its group: fibre, vitamins and minerals too.
+    const struct {
+        const char *name;
+        const char *group;
+    } components[] = {{"Ballaststoffe, gesamt", "Makronährstoffe"},
+        {"Vitamin A, Retinol-Äquivalent (RE)", "Fettlösliche Vitamine"},
+        {"Vitamin B1 (Thiamin)", "Wasserlösliche Vitamine"}, {"Calcium", "Elemente"},
+        {"Eisen", "Elemente"}, {"Fettsäuren, gesättigt, gesamt", "Fettsäuren"}};
+    for (const auto &c : components)
+        EXPECT_EQ(ShownGroupOf(nutrients, QString::fromUtf8(c.name)), QString::fromUtf8(c.group))
+            << c.name;
     // The printed table says so too, under its values.
     EXPECT_TRUE(matchesGolden(PdfText(pdf, true).toUtf8(), QStringLiteral("nutrition/window.txt")));
     EXPECT_TRUE(PdfText(pdf).contains(leftOut));
@@ -456,7 +469,8 @@ TEST_F(NutrientCalcWindow, EverydayWordsTypedGetTheFoodTheyNameAndItsGrams)
     }
 }
 
-// A single food at 0 g: the table per 100 g, weighed by its main constituents.
+// A single food at 0 g: the table per 100 g, every component the food table gives under its
+// group, weighed by its main constituents.
 TEST_F(NutrientCalcWindow, OneFoodPerHundredGrams)
 {
     FrmNaehrdata table(*database::WorkDatabase());
@@ -464,12 +478,24 @@ TEST_F(NutrientCalcWindow, OneFoodPerHundredGrams)
     ASSERT_TRUE(table.ShowItems());
     auto *grid = table.findChild<QTableWidget *>(QStringLiteral("GridValue"));
     EXPECT_EQ(grid->horizontalHeaderItem(2)->text(), QStringLiteral("pro 100g/ml"));
-    EXPECT_EQ(grid->rowCount(), 9); // the nutrients the food table gives a lemon
-    EXPECT_EQ(grid->item(0, 0)->text(), QStringLiteral("Energie (Kilojoule)"));
-    EXPECT_EQ(grid->item(0, 2)->text(), QStringLiteral("170,000"));
-    // Protein, fat and carbohydrates are stored in g: 0.7 + 0.4 + 3.16, never "ca. 0".
+    const QStringList shown = ShownNutrients(table);
+    EXPECT_EQ(shown.value(0), QStringLiteral("Energie"));
+    EXPECT_EQ(shown.value(1), QStringLiteral("  Energie (Kilojoule)|kJ|170,000"));
+    const struct {
+        const char *group;
+        const char *row;
+    } lemon[] = {
+        {"Makronährstoffe", "Ballaststoffe, gesamt|g|1,290"},
+        {"Wasserlösliche Vitamine", "Vitamin C|mg|50,675"},
+        {"Elemente", "Kalium|mg|204,000"},
+    };
+    for (const auto &l : lemon)
+        EXPECT_TRUE(ShowsUnder(shown, QString::fromUtf8(l.group), QString::fromUtf8(l.row)))
+            << l.row;
+    // Water, protein, fat, carbohydrates, fibre, ash, acids and alcohol, all stored in g:
+    // 99.748 g of 100.
     EXPECT_EQ(table.findChild<QLabel *>(QStringLiteral("lblGewicht"))->text(),
-        QStringLiteral("ca. 4 Gramm"));
+        QStringLiteral("ca. 100 Gramm"));
 }
 
 // Nothing to sum: the message says which lines were left out, so the cook knows what to give

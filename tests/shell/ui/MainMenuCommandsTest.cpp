@@ -36,16 +36,13 @@
 #include "search/ui/SearchWindowHooks.h"
 #include "shell/MenuCommands.h"
 #include "shell/ShellHooks.h"
-#include "shell/ui/MainWindowWalk.h"
+#include "shell/ui/AccountsWalk.h"
 #include "shell/ui/Mainform.h"
 #include "shell/ui/RecipeActionMenu.h"
 #include "shell/ui/ShellFixture.h"
 #include "shell/ui/Startup.h"
 #include "shell/ui/frmSplash.h"
 #include "shopping/ui/FrmEinkaufsliste.h"
-#include "users/ClsUser.h"
-#include "users/PasswordHash.h"
-#include "users/ui/frmLogin.h"
 #include "weeklyplan/ui/FrmWPEdit.h"
 
 #include "ui_FrmLexSelect.h"
@@ -81,7 +78,6 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
-#include <sodium.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -246,7 +242,7 @@ const MenuEntry kMenuEntries[] = {
     {"Mnu01NeuBlanko", C, true, true, R::NewRecipes, true},
     {"Mnu01NeuTemplate", C, true, true, R::NewRecipes, false},
     {"Mnu01Suchen", C, true, true, 0, false},
-    {"Mnu01DBOpen", C, true, true, 0, false},
+    {"Mnu01DBOpen", C, true, true, R::Supervisor, false},
     {"Mnu01DBProperties", C, true, true, 0, false},
     {"Mnu01Druckereinrichtung", C, true, true, 0, false},
     {"Mnu01Einstellungen", C, true, true, 0, false},
@@ -477,25 +473,20 @@ TEST_F(MainMenu, EveryEntryOfEveryMenuAndPopupDoesSomething)
     }
     for (const MenuEntry &e : kMenuEntries)
         EXPECT_TRUE(seen.contains(QString::fromLatin1(e.name))) << e.name << " is gone";
+    // A command added without naming its right is the supervisor's until it is named.
+    EXPECT_EQ(rightsName(RequiredRights(QStringLiteral("MnuExtraNochOhneRecht"))),
+        rightsName(R::Supervisor));
 }
 
 namespace {
 
 // The program with a supervisor and a guest without any right, logged in as the guest, with
 // the maintenance menu shown and recipes in the recycle bin and among the duplicates.
-class GuestMenu : public testing_support::MainWindowWalk {
+class GuestMenu : public testing_support::AccountsWalk {
 protected:
     void SetUp() override
     {
-        MainWindowWalk::SetUp();
-        users::SetHashLimits({crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN});
-        users::ClsUser &accounts = *users::Users();
-        for (const auto &[name, flags] : {std::pair {"Chef", 1}, std::pair {"Gast", 0}}) {
-            const qint32 at = accounts.NewUser(QString::fromLatin1(name));
-            accounts.setUserPassword(at, QStringLiteral("pw"));
-            accounts.setUserflag(at, flags);
-        }
-        accounts.Save();
+        AccountsWalk::SetUp();
         db->Execute(QStringLiteral("INSERT INTO T_REZ_KOPF (ID, RezTitle, FlagDeleted) VALUES "
                                    "(901, 'Alte Suppe', -1)"),
             dao::dbFailOnError);
@@ -506,26 +497,12 @@ protected:
             dao::dbFailOnError);
         SetProgramArguments({QStringLiteral("/SPECIAL")});
         user.answer(vbNo); // nobody is logged in yet: the recycle bin is kept at the end
-        testing_support::ModalSteps login({[](QWidget *w) {
-            auto *window = qobject_cast<users::ui::frmLogin *>(w);
-            if (!window)
-                return false;
-            window->findChild<QLineEdit *>(QStringLiteral("txtUserName"))
-                ->setText(QStringLiteral("Gast"));
-            window->findChild<QLineEdit *>(QStringLiteral("txtPassword"))
-                ->setText(QStringLiteral("pw"));
-            window->findChild<QPushButton *>(QStringLiteral("cmdOK"))->click();
-            return true;
-        }});
-        restart();
-        ASSERT_TRUE(login.done());
-        ASSERT_EQ(programGlobals().User.TellaronUser, QStringLiteral("Gast"));
+        restartAs(QStringLiteral("Gast"));
     }
     void TearDown() override
     {
         SetProgramArguments({});
-        users::SetHashLimits({});
-        MainWindowWalk::TearDown();
+        AccountsWalk::TearDown();
     }
 };
 
@@ -562,7 +539,7 @@ TEST_F(GuestMenu, EveryCommandNeedingARightIsOffOrRefused)
         EXPECT_EQ(user.last().text, MissingRightText());
     }
     // The table names every entry that replaces or deletes data, imports or exports.
-    for (const char *name : {"MnuExtraImportKochbuch", "MnuExtraImportCalcMenu",
+    for (const char *name : {"Mnu01DBOpen", "MnuExtraImportKochbuch", "MnuExtraImportCalcMenu",
              "MnuExtraImportGeneric", "MnuExtraImportMealMaster", "Mnu02TrashEmpty",
              "MnuExtraDupeKill", "SpecialsOrphan", "MnuExtraTeamPictureCleanup", "SpecialsLexDel",
              "HideRecipeActionDel", "HideRecipeActionExpPicture"})
@@ -572,14 +549,17 @@ TEST_F(GuestMenu, EveryCommandNeedingARightIsOffOrRefused)
         inTable += e.rights != 0 ? 1 : 0;
     EXPECT_EQ(guarded, inTable);
 
-    // The toolbar: "Neu" is off, the others need no right.
+    // The toolbar: "Neu" and "Datenbank" are off, the others need no right.
     for (QAction *button : main->toolbar()->actions()) {
         if (button->objectName().isEmpty())
             continue;
-        EXPECT_EQ(button->isEnabled(), button->objectName() != u"RezepteNeu")
+        EXPECT_EQ(button->isEnabled(),
+            button->objectName() != u"RezepteNeu" && button->objectName() != u"Database")
             << button->objectName().toStdString();
     }
-    main->DoToolbarAction(QStringLiteral("RezepteNeu")); // nothing opens, nothing is asked
+    // Nothing opens, nothing is asked.
+    main->DoToolbarAction(QStringLiteral("RezepteNeu"));
+    main->DoToolbarAction(QStringLiteral("Database"));
     // The main window's own shortcuts serve no command that needs a right.
     for (QShortcut *shortcut : main->findChildren<QShortcut *>())
         EXPECT_EQ(shortcut->key(), QKeySequence(Qt::CTRL | Qt::Key_F4));

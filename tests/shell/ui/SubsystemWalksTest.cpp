@@ -17,6 +17,7 @@
 #include "nutrition/ui/FrmNaehrdata.h"
 #include "nutrition/ui/FrmUnitAbgleich.h"
 #include "nutrition/ui/NutritionDialogs.h"
+#include "nutrition/ui/ShownNutrients.h"
 #include "platform/clock/Clock.h"
 #include "platform/dao/JetSql.h"
 #include "platform/printing/ui/Printers.h"
@@ -218,10 +219,8 @@ TEST_F(SubsystemWalks, FoodLinesMatchedNutrientsCalculatedAndTheTablePrinted)
         if (qobject_cast<nutrition::ui::FrmNaehrdata *>(&dialog)) {
             EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Nährwertangaben - Zwiebelkuchen"));
             weight = dialog.findChild<QLabel *>(QStringLiteral("lblGewicht"))->text();
-            auto *grid = dialog.findChild<QTableWidget *>(QStringLiteral("GridValue"));
-            EXPECT_GT(grid->rowCount(), 0);
-            if (grid->rowCount() > 0)
-                energy = grid->item(0, 2)->text();
+            // The energy's value, under the first group's heading.
+            energy = testing_support::ShownNutrients(dialog).value(1).section(u'|', 2);
             user.answerText(pdf);
             click(dialog, "cmdPrint");
             click(dialog, "cmdOK");
