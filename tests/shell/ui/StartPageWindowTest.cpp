@@ -124,6 +124,17 @@ protected:
         const auto found = list->findItems(text, Qt::MatchExactly);
         return found.isEmpty() ? nullptr : found.first();
     }
+    // One term alone, "Zesteln", instead of the shipped lexicon.
+    void onlyTerm()
+    {
+        for (const char *table : {"DELETE FROM T_INFO_KEY", "DELETE FROM T_LEXIKON",
+                 "DELETE FROM T_GIFT", "DELETE FROM T_GERAET"})
+            sql(table);
+        sql("INSERT INTO T_INFO_KEY (ID,KEYTYPE,KEY,SprachCode,TREE) VALUES "
+            "(21,5,'Zesteln',1,'AB')");
+        sql("INSERT INTO T_LEXIKON (ID,Type,Language,LexikonD) VALUES (21,5,1,'Die Schale in "
+            "feinen Streifen abziehen.')");
+    }
 
     RecipeWindowFactories saved;
     QList<FakeRecipeWindow *> recipeWindows;
@@ -266,13 +277,7 @@ TEST_F(StartPageWindow, EmptyLexiconShowsNoTermAndKeepsThePage)
 
 TEST_F(StartPageWindow, TermOfTheDayJumpsIntoTheLexicon)
 {
-    // One term alone instead of the shipped lexicon.
-    for (const char *table : {"DELETE FROM T_INFO_KEY", "DELETE FROM T_LEXIKON",
-             "DELETE FROM T_GIFT", "DELETE FROM T_GERAET"})
-        sql(table);
-    sql("INSERT INTO T_INFO_KEY (ID,KEYTYPE,KEY,SprachCode,TREE) VALUES (21,5,'Zesteln',1,'AB')");
-    sql("INSERT INTO T_LEXIKON (ID,Type,Language,LexikonD) VALUES (21,5,1,'Die Schale in feinen "
-        "Streifen abziehen.')");
+    onlyTerm();
     QStringList jumps;
     bool levelFound = false;
     startPageHooks().openLexiconEntry = [&](const QString &key) {
@@ -305,12 +310,7 @@ TEST_F(StartPageWindow, TermOfTheDayJumpsIntoTheLexicon)
 // PDF file printer, the page is headed with the term above its explanation.
 TEST_F(StartPageWindow, TermOfTheDayPrintsUnderItsTerm)
 {
-    for (const char *table : {"DELETE FROM T_INFO_KEY", "DELETE FROM T_LEXIKON",
-             "DELETE FROM T_GIFT", "DELETE FROM T_GERAET"})
-        sql(table);
-    sql("INSERT INTO T_INFO_KEY (ID,KEYTYPE,KEY,SprachCode,TREE) VALUES (21,5,'Zesteln',1,'AB')");
-    sql("INSERT INTO T_LEXIKON (ID,Type,Language,LexikonD) VALUES (21,5,1,'Die Schale in feinen "
-        "Streifen abziehen.')");
+    onlyTerm();
     const editor::ui::RecipeWindowHooks editorHooks = editor::ui::recipeWindowHooks();
     InstallEditorWindows(); // the program's full view
     const testing_support::OnlyPdfPrinter noPrintSystem;
