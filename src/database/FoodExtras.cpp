@@ -23,8 +23,9 @@ QByteArray resource(const char *name)
     return f.readAll();
 }
 
-// The data rows of one file whose header starts with the given columns.
-QList<QStringList> rowsOf(const QByteArray &content, const QStringList &columns)
+} // namespace
+
+QList<QStringList> FoodExtrasRows(const QByteArray &content, const QStringList &columns)
 {
     QString text = QString::fromUtf8(content);
     if (text.startsWith(QChar(0xFEFF)))
@@ -50,6 +51,8 @@ QList<QStringList> rowsOf(const QByteArray &content, const QStringList &columns)
     }
     return rows;
 }
+
+namespace {
 
 double gramsOf(const QString &text)
 {
@@ -135,17 +138,19 @@ int addSynonyms(dao::Database &db, const QList<QStringList> &rows,
 FoodExtras ShippedFoodExtras()
 {
     return {resource("synonyms.csv"), resource("synonyms-ascii.csv"), resource("piece-weights.csv"),
-        resource("unit-weights.csv")};
+        resource("unit-weights.csv"), resource("synonyms-more.csv"),
+        resource("measure-weights.csv"), resource("piece-words.csv")};
 }
 
 FoodExtrasCount LoadFoodExtras(dao::Database &db, const FoodExtras &extras)
 {
     const QStringList synonymColumns {QStringLiteral("word"), QStringLiteral("SBLS")};
-    const QList<QStringList> synonyms = rowsOf(extras.synonyms, synonymColumns);
-    const QList<QStringList> asciiSynonyms = rowsOf(extras.asciiSynonyms, synonymColumns);
-    const QList<QStringList> pieces
-        = rowsOf(extras.pieceWeights, {QStringLiteral("SBLS"), QStringLiteral("grams_per_piece")});
-    const QList<QStringList> unitRows = rowsOf(extras.unitWeights,
+    const QList<QStringList> synonyms = FoodExtrasRows(extras.synonyms, synonymColumns);
+    const QList<QStringList> asciiSynonyms = FoodExtrasRows(extras.asciiSynonyms, synonymColumns);
+    const QList<QStringList> moreSynonyms = FoodExtrasRows(extras.moreSynonyms, synonymColumns);
+    const QList<QStringList> pieces = FoodExtrasRows(
+        extras.pieceWeights, {QStringLiteral("SBLS"), QStringLiteral("grams_per_piece")});
+    const QList<QStringList> unitRows = FoodExtrasRows(extras.unitWeights,
         {QStringLiteral("SBLS"), QStringLiteral("unit"), QStringLiteral("grams")});
 
     FoodExtrasCount count;
@@ -171,7 +176,8 @@ FoodExtrasCount LoadFoodExtras(dao::Database &db, const FoodExtras &extras)
             known.insert(dao::JetFoldText(rs->Fields(0).Value().toString().trimmed()));
     }
     count.synonyms = addSynonyms(db, synonyms, foodIds, known)
-        + addSynonyms(db, asciiSynonyms, foodIds, known);
+        + addSynonyms(db, asciiSynonyms, foodIds, known)
+        + addSynonyms(db, moreSynonyms, foodIds, known);
 
     for (const QStringList &row : pieces) {
         const QString code = row[0].trimmed();

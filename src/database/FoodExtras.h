@@ -1,10 +1,14 @@
 // The shipped extras of the food key (resources/init/food-extras): German ingredient words as
 // food synonyms, grams per piece and grams per kitchen unit. New databases get them from the
 // template; an older database gets them through its upgrade, keeping what the user entered.
+// The weights of packs, sizes and named pieces stay in the program (ShippedWeights.h): a food
+// has room for two unit sizes only.
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace dao {
 class Database;
@@ -12,16 +16,23 @@ class Database;
 
 namespace database {
 
-// The four files as UTF-8 CSV text (header row, RFC 4180).
+// The files as UTF-8 CSV text (header row, RFC 4180).
 struct FoodExtras {
     QByteArray synonyms; // word,SBLS,note
     QByteArray asciiSynonyms; // the same words without umlauts and ß
     QByteArray pieceWeights; // SBLS,grams_per_piece,piece_word,source
     QByteArray unitWeights; // SBLS,unit,grams,source
+    // Written for Tellaron: liquid broths, cocktail sausages, prawns and the like.
+    QByteArray moreSynonyms; // word,SBLS,note
+    QByteArray measureWeights; // SBLS,measure,grams,source (not loaded into a database)
+    QByteArray pieceWords; // word,grams_per_piece,source (not loaded into a database)
 };
 
 // The files compiled into the program.
 FoodExtras ShippedFoodExtras();
+// The data rows of one file whose header starts with the given columns (each row has at least
+// as many fields); throws std::runtime_error for another header or a short row.
+QList<QStringList> FoodExtrasRows(const QByteArray &content, const QStringList &columns);
 
 struct FoodExtrasCount {
     int synonyms = 0; // T_INFO_KEY rows added
@@ -30,7 +41,8 @@ struct FoodExtrasCount {
 };
 
 // Loads the extras into db for the foods it holds (by code); codes it lacks are passed over.
-// What is there stays: a word that some food already has as a synonym is not added, a grams
+// The synonyms of all three word files go into T_INFO_KEY. What is there stays: a word that
+// some food already has as a synonym is not added, a grams
 // per piece is set only where GP is empty or 0, a unit pair only into an empty slot (unit
 // below 1). A food's slots are filled with the units that have no gram factor first (Becher,
 // Päckchen, ...), then the spoons and cups; a slot left over takes (Stück, grams per piece).

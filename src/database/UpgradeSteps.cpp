@@ -942,8 +942,9 @@ void step_002_10_147(UpgradeStepContext &c)
 
 // Every component of the food key: the foods of a database made with 13 of them get the values
 // they lack from the food table compiled into the program; foods of the user and values there
-// stay.
-void fillMissingFoodKeyValues(UpgradeStepContext &c)
+// stay. Then the words the template holds since this version for liquid broths, cocktail
+// sausages, prawns and the like; a word some food has already stays with it.
+void addFoodKeyValuesAndWords(UpgradeStepContext &c)
 {
     for (const char *table : {"T_BLS_KEY", "T_BLS_DAT", "T_BLS_FDESC"})
         if (!hasTable(c.db, str(table)))
@@ -952,14 +953,21 @@ void fillMissingFoodKeyValues(UpgradeStepContext &c)
     if (!table.open(QIODevice::ReadOnly))
         throw dao::Error(dao::errCannotOpen, QStringLiteral("Die Lebensmitteltabelle fehlt."));
     FillMissingFoodValues(c.db, table.readAll());
+
+    for (const char *name : {"T_INFO_KEY", "T_UNIT"})
+        if (!hasTable(c.db, str(name)))
+            return;
+    FoodExtras words;
+    words.moreSynonyms = ShippedFoodExtras().moreSynonyms;
+    LoadFoodExtras(c.db, words);
 }
 
-// The food key's missing values, and the texts of the vitamins and minerals, whose lexicon
-// entries had names only; of the lexicon nothing else comes again: an entry of 002.10.147 the
-// user deleted stays deleted.
+// The food key's missing values and words, and the texts of the vitamins and minerals, whose
+// lexicon entries had names only; of the lexicon nothing else comes again: an entry of
+// 002.10.147 the user deleted stays deleted.
 void step_002_10_148(UpgradeStepContext &c)
 {
-    fillMissingFoodKeyValues(c);
+    addFoodKeyValuesAndWords(c);
     mergeLexiconContent(c, [](const lexcontent::Content &all) {
         lexcontent::Content texts;
         texts.entryTexts = all.entryTexts;

@@ -244,7 +244,9 @@ void readRows(dao::Database &db, const QString &sql, bool synonyms, Catalogue &i
         Candidate c;
         c.text = textOf(rs->Fields(0).Value());
         c.code = textOf(rs->Fields(2).Value());
-        if (c.text.trimmed().isEmpty() || isComponentCode(c.code))
+        // A composite dish (codes X and Y) is found only by a synonym that names it: the liquid
+        // broths are such dishes, while a dish's own name would catch its ingredient.
+        if (c.text.trimmed().isEmpty() || (!synonyms && isComponentCode(c.code)))
             continue;
         c.id = rs->Fields(1).Value().toInt();
         c.main = rs->Fields(3).Value().toInt() != 0;

@@ -26,8 +26,8 @@ struct BLSLookupEntry {
 // The index (from 1) of the cache entry of the food found for text, or 0. allowLike adds the
 // prefix pass; englishNames looks at STE instead of ST. Among several foods the plain one wins
 // (a synonym, or a name with the word "roh"), then the shorter name, then the code with more
-// trailing zeros, then a main food. Foods whose code starts with "X" or "Y" are never
-// returned. A failure to read the foods reaches the caller.
+// trailing zeros, then a main food. Foods whose code starts with "X" or "Y" (composite dishes)
+// are found only through a synonym. A failure to read the foods reaches the caller.
 qint32 BLSFindByName(dao::Database &db, QStringView text, bool allowLike, bool englishNames);
 
 // The entry at index (1 .. count); an empty entry for any other index.

@@ -135,4 +135,12 @@ qsizetype WriteFoodWordKey(char16_t *begin, QStringView text, bool firstWordOnly
     return out - begin;
 }
 
+bool IsOneOfWords(QStringView word, std::initializer_list<const char *> words)
+{
+    for (const char *w : words)
+        if (word == QLatin1String(w))
+            return true;
+    return false;
+}
+
 } // namespace nutrition

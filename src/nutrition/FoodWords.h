@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <initializer_list>
 
 namespace nutrition {
 
@@ -39,5 +40,8 @@ inline qsizetype FoodWordKeyRoom(QStringView text)
 {
     return 3 * text.size(); // at most two characters and a blank per character
 }
+
+// Whether word is one of the words (compared exactly, as folded words are).
+bool IsOneOfWords(QStringView word, std::initializer_list<const char *> words);
 
 } // namespace nutrition

@@ -1,11 +1,15 @@
 #include "nutrition/IngredientGrams.h"
 
 #include "nutrition/FoodWords.h"
+#include "nutrition/IngredientWords.h"
+#include "nutrition/ShippedWeights.h"
 #include "platform/dao/Dao.h"
 #include "recipes/ClIngredient.h"
 #include "recipes/ClRecipe.h"
 #include "recipes/ClUnit.h"
 #include "recipes/UnitDisplay.h"
+
+#include <cmath>
 
 namespace nutrition {
 
@@ -26,6 +30,7 @@ struct FoodRow {
     bool found = false;
     QVariant standardUnit, standardGrams, alternativeUnit, alternativeGrams, gramsPerPiece;
     QString name;
+    QString code;
 };
 
 FoodRow readFoodRow(dao::Database &db, qint32 foodId)
@@ -34,8 +39,8 @@ FoodRow readFoodRow(dao::Database &db, qint32 foodId)
     auto rs = db.OpenRecordset(
         QStringLiteral("SELECT T_BLS_KEY.ProduktStandardEinheit, T_BLS_KEY.ProduktStandardMenge, "
                        "T_BLS_KEY.ProduktAlternativEinheit, T_BLS_KEY.ProduktAlternativMenge, "
-                       "T_BLS_DAT.GP, T_BLS_KEY.ST FROM T_BLS_DAT INNER JOIN T_BLS_KEY ON "
-                       "T_BLS_DAT.SBLS=T_BLS_KEY.SBLS WHERE T_BLS_KEY.ID=")
+                       "T_BLS_DAT.GP, T_BLS_KEY.ST, T_BLS_KEY.SBLS FROM T_BLS_DAT INNER JOIN "
+                       "T_BLS_KEY ON T_BLS_DAT.SBLS=T_BLS_KEY.SBLS WHERE T_BLS_KEY.ID=")
             + QString::number(foodId),
         dao::dbOpenForwardOnly, dao::dbReadOnly);
     if (!rs->EOF()) {
@@ -46,35 +51,140 @@ FoodRow readFoodRow(dao::Database &db, qint32 foodId)
         row.alternativeGrams = rs->Fields(3).Value();
         row.gramsPerPiece = rs->Fields(4).Value();
         row.name = rs->Fields(5).Value().toString();
+        row.code = rs->Fields(6).Value().toString().trimmed();
     }
     rs->Close();
     return row;
 }
 
 // A stored pair applies when its unit weighs as the line's unit and its size is set and not 0.
-void applyPair(
+bool applyPair(
     GramLine &g, ClUnit &units, const QVariant &unit, const QVariant &grams, qint32 gramUnit)
 {
     if (unit.isNull() || grams.isNull() || !SameMeasure(units, unit.toInt(), g.UnitID))
-        return;
+        return false;
     const double size = grams.toDouble();
     if (size == 0)
-        return;
+        return false;
     g.UnitID = gramUnit;
     g.Amount = times(g.Amount, size);
+    return true;
+}
+
+const UnitRecord *unitRecord(ClUnit &units, qint32 unitId)
+{
+    const qint32 k = unitId > 0 ? units.GetIndexforID(unitId) : 0;
+    return k == 0 ? nullptr : &units.Record(k);
+}
+
+// The German short name of the unit, upper case: what the shipped weights are given for.
+QString measureOf(ClUnit &units, qint32 unitId)
+{
+    const UnitRecord *u = unitRecord(units, unitId);
+    return u ? u->UnitShortD.trimmed().toUpper() : QString();
 }
 
 // Units one of which is one piece of the food, so its grams per piece weigh it: the piece, the
-// sizes of a piece, the head, the stick and the slice.
-bool isPieceUnit(ClUnit &units, qint32 unitId)
+// sizes of a piece, the head, the stick, the slice and the bulb.
+bool isPieceMeasure(const QString &measure)
 {
-    const qint32 k = units.GetIndexforID(unitId);
-    if (k == 0)
-        return false;
-    static const QStringList pieces {QStringLiteral("ST"), QStringLiteral("KL"),
-        QStringLiteral("MI"), QStringLiteral("GRO"), QStringLiteral("KO"), QStringLiteral("SG"),
-        QStringLiteral("SCH")};
-    return pieces.contains(units.Record(k).UnitShortD.trimmed(), Qt::CaseInsensitive);
+    return IsOneOfWords(measure, {"ST", "KL", "MI", "GRO", "KO", "SG", "SCH", "KN"});
+}
+
+// Containers: a weight written in the text is that of each one ("2 Dosen Tomaten (400 g)").
+bool isPackMeasure(const QString &measure)
+{
+    return IsOneOfWords(measure, {"DS", "GL", "BE", "PCK", "FL", "TF", "WF", "KU", "TUE"});
+}
+
+// A unit the unit table cannot weigh (pieces, packs, bunches), or none.
+bool withoutScale(ClUnit &units, qint32 unitId)
+{
+    const UnitRecord *u = unitRecord(units, unitId);
+    return !u || u->NaehrScaleIndex < 1 || u->NaehrScaleValue == Currency();
+}
+
+// Our kitchen conventions where the extras give no weight of the food's own: a small piece
+// weighs about 0.7 and a large one 1.4 of a medium one (about the ratios USDA SR gives for
+// small, medium and large onions, 70/110/150 g, and tomatoes, 91/123/182 g); a heaped spoon
+// holds half as much again as a level one, which the spoon weights are.
+constexpr double kSmallPiece = 0.7;
+constexpr double kLargePiece = 1.4;
+constexpr double kHeapedSpoon = 1.5;
+
+double sizeFactor(PieceSize size)
+{
+    return size == PieceSize::Small ? kSmallPiece : size == PieceSize::Large ? kLargePiece : 1.0;
+}
+
+PieceSize sizeOfMeasure(const QString &measure)
+{
+    return measure == QLatin1String("KL") ? PieceSize::Small
+        : measure == QLatin1String("MI")  ? PieceSize::Medium
+        : measure == QLatin1String("GRO") ? PieceSize::Large
+                                          : PieceSize::Unsaid;
+}
+
+// Grams per millilitre of the food: from a unit size it stores for a measure of volume, else
+// from its shipped cup and spoon weights (the largest measure, which rounds least); 0 when
+// none is known.
+double densityOf(ClUnit &units, const FoodRow &food, const BaseUnits &base)
+{
+    const auto millilitres = [&](qint32 unitId) {
+        if (unitId == base.Millilitres)
+            return 1.0;
+        const UnitRecord *u = unitRecord(units, unitId);
+        return u && u->NaehrScaleIndex == base.Millilitres ? u->NaehrScaleValue.toDouble() : 0.0;
+    };
+    for (const auto &[unit, grams] : {std::pair(food.standardUnit, food.standardGrams),
+             std::pair(food.alternativeUnit, food.alternativeGrams)}) {
+        const double ml = unit.isNull() ? 0 : millilitres(unit.toInt());
+        if (ml > 0 && grams.toDouble() > 0)
+            return grams.toDouble() / ml;
+    }
+    double density = 0, largest = 0;
+    for (const MeasureWeight &m : ShippedWeightsOf(food.code)) {
+        for (qint32 k = 1; k <= units.Count(); ++k) {
+            if (units.Record(k).UnitShortD.trimmed().compare(m.measure, Qt::CaseInsensitive) != 0)
+                continue;
+            if (const double ml = millilitres(units.id(k)); ml > largest) {
+                largest = ml;
+                density = m.grams / ml;
+            }
+            break;
+        }
+    }
+    return density;
+}
+
+// Millilitres of the food as grams by its density. A density within 5 % of water's is below
+// what a kitchen measure tells: such lines keep counting their millilitres as grams.
+void weighVolume(GramLine &g, ClUnit &units, const FoodRow &food, const BaseUnits &base)
+{
+    if (g.UnitID != base.Millilitres || !food.found)
+        return;
+    const double density = densityOf(units, food, base);
+    if (density > 0 && std::abs(density - 1) > 0.05) {
+        g.Amount = Currency::fromDouble(g.Amount.toDouble() * density);
+        g.UnitID = base.Grams;
+    }
+}
+
+// Grams of one piece of the food: the food's grams per piece, else the shipped one; then the
+// size, by the food's own small or large weight or by the size factor. 0 when none is known.
+double gramsPerPiece(const FoodRow &food, PieceSize size)
+{
+    if (!food.found)
+        return 0;
+    if (size == PieceSize::Small || size == PieceSize::Large)
+        if (const double sized
+            = ShippedMeasureGrams(food.code, size == PieceSize::Small ? u"KL" : u"GRO");
+            sized > 0)
+            return sized;
+    double piece = food.gramsPerPiece.toDouble();
+    if (!(piece > 0))
+        piece = ShippedMeasureGrams(food.code, u"ST");
+    return piece * sizeFactor(size);
 }
 
 // Spellings of unit names in ingredient texts that the unit table's names do not give by an
@@ -150,7 +260,10 @@ qint32 FoodIdOfKey(const QString &key)
     return end == 0 ? 0 : qint32(qMin(text.left(end).toLongLong(), qint64(INT32_MAX)));
 }
 
-qint32 UnitNamedByText(const QString &text, ClUnit &units)
+namespace {
+
+// The unit the first word of text names, when more words follow.
+qint32 unitOfFirstWord(QStringView text, ClUnit &units)
 {
     const QStringList words = FoodWords(text);
     if (words.size() < 2)
@@ -180,6 +293,23 @@ qint32 UnitNamedByText(const QString &text, ClUnit &units)
     return 0;
 }
 
+qint32 unitNamedBy(const QString &text, const IngredientWords &words, ClUnit &units)
+{
+    // "kleine Dose Mais", "gehäufter EL Mehl": the unit after the adjectives; "große Zwiebel":
+    // the size itself.
+    if (words.unitWordAt > 0)
+        if (const qint32 unit = unitOfFirstWord(QStringView(text).mid(words.unitWordAt), units))
+            return unit;
+    return unitOfFirstWord(text, units);
+}
+
+} // namespace
+
+qint32 UnitNamedByText(const QString &text, ClUnit &units)
+{
+    return unitNamedBy(text, ReadIngredientWords(text), units);
+}
+
 Currency AmountInOwnUnit(const ClIngredient &line)
 {
     return recipes::ShowsConverted(line.Unit(), line.EinheitID(), line.Convtype())
@@ -194,10 +324,13 @@ GramLine ConvertIngredientLine(
     if (line.IsTrenner())
         return g;
     g.FoodKey = line.IsRecipe() ? QString() : line.BLSid();
+    const QString &text = line.Ingredient();
+    const IngredientWords words = ReadIngredientWords(text);
     g.UnitID = qMax(line.EinheitID(), 0);
     // "1 Becher Sahne": a unit named at the start of the text counts like the unit field.
-    if (g.UnitID == 0)
-        g.UnitID = UnitNamedByText(line.Ingredient(), units);
+    const bool unitInText = g.UnitID == 0;
+    if (unitInText)
+        g.UnitID = unitNamedBy(text, words, units);
     g.LineUnit = g.UnitID;
     g.Amount = AmountInOwnUnit(line);
     const qint32 foodId = FoodIdOfKey(g.FoodKey);
@@ -206,38 +339,95 @@ GramLine ConvertIngredientLine(
         food = readFoodRow(db, foodId);
         g.FoodFound = food.found;
         g.FoodName = food.name;
-        if (food.found) {
-            applyPair(g, units, food.standardUnit, food.standardGrams, base.Grams);
-            applyPair(g, units, food.alternativeUnit, food.alternativeGrams, base.Grams);
-        }
     }
-    const auto byPiece = [&] {
-        // A piece without grams per piece stays a piece: counting 3 eggs as 3 g would be wrong.
-        if (!food.found || food.gramsPerPiece.isNull() || !(food.gramsPerPiece.toDouble() > 0))
-            return false;
-        g.Amount = times(g.Amount, food.gramsPerPiece.toDouble());
-        g.UnitID = base.Grams;
-        return true;
-    };
-    if (g.UnitID < 1 || base.isBase(g.UnitID)) {
-        if (g.UnitID < 1)
-            byPiece();
+    PieceSize size = words.size;
+    // "2 gr. Zwiebeln" are large onions, "250 gr. Mehl" grams.
+    if (unitInText && words.startsWithGr && g.UnitID > 0
+        && measureOf(units, g.UnitID) == QLatin1String("GR") && g.Amount < Currency(20)
+        && gramsPerPiece(food, PieceSize::Large) > 0) {
+        g.UnitID = 0;
+        g.LineUnit = 0;
+    }
+    const QString measure = g.UnitID > 0 ? measureOf(units, g.UnitID)
+        : words.bag                      ? QStringLiteral("TUE")
+                                         : QString();
+    if (sizeOfMeasure(measure) != PieceSize::Unsaid)
+        size = sizeOfMeasure(measure);
+    const Currency count = atLeastOne(g.Amount);
+
+    // A weight or volume the line writes is what the cook weighed, where the line counts pieces
+    // or packs; a line measured by weight or volume ("2 l Wasser (für 500 g Nudeln)") keeps
+    // its own measure.
+    if (words.weight.amount > 0 && withoutScale(units, g.UnitID)) {
+        double amount = words.weight.amount;
+        if (words.weight.perPiece || isPackMeasure(measure))
+            amount *= count.toDouble();
+        g.Amount = Currency::fromDouble(amount);
+        g.UnitID = words.weight.volume ? base.Millilitres : base.Grams;
+        weighVolume(g, units, food, base);
         return g;
     }
-    // A unit missing from the table or without a nutrient scale weighs one piece when one of
-    // it is a piece. Otherwise the line stays as it is, instead of turning into 0 without a
-    // word (a glass of gherkins is not one gherkin).
+
+    // "10 Kirschtomaten": a word naming a smaller piece than the food's own, which the food's
+    // unit sizes and grams per piece are for.
+    if (g.UnitID < 1 || IsOneOfWords(measure, {"ST", "KL", "MI", "GRO"}))
+        if (const double piece = food.found ? PieceWordGrams(text) : 0; piece > 0) {
+            g.Amount = Currency::fromDouble(count.toDouble() * piece * sizeFactor(size));
+            g.UnitID = base.Grams;
+            return g;
+        }
+
+    const bool spoon = IsOneOfWords(measure, {"EL", "TL"});
+    const auto done = [&] {
+        if (spoon && words.fill == SpoonFill::Heaped)
+            g.Amount = Currency::fromDouble(g.Amount.toDouble() * kHeapedSpoon);
+        return g;
+    };
+    bool weighed = false;
+    if (food.found) {
+        weighed = applyPair(g, units, food.standardUnit, food.standardGrams, base.Grams);
+        weighed = applyPair(g, units, food.alternativeUnit, food.alternativeGrams, base.Grams)
+            || weighed;
+    }
+    // The shipped weight of the measure: a bunch of parsley, a head of broccoli, a bag of
+    // almonds. A plain piece is the food's own grams per piece first (below).
+    if (!weighed && food.found && !measure.isEmpty() && !base.isBase(g.UnitID)
+        && measure != QLatin1String("ST") && sizeOfMeasure(measure) == PieceSize::Unsaid)
+        if (const double grams = ShippedMeasureGrams(food.code, measure); grams > 0) {
+            g.Amount = times(g.Amount, grams);
+            g.UnitID = base.Grams;
+            weighed = true;
+        }
+    if (weighed) {
+        // "kleine Dose Mais": a size said of a pack or piece scales its weight.
+        if (withoutScale(units, g.LineUnit) && sizeOfMeasure(measure) == PieceSize::Unsaid)
+            g.Amount = Currency::fromDouble(g.Amount.toDouble() * sizeFactor(size));
+        return done();
+    }
+    // Lines without a unit, and units one of which is a piece, weigh their pieces. A piece
+    // without grams per piece stays a piece: counting 3 eggs as 3 g would be wrong.
+    if (g.UnitID < 1 || isPieceMeasure(measure)) {
+        if (const double piece = gramsPerPiece(food, size); piece > 0) {
+            g.Amount = times(g.Amount, piece);
+            g.UnitID = base.Grams;
+        }
+        return g;
+    }
+    if (base.isBase(g.UnitID)) {
+        weighVolume(g, units, food, base);
+        return done();
+    }
+    // A unit missing from the table or without a nutrient scale keeps the line as it is,
+    // instead of turning into 0 without a word (a glass of gherkins is not one gherkin).
     const qint32 k = units.GetIndexforID(g.UnitID);
     const qint32 target = k == 0 ? 0 : units.NaehrScaleIndex(k);
     const Currency factor = k == 0 ? Currency() : units.NaehrScaleValue(k);
-    if (target < 1 || factor == Currency()) {
-        if (isPieceUnit(units, g.UnitID))
-            byPiece();
+    if (target < 1 || factor == Currency())
         return g;
-    }
     g.UnitID = target;
-    g.Amount = atLeastOne(g.Amount) * factor;
-    return g;
+    g.Amount = count * factor;
+    weighVolume(g, units, food, base);
+    return done();
 }
 
 QList<GramLine> ConvertIngredientLines(dao::Database &db, ClRecipe &recipe, ClUnit &units)

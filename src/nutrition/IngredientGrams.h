@@ -67,17 +67,22 @@ bool CountsInSums(const GramLine &line, const BaseUnits &base);
 qint32 FoodIdOfKey(const QString &key);
 
 // The unit an ingredient text starts with, as cooks write it ("Becher Sahne", "Scheiben
-// Toastbrot", "Pck. Vanillezucker", "große Zwiebel"): a unit's German name or short name,
-// alone or with a plural ending; 0 when the text starts with none or holds that word alone.
+// Toastbrot", "Pck. Vanillezucker", "große Zwiebel"), also after size and spoon adjectives
+// ("kleine Dose Mais", "gehäufter EL Mehl"): a unit's German name or short name, alone or with
+// a plural ending; 0 when the text starts with none or holds that word alone.
 qint32 UnitNamedByText(const QString &text, ClUnit &units);
 
-// Converts one line. A food's unit pair applies to every unit of the same measure (the same
-// German short name and nutrient scale). Lines without a unit, and lines in a unit one of which
-// is a piece (Stück, klein, mittelgroß, groß, Kopf, Stange, Scheibe), are weighed by the food's
-// grams per piece. A line without a unit whose text starts with a unit's name counts in that
-// unit ("1 Becher Sahne" as "1 BE Sahne"). A unit that no food pair, grams per piece or nutrient
-// scale turns into grams keeps the line's own amount and unit, so the line is seen as having no
-// grams.
+// Converts one line, the first that applies: a weight or volume the text writes ("Dose Mais
+// (285 g)", "à 150 g"), unless the line's own unit weighs; the food's unit pairs, each for
+// every unit of the same measure (the same German short name and nutrient scale); the shipped
+// weight of the line's pack or piece measure (ShippedWeights.h); pieces (lines without a unit,
+// and units one of which is a piece: Stück, klein, mittelgroß, groß, Kopf, Stange, Scheibe,
+// Knolle) by a word naming a smaller piece, the food's grams per piece or the shipped one,
+// scaled by the size the line says; the unit's nutrient scale. Millilitres of a food whose
+// density is known and not water's become grams; a heaped spoon counts 1.5 level ones. A line
+// without a unit whose text starts with a unit's name counts in that unit ("1 Becher Sahne"
+// as "1 BE Sahne"). A line that nothing turns into grams keeps its own amount and unit, so it
+// is seen as having no grams.
 GramLine ConvertIngredientLine(
     dao::Database &db, ClIngredient &line, ClUnit &units, const BaseUnits &base);
 // One entry per line of the loaded recipe, in line order.

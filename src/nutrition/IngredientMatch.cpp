@@ -5,6 +5,7 @@
 #include "common/TextHelpers.h"
 #include "nutrition/FoodLookup.h"
 #include "nutrition/FoodWords.h"
+#include "platform/dao/Dao.h"
 #include "platform/dao/DaoError.h"
 #include "platform/interaction/Interaction.h"
 
@@ -98,6 +99,102 @@ QString TinnedFoodText(const QString &cleaned)
     if (first != QLatin1String("dose") && first != QLatin1String("dosen"))
         return {};
     return words.mid(1).join(u' ') + QStringLiteral(" aus der Dose");
+}
+
+QString DriedFoodText(const QString &cleaned)
+{
+    // Nearly every text has no state word: a plain scan says so before any words are made.
+    // Letters are compared in small case (| 0x20 also makes "Ö" of "ö").
+    bool state = false;
+    for (qsizetype i = 0; !state && i + 4 <= cleaned.size(); ++i) {
+        const auto at = [&](qsizetype k) { return char16_t(cleaned[i + k].unicode() | 0x20); };
+        const char16_t a = at(0), b = at(1), c = at(2), d = at(3);
+        state = (a == u'g' && b == u'e'
+                    && ((c == u't' && d == u'r') || (c == u'd' && (d == u'ö' || d == u'o'))))
+            || (a == u'd'
+                && ((b == u'ö' && c == u'r' && d == u'r')
+                    || (b == u'o' && c == u'e' && d == u'r')));
+    }
+    if (!state)
+        return {};
+    bool dried = false;
+    QStringList kept;
+    for (const QString &chunk : cleaned.split(u' ', Qt::SkipEmptyParts)) {
+        const QString word = FoldFoodText(chunk);
+        qsizetype letters = 0;
+        while (letters < word.size() && word[letters].isLetter())
+            ++letters;
+        const QStringView stem = QStringView(word).left(letters);
+        if (stem.startsWith(u"getrocknet") || stem.startsWith(u"gedoerrt")
+            || (stem == u"getr" && word.size() > letters && word[letters] == u'.')) {
+            dried = true;
+            // "Aprikosen, getrocknet": the comma before the state word goes with it.
+            if (word.endsWith(u',') && !kept.isEmpty() && !kept.back().endsWith(u','))
+                kept.back() += u',';
+            continue;
+        }
+        // "Dörrpflaumen", "Dörr-Aprikosen", "Doerrobst": "Dörr" is four characters, "Doerr" five.
+        const qsizetype prefix = !stem.startsWith(u"doerr")                  ? 0
+            : chunk.startsWith(QStringLiteral("doerr"), Qt::CaseInsensitive) ? 5
+                                                                             : 4;
+        if (prefix > 0 && chunk.size() > prefix + 2) {
+            QString rest = chunk.mid(prefix);
+            if (rest.startsWith(u'-'))
+                rest.remove(0, 1);
+            rest[0] = rest[0].toUpper();
+            kept << rest;
+            dried = true;
+            continue;
+        }
+        kept << chunk;
+    }
+    if (!dried)
+        return {};
+    QString rest = kept.join(u' ').trimmed();
+    while (rest.endsWith(u','))
+        rest.chop(1);
+    while (rest.startsWith(u','))
+        rest.remove(0, 1);
+    return rest.trimmed();
+}
+
+HyphenatedWord HyphenatedWordOf(const QString &cleaned)
+{
+    HyphenatedWord h;
+    // The first word holding a hyphen between letters.
+    qsizetype hyphen = -1;
+    for (qsizetype i = cleaned.indexOf(u'-'); i > 0 && i + 1 < cleaned.size();
+         i = cleaned.indexOf(u'-', i + 1))
+        if (cleaned[i - 1].isLetter() && cleaned[i + 1].isLetter()) {
+            hyphen = i;
+            break;
+        }
+    if (hyphen < 0)
+        return h;
+    qsizetype start = hyphen, end = hyphen;
+    while (start > 0 && (cleaned[start - 1].isLetterOrNumber() || cleaned[start - 1] == u'-'))
+        --start;
+    while (end < cleaned.size() && (cleaned[end].isLetterOrNumber() || cleaned[end] == u'-'))
+        ++end;
+    h.before = cleaned.left(start);
+    h.after = cleaned.mid(end);
+    const QStringList parts = cleaned.mid(start, end - start).split(u'-', Qt::SkipEmptyParts);
+    const auto capital = [](QString part) {
+        part[0] = part[0].toUpper();
+        return part;
+    };
+    // "Cocktail-Tomaten" as one word, "Hähnchen-Brustfilet" as two.
+    QString joined = parts.front();
+    for (qsizetype i = 1; i < parts.size(); ++i)
+        joined += parts[i].front().toLower() + parts[i].mid(1);
+    h.replacements << joined << parts.join(u' ');
+    // The parts from the right: "Bio-Eier" are eggs.
+    for (qsizetype i = parts.size(); i-- > 0;)
+        h.replacements << capital(parts[i]);
+    const QString &last = parts.back();
+    for (qsizetype from = 1; from + 4 <= last.size(); ++from)
+        h.replacements << capital(last.mid(from));
+    return h;
 }
 
 std::function<void(const QString &message)> &foodMatchErrorReport()
@@ -276,6 +373,62 @@ LineMemo &lineMemo()
     return memo;
 }
 
+// The cache entry of the food the fragments of t find (its tinned form first); 0 when none.
+qint32 findByFragments(dao::Database &db, const QString &t, bool strong, bool english)
+{
+    qint32 found = 0;
+    // "Dose Kichererbsen" is the tinned food, which the food synonyms name "Kichererbsen aus der
+    // Dose"; the fragments would find the dried one.
+    if (const QString tinned = TinnedFoodText(t); !tinned.isEmpty())
+        found = BLSFindByName(db, tinned, false, english);
+    if (found)
+        return found;
+    FirstWords first(db, t, english);
+    bool whole = true; // the whole text may have been written back into the cache
+    forEachFragment(t, strong, [&](QStringView fragment) {
+        const bool ask = std::exchange(whole, false) || first.mayFind(fragment);
+        if (!ask) {
+            CountBLSLookupCall(false);
+            return false;
+        }
+        found = BLSFindByName(db, fragment, true, english);
+        return found != 0;
+    });
+    return found;
+}
+
+// The dried form of the food the text finds, named as the food key names it: the name's head
+// without "roh" and then "getrocknet" ("Aprikose roh" -> "Aprikose getrocknet"); 0 when the
+// food table has none.
+qint32 findDried(dao::Database &db, const QString &text, bool strong, bool english)
+{
+    const qint32 fresh = findByFragments(db, text, strong, english);
+    if (!fresh)
+        return 0;
+    QString name;
+    {
+        auto rs = db.OpenRecordset(QStringLiteral("SELECT %1 FROM T_BLS_KEY WHERE ID=%2")
+                                       .arg(english ? QStringLiteral("STE") : QStringLiteral("ST"))
+                                       .arg(BLSLookupEntryAt(fresh).ID),
+            dao::dbOpenForwardOnly, dao::dbReadOnly);
+        if (!rs->EOF())
+            name = rs->Fields(0).Value().toString();
+    }
+    for (const QChar stop : {u',', u'(', u'/'})
+        if (const qsizetype at = name.indexOf(stop); at >= 0)
+            name.truncate(at);
+    QStringList words = name.split(u' ', Qt::SkipEmptyParts);
+    while (!words.isEmpty()
+        && (words.back() == QLatin1String("roh") || words.back() == QLatin1String("raw")
+            || words.back() == QLatin1String("frisch") || words.back() == QLatin1String("fresh")))
+        words.removeLast();
+    if (words.isEmpty())
+        return 0;
+    return BLSFindByName(db,
+        words.join(u' ') + (english ? QStringLiteral(" dried") : QStringLiteral(" getrocknet")),
+        false, english);
+}
+
 } // namespace
 
 QStringList MatchFragments(const QString &t, bool strong)
@@ -305,22 +458,27 @@ qint32 MatchIngredientToBLS(
     }
     qint32 found = 0;
     try {
-        // "Dose Kichererbsen" is the tinned food, which the food synonyms name "Kichererbsen aus
-        // der Dose"; the fragments would find the dried one.
-        if (const QString tinned = TinnedFoodText(t); !tinned.isEmpty())
-            found = BLSFindByName(db, tinned, false, englishNames);
-        if (!found) {
-            FirstWords first(db, t, englishNames);
-            bool whole = true; // the whole text may have been written back into the cache
-            forEachFragment(t, strong, [&](QStringView fragment) {
-                const bool ask = std::exchange(whole, false) || first.mayFind(fragment);
-                if (!ask) {
-                    CountBLSLookupCall(false);
-                    return false;
-                }
-                found = BLSFindByName(db, fragment, true, englishNames);
-                return found != 0;
-            });
+        // "getrocknete Aprikosen": a synonym of the whole text, else the dried form of the food
+        // the rest finds.
+        if (const QString rest = DriedFoodText(t); !rest.isEmpty()) {
+            found = BLSFindByName(db, t, false, englishNames);
+            if (!found)
+                found = findDried(db, rest, strong, englishNames);
+        }
+        if (!found)
+            found = findByFragments(db, t, strong, englishNames);
+        // "Gorgonzola-Käse", "Bio-Eier", "Hähnchen-Brustfilet".
+        // Only a replacement whose first word some food has can find what the text did not.
+        if (!found && t.contains(u'-')) {
+            const HyphenatedWord h = HyphenatedWordOf(t);
+            for (const QString &word : h.replacements) {
+                QVarLengthArray<char16_t, 64> first(FoodWordKeyRoom(word));
+                const qsizetype length = WriteFoodWordKey(first.data(), word, true);
+                if (length > 0
+                    && BLSFirstWordKnown(db, QStringView(first.data(), length), englishNames)
+                    && (found = findByFragments(db, h.textWith(word), strong, englishNames)) != 0)
+                    break;
+            }
         }
     } catch (const dao::Error &e) {
         reportError(e);

@@ -3,6 +3,7 @@
 // lookup (FoodLookup.h), the first fragment that finds a food winning.
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -27,6 +28,23 @@ QStringList MatchFragments(const QString &cleaned, bool strong);
 // food ("Kichererbsen aus der Dose", "Mais aus der Dose"), tried before the fragments; empty for
 // a text that does not start with a tin.
 QString TinnedFoodText(const QString &cleaned);
+
+// "getrocknete Aprikosen", "Aprikosen, getr.", "gedörrte Pflaumen", "Dörrpflaumen": the text
+// without its state words ("Aprikosen", "Pflaumen"), whose food's dried form is looked for;
+// empty for a text that says no such word.
+QString DriedFoodText(const QString &cleaned);
+
+// A text with a hyphenated word ("Gorgonzola-Käse, gewürfelt") is tried another way when it
+// finds nothing as written, with the word replaced in this order: joined ("Gorgonzolakäse"),
+// its parts as words ("Gorgonzola Käse"), each part alone from the right ("Käse",
+// "Gorgonzola"), then the endings of the last part, its own head words ("Bio-Vollmilchjoghurt":
+// "Joghurt"). No replacements without such a word.
+struct HyphenatedWord {
+    QString before, after; // the text around the word
+    QStringList replacements;
+    QString textWith(const QString &replacement) const { return before + replacement + after; }
+};
+HyphenatedWord HyphenatedWordOf(const QString &cleaned);
 
 // The food id (T_BLS_KEY.ID) for the ingredient text, 0 when none. interactive never asks
 // (every caller passes false). A database error ends this text's matching: it is reported

@@ -1,7 +1,7 @@
 // The food lookup by name over both backends: equal words before whole-word prefixes, the
 // plain raw food and the shorter name before the trailing zeros, accents and umlaut spellings
-// folded, the composite groups never returned, the cache and its counters, and user text that
-// is never read as a pattern.
+// folded, the composite groups found only through a synonym, the cache and its counters, and user
+// text that is never read as a pattern.
 #include "nutrition/FoodLookup.h"
 #include "NutritionTestDb.h"
 #include "nutrition/FoodWords.h"
@@ -67,8 +67,14 @@ TEST_P(FoodLookup, EqualWordsFirstThenWholeWordPrefixes)
     EXPECT_EQ(find(QStringLiteral("Getrocknete Tomaten")), 13);
     EXPECT_EQ(find(QStringLiteral("Rinderroulade")), 0);
     EXPECT_EQ(find(QStringLiteral("Rinderroulade Konserve")), 14);
-    // Composite dishes are never returned, even as the only match.
+    // A composite dish is never found by its own name, even as the only match; only a synonym
+    // that names it finds it (the liquid broths are such dishes).
     EXPECT_EQ(find(QStringLiteral("Zwiebeln gebraten")), 0);
+    food(16, "X416243", QStringLiteral("Gemüsebrühe"), 0);
+    EXPECT_EQ(find(QStringLiteral("Gemüsebrühe")), 0);
+    synonym(16, QStringLiteral("Gemüsebrühe"));
+    ResetBLSLookupCache();
+    EXPECT_EQ(find(QStringLiteral("Gemüsebrühe")), 16);
     // English names through STE, with the same rules: "Chicken" is not the chicken egg.
     EXPECT_EQ(find(QStringLiteral("onion"), true, true), 1);
     EXPECT_EQ(find(QStringLiteral("Chicken"), true, true), 0);

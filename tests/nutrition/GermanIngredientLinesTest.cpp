@@ -3,9 +3,12 @@
 // imported from a Meal-Master file with food matching on into a new standard database, then
 // weighed as the nutrient calculation does. Each line names the food it must link to (none
 // where the food table has no fitting food) and the band its grams must fall in (or that it
-// must stay without grams where no weight can be known).
+// must stay without grams where no weight can be known). The labelled everyday lines of
+// tests/fixtures/nutrition/check-lines.csv go the same way, as CookML and Meal-Master files.
 #include "common/AppContext.h"
 #include "common/CategoryTestDb.h"
+#include "common/CsvRecords.h"
+#include "common/GoldenFile.h"
 #include "common/ProgramGlobals.h"
 #include "import/ImportLookup.h"
 #include "import/ImportRun.h"
@@ -137,9 +140,9 @@ const GermanLine kLines[] = {
     {"1", "kg", "Rindfleisch zum Schmoren", "U201000", 1000, 1000},
     {"1", "l", "Wasser", "N110000", 1000, 1000},
     {"1", "TL", "Instant-Gemüsebrühe", "R821000", 2, 8},
-    // herbs and spices: the bunch and the sprig have no known weight
-    {"1", "Bd", "Petersilie", "G250100", kNoGrams, kNoGrams},
-    {"1", "Bd", "Schnittlauch", "G081100", kNoGrams, kNoGrams},
+    // herbs and spices: a bunch weighs as sold
+    {"1", "Bd", "Petersilie", "G250100", 20, 60},
+    {"1", "Bd", "Schnittlauch", "G081100", 20, 60},
     {"", "", "Salz", "R111000", kNoGrams, kNoGrams},
     {"", "", "Pfeffer, frisch gemahlen", "R258100", kNoGrams, kNoGrams},
     {"", "", "Salz und Pfeffer", "R111000|R258100", kNoGrams, kNoGrams},
@@ -152,20 +155,20 @@ const GermanLine kLines[] = {
     {"2", "", "Lorbeerblätter", "", kNoGrams, kNoGrams},
     {"1", "TL", "getrockneter Oregano", "", kNoGrams, kNoGrams},
     {"1", "", "Vanilleschote", "", kNoGrams, kNoGrams},
-    {"500", "ml", "Gemüsebrühe", "", kNoGrams, kNoGrams},
+    {"500", "ml", "Gemüsebrühe", "X416243", 500, 500},
     {"", "", "Backpapier", "", kNoGrams, kNoGrams},
     {"", "", "Fett für die Form", "", kNoGrams, kNoGrams},
     {"1", "", "Saft einer Limette", "F602600", kNoGrams, kNoGrams, "the juice of a piece is not in the data"},
     // a second set, written before the matching was tuned on it
-    {"1", "", "kleine Dose Mais", "G570902", 140, 300, "no weight of a tin of corn in the data"},
+    {"1", "", "kleine Dose Mais", "G570902", 140, 300},
     {"200", "g", "Schlagsahne", "M173800", 200, 200},
     {"100", "ml", "trockener Weißwein", "P210000", 100, 100},
     {"2", "EL", "Rapsöl", "Q180000", 20, 32},
     {"1", "EL", "Sonnenblumenöl", "Q320000", 10, 16},
     {"2", "", "Frühlingszwiebeln", "G482100", 20, 50},
-    {"1", "Bd", "Frühlingszwiebeln", "G482100", kNoGrams, kNoGrams},
-    {"1", "", "Knolle Sellerie", "G660100", 400, 1000, "no weight per piece in the data"},
-    {"1", "", "Kohlrabi", "G331100", 200, 450, "no weight per piece in the data"},
+    {"1", "Bd", "Frühlingszwiebeln", "G482100", 80, 160},
+    {"1", "", "Knolle Sellerie", "G660100", 400, 1000},
+    {"1", "", "Kohlrabi", "G331100", 200, 450},
     {"500", "g", "Brokkoli", "G312100", 500, 500},
     {"1", "", "Zucchini", "G582100", 150, 350},
     {"1", "", "Aubergine", "G510100", 250, 500, "the data weighs a large US eggplant"},
@@ -185,7 +188,7 @@ const GermanLine kLines[] = {
     {"400", "ml", "Kokosmilch", "H154000", 400, 400},
     {"250", "g", "Lachsfilet", "T410100", 250, 250},
     {"4", "", "Schweineschnitzel", "U541100", 480, 800, "no weight per piece in the data"},
-    {"1", "", "Hähnchen (ca. 1,2 kg)", "V414100", 1000, 1400, "no weight per piece in the data"},
+    {"1", "", "Hähnchen (ca. 1,2 kg)", "V414100", 1000, 1400},
     {"200", "g", "gekochter Schinken", "W424000", 200, 200},
     {"100", "g", "Salami", "W140000", 100, 100},
     {"4", "Sc", "Gouda", "M402600", 60, 120, "no weight of a slice of Gouda in the data"},
@@ -196,11 +199,11 @@ const GermanLine kLines[] = {
     {"100", "g", "Haferflocken", "C133000", 100, 100},
     {"50", "g", "Haselnüsse, gemahlen", "H130400", 50, 50},
     {"2", "EL", "Pinienkerne", "H320100", 11, 23, "no spoon weight in the data: a spoon counts as 15 ml"},
-    {"1", "", "Dose Kichererbsen", "H720902", 240, 400, "no weight of a tin in the data"},
+    {"1", "", "Dose Kichererbsen", "H720902", 240, 400},
     {"200", "g", "rote Linsen", "H730000", 200, 200},
     {"300", "g", "Basmatireis", "C352000", 300, 300},
     {"500", "g", "Bandnudeln", "E432000", 500, 500},
-    {"1", "Pk", "Blätterteig", "D072000", 250, 300, "no weight of a pack in the data"},
+    {"1", "Pk", "Blätterteig", "D072000", 250, 300},
     {"250", "g", "Mascarpone", "M7A6800", 250, 250},
     {"4", "cl", "Amaretto", "", kNoGrams, kNoGrams},
     {"2", "Ta", "starker Kaffee", "N410100", 250, 350},
@@ -219,7 +222,7 @@ const GermanLine kLines[] = {
     {"1", "", "Prise Cayennepfeffer", "", kNoGrams, kNoGrams},
     {"3", "", "mittelgroße Kartoffeln", "K110100", 300, 700},
     {"1", "", "große Zwiebel", "G480100", 95, 250},
-    {"2", "", "kleine Zwiebeln", "G480100", 90, 190, "the data knows medium pieces only"},
+    {"2", "", "kleine Zwiebeln", "G480100", 90, 190},
     {"1", "", "Stange Lauch", "G470100", 80, 300},
     {"1", "", "Kopf Blumenkohl", "G311100", 500, 1000},
     {"1", "", "Kopfsalat", "G105100", 250, 500, "the data weighs a small US head"},
@@ -252,19 +255,19 @@ const GermanLine kLines[] = {
     {"100", "g", "gehackte Haselnüsse", "H130100", 100, 100},
     {"50", "g", "Kokosraspeln", "H150400", 50, 50, "no synonym names it"},
     {"1", "", "Becher Schlagsahne (200 g)", "M173800", 180, 220},
-    {"1", "", "Becher Crème fraîche", "M176800", 130, 220, "no weight of a cup of crème fraîche in the data"},
+    {"1", "", "Becher Crème fraîche", "M176800", 130, 220},
     {"2", "EL", "Creme fraiche", "M176800", 20, 40},
     {"1", "", "Dose Pfirsiche", "F203902", 230, 500, "no synonym names tinned peaches"},
-    {"1", "", "Glas Gewürzgurken", "G520802", 300, 700, "no weight of a jar in the data"},
+    {"1", "", "Glas Gewürzgurken", "G520802", 300, 700},
     {"300", "g", "Schweinefilet", "U611100", 300, 300},
     {"4", "", "Rinderrouladen", "U163100", 500, 900, "no synonym names the raw roulade"},
     {"1", "EL", "Dijon-Senf", "R133000", 12, 18},
-    {"1", "Bd", "Suppengrün", "G093100", kNoGrams, kNoGrams},
+    {"1", "Bd", "Suppengrün", "G093100", 350, 600},
     {"750", "g", "festkochende Kartoffeln", "K110100|K120100", 750, 750},
     {"1", "", "rote Paprika", "G543100", 100, 200},
     {"1", "", "gelbe Paprikaschote", "G542100", 120, 250},
     {"2", "", "Knoblauchzehen, gepresst", "G490100", 4, 12},
-    {"1", "", "Stück Ingwer (ca. 2 cm)", "R211200", 5, 20, "no weight per piece in the data"},
+    {"1", "", "Stück Ingwer (ca. 2 cm)", "R211200", 5, 20},
     {"1", "TL", "Honig", "S120000", 6, 8},
     {"2", "cl", "Rum", "P741000", 20, 20},
     {"1", "", "Schuss Milch", "M111300", kNoGrams, kNoGrams},
@@ -272,15 +275,170 @@ const GermanLine kLines[] = {
     {"3", "", "Scheiben Kochschinken", "W424000", 45, 90},
     {"200", "g", "Erbsen (TK)", "G760200", 200, 200},
     {"400", "g", "Blattspinat", "G211100|G211200", 400, 400},
+    // a fourth set: weights written into the line, sizes, small pieces, packs, heaped and level
+    // spoons, cups of dry foods, dried foods, hyphens, broths, spellings without umlauts
+    {"1", "", "Dose Mais (285 g)", "G570902", 285, 285},
+    {"6", "", "Tomaten (ca. 500 g)", "G561100", 500, 500},
+    {"2", "", "Hähnchenbrustfilets à 150 g", "V416100", 300, 300},
+    {"2", "", "Zucchini (zu 300 g)", "G582100", 600, 600},
+    {"4", "", "Putenschnitzel von je 120 g", "V486100", 480, 480},
+    {"1", "", "Glas (370 ml) Rotkohl", "G341900|G341100", 370, 370},
+    {"2", "Ds", "Tomaten (400 g)", "G568900", 800, 800},
+    {"3", "", "Äpfel (ca. 1/2 kg)", "F110100", 500, 500},
+    {"2", "l", "Wasser (für 500 g Nudeln)", "N110000", 2000, 2000},
+    {"1", "", "kleine Zwiebel", "G480100", 70, 85},
+    {"2", "", "kl. Zwiebeln", "G480100", 140, 170},
+    {"2", "", "gr. Kartoffeln", "K110100|K120100", 550, 650},
+    {"250", "", "gr. Mehl", "C214100", 250, 250},
+    {"1", "sm", "Zwiebel", "G480100", 70, 85},
+    {"2", "md", "Karotten", "G620100", 122, 122},
+    {"1", "lg", "Aubergine", "G510100", 400, 500},
+    {"4", "", "Eier Gr. L", "E111100", 250, 300},
+    {"10", "", "Kirschtomaten", "G561100", 150, 200},
+    {"10", "St", "Kirschtomaten", "G561100", 150, 200},
+    {"8", "", "Riesengarnelen", "T753100", 140, 180},
+    {"6", "", "Wachteleier", "E106100", 50, 60},
+    {"10", "", "Perlzwiebeln", "G484100", 80, 120},
+    {"20", "", "Cocktailwürstchen", "W874200", 180, 220},
+    {"1", "", "Bund Radieschen", "G691100", 150, 250},
+    {"1", "", "Dose Kokosmilch", "H154000", 400, 400},
+    {"1", "", "Kopf Brokkoli", "G312100", 400, 600},
+    {"1", "", "Knolle Fenchel", "G430100", 200, 300},
+    {"1", "pk", "Blätterteig", "D072000", 270, 280},
+    {"1", "", "Tüte gemahlene Mandeln", "H210100|H210400", 200, 200},
+    {"1", "", "Päckchen Butter", "Q630000", 250, 250},
+    {"2", "", "Zweige Petersilie", "G250100", 2, 4},
+    {"1", "", "gehäufter EL Mehl", "C214100", 11, 12},
+    {"2", "", "gestr. TL Backpulver", "R421100", 9, 9.5},
+    {"1", "", "geh. TL Zucker", "S111000", 6, 7},
+    {"1", "", "gehäufter Esslöffel Speisestärke", "C446000", 11, 13},
+    {"2", "EL", "geh. Mandeln", "H210100", 11, 12.5},
+    {"1", "c", "Langkornreis", "C352000", 150, 220},
+    {"1", "c", "Mehl", "C214100", 120, 130},
+    {"250", "ml", "Zucker", "S111000", 200, 215},
+    {"1", "c", "Milch", "M111300", 236, 237},
+    {"100", "g", "getrocknete Aprikosen", "F201400", 100, 100},
+    {"50", "g", "Steinpilze, getr.", "K718400", 50, 50},
+    {"250", "g", "Dörrpflaumen", "F220400", 250, 250},
+    {"200", "g", "gedörrte Feigen", "F505400", 200, 200},
+    {"150", "g", "Gorgonzola-Käse", "M5B1600", 150, 150},
+    {"4", "", "Bio-Eier", "E111100", 180, 220},
+    {"200", "g", "Dörr-Aprikosen", "F201400", 200, 200},
+    {"400", "g", "Hähnchen-Brustfilet", "V416100", 400, 400},
+    {"250", "g", "Cocktail-Tomaten", "G561100", 250, 250},
+    {"1", "l", "Gemüsebrühe", "X416243", 1000, 1000},
+    {"250", "ml", "Hühnerbrühe", "X411243", 250, 250},
+    {"2", "TL", "Gemüsebrühe (instant)", "R821000", 5, 15},
+    {"2", "", "Fruehlingszwiebeln", "G482100", 20, 50},
+    {"200", "g", "Weisskohl", "G342100", 200, 200},
+    {"1", "", "Broetchen", "B511000", 40, 80},
+    {"100", "g", "Kaese, gerieben", "M300600|M304600", 100, 100},
+    {"500", "g", "Kuerbis", "G581100", 500, 500},
 };
 // clang-format on
 
 constexpr int kLinesPerRecipe = 10;
 
+QString mealMasterLine(const QString &amount, const QString &unit, const QString &text)
+{
+    return amount.rightJustified(7) + u' ' + unit.leftJustified(2) + u' ' + text;
+}
+
 QString mealMasterLine(const GermanLine &l)
 {
-    return QString::fromUtf8(l.amount).rightJustified(7) + u' '
-        + QString::fromUtf8(l.unit).leftJustified(2) + u' ' + QString::fromUtf8(l.text);
+    return mealMasterLine(
+        QString::fromUtf8(l.amount), QString::fromUtf8(l.unit), QString::fromUtf8(l.text));
+}
+
+// One line of check-lines.csv: written as a CookML ingredient or as a Meal-Master line, the
+// foods that count as right (none where no food fits) and the band of its grams.
+struct LabelledLine {
+    bool cookml = false;
+    QString line;
+    QStringList codes;
+    double low = kNoGrams;
+    double high = kNoGrams;
+};
+
+QList<LabelledLine> labelledLines()
+{
+    QFile f(fixturePath(QStringLiteral("nutrition/check-lines.csv")));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QString text = QString::fromUtf8(f.readAll());
+    qsizetype pos = 0;
+    ReadCsvRecord(text, pos); // file,line,acceptable_SBLS,grams_min,grams_max,note,kind
+    QList<LabelledLine> lines;
+    while (pos < text.size()) {
+        const QStringList r = ReadCsvRecord(text, pos);
+        if (r.size() < 5)
+            continue;
+        LabelledLine l;
+        l.cookml = r[0] == QLatin1String("extra.cml");
+        l.line = r[1];
+        if (r[2] != QLatin1String("NONE"))
+            l.codes = r[2].split(u'|');
+        if (!r[3].isEmpty()) {
+            l.low = r[3].toDouble();
+            l.high = r[4].toDouble();
+        }
+        lines << l;
+    }
+    return lines;
+}
+
+// The amount, unit and text of a labelled line as its file holds them: the word after the
+// amount is the unit when it is one of the German unit words CookML files write, or in a
+// Meal-Master line a unit code of at most two small letters.
+struct WrittenLine {
+    QString amount, unit, text;
+};
+
+WrittenLine writtenLine(const LabelledLine &l)
+{
+    static const QStringList germanUnits {QStringLiteral("g"), QStringLiteral("kg"),
+        QStringLiteral("ml"), QStringLiteral("l"), QStringLiteral("EL"), QStringLiteral("TL"),
+        QStringLiteral("Bund"), QStringLiteral("Zehen"), QStringLiteral("Dose"),
+        QStringLiteral("Becher"), QStringLiteral("Prise"), QStringLiteral("Pck."),
+        QStringLiteral("Stück"), QStringLiteral("Scheiben"), QStringLiteral("Zweig"),
+        QStringLiteral("Würfel"), QStringLiteral("Glas"), QStringLiteral("Stangen")};
+    const QStringList words = l.line.split(u' ');
+    if (words.size() < 2 || !words[0].front().isDigit())
+        return {QString(), QString(), l.line};
+    const QString &unit = words[1];
+    const bool isUnit = words.size() > 2
+        && (l.cookml ? germanUnits.contains(unit)
+                     : unit.size() <= 2 && std::all_of(unit.begin(), unit.end(), [](QChar c) {
+                           return c >= u'a' && c <= u'z';
+                       }));
+    return isUnit ? WrittenLine {words[0], unit, words.mid(2).join(u' ')}
+                  : WrittenLine {words[0], QString(), words.mid(1).join(u' ')};
+}
+
+QByteArray cookmlFile(const QList<WrittenLine> &lines)
+{
+    QString s = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                               "<cookml version=\"1.0.8\" prog=\"Test\" progver=\"1\">\n"
+                               "<recipe lang=\"de\">\n<head title=\"Alltagszutaten (CookML)\" "
+                               "servingqty=\"4\" servingtype=\"Portionen\">\n"
+                               "<cat>Hauptgericht</cat>\n</head>\n<part>\n");
+    for (const WrittenLine &l : lines)
+        s += QStringLiteral("<ingredient qty=\"%1\" unit=\"%2\" item=\"%3\"/>\n")
+                 .arg(l.amount.toHtmlEscaped(), l.unit.toHtmlEscaped(), l.text.toHtmlEscaped());
+    s += QStringLiteral("</part>\n<preparation>\n<text>Alles zubereiten.</text>\n"
+                        "</preparation>\n</recipe>\n</cookml>\n");
+    return s.toUtf8();
+}
+
+QString mealMasterRecipe(const QString &title, const QStringList &lines)
+{
+    QString s = QStringLiteral("MMMMM----- Recipe via Meal-Master (tm) v8.06\r\n\r\n");
+    s += QStringLiteral("      Title: %1\r\n").arg(title);
+    s += QStringLiteral(" Categories: Hauptgericht\r\n      Yield: 4 Portionen\r\n\r\n");
+    for (const QString &line : lines)
+        s += line + QStringLiteral("\r\n");
+    s += QStringLiteral("\r\n  Alles zubereiten.\r\n\r\nMMMMM\r\n\r\n");
+    return s;
 }
 
 // The lines as German Meal-Master recipes of ten lines each.
@@ -289,12 +447,11 @@ QString mealMasterFile()
     QString s;
     const int n = int(std::size(kLines));
     for (int first = 0; first < n; first += kLinesPerRecipe) {
-        s += QStringLiteral("MMMMM----- Recipe via Meal-Master (tm) v8.06\r\n\r\n");
-        s += QStringLiteral("      Title: Testrezept %1\r\n").arg(first / kLinesPerRecipe + 1);
-        s += QStringLiteral(" Categories: Hauptgericht\r\n      Yield: 4 Portionen\r\n\r\n");
+        QStringList lines;
         for (int i = first; i < std::min(n, first + kLinesPerRecipe); ++i)
-            s += mealMasterLine(kLines[i]) + QStringLiteral("\r\n");
-        s += QStringLiteral("\r\n  Alles zubereiten.\r\n\r\nMMMMM\r\n\r\n");
+            lines << mealMasterLine(kLines[i]);
+        s += mealMasterRecipe(
+            QStringLiteral("Testrezept %1").arg(first / kLinesPerRecipe + 1), lines);
     }
     return s;
 }
@@ -325,14 +482,20 @@ protected:
             db->Close();
     }
 
-    // Imports the lines with food matching on, as the import window does.
-    void import()
+    // Writes a file into the test folder; its path.
+    QString write(const QString &name, const QByteArray &content)
     {
-        const QString file = dir.filePath(QStringLiteral("deutsch.mmf"));
+        const QString file = dir.filePath(name);
         QFile out(file);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(codepage::toAnsi(mealMasterFile()));
-        out.close();
+        if (!out.open(QIODevice::WriteOnly))
+            return {};
+        out.write(content);
+        return file;
+    }
+
+    // Imports the files with food matching on, as the import window does.
+    void import(const QStringList &files)
+    {
         DatabaseImportLookup lookup(*db);
         ImportSession session(lookup);
         ImportSaveOptions options;
@@ -346,7 +509,7 @@ protected:
             = [work](bool english) { nutrition::PrepareBLSLookup(*work, english); };
         ImportSaver saver(session, *db, options);
         ImportRun run(session, *db, SavingHooks(saver));
-        const ImportRunResult result = run.Run({file});
+        const ImportRunResult result = run.Run(files);
         ASSERT_EQ(result.Failed, 0);
     }
 
@@ -391,7 +554,7 @@ protected:
 
 TEST_F(GermanIngredientLines, EachLineGetsItsFoodAndSensibleGrams)
 {
-    import();
+    import({write(QStringLiteral("deutsch.mmf"), codepage::toAnsi(mealMasterFile()))});
     const std::vector<Outcome> got = outcomes();
     ASSERT_EQ(got.size(), std::size(kLines));
     int rightFood = 0, wrongLinks = 0, rightGrams = 0, knownMisses = 0;
@@ -426,6 +589,56 @@ TEST_F(GermanIngredientLines, EachLineGetsItsFoodAndSensibleGrams)
     EXPECT_GE(rightFood / n, 0.85);
     EXPECT_LE(wrongLinks / n, 0.05);
     EXPECT_GE(rightGrams / n, 0.80);
+}
+
+TEST_F(GermanIngredientLines, LabelledEverydayLinesGetTheirFoodAndGramsInTheBand)
+{
+    const QList<LabelledLine> labelled = labelledLines();
+    ASSERT_FALSE(labelled.isEmpty());
+    QList<WrittenLine> cookml;
+    QStringList mealMaster;
+    QList<LabelledLine> inOrder; // the CookML recipe is imported first
+    for (const LabelledLine &l : labelled)
+        if (l.cookml) {
+            cookml << writtenLine(l);
+            inOrder << l;
+        }
+    for (const LabelledLine &l : labelled)
+        if (!l.cookml) {
+            const WrittenLine w = writtenLine(l);
+            mealMaster << mealMasterLine(w.amount, w.unit, w.text);
+            inOrder << l;
+        }
+    import({write(QStringLiteral("extra.cml"), cookmlFile(cookml)),
+        write(QStringLiteral("extra.mmf"),
+            codepage::toAnsi(
+                mealMasterRecipe(QStringLiteral("Alltagszutaten (Meal-Master)"), mealMaster)))});
+    const std::vector<Outcome> got = outcomes();
+    ASSERT_EQ(got.size(), size_t(inOrder.size()));
+    int rightFood = 0, banded = 0, rightGrams = 0;
+    for (size_t i = 0; i < got.size(); ++i) {
+        const LabelledLine &l = inOrder[qsizetype(i)];
+        const Outcome &o = got[i];
+        const bool foodOk = l.codes.isEmpty() ? o.code.isEmpty() : l.codes.contains(o.code);
+        rightFood += foodOk;
+        if (l.low >= 0) {
+            ++banded;
+            const bool gramsOk = o.grams && o.amount >= l.low - 1e-6 && o.amount <= l.high + 1e-6;
+            rightGrams += gramsOk;
+            if (!gramsOk)
+                std::printf("grams: %s: %s g (wanted %g..%g)\n", qPrintable(l.line),
+                    o.grams ? qPrintable(QString::number(o.amount)) : "no", l.low, l.high);
+        }
+        if (!foodOk)
+            std::printf("food: %s: %s (wanted %s)\n", qPrintable(l.line), qPrintable(o.code),
+                qPrintable(l.codes.join(u'|')));
+    }
+    const double n = double(got.size());
+    std::printf("%zu labelled lines: right food %d (%.0f %%), grams in band %d of %d (%.0f %%)\n",
+        got.size(), rightFood, 100 * rightFood / n, rightGrams, banded,
+        100.0 * rightGrams / banded);
+    EXPECT_GE(rightFood / n, 0.90);
+    EXPECT_GE(double(rightGrams) / banded, 0.90);
 }
 
 TEST_F(GermanIngredientLines, EnglishLinesNeverTakeAFoodByItsFirstLetters)

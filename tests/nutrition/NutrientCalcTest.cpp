@@ -8,6 +8,7 @@
 #include "common/ResText.h"
 #include "database/NutrientColumns.h"
 #include "nutrition/IngredientGrams.h"
+#include "nutrition/IngredientWords.h"
 #include "nutrition/NutrientTable.h"
 #include "platform/printing/PrintCanvas.h"
 #include "recipes/ClIngredient.h"
@@ -266,6 +267,81 @@ TEST_P(NutrientCalc, LearnedUnitSizeConvertsTheNextCalculation)
     EXPECT_TRUE(nutrition::CanLearnFrom(corrected(kGram), line, base()));
     EXPECT_TRUE(nutrition::CanLearnFrom(corrected(kMl), line, base()));
     EXPECT_FALSE(nutrition::CanLearnFrom(corrected(kSpoon), line, base()));
+}
+
+// What the words of a line say: the weight it writes and whose it is, the size of its pieces,
+// how full its spoons are and where its unit word stands.
+TEST(IngredientWords, WeightSizeAndSpoonOfTheText)
+{
+    using nutrition::PieceSize;
+    using nutrition::SpoonFill;
+    const struct {
+        const char *text;
+        double amount;
+        bool volume;
+        bool perPiece;
+        PieceSize size;
+        SpoonFill fill;
+        const char *unitWord; // what the text holds from the unit word on; "" none said
+    } cases[] = {
+        {"Dose Mais (285 g)", 285, false, false, PieceSize::Unsaid, SpoonFill::Unsaid, ""},
+        {"Tomaten (ca. 500 g)", 500, false, false, PieceSize::Unsaid, SpoonFill::Unsaid, ""},
+        {"Hähnchenbrustfilets à 150 g", 150, false, true, PieceSize::Unsaid, SpoonFill::Unsaid, ""},
+        {"Putenschnitzel von je 120 g", 120, false, true, PieceSize::Unsaid, SpoonFill::Unsaid, ""},
+        {"Zucchini (zu 300 g)", 300, false, true, PieceSize::Unsaid, SpoonFill::Unsaid, ""},
+        {"Filets, 150g pro Stück", 150, false, true, PieceSize::Unsaid, SpoonFill::Unsaid, ""},
+        {"Hähnchen (ca. 1,2 kg)", 1200, false, false, PieceSize::Unsaid, SpoonFill::Unsaid, ""},
+        {"Glas (370 ml) Rotkohl", 370, true, false, PieceSize::Unsaid, SpoonFill::Unsaid, ""},
+        {"Kartoffeln (300-400 g)", 350, false, false, PieceSize::Unsaid, SpoonFill::Unsaid, ""},
+        {"Milch (1/2 l)", 500, true, false, PieceSize::Unsaid, SpoonFill::Unsaid, ""},
+        {"Mehl Type 405", 0, false, false, PieceSize::Unsaid, SpoonFill::Unsaid, ""},
+        {"Ingwer (ca. 2 cm)", 0, false, false, PieceSize::Unsaid, SpoonFill::Unsaid, ""},
+        {"Eier (Größe M)", 0, false, false, PieceSize::Medium, SpoonFill::Unsaid, ""},
+        {"Eier Gr. L", 0, false, false, PieceSize::Large, SpoonFill::Unsaid, ""},
+        {"Zwiebeln, mittelgroß", 0, false, false, PieceSize::Medium, SpoonFill::Unsaid, ""},
+        {"kl. Zwiebeln", 0, false, false, PieceSize::Small, SpoonFill::Unsaid, "Zwiebeln"},
+        {"kleine Dose Mais", 0, false, false, PieceSize::Small, SpoonFill::Unsaid, "Dose Mais"},
+        {"gehäufter EL Mehl", 0, false, false, PieceSize::Unsaid, SpoonFill::Heaped, "EL Mehl"},
+        {"gestr. TL Salz", 0, false, false, PieceSize::Unsaid, SpoonFill::Level, "TL Salz"},
+        // "geh." before anything but a spoon is "gehackt".
+        {"geh. Mandeln", 0, false, false, PieceSize::Unsaid, SpoonFill::Unsaid, ""},
+        // A weight of something else.
+        {"Hefe (für 500 g Mehl)", 0, false, false, PieceSize::Unsaid, SpoonFill::Unsaid, ""},
+        // "gr." after a number is the gram.
+        {"Mehl, 250 gr. gesiebt", 250, false, false, PieceSize::Unsaid, SpoonFill::Unsaid, ""},
+    };
+    for (const auto &c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        const nutrition::IngredientWords w = nutrition::ReadIngredientWords(text);
+        EXPECT_DOUBLE_EQ(w.weight.amount, c.amount) << c.text;
+        EXPECT_EQ(w.weight.volume, c.volume) << c.text;
+        EXPECT_EQ(w.weight.perPiece, c.perPiece) << c.text;
+        EXPECT_EQ(w.size, c.size) << c.text;
+        EXPECT_EQ(w.fill, c.fill) << c.text;
+        EXPECT_EQ(
+            w.unitWordAt > 0 ? text.mid(w.unitWordAt) : QString(), QString::fromUtf8(c.unitWord))
+            << c.text;
+    }
+    EXPECT_TRUE(nutrition::ReadIngredientWords(u"Tüte Mandeln").bag);
+    EXPECT_TRUE(nutrition::ReadIngredientWords(u"gr. Zwiebeln").startsWithGr);
+}
+
+// The shipped weight of a pack or piece is the last resort: a size the user stored for the
+// food, and a grams per piece the food has, come first.
+TEST_P(NutrientCalc, StoredSizesComeBeforeTheShippedWeights)
+{
+    constexpr qint32 kHead = 28;
+    unit(kHead, "KO", "Kopf", 0, 0);
+    food(5, "G312100", QStringLiteral("Broccoli roh"));
+    values("G312100", "", "90", "3.6", "35", "20", "90000");
+    EXPECT_EQ(convert("1", kHead, 5).Amount, Currency(500));
+    ASSERT_TRUE(nutrition::LearnUnitPair(*db, 5, nutrition::UnitPair::Standard, kHead, 420));
+    EXPECT_EQ(convert("1", kHead, 5).Amount, Currency(420));
+    food(6, "R211200", QStringLiteral("Ingwer roh"));
+    values("R211200", "", "80", "1.8", "80", "13", "5000");
+    EXPECT_EQ(convert("2", 0, 6).Amount, Currency(30));
+    db->Execute(QStringLiteral("UPDATE T_BLS_DAT SET GP=12 WHERE SBLS='R211200'"));
+    EXPECT_EQ(convert("2", 0, 6).Amount, Currency(24));
 }
 
 TEST_P(NutrientCalc, PerServingSumsDivideTheScaledTotals)

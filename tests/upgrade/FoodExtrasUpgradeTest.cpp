@@ -10,6 +10,7 @@
 #include "database/UpgradeSteps.h"
 #include "exchange/clsZIP.h"
 #include "platform/dao/Dao.h"
+#include "platform/dao/JetSql.h"
 
 #include <QDir>
 
@@ -120,4 +121,37 @@ TEST_F(FoodExtrasUpgrade, ANewDatabaseHoldsThemAndAnOlderOneGetsThemKeepingTheUs
     }
     EXPECT_EQ(extras(), once);
     EXPECT_NE(once, shipped); // the user's entries made the difference
+}
+
+TEST_F(FoodExtrasUpgrade, ADatabaseOfTheVersionBeforeGetsTheNewWordsOnly)
+{
+    // A new database holds the words written for the liquid broths, found through them only.
+    EXPECT_TRUE(synonymsOf("X416243").split(u'\n').contains(QStringLiteral("Gemüsebrühe")));
+    EXPECT_TRUE(synonymsOf("W874200").split(u'\n').contains(QStringLiteral("Cocktailwürstchen")));
+
+    // The same database as the version before made it: without those words, with the user's
+    // own "Brühe" for the beef broth and the flour's spoon sizes taken out.
+    const QList<QStringList> words = FoodExtrasRows(
+        ShippedFoodExtras().moreSynonyms, {QStringLiteral("word"), QStringLiteral("SBLS")});
+    ASSERT_FALSE(words.isEmpty());
+    for (const QStringList &w : words)
+        exec(QStringLiteral("DELETE FROM T_INFO_KEY WHERE KEYTYPE=3 AND [KEY]=%1")
+                 .arg(dao::SqlQuote(w[0])));
+    exec(QStringLiteral("INSERT INTO T_INFO_KEY (ID,KEYTYPE,[KEY],SprachCode,TREE) SELECT ID,3,"
+                        "'Brühe',0,'?' FROM T_BLS_KEY WHERE SBLS='U985200'"));
+    exec(QStringLiteral(
+        "UPDATE T_BLS_KEY SET ProduktStandardEinheit=0, ProduktStandardMenge=0, "
+        "ProduktAlternativEinheit=0, ProduktAlternativMenge=0 WHERE SBLS='C214100'"));
+    exec(QStringLiteral("DELETE FROM T_VERSION"));
+    exec(QStringLiteral("INSERT INTO T_VERSION (Major,Minor,Build,[Desc]) VALUES (2,10,147,"
+                        "'Erstellt')"));
+
+    ASSERT_TRUE(CheckDatabaseVersion(db, false));
+    EXPECT_EQ(ReadDatabaseVersion(*db), kProgramVersion);
+    EXPECT_TRUE(synonymsOf("X416243").split(u'\n').contains(QStringLiteral("Gemüsebrühe")));
+    EXPECT_TRUE(synonymsOf("W874200").split(u'\n').contains(QStringLiteral("Cocktailwürstchen")));
+    // The user's word stays theirs; sizes the user took out stay out.
+    EXPECT_TRUE(synonymsOf("U985200").split(u'\n').contains(QStringLiteral("Brühe")));
+    EXPECT_FALSE(synonymsOf("X416243").split(u'\n').contains(QStringLiteral("Brühe")));
+    EXPECT_EQ(pairs("C214100"), "0|0|0|0");
 }

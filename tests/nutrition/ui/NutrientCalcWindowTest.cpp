@@ -426,7 +426,8 @@ TEST_F(NutrientCalcWindow, EverydayWordsTypedGetTheFoodTheyNameAndItsGrams)
     const Case cases[] = {
         {"500", "g", "Kartoffeln", "Kartoffel geschält, roh", "500"},
         {"2", "Ess", "Öl", "Rapsöl/Rüböl", "28"},
-        {"1", "Prise", "Salz", "Speisesalz/Siedesalz/Tafelsalz", "0,5"},
+        // The shipped pinch of salt (0.4 g), not the unit table's pinch of anything (0.5 g).
+        {"1", "Prise", "Salz", "Speisesalz/Siedesalz/Tafelsalz", "0,4"},
         {"3", "St", "Eier", "Hühnerei roh", "150"},
         {"1/2", "Liter", "Milch", "Vollmilch frisch, 3,5 % Fett, pasteurisiert", "500"},
     };
@@ -503,8 +504,8 @@ TEST_F(NutrientCalcWindow, OneFoodPerHundredGrams)
 TEST_F(NutrientCalcWindow, NothingToShowSaysWhichLinesWereLeftOut)
 {
     exec(QStringLiteral("INSERT INTO T_REZ_KOPF (ID,RezTitle,RezYield) VALUES (1,'Deko',1)"));
-    constexpr qint32 kBunch = 16;
-    line(1, "1", kBunch, "Petersilie", "G250100");
+    constexpr qint32 kHandful = 30; // no weight known, unlike a bunch of parsley
+    line(1, "1", kHandful, "Petersilie", "G250100");
     line(2, "1", kTeaspoon, "Salz", nullptr);
     line(3, "1", kPinch, "Muskat", nullptr); // half a gram, not rounded to a whole one
     bool table = false;

@@ -1,0 +1,87 @@
+#include "nutrition/ShippedWeights.h"
+
+#include "database/FoodExtras.h"
+#include "nutrition/FoodWords.h"
+
+#include <QHash>
+
+namespace nutrition {
+
+namespace {
+
+struct Weights {
+    QHash<QString, QList<MeasureWeight>> byCode;
+    QHash<QString, double> byWord; // folded word -> grams per piece
+};
+
+double gramsOf(const QString &text)
+{
+    bool ok = false;
+    const double grams = text.trimmed().toDouble(&ok);
+    return ok && grams > 0 ? grams : 0;
+}
+
+Weights read()
+{
+    Weights w;
+    const database::FoodExtras extras = database::ShippedFoodExtras();
+    const QStringList columns {
+        QStringLiteral("SBLS"), QStringLiteral("unit"), QStringLiteral("grams")};
+    const QStringList measureColumns {
+        QStringLiteral("SBLS"), QStringLiteral("measure"), QStringLiteral("grams")};
+    for (const QStringList &row : database::FoodExtrasRows(extras.unitWeights, columns)
+            + database::FoodExtrasRows(extras.measureWeights, measureColumns)) {
+        if (const double grams = gramsOf(row[2]); grams > 0)
+            w.byCode[row[0].trimmed()].append({row[1].trimmed().toUpper(), grams});
+    }
+    for (const QStringList &row : database::FoodExtrasRows(
+             extras.pieceWords, {QStringLiteral("word"), QStringLiteral("grams_per_piece")})) {
+        const QString word = FoodWordKey(row[0]);
+        if (const double grams = gramsOf(row[1]); grams > 0 && !word.isEmpty())
+            w.byWord.insert(word, grams);
+    }
+    return w;
+}
+
+const Weights &weights()
+{
+    static const Weights w = read(); // the files are compiled in: reading them cannot fail
+    return w;
+}
+
+} // namespace
+
+const QList<MeasureWeight> &ShippedWeightsOf(QStringView code)
+{
+    static const QList<MeasureWeight> none;
+    const Weights &w = weights();
+    const auto it = w.byCode.constFind(code.trimmed().toString());
+    return it == w.byCode.constEnd() ? none : *it;
+}
+
+double ShippedMeasureGrams(QStringView code, QStringView measure)
+{
+    for (const MeasureWeight &m : ShippedWeightsOf(code))
+        if (QStringView(m.measure).compare(measure.trimmed(), Qt::CaseInsensitive) == 0)
+            return m.grams;
+    return 0;
+}
+
+double PieceWordGrams(QStringView text)
+{
+    const Weights &w = weights();
+    for (const QString &word : FoodWords(text)) {
+        if (const auto it = w.byWord.constFind(word); it != w.byWord.constEnd())
+            return *it;
+        // Plurals: "Kirschtomaten", "Wachteleier", "Shrimps".
+        for (const QLatin1String ending : {QLatin1String("n"), QLatin1String("en"),
+                 QLatin1String("er"), QLatin1String("e"), QLatin1String("s")})
+            if (word.endsWith(ending))
+                if (const auto it = w.byWord.constFind(word.chopped(ending.size()));
+                    it != w.byWord.constEnd())
+                    return *it;
+    }
+    return 0;
+}
+
+} // namespace nutrition
