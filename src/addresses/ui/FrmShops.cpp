@@ -35,13 +35,13 @@ namespace addresses::ui {
 
 namespace {
 
-// The grid's widgets one below the other, in reading order (row by row).
-void stackInOneColumn(QGridLayout *grid)
+// The grid's widgets in the given number of columns, in reading order (row by row).
+void arrangeInColumns(QGridLayout *grid, int columns)
 {
     std::vector<std::tuple<int, int, QWidget *>> cells;
     for (int i = 0; i < grid->count(); ++i) {
-        int row = 0, column = 0, rows = 0, columns = 0;
-        grid->getItemPosition(i, &row, &column, &rows, &columns);
+        int row = 0, column = 0, rows = 0, spans = 0;
+        grid->getItemPosition(i, &row, &column, &rows, &spans);
         if (QWidget *w = grid->itemAt(i)->widget())
             cells.emplace_back(row, column, w);
     }
@@ -50,9 +50,11 @@ void stackInOneColumn(QGridLayout *grid)
     });
     for (const auto &cell : cells)
         grid->removeWidget(std::get<2>(cell));
-    int row = 0;
-    for (const auto &cell : cells)
-        grid->addWidget(std::get<2>(cell), row++, 0);
+    int at = 0;
+    for (const auto &cell : cells) {
+        grid->addWidget(std::get<2>(cell), at / columns, at % columns);
+        ++at;
+    }
 }
 
 QPointer<FrmShops> &theWindow()
@@ -102,35 +104,60 @@ FrmShops::FrmShops(QWidget *parent)
         if (what == ListedData::Addresses)
             refreshKeepingView();
     });
-    // On a small or scaled screen the pages scroll instead of squeezing their rows, so that
-    // the window with its buttons fits the main window's area; where the area has room, the
-    // window keeps the size its whole pages need. After loading, so the minimum covers the
-    // rows the address shows.
+    // Narrower than the window needs with its pages whole (a large scale factor): the address's
+    // buttons go in a row below its pages; still wider, the display filter's kinds, then the
+    // address's kinds, one below the other; still wider (200 % on a 1280 pixel screen), the
+    // tree with its filter goes above the address and the window's own buttons below it, the
+    // kinds and the buttons in as many columns as fit, up to three.
     const QSize whole = minimumSizeHint();
+    const auto tooWide = [this] {
+        ForgetCachedSizes(this);
+        return layout()->totalMinimumSize().width() > InnerWindowContentWidth(this);
+    };
+    if (tooWide()) {
+        ui->layoutAddress->setDirection(QBoxLayout::TopToBottom);
+        ui->layoutAddressButtons->setDirection(QBoxLayout::LeftToRight);
+        for (QGridLayout *grid : {ui->layoutFilter, ui->layoutKinds})
+            if (tooWide())
+                arrangeInColumns(grid, 1);
+        if (tooWide()) {
+            ui->layoutMain->setDirection(QBoxLayout::TopToBottom);
+            auto *commands = new QGridLayout;
+            while (QLayoutItem *item = ui->layoutCommands->takeAt(0)) {
+                if (QWidget *button = item->widget())
+                    commands->addWidget(button, 0, commands->count());
+                delete item;
+            }
+            ui->layoutCommands->addLayout(commands);
+            for (QGridLayout *grid : {commands, ui->layoutKinds, ui->layoutFilter})
+                for (const int columns : {3, 2, 1}) {
+                    arrangeInColumns(grid, columns);
+                    if (!tooWide())
+                        break;
+                }
+        }
+    }
+    // The pages scroll instead of squeezing their rows where that lets the window with its
+    // buttons fit the main window's area. Where the window is higher than the area even so,
+    // it scrolls as a whole and its pages show every row: a page scrolling inside the scrolled
+    // window showed a few rows at a time. After loading, so the pages hold the rows the address
+    // shows.
+    QList<QScrollArea *> pageScrolls;
     for (int i = 0; i < ui->TabStrip->count(); ++i) {
         QWidget *page = ui->TabStrip->widget(i);
         MakeContentScrollable(page);
+        auto *scroll = page->findChild<QScrollArea *>(
+            QStringLiteral("contentScroll"), Qt::FindDirectChildrenOnly);
         // The address page's scroll area is the window's content scroll; the others differ.
         if (page != ui->picOptions_0)
-            page->findChild<QScrollArea *>(
-                    QStringLiteral("contentScroll"), Qt::FindDirectChildrenOnly)
-                ->setObjectName(QStringLiteral("pageScroll"));
+            scroll->setObjectName(QStringLiteral("pageScroll"));
+        pageScrolls << scroll;
     }
     ForgetCachedSizes(this);
-    // Narrower than the window needs (a large scale factor): the address's buttons go in a row
-    // below its pages.
-    if (layout()->totalMinimumSize().width() > InnerWindowRoom(this).width()) {
-        ui->layoutAddress->setDirection(QBoxLayout::TopToBottom);
-        ui->layoutAddressButtons->setDirection(QBoxLayout::LeftToRight);
+    if (layout()->totalMinimumSize().height() > InnerWindowRoom(this).height()) {
+        for (QScrollArea *scroll : pageScrolls)
+            scroll->setMinimumHeight(scroll->widget()->minimumHeight());
         ForgetCachedSizes(this);
-        // Still wider (a small main window at that scale): the display filter's kinds, then
-        // the address's kinds, one below the other, so the window's own buttons stay in view.
-        for (QGridLayout *grid : {ui->layoutFilter, ui->layoutKinds}) {
-            if (layout()->totalMinimumSize().width() <= InnerWindowContentWidth(this))
-                break;
-            stackInOneColumn(grid);
-            ForgetCachedSizes(this);
-        }
     }
     SetFittingMinimumSize(this, QSize(473, 515).expandedTo(whole));
 }

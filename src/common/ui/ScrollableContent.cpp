@@ -9,7 +9,6 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
-#include <QStyleOptionTitleBar>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>
@@ -48,6 +47,15 @@ QSize frameAround(const QWidget *window)
         return frame;
     return QSize(2 * window->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth),
         window->style()->pixelMetric(QStyle::PM_TitleBarHeight));
+}
+
+// The room a top-level window has on its screen: the usable area less that frame.
+QSize screenRoom(const QWidget *window)
+{
+    const QScreen *screen = window->screen();
+    if (!screen)
+        return QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    return screen->availableGeometry().size() - frameAround(window);
 }
 
 } // namespace
@@ -118,22 +126,34 @@ QSize InnerWindowRoom(const QWidget *window)
         return screen ? screen->availableGeometry().size()
                       : QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     }
-    QStyleOptionTitleBar bar;
-    bar.initFrom(area);
-    const QStyle *style = area->style();
-    const int frame = style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, area);
-    const int title = style->pixelMetric(QStyle::PM_TitleBarHeight, &bar, area);
-    return area->viewport()->size() - QSize(2 * frame, title + frame);
+    return area->viewport()->size() - SubWindowFrameSize(area);
 }
 
-int InnerWindowContentWidth(QWidget *window)
+namespace {
+
+// The width the window's content has in the room: less a scroll bar where it scrolls down.
+int contentWidthIn(QWidget *window, QSize room)
 {
-    const QSize room = InnerWindowRoom(window);
     const QSize need
         = window->layout() ? window->layout()->totalMinimumSize() : window->minimumSize();
     if (need.height() <= room.height())
         return room.width();
     return room.width() - window->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, window);
+}
+
+void setMinimumSizeWithin(QWidget *window, QSize wanted, QSize room)
+{
+    QSize least = wanted.boundedTo(QSize(contentWidthIn(window, room), room.height()));
+    if (window->layout())
+        least = least.expandedTo(window->layout()->totalMinimumSize());
+    window->setMinimumSize(least);
+}
+
+} // namespace
+
+int InnerWindowContentWidth(QWidget *window)
+{
+    return contentWidthIn(window, InnerWindowRoom(window));
 }
 
 void ForgetCachedSizes(QWidget *window)
@@ -146,11 +166,12 @@ void ForgetCachedSizes(QWidget *window)
 
 void SetFittingMinimumSize(QWidget *window, QSize wanted)
 {
-    const QSize room(InnerWindowContentWidth(window), InnerWindowRoom(window).height());
-    QSize least = wanted.boundedTo(room);
-    if (window->layout())
-        least = least.expandedTo(window->layout()->totalMinimumSize());
-    window->setMinimumSize(least);
+    setMinimumSizeWithin(window, wanted, InnerWindowRoom(window));
+}
+
+void SetScreenFittingMinimumSize(QWidget *window, QSize wanted)
+{
+    setMinimumSizeWithin(window, wanted, screenRoom(window));
 }
 
 void GrowToFit(QWidget *window, const QScrollArea *area, Qt::Orientation direction)
@@ -212,7 +233,7 @@ bool StackColumnsToFitScreen(QWidget *window, QBoxLayout *columns, int needWidth
     // scrollable would open as wide as that.
     if (const QLayout *layout = window->layout())
         needWidth = std::max(needWidth, layout->totalMinimumSize().width());
-    if (needWidth <= screen->availableGeometry().width() - frameAround(window).width())
+    if (needWidth <= screenRoom(window).width())
         return false;
     columns->setDirection(QBoxLayout::TopToBottom);
     return true;
@@ -228,7 +249,7 @@ void ScrollDialogToFitScreen(QWidget *dialog)
     const bool scrolled = ScrolledContent(dialog) != dialog;
     const QRect area = screen->availableGeometry();
     const QSize frame = frameAround(dialog);
-    const QSize room = area.size() - frame;
+    const QSize room = screenRoom(dialog);
     dialog->layout()->activate();
     const QSize need = ContentMinimumSize(dialog).expandedTo(dialog->minimumSize());
     QSize wanted = dialog->size().expandedTo(need);

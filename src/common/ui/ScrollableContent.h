@@ -29,6 +29,8 @@ void ForgetCachedSizes(QWidget *window);
 // large scale factor on a small screen; less a scroll bar where it scrolls down) and never
 // smaller than its layout needs.
 void SetFittingMinimumSize(QWidget *window, QSize wanted);
+// The same for a top-level window, in the room its screen offers.
+void SetScreenFittingMinimumSize(QWidget *window, QSize wanted);
 // Widens (Qt::Horizontal) or heightens the window (its frame inside the main window, or the
 // top-level window) by what the scroll area lacks to show its content's natural size, as far
 // as the frame or screen has room; an inner window that would reach past the frame's edge moves

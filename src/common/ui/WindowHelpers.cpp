@@ -30,6 +30,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <algorithm>
@@ -120,6 +121,15 @@ int PlacementToTwips(int pixels, double ratio)
 int TwipsToPlacement(int twips, double ratio)
 {
     return static_cast<int>(std::lround(TwipsToPixels(twips) / (ratio > 0 ? ratio : 1.0)));
+}
+
+QSize SubWindowFrameSize(const QWidget *widget)
+{
+    QStyleOptionTitleBar bar;
+    bar.initFrom(widget);
+    const QStyle *style = widget->style();
+    const int frame = style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, widget);
+    return QSize(2 * frame, style->pixelMetric(QStyle::PM_TitleBarHeight, &bar, widget) + frame);
 }
 
 QWidget *MainForm()
@@ -294,12 +304,15 @@ void RestoreFormPosition(QWidget *window, QString &key)
         return;
     const double ratio = w->devicePixelRatioF();
     if (isSizable(window)) {
-        const int height = qRound(
-            Val(readNumber(section, QStringLiteral("Height"), PixelsToTwips(w->height()))));
-        const int width
-            = qRound(Val(readNumber(section, QStringLiteral("Width"), PixelsToTwips(w->width()))));
-        if (height > 0 && width > 0)
-            w->resize(TwipsToPixels(width), TwipsToPixels(height));
+        const int height = qRound(Val(GetSetting(section, QStringLiteral("Height"), 0, false)));
+        const int width = qRound(Val(GetSetting(section, QStringLiteral("Width"), 0, false)));
+        if (height > 0 && width > 0) {
+            const QSize size(TwipsToPlacement(width, ratio), TwipsToPlacement(height, ratio));
+            // An inner window in its frame already: the frame is that much larger, and no
+            // smaller than the window's least size (a frame does not keep to it by itself).
+            w->resize(w == window ? size
+                                  : size.expandedTo(window->minimumSize()) + SubWindowFrameSize(w));
+        }
     }
     // Never placed before: centred, not in the screen's corner where an unshown window lies.
     if (!isMdiChild(window) && !w->isVisible()
@@ -359,9 +372,12 @@ void SaveFormPosition(QWidget *window, QString &key)
     if (state != 0)
         return;
     const double ratio = w->devicePixelRatioF();
+    // The window's own size, without the frame of an inner window: the size it is restored to.
     if (isSizable(window)) {
-        SaveSetting(section, QStringLiteral("Height"), PixelsToTwips(w->height()), false);
-        SaveSetting(section, QStringLiteral("Width"), PixelsToTwips(w->width()), false);
+        SaveSetting(
+            section, QStringLiteral("Height"), PlacementToTwips(window->height(), ratio), false);
+        SaveSetting(
+            section, QStringLiteral("Width"), PlacementToTwips(window->width(), ratio), false);
     }
     SaveSetting(section, QStringLiteral("Top"), PlacementToTwips(w->y(), ratio), false);
     SaveSetting(section, QStringLiteral("Left"), PlacementToTwips(w->x(), ratio), false);

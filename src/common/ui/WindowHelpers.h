@@ -2,6 +2,7 @@
 // centring, unloading all windows, icon buttons, frames, list-view columns and combo boxes.
 #pragma once
 
+#include <QSize>
 #include <QString>
 #include <functional>
 #include <initializer_list>
@@ -17,12 +18,15 @@ class QWidget;
 double TwipsPerPixel();
 int PixelsToTwips(int pixels);
 int TwipsToPixels(int twips);
-// Window positions are stored in screen pixels (as twips), not in the window's scaled pixels
-// (ratio: the window's device pixel ratio), so a window keeps its place on the screen when the
-// scale factor changes between runs. Sizes are stored in the window's own pixels: its controls
-// grow with the scale factor, and the window with them.
+// Window placements, positions and sizes alike, are stored in screen pixels (as twips), not in
+// the window's scaled pixels (ratio: the window's device pixel ratio), so a window keeps its
+// part of the screen when the scale factor changes between runs; one that its controls need
+// more of then grows to them.
 int PlacementToTwips(int pixels, double ratio);
 int TwipsToPlacement(int twips, double ratio);
+// What the frame of an inner window of the main window adds to the window it holds: its side
+// and lower edges and its title bar. widget: the frame, the area or any widget of their style.
+QSize SubWindowFrameSize(const QWidget *widget);
 
 // The main window ("Mainform") when it exists.
 QWidget *MainForm();
@@ -58,7 +62,9 @@ public:
 // F1 without Shift, Ctrl or Alt opens the help topic; true when the key was taken.
 bool HelpKey(QKeyEvent *event, int topic);
 // An empty key is replaced by the window's name, also in the caller's variable. A window
-// without a stored position is centred (CenterForm).
+// without a stored position is centred (CenterForm). The stored size is the window's own, also
+// for an inner window of the main window (without its frame), so it comes back the same
+// whether it is restored before or after the window is put into its frame.
 void RestoreFormPosition(QWidget *window, QString &key);
 void SaveFormPosition(QWidget *window, QString &key);
 // Closes and deletes (deleteLater) every window, hidden ones included, except the main window,

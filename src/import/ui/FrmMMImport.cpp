@@ -16,7 +16,6 @@
 #include "common/ui/RecipeWindows.h"
 #include "common/ui/TranslateForm.h"
 #include "common/ui/WindowHelpers.h"
-#include "database/DataFolder.h"
 #include "database/WorkDatabase.h"
 #include "exchange/clsZIP.h"
 #include "import/DuplicateCheck.h"
@@ -132,9 +131,11 @@ void FrmMMImport::Form_Load()
     for (const QStorageInfo &volume : QStorageInfo::mountedVolumes())
         if (volume.isValid() && volume.isReady())
             ui->Drive1->addItem(volume.rootPath());
+    // Where the user last took files from, else the home folder (recipe files are the user's,
+    // never the program's).
     QString folder = GetSetting(QString(), kPathSetting, QString(), false);
     if (folder.isEmpty() || !QDir(folder).exists())
-        folder = database::ProgramFolder();
+        folder = QDir::homePath();
     setFolder(folder);
 
     // Languages 0 to 9 by their short codes, each carrying its number.

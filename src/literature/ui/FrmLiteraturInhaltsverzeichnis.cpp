@@ -9,6 +9,7 @@
 #include "common/ui/FillSinkWidgets.h"
 #include "common/ui/PrintJob.h"
 #include "common/ui/RecipeWindows.h"
+#include "common/ui/ScrollableContent.h"
 #include "common/ui/TranslateForm.h"
 #include "common/ui/WindowHelpers.h"
 #include "database/WorkDatabase.h"
@@ -75,8 +76,11 @@ FrmLiteraturInhaltsverzeichnis::FrmLiteraturInhaltsverzeichnis(QWidget *parent)
     TranslateForm(this);
     ui->lblNotGeneric->setVisible(false);
     // Never smaller than 12130 x 6300 twips (logical pixels, so it holds at any scale), nor
-    // than its controls need.
-    setMinimumSize(minimumSizeHint().expandedTo(QSize(TwipsToPixels(12130), TwipsToPixels(6300))));
+    // than its controls need, as far as the screen has room: at 200 % on a 1280 pixel screen
+    // that least size reached past the screen's edge, "Neu", "Export" and "Speichern" out of
+    // reach. Narrower than the tree and the capture need side by side, the tree goes above.
+    StackColumnsToFitScreen(this, ui->layoutMain);
+    SetScreenFittingMinimumSize(this, QSize(TwipsToPixels(12130), TwipsToPixels(6300)));
     if (QWidget *main = MainForm())
         setWindowIcon(main->windowIcon());
     try {
@@ -127,6 +131,11 @@ void FrmLiteraturInhaltsverzeichnis::setVisible(bool visible)
     // screen's corner.
     if (visible && !m_placed) {
         m_placed = true;
+        // The size it would take as it shows, fitted to the screen (what the screen cannot show
+        // scrolls down), then the stored placement.
+        if (!testAttribute(Qt::WA_Resized))
+            adjustSize();
+        ScrollDialogToFitScreen(this);
         RestoreFormPosition(this, m_placementKey);
     }
     QDialog::setVisible(visible);

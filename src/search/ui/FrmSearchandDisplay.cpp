@@ -115,6 +115,15 @@ void showPreparationText(QTextEdit *box, const QString &text)
         box->setPlainText(text);
 }
 
+// Where the main window's area is lower than the result page needs even with its button column
+// scrolling (a large scale factor on a small screen), the window scrolls as a whole; the column
+// then shows all its buttons in that one scroll, not a few at a time in a scroll inside it.
+void fitResultButtons(QWidget *window, QScrollArea *buttons)
+{
+    if (ContentMinimumSize(window).height() > InnerWindowRoom(window).height())
+        buttons->setMinimumHeight(buttons->widget()->minimumSizeHint().height());
+}
+
 } // namespace
 
 QPointer<QAbstractItemView> &RecipeActionList()
@@ -166,6 +175,10 @@ FrmSearchandDisplay::FrmSearchandDisplay(QWidget *parent)
     // form's, as far as a small or scaled screen has room.
     MakeContentScrollable(this)->setMinimumSize(
         QSize(640, 480).boundedTo(screen()->availableGeometry().size() * 3 / 5));
+    // Never smaller than 12150 x 10020 twips, as far as the main window's area has room: at a
+    // size left earlier (640 x 490) the result page scrolled its buttons, "nochmal suchen" out
+    // of view, although the area had room for them.
+    SetFittingMinimumSize(this, QSize(TwipsToPixels(12150), TwipsToPixels(10020)));
     const std::pair<QListWidget *, int> lists[] = {{ui->lbZut, 7}, {ui->lbGeraet, 7},
         {ui->lbSprache, 6}, {ui->lbCategory, 4}, {ui->lbHerkunft, 4}, {ui->lbTemplate, 4}};
     for (const auto &[list, lines] : lists) {
@@ -806,6 +819,7 @@ void FrmSearchandDisplay::TabMode_Click()
     if (result) {
         setWindowTitle(shownResultCaption());
         ArrangeDisplayPane();
+        fitResultButtons(this, findChild<QScrollArea *>(QStringLiteral("resultButtonsScroll")));
         if (m_results->rowCount() == 0 && !ShowResultBeside && m_loaded && !m_unloaded) {
             m_tabBusy = false;
             Start();

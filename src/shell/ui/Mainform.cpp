@@ -55,7 +55,6 @@
 #include <QShortcut>
 #include <QStatusBar>
 #include <QStyle>
-#include <QStyleOptionTitleBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -703,11 +702,7 @@ void Mainform::showChild(QWidget *window)
     const QSize inner = window->size().expandedTo(window->minimumSizeHint());
     QMdiSubWindow *sub = ui->MdiArea->addSubWindow(window, flags);
     sub->setAttribute(Qt::WA_DeleteOnClose);
-    QStyleOptionTitleBar bar;
-    bar.initFrom(sub);
-    const int frame = sub->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, sub);
-    const QSize extra(
-        2 * frame, sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &bar, sub) + frame);
+    const QSize extra = SubWindowFrameSize(sub);
     // A window whose controls need more than the area offers (a large scale factor, a small
     // main window) scrolls them, so its frame, title bar and close box fit the area.
     if (window->layout() && ScrolledContent(window) == window && isVisible()) {
@@ -808,10 +803,11 @@ bool Mainform::MDIForm_QueryUnload()
     DoEvents();
     ProgramGlobals &g = programGlobals();
     if (isVisible()) {
-        step("SaveFormPosition", [this] {
-            QString key;
-            SaveFormPosition(this, key);
-        });
+        if (!m_keepPlacement)
+            step("SaveFormPosition", [this] {
+                QString key;
+                SaveFormPosition(this, key);
+            });
         step("ShowIcons", [&] {
             SaveSetting(QString(), QStringLiteral("ShowIcons"), BoolToText(g.ShowIcons), false);
         });

@@ -537,6 +537,8 @@ std::optional<int> Main()
 
     auto *main = new Mainform;
     main->setAttribute(Qt::WA_DeleteOnClose);
+    if (unattended)
+        main->keepStoredPlacement();
     main->MDIForm_Load();
     if (!main->isVisible())
         main->show();

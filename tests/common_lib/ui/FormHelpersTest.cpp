@@ -339,9 +339,9 @@ std::string runPlacementStep(const QString &step, const QString &home, int scale
     return at < 0 ? std::string() : out.mid(at).section(u'\n', 0, 0).toStdString();
 }
 
-// A window saved at one scale factor comes back at another with the same size in its own
-// pixels, so its controls still fit (at 200 % it had come back half as large and cramped), and
-// at the same place on the screen.
+// A window saved at one scale factor comes back at another on the same part of the screen: its
+// place and its size are screen pixels alike (a main window left at 200 % came back at 100 % half
+// as large, its size stored in the scaled pixels).
 TEST_F(FormHelpers, WindowSizeFollowsScaleFactor)
 {
     struct Case {
@@ -349,7 +349,7 @@ TEST_F(FormHelpers, WindowSizeFollowsScaleFactor)
         int restored;
         const char *place;
     };
-    const Case cases[] = {{1, 2, "placed 20 30 300 200 2"}, {2, 1, "placed 80 120 300 200 1"}};
+    const Case cases[] = {{1, 2, "placed 20 30 150 100 2"}, {2, 1, "placed 80 120 600 400 1"}};
     for (const Case &c : cases) {
         const QString home = env.filePath(QStringLiteral("scale%1").arg(c.saved));
         EXPECT_EQ(runPlacementStep(QStringLiteral("save"), home, c.saved), std::string());

@@ -28,6 +28,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QFileSystemModel>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -40,6 +42,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
 #include <deque>
 #include <gtest/gtest.h>
 
@@ -509,6 +512,40 @@ TEST_F(ImportWindows, AddingAFileTheHistoryNames)
     files->item(0)->setSelected(true);
     child<QPushButton>(&w, "cmdFileAdd")->click();
     EXPECT_EQ(w.Files(), QStringList {path});
+}
+
+// The file page opens in the home folder the first time, not in the program's folder (where the
+// program was started), then where the user last took a file from; a folder gone since opens
+// the home folder again.
+TEST_F(ImportWindows, TheFilePageOpensWhereTheLastFileCameFrom)
+{
+    const QString folder = QFileInfo(file(QStringLiteral("Rezepte/Suppen/linsen.mmf"),
+                                         mealMaster({QStringLiteral("Linsensuppe")})))
+                               .absolutePath();
+    // The folder the tree shows chosen and the files listed beside it, joined by "|".
+    const auto filePage = [&](const std::function<void(FrmMMImport &)> &work = {}) {
+        FrmMMImport w(nullptr, db.get());
+        w.show();
+        child<QPushButton>(&w, "cmdWeiter")->click();
+        const QModelIndex chosen = child<QTreeView>(&w, "Dir1")->currentIndex();
+        QStringList shown {chosen.data(QFileSystemModel::FilePathRole).toString()};
+        auto *files = child<QListWidget>(&w, "File1");
+        for (int i = 0; i < files->count(); ++i)
+            shown << files->item(i)->text();
+        if (work)
+            work(w);
+        return shown.join(u'|').toStdString();
+    };
+    const std::string home = QDir::homePath().toStdString();
+    EXPECT_EQ(filePage(), home);
+    filePage([&](FrmMMImport &w) {
+        w.setFolder(folder);
+        clickLine(child<QListWidget>(&w, "File1"), 0);
+        child<QPushButton>(&w, "cmdFileAdd")->click();
+    });
+    EXPECT_EQ(filePage(), (folder + QStringLiteral("|linsen.mmf")).toStdString());
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    EXPECT_EQ(filePage(), home);
 }
 
 // The Delete key in the import list removes the clicked file, as the button does; with Shift it

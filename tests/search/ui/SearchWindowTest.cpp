@@ -788,7 +788,8 @@ TEST_F(SearchWindow, ExtendedCriteriaBesideTheResultAreNotCut)
 
 // Opened at an old narrow width the window widens until its criteria columns fit, as far as
 // the screen allows; the live count stays in sight below the scrolling criteria; and a window
-// smaller than its content scrolls as a whole, so its buttons stay reachable.
+// made smaller than 12150 x 10020 twips snaps back to that size, as far as the screen has room
+// (its content scrolls where the screen has less), its buttons reachable.
 TEST_F(SearchWindow, CriteriaFitTheWindowAndTheCountStaysInSight)
 {
     auto w = std::make_unique<FrmSearchandDisplay>();
@@ -825,7 +826,9 @@ TEST_F(SearchWindow, CriteriaFitTheWindowAndTheCountStaysInSight)
 
     w->resize(400, 300);
     QApplication::processEvents();
-    EXPECT_EQ(w->size(), QSize(400, 300));
+    EXPECT_EQ(w->size(),
+        QSize(TwipsToPixels(12150), TwipsToPixels(10020))
+            .boundedTo(w->screen()->availableGeometry().size()));
     auto *scroll = w->findChild<QScrollArea *>(QStringLiteral("contentScroll"));
     ASSERT_NE(scroll, nullptr);
     scroll->ensureWidgetVisible(w->ui->cmdSearch);

@@ -15,6 +15,8 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
+#include <cstdlib>
 #include <ctime>
 #include <gtest/gtest.h>
 #include <map>
@@ -69,6 +71,33 @@ TEST(SplashMinimumTime, CountsWholeSecondsOfTheClock)
     EXPECT_EQ(shell::ui::SplashTimeLeft(0, 0, 500), 0) << "no minimum time at all";
 }
 
+// A wait scaled to the machine: the load per core (the whole suite in parallel on two cores,
+// other work beside it) times the time an idle machine needs, at least that, at most ten times.
+struct MachineWait {
+    explicit MachineWait(std::chrono::seconds idle)
+    {
+        started.start();
+        double load = 0;
+        if (getloadavg(&load, 1) == 1)
+            busy = std::clamp(load / cores, 1.0, 10.0);
+        deadline = QDeadlineTimer(std::chrono::milliseconds(qint64(idle.count() * 1000 * busy)));
+    }
+    // For a failure text: how long was waited, and why that long.
+    QString told() const
+    {
+        return QStringLiteral("%1 s (an idle machine's wait times %2, the load per core of "
+                              "%3 cores)")
+            .arg(qRound(started.elapsed() / 1000.0))
+            .arg(busy, 0, 'f', 1)
+            .arg(cores);
+    }
+
+    int cores = std::max(1, QThread::idealThreadCount());
+    double busy = 1.0;
+    QDeadlineTimer deadline;
+    QElapsedTimer started;
+};
+
 // An X display with a window manager of its own, and the program on it.
 class XSession {
 public:
@@ -95,17 +124,17 @@ public:
         if (!server.waitForStarted(5000))
             return QStringLiteral("Xvfb did not start");
         // A loaded machine may take a while; the number ends with a line break.
-        QDeadlineTimer deadline(20s);
+        const MachineWait wait(20s);
         QByteArray out;
-        while (
-            !out.contains('\n') && !deadline.hasExpired() && server.state() == QProcess::Running) {
+        while (!out.contains('\n') && !wait.deadline.hasExpired()
+            && server.state() == QProcess::Running) {
             server.waitForReadyRead(200);
             out += server.readAllStandardOutput();
         }
         bool ok = false;
         const int number = out.trimmed().toInt(&ok);
         if (!ok)
-            return QStringLiteral("Xvfb named no display: ")
+            return QStringLiteral("Xvfb named no display in ") + wait.told() + QStringLiteral(": ")
                 + QString::fromLocal8Bit(server.readAllStandardError()).trimmed();
         display = u':' + QString::number(number);
         env = QProcessEnvironment::systemEnvironment();
@@ -121,18 +150,29 @@ public:
         wm.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
         if (!wm.waitForStarted(5000))
             return QStringLiteral("openbox did not start");
-        // A loaded machine (the whole suite in parallel) can take a while.
-        QDeadlineTimer deadline(30s);
-        while (!deadline.hasExpired()) {
-            if (x({QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
-                    .contains(QStringLiteral("window id")))
-                return QString();
+        // The window manager is ready once it names its own check window on the root window,
+        // and that window names itself (the window manager's own sign of taking the display).
+        const MachineWait wait(30s);
+        static const QRegularExpression id(QStringLiteral("window id # (0x[0-9a-f]+)"));
+        QString answer;
+        while (!wait.deadline.hasExpired()) {
+            answer = x({QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+            if (const QRegularExpressionMatch root = id.match(answer); root.hasMatch()) {
+                const QString check = root.captured(1);
+                if (id.match(x({QStringLiteral("-id"), check,
+                                 QStringLiteral("_NET_SUPPORTING_WM_CHECK")}))
+                        .captured(1)
+                    == check)
+                    return QString();
+            }
             if (wm.state() == QProcess::NotRunning)
                 return QStringLiteral("openbox ended: ")
                     + QString::fromLocal8Bit(wm.readAllStandardError());
-            QThread::msleep(50);
+            QThread::msleep(100);
         }
-        return QStringLiteral("openbox did not take the display");
+        return QStringLiteral("openbox did not take the display in ") + wait.told()
+            + QStringLiteral(" (the root window's _NET_SUPPORTING_WM_CHECK: \"") + answer.trimmed()
+            + QStringLiteral("\")");
     }
 
     // xprop's answer.
@@ -230,8 +270,8 @@ TEST(FirstStartStacking, EveryStartUpWindowComesInFrontOfTheSplash)
     std::map<QString, QElapsedTimer> belowSince;
     QStringList seen;
     const auto waitFor = [&](const QString &wanted) -> QString {
-        QDeadlineTimer deadline(60s);
-        while (!deadline.hasExpired() && x.program.state() == QProcess::Running) {
+        const MachineWait wait(60s);
+        while (!wait.deadline.hasExpired() && x.program.state() == QProcess::Running) {
             const QStringList order = x.stacking();
             if (splash.isEmpty() || !order.contains(splash)) {
                 splash.clear();
@@ -252,7 +292,7 @@ TEST(FirstStartStacking, EveryStartUpWindowComesInFrontOfTheSplash)
                     QElapsedTimer &since = belowSince[id];
                     if (!since.isValid())
                         since.start();
-                    else if (since.elapsed() > 2000)
+                    else if (since.elapsed() > qint64(2000 * wait.busy))
                         return QStringLiteral("!\"") + name
                             + QStringLiteral("\" stays behind the splash");
                     continue;
@@ -265,8 +305,8 @@ TEST(FirstStartStacking, EveryStartUpWindowComesInFrontOfTheSplash)
                 return found;
             QThread::msleep(40);
         }
-        return QStringLiteral("!no window \"") + wanted + QStringLiteral("\" in front; seen: ")
-            + seen.join(QStringLiteral(", "));
+        return QStringLiteral("!no window \"") + wanted + QStringLiteral("\" in front in ")
+            + wait.told() + QStringLiteral("; seen: ") + seen.join(QStringLiteral(", "));
     };
     const auto step = [&](const QString &wanted) {
         const QString id = waitFor(wanted);

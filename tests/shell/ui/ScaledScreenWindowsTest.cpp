@@ -1,19 +1,25 @@
 // Windows inside small main windows: at 200 % a 1920x1080 screen has 960x540 logical pixels.
 // Each window opens inside the visible area without scrolling as a whole (a word-wrapped label
 // made the search window's content scroll), its buttons in view, and the area never scrolls.
+#include "common/ScaledScreen.h"
+#include "common/Settings.h"
 #include "common/ui/RecipeWindows.h"
 #include "common/ui/ScrollableContent.h"
+#include "editor/ui/UserInput.h"
 #include "platform/dao/JetSql.h"
 #include "shell/ui/MainWindowWalk.h"
 
 #include <QAbstractButton>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QStyle>
+#include <QToolBar>
 
 namespace {
 
@@ -314,6 +320,162 @@ TEST_F(ScaledScreenWindows, WindowsFitTheWidthOfASmallScaledScreen)
         sub->close();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QApplication::processEvents();
+    }
+}
+
+// How the window shows its buttons (and its text boxes, which are rows of its forms) as it
+// opens: a line per window with the controls in view (a click at their place reaches them),
+// those only reached by scrolling the one
+// scroll area they lie in, those that lie in two scroll areas scrolling the same way (a few rows
+// at a time inside a scrolled window), those not reached at all, and whether its content
+// scrolls sideways.
+QString howShown(const char *name, QWidget *window)
+{
+    const auto scrolling = [](const QScrollArea *area, Qt::Orientation direction) {
+        const QScrollBar *bar
+            = direction == Qt::Vertical ? area->verticalScrollBar() : area->horizontalScrollBar();
+        return bar->isVisible() && bar->maximum() > 0;
+    };
+    // Whole in view, and a click at its middle reaches it (nothing lies over it).
+    const auto whole = [window](QWidget *control) {
+        QWidget *there = window->childAt(control->mapTo(window, control->rect().center()));
+        return control->visibleRegion().boundingRect() == control->rect()
+            && control->visibleRegion().rectCount() == 1
+            && (there == control || control->isAncestorOf(there));
+    };
+    QStringList shown, scrolled, nested, unreached;
+    bool sideways = false;
+    for (QScrollArea *area : window->findChildren<QScrollArea *>())
+        sideways = sideways || scrolling(area, Qt::Horizontal);
+    QList<QWidget *> controls;
+    for (QPushButton *b : window->findChildren<QPushButton *>())
+        controls << b;
+    for (QLineEdit *e : window->findChildren<QLineEdit *>())
+        if (!e->parentWidget()->inherits("QAbstractSpinBox")
+            && !e->parentWidget()->inherits("QComboBox"))
+            controls << e;
+    // Those in view as it opens first: scrolling to one moves the others.
+    QList<QWidget *> rest;
+    for (QWidget *control : controls) {
+        if (!control->isVisibleTo(window))
+            continue;
+        QList<QScrollArea *> around;
+        for (QWidget *up = control->parentWidget(); up && up != window; up = up->parentWidget())
+            if (auto *area = qobject_cast<QScrollArea *>(up); area && scrolling(area, Qt::Vertical))
+                around << area;
+        if (around.size() > 1)
+            nested << control->objectName();
+        else if (whole(control))
+            shown << control->objectName();
+        else
+            rest << control;
+    }
+    for (QWidget *control : rest) {
+        for (QWidget *up = control->parentWidget(); up && up != window; up = up->parentWidget())
+            if (auto *area = qobject_cast<QScrollArea *>(up); area && scrolling(area, Qt::Vertical))
+                area->ensureWidgetVisible(control);
+        (whole(control) ? scrolled : unreached) << control->objectName();
+    }
+    return QStringLiteral("%1: shown %2; scrolled to %3; nested %4; unreached %5; sideways %6\n")
+        .arg(QString::fromLatin1(name), shown.join(u','), scrolled.join(u','), nested.join(u','),
+            unreached.join(u','), sideways ? QStringLiteral("yes") : QStringLiteral("no"));
+}
+
+// Run by the test below on a 1280 x 1024 screen at the scale it is given, in the main window as
+// the first start places it: the search window's result page (opened at a size left earlier,
+// 640 x 490 screen pixels, from its criteria page), the address window and the
+// literature's table of contents.
+TEST_F(ScaledScreenWindows, DISABLED_ButtonsOfTheLargeWindows)
+{
+    db->Execute(QStringLiteral("INSERT INTO T_REZ_KOPF (ID,RezTitle,RezYield,Template,"
+                               "FlagDeleted) VALUES (9001,'Zwiebelkuchen',4,0,0)"),
+        dao::dbFailOnError);
+    main->RefreshMainStatus();
+    QString out;
+    SaveSetting(QStringLiteral("WindowRezSearch"), QStringLiteral("Width"), 9600, false);
+    SaveSetting(QStringLiteral("WindowRezSearch"), QStringLiteral("Height"), 7350, false);
+    main->entry(QStringLiteral("Mnu01Suchen"))->trigger();
+    QApplication::processEvents();
+    QMdiSubWindow *sub = main->mdiArea()->activeSubWindow();
+    ASSERT_TRUE(sub && sub->widget());
+    auto *search = sub->widget()->findChild<QPushButton *>(QStringLiteral("cmdSearch"));
+    ASSERT_TRUE(search);
+    testing_support::ScrollIntoView(search, sub->widget());
+    testing_support::clickMouse(search, Qt::LeftButton);
+    QApplication::processEvents();
+    out += howShown("results", sub->widget());
+    // "nochmal suchen" clicked where it shows, as far as its column scrolls to it.
+    auto *again = sub->widget()->findChild<QPushButton *>(QStringLiteral("cmdRefresh"));
+    ASSERT_TRUE(again);
+    bool searchedAgain = false;
+    QObject::connect(again, &QPushButton::clicked, [&searchedAgain] { searchedAgain = true; });
+    testing_support::ScrollIntoView(again, sub->widget());
+    const QPoint where = again->mapTo(sub->widget(), again->rect().center());
+    if (QWidget *there = sub->widget()->childAt(where))
+        testing_support::clickAt(there, there->mapFrom(sub->widget(), where));
+    out += searchedAgain ? QStringLiteral("searched again\n") : QString();
+    sub->close();
+
+    QWidget *all = main->toolbar()->widgetForAction(main->entry(QStringLiteral("All3")));
+    ASSERT_TRUE(all);
+    testing_support::clickMouse(all, Qt::LeftButton);
+    QApplication::processEvents();
+    sub = main->mdiArea()->activeSubWindow();
+    ASSERT_TRUE(sub && sub->widget());
+    out += howShown("all recipes", sub->widget());
+    sub->close();
+
+    main->entry(QStringLiteral("Mnu02EinkaufenShops"))->trigger();
+    QApplication::processEvents();
+    sub = main->mdiArea()->activeSubWindow();
+    ASSERT_TRUE(sub && sub->widget());
+    out += howShown("addresses", sub->widget());
+    sub->close();
+
+    main->entry(QStringLiteral("Mnu02Literatur"))->trigger();
+    QApplication::processEvents();
+    sub = main->mdiArea()->activeSubWindow();
+    ASSERT_TRUE(sub && sub->widget());
+    auto *list = sub->widget()->findChild<QPushButton *>(QStringLiteral("cmdLiteraturListe"));
+    ASSERT_TRUE(list);
+    testing_support::ScrollIntoView(list, sub->widget());
+    testing_support::clickMouse(list, Qt::LeftButton);
+    QApplication::processEvents();
+    QWidget *contents = QApplication::activeWindow();
+    ASSERT_TRUE(contents && contents->inherits("literature::ui::FrmLiteraturInhaltsverzeichnis"));
+    const bool inside = contents->screen()->availableGeometry().contains(contents->frameGeometry());
+    out += howShown(inside ? "contents" : "contents (past the screen's edge)", contents);
+    contents->close();
+    std::printf("%s", qPrintable(out));
+}
+
+// At 200 % on a 1280 x 1024 screen the table of contents opened 1618 pixels wide with that as its
+// least size ("Neu", "Export" and "Speichern" past the screen's edge), and the address window
+// showed a few rows of its form at a time inside a page that scrolled inside the scrolled
+// window; at 100 % the search window's result page opened at a size left earlier (640 x 490)
+// with "nochmal suchen" scrolled out of its button column although the area had room. Every
+// button is in view at 100 % and a click at its place reaches it; at 200 % each is in view or
+// reached by scrolling the one scroll area it lies in, and nothing scrolls sideways.
+TEST(ScaledScreenButtons, EveryButtonOfTheLargeWindowsIsInViewOrReached)
+{
+    for (const int scale : {1, 2}) {
+        SCOPED_TRACE(scale);
+        const QString out = testing_support::runScaled(
+            QStringLiteral("ScaledScreenWindows.DISABLED_ButtonsOfTheLargeWindows"), scale,
+            {1280, 1024});
+        const QStringList lines = out.split(u'\n').filter(QStringLiteral("; sideways "));
+        ASSERT_EQ(lines.size(), 4) << out.toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral("searched again"))) << out.toStdString();
+        for (const QString &line : lines) {
+            EXPECT_TRUE(line.contains(QStringLiteral("nested ;"))) << line.toStdString();
+            EXPECT_TRUE(line.contains(QStringLiteral("unreached ;"))) << line.toStdString();
+            EXPECT_TRUE(line.endsWith(QStringLiteral("sideways no"))) << line.toStdString();
+            EXPECT_FALSE(line.contains(QStringLiteral("past the screen"))) << line.toStdString();
+            // At 100 % the search window and the table of contents show every button at once.
+            if (scale == 1 && !line.startsWith(QStringLiteral("addresses"))) {
+                EXPECT_TRUE(line.contains(QStringLiteral("scrolled to ;"))) << line.toStdString();
+            }
+        }
     }
 }
 
