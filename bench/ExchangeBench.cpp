@@ -4,10 +4,12 @@
 // "Tellaron Datenbank" archive, and that archive is imported into another work database that
 // holds 1,000 other recipes (so every recipe is looked up and written). Export and import each
 // run in a child process of their own, so their peak memory is theirs and not the
-// generation's; every round is printed. Prints the best round:
-// exchange-export-100k-seconds, exchange-export-100k-peak-mb, database-import-100k-seconds and
-// database-import-100k-peak-mb (the names keep "100k" for the default size).
-// Usage: exchange_bench [recipes] (100,000 by default); BENCH_ROUNDS rounds (3 by default);
+// generation's (the highest resident size the child reached, from getrusage); the collection
+// is generated once and serves every round, and every round is printed. Prints the best time
+// and the highest peak of all rounds, named by the size in thousands (300k by default):
+// exchange-export-300k-seconds, exchange-export-300k-peak-mb, database-import-300k-seconds and
+// database-import-300k-peak-mb.
+// Usage: exchange_bench [recipes] (300,000 by default); BENCH_ROUNDS rounds (2 by default);
 // with BENCH_KEEP set the folder with the databases stays (its path on stderr).
 #include "BenchSupport.h"
 #include "common/AppContext.h"
@@ -180,11 +182,15 @@ int exportAll(const QString &work, const QString &archive, int recipes)
     exchange::ExchangeExportRequest request;
     request.FileName = archive;
     request.Description = QStringLiteral("Bench");
-    QStringList ids;
-    ids.reserve(recipes);
-    for (int id = 1; id <= recipes; ++id)
-        ids << QString::number(id);
-    request.RecipeIds = ids.join(u',');
+    // The chosen ids as the export dialog hands them on, made as one text.
+    QString ids;
+    ids.reserve(recipes * 7);
+    for (int id = 1; id <= recipes; ++id) {
+        if (id > 1)
+            ids += u',';
+        ids += QString::number(id);
+    }
+    request.RecipeIds = ids;
     request.ProgramFolder = QStringLiteral(TELLARON_INIT_DIR);
     PhaseView phases;
     const exchange::ExchangeExportResult result
@@ -282,14 +288,14 @@ int main(int argc, char **argv)
     if (args.size() == 5 && args[1] == QLatin1String("import"))
         return importAll(args[2], args[3], args[4].toInt());
 
-    const int recipes = args.size() > 1 ? std::max(1, args[1].toInt()) : 100000;
+    const int recipes = args.size() > 1 ? std::max(1, args[1].toInt()) : 300000;
     if (qEnvironmentVariableIsSet("BENCH_KEEP")) {
         dir.setAutoRemove(false);
         std::fprintf(stderr, "kept in %s\n", qPrintable(dir.path()));
     }
     const int rounds = std::max(1,
         qEnvironmentVariableIsSet("BENCH_ROUNDS") ? qEnvironmentVariableIntValue("BENCH_ROUNDS")
-                                                  : 3);
+                                                  : 2);
     QElapsedTimer timer;
     timer.start();
     const QString work = workFromTemplate(dir.filePath(QStringLiteral("Arbeit.db")));
@@ -324,10 +330,11 @@ int main(int argc, char **argv)
             QFile::remove(into + QLatin1String(suffix));
     }
     // Times: the best round; memory: the highest of all rounds.
-    std::printf("exchange-export-100k-seconds %.1f\n", bestOut.seconds);
-    std::printf("exchange-export-100k-peak-mb %.0f\n", bestOut.peakMb);
-    std::printf("database-import-100k-seconds %.1f\n", bestIn.seconds);
-    std::printf("database-import-100k-peak-mb %.0f\n", bestIn.peakMb);
+    const QByteArray size = QByteArray::number(recipes / 1000) + 'k';
+    std::printf("exchange-export-%s-seconds %.1f\n", size.constData(), bestOut.seconds);
+    std::printf("exchange-export-%s-peak-mb %.0f\n", size.constData(), bestOut.peakMb);
+    std::printf("database-import-%s-seconds %.1f\n", size.constData(), bestIn.seconds);
+    std::printf("database-import-%s-peak-mb %.0f\n", size.constData(), bestIn.peakMb);
     interaction::setAnswerer(nullptr);
     return 0;
 }

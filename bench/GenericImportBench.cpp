@@ -1,7 +1,9 @@
 // Imports a reference index of 5,000 rows (10 of 40 existing cookbooks named in the file, 300
 // printed sources, 200 publishers, 60 categories) into a fresh work database through the real
 // reader and run, each row in its own transaction.
-// Prints "reference-import-rows-per-second <n>" (reading and run together).
+// Prints "reference-import-rows-per-second <n>" (reading and run together) and
+// "reference-import-1mb-header-seconds <x>" (the reading of a file whose header line is a
+// megabyte of fields, answered with the wrong format).
 #include "BenchSupport.h"
 #include "database/SchemaBuilder.h"
 #include "import/GenericImport.h"
@@ -60,5 +62,13 @@ int main(int argc, char **argv)
         return 1;
     }
     std::printf("reference-import-rows-per-second %.0f\n", rows / seconds);
-    return 0;
+
+    // A header of a megabyte: half a million fields, which no accepted header has.
+    QElapsedTimer header;
+    header.start();
+    import::GenericImportFile wide;
+    const import::GenericReadResult answer = import::ReadGenericImport(
+        QStringLiteral("a,").repeated(512 * 1024) + QStringLiteral("\nTitel\n"), QString(), wide);
+    std::printf("reference-import-1mb-header-seconds %.3f\n", double(header.nsecsElapsed()) / 1e9);
+    return answer == import::GenericReadResult::WrongFormat ? 0 : 1;
 }

@@ -7,16 +7,22 @@
 // import with food matching, the shut-down), in private folders on the offscreen platform. The
 // baseline is raw sqlite3 inserting the rows the run stored into the template's own tables, with
 // all their indexes, in one transaction.
+// The generated recipes are also written as a CookML document (as our writer writes it) and
+// imported in the same rounds, right after the Meal-Master file.
 // Prints "ratio mm-import <x>", "ratio mm-import-real <x>" (baseline time divided by the run's
-// time), "recipes-per-second-real <n>" (the /IMPORT command, food matching on),
+// time), "cookml-import-per-second <n>", "ratio cookml-import <x>" (its baseline),
+// "ratio cookml-to-mm-import <x>" (the CookML rate over the Meal-Master rate of the same
+// recipes, median of the rounds), "recipes-per-second-real <n>" (the /IMPORT command, food
+// matching on),
 // "import-real-peak-mb <n>" (the program's peak memory), "import-real-fixed-seconds <x>" (the
 // same command on a 10-recipe realistic file: what start-up, splash and shut-down cost) and
 // "peak-rss-mb <n>" (this process).
 // Each input runs BENCH_ROUNDS times (5 by default): rates from the best run, ratios the
 // median of the rounds' ratios. Ingredient lines are matched to foods, as /IMPORT does;
 // BENCH_NO_MATCH=1 imports without in this process (for comparison).
-// Usage: import_run_bench [recipes] [gen|real] (100,000 recipes and both inputs by default; one
-// input alone is for profiling and prints only its own lines). With BENCH_KEEP set the folder
+// Usage: import_run_bench [recipes] [gen|cml|real] (100,000 recipes and every input by default;
+// one input alone is for profiling and prints only its own lines; cml runs the generated
+// Meal-Master file too, its measure). With BENCH_KEEP set the folder
 // with the input, the program's copy, its settings and the database imported last stays (its
 // path on stderr); BENCH_WRAP runs the program under a tool ("valgrind --tool=massif"; not the
 // 10-recipe runs); BENCH_PROGRAM names another build of the program to run.
@@ -84,6 +90,43 @@ void writeFile(QFile &out, int recipes)
         s += QStringLiteral("\r\n  Alles kochen und heiß servieren.\r\n\r\nMMMMM\r\n\r\n");
         out.write(codepage::toAnsi(s));
     }
+}
+
+// The recipes of writeFile as a CookML document in the shape our writer gives it (UTF-8).
+void writeCookMLFile(QFile &out, int recipes)
+{
+    const QStringList cats
+        = {QStringLiteral("Suppe"), QStringLiteral("Dessert"), QStringLiteral("Gemüse"),
+            QStringLiteral("Hauptgericht"), QStringLiteral("Soups"), QStringLiteral("Breads")};
+    out.write("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n"
+              "<?xml-stylesheet href=\"cookml.xsl\" type=\"text/xsl\" ?>\r\n"
+              "<!DOCTYPE cookml SYSTEM \"cookml.dtd\">\r\n"
+              "<cookml version=\"1.1.3\" prog=\"Bench\" progver=\"1\">\r\n");
+    QString s;
+    for (int i = 0; i < recipes; ++i) {
+        const bool german = i % 2 == 0;
+        s.clear();
+        s += german ? QStringLiteral("  <recipe lang=\"DE\">\r\n")
+                    : QStringLiteral("  <recipe lang=\"EN\">\r\n");
+        s += QStringLiteral("    <head title=\"%1 %2\" servingqty=\"4\" servingtype=\"%3\" "
+                            "rid=\"\">\r\n")
+                 .arg(german ? QStringLiteral("Gemüsesuppe") : QStringLiteral("Vegetable soup"))
+                 .arg(i)
+                 .arg(german ? QStringLiteral("Portionen") : QStringLiteral("Servings"));
+        s += QStringLiteral("      <cat>%1</cat>\r\n      <cat>%2</cat>\r\n    </head>\r\n"
+                            "    <part>\r\n")
+                 .arg(cats[i % 6], cats[(i + 1) % 6]);
+        for (int k = 0; k < 12; ++k)
+            s += QStringLiteral("      <ingredient qty=\"%1\" unit=\"%2\" item=\"%3\"       />\r\n")
+                     .arg(k + 1)
+                     .arg(german ? QStringLiteral("g") : QStringLiteral("c"))
+                     .arg((german ? QStringLiteral("Zutat Nummer %1") : QStringLiteral("Item %1"))
+                              .arg(k));
+        s += QStringLiteral("    </part>\r\n    <preparation>\r\n      <step>Alles kochen und "
+                            "heiß servieren.</step>\r\n    </preparation>\r\n  </recipe>\r\n");
+        out.write(s.toUtf8());
+    }
+    out.write("</cookml>\r\n");
 }
 
 // Realistic recipes as the public archives hold them, reproducible from a fixed seed.
@@ -454,6 +497,56 @@ RunFigures measureRounds(int rounds, QTemporaryDir &dir, const QString &file, co
     return best;
 }
 
+// The generated recipes from the Meal-Master file and from the CookML document, one right
+// after the other in each round, each with its baseline. ratio: the median of the rounds' own
+// ratios of the CookML rate to the Meal-Master rate.
+void measureFormatRounds(int rounds, QTemporaryDir &dir, const QString &mealMaster,
+    const QString &cookML, double &peakMb, RunFigures &mm, RunFigures &cml, double &ratio)
+{
+    std::vector<double> ratios;
+    std::vector<double> mmRatios, cmlRatios;
+    QString runs;
+    for (int r = 0; r < rounds; ++r) {
+        const RunFigures m = importOnce(dir, mealMaster, QStringLiteral("gen"), peakMb);
+        const RunFigures c = importOnce(dir, cookML, QStringLiteral("cml"), peakMb);
+        const double rate = (c.imported / c.seconds) / (m.imported / m.seconds);
+        std::printf("formats round %d: Meal-Master %.2f s (cpu %.2f s, baseline %.2f s), CookML "
+                    "%.2f s (cpu %.2f s, baseline %.2f s), CookML/Meal-Master rate %.3f\n",
+            r + 1, m.seconds, m.cpuSeconds, m.rawSeconds, c.seconds, c.cpuSeconds, c.rawSeconds,
+            rate);
+        std::fflush(stdout);
+        runs += QStringLiteral(" %1/%2").arg(m.seconds, 0, 'f', 2).arg(m.rawSeconds, 0, 'f', 2);
+        ratios.push_back(rate);
+        mmRatios.push_back(m.rawSeconds / m.seconds);
+        cmlRatios.push_back(c.rawSeconds / c.seconds);
+        const auto keepBest = [r](RunFigures &best, const RunFigures &f) {
+            if (r == 0 || f.imported < best.imported || f.failed > best.failed) {
+                best = f;
+                return;
+            }
+            if (f.seconds < best.seconds) {
+                best.seconds = f.seconds;
+                best.cpuSeconds = f.cpuSeconds;
+            }
+            if (f.rawSeconds < best.rawSeconds) {
+                best.rawSeconds = f.rawSeconds;
+                best.rawCpuSeconds = f.rawCpuSeconds;
+            }
+        };
+        keepBest(mm, m);
+        keepBest(cml, c);
+    }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        const size_t mid = v.size() / 2;
+        return v.size() % 2 ? v[mid] : (v[mid - 1] + v[mid]) / 2;
+    };
+    std::printf("runs (run/baseline seconds):%s\n", qPrintable(runs));
+    ratio = median(ratios);
+    mm.ratio = median(mmRatios);
+    cml.ratio = median(cmlRatios);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -462,7 +555,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const int recipes = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
     const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
-    const bool runGenerated = only.isEmpty() || only == QLatin1String("gen");
+    const bool runCookML = only.isEmpty() || only == QLatin1String("cml");
+    const bool runGenerated = runCookML || only == QLatin1String("gen");
     const bool runRealistic = only.isEmpty() || only == QLatin1String("real");
     std::printf("food matching %s\n", qEnvironmentVariableIsSet("BENCH_NO_MATCH") ? "off" : "on");
     const int rounds = std::max(1,
@@ -477,31 +571,45 @@ int main(int argc, char **argv)
     exchange::registerZipArchive();
 
     const QString generated = dir.filePath(QStringLiteral("bench.mmf"));
+    const QString generatedCookML = dir.filePath(QStringLiteral("bench.cml"));
     const QString realistic = dir.filePath(QStringLiteral("real.mmf"));
     const QString fixedPart = dir.filePath(QStringLiteral("real-10.mmf"));
     const bool inProcess = qEnvironmentVariableIsSet("BENCH_IN_PROCESS");
     {
         QFile f(generated);
+        QFile c(generatedCookML);
         QFile r(realistic);
         QFile small(fixedPart);
         if (runGenerated && f.open(QIODevice::WriteOnly))
             writeFile(f, recipes);
+        if (runCookML && c.open(QIODevice::WriteOnly))
+            writeCookMLFile(c, recipes);
         if (runRealistic && r.open(QIODevice::WriteOnly))
             writeRealisticFile(r, recipes);
         if (runRealistic && !inProcess && small.open(QIODevice::WriteOnly))
             writeRealisticFile(small, 10);
     }
     double peakMb = 0;
-    RunFigures gen, real;
+    RunFigures gen, cml, real;
+    double cmlToMm = 0;
     double fixedSeconds = -1;
     if (runGenerated) {
-        QString runs;
-        gen = measureRounds(rounds, dir, generated, QStringLiteral("gen"), peakMb, runs);
-        std::printf("runs (run/baseline seconds):%s\n", qPrintable(runs));
+        if (runCookML) {
+            measureFormatRounds(rounds, dir, generated, generatedCookML, peakMb, gen, cml, cmlToMm);
+        } else {
+            QString runs;
+            gen = measureRounds(rounds, dir, generated, QStringLiteral("gen"), peakMb, runs);
+            std::printf("runs (run/baseline seconds):%s\n", qPrintable(runs));
+        }
         std::printf("recipes %d imported %d failed %d seconds %.2f cpu-seconds %.2f "
                     "raw-seconds %.2f raw-cpu-seconds %.2f\n",
             recipes, gen.imported, gen.failed, gen.seconds, gen.cpuSeconds, gen.rawSeconds,
             gen.rawCpuSeconds);
+        if (runCookML)
+            std::printf("cookml: recipes %d imported %d failed %d seconds %.2f cpu-seconds %.2f "
+                        "raw-seconds %.2f raw-cpu-seconds %.2f\n",
+                recipes, cml.imported, cml.failed, cml.seconds, cml.cpuSeconds, cml.rawSeconds,
+                cml.rawCpuSeconds);
     }
     if (runRealistic) {
         QString runs;
@@ -529,6 +637,8 @@ int main(int argc, char **argv)
     }
     if (runGenerated)
         std::printf("recipes-per-second %.0f\n", gen.imported / gen.seconds);
+    if (runCookML)
+        std::printf("cookml-import-per-second %.0f\n", cml.imported / cml.seconds);
     if (runRealistic) {
         std::printf("recipes-per-second-real %.0f\n", real.imported / real.seconds);
         std::printf("import-real-peak-mb %.0f\n", real.peakMb);
@@ -539,9 +649,14 @@ int main(int argc, char **argv)
     // Both rates count the same recipes, so a ratio is the baseline's time over the run's.
     if (runGenerated)
         std::printf("ratio mm-import %.3f\n", gen.ratio);
+    if (runCookML) {
+        std::printf("ratio cookml-import %.3f\n", cml.ratio);
+        std::printf("ratio cookml-to-mm-import %.3f\n", cmlToMm);
+    }
     if (runRealistic)
         std::printf("ratio mm-import-real %.3f\n", real.ratio);
-    return (!runGenerated || gen.imported == recipes) && (!runRealistic || real.imported == recipes)
+    return (!runGenerated || gen.imported == recipes) && (!runCookML || cml.imported == recipes)
+            && (!runRealistic || real.imported == recipes)
         ? 0
         : 1;
 }

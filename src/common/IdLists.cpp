@@ -4,6 +4,7 @@
 
 #include <QSet>
 #include <QStringTokenizer>
+#include <algorithm>
 
 QVariant GetToken(QString &list, const QString &separator, bool keepText)
 {
@@ -11,8 +12,11 @@ QVariant GetToken(QString &list, const QString &separator, bool keepText)
         return QString();
     if (!list.startsWith(u'"')) {
         const qsizetype p = separator.isEmpty() ? -1 : list.indexOf(separator);
-        // A line ends at CR LF or, in files written on Linux, at LF alone.
-        const qsizetype lf = list.indexOf(u'\n');
+        // A line ends at CR LF or, in files written on Linux, at LF alone. Only a line end
+        // before the separator counts, so the rest of a long list is not searched each time.
+        const qsizetype lf = QStringView(list)
+                                 .first(p < 0 ? list.size() : std::min(list.size(), p + 2))
+                                 .indexOf(u'\n');
         const qsizetype c = lf > 0 && list.at(lf - 1) == u'\r' ? lf - 1 : lf;
         QString token;
         if (p < 0 || (c >= 0 && c <= p)) {
@@ -60,10 +64,16 @@ QVariant GetToken(QString &list, const QString &separator, bool keepText)
         token = u'"' + token + u'"' + between;
     list = sep < 0 ? QString() : rest.mid(sep + separator.size());
     if (doubled) {
+        // Each quote goes; the character behind it stays and is passed. One pass, not a
+        // removal per quote.
+        QString plain;
+        plain.reserve(token.size());
         for (qsizetype i = 0; i < token.size(); ++i) {
-            if (token.at(i) == u'"')
-                token.remove(i, 1); // the character behind it stays and is passed
+            if (token.at(i) == u'"' && ++i == token.size())
+                break;
+            plain += token.at(i);
         }
+        token = plain;
     }
     return token;
 }
@@ -136,7 +146,8 @@ bool ParseIdList(const QString &list, QList<qint32> &ids)
     if (VbTrim(list).isEmpty())
         return true;
     QList<qint32> parsed;
-    for (const QString &token : list.split(u',')) {
+    // Views, not copies: a list of a whole collection made as many small strings.
+    for (const QStringView token : QStringView(list).split(u',')) {
         bool ok = false;
         const qint32 id = token.trimmed().toInt(&ok);
         if (!ok)
@@ -157,9 +168,14 @@ QString SafeIdList(const QString &list)
 
 QString JoinIds(const QList<qint32> &ids)
 {
-    QStringList parts;
-    parts.reserve(ids.size());
-    for (const qint32 id : ids)
-        parts.append(QString::number(id));
-    return parts.join(u',');
+    // Into one text: a text per id first made a hundred thousand small strings for the
+    // selection of a whole collection.
+    QString joined;
+    joined.reserve(ids.size() * 8);
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        if (i > 0)
+            joined += u',';
+        joined += QString::number(ids[i]);
+    }
+    return joined;
 }

@@ -11,6 +11,8 @@
 
 #include <QString>
 #include <QVariant>
+#include <string>
+#include <vector>
 
 class XMLParser {
 public:
@@ -20,6 +22,9 @@ public:
     QString FillCurrentPart(const QString &text, qint32 &position, qint32 depth);
     // Primes the reader on the first element of the document.
     void SetXMLStream(const QString &document, const QString &basePath);
+    // The same for a text that is one whole element, as NextSubPart gives it: the element is
+    // not read through again to find where it ends.
+    void SetXMLElement(const QString &element, const QString &basePath);
     // Reads the next tag of the current part; returns it converted (XMLElement), empty at
     // the end of the part.
     QString NextPartElement();
@@ -34,6 +39,9 @@ public:
     // The 0-based position of the ">" that ends the tag opened at start, outside quoted
     // attribute values (double or single quotes); -1 when the tag never ends.
     static qsizetype TagEnd(QStringView text, qsizetype start);
+    // Appends a tag's name in upper case: ASCII (nearly every name) without the general case
+    // mapping.
+    static void AppendUpperName(std::u16string &names, QStringView name);
 
     static QString Ansi2UTF8(const QString &text);
     static QString UTF82Ansi(const QString &text);
@@ -42,6 +50,8 @@ public:
     QString XMLElementValue() const { return UTF82Ansi(m_elementValue); }
     bool XMLElementComplete() const { return m_elementComplete; }
     QString XMLPart() const { return m_part; }
+    // Where the current part starts in the document (from 1; 0 when there is none).
+    qint32 XMLPartStart() const { return m_part.isEmpty() ? 0 : m_partStart; }
     qint32 XMLPartPtr() const { return m_partPos; }
     QString XMLStream() const { return m_stream; }
     qint32 XMLPtr() const { return m_streamPos; }
@@ -57,6 +67,21 @@ private:
     static qint32 FindNextTagStart(const QString &text, qint32 start);
     // Reads one tag at or after position; name is left unchanged when there is none.
     static void ParseTag(const QString &text, qint32 &position, Tag &tag, QString &name);
+    // The same as far as finding the end of an element needs it: where the tag starts (0: no
+    // tag), whether it is complete, and its name appended to names.
+    static void ScanTag(const QString &text, qint32 &position, qint32 &tagStart, bool &complete,
+        std::u16string &names);
+
+    // A place in the tag where an attribute name stands (start, length) and where its value is
+    // read from (next), right after "=" or after the blank that follows the name.
+    struct AttributeName {
+        qsizetype start = 0, length = 0, next = 0;
+        bool afterEquals = false;
+    };
+    // The attribute names of the last tag read, in their order, read once per tag.
+    const std::vector<AttributeName> &attributeNames() const;
+    mutable std::vector<AttributeName> m_attributeNames;
+    mutable bool m_attributeNamesRead = false;
 
     QString m_path;
     QString m_basePath;
@@ -68,6 +93,9 @@ private:
     qint32 m_tagStart = 0;
     qint32 m_tagEnd = 0;
     QString m_part;
+    // Where the stream goes on after the part the reader was primed on (-1: read it anew).
+    qint32 m_primedNext = -1;
+    qint32 m_partStart = 0;
     QString m_elementValue;
     bool m_elementComplete = false;
     QString m_name;
@@ -83,7 +111,7 @@ template<typename F> void WalkXMLChildren(XMLParser &parent, F &&visit)
         if (child.isEmpty())
             return;
         XMLParser reader;
-        reader.SetXMLStream(child, parent.XMLPath());
+        reader.SetXMLElement(child, parent.XMLPath());
         visit(reader);
     }
 }

@@ -8,7 +8,6 @@
 #include "database/ClFingerprint.h"
 
 #include <QDateTime>
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -21,11 +20,6 @@ class Recordset;
 } // namespace dao
 class ClRecipe;
 class ClMenu;
-class ClCategory;
-class clsRecipeUnit;
-namespace recipes {
-class TypedRecipeReads;
-}
 
 namespace exchange {
 
@@ -41,7 +35,9 @@ enum class TransferAction : qint32 {
 // The text the review window shows for an action.
 QString TransferActionText(TransferAction action);
 
-// The decision record of one record moved between databases.
+// The decision record of one record moved between databases, whole: the analysis fills one for
+// each recipe, the review shows them, and each menu of a run keeps one. The run keeps its recipe
+// decisions in a smaller form (RecipeDecisions).
 struct TransferItem {
     TransferItem();
     ~TransferItem();
@@ -60,12 +56,10 @@ struct TransferItem {
     QString SourceTitle;
     QString TargetTitle;
     bool Transferred = false;
-    // The source recipe while it is being written; the table holds no recipe otherwise, so a
-    // run's memory does not grow with the number of recipes.
+    // Never held by a run: a recipe is read for its write and released after it.
     std::unique_ptr<ClRecipe> Recipe;
     bool Loaded = false;
     std::unique_ptr<ClMenu> Menu;
-    bool InProgress = false; // being written: a parent chain that comes back here stops
 };
 
 // The parameters of one run, in the order the callers pass them.
@@ -126,6 +120,16 @@ struct TransferResult {
     QString EndMessage; // the closing message, when deferred (DeferEndMessage)
 };
 
+class TransferContext;
+class TransferAnalysis;
+class RecipeDecisions;
+class TransferWriter;
+
+// One run in three steps, each a class of its own: the analysis reads the source's rows and
+// decides what becomes of each recipe (TransferAnalysis), the decisions wait in a compact table
+// that the review may change (RecipeDecisions), and the writer writes the recipes and menus
+// (TransferWriter). The run holds no recipe between the steps, so its memory hardly grows with
+// the size of the collection.
 class TransferRun {
 public:
     // Both databases stay open for the run and must outlive it.
@@ -149,89 +153,47 @@ public:
     bool CancelRequested() const { return m_cancel; }
     qint32 ProgressCount() const { return m_progress; }
 
-    // ---- the steps (public for the review window and the tests) ----
+    // ---- single steps, after Prepare ----
     void FindDuplicateRecipe(TransferItem &item, qint32 sourceId);
-    void CompareRecipeFingerprints(
-        qint32 id, const QString &title, qint32 fp1, qint32 fp2, TransferItem &item);
-    qint32 TransferRecipe(TransferItem &item);
-    // The category's id in the target, found by its whole name or created there.
-    qint32 TransferCategories(const ClCategory &category);
-    void AnalyseMenu(TransferItem &item, qint32 menuId);
-    void TransferMenu(TransferItem &item);
-    qint32 SaveBook(qint32 sourceBookId);
-    qint32 SaveTool(qint32 sourceToolId);
-    // The n-th "_"-separated part of text (a part beyond the last gives the last one).
-    static QString Segment(const QString &text, qint32 n);
     // The analysis of the current LISTE row of a foreign recipe database.
     void FindRecipeByTitle(dao::Recordset &row, TransferItem &item);
-    qint32 GetMaxValue(const QString &table, const QString &field);
-    std::vector<TransferItem> &RecipeTransferTable() { return m_recipes; }
-    std::vector<TransferItem> &MenuTransferTable() { return m_menus; }
-    bool TargetEmpty() const { return m_targetEmpty; }
+    // Writes the item's recipe as decided; returns its id in the target.
+    qint32 TransferRecipe(TransferItem &item);
+    // The n-th "_"-separated part of text (a part beyond the last gives the last one).
+    static QString Segment(const QString &text, qint32 n);
     // Whether db is the work database (same object, or the same file by canonical path).
     static bool IsWorkDatabase(dao::Database &db);
 
 private:
     void run(TransferResult &result);
-    void keepStoredRecipesWithoutTheRight();
+    // The source rows into the decision table (mode 0 and a list: their ids).
+    qint32 readRows();
     void analyseRecipes();
     void collectAndAnalyseMenus(TransferResult &result);
-    void writeRecipes(TransferResult &result);
-    // Mode 1: each foreign recipe built and stored on its own; refusals go into the notes.
-    void writeForeignRecipes();
+    void writeRecipes();
     void writeMenus(TransferResult &result);
-    void addToNewMenu(TransferResult &result);
+    void addToNewMenu();
     void copyImportHistory();
     void finish(TransferResult &result);
     QString databaseLabel(dao::Database &db) const;
     QString orderedByTitle(const QList<qint32> &ids);
-    TransferItem *recipeEntry(qint32 sourceId);
-    // A recipe of the source loaded for writing, with the source's yield units read once.
-    std::unique_ptr<ClRecipe> loadSourceRecipe(qint32 sourceId);
-    qint32 targetOfReference(qint32 sourceId);
-    qint32 literatureInTarget(qint32 sourceId);
-    qint32 yieldUnitInTarget(qint32 sourceId);
-    qint32 unitInTarget(qint32 sourceId);
-    void translateLineUnits(qint32 targetRecipeId);
     void step(qint32 count);
     void closeTargetUnlessWork();
     void endMessage(TransferResult &result);
 
-    dao::Database &m_source;
-    dao::Database &m_target;
     TransferView *m_view;
     TransferView m_quietView;
-    TransferParameters m_p;
-    bool m_targetEmpty = false;
-    bool m_hasIdMarks = false;
+    std::unique_ptr<TransferContext> m_context;
+    std::unique_ptr<RecipeDecisions> m_decisions;
+    std::unique_ptr<TransferAnalysis> m_analysis;
+    std::unique_ptr<TransferWriter> m_writer;
     bool m_cancel = false;
     bool m_go = true;
     qint32 m_progress = 0;
     qint32 m_rowCount = 0; // the source rows, as sized when the run began
     QDateTime m_runStart;
-    std::vector<TransferItem> m_recipes;
-    std::vector<TransferItem> m_menus;
     std::vector<qint32> m_sourceIds; // mode 0: the ids of OrgSet's rows, read when sizing
-    QHash<qint32, qint32> m_recipeIndex; // source id -> first entry of the recipe table
-    size_t m_indexedEntries = 0;
-    std::shared_ptr<const clsRecipeUnit> m_sourceUnits;
-    // The source recipes are read through prepared queries while the recipes are written.
-    std::unique_ptr<recipes::TypedRecipeReads> m_reads;
-    QHash<qint32, qint32> m_categoryMap;
-    QList<qint32> m_categoryOrder; // the categories in the order they were mapped
-    QList<QPair<qint32, qint32>> m_bookMap;
-    QList<QPair<qint32, qint32>> m_toolMap;
-    QHash<qint32, qint32> m_addressMap;
-    QHash<qint32, qint32> m_literatureMap;
-    QHash<qint32, qint32> m_yieldUnitMap;
-    QHash<qint32, qint32> m_unitMap; // ingredient units: source id -> target id
-    bool m_unitsAdded = false;
-    QList<qint32> m_written; // committed
-    QList<qint32> m_pendingWrites; // written inside a recipe's transaction not committed yet
-    qint32 m_writeDepth = 0;
-    QList<qint32> m_replacedMenus;
-    qint32 m_skippedTools = 0;
-    QStringList m_notes;
+    std::vector<TransferItem> m_menus;
 };
 
 // The source rows of a whole database as the callers hand them to the engine: mode 0 the ids

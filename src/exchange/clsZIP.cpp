@@ -303,7 +303,8 @@ void writeEntry(zip_file_t *zf, const QString &archiveName, const QString &dest,
     if (tooLong) {
         out.cancelWriting();
         problems.add(ZIP_ER_INCONS,
-            QStringLiteral("%1: mehr Daten als die angegebenen %2 Bytes, nicht entpackt")
+            QStringLiteral(
+                "%1: beschädigt, mehr Daten als die angegebenen %2 Bytes, nicht entpackt")
                 .arg(archiveName)
                 .arg(declared.size));
         return;

@@ -55,7 +55,9 @@ public:
 
 private:
     struct UnitWords {
-        QString Code; // the format's unit code, empty when it has none
+        // The format's unit code, or a short name of three letters, which stands in columns
+        // 9-11; empty when the unit has neither.
+        QString Code;
         QString Name; // the American name, written into the text without a code
     };
     // The unit table's American short names as written ("t" is not "T"), read once.

@@ -182,14 +182,16 @@ bool MealMasterNeedsTextMark(QStringView line, bool mayHoldXml)
         && line[9] == u' ' && line[10] == u' ')
         return true;
     // The reader's ingredient layout: blank column 8, blank column 11 or a three-letter unit
-    // in columns 9-11, and an amount starting with a number.
-    if (line.size() < 9 || line[7] != u' ')
+    // in columns 9-11, and an amount starting with a number. A short line ("375F", "2 Eier")
+    // has blanks in the columns it does not reach, so it fits too.
+    if (line.size() >= 8 && line[7] != u' ')
         return false;
     if (line.size() >= 11 && line[10] != u' '
         && !(line[8].isLetter() && line[9].isLetter() && line[10].isLetter()))
         return false;
     const char16_t first = t.front().unicode();
-    return (first >= u'1' && first <= u'9') || first == u'0' || first == 0xBC || first == 0xBD
+    const bool point = first == u'.' && t.size() > 1 && t[1] >= u'0' && t[1] <= u'9';
+    return (first >= u'0' && first <= u'9') || point || first == 0xBC || first == 0xBD
         || first == 0xBE;
 }
 
@@ -375,11 +377,48 @@ QStringList MealMasterSourcePieces(const QString &source, QList<int> *wraps)
 
 // ---------------------------------------------------------------- Meal-Master
 
+namespace {
+
+// Meal-Master's category line holds five names: the categories, then the origin. Those left
+// out are named in the warnings; the origin is not, when the extension block carries it.
+void noteCategoriesLeftOut(clsRecipeExport &e, ClRecipe &r, qsizetype room)
+{
+    const qint32 count = r.CatCount();
+    if (count < room)
+        return;
+    QStringList names;
+    for (qint32 i = 1; i <= count; ++i)
+        if (r.CatID(i) > 0)
+            names << r.CatName(i);
+    if (r.OriginID() > 0 && (e.Settings().Fingerprint & 4) == 0
+        && !names.contains(r.OriginName(), Qt::CaseInsensitive))
+        names << r.OriginName();
+    if (names.size() <= room)
+        return;
+    e.AddWarning(QStringLiteral("\"%1\" hat mehr Kategorien, als Meal-Master aufnimmt (%2); "
+                                "nicht geschrieben: %3")
+                     .arg(r.Title())
+                     .arg(room)
+                     .arg(names.mid(room).join(QStringLiteral(", "))));
+}
+
+// A unit's American short name of three letters ("cup", "clv") stands in columns 9-11 when the
+// format has no code for it: readers of the layout take it there, and the text keeps its room.
+bool isThreeLetterUnit(const QString &name)
+{
+    return name.size() == 3
+        && std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.isLetter(); });
+}
+
+} // namespace
+
 void MealMasterWriter::WriteHead(clsRecipeExport &e, qint32 yield)
 {
     ClRecipe &r = e.Recipe();
     QString primary, list, origin;
-    r.GetRecipeCategories(3, primary, list, origin, 5, false);
+    constexpr qint32 room = 5;
+    r.GetRecipeCategories(3, primary, list, origin, room, false);
+    noteCategoriesLeftOut(e, r, room);
     e.AddLine(QStringView());
     // Once per run: the version text does not change while it lasts.
     if (m_versionNumber.isNull())
@@ -403,6 +442,8 @@ const MealMasterWriter::UnitWords &MealMasterWriter::unitWords(clsRecipeExport &
             const QString shortName = rs->Fields(1).Value().toString();
             UnitWords w;
             w.Code = MealMasterUnitCode(shortName);
+            if (w.Code.isEmpty() && isThreeLetterUnit(shortName))
+                w.Code = shortName;
             w.Name = rs->Fields(2).Value().toString();
             if (w.Name.isEmpty())
                 w.Name = shortName;
@@ -432,9 +473,9 @@ void MealMasterWriter::WriteIngredients(clsRecipeExport &e)
             e.AddLine(MealMasterHeadingLine(line->Trennzeile()));
             continue;
         }
-        // Amount in columns 1-7, a two-letter unit code in columns 9-10, the text from
-        // column 12. An amount too long for its column and a unit without a code go into the
-        // text, so nothing is cut and column 11 stays blank.
+        // Amount in columns 1-7, a two-letter unit code in columns 9-10 (a three-letter unit
+        // in 9-11), the text from column 12 (13). An amount too long for its column and a unit
+        // without a code go into the text, so nothing is cut.
         char16_t amount[48];
         const qsizetype amountSize = line->OrgMeasurement() == Currency(0)
             ? 0
@@ -458,8 +499,9 @@ void MealMasterWriter::WriteIngredients(clsRecipeExport &e)
             appendView(m_start, amountText);
             m_start += u' ';
             appendView(m_start, words.Code);
-            if (words.Code.size() < 3)
-                m_start.append(size_t(3 - words.Code.size()), u' ');
+            // Column 11 stays blank after a code; a unit of three letters fills it, and the
+            // text follows after a blank.
+            m_start.append(size_t(words.Code.size() < 3 ? 3 - words.Code.size() : 1), u' ');
             // A row of its own whose text starts with a dash, without amount and unit, would
             // read as a continuation of the row before: its dash goes one column further in.
             if (amountSize == 0 && words.Code.isEmpty() && !unitInText && name.startsWith(u'-'))

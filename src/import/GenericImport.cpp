@@ -142,8 +142,8 @@ QuoteScan scanQuotes(const QString &record, const QString &separator)
                 scan.endsInside = true;
                 return scan;
             }
-            const qsizetype lineBreak = record.indexOf(u'\n', i);
-            if (lineBreak >= 0 && lineBreak < close && close + 1 < record.size()
+            const bool lineBreak = QStringView(record).sliced(i, close - i).contains(u'\n');
+            if (lineBreak && close + 1 < record.size()
                 && QStringView(record).mid(close + 1, separator.size()) != separator)
                 scan.wholeCells = false;
             i = close + 1;
@@ -212,9 +212,12 @@ QString GenericSeparator(const QString &header)
 
 qint32 CountGenericFields(const QString &header, const QString &separator)
 {
+    // More fields than an accepted header holds are counted no further: each field taken copies
+    // the rest of the line, so a line of a megabyte is taken apart a few times, not once per
+    // field.
     QString rest = header;
     qint32 count = 0;
-    while (!rest.isEmpty()) {
+    while (!rest.isEmpty() && count <= kGenericMaxHeaderFields) {
         takeField(rest, separator);
         ++count;
     }
@@ -223,7 +226,7 @@ qint32 CountGenericFields(const QString &header, const QString &separator)
 
 bool GenericFieldCountAccepted(qint32 count)
 {
-    return count == 7 || (count >= 9 && count <= 16);
+    return count == 7 || (count >= 9 && count <= kGenericMaxHeaderFields);
 }
 
 GenericReadResult ReadGenericImport(

@@ -70,7 +70,10 @@ enum class GenericReadResult { Ok, Unreadable, WrongFormat };
 QString DecodeGenericImportText(const QByteArray &bytes);
 // The separator the header line chooses: ",", ";" or TAB.
 QString GenericSeparator(const QString &header);
-// The fields of the header line; a trailing separator adds none.
+// The most fields an accepted header line has.
+inline constexpr qint32 kGenericMaxHeaderFields = 16;
+// The fields of the header line, counted up to one more than an accepted header has; a
+// trailing separator adds none.
 qint32 CountGenericFields(const QString &header, const QString &separator);
 // Whether a header of that many fields is of the expected format (7, or 9 to 16).
 bool GenericFieldCountAccepted(qint32 count);

@@ -144,7 +144,9 @@ void ImportSession::readInput(RecipeTextInput &input, const RecipeSink &sink)
     OwnFormat = false;
     InputBroken = false;
     m_oemLines = false;
-    m_quotedPrintable = false;
+    m_quotedPrintableMail = false;
+    m_quotedPrintableRecipe = false;
+    MenusStored = 0;
     m_fileReport.clear();
     m_pending.clear();
     UnitFields.clear();
@@ -181,6 +183,8 @@ void ImportSession::readInput(RecipeTextInput &input, const RecipeSink &sink)
 
 void ImportSession::takeWriterOf(const QString &header)
 {
+    // An escape decoded in one recipe says nothing about the next one's "=" line ends.
+    m_quotedPrintableRecipe = false;
     if (!IsMealMasterHeader(header))
         return; // a CookML document reads its bytes itself; an extension block stays with
                 // the recipe before it
@@ -201,10 +205,10 @@ void ImportSession::takeWriterOf(const QString &header)
         m_input->UseEncoding(RecipeTextInput::Encoding::Ansi);
         break;
     case OwnFileCodePage::Oem850:
-        m_input->UseEncoding(RecipeTextInput::Encoding::Oem850);
+        m_input->UseEncoding(RecipeTextInput::Encoding::Oem850, true);
         break;
     case OwnFileCodePage::Oem437:
-        m_input->UseEncoding(RecipeTextInput::Encoding::Oem437);
+        m_input->UseEncoding(RecipeTextInput::Encoding::Oem437, true);
         break;
     case OwnFileCodePage::Unnamed:
         // Written before the header named the code page: ANSI, or the DOS code page when the
@@ -264,6 +268,14 @@ bool ImportSession::InputHasInvalidUtf8() const
     return m_input && m_input->HasInvalidUtf8();
 }
 
+bool ImportSession::InputHoldsAhead(QLatin1String text) const
+{
+    for (const QString &line : m_pending)
+        if (line.contains(text, Qt::CaseInsensitive))
+            return true;
+    return m_input && m_input->HoldsAhead(text);
+}
+
 QString ImportSession::InputXmlEncoding() const
 {
     return m_input ? m_input->XmlEncoding() : QString();
@@ -313,11 +325,10 @@ bool isSoftLineBreak(QStringView line)
         && line[line.size() - 2] != u'=';
 }
 
-bool isQuotedPrintableHeader(QStringView line)
+bool isTransferEncodingHeader(QStringView line)
 {
     return line.size() > 26 && (line[0] == u'C' || line[0] == u'c')
-        && line.startsWith(QLatin1String("Content-Transfer-Encoding:"), Qt::CaseInsensitive)
-        && line.contains(QLatin1String("quoted-printable"), Qt::CaseInsensitive);
+        && line.startsWith(QLatin1String("Content-Transfer-Encoding:"), Qt::CaseInsensitive);
 }
 
 } // namespace
@@ -337,7 +348,7 @@ void ImportSession::ReadNextLine(QString &line)
     m_input->NextLine(line, RawLines);
     if (!RawLines) {
         const bool plain = m_input->LastLinePlain();
-        if (!plain && m_quotedPrintable) {
+        if (!plain && (m_quotedPrintableMail || m_quotedPrintableRecipe)) {
             // Quoted-printable wraps a line longer than 76 characters with "=" at its end; each
             // piece of a line wrapped twice or more ends so.
             QString next;
@@ -348,8 +359,9 @@ void ImportSession::ReadNextLine(QString &line)
                 soft = isSoftLineBreak(next);
                 line += next;
             }
-        } else if (plain && !m_quotedPrintable && isQuotedPrintableHeader(line)) {
-            m_quotedPrintable = true;
+        } else if (plain && isTransferEncodingHeader(line)) {
+            m_quotedPrintableMail
+                = line.contains(QLatin1String("quoted-printable"), Qt::CaseInsensitive);
         }
         // The input decoded the line by the file's code page; only mail escapes ("=E4") and
         // the umlaut options remain.
@@ -360,7 +372,7 @@ void ImportSession::ReadNextLine(QString &line)
             // A newer mail's UTF-8 letters come as two escapes ("=C3=A4"); the rest are
             // Latin-1.
             line = DecodeMailEscapes(DecodeUtf8MailEscapes(line));
-            m_quotedPrintable = m_quotedPrintable || line.size() != before;
+            m_quotedPrintableRecipe = m_quotedPrintableRecipe || line.size() != before;
         }
         if (m_options.NoUmlaute)
             line = UmlautsToDigraphs(line, 1, false);

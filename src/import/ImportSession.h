@@ -160,6 +160,16 @@ public:
     // The same for a line of an input read before (its name as InputName gave it).
     static QString MessageAt(const QString &input, qint32 line, const QString &text);
     void ReportFile(const QString &text) { m_fileReport.append(text); }
+    // Puts lines into the file's report before the line at (what was said of the input as a
+    // whole comes before what its reading said).
+    void InsertFileReport(qsizetype at, const QStringList &lines)
+    {
+        for (qsizetype k = 0; k < lines.size(); ++k)
+            m_fileReport.insert(at + k, lines[k]);
+    }
+    // Whether a line after the one read last holds text (ASCII, any case), as the lines read
+    // without decoding give it; the reading place stays where it is.
+    bool InputHoldsAhead(QLatin1String text) const;
     qint32 LineNumber() const;
     // The name of the input being read (empty outside ReadStream).
     QString InputName() const;
@@ -250,6 +260,10 @@ public:
     std::function<void(ImportSession &, dao::Database &work)> CookMLMenusAfterTransfer;
     // Menus read by a run that writes a temporary database: stored only after the transfer.
     QList<CookMLMenuRecord> PendingMenus;
+    // Menus the menu reader stored from the input being read.
+    qint32 MenusStored = 0;
+    // The line where the CookML element being read (a recipe or menu) starts.
+    qint32 CookMLElementLine = 0;
     // The database menus are stored in and their courses' recipes looked up in; null: the
     // program's work database.
     dao::Database *MenuDatabase = nullptr;
@@ -288,9 +302,11 @@ private:
     // Lines of a file of our writer that does not name its code page: ANSI, but a line that
     // holds DOS letters and no ANSI umlauts is read as DOS text.
     bool m_oemLines = false;
-    // The input is a mail in quoted-printable (its header says so, or an escape such as "=E4"
-    // was decoded): a long line ending in "=" goes on in the next (a soft line break).
-    bool m_quotedPrintable = false;
+    // Where a long line ending in "=" goes on in the next (a soft line break): in a mail whose
+    // header says it is in quoted-printable (up to a header that names another encoding), and
+    // in a recipe in which an escape such as "=E4" was decoded (up to the next recipe).
+    bool m_quotedPrintableMail = false;
+    bool m_quotedPrintableRecipe = false;
     QStringList m_fileReport;
     qint32 m_recipeStarts = 0;
     QStringList m_pending;

@@ -255,7 +255,8 @@ const ImportSession::UnitField &unitField(ImportSession &s, QStringView field)
 }
 
 // Other programs write a three-letter unit name ("tsp", "cup") in columns 9-11, so the text
-// starts right after it in column 12. Such a field counts only when the unit table knows it.
+// starts right after it in column 12. Such a field counts only when the unit table knows it;
+// in our own files (which put a blank after it) an unknown one stays in the text.
 bool hasLongUnit(ImportSession &s, QStringView line)
 {
     if (line.size() < 12)
@@ -264,7 +265,7 @@ bool hasLongUnit(ImportSession &s, QStringView line)
     for (const QChar c : field)
         if (!c.isLetter())
             return false;
-    return unitField(s, field).ID != 0;
+    return (s.OwnFormat && line[11] == u' ') || unitField(s, field).ID != 0;
 }
 
 // Width of the unit field of an ingredient line: 3 for a known three-letter unit, else 2.
@@ -291,15 +292,6 @@ bool looksLikeSentence(ImportSession &s, QStringView line)
     return unitField(s, unit).ID == 0;
 }
 
-// A line of the ingredient layout: blanks in columns 8 and 11 (or a known three-letter unit
-// in columns 9-11), and no year as its amount.
-bool fitsColumns(ImportSession &s, QStringView line)
-{
-    if (ImportSession::IsMarkedText(line))
-        return false;
-    return col(line, 8) == u' ' && (col(line, 11) == u' ' || hasLongUnit(s, line)) && !isYear(line);
-}
-
 // An amount field the amount reader takes whole: a sign, then digits, blanks, "/", "." and ","
 // and the fraction characters, with at least one digit or fraction. "1-2" or "ca. 2" is text.
 bool isWholeAmount(QStringView field)
@@ -316,6 +308,25 @@ bool isWholeAmount(QStringView field)
             return false;
     }
     return number;
+}
+
+// Our own writer puts nothing but an amount into columns 1-7, right-aligned: a short text line
+// such as "375F" or "180 °C." (which older versions did not mark) is no ingredient there.
+bool ownAmountField(QStringView line)
+{
+    const QStringView amount = BlankTrimmed(line.left(7));
+    return amount.isEmpty() || (col(line, 7) != u' ' && isWholeAmount(amount));
+}
+
+// A line of the ingredient layout: blanks in columns 8 and 11 (or a known three-letter unit
+// in columns 9-11), and no year as its amount.
+bool fitsColumns(ImportSession &s, QStringView line)
+{
+    if (ImportSession::IsMarkedText(line))
+        return false;
+    if (s.OwnFormat && !ownAmountField(line))
+        return false;
+    return col(line, 8) == u' ' && (col(line, 11) == u' ' || hasLongUnit(s, line)) && !isYear(line);
 }
 
 // An amount field that starts with a number other than 0; "0,5" (a decimal comma, as German

@@ -234,10 +234,12 @@ RecipeTextInput::Encoding RecipeTextInput::RecipeEncoding(codepage::OemCodePage 
     return scan.scoreOf(other) > scan.scoreOf(file) ? other : file;
 }
 
-void RecipeTextInput::UseEncoding(Encoding encoding)
+void RecipeTextInput::UseEncoding(Encoding encoding, bool ownMarks)
 {
-    if (encoding != m_encoding)
-        setEncoding(encoding);
+    if (encoding == m_encoding && ownMarks == m_ownMarks)
+        return;
+    m_ownMarks = ownMarks;
+    setEncoding(encoding);
 }
 
 void RecipeTextInput::setEncoding(Encoding encoding)
@@ -252,6 +254,9 @@ void RecipeTextInput::setEncoding(Encoding encoding)
                 ? codepage::oemChar(uchar(b), codepage::OemCodePage::Cp850).unicode()
                 : codepage::ansiChar(uchar(b)).unicode();
         }
+        const bool oem = encoding == Encoding::Oem437 || encoding == Encoding::Oem850;
+        if (c == 0xA0 && oem && !m_ownMarks)
+            c = u' ';
         // No control character is stored: NUL goes, the others (TAB excepted) are blanks.
         if (c == 0 || (m_binary && c == u'\r'))
             c = 0;
@@ -336,7 +341,15 @@ void RecipeTextInput::NextLine(QString &line, bool raw)
 void RecipeTextInput::decodeInto(QString &line, const char *p, qint64 n, bool raw)
 {
     if (raw) {
-        line = ansiText(QByteArrayView(p, n));
+        // As ansiText, into the storage of line when nothing else shares it.
+        if (!line.isDetached())
+            line = QString();
+        line.resize(n);
+        char16_t *out = reinterpret_cast<char16_t *>(line.data());
+        for (qint64 i = 0; i < n; ++i) {
+            const unsigned char c = static_cast<unsigned char>(p[i]);
+            out[i] = c >= 0x80 && c < 0xA0 ? codepage::ansiChar(c).unicode() : char16_t(c);
+        }
         if (m_binary) {
             line.remove(u'\r');
             line.remove(QChar(0));
@@ -418,6 +431,63 @@ void RecipeTextInput::decodeInto(QString &line, const char *p, qint64 n, bool ra
     if (w < n)
         line.truncate(w);
     m_lastPlain = plain;
+}
+
+namespace {
+
+// Finds text (ASCII, any case) in bytes, one byte after another so that it may go on in the
+// next chunk: matched counts the characters of text matched so far. CR and NUL bytes are
+// passed over in the binary mode, where the lines lose them; a line end breaks a match.
+class AheadSearch {
+public:
+    AheadSearch(QLatin1String text, bool binary)
+        : m_text(text)
+        , m_binary(binary)
+    {
+    }
+    bool feed(const char *data, qint64 n)
+    {
+        for (qint64 i = 0; i < n; ++i) {
+            const char c = data[i];
+            if (m_binary && (c == '\r' || c == '\0'))
+                continue;
+            const auto lower = [](char x) { return x >= 'A' && x <= 'Z' ? char(x + 32) : x; };
+            if (lower(c) == lower(m_text[m_matched].toLatin1())) {
+                if (++m_matched == m_text.size())
+                    return true;
+                continue;
+            }
+            // The text starts with "<", which stands nowhere else in it: a miss starts over.
+            m_matched = lower(c) == lower(m_text[0].toLatin1()) ? 1 : 0;
+        }
+        return false;
+    }
+
+private:
+    QLatin1String m_text;
+    bool m_binary;
+    qsizetype m_matched = 0;
+};
+
+} // namespace
+
+bool RecipeTextInput::HoldsAhead(QLatin1String text)
+{
+    AheadSearch search(text, m_binary);
+    if (search.feed(m_bytes.constData() + m_pos, m_end - m_pos))
+        return true;
+    if (!refillPossible())
+        return false;
+    const qint64 at = m_device->pos();
+    QByteArray chunk(kChunk, Qt::Uninitialized);
+    bool found = false;
+    for (;;) {
+        const qint64 got = m_device->read(chunk.data(), kChunk);
+        if (got <= 0 || (found = search.feed(chunk.constData(), got)))
+            break;
+    }
+    m_device->seek(at);
+    return found;
 }
 
 QString RecipeTextInput::LastRawLine() const

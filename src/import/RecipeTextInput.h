@@ -36,6 +36,10 @@ public:
 
     // The line handed out last, undecoded, as byte text.
     QString LastRawLine() const;
+    // Whether a later line holds text (ASCII, any case) as the undecoded lines give it (in the
+    // binary mode without their CR and NUL bytes). The rest of a device is read and the device
+    // put back where it was.
+    bool HoldsAhead(QLatin1String text);
     bool IsUtf8() const { return m_encoding == Encoding::Utf8; }
     // The code page the lines are decoded in now.
     Encoding LineEncoding() const { return m_encoding; }
@@ -46,8 +50,10 @@ public:
     // code page (a Windows recipe pasted into a DOS archive, or the other way round).
     Encoding RecipeEncoding(codepage::OemCodePage oem);
     // Decodes the lines from here on in the given code page (a part of the input whose writer
-    // named its code page); FileEncoding() goes back to the input's own.
-    void UseEncoding(Encoding encoding);
+    // named its code page); FileEncoding() goes back to the input's own. The no-break space of
+    // the DOS code pages (byte FF) reads as a blank, as DOS editors meant it, except in our
+    // own files (ownMarks), whose writer marks lines with it.
+    void UseEncoding(Encoding encoding, bool ownMarks = false);
     // Some byte sequence of the input is not valid UTF-8 (plain ASCII is valid).
     bool HasInvalidUtf8() const { return m_invalidUtf8; }
     // The encoding an XML declaration at the start names ("UTF-8" when it names none); empty
@@ -78,6 +84,7 @@ private:
     bool m_binary = false;
     Encoding m_encoding = Encoding::Ansi;
     Encoding m_fileEncoding = Encoding::Ansi;
+    bool m_ownMarks = false;
     bool m_invalidUtf8 = false;
     QString m_xmlEncoding;
     // The character of each byte; 0 for a byte that is dropped (NUL).

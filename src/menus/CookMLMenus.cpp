@@ -198,8 +198,8 @@ void ReadCookMLMenu(ImportSession &s, XMLParser &reader)
         // Named by its first characters: a title may be what is too long.
         const QString title
             = menu.Title.size() > 60 ? menu.Title.left(60) + QStringLiteral("…") : menu.Title;
-        s.ReportFile(
-            s.MessageAt(QStringLiteral("Menü \"%1\" nicht übernommen: %2").arg(title, why)));
+        s.ReportFile(s.MessageAt(s.CookMLElementLine,
+            QStringLiteral("Menü \"%1\" nicht übernommen: %2").arg(title, why)));
         s.InputBroken = true;
     };
     try {
@@ -218,9 +218,10 @@ void ReadCookMLMenu(ImportSession &s, XMLParser &reader)
     if (date.isValid()) {
         menu.Date = QDateTime(date, QTime(0, 0));
     } else if (inForm) {
-        s.ReportFile(s.MessageAt(QStringLiteral("%1: \"%2\" ist kein gültiges Datum; das Menü "
-                                                "wird ohne Datum übernommen.")
-                                     .arg(menuName(menu), dateText)));
+        s.ReportFile(s.MessageAt(s.CookMLElementLine,
+            QStringLiteral("%1: \"%2\" ist kein gültiges Datum; das Menü "
+                           "wird ohne Datum übernommen.")
+                .arg(menuName(menu), dateText)));
     }
     QStringList errors;
     try {
@@ -229,12 +230,13 @@ void ReadCookMLMenu(ImportSession &s, XMLParser &reader)
         refuse(QString::fromUtf8(e.what()));
         return;
     } catch (const std::exception &e) {
-        s.ReportFile(s.MessageAt(QStringLiteral("%1 übersprungen: %2")
-                                     .arg(menuName(menu), QString::fromUtf8(e.what()))));
+        s.ReportFile(s.MessageAt(s.CookMLElementLine,
+            QStringLiteral("%1 übersprungen: %2")
+                .arg(menuName(menu), QString::fromUtf8(e.what()))));
         return;
     }
     for (const QString &e : std::as_const(errors))
-        s.ReportFile(s.MessageAt(e));
+        s.ReportFile(s.MessageAt(s.CookMLElementLine, e));
     s.MenuDesc = menu.Description;
     s.MenuNotices = menu.Notices;
     s.MenuYield = menu.Yield;
@@ -247,9 +249,11 @@ void ReadCookMLMenu(ImportSession &s, XMLParser &reader)
     }
     try {
         store(menuDatabase(s), menu);
+        ++s.MenusStored;
     } catch (const std::exception &e) {
-        s.ReportFile(s.MessageAt(QStringLiteral("%1 nicht gespeichert: %2")
-                                     .arg(menuName(menu), QString::fromUtf8(e.what()))));
+        s.ReportFile(s.MessageAt(s.CookMLElementLine,
+            QStringLiteral("%1 nicht gespeichert: %2")
+                .arg(menuName(menu), QString::fromUtf8(e.what()))));
     }
 }
 

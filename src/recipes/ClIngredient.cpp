@@ -145,7 +145,7 @@ void ClIngredient::readRow(dao::Recordset &rs, const LineColumns &columns)
         m_unitId = 0;
         m_zutatVerarbeitung.clear();
         m_zutatVerarbeitungStale = false;
-        setTrennzeile(recipes::TextOf(field(lZutText).Value()).trimmed());
+        readHeading(recipes::TextOf(field(lZutText).Value()), m_readAsStored);
     } else {
         m_isTrenner = false;
         m_orgMeasurement = Currency::fromDouble(field(lZutAnz).Value().toDouble());
@@ -176,11 +176,20 @@ void ClIngredient::readRow(dao::Recordset &rs, const LineColumns &columns)
                 failed = true;
             }
         };
-        tolerant(
-            [&] { setZubereitung(recipes::TextOf(field(lZutZubereitung).Value()).trimmed()); });
-        tolerant(
-            [&] { m_verarbeitung = recipes::TextOf(field(lZutVerarbeitung).Value()).trimmed(); });
-        tolerant([&] { setIngredient(recipes::TextOf(field(lZutText).Value()).trimmed()); });
+        const auto text = [&](LineColumn c) {
+            QString value = recipes::TextOf(field(c).Value());
+            return m_readAsStored ? value : value.trimmed();
+        };
+        tolerant([&] { setZubereitung(text(lZutZubereitung)); });
+        tolerant([&] { m_verarbeitung = text(lZutVerarbeitung); });
+        tolerant([&] {
+            if (m_readAsStored) {
+                m_ingredient = text(lZutText);
+                m_zutatVerarbeitungStale = true;
+            } else {
+                setIngredient(text(lZutText));
+            }
+        });
         tolerant([&] { m_isRecipe = field(lZutRezept).Value().toBool(); });
         tolerant([&] {
             const QVariant food = field(lZutBLSid).Value();
@@ -197,6 +206,19 @@ void ClIngredient::readRow(dao::Recordset &rs, const LineColumns &columns)
     m_changed = false;
 }
 
+void ClIngredient::readHeading(QString text, bool asStored)
+{
+    if (!asStored) {
+        // An empty heading text makes the line an ordinary one (what Trennzeile does).
+        setTrennzeile(text.trimmed());
+        return;
+    }
+    m_isTrenner = true;
+    m_ingredient = text;
+    m_zutatVerarbeitung = std::move(text);
+    m_zutatVerarbeitungStale = false;
+}
+
 namespace {
 
 // trimmed() in place: a text without blanks at its ends keeps its storage.
@@ -208,7 +230,7 @@ void trimInPlace(QString &text)
 
 } // namespace
 
-void ClIngredient::ReadTypedLine(const dao::Query &row, qint32 recipeId)
+void ClIngredient::ReadTypedLine(const dao::Query &row, qint32 recipeId, bool asStored)
 {
     // What a new line that read the row would hold: the state no column sets goes back to a
     // new line's; the texts are read into the storage they have (a recipe's lines are read
@@ -242,7 +264,7 @@ void ClIngredient::ReadTypedLine(const dao::Query &row, qint32 recipeId)
         m_unitId = 0;
         m_zutatVerarbeitung.clear();
         m_zutatVerarbeitungStale = false;
-        setTrennzeile(row.Text(4).trimmed());
+        readHeading(row.Text(4), asStored);
     } else {
         m_isTrenner = false;
         // A money column keeps four decimals, as the record sets present it.
@@ -261,13 +283,17 @@ void ClIngredient::ReadTypedLine(const dao::Query &row, qint32 recipeId)
             UpdateUnitText(m_convtype);
         // As setZubereitung, then setIngredient with the processing text already read.
         row.ReadText(8, m_zubereitung);
-        trimInPlace(m_zubereitung);
-        m_isGegliedert = !m_zubereitung.isEmpty();
         row.ReadText(7, m_verarbeitung);
-        trimInPlace(m_verarbeitung);
         row.ReadText(4, m_ingredient);
-        trimInPlace(m_ingredient);
-        splitIngredient();
+        if (asStored) {
+            m_zutatVerarbeitungStale = true;
+        } else {
+            trimInPlace(m_zubereitung);
+            trimInPlace(m_verarbeitung);
+            trimInPlace(m_ingredient);
+            splitIngredient();
+        }
+        m_isGegliedert = !m_zubereitung.isEmpty();
         m_isRecipe = row.Bool(5);
         static const QString kNoFood = QStringLiteral("0");
         if (row.IsNull(6)) {

@@ -111,8 +111,13 @@ public:
     // Reads the row a typed query of recipe recipeId stands on; its columns are [No],
     // ZutTrenner, ZutAnz, ZutEinh, ZutText, ZutRezept, ZutBLSID, ZutVerarbeitung,
     // ZutZubereitung (recipes::RecipeQueries::lines). The line becomes what a new line that
-    // read the row would be (no database set), whatever it held before.
-    void ReadTypedLine(const dao::Query &row, qint32 recipeId);
+    // read the row would be (no database set), whatever it held before. asStored as for
+    // SetReadAsStored.
+    void ReadTypedLine(const dao::Query &row, qint32 recipeId, bool asStored = false);
+    // Rows read from now on keep what is stored: texts with their blanks at the ends, a name
+    // with its "; processing", a heading without text as a heading. A copy into another
+    // database reads its lines so, to write what it read.
+    void SetReadAsStored(bool asStored) { m_readAsStored = asStored; }
 
 private:
     static constexpr int kLineColumns = 9;
@@ -125,6 +130,8 @@ private:
     };
     static LineColumns findLineColumns(dao::Recordset &rs);
     void readRow(dao::Recordset &rs, const LineColumns &columns);
+    // A heading row's text, as stored or trimmed.
+    void readHeading(QString text, bool asStored);
     template<typename Source> void assignLine(Source &&source);
     void SetError(qint32 number, const QString &text) { m_lastError.set(number, text); }
     void UpdateUnitText(qint32 flags);
@@ -158,6 +165,7 @@ private:
     bool m_changed = false;
     bool m_readOnly = false;
     bool m_foreign = false;
+    bool m_readAsStored = false;
     dao::Database *m_db = nullptr; // null: the work database
     std::unique_ptr<dao::Recordset> m_reader;
     LineColumns m_readerColumns {};

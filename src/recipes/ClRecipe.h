@@ -250,6 +250,10 @@ public:
     qint32 ImportUpdate(dao::Database &target, qint32 mode, const QString &categoryIDs,
         const QString &cookbookIDs, const QString &toolIDs, qint32 sourcebookID, qint32 yieldUnitID,
         qint32 targetId = 0, bool withPictures = true, qint32 newId = 0);
+    // A copy for another database (set before the lines are read): the lines keep what is
+    // stored (ClIngredient::SetReadAsStored) and a save keeps the generic flag as read, so
+    // the copy writes what it read.
+    void SetAsStored(bool asStored) { m_asStored = asStored; }
     void Copy2Me(ClRecipe &source);
     // Reads a picture file into slot index; true when it was loaded.
     bool LoadPicture(const QString &fileName, qint32 index);
@@ -389,6 +393,7 @@ private:
     bool m_readOnly = false;
     bool m_writeAll = true;
     bool m_skipPictures = false; // ImportUpdate without pictures
+    bool m_asStored = false;
     dao::Database *m_db = nullptr; // null: the work database
     // The yield units of a database other than the work database; read on first use.
     mutable std::shared_ptr<const clsRecipeUnit> m_ownUnits;

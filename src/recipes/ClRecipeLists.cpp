@@ -365,13 +365,14 @@ qint32 ClRecipe::IngredCount()
                     line = std::move(m_spareLines.back());
                     m_spareLines.pop_back();
                 }
-                line->ReadTypedLine(rows, m_cur.ID);
+                line->ReadTypedLine(rows, m_cur.ID, m_asStored);
                 keep(std::move(line));
             }
         } else {
             ClIngredient reader;
             if (m_db)
                 reader.SetDB(*m_db);
+            reader.SetReadAsStored(m_asStored);
             for (bool more = reader.FindFirstRecipeIngredient(m_cur.ID); more;
                  more = reader.FindNextRecipeIngredient()) {
                 auto line = std::make_unique<ClIngredient>();

@@ -345,7 +345,8 @@ bool ClRecipe::Save(bool noFingerprintUpdate)
     const ClFingerprint oldFingerprint = m_fingerprint;
     std::vector<recipes::StoredColumn> storedHeader;
     try {
-        m_cur.IsGeneric = genericVerdict();
+        if (!m_asStored)
+            m_cur.IsGeneric = genericVerdict();
         dao::Transaction transaction(database);
         const bool freshId = m_cur.ID == 0;
         if (freshId) {

@@ -1,6 +1,7 @@
 // The source of a database import (a private copy of the chosen file or of the database entry of
-// an archive, recognised by its content, analysed and upgraded there) and the exchange-database
-// export (an archive holding "<name>.db", appended to only when it holds that one database).
+// an archive, recognised by its content, analysed and upgraded there), the exchange-database
+// export (an archive holding "<name>.db", appended to only when it holds that one database), and
+// a collection moved through both into a new database arriving as it was stored.
 #include "common/PrivateFolder.h"
 #include "common/ScriptedAnswerer.h"
 #include "common/TestFiles.h"
@@ -15,6 +16,7 @@
 #include "exchange/TransferRun.h"
 #include "exchange/clsZIP.h"
 #include "platform/dao/Dao.h"
+#include "platform/dao/JetSql.h"
 
 #include <QCryptographicHash>
 #include <zip.h>
@@ -462,4 +464,186 @@ TEST_F(DatabaseImport, TheNextExportRemovesWhatKilledExportsLeft)
     EXPECT_FALSE(QFileInfo::exists(temporary));
     EXPECT_TRUE(QFileInfo::exists(running.path()));
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList {"Kochbuch.zip"});
+}
+
+namespace {
+
+// Every row of a database's recipe tables as text, a row a line: the columns by name, the
+// categories and cookbooks by name (a new database numbers what it creates itself).
+QStringList recipeRows(dao::Database &db)
+{
+    QStringList rows;
+    const auto dump = [&](const QString &table, const QString &sql) {
+        auto rs = db.OpenRecordset(sql, dao::dbOpenSnapshot, dao::dbReadOnly);
+        for (; !rs->EOF(); rs->MoveNext()) {
+            QStringList fields;
+            for (int i = 0; i < rs->Fields().Count(); ++i) {
+                const QVariant v = rs->Fields(i).Value();
+                fields << rs->Fields(i).Name() + u'='
+                        + (v.isNull()
+                                ? QStringLiteral("<null>")
+                                : u'[' + v.toString().replace(u'\n', QStringLiteral("\\n")) + u']');
+            }
+            rows << table + u' ' + fields.join(u' ');
+        }
+    };
+    dump(QStringLiteral("head"), QStringLiteral("SELECT * FROM T_REZ_KOPF ORDER BY ID"));
+    dump(QStringLiteral("line"), QStringLiteral("SELECT * FROM T_REZ_ZUTAT ORDER BY ID, [No]"));
+    dump(QStringLiteral("text"), QStringLiteral("SELECT * FROM T_REZ_ANWEIS ORDER BY ID, [No]"));
+    dump(QStringLiteral("category"),
+        QStringLiteral("SELECT n.ID, n.[No], n.CatPrimary, c.CatNameD, p.CatNameD AS Parent "
+                       "FROM (T_REZ_CAT_NDX AS n LEFT JOIN T_CAT AS c ON n.CatID = c.ID) "
+                       "LEFT JOIN T_CAT AS p ON c.CatParent = p.ID ORDER BY n.ID, n.[No]"));
+    dump(QStringLiteral("cookbook"),
+        QStringLiteral("SELECT k.RezID, b.BuchTitel FROM T_REZ_KOCHBUCH AS k LEFT JOIN T_BUCH "
+                       "AS b ON k.BuchID = b.ID ORDER BY k.RezID, b.BuchTitel"));
+    return rows;
+}
+
+QStringList recipeRows(const QString &file)
+{
+    return recipeRows(*dao::OpenDatabase(file));
+}
+
+// The rows that differ, stored beside arrived ("" where one side has no row).
+QString differences(const QStringList &stored, const QStringList &arrived)
+{
+    QString out;
+    for (qsizetype i = 0; i < std::max(stored.size(), arrived.size()); ++i) {
+        const QString a = stored.value(i);
+        const QString b = arrived.value(i);
+        if (a != b)
+            out += QStringLiteral("\nstored:  %1\narrived: %2").arg(a, b);
+    }
+    return out;
+}
+
+} // namespace
+
+// A collection moved into a new database through an exchange archive arrives as it was stored:
+// headings without text stay headings, the generic flag is neither set nor cleared, texts keep
+// their blanks at either end and their semicolons, and every other field is as read.
+TEST_F(DatabaseImport, ExportAndImportIntoANewDatabaseKeepEveryField)
+{
+    constexpr int recipes = 24;
+    const QString workFile = makeSource(QStringLiteral("work.db"), 0);
+    {
+        auto work = dao::OpenDatabase(workFile);
+        const auto exec = [&](const QString &sql) { work->Execute(sql, dao::dbFailOnError); };
+        exec(QStringLiteral("INSERT INTO T_CAT (ID,CatNameD,LaenderCode,CatParent) VALUES "
+                            "(9001,'Sammlung',0,0)"));
+        exec(QStringLiteral("INSERT INTO T_CAT (ID,CatNameD,LaenderCode,CatParent) VALUES "
+                            "(9002,'Kuchen',0,9001)"));
+        exec(QStringLiteral("INSERT INTO T_BUCH (ID,BuchTitel) VALUES (9001,'Familie')"));
+        // The lines every recipe draws from: heading, ZutText, amount, unit, processing,
+        // preparation, and a sub-recipe reference.
+        const struct {
+            bool heading;
+            const char *text;
+            double amount;
+            int unit;
+            const char *processing;
+            const char *preparation;
+            bool subRecipe;
+        } lines[] = {
+            {true, "Teig", 0, 0, "", "", false},
+            {true, "", 0, 0, "", "", false},
+            {true, "   ", 0, 0, "", "", false},
+            {false, "Mehl  ", 250, 1, "gesiebt ", "", false},
+            {false, "Salz; eine Prise", 0, 0, "", "", false},
+            {false, "  Zucker", 1.5, 2, "", " in Milch gelöst ", false},
+            {false, "", 0, 0, "fein gehackt", "", false},
+            {false, "Grundteig", 1, 0, "", "", true},
+        };
+        const qint32 fp1 = ClFingerprint::PackFingerprint1(QDate(2021, 3, 4), QTime(12, 0));
+        for (int id = 1; id <= recipes; ++id) {
+            // Complete or not, flagged generic or not, in every combination.
+            const bool complete = id % 2 == 0;
+            const bool flagged = id % 4 < 2;
+            exec(QStringLiteral(
+                "INSERT INTO T_REZ_KOPF (ID,RezTitle,RezMenuCard,RezYield,RezYieldEinh,"
+                "RezNotizen,RezQuelle,RezWeinTipp,RezImportDate,RezImportSource,RezZeitVorher,"
+                "RezZeitKochen,Template,Generic,FlagDeleted,RezParent,WPExclude,Fingerprint1,"
+                "Fingerprint2) VALUES (%1,%2,%3,%4,1,%5,'Oma ',' trocken ','2021-03-04 12:00:00',"
+                "2,'1899-12-30 00:45:00','1899-12-30 00:00:00',0,%6,0,%7,0,%8,%9)")
+                     .arg(id)
+                     .arg(dao::SqlQuote(QStringLiteral("Kuchen Nr. %1 ").arg(id)),
+                         dao::SqlQuote(QStringLiteral(" Kuchen %1").arg(id)))
+                     .arg(complete ? 4 : 0)
+                     .arg(dao::SqlQuote(QStringLiteral("Notiz  \n")))
+                     .arg(flagged ? -1 : 0)
+                     .arg(id > 1 && id % 5 == 0 ? id - 1 : 0)
+                     .arg(fp1)
+                     .arg(ClFingerprint::PackFingerprint2(7, id)));
+            if (complete) {
+                exec(QStringLiteral("INSERT INTO T_REZ_ANWEIS (ID,[No],AnwText) VALUES "
+                                    "(%1,0,'Alles verrühren.  ')")
+                         .arg(id));
+                exec(QStringLiteral("INSERT INTO T_REZ_CAT_NDX (ID,CatID,CatPrimary,[No]) VALUES "
+                                    "(%1,9002,-1,1)")
+                         .arg(id));
+            }
+            exec(QStringLiteral("INSERT INTO T_REZ_KOCHBUCH (RezID,BuchID) VALUES (%1,9001)")
+                     .arg(id));
+            int no = 0;
+            for (size_t k = 0; k < std::size(lines); ++k) {
+                const auto &l = lines[(size_t(id) + k) % std::size(lines)];
+                if (k >= size_t(3 + id % 6) || (l.subRecipe && id == 1))
+                    continue;
+                exec(QStringLiteral("INSERT INTO T_REZ_ZUTAT (ID,[No],ZutTrenner,ZutAnz,ZutEinh,"
+                                    "ZutText,ZutRezept,ZutBLSID,ZutVerarbeitung,ZutZubereitung) "
+                                    "VALUES (%1,%2,%3,%4,%5,%6,%7,%8,%9,%10)")
+                         .arg(id)
+                         .arg(++no)
+                         .arg(l.heading ? -1 : 0)
+                         .arg(l.amount)
+                         .arg(l.unit)
+                         .arg(dao::SqlQuote(QString::fromUtf8(l.text)))
+                         .arg(l.subRecipe ? -1 : 0)
+                         .arg(l.subRecipe ? 1 : 0)
+                         .arg(dao::SqlQuote(QString::fromUtf8(l.processing)),
+                             dao::SqlQuote(QString::fromUtf8(l.preparation))));
+            }
+        }
+    }
+    const QStringList stored = recipeRows(workFile);
+    ASSERT_GT(stored.size(), 100);
+
+    ScriptedAnswerer user;
+    user.answer(interaction::vbOK).answer(interaction::vbOK);
+    QDir().mkpath(path(QStringLiteral("export")));
+    exchange::ExchangeExportRequest request;
+    request.FileName = path(QStringLiteral("export/Sammlung"));
+    QStringList ids;
+    for (int id = 1; id <= recipes; ++id)
+        ids << QString::number(id);
+    request.RecipeIds = ids.join(u',');
+    {
+        auto work = dao::OpenDatabase(workFile);
+        const auto exported = exchange::RunExchangeExport(*work, request);
+        ASSERT_TRUE(exported.Written) << exported.Error.toStdString();
+    }
+
+    // Into a new database as the import dialog hands it on.
+    const QString newFile = makeSource(QStringLiteral("neu.db"), 0);
+    {
+        exchange::ImportSource source;
+        ASSERT_EQ(source.Open(path(QStringLiteral("export/Sammlung.zip"))),
+            exchange::ImportSource::Outcome::Ready);
+        source.Analyse();
+        ASSERT_TRUE(source.Upgrade());
+        EXPECT_EQ(differences(stored, recipeRows(*source.Database())).toStdString(), "");
+        auto target = dao::OpenDatabase(newFile);
+        auto rows = exchange::OpenTransferRows(*source.Database(), 0);
+        exchange::TransferRun run(*source.Database(), *target);
+        run.OrgSet = rows.get();
+        exchange::TransferParameters p;
+        p.DupeModus = 1;
+        p.KochbuchID = -1;
+        p.ShowResult = true;
+        const exchange::TransferResult result = run.Start(p);
+        EXPECT_EQ(result.WrittenRecipes.size(), recipes) << result.Error.toStdString();
+        source.Discard();
+    }
+    EXPECT_EQ(differences(stored, recipeRows(newFile)).toStdString(), "");
 }

@@ -7,6 +7,7 @@
 #include "common/ScriptedAnswerer.h"
 #include "common/SettingsSandbox.h"
 #include "common/TestFiles.h"
+#include "exchange/RecipeDecisions.h"
 #include "menus/ClMenu.h"
 
 using namespace testing_support;
@@ -726,7 +727,11 @@ TEST_P(Transfer, ManyRecipesTravelWholeFromForwardOnlyRows)
         recipe(id, QStringLiteral("Rezept %1").arg(id), fp1At(2020), fp2Of(id),
             id == first ? last : 0);
         line(id, 1, QStringLiteral("Mehl %1").arg(id));
-        line(id, 2, QStringLiteral("Wasser"));
+        line(id, 2, QStringLiteral("Wasser; lauwarm "));
+        // A heading without text is still a heading once moved.
+        exec(QStringLiteral("INSERT INTO T_REZ_ZUTAT (ID,No,ZutTrenner,ZutAnz,ZutEinh,ZutText,"
+                            "ZutRezept,ZutBLSID) VALUES (%1,3,True,0,0,'',False,0)")
+                 .arg(id));
         exec(QStringLiteral("INSERT INTO T_REZ_ANWEIS (ID,No,AnwText) VALUES (%1,1,'Backen %1.')")
                  .arg(id));
         inCategory(id, 1, 1);
@@ -768,7 +773,11 @@ TEST_P(Transfer, ManyRecipesTravelWholeFromForwardOnlyRows)
         EXPECT_EQ(targetList(QStringLiteral("SELECT ZutText FROM T_REZ_ZUTAT WHERE ID=%1 ORDER "
                                             "BY No")
                                  .arg(written)),
-            QStringLiteral("Mehl %1,Wasser").arg(id));
+            QStringLiteral("Mehl %1,Wasser; lauwarm ,").arg(id));
+        EXPECT_EQ(targetInt(QStringLiteral("SELECT COUNT(*) FROM T_REZ_ZUTAT WHERE ID=%1 AND "
+                                           "ZutTrenner = True")
+                                .arg(written)),
+            1);
         EXPECT_EQ(
             targetList(QStringLiteral("SELECT AnwText FROM T_REZ_ANWEIS WHERE ID=%1").arg(written)),
             QStringLiteral("Backen %1.").arg(id));
@@ -873,6 +882,32 @@ TEST_P(Transfer, ForeignRowsByExactTitle)
         run.FindRecipeByTitle(*row, item);
         EXPECT_EQ(item.Action, c.action);
         EXPECT_EQ(item.TargetID, c.targetId);
+    }
+}
+
+// Parents, sub-recipes and menu courses find a recipe's first entry whatever order the rows
+// came in (a result list may be in title order).
+TEST(TransferSteps, DecisionsAreFoundBySourceIdInAnyRowOrder)
+{
+    const std::vector<std::vector<qint32>> orders {{3, 5, 8, 8, 12}, {12, 8, 3, 8, 5}};
+    for (const auto &order : orders) {
+        exchange::RecipeDecisions decisions;
+        decisions.Clear(false);
+        for (size_t i = 0; i < order.size(); ++i) {
+            TransferItem item;
+            item.SourceID = order[i];
+            item.TargetID = qint32(100 + i);
+            decisions.Append(item);
+        }
+        for (qint32 id : {3, 5, 8, 12}) {
+            const exchange::RecipeDecision *found = decisions.Find(id);
+            ASSERT_NE(found, nullptr) << id;
+            EXPECT_EQ(found->SourceID, id);
+            const auto first = std::find(order.begin(), order.end(), id) - order.begin();
+            EXPECT_EQ(found->TargetID, 100 + first) << id;
+        }
+        EXPECT_EQ(decisions.Find(4), nullptr);
+        EXPECT_EQ(decisions.Find(13), nullptr);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "import/ImportSave.h"
 
 #include <QDir>
+#include <QRegularExpression>
 
 using namespace testing_support;
 
@@ -19,7 +20,7 @@ namespace {
 struct StoredRecipe {
     qint32 id = 0;
     QString title, yield, preparation;
-    QStringList lines;
+    QStringList lines, categories;
     QByteArray picture; // the first picture's bytes
 };
 
@@ -50,9 +51,9 @@ protected:
             .arg(rs->Fields(2).Value().toDouble());
     }
 
-    // Imports file into a new work database from the template, through the program's run and
-    // save step, and gives every stored recipe as the program loads it.
-    std::vector<StoredRecipe> importFresh(const QString &file, const QString &dbName)
+    // Imports the files into a new work database from the template, through the program's run
+    // and save step, and gives every stored recipe as the program loads it.
+    std::vector<StoredRecipe> importFresh(const QStringList &files, const QString &dbName)
     {
         database::CloseWorkDatabase();
         openWork(makeWorkDatabase(dbName));
@@ -62,9 +63,9 @@ protected:
             session.AutoImport = true;
             ImportSaver saver(session, db(), {});
             ImportRun run(session, db(), SavingHooks(saver));
-            const ImportRunResult r = run.Run({file});
+            const ImportRunResult r = run.Run(files);
             EXPECT_EQ(r.Failed, 0) << r.Messages.join(u'\n').toStdString();
-            EXPECT_GT(r.Imported, 0) << file.toStdString();
+            EXPECT_GT(r.Imported, 0) << files.join(u',').toStdString();
         }
         std::vector<StoredRecipe> out;
         auto rs = db().OpenRecordset(
@@ -89,6 +90,10 @@ protected:
                                   l->Ingredient(), l->Verarbeitung()));
             }
             s.preparation = clsRecipeExport::PlainText(r.Zubereitung());
+            for (qint32 i = 1; i <= r.CatCount(); ++i)
+                s.categories << r.CatName(i);
+            if (r.OriginID() > 0)
+                s.categories << r.OriginName();
             s.picture = r.Picture(1);
             out.push_back(s);
         }
@@ -128,6 +133,7 @@ protected:
             differ(a, "yield", a.yield, b.yield);
             differ(a, "lines", a.lines.join(u'\n'), b.lines.join(u'\n'));
             differ(a, "preparation", a.preparation, b.preparation);
+            differ(a, "categories", a.categories.join(u','), b.categories.join(u','));
         }
         return out;
     }
@@ -138,7 +144,7 @@ TEST_F(ArchiveRoundTrip, EveryRecipeComesBackAsItWasAfterOneAndTwoCycles)
     QStringList found;
     for (const QString &archive : archives()) {
         const std::vector<StoredRecipe> original
-            = importFresh(fixturePath(QStringLiteral("import/archives/") + archive),
+            = importFresh({fixturePath(QStringLiteral("import/archives/") + archive)},
                 archive + QStringLiteral(".db"));
         ASSERT_FALSE(original.empty()) << archive.toStdString();
         for (const auto &[format, mode] :
@@ -153,7 +159,7 @@ TEST_F(ArchiveRoundTrip, EveryRecipeComesBackAsItWasAfterOneAndTwoCycles)
                     EXPECT_TRUE(runExport(mode, idsOf(before), file, false, &error))
                         << error.toStdString();
                     EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
-                    return importFresh(file, name + QStringLiteral(".db"));
+                    return importFresh({file}, name + QStringLiteral(".db"));
                 }();
                 found << differences(name, before, back);
                 before = back;
@@ -166,6 +172,69 @@ TEST_F(ArchiveRoundTrip, EveryRecipeComesBackAsItWasAfterOneAndTwoCycles)
     EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
 }
 
+// Made recipes of the shapes that once changed on the way back (the origin of each in
+// import/archives/SOURCES.md): imported as the program imports them, written to Meal-Master and
+// CookML (checked against the expected files) and read back, every field as written. Meal-Master
+// holds five categories: the sixth is named in the export's warnings, not dropped unnoticed.
+// Our Meal-Master files of before the text marks on short lines read back alike.
+TEST_F(ArchiveRoundTrip, MadeCasesReadBackAsWritten)
+{
+    const std::vector<StoredRecipe> original
+        = importFresh({fixturePath(QStringLiteral("import/archives/mm-readback-cases.mmf")),
+                          fixturePath(QStringLiteral("import/archives/cookml-readback-cases.cml"))},
+            QStringLiteral("cases.db"));
+    ASSERT_EQ(original.size(), size_t(7));
+    // Fingerprints of their own, so the written files do not depend on the import's time.
+    exec(QStringLiteral("UPDATE T_REZ_KOPF SET Fingerprint1=1000+ID, Fingerprint2=2000+ID"));
+    settings.Fingerprint = 1 | 4 | 8;
+    QStringList found;
+    const struct {
+        const char *format;
+        qint32 mode;
+        const char *expected;
+        qsizetype categories; // what the format holds
+    } formats[] = {{"mm", 1, "export/readback-cases.mm.expected", 5},
+        {"cml", 61, "export/readback-cases.cml.expected", 99}};
+    for (const auto &f : formats) {
+        SCOPED_TRACE(f.format);
+        database::CloseWorkDatabase();
+        openWork(path(QStringLiteral("cases.db")));
+        const QString file = path(QStringLiteral("cases.") + QLatin1String(f.format));
+        ASSERT_TRUE(runExport(f.mode, idsOf(original), file));
+        const QByteArray bytes = readFile(file);
+        EXPECT_TRUE(matchesGolden(bytes, QLatin1String(f.expected)));
+        std::vector<StoredRecipe> written = original;
+        std::vector<std::pair<QString, QString>> leftOut; // recipe, categories not written
+        for (StoredRecipe &r : written) {
+            if (r.categories.size() <= f.categories)
+                continue;
+            leftOut.emplace_back(QStringLiteral("\"%1\"").arg(r.title),
+                r.categories.mid(f.categories).join(QStringLiteral(", ")));
+            r.categories = r.categories.mid(0, f.categories);
+        }
+        ASSERT_EQ(size_t(warnings.size()), leftOut.size()) << warnings.join(u'\n').toStdString();
+        for (size_t i = 0; i < leftOut.size(); ++i)
+            EXPECT_TRUE(warnings[qsizetype(i)].contains(leftOut[i].first)
+                && warnings[qsizetype(i)].endsWith(leftOut[i].second))
+                << warnings[qsizetype(i)].toStdString();
+        const std::vector<StoredRecipe> back
+            = importFresh({file}, QStringLiteral("back.") + QLatin1String(f.format));
+        found << differences(QLatin1String(f.format), written, back);
+        if (f.mode != 1)
+            continue;
+        // As an older writer wrote it: short text lines starting with a number without mark.
+        static const QRegularExpression marked(QStringLiteral("\r\n\u00A0(?=[0-9][^\r]{0,6}\r\n)"));
+        QString text = codepage::fromAnsi(bytes);
+        ASSERT_GT(text.count(marked), 0);
+        text.replace(marked, QStringLiteral("\r\n"));
+        const QString older = path(QStringLiteral("cases-older.mm"));
+        writeFile(older, codepage::toAnsi(text));
+        found << differences(
+            QStringLiteral("mm older"), written, importFresh({older}, QStringLiteral("older.db")));
+    }
+    EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
+}
+
 // REZKONV is written, not read: the same recipes are checked line by line. Every row has its
 // line (a row without text as a heading line without text), and the preparation lines, joined
 // as our Meal-Master reader joins wrapped lines, give the text back character by character.
@@ -174,7 +243,7 @@ TEST_F(ArchiveRoundTrip, RezkonvWritesEveryRowAndAPreparationThatJoinsBack)
     QStringList found;
     for (const QString &archive : archives()) {
         const std::vector<StoredRecipe> recipes
-            = importFresh(fixturePath(QStringLiteral("import/archives/") + archive),
+            = importFresh({fixturePath(QStringLiteral("import/archives/") + archive)},
                 archive + QStringLiteral(".db"));
         const QString file = path(archive + QStringLiteral(".rk"));
         ASSERT_TRUE(runExport(51, idsOf(recipes), file));
@@ -225,7 +294,7 @@ TEST_F(ArchiveRoundTrip, CookMLBringsTheRecipePictureBack)
     ASSERT_FALSE(picture.isEmpty());
     const QString file = path(QStringLiteral("pictures.cml"));
     ASSERT_TRUE(runExport(61, {kuchen, sosse, streusel}, file));
-    const std::vector<StoredRecipe> back = importFresh(file, QStringLiteral("pictures.db"));
+    const std::vector<StoredRecipe> back = importFresh({file}, QStringLiteral("pictures.db"));
     ASSERT_EQ(back.size(), size_t(3));
     QStringList withPicture;
     for (const StoredRecipe &r : back)

@@ -259,7 +259,8 @@ TEST_F(ExportRoundTrip, ReadersTakeEveryShapeTheWritersMake)
 }
 
 // Meal-Master amounts as other programs and real archives write them (fractions, decimal
-// points), the format's unit codes with column 11 blank, US measures that stay the same through
+// points), the format's unit codes with column 11 blank (a short name of three letters fills
+// it), US measures that stay the same through
 // import, export and import, numbers never cut, and the fingerprint line read back.
 TEST_F(ExportRoundTrip, MealMasterAmountsAndUnitsSurviveImportAndExport)
 {
@@ -279,7 +280,7 @@ TEST_F(ExportRoundTrip, MealMasterAmountsAndUnitsSurviveImportAndExport)
     r.IngredAdd(*line(QStringLiteral("Zucker"), amount(1.0 / 3), 8), 0); // tbsp
     r.IngredAdd(*line(QStringLiteral("Salz"), Currency(1), 47), 0); // t
     r.IngredAdd(*line(QStringLiteral("Zimt"), Currency(2), 49), 0); // T
-    r.IngredAdd(*line(QStringLiteral("Knoblauch"), Currency(2), 20), 0); // clove: no code
+    r.IngredAdd(*line(QStringLiteral("Knoblauch"), Currency(2), 20), 0); // clove: "clv"
     r.IngredAdd(*line(QStringLiteral("Reiskörner"), Currency(12345678), 1), 0);
     programGlobals().Settings.EditMasse = oldMasse;
     const qint32 id = finish(r, 4711, 815);
@@ -296,7 +297,7 @@ TEST_F(ExportRoundTrip, MealMasterAmountsAndUnitsSurviveImportAndExport)
         QStringLiteral("    1/3 tb Zucker"),
         QStringLiteral("      1 t  Salz"),
         QStringLiteral("      2 T  Zimt"),
-        QStringLiteral("      2    clove Knoblauch"),
+        QStringLiteral("      2 clv Knoblauch"),
         QStringLiteral("           12345678 g Reisk"),
     };
     for (const QString &want : expected)
@@ -339,6 +340,31 @@ TEST_F(ExportRoundTrip, MealMasterAmountsAndUnitsSurviveImportAndExport)
     // CookML carries the stored amount with its four decimals.
     const QByteArray cml = exportToFile(61, {id}, "mass.cml");
     EXPECT_TRUE(cml.contains("qty=\"0.3333\"")) << cml.toStdString();
+}
+
+// A unit whose short name has three letters stands in the unit column, the text keeps its room;
+// a database that does not know the unit reads it back as the start of the text, and the line
+// stays an ingredient.
+TEST_F(ExportRoundTrip, AThreeLetterUnitTheReaderDoesNotKnowStaysInTheText)
+{
+    exec(QStringLiteral("INSERT INTO T_UNIT (ID,UnitShortD,UnitNameD,UnitShortUK,UnitNameUK,"
+                        "UnitShortUS,UnitNameUS,ConvMetrisch,ConvMetrischUS) VALUES "
+                        "(90,'BCH','Becherchen','bch','beaker','bch','beaker',1,1)"));
+    database::CloseWorkDatabase();
+    openWork(work); // the program's unit table with the new unit
+    ClRecipe r;
+    r.setTitle(QStringLiteral("Becher"));
+    r.setYield(2);
+    r.IngredAdd(*line(QStringLiteral("Joghurt"), Currency(2), 90), 0);
+    const qint32 id = finish(r, 0, 0);
+    const QByteArray file = exportToFile(1, {id}, QStringLiteral("becher.mmf"));
+    EXPECT_TRUE(file.contains("\r\n      2 bch Joghurt\r\n")) << file.toStdString();
+    exec(QStringLiteral("DELETE FROM T_UNIT WHERE ID=90"));
+    QStringList errors;
+    const std::vector<Fields> back = readBack(file, QStringLiteral("becher.mmf"), errors);
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0].at("lines"), lineText(Currency(2), 0, QStringLiteral("bch Joghurt"), {}));
+    EXPECT_EQ(back[0].at("preparation"), QString());
 }
 
 // Amounts of other programs' files: a fraction, a decimal point and a decimal comma, also in

@@ -155,8 +155,8 @@ TEST(MealMasterRules, UnitCodesKeepTheirCase)
 
 namespace {
 
-// The text mark's rule as it was first written (every comparison for every line): the quick
-// checks in front of it must not change a single answer.
+// The text mark's rule written plainly (every comparison for every line): the quick checks in
+// front of it must not change a single answer.
 bool markedAsFirstWritten(const QString &line)
 {
     qsizetype b = 0;
@@ -176,19 +176,22 @@ bool markedAsFirstWritten(const QString &line)
             return true;
     if (line.startsWith(QLatin1String("      H    ")))
         return true;
-    if (line.size() < 9 || line[7] != u' ')
+    // A line shorter than 8 characters has a blank column 8 (and 11) for the reader.
+    if (line.size() >= 8 && line[7] != u' ')
         return false;
     if (line.size() >= 11 && line[10] != u' '
         && !(line[8].isLetter() && line[9].isLetter() && line[10].isLetter()))
         return false;
     const char16_t first = t.front().unicode();
+    if (first == u'.')
+        return t.size() > 1 && t[1].isDigit() && t[1].unicode() < 0x80;
     return (first >= u'1' && first <= u'9') || first == u'0' || first == 0xBC || first == 0xBD
         || first == 0xBE;
 }
 
 } // namespace
 
-TEST(MealMasterRules, TextMarkAnswersAsFirstWritten)
+TEST(MealMasterRules, TextMarkAnswersAsWrittenPlainly)
 {
     // First characters: Latin-1 and its neighbours, and every character that folds to an
     // ASCII one (the long s reads as "s", the Kelvin sign as "k").
@@ -200,7 +203,8 @@ TEST(MealMasterRules, TextMarkAnswersAsFirstWritten)
     const char *const tails[] = {"MMMM", "MMMM-----", "----", "EEEE", "eeee", "ITLE: x",
         "itle:", "IELD: 4", "ERVINGS: 2", "ATEGORIES:", "FINGERPRINT: 1,2", "NOTIZEN:", "MMM",
         "ITLE", "", " 1/2 c   Mehl", "      1 c  Mehl", "   1 ts Salz", "?xml version", "x <?xml",
-        "     H    Buch", "      H    Buch", "  Zwiebeln würfeln"};
+        "     H    Buch", "      H    Buch", "  Zwiebeln würfeln", "75F", "80 °C.", "5", " Std.",
+        "5 Stunden", "5 l", "5 ltr Milch"};
     for (const char16_t first : std::as_const(firsts)) {
         for (const char *tail : tails) {
             for (const char *blanks : {"", "  ", "      "}) {

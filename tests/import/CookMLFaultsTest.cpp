@@ -21,6 +21,7 @@ QByteArray recipeLine(const QByteArray &title)
 
 struct DocumentRead {
     QStringList titles;
+    QList<qint32> lines; // where each recipe starts
     QStringList report;
     bool broken = false;
 };
@@ -30,13 +31,18 @@ DocumentRead readDocument(const QByteArray &bytes)
     MemoryImportLookup lookup;
     ImportSession session(lookup);
     session.AutoImport = true;
-    session.CookMLMenuHook = nullptr;
+    // A menu says so, with its line, in the file's report while the document is read.
+    session.CookMLMenuHook = [](ImportSession &s, XMLParser &) {
+        s.ReportFile(s.MessageAt(s.CookMLElementLine, QStringLiteral("Menü")));
+    };
     session.BeginRun();
     DocumentRead out;
     session.ReadStream(
         bytes, QStringLiteral("fehler.cml"), [&](ImportedRecipe &rec, const QString &error) {
-            if (error.isEmpty())
+            if (error.isEmpty()) {
                 out.titles << rec.Title;
+                out.lines << rec.SourceLine;
+            }
         });
     out.report = session.FileReport();
     out.broken = session.InputBroken;
@@ -103,6 +109,51 @@ TEST(CookMLFaults, ARecipeOnOneLineCutAnywhere)
         EXPECT_TRUE(r.broken);
         EXPECT_TRUE(r.report.join(u'\n').contains(QStringLiteral("</cookml> fehlt")))
             << r.report.join(u'\n').toStdString();
+    }
+}
+
+// A document far longer than the piece the reader holds at a time (its recipes are read while
+// the rest still comes in): every recipe is read with its line, and a fault near its end or a
+// missing end tag is named as in a short document, before what the reading said.
+TEST(CookMLFaults, ALongDocumentReadsAsAShortOne)
+{
+    QByteArray body = "<menu title=\"M\"/>\r\n";
+    QStringList titles;
+    QList<qint32> lines;
+    for (int i = 0; i < 1500; ++i) {
+        titles << QStringLiteral("Rezept %1").arg(i);
+        lines << 5 + i;
+        body += recipeLine(titles.last().toUtf8()) + "\r\n";
+    }
+    const qint32 after = 5 + 1500; // the line after the recipes
+    const struct {
+        const char *what;
+        QByteArray end;
+        QStringList says; // the file's report, each line ending so
+    } cases[] = {
+        {"whole", "</cookml>\r\n", {QStringLiteral("Zeile 4: Menü")}},
+        {"fault after the recipes",
+            "<recipe lang=\"de\"><head title=\"X\"/><part></recipe>\r\n</cookml>\r\n",
+            {QStringLiteral("Zeile %1: CookML-Datei fehlerhaft (Endmarke </recipe> passt nicht zu "
+                            "<part>); nur die vollständigen Rezepte und Menüs davor wurden gelesen")
+                    .arg(after),
+                QStringLiteral("Zeile 4: Menü")}},
+        {"no end tag", "",
+            {QStringLiteral("Zeile 3: CookML-Endmarke </cookml> fehlt; nur vollständige Rezepte "
+                            "gelesen"),
+                QStringLiteral("Zeile 3: CookML-Datei bricht hier ab (<cookml> wird nicht "
+                               "geschlossen)"),
+                QStringLiteral("Zeile 4: Menü")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const DocumentRead r = readDocument(kCookMLStart + body + c.end);
+        EXPECT_EQ(r.titles, titles);
+        EXPECT_EQ(r.lines, lines);
+        EXPECT_EQ(r.broken, c.says.size() > 1);
+        ASSERT_EQ(r.report.size(), c.says.size()) << r.report.join(u'\n').toStdString();
+        for (qsizetype k = 0; k < c.says.size(); ++k)
+            EXPECT_TRUE(r.report[k].endsWith(c.says[k])) << r.report[k].toStdString();
     }
 }
 

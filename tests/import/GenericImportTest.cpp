@@ -6,6 +6,7 @@
 #include "platform/dao/JetSql.h"
 #include "platform/dao/Recordset.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -111,6 +112,39 @@ TEST(GenericImportReader, SeparatorAndHeaderFieldCounts)
         GenericReadResult::Ok);
     EXPECT_EQ(
         ReadGenericImport(QStringLiteral("1,2,3,4,5,6,7,8,9\n"), {}, file), GenericReadResult::Ok);
+}
+
+// A header line of a megabyte is answered as any other (the reading once took a minute over
+// it): too many fields, or a single field however it is quoted, is the wrong format; seven
+// fields of which one is that long are a file of the expected format.
+TEST(GenericImportReader, HeaderLineOfAMegabyte)
+{
+    constexpr qsizetype mb = 1024 * 1024;
+    const struct {
+        const char *what;
+        QString header;
+        GenericReadResult result;
+    } cases[] = {
+        {"many fields", QStringLiteral("a,").repeated(mb / 2), GenericReadResult::WrongFormat},
+        {"one field", QString(mb, u'x'), GenericReadResult::WrongFormat},
+        {"one quoted field of doubled quotes",
+            u'"' + QStringLiteral("\"\"").repeated(mb / 2) + u'"', GenericReadResult::WrongFormat},
+        {"many quoted fields", QStringLiteral("\"a\";").repeated(mb / 4),
+            GenericReadResult::WrongFormat},
+        {"seven fields, one long", QString(mb, u'x') + QStringLiteral(",b,c,d,e,f,g"),
+            GenericReadResult::Ok},
+    };
+    QTemporaryDir dir;
+    for (const auto &c : cases) {
+        const QString path = dir.filePath(QStringLiteral("lang.csv"));
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write((c.header + QStringLiteral("\nTitel,,,,,,\n")).toUtf8());
+        out.close();
+        GenericImportFile file;
+        EXPECT_EQ(ReadGenericImportFile(path, {}, file), c.result) << c.what;
+        EXPECT_EQ(file.RowCount(), c.result == GenericReadResult::Ok ? 1 : 0) << c.what;
+    }
 }
 
 TEST(GenericImportReader, FieldsStayTextsAndQuotingFollowsTheFileRules)

@@ -4,6 +4,8 @@
 
 #include "common/GoldenFile.h"
 #include "import/ImportLookup.h"
+#include "import/ImportRun.h"
+#include "import/ImportSave.h"
 #include "import/ImportSession.h"
 #include "menus/ClMenu.h"
 #include "menus/CookMLMenus.h"
@@ -79,6 +81,34 @@ TEST_P(CookMLMenus, MenusImportAsExpected)
     EXPECT_TRUE(all.contains(QStringLiteral("\"/MENU/GUESTS\""))) << all.toStdString();
     EXPECT_TRUE(all.contains(QStringLiteral("\"2018-13-01\" ist kein gültiges Datum")))
         << all.toStdString();
+    // Menus count in no recipe counter: what was stored is said.
+    EXPECT_TRUE(all.contains(QStringLiteral("cookml-menus.cml, Zeile 3: 3 Menüs importiert")))
+        << all.toStdString();
+}
+
+// A file of one menu and no recipe, run as the import window runs it: its result names the
+// menu stored, not nothing.
+TEST_P(CookMLMenus, AFileOfOneMenuSaysItWasImported)
+{
+    const QString file = dir.filePath(QStringLiteral("menu.cml"));
+    writeFile(file,
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+        "<?xml-stylesheet href=\"cookml.xsl\" type=\"text/xsl\"?>\r\n"
+        "<cookml version=\"1.1.3\">\r\n<menu title=\"Sonntag\" amount=\"2\">\r\n"
+        "  <mrecipe title=\"Apfel\" amount=\"2\"/>\r\n</menu>\r\n</cookml>\r\n");
+    DatabaseImportLookup lookup(*db);
+    ImportSession session(lookup);
+    session.AutoImport = true;
+    session.MenuDatabase = db.get();
+    session.CookMLMenuHook = menus::ReadCookMLMenu;
+    ImportSaver saver(session, *db, {});
+    ImportRun run(session, *db, SavingHooks(saver));
+    const ImportRunResult r = run.Run({file});
+    EXPECT_EQ(r.Imported, 0);
+    EXPECT_EQ(r.NoRecipeInputs, 0);
+    EXPECT_EQ(r.Messages, QStringList {QStringLiteral("%1, Zeile 3: 1 Menü importiert").arg(file)});
+    EXPECT_EQ(
+        listOf(QStringLiteral("SELECT MenuTitle FROM T_MENU_KOPF")), QStringLiteral("Sonntag"));
 }
 
 TEST_P(CookMLMenus, ReviewingRunStoresMenusOnlyAfterTheTransfer)

@@ -1,6 +1,7 @@
 #include "platform/codepage/CodePage.h"
 
 #include <QStringDecoder>
+#include <algorithm>
 #include <atomic>
 
 #if defined(__SSE2__)
@@ -646,6 +647,9 @@ QString utf8ByteText(const QString &text)
 
 QString decodeUtf8ByteText(const QString &byteText)
 {
+    // Most texts (names, numbers, markup) are plain ASCII, which reads as itself.
+    if (std::all_of(byteText.cbegin(), byteText.cend(), [](QChar c) { return c.unicode() < 0x80; }))
+        return byteText;
     QString out;
     out.reserve(byteText.size());
     const qsizetype n = byteText.size();

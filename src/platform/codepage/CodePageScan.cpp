@@ -38,6 +38,12 @@ int plausibility(char16_t c, char16_t p, char16_t n)
 {
     if (c >= 0x80 && c < 0xA0)
         return -4;
+    // Byte FF is "ÿ" in Windows, which German and English recipes do not hold, and the no-break
+    // space of the DOS code pages, which DOS editors put where a blank stands.
+    if (c == 0xFF)
+        return 0;
+    if (c == 0xA0) // no-break space
+        return latinLetter(p) || digit(p) || latinLetter(n) || digit(n) ? 1 : 0;
     // "Ø 26 cm": the diameter of a tin, where CP437 reads "¥" (a CP850 file) or "╪" (a
     // Windows file).
     if (c == 0xD8 && !latinLetter(p) && !digit(p) && (n == u' ' || digit(n)))
@@ -93,8 +99,6 @@ int plausibility(char16_t c, char16_t p, char16_t n)
     case 0xB2: // ²
     case 0xB3: // ³
         return digit(p) || digit(n) ? 2 : (p == u' ' || n == u' ' ? 1 : 0);
-    case 0xA0: // no-break space
-        return 0;
     default:
         break;
     }
