@@ -346,6 +346,8 @@ public:
             writeEntry(e);
         for (const LevelText &t : m_content.levelTexts)
             writeLevelText(t);
+        for (const EntryText &t : m_content.entryTexts)
+            writeEntryText(t);
         for (auto it = m_lastId.cbegin(); m_marks && it != m_lastId.cend(); ++it)
             MarkIDUsed(m_db, QStringLiteral("T_INFO_KEY"), markName(it.key()).section(u'.', 1),
                 it.value());
@@ -669,6 +671,49 @@ private:
         ++m_counts.levelTexts;
     }
 
+    // The entry comes with the base data; only its text is missing. A text row the user wrote
+    // into or saved (in any language) keeps the entry as it is.
+    void writeEntryText(const EntryText &t)
+    {
+        qint32 id = 0;
+        {
+            auto names = m_db.OpenRecordset(
+                QStringLiteral("SELECT ID FROM T_INFO_KEY WHERE KEYTYPE=%1 AND [KEY]=").arg(t.area)
+                    + dao::SqlQuote(t.name),
+                dao::dbOpenForwardOnly, dao::dbReadOnly);
+            if (names->EOF()) {
+                if (strict())
+                    fault(t.where,
+                        QStringLiteral("area %1 has no entry \"%2\"").arg(t.area).arg(t.name));
+                return;
+            }
+            id = names->Fields(0).Value().toInt();
+        }
+        auto rs = m_db.OpenRecordset(
+            QStringLiteral("SELECT * FROM T_LEXIKON WHERE Type=%1 AND ID=%2").arg(t.area).arg(id),
+            dao::dbOpenDynaset);
+        bool german = false;
+        for (; !rs->EOF(); rs->MoveNext()) {
+            if (!blank(rs->Fields(QStringLiteral("LexikonD")).Value())
+                || !zero(rs->Fields(QStringLiteral("Fingerprint1")).Value())
+                || !zero(rs->Fields(QStringLiteral("Fingerprint2")).Value()))
+                return;
+            german = german || rs->Fields(QStringLiteral("Language")).Value().toInt() == 1;
+        }
+        const QString rtf = EntryRichText(t.paragraphs, t.see);
+        if (german) {
+            rs->MoveFirst();
+            while (rs->Fields(QStringLiteral("Language")).Value().toInt() != 1)
+                rs->MoveNext();
+            rs->Edit();
+            rs->Fields(QStringLiteral("LexikonD")).setValue(rtf);
+            rs->Update();
+        } else {
+            addText(t.area, id, rtf);
+        }
+        ++m_counts.entryTexts;
+    }
+
     dao::Database &m_db;
     const Content &m_content;
     Mode m_mode;
@@ -847,6 +892,28 @@ std::optional<QList<LevelText>> ParseLevelTexts(
     });
 }
 
+std::optional<QList<EntryText>> ParseEntryTexts(
+    const QString &text, const QString &file, qint32 area, QString *error)
+{
+    return parseWith<EntryText>(error, [&] {
+        const QList<Section> sections = readSections(text, file, {QStringLiteral("see")});
+        checkUniqueTitles(sections, file);
+        QList<EntryText> out;
+        for (const Section &s : sections) {
+            EntryText t;
+            t.area = area;
+            t.name = s.title;
+            t.where = where(file, s.line);
+            checkName(t.name, kNameSize, file, s.line);
+            t.see = listOf(s.fields.value(QStringLiteral("see")).value);
+            checkText(s, file);
+            t.paragraphs = s.paragraphs;
+            out << t;
+        }
+        return out;
+    });
+}
+
 std::optional<QList<Level>> ParseLevels(const QString &text, const QString &file, QString *error)
 {
     return parseWith<Level>(error, [&] {
@@ -902,12 +969,18 @@ bool CheckContent(const Content &content, QString *error)
             for (const QString &n : e.also)
                 all.insert(n.toLower());
         }
-        for (const Entry &e : content.entries) {
-            for (const QString &s : e.see) {
+        for (const EntryText &t : content.entryTexts)
+            all.insert(t.name.toLower());
+        const auto checkSee = [&](const QStringList &see, const QString &where) {
+            for (const QString &s : see) {
                 if (!all.contains(s.toLower()))
-                    fault(e.where, QStringLiteral("\"see: %1\" names no entry").arg(s));
+                    fault(where, QStringLiteral("\"see: %1\" names no entry").arg(s));
             }
-        }
+        };
+        for (const Entry &e : content.entries)
+            checkSee(e.see, e.where);
+        for (const EntryText &t : content.entryTexts)
+            checkSee(t.see, t.where);
         QSet<QString> codes, grapeNames, eNumbers;
         for (const Grape &g : content.grapes) {
             if (codes.contains(g.code))
@@ -963,21 +1036,29 @@ std::optional<Content> ReadContent(
         }
         return parse(body, path);
     };
-    // Keeps a parser's result in target; false (the parser set error) when there is none.
+    // Adds a parser's result to target; false (the parser set error) when there is none.
     auto keep = [](auto &&parsed, auto &target) {
         if (!parsed)
             return false;
-        target = *parsed;
+        target += *parsed;
         return true;
     };
-    auto entries = [&](const char *name, qint32 area) {
+    // A file of the lexicon folder, parsed by parse(body, path) into target.
+    auto file = [&](const char *name, auto &target, auto &&parse) {
         return read(dir.filePath(QString::fromLatin1(name)), false,
             [&](const QString &body, const QString &path) {
-                auto parsed = ParseEntries(body, path, area, error, &content.notes);
-                if (parsed)
-                    content.entries += *parsed;
-                return parsed.has_value();
+                return keep(parse(body, path), target);
             });
+    };
+    auto entries = [&](const char *name, qint32 area) {
+        return file(name, content.entries, [&](const QString &body, const QString &path) {
+            return ParseEntries(body, path, area, error, &content.notes);
+        });
+    };
+    auto entryTexts = [&](const char *name, qint32 area) {
+        return file(name, content.entryTexts, [&](const QString &body, const QString &path) {
+            return ParseEntryTexts(body, path, area, error);
+        });
     };
     const bool ok = read(templateFile, true,
                         [&](const QString &body, const QString &path) {
@@ -986,19 +1067,20 @@ std::optional<Content> ReadContent(
         && entries("terms.txt", lexicon::areaTerms)
         && entries("techniques.txt", lexicon::areaTechniques)
         && entries("utensils.txt", lexicon::areaUtensils)
-        && read(dir.filePath(QStringLiteral("additives.txt")), false,
+        && file("additives.txt", content.additives,
             [&](const QString &body, const QString &path) {
-                return keep(ParseAdditives(body, path, error, &content.notes), content.additives);
+                return ParseAdditives(body, path, error, &content.notes);
             })
-        && read(dir.filePath(QStringLiteral("grapes.txt")), false,
+        && file("grapes.txt", content.grapes,
             [&](const QString &body, const QString &path) {
-                return keep(ParseGrapes(body, path, error), content.grapes);
+                return ParseGrapes(body, path, error);
             })
-        && read(dir.filePath(QStringLiteral("winelevels.txt")), false,
+        && file("winelevels.txt", content.levelTexts,
             [&](const QString &body, const QString &path) {
-                return keep(
-                    ParseLevelTexts(body, path, lexicon::areaWines, error), content.levelTexts);
-            });
+                return ParseLevelTexts(body, path, lexicon::areaWines, error);
+            })
+        && entryTexts("vitamins.txt", lexicon::areaVitamins)
+        && entryTexts("minerals.txt", lexicon::areaMinerals);
     if (!ok) {
         if (error && !fault.isEmpty())
             *error = fault;

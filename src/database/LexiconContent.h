@@ -1,8 +1,9 @@
 // The kitchen lexicon's own content (resources/init/lexicon): technical terms, cooking
-// techniques, utensils, the explanations of the additives, grape varieties and the texts of the
-// wine levels, read from their data files and written into a database. The same writer fills
-// the template at build time and brings the content into databases made before; there it adds
-// only what is missing and leaves every row a user entered or changed as it is.
+// techniques, utensils, the explanations of the additives, grape varieties, the texts of the
+// wine levels, the vitamins and the minerals, read from their data files and written into a
+// database. The same writer fills the template at build time and brings the content into databases
+// made before; there it adds only what is missing and leaves every row a user entered or changed as
+// it is.
 #pragma once
 
 #include <QList>
@@ -65,6 +66,15 @@ struct LevelText {
     QString where;
 };
 
+// The text of an entry that the base data names (vitamins.txt, area 10; minerals.txt, area 11).
+struct EntryText {
+    qint32 area = 0;
+    QString name; // the entry's name as the base data has it
+    QStringList see; // names of related entries
+    QStringList paragraphs;
+    QString where;
+};
+
 // A level of the shipped area trees (the T_INFO_TREE rows of template.tsv).
 struct Level {
     qint32 area = 0;
@@ -77,6 +87,7 @@ struct Content {
     QList<Additive> additives;
     QList<Grape> grapes;
     QList<LevelText> levelTexts;
+    QList<EntryText> entryTexts;
     QList<Level> levels;
     QStringList notes; // what the reading changed, with file and line
 };
@@ -90,6 +101,8 @@ std::optional<QList<Additive>> ParseAdditives(
     const QString &text, const QString &file, QString *error, QStringList *notes = nullptr);
 std::optional<QList<Grape>> ParseGrapes(const QString &text, const QString &file, QString *error);
 std::optional<QList<LevelText>> ParseLevelTexts(
+    const QString &text, const QString &file, qint32 area, QString *error);
+std::optional<QList<EntryText>> ParseEntryTexts(
     const QString &text, const QString &file, qint32 area, QString *error);
 std::optional<QList<Level>> ParseLevels(const QString &text, const QString &file, QString *error);
 
@@ -119,12 +132,14 @@ struct WriteCounts {
     int links = 0; // food links
     int levels = 0; // levels added to the area trees
     int levelTexts = 0;
+    int entryTexts = 0; // entries of the base data that got their text
 };
 
 // Writes what the database lacks in one transaction (nested in the caller's, when there is
 // one). An entry whose name (or a further name) the area already has is left out: it is the
 // user's own, or was written before. An additive gets its explanation only while its row holds
-// none and was never saved by the user; a grape only while no food has its code or its name.
+// none and was never saved by the user; a grape only while no food has its code or its name; an
+// entry of the base data gets its text only while it has none that the user wrote or saved.
 // Returns false with the reason in error; nothing is written then.
 bool WriteContent(
     dao::Database &db, const Content &content, Mode mode, WriteCounts *counts, QString *error);

@@ -912,11 +912,10 @@ void step_002_10_145(UpgradeStepContext &c)
                 .arg(dao::SqlQuote(QString::fromUtf8(course.name))));
 }
 
-// The kitchen lexicon's own content (terms, techniques, utensils, additive explanations, grape
-// varieties, wine level texts) comes into a database made before it. Only what is missing is
-// added: entries whose name the user's lexicon has already, additives the user saved or
-// explained, and foods with a grape's code or name stay as they are.
-void step_002_10_147(UpgradeStepContext &c)
+// Writes what content brings and the database lacks (see WriteContent); a database without the
+// lexicon's tables gets nothing.
+void mergeLexiconContent(
+    UpgradeStepContext &c, lexcontent::Content (*pick)(const lexcontent::Content &all))
 {
     for (const char *table : {"T_INFO_KEY", "T_INFO_TREE", "T_LEXIKON", "T_GIFT", "T_GERAET",
              "T_BLS_KEY", "T_BLS_DAT", "T_BLS_INFO"}) {
@@ -926,15 +925,26 @@ void step_002_10_147(UpgradeStepContext &c)
     QString error;
     const auto content = lexcontent::BuiltInContent(&error);
     if (!content
-        || !lexcontent::WriteContent(c.db, *content, lexcontent::Mode::Merge, nullptr, &error))
+        || !lexcontent::WriteContent(
+            c.db, pick(*content), lexcontent::Mode::Merge, nullptr, &error))
         throw dao::Error(dao::errInvalidArgument, error);
+}
+
+// The kitchen lexicon's own content (terms, techniques, utensils, additive explanations, grape
+// varieties, wine level texts, the vitamins' and minerals' texts) comes into a database made
+// before it. Only what is missing is added: entries whose name the user's lexicon has already,
+// texts and additives the user saved or wrote, and foods with a grape's code or name stay as
+// they are.
+void step_002_10_147(UpgradeStepContext &c)
+{
+    mergeLexiconContent(c, [](const lexcontent::Content &all) { return all; });
 }
 
 // Every component of the food key: the foods of a database made with 13 of them get the values
 // they lack from the food table compiled into the program; foods of the user and values there
 // stay. Then the words the template holds since this version for liquid broths, cocktail
 // sausages, prawns and the like; a word some food has already stays with it.
-void step_002_10_148(UpgradeStepContext &c)
+void addFoodKeyValuesAndWords(UpgradeStepContext &c)
 {
     for (const char *table : {"T_BLS_KEY", "T_BLS_DAT", "T_BLS_FDESC"})
         if (!hasTable(c.db, str(table)))
@@ -950,6 +960,19 @@ void step_002_10_148(UpgradeStepContext &c)
     FoodExtras words;
     words.moreSynonyms = ShippedFoodExtras().moreSynonyms;
     LoadFoodExtras(c.db, words);
+}
+
+// The food key's missing values and words, and the texts of the vitamins and minerals, whose
+// lexicon entries had names only; of the lexicon nothing else comes again: an entry of
+// 002.10.147 the user deleted stays deleted.
+void step_002_10_148(UpgradeStepContext &c)
+{
+    addFoodKeyValuesAndWords(c);
+    mergeLexiconContent(c, [](const lexcontent::Content &all) {
+        lexcontent::Content texts;
+        texts.entryTexts = all.entryTexts;
+        return texts;
+    });
 }
 
 } // namespace

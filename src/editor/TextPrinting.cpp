@@ -2,11 +2,9 @@
 
 #include "platform/printing/PrintCanvas.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QPagedPaintDevice>
-#include <QPainter>
 #include <QTextDocument>
-#include <QTextFrame>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -34,35 +32,24 @@ int PrintText(
     layout.setMargins(QMarginsF(margin, margin, margin, margin));
     device->setPageLayout(layout);
 
-    // The text is laid out for the page, in the device's own resolution.
+    // Each page takes the whole lines that fit, laid out in the device's own resolution, and
+    // draws only those: the line that opens the next page is not drawn below this one too.
     std::unique_ptr<QTextDocument> copy(doc.clone());
-    QPainter painter;
-    if (!painter.begin(device))
+    printing::PrintCanvas canvas(device);
+    if (!canvas.StartDoc())
         return 0;
-    printing::ScaleParagraphLengthsToDevice(copy.get(), device);
-    copy->documentLayout()->setPaintDevice(device);
-    QTextFrameFormat root = copy->rootFrame()->frameFormat();
-    root.setMargin(0);
-    root.setPadding(0);
-    root.setBorder(0);
-    copy->rootFrame()->setFrameFormat(root);
-    const QRect body = layout.paintRectPixels(device->logicalDpiX());
-    copy->setPageSize(QSizeF(body.width(), body.height()));
-    const int pages = copy->pageCount();
-    for (int page = 0; page < pages; ++page) {
-        if (page > 0)
-            device->newPage();
-        painter.save();
-        painter.translate(0, -page * double(body.height()));
-        const QRectF visible(0, page * double(body.height()), body.width(), body.height());
-        QAbstractTextDocumentLayout::PaintContext context;
-        context.clip = visible;
-        painter.setClipRect(visible);
-        copy->documentLayout()->draw(&painter, context);
-        painter.restore();
+    const QRectF page(0, 0, canvas.ScaleWidth(), canvas.ScaleHeight());
+    const qsizetype length = std::max(0, copy->characterCount() - 1);
+    int pages = 1;
+    for (qsizetype from = 0;;) {
+        const qsizetype next = canvas.FormatRange(copy.get(), page, from, true, true);
+        if (next >= length || next <= from)
+            break;
+        canvas.NewPage();
+        ++pages;
+        from = next;
     }
-    painter.end();
-    return pages;
+    return canvas.EndDoc() ? pages : 0;
 }
 
 } // namespace editor

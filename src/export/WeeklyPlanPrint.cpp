@@ -93,9 +93,12 @@ bool PrintWeeklyPlan(printing::PrintCanvas &printer, const ExportMenu &plan,
     const double pageWidth = printer.ScaleWidth();
     // The used levels come in a list of their own: the plan is never marked.
     const PlanPageColumns columns = PlanColumns(plan, pageWidth);
-    qint32 lastDay = 0;
-    for (const ExportMenuCourse &course : plan.Courses)
-        lastDay = std::max(lastDay, course.Day);
+    // The plan's own days, filled or not: the head names the week the plan was made for, as
+    // the plan overview does. A plan without a day count has the days of its courses.
+    qint32 lastDay = plan.WPDayCount;
+    if (lastDay < 1)
+        for (const ExportMenuCourse &course : plan.Courses)
+            lastDay = std::max(lastDay, course.Day);
     const QDate start = plan.MenuDate;
 
     // Head: the card title and the date range at the top right, the logo at the top left.

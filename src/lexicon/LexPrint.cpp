@@ -20,6 +20,7 @@
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QUrl>
+#include <algorithm>
 #include <cmath>
 
 namespace lexicon {
@@ -220,12 +221,19 @@ void LexPrintJob::Compose(
 
     if (e.area == areaWines) {
         append(doc, e.levelPath, false);
-        line(doc, LoadResText(1758), e.rating);
-        line(doc, LoadResText(1759), e.alcohol + LoadResText(1760));
+        // A value the wine does not have leaves its line out, so the printout shows no empty
+        // "Rating:"; alcohol and price count as missing at 0, as the window shows a stored
+        // Null.
+        const auto given = [](const QString &value) { return !value.trimmed().isEmpty(); };
+        if (given(e.rating))
+            line(doc, LoadResText(1758), e.rating);
+        if (ParseLexNumber(e.alcohol) != 0)
+            line(doc, LoadResText(1759), e.alcohol + LoadResText(1760));
         if (ParseLexNumber(e.price) != 0)
             line(doc, LoadResText(1761), e.currency + u' ' + e.price);
-        line(doc, LoadResText(1762),
-            e.maturity[0] + u'-' + e.maturity[1] + LoadResText(1763) + e.maturity[2]);
+        if (std::any_of(e.maturity.begin(), e.maturity.end(), given))
+            line(doc, LoadResText(1762),
+                e.maturity[0] + u'-' + e.maturity[1] + LoadResText(1763) + e.maturity[2]);
         if (!e.grapes.isEmpty()) {
             QStringList grapes;
             for (const GrapeShare &g : e.grapes)
@@ -293,7 +301,9 @@ void LexPrintJob::Compose(
         QStringList names;
         for (; !rs->EOF(); rs->MoveNext()) {
             const QString name = textOf(*rs, QStringLiteral("KEY"));
-            if (name != own && name != e.nodeText && !names.contains(name))
+            // "-" and a level code is the name a level's explanation is stored under.
+            if (name != own && name != e.nodeText && !names.contains(name)
+                && !name.startsWith(u'-'))
                 names << name;
         }
         if (!names.isEmpty())

@@ -542,7 +542,8 @@ void LexiconController::lexikonNodeclick(const QString &key)
             dao::dbOpenForwardOnly, dao::dbReadOnly);
         const qint32 id = rs->EOF() ? 0 : intOf(*rs, QStringLiteral("ID"));
         rs.reset();
-        dispEntry(QStringLiteral(" - ") + FullPath(key), id, -1);
+        // The level's own path, without the dash its explanation row is stored under.
+        dispEntry(FullPath(key), id, -1);
         Shown.giftENummerVisible = false;
         setButton(LexButton::cmdDelete, false);
         Shown.synonyms.clear();

@@ -4,6 +4,7 @@
 #include "common/TextHelpers.h"
 #include "menus/ClMenu.h"
 #include "menus/PlanDays.h"
+#include "menus/PlanPreview.h"
 #include "platform/dao/Dao.h"
 #include "platform/printing/PrintCanvas.h"
 #include "recipes/RecordValues.h"
@@ -54,6 +55,18 @@ QString rowKey(qint32 recipeId, qint32 course)
     return QStringLiteral("R%1@%2").arg(recipeId).arg(course);
 }
 
+// A row of course i: its key and title, and where the plan has it.
+ApprovalRow courseRow(ClMenu &plan, qint32 recipeId, qint32 i)
+{
+    ApprovalRow row;
+    row.key = rowKey(recipeId, i);
+    row.title = plan.CourseTitle(i);
+    const QDate day = plan.MenuDate().date().addDays(plan.WPDay(i) - 1);
+    row.day = menus::PlanWeekdayName(day.dayOfWeek()) + u' ' + ShortDateText(day);
+    row.level = plan.WPLevelText(plan.wplevel(i));
+    return row;
+}
+
 // The categories of each recipe in the recipe's own order (the primary one first), with the
 // level mask and repeat rule the time lock reads; nameless categories are passed over as the
 // recipe record does.
@@ -87,7 +100,7 @@ QList<ApprovalRow> GenericRecipeRows(ClMenu &plan)
     QList<ApprovalRow> rows;
     for (qint32 i = 1; i <= plan.CoursesCount(); ++i)
         if (plan.CourseGeneric(i))
-            rows.append({rowKey(plan.CourseRezID(i), i), plan.CourseTitle(i), {}, {}});
+            rows.append(courseRow(plan, plan.CourseRezID(i), i));
     return rows;
 }
 
@@ -112,8 +125,12 @@ QList<ApprovalRow> ViolationRows(dao::Database &db, ClMenu &plan)
             continue;
         const LockViolation v = TimeLockViolation(
             plan.wplevel(i), start + plan.WPDay(i) - 1, use, categories.value(id));
-        if (v.overshoot > 0)
-            rows.append({rowKey(id, i), plan.CourseTitle(i), v.text, dayText(use)});
+        if (v.overshoot > 0) {
+            ApprovalRow row = courseRow(plan, id, i);
+            row.violation = v.text;
+            row.lastUse = dayText(use);
+            rows.append(row);
+        }
     }
     return rows;
 }
@@ -129,27 +146,55 @@ ApprovalListing MakeApprovalListing(ClMenu &plan, bool violations, QList<Approva
     return listing;
 }
 
+QString ApprovalFileName(ClMenu &plan, bool violations)
+{
+    return QStringLiteral("Genehmigung Wochenplan ")
+        + plan.MenuDate().date().toString(QStringLiteral("yyyy-MM-dd"))
+        + (violations ? QStringLiteral(" Zeitverstösse") : QStringLiteral(" generische Rezepte"));
+}
+
+namespace {
+
+// The cells of a line: recipe, day and level, then violation and date when the list has them.
+QStringList cellsOf(const ApprovalListing &listing, const ApprovalRow &row)
+{
+    // The placeholder of an empty list is its text alone.
+    if (row.key == QLatin1String("X"))
+        return {row.title};
+    QStringList cells {row.title, row.day, row.level};
+    if (listing.violations)
+        cells << row.violation << row.lastUse;
+    return cells;
+}
+
+ApprovalRow columnHeads()
+{
+    ApprovalRow heads;
+    heads.title = QStringLiteral("Rezept");
+    heads.day = QStringLiteral("Tag");
+    heads.level = QStringLiteral("Ebene");
+    heads.violation = QStringLiteral("Verstoss");
+    heads.lastUse = QStringLiteral("Datum");
+    return heads;
+}
+
+} // namespace
+
 QString ApprovalClipboardText(const ApprovalListing &listing)
 {
     const QString crlf = QStringLiteral("\r\n");
-    QString text = listing.heading + crlf + listing.title + crlf + crlf + QStringLiteral("Rezept");
-    if (listing.violations)
-        text += QStringLiteral("\tVerstoss\tDatum");
-    text += crlf;
-    for (const ApprovalRow &row : listing.rows) {
-        text += row.title;
-        if (listing.violations)
-            text += u'\t' + row.violation + u'\t' + row.lastUse;
-        text += crlf;
-    }
+    QString text = listing.heading + crlf + listing.title + crlf + crlf
+        + cellsOf(listing, columnHeads()).join(u'\t') + crlf;
+    for (const ApprovalRow &row : listing.rows)
+        text += cellsOf(listing, row).join(u'\t') + crlf;
     return text;
 }
 
 void PrintApprovalList(printing::PrintCanvas &canvas, const ApprovalListing &listing)
 {
-    constexpr double kTitleX = 512;
-    constexpr double kViolationX = 6500;
-    constexpr double kLastUseX = 12000;
+    // Where the cells begin (twips): recipe, day, level, violation, date.
+    constexpr double kColumnX[] = {512, 6300, 8500, 10600, 14400};
+    constexpr double kTitleX = kColumnX[0];
     canvas.SetOrientation(printing::vbPRORLandscape);
     canvas.SetFontName(QStringLiteral("Arial"));
     canvas.SetFontSize(14);
@@ -160,24 +205,20 @@ void PrintApprovalList(printing::PrintCanvas &canvas, const ApprovalListing &lis
     canvas.Print(listing.title);
     canvas.Print(QString());
     canvas.SetFontSize(10);
-    const auto line = [&](const QString &title, const QString &violation, const QString &lastUse) {
+    const auto line = [&](const ApprovalRow &row) {
         const double y = canvas.CurrentY();
-        canvas.SetCurrentX(kTitleX);
-        canvas.Print(title, false);
-        if (listing.violations) {
+        const QStringList cells = cellsOf(listing, row);
+        for (qsizetype c = 0; c < cells.size(); ++c) {
             canvas.SetCurrentY(y);
-            canvas.SetCurrentX(kViolationX);
-            canvas.Print(violation, false);
-            canvas.SetCurrentY(y);
-            canvas.SetCurrentX(kLastUseX);
-            canvas.Print(lastUse, false);
+            canvas.SetCurrentX(kColumnX[c]);
+            canvas.Print(cells[c], false);
         }
         canvas.SetCurrentY(y);
         canvas.Print(QString());
     };
     const auto heads = [&] {
         canvas.SetFontBold(true);
-        line(QStringLiteral("Rezept"), QStringLiteral("Verstoss"), QStringLiteral("Datum"));
+        line(columnHeads());
         canvas.SetFontBold(false);
     };
     heads();
@@ -188,7 +229,7 @@ void PrintApprovalList(printing::PrintCanvas &canvas, const ApprovalListing &lis
             canvas.SetCurrentY(0);
             heads();
         }
-        line(row.title, row.violation, row.lastUse);
+        line(row);
     }
 }
 

@@ -38,12 +38,15 @@ LockViolation TimeLockViolation(
     qint32 courseLevel, qint32 plannedDay, qint32 latestUse, const QList<LockCategory> &categories);
 
 // One row of an approval list: key "R" + recipe id + "@" + course number, or "X" for the
-// placeholder that stands in for an empty list.
+// placeholder that stands in for an empty list. Day and level tell two courses of one recipe
+// apart.
 struct ApprovalRow {
     QString key;
     QString title;
     QString violation; // violations: "<category>: Frühestens am <date>"
     QString lastUse; // violations: the latest use, short date
+    QString day; // the course's day: "Montag 28.01.2019"
+    QString level; // the name of the course's level in the plan
 };
 
 // The courses with a generic recipe (recipe ideas still to be completed), in course order.
@@ -63,8 +66,11 @@ struct ApprovalListing {
     QList<ApprovalRow> rows; // placeholders included
 };
 ApprovalListing MakeApprovalListing(ClMenu &plan, bool violations, QList<ApprovalRow> rows);
+// The name the printout of a listing offers for its PDF file (not the weekly plan's own).
+QString ApprovalFileName(ClMenu &plan, bool violations);
 
 // Heading, title, an empty line, the column line and one line per row, each ending in CR LF.
+// The columns: "Rezept", "Tag", "Ebene", and for violations "Verstoss" and "Datum".
 QString ApprovalClipboardText(const ApprovalListing &listing);
 
 // The list on landscape pages: heading and title, then the column heads and the rows; a row

@@ -62,6 +62,11 @@ protected:
             "(1,1,'Kurkumin',1,'1')");
         run("INSERT INTO T_INFO_KEY (ID,KEYTYPE,[KEY],SprachCode,TREE) VALUES (1,1,'E100',0,'1')");
         run("INSERT INTO T_BLS_KEY (ID,SBLS,ST) VALUES (1,'F310100','Weintraube roh')");
+        // Two vitamins of the base data, names without texts.
+        run("INSERT INTO T_INFO_KEY (ID,KEYTYPE,[KEY],SprachCode,TREE) VALUES "
+            "(1,10,'Vitamin C',1,'B')");
+        run("INSERT INTO T_INFO_KEY (ID,KEYTYPE,[KEY],SprachCode,TREE) VALUES "
+            "(2,10,'Vitamin D',1,'A')");
         run("INSERT INTO T_BLS_DAT (SBLS) VALUES ('F310100')");
     }
     void TearDown() override
@@ -137,6 +142,7 @@ TEST_P(LexiconContentDb, TheFilesBecomeTheTemplateRowsOfTheGoldenFile)
     EXPECT_EQ(counts.additives, 1);
     EXPECT_EQ(counts.grapes, 1);
     EXPECT_EQ(counts.links, 1);
+    EXPECT_EQ(counts.entryTexts, 2);
     EXPECT_TRUE(
         testing_support::matchesGolden(dump(), kContentFolder + QStringLiteral(".expected")));
 
@@ -153,6 +159,14 @@ TEST_P(LexiconContentDb, TheFilesBecomeTheTemplateRowsOfTheGoldenFile)
     wrong.additives[0].name = QStringLiteral("Curcumin");
     EXPECT_FALSE(WriteContent(*db, wrong, Mode::Template, nullptr, &error));
     EXPECT_TRUE(error.contains(QStringLiteral("the lexicon names E100 \"Kurkumin\"")))
+        << error.toStdString();
+    // So does the text of a vitamin the base data does not name.
+    wrong = Content {};
+    wrong.entryTexts = {content.entryTexts[0]};
+    wrong.entryTexts[0].name = QStringLiteral("Vitamin K");
+    EXPECT_FALSE(WriteContent(*db, wrong, Mode::Template, nullptr, &error));
+    EXPECT_TRUE(
+        error.endsWith(QStringLiteral("vitamins.txt:3: area 10 has no entry \"Vitamin K\"")))
         << error.toStdString();
 }
 
@@ -177,6 +191,9 @@ TEST_P(LexiconContentDb, AnOlderDatabaseKeepsWhatTheUserEntered)
     // The user's food has the grape's code; the food with a link has it since before.
     run("INSERT INTO T_BLS_KEY (ID,SBLS,ST) VALUES (2,'F3W0100','Meine Traube')");
     run("INSERT INTO T_BLS_INFO (BLSID,KEYID,KEYTYPE,Prefered) VALUES (1,9,10,-1)");
+    // Vitamin C has the empty text row of a new entry, Vitamin D the user's own text.
+    run("INSERT INTO T_LEXIKON (ID,Type,Language,LexikonD) VALUES (1,10,1,'')");
+    run("INSERT INTO T_LEXIKON (ID,Type,Language,LexikonD) VALUES (2,10,1,'Meine Notiz')");
 
     QString error;
     WriteCounts counts;
@@ -186,7 +203,13 @@ TEST_P(LexiconContentDb, AnOlderDatabaseKeepsWhatTheUserEntered)
     EXPECT_EQ(counts.additives, 0);
     EXPECT_EQ(counts.aliases, 1);
     EXPECT_EQ(counts.grapes, 0);
+    EXPECT_EQ(counts.entryTexts, 1);
 
+    EXPECT_EQ(rows(QStringLiteral("SELECT ID,Language,LexikonD FROM T_LEXIKON WHERE Type=10 "
+                                  "ORDER BY ID")),
+        (QStringList {"1|1|Wasserlösliches Vitamin, das beim langen Kochen verloren geht.\nSiehe "
+                      "auch: blanchieren.",
+            "2|1|Meine Notiz"}));
     EXPECT_EQ(rows(QStringLiteral("SELECT ID,LexikonD FROM T_LEXIKON WHERE Type=5")),
         QStringList {"3|Meine Art"});
     EXPECT_EQ(rows(QStringLiteral("SELECT [KEY] FROM T_INFO_KEY WHERE KEYTYPE=5")),
@@ -407,6 +430,29 @@ TEST(LexiconContentNewDatabase, HoldsTheLexiconOfEveryArea)
     EXPECT_TRUE(text("SELECT ADI FROM T_GIFT WHERE [KEY]='E300'").isEmpty());
     EXPECT_TRUE(text("SELECT ProduktInfo FROM T_BLS_KEY WHERE ST='Rebsorte Riesling'")
                     .startsWith(QStringLiteral("Weiße Rebsorte\n")));
+
+    // The lexicon offers no empty entry: every name of every area has its text.
+    const std::pair<const char *, const char *> texts[]
+        = {{"0", "SELECT ID FROM T_LEXIKON WHERE Type=0 AND LexikonD<>''"},
+            {"5", "SELECT ID FROM T_LEXIKON WHERE Type=5 AND LexikonD<>''"},
+            {"6", "SELECT ID FROM T_LEXIKON WHERE Type=6 AND LexikonD<>''"},
+            {"10", "SELECT ID FROM T_LEXIKON WHERE Type=10 AND LexikonD<>''"},
+            {"11", "SELECT ID FROM T_LEXIKON WHERE Type=11 AND LexikonD<>''"},
+            {"1", "SELECT ID FROM T_GIFT WHERE Info<>''"},
+            {"2", "SELECT ID FROM T_GERAET WHERE GerMerkmalD<>''"}};
+    for (const auto &[area, withText] : texts)
+        EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM T_INFO_KEY WHERE KEYTYPE=%1 AND ID "
+                                        "NOT IN (%2)")
+                             .arg(QLatin1String(area), QLatin1String(withText))
+                             .toUtf8()
+                             .constData()),
+            0)
+            << "area " << area;
+    EXPECT_EQ(number("SELECT COUNT(*) FROM T_LEXIKON WHERE Type IN (10,11)"), 29);
+    EXPECT_TRUE(text("SELECT LexikonD FROM T_LEXIKON INNER JOIN T_INFO_KEY ON "
+                     "T_LEXIKON.ID=T_INFO_KEY.ID AND T_LEXIKON.Type=T_INFO_KEY.KEYTYPE WHERE "
+                     "KEYTYPE=10 AND T_INFO_KEY.[KEY]='Vitamin D'")
+                    .contains(QStringLiteral("Sonne")));
 }
 
 } // namespace

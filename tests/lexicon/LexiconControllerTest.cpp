@@ -145,7 +145,7 @@ TEST_P(LexiconLogic, LevelsAdditivesAndUtensils)
     ASSERT_TRUE(logic->TrClass_NodeClick(QStringLiteral("T0A")));
     // A level shows its explanation row under its path; nothing to delete or link there.
     EXPECT_EQ(logic->CurrentEntryID, 30);
-    EXPECT_EQ(logic->Shown.term, QStringLiteral(" - Gewürze"));
+    EXPECT_EQ(logic->Shown.term, QStringLiteral("Gewürze"));
     EXPECT_EQ(logic->Shown.explanation, QStringLiteral("Alles über Gewürze."));
     EXPECT_FALSE(logic->Enabled(LexButton::cmdDelete));
     EXPECT_FALSE(logic->Enabled(LexButton::cmdVerbinden));

@@ -5,6 +5,7 @@
 #include "common/PdfText.h"
 #include "common/ProgramGlobals.h"
 #include "common/TestFiles.h"
+#include "platform/dao/JetSql.h"
 #include "recipes/ClIngredient.h"
 #include "recipes/ClRecipe.h"
 #include "recipes/RecipeDbFixture.h"
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QHash>
 #include <QPdfWriter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -247,6 +249,38 @@ TEST_F(RecipePrinting, StandardPrintoutMatchesGoldenText)
         ASSERT_GE(found, 0) << "paragraph " << i;
         EXPECT_EQ(text.count(QStringLiteral("Ende %1.").arg(i)), 1) << i;
         at = found;
+    }
+}
+
+// A preparation over several pages prints each of its lines once: the line that no longer fits
+// a page is not drawn there too, hidden below the text, where a search of the PDF finds it a
+// second time.
+TEST_F(RecipePrinting, ALineAtAPageBreakIsPrintedOnce)
+{
+    QStringList words;
+    for (int i = 1; i <= 1800; ++i)
+        words << QStringLiteral("w%1").arg(i, 4, 10, QLatin1Char('0'));
+    QStringList paragraphs;
+    for (qsizetype p = 0; p < words.size(); p += 60)
+        paragraphs << QStringList(words.mid(p, 60)).join(u' ');
+    // Plain text as imported, and rich text with space around its paragraphs as typed.
+    QString spaced = QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 ");
+    for (const QString &p : std::as_const(paragraphs))
+        spaced += QStringLiteral("\\pard\\sb120\\sa240 ") + p + QStringLiteral("\\par ");
+    spaced += u'}';
+    const qint32 id = makeBigRecipe();
+    for (const QString &preparation : {paragraphs.join(QStringLiteral("\r\n")), spaced}) {
+        SCOPED_TRACE(preparation.left(20).toStdString());
+        exec(QStringLiteral("UPDATE T_REZ_ANWEIS SET AnwText=%1 WHERE ID=%2")
+                 .arg(dao::SqlQuote(preparation))
+                 .arg(id));
+        const QString text = printed(QStringLiteral("once"), {id}, standardJob());
+        ASSERT_GE(text.count(u'\f'), 3);
+        QHash<QString, int> found;
+        for (const QString &w : text.split(QRegularExpression(QStringLiteral("\\s+"))))
+            ++found[w];
+        for (const QString &w : std::as_const(words))
+            EXPECT_EQ(found.value(w), 1) << w.toStdString();
     }
 }
 

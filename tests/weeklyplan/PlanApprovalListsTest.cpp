@@ -175,7 +175,8 @@ weeklyplan::ApprovalListing listing(int rows)
     l.violations = true;
     for (int i = 1; i <= rows; ++i)
         l.rows.append({QStringLiteral("R%1@%1").arg(i), QStringLiteral("Suppe %1").arg(i),
-            QStringLiteral("Suppen: Frühestens am 31.01.2019"), QStringLiteral("17.01.2019")});
+            QStringLiteral("Suppen: Frühestens am 31.01.2019"), QStringLiteral("17.01.2019"),
+            QStringLiteral("Montag 28.01.2019"), QStringLiteral("Tagessuppe")});
     return l;
 }
 
@@ -183,19 +184,21 @@ TEST(PlanApprovalOutput, ClipboardTextHasHeadingColumnsAndOneLinePerRow)
 {
     EXPECT_EQ(weeklyplan::ApprovalClipboardText(listing(2)),
         QStringLiteral("Wochenplan vom 28.01.2019\r\nListe der Verstösse gegen die "
-                       "Zeitsperre\r\n\r\nRezept\tVerstoss\tDatum\r\n"
-                       "Suppe 1\tSuppen: Frühestens am 31.01.2019\t17.01.2019\r\n"
-                       "Suppe 2\tSuppen: Frühestens am 31.01.2019\t17.01.2019\r\n"));
+                       "Zeitsperre\r\n\r\nRezept\tTag\tEbene\tVerstoss\tDatum\r\n"
+                       "Suppe 1\tMontag 28.01.2019\tTagessuppe\tSuppen: Frühestens am "
+                       "31.01.2019\t17.01.2019\r\n"
+                       "Suppe 2\tMontag 28.01.2019\tTagessuppe\tSuppen: Frühestens am "
+                       "31.01.2019\t17.01.2019\r\n"));
     weeklyplan::ApprovalListing generic = listing(0);
     generic.violations = false;
     generic.title = QStringLiteral("Liste der generischen Rezepte");
     generic.rows.append({QStringLiteral("X"),
         QStringLiteral("Es sind keine Rezepte zu "
                        "komplettieren."),
-        {}, {}});
+        {}, {}, {}, {}});
     EXPECT_EQ(weeklyplan::ApprovalClipboardText(generic),
         QStringLiteral("Wochenplan vom 28.01.2019\r\nListe der generischen Rezepte\r\n\r\n"
-                       "Rezept\r\nEs sind keine Rezepte zu komplettieren.\r\n"));
+                       "Rezept\tTag\tEbene\r\nEs sind keine Rezepte zu komplettieren.\r\n"));
 }
 
 TEST(PlanApprovalOutput, LongListsBreakPagesAndRepeatTheColumnHeads)
@@ -211,8 +214,8 @@ TEST(PlanApprovalOutput, LongListsBreakPagesAndRepeatTheColumnHeads)
     for (const QString &page : pages) {
         if (page.trimmed().isEmpty())
             continue;
-        EXPECT_TRUE(
-            page.contains(QRegularExpression(QStringLiteral("Rezept\\s+Verstoss\\s+Datum"))))
+        EXPECT_TRUE(page.contains(
+            QRegularExpression(QStringLiteral("Rezept\\s+Tag\\s+Ebene\\s+Verstoss\\s+Datum"))))
             << page.toStdString();
         printed += int(page.count(QStringLiteral("17.01.2019")));
     }

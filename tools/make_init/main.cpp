@@ -106,10 +106,11 @@ void loadLexiconContent(dao::Database &db, const QDir &sources)
     lc::WriteCounts counts;
     if (!lc::WriteContent(db, *content, lc::Mode::Template, &counts, &error))
         fail(error);
-    std::printf("make_init: lexicon: %d terms, %d techniques, %d utensils, %d additive texts, "
-                "%d grape varieties, %d wine level texts, %d food links\n",
+    std::printf(
+        "make_init: lexicon: %d terms, %d techniques, %d utensils, %d additive texts, "
+        "%d grape varieties, %d wine level texts, %d vitamin and mineral texts, %d food links\n",
         counts.entries[0], counts.entries[5], counts.entries[2], counts.additives, counts.grapes,
-        counts.levelTexts, counts.links);
+        counts.levelTexts, counts.entryTexts, counts.links);
 }
 
 } // namespace

@@ -744,6 +744,7 @@ bool FrmPrint::runJob(QPagedPaintDevice &device, QPrinter *printer, bool *comple
             kept = printDialogHooks().printWeeklyPlan(
                 canvas, m_firstMenuId, ui->lbWPLang->currentData().toInt(), [this] {
                     ++m_printPosition;
+                    TimerProzent_Timer();
                     DoEvents();
                 });
         });
@@ -779,6 +780,9 @@ bool FrmPrint::runJob(QPagedPaintDevice &device, QPrinter *printer, bool *comple
                 recipe.ScaleRecipe(qint32(std::lround(entry.scale.toDouble())));
             m_printPosition = i;
             ui->lblTitle->setText(recipe.Title());
+            // The progress follows every step, not only the timer's: a run quicker than its
+            // beat (printing from the preview) showed "0 von n" and an empty bar throughout.
+            TimerProzent_Timer();
             emit recipePrinting(i);
             DoEvents();
             recipeprint::passOver([&] { engine().PrintRecipe(recipe, i == last); });

@@ -23,6 +23,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
@@ -31,6 +32,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTextCursor>
@@ -164,6 +166,9 @@ FrmLexikonEdit::FrmLexikonEdit(QWidget *parent)
     setHeaders(ui->GdLink, {QStringLiteral("Traube"), QStringLiteral("Anteil (%)")});
     ui->OrgPicture->hide();
 
+    // A name wider than the tree scrolls instead of being cut.
+    ui->TrClass->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    ui->TrClass->header()->setStretchLastSection(false);
     m_treeSink = std::make_unique<fill::TreeWidgetSink>(ui->TrClass);
     m_treeSink->images = ImageListIcon;
     m_logic.setViewTree(m_treeSink.get());
@@ -414,6 +419,19 @@ void FrmLexikonEdit::showTexts()
         LoadTextFromRecordset(nullptr, QString(), ui->tbAnweisung, false, s.instructions);
 }
 
+// The tree widens (never narrows) to the levels of the area shown, taking the room beside the
+// names list where the window has it, so long group names such as the additives' show whole.
+void FrmLexikonEdit::fitTreeToLevels()
+{
+    QTreeWidget *tree = ui->TrClass;
+    // The view's measure of its column: the widest shown name with its indent and picture.
+    const QAbstractItemView *view = tree;
+    const int wanted = view->sizeHintForColumn(0) + 2 * tree->frameWidth()
+        + tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, tree);
+    if (wanted > tree->maximumWidth())
+        tree->setMaximumWidth(wanted);
+}
+
 void FrmLexikonEdit::refresh()
 {
     const bool wasDrawing = m_drawing;
@@ -425,6 +443,10 @@ void FrmLexikonEdit::refresh()
             : s.caption);
     ui->lbLexikonArea->setCurrentIndex(ui->lbLexikonArea->findData(qint32(l.CurrentArea)));
     ui->lbLexikonArea->setEnabled(l.AreaListEnabled);
+    if (l.CurrentArea != m_fittedArea) {
+        m_fittedArea = l.CurrentArea;
+        fitTreeToLevels();
+    }
     ui->TabLanguage->setCurrentIndex(l.TextLanguage - 1);
     ui->FrameDetails->setCurrentIndex(int(l.Page));
     // A node refused (a pending edit kept) leaves the shown node selected.

@@ -104,6 +104,7 @@ protected:
 private:
     explicit FrmLexikonEdit(QWidget *parent = nullptr);
     void refresh();
+    void fitTreeToLevels();
     void refreshButtons();
     void lockControls();
     void showTexts();
@@ -126,6 +127,7 @@ private:
     LexiconController m_logic;
     std::unique_ptr<fill::TreeWidgetSink> m_treeSink;
     bool m_drawing = false;
+    qint32 m_fittedArea = -1; // the area whose levels the tree's width was fitted to
     // The picture box against the stored picture; set again at every display.
     PictureChange m_pictureChange = PictureChange::Unchanged;
     QString m_pictureFile;

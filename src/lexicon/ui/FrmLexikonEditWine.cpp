@@ -388,13 +388,18 @@ LexPrintEntry FrmLexikonEdit::printEntry(const QString &key)
     e.area = LexKeyArea(key);
     e.entryId = m_logic.CurrentEntryID;
     e.nodeText = tree.text(key);
-    // The levels from the area root down to the node.
+    // The levels from the area root down to the node. The window's tree starts at the levels:
+    // the area's name stands for its root.
     QStringList path;
+    QString top;
     for (QString k = key; !k.isEmpty() && tree.hasNode(k);) {
         const fill::MemoryTreeSink::Node *n = tree.node(k);
         path.prepend(n->text);
+        top = k;
         k = n->parentKey;
     }
+    if (top.size() > 2)
+        path.prepend(GetLexAreaName(e.area));
     e.title = LexPrintTitle(e.area, path);
     if (path.size() > 2)
         e.levelPath = path.mid(1, path.size() - 2).join(QStringLiteral(" - "));

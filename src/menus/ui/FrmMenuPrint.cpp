@@ -344,10 +344,10 @@ void FrmMenuPrint::printCards()
         return;
     if (!overflowAccepted())
         return;
-    if (MsgBox(QString::number(n) + LoadResText(4075), vbOKCancel) != vbOK)
-        return;
-
+    // Paper is put in and turned only for a printer; a PDF file takes both sides at once.
     common::ui::PrintJob job;
+    if (!job.IsPdf() && MsgBox(QString::number(n) + LoadResText(4075), vbOKCancel) != vbOK)
+        return;
     if (!job.ChooseFile(windowTitle().section(QStringLiteral(" - "), 1),
             QStringLiteral("Menükarte"), QStringLiteral("Menükarte als PDF-Datei speichern")))
         return;
@@ -382,11 +382,10 @@ void FrmMenuPrint::printCards()
             if (failed)
                 error = canvas->ErrorText();
         }
-        bool inside = false;
-        if (!failed) {
-            inside = MsgBox(LoadResText(4077) + QString::number(n) + LoadResText(4078), vbOKCancel)
-                == vbOK;
-        }
+        const bool inside = !failed
+            && (job.IsPdf()
+                || MsgBox(LoadResText(4077) + QString::number(n) + LoadResText(4078), vbOKCancel)
+                    == vbOK);
         if (inside) {
             WaitCursor wait;
             ShowStatus(total, qint32(n), LoadResText(4079));

@@ -19,6 +19,7 @@
 #include "platform/dao/Database.h"
 #include "platform/interaction/Interaction.h"
 #include "platform/printing/PrintCanvas.h"
+#include "platform/richtext/Rtf.h"
 #include "search/RecipeSearch.h"
 #include "shell/MenuCommands.h"
 #include "shell/ShellGlobals.h"
@@ -34,6 +35,7 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QStyle>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -42,6 +44,28 @@ using namespace interaction;
 namespace shell::ui {
 
 namespace {
+
+// The explanation with the term as its heading, as RTF: the full view shows it so, and its
+// printout names the term it explains.
+QString explanationWithHeading(const QString &term, const QString &explanation)
+{
+    QTextEdit box;
+    LoadTextFromRecordset(nullptr, QString(), &box, false, explanation);
+    QTextCursor cursor(box.document());
+    // The explanation's first paragraph keeps its own format below the heading.
+    const QTextBlockFormat paragraph = cursor.blockFormat();
+    const QTextCharFormat characters = cursor.charFormat();
+    QTextCharFormat heading = characters;
+    heading.setFontWeight(QFont::Bold);
+    heading.setFontPointSize(14);
+    cursor.insertText(term, heading);
+    cursor.insertBlock(paragraph, characters);
+    cursor.movePosition(QTextCursor::Start);
+    QTextBlockFormat headingBlock;
+    headingBlock.setBottomMargin(6);
+    cursor.setBlockFormat(headingBlock);
+    return richtext::WriteRtf(box.document());
+}
 
 // The stand-in full view until the full-text editor takes the hook: the text read-only.
 void showTextReadOnly(QWidget *parent, const QString &richText, const QString &caption)
@@ -312,6 +336,7 @@ void frmTip::DispTip()
     // No term (an empty lexicon): the area stays empty and the page stays usable.
     ui->lblKey->setText(term ? term->key + u':' : QString());
     TipTreeKey = term ? term->treeKey : QString();
+    m_term = term ? term->key : QString();
     m_explanation = term ? term->explanation : QString();
     if (term)
         LoadTextFromRecordset(nullptr, QString(), ui->RTTip, false, term->explanation);
@@ -331,10 +356,11 @@ void frmTip::cmdFullView_Click()
     if (TipTreeKey.isEmpty())
         return;
     const QString caption = LoadResText(942) + ui->lblKey->text();
+    const QString text = explanationWithHeading(m_term, m_explanation);
     if (startPageHooks().showFullText)
-        startPageHooks().showFullText(this, m_explanation, caption);
+        startPageHooks().showFullText(this, text, caption);
     else
-        showTextReadOnly(this, m_explanation, caption);
+        showTextReadOnly(this, text, caption);
 }
 
 void frmTip::cmdLexJump_Click()

@@ -93,6 +93,7 @@ private:
     std::array<QLabel *, Checklist::kRows> m_texts {};
     std::array<QPushButton *, Checklist::kRows> m_buttons {};
     Checklist m_checklist;
+    QString m_term; // the term's name
     QString m_explanation; // the term's explanation as stored (RTF or plain text)
     qint32 m_selectedBook = -999;
     int m_helpContext = 2003;

@@ -31,10 +31,14 @@ namespace {
 
 const QString kPlaceholderKey = QStringLiteral("X");
 
+// The columns of both lists; the violations list has all five.
+enum Column { TitleColumn, DayColumn, LevelColumn, ViolationColumn, LastUseColumn };
+
 void fillList(QTreeWidget *list, const QList<ApprovalRow> &rows)
 {
     for (const ApprovalRow &row : rows) {
-        auto *item = new QTreeWidgetItem(list, {row.title, row.violation, row.lastUse});
+        auto *item = new QTreeWidgetItem(
+            list, {row.title, row.day, row.level, row.violation, row.lastUse});
         item->setData(0, Qt::UserRole, row.key);
     }
 }
@@ -44,8 +48,14 @@ QList<ApprovalRow> rowsOf(const QTreeWidget *list)
     QList<ApprovalRow> rows;
     for (int i = 0; i < list->topLevelItemCount(); ++i) {
         const QTreeWidgetItem *item = list->topLevelItem(i);
-        rows.append(
-            {item->data(0, Qt::UserRole).toString(), item->text(0), item->text(1), item->text(2)});
+        ApprovalRow row;
+        row.key = item->data(0, Qt::UserRole).toString();
+        row.title = item->text(TitleColumn);
+        row.day = item->text(DayColumn);
+        row.level = item->text(LevelColumn);
+        row.violation = item->text(ViolationColumn);
+        row.lastUse = item->text(LastUseColumn);
+        rows.append(row);
     }
     return rows;
 }
@@ -156,7 +166,10 @@ void FrmWPApprove::adjustPrintButtons()
 
 void FrmWPApprove::placeholder(QTreeWidget *list, const QString &text)
 {
-    fillList(list, {{kPlaceholderKey, text, {}, {}}});
+    ApprovalRow row;
+    row.key = kPlaceholderKey;
+    row.title = text;
+    fillList(list, {row});
     list->setEnabled(false);
 }
 
@@ -323,8 +336,7 @@ void FrmWPApprove::cmdPrint_Click(int index)
     }
     // The program's current printer; without any printer that is the PDF file printer.
     common::ui::PrintTexts texts;
-    texts.pdfName = QStringLiteral("Wochenplan ")
-        + m_plan->MenuDate().date().toString(QStringLiteral("yyyy-MM-dd"));
+    texts.pdfName = ApprovalFileName(*m_plan, listing.violations);
     texts.failed = QStringLiteral("Die Liste konnte nicht gedruckt werden.");
     texts.orientation = printing::vbPRORLandscape;
     common::ui::PrintPages(texts, [&listing](printing::PrintCanvas &canvas, QString &) {

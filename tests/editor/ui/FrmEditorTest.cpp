@@ -16,10 +16,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QHash>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -463,6 +465,36 @@ TEST_F(Editor, PrintsOnThePdfFilePrinter)
     const QString pageInfo = QString::fromUtf8(info.readAllStandardOutput());
     // A4 turned: wider than high.
     EXPECT_TRUE(pageInfo.contains(QStringLiteral("842 x 595 pts"))) << pageInfo.toStdString();
+}
+
+// A text over several pages prints each of its lines once: the line that starts the next page
+// is not drawn at the foot of the page before too, hidden, where a search of the PDF would find
+// it a second time.
+TEST_F(Editor, ALineAtAPageBreakIsPrintedOnce)
+{
+    const OnlyPdfPrinter noPrintSystem;
+    QStringList words;
+    for (int i = 1; i <= 3000; ++i)
+        words << QStringLiteral("w%1").arg(i, 4, 10, QLatin1Char('0'));
+    QStringList paragraphs;
+    for (qsizetype p = 0; p < words.size(); p += 60)
+        paragraphs << QStringList(words.mid(p, 60)).join(u' ');
+    FrmEditor e;
+    e.SetText(paragraphs.join(u'\n'));
+    e.show();
+    QApplication::processEvents();
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("lang.pdf"));
+    ScriptedAnswerer user;
+    user.answerText(pdf);
+    trigger(e, "Mnu1Print_0");
+    const QString text = PdfText(pdf);
+    ASSERT_GE(text.count(u'\f'), 3);
+    QHash<QString, int> found;
+    for (const QString &w : text.split(QRegularExpression(QStringLiteral("\\s+"))))
+        ++found[w];
+    for (const QString &w : std::as_const(words))
+        EXPECT_EQ(found.value(w), 1) << w.toStdString();
 }
 
 // Paragraph indents, tab stops and the space above a paragraph print as large as they say, on

@@ -3,6 +3,7 @@
 #include "export/ui/FrmPrint.h"
 
 #include "common/AppContext.h"
+#include "common/ModalWindow.h"
 #include "common/PdfText.h"
 #include "common/ProgramGlobals.h"
 #include "common/ScaledScreen.h"
@@ -707,6 +708,40 @@ TEST_F(PrintDialog, ProgressShowsRemainingTimeAndPage)
     // Every recipe starts a page, so the third one begins on page 3.
     EXPECT_EQ(shown, QStringLiteral("3 von 12\nRestzeit: 01:30\nSeite: 3"));
     EXPECT_EQ(shownNext, QStringLiteral("4 von 12\nRestzeit: 01:30\nSeite: 4"));
+}
+
+// While the recipes print, straight on the PDF file printer or from the preview, the progress
+// shows each one as it starts: its title, the bar and "n von 3".
+TEST_F(PrintDialog, ProgressFollowsEveryRecipe)
+{
+    QStringList ids;
+    for (int i = 1; i <= 3; ++i)
+        ids << QString::number(makeRecipe(QStringLiteral("Rezept %1").arg(i)));
+    for (const QString &printer : {QStringLiteral("PDF-Datei"), QStringLiteral("Druckvorschau")}) {
+        SCOPED_TRACE(printer.toStdString());
+        FrmPrint w;
+        w.AddRecipeID(ids.join(u','));
+        w.show();
+        w.controls().lbPrinter->setCurrentIndex(w.controls().lbPrinter->findText(printer));
+        QStringList shown;
+        QObject::connect(&w, &FrmPrint::recipePrinting, &w, [&] {
+            shown << w.controls().lblTitle->text() + u'|'
+                    + QString::number(w.controls().Prozent->value()) + u'|'
+                    + w.controls().lblProzent->text().section(u'\n', 0, 0);
+        });
+        if (printer == QStringLiteral("Druckvorschau"))
+            testing_support::WhenShownModally<QDialog>([](QDialog &box) {
+                for (QAction *action : box.findChild<QToolBar *>()->actions())
+                    if (action->text() == QStringLiteral("&Drucken ..."))
+                        action->trigger();
+            });
+        ScriptedAnswerer answers;
+        answers.answerText(path(QStringLiteral("fortschritt.pdf")));
+        w.controls().cmdStart->click();
+        const QStringList once {"Rezept 1|1|1 von 3", "Rezept 2|2|2 von 3", "Rezept 3|3|3 von 3"};
+        // The preview draws its pages first, then prints them.
+        EXPECT_EQ(shown, printer == QStringLiteral("Druckvorschau") ? once + once : once);
+    }
 }
 
 // A menu hands in its courses' recipes and puts "Menükarte" on top; a weekly plan puts

@@ -169,6 +169,33 @@ TEST_F(PlanPrintDialog, PrintsThePlanInTheSecondCardLanguage)
         matchesGolden(PdfText(file, true).toUtf8(), QStringLiteral("export/weekly-plan-page.txt")));
 }
 
+// A plan of five days filled on its Monday only: the head names the plan's own week and every
+// day of it has its row, not only the filled one.
+TEST_F(PlanPrintDialog, APlanFilledOnOneDayIsHeadedWithItsOwnWeek)
+{
+    ClMenu plan;
+    plan.SetDB(db());
+    plan.CreateNewWP(QDateTime(QDate(2026, 12, 21), QTime(0, 0)));
+    plan.setWPDayCount(5);
+    plan.setWPLevelText(1, QStringLiteral("Tagessuppe"));
+    const qint32 i = plan.CourseAdd(recipe(QStringLiteral("Kürbissuppe")), false, QString());
+    plan.setWPDay(i, 1);
+    plan.setWPLevel(i, 1);
+    ASSERT_TRUE(plan.Save()) << plan.LastErrorText().toStdString();
+
+    ScriptedAnswerer answers;
+    FrmPrint w;
+    w.AddMenuID(QString::number(plan.id()));
+    const QString file = path(QStringLiteral("woche.pdf"));
+    answers.answerText(file);
+    w.controls().cmdStart->click();
+    const QString text = PdfText(file, true);
+    EXPECT_TRUE(text.contains(QStringLiteral("21.12.2026 - 25.12.2026"))) << text.toStdString();
+    for (const char *day : {"Montag", "Dienstag", "Mittwoch", "Donnerstag", "Freitag"})
+        EXPECT_EQ(text.count(QString::fromUtf8(day)), 1) << day;
+    EXPECT_FALSE(text.contains(QStringLiteral("Samstag")));
+}
+
 // The recipes of a menu or a weekly plan printed as recipes ("Standardausdruck"): a menu's
 // course for twelve prints the recipe for twelve, a plan prints it for one person. Each time
 // the amounts follow the portions; a plan's recipe used to say one portion over the amounts

@@ -785,6 +785,7 @@ TEST_F(LexiconEditing, WinesWithGrapesAreSavedShownAgainAndPrinted)
         = LexNodeKey::Entry(QStringLiteral("T0Q"), 90001, QStringLiteral("Blanchieren"));
     collect(term, "HideLexikonPrintFollowing");
     EXPECT_TRUE(w->printJob().CollectionOpen());
+    collect(QStringLiteral("T6A"), "HideLexikonPrintFollowing"); // the level "Weißwein"
     collect(
         LexNodeKey::Entry(QStringLiteral("T6Q"), 90010, QStringLiteral("Testwein Cuvée [2015]")),
         "HideLexikonPrintFollowing");
@@ -797,15 +798,24 @@ TEST_F(LexiconEditing, WinesWithGrapesAreSavedShownAgainAndPrinted)
         ASSERT_EQ(user.asked().size(), 1);
         EXPECT_EQ(user.last().kind, interaction::QuestionKind::SaveFile);
     }
-    EXPECT_EQ(popups, 3);
+    EXPECT_EQ(popups, 4);
     EXPECT_FALSE(w->printJob().CollectionOpen());
     const QString text = PdfText(pdf);
-    for (const char *expected : {"Blanchieren", "Testwein Cuvée [2015]",
+    // Titles name the area, a wine its level; a level is printed under its own name, without
+    // the name its explanation is stored under.
+    for (const char *expected : {"Fachbegriffe - Blanchieren", "Wein - Weißwein",
+             "Wein - Testwein Cuvée [2015]\nTestebene 6",
              // Shares with a decimal comma, as the German printout writes numbers.
              "Testtraube Riesling (62,5%), Testtraube Silvaner "
              "(37,5%)",
              "Testtraube Riesling (100%)", "Alkohol: 12,5 Vol %", "Preis pro Flasche: EUR 12,90"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
+    // A value a wine lacks leaves its line out: the Riesling has no rating and no alcohol, and
+    // neither wine a drinking maturity.
+    const std::pair<const char *, qsizetype> lines[]
+        = {{"Rating:", 1}, {"Alkohol:", 1}, {"Trinkreife:", 0}, {"-A", 0}};
+    for (const auto &[caption, count] : lines)
+        EXPECT_EQ(text.count(QString::fromUtf8(caption)), count) << caption;
 
     // The same collected to the clipboard as RTF.
     collect(term, "HideLexikonPrintFollowing");

@@ -300,6 +300,55 @@ TEST_F(LexiconWindow, TheViewerShowsEveryKindOfEntry)
     EXPECT_EQ(ui()->tbAnweisung->toPlainText(), QString::fromUtf8("Zwiebeln bräunen."));
 }
 
+// The shipped content as a new user browses it: a vitamin and a mineral show their texts and
+// can be printed, a wine level shows its own name (no leading dash) above its explanation.
+TEST_F(LexiconWindow, ShippedEntriesShowTheirTexts)
+{
+    ASSERT_TRUE(shell::RunMenuCommand(QStringLiteral("LexikonView")));
+    window()->resize(1150, 800);
+    QTreeWidget *tree = ui()->TrClass;
+    const auto clickItem = [&](QTreeWidgetItem *item) {
+        tree->scrollToItem(item);
+        testing_support::clickAt(tree->viewport(), tree->visualItemRect(item).center());
+        QCoreApplication::processEvents();
+    };
+    const struct {
+        int area;
+        const char *level;
+        const char *entry; // none: the level itself
+        const char *text; // part of the text shown
+    } cases[] = {{10, "Fettlösliche Vitamine", "Vitamin D", "UV-B-Licht der Sonne"},
+        {11, "Mengenelemente", "Calcium", "in Knochen und Zähnen"},
+        {6, "Weißwein", nullptr, "Wein aus hellen Trauben"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.level);
+        QComboBox *areas = ui()->lbLexikonArea;
+        for (int i = 0; i < areas->count() && areas->currentData().toInt() != c.area; ++i)
+            testing_support::pressKey(
+                areas, areas->currentData().toInt() < c.area ? Qt::Key_Down : Qt::Key_Up);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(areas->currentData().toInt(), c.area);
+        const QList<QTreeWidgetItem *> levels
+            = tree->findItems(QString::fromUtf8(c.level), Qt::MatchExactly);
+        ASSERT_EQ(levels.size(), 1);
+        clickItem(levels.front());
+        QString term = QString::fromUtf8(c.level);
+        if (c.entry) {
+            term = QString::fromUtf8(c.entry);
+            if (!levels.front()->isExpanded())
+                testing_support::pressKey(tree, Qt::Key_Right);
+            const QList<QTreeWidgetItem *> entries
+                = tree->findItems(term, Qt::MatchExactly | Qt::MatchRecursive);
+            ASSERT_EQ(entries.size(), 1);
+            clickItem(entries.front());
+        }
+        EXPECT_EQ(ui()->tbFachbegriff->text().toStdString(), term.toStdString());
+        EXPECT_TRUE(ui()->tbErklaerung->toPlainText().contains(QString::fromUtf8(c.text)))
+            << ui()->tbErklaerung->toPlainText().toStdString();
+        EXPECT_TRUE(ui()->cmdPrintLexika->isEnabled());
+    }
+}
+
 // Switching the area shows that area's caption, not the entry shown before.
 TEST_F(LexiconWindow, AnotherAreaShowsItsOwnCaption)
 {
@@ -494,6 +543,20 @@ TEST_F(LexiconWindow, LayoutRules)
     EXPECT_EQ(ui()->lbSynonym->x(),
         ui()->TrClass->geometry().right() + 1 + ui()->Line2->width()
             + 2 * ui()->layoutTop->spacing());
+    // The long group names of the additives show whole where the window has room for them:
+    // the tree takes the room beside the names list before anything else does.
+    w->resize(900, 700);
+    testing_support::pressKey(ui()->lbLexikonArea, Qt::Key_Down);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(ui()->lbLexikonArea->currentData().toInt(), 1);
+    QTreeWidget *tree = ui()->TrClass;
+    ASSERT_GT(tree->topLevelItemCount(), 3);
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        const QModelIndex index = tree->model()->index(i, 0);
+        EXPECT_LE(tree->visualRect(index).left() + tree->sizeHintForIndex(index).width(),
+            tree->viewport()->width())
+            << tree->topLevelItem(i)->text(0).toStdString();
+    }
     w->resize(700, 600);
     QCoreApplication::processEvents();
     EXPECT_LT(ui()->TrClass->width(), 400);

@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTextDocument>
@@ -41,6 +42,33 @@ using menus::ui::FrmMenuDetail;
 using menus::ui::FrmMenuPrint;
 
 namespace {
+
+// A printer of the system while the object lives, the current one; what it prints lands in
+// file (a PDF), so a test can read the pages a printer got.
+class PaperPrinter {
+public:
+    explicit PaperPrinter(const QString &file)
+    {
+        printing::printerSource().systemPrinters
+            = [] { return QList<printing::PrinterEntry> {kEntry}; };
+        printing::printerSource().defaultName = [] { return kEntry.DeviceName; };
+        printing::ResetCurrentPrinter();
+        printing::PrinterObject(kEntry).setOutputFileName(file);
+    }
+    ~PaperPrinter()
+    {
+        printing::PrinterObject(kEntry).setOutputFileName(QString());
+        printing::printerSource().systemPrinters = [] { return QList<printing::PrinterEntry> {}; };
+        printing::printerSource().defaultName = [] { return QString(); };
+        printing::ResetCurrentPrinter();
+    }
+    PaperPrinter(const PaperPrinter &) = delete;
+    PaperPrinter &operator=(const PaperPrinter &) = delete;
+
+private:
+    inline static const printing::PrinterEntry kEntry {QStringLiteral("Kartendrucker"),
+        QStringLiteral("USB1:"), QStringLiteral("Kartendrucker"), false};
+};
 
 class MenuCardWindow : public MenuDb {
 protected:
@@ -279,17 +307,32 @@ TEST_P(MenuCardWindow, MarginsAreKeptOnlyWhenTheCardIsPrinted)
     user.cancel();
     w.ui->cmdOK_0->click();
     EXPECT_EQ(user.asked().size(), 4);
-    // Cancel at the first prompt and at the file dialog: still nothing is kept.
-    user.answerText(QStringLiteral("1")).answer(vbCancel);
+    // Cancel at the file dialog of the PDF file printer and at the paper prompt of a printer:
+    // still nothing is kept.
+    user.answerText(QStringLiteral("1")).cancel();
     w.ui->cmdOK_0->click();
-    user.answerText(QStringLiteral("1")).answer(vbOK).cancel();
-    w.ui->cmdOK_0->click();
+    const QString pdf = path("karte.pdf");
+    {
+        const PaperPrinter printer(pdf);
+        user.answerText(QStringLiteral("3")).answer(vbCancel);
+        w.ui->cmdOK_0->click();
+        EXPECT_EQ(user.last().text,
+            QStringLiteral("3 Seiten in den Drucker legen für den Ausdruck des DECKBLATTES der "
+                           "Menükarte"));
+    }
     EXPECT_EQ(menus::LoadMenuCardMargins()[3][menus::marginBottom], 1134);
 
-    // Printed (the inside pass cancelled at the turn prompt): the margins are kept.
-    const QString pdf = path("karte.pdf");
-    user.answerText(QStringLiteral("1")).answer(vbOK).answerText(pdf).answer(vbCancel);
-    w.ui->cmdOK_0->click();
+    // Printed on the printer, the inside pass cancelled at the turn prompt: the margins are
+    // kept.
+    {
+        const PaperPrinter printer(pdf);
+        user.answerText(QStringLiteral("1")).answer(vbOK).answer(vbCancel);
+        w.ui->cmdOK_0->click();
+        EXPECT_EQ(user.last().text,
+            QStringLiteral("Die ausgedruckten Seiten wenden für den Ausdruck der 1 INNENSEITEN "
+                           "der Menükarte"));
+    }
+    EXPECT_EQ(user.pending(), 0);
     EXPECT_TRUE(QFile::exists(pdf));
     EXPECT_EQ(PdfText(pdf).count(u'\f'), 1); // the outside page only
     EXPECT_EQ(menus::LoadMenuCardMargins()[3][menus::marginBottom], 851);
@@ -325,9 +368,9 @@ TEST_P(MenuCardWindow, TextThatDoesNotFitIsNamedBeforePrinting)
         emit box->editingFinished();
     }
     w.Page(3)->setPlainText(QStringLiteral("Kurz"));
-    user.answerText(QStringLiteral("1")).answer(vbCancel);
+    user.answerText(QStringLiteral("1")).cancel();
     w.ui->cmdOK_0->click();
-    EXPECT_EQ(user.last().text.left(2), QStringLiteral("1 "));
+    EXPECT_EQ(user.last().kind, interaction::QuestionKind::SaveFile);
 }
 
 TEST_P(MenuCardWindow, TwoCardsPrintEveryAreaInItsQuarter)
@@ -361,14 +404,12 @@ TEST_P(MenuCardWindow, TwoCardsPrintEveryAreaInItsQuarter)
             QStringLiteral("Kürbissuppe mit Kernöl\n\nZwischengang\n\nRehrücken an "
                            "Wacholderrahm\n\nMousse au Chocolat\n"));
         EXPECT_EQ(card.Page(1)->toPlainText(), QStringLiteral("Grüner Veltliner"));
-        user.answerText(QStringLiteral("2")).answer(vbOK).answerText(pdf).answer(vbOK);
+        // A PDF file needs no paper put in or turned: the number of cards and the file.
+        user.answerText(QStringLiteral("2")).answerText(pdf);
         card.ui->cmdOK_0->click();
-        EXPECT_EQ(user.asked()[1].text,
-            QStringLiteral("2 Seiten in den Drucker legen für den Ausdruck des DECKBLATTES der "
-                           "Menükarte"));
-        EXPECT_EQ(user.last().text,
-            QStringLiteral("Die ausgedruckten Seiten wenden für den Ausdruck der 2 INNENSEITEN "
-                           "der Menükarte"));
+        ASSERT_EQ(user.asked().size(), 2);
+        EXPECT_EQ(user.asked()[0].kind, interaction::QuestionKind::InputBox);
+        EXPECT_EQ(user.asked()[1].kind, interaction::QuestionKind::SaveFile);
         // "RTF Export" writes the four areas into one RTF file, front to back, asking nothing
         // but the file's name.
         const QString rtf = path("karte.rtf");

@@ -3,6 +3,7 @@
 #include "search/SearchTestDb.h"
 
 #include "categories/clBook.h"
+#include "common/ModalWindow.h"
 #include "common/OnlyPdfPrinter.h"
 #include "common/PdfText.h"
 #include "common/ResText.h"
@@ -11,11 +12,14 @@
 #include "common/TestFiles.h"
 #include "common/TextHelpers.h"
 #include "common/ui/RecipeWindows.h"
+#include "editor/ui/FrmEditor.h"
+#include "editor/ui/FrmMenuData.h"
 #include "editor/ui/UserInput.h"
 #include "shell/MenuCommands.h"
 #include "shell/ShellGlobals.h"
 #include "shell/ShellHooks.h"
 #include "shell/TipOfTheDay.h"
+#include "shell/ui/EditorWiring.h"
 #include "shell/ui/frmAbout.h"
 #include "shell/ui/frmTip.h"
 
@@ -23,6 +27,7 @@
 #include "ui_frmTip.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -118,6 +123,17 @@ protected:
     {
         const auto found = list->findItems(text, Qt::MatchExactly);
         return found.isEmpty() ? nullptr : found.first();
+    }
+    // One term alone, "Zesteln", instead of the shipped lexicon.
+    void onlyTerm()
+    {
+        for (const char *table : {"DELETE FROM T_INFO_KEY", "DELETE FROM T_LEXIKON",
+                 "DELETE FROM T_GIFT", "DELETE FROM T_GERAET"})
+            sql(table);
+        sql("INSERT INTO T_INFO_KEY (ID,KEYTYPE,KEY,SprachCode,TREE) VALUES "
+            "(21,5,'Zesteln',1,'AB')");
+        sql("INSERT INTO T_LEXIKON (ID,Type,Language,LexikonD) VALUES (21,5,1,'Die Schale in "
+            "feinen Streifen abziehen.')");
     }
 
     RecipeWindowFactories saved;
@@ -261,13 +277,7 @@ TEST_F(StartPageWindow, EmptyLexiconShowsNoTermAndKeepsThePage)
 
 TEST_F(StartPageWindow, TermOfTheDayJumpsIntoTheLexicon)
 {
-    // One term alone instead of the shipped lexicon.
-    for (const char *table : {"DELETE FROM T_INFO_KEY", "DELETE FROM T_LEXIKON",
-             "DELETE FROM T_GIFT", "DELETE FROM T_GERAET"})
-        sql(table);
-    sql("INSERT INTO T_INFO_KEY (ID,KEYTYPE,KEY,SprachCode,TREE) VALUES (21,5,'Zesteln',1,'AB')");
-    sql("INSERT INTO T_LEXIKON (ID,Type,Language,LexikonD) VALUES (21,5,1,'Die Schale in feinen "
-        "Streifen abziehen.')");
+    onlyTerm();
     QStringList jumps;
     bool levelFound = false;
     startPageHooks().openLexiconEntry = [&](const QString &key) {
@@ -294,6 +304,29 @@ TEST_F(StartPageWindow, TermOfTheDayJumpsIntoTheLexicon)
     c->cmdLexJump->click();
     EXPECT_EQ(jumps, QStringList({page.TipTreeKey, page.TipTreeKey}));
     EXPECT_TRUE(page.unloaded());
+}
+
+// The full view of the term of the day is the full-text editor; printed from there onto the
+// PDF file printer, the page is headed with the term above its explanation.
+TEST_F(StartPageWindow, TermOfTheDayPrintsUnderItsTerm)
+{
+    onlyTerm();
+    const editor::ui::RecipeWindowHooks editorHooks = editor::ui::recipeWindowHooks();
+    InstallEditorWindows(); // the program's full view
+    const testing_support::OnlyPdfPrinter noPrintSystem;
+    const QString pdf = path("begriff.pdf");
+    ScriptedAnswerer user;
+    user.answerText(pdf);
+    frmTip page;
+    testing_support::WhenShownModally<FrmEditor>([](FrmEditor &e) {
+        e.findChild<QAction *>(QStringLiteral("Mnu1Print_0"))->trigger();
+        e.close();
+    });
+    page.controls()->cmdFullView->click();
+    editor::ui::recipeWindowHooks() = editorHooks;
+    EXPECT_EQ(user.last().kind, QuestionKind::SaveFile);
+    EXPECT_EQ(PdfText(pdf).split(u'\n', Qt::SkipEmptyParts).mid(0, 2),
+        (QStringList {"Zesteln", "Die Schale in feinen Streifen abziehen."}));
 }
 
 // "Checkliste drucken" on a machine without a print system: the PDF file printer asks for its

@@ -271,7 +271,7 @@ TEST_F(SubsystemWalks, MenuOfThreeRecipesItsCardAndItsShoppingList)
                        .arg(id)),
         QStringLiteral("9403,9401,9402"));
 
-    // The card: one copy to a PDF file, inside pages too.
+    // The card: one copy to a PDF file, inside pages too, with no paper to put in or turn.
     const QString pdf = path(QStringLiteral("menuekarte.pdf"));
     bool card = false;
     ModalSteps steps({[&](QWidget *w) {
@@ -279,7 +279,7 @@ TEST_F(SubsystemWalks, MenuOfThreeRecipesItsCardAndItsShoppingList)
         if (!window)
             return false;
         card = true;
-        user.answerText(QStringLiteral("1")).answer(vbOK).answerText(pdf).answer(vbOK);
+        user.answerText(QStringLiteral("1")).answerText(pdf);
         window->ui->cmdOK_0->click();
         if (window->isVisible())
             window->ui->cmdCancel->click();

@@ -3,6 +3,7 @@
 // T_REZ_KOPF.WPExclude read back, the rights, and a generic recipe opened from the list.
 #include "menus/MenuTestDb.h"
 
+#include "common/OnlyPdfPrinter.h"
 #include "common/PdfText.h"
 #include "common/ProgramGlobals.h"
 #include "common/ScaledScreen.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QLocale>
@@ -172,8 +174,8 @@ TEST_P(PlanApprovalWindow, ApproveCopyPrintAndCancelFromThePlanEditor)
     QTemporaryDir out;
     const QString pdf = out.filePath(QStringLiteral("genehmigung.pdf"));
     auto editor = openPlan();
-    const QString violation
-        = QStringLiteral("Kürbissuppe scharf|Suppen: Frühestens am 31.01.2019|17.01.2019");
+    const QString violation = QStringLiteral("Kürbissuppe scharf|Montag 28.01.2019|Tagessuppe|"
+                                             "Suppen: Frühestens am 31.01.2019|17.01.2019");
 
     QString clipboard;
     QString printed;
@@ -184,7 +186,8 @@ TEST_P(PlanApprovalWindow, ApproveCopyPrintAndCancelFromThePlanEditor)
         EXPECT_EQ(w->windowTitle(), QStringLiteral("Wochenplangenehmigung - [28.01.2019]"));
         EXPECT_EQ(child<QLabel>(w, "Label2")->text(),
             QStringLiteral("Der Wochenplan ist aktuell noch nicht genehmigt."));
-        EXPECT_EQ(rows(w->List(0)), QStringList({"Rezeptidee Eintopf"}));
+        EXPECT_EQ(
+            rows(w->List(0)), QStringList({"Rezeptidee Eintopf|Mittwoch 30.01.2019|Tagessuppe"}));
         EXPECT_EQ(w->List(0)->topLevelItem(0)->data(0, Qt::UserRole).toString(), "R6@2");
         // The violations are worked out when their tab is shown first.
         EXPECT_EQ(w->List(1)->topLevelItemCount(), 0);
@@ -202,11 +205,12 @@ TEST_P(PlanApprovalWindow, ApproveCopyPrintAndCancelFromThePlanEditor)
     ASSERT_TRUE(seen);
     EXPECT_EQ(clipboard,
         QStringLiteral("Wochenplan vom 28.01.2019\r\nListe der Verstösse gegen die "
-                       "Zeitsperre\r\n\r\nRezept\tVerstoss\tDatum\r\n")
+                       "Zeitsperre\r\n\r\nRezept\tTag\tEbene\tVerstoss\tDatum\r\n")
             + QString(violation).replace(u'|', u'\t') + QStringLiteral("\r\n"));
     EXPECT_TRUE(printed.contains(QStringLiteral("Liste der Verstösse gegen die Zeitsperre")));
     EXPECT_TRUE(printed.contains(QRegularExpression(
-        QStringLiteral("Kürbissuppe scharf\\s+Suppen: Frühestens am 31.01.2019\\s+17.01.2019"))))
+        QStringLiteral("Kürbissuppe scharf\\s+Montag 28.01.2019\\s+Tagessuppe\\s+Suppen: "
+                       "Frühestens am 31.01.2019\\s+17.01.2019"))))
         << printed.toStdString();
     EXPECT_EQ(user.asked().last().text,
         QStringLiteral("Mit der Genehmigung des Wochenplanes kann dieser nicht mehr verändert "
@@ -230,7 +234,7 @@ TEST_P(PlanApprovalWindow, ApproveCopyPrintAndCancelFromThePlanEditor)
                            "genehmigt."));
         EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(255, 0, 0));
         EXPECT_EQ(rows(w->List(1)),
-            QStringList({"Verstösse werden nur bei nicht genehmigten Wochenplänen berechnet||"}));
+            QStringList({"Verstösse werden nur bei nicht genehmigten Wochenplänen berechnet||||"}));
         EXPECT_FALSE(w->List(1)->isEnabled());
         EXPECT_FALSE(child<QPushButton>(w, "cmdOK")->isEnabled());
         child<QPushButton>(w, "cmdCancelApproval")->click();
@@ -356,13 +360,58 @@ TEST_P(PlanApprovalWindow, APlanWithoutCoursesHasNothingToCopyOrPrint)
     ASSERT_TRUE(p.Save());
     FrmWPApprove w(nullptr, db.get());
     w.SetWP(p, nullptr);
-    EXPECT_EQ(rows(w.List(0)), QStringList({"Es sind keine Rezepte zu komplettieren."}));
+    EXPECT_EQ(rows(w.List(0)), QStringList({"Es sind keine Rezepte zu komplettieren.||"}));
     EXPECT_FALSE(w.List(0)->isEnabled());
     EXPECT_FALSE(child<QPushButton>(&w, "cmdPrint_0")->isEnabled());
     EXPECT_FALSE(child<QPushButton>(&w, "cmdPrint_1")->isEnabled());
     child<QTabWidget>(&w, "TabApproval")->setCurrentIndex(1);
-    EXPECT_EQ(rows(w.List(1)), QStringList({"Es gibt keine Verstösse||"}));
+    EXPECT_EQ(rows(w.List(1)), QStringList({"Es gibt keine Verstösse||||"}));
     EXPECT_FALSE(child<QPushButton>(&w, "cmdPrint_1")->isEnabled());
+}
+
+// An idea placed on two days at two levels is listed twice, each time with its day and level,
+// in the window, the copy and the printout; the printout offers a file name of its own, not the
+// one of the plan's printout.
+TEST_P(PlanApprovalWindow, ARecipePlacedTwiceIsToldApartByDayAndLevel)
+{
+    ClMenu p;
+    p.SetDB(*db);
+    p.CreateNewWP(QDateTime(QDate(2019, 3, 4), QTime(0, 0)));
+    p.setWPDayCount(5);
+    for (const auto &[day, level] : {std::pair {3, 2}, std::pair {4, 1}}) {
+        const qint32 i = p.CourseAdd(6, false, QString());
+        p.setWPDay(i, day);
+        p.setWPLevel(i, level);
+    }
+    ASSERT_TRUE(p.Save()) << p.LastErrorText().toStdString();
+    const QStringList placed {"Rezeptidee Eintopf|Mittwoch 06.03.2019|" + p.WPLevelText(2),
+        "Rezeptidee Eintopf|Donnerstag 07.03.2019|" + p.WPLevelText(1)};
+    ASSERT_NE(p.WPLevelText(1), p.WPLevelText(2));
+
+    const OnlyPdfPrinter noPrintSystem;
+    ScriptedAnswerer user;
+    FrmWPApprove w(nullptr, db.get());
+    w.SetWP(p, nullptr);
+    EXPECT_EQ(rows(w.List(0)), placed);
+    user.answer(vbOK);
+    child<QPushButton>(&w, "cmdPrint_0")->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text().section(QStringLiteral("\r\n"), 3),
+        QStringLiteral("Rezept\tTag\tEbene\r\n")
+            + QString(placed.join(QStringLiteral("\r\n"))).replace(u'|', u'\t')
+            + QStringLiteral("\r\n"));
+
+    const QString pdf = dir.filePath(QStringLiteral("genehmigung.pdf"));
+    user.answerText(pdf);
+    child<QPushButton>(&w, "cmdPrint_1")->click();
+    EXPECT_EQ(user.last().kind, interaction::QuestionKind::SaveFile);
+    EXPECT_EQ(QFileInfo(user.last().defaultValue).fileName(),
+        QStringLiteral("Genehmigung Wochenplan 2019-03-04 generische Rezepte.pdf"));
+    const QString printed = PdfText(pdf, true);
+    for (const QString &row : placed)
+        EXPECT_TRUE(printed.contains(QRegularExpression(QRegularExpression::escape(row).replace(
+            QStringLiteral("\\|"), QStringLiteral("\\s+")))))
+            << row.toStdString() << "\n"
+            << printed.toStdString();
 }
 
 // Window grabs for the review (skipped without TELLARON_SCREENSHOT_DIR).

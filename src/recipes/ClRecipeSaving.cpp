@@ -1,0 +1,393 @@
+#include "recipes/ClRecipe.h"
+#include "recipes/ClRecipeInternal.h"
+#include "recipes/RecipeRows.h"
+
+#include "common/DataChanges.h"
+#include "database/clBlob.h"
+#include "platform/clock/Clock.h"
+#include "platform/dao/Dao.h"
+#include "platform/dao/Transaction.h"
+
+#include <exception>
+#include <utility>
+
+using namespace recipes::internal;
+
+// ---- change test ----
+
+ClRecipe::LineSnapshot::LineSnapshot(const ClIngredient &line)
+    : ingredient(line.Ingredient())
+    , zubereitung(line.Zubereitung())
+    , verarbeitung(line.Verarbeitung())
+    , blsId(line.BLSid())
+    , menge(line.Menge())
+    , orgMeasurement(line.OrgMeasurement())
+    , einheitId(line.EinheitID())
+    , isTrenner(line.IsTrenner())
+    , isRecipe(line.IsRecipe())
+{
+}
+
+bool ClRecipe::LineSnapshot::differs(const ClIngredient &line) const
+{
+    return line.Ingredient() != ingredient || line.Menge() != menge
+        || line.OrgMeasurement() != orgMeasurement || line.Zubereitung() != zubereitung
+        || line.Verarbeitung() != verarbeitung || line.EinheitID() != einheitId
+        || line.BLSid() != blsId || line.IsTrenner() != isTrenner || line.IsRecipe() != isRecipe;
+}
+
+bool ClRecipe::IsChanged()
+{
+    if (!db().Updatable()) {
+        m_changed = false;
+        return false;
+    }
+    if (m_cur.ID == 0) {
+        m_changed = true;
+        return true;
+    }
+    const RecipeHeader &c = m_cur;
+    const RecipeHeader &s = m_snap;
+    // Every group is examined, so each list flag tells whether that list must be written.
+    bool result = c.Title != s.Title || c.TitleMenuCard != s.TitleMenuCard
+        || c.LanguageID != s.LanguageID || c.Yield != s.Yield
+        || c.YieldUnitIndex != s.YieldUnitIndex || c.Zubereitung != s.Zubereitung
+        || c.Notizen != s.Notizen || c.SourceText != s.SourceText || c.SourcePage != s.SourcePage
+        || c.SourcebookID != s.SourcebookID || c.WineDegustation != s.WineDegustation
+        || m_pictureChanged;
+    result = result || c.IsTemplate != s.IsTemplate || c.ImportMode != s.ImportMode
+        || c.Importdate != s.Importdate || c.ImportSource != s.ImportSource
+        || c.PreparationTime != s.PreparationTime || c.CookingTime != s.CookingTime
+        || c.StorageTime != s.StorageTime || c.IsGeneric != s.IsGeneric
+        || c.RezParent != s.RezParent || c.WPExclude != s.WPExclude || c.OriginID != s.OriginID;
+    if (m_bookState != ListState::NotLoaded) {
+        m_bookChanged = m_books != m_loadedBooks;
+        result = result || m_bookChanged;
+    }
+    if (m_catState != ListState::NotLoaded) {
+        QList<qint32> ids;
+        for (const Category &cat : m_cats)
+            ids.append(cat.id);
+        m_catChanged = ids != m_loadedCats;
+        result = result || m_catChanged;
+    }
+    if (m_toolState != ListState::NotLoaded) {
+        m_toolChanged = m_tools.size() != m_loadedTools.size();
+        for (qsizetype i = 0; !m_toolChanged && i < m_tools.size(); ++i)
+            m_toolChanged = m_tools[i].id != m_loadedTools[i].id;
+        result = result || m_toolChanged;
+    }
+    if (m_ingredState != ListState::NotLoaded) {
+        m_ingredChanged = m_lines.size() != m_loadedLines.size();
+        for (size_t i = 0; !m_ingredChanged && i < m_lines.size(); ++i)
+            m_ingredChanged = m_loadedLines[i].differs(*m_lines[i]);
+        result = result || m_ingredChanged;
+    }
+    m_changed = result;
+    return result;
+}
+
+// ---- saving ----
+
+qint32 ClRecipe::SetNewID(qint32 offset)
+{
+    auto rs = db().OpenRecordset(
+        QStringLiteral("SELECT MAX(ID) FROM T_REZ_KOPF"), dao::dbOpenForwardOnly, dao::dbReadOnly);
+    const qint32 largest = rs->EOF() || rs->Fields(0).IsNull() ? 0 : rs->Fields(0).Value().toInt();
+    m_cur.ID = largest + 1 + offset;
+    m_changed = true;
+    m_writeAll = true;
+    return m_cur.ID;
+}
+
+// A copy saved as a new record gets a fingerprint of its own (the original keeps its own);
+// only a transfer into another database keeps a recipe's fingerprint with a new id.
+bool ClRecipe::SaveAs()
+{
+    PictureCount();
+    m_cur.ID = 0;
+    const ClFingerprint original = m_fingerprint;
+    m_fingerprint = ClFingerprint();
+    if (Save())
+        return true;
+    m_fingerprint = original;
+    return false;
+}
+
+bool ClRecipe::SaveAsChild()
+{
+    if (m_cur.ID == 0)
+        return false;
+    PictureCount();
+    m_changed = true;
+    m_cur.RezParent = m_cur.ID;
+    m_cur.ID = 0;
+    const ClFingerprint original = m_fingerprint;
+    m_fingerprint = ClFingerprint();
+    if (Save())
+        return true;
+    m_fingerprint = original;
+    return false;
+}
+
+std::vector<recipes::StoredColumn> ClRecipe::writeHeader(dao::Database &database, bool freshId)
+{
+    // A recipe numbered by this save has no row yet: it is appended without reading any.
+    auto rs = freshId ? database.OpenRecordset(
+                  QStringLiteral("T_REZ_KOPF"), dao::dbOpenDynaset, dao::dbAppendOnly)
+                      : database.OpenRecordset(
+                          QStringLiteral("SELECT * FROM T_REZ_KOPF WHERE ID=%1").arg(m_cur.ID),
+                          dao::dbOpenDynaset);
+    // A recipe this object read or wrote that another program purged, or moved into the
+    // recycle bin, since: writing it would bring back a head without its lists, or change a
+    // recipe the user no longer sees. The edits stay in the object.
+    const bool known
+        = !freshId && !m_writeAll && m_storedHeaderId == m_cur.ID && !m_storedHeader.empty();
+    if (known && rs->EOF())
+        throw dao::Error(dao::errRecordDeleted,
+            QStringLiteral("Das Rezept wurde inzwischen in einem anderen Fenster oder Programm "
+                           "gelöscht."),
+            QStringLiteral("ClRecipe"));
+    if (known && !m_cur.isDeleted && !rs->EOF()
+        && numberOf(rs->Fields(QStringLiteral("FlagDeleted")).Value()) != 0)
+        throw dao::Error(dao::errRecordDeleted,
+            QStringLiteral("Das Rezept wurde inzwischen in einem anderen Fenster oder Programm "
+                           "in den Papierkorb verschoben."),
+            QStringLiteral("ClRecipe"));
+    if (freshId || rs->EOF() || m_writeAll) {
+        rs->AddNew();
+    } else {
+        rs->Edit();
+        // Inside the writing transaction: a row another program saved since this object read
+        // it is not overwritten; the caller loads the recipe again and repeats the change.
+        if (m_storedHeaderId == m_cur.ID)
+            for (const recipes::StoredColumn &c : m_storedHeader) {
+                const dao::Field *f = rs->Fields().find(c.name);
+                if (f && f->Value() != c.value)
+                    throw dao::MakeError(dao::errDataChanged);
+            }
+    }
+    if (isDayZero(m_cur.Importdate))
+        m_cur.Importdate = Clock::Now();
+    if (m_cur.ImportSource == 0)
+        m_cur.ImportSource = 1;
+    if (m_cur.RezParent == m_cur.ID)
+        m_cur.RezParent = 0;
+    recipes::HeaderRowValues row;
+    row.ID = m_cur.ID;
+    row.Fingerprint1 = m_fingerprint.FP1();
+    row.Fingerprint2 = m_fingerprint.FP2();
+    row.IsTemplate = m_cur.IsTemplate;
+    row.Title = m_cur.Title;
+    row.MenuCard = m_cur.TitleMenuCard;
+    row.Notes = m_cur.Notizen;
+    row.Source = m_cur.SourceText;
+    row.SourcebookID = m_cur.SourcebookID;
+    row.SourcePage = m_cur.SourcebookID == 0 ? QString() : QString::number(m_cur.SourcePage);
+    row.WineTip = m_cur.WineDegustation;
+    row.Yield = m_cur.Yield;
+    row.YieldUnit = m_cur.YieldUnitIndex;
+    row.ImportDate = m_cur.Importdate;
+    row.ImportSource = m_cur.ImportSource;
+    row.PrepTime = m_cur.PreparationTime;
+    row.CookTime = m_cur.CookingTime;
+    for (int i = 0; i < 3; ++i)
+        row.KeepDays[size_t(i)] = m_cur.StorageTime[size_t(i + 1)];
+    row.Origin = m_cur.OriginID;
+    row.Language = m_cur.LanguageID;
+    row.IsGeneric = m_cur.IsGeneric;
+    row.Parent = m_cur.RezParent;
+    row.WPExclude = m_cur.WPExclude;
+    recipes::RecipeRowWriter(*rs, recipes::RecipeRowWriter::Table::Header).Header(row);
+    rs->Update();
+    rs->Close();
+    // The row as stored now, for the next save's check.
+    auto stored = database.OpenRecordset(
+        QStringLiteral("SELECT * FROM T_REZ_KOPF WHERE ID=%1").arg(m_cur.ID),
+        dao::dbOpenForwardOnly, dao::dbReadOnly);
+    if (stored->EOF())
+        return {};
+    return storedHeaderRow(*stored);
+}
+
+void ClRecipe::writePictures()
+{
+    if (m_skipPictures || (!m_pictureChanged && !m_writeAll))
+        return;
+    for (qint32 i = 1; i <= kMaxPictures; ++i) {
+        clBlob *b = m_pictures[size_t(i)].get();
+        if (!b)
+            continue;
+        if (b->IsUsed() && i <= m_pictureCount
+            && (b->IsChanged() || b->IDReference() != m_cur.ID)) {
+            if (b->IDReference()
+                != m_cur.ID) // a picture arriving from elsewhere replaces this number
+                db().Execute(
+                    QStringLiteral(
+                        "DELETE FROM T_BLOB WHERE IDType=%1 AND IDReference=%2 AND IDNum=%3")
+                        .arg(qint32(clBlob::RecipePicture))
+                        .arg(m_cur.ID)
+                        .arg(i),
+                    dao::dbFailOnError);
+            b->setIDReference(m_cur.ID);
+            b->setIDNum(i);
+            if (!b->Save())
+                throw dao::Error(
+                    0, QStringLiteral("Bild %1 konnte nicht gespeichert werden.").arg(i));
+        } else if (b->IDReference() == m_cur.ID && m_cur.ID >= 1 && !b->IsUsed()) {
+            // Only this recipe's own row: a copy must not remove the original's picture.
+            b->Delete();
+        }
+    }
+    // Stored pictures beyond the count belong to slots that were emptied or never held one.
+    db().Execute(
+        QStringLiteral("DELETE FROM T_BLOB WHERE IDType=%1 AND IDReference=%2 AND IDNum>%3")
+            .arg(qint32(clBlob::RecipePicture))
+            .arg(m_cur.ID)
+            .arg(m_pictureCount),
+        dao::dbFailOnError);
+}
+
+void ClRecipe::writeLists(dao::Database &database)
+{
+    const QString id = QString::number(m_cur.ID);
+    // A list that was never read, or read only in part, is never rewritten.
+    if ((m_catChanged || m_writeAll) && m_catState == ListState::Loaded) {
+        database.Execute(
+            QStringLiteral("DELETE FROM T_REZ_CAT_NDX WHERE ID=") + id, dao::dbFailOnError);
+        auto rs = database.OpenRecordset(
+            QStringLiteral("T_REZ_CAT_NDX"), dao::dbOpenDynaset, dao::dbAppendOnly);
+        recipes::RecipeRowWriter rows(*rs, recipes::RecipeRowWriter::Table::Categories);
+        for (qsizetype i = 0; i < m_cats.size(); ++i) {
+            rs->AddNew();
+            rows.Category(m_cur.ID, qint32(i + 1), m_cats[i].id);
+            rs->Update();
+        }
+    }
+    if ((m_toolChanged || m_writeAll) && m_toolState == ListState::Loaded) {
+        database.Execute(
+            QStringLiteral("DELETE FROM T_REZ_GERAET WHERE RezID=") + id, dao::dbFailOnError);
+        auto rs = database.OpenRecordset(
+            QStringLiteral("T_REZ_GERAET"), dao::dbOpenDynaset, dao::dbAppendOnly);
+        recipes::RecipeRowWriter rows(*rs, recipes::RecipeRowWriter::Table::Utensils);
+        for (const Tool &t : m_tools) {
+            rs->AddNew();
+            rows.Link(m_cur.ID, t.id);
+            rs->Update();
+        }
+    }
+    if ((m_bookChanged || m_writeAll) && m_bookState == ListState::Loaded) {
+        database.Execute(
+            QStringLiteral("DELETE FROM T_REZ_KOCHBUCH WHERE RezID=") + id, dao::dbFailOnError);
+        auto rs = database.OpenRecordset(
+            QStringLiteral("T_REZ_KOCHBUCH"), dao::dbOpenDynaset, dao::dbAppendOnly);
+        recipes::RecipeRowWriter rows(*rs, recipes::RecipeRowWriter::Table::Cookbooks);
+        for (qint32 book : m_books) {
+            rs->AddNew();
+            rows.Link(m_cur.ID, book);
+            rs->Update();
+        }
+    }
+    if (!m_ingredChanged && !m_writeAll)
+        for (const auto &line : m_lines)
+            if (line->IsChanged()) {
+                m_ingredChanged = true;
+                break;
+            }
+    if ((m_ingredChanged || m_writeAll) && m_ingredState == ListState::Loaded) {
+        database.Execute(
+            QStringLiteral("DELETE FROM T_REZ_ZUTAT WHERE ID=") + id, dao::dbFailOnError);
+        auto rs = database.OpenRecordset(
+            QStringLiteral("T_REZ_ZUTAT"), dao::dbOpenDynaset, dao::dbAppendOnly);
+        recipes::RecipeRowWriter rows(*rs, recipes::RecipeRowWriter::Table::Lines);
+        for (size_t i = 0; i < m_lines.size(); ++i) {
+            ClIngredient &line = *m_lines[i];
+            line.setRezID(m_cur.ID);
+            line.setIngredNo(qint32(i + 1));
+            line.Saver(rows, line.IsRecipeID());
+            line.CacheUpdate();
+        }
+    }
+    database.Execute(QStringLiteral("DELETE FROM T_REZ_ANWEIS WHERE ID=") + id, dao::dbFailOnError);
+    if (!m_cur.Zubereitung.isEmpty()) {
+        auto rs = database.OpenRecordset(
+            QStringLiteral("T_REZ_ANWEIS"), dao::dbOpenDynaset, dao::dbAppendOnly);
+        recipes::RecipeRowWriter(*rs, recipes::RecipeRowWriter::Table::Preparation)
+            .Preparation(m_cur.ID, m_cur.Zubereitung);
+    }
+}
+
+void ClRecipe::takeLoadedCopies()
+{
+    m_loadedBooks = m_books;
+    m_loadedTools = m_tools;
+    m_loadedCats.clear();
+    for (const Category &c : m_cats)
+        m_loadedCats.append(c.id);
+    m_loadedLines.clear();
+    for (const auto &line : m_lines)
+        m_loadedLines.emplace_back(*line);
+}
+
+bool ClRecipe::Save(bool noFingerprintUpdate)
+{
+    const std::function<void()> step = std::exchange(m_saveStep, {}); // for this call only
+    LastErrorClear();
+    if (m_readOnly)
+        return false;
+    if (m_cur.Title.isEmpty()) {
+        SetError(-1, QStringLiteral("Titel"));
+        return false;
+    }
+    if (m_cur.TitleMenuCard.isEmpty())
+        m_cur.TitleMenuCard = m_cur.Title;
+    dao::Database &database = db();
+    const qint32 oldId = m_cur.ID;
+    const bool oldWriteAll = m_writeAll;
+    const ClFingerprint oldFingerprint = m_fingerprint;
+    std::vector<recipes::StoredColumn> storedHeader;
+    try {
+        if (!m_asStored)
+            m_cur.IsGeneric = genericVerdict();
+        dao::Transaction transaction(database);
+        if (step)
+            step();
+        const bool freshId = m_cur.ID == 0;
+        if (freshId) {
+            // The new id is taken inside the writing transaction, so no other writer takes it.
+            SetNewID(0);
+            if (!m_fingerprint.isSet())
+                m_fingerprint.Initialize();
+        } else if (!noFingerprintUpdate) {
+            m_fingerprint.Update();
+        }
+        storedHeader = writeHeader(database, freshId);
+        writePictures();
+        writeLists(database);
+        transaction.Commit();
+    } catch (const dao::Error &e) {
+        m_cur.ID = oldId;
+        m_writeAll = oldWriteAll;
+        m_fingerprint = oldFingerprint;
+        SetError(e.number() == 0 ? 1 : e.number(), e.description());
+        return false;
+    } catch (const std::exception &e) {
+        m_cur.ID = oldId;
+        m_writeAll = oldWriteAll;
+        m_fingerprint = oldFingerprint;
+        SetError(1, QString::fromLocal8Bit(e.what()));
+        return false;
+    }
+    m_storedHeader = std::move(storedHeader);
+    m_storedHeaderId = m_cur.ID;
+    for (auto &picture : m_pictures)
+        if (picture)
+            picture->MarkAsUnchanged();
+    takeLoadedCopies();
+    IgnoreChange();
+    m_pictureChanged = false;
+    m_writeAll = false;
+    // A new recipe, or one that joined or left a cookbook, changes the counts shown.
+    NoteListedDataChanged(ListedData::Recipes);
+    return true;
+}
