@@ -80,6 +80,14 @@ void ServerWorkDatabase::copyFrom(dao::Database &file, const QStringList &tables
     }
 }
 
+void ServerWorkDatabase::copyWithBaseDataFrom(dao::Database &file)
+{
+    copyFrom(file,
+        {QStringLiteral("T_VERSION"), QStringLiteral("T_LICENSE"), QStringLiteral("T_UNIT"),
+            QStringLiteral("T_REZ_KOPFEINHEIT"), QStringLiteral("T_CAT"),
+            QStringLiteral("T_BLS_FDESC"), QStringLiteral("T_BLS_TREE")});
+}
+
 void ServerWorkDatabase::openAsWorkDatabase()
 {
     SaveSetting(QString(), QStringLiteral("DBTYPE"), QStringLiteral("ODBC"), true);

@@ -25,6 +25,9 @@ public:
     ServerProxy &proxy() { return m_proxy; }
     // The tables of a work database file, with the rows of the tables named.
     void copyFrom(dao::Database &file, const QStringList &tablesWithRows);
+    // The same, with the rows a recipe needs around it (version, licence, units, categories,
+    // the food key's descriptions and tree).
+    void copyWithBaseDataFrom(dao::Database &file);
     // Makes it the work database: the settings name the data source, and the program's
     // opening opens it.
     void openAsWorkDatabase();

@@ -26,10 +26,7 @@ protected:
         openWork(work);
         ASSERT_NE(database::WorkDatabase(), nullptr);
         server = std::make_unique<ServerWorkDatabase>(path(QStringLiteral("odbc")));
-        server->copyFrom(db(),
-            {QStringLiteral("T_VERSION"), QStringLiteral("T_LICENSE"), QStringLiteral("T_UNIT"),
-                QStringLiteral("T_REZ_KOPFEINHEIT"), QStringLiteral("T_CAT"),
-                QStringLiteral("T_BLS_FDESC"), QStringLiteral("T_BLS_TREE")});
+        server->copyWithBaseDataFrom(db());
         server->openAsWorkDatabase();
         ASSERT_TRUE(database::WorkDatabase() && database::WorkDatabase()->IsServer());
         programGlobals() = ProgramGlobals {};
