@@ -228,8 +228,9 @@ TEST_F(ServerReconnect, ACommitWhoseServerStaysAwayIsSettledByTheNextWrite)
         Cut cut;
         const char *told;
         int rows;
-    } cases[] = {{Cut::AfterCommit, "ist gespeichert worden", 1},
-        {Cut::BeforeServer, "wurde nicht gespeichert", 0}};
+        dao::CommitOutcome outcome;
+    } cases[] = {{Cut::AfterCommit, "ist gespeichert worden", 1, dao::CommitOutcome::Stored},
+        {Cut::BeforeServer, "wurde nicht gespeichert", 0, dao::CommitOutcome::NotStored}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.told);
         testing_support::ServerProxy proxy;
@@ -246,6 +247,8 @@ TEST_F(ServerReconnect, ACommitWhoseServerStaysAwayIsSettledByTheNextWrite)
             EXPECT_TRUE(text.contains(QStringLiteral("nicht bekannt"))) << text.toStdString();
         }
         EXPECT_TRUE(cutDb->CommitInDoubt());
+        const quint64 doubt = cutDb->DoubtfulCommit();
+        EXPECT_NE(doubt, 0u);
         EXPECT_FALSE(cutDb->Reconnect());
         proxy.setAway(false);
         EXPECT_EQ(cutDb->OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM T_X"))
@@ -262,6 +265,8 @@ TEST_F(ServerReconnect, ACommitWhoseServerStaysAwayIsSettledByTheNextWrite)
         EXPECT_EQ(number, errOdbcFailed);
         EXPECT_TRUE(text.contains(QString::fromUtf8(c.told))) << text.toStdString();
         EXPECT_FALSE(cutDb->CommitInDoubt());
+        // A caller that asks later learns what that write learnt.
+        EXPECT_EQ(cutDb->SettleCommit(doubt), c.outcome);
         if (c.rows == 0) {
             EXPECT_EQ(errorOf(repeat).first, 0);
         }

@@ -269,6 +269,8 @@ public:
     void rollbackServer();
     bool reconnectServer();
     bool serverCommitInDoubt() const;
+    quint64 serverDoubtfulCommit() const;
+    CommitOutcome settleServerCommit(quint64 commit);
     qint64 executeServer(const QString &sql, int options);
     QString storedName(const QString &name);
     int serverSchemaVersion();

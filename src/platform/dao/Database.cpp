@@ -752,6 +752,16 @@ bool Database::CommitInDoubt() const
     return d->server && d->serverCommitInDoubt();
 }
 
+quint64 Database::DoubtfulCommit() const
+{
+    return d->server ? d->serverDoubtfulCommit() : 0;
+}
+
+CommitOutcome Database::SettleCommit(quint64 commit)
+{
+    return d->server ? d->settleServerCommit(commit) : CommitOutcome::Unknown;
+}
+
 void Database::Close()
 {
     d->close();

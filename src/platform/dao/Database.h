@@ -30,6 +30,9 @@ struct ServerLogin {
 // lost, an import): the waits between the attempts to connect again, in milliseconds.
 inline constexpr std::array<int, 5> kServerRetryMs {250, 500, 1000, 2000, 4000};
 
+// How a COMMIT whose answer was lost went, as the server tells it.
+enum class CommitOutcome { Stored, NotStored, Unknown };
+
 class Database {
 public:
     ~Database();
@@ -51,6 +54,12 @@ public:
     // asked since whether it stored the changes. The next write that reaches the server learns
     // it and is refused with the answer, so nothing is stored twice.
     bool CommitInDoubt() const;
+    // The number of the COMMIT now in doubt (0: none), for asking about it later.
+    quint64 DoubtfulCommit() const;
+    // How that COMMIT went: asked of the server (connecting again; throws while it cannot be
+    // reached), or as the write that settled it learnt it. Asking takes the doubt away, so
+    // the next write goes ahead. Unknown for a number this connection never had in doubt.
+    CommitOutcome SettleCommit(quint64 commit);
     void Close();
 
     // Runs a Jet SQL statement and returns the number of rows it changed. Without

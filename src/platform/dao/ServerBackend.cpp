@@ -31,6 +31,9 @@ struct ServerConnection {
     // transaction's number and the server process that held it. The next write settles it.
     QByteArray doubtfulXid;
     int doubtfulPid = 0;
+    quint64 doubtNumber = 0; // the caller's name for it (Database::DoubtfulCommit)
+    quint64 doubtsSoFar = 0;
+    QHash<quint64, CommitOutcome> settled; // what the doubts settled so far turned out to be
     ~ServerConnection() { PQfinish(conn); }
 };
 
@@ -225,8 +228,6 @@ bool reconnectPatiently(ServerConnection &s)
     return PQstatus(s.conn) == CONNECTION_OK;
 }
 
-enum class CommitOutcome { Stored, NotStored, Unknown };
-
 // Whether the transaction of that number committed, asked on the connection made again after
 // its COMMIT went unanswered. Throws when the connection breaks once more.
 CommitOutcome askCommitOutcome(ServerConnection &s, const QByteArray &xid, int oldPid)
@@ -269,6 +270,7 @@ CommitOutcome askCommitOutcome(ServerConnection &s, const QByteArray &xid, int o
 {
     const CommitOutcome outcome = askCommitOutcome(s, s.doubtfulXid, s.doubtfulPid);
     s.doubtfulXid.clear();
+    s.settled.insert(s.doubtNumber, outcome);
     QString text;
     switch (outcome) {
     case CommitOutcome::Stored:
@@ -666,6 +668,7 @@ void DatabaseImpl::commitServer()
             if (!reconnectPatiently(s)) {
                 s.doubtfulXid = xid;
                 s.doubtfulPid = pid;
+                s.doubtNumber = ++s.doubtsSoFar;
                 throw Error(errOdbcFailed,
                     QStringLiteral("Die Verbindung zum Datenbank-Server '%1' ist beim Speichern "
                                    "abgebrochen, und der Server ist seither nicht erreichbar. Ob "
@@ -751,6 +754,26 @@ bool DatabaseImpl::reconnectServer()
 bool DatabaseImpl::serverCommitInDoubt() const
 {
     return !server->doubtfulXid.isEmpty();
+}
+
+quint64 DatabaseImpl::serverDoubtfulCommit() const
+{
+    return server->doubtfulXid.isEmpty() ? 0 : server->doubtNumber;
+}
+
+CommitOutcome DatabaseImpl::settleServerCommit(quint64 commit)
+{
+    ServerConnection &s = *server;
+    if (const auto known = s.settled.constFind(commit); known != s.settled.cend())
+        return *known;
+    if (commit == 0 || s.doubtfulXid.isEmpty() || commit != s.doubtNumber)
+        return CommitOutcome::Unknown;
+    if (PQstatus(s.conn) == CONNECTION_BAD)
+        reconnect(s, transLevel > 0);
+    const CommitOutcome outcome = askCommitOutcome(s, s.doubtfulXid, s.doubtfulPid);
+    s.doubtfulXid.clear();
+    s.settled.insert(commit, outcome);
+    return outcome;
 }
 
 QString DatabaseImpl::storedName(const QString &name)
