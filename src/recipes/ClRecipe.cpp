@@ -358,6 +358,7 @@ void ClRecipe::Clear()
     m_cur = RecipeHeader {};
     m_cur.TS = ts;
     m_storedHeader.clear();
+    m_saveInDoubt = SaveInDoubt {};
     m_cur.Importdate = dayZero();
     m_cur.PreparationTime = dayZero();
     m_cur.CookingTime = dayZero();
@@ -412,6 +413,7 @@ void ClRecipe::ReadRecord(dao::Recordset &rs, qint16 mode, Joined joined)
     if (mode != 2) {
         read(hID, [&](const QVariant &v) { m_cur.ID = integerOf(v); });
         m_storedHeaderId = m_cur.ID;
+        m_saveInDoubt = SaveInDoubt {};
         {
             qint32 fp1 = 0;
             qint32 fp2 = 0;
@@ -639,6 +641,7 @@ bool ClRecipe::readTyped(recipes::RecipeQueries &queries, qint32 id)
     };
     integer(0, m_cur.ID);
     m_storedHeaderId = m_cur.ID;
+    m_saveInDoubt = SaveInDoubt {};
     {
         qint32 fp1 = 0;
         qint32 fp2 = 0;

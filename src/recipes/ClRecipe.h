@@ -384,6 +384,27 @@ private:
     std::vector<LineSnapshot> m_loadedLines;
     ListState m_ingredState = ListState::Loaded;
 
+    // A save whose COMMIT lost its answer while the server could not be asked: what it wrote,
+    // so that the next save takes it as stored when the server says it is, and the recipe is
+    // never stored twice.
+    struct SaveInDoubt {
+        quint64 commit = 0; // the database's number for that COMMIT; 0: none
+        const dao::Database *database = nullptr;
+        qint32 idBefore = 0; // the id the save started from (0: a new recipe)
+        qint32 id = 0;
+        ClFingerprint fingerprint;
+        std::vector<recipes::StoredColumn> storedHeader;
+        RecipeHeader header;
+        QList<qint32> books;
+        QList<Tool> tools;
+        QList<qint32> cats;
+        std::vector<LineSnapshot> lines;
+        quint32 pictureEdits = 0;
+    };
+    SaveInDoubt m_saveInDoubt;
+    quint32 m_pictureEdits = 0; // counts picture changes, to tell one made after such a save
+    bool settleSaveInDoubt(dao::Database &database, bool &unchangedSince);
+
     bool m_changed = false;
     bool m_pictureChanged = false;
     bool m_catChanged = false;

@@ -86,6 +86,7 @@ void ClRecipe::setPicture(qint32 index, const QByteArray &data)
         && slot(m_pictureCount).Path().isEmpty())
         --m_pictureCount;
     m_pictureChanged = true;
+    ++m_pictureEdits;
     m_changed = true;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/dao/Dao.h"
 #include "platform/dao/Transaction.h"
 
+#include <array>
 #include <exception>
 #include <utility>
 
@@ -329,6 +330,60 @@ void ClRecipe::takeLoadedCopies()
         m_loadedLines.emplace_back(*line);
 }
 
+// Before saving again after a save that lost its answer with the server: asks the server how
+// that save went. Stored: the recipe takes the id and state that save gave it, so this save
+// changes the stored recipe instead of storing it a second time; unchangedSince tells whether
+// anything was changed since. Not stored: this save stores it. False, with the reason, while
+// the server cannot be reached or cannot tell.
+bool ClRecipe::settleSaveInDoubt(dao::Database &database, bool &unchangedSince)
+{
+    unchangedSince = false;
+    const SaveInDoubt &doubt = m_saveInDoubt;
+    if (doubt.commit == 0)
+        return true;
+    if (doubt.database != &database || doubt.idBefore != m_cur.ID) {
+        m_saveInDoubt = SaveInDoubt {}; // another recipe or database by now
+        return true;
+    }
+    dao::CommitOutcome outcome = dao::CommitOutcome::Unknown;
+    try {
+        outcome = database.SettleCommit(doubt.commit);
+    } catch (const dao::Error &e) {
+        SetError(e.number() == 0 ? 1 : e.number(), e.description());
+        return false;
+    }
+    const SaveInDoubt settled = std::exchange(m_saveInDoubt, SaveInDoubt {});
+    if (outcome == dao::CommitOutcome::NotStored)
+        return true;
+    if (outcome == dao::CommitOutcome::Unknown) {
+        SetError(1,
+            QStringLiteral("Ob das Rezept beim Speichern, bei dem die Verbindung zum "
+                           "Datenbank-Server abgebrochen war, gespeichert wurde, kann der Server "
+                           "nicht mehr sagen. Bitte prüfen Sie in der Rezeptliste, ob es schon "
+                           "gespeichert ist, bevor Sie wieder speichern."));
+        return false;
+    }
+    m_cur.ID = settled.id;
+    m_fingerprint = settled.fingerprint;
+    m_storedHeader = settled.storedHeader;
+    m_storedHeaderId = settled.id;
+    m_writeAll = false;
+    // What that save stored becomes what this one compares with.
+    m_snap = settled.header;
+    m_snap.ID = settled.id;
+    m_loadedBooks = settled.books;
+    m_loadedTools = settled.tools;
+    m_loadedCats = settled.cats;
+    m_loadedLines = settled.lines;
+    // Pictures that save wrote are written once more (the same rows); only one set since
+    // counts as a change.
+    const bool picturesWritten = m_pictureChanged;
+    m_pictureChanged = m_pictureEdits != settled.pictureEdits;
+    unchangedSince = !IsChanged();
+    m_pictureChanged = picturesWritten;
+    return true;
+}
+
 bool ClRecipe::Save(bool noFingerprintUpdate)
 {
     const std::function<void()> step = std::exchange(m_saveStep, {}); // for this call only
@@ -342,10 +397,54 @@ bool ClRecipe::Save(bool noFingerprintUpdate)
     if (m_cur.TitleMenuCard.isEmpty())
         m_cur.TitleMenuCard = m_cur.Title;
     dao::Database &database = db();
+    bool unchangedSinceDoubt = false;
+    if (!settleSaveInDoubt(database, unchangedSinceDoubt))
+        return false;
+    if (unchangedSinceDoubt)
+        noFingerprintUpdate = true; // the stored recipe is this one: its change time stays
     const qint32 oldId = m_cur.ID;
     const bool oldWriteAll = m_writeAll;
     const ClFingerprint oldFingerprint = m_fingerprint;
+    const quint64 doubtBefore = database.DoubtfulCommit();
+    // A picture written inside a transaction that is rolled back is written again next time.
+    std::array<bool, kMaxPictures + 1> pictureWasChanged {};
+    for (size_t i = 0; i < m_pictures.size(); ++i)
+        pictureWasChanged[i] = m_pictures[i] && m_pictures[i]->IsChanged();
     std::vector<recipes::StoredColumn> storedHeader;
+    const auto failed = [&](qint32 number, QString text) {
+        // The COMMIT of this save lost its answer: what it wrote is kept for the next save.
+        if (const quint64 doubt = database.DoubtfulCommit(); doubt != 0 && doubt != doubtBefore) {
+            SaveInDoubt &d = m_saveInDoubt = SaveInDoubt {};
+            d.commit = doubt;
+            d.database = &database;
+            d.idBefore = oldId;
+            d.id = m_cur.ID;
+            d.fingerprint = m_fingerprint;
+            d.storedHeader = storedHeader;
+            d.header = m_cur;
+            d.books = m_books;
+            d.tools = m_tools;
+            for (const Category &c : m_cats)
+                d.cats.append(c.id);
+            for (const auto &line : m_lines)
+                d.lines.emplace_back(*line);
+            d.pictureEdits = m_pictureEdits;
+            // The next save of this recipe goes ahead once it knows, instead of being refused.
+            text = QStringLiteral("Die Verbindung zum Datenbank-Server ist beim Speichern "
+                                  "abgebrochen, und der Server ist seither nicht erreichbar. Ob "
+                                  "das Rezept gespeichert wurde, ist nicht bekannt. Speichern Sie "
+                                  "es wieder, sobald der Server erreichbar ist: Tellaron fragt ihn "
+                                  "dann, und das Rezept wird nur einmal gespeichert.");
+        }
+        m_cur.ID = oldId;
+        m_writeAll = oldWriteAll;
+        m_fingerprint = oldFingerprint;
+        for (size_t i = 0; i < m_pictures.size(); ++i)
+            if (pictureWasChanged[i] && m_pictures[i])
+                m_pictures[i]->MarkAsChanged();
+        SetError(number == 0 ? 1 : number, text);
+        return false;
+    };
     try {
         if (!m_asStored)
             m_cur.IsGeneric = genericVerdict();
@@ -366,17 +465,9 @@ bool ClRecipe::Save(bool noFingerprintUpdate)
         writeLists(database);
         transaction.Commit();
     } catch (const dao::Error &e) {
-        m_cur.ID = oldId;
-        m_writeAll = oldWriteAll;
-        m_fingerprint = oldFingerprint;
-        SetError(e.number() == 0 ? 1 : e.number(), e.description());
-        return false;
+        return failed(e.number(), e.description());
     } catch (const std::exception &e) {
-        m_cur.ID = oldId;
-        m_writeAll = oldWriteAll;
-        m_fingerprint = oldFingerprint;
-        SetError(1, QString::fromLocal8Bit(e.what()));
-        return false;
+        return failed(1, QString::fromLocal8Bit(e.what()));
     }
     m_storedHeader = std::move(storedHeader);
     m_storedHeaderId = m_cur.ID;

@@ -396,6 +396,21 @@ TEST_F(Recipe, FailedSaveRollsBackEverythingAndSaysWhy)
         value(QStringLiteral("SELECT AnwText FROM T_REZ_ANWEIS WHERE ID=%1").arg(id)), "backen");
     EXPECT_TRUE(r.IsChanged());
 
+    // A new recipe with a picture whose save fails: the repeated save takes the same id and
+    // must still write the picture, which the failed save's rollback took away.
+    ClRecipe fresh;
+    fresh.setTitle(QStringLiteral("Torte"));
+    fresh.setPicture(0, QByteArray("PNGTORTE"));
+    ASSERT_TRUE(fresh.IngredAdd(*line(QStringLiteral("Mehl"), Currency(1), 1), 0));
+    fresh.Ingredient(1)->setBLSid(QStringLiteral("99999999999"));
+    EXPECT_FALSE(fresh.Save());
+    fresh.Ingredient(1)->setBLSid(QString());
+    ASSERT_TRUE(fresh.Save());
+    ClRecipe freshLoaded;
+    ASSERT_TRUE(freshLoaded.LoadByID(fresh.id()));
+    ASSERT_EQ(freshLoaded.PictureCount(), 1);
+    EXPECT_EQ(freshLoaded.Picture(1), "PNGTORTE");
+
     ClRecipe empty;
     EXPECT_FALSE(empty.Save());
     EXPECT_EQ(empty.LastErrorText(), "Titel");
