@@ -41,10 +41,12 @@ bool SaveOdbcLogon(const OdbcLogon &logon)
     const bool withPassword = logon.logonType == 0;
     SaveSetting(QString(), QStringLiteral("DBDSN"), logon.dataSource, true);
     SaveSetting(QString(), QStringLiteral("DBUSER"), withPassword ? logon.user : QString(), true);
-    const bool stored
-        = SaveOdbcPassword(logon.dataSource, withPassword ? logon.password : QString());
+    const QString password = withPassword ? logon.password : QString();
+    const bool stored = SaveOdbcPassword(logon.dataSource, password);
     SaveSetting(QString(), QStringLiteral("DBLogonType"), QString::number(logon.logonType), true);
-    return stored;
+    // Without a password there is nothing to keep: a desktop without a keyring is no failure
+    // then (nor can such a keyring hold an old one).
+    return stored || password.isEmpty();
 }
 
 } // namespace database

@@ -84,6 +84,15 @@ TEST_F(ChooserSettings, OdbcLogonKeepsThePasswordInTheKeyringOnly)
     }
 }
 
+TEST_F(ChooserSettings, ALogonWithoutPasswordNeedsNoKeyring)
+{
+    // The desktop's own keyring, which a test machine lacks or holds nothing of this source.
+    SecretStore *fake = setSecretStore(nullptr);
+    EXPECT_TRUE(SaveOdbcLogon({"Tellaron-Test ohne Passwort", 2, "", ""}));
+    EXPECT_TRUE(SaveOdbcLogon({"Tellaron-Test ohne Passwort", 0, "anna", ""}));
+    setSecretStore(fake);
+}
+
 TEST_F(ChooserSettings, PropertiesAreReadAndTheDescriptionSavedWithoutAWindow)
 {
     const QString file = path("Eigen.db");
