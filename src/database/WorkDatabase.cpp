@@ -379,6 +379,12 @@ void OpenWorkDatabase()
             continue;
         }
         CloseWorkDatabase();
+        // A data source stays configured when its database is refused (an empty one on a
+        // server, say): without a choice it would be opened and refused again and again.
+        if (g.DatabaseType != kAccessFile) {
+            chooseDatabaseOrEnd();
+            g.WorkDatabasePath.clear();
+        }
     }
     call(openingHooks().login);
 }

@@ -295,6 +295,26 @@ void FrmDBOpen::saveOdbcLogon()
             vbOKOnly | vbExclamation);
 }
 
+// The logon is kept; the current database is closed only when the data source opens.
+bool FrmDBOpen::dataSourceOpens()
+{
+    saveOdbcLogon();
+    const QString source = OdbcNameFromEntry(ui->lbDSN->currentText());
+    int logonType = 2;
+    for (int i = 0; i < int(OptDBLogon.size()); ++i)
+        if (OptDBLogon[i]->isChecked())
+            logonType = i;
+    try {
+        dao::OpenServerDatabase(ServerLoginForDataSource(source, logonType, ui->tbUsername->text()))
+            ->Close();
+    } catch (const dao::Error &e) {
+        MsgBox(LoadResText(419) + QLatin1Char('"') + e.description() + QLatin1Char('"'),
+            vbOKOnly | vbCritical);
+        return false;
+    }
+    return true;
+}
+
 void FrmDBOpen::SaveDBSettings()
 {
     ui->cmdCancel->setEnabled(false);
@@ -313,22 +333,8 @@ void FrmDBOpen::cmdOK_Click()
     if (!CheckRight(rights::Supervisor))
         return;
     if (OptAlgType[1]->isChecked()) {
-        // The logon is kept; the current database is closed only when the data source opens.
-        saveOdbcLogon();
-        const QString source = OdbcNameFromEntry(ui->lbDSN->currentText());
-        int logonType = 2;
-        for (int i = 0; i < int(OptDBLogon.size()); ++i)
-            if (OptDBLogon[i]->isChecked())
-                logonType = i;
-        try {
-            dao::OpenServerDatabase(
-                ServerLoginForDataSource(source, logonType, ui->tbUsername->text()))
-                ->Close();
-        } catch (const dao::Error &e) {
-            MsgBox(LoadResText(419) + QLatin1Char('"') + e.description() + QLatin1Char('"'),
-                vbOKOnly | vbCritical);
+        if (!dataSourceOpens())
             return;
-        }
         m_changed = true;
     }
     // The other windows save what they hold (the user administration its users) while the
@@ -419,9 +425,34 @@ void FrmDBOpen::cmdCreate_Click()
         OpenWorkDatabase();
 }
 
+// Sets up the tables and base data of a Tellaron database in the chosen data source (an empty
+// database on a server) and opens it. Tables the source holds already are replaced only when
+// the user says so.
 void FrmDBOpen::cmdDSNInit_Click()
 {
-    MsgBox(kOdbcSetup, vbOKOnly | vbInformation);
+    if (ui->lbDSN->count() == 0) {
+        MsgBox(kOdbcSetup, vbOKOnly | vbInformation); // nothing to set up yet: how to add one
+        return;
+    }
+    if (!CheckRight(rights::Supervisor))
+        return;
+    if (!dataSourceOpens())
+        return;
+    // As for OK: nothing may stay open on the database that is closed now.
+    if (!CloseAllFormsExceptMain(this))
+        return;
+    setChanged();
+    SaveDBSettings();
+    CloseWorkDatabase();
+    hide();
+    CreateNewWorkDatabase();
+    if (openingHooks().activateBaseCookbook)
+        openingHooks().activateBaseCookbook();
+    done(QDialog::Accepted);
+    if (openingHooks().restartProgram)
+        openingHooks().restartProgram();
+    else if (!WorkDatabase())
+        OpenWorkDatabase();
 }
 
 void FrmDBOpen::FileSearch(const QString &folder)

@@ -65,6 +65,7 @@ private:
     void showInfoOfPathBox();
     void SaveDBSettings();
     void saveOdbcLogon();
+    bool dataSourceOpens();
     void setChanged() { m_changed = true; }
     void autoSizeColumns();
 

@@ -17,6 +17,7 @@
 #include "database/ui/FrmDBEigenschaften.h"
 #include "database/ui/FrmDBOpen.h"
 #include "database/ui/FrmInitSystem.h"
+#include "editor/ui/UserInput.h"
 
 #include <QComboBox>
 #include <QGuiApplication>
@@ -331,6 +332,52 @@ TEST_F(DbWindows, OdbcSourcesAreListedAndThePasswordStaysOutOfTheSettingsFile)
     EXPECT_EQ(ctl<QLineEdit>(&again, "tbPassword")->echoMode(), QLineEdit::Password);
     EXPECT_EQ(ctl<QLineEdit>(&again, "tbUsername")->text(), "koch");
     EXPECT_TRUE(again.OptDBLogon[0]->isChecked());
+}
+
+// A new user points Tellaron at an empty database on a server: the start refuses it once and
+// offers the chooser, whose "DB Initialisieren" sets the database up with its base data.
+TEST_F(DbWindows, AnEmptyServerDatabaseIsSetUpFromTheChooser)
+{
+    if (!testing_support::serverConfigured())
+        GTEST_SKIP() << testing_support::kNoServerMessage;
+    testing_support::ServerScratch scratch(
+        testing_support::ServerScratch::Database, QStringLiteral("empty"));
+    testing_support::writeFile(path("odbc/user.ini"),
+        QStringLiteral("[Gemeinsam]\nDriver=PostgreSQL Unicode\nServername=%1\nPort=%2\n"
+                       "Database=%3\nUsername=%4\n")
+            .arg(qEnvironmentVariable("PGHOST"), qEnvironmentVariable("PGPORT"), scratch.name(),
+                qEnvironmentVariable("PGUSER"))
+            .toUtf8());
+    SaveSetting(QString(), QStringLiteral("DBTYPE"), QStringLiteral("ODBC"), true);
+    SaveSetting(QString(), QStringLiteral("DBDSN"), QStringLiteral("Gemeinsam"), true);
+    int choosers = 0;
+    openingHooks().showDBOpen = [&](bool startupMode) {
+        ASSERT_LT(++choosers, 3) << "the empty database is offered again and again";
+        FrmDBOpen chooser;
+        chooser.StartupMode = startupMode;
+        chooser.show();
+        ASSERT_TRUE(chooser.OptAlgType[1]->isChecked());
+        EXPECT_EQ(ctl<QComboBox>(&chooser, "lbDSN")->currentText(), "US: Gemeinsam []");
+        auto *init = ctl<QPushButton>(&chooser, "cmdDSNInit");
+        ASSERT_TRUE(init->isVisible());
+        // "wird nun erstellt. Fortfahren ?", then the new database's description.
+        user.answer(vbYes).answerText(QStringLiteral("Vereinsküche"));
+        testing_support::clickAt(init, init->rect().center());
+    };
+    user.answer(vbOK); // "sieht nicht wie eine Tellaron-Datenbank aus"
+    OpenWorkDatabase();
+    EXPECT_TRUE(user.asked().first().text.startsWith(LoadResText(501)));
+    EXPECT_EQ(choosers, 1);
+    ASSERT_NE(WorkDatabase(), nullptr);
+    EXPECT_TRUE(WorkDatabase()->IsServer());
+    EXPECT_EQ(GetDatabaseOwnerInfo().description, "Vereinsküche");
+    auto rs = WorkDatabase()->OpenRecordset("SELECT COUNT(*) FROM T_VERSION");
+    EXPECT_EQ(rs->Fields(0).Value().toInt(), 1);
+    // The base data came along: the food table is filled.
+    EXPECT_GT(
+        WorkDatabase()->OpenRecordset("SELECT COUNT(*) FROM T_BLS_DAT")->Fields(0).Value().toInt(),
+        1000);
+    CloseWorkDatabase();
 }
 
 TEST_F(DbWindows, CreateAsksBeforeReplacingAndActivatesTheNewDatabase)
