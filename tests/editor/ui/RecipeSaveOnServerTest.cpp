@@ -144,12 +144,13 @@ TEST_F(RecipeSaveOnServer, ASaveLeftInDoubtIsStoredOnceWhenTheServerIsBack)
         EXPECT_EQ(rows(), 1);
         EXPECT_EQ(ctl<QLabel>(w, "lblNummer")->text(),
             server->value(QStringLiteral("SELECT ID") + where).toString());
-        if (c.changedSince)
+        if (c.changedSince) {
             EXPECT_EQ(server->value(QStringLiteral("SELECT RezMenuCard") + where).toString(),
                 "Suppe mit Kichererbsen");
-        else if (c.stored) // the stored recipe is unchanged: not even its change time moves
+        } else if (c.stored) { // the stored recipe is unchanged: not even its change time moves
             EXPECT_EQ(server->value(QStringLiteral("SELECT Fingerprint2") + where).toString(),
                 storedPrint);
+        }
         delete w;
         first = false;
     }
