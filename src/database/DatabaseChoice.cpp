@@ -29,6 +29,8 @@ void SaveDatabaseChoice(const DatabaseChoice &choice)
         PushRecentDatabase(g.WorkDatabasePath);
     }
     g.WorkDatabasePath = choice.name;
+    if (!choice.file)
+        g.ODBCDataSource = choice.name; // what a new database is created in
     g.DatabaseType = choice.file ? kAccessFile : kOdbc;
     g.DatabaseTypeText = choice.file ? QStringLiteral("Access") : QStringLiteral("ODBC");
     SaveSetting(QString(), QStringLiteral("DBTYPE"), g.DatabaseTypeText, true);

@@ -441,18 +441,26 @@ void FrmDBOpen::cmdDSNInit_Click()
     // As for OK: nothing may stay open on the database that is closed now.
     if (!CloseAllFormsExceptMain(this))
         return;
+    const DatabaseChoice before {
+        dbGlobals().DatabaseType == kAccessFile, dbGlobals().WorkDatabasePath};
     setChanged();
     SaveDBSettings();
     CloseWorkDatabase();
     hide();
-    CreateNewWorkDatabase();
+    if (CreateNewWorkDatabase()) {
+        OpenWorkDatabase();
+        if (!StartupMode && openingHooks().refreshMainWindow)
+            openingHooks().refreshMainWindow();
+    } else {
+        SaveDatabaseChoice(before); // the database used before stays the work database
+    }
     if (openingHooks().activateBaseCookbook)
         openingHooks().activateBaseCookbook();
     done(QDialog::Accepted);
+    if (!WorkDatabase())
+        OpenWorkDatabase();
     if (openingHooks().restartProgram)
         openingHooks().restartProgram();
-    else if (!WorkDatabase())
-        OpenWorkDatabase();
 }
 
 void FrmDBOpen::FileSearch(const QString &folder)

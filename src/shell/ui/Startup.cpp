@@ -552,9 +552,13 @@ std::optional<int> Main()
 
 void RequestRestart()
 {
+    // During the start-up nothing is to be restarted: it goes on with the database chosen, and
+    // a request kept would start the program again when the user ends it.
+    Mainform *main = MainWindow();
+    if (!main)
+        return;
     g_restart = true;
-    if (Mainform *main = MainWindow())
-        QTimer::singleShot(0, main, [main] { main->close(); });
+    QTimer::singleShot(0, main, [main] { main->close(); });
 }
 
 bool TakeRestartRequest()

@@ -335,19 +335,24 @@ TEST_F(DbWindows, OdbcSourcesAreListedAndThePasswordStaysOutOfTheSettingsFile)
 }
 
 // A new user points Tellaron at an empty database on a server: the start refuses it once and
-// offers the chooser, whose "DB Initialisieren" sets the database up with its base data.
+// offers the chooser, where the user picks another empty one and sets it up with its base data
+// through "DB Initialisieren".
 TEST_F(DbWindows, AnEmptyServerDatabaseIsSetUpFromTheChooser)
 {
     if (!testing_support::serverConfigured())
         GTEST_SKIP() << testing_support::kNoServerMessage;
-    testing_support::ServerScratch scratch(
+    testing_support::ServerScratch configured(
         testing_support::ServerScratch::Database, QStringLiteral("empty"));
-    testing_support::writeFile(path("odbc/user.ini"),
-        QStringLiteral("[Gemeinsam]\nDriver=PostgreSQL Unicode\nServername=%1\nPort=%2\n"
-                       "Database=%3\nUsername=%4\n")
-            .arg(qEnvironmentVariable("PGHOST"), qEnvironmentVariable("PGPORT"), scratch.name(),
-                qEnvironmentVariable("PGUSER"))
-            .toUtf8());
+    testing_support::ServerScratch chosen(
+        testing_support::ServerScratch::Database, QStringLiteral("chosen"));
+    QString ini;
+    for (const auto &[source, database] :
+        {std::pair {"Gemeinsam", configured.name()}, std::pair {"Kueche", chosen.name()}})
+        ini += QStringLiteral("[%1]\nDriver=PostgreSQL Unicode\nServername=%2\nPort=%3\n"
+                              "Database=%4\nUsername=%5\n")
+                   .arg(QString::fromLatin1(source), qEnvironmentVariable("PGHOST"),
+                       qEnvironmentVariable("PGPORT"), database, qEnvironmentVariable("PGUSER"));
+    testing_support::writeFile(path("odbc/user.ini"), ini.toUtf8());
     SaveSetting(QString(), QStringLiteral("DBTYPE"), QStringLiteral("ODBC"), true);
     SaveSetting(QString(), QStringLiteral("DBDSN"), QStringLiteral("Gemeinsam"), true);
     int choosers = 0;
@@ -357,12 +362,19 @@ TEST_F(DbWindows, AnEmptyServerDatabaseIsSetUpFromTheChooser)
         chooser.StartupMode = startupMode;
         chooser.show();
         ASSERT_TRUE(chooser.OptAlgType[1]->isChecked());
-        EXPECT_EQ(ctl<QComboBox>(&chooser, "lbDSN")->currentText(), "US: Gemeinsam []");
+        auto *sources = ctl<QComboBox>(&chooser, "lbDSN");
+        EXPECT_EQ(sources->currentText(), "US: Gemeinsam []");
+        for (int i = 0; i < 2 && sources->currentText() != "US: Kueche []"; ++i)
+            testing_support::pressKey(sources, Qt::Key_Down);
+        ASSERT_EQ(sources->currentText(), "US: Kueche []");
         auto *init = ctl<QPushButton>(&chooser, "cmdDSNInit");
         ASSERT_TRUE(init->isVisible());
         // "wird nun erstellt. Fortfahren ?", then the new database's description.
         user.answer(vbYes).answerText(QStringLiteral("Vereinsküche"));
         testing_support::clickAt(init, init->rect().center());
+        const auto &asked = user.asked();
+        EXPECT_TRUE(std::any_of(asked.begin(), asked.end(),
+            [](const Question &q) { return q.text.contains("\"Kueche\" wird nun erstellt"); }));
     };
     user.answer(vbOK); // "sieht nicht wie eine Tellaron-Datenbank aus"
     OpenWorkDatabase();
@@ -370,6 +382,7 @@ TEST_F(DbWindows, AnEmptyServerDatabaseIsSetUpFromTheChooser)
     EXPECT_EQ(choosers, 1);
     ASSERT_NE(WorkDatabase(), nullptr);
     EXPECT_TRUE(WorkDatabase()->IsServer());
+    EXPECT_EQ(setting("DBDSN"), "Kueche");
     EXPECT_EQ(GetDatabaseOwnerInfo().description, "Vereinsküche");
     auto rs = WorkDatabase()->OpenRecordset("SELECT COUNT(*) FROM T_VERSION");
     EXPECT_EQ(rs->Fields(0).Value().toInt(), 1);
@@ -378,6 +391,8 @@ TEST_F(DbWindows, AnEmptyServerDatabaseIsSetUpFromTheChooser)
         WorkDatabase()->OpenRecordset("SELECT COUNT(*) FROM T_BLS_DAT")->Fields(0).Value().toInt(),
         1000);
     CloseWorkDatabase();
+    // The database configured before is left as it was.
+    EXPECT_TRUE(OpenServerWorkDatabase("Gemeinsam")->TableDefs().find("T_VERSION") == nullptr);
 }
 
 TEST_F(DbWindows, CreateAsksBeforeReplacingAndActivatesTheNewDatabase)

@@ -456,6 +456,12 @@ TEST_F(ShellWindows, ImportSwitchAsksNothingWhileOpeningTheDatabase)
 
 TEST_F(ShellWindows, ANewDatabaseRestartsTheStartUp)
 {
+    // Made during the start-up (from the chooser it offers), it needs no restart: one kept
+    // would start the program again when the user ends it.
+    ASSERT_FALSE(MainWindow());
+    database::openingHooks().restartProgram();
+    EXPECT_FALSE(TakeRestartRequest());
+
     Mainform *main = startFresh();
     ASSERT_TRUE(main);
     database::openingHooks().restartProgram(); // what the chooser calls after creating one
