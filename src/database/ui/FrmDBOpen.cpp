@@ -177,7 +177,7 @@ void FrmDBOpen::Form_Load()
     // Another work database, or a new one over a file, decides over every login and every
     // user's data: once users exist, the supervisor's. Looking and searching stay open.
     if (!hasRight(rights::Supervisor))
-        for (QPushButton *button : {ui->cmdOK, ui->cmdCreate}) {
+        for (QPushButton *button : {ui->cmdOK, ui->cmdCreate, ui->cmdDSNInit}) {
             button->setEnabled(false);
             button->setToolTip(QStringLiteral("Nur ein Systemverwalter darf die "
                                               "Arbeitsdatenbank wechseln oder neu erstellen."));
@@ -430,12 +430,12 @@ void FrmDBOpen::cmdCreate_Click()
 // the user says so.
 void FrmDBOpen::cmdDSNInit_Click()
 {
+    if (!CheckRight(rights::Supervisor))
+        return;
     if (ui->lbDSN->count() == 0) {
         MsgBox(kOdbcSetup, vbOKOnly | vbInformation); // nothing to set up yet: how to add one
         return;
     }
-    if (!CheckRight(rights::Supervisor))
-        return;
     if (!dataSourceOpens())
         return;
     // As for OK: nothing may stay open on the database that is closed now.

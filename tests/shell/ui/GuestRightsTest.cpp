@@ -792,6 +792,7 @@ TEST_F(GuestRights, TheWorkDatabaseIsNeitherReplacedNorSwitched)
     auto *ok = child<QPushButton>(&chooser, "cmdOK");
     EXPECT_FALSE(create->isEnabled());
     EXPECT_FALSE(ok->isEnabled());
+    EXPECT_FALSE(child<QPushButton>(&chooser, "cmdDSNInit")->isEnabled());
     // The buttons' own handlers, as a key would reach them: "Neu Erstellen" (its file dialog
     // would be cancelled) and OK with another file.
     user.cancel();
@@ -800,6 +801,9 @@ TEST_F(GuestRights, TheWorkDatabaseIsNeitherReplacedNorSwitched)
     child<QLineEdit>(&chooser, "tbAlgDatenbank")->setText(other);
     user.answer(vbOK);
     chooser.cmdOK_Click();
+    EXPECT_EQ(user.last().text, MissingRightText());
+    user.answer(vbOK);
+    chooser.cmdDSNInit_Click();
     EXPECT_EQ(user.last().text, MissingRightText());
     chooser.close();
     EXPECT_EQ(database::WorkDatabase(), db);
