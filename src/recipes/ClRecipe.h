@@ -332,6 +332,7 @@ private:
         ListState &state, const QString &what, qint32 limit, const std::function<qint64()> &fill);
     bool genericVerdict();
     void takeLoadedCopies();
+    QList<qint32> categoryIds() const;
     std::vector<recipes::StoredColumn> writeHeader(dao::Database &db, bool freshId);
     void writePictures();
     void writeLists(dao::Database &db);
@@ -382,6 +383,7 @@ private:
         bool isRecipe = false;
     };
     std::vector<LineSnapshot> m_loadedLines;
+    std::vector<LineSnapshot> lineSnapshots() const;
     ListState m_ingredState = ListState::Loaded;
 
     // A save whose COMMIT lost its answer while the server could not be asked: what it wrote,

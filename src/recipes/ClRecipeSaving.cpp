@@ -14,6 +14,25 @@
 
 using namespace recipes::internal;
 
+namespace {
+
+// A link table's rows of the recipe (column RezID): the old ones go, one row per id follows.
+void rewriteLinks(dao::Database &database, qint32 recipeId, const QString &table,
+    recipes::RecipeRowWriter::Table kind, const QList<qint32> &ids)
+{
+    database.Execute(QStringLiteral("DELETE FROM %1 WHERE RezID=%2").arg(table).arg(recipeId),
+        dao::dbFailOnError);
+    auto rs = database.OpenRecordset(table, dao::dbOpenDynaset, dao::dbAppendOnly);
+    recipes::RecipeRowWriter rows(*rs, kind);
+    for (qint32 id : ids) {
+        rs->AddNew();
+        rows.Link(recipeId, id);
+        rs->Update();
+    }
+}
+
+} // namespace
+
 // ---- change test ----
 
 ClRecipe::LineSnapshot::LineSnapshot(const ClIngredient &line)
@@ -66,10 +85,7 @@ bool ClRecipe::IsChanged()
         result = result || m_bookChanged;
     }
     if (m_catState != ListState::NotLoaded) {
-        QList<qint32> ids;
-        for (const Category &cat : m_cats)
-            ids.append(cat.id);
-        m_catChanged = ids != m_loadedCats;
+        m_catChanged = categoryIds() != m_loadedCats;
         result = result || m_catChanged;
     }
     if (m_toolState != ListState::NotLoaded) {
@@ -266,29 +282,15 @@ void ClRecipe::writeLists(dao::Database &database)
         }
     }
     if ((m_toolChanged || m_writeAll) && m_toolState == ListState::Loaded) {
-        database.Execute(
-            QStringLiteral("DELETE FROM T_REZ_GERAET WHERE RezID=") + id, dao::dbFailOnError);
-        auto rs = database.OpenRecordset(
-            QStringLiteral("T_REZ_GERAET"), dao::dbOpenDynaset, dao::dbAppendOnly);
-        recipes::RecipeRowWriter rows(*rs, recipes::RecipeRowWriter::Table::Utensils);
-        for (const Tool &t : m_tools) {
-            rs->AddNew();
-            rows.Link(m_cur.ID, t.id);
-            rs->Update();
-        }
+        QList<qint32> tools;
+        for (const Tool &t : m_tools)
+            tools.append(t.id);
+        rewriteLinks(database, m_cur.ID, QStringLiteral("T_REZ_GERAET"),
+            recipes::RecipeRowWriter::Table::Utensils, tools);
     }
-    if ((m_bookChanged || m_writeAll) && m_bookState == ListState::Loaded) {
-        database.Execute(
-            QStringLiteral("DELETE FROM T_REZ_KOCHBUCH WHERE RezID=") + id, dao::dbFailOnError);
-        auto rs = database.OpenRecordset(
-            QStringLiteral("T_REZ_KOCHBUCH"), dao::dbOpenDynaset, dao::dbAppendOnly);
-        recipes::RecipeRowWriter rows(*rs, recipes::RecipeRowWriter::Table::Cookbooks);
-        for (qint32 book : m_books) {
-            rs->AddNew();
-            rows.Link(m_cur.ID, book);
-            rs->Update();
-        }
-    }
+    if ((m_bookChanged || m_writeAll) && m_bookState == ListState::Loaded)
+        rewriteLinks(database, m_cur.ID, QStringLiteral("T_REZ_KOCHBUCH"),
+            recipes::RecipeRowWriter::Table::Cookbooks, m_books);
     if (!m_ingredChanged && !m_writeAll)
         for (const auto &line : m_lines)
             if (line->IsChanged()) {
@@ -318,16 +320,28 @@ void ClRecipe::writeLists(dao::Database &database)
     }
 }
 
+QList<qint32> ClRecipe::categoryIds() const
+{
+    QList<qint32> ids;
+    for (const Category &c : m_cats)
+        ids.append(c.id);
+    return ids;
+}
+
+std::vector<ClRecipe::LineSnapshot> ClRecipe::lineSnapshots() const
+{
+    std::vector<LineSnapshot> lines;
+    for (const auto &line : m_lines)
+        lines.emplace_back(*line);
+    return lines;
+}
+
 void ClRecipe::takeLoadedCopies()
 {
     m_loadedBooks = m_books;
     m_loadedTools = m_tools;
-    m_loadedCats.clear();
-    for (const Category &c : m_cats)
-        m_loadedCats.append(c.id);
-    m_loadedLines.clear();
-    for (const auto &line : m_lines)
-        m_loadedLines.emplace_back(*line);
+    m_loadedCats = categoryIds();
+    m_loadedLines = lineSnapshots();
 }
 
 // Before saving again after a save that lost its answer with the server: asks the server how
@@ -424,10 +438,8 @@ bool ClRecipe::Save(bool noFingerprintUpdate)
             d.header = m_cur;
             d.books = m_books;
             d.tools = m_tools;
-            for (const Category &c : m_cats)
-                d.cats.append(c.id);
-            for (const auto &line : m_lines)
-                d.lines.emplace_back(*line);
+            d.cats = categoryIds();
+            d.lines = lineSnapshots();
             d.pictureEdits = m_pictureEdits;
             // The next save of this recipe goes ahead once it knows, instead of being refused.
             text = QStringLiteral("Die Verbindung zum Datenbank-Server ist beim Speichern "

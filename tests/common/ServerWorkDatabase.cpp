@@ -96,6 +96,15 @@ void ServerWorkDatabase::openAsWorkDatabase()
     database::OpenWorkDatabase();
 }
 
+std::unique_ptr<ServerWorkDatabase> ServerWorkDatabase::replaceWorkDatabase(
+    const QString &folder, dao::Database &file)
+{
+    auto server = std::make_unique<ServerWorkDatabase>(folder);
+    server->copyWithBaseDataFrom(file);
+    server->openAsWorkDatabase();
+    return server;
+}
+
 std::unique_ptr<dao::Database> ServerWorkDatabase::look()
 {
     dao::ServerLogin login = dao::ServerLoginFromEnvironment();

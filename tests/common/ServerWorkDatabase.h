@@ -31,6 +31,9 @@ public:
     // Makes it the work database: the settings name the data source, and the program's
     // opening opens it.
     void openAsWorkDatabase();
+    // A copy of the open work database file with its base data, made the work database.
+    static std::unique_ptr<ServerWorkDatabase> replaceWorkDatabase(
+        const QString &folder, dao::Database &file);
     // A connection of the test's own, past the proxy, to see what the server holds.
     std::unique_ptr<dao::Database> look();
     // The first column of the first row of a Jet SELECT, read past the proxy.

@@ -263,14 +263,21 @@ CommitOutcome askCommitOutcome(ServerConnection &s, const QByteArray &xid, int o
     return CommitOutcome::Unknown;
 }
 
+// Asks how the COMMIT in doubt went; the doubt ends, and its outcome is kept for later askers.
+CommitOutcome settle(ServerConnection &s)
+{
+    const CommitOutcome outcome = askCommitOutcome(s, s.doubtfulXid, s.doubtfulPid);
+    s.doubtfulXid.clear();
+    s.settled.insert(s.doubtNumber, outcome);
+    return outcome;
+}
+
 // The first write after a COMMIT whose outcome could not be asked learns it, and is refused:
 // the user is told how it went before anything is saved again, so a save the user repeats is
 // never stored twice.
 [[noreturn]] void settleDoubt(ServerConnection &s)
 {
-    const CommitOutcome outcome = askCommitOutcome(s, s.doubtfulXid, s.doubtfulPid);
-    s.doubtfulXid.clear();
-    s.settled.insert(s.doubtNumber, outcome);
+    const CommitOutcome outcome = settle(s);
     QString text;
     switch (outcome) {
     case CommitOutcome::Stored:
@@ -770,10 +777,7 @@ CommitOutcome DatabaseImpl::settleServerCommit(quint64 commit)
         return CommitOutcome::Unknown;
     if (PQstatus(s.conn) == CONNECTION_BAD)
         reconnect(s, transLevel > 0);
-    const CommitOutcome outcome = askCommitOutcome(s, s.doubtfulXid, s.doubtfulPid);
-    s.doubtfulXid.clear();
-    s.settled.insert(commit, outcome);
-    return outcome;
+    return settle(s);
 }
 
 QString DatabaseImpl::storedName(const QString &name)

@@ -38,9 +38,7 @@ protected:
             GTEST_SKIP() << kNoServerMessage;
         openWork(work);
         ASSERT_NE(database::WorkDatabase(), nullptr);
-        server = std::make_unique<ServerWorkDatabase>(path(QStringLiteral("odbc")));
-        server->copyWithBaseDataFrom(db());
-        server->openAsWorkDatabase();
+        server = ServerWorkDatabase::replaceWorkDatabase(path(QStringLiteral("odbc")), db());
         ASSERT_TRUE(database::WorkDatabase() && database::WorkDatabase()->IsServer());
     }
     void TearDown() override
