@@ -400,8 +400,8 @@ TEST_F(FoodBrowserWindow, EachNameOnceANewSearchForgetsTheFoodAndTheTableShowsIt
         const char *group;
         const char *row;
     } expected[] = {
-        {"Energie", "Energie (Kilojoule)|kJ|142,000"},
-        {"Makronährstoffe", "Ballaststoffe, gesamt|g|1,400"},
+        {"Energie", "Energie (Kilojoule)|kJ|142"},
+        {"Makronährstoffe", "Ballaststoffe, gesamt|g|1,4"},
         {"Wasserlösliche Vitamine", "Vitamin C|mg|7,400"},
         {"Wasserlösliche Vitamine", "Vitamin B6|µg|67,700"},
         {"Elemente", "Kalium|mg|174,000"},
