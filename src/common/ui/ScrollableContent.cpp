@@ -239,6 +239,23 @@ bool StackColumnsToFitScreen(QWidget *window, QBoxLayout *columns, int needWidth
     return true;
 }
 
+void KeepRowBelowScrolledContent(QWidget *window, QBoxLayout *row)
+{
+    auto *outer = qobject_cast<QBoxLayout *>(window->layout());
+    const QWidget *content = ScrolledContent(window);
+    if (!outer || !row || content == window)
+        return;
+    // The row keeps the margins it had in the content, without doubling the space above it.
+    int left = 0, top = 0, right = 0, bottom = 0;
+    if (const QLayout *inner = content->layout())
+        inner->getContentsMargins(&left, &top, &right, &bottom);
+    row->setContentsMargins(left, 0, right, bottom);
+    if (row->direction() == QBoxLayout::LeftToRight
+        && row->totalMinimumSize().width() > screenRoom(window).width())
+        row->setDirection(QBoxLayout::TopToBottom);
+    outer->addLayout(row);
+}
+
 void ScrollDialogToFitScreen(QWidget *dialog)
 {
     const QScreen *screen = dialog->screen();
