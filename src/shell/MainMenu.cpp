@@ -41,7 +41,9 @@ QString UsableStartFolder(const QString &remembered, const QString &previous)
 {
     if (!remembered.isEmpty() && QFileInfo(remembered).isDir())
         return remembered;
-    return previous;
+    // Without either, the home folder: an empty start would be the folder the program was
+    // started from.
+    return previous.isEmpty() ? QDir::homePath() : previous;
 }
 
 QList<QRect> TileRects(const QRect &area, int count, bool sideBySide)

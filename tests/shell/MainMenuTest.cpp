@@ -46,6 +46,9 @@ TEST(MainMenu, StartFolderFallsBackOnceWhenTheRememberedOneIsGone)
     EXPECT_EQ(UsableStartFolder(folder.path(), QStringLiteral("/vorher")), folder.path());
     EXPECT_EQ(UsableStartFolder(gone, QStringLiteral("/vorher")), QStringLiteral("/vorher"));
     EXPECT_EQ(UsableStartFolder(QString(), QStringLiteral("/vorher")), QStringLiteral("/vorher"));
+    // Nothing taken yet: the home folder, not the folder the program was started from.
+    EXPECT_EQ(UsableStartFolder(QString(), QString()), QDir::homePath());
+    EXPECT_EQ(UsableStartFolder(gone, QString()), QDir::homePath());
 }
 
 TEST(MainMenu, TilesShareTheAreaWithoutGapsOrOverlap)
