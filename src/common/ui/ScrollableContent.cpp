@@ -239,20 +239,30 @@ bool StackColumnsToFitScreen(QWidget *window, QBoxLayout *columns, int needWidth
     return true;
 }
 
-void KeepRowBelowScrolledContent(QWidget *window, QBoxLayout *row)
+void KeepRowBelowScrolledContent(
+    QWidget *window, QBoxLayout *row, std::initializer_list<QWidget *> scrolled)
 {
     auto *outer = qobject_cast<QBoxLayout *>(window->layout());
-    const QWidget *content = ScrolledContent(window);
+    QWidget *content = ScrolledContent(window);
     if (!outer || !row || content == window)
         return;
     // The row keeps the margins it had in the content, without doubling the space above it.
     int left = 0, top = 0, right = 0, bottom = 0;
-    if (const QLayout *inner = content->layout())
+    auto *inner = qobject_cast<QBoxLayout *>(content->layout());
+    if (inner)
         inner->getContentsMargins(&left, &top, &right, &bottom);
     row->setContentsMargins(left, 0, right, bottom);
-    if (row->direction() == QBoxLayout::LeftToRight
-        && row->totalMinimumSize().width() > screenRoom(window).width())
-        row->setDirection(QBoxLayout::TopToBottom);
+    const int room = screenRoom(window).width();
+    if (row->direction() == QBoxLayout::LeftToRight && row->totalMinimumSize().width() > room) {
+        for (QWidget *part : scrolled) {
+            if (!inner || row->indexOf(part) < 0)
+                continue;
+            row->removeWidget(part);
+            inner->addWidget(part);
+        }
+        if (row->totalMinimumSize().width() > room)
+            row->setDirection(QBoxLayout::TopToBottom);
+    }
     outer->addLayout(row);
 }
 
