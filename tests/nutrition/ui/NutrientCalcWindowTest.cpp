@@ -580,6 +580,9 @@ TEST_F(NutrientCalcWindow, SumsMissingValuesAreMarkedInTheWindowAndThePrintout)
         ShowsUnder(shown, QStringLiteral("Elemente"), QStringLiteral("Schwefel|mg|9,675 *1")))
         << shown.join(u'\n').toStdString();
     EXPECT_EQ(sulphurTip, QStringLiteral("Für 1 von 3 Zutaten fehlt dieser Wert."));
+    // A value of 0 is a value (milk and butter have no fibre): no mark.
+    EXPECT_TRUE(ShowsUnder(
+        shown, QStringLiteral("Makronährstoffe"), QStringLiteral("Ballaststoffe, gesamt|g|2,8")));
     // Iodine every food has: no mark.
     EXPECT_TRUE(ShowsUnder(shown, QStringLiteral("Elemente"), QStringLiteral("Iodid|µg|14,375")));
     EXPECT_TRUE(notes.split(u'\n').contains(
