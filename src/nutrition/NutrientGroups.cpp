@@ -75,10 +75,6 @@ NutrientGroup NutrientGroupOfKey(const QString &key, bool english)
     return {rank, english ? list.english[rank] : list.german[rank]};
 }
 
-} // namespace nutrition
-
-namespace nutrition {
-
 QString ComponentCodeOfKey(const QString &key)
 {
     return groups().codeOfKey.value(key.trimmed().toUpper(), key);

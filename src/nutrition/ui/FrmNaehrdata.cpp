@@ -90,13 +90,13 @@ bool FrmNaehrdata::ShowItems()
     if (grid->rowCount() > 1)
         grid->setCurrentCell(1, 0, QItemSelectionModel::NoUpdate);
     ui->lblGewicht->setText(m_table.WeightText());
-    fitToRows();
     const QStringList missing = m_table.MissingNotes();
     ui->lblMissing->setText(missing.join(u'\n'));
     ui->lblMissing->setVisible(!missing.isEmpty());
     const QString leftOut = m_table.LeftOutText();
     ui->lblLeftOut->setText(leftOut);
     ui->lblLeftOut->setVisible(!leftOut.isEmpty());
+    fitToRows();
     return true;
 }
 
