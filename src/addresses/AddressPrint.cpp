@@ -17,6 +17,22 @@ constexpr qint32 kFooterKind = -4;
 constexpr double kLeft = 512;
 constexpr double kBottomReserve = 1024;
 
+// The street's lines, then post code and town, one after the other: a part left empty leaves
+// no stray comma ("Markt 1, " for an address without a town).
+QString postalLine(const ClAddress &a)
+{
+    QStringList parts;
+    QString streets = a.Address();
+    streets.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    for (const QString &street : streets.split(u'\n'))
+        if (!street.trimmed().isEmpty())
+            parts << street.trimmed();
+    if (const QString town = (a.Plz().trimmed() + u' ' + a.City().trimmed()).trimmed();
+        !town.isEmpty())
+        parts << town;
+    return parts.join(QStringLiteral(", "));
+}
+
 QLocale numberLocale()
 {
     QLocale locale;
@@ -125,9 +141,7 @@ void AddressPrint::PrintAddress(const ClAddress &a, qint32 typeIndex)
     m_printer.SetFontBold(false);
     m_printer.SetFontUnderline(false);
 
-    QString postal = a.Address() + QStringLiteral("\r\n") + a.Plz() + u' ' + a.City();
-    postal.replace(QStringLiteral("\r\n"), QStringLiteral(", "));
-    line(postal);
+    line(postalLine(a));
 
     QString contact;
     const std::pair<QString, qint32> contacts[]
@@ -268,7 +282,7 @@ void PrintOrderList(printing::PrintCanvas &printer, const QString &caption, cons
         printer.SetFontName(QStringLiteral("Arial"));
         printer.SetFontSize(14);
         printer.SetCurrentX(512);
-        printer.Print(name + QStringLiteral(", ") + city);
+        printer.Print(city.trimmed().isEmpty() ? name : name + QStringLiteral(", ") + city);
         printer.Print(QString());
         printer.SetFontSize(11);
     };

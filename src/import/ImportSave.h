@@ -46,12 +46,6 @@ struct ImportFoodHooks {
     std::function<qint32(dao::Database &work, const QString &text, bool english)> match;
     // Empties the food lookup cache (each import starts with an empty one).
     std::function<void()> resetCache;
-    struct Counters {
-        qint32 entries = 0;
-        qint32 hits = 0;
-        qint32 calls = 0;
-    };
-    std::function<Counters()> counters;
     // Reads from the work database what matching needs (ImportSaveOptions::PrepareMatching).
     std::function<void(dao::Database &work, bool english)> prepare;
 };

@@ -3,6 +3,7 @@
 #include "common/FillSink.h"
 #include "common/ResText.h"
 #include "nutrition/FoodWords.h"
+#include "nutrition/IngredientMatch.h"
 #include "platform/dao/Dao.h"
 #include "platform/dao/JetFunctions.h"
 #include "platform/dao/JetSql.h"
@@ -85,6 +86,29 @@ QChar charAt(const QString &text, int index)
     return index < text.size() ? text.at(index) : QChar();
 }
 
+// A state or preparation word of an ingredient text (folded, without its punctuation): the
+// participles in every ending ("gehackte"), the adjectives that also begin food names
+// ("Frischkäse", "Feinkost") only as words of their own.
+bool isIngredientStateWord(const QString &word, bool abbreviated)
+{
+    static const char *const participles[] = {"gehackt", "gewuerfelt", "geschnitten", "gerieben",
+        "geraspelt", "geschaelt", "gekocht", "gemahlen", "tiefgekuehlt", "tiefgefroren", "gefroren",
+        "aufgetaut", "gewaschen", "entsteint", "abgetropft", "geputzt", "halbiert", "geviertelt",
+        "gehobelt", "gestiftelt", "zerlassen", "zerkleinert", "gepresst", "gehaeutet", "abgezogen",
+        "entkernt", "gesiebt", "zimmerwarm"};
+    for (const char *p : participles)
+        if (word.startsWith(QLatin1String(p)))
+            return true;
+    if (IsOneOfWords(word,
+            {"frisch", "frische", "frischer", "frisches", "frischen", "fein", "feine", "feinen",
+                "grob", "grobe", "groben", "tk", "klein", "kleine", "kleinen", "gross", "grosse",
+                "grossen", "mittelgross", "mittelgrosse", "weich", "weiche", "kalt", "kalte",
+                "kaltes", "warm", "warme", "warmes"}))
+        return true;
+    // "geh. Mandeln", "gem. Zimt", "gew. Zwiebeln", "ger. Käse", "kl. Zwiebel", "gr. Ei".
+    return abbreviated && IsOneOfWords(word, {"geh", "gem", "gew", "ger", "kl", "gr", "tiefgek"});
+}
+
 } // namespace
 
 struct FoodTermMatcher::Patterns {
@@ -103,6 +127,39 @@ FoodTermMatcher::~FoodTermMatcher() = default;
 bool FoodTermMatcher::matches(const QString &text) const
 {
     return m->plain.matches(text) || m->folded.matches(FoldFoodText(text));
+}
+
+QString SearchTermOfIngredient(const QString &ingredientText)
+{
+    QString text = CleanIngredientText(ingredientText);
+    // A remark in brackets ("(Kl. M)", "(ca. 200 g)") names no food.
+    for (qsizetype open = text.indexOf(u'('); open >= 0; open = text.indexOf(u'(')) {
+        const qsizetype close = text.indexOf(u')', open);
+        text.remove(open, close < 0 ? text.size() - open : close - open + 1);
+    }
+    // The dried forms as the matcher reads them ("getr.", "getrocknete", "Dörrpflaumen").
+    if (const QString dried = DriedFoodText(text); !dried.isEmpty())
+        text = dried;
+    QStringList kept;
+    for (const QString &chunk : text.split(u' ', Qt::SkipEmptyParts)) {
+        QString word = FoldFoodText(chunk);
+        const bool comma = word.endsWith(u',');
+        while (!word.isEmpty() && (word.back() == u',' || word.back() == u'.'))
+            word.chop(1);
+        if (isIngredientStateWord(word, chunk.contains(u'.'))) {
+            // "Zwiebeln, fein gehackt": the comma before the words goes with them.
+            if (comma && !kept.isEmpty() && !kept.back().endsWith(u','))
+                kept.back() += u',';
+            continue;
+        }
+        kept << chunk;
+    }
+    QString term = kept.join(u' ').trimmed();
+    while (term.endsWith(u',') || term.endsWith(u' '))
+        term.chop(1);
+    while (term.startsWith(u',') || term.startsWith(u' '))
+        term.remove(0, 1);
+    return term.isEmpty() ? ingredientText.trimmed() : term;
 }
 
 QString FoodSearchPattern(const QString &term, bool detail)

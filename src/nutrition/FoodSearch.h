@@ -39,6 +39,12 @@ struct FoodSearchOptions {
     bool english = false; // names from STE instead of ST
 };
 
+// The words of an ingredient text a food search can find: its state and preparation words
+// ("getr.", "getrocknete", "gehackt", "frisch", "fein", "TK", ...), remarks in brackets and what
+// follows a ";" left out ("getr. Cranberries" -> "Cranberries", "Zwiebeln, fein gehackt" ->
+// "Zwiebeln"). A text of such words alone stays as it is.
+QString SearchTermOfIngredient(const QString &ingredientText);
+
 // The LIKE pattern of a term as typed: "*" and "?" stay wildcards, "#" and "[" are plain
 // characters; "*" is appended, and put in front with detail.
 QString FoodSearchPattern(const QString &term, bool detail);

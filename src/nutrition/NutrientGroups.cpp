@@ -14,6 +14,7 @@ namespace {
 
 struct GroupList {
     QHash<QString, int> rankOfKey;
+    QHash<QString, QString> codeOfKey;
     QStringList german;
     QStringList english;
     int other = -1; // the list's group of other components
@@ -49,7 +50,9 @@ GroupList readGroups()
             list.german << group;
             list.english << firstGroup(f[en]);
         }
-        list.rankOfKey.insert(database::NutrientKeyOfComponent(f[code]).toUpper(), rank);
+        const QString key = database::NutrientKeyOfComponent(f[code]).toUpper();
+        list.rankOfKey.insert(key, rank);
+        list.codeOfKey.insert(key, f[code].trimmed());
     }
     list.other = int(list.english.indexOf(QStringLiteral("Other components")));
     return list;
@@ -70,6 +73,11 @@ NutrientGroup NutrientGroupOfKey(const QString &key, bool english)
     if (rank < 0)
         return {int(list.german.size()), QString()};
     return {rank, english ? list.english[rank] : list.german[rank]};
+}
+
+QString ComponentCodeOfKey(const QString &key)
+{
+    return groups().codeOfKey.value(key.trimmed().toUpper(), key);
 }
 
 } // namespace nutrition

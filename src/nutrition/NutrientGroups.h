@@ -17,4 +17,9 @@ struct NutrientGroup {
 // list's own "Sonstige Nährstoffe". English names with english.
 NutrientGroup NutrientGroupOfKey(const QString &key, bool english = false);
 
+// The food key's own code of a nutrient key, as the list names it ("FIBT" for ZB, "ID" for
+// N_ID, "F18:2CN6" for F18_2CN6); a key the list does not know (a component a user added)
+// stands for itself.
+QString ComponentCodeOfKey(const QString &key);
+
 } // namespace nutrition

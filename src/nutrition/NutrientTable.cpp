@@ -42,6 +42,24 @@ double numberOf(const QVariant &value)
     }
 }
 
+bool isMissing(const QVariant &value)
+{
+    return value.isNull()
+        || (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty());
+}
+
+// Places after the decimal comma: what a cook reads in energy and grams; the small units keep
+// their thousandths, where a trace is still a number.
+int decimalsOfUnit(const QString &unit)
+{
+    const QString u = unit.trimmed().toLower();
+    if (u == QLatin1String("kj") || u == QLatin1String("kcal"))
+        return 0;
+    if (u == QLatin1String("g"))
+        return 1;
+    return 3;
+}
+
 QStringList columnsOfFoodValues(dao::Database &db)
 {
     QStringList names;
@@ -157,9 +175,16 @@ bool NutrientTable::AddItems(const QString &key, Currency grams)
         return false;
     }
     m_totalWeight += grams;
+    ++m_foods;
     for (int i = 0; i < m_rows.size(); ++i) {
         NutrientRow &row = m_rows[i];
-        Currency v = Currency::fromDouble(numberOf(rs->Fields(i).Value()));
+        const QVariant stored = rs->Fields(i).Value();
+        // The food key leaves many values undetermined: such a sum must not read as complete.
+        if (isMissing(stored)) {
+            ++row.Missing;
+            continue;
+        }
+        Currency v = Currency::fromDouble(numberOf(stored));
         row.Per100Sum += v;
         if (grams > Currency())
             v = Currency::fromDouble(v.toDouble() / 100 * grams.toDouble());
@@ -196,7 +221,35 @@ double NutrientTable::Value(const NutrientRow &row) const
 
 QString NutrientTable::ValueText(const NutrientRow &row) const
 {
-    return german().toString(Value(row), 'f', 3);
+    const int decimals = decimalsOfUnit(row.Unit);
+    // Rounded once here, so that "-0" never shows for a tiny negative value.
+    double v = Value(row);
+    const double scale = std::pow(10.0, decimals);
+    v = std::round(v * scale) / scale;
+    return german().toString(v == 0 ? 0.0 : v, 'f', decimals);
+}
+
+QString NutrientTable::MissingMark(const NutrientRow &row)
+{
+    return row.Missing > 0 ? QStringLiteral("*%1").arg(row.Missing) : QString();
+}
+
+QStringList NutrientTable::MissingNotes() const
+{
+    std::vector<qint32> counts;
+    for (const NutrientRow &row : m_rows)
+        if (row.Missing > 0)
+            counts.push_back(row.Missing);
+    std::sort(counts.begin(), counts.end());
+    counts.erase(std::unique(counts.begin(), counts.end()), counts.end());
+    QStringList notes;
+    for (const qint32 n : counts)
+        notes << QStringLiteral("*%1 Für %1 von %2 %3 fehlt dieser Wert: die Summe ist "
+                                "unvollständig.")
+                     .arg(n)
+                     .arg(m_foods)
+                     .arg(m_foods == 1 ? QStringLiteral("Zutat") : QStringLiteral("Zutaten"));
+    return notes;
 }
 
 QString NutrientTable::ValueCaption() const
@@ -234,6 +287,12 @@ void NutrientTable::Print(printing::PrintCanvas &printer, const QString &title) 
 {
     printer.SetOrientation(printing::vbPRORPortrait);
     const QString heading = ValueCaption();
+    const auto keyText
+        = [](const NutrientRow &row) { return u'[' + ComponentCodeOfKey(row.Key) + u']'; };
+    const auto unitText = [](const NutrientRow &row) {
+        const QString mark = MissingMark(row);
+        return QStringLiteral(" ") + row.Unit + (mark.isEmpty() ? QString() : u' ' + mark);
+    };
     // The values end at 6000 and the keys stand at 8000, unless a long name (the food key's run
     // to 64 characters) would reach into the value: then both move right as far as it needs.
     printer.SetFontName(QStringLiteral("Arial"));
@@ -243,12 +302,14 @@ void NutrientTable::Print(printing::PrintCanvas &printer, const QString &title) 
     for (const NutrientRow &row : m_rows) {
         nameAndValue = std::max(
             nameAndValue, printer.TextWidth(row.Name) + printer.TextWidth(ValueText(row)));
-        unit = std::max(unit, printer.TextWidth(QStringLiteral(" ") + row.Unit));
-        key = std::max(key, printer.TextWidth(u'[' + row.Key + u']'));
+        unit = std::max(unit, printer.TextWidth(unitText(row)));
+        key = std::max(key, printer.TextWidth(keyText(row)));
     }
     const double valueEnd = std::max(6000.0, 500 + nameAndValue + 2 * blank);
     const double keyAt = std::max(8000.0, valueEnd + unit + 2 * blank);
     const double ruleEnd = std::max(8800.0, keyAt + key);
+    // The weight the values are for stands under the title, as in the window.
+    const QString weight = WeightText();
     auto head = [&] {
         printer.SetCurrentY(1000);
         printer.SetFontName(QStringLiteral("Arial"));
@@ -256,7 +317,8 @@ void NutrientTable::Print(printing::PrintCanvas &printer, const QString &title) 
         printer.SetCurrentX(500);
         printer.Print(title);
         printer.SetFontSize(10);
-        printer.Print(QString());
+        printer.SetCurrentX(500);
+        printer.Print(weight);
         printer.Print(QString());
         printer.SetCurrentX(500);
         printer.Print(LoadResText(2053), false);
@@ -291,17 +353,21 @@ void NutrientTable::Print(printing::PrintCanvas &printer, const QString &title) 
         const QString value = ValueText(row);
         printer.SetCurrentX(valueEnd - printer.TextWidth(value));
         printer.Print(value, false);
-        printer.Print(QStringLiteral(" ") + row.Unit, false);
+        printer.Print(unitText(row), false);
         printer.SetCurrentX(keyAt);
-        printer.Print(QStringLiteral("[") + row.Key + QStringLiteral("]"));
+        printer.Print(keyText(row));
     }
-    // The lines the sums leave out, as the table says: on paper the values would read as the
-    // whole recipe's.
-    if (const QString leftOut = LeftOutText(); !leftOut.isEmpty()) {
-        newPageBelow(6);
-        printer.Print(QString());
+    // What the sums leave out, as the table says: on paper the values would read as the whole
+    // recipe's.
+    QStringList notes = MissingNotes();
+    if (const QString leftOut = LeftOutText(); !leftOut.isEmpty())
+        notes << leftOut;
+    for (qsizetype i = 0; i < notes.size(); ++i) {
+        newPageBelow(i == 0 ? 6 : 5);
+        if (i == 0)
+            printer.Print(QString());
         printer.SetCurrentX(500);
-        printer.Print(leftOut);
+        printer.Print(notes[i]);
     }
     PrintPageFrame(printer, kPrintKindProductInfo, false);
 }

@@ -37,6 +37,8 @@ public:
         Currency Per100Sum;
         Currency TotalSum;
         QString Group; // the component group the row is shown under (NutrientGroups.h)
+        // Foods added without a value for this component: their share is missing from the sums.
+        qint32 Missing = 0;
     };
 
     // One row per descriptor, the rows of a group together (groups in the order of the
@@ -64,9 +66,18 @@ public:
     const QList<NutrientRow> &Rows() const { return m_rows; }
     // Per serving once the foods weigh at least 1 g together, else per 100 g.
     bool PerServing() const { return m_totalWeight >= Currency(1); }
-    // The value shown for a row (per serving or per 100 g) and its text "#,##0.000".
+    // The value shown for a row (per serving or per 100 g) and its text: energy in whole kJ and
+    // kcal, grams to a tenth, smaller units to a thousandth ("1.373 kJ", "329,5 g", "0,210 mg").
     double Value(const NutrientRow &row) const;
     QString ValueText(const NutrientRow &row) const;
+    // The mark of a sum some foods have no value for: "*" and how many ("*1"); "" for a full sum.
+    static QString MissingMark(const NutrientRow &row);
+    // What each mark of the shown rows means, one line per mark in the order of their counts:
+    // "*1 Für 1 von 3 Zutaten fehlt dieser Wert: die Summe ist unvollständig."; empty when every
+    // shown sum is complete.
+    QStringList MissingNotes() const;
+    // The foods added (lines with a food).
+    qint32 FoodLines() const { return m_foods; }
     // "pro Portion" once a food with a weight was added, else "pro 100g/ml".
     QString ValueCaption() const;
     // The weight line: "ca. 98 Gramm" per 100 g, "Portionsgewicht ca. 350 Gramm" per serving.
@@ -96,6 +107,7 @@ private:
     Currency m_constituentWeight;
     bool m_weighed = false;
     qint32 m_leftOut = 0;
+    qint32 m_foods = 0;
     qint32 m_noFood = 0;
     Currency m_noFoodGrams;
 };

@@ -41,7 +41,11 @@ QString UsableStartFolder(const QString &remembered, const QString &previous)
 {
     if (!remembered.isEmpty() && QFileInfo(remembered).isDir())
         return remembered;
-    return previous;
+    // Without either, the home folder: a dialog asked to start in no folder, or in one that is
+    // gone, opens in the folder the program was started from.
+    if (!previous.isEmpty() && QFileInfo(previous).isDir())
+        return previous;
+    return QDir::homePath();
 }
 
 QList<QRect> TileRects(const QRect &area, int count, bool sideBySide)

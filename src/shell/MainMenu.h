@@ -17,7 +17,8 @@ QString ProgramRevision();
 qsizetype InfoFileStartPosition(const QString &plainText, const QString &revision);
 
 // The start folder of a file dialog: the remembered folder when it still exists, else the
-// dialog's previous one (a removed drive falls back once, it is never retried).
+// dialog's previous one (a removed drive falls back once, it is never retried) when that
+// exists, else the home folder.
 QString UsableStartFolder(const QString &remembered, const QString &previous);
 
 // Places for count child windows in an area: side by side (columns) or one above the other

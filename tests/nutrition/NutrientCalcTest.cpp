@@ -368,15 +368,15 @@ TEST_P(NutrientCalc, PerServingSumsDivideTheScaledTotals)
     one.AddMissingFood(Currency(1000));
     EXPECT_EQ(
         one.LeftOutText(), QStringLiteral("1 Zutat ohne Lebensmittel (1.000 g) nicht berechnet"));
-    // Energy: (154 x 12 + 35 x 2) / 4; vitamin C only from the lemon. The rows of a group of
+    // Energy: (154 x 12 + 35 x 2) / 4, in whole kcal; grams to a tenth; vitamin C only from
+    // the lemon. The rows of a group of
     // the food key's components stand together, in the groups' order; a key the components do
     // not know (MNA) is one of the other components.
     EXPECT_EQ(shown(t),
-        QStringList(
-            {QStringLiteral("Energie/ENERCC=479,500"), QStringLiteral("Makronährstoffe/ZW=268,500"),
-                QStringLiteral("Makronährstoffe/ZE=39,050"),
-                QStringLiteral("Wasserlösliche Vitamine/VITC=26.500,000"),
-                QStringLiteral("Sonstige Nährstoffe/MNA=433,000")}));
+        QStringList({QStringLiteral("Energie/ENERCC=480"),
+            QStringLiteral("Makronährstoffe/ZW=268,5"), QStringLiteral("Makronährstoffe/ZE=39,1"),
+            QStringLiteral("Wasserlösliche Vitamine/VITC=26.500,000"),
+            QStringLiteral("Sonstige Nährstoffe/MNA=433,000")}));
 }
 
 TEST_P(NutrientCalc, ModeFollowsTheWeightAndEmptyRowsGo)
@@ -390,10 +390,10 @@ TEST_P(NutrientCalc, ModeFollowsTheWeightAndEmptyRowsGo)
     };
     // 0 g: per 100 g, the weight of the main constituents (water and protein in g) shown.
     const Case cases[] = {
-        {"0", false, "pro 100g/ml", "ca. 87 Gramm", "154,000"},
-        {"0.5", false, "pro Portion", "ca. 0 Gramm", "154,000"},
-        {"1", true, "pro Portion", "Gewicht ca. 1 Gramm", "1,540"},
-        {"100", true, "pro Portion", "Gewicht ca. 100 Gramm", "154,000"},
+        {"0", false, "pro 100g/ml", "ca. 87 Gramm", "154"},
+        {"0.5", false, "pro Portion", "ca. 0 Gramm", "154"},
+        {"1", true, "pro Portion", "Gewicht ca. 1 Gramm", "2"},
+        {"100", true, "pro Portion", "Gewicht ca. 100 Gramm", "154"},
     };
     for (const Case &c : cases) {
         nutrition::NutrientTable t(*db, columns());
@@ -414,7 +414,7 @@ TEST_P(NutrientCalc, ModeFollowsTheWeightAndEmptyRowsGo)
     two.AddItems(QStringLiteral("2"), Currency());
     two.AddItems(QStringLiteral("4"), Currency());
     ASSERT_TRUE(two.ShowItems());
-    EXPECT_EQ(two.ValueText(two.Rows().first()), QStringLiteral("189,000"));
+    EXPECT_EQ(two.ValueText(two.Rows().first()), QStringLiteral("189"));
     // Nothing but unknown foods: nothing to show.
     nutrition::NutrientTable none(*db, columns());
     none.AddItems(QStringLiteral("99"), Currency(100));
@@ -474,7 +474,7 @@ TEST_P(NutrientCalc, PrintoutMatchesTheGridAndRepeatsItsHeadOnEveryPage)
         EXPECT_TRUE(page.trimmed().startsWith(QStringLiteral("Lang"))) << page.toStdString();
         EXPECT_TRUE(page.contains(QStringLiteral("Inhaltsstoff")));
         EXPECT_TRUE(page.contains(QStringLiteral("pro Portion")));
-        printed += int(page.count(QStringLiteral("[ZE]")));
+        printed += int(page.count(QStringLiteral("[PROT625]")));
     }
     EXPECT_EQ(printed, 150);
 }

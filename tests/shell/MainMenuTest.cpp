@@ -41,11 +41,18 @@ TEST(MainMenu, InformationFileIsTheFirstReadmeAndOpensAtTheRevision)
 
 TEST(MainMenu, StartFolderFallsBackOnceWhenTheRememberedOneIsGone)
 {
-    QTemporaryDir folder;
+    QTemporaryDir folder, before;
     const QString gone = QDir(folder.path()).filePath(QStringLiteral("entfernt"));
-    EXPECT_EQ(UsableStartFolder(folder.path(), QStringLiteral("/vorher")), folder.path());
-    EXPECT_EQ(UsableStartFolder(gone, QStringLiteral("/vorher")), QStringLiteral("/vorher"));
-    EXPECT_EQ(UsableStartFolder(QString(), QStringLiteral("/vorher")), QStringLiteral("/vorher"));
+    const QString previous = before.path();
+    EXPECT_EQ(UsableStartFolder(folder.path(), previous), folder.path());
+    EXPECT_EQ(UsableStartFolder(gone, previous), previous);
+    EXPECT_EQ(UsableStartFolder(QString(), previous), previous);
+    // Nothing taken yet, or every folder gone: the home folder, not the folder the program was
+    // started from (where a dialog asked for no folder or a missing one opens).
+    EXPECT_EQ(UsableStartFolder(QString(), QString()), QDir::homePath());
+    EXPECT_EQ(UsableStartFolder(gone, QString()), QDir::homePath());
+    EXPECT_EQ(
+        UsableStartFolder(gone, QDir(previous).filePath(QStringLiteral("weg"))), QDir::homePath());
 }
 
 TEST(MainMenu, TilesShareTheAreaWithoutGapsOrOverlap)

@@ -239,6 +239,33 @@ bool StackColumnsToFitScreen(QWidget *window, QBoxLayout *columns, int needWidth
     return true;
 }
 
+void KeepRowBelowScrolledContent(
+    QWidget *window, QBoxLayout *row, std::initializer_list<QWidget *> scrolled)
+{
+    auto *outer = qobject_cast<QBoxLayout *>(window->layout());
+    QWidget *content = ScrolledContent(window);
+    if (!outer || !row || content == window)
+        return;
+    // The row keeps the margins it had in the content, without doubling the space above it.
+    int left = 0, top = 0, right = 0, bottom = 0;
+    auto *inner = qobject_cast<QBoxLayout *>(content->layout());
+    if (inner)
+        inner->getContentsMargins(&left, &top, &right, &bottom);
+    row->setContentsMargins(left, 0, right, bottom);
+    const int room = screenRoom(window).width();
+    if (row->direction() == QBoxLayout::LeftToRight && row->totalMinimumSize().width() > room) {
+        for (QWidget *part : scrolled) {
+            if (!inner || row->indexOf(part) < 0)
+                continue;
+            row->removeWidget(part);
+            inner->addWidget(part);
+        }
+        if (row->totalMinimumSize().width() > room)
+            row->setDirection(QBoxLayout::TopToBottom);
+    }
+    outer->addLayout(row);
+}
+
 void ScrollDialogToFitScreen(QWidget *dialog)
 {
     const QScreen *screen = dialog->screen();

@@ -3,6 +3,7 @@
 
 #include <QSize>
 #include <Qt>
+#include <initializer_list>
 
 class QBoxLayout;
 class QScrollArea;
@@ -44,6 +45,13 @@ void WidenToFit(QWidget *window, const QScrollArea *area);
 // needWidth: the width the window needs at most while it is open (a wider options frame shown
 // later), at least its layout's present least width. True when the columns were stacked.
 bool StackColumnsToFitScreen(QWidget *window, QBoxLayout *columns, int needWidth = 0);
+// A row the window must always show (its search and "OK"), taken out of the window's layout
+// before its content was made scrollable, stands below the scrolled content, in view however
+// the content scrolls. Where the row is wider than the screen has room for, its parts in
+// scrolled (filters, say) go to the end of the scrolled content, and what is still too wide
+// goes one below the other.
+void KeepRowBelowScrolledContent(
+    QWidget *window, QBoxLayout *row, std::initializer_list<QWidget *> scrolled = {});
 // A dialog about to show that is larger than the screen offers (a large scale factor on a small
 // screen) opens no larger than the screen, inside it, so buttons such as "Druckstart >>" are not
 // left past the screen's edge; where its controls need more room than that, they scroll. A

@@ -172,9 +172,6 @@ void FrmMMImport::Form_Load()
     m_targetBook = ActiveCookbook().id() == clBook::kNoBook ? 0 : ActiveCookbook().id();
     fillBooks();
     ui->txtMessages->hide();
-    for (QLabel *l : {ui->Label12, ui->Label13, ui->Label14, ui->lblBLS_Count, ui->lblBLS_Hit,
-             ui->lblBLS_Search})
-        l->hide();
 
     Setframe(0);
     FitToScreen(this);
@@ -471,7 +468,8 @@ void FrmMMImport::Dir1_Change()
     if (pattern == QLatin1String("*.*"))
         pattern = QStringLiteral("*"); // every file, with or without an extension
     const QDir dir(m_folder);
-    for (const QString &name : dir.entryList({pattern}, QDir::Files | QDir::Hidden, QDir::Name))
+    // Hidden files (".pgpass", ".odbc.ini") are settings, not recipes.
+    for (const QString &name : dir.entryList({pattern}, QDir::Files, QDir::Name))
         if (!listed(dir.filePath(name)))
             ui->File1->addItem(name);
 }
@@ -627,15 +625,6 @@ ImportCounts FrmMMImport::Counters() const
 void FrmMMImport::refreshCounters()
 {
     const ImportCounts c = Counters();
-    if (ui->chkBLS->isChecked() && importFoodHooks().counters) {
-        const ImportFoodHooks::Counters food = importFoodHooks().counters();
-        ui->lblBLS_Count->setText(QString::number(food.entries));
-        ui->lblBLS_Hit->setText(QString::number(food.hits));
-        ui->lblBLS_Search->setText(QString::number(food.calls));
-        for (QLabel *l : {ui->Label12, ui->Label13, ui->Label14, ui->lblBLS_Count, ui->lblBLS_Hit,
-                 ui->lblBLS_Search})
-            l->show();
-    }
     ui->Anzahl->setText(QString::number(c.Imported));
     ui->lblReplaced->setText(QString::number(c.Replaced));
     ui->lblDupe->setText(QString::number(c.Dupe));

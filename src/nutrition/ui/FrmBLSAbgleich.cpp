@@ -8,6 +8,7 @@
 #include "common/ui/TranslateForm.h"
 #include "common/ui/WindowHelpers.h"
 #include "nutrition/FoodLookup.h"
+#include "nutrition/FoodSearch.h"
 #include "nutrition/IngredientMatch.h"
 #include "nutrition/ui/FrmNaehrSuche.h"
 #include "nutrition/ui/NutritionDialogs.h"
@@ -263,7 +264,7 @@ void FrmBLSAbgleich::cmdBLS_Click()
     if (linkValue(line->BLSid()) != 0)
         picker.SetProduct(line->BLSid().trimmed(), LanguageLetter == u"E");
     else
-        picker.SetSearchText(line->Ingredient());
+        picker.SetSearchText(SearchTermOfIngredient(line->Ingredient()));
     RunModal(picker);
     if (picker.ResultID > 0) {
         line->setBLSid(QString::number(picker.ResultID));

@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStandardPaths>
 
 namespace nutrition::ui {
@@ -29,6 +31,7 @@ FrmNaehrdata::FrmNaehrdata(dao::Database &db, QWidget *parent)
     ui->GridValue->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     ui->GridValue->horizontalHeader()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
     ui->lblLeftOut->hide();
+    ui->lblMissing->hide();
     connect(ui->cmdOK, &QPushButton::clicked, this, &FrmNaehrdata::cmdOK_Click);
     connect(ui->cmdPrint, &QPushButton::clicked, this, &FrmNaehrdata::cmdPrint_Click);
 }
@@ -72,18 +75,49 @@ bool FrmNaehrdata::ShowItems()
         grid->insertRow(r);
         grid->setItem(r, 0, new QTableWidgetItem(rows[i].Name));
         grid->setItem(r, 1, new QTableWidgetItem(rows[i].Unit));
-        auto *value = new QTableWidgetItem(m_table.ValueText(rows[i]));
+        // A sum some foods have no value for carries its mark, explained under the grid.
+        const QString mark = NutrientTable::MissingMark(rows[i]);
+        auto *value = new QTableWidgetItem(
+            m_table.ValueText(rows[i]) + (mark.isEmpty() ? QString() : u' ' + mark));
         value->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        if (!mark.isEmpty())
+            value->setToolTip(QStringLiteral("Für %1 von %2 Zutaten fehlt dieser Wert.")
+                                  .arg(rows[i].Missing)
+                                  .arg(m_table.FoodLines()));
         grid->setItem(r, 2, value);
     }
     // The grid's first cell is a group's name: the focus starts on the first nutrient.
     if (grid->rowCount() > 1)
         grid->setCurrentCell(1, 0, QItemSelectionModel::NoUpdate);
     ui->lblGewicht->setText(m_table.WeightText());
+    const QStringList missing = m_table.MissingNotes();
+    ui->lblMissing->setText(missing.join(u'\n'));
+    ui->lblMissing->setVisible(!missing.isEmpty());
     const QString leftOut = m_table.LeftOutText();
     ui->lblLeftOut->setText(leftOut);
     ui->lblLeftOut->setVisible(!leftOut.isEmpty());
+    fitToRows();
     return true;
+}
+
+void FrmNaehrdata::fitToRows()
+{
+    // A hundred and more components: the window opens as tall as they need, as far as the
+    // screen has room, and wide enough for the longest name beside its value.
+    QTableWidget *grid = ui->GridValue;
+    const QAbstractItemView *view = grid; // the table view hides the width of a column's cells
+    const int columns = view->sizeHintForColumn(0) + view->sizeHintForColumn(1)
+        + view->sizeHintForColumn(2) + grid->verticalScrollBar()->sizeHint().width()
+        + 2 * grid->frameWidth();
+    const int rows = grid->horizontalHeader()->sizeHint().height()
+        + grid->verticalHeader()->length() + 2 * grid->frameWidth();
+    const QSize around = sizeHint() - grid->sizeHint();
+    QSize wanted(around.width() + columns, around.height() + rows);
+    if (const QScreen *screen = this->screen()) {
+        const QSize room = screen->availableGeometry().size() * 9 / 10;
+        wanted = wanted.boundedTo(room);
+    }
+    resize(wanted.expandedTo(minimumSizeHint()));
 }
 
 void FrmNaehrdata::cmdOK_Click()

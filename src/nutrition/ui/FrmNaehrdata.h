@@ -33,6 +33,9 @@ public slots:
     void cmdPrint_Click();
 
 private:
+    // Sizes the window to its rows, within the screen.
+    void fitToRows();
+
     std::unique_ptr<Ui::FrmNaehrdata> ui;
     NutrientTable m_table;
 };

@@ -62,8 +62,15 @@ FrmNaehrwerte::FrmNaehrwerte(QWidget *parent, dao::Database *db)
         box->setAttribute(Qt::WA_TransparentForMouseEvents); // shown, not edited here
     ui->ImgContainer->hide();
     ui->ImgLoad->hide();
-    // Wider than a scaled small screen: the window keeps to the screen and its content scrolls.
+    // Wider than a scaled small screen: the window keeps to the screen and its content scrolls,
+    // the tree, the list and the food one below the other rather than sideways; the search and
+    // "OK" stay in view below them (the filters go with the scrolled part where the row is too
+    // wide for the screen).
+    ui->layoutMain->removeItem(ui->layoutBottom);
+    ui->layoutBottom->setParent(nullptr);
+    StackColumnsToFitScreen(this, ui->layoutTop);
     MakeContentScrollable(this);
+    KeepRowBelowScrolledContent(this, ui->layoutBottom, {ui->Frame2});
     RestoreFormPosition(this, m_placeKey);
     // Long group names scroll, as the foods beside them do, instead of being cut off.
     ui->TrClass->header()->setStretchLastSection(false);

@@ -33,6 +33,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QMdiArea>
@@ -102,11 +103,17 @@ void databaseImport(qint32 kind)
 
 void openArchive()
 {
+    // Opens where the last archive came from.
+    const QString key = QStringLiteral("ZIPManagerPath");
+    static QString previous;
+    const QString start = UsableStartFolder(GetSetting(QString(), key, QString(), false), previous);
     // Linux names keep their case: lower-case archives are offered too. Cancel does nothing.
     const std::optional<QString> file
-        = AskOpenFile(QString(), QString(), LoadResText(355) + QStringLiteral(";*.zip"));
+        = AskOpenFile(QString(), start, LoadResText(355) + QStringLiteral(";*.zip"));
     if (!file || file->isEmpty())
         return;
+    previous = QFileInfo(*file).absolutePath();
+    SaveSetting(QString(), key, previous, false);
     WaitCursor wait(true);
     mainMenuHooks().openArchive(mainParent(), *file);
 }

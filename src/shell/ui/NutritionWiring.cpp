@@ -83,10 +83,6 @@ import.prepare = [](dao::Database & work, bool english) {
     nutrition::PrepareBLSLookup(work, english);
 }
 ;
-import.counters = [] { const nutrition::BLSLookupCounters c = nutrition::BLSLookupStats();
-return ImportFoodHooks::Counters {c.Entries, c.Hits, c.Calls};
-}
-;
 
 editor::editorHooks().matchIngredientToBLS = [](const QString &text) -> qint32 {
     dao::Database *db = database::WorkDatabase();

@@ -355,6 +355,47 @@ TEST_F(AddressExtras, ThreeAddressesGoToVCardsComeBackAndPrint)
         QStringLiteral("Dresden"));
 }
 
+// The street line of the address printout joins street, post code and town: a part the
+// address lacks leaves no stray comma behind the others.
+TEST_F(AddressExtras, AnAddressWithoutTownPrintsItsStreetWithoutAStrayComma)
+{
+    const struct {
+        const char *name, *street, *plz, *town;
+        const char *printed; // the line under the name; "" for none
+    } cases[] = {
+        {"Ohne Ort", "Markt 1", "", "", "Markt 1"},
+        {"Nur Ort", "", "", "Meißen", "Meißen"},
+        {"Ohne Postleitzahl", "Markt 2", "", "Meißen", "Markt 2, Meißen"},
+        {"Zwei Zeilen", "Hof 3\r\nHinterhaus", "01067", "Dresden",
+            "Hof 3, Hinterhaus, 01067 Dresden"},
+        {"Leere Zeile", "Hof 4\r\n", "", "", "Hof 4"},
+    };
+    for (const auto &c : cases) {
+        ClAddress a;
+        a.setNameClassic(QString::fromUtf8(c.name));
+        a.setStatus(ClAddress::Guests);
+        a.setAddress(QString::fromUtf8(c.street));
+        a.setPlz(QString::fromUtf8(c.plz));
+        a.setCity(QString::fromUtf8(c.town));
+        ASSERT_TRUE(a.Save()) << a.LastError().toStdString();
+    }
+    open();
+    ScriptedAnswerer user;
+    const QString pdf = path(QStringLiteral("ohne-ort.pdf"));
+    user.answer(vbYes).answerText(pdf); // no kind chosen: every address, when asked
+    click("cmdPrintShops_0");
+    QStringList lines;
+    for (const QString &l : PdfText(pdf, true).split(u'\n'))
+        lines << l.simplified();
+    for (const auto &c : cases) {
+        const qsizetype at = lines.indexOf(QString::fromUtf8(c.name));
+        ASSERT_GE(at, 0) << c.name << "\n" << lines.join(u'\n').toStdString();
+        const QString next = lines.value(at + 1);
+        EXPECT_EQ(next.toStdString(), c.printed) << c.name;
+        EXPECT_FALSE(next.endsWith(u',')) << c.name;
+    }
+}
+
 TEST_F(AddressExtras, CardsOfOtherProgramsAreImportedAndTheChosenOneIsShown)
 {
     saved(QStringLiteral("Vorhanden, Vera"), ClAddress::ContactPersons);

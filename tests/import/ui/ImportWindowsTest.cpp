@@ -162,6 +162,9 @@ TEST_F(ImportWindows, WizardWithArchiveDuplicatesAndResult)
         mealMaster({QStringLiteral("Erbsensuppe"), QStringLiteral("Bohnensuppe"),
             QStringLiteral("Neu B")}));
     file(QStringLiteral("in/notes.txt"), "no recipes");
+    // Hidden settings files are no candidates.
+    file(QStringLiteral("in/.pgpass"), "localhost:5432:*:koch:geheim");
+    file(QStringLiteral("in/.odbc.ini"), "[Rezepte]");
     const QString zipPath = folder + QStringLiteral("/Pack.zip");
     {
         clsZIP zip;
@@ -242,6 +245,10 @@ TEST_F(ImportWindows, WizardWithArchiveDuplicatesAndResult)
     EXPECT_EQ(child<QLabel>(&w, "lblDupe")->text(), QStringLiteral("1"));
     EXPECT_EQ(child<QLabel>(&w, "lblSkipped")->text(), QStringLiteral("1"));
     EXPECT_EQ(weiter->text(), QStringLiteral("Ergebnis"));
+    // The result speaks of recipes, not of the food lookup's cache.
+    for (const QLabel *label : w.findChildren<QLabel *>())
+        EXPECT_FALSE(label->text().contains(QStringLiteral("Cache")))
+            << label->text().toStdString();
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF WHERE FlagDeleted=0")), 3 + 3);
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF WHERE FlagDeleted<>0")), 1);
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOCHBUCH WHERE BuchID=5")), 3);

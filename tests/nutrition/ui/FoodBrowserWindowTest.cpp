@@ -6,6 +6,7 @@
 #include "editor/ui/RecipeWindowFixture.h"
 
 #include "common/ResText.h"
+#include "common/ScaledScreen.h"
 #include "common/ScriptedAnswerer.h"
 #include "database/DatabaseTemplate.h"
 #include "editor/ui/UserInput.h"
@@ -400,8 +401,8 @@ TEST_F(FoodBrowserWindow, EachNameOnceANewSearchForgetsTheFoodAndTheTableShowsIt
         const char *group;
         const char *row;
     } expected[] = {
-        {"Energie", "Energie (Kilojoule)|kJ|142,000"},
-        {"Makronährstoffe", "Ballaststoffe, gesamt|g|1,400"},
+        {"Energie", "Energie (Kilojoule)|kJ|142"},
+        {"Makronährstoffe", "Ballaststoffe, gesamt|g|1,4"},
         {"Wasserlösliche Vitamine", "Vitamin C|mg|7,400"},
         {"Wasserlösliche Vitamine", "Vitamin B6|µg|67,700"},
         {"Elemente", "Kalium|mg|174,000"},
@@ -632,6 +633,47 @@ TEST_F(FoodBrowserWindow, FitsASmallScreenWithEveryButtonReachable)
     EXPECT_TRUE(w->rect().contains(QRect(ok->mapTo(w, QPoint(0, 0)), ok->size())));
     clickAt(ok, ok->rect().center());
     EXPECT_FALSE(w->isVisible());
+}
+
+// Run by the test below in a process of its own at 200 % on 1280 x 1024: the browser as it
+// opens (nothing to scroll sideways to reach its buttons) and maximised (all of it across).
+TEST_F(FoodBrowserWindow, DISABLED_OnAScaledScreen)
+{
+    ScriptedAnswerer user;
+    ASSERT_TRUE(shell::RunMenuCommand(QStringLiteral("Mnu02Zutaten")));
+    FrmNaehrwerte *w = FrmNaehrwerte::Instance(false);
+    ASSERT_NE(w, nullptr);
+    const auto buttons = {static_cast<const QWidget *>(w->ui->cmdInhalt),
+        static_cast<const QWidget *>(w->ui->cmdStartsuche),
+        static_cast<const QWidget *>(w->ui->cmdOK)};
+    w->show();
+    QCoreApplication::processEvents();
+    auto *scroll = w->findChild<QScrollArea *>(QStringLiteral("contentScroll"));
+    ASSERT_NE(scroll, nullptr);
+    bool inside = scroll->widget()->width() <= scroll->viewport()->width();
+    for (const QWidget *b : buttons) {
+        const int left = b->mapTo(w, QPoint()).x();
+        inside = inside && left >= 0 && left + b->width() <= w->width();
+    }
+    std::printf("opened: buttons across %s\n", inside ? "yes" : "no");
+    w->showMaximized();
+    QCoreApplication::processEvents();
+    std::printf("maximised: %s\n", qPrintable(fitsAcross(*w, buttons)));
+    // "Start" and "OK" stay in view below what scrolls.
+    for (const QWidget *b : {w->ui->cmdStartsuche, w->ui->cmdOK})
+        std::printf("%s outside the scrolled area %s\n", qPrintable(b->objectName()),
+            scroll->isAncestorOf(b) ? "no" : "yes");
+}
+
+// At 200 % "Inhalt", "Start" and "OK" were reached only by scrolling sideways, even with the
+// window maximised: the browser fits the screen across now, its buttons in view.
+TEST_F(FoodBrowserWindow, KeepsItsButtonsInViewAtTwiceTheSize)
+{
+    const QString out
+        = runScaled(QStringLiteral("FoodBrowserWindow.DISABLED_OnAScaledScreen"), 2, {1280, 1024});
+    for (const char *line : {"opened: buttons across yes", "maximised: Nahrungsmittel across yes",
+             "cmdStartsuche outside the scrolled area yes", "cmdOK outside the scrolled area yes"})
+        EXPECT_TRUE(out.contains(QString::fromUtf8(line))) << line << "\n" << out.toStdString();
 }
 
 TEST_F(FoodBrowserWindow, AFailedNewFoodLeavesNothingAndTheLexiconViewComesBack)

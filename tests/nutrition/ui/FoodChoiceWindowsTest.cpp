@@ -470,19 +470,30 @@ TEST_F(FoodChoiceWindows, AssignmentSeriesStoresOnlyConfirmedRecipes)
 namespace {
 
 // "Produkt wählen" opens the food picker on the line's food, or on the line's words when it has
-// none: they stand in the search box, ready to be searched, instead of an empty box.
+// none: they stand in the search box, ready to be searched, instead of an empty box; without
+// the state and preparation words, which no food name begins with ("getr. Cranberries").
 TEST_F(FoodChoiceWindows, ProductChoiceStartsWithTheLinesFoodOrItsWords)
 {
-    const qint32 id = recipe(QStringLiteral("Zauberbrot"),
-        {QStringLiteral("Butter=Q611000"), QStringLiteral("Zauberpulver, fein")});
     const struct {
         const char *line;
         const char *box; // the search box as the picker opens
         bool searched; // the search has run
     } cases[] = {
-        {"Butter", "Butter mild gesäuert", true},
-        {"Zauberpulver, fein", "Zauberpulver, fein", false},
+        {"Butter=Q611000", "Butter mild gesäuert", true},
+        {"Zauberpulver, fein", "Zauberpulver", false},
+        {"getr. Zauberkirschen", "Zauberkirschen", false},
+        {"getrocknete Zauberbeeren", "Zauberbeeren", false},
+        {"Zauberzwiebeln, fein gehackt", "Zauberzwiebeln", false},
+        {"frische Zauberhefe (1 Würfel)", "Zauberhefe", false},
+        {"gem. Zauberzimt", "Zauberzimt", false},
+        {"Zauberkäse, ger.", "Zauberkäse", false},
+        {"Zauberfrischkäse", "Zauberfrischkäse", false},
+        {"frisch, gehackt", "frisch, gehackt", false},
     };
+    QStringList lines;
+    for (const auto &c : cases)
+        lines << QString::fromUtf8(c.line);
+    const qint32 id = recipe(QStringLiteral("Zauberbrot"), lines);
     QStringList opened;
     nutrition::ui::modalRunner() = [&](QDialog &dialog) -> int {
         if (auto *picker = qobject_cast<FrmNaehrSuche *>(&dialog)) {
@@ -501,7 +512,8 @@ TEST_F(FoodChoiceWindows, ProductChoiceStartsWithTheLinesFoodOrItsWords)
         w->show();
         QCoreApplication::processEvents();
         for (const auto &c : cases) {
-            QTreeWidgetItem *item = findHit(w->ui->lbZut, QString::fromUtf8(c.line));
+            QTreeWidgetItem *item
+                = findHit(w->ui->lbZut, QString::fromUtf8(c.line).section(u'=', 0, 0));
             EXPECT_NE(item, nullptr) << c.line;
             if (!item)
                 continue;

@@ -30,6 +30,9 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
 
@@ -481,12 +484,12 @@ TEST_F(NutrientCalcWindow, OneFoodPerHundredGrams)
     EXPECT_EQ(grid->horizontalHeaderItem(2)->text(), QStringLiteral("pro 100g/ml"));
     const QStringList shown = ShownNutrients(table);
     EXPECT_EQ(shown.value(0), QStringLiteral("Energie"));
-    EXPECT_EQ(shown.value(1), QStringLiteral("  Energie (Kilojoule)|kJ|170,000"));
+    EXPECT_EQ(shown.value(1), QStringLiteral("  Energie (Kilojoule)|kJ|170"));
     const struct {
         const char *group;
         const char *row;
     } lemon[] = {
-        {"Makronährstoffe", "Ballaststoffe, gesamt|g|1,290"},
+        {"Makronährstoffe", "Ballaststoffe, gesamt|g|1,3"},
         {"Wasserlösliche Vitamine", "Vitamin C|mg|50,675"},
         {"Elemente", "Kalium|mg|204,000"},
     };
@@ -528,6 +531,106 @@ TEST_F(NutrientCalcWindow, NothingToShowSaysWhichLinesWereLeftOut)
     EXPECT_EQ(user.last().text,
         QStringLiteral("Es gibt keine Nährwertinformationen zum Anzeigen.\n\n2 Zutaten ohne "
                        "Lebensmittel (5,5 g) und 1 Zutat ohne Grammangabe nicht berechnet."));
+}
+
+// Potatoes have no sulphur value in the food key: the recipe's sulphur is the milk's and the
+// butter's alone. Such a sum is marked, with a note saying how many lines lack the value, in the
+// window and on paper; the printout names the food key's codes, the portion weight, and values
+// as a cook reads them (whole kJ, grams to a tenth).
+TEST_F(NutrientCalcWindow, SumsMissingValuesAreMarkedInTheWindowAndThePrintout)
+{
+    exec(QStringLiteral("INSERT INTO T_REZ_KOPF (ID,RezTitle,RezYield) VALUES (1,'Püree',4)"));
+    line(1, "800", 1, "Kartoffeln", "K110100");
+    line(2, "200", 1, "Milch", "M111100");
+    line(3, "30", 1, "Butter", "Q611000");
+    const QString pdf = path(QStringLiteral("pueree.pdf"));
+    QStringList shown;
+    QString notes, sulphurTip, weight;
+    QSize size, screen;
+    bool allRowsShown = false;
+    nutrition::ui::modalRunner() = [&](QDialog &dialog) -> int {
+        if (auto *t = qobject_cast<FrmNaehrdata *>(&dialog)) {
+            t->show();
+            QCoreApplication::processEvents();
+            shown = ShownNutrients(*t);
+            auto *grid = t->findChild<QTableWidget *>(QStringLiteral("GridValue"));
+            for (int r = 0; r < grid->rowCount(); ++r)
+                if (grid->item(r, 0)->text() == u"Schwefel")
+                    sulphurTip = grid->item(r, 2)->toolTip();
+            allRowsShown = grid->verticalScrollBar()->maximum() == 0;
+            size = t->frameGeometry().size();
+            screen = t->screen()->availableGeometry().size();
+            if (auto *missing = t->findChild<QLabel *>(QStringLiteral("lblMissing")))
+                notes = missing->text();
+            weight = t->findChild<QLabel *>(QStringLiteral("lblGewicht"))->text();
+            auto *print = t->findChild<QPushButton *>(QStringLiteral("cmdPrint"));
+            clickAt(print, print->rect().center());
+            return QDialog::Accepted;
+        }
+        click(dialog, "cmdOK");
+        return dialog.result();
+    };
+    {
+        ScriptedAnswerer user;
+        user.answerText(pdf);
+        nutrition::ui::CalculateNutrients({1}, 4);
+    }
+    // Milk 18 mg and butter 9 mg per 100 g: (36 + 2.7) mg for four servings.
+    EXPECT_TRUE(
+        ShowsUnder(shown, QStringLiteral("Elemente"), QStringLiteral("Schwefel|mg|9,675 *1")))
+        << shown.join(u'\n').toStdString();
+    EXPECT_EQ(sulphurTip, QStringLiteral("Für 1 von 3 Zutaten fehlt dieser Wert."));
+    // A value of 0 is a value (milk and butter have no fibre): no mark.
+    EXPECT_TRUE(ShowsUnder(
+        shown, QStringLiteral("Makronährstoffe"), QStringLiteral("Ballaststoffe, gesamt|g|2,8")));
+    // Iodine every food has: no mark.
+    EXPECT_TRUE(ShowsUnder(shown, QStringLiteral("Elemente"), QStringLiteral("Iodid|µg|14,375")));
+    EXPECT_TRUE(notes.split(u'\n').contains(
+        QStringLiteral("*1 Für 1 von 3 Zutaten fehlt dieser Wert: die Summe ist unvollständig.")))
+        << notes.toStdString();
+    EXPECT_EQ(weight, QStringLiteral("Portionsgewicht ca. 258 Gramm"));
+    // About 125 rows: the window opens showing them all, or as tall as the screen allows.
+    EXPECT_TRUE(allRowsShown || size.height() >= screen.height() * 85 / 100)
+        << size.height() << " of " << screen.height();
+
+    const QString text = PdfText(pdf, true);
+    const QString page
+        = QString(text).replace(QRegularExpression(QStringLiteral(" +")), QStringLiteral(" "));
+    const struct {
+        const char *line; // as printed, blanks folded
+    } printed[] = {
+        {"Portionsgewicht ca. 258 Gramm"},
+        {"Schwefel 9,675 mg *1 [S]"},
+        {"Iodid 14,375 µg [ID]"},
+        {"*1 Für 1 von 3 Zutaten fehlt dieser Wert: die Summe ist unvollständig."},
+    };
+    for (const auto &p : printed)
+        EXPECT_TRUE(page.contains(QString::fromUtf8(p.line))) << p.line << "\n"
+                                                              << text.toStdString();
+    // The food key's codes, not the database's column names.
+    for (const char *code : {"[FIBT]", "[WATER]", "[PROT625]", "[F18:2CN6]", "[ENERCJ]"})
+        EXPECT_TRUE(page.contains(QString::fromLatin1(code))) << code;
+    for (const char *column : {"[ZB]", "[ZW]", "[ZE]", "[N_ID]", "[F18_2CN6]"})
+        EXPECT_FALSE(page.contains(QString::fromLatin1(column))) << column;
+    // Energy in whole kJ and kcal, grams to a tenth, as in the window.
+    const QRegularExpression energy(
+        QStringLiteral("Energie \\(Kilojoule\\) (\\S+) kJ \\[ENERCJ\\]"));
+    const QRegularExpression water(QStringLiteral("Wasser (\\S+) g \\[WATER\\]"));
+    const QRegularExpressionMatch e = energy.match(page), w = water.match(page);
+    ASSERT_TRUE(e.hasMatch() && w.hasMatch()) << text.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9.]+$")).match(e.captured(1)).hasMatch())
+        << e.captured(1).toStdString();
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^[0-9.]+,[0-9]$")).match(w.captured(1)).hasMatch())
+        << w.captured(1).toStdString();
+    for (const QString &row : shown) {
+        if (row.startsWith(QStringLiteral("  Energie (Kilojoule)|"))) {
+            EXPECT_EQ(row.section(u'|', 2), e.captured(1));
+        }
+        if (row.startsWith(QStringLiteral("  Wasser|"))) {
+            EXPECT_EQ(row.section(u'|', 2), w.captured(1));
+        }
+    }
 }
 
 // Run by the test below in a process of its own under QT_SCALE_FACTOR=2 (the factor is fixed

@@ -53,6 +53,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -1236,11 +1237,28 @@ TEST_F(MainMenu, HookedWindowsGetTheirStartFolderAndFile)
     user.answerText(QStringLiteral("/daten/rezepte.zip"));
     EXPECT_TRUE(RunMenuCommand(QStringLiteral("MenuExtraZIP")));
     EXPECT_EQ(user.last().filter, QStringLiteral("ZIP-Dateien (*.ZIP *.zip)"));
+    // A folder that is there (the home folder when none was taken yet), never the folder the
+    // program was started from.
+    const auto startsWell = [](const QString &start) {
+        return !start.isEmpty() && QFileInfo(start).isDir()
+            && QFileInfo(start) != QFileInfo(QDir::currentPath());
+    };
+    EXPECT_TRUE(startsWell(user.last().defaultValue)) << user.last().defaultValue.toStdString();
+    // Then where the last archive came from, in this run and the next.
+    user.answerText(folder.filePath(QStringLiteral("buch.zip")));
+    EXPECT_TRUE(RunMenuCommand(QStringLiteral("MenuExtraZIP")));
+    user.cancel();
+    EXPECT_TRUE(RunMenuCommand(QStringLiteral("MenuExtraZIP")));
+    EXPECT_EQ(user.last().defaultValue, folder.path());
+    EXPECT_EQ(
+        GetSetting(QString(), QStringLiteral("ZIPManagerPath"), QString(), false), folder.path());
     EXPECT_EQ(calls.mid(1),
         QStringList({QStringLiteral("1:") + folder.path(), QStringLiteral("0:") + folder.path(),
-            QStringLiteral("zip:/daten/rezepte.zip")}));
+            QStringLiteral("zip:/daten/rezepte.zip"),
+            QStringLiteral("zip:") + folder.filePath(QStringLiteral("buch.zip"))}));
     EXPECT_TRUE(calls.first().startsWith(QStringLiteral("1:")));
     EXPECT_FALSE(calls.first().contains(QStringLiteral("entfernt")));
+    EXPECT_TRUE(startsWell(calls.first().mid(2))) << calls.first().toStdString();
 }
 
 } // namespace
