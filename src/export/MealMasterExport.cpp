@@ -7,6 +7,7 @@
 #include "export/clsRecipeExport.h"
 #include "platform/dao/Dao.h"
 #include "recipes/ClRecipe.h"
+#include "recipes/UnitDisplay.h"
 
 #include <QHash>
 #include <algorithm>
@@ -435,24 +436,36 @@ const MealMasterWriter::UnitWords &MealMasterWriter::unitWords(clsRecipeExport &
 {
     if (!m_unitsRead) {
         m_unitsRead = true;
-        auto rs
-            = e.DB().OpenRecordset(QStringLiteral("SELECT ID, UnitShortUS, UnitNameUS FROM T_UNIT"),
-                dao::dbOpenForwardOnly, dao::dbReadOnly);
+        auto rs = e.DB().OpenRecordset(
+            QStringLiteral("SELECT ID, UnitShortUS, UnitNameUS, UnitNameD FROM T_UNIT"),
+            dao::dbOpenForwardOnly, dao::dbReadOnly);
         for (; !rs->EOF(); rs->MoveNext()) {
             const QString shortName = rs->Fields(1).Value().toString();
             UnitWords w;
             w.Code = MealMasterUnitCode(shortName);
             if (w.Code.isEmpty() && isThreeLetterUnit(shortName))
                 w.Code = shortName;
-            w.Name = rs->Fields(2).Value().toString();
+            const QString german = rs->Fields(3).Value().toString().trimmed();
+            w.Name = german;
+            if (w.Name.isEmpty())
+                w.Name = rs->Fields(2).Value().toString();
             if (w.Name.isEmpty())
                 w.Name = shortName;
+            if (!german.isEmpty())
+                m_unitNames << german;
             m_units.insert(rs->Fields(0).Value().toInt(), w);
         }
     }
     static const UnitWords none;
     const auto hit = m_units.constFind(unitId);
     return hit == m_units.cend() ? none : hit.value();
+}
+
+bool MealMasterWriter::startsWithUnitWord(clsRecipeExport &e, QStringView text)
+{
+    unitWords(e, 0);
+    return std::any_of(m_unitNames.cbegin(), m_unitNames.cend(),
+        [&](const QString &name) { return recipes::UnitWordLength(text, name) > 0; });
 }
 
 void MealMasterWriter::WriteIngredients(clsRecipeExport &e)
@@ -509,8 +522,14 @@ void MealMasterWriter::WriteIngredients(clsRecipeExport &e)
         }
         if (collectCodes)
             e.BLSList() << line->BLSCode();
+        // A text without unit that starts with a unit's name ("Würfelzucker" does not, "Kopf
+        // Salat" does) is marked, or it would read back with that unit.
+        const bool marked
+            = amountSize <= 7 && words.Code.isEmpty() && !unitInText && startsWithUnitWord(e, name);
         // Most lines fit: written in their pieces, never joined.
-        const QStringView unit = unitInText ? QStringView(unitName) : QStringView();
+        const QStringView unit = unitInText ? QStringView(unitName)
+            : marked                        ? QStringView(u"\u00A0")
+                                            : QStringView();
         const QStringView unitBlank = unitInText ? QStringView(u" ") : QStringView();
         const QStringView last = !processing.isEmpty() ? processing : name;
         if (amountSize <= 7 && !last.isEmpty() && last.back() != u' '
@@ -527,6 +546,8 @@ void MealMasterWriter::WriteIngredients(clsRecipeExport &e)
         if (unitInText) {
             appendView(m_text, unitName);
             m_text += u' ';
+        } else if (marked) {
+            m_text += QChar(0xA0).unicode();
         }
         appendView(m_text, name);
         appendView(m_text, separator);

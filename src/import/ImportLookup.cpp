@@ -8,7 +8,11 @@
 #include "platform/dao/JetSql.h"
 #include "platform/dao/Transaction.h"
 #include "recipes/ClUnit.h"
+#include "recipes/UnitDisplay.h"
 #include "recipes/clsRecipeUnit.h"
+
+#include <QSet>
+#include <algorithm>
 
 DatabaseImportLookup::DatabaseImportLookup(dao::Database &db)
     : m_db(db)
@@ -67,6 +71,34 @@ qint32 DatabaseImportLookup::FindUnit(const QString &name)
     }
     m_unitIds.insert(name, id);
     return id;
+}
+
+qint32 DatabaseImportLookup::FindUnitWord(QStringView text, qsizetype &length)
+{
+    length = 0;
+    if (!m_unitWordsRead) {
+        m_unitWordsRead = true;
+        auto rs = m_db.OpenRecordset(QStringLiteral("SELECT ID, UnitNameD FROM T_UNIT ORDER BY ID"),
+            dao::dbOpenForwardOnly, dao::dbReadOnly);
+        QSet<QString> seen;
+        for (; !rs->EOF(); rs->MoveNext()) {
+            const QString name = rs->Fields(1).Value().toString().trimmed();
+            if (!name.isEmpty() && !seen.contains(name.toLower())) {
+                seen.insert(name.toLower());
+                m_unitWords.emplace_back(name, rs->Fields(0).Value().toInt());
+            }
+        }
+        // "mittelgroß" is looked for before a name it might start with.
+        std::stable_sort(m_unitWords.begin(), m_unitWords.end(),
+            [](const auto &a, const auto &b) { return a.first.size() > b.first.size(); });
+    }
+    for (const auto &[name, id] : m_unitWords) {
+        if (const qsizetype n = recipes::UnitWordLength(text, name)) {
+            length = n;
+            return id;
+        }
+    }
+    return 0;
 }
 
 Currency DatabaseImportLookup::UnitUSFactor(qint32 unitId)

@@ -842,3 +842,15 @@ QString recipes::TinLineText(const QString &ingredientText)
         return ingredientText;
     return QStringLiteral("Dose ") + text;
 }
+
+qsizetype recipes::UnitWordLength(QStringView text, QStringView unitName)
+{
+    if (unitName.isEmpty() || !text.startsWith(unitName, Qt::CaseInsensitive))
+        return 0;
+    qsizetype end = unitName.size();
+    if (end < text.size() && text[end] != u' ')
+        return 0;
+    while (end < text.size() && text[end] == u' ')
+        ++end;
+    return end;
+}

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 #include <QtGlobal>
 
 struct UnitRecord;
@@ -19,5 +20,11 @@ bool ShowsConverted(const UnitRecord &unit, qint32 unitId, qint32 flags);
 // front, as "1 Dose Tomaten" is written, so the tinned food is found and not the fresh one.
 // Texts that name the tin already, or that are not matched at all ("-", ";"), stay.
 QString TinLineText(const QString &ingredientText);
+
+// How many characters a unit's German name takes at the start of a text that begins with it as
+// a word of its own ("Würfel Hefe", "nach Belieben Salz", any case), the blanks after it
+// included; 0 when it does not ("Würfelzucker"). Exchange formats without a code for a unit
+// carry it so.
+qsizetype UnitWordLength(QStringView text, QStringView unitName);
 
 } // namespace recipes
