@@ -344,7 +344,7 @@ void CookMLReader::Read(ImportSession &s, const RecipeSink &sink)
 
     // The document is held in a window from which the children of the root read so far are
     // dropped: its memory does not grow with the recipes. dropped counts the characters and
-    // line breaks dropped; the root's start tag is kept to head the next piece.
+    // line breaks dropped; a bare start tag of the root heads the next piece.
     TagNesting nesting;
     qsizetype dropped = 0;
     qint32 droppedLines = 0;
@@ -362,7 +362,9 @@ void CookMLReader::Read(ImportSession &s, const RecipeSink &sink)
             piece += kEndTag;
             parseDocument(s, piece, lineOf(0) - qint32(rootTag.count(u'\n')), sink);
         } else {
-            rootTag = window.mid(nesting.rootStart(), nesting.rootTagEnd() - nesting.rootStart());
+            // The root's attributes are read with the first piece: the later ones are headed
+            // by a bare start tag, so a root tag of megabytes is not read again with each.
+            rootTag = QStringLiteral("<cookml>");
             parseDocument(s, window.left(pieceEnd) + kEndTag, firstLine, sink);
         }
         droppedLines += qint32(QStringView(window).left(pieceEnd).count(u'\n'));
