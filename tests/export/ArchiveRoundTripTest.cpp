@@ -1,8 +1,8 @@
 // Real recipe archives (tests/fixtures/import/archives, where SOURCES.md names their origin)
 // imported as the program imports them, exported to Meal-Master and to CookML, imported again,
 // and once more: every recipe keeps its title, yield, lines and preparation character by
-// character, and the second cycle gives exactly what the first gave. REZKONV, which the program
-// writes but does not read, is checked against the same recipes line by line.
+// character, and the second cycle gives exactly what the first gave. REZKONV is checked against
+// the same recipes line by line, and read back through its reader.
 #include "ExportFixture.h"
 
 #include "common/GoldenFile.h"
@@ -240,7 +240,7 @@ TEST_F(ArchiveRoundTrip, MadeCasesReadBackAsWritten)
     EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
 }
 
-// REZKONV is written, not read: the same recipes are checked line by line. Every row has its
+// REZKONV as written: the same recipes are checked line by line. Every row has its
 // line (a row without text as a heading line without text), and the preparation lines, joined
 // as our Meal-Master reader joins wrapped lines, give the text back character by character.
 TEST_F(ArchiveRoundTrip, RezkonvWritesEveryRowAndAPreparationThatJoinsBack)
