@@ -167,6 +167,12 @@ bool MealMasterNeedsTextMark(QStringView line, bool mayHoldXml)
             if (startsWith(QLatin1String(key)))
                 return true;
         break;
+    case u'=':
+        // The head of a REZKONV recipe, which the import reads too.
+        if (t.startsWith(QLatin1String("====="))
+            && t.contains(QLatin1String("REZKONV"), Qt::CaseInsensitive))
+            return true;
+        break;
     default:
         break;
     }

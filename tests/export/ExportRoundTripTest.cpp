@@ -419,6 +419,7 @@ TEST_F(ExportRoundTrip, MealMasterTextThatLooksLikeMarkupReadsBackAsText)
         ":Fingerprint: 1,2 is what the old program wrote here\r\n"
         "<?xml-stylesheet href=\"cookml.xsl\" ?> is a line of a CookML file\r\n"
         "MMMMM-----Teig-----------------------------------------------------\r\n"
+        "========== REZKONV via Tellaron v2.10 ==========\r\n"
         "EEEEE-----Aditional Recipe Informations");
     QList<qint32> ids;
     for (const bool withIngredients : {true, false}) {
