@@ -169,9 +169,10 @@ void RezkonvReader::Read(ImportSession &s, const RecipeSink &sink)
                 if (heading == QLatin1String("Haltbarkeit")) {
                     QString next;
                     s.ReadNextLine(next);
-                    if (!s.AtEOF
+                    const bool block = !s.AtEOF
                         && rezkonvRightTrimmed(next)
-                            == QLatin1String("===== Angaben zur Haltbarkeit =====")) {
+                            == QLatin1String("===== Angaben zur Haltbarkeit =====");
+                    if (block) {
                         // The lines of the block follow; the first other line is read again.
                         for (;;) {
                             s.ReadNextLine(next);
@@ -182,7 +183,9 @@ void RezkonvReader::Read(ImportSession &s, const RecipeSink &sink)
                     if (!s.AtEOF)
                         s.PushBackLines({next});
                     s.AtEOF = false;
-                    continue;
+                    if (block)
+                        continue;
+                    // Otherwise a heading of the ingredients that is named so.
                 }
                 const QString upper = heading.toUpper();
                 bool source = false;
