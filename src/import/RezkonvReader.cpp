@@ -67,8 +67,9 @@ bool rezkonvRow(QStringView line, Currency &amount, QStringView &unit, QStringVi
     const qsizetype end = rest.indexOf(QLatin1String("  "), u);
     unit = end < 0 ? rest.mid(u) : rest.mid(u, end - u);
     text = end < 0 ? QStringView() : rest.mid(end + 2);
-    // Right-aligned: the unit reaches column 17 (or runs past it).
-    return end < 0 || end >= 9 - shift;
+    // Right-aligned: the unit reaches column 17 (or runs past it); a row without text ends
+    // with its unit. "  1 1/2 Stunden ruhen lassen." is a line of text.
+    return end < 0 ? rest.size() == 9 - shift : end >= 9 - shift;
 }
 
 // "Name; processing" as the rows write it.
@@ -131,7 +132,9 @@ void RezkonvReader::Read(ImportSession &s, const RecipeSink &sink)
     QString line;
     for (;;) {
         s.ReadNextLine(line);
-        if (s.AtEOF || s.AbortImport) {
+        if (s.AbortImport)
+            return;
+        if (s.AtEOF) {
             line.clear();
             break;
         }
