@@ -325,7 +325,17 @@ void ImportRun::linkPendingRecipes(const QString &input)
             m_session.WriteWaitingLines(std::numeric_limits<qint32>::max());
         for (; done < links.size(); ++done) {
             const ImportSession::RecipeLink &link = links[done];
-            const qint32 used = m_session.Lookup().FindRecipeByFingerprint(link.FP1, link.FP2);
+            qint32 used = m_session.Lookup().FindRecipeByFingerprint(link.FP1, link.FP2);
+            // Another version of that recipe (a newer one of the file was skipped as its
+            // duplicate): the line uses the one stored.
+            if (used == 0) {
+                auto rs = m_db.OpenRecordset(
+                    QStringLiteral("SELECT ID FROM T_REZ_KOPF WHERE Fingerprint2=%1 AND "
+                                   "(FlagDeleted=0 OR FlagDeleted IS NULL) ORDER BY ID")
+                        .arg(link.FP2),
+                    dao::dbOpenForwardOnly, dao::dbReadOnly);
+                used = rs->EOF() ? 0 : rs->Fields(0).Value().toInt();
+            }
             if (used == 0) {
                 m_result.Messages.append(named(link,
                     QStringLiteral("verweist auf ein Rezept, das weder in der Datei noch in der "

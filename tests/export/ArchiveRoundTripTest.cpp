@@ -377,6 +377,34 @@ TEST_F(ArchiveRoundTrip, CookMLRecipeLinksPointingBackAndForwardComeBack)
         EXPECT_FALSE(g.FoodFound) << g.FoodName.toStdString();
     }
 
+    // The file's version of the used recipe is skipped as the duplicate of an older one stored:
+    // the line uses the stored one.
+    exec(QStringLiteral("UPDATE T_REZ_KOPF SET Fingerprint1=1004 WHERE ID=%1")
+             .arg(idOf.value(QStringLiteral("Apfelkuchen mit Streuseln"))));
+    exec(QStringLiteral("UPDATE T_REZ_KOPF SET FlagDeleted=-1 WHERE ID=%1")
+             .arg(idOf.value(QStringLiteral("Teller"))));
+    {
+        DatabaseImportLookup lookup(db());
+        ImportSession session(lookup);
+        session.AutoImport = true;
+        ImportSaver saver(session, db(), {});
+        ImportRun run(session, db(), SavingHooks(saver));
+        const ImportRunResult again = run.Run({file});
+        messages = again.Messages;
+        EXPECT_EQ(again.Imported, 1) << messages.join(u'\n').toStdString();
+        EXPECT_EQ(again.Skipped, 2) << messages.join(u'\n').toStdString();
+    }
+    EXPECT_TRUE(aboutLinks().isEmpty()) << messages.join(u'\n').toStdString();
+    {
+        ClRecipe newer;
+        ASSERT_TRUE(newer.LoadByID(
+            value(QStringLiteral("SELECT MAX(ID) FROM T_REZ_KOPF")).toInt(), 1, true));
+        ASSERT_EQ(newer.Title(), QStringLiteral("Teller"));
+        EXPECT_TRUE(newer.Ingredient(1)->IsRecipe());
+        EXPECT_EQ(newer.Ingredient(1)->IsRecipeID(),
+            idOf.value(QStringLiteral("Apfelkuchen mit Streuseln")));
+    }
+
     // The used recipe nowhere: the line is kept as its text, without a link, and named.
     QByteArray lost = bytes;
     lost.replace("rid = \"1005,2006\"", "rid = \"4711,4712\"");
