@@ -308,24 +308,7 @@ QString ExchangeAmountText(Currency amount)
 
 QString MealMasterUnitCode(const QString &unitName)
 {
-    // The unit codes of the Meal-Master format; case counts ("t" teaspoon, "T" tablespoon).
-    static const QStringList codes {QStringLiteral("x"), QStringLiteral("sm"), QStringLiteral("md"),
-        QStringLiteral("lg"), QStringLiteral("cn"), QStringLiteral("pk"), QStringLiteral("pn"),
-        QStringLiteral("dr"), QStringLiteral("ds"), QStringLiteral("ct"), QStringLiteral("bn"),
-        QStringLiteral("sl"), QStringLiteral("ea"), QStringLiteral("t"), QStringLiteral("ts"),
-        QStringLiteral("T"), QStringLiteral("tb"), QStringLiteral("fl"), QStringLiteral("c"),
-        QStringLiteral("pt"), QStringLiteral("qt"), QStringLiteral("ga"), QStringLiteral("oz"),
-        QStringLiteral("lb"), QStringLiteral("ml"), QStringLiteral("cb"), QStringLiteral("cl"),
-        QStringLiteral("dl"), QStringLiteral("l"), QStringLiteral("mg"), QStringLiteral("cg"),
-        QStringLiteral("dg"), QStringLiteral("g"), QStringLiteral("kg")};
-    if (codes.contains(unitName))
-        return unitName;
-    static const QHash<QString, QString> longer {{QStringLiteral("tbsp"), QStringLiteral("tb")},
-        {QStringLiteral("tsp"), QStringLiteral("ts")},
-        {QStringLiteral("fl oz"), QStringLiteral("fl")},
-        {QStringLiteral("gal"), QStringLiteral("ga")},
-        {QStringLiteral("ctn"), QStringLiteral("ct")}};
-    return longer.value(unitName);
+    return recipes::MealMasterUnitCode(unitName);
 }
 
 bool IsEmptyIngredientRow(const ClIngredient &line)
@@ -409,14 +392,6 @@ void noteCategoriesLeftOut(clsRecipeExport &e, ClRecipe &r, qsizetype room)
                      .arg(names.mid(room).join(QStringLiteral(", "))));
 }
 
-// A unit's American short name of three letters ("cup", "clv") stands in columns 9-11 when the
-// format has no code for it: readers of the layout take it there, and the text keeps its room.
-bool isThreeLetterUnit(const QString &name)
-{
-    return name.size() == 3
-        && std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.isLetter(); });
-}
-
 } // namespace
 
 void MealMasterWriter::WriteHead(clsRecipeExport &e, qint32 yield)
@@ -449,16 +424,18 @@ const MealMasterWriter::UnitWords &MealMasterWriter::unitWords(clsRecipeExport &
             const QString shortName = rs->Fields(1).Value().toString();
             UnitWords w;
             w.Code = MealMasterUnitCode(shortName);
-            if (w.Code.isEmpty() && isThreeLetterUnit(shortName))
+            if (w.Code.isEmpty() && !recipes::MealMasterUnitInText(shortName))
                 w.Code = shortName;
             const QString german = rs->Fields(3).Value().toString().trimmed();
-            w.Name = german;
-            if (w.Name.isEmpty())
-                w.Name = rs->Fields(2).Value().toString();
-            if (w.Name.isEmpty())
-                w.Name = shortName;
+            QString american = rs->Fields(2).Value().toString();
+            if (american.isEmpty())
+                american = shortName;
+            w.Name = german.isEmpty() ? american : german;
             if (!german.isEmpty())
                 m_unitNames << german;
+            // What our writer wrote for such a unit before: read as the unit in our files.
+            if (w.Code.isEmpty() && !american.trimmed().isEmpty())
+                m_unitNames << american.trimmed();
             m_units.insert(rs->Fields(0).Value().toInt(), w);
         }
     }

@@ -73,29 +73,44 @@ qint32 DatabaseImportLookup::FindUnit(const QString &name)
     return id;
 }
 
-qint32 DatabaseImportLookup::FindUnitWord(QStringView text, qsizetype &length)
+qint32 DatabaseImportLookup::FindUnitWord(QStringView text, qsizetype &length, bool ownFile)
 {
     length = 0;
     if (!m_unitWordsRead) {
         m_unitWordsRead = true;
-        auto rs = m_db.OpenRecordset(QStringLiteral("SELECT ID, UnitNameD FROM T_UNIT ORDER BY ID"),
+        auto rs = m_db.OpenRecordset(
+            QStringLiteral("SELECT ID, UnitNameD, UnitShortUS, UnitNameUS FROM T_UNIT ORDER BY ID"),
             dao::dbOpenForwardOnly, dao::dbReadOnly);
-        QSet<QString> seen;
+        QSet<QString> seen, seenOwn;
+        const auto add = [](auto &list, QSet<QString> &names, const QString &name, qint32 id) {
+            if (!name.isEmpty() && !names.contains(name.toLower())) {
+                names.insert(name.toLower());
+                list.emplace_back(name, id);
+            }
+        };
         for (; !rs->EOF(); rs->MoveNext()) {
-            const QString name = rs->Fields(1).Value().toString().trimmed();
-            if (!name.isEmpty() && !seen.contains(name.toLower())) {
-                seen.insert(name.toLower());
-                m_unitWords.emplace_back(name, rs->Fields(0).Value().toInt());
+            const qint32 id = rs->Fields(0).Value().toInt();
+            add(m_unitWords, seen, rs->Fields(1).Value().toString().trimmed(), id);
+            const QString shortName = rs->Fields(2).Value().toString();
+            if (recipes::MealMasterUnitInText(shortName)) {
+                const QString american = rs->Fields(3).Value().toString().trimmed();
+                add(m_ownUnitWords, seenOwn, american.isEmpty() ? shortName.trimmed() : american,
+                    id);
             }
         }
         // "mittelgroß" is looked for before a name it might start with.
-        std::stable_sort(m_unitWords.begin(), m_unitWords.end(),
-            [](const auto &a, const auto &b) { return a.first.size() > b.first.size(); });
+        for (auto *list : {&m_unitWords, &m_ownUnitWords})
+            std::stable_sort(list->begin(), list->end(),
+                [](const auto &a, const auto &b) { return a.first.size() > b.first.size(); });
     }
-    for (const auto &[name, id] : m_unitWords) {
-        if (const qsizetype n = recipes::UnitWordLength(text, name)) {
-            length = n;
-            return id;
+    for (const auto *list : {&m_unitWords, &m_ownUnitWords}) {
+        if (list == &m_ownUnitWords && !ownFile)
+            break;
+        for (const auto &[name, id] : *list) {
+            if (const qsizetype n = recipes::UnitWordLength(text, name)) {
+                length = n;
+                return id;
+            }
         }
     }
     return 0;

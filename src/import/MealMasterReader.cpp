@@ -934,7 +934,7 @@ bool MealMasterReader::ImportZutaten(ImportSession &s)
                 if (s.OwnFormat && body.startsWith(QChar(0xA0)))
                     body = body.mid(1);
                 else
-                    wordUnit = s.Lookup().FindUnitWord(body, wordLength);
+                    wordUnit = s.Lookup().FindUnitWord(body, wordLength, s.OwnFormat);
             }
             if (s.OwnFormat)
                 ownText = body.mid(wordLength).toString();

@@ -229,9 +229,9 @@ void RezkonvReader::Read(ImportSession &s, const RecipeSink &sink)
                 if (!unit.isEmpty()) {
                     qint32 id = s.Lookup().FindUnit(unit.toString());
                     qsizetype length = 0;
-                    if (id == 0 && s.Lookup().FindUnitWord(unit, length) != 0
+                    if (id == 0 && s.Lookup().FindUnitWord(unit, length, false) != 0
                         && length == unit.size())
-                        id = s.Lookup().FindUnitWord(unit, length);
+                        id = s.Lookup().FindUnitWord(unit, length, false);
                     if (id != 0) {
                         r.EinheitPtr = id;
                         r.EinheitTxt = unit.toString();

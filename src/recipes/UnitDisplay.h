@@ -27,4 +27,11 @@ QString TinLineText(const QString &ingredientText);
 // carry it so.
 qsizetype UnitWordLength(QStringView text, QStringView unitName);
 
+// The two-letter (or one-letter) Meal-Master unit code of an American short unit name; empty
+// when the format has none for it.
+QString MealMasterUnitCode(const QString &shortName);
+// Whether Meal-Master writes a unit of this American short name into the text: it has no code
+// and is no word of three letters (those stand in the unit columns).
+bool MealMasterUnitInText(const QString &shortName);
+
 } // namespace recipes

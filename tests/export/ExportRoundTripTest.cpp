@@ -706,7 +706,8 @@ TEST_F(ExportRoundTrip, EveryUnitOfTheTableComesBackThroughMealMaster)
     for (const qint32 unit : std::as_const(units))
         r.IngredAdd(*line(QStringLiteral("Hefe"), Currency(2), unit), 0);
     const QStringList plain {QStringLiteral("Kopf Salat"), QStringLiteral("etwas"),
-        QStringLiteral("Würfelzucker"), QStringLiteral("Nach Belieben Pfeffer")};
+        QStringLiteral("Würfelzucker"), QStringLiteral("Nach Belieben Pfeffer"),
+        QStringLiteral("Some salt")};
     for (const QString &text : plain)
         r.IngredAdd(*line(text, Currency(1)), 0);
     const qint32 id = finish(r, 0, 0);
@@ -737,6 +738,20 @@ TEST_F(ExportRoundTrip, EveryUnitOfTheTableComesBackThroughMealMaster)
                          .arg(l.Ingredient);
     }
     EXPECT_TRUE(wrong.isEmpty()) << wrong.join(u'\n').toStdString();
+
+    // Our files of before wrote such a unit as its American name: read back as the unit too.
+    QByteArray older = file;
+    for (const auto &[german, american] : {std::pair {"W\xfcrfel Hefe", "cube Hefe"},
+             {"Messerspitze Hefe", "knife tip Hefe"}, {"nach Belieben Hefe", "to taste Hefe"},
+             {"etwas Hefe", "some Hefe"}, {"Knolle Hefe", "bulb Hefe"}}) {
+        ASSERT_TRUE(older.contains(german)) << german;
+        older.replace(german, american);
+    }
+    const std::vector<ImportedRecipe> before = readRecords(older, QStringLiteral("alt.mmf"));
+    ASSERT_EQ(before.size(), 1u);
+    for (qsizetype i = 0; i < units.size(); ++i)
+        EXPECT_EQ(before[0].Ingredients[i].EinheitPtr, lines[i].EinheitPtr)
+            << units[i] << " " << before[0].Ingredients[i].Ingredient.toStdString();
 }
 
 // Other programs' files write such units as words of the text too: the German name of a unit
