@@ -32,6 +32,29 @@ void UseBenchFolders(const QTemporaryDir &dir)
     recipes::InstallGlobalDataLoader();
 }
 
+void AddGeneratedRecipe(
+    dao::Database &db, int id, int yield, qint64 fp1, qint64 fp2, const QString &preparation)
+{
+    db.Execute(QStringLiteral("INSERT INTO T_REZ_KOPF (ID,RezTitle,RezYield,RezYieldEinh,"
+                              "RezHerkunft,Template,FlagDeleted,RezParent,Fingerprint1,"
+                              "Fingerprint2) VALUES (%1,'Rezept %1 mit Äpfeln und Zimt',%2,"
+                              "1,0,0,0,0,%3,%4)")
+                   .arg(id)
+                   .arg(yield)
+                   .arg(fp1)
+                   .arg(fp2));
+    db.Execute(QStringLiteral("INSERT INTO T_REZ_ANWEIS (ID,No,AnwText) VALUES (%1,1,'%2')")
+                   .arg(id)
+                   .arg(preparation));
+    for (int c = 0; c < 2; ++c)
+        db.Execute(QStringLiteral("INSERT INTO T_REZ_CAT_NDX (ID,CatID,CatPrimary,No) "
+                                  "VALUES (%1,%2,%3,%4)")
+                       .arg(id)
+                       .arg(1 + (id + c * 10) % 20)
+                       .arg(c == 0 ? -1 : 0)
+                       .arg(c + 1));
+}
+
 void AddPlainCategories(dao::Database &db)
 {
     for (int c = 1; c <= 20; ++c)

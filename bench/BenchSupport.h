@@ -39,6 +39,10 @@ void UseBenchFolders(const QTemporaryDir &dir);
 
 // Categories 1..20 named "Kategorie <n>".
 void AddPlainCategories(dao::Database &db);
+// A generated recipe's head "Rezept <id> mit Äpfeln und Zimt" (yield unit 1), its preparation
+// and two of the plain categories (the first primary); the lines are the caller's.
+void AddGeneratedRecipe(
+    dao::Database &db, int id, int yield, qint64 fp1, qint64 fp2, const QString &preparation);
 // Units 1..5, the yield unit "Portionen" and a little food data (a database without it is not
 // accepted as work database).
 void AddBaseRows(dao::Database &db);

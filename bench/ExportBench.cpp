@@ -49,27 +49,11 @@ QString makeDatabase(const QString &path)
     auto db = bench::CreateWorkDatabase(path, true);
     dao::Transaction tx(*db);
     for (int i = 1; i <= recipeCount; ++i) {
-        db->Execute(QStringLiteral("INSERT INTO T_REZ_KOPF (ID,RezTitle,RezYield,RezYieldEinh,"
-                                   "RezHerkunft,Template,FlagDeleted,RezParent,Fingerprint1,"
-                                   "Fingerprint2) VALUES (%1,'Rezept %1 mit Äpfeln und Zimt',%2,"
-                                   "1,0,0,0,0,%1,%3)")
-                        .arg(i)
-                        .arg(1 + i % 8)
-                        .arg(100000 + i));
         QString text;
         while (text.size() < 1500)
             text += QStringLiteral("Die Zwiebeln würfeln und in Butter glasig dünsten (%1). ")
                         .arg(i);
-        db->Execute(QStringLiteral("INSERT INTO T_REZ_ANWEIS (ID,No,AnwText) VALUES (%1,1,'%2')")
-                        .arg(i)
-                        .arg(text.left(1500)));
-        for (int c = 0; c < 2; ++c)
-            db->Execute(QStringLiteral("INSERT INTO T_REZ_CAT_NDX (ID,CatID,CatPrimary,No) "
-                                       "VALUES (%1,%2,%3,%4)")
-                            .arg(i)
-                            .arg(1 + (i + c * 10) % 20)
-                            .arg(c == 0 ? -1 : 0)
-                            .arg(c + 1));
+        bench::AddGeneratedRecipe(*db, i, 1 + i % 8, i, 100000 + i, text.left(1500));
         for (int k = 1; k <= kLines; ++k)
             db->Execute(QStringLiteral("INSERT INTO T_REZ_ZUTAT (ID,No,ZutTrenner,ZutAnz,ZutEinh,"
                                        "ZutText,ZutRezept,ZutBLSID,ZutVerarbeitung) VALUES "

@@ -367,7 +367,16 @@ void XMLParser::ParseTag(const QString &text, qint32 &position, Tag &tag, QStrin
         }
         k = skip;
     }
-    tag.value = trimValue(pieces ? QStringView(value) : single).toString();
+    const QStringView raw = pieces ? QStringView(value) : single;
+    tag.value = trimValue(raw).toString();
+    // Blanks right before the text (not the indentation of a value on lines of its own).
+    if (!tag.value.isEmpty()) {
+        qsizetype blanks = 0;
+        while (blanks < raw.size() && raw[blanks] == QLatin1Char(' '))
+            ++blanks;
+        if (raw.sliced(blanks).startsWith(tag.value))
+            tag.indent = qint32(blanks);
+    }
     position = qint32(k + 1);
 
     if (k < n && endTagAt(text, k, name)) {
@@ -514,6 +523,7 @@ QString XMLParser::NextPartElement()
     m_elementTag = tag.text;
     m_attributeNamesRead = false;
     m_elementValue = tag.value;
+    m_elementIndent = tag.indent;
     m_tagStart = tag.start;
     m_tagEnd = tag.end;
     m_elementComplete = tag.complete;

@@ -48,6 +48,11 @@ public:
 
     QString XMLElement() const { return UTF82Ansi(m_elementTag); }
     QString XMLElementValue() const { return UTF82Ansi(m_elementValue); }
+    // The same with the blanks the value starts with in its line ("<step>  eingerückt").
+    QString XMLElementIndentedValue() const
+    {
+        return QString(m_elementIndent, QLatin1Char(' ')) + XMLElementValue();
+    }
     bool XMLElementComplete() const { return m_elementComplete; }
     QString XMLPart() const { return m_part; }
     // Where the current part starts in the document (from 1; 0 when there is none).
@@ -61,6 +66,7 @@ public:
 private:
     struct Tag {
         QString text, value;
+        qint32 indent = 0; // blanks the value started with before its text
         qint32 start = 0, end = 0;
         bool complete = false;
     };
@@ -97,6 +103,7 @@ private:
     qint32 m_primedNext = -1;
     qint32 m_partStart = 0;
     QString m_elementValue;
+    qint32 m_elementIndent = 0;
     bool m_elementComplete = false;
     QString m_name;
 };

@@ -58,11 +58,16 @@ private:
         // The format's unit code, or a short name of three letters, which stands in columns
         // 9-11; empty when the unit has neither.
         QString Code;
-        QString Name; // the American name, written into the text without a code
+        // Written into the text without a code: the German name, which the reader knows
+        // again from the unit table (the American one when there is none).
+        QString Name;
     };
     // The unit table's American short names as written ("t" is not "T"), read once.
     const UnitWords &unitWords(clsRecipeExport &e, qint32 unitId);
+    // Whether a text written without unit would read back as starting with a unit's name.
+    bool startsWithUnitWord(clsRecipeExport &e, QStringView text);
     QHash<qint32, UnitWords> m_units;
+    QStringList m_unitNames; // every German unit name
     bool m_unitsRead = false;
     QString m_versionNumber; // the program's version, taken at the first recipe
     // Plain character buffers, kept for the next line: every ingredient line is built here.

@@ -7,6 +7,7 @@
 #include "export/clsRecipeExport.h"
 #include "platform/dao/Dao.h"
 #include "recipes/ClRecipe.h"
+#include "recipes/UnitDisplay.h"
 
 #include <QHash>
 #include <algorithm>
@@ -166,6 +167,12 @@ bool MealMasterNeedsTextMark(QStringView line, bool mayHoldXml)
             if (startsWith(QLatin1String(key)))
                 return true;
         break;
+    case u'=':
+        // The head of a REZKONV recipe, which the import reads too.
+        if (t.startsWith(QLatin1String("====="))
+            && t.contains(QLatin1String("REZKONV"), Qt::CaseInsensitive))
+            return true;
+        break;
     default:
         break;
     }
@@ -301,24 +308,7 @@ QString ExchangeAmountText(Currency amount)
 
 QString MealMasterUnitCode(const QString &unitName)
 {
-    // The unit codes of the Meal-Master format; case counts ("t" teaspoon, "T" tablespoon).
-    static const QStringList codes {QStringLiteral("x"), QStringLiteral("sm"), QStringLiteral("md"),
-        QStringLiteral("lg"), QStringLiteral("cn"), QStringLiteral("pk"), QStringLiteral("pn"),
-        QStringLiteral("dr"), QStringLiteral("ds"), QStringLiteral("ct"), QStringLiteral("bn"),
-        QStringLiteral("sl"), QStringLiteral("ea"), QStringLiteral("t"), QStringLiteral("ts"),
-        QStringLiteral("T"), QStringLiteral("tb"), QStringLiteral("fl"), QStringLiteral("c"),
-        QStringLiteral("pt"), QStringLiteral("qt"), QStringLiteral("ga"), QStringLiteral("oz"),
-        QStringLiteral("lb"), QStringLiteral("ml"), QStringLiteral("cb"), QStringLiteral("cl"),
-        QStringLiteral("dl"), QStringLiteral("l"), QStringLiteral("mg"), QStringLiteral("cg"),
-        QStringLiteral("dg"), QStringLiteral("g"), QStringLiteral("kg")};
-    if (codes.contains(unitName))
-        return unitName;
-    static const QHash<QString, QString> longer {{QStringLiteral("tbsp"), QStringLiteral("tb")},
-        {QStringLiteral("tsp"), QStringLiteral("ts")},
-        {QStringLiteral("fl oz"), QStringLiteral("fl")},
-        {QStringLiteral("gal"), QStringLiteral("ga")},
-        {QStringLiteral("ctn"), QStringLiteral("ct")}};
-    return longer.value(unitName);
+    return recipes::MealMasterUnitCode(unitName);
 }
 
 bool IsEmptyIngredientRow(const ClIngredient &line)
@@ -402,14 +392,6 @@ void noteCategoriesLeftOut(clsRecipeExport &e, ClRecipe &r, qsizetype room)
                      .arg(names.mid(room).join(QStringLiteral(", "))));
 }
 
-// A unit's American short name of three letters ("cup", "clv") stands in columns 9-11 when the
-// format has no code for it: readers of the layout take it there, and the text keeps its room.
-bool isThreeLetterUnit(const QString &name)
-{
-    return name.size() == 3
-        && std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.isLetter(); });
-}
-
 } // namespace
 
 void MealMasterWriter::WriteHead(clsRecipeExport &e, qint32 yield)
@@ -435,24 +417,38 @@ const MealMasterWriter::UnitWords &MealMasterWriter::unitWords(clsRecipeExport &
 {
     if (!m_unitsRead) {
         m_unitsRead = true;
-        auto rs
-            = e.DB().OpenRecordset(QStringLiteral("SELECT ID, UnitShortUS, UnitNameUS FROM T_UNIT"),
-                dao::dbOpenForwardOnly, dao::dbReadOnly);
+        auto rs = e.DB().OpenRecordset(
+            QStringLiteral("SELECT ID, UnitShortUS, UnitNameUS, UnitNameD FROM T_UNIT"),
+            dao::dbOpenForwardOnly, dao::dbReadOnly);
         for (; !rs->EOF(); rs->MoveNext()) {
             const QString shortName = rs->Fields(1).Value().toString();
             UnitWords w;
             w.Code = MealMasterUnitCode(shortName);
-            if (w.Code.isEmpty() && isThreeLetterUnit(shortName))
+            if (w.Code.isEmpty() && !recipes::MealMasterUnitInText(shortName))
                 w.Code = shortName;
-            w.Name = rs->Fields(2).Value().toString();
-            if (w.Name.isEmpty())
-                w.Name = shortName;
+            const QString german = rs->Fields(3).Value().toString().trimmed();
+            QString american = rs->Fields(2).Value().toString();
+            if (american.isEmpty())
+                american = shortName;
+            w.Name = german.isEmpty() ? american : german;
+            if (!german.isEmpty())
+                m_unitNames << german;
+            // What our writer wrote for such a unit before: read as the unit in our files.
+            if (w.Code.isEmpty() && !american.trimmed().isEmpty())
+                m_unitNames << american.trimmed();
             m_units.insert(rs->Fields(0).Value().toInt(), w);
         }
     }
     static const UnitWords none;
     const auto hit = m_units.constFind(unitId);
     return hit == m_units.cend() ? none : hit.value();
+}
+
+bool MealMasterWriter::startsWithUnitWord(clsRecipeExport &e, QStringView text)
+{
+    unitWords(e, 0);
+    return std::any_of(m_unitNames.cbegin(), m_unitNames.cend(),
+        [&](const QString &name) { return recipes::UnitWordLength(text, name) > 0; });
 }
 
 void MealMasterWriter::WriteIngredients(clsRecipeExport &e)
@@ -509,8 +505,14 @@ void MealMasterWriter::WriteIngredients(clsRecipeExport &e)
         }
         if (collectCodes)
             e.BLSList() << line->BLSCode();
+        // A text without unit that starts with a unit's name ("Würfelzucker" does not, "Kopf
+        // Salat" does) is marked, or it would read back with that unit.
+        const bool marked
+            = amountSize <= 7 && words.Code.isEmpty() && !unitInText && startsWithUnitWord(e, name);
         // Most lines fit: written in their pieces, never joined.
-        const QStringView unit = unitInText ? QStringView(unitName) : QStringView();
+        const QStringView unit = unitInText ? QStringView(unitName)
+            : marked                        ? QStringView(u"\u00A0")
+                                            : QStringView();
         const QStringView unitBlank = unitInText ? QStringView(u" ") : QStringView();
         const QStringView last = !processing.isEmpty() ? processing : name;
         if (amountSize <= 7 && !last.isEmpty() && last.back() != u' '
@@ -527,6 +529,8 @@ void MealMasterWriter::WriteIngredients(clsRecipeExport &e)
         if (unitInText) {
             appendView(m_text, unitName);
             m_text += u' ';
+        } else if (marked) {
+            m_text += QChar(0xA0).unicode();
         }
         appendView(m_text, name);
         appendView(m_text, separator);

@@ -344,7 +344,7 @@ void CookMLReader::Read(ImportSession &s, const RecipeSink &sink)
 
     // The document is held in a window from which the children of the root read so far are
     // dropped: its memory does not grow with the recipes. dropped counts the characters and
-    // line breaks dropped; the root's start tag is kept to head the next piece.
+    // line breaks dropped; a bare start tag of the root heads the next piece.
     TagNesting nesting;
     qsizetype dropped = 0;
     qint32 droppedLines = 0;
@@ -362,7 +362,9 @@ void CookMLReader::Read(ImportSession &s, const RecipeSink &sink)
             piece += kEndTag;
             parseDocument(s, piece, lineOf(0) - qint32(rootTag.count(u'\n')), sink);
         } else {
-            rootTag = window.mid(nesting.rootStart(), nesting.rootTagEnd() - nesting.rootStart());
+            // The root's attributes are read with the first piece: the later ones are headed
+            // by a bare start tag, so a root tag of megabytes is not read again with each.
+            rootTag = QStringLiteral("<cookml>");
             parseDocument(s, window.left(pieceEnd) + kEndTag, firstLine, sink);
         }
         droppedLines += qint32(QStringView(window).left(pieceEnd).count(u'\n'));
@@ -621,6 +623,10 @@ void CookMLReader::ImportCMLRecipePart(ImportSession &s, XMLParser &r)
         if (const qint32 recipe = lookup.FindRecipeByFingerprint(fp1, fp2)) {
             ing.IsRecipe = true;
             ing.BLSid = QString::number(recipe);
+        } else if (fp1 != 0 && fp2 != 0) {
+            // A recipe later in the file: linked once the file is read.
+            ing.RecipeFP1 = fp1;
+            ing.RecipeFP2 = fp2;
         }
         // Fractions ("1/2") are read as such; a quantity that is no amount ("1-2", "ca. 2")
         // stays in the text with its unit, as the cook wrote it.
@@ -647,9 +653,17 @@ void CookMLReader::ImportCMLRecipePart(ImportSession &s, XMLParser &r)
         // (read below); either way it stays with the line.
         ing.Zubereitung = attr(QStringLiteral("PREPARATION"));
         const QString bls = attr(QStringLiteral("BLS"));
-        if (!ing.IsRecipe && !bls.isEmpty()) {
+        if (!ing.IsRecipe && ing.RecipeFP1 == 0 && !bls.isEmpty()) {
             if (const qint32 food = lookup.FindFood(bls))
                 ing.BLSid = QString::number(food);
+        }
+        // A row with nothing in it is what a heading without text is written as (our writer
+        // shows such a stored heading as an empty row): read as one, as Meal-Master reads it.
+        if (r.XMLElementComplete() && !ing.IsRecipe && ing.RecipeFP1 == 0 && ing.Menge == Currency()
+            && ing.EinheitPtr == 0 && ing.Ingredient.isEmpty() && ing.Zubereitung.isEmpty()
+            && ing.BLSid == QLatin1String("0")) {
+            ing.IsTrenner = true;
+            ing.EinheitPtr = -1;
         }
         s.AddIngredientRecord(ing);
     } else if (path == QLatin1String("/RECIPE/PART/INGREDIENT/INOTE")) {
@@ -662,13 +676,13 @@ void CookMLReader::ImportCMLRecipePart(ImportSession &s, XMLParser &r)
         if (!rec.Ingredients.isEmpty())
             rec.Ingredients.last().Zubereitung = r.XMLElementValue();
     } else if (path == QLatin1String("/RECIPE/PREPARATION/TEXT")) {
-        appendLine(rec.Preparation, r.XMLElementValue());
+        appendLine(rec.Preparation, r.XMLElementIndentedValue());
     } else if (path == QLatin1String("/RECIPE/PREPARATION/STEP")) {
         // Every step is a line of its own: a step of one character ("1") is not glued to the
         // next, and an empty step stays an empty line.
         if (!rec.Preparation.isEmpty() || m_stepRead)
             rec.Preparation += QLatin1String("\r\n");
-        rec.Preparation += r.XMLElementValue();
+        rec.Preparation += r.XMLElementIndentedValue();
         m_stepRead = true;
     } else {
         CMLNodeError(r, QString());

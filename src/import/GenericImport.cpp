@@ -212,14 +212,34 @@ QString GenericSeparator(const QString &header)
 
 qint32 CountGenericFields(const QString &header, const QString &separator)
 {
-    // More fields than an accepted header holds are counted no further: each field taken copies
-    // the rest of the line, so a line of a megabyte is taken apart a few times, not once per
-    // field.
-    QString rest = header;
+    // The fields are passed as takeField takes them, but in place: a header line of a hundred
+    // megabytes is read once, not copied for every field. More fields than an accepted header
+    // holds are counted no further.
+    const QStringView line(header);
+    const qsizetype n = line.size();
+    qsizetype at = 0;
     qint32 count = 0;
-    while (!rest.isEmpty() && count <= kGenericMaxHeaderFields) {
-        takeField(rest, separator);
+    while (at < n && count <= kGenericMaxHeaderFields) {
         ++count;
+        if (line[at] == u'"') {
+            // A quoted field runs to the first quote that is not doubled, then to the separator.
+            qsizetype close = -1;
+            for (qsizetype i = at + 1; i < n && close < 0; ++i) {
+                if (line[i] != u'"')
+                    continue;
+                if (i + 1 < n && line[i + 1] == u'"')
+                    ++i;
+                else
+                    close = i;
+            }
+            if (close < 0)
+                break;
+            at = close + 1;
+        }
+        const qsizetype next = separator.isEmpty() ? -1 : line.indexOf(separator, at);
+        if (next < 0)
+            break;
+        at = next + separator.size();
     }
     return count;
 }

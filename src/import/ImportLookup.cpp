@@ -8,7 +8,11 @@
 #include "platform/dao/JetSql.h"
 #include "platform/dao/Transaction.h"
 #include "recipes/ClUnit.h"
+#include "recipes/UnitDisplay.h"
 #include "recipes/clsRecipeUnit.h"
+
+#include <QSet>
+#include <algorithm>
 
 DatabaseImportLookup::DatabaseImportLookup(dao::Database &db)
     : m_db(db)
@@ -67,6 +71,49 @@ qint32 DatabaseImportLookup::FindUnit(const QString &name)
     }
     m_unitIds.insert(name, id);
     return id;
+}
+
+qint32 DatabaseImportLookup::FindUnitWord(QStringView text, qsizetype &length, bool ownFile)
+{
+    length = 0;
+    if (!m_unitWordsRead) {
+        m_unitWordsRead = true;
+        auto rs = m_db.OpenRecordset(
+            QStringLiteral("SELECT ID, UnitNameD, UnitShortUS, UnitNameUS FROM T_UNIT ORDER BY ID"),
+            dao::dbOpenForwardOnly, dao::dbReadOnly);
+        QSet<QString> seen, seenOwn;
+        const auto add = [](auto &list, QSet<QString> &names, const QString &name, qint32 id) {
+            if (!name.isEmpty() && !names.contains(name.toLower())) {
+                names.insert(name.toLower());
+                list.emplace_back(name, id);
+            }
+        };
+        for (; !rs->EOF(); rs->MoveNext()) {
+            const qint32 id = rs->Fields(0).Value().toInt();
+            add(m_unitWords, seen, rs->Fields(1).Value().toString().trimmed(), id);
+            const QString shortName = rs->Fields(2).Value().toString();
+            if (recipes::MealMasterUnitInText(shortName)) {
+                const QString american = rs->Fields(3).Value().toString().trimmed();
+                add(m_ownUnitWords, seenOwn, american.isEmpty() ? shortName.trimmed() : american,
+                    id);
+            }
+        }
+        // "mittelgroß" is looked for before a name it might start with.
+        for (auto *list : {&m_unitWords, &m_ownUnitWords})
+            std::stable_sort(list->begin(), list->end(),
+                [](const auto &a, const auto &b) { return a.first.size() > b.first.size(); });
+    }
+    for (const auto *list : {&m_unitWords, &m_ownUnitWords}) {
+        if (list == &m_ownUnitWords && !ownFile)
+            break;
+        for (const auto &[name, id] : *list) {
+            if (const qsizetype n = recipes::UnitWordLength(text, name)) {
+                length = n;
+                return id;
+            }
+        }
+    }
+    return 0;
 }
 
 Currency DatabaseImportLookup::UnitUSFactor(qint32 unitId)

@@ -25,6 +25,17 @@ public:
     // English short name written in the same case wins ("t" teaspoon, "T" tablespoon), then
     // the first unit with the name in any case. Blanks count, so " g" is no unit.
     virtual qint32 FindUnit(const QString &name) = 0;
+    // The unit whose German name starts text as a word of its own ("Würfel Hefe"): its ID
+    // (the lowest of that name) and in length the characters it takes with the blanks after
+    // it; 0 when there is none. In our own Meal-Master files (ownFile) also the American name
+    // our writer once wrote for a unit without a Meal-Master code ("cube Hefe").
+    virtual qint32 FindUnitWord(QStringView text, qsizetype &length, bool ownFile)
+    {
+        (void)text;
+        (void)ownFile;
+        length = 0;
+        return 0;
+    }
     // The factor from a unit's stored amount to its US measure (1 for most units).
     virtual Currency UnitUSFactor(qint32 unitId)
     {
@@ -55,6 +66,7 @@ public:
     ~DatabaseImportLookup() override;
 
     qint32 FindUnit(const QString &name) override;
+    qint32 FindUnitWord(QStringView text, qsizetype &length, bool ownFile) override;
     Currency UnitUSFactor(qint32 unitId) override;
     qint32 FindOrAddYieldUnit(const QString &name) override;
     qint32 FindFood(const QString &code) override;
@@ -70,6 +82,11 @@ private:
     QHash<QString, qint32> m_exactCodes; // English short name as written -> first unit ID
     QHash<QString, qint32> m_germanCodes; // German short name upper-cased -> first unit ID
     QHash<qint32, Currency> m_usFactors; // unit ID -> factor other than 1
+    // German unit names with the first ID of each, longest first, and the American names of
+    // units without a Meal-Master code; read when first asked.
+    std::vector<std::pair<QString, qint32>> m_unitWords;
+    std::vector<std::pair<QString, qint32>> m_ownUnitWords;
+    bool m_unitWordsRead = false;
     QHash<QString, qint32> m_yieldIds; // upper-cased name -> ID
     QHash<QString, qint32> m_yieldSpellings; // name as asked -> ID
     QHash<QString, qint32> m_foods;

@@ -213,6 +213,7 @@ bool ImportRun::readInputOf(const QString &listedFile, QIODevice &input, const Q
             = QStringLiteral("%1: Import abgebrochen: %2").arg(name, QString::fromUtf8(e.what()));
         ok = false;
     }
+    linkPendingRecipes(name);
     // The input's last batch, whether it was read to its end or broke off.
     commitBatch();
     if (m_serverGone)
@@ -236,8 +237,8 @@ void ImportRun::readInput(QIODevice &input, const QString &name)
     if (m_session.RecipeStarts() == 0 && !m_session.AbortImport) {
         ++m_result.NoRecipeInputs;
         m_result.Messages.append(
-            QStringLiteral("%1: Keine Rezepte gefunden. Die Datei enthält weder Meal-Master- "
-                           "noch CookML-Rezepte.")
+            QStringLiteral("%1: Keine Rezepte gefunden. Die Datei enthält weder Meal-Master-, "
+                           "REZKONV- noch CookML-Rezepte.")
                 .arg(name));
     }
     ShowStatus(-1, -1, QString());
@@ -299,6 +300,64 @@ QString ImportRun::nameOf(const RecipeName &recipe) const
     // to the end already.
     return ImportSession::MessageAt(
         recipe.input, recipe.line, QStringLiteral("\"%1\"").arg(recipe.title));
+}
+
+void ImportRun::linkPendingRecipes(const QString &input)
+{
+    const QList<ImportSession::RecipeLink> links = std::exchange(m_session.PendingRecipeLinks, {});
+    if (links.isEmpty() || m_serverGone)
+        return;
+    const auto named = [&](const ImportSession::RecipeLink &link, const QString &what) {
+        return ImportSession::MessageAt(input, link.SourceLine,
+            QStringLiteral("Rezept \"%1\": Die Zutat \"%2\" %3").arg(link.Title, link.Text, what));
+    };
+    qsizetype done = 0;
+    try {
+        if (!m_batch) {
+            m_batch = importing::WhileLocked(
+                [this] { return std::make_unique<dao::Transaction>(m_db); });
+            m_session.Batch = {};
+            m_session.Batch.Held = true;
+            m_batchTimer.start();
+        }
+        // The lines must be written before they are linked.
+        if (m_session.WriteWaitingLines)
+            m_session.WriteWaitingLines(std::numeric_limits<qint32>::max());
+        for (; done < links.size(); ++done) {
+            const ImportSession::RecipeLink &link = links[done];
+            qint32 used = m_session.Lookup().FindRecipeByFingerprint(link.FP1, link.FP2);
+            // Another version of that recipe (a newer one of the file was skipped as its
+            // duplicate): the line uses the one stored.
+            if (used == 0) {
+                auto rs = m_db.OpenRecordset(
+                    QStringLiteral("SELECT ID FROM T_REZ_KOPF WHERE Fingerprint2=%1 AND "
+                                   "(FlagDeleted=0 OR FlagDeleted IS NULL) ORDER BY ID")
+                        .arg(link.FP2),
+                    dao::dbOpenForwardOnly, dao::dbReadOnly);
+                used = rs->EOF() ? 0 : rs->Fields(0).Value().toInt();
+            }
+            if (used == 0) {
+                m_result.Messages.append(named(link,
+                    QStringLiteral("verweist auf ein Rezept, das weder in der Datei noch in der "
+                                   "Datenbank steht; sie wurde als Text ohne Verweis "
+                                   "übernommen.")));
+                continue;
+            }
+            m_db.Execute(QStringLiteral("UPDATE T_REZ_ZUTAT SET ZutRezept=True, ZutBLSID=%1 "
+                                        "WHERE ID=%2 AND [No]=%3")
+                             .arg(used)
+                             .arg(link.RecipeID)
+                             .arg(link.No),
+                dao::dbFailOnError);
+        }
+    } catch (const std::exception &e) {
+        if (serverAway())
+            return;
+        for (; done < links.size(); ++done)
+            m_result.Messages.append(named(links[done],
+                QStringLiteral("konnte nicht mit ihrem Rezept verknüpft werden und bleibt Text: ")
+                    + QString::fromUtf8(e.what())));
+    }
 }
 
 bool ImportRun::beginBatch(const RecipeName &recipe)

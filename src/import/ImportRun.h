@@ -71,6 +71,9 @@ private:
     bool readInputOf(const QString &listedFile, QIODevice &input, const QString &name);
     void readInput(QIODevice &input, const QString &name);
     void recipeRead(ImportedRecipe &rec, const QString &error);
+    // Links the saved lines that use a recipe found only after them in the input (or names
+    // each line whose recipe is nowhere), inside the input's last batch.
+    void linkPendingRecipes(const QString &input);
     // A recipe's place and title as read, made into its name in messages ("file, Zeile n:
     // "Titel"") only when a message needs it.
     struct RecipeName {

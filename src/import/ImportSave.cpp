@@ -152,8 +152,8 @@ bool umlautConversionMayChange(const QString &text)
 // text the matching leaves alone.
 bool asksForFood(const IngredientRecord &line)
 {
-    return !line.IsTrenner && line.BLSid == QLatin1String("0") && !line.Ingredient.startsWith(u'-')
-        && !line.Ingredient.startsWith(u';');
+    return !line.IsTrenner && line.BLSid == QLatin1String("0") && line.RecipeFP1 == 0
+        && !line.Ingredient.startsWith(u'-') && !line.Ingredient.startsWith(u';');
 }
 
 } // namespace
@@ -277,6 +277,13 @@ QString ImportSaver::SaveRez()
             .arg(rec.Title, QString::fromUtf8(e.what()));
     }
 
+    // Lines that use a recipe not found yet are linked when the input is read to its end.
+    for (qsizetype i = 0; i < rec.Ingredients.size(); ++i) {
+        const IngredientRecord &line = rec.Ingredients[i];
+        if (!line.IsTrenner && !line.IsRecipe && line.RecipeFP1 != 0)
+            m_session.PendingRecipeLinks.append({rec.ID, qint32(i + 1), line.RecipeFP1,
+                line.RecipeFP2, line.Ingredient, rec.Title, rec.SourceLine});
+    }
     if (createdBook != 0) {
         m_session.TargetBook = createdBook;
         if (!m_session.TempDBMode) {
@@ -409,6 +416,7 @@ void ImportSaver::writeRows(ImportedRecipe &rec, bool clearRows, bool matchAhead
         row.Amount = line.Menge.toDouble();
         row.Unit = line.EinheitPtr;
         row.Food = line.BLSid == QLatin1String("0") ? 0 : line.BLSid.toInt();
+        row.IsRecipe = line.IsRecipe;
         // The import keeps the first 64 characters of an ingredient text.
         row.Text = line.Ingredient;
         if (row.Text.size() > 64) {

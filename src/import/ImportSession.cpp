@@ -8,6 +8,7 @@
 #include "import/CookMLReader.h"
 #include "import/MealMasterReader.h"
 #include "import/RecipeTextInput.h"
+#include "import/RezkonvReader.h"
 #include "platform/clock/Clock.h"
 
 #include <QStringTokenizer>
@@ -107,6 +108,7 @@ ImportSession::ImportSession(ImportLookup &lookup, ImportOptions options)
             QStringLiteral("ERFASST"), QStringLiteral("ERFAßT")};
     m_readers.push_back(std::make_unique<MealMasterReader>());
     m_readers.push_back(std::make_unique<CookMLReader>());
+    m_readers.push_back(std::make_unique<RezkonvReader>());
 }
 
 ImportSession::~ImportSession() = default;
@@ -145,7 +147,6 @@ void ImportSession::readInput(RecipeTextInput &input, const RecipeSink &sink)
     InputBroken = false;
     m_oemLines = false;
     m_quotedPrintableMail = false;
-    m_quotedPrintableRecipe = false;
     MenusStored = 0;
     m_fileReport.clear();
     m_pending.clear();
@@ -183,8 +184,6 @@ void ImportSession::readInput(RecipeTextInput &input, const RecipeSink &sink)
 
 void ImportSession::takeWriterOf(const QString &header)
 {
-    // An escape decoded in one recipe says nothing about the next one's "=" line ends.
-    m_quotedPrintableRecipe = false;
     if (!IsMealMasterHeader(header))
         return; // a CookML document reads its bytes itself; an extension block stays with
                 // the recipe before it
@@ -348,9 +347,10 @@ void ImportSession::ReadNextLine(QString &line)
     m_input->NextLine(line, RawLines);
     if (!RawLines) {
         const bool plain = m_input->LastLinePlain();
-        if (!plain && (m_quotedPrintableMail || m_quotedPrintableRecipe)) {
+        if (!plain && m_quotedPrintableMail) {
             // Quoted-printable wraps a line longer than 76 characters with "=" at its end; each
-            // piece of a line wrapped twice or more ends so.
+            // piece of a line wrapped twice or more ends so. Only a mail that says it is in
+            // quoted-printable is: elsewhere such a line is text that ends in "=".
             QString next;
             bool soft = isSoftLineBreak(line);
             while (soft && !m_input->AtEnd()) {
@@ -367,12 +367,12 @@ void ImportSession::ReadNextLine(QString &line)
         // the umlaut options remain.
         if (m_oemLines && LooksLikeOemText(line))
             line = codepage::oemViewToText(line);
-        if (!plain) {
-            const qsizetype before = line.size();
+        // Our writer writes no escapes: "=E4" in its recipe is text as typed, unless a
+        // quoted-printable mail carries the file.
+        if (!plain && (!OwnFormat || m_quotedPrintableMail)) {
             // A newer mail's UTF-8 letters come as two escapes ("=C3=A4"); the rest are
             // Latin-1.
             line = DecodeMailEscapes(DecodeUtf8MailEscapes(line));
-            m_quotedPrintableRecipe = m_quotedPrintableRecipe || line.size() != before;
         }
         if (m_options.NoUmlaute)
             line = UmlautsToDigraphs(line, 1, false);
@@ -541,6 +541,8 @@ bool ImportSession::IsStartLine(const QString &line)
     // Every start line holds "-" (a header's dashes or MEAL-MASTER, "EEEEE-----", the CookML
     // "<?xml-stylesheet") or "<" (a CookML root); most lines have neither, so one scan settles
     // them.
+    if (!line.isEmpty() && line[0] == u'=' && IsRezkonvHeader(line))
+        return true;
     if (!hasDashOrTag(line) || IsMarkedText(line))
         return false;
     return IsMealMasterHeader(line) || IsCookMLStart(line) || IsExtensionStart(line);

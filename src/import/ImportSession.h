@@ -131,6 +131,12 @@ public:
     // The same test on a view: inner is the part of line holding the inner text.
     static bool SectionText(QStringView line, QStringView &inner);
     static bool IsMealMasterHeader(const QString &line);
+    // The head of a REZKONV recipe: "=====" from the first column and the word REZKONV.
+    static bool IsRezkonvHeader(QStringView line)
+    {
+        return line.startsWith(QLatin1String("=====")) && line.size() > 12
+            && line.contains(QLatin1String("REZKONV"), Qt::CaseInsensitive);
+    }
     // The stylesheet line of a CookML document, or the root's start tag where a writer leaves
     // the stylesheet line out.
     static bool IsCookMLStart(const QString &line);
@@ -222,6 +228,18 @@ public:
     // What the saver found out about recipes saved before (a line whose food could not be
     // matched on the matching thread), each naming file and line; the run takes them.
     QStringList LateWarnings;
+    // Saved lines that use a recipe not found when they were read (CookML rid): the run links
+    // them once their input is read, when the recipe came later in it, or names them.
+    struct RecipeLink {
+        qint32 RecipeID = 0; // the saved recipe holding the line
+        qint32 No = 0; // the line's number
+        qint32 FP1 = 0;
+        qint32 FP2 = 0;
+        QString Text; // the line's text
+        QString Title; // the saved recipe's title
+        qint32 SourceLine = 0;
+    };
+    QList<RecipeLink> PendingRecipeLinks;
 
     ImportedRecipe Rec;
     IngredientRecord CmlIngredient;
@@ -310,10 +328,8 @@ private:
     // holds DOS letters and no ANSI umlauts is read as DOS text.
     bool m_oemLines = false;
     // Where a long line ending in "=" goes on in the next (a soft line break): in a mail whose
-    // header says it is in quoted-printable (up to a header that names another encoding), and
-    // in a recipe in which an escape such as "=E4" was decoded (up to the next recipe).
+    // header says it is in quoted-printable (up to a header that names another encoding).
     bool m_quotedPrintableMail = false;
-    bool m_quotedPrintableRecipe = false;
     QStringList m_fileReport;
     qint32 m_recipeStarts = 0;
     QStringList m_pending;

@@ -21,6 +21,10 @@ struct IngredientRecord {
     qint32 EinheitPtr = 0; // T_UNIT ID; 0 no unit; -1 on CookML part headings
     QString EinheitTxt; // the unit as written
     QString BLSid = QStringLiteral("0"); // food key (T_BLS_KEY ID) or recipe ID, as text
+    // The fingerprint of the recipe the line uses (CookML rid) while that recipe is not found:
+    // it may come later in the file. Both 0: the line names no recipe.
+    qint32 RecipeFP1 = 0;
+    qint32 RecipeFP2 = 0;
     QString Ingredient;
     QString Verarbeitung; // processing text
     QString Zubereitung; // the line's own preparation (CookML)

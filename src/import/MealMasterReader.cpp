@@ -924,11 +924,27 @@ bool MealMasterReader::ImportZutaten(ImportSession &s)
                     continue;
                 }
             }
+            // A unit the format has no code for comes as its German name at the start of the
+            // text ("1 Würfel Hefe"). Our writer marks a text that starts with such a word
+            // without being a unit with a no-break space.
+            QStringView body = text;
+            qint32 wordUnit = 0;
+            qsizetype wordLength = 0;
+            if (!wordsAsAmount && !unit) {
+                if (s.OwnFormat && body.startsWith(QChar(0xA0)))
+                    body = body.mid(1);
+                else
+                    wordUnit = s.Lookup().FindUnitWord(body, wordLength, s.OwnFormat);
+            }
             if (s.OwnFormat)
-                ownText = text.toString();
+                ownText = body.mid(wordLength).toString();
             IngredientRecord &r = rec.Ingredients.emplaceBack();
             r.Menge = amount;
-            if (unit && !unknownUnit) {
+            if (wordUnit != 0) {
+                r.EinheitPtr = wordUnit;
+                r.EinheitTxt = rtrimmed(body.left(wordLength)).toString();
+                body = body.mid(wordLength);
+            } else if (unit && !unknownUnit) {
                 r.EinheitPtr = unit->ID;
                 r.EinheitTxt = unit->Upper;
                 // Meal-Master files are American: "1 c" is a US cup, stored as the unit's
@@ -936,7 +952,7 @@ bool MealMasterReader::ImportZutaten(ImportSession &s)
                 if (unit->USFactor != Currency(1) && unit->USFactor > Currency())
                     r.Menge = amount / unit->USFactor;
             }
-            splitProcessing(text, r.Ingredient, r.Verarbeitung);
+            splitProcessing(body, r.Ingredient, r.Verarbeitung);
             if (r.Ingredient.isEmpty()) {
                 r.Ingredient = r.Verarbeitung;
                 r.Verarbeitung.clear();

@@ -12,6 +12,8 @@
 #include "recipes/RecordValues.h"
 #include "recipes/UnitDisplay.h"
 
+#include <QHash>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -841,4 +843,46 @@ QString recipes::TinLineText(const QString &ingredientText)
         || text.startsWith(QStringLiteral("Dose"), Qt::CaseInsensitive))
         return ingredientText;
     return QStringLiteral("Dose ") + text;
+}
+
+qsizetype recipes::UnitWordLength(QStringView text, QStringView unitName)
+{
+    if (unitName.isEmpty() || !text.startsWith(unitName, Qt::CaseInsensitive))
+        return 0;
+    qsizetype end = unitName.size();
+    if (end < text.size() && text[end] != u' ')
+        return 0;
+    while (end < text.size() && text[end] == u' ')
+        ++end;
+    return end;
+}
+
+QString recipes::MealMasterUnitCode(const QString &unitName)
+{
+    // The unit codes of the Meal-Master format; case counts ("t" teaspoon, "T" tablespoon).
+    static const QStringList codes {QStringLiteral("x"), QStringLiteral("sm"), QStringLiteral("md"),
+        QStringLiteral("lg"), QStringLiteral("cn"), QStringLiteral("pk"), QStringLiteral("pn"),
+        QStringLiteral("dr"), QStringLiteral("ds"), QStringLiteral("ct"), QStringLiteral("bn"),
+        QStringLiteral("sl"), QStringLiteral("ea"), QStringLiteral("t"), QStringLiteral("ts"),
+        QStringLiteral("T"), QStringLiteral("tb"), QStringLiteral("fl"), QStringLiteral("c"),
+        QStringLiteral("pt"), QStringLiteral("qt"), QStringLiteral("ga"), QStringLiteral("oz"),
+        QStringLiteral("lb"), QStringLiteral("ml"), QStringLiteral("cb"), QStringLiteral("cl"),
+        QStringLiteral("dl"), QStringLiteral("l"), QStringLiteral("mg"), QStringLiteral("cg"),
+        QStringLiteral("dg"), QStringLiteral("g"), QStringLiteral("kg")};
+    if (codes.contains(unitName))
+        return unitName;
+    static const QHash<QString, QString> longer {{QStringLiteral("tbsp"), QStringLiteral("tb")},
+        {QStringLiteral("tsp"), QStringLiteral("ts")},
+        {QStringLiteral("fl oz"), QStringLiteral("fl")},
+        {QStringLiteral("gal"), QStringLiteral("ga")},
+        {QStringLiteral("ctn"), QStringLiteral("ct")}};
+    return longer.value(unitName);
+}
+
+bool recipes::MealMasterUnitInText(const QString &shortName)
+{
+    const bool threeLetters = shortName.size() == 3
+        && std::all_of(
+            shortName.cbegin(), shortName.cend(), [](QChar ch) { return ch.isLetter(); });
+    return MealMasterUnitCode(shortName).isEmpty() && !threeLetters;
 }

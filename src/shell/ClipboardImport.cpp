@@ -13,6 +13,18 @@ RecipeTextFormat RecognizeRecipeText(const QString &text)
     if (text.contains(QStringLiteral("-----"))
         && text.contains(QStringLiteral("MEAL-MASTER"), Qt::CaseInsensitive))
         return RecipeTextFormat::MealMaster;
+    // A REZKONV head: "=====" from the start of a line and the word REZKONV in it. Read by the
+    // same text readers as Meal-Master.
+    for (qsizetype at = text.indexOf(QLatin1String("=====")); at >= 0;
+         at = text.indexOf(QLatin1String("====="), at + 5)) {
+        if (at > 0 && text[at - 1] != u'\n' && text[at - 1] != u'\r')
+            continue;
+        const qsizetype end = text.indexOf(u'\n', at);
+        if (QStringView(text)
+                .mid(at, end < 0 ? -1 : end - at)
+                .contains(QLatin1String("REZKONV"), Qt::CaseInsensitive))
+            return RecipeTextFormat::MealMaster;
+    }
     if (text.contains(QStringLiteral("<?xml-stylesheet href=\"cookml.xsl\""), Qt::CaseInsensitive))
         return RecipeTextFormat::CookML;
     return RecipeTextFormat::Unknown;

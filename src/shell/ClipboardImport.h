@@ -10,8 +10,9 @@ namespace shell {
 
 enum class RecipeTextFormat { Unknown, MealMaster, CookML };
 
-// Meal-Master: "-----" and "MEAL-MASTER" in any case, anywhere. CookML: its stylesheet line, in
-// any case. Meal-Master wins when a text holds both.
+// Meal-Master: "-----" and "MEAL-MASTER" in any case, anywhere, or a REZKONV head (a line that
+// starts with "=====" and names REZKONV). CookML: its stylesheet line, in any case. Meal-Master
+// wins when a text holds both.
 RecipeTextFormat RecognizeRecipeText(const QString &text);
 
 // The user's umlaut options on Meal-Master text: first umlauts to digraphs (noUmlaute), then

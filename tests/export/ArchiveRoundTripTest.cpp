@@ -1,14 +1,16 @@
 // Real recipe archives (tests/fixtures/import/archives, where SOURCES.md names their origin)
 // imported as the program imports them, exported to Meal-Master and to CookML, imported again,
 // and once more: every recipe keeps its title, yield, lines and preparation character by
-// character, and the second cycle gives exactly what the first gave. REZKONV, which the program
-// writes but does not read, is checked against the same recipes line by line.
+// character, and the second cycle gives exactly what the first gave. REZKONV is checked against
+// the same recipes line by line, and read back through its reader.
 #include "ExportFixture.h"
 
 #include "common/GoldenFile.h"
 #include "import/ImportLookup.h"
 #include "import/ImportRun.h"
 #include "import/ImportSave.h"
+#include "nutrition/IngredientGrams.h"
+#include "recipes/ClUnit.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -53,7 +55,8 @@ protected:
 
     // Imports the files into a new work database from the template, through the program's run
     // and save step, and gives every stored recipe as the program loads it.
-    std::vector<StoredRecipe> importFresh(const QStringList &files, const QString &dbName)
+    std::vector<StoredRecipe> importFresh(
+        const QStringList &files, const QString &dbName, QStringList *messages = nullptr)
     {
         database::CloseWorkDatabase();
         openWork(makeWorkDatabase(dbName));
@@ -66,6 +69,8 @@ protected:
             const ImportRunResult r = run.Run(files);
             EXPECT_EQ(r.Failed, 0) << r.Messages.join(u'\n').toStdString();
             EXPECT_GT(r.Imported, 0) << files.join(u',').toStdString();
+            if (messages)
+                *messages = r.Messages;
         }
         std::vector<StoredRecipe> out;
         auto rs = db().OpenRecordset(
@@ -235,7 +240,7 @@ TEST_F(ArchiveRoundTrip, MadeCasesReadBackAsWritten)
     EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
 }
 
-// REZKONV is written, not read: the same recipes are checked line by line. Every row has its
+// REZKONV as written: the same recipes are checked line by line. Every row has its
 // line (a row without text as a heading line without text), and the preparation lines, joined
 // as our Meal-Master reader joins wrapped lines, give the text back character by character.
 TEST_F(ArchiveRoundTrip, RezkonvWritesEveryRowAndAPreparationThatJoinsBack)
@@ -279,6 +284,144 @@ TEST_F(ArchiveRoundTrip, RezkonvWritesEveryRowAndAPreparationThatJoinsBack)
         }
     }
     EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
+}
+
+// REZKONV is read as well as written: the German archives' recipes, exported to REZKONV and
+// imported again, and once more, keep title, yield, lines, preparation and categories. Recipes
+// in American measures are written in the metric ones the program shows: from the first file
+// on they come back as written.
+TEST_F(ArchiveRoundTrip, RezkonvReadsBackAsWrittenAfterOneAndTwoCycles)
+{
+    QStringList found;
+    const struct {
+        const char *archive;
+        bool german; // every cycle gives the recipes as imported
+    } archives[] = {{"archives/mm-rezkonvsuite-style-de.mmf", true},
+        {"mm-cp850-german-archive.mmf", true}, {"archives/cookml-readback-cases.cml", true},
+        {"archives/mm-readback-cases.mmf", false}, {"archives/mm-1000-excerpt.mmf", false}};
+    for (const auto &a : archives) {
+        const QString archive = QString::fromLatin1(a.archive).section(u'/', -1);
+        std::vector<StoredRecipe> before
+            = importFresh({fixturePath(QStringLiteral("import/") + QLatin1String(a.archive))},
+                archive + QStringLiteral(".db"));
+        ASSERT_FALSE(before.empty()) << a.archive;
+        for (const int cycle : {1, 2}) {
+            const QString name = QStringLiteral("%1.rk.%2").arg(archive).arg(cycle);
+            const QString file = path(name);
+            ASSERT_TRUE(runExport(51, idsOf(before), file));
+            const std::vector<StoredRecipe> back
+                = importFresh({file}, name + QStringLiteral(".db"));
+            if (a.german || cycle == 2)
+                found << differences(name, before, back);
+            before = back;
+        }
+    }
+    EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
+}
+
+// A recipe used in another travels in CookML by its fingerprint: a line naming a recipe further
+// down the file and one naming a recipe above it come back as links to those recipes in the
+// new database (not as a food with the recipe's number), so the nutrient calculation takes no
+// food for them. A line whose recipe is nowhere stays text, and the import says so.
+TEST_F(ArchiveRoundTrip, CookMLRecipeLinksPointingBackAndForwardComeBack)
+{
+    ClRecipe plate;
+    plate.setTitle(QStringLiteral("Teller"));
+    plate.setYield(2);
+    auto used = line(QStringLiteral("Apfelkuchen mit Streuseln"), Currency(1), 0);
+    used->setIsRecipeID(streusel);
+    plate.IngredAdd(*used, 0);
+    plate.IngredAdd(*line(QStringLiteral("Sahne"), Currency(100), 1), 0);
+    const qint32 teller = finish(plate, 1007, 2008);
+    // Streusel uses Kuchen, written after it; Teller uses Streusel, written before it.
+    const QString file = path(QStringLiteral("links.cml"));
+    ASSERT_TRUE(runExport(61, {streusel, kuchen, teller}, file));
+    const QByteArray bytes = readFile(file);
+    ASSERT_LT(
+        bytes.indexOf("title=\"Apfelkuchen mit Streuseln\""), bytes.indexOf("title=\"Kuchen\""));
+    ASSERT_TRUE(bytes.contains("rid = \"1001,2002\"")) << bytes.toStdString();
+    ASSERT_TRUE(bytes.contains("rid = \"1005,2006\"")) << bytes.toStdString();
+
+    // Foods in the new database carry the numbers the recipes get: a recipe's ID stored as a
+    // food would show as that food.
+    QStringList messages;
+    const auto aboutLinks = [&messages] {
+        return messages.filter(QStringLiteral("verweist auf ein Rezept"))
+            + messages.filter(QStringLiteral("verknüpft"));
+    };
+    const std::vector<StoredRecipe> back
+        = importFresh({file}, QStringLiteral("links.db"), &messages);
+    ASSERT_EQ(back.size(), size_t(3));
+    EXPECT_TRUE(aboutLinks().isEmpty()) << messages.join(u'\n').toStdString();
+    QHash<QString, qint32> idOf;
+    for (const StoredRecipe &r : back)
+        idOf.insert(r.title, r.id);
+    ClUnit units;
+    units.SetDB(db());
+    const struct {
+        const char *recipe;
+        const char *uses;
+    } links[] = {{"Apfelkuchen mit Streuseln", "Kuchen"}, {"Teller", "Apfelkuchen mit Streuseln"}};
+    for (const auto &l : links) {
+        SCOPED_TRACE(l.recipe);
+        ClRecipe r;
+        ASSERT_TRUE(r.LoadByID(idOf.value(QLatin1String(l.recipe)), 1, true));
+        ClIngredient *first = r.Ingredient(r.Ingredient(1)->IsTrenner() ? 2 : 1);
+        ASSERT_NE(first, nullptr);
+        EXPECT_TRUE(first->IsRecipe());
+        EXPECT_EQ(first->IsRecipeID(), idOf.value(QLatin1String(l.uses)));
+        const QList<nutrition::GramLine> grams = nutrition::ConvertIngredientLines(db(), r, units);
+        ASSERT_FALSE(grams.isEmpty());
+        const nutrition::GramLine &g = grams[r.Ingredient(1)->IsTrenner() ? 1 : 0];
+        EXPECT_TRUE(g.FoodKey.isEmpty()) << g.FoodKey.toStdString();
+        EXPECT_FALSE(g.FoodFound) << g.FoodName.toStdString();
+    }
+
+    // The file's version of the used recipe is skipped as the duplicate of an older one stored:
+    // the line uses the stored one.
+    exec(QStringLiteral("UPDATE T_REZ_KOPF SET Fingerprint1=1004 WHERE ID=%1")
+             .arg(idOf.value(QStringLiteral("Apfelkuchen mit Streuseln"))));
+    exec(QStringLiteral("UPDATE T_REZ_KOPF SET FlagDeleted=-1 WHERE ID=%1")
+             .arg(idOf.value(QStringLiteral("Teller"))));
+    {
+        DatabaseImportLookup lookup(db());
+        ImportSession session(lookup);
+        session.AutoImport = true;
+        ImportSaver saver(session, db(), {});
+        ImportRun run(session, db(), SavingHooks(saver));
+        const ImportRunResult again = run.Run({file});
+        messages = again.Messages;
+        EXPECT_EQ(again.Imported, 1) << messages.join(u'\n').toStdString();
+        EXPECT_EQ(again.Skipped, 2) << messages.join(u'\n').toStdString();
+    }
+    EXPECT_TRUE(aboutLinks().isEmpty()) << messages.join(u'\n').toStdString();
+    {
+        ClRecipe newer;
+        ASSERT_TRUE(newer.LoadByID(
+            value(QStringLiteral("SELECT MAX(ID) FROM T_REZ_KOPF")).toInt(), 1, true));
+        ASSERT_EQ(newer.Title(), QStringLiteral("Teller"));
+        EXPECT_TRUE(newer.Ingredient(1)->IsRecipe());
+        EXPECT_EQ(newer.Ingredient(1)->IsRecipeID(),
+            idOf.value(QStringLiteral("Apfelkuchen mit Streuseln")));
+    }
+
+    // The used recipe nowhere: the line is kept as its text, without a link, and named.
+    QByteArray lost = bytes;
+    lost.replace("rid = \"1005,2006\"", "rid = \"4711,4712\"");
+    writeFile(path(QStringLiteral("lost.cml")), lost);
+    const std::vector<StoredRecipe> kept
+        = importFresh({path(QStringLiteral("lost.cml"))}, QStringLiteral("lost.db"), &messages);
+    ASSERT_EQ(kept.size(), size_t(3));
+    ASSERT_EQ(aboutLinks().size(), 1) << messages.join(u'\n').toStdString();
+    EXPECT_TRUE(aboutLinks()[0].contains(QStringLiteral(
+        "Rezept \"Teller\": Die Zutat \"Apfelkuchen mit Streuseln\" verweist auf ein Rezept, das "
+        "weder in der Datei noch in der Datenbank steht")))
+        << messages.join(u'\n').toStdString();
+    ClRecipe r;
+    ASSERT_TRUE(r.LoadByID(kept.back().id, 1, true));
+    EXPECT_FALSE(r.Ingredient(1)->IsRecipe());
+    EXPECT_EQ(r.Ingredient(1)->Ingredient(), QStringLiteral("Apfelkuchen mit Streuseln"));
+    EXPECT_EQ(nutrition::FoodIdOfKey(r.Ingredient(1)->BLSid()), 0);
 }
 
 // A picture travels in CookML: the recipe imported from our own export shows the picture the

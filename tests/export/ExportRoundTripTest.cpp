@@ -14,7 +14,9 @@
 #include "import/ImportedRecipe.h"
 
 #include <QRegularExpression>
+#include <cmath>
 #include <map>
+#include <random>
 #include <set>
 
 using namespace testing_support;
@@ -417,6 +419,7 @@ TEST_F(ExportRoundTrip, MealMasterTextThatLooksLikeMarkupReadsBackAsText)
         ":Fingerprint: 1,2 is what the old program wrote here\r\n"
         "<?xml-stylesheet href=\"cookml.xsl\" ?> is a line of a CookML file\r\n"
         "MMMMM-----Teig-----------------------------------------------------\r\n"
+        "========== REZKONV via Tellaron v2.10 ==========\r\n"
         "EEEEE-----Aditional Recipe Informations");
     QList<qint32> ids;
     for (const bool withIngredients : {true, false}) {
@@ -680,3 +683,253 @@ TEST_F(ExportRoundTrip, SourcesStartingWithDashesComeBack)
         EXPECT_EQ(back[0].Source.toStdString(), source.toStdString());
     }
 }
+
+namespace {
+
+// Every unit of a new database's unit table goes through Meal-Master and comes back as the same
+// unit: by its code in the unit columns, or, where the format has no code for it ("Würfel",
+// "nach Belieben"), by its German name at the start of the text. A text without unit that
+// starts with a unit's name stays a text without unit.
+TEST_F(ExportRoundTrip, EveryUnitOfTheTableComesBackThroughMealMaster)
+{
+    QList<qint32> units;
+    {
+        auto rs = db().OpenRecordset(QStringLiteral("SELECT ID FROM T_UNIT ORDER BY ID"),
+            dao::dbOpenForwardOnly, dao::dbReadOnly);
+        for (; !rs->EOF(); rs->MoveNext())
+            units << rs->Fields(0).Value().toInt();
+    }
+    ASSERT_GE(units.size(), 50);
+    ClRecipe r;
+    r.setTitle(QStringLiteral("Alle Einheiten"));
+    r.setYield(2);
+    for (const qint32 unit : std::as_const(units))
+        r.IngredAdd(*line(QStringLiteral("Hefe"), Currency(2), unit), 0);
+    const QStringList plain {QStringLiteral("Kopf Salat"), QStringLiteral("etwas"),
+        QStringLiteral("Würfelzucker"), QStringLiteral("Nach Belieben Pfeffer"),
+        QStringLiteral("Some salt")};
+    for (const QString &text : plain)
+        r.IngredAdd(*line(text, Currency(1)), 0);
+    const qint32 id = finish(r, 0, 0);
+    const QByteArray file = exportToFile(1, {id}, QStringLiteral("einheiten.mmf"));
+    EXPECT_FALSE(file.contains(" cube ")) << file.toStdString();
+    const std::vector<ImportedRecipe> back = readRecords(file, QStringLiteral("einheiten.mmf"));
+    ASSERT_EQ(back.size(), 1u);
+    const QList<IngredientRecord> &lines = back[0].Ingredients;
+    ASSERT_EQ(lines.size(), units.size() + plain.size());
+    QStringList wrong;
+    for (qsizetype i = 0; i < units.size(); ++i) {
+        const IngredientRecord &l = lines[i];
+        // US measures pass through the amount shown in them, to three decimals.
+        if (unitMeaning(l.EinheitPtr) != unitMeaning(units[i])
+            || l.Ingredient != QLatin1String("Hefe") || std::abs(l.Menge.toDouble() - 2) > 0.001)
+            wrong << QStringLiteral("unit %1 (%2) came back as %3 (%4): %5 \"%6\"")
+                         .arg(units[i])
+                         .arg(unitMeaning(units[i]))
+                         .arg(l.EinheitPtr)
+                         .arg(unitMeaning(l.EinheitPtr), l.Menge.toString(), l.Ingredient);
+    }
+    for (qsizetype i = 0; i < plain.size(); ++i) {
+        const IngredientRecord &l = lines[units.size() + i];
+        if (l.EinheitPtr != 0 || l.Ingredient != plain[i])
+            wrong << QStringLiteral("\"%1\" came back with unit %2 as \"%3\"")
+                         .arg(plain[i])
+                         .arg(l.EinheitPtr)
+                         .arg(l.Ingredient);
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(u'\n').toStdString();
+
+    // Our files of before wrote such a unit as its American name: read back as the unit too.
+    QByteArray older = file;
+    for (const auto &[german, american] : {std::pair {"W\xfcrfel Hefe", "cube Hefe"},
+             {"Messerspitze Hefe", "knife tip Hefe"}, {"nach Belieben Hefe", "to taste Hefe"},
+             {"etwas Hefe", "some Hefe"}, {"Knolle Hefe", "bulb Hefe"}}) {
+        ASSERT_TRUE(older.contains(german)) << german;
+        older.replace(german, american);
+    }
+    const std::vector<ImportedRecipe> before = readRecords(older, QStringLiteral("alt.mmf"));
+    ASSERT_EQ(before.size(), 1u);
+    for (qsizetype i = 0; i < units.size(); ++i)
+        EXPECT_EQ(before[0].Ingredients[i].EinheitPtr, lines[i].EinheitPtr)
+            << units[i] << " " << before[0].Ingredients[i].Ingredient.toStdString();
+}
+
+// Other programs' files write such units as words of the text too: the German name of a unit
+// of the table read at the start of the text as a word of its own, in any case, is its unit.
+TEST_F(ExportRoundTrip, GermanUnitNamesAtTheStartOfTheTextAreUnits)
+{
+    const struct {
+        const char *row; // Windows-1252
+        qint32 unit;
+        const char *text;
+    } cases[] = {
+        {"      1    W\xfcrfel Hefe", 25, "Hefe"},
+        {"      2    Messerspitze Muskat", 10, "Muskat"},
+        {"           etwas Salz", 34, "Salz"},
+        {"           nach Belieben Pfeffer", 33, "Pfeffer"},
+        {"      1    Knolle Fenchel", 29, "Fenchel"},
+        {"      1    HANDVOLL Rucola", 30, "Rucola"},
+        {"      1    W\xfcrfelzucker", 0, "W\xfcrfelzucker"},
+        {"      1    Kopfsalat", 0, "Kopfsalat"},
+    };
+    QByteArray file = "MMMMM----- Recipe via Meal-Master (tm) v8.06\r\n\r\n      Title: Fremd\r\n"
+                      "      Yield: 2 Portionen\r\n\r\n";
+    for (const auto &c : cases)
+        file += QByteArray(c.row) + "\r\n";
+    file += "\r\n  Kochen.\r\n\r\nMMMMM\r\n";
+    const std::vector<ImportedRecipe> back = readRecords(file, QStringLiteral("fremd.mmf"));
+    ASSERT_EQ(back.size(), 1u);
+    ASSERT_EQ(back[0].Ingredients.size(), qsizetype(std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].row);
+        EXPECT_EQ(back[0].Ingredients[qsizetype(i)].EinheitPtr, cases[i].unit);
+        EXPECT_EQ(back[0].Ingredients[qsizetype(i)].Ingredient.toStdString(),
+            QString::fromLatin1(cases[i].text).toStdString());
+    }
+}
+
+// Stored texts holding what looks like a mail escape ("a=3D b", "x=E4 y", addresses with hex
+// ids) and long lines ending in "=" come back from our Meal-Master files as typed: our writer
+// writes no escapes, so its files are not decoded. Random texts with a fixed seed.
+TEST_F(ExportRoundTrip, TextsWithEscapeLikeSequencesComeBackUnchanged)
+{
+    std::mt19937 random(125);
+    const auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    const QString hex = QStringLiteral("0123456789ABCDEF");
+    const QStringList words {QStringLiteral("Ende"), QStringLiteral("Käse"), QStringLiteral("a"),
+        QStringLiteral("x"), QStringLiteral("Soße"), QStringLiteral("Nächste"),
+        QStringLiteral("http://example.invalid/r?id"), QStringLiteral("b"), QStringLiteral("y")};
+    const QStringList escapes {QStringLiteral("=3D"), QStringLiteral("=E4"),
+        QStringLiteral("=C3=A4"), QStringLiteral("=20"), QStringLiteral("=3D3D"),
+        QStringLiteral("=FC"), QStringLiteral("=")};
+    // Words and escapes with blanks between some of them, at most length characters long.
+    const auto text = [&](int length) {
+        QString t;
+        while (t.size() < length) {
+            const int kind = pick(4);
+            if (kind == 0)
+                t += escapes[pick(int(escapes.size()))];
+            else if (kind == 1)
+                t += u'=' + hex[pick(16)] + hex[pick(16)];
+            else
+                t += words[pick(int(words.size()))];
+            if (pick(2) == 0)
+                t += u' ';
+        }
+        return t.left(length).trimmed();
+    };
+    QList<qint32> ids;
+    struct Typed {
+        QString title, preparation;
+        QStringList lines;
+    };
+    QList<Typed> typed;
+    for (int k = 0; k < 40; ++k) {
+        Typed t;
+        t.title = QStringLiteral("R%1 ").arg(k) + text(30);
+        for (int i = 0; i < 3; ++i)
+            t.lines << text(28);
+        QStringList paragraphs;
+        for (int i = 0; i < 4; ++i) {
+            // A line of 60 to 76 characters that ends in "=" before the next one.
+            QString p = text(59 + pick(17));
+            if (pick(2) == 0)
+                p += u'=';
+            paragraphs << p;
+        }
+        t.preparation = paragraphs.join(QStringLiteral("\r\n"));
+        ClRecipe r;
+        r.setTitle(t.title);
+        r.setYield(2);
+        for (const QString &l : std::as_const(t.lines))
+            r.IngredAdd(*line(l, Currency(1), 1), 0);
+        r.setZubereitung(t.preparation);
+        ids << finish(r, 0, 0);
+        typed << t;
+    }
+    const QByteArray file = exportToFile(1, ids, QStringLiteral("escapes.mmf"));
+    const std::vector<ImportedRecipe> back = readRecords(file, QStringLiteral("escapes.mmf"));
+    ASSERT_EQ(back.size(), size_t(typed.size()));
+    QStringList changed;
+    for (qsizetype k = 0; k < typed.size(); ++k) {
+        const Typed &t = typed[k];
+        const ImportedRecipe &rec = back[size_t(k)];
+        if (rec.Title != t.title)
+            changed << QStringLiteral("title: %1 -> %2").arg(t.title, rec.Title);
+        QStringList lines;
+        for (const IngredientRecord &l : rec.Ingredients)
+            lines << l.Ingredient;
+        if (lines != t.lines)
+            changed << QStringLiteral("lines: %1 -> %2")
+                           .arg(t.lines.join(QStringLiteral(" | ")),
+                               lines.join(QStringLiteral(" | ")));
+        // The reader ends lines with CR alone; the save step stores CR LF.
+        const QString preparation = clsRecipeExport::PlainText(rec.Preparation);
+        if (preparation != t.preparation)
+            changed << QStringLiteral("preparation:\n%1\n->\n%2").arg(t.preparation, preparation);
+    }
+    EXPECT_TRUE(changed.isEmpty()) << changed.size() << " changed\n"
+                                   << changed.join(u'\n').toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// CookML keeps what a cook indented in the preparation: the blanks a line starts with come
+// back, in our own files and in other programs' ones.
+TEST_F(ExportRoundTrip, CookMLPreparationLinesKeepTheirLeadingBlanks)
+{
+    const QString preparation = QStringLiteral("Teig:\r\n  250 g Mehl sieben\r\n    und ruhen "
+                                               "lassen.\r\nFertig.");
+    ClRecipe r;
+    r.setTitle(QStringLiteral("Eingerückt"));
+    r.setYield(2);
+    r.IngredAdd(*line(QStringLiteral("Mehl"), Currency(250), 1), 0);
+    r.setZubereitung(preparation);
+    const qint32 id = finish(r, 11, 12);
+    QStringList errors;
+    const std::vector<Fields> own
+        = readBack(exportToFile(61, {id}, QStringLiteral("blanks.cml")), "blanks.cml", errors);
+    const std::vector<ImportedRecipe> back
+        = readRecords(exportToFile(61, {id}, QStringLiteral("blanks.cml")), "blanks.cml");
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(
+        clsRecipeExport::PlainText(back[0].Preparation).toStdString(), preparation.toStdString());
+    const QByteArray foreign = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<cookml "
+                               "version=\"1.1.3\" prog=\"Anderes\">\r\n<recipe lang=\"de\"><head "
+                               "title=\"Fremd\" servingqty=\"2\"/><preparation><step>Teig:</step>"
+                               "<step>  zwei Blanks</step><text>   drei Blanks</text>"
+                               "</preparation></recipe>\r\n</cookml>\r\n";
+    const std::vector<ImportedRecipe> other = readRecords(foreign, "fremd.cml");
+    ASSERT_EQ(other.size(), 1u);
+    EXPECT_EQ(other[0].Preparation.toStdString(), "Teig:\r\n  zwei Blanks\r\n   drei Blanks");
+}
+
+// A heading row without text (which the recipe shows as an empty row) comes back from CookML
+// as the heading it is stored as, as it does from Meal-Master: both formats read such rows
+// alike.
+TEST_F(ExportRoundTrip, CookMLEmptyHeadingsComeBackAsMealMasterReadsThem)
+{
+    ClRecipe r;
+    r.setTitle(QStringLiteral("Leere Zeilen"));
+    r.setYield(2);
+    r.IngredAdd(*line(QStringLiteral("Mehl"), Currency(250), 1), 0);
+    r.IngredAdd(*line(QString()), 0);
+    r.IngredAdd(*line(QStringLiteral("Zucker"), Currency(50), 1), 0);
+    const qint32 id = finish(r, 13, 14);
+    // As an import stores a heading line without text.
+    exec(QStringLiteral("UPDATE T_REZ_ZUTAT SET ZutTrenner=True WHERE ID=%1 AND [No]=2").arg(id));
+    for (const auto &[mode, name] : {std::pair {61, "leer.cml"}, {1, "leer.mmf"}}) {
+        SCOPED_TRACE(name);
+        const std::vector<ImportedRecipe> back
+            = readRecords(exportToFile(mode, {id}, QLatin1String(name)), QLatin1String(name));
+        ASSERT_EQ(back.size(), 1u);
+        QStringList rows;
+        for (const IngredientRecord &l : back[0].Ingredients)
+            rows << (l.IsTrenner ? QStringLiteral("[%1]").arg(l.Ingredient) : l.Ingredient);
+        EXPECT_EQ(rows.join(u'|').toStdString(), "Mehl|[]|Zucker");
+    }
+}
+
+} // namespace

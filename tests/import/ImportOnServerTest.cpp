@@ -128,6 +128,38 @@ TEST_F(ImportOnServer, ABatchCutAtItsCommitIsCountedAsTheServerHoldsIt)
     }
 }
 
+// CookML lines that use a recipe of the file, one further down and one above, are stored as
+// links to those recipes on the server too.
+TEST_F(ImportOnServer, CookMLRecipeLinksAreStoredOnTheServer)
+{
+    const QString path = dir.filePath(QStringLiteral("links.cml"));
+    const auto recipe = [](const char *title, const char *rid, const char *uses) {
+        return QByteArray("<recipe lang=\"DE\"><head title=\"") + title
+            + "\" servingqty=\"2\" rid=\"" + rid + "\"/><part><ingredient qty=\"1\" unit=\"\" "
+            + "item=\"Teil\" rid=\"" + uses + "\"/></part><preparation><step>Mischen.</step>"
+            + "</preparation></recipe>\r\n";
+    };
+    writeFile(path,
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<cookml version=\"1.1.3\" "
+        "prog=\"Tellaron\">\r\n"
+            + recipe("Vorne", "11,12", "21,22") + recipe("Hinten", "21,22", "11,12")
+            + "</cookml>\r\n");
+    const Run r = import({path});
+    EXPECT_EQ(r.result.Imported, 2) << r.result.Messages.join(u'\n').toStdString();
+    auto look = open(dao::ServerLoginFromEnvironment());
+    QStringList links;
+    for (auto rs = look->OpenRecordset(
+             QStringLiteral("SELECT K.RezTitle, U.RezTitle FROM (T_REZ_ZUTAT Z INNER JOIN "
+                            "T_REZ_KOPF K ON Z.ID=K.ID) INNER JOIN T_REZ_KOPF U ON "
+                            "Z.ZutBLSID=U.ID WHERE Z.ZutRezept<>0 ORDER BY K.RezTitle"),
+             dao::dbOpenSnapshot);
+         !rs->EOF(); rs->MoveNext())
+        links << rs->Fields(0).Value().toString() + QStringLiteral(" > ")
+                + rs->Fields(1).Value().toString();
+    EXPECT_EQ(
+        links, (QStringList {QStringLiteral("Hinten > Vorne"), QStringLiteral("Vorne > Hinten")}));
+}
+
 // The server goes away in the middle of the second input and does not come back: the run
 // stops there with one message, and nothing after is tried or named. Or the server stores a
 // batch and goes away before its answer arrives: then the message says that it is not known

@@ -344,11 +344,10 @@ TEST_F(ImportRunFiles, AnArchiveThatCannotBeUnpackedForWantOfAFolderSaysSo)
 // A file in which no reader finds a recipe is named in the result and counted.
 TEST_F(ImportRunFiles, AFileWithoutRecipesIsNamed)
 {
-    const QString other = dir.filePath(QStringLiteral("rezkonv.txt"));
+    const QString other = dir.filePath(QStringLiteral("rezept.txt"));
     writeFile(other,
-        "============ REZKONV-Rezept - RezkonvSuite v1.4\r\n\r\nTitel: Suppe\r\n"
-        "Kategorien: Suppe\r\n     Menge: 2 Portionen\r\n\r\n  1       Ei\r\n\r\n"
-        "=====\r\n");
+        "Suppe\r\n=====\r\n\r\nZutaten f\xfcr 2 Portionen:\r\n  1 Ei\r\n\r\n"
+        "Das Ei in die Suppe geben.\r\n");
     DatabaseImportLookup lookup(*db);
     ImportSession session(lookup);
     ImportRunHooks hooks;
@@ -358,8 +357,8 @@ TEST_F(ImportRunFiles, AFileWithoutRecipesIsNamed)
     EXPECT_EQ(r.NoRecipeInputs, 1);
     EXPECT_EQ(r.Imported, 2);
     EXPECT_TRUE(r.Messages.join(u'\n').contains(other
-        + QStringLiteral(": Keine Rezepte gefunden. Die Datei enthält weder Meal-Master- "
-                         "noch CookML-Rezepte.")))
+        + QStringLiteral(": Keine Rezepte gefunden. Die Datei enthält weder Meal-Master-, "
+                         "REZKONV- noch CookML-Rezepte.")))
         << r.Messages.join(u'\n').toStdString();
 }
 

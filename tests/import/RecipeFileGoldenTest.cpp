@@ -77,7 +77,9 @@ INSTANTIATE_TEST_SUITE_P(Shapes, RecipeFileGolden,
         GoldenCase {"cookml-no-end.cml", "cookml-no-end.dump.txt"},
         GoldenCase {"cookml-latin1-declared-utf8.cml", "cookml-latin1-declared-utf8.dump.txt"},
         GoldenCase {"cookml-no-stylesheet.cml", "cookml-no-stylesheet.dump.txt"},
-        GoldenCase {"cookml-single-quotes.cml", "cookml-single-quotes.dump.txt"}));
+        GoldenCase {"cookml-single-quotes.cml", "cookml-single-quotes.dump.txt"},
+        GoldenCase {"rezkonv-suite.rk", "rezkonv-suite.dump.txt"},
+        GoldenCase {"../export/rezkonv.expected", "rezkonv-own.dump.txt"}));
 
 // Every Meal-Master unit code finds its unit in the template's unit table, told apart by case
 // where Meal-Master does ("t" teaspoon, "T" tablespoon); German codes keep their units.
@@ -127,6 +129,25 @@ TEST(CookMLEndMark, AttendedRunAsksAndNoReadsNothing)
     EXPECT_FALSE(dump.contains("RECIPE")) << dump.constData();
     ASSERT_EQ(answers.asked().size(), 1);
     EXPECT_TRUE(answers.last().text.contains(QStringLiteral("</cookml> nicht gefunden")));
+}
+
+} // namespace
+
+namespace {
+
+// Our REZKONV file's keeping times come back into the recipe.
+TEST(RezkonvFiles, KeepingTimesOfOurWriterAreReadBack)
+{
+    MemoryImportLookup lookup;
+    ImportSession session(lookup);
+    session.BeginRun();
+    std::vector<std::array<qint32, 3>> keep;
+    session.ReadStream(readFixture(QStringLiteral("export/rezkonv.expected")),
+        QStringLiteral("rezkonv.expected"),
+        [&](ImportedRecipe &rec, const QString &) { keep.push_back(rec.Keep); });
+    ASSERT_EQ(keep.size(), 3u);
+    EXPECT_EQ(keep[0], (std::array<qint32, 3> {2, 0, 3}));
+    EXPECT_EQ(keep[1], (std::array<qint32, 3> {0, 0, 0}));
 }
 
 } // namespace

@@ -415,6 +415,37 @@ TEST(LineReader, UmlautOptionsAndEscapes)
     appContext() = saved;
 }
 
+// A line of 60 to 76 characters that ends in "=" is a soft line break only in a mail that says
+// it is quoted-printable; in a recipe that merely holds an escape it is a line of its own.
+TEST(LineReader, SoftLineBreaksOnlyInQuotedPrintableMail)
+{
+    const QByteArray ending
+        = "  Den Teig in die Form geben, glatt streichen und backen bis zum Ende=";
+    ASSERT_GE(ending.size() - 2, 60);
+    ASSERT_LE(ending.size() - 2, 76);
+    const QByteArray body = "  Den K=E4se reiben.\r\n" + ending + "\r\n  N=E4chste Zeile.\r\n";
+    const struct {
+        const char *what;
+        QByteArray head;
+        const char *preparation;
+    } cases[] = {
+        {"escape without mail", "",
+            "Den Käse reiben.\rDen Teig in die Form geben, glatt streichen und backen bis zum "
+            "Ende=\rNächste Zeile."},
+        {"quoted-printable mail", "Content-Transfer-Encoding: quoted-printable\r\n\r\n",
+            "Den Käse reiben.\rDen Teig in die Form geben, glatt streichen und backen bis zum "
+            "Ende  Nächste Zeile."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        MemoryImportLookup lookup;
+        const auto recs = readAll(lookup, c.head + recipe("", body));
+        ASSERT_EQ(recs.size(), 1u);
+        EXPECT_EQ(
+            recs[0].Preparation.toStdString(), QString::fromUtf8(c.preparation).toStdString());
+    }
+}
+
 TEST(MealMasterSections, YieldTexts)
 {
     struct Case {

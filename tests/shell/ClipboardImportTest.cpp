@@ -27,6 +27,10 @@ TEST(ClipboardImport, RecognisesMealMasterAndCookML)
         {QStringLiteral("Title: Suppe\nmeal-master\n-----"), RecipeTextFormat::MealMaster},
         {QStringLiteral("MEAL-MASTER ohne Trennlinie ----"), RecipeTextFormat::Unknown},
         {QStringLiteral("----- nur eine Linie"), RecipeTextFormat::Unknown},
+        // REZKONV goes the Meal-Master way: the import reads it with its text readers.
+        {QStringLiteral("Von: Ulrike\n========== REZKONV-Rezept - RezkonvSuite v1.4\n"),
+            RecipeTextFormat::MealMaster},
+        {QStringLiteral("Die Datei hei\u00dft rezkonv.txt\n=====\n"), RecipeTextFormat::Unknown},
         {cookml, RecipeTextFormat::CookML},
         {QString(cookml).toUpper(), RecipeTextFormat::CookML},
         {QStringLiteral("<?xml version=\"1.0\"?><cookml/>"), RecipeTextFormat::Unknown},

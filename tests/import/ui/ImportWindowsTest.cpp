@@ -393,8 +393,8 @@ TEST_F(ImportWindows, OptionsFromSettingsAndUnattendedStart)
 // (so /IMPORT ends with an error code).
 TEST_F(ImportWindows, AFileWithoutRecipesIsNamedOnTheResultPage)
 {
-    const QString path = file(QStringLiteral("rezkonv.txt"),
-        "============ REZKONV-Rezept - RezkonvSuite v1.4\r\n\r\nTitel: Suppe\r\n=====\r\n");
+    const QString path = file(QStringLiteral("rezept.txt"),
+        "Suppe\r\n=====\r\n\r\nZutaten: 1 Ei\r\n\r\nDas Ei in die Suppe geben.\r\n");
     FrmMMImport w(nullptr, db.get());
     runUnattended(w, path);
     ASSERT_TRUE(w.ImportDone());
