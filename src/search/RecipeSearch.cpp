@@ -146,6 +146,7 @@ QString RecipeSearch::FindResultList() const
 void RecipeSearch::releaseCursor()
 {
     m_cursorOpen = false;
+    m_listIsCursor = false;
     m_rows.clear();
     m_pos = 0;
 }
@@ -176,6 +177,7 @@ void RecipeSearch::setResultList(const QString &list)
 {
     m_resultList = list;
     m_listPos = 0;
+    m_listIsCursor = false;
 }
 
 qint32 RecipeSearch::FindFirst(
@@ -409,6 +411,7 @@ qint32 RecipeSearch::runCriteria(SearchCriteria &c)
             conditions.append(QStringLiteral("(WPExclude<%1)").arg(*c.wpExclude));
         openCursor(QStringLiteral("WHERE ") + AndJoin(conditions) + m_orderClause);
         setResultList(joinIds(m_rows));
+        m_listIsCursor = true;
         count = qint32(m_rows.size());
     }
 
@@ -525,7 +528,11 @@ bool RecipeSearch::HasChilds(qint32 id)
 bool RecipeSearch::openForFill(bool byTitle, const char *where)
 {
     try {
-        if (m_listPos < m_resultList.size())
+        // The rows the criteria left are still read in the order asked for: a second query
+        // over their ids would only read them again (it took as long as the search itself).
+        const bool cursorFits = m_listIsCursor && m_listPos == 0 && m_pos == 0
+            && m_orderClause == OrderClause(byTitle ? 0 : 1);
+        if (m_listPos < m_resultList.size() && !cursorFits)
             cursorOnIds(FindResultList(), byTitle ? 0 : 1);
     } catch (const dao::Error &e) {
         releaseCursor();

@@ -143,6 +143,7 @@ private:
     QString m_decoded;
     QString m_orderClause;
     bool m_cursorOpen = false;
+    bool m_listIsCursor = false; // m_resultList holds the open cursor's ids in its order
     bool m_quiet = false;
     QString m_lastErrorText;
     ResultRows m_rows;

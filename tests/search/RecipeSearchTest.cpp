@@ -258,6 +258,36 @@ TEST_F(RecipeSearchTest, SortModes)
     EXPECT_EQ(s.FindResultList(), QStringLiteral("3,1,8,4"));
 }
 
+// The window takes a criteria search's rows in the order it lists them, whichever order the
+// search ran in and however many rows FindNext took first.
+TEST_F(RecipeSearchTest, FillRowsComeInTheOrderAskedFor)
+{
+    const QString definition = QStringLiteral("5,0,2,10,2,30,2001,0");
+    const QList<qint32> byTitle {8, 1, 4, 3}, byNewest {3, 1, 8, 4};
+    for (const qint32 searchSort : {0, 1}) {
+        for (const bool fillByTitle : {true, false}) {
+            for (const int skip : {0, 1}) {
+                SCOPED_TRACE(testing::Message() << searchSort << ' ' << fillByTitle << ' ' << skip);
+                RecipeSearch s(*db);
+                bool noCriteria = false;
+                ASSERT_EQ(s.FindFirst(definition, 0, searchSort, noCriteria), 4);
+                QList<qint32> expected = fillByTitle ? byTitle : byNewest;
+                search::ResultRow row;
+                for (int i = 0; i < skip; ++i) {
+                    ASSERT_EQ(s.FindNext(row), RecipeSearch::Step::FromList);
+                    expected.removeOne(row.id);
+                }
+                search::ResultRows rows;
+                ASSERT_TRUE(s.FindFillRows(rows, fillByTitle));
+                QList<qint32> ids;
+                for (size_t i = 0; i < rows.size(); ++i)
+                    ids.append(rows.rows[i].id);
+                EXPECT_EQ(ids, expected);
+            }
+        }
+    }
+}
+
 TEST_F(RecipeSearchTest, HostileDefinitionsChangeNothing)
 {
     const char *hostile[] = {"5,0,2,12) OR (1=1", "5,0,6,8,\"1) OR (1=1\"",

@@ -425,6 +425,12 @@ void FrmSearchandDisplay::Start()
     WaitCursor wait;
     if (m_searchParam.isEmpty() || !FixedListMode)
         m_searchParam = SaveSearchData();
+    // A run of the page's own criteria shows their count itself: a count waiting for the
+    // typing pause (or asked for as the focus left the text box) would run the same search
+    // once more, inside this one's event breaks or right after it.
+    const bool countWaited = !FixedListMode && m_countTimer->isActive();
+    if (!FixedListMode)
+        m_countTimer->stop();
     ui->cmdRefresh->setEnabled(!FixedListMode && ScopeBookID != -99);
     ShowStatus(100, 10, QStringLiteral("Am Suchen..."));
     dao::Database *db = workDb();
@@ -436,6 +442,8 @@ void FrmSearchandDisplay::Start()
     // Only a search that ran counts as a refresh; a failed one is tried again on the next
     // activation.
     m_retryOnActivate = found < 0;
+    if (found < 0 && countWaited && !m_countTimer->isActive())
+        m_countTimer->start(); // the quiet count words the fault beside the criteria
     if (found >= 0)
         LastRefresh = Clock::Now();
     // A run of the page's own criteria is also their count: after recipes were deleted or
