@@ -4,7 +4,9 @@
 //                                 search button until the result page shows its rows (median)
 //   ratio first-search-<kind> <x> x = program / plain sqlite3 (median of the rounds' ratios;
 //                                 1.0: as fast as plain SQL, lower is better)
-// for kind title ("kürbis", umlaut folding included) and ingredient ("zimt"). The program side
+// for kind title ("kürbis", umlaut folding included) and ingredient ("zimt"); and the same for
+// the live count the typing pause starts (first-count-<kind>-ms, ratio first-count-<kind>), the
+// first search of a cook who waits before pressing Enter. The program side
 // opens the work database as the start does and shows the search window on its criteria page
 // before the clock starts; the plain side opens the file, registers the same text functions and
 // runs the query. The operating system's file cache stays warm for both. BENCH_ROUNDS sets the
@@ -52,7 +54,7 @@ void settleEvents()
 }
 
 // One fresh program: the search window's criteria page as the user fills it, then the click.
-int programSide(const QString &kindName, const QString &folder)
+int programSide(const QString &kindName, const QString &folder, bool countOnly)
 {
     QTemporaryDir settings;
     bench::UseBenchFolders(settings);
@@ -69,23 +71,30 @@ int programSide(const QString &kindName, const QString &folder)
     settleEvents();
     // As a cook does it: the word typed and Enter pressed at once, or the ingredient added and
     // the search button clicked; either way the count waiting for the typing pause is pending.
+    // With countOnly the cook waits instead: the count runs after the typing pause.
     QElapsedTimer t;
     if (kindName == QStringLiteral("title")) {
         window->ui->tbSearchtext->setText(QStringLiteral("kürbis"));
         emit window->ui->tbSearchtext->textEdited(window->ui->tbSearchtext->text());
         t.start();
-        emit window->ui->tbSearchtext->returnPressed();
+        if (!countOnly)
+            emit window->ui->tbSearchtext->returnPressed();
     } else {
         auto *item = new QListWidgetItem(QStringLiteral("zimt"));
         item->setData(Qt::UserRole, 0);
         window->ui->lbZut->addItem(item);
         window->UpdateSearchInfo();
         t.start();
-        window->ui->cmdSearch->click();
+        if (!countOnly)
+            window->ui->cmdSearch->click();
     }
+    if (countOnly)
+        window->FlushLiveCount();
     settleEvents();
     const qint64 ns = t.nsecsElapsed();
-    std::printf("%lld %d\n", ns, window->resultModel().rowCount());
+    const int found = countOnly ? window->ui->lblSearchCount->text().section(u' ', 0, 0).toInt()
+                                : window->resultModel().rowCount();
+    std::printf("%lld %d\n", ns, found);
     delete window;
     database::CloseWorkDatabase();
     return 0;
@@ -147,8 +156,9 @@ int main(int argc, char *argv[])
         return plainSide(QString::fromLatin1(argv[2]), QString::fromLocal8Bit(argv[3]));
     }
     QApplication app(argc, argv);
-    if (argc == 4 && QByteArray(argv[1]) == "--program")
-        return programSide(QString::fromLatin1(argv[2]), QString::fromLocal8Bit(argv[3]));
+    if (argc == 4 && (QByteArray(argv[1]) == "--program" || QByteArray(argv[1]) == "--count"))
+        return programSide(QString::fromLatin1(argv[2]), QString::fromLocal8Bit(argv[3]),
+            QByteArray(argv[1]) == "--count");
 
     const int recipes = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 100000;
     const int rounds = qEnvironmentVariableIsSet("BENCH_ROUNDS")
@@ -174,24 +184,28 @@ int main(int argc, char *argv[])
     bench::FillRecipeCollection(raw, recipes);
     sqlite3_close(raw);
 
-    for (const QString &kind : {QStringLiteral("title"), QStringLiteral("ingredient")}) {
+    for (const QString &run : {QStringLiteral("search-title"), QStringLiteral("search-ingredient"),
+             QStringLiteral("count-title"), QStringLiteral("count-ingredient")}) {
+        const QString kind = run.section(u'-', 1);
+        const QString side = run.startsWith(QStringLiteral("count")) ? QStringLiteral("--count")
+                                                                     : QStringLiteral("--program");
         std::vector<double> own, plain, ratios;
         for (int round = 0; round < rounds; ++round) {
-            const Run a = runChild(QStringLiteral("--program"), kind, dir.path());
+            const Run a = runChild(side, kind, dir.path());
             const Run b = runChild(QStringLiteral("--plain"), kind, dir.path());
             if (a.rows != b.rows) {
-                std::fprintf(stderr, "%s: the program lists %lld recipes, plain SQL finds %lld\n",
-                    qPrintable(kind), a.rows, b.rows);
+                std::fprintf(stderr, "%s: the program finds %lld recipes, plain SQL %lld\n",
+                    qPrintable(run), a.rows, b.rows);
                 return 1;
             }
             own.push_back(a.ms);
             plain.push_back(b.ms);
             ratios.push_back(a.ms / b.ms);
         }
-        std::printf("# first-search-%s: program %.1f ms, plain sqlite3 %.1f ms (medians of %d)\n",
-            qPrintable(kind), median(own), median(plain), rounds);
-        std::printf("first-search-%s-ms %.0f\n", qPrintable(kind), median(own));
-        std::printf("ratio first-search-%s %.2f\n", qPrintable(kind), median(ratios));
+        std::printf("# first-%s: program %.1f ms, plain sqlite3 %.1f ms (medians of %d)\n",
+            qPrintable(run), median(own), median(plain), rounds);
+        std::printf("first-%s-ms %.0f\n", qPrintable(run), median(own));
+        std::printf("ratio first-%s %.2f\n", qPrintable(run), median(ratios));
     }
     return 0;
 }

@@ -173,6 +173,15 @@ void RecipeSearch::openCursor(const QString &whereAndOrder)
     m_cursorOpen = true;
 }
 
+qint32 RecipeSearch::countRecipes(const QStringList &conditions)
+{
+    m_lastSql = QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF WHERE ") + AndJoin(conditions);
+    const auto q = dao::Prepare(m_db, m_lastSql);
+    const qint32 count = q->Next() ? qint32(q->Number(0)) : 0;
+    q->Reset();
+    return count;
+}
+
 void RecipeSearch::setResultList(const QString &list)
 {
     m_resultList = list;
@@ -379,6 +388,8 @@ qint32 RecipeSearch::runListing(SearchCriteria &c)
         where.append(QStringLiteral("RezParent=0"));
     // A listing shows the whole cookbook as its count does, templates included: a recipe
     // imported as a template must not be missing from "all recipes".
+    if (m_countOnly)
+        return countRecipes(where);
     openCursor(QStringLiteral("WHERE ") + AndJoin(where) + m_orderClause);
     // A listing hands its rows through the cursor; FindResultList stays empty.
     return qint32(m_rows.size());
@@ -409,10 +420,14 @@ qint32 RecipeSearch::runCriteria(SearchCriteria &c)
             conditions.append(QStringLiteral("RezParent=0"));
         if (c.wpExclude)
             conditions.append(QStringLiteral("(WPExclude<%1)").arg(*c.wpExclude));
-        openCursor(QStringLiteral("WHERE ") + AndJoin(conditions) + m_orderClause);
-        setResultList(joinIds(m_rows));
-        m_listIsCursor = true;
-        count = qint32(m_rows.size());
+        if (m_countOnly) {
+            count = countRecipes(conditions);
+        } else {
+            openCursor(QStringLiteral("WHERE ") + AndJoin(conditions) + m_orderClause);
+            setResultList(joinIds(m_rows));
+            m_listIsCursor = true;
+            count = qint32(m_rows.size());
+        }
     }
 
     busy(false);

@@ -288,6 +288,24 @@ TEST_F(RecipeSearchTest, FillRowsComeInTheOrderAskedFor)
     }
 }
 
+// The live count asks for the number only: the same number as the search, no rows read.
+TEST_F(RecipeSearchTest, CountOnlyGivesTheSearchesNumber)
+{
+    for (const char *definition : {"5,0,2,10,2,30,2001,0", "5,0,1,\"apfel\"", "5,0,3,\"kirschen\"",
+             "5,0,1,\"zuckerwatte\"", "5,0", "5,-3", "5,1,5,2,1005"}) {
+        SCOPED_TRACE(definition);
+        RecipeSearch full(*db), counted(*db);
+        counted.SetCountOnly(true);
+        bool noCriteria = false;
+        const qint32 expected = full.FindFirst(QString::fromUtf8(definition), 0, 0, noCriteria);
+        noCriteria = false;
+        EXPECT_EQ(counted.FindFirst(QString::fromUtf8(definition), 0, 0, noCriteria), expected);
+        EXPECT_EQ(counted.LastPath(), full.LastPath());
+        search::ResultRow row;
+        EXPECT_EQ(counted.FindNext(row), RecipeSearch::Step::End);
+    }
+}
+
 TEST_F(RecipeSearchTest, HostileDefinitionsChangeNothing)
 {
     const char *hostile[] = {"5,0,2,12) OR (1=1", "5,0,6,8,\"1) OR (1=1\"",

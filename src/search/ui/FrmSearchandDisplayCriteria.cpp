@@ -600,6 +600,7 @@ void FrmSearchandDisplay::runLiveCount()
                 WaitCursor wait;
                 RecipeSearch finder(*db);
                 finder.SetQuietErrors(true);
+                finder.SetCountOnly(true);
                 bool noCriteria = false;
                 count = finder.FindFirst(definition, ScopeBookID, sortMode(), noCriteria);
                 if (count < 0)
