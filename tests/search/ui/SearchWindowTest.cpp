@@ -355,6 +355,22 @@ TEST_F(SearchWindow, ASearchStartedBeforeTheCountRunsOnce)
         EXPECT_EQ(w->ui->lblSearchCount->text(), QStringLiteral("2 Rezepte")) << byEnter;
     }
     EXPECT_TRUE(user.asked().isEmpty());
+
+    // A search that fails says so; the count it stood for still words the fault beside the
+    // criteria.
+    w->ui->TabMode->setCurrentIndex(0);
+    db->TableDefs().Delete(QStringLiteral("T_REZ_ANWEIS"));
+    w->ui->chkSearchFreesearch->click();
+    ASSERT_TRUE(w->LiveCountPending());
+    user.answer(vbOK);
+    w->ui->cmdSearch->click();
+    EXPECT_EQ(user.asked().size(), 1);
+    EXPECT_TRUE(w->LiveCountPending());
+    w->FlushLiveCount();
+    EXPECT_TRUE(
+        w->ui->lblSearchCount->text().startsWith(QStringLiteral("Anzahl nicht ermittelbar")))
+        << qPrintable(w->ui->lblSearchCount->text());
+    EXPECT_EQ(user.asked().size(), 1);
 }
 
 // LastRefresh moves only after a search that ran; a failed one is tried again when the window
