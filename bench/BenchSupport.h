@@ -4,9 +4,12 @@
 
 #include "platform/interaction/Interaction.h"
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <sqlite3.h>
+#include <vector>
 
 class QTemporaryDir;
 
@@ -69,5 +72,23 @@ struct Insert {
     sqlite3 *db;
     sqlite3_stmt *stmt = nullptr;
 };
+
+// German recipe titles and ingredient lines with umlauts, categories, cookbooks and a few
+// pictures, for recipes 1..recipes; fixed seed, so every run searches the same collection.
+void FillRecipeCollection(sqlite3 *db, int recipes);
+
+// A search through the program (definition) and the same query in plain SQL over the collection
+// above, for the search window's list: id, title, parent, whether a picture exists.
+struct SearchKind {
+    const char *name;
+    QString definition;
+    QString rawSql; // ? parameters: the LIKE patterns, in order
+    QStringList patterns;
+};
+// title ("kürbis", umlaut folding included), ingredient ("zimt"), category, combined.
+std::vector<SearchKind> SearchKinds();
+
+// The ids of the plain query's rows, each row read as a result list would.
+QList<qint32> RunPlainQuery(sqlite3 *db, const SearchKind &kind);
 
 } // namespace bench

@@ -146,6 +146,7 @@ QString RecipeSearch::FindResultList() const
 void RecipeSearch::releaseCursor()
 {
     m_cursorOpen = false;
+    m_listIsCursor = false;
     m_rows.clear();
     m_pos = 0;
 }
@@ -172,10 +173,20 @@ void RecipeSearch::openCursor(const QString &whereAndOrder)
     m_cursorOpen = true;
 }
 
+qint32 RecipeSearch::countRecipes(const QStringList &conditions)
+{
+    m_lastSql = QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF WHERE ") + AndJoin(conditions);
+    const auto q = dao::Prepare(m_db, m_lastSql);
+    const qint32 count = q->Next() ? qint32(q->Number(0)) : 0;
+    q->Reset();
+    return count;
+}
+
 void RecipeSearch::setResultList(const QString &list)
 {
     m_resultList = list;
     m_listPos = 0;
+    m_listIsCursor = false;
 }
 
 qint32 RecipeSearch::FindFirst(
@@ -377,6 +388,8 @@ qint32 RecipeSearch::runListing(SearchCriteria &c)
         where.append(QStringLiteral("RezParent=0"));
     // A listing shows the whole cookbook as its count does, templates included: a recipe
     // imported as a template must not be missing from "all recipes".
+    if (m_countOnly)
+        return countRecipes(where);
     openCursor(QStringLiteral("WHERE ") + AndJoin(where) + m_orderClause);
     // A listing hands its rows through the cursor; FindResultList stays empty.
     return qint32(m_rows.size());
@@ -407,9 +420,14 @@ qint32 RecipeSearch::runCriteria(SearchCriteria &c)
             conditions.append(QStringLiteral("RezParent=0"));
         if (c.wpExclude)
             conditions.append(QStringLiteral("(WPExclude<%1)").arg(*c.wpExclude));
-        openCursor(QStringLiteral("WHERE ") + AndJoin(conditions) + m_orderClause);
-        setResultList(joinIds(m_rows));
-        count = qint32(m_rows.size());
+        if (m_countOnly) {
+            count = countRecipes(conditions);
+        } else {
+            openCursor(QStringLiteral("WHERE ") + AndJoin(conditions) + m_orderClause);
+            setResultList(joinIds(m_rows));
+            m_listIsCursor = true;
+            count = qint32(m_rows.size());
+        }
     }
 
     busy(false);
@@ -525,7 +543,11 @@ bool RecipeSearch::HasChilds(qint32 id)
 bool RecipeSearch::openForFill(bool byTitle, const char *where)
 {
     try {
-        if (m_listPos < m_resultList.size())
+        // The rows the criteria left are still read in the order asked for: a second query
+        // over their ids would only read them again (it took as long as the search itself).
+        const bool cursorFits = m_listIsCursor && m_listPos == 0 && m_pos == 0
+            && m_orderClause == OrderClause(byTitle ? 0 : 1);
+        if (m_listPos < m_resultList.size() && !cursorFits)
             cursorOnIds(FindResultList(), byTitle ? 0 : 1);
     } catch (const dao::Error &e) {
         releaseCursor();

@@ -114,6 +114,9 @@ public:
     // Quiet: a failing FindFirst shows no message; the reason goes to the error log and to
     // LastErrorText (the live count of the search window runs on every criteria change).
     void SetQuietErrors(bool quiet) { m_quiet = quiet; }
+    // Count only: a criteria search's FindFirst gives the number of recipes and reads no rows
+    // (the live count needs neither the rows nor their order).
+    void SetCountOnly(bool countOnly) { m_countOnly = countOnly; }
     const QString &LastErrorText() const { return m_lastErrorText; }
 
     // The order clause of a sort mode, as the display query uses it.
@@ -126,6 +129,7 @@ private:
     ResultRow rowAt(size_t i) const;
     bool cursorOnIds(const QString &idList, qint32 sortMode);
     void setResultList(const QString &list);
+    qint32 countRecipes(const QStringList &conditions);
     qint32 runSpecial(const SearchCriteria &c);
     qint32 runListing(SearchCriteria &c);
     qint32 runCriteria(SearchCriteria &c);
@@ -143,7 +147,9 @@ private:
     QString m_decoded;
     QString m_orderClause;
     bool m_cursorOpen = false;
+    bool m_listIsCursor = false; // m_resultList holds the open cursor's ids in its order
     bool m_quiet = false;
+    bool m_countOnly = false;
     QString m_lastErrorText;
     ResultRows m_rows;
     size_t m_pos = 0;

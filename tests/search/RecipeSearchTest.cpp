@@ -258,6 +258,54 @@ TEST_F(RecipeSearchTest, SortModes)
     EXPECT_EQ(s.FindResultList(), QStringLiteral("3,1,8,4"));
 }
 
+// The window takes a criteria search's rows in the order it lists them, whichever order the
+// search ran in and however many rows FindNext took first.
+TEST_F(RecipeSearchTest, FillRowsComeInTheOrderAskedFor)
+{
+    const QString definition = QStringLiteral("5,0,2,10,2,30,2001,0");
+    const QList<qint32> byTitle {8, 1, 4, 3}, byNewest {3, 1, 8, 4};
+    for (const qint32 searchSort : {0, 1}) {
+        for (const bool fillByTitle : {true, false}) {
+            for (const int skip : {0, 1}) {
+                SCOPED_TRACE(testing::Message() << searchSort << ' ' << fillByTitle << ' ' << skip);
+                RecipeSearch s(*db);
+                bool noCriteria = false;
+                ASSERT_EQ(s.FindFirst(definition, 0, searchSort, noCriteria), 4);
+                QList<qint32> expected = fillByTitle ? byTitle : byNewest;
+                search::ResultRow row;
+                for (int i = 0; i < skip; ++i) {
+                    ASSERT_EQ(s.FindNext(row), RecipeSearch::Step::FromList);
+                    expected.removeOne(row.id);
+                }
+                search::ResultRows rows;
+                ASSERT_TRUE(s.FindFillRows(rows, fillByTitle));
+                QList<qint32> ids;
+                for (size_t i = 0; i < rows.size(); ++i)
+                    ids.append(rows.rows[i].id);
+                EXPECT_EQ(ids, expected);
+            }
+        }
+    }
+}
+
+// The live count asks for the number only: the same number as the search, no rows read.
+TEST_F(RecipeSearchTest, CountOnlyGivesTheSearchesNumber)
+{
+    for (const char *definition : {"5,0,2,10,2,30,2001,0", "5,0,1,\"apfel\"", "5,0,3,\"kirschen\"",
+             "5,0,1,\"zuckerwatte\"", "5,0", "5,-3", "5,1,5,2,1005"}) {
+        SCOPED_TRACE(definition);
+        RecipeSearch full(*db), counted(*db);
+        counted.SetCountOnly(true);
+        bool noCriteria = false;
+        const qint32 expected = full.FindFirst(QString::fromUtf8(definition), 0, 0, noCriteria);
+        noCriteria = false;
+        EXPECT_EQ(counted.FindFirst(QString::fromUtf8(definition), 0, 0, noCriteria), expected);
+        EXPECT_EQ(counted.LastPath(), full.LastPath());
+        search::ResultRow row;
+        EXPECT_EQ(counted.FindNext(row), RecipeSearch::Step::End);
+    }
+}
+
 TEST_F(RecipeSearchTest, HostileDefinitionsChangeNothing)
 {
     const char *hostile[] = {"5,0,2,12) OR (1=1", "5,0,6,8,\"1) OR (1=1\"",

@@ -15,6 +15,7 @@
 #include "recipes/GlobalData.h"
 #include "recipes/IngredientGridModel.h"
 #include "recipes/RecipeHelpers.h"
+#include "search/RecipeSearch.h"
 #include "search/SearchTestDb.h"
 #include "search/ui/FrmSearchandDisplay.h"
 #include "search/ui/ResultModels.h"
@@ -32,6 +33,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
 #include <QTabBar>
@@ -319,6 +321,56 @@ TEST_F(SearchWindow, LiveCountFaultStaysInTheCountField)
     EXPECT_EQ(
         w->ui->lblSearchCount->text(), QStringLiteral("keine Rezepte mit diesem Suchbegriff !"));
     EXPECT_FALSE(w->ui->cmdSearch->isEnabled());
+}
+
+// A search started while the count still waits for the typing pause (Enter right after the
+// last key, or a click) is that count too: the same search must not run a second time inside
+// the first one's event breaks or right after it (on 100,000 recipes that doubled the wait).
+TEST_F(SearchWindow, ASearchStartedBeforeTheCountRunsOnce)
+{
+    ScriptedAnswerer user;
+    const search::SearchHooks kept = search::searchHooks();
+    const auto restore = qScopeGuard([&kept] { search::searchHooks() = kept; });
+    int runs = 0;
+    search::searchHooks().busyPointer = [&runs](bool busy) {
+        if (!busy)
+            ++runs;
+    };
+    auto w = open();
+    for (const bool byEnter : {true, false}) {
+        w->ui->TabMode->setCurrentIndex(0);
+        w->ClearSearch();
+        w->ui->tbSearchtext->setText(QStringLiteral("äPFEL"));
+        emit w->ui->tbSearchtext->textEdited(w->ui->tbSearchtext->text());
+        ASSERT_TRUE(w->LiveCountPending());
+        runs = 0;
+        if (byEnter)
+            emit w->ui->tbSearchtext->returnPressed();
+        else
+            w->ui->cmdSearch->click();
+        EXPECT_EQ(listed(*w), (QList<qint32> {8, 10})) << byEnter;
+        EXPECT_FALSE(w->LiveCountPending()) << byEnter;
+        w->FlushLiveCount();
+        EXPECT_EQ(runs, 1) << byEnter;
+        EXPECT_EQ(w->ui->lblSearchCount->text(), QStringLiteral("2 Rezepte")) << byEnter;
+    }
+    EXPECT_TRUE(user.asked().isEmpty());
+
+    // A search that fails says so; the count it stood for still words the fault beside the
+    // criteria.
+    w->ui->TabMode->setCurrentIndex(0);
+    db->TableDefs().Delete(QStringLiteral("T_REZ_ANWEIS"));
+    w->ui->chkSearchFreesearch->click();
+    ASSERT_TRUE(w->LiveCountPending());
+    user.answer(vbOK);
+    w->ui->cmdSearch->click();
+    EXPECT_EQ(user.asked().size(), 1);
+    EXPECT_TRUE(w->LiveCountPending());
+    w->FlushLiveCount();
+    EXPECT_TRUE(
+        w->ui->lblSearchCount->text().startsWith(QStringLiteral("Anzahl nicht ermittelbar")))
+        << qPrintable(w->ui->lblSearchCount->text());
+    EXPECT_EQ(user.asked().size(), 1);
 }
 
 // LastRefresh moves only after a search that ran; a failed one is tried again when the window
