@@ -139,7 +139,8 @@ FoodExtras ShippedFoodExtras()
 {
     return {resource("synonyms.csv"), resource("synonyms-ascii.csv"), resource("piece-weights.csv"),
         resource("unit-weights.csv"), resource("synonyms-more.csv"),
-        resource("measure-weights.csv"), resource("piece-words.csv")};
+        resource("measure-weights.csv"), resource("piece-words.csv"),
+        resource("synonyms-kitchen.csv"), resource("class-weights.csv")};
 }
 
 FoodExtrasCount LoadFoodExtras(dao::Database &db, const FoodExtras &extras)
@@ -148,6 +149,8 @@ FoodExtrasCount LoadFoodExtras(dao::Database &db, const FoodExtras &extras)
     const QList<QStringList> synonyms = FoodExtrasRows(extras.synonyms, synonymColumns);
     const QList<QStringList> asciiSynonyms = FoodExtrasRows(extras.asciiSynonyms, synonymColumns);
     const QList<QStringList> moreSynonyms = FoodExtrasRows(extras.moreSynonyms, synonymColumns);
+    const QList<QStringList> kitchenSynonyms
+        = FoodExtrasRows(extras.kitchenSynonyms, synonymColumns);
     const QList<QStringList> pieces = FoodExtrasRows(
         extras.pieceWeights, {QStringLiteral("SBLS"), QStringLiteral("grams_per_piece")});
     const QList<QStringList> unitRows = FoodExtrasRows(extras.unitWeights,
@@ -177,7 +180,8 @@ FoodExtrasCount LoadFoodExtras(dao::Database &db, const FoodExtras &extras)
     }
     count.synonyms = addSynonyms(db, synonyms, foodIds, known)
         + addSynonyms(db, asciiSynonyms, foodIds, known)
-        + addSynonyms(db, moreSynonyms, foodIds, known);
+        + addSynonyms(db, moreSynonyms, foodIds, known)
+        + addSynonyms(db, kitchenSynonyms, foodIds, known);
 
     for (const QStringList &row : pieces) {
         const QString code = row[0].trimmed();

@@ -26,6 +26,11 @@ struct FoodExtras {
     QByteArray moreSynonyms; // word,SBLS,note
     QByteArray measureWeights; // SBLS,measure,grams,source (not loaded into a database)
     QByteArray pieceWords; // word,grams_per_piece,source (not loaded into a database)
+    // Words cooks write that the lists above lack (dried cranberries, pretzels, air-dried ham).
+    QByteArray kitchenSynonyms; // word,SBLS,note
+    // The weight of a pack, slice, bunch, ... of every food of a class (the foods whose code
+    // starts with class): a bottle of wine, a slice of ham (not loaded into a database).
+    QByteArray classWeights; // class,measure,grams,source
 };
 
 // The files compiled into the program.
@@ -41,7 +46,7 @@ struct FoodExtrasCount {
 };
 
 // Loads the extras into db for the foods it holds (by code); codes it lacks are passed over.
-// The synonyms of all three word files go into T_INFO_KEY. What is there stays: a word that
+// The synonyms of all four word files go into T_INFO_KEY. What is there stays: a word that
 // some food already has as a synonym is not added, a grams
 // per piece is set only where GP is empty or 0, a unit pair only into an empty slot (unit
 // below 1). A food's slots are filled with the units that have no gram factor first (Becher,
