@@ -975,6 +975,18 @@ void step_002_10_148(UpgradeStepContext &c)
     });
 }
 
+// The ingredient words cooks write that the lists lacked (dried cranberries, green spelt
+// flakes, lye pretzels, chicken escalope, amaretti); a word some food has already stays with it.
+void step_002_10_149(UpgradeStepContext &c)
+{
+    for (const char *table : {"T_BLS_KEY", "T_BLS_DAT", "T_INFO_KEY", "T_UNIT"})
+        if (!hasTable(c.db, str(table)))
+            return;
+    FoodExtras words;
+    words.kitchenSynonyms = ShippedFoodExtras().kitchenSynonyms;
+    LoadFoodExtras(c.db, words);
+}
+
 } // namespace
 
 const std::vector<UpgradeStep> &UpgradeSteps()
@@ -1009,6 +1021,7 @@ const std::vector<UpgradeStep> &UpgradeSteps()
         {"002.10.146", step_002_10_146},
         {"002.10.147", step_002_10_147},
         {"002.10.148", step_002_10_148},
+        {"002.10.149", step_002_10_149},
     };
     return steps;
 }

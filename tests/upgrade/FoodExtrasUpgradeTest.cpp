@@ -155,3 +155,34 @@ TEST_F(FoodExtrasUpgrade, ADatabaseOfTheVersionBeforeGetsTheNewWordsOnly)
     EXPECT_FALSE(synonymsOf("X416243").split(u'\n').contains(QStringLiteral("Brühe")));
     EXPECT_EQ(pairs("C214100"), "0|0|0|0");
 }
+
+TEST_F(FoodExtrasUpgrade, ADatabaseOfTheVersionBeforeGetsTheKitchenWords)
+{
+    // A new database holds the words cooks write that the lists lacked.
+    EXPECT_TRUE(synonymsOf("F414400").split(u'\n').contains(QStringLiteral("Cranberries")));
+    EXPECT_TRUE(synonymsOf("B723100").split(u'\n').contains(QStringLiteral("Laugenbrezeln")));
+
+    // The same database as the version before made it, with the user's own "Amaretti" for the
+    // marzipan macaroons.
+    const QList<QStringList> words = FoodExtrasRows(
+        ShippedFoodExtras().kitchenSynonyms, {QStringLiteral("word"), QStringLiteral("SBLS")});
+    ASSERT_FALSE(words.isEmpty());
+    for (const QStringList &w : words)
+        exec(QStringLiteral("DELETE FROM T_INFO_KEY WHERE KEYTYPE=3 AND [KEY]=%1")
+                 .arg(dao::SqlQuote(w[0])));
+    exec(QStringLiteral("INSERT INTO T_INFO_KEY (ID,KEYTYPE,[KEY],SprachCode,TREE) SELECT ID,3,"
+                        "'Amaretti',0,'?' FROM T_BLS_KEY WHERE SBLS='D660200'"));
+    exec(QStringLiteral("DELETE FROM T_VERSION"));
+    exec(QStringLiteral("INSERT INTO T_VERSION (Major,Minor,Build,[Desc]) VALUES (2,10,148,"
+                        "'Erstellt')"));
+
+    ASSERT_TRUE(CheckDatabaseVersion(db, false));
+    EXPECT_EQ(ReadDatabaseVersion(*db), kProgramVersion);
+    for (const auto &[code, word] : {std::pair("F414400", "Cranberries"),
+             std::pair("C311000", "Grünkernflocken"), std::pair("B723100", "Laugenbrezeln"),
+             std::pair("V416100", "Hühnerschnitzel"), std::pair("D660100", "Amarettini")})
+        EXPECT_TRUE(synonymsOf(code).split(u'\n').contains(QString::fromUtf8(word))) << word;
+    // The user's word stays theirs.
+    EXPECT_TRUE(synonymsOf("D660200").split(u'\n').contains(QStringLiteral("Amaretti")));
+    EXPECT_FALSE(synonymsOf("D660100").split(u'\n').contains(QStringLiteral("Amaretti")));
+}
