@@ -31,6 +31,10 @@ struct FoodExtras {
     // The weight of a pack, slice, bunch, ... of every food of a class (the foods whose code
     // starts with class): a bottle of wine, a slice of ham (not loaded into a database).
     QByteArray classWeights; // class,measure,grams,source
+    // Shipped figures of the lists above that the project corrects (a lemon of 58 g is a small
+    // US one): the measure (German short name, "ST" the grams per piece), the figure shipped
+    // before and the corrected one.
+    QByteArray weightCorrections; // SBLS,measure,shipped_grams,grams,source
 };
 
 // The files compiled into the program.
@@ -53,6 +57,8 @@ struct FoodExtrasCount {
 // Päckchen, ...), then the spoons and cups; a slot left over takes (Stück, grams per piece).
 // Units are found by their German short name (the lowest id). Runs in the caller's
 // transaction; throws dao::Error, or std::runtime_error for a file it cannot read.
+// Last, the corrections replace a grams per piece or a unit pair's size that still holds the
+// figure shipped before (the user's own figures stay).
 FoodExtrasCount LoadFoodExtras(dao::Database &db, const FoodExtras &extras);
 
 } // namespace database

@@ -37,6 +37,17 @@ Weights read()
         if (const double grams = gramsOf(row[2]); grams > 0)
             w.byCode[row[0].trimmed()].append({row[1].trimmed().toUpper(), grams});
     }
+    // The shipped figures the project corrects, as the databases hold them corrected.
+    for (const QStringList &row : database::FoodExtrasRows(extras.weightCorrections,
+             {QStringLiteral("SBLS"), QStringLiteral("measure"), QStringLiteral("shipped_grams"),
+                 QStringLiteral("grams")})) {
+        const auto it = w.byCode.find(row[0].trimmed());
+        if (it == w.byCode.end())
+            continue;
+        for (MeasureWeight &m : *it)
+            if (m.measure == row[1].trimmed().toUpper() && m.grams == gramsOf(row[2]))
+                m.grams = gramsOf(row[3]);
+    }
     for (const QStringList &row : database::FoodExtrasRows(extras.classWeights,
              {QStringLiteral("class"), QStringLiteral("measure"), QStringLiteral("grams")})) {
         const QString prefix = row[0].trimmed();

@@ -358,6 +358,23 @@ const GermanLine kLines[] = {
     {"1", "", "Paket tiefgekühlte Himbeeren", "F302100", 250, 500},
     {"4", "", "Lammkoteletts; a 160g", "U727100", 640, 640},
     {"2", "", "Zucchini; zusammen ca. 400 g", "G582100", 400, 400},
+    // typical weights as German kitchens have them, and words cooks write
+    {"2", "", "Zitronen", "F601100", 160, 300},
+    {"1", "", "rote Paprikaschote", "G543100", 130, 250},
+    {"2", "", "Hähnchenschenkel", "V4A5100", 280, 400},
+    {"8", "md", "Kartoffeln", "K110100", 640, 1200},
+    {"4", "sl", "Frühstücksspeck", "W415000", 20, 40},
+    {"1", "EL", "Crème fraîche", "M176800", 15, 20},
+    {"1", "EL", "saure Sahne", "M172500", 15, 20},
+    {"1", "EL", "brauner Zucker", "S112000", 12, 15},
+    {"1", "TL", "Hefeflocken", "K762400", 1, 2.5},
+    {"1", "Ta", "Leinsamen", "H410100", 90, 120},
+    {"100", "g", "getr. Cranberries", "F414400", 100, 100},
+    {"50", "g", "Cranberries", "F414400", 50, 50},
+    {"100", "g", "Grünkernflocken", "C311000", 100, 100},
+    {"100", "g", "Gruenkernflocken", "C311000", 100, 100},
+    {"200", "g", "Laugenbrezeln", "B723100", 200, 200},
+    {"4", "", "Hühnerschnitzel", "V416100", 400, 700},
 };
 // clang-format on
 

@@ -156,11 +156,22 @@ TEST_F(FoodExtrasUpgrade, ADatabaseOfTheVersionBeforeGetsTheNewWordsOnly)
     EXPECT_EQ(pairs("C214100"), "0|0|0|0");
 }
 
-TEST_F(FoodExtrasUpgrade, ADatabaseOfTheVersionBeforeGetsTheKitchenWords)
+TEST_F(FoodExtrasUpgrade, ADatabaseOfTheVersionBeforeGetsTheKitchenWordsAndWeights)
 {
-    // A new database holds the words cooks write that the lists lacked.
+    // A new database holds the words cooks write that the lists lacked, and the corrected
+    // weights: a lemon of 100 g, a spoon of crème fraîche of 15 g.
     EXPECT_TRUE(synonymsOf("F414400").split(u'\n').contains(QStringLiteral("Cranberries")));
     EXPECT_TRUE(synonymsOf("B723100").split(u'\n').contains(QStringLiteral("Laugenbrezeln")));
+    EXPECT_EQ(text(QStringLiteral("SELECT GP FROM T_BLS_DAT WHERE SBLS='F601100'")), "100");
+    EXPECT_TRUE(pairs("M176800").contains(QStringLiteral("|15"))) << pairs("M176800").toStdString();
+    // As the version before made it: the shipped figures, the user's own for the pepper.
+    exec(QStringLiteral("UPDATE T_BLS_DAT SET GP=58 WHERE SBLS='F601100'"));
+    exec(QStringLiteral("UPDATE T_BLS_DAT SET GP=150 WHERE SBLS='G543100'"));
+    exec(QStringLiteral("UPDATE T_BLS_KEY SET ProduktStandardMenge=12 WHERE SBLS='M176800' AND "
+                        "ProduktStandardMenge=15"));
+    exec(QStringLiteral("UPDATE T_BLS_KEY SET ProduktAlternativMenge=12 WHERE SBLS='M176800' AND "
+                        "ProduktAlternativMenge=15"));
+    ASSERT_TRUE(pairs("M176800").contains(QStringLiteral("|12")));
 
     // The same database as the version before made it, with the user's own "Amaretti" for the
     // marzipan macaroons.
@@ -182,7 +193,10 @@ TEST_F(FoodExtrasUpgrade, ADatabaseOfTheVersionBeforeGetsTheKitchenWords)
              std::pair("C311000", "Grünkernflocken"), std::pair("B723100", "Laugenbrezeln"),
              std::pair("V416100", "Hühnerschnitzel"), std::pair("D660100", "Amarettini")})
         EXPECT_TRUE(synonymsOf(code).split(u'\n').contains(QString::fromUtf8(word))) << word;
-    // The user's word stays theirs.
+    EXPECT_EQ(text(QStringLiteral("SELECT GP FROM T_BLS_DAT WHERE SBLS='F601100'")), "100");
+    EXPECT_TRUE(pairs("M176800").contains(QStringLiteral("|15"))) << pairs("M176800").toStdString();
+    // The user's word and weight stay theirs.
     EXPECT_TRUE(synonymsOf("D660200").split(u'\n').contains(QStringLiteral("Amaretti")));
     EXPECT_FALSE(synonymsOf("D660100").split(u'\n').contains(QStringLiteral("Amaretti")));
+    EXPECT_EQ(text(QStringLiteral("SELECT GP FROM T_BLS_DAT WHERE SBLS='G543100'")), "150");
 }
