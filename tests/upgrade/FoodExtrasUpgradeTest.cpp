@@ -65,6 +65,25 @@ protected:
                         .arg(QLatin1String(code)));
     }
 
+    // The database as a version before made it: without the words of the list, one user's
+    // word (code) added, at version 2.10.build.
+    void asMadeBefore(const QByteArray &list, const char *userWord, const char *code, int build)
+    {
+        const QList<QStringList> words
+            = FoodExtrasRows(list, {QStringLiteral("word"), QStringLiteral("SBLS")});
+        ASSERT_FALSE(words.isEmpty());
+        for (const QStringList &w : words)
+            exec(QStringLiteral("DELETE FROM T_INFO_KEY WHERE KEYTYPE=3 AND [KEY]=%1")
+                     .arg(dao::SqlQuote(w[0])));
+        exec(QStringLiteral("INSERT INTO T_INFO_KEY (ID,KEYTYPE,[KEY],SprachCode,TREE) SELECT "
+                            "ID,3,%1,0,'?' FROM T_BLS_KEY WHERE SBLS='%2'")
+                 .arg(dao::SqlQuote(QString::fromUtf8(userWord)), QLatin1String(code)));
+        exec(QStringLiteral("DELETE FROM T_VERSION"));
+        exec(QStringLiteral("INSERT INTO T_VERSION (Major,Minor,Build,[Desc]) VALUES (2,10,%1,"
+                            "'Erstellt')")
+                 .arg(build));
+    }
+
     std::unique_ptr<dao::Database> db;
 };
 
@@ -131,20 +150,10 @@ TEST_F(FoodExtrasUpgrade, ADatabaseOfTheVersionBeforeGetsTheNewWordsOnly)
 
     // The same database as the version before made it: without those words, with the user's
     // own "Brühe" for the beef broth and the flour's spoon sizes taken out.
-    const QList<QStringList> words = FoodExtrasRows(
-        ShippedFoodExtras().moreSynonyms, {QStringLiteral("word"), QStringLiteral("SBLS")});
-    ASSERT_FALSE(words.isEmpty());
-    for (const QStringList &w : words)
-        exec(QStringLiteral("DELETE FROM T_INFO_KEY WHERE KEYTYPE=3 AND [KEY]=%1")
-                 .arg(dao::SqlQuote(w[0])));
-    exec(QStringLiteral("INSERT INTO T_INFO_KEY (ID,KEYTYPE,[KEY],SprachCode,TREE) SELECT ID,3,"
-                        "'Brühe',0,'?' FROM T_BLS_KEY WHERE SBLS='U985200'"));
+    asMadeBefore(ShippedFoodExtras().moreSynonyms, "Brühe", "U985200", 147);
     exec(QStringLiteral(
         "UPDATE T_BLS_KEY SET ProduktStandardEinheit=0, ProduktStandardMenge=0, "
         "ProduktAlternativEinheit=0, ProduktAlternativMenge=0 WHERE SBLS='C214100'"));
-    exec(QStringLiteral("DELETE FROM T_VERSION"));
-    exec(QStringLiteral("INSERT INTO T_VERSION (Major,Minor,Build,[Desc]) VALUES (2,10,147,"
-                        "'Erstellt')"));
 
     ASSERT_TRUE(CheckDatabaseVersion(db, false));
     EXPECT_EQ(ReadDatabaseVersion(*db), kProgramVersion);
@@ -175,17 +184,7 @@ TEST_F(FoodExtrasUpgrade, ADatabaseOfTheVersionBeforeGetsTheKitchenWordsAndWeigh
 
     // The same database as the version before made it, with the user's own "Amaretti" for the
     // marzipan macaroons.
-    const QList<QStringList> words = FoodExtrasRows(
-        ShippedFoodExtras().kitchenSynonyms, {QStringLiteral("word"), QStringLiteral("SBLS")});
-    ASSERT_FALSE(words.isEmpty());
-    for (const QStringList &w : words)
-        exec(QStringLiteral("DELETE FROM T_INFO_KEY WHERE KEYTYPE=3 AND [KEY]=%1")
-                 .arg(dao::SqlQuote(w[0])));
-    exec(QStringLiteral("INSERT INTO T_INFO_KEY (ID,KEYTYPE,[KEY],SprachCode,TREE) SELECT ID,3,"
-                        "'Amaretti',0,'?' FROM T_BLS_KEY WHERE SBLS='D660200'"));
-    exec(QStringLiteral("DELETE FROM T_VERSION"));
-    exec(QStringLiteral("INSERT INTO T_VERSION (Major,Minor,Build,[Desc]) VALUES (2,10,148,"
-                        "'Erstellt')"));
+    asMadeBefore(ShippedFoodExtras().kitchenSynonyms, "Amaretti", "D660200", 148);
 
     ASSERT_TRUE(CheckDatabaseVersion(db, false));
     EXPECT_EQ(ReadDatabaseVersion(*db), kProgramVersion);
