@@ -365,8 +365,9 @@ qint32 BLSFindByName(dao::Database &db, QStringView text, bool allowLike, bool e
     const qsizetype limit = std::max(foods.longestKey, c.longestKey);
     // Most texts an ingredient line is cut into find nothing; their first word tells.
     static std::vector<char16_t> buffer; // look-ups run on one thread, one at a time
-    if (buffer.size() < size_t(limit + 2))
-        buffer.resize(size_t(limit + 2));
+    // Room for the limit, a blank and the two characters of the last one written.
+    if (buffer.size() < size_t(limit + 4))
+        buffer.resize(size_t(limit + 4));
     const qsizetype firstLength = WriteFoodWordKey(buffer.data(), text, true, limit);
     if (firstLength == 0 || firstLength > limit)
         return 0;

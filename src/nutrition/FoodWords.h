@@ -35,7 +35,8 @@ QString FoodWordKey(QStringView text);
 void AppendFoodWordKey(QString &key, QStringView text, bool firstWordOnly = false);
 // The same into a buffer of at least FoodWordKeyRoom(text) characters the caller reuses;
 // returns the length written. With a limit of 0 or more the writing stops once the key is
-// longer than limit, returning limit + 1: no key that long can be found.
+// longer than limit, returning limit + 1: no key that long can be found (the buffer then needs
+// room for limit + 3 characters only).
 qsizetype WriteFoodWordKey(
     char16_t *out, QStringView text, bool firstWordOnly = false, qsizetype limit = -1);
 inline qsizetype FoodWordKeyRoom(QStringView text)

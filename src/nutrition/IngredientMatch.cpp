@@ -438,7 +438,7 @@ qint32 findDried(dao::Database &db, const QString &text, bool strong, bool engli
 bool firstWordKnown(dao::Database &db, const QString &text, bool english)
 {
     const qsizetype longest = BLSLongestWord(db, english);
-    QVarLengthArray<char16_t, 64> first(longest + 2);
+    QVarLengthArray<char16_t, 64> first(longest + 4); // the limit and what WriteFoodWordKey adds
     const qsizetype length = WriteFoodWordKey(first.data(), text, true, longest);
     return length > 0 && length <= longest
         && BLSFirstWordKnown(db, QStringView(first.data(), length), english);
