@@ -87,8 +87,18 @@ Currency ParseQuantity(const QString &input, bool *ok)
     const qsizetype comma = text.indexOf(QLatin1Char(','));
     if (comma >= 0)
         text[comma] = QLatin1Char('.');
-    if ((editFlags & kEditFlagDecimalQuantities) && !text.contains(QLatin1Char('/')))
-        return Currency::fromDouble(Val(text));
+    // Beyond any kitchen amount the sum of the whole and the fraction would overflow the
+    // amount's number type: such a text is no amount.
+    constexpr double kLargest = 1e12;
+    const auto refuse = [ok] {
+        if (ok)
+            *ok = false;
+        return Currency();
+    };
+    if ((editFlags & kEditFlagDecimalQuantities) && !text.contains(QLatin1Char('/'))) {
+        const double value = Val(text);
+        return std::abs(value) > kLargest ? refuse() : Currency::fromDouble(value);
+    }
 
     QString wholePart;
     QString fractionPart = text;
@@ -97,18 +107,19 @@ Currency ParseQuantity(const QString &input, bool *ok)
         wholePart = text.left(blank).trimmed();
         fractionPart = text.mid(blank + 1).trimmed();
     }
-    Currency fraction = Currency::fromDouble(Val(fractionPart));
+    double fractionValue = Val(fractionPart);
     const qsizetype slash = fractionPart.indexOf(QLatin1Char('/'));
     if (slash >= 0 && slash < 7) {
         const double denominator = Val(fractionPart.mid(slash + 1));
-        if (denominator == 0) {
-            if (ok)
-                *ok = false;
-            return {};
-        }
-        fraction = Currency::fromDouble(Val(fractionPart) / denominator);
+        if (denominator == 0)
+            return refuse();
+        fractionValue /= denominator;
     }
-    const Currency whole = Currency::fromDouble(Val(wholePart));
+    const double wholeValue = Val(wholePart);
+    if (std::abs(fractionValue) > kLargest || std::abs(wholeValue) > kLargest)
+        return refuse();
+    const Currency fraction = Currency::fromDouble(fractionValue);
+    const Currency whole = Currency::fromDouble(wholeValue);
     // "-1 1/2" is minus one and a half.
     if (whole < Currency() || (whole == Currency() && wholePart.startsWith(QLatin1Char('-'))))
         return whole - fraction;

@@ -21,5 +21,6 @@ Currency KitchenRounded(Currency amount);
 QString FormatKitchenQuantity(Currency amount);
 
 // Reads an amount typed by the user. "," and "." are both decimal separators. A text without
-// a number gives 0; so does a fraction with denominator 0, which also sets *ok to false.
+// a number gives 0; so do a fraction with denominator 0 and an amount beyond 10^12, which
+// also set *ok to false.
 Currency ParseQuantity(const QString &text, bool *ok = nullptr);

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QHash>
 #include <QSet>
+#include <array>
 #include <map>
 #include <stdexcept>
 
@@ -53,6 +54,15 @@ QList<QStringList> FoodExtrasRows(const QByteArray &content, const QStringList &
 }
 
 namespace {
+
+// The unit and size columns of a food's two unit pairs.
+const std::array<std::array<const char *, 2>, 2> &slotColumnsOf()
+{
+    static const std::array<std::array<const char *, 2>, 2> columns {
+        {{"ProduktStandardEinheit", "ProduktStandardMenge"},
+            {"ProduktAlternativEinheit", "ProduktAlternativMenge"}}};
+    return columns;
+}
 
 double gramsOf(const QString &text)
 {
@@ -139,7 +149,9 @@ FoodExtras ShippedFoodExtras()
 {
     return {resource("synonyms.csv"), resource("synonyms-ascii.csv"), resource("piece-weights.csv"),
         resource("unit-weights.csv"), resource("synonyms-more.csv"),
-        resource("measure-weights.csv"), resource("piece-words.csv")};
+        resource("measure-weights.csv"), resource("piece-words.csv"),
+        resource("synonyms-kitchen.csv"), resource("class-weights.csv"),
+        resource("weight-corrections.csv")};
 }
 
 FoodExtrasCount LoadFoodExtras(dao::Database &db, const FoodExtras &extras)
@@ -148,6 +160,8 @@ FoodExtrasCount LoadFoodExtras(dao::Database &db, const FoodExtras &extras)
     const QList<QStringList> synonyms = FoodExtrasRows(extras.synonyms, synonymColumns);
     const QList<QStringList> asciiSynonyms = FoodExtrasRows(extras.asciiSynonyms, synonymColumns);
     const QList<QStringList> moreSynonyms = FoodExtrasRows(extras.moreSynonyms, synonymColumns);
+    const QList<QStringList> kitchenSynonyms
+        = FoodExtrasRows(extras.kitchenSynonyms, synonymColumns);
     const QList<QStringList> pieces = FoodExtrasRows(
         extras.pieceWeights, {QStringLiteral("SBLS"), QStringLiteral("grams_per_piece")});
     const QList<QStringList> unitRows = FoodExtrasRows(extras.unitWeights,
@@ -177,7 +191,8 @@ FoodExtrasCount LoadFoodExtras(dao::Database &db, const FoodExtras &extras)
     }
     count.synonyms = addSynonyms(db, synonyms, foodIds, known)
         + addSynonyms(db, asciiSynonyms, foodIds, known)
-        + addSynonyms(db, moreSynonyms, foodIds, known);
+        + addSynonyms(db, moreSynonyms, foodIds, known)
+        + addSynonyms(db, kitchenSynonyms, foodIds, known);
 
     for (const QStringList &row : pieces) {
         const QString code = row[0].trimmed();
@@ -230,8 +245,7 @@ FoodExtrasCount LoadFoodExtras(dao::Database &db, const FoodExtras &extras)
             slotUnit[0] = rs->Fields(0).Value().toInt();
             slotUnit[1] = rs->Fields(1).Value().toInt();
         }
-        const char *const slotColumns[2][2] = {{"ProduktStandardEinheit", "ProduktStandardMenge"},
-            {"ProduktAlternativEinheit", "ProduktAlternativMenge"}};
+        const auto &slotColumns = slotColumnsOf();
         for (const auto &[shortName, grams] : std::as_const(wanted)) {
             const Unit unit = units.value(shortName);
             if (unit.id == 0)
@@ -253,6 +267,34 @@ FoodExtrasCount LoadFoodExtras(dao::Database &db, const FoodExtras &extras)
             slotUnit[slot] = unit.id;
             ++count.unitPairs;
         }
+    }
+
+    for (const QStringList &row : FoodExtrasRows(extras.weightCorrections,
+             {QStringLiteral("SBLS"), QStringLiteral("measure"), QStringLiteral("shipped_grams"),
+                 QStringLiteral("grams")})) {
+        const QString code = row[0].trimmed();
+        const QString measure = row[1].trimmed().toUpper();
+        if (!foodIds.contains(code))
+            continue;
+        const QString shipped = number(gramsOf(row[2]));
+        const QString grams = number(gramsOf(row[3]));
+        if (measure == QLatin1String("ST"))
+            count.pieceWeights += int(
+                db.Execute(QStringLiteral("UPDATE T_BLS_DAT SET GP=%1 WHERE SBLS=%2 AND GP=%3")
+                               .arg(grams, dao::SqlQuote(code), shipped),
+                    dao::dbFailOnError));
+        const Unit unit = units.value(measure);
+        if (unit.id == 0)
+            continue;
+        for (const auto &slot : slotColumnsOf())
+            count.unitPairs += int(db.Execute(
+                QStringLiteral("UPDATE T_BLS_KEY SET %1=%2 WHERE ID=%3 AND %4=%5 AND %1=%6")
+                    .arg(QLatin1String(slot[1]), grams)
+                    .arg(foodIds.value(code))
+                    .arg(QLatin1String(slot[0]))
+                    .arg(unit.id)
+                    .arg(shipped),
+                dao::dbFailOnError));
     }
     return count;
 }

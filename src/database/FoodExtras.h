@@ -26,6 +26,15 @@ struct FoodExtras {
     QByteArray moreSynonyms; // word,SBLS,note
     QByteArray measureWeights; // SBLS,measure,grams,source (not loaded into a database)
     QByteArray pieceWords; // word,grams_per_piece,source (not loaded into a database)
+    // Words cooks write that the lists above lack (dried cranberries, pretzels, air-dried ham).
+    QByteArray kitchenSynonyms; // word,SBLS,note
+    // The weight of a pack, slice, bunch, ... of every food of a class (the foods whose code
+    // starts with class): a bottle of wine, a slice of ham (not loaded into a database).
+    QByteArray classWeights; // class,measure,grams,source
+    // Shipped figures of the lists above that the project corrects (a lemon of 58 g is a small
+    // US one): the measure (German short name, "ST" the grams per piece), the figure shipped
+    // before and the corrected one.
+    QByteArray weightCorrections; // SBLS,measure,shipped_grams,grams,source
 };
 
 // The files compiled into the program.
@@ -41,13 +50,15 @@ struct FoodExtrasCount {
 };
 
 // Loads the extras into db for the foods it holds (by code); codes it lacks are passed over.
-// The synonyms of all three word files go into T_INFO_KEY. What is there stays: a word that
+// The synonyms of all four word files go into T_INFO_KEY. What is there stays: a word that
 // some food already has as a synonym is not added, a grams
 // per piece is set only where GP is empty or 0, a unit pair only into an empty slot (unit
 // below 1). A food's slots are filled with the units that have no gram factor first (Becher,
 // Päckchen, ...), then the spoons and cups; a slot left over takes (Stück, grams per piece).
 // Units are found by their German short name (the lowest id). Runs in the caller's
 // transaction; throws dao::Error, or std::runtime_error for a file it cannot read.
+// Last, the corrections replace a grams per piece or a unit pair's size that still holds the
+// figure shipped before (the user's own figures stay).
 FoodExtrasCount LoadFoodExtras(dao::Database &db, const FoodExtras &extras);
 
 } // namespace database

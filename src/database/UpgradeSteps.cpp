@@ -975,6 +975,22 @@ void step_002_10_148(UpgradeStepContext &c)
     });
 }
 
+// The ingredient words cooks write that the lists lacked (dried cranberries, green spelt
+// flakes, lye pretzels, chicken escalope, amaretti), a word some food has already staying with
+// it; and the corrected typical weights (a lemon, a potato, a spoon of crème fraîche) where the
+// database still holds the figure shipped before.
+void step_002_10_149(UpgradeStepContext &c)
+{
+    for (const char *table : {"T_BLS_KEY", "T_BLS_DAT", "T_INFO_KEY", "T_UNIT"})
+        if (!hasTable(c.db, str(table)))
+            return;
+    const FoodExtras shipped = ShippedFoodExtras();
+    FoodExtras added;
+    added.kitchenSynonyms = shipped.kitchenSynonyms;
+    added.weightCorrections = shipped.weightCorrections;
+    LoadFoodExtras(c.db, added);
+}
+
 } // namespace
 
 const std::vector<UpgradeStep> &UpgradeSteps()
@@ -1009,6 +1025,7 @@ const std::vector<UpgradeStep> &UpgradeSteps()
         {"002.10.146", step_002_10_146},
         {"002.10.147", step_002_10_147},
         {"002.10.148", step_002_10_148},
+        {"002.10.149", step_002_10_149},
     };
     return steps;
 }

@@ -565,6 +565,14 @@ bool ReadAmountText(QStringView text, Currency &amount)
         return true;
     if (!isWholeAmount(text))
         return false;
+    // "100000000000000000000 1/2": more digits than any kitchen amount has is no amount; it
+    // stays in the text as written.
+    qsizetype digits = 0;
+    for (const QChar c : text) {
+        digits = c >= u'0' && c <= u'9' ? digits + 1 : 0;
+        if (digits > kMaxAmountDigits)
+            return false;
+    }
     amount = amountOfField(text);
     return true;
 }

@@ -24,7 +24,9 @@ public:
 };
 
 // An amount as cooks and programs write it ("2", "0,5", "2.5", "1/2", "1 1/2", "1½"; empty is
-// 0). False for a text that is not wholly an amount ("1-2", "ca. 2"), with amount 0.
+// 0). False for a text that is not wholly an amount ("1-2", "ca. 2") or has a number of more
+// than kMaxAmountDigits digits, with amount 0.
+constexpr qsizetype kMaxAmountDigits = 9;
 bool ReadAmountText(QStringView text, Currency &amount);
 
 // The leading number of a text: blanks ignored, digits with at most one ".", the first other

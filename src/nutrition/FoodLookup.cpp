@@ -79,6 +79,7 @@ struct LookupCache {
     // foods' costs no more look-ups. Those of KeyText go into the catalogues' first words too.
     QSet<WordKey> firstWords;
     QSet<WordKey> searchFirstWords;
+    qsizetype longestKey = 0; // of the keys above: a longer text finds no entry
     quint32 generation = 0;
 };
 
@@ -188,6 +189,10 @@ struct Catalogue {
     };
     QHash<WordKey, Best> byWords;
     QSet<WordKey> firstWords;
+    // The longest key and the longest word of a name or synonym: no longer text or word can be
+    // found, however long an ingredient text is.
+    qsizetype longestKey = 0;
+    qsizetype longestWord = 0;
 
     void take(qint32 &best, qint32 row)
     {
@@ -220,6 +225,8 @@ struct Catalogue {
                 = c.synonym ? 1 : std::max<qsizetype>(1, FoodWords(headOf(text)).size());
             if (!words.isEmpty())
                 firstWords.insert(WordKey::owning(words.front()));
+            for (const QString &word : words)
+                longestWord = std::max(longestWord, word.size());
             const bool rawRest = words.size() >= 2
                 && (words.back() == QLatin1String("roh") || words.back() == QLatin1String("raw"));
             QString key;
@@ -230,6 +237,7 @@ struct Catalogue {
                 const bool whole = w + 1 == words.size();
                 if (!whole && (!noun || (w + 1 < head && !(rawRest && w + 2 == words.size()))))
                     continue;
+                longestKey = std::max(longestKey, key.size());
                 Best &best = byWords[WordKey::owning(key)];
                 take(whole ? best.equal : best.prefix, i);
             }
@@ -297,6 +305,7 @@ const Catalogue &catalogue(dao::Database &db, bool english, LookupCache &c)
 void addKey(LookupCache &c, const QString &key, std::vector<qint32> Holders::*list, qint32 index)
 {
     addIndex(c, WordKey::owning(key), list, index);
+    c.longestKey = std::max(c.longestKey, key.size());
     const qsizetype blank = key.indexOf(QChar(u' '));
     const QStringView first = blank < 0 ? QStringView(key) : QStringView(key).left(blank);
     if (c.firstWords.contains(WordKey::viewing(first)))
@@ -311,6 +320,7 @@ void addKey(LookupCache &c, const QString &key, std::vector<qint32> Holders::*li
 void addSearchKey(LookupCache &c, const QString &key, qint32 index)
 {
     addIndex(c, WordKey::owning(key), &Holders::bySearch, index);
+    c.longestKey = std::max(c.longestKey, key.size());
     const qsizetype blank = key.indexOf(QChar(u' '));
     const QStringView first = blank < 0 ? QStringView(key) : QStringView(key).left(blank);
     if (!c.searchFirstWords.contains(WordKey::viewing(first)))
@@ -350,19 +360,24 @@ qint32 BLSFindByName(dao::Database &db, QStringView text, bool allowLike, bool e
         c.entryCount.store(0, std::memory_order_relaxed);
     }
     countOne(c.calls);
+    const Catalogue &foods = catalogue(db, englishNames, c);
+    // No longer text finds anything: a huge text costs no more than the longest key.
+    const qsizetype limit = std::max(foods.longestKey, c.longestKey);
     // Most texts an ingredient line is cut into find nothing; their first word tells.
     static std::vector<char16_t> buffer; // look-ups run on one thread, one at a time
-    if (buffer.size() < size_t(FoodWordKeyRoom(text)))
-        buffer.resize(size_t(FoodWordKeyRoom(text)));
-    const qsizetype firstLength = WriteFoodWordKey(buffer.data(), text, true);
-    if (firstLength == 0)
+    // Room for the limit, a blank and the two characters of the last one written.
+    if (buffer.size() < size_t(limit + 4))
+        buffer.resize(size_t(limit + 4));
+    const qsizetype firstLength = WriteFoodWordKey(buffer.data(), text, true, limit);
+    if (firstLength == 0 || firstLength > limit)
         return 0;
-    const Catalogue &foods = catalogue(db, englishNames, c);
     const WordKey first = WordKey::viewing(QStringView(buffer.data(), firstLength));
     if (!foods.firstWords.contains(first) && !c.searchFirstWords.contains(first))
         return 0;
-    const WordKey key
-        = WordKey::viewing(QStringView(buffer.data(), WriteFoodWordKey(buffer.data(), text)));
+    const qsizetype length = WriteFoodWordKey(buffer.data(), text, false, limit);
+    if (length > limit)
+        return 0;
+    const WordKey key = WordKey::viewing(QStringView(buffer.data(), length));
     if (const qint32 cached = firstIndex(c, key)) {
         countOne(c.hits);
         return cached;
@@ -398,6 +413,11 @@ void SetBLSLookupSearchText(qint32 index, const QString &searchText)
     e.SearchText = searchText;
     key = FoodWordKey(searchText);
     addSearchKey(c, key, index);
+}
+
+qsizetype BLSLongestWord(dao::Database &db, bool englishNames)
+{
+    return catalogue(db, englishNames, cache()).longestWord;
 }
 
 bool BLSFirstWordKnown(dao::Database &db, QStringView firstWord, bool englishNames)
@@ -436,6 +456,7 @@ void ResetBLSLookupCache()
     c.byWords.clear();
     c.firstWords.clear();
     c.searchFirstWords.clear();
+    c.longestKey = 0;
     ++c.generation;
 }
 

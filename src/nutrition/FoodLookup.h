@@ -44,6 +44,9 @@ BLSLookupCounters BLSLookupStats();
 // a food by the foods' names and synonyms or by the name of a cache entry (the whole texts
 // written back into the cache are not asked). Reads the foods on first use.
 bool BLSFirstWordKnown(dao::Database &db, QStringView firstWord, bool englishNames);
+// The length of the longest word (folded) of the foods' names and synonyms: no longer word can
+// be found. Reads the foods on first use.
+qsizetype BLSLongestWord(dao::Database &db, bool englishNames);
 
 // Reads the foods' names and synonyms for that name column now, as the first lookup would
 // (a failure reaches the caller): lookups on another thread then read nothing more from db.

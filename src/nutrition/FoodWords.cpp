@@ -110,10 +110,11 @@ void AppendFoodWordKey(QString &key, QStringView text, bool firstWordOnly)
     key.truncate(start + length);
 }
 
-qsizetype WriteFoodWordKey(char16_t *begin, QStringView text, bool firstWordOnly)
+qsizetype WriteFoodWordKey(char16_t *begin, QStringView text, bool firstWordOnly, qsizetype limit)
 {
     // One pass: every lookup of an import builds a key.
     char16_t *out = begin;
+    char16_t *const end = limit >= 0 ? begin + limit : nullptr;
     bool gap = false;
     for (const QChar c : text) {
         const char16_t u = c.unicode();
@@ -131,6 +132,8 @@ qsizetype WriteFoodWordKey(char16_t *begin, QStringView text, bool firstWordOnly
             *out++ = u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u;
         else
             out = writeFolded(out, begin, u);
+        if (end && out > end)
+            return limit + 1;
     }
     return out - begin;
 }

@@ -34,8 +34,11 @@ QString FoodWordKey(QStringView text);
 // Appends the key of text to key; with firstWordOnly only the first word.
 void AppendFoodWordKey(QString &key, QStringView text, bool firstWordOnly = false);
 // The same into a buffer of at least FoodWordKeyRoom(text) characters the caller reuses;
-// returns the length written.
-qsizetype WriteFoodWordKey(char16_t *out, QStringView text, bool firstWordOnly = false);
+// returns the length written. With a limit of 0 or more the writing stops once the key is
+// longer than limit, returning limit + 1: no key that long can be found (the buffer then needs
+// room for limit + 3 characters only).
+qsizetype WriteFoodWordKey(
+    char16_t *out, QStringView text, bool firstWordOnly = false, qsizetype limit = -1);
 inline qsizetype FoodWordKeyRoom(QStringView text)
 {
     return 3 * text.size(); // at most two characters and a blank per character

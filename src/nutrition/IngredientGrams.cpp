@@ -191,7 +191,8 @@ double gramsPerPiece(const FoodRow &food, PieceSize size)
 // added ending: (folded spelling, German short name).
 const std::pair<const char *, const char *> kUnitSpellings[]
     = {{"glaeser", "GL"}, {"blaetter", "BL"}, {"koepfe", "KO"}, {"pck", "PCK"}, {"pkt", "PCK"},
-        {"packung", "PCK"}, {"packungen", "PCK"}, {"stk", "ST"}, {"stck", "ST"}, {"msp", "MSP"}};
+        {"pkg", "PCK"}, {"packung", "PCK"}, {"packungen", "PCK"}, {"paket", "PCK"},
+        {"pakete", "PCK"}, {"stk", "ST"}, {"stck", "ST"}, {"msp", "MSP"}};
 
 } // namespace
 
@@ -325,12 +326,25 @@ GramLine ConvertIngredientLine(
         return g;
     g.FoodKey = line.IsRecipe() ? QString() : line.BLSid();
     const QString &text = line.Ingredient();
-    const IngredientWords words = ReadIngredientWords(text);
+    IngredientWords words = ReadIngredientWords(text);
+    // "4 Lammkoteletts; à 160 g": a weight in the line's note counts as one in its text.
+    for (const QString &note : {line.Verarbeitung(), line.Zubereitung()})
+        if (words.weight.amount == 0 && !note.isEmpty())
+            words.weight = ReadIngredientWords(note).weight;
     g.UnitID = qMax(line.EinheitID(), 0);
-    // "1 Becher Sahne": a unit named at the start of the text counts like the unit field.
-    const bool unitInText = g.UnitID == 0;
-    if (unitInText)
+    // "1 Becher Sahne": a unit named at the start of the text counts like the unit field; so
+    // it does after a size in the unit field ("1 sm Bund Petersilie", a small bunch).
+    const PieceSize sizeOfUnit = sizeOfMeasure(measureOf(units, g.UnitID));
+    bool unitInText = g.UnitID == 0;
+    if (unitInText) {
         g.UnitID = unitNamedBy(text, words, units);
+    } else if (sizeOfUnit != PieceSize::Unsaid) {
+        if (const qint32 named = unitNamedBy(text, words, units);
+            named > 0 && sizeOfMeasure(measureOf(units, named)) == PieceSize::Unsaid) {
+            g.UnitID = named;
+            unitInText = true;
+        }
+    }
     g.LineUnit = g.UnitID;
     g.Amount = AmountInOwnUnit(line);
     const qint32 foodId = FoodIdOfKey(g.FoodKey);
@@ -353,6 +367,8 @@ GramLine ConvertIngredientLine(
                                          : QString();
     if (sizeOfMeasure(measure) != PieceSize::Unsaid)
         size = sizeOfMeasure(measure);
+    else if (sizeOfUnit != PieceSize::Unsaid)
+        size = sizeOfUnit;
     const Currency count = atLeastOne(g.Amount);
 
     // A weight or volume the line writes is what the cook weighed, where the line counts pieces

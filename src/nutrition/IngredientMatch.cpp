@@ -158,7 +158,7 @@ QString DriedFoodText(const QString &cleaned)
     return rest.trimmed();
 }
 
-HyphenatedWord HyphenatedWordOf(const QString &cleaned)
+HyphenatedWord HyphenatedWordOf(const QString &cleaned, qsizetype longestWord)
 {
     HyphenatedWord h;
     // The first word holding a hyphen between letters.
@@ -178,23 +178,27 @@ HyphenatedWord HyphenatedWordOf(const QString &cleaned)
         ++end;
     h.before = cleaned.left(start);
     h.after = cleaned.mid(end);
-    const QStringList parts = cleaned.mid(start, end - start).split(u'-', Qt::SkipEmptyParts);
-    const auto capital = [](QString part) {
-        part[0] = part[0].toUpper();
-        return part;
-    };
+    h.parts = cleaned.mid(start, end - start).split(u'-', Qt::SkipEmptyParts);
     // "Cocktail-Tomaten" as one word, "Hähnchen-Brustfilet" as two.
-    QString joined = parts.front();
-    for (qsizetype i = 1; i < parts.size(); ++i)
-        joined += parts[i].front().toLower() + parts[i].mid(1);
-    h.replacements << joined << parts.join(u' ');
-    // The parts from the right: "Bio-Eier" are eggs.
-    for (qsizetype i = parts.size(); i-- > 0;)
-        h.replacements << capital(parts[i]);
-    const QString &last = parts.back();
-    for (qsizetype from = 1; from + 4 <= last.size(); ++from)
-        h.replacements << capital(last.mid(from));
+    h.joined = h.parts.front();
+    for (qsizetype i = 1; i < h.parts.size(); ++i)
+        h.joined += h.parts[i].front().toLower() + h.parts[i].mid(1);
+    h.spaced = h.parts.join(u' ');
+    const QString &head = h.parts.back();
+    for (qsizetype from = std::max<qsizetype>(1, head.size() - longestWord);
+         from + 4 <= head.size(); ++from) {
+        QString ending = head.mid(from);
+        ending[0] = ending[0].toUpper();
+        h.headEndings << ending;
+    }
     return h;
+}
+
+bool IsQualifierPart(QStringView part)
+{
+    return IsOneOfWords(FoldFoodText(part),
+        {"bio", "oeko", "tk", "tiefkuehl", "frisch", "freiland", "mini", "baby", "extra", "jung",
+            "premium", "delikatess"});
 }
 
 std::function<void(const QString &message)> &foodMatchErrorReport()
@@ -429,6 +433,68 @@ qint32 findDried(dao::Database &db, const QString &text, bool strong, bool engli
         false, english);
 }
 
+// Whether some food's name or synonym starts with the first word of text: only then can the
+// text find what the line did not.
+bool firstWordKnown(dao::Database &db, const QString &text, bool english)
+{
+    const qsizetype longest = BLSLongestWord(db, english);
+    QVarLengthArray<char16_t, 64> first(longest + 4); // the limit and what WriteFoodWordKey adds
+    const qsizetype length = WriteFoodWordKey(first.data(), text, true, longest);
+    return length > 0 && length <= longest
+        && BLSFirstWordKnown(db, QStringView(first.data(), length), english);
+}
+
+// The main group of the food key (the code's first letter) of a cache entry's food.
+QChar kindOf(qint32 entry)
+{
+    const QString &code = BLSLookupEntryAt(entry).SBLS;
+    return code.isEmpty() ? QChar() : code.front();
+}
+
+// The cache entry of the food a text with a hyphenated word names (HyphenatedWord); 0 when
+// none or when only a part of another kind would find one.
+qint32 findByHyphenatedWord(dao::Database &db, const QString &t, bool strong, bool english)
+{
+    const HyphenatedWord h = HyphenatedWordOf(t, BLSLongestWord(db, english));
+    if (h.parts.size() < 2)
+        return 0;
+    qint32 found = 0;
+    if (firstWordKnown(db, h.joined, english)
+        && (found = findByFragments(db, h.textWith(h.joined), strong, english)) != 0)
+        return found;
+    // The parts as words name the whole only together: the fragments would try each alone.
+    if (firstWordKnown(db, h.spaced, english)) {
+        if ((found = BLSFindByName(db, h.textWith(h.spaced), true, english)) != 0)
+            return found;
+        if ((found = BLSFindByName(db, h.spaced, true, english)) != 0)
+            return found;
+    }
+    const QString &head = h.parts.back();
+    const qint32 headFood = firstWordKnown(db, head, english)
+        ? findByFragments(db, h.textWith(head), strong, english)
+        : 0;
+    bool qualifiersOnly = true;
+    for (qsizetype i = 0; i + 1 < h.parts.size(); ++i) {
+        if (IsQualifierPart(h.parts[i]))
+            continue;
+        qualifiersOnly = false;
+        if (headFood == 0)
+            break;
+        if (const qint32 named = BLSFindByName(db, h.parts[i], false, english);
+            named != 0 && kindOf(named) == kindOf(headFood))
+            return named;
+    }
+    if (!qualifiersOnly)
+        return 0;
+    if (headFood)
+        return headFood;
+    for (const QString &ending : h.headEndings)
+        if (firstWordKnown(db, ending, english)
+            && (found = findByFragments(db, h.textWith(ending), strong, english)) != 0)
+            return found;
+    return 0;
+}
+
 } // namespace
 
 QStringList MatchFragments(const QString &t, bool strong)
@@ -468,18 +534,8 @@ qint32 MatchIngredientToBLS(
         if (!found)
             found = findByFragments(db, t, strong, englishNames);
         // "Gorgonzola-Käse", "Bio-Eier", "Hähnchen-Brustfilet".
-        // Only a replacement whose first word some food has can find what the text did not.
-        if (!found && t.contains(u'-')) {
-            const HyphenatedWord h = HyphenatedWordOf(t);
-            for (const QString &word : h.replacements) {
-                QVarLengthArray<char16_t, 64> first(FoodWordKeyRoom(word));
-                const qsizetype length = WriteFoodWordKey(first.data(), word, true);
-                if (length > 0
-                    && BLSFirstWordKnown(db, QStringView(first.data(), length), englishNames)
-                    && (found = findByFragments(db, h.textWith(word), strong, englishNames)) != 0)
-                    break;
-            }
-        }
+        if (!found && t.contains(u'-'))
+            found = findByHyphenatedWord(db, t, strong, englishNames);
     } catch (const dao::Error &e) {
         reportError(e);
         return 0;

@@ -35,16 +35,26 @@ QString TinnedFoodText(const QString &cleaned);
 QString DriedFoodText(const QString &cleaned);
 
 // A text with a hyphenated word ("Gorgonzola-Käse, gewürfelt") is tried another way when it
-// finds nothing as written, with the word replaced in this order: joined ("Gorgonzolakäse"),
-// its parts as words ("Gorgonzola Käse"), each part alone from the right ("Käse",
-// "Gorgonzola"), then the endings of the last part, its own head words ("Bio-Vollmilchjoghurt":
-// "Joghurt"). No replacements without such a word.
+// finds nothing as written: the word joined ("Gorgonzolakäse") or its parts as words
+// ("Hähnchen Brustfilet") may name the whole. A part alone may stand for the whole only where
+// it is the head of the compound, its last part, and the parts before it say no other kind
+// (qualifiers such as "Bio", "TK": "Bio-Eier" are eggs); a part before the head that names a
+// food of the head's kind names the whole more closely ("Amarettini-Kekse" are macaroons, not
+// any biscuit). Otherwise ("Mu-Err-Pilze", "edelsüß-Paprika") the text stays without a food.
+// Last, with qualifiers only, the endings of the head, its own head words
+// ("Bio-Vollmilchjoghurt": "Joghurt").
 struct HyphenatedWord {
     QString before, after; // the text around the word
-    QStringList replacements;
+    QStringList parts; // empty without such a word
+    QString joined, spaced;
+    // The endings of the head from the longest, none longer than the longest word given
+    // (a hostile text's endings would grow with the square of its length).
+    QStringList headEndings;
     QString textWith(const QString &replacement) const { return before + replacement + after; }
 };
-HyphenatedWord HyphenatedWordOf(const QString &cleaned);
+HyphenatedWord HyphenatedWordOf(const QString &cleaned, qsizetype longestWord);
+// True for a part before the head that says no other kind of food ("Bio", "TK", "frisch").
+bool IsQualifierPart(QStringView part);
 
 // The food id (T_BLS_KEY.ID) for the ingredient text, 0 when none. interactive never asks
 // (every caller passes false). A database error ends this text's matching: it is reported

@@ -3,6 +3,7 @@
 #include "nutrition/FoodWords.h"
 
 #include <QString>
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -18,6 +19,10 @@ struct Token {
     bool abbreviated = false; // a full stop follows the word
     QChar mark; // any other character
 };
+
+// Whole numbers of more digits are no amount; the mark their token gets instead.
+constexpr qsizetype kMaxAmountDigits = 9;
+constexpr char16_t kNoAmount = u'#';
 
 bool isDigit(QChar c)
 {
@@ -53,11 +58,19 @@ std::vector<Token> tokensOf(QStringView text)
     // A fraction right after a whole number adds to it: "1 1/2", "1½".
     const auto addNumber = [&out](qsizetype at, double value, bool fraction) {
         if (fraction && value < 1 && !out.empty() && out.back().kind == Token::Number
-            && out.back().value == double(qint64(out.back().value))) {
+            && out.back().value == std::trunc(out.back().value)) {
             out.back().value += value;
             return;
         }
         Token t;
+        // The fraction of a number too long for an amount is no amount either.
+        if (fraction && !out.empty() && out.back().kind == Token::Mark
+            && out.back().mark == kNoAmount) {
+            t.at = at;
+            t.mark = kNoAmount;
+            out.push_back(std::move(t));
+            return;
+        }
         t.kind = Token::Number;
         t.at = at;
         t.value = value;
@@ -70,6 +83,19 @@ std::vector<Token> tokensOf(QStringView text)
             double value = 0;
             for (; i < n && isDigit(text[i]); ++i)
                 value = value * 10 + (text[i].unicode() - u'0');
+            // "100000000000000000000 1/2 g": more digits than any kitchen amount has is no
+            // amount (it would not even fit the amount's number type).
+            if (i - start > kMaxAmountDigits) {
+                // Its decimals or fraction go with it.
+                while (i + 1 < n && (text[i] == u',' || text[i] == u'.' || text[i] == u'/')
+                    && isDigit(text[i + 1]))
+                    for (++i; i < n && isDigit(text[i]); ++i) { }
+                Token t;
+                t.at = start;
+                t.mark = kNoAmount;
+                out.push_back(std::move(t));
+                continue;
+            }
             bool fraction = false;
             if (i + 1 < n && (text[i] == u',' || text[i] == u'.') && isDigit(text[i + 1])) {
                 double scale = 0.1;
@@ -164,15 +190,24 @@ std::optional<PieceSize> sizeAt(const std::vector<Token> &t, size_t k, size_t &u
 {
     used = 1;
     const QString &w = t[k].word;
-    if (w == QLatin1String("gr") || w == QLatin1String("groesse")) {
+    // An egg class: "Gr. L", "Größe M", "Kl. M", "Klasse L", "Gewichtsklasse S"; "Kl." before
+    // the class letter is the class, not "klein".
+    if (IsOneOfWords(
+            w, {"gr", "groesse", "kl", "klasse", "gewichtsklasse", "groessenklasse", "gkl"}))
         if (const auto egg = eggSize(t, k + 1)) {
             used = 2;
             return egg;
         }
-        if (w == QLatin1String("groesse") || (k > 0 && t[k - 1].kind == Token::Number))
-            return std::nullopt;
-        return PieceSize::Large;
-    }
+    // "(M)", "(XL)": a class letter alone in brackets.
+    if (k > 0 && t[k - 1].kind == Token::Mark && t[k - 1].mark == u'(' && k + 1 < t.size()
+        && t[k + 1].kind == Token::Mark && t[k + 1].mark == u')')
+        if (const auto egg = eggSize(t, k))
+            return egg;
+    if (IsOneOfWords(w, {"groesse", "klasse", "gewichtsklasse", "groessenklasse", "gkl"}))
+        return std::nullopt;
+    if (w == QLatin1String("gr"))
+        return k > 0 && t[k - 1].kind == Token::Number ? std::nullopt
+                                                       : std::optional(PieceSize::Large);
     if (IsOneOfWords(w,
             {"klein", "kleine", "kleiner", "kleines", "kleinen", "kleinem", "kl", "sm", "small"}))
         return PieceSize::Small;

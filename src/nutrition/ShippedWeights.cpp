@@ -4,6 +4,7 @@
 #include "nutrition/FoodWords.h"
 
 #include <QHash>
+#include <algorithm>
 
 namespace nutrition {
 
@@ -11,6 +12,8 @@ namespace {
 
 struct Weights {
     QHash<QString, QList<MeasureWeight>> byCode;
+    QHash<QString, QList<MeasureWeight>> byClass; // code prefix -> measures of its foods
+    qsizetype longestClass = 0;
     QHash<QString, double> byWord; // folded word -> grams per piece
 };
 
@@ -33,6 +36,25 @@ Weights read()
             + database::FoodExtrasRows(extras.measureWeights, measureColumns)) {
         if (const double grams = gramsOf(row[2]); grams > 0)
             w.byCode[row[0].trimmed()].append({row[1].trimmed().toUpper(), grams});
+    }
+    // The shipped figures the project corrects, as the databases hold them corrected.
+    for (const QStringList &row : database::FoodExtrasRows(extras.weightCorrections,
+             {QStringLiteral("SBLS"), QStringLiteral("measure"), QStringLiteral("shipped_grams"),
+                 QStringLiteral("grams")})) {
+        const auto it = w.byCode.find(row[0].trimmed());
+        if (it == w.byCode.end())
+            continue;
+        for (MeasureWeight &m : *it)
+            if (m.measure == row[1].trimmed().toUpper() && m.grams == gramsOf(row[2]))
+                m.grams = gramsOf(row[3]);
+    }
+    for (const QStringList &row : database::FoodExtrasRows(extras.classWeights,
+             {QStringLiteral("class"), QStringLiteral("measure"), QStringLiteral("grams")})) {
+        const QString prefix = row[0].trimmed();
+        if (const double grams = gramsOf(row[2]); grams > 0 && !prefix.isEmpty()) {
+            w.byClass[prefix].append({row[1].trimmed().toUpper(), grams});
+            w.longestClass = std::max(w.longestClass, prefix.size());
+        }
     }
     for (const QStringList &row : database::FoodExtrasRows(
              extras.pieceWords, {QStringLiteral("word"), QStringLiteral("grams_per_piece")})) {
@@ -61,9 +83,24 @@ const QList<MeasureWeight> &ShippedWeightsOf(QStringView code)
 
 double ShippedMeasureGrams(QStringView code, QStringView measure)
 {
-    for (const MeasureWeight &m : ShippedWeightsOf(code))
-        if (QStringView(m.measure).compare(measure.trimmed(), Qt::CaseInsensitive) == 0)
-            return m.grams;
+    const auto gramsIn = [measure = measure.trimmed()](const QList<MeasureWeight> &list) {
+        for (const MeasureWeight &m : list)
+            if (QStringView(m.measure).compare(measure, Qt::CaseInsensitive) == 0)
+                return m.grams;
+        return 0.0;
+    };
+    if (const double grams = gramsIn(ShippedWeightsOf(code)); grams > 0)
+        return grams;
+    // The food's class, the narrowest first: a slice of air-dried ham before one of any ham.
+    const Weights &w = weights();
+    code = code.trimmed();
+    for (qsizetype length = std::min(code.size(), w.longestClass); length > 0; --length) {
+        const auto it = w.byClass.constFind(code.left(length).toString());
+        if (it == w.byClass.constEnd())
+            continue;
+        if (const double grams = gramsIn(*it); grams > 0)
+            return grams;
+    }
     return 0;
 }
 

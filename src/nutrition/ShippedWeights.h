@@ -19,7 +19,8 @@ struct MeasureWeight {
 // Every shipped weight of the food with this code, in file order (unit-weights.csv, then
 // measure-weights.csv).
 const QList<MeasureWeight> &ShippedWeightsOf(QStringView code);
-// Grams of one measure of the food (measures compared without regard to case); 0 when none.
+// Grams of one measure of the food (measures compared without regard to case): its own, else
+// that of the narrowest class of foods it belongs to (class-weights.csv); 0 when none.
 double ShippedMeasureGrams(QStringView code, QStringView measure);
 
 // Grams of one piece named by a word of the text ("10 Kirschtomaten", "Riesengarnelen"): the

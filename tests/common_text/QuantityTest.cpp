@@ -115,6 +115,14 @@ TEST_F(Quantity, Parse)
     EXPECT_FALSE(ok);
     parse(QStringLiteral("1/2"), kFractions, &ok);
     EXPECT_TRUE(ok);
+    // More than any kitchen weighs: the whole and its fraction overflowed when added.
+    for (const char *huge : {"100000000000000000000 1/2", "-100000000000000000000 1/2",
+             "1 100000000000000000000/2", "100000000000000000000"})
+        for (qint32 flags : {kFractions, kDecimals}) {
+            ok = true;
+            EXPECT_EQ(parse(QString::fromLatin1(huge), flags, &ok), 0) << huge;
+            EXPECT_FALSE(ok) << huge;
+        }
 }
 
 TEST_F(Quantity, RoundTripThroughText)

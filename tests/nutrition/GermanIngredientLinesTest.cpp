@@ -10,6 +10,7 @@
 #include "common/CsvRecords.h"
 #include "common/GoldenFile.h"
 #include "common/ProgramGlobals.h"
+#include "database/FoodExtras.h"
 #include "import/ImportLookup.h"
 #include "import/ImportRun.h"
 #include "import/ImportSave.h"
@@ -24,9 +25,11 @@
 #include "recipes/ClUnit.h"
 #include "recipes/GlobalData.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 using namespace testing_support;
 
@@ -173,7 +176,7 @@ const GermanLine kLines[] = {
     {"1", "", "Zucchini", "G582100", 150, 350},
     {"1", "", "Aubergine", "G510100", 250, 500, "the data weighs a large US eggplant"},
     {"250", "g", "Cocktailtomaten", "G561100", 250, 250},
-    {"1", "Gl", "Sauerkraut", "G345902|G345100", 350, 700, "no weight of a jar in the data"},
+    {"1", "Gl", "Sauerkraut", "G345902|G345100", 350, 700},
     {"200", "g", "Frischkäse", "M710800|M820600", 200, 200},
     {"100", "g", "Butter, weich", "Q630000", 100, 100},
     {"75", "g", "Puderzucker", "S111100", 75, 75},
@@ -334,6 +337,44 @@ const GermanLine kLines[] = {
     {"1", "", "Broetchen", "B511000", 40, 80},
     {"100", "g", "Kaese, gerieben", "M300600|M304600", 100, 100},
     {"500", "g", "Kuerbis", "G581100", 500, 500},
+    // a fifth set: hyphenated words whose other part names another food or kind, egg classes,
+    // pack words without a weight, a weight in the line's note
+    {"6", "", "Mu-Err-Pilze, getrocknet", "", kNoGrams, kNoGrams},
+    {"1", "ts", "edelsüß-Paprika", "", kNoGrams, kNoGrams},
+    {"100", "g", "Amarettini-Kekse", "D660100", 100, 100},
+    {"2", "", "Eier (Kl. M)", "E111100", 90, 110},
+    {"3", "", "Eier (M)", "E111100", 135, 165},
+    {"4", "", "Eier Klasse L", "E111100", 250, 300},
+    {"1", "", "Ei Größe XL", "E111100", 60, 80},
+    {"6", "", "Eier Gr. S", "E111100", 180, 270},
+    {"0.5", "", "Flasche Rotwein", "P2A3000|P253000|P2A2000|P2A1000", 370, 380},
+    {"1", "", "Pkg. frische Hefe", "R459000", 42, 42},
+    {"1", "pk", "frische Hefe", "R459000", 42, 42},
+    {"8", "", "Scheiben Serrano-Schinken", "U682700|U681700|W441000", 64, 120},
+    {"4", "", "Blätter Blätterteig", "D072000", 240, 340},
+    {"2", "", "Stück Kalbshaxe", "U471100", 1600, 3000},
+    {"1", "", "Bund Mangold", "G230100", 400, 600},
+    {"1", "sm", "Bund Petersilie", "G250100", 20, 35},
+    {"1", "", "Paket tiefgekühlte Himbeeren", "F302100", 250, 500},
+    {"4", "", "Lammkoteletts; a 160g", "U727100", 640, 640},
+    {"2", "", "Zucchini; zusammen ca. 400 g", "G582100", 400, 400},
+    // typical weights as German kitchens have them, and words cooks write
+    {"2", "", "Zitronen", "F601100", 160, 300},
+    {"1", "", "rote Paprikaschote", "G543100", 130, 250},
+    {"2", "", "Hähnchenschenkel", "V4A5100", 280, 400},
+    {"8", "md", "Kartoffeln", "K110100", 640, 1200},
+    {"4", "sl", "Frühstücksspeck", "W415000", 20, 40},
+    {"1", "EL", "Crème fraîche", "M176800", 15, 20},
+    {"1", "EL", "saure Sahne", "M172500", 15, 20},
+    {"1", "EL", "brauner Zucker", "S112000", 12, 15},
+    {"1", "TL", "Hefeflocken", "K762400", 1, 2.5},
+    {"1", "Ta", "Leinsamen", "H410100", 90, 120},
+    {"100", "g", "getr. Cranberries", "F414400", 100, 100},
+    {"50", "g", "Cranberries", "F414400", 50, 50},
+    {"100", "g", "Grünkernflocken", "C311000", 100, 100},
+    {"100", "g", "Gruenkernflocken", "C311000", 100, 100},
+    {"200", "g", "Laugenbrezeln", "B723100", 200, 200},
+    {"4", "", "Hühnerschnitzel", "V416100", 400, 700},
 };
 // clang-format on
 
@@ -639,6 +680,133 @@ TEST_F(GermanIngredientLines, LabelledEverydayLinesGetTheirFoodAndGramsInTheBand
         100.0 * rightGrams / banded);
     EXPECT_GE(rightFood / n, 0.90);
     EXPECT_GE(double(rightGrams) / banded, 0.90);
+}
+
+TEST_F(GermanIngredientLines, EveryPackWordOfTheListWeighsEveryFoodOfItsClass)
+{
+    // "1 Flasche Rotwein", "1 Scheibe Serrano-Schinken", "1 Blatt Blätterteig", "1 Bund
+    // Mangold": each pair of pack word and food class the shipped list names weighs every food
+    // of the class, and every pack word of the unit table is in the list.
+    const QList<QStringList> rows
+        = database::FoodExtrasRows(database::ShippedFoodExtras().classWeights,
+            {QStringLiteral("class"), QStringLiteral("measure"), QStringLiteral("grams")});
+    ASSERT_FALSE(rows.isEmpty());
+    auto owned = std::make_unique<ClUnit>();
+    owned->SetDB(*db);
+    SetGlobalUnits(std::move(owned));
+    ClUnit &units = *GlobalUnits();
+    const nutrition::BaseUnits base = nutrition::BaseUnitsOf(units);
+    QSet<QString> listed;
+    for (const QStringList &row : rows)
+        listed.insert(row[1]);
+    for (qint32 k = 1; k <= units.Count(); ++k) {
+        const UnitRecord &u = units.Record(k);
+        const QString measure = u.UnitShortD.trimmed();
+        // Pieces and their sizes weigh by the food's piece; "nach Belieben" by nothing.
+        const bool pack = u.NaehrScaleIndex < 1 && !u.Unscaled
+            && !QStringList {"ST", "KL", "MI", "GRO"}.contains(measure);
+        if (pack) {
+            EXPECT_TRUE(listed.contains(measure)) << measure.toStdString() << " is not in the list";
+        }
+    }
+    QList<std::pair<qint32, QString>> foods;
+    for (auto rs = db->OpenRecordset(
+             QStringLiteral("SELECT ID, SBLS FROM T_BLS_KEY ORDER BY ID"), dao::dbOpenSnapshot);
+         !rs->EOF(); rs->MoveNext())
+        foods.append({rs->Fields(0).Value().toInt(), rs->Fields(1).Value().toString().trimmed()});
+    int pairs = 0;
+    for (const QStringList &row : rows) {
+        qint32 unit = 0;
+        for (qint32 k = 1; k <= units.Count() && unit == 0; ++k)
+            if (units.Record(k).UnitShortD.trimmed() == row[1])
+                unit = units.id(k);
+        // The bag has no unit: the text names it ("1 Tüte Mandeln").
+        const bool bag = row[1] == QLatin1String("TUE");
+        ASSERT_TRUE(unit != 0 || bag) << row[1].toStdString() << " is no unit";
+        int weighed = 0;
+        for (const auto &[id, code] : foods) {
+            if (!code.startsWith(row[0]) || code.startsWith(u'X') || code.startsWith(u'Y'))
+                continue;
+            ClIngredient line;
+            line.SetDB(*db);
+            line.setMenge(Currency(1));
+            line.setEinheitID(unit);
+            line.setIngredient(bag ? QStringLiteral("Tüte Zutat") : QStringLiteral("Zutat"));
+            line.setBLSid(QString::number(id));
+            const nutrition::GramLine g = nutrition::ConvertIngredientLine(*db, line, units, base);
+            EXPECT_TRUE(g.UnitID == base.Grams && g.Amount > Currency())
+                << "1 " << row[1].toStdString() << " of " << code.toStdString();
+            ++weighed;
+        }
+        EXPECT_GT(weighed, 0) << "no food of class " << row[0].toStdString();
+        pairs += weighed;
+    }
+    std::printf("%lld list rows, %d pairs of pack word and food weighed\n",
+        static_cast<long long>(rows.size()), pairs);
+}
+
+// Peak memory of the process so far, in kB.
+long peakMemoryKb()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+TEST_F(GermanIngredientLines, AHugeHyphenatedItemIsMatchedInLinearTimeAndBoundedMemory)
+{
+    // A broken or hostile file: "Bio-" and 100,000 letters. Every ending of the word was once
+    // tried as a food name (35 s and 3.6 GB for 60,000 letters, std::bad_alloc for 100,000).
+    QString item = QStringLiteral("Bio-");
+    for (int i = 0; i < 100000; ++i)
+        item += QChar(u'a' + i % 26);
+    const QString file = write(QStringLiteral("lang.cml"),
+        cookmlFile({{QStringLiteral("2"), QString(), item},
+            {QStringLiteral("1"), QString(), QStringLiteral("Zwiebel")}}));
+    const long before = peakMemoryKb();
+    QElapsedTimer clock;
+    clock.start();
+    import({file});
+    const qint64 ms = clock.elapsed();
+    const long grownKb = peakMemoryKb() - before;
+    const std::vector<Outcome> got = outcomes();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].code, QString());
+    EXPECT_EQ(got[1].code, QStringLiteral("G480100"));
+#ifndef __SANITIZE_ADDRESS__ // the sanitizers' own memory and time would be measured
+    EXPECT_LT(ms, 1000);
+    EXPECT_LT(grownKb, 100 * 1024);
+#endif
+    std::printf("100,000-letter item: %lld ms, peak memory grown by %ld kB\n",
+        static_cast<long long>(ms), grownKb);
+}
+
+TEST_F(GermanIngredientLines, AnAmountOfMoreDigitsThanAnyKitchenUsesStaysAsWritten)
+{
+    // 19 and more digits before a fraction overflowed the amount's number type.
+    const QString digits = QStringLiteral("100000000000000000000");
+    QString mm = mealMasterRecipe(QStringLiteral("Große Zahlen"),
+        {mealMasterLine(QString(), QString(), digits + QStringLiteral(" 1/2 g Mehl"))});
+    import({write(QStringLiteral("zahl.cml"),
+                cookmlFile(
+                    {{ digits + QStringLiteral(" 1/2"),
+                        QStringLiteral("g"),
+                        QStringLiteral("Mehl") }})),
+        write(QStringLiteral("zahl.mmf"), codepage::toAnsi(mm))});
+    const std::vector<Outcome> got = outcomes();
+    ASSERT_EQ(got.size(), 2u);
+    auto rs = db->OpenRecordset(
+        QStringLiteral("SELECT ZutAnz, ZutText FROM T_REZ_ZUTAT ORDER BY ID, [No]"),
+        dao::dbOpenSnapshot);
+    for (const Outcome &o : got) {
+        ASSERT_FALSE(rs->EOF());
+        // Kept in the text as the cook wrote it, with no amount and no grams.
+        EXPECT_EQ(rs->Fields(0).Value().toDouble(), 0.0);
+        EXPECT_TRUE(rs->Fields(1).Value().toString().startsWith(digits))
+            << rs->Fields(1).Value().toString().toStdString();
+        EXPECT_FALSE(o.grams) << o.amount;
+        rs->MoveNext();
+    }
 }
 
 TEST_F(GermanIngredientLines, EnglishLinesNeverTakeAFoodByItsFirstLetters)

@@ -65,6 +65,25 @@ protected:
                         .arg(QLatin1String(code)));
     }
 
+    // The database as a version before made it: without the words of the list, one user's
+    // word (code) added, at version 2.10.build.
+    void asMadeBefore(const QByteArray &list, const char *userWord, const char *code, int build)
+    {
+        const QList<QStringList> words
+            = FoodExtrasRows(list, {QStringLiteral("word"), QStringLiteral("SBLS")});
+        ASSERT_FALSE(words.isEmpty());
+        for (const QStringList &w : words)
+            exec(QStringLiteral("DELETE FROM T_INFO_KEY WHERE KEYTYPE=3 AND [KEY]=%1")
+                     .arg(dao::SqlQuote(w[0])));
+        exec(QStringLiteral("INSERT INTO T_INFO_KEY (ID,KEYTYPE,[KEY],SprachCode,TREE) SELECT "
+                            "ID,3,%1,0,'?' FROM T_BLS_KEY WHERE SBLS='%2'")
+                 .arg(dao::SqlQuote(QString::fromUtf8(userWord)), QLatin1String(code)));
+        exec(QStringLiteral("DELETE FROM T_VERSION"));
+        exec(QStringLiteral("INSERT INTO T_VERSION (Major,Minor,Build,[Desc]) VALUES (2,10,%1,"
+                            "'Erstellt')")
+                 .arg(build));
+    }
+
     std::unique_ptr<dao::Database> db;
 };
 
@@ -131,20 +150,10 @@ TEST_F(FoodExtrasUpgrade, ADatabaseOfTheVersionBeforeGetsTheNewWordsOnly)
 
     // The same database as the version before made it: without those words, with the user's
     // own "Brühe" for the beef broth and the flour's spoon sizes taken out.
-    const QList<QStringList> words = FoodExtrasRows(
-        ShippedFoodExtras().moreSynonyms, {QStringLiteral("word"), QStringLiteral("SBLS")});
-    ASSERT_FALSE(words.isEmpty());
-    for (const QStringList &w : words)
-        exec(QStringLiteral("DELETE FROM T_INFO_KEY WHERE KEYTYPE=3 AND [KEY]=%1")
-                 .arg(dao::SqlQuote(w[0])));
-    exec(QStringLiteral("INSERT INTO T_INFO_KEY (ID,KEYTYPE,[KEY],SprachCode,TREE) SELECT ID,3,"
-                        "'Brühe',0,'?' FROM T_BLS_KEY WHERE SBLS='U985200'"));
+    asMadeBefore(ShippedFoodExtras().moreSynonyms, "Brühe", "U985200", 147);
     exec(QStringLiteral(
         "UPDATE T_BLS_KEY SET ProduktStandardEinheit=0, ProduktStandardMenge=0, "
         "ProduktAlternativEinheit=0, ProduktAlternativMenge=0 WHERE SBLS='C214100'"));
-    exec(QStringLiteral("DELETE FROM T_VERSION"));
-    exec(QStringLiteral("INSERT INTO T_VERSION (Major,Minor,Build,[Desc]) VALUES (2,10,147,"
-                        "'Erstellt')"));
 
     ASSERT_TRUE(CheckDatabaseVersion(db, false));
     EXPECT_EQ(ReadDatabaseVersion(*db), kProgramVersion);
@@ -154,4 +163,39 @@ TEST_F(FoodExtrasUpgrade, ADatabaseOfTheVersionBeforeGetsTheNewWordsOnly)
     EXPECT_TRUE(synonymsOf("U985200").split(u'\n').contains(QStringLiteral("Brühe")));
     EXPECT_FALSE(synonymsOf("X416243").split(u'\n').contains(QStringLiteral("Brühe")));
     EXPECT_EQ(pairs("C214100"), "0|0|0|0");
+}
+
+TEST_F(FoodExtrasUpgrade, ADatabaseOfTheVersionBeforeGetsTheKitchenWordsAndWeights)
+{
+    // A new database holds the words cooks write that the lists lacked, and the corrected
+    // weights: a lemon of 100 g, a spoon of crème fraîche of 15 g.
+    EXPECT_TRUE(synonymsOf("F414400").split(u'\n').contains(QStringLiteral("Cranberries")));
+    EXPECT_TRUE(synonymsOf("B723100").split(u'\n').contains(QStringLiteral("Laugenbrezeln")));
+    EXPECT_EQ(text(QStringLiteral("SELECT GP FROM T_BLS_DAT WHERE SBLS='F601100'")), "100");
+    EXPECT_TRUE(pairs("M176800").contains(QStringLiteral("|15"))) << pairs("M176800").toStdString();
+    // As the version before made it: the shipped figures, the user's own for the pepper.
+    exec(QStringLiteral("UPDATE T_BLS_DAT SET GP=58 WHERE SBLS='F601100'"));
+    exec(QStringLiteral("UPDATE T_BLS_DAT SET GP=150 WHERE SBLS='G543100'"));
+    exec(QStringLiteral("UPDATE T_BLS_KEY SET ProduktStandardMenge=12 WHERE SBLS='M176800' AND "
+                        "ProduktStandardMenge=15"));
+    exec(QStringLiteral("UPDATE T_BLS_KEY SET ProduktAlternativMenge=12 WHERE SBLS='M176800' AND "
+                        "ProduktAlternativMenge=15"));
+    ASSERT_TRUE(pairs("M176800").contains(QStringLiteral("|12")));
+
+    // The same database as the version before made it, with the user's own "Amaretti" for the
+    // marzipan macaroons.
+    asMadeBefore(ShippedFoodExtras().kitchenSynonyms, "Amaretti", "D660200", 148);
+
+    ASSERT_TRUE(CheckDatabaseVersion(db, false));
+    EXPECT_EQ(ReadDatabaseVersion(*db), kProgramVersion);
+    for (const auto &[code, word] : {std::pair("F414400", "Cranberries"),
+             std::pair("C311000", "Grünkernflocken"), std::pair("B723100", "Laugenbrezeln"),
+             std::pair("V416100", "Hühnerschnitzel"), std::pair("D660100", "Amarettini")})
+        EXPECT_TRUE(synonymsOf(code).split(u'\n').contains(QString::fromUtf8(word))) << word;
+    EXPECT_EQ(text(QStringLiteral("SELECT GP FROM T_BLS_DAT WHERE SBLS='F601100'")), "100");
+    EXPECT_TRUE(pairs("M176800").contains(QStringLiteral("|15"))) << pairs("M176800").toStdString();
+    // The user's word and weight stay theirs.
+    EXPECT_TRUE(synonymsOf("D660200").split(u'\n').contains(QStringLiteral("Amaretti")));
+    EXPECT_FALSE(synonymsOf("D660100").split(u'\n').contains(QStringLiteral("Amaretti")));
+    EXPECT_EQ(text(QStringLiteral("SELECT GP FROM T_BLS_DAT WHERE SBLS='G543100'")), "150");
 }

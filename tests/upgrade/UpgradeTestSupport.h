@@ -70,7 +70,7 @@ private:
 };
 
 // The program version the upgrade tests pretend: the build's own, the version of the last step.
-inline const QString kProgramVersion = QStringLiteral("002.10.148");
+inline const QString kProgramVersion = QStringLiteral("002.10.149");
 
 class UpgradeFixture : public ::testing::Test {
 protected:

@@ -81,12 +81,12 @@ TEST_F(VersionCheck, CurrentDatabaseIsOnlyRead)
 
 TEST_F(VersionCheck, NewerDatabaseIsWarnedAboutAndOpenedReadOnly)
 {
-    auto db = CreateDatabaseAtVersion(path(), QStringLiteral("002.10.149"));
+    auto db = CreateDatabaseAtVersion(path(), QStringLiteral("002.10.150"));
     EXPECT_TRUE(CheckDatabaseVersion(db, true));
     ASSERT_EQ(user.texts().size(), 1);
     EXPECT_EQ(user.texts().front(),
-        QStringLiteral("Die aktuelle Software-Version ist älter (002.10.148) als der Stand der "
-                       "Datenbank (002.10.149). Dies könnte zu Problemen führen !"));
+        QStringLiteral("Die aktuelle Software-Version ist älter (002.10.149) als der Stand der "
+                       "Datenbank (002.10.150). Dies könnte zu Problemen führen !"));
     ASSERT_TRUE(db && db->IsOpen());
     EXPECT_FALSE(db->Updatable());
     EXPECT_THROW(
@@ -150,15 +150,15 @@ TEST_F(VersionCheck, CancelEndsTheProgramBeforeAnyStep)
 TEST_F(VersionCheck, NewerBuildIsRecordedWithoutQuestion)
 {
     auto db = CreateDatabaseAtVersion(path(), kProgramVersion);
-    SetProgramVersionText(QStringLiteral("002.10.149"));
+    SetProgramVersionText(QStringLiteral("002.10.150"));
     EXPECT_TRUE(CheckDatabaseVersion(db, true));
     EXPECT_EQ(questions, 0);
     EXPECT_EQ(versionRowCount(*db), 2);
     auto rs = db->OpenRecordset(
-        QStringLiteral("SELECT * FROM T_VERSION WHERE Build=149"), dao::dbOpenSnapshot);
+        QStringLiteral("SELECT * FROM T_VERSION WHERE Build=150"), dao::dbOpenSnapshot);
     ASSERT_FALSE(rs->EOF());
     EXPECT_EQ(rs->Fields(QStringLiteral("Desc")).Value().toString(),
-        QStringLiteral("Migration from 002.10.148"));
+        QStringLiteral("Migration from 002.10.149"));
 }
 
 // A build older than a step leaves that step for the build that brings it.
@@ -185,7 +185,7 @@ TEST_F(VersionCheck, OneQuestionAndOneSafetyCopyForAllSteps)
     EXPECT_TRUE(CheckDatabaseVersion(db, true));
     EXPECT_EQ(questions, 1);
     EXPECT_EQ(lastQuestion.databaseVersion, QStringLiteral("001.19.111"));
-    EXPECT_EQ(versionRowCount(*db), 15); // the start, 112, 114, 126, 135-140, 144-148
+    EXPECT_EQ(versionRowCount(*db), 16); // the start, 112, 114, 126, 135-140, 144-149
     ASSERT_TRUE(db->IsOpen());
     EXPECT_TRUE(db->Updatable());
 

@@ -91,8 +91,8 @@ TEST_F(ShellWindows, StartFromAnEmptyDataFolderAndAgainFromTheSavedSettings)
     EXPECT_TRUE(main->isVisible());
     EXPECT_TRUE(appContext().MainWindowLoaded);
     EXPECT_FALSE(Splash());
-    EXPECT_EQ(appContext().VersionText, "v2.10.148");
-    EXPECT_EQ(programGlobals().ProgramTitle, "Tellaron v2.10.148");
+    EXPECT_EQ(appContext().VersionText, "v2.10.149");
+    EXPECT_EQ(programGlobals().ProgramTitle, "Tellaron v2.10.149");
     EXPECT_EQ(appContext().WindowsUserName, "anna");
     EXPECT_FALSE(appContext().TempFolder.isEmpty());
     ASSERT_TRUE(database::WorkDatabase());
