@@ -82,19 +82,26 @@ void FrmDBInitExportImport::Export(dao::Database &db, const QString &Filename, q
 
 void FrmDBInitExportImport::INITImport(dao::Database &db, const QString &Filename)
 {
+    RunShown([&](database::basedata::Progress *progress) {
+        return database::basedata::ImportInitData(db, Filename, progress);
+    });
+}
+
+void FrmDBInitExportImport::RunShown(const database::NewDatabaseWork &work)
+{
     if (QWidget *active = QApplication::activeWindow(); active && active != this)
         setParent(active, windowFlags());
     show();
     interaction::DoEvents();
-    FlagOK = database::basedata::ImportInitData(db, Filename, this);
+    FlagOK = work(this);
     ProgressTimer.stop();
 }
 
 void RegisterBaseDataImportWindow()
 {
-    database::SetBaseDataImporter([](dao::Database &db, const QString &file) {
+    database::SetNewDatabaseWindow([](const database::NewDatabaseWork &work) {
         FrmDBInitExportImport window;
-        window.INITImport(db, file);
+        window.RunShown(work);
         return window.FlagOK;
     });
 }
