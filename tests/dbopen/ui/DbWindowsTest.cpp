@@ -508,9 +508,9 @@ TEST_F(DbWindows, PropertiesShowOriginHistoryAndSaveTheComment)
     const QString file = path("Eigen.db");
     makeTestDatabase(file,
         {.recipes = 4,
-            .versions = {{1, 9, 103, QDate(2020, 1, 2), "Upgrade"},
+            .versions = {{1, 9, 103, QDate(2020, 1, 2), "Migration from 1.00 Build 1"},
                 {1, 123, 7, QDate(2022, 5, 6), "Dreistellig"},
-                {1, 0, 1, QDate(2019, 1, 1), "Neu erstellt"}, testing_support::currentVersion()}});
+                {1, 0, 1, QDate(2019, 1, 1), "DB Created"}, testing_support::currentVersion()}});
     SaveSetting(QString(), "Database", file, true);
     OpenWorkDatabase();
     {
@@ -527,13 +527,14 @@ TEST_F(DbWindows, PropertiesShowOriginHistoryAndSaveTheComment)
         EXPECT_EQ(column(history, 1).mid(1),
             QStringList({"1.23 Build 7", "1.09 Build 103", "1.00 Build 1"}));
         EXPECT_EQ(column(history, 2),
-            QStringList({"Neu erstellt", "Dreistellig", "Upgrade", "Neu erstellt"}));
+            QStringList({"Neu erstellt", "Dreistellig", "Umstellung von Version 1.00 Build 1",
+                "Datenbank erstellt"}));
         EXPECT_FALSE(window.Changed());
 
         QLineEdit *comment = ctl<QLineEdit>(&window, "tbComment");
         EXPECT_EQ(comment->maxLength(), 255);
         comment->setText("Familienrezepte");
-        EXPECT_EQ(ctl<QLabel>(&window, "lblccount")->text(), "240");
+        EXPECT_EQ(ctl<QLabel>(&window, "lblccount")->text(), "noch 240 Zeichen frei");
         window.reject(); // closing without OK discards the change
     }
     auto description = [] {
