@@ -204,9 +204,10 @@ TEST_F(PrintDialog, ModesFollowThePrintRight)
         EXPECT_EQ(w.controls().cmdStart->isEnabled(), allowed) << rights;
         // A user without the right is told which one he lacks.
         EXPECT_EQ(w.controls().lblNoRight->isHidden(), allowed) << rights;
-        if (!allowed)
+        if (!allowed) {
             EXPECT_EQ(w.controls().lblNoRight->text(),
                 "Drucken nicht möglich: Ihnen fehlt das Recht \"Rezepte drucken\".");
+        }
     }
     programGlobals().User = {};
     FrmPrint w;
