@@ -5,7 +5,9 @@
 #include "ui_FrmDBInitExportImport.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QWindow>
 
 FrmDBInitExportImport::FrmDBInitExportImport(QWidget *parent)
     : QDialog(parent)
@@ -92,6 +94,13 @@ void FrmDBInitExportImport::RunShown(const database::NewDatabaseWork &work)
     if (QWidget *active = QApplication::activeWindow(); active && active != this)
         setParent(active, windowFlags());
     show();
+    // The first step may hold the event loop for a while (a server's tables): the window is
+    // painted before it starts, not left an empty frame.
+    QElapsedTimer waited;
+    waited.start();
+    while (!(windowHandle() && windowHandle()->isExposed()) && waited.elapsed() < 500)
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
+    repaint();
     interaction::DoEvents();
     FlagOK = work(this);
     ProgressTimer.stop();
