@@ -44,11 +44,14 @@ bool SaveOdbcLogon(const OdbcLogon &logon)
     SaveSetting(QString(), QStringLiteral("DBDSN"), logon.dataSource, true);
     SaveSetting(QString(), QStringLiteral("DBUSER"), withPassword ? logon.user : QString(), true);
     const QString password = withPassword ? logon.password : QString();
-    const bool stored = SaveOdbcPassword(logon.dataSource, password);
+    // The password held already is not written again: a keyring that refused it once is not
+    // asked (and the user not warned) on every try.
+    const bool stored = password == ReadOdbcPassword(logon.dataSource)
+        || SaveOdbcPassword(logon.dataSource, password);
     SaveSetting(QString(), QStringLiteral("DBLogonType"), QString::number(logon.logonType), true);
     // Without a password there is nothing to keep: a desktop without a keyring is no failure
-    // then (nor can such a keyring hold an old one).
-    return stored || password.isEmpty();
+    // then (nor can such a keyring hold an old one). A refusal is told once a run.
+    return stored || password.isEmpty() || !FirstKeyringRefusal();
 }
 
 } // namespace database

@@ -30,7 +30,9 @@ struct OdbcLogon {
 
 // Stores DBDSN, DBUSER and DBLogonType in the settings and the password in the desktop
 // keyring; user and password are stored empty unless the logon type is 0. False when the
-// keyring refused the password (the settings are written all the same).
+// keyring refused the password for the first time in this run (the settings are written all
+// the same, and the password is kept for this run); a password held already is not written
+// again.
 bool SaveOdbcLogon(const OdbcLogon &logon);
 
 } // namespace database

@@ -14,16 +14,16 @@
 namespace database {
 
 namespace {
-BaseDataImporter &importer()
+NewDatabaseWindow &newDatabaseWindow()
 {
-    static BaseDataImporter fn;
+    static NewDatabaseWindow fn;
     return fn;
 }
 } // namespace
 
-void SetBaseDataImporter(BaseDataImporter fn)
+void SetNewDatabaseWindow(NewDatabaseWindow window)
 {
-    importer() = std::move(fn);
+    newDatabaseWindow() = std::move(window);
 }
 
 bool CreateNewDatabase(const QString &databasePath, bool isODBC, const QString &connect,
@@ -42,25 +42,34 @@ bool CreateNewDatabase(const QString &databasePath, bool isODBC, const QString &
         return false;
 
     QString target = databasePath;
-    if (!CreateDatabaseFromTemplate(target, isODBC, connect, false, QString(), programFolder))
-        return false;
-
-    bool result = false;
-    ShowStatus(100, 0, QStringLiteral("Laden der Basis-Daten"));
-    if (QFile::exists(csv)) {
+    bool made = false;
+    const NewDatabaseWork work = [&](basedata::Progress *progress) {
+        if (progress)
+            progress->setInfo(
+                QStringLiteral("Die Tabellen der neuen Datenbank werden angelegt ..."));
+        if (!CreateDatabaseFromTemplate(target, isODBC, connect, false, QString(), programFolder))
+            return false;
+        made = true;
+        ShowStatus(100, 0, QStringLiteral("Laden der Basis-Daten"));
+        if (!QFile::exists(csv))
+            return false;
         try {
             auto db = isODBC ? OpenOdbcDataSource(target, connect)
                              : dao::OpenDatabase(target, false, false);
-            result
-                = importer() ? importer()(*db, csv) : basedata::ImportInitData(*db, csv, nullptr);
+            const bool imported = basedata::ImportInitData(*db, csv, progress);
             db->Close();
+            return imported;
         } catch (const dao::Error &e) {
             interaction::MsgBox(QStringLiteral("Die neue Datenbank kann nicht geöffnet werden:\r\n")
                     + e.description(),
                 interaction::vbCritical);
-            result = false;
+            return false;
         }
-    } else {
+    };
+    const bool result = newDatabaseWindow() ? newDatabaseWindow()(work) : work(nullptr);
+    if (!made)
+        return false;
+    if (!QFile::exists(csv)) {
         // The outside lexicon program that reads INIT.ALX does not exist on this platform.
         QString command = tool + QStringLiteral(" /CREATE ");
         if (isODBC)

@@ -8,12 +8,18 @@ namespace dao {
 class Database;
 }
 
+namespace database::basedata {
+class Progress;
+}
+
 namespace database {
 
-// Reads the base-data file into the new database. The UI registers one that shows the
-// progress window; without it the import runs without a window.
-using BaseDataImporter = std::function<bool(dao::Database &db, const QString &file)>;
-void SetBaseDataImporter(BaseDataImporter importer);
+// The window a new database is made behind: it runs the work, giving it itself as the progress
+// (null without a window). The UI registers one that is shown as soon as the user agreed,
+// before the tables are made (on a server that takes a while); without it nothing is shown.
+using NewDatabaseWork = std::function<bool(basedata::Progress *progress)>;
+using NewDatabaseWindow = std::function<bool(const NewDatabaseWork &work)>;
+void SetNewDatabaseWindow(NewDatabaseWindow window);
 
 // Asks (unless the caller asked already), then creates the work database at databasePath (a file,
 // or an ODBC data source with its connect text) from INIT.ZIP in programFolder and fills its base

@@ -1,7 +1,9 @@
 #include "database/OdbcPassword.h"
 
 #include <QEventLoop>
+#include <QHash>
 #include <qt6keychain/keychain.h>
+#include <utility>
 
 namespace database {
 
@@ -51,6 +53,19 @@ SecretStore *&installed()
     return store;
 }
 
+// Passwords the keyring could not take, by key, for this run.
+QHash<QString, QString> &passwordsOfThisRun()
+{
+    static QHash<QString, QString> kept;
+    return kept;
+}
+
+bool &refusalTold()
+{
+    static bool told = false;
+    return told;
+}
+
 SecretStore &store()
 {
     static KeyringStore keyring;
@@ -63,6 +78,8 @@ SecretStore *setSecretStore(SecretStore *store)
 {
     SecretStore *previous = installed();
     installed() = store;
+    passwordsOfThisRun().clear();
+    refusalTold() = false;
     return previous;
 }
 
@@ -73,14 +90,32 @@ QString OdbcPasswordKey(const QString &dataSource)
 
 QString ReadOdbcPassword(const QString &dataSource)
 {
-    return store().read(OdbcPasswordKey(dataSource)).value_or(QString());
+    const QString key = OdbcPasswordKey(dataSource);
+    if (const auto kept = passwordsOfThisRun().constFind(key); kept != passwordsOfThisRun().cend())
+        return *kept;
+    return store().read(key).value_or(QString());
 }
 
 bool SaveOdbcPassword(const QString &dataSource, const QString &password)
 {
+    const QString key = OdbcPasswordKey(dataSource);
+    passwordsOfThisRun().remove(key);
     if (password.isEmpty())
-        return store().remove(OdbcPasswordKey(dataSource));
-    return store().write(OdbcPasswordKey(dataSource), password);
+        return store().remove(key);
+    if (store().write(key, password))
+        return true;
+    passwordsOfThisRun().insert(key, password);
+    return false;
+}
+
+void KeepOdbcPasswordForThisRun(const QString &dataSource, const QString &password)
+{
+    passwordsOfThisRun().insert(OdbcPasswordKey(dataSource), password);
+}
+
+bool FirstKeyringRefusal()
+{
+    return !std::exchange(refusalTold(), true);
 }
 
 } // namespace database

@@ -4,6 +4,8 @@
 #include "database/DatabaseGlobals.h"
 #include "database/DatabaseTemplate.h"
 #include "database/OdbcPassword.h"
+#include "database/WorkDatabase.h"
+#include "platform/interaction/Interaction.h"
 
 namespace database {
 
@@ -66,8 +68,28 @@ dao::ServerLogin ServerLoginForDataSource(
 std::unique_ptr<dao::Database> OpenServerWorkDatabase(const QString &dataSource)
 {
     const QString user = GetSetting(QString(), QStringLiteral("DBUSER"), QString(), true);
-    return dao::OpenServerDatabase(
-        ServerLoginForDataSource(dataSource, dbGlobals().ODBCLogonType, user));
+    dao::ServerLogin login = ServerLoginForDataSource(dataSource, dbGlobals().ODBCLogonType, user);
+    // Without a stored password (no keyring, no ~/.pgpass), or with one the server refuses,
+    // the user is asked rather than shut out; the password typed is kept for this run.
+    for (int attempt = 0;; ++attempt) {
+        try {
+            auto db = dao::OpenServerDatabase(login);
+            if (attempt > 0)
+                KeepOdbcPasswordForThisRun(dataSource, login.password);
+            return db;
+        } catch (const dao::Error &e) {
+            if (e.number() != dao::errLoginRefused || attempt == 3)
+                throw;
+            if (openingHooks().splashNotTopmost) // the question must not hide behind it
+                openingHooks().splashNotTopmost();
+            const std::optional<QString> typed = interaction::AskPassword(e.description()
+                    + QStringLiteral("\n\nPasswort für die Datenquelle \"%1\":").arg(dataSource),
+                QStringLiteral("Anmeldung am Datenbank-Server"));
+            if (!typed || typed->isEmpty())
+                throw;
+            login.password = *typed;
+        }
+    }
 }
 
 void InstallServerOpener()

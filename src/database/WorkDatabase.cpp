@@ -55,6 +55,13 @@ void splashNotTopmost()
     call(openingHooks().splashNotTopmost);
 }
 
+// Openings that ran to their end, the login included.
+int &completedOpenings()
+{
+    static int count = 0;
+    return count;
+}
+
 // The database chooser during start-up; without a database afterwards the program ends.
 void chooseDatabaseOrEnd()
 {
@@ -281,9 +288,17 @@ void OpenWorkDatabase()
     if (appContext().SplashLoaded)
         ShowStatus(0, 0, LoadResText(412));
     DoEvents();
+    // A chooser confirmed on the way opens the database it chose, login and all: that opening
+    // stands, so the user logs in once.
+    const int openedBefore = completedOpenings();
+    const auto chooserOpened
+        = [openedBefore] { return completedOpenings() != openedBefore && WorkDatabase(); };
     for (;;) {
-        while (GetDatabaseConnection() == 1)
+        while (GetDatabaseConnection() == 1) {
+            if (chooserOpened())
+                return;
             DoEvents();
+        }
         if (g.DatabaseType == kAccessFile && isSeparatorFree(g.WorkDatabasePath))
             g.WorkDatabasePath = AddBackslash(ProgramFolder()) + g.WorkDatabasePath;
 
@@ -358,6 +373,8 @@ void OpenWorkDatabase()
         if (!opened) {
             // Created, repaired or given up: the user picks what to open next.
             chooseDatabaseOrEnd();
+            if (chooserOpened())
+                return;
             g.WorkDatabasePath.clear();
             continue;
         }
@@ -375,6 +392,8 @@ void OpenWorkDatabase()
             // database rather than ending, so the user is never locked out of the program.
             CloseWorkDatabase();
             chooseDatabaseOrEnd();
+            if (chooserOpened())
+                return;
             g.WorkDatabasePath.clear();
             continue;
         }
@@ -383,10 +402,13 @@ void OpenWorkDatabase()
         // server, say): without a choice it would be opened and refused again and again.
         if (g.DatabaseType != kAccessFile) {
             chooseDatabaseOrEnd();
+            if (chooserOpened())
+                return;
             g.WorkDatabasePath.clear();
         }
     }
     call(openingHooks().login);
+    ++completedOpenings();
 }
 
 } // namespace database

@@ -93,6 +93,40 @@ TEST_F(ChooserSettings, ALogonWithoutPasswordNeedsNoKeyring)
     setSecretStore(fake);
 }
 
+// Without a keyring the password typed is kept for this run only (never in the settings file),
+// and the refusal is told once, not on every try.
+TEST_F(ChooserSettings, WithoutAKeyringThePasswordIsKeptForThisRun)
+{
+    testing_support::RefusingKeyring noKeyring;
+    setSecretStore(&noKeyring);
+    struct Case {
+        OdbcLogon logon;
+        bool told; // the keyring's refusal is to be told now
+        const char *held; // the password the next connection gets
+    };
+    const Case cases[] = {
+        {{"Kochen", 0, "anna", "geheim"}, true, "geheim"},
+        {{"Kochen", 0, "anna", "geheim"}, false, "geheim"},
+        {{"Kochen", 0, "anna", "anders"}, false, "anders"},
+        {{"Kochen", 2, "anna", "anders"}, false, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.logon.password.toStdString() + " " + std::to_string(c.logon.logonType));
+        EXPECT_EQ(SaveOdbcLogon(c.logon), !c.told);
+        EXPECT_EQ(ReadOdbcPassword("Kochen"), c.held);
+    }
+    QFile ini(appContext().SettingsFilePath);
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    const QByteArray settings = ini.readAll();
+    EXPECT_FALSE(settings.contains("geheim") || settings.contains("anders"));
+
+    // The next run holds nothing and tells the refusal again.
+    SaveOdbcLogon({"Kochen", 0, "anna", "geheim"});
+    setSecretStore(&noKeyring);
+    EXPECT_EQ(ReadOdbcPassword("Kochen"), "");
+    EXPECT_FALSE(SaveOdbcLogon({"Kochen", 0, "anna", "geheim"}));
+}
+
 TEST_F(ChooserSettings, PropertiesAreReadAndTheDescriptionSavedWithoutAWindow)
 {
     const QString file = path("Eigen.db");

@@ -1,4 +1,4 @@
-// Secrets kept in memory instead of the desktop keyring.
+// Secrets kept in memory instead of the desktop keyring, and a desktop without a keyring.
 #pragma once
 
 #include "database/OdbcPassword.h"
@@ -25,6 +25,14 @@ public:
         values.erase(key);
         return true;
     }
+};
+
+// A desktop without a keyring: QtKeychain refuses every read and write there.
+class RefusingKeyring final : public database::SecretStore {
+public:
+    std::optional<QString> read(const QString &) override { return std::nullopt; }
+    bool write(const QString &, const QString &) override { return false; }
+    bool remove(const QString &) override { return false; }
 };
 
 } // namespace testing_support

@@ -9,6 +9,8 @@
 #include "database/SchemaBuilder.h"
 #include "database/clBlob.h"
 
+#include <functional>
+
 using namespace database;
 using namespace interaction;
 using testing_support::makeTestDatabase;
@@ -291,6 +293,61 @@ TEST_F(OpenWork, OdbcSourceThatCannotBeOpenedStaysConfigured)
     user.answer(vbOK);
     EXPECT_THROW(OpenWorkDatabase(), ProgramEnd);
     EXPECT_EQ(user.last().text, LoadResText(413));
+}
+
+// The chooser shown on the way opens the database it chose, login and all: that opening stands,
+// so the user logs in once, on a first start as after a start with the server away.
+TEST_F(OpenWork, ADatabaseChosenOnTheWayIsLoggedInOnce)
+{
+    struct Case {
+        const char *what;
+        std::function<void()> configure;
+        int messages; // told before the chooser
+    };
+    const Case cases[] = {
+        {"first start, chooser from the initialisation window",
+            [] { openingHooks().showInitSystem = [] {
+                     return InitChoice {2, QString(), 0};
+                 }; }, 0},
+        {"server away",
+            [this] {
+                testing_support::writeFile(path("odbc/odbc.ini"),
+                    "[Kueche]\nDriver=PostgreSQL\nServername=/nonexistent-tellaron-socket\n");
+                qputenv("ODBCSYSINI", path("odbc").toUtf8());
+                qputenv("ODBCINI", path("odbc/none.ini").toUtf8());
+                SaveSetting(QString(), QStringLiteral("DBTYPE"), QStringLiteral("ODBC"), true);
+                SaveSetting(QString(), QStringLiteral("DBDSN"), QStringLiteral("Kueche"), true);
+            },
+            1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        CloseWorkDatabase();
+        SaveSetting(QString(), QStringLiteral("DBTYPE"), QString(), true);
+        setDatabase(QString());
+        openingHooks().showInitSystem = nullptr;
+        c.configure();
+        int logins = 0;
+        openingHooks().login = [&] { ++logins; };
+        int choosers = 0;
+        openingHooks().showDBOpen = [&](bool) {
+            ++choosers;
+            SaveSetting(QString(), QStringLiteral("DBTYPE"), QStringLiteral("ACCESS"), true);
+            setDatabase(good);
+            CloseWorkDatabase();
+            OpenWorkDatabase();
+        };
+        for (int i = 0; i < c.messages; ++i)
+            user.answer(vbOK);
+        globalDataLoads = 0;
+        OpenWorkDatabase();
+        EXPECT_EQ(choosers, 1);
+        EXPECT_EQ(logins, 1);
+        EXPECT_EQ(globalDataLoads, 1);
+        EXPECT_EQ(openName(), good);
+    }
+    qunsetenv("ODBCINI");
+    qunsetenv("ODBCSYSINI");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // transaction, a commit or a rollback that could not reach the server), also with several
 // programs writing at the time. The test runs a throw-away server of its own, which it can
 // stop and start; the writers are this test executable run again on the disabled case below.
+#include "common/ThrowAwayServer.h"
 #include "platform/dao/Dao.h"
 #include "platform/dao/Transaction.h"
 
@@ -20,6 +21,8 @@
 #include <unistd.h>
 
 using namespace dao;
+using testing_support::postgresBin;
+using testing_support::ThrowAwayServer;
 
 namespace {
 
@@ -36,146 +39,6 @@ ServerLogin restartLogin(const QString &host)
     login.database = QStringLiteral("postgres");
     return login;
 }
-
-// The folder of the installed server programs; empty when PostgreSQL is not installed.
-QString postgresBin()
-{
-    QDir lib(QStringLiteral("/usr/lib/postgresql"));
-    QStringList versions = lib.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    std::sort(versions.begin(), versions.end(),
-        [](const QString &a, const QString &b) { return a.toDouble() < b.toDouble(); });
-    for (auto it = versions.crbegin(); it != versions.crend(); ++it)
-        if (QFile::exists(lib.filePath(*it + QStringLiteral("/bin/pg_ctl"))))
-            return lib.filePath(*it + QStringLiteral("/bin"));
-    const QString onPath = QStandardPaths::findExecutable(QStringLiteral("pg_ctl"));
-    return onPath.isEmpty() ? QString() : QFileInfo(onPath).absolutePath();
-}
-
-// A cluster in a temporary folder, reached only through a Unix socket there. The server
-// refuses to run as root: then it runs as "nobody", as tools/tellaron.sh does.
-class ThrowAwayServer {
-public:
-    explicit ThrowAwayServer(const QString &bin)
-        : m_bin(bin)
-    {
-        if (::getuid() == 0)
-            if (const passwd *nobody = ::getpwnam("nobody"))
-                if (::chown(
-                        QFile::encodeName(m_dir.path()).constData(), nobody->pw_uid, nobody->pw_gid)
-                    == 0)
-                    m_asNobody = true;
-    }
-    ~ThrowAwayServer()
-    {
-        if (m_running)
-            pgCtl({QStringLiteral("-m"), QStringLiteral("immediate"), QStringLiteral("stop")});
-    }
-    ThrowAwayServer(const ThrowAwayServer &) = delete;
-    ThrowAwayServer &operator=(const ThrowAwayServer &) = delete;
-
-    QString host() const { return m_dir.path(); }
-    bool running() const { return m_running; }
-
-    bool create(QString &why)
-    {
-        return runTool(m_bin + QStringLiteral("/initdb"),
-                   {QStringLiteral("-D"), data(), QStringLiteral("-U"), QStringLiteral("tellaron"),
-                       QStringLiteral("-A"), QStringLiteral("trust"), QStringLiteral("-E"),
-                       QStringLiteral("UTF8"), QStringLiteral("--locale=C.UTF-8"),
-                       QStringLiteral("-N")},
-                   why)
-            && start(why);
-    }
-    bool start(QString &why)
-    {
-        m_running = pgCtl({QStringLiteral("-l"), m_dir.filePath(QStringLiteral("server.log")),
-                              QStringLiteral("-w"), QStringLiteral("-o"),
-                              QStringLiteral("-k %1 -c listen_addresses= -F").arg(host()),
-                              QStringLiteral("start")},
-            &why);
-        return m_running;
-    }
-    // A fast stop, as an administrator stops the server: open connections are ended.
-    bool stop(QString &why)
-    {
-        const bool stopped = pgCtl({QStringLiteral("-m"), QStringLiteral("fast"),
-                                       QStringLiteral("-w"), QStringLiteral("stop")},
-            &why);
-        m_running = !stopped;
-        return stopped;
-    }
-
-    // Runs SQL through its own connection; the error text, empty when it worked.
-    QString sql(const QString &statement) const
-    {
-        PGconn *c = connect();
-        QString error;
-        if (PQstatus(c) != CONNECTION_OK) {
-            error = QString::fromUtf8(PQerrorMessage(c));
-        } else {
-            PGresult *r = PQexec(c, statement.toUtf8().constData());
-            if (PQresultStatus(r) != PGRES_COMMAND_OK && PQresultStatus(r) != PGRES_TUPLES_OK)
-                error = QString::fromUtf8(PQresultErrorMessage(r));
-            PQclear(r);
-        }
-        PQfinish(c);
-        return error;
-    }
-    // The ids in a table, through its own connection.
-    QSet<qint32> ids(const QString &table) const
-    {
-        PGconn *c = connect();
-        QSet<qint32> found;
-        PGresult *r = PQexec(c, ("SELECT \"ID\" FROM " + table.toUtf8()).constData());
-        for (int i = 0; i < PQntuples(r); ++i)
-            found.insert(QByteArray(PQgetvalue(r, i, 0)).toInt());
-        PQclear(r);
-        PQfinish(c);
-        return found;
-    }
-
-private:
-    QString data() const { return m_dir.filePath(QStringLiteral("data")); }
-    PGconn *connect() const
-    {
-        const QByteArray conninfo
-            = "host=" + QFile::encodeName(host()) + " port=5432 user=tellaron dbname=postgres";
-        return PQconnectdb(conninfo.constData());
-    }
-    bool pgCtl(QStringList args, QString *why = nullptr)
-    {
-        QString ignored;
-        args.prepend(data());
-        args.prepend(QStringLiteral("-D"));
-        return runTool(m_bin + QStringLiteral("/pg_ctl"), args, why ? *why : ignored);
-    }
-    bool runTool(const QString &program, QStringList args, QString &why)
-    {
-        QProcess p;
-        QString command = program;
-        if (m_asNobody) {
-            args.prepend(program);
-            args
-                = QStringList {QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--")}
-                + args;
-            command = QStringLiteral("runuser");
-        }
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(command, args);
-        if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit
-            || p.exitCode() != 0) {
-            why = program + QStringLiteral(": ") + QString::fromLocal8Bit(p.readAll())
-                + p.errorString();
-            return false;
-        }
-        return true;
-    }
-
-    QString m_bin;
-    QTemporaryDir m_dir;
-    bool m_asNobody = false;
-    bool m_running = false;
-};
 
 class ServerRestart : public ::testing::Test {
 protected:

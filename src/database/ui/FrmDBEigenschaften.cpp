@@ -17,6 +17,16 @@ namespace {
 
 const QString kPlacementKey = QStringLiteral("DBProperty");
 
+// The stored reasons of the history are the program's own English words: shown in German.
+QString historyActionText(const QString &stored)
+{
+    if (stored == QLatin1String("DB Created"))
+        return QStringLiteral("Datenbank erstellt");
+    if (const QLatin1String migration("Migration from "); stored.startsWith(migration))
+        return QStringLiteral("Umstellung von Version ") + stored.mid(migration.size());
+    return stored;
+}
+
 } // namespace
 
 FrmDBEigenschaften::FrmDBEigenschaften(QWidget *parent)
@@ -51,7 +61,8 @@ void FrmDBEigenschaften::Form_Load()
 
     // Every version row, newest first.
     for (const VersionHistoryEntry &entry : ReadVersionHistory(*db))
-        new QTreeWidgetItem(ui->lbHistory, {entry.date, entry.version, entry.description});
+        new QTreeWidgetItem(
+            ui->lbHistory, {entry.date, entry.version, historyActionText(entry.description)});
     AutoSizeListViewColumns(this, ui->lbHistory, false, false);
     m_changed = false;
 }
@@ -59,8 +70,8 @@ void FrmDBEigenschaften::Form_Load()
 void FrmDBEigenschaften::tbComment_Change()
 {
     m_changed = true;
-    ui->lblccount->setText(
-        QString::number(ui->tbComment->maxLength() - ui->tbComment->text().size()));
+    ui->lblccount->setText(QStringLiteral("noch %1 Zeichen frei")
+                               .arg(ui->tbComment->maxLength() - ui->tbComment->text().size()));
 }
 
 void FrmDBEigenschaften::cmdOK_Click()

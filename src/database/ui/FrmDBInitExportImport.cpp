@@ -5,7 +5,9 @@
 #include "ui_FrmDBInitExportImport.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QWindow>
 
 FrmDBInitExportImport::FrmDBInitExportImport(QWidget *parent)
     : QDialog(parent)
@@ -82,19 +84,33 @@ void FrmDBInitExportImport::Export(dao::Database &db, const QString &Filename, q
 
 void FrmDBInitExportImport::INITImport(dao::Database &db, const QString &Filename)
 {
+    RunShown([&](database::basedata::Progress *progress) {
+        return database::basedata::ImportInitData(db, Filename, progress);
+    });
+}
+
+void FrmDBInitExportImport::RunShown(const database::NewDatabaseWork &work)
+{
     if (QWidget *active = QApplication::activeWindow(); active && active != this)
         setParent(active, windowFlags());
     show();
+    // The first step may hold the event loop for a while (a server's tables): the window is
+    // painted before it starts, not left an empty frame.
+    QElapsedTimer waited;
+    waited.start();
+    while (!(windowHandle() && windowHandle()->isExposed()) && waited.elapsed() < 500)
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
+    repaint();
     interaction::DoEvents();
-    FlagOK = database::basedata::ImportInitData(db, Filename, this);
+    FlagOK = work(this);
     ProgressTimer.stop();
 }
 
 void RegisterBaseDataImportWindow()
 {
-    database::SetBaseDataImporter([](dao::Database &db, const QString &file) {
+    database::SetNewDatabaseWindow([](const database::NewDatabaseWork &work) {
         FrmDBInitExportImport window;
-        window.INITImport(db, file);
+        window.RunShown(work);
         return window.FlagOK;
     });
 }

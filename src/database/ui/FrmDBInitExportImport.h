@@ -2,6 +2,7 @@
 #pragma once
 
 #include "database/BaseDataTransfer.h"
+#include "database/NewDatabase.h"
 
 #include <QDate>
 #include <QDialog>
@@ -30,6 +31,8 @@ public:
         const QDate &FPStart, const QDate &FPEnd);
     // Reads the base-data file into db (tables cleared first); FlagOK tells the outcome.
     void INITImport(dao::Database &db, const QString &Filename);
+    // Shows the window, then runs the work with it as the progress; FlagOK tells the outcome.
+    void RunShown(const database::NewDatabaseWork &work);
 
     // The values the export and import set while they work.
     qint32 Percent = 0;
@@ -55,5 +58,5 @@ private:
     std::unique_ptr<Ui::FrmDBInitExportImport> ui;
 };
 
-// Makes the creation of a new database read its base data behind this window.
+// Makes the creation of a new database run behind this window, from its first step.
 void RegisterBaseDataImportWindow();

@@ -290,8 +290,8 @@ void FrmDBOpen::saveOdbcLogon()
     logon.password = ui->tbPassword->text();
     if (!SaveOdbcLogon(logon))
         MsgBox(QStringLiteral("Das Passwort konnte nicht im Schlüsselbund des Desktops "
-                              "gespeichert werden und muss bei der nächsten Anmeldung erneut "
-                              "eingegeben werden."),
+                              "gespeichert werden. Es gilt bis zum Ende dieser Sitzung; beim "
+                              "nächsten Start fragt Tellaron danach."),
             vbOKOnly | vbExclamation);
 }
 
@@ -305,8 +305,12 @@ bool FrmDBOpen::dataSourceOpens()
         if (OptDBLogon[i]->isChecked())
             logonType = i;
     try {
-        dao::OpenServerDatabase(ServerLoginForDataSource(source, logonType, ui->tbUsername->text()))
-            ->Close();
+        dao::ServerLogin login
+            = ServerLoginForDataSource(source, logonType, ui->tbUsername->text());
+        // The password typed is the one tried, whether or not the keyring could keep it.
+        if (logonType == 0)
+            login.password = ui->tbPassword->text();
+        dao::OpenServerDatabase(login)->Close();
     } catch (const dao::Error &e) {
         MsgBox(LoadResText(419) + QLatin1Char('"') + e.description() + QLatin1Char('"'),
             vbOKOnly | vbCritical);

@@ -216,6 +216,10 @@ bool FrmPrint::mayPrint() const
 void FrmPrint::fillModeList()
 {
     ui->lbPrintMode->clear();
+    // An empty list and a grey start button say why.
+    ui->lblNoRight->setText(
+        QStringLiteral("Drucken nicht möglich: Ihnen fehlt das Recht \"Rezepte drucken\"."));
+    ui->lblNoRight->setVisible(!mayPrint());
     if (!mayPrint())
         return;
     QString last;

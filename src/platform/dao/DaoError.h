@@ -36,6 +36,7 @@ enum ErrorNumber : int {
     errValueOutOfRange = 3349, // numeric field overflow
     errCannotOpen = 3051,
     errOdbcFailed = 3146,
+    errLoginRefused = 3029, // the server wants a password, or refused the one given
     errRecordLocked = 3260,
     errNoTransaction = 3034,
     errPrimaryKeyNull = 3058,

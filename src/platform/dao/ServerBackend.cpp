@@ -553,6 +553,14 @@ $f$;
 COMMIT;
 )sql";
 
+// Whether a failed connection's text is the server's refusal of the password (SQL state 28P01,
+// which libpq does not hand out for a connection), in the server's English or German words.
+bool passwordRefused(const QString &why)
+{
+    return why.contains(QLatin1String("password authentication failed"), Qt::CaseInsensitive)
+        || why.contains(QLatin1String("Passwort-Authentifizierung"), Qt::CaseInsensitive);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -596,6 +604,20 @@ void DatabaseImpl::openServer(const ServerLogin &login, bool ro)
     s->conn = PQconnectdbParams(keys.data(), values.data(), 0);
     if (PQstatus(s->conn) != CONNECTION_OK) {
         const QString why = QString::fromUtf8(PQerrorMessage(s->conn)).trimmed();
+        const QString who = login.user.isEmpty() ? QString::fromUtf8(PQuser(s->conn)) : login.user;
+        // Told apart, so the user learns to type a password or to correct the one given.
+        if (PQconnectionNeedsPassword(s->conn))
+            throw Error(errLoginRefused,
+                QStringLiteral("Der Datenbank-Server '%1' verlangt für den Benutzer '%2' ein "
+                               "Passwort, es wurde aber keines angegeben.")
+                    .arg(s->label, who),
+                QStringLiteral("DAO"), {why});
+        if (!password.isEmpty() && PQconnectionUsedPassword(s->conn) && passwordRefused(why))
+            throw Error(errLoginRefused,
+                QStringLiteral("Der Datenbank-Server '%1' hat das Passwort für den Benutzer "
+                               "'%2' abgelehnt.")
+                    .arg(s->label, who),
+                QStringLiteral("DAO"), {why});
         throw Error(errOdbcFailed,
             QStringLiteral("Die Verbindung zum Datenbank-Server '%1' ist fehlgeschlagen.")
                 .arg(s->label),

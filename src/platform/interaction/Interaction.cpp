@@ -112,6 +112,13 @@ std::optional<QString> AskInput(
     return current().inputBox(q);
 }
 
+std::optional<QString> AskPassword(const QString &prompt, const QString &title)
+{
+    Question q = make(QuestionKind::InputBox, prompt, title);
+    q.secret = true;
+    return current().inputBox(q);
+}
+
 QString InputBox(const QString &prompt, const QString &title, const QString &defaultValue)
 {
     return AskInput(prompt, title, defaultValue).value_or(QString());

@@ -53,6 +53,7 @@ struct Question {
     QString defaultValue; // input box default, start folder or file name
     QString filter; // file dialog filter ("Rezepte (*.mmf);;Alle Dateien (*)")
     bool multiSelect = false; // open dialog: several files, answered separated by newlines
+    bool secret = false; // input box: the typed text is not shown (a password)
     int buttons() const { return style & kButtonMask; }
     int icon() const { return style & kIconMask; }
 };
@@ -84,6 +85,8 @@ QString InputBox(const QString &prompt, const QString &title = QString(),
 // Same, but tells cancel apart from an empty answer.
 std::optional<QString> AskInput(const QString &prompt, const QString &title = QString(),
     const QString &defaultValue = QString());
+// An input box whose typed text is not shown; empty when cancelled.
+std::optional<QString> AskPassword(const QString &prompt, const QString &title = QString());
 // File dialogs take filters in either form, the dialogs' own ("Rezepte (*.mmf);;Alle Dateien
 // (*)") or the old one ("Rezepte|*.mmf|Alle Dateien|*.*"). A save dialog's start path without a
 // folder is offered in the user's files folder (SaveProposal.h).

@@ -342,6 +342,9 @@ void Mainform::onEntryTriggered(QAction *action)
     } catch (const std::exception &e) {
         HandleError(e, false, name);
     }
+    // What the command changed, or what it stopped part-way, shows in the counts.
+    if (appContext().MainWindowLoaded && database::WorkDatabase())
+        refreshRecipeCounts();
 }
 
 void Mainform::installCommands()
@@ -569,16 +572,7 @@ void Mainform::RefreshMainStatus()
     const QString printer = printing::CurrentPrinter().DeviceName;
     panel(QStringLiteral("Printer"))
         ->setText(printer.isEmpty() ? QStringLiteral("undefiniert") : printer);
-    try {
-        panel(QStringLiteral("RezepteAnzahl"))
-            ->setText(QStringLiteral("Rezepte: %1").arg(ActiveCookbook().RezCount()));
-        m_context.duplicatesHaveRecipes = ActiveCookbook().RezCount(clBook::kDuplicatesBook) != 0;
-        m_context.trashHasRecipes = ActiveCookbook().RezCount(clBook::kRecycleBin) != 0;
-    } catch (const std::exception &) {
-        // A database without recipe tables shows no counts.
-        panel(QStringLiteral("RezepteAnzahl"))->setText(QStringLiteral("Rezepte: 0"));
-    }
-    applyCommandStates();
+    refreshRecipeCounts();
     QLabel *info = panel(QStringLiteral("Info"));
     QLabel *infoPicture = ui->StatusBar->findChild<QLabel *>(QStringLiteral("InfoPicture"));
     infoPicture->setVisible(!m_context.writable);
@@ -589,6 +583,30 @@ void Mainform::RefreshMainStatus()
         info->setToolTip(QStringLiteral("Die aktuelle Datenbank ist schreibgeschützt"));
         info->setVisible(true);
     }
+}
+
+void Mainform::refreshRecipeCounts()
+{
+    try {
+        panel(QStringLiteral("RezepteAnzahl"))
+            ->setText(QStringLiteral("Rezepte: %1").arg(ActiveCookbook().RezCount()));
+        m_context.duplicatesHaveRecipes = ActiveCookbook().RezCount(clBook::kDuplicatesBook) != 0;
+        m_context.trashHasRecipes = ActiveCookbook().RezCount(clBook::kRecycleBin) != 0;
+    } catch (const std::exception &) {
+        // A database without recipe tables shows no counts.
+        panel(QStringLiteral("RezepteAnzahl"))->setText(QStringLiteral("Rezepte: 0"));
+    }
+    applyCommandStates();
+}
+
+void Mainform::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    // Another user's recipes, or an import that stopped part-way, change the counts without a
+    // word to this window: they are read again when the user comes back to it.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()
+        && appContext().MainWindowLoaded && database::WorkDatabase())
+        refreshRecipeCounts();
 }
 
 void Mainform::DoToolbarAction(const QString &key)

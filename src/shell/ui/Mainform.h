@@ -87,9 +87,12 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The recipe counts of the status bar and the commands that depend on them.
+    void refreshRecipeCounts();
     void createStatusPanels();
     void createProgressDisplay();
     void createToolEntries();

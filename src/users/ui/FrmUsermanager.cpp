@@ -25,6 +25,9 @@ namespace users::ui {
 
 namespace {
 
+// The description's room in the administration (the table holds more).
+constexpr int kDescriptionLength = 24;
+
 void reportFailure(const QString &what, const std::exception &e)
 {
     const QString text = what + u'\n' + QString::fromUtf8(e.what());
@@ -194,6 +197,19 @@ void FrmUsermanager::cmdSave_Click()
     if (!IsUsableName(ui->tbUsername->text())) {
         MsgBox(QStringLiteral("Der Benutzername darf nicht leer sein."), vbInformation);
         ui->tbUsername->setFocus();
+        return;
+    }
+    // A longer description is not cut without a word: the user shortens it. One stored longer
+    // (by an older version) stays as long as it is not edited.
+    const QString desc = ui->tbDesc->text();
+    if (desc.size() > kDescriptionLength && desc != m_users.UserDesc(SelectedUser)) {
+        MsgBox(QStringLiteral("Die Beschreibung darf höchstens %1 Zeichen lang sein; sie hat %2 "
+                              "Zeichen. Bitte kürzen.")
+                   .arg(kDescriptionLength)
+                   .arg(desc.size()),
+            vbInformation);
+        ui->tbDesc->setFocus();
+        ui->tbDesc->setSelection(kDescriptionLength, int(desc.size()) - kDescriptionLength);
         return;
     }
     if (ui->lbUserList->count() == 0) {

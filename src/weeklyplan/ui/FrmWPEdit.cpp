@@ -356,7 +356,12 @@ void FrmWPEdit::AdjustApprovalData()
     const bool approved
         = m_plan->WPApproveDate().isValid() && ClMenu::DayNumber(m_plan->WPApproveDate()) != 0;
     // The rights decide once here; a later change never enables a save that writes nothing.
-    m_canEdit = !approved && hasRight(rights::EditWeeklyPlans);
+    const bool entitled = hasRight(rights::EditWeeklyPlans);
+    m_canEdit = !approved && entitled;
+    // A plan that only shows says why.
+    ui->lblReadOnly->setText(
+        QStringLiteral("Nur Anzeige: Ihnen fehlt das Recht \"Wochenplan bearbeiten\"."));
+    ui->lblReadOnly->setVisible(!entitled);
     ui->cmdSave->setEnabled(m_canEdit);
     ui->cmdStamm->setEnabled(m_canEdit && hasRight(rights::ApproveWeeklyPlans));
     ui->lbLevel->setEnabled(m_canEdit);

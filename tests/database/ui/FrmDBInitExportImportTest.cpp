@@ -1,8 +1,15 @@
 #include "database/ui/FrmDBInitExportImport.h"
+#include "common/AppContext.h"
 #include "common/ScriptedAnswerer.h"
+#include "database/DatabaseTemplate.h"
+#include "database/NewDatabase.h"
 #include "database/SchemaBuilder.h"
+#include "exchange/clsZIP.h"
 #include "platform/dao/Dao.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -52,4 +59,39 @@ TEST(FrmDBInitExportImport, ExportTellsSizeOrFailureAndImportReadsItBack)
     auto rs = target->OpenRecordset(QStringLiteral("SELECT NameD FROM T_REZ_KOPFEINHEIT"));
     ASSERT_FALSE(rs->EOF());
     EXPECT_EQ(rs->Fields(0).Value().toString(), QStringLiteral("Portionen"));
+}
+
+// A new database on a server: the window is up as soon as the user said yes, before the tables
+// are made (which takes a while there), and the base data are read in the same window.
+TEST(FrmDBInitExportImport, NewDatabaseWindowIsUpBeforeTheTablesAreMade)
+{
+    QTemporaryDir dir;
+    appContext() = AppContext {};
+    appContext().TempFolder = dir.filePath(QStringLiteral("tmp")) + QDir::separator();
+    QDir().mkpath(appContext().TempFolder);
+    exchange::registerZipArchive();
+    RegisterBaseDataImportWindow();
+    const QString target = dir.filePath(QStringLiteral("Server.db"));
+    QStringList shown; // what the window said at each opening of the data source
+    database::SetOdbcOpener([&](const QString &, const QString &) {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *window = qobject_cast<FrmDBInitExportImport *>(w); window && w->isVisible())
+                shown << window->lblInfo()->text();
+        return QFile::exists(target) ? dao::OpenDatabase(target) : dao::CreateDatabase(target);
+    });
+    {
+        ScriptedAnswerer user;
+        user.answer(interaction::vbYes).answerText(QStringLiteral("Vereinsküche"));
+        EXPECT_TRUE(database::CreateNewDatabase(
+            QStringLiteral("Kueche"), true, QString(), QStringLiteral(TELLARON_INIT_DIR)));
+    }
+    database::SetOdbcOpener(nullptr);
+    database::SetNewDatabaseWindow(nullptr);
+    ASSERT_EQ(shown.size(), 2) << shown.join(u'|').toStdString();
+    EXPECT_EQ(
+        shown.first(), QStringLiteral("Die Tabellen der neuen Datenbank werden angelegt ..."));
+    auto db = dao::OpenDatabase(target);
+    EXPECT_GT(
+        db->OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM T_UNIT"))->Fields(0).Value().toInt(),
+        10);
 }

@@ -6,6 +6,7 @@
 #include "common/ServerTestSupport.h"
 #include "common/Settings.h"
 #include "common/TestFiles.h"
+#include "common/ThrowAwayServer.h"
 #include "database/DatabaseOrigin.h"
 #include "database/DatabaseOwnerInfo.h"
 #include "database/DatabaseTemplate.h"
@@ -395,6 +396,79 @@ TEST_F(DbWindows, AnEmptyServerDatabaseIsSetUpFromTheChooser)
     EXPECT_TRUE(OpenServerWorkDatabase("Gemeinsam")->TableDefs().find("T_VERSION") == nullptr);
 }
 
+// A desktop without a keyring and a server that lets its user in with a password only: the
+// password typed in the chooser opens and sets up the database; a wrong one is told as refused;
+// a later start without a stored password asks for it.
+TEST_F(DbWindows, ServerPasswordWorksWithoutAKeyring)
+{
+    const QString bin = testing_support::postgresBin();
+    if (bin.isEmpty())
+        GTEST_SKIP() << "PostgreSQL is not installed";
+    testing_support::ThrowAwayServer server(bin);
+    QString why;
+    ASSERT_TRUE(server.create(why)) << why.toStdString();
+    ASSERT_TRUE(server.addPasswordUser("koch", "Geheim!42", "kueche", why)) << why.toStdString();
+    testing_support::RefusingKeyring noKeyring;
+    setSecretStore(&noKeyring);
+    saved["PGPASSFILE"] = qgetenv("PGPASSFILE");
+    qputenv("PGPASSFILE", path("keine.pgpass").toLocal8Bit()); // no ~/.pgpass either
+    testing_support::writeFile(path("odbc/user.ini"),
+        QStringLiteral("[Kueche]\nDriver=PostgreSQL Unicode\nServername=%1\nPort=5432\n"
+                       "Database=kueche\nUsername=koch\n")
+            .arg(server.host())
+            .toUtf8());
+    const QString current = openCurrentDatabase();
+    const auto questionsWith = [&](const char *text, qsizetype from = 0) {
+        QStringList found;
+        for (qsizetype i = from; i < user.asked().size(); ++i)
+            if (user.asked()[i].text.contains(QString::fromUtf8(text)))
+                found << user.asked()[i].text;
+        return found;
+    };
+
+    FrmDBOpen chooser;
+    chooser.OptAlgType[1]->click();
+    ASSERT_EQ(ctl<QComboBox>(&chooser, "lbDSN")->currentText(), "US: Kueche []");
+    chooser.OptDBLogon[0]->click();
+    ctl<QLineEdit>(&chooser, "tbUsername")->setText("koch");
+    ctl<QLineEdit>(&chooser, "tbPassword")->setText("falsch");
+    user.answer(vbOK).answer(vbOK);
+    ctl<QPushButton>(&chooser, "cmdOK")->click();
+    EXPECT_EQ(questionsWith("Schlüsselbund").size(), 1);
+    EXPECT_EQ(questionsWith("hat das Passwort für den Benutzer 'koch' abgelehnt").size(), 1)
+        << user.last().text.toStdString();
+    EXPECT_EQ(openName(), current);
+
+    // The right password: the keyring is not complained of again, and the server is set up.
+    ctl<QLineEdit>(&chooser, "tbPassword")->setText("Geheim!42");
+    const qsizetype before = user.asked().size();
+    user.answer(vbYes).answerText(QStringLiteral("Vereinsküche"));
+    auto *init = ctl<QPushButton>(&chooser, "cmdDSNInit");
+    init->click();
+    EXPECT_TRUE(questionsWith("Schlüsselbund", before).isEmpty());
+    ASSERT_NE(WorkDatabase(), nullptr);
+    EXPECT_TRUE(WorkDatabase()->IsServer());
+    EXPECT_EQ(GetDatabaseOwnerInfo().description, "Vereinsküche");
+    QFile ini(appContext().SettingsFilePath);
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(ini.readAll().contains("Geheim!42"));
+
+    // A later start holds no password: it is asked for, a wrong one told as refused.
+    CloseWorkDatabase();
+    setSecretStore(&noKeyring);
+    const qsizetype atStart = user.asked().size();
+    user.answerText("falsch").answerText("Geheim!42");
+    OpenWorkDatabase();
+    ASSERT_EQ(user.asked().size(), atStart + 2);
+    EXPECT_TRUE(user.asked()[atStart].secret);
+    EXPECT_TRUE(
+        user.asked()[atStart].text.contains("verlangt für den Benutzer 'koch' ein Passwort"))
+        << user.asked()[atStart].text.toStdString();
+    EXPECT_TRUE(user.asked()[atStart + 1].text.contains("abgelehnt"));
+    ASSERT_NE(WorkDatabase(), nullptr);
+    EXPECT_TRUE(WorkDatabase()->IsServer());
+}
+
 TEST_F(DbWindows, CreateAsksBeforeReplacingAndActivatesTheNewDatabase)
 {
     const QString current = path("Aktuell.db");
@@ -434,9 +508,9 @@ TEST_F(DbWindows, PropertiesShowOriginHistoryAndSaveTheComment)
     const QString file = path("Eigen.db");
     makeTestDatabase(file,
         {.recipes = 4,
-            .versions = {{1, 9, 103, QDate(2020, 1, 2), "Upgrade"},
+            .versions = {{1, 9, 103, QDate(2020, 1, 2), "Migration from 1.00 Build 1"},
                 {1, 123, 7, QDate(2022, 5, 6), "Dreistellig"},
-                {1, 0, 1, QDate(2019, 1, 1), "Neu erstellt"}, testing_support::currentVersion()}});
+                {1, 0, 1, QDate(2019, 1, 1), "DB Created"}, testing_support::currentVersion()}});
     SaveSetting(QString(), "Database", file, true);
     OpenWorkDatabase();
     {
@@ -453,13 +527,14 @@ TEST_F(DbWindows, PropertiesShowOriginHistoryAndSaveTheComment)
         EXPECT_EQ(column(history, 1).mid(1),
             QStringList({"1.23 Build 7", "1.09 Build 103", "1.00 Build 1"}));
         EXPECT_EQ(column(history, 2),
-            QStringList({"Neu erstellt", "Dreistellig", "Upgrade", "Neu erstellt"}));
+            QStringList({"Neu erstellt", "Dreistellig", "Umstellung von Version 1.00 Build 1",
+                "Datenbank erstellt"}));
         EXPECT_FALSE(window.Changed());
 
         QLineEdit *comment = ctl<QLineEdit>(&window, "tbComment");
         EXPECT_EQ(comment->maxLength(), 255);
         comment->setText("Familienrezepte");
-        EXPECT_EQ(ctl<QLabel>(&window, "lblccount")->text(), "240");
+        EXPECT_EQ(ctl<QLabel>(&window, "lblccount")->text(), "noch 240 Zeichen frei");
         window.reject(); // closing without OK discards the change
     }
     auto description = [] {

@@ -202,6 +202,12 @@ TEST_F(PrintDialog, ModesFollowThePrintRight)
         w.AddRecipeID(QString::number(id));
         EXPECT_EQ(w.controls().lbPrintMode->count() > 0, allowed) << rights;
         EXPECT_EQ(w.controls().cmdStart->isEnabled(), allowed) << rights;
+        // A user without the right is told which one he lacks.
+        EXPECT_EQ(w.controls().lblNoRight->isHidden(), allowed) << rights;
+        if (!allowed) {
+            EXPECT_EQ(w.controls().lblNoRight->text(),
+                "Drucken nicht möglich: Ihnen fehlt das Recht \"Rezepte drucken\".");
+        }
     }
     programGlobals().User = {};
     FrmPrint w;

@@ -407,6 +407,48 @@ TEST_F(EverydayWindows, ACookbookMadeElsewhereIsOfferedInTheOpenWindows)
         1);
 }
 
+// Another user's changes, or an import that stopped, tell the main window nothing: its counts
+// are read again when the user comes back to it, and after the next command.
+TEST_F(EverydayWindows, StatusBarCountsFollowChangesMadeElsewhere)
+{
+    const qint32 other = storedRecipe(QStringLiteral("Birnenkuchen"));
+    QApplication::processEvents();
+    const auto counted = [this] {
+        return QStringLiteral("Rezepte: %1")
+            .arg(count(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF WHERE FlagDeleted=0")));
+    };
+    ASSERT_EQ(recipeCountPanel(), counted());
+    const struct {
+        const char *how;
+        std::function<void()> comeBack;
+    } cases[] = {
+        {"the main window gets the focus again",
+            [this] {
+                QWidget elsewhere;
+                elsewhere.show();
+                QApplication::setActiveWindow(&elsewhere);
+                QApplication::processEvents();
+                QApplication::setActiveWindow(main);
+                QApplication::processEvents();
+            }},
+        {"a command", [this] { main->entry(QStringLiteral("Mnu02Menue"))->trigger(); }},
+    };
+    qint32 flag = -1;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.how);
+        // Another program moves a recipe to the recycle bin, or takes it back.
+        database::WorkDatabase()->Execute(
+            QStringLiteral("UPDATE T_REZ_KOPF SET FlagDeleted=%1 WHERE ID=%2")
+                .arg(flag)
+                .arg(other));
+        flag = 0;
+        const QString expected = counted();
+        ASSERT_NE(recipeCountPanel(), expected);
+        c.comeBack();
+        EXPECT_EQ(recipeCountPanel(), expected);
+    }
+}
+
 // A recipe captured in a source's table of contents counts in the status bar at once.
 TEST_F(EverydayWindows, TheStatusBarCountsARecipeCapturedInTheTableOfContents)
 {

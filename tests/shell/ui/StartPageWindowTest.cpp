@@ -237,6 +237,7 @@ TEST_F(StartPageWindow, OpenChecklistItemsSelectTheChecklistTab)
     EXPECT_TRUE(c->optcontainer_1->isEnabled());
     EXPECT_FALSE(c->optcontainer_0->isEnabled());
     EXPECT_EQ(c->TipText_1->text(), LoadResText(930));
+    EXPECT_EQ(c->cmdTip_1->text(), "Hilfe via F1 Texte");
     EXPECT_TRUE(c->TipText_1->isEnabled());
     EXPECT_FALSE(c->TipText_0->isVisibleTo(&page)); // no address for the sample data
     EXPECT_TRUE(c->TipText_4->isVisibleTo(&page));

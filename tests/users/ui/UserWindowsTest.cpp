@@ -365,6 +365,48 @@ TEST_F(UserWindows, AdministrationGuardsItsSupervisorsAndItsOwnRecord)
     w->close();
 }
 
+// A description longer than its room is refused with a word, never cut; one stored longer
+// before stays whole while it is not edited.
+TEST_F(UserWindows, ADescriptionLongerThanItsRoomIsRefusedNotCut)
+{
+    openWork(work);
+    auto w = manager();
+    auto *desc = w->findChild<QLineEdit *>(QStringLiteral("tbDesc"));
+    const QString tooLong = QStringLiteral("Partnerin mit Kochrechten"); // 25 characters
+    {
+        ScriptedAnswerer answers;
+        answers.answer(vbYes).answer(vbOK); // the first user: 3601, then the refusal
+        button(w.get(), "cmdNeu")->click();
+        type(w.get(), "tbUsername", QStringLiteral("Anna"));
+        type(w.get(), "tbDesc", tooLong);
+        button(w.get(), "cmdSave")->click();
+        ASSERT_EQ(answers.asked().size(), 2);
+        EXPECT_EQ(answers.last().text,
+            "Die Beschreibung darf höchstens 24 Zeichen lang sein; sie hat 25 Zeichen. Bitte "
+            "kürzen.");
+        EXPECT_EQ(desc->text(), tooLong);
+        EXPECT_EQ(desc->selectedText(), "n");
+        EXPECT_EQ(w->findChild<QListWidget *>(QStringLiteral("lbUserList"))->count(), 0);
+        answers.answer(vbOK); // 3603
+        type(w.get(), "tbDesc", tooLong.left(24));
+        button(w.get(), "cmdSave")->click();
+        EXPECT_EQ(users::Users()->UserDesc(1), tooLong.left(24));
+    }
+    w->close();
+    const QString stored = QStringLiteral("Beschreibung aus einer älteren Version");
+    users::Users()->setUserDesc(1, stored);
+    w = manager();
+    desc = w->findChild<QLineEdit *>(QStringLiteral("tbDesc"));
+    w->findChild<QListWidget *>(QStringLiteral("lbUserList"))->setCurrentRow(0);
+    EXPECT_EQ(desc->text(), stored);
+    button(w.get(), "cmdEdit")->click();
+    box(w.get(), 6)->setChecked(true);
+    button(w.get(), "cmdSave")->click();
+    w->close();
+    EXPECT_EQ(users::Users()->UserDesc(1), stored);
+    EXPECT_TRUE(users::Users()->Userflag(1) & 64);
+}
+
 TEST_F(UserWindows, OnlyUserIsDeletedAfterAQuestion)
 {
     openWork(work);

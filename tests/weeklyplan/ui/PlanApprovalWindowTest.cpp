@@ -289,12 +289,19 @@ TEST_P(PlanApprovalWindow, RightsDecideTheButtonsAndApprovalWithoutTheEditingRig
         EXPECT_TRUE(child<QPushButton>(&w, "cmdPrint_0")->isEnabled()) << c.flags;
     }
 
+    // The editor says which right is missing when it only shows the plan.
+    programGlobals().User = CurrentUser {QStringLiteral("koch"), rights::EditWeeklyPlans};
+    EXPECT_TRUE(child<QLabel>(openPlan().get(), "lblReadOnly")->isHidden());
+
     // Approval right without the editing right: the editor is read-only, the approval is
     // stored all the same.
     ScriptedAnswerer user;
     programGlobals().User = CurrentUser {QStringLiteral("chef"), rights::ApproveWeeklyPlans};
     auto editor = openPlan();
     EXPECT_TRUE(editor->AktWP()->ROMode());
+    EXPECT_TRUE(child<QLabel>(editor.get(), "lblReadOnly")->isVisible());
+    EXPECT_EQ(child<QLabel>(editor.get(), "lblReadOnly")->text(),
+        "Nur Anzeige: Ihnen fehlt das Recht \"Wochenplan bearbeiten\".");
     user.answer(vbYes);
     onApproval([](FrmWPApprove *w) { child<QPushButton>(w, "cmdOK")->click(); });
     child<QPushButton>(editor.get(), "cmdApprove")->click();

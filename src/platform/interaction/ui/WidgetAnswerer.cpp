@@ -8,6 +8,7 @@
 #include <QFontDialog>
 #include <QFontMetrics>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -106,6 +107,8 @@ std::optional<QString> WidgetAnswerer::inputBox(const Question &q)
     dialog.setWindowTitle(q.title);
     dialog.setLabelText(q.text);
     dialog.setTextValue(q.defaultValue);
+    if (q.secret)
+        dialog.setTextEchoMode(QLineEdit::Password);
     // A title wider than the box is cut by the window manager ("Ausdr... ükarte"): the box is as
     // wide as its title in a bold title-bar font, with room for the window icon and the title
     // bar's three buttons.
