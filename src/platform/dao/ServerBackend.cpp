@@ -791,6 +791,17 @@ QString DatabaseImpl::serverVersion() const
     return QStringLiteral("PostgreSQL %1.%2").arg(v / 10000).arg(v % 10000);
 }
 
+QStringList DatabaseImpl::serverOtherSessions()
+{
+    Result r = run(*server,
+        QStringLiteral("SELECT usename FROM pg_stat_activity WHERE datname = current_database() "
+                       "AND pid <> pg_backend_pid() AND backend_type = 'client backend'"));
+    QStringList names;
+    for (int i = 0; i < r.rows(); ++i)
+        names << r.text(i, 0);
+    return names;
+}
+
 int DatabaseImpl::serverSchemaVersion()
 {
     return server->schemaVersion;

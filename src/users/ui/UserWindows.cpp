@@ -56,6 +56,22 @@ bool RunLogin(QWidget *parent)
     return dialog.LoginOK;
 }
 
+bool RunSupervisorLoginFor(dao::Database &target, const QString &shownName, QWidget *parent)
+{
+    // Loading the accounts names nobody as the program's user: who is logged in stays.
+    const CurrentUser before = programGlobals().User;
+    bool supervisor = false;
+    {
+        ClsUser accounts([&target] { return &target; });
+        frmLogin dialog(accounts, parent);
+        dialog.setWindowTitle(dialog.windowTitle() + QStringLiteral(": ") + shownName);
+        dialog.exec();
+        supervisor = dialog.LoginOK && (accounts.TellaronUserFlag() & rights::Supervisor) != 0;
+    }
+    programGlobals().User = before;
+    return supervisor;
+}
+
 void TellNoRight()
 {
     TellMissingRight();

@@ -14,6 +14,7 @@
 #include "common/TestFiles.h"
 #include "common/UserRights.h"
 #include "common/ui/RecipeWindows.h"
+#include "database/ReplaceGuard.h"
 #include "database/WorkDatabase.h"
 #include "database/ui/FrmDBOpen.h"
 #include "editor/ui/FrmMenuData.h"
@@ -1027,6 +1028,128 @@ TEST_F(SupervisorRestore, ARestoreRefusedForAnotherProgramAsksForNoLogin)
     other.write(".quit\n");
     other.closeWriteChannel();
     other.waitForFinished(10000);
+}
+
+} // namespace guest_rights
+
+namespace guest_rights {
+
+namespace {
+
+// The household's database (recipes, a supervisor "Chef" and the guest "Gast") and, started
+// from the command line, a database without users, where everybody holds every right.
+class RouteAroundTheLogin : public testing_support::AccountsWalk {
+protected:
+    void SetUp() override
+    {
+        AccountsWalk::SetUp();
+        for (int id = 910; id < 916; ++id)
+            db->Execute(QStringLiteral("INSERT INTO T_REZ_KOPF (ID, RezTitle, FlagDeleted) "
+                                       "VALUES (%1, 'Eintopf %1', 0)")
+                            .arg(id),
+                dao::dbFailOnError);
+        m_household = db->Name();
+        m_withoutUsers = path(QStringLiteral("ohne-benutzer.db"));
+        dao::CompactDatabase(m_household, m_withoutUsers);
+        dao::OpenDatabase(m_withoutUsers)
+            ->Execute(QStringLiteral("DELETE FROM T_USER"), dao::dbFailOnError);
+        SetProgramArguments({QStringLiteral("Database=") + m_withoutUsers});
+        user.answer(vbOK); // the setting given on the command line is not stored
+        restart();
+        main->resize(1800, 1000);
+        ASSERT_EQ(db->Name(), m_withoutUsers);
+        ASSERT_TRUE(programGlobals().User.TellaronUser.isEmpty());
+    }
+    void TearDown() override
+    {
+        SetProgramArguments({});
+        AccountsWalk::TearDown();
+    }
+    qint64 householdCount(const char *sql)
+    {
+        auto look = dao::OpenDatabase(m_household, false, true);
+        return look->OpenRecordset(QString::fromLatin1(sql))->Fields(0).Value().toLongLong();
+    }
+
+    QString m_household;
+    QString m_withoutUsers;
+};
+
+} // namespace
+
+// "Datenbank wählen", "Neu Erstellen" over the household's file: its recipes and users stay
+// unless its own supervisor logs in to it; login cancelled or a user without the supervisor
+// right is refused, whatever the database without users grants.
+TEST_F(RouteAroundTheLogin, ANewDatabaseOverOneWithUsersNeedsItsSupervisor)
+{
+    struct Case {
+        const char *login; // nullptr: the login is cancelled
+        bool replaced;
+    };
+    const Case cases[] = {{nullptr, false}, {"Gast", false}, {"Chef", true}};
+    static const char kOurRecipes[]
+        = "SELECT COUNT(*) FROM T_REZ_KOPF WHERE ID BETWEEN 910 AND 915";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.login ? c.login : "cancelled");
+        const QByteArray before = fileHash(m_household);
+        bool loginShown = false;
+        QString loginTitle;
+        ModalSteps login({[&](QWidget *w) {
+            auto *window = qobject_cast<users::ui::frmLogin *>(w);
+            if (!window)
+                return false;
+            loginShown = true;
+            loginTitle = window->windowTitle();
+            if (!c.login) {
+                press(window, "cmdCancel");
+                return true;
+            }
+            child<QLineEdit>(window, "txtUserName")->setText(QString::fromLatin1(c.login));
+            child<QLineEdit>(window, "txtPassword")->setText(QStringLiteral("pw"));
+            press(window, "cmdOK");
+            return true;
+        }});
+        ModalSteps chooser({[&](QWidget *w) {
+            if (w->objectName() != u"FrmDBOpen")
+                return false;
+            // The file dialog gets the household's file; "ersetzen?" Yes.
+            user.answerText(m_household).answer(vbYes);
+            // The setting given on the command line is not stored (told), "wird nun erstellt",
+            // the description, not activated, and told again.
+            if (c.replaced)
+                user.answer(vbOK)
+                    .answer(vbYes)
+                    .answerText(QStringLiteral("Neu"))
+                    .answer(vbNo)
+                    .answer(vbOK);
+            else
+                user.answer(vbOK); // the refusal
+            press(w, "cmdCreate");
+            if (w->isVisible())
+                w->close();
+            return true;
+        }});
+        EXPECT_TRUE(clickMenuEntry(main->menuBar(), {main->menu(QStringLiteral("Menu01"))},
+            main->entry(QStringLiteral("Mnu01DBOpen"))));
+        waitFor([&] { return chooser.done(); });
+        EXPECT_TRUE(chooser.done());
+        EXPECT_TRUE(loginShown);
+        EXPECT_TRUE(loginTitle.contains(QDir::toNativeSeparators(m_household)))
+            << loginTitle.toStdString();
+        if (!c.replaced) {
+            EXPECT_EQ(user.last().text, database::ReplaceRefusedText(m_household));
+            EXPECT_EQ(fileHash(m_household), before);
+            EXPECT_EQ(householdCount(kOurRecipes), 6);
+            EXPECT_EQ(householdCount("SELECT COUNT(*) FROM T_USER"), 2);
+            // The program goes on with the database it has, nobody logged in.
+            EXPECT_EQ(database::WorkDatabase(), db);
+            EXPECT_TRUE(programGlobals().User.TellaronUser.isEmpty());
+        } else {
+            EXPECT_EQ(householdCount(kOurRecipes), 0);
+            EXPECT_EQ(householdCount("SELECT COUNT(*) FROM T_USER"), 0);
+            EXPECT_TRUE(QFile::exists(m_household + QStringLiteral(".BAK")));
+        }
+    }
 }
 
 } // namespace guest_rights
