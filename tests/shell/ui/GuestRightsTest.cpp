@@ -7,6 +7,7 @@
 // restore refused for another program asks nobody to log in again.
 #include "categories/clBook.h"
 #include "common/AppContext.h"
+#include "common/ArchiveInUse.h"
 #include "common/ProgramArguments.h"
 #include "common/ProgramGlobals.h"
 #include "common/ScriptedAnswerer.h"
@@ -14,6 +15,7 @@
 #include "common/TestFiles.h"
 #include "common/UserRights.h"
 #include "common/ui/RecipeWindows.h"
+#include "database/DataFolder.h"
 #include "database/ReplaceGuard.h"
 #include "database/WorkDatabase.h"
 #include "database/ui/FrmDBOpen.h"
@@ -754,6 +756,31 @@ QTreeWidgetItem *nodeWithText(QTreeWidget *tree, const QString &text)
     return nullptr;
 }
 
+// "Extras", "ZIP Manager" with the archive chosen in its file dialog; the entry's row is clicked
+// (the first row when entry is empty), then use works in the window, which is closed after.
+void workInArchive(shell::ui::Mainform *main, testing_support::ScriptedAnswerer &user,
+    const QString &file, const QString &entry, const std::function<void(FrmZIP *)> &use)
+{
+    bool shown = false;
+    ModalSteps steps({[&](QWidget *w) {
+        auto *window = qobject_cast<FrmZIP *>(w);
+        if (!window)
+            return false;
+        shown = true;
+        auto *list = child<QTreeWidget>(window, "List");
+        QTreeWidgetItem *row = entry.isEmpty() ? list->topLevelItem(0) : nodeWithText(list, entry);
+        EXPECT_TRUE(row) << entry.toStdString();
+        clickNode(list, row);
+        use(window);
+        window->close();
+        return true;
+    }});
+    user.answerText(file);
+    EXPECT_TRUE(clickMenuEntry(main->menuBar(), {main->menu(QStringLiteral("MnuExtraS"))},
+        main->entry(QStringLiteral("MenuExtraZIP"))));
+    EXPECT_TRUE(shown);
+}
+
 } // namespace
 
 // "Datenbank wählen" and the toolbar's "Datenbank" are off for the guest. The chooser, reached
@@ -830,23 +857,10 @@ TEST_F(GuestRights, TheBackupFolderKeepsItsArchives)
     const QString entry = QFileInfo(m_backup).completeBaseName() + QStringLiteral(".db");
 
     const auto openArchive = [&](const QString &file, const std::function<void(FrmZIP *)> &use) {
-        bool shown = false;
-        ModalSteps steps({[&](QWidget *w) {
-            auto *window = qobject_cast<FrmZIP *>(w);
-            if (!window)
-                return false;
-            shown = true;
-            auto *list = child<QTreeWidget>(window, "List");
-            EXPECT_EQ(list->topLevelItemCount(), 1);
-            clickNode(list, list->topLevelItem(0));
+        workInArchive(main, user, file, QString(), [&](FrmZIP *window) {
+            EXPECT_EQ(child<QTreeWidget>(window, "List")->topLevelItemCount(), 1);
             use(window);
-            window->close();
-            return true;
-        }});
-        user.answerText(file);
-        EXPECT_TRUE(clickMenuEntry(main->menuBar(), {main->menu(QStringLiteral("MnuExtraS"))},
-            main->entry(QStringLiteral("MenuExtraZIP"))));
-        EXPECT_TRUE(shown);
+        });
     };
 
     openArchive(m_backup, [&](FrmZIP *window) {
@@ -910,6 +924,46 @@ TEST_F(GuestRights, TheBackupFolderKeepsItsArchives)
     EXPECT_NE(fileHash(copy), archive);
 }
 
+// The program's own archive of the template and base data: the guest looks into it and extracts
+// its template under the name he types, elsewhere; deleting an entry, adding a file and
+// extracting over the archive are off or refused, and the archive stays as it was.
+TEST_F(GuestRights, TheProgramArchivesStayWhole)
+{
+    const QString archive = QDir(database::ProgramFolder()).filePath(QStringLiteral("INIT.ZIP"));
+    const QByteArray before = fileHash(archive);
+    ASSERT_FALSE(before.isEmpty());
+    const QString programText = QStringLiteral(
+        "Nur ein Systemverwalter darf die Archive des Programms (Vorlage und Basisdaten) "
+        "verändern.");
+    const QString elsewhere = path(QStringLiteral("vorlage"));
+    QDir().mkpath(elsewhere);
+    const QString typed = QDir(elsewhere).filePath(QStringLiteral("Meine Vorlage.db"));
+    workInArchive(main, user, archive, QStringLiteral("INIT.db"), [&](FrmZIP *window) {
+        EXPECT_FALSE(child<QPushButton>(window, "cmdDel")->isEnabled());
+        EXPECT_FALSE(child<QPushButton>(window, "cmdNew")->isEnabled());
+        EXPECT_EQ(child<QPushButton>(window, "cmdDel")->toolTip(), programText);
+        // The handlers, as a key would reach them.
+        user.answer(vbOK);
+        window->cmdDel_Click();
+        EXPECT_EQ(user.last().text, programText);
+        user.answer(vbOK);
+        window->cmdNew_Click();
+        EXPECT_EQ(user.last().text, programText);
+        // Extracted over the archive itself: refused; under the name typed elsewhere: done.
+        user.answerText(archive).answer(vbOK);
+        press(window, "cmdExtract");
+        EXPECT_EQ(user.last().text, programText);
+        user.answerText(typed);
+        press(window, "cmdExtract");
+    });
+    EXPECT_EQ(fileHash(archive), before);
+    EXPECT_EQ(QDir(elsewhere).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList {QStringLiteral("Meine Vorlage.db")});
+    QFile file(typed);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.read(15), QByteArray("SQLite format 3"));
+}
+
 // In a book's table of contents ("Literatur", "Inhalt") the guest finds "Neu" off and the
 // captured recipe shown but not open to changes; the handlers, reached all the same, write no
 // recipe.
@@ -968,6 +1022,33 @@ protected:
 };
 
 } // namespace
+
+// The supervisor changes the program's archive only while no Tellaron uses it: while another
+// one makes a new database from it (its mark held here), deleting an entry is refused and the
+// archive stays; afterwards the entry is deleted.
+TEST_F(SupervisorRestore, TheProgramArchiveIsNotChangedWhileInUse)
+{
+    const QString archive = QDir(database::ProgramFolder()).filePath(QStringLiteral("INIT.ZIP"));
+    const QByteArray before = fileHash(archive);
+    auto inUse = std::make_unique<ArchiveInUse>(archive);
+    ASSERT_TRUE(inUse->hold(0));
+    workInArchive(main, user, archive, QStringLiteral("INIT.CSV"), [&](FrmZIP *window) {
+        ASSERT_TRUE(child<QPushButton>(window, "cmdDel")->isEnabled());
+        user.answer(vbYes).answer(vbOK);
+        press(window, "cmdDel");
+        EXPECT_TRUE(user.last().text.startsWith(u"Das Archiv „INIT.ZIP“ wird gerade von Tellaron "
+                                                u"benutzt"))
+            << user.last().text.toStdString();
+    });
+    EXPECT_EQ(fileHash(archive), before);
+    inUse.reset();
+    workInArchive(main, user, archive, QStringLiteral("INIT.CSV"), [&](FrmZIP *window) {
+        user.answer(vbYes);
+        press(window, "cmdDel");
+        EXPECT_FALSE(nodeWithText(child<QTreeWidget>(window, "List"), QStringLiteral("INIT.CSV")));
+    });
+    EXPECT_NE(fileHash(archive), before);
+}
 
 // While another program (here the sqlite3 tool in a process of its own) has the database open,
 // the supervisor's restore is refused before anything is closed: nobody is asked to log in
