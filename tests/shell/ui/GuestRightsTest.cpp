@@ -1234,3 +1234,83 @@ TEST_F(RouteAroundTheLogin, ANewDatabaseOverOneWithUsersNeedsItsSupervisor)
 }
 
 } // namespace guest_rights
+
+namespace guest_rights {
+
+namespace {
+
+struct EndingUser {
+    const char *name;
+    qint32 flags;
+    bool offered; // asked whether the recycle bin is emptied for good
+};
+
+void PrintTo(const EndingUser &who, std::ostream *out)
+{
+    *out << who.name;
+}
+
+// A recipe in the shared recycle bin, and the household's users beside "Chef" and "Gast".
+class EndingWithTheRecycleBin : public testing_support::AccountsWalk,
+                                public testing::WithParamInterface<EndingUser> {
+protected:
+    void SetUp() override
+    {
+        AccountsWalk::SetUp();
+        users::ClsUser &accounts = *users::Users();
+        for (const auto &[name, flags] :
+            {std::pair {"Partner", rights::NewRecipes | rights::ChangeRecipes},
+                std::pair {"Erfasser", rights::NewRecipes}}) {
+            const qint32 at = accounts.NewUser(QString::fromLatin1(name));
+            accounts.setUserPassword(at, QStringLiteral("pw"));
+            accounts.setUserflag(at, flags);
+        }
+        accounts.Save();
+        db->Execute(QStringLiteral("INSERT INTO T_REZ_KOPF (ID, RezTitle, FlagDeleted) VALUES "
+                                   "(920, 'Aufgehobene Suppe', -1)"),
+            dao::dbFailOnError);
+        user.answer(vbNo); // nobody is logged in yet: the recycle bin is kept at the restart
+        restartAs(QString::fromLatin1(GetParam().name));
+    }
+};
+
+} // namespace
+
+// "Beenden" offers to empty the shared recycle bin for good only to users who may delete
+// recipes, with "Nein" as the default; the recipe is in the bin afterwards either way.
+TEST_P(EndingWithTheRecycleBin, PurgingIsOfferedWithDeletingAndNoAsTheDefault)
+{
+    const EndingUser &who = GetParam();
+    const QString file = db->Name();
+    const qsizetype asked = user.asked().size();
+    if (who.offered)
+        user.answer(vbNo);
+    EXPECT_TRUE(clickMenuEntry(main->menuBar(), {main->menu(QStringLiteral("Menu01"))},
+        main->entry(QStringLiteral("Mnu01Beenden"))));
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(shell::ui::MainWindow()) << "the program did not end";
+    main = nullptr;
+    QStringList bin;
+    for (qsizetype i = asked; i < user.asked().size(); ++i)
+        if (user.asked().at(i).title == u"Papierkorb")
+            bin << user.asked().at(i).text;
+    EXPECT_EQ(bin.size(), who.offered ? 1 : 0) << bin.join(u'\n').toStdString();
+    if (who.offered) {
+        EXPECT_EQ(user.last().buttons(), vbYesNoCancel);
+        EXPECT_EQ(user.last().style & kDefaultMask, vbDefaultButton2);
+    }
+    auto look = dao::OpenDatabase(file, false, true);
+    EXPECT_EQ(look->OpenRecordset(QStringLiteral("SELECT FlagDeleted FROM T_REZ_KOPF WHERE ID=920"))
+                  ->Fields(0)
+                  .Value()
+                  .toInt(),
+        -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Users, EndingWithTheRecycleBin,
+    testing::Values(EndingUser {"Chef", rights::Supervisor, true},
+        EndingUser {"Partner", rights::NewRecipes | rights::ChangeRecipes, true},
+        EndingUser {"Erfasser", rights::NewRecipes, false}, EndingUser {"Gast", 0, false}),
+    [](const testing::TestParamInfo<EndingUser> &who) { return std::string(who.param.name); });
+
+} // namespace guest_rights
