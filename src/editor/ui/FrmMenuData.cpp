@@ -544,6 +544,7 @@ void FrmMenuData::ShowRecipe()
     PushRecentRecipe(recipe.id());
     try {
         m_loadedTitle = recipe.Title();
+        m_changedElsewhere = false;
         ClFingerprint &fp = recipe.Fingerprint();
         ui->lblFingerprint->setText(
             fp.InfotextAndSource(recipe.ImportSource(), recipe.Importdate()));
@@ -921,7 +922,8 @@ void FrmMenuData::SaveEnabled()
         enabled = m_ingredientsChanged;
     }
     ui->cmdApply_0->setEnabled(enabled);
-    const bool copyPossible = ui->tbTitle->text().toUpper() != m_loadedTitle.toUpper()
+    const bool copyPossible
+        = (ui->tbTitle->text().toUpper() != m_loadedTitle.toUpper() || m_changedElsewhere)
         && (enabled || m_forceCopyMode) && recipe.id() > 0;
     ui->cmdKopie->setEnabled(copyPossible && !m_readOnly);
 }
@@ -1519,6 +1521,7 @@ void FrmMenuData::cmdApply_Click(int index)
         PushRecentRecipe(recipe.id());
         m_rezNummer = recipe.id();
         m_loadedTitle = recipe.Title();
+        m_changedElsewhere = false;
         ui->lblNummer->setText(QString::number(m_rezNummer));
         ui->lblFingerprint->setText(recipe.Fingerprint().FingerprintInfoText());
         ShowStatus(100, 100, LoadResText(1430));
@@ -1557,7 +1560,8 @@ void FrmMenuData::showSaveFailure(bool templateSave)
     QString text = templateSave
         ? QStringLiteral("Das Rezept konnte nicht als neues Template gespeichert werden!")
         : QStringLiteral("Das Rezept konnte nicht gespeichert werden.");
-    if (recipe.LastError() == 3197)
+    m_changedElsewhere = recipe.LastError() == 3197;
+    if (m_changedElsewhere)
         text += QStringLiteral(
             "\r\n\r\nDas Rezept wurde inzwischen in einem anderen Fenster oder Programm "
             "geändert. Ihre Eingaben bleiben in diesem Fenster erhalten: Sie können sie "
@@ -1565,6 +1569,7 @@ void FrmMenuData::showSaveFailure(bool templateSave)
     else if (!recipe.LastErrorText().isEmpty())
         text += QStringLiteral("\r\n\r\n") + recipe.LastErrorText();
     text += QStringLiteral("\r\n\r\nAlle Eingaben bleiben im Fenster erhalten.");
+    SaveEnabled();
     MsgBox(text, vbExclamation, LoadResText(1412));
 }
 
