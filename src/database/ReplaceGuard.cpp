@@ -32,9 +32,12 @@ QString databaseKey(dao::Database &db)
     return db.IsServer() ? db.Name() : fileKey(db.Name());
 }
 
-// The work database itself, while its own supervisor is logged in: he has shown who he is.
-bool openBySupervisor(const QString &key)
+// Confirmed by this command already, or the work database itself while its own supervisor is
+// logged in: he has shown who he is.
+bool alreadyConfirmed(const QString &key)
 {
+    if (confirmedTargets().contains(key))
+        return true;
     dao::Database *work = WorkDatabase();
     const CurrentUser &user = programGlobals().User;
     return work && work->IsOpen() && databaseKey(*work) == key && !user.TellaronUser.isEmpty()
@@ -43,7 +46,7 @@ bool openBySupervisor(const QString &key)
 
 bool confirm(dao::Database &target, const QString &key, const QString &shownName)
 {
-    if (confirmedTargets().contains(key) || openBySupervisor(key))
+    if (alreadyConfirmed(key))
         return true;
     if (StoredUsers(target) == 0)
         return true;
@@ -51,6 +54,18 @@ bool confirm(dao::Database &target, const QString &key, const QString &shownName
     if (login && login(target, shownName))
         return true;
     interaction::MsgBox(ReplaceRefusedText(shownName), interaction::vbExclamation);
+    return false;
+}
+
+// Users that cannot be read may still be there: nothing is replaced.
+bool refuseUnchecked(const QString &shownName, const dao::Error &e)
+{
+    WriteErrorLog(ErrorInfo {e.number(), e.description(), QStringLiteral("ReplaceGuard")});
+    interaction::MsgBox(QStringLiteral("Die Datenbank „%1“ kann nicht geprüft werden und wird "
+                                       "deshalb nicht ersetzt:")
+                            .arg(shownName)
+            + u'\n' + e.description(),
+        interaction::vbExclamation);
     return false;
 }
 
@@ -76,29 +91,32 @@ bool MayReplaceDatabaseFile(const QString &path)
     if (!QFileInfo(path).isFile())
         return true;
     const QString key = fileKey(path);
-    if (confirmedTargets().contains(key) || openBySupervisor(key))
+    if (alreadyConfirmed(key))
         return true;
-    std::unique_ptr<dao::Database> target;
+    const QString shown = QDir::toNativeSeparators(path);
     try {
-        target = dao::OpenDatabase(path, false, true);
+        std::unique_ptr<dao::Database> target;
+        try {
+            target = dao::OpenDatabase(path, false, true);
+        } catch (const dao::Error &e) {
+            // A file that is no database holds no users (the replace question was asked).
+            if (e.number() == dao::errNotADatabase)
+                return true;
+            throw;
+        }
+        return confirm(*target, key, shown);
     } catch (const dao::Error &e) {
-        // A file that is no database holds no users (the replace question was asked).
-        if (e.number() == dao::errNotADatabase)
-            return true;
-        HandleError(e, false, QStringLiteral("MayReplaceDatabaseFile"));
-        return false;
-    }
-    try {
-        return confirm(*target, key, QDir::toNativeSeparators(path));
-    } catch (const dao::Error &e) {
-        HandleError(e, false, QStringLiteral("MayReplaceDatabaseFile"));
-        return false;
+        return refuseUnchecked(shown, e);
     }
 }
 
 bool MayReplaceDatabase(dao::Database &target, const QString &shownName)
 {
-    return confirm(target, databaseKey(target), shownName);
+    try {
+        return confirm(target, databaseKey(target), shownName);
+    } catch (const dao::Error &e) {
+        return refuseUnchecked(shownName, e);
+    }
 }
 
 ReplaceConfirmed::ReplaceConfirmed(const QString &file)
