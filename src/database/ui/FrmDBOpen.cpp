@@ -391,7 +391,8 @@ void FrmDBOpen::cmdCreate_Click()
     if (QFileInfo(path).suffix().isEmpty())
         path += u'.' + QString::fromUtf16(kDatabaseSuffix);
     path = QDir::toNativeSeparators(path);
-    if (QFileInfo::exists(path) && MsgBox(path + u'\n' + LoadResText(824), vbYesNo) != vbYes)
+    if (QFileInfo::exists(path)
+        && MsgBox(path + u'\n' + LoadResText(824), vbYesNo | vbDefaultButton2) != vbYes)
         return;
     // A database with users of its own is replaced only by its own supervisor, whatever the
     // open database grants.

@@ -9,6 +9,7 @@
 #include "users/ui/frmLoginChange.h"
 
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QTimer>
 
 using namespace interaction;
@@ -64,7 +65,8 @@ bool RunSupervisorLoginFor(dao::Database &target, const QString &shownName, QWid
     {
         ClsUser accounts([&target] { return &target; });
         frmLogin dialog(accounts, parent);
-        dialog.setWindowTitle(dialog.windowTitle() + QStringLiteral(": ") + shownName);
+        dialog.setWindowTitle(
+            dialog.windowTitle() + QStringLiteral(": ") + QFileInfo(shownName).fileName());
         dialog.exec();
         supervisor = dialog.LoginOK && (accounts.TellaronUserFlag() & rights::Supervisor) != 0;
     }

@@ -409,6 +409,7 @@ TEST_F(DbWindows, CreateAsksBeforeReplacingAndActivatesTheNewDatabase)
     user.answerText(path("Neu")).answer(vbNo);
     ctl<QPushButton>(&chooser, "cmdCreate")->click();
     EXPECT_EQ(user.last().text, target + "\n" + LoadResText(824));
+    EXPECT_EQ(user.last().style & kDefaultMask, vbDefaultButton2); // "Nein", keeping it
     EXPECT_EQ(openName(), current);
 
     user.answerText(target).answer(vbYes).answer(vbYes).answerText("Neu").answer(vbYes);
@@ -615,8 +616,9 @@ TEST_F(DbWindows, AFilledServerDatabaseIsSetUpAgainOnlyByItsSupervisorAndAlone)
         initialise();
         EXPECT_EQ(logins, before + 1);
         EXPECT_TRUE(user.last().text.startsWith(c.told)) << user.last().text.toStdString();
-        if (c.told == LoadResText(561))
+        if (c.told == LoadResText(561)) {
             EXPECT_EQ(user.last().style & kDefaultMask, vbDefaultButton3);
+        }
         other.reset();
         EXPECT_EQ(recipes(), 1);
         EXPECT_EQ(openName(), current);

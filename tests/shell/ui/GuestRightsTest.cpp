@@ -1215,7 +1215,7 @@ TEST_F(RouteAroundTheLogin, ANewDatabaseOverOneWithUsersNeedsItsSupervisor)
         waitFor([&] { return chooser.done(); });
         EXPECT_TRUE(chooser.done());
         EXPECT_TRUE(loginShown);
-        EXPECT_TRUE(loginTitle.contains(QDir::toNativeSeparators(m_household)))
+        EXPECT_TRUE(loginTitle.endsWith(QFileInfo(m_household).fileName()))
             << loginTitle.toStdString();
         if (!c.replaced) {
             EXPECT_EQ(user.last().text, database::ReplaceRefusedText(m_household));
