@@ -1229,6 +1229,8 @@ TEST_F(RouteAroundTheLogin, ANewDatabaseOverOneWithUsersNeedsItsSupervisor)
             EXPECT_EQ(householdCount(kOurRecipes), 0);
             EXPECT_EQ(householdCount("SELECT COUNT(*) FROM T_USER"), 0);
             EXPECT_TRUE(QFile::exists(m_household + QStringLiteral(".BAK")));
+            // The start-up runs again, as after every new database.
+            EXPECT_TRUE(shell::ui::TakeRestartRequest());
         }
     }
 }
