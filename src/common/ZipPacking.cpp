@@ -1,5 +1,6 @@
 #include "common/ZipPacking.h"
 
+#include "common/ArchiveInUse.h"
 #include "common/ContentFiles.h"
 
 #include "common/AppContext.h"
@@ -156,6 +157,10 @@ bool PrepareInitFiles(bool &templateOnly, const QString &programFolder)
         // Copies left from an earlier run must not be taken for files the archive lacks.
         for (const char *name : {kInitTemplate, kInitCsv, kInitAlx})
             QFile::remove(temp.filePath(QLatin1String(name)));
+        // Marked as in use, so no ZIP manager changes it meanwhile; a change under way ends
+        // first (reading goes on after the wait all the same: a change replaces the file whole).
+        ArchiveInUse inUse(initZip);
+        inUse.hold(10000);
         std::unique_ptr<ZipArchiveAccess> zip = factory()();
         zip->LoadZIPFile(initZip);
         zip->ZipSelectName(QLatin1String(kInitTemplate));

@@ -9,6 +9,7 @@
 #include "database/DatabaseMaintenance.h"
 #include "database/DatabaseOrigin.h"
 #include "database/DatabaseVersion.h"
+#include "database/ReplaceGuard.h"
 #include "database/SchemaVersion.h"
 #include "platform/dao/Dao.h"
 #include "platform/dao/Transaction.h"
@@ -78,6 +79,8 @@ std::unique_ptr<dao::Database> openTemplate(const QString &templatePath)
 bool createFileTarget(
     const QString &templatePath, const QString &target, bool transferDB, const QString &description)
 {
+    if (!MayReplaceDatabaseFile(target))
+        return false;
     // The template itself opens first, so a damaged template is told as such.
     if (auto templ = openTemplate(templatePath))
         templ->Close();
@@ -144,6 +147,26 @@ bool createFileTarget(
     return true;
 }
 
+// Refused, with who is connected, while other programs use the database: setting it up anew
+// would pull the tables from under them.
+bool aloneOnServer(dao::Database &db, const QString &dataSource)
+{
+    QStringList names = db.OtherSessions();
+    if (names.isEmpty())
+        return true;
+    const qsizetype count = names.size();
+    names.removeDuplicates();
+    names.sort(Qt::CaseInsensitive);
+    const QString connections = count == 1 ? QStringLiteral("einer anderen Verbindung")
+                                           : QStringLiteral("%1 anderen Verbindungen").arg(count);
+    interaction::MsgBox(QStringLiteral("Die Datenbank „%1“ wird gerade von %2 benutzt "
+                                       "(Anmeldename: %3). Sie kann erst neu eingerichtet werden, "
+                                       "wenn alle anderen Tellaron-Programme auf ihr beendet sind.")
+                            .arg(dataSource, connections, names.join(QStringLiteral(", "))),
+        interaction::vbExclamation);
+    return false;
+}
+
 // The rows the template holds (the lexicon levels) belong to a new database on a server as they
 // do to a copied file.
 void copyTemplateRows(dao::Database &templ, dao::Database &target)
@@ -181,6 +204,8 @@ bool createOdbcTarget(const QString &templatePath, const QString &dataSource,
         return false;
     }
     try {
+        if (!MayReplaceDatabase(*target, dataSource) || !aloneOnServer(*target, dataSource))
+            return false;
         // Tables of the template that the source holds already are replaced only on Yes.
         dao::TableDefs templateTables = templ->TableDefs();
         dao::TableDefs targetTables = target->TableDefs();
@@ -192,7 +217,7 @@ bool createOdbcTarget(const QString &templatePath, const QString &dataSource,
         if (!present.isEmpty()) {
             const int answer = interaction::MsgBox(LoadResText(561) + QStringLiteral("Tellaron")
                     + LoadResText(562) + QLatin1Char('\n') + LoadResText(563),
-                interaction::vbYesNoCancel);
+                interaction::vbYesNoCancel | interaction::vbDefaultButton3);
             if (answer == interaction::vbCancel)
                 return false;
             if (answer == interaction::vbNo) {

@@ -91,6 +91,13 @@ bool IsInBackupFolder(const QString &path)
     return false;
 }
 
+bool IsProgramArchive(const QString &path)
+{
+    const QString target = resolvedPath(path);
+    return target.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive)
+        && QFileInfo(target).absolutePath() == resolvedPath(database::ProgramFolder());
+}
+
 bool IsWorkDatabaseFile(const QString &path, const QString &workPath)
 {
     if (workPath.isEmpty())

@@ -27,6 +27,9 @@ QString StandardBackupFolder();
 QStringList BackupFolders();
 // Whether path (a file or a folder) lies in a backup folder or below it, links resolved.
 bool IsInBackupFolder(const QString &path);
+// Whether path is an archive that ships beside the program (the template and base data in
+// "INIT.ZIP", and any other ".zip" there), links resolved.
+bool IsProgramArchive(const QString &path);
 // Whether path is one of the files a restore replaces: the work database at workPath, its log
 // files or its safety copy (".BAK"), links resolved.
 bool IsWorkDatabaseFile(const QString &path, const QString &workPath);

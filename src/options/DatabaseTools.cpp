@@ -6,6 +6,7 @@
 #include "database/DatabaseGlobals.h"
 #include "database/DatabaseMaintenance.h"
 #include "database/NewDatabase.h"
+#include "database/ReplaceGuard.h"
 #include "database/WorkDatabase.h"
 #include "platform/dao/Dao.h"
 #include "platform/interaction/Interaction.h"
@@ -80,6 +81,10 @@ bool RecreateWorkDatabase(const RecreateSteps &steps)
         return false;
     if (steps.offerBackup && !steps.offerBackup())
         return false;
+    // Asked while the database is open, so its supervisor logged in now is not asked again.
+    if (!database::MayReplaceDatabaseFile(path))
+        return false;
+    const database::ReplaceConfirmed confirmed(path);
 
     if (steps.closeWindows)
         steps.closeWindows();

@@ -165,6 +165,9 @@ bool EmptyTrash(qint32 bookId, qint32 buttons)
     }
     if (ids.isEmpty())
         return true;
+    // Purged recipes cannot be brought back: the answer that keeps them has the focus.
+    if ((buttons & interaction::kDefaultMask) == 0)
+        buttons |= interaction::vbDefaultButton2;
     const int answer = interaction::MsgBox(QStringLiteral("Im \"") + name
             + QStringLiteral("\" sind %1 Rezepte enthalten, die jetzt gelöscht werden können.")
                   .arg(ids.size()),

@@ -11,6 +11,7 @@
 #include "common/SettingsSandbox.h"
 #include "database/DataFolder.h"
 #include "database/DatabaseGlobals.h"
+#include "database/ReplaceGuard.h"
 #include "database/WorkDatabase.h"
 #include "exchange/clsZIP.h"
 #include "platform/registry/PrivateProfile.h"
@@ -251,6 +252,40 @@ TEST_F(DatabaseTools, RecreatingAsksFirstAndKeepsTheOldFileAsBackup)
     EXPECT_EQ(recipes(*database::WorkDatabase()), 0);
     auto old = dao::OpenDatabase(work + ".BAK", false, true);
     EXPECT_EQ(recipes(*old), 2);
+}
+
+// A database with users is made anew only by its supervisor: one logged in to it is not asked
+// to log in again; another user has to log in to it as its supervisor, or nothing changes.
+TEST_F(DatabaseTools, RecreatingADatabaseWithUsersNeedsItsSupervisor)
+{
+    database::WorkDatabase()->Execute(
+        "INSERT INTO T_USER (ID, Username, Flags) VALUES (1, 'Chef', 1)", dao::dbFailOnError);
+    int logins = 0;
+    database::replaceGuardHooks().supervisorLogin = [&](dao::Database &, const QString &) {
+        ++logins;
+        return false;
+    };
+    struct Case {
+        CurrentUser user;
+        bool recreated;
+    };
+    const Case cases[] = {{{"Partner", 64}, false}, {{"Chef", 1}, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.user.TellaronUser.toStdString());
+        programGlobals().User = c.user;
+        const int before = logins;
+        user.answer(vbYes);
+        if (c.recreated)
+            user.answerText("Testküche");
+        else
+            user.answer(vbOK); // the refusal
+        EXPECT_EQ(RecreateWorkDatabase({}), c.recreated);
+        EXPECT_EQ(logins, before + (c.recreated ? 0 : 1));
+        ASSERT_TRUE(database::WorkDatabase());
+        EXPECT_EQ(recipes(*database::WorkDatabase()), c.recreated ? 0 : 2);
+    }
+    programGlobals().User = {};
+    database::replaceGuardHooks() = {};
 }
 
 TEST_F(DatabaseTools, FailedRecreationKeepsTheOldDatabaseAndSaysSo)

@@ -4,6 +4,7 @@
 #include "common/AppContext.h"
 #include "database/DatabaseTemplate.h"
 #include "database/DatabaseVersion.h"
+#include "database/ReplaceGuard.h"
 #include "database/SchemaBuilder.h"
 #include "exchange/clsZIP.h"
 #include "platform/dao/Dao.h"
@@ -42,6 +43,7 @@ protected:
     void TearDown() override
     {
         SetOdbcOpener(nullptr);
+        replaceGuardHooks() = ReplaceGuardHooks {};
         UpgradeFixture::TearDown();
     }
 };
@@ -59,6 +61,8 @@ TEST_F(TemplateTarget, KeepingTheDataOfAnOlderSourceOnlyUpgradesIt)
     auto expected = dao::OpenDatabase(path(QStringLiteral("Copy.db")));
     ASSERT_TRUE(CheckDatabaseVersion(expected, false));
 
+    // The source has users: its supervisor logs in to it first.
+    replaceGuardHooks().supervisorLogin = [](dao::Database &, const QString &) { return true; };
     user.answerFor(QStringLiteral("enthält bereits Tellaron-Daten"), interaction::vbNo);
     QString source = QStringLiteral("Server.db");
     EXPECT_TRUE(CreateDatabaseFromTemplate(source, true, QStringLiteral("ODBC;DSN=Server"), true,

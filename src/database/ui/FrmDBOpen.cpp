@@ -15,6 +15,7 @@
 #include "database/OdbcPassword.h"
 #include "database/OdbcSources.h"
 #include "database/RecentDatabases.h"
+#include "database/ReplaceGuard.h"
 #include "database/ServerDatabase.h"
 #include "database/WorkDatabase.h"
 #include "platform/interaction/Interaction.h"
@@ -295,8 +296,9 @@ void FrmDBOpen::saveOdbcLogon()
             vbOKOnly | vbExclamation);
 }
 
-// The logon is kept; the current database is closed only when the data source opens.
-bool FrmDBOpen::dataSourceOpens()
+// The logon is kept; the current database is closed only when the data source opens. opened,
+// when given, gets the open data source.
+bool FrmDBOpen::dataSourceOpens(std::unique_ptr<dao::Database> *opened)
 {
     saveOdbcLogon();
     const QString source = OdbcNameFromEntry(ui->lbDSN->currentText());
@@ -310,7 +312,11 @@ bool FrmDBOpen::dataSourceOpens()
         // The password typed is the one tried, whether or not the keyring could keep it.
         if (logonType == 0)
             login.password = ui->tbPassword->text();
-        dao::OpenServerDatabase(login)->Close();
+        auto db = dao::OpenServerDatabase(login);
+        if (opened)
+            *opened = std::move(db);
+        else
+            db->Close();
     } catch (const dao::Error &e) {
         MsgBox(LoadResText(419) + QLatin1Char('"') + e.description() + QLatin1Char('"'),
             vbOKOnly | vbCritical);
@@ -389,8 +395,14 @@ void FrmDBOpen::cmdCreate_Click()
     if (QFileInfo(path).suffix().isEmpty())
         path += u'.' + QString::fromUtf16(kDatabaseSuffix);
     path = QDir::toNativeSeparators(path);
-    if (QFileInfo::exists(path) && MsgBox(path + u'\n' + LoadResText(824), vbYesNo) != vbYes)
+    if (QFileInfo::exists(path)
+        && MsgBox(path + u'\n' + LoadResText(824), vbYesNo | vbDefaultButton2) != vbYes)
         return;
+    // A database with users of its own is replaced only by its own supervisor, whatever the
+    // open database grants.
+    if (!MayReplaceDatabaseFile(path))
+        return;
+    const ReplaceConfirmed confirmed(path);
     // As for OK: nothing may stay open on the database that is closed now.
     if (!CloseAllFormsExceptMain(this))
         return;
@@ -440,8 +452,14 @@ void FrmDBOpen::cmdDSNInit_Click()
         MsgBox(kOdbcSetup, vbOKOnly | vbInformation); // nothing to set up yet: how to add one
         return;
     }
-    if (!dataSourceOpens())
+    std::unique_ptr<dao::Database> source;
+    if (!dataSourceOpens(&source))
         return;
+    // Tables and data set up anew: the decision of the data source's own supervisor.
+    if (!MayReplaceDatabase(*source, OdbcNameFromEntry(ui->lbDSN->currentText())))
+        return;
+    const ReplaceConfirmed confirmed(*source);
+    source->Close();
     // As for OK: nothing may stay open on the database that is closed now.
     if (!CloseAllFormsExceptMain(this))
         return;

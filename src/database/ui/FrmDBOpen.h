@@ -14,6 +14,10 @@ namespace Ui {
 class FrmDBOpen;
 }
 
+namespace dao {
+class Database;
+}
+
 namespace database {
 class DatabaseSearch;
 }
@@ -65,7 +69,7 @@ private:
     void showInfoOfPathBox();
     void SaveDBSettings();
     void saveOdbcLogon();
-    bool dataSourceOpens();
+    bool dataSourceOpens(std::unique_ptr<dao::Database> *opened = nullptr);
     void setChanged() { m_changed = true; }
     void autoSizeColumns();
 

@@ -490,6 +490,7 @@ void FrmMenuData::ShowRecipe()
     PushRecentRecipe(recipe.id());
     try {
         m_loadedTitle = recipe.Title();
+        m_changedElsewhere = false;
         ClFingerprint &fp = recipe.Fingerprint();
         ui->lblFingerprint->setText(
             fp.InfotextAndSource(recipe.ImportSource(), recipe.Importdate()));
@@ -867,7 +868,8 @@ void FrmMenuData::SaveEnabled()
         enabled = m_ingredientsChanged;
     }
     ui->cmdApply_0->setEnabled(enabled);
-    const bool copyPossible = ui->tbTitle->text().toUpper() != m_loadedTitle.toUpper()
+    const bool copyPossible
+        = (ui->tbTitle->text().toUpper() != m_loadedTitle.toUpper() || m_changedElsewhere)
         && (enabled || m_forceCopyMode) && recipe.id() > 0;
     ui->cmdKopie->setEnabled(copyPossible && !m_readOnly);
 }

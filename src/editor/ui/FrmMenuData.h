@@ -225,6 +225,9 @@ private:
     bool m_loading = false;
     bool m_listsFilled = false;
     QString m_loadedTitle;
+    // A save was refused because the recipe changed elsewhere meanwhile: the copy is offered
+    // under the same title, as the message recommends.
+    bool m_changedElsewhere = false;
     bool m_ingredientsChanged = false;
     bool m_saveOk = false;
     bool m_forceCopyMode = false;

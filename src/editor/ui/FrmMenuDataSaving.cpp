@@ -304,6 +304,7 @@ void FrmMenuData::cmdApply_Click(int index)
         PushRecentRecipe(recipe.id());
         m_rezNummer = recipe.id();
         m_loadedTitle = recipe.Title();
+        m_changedElsewhere = false;
         ui->lblNummer->setText(QString::number(m_rezNummer));
         ui->lblFingerprint->setText(recipe.Fingerprint().FingerprintInfoText());
         ShowStatus(100, 100, LoadResText(1430));
@@ -342,7 +343,8 @@ void FrmMenuData::showSaveFailure(bool templateSave)
     QString text = templateSave
         ? QStringLiteral("Das Rezept konnte nicht als neues Template gespeichert werden!")
         : QStringLiteral("Das Rezept konnte nicht gespeichert werden.");
-    if (recipe.LastError() == 3197)
+    m_changedElsewhere = recipe.LastError() == 3197;
+    if (m_changedElsewhere)
         text += QStringLiteral(
             "\r\n\r\nDas Rezept wurde inzwischen in einem anderen Fenster oder Programm "
             "geändert. Ihre Eingaben bleiben in diesem Fenster erhalten: Sie können sie "
@@ -350,6 +352,7 @@ void FrmMenuData::showSaveFailure(bool templateSave)
     else if (!recipe.LastErrorText().isEmpty())
         text += QStringLiteral("\r\n\r\n") + recipe.LastErrorText();
     text += QStringLiteral("\r\n\r\nAlle Eingaben bleiben im Fenster erhalten.");
+    SaveEnabled();
     MsgBox(text, vbExclamation, LoadResText(1412));
 }
 

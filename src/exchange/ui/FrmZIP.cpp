@@ -1,6 +1,7 @@
 #include "exchange/ui/FrmZIP.h"
 
 #include "common/AppContext.h"
+#include "common/ArchiveInUse.h"
 #include "common/ProgramGlobals.h"
 #include "common/ResText.h"
 #include "common/Status.h"
@@ -25,6 +26,8 @@
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <filesystem>
+#include <vector>
 
 using namespace interaction;
 
@@ -44,6 +47,38 @@ QString readEntryText(const QString &path)
 
 const QString kBackupsText = QStringLiteral(
     "Nur ein Systemverwalter darf Datensicherungen im Sicherungsordner verändern.");
+const QString kProgramArchivesText = QStringLiteral(
+    "Nur ein Systemverwalter darf die Archive des Programms (Vorlage und Basisdaten) "
+    "verändern.");
+
+// Why the user logged in now may not change the file or folder at path; empty when he may.
+// Looking into any archive and extracting it elsewhere stay open to every user.
+QString changeRefusal(const QString &path)
+{
+    if (hasRight(rights::Supervisor))
+        return {};
+    if (exchange::IsInBackupFolder(path))
+        return kBackupsText;
+    if (exchange::IsProgramArchive(path))
+        return kProgramArchivesText;
+    return {};
+}
+
+// An archive of the program is changed only while no Tellaron uses it (a new database reads
+// its template from it); mark holds it for the change. False, told, while it is in use.
+bool markedForChange(const QString &path, std::unique_ptr<ArchiveInUse> &mark)
+{
+    if (!exchange::IsProgramArchive(path))
+        return true;
+    mark = std::make_unique<ArchiveInUse>(path);
+    if (mark->hold(0))
+        return true;
+    MsgBox(QStringLiteral("Das Archiv „%1“ wird gerade von Tellaron benutzt, etwa beim Erstellen "
+                          "einer neuen Datenbank. Bitte versuchen Sie es später noch einmal.")
+               .arg(QFileInfo(path).fileName()),
+        vbInformation);
+    return false;
+}
 
 class StatusScope {
 public:
@@ -99,11 +134,10 @@ bool FrmZIP::ZIPLoad(const QString &Filename)
     if (!ZIPFilename.contains(u'.'))
         ZIPFilename += QStringLiteral(".ZIP");
     const QString path = ZIPPath.isEmpty() ? ZIPFilename : QDir(ZIPPath).filePath(ZIPFilename);
-    // Looking into a backup and extracting it elsewhere stay open to every user.
-    const bool mayChange = !exchange::IsInBackupFolder(path) || hasRight(rights::Supervisor);
+    const QString refusal = changeRefusal(path);
     for (QPushButton *button : {ui->cmdDel, ui->cmdNew}) {
-        button->setEnabled(mayChange);
-        button->setToolTip(mayChange ? QString() : kBackupsText);
+        button->setEnabled(refusal.isEmpty());
+        button->setToolTip(refusal);
     }
     const qint32 loaded = zip().LoadZIPFile(path);
     if (loaded < 0 || (loaded == 0 && zip().LastResult().contains(path))) {
@@ -122,9 +156,10 @@ bool FrmZIP::ZIPLoad(const QString &Filename)
 
 bool FrmZIP::mayWrite(const QString &path)
 {
-    if (!exchange::IsInBackupFolder(path) || hasRight(rights::Supervisor))
+    const QString refusal = changeRefusal(path);
+    if (refusal.isEmpty())
         return true;
-    MsgBox(kBackupsText, vbInformation);
+    MsgBox(refusal, vbInformation);
     return false;
 }
 
@@ -214,6 +249,9 @@ void FrmZIP::cmdDel_Click()
               .arg(n);
     if (MsgBox(question, vbYesNo | vbQuestion | vbDefaultButton2) != vbYes)
         return;
+    std::unique_ptr<ArchiveInUse> mark;
+    if (!markedForChange(zip().ArchivePath(), mark))
+        return;
     qint32 result = 0;
     {
         WaitCursor wait;
@@ -243,28 +281,38 @@ void FrmZIP::cmdExtract_Click()
         target = QDir::currentPath();
     if (!mayWrite(target))
         return;
-    markSelected();
     clsZIP &z = zip();
-    // An entry extracted over the work database's files (or its safety copy) replaces the work
-    // database: only whoever may replace it.
-    if (!hasRight(rights::Supervisor))
-        for (qint32 i = 1; i <= z.ZIPFilecount(); ++i)
-            if (z.ZIPSelect(i) != 0
-                && exchange::IsWorkDatabaseFile(QDir(target).filePath(z.ZIPFilename(i)),
-                    database::dbGlobals().WorkDatabasePath)) {
-                MsgBox(
-                    QStringLiteral("Nur ein Systemverwalter darf die Arbeitsdatenbank ersetzen."),
-                    vbInformation);
-                return;
-            }
+    // One entry is written under the name typed; several keep their names in the folder.
+    const qint32 selected = markSelected();
+    QHash<qint32, QString> files;
+    for (qint32 i = 1; i <= z.ZIPFilecount(); ++i)
+        if (z.ZIPSelect(i) != 0)
+            files.insert(i,
+                QDir(target).filePath(selected == 1 && !name.isEmpty() ? name : z.ZIPFilename(i)));
+    std::vector<std::unique_ptr<ArchiveInUse>> marks;
+    for (const QString &file : std::as_const(files)) {
+        if (!mayWrite(file))
+            return;
+        // A file extracted over the work database's files (or its safety copy) replaces the
+        // work database: only whoever may replace it.
+        if (!hasRight(rights::Supervisor)
+            && exchange::IsWorkDatabaseFile(file, database::dbGlobals().WorkDatabasePath)) {
+            MsgBox(QStringLiteral("Nur ein Systemverwalter darf die Arbeitsdatenbank ersetzen."),
+                vbInformation);
+            return;
+        }
+        if (!markedForChange(file, marks.emplace_back()))
+            return;
+    }
     // Files of the same name in the target are replaced only when the user agrees; otherwise
     // their entries are left out.
     QStringList existing;
-    for (qint32 i = 1; i <= z.ZIPFilecount(); ++i)
-        if (z.ZIPSelect(i) != 0 && QFileInfo::exists(QDir(target).filePath(z.ZIPFilename(i))))
-            existing << z.ZIPFilename(i);
+    for (const QString &file : std::as_const(files))
+        if (QFileInfo::exists(file))
+            existing << QFileInfo(file).fileName();
     if (!existing.isEmpty()) {
         existing.removeDuplicates();
+        existing.sort();
         const QString list = existing.mid(0, 10).join(u'\n')
             + (existing.size() > 10 ? QStringLiteral("\n...") : QString());
         if (MsgBox(QStringLiteral("Im Ordner „%1“ bestehen bereits:")
@@ -273,22 +321,49 @@ void FrmZIP::cmdExtract_Click()
                     + QStringLiteral("Sollen diese Dateien überschrieben werden?"),
                 vbYesNo | vbQuestion | vbDefaultButton2)
             != vbYes) {
-            for (qint32 i = 1; i <= z.ZIPFilecount(); ++i)
-                if (existing.contains(z.ZIPFilename(i)))
-                    z.ZIPSelect(i, 0);
+            for (auto it = files.cbegin(); it != files.cend(); ++it)
+                if (existing.contains(QFileInfo(it.value()).fileName()))
+                    z.ZIPSelect(it.key(), 0);
             if (z.ZIPSelectCount() == 0)
                 return;
         }
     }
     qint32 result = 0;
+    QString failure;
     {
         WaitCursor wait;
         StatusScope status;
-        result = z.Expand(target, false);
+        const bool renamed
+            = selected == 1 && !name.isEmpty() && name != z.ZIPFilename(files.constBegin().key());
+        if (!renamed) {
+            result = z.Expand(target, false);
+            failure = z.LastResult();
+        } else {
+            // Unpacked beside the file typed, then moved onto it in one step.
+            const qint32 entry = files.constBegin().key();
+            const QString file = files.constBegin().value();
+            QTemporaryDir beside(QDir(target).filePath(QStringLiteral(".Tellaron-XXXXXX")));
+            if (!beside.isValid()) {
+                result = -1;
+                failure = beside.errorString();
+            } else if ((result = z.Expand(beside.path(), false)) != 0) {
+                failure = z.LastResult();
+            } else {
+                std::error_code ec;
+                std::filesystem::rename(
+                    QFile::encodeName(QDir(beside.path()).filePath(z.ZIPFilename(entry)))
+                        .toStdString(),
+                    QFile::encodeName(file).toStdString(), ec);
+                if (ec) {
+                    result = -1;
+                    failure = QDir::toNativeSeparators(file) + QStringLiteral(": ")
+                        + QString::fromLocal8Bit(ec.message());
+                }
+            }
+        }
     }
     if (result != 0)
-        MsgBox(
-            QStringLiteral("Nicht alle Einträge konnten entpackt werden:") + u'\n' + z.LastResult(),
+        MsgBox(QStringLiteral("Nicht alle Einträge konnten entpackt werden:") + u'\n' + failure,
             vbExclamation);
 }
 
@@ -298,6 +373,9 @@ void FrmZIP::cmdNew_Click()
         return;
     const std::optional<QString> file = AskOpenFile(QString(), ZIPPath, LoadResText(3807));
     if (!file || file->isEmpty())
+        return;
+    std::unique_ptr<ArchiveInUse> mark;
+    if (!markedForChange(zip().ArchivePath(), mark))
         return;
     clsZIP &z = zip();
     qint32 result = -1;

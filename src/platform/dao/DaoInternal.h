@@ -275,6 +275,7 @@ public:
     QString storedName(const QString &name);
     int serverSchemaVersion();
     QString serverVersion() const;
+    QStringList serverOtherSessions();
     void serverSchemaChanged();
     void loadServerNames();
     QStringList serverTableNames();

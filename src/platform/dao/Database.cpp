@@ -742,6 +742,13 @@ bool Database::IsServer() const
     return d->server != nullptr;
 }
 
+QStringList Database::OtherSessions()
+{
+    if (!d->isOpen())
+        detail::raise(errObjectClosed);
+    return d->server ? d->serverOtherSessions() : QStringList();
+}
+
 bool Database::Reconnect()
 {
     return !d->server || d->reconnectServer();

@@ -6,6 +6,7 @@
 #include "platform/dao/TableDef.h"
 
 #include <QList>
+#include <QStringList>
 #include <array>
 #include <memory>
 
@@ -46,6 +47,9 @@ public:
     bool IsOpen() const;
     // True for a database on a server: compaction and repair are for files only.
     bool IsServer() const;
+    // On a server: the login names of the other connections to the same database, one entry
+    // per connection; empty on a file.
+    QStringList OtherSessions();
     // A database on a server whose connection broke connects again, once; true when the
     // connection works (always on a file). A transaction the break took along stays refused
     // until it is rolled back.

@@ -372,6 +372,16 @@ Result run(ServerConnection &s, const QString &sql, const Params *params = nullp
         QStringLiteral("DAO"));
 }
 
+// The first column of a query's rows as texts.
+QStringList firstColumn(ServerConnection &s, const QString &sql)
+{
+    Result r = run(s, sql);
+    QStringList values;
+    for (int i = 0; i < r.rows(); ++i)
+        values << r.text(i, 0);
+    return values;
+}
+
 // A write inside a transaction: a refused row must not end the server's transaction (a file's
 // transaction goes on after a refused row, and callers rely on it). Savepoint, statement and
 // release travel together in one round trip.
@@ -813,6 +823,13 @@ QString DatabaseImpl::serverVersion() const
     return QStringLiteral("PostgreSQL %1.%2").arg(v / 10000).arg(v % 10000);
 }
 
+QStringList DatabaseImpl::serverOtherSessions()
+{
+    return firstColumn(*server,
+        QStringLiteral("SELECT usename FROM pg_stat_activity WHERE datname = current_database() "
+                       "AND pid <> pg_backend_pid() AND backend_type = 'client backend'"));
+}
+
 int DatabaseImpl::serverSchemaVersion()
 {
     return server->schemaVersion;
@@ -878,13 +895,9 @@ qint64 DatabaseImpl::executeServer(const QString &sql, int options)
 
 QStringList DatabaseImpl::serverTableNames()
 {
-    Result r = run(*server,
+    return firstColumn(*server,
         QStringLiteral("SELECT relname FROM pg_class WHERE relnamespace = "
                        "current_schema()::regnamespace AND relkind = 'r' ORDER BY relname"));
-    QStringList names;
-    for (int i = 0; i < r.rows(); ++i)
-        names << r.text(i, 0);
-    return names;
 }
 
 QString DatabaseImpl::serverRealTableName(const QString &name)

@@ -2,12 +2,15 @@
 
 #include "common/ResText.h"
 #include "database/ProgramEnd.h"
+#include "database/ReplaceGuard.h"
 #include "database/WorkDatabase.h"
 #include "shell/MenuCommands.h"
 #include "shell/ui/Mainform.h"
 #include "shell/ui/frmSplash.h"
 #include "users/ui/FrmUsermanager.h"
 #include "users/ui/UserWindows.h"
+
+#include <QApplication>
 
 namespace shell::ui {
 
@@ -24,6 +27,11 @@ void InstallUserWindows()
         if (database::openingHooks().unloadSplash)
             database::openingHooks().unloadSplash();
         database::EndProgram();
+    };
+    database::replaceGuardHooks().supervisorLogin = [](dao::Database &target, const QString &name) {
+        return users::ui::RunSupervisorLoginFor(target, name,
+            QApplication::activeModalWidget() ? QApplication::activeModalWidget()
+                                              : static_cast<QWidget *>(MainWindow()));
     };
     RegisterMenuCommand(QStringLiteral("MenuExtraUser"), [] {
         QWidget *window = users::ui::ShowUserManager([](QWidget *w) {

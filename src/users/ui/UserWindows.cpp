@@ -9,6 +9,7 @@
 #include "users/ui/frmLoginChange.h"
 
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QTimer>
 
 using namespace interaction;
@@ -54,6 +55,23 @@ bool RunLogin(QWidget *parent)
     frmLogin dialog(users, parent);
     dialog.exec();
     return dialog.LoginOK;
+}
+
+bool RunSupervisorLoginFor(dao::Database &target, const QString &shownName, QWidget *parent)
+{
+    // Loading the accounts names nobody as the program's user: who is logged in stays.
+    const CurrentUser before = programGlobals().User;
+    bool supervisor = false;
+    {
+        ClsUser accounts([&target] { return &target; });
+        frmLogin dialog(accounts, parent);
+        dialog.setWindowTitle(
+            dialog.windowTitle() + QStringLiteral(": ") + QFileInfo(shownName).fileName());
+        dialog.exec();
+        supervisor = dialog.LoginOK && (accounts.TellaronUserFlag() & rights::Supervisor) != 0;
+    }
+    programGlobals().User = before;
+    return supervisor;
 }
 
 void TellNoRight()

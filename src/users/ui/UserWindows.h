@@ -6,6 +6,10 @@
 
 class QWidget;
 
+namespace dao {
+class Database;
+}
+
 namespace users::ui {
 
 // Waits the given seconds while pending window events run; tests put a recorder here so
@@ -17,6 +21,10 @@ void LoginWaitFor(int seconds);
 // Loads the users of the work database and, when there are any, asks for the login. False
 // when the user cancelled or failed three times: the caller ends the program.
 bool RunLogin(QWidget *parent = nullptr);
+
+// The login to another database than the work database, with its own accounts; true when one
+// of its supervisors logged in. The program's user stays who he was.
+bool RunSupervisorLoginFor(dao::Database &target, const QString &shownName, QWidget *parent);
 
 // The password change (modal); refused with a message without the right.
 void ShowChangePassword(QWidget *parent);

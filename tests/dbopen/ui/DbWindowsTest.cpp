@@ -11,6 +11,7 @@
 #include "database/DatabaseOwnerInfo.h"
 #include "database/DatabaseTemplate.h"
 #include "database/OdbcPassword.h"
+#include "database/ReplaceGuard.h"
 #include "database/SchemaBuilder.h"
 #include "database/ServerDatabase.h"
 #include "database/WorkDatabase.h"
@@ -482,6 +483,7 @@ TEST_F(DbWindows, CreateAsksBeforeReplacingAndActivatesTheNewDatabase)
     user.answerText(path("Neu")).answer(vbNo);
     ctl<QPushButton>(&chooser, "cmdCreate")->click();
     EXPECT_EQ(user.last().text, target + "\n" + LoadResText(824));
+    EXPECT_EQ(user.last().style & kDefaultMask, vbDefaultButton2); // "Nein", keeping it
     EXPECT_EQ(openName(), current);
 
     user.answerText(target).answer(vbYes).answer(vbYes).answerText("Neu").answer(vbYes);
@@ -610,3 +612,94 @@ TEST_F(DbWindows, ChooserOpensAServerDataSource)
     EXPECT_EQ(rs->Fields(0).Value().toInt(), 1);
     CloseWorkDatabase();
 }
+
+namespace {
+
+// "DB Initialisieren" on a server database that holds recipes and users, from a work database
+// without users (everybody holds every right there): refused without the source's own
+// supervisor and while another program is connected to it; otherwise the question that
+// deletes the data has the safe answer, Cancel, as its default.
+TEST_F(DbWindows, AFilledServerDatabaseIsSetUpAgainOnlyByItsSupervisorAndAlone)
+{
+    if (!testing_support::serverConfigured())
+        GTEST_SKIP() << testing_support::kNoServerMessage;
+    testing_support::ServerScratch scratch(
+        testing_support::ServerScratch::Database, QStringLiteral("filled"));
+    testing_support::writeFile(path("odbc/user.ini"),
+        QStringLiteral("[Gemeinsam]\nDriver=PostgreSQL Unicode\nServername=%1\nPort=%2\n"
+                       "Database=%3\nUsername=%4\n")
+            .arg(qEnvironmentVariable("PGHOST"), qEnvironmentVariable("PGPORT"), scratch.name(),
+                qEnvironmentVariable("PGUSER"))
+            .toUtf8());
+    {
+        auto db = OpenServerWorkDatabase("Gemeinsam");
+        CreateWorkSchema(*db);
+        WriteCreationRow(*db);
+        db->Execute("INSERT INTO T_REZ_KOPF (ID, RezTitle, FlagDeleted) VALUES (7, 'Eintopf', 0)",
+            dao::dbFailOnError);
+        db->Execute(
+            "INSERT INTO T_USER (ID, Username, Flags) VALUES (1, 'Chef', 1)", dao::dbFailOnError);
+    }
+    const auto recipes = [] {
+        return OpenServerWorkDatabase("Gemeinsam")
+            ->OpenRecordset("SELECT COUNT(*) FROM T_REZ_KOPF")
+            ->Fields(0)
+            .Value()
+            .toInt();
+    };
+    const QString current = openCurrentDatabase();
+    int logins = 0;
+    bool supervisor = false;
+    replaceGuardHooks().supervisorLogin = [&](dao::Database &target, const QString &name) {
+        ++logins;
+        EXPECT_EQ(name, "Gemeinsam");
+        EXPECT_EQ(StoredUsers(target), 1);
+        return supervisor;
+    };
+    const auto initialise = [&] {
+        FrmDBOpen chooser;
+        chooser.OptAlgType[1]->click();
+        ctl<QComboBox>(&chooser, "lbDSN")->setCurrentIndex(0);
+        chooser.OptDBLogon[2]->click();
+        auto *init = ctl<QPushButton>(&chooser, "cmdDSNInit");
+        testing_support::clickAt(init, init->rect().center());
+    };
+    struct Case {
+        bool supervisor;
+        bool otherConnected;
+        QString told; // the start of the last message
+    };
+    const Case cases[] = {
+        {false, false, ReplaceRefusedText("Gemeinsam")},
+        {true, true,
+            "Die Datenbank „Gemeinsam“ wird gerade von einer anderen Verbindung benutzt "
+            "(Anmeldename: "
+                + qEnvironmentVariable("PGUSER") + ")"},
+        {true, false, LoadResText(561)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.told.toStdString());
+        supervisor = c.supervisor;
+        std::unique_ptr<dao::Database> other;
+        if (c.otherConnected)
+            other = OpenServerWorkDatabase("Gemeinsam");
+        const int before = logins;
+        // Past the supervisor: "wird nun erstellt. Fortfahren ?" Yes.
+        if (c.supervisor)
+            user.answer(vbYes);
+        user.answer(c.told == LoadResText(561) ? vbCancel : vbOK);
+        initialise();
+        EXPECT_EQ(logins, before + 1);
+        EXPECT_TRUE(user.last().text.startsWith(c.told)) << user.last().text.toStdString();
+        if (c.told == LoadResText(561)) {
+            EXPECT_EQ(user.last().style & kDefaultMask, vbDefaultButton3);
+        }
+        other.reset();
+        EXPECT_EQ(recipes(), 1);
+        EXPECT_EQ(openName(), current);
+        EXPECT_EQ(setting("Database"), current);
+    }
+    replaceGuardHooks() = ReplaceGuardHooks {};
+}
+
+} // namespace

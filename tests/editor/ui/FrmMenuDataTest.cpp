@@ -466,6 +466,19 @@ TEST_F(RecipeWindow, AChangeSavedMeanwhileElsewhereIsExplained)
     EXPECT_EQ(edit(w, "tbMenucard")->text(), "Risotto mit Safran");
     EXPECT_EQ(value(QStringLiteral("SELECT RezTitle FROM T_REZ_KOPF WHERE ID=%1").arg(id)),
         "Risotto alla milanese");
+    // What the message recommends is offered: "als Kopie", under the same title; asked whether
+    // as a child, No: a copy of its own. The other save stays as it was.
+    auto *copy = ctl<QPushButton>(w, "cmdKopie");
+    EXPECT_TRUE(copy->isEnabled());
+    user.answer(vbNo);
+    copy->click();
+    EXPECT_EQ(user.last().title, QStringLiteral("Speichern als"));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF WHERE RezTitle='Risotto' AND "
+                                   "ID<>%1 AND RezParent=0")
+                        .arg(id)),
+        1);
+    EXPECT_EQ(value(QStringLiteral("SELECT RezTitle FROM T_REZ_KOPF WHERE ID=%1").arg(id)),
+        "Risotto alla milanese");
 }
 
 TEST_F(RecipeWindow, ClosingWithChangesAsks)

@@ -7,6 +7,7 @@
 // restore refused for another program asks nobody to log in again.
 #include "categories/clBook.h"
 #include "common/AppContext.h"
+#include "common/ArchiveInUse.h"
 #include "common/ProgramArguments.h"
 #include "common/ProgramGlobals.h"
 #include "common/ScriptedAnswerer.h"
@@ -14,6 +15,8 @@
 #include "common/TestFiles.h"
 #include "common/UserRights.h"
 #include "common/ui/RecipeWindows.h"
+#include "database/DataFolder.h"
+#include "database/ReplaceGuard.h"
 #include "database/WorkDatabase.h"
 #include "database/ui/FrmDBOpen.h"
 #include "editor/ui/FrmMenuData.h"
@@ -753,6 +756,31 @@ QTreeWidgetItem *nodeWithText(QTreeWidget *tree, const QString &text)
     return nullptr;
 }
 
+// "Extras", "ZIP Manager" with the archive chosen in its file dialog; the entry's row is clicked
+// (the first row when entry is empty), then use works in the window, which is closed after.
+void workInArchive(shell::ui::Mainform *main, testing_support::ScriptedAnswerer &user,
+    const QString &file, const QString &entry, const std::function<void(FrmZIP *)> &use)
+{
+    bool shown = false;
+    ModalSteps steps({[&](QWidget *w) {
+        auto *window = qobject_cast<FrmZIP *>(w);
+        if (!window)
+            return false;
+        shown = true;
+        auto *list = child<QTreeWidget>(window, "List");
+        QTreeWidgetItem *row = entry.isEmpty() ? list->topLevelItem(0) : nodeWithText(list, entry);
+        EXPECT_TRUE(row) << entry.toStdString();
+        clickNode(list, row);
+        use(window);
+        window->close();
+        return true;
+    }});
+    user.answerText(file);
+    EXPECT_TRUE(clickMenuEntry(main->menuBar(), {main->menu(QStringLiteral("MnuExtraS"))},
+        main->entry(QStringLiteral("MenuExtraZIP"))));
+    EXPECT_TRUE(shown);
+}
+
 } // namespace
 
 // "Datenbank wählen" and the toolbar's "Datenbank" are off for the guest. The chooser, reached
@@ -829,23 +857,10 @@ TEST_F(GuestRights, TheBackupFolderKeepsItsArchives)
     const QString entry = QFileInfo(m_backup).completeBaseName() + QStringLiteral(".db");
 
     const auto openArchive = [&](const QString &file, const std::function<void(FrmZIP *)> &use) {
-        bool shown = false;
-        ModalSteps steps({[&](QWidget *w) {
-            auto *window = qobject_cast<FrmZIP *>(w);
-            if (!window)
-                return false;
-            shown = true;
-            auto *list = child<QTreeWidget>(window, "List");
-            EXPECT_EQ(list->topLevelItemCount(), 1);
-            clickNode(list, list->topLevelItem(0));
+        workInArchive(main, user, file, QString(), [&](FrmZIP *window) {
+            EXPECT_EQ(child<QTreeWidget>(window, "List")->topLevelItemCount(), 1);
             use(window);
-            window->close();
-            return true;
-        }});
-        user.answerText(file);
-        EXPECT_TRUE(clickMenuEntry(main->menuBar(), {main->menu(QStringLiteral("MnuExtraS"))},
-            main->entry(QStringLiteral("MenuExtraZIP"))));
-        EXPECT_TRUE(shown);
+        });
     };
 
     openArchive(m_backup, [&](FrmZIP *window) {
@@ -909,6 +924,46 @@ TEST_F(GuestRights, TheBackupFolderKeepsItsArchives)
     EXPECT_NE(fileHash(copy), archive);
 }
 
+// The program's own archive of the template and base data: the guest looks into it and extracts
+// its template under the name he types, elsewhere; deleting an entry, adding a file and
+// extracting over the archive are off or refused, and the archive stays as it was.
+TEST_F(GuestRights, TheProgramArchivesStayWhole)
+{
+    const QString archive = QDir(database::ProgramFolder()).filePath(QStringLiteral("INIT.ZIP"));
+    const QByteArray before = fileHash(archive);
+    ASSERT_FALSE(before.isEmpty());
+    const QString programText = QStringLiteral(
+        "Nur ein Systemverwalter darf die Archive des Programms (Vorlage und Basisdaten) "
+        "verändern.");
+    const QString elsewhere = path(QStringLiteral("vorlage"));
+    QDir().mkpath(elsewhere);
+    const QString typed = QDir(elsewhere).filePath(QStringLiteral("Meine Vorlage.db"));
+    workInArchive(main, user, archive, QStringLiteral("INIT.db"), [&](FrmZIP *window) {
+        EXPECT_FALSE(child<QPushButton>(window, "cmdDel")->isEnabled());
+        EXPECT_FALSE(child<QPushButton>(window, "cmdNew")->isEnabled());
+        EXPECT_EQ(child<QPushButton>(window, "cmdDel")->toolTip(), programText);
+        // The handlers, as a key would reach them.
+        user.answer(vbOK);
+        window->cmdDel_Click();
+        EXPECT_EQ(user.last().text, programText);
+        user.answer(vbOK);
+        window->cmdNew_Click();
+        EXPECT_EQ(user.last().text, programText);
+        // Extracted over the archive itself: refused; under the name typed elsewhere: done.
+        user.answerText(archive).answer(vbOK);
+        press(window, "cmdExtract");
+        EXPECT_EQ(user.last().text, programText);
+        user.answerText(typed);
+        press(window, "cmdExtract");
+    });
+    EXPECT_EQ(fileHash(archive), before);
+    EXPECT_EQ(QDir(elsewhere).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList {QStringLiteral("Meine Vorlage.db")});
+    QFile file(typed);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.read(15), QByteArray("SQLite format 3"));
+}
+
 // In a book's table of contents ("Literatur", "Inhalt") the guest finds "Neu" off and the
 // captured recipe shown but not open to changes; the handlers, reached all the same, write no
 // recipe.
@@ -967,6 +1022,33 @@ protected:
 };
 
 } // namespace
+
+// The supervisor changes the program's archive only while no Tellaron uses it: while another
+// one makes a new database from it (its mark held here), deleting an entry is refused and the
+// archive stays; afterwards the entry is deleted.
+TEST_F(SupervisorRestore, TheProgramArchiveIsNotChangedWhileInUse)
+{
+    const QString archive = QDir(database::ProgramFolder()).filePath(QStringLiteral("INIT.ZIP"));
+    const QByteArray before = fileHash(archive);
+    auto inUse = std::make_unique<ArchiveInUse>(archive);
+    ASSERT_TRUE(inUse->hold(0));
+    workInArchive(main, user, archive, QStringLiteral("INIT.CSV"), [&](FrmZIP *window) {
+        ASSERT_TRUE(child<QPushButton>(window, "cmdDel")->isEnabled());
+        user.answer(vbYes).answer(vbOK);
+        press(window, "cmdDel");
+        EXPECT_TRUE(user.last().text.startsWith(u"Das Archiv „INIT.ZIP“ wird gerade von Tellaron "
+                                                u"benutzt"))
+            << user.last().text.toStdString();
+    });
+    EXPECT_EQ(fileHash(archive), before);
+    inUse.reset();
+    workInArchive(main, user, archive, QStringLiteral("INIT.CSV"), [&](FrmZIP *window) {
+        user.answer(vbYes);
+        press(window, "cmdDel");
+        EXPECT_FALSE(nodeWithText(child<QTreeWidget>(window, "List"), QStringLiteral("INIT.CSV")));
+    });
+    EXPECT_NE(fileHash(archive), before);
+}
 
 // While another program (here the sqlite3 tool in a process of its own) has the database open,
 // the supervisor's restore is refused before anything is closed: nobody is asked to log in
@@ -1028,5 +1110,209 @@ TEST_F(SupervisorRestore, ARestoreRefusedForAnotherProgramAsksForNoLogin)
     other.closeWriteChannel();
     other.waitForFinished(10000);
 }
+
+} // namespace guest_rights
+
+namespace guest_rights {
+
+namespace {
+
+// The household's database (recipes, a supervisor "Chef" and the guest "Gast") and, started
+// from the command line, a database without users, where everybody holds every right.
+class RouteAroundTheLogin : public testing_support::AccountsWalk {
+protected:
+    void SetUp() override
+    {
+        AccountsWalk::SetUp();
+        for (int id = 910; id < 916; ++id)
+            db->Execute(QStringLiteral("INSERT INTO T_REZ_KOPF (ID, RezTitle, FlagDeleted) "
+                                       "VALUES (%1, 'Eintopf %1', 0)")
+                            .arg(id),
+                dao::dbFailOnError);
+        m_household = db->Name();
+        m_withoutUsers = path(QStringLiteral("ohne-benutzer.db"));
+        dao::CompactDatabase(m_household, m_withoutUsers);
+        dao::OpenDatabase(m_withoutUsers)
+            ->Execute(QStringLiteral("DELETE FROM T_USER"), dao::dbFailOnError);
+        SetProgramArguments({QStringLiteral("Database=") + m_withoutUsers});
+        user.answer(vbOK); // the setting given on the command line is not stored
+        restart();
+        main->resize(1800, 1000);
+        ASSERT_EQ(db->Name(), m_withoutUsers);
+        ASSERT_TRUE(programGlobals().User.TellaronUser.isEmpty());
+    }
+    void TearDown() override
+    {
+        SetProgramArguments({});
+        AccountsWalk::TearDown();
+    }
+    qint64 householdCount(const char *sql)
+    {
+        auto look = dao::OpenDatabase(m_household, false, true);
+        return look->OpenRecordset(QString::fromLatin1(sql))->Fields(0).Value().toLongLong();
+    }
+
+    QString m_household;
+    QString m_withoutUsers;
+};
+
+} // namespace
+
+// "Datenbank wählen", "Neu Erstellen" over the household's file: its recipes and users stay
+// unless its own supervisor logs in to it; login cancelled or a user without the supervisor
+// right is refused, whatever the database without users grants.
+TEST_F(RouteAroundTheLogin, ANewDatabaseOverOneWithUsersNeedsItsSupervisor)
+{
+    struct Case {
+        const char *login; // nullptr: the login is cancelled
+        bool replaced;
+    };
+    const Case cases[] = {{nullptr, false}, {"Gast", false}, {"Chef", true}};
+    static const char kOurRecipes[]
+        = "SELECT COUNT(*) FROM T_REZ_KOPF WHERE ID BETWEEN 910 AND 915";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.login ? c.login : "cancelled");
+        const QByteArray before = fileHash(m_household);
+        bool loginShown = false;
+        QString loginTitle;
+        ModalSteps login({[&](QWidget *w) {
+            auto *window = qobject_cast<users::ui::frmLogin *>(w);
+            if (!window)
+                return false;
+            loginShown = true;
+            loginTitle = window->windowTitle();
+            if (!c.login) {
+                press(window, "cmdCancel");
+                return true;
+            }
+            child<QLineEdit>(window, "txtUserName")->setText(QString::fromLatin1(c.login));
+            child<QLineEdit>(window, "txtPassword")->setText(QStringLiteral("pw"));
+            press(window, "cmdOK");
+            return true;
+        }});
+        ModalSteps chooser({[&](QWidget *w) {
+            if (w->objectName() != u"FrmDBOpen")
+                return false;
+            // The file dialog gets the household's file; "ersetzen?" Yes.
+            user.answerText(m_household).answer(vbYes);
+            // The setting given on the command line is not stored (told), "wird nun erstellt",
+            // the description, not activated, and told again.
+            if (c.replaced)
+                user.answer(vbOK)
+                    .answer(vbYes)
+                    .answerText(QStringLiteral("Neu"))
+                    .answer(vbNo)
+                    .answer(vbOK);
+            else
+                user.answer(vbOK); // the refusal
+            press(w, "cmdCreate");
+            if (w->isVisible())
+                w->close();
+            return true;
+        }});
+        EXPECT_TRUE(clickMenuEntry(main->menuBar(), {main->menu(QStringLiteral("Menu01"))},
+            main->entry(QStringLiteral("Mnu01DBOpen"))));
+        waitFor([&] { return chooser.done(); });
+        EXPECT_TRUE(chooser.done());
+        EXPECT_TRUE(loginShown);
+        EXPECT_TRUE(loginTitle.endsWith(QFileInfo(m_household).fileName()))
+            << loginTitle.toStdString();
+        if (!c.replaced) {
+            EXPECT_EQ(user.last().text, database::ReplaceRefusedText(m_household));
+            EXPECT_EQ(fileHash(m_household), before);
+            EXPECT_EQ(householdCount(kOurRecipes), 6);
+            EXPECT_EQ(householdCount("SELECT COUNT(*) FROM T_USER"), 2);
+            // The program goes on with the database it has, nobody logged in.
+            EXPECT_EQ(database::WorkDatabase(), db);
+            EXPECT_TRUE(programGlobals().User.TellaronUser.isEmpty());
+        } else {
+            EXPECT_EQ(householdCount(kOurRecipes), 0);
+            EXPECT_EQ(householdCount("SELECT COUNT(*) FROM T_USER"), 0);
+            EXPECT_TRUE(QFile::exists(m_household + QStringLiteral(".BAK")));
+            // The start-up runs again, as after every new database.
+            EXPECT_TRUE(shell::ui::TakeRestartRequest());
+        }
+    }
+}
+
+} // namespace guest_rights
+
+namespace guest_rights {
+
+namespace {
+
+struct EndingUser {
+    const char *name;
+    qint32 flags;
+    bool offered; // asked whether the recycle bin is emptied for good
+};
+
+void PrintTo(const EndingUser &who, std::ostream *out)
+{
+    *out << who.name;
+}
+
+// A recipe in the shared recycle bin, and the household's users beside "Chef" and "Gast".
+class EndingWithTheRecycleBin : public testing_support::AccountsWalk,
+                                public testing::WithParamInterface<EndingUser> {
+protected:
+    void SetUp() override
+    {
+        AccountsWalk::SetUp();
+        users::ClsUser &accounts = *users::Users();
+        for (const auto &[name, flags] :
+            {std::pair {"Partner", rights::NewRecipes | rights::ChangeRecipes},
+                std::pair {"Erfasser", rights::NewRecipes}}) {
+            const qint32 at = accounts.NewUser(QString::fromLatin1(name));
+            accounts.setUserPassword(at, QStringLiteral("pw"));
+            accounts.setUserflag(at, flags);
+        }
+        accounts.Save();
+        db->Execute(QStringLiteral("INSERT INTO T_REZ_KOPF (ID, RezTitle, FlagDeleted) VALUES "
+                                   "(920, 'Aufgehobene Suppe', -1)"),
+            dao::dbFailOnError);
+        user.answer(vbNo); // nobody is logged in yet: the recycle bin is kept at the restart
+        restartAs(QString::fromLatin1(GetParam().name));
+    }
+};
+
+} // namespace
+
+// "Beenden" offers to empty the shared recycle bin for good only to users who may delete
+// recipes, with "Nein" as the default; the recipe is in the bin afterwards either way.
+TEST_P(EndingWithTheRecycleBin, PurgingIsOfferedWithDeletingAndNoAsTheDefault)
+{
+    const EndingUser &who = GetParam();
+    const QString file = db->Name();
+    const qsizetype asked = user.asked().size();
+    if (who.offered)
+        user.answer(vbNo);
+    EXPECT_TRUE(clickMenuEntry(main->menuBar(), {main->menu(QStringLiteral("Menu01"))},
+        main->entry(QStringLiteral("Mnu01Beenden"))));
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(shell::ui::MainWindow()) << "the program did not end";
+    main = nullptr;
+    QStringList bin;
+    for (qsizetype i = asked; i < user.asked().size(); ++i)
+        if (user.asked().at(i).title == u"Papierkorb")
+            bin << user.asked().at(i).text;
+    EXPECT_EQ(bin.size(), who.offered ? 1 : 0) << bin.join(u'\n').toStdString();
+    if (who.offered) {
+        EXPECT_EQ(user.last().buttons(), vbYesNoCancel);
+        EXPECT_EQ(user.last().style & kDefaultMask, vbDefaultButton2);
+    }
+    auto look = dao::OpenDatabase(file, false, true);
+    EXPECT_EQ(look->OpenRecordset(QStringLiteral("SELECT FlagDeleted FROM T_REZ_KOPF WHERE ID=920"))
+                  ->Fields(0)
+                  .Value()
+                  .toInt(),
+        -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Users, EndingWithTheRecycleBin,
+    testing::Values(EndingUser {"Chef", rights::Supervisor, true},
+        EndingUser {"Partner", rights::NewRecipes | rights::ChangeRecipes, true},
+        EndingUser {"Erfasser", rights::NewRecipes, false}, EndingUser {"Gast", 0, false}),
+    [](const testing::TestParamInfo<EndingUser> &who) { return std::string(who.param.name); });
 
 } // namespace guest_rights
