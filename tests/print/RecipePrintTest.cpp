@@ -15,7 +15,6 @@
 #include <QFontInfo>
 #include <QHash>
 #include <QPdfWriter>
-#include <QProcess>
 #include <QRegularExpression>
 
 using namespace testing_support;
@@ -27,36 +26,6 @@ constexpr qint32 kAllStandardOptions = recipeprint::kSource | recipeprint::kOrig
     | recipeprint::kKeepingTimes | recipeprint::kUtensils | recipeprint::kCategories
     | recipeprint::kTimes | recipeprint::kNotes | recipeprint::kLargePicture
     | recipeprint::kSmallPicture | recipeprint::kGuests | recipeprint::kWine;
-
-// A word of a PDF page with its box in points (pdftotext -bbox).
-struct Word {
-    int page;
-    QString text;
-    double yMin;
-    double yMax;
-};
-
-QList<Word> PdfWords(const QString &pdf)
-{
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-    process.waitForFinished(30000);
-    const QString html = QString::fromUtf8(process.readAllStandardOutput());
-    static const QRegularExpression page(QStringLiteral("<page "));
-    static const QRegularExpression word(QStringLiteral(
-        R"re(<word xMin="[^"]+" yMin="([^"]+)" xMax="[^"]+" yMax="([^"]+)">([^<]*)</word>)re"));
-    QList<Word> words;
-    int pageNo = 0;
-    for (const QString &chunk : html.split(page)) {
-        for (auto it = word.globalMatch(chunk); it.hasNext();) {
-            const auto m = it.next();
-            words.push_back(
-                {pageNo, m.captured(3), m.captured(1).toDouble(), m.captured(2).toDouble()});
-        }
-        ++pageNo;
-    }
-    return words;
-}
 
 class RecipePrinting : public RecipeDbFixture {
 protected:
@@ -290,12 +259,12 @@ TEST_F(RecipePrinting, RichTextKeepsToThePrintableAreaAndItsRealHeight)
 {
     const qint32 id = makeBigRecipe();
     printed(QStringLiteral("standard"), {id}, standardJob());
-    const QList<Word> words = PdfWords(pdfPath(QStringLiteral("standard")));
+    const QList<PdfWord> words = PdfWords(pdfPath(QStringLiteral("standard")));
     ASSERT_FALSE(words.isEmpty());
     // A4 is 841.9 points high, the printable area ends 5 mm above; the text 800 twips above.
     const double textBottom = 841.89 - 14.17 - 40.0;
     int preparationWords = 0;
-    for (const Word &w : words)
+    for (const PdfWord &w : words)
         if (w.text.startsWith(QStringLiteral("Schritt")) || w.text == QStringLiteral("Ende")) {
             ++preparationWords;
             EXPECT_LE(w.yMax, textBottom + 0.5) << "page " << w.page;
@@ -321,7 +290,7 @@ TEST_F(RecipePrinting, RichTextKeepsToThePrintableAreaAndItsRealHeight)
     printed(QStringLiteral("big"), {r.id()}, standardJob());
     double bigBottom = 0;
     double afterTop = 0;
-    for (const Word &w : PdfWords(pdfPath(QStringLiteral("big")))) {
+    for (const PdfWord &w : PdfWords(pdfPath(QStringLiteral("big")))) {
         if (w.text == QStringLiteral("RIESIG"))
             bigBottom = w.yMax;
         if (w.text == QString::fromUtf8("Gästeliste:"))

@@ -6,6 +6,7 @@
 #include "common/ScriptedAnswerer.h"
 #include "common/ui/WindowHelpers.h"
 #include "editor/EditorHooks.h"
+#include "editor/TextPrinting.h"
 #include "editor/ui/EditorTextBox.h"
 #include "editor/ui/RichTextControl.h"
 #include "editor/ui/WordProcessorHandOff.h"
@@ -495,6 +496,39 @@ TEST_F(Editor, ALineAtAPageBreakIsPrintedOnce)
         ++found[w];
     for (const QString &w : std::as_const(words))
         EXPECT_EQ(found.value(w), 1) << w.toStdString();
+}
+
+// The printout of 70 steps, each a wrapped paragraph ending "Ende Schritt N.", holds every end
+// once, in order, none below the printable area where the line that opens the next page was
+// drawn hidden as well.
+TEST_F(Editor, EachStepOfAWrappedTextIsPrintedOnceInOrder)
+{
+    const OnlyPdfPrinter noPrintSystem;
+    constexpr int kSteps = 70; // over two pages of the editor's small print
+    QStringList steps;
+    for (int i = 1; i <= kSteps; ++i)
+        steps << QStringLiteral("Schritt %1: Die Zutaten der Reihe nach in die Schüssel geben, gut "
+                                "verrühren und noch und noch und noch und noch und noch und noch "
+                                "und noch und noch und noch und noch und noch und noch und noch "
+                                "und den Teig ruhen lassen. Ende Schritt %1.")
+                     .arg(i);
+    FrmEditor e;
+    e.SetText(steps.join(u'\n'));
+    e.show();
+    QApplication::processEvents();
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("schritte.pdf"));
+    ScriptedAnswerer user;
+    user.answerText(pdf);
+    trigger(e, "Mnu1Print_0");
+    const QList<PdfWord> words = PdfWords(pdf);
+    ASSERT_FALSE(words.isEmpty());
+    ASSERT_GE(words.last().page, 1);
+    // A4 is 841.9 points high; the printable area ends the editor's margin above.
+    const double bottom = 841.89 - editor::kPrintMarginTwips / 20.0;
+    for (const PdfWord &w : words)
+        EXPECT_LE(w.yMax, bottom + 0.5) << w.text.toStdString() << " on page " << w.page + 1;
+    EXPECT_EQ(StepEndsOnceInOrder(words, kSteps, bottom), QString());
 }
 
 // Paragraph indents, tab stops and the space above a paragraph print as large as they say, on
