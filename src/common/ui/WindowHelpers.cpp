@@ -359,9 +359,23 @@ void RestoreFormPosition(QWidget *window, QString &key)
     w->move(left, top);
 }
 
+namespace {
+int g_placementsKept = 0;
+} // namespace
+
+KeepStoredPlacements::KeepStoredPlacements()
+{
+    ++g_placementsKept;
+}
+
+KeepStoredPlacements::~KeepStoredPlacements()
+{
+    --g_placementsKept;
+}
+
 void SaveFormPosition(QWidget *window, QString &key)
 {
-    if (!window)
+    if (!window || g_placementsKept > 0)
         return;
     if (key.isEmpty())
         key = windowName(window);

@@ -67,6 +67,15 @@ bool HelpKey(QKeyEvent *event, int topic);
 // whether it is restored before or after the window is put into its frame.
 void RestoreFormPosition(QWidget *window, QString &key);
 void SaveFormPosition(QWidget *window, QString &key);
+// While an object lives, SaveFormPosition stores nothing: a run without anybody at the screen
+// (the unattended import) leaves the placements the user left as they are.
+class KeepStoredPlacements {
+public:
+    KeepStoredPlacements();
+    ~KeepStoredPlacements();
+    KeepStoredPlacements(const KeepStoredPlacements &) = delete;
+    KeepStoredPlacements &operator=(const KeepStoredPlacements &) = delete;
+};
 // Closes and deletes (deleteLater) every window, hidden ones included, except the main window,
 // keep and the windows that contain or belong to keep. A modal dialog still in its exec() is
 // only closed; the code that opened it deletes it. Hold other windows through QPointer.

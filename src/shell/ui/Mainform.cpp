@@ -803,11 +803,12 @@ bool Mainform::MDIForm_QueryUnload()
     DoEvents();
     ProgramGlobals &g = programGlobals();
     if (isVisible()) {
-        if (!m_keepPlacement)
-            step("SaveFormPosition", [this] {
-                QString key;
-                SaveFormPosition(this, key);
-            });
+        // (An unattended run shows the window on whatever screen it is given, without a
+        // display the offscreen platform's: it keeps the stored placements, KeepStoredPlacements.)
+        step("SaveFormPosition", [this] {
+            QString key;
+            SaveFormPosition(this, key);
+        });
         step("ShowIcons", [&] {
             SaveSetting(QString(), QStringLiteral("ShowIcons"), BoolToText(g.ShowIcons), false);
         });
