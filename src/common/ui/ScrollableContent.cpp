@@ -6,6 +6,7 @@
 #include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
@@ -58,10 +59,47 @@ QSize screenRoom(const QWidget *window)
     return screen->availableGeometry().size() - frameAround(window);
 }
 
+// The buttons that end the window, by their names or words.
+QList<QPushButton *> endButtons(QWidget *window)
+{
+    static const QStringList names {QStringLiteral("cmdOK"), QStringLiteral("cmdCancel"),
+        QStringLiteral("cmdAbbruch"), QStringLiteral("cmdClose"), QStringLiteral("cmdExit")};
+    static const QStringList words {QStringLiteral("OK"), QStringLiteral("Abbrechen"),
+        QStringLiteral("Abbruch"), QStringLiteral("Schließen")};
+    QList<QPushButton *> buttons;
+    for (QPushButton *b : window->findChildren<QPushButton *>()) {
+        if (b->window() != window)
+            continue;
+        QString text = b->text();
+        text.remove(u'&');
+        if (names.contains(b->objectName()) || words.contains(text.trimmed()))
+            buttons << b;
+    }
+    return buttons;
+}
+
+// Takes the buttons out of the layouts they are in and lays them in a row on the right.
+QHBoxLayout *rowOfButtons(QWidget *content, const QList<QPushButton *> &buttons)
+{
+    QList<QLayout *> layouts = content->findChildren<QLayout *>();
+    if (content->layout())
+        layouts << content->layout();
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    for (QPushButton *b : buttons) {
+        for (QLayout *layout : layouts)
+            layout->removeWidget(b);
+        row->addWidget(b);
+    }
+    return row;
+}
+
 } // namespace
 
-QWidget *MakeContentScrollable(QWidget *window)
+QWidget *MakeContentScrollable(QWidget *window, bool keepEndButtons)
 {
+    const QList<QPushButton *> buttons
+        = keepEndButtons && window->layout() ? endButtons(window) : QList<QPushButton *>();
     auto *content = new ScrolledContentWidget;
     content->setObjectName(QStringLiteral("scrolledContent"));
     if (QLayout *layout = window->layout()) {
@@ -81,6 +119,12 @@ QWidget *MakeContentScrollable(QWidget *window)
                 child->hide();
         }
     }
+    QHBoxLayout *endRow = nullptr;
+    if (!buttons.isEmpty()) {
+        endRow = rowOfButtons(content, buttons);
+        const QMargins margins = content->layout()->contentsMargins();
+        endRow->setContentsMargins(margins.left(), 0, margins.right(), margins.bottom());
+    }
     // An explicit minimum outranks the layout's in the scroll area: never below what the rows need.
     QSize least = window->minimumSize();
     if (content->layout())
@@ -95,6 +139,8 @@ QWidget *MakeContentScrollable(QWidget *window)
     auto *outer = new QVBoxLayout(window);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scroll);
+    if (endRow)
+        outer->addLayout(endRow);
     // It still opens large enough for its content; only a maximized frame or the user makes
     // it smaller.
     window->resize(window->size().expandedTo(ContentMinimumSize(window)));
@@ -261,7 +307,7 @@ void ScrollDialogToFitScreen(QWidget *dialog)
             += dialog->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, dialog);
     // Larger than the screen only by its designed size, it just opens smaller.
     if (!scrolled && (need.width() > room.width() || need.height() > room.height()))
-        MakeContentScrollable(dialog);
+        MakeContentScrollable(dialog, true);
     dialog->resize(wanted.boundedTo(room));
     const int left
         = std::clamp(dialog->x(), area.left(), area.right() + 1 - dialog->width() - frame.width());

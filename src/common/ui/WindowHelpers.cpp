@@ -221,6 +221,14 @@ bool HelpKey(QKeyEvent *event, int topic)
     return true;
 }
 
+bool EscapeCloses(QKeyEvent *event, QWidget *window)
+{
+    if (event->key() != Qt::Key_Escape || event->modifiers() != Qt::NoModifier)
+        return false;
+    window->close();
+    return true;
+}
+
 void FitToScreen(QWidget *window)
 {
     QScreen *screen = window->screen();

@@ -61,6 +61,9 @@ public:
 
 // F1 without Shift, Ctrl or Alt opens the help topic; true when the key was taken.
 bool HelpKey(QKeyEvent *event, int topic);
+// Esc without Shift, Ctrl or Alt closes a window that is not a dialog (whose one closing button
+// stands for its cancel), as a dialog's Esc cancels it; true when the key was taken.
+bool EscapeCloses(QKeyEvent *event, QWidget *window);
 // An empty key is replaced by the window's name, also in the caller's variable. A window
 // without a stored position is centred (CenterForm). The stored size is the window's own, also
 // for an inner window of the main window (without its frame), so it comes back the same

@@ -62,8 +62,9 @@ FrmNaehrwerte::FrmNaehrwerte(QWidget *parent, dao::Database *db)
         box->setAttribute(Qt::WA_TransparentForMouseEvents); // shown, not edited here
     ui->ImgContainer->hide();
     ui->ImgLoad->hide();
-    // Wider than a scaled small screen: the window keeps to the screen and its content scrolls.
-    MakeContentScrollable(this);
+    // Wider than a scaled small screen: the window keeps to the screen and its content scrolls,
+    // its OK below in view.
+    MakeContentScrollable(this, true);
     RestoreFormPosition(this, m_placeKey);
     // Long group names scroll, as the foods beside them do, instead of being cut off.
     ui->TrClass->header()->setStretchLastSection(false);
@@ -476,7 +477,7 @@ void FrmNaehrwerte::closeEvent(QCloseEvent *event)
 
 void FrmNaehrwerte::keyPressEvent(QKeyEvent *event)
 {
-    if (!HelpKey(event, kHelpTopic))
+    if (!HelpKey(event, kHelpTopic) && !EscapeCloses(event, this))
         QWidget::keyPressEvent(event);
 }
 
