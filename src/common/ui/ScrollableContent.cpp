@@ -39,6 +39,46 @@ protected:
     }
 };
 
+// Keeps a scroll area as high as its content wants to be, whenever that changes.
+class WholeHeight final : public QObject {
+public:
+    explicit WholeHeight(QScrollArea *area)
+        : QObject(area)
+        , m_area(area)
+    {
+        area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        area->widget()->installEventFilter(this);
+        area->viewport()->installEventFilter(this);
+        follow();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if ((watched == m_area->widget() && event->type() == QEvent::LayoutRequest)
+            || (watched == m_area->viewport() && event->type() == QEvent::Resize))
+            follow();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    // As high as the content wants, at the width it is given (wrapped texts grow).
+    void follow()
+    {
+        QWidget *inner = m_area->widget();
+        const int width = m_area->viewport()->width();
+        int height = std::max(inner->sizeHint().height(), inner->minimumSizeHint().height());
+        if (inner->hasHeightForWidth())
+            height = std::max(height, inner->heightForWidth(width));
+        if (const QLayout *layout = inner->layout(); layout && layout->hasHeightForWidth())
+            height = std::max(height, layout->totalHeightForWidth(width));
+        height += 2 * m_area->frameWidth();
+        if (height != m_area->minimumHeight())
+            m_area->setMinimumHeight(height);
+    }
+    QScrollArea *m_area;
+};
+
 // The room the window manager's frame takes around a top-level window. Not shown yet, the frame
 // is unknown: a title bar's height and side frames are kept free.
 QSize frameAround(const QWidget *window)
@@ -145,6 +185,21 @@ QWidget *MakeContentScrollable(QWidget *window, bool keepEndButtons)
     // it smaller.
     window->resize(window->size().expandedTo(ContentMinimumSize(window)));
     return content;
+}
+
+void ScrollInnerAreasWithTheWindow(QWidget *window)
+{
+    QWidget *content = ScrolledContent(window);
+    if (content == window)
+        return;
+    // (Lists and text boxes are no QScrollArea: they keep scrolling their items.)
+    for (QScrollArea *area : content->findChildren<QScrollArea *>()) {
+        if (!area->widget() || area->property("wholeHeight").toBool())
+            continue;
+        area->setProperty("wholeHeight", true);
+        new WholeHeight(area);
+    }
+    ForgetCachedSizes(window);
 }
 
 QWidget *ScrolledContent(QWidget *window)

@@ -708,8 +708,10 @@ void Mainform::showChild(QWidget *window)
     if (window->layout() && ScrolledContent(window) == window && isVisible()) {
         const QSize need = ContentMinimumSize(window).expandedTo(window->minimumSize()) + extra;
         const QSize room = ui->MdiArea->viewport()->size();
-        if (need.width() > room.width() || need.height() > room.height())
+        if (need.width() > room.width() || need.height() > room.height()) {
             MakeContentScrollable(window);
+            ScrollInnerAreasWithTheWindow(window);
+        }
     }
     if (sized) {
         sub->resize(inner + extra);

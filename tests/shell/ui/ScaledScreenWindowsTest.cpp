@@ -14,12 +14,14 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
+#include <QTreeWidget>
 
 namespace {
 
@@ -383,8 +385,8 @@ QString howShown(const char *name, QWidget *window)
 
 // Run by the test below on a 1280 x 1024 screen at the scale it is given, in the main window as
 // the first start places it: the search window's result page (opened at a size left earlier,
-// 640 x 490 screen pixels, from its criteria page), the address window and the
-// literature's table of contents.
+// 640 x 490 screen pixels, from its criteria page), the address window, the lexicon, the
+// literature window and its table of contents.
 TEST_F(ScaledScreenWindows, DISABLED_ButtonsOfTheLargeWindows)
 {
     db->Execute(QStringLiteral("INSERT INTO T_REZ_KOPF (ID,RezTitle,RezYield,Template,"
@@ -432,10 +434,23 @@ TEST_F(ScaledScreenWindows, DISABLED_ButtonsOfTheLargeWindows)
     out += howShown("addresses", sub->widget());
     sub->close();
 
+    // The lexicon and the literature scrolled their entry's details inside the scrolled window.
+    main->entry(QStringLiteral("LexikonView"))->trigger();
+    QApplication::processEvents();
+    sub = main->mdiArea()->activeSubWindow();
+    ASSERT_TRUE(sub && sub->widget());
+    out += howShown("lexicon", sub->widget());
+    auto *terms = sub->widget()->findChild<QTreeWidget *>(QStringLiteral("TrClass"));
+    ASSERT_TRUE(terms);
+    out += QStringLiteral("lexicon terms %1 rows high\n")
+               .arg(terms->viewport()->height() / terms->fontMetrics().height());
+    sub->close();
+
     main->entry(QStringLiteral("Mnu02Literatur"))->trigger();
     QApplication::processEvents();
     sub = main->mdiArea()->activeSubWindow();
     ASSERT_TRUE(sub && sub->widget());
+    out += howShown("literature", sub->widget());
     auto *list = sub->widget()->findChild<QPushButton *>(QStringLiteral("cmdLiteraturListe"));
     ASSERT_TRUE(list);
     testing_support::ScrollIntoView(list, sub->widget());
@@ -453,9 +468,11 @@ TEST_F(ScaledScreenWindows, DISABLED_ButtonsOfTheLargeWindows)
 // least size ("Neu", "Export" and "Speichern" past the screen's edge), and the address window
 // showed a few rows of its form at a time inside a page that scrolled inside the scrolled
 // window; at 100 % the search window's result page opened at a size left earlier (640 x 490)
-// with "nochmal suchen" scrolled out of its button column although the area had room. Every
-// button is in view at 100 % and a click at its place reaches it; at 200 % each is in view or
-// reached by scrolling the one scroll area it lies in, and nothing scrolls sideways.
+// with "nochmal suchen" scrolled out of its button column although the area had room; at 200 %
+// the lexicon and the literature window scrolled their entry's details inside the scrolled
+// window, and the lexicon's tree showed four terms. Every button is in view at 100 % and a click
+// at its place reaches it; at 200 % each is in view or reached by scrolling the one scroll area
+// it lies in, nothing scrolls sideways, and the lexicon's tree shows seven terms at least.
 TEST(ScaledScreenButtons, EveryButtonOfTheLargeWindowsIsInViewOrReached)
 {
     for (const int scale : {1, 2}) {
@@ -464,8 +481,12 @@ TEST(ScaledScreenButtons, EveryButtonOfTheLargeWindowsIsInViewOrReached)
             QStringLiteral("ScaledScreenWindows.DISABLED_ButtonsOfTheLargeWindows"), scale,
             {1280, 1024});
         const QStringList lines = out.split(u'\n').filter(QStringLiteral("; sideways "));
-        ASSERT_EQ(lines.size(), 4) << out.toStdString();
+        ASSERT_EQ(lines.size(), 6) << out.toStdString();
         EXPECT_TRUE(out.contains(QStringLiteral("searched again"))) << out.toStdString();
+        static const QRegularExpression termRows(QStringLiteral("lexicon terms (\\d+) rows"));
+        const QRegularExpressionMatch rows = termRows.match(out);
+        ASSERT_TRUE(rows.hasMatch()) << out.toStdString();
+        EXPECT_GE(rows.captured(1).toInt(), 7) << out.toStdString();
         for (const QString &line : lines) {
             EXPECT_TRUE(line.contains(QStringLiteral("nested ;"))) << line.toStdString();
             EXPECT_TRUE(line.contains(QStringLiteral("unreached ;"))) << line.toStdString();
