@@ -385,8 +385,8 @@ QString howShown(const char *name, QWidget *window)
 
 // Run by the test below on a 1280 x 1024 screen at the scale it is given, in the main window as
 // the first start places it: the search window's result page (opened at a size left earlier,
-// 640 x 490 screen pixels, from its criteria page), the address window, the lexicon, the
-// literature window and its table of contents.
+// 640 x 490 screen pixels, from its criteria page), the address window, the lexicon, the menu
+// management, the literature window and its table of contents.
 TEST_F(ScaledScreenWindows, DISABLED_ButtonsOfTheLargeWindows)
 {
     db->Execute(QStringLiteral("INSERT INTO T_REZ_KOPF (ID,RezTitle,RezYield,Template,"
@@ -446,6 +446,23 @@ TEST_F(ScaledScreenWindows, DISABLED_ButtonsOfTheLargeWindows)
                .arg(terms->viewport()->height() / terms->fontMetrics().height());
     sub->close();
 
+    // The menu management reached past the area and squeezed the menu's details to a strip.
+    main->entry(QStringLiteral("Mnu02Menue"))->trigger();
+    QApplication::processEvents();
+    sub = main->mdiArea()->activeSubWindow();
+    ASSERT_TRUE(sub && sub->widget());
+    out += howShown("menus", sub->widget());
+    auto *details = sub->widget()->findChild<QWidget *>(QStringLiteral("FrameMenu"));
+    auto *menuTree = sub->widget()->findChild<QWidget *>(QStringLiteral("lbMenu"));
+    ASSERT_TRUE(details && menuTree);
+    out += QStringLiteral("menus inside %1, details %2 tree %3 wide\n")
+               .arg(main->mdiArea()->viewport()->rect().contains(sub->geometry())
+                       ? QStringLiteral("yes")
+                       : QStringLiteral("no"))
+               .arg(details->width())
+               .arg(menuTree->width());
+    sub->close();
+
     main->entry(QStringLiteral("Mnu02Literatur"))->trigger();
     QApplication::processEvents();
     sub = main->mdiArea()->activeSubWindow();
@@ -470,9 +487,11 @@ TEST_F(ScaledScreenWindows, DISABLED_ButtonsOfTheLargeWindows)
 // window; at 100 % the search window's result page opened at a size left earlier (640 x 490)
 // with "nochmal suchen" scrolled out of its button column although the area had room; at 200 %
 // the lexicon and the literature window scrolled their entry's details inside the scrolled
-// window, and the lexicon's tree showed four terms. Every button is in view at 100 % and a click
+// window, the lexicon's tree showed four terms, and the menu management reached past the area
+// with its menu's details squeezed to 113 pixels. Every button is in view at 100 % and a click
 // at its place reaches it; at 200 % each is in view or reached by scrolling the one scroll area
-// it lies in, nothing scrolls sideways, and the lexicon's tree shows seven terms at least.
+// it lies in, nothing scrolls sideways, the lexicon's tree shows seven terms at least, and the
+// menu management fits the area with its details and tree at a usable width.
 TEST(ScaledScreenButtons, EveryButtonOfTheLargeWindowsIsInViewOrReached)
 {
     for (const int scale : {1, 2}) {
@@ -481,12 +500,19 @@ TEST(ScaledScreenButtons, EveryButtonOfTheLargeWindowsIsInViewOrReached)
             QStringLiteral("ScaledScreenWindows.DISABLED_ButtonsOfTheLargeWindows"), scale,
             {1280, 1024});
         const QStringList lines = out.split(u'\n').filter(QStringLiteral("; sideways "));
-        ASSERT_EQ(lines.size(), 6) << out.toStdString();
+        ASSERT_EQ(lines.size(), 7) << out.toStdString();
         EXPECT_TRUE(out.contains(QStringLiteral("searched again"))) << out.toStdString();
         static const QRegularExpression termRows(QStringLiteral("lexicon terms (\\d+) rows"));
         const QRegularExpressionMatch rows = termRows.match(out);
         ASSERT_TRUE(rows.hasMatch()) << out.toStdString();
         EXPECT_GE(rows.captured(1).toInt(), 7) << out.toStdString();
+        static const QRegularExpression menus(
+            QStringLiteral("menus inside (\\w+), details (\\d+) tree (\\d+) wide"));
+        const QRegularExpressionMatch menu = menus.match(out);
+        ASSERT_TRUE(menu.hasMatch()) << out.toStdString();
+        EXPECT_EQ(menu.captured(1), QStringLiteral("yes"));
+        EXPECT_GE(menu.captured(2).toInt(), 200) << out.toStdString();
+        EXPECT_GE(menu.captured(3).toInt(), 150) << out.toStdString();
         for (const QString &line : lines) {
             EXPECT_TRUE(line.contains(QStringLiteral("nested ;"))) << line.toStdString();
             EXPECT_TRUE(line.contains(QStringLiteral("unreached ;"))) << line.toStdString();
