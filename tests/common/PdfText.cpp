@@ -79,8 +79,9 @@ QString StepEndsOnceInOrder(const QList<PdfWord> &words, int steps, double botto
     int page = 0;
     double y = 0;
     for (int i = 1; i <= steps; ++i) {
-        const QList<PdfWord> found = PdfPhrase(words,
-            {QStringLiteral("Ende"), QStringLiteral("Schritt"), QStringLiteral("%1.").arg(i)});
+        // The number closing the step ("N.") stands for its end: "Ende Schritt" may stay on the
+        // page before, with the page's foot and the next one's head read between.
+        const QList<PdfWord> found = PdfPhrase(words, {QStringLiteral("%1.").arg(i)});
         if (found.size() != 1) {
             faults << QStringLiteral("Ende Schritt %1 %2 times").arg(i).arg(found.size());
             continue;

@@ -24,8 +24,9 @@ QList<PdfWord> PdfWords(const QString &pdfPath);
 // The places where the words follow each other in the PDF (one entry per place, in reading
 // order), such as "Ende", "Schritt", "8.": a line printed twice is found twice.
 QList<PdfWord> PdfPhrase(const QList<PdfWord> &words, const QStringList &phrase);
-// What is wrong with the phrases "Ende Schritt 1." to "Ende Schritt <steps>." in the PDF: each
-// is to be there once, after the one before, its bottom no lower than bottom (points from the
-// page's top). Empty when all hold.
+// What is wrong with the ends "Ende Schritt 1." to "Ende Schritt <steps>." of the steps in the
+// PDF (their closing words "1." to "<steps>.", which nothing else in the printouts is): each is to
+// be there once, after the one before, its bottom no lower than bottom (points from the page's
+// top). Empty when all hold.
 QString StepEndsOnceInOrder(const QList<PdfWord> &words, int steps, double bottom);
 } // namespace testing_support

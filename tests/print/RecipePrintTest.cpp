@@ -1,10 +1,12 @@
 #include "export/RecipePrint.h"
+#include "lexicon/LexPrint.h"
 
 #include "common/AppContext.h"
 #include "common/GoldenFile.h"
 #include "common/PdfText.h"
 #include "common/ProgramGlobals.h"
 #include "common/TestFiles.h"
+#include "database/WorkDatabase.h"
 #include "platform/dao/JetSql.h"
 #include "recipes/ClIngredient.h"
 #include "recipes/ClRecipe.h"
@@ -250,6 +252,81 @@ TEST_F(RecipePrinting, ALineAtAPageBreakIsPrintedOnce)
             ++found[w];
         for (const QString &w : std::as_const(words))
             EXPECT_EQ(found.value(w), 1) << w.toStdString();
+    }
+}
+
+// Every printout that flows rich text over pages draws each line on one page: steps of wrapped
+// paragraphs ending "Ende Schritt N." are each in the PDF once, in order, inside the printable
+// area (the working recipe keeps to its one sheet and prints the steps that fit).
+TEST_F(RecipePrinting, FlowingPrintoutsPrintEachStepOnceInOrder)
+{
+    const auto steps = [](int count) {
+        QStringList out;
+        for (int i = 1; i <= count; ++i)
+            out << QStringLiteral(
+                "Schritt %1: Die Zutaten der Reihe nach in die Schüssel geben, "
+                "gut verrühren und den Teig ruhen lassen, bevor er weiter "
+                "verarbeitet und noch einmal kurz geknetet wird. Ende Schritt %1.")
+                       .arg(i);
+        return out.join(QStringLiteral("\r\n"));
+    };
+    const auto recipe = [&](int lines, int count) {
+        ClRecipe r;
+        r.setTitle(QStringLiteral("Schichtkuchen"));
+        r.setYield(4);
+        r.setYieldUnitIndex(1);
+        r.setZubereitung(steps(count));
+        for (int i = 1; i <= lines; ++i) {
+            ClIngredient l;
+            l.setEinheitID(1);
+            l.setMenge(Currency(i * 10));
+            l.setIngredient(QStringLiteral("Zutat %1").arg(i));
+            r.IngredAdd(l, 0);
+        }
+        EXPECT_TRUE(r.Save()) << r.LastErrorText().toStdString();
+        return r.id();
+    };
+    RecipePrintJob work;
+    work.mode = qint32(RecipePrintMode::WorkRecipe);
+    lexicon::LexPrintJob collection;
+    struct Case {
+        const char *name;
+        int steps; // printed whole
+        std::function<bool(PrintCanvas &)> draw;
+    };
+    const Case cases[] = {
+        {"Standardausdruck", 40,
+            [&, id = recipe(30, 40)](PrintCanvas &p) {
+                QString error;
+                return PrintRecipes(p, {id}, standardJob(), error);
+            }},
+        {"Arbeitsrezept", 6,
+            [&, id = recipe(3, 6)](PrintCanvas &p) {
+                QString error;
+                return PrintRecipes(p, {id}, work, error);
+            }},
+        {"Lexikon-Sammlung", 40,
+            [&](PrintCanvas &p) {
+                lexicon::LexPrintEntry entry;
+                entry.entryId = 999;
+                entry.nodeText = QStringLiteral("Teig");
+                entry.title = QStringLiteral("Begriffe - Teig");
+                entry.explanation = steps(40);
+                collection.Compose(*database::WorkDatabase(), entry, QStringLiteral("D"), false);
+                return collection.Print(p);
+            }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString pdf = pdfPath(QStringLiteral("fluss"));
+        bool drawn = false;
+        double bottom = 0;
+        ASSERT_TRUE(printing::PrintToPdf(pdf, [&](PrintCanvas &p) {
+            bottom = (p.ScaleHeight() - p.PaperRect().top()) / 20.0;
+            drawn = c.draw(p);
+        }));
+        EXPECT_TRUE(drawn);
+        EXPECT_EQ(StepEndsOnceInOrder(PdfWords(pdf), c.steps, bottom).toStdString(), "");
     }
 }
 

@@ -157,6 +157,7 @@ TEST(PrintCanvas, FlowedRichTextDrawsEachLineOnOnePage)
         ASSERT_GT(words.last().page, 1);
         for (const auto &w : words)
             EXPECT_LE(w.yMax, bottomPoints + 0.5) << w.text.toStdString() << " page " << w.page;
-        EXPECT_EQ(testing_support::StepEndsOnceInOrder(words, kSteps, bottomPoints), QString());
+        EXPECT_EQ(
+            testing_support::StepEndsOnceInOrder(words, kSteps, bottomPoints).toStdString(), "");
     }
 }

@@ -528,7 +528,7 @@ TEST_F(Editor, EachStepOfAWrappedTextIsPrintedOnceInOrder)
     const double bottom = 841.89 - editor::kPrintMarginTwips / 20.0;
     for (const PdfWord &w : words)
         EXPECT_LE(w.yMax, bottom + 0.5) << w.text.toStdString() << " on page " << w.page + 1;
-    EXPECT_EQ(StepEndsOnceInOrder(words, kSteps, bottom), QString());
+    EXPECT_EQ(StepEndsOnceInOrder(words, kSteps, bottom).toStdString(), "");
 }
 
 // Paragraph indents, tab stops and the space above a paragraph print as large as they say, on

@@ -976,6 +976,6 @@ TEST_F(PrintDialog, TheLineAtAPageBreakIsInThePdfOnce)
         for (const auto &word : words)
             EXPECT_LE(word.yMax, printable.bottom() + 0.5)
                 << word.text.toStdString() << " on page " << word.page + 1;
-        EXPECT_EQ(testing_support::StepEndsOnceInOrder(words, 40, textBottom), QString());
+        EXPECT_EQ(testing_support::StepEndsOnceInOrder(words, 40, textBottom).toStdString(), "");
     }
 }
