@@ -76,6 +76,21 @@ protected:
         ASSERT_NE(a, nullptr) << name;
         a->trigger();
     }
+    // The text printed from the editor's menu on the PDF file printer; the PDF's path.
+    QString printedText(const QString &text, const QString &name)
+    {
+        const testing_support::OnlyPdfPrinter noPrintSystem;
+        FrmEditor e;
+        e.SetText(text);
+        e.show();
+        QApplication::processEvents();
+        const QString pdf = pdfFolder.filePath(name + QStringLiteral(".pdf"));
+        ScriptedAnswerer user;
+        user.answerText(pdf);
+        trigger(e, "Mnu1Print_0");
+        return pdf;
+    }
+    QTemporaryDir pdfFolder;
 };
 
 } // namespace
@@ -473,23 +488,13 @@ TEST_F(Editor, PrintsOnThePdfFilePrinter)
 // it a second time.
 TEST_F(Editor, ALineAtAPageBreakIsPrintedOnce)
 {
-    const OnlyPdfPrinter noPrintSystem;
     QStringList words;
     for (int i = 1; i <= 3000; ++i)
         words << QStringLiteral("w%1").arg(i, 4, 10, QLatin1Char('0'));
     QStringList paragraphs;
     for (qsizetype p = 0; p < words.size(); p += 60)
         paragraphs << QStringList(words.mid(p, 60)).join(u' ');
-    FrmEditor e;
-    e.SetText(paragraphs.join(u'\n'));
-    e.show();
-    QApplication::processEvents();
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("lang.pdf"));
-    ScriptedAnswerer user;
-    user.answerText(pdf);
-    trigger(e, "Mnu1Print_0");
-    const QString text = PdfText(pdf);
+    const QString text = PdfText(printedText(paragraphs.join(u'\n'), QStringLiteral("lang")));
     ASSERT_GE(text.count(u'\f'), 3);
     QHash<QString, int> found;
     for (const QString &w : text.split(QRegularExpression(QStringLiteral("\\s+"))))
@@ -503,7 +508,6 @@ TEST_F(Editor, ALineAtAPageBreakIsPrintedOnce)
 // drawn hidden as well.
 TEST_F(Editor, EachStepOfAWrappedTextIsPrintedOnceInOrder)
 {
-    const OnlyPdfPrinter noPrintSystem;
     constexpr int kSteps = 70; // over two pages of the editor's small print
     QStringList steps;
     for (int i = 1; i <= kSteps; ++i)
@@ -512,16 +516,8 @@ TEST_F(Editor, EachStepOfAWrappedTextIsPrintedOnceInOrder)
                                 "und noch und noch und noch und noch und noch und noch und noch "
                                 "und den Teig ruhen lassen. Ende Schritt %1.")
                      .arg(i);
-    FrmEditor e;
-    e.SetText(steps.join(u'\n'));
-    e.show();
-    QApplication::processEvents();
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("schritte.pdf"));
-    ScriptedAnswerer user;
-    user.answerText(pdf);
-    trigger(e, "Mnu1Print_0");
-    const QList<PdfWord> words = PdfWords(pdf);
+    const QList<PdfWord> words
+        = PdfWords(printedText(steps.join(u'\n'), QStringLiteral("schritte")));
     ASSERT_FALSE(words.isEmpty());
     ASSERT_GE(words.last().page, 1);
     // A4 is 841.9 points high; the printable area ends the editor's margin above.
