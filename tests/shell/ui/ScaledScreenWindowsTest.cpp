@@ -220,12 +220,14 @@ TEST_F(ScaledScreenWindows, AMainWindowStoredOnALargerScreenKeepsItsStatusBarInV
 }
 
 // The table of contents, a window of its own, opens over the literature window it was opened
-// from, on the screen, not in the screen's top-left corner.
+// from, on the screen, not in the screen's top-left corner. (The main window leaves room below
+// it: the literature window, which scrolls as a whole on this narrow screen, fills its area, and
+// the table of contents centred over it is to stay on the screen.)
 TEST_F(ScaledScreenWindows, TheTableOfContentsOpensOverItsOpener)
 {
     main->showNormal();
     const QRect screen = main->screen()->availableGeometry();
-    main->setGeometry(screen.adjusted(0, screen.height() / 4, 0, 0));
+    main->setGeometry(screen.adjusted(0, screen.height() / 4, 0, -screen.height() / 8));
     QApplication::processEvents();
     main->entry(QStringLiteral("Mnu02Literatur"))->trigger();
     QApplication::processEvents();
