@@ -286,8 +286,8 @@ TEST_F(RecipePrinting, FlowingPrintoutsPrintEachStepOnceInOrder)
         EXPECT_TRUE(r.Save()) << r.LastErrorText().toStdString();
         return r.id();
     };
-    RecipePrintJob work;
-    work.mode = qint32(RecipePrintMode::WorkRecipe);
+    RecipePrintJob workJob;
+    workJob.mode = qint32(RecipePrintMode::WorkRecipe);
     lexicon::LexPrintJob collection;
     struct Case {
         const char *name;
@@ -303,7 +303,7 @@ TEST_F(RecipePrinting, FlowingPrintoutsPrintEachStepOnceInOrder)
         {"Arbeitsrezept", 6,
             [&, id = recipe(3, 6)](PrintCanvas &p) {
                 QString error;
-                return PrintRecipes(p, {id}, work, error);
+                return PrintRecipes(p, {id}, workJob, error);
             }},
         {"Lexikon-Sammlung", 40,
             [&](PrintCanvas &p) {
