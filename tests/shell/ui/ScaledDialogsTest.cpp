@@ -52,7 +52,7 @@ bool endsWindow(const QAbstractButton *button)
 }
 
 // "<caption>: esc closed|open; inside yes|no; buttons <names in view>; out <names not in view>"
-QString describe(QWidget *window)
+QString describeDialog(QWidget *window)
 {
     const QRect screen = window->screen()->availableGeometry();
     const bool inside = screen.contains(window->frameGeometry());
@@ -96,7 +96,7 @@ TEST_F(ScaledDialogs, DISABLED_EscClosesEachDialogOfTheMainMenu)
             if (!window)
                 return false;
             QApplication::processEvents();
-            seen = window->windowTitle() + QStringLiteral(": ") + describe(window);
+            seen = window->windowTitle() + QStringLiteral(": ") + describeDialog(window);
             QWidget *target
                 = QApplication::focusWidget() && window->isAncestorOf(QApplication::focusWidget())
                 ? QApplication::focusWidget()
