@@ -398,6 +398,13 @@ TEST_F(ScaledScreenWindows, DISABLED_ButtonsOfTheLargeWindows)
     QString out;
     SaveSetting(QStringLiteral("WindowRezSearch"), QStringLiteral("Width"), 9600, false);
     SaveSetting(QStringLiteral("WindowRezSearch"), QStringLiteral("Height"), 7350, false);
+    // An inner window opened from the main menu: its frame, null when none opened.
+    const auto openFromMenu = [this](const char *command) -> QMdiSubWindow * {
+        main->entry(QString::fromLatin1(command))->trigger();
+        QApplication::processEvents();
+        QMdiSubWindow *opened = main->mdiArea()->activeSubWindow();
+        return opened && opened->widget() ? opened : nullptr;
+    };
     main->entry(QStringLiteral("Mnu01Suchen"))->trigger();
     QApplication::processEvents();
     QMdiSubWindow *sub = main->mdiArea()->activeSubWindow();
@@ -429,18 +436,14 @@ TEST_F(ScaledScreenWindows, DISABLED_ButtonsOfTheLargeWindows)
     out += howShown("all recipes", sub->widget());
     sub->close();
 
-    main->entry(QStringLiteral("Mnu02EinkaufenShops"))->trigger();
-    QApplication::processEvents();
-    sub = main->mdiArea()->activeSubWindow();
-    ASSERT_TRUE(sub && sub->widget());
+    sub = openFromMenu("Mnu02EinkaufenShops");
+    ASSERT_TRUE(sub);
     out += howShown("addresses", sub->widget());
     sub->close();
 
     // The lexicon and the literature scrolled their entry's details inside the scrolled window.
-    main->entry(QStringLiteral("LexikonView"))->trigger();
-    QApplication::processEvents();
-    sub = main->mdiArea()->activeSubWindow();
-    ASSERT_TRUE(sub && sub->widget());
+    sub = openFromMenu("LexikonView");
+    ASSERT_TRUE(sub);
     out += howShown("lexicon", sub->widget());
     auto *terms = sub->widget()->findChild<QTreeWidget *>(QStringLiteral("TrClass"));
     ASSERT_TRUE(terms);
@@ -449,10 +452,8 @@ TEST_F(ScaledScreenWindows, DISABLED_ButtonsOfTheLargeWindows)
     sub->close();
 
     // The menu management reached past the area and squeezed the menu's details to a strip.
-    main->entry(QStringLiteral("Mnu02Menue"))->trigger();
-    QApplication::processEvents();
-    sub = main->mdiArea()->activeSubWindow();
-    ASSERT_TRUE(sub && sub->widget());
+    sub = openFromMenu("Mnu02Menue");
+    ASSERT_TRUE(sub);
     out += howShown("menus", sub->widget());
     auto *details = sub->widget()->findChild<QWidget *>(QStringLiteral("FrameMenu"));
     auto *menuTree = sub->widget()->findChild<QWidget *>(QStringLiteral("lbMenu"));
@@ -465,10 +466,8 @@ TEST_F(ScaledScreenWindows, DISABLED_ButtonsOfTheLargeWindows)
                .arg(menuTree->width());
     sub->close();
 
-    main->entry(QStringLiteral("Mnu02Literatur"))->trigger();
-    QApplication::processEvents();
-    sub = main->mdiArea()->activeSubWindow();
-    ASSERT_TRUE(sub && sub->widget());
+    sub = openFromMenu("Mnu02Literatur");
+    ASSERT_TRUE(sub);
     out += howShown("literature", sub->widget());
     auto *list = sub->widget()->findChild<QPushButton *>(QStringLiteral("cmdLiteraturListe"));
     ASSERT_TRUE(list);
