@@ -1,10 +1,12 @@
 #include "export/RecipePrint.h"
+#include "lexicon/LexPrint.h"
 
 #include "common/AppContext.h"
 #include "common/GoldenFile.h"
 #include "common/PdfText.h"
 #include "common/ProgramGlobals.h"
 #include "common/TestFiles.h"
+#include "database/WorkDatabase.h"
 #include "platform/dao/JetSql.h"
 #include "recipes/ClIngredient.h"
 #include "recipes/ClRecipe.h"
@@ -15,7 +17,6 @@
 #include <QFontInfo>
 #include <QHash>
 #include <QPdfWriter>
-#include <QProcess>
 #include <QRegularExpression>
 
 using namespace testing_support;
@@ -27,36 +28,6 @@ constexpr qint32 kAllStandardOptions = recipeprint::kSource | recipeprint::kOrig
     | recipeprint::kKeepingTimes | recipeprint::kUtensils | recipeprint::kCategories
     | recipeprint::kTimes | recipeprint::kNotes | recipeprint::kLargePicture
     | recipeprint::kSmallPicture | recipeprint::kGuests | recipeprint::kWine;
-
-// A word of a PDF page with its box in points (pdftotext -bbox).
-struct Word {
-    int page;
-    QString text;
-    double yMin;
-    double yMax;
-};
-
-QList<Word> PdfWords(const QString &pdf)
-{
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-    process.waitForFinished(30000);
-    const QString html = QString::fromUtf8(process.readAllStandardOutput());
-    static const QRegularExpression page(QStringLiteral("<page "));
-    static const QRegularExpression word(QStringLiteral(
-        R"re(<word xMin="[^"]+" yMin="([^"]+)" xMax="[^"]+" yMax="([^"]+)">([^<]*)</word>)re"));
-    QList<Word> words;
-    int pageNo = 0;
-    for (const QString &chunk : html.split(page)) {
-        for (auto it = word.globalMatch(chunk); it.hasNext();) {
-            const auto m = it.next();
-            words.push_back(
-                {pageNo, m.captured(3), m.captured(1).toDouble(), m.captured(2).toDouble()});
-        }
-        ++pageNo;
-    }
-    return words;
-}
 
 class RecipePrinting : public RecipeDbFixture {
 protected:
@@ -284,18 +255,93 @@ TEST_F(RecipePrinting, ALineAtAPageBreakIsPrintedOnce)
     }
 }
 
+// Every printout that flows rich text over pages draws each line on one page: steps of wrapped
+// paragraphs ending "Ende Schritt N." are each in the PDF once, in order, inside the printable
+// area (the working recipe keeps to its one sheet and prints the steps that fit).
+TEST_F(RecipePrinting, FlowingPrintoutsPrintEachStepOnceInOrder)
+{
+    const auto steps = [](int count) {
+        QStringList out;
+        for (int i = 1; i <= count; ++i)
+            out << QStringLiteral(
+                "Schritt %1: Die Zutaten der Reihe nach in die Schüssel geben, "
+                "gut verrühren und den Teig ruhen lassen, bevor er weiter "
+                "verarbeitet und noch einmal kurz geknetet wird. Ende Schritt %1.")
+                       .arg(i);
+        return out.join(QStringLiteral("\r\n"));
+    };
+    const auto recipe = [&](int lines, int count) {
+        ClRecipe r;
+        r.setTitle(QStringLiteral("Schichtkuchen"));
+        r.setYield(4);
+        r.setYieldUnitIndex(1);
+        r.setZubereitung(steps(count));
+        for (int i = 1; i <= lines; ++i) {
+            ClIngredient l;
+            l.setEinheitID(1);
+            l.setMenge(Currency(i * 10));
+            l.setIngredient(QStringLiteral("Zutat %1").arg(i));
+            r.IngredAdd(l, 0);
+        }
+        EXPECT_TRUE(r.Save()) << r.LastErrorText().toStdString();
+        return r.id();
+    };
+    RecipePrintJob workJob;
+    workJob.mode = qint32(RecipePrintMode::WorkRecipe);
+    lexicon::LexPrintJob collection;
+    struct Case {
+        const char *name;
+        int steps; // printed whole
+        std::function<bool(PrintCanvas &)> draw;
+    };
+    const Case cases[] = {
+        {"Standardausdruck", 40,
+            [&, id = recipe(30, 40)](PrintCanvas &p) {
+                QString error;
+                return PrintRecipes(p, {id}, standardJob(), error);
+            }},
+        {"Arbeitsrezept", 6,
+            [&, id = recipe(3, 6)](PrintCanvas &p) {
+                QString error;
+                return PrintRecipes(p, {id}, workJob, error);
+            }},
+        {"Lexikon-Sammlung", 40,
+            [&](PrintCanvas &p) {
+                lexicon::LexPrintEntry entry;
+                entry.entryId = 999;
+                entry.nodeText = QStringLiteral("Teig");
+                entry.title = QStringLiteral("Begriffe - Teig");
+                entry.explanation = steps(40);
+                collection.Compose(*database::WorkDatabase(), entry, QStringLiteral("D"), false);
+                return collection.Print(p);
+            }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString pdf = pdfPath(QStringLiteral("fluss"));
+        bool drawn = false;
+        double bottom = 0;
+        ASSERT_TRUE(printing::PrintToPdf(pdf, [&](PrintCanvas &p) {
+            bottom = (p.ScaleHeight() - p.PaperRect().top()) / 20.0;
+            drawn = c.draw(p);
+        }));
+        EXPECT_TRUE(drawn);
+        EXPECT_EQ(StepEndsOnceInOrder(PdfWords(pdf), c.steps, bottom).toStdString(), "");
+    }
+}
+
 // Continuation pages keep the text above the bottom margin (the page foot's area), and text
 // printed after a rich text starts below its real height.
 TEST_F(RecipePrinting, RichTextKeepsToThePrintableAreaAndItsRealHeight)
 {
     const qint32 id = makeBigRecipe();
     printed(QStringLiteral("standard"), {id}, standardJob());
-    const QList<Word> words = PdfWords(pdfPath(QStringLiteral("standard")));
+    const QList<PdfWord> words = PdfWords(pdfPath(QStringLiteral("standard")));
     ASSERT_FALSE(words.isEmpty());
     // A4 is 841.9 points high, the printable area ends 5 mm above; the text 800 twips above.
     const double textBottom = 841.89 - 14.17 - 40.0;
     int preparationWords = 0;
-    for (const Word &w : words)
+    for (const PdfWord &w : words)
         if (w.text.startsWith(QStringLiteral("Schritt")) || w.text == QStringLiteral("Ende")) {
             ++preparationWords;
             EXPECT_LE(w.yMax, textBottom + 0.5) << "page " << w.page;
@@ -321,7 +367,7 @@ TEST_F(RecipePrinting, RichTextKeepsToThePrintableAreaAndItsRealHeight)
     printed(QStringLiteral("big"), {r.id()}, standardJob());
     double bigBottom = 0;
     double afterTop = 0;
-    for (const Word &w : PdfWords(pdfPath(QStringLiteral("big")))) {
+    for (const PdfWord &w : PdfWords(pdfPath(QStringLiteral("big")))) {
         if (w.text == QStringLiteral("RIESIG"))
             bigBottom = w.yMax;
         if (w.text == QString::fromUtf8("Gästeliste:"))

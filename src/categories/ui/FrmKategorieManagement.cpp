@@ -1012,7 +1012,7 @@ void FrmKategorieManagement::showEvent(QShowEvent *event)
 
 void FrmKategorieManagement::keyPressEvent(QKeyEvent *event)
 {
-    if (!HelpKey(event, 521))
+    if (!HelpKey(event, 521) && !EscapeCloses(event, this))
         QWidget::keyPressEvent(event);
 }
 

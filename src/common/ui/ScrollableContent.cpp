@@ -6,6 +6,7 @@
 #include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
@@ -38,6 +39,46 @@ protected:
     }
 };
 
+// Keeps a scroll area as high as its content wants to be, whenever that changes.
+class WholeHeight final : public QObject {
+public:
+    explicit WholeHeight(QScrollArea *area)
+        : QObject(area)
+        , m_area(area)
+    {
+        area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        area->widget()->installEventFilter(this);
+        area->viewport()->installEventFilter(this);
+        follow();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if ((watched == m_area->widget() && event->type() == QEvent::LayoutRequest)
+            || (watched == m_area->viewport() && event->type() == QEvent::Resize))
+            follow();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    // As high as the content wants, at the width it is given (wrapped texts grow).
+    void follow()
+    {
+        QWidget *inner = m_area->widget();
+        const int width = m_area->viewport()->width();
+        int height = std::max(inner->sizeHint().height(), inner->minimumSizeHint().height());
+        if (inner->hasHeightForWidth())
+            height = std::max(height, inner->heightForWidth(width));
+        if (const QLayout *layout = inner->layout(); layout && layout->hasHeightForWidth())
+            height = std::max(height, layout->totalHeightForWidth(width));
+        height += 2 * m_area->frameWidth();
+        if (height != m_area->minimumHeight())
+            m_area->setMinimumHeight(height);
+    }
+    QScrollArea *m_area;
+};
+
 // The room the window manager's frame takes around a top-level window. Not shown yet, the frame
 // is unknown: a title bar's height and side frames are kept free.
 QSize frameAround(const QWidget *window)
@@ -58,10 +99,47 @@ QSize screenRoom(const QWidget *window)
     return screen->availableGeometry().size() - frameAround(window);
 }
 
+// The buttons that end the window, by their names or words.
+QList<QPushButton *> endButtons(QWidget *window)
+{
+    static const QStringList names {QStringLiteral("cmdOK"), QStringLiteral("cmdCancel"),
+        QStringLiteral("cmdAbbruch"), QStringLiteral("cmdClose"), QStringLiteral("cmdExit")};
+    static const QStringList words {QStringLiteral("OK"), QStringLiteral("Abbrechen"),
+        QStringLiteral("Abbruch"), QStringLiteral("Schließen")};
+    QList<QPushButton *> buttons;
+    for (QPushButton *b : window->findChildren<QPushButton *>()) {
+        if (b->window() != window)
+            continue;
+        QString text = b->text();
+        text.remove(u'&');
+        if (names.contains(b->objectName()) || words.contains(text.trimmed()))
+            buttons << b;
+    }
+    return buttons;
+}
+
+// Takes the buttons out of the layouts they are in and lays them in a row on the right.
+QHBoxLayout *rowOfButtons(QWidget *content, const QList<QPushButton *> &buttons)
+{
+    QList<QLayout *> layouts = content->findChildren<QLayout *>();
+    if (content->layout())
+        layouts << content->layout();
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    for (QPushButton *b : buttons) {
+        for (QLayout *layout : layouts)
+            layout->removeWidget(b);
+        row->addWidget(b);
+    }
+    return row;
+}
+
 } // namespace
 
-QWidget *MakeContentScrollable(QWidget *window)
+QWidget *MakeContentScrollable(QWidget *window, bool keepEndButtons)
 {
+    const QList<QPushButton *> buttons
+        = keepEndButtons && window->layout() ? endButtons(window) : QList<QPushButton *>();
     auto *content = new ScrolledContentWidget;
     content->setObjectName(QStringLiteral("scrolledContent"));
     if (QLayout *layout = window->layout()) {
@@ -81,6 +159,12 @@ QWidget *MakeContentScrollable(QWidget *window)
                 child->hide();
         }
     }
+    QHBoxLayout *endRow = nullptr;
+    if (!buttons.isEmpty()) {
+        endRow = rowOfButtons(content, buttons);
+        const QMargins margins = content->layout()->contentsMargins();
+        endRow->setContentsMargins(margins.left(), 0, margins.right(), margins.bottom());
+    }
     // An explicit minimum outranks the layout's in the scroll area: never below what the rows need.
     QSize least = window->minimumSize();
     if (content->layout())
@@ -95,10 +179,27 @@ QWidget *MakeContentScrollable(QWidget *window)
     auto *outer = new QVBoxLayout(window);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scroll);
+    if (endRow)
+        outer->addLayout(endRow);
     // It still opens large enough for its content; only a maximized frame or the user makes
     // it smaller.
     window->resize(window->size().expandedTo(ContentMinimumSize(window)));
     return content;
+}
+
+void ScrollInnerAreasWithTheWindow(QWidget *window)
+{
+    QWidget *content = ScrolledContent(window);
+    if (content == window)
+        return;
+    // (Lists and text boxes are no QScrollArea: they keep scrolling their items.)
+    for (QScrollArea *area : content->findChildren<QScrollArea *>()) {
+        if (!area->widget() || area->property("wholeHeight").toBool())
+            continue;
+        area->setProperty("wholeHeight", true);
+        new WholeHeight(area);
+    }
+    ForgetCachedSizes(window);
 }
 
 QWidget *ScrolledContent(QWidget *window)
@@ -288,7 +389,7 @@ void ScrollDialogToFitScreen(QWidget *dialog)
             += dialog->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, dialog);
     // Larger than the screen only by its designed size, it just opens smaller.
     if (!scrolled && (need.width() > room.width() || need.height() > room.height()))
-        MakeContentScrollable(dialog);
+        MakeContentScrollable(dialog, true);
     dialog->resize(wanted.boundedTo(room));
     const int left
         = std::clamp(dialog->x(), area.left(), area.right() + 1 - dialog->width() - frame.width());

@@ -12,7 +12,13 @@ class QWidget;
 // Puts the window's content (its layout, or its placed children) into a scroll area that fills
 // the window, so a window smaller than its content (maximized on a small or scaled screen)
 // keeps every control reachable. The content takes over the window's minimum size; returns it.
-QWidget *MakeContentScrollable(QWidget *window);
+// With keepEndButtons the buttons that end the window (OK, Abbrechen, Abbruch, Schließen) leave
+// the content for a row below the scroll area, so they are in view however the content scrolls.
+QWidget *MakeContentScrollable(QWidget *window, bool keepEndButtons = false);
+// One scroll area per window: the scroll areas inside the window's scrolled content (a record
+// pane, a page of details) stop scrolling on their own and take their content's whole height,
+// which the window's content then scrolls with the rest. Call after MakeContentScrollable.
+void ScrollInnerAreasWithTheWindow(QWidget *window);
 // The widget holding the window's controls: its scrolled content, else the window itself.
 QWidget *ScrolledContent(QWidget *window);
 // The size the window's content needs at least: its scrolled content's, else its layout's.

@@ -221,6 +221,14 @@ bool HelpKey(QKeyEvent *event, int topic)
     return true;
 }
 
+bool EscapeCloses(QKeyEvent *event, QWidget *window)
+{
+    if (event->key() != Qt::Key_Escape || event->modifiers() != Qt::NoModifier)
+        return false;
+    window->close();
+    return true;
+}
+
 void FitToScreen(QWidget *window)
 {
     QScreen *screen = window->screen();
@@ -359,9 +367,23 @@ void RestoreFormPosition(QWidget *window, QString &key)
     w->move(left, top);
 }
 
+namespace {
+int g_placementsKept = 0;
+} // namespace
+
+KeepStoredPlacements::KeepStoredPlacements()
+{
+    ++g_placementsKept;
+}
+
+KeepStoredPlacements::~KeepStoredPlacements()
+{
+    --g_placementsKept;
+}
+
 void SaveFormPosition(QWidget *window, QString &key)
 {
-    if (!window)
+    if (!window || g_placementsKept > 0)
         return;
     if (key.isEmpty())
         key = windowName(window);

@@ -61,12 +61,24 @@ public:
 
 // F1 without Shift, Ctrl or Alt opens the help topic; true when the key was taken.
 bool HelpKey(QKeyEvent *event, int topic);
+// Esc without Shift, Ctrl or Alt closes a window that is not a dialog (whose one closing button
+// stands for its cancel), as a dialog's Esc cancels it; true when the key was taken.
+bool EscapeCloses(QKeyEvent *event, QWidget *window);
 // An empty key is replaced by the window's name, also in the caller's variable. A window
 // without a stored position is centred (CenterForm). The stored size is the window's own, also
 // for an inner window of the main window (without its frame), so it comes back the same
 // whether it is restored before or after the window is put into its frame.
 void RestoreFormPosition(QWidget *window, QString &key);
 void SaveFormPosition(QWidget *window, QString &key);
+// While an object lives, SaveFormPosition stores nothing: a run without anybody at the screen
+// (the unattended import) leaves the placements the user left as they are.
+class KeepStoredPlacements {
+public:
+    KeepStoredPlacements();
+    ~KeepStoredPlacements();
+    KeepStoredPlacements(const KeepStoredPlacements &) = delete;
+    KeepStoredPlacements &operator=(const KeepStoredPlacements &) = delete;
+};
 // Closes and deletes (deleteLater) every window, hidden ones included, except the main window,
 // keep and the windows that contain or belong to keep. A modal dialog still in its exec() is
 // only closed; the code that opened it deletes it. Hold other windows through QPointer.

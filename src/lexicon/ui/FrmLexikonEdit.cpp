@@ -133,6 +133,11 @@ FrmLexikonEdit::FrmLexikonEdit(QWidget *parent)
     // The tab strip keeps its height above the pages.
     ui->TabLanguage->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     ui->TabLanguage->setMinimumHeight(ui->TabLanguage->sizeHint().height());
+    // The tree shows eight terms at least, also on a short frame (which then scrolls the
+    // window): four rows left the terms to be guessed.
+    ui->TrClass->setMinimumHeight(8 * ui->TrClass->fontMetrics().height()
+        + 2 * ui->TrClass->frameWidth()
+        + ui->TrClass->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     // Where the frame has room the detail pages show whole; on a short one they scroll.
     const int pages = ui->DetailsContent->minimumSizeHint().height();
     const int least = ui->DetailsScroll->minimumSizeHint().height();

@@ -124,7 +124,7 @@ void FrmLiteratur::fitRoom()
     // and what the record still needs beyond the area (its lists fill when it shows) scrolls, so
     // the window's buttons stay in view. Where even that is too wide (200 % on a 1280 pixel
     // screen), the tree and the window's buttons go above the record, and the window
-    // scrolls down, never sideways.
+    // scrolls down, never sideways, the record with it (not inside it as well).
     SetFittingMinimumSize(this, QSize(TwipsToPixels(kMinimumWidthTwips), 0));
     const auto tooWide = [this] {
         const int room = InnerWindowContentWidth(this);
@@ -150,6 +150,7 @@ void FrmLiteratur::fitRoom()
             SetFittingMinimumSize(this, QSize(TwipsToPixels(kMinimumWidthTwips), 0));
         }
         MakeContentScrollable(this);
+        ScrollInnerAreasWithTheWindow(this);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "common/ui/ImageList.h"
 #include "common/ui/RecipeWindows.h"
 #include "common/ui/ScrollableContent.h"
+
 #include "common/ui/TranslateForm.h"
 #include "common/ui/WindowHelpers.h"
 #include "menus/ClMenu.h"
@@ -22,6 +23,7 @@
 #include "platform/interaction/Interaction.h"
 #include "platform/richtext/Rtf.h"
 #include "ui_FrmMenuManagement.h"
+#include <QStyle>
 
 #include <QCloseEvent>
 #include <QHash>
@@ -37,6 +39,13 @@
 using namespace interaction;
 
 namespace menus::ui {
+
+namespace {
+// The tree's least width, and the width it keeps on a narrow screen while the panes beside it
+// can do without.
+constexpr int kLeastTreeTwips = 1500;
+constexpr int kUsableTreeTwips = 3000;
+} // namespace
 
 namespace {
 
@@ -84,14 +93,33 @@ FrmMenuManagement::FrmMenuManagement(QWidget *parent, dao::Database *database)
     RestoreFormPosition(this, m_placeKey);
     setWindowIcon(ImageListIcon(QStringLiteral("Edit")));
     // On a short screen (a large scale factor) the command groups stand side by side, so that
-    // the window fits the main window's area.
-    if (layout()->totalMinimumSize().height() > InnerWindowRoom(this).height())
-        for (QBoxLayout *column : {ui->layoutMenuCommands, ui->layoutWPCommands}) {
-            column->setDirection(QBoxLayout::LeftToRight);
-            for (int i = 0; i < column->count(); ++i)
-                if (QWidget *box = column->itemAt(i)->widget())
-                    column->setAlignment(box, Qt::AlignTop);
-        }
+    // the window fits the main window's area; where that makes it wider than the area (200 % on
+    // a 1280 pixel screen: its close box was cut and "Menü-Details" squeezed), they stay one
+    // below the other and the window scrolls down.
+    // On a short screen (a large scale factor) the command groups stand side by side, so that
+    // the window fits the main window's area; where that leaves the menu's details too narrow
+    // (200 % on a 1280 pixel screen: "Menü-Details" was squeezed to a strip and the window
+    // reached past the area), they stay one below the other and the window scrolls down. The
+    // details then take the width there is, up to a usable one.
+    const int usable = ui->FrameMenu->fontMetrics().averageCharWidth() * 34;
+    const auto spareWidth
+        = [this] { return InnerWindowContentWidth(this) - layout()->totalMinimumSize().width(); };
+    if (layout()->totalMinimumSize().height() > InnerWindowRoom(this).height()) {
+        const auto arrange = [this](QBoxLayout::Direction direction) {
+            for (QBoxLayout *column : {ui->layoutMenuCommands, ui->layoutWPCommands}) {
+                column->setDirection(direction);
+                for (int i = 0; i < column->count(); ++i)
+                    if (QWidget *box = column->itemAt(i)->widget())
+                        column->setAlignment(box,
+                            direction == QBoxLayout::LeftToRight ? Qt::AlignTop : Qt::Alignment());
+            }
+            ForgetCachedSizes(this);
+        };
+        arrange(QBoxLayout::LeftToRight);
+        const int treeWants = TwipsToPixels(kUsableTreeTwips) - TwipsToPixels(kLeastTreeTwips);
+        if (ui->FrameMenu->minimumSizeHint().width() + spareWidth() - treeWants < usable)
+            arrange(QBoxLayout::TopToBottom);
+    }
     ForgetCachedSizes(this);
     SetFittingMinimumSize(this, QSize(TwipsToPixels(8750), TwipsToPixels(5175)));
     ui->layoutFrameMenu->setStretch(0, 2);
@@ -158,6 +186,55 @@ void FrmMenuManagement::MeTranslate()
 {
     TranslateForm(this);
     ui->lbGast->setHeaderLabels({LoadResText(2826), LoadResText(2827)});
+}
+
+int FrmMenuManagement::usableDetailsWidth() const
+{
+    return ui->FrameMenu->fontMetrics().averageCharWidth() * 34;
+}
+
+void FrmMenuManagement::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Filled, the lists and boxes need their own widths: the menu's details take what the
+    // area leaves, up to a usable width.
+    if (m_detailsWidened)
+        return;
+    m_detailsWidened = true;
+    // (The tree gives up its width down to its least, layoutPanes; it keeps a usable one
+    // while the details can do without.)
+    const int others = rowsWidth() - ui->lbMenu->minimumWidth();
+    const int spare = roomWidth() - others - TwipsToPixels(kLeastTreeTwips);
+    const int treeWants = TwipsToPixels(kUsableTreeTwips) - TwipsToPixels(kLeastTreeTwips);
+    const int details = ui->FrameMenu->minimumSizeHint().width()
+        + (spare - treeWants >= usableDetailsWidth() / 2 ? spare - treeWants : spare);
+    if (spare > 0) {
+        ui->FrameMenu->setMinimumWidth(std::min(usableDetailsWidth(), details));
+        // The tree at its least until the window is laid out anew, so the window does not grow
+        // by the tree's old width.
+        ui->lbMenu->setFixedWidth(TwipsToPixels(kLeastTreeTwips));
+        ForgetCachedSizes(this);
+        layoutPanes();
+    }
+}
+
+int FrmMenuManagement::rowsWidth() const
+{
+    return ScrolledContent(const_cast<FrmMenuManagement *>(this))
+        ->layout()
+        ->totalMinimumSize()
+        .width();
+}
+
+int FrmMenuManagement::roomWidth() const
+{
+    // The width the rows have: the window's, less a scroll bar where its content scrolls down.
+    auto *self = const_cast<FrmMenuManagement *>(this);
+    const QWidget *content = ScrolledContent(self);
+    int width = std::min(this->width(), InnerWindowRoom(this).width());
+    if (content != this && content->minimumHeight() > InnerWindowRoom(this).height())
+        width -= style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    return width;
 }
 
 void FrmMenuManagement::Form_Load()
@@ -392,12 +469,12 @@ void FrmMenuManagement::layoutPanes()
     ui->PicWP->setVisible(m_planView);
     ui->PicMenu->setVisible(!m_planView);
     const int width = PixelsToTwips(this->width());
-    int tree = TwipsToPixels(
-        m_planView ? std::clamp(width / 5, 2000, 4000) : std::clamp(width / 3, 3000, 6000));
+    int tree = TwipsToPixels(m_planView ? std::clamp(width / 5, 2000, 4000)
+                                        : std::clamp(width / 3, kUsableTreeTwips, 6000));
     // In a narrow window (200 % on a small screen) the tree gives up room before the panes
     // beside it are squeezed below their least width and cut the buttons' captions.
-    const int others = layout()->minimumSize().width() - ui->lbMenu->minimumWidth();
-    tree = std::max(std::min(tree, this->width() - others), TwipsToPixels(1500));
+    const int others = rowsWidth() - ui->lbMenu->minimumWidth();
+    tree = std::max(std::min(tree, roomWidth() - others), TwipsToPixels(kLeastTreeTwips));
     ui->lbMenu->setFixedWidth(tree);
 }
 

@@ -92,10 +92,16 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The width at which the menu's details show their lists usably.
+    int usableDetailsWidth() const;
+    // The least width of the window's rows, and the width they have in the main window's area.
+    int rowsWidth() const;
+    int roomWidth() const;
     dao::Database &db() const;
     QWidget *dialogParent();
     void layoutPanes();
@@ -115,6 +121,7 @@ private:
     bool m_planView = false;
     bool m_busy = false;
     bool m_loaded = false;
+    bool m_detailsWidened = false;
     int m_helpId = 601;
     int m_previewLevels = 0;
     QString m_placeKey = QStringLiteral("MenuManager");

@@ -483,7 +483,7 @@ void FrmNaehrwerte::closeEvent(QCloseEvent *event)
 
 void FrmNaehrwerte::keyPressEvent(QKeyEvent *event)
 {
-    if (!HelpKey(event, kHelpTopic))
+    if (!HelpKey(event, kHelpTopic) && !EscapeCloses(event, this))
         QWidget::keyPressEvent(event);
 }
 

@@ -275,21 +275,33 @@ qsizetype PrintCanvas::FormatRange(QTextDocument *doc, const QRectF &rect, qsize
     const double startY
         = layout->blockBoundingRect(startBlock).top() + (startLine.isValid() ? startLine.y() : 0);
     const double limit = rect.height() * sy;
+    // The page takes whole lines. A line's height may reach past the top of the line below it
+    // (a font whose leading is negative), so lines are told apart by their tops, not by where
+    // the line before ended.
     double endY = startY;
     qsizetype next = length;
     bool any = false;
+    QTextBlock lastBlock = startBlock;
+    int lastIndex = -1;
+    double lastTop = startY;
+    double nextTop = -1; // the top of the first line left over
     for (QTextBlock b = startBlock; b.isValid() && next == length; b = b.next()) {
         QTextLayout *lines = b.layout();
         const double top = lines->position().y();
         const int first = b == startBlock && startLine.isValid() ? startLine.lineNumber() : 0;
         for (int i = first; i < lines->lineCount(); ++i) {
             const QTextLine line = lines->lineAt(i);
-            const double bottom = top + line.y() + line.height();
+            const double lineTop = top + line.y();
+            const double bottom = lineTop + line.height();
             if (bottom - startY > limit && !(atLeastOneLine && !any)) {
                 next = b.position() + line.textStart();
+                nextTop = lineTop;
                 break;
             }
-            endY = bottom;
+            endY = std::max(endY, bottom);
+            lastBlock = b;
+            lastIndex = i;
+            lastTop = lineTop;
             any = true;
         }
     }
@@ -298,26 +310,34 @@ qsizetype PrintCanvas::FormatRange(QTextDocument *doc, const QRectF &rect, qsize
         if (QPainter *p = painter()) {
             p->save();
             p->translate(rect.left() * sx, rect.top() * sy - startY);
-            const QRectF clip(
-                -rect.left() * sx, startY, (rect.left() + rect.width()) * sx + 1e6, endY - startY);
-            p->setClipRect(clip);
+            const double right = (rect.left() + rect.width()) * sx + 1e6;
+            p->setClipRect(QRectF(-rect.left() * sx, startY, right, endY - startY));
             p->setPen(Qt::black);
-            // Lines outside the clip must not be drawn at all (not only hidden), so a PDF holds
-            // each line once. The document's own drawing also draws the line just above its
-            // clip, so a paragraph continued from the page before is drawn here line by line.
-            double restTop = startY + 1;
+            // Lines left out must not be drawn at all (a clip only hides them, and a PDF would
+            // hold them twice). The document's own drawing takes every line whose top lies in
+            // its clip, and in a paragraph begun above the clip the line just above it too: a
+            // paragraph continued from the page before is drawn here line by line, and the
+            // clip's edges lie a quarter of a line into the first line it draws and between the
+            // last line taken and the first one left over.
+            QTextBlock from = startBlock;
             if (startIndex > 0) {
-                for (int i = startIndex; i < startLayout->lineCount(); ++i) {
-                    const QTextLine line = startLayout->lineAt(i);
-                    if (startLayout->position().y() + line.y() >= endY - 0.5)
-                        break;
-                    line.draw(p, startLayout->position());
-                }
-                restTop = layout->blockBoundingRect(startBlock).bottom() + 0.5;
+                const int until
+                    = lastBlock == startBlock ? lastIndex : startLayout->lineCount() - 1;
+                for (int i = startIndex; i <= until; ++i)
+                    startLayout->lineAt(i).draw(p, startLayout->position());
+                from = lastBlock == startBlock ? QTextBlock() : startBlock.next();
             }
-            if (restTop < endY - 1) {
+            if (from.isValid()) {
+                const QTextLayout *opening = from.layout();
+                const double clipTop = opening->position().y()
+                    + (opening->lineCount() > 0
+                            ? opening->lineAt(0).y() + opening->lineAt(0).height() / 4
+                            : 0.0);
+                const double clipBottom = nextTop >= 0 ? (lastTop + nextTop) / 2 : endY + 1;
                 QAbstractTextDocumentLayout::PaintContext context;
-                context.clip = QRectF(clip.left(), restTop, clip.width(), endY - 1 - restTop);
+                // (An empty clip would be no clip at all.)
+                context.clip = QRectF(
+                    -rect.left() * sx, clipTop, right, std::max(1e-3, clipBottom - clipTop));
                 context.palette.setColor(QPalette::Text, Qt::black);
                 layout->draw(p, context);
             }

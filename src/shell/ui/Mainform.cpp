@@ -726,8 +726,10 @@ void Mainform::showChild(QWidget *window)
     if (window->layout() && ScrolledContent(window) == window && isVisible()) {
         const QSize need = ContentMinimumSize(window).expandedTo(window->minimumSize()) + extra;
         const QSize room = ui->MdiArea->viewport()->size();
-        if (need.width() > room.width() || need.height() > room.height())
+        if (need.width() > room.width() || need.height() > room.height()) {
             MakeContentScrollable(window);
+            ScrollInnerAreasWithTheWindow(window);
+        }
     }
     if (sized) {
         sub->resize(inner + extra);
@@ -821,11 +823,12 @@ bool Mainform::MDIForm_QueryUnload()
     DoEvents();
     ProgramGlobals &g = programGlobals();
     if (isVisible()) {
-        if (!m_keepPlacement)
-            step("SaveFormPosition", [this] {
-                QString key;
-                SaveFormPosition(this, key);
-            });
+        // (An unattended run shows the window on whatever screen it is given, without a
+        // display the offscreen platform's: it keeps the stored placements, KeepStoredPlacements.)
+        step("SaveFormPosition", [this] {
+            QString key;
+            SaveFormPosition(this, key);
+        });
         step("ShowIcons", [&] {
             SaveSetting(QString(), QStringLiteral("ShowIcons"), BoolToText(g.ShowIcons), false);
         });

@@ -56,10 +56,6 @@ public:
 
     // Shut-down; false when the user cancelled (the program stays open).
     bool MDIForm_QueryUnload();
-    // An unattended run (/IMPORT) shows the window on whatever screen it is given (without a
-    // display the offscreen platform's): its shut-down leaves the user's placement as stored.
-    void keepStoredPlacement() { m_keepPlacement = true; }
-
     // A menu entry, toolbar button or sub-menu by its name (null when there is none).
     QAction *entry(const QString &name) const;
     QMenu *menu(const QString &name) const;
@@ -120,7 +116,6 @@ private:
     int m_screenHeightForTest = 0;
     qreal m_screenRatioForTest = 1.0;
     bool m_shutDown = false;
-    bool m_keepPlacement = false;
     bool m_updateQuestionReached = false;
 };
 

@@ -461,8 +461,12 @@ std::optional<int> Main()
     // database and the recycle-bin question at the end included).
     const std::optional<QString> importFile = ImportArgument(ctx.CommandLine, ProgramArguments());
     std::optional<UnattendedRun> unattended;
-    if (importFile)
+    // Nobody places a window either: no placement is stored.
+    std::optional<KeepStoredPlacements> placementsKept;
+    if (importFile) {
         unattended.emplace(QStringLiteral("/IMPORT"));
+        placementsKept.emplace();
+    }
     g.ShiftHeld = false;
     ctx.MainWindowLoaded = false;
     // A leftover updater is removed.
@@ -537,8 +541,6 @@ std::optional<int> Main()
 
     auto *main = new Mainform;
     main->setAttribute(Qt::WA_DeleteOnClose);
-    if (unattended)
-        main->keepStoredPlacement();
     main->MDIForm_Load();
     if (!main->isVisible())
         main->show();

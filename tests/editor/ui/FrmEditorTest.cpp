@@ -6,6 +6,7 @@
 #include "common/ScriptedAnswerer.h"
 #include "common/ui/WindowHelpers.h"
 #include "editor/EditorHooks.h"
+#include "editor/TextPrinting.h"
 #include "editor/ui/EditorTextBox.h"
 #include "editor/ui/RichTextControl.h"
 #include "editor/ui/WordProcessorHandOff.h"
@@ -75,6 +76,21 @@ protected:
         ASSERT_NE(a, nullptr) << name;
         a->trigger();
     }
+    // The text printed from the editor's menu on the PDF file printer; the PDF's path.
+    QString printedText(const QString &text, const QString &name)
+    {
+        const testing_support::OnlyPdfPrinter noPrintSystem;
+        FrmEditor e;
+        e.SetText(text);
+        e.show();
+        QApplication::processEvents();
+        const QString pdf = pdfFolder.filePath(name + QStringLiteral(".pdf"));
+        ScriptedAnswerer user;
+        user.answerText(pdf);
+        trigger(e, "Mnu1Print_0");
+        return pdf;
+    }
+    QTemporaryDir pdfFolder;
 };
 
 } // namespace
@@ -472,29 +488,43 @@ TEST_F(Editor, PrintsOnThePdfFilePrinter)
 // it a second time.
 TEST_F(Editor, ALineAtAPageBreakIsPrintedOnce)
 {
-    const OnlyPdfPrinter noPrintSystem;
     QStringList words;
     for (int i = 1; i <= 3000; ++i)
         words << QStringLiteral("w%1").arg(i, 4, 10, QLatin1Char('0'));
     QStringList paragraphs;
     for (qsizetype p = 0; p < words.size(); p += 60)
         paragraphs << QStringList(words.mid(p, 60)).join(u' ');
-    FrmEditor e;
-    e.SetText(paragraphs.join(u'\n'));
-    e.show();
-    QApplication::processEvents();
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("lang.pdf"));
-    ScriptedAnswerer user;
-    user.answerText(pdf);
-    trigger(e, "Mnu1Print_0");
-    const QString text = PdfText(pdf);
+    const QString text = PdfText(printedText(paragraphs.join(u'\n'), QStringLiteral("lang")));
     ASSERT_GE(text.count(u'\f'), 3);
     QHash<QString, int> found;
     for (const QString &w : text.split(QRegularExpression(QStringLiteral("\\s+"))))
         ++found[w];
     for (const QString &w : std::as_const(words))
         EXPECT_EQ(found.value(w), 1) << w.toStdString();
+}
+
+// The printout of 70 steps, each a wrapped paragraph ending "Ende Schritt N.", holds every end
+// once, in order, none below the printable area where the line that opens the next page was
+// drawn hidden as well.
+TEST_F(Editor, EachStepOfAWrappedTextIsPrintedOnceInOrder)
+{
+    constexpr int kSteps = 70; // over two pages of the editor's small print
+    QStringList steps;
+    for (int i = 1; i <= kSteps; ++i)
+        steps << QStringLiteral("Schritt %1: Die Zutaten der Reihe nach in die Schüssel geben, gut "
+                                "verrühren und noch und noch und noch und noch und noch und noch "
+                                "und noch und noch und noch und noch und noch und noch und noch "
+                                "und den Teig ruhen lassen. Ende Schritt %1.")
+                     .arg(i);
+    const QList<PdfWord> words
+        = PdfWords(printedText(steps.join(u'\n'), QStringLiteral("schritte")));
+    ASSERT_FALSE(words.isEmpty());
+    ASSERT_GE(words.last().page, 1);
+    // A4 is 841.9 points high; the printable area ends the editor's margin above.
+    const double bottom = 841.89 - editor::kPrintMarginTwips / 20.0;
+    for (const PdfWord &w : words)
+        EXPECT_LE(w.yMax, bottom + 0.5) << w.text.toStdString() << " on page " << w.page + 1;
+    EXPECT_EQ(StepEndsOnceInOrder(words, kSteps, bottom).toStdString(), "");
 }
 
 // Paragraph indents, tab stops and the space above a paragraph print as large as they say, on

@@ -922,3 +922,66 @@ TEST_F(PrintDialog, Screenshots)
     answers.answerText(path(QStringLiteral("shot.pdf")));
     w.controls().cmdStart->click();
 }
+
+// A recipe of 30 lines and 40 steps of two lines each printed in the standard layout on the PDF
+// file printer, straight and from the preview: every step's end is in the PDF once, in order,
+// and nothing lies below the text's bottom, where the line that opens the next page was drawn
+// hidden as well.
+TEST_F(PrintDialog, TheLineAtAPageBreakIsInThePdfOnce)
+{
+    ClRecipe r;
+    r.setTitle(QStringLiteral("Schichtkuchen"));
+    r.setYield(4);
+    r.setYieldUnitIndex(1);
+    QStringList steps;
+    for (int i = 1; i <= 40; ++i)
+        steps << QStringLiteral(
+            "Schritt %1: Die Zutaten der Reihe nach in die Schüssel geben, gut "
+            "verrühren und noch und noch und noch und noch und noch und noch und noch und noch und "
+            "noch und noch und noch und noch und noch und den Teig ruhen lassen. Ende Schritt %1.")
+                     .arg(i);
+    r.setZubereitung(steps.join(QStringLiteral("\r\n")));
+    for (int i = 1; i <= 30; ++i)
+        addLine(r, 1, Currency(i * 10), QStringLiteral("Zutat %1").arg(i));
+    ASSERT_TRUE(r.Save());
+    const QRectF printable = printing::PrinterObject(printing::CurrentPrinter())
+                                 .pageLayout()
+                                 .paintRect(QPageLayout::Point);
+    // The page foot's room: 800 twips above the printable area's bottom.
+    const double textBottom = printable.bottom() - 40.0;
+    for (const bool preview : {false, true}) {
+        SCOPED_TRACE(preview ? "preview" : "PDF-Datei");
+        ScriptedAnswerer answers;
+        const QString file
+            = path(preview ? QStringLiteral("vorschau.pdf") : QStringLiteral("pdf.pdf"));
+        answers.answerText(file);
+        QTimer press;
+        QObject::connect(&press, &QTimer::timeout, [&] {
+            QWidget *box = QApplication::activeModalWidget();
+            if (!box || !box->isVisible() || !box->findChild<QPrintPreviewWidget *>())
+                return;
+            press.stop();
+            for (QToolBar *tools : box->findChildren<QToolBar *>())
+                for (QAction *action : tools->actions())
+                    if (action->text() == QStringLiteral("&Drucken ..."))
+                        action->trigger();
+        });
+        FrmPrint w;
+        w.AddRecipeID(QString::number(r.id()));
+        chooseMode(w, QStringLiteral("Standardausdruck"));
+        if (preview) {
+            w.controls().lbPrinter->setCurrentIndex(
+                w.controls().lbPrinter->findText(QStringLiteral("Druckvorschau")));
+            press.start(10);
+        }
+        w.controls().cmdStart->click();
+        const QList<testing_support::PdfWord> words = testing_support::PdfWords(file);
+        ASSERT_FALSE(words.isEmpty());
+        ASSERT_GE(words.last().page, 1);
+        // Nothing below the printable area (the page foot is its last line).
+        for (const auto &word : words)
+            EXPECT_LE(word.yMax, printable.bottom() + 0.5)
+                << word.text.toStdString() << " on page " << word.page + 1;
+        EXPECT_EQ(testing_support::StepEndsOnceInOrder(words, 40, textBottom).toStdString(), "");
+    }
+}

@@ -14,12 +14,14 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
+#include <QTreeWidget>
 
 namespace {
 
@@ -218,12 +220,14 @@ TEST_F(ScaledScreenWindows, AMainWindowStoredOnALargerScreenKeepsItsStatusBarInV
 }
 
 // The table of contents, a window of its own, opens over the literature window it was opened
-// from, on the screen, not in the screen's top-left corner.
+// from, on the screen, not in the screen's top-left corner. (The main window leaves room below
+// it: the literature window, which scrolls as a whole on this narrow screen, fills its area, and
+// the table of contents centred over it is to stay on the screen.)
 TEST_F(ScaledScreenWindows, TheTableOfContentsOpensOverItsOpener)
 {
     main->showNormal();
     const QRect screen = main->screen()->availableGeometry();
-    main->setGeometry(screen.adjusted(0, screen.height() / 4, 0, 0));
+    main->setGeometry(screen.adjusted(0, screen.height() / 4, 0, -screen.height() / 8));
     QApplication::processEvents();
     main->entry(QStringLiteral("Mnu02Literatur"))->trigger();
     QApplication::processEvents();
@@ -383,8 +387,8 @@ QString howShown(const char *name, QWidget *window)
 
 // Run by the test below on a 1280 x 1024 screen at the scale it is given, in the main window as
 // the first start places it: the search window's result page (opened at a size left earlier,
-// 640 x 490 screen pixels, from its criteria page), the address window and the
-// literature's table of contents.
+// 640 x 490 screen pixels, from its criteria page), the address window, the lexicon, the menu
+// management, the literature window and its table of contents.
 TEST_F(ScaledScreenWindows, DISABLED_ButtonsOfTheLargeWindows)
 {
     db->Execute(QStringLiteral("INSERT INTO T_REZ_KOPF (ID,RezTitle,RezYield,Template,"
@@ -394,6 +398,13 @@ TEST_F(ScaledScreenWindows, DISABLED_ButtonsOfTheLargeWindows)
     QString out;
     SaveSetting(QStringLiteral("WindowRezSearch"), QStringLiteral("Width"), 9600, false);
     SaveSetting(QStringLiteral("WindowRezSearch"), QStringLiteral("Height"), 7350, false);
+    // An inner window opened from the main menu: its frame, null when none opened.
+    const auto openFromMenu = [this](const char *command) -> QMdiSubWindow * {
+        main->entry(QString::fromLatin1(command))->trigger();
+        QApplication::processEvents();
+        QMdiSubWindow *opened = main->mdiArea()->activeSubWindow();
+        return opened && opened->widget() ? opened : nullptr;
+    };
     main->entry(QStringLiteral("Mnu01Suchen"))->trigger();
     QApplication::processEvents();
     QMdiSubWindow *sub = main->mdiArea()->activeSubWindow();
@@ -425,17 +436,39 @@ TEST_F(ScaledScreenWindows, DISABLED_ButtonsOfTheLargeWindows)
     out += howShown("all recipes", sub->widget());
     sub->close();
 
-    main->entry(QStringLiteral("Mnu02EinkaufenShops"))->trigger();
-    QApplication::processEvents();
-    sub = main->mdiArea()->activeSubWindow();
-    ASSERT_TRUE(sub && sub->widget());
+    sub = openFromMenu("Mnu02EinkaufenShops");
+    ASSERT_TRUE(sub);
     out += howShown("addresses", sub->widget());
     sub->close();
 
-    main->entry(QStringLiteral("Mnu02Literatur"))->trigger();
-    QApplication::processEvents();
-    sub = main->mdiArea()->activeSubWindow();
-    ASSERT_TRUE(sub && sub->widget());
+    // The lexicon and the literature scrolled their entry's details inside the scrolled window.
+    sub = openFromMenu("LexikonView");
+    ASSERT_TRUE(sub);
+    out += howShown("lexicon", sub->widget());
+    auto *terms = sub->widget()->findChild<QTreeWidget *>(QStringLiteral("TrClass"));
+    ASSERT_TRUE(terms);
+    out += QStringLiteral("lexicon terms %1 rows high\n")
+               .arg(terms->viewport()->height() / terms->fontMetrics().height());
+    sub->close();
+
+    // The menu management reached past the area and squeezed the menu's details to a strip.
+    sub = openFromMenu("Mnu02Menue");
+    ASSERT_TRUE(sub);
+    out += howShown("menus", sub->widget());
+    auto *details = sub->widget()->findChild<QWidget *>(QStringLiteral("FrameMenu"));
+    auto *menuTree = sub->widget()->findChild<QWidget *>(QStringLiteral("lbMenu"));
+    ASSERT_TRUE(details && menuTree);
+    out += QStringLiteral("menus inside %1, details %2 tree %3 wide\n")
+               .arg(main->mdiArea()->viewport()->rect().contains(sub->geometry())
+                       ? QStringLiteral("yes")
+                       : QStringLiteral("no"))
+               .arg(details->width())
+               .arg(menuTree->width());
+    sub->close();
+
+    sub = openFromMenu("Mnu02Literatur");
+    ASSERT_TRUE(sub);
+    out += howShown("literature", sub->widget());
     auto *list = sub->widget()->findChild<QPushButton *>(QStringLiteral("cmdLiteraturListe"));
     ASSERT_TRUE(list);
     testing_support::ScrollIntoView(list, sub->widget());
@@ -453,9 +486,13 @@ TEST_F(ScaledScreenWindows, DISABLED_ButtonsOfTheLargeWindows)
 // least size ("Neu", "Export" and "Speichern" past the screen's edge), and the address window
 // showed a few rows of its form at a time inside a page that scrolled inside the scrolled
 // window; at 100 % the search window's result page opened at a size left earlier (640 x 490)
-// with "nochmal suchen" scrolled out of its button column although the area had room. Every
-// button is in view at 100 % and a click at its place reaches it; at 200 % each is in view or
-// reached by scrolling the one scroll area it lies in, and nothing scrolls sideways.
+// with "nochmal suchen" scrolled out of its button column although the area had room; at 200 %
+// the lexicon and the literature window scrolled their entry's details inside the scrolled
+// window, the lexicon's tree showed four terms, and the menu management reached past the area
+// with its menu's details squeezed to 113 pixels. Every button is in view at 100 % and a click
+// at its place reaches it; at 200 % each is in view or reached by scrolling the one scroll area
+// it lies in, nothing scrolls sideways, the lexicon's tree shows seven terms at least, and the
+// menu management fits the area with its details and tree at a usable width.
 TEST(ScaledScreenButtons, EveryButtonOfTheLargeWindowsIsInViewOrReached)
 {
     for (const int scale : {1, 2}) {
@@ -464,8 +501,19 @@ TEST(ScaledScreenButtons, EveryButtonOfTheLargeWindowsIsInViewOrReached)
             QStringLiteral("ScaledScreenWindows.DISABLED_ButtonsOfTheLargeWindows"), scale,
             {1280, 1024});
         const QStringList lines = out.split(u'\n').filter(QStringLiteral("; sideways "));
-        ASSERT_EQ(lines.size(), 4) << out.toStdString();
+        ASSERT_EQ(lines.size(), 7) << out.toStdString();
         EXPECT_TRUE(out.contains(QStringLiteral("searched again"))) << out.toStdString();
+        static const QRegularExpression termRows(QStringLiteral("lexicon terms (\\d+) rows"));
+        const QRegularExpressionMatch rows = termRows.match(out);
+        ASSERT_TRUE(rows.hasMatch()) << out.toStdString();
+        EXPECT_GE(rows.captured(1).toInt(), 7) << out.toStdString();
+        static const QRegularExpression menus(
+            QStringLiteral("menus inside (\\w+), details (\\d+) tree (\\d+) wide"));
+        const QRegularExpressionMatch menu = menus.match(out);
+        ASSERT_TRUE(menu.hasMatch()) << out.toStdString();
+        EXPECT_EQ(menu.captured(1), QStringLiteral("yes"));
+        EXPECT_GE(menu.captured(2).toInt(), 200) << out.toStdString();
+        EXPECT_GE(menu.captured(3).toInt(), 150) << out.toStdString();
         for (const QString &line : lines) {
             EXPECT_TRUE(line.contains(QStringLiteral("nested ;"))) << line.toStdString();
             EXPECT_TRUE(line.contains(QStringLiteral("unreached ;"))) << line.toStdString();

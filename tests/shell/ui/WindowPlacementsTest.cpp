@@ -1,6 +1,6 @@
 // The placements a cook leaves are the ones the next start finds: the recipe window opens at the
 // size it was closed at however often it opens and the program starts again, an unattended
-// import leaves the main window's placement alone, and a main window left at 200 % opens on the
+// import leaves every placement alone, and a main window left at 200 % opens on the
 // same part of the screen at 100 %. Runs that need a screen of their own run in a process of
 // their own, as the program does.
 #include "common/ScaledScreen.h"
@@ -123,6 +123,17 @@ QString runProgram(const QString &home, const std::vector<ProgramStep> &runs)
     return out;
 }
 
+// A Meal-Master file of one recipe at path; returns the path.
+QString writeSoupFile(const QString &path)
+{
+    QFile mmf(path);
+    EXPECT_TRUE(mmf.open(QIODevice::WriteOnly));
+    mmf.write("MMMMM----- Recipe via Meal-Master (tm) v8.06\r\n\r\n      Title: Linsensuppe\r\n"
+              " Categories: Suppe\r\n      Yield: 2 Portionen\r\n\r\n    100 g  Linsen\r\n\r\n"
+              "  Kochen.\r\n\r\nMMMMM\r\n\r\n");
+    return path;
+}
+
 // The main window opens where the user left it: an unattended import in between (which shows
 // it on whatever screen it has, here the offscreen platform's) stored its own placement, and a
 // size left at 200 % came back in the scaled pixels at 100 % (half as large). Placements are
@@ -132,13 +143,7 @@ TEST(WindowPlacements, TheMainWindowOpensWhereTheUserLeftIt)
     const QSize screen(1280, 1024);
     QTemporaryDir homes;
     ASSERT_TRUE(homes.isValid());
-    const QString file = homes.filePath(QStringLiteral("Suppe.mmf"));
-    QFile mmf(file);
-    ASSERT_TRUE(mmf.open(QIODevice::WriteOnly));
-    mmf.write("MMMMM----- Recipe via Meal-Master (tm) v8.06\r\n\r\n      Title: Linsensuppe\r\n"
-              " Categories: Suppe\r\n      Yield: 2 Portionen\r\n\r\n    100 g  Linsen\r\n\r\n"
-              "  Kochen.\r\n\r\nMMMMM\r\n\r\n");
-    mmf.close();
+    const QString file = writeSoupFile(homes.filePath(QStringLiteral("Suppe.mmf")));
     struct Case {
         const char *name;
         std::vector<ProgramStep> runs;
@@ -166,6 +171,41 @@ TEST(WindowPlacements, TheMainWindowOpensWhereTheUserLeftIt)
         ASSERT_FALSE(opened.isEmpty()) << out.toStdString();
         EXPECT_EQ(opened.last().trimmed().toStdString(), c.opened) << out.toStdString();
     }
+}
+
+// The window placements a home's settings hold: every value of a section named "Window...",
+// with its section (a section read but never written holds none).
+QStringList storedPlacements(const QString &home)
+{
+    QFile settings(QDir(home).filePath(QStringLiteral(".config/Zemu/Tellaron/registry.ini")));
+    if (!settings.open(QIODevice::ReadOnly))
+        return {QStringLiteral("no settings")};
+    QStringList values;
+    QString section;
+    for (const QString &line : QString::fromUtf8(settings.readAll()).split(u'\n')) {
+        if (line.startsWith(u'['))
+            section = line.trimmed();
+        else if (section.contains(QStringLiteral("\\Window"), Qt::CaseInsensitive)
+            && line.contains(u'='))
+            values << section + line.trimmed();
+    }
+    return values;
+}
+
+// An unattended import opens no window for anybody to place: it left the search window's
+// placement behind (wide, with the results beside the criteria), which the next search window
+// opened at. Its run leaves every stored placement as it was.
+TEST(WindowPlacements, AnUnattendedImportStoresNoWindowPlacement)
+{
+    QTemporaryDir homes;
+    ASSERT_TRUE(homes.isValid());
+    const QString file = writeSoupFile(homes.filePath(QStringLiteral("Suppe.mmf")));
+    const QString home = homes.filePath(QStringLiteral("home"));
+    QString out = runProgram(home, {{QStringLiteral("first"), 1, {1280, 1024}}});
+    const QStringList before = storedPlacements(home);
+    out += runProgram(home, {{QStringLiteral("import ") + file, 1, QSize()}});
+    EXPECT_TRUE(out.contains(QStringLiteral("import ended 0"))) << out.toStdString();
+    EXPECT_EQ(storedPlacements(home).join(u'\n').toStdString(), before.join(u'\n').toStdString());
 }
 
 } // namespace
