@@ -1,5 +1,7 @@
 #include "common/ScriptedAnswerer.h"
 
+#include "common/ServerTestSupport.h"
+
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -96,7 +98,10 @@ QString databaseInternalsIn(const QString &text)
 
 MsgBoxResult ScriptedAnswerer::msgBox(const Question &q)
 {
-    if (const QString internal = databaseInternalsIn(q.text); !internal.isEmpty())
+    // Only in the server cases: elsewhere a text the user typed (a search definition) may
+    // quote a statement.
+    if (const QString internal = serverCasesRunning() > 0 ? databaseInternalsIn(q.text) : QString();
+        !internal.isEmpty())
         ADD_FAILURE() << "The message shows the database's internals (\"" << internal.toStdString()
                       << "\"): " << q.text.toStdString();
     if (whenAsked)

@@ -108,15 +108,15 @@ TEST_F(UnattendedImportOnServer, TheResultPageOfARunCutAtItsCommitMatchesTheServ
     for (const auto &c : cases) {
         SCOPED_TRACE(++round);
         server->proxy().setAway(false);
-        dao::Database &work = *database::WorkDatabase();
-        if (work.CommitInDoubt())
-            work.SettleCommit(work.DoubtfulCommit());
+        dao::Database &shared = *database::WorkDatabase();
+        if (shared.CommitInDoubt())
+            shared.SettleCommit(shared.DoubtfulCommit());
         const QString soup = QStringLiteral("Erbsensuppe %1").arg(round);
         const QString file = path(QStringLiteral("cut%1.mmf").arg(round));
         writeFile(file, mealMaster({soup, QStringLiteral("Linsensalat %1").arg(round), soup}));
         const int before = server->value(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF")).toInt();
         server->proxy().cutNextCommit(c.cut, c.away, "INSERT INTO \"T_REZ_KOPF\"");
-        import::ui::FrmMMImport w(nullptr, &work);
+        import::ui::FrmMMImport w(nullptr, &shared);
         w.AutoImport = true;
         w.AddFile(file);
         w.Setframe(0);
@@ -137,9 +137,10 @@ TEST_F(UnattendedImportOnServer, TheResultPageOfARunCutAtItsCommitMatchesTheServ
         const bool skipped = c.stored > 0 && !c.away;
         EXPECT_EQ(label("lblSkipped"), skipped ? QStringLiteral("1") : QStringLiteral("0"));
         EXPECT_EQ(page.contains(QStringLiteral("übersprungen")), skipped) << page.toStdString();
-        if (c.away)
+        if (c.away) {
             EXPECT_TRUE(w.RunError().contains(QStringLiteral("nicht bekannt")))
                 << w.RunError().toStdString();
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include "categories/clBook.h"
 #include "common/AppContext.h"
 #include "common/ErrorHandler.h"
+#include "common/ModalWindow.h"
 #include "common/ProgramGlobals.h"
 #include "common/ScriptedAnswerer.h"
 #include "common/ServerWorkDatabase.h"
@@ -28,8 +29,8 @@
 #include <QItemSelectionModel>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 #include <QTreeView>
+#include <map>
 
 using namespace interaction;
 using namespace testing_support;
@@ -42,22 +43,6 @@ namespace {
 using search::ui::FrmRecipeDel;
 using search::ui::FrmSearchandDisplay;
 using shopping::ui::FrmEinkaufsliste;
-
-// Works the next modal dialog of type T as soon as it is shown.
-template<typename T> void whenShown(std::function<void(T &)> work, int triesLeft = 400)
-{
-    QTimer::singleShot(5, [work, triesLeft] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *d = qobject_cast<T *>(w); d && d->isVisible()) {
-                work(*d);
-                return;
-            }
-        if (triesLeft > 0)
-            whenShown<T>(work, triesLeft - 1);
-        else
-            ADD_FAILURE() << "no dialog shown";
-    });
-}
 
 class WriteOutcomeOnServer : public SearchDb {
 protected:
@@ -89,7 +74,7 @@ protected:
     }
     void TearDown() override
     {
-        list.reset();
+        lists.clear();
         if (shopping) {
             shopping->List().Void(); // no question at the end
             delete shopping.data();
@@ -103,25 +88,28 @@ protected:
         server.reset();
     }
 
-    // The base cookbook's recipes in a result window, the recipe of that id marked.
-    void listAndMark(qint32 id)
+    // A cookbook's recipes in a result window of its own, the recipe of that id marked.
+    FrmSearchandDisplay &listAndMark(qint32 id, qint32 book = 0)
     {
+        std::unique_ptr<FrmSearchandDisplay> &list = lists[book];
         if (!list) {
             list = std::make_unique<FrmSearchandDisplay>();
             list->setAttribute(Qt::WA_DeleteOnClose, false);
             list->resize(1000, 700);
             list->show();
             qint32 count = 0;
-            list->SetCookbook(0, count);
+            list->SetCookbook(book, count);
             list->showResultPage();
         }
         const int row = list->resultModel().rowOfKey(QStringLiteral("R%1").arg(id));
-        ASSERT_GE(row, 0) << id;
+        EXPECT_GE(row, 0) << id;
         QItemSelectionModel *selection = list->ui->lbrez->selectionModel();
         selection->clearSelection();
         selection->setCurrentIndex(list->resultModel().index(row, 0),
             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         list->lbrez_ItemClick(row);
+        EXPECT_EQ(list->GetMarkedRecipeIDs(), QString::number(id));
+        return *list;
     }
     // The pick-one dialog answered with the entry of this text.
     static void pick(const QString &text)
@@ -138,7 +126,7 @@ protected:
     qint64 onServer(const QString &select) { return server->value(select).toLongLong(); }
 
     std::unique_ptr<ServerWorkDatabase> server;
-    std::unique_ptr<FrmSearchandDisplay> list;
+    std::map<qint32, std::unique_ptr<FrmSearchandDisplay>> lists;
     QPointer<FrmEinkaufsliste> shopping;
     RecipeWindowFactories factories;
     search::ui::ResultActionHooks actionHooks;
@@ -157,29 +145,36 @@ TEST_F(WriteOutcomeOnServer, ACommandCutAfterTheServerCommittedIsToldAsNotKnownA
     } cases[] = {
         {"delete from the result list into the recycle bin", "T_REZ_KOPF",
             [this](ScriptedAnswerer &user) {
-                listAndMark(9);
-                whenShown<FrmRecipeDel>([](FrmRecipeDel &d) { d.ui->cmdOK->click(); });
+                FrmSearchandDisplay &list = listAndMark(9);
+                WhenShownModally<FrmRecipeDel>([](FrmRecipeDel &d) { d.ui->cmdOK->click(); });
                 user.answer(vbOK);
-                list->ui->cmdRezDelete->click();
+                list.ui->cmdRezDelete->click();
             },
             QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF WHERE ID=9 AND FlagDeleted<>0"), 0, 1,
             QStringLiteral("es wurde nichts gelöscht")},
         {"a category for the marked recipes", "T_REZ_CAT_NDX",
             [this](ScriptedAnswerer &user) {
                 listAndMark(10);
-                EXPECT_EQ(list->GetMarkedRecipeIDs(), QStringLiteral("10"));
                 pick(QStringLiteral("Festtag"));
                 user.answer(vbOK).answer(vbOK);
                 shell::RunMenuCommand(QStringLiteral("HideRecipeActionCatAdd"));
             },
             QStringLiteral("SELECT COUNT(*) FROM T_REZ_CAT_NDX WHERE ID=10"), 0, 1,
             QStringLiteral("keine Rezepte wurden verändert")},
+        {"take a recipe out of the recycle bin", "T_REZ_KOPF",
+            [this](ScriptedAnswerer &user) {
+                FrmSearchandDisplay &bin = listAndMark(7, clBook::kRecycleBin);
+                user.answer(vbYes).answer(vbOK);
+                bin.cmdNewFullEdit_Click(0);
+            },
+            QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF WHERE ID=7 AND FlagDeleted=0"), 0, 1,
+            QStringLiteral("konnten nicht aus dem Papierkorb geholt werden")},
         {"delete a saved shopping list", "T_SHOPPING_KOPF",
             [this](ScriptedAnswerer &user) {
                 if (!shopping) {
                     shopping = new FrmEinkaufsliste;
-                    auto *lists = shopping->findChild<QComboBox *>(QStringLiteral("lbListname"));
-                    lists->setCurrentIndex(lists->findData(1));
+                    auto *names = shopping->findChild<QComboBox *>(QStringLiteral("lbListname"));
+                    names->setCurrentIndex(names->findData(1));
                     shopping->lbListname_Click();
                 }
                 user.answer(vbYes).answer(vbOK);
