@@ -17,6 +17,7 @@
 #include "search/ui/ResultActions.h"
 #include "search/ui/ResultModels.h"
 #include "shell/MenuCommands.h"
+#include "shell/ui/PickOneAnswer.h"
 #include "shell/ui/RecipeActionMenu.h"
 #include "shopping/ClShoppingList.h"
 #include "shopping/ui/FrmEinkaufsliste.h"
@@ -111,18 +112,7 @@ protected:
         EXPECT_EQ(list->GetMarkedRecipeIDs(), QString::number(id));
         return *list;
     }
-    // The pick-one dialog answered with the entry of this text.
-    static void pick(const QString &text)
-    {
-        shell::ui::pickOneRunner()
-            = [text](const QString &, const shell::Choices &choices, qint32) -> qint32 {
-            for (const auto &[entry, id] : choices)
-                if (entry == text)
-                    return id;
-            ADD_FAILURE() << "not offered: " << text.toStdString();
-            return -1;
-        };
-    }
+    static void pick(const QString &text) { testing_support::AnswerPickOneWith(text); }
     qint64 onServer(const QString &select) { return server->value(select).toLongLong(); }
 
     std::unique_ptr<ServerWorkDatabase> server;
