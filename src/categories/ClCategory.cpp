@@ -2,6 +2,7 @@
 
 #include "categories/CategoryDb.h"
 #include "common/DataChanges.h"
+#include "common/ErrorHandler.h"
 #include "common/FillSink.h"
 #include "common/ResText.h"
 #include "common/TextHelpers.h"
@@ -849,7 +850,13 @@ void ClCategory::fillRows(fill::ListSink *list, fill::TreeSink *tree, const List
         }
         rs = db.OpenRecordset(sql, dao::dbOpenForwardOnly, dao::dbReadOnly);
     } catch (const dao::Error &e) {
-        interaction::MsgBox(e.description() + QStringLiteral("\r\n") + sql, interaction::vbOKOnly);
+        // The statement goes to the error log, not to the user.
+        ErrorInfo logged = ErrorInfoOf(e);
+        logged.description += QStringLiteral(" (") + sql + u')';
+        WriteErrorLog(logged);
+        interaction::MsgBox(
+            QStringLiteral("Die Kategorien können nicht gelesen werden.\r\n") + UserErrorText(e),
+            interaction::vbOKOnly);
         return;
     }
 

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 namespace {
@@ -143,6 +144,70 @@ bool WriteErrorLogs(const QList<ErrorInfo> &errors, const QString &windowName)
     return written && log.error() == QFileDevice::NoError;
 }
 
+bool ShowsInternals(const QString &text)
+{
+    static const QRegularExpression internals(
+        // A statement, a table of the work database, an error number with its source.
+        QStringLiteral("\\b(SELECT|INSERT|UPDATE|DELETE|CREATE|ALTER|DROP|PRAGMA)\\b.*"
+                       "\\b(FROM|INTO|SET|TABLE|INDEX|WHERE|VALUES)\\b"
+                       "|\\bWHERE\\b|\\bT_[A-Z][A-Z0-9_]*\\b|#\\d+:"
+                       // A routine's name behind a slash (CheckDatabaseVersion), not a
+                       // folder.
+                       "|/(Check|Create|Open|Load|Save|Get|Set|Read|Write|Copy|Delete|Update|"
+                       "Init|Make|Run|Do|Prepare|Fill|Handle)[A-Z]\\w*(?![\\w./\\\\-])"
+                       // The database engines' and the system's own English texts.
+                       "|\\b(ERROR|FATAL|database or disk is full|disk I/O error|syntax error|"
+                       "no such|violates|constraint|duplicate key|server closed|could not|"
+                       "failed|permission denied|relation|column|unable to|is locked)\\b"),
+        QRegularExpression::DotMatchesEverythingOption);
+    return internals.match(text).hasMatch();
+}
+
+ErrorInfo ErrorInfoOf(const std::exception &error, const QString &source)
+{
+    if (const auto *dao = dynamic_cast<const dao::Error *>(&error)) {
+        QStringList texts = dao->details();
+        texts.append(dao->description());
+        return ErrorInfo {dao->number(), texts.join(QStringLiteral(", ")),
+            source.isEmpty() ? dao->source() : source};
+    }
+    return ErrorInfo {0, QString::fromUtf8(error.what()), source};
+}
+
+namespace {
+// A full disk says so, and what to do.
+QString diskFullText(const QString &description)
+{
+    const QString advice = QStringLiteral(
+        "Bitte schaffen Sie Platz (löschen Sie nicht mehr benötigte Dateien oder leeren Sie den "
+        "Papierkorb des Systems) und wiederholen Sie dann den Schritt.");
+    if (description.trimmed().isEmpty() || ShowsInternals(description))
+        return QStringLiteral("Auf dem Datenträger ist nicht genug Platz frei. ") + advice;
+    return description.trimmed() + u' ' + advice;
+}
+
+QString technicalFailureText(qint32 number)
+{
+    return (number != 0 ? QStringLiteral("Die Datenbank hat den Schritt mit dem Fehler Nr. %1 "
+                                         "abgelehnt. ")
+                              .arg(number)
+                        : QStringLiteral("Der Schritt ist fehlgeschlagen. "))
+        + QStringLiteral("Die Einzelheiten stehen im Fehlerprotokoll: ") + ErrorLogPath();
+}
+} // namespace
+
+QString UserErrorText(const std::exception &error)
+{
+    if (const auto *dao = dynamic_cast<const dao::Error *>(&error)) {
+        if (dao->number() == dao::errDiskFull)
+            return diskFullText(dao->description());
+        const QString text = dao->description().trimmed();
+        return text.isEmpty() || ShowsInternals(text) ? technicalFailureText(dao->number()) : text;
+    }
+    const QString text = QString::fromUtf8(error.what()).trimmed();
+    return text.isEmpty() || ShowsInternals(text) ? technicalFailureText(0) : text;
+}
+
 void HandleError(const ErrorInfo &current, bool askClose)
 {
     ErrorInfo error = current;
@@ -156,6 +221,12 @@ void HandleError(const ErrorInfo &current, bool askClose)
     }
     if (error.description.isEmpty())
         error.description = StandardErrorText(error.number);
+    // The user reads the layer's German text; the engine's texts and the routine go to the log.
+    QString shown = error.description.trimmed();
+    if (error.number == dao::errDiskFull)
+        shown = diskFullText(shown);
+    else if (ShowsInternals(shown))
+        shown = technicalFailureText(0); // the number stands in front
     if (error.number >= 3000 && error.number <= 3998 && hooks.engineErrors) {
         try {
             const QStringList list = hooks.engineErrors();
@@ -174,9 +245,9 @@ void HandleError(const ErrorInfo &current, bool askClose)
         QGuiApplication::restoreOverrideCursor();
 
     const QString crlf = QStringLiteral("\r\n");
-    QString message = QStringLiteral("Der folgende Fehler ist aufgetreten:") + crlf + u'#'
-        + QString::number(error.number) + u':' + error.description + u'/' + error.source + crlf
-        + crlf + QStringLiteral("Formular: ") + window.name + crlf
+    QString message = QStringLiteral("Der folgende Fehler ist aufgetreten:") + crlf
+        + (error.number != 0 ? QStringLiteral("Fehler Nr. %1: ").arg(error.number) : QString())
+        + shown + crlf + crlf + QStringLiteral("Formular: ") + window.name + crlf
         + (logged ? QStringLiteral("Protollierung in Datei: ") + logPath
                   : QStringLiteral("Der Fehler konnte nicht in die Protokolldatei geschrieben "
                                    "werden (Datenträger voll oder schreibgeschützt?): ")

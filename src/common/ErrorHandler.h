@@ -43,6 +43,16 @@ bool WriteErrorLog(const ErrorInfo &error, const QString &windowName = QString()
 // one line per recipe left out or cut).
 bool WriteErrorLogs(const QList<ErrorInfo> &errors, const QString &windowName = QString());
 
+// The exception as the error log records it: a dao::Error with its number, the database
+// engine's own texts and its source.
+ErrorInfo ErrorInfoOf(const std::exception &error, const QString &source = QString());
+// What a failed step means for the user, in German and with what to do: the layer's own text,
+// never a statement, an English text of the database engine or an internal routine name (those
+// stay in the error log).
+QString UserErrorText(const std::exception &error);
+// Whether a text would show the user such internals.
+bool ShowsInternals(const QString &text);
+
 // Full path of the error log ("Tellaron.LOG" in the user's own state folder).
 QString ErrorLogPath();
 // Tests point the log elsewhere; an empty folder restores the default.

@@ -19,6 +19,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
+#include <QStorageInfo>
+#include <cerrno>
 #include <filesystem>
 
 namespace database {
@@ -103,9 +106,25 @@ bool createFileTarget(
     QFile::remove(fresh);
     dao::RemoveSideFiles(fresh);
     if (!QFile::copy(templatePath, fresh)) {
+        const int cause = errno;
+        QFile::remove(fresh);
+        // A disk too small for the template is named as such: the user can make room.
+        const qint64 needed = QFileInfo(templatePath).size();
+        const QStorageInfo disk(folder);
+        const bool full = cause == ENOSPC || cause == EFBIG || cause == EDQUOT
+            || (disk.isValid() && disk.bytesAvailable() < needed);
+        const QLocale german(QLocale::German);
         reportError(QStringLiteral("Die Datenbank ") + target
                 + QStringLiteral(" konnte nicht erstellt werden."),
-            QStringLiteral("Die Vorlage kann nicht nach %1 kopiert werden.").arg(fresh));
+            !full
+                ? QStringLiteral("Die Vorlage kann nicht nach %1 kopiert werden.").arg(fresh)
+                : QStringLiteral("Auf dem Datenträger ist nicht genug Platz für die Vorlage (%1).")
+                        .arg(german.formattedDataSize(needed))
+                    + (disk.isValid() && disk.bytesAvailable() < needed
+                            ? QStringLiteral(" Frei sind nur %1.")
+                                  .arg(german.formattedDataSize(disk.bytesAvailable()))
+                            : QString()),
+            full ? dao::errDiskFull : 0);
         return false;
     }
     QFile(fresh).setPermissions(QFile(fresh).permissions() | QFileDevice::WriteOwner);

@@ -68,8 +68,11 @@ void ImportRun::commitBatch()
     const qint32 imported = m_batchImported;
     const qint32 replaced = m_batchReplaced;
     const QList<RecipeName> names = std::move(m_batchNames);
+    const QList<SkippedInBatch> skipped = std::move(m_batchSkipped);
     const ImportSession::WriteBatch counted = std::exchange(m_session.Batch, {});
     m_batchNames.clear();
+    m_batchSkipped.clear();
+    m_batchIds.clear();
     m_batchSaves = m_batchImported = m_batchReplaced = 0;
     if (!batch)
         return;
@@ -80,10 +83,15 @@ void ImportRun::commitBatch()
             m_session.WriteWaitingLines(std::numeric_limits<qint32>::max());
         batch->Commit();
         m_result.Messages.append(std::exchange(m_session.LateWarnings, {}));
+        for (const SkippedInBatch &skip : skipped)
+            tellSkipped(skip.message);
     } catch (const std::exception &e) {
         m_session.LateWarnings.clear(); // of recipes not stored
         m_result.Imported -= imported;
         m_result.Replaced -= replaced;
+        // A recipe skipped as the duplicate of one the batch does not store is not skipped:
+        // it is not stored either.
+        m_result.Skipped -= qint32(skipped.size());
         if (m_session.TakeBackBatch)
             m_session.TakeBackBatch(counted);
         // The server went away with the batch: the run's one message names where to go on.
@@ -97,13 +105,18 @@ void ImportRun::commitBatch()
         // None of the batch is stored: its recipes count as failed, not as imported, and each
         // is named, so the user knows which to import again.
         const QString reason = QString::fromUtf8(e.what());
-        m_result.Failed += saves;
-        m_result.Messages.append((saves == 1 ? QStringLiteral("1 Rezept nicht gespeichert: %2")
-                                             : QStringLiteral("%1 Rezepte nicht gespeichert: %2"))
-                                     .arg(saves)
+        const qint32 lost = saves + qint32(skipped.size());
+        m_result.Failed += lost;
+        m_result.Messages.append((lost == 1 ? QStringLiteral("1 Rezept nicht gespeichert: %2")
+                                            : QStringLiteral("%1 Rezepte nicht gespeichert: %2"))
+                                     .arg(lost)
                                      .arg(reason));
         for (const RecipeName &name : names)
             m_result.Messages.append(notStored(nameOf(name), reason));
+        for (const SkippedInBatch &skip : skipped)
+            m_result.Messages.append(notStored(nameOf(skip.recipe),
+                QStringLiteral("doppelt zu \"%1\" aus diesem Import, das nicht gespeichert wurde")
+                    .arg(skip.duplicateTitle)));
     }
 }
 
@@ -285,7 +298,7 @@ void ImportRun::recipeRead(ImportedRecipe &rec, const QString &error)
         return;
     // An abort answer skips this recipe too.
     if (rec.Decision == DuplicateDecision::Skip) {
-        reportSkipped(rec);
+        reportSkipped(rec, recipe);
         return;
     }
     // The question may have ended the batch (nothing waits uncommitted while the user thinks).
@@ -411,17 +424,27 @@ bool ImportRun::checkDuplicate(const RecipeName &recipe)
     return true;
 }
 
-void ImportRun::reportSkipped(const ImportedRecipe &rec)
+void ImportRun::reportSkipped(const ImportedRecipe &rec, const RecipeName &recipe)
 {
     ++m_result.Skipped;
-    // Every skipped recipe is named with the stored one it duplicates; unattended, in the
-    // error log too.
+    // Every skipped recipe is named with the stored one it duplicates.
     const QString text = m_session.MessageAt(rec.SourceLine,
         QStringLiteral("\"%1\" übersprungen: Doppelt zu Rezept %2 \"%3\"")
             .arg(rec.Title)
             .arg(m_session.DuplicateID)
             .arg(m_session.DuplicateTitle));
+    // The duplicate of a recipe this batch saved waits for the batch's commit.
+    if (m_batch && m_batchIds.contains(m_session.DuplicateID)) {
+        m_batchSkipped.append({recipe, text, m_session.DuplicateTitle});
+        return;
+    }
+    tellSkipped(text);
+}
+
+void ImportRun::tellSkipped(const QString &text)
+{
     m_result.Messages.append(text);
+    // Unattended, in the error log too.
     if (m_session.AutoImport)
         WriteErrorLog({0, text, QStringLiteral("Import")});
 }
@@ -455,6 +478,9 @@ void ImportRun::saveRecipe(ImportedRecipe &rec, const RecipeName &recipe)
         ++m_batchImported;
     }
     m_batchNames.append(recipe);
+    // A recipe replaced in place keeps the id it had before the batch.
+    if (rec.Decision != DuplicateDecision::Replace || rec.ReplaceToRecycleBin)
+        m_batchIds.insert(rec.ID);
     // The cookbook made for the run is stored at once: it is the active cookbook now.
     if (++m_batchSaves >= kBatchSaves || batchLost || m_batchTimer.elapsed() >= kBatchMs
         || (bookBefore == -1 && m_session.TargetBook != -1))

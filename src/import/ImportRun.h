@@ -8,6 +8,7 @@
 #include "import/ImportSession.h"
 
 #include <QElapsedTimer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -86,7 +87,8 @@ private:
     // returns false.
     bool beginBatch(const RecipeName &recipe);
     bool checkDuplicate(const RecipeName &recipe);
-    void reportSkipped(const ImportedRecipe &rec);
+    void reportSkipped(const ImportedRecipe &rec, const RecipeName &recipe);
+    void tellSkipped(const QString &text);
     void saveRecipe(ImportedRecipe &rec, const RecipeName &recipe);
     void addHistoryRow(const QString &listedName);
     void commitBatch();
@@ -113,6 +115,15 @@ private:
     qint32 m_batchImported = 0;
     qint32 m_batchReplaced = 0;
     QList<RecipeName> m_batchNames; // the batch's saved recipes
+    // The ids the batch's saves gave, and the recipes skipped as duplicates of one of them:
+    // their skip holds only once the batch is stored.
+    QSet<qint32> m_batchIds;
+    struct SkippedInBatch {
+        RecipeName recipe;
+        QString message;
+        QString duplicateTitle;
+    };
+    QList<SkippedInBatch> m_batchSkipped;
     QElapsedTimer m_batchTimer;
     // The server went away for good: the run stops, from this recipe on nothing is stored
     // (nor known to be, for the m_doubtful recipes of a batch whose commit lost its answer).

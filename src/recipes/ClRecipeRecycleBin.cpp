@@ -132,9 +132,14 @@ bool ClRecipe::Undelete(const QString &idList)
     if (!idsOf(idList, ids))
         return false;
     try {
-        db().Execute(QStringLiteral("UPDATE T_REZ_KOPF SET FlagDeleted=0 WHERE ID IN (")
+        // In a transaction: a server's answer lost with the connection is asked after at the
+        // COMMIT, so the restore is told as the server holds it.
+        dao::Database &database = db();
+        dao::Transaction transaction(database);
+        database.Execute(QStringLiteral("UPDATE T_REZ_KOPF SET FlagDeleted=0 WHERE ID IN (")
                 + JoinIds(ids) + u')',
             dao::dbFailOnError);
+        transaction.Commit();
     } catch (const dao::Error &e) {
         SetError(e.number(), e.description());
         return false;

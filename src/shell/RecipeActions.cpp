@@ -6,6 +6,7 @@
 #include "common/ProgramGlobals.h"
 #include "common/ResText.h"
 #include "common/Status.h"
+#include "common/WriteOutcome.h"
 #include "database/DatabaseHelpers.h"
 #include "platform/clock/Clock.h"
 #include "platform/dao/Database.h"
@@ -44,6 +45,7 @@ Result inTransaction(dao::Database &db, const std::function<void(Result &)> &bod
     // The progress display lets events run after every recipe: the windows refill their
     // lists and the main window counts its recipes once, after the run.
     const DataChangesHold hold;
+    const WriteOutcome outcome(db);
     try {
         dao::Transaction transaction(db);
         body(result);
@@ -51,7 +53,12 @@ Result inTransaction(dao::Database &db, const std::function<void(Result &)> &bod
     } catch (const std::exception &e) {
         result = Result();
         result.ok = false;
-        result.error = QString::fromUtf8(e.what());
+        result.error = outcome.text(e,
+            QStringLiteral("Die Änderung wurde nicht gespeichert, keine Rezepte wurden verändert."),
+            QStringLiteral("Ob die Änderung gespeichert wurde, ist nicht bekannt."));
+        result.mayHaveChanged = outcome.mayHaveChanged();
+        if (result.mayHaveChanged)
+            programGlobals().LastDataChange = Clock::Now();
     }
     stamp(result);
     return result;
@@ -423,16 +430,29 @@ DeletionPlan PlanDeletion(dao::Database &db, const QList<qint32> &ids)
     return plan;
 }
 
-bool DeleteRecipesAtOnce(dao::Database &db, const QString &ids, bool toRecycleBin)
+bool DeleteRecipesAtOnce(dao::Database &db, const QString &ids, bool toRecycleBin, QString *failure)
 {
+    const QString notDone
+        = QStringLiteral("Die Rezepte konnten nicht gelöscht werden; es wurde nichts gelöscht.");
+    const WriteOutcome outcome(db);
     try {
         dao::Transaction transaction(db);
         // The delete routine goes in portions with progress texts; they share this transaction.
-        if (!recipes::DeleteRecipes(ids, true, toRecycleBin ? -1 : 0))
+        if (!recipes::DeleteRecipes(ids, true, toRecycleBin ? -1 : 0)) {
+            if (failure)
+                *failure = notDone;
             return false;
+        }
         transaction.Commit();
         return true;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        const QString text = outcome.text(
+            e, notDone, QStringLiteral("Ob die Rezepte gelöscht wurden, ist nicht bekannt."));
+        if (failure)
+            *failure = text;
+        // Result windows search again: the server may hold the deletion.
+        if (outcome.mayHaveChanged())
+            programGlobals().LastDataChange = Clock::Now();
         return false;
     }
 }

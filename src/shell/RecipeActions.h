@@ -17,8 +17,9 @@ namespace shell {
 struct BulkResult {
     qint32 count = 0; // recipes (or links) really changed
     QList<qint32> changed; // the recipes changed, where the action knows them one by one
-    bool ok = true; // false: the database refused, nothing was written
+    bool ok = true; // false: the database refused (error tells what it holds)
     QString error;
+    bool mayHaveChanged = false; // failed, but the server may hold more than before
 };
 
 // Cookbooks, categories and utensils: a link is added only to a stored recipe that lacks it
@@ -77,8 +78,10 @@ struct DeletionPlan {
 DeletionPlan PlanDeletion(dao::Database &db, const QList<qint32> &ids);
 
 // Deletes the recipes of a comma id list (into the recycle bin or for good) in one transaction:
-// all or nothing. False when the database refused.
-bool DeleteRecipesAtOnce(dao::Database &db, const QString &ids, bool toRecycleBin);
+// all or nothing. False when it failed; failure then tells the user what the database holds
+// (nothing deleted, or not known when the server's answer was lost).
+bool DeleteRecipesAtOnce(
+    dao::Database &db, const QString &ids, bool toRecycleBin, QString *failure = nullptr);
 
 // The count shown in the delete dialog's caption: the ids of the list (0 for an empty one).
 qint32 MarkedCount(const QString &idList);

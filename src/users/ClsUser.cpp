@@ -309,9 +309,14 @@ bool ClsUser::DeleteUser(qint32 index)
     if (!valid(index) || index == m_current)
         return false;
     const qint32 id = m_users.at(index - 1).ID;
-    if (id != 0)
-        database().Execute(
-            QStringLiteral("DELETE FROM T_USER WHERE ID=%1").arg(id), dao::dbFailOnError);
+    if (id != 0) {
+        // In a transaction: a server's answer lost with the connection is asked after at the
+        // COMMIT, so the deletion is told as the server holds it.
+        dao::Database &db = database();
+        dao::Transaction transaction(db);
+        db.Execute(QStringLiteral("DELETE FROM T_USER WHERE ID=%1").arg(id), dao::dbFailOnError);
+        transaction.Commit();
+    }
     m_users.removeAt(index - 1);
     if (m_current > index)
         --m_current;

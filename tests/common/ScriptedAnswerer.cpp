@@ -1,5 +1,9 @@
 #include "common/ScriptedAnswerer.h"
 
+#include "common/ServerTestSupport.h"
+
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 namespace testing_support {
@@ -76,8 +80,30 @@ std::optional<QVariant> ScriptedAnswerer::next(const Question &q)
     return v;
 }
 
+namespace {
+// What no message box may show the user: a statement of the database, the English text of the
+// database engine, an internal routine's name (they belong in the error log).
+QString databaseInternalsIn(const QString &text)
+{
+    static const QRegularExpression internals(
+        QStringLiteral("\\b(SELECT\\b.*\\bFROM|INSERT INTO|UPDATE\\b.*\\bSET|DELETE FROM)\\b"
+                       "|\\bERROR:|\\bFATAL:|database or disk is full"
+                       "|no such (table|column)|server closed the connection|/DAO\\b"
+                       "|/CheckDatabaseVersion|/CreateDatabaseFromTemplate"),
+        QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch found = internals.match(text);
+    return found.hasMatch() ? found.captured() : QString();
+}
+} // namespace
+
 MsgBoxResult ScriptedAnswerer::msgBox(const Question &q)
 {
+    // Only in the server cases: elsewhere a text the user typed (a search definition) may
+    // quote a statement.
+    if (const QString internal = serverCasesRunning() > 0 ? databaseInternalsIn(q.text) : QString();
+        !internal.isEmpty())
+        ADD_FAILURE() << "The message shows the database's internals (\"" << internal.toStdString()
+                      << "\"): " << q.text.toStdString();
     if (whenAsked)
         whenAsked(q);
     const auto v = next(q);

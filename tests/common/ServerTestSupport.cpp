@@ -33,9 +33,23 @@ bool runOnServer(const QString &sql)
     return ok;
 }
 
+namespace {
+int &runningServerCases()
+{
+    static int running = 0;
+    return running;
+}
+} // namespace
+
+int serverCasesRunning()
+{
+    return runningServerCases();
+}
+
 ServerScratch::ServerScratch(Kind kind, const QString &label)
     : m_kind(kind)
 {
+    ++runningServerCases();
     static int counter = 0;
     m_name = QStringLiteral("tellaron_%1_%2_%3")
                  .arg(label)
@@ -50,6 +64,7 @@ ServerScratch::ServerScratch(Kind kind, const QString &label)
 
 ServerScratch::~ServerScratch()
 {
+    --runningServerCases();
     runOnServer(m_kind == Schema ? QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(m_name)
                                  : QStringLiteral("DROP DATABASE IF EXISTS %1").arg(m_name));
 }

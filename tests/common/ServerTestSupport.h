@@ -14,6 +14,10 @@ extern const char *const kNoServerMessage;
 // failure) when it fails.
 bool runOnServer(const QString &sql);
 
+// How many server cases run now (each holds a ServerScratch): the scripted answerer checks
+// their message boxes for the database's internals.
+int serverCasesRunning();
+
 // A schema or a database of its own for one test, so tests may run side by side on one server;
 // dropped at the end.
 class ServerScratch {

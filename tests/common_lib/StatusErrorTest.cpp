@@ -132,7 +132,7 @@ TEST_F(StatusAndErrors, HandleErrorLogsAndAsksToClose)
     EXPECT_EQ(
         q.style, interaction::vbCritical | interaction::vbYesNo | interaction::vbDefaultButton2);
     EXPECT_EQ(q.text,
-        "Der folgende Fehler ist aufgetreten:\r\n#3022:Erster, Zweiter/DAO.Recordset\r\n\r\n"
+        "Der folgende Fehler ist aufgetreten:\r\nFehler Nr. 3022: Doppelt\r\n\r\n"
         "Formular: FrmImport\r\nProtollierung in Datei: "
             + ErrorLogPath() + "\r\n\r\nSoll das Formular geschlossen werden ?");
 
@@ -141,7 +141,8 @@ TEST_F(StatusAndErrors, HandleErrorLogsAndAsksToClose)
     HandleError(ErrorInfo {11, "", "Calc"}, false);
     EXPECT_EQ(user.last().style,
         interaction::vbCritical | interaction::vbOKCancel | interaction::vbDefaultButton2);
-    EXPECT_TRUE(user.last().text.contains("#11:Division durch Null/Calc\r\n\r\nFormular: \r\n"));
+    EXPECT_TRUE(
+        user.last().text.contains("Fehler Nr. 11: Division durch Null\r\n\r\nFormular: \r\n"));
 
     const QStringList lines = logLines();
     ASSERT_EQ(lines.size(), 2);
@@ -190,23 +191,75 @@ TEST_F(StatusAndErrors, LogIsPrivateAndOnlyAppended)
 
 } // namespace
 
-// A database error shows the engine's whole error list: its own text and the layer's.
-TEST_F(StatusAndErrors, DatabaseErrorShowsTheEnginesErrorList)
+// A database error tells the user in German what happened and what to do; the engine's own
+// texts, the statement and the routine stay in the error log.
+TEST_F(StatusAndErrors, DatabaseErrorShowsGermanTextAndLogsTheEnginesErrorList)
 {
     auto db = dao::CreateDatabase(dir.filePath("liste.db"));
-    testing_support::ScriptedAnswerer user;
-    user.answer(interaction::vbOK);
+    dao::Error missingTable(0, "");
     try {
         db->Execute("DELETE FROM T_FEHLT", dao::dbFailOnError);
         ADD_FAILURE() << "no error";
     } catch (const dao::Error &e) {
-        HandleError(e, false);
+        missingTable = e;
     }
-    ASSERT_EQ(user.asked().size(), 1);
-    const QString text = user.asked().at(0).text;
-    EXPECT_TRUE(text.contains("#3078:no such table: T_FEHLT, Die Eingabetabelle oder -abfrage "
-                              "'T_FEHLT' wurde nicht gefunden./DAO"))
-        << text.toStdString();
+    const struct {
+        const char *name;
+        dao::Error error;
+        QString shown; // part of the message
+        QString logged; // part of the log line
+    } cases[] = {
+        {"missing table", missingTable,
+            "Fehler Nr. 3078: Der Schritt ist fehlgeschlagen. Die Einzelheiten stehen im "
+            "Fehlerprotokoll",
+            "no such table: T_FEHLT, Die Eingabetabelle oder -abfrage 'T_FEHLT' wurde nicht "
+            "gefunden./DAO"},
+        {"full disk",
+            dao::Error(dao::errDiskFull, "Nicht genügend Speicherplatz auf dem Datenträger.",
+                "CheckDatabaseVersion", {"database or disk is full"}),
+            "Nicht genügend Speicherplatz auf dem Datenträger. Bitte schaffen Sie Platz",
+            "database or disk is full, Nicht genügend Speicherplatz auf dem "
+            "Datenträger./CheckDatabaseVersion"},
+        {"statement in the text",
+            dao::Error(dao::errTooFewParameters,
+                "Zu wenig Parameter. Erwartet: 1. (SELECT * FROM T_CAT WHERE LaenderCode=0)",
+                "ClCategory"),
+            "Fehler Nr. 3061: Der Schritt ist fehlgeschlagen.",
+            "SELECT * FROM T_CAT WHERE LaenderCode=0"},
+        {"a file's path",
+            dao::Error(dao::errFileNotFound,
+                "Datei '/home/koch/MeinKochBuch/Rezepte.db' nicht gefunden.", "DAO"),
+            "Fehler Nr. 3024: Datei '/home/koch/MeinKochBuch/Rezepte.db' nicht gefunden.",
+            "nicht gefunden./DAO"},
+        {"German text of the layer",
+            dao::Error(dao::errOdbcFailed,
+                "Der Datenbank-Server 'kueche' ist nicht erreichbar. Bitte prüfen Sie, ob der "
+                "Server läuft.",
+                "DAO"),
+            "Fehler Nr. 3146: Der Datenbank-Server 'kueche' ist nicht erreichbar. Bitte prüfen "
+            "Sie, ob der Server läuft.",
+            "ist nicht erreichbar"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::ScriptedAnswerer user;
+        user.answer(interaction::vbOK);
+        errorHandlerHooks().engineErrors = [&c] {
+            QStringList list = c.error.details();
+            list.append(c.error.description());
+            return list;
+        };
+        HandleError(c.error, false);
+        ASSERT_EQ(user.asked().size(), 1);
+        const QString text = user.asked().at(0).text;
+        EXPECT_TRUE(text.contains(c.shown)) << text.toStdString();
+        EXPECT_FALSE(ShowsInternals(text)) << text.toStdString();
+        for (const char *internal : {"no such", "disk is full", "SELECT", "T_", "DAO", "/Check"})
+            EXPECT_FALSE(text.contains(QLatin1String(internal))) << text.toStdString();
+        const QStringList lines = logLines();
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_TRUE(lines.last().contains(c.logged)) << lines.last().toStdString();
+    }
 }
 
 TEST_F(StatusAndErrors, FullDiskLogIsNotClaimedWritten)

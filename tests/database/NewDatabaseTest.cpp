@@ -17,7 +17,9 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -180,6 +182,37 @@ TEST_F(NewDatabase, ExistingTargetSurvivesAFailedCreation)
     }
     EXPECT_EQ(readFile(target), QByteArray("the user's data"));
     EXPECT_FALSE(QFile::exists(target + QStringLiteral(".new")));
+}
+
+// A new database whose template does not fit on the disk: the message names the full disk and
+// what to do, without the routine's name, and nothing half-written is left behind.
+TEST_F(NewDatabase, ATemplateThatDoesNotFitNamesTheFullDisk)
+{
+    // A file system of 64 KB stands for the full disk; mounting one takes the right to.
+    const QString small = path("klein");
+    ASSERT_TRUE(QDir().mkpath(small));
+    if (QProcess::execute(QStringLiteral("mount"),
+            {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                QStringLiteral("size=64k"), QStringLiteral("tmpfs"), small})
+        != 0)
+        GTEST_SKIP() << "Hier kann kein kleines Dateisystem eingehängt werden (nur als root).";
+    const auto unmount
+        = qScopeGuard([&small] { QProcess::execute(QStringLiteral("umount"), {small}); });
+    QString target = small + QStringLiteral("/Tellaron.db");
+    ScriptedAnswerer user;
+    user.answer(interaction::vbNo); // the error handler asks whether to close the window
+    EXPECT_FALSE(CreateDatabaseFromTemplate(target, false, QString(), false, QString(), kInitDir));
+    ASSERT_EQ(user.asked().size(), 1);
+    const QString text = user.last().text;
+    EXPECT_TRUE(text.contains(QStringLiteral("Auf dem Datenträger ist nicht genug Platz für die "
+                                             "Vorlage (")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Frei sind nur "))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Bitte schaffen Sie Platz"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("CreateDatabaseFromTemplate"))) << text.toStdString();
+    EXPECT_FALSE(ShowsInternals(text)) << text.toStdString();
+    EXPECT_TRUE(QDir(small).entryList(QDir::Files).isEmpty())
+        << QDir(small).entryList(QDir::Files).join(u' ').toStdString();
 }
 
 TEST_F(NewDatabase, ReplacingADatabaseKeepsItsLoggedCommitsUntilTheNewOneIsInPlace)

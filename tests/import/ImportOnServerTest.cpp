@@ -160,6 +160,55 @@ TEST_F(ImportOnServer, CookMLRecipeLinksAreStoredOnTheServer)
         links, (QStringList {QStringLiteral("Hinten > Vorne"), QStringLiteral("Vorne > Hinten")}));
 }
 
+// A recipe skipped as the duplicate of one saved in the same batch is skipped only when the
+// server stores that batch: otherwise it is not stored either, and the result says so (or,
+// with the server away, leaves it to the one message that says where to go on).
+TEST_F(ImportOnServer, ASkipBecauseOfARecipeOfACutBatchIsNotReportedAsSkipped)
+{
+    const struct {
+        Cut cut;
+        bool away;
+        bool stored;
+    } cases[] = {{Cut::AfterCommit, false, true}, {Cut::BeforeServer, false, false},
+        {Cut::AfterCommit, true, true}, {Cut::BeforeServer, true, false}};
+    int round = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QStringLiteral("cut %1, away %2").arg(int(c.cut)).arg(c.away).toStdString());
+        proxy.setAway(false);
+        if (db->CommitInDoubt()) // the round before left it so
+            db->SettleCommit(db->DoubtfulCommit());
+        ++round;
+        const QString soup = QStringLiteral("Suppe %1").arg(round);
+        const QString salad = QStringLiteral("Salat %1").arg(round);
+        const QStringList before = stored();
+        proxy.cutNextCommit(c.cut, c.away, "INSERT INTO \"T_REZ_KOPF\"");
+        const Run r = import({file(QStringLiteral("d%1.mmf").arg(round), {soup, salad, soup})});
+        ASSERT_TRUE(proxy.cutDone());
+        const QStringList expected = c.stored ? before + QStringList {soup, salad} : before;
+        EXPECT_EQ(stored(), expected);
+        const QString told = r.result.Messages.join(u'\n');
+        const bool skipTold = told.contains(QStringLiteral("übersprungen: Doppelt zu Rezept"));
+        EXPECT_EQ(r.result.Skipped, c.stored && !c.away ? 1 : 0);
+        EXPECT_EQ(skipTold, c.stored && !c.away) << told.toStdString();
+        EXPECT_EQ(r.result.Error.isEmpty(), !c.away) << r.result.Error.toStdString();
+        if (c.away) {
+            EXPECT_TRUE(told.isEmpty()) << told.toStdString();
+            EXPECT_TRUE(r.result.Error.endsWith(QStringLiteral("Zeile 1: \"%1\"").arg(soup)))
+                << r.result.Error.toStdString();
+            EXPECT_EQ(r.result.Failed, 0);
+        } else if (!c.stored) {
+            EXPECT_EQ(r.result.Failed, 3);
+            EXPECT_TRUE(told.contains(QStringLiteral("3 Rezepte nicht gespeichert")))
+                << told.toStdString();
+            EXPECT_TRUE(told.contains(
+                QStringLiteral("\"%1\" nicht gespeichert: doppelt zu \"%1\" aus diesem Import, das "
+                               "nicht gespeichert wurde")
+                    .arg(soup)))
+                << told.toStdString();
+        }
+    }
+}
+
 // The server goes away in the middle of the second input and does not come back: the run
 // stops there with one message, and nothing after is tried or named. Or the server stores a
 // batch and goes away before its answer arrives: then the message says that it is not known

@@ -361,8 +361,8 @@ TEST_F(RecipeSearchTest, DatabaseErrorsReachTheUser)
     ASSERT_EQ(answers.asked().size(), 2);
     const QString handled = answers.last().text;
     EXPECT_TRUE(handled.startsWith(QStringLiteral("Der folgende Fehler ist aufgetreten:")));
-    EXPECT_TRUE(handled.contains(QStringLiteral("T_REZ_CAT_NDX")));
-    for (const char *sqlWord : {"SELECT", "WHERE", "CatID IN"})
+    EXPECT_TRUE(handled.contains(QStringLiteral("Fehlerprotokoll"))) << handled.toStdString();
+    for (const char *sqlWord : {"SELECT", "WHERE", "CatID IN", "T_REZ_CAT_NDX", "no such"})
         EXPECT_FALSE(handled.contains(QLatin1String(sqlWord))) << sqlWord;
     EXPECT_TRUE(s.FindResultList().isEmpty());
 }

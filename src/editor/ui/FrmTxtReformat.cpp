@@ -1,5 +1,6 @@
 #include "editor/ui/FrmTxtReformat.h"
 
+#include "common/WriteOutcome.h"
 #include "common/ui/TranslateForm.h"
 #include "common/ui/WindowHelpers.h"
 #include "database/WorkDatabase.h"
@@ -74,6 +75,7 @@ void FrmTxtReformat::cmdOK_Click()
     ui->FrameUmlaute->setEnabled(false);
     ui->cmdOK->setEnabled(false);
     ui->cmdCancel->setEnabled(false);
+    const WriteOutcome outcome(*db);
     {
         WaitCursor wait(true);
         m_result = editor::RunTextReformat(*db, IDList, Options());
@@ -88,9 +90,11 @@ void FrmTxtReformat::cmdOK_Click()
             vbExclamation);
         break;
     case editor::ReformatResult::Status::Failed:
-        MsgBox(QStringLiteral("Die Texte konnten nicht geändert werden; es wurde nichts "
-                              "gespeichert.\n\n")
-                + m_result.error,
+        MsgBox(
+            outcome.text(m_result.error,
+                QStringLiteral("Die Texte konnten nicht geändert werden; es wurde nichts "
+                               "gespeichert."),
+                QStringLiteral("Ob die geänderten Texte gespeichert wurden, ist nicht bekannt.")),
             vbCritical);
         break;
     case editor::ReformatResult::Status::Done:

@@ -13,6 +13,7 @@
 #include "common/ProgramGlobals.h"
 #include "common/Status.h"
 #include "common/UserRights.h"
+#include "common/WriteOutcome.h"
 #include "common/ui/FillSinkWidgets.h"
 #include "common/ui/FrmTastaturSuche.h"
 #include "common/ui/PictureBox.h"
@@ -306,10 +307,17 @@ void FrmSearchandDisplay::cmdNewFullEdit_Click(int index)
         if (dao::Database *db = workDb())
             restore.SetDB(*db);
         restore.SetTempOnly();
+        const WriteOutcome outcome(workDb());
         if (!restore.Undelete(ids)) {
-            MsgBox(QStringLiteral("Die Rezepte konnten nicht aus dem Papierkorb geholt werden: ")
-                    + restore.LastErrorText(),
+            MsgBox(
+                outcome.text(restore.LastErrorText(),
+                    QStringLiteral("Die Rezepte konnten nicht aus dem Papierkorb geholt werden."),
+                    QStringLiteral("Ob die Rezepte aus dem Papierkorb geholt wurden, ist nicht "
+                                   "bekannt.")),
                 vbExclamation);
+            // The list searches again when it is next activated: the server may hold it.
+            if (outcome.mayHaveChanged())
+                programGlobals().LastDataChange = Clock::Now();
             return;
         }
         programGlobals().LastDataChange = Clock::Now();

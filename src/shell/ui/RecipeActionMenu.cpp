@@ -105,10 +105,9 @@ bool finished(const BulkResult &result)
 {
     ShowStatus(-1, -1, QString());
     if (!result.ok) {
-        MsgBox(QStringLiteral("Die Änderung wurde nicht gespeichert, keine Rezepte wurden "
-                              "verändert:\n")
-                + result.error,
-            vbExclamation);
+        MsgBox(result.error, vbExclamation);
+        if (result.mayHaveChanged)
+            RefreshMainStatus();
         return false;
     }
     RefreshMainStatus();
@@ -456,12 +455,12 @@ void deleteRecipes(const Marked &m)
     }
     if (!deletable.isEmpty()) {
         WaitCursor wait;
-        const bool ok = DeleteRecipesAtOnce(*m.db, deletable, toRecycleBin);
+        QString failure;
+        const bool ok = DeleteRecipesAtOnce(*m.db, deletable, toRecycleBin, &failure);
         ShowStatus(-1, -1, QString());
         if (!ok) {
-            MsgBox(QStringLiteral("Die Rezepte konnten nicht gelöscht werden; es wurde nichts "
-                                  "gelöscht."),
-                vbExclamation);
+            MsgBox(failure, vbExclamation);
+            RefreshMainStatus();
             return;
         }
         RefreshMainStatus();

@@ -7,12 +7,14 @@
 #include "common/Quantity.h"
 #include "common/RecipeDrag.h"
 #include "common/ResText.h"
+#include "common/WriteOutcome.h"
 #include "common/ui/FillSinkWidgets.h"
 #include "common/ui/RecipeWindows.h"
 #include "common/ui/ScrollableContent.h"
 #include "common/ui/TranslateForm.h"
 #include "common/ui/WindowHelpers.h"
 #include "database/ClFingerprint.h"
+#include "database/WorkDatabase.h"
 #include "editor/ui/FrmMenuData.h"
 #include "editor/ui/IngredientLineEditor.h"
 #include "platform/interaction/Interaction.h"
@@ -474,15 +476,22 @@ QString FrmEinkaufsliste::listEntryText() const
 
 bool FrmEinkaufsliste::saveList()
 {
+    const WriteOutcome outcome(listDatabase());
     try {
         return m_list->Save() > 0;
     } catch (const dao::Error &e) {
-        MsgBox(QStringLiteral("Die Einkaufsliste konnte nicht gespeichert werden. Die gespeicherte "
-                              "Fassung bleibt unverändert.\n\n")
-                + e.description(),
+        MsgBox(outcome.text(e,
+                   QStringLiteral("Die Einkaufsliste konnte nicht gespeichert werden. Die "
+                                  "gespeicherte Fassung bleibt unverändert."),
+                   QStringLiteral("Ob die Einkaufsliste gespeichert wurde, ist nicht bekannt.")),
             vbCritical);
         return false;
     }
+}
+
+dao::Database *FrmEinkaufsliste::listDatabase() const
+{
+    return m_list->BoundDatabase() ? m_list->BoundDatabase() : database::WorkDatabase();
 }
 
 bool FrmEinkaufsliste::cmdApply_Click()
@@ -576,11 +585,12 @@ void FrmEinkaufsliste::cmdDelSavedList_Click()
         return;
     const qint32 id = m_list->id();
     bool deleted = false;
+    const WriteOutcome outcome(listDatabase());
     try {
         deleted = m_list->Delete();
     } catch (const dao::Error &e) {
-        MsgBox(
-            QStringLiteral("Die Einkaufsliste konnte nicht gelöscht werden.\n\n") + e.description(),
+        MsgBox(outcome.text(e, QStringLiteral("Die Einkaufsliste konnte nicht gelöscht werden."),
+                   QStringLiteral("Ob die Einkaufsliste gelöscht wurde, ist nicht bekannt.")),
             vbCritical);
     }
     if (!deleted)

@@ -13,6 +13,10 @@
 
 class ClShoppingList;
 class FrmSkalierungAnzahl;
+
+namespace dao {
+class Database;
+}
 namespace Ui {
 class FrmEinkaufsliste;
 }
@@ -106,6 +110,8 @@ private:
     void reportLeftover(const Leftover &leftover);
     void selectListEntry(qint32 listId);
     bool saveList();
+    // The database the list is stored in (null: none open).
+    dao::Database *listDatabase() const;
     QString listEntryText() const;
     SortOrder sortOrder() const;
 

@@ -6,9 +6,11 @@
 #include "common/ResText.h"
 #include "common/Settings.h"
 #include "common/UserRights.h"
+#include "common/WriteOutcome.h"
 #include "common/ui/ScrollableContent.h"
 #include "common/ui/TranslateForm.h"
 #include "common/ui/WindowHelpers.h"
+#include "database/WorkDatabase.h"
 #include "options/OptionPages.h"
 #include "options/SettingsTable.h"
 #include "platform/interaction/Interaction.h"
@@ -28,11 +30,11 @@ namespace {
 // The description's room in the administration (the table holds more).
 constexpr int kDescriptionLength = 24;
 
-void reportFailure(const QString &what, const std::exception &e)
+// notKnown: the headline when the server's answer to the write was lost.
+void reportFailure(const QString &what, const std::exception &e, const WriteOutcome &outcome,
+    const QString &notKnown)
 {
-    const QString text = what + u'\n' + QString::fromUtf8(e.what());
-    WriteErrorLog(ErrorInfo {0, text, QStringLiteral("FrmUsermanager")});
-    MsgBox(text, vbCritical);
+    MsgBox(outcome.text(e, what, notKnown), vbCritical);
 }
 
 } // namespace
@@ -241,6 +243,7 @@ void FrmUsermanager::cmdSave_Click()
             vbInformation);
         return;
     }
+    const WriteOutcome outcome(database::WorkDatabase());
     try {
         if (isNew) {
             const qint32 index = m_users.NewUser(ui->tbUsername->text());
@@ -258,7 +261,8 @@ void FrmUsermanager::cmdSave_Click()
         m_users.setUserDesc(SelectedUser, ui->tbDesc->text());
         m_users.setUserflag(SelectedUser, flags);
     } catch (const std::exception &e) {
-        reportFailure(QStringLiteral("Der Benutzer konnte nicht übernommen werden:"), e);
+        reportFailure(QStringLiteral("Der Benutzer konnte nicht übernommen werden."), e, outcome,
+            QStringLiteral("Ob der Benutzer übernommen wurde, ist nicht bekannt."));
         return;
     }
     if (isNew) {
@@ -300,10 +304,12 @@ void FrmUsermanager::cmdDel_Click()
                vbYesNo | vbQuestion | vbDefaultButton2)
             != vbYes)
         return;
+    const WriteOutcome outcome(database::WorkDatabase());
     try {
         m_users.DeleteUser(index);
     } catch (const std::exception &e) {
-        reportFailure(QStringLiteral("Der Benutzer konnte nicht gelöscht werden:"), e);
+        reportFailure(QStringLiteral("Der Benutzer konnte nicht gelöscht werden."), e, outcome,
+            QStringLiteral("Ob der Benutzer gelöscht wurde, ist nicht bekannt."));
         return;
     }
     delete item;
@@ -330,10 +336,12 @@ void FrmUsermanager::keyPressEvent(QKeyEvent *event)
 
 void FrmUsermanager::closeEvent(QCloseEvent *event)
 {
+    const WriteOutcome outcome(database::WorkDatabase());
     try {
         m_users.Save();
     } catch (const std::exception &e) {
-        reportFailure(QStringLiteral("Die Benutzerdaten konnten nicht gespeichert werden:"), e);
+        reportFailure(QStringLiteral("Die Benutzerdaten konnten nicht gespeichert werden."), e,
+            outcome, QStringLiteral("Ob die Benutzerdaten gespeichert wurden, ist nicht bekannt."));
     }
     QWidget::closeEvent(event);
     if (onClosed)

@@ -4,7 +4,9 @@
 #include "categories/clBook.h"
 #include "common/ErrorHandler.h"
 #include "common/UserRights.h"
+#include "common/WriteOutcome.h"
 #include "common/ui/FillSinkWidgets.h"
+#include "database/WorkDatabase.h"
 #include "platform/dao/DaoError.h"
 #include "platform/interaction/Interaction.h"
 #include "recipes/ClRecipe.h"
@@ -135,21 +137,20 @@ bool FrmWPEditGeneric::saveIdea()
     if (ui->lbKochbuch->currentIndex() > 0 && ui->lbKochbuch->currentData().toInt() != 0)
         recipe.BookAdd(ui->lbKochbuch->currentData().toInt());
     bool saved = false;
+    const QString notDone = QStringLiteral("Die Rezeptidee konnte nicht gespeichert werden.");
+    const QString notKnown
+        = QStringLiteral("Ob die Rezeptidee gespeichert wurde, ist nicht bekannt.");
+    const WriteOutcome outcome(database::WorkDatabase());
     try {
         saved = recipe.Save() && recipe.id() > 0;
     } catch (const dao::Error &e) {
         recipe.CancelChange();
-        MsgBox(QStringLiteral("Die Rezeptidee konnte nicht gespeichert werden.\r\n\r\n")
-                + e.description(),
-            vbExclamation);
+        MsgBox(outcome.text(e, notDone, notKnown), vbExclamation);
         return false;
     }
     if (!saved) {
         recipe.CancelChange(); // the released recipe must not try the same write again
-        QString text = QStringLiteral("Die Rezeptidee konnte nicht gespeichert werden.");
-        if (!recipe.LastErrorText().isEmpty())
-            text += QStringLiteral("\r\n\r\n") + recipe.LastErrorText();
-        MsgBox(text, vbExclamation);
+        MsgBox(outcome.text(recipe.LastErrorText(), notDone, notKnown), vbExclamation);
         return false;
     }
     RezID = recipe.id();

@@ -991,7 +991,11 @@ TEST_F(Windows, CategoryManagerRefusedDeleteKeepsTheNode)
     ScriptedAnswerer user;
     user.answer(interaction::vbYes).answer(interaction::vbOK);
     window.cmdDel_Click();
-    EXPECT_TRUE(user.last().text.contains(QStringLiteral("T_REZ_KOPF")));
+    // Told in German; the missing table's name stays in the error log.
+    EXPECT_TRUE(user.last().text.contains(QStringLiteral("Fehlerprotokoll")))
+        << user.last().text.toStdString();
+    EXPECT_FALSE(user.last().text.contains(QStringLiteral("T_REZ_KOPF")))
+        << user.last().text.toStdString();
     EXPECT_TRUE(node(window.ui->lbCat, salat));
     EXPECT_EQ(intOf(QStringLiteral("SELECT COUNT(*) FROM T_CAT WHERE ID=%1").arg(salat)), 1);
 }

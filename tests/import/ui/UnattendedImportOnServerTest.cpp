@@ -10,6 +10,9 @@
 #include "recipes/RecipeDbFixture.h"
 
 #include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 using namespace testing_support;
@@ -85,6 +88,60 @@ TEST_F(UnattendedImportOnServer, AServerGoneForGoodStopsTheRunWithOneMessage)
             .arg(label, zip)))
         << lines[0].toStdString();
     EXPECT_EQ(server->value(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF")).toInt(), 2);
+}
+
+// The import window's result page after a run whose batch was cut at its COMMIT, a recipe of
+// the file a duplicate of one before it: the page counts and names what the server holds,
+// and skips nothing because of a recipe that was never stored.
+TEST_F(UnattendedImportOnServer, TheResultPageOfARunCutAtItsCommitMatchesTheServer)
+{
+    using Cut = ServerProxy::Cut;
+    const struct {
+        Cut cut;
+        bool away;
+        const char *imported;
+        const char *failed;
+        int stored;
+    } cases[] = {{Cut::BeforeServer, false, "0", "3", 0}, {Cut::AfterCommit, false, "2", "0", 2},
+        {Cut::AfterCommit, true, "0", "0", 2}};
+    int round = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(++round);
+        server->proxy().setAway(false);
+        dao::Database &shared = *database::WorkDatabase();
+        if (shared.CommitInDoubt())
+            shared.SettleCommit(shared.DoubtfulCommit());
+        const QString soup = QStringLiteral("Erbsensuppe %1").arg(round);
+        const QString file = path(QStringLiteral("cut%1.mmf").arg(round));
+        writeFile(file, mealMaster({soup, QStringLiteral("Linsensalat %1").arg(round), soup}));
+        const int before = server->value(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF")).toInt();
+        server->proxy().cutNextCommit(c.cut, c.away, "INSERT INTO \"T_REZ_KOPF\"");
+        import::ui::FrmMMImport w(nullptr, &shared);
+        w.AutoImport = true;
+        w.AddFile(file);
+        w.Setframe(0);
+        w.show();
+        w.findChild<QPushButton *>(QStringLiteral("cmdStart"))->click();
+        ASSERT_TRUE(w.ImportDone());
+        EXPECT_TRUE(server->proxy().cutDone());
+        EXPECT_EQ(server->value(QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF")).toInt(),
+            before + c.stored);
+        const auto label = [&w](const char *name) {
+            return w.findChild<QLabel *>(QString::fromLatin1(name))->text();
+        };
+        EXPECT_EQ(label("Anzahl"), QString::fromLatin1(c.imported));
+        EXPECT_EQ(label("lblFailed"), QString::fromLatin1(c.failed));
+        const QString page
+            = w.findChild<QPlainTextEdit *>(QStringLiteral("txtMessages"))->toPlainText();
+        // The duplicate is skipped only where its twin is stored and the server said so.
+        const bool skipped = c.stored > 0 && !c.away;
+        EXPECT_EQ(label("lblSkipped"), skipped ? QStringLiteral("1") : QStringLiteral("0"));
+        EXPECT_EQ(page.contains(QStringLiteral("übersprungen")), skipped) << page.toStdString();
+        if (c.away) {
+            EXPECT_TRUE(w.RunError().contains(QStringLiteral("nicht bekannt")))
+                << w.RunError().toStdString();
+        }
+    }
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "search/ui/ResultActions.h"
 #include "search/ui/ResultModels.h"
 #include "shell/MenuCommands.h"
+#include "shell/ui/PickOneAnswer.h"
 #include "shell/ui/RecipeActionMenu.h"
 
 #include "ui_FrmDeleteRecipe.h"
@@ -161,18 +162,7 @@ protected:
     {
         return scalar(QStringLiteral("SELECT FlagDeleted FROM T_REZ_KOPF WHERE ID=%1").arg(id));
     }
-    // The pick-one dialog answered with the entry of this text; fails when it is not offered.
-    void pick(const QString &text)
-    {
-        shell::ui::pickOneRunner()
-            = [text](const QString &, const shell::Choices &choices, qint32) -> qint32 {
-            for (const auto &[entry, id] : choices)
-                if (entry == text)
-                    return id;
-            ADD_FAILURE() << "not offered: " << text.toStdString();
-            return -1;
-        };
-    }
+    static void pick(const QString &text) { testing_support::AnswerPickOneWith(text); }
     QList<qint32> categoriesOf(qint32 id)
     {
         ClRecipe r;

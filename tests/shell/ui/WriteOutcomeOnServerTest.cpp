@@ -1,0 +1,208 @@
+// Commands that write, worked as a user works them on a shared database on a server whose
+// connection is cut after the server committed, the server then away for longer than the
+// program waits: each tells that the outcome is not known, never that nothing was done. Once
+// the server is back, the same command again learns how the first went, says so and does
+// nothing twice. Skipped, visibly, without a server.
+#include "categories/clBook.h"
+#include "common/AppContext.h"
+#include "common/ErrorHandler.h"
+#include "common/ModalWindow.h"
+#include "common/ProgramGlobals.h"
+#include "common/ScriptedAnswerer.h"
+#include "common/ServerWorkDatabase.h"
+#include "common/ui/RecipeWindows.h"
+#include "search/SearchTestDb.h"
+#include "search/ui/FrmRecipeDel.h"
+#include "search/ui/FrmSearchandDisplay.h"
+#include "search/ui/ResultActions.h"
+#include "search/ui/ResultModels.h"
+#include "shell/MenuCommands.h"
+#include "shell/ui/PickOneAnswer.h"
+#include "shell/ui/RecipeActionMenu.h"
+#include "shopping/ClShoppingList.h"
+#include "shopping/ui/FrmEinkaufsliste.h"
+
+#include "ui_FrmRecipeDel.h"
+#include "ui_FrmSearchandDisplay.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QItemSelectionModel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTreeView>
+#include <map>
+
+using namespace interaction;
+using namespace testing_support;
+
+// Named, so its helpers stay apart from the folder's other tests when they build as one unit.
+namespace write_outcome_on_server {
+
+namespace {
+
+using search::ui::FrmRecipeDel;
+using search::ui::FrmSearchandDisplay;
+using shopping::ui::FrmEinkaufsliste;
+
+class WriteOutcomeOnServer : public SearchDb {
+protected:
+    void SetUp() override
+    {
+        SearchDb::SetUp();
+        if (!serverConfigured())
+            GTEST_SKIP() << kNoServerMessage;
+        sql(QStringLiteral("INSERT INTO T_CAT (ID,CatNameD,ErfassungsFlag,LaenderCode,CatType,"
+                           "CatParent,CatWPLevel,CatWPRepeat) VALUES "
+                           "(9001,'Festtag',-1,0,1,0,0,0)"));
+        server = std::make_unique<ServerWorkDatabase>(path(QStringLiteral("odbc")));
+        server->copyFrom(*db,
+            {QStringLiteral("T_VERSION"), QStringLiteral("T_LICENSE"), QStringLiteral("T_UNIT"),
+                QStringLiteral("T_REZ_KOPFEINHEIT"), QStringLiteral("T_CAT"),
+                QStringLiteral("T_REZ_KOPF"), QStringLiteral("T_BUCH"),
+                QStringLiteral("T_REZ_KOCHBUCH"), QStringLiteral("T_REZ_CAT_NDX"),
+                QStringLiteral("T_BLS_FDESC"), QStringLiteral("T_BLS_TREE")});
+        server->openAsWorkDatabase();
+        db = database::WorkDatabase();
+        ASSERT_TRUE(db && db->IsServer());
+        factories = recipeWindowFactories();
+        actionHooks = search::ui::resultActionHooks();
+        picker = shell::ui::pickOneRunner();
+        search::ui::InstallSearchWindow({});
+        shell::ui::InstallRecipeActions();
+        ActiveCookbook().Void();
+        appContext().SaveToRecycleBin = true;
+    }
+    void TearDown() override
+    {
+        lists.clear();
+        if (shopping) {
+            shopping->List().Void(); // no question at the end
+            delete shopping.data();
+        }
+        if (server) {
+            search::ui::resultActionHooks() = actionHooks;
+            shell::ui::pickOneRunner() = picker;
+            recipeWindowFactories() = factories;
+        }
+        SearchDb::TearDown();
+        server.reset();
+    }
+
+    // A cookbook's recipes in a result window of its own, the recipe of that id marked.
+    FrmSearchandDisplay &listAndMark(qint32 id, qint32 book = 0)
+    {
+        std::unique_ptr<FrmSearchandDisplay> &list = lists[book];
+        if (!list) {
+            list = std::make_unique<FrmSearchandDisplay>();
+            list->setAttribute(Qt::WA_DeleteOnClose, false);
+            list->resize(1000, 700);
+            list->show();
+            qint32 count = 0;
+            list->SetCookbook(book, count);
+            list->showResultPage();
+        }
+        const int row = list->resultModel().rowOfKey(QStringLiteral("R%1").arg(id));
+        EXPECT_GE(row, 0) << id;
+        QItemSelectionModel *selection = list->ui->lbrez->selectionModel();
+        selection->clearSelection();
+        selection->setCurrentIndex(list->resultModel().index(row, 0),
+            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        list->lbrez_ItemClick(row);
+        EXPECT_EQ(list->GetMarkedRecipeIDs(), QString::number(id));
+        return *list;
+    }
+    static void pick(const QString &text) { testing_support::AnswerPickOneWith(text); }
+    qint64 onServer(const QString &select) { return server->value(select).toLongLong(); }
+
+    std::unique_ptr<ServerWorkDatabase> server;
+    std::map<qint32, std::unique_ptr<FrmSearchandDisplay>> lists;
+    QPointer<FrmEinkaufsliste> shopping;
+    RecipeWindowFactories factories;
+    search::ui::ResultActionHooks actionHooks;
+    shell::ui::PickOne picker;
+};
+
+TEST_F(WriteOutcomeOnServer, ACommandCutAfterTheServerCommittedIsToldAsNotKnownAndNotRepeated)
+{
+    const struct {
+        const char *name;
+        QByteArray written; // what the command sends to the server before its COMMIT
+        std::function<void(ScriptedAnswerer &)> work; // the user's clicks; scripts the answers
+        QString probe; // a SELECT of one number that the change moves
+        qint64 before, after; // its value before and once the change is stored
+        QString doneText; // the command's "nothing was done"
+    } cases[] = {
+        {"delete from the result list into the recycle bin", "T_REZ_KOPF",
+            [this](ScriptedAnswerer &user) {
+                FrmSearchandDisplay &list = listAndMark(9);
+                WhenShownModally<FrmRecipeDel>([](FrmRecipeDel &d) { d.ui->cmdOK->click(); });
+                user.answer(vbOK);
+                list.ui->cmdRezDelete->click();
+            },
+            QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF WHERE ID=9 AND FlagDeleted<>0"), 0, 1,
+            QStringLiteral("es wurde nichts gelöscht")},
+        {"a category for the marked recipes", "T_REZ_CAT_NDX",
+            [this](ScriptedAnswerer &user) {
+                listAndMark(10);
+                pick(QStringLiteral("Festtag"));
+                user.answer(vbOK).answer(vbOK);
+                shell::RunMenuCommand(QStringLiteral("HideRecipeActionCatAdd"));
+            },
+            QStringLiteral("SELECT COUNT(*) FROM T_REZ_CAT_NDX WHERE ID=10"), 0, 1,
+            QStringLiteral("keine Rezepte wurden verändert")},
+        {"take a recipe out of the recycle bin", "T_REZ_KOPF",
+            [this](ScriptedAnswerer &user) {
+                FrmSearchandDisplay &bin = listAndMark(7, clBook::kRecycleBin);
+                user.answer(vbYes).answer(vbOK);
+                bin.cmdNewFullEdit_Click(0);
+            },
+            QStringLiteral("SELECT COUNT(*) FROM T_REZ_KOPF WHERE ID=7 AND FlagDeleted=0"), 0, 1,
+            QStringLiteral("konnten nicht aus dem Papierkorb geholt werden")},
+        {"delete a saved shopping list", "T_SHOPPING_KOPF",
+            [this](ScriptedAnswerer &user) {
+                if (!shopping) {
+                    shopping = new FrmEinkaufsliste;
+                    auto *names = shopping->findChild<QComboBox *>(QStringLiteral("lbListname"));
+                    names->setCurrentIndex(names->findData(1));
+                    shopping->lbListname_Click();
+                }
+                user.answer(vbYes).answer(vbOK);
+                shopping->findChild<QPushButton *>(QStringLiteral("cmdDelSavedList"))->click();
+            },
+            QStringLiteral("SELECT COUNT(*) FROM T_SHOPPING_KOPF WHERE ID=1"), 1, 0,
+            QStringLiteral("konnte nicht gelöscht werden")},
+    };
+    sql(QStringLiteral("INSERT INTO T_SHOPPING_KOPF (ID,Owner,Bezeichnung) VALUES "
+                       "(1,'','Wochenende')"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(onServer(c.probe), c.before);
+        ScriptedAnswerer user;
+        server->proxy().cutNextCommit(ServerProxy::Cut::AfterCommit, true, c.written);
+        c.work(user);
+        EXPECT_TRUE(server->proxy().cutDone());
+        ASSERT_FALSE(user.asked().isEmpty());
+        QString told = user.last().text;
+        EXPECT_TRUE(told.contains(QStringLiteral("nicht bekannt"))) << told.toStdString();
+        EXPECT_FALSE(told.contains(c.doneText)) << told.toStdString();
+        EXPECT_FALSE(ShowsInternals(told)) << told.toStdString();
+        EXPECT_EQ(onServer(c.probe), c.after);
+
+        // The server is back; the user tries again: told that the first one was stored, and
+        // nothing is done twice.
+        server->proxy().setAway(false);
+        const qsizetype asked = user.asked().size();
+        c.work(user);
+        ASSERT_GT(user.asked().size(), asked);
+        told = user.last().text;
+        EXPECT_TRUE(told.contains(QStringLiteral("gespeichert worden"))) << told.toStdString();
+        EXPECT_FALSE(told.contains(c.doneText)) << told.toStdString();
+        EXPECT_EQ(onServer(c.probe), c.after);
+        EXPECT_FALSE(db->CommitInDoubt());
+    }
+}
+
+} // namespace
+
+} // namespace write_outcome_on_server
