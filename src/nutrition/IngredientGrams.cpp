@@ -111,10 +111,24 @@ bool withoutScale(ClUnit &units, qint32 unitId)
 constexpr double kSmallPiece = 0.7;
 constexpr double kLargePiece = 1.4;
 constexpr double kHeapedSpoon = 1.5;
+// An extra-large piece (the egg class XL, 73 g and over in the shell) weighs about 15 % more
+// than a large one (L, 63-73 g).
+constexpr double kExtraLargeOverLarge = 1.15;
 
 double sizeFactor(PieceSize size)
 {
-    return size == PieceSize::Small ? kSmallPiece : size == PieceSize::Large ? kLargePiece : 1.0;
+    switch (size) {
+    case PieceSize::Small:
+        return kSmallPiece;
+    case PieceSize::Large:
+        return kLargePiece;
+    case PieceSize::ExtraLarge:
+        return kLargePiece * kExtraLargeOverLarge;
+    case PieceSize::Unsaid:
+    case PieceSize::Medium:
+        break;
+    }
+    return 1.0;
 }
 
 PieceSize sizeOfMeasure(const QString &measure)
@@ -176,6 +190,8 @@ double gramsPerPiece(const FoodRow &food, PieceSize size)
 {
     if (!food.found)
         return 0;
+    if (size == PieceSize::ExtraLarge)
+        return gramsPerPiece(food, PieceSize::Large) * kExtraLargeOverLarge;
     if (size == PieceSize::Small || size == PieceSize::Large)
         if (const double sized
             = ShippedMeasureGrams(food.code, size == PieceSize::Small ? u"KL" : u"GRO");

@@ -180,8 +180,10 @@ std::optional<PieceSize> eggSize(const std::vector<Token> &t, size_t k)
         return PieceSize::Small;
     if (w == QLatin1String("m"))
         return PieceSize::Medium;
-    if (w == QLatin1String("l") || w == QLatin1String("xl"))
+    if (w == QLatin1String("l"))
         return PieceSize::Large;
+    if (w == QLatin1String("xl"))
+        return PieceSize::ExtraLarge;
     return std::nullopt;
 }
 

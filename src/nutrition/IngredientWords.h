@@ -8,7 +8,7 @@
 
 namespace nutrition {
 
-enum class PieceSize { Unsaid, Small, Medium, Large };
+enum class PieceSize { Unsaid, Small, Medium, Large, ExtraLarge };
 enum class SpoonFill { Unsaid, Level, Heaped };
 
 // A weight or volume the text writes, the first one.
