@@ -4,6 +4,10 @@
 // the server is back, the same command again learns how the first went, says so and does
 // nothing twice. Skipped, visibly, without a server.
 #include "categories/clBook.h"
+#include "categories/ui/FrmKategorieManagement.h"
+#include "categories/ui/FrmKategorieManagementNeu.h"
+#include "categories/ui/FrmKochbuchEigenschaften.h"
+#include "categories/ui/FrmKochbuchManag.h"
 #include "common/AppContext.h"
 #include "common/ErrorHandler.h"
 #include "common/ModalWindow.h"
@@ -22,6 +26,10 @@
 #include "shopping/ClShoppingList.h"
 #include "shopping/ui/FrmEinkaufsliste.h"
 
+#include "ui_FrmKategorieManagement.h"
+#include "ui_FrmKategorieManagementNeu.h"
+#include "ui_FrmKochbuchEigenschaften.h"
+#include "ui_FrmKochbuchManag.h"
 #include "ui_FrmRecipeDel.h"
 #include "ui_FrmSearchandDisplay.h"
 
@@ -41,6 +49,10 @@ namespace write_outcome_on_server {
 
 namespace {
 
+using categories::ui::FrmKategorieManagement;
+using categories::ui::FrmKategorieManagementNeu;
+using categories::ui::FrmKochbuchEigenschaften;
+using categories::ui::FrmKochbuchManag;
 using search::ui::FrmRecipeDel;
 using search::ui::FrmSearchandDisplay;
 using shopping::ui::FrmEinkaufsliste;
@@ -76,6 +88,8 @@ protected:
     void TearDown() override
     {
         lists.clear();
+        categories.reset();
+        cookbooks.reset();
         if (shopping) {
             shopping->List().Void(); // no question at the end
             delete shopping.data();
@@ -87,6 +101,29 @@ protected:
         }
         SearchDb::TearDown();
         server.reset();
+    }
+
+    // A window of the test's own, made once and shown.
+    template<typename Window> static Window &shown(std::unique_ptr<Window> &window)
+    {
+        if (!window) {
+            window = std::make_unique<Window>();
+            window->show();
+        }
+        return *window;
+    }
+    // A dialog the user fills and confirms; when it stays open (its write failed), the user
+    // closes it with its cancel button.
+    template<typename Dialog>
+    static void fillAndConfirm(
+        std::function<void(Dialog &)> fill, const char *confirm, const char *cancel)
+    {
+        WhenShownModally<Dialog>([=](Dialog &d) {
+            fill(d);
+            d.template findChild<QPushButton *>(QString::fromLatin1(confirm))->click();
+            if (d.isVisible())
+                d.template findChild<QPushButton *>(QString::fromLatin1(cancel))->click();
+        });
     }
 
     // A cookbook's recipes in a result window of its own, the recipe of that id marked.
@@ -117,6 +154,8 @@ protected:
 
     std::unique_ptr<ServerWorkDatabase> server;
     std::map<qint32, std::unique_ptr<FrmSearchandDisplay>> lists;
+    std::unique_ptr<FrmKategorieManagement> categories;
+    std::unique_ptr<FrmKochbuchManag> cookbooks;
     QPointer<FrmEinkaufsliste> shopping;
     RecipeWindowFactories factories;
     search::ui::ResultActionHooks actionHooks;
@@ -132,6 +171,8 @@ TEST_F(WriteOutcomeOnServer, ACommandCutAfterTheServerCommittedIsToldAsNotKnownA
         QString probe; // a SELECT of one number that the change moves
         qint64 before, after; // its value before and once the change is stored
         QString doneText; // the command's "nothing was done"
+        // What the repeated command tells; by default that the first one was stored.
+        QString againText = QStringLiteral("gespeichert worden");
     } cases[] = {
         {"delete from the result list into the recycle bin", "T_REZ_KOPF",
             [this](ScriptedAnswerer &user) {
@@ -172,6 +213,33 @@ TEST_F(WriteOutcomeOnServer, ACommandCutAfterTheServerCommittedIsToldAsNotKnownA
             },
             QStringLiteral("SELECT COUNT(*) FROM T_SHOPPING_KOPF WHERE ID=1"), 1, 0,
             QStringLiteral("konnte nicht gelöscht werden")},
+        {"a new category in the category management", "T_CAT",
+            [this](ScriptedAnswerer &user) {
+                fillAndConfirm<FrmKategorieManagementNeu>(
+                    [](FrmKategorieManagementNeu &d) {
+                        d.ui->tbName->setText(QStringLiteral("Vorspeisen"));
+                    },
+                    "cmdOK", "cmdCancel");
+                user.answer(vbOK);
+                shown(categories).ui->cmdNeu->click();
+            },
+            QStringLiteral("SELECT COUNT(*) FROM T_CAT WHERE CatNameD='Vorspeisen'"), 0, 1,
+            QStringLiteral("nicht angelegt"),
+            // Typed again, the name is refused as one the server holds already.
+            QStringLiteral("Es gibt bereits eine Kategorie")},
+        {"a new cookbook in the cookbook management", "T_BUCH",
+            [this](ScriptedAnswerer &user) {
+                fillAndConfirm<FrmKochbuchEigenschaften>(
+                    [](FrmKochbuchEigenschaften &d) {
+                        d.ui->tbBuchname->setText(QStringLiteral("Sonntagsbraten"));
+                        d.ui->tbBuchDesc->setPlainText(QStringLiteral("Für die Familie"));
+                    },
+                    "cmdSave", "cmdExit");
+                user.answer(vbOK);
+                shown(cookbooks).ui->cmdNeu->click();
+            },
+            QStringLiteral("SELECT COUNT(*) FROM T_BUCH WHERE BuchTitel='Sonntagsbraten'"), 0, 1,
+            QStringLiteral("nicht gespeichert")},
     };
     sql(QStringLiteral("INSERT INTO T_SHOPPING_KOPF (ID,Owner,Bezeichnung) VALUES "
                        "(1,'','Wochenende')"));
@@ -196,9 +264,13 @@ TEST_F(WriteOutcomeOnServer, ACommandCutAfterTheServerCommittedIsToldAsNotKnownA
         c.work(user);
         ASSERT_GT(user.asked().size(), asked);
         told = user.last().text;
-        EXPECT_TRUE(told.contains(QStringLiteral("gespeichert worden"))) << told.toStdString();
+        EXPECT_TRUE(told.contains(c.againText)) << told.toStdString();
         EXPECT_FALSE(told.contains(c.doneText)) << told.toStdString();
         EXPECT_EQ(onServer(c.probe), c.after);
+        // A command refused before it wrote leaves the doubt to the next write: settled here,
+        // so the next case starts clean.
+        if (db->CommitInDoubt() && c.againText != QStringLiteral("gespeichert worden"))
+            db->SettleCommit(db->DoubtfulCommit());
         EXPECT_FALSE(db->CommitInDoubt());
     }
 }
