@@ -14,7 +14,10 @@
 #include "common/ProgramGlobals.h"
 #include "common/ScriptedAnswerer.h"
 #include "common/ServerWorkDatabase.h"
+#include "common/Settings.h"
 #include "common/ui/RecipeWindows.h"
+#include "menus/MenuTreeNodeKey.h"
+#include "menus/ui/FrmMenuManagement.h"
 #include "search/SearchTestDb.h"
 #include "search/ui/FrmRecipeDel.h"
 #include "search/ui/FrmSearchandDisplay.h"
@@ -30,6 +33,7 @@
 #include "ui_FrmKategorieManagementNeu.h"
 #include "ui_FrmKochbuchEigenschaften.h"
 #include "ui_FrmKochbuchManag.h"
+#include "ui_FrmMenuManagement.h"
 #include "ui_FrmRecipeDel.h"
 #include "ui_FrmSearchandDisplay.h"
 
@@ -53,6 +57,7 @@ using categories::ui::FrmKategorieManagement;
 using categories::ui::FrmKategorieManagementNeu;
 using categories::ui::FrmKochbuchEigenschaften;
 using categories::ui::FrmKochbuchManag;
+using menus::ui::FrmMenuManagement;
 using search::ui::FrmRecipeDel;
 using search::ui::FrmSearchandDisplay;
 using shopping::ui::FrmEinkaufsliste;
@@ -90,6 +95,7 @@ protected:
         lists.clear();
         categories.reset();
         cookbooks.reset();
+        menuManager.reset();
         if (shopping) {
             shopping->List().Void(); // no question at the end
             delete shopping.data();
@@ -156,6 +162,7 @@ protected:
     std::map<qint32, std::unique_ptr<FrmSearchandDisplay>> lists;
     std::unique_ptr<FrmKategorieManagement> categories;
     std::unique_ptr<FrmKochbuchManag> cookbooks;
+    std::unique_ptr<FrmMenuManagement> menuManager;
     QPointer<FrmEinkaufsliste> shopping;
     RecipeWindowFactories factories;
     search::ui::ResultActionHooks actionHooks;
@@ -240,7 +247,27 @@ TEST_F(WriteOutcomeOnServer, ACommandCutAfterTheServerCommittedIsToldAsNotKnownA
             },
             QStringLiteral("SELECT COUNT(*) FROM T_BUCH WHERE BuchTitel='Sonntagsbraten'"), 0, 1,
             QStringLiteral("nicht gespeichert")},
+        {"delete a menu in the menu management", "T_MENU_KOPF",
+            [this](ScriptedAnswerer &user) {
+                if (!menuManager) {
+                    SaveSetting(
+                        QString(), QStringLiteral("LastMenuNode"), QStringLiteral("T1"), false);
+                    menuManager = std::make_unique<FrmMenuManagement>();
+                    menuManager->setAttribute(Qt::WA_DeleteOnClose, false);
+                    menuManager->resize(1000, 600);
+                    menuManager->Form_Load();
+                    menuManager->show();
+                }
+                menuManager->lbMenu_NodeClick(menus::MenuNodeKey(50));
+                user.answer(vbYes).answer(vbOK);
+                menuManager->ui->cmdDel_0->click();
+            },
+            QStringLiteral("SELECT COUNT(*) FROM T_MENU_KOPF WHERE MenuID=50"), 1, 0,
+            QStringLiteral("nicht gelöscht"), QStringLiteral("bereits gelöscht worden")},
     };
+    sql(QStringLiteral("INSERT INTO T_MENU_TREE (ID,Parent,Beschreibung) VALUES (1,0,'Feste')"));
+    sql(QStringLiteral("INSERT INTO T_MENU_KOPF (MenuID,MenuTitle,MenuTree,MenuHerkunft) VALUES "
+                       "(50,'Ostermenü',1,0)"));
     sql(QStringLiteral("INSERT INTO T_SHOPPING_KOPF (ID,Owner,Bezeichnung) VALUES "
                        "(1,'','Wochenende')"));
     for (const auto &c : cases) {
