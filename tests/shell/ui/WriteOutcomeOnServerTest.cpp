@@ -28,6 +28,7 @@
 #include "shell/ui/RecipeActionMenu.h"
 #include "shopping/ClShoppingList.h"
 #include "shopping/ui/FrmEinkaufsliste.h"
+#include "weeklyplan/ui/FrmWPEdit.h"
 
 #include "ui_FrmKategorieManagement.h"
 #include "ui_FrmKategorieManagementNeu.h"
@@ -61,6 +62,7 @@ using menus::ui::FrmMenuManagement;
 using search::ui::FrmRecipeDel;
 using search::ui::FrmSearchandDisplay;
 using shopping::ui::FrmEinkaufsliste;
+using weeklyplan::ui::FrmWPEdit;
 
 class WriteOutcomeOnServer : public SearchDb {
 protected:
@@ -96,6 +98,7 @@ protected:
         categories.reset();
         cookbooks.reset();
         menuManager.reset();
+        planEditor.reset();
         if (shopping) {
             shopping->List().Void(); // no question at the end
             delete shopping.data();
@@ -163,6 +166,7 @@ protected:
     std::unique_ptr<FrmKategorieManagement> categories;
     std::unique_ptr<FrmKochbuchManag> cookbooks;
     std::unique_ptr<FrmMenuManagement> menuManager;
+    std::unique_ptr<FrmWPEdit> planEditor;
     QPointer<FrmEinkaufsliste> shopping;
     RecipeWindowFactories factories;
     search::ui::ResultActionHooks actionHooks;
@@ -264,6 +268,23 @@ TEST_F(WriteOutcomeOnServer, ACommandCutAfterTheServerCommittedIsToldAsNotKnownA
             },
             QStringLiteral("SELECT COUNT(*) FROM T_MENU_KOPF WHERE MenuID=50"), 1, 0,
             QStringLiteral("nicht gelöscht"), QStringLiteral("bereits gelöscht worden")},
+        {"save a new weekly plan in its editor", "T_MENU_KOPF",
+            [this](ScriptedAnswerer &user) {
+                if (!planEditor) {
+                    planEditor = std::make_unique<FrmWPEdit>();
+                    planEditor->setAttribute(Qt::WA_DeleteOnClose, false);
+                    planEditor->SetNewMenu(QDate(2026, 3, 2), 5);
+                    planEditor->resize(1400, 900);
+                    planEditor->show();
+                    QApplication::processEvents();
+                }
+                auto *save = planEditor->findChild<QPushButton *>(QStringLiteral("cmdSave"));
+                ASSERT_TRUE(save->isEnabled());
+                user.answer(vbOK);
+                save->click();
+            },
+            QStringLiteral("SELECT COUNT(*) FROM T_MENU_KOPF WHERE MenuTree=-3"), 0, 1,
+            QStringLiteral("konnte nicht gespeichert werden")},
     };
     sql(QStringLiteral("INSERT INTO T_MENU_TREE (ID,Parent,Beschreibung) VALUES (1,0,'Feste')"));
     sql(QStringLiteral("INSERT INTO T_MENU_KOPF (MenuID,MenuTitle,MenuTree,MenuHerkunft) VALUES "
