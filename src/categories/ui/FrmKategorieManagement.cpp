@@ -15,6 +15,7 @@
 #include "common/IdLists.h"
 #include "common/ResText.h"
 #include "common/Status.h"
+#include "common/WriteOutcome.h"
 #include "common/ui/FillSinkWidgets.h"
 #include "common/ui/RecipeWindows.h"
 #include "common/ui/ScrollableContent.h"
@@ -718,7 +719,11 @@ void FrmKategorieManagement::cmdNeu_Click()
     const QString name = dialog.Name();
     if (name.isEmpty())
         return;
+    // One transaction, so a COMMIT whose answer is lost can be settled before anything is
+    // stored again: a repeated click never makes the category twice.
+    const WriteOutcome outcome(db());
     try {
+        dao::Transaction transaction(db());
         m_cat = newCategory();
         m_cat->setDescription(name);
         m_cat->setIsCountry(false);
@@ -726,8 +731,16 @@ void FrmKategorieManagement::cmdNeu_Click()
         m_cat->setTypeID(type);
         m_cat->setParent(dialog.ChosenParent());
         m_cat->Save();
+        transaction.Commit();
     } catch (const std::exception &e) {
-        reportError(e);
+        ShowStatus(-1, -1, QString());
+        interaction::MsgBox(
+            outcome.text(e, QStringLiteral("Die Kategorie \"%1\" wurde nicht angelegt.").arg(name),
+                QStringLiteral("Ob die Kategorie \"%1\" angelegt wurde, ist nicht bekannt.")
+                    .arg(name)),
+            interaction::vbCritical);
+        if (outcome.mayHaveChanged())
+            NoteDataChange();
         if (m_cat)
             m_cat->CancelChange();
         m_cat.reset();

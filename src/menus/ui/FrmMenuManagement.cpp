@@ -609,8 +609,17 @@ void FrmMenuManagement::cmdDel_Click(int index)
     ClMenu record;
     record.SetDB(db());
     try {
-        if (!record.Loadr(NodeRecordId(key)))
+        if (!record.Loadr(NodeRecordId(key))) {
+            // Deleted meanwhile: by another user, or by a delete whose answer was lost with
+            // the connection. Said, and the node goes, so the click is not taken for nothing.
+            MsgBox((index == 0 ? QStringLiteral("Das Menü \"%1\" ist bereits gelöscht worden.")
+                               : QStringLiteral("Der Wochenplan \"%1\" ist bereits gelöscht "
+                                                "worden."))
+                       .arg(caption),
+                vbInformation | vbOKOnly);
+            RefreshTree(false);
             return;
+        }
     } catch (const std::exception &e) {
         reportError(e, QStringLiteral("cmdDel_Click"));
         return;

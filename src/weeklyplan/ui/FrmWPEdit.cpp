@@ -9,6 +9,7 @@
 #include "common/Status.h"
 #include "common/TextHelpers.h"
 #include "common/UserRights.h"
+#include "common/WriteOutcome.h"
 #include "common/ui/FillSinkWidgets.h"
 #include "common/ui/WindowHelpers.h"
 #include "database/WorkDatabase.h"
@@ -1198,16 +1199,20 @@ bool FrmWPEdit::savePlan()
             books << QString::number(item->data(Qt::UserRole).toInt());
     }
     m_plan->setNotices(books.join(u','));
+    // A COMMIT whose answer was lost may have stored the plan: never told as not saved then.
+    const WriteOutcome outcome(m_plan->DB());
     const bool saved = m_plan->Save(false);
     if (!saved) {
-        QString text = QStringLiteral("Der Wochenplan konnte nicht gespeichert werden.");
+        const QString notDone = QStringLiteral("Der Wochenplan konnte nicht gespeichert werden.");
+        QString text;
         if (m_plan->LastError() == dao::errDataChanged)
-            text += QStringLiteral(
-                "\r\n\r\nDer Wochenplan wurde inzwischen in einem anderen Fenster "
-                "oder Programm geändert. Schliessen Sie dieses Fenster und "
-                "öffnen Sie den Wochenplan neu.");
-        else if (!m_plan->LastErrorText().isEmpty())
-            text += QStringLiteral("\r\n\r\n") + m_plan->LastErrorText();
+            text = notDone
+                + QStringLiteral("\r\n\r\nDer Wochenplan wurde inzwischen in einem anderen "
+                                 "Fenster oder Programm geändert. Schliessen Sie dieses Fenster "
+                                 "und öffnen Sie den Wochenplan neu.");
+        else
+            text = outcome.text(m_plan->LastErrorText(), notDone,
+                QStringLiteral("Ob der Wochenplan gespeichert wurde, ist nicht bekannt."));
         text += QStringLiteral("\r\n\r\nAlle Eingaben bleiben im Fenster erhalten.");
         MsgBox(text, vbExclamation);
     } else {

@@ -4,13 +4,20 @@
 // the server is back, the same command again learns how the first went, says so and does
 // nothing twice. Skipped, visibly, without a server.
 #include "categories/clBook.h"
+#include "categories/ui/FrmKategorieManagement.h"
+#include "categories/ui/FrmKategorieManagementNeu.h"
+#include "categories/ui/FrmKochbuchEigenschaften.h"
+#include "categories/ui/FrmKochbuchManag.h"
 #include "common/AppContext.h"
 #include "common/ErrorHandler.h"
 #include "common/ModalWindow.h"
 #include "common/ProgramGlobals.h"
 #include "common/ScriptedAnswerer.h"
 #include "common/ServerWorkDatabase.h"
+#include "common/Settings.h"
 #include "common/ui/RecipeWindows.h"
+#include "menus/MenuTreeNodeKey.h"
+#include "menus/ui/FrmMenuManagement.h"
 #include "search/SearchTestDb.h"
 #include "search/ui/FrmRecipeDel.h"
 #include "search/ui/FrmSearchandDisplay.h"
@@ -21,7 +28,13 @@
 #include "shell/ui/RecipeActionMenu.h"
 #include "shopping/ClShoppingList.h"
 #include "shopping/ui/FrmEinkaufsliste.h"
+#include "weeklyplan/ui/FrmWPEdit.h"
 
+#include "ui_FrmKategorieManagement.h"
+#include "ui_FrmKategorieManagementNeu.h"
+#include "ui_FrmKochbuchEigenschaften.h"
+#include "ui_FrmKochbuchManag.h"
+#include "ui_FrmMenuManagement.h"
 #include "ui_FrmRecipeDel.h"
 #include "ui_FrmSearchandDisplay.h"
 
@@ -41,9 +54,15 @@ namespace write_outcome_on_server {
 
 namespace {
 
+using categories::ui::FrmKategorieManagement;
+using categories::ui::FrmKategorieManagementNeu;
+using categories::ui::FrmKochbuchEigenschaften;
+using categories::ui::FrmKochbuchManag;
+using menus::ui::FrmMenuManagement;
 using search::ui::FrmRecipeDel;
 using search::ui::FrmSearchandDisplay;
 using shopping::ui::FrmEinkaufsliste;
+using weeklyplan::ui::FrmWPEdit;
 
 class WriteOutcomeOnServer : public SearchDb {
 protected:
@@ -76,6 +95,10 @@ protected:
     void TearDown() override
     {
         lists.clear();
+        categories.reset();
+        cookbooks.reset();
+        menuManager.reset();
+        planEditor.reset();
         if (shopping) {
             shopping->List().Void(); // no question at the end
             delete shopping.data();
@@ -87,6 +110,29 @@ protected:
         }
         SearchDb::TearDown();
         server.reset();
+    }
+
+    // A window of the test's own, made once and shown.
+    template<typename Window> static Window &shown(std::unique_ptr<Window> &window)
+    {
+        if (!window) {
+            window = std::make_unique<Window>();
+            window->show();
+        }
+        return *window;
+    }
+    // A dialog the user fills and confirms; when it stays open (its write failed), the user
+    // closes it with its cancel button.
+    template<typename Dialog>
+    static void fillAndConfirm(
+        std::function<void(Dialog &)> fill, const char *confirm, const char *cancel)
+    {
+        WhenShownModally<Dialog>([=](Dialog &d) {
+            fill(d);
+            d.template findChild<QPushButton *>(QString::fromLatin1(confirm))->click();
+            if (d.isVisible())
+                d.template findChild<QPushButton *>(QString::fromLatin1(cancel))->click();
+        });
     }
 
     // A cookbook's recipes in a result window of its own, the recipe of that id marked.
@@ -117,6 +163,10 @@ protected:
 
     std::unique_ptr<ServerWorkDatabase> server;
     std::map<qint32, std::unique_ptr<FrmSearchandDisplay>> lists;
+    std::unique_ptr<FrmKategorieManagement> categories;
+    std::unique_ptr<FrmKochbuchManag> cookbooks;
+    std::unique_ptr<FrmMenuManagement> menuManager;
+    std::unique_ptr<FrmWPEdit> planEditor;
     QPointer<FrmEinkaufsliste> shopping;
     RecipeWindowFactories factories;
     search::ui::ResultActionHooks actionHooks;
@@ -132,6 +182,8 @@ TEST_F(WriteOutcomeOnServer, ACommandCutAfterTheServerCommittedIsToldAsNotKnownA
         QString probe; // a SELECT of one number that the change moves
         qint64 before, after; // its value before and once the change is stored
         QString doneText; // the command's "nothing was done"
+        // What the repeated command tells; by default that the first one was stored.
+        QString againText = QStringLiteral("gespeichert worden");
     } cases[] = {
         {"delete from the result list into the recycle bin", "T_REZ_KOPF",
             [this](ScriptedAnswerer &user) {
@@ -172,7 +224,71 @@ TEST_F(WriteOutcomeOnServer, ACommandCutAfterTheServerCommittedIsToldAsNotKnownA
             },
             QStringLiteral("SELECT COUNT(*) FROM T_SHOPPING_KOPF WHERE ID=1"), 1, 0,
             QStringLiteral("konnte nicht gelöscht werden")},
+        {"a new category in the category management", "T_CAT",
+            [this](ScriptedAnswerer &user) {
+                fillAndConfirm<FrmKategorieManagementNeu>(
+                    [](FrmKategorieManagementNeu &d) {
+                        d.ui->tbName->setText(QStringLiteral("Vorspeisen"));
+                    },
+                    "cmdOK", "cmdCancel");
+                user.answer(vbOK);
+                shown(categories).ui->cmdNeu->click();
+            },
+            QStringLiteral("SELECT COUNT(*) FROM T_CAT WHERE CatNameD='Vorspeisen'"), 0, 1,
+            QStringLiteral("nicht angelegt"),
+            // Typed again, the name is refused as one the server holds already.
+            QStringLiteral("Es gibt bereits eine Kategorie")},
+        {"a new cookbook in the cookbook management", "T_BUCH",
+            [this](ScriptedAnswerer &user) {
+                fillAndConfirm<FrmKochbuchEigenschaften>(
+                    [](FrmKochbuchEigenschaften &d) {
+                        d.ui->tbBuchname->setText(QStringLiteral("Sonntagsbraten"));
+                        d.ui->tbBuchDesc->setPlainText(QStringLiteral("Für die Familie"));
+                    },
+                    "cmdSave", "cmdExit");
+                user.answer(vbOK);
+                shown(cookbooks).ui->cmdNeu->click();
+            },
+            QStringLiteral("SELECT COUNT(*) FROM T_BUCH WHERE BuchTitel='Sonntagsbraten'"), 0, 1,
+            QStringLiteral("nicht gespeichert")},
+        {"delete a menu in the menu management", "T_MENU_KOPF",
+            [this](ScriptedAnswerer &user) {
+                if (!menuManager) {
+                    SaveSetting(
+                        QString(), QStringLiteral("LastMenuNode"), QStringLiteral("T1"), false);
+                    menuManager = std::make_unique<FrmMenuManagement>();
+                    menuManager->setAttribute(Qt::WA_DeleteOnClose, false);
+                    menuManager->resize(1000, 600);
+                    menuManager->Form_Load();
+                    menuManager->show();
+                }
+                menuManager->lbMenu_NodeClick(menus::MenuNodeKey(50));
+                user.answer(vbYes).answer(vbOK);
+                menuManager->ui->cmdDel_0->click();
+            },
+            QStringLiteral("SELECT COUNT(*) FROM T_MENU_KOPF WHERE MenuID=50"), 1, 0,
+            QStringLiteral("nicht gelöscht"), QStringLiteral("bereits gelöscht worden")},
+        {"save a new weekly plan in its editor", "T_MENU_KOPF",
+            [this](ScriptedAnswerer &user) {
+                if (!planEditor) {
+                    planEditor = std::make_unique<FrmWPEdit>();
+                    planEditor->setAttribute(Qt::WA_DeleteOnClose, false);
+                    planEditor->SetNewMenu(QDate(2026, 3, 2), 5);
+                    planEditor->resize(1400, 900);
+                    planEditor->show();
+                    QApplication::processEvents();
+                }
+                auto *save = planEditor->findChild<QPushButton *>(QStringLiteral("cmdSave"));
+                ASSERT_TRUE(save->isEnabled());
+                user.answer(vbOK);
+                save->click();
+            },
+            QStringLiteral("SELECT COUNT(*) FROM T_MENU_KOPF WHERE MenuTree=-3"), 0, 1,
+            QStringLiteral("konnte nicht gespeichert werden")},
     };
+    sql(QStringLiteral("INSERT INTO T_MENU_TREE (ID,Parent,Beschreibung) VALUES (1,0,'Feste')"));
+    sql(QStringLiteral("INSERT INTO T_MENU_KOPF (MenuID,MenuTitle,MenuTree,MenuHerkunft) VALUES "
+                       "(50,'Ostermenü',1,0)"));
     sql(QStringLiteral("INSERT INTO T_SHOPPING_KOPF (ID,Owner,Bezeichnung) VALUES "
                        "(1,'','Wochenende')"));
     for (const auto &c : cases) {
@@ -196,9 +312,13 @@ TEST_F(WriteOutcomeOnServer, ACommandCutAfterTheServerCommittedIsToldAsNotKnownA
         c.work(user);
         ASSERT_GT(user.asked().size(), asked);
         told = user.last().text;
-        EXPECT_TRUE(told.contains(QStringLiteral("gespeichert worden"))) << told.toStdString();
+        EXPECT_TRUE(told.contains(c.againText)) << told.toStdString();
         EXPECT_FALSE(told.contains(c.doneText)) << told.toStdString();
         EXPECT_EQ(onServer(c.probe), c.after);
+        // A command refused before it wrote leaves the doubt to the next write: settled here,
+        // so the next case starts clean.
+        if (db->CommitInDoubt() && c.againText != QStringLiteral("gespeichert worden"))
+            db->SettleCommit(db->DoubtfulCommit());
         EXPECT_FALSE(db->CommitInDoubt());
     }
 }
