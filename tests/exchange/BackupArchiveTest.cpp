@@ -337,6 +337,14 @@ TEST_F(BackupArchive, FilesThatCannotBePutBackAreNamedAndKept)
     QDir(keptFolder).removeRecursively();
 }
 
+// Changes 64 bytes of the first entry's packed data of a backup archive, 200 bytes in.
+static void garblePackedData(QByteArray &archive)
+{
+    const qsizetype at = 30 + QByteArray("BACKUP_181228-1405.db").size() + 200;
+    for (qsizetype i = at; i < at + 64; ++i)
+        archive[i] = char(archive[i] ^ 0x55);
+}
+
 TEST_F(BackupArchive, CheckEntryFindsADamagedArchiveEntry)
 {
     const QString folder = path(QStringLiteral("BACKUP"));
@@ -345,11 +353,11 @@ TEST_F(BackupArchive, CheckEntryFindsADamagedArchiveEntry)
     clsZIP zip;
     ASSERT_EQ(zip.LoadZIPFile(backup.file), 1);
     EXPECT_EQ(zip.CheckEntry(1), 0) << zip.LastResult().toStdString();
-    // One byte of the packed data changed: the CRC no longer fits (or the data cannot be
-    // unpacked at all).
+    // A run of the packed data changed: the CRC no longer fits (or the data cannot be
+    // unpacked at all). A single byte can land where inflating does not look (an unused code
+    // length), and which bytes those are changes with the database packed.
     QByteArray bytes = readFile(backup.file);
-    const qsizetype at = 30 + QByteArray("BACKUP_181228-1405.db").size() + 200;
-    bytes[at] = char(bytes[at] ^ 0x55);
+    garblePackedData(bytes);
     writeFile(backup.file, bytes);
     ASSERT_EQ(zip.LoadZIPFile(backup.file), 1);
     EXPECT_NE(zip.CheckEntry(1), 0);
@@ -369,8 +377,7 @@ TEST_F(BackupArchive, DamagedAndTruncatedBackupsAreToldInGerman)
     ASSERT_TRUE(backup.ok);
     const QByteArray bytes = readFile(backup.file);
     QByteArray damaged = bytes;
-    const qsizetype at = 30 + QByteArray("BACKUP_181228-1405.db").size() + 200;
-    damaged[at] = char(damaged[at] ^ 0x55);
+    garblePackedData(damaged);
     const struct {
         const char *what;
         QByteArray content;
