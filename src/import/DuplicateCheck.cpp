@@ -74,26 +74,17 @@ qint32 recipeWithSameIngredients(
     return 0;
 }
 
-// The candidate narrowed to one of its recipes (its own columns read).
+// The candidate narrowed to one of its recipes.
 void narrowCandidate(dao::Database &db, DuplicateCandidate &known, qint32 id)
 {
+    if (known.ID != id) {
+        auto q = dao::Prepare(db, kCandidateColumns + QStringLiteral("ID=0"));
+        q->SetNumber(1, id);
+        if (auto one = readCandidates(*q))
+            known = *one;
+    }
     known.IDs = {id};
     known.ByIdentity = false;
-    if (known.ID == id)
-        return;
-    auto rs = db.OpenRecordset(
-        QStringLiteral("SELECT ID,RezTitle,RezImportDate,RezImportSource,Fingerprint1,"
-                       "Fingerprint2 FROM T_REZ_KOPF WHERE ID=%1")
-            .arg(id),
-        dao::dbOpenForwardOnly, dao::dbReadOnly);
-    if (rs->EOF())
-        return;
-    known.ID = id;
-    known.Title = rs->Fields(1).Value().toString();
-    known.ImportDate = rs->Fields(2).Value().toDateTime();
-    known.ImportSource = rs->Fields(3).Value().toInt();
-    known.Fingerprint1 = rs->Fields(4).Value().toInt();
-    known.Fingerprint2 = rs->Fields(5).Value().toInt();
 }
 
 } // namespace
