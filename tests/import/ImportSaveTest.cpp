@@ -738,6 +738,15 @@ TEST_F(ImportSave, APairOfOneIdentityIsImportedOnceWithBothInEveryReader)
         {"ohne.mmf", pairFileMealMaster, 0, 0, 0},
         {"ohne.rk", pairFileRezkonv, 0, 0, 0},
     };
+    const auto runUnattended = [this](const QString &file, DuplicateMode mode) {
+        DatabaseImportLookup lookup(*db);
+        ImportSession session(lookup);
+        session.AutoImport = true;
+        session.DupeMode = mode;
+        ImportSaver saver(session, *db, {});
+        ImportRun run(session, *db, SavingHooks(saver));
+        return run.Run({file});
+    };
     int n = 10;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file);
@@ -752,13 +761,8 @@ TEST_F(ImportSave, APairOfOneIdentityIsImportedOnceWithBothInEveryReader)
         // Imported twice as the duplicate option says by default, then once replacing.
         for (int pass = 1; pass <= 3; ++pass) {
             SCOPED_TRACE(pass);
-            DatabaseImportLookup lookup(*db);
-            ImportSession session(lookup);
-            session.AutoImport = true;
-            session.DupeMode = pass == 3 ? DuplicateMode::Replace : DuplicateMode::Ignore;
-            ImportSaver saver(session, *db, {});
-            ImportRun run(session, *db, SavingHooks(saver));
-            const ImportRunResult r = run.Run({file});
+            const ImportRunResult r
+                = runUnattended(file, pass == 3 ? DuplicateMode::Replace : DuplicateMode::Ignore);
             const QString messages = r.Messages.join(u'\n');
             EXPECT_EQ(r.Failed, 0) << messages.toStdString();
             if (pass < 3) {
@@ -810,6 +814,16 @@ TEST_F(ImportSave, APairOfOneIdentityIsImportedOnceWithBothInEveryReader)
                 }
             }
         }
+        if (c.fp2 == 0)
+            continue;
+        // Against a recipe stored before the run the identity alone decides, whatever the
+        // lines.
+        const ImportRunResult r
+            = runUnattended(inputFile(QStringLiteral("neu-") + QLatin1String(c.file),
+                                c.write({{"Mandelschiffchen", 1003, c.fp2, {{4, "Eier"}}}})),
+                DuplicateMode::Ignore);
+        EXPECT_EQ(r.Imported, 0) << r.Messages.join(u'\n').toStdString();
+        EXPECT_EQ(r.Skipped, 1) << r.Messages.join(u'\n').toStdString();
     }
 }
 
