@@ -43,9 +43,10 @@ bool hasFingerprint(qint32 fp1, qint32 fp2)
     return fp1 != 0 && fp2 != 0;
 }
 
-// Whether one of the stored recipes holds the same ingredient lines as rec (texts as stored,
-// amounts and units).
-bool sameIngredientsAsAny(dao::Database &db, const ImportedRecipe &rec, const QList<qint32> &ids)
+// The first of the stored recipes that holds the same ingredient lines as rec (texts as
+// stored, amounts and units); 0 when none does.
+qint32 recipeWithSameIngredients(
+    dao::Database &db, const ImportedRecipe &rec, const QList<qint32> &ids)
 {
     for (const qint32 id : ids) {
         auto rs = db.OpenRecordset(
@@ -68,9 +69,22 @@ bool sameIngredientsAsAny(dao::Database &db, const ImportedRecipe &rec, const QL
                 && rs->Fields(3).Value().toString().trimmed() == r.Ingredient.left(64).trimmed();
         }
         if (same && i == rec.Ingredients.size())
-            return true;
+            return id;
     }
-    return false;
+    return 0;
+}
+
+// The candidate narrowed to one of its recipes.
+void narrowCandidate(dao::Database &db, DuplicateCandidate &known, qint32 id)
+{
+    if (known.ID != id) {
+        auto q = dao::Prepare(db, kCandidateColumns + QStringLiteral("ID=0"));
+        q->SetNumber(1, id);
+        if (auto one = readCandidates(*q))
+            known = *one;
+    }
+    known.IDs = {id};
+    known.ByIdentity = false;
 }
 
 } // namespace
@@ -224,18 +238,33 @@ void CheckTitle(
         return;
     session.DuplicateID = 0;
     session.DuplicateTitle.clear();
-    const std::optional<DuplicateCandidate> known
-        = lookup ? lookup->Find(rec) : FindDuplicate(db, rec);
+    session.KeptBesideID = 0;
+    session.KeptBesideTitle.clear();
+    std::optional<DuplicateCandidate> known = lookup ? lookup->Find(rec) : FindDuplicate(db, rec);
     if (!known)
         return;
     // Unattended, a title alone proves nothing: with other ingredient lines it is another
-    // recipe of the same name, and it is imported.
+    // recipe of the same name, and it is imported. Nor does an identity shared only with
+    // recipes this run stored: a source holding two recipes of one identity keeps both, in
+    // every reader, with or without fingerprints in the file.
     const bool asking = session.AskDupe && ask;
-    if (session.AutoImport && !asking && !known->ByIdentity) {
+    const bool storedBefore = known->ByIdentity
+        && std::any_of(known->IDs.cbegin(), known->IDs.cend(),
+            [&session](qint32 id) { return !session.StoredByRun.contains(id); });
+    if (session.AutoImport && !asking && !storedBefore) {
         if (session.WriteWaitingLines && !known->IDs.isEmpty())
             session.WriteWaitingLines(*std::max_element(known->IDs.begin(), known->IDs.end()));
-        if (!sameIngredientsAsAny(db, rec, known->IDs))
+        const qint32 same = recipeWithSameIngredients(db, rec, known->IDs);
+        if (same == 0) {
+            if (known->ByIdentity) {
+                session.KeptBesideID = known->ID;
+                session.KeptBesideTitle = known->Title;
+            }
             return;
+        }
+        // The duplicate is the recipe with the equal lines: it is named, and only it is
+        // replaced.
+        narrowCandidate(db, *known, same);
     }
     session.DuplicateID = known->ID;
     session.DuplicateTitle = known->Title;

@@ -93,6 +93,9 @@ DuplicateQuestion BuildDuplicateQuestion(dao::Database &db, const ImportedRecipe
 // Checks session.Rec against the import database and leaves the outcome in Rec.Decision
 // (0 save as new, 1 replace Rec.ReplaceIDs, 3 into the duplicates cookbook, 4 skip); may
 // clear AskDupe and set AbortImport. ask is called only while AskDupe is set. A run passes its
-// lookup (on db) so the statements are prepared once.
+// lookup (on db) so the statements are prepared once. Unattended without asking, a title match
+// or an identity shared only with recipes of session.StoredByRun is a duplicate only with equal
+// ingredient lines, and then of that recipe alone; a recipe kept beside one of the run with its
+// identity is left in session.KeptBesideID.
 void CheckTitle(ImportSession &session, dao::Database &db, const DuplicateAsker &ask,
     DuplicateLookup *lookup = nullptr);

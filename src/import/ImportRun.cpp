@@ -69,6 +69,8 @@ void ImportRun::commitBatch()
     const qint32 replaced = m_batchReplaced;
     const QList<RecipeName> names = std::move(m_batchNames);
     const QList<SkippedInBatch> skipped = std::move(m_batchSkipped);
+    const QList<qint32> stored = std::exchange(m_batchStored, {});
+    const QStringList notes = std::exchange(m_batchNotes, {});
     const ImportSession::WriteBatch counted = std::exchange(m_session.Batch, {});
     m_batchNames.clear();
     m_batchSkipped.clear();
@@ -83,10 +85,15 @@ void ImportRun::commitBatch()
             m_session.WriteWaitingLines(std::numeric_limits<qint32>::max());
         batch->Commit();
         m_result.Messages.append(std::exchange(m_session.LateWarnings, {}));
+        m_result.Messages.append(notes);
         for (const SkippedInBatch &skip : skipped)
             tellSkipped(skip.message);
     } catch (const std::exception &e) {
         m_session.LateWarnings.clear(); // of recipes not stored
+        // An id given back holds no recipe of this run (one replaced in place is the old one
+        // again).
+        for (const qint32 id : stored)
+            m_session.StoredByRun.remove(id);
         m_result.Imported -= imported;
         m_result.Replaced -= replaced;
         // A recipe skipped as the duplicate of one the batch does not store is not skipped:
@@ -478,6 +485,18 @@ void ImportRun::saveRecipe(ImportedRecipe &rec, const RecipeName &recipe)
         ++m_batchImported;
     }
     m_batchNames.append(recipe);
+    // A recipe left out as the twin of a stored one has no id.
+    if (rec.ID != 0) {
+        m_session.StoredByRun.insert(rec.ID);
+        m_batchStored.append(rec.ID);
+    }
+    if (m_session.KeptBesideID != 0)
+        m_batchNotes.append(m_session.MessageAt(rec.SourceLine,
+            QStringLiteral("\"%1\" und Rezept %2 \"%3\" aus diesem Import haben denselben "
+                           "Fingerabdruck, aber verschiedene Zutaten: Beide wurden importiert.")
+                .arg(rec.Title)
+                .arg(m_session.KeptBesideID)
+                .arg(m_session.KeptBesideTitle)));
     // A recipe replaced in place keeps the id it had before the batch.
     if (rec.Decision != DuplicateDecision::Replace || rec.ReplaceToRecycleBin)
         m_batchIds.insert(rec.ID);

@@ -347,8 +347,10 @@ bool ImportSaver::leftOutAsTwin(ImportedRecipe &rec)
         fingerprint.Initialize();
         rec.Fingerprint1 = fingerprint.FP1();
         rec.Fingerprint2 = fingerprint.FP2();
-    } else if (rec.Decision == DuplicateDecision::Import && !m_session.TempDBMode) {
-        // The very same recipe (both numbers) stored already.
+    } else if (rec.Decision == DuplicateDecision::Import && !m_session.TempDBMode
+        && m_session.KeptBesideID == 0) {
+        // The very same recipe (both numbers) stored already; not a recipe the duplicate check
+        // kept beside one of this run with other lines, whatever its numbers.
         auto twin = m_db.OpenRecordset(
             QStringLiteral("SELECT ID FROM T_REZ_KOPF WHERE Fingerprint1=%1 AND Fingerprint2=%2 "
                            "AND (FlagDeleted=0 OR FlagDeleted IS NULL)")

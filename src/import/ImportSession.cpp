@@ -117,6 +117,7 @@ void ImportSession::BeginRun()
 {
     CurPage = 3;
     ImportDate = Clock::Now();
+    StoredByRun.clear();
     CatCache.clear();
     m_catIndex.clear();
     m_cutCategories.clear();

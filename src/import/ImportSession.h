@@ -200,6 +200,13 @@ public:
     // The stored recipe the last checked one duplicates (ID 0: none).
     qint32 DuplicateID = 0;
     QString DuplicateTitle;
+    // The recipe of this run the last checked one is kept beside: the same identity, other
+    // ingredient lines (ID 0: none).
+    qint32 KeptBesideID = 0;
+    QString KeptBesideTitle;
+    // The IDs this run's saves stored recipes under: unattended, a recipe of the run's own
+    // input is the duplicate of one of them only with equal ingredient lines.
+    QSet<qint32> StoredByRun;
     qint16 CurPage = 0;
     qint32 TargetBook = 0;
     QDateTime ImportDate;

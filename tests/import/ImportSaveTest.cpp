@@ -657,3 +657,174 @@ TEST_F(ImportSave, ATextThatFailsOnTheMatchingThreadStaysWithoutFood)
 }
 
 } // namespace
+
+namespace {
+
+// A recipe of the files below: title, fingerprint (0,0: none) and ingredient lines
+// (amount, text).
+struct PairRecipe {
+    const char *title;
+    qint32 fp1, fp2;
+    QList<std::pair<int, const char *>> lines;
+};
+
+QByteArray pairFileCookML(const QList<PairRecipe> &recipes)
+{
+    QByteArray out = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n"
+                     "<?xml-stylesheet href=\"cookml.xsl\" type=\"text/xsl\" ?>\r\n"
+                     "<cookml version=\"1.1.3\" prog=\"Tellaron\">\r\n";
+    for (const PairRecipe &r : recipes) {
+        const QByteArray rid = r.fp2 == 0
+            ? QByteArray()
+            : QByteArray::number(r.fp1) + ',' + QByteArray::number(r.fp2);
+        out += "  <recipe lang=\"de\">\r\n    <head title=\"" + QByteArray(r.title)
+            + "\" servingqty=\"2\" rid=\"" + rid + "\">\r\n    </head>\r\n    <part>\r\n";
+        for (const auto &[amount, text] : r.lines)
+            out += "      <ingredient qty=\"" + QByteArray::number(amount) + "\" item=\""
+                + QByteArray(text) + "\"/>\r\n";
+        out += "    </part>\r\n    <preparation>\r\n      <text>Backen.</text>\r\n"
+               "    </preparation>\r\n  </recipe>\r\n";
+    }
+    return out + "</cookml>\r\n";
+}
+
+QByteArray pairFileMealMaster(const QList<PairRecipe> &recipes)
+{
+    QByteArray out;
+    for (const PairRecipe &r : recipes) {
+        out += "MMMMM----- Recipe via Meal-Master (tm) v8.06\r\n\r\n      Title: "
+            + QByteArray(r.title) + "\r\n Categories: Backen\r\n      Yield: 2\r\n\r\n";
+        for (const auto &[amount, text] : r.lines)
+            out += QByteArray::number(amount).rightJustified(7) + "    " + text + "\r\n";
+        out += "\r\n  Backen.\r\n";
+        if (r.fp2 != 0)
+            out += "\r\n:Fingerprint: " + QByteArray::number(r.fp1) + ','
+                + QByteArray::number(r.fp2) + ",Tellaron\r\n";
+        out += "\r\nMMMMM\r\n\r\n";
+    }
+    return out;
+}
+
+QByteArray pairFileRezkonv(const QList<PairRecipe> &recipes)
+{
+    QByteArray out;
+    for (const PairRecipe &r : recipes) {
+        out += "=========== REZKONV-Rezept - RezkonvSuite v1.4\r\n\r\n     Titel: "
+            + QByteArray(r.title) + "\r\nKategorien: Backen\r\n     Menge: 2 Portionen\r\n\r\n";
+        for (const auto &[amount, text] : r.lines)
+            out += QByteArray::number(amount).rightJustified(7) + QByteArray(12, ' ') + text
+                + "\r\n";
+        out += "\r\n  Backen.\r\n\r\n=====\r\n\r\n";
+    }
+    return out;
+}
+
+// A source holding two recipes of one identity (same serial, titles differing in case, other
+// ingredient lines) keeps both when it is imported unattended, in every reader; imported again,
+// both are skipped as the duplicates they now are. A recipe the file holds twice with the same
+// lines is stored once.
+TEST_F(ImportSave, APairOfOneIdentityIsImportedOnceWithBothInEveryReader)
+{
+    struct Case {
+        const char *file;
+        QByteArray (*write)(const QList<PairRecipe> &);
+        qint32 almondFp1, capsFp1, fp2; // fp2 0: the file carries no fingerprints
+    };
+    const Case cases[] = {
+        {"paar.cml", pairFileCookML, 1001, 1002, 777},
+        {"gleich.cml", pairFileCookML, 1001, 1001, 777}, // one version number too
+        {"ohne.cml", pairFileCookML, 0, 0, 0},
+        {"paar.mmf", pairFileMealMaster, 1001, 1002, 777},
+        {"ohne.mmf", pairFileMealMaster, 0, 0, 0},
+        {"ohne.rk", pairFileRezkonv, 0, 0, 0},
+    };
+    const auto runUnattended = [this](const QString &file, DuplicateMode mode) {
+        DatabaseImportLookup lookup(*db);
+        ImportSession session(lookup);
+        session.AutoImport = true;
+        session.DupeMode = mode;
+        ImportSaver saver(session, *db, {});
+        ImportRun run(session, *db, SavingHooks(saver));
+        return run.Run({file});
+    };
+    int n = 10;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        openFresh(++n);
+        const qint32 twinFp2 = c.fp2 == 0 ? 0 : c.fp2 + 1;
+        const QString file = inputFile(QLatin1String(c.file),
+            c.write(
+                {{"Almond-Snow Fruit Boats", c.almondFp1, c.fp2, {{2, "Eier"}, {100, "Mandeln"}}},
+                    {"ALMOND-SNOW FRUIT BOATS", c.capsFp1, c.fp2, {{3, "Eier"}, {50, "Zucker"}}},
+                    {"Mandelkekse", 2001, twinFp2, {{1, "Ei"}}},
+                    {"Mandelkekse", 2001, twinFp2, {{1, "Ei"}}}}));
+        // Imported twice as the duplicate option says by default, then once replacing.
+        for (int pass = 1; pass <= 3; ++pass) {
+            SCOPED_TRACE(pass);
+            const ImportRunResult r
+                = runUnattended(file, pass == 3 ? DuplicateMode::Replace : DuplicateMode::Ignore);
+            const QString messages = r.Messages.join(u'\n');
+            EXPECT_EQ(r.Failed, 0) << messages.toStdString();
+            if (pass < 3) {
+                EXPECT_EQ(r.Imported, pass == 1 ? 3 : 0) << messages.toStdString();
+                EXPECT_EQ(r.Skipped, pass == 1 ? 1 : 4) << messages.toStdString();
+            } else {
+                EXPECT_EQ(r.Imported + r.Replaced, 4) << messages.toStdString();
+            }
+            // Each recipe of the source once, with its own lines (a replacement may give a
+            // recipe a new id).
+            QStringList stored;
+            auto rs = db->OpenRecordset(QStringLiteral(
+                "SELECT k.RezTitle, z.ZutText FROM T_REZ_KOPF k JOIN T_REZ_ZUTAT z ON z.ID=k.ID "
+                "WHERE k.ID<>5 AND (k.FlagDeleted=0 OR k.FlagDeleted IS NULL) ORDER BY k.ID, "
+                "z.[No]"));
+            for (; !rs->EOF(); rs->MoveNext())
+                stored.append(rs->Fields(0).Value().toString() + QStringLiteral(": ")
+                    + rs->Fields(1).Value().toString());
+            stored.sort(Qt::CaseSensitive);
+            EXPECT_EQ(stored.join(u'\n').toStdString(),
+                "ALMOND-SNOW FRUIT BOATS: Eier\nALMOND-SNOW FRUIT BOATS: Zucker\n"
+                "Almond-Snow Fruit Boats: Eier\nAlmond-Snow Fruit Boats: Mandeln\nMandelkekse: Ei");
+            if (pass == 3)
+                continue;
+            // Nothing unnoticed: the pair kept beside each other is named in the first pass,
+            // every skipped recipe with its stored duplicate (by identity the first of it, by
+            // title the one with the same lines).
+            if (pass == 1 && c.fp2 != 0) {
+                EXPECT_TRUE(messages.contains(QStringLiteral(
+                    "\"ALMOND-SNOW FRUIT BOATS\" und Rezept 6 \"Almond-Snow Fruit Boats\" aus "
+                    "diesem Import haben denselben Fingerabdruck, aber verschiedene Zutaten: "
+                    "Beide wurden importiert.")))
+                    << messages.toStdString();
+            }
+            const QString skips[] = {
+                QStringLiteral("\"Almond-Snow Fruit Boats\" übersprungen: Doppelt zu Rezept 6 "
+                               "\"Almond-Snow Fruit Boats\""),
+                c.fp2 != 0 ? QStringLiteral("\"ALMOND-SNOW FRUIT BOATS\" übersprungen: Doppelt zu "
+                                            "Rezept 6 \"Almond-Snow Fruit Boats\"")
+                           : QStringLiteral("\"ALMOND-SNOW FRUIT BOATS\" übersprungen: Doppelt zu "
+                                            "Rezept 7 \"ALMOND-SNOW FRUIT BOATS\""),
+                QStringLiteral("\"Mandelkekse\" übersprungen: Doppelt zu Rezept 8 "
+                               "\"Mandelkekse\""),
+            };
+            for (const QString &skip : skips) {
+                if (pass == 2 || skip.startsWith(QLatin1String("\"Mandelkekse"))) {
+                    EXPECT_TRUE(messages.contains(skip)) << skip.toStdString() << "\n"
+                                                         << messages.toStdString();
+                }
+            }
+        }
+        if (c.fp2 == 0)
+            continue;
+        // Against a recipe stored before the run the identity alone decides, whatever the
+        // lines.
+        const ImportRunResult r
+            = runUnattended(inputFile(QStringLiteral("neu-") + QLatin1String(c.file),
+                                c.write({{"Mandelschiffchen", 1003, c.fp2, {{4, "Eier"}}}})),
+                DuplicateMode::Ignore);
+        EXPECT_EQ(r.Imported, 0) << r.Messages.join(u'\n').toStdString();
+        EXPECT_EQ(r.Skipped, 1) << r.Messages.join(u'\n').toStdString();
+    }
+}
+
+} // namespace
