@@ -752,6 +752,39 @@ TEST_F(GermanIngredientLines, EveryPackWordOfTheListWeighsEveryFoodOfItsClass)
         static_cast<long long>(rows.size()), pairs);
 }
 
+TEST_F(GermanIngredientLines, EveryHeapedSpoonOfTheListWeighsItsFigure)
+{
+    // "1 gehäufter EL Mehl" weighs the listed heaped figure in a new database: a heaped row
+    // whose food lacks a level figure of the spoon would silently weigh 1.5 level spoons.
+    const QList<QStringList> rows
+        = database::FoodExtrasRows(database::ShippedFoodExtras().measureWeights,
+            {QStringLiteral("SBLS"), QStringLiteral("measure"), QStringLiteral("grams")});
+    auto owned = std::make_unique<ClUnit>();
+    owned->SetDB(*db);
+    SetGlobalUnits(std::move(owned));
+    ClUnit &units = *GlobalUnits();
+    const nutrition::BaseUnits base = nutrition::BaseUnitsOf(units);
+    int heaped = 0;
+    for (const QStringList &row : rows) {
+        if (!row[1].endsWith(QStringLiteral(" gehäuft")))
+            continue;
+        auto rs = db->OpenRecordset(
+            QStringLiteral("SELECT ID FROM T_BLS_KEY WHERE SBLS=%1").arg(dao::SqlQuote(row[0])),
+            dao::dbOpenSnapshot);
+        ASSERT_FALSE(rs->EOF()) << row[0].toStdString() << " is no food";
+        ClIngredient line;
+        line.SetDB(*db);
+        line.setMenge(Currency(1));
+        line.setIngredient(QStringLiteral("gehäufter %1 Zutat").arg(row[1].section(u' ', 0, 0)));
+        line.setBLSid(rs->Fields(0).Value().toString());
+        const nutrition::GramLine g = nutrition::ConvertIngredientLine(*db, line, units, base);
+        EXPECT_EQ(g.UnitID, base.Grams) << row.join(u',').toStdString();
+        EXPECT_NEAR(g.Amount.toDouble(), row[2].toDouble(), 1e-3) << row.join(u',').toStdString();
+        ++heaped;
+    }
+    EXPECT_GT(heaped, 0);
+}
+
 // Peak memory of the process so far, in kB.
 long peakMemoryKb()
 {
