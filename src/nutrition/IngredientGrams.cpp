@@ -425,8 +425,10 @@ GramLine ConvertIngredientLine(
 
     const bool spoon = IsOneOfWords(measure, {"EL", "TL"});
     const auto done = [&] {
-        if (spoon && words.fill == SpoonFill::Heaped)
-            g.Amount = Currency::fromDouble(g.Amount.toDouble() * heapedOverLevel(food, measure));
+        if (spoon && words.fill == SpoonFill::Heaped) {
+            g.LevelSpoons = heapedOverLevel(food, measure);
+            g.Amount = Currency::fromDouble(g.Amount.toDouble() * g.LevelSpoons);
+        }
         return g;
     };
     bool weighed = false;

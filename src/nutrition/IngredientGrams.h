@@ -41,6 +41,9 @@ struct GramLine {
     // The unit the line counts in: its own, or the one its text starts with ("Becher Sahne");
     // a learned unit size is stored for this unit.
     qint32 LineUnit = 0;
+    // Level spoons one of the line's spoons holds (more than 1 for a heaped one): a size learned
+    // from the line is that of a level spoon.
+    double LevelSpoons = 1;
     bool FoodFound = false; // FoodKey names a food of the food table
     QString FoodName; // its name (ST)
 };
