@@ -115,6 +115,15 @@ protected:
     {
         return w.findChild<QTableWidget *>(QStringLiteral("GdZutat"));
     }
+    // Calculates recipe 1, answering "Yes" to the question whether to learn the corrections;
+    // returns how many questions were asked.
+    static qsizetype calculateAnsweringYes()
+    {
+        ScriptedAnswerer user;
+        user.answer(interaction::vbYes);
+        shell::ui::recipeActionHooks().calculateNutrients(QStringLiteral("1"));
+        return user.asked().size();
+    }
     static void click(QWidget &w, const char *name)
     {
         auto *button = w.findChild<QAbstractButton *>(QString::fromLatin1(name));
@@ -369,12 +378,7 @@ TEST_F(NutrientCalcWindow, LearnsSpoonSizesAsTheCalculationWeighsThem)
         ADD_FAILURE() << "unexpected dialog " << dialog.objectName().toStdString();
         return 0;
     };
-    {
-        ScriptedAnswerer user;
-        user.answer(interaction::vbYes);
-        shell::ui::recipeActionHooks().calculateNutrients(QStringLiteral("1"));
-        EXPECT_EQ(user.asked().size(), 1);
-    }
+    EXPECT_EQ(calculateAnsweringYes(), 1);
     EXPECT_EQ(asked,
         QStringList({QStringLiteral("Nudeln, 2 Esslöffel = 24 Gramm"),
             QStringLiteral("Zucker, 2 Esslöffel = 26 Gramm")}));
@@ -442,11 +446,7 @@ TEST_F(NutrientCalcWindow, AHeapedSpoonTeachesTheLevelSpoonItHolds)
         ADD_FAILURE() << "unexpected dialog " << dialog.objectName().toStdString();
         return 0;
     };
-    {
-        ScriptedAnswerer user;
-        user.answer(interaction::vbYes);
-        shell::ui::recipeActionHooks().calculateNutrients(QStringLiteral("1"));
-    }
+    EXPECT_EQ(calculateAnsweringYes(), 1);
     shell::ui::recipeActionHooks().calculateNutrients(QStringLiteral("1"));
     // 15 g a heaped and 7.8 g a level spoon; 18 g a heaped one learned as 9.36 g a level one.
     EXPECT_EQ(grams.join(u' ').toStdString(), "30 7,8 36 9,36");
