@@ -107,7 +107,8 @@ bool withoutScale(ClUnit &units, qint32 unitId)
 // Our kitchen conventions where the extras give no weight of the food's own: a small piece
 // weighs about 0.7 and a large one 1.4 of a medium one (about the ratios USDA SR gives for
 // small, medium and large onions, 70/110/150 g, and tomatoes, 91/123/182 g); a heaped spoon
-// holds half as much again as a level one, which the spoon weights are.
+// of a food without a heaped figure holds half as much again as a level one, which the spoon
+// weights are.
 constexpr double kSmallPiece = 0.7;
 constexpr double kLargePiece = 1.4;
 constexpr double kHeapedSpoon = 1.5;
@@ -129,6 +130,19 @@ double sizeFactor(PieceSize size)
         break;
     }
     return 1.0;
+}
+
+// A heaped spoon ("EL", "TL") of the food over a level one: its shipped heaped figure over its
+// level one, so that a size the user taught for the level spoon scales the heaped one too.
+double heapedOverLevel(const FoodRow &food, const QString &spoon)
+{
+    if (food.found) {
+        const double heaped = ShippedMeasureGrams(food.code, spoon + QStringLiteral(" gehäuft"));
+        const double level = ShippedMeasureGrams(food.code, spoon);
+        if (heaped > 0 && level > 0)
+            return heaped / level;
+    }
+    return kHeapedSpoon;
 }
 
 PieceSize sizeOfMeasure(const QString &measure)
@@ -411,8 +425,10 @@ GramLine ConvertIngredientLine(
 
     const bool spoon = IsOneOfWords(measure, {"EL", "TL"});
     const auto done = [&] {
-        if (spoon && words.fill == SpoonFill::Heaped)
-            g.Amount = Currency::fromDouble(g.Amount.toDouble() * kHeapedSpoon);
+        if (spoon && words.fill == SpoonFill::Heaped) {
+            g.LevelSpoons = heapedOverLevel(food, measure);
+            g.Amount = Currency::fromDouble(g.Amount.toDouble() * g.LevelSpoons);
+        }
         return g;
     };
     bool weighed = false;

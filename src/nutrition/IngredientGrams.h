@@ -41,6 +41,9 @@ struct GramLine {
     // The unit the line counts in: its own, or the one its text starts with ("Becher Sahne");
     // a learned unit size is stored for this unit.
     qint32 LineUnit = 0;
+    // Level spoons one of the line's spoons holds (more than 1 for a heaped one): a size learned
+    // from the line is that of a level spoon.
+    double LevelSpoons = 1;
     bool FoodFound = false; // FoodKey names a food of the food table
     QString FoodName; // its name (ST)
 };
@@ -79,10 +82,10 @@ qint32 UnitNamedByText(const QString &text, ClUnit &units);
 // and units one of which is a piece: Stück, klein, mittelgroß, groß, Kopf, Stange, Scheibe,
 // Knolle) by a word naming a smaller piece, the food's grams per piece or the shipped one,
 // scaled by the size the line says; the unit's nutrient scale. Millilitres of a food whose
-// density is known and not water's become grams; a heaped spoon counts 1.5 level ones. A line
-// without a unit whose text starts with a unit's name counts in that unit ("1 Becher Sahne"
-// as "1 BE Sahne"). A line that nothing turns into grams keeps its own amount and unit, so it
-// is seen as having no grams.
+// density is known and not water's become grams; a heaped spoon counts the food's shipped
+// heaped over level figure of that spoon in level ones, else 1.5. A line without a unit whose
+// text starts with a unit's name counts in that unit ("1 Becher Sahne" as "1 BE Sahne"). A line
+// that nothing turns into grams keeps its own amount and unit, so it is seen as having no grams.
 GramLine ConvertIngredientLine(
     dao::Database &db, ClIngredient &line, ClUnit &units, const BaseUnits &base);
 // One entry per line of the loaded recipe, in line order.

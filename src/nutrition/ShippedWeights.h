@@ -12,7 +12,9 @@
 namespace nutrition {
 
 struct MeasureWeight {
-    QString measure; // German short name of a unit ("EL", "BD", "KL"), "TUE" for a bag
+    // German short name of a unit ("EL", "BD", "KL"), "TUE" for a bag, "EL GEHÄUFT" for a
+    // heaped spoon
+    QString measure;
     double grams = 0; // of one
 };
 

@@ -311,10 +311,16 @@ const GermanLine kLines[] = {
     {"1", "", "Tüte gemahlene Mandeln", "H210100|H210400", 200, 200},
     {"1", "", "Päckchen Butter", "Q630000", 250, 250},
     {"2", "", "Zweige Petersilie", "G250100", 2, 4},
-    {"1", "", "gehäufter EL Mehl", "C214100", 11, 12},
+    {"1", "", "gehäufter EL Mehl", "C214100", 15, 15},
+    {"1", "EL", "Mehl", "C214100", 7.8, 7.8},
     {"2", "", "gestr. TL Backpulver", "R421100", 9, 9.5},
-    {"1", "", "geh. TL Zucker", "S111000", 6, 7},
-    {"1", "", "gehäufter Esslöffel Speisestärke", "C446000", 11, 13},
+    {"1", "", "gehäufter TL Backpulver", "R421100", 6, 6},
+    {"1", "", "geh. TL Zucker", "S111000", 8, 8},
+    {"2", "", "gehäufte EL Zucker", "S111000", 40, 40},
+    {"1", "", "gehäufter Esslöffel Speisestärke", "C446000", 15, 15},
+    {"2", "", "gehäufte TL Speisestärke", "C446000", 12, 12},
+    {"1", "", "gehäufter TL Salz", "R111000", 10, 10},
+    {"1", "", "gehäufter EL Kakaopulver", "S711000", 8.1, 8.1},
     {"2", "EL", "geh. Mandeln", "H210100", 11, 12.5},
     {"1", "c", "Langkornreis", "C352000", 150, 220},
     {"1", "c", "Mehl", "C214100", 120, 130},
@@ -744,6 +750,39 @@ TEST_F(GermanIngredientLines, EveryPackWordOfTheListWeighsEveryFoodOfItsClass)
     }
     std::printf("%lld list rows, %d pairs of pack word and food weighed\n",
         static_cast<long long>(rows.size()), pairs);
+}
+
+TEST_F(GermanIngredientLines, EveryHeapedSpoonOfTheListWeighsItsFigure)
+{
+    // "1 gehäufter EL Mehl" weighs the listed heaped figure in a new database: a heaped row
+    // whose food lacks a level figure of the spoon would silently weigh 1.5 level spoons.
+    const QList<QStringList> rows
+        = database::FoodExtrasRows(database::ShippedFoodExtras().measureWeights,
+            {QStringLiteral("SBLS"), QStringLiteral("measure"), QStringLiteral("grams")});
+    auto owned = std::make_unique<ClUnit>();
+    owned->SetDB(*db);
+    SetGlobalUnits(std::move(owned));
+    ClUnit &units = *GlobalUnits();
+    const nutrition::BaseUnits base = nutrition::BaseUnitsOf(units);
+    int heaped = 0;
+    for (const QStringList &row : rows) {
+        if (!row[1].endsWith(QStringLiteral(" gehäuft")))
+            continue;
+        auto rs = db->OpenRecordset(
+            QStringLiteral("SELECT ID FROM T_BLS_KEY WHERE SBLS=%1").arg(dao::SqlQuote(row[0])),
+            dao::dbOpenSnapshot);
+        ASSERT_FALSE(rs->EOF()) << row[0].toStdString() << " is no food";
+        ClIngredient line;
+        line.SetDB(*db);
+        line.setMenge(Currency(1));
+        line.setIngredient(QStringLiteral("gehäufter %1 Zutat").arg(row[1].section(u' ', 0, 0)));
+        line.setBLSid(rs->Fields(0).Value().toString());
+        const nutrition::GramLine g = nutrition::ConvertIngredientLine(*db, line, units, base);
+        EXPECT_EQ(g.UnitID, base.Grams) << row.join(u',').toStdString();
+        EXPECT_NEAR(g.Amount.toDouble(), row[2].toDouble(), 1e-3) << row.join(u',').toStdString();
+        ++heaped;
+    }
+    EXPECT_GT(heaped, 0);
 }
 
 // Peak memory of the process so far, in kB.

@@ -269,6 +269,29 @@ TEST_P(NutrientCalc, LearnedUnitSizeConvertsTheNextCalculation)
     EXPECT_FALSE(nutrition::CanLearnFrom(corrected(kSpoon), line, base()));
 }
 
+// A heaped spoon weighs the food's level spoon, a learned one too, times the food's shipped
+// heaped over level figure (flour: 15 g over 7.8 g); a food without a heaped figure takes
+// half as much again.
+TEST_P(NutrientCalc, AHeapedSpoonScalesTheLevelSpoonTheFoodHas)
+{
+    food(7, "C214100", QStringLiteral("Weizen Mehl, Type 405"));
+    values("C214100", "", "13.6", "10.5", "348", "2", "0");
+    pairs(7, kSpoon, 7.8, 0, 0);
+    const auto heaped = [this](qint32 foodId) {
+        ClIngredient line;
+        line.SetDB(*db);
+        line.setMenge(Currency(2));
+        line.setIngredient(QStringLiteral("gehäufte EL Zutat"));
+        line.setBLSid(QString::number(foodId));
+        return nutrition::ConvertIngredientLine(*db, line, *GlobalUnits(), base())
+            .Amount.toDouble();
+    };
+    EXPECT_DOUBLE_EQ(heaped(7), 30);
+    ASSERT_TRUE(nutrition::LearnUnitPair(*db, 7, nutrition::UnitPair::Standard, kSpoon, 10.4));
+    EXPECT_DOUBLE_EQ(heaped(7), 40);
+    EXPECT_DOUBLE_EQ(heaped(1), 37.5); // Zucker of the fixture: 12.5 g level
+}
+
 // What the words of a line say: the weight it writes and whose it is, the size of its pieces,
 // how full its spoons are and where its unit word stands.
 TEST(IngredientWords, WeightSizeAndSpoonOfTheText)

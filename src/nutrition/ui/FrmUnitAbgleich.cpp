@@ -383,7 +383,8 @@ void FrmUnitAbgleich::LearnUnits()
         const bool chosen = RunModal(dialog) == QDialog::Accepted;
         const FrmUnitLearn::Choice choice = chosen ? dialog.choice() : FrmUnitLearn::None;
         if (choice == FrmUnitLearn::Standard || choice == FrmUnitLearn::Alternative) {
-            const double grams = g.Amount.toDouble() / AmountInOwnUnit(*line).toDouble();
+            const double grams
+                = g.Amount.toDouble() / AmountInOwnUnit(*line).toDouble() / g.LevelSpoons;
             try {
                 if (!LearnUnitPair(*db, foodId,
                         choice == FrmUnitLearn::Standard ? UnitPair::Standard

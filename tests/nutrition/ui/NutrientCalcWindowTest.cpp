@@ -115,6 +115,15 @@ protected:
     {
         return w.findChild<QTableWidget *>(QStringLiteral("GdZutat"));
     }
+    // Calculates recipe 1, answering "Yes" to the question whether to learn the corrections;
+    // returns how many questions were asked.
+    static qsizetype calculateAnsweringYes()
+    {
+        ScriptedAnswerer user;
+        user.answer(interaction::vbYes);
+        shell::ui::recipeActionHooks().calculateNutrients(QStringLiteral("1"));
+        return user.asked().size();
+    }
     static void click(QWidget &w, const char *name)
     {
         auto *button = w.findChild<QAbstractButton *>(QString::fromLatin1(name));
@@ -369,12 +378,7 @@ TEST_F(NutrientCalcWindow, LearnsSpoonSizesAsTheCalculationWeighsThem)
         ADD_FAILURE() << "unexpected dialog " << dialog.objectName().toStdString();
         return 0;
     };
-    {
-        ScriptedAnswerer user;
-        user.answer(interaction::vbYes);
-        shell::ui::recipeActionHooks().calculateNutrients(QStringLiteral("1"));
-        EXPECT_EQ(user.asked().size(), 1);
-    }
+    EXPECT_EQ(calculateAnsweringYes(), 1);
     EXPECT_EQ(asked,
         QStringList({QStringLiteral("Nudeln, 2 Esslöffel = 24 Gramm"),
             QStringLiteral("Zucker, 2 Esslöffel = 26 Gramm")}));
@@ -404,6 +408,52 @@ TEST_F(NutrientCalcWindow, LearnsSpoonSizesAsTheCalculationWeighsThem)
     };
     shell::ui::recipeActionHooks().calculateNutrients(QStringLiteral("1"));
     EXPECT_EQ(shown, 1);
+}
+
+// Grams typed over a heaped spoon teach the food's level spoon: the next calculation of the
+// same line gives the typed grams again, and a level spoon of the food what it holds of them.
+TEST_F(NutrientCalcWindow, AHeapedSpoonTeachesTheLevelSpoonItHolds)
+{
+    exec(QStringLiteral(
+        "INSERT INTO T_REZ_KOPF (ID,RezTitle,RezYield) VALUES (1,'Mehlschwitze',2)"));
+    line(1, "2", 0, "gehäufte EL Mehl", "C214100");
+    line(2, "1", kSpoon, "Mehl", "C214100");
+    QStringList grams;
+    nutrition::ui::modalRunner() = [&](QDialog &dialog) -> int {
+        if (auto *w = qobject_cast<FrmUnitAbgleich *>(&dialog)) {
+            QTableWidget *g = grid(*w);
+            grams << g->item(0, FrmUnitAbgleich::ColGrams)->text()
+                  << g->item(1, FrmUnitAbgleich::ColGrams)->text();
+            if (grams.size() == 2) {
+                g->item(0, FrmUnitAbgleich::ColGrams)->setText(QStringLiteral("36"));
+                w->findChild<QCheckBox *>(QStringLiteral("OptLearn"))->setChecked(true);
+                click(*w, "cmdOK");
+            } else {
+                click(*w, "cmdClearOne");
+            }
+            return 0;
+        }
+        if (auto *t = qobject_cast<FrmNaehrdata *>(&dialog)) {
+            click(*t, "cmdOK");
+            return t->result();
+        }
+        if (auto *l = qobject_cast<FrmUnitLearn *>(&dialog)) {
+            // The flour's spoon pair weighs the line: it is chosen.
+            EXPECT_TRUE(l->findChild<QRadioButton *>(QStringLiteral("OptPosition_0"))->isChecked());
+            click(*l, "cmdOK");
+            return l->result();
+        }
+        ADD_FAILURE() << "unexpected dialog " << dialog.objectName().toStdString();
+        return 0;
+    };
+    EXPECT_EQ(calculateAnsweringYes(), 1);
+    shell::ui::recipeActionHooks().calculateNutrients(QStringLiteral("1"));
+    // 15 g a heaped and 7.8 g a level spoon; 18 g a heaped one learned as 9.36 g a level one.
+    EXPECT_EQ(grams.join(u' ').toStdString(), "30 7,8 36 9,36");
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT ProduktStandardMenge FROM T_BLS_KEY WHERE "
+                                          "SBLS='C214100'"))
+                         .toDouble(),
+        9.36);
 }
 
 // A cook types the everyday words into the recipe window, with the keyboard alone: each word
